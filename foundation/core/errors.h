@@ -1,0 +1,37 @@
+#pragma once
+// Exceptions of the program. Errors carry their user-visible message text.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace kelo {
+
+// Base of every error the program raises with a message for the user.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : Message(std::move(message)) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+  std::string Message;
+};
+
+// Internal consistency error, carrying a code unique to the raising place.
+class EYDSystem : public Exception {
+ public:
+  explicit EYDSystem(int32_t code);
+  static EYDSystem CreateCode(int32_t code) { return EYDSystem(code); }
+  int32_t Code;
+};
+
+// An integer result left the 32-bit range.
+class EIntOverflow : public Exception {
+ public:
+  EIntOverflow() : Exception("Arithmetic overflow") {}
+};
+
+extern const char* const SProcessAborted;  // "The process has been aborted"
+
+[[noreturn]] void RaiseProcessAborted();
+
+// Calls the progress callback (if any) with Steps and raises the abort error
+// when it asks to stop.
+}  // namespace kelo

@@ -1,0 +1,116 @@
+#include "foundation/core/global.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+
+#include "foundation/core/errors.h"
+
+namespace kelo {
+
+namespace {
+std::atomic<uint64_t> g_uniqueId{0};
+
+// Never destroyed: worker threads may still hold it while the process ends.
+std::recursive_mutex& globalLock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
+std::atomic<uint64_t> g_memoryLimit{uint64_t(1) << 31};
+std::atomic<uint64_t (*)()> g_committedProbe{nullptr};
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  // Days since 1970-01-01 of a proleptic Gregorian date.
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+std::string memoryMessage(uint64_t committed, uint64_t limit) {
+  return "Process allocates more memory than specified in Preferences.\nCurrent allocation = " +
+         std::to_string(BytesToMB(committed)) + " MBytes\nSecified limit = " +
+         std::to_string(BytesToMB(limit)) + " MBytes";
+}
+}  // namespace
+
+uint64_t UniqueIdSeedFor(int year, int month, int day, int64_t msSinceMidnight) {
+  const int64_t day1 = daysFromCivil(1, 1, 1);
+  const int64_t dayNumber = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - day1 + 1;
+  return (static_cast<uint64_t>(dayNumber) << 32) | static_cast<uint32_t>(msSinceMidnight);
+}
+
+uint64_t SeedUniqueId() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const int64_t ms = (int64_t(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+                     duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  const uint64_t seed = UniqueIdSeedFor(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, ms);
+  g_uniqueId.store(seed);
+  return seed;
+}
+
+void SetUniqueIdSeed(uint64_t seed) { g_uniqueId.store(seed); }
+
+uint64_t NextUniqueId() { return g_uniqueId.fetch_add(1) + 1; }
+
+void EnterGlobalLock() { globalLock().lock(); }
+void LeaveGlobalLock() { globalLock().unlock(); }
+
+uint64_t PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return uint64_t(1) << 32;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+}
+
+void InitMemoryLimit() { g_memoryLimit.store(PhysicalMemoryBytes() / 2); }
+uint64_t GetMemoryLimit() { return g_memoryLimit.load(); }
+void SetMemoryLimit(uint64_t bytes) { g_memoryLimit.store(bytes); }
+
+void SetCommittedMemoryProbe(uint64_t (*probe)()) { g_committedProbe.store(probe); }
+
+uint64_t CommittedMemoryBytes() {
+  if (auto probe = g_committedProbe.load()) return probe();
+  const struct mallinfo2 mi = mallinfo2();
+  return static_cast<uint64_t>(mi.uordblks) + static_cast<uint64_t>(mi.hblkhd);
+}
+
+void CheckMemoryLimit(uint64_t bytes) {
+  const uint64_t c = CommittedMemoryBytes();
+  const uint64_t limit = GetMemoryLimit();
+  if (bytes <= limit && c <= limit - bytes) return;
+  throw Exception(memoryMessage(c, limit));
+}
+
+uint64_t RemainingMemoryAllowance() {
+  const uint64_t c = CommittedMemoryBytes();
+  const uint64_t limit = GetMemoryLimit();
+  return c > limit ? 0 : limit - c;
+}
+
+void CheckMemoryForPoints(int64_t count) {
+  if (count <= 0) return;
+  const uint64_t c = CommittedMemoryBytes();
+  const uint64_t limit = GetMemoryLimit();
+  const uint64_t remaining = c > limit ? 0 : limit - c;
+  const uint64_t need = static_cast<uint64_t>(count) > UINT64_MAX / 48 ? UINT64_MAX : static_cast<uint64_t>(count) * 48;
+  if (remaining < need) throw Exception(memoryMessage(c, limit));
+}
+
+TProgramIdentity& ProgramIdentity() {
+  static TProgramIdentity identity;
+  return identity;
+}
+
+}  // namespace kelo

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+
+using namespace kelo;
+
+TEST(EYDSystem, MessageQuotesCode) {
+  EXPECT_STREQ(EYDSystem::CreateCode(1560).what(), "System error at \"1560\"");
+  EXPECT_EQ(EYDSystem(7).Code, 7);
+}
+
+TEST(UniqueId, SeedLayoutAndIncrement) {
+  // 1 January of year 1 is day 1.
+  EXPECT_EQ(UniqueIdSeedFor(1, 1, 1, 0), uint64_t(1) << 32);
+  EXPECT_EQ(UniqueIdSeedFor(1, 1, 2, 5), (uint64_t(2) << 32) | 5);
+  const uint64_t seed = SeedUniqueId();
+  EXPECT_EQ(NextUniqueId(), seed + 1);
+  EXPECT_EQ(NextUniqueId(), seed + 2);
+}
+
+TEST(UniqueId, DistinctAcrossThreads) {
+  constexpr int kThreads = 8, kPerThread = 100000;
+  std::vector<std::vector<uint64_t>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      got[t].reserve(kPerThread);
+      for (int i = 0; i < kPerThread; ++i) got[t].push_back(NextUniqueId());
+    });
+  for (auto& th : threads) th.join();
+  std::set<uint64_t> all;
+  for (auto& v : got) all.insert(v.begin(), v.end());
+  EXPECT_EQ(all.size(), size_t(kThreads) * kPerThread);
+}
+
+TEST(GlobalLock, ReentrantAndReleasedOnException) {
+  EnterGlobalLock();
+  EnterGlobalLock();
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    TGlobalLockGuard g;
+    entered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(entered.load());
+  LeaveGlobalLock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(entered.load());
+  LeaveGlobalLock();
+  other.join();
+  EXPECT_TRUE(entered.load());
+
+  try {
+    TGlobalLockGuard g;
+    throw Exception("x");
+  } catch (const Exception&) {
+  }
+  std::thread third([&] { TGlobalLockGuard g; });
+  third.join();
+}
+
+namespace {
+uint64_t g_fakeCommitted = 0;
+uint64_t fakeProbe() { return g_fakeCommitted; }
+}  // namespace
+
+TEST(MemoryLimit, ChecksAbove2GiB) {
+  SetCommittedMemoryProbe(fakeProbe);
+  const uint64_t limit = uint64_t(6) << 30;
+  SetMemoryLimit(limit);
+  g_fakeCommitted = uint64_t(3) << 30;
+  EXPECT_NO_THROW(CheckMemoryLimit(limit - g_fakeCommitted));  // exactly at the limit
+  try {
+    CheckMemoryLimit(limit - g_fakeCommitted + 1);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message,
+              "Process allocates more memory than specified in Preferences.\n"
+              "Current allocation = 3072 MBytes\nSecified limit = 6144 MBytes");
+  }
+  EXPECT_NO_THROW(CheckMemoryForPoints(0));
+  EXPECT_NO_THROW(CheckMemoryForPoints(-5));
+  g_fakeCommitted = limit + 1;
+  EXPECT_EQ(RemainingMemoryAllowance(), 0u);
+  EXPECT_THROW(CheckMemoryForPoints(1), Exception);
+  EXPECT_NO_THROW(CheckMemoryForPoints(0));
+  EXPECT_EQ(MBToBytes(4096), uint64_t(4096) << 20);
+  SetCommittedMemoryProbe(nullptr);
+  InitMemoryLimit();
+}
