@@ -1,0 +1,396 @@
+#include "foundation/files/inifile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace kelo {
+
+namespace {
+
+std::mutex g_hookMutex;
+std::function<void(const std::string&)> g_beforeRename;
+
+struct Line {
+  enum Kind { Other, Section, Pair } kind = Other;
+  std::string raw;    // the line as stored (without line end)
+  std::string name;   // section name or key, trimmed
+  std::string value;  // value, trimmed (pairs only)
+};
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x < 128) x = static_cast<unsigned char>(std::tolower(x));
+    if (y < 128) y = static_cast<unsigned char>(std::tolower(y));
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::vector<Line> parse(const std::string& text) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;  // byte-order mark
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    pos = end + 1;
+    Line l;
+    l.raw = raw;
+    const std::string t = trim(raw);
+    if (t.empty() || t[0] == ';' || t[0] == '#') {
+      l.kind = Line::Other;
+    } else if (t[0] == '[') {
+      const size_t close = t.find(']');
+      l.kind = Line::Section;
+      l.name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    } else {
+      const size_t eq = t.find('=');
+      if (eq == std::string::npos) {
+        l.kind = Line::Other;
+      } else {
+        l.kind = Line::Pair;
+        l.name = trim(t.substr(0, eq));
+        l.value = trim(t.substr(eq + 1));
+      }
+    }
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+std::vector<Line> load(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str());
+}
+
+// Index range [first, last) of a section's body; first = npos when absent.
+struct SectionSpan {
+  size_t header = std::string::npos;
+  size_t first = std::string::npos;
+  size_t last = std::string::npos;
+};
+
+SectionSpan findSection(const std::vector<Line>& lines, const std::string& section) {
+  SectionSpan s;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != Line::Section) continue;
+    if (s.header != std::string::npos) {
+      s.last = i;
+      return s;
+    }
+    if (sameName(lines[i].name, section)) {
+      s.header = i;
+      s.first = i + 1;
+    }
+  }
+  if (s.header != std::string::npos) s.last = lines.size();
+  return s;
+}
+
+const Line* findPair(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
+  const SectionSpan s = findSection(lines, section);
+  if (s.header == std::string::npos) return nullptr;
+  for (size_t i = s.first; i < s.last; ++i)
+    if (lines[i].kind == Line::Pair && sameName(lines[i].name, key)) return &lines[i];
+  return nullptr;
+}
+
+std::string unquote(const std::string& v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
+}
+
+void save(const std::string& fileName, const std::vector<Line>& lines) {
+  std::string text;
+  for (const Line& l : lines) {
+    text += l.raw;
+    text += '\n';
+  }
+  std::string tmpl = fileName + ".XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int fd = mkstemp(buf.data());
+  if (fd < 0) throw EIniFileException("Unable to write to " + fileName);
+  const std::string tmp(buf.data());
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  // Keep the permissions of the existing file; new files get the usual 0644 (less umask).
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0) {
+    (void)::fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    throw EIniFileException("Unable to write to " + fileName);
+  }
+  try {
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> g(g_hookMutex);
+      hook = g_beforeRename;
+    }
+    if (hook) hook(tmp);
+  } catch (...) {
+    ::unlink(tmp.c_str());
+    throw;
+  }
+  if (::rename(tmp.c_str(), fileName.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    throw EIniFileException("Unable to write to " + fileName);
+  }
+}
+
+bool parseInt64(std::string t, int64_t& out) {
+  t = trim(t);
+  if (t.empty()) return false;
+  bool neg = false;
+  size_t p = 0;
+  if (t[0] == '+' || t[0] == '-') {
+    neg = t[0] == '-';
+    p = 1;
+  }
+  int base = 10;
+  if (t.size() > p + 2 && t[p] == '0' && (t[p + 1] == 'x' || t[p + 1] == 'X')) {
+    base = 16;
+    p += 2;
+  } else if (t.size() > p + 1 && t[p] == '$') {
+    base = 16;
+    p += 1;
+  }
+  uint64_t u = 0;
+  const char* b = t.data() + p;
+  const char* e = t.data() + t.size();
+  auto r = std::from_chars(b, e, u, base);
+  if (r.ec != std::errc() || r.ptr != e || b == e) return false;
+  if (base == 16) {
+    // Hexadecimal texts give the bit pattern (as stored colours do).
+    out = static_cast<int64_t>(u);
+    if (neg) out = -out;
+    return true;
+  }
+  if (neg) {
+    if (u > uint64_t(INT64_MAX) + 1) return false;
+    out = u == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(u);
+  } else {
+    if (u > uint64_t(INT64_MAX)) return false;
+    out = static_cast<int64_t>(u);
+  }
+  return true;
+}
+
+}  // namespace
+
+int64_t StrToInt64(const std::string& text) {
+  int64_t v = 0;
+  if (!parseInt64(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
+  return v;
+}
+
+TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
+
+void TIniFile::SetBeforeRenameHook(std::function<void(const std::string&)> hook) {
+  std::lock_guard<std::mutex> g(g_hookMutex);
+  g_beforeRename = std::move(hook);
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const {
+  const auto lines = load(FFileName);
+  const Line* l = findPair(lines, section, key);
+  return l ? unquote(l->value) : defaultValue;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  auto lines = load(FFileName);
+  Line pair;
+  pair.kind = Line::Pair;
+  pair.name = trim(key);
+  // Line breaks would split the entry; store them as blanks.
+  std::string v = value;
+  for (char& c : v)
+    if (c == '\n' || c == '\r') c = ' ';
+  pair.value = trim(v);
+  pair.raw = pair.name + "=" + v;
+  const SectionSpan s = findSection(lines, section);
+  if (s.header == std::string::npos) {
+    if (!lines.empty() && !trim(lines.back().raw).empty()) lines.push_back(Line{});
+    Line h;
+    h.kind = Line::Section;
+    h.name = section;
+    h.raw = "[" + section + "]";
+    lines.push_back(h);
+    lines.push_back(pair);
+  } else {
+    size_t insertAt = s.first;
+    bool replaced = false;
+    for (size_t i = s.first; i < s.last; ++i) {
+      if (lines[i].kind == Line::Pair) {
+        if (sameName(lines[i].name, key)) {
+          pair.raw = lines[i].name + "=" + v;  // keep the stored spelling of the key
+          lines[i] = pair;
+          replaced = true;
+          break;
+        }
+        insertAt = i + 1;
+      }
+    }
+    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), pair);
+  }
+  save(FFileName, lines);
+}
+
+int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const {
+  int64_t v = 0;
+  const auto lines = load(FFileName);
+  const Line* l = findPair(lines, section, key);
+  if (!l || !parseInt64(unquote(l->value), v)) return defaultValue;
+  if (v < INT32_MIN || v > INT32_MAX) {
+    // Colours and flags written as unsigned 32-bit values keep their bits.
+    if (v > INT32_MAX && v <= int64_t(UINT32_MAX)) return static_cast<int32_t>(static_cast<uint32_t>(v));
+    return defaultValue;
+  }
+  return static_cast<int32_t>(v);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+int64_t TIniFile::ReadInt64(const std::string& section, const std::string& key, int64_t defaultValue) const {
+  int64_t v = 0;
+  const auto lines = load(FFileName);
+  const Line* l = findPair(lines, section, key);
+  if (!l || !parseInt64(unquote(l->value), v)) return defaultValue;
+  return v;
+}
+
+void TIniFile::WriteInt64(const std::string& section, const std::string& key, int64_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+double TIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const {
+  const auto lines = load(FFileName);
+  const Line* l = findPair(lines, section, key);
+  if (!l) return defaultValue;
+  std::string t = trim(unquote(l->value));
+  for (char& c : t)
+    if (c == ',') c = '.';
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  double d = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) return defaultValue;
+  return d;
+}
+
+void TIniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  WriteString(section, key, std::string(buf, r.ptr));
+}
+
+bool TIniFile::SectionExists(const std::string& section) const {
+  return findSection(load(FFileName), section).header != std::string::npos;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+  const auto lines = load(FFileName);
+  return findPair(lines, section, key) != nullptr;
+}
+
+void TIniFile::ReadSection(const std::string& section, std::vector<std::string>& keys) const {
+  keys.clear();
+  const auto lines = load(FFileName);
+  const SectionSpan s = findSection(lines, section);
+  if (s.header == std::string::npos) return;
+  for (size_t i = s.first; i < s.last; ++i)
+    if (lines[i].kind == Line::Pair) keys.push_back(lines[i].name);
+}
+
+void TIniFile::ReadSections(std::vector<std::string>& sections) const {
+  sections.clear();
+  for (const Line& l : load(FFileName))
+    if (l.kind == Line::Section) sections.push_back(l.name);
+}
+
+void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::string>& out) const {
+  out.clear();
+  const auto lines = load(FFileName);
+  const SectionSpan s = findSection(lines, section);
+  if (s.header == std::string::npos) return;
+  for (size_t i = s.first; i < s.last; ++i)
+    if (lines[i].kind == Line::Pair) out.push_back(lines[i].name + "=" + unquote(lines[i].value));
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+  auto lines = load(FFileName);
+  bool changed = false;
+  for (;;) {
+    const SectionSpan s = findSection(lines, section);
+    if (s.header == std::string::npos) break;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(s.header), lines.begin() + static_cast<std::ptrdiff_t>(s.last));
+    changed = true;
+  }
+  if (changed) save(FFileName, lines);
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+  auto lines = load(FFileName);
+  const SectionSpan s = findSection(lines, section);
+  if (s.header == std::string::npos) return;
+  for (size_t i = s.first; i < s.last; ++i) {
+    if (lines[i].kind == Line::Pair && sameName(lines[i].name, key)) {
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+      save(FFileName, lines);
+      return;
+    }
+  }
+}
+
+}  // namespace kelo

@@ -1,0 +1,78 @@
+#pragma once
+// Settings file in the classic ini syntax: "[Section]" lines and "Key=Value"
+// lines; lines starting with ";" or "#" are comments. Section and key names
+// compare without regard to case. Nothing is cached: every read opens and
+// parses the file, every write reads it, changes it and saves it through a
+// temporary file that is renamed into place.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/core/errors.h"
+
+namespace kelo {
+
+// A write could not be saved.
+class EIniFileException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A stored text is not a valid number (the platform's conversion error).
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TIniFile {
+ public:
+  explicit TIniFile(std::string fileName);
+  virtual ~TIniFile() = default;
+
+  const std::string& FileName() const { return FFileName; }
+
+  // Strings: the text after the first "=", blanks trimmed; one pair of matching
+  // quotes around the whole value is removed. A missing key gives Default.
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+  // Integers as decimal text (a "0x" prefix is accepted on reading); a missing
+  // key or a text that is not a number gives Default.
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const;
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  int64_t ReadInt64(const std::string& section, const std::string& key, int64_t defaultValue) const;
+  void WriteInt64(const std::string& section, const std::string& key, int64_t value);
+
+  // Booleans as "1" and "0"; any other number reads as true.
+  bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+  // Floating point with "." (a "," typed by hand is accepted on reading).
+  double ReadFloat(const std::string& section, const std::string& key, double defaultValue) const;
+  void WriteFloat(const std::string& section, const std::string& key, double value);
+
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  // Keys of a section in file order.
+  void ReadSection(const std::string& section, std::vector<std::string>& keys) const;
+  // All section names in file order.
+  void ReadSections(std::vector<std::string>& sections) const;
+  // "Key=Value" lines of a section in file order.
+  void ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const;
+
+  void EraseSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& key);
+
+  // Test hook: called with the temporary file's path after it was written and
+  // before it is renamed over the settings file. Throwing from it aborts the save.
+  static void SetBeforeRenameHook(std::function<void(const std::string& tmpPath)> hook);
+
+ private:
+  std::string FFileName;
+};
+
+// Strict integer conversion used where a wrong text must be reported.
+int64_t StrToInt64(const std::string& text);
+
+}  // namespace kelo

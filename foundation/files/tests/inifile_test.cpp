@@ -1,0 +1,187 @@
+#include "foundation/files/inifile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace kelo;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelo_ini_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    path = dir + "/Test.ini";
+  }
+  void TearDown() override {
+    TIniFile::SetBeforeRenameHook(nullptr);
+    fs::remove_all(dir);
+  }
+  void writeRaw(const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string readRaw() const {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir, path;
+};
+
+TEST_F(IniFileTest, RoundTripOfEveryType) {
+  TIniFile ini(path);
+  ini.WriteString("Program", "DocFontName", "Courier New");
+  ini.WriteInteger("Program", "DocFontSize", -10);
+  ini.WriteBool("Program", "Flag", true);
+  ini.WriteBool("Program", "Off", false);
+  ini.WriteInt64("Program", "MaxMemoryAlloc", int64_t(6) << 30);
+  ini.WriteFloat("Graphs", "Ratio", 0.1);
+  ini.WriteString("Graphs", "Empty", "");
+
+  TIniFile again(path);
+  EXPECT_EQ(again.ReadString("Program", "DocFontName", "x"), "Courier New");
+  EXPECT_EQ(again.ReadInteger("Program", "DocFontSize", 0), -10);
+  EXPECT_TRUE(again.ReadBool("Program", "Flag", false));
+  EXPECT_FALSE(again.ReadBool("Program", "Off", true));
+  EXPECT_EQ(again.ReadInt64("Program", "MaxMemoryAlloc", 0), int64_t(6) << 30);
+  EXPECT_EQ(again.ReadFloat("Graphs", "Ratio", 0), 0.1);
+  EXPECT_EQ(again.ReadString("Graphs", "Empty", "d"), "");
+  // Booleans are stored as 1 and 0, numbers as plain decimal text.
+  const std::string raw = readRaw();
+  EXPECT_NE(raw.find("Flag=1\n"), std::string::npos);
+  EXPECT_NE(raw.find("Off=0\n"), std::string::npos);
+  EXPECT_NE(raw.find("MaxMemoryAlloc=6442450944\n"), std::string::npos);
+}
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesDefault) {
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("A", "B", "def"), "def");
+  EXPECT_EQ(ini.ReadInteger("A", "B", 42), 42);
+  EXPECT_FALSE(fs::exists(path)) << "reading must not create the file";
+  ini.WriteString("A", "Other", "1");
+  EXPECT_EQ(ini.ReadString("A", "B", "def"), "def");
+  EXPECT_EQ(ini.ReadString("Z", "Other", "def"), "def");
+}
+
+TEST_F(IniFileTest, NamesIgnoreCaseAndValuesKeepEqualsAndSemicolons) {
+  TIniFile ini(path);
+  ini.WriteString("Program", "Formula", "a=b; c=d ;e");
+  EXPECT_EQ(ini.ReadString("PROGRAM", "formula", ""), "a=b; c=d ;e");
+  ini.WriteString("program", "FORMULA", "x=1");
+  // The key is replaced in place, not added a second time.
+  std::vector<std::string> keys;
+  ini.ReadSection("Program", keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], "Formula");
+  EXPECT_EQ(ini.ReadString("Program", "Formula", ""), "x=1");
+}
+
+TEST_F(IniFileTest, ReadsFilesOfOtherEditors) {
+  // CR LF line ends, a byte-order mark, comments, blanks around "=", quotes.
+  writeRaw(
+      "\xEF\xBB\xBF; comment\r\n[Program]\r\n  Name = some value  \r\nQuoted=\"  padded \"\r\n"
+      "#other comment\r\nHex=0x10\r\nBad=12abc\r\nBig=4294967295\r\n\r\n[Graphs]\r\nName=g\r\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Program", "Name", ""), "some value");
+  EXPECT_EQ(ini.ReadString("Program", "Quoted", ""), "  padded ");
+  EXPECT_EQ(ini.ReadInteger("Program", "Hex", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("Program", "Bad", 7), 7);
+  EXPECT_EQ(ini.ReadInteger("Program", "Big", 0), -1) << "unsigned 32-bit colours keep their bits";
+  EXPECT_EQ(ini.ReadString("Graphs", "Name", ""), "g");
+  EXPECT_FALSE(ini.ValueExists("Program", "comment"));
+
+  std::vector<std::string> sections;
+  ini.ReadSections(sections);
+  EXPECT_EQ(sections, (std::vector<std::string>{"Program", "Graphs"}));
+
+  // A write keeps the comments and the other entries.
+  ini.WriteString("Graphs", "New", "n");
+  const std::string raw = readRaw();
+  EXPECT_NE(raw.find("; comment"), std::string::npos);
+  EXPECT_NE(raw.find("#other comment"), std::string::npos);
+  EXPECT_EQ(ini.ReadString("Program", "Name", ""), "some value");
+  EXPECT_EQ(ini.ReadString("Graphs", "New", ""), "n");
+}
+
+TEST_F(IniFileTest, EditByAnotherProgramIsSeenOnTheNextRead) {
+  TIniFile ini(path);
+  ini.WriteString("S", "K", "first");
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "first");
+  writeRaw("[S]\nK=changed outside\n");
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "changed outside");
+  // And a write does not bring back the old content.
+  ini.WriteString("S", "L", "2");
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "changed outside");
+}
+
+TEST_F(IniFileTest, SectionListingEraseAndDelete) {
+  TIniFile ini(path);
+  ini.WriteString("Recent", "b", "2");
+  ini.WriteString("Recent", "a", "1");
+  ini.WriteString("Other", "x", "9");
+  std::vector<std::string> values;
+  ini.ReadSectionValues("Recent", values);
+  EXPECT_EQ(values, (std::vector<std::string>{"b=2", "a=1"}));
+  ini.DeleteKey("Recent", "B");
+  ini.ReadSectionValues("Recent", values);
+  EXPECT_EQ(values, (std::vector<std::string>{"a=1"}));
+  ini.EraseSection("recent");
+  EXPECT_FALSE(ini.SectionExists("Recent"));
+  EXPECT_TRUE(ini.SectionExists("Other"));
+  EXPECT_EQ(ini.ReadString("Other", "x", ""), "9");
+}
+
+TEST_F(IniFileTest, LineBreaksInValuesDoNotSplitTheEntry) {
+  TIniFile ini(path);
+  ini.WriteString("S", "K", "one\ntwo\r\n[Evil]");
+  EXPECT_FALSE(ini.SectionExists("Evil"));
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "one two  [Evil]");
+}
+
+TEST_F(IniFileTest, InterruptedSaveLeavesTheOldFileWhole) {
+  TIniFile ini(path);
+  ini.WriteString("S", "K", "old");
+  const std::string before = readRaw();
+  std::string seenTmp;
+  TIniFile::SetBeforeRenameHook([&](const std::string& tmp) {
+    seenTmp = tmp;
+    throw std::runtime_error("power failure");
+  });
+  EXPECT_THROW(ini.WriteString("S", "K", "new"), std::runtime_error);
+  TIniFile::SetBeforeRenameHook(nullptr);
+  EXPECT_EQ(readRaw(), before);
+  EXPECT_FALSE(seenTmp.empty());
+  EXPECT_FALSE(fs::exists(seenTmp)) << "the temporary file is removed";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFileTest, UnwritableFolderRaisesTheWriteError) {
+  TIniFile ini(dir + "/missing/folder/Test.ini");
+  try {
+    ini.WriteString("S", "K", "v");
+    FAIL() << "expected EIniFileException";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(e.Message.find("Unable to write to"), std::string::npos);
+  }
+}
+
+TEST(StrToInt64Test, AcceptsIntegersAndRejectsTheRest) {
+  EXPECT_EQ(StrToInt64("4294967296"), int64_t(1) << 32);
+  EXPECT_EQ(StrToInt64(" -5 "), -5);
+  EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+  for (const char* bad : {"", "abc", "1.5", "9223372036854775808", "12 34"}) {
+    EXPECT_THROW(StrToInt64(bad), EConvertError) << bad;
+  }
+}
+
+}  // namespace
