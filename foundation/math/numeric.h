@@ -1,0 +1,174 @@
+#pragma once
+// Numeric base: parity and rounding, tolerances, ranges, running extrema,
+// 1-2-5 numbers, logarithms with floors, angles, octave and ISO band series,
+// and the position/value mapping of the axis scale types.
+// All functions are pure and may run on any thread.
+#include <cstdint>
+
+#include "foundation/core/types.h"
+
+namespace kelo {
+
+// Floor of every dB conversion and of SafeLog10: "no level at all".
+constexpr double NoLevelDB = -400.0;
+
+// ---------------------------------------------------------------- parity and rounding
+
+bool IsEven(int64_t N);
+bool IsOdd(int64_t N);
+int32_t RoundDownToEven(int32_t N);  // N - 1 for odd N
+int32_t RoundUpToOdd(int32_t N);     // N + 1 for even N; EIntOverflow past the 32-bit range
+bool FitsInInteger(double X);        // abs(X) < 2147473647 (a margin below the 32-bit maximum)
+double RoundHalfAway(double X);      // halves go away from zero
+double CeilEps(double X);            // ceiling that ignores fractions up to 1e-15
+double FloorEps(double X);           // floor that ignores fractions down to -1e-15
+int32_t DecadeExponent(double X);    // floor(log10(abs X)); 0 for 0 (and for non-finite X)
+double DecadeMantissa(double X);     // X / 10^DecadeExponent(X): sign kept, magnitude in [1, 10)
+double DecadePower(double X);        // 10^DecadeExponent(X); 1 for 0
+double CeilSignificant(double X);    // 123 -> 130, 0.123 -> 0.2
+double FloorSignificant(double X);   // 123 -> 120, 0.123 -> 0.1
+double CeilSignificant5(double X);   // 5 * CeilSignificant(X / 5)
+double ZeroIfTiny(double X, double Tol = 0.0);  // Tol 0 stands for 1e-100
+double JoinIntFrac(double A, double B);         // integer part of B with the fraction of A
+
+// ---------------------------------------------------------------- comparisons
+
+int32_t CompareDoubles(double X, double Y);  // -1, 0, 1 (ascending sort order)
+bool SameValueRel(double Tol, double A, double B);
+bool EqualToSignificantDigits(int32_t Digits, double X, double Y);
+bool IsTiny(double X);  // abs(X) < 1e-100
+bool RangesOverlap(const TRange& A, const TRange& B);
+bool RangesEqual(const TRange& A, const TRange& B);
+
+// ---------------------------------------------------------------- swaps, clamps, extrema
+// The mutators return whether they changed anything.
+
+void SwapDouble(double& A, double& B);
+void SwapInt(int32_t& A, int32_t& B);
+void SwapPointer(void*& A, void*& B);
+void SwapIntPair(TIntRange& A, TIntRange& B);
+void SwapComplex(TComplex& A, TComplex& B);
+void SwapRanges(TRange& A, TRange& B);
+void SwapVec3(T3Vector& A, T3Vector& B);
+
+void RangeSwapEnds(TRange& R);
+bool RangeClampValue(const TRange& R, double& X);
+bool ClampDouble(double& X, double Lo, double Hi);
+bool ClampInt(int32_t Lo, int32_t Hi, int32_t& N);
+bool RangeInclude(TRange& R, double X);
+bool RangeIncludeRange(const TRange& Src, TRange& Dst);
+bool RangeRestrictTo(const TRange& Src, TRange& Dst);
+bool UpdateIntMinMax(int32_t N, int32_t& Min, int32_t& Max);
+bool UpdateMax(double& M, double X);
+bool UpdateMaxInt(int32_t& M, int32_t X);
+bool UpdateMin(double& M, double X);
+bool UpdateMinInt(int32_t& M, int32_t X);
+bool UpdateMaxAbs(double& M, double X);
+
+// Running extremum: Mode 0 minimum, 1 maximum (other modes never take a sample).
+// Ties take the later sample.
+constexpr int32_t ExtremumMin = 0;
+constexpr int32_t ExtremumMax = 1;
+bool UpdateExtremum(int32_t Mode, int32_t Index, int32_t& BestIndex, double& Best, double X);
+bool UpdateExtremumAt(int32_t Mode, double& BestAt, double& Best, double X, double At);
+
+// ---------------------------------------------------------------- logarithms, levels, angles
+
+double SafeLog10(double X);  // -400 for X <= 0
+double Pow10(double X);
+double PowerToDB(double X);      // 10 log10 |X|; -400 for |X| <= 1e-10
+double AmplitudeToDB(double X);  // 20 log10 |X|; -400 for |X| <= 1e-20
+double DBToPowerRatio(double X);
+double DBToAmplitudeRatio(double X);
+double DecadesToOctaves(double X);
+double Factorial(int32_t N);  // exact product up to 64, Stirling's formula above; 1 for N <= 0
+double Sinc(double X);
+double SafeArcSin(double X);
+double SafeArcCos(double X);
+double ArSinh(double X);
+double ArCoth(double X);
+double ArSinhDistance(double A, double B);
+double SafeArcTan2(double Y, double X);
+double ArcTan2Positive(double Y, double X);  // in [0, 2 pi)
+double SafeArcTanRatio(double N, double D);
+double WrapAngle(double Angle, double Offset);  // degrees; Offset 180 folds into -180..180
+
+// Angle unit codes
+constexpr int32_t au_Degrees = 0;
+constexpr int32_t au_Radians = 1;
+constexpr int32_t au_Cycles = 2;
+double AngleToDegrees(int32_t Unit, double X);
+double AngleFromDegrees(int32_t Unit, double X);
+
+// ---------------------------------------------------------------- ranges
+
+double RangeWidth(const TRange& R);
+int32_t IntRangeWidth(const TIntRange& R);  // EIntOverflow past the 32-bit range
+double RangeMiddle(const TRange& R);
+double RangeGeoMiddle(const TRange& R);
+double ScaleRangeMiddle(int32_t Scale, const TRange& R);
+void RangeNegate(const TRange& Src, TRange& Dst);
+double RangeDecades(const TRange& R);
+double RangeOctaves(const TRange& R);
+double RangeWidthPerBand(const TRange& R, double N);
+void RangeFromOctaveBand(TRange& R, double C, double N);
+void RangeFromWidth(TRange& R, double C, double W);
+// 0 invalid; 1 positive; 2 negative; 3 from zero up; 4 up to zero; 5 spans zero
+int32_t RangeSignClass(const TRange& R);
+bool RangeFitToLogScale(int32_t Scale, TRange& R);
+
+// ---------------------------------------------------------------- nice numbers
+
+void NiceCeiling125(double X, double& Nice, double& Decade);
+double NiceTickStep(bool AngleMode, double X);
+
+// ---------------------------------------------------------------- octave and ISO band series
+// Series: 0 octave, 1 one-third (R10), 2 one-sixth (R20), 3 one-twelfth (R40),
+// 4 one-twenty-fourth (R80).
+
+constexpr int32_t iso_Octave = 0;
+constexpr int32_t iso_Third = 1;
+constexpr int32_t iso_Sixth = 2;
+constexpr int32_t iso_Twelfth = 3;
+constexpr int32_t iso_TwentyFourth = 4;
+
+int32_t R80Mantissa(int32_t I);  // 100 .. 975; "Range check error" outside 0..79
+double OctaveBandFrequency(int32_t I);  // 8 Hz .. 31.5 kHz for I = 0..12 (clamped)
+int32_t IsoBandsPerOctave(int32_t S);
+int32_t IsoBandMinIndex(int32_t S);
+int32_t IsoBandMaxIndex(int32_t S);  // -1 for an unknown series
+int32_t IsoBandMantissa(int32_t S, int32_t I);
+double IsoBandFrequency(int32_t S, int32_t I);
+double IsoBandStep(int32_t S, int32_t I, int32_t D);
+int32_t IsoBandIndexOfFrequency(int32_t S, double X);
+int32_t IsoBandIndexAtOrAbove(int32_t S, double X);
+int32_t IsoBandIndexAtOrBelow(int32_t S, double X);
+
+// ---------------------------------------------------------------- scales
+// Orientation of a position range: 0 normal, 1 reversed. Stretch and Shift are
+// the parameters of the ArSinh (lin-log) scale; the other types ignore them.
+
+constexpr int32_t so_Normal = 0;
+constexpr int32_t so_Reversed = 1;
+
+double ScalePosToValue(int32_t Scale, int32_t Orientation, const TRange& PosRange, double Stretch,
+                       double Shift, const TRange& ValueRange, double Pos);
+double ScaleValueToPos(int32_t Scale, int32_t Orientation, const TRange& ValueRange, double Stretch,
+                       double Shift, const TRange& PosRange, double Value);
+double ScaleSpan(int32_t Scale, const TRange& R);
+double ScaleStep(int32_t Scale, const TRange& R, int32_t N);  // 0 for N <= 1
+int32_t PointCountForStep(int32_t Scale, const TRange& R, double Step);
+double LnOctaveStep(double N);
+double ScaleSampleValue(int32_t Scale, int32_t Index, int32_t Count, double Stretch, double Shift,
+                        double Min, double Max);
+double ScaleSampleValueInRange(int32_t Scale, int32_t Index, int32_t Count, double Stretch, double Shift,
+                               const TRange& R);
+void ArSinhScaleParams(const TRange& R, double Stretch, double Shift, TRange& Scaled, double& Factor);
+void ArSinhBounds(const TRange& Scaled, double& B0, double& B1);
+void ArSinhBoundsLn(const TRange& Scaled, double& A0, double& A1);
+void ArSinhSamplingParams(const TRange& Scaled, int32_t N, double& B0, double& Step, double& B1);
+double ArSinhScaleValue(double Index, double B0, double Step, double Factor, double Shift);
+double DistortionPosToValue(int32_t Scale, double F);
+double DistortionValueToPos(int32_t Scale, double U);
+
+}  // namespace kelo
