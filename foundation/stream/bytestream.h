@@ -1,0 +1,103 @@
+#pragma once
+// Plain byte streams: the file and memory streams under TQStreamer, and the
+// stream interface of the raw field routines. Positions and sizes are 64-bit.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/core/errors.h"
+
+namespace kelo {
+
+// A file could not be opened / created. The message names the file and the reason.
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFCreateError : public Exception {
+ public:
+  using Exception::Exception;
+};
+// A write to a file stream failed (disk full, I/O error).
+class EWriteError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  // Reads up to Count bytes; returns the number read (less only at the end).
+  virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+  // Writes Count bytes at the position (memory streams grow; raises EWriteError on failure).
+  virtual void Write(const void* Buffer, int64_t Count) = 0;
+  virtual int64_t GetPosition() const = 0;
+  // Any position >= 0 is allowed; a position past the end reads nothing, and
+  // writing there fills the gap with zero bytes.
+  virtual void SetPosition(int64_t Pos) = 0;
+  virtual int64_t GetSize() const = 0;
+  virtual void SetSize(int64_t NewSize) = 0;
+
+  int64_t Remaining() const {
+    const int64_t r = GetSize() - GetPosition();
+    return r > 0 ? r : 0;
+  }
+};
+
+// A growing memory buffer.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> Bytes) : data_(std::move(Bytes)) {}
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  void Write(const void* Buffer, int64_t Count) override;
+  int64_t GetPosition() const override { return pos_; }
+  void SetPosition(int64_t Pos) override { pos_ = Pos < 0 ? 0 : Pos; }
+  int64_t GetSize() const override { return static_cast<int64_t>(data_.size()); }
+  void SetSize(int64_t NewSize) override;
+
+  uint8_t* Memory() { return data_.data(); }
+  const uint8_t* Memory() const { return data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return data_; }
+  void Clear() {
+    data_.clear();
+    pos_ = 0;
+  }
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t pos_ = 0;
+};
+
+// A buffered file stream (stdio). Reading: others may read, not write.
+// Writing: created or truncated, exclusive (advisory locks).
+class TFileStream : public TStream {
+ public:
+  enum class TMode { Read, Create };
+  TFileStream(const std::string& FileName, TMode Mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  void Write(const void* Buffer, int64_t Count) override;
+  int64_t GetPosition() const override { return pos_; }
+  void SetPosition(int64_t Pos) override;
+  int64_t GetSize() const override;
+  void SetSize(int64_t NewSize) override;
+  // Writes buffered bytes to the file; raises EWriteError on failure.
+  void Flush();
+  const std::string& FileName() const { return name_; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::string name_;
+  TMode mode_;
+  int64_t pos_ = 0;
+  mutable int64_t size_ = 0;  // known size (grows with writes)
+  bool lastWrite_ = false;    // stdio needs a seek between a write and a read
+};
+
+}  // namespace kelo
