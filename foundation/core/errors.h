@@ -28,10 +28,14 @@ class EIntOverflow : public Exception {
   EIntOverflow() : Exception("Arithmetic overflow") {}
 };
 
+// A value or index left its allowed range.
+class ERangeError : public Exception {
+ public:
+  ERangeError() : Exception("Range check error") {}
+};
+
 extern const char* const SProcessAborted;  // "The process has been aborted"
 
 [[noreturn]] void RaiseProcessAborted();
 
-// Calls the progress callback (if any) with Steps and raises the abort error
-// when it asks to stop.
 }  // namespace kelo

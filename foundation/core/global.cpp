@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -67,14 +69,46 @@ uint64_t NextUniqueId() { return g_uniqueId.fetch_add(1) + 1; }
 void EnterGlobalLock() { globalLock().lock(); }
 void LeaveGlobalLock() { globalLock().unlock(); }
 
+namespace {
+// A "<Key>: <n> kB" line of /proc/meminfo in bytes; 0 when absent.
+uint64_t meminfoBytes(const char* key) {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0;
+  char line[256];
+  uint64_t result = 0;
+  const size_t keyLen = std::strlen(key);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ':') {
+      unsigned long long kb = 0;
+      if (std::sscanf(line + keyLen + 1, "%llu", &kb) == 1) result = static_cast<uint64_t>(kb) * 1024;
+      break;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+std::atomic<uint64_t> g_availableAtStart{0};
+}  // namespace
+
 uint64_t PhysicalMemoryBytes() {
+  if (const uint64_t total = meminfoBytes("MemTotal")) return total;
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || size <= 0) return uint64_t(1) << 32;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
 }
 
-void InitMemoryLimit() { g_memoryLimit.store(PhysicalMemoryBytes() / 2); }
+void InitMemoryLimit() {
+  g_memoryLimit.store(PhysicalMemoryBytes() / 2);
+  g_availableAtStart.store(meminfoBytes("MemAvailable") + meminfoBytes("SwapFree"));
+}
+uint64_t AvailableMemoryAtStart() { return g_availableAtStart.load(); }
+
+uint64_t MBToBytes(uint64_t mb) {
+  if (mb > (UINT64_MAX >> 20)) throw EIntOverflow();
+  return mb << 20;
+}
 uint64_t GetMemoryLimit() { return g_memoryLimit.load(); }
 void SetMemoryLimit(uint64_t bytes) { g_memoryLimit.store(bytes); }
 

@@ -29,17 +29,18 @@ class TGlobalLockGuard {
 };
 
 // Memory limit for large allocations (bytes, 64-bit).
-void InitMemoryLimit();                 // half of the physical memory
+void InitMemoryLimit();                 // half of the physical memory; records the available memory
 uint64_t GetMemoryLimit();
 void SetMemoryLimit(uint64_t bytes);
-uint64_t PhysicalMemoryBytes();
+uint64_t PhysicalMemoryBytes();         // MemTotal of /proc/meminfo
+uint64_t AvailableMemoryAtStart();      // available memory and swap when InitMemoryLimit ran
 uint64_t CommittedMemoryBytes();        // what the allocator holds now
 void SetCommittedMemoryProbe(uint64_t (*probe)());  // tests replace the measurement; nullptr restores
 void CheckMemoryLimit(uint64_t bytes);
 void CheckMemoryForPoints(int64_t count);
 uint64_t RemainingMemoryAllowance();
 inline uint64_t BytesToMB(uint64_t bytes) { return bytes >> 20; }
-inline uint64_t MBToBytes(uint64_t mb) { return mb << 20; }
+uint64_t MBToBytes(uint64_t mb);  // raises EIntOverflow when the bytes do not fit 64 bits
 
 // Program identity, filled by the program's main block.
 struct TProgramIdentity {

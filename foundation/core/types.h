@@ -47,9 +47,34 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// Colour as 0x00BBGGRR (the stored layout of colour values).
+// Colour as 0x00BBGGRR (the stored layout of colour values). Values with the
+// high byte 0xFF name system colours (index in the low byte).
 using TColor = uint32_t;
 constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSystemColor = 0xFF000000;
+constexpr TColor clWindowText = clSystemColor | 8;
+
+// Font style set (one byte).
+using TFontStyles = uint8_t;
+constexpr TFontStyles fsBold = 1 << 0;
+constexpr TFontStyles fsItalic = 1 << 1;
+constexpr TFontStyles fsUnderline = 1 << 2;
+constexpr TFontStyles fsStrikeOut = 1 << 3;
+
+struct TEditorFontRec {
+  std::string Name = "Courier New";
+  int32_t Size = 10;
+  TFontStyles Style = 0;
+  TColor Color = clWindowText;
+  TColor BkColor = clNone;
+  friend bool operator==(const TEditorFontRec&, const TEditorFontRec&) = default;
+};
+
+// Window handle of the platform layer (0 = none).
+using TWindowHandle = uintptr_t;
 
 // Domains
 enum : int32_t { dom_Other = 0, dom_Time = 1, dom_Frequency = 2 };
@@ -150,6 +175,14 @@ enum TUnitTypes : int32_t {
 constexpr int32_t UnitTypeCount = 40;
 
 enum TSpinTypes : int32_t { sed_lin = 0, sed_log = 1 };
+
+// Layout length units.
+enum : int32_t { lu_Millimeter = 0, lu_Inch = 1, lu_Pixel = 2 };
+
+// Event types. Sender is the object that fires the event.
+using TNotifyBooleanEvent = std::function<void(void* Sender, bool B)>;
+using TOnFileOpenEvent =
+    std::function<bool(void* Sender, const std::string& OrgFilename, std::string& NewFilename)>;
 
 // Dynamic vectors and matrices (value semantics).
 using TPointerVector = std::vector<void*>;
