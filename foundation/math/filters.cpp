@@ -1,0 +1,334 @@
+#include "foundation/math/filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "foundation/core/errors.h"
+#include "foundation/math/complex.h"
+#include "foundation/math/numeric.h"
+#include "foundation/math/roots.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Smith's division: never squares the divisor's magnitude.
+TComplex ScaledDiv(const TComplex& a, const TComplex& b) {
+  if (std::fabs(b.Re) >= std::fabs(b.Im)) {
+    if (b.Re == 0.0) return {a.Re / b.Re, a.Im / b.Re};
+    const double r = b.Im / b.Re;
+    const double d = b.Re + b.Im * r;
+    return {(a.Re + a.Im * r) / d, (a.Im - a.Re * r) / d};
+  }
+  const double r = b.Re / b.Im;
+  const double d = b.Re * r + b.Im;
+  return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
+}
+
+// Binomial coefficient in floating point.
+double BinomialCoef(int32_t n, int32_t k) {
+  if (k > n || k < 0) return 0.0;
+  const int32_t kk = std::min(k, n - k);
+  double r = 1.0;
+  for (int32_t i = 1; i <= kk; ++i) r = r * (n - kk + i) / i;
+  return r;
+}
+
+int32_t PartDegree(const TPolynom2& even, const TPolynom2& odd) { return std::max(even.Degree(), odd.Degree()); }
+
+// Sum c_i (j Omega)^i / Omega^degree for |Omega| > 1, c_i from the two parts.
+TComplex ScaledValue(const TPolynom2& even, const TPolynom2& odd, int32_t degree, double omega) {
+  const double u = 1.0 / omega;
+  TComplex acc{0.0, 0.0};
+  for (int32_t i = 0; i <= degree; ++i) {
+    const TPolynom2& part = (i % 2 == 0) ? even : odd;
+    const int32_t at = i / 2;
+    const double c = at < part.Count() ? part.Coefs()[static_cast<size_t>(at)] : 0.0;
+    acc.Re *= u;
+    acc.Im *= u;
+    switch (i % 4) {
+      case 0: acc.Re += c; break;
+      case 1: acc.Im += c; break;
+      case 2: acc.Re -= c; break;
+      default: acc.Im -= c; break;
+    }
+  }
+  return acc;
+}
+
+// prod (s - p_k) in ascending powers; the real parts become the denominator.
+void SetDenominatorFromPoles(const std::vector<TComplex>& poles, TTransferFun& fun) {
+  if (poles.empty()) return;
+  if (poles.size() > static_cast<size_t>(MaxPoleFilterOrder)) throw EYDSystem(12701);
+  std::vector<TComplex> c;
+  c.reserve(poles.size() + 1);
+  c.push_back({-poles[0].Re, -poles[0].Im});
+  c.push_back({1.0, 0.0});
+  for (size_t k = 1; k < poles.size(); ++k) {
+    const TComplex p = poles[k];
+    c.push_back({1.0, 0.0});
+    for (size_t i = c.size() - 2; i > 0; --i) c[i] = ComplexSub(c[i - 1], ComplexMul(p, c[i]));
+    c[0] = ComplexMul({-p.Re, -p.Im}, c[0]);
+  }
+  for (size_t i = 0; i < c.size(); ++i) fun.AddDenCoef(static_cast<int32_t>(i), c[i].Re);
+}
+
+}  // namespace
+
+// --- TPolynom2 ---
+
+int32_t TPolynom2::Degree() const {
+  if (FKind == 0) return Count() - 1;
+  return (FKind > 0 ? -2 : -1) + 2 * Count();
+}
+
+void TPolynom2::RemoveLast() {
+  if (!FCoefs.empty()) FCoefs.pop_back();
+}
+
+double TPolynom2::Coef(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) throw EYDSystem(12702);
+  return FCoefs[static_cast<size_t>(Index)];
+}
+
+double TPolynom2::EvaluateAtJOmega(double Omega) const {
+  if (FCoefs.empty() || Degree() < 0) return 0.0;
+  const double w = Omega * Omega;
+  double p = 0.0;
+  for (size_t n = FCoefs.size(); n-- > 0;) p = p * -w + FCoefs[n];
+  return FKind < 0 ? Omega * p : p;
+}
+
+// --- TTransferFun ---
+
+void TTransferFun::Clear() {
+  FNumEven.Clear();
+  FNumOdd.Clear();
+  FDenEven.Clear();
+  FDenOdd.Clear();
+}
+
+namespace {
+void AddCoefTo(TPolynom2& even, TPolynom2& odd, int32_t i, double value) {
+  TPolynom2& part = (i % 2 == 0) ? even : odd;
+  if (i < 0 || i / 2 != part.Count()) throw EYDSystem(12703);
+  part.AddCoef(value);
+}
+
+double CoefOf(const TPolynom2& even, const TPolynom2& odd, int32_t i) {
+  if (i < 0) return 0.0;
+  const TPolynom2& part = (i % 2 == 0) ? even : odd;
+  return i / 2 < part.Count() ? part.Coefs()[static_cast<size_t>(i / 2)] : 0.0;
+}
+}  // namespace
+
+void TTransferFun::AddNumCoef(int32_t I, double Value) { AddCoefTo(FNumEven, FNumOdd, I, Value); }
+void TTransferFun::AddDenCoef(int32_t I, double Value) { AddCoefTo(FDenEven, FDenOdd, I, Value); }
+double TTransferFun::NumCoef(int32_t I) const { return CoefOf(FNumEven, FNumOdd, I); }
+double TTransferFun::DenCoef(int32_t I) const { return CoefOf(FDenEven, FDenOdd, I); }
+int32_t TTransferFun::NumDegree() const { return PartDegree(FNumEven, FNumOdd); }
+int32_t TTransferFun::DenDegree() const { return PartDegree(FDenEven, FDenOdd); }
+
+TComplex TTransferFun::Evaluate(double Omega) const {
+  const int32_t dd = DenDegree();
+  if (dd < 0) return {FNumEven.EvaluateAtJOmega(Omega), FNumOdd.EvaluateAtJOmega(Omega)};
+  if (std::fabs(Omega) <= 1.0) {
+    const TComplex n{FNumEven.EvaluateAtJOmega(Omega), FNumOdd.EvaluateAtJOmega(Omega)};
+    const TComplex d{FDenEven.EvaluateAtJOmega(Omega), FDenOdd.EvaluateAtJOmega(Omega)};
+    return ScaledDiv(n, d);
+  }
+  // Far above the corner Omega^degree overflows for high orders: divide it out of both.
+  const int32_t nd = NumDegree();
+  if (nd < 0) return {0.0, 0.0};
+  const TComplex n = ScaledValue(FNumEven, FNumOdd, nd, Omega);
+  const TComplex d = ScaledValue(FDenEven, FDenOdd, dd, Omega);
+  const TComplex r = ScaledDiv(n, d);
+  const double f = std::pow(Omega, nd - dd);
+  return {r.Re * f, r.Im * f};
+}
+
+void TTransferFun::MakeFirstOrder() {
+  Clear();
+  AddDenCoef(0, 1.0);
+  AddDenCoef(1, 1.0);
+  AddNumCoef(0, 1.0);
+}
+
+void TTransferFun::MakeSecondOrder(double P) {
+  Clear();
+  AddDenCoef(0, 1.0);
+  AddDenCoef(1, P);
+  AddDenCoef(2, 1.0);
+  AddNumCoef(0, 1.0);
+}
+
+void TTransferFun::ToHighPass() {
+  const int32_t n = DenDegree();
+  if (n < 0) return;
+  TZahlVector d(static_cast<size_t>(n) + 1);
+  for (int32_t i = 0; i <= n; ++i) d[static_cast<size_t>(i)] = DenCoef(n - i);
+  const double b = std::fabs(NumCoef(0));
+  Clear();
+  for (int32_t i = 0; i <= n; ++i) AddDenCoef(i, d[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < n; ++i) AddNumCoef(i, 0.0);
+  AddNumCoef(n, b);
+}
+
+void TTransferFun::ToBandPass(double X) {
+  const int32_t n = DenDegree();
+  if (n < 0) return;
+  const double b = NumCoef(0);
+  TZahlVector scaled(static_cast<size_t>(n) + 1);  // D[j] / X^j
+  double xp = 1.0;
+  for (int32_t j = 0; j <= n; ++j, xp *= X) scaled[static_cast<size_t>(j)] = DenCoef(j) / xp;
+  TZahlVector d(2 * static_cast<size_t>(n) + 1);
+  for (int32_t i = 0; i <= n; ++i) {
+    double sum = 0.0;
+    for (int32_t k = 0; k <= i / 2; ++k) {
+      const int32_t j = n - i + 2 * k;
+      sum += BinomialCoef(j, k) * scaled[static_cast<size_t>(j)];
+    }
+    d[static_cast<size_t>(i)] = sum;
+    d[static_cast<size_t>(2 * n - i)] = sum;
+  }
+  Clear();
+  for (int32_t i = 0; i <= 2 * n; ++i) AddDenCoef(i, d[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < n; ++i) AddNumCoef(i, 0.0);
+  AddNumCoef(n, b);
+}
+
+void TTransferFun::ToAllPass() {
+  const int32_t n = DenDegree();
+  if (n < 0) return;
+  FNumEven.Clear();
+  FNumOdd.Clear();
+  for (int32_t i = 0; i <= n; ++i) AddNumCoef(i, (i % 2 == 0 ? 1.0 : -1.0) * DenCoef(i));
+}
+
+// --- families ---
+
+TComplex ButterworthPole(int32_t K, int32_t Order) {
+  const double theta = (kPi / 2) * (2.0 * K + 1) / Order;
+  return {-std::fabs(std::sin(theta)), std::cos(theta)};
+}
+
+TComplex SplitButterworthPole(int32_t K, int32_t Order, double Offset) {
+  const int32_t m = Order / 2;
+  double theta = (kPi / 2) * (2.0 * (K % m) + 1) / m;
+  theta += K < m ? Offset : -std::fabs(Offset);
+  return {-std::fabs(std::sin(theta)), std::cos(theta)};
+}
+
+void MakeButterworth(int32_t Order, TTransferFun& Fun) {
+  Fun.Clear();
+  Fun.AddNumCoef(0, 1.0);
+  if (Order <= 0) return;
+  const double g = kPi / (2.0 * Order);
+  Fun.AddDenCoef(0, 1.0);
+  double p = 1.0;
+  for (int32_t i = 1; i < Order; ++i) {
+    p *= std::cos((i - 1) * g) / std::sin(i * g);
+    Fun.AddDenCoef(i, p);
+  }
+  Fun.AddDenCoef(Order, 1.0);
+}
+
+void MakeBessel(int32_t Order, TTransferFun& Fun) {
+  if (Order == 1) {
+    Fun.MakeFirstOrder();
+    return;
+  }
+  Fun.Clear();
+  if (Order <= 0) {
+    Fun.AddNumCoef(0, 1.0);
+    return;
+  }
+  // Reverse Bessel polynomial (2n - i)! / (2^(n-i) i! (n-i)!) by the ratio of neighbours,
+  // from D[n] = 1 down: the factorials themselves overflow long before order 100.
+  const int32_t n = Order;
+  TZahlVector d(static_cast<size_t>(n) + 1);
+  d[static_cast<size_t>(n)] = 1.0;
+  for (int32_t i = n - 1; i >= 0; --i)
+    d[static_cast<size_t>(i)] = d[static_cast<size_t>(i) + 1] * (2.0 * n - i) * (i + 1) / (2.0 * (n - i));
+  for (int32_t i = 0; i <= n; ++i) Fun.AddDenCoef(i, d[static_cast<size_t>(i)]);
+  Fun.AddNumCoef(0, d[0]);
+}
+
+void MakeLinkwitzRiley(int32_t Order, TTransferFun& Fun, double Param) {
+  if (Order < 2 || Order % 2 != 0)
+    throw Exception("The order of the Linkwitz Riley transfer function is always even numbered (2, 4, 6, ...)");
+  if (Order > MaxPoleFilterOrder) throw EYDSystem(12704);
+  Fun.Clear();
+  const double offset = (2.0 / Order) * SafeArcCos(1.0 / std::pow(10.0, Param / 20));
+  std::vector<TComplex> poles;
+  for (int32_t k = 0; k < Order; ++k) poles.push_back(SplitButterworthPole(k, Order, offset));
+  SetDenominatorFromPoles(poles, Fun);
+  Fun.AddNumCoef(0, 1.0);
+}
+
+void MakeChebyshev(int32_t Order, TTransferFun& Fun, double RippleDB) {
+  if (Order < 0) return;
+  if (Order <= 1) {
+    if (Order == 1) {
+      Fun.MakeFirstOrder();
+    } else {
+      Fun.Clear();
+      Fun.AddNumCoef(0, 1.0);
+    }
+    return;
+  }
+  if (Order > MaxPoleFilterOrder) throw EYDSystem(12705);
+  if (RippleDB < 0) throw Exception("Chebychev parameter should be >= 0dB");
+  double t = 1.0;
+  if (RippleDB != 0) {
+    const double e = std::sqrt(std::pow(10.0, RippleDB / 10) - 1);
+    t = std::tanh(ArSinh(1 / e) / Order);
+  }
+  Fun.Clear();
+  std::vector<TComplex> poles;
+  for (int32_t k = 0; k < Order; ++k) {
+    TComplex p = ButterworthPole(k, Order);
+    p.Re *= t;
+    poles.push_back(p);
+  }
+  SetDenominatorFromPoles(poles, Fun);
+  Fun.AddNumCoef(0, Fun.DenCoef(0));
+}
+
+void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
+  if (X == 0 || Order < 2) {
+    MakeButterworth(Order, Fun);
+    return;
+  }
+  if (Order > MaxPoleFilterOrder) throw EYDSystem(12706);
+  MakeBessel(Order, Fun);
+  if (X == 1) return;
+  const int32_t n = Order;
+  TZahlVector c(static_cast<size_t>(n) + 1), re(static_cast<size_t>(n) + 1), im(static_cast<size_t>(n) + 1);
+  for (int32_t i = 0; i <= n; ++i) c[static_cast<size_t>(i)] = Fun.DenCoef(i);
+  Fun.Clear();
+  PolynomialRoots(false, n, c, re, im);
+
+  std::vector<TComplex> bessel, butter;
+  for (int32_t k = 0; k < n; ++k) {
+    bessel.push_back({re[static_cast<size_t>(k)], im[static_cast<size_t>(k)]});
+    butter.push_back(ButterworthPole(k, n));
+  }
+  auto byImag = [](const TComplex& a, const TComplex& b) { return a.Im < b.Im; };
+  std::sort(bessel.begin(), bessel.end(), byImag);
+  std::sort(butter.begin(), butter.end(), byImag);
+  std::vector<TComplex> poles;
+  for (int32_t k = 0; k < n; ++k) {
+    const TComplex& b = butter[static_cast<size_t>(k)];
+    poles.push_back(ComplexMul(b, ComplexPowReal(ScaledDiv(bessel[static_cast<size_t>(k)], b), X)));
+  }
+  SetDenominatorFromPoles(poles, Fun);
+  Fun.AddNumCoef(0, Fun.DenCoef(0));
+}
+
+}  // namespace kelo
