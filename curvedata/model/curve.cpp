@@ -1,0 +1,494 @@
+#include "curvedata/model/curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "curvedata/model/model_helpers.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/stream/streamer.h"
+
+namespace kelo {
+
+namespace {
+
+int32_t ClampCapacity(int32_t N) { return N < 0 ? 0 : N; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TCurveDataBase::TCurveDataBase(int32_t ACount, bool AIsComplex) {
+  NewId();
+  InitCurveLevelRec(Scaling);
+  InitCurveParamRec(ExtParams);
+  Values.IsComplex = AIsComplex;
+  Allocate(ACount);
+}
+
+TCurveDataBase::~TCurveDataBase() { releaseOwnArrays(); }
+
+void TCurveDataBase::releaseOwnArrays() {
+  Count = 0;
+  FreeValueArray(Abscissa);
+  bool Complex = Values.IsComplex, Continuous = Values.ContinuousPhase;
+  FreeValueArray(Values);
+  Values.IsComplex = Complex;
+  Values.ContinuousPhase = Continuous;
+}
+
+void TCurveDataBase::NewId() {
+  Id = static_cast<int64_t>(NextUniqueId());
+  StoredId = Id;
+}
+
+void TCurveDataBase::ResetStoredId() { StoredId = Id; }
+
+// ---------------------------------------------------------------------------
+// Allocation
+
+void TCurveDataBase::AllocAbscissa(int32_t N) {
+  XRange = TRange{};
+  if (Abscissa.Shared) return;
+  Abscissa.Count = ClampCapacity(N);
+  ReallocValueArray(Abscissa);
+  ClearValueArray(Abscissa);
+}
+
+void TCurveDataBase::AllocValues(int32_t N) {
+  Values.Count = ClampCapacity(N);
+  ReallocValueArray(Values);
+  ClearValueArray(Values);
+}
+
+void TCurveDataBase::Allocate(int32_t N) {
+  Count = 0;
+  AllocAbscissa(N);
+  AllocValues(N);
+}
+
+void TCurveDataBase::TrimAbscissa() {
+  XRange = TRange{};
+  if (Abscissa.Shared) return;
+  Abscissa.Count = Count;
+  ReallocValueArray(Abscissa);
+}
+
+void TCurveDataBase::TrimValues() {
+  Values.Count = Count;
+  ReallocValueArray(Values);
+}
+
+void TCurveDataBase::Changed() {
+  TrimAbscissa();
+  TrimValues();
+}
+
+void TCurveDataBase::ClearValues() { ClearValueArray(Values); }
+
+void TCurveDataBase::Init(int32_t NewCapacity, int32_t Complex) {
+  Count = 0;
+  XRange = TRange{};
+  if (!Abscissa.Shared) {
+    if (Complex >= 0) {
+      bool NewComplex = Complex > 0;
+      if (NewCapacity == -1 || (NewCapacity < 0 && NewComplex != Values.IsComplex))
+        NewCapacity = Values.Count;
+      Values.IsComplex = NewComplex;
+    }
+    if (NewCapacity >= 0) Allocate(NewCapacity);
+    ClearValueArray(Abscissa);
+  }
+  ClearValueArray(Values);
+}
+
+// ---------------------------------------------------------------------------
+// Sharing the abscissa
+
+void TCurveDataBase::SetAbscissa(const TCurveArrayRec& Descr, bool AIsComplex, bool Detach) {
+  if (Detach) {
+    FreeValueArray(Abscissa);  // frees only an own block
+    Abscissa = TCurveArrayRec{};
+    Allocate(0);
+    return;
+  }
+  if (Descr.Count < 0 || (Descr.Count > 0 && Descr.Data == nullptr)) throw EYDSystem(577);
+  if (Abscissa.Data != Descr.Data) FreeValueArray(Abscissa);
+  Abscissa = Descr;
+  Abscissa.Shared = true;
+  Abscissa.IsComplex = false;
+  Values.IsComplex = AIsComplex;
+  Allocate(Descr.Count);
+}
+
+void TCurveDataBase::ShareAbscissa(const TCurveArrayRec& Descr) {
+  if (Count != Descr.Count || (Descr.Count > 0 && Descr.Data == nullptr)) throw EYDSystem(577);
+  if (Abscissa.Data != Descr.Data) FreeValueArray(Abscissa);
+  Abscissa = Descr;
+  Abscissa.Shared = true;
+  Abscissa.IsComplex = false;
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+// Writing points
+
+void TCurveDataBase::SetPoint(int32_t Index, double X, double Re, double Im) {
+  // The value block must hold the point as well; a shorter one is the same fault.
+  if (Index < 0 || Index >= Abscissa.Count || Index >= Values.Count || Abscissa.Data == nullptr)
+    throw EYDSystem(612);
+  Abscissa.Data[Index] = X;
+  if (Values.IsComplex) {
+    Values.Data[2 * static_cast<int64_t>(Index)] = Re;
+    Values.Data[2 * static_cast<int64_t>(Index) + 1] = Im;
+  } else {
+    Values.Data[Index] = Re;
+  }
+}
+
+void TCurveDataBase::SetValue(int32_t Index, double Re, double Im) {
+  if (Index < 0 || Index >= Values.Count || Values.Data == nullptr) throw EYDSystem(685);
+  if (Values.IsComplex) {
+    Values.Data[2 * static_cast<int64_t>(Index)] = Re;
+    Values.Data[2 * static_cast<int64_t>(Index) + 1] = Im;
+  } else {
+    Values.Data[Index] = Re;
+  }
+}
+
+void TCurveDataBase::AddPoint(double X, double Re, double Im) {
+  if (Count >= Abscissa.Count) throw EYDSystem(612);
+  SetPoint(Count, X, Re, Im);
+  ++Count;
+}
+
+// ---------------------------------------------------------------------------
+// Kind, units, flags
+
+void TCurveDataBase::SetDataKind(const TDataKindRec& DK) {
+  Scaling.Domain = DK.Domain;
+  Scaling.LevelType = DK.DBLevelType;
+  Scaling.LevelRef = DK.Reference;
+}
+
+void TCurveDataBase::SetDomainLevelUnits(const TDataKindRec& DK, int32_t AXUnit, int32_t AYUnit) {
+  SetDataKind(DK);
+  XUnit = AXUnit;
+  YUnit = AYUnit;
+}
+
+bool TCurveDataBase::IsPowerLevel() const { return IsDBLevelType10Log(Scaling.LevelType); }
+bool TCurveDataBase::IsAmplitudeLevel() const { return IsDBLevelType20Log(Scaling.LevelType); }
+
+double TCurveDataBase::GetLevelOffsetDB() const {
+  return model_detail::LevelOffsetDB(ScalingDataKind(Scaling));
+}
+
+bool TCurveDataBase::HasSameKind(const TCurveDataBase& Other) const {
+  return Values.IsComplex == Other.Values.IsComplex &&
+         Values.ContinuousPhase == Other.Values.ContinuousPhase &&
+         Scaling.Domain == Other.Scaling.Domain && Scaling.LevelType == Other.Scaling.LevelType &&
+         Scaling.LevelRef == Other.Scaling.LevelRef && XUnit == Other.XUnit && YUnit == Other.YUnit;
+}
+
+void TCurveDataBase::TakeScaling(TCurveScalingRec& Rec) {
+  Rec = Scaling;
+  ResetCurveScaling(Scaling);
+}
+
+void TCurveDataBase::UpdateParamValue() {
+  int32_t i = ExtParams.YParamIndex;
+  if (i >= 0 && i < 5)
+    ParamValue = ExtParams.ParamValues[static_cast<size_t>(i)];
+  else if (i == CurveParamDateIndex)
+    ParamValue = ExtParams.Date;
+}
+
+void TCurveDataBase::StoreParamValue() {
+  int32_t i = ExtParams.YParamIndex;
+  if (i >= 0 && i < 5)
+    ExtParams.ParamValues[static_cast<size_t>(i)] = ParamValue;
+  else if (i == CurveParamDateIndex)
+    ExtParams.Date = ParamValue;
+}
+
+uint8_t* TCurveDataBase::SetUserParam(const std::string& Name, int32_t Size) {
+  return AllocCurveUserParam(Name, Size, UserParam);
+}
+
+// ---------------------------------------------------------------------------
+// Read-out basics
+
+double TCurveDataBase::GetRawX(int32_t Index) const {
+  if (Index < 0 || Index >= Abscissa.Count || Abscissa.Data == nullptr) return 0.0;
+  return Abscissa.Data[Index];
+}
+
+double TCurveDataBase::ScaleX(double X) const {
+  return Scaling.XScaling.Active ? X * Scaling.XScaling.Stretch + Scaling.XScaling.Shift : X;
+}
+
+bool TCurveDataBase::UpdateXRange() {
+  if (!IsValid()) {
+    XRange = TRange{};
+    return false;
+  }
+  if (!Abscissa.Shared) SortCurvePoints(Count, Abscissa, Values);
+  XRange = TRange{Abscissa.Data[0], Abscissa.Data[Count - 1]};
+  return true;
+}
+
+void TCurveDataBase::GetXRange(TRange& R) const { R = TRange{GetXMin(), GetXMax()}; }
+
+void TCurveDataBase::GetPoint(int32_t Index, TComplex& V) const {
+  V = TComplex{};
+  if (Index < 0 || Index >= Values.Count || Values.Data == nullptr) return;
+  if (Values.IsComplex) {
+    V.Re = Values.Data[2 * static_cast<int64_t>(Index)];
+    V.Im = Values.Data[2 * static_cast<int64_t>(Index) + 1];
+  } else {
+    V.Re = Values.Data[Index];
+  }
+}
+
+void TCurveDataBase::GetValueAt(bool Extrapolate, TComplex& V, double X) const {
+  V = TComplex{};
+  if (!IsValid()) return;
+  const int32_t Last = Count - 1;
+  if (X < GetXMin()) {
+    if (Extrapolate) GetPoint(0, V);
+    return;
+  }
+  if (X > GetXMax()) {
+    if (Extrapolate) GetPoint(Last, V);
+    return;
+  }
+  if (X >= GetX(Last)) {
+    GetPoint(Last, V);
+    return;
+  }
+  // Last index whose scaled abscissa is at or below X.
+  int32_t Lo = 0, Hi = Last;
+  while (Hi - Lo > 1) {
+    int32_t Mid = Lo + (Hi - Lo) / 2;
+    if (GetX(Mid) <= X)
+      Lo = Mid;
+    else
+      Hi = Mid;
+  }
+  const double X0 = GetX(Lo), X1 = GetX(Lo + 1);
+  TComplex A, B;
+  GetPoint(Lo, A);
+  GetPoint(Lo + 1, B);
+  if (X1 == X0) {
+    V = A;
+    return;
+  }
+  const double t = (X - X0) / (X1 - X0);
+  V = TComplex{A.Re + (B.Re - A.Re) * t, A.Im + (B.Im - A.Im) * t};
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+void TCurveDataBase::Assign(const TCurveDataBase& Source, bool OwnAbscissa, bool /*KeepTexts*/) {
+  if (&Source == this) return;
+  Allocate(0);
+  SetUserParam("", 0);
+  TQStreamer S = TQStreamer::CreateInMemory();
+  Source.SaveToStream(S);
+  S.Rewind();
+  LoadFromStream(S, false);
+  if (!Abscissa.Shared) return;
+  if (OwnAbscissa) {
+    Abscissa = TCurveArrayRec{};
+    AllocAbscissa(Source.Abscissa.Count);
+    int32_t n = std::min(Abscissa.Count, Source.Abscissa.Count);
+    if (n > 0 && Source.Abscissa.Data != nullptr)
+      std::memcpy(Abscissa.Data, Source.Abscissa.Data, static_cast<size_t>(n) * sizeof(double));
+  } else {
+    Abscissa.Data = Source.Abscissa.Data;
+    Abscissa.Count = Source.Abscissa.Count;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The stored block
+
+void TCurveDataBase::SaveToStream(TQStreamer& S) const {
+  const int32_t LT = Scaling.LevelType;
+  S.WriteBlockBegin(CurveBlockVersion);
+  S.WriteStamp(static_cast<uint64_t>(Id));
+  S.WriteInteger(Count);
+  S.WriteBoolean(CircularCompleted);
+  S.WriteBoolean(Aborted);
+  S.WriteEnum(Scaling.Domain);
+  bool Acoustic = false, Power = false, Impedance = false;
+  DBLevelTypeFlags(LT, Acoustic, Power, Impedance);
+  S.WriteBoolean(Power);
+  S.WriteBoolean(Impedance);
+  S.WriteBoolean(Acoustic);
+  S.WriteBoolean(Scaling.LevelRef == 1.0);
+  S.WriteDouble(Scaling.ValueFactor);
+  S.WriteDouble(Scaling.PhaseCorrection.Delay);
+  S.WriteDouble(Scaling.PhaseCorrection.Distance);
+  S.WriteDouble(Scaling.PhaseCorrection.PhaseOffset);
+  S.WriteBoolean(Scaling.PhaseCorrection.InvertPhase);
+  S.WriteDouble(Scaling.Amplification.GainDB);
+  S.WriteDouble(Scaling.Amplification.Factor);
+  S.WriteDouble(Scaling.XScaling.Shift);
+  S.WriteDouble(Scaling.XScaling.Stretch);
+  S.WriteEnum(XUnit);
+  S.WriteDouble(XRange.Min);
+  S.WriteDouble(XRange.Max);
+  S.WriteDouble(ValueRange.Min);
+  S.WriteDouble(ValueRange.Max);
+  WriteCurveArray(Abscissa, S);
+  S.WriteDouble(ParamValue);
+  S.WriteEnum(YUnit);
+  WriteCurveArray(Values, S);
+  S.WriteInteger(ProcSlot);
+  S.WriteInteger(Reserved2);
+  S.WriteInteger(Reserved3);
+  S.WriteInteger(LegendOrder);
+  S.WriteEnum(ExtParams.CoordSystem);
+  S.WriteEnum(std::min(ExtParams.YParamIndex, 4));
+  for (double P : ExtParams.ParamValues) S.WriteDouble(P);
+  S.WriteBoolean(ExtParams.DrvIsRms);
+  S.WriteReserved(1);
+  S.WriteVector3(ExtParams.FrontDirection);
+  S.WriteVector3(ExtParams.TopDirection);
+  S.WriteString(LinkName);
+  const int32_t UserSize = UserParam.Size > 0 ? UserParam.Size : 0;
+  S.WriteInteger(UserSize);
+  S.WriteString(UserParam.Name);
+  if (UserSize > 0) {
+    if (static_cast<int64_t>(UserParam.Data.size()) >= UserSize) {
+      S.WriteBuffer(UserParam.Data.data(), UserSize);
+    } else {
+      std::vector<uint8_t> Block(static_cast<size_t>(UserSize), 0);
+      std::copy(UserParam.Data.begin(), UserParam.Data.end(), Block.begin());
+      S.WriteBuffer(Block.data(), UserSize);
+    }
+  }
+  S.WriteDouble(Scaling.Amplification.Offset);
+  S.WriteDouble(Scaling.LevelRef);
+  S.WriteEnum(ExtParams.YParamIndex);
+  S.WriteDateTime(ExtParams.Date);
+  S.WriteEnum(Scaling.LevelType);
+  S.WriteBlockEnd();
+}
+
+void TCurveDataBase::LoadFromStream(TQStreamer& S, bool KeepId) {
+  // Loading replaces the blocks: drop what the curve holds (a shared abscissa
+  // is only unlinked). Count stays 0 until the stored one has been checked.
+  releaseOwnArrays();
+  Abscissa = TCurveArrayRec{};
+  XRange = TRange{};
+
+  const int32_t v = S.ReadBlockBegin(CurveBlockVersion);
+  uint64_t Stamp = static_cast<uint64_t>(StoredId);
+  S.ReadStamp(Stamp);
+  StoredId = static_cast<int64_t>(Stamp);
+  if (KeepId) Id = StoredId;
+
+  int32_t StoredCount = 0;
+  S.ReadInteger(StoredCount);
+  S.ReadBoolean(CircularCompleted);
+  S.ReadBoolean(Aborted);
+  S.ReadEnum(Scaling.Domain, 4, 0);
+  bool OldPower = false, OldImpedance = false, OldAcoustic = false, OldRefIsOne = false;
+  S.ReadBoolean(OldPower);
+  S.ReadBoolean(OldImpedance);
+  S.ReadBoolean(OldAcoustic);
+  S.ReadBoolean(OldRefIsOne);
+  S.ReadDouble(Scaling.ValueFactor);
+  S.ReadDouble(Scaling.PhaseCorrection.Delay);
+  S.ReadDouble(Scaling.PhaseCorrection.Distance);
+  S.ReadDouble(Scaling.PhaseCorrection.PhaseOffset);
+  S.ReadBoolean(Scaling.PhaseCorrection.InvertPhase);
+  S.ReadDouble(Scaling.Amplification.GainDB);
+  S.ReadDouble(Scaling.Amplification.Factor);
+  S.ReadDouble(Scaling.XScaling.Shift);
+  S.ReadDouble(Scaling.XScaling.Stretch);
+  S.ReadEnum(XUnit);
+  TRange StoredXRange;
+  S.ReadDouble(StoredXRange.Min);
+  S.ReadDouble(StoredXRange.Max);
+  S.SkipReserved(8, 0, 8);
+  S.ReadDouble(ValueRange.Min);
+  S.ReadDouble(ValueRange.Max);
+
+  TCurveArrayRec A;
+  ReadCurveArray(S, A);
+  Abscissa = A;
+  Abscissa.IsComplex = false;  // the abscissa is real whatever the flag says
+  S.SkipReserved(4, 0, 1);
+  S.ReadDouble(ParamValue);
+  S.ReadEnum(YUnit);
+  TCurveArrayRec V;
+  ReadCurveArray(S, V);
+  Values = V;
+
+  // Count may not exceed what either array holds.
+  if (StoredCount < 0 || StoredCount > Values.Count || StoredCount > Abscissa.Count)
+    RaiseStreamReadError();
+  Count = StoredCount;
+  XRange = StoredXRange;
+
+  S.ReadInteger(ProcSlot);
+  S.ReadInteger(Reserved2);
+  S.ReadInteger(Reserved3);
+  S.ReadInteger(LegendOrder, 7, 0);
+  S.ReadEnum(ExtParams.CoordSystem, 3, 0);
+  int32_t LimitedYIndex = ExtParams.YParamIndex;
+  S.ReadEnum(LimitedYIndex, 3, 0);
+  for (double& P : ExtParams.ParamValues) S.ReadDouble(P, 3, 0);
+  S.ReadBoolean(ExtParams.DrvIsRms, 3, 0);
+  S.SkipReserved(1, 3, 0);
+  S.ReadVector3(ExtParams.FrontDirection, 5, 0);
+  S.ReadVector3(ExtParams.TopDirection, 5, 0);
+  if (v >= 8) S.ReadString(LinkName);
+
+  int32_t UserSize = 0;
+  S.ReadInteger(UserSize);
+  std::string UserName = UserParam.Name;
+  if (v >= 6) S.ReadString(UserName);
+  if (UserSize < 0) RaiseStreamReadError();
+  if (UserSize > 0) S.CheckReadable(UserSize);
+  uint8_t* Block = AllocCurveUserParam(UserName, UserSize, UserParam);
+  if (Block != nullptr) S.ReadBuffer(Block, UserSize);
+
+  S.ReadDouble(Scaling.Amplification.Offset, 10, 0);
+  S.ReadDouble(Scaling.LevelRef, 11, 0);
+  S.ReadEnum(ExtParams.YParamIndex, 12, 0);
+  S.ReadDateTime(ExtParams.Date, 12, 0);
+  S.ReadEnum(Scaling.LevelType, 13, 0);
+  S.ReadBlockEnd();
+
+  // Conversions of older blocks, in this order.
+  if (Scaling.LevelRef == 0.0) Scaling.LevelRef = 1.0;
+  if (v < 3) StoreParamValue();
+  if (v < 4)
+    Scaling.Domain = XUnit == ut_Time ? dom_Time : (XUnit == ut_Frequency ? dom_Frequency : dom_Other);
+  if (v < 12) ExtParams.YParamIndex = LimitedYIndex;
+  if (v <= 10 && OldRefIsOne) Scaling.LevelRef = 1.0;
+  if (v < 13) {
+    Scaling.LevelType = DBLevelTypeFromFlags(OldPower, OldImpedance, OldAcoustic, dbl_Peak);
+    const double Ref = Scaling.LevelRef;
+    if (!OldRefIsOne && Ref > 0.0 && Ref != 1.0) {
+      // Old files stored absolute references; they are relative now.
+      if (Scaling.LevelType == dbl_SoundPressure)
+        Scaling.LevelRef = Ref / (std::sqrt(2.0) * 2e-5);
+      else if (Scaling.LevelType == dbl_SoundPower)
+        Scaling.LevelRef = Ref / 1e-12;
+    }
+  }
+  UpdateCurveLevelActive(Scaling);
+}
+
+}  // namespace kelo

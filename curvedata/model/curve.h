@@ -1,0 +1,146 @@
+#pragma once
+// TCurveDataBase: one measured or computed curve — points (abscissa and real or
+// complex values), data kind, units, display scaling, processing window,
+// parameter record, identity stamps and a named user block — with its memory
+// model (own or shared abscissa) and its stored block (version 13).
+#include <cstdint>
+#include <string>
+
+#include "curvedata/model/curve_array.h"
+#include "curvedata/model/vocabulary.h"
+#include "foundation/core/types.h"
+
+namespace kelo {
+
+class TQStreamer;
+
+inline constexpr int32_t CurveBlockVersion = 13;
+
+class TCurveDataBase {
+ public:
+  // A new stamp, default scaling and parameters, the complex flag, then Allocate(Count).
+  explicit TCurveDataBase(int32_t Count = 0, bool IsComplex = false);
+  // Releases the own blocks; a shared abscissa is left to its owner.
+  virtual ~TCurveDataBase();
+  TCurveDataBase(const TCurveDataBase&) = delete;
+  TCurveDataBase& operator=(const TCurveDataBase&) = delete;
+
+  // ---- fields ----
+  int64_t Id = 0;        // unique in the running program
+  int64_t StoredId = 0;  // the stamp the curve carried when it was stored
+  int32_t Count = 0;     // valid points, 0..capacity of both arrays
+  TCurveArrayRec Abscissa;  // always real; own unless Shared
+  TRange XRange;            // cached first and last stored abscissa (UpdateXRange)
+  TRange ValueRange;        // kept and stored, never computed here
+  double ParamValue = 0.0;  // mirrors ExtParams.ParamValues[YParamIndex]
+  TCurveArrayRec Values;    // its IsComplex / ContinuousPhase are the curve's flags
+  TProcWinRec ProcessWindow;
+  TCurveScalingRec Scaling;
+  bool CircularCompleted = false;
+  bool Aborted = false;
+  int32_t XUnit = ut_SCI;
+  int32_t YUnit = ut_SCI;
+  int32_t ProcSlot = 0;
+  int32_t Reserved2 = 0;  // stored and read back; no operation here uses them
+  int32_t Reserved3 = 0;
+  TCurveExtParamRec ExtParams;
+  std::string LinkName;
+  int32_t LegendOrder = 0;
+  TCurveUserParamRec UserParam;
+
+  // ---- virtual operations ----
+  virtual void SaveToStream(TQStreamer& Streamer) const;
+  // Reads a curve block of any version 0..13. The stored stamp goes to
+  // StoredId, and to Id as well with KeepId. Damaged data raises the
+  // file-reading error; the curve then holds no points but stays consistent.
+  virtual void LoadFromStream(TQStreamer& Streamer, bool KeepId);
+  virtual void ResetStoredId();
+  // Copies Source through a memory stream. A shared source abscissa is copied
+  // into an own one with OwnAbscissa, else shared with the source.
+  virtual void Assign(const TCurveDataBase& Source, bool OwnAbscissa, bool KeepTexts);
+  // The raw value: (value, 0) for a real curve. An index outside the value
+  // capacity gives (0, 0).
+  virtual void GetPoint(int32_t Index, TComplex& V) const;
+  // Raw value linearly interpolated at (scaled) abscissa X; outside the range
+  // zero, or with Extrapolate the first / last raw value.
+  virtual void GetValueAt(bool Extrapolate, TComplex& V, double X) const;
+  // Trims both arrays to Count.
+  virtual void Changed();
+  // Links a shared abscissa block and gives the values its capacity, or with
+  // Detach returns to an own, empty abscissa. EYDSystem 577 for a descriptor
+  // whose block is missing.
+  virtual void SetAbscissa(const TCurveArrayRec& Descr, bool IsComplex, bool Detach);
+  // Links a shared abscissa of exactly Count points (EYDSystem 577 otherwise).
+  virtual void ShareAbscissa(const TCurveArrayRec& Descr);
+  // Count 0; Complex -1 keeps the flag, 0/1 sets it; NewCapacity -1 keeps the
+  // capacity, >= 0 reallocates. A shared curve only clears its values.
+  virtual void Init(int32_t NewCapacity, int32_t Complex);
+  virtual void ClearValues();
+
+  // ---- allocation ----
+  void AllocAbscissa(int32_t N);
+  void AllocValues(int32_t N);
+  void Allocate(int32_t N);
+  void TrimAbscissa();
+  void TrimValues();
+
+  // ---- writing points ----
+  // EYDSystem 612 outside the capacity; Im is ignored on a real curve.
+  void SetPoint(int32_t Index, double X, double Re, double Im);
+  void SetPointC(int32_t Index, const TComplex& V, double X) { SetPoint(Index, X, V.Re, V.Im); }
+  // EYDSystem 685 outside the value capacity.
+  void SetValue(int32_t Index, double Re, double Im);
+  void SetValueC(int32_t Index, const TComplex& V) { SetValue(Index, V.Re, V.Im); }
+  // EYDSystem 612 when full; Count is then unchanged.
+  void AddPoint(double X, double Re, double Im);
+  void AddComplexPoint(const TComplex& V, double X) { AddPoint(X, V.Re, V.Im); }
+
+  // ---- kind, units, flags ----
+  bool IsComplex() const { return Values.IsComplex; }
+  void SetContinuousPhase(bool Flag) { Values.ContinuousPhase = Flag; }
+  bool IsContinuousPhase() const { return Values.ContinuousPhase; }
+  bool IsPolarComplex() const { return Values.IsComplex && Values.ContinuousPhase; }
+  void SetDomainType(int32_t Domain) { Scaling.Domain = Domain; }
+  int32_t GetDomainType() const { return Scaling.Domain; }
+  void SetLevelType(int32_t Type) { Scaling.LevelType = Type; }
+  void SetDataKind(const TDataKindRec& DK);
+  void GetDataKind(TDataKindRec& DK) const { DK = ScalingDataKind(Scaling); }
+  void SetDomainLevelUnits(const TDataKindRec& DK, int32_t AXUnit, int32_t AYUnit);
+  bool IsPowerLevel() const;      // shown as 10 log10
+  bool IsAmplitudeLevel() const;  // shown as 20 log10
+  double GetLevelOffsetDB() const;
+  bool HasSameKind(const TCurveDataBase& Other) const;
+  // Copies the scaling out and resets it to the defaults, keeping the data kind.
+  void TakeScaling(TCurveScalingRec& Rec);
+
+  void SetParamValue(double X) { ParamValue = X; }
+  double GetParamValue() const { return ParamValue; }
+  void UpdateParamValue();  // ParamValue := entry YParamIndex (5: the date)
+  void StoreParamValue();   // entry YParamIndex := ParamValue
+  TDateTime GetParamDate() const { return ExtParams.Date; }
+  uint8_t* SetUserParam(const std::string& Name, int32_t Size);
+  void SetProcessWindow(const TProcWinRec& W) { ProcessWindow = W; }
+  void SetProcessWindowActive(bool Flag) { ProcessWindow.Active = Flag; }
+
+  // ---- identity ----
+  void NewId();
+  bool IsAbscissaSharedWith(const TCurveArrayRec& Descr) const {
+    return Abscissa.Shared && Abscissa.Data == Descr.Data;
+  }
+
+  // ---- read-out basics ----
+  bool IsValid() const { return Abscissa.Data != nullptr && Count > 1; }
+  double GetRawX(int32_t Index) const;
+  double ScaleX(double X) const;
+  double GetX(int32_t Index) const { return ScaleX(GetRawX(Index)); }
+  // Sorts an own abscissa, then caches its ends; false (and an empty range) when not valid.
+  bool UpdateXRange();
+  void GetXRange(TRange& R) const;
+  double GetXMin() const { return ScaleX(XRange.Min); }
+  double GetXMax() const { return ScaleX(XRange.Max); }
+
+ private:
+  void releaseOwnArrays();
+};
+
+}  // namespace kelo

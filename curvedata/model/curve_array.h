@@ -1,0 +1,70 @@
+#pragma once
+// The descriptor of one curve array (abscissa or values), its stored block and
+// the point sorting shared by curves and curve lists; the stored pen block of a
+// graph curve.
+#include <cstdint>
+#include <vector>
+
+namespace kelo {
+
+class TQStreamer;
+
+// One curve array. Elements are doubles, or (re, im) pairs when IsComplex.
+// The descriptor does not own its block by itself: the curve (or list) that
+// holds it frees it unless Shared.
+struct TCurveArrayRec {
+  int32_t Count = 0;             // capacity in elements; 0 means no block
+  bool Shared = false;           // the block belongs to another owner
+  bool ContinuousPhase = false;  // complex values held as (magnitude, phase in degrees)
+  bool IsComplex = false;        // 16 bytes per element instead of 8
+  double* Data = nullptr;        // Count elements
+
+  int32_t ElementSize() const { return IsComplex ? 16 : 8; }
+  int64_t ByteSize() const { return Count > 0 ? int64_t{Count} * ElementSize() : 0; }
+};
+
+// Zeroes the block (capacity x element size bytes), when there is one.
+void ClearValueArray(TCurveArrayRec& Arr);
+// Reallocates the block to the capacity (0 or less releases it; the capacity
+// becomes 0). Existing elements are kept up to the new size; new ones are not
+// zeroed. On failure the block is released, the capacity becomes 0 and
+// "Out of memory" is raised.
+void ReallocValueArray(TCurveArrayRec& Arr);
+// Releases the block of an array that is not shared and empties the descriptor.
+void FreeValueArray(TCurveArrayRec& Arr);
+
+// Sorts points 0..Count-1 by abscissa, ascending, exchanging the value elements
+// along (not stable). Count is limited to the capacities of both arrays.
+void SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values);
+// The same on a shared abscissa, exchanging the elements of every value array
+// of the list along with it. An abscissa with fewer than two entries, or a value
+// array shorter than the abscissa, raises EYDSystem 1877 (real) / 1910 (complex).
+void SortSharedAbscissaReal(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& ValueArrays);
+void SortSharedAbscissaComplex(TCurveArrayRec& Abscissa,
+                               const std::vector<TCurveArrayRec*>& ValueArrays);
+
+// A nested version-2 block: int32 capacity, Boolean Shared, Boolean IsComplex,
+// Boolean ContinuousPhase, then the raw elements when the capacity is positive
+// and the array is not shared.
+void WriteCurveArray(const TCurveArrayRec& Arr, TQStreamer& Streamer);
+// Reads that block into Arr, which must hold no own block (it is overwritten).
+// A shared array or one of capacity 0 gets no block. A negative capacity or a
+// capacity beyond the remaining bytes raises the file-reading error before
+// anything is allocated.
+void ReadCurveArray(TQStreamer& Streamer, TCurveArrayRec& Arr);
+
+// Drawing attributes of a graph curve.
+struct TCurvePenRec {
+  int32_t Number = 0;      // style number of the owning graph
+  bool SolidLine = false;  // solid pen whatever the style's pattern
+  int32_t LayoutKind = 0;
+  bool Hidden = false;
+  friend bool operator==(const TCurvePenRec&, const TCurvePenRec&) = default;
+};
+
+// A nested version-1 block: 4 zero bytes, int32 Number, Boolean SolidLine,
+// enum LayoutKind, Boolean Hidden.
+void WriteCurvePen(const TCurvePenRec& Pen, TQStreamer& Streamer);
+void ReadCurvePen(TQStreamer& Streamer, TCurvePenRec& Pen);
+
+}  // namespace kelo
