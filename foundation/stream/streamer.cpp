@@ -2,11 +2,10 @@
 
 #include <bit>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/stream/codepage.h"
-#include "kelo_version.h"
+#include "foundation/core/utils.h"
 
 namespace kelo {
 
@@ -68,6 +67,13 @@ bool ParseInt32(const std::string& s, int32_t& v) {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+bool SameTextAscii(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (AsciiLower(A[i]) != AsciiLower(B[i])) return false;
+  return true;
+}
+
 bool IsBlank(char c) { return c >= 1 && c <= ' '; }
 
 // Splits at blanks and commas; a double-quoted part is one word ("" inside is one quote).
@@ -115,13 +121,6 @@ std::vector<std::string> SplitIdentifierWords(const std::string& t) {
 
 // ---------------------------------------------------------------- helpers
 
-bool SameTextAscii(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (AsciiLower(A[i]) != AsciiLower(B[i])) return false;
-  return true;
-}
-
 std::string StoredBytesToText(const char* Data, size_t Count) {
   std::string_view v(Data, Count);
   if (IsValidUtf8(v)) return std::string(v);
@@ -129,10 +128,9 @@ std::string StoredBytesToText(const char* Data, size_t Count) {
 }
 
 std::string StreamerProgramVersionText() {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d.%d.%d b%d", KELO_VERSION_MAJOR, KELO_VERSION_MINOR,
-                KELO_VERSION_PATCH, KELO_VERSION_BUILD);
-  return buf;
+  TFileVersionNumbers v;
+  if (!GetFileVersionNumbers(v)) return "Unknown";
+  return FileVersionText(v, true);
 }
 
 void CheckBlockVersionRange(int32_t V) {

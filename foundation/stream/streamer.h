@@ -295,10 +295,8 @@ void CheckBlockVersionRange(int32_t V);
 
 // Stored bytes → text: valid UTF-8 as is, otherwise decoded as Windows-1252.
 std::string StoredBytesToText(const char* Data, size_t Count);
-// Equality ignoring ASCII case.
-bool SameTextAscii(const std::string& A, const std::string& B);
-
-// The program's version text as written by WriteVersionAndIdentifier ("%d.%d.%d b%d").
+// The program's version text as written by WriteVersionAndIdentifier ("%d.%d.%d b%d";
+// "Unknown" when the program's version cannot be read).
 std::string StreamerProgramVersionText();
 
 // ---- stream-file routines ----

@@ -1,0 +1,44 @@
+#pragma once
+// Hand-built stream bytes for the stream tests.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kelo::testing {
+
+struct Bytes {
+  std::vector<uint8_t> b;
+  template <class T>
+  Bytes& put(T v) {
+    uint8_t tmp[sizeof(T)];
+    std::memcpy(tmp, &v, sizeof(T));  // tests run on little-endian hosts
+    b.insert(b.end(), tmp, tmp + sizeof(T));
+    return *this;
+  }
+  Bytes& i32(int32_t v) { return put(v); }
+  Bytes& i64(int64_t v) { return put(v); }
+  Bytes& f64(double v) { return put(v); }
+  Bytes& u8(uint8_t v) { return put(v); }
+  Bytes& str(const std::string& s) {
+    i32(static_cast<int32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes& raw(const std::vector<uint8_t>& v) {
+    b.insert(b.end(), v.begin(), v.end());
+    return *this;
+  }
+  int64_t size() const { return static_cast<int64_t>(b.size()); }
+  // Overwrites an int64 at offset (patching block ends).
+  void patch64(size_t at, int64_t v) { std::memcpy(b.data() + at, &v, 8); }
+};
+
+template <class T>
+T At(const std::vector<uint8_t>& b, size_t off) {
+  T v;
+  std::memcpy(&v, b.data() + off, sizeof(T));
+  return v;
+}
+
+}  // namespace kelo::testing
