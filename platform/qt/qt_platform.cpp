@@ -1,0 +1,30 @@
+#include "platform/qt/qt_platform.h"
+
+#include "platform/qt/qt_dispatcher.h"
+#include "platform/qt/qt_ui_services.h"
+
+namespace kelo::platform {
+
+namespace {
+TQtUIServices* g_services = nullptr;
+}
+
+void InstallQtPlatform() {
+  if (!g_services) {
+    g_services = new TQtUIServices;
+    g_services->InstallEventFilter();
+  }
+  SetUIServices(g_services);
+  InstallQtDispatcher();
+}
+
+void UninstallQtPlatform() {
+  SetUIServices(nullptr);
+  UninstallQtDispatcher();
+  delete g_services;
+  g_services = nullptr;
+}
+
+TQtUIServices* QtUIServices() { return g_services; }
+
+}  // namespace kelo::platform
