@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
 
 namespace kelo {
 
@@ -23,43 +24,9 @@ int32_t checkedInt(int64_t V) {
   return static_cast<int32_t>(V);
 }
 
-// +1 for the positive logarithmic scales, -1 for the negative ones, 0 otherwise.
-int32_t logSign(int32_t Scale) {
-  switch (Scale) {
-    case st_LogPos:
-    case st_LogConstRatioPos:
-    case st_LogIsoBandsPos:
-      return 1;
-    case st_LogNeg:
-    case st_LogConstRatioNeg:
-    case st_LogIsoBandsNeg:
-      return -1;
-    default:
-      return 0;
-  }
-}
-
-bool linearRangeValid(const TRange& R) { return R.Max - kTiny30 > R.Min; }
-
-// Dates are days as doubles; two date-times within the same millisecond are equal.
-bool dateRangeValid(const TRange& R) {
-  if (!std::isfinite(R.Min) || !std::isfinite(R.Max)) return false;
-  constexpr double msPerDay = 86400000.0;
-  return std::round(R.Min * msPerDay) < std::round(R.Max * msPerDay);
-}
-
-bool rangeValidForScale(const TRange& R, int32_t Scale) {
-  if (Scale == st_Date) return dateRangeValid(R);
-  if (!linearRangeValid(R)) return false;
-  switch (logSign(Scale)) {
-    case 1:
-      return R.Min > kTiny30;
-    case -1:
-      return R.Max < -kTiny30;
-    default:
-      return true;
-  }
-}
+int32_t logSign(int32_t Scale) { return ScaleLogSign(Scale); }
+bool linearRangeValid(const TRange& R) { return IsRangeValidForScale(R, st_Linear); }
+bool rangeValidForScale(const TRange& R, int32_t Scale) { return IsRangeValidForScale(R, Scale); }
 
 bool isLinearLike(int32_t Scale) {
   return Scale == st_Linear || Scale == st_LinearBinary || Scale == st_LinearZero || Scale == st_Date;
@@ -125,8 +92,9 @@ int32_t DecadeExponent(double X) {
 double DecadeMantissa(double X) {
   if (X == 0.0) return 0.0;
   int32_t E = DecadeExponent(X);
-  if (E < -300) return (X * 1e300) * pow10i(-E - 300);  // 10^-E alone would overflow
-  return X * pow10i(-E);
+  // Divide by the same power that DecadePower gives, so that a power of ten has mantissa 1.
+  if (E < -300) return (X * 1e300) / pow10i(E + 300);  // 10^E is subnormal there
+  return X / pow10i(E);
 }
 
 double DecadePower(double X) { return X == 0.0 ? 1.0 : pow10i(DecadeExponent(X)); }
@@ -383,15 +351,15 @@ double SafeArcCos(double X) { return kPi / 2.0 - SafeArcSin(X); }
 double ArSinh(double X) {
   if (X == 0.0) return 0.0;
   double A = std::fabs(X);
-  double G;
+  double L;
   if (A > 1e10) {
-    G = 2.0 * A;
+    L = std::log(2.0 * A);
   } else if (A < 1e-10) {
-    G = 1.0 + A;
+    L = std::log1p(A);  // ln(1 + a) without losing a to the rounding of 1 + a
   } else {
-    G = A + std::sqrt(1.0 + A * A);
+    L = std::log(A + std::sqrt(1.0 + A * A));
   }
-  return sgn(X) * std::log(G);
+  return sgn(X) * L;
 }
 
 double ArCoth(double X) { return 0.5 * std::log((X + 1.0) / (X - 1.0)); }
@@ -576,7 +544,7 @@ double NiceTickStep(bool AngleMode, double X) {
 // ---------------------------------------------------------------- octave and ISO band series
 
 int32_t R80Mantissa(int32_t I) {
-  if (I < 0 || I > 79) throw Exception("Range check error");
+  if (I < 0 || I > 79) throw ERangeError();
   return kR80[I];
 }
 
