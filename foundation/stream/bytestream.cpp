@@ -6,17 +6,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kelo {
 
 // ---- TMemoryStream ----
 
+TMemoryStream::TMemoryStream(const std::vector<uint8_t>& Bytes) {
+  reserve(static_cast<int64_t>(Bytes.size()));
+  if (!Bytes.empty()) std::memcpy(data_, Bytes.data(), Bytes.size());
+  size_ = static_cast<int64_t>(Bytes.size());
+}
+
+TMemoryStream::~TMemoryStream() { std::free(data_); }
+
+void TMemoryStream::reserve(int64_t Needed) {
+  if (Needed <= cap_) return;
+  int64_t cap = cap_ < 256 ? 256 : cap_;
+  while (cap < Needed) cap = cap < (int64_t{1} << 62) ? cap * 2 : Needed;
+  void* p = std::realloc(data_, static_cast<size_t>(cap));
+  if (!p) throw std::bad_alloc();
+  data_ = static_cast<uint8_t*>(p);
+  cap_ = cap;
+}
+
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
-  const int64_t size = GetSize();
-  if (Count <= 0 || pos_ >= size) return 0;
-  const int64_t n = Count < size - pos_ ? Count : size - pos_;
-  std::memcpy(Buffer, data_.data() + pos_, static_cast<size_t>(n));
+  if (Count <= 0 || pos_ >= size_) return 0;
+  const int64_t n = Count < size_ - pos_ ? Count : size_ - pos_;
+  std::memcpy(Buffer, data_ + pos_, static_cast<size_t>(n));
   pos_ += n;
   return n;
 }
@@ -24,15 +43,29 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 void TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
   const int64_t end = pos_ + Count;
-  if (end > GetSize()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + pos_, Buffer, static_cast<size_t>(Count));
+  if (end > size_) {
+    reserve(end);
+    if (pos_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(pos_ - size_));
+    size_ = end;
+  }
+  std::memcpy(data_ + pos_, Buffer, static_cast<size_t>(Count));
   pos_ = end;
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw Exception("Range check error");
-  data_.resize(static_cast<size_t>(NewSize));
+  if (NewSize > size_) {
+    reserve(NewSize);
+    std::memset(data_ + size_, 0, static_cast<size_t>(NewSize - size_));
+  }
+  size_ = NewSize;
   if (pos_ > NewSize) pos_ = NewSize;
+}
+
+void TMemoryStream::Clear() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = cap_ = pos_ = 0;
 }
 
 // ---- TFileStream ----

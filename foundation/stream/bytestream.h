@@ -45,29 +45,34 @@ class TStream {
   }
 };
 
-// A growing memory buffer.
+// A growing memory buffer. Grows geometrically with realloc, so that large
+// buffers are moved by the kernel instead of copied; new bytes are not
+// pre-zeroed (only a gap left by a write past the end is).
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
-  explicit TMemoryStream(std::vector<uint8_t> Bytes) : data_(std::move(Bytes)) {}
+  explicit TMemoryStream(const std::vector<uint8_t>& Bytes);
+  ~TMemoryStream() override;
+  TMemoryStream(const TMemoryStream&) = delete;
+  TMemoryStream& operator=(const TMemoryStream&) = delete;
 
   int64_t Read(void* Buffer, int64_t Count) override;
   void Write(const void* Buffer, int64_t Count) override;
   int64_t GetPosition() const override { return pos_; }
   void SetPosition(int64_t Pos) override { pos_ = Pos < 0 ? 0 : Pos; }
-  int64_t GetSize() const override { return static_cast<int64_t>(data_.size()); }
+  int64_t GetSize() const override { return size_; }
   void SetSize(int64_t NewSize) override;
 
-  uint8_t* Memory() { return data_.data(); }
-  const uint8_t* Memory() const { return data_.data(); }
-  const std::vector<uint8_t>& Bytes() const { return data_; }
-  void Clear() {
-    data_.clear();
-    pos_ = 0;
-  }
+  uint8_t* Memory() { return data_; }
+  const uint8_t* Memory() const { return data_; }
+  std::vector<uint8_t> ToVector() const { return std::vector<uint8_t>(data_, data_ + size_); }
+  void Clear();
 
  private:
-  std::vector<uint8_t> data_;
+  void reserve(int64_t Needed);
+  uint8_t* data_ = nullptr;
+  int64_t size_ = 0;
+  int64_t cap_ = 0;
   int64_t pos_ = 0;
 };
 

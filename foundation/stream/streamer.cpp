@@ -245,13 +245,15 @@ TQStreamer TQStreamer::CreateForWrite(const std::string& FileName) {
 
 TQStreamer TQStreamer::CreateInMemory() { return TQStreamer(std::make_unique<TMemoryStream>(), {}, true); }
 
-TQStreamer TQStreamer::CreateInMemory(std::vector<uint8_t> Bytes) {
-  return TQStreamer(std::make_unique<TMemoryStream>(std::move(Bytes)), {}, true);
+TQStreamer TQStreamer::CreateInMemory(const std::vector<uint8_t>& Bytes) {
+  return TQStreamer(std::make_unique<TMemoryStream>(Bytes), {}, true);
 }
 
 TQStreamer TQStreamer::CreateInMemory(const void* Data, int64_t Count) {
-  const auto* p = static_cast<const uint8_t*>(Data);
-  return CreateInMemory(std::vector<uint8_t>(p, p + (Count > 0 ? Count : 0)));
+  auto m = std::make_unique<TMemoryStream>();
+  m->Write(Data, Count);
+  m->SetPosition(0);
+  return TQStreamer(std::move(m), {}, true);
 }
 
 void TQStreamer::Rewind() {

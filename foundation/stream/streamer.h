@@ -87,7 +87,7 @@ class TQStreamer {
   // A streamer over a new, empty memory buffer.
   static TQStreamer CreateInMemory();
   // A memory streamer holding a copy of given bytes, positioned at 0 (clipboard data, tests).
-  static TQStreamer CreateInMemory(std::vector<uint8_t> Bytes);
+  static TQStreamer CreateInMemory(const std::vector<uint8_t>& Bytes);
   static TQStreamer CreateInMemory(const void* Data, int64_t Count);
 
   TQStreamer(TQStreamer&&) noexcept;

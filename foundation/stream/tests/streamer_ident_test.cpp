@@ -194,8 +194,8 @@ TEST(RawFields, ByteOrderAndFloats) {
   WriteStreamFloat(1, m, -2.25);
   WriteStreamFloat(2, m, 9.0);  // unknown kind: nothing
   EXPECT_EQ(m.GetSize(), 12);
-  EXPECT_EQ(At<float>(m.Bytes(), 0), 1.5f);
-  EXPECT_EQ(At<double>(m.Bytes(), 4), -2.25);
+  EXPECT_EQ(At<float>(m.ToVector(), 0), 1.5f);
+  EXPECT_EQ(At<double>(m.ToVector(), 4), -2.25);
 
   TMemoryStream be(std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0, 0, 0, 2, 'h', 'i'});
   uint32_t v = 0;
