@@ -389,6 +389,18 @@ void TCurveDataBase::LoadFromStream(TQStreamer& S, bool KeepId) {
   releaseOwnArrays();
   Abscissa = TCurveArrayRec{};
   XRange = TRange{};
+  try {
+    readBlock(S, KeepId);
+  } catch (...) {
+    // Damaged data: leave an empty curve with own (no) blocks.
+    releaseOwnArrays();
+    Abscissa = TCurveArrayRec{};
+    XRange = TRange{};
+    throw;
+  }
+}
+
+void TCurveDataBase::readBlock(TQStreamer& S, bool KeepId) {
 
   const int32_t v = S.ReadBlockBegin(CurveBlockVersion);
   uint64_t Stamp = static_cast<uint64_t>(StoredId);

@@ -141,6 +141,7 @@ class TCurveDataBase {
 
  private:
   void releaseOwnArrays();
+  void readBlock(TQStreamer& S, bool KeepId);
 };
 
 }  // namespace kelo
