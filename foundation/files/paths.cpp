@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -526,6 +528,58 @@ void FindFilesInSubfolders(const std::string& Folder, const std::string& Ext, st
     if (!e.IsDir || e.Name[0] == '.') continue;
     FindFilesWithExt(JoinPath(Folder, e.Name), e.Name, Ext, List);
   }
+}
+
+// ---- Triangle lists ----
+
+namespace {
+
+void AppendG(std::string& out, double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  out.append(buf, r.ptr);
+}
+
+std::string TriangleLine(const TTriObj& t) {
+  std::string line;
+  for (size_t corner = 0; corner < 3; ++corner) {
+    if (corner > 0) line += ", ";
+    line += '"';
+    AppendG(line, t.Tri[corner].X);
+    line += ", ";
+    AppendG(line, t.Tri[corner].Y);
+    line += ", ";
+    AppendG(line, t.Tri[corner].Z);
+    line += '"';
+  }
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+bool SaveTriObjListAsText(const std::string& FileName, const TObjList<TTriObj>& List) {
+  std::string error;
+  const std::string temp = FileName + ".tmp~";
+  {
+    std::FILE* f = FileName.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+      error = "Cannot create file \"" + FileName + "\". " + std::strerror(errno);
+    } else {
+      for (int32_t i = 0; i < List.Count() && error.empty(); ++i) {
+        const std::string line = TriangleLine(*List.Items(i));
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size())
+          error = "Cannot write file \"" + FileName + "\". " + std::strerror(errno);
+      }
+      if (std::fclose(f) != 0 && error.empty()) error = "Cannot write file \"" + FileName + "\". " + std::strerror(errno);
+      if (error.empty() && std::rename(temp.c_str(), FileName.c_str()) != 0)
+        error = "Cannot create file \"" + FileName + "\". " + std::strerror(errno);
+      if (!error.empty()) std::remove(temp.c_str());
+    }
+  }
+  if (error.empty()) return true;
+  ShowSaveFileError(error);
+  return false;
 }
 
 // ---- Command line ----

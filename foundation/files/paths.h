@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/numobj.h"
+#include "foundation/core/objlist.h"
+
 namespace kelo {
 
 // ---- File tests (never raise) ----
@@ -119,6 +122,13 @@ void FindFilesWithExt(const std::string& Folder, const std::string& RelFolder, c
                       std::vector<std::string>& List);
 // FindFilesWithExt in every direct, not hidden sub-folder: "sub/file.ext" names.
 void FindFilesInSubfolders(const std::string& Folder, const std::string& Ext, std::vector<std::string>& List);
+
+// ---- Triangle lists ----
+
+// One line per triangle: "x, y, z", "x, y, z", "x, y, z" (each number as %g). Written to a
+// temporary file that replaces FileName only when complete. On failure the save error box
+// shows the reason and the answer is false.
+bool SaveTriObjListAsText(const std::string& FileName, const TObjList<TTriObj>& List);
 
 // ---- Command line ----
 

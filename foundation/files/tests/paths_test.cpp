@@ -332,6 +332,30 @@ TEST_F(PathsTempFolder, KnownFoldersFollowXdg) {
   }
 }
 
+TEST_F(PathsTempFolder, TriangleListAsText) {
+  TObjList<TTriObj> list;
+  list.AddNew<TTriObj>(1, TTriVectors{T3Vector{0, 1, 2}, T3Vector{0.5, -1e-7, 1234567}, T3Vector{3, 4, 5}});
+  list.AddNew<TTriObj>(2, TTriVectors{T3Vector{1, 1, 1}, T3Vector{2, 2, 2}, T3Vector{3, 3, 3.25}});
+  const std::string file = Root + "tri.txt";
+  Write("tri.txt", "old content");
+  ASSERT_TRUE(SaveTriObjListAsText(file, list));
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "\"0, 1, 2\", \"0.5, -1e-07, 1.23457e+06\", \"3, 4, 5\"\n"
+            "\"1, 1, 1\", \"2, 2, 2\", \"3, 3, 3.25\"\n");
+  EXPECT_FALSE(fs::exists(file + ".tmp~"));
+
+  RecordingUI ui;
+  InstalledUI installed(ui);
+  EXPECT_FALSE(SaveTriObjListAsText(Root + "no/such/folder/tri.txt", list));
+  EXPECT_EQ(ui.Calls, 1);
+  EXPECT_EQ(ui.Text.rfind("Unfortunately unable to save file \nCannot create file \"" + Root + "no/such/folder/tri.txt\". ", 0),
+            0u)
+      << ui.Text;
+}
+
 TEST(CommandLine, SwitchesAndStartMode) {
   SetCommandLineArgs({"file.kelo", "-Embedding", "--quiet", "/regserver"});
   EXPECT_TRUE(HasCmdLineSwitch("embedding"));
