@@ -1,0 +1,399 @@
+#include "foundation/ui/procs.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPaintDevice>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "foundation/core/global.h"
+#include "foundation/core/layout.h"
+#include "foundation/core/startup.h"
+#include "foundation/files/settings.h"
+#include "foundation/ui/forms.h"
+#include "platform/dispatcher.h"
+#include "platform/qt/qt_platform.h"
+
+namespace kelo {
+
+using platform::TMsgDlgType;
+using platform::UIServices;
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_helpFolder;
+TUrlOpener g_urlOpener;
+TMainFormHandler g_mainHandler;
+QWidget* g_mainForm = nullptr;
+int g_busyDepth = 0;
+
+std::string vformat(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, ap);
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+bool openUrl(const QUrl& url) {
+  TUrlOpener opener;
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    opener = g_urlOpener;
+  }
+  if (opener) return opener(url);
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+int32_t helpContextOf(QWidget* form) {
+  for (QWidget* w = form; w; w = w->parentWidget())
+    if (auto* h = dynamic_cast<TForm_HelpBase*>(w)) return h->HelpContext();
+  return 0;
+}
+
+std::string trimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+TRect toRect(const QRect& r) { return TRect{r.left(), r.top(), r.right(), r.bottom()}; }
+
+bool g_qtStarted = false;
+bool g_qtStopped = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------- help
+
+std::string HelpFolder() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  if (!g_helpFolder.empty()) return g_helpFolder;
+  return SettingsProgramFolder() + "help/";
+}
+
+void SetHelpFolder(const std::string& Folder) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  g_helpFolder = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+}
+
+std::string HelpPageFor(int32_t Kind, QWidget* Form) {
+  const TProgramIdentity& id = ProgramIdentity();
+  if (id.HtmlHelpFile.empty() && id.HelpFile.empty()) return {};
+  const std::string folder = HelpFolder();
+  if (!QFileInfo(QString::fromStdString(folder + "index.html")).isFile()) return {};
+  switch (Kind) {
+    case 1:
+      return folder + "index.html";
+    case 2:
+      return folder + "keywords.html";
+    case 3:
+      return folder + "topic1000.html";
+    case 4: {
+      const int32_t ctx = helpContextOf(Form);
+      return ctx > 0 ? folder + "topic" + std::to_string(ctx) + ".html" : folder + "index.html";
+    }
+    default:
+      return {};  // 0: the browser's windows are not ours to close
+  }
+}
+
+void ShowHelpFor(int32_t Kind, QWidget* Form) {
+  const std::string page = HelpPageFor(Kind, Form);
+  if (!page.empty()) openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+}
+
+void ShowHelp(int32_t Kind) { ShowHelpFor(Kind, QApplication::activeWindow()); }
+
+void SetUrlOpener(TUrlOpener Opener) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  g_urlOpener = std::move(Opener);
+}
+
+bool OpenDocument(const std::string& FileOrURL) {
+  const std::string t = trimmed(FileOrURL);
+  if (t.empty()) return false;
+  try {
+    const QString text = QString::fromStdString(t);
+    QUrl url;
+    // A scheme of two or more letters makes a URL; anything else is a path
+    // (relative paths are taken from the current folder).
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 2 && !text.startsWith(QLatin1Char('/'))) {
+      url = QUrl(text, QUrl::StrictMode);
+      if (!url.isValid()) return false;
+    } else {
+      url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    }
+    return openUrl(url);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DevelopmentToolsRunning() { return false; }
+
+// ---------------------------------------------------------------- main window
+
+void SetMainFormHandler(TMainFormHandler Handler, QWidget* Form) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  g_mainHandler = std::move(Handler);
+  g_mainForm = g_mainHandler ? Form : nullptr;
+}
+
+QWidget* MainForm() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return g_mainForm;
+}
+
+bool MainFormReady() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return static_cast<bool>(g_mainHandler);
+}
+
+intptr_t SendMessageToMainForm(uint32_t Msg, intptr_t WParam, intptr_t LParam) {
+  TMainFormHandler h;
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    h = g_mainHandler;
+  }
+  return h ? h(Msg, WParam, LParam) : 0;
+}
+
+intptr_t SendToMainForm(intptr_t Code) { return SendMessageToMainForm(CM_MainFormNotify, Code, 0); }
+
+void PostToMainForm(uint32_t Msg, intptr_t WParam, intptr_t LParam) {
+  if (!MainFormReady()) return;
+  platform::QueueMainThreadCall([Msg, WParam, LParam] { SendMessageToMainForm(Msg, WParam, LParam); });
+}
+
+// ---------------------------------------------------------------- message boxes
+
+bool ConfirmOkCancel(const std::string& Msg) {
+  return UIServices().MessageDlg(Msg, TMsgDlgType::Confirmation, platform::mbOK | platform::mbCancel,
+                                 platform::mbOK) == platform::mbOK;
+}
+
+bool ConfirmOkCancelFmt(const char* Fmt, ...) {
+  va_list ap;
+  va_start(ap, Fmt);
+  const std::string s = vformat(Fmt, ap);
+  va_end(ap);
+  return ConfirmOkCancel(s);
+}
+
+bool ConfirmYesNo(const std::string& Msg) {
+  return UIServices().MessageDlg(Msg, TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo,
+                                 platform::mbYes) == platform::mbYes;
+}
+
+int AskYesNoCancel(const std::string& Msg) {
+  return UIServices().MessageDlg(Msg, TMsgDlgType::Confirmation,
+                                 platform::mbYes | platform::mbNo | platform::mbCancel, platform::mbYes);
+}
+
+void ShowInfoMessage(const std::string& Msg) {
+  UIServices().MessageDlg(Msg, TMsgDlgType::Information, platform::mbOK, platform::mbOK);
+}
+
+void ShowErrorMessage(const std::string& Msg) {
+  UIServices().MessageDlg(Msg, TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+}
+
+void ShowErrorMessageFmt(const char* Fmt, ...) {
+  va_list ap;
+  va_start(ap, Fmt);
+  const std::string s = vformat(Fmt, ap);
+  va_end(ap);
+  ShowErrorMessage(s);
+}
+
+void ShowNotImplemented() { ShowInfoMessage("Sorry, not yet implemented"); }
+
+// ---------------------------------------------------------------- keys and cursor
+
+bool IsKeyDown(platform::TKey Key) { return UIServices().IsKeyDown(Key); }
+bool IsCtrlDown() { return IsKeyDown(platform::TKey::Control); }
+bool IsShiftDown() { return IsKeyDown(platform::TKey::Shift); }
+bool IsCtrlShiftDown() { return IsCtrlDown() && IsShiftDown(); }
+bool IsEscapePressed() { return UIServices().IsEscapePressed(); }
+void WaitEscapeReleased() { UIServices().ClearEscape(); }
+
+void BusyCursorOn() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  ++g_busyDepth;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void BusyCursorOff() {
+  if (g_busyDepth <= 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  --g_busyDepth;
+  QGuiApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- placement
+
+TPoint ClampFormPosition(TPoint P, int32_t Width, int32_t Height, const TRect& WorkArea, const TRect* MainBounds) {
+  const int64_t overRight = int64_t(P.X) + Width - 1 - WorkArea.Right;
+  const int64_t overBottom = int64_t(P.Y) + Height - 1 - WorkArea.Bottom;
+  int64_t x = P.X, y = P.Y;
+  if (overRight > 0) x -= overRight;
+  if (overBottom > 0) y -= overBottom;
+  x = std::clamp<int64_t>(x, WorkArea.Left, std::max(WorkArea.Left, WorkArea.Right));
+  y = std::clamp<int64_t>(y, WorkArea.Top, std::max(WorkArea.Top, WorkArea.Bottom));
+  if (MainBounds) {
+    x = std::clamp<int64_t>(x, MainBounds->Left, std::max(MainBounds->Left, MainBounds->Right));
+    y = std::clamp<int64_t>(y, MainBounds->Top, std::max(MainBounds->Top, MainBounds->Bottom));
+  }
+  return TPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+void PlaceFormAtPoint(TPoint P, QWidget* Form, bool AllowOutsideMainForm) {
+  if (!Form) return;
+  QScreen* screen = QGuiApplication::screenAt(QPoint(P.X, P.Y));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const TRect work = screen ? toRect(screen->availableGeometry()) : TRect{0, 0, 32767, 32767};
+  TRect main{};
+  const TRect* mainPtr = nullptr;
+  if (!AllowOutsideMainForm) {
+    if (QWidget* m = MainForm(); m && m != Form) {
+      main = toRect(m->frameGeometry());
+      mainPtr = &main;
+    }
+  }
+  const QSize size = Form->frameGeometry().size();
+  const TPoint p = ClampFormPosition(P, size.width(), size.height(), work, mainPtr);
+  Form->move(p.X, p.Y);
+}
+
+void PlaceFormAtRectOrigin(const TRect& R, QWidget* Form) { PlaceFormAtPoint({R.Left, R.Top}, Form, false); }
+
+void PlaceFormAtControlPoint(QWidget* Control, QWidget* Form, int32_t X, int32_t Y) {
+  if (!Control || !Form) return;
+  const QPoint g = Control->mapToGlobal(QPoint(X, Y));
+  PlaceFormAtPoint({g.x(), g.y()}, Form, false);
+}
+
+void PlaceFormNextToControl(QWidget* Control, QWidget* Form, int32_t Side) {
+  if (!Control || !Form) return;
+  QPoint p(0, 0);
+  const QSize fs = Form->frameGeometry().size();
+  switch (Side) {
+    case 0:
+      p = QPoint(0, 30);
+      break;
+    case 1:
+      p = QPoint(-fs.width(), 0);
+      break;
+    case 2:
+      p = QPoint(0, -fs.height());
+      break;
+    case 3:
+      p = QPoint(Control->width() - 1, 0);
+      break;
+    case 4:
+      p = QPoint(0, Control->height() - 1);
+      break;
+    default:
+      break;
+  }
+  PlaceFormAtControlPoint(Control, Form, p.x(), p.y());
+}
+
+void BringWindowToTop(QWidget* Form) {
+  if (Form && Form->isWindow() && Form->windowHandle()) Form->raise();
+}
+
+void GetNormalBounds(QWidget* Form, TRect& R) {
+  R = TRect{};
+  if (!Form) return;
+  const QRect g = Form->isMaximized() || Form->isMinimized() || Form->isFullScreen() ? Form->normalGeometry()
+                                                                                      : Form->geometry();
+  if (g.isValid()) R = toRect(g);
+}
+
+void ClientPointsToParentRect(const TPoint (&Points)[2], QWidget* Control, TRect& R) {
+  R = TRect{};
+  if (!Control || !Control->parentWidget()) return;
+  const QPoint a = Control->mapToParent(QPoint(Points[0].X, Points[0].Y));
+  const QPoint b = Control->mapToParent(QPoint(Points[1].X, Points[1].Y));
+  R = TRect{a.x(), a.y(), b.x(), b.y()};
+}
+
+// ---------------------------------------------------------------- resolution
+
+int32_t MeasureScreenPixelsPerInch() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 96;
+  const QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return 96;
+  const int v = qRound(s->logicalDotsPerInchY());
+  return v > 0 ? v : 96;
+}
+
+void GetDCPixelsPerInch(QPaintDevice* Device, TPoint& P) {
+  P = Device ? TPoint{Device->logicalDpiX(), Device->logicalDpiY()} : TPoint{96, 96};
+}
+
+void GetScreenPixelsPerInchXY(TPoint& P) {
+  const QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                                   : nullptr;
+  P = s ? TPoint{qRound(s->logicalDotsPerInchX()), qRound(s->logicalDotsPerInchY())} : TPoint{96, 96};
+}
+
+void GetPrinterPixelsPerInch(TPoint& P) {
+  const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+  if (!def.isNull()) {
+    QPrinter printer(def, QPrinter::HighResolution);
+    P = TPoint{printer.logicalDpiX(), printer.logicalDpiY()};
+  } else {
+    QPrinter printer(QPrinter::HighResolution);
+    P = TPoint{printer.logicalDpiX(), printer.logicalDpiY()};
+  }
+}
+
+void ProbePrinters() {
+  try {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) (void)QPrinterInfo::defaultPrinter();
+  } catch (...) {
+    // A broken printer set-up shows up when printing, not at start.
+  }
+}
+
+// ---------------------------------------------------------------- start-up
+
+void StartQtFoundation() {
+  if (g_qtStarted) return;
+  g_qtStarted = true;
+  // QApplication has set the locale from the environment; numbers keep ".".
+  std::setlocale(LC_NUMERIC, "C");
+  platform::InstallQtPlatform();
+  RegisterStartupUnit(TStartupStage::UserInterface, "UserInterface",
+                      [] { SetScreenPixelsPerInch(MeasureScreenPixelsPerInch()); }, nullptr);
+  FoundationStartup();
+}
+
+void StopQtFoundation() {
+  if (!g_qtStarted || g_qtStopped) return;
+  g_qtStopped = true;
+  FoundationShutdown();
+  platform::UninstallQtPlatform();
+}
+
+}  // namespace kelo

@@ -1,0 +1,18 @@
+#pragma once
+// Version and system texts for the About box and bug reports.
+#include <string>
+
+namespace kelo {
+
+// The operating system and its version, e.g. "Debian GNU/Linux 12 (bookworm)
+// (Linux 6.1.0)"; "(unknown)" when it cannot be read. (The name is kept from
+// the program's other platforms.)
+std::string GetWindowsVersionText();
+// Free virtual address space and total physical memory in whole megabytes:
+// "<free> / <total> MBytes".
+std::string GetMemoryStatusText();
+// Program, version, system and memory lines for a bug report; names the
+// project only.
+std::string GetSystemInfoText();
+
+}  // namespace kelo
