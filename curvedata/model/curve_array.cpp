@@ -136,27 +136,25 @@ void ReadCurveArray(TQStreamer& Streamer, TCurveArrayRec& Arr) {
   Streamer.ReadBoolean(IsComplex);
   Streamer.ReadBoolean(Continuous, 2, 0);
   if (Capacity < 0) RaiseStreamReadError();
-  Arr.Shared = Shared;
-  Arr.IsComplex = IsComplex;
-  Arr.ContinuousPhase = Continuous;
-  Arr.Count = Capacity;
+  TCurveArrayRec R;
+  R.Shared = Shared;
+  R.IsComplex = IsComplex;
+  R.ContinuousPhase = Continuous;
+  R.Count = Capacity;
   if (Capacity > 0 && !Shared) {
-    const int64_t Bytes = Arr.ByteSize();
+    const int64_t Bytes = R.ByteSize();
     Streamer.CheckReadable(Bytes);
     void* p = std::malloc(static_cast<size_t>(Bytes));
-    if (p == nullptr) {
-      Arr.Count = 0;
-      throw Exception("Out of memory");
-    }
-    Arr.Data = static_cast<double*>(p);
+    if (p == nullptr) throw Exception("Out of memory");
+    R.Data = static_cast<double*>(p);
     try {
-      Streamer.ReadBuffer(Arr.Data, Bytes);
+      Streamer.ReadBuffer(R.Data, Bytes);
     } catch (...) {
-      std::free(Arr.Data);
-      Arr = TCurveArrayRec{};
+      std::free(R.Data);
       throw;
     }
   }
+  Arr = R;
   try {
     Streamer.ReadBlockEnd();
   } catch (...) {

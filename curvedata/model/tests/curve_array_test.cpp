@@ -1,0 +1,228 @@
+// Curve arrays: stored blocks, pen blocks and point sorting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "curvedata/model/curve_array.h"
+#include "curvedata/model/tests/curve_bytes.h"
+#include "foundation/core/errors.h"
+#include "foundation/stream/streamer.h"
+
+namespace kelo {
+namespace {
+
+using testing_bytes::ByteBuilder;
+
+// An own array over a malloc'ed copy of Data (the array routines use malloc/free).
+TCurveArrayRec MakeArray(const std::vector<double>& Data, bool Complex) {
+  TCurveArrayRec A;
+  A.IsComplex = Complex;
+  A.Count = static_cast<int32_t>(Data.size() / (Complex ? 2 : 1));
+  ReallocValueArray(A);
+  std::copy(Data.begin(), Data.end(), A.Data);
+  return A;
+}
+
+std::vector<double> Elements(const TCurveArrayRec& A) {
+  return std::vector<double>(A.Data, A.Data + A.Count * (A.IsComplex ? 2 : 1));
+}
+
+std::vector<uint8_t> Bytes(TQStreamer& S) {
+  return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
+}
+
+int32_t SystemErrorCode(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const EYDSystem& E) {
+    return E.Code;
+  }
+  return 0;
+}
+
+TEST(CurveArrayBlock, WrittenBytesAndRoundTrip) {
+  struct Case {
+    std::vector<double> Data;
+    bool Complex, Shared, Continuous;
+  };
+  const Case cases[] = {
+      {{1.5, -2.5, 3.0}, false, false, false},
+      {{1, 2, 3, 4}, true, false, true},
+      {{1, 2}, false, true, false},  // shared: header only
+      {{}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    TCurveArrayRec A = MakeArray(c.Data, c.Complex);
+    A.ContinuousPhase = c.Continuous;
+    A.Shared = c.Shared;
+    TQStreamer S = TQStreamer::CreateInMemory();
+    WriteCurveArray(A, S);
+    ByteBuilder B;
+    B.Array(A.Count, c.Shared, c.Complex, c.Continuous, c.Shared ? std::vector<double>{} : c.Data);
+    EXPECT_EQ(Bytes(S), B.Bytes);
+
+    S.Rewind();
+    TCurveArrayRec R;
+    ReadCurveArray(S, R);
+    EXPECT_EQ(R.Count, A.Count);
+    EXPECT_EQ(R.Shared, c.Shared);
+    EXPECT_EQ(R.IsComplex, c.Complex);
+    EXPECT_EQ(R.ContinuousPhase, c.Continuous);
+    if (c.Shared || A.Count == 0) {
+      EXPECT_EQ(R.Data, nullptr);
+    } else {
+      EXPECT_EQ(Elements(R), c.Data);
+    }
+    A.Shared = false;
+    FreeValueArray(A);
+    FreeValueArray(R);
+  }
+}
+
+TEST(CurveArrayBlock, Version1BlockHasNoContinuousPhaseFlag) {
+  ByteBuilder B;
+  B.Array(2, false, false, true, {7.0, 8.0}, 1);
+  TQStreamer S = TQStreamer::CreateInMemory(B.Bytes);
+  TCurveArrayRec R;
+  ReadCurveArray(S, R);
+  EXPECT_FALSE(R.ContinuousPhase);
+  EXPECT_EQ(Elements(R), (std::vector<double>{7.0, 8.0}));
+  EXPECT_EQ(S.GetPosition(), S.GetSize());
+  FreeValueArray(R);
+}
+
+TEST(CurveArrayBlock, DamagedCapacityRaisesBeforeAllocating) {
+  for (int32_t Capacity : {-1, 3, 0x7FFFFFFF}) {
+    ByteBuilder B;
+    B.Array(Capacity, false, true, false, {1, 2, 3, 4});  // two complex elements stored
+    TQStreamer S = TQStreamer::CreateInMemory(B.Bytes);
+    TCurveArrayRec R;
+    EXPECT_THROW(ReadCurveArray(S, R), EStreamReadError) << Capacity;
+    EXPECT_EQ(R.Data, nullptr);
+    EXPECT_EQ(R.Count, 0);
+  }
+}
+
+TEST(CurvePenBlock, BytesAndRoundTrip) {
+  TCurvePenRec P{17, true, 3, true};
+  TQStreamer S = TQStreamer::CreateInMemory();
+  WriteCurvePen(P, S);
+  ByteBuilder B;
+  B.Begin(1);
+  B.Zeros(4);
+  B.I32(17);
+  B.Bool(true);
+  B.I32(3);
+  B.Bool(true);
+  B.End();
+  EXPECT_EQ(Bytes(S), B.Bytes);
+  S.Rewind();
+  TCurvePenRec R;
+  ReadCurvePen(S, R);
+  EXPECT_EQ(R, P);
+
+  // A newer pen block with one more field: read, rest skipped.
+  ByteBuilder N;
+  N.Begin(2);
+  N.Zeros(4);
+  N.I32(5);
+  N.Bool(false);
+  N.I32(1);
+  N.Bool(true);
+  N.F64(1.0);
+  N.End();
+  TQStreamer S2 = TQStreamer::CreateInMemory(N.Bytes);
+  ReadCurvePen(S2, R);
+  EXPECT_EQ(R, (TCurvePenRec{5, false, 1, true}));
+  EXPECT_TRUE(S2.NewerData);
+  EXPECT_EQ(S2.GetPosition(), S2.GetSize());
+}
+
+TEST(CurvePointSort, SortsPointsAndCarriesValues) {
+  TCurveArrayRec X = MakeArray({3, 1, 2, 5, 4}, false);
+  TCurveArrayRec V = MakeArray({30, -3, 10, -1, 20, -2, 50, -5, 40, -4}, true);
+  SortCurvePoints(4, X, V);  // the fifth point stays where it is
+  EXPECT_EQ(Elements(X), (std::vector<double>{1, 2, 3, 5, 4}));
+  EXPECT_EQ(Elements(V), (std::vector<double>{10, -1, 20, -2, 30, -3, 50, -5, 40, -4}));
+  SortCurvePoints(99, X, V);  // limited to the capacities
+  EXPECT_EQ(Elements(X), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(V.Data[6], 40.0);
+  FreeValueArray(X);
+  FreeValueArray(V);
+}
+
+TEST(CurvePointSort, LargeInputsMatchAStableReference) {
+  std::mt19937 Rng(7);
+  for (int Pattern = 0; Pattern < 4; ++Pattern) {
+    const int n = 5000;
+    std::vector<double> Xs(n);
+    for (int i = 0; i < n; ++i) {
+      switch (Pattern) {
+        case 0: Xs[i] = static_cast<double>(Rng() % 100000); break;
+        case 1: Xs[i] = i; break;               // sorted
+        case 2: Xs[i] = n - i; break;           // reversed
+        default: Xs[i] = (i % 2) ? 1.0 : 0.0;  // many equal keys
+      }
+    }
+    std::vector<double> Vs(Xs.size());
+    for (int i = 0; i < n; ++i) Vs[i] = Xs[i] * 2 + 1;  // value tied to its abscissa
+    TCurveArrayRec X = MakeArray(Xs, false), V = MakeArray(Vs, false);
+    SortCurvePoints(n, X, V);
+    std::sort(Xs.begin(), Xs.end());
+    EXPECT_EQ(Elements(X), Xs) << Pattern;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(V.Data[i], X.Data[i] * 2 + 1) << Pattern;
+    FreeValueArray(X);
+    FreeValueArray(V);
+  }
+}
+
+TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
+  TCurveArrayRec X = MakeArray({2, 0, 1}, false);
+  TCurveArrayRec A = MakeArray({20, 0, 10}, false);
+  TCurveArrayRec B = MakeArray({-2, 0, -1, 4}, false);  // longer is fine
+  SortSharedAbscissaReal(X, {&A, &B});
+  EXPECT_EQ(Elements(X), (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(Elements(A), (std::vector<double>{0, 10, 20}));
+  EXPECT_EQ(Elements(B), (std::vector<double>{0, -1, -2, 4}));
+
+  TCurveArrayRec C = MakeArray({5, 6, 1, 2, 3, 4}, true);
+  X.Data[0] = 9;  // 9, 1, 2
+  SortSharedAbscissaComplex(X, {&C});
+  EXPECT_EQ(Elements(X), (std::vector<double>{1, 2, 9}));
+  EXPECT_EQ(Elements(C), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+
+  TCurveArrayRec One = MakeArray({1}, false);
+  EXPECT_EQ(SystemErrorCode([&] { SortSharedAbscissaReal(One, {}); }), 1877);
+  EXPECT_EQ(SystemErrorCode([&] { SortSharedAbscissaComplex(One, {}); }), 1910);
+  TCurveArrayRec Short = MakeArray({1, 2}, false);
+  EXPECT_EQ(SystemErrorCode([&] { SortSharedAbscissaReal(X, {&Short}); }), 1877);
+  for (TCurveArrayRec* R : {&X, &A, &B, &C, &One, &Short}) FreeValueArray(*R);
+}
+
+TEST(CurveArrayMemory, ClearReallocAndFree) {
+  TCurveArrayRec A = MakeArray({1, 2, 3, 4}, true);
+  ClearValueArray(A);
+  EXPECT_EQ(Elements(A), (std::vector<double>(4, 0.0)));
+  A.Count = 3;
+  ReallocValueArray(A);
+  EXPECT_NE(A.Data, nullptr);
+  A.Count = -2;
+  ReallocValueArray(A);
+  EXPECT_EQ(A.Data, nullptr);
+  EXPECT_EQ(A.Count, 0);
+  ClearValueArray(A);  // nothing to clear
+
+  double Outside[2] = {1, 2};
+  TCurveArrayRec Shared;
+  Shared.Shared = true;
+  Shared.Count = 2;
+  Shared.Data = Outside;
+  FreeValueArray(Shared);  // must not free a block it does not own
+  EXPECT_EQ(Shared.Data, nullptr);
+  EXPECT_EQ(Outside[1], 2.0);
+}
+
+}  // namespace
+}  // namespace kelo
