@@ -1,6 +1,6 @@
 #include "curvedata/model/model_helpers.h"
 
-#include <cstdio>
+#include "foundation/text/units.h"
 
 namespace kelo::model_detail {
 
@@ -23,14 +23,7 @@ double LevelTypeOffset(int32_t T) {
 double WaveNumber(double F) { return 2.0 * M_PI / SpeedOfSound20 * F; }
 
 std::string FormatWithUnit(int32_t Digits, int32_t UnitType, double Value) {
-  static const char* const Symbols[] = {"", "", "m", "m2", "m3", "s", "Hz", "N", "Pa", "W", "V", "A",
-                                        "dB", "ohm", "S", "F", "H", "kg", "%", "deg"};
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", Digits < 1 ? 1 : Digits, Value);
-  std::string S = buf;
-  if (UnitType >= 0 && UnitType < static_cast<int32_t>(sizeof Symbols / sizeof Symbols[0]))
-    S += Symbols[UnitType];
-  return S;
+  return FormatValueWithUnit(Digits, UnitType, false, Value, false);
 }
 
 double LevelOffsetDB(const TDataKindRec& DK) {

@@ -86,13 +86,21 @@ TEST(Vocabulary, CurveParameterTable) {
 TEST(Vocabulary, FormattedParameters) {
   TCurveExtParamRec R;
   InitCurveParamRec(R);
-  R.ParamValues[1] = 45.0;
-  EXPECT_EQ(FormatCurveParam(1, R).rfind("Polar angle=45", 0), 0u) << FormatCurveParam(1, R);
+  R.ParamValues = {0.25, 45.0, 1500.0, 2.0, 0.5};
+  EXPECT_EQ(FormatCurveParam(0, R), "Distance=25cm");
+  EXPECT_EQ(FormatCurveParam(1, R), "Polar angle=45deg");
+  EXPECT_EQ(FormatCurveParam(3, R), "Driving=2");
+  R.CoordSystem = cs_Cartesian;
+  EXPECT_EQ(FormatCurveParam(2, R), "Z=1.5km");
   R.Date = 2.5;  // 1 January 1900, noon
   EXPECT_EQ(FormatCurveParam(5, R), "Date=1900-01-01 12:00:00");
   EXPECT_EQ(FormatCurveParam(6, R), "");
-  const std::string Front = FormatFrontDirection(R);
-  EXPECT_EQ(std::count(Front.begin(), Front.end(), ','), 2) << Front;
+  R.CoordSystem = cs_Spherical;
+  R.FrontDirection = {2.0, 90.0, 0.0};
+  EXPECT_EQ(FormatFrontDirection(R), "2m, 90deg, 0");
+  R.CoordSystem = cs_Cylindrical;
+  R.TopDirection = {0.5, 30.0, 0.05};
+  EXPECT_EQ(FormatTopDirection(R), "50cm, 30deg, 5cm");
 }
 
 TEST(Vocabulary, ScalingInitialisers) {
