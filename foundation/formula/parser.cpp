@@ -1,0 +1,692 @@
+#include "foundation/formula/parser.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/math/complex.h"
+#include "foundation/text/strings.h"
+#include "platform/ui_services.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t kMaxStack = 1000;       // operands or pending operators of one expression
+constexpr int32_t kMaxNesting = 100;      // bracket levels of one statement
+constexpr double kOverflow = 1e300;
+
+enum TOpCode : uint8_t {
+  opConst,
+  opLoad,      // *Source, times Sign and j
+  opSign,      // top times Sign and j
+  opAdd,
+  opSub,
+  opMul,
+  opDiv,
+  opPow,
+  opFunc,      // one-argument function on the top
+  opFuncN,     // several-argument function of the top Count operands
+  opRaise,     // deferred error FErrors[Count]
+};
+
+inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string Trim(std::string_view s) { return TrimText(s); }
+
+// A text that reads completely as a decimal number: digits, an optional '.'
+// with digits, an optional exponent.
+bool ReadNumber(std::string_view s, double& value) {
+  size_t i = 0, digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  // from_chars takes neither a leading '.' with nothing before it in every
+  // library nor a '+' in the exponent everywhere; give it a plain form.
+  std::string t(s);
+  if (t[0] == '.') t.insert(t.begin(), '0');
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// Operator characters and their term classes (0 for ',', -1 for '(').
+int32_t OperatorClass(char c) {
+  switch (c) {
+    case '+': return ftcAdd;
+    case '-': return ftcSub;
+    case '*': return ftcMul;
+    case '/': return ftcDiv;
+    case '^': return ftcPow;
+    default: return 0;
+  }
+}
+
+bool IsOperandEnd(char c) {
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == ',' || c == '(';
+}
+
+int32_t Priority(const TFormulaTerm& t) {
+  switch (t.Class) {
+    case ftcAdd:
+    case ftcSub: return 1;
+    case ftcMul:
+    case ftcDiv: return 2;
+    case ftcPow: return 3;
+    case ftcFunction: return 4;
+    default: return 5;  // bracket
+  }
+}
+
+// Smith's division: never squares the divisor's magnitude (1/1e-300 is 1e300).
+inline TComplex Divide(const TComplex& a, const TComplex& b) {
+  if (b.Im == 0.0) return {a.Re / b.Re, a.Im / b.Re};
+  if (std::fabs(b.Re) >= std::fabs(b.Im)) {
+    const double r = b.Im / b.Re;
+    const double d = b.Re + b.Im * r;
+    return {(a.Re + a.Im * r) / d, (a.Im - a.Re * r) / d};
+  }
+  const double r = b.Re / b.Im;
+  const double d = b.Re * r + b.Im;
+  return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
+}
+
+inline TComplex Power(const TComplex& a, const TComplex& b) {
+  if (b.Im != 0.0) throw ENumParser("Exponent is complex");
+  if (std::fabs(b.Re) > kOverflow) throw ENumParser("Numerical overflow");
+  return ComplexPowReal(a, b.Re);
+}
+
+inline TComplex Binary(uint8_t code, const TComplex& a, const TComplex& b) {
+  switch (code) {
+    case opAdd: return {a.Re + b.Re, a.Im + b.Im};
+    case opSub: return {a.Re - b.Re, a.Im - b.Im};
+    case opMul: return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+    case opDiv: return Divide(a, b);
+    default: return Power(a, b);
+  }
+}
+
+}  // namespace
+
+// --- constants ---
+
+TConstTerm* TConstList::AddConst(std::string_view Name, const TComplex& Value) {
+  auto c = std::make_unique<TConstTerm>();
+  c->Name = std::string(Name);
+  c->Value = Value;
+  TConstTerm* raw = c.get();
+  Add(std::move(c));
+  return raw;
+}
+
+TConstTerm* TConstList::FindConst(std::string_view Name) const {
+  for (TConstTerm* c : *this)
+    if (EqualText(c->Name, Name)) return c;
+  return nullptr;
+}
+
+TConstList& GlobalFormulaConstants() {
+  static TConstList list;
+  return list;
+}
+
+// --- statements ---
+
+void TFormulaTermsBase::SetName(std::string_view Name) {
+  const std::string name = Trim(Name);
+  if (!name.empty()) {
+    double v;
+    const int32_t f = FunctionIndex(name);
+    if (ReadNumber(name, v) || (f != 0 && f != ffConst))
+      throw ENumParser("Reserved expression used as function name (%s)", name);
+  }
+  FName = name;
+}
+
+void TFormulaTerms::Parse(std::string_view Expression, std::string_view StatementName, int32_t Level) {
+  if (Level > kMaxNesting) throw ENumParser("Format error (%s)", StatementName);
+  const std::string_view s = Expression;
+  size_t pos = 0;
+
+  auto addOperator = [&](int32_t cls) {
+    auto t = std::make_unique<TFormulaTerm>();
+    t->Class = cls;
+    Add(std::move(t));
+  };
+  auto signOf = [](int32_t kind) { return (kind == 1 || kind == 3) ? -1 : 1; };
+  auto imagOf = [](int32_t kind) { return kind == 2 || kind == 3; };
+
+  auto addOperand = [&](const std::string& text, int32_t kind) {
+    auto t = std::make_unique<TFormulaTerm>();
+    t->Sign = signOf(kind);
+    t->Imaginary = imagOf(kind);
+    double number;
+    int32_t f = 0;
+    if (ReadNumber(text, number) || (f = FunctionIndex(text)) == ffPi) {
+      if (f == ffPi) number = std::numbers::pi;
+      t->Class = ftcNumber;
+      t->Kind = 1;
+      const double v = number * t->Sign;
+      t->Value = t->Imaginary ? TComplex{0.0, v} : TComplex{v, 0.0};
+    } else if (f != 0 && f != ffConst) {
+      if (f == ffNumber || f == ffSubst || f == ffExtConst) throw ENumParser("Reference not found (%s)", text);
+      t->Class = ftcFunction;
+      t->Kind = f == ffdB ? ffLPToRI : f;
+    } else {
+      t->Kind = 3;
+      if (const TFormulaTermsBase* earlier = FParser->FindFormula(text)) {
+        t->Class = ftcFormula;
+        t->Formula = earlier;
+      } else if (const TConstTerm* global = GlobalFormulaConstants().FindConst(text)) {
+        t->Class = ftcFormula;
+        t->Value = global->Value;
+      } else if (TConstTerm* var = FParser->Constants().FindConst(text)) {
+        t->Class = ftcVariable;
+        t->Variable = var;
+      } else {
+        throw ENumParser("Reference not found (%s)", text);
+      }
+    }
+    Add(std::move(t));
+  };
+
+  for (;;) {
+    while (pos < s.size() && IsBlankOrControl(s[pos])) ++pos;
+    if (pos >= s.size()) break;
+
+    // Sign prefix: '+', '-' or 'j', then a further 'j' (j times j is -1).
+    int32_t kind = 0;
+    if (s[pos] == '+') {
+      ++pos;
+    } else if (s[pos] == '-') {
+      kind = 1;
+      ++pos;
+    } else if (s[pos] == 'j') {
+      kind = 2;
+      ++pos;
+    }
+    if (pos < s.size() && s[pos] == 'j') {
+      static constexpr int32_t turn[4] = {2, 3, 1, 0};
+      kind = turn[kind];
+      ++pos;
+    }
+
+    // The operand runs to the next operator; an exponent sign ("1e-3") does not count.
+    const size_t start = pos;
+    size_t q = pos;
+    while (q < s.size()) {
+      const char c = s[q];
+      if (IsOperandEnd(c)) {
+        const bool exponentSign = (c == '+' || c == '-') && q - start >= 2 && (s[q - 1] == 'e' || s[q - 1] == 'E') &&
+                                  s[q - 2] >= '0' && s[q - 2] <= '9';
+        if (!exponentSign) break;
+      }
+      ++q;
+    }
+    std::string operand = Trim(s.substr(start, q - start));
+    const char op = q < s.size() ? s[q] : '\0';
+    pos = q < s.size() ? q + 1 : q;
+    if (operand.empty() && (kind == 2 || kind == 3) && op != '(') operand = "1";
+
+    if (op == '(') {
+      int32_t bracketKind = kind;
+      if (!operand.empty()) {
+        addOperand(operand, kind);
+        bracketKind = 0;
+      }
+      // Content up to the matching ')'.
+      int32_t nesting = 1;
+      size_t close = pos;
+      for (; close < s.size(); ++close) {
+        if (s[close] == '(') {
+          ++nesting;
+        } else if (s[close] == ')' && --nesting == 0) {
+          break;
+        }
+      }
+      if (close >= s.size()) throw ENumParser("Some brackets do not fit");
+      const std::string_view content = s.substr(pos, close - pos);
+      pos = close + 1;
+      while (pos < s.size() && IsBlankOrControl(s[pos])) ++pos;
+      char after = '\0';
+      if (pos < s.size()) {
+        after = s[pos];
+        if (!(OperatorClass(after) != 0 || after == ',')) throw ENumParser("Missing operator after closing bracket");
+        ++pos;
+      }
+
+      auto bracket = std::make_unique<TFormulaTerm>();
+      bracket->Class = ftcBracket;
+      bracket->Kind = 2;
+      bracket->Sign = signOf(bracketKind);
+      bracket->Imaginary = imagOf(bracketKind);
+      bracket->Arguments = std::make_unique<TFormulae>();
+      int32_t inner = 0;
+      size_t partStart = 0;
+      for (size_t i = 0; i <= content.size(); ++i) {
+        const char c = i < content.size() ? content[i] : ',';
+        if (c == '(') {
+          ++inner;
+        } else if (c == ')') {
+          --inner;
+        } else if (c == ',' && inner == 0) {
+          const std::string part = Trim(content.substr(partStart, i - partStart));
+          partStart = i + 1;
+          if (part.empty()) continue;
+          auto arg = std::make_unique<TFormulaTerms>(FParser);
+          arg->Parse(part, StatementName, Level + 1);
+          bracket->Arguments->Add(std::move(arg));
+        }
+      }
+      if (bracket->Arguments->Count() == 0) throw ENumParser("Argument missing (%s)", Trim(content));
+      Add(std::move(bracket));
+      if (after == ',') {
+        addOperator(0);  // no term in the language; kept so that compiling reports it
+      } else if (after != '\0') {
+        addOperator(OperatorClass(after));
+      }
+    } else {
+      if (!operand.empty()) addOperand(operand, kind);
+      if (op == ',')
+        addOperator(0);
+      else if (op != '\0')
+        addOperator(OperatorClass(op));
+    }
+  }
+}
+
+// Turns the operator-precedence evaluation of a statement into a postfix
+// program. The order of operations depends on the terms alone, so it is
+// settled once here; errors the evaluation would meet become deferred raises
+// at the place where they would occur.
+class TFormulaCompiler {
+ public:
+  TFormulaCompiler(TFormulaTerms& target) : T(target) {}
+
+  void Run() {
+    T.FCode.clear();
+    T.FErrors.clear();
+    depth = maxDepth = 0;
+    if (Expr(T, 0)) {
+      // (A stray comma or operands without operator leave more than one value.)
+    }
+    T.FStackDepth = maxDepth;
+  }
+
+ private:
+  struct Pending {
+    const TFormulaTerm* term;
+    bool hasBracket;
+  };
+
+  bool Raise(const char* text, std::string_view arg = {}) {
+    TFormulaOp op;
+    op.Code = opRaise;
+    op.Count = static_cast<int32_t>(T.FErrors.size());
+    T.FErrors.emplace_back(text, std::string(arg));
+    T.FCode.push_back(op);
+    return false;
+  }
+  bool FormatError() { return Raise("Format error (%s)", T.Name()); }
+
+  void Push() { maxDepth = std::max(maxDepth, ++depth); }
+
+  void EmitConst(const TComplex& v) {
+    TFormulaOp op;
+    op.Code = opConst;
+    op.Value = v;
+    T.FCode.push_back(op);
+    Push();
+  }
+
+  bool LastIsConst(size_t back) const {
+    return T.FCode.size() >= back && T.FCode[T.FCode.size() - back].Code == opConst;
+  }
+
+  void EmitSign(int32_t sign, bool imaginary) {
+    if (sign > 0 && !imaginary) return;
+    if (LastIsConst(1)) {
+      T.FCode.back().Value = ApplySign(T.FCode.back().Value, sign, imaginary);
+      return;
+    }
+    TFormulaOp op;
+    op.Code = opSign;
+    op.Sign = sign < 0;
+    op.Imaginary = imaginary;
+    T.FCode.push_back(op);
+  }
+
+  bool Apply(const Pending& p, int32_t base) {
+    const TFormulaTerm& t = *p.term;
+    switch (t.Class) {
+      case ftcBracket: {
+        const int32_t n = t.Arguments->Count();
+        if (depth - base + n > kMaxStack) return FormatError();
+        for (TFormulaTermsBase* arg : *t.Arguments) {
+          if (!Expr(static_cast<TFormulaTerms&>(*arg), depth)) return false;
+          EmitSign(t.Sign, t.Imaginary);
+        }
+        lastArgCount = n;
+        return true;
+      }
+      case ftcFunction: {
+        // A function needs its own bracket; one-argument functions exactly one argument.
+        if (!p.hasBracket || depth - base < 1) return FormatError();
+        const int32_t n = lastArgCount;
+        if (!IsMultiArgFunction(t.Kind)) {
+          if (n != 1) return FormatError();
+          if (LastIsConst(1)) {
+            try {
+              T.FCode.back().Value = ApplySign(FunctionValue(t.Kind, T.FCode.back().Value), t.Sign, t.Imaginary);
+              return true;
+            } catch (const Exception&) {
+              // leave it to the evaluation, which raises the same error in its place
+            }
+          }
+          TFormulaOp op;
+          op.Code = opFunc;
+          op.Func = t.Kind;
+          op.Sign = t.Sign < 0;
+          op.Imaginary = t.Imaginary;
+          T.FCode.push_back(op);
+          return true;
+        }
+        TFormulaOp op;
+        op.Code = opFuncN;
+        op.Func = t.Kind;
+        op.Count = n;
+        op.Sign = t.Sign < 0;
+        op.Imaginary = t.Imaginary;
+        T.FCode.push_back(op);
+        depth -= n - 1;
+        return true;
+      }
+      default: {
+        if (depth - base < 2) return Raise("Operator error");
+        const uint8_t code = static_cast<uint8_t>(opAdd + (t.Class - ftcAdd));
+        if (LastIsConst(1) && LastIsConst(2)) {
+          const TComplex a = T.FCode[T.FCode.size() - 2].Value, b = T.FCode.back().Value;
+          try {
+            const TComplex r = Binary(code, a, b);
+            T.FCode.pop_back();
+            T.FCode.back().Value = r;
+            --depth;
+            return true;
+          } catch (const Exception&) {
+            // raised again in its place by the evaluation
+          }
+        }
+        TFormulaOp op;
+        op.Code = code;
+        T.FCode.push_back(op);
+        --depth;
+        return true;
+      }
+    }
+  }
+
+  // Compiles one expression; its value ends up on top of the stack. False after a raise.
+  bool Expr(TFormulaTerms& terms, int32_t base) {
+    const int32_t n = terms.Count();
+    if (n == 0) return FormatError();
+    std::vector<Pending> ops;
+    for (int32_t i = 0; i < n; ++i) {
+      const TFormulaTerm& t = *terms.Items(i);
+      switch (t.Class) {
+        case ftcNumber:
+          EmitConst(t.Value);
+          break;
+        case ftcFormula:
+          if (t.Formula) {
+            TFormulaOp op;
+            op.Code = opLoad;
+            op.Source = &t.Formula->Value;
+            op.Sign = t.Sign < 0;
+            op.Imaginary = t.Imaginary;
+            T.FCode.push_back(op);
+            Push();
+          } else {
+            EmitConst(ApplySign(t.Value, t.Sign, t.Imaginary));
+          }
+          break;
+        case ftcVariable: {
+          TFormulaOp op;
+          op.Code = opLoad;
+          op.Source = &t.Variable->Value;
+          op.Sign = t.Sign < 0;
+          op.Imaginary = t.Imaginary;
+          T.FCode.push_back(op);
+          Push();
+          break;
+        }
+        case 0:  // a comma outside brackets gives the expression no meaning
+          return FormatError();
+        default: {
+          const Pending p{&t, t.Class == ftcFunction && i + 1 < n && terms.Items(i + 1)->Class == ftcBracket};
+          const int32_t prio = Priority(t);
+          if (!ops.empty() && Priority(*ops.back().term) == prio) {
+            if (!Apply(ops.back(), base)) return false;
+            ops.pop_back();
+          } else {
+            while (!ops.empty() && Priority(*ops.back().term) >= prio) {
+              if (!Apply(ops.back(), base)) return false;
+              ops.pop_back();
+            }
+          }
+          ops.push_back(p);
+          if (static_cast<int32_t>(ops.size()) > kMaxStack) return FormatError();
+          break;
+        }
+      }
+      if (depth - base > kMaxStack) return FormatError();
+    }
+    while (!ops.empty()) {
+      if (!Apply(ops.back(), base)) return false;
+      ops.pop_back();
+    }
+    // Operands left without an operator ("2(3)", "Sin(1, 2)") give no sound value.
+    if (depth - base != 1) return FormatError();
+    return true;
+  }
+
+  TFormulaTerms& T;
+  int32_t depth = 0;
+  int32_t maxDepth = 0;
+  int32_t lastArgCount = 0;
+};
+
+void TFormulaTerms::Compile() { TFormulaCompiler(*this).Run(); }
+
+void TFormulaTerms::Evaluate() {
+  TComplex* const stack = FParser->Stack();
+  TComplex* sp = stack - 1;
+  for (const TFormulaOp& op : FCode) {
+    switch (op.Code) {
+      case opConst:
+        *++sp = op.Value;
+        break;
+      case opLoad:
+        *++sp = (op.Sign | op.Imaginary) ? ApplySign(*op.Source, op.Sign ? -1 : 1, op.Imaginary) : *op.Source;
+        break;
+      case opSign:
+        *sp = ApplySign(*sp, op.Sign ? -1 : 1, op.Imaginary);
+        break;
+      case opAdd:
+        sp[-1].Re += sp[0].Re;
+        sp[-1].Im += sp[0].Im;
+        --sp;
+        break;
+      case opSub:
+        sp[-1].Re -= sp[0].Re;
+        sp[-1].Im -= sp[0].Im;
+        --sp;
+        break;
+      case opMul: {
+        const TComplex a = sp[-1], b = sp[0];
+        sp[-1] = {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+        --sp;
+        break;
+      }
+      case opDiv:
+        sp[-1] = Divide(sp[-1], sp[0]);
+        --sp;
+        break;
+      case opPow:
+        sp[-1] = Power(sp[-1], sp[0]);
+        --sp;
+        break;
+      case opFunc:
+        EvalFunction(op.Func, op.Sign ? -1 : 1, op.Imaginary, sp);
+        break;
+      case opFuncN:
+        sp -= op.Count - 1;
+        *sp = EvalMultiArgFunction(op.Func, op.Sign ? -1 : 1, op.Imaginary, sp, op.Count, FParser->TransferFuns());
+        break;
+      default: {
+        const auto& e = FErrors[static_cast<size_t>(op.Count)];
+        throw ENumParser(e.first, e.second);
+      }
+    }
+  }
+  Value = stack[0];
+}
+
+// --- parser ---
+
+void TNumParserBase::ReserveStack(int32_t Depth) {
+  if (static_cast<int32_t>(FStack.size()) < Depth) FStack.resize(static_cast<size_t>(Depth));
+}
+
+void TNumParserBase::DeclareConstants(std::string_view Names) {
+  size_t i = 0;
+  while (i < Names.size()) {
+    while (i < Names.size() && IsBlankOrControl(Names[i])) ++i;
+    const size_t start = i;
+    while (i < Names.size() && !IsBlankOrControl(Names[i])) ++i;
+    if (i > start) FConstants.AddConst(Names.substr(start, i - start));
+  }
+}
+
+TFormulaTermsBase* TNumParserBase::FindFormula(std::string_view Name) const {
+  for (TFormulaTermsBase* f : FFormulae)
+    if (EqualText(f->Name(), Name)) return f;
+  return nullptr;
+}
+
+void TNumParserBase::AddFormula(std::string_view Name, std::string_view Expression) {
+  const std::string name = Trim(Name);
+  if (!name.empty()) {
+    if (FConstants.FindConst(name)) return;  // the text's default for a variable the caller sets
+    if (FindFormula(name)) throw ENumParser("Identifier used twice (%s)", name);
+  }
+  CreateTerms(Expression, name);
+}
+
+void TNumParserBase::CreateTerms(std::string_view, std::string_view) {}
+
+void TNumParserBase::AddFormulaText(std::string_view Text, int32_t CaretPos) {
+  // Comments ("|...|" or "|..." to the line end) and control characters become blanks,
+  // line ends become statement ends.
+  std::string t(Text);
+  bool comment = false;
+  for (char& c : t) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\r' || c == '\n') {
+      comment = false;
+      c = ';';
+    } else if (c == '|') {
+      comment = !comment;
+      c = ' ';
+    } else if (comment || u < 32 || u >= 128) {
+      c = ' ';
+    }
+  }
+
+  std::string_view block = t;
+  if (CaretPos > 0 && !t.empty()) {
+    const size_t len = t.size();
+    const size_t caret = std::min<size_t>(static_cast<size_t>(CaretPos), len);  // 1-based
+    size_t start = 0, end = len;
+    // Nearest "___" that ends at or before the caret (its last character at position <= caret).
+    for (size_t i = caret >= 3 ? caret - 3 + 1 : 0; i-- > 0;) {
+      if (t.compare(i, 3, "___") == 0) {
+        start = i + 3;
+        break;
+      }
+    }
+    // Nearest "___" that starts at or after the caret.
+    const size_t from = caret - 1;
+    const size_t found = t.find("___", from);
+    if (found != std::string::npos) end = found;
+    if (start < end) block = std::string_view(t).substr(start, end - start);
+  }
+
+  int32_t index = 0;
+  size_t pos = 0;
+  while (pos <= block.size()) {
+    size_t semi = block.find(';', pos);
+    if (semi == std::string_view::npos) semi = block.size();
+    const std::string statement = Trim(block.substr(pos, semi - pos));
+    pos = semi + 1;
+    if (statement.empty()) continue;
+    std::string name, expression;
+    if (!SplitAtSeparator(statement, name, expression, false, "=")) {
+      expression = statement;
+      name = "$_" + std::to_string(index);
+    }
+    if (Trim(expression).empty()) throw ENumParser("Missing value of formula (%s)", name);
+    AddFormula(name, expression);
+    ++index;
+  }
+}
+
+void TNumParser::CreateTerms(std::string_view Expression, std::string_view Name) {
+  auto terms = std::make_unique<TFormulaTerms>(this);
+  terms->SetName(Name);
+  terms->Parse(Expression, terms->Name());
+  terms->Compile();
+  ReserveStack(terms->StackDepth());
+  FFormulae.Add(std::move(terms));
+}
+
+bool TNumParser::SetConstantComplex(std::string_view Name, const TComplex& Value) {
+  TConstTerm* c = FConstants.FindConst(Name);
+  if (!c) return false;
+  c->Value = Value;
+  return true;
+}
+
+bool TNumParser::SetConstantReal(std::string_view Name, double X) { return SetConstantComplex(Name, {X, 0.0}); }
+
+void TNumParser::EvaluateComplex(TComplex& Result) {
+  platform::UIServices().ClearEscape();
+  const int32_t n = FFormulae.Count();
+  if (n == 0) throw ENumParser("Format error (%s)", "$_0");
+  TFormulaTermsBase* last = nullptr;
+  for (TFormulaTermsBase* f : FFormulae) {
+    f->Evaluate();
+    last = f;
+  }
+  Result = last->Value;
+}
+
+TComplex TNumParser::EvaluateComplex() {
+  TComplex r;
+  EvaluateComplex(r);
+  return r;
+}
+
+double TNumParser::EvaluateReal() { return EvaluateComplex().Re; }
+
+}  // namespace kelo
