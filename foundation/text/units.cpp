@@ -322,22 +322,21 @@ struct DateParts {
   int64_t Year, Month, Day, Hour, Minute, Second, Milli;
 };
 
-// Days since 30 December 1899 with the time of day as fraction.
+// Days since 30 December 1899; the time of day is the fraction's magnitude, also before
+// that day (-1.25 is 29 December 1899, 06:00).
 DateParts DecodeDateTime(double t) {
   if (!std::isfinite(t)) t = 0.0;
-  constexpr double kMsPerDay = 86400000.0;
-  // Milliseconds since the epoch of the date-time scale, rounded like the platform's decoder.
-  const double msTotal = std::round(t * kMsPerDay);
-  const double clamped = std::fmax(std::fmin(msTotal, 1e17), -1e17);
-  const int64_t ms = static_cast<int64_t>(clamped);
-  int64_t days = ms / 86400000;
-  int64_t msOfDay = ms % 86400000;
-  if (msOfDay < 0) {
-    msOfDay += 86400000;
-    --days;
+  t = std::fmax(std::fmin(t, 1e9), -1e9);
+  double whole = 0.0;
+  const double frac = std::modf(t, &whole);
+  int64_t days = static_cast<int64_t>(whole);
+  int64_t msOfDay = static_cast<int64_t>(std::round(std::fabs(frac) * 86400000.0));
+  if (msOfDay >= 86400000) {
+    msOfDay = 0;
+    days += t < 0 ? -1 : 1;
   }
   // Civil date from days; 1899-12-30 lies 25569 days before 1970-01-01.
-  int64_t z = days - 25569 + 719468;
+  const int64_t z = days - 25569 + 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const int64_t doe = z - era * 146097;
   const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;

@@ -195,6 +195,9 @@ TEST(DurationText, ComponentsComparedOneByOne) {
   // The year only counts forwards, the other components by their distance.
   EXPECT_EQ(DurationText(day + 367, day), "1d");
   EXPECT_EQ(DurationText(0.0, 1.0), "1d");  // 30 -> 31 December 1899
+  EXPECT_EQ(DurationText(-1.25, 0.0), "1d, 6h");  // 29 December 1899 06:00 -> 30 December 00:00
+  EXPECT_EQ(DurationText(at(day, 0, 0, 0, 0), at(day, 0, 0, 0, 0) + 0.49999 / 86400000.0), "");
+  EXPECT_EQ(DurationText(std::nan(""), 1e300), DurationText(0.0, 1e9));  // defined text for nonsense
 }
 
 TEST(StrToFloatOrInvalid, SafeAndRaising) {
