@@ -517,8 +517,27 @@ std::string FloatToStrGeneral(bool Precise, double X) {
 
 std::string FloatToStrFixed(int32_t Digits, double X) {
   if (!std::isfinite(X) || std::fabs(X) >= 1e15) return FloatToStrGeneral(true, X);
-  const int32_t d = Digits < 0 ? 0 : (Digits > 18 ? 18 : Digits);
-  return FixedText(X, d);
+  const int32_t decimals = Digits < 0 ? 0 : (Digits > 18 ? 18 : Digits);
+  // At most 15 significant digits: further decimals are zeros, not binary noise.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::scientific, 14);
+  const std::string sci(buf, r.ptr);
+  const size_t ePos = sci.find('e');
+  const int pointPos = std::atoi(sci.c_str() + ePos + 1) + 1;  // digits before the point
+  if (pointPos + decimals <= 15) return FixedText(X, decimals);
+  std::string digits = sci.substr(0, 1) + sci.substr(2, ePos - 2);
+  std::string out = X < 0 ? "-" : "";
+  std::string fraction;
+  if (pointPos > 0) {
+    out += digits.substr(0, static_cast<size_t>(pointPos));
+    fraction = digits.substr(static_cast<size_t>(pointPos));
+  } else {
+    out += "0";
+    fraction = std::string(static_cast<size_t>(-pointPos), '0') + digits;
+  }
+  fraction.resize(static_cast<size_t>(decimals), '0');
+  if (!fraction.empty()) out += "." + fraction;
+  return out;
 }
 
 std::string FormatRealPair(const TRange& Pair, bool Precise) {

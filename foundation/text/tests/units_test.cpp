@@ -177,6 +177,11 @@ TEST(FloatTexts, GeneralFixedAndPairs) {
   EXPECT_EQ(FloatToStrFixed(0, 2.6), "3");
   EXPECT_EQ(FloatToStrFixed(2, -0.001), "0.00");
   EXPECT_EQ(FloatToStrFixed(2, 1e16), "1E16");
+  EXPECT_EQ(FloatToStrFixed(18, 1.0 / 3.0), "0.333333333333333000");
+  EXPECT_EQ(FloatToStrFixed(18, -2.0 / 3.0), "-0.666666666666667000");
+  EXPECT_EQ(FloatToStrFixed(4, 123456789012.34567), "123456789012.3460");
+  EXPECT_EQ(FloatToStrFixed(16, 1e-3), "0.0010000000000000");
+  EXPECT_EQ(FloatToStrFixed(16, 0.0), "0.0000000000000000");
   EXPECT_EQ(FormatRealPair({1.5, -2}, false), "1.5,-2");
 }
 
