@@ -1,0 +1,149 @@
+// Our FFT beside FFTW 3 (FFTW_ESTIMATE plans) at the same sizes on the same
+// machine. FFTW is a reference here only; the program does not use it.
+//   bench_fft --benchmark_filter=Complex
+// The Accuracy entries report the largest error of sampled bins against a
+// long-double direct sum, relative to the rms of the spectrum.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "foundation/math/fft.h"
+
+#ifdef KELO_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+namespace {
+
+std::vector<double> RandomData(int64_t n, uint32_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> v(n);
+  for (auto& x : v) x = u(rng);
+  return v;
+}
+
+void SetCounters(benchmark::State& state, int64_t points) {
+  // the usual 5 N log2 N flop estimate of a complex transform
+  const double lg = std::log2(static_cast<double>(points));
+  state.counters["MFlops"] = benchmark::Counter(5.0 * static_cast<double>(points) * lg * 1e-6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_KeloComplexFFT(benchmark::State& state) {
+  const int64_t m = state.range(0);
+  auto data = RandomData(2 * m, 1);
+  for (auto _ : state) {
+    kelo::ComplexFFT(m, 1, data.data());
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(state, m);
+}
+
+// 2N real samples: range(0) is the number of real samples.
+void BM_KeloRealFFT(benchmark::State& state) {
+  const int64_t n = state.range(0) / 2;
+  auto data = RandomData(2 * n, 2);
+  for (auto _ : state) {
+    kelo::RealFFT(n, 1, data.data());
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(state, state.range(0) / 2);
+}
+
+#ifdef KELO_HAVE_FFTW
+void BM_FftwComplex(benchmark::State& state) {
+  const int64_t m = state.range(0);
+  auto* buf = fftw_alloc_complex(static_cast<size_t>(m));
+  fftw_plan p = fftw_plan_dft_1d(static_cast<int>(m), buf, buf, FFTW_FORWARD, FFTW_ESTIMATE);
+  const auto src = RandomData(2 * m, 1);
+  for (int64_t i = 0; i < m; ++i) {
+    buf[i][0] = src[2 * i];
+    buf[i][1] = src[2 * i + 1];
+  }
+  for (auto _ : state) {
+    fftw_execute(p);
+    benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
+  }
+  fftw_destroy_plan(p);
+  fftw_free(buf);
+  SetCounters(state, m);
+}
+
+void BM_FftwReal(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  double* in = fftw_alloc_real(static_cast<size_t>(n));
+  auto* out = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
+  fftw_plan p = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+  const auto src = RandomData(n, 2);
+  for (int64_t i = 0; i < n; ++i) in[i] = src[i];
+  for (auto _ : state) {
+    fftw_execute(p);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  fftw_destroy_plan(p);
+  fftw_free(in);
+  fftw_free(out);
+  SetCounters(state, n / 2);
+}
+#endif
+
+// Largest error of 16 sampled bins against a long-double direct sum.
+void BM_Accuracy(benchmark::State& state) {
+  const int64_t m = state.range(0);
+  const auto src = RandomData(2 * m, 3);
+  std::vector<double> data;
+  for (auto _ : state) {
+    data = src;
+    kelo::ComplexFFT(m, 1, data.data());
+  }
+  long double rms = 0;
+  for (int64_t i = 0; i < 2 * m; ++i) rms += static_cast<long double>(data[i]) * data[i];
+  rms = std::sqrt(rms / m);
+  std::mt19937_64 rng(4);
+  double worst = 0;
+  const long double w = -2.0L * 3.14159265358979323846264338327950288L / m;
+  for (int b = 0; b < 16; ++b) {
+    const int64_t k = b == 0 ? 0 : static_cast<int64_t>(rng() % static_cast<uint64_t>(m));
+    long double sr = 0, si = 0;
+    int64_t idx = 0;
+    for (int64_t n = 0; n < m; ++n) {
+      const long double a = w * idx;
+      const long double c = std::cos(a), s = std::sin(a);
+      sr += src[2 * n] * c - src[2 * n + 1] * s;
+      si += src[2 * n] * s + src[2 * n + 1] * c;
+      idx += k;
+      if (idx >= m) idx -= m;
+    }
+    const double err = static_cast<double>(
+        std::hypot(static_cast<long double>(data[2 * k]) - sr, static_cast<long double>(data[2 * k + 1]) - si) /
+        rms);
+    worst = std::max(worst, err);
+  }
+  state.counters["MaxRelError"] = worst;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int lg : {9, 13, 16, 20, 24}) b->Arg(int64_t{1} << lg);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_KeloComplexFFT)->Apply(Sizes);
+BENCHMARK(BM_KeloRealFFT)->Apply(Sizes);
+#ifdef KELO_HAVE_FFTW
+BENCHMARK(BM_FftwComplex)->Apply(Sizes);
+BENCHMARK(BM_FftwReal)->Apply(Sizes);
+#endif
+BENCHMARK(BM_Accuracy)->Arg(1 << 20)->Arg(1 << 24)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

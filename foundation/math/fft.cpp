@@ -1,0 +1,528 @@
+#include "foundation/math/fft.h"
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "foundation/core/errors.h"
+#include "foundation/math/fft_kernels.h"
+#include "foundation/math/fft_stages.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelo {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// EYDSystem codes of this unit
+constexpr int32_t kErrFftLength = 1231;
+constexpr int32_t kErrDftLength = 1232;
+constexpr int32_t kErrSign = 1233;
+constexpr int32_t kErrShortVector = 1234;
+constexpr int32_t kErrWindowSide = 224;
+
+void Poll(const TProcessProgressEvent& Callback) {
+  if (!Callback) return;
+  bool abort = false;
+  Callback(0, abort);
+  if (abort) RaiseProcessAborted();
+}
+
+void CheckSign(int32_t Sign) {
+  if (Sign != 1 && Sign != -1) throw EYDSystem(kErrSign);
+}
+
+bool IsPow2OrOne(int64_t n) { return n >= 1 && (n & (n - 1)) == 0; }
+
+int Log2(int64_t n) { return std::countr_zero(static_cast<uint64_t>(n)); }
+
+// ---------------------------------------------------------------- element ops
+
+#if defined(__SSE2__)
+struct SseOps {
+  static constexpr int W = 1;
+  using V = __m128d;
+  static V Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, V a) { _mm_storeu_pd(p, a); }
+  static V Add(V a, V b) { return _mm_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+  static V Mul(V a, V w) {
+    const V wr = _mm_unpacklo_pd(w, w);
+    const V wi = _mm_unpackhi_pd(w, w);
+    const V as = _mm_shuffle_pd(a, a, 1);  // (im, re)
+    const V sign = _mm_set_pd(0.0, -0.0);  // negate the low lane
+    return _mm_add_pd(_mm_mul_pd(a, wr), _mm_xor_pd(_mm_mul_pd(as, wi), sign));
+  }
+  // times -j (forward) or +j (inverse)
+  template <bool Inv>
+  static V RotQ(V a) {
+    const V as = _mm_shuffle_pd(a, a, 1);
+    return _mm_xor_pd(as, Inv ? _mm_set_pd(0.0, -0.0) : _mm_set_pd(-0.0, 0.0));
+  }
+  template <bool Inv>
+  static V LoadTw(const double* p) {
+    const V w = _mm_loadu_pd(p);
+    return Inv ? _mm_xor_pd(w, _mm_set_pd(-0.0, 0.0)) : w;
+  }
+  template <bool Inv>
+  static V BroadcastTw(const double* p) {
+    return LoadTw<Inv>(p);
+  }
+  static V Load1(const double* p) { return Load(p); }
+  static void Store1(double* p, V a) { Store(p, a); }
+  static V Add1(V a, V b) { return Add(a, b); }
+  static V Sub1(V a, V b) { return Sub(a, b); }
+  template <bool Inv>
+  static V RotQ1(V a) {
+    return RotQ<Inv>(a);
+  }
+};
+using GenericOps = SseOps;
+#else
+struct ScalarOps {
+  static constexpr int W = 1;
+  struct V {
+    double re, im;
+  };
+  static V Load(const double* p) { return {p[0], p[1]}; }
+  static void Store(double* p, V a) {
+    p[0] = a.re;
+    p[1] = a.im;
+  }
+  static V Add(V a, V b) { return {a.re + b.re, a.im + b.im}; }
+  static V Sub(V a, V b) { return {a.re - b.re, a.im - b.im}; }
+  static V Mul(V a, V w) { return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re}; }
+  template <bool Inv>
+  static V RotQ(V a) {
+    return Inv ? V{-a.im, a.re} : V{a.im, -a.re};
+  }
+  template <bool Inv>
+  static V LoadTw(const double* p) {
+    return Inv ? V{p[0], -p[1]} : V{p[0], p[1]};
+  }
+  template <bool Inv>
+  static V BroadcastTw(const double* p) {
+    return LoadTw<Inv>(p);
+  }
+  static V Load1(const double* p) { return Load(p); }
+  static void Store1(double* p, V a) { Store(p, a); }
+  static V Add1(V a, V b) { return Add(a, b); }
+  static V Sub1(V a, V b) { return Sub(a, b); }
+  template <bool Inv>
+  static V RotQ1(V a) {
+    return RotQ<Inv>(a);
+  }
+};
+using GenericOps = ScalarOps;
+#endif
+
+const fftk::Kernels kGenericKernels = {
+    &fftk::Radix2First<GenericOps>,
+    {&fftk::Radix4First<GenericOps, false>, &fftk::Radix4First<GenericOps, true>},
+    {&fftk::Radix4Stage<GenericOps, false>, &fftk::Radix4Stage<GenericOps, true>},
+    {&fftk::Radix4StageSplit<GenericOps, false>, &fftk::Radix4StageSplit<GenericOps, true>},
+};
+
+std::atomic<bool> gForceGeneric{false};
+
+const fftk::Kernels& ActiveKernels() {
+  static const fftk::Kernels* const wide = fftk::Avx2Kernels();
+  return (wide && !gForceGeneric.load(std::memory_order_relaxed)) ? *wide : kGenericKernels;
+}
+
+// ---------------------------------------------------------------- twiddle tables
+
+// cos and sin of 2 pi m / n for 0 <= m <= n / 2, from an angle of at most pi / 4
+// so that every value is as exact as the sine and cosine of a small angle.
+void CosSin2Pi(int64_t m, int64_t n, double& c, double& s) {
+  if (4 * m > n) {  // (pi/2, pi]: pi minus 2 pi (n - 2m) / 2n
+    CosSin2Pi(n - 2 * m, 2 * n, c, s);
+    c = -c;
+    return;
+  }
+  if (8 * m > n) {  // (pi/4, pi/2]: pi/2 minus 2 pi (n - 4m) / 4n
+    const double a = 2 * kPi * static_cast<double>(n - 4 * m) / static_cast<double>(4 * n);
+    c = std::sin(a);
+    s = std::cos(a);
+    return;
+  }
+  const double a = 2 * kPi * static_cast<double>(m) / static_cast<double>(n);
+  c = std::cos(a);
+  s = std::sin(a);
+}
+
+// e^(-2 pi j m / n)
+void UnitRoot(int64_t m, int64_t n, double& re, double& im) {
+  m %= n;
+  if (m < 0) m += n;
+  double c, s;
+  if (2 * m > n) {
+    CosSin2Pi(n - m, n, c, s);
+    re = c;
+    im = s;
+  } else {
+    CosSin2Pi(m, n, c, s);
+    re = c;
+    im = -s;
+  }
+}
+
+// Stages up to this quarter-length read ready twiddle triples; longer ones form
+// each twiddle as a product of a fine and a coarse factor.
+constexpr int lgPackedMaxL = 14;
+constexpr int lgFine = 10;
+
+// Twiddles of the radix-4 stage with quarter-length L = 2^lg; they depend on L
+// only, so every transform size shares them. Built once, kept for the whole run.
+struct StageTwiddles {
+  std::vector<double> Packed;  // w^k, w^2k, w^3k for k < L (short stages)
+  std::vector<double> Fine;    // w^(m lo), lo < F, m = 1, 2, 3 (long stages)
+  std::vector<double> Coarse;  // w^(m hi F), hi < L / F, m = 1, 2, 3
+};
+
+const StageTwiddles& TwiddlesFor(int lg) {
+  static std::atomic<const StageTwiddles*> cache[64];
+  static std::mutex mu;
+  if (const StageTwiddles* t = cache[lg].load(std::memory_order_acquire)) return *t;
+  std::lock_guard<std::mutex> lock(mu);
+  if (const StageTwiddles* t = cache[lg].load(std::memory_order_acquire)) return *t;
+  auto* t = new StageTwiddles;  // lives as long as the program
+  const int64_t L = int64_t{1} << lg;
+  auto fill = [&](std::vector<double>& v, int64_t count, int64_t step) {
+    v.resize(6 * count);
+    for (int m = 1; m <= 3; ++m)
+      for (int64_t i = 0; i < count; ++i)
+        UnitRoot(m * i * step, 4 * L, v[2 * (m - 1) * count + 2 * i], v[2 * (m - 1) * count + 2 * i + 1]);
+  };
+  if (lg <= lgPackedMaxL) {
+    fill(t->Packed, L, 1);
+  } else {
+    const int64_t F = int64_t{1} << lgFine;
+    fill(t->Fine, F, 1);
+    fill(t->Coarse, L / F, F);
+  }
+  cache[lg].store(t, std::memory_order_release);
+  return *t;
+}
+
+// ---------------------------------------------------------------- complex FFT
+
+// Bit-reversal permutation in tiles: an index is split into high, middle and low
+// bit fields (h, m, h bits); the pair (i, rev(i)) swaps tiles of 2^h x 2^h values
+// that stay in the first-level cache, instead of jumping across the whole array.
+void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
+  const int lg = Log2(M);
+  const int h = std::min(lg / 2, 5);
+  const int mid = lg - 2 * h;
+  const int64_t H = int64_t{1} << h;
+  int64_t revH[32];
+  for (int64_t a = 0; a < H; ++a) {
+    int64_t r = 0;
+    for (int bit = 0; bit < h; ++bit)
+      if (a & (int64_t{1} << bit)) r |= int64_t{1} << (h - 1 - bit);
+    revH[a] = r;
+  }
+  const int shiftHigh = lg - h;
+  int64_t done = 0;
+  int64_t rb = 0;  // bit reverse of b within mid bits, kept by a reversed increment
+  const int64_t B = int64_t{1} << mid;
+  for (int64_t b = 0; b < B; ++b) {
+    if (b <= rb) {
+      const int64_t baseI = b << h, baseJ = rb << h;
+      for (int64_t a = 0; a < H; ++a) {
+        for (int64_t c = 0; c < H; ++c) {
+          const int64_t i = (a << shiftHigh) | baseI | c;
+          const int64_t j = (revH[c] << shiftHigh) | baseJ | revH[a];
+          if (b < rb || i < j) {
+            std::swap(x[2 * i], x[2 * j]);
+            std::swap(x[2 * i + 1], x[2 * j + 1]);
+          }
+        }
+      }
+      done += 2 * H * H;
+      if (done >= (int64_t{1} << 16)) {
+        done = 0;
+        Poll(Callback);
+      }
+    }
+    // reversed increment of rb over mid bits
+    int64_t m = B >> 1;
+    while (m >= 1 && (rb & m)) {
+      rb ^= m;
+      m >>= 1;
+    }
+    rb |= m;
+  }
+}
+
+// Transforms that fit this many complex values run all their stages in one go
+// (first-level cache); longer ones recurse on their four quarters first.
+constexpr int64_t kBlock = int64_t{1} << 11;
+
+struct FftRun {
+  const fftk::Kernels& K;
+  bool Inv;
+  int Lg;  // log2 of the transform length
+  const TProcessProgressEvent& Callback;
+
+  // Radix-4 stage combining four transforms of quarter-length L over n values.
+  void Stage(double* x, int64_t n, int64_t L) const {
+    const int lg = Log2(L);
+    const StageTwiddles& t = TwiddlesFor(lg);
+    if (lg <= lgPackedMaxL)
+      K.Radix4Stage[Inv](x, n, L, t.Packed.data());
+    else
+      K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
+  }
+
+  // All stages of the transforms of length n (a stage span) at x.
+  void Run(double* x, int64_t n) const {
+    if (n <= kBlock) {
+      if (Lg % 2)
+        K.Radix2First(x, n);
+      else
+        K.Radix4First[Inv](x, n);
+      for (int64_t L = (Lg % 2) ? 2 : 4; 4 * L <= n; L *= 4) Stage(x, n, L);
+      return;
+    }
+    const int64_t q = n / 4;
+    for (int i = 0; i < 4; ++i) Run(x + 2 * i * q, q);
+    Stage(x, n, q);
+    if (n >= (int64_t{1} << 16)) Poll(Callback);
+  }
+};
+
+void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
+  if (M < 2) return;
+  BitReverse(x, M, Callback);
+  const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
+  run.Run(x, M);
+  if (2 * M % 1024 == 0) Poll(Callback);
+}
+
+// ---------------------------------------------------------------- real transforms
+
+// Separates the transform of the 2N samples seen as N complex values into the
+// spectrum of the real samples (forward), or the reverse (inverse). Tw(k) gives
+// e^(-pi j k / N) for 0 < k < N / 2 + 1.
+template <class TwFn>
+void RealPostProcess(int64_t N, bool Inv, double* x, TwFn&& Tw) {
+  const double c2 = Inv ? 0.5 : -0.5;
+  for (int64_t k = 1; k < N - k; ++k) {
+    double wr, wi;
+    Tw(k, wr, wi);
+    if (Inv) wi = -wi;
+    double* a = x + 2 * k;
+    double* b = x + 2 * (N - k);
+    const double h1r = (a[0] + b[0]) / 2, h1i = (a[1] - b[1]) / 2;
+    const double h2r = -c2 * (a[1] + b[1]), h2i = c2 * (a[0] - b[0]);
+    const double tr = wr * h2r - wi * h2i, ti = wr * h2i + wi * h2r;
+    a[0] = h1r + tr;
+    a[1] = h1i + ti;
+    b[0] = h1r - tr;
+    b[1] = -h1i + ti;
+  }
+  // The middle bin pairs with itself: its value is the conjugate (both ways).
+  if (N >= 2 && N % 2 == 0) x[N + 1] = -x[N + 1];
+}
+
+void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEvent& Callback, bool Fft) {
+  const bool inv = Sign < 0;
+  auto complexStep = [&] {
+    if (Fft)
+      FftCore(N, inv, x, Callback);
+    else
+      ComplexDFT(N, Sign, x, Callback);
+  };
+  auto post = [&] {
+    if (Fft) {
+      if (N < 4) {
+        RealPostProcess(N, inv, x, [](int64_t, double& wr, double& wi) { wr = 0, wi = -1; });
+        return;
+      }
+      // e^(-pi j k / N) are the first twiddles of the stage with quarter-length N / 2
+      const int lg = Log2(N / 2);
+      const StageTwiddles& t = TwiddlesFor(lg);
+      if (lg <= lgPackedMaxL) {
+        const double* p = t.Packed.data();
+        RealPostProcess(N, inv, x, [p](int64_t k, double& wr, double& wi) {
+          wr = p[2 * k];
+          wi = p[2 * k + 1];
+        });
+      } else {
+        const double* f = t.Fine.data();
+        const double* c = t.Coarse.data();
+        RealPostProcess(N, inv, x, [f, c](int64_t k, double& wr, double& wi) {
+          const double* a = f + 2 * (k & ((int64_t{1} << lgFine) - 1));
+          const double* b = c + 2 * (k >> lgFine);
+          wr = a[0] * b[0] - a[1] * b[1];
+          wi = a[0] * b[1] + a[1] * b[0];
+        });
+      }
+    } else {
+      RealPostProcess(N, inv, x, [&](int64_t k, double& wr, double& wi) {
+        const double a = kPi * static_cast<double>(k) / static_cast<double>(N);
+        wr = std::cos(a);
+        wi = -std::sin(a);
+      });
+    }
+  };
+  if (!inv) {
+    complexStep();
+    post();
+    const double d0 = x[0], d1 = x[1];
+    x[0] = d0 + d1;
+    x[1] = d0 - d1;
+  } else {
+    const double d0 = x[0], d1 = x[1];
+    x[0] = (d0 + d1) / 2;
+    x[1] = (d0 - d1) / 2;
+    post();
+    complexStep();
+  }
+}
+
+void CheckVector(const TZahlVector& Data, int64_t M) {
+  if (M < 0 || static_cast<uint64_t>(Data.size()) < 2 * static_cast<uint64_t>(M)) throw EYDSystem(kErrShortVector);
+}
+
+const double kTaperFactor = (std::acos(-0.8) - std::acos(0.8)) / kPi;
+
+}  // namespace
+
+void fftk::UseGenericKernelsForTesting(bool Generic) { gForceGeneric = Generic; }
+
+// ---------------------------------------------------------------- public
+
+int64_t FFTSizeFor(int64_t N) {
+  if (N <= 1) return 1;
+  int64_t p = 1;
+  while (p < N) p <<= 1;
+  const int64_t q = (10 * p) / N;
+  return (q >= 11 && q <= 14) ? 2 * p : p;
+}
+
+bool IsPowerOfTwo(int64_t N) { return N >= 2 && (N & (N - 1)) == 0; }
+
+void ComplexFFT(int64_t M, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {
+  if (!IsPow2OrOne(M)) throw EYDSystem(kErrFftLength);
+  CheckSign(Sign);
+  FftCore(M, Sign < 0, Data, Callback);
+}
+
+void ComplexDFT(int64_t M, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {
+  if (M < 1) throw EYDSystem(kErrDftLength);
+  CheckSign(Sign);
+  // e^(-+2 pi j m / M) for every m; n k is reduced modulo M, so no large angles.
+  std::vector<double> tab(2 * M);
+  for (int64_t m = 0; m < M; ++m) {
+    UnitRoot(m, M, tab[2 * m], tab[2 * m + 1]);
+    if (Sign < 0) tab[2 * m + 1] = -tab[2 * m + 1];
+  }
+  std::vector<double> out(2 * M, 0.0);
+  for (int64_t k = 0; k < M; ++k) {
+    if ((k & 1023) == 0) Poll(Callback);
+    double sr = 0, si = 0;
+    int64_t idx = 0;
+    for (int64_t n = 0; n < M; ++n) {
+      const double xr = Data[2 * n], xi = Data[2 * n + 1];
+      const double wr = tab[2 * idx], wi = tab[2 * idx + 1];
+      sr += xr * wr - xi * wi;
+      si += xr * wi + xi * wr;
+      idx += k;
+      if (idx >= M) idx -= M;
+    }
+    out[2 * k] = sr;
+    out[2 * k + 1] = si;
+  }
+  std::copy(out.begin(), out.end(), Data);
+}
+
+void RealFFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {
+  if (!IsPow2OrOne(N)) throw EYDSystem(kErrFftLength);
+  CheckSign(Sign);
+  RealTransform(N, Sign, Data, Callback, true);
+}
+
+void RealDFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {
+  if (N < 1) throw EYDSystem(kErrDftLength);
+  CheckSign(Sign);
+  RealTransform(N, Sign, Data, Callback, false);
+}
+
+void ComplexFFT(int64_t M, int32_t Sign, TZahlVector& Data, const TProcessProgressEvent& Callback) {
+  CheckVector(Data, M);
+  ComplexFFT(M, Sign, Data.data(), Callback);
+}
+
+void ComplexDFT(int64_t M, int32_t Sign, TZahlVector& Data, const TProcessProgressEvent& Callback) {
+  CheckVector(Data, M);
+  ComplexDFT(M, Sign, Data.data(), Callback);
+}
+
+void RealFFT(int64_t N, int32_t Sign, TZahlVector& Data, const TProcessProgressEvent& Callback) {
+  CheckVector(Data, N);
+  RealFFT(N, Sign, Data.data(), Callback);
+}
+
+void RealDFT(int64_t N, int32_t Sign, TZahlVector& Data, const TProcessProgressEvent& Callback) {
+  CheckVector(Data, N);
+  RealDFT(N, Sign, Data.data(), Callback);
+}
+
+// ---------------------------------------------------------------- windows
+
+double WindowFunction(int32_t Code, double X) {
+  switch (Code) {
+    case win_Rectangular: return (X >= 0 && X <= 1) ? 1.0 : 0.0;
+    case win_Hann: return (1 - std::cos(2 * kPi * X)) / 2;
+    case win_Hamming: return 0.54 - 0.46 * std::cos(2 * kPi * X);
+    case win_Blackman: return 0.42 - 0.5 * std::cos(2 * kPi * X) + 0.08 * std::cos(4 * kPi * X);
+    default: return 1.0;
+  }
+}
+
+double ApplyTaperFactor(double X) { return X / kTaperFactor; }
+
+double CosineRamp(double A, double B, double X) { return (1 + std::cos(kPi * (B - X) / (B - A))) / 2; }
+
+double WindowEdgeWeight(int32_t Side, int32_t Shape, double A, double B, double X) {
+  if (Side == 2) throw EYDSystem(kErrWindowSide);
+  if (Side != ws_Begin && Side != ws_End) return 1.0;
+  bool cosine = Shape == we_Cosine && std::fabs(B - A) >= 1e-100;
+  if (cosine && A > B) std::swap(A, B);
+  if (Side == ws_Begin) {
+    if (!cosine) return X < A ? 0.0 : 1.0;
+    if (X <= A) return 0.0;
+    if (X >= B) return 1.0;
+    return CosineRamp(A, B, X);
+  }
+  if (!cosine) return X > A ? 0.0 : 1.0;
+  if (X <= A) return 1.0;
+  if (X >= B) return 0.0;
+  return 1 - CosineRamp(A, B, X);
+}
+
+double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,
+                    double X) {
+  const bool cosBegin = ShapeBegin == we_Cosine && std::fabs(A2 - A1) >= 1e-100;
+  const bool cosEnd = ShapeEnd == we_Cosine && std::fabs(B2 - B1) >= 1e-100;
+  if (A1 > A2) std::swap(A1, A2);
+  if (B1 > B2) std::swap(B1, B2);
+  if (X < A1 || X > B2) return 0.0;
+  double w = 1.0;
+  if (cosBegin && X < A2) w = CosineRamp(A1, A2, X);
+  if (cosEnd && X > B1) w = 1 - CosineRamp(B1, B2, X);
+  return w;
+}
+
+}  // namespace kelo

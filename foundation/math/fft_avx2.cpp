@@ -1,0 +1,84 @@
+// FFT stage kernels for processors with AVX2 and FMA: two complex values per
+// register. Everything built for those instructions lives in this unit, inside
+// an anonymous namespace, and runs only after the processor has been asked.
+#include <cstdint>
+
+#include "foundation/math/fft_kernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KELO_FFT_AVX2 1
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+#include "foundation/math/fft_stages.h"
+
+namespace kelo::fftk {
+namespace {
+
+struct Avx2Ops {
+  static constexpr int W = 2;
+  using V = __m256d;
+  static V Load(const double* p) { return _mm256_loadu_pd(p); }
+  static void Store(double* p, V a) { _mm256_storeu_pd(p, a); }
+  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V Mul(V a, V w) {
+    const V wr = _mm256_movedup_pd(w);          // (wr, wr)
+    const V wi = _mm256_permute_pd(w, 0xF);     // (wi, wi)
+    const V as = _mm256_permute_pd(a, 0x5);     // (im, re)
+    return _mm256_fmaddsub_pd(a, wr, _mm256_mul_pd(as, wi));
+  }
+  template <bool Inv>
+  static V RotQ(V a) {
+    const V as = _mm256_permute_pd(a, 0x5);
+    return _mm256_xor_pd(as, Inv ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
+  }
+  template <bool Inv>
+  static V LoadTw(const double* p) {
+    const V w = _mm256_loadu_pd(p);
+    return Inv ? _mm256_xor_pd(w, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)) : w;
+  }
+  // one twiddle in both halves
+  template <bool Inv>
+  static V BroadcastTw(const double* p) {
+    const V w = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+    return Inv ? _mm256_xor_pd(w, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)) : w;
+  }
+  using V1 = __m128d;
+  static V1 Load1(const double* p) { return _mm_loadu_pd(p); }
+  static void Store1(double* p, V1 a) { _mm_storeu_pd(p, a); }
+  static V1 Add1(V1 a, V1 b) { return _mm_add_pd(a, b); }
+  static V1 Sub1(V1 a, V1 b) { return _mm_sub_pd(a, b); }
+  template <bool Inv>
+  static V1 RotQ1(V1 a) {
+    const V1 as = _mm_shuffle_pd(a, a, 1);
+    return _mm_xor_pd(as, Inv ? _mm_set_pd(0.0, -0.0) : _mm_set_pd(-0.0, 0.0));
+  }
+};
+
+const Kernels kAvx2Kernels = {
+    &Radix2First<Avx2Ops>,
+    {&Radix4First<Avx2Ops, false>, &Radix4First<Avx2Ops, true>},
+    {&Radix4Stage<Avx2Ops, false>, &Radix4Stage<Avx2Ops, true>},
+    {&Radix4StageSplit<Avx2Ops, false>, &Radix4StageSplit<Avx2Ops, true>},
+};
+
+}  // namespace
+}  // namespace kelo::fftk
+
+#pragma GCC pop_options
+#endif
+
+namespace kelo::fftk {
+
+const Kernels* Avx2Kernels() {
+#ifdef KELO_FFT_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &kAvx2Kernels;
+#endif
+  return nullptr;
+}
+
+}  // namespace kelo::fftk

@@ -1,0 +1,22 @@
+#pragma once
+// Private to the FFT: the table of stage kernels of one instruction set.
+#include <cstdint>
+
+namespace kelo::fftk {
+
+// The stage kernels of one instruction set.
+struct Kernels {
+  void (*Radix2First)(double* x, int64_t n);
+  void (*Radix4First[2])(double* x, int64_t n);  // [0] forward, [1] inverse
+  void (*Radix4Stage[2])(double* x, int64_t n, int64_t L, const double* tw);
+  void (*Radix4StageSplit[2])(double* x, int64_t n, int64_t L, const double* fine, const double* coarse,
+                              int64_t F);
+};
+
+// Kernels for AVX2 + FMA, or null when the processor or the build lacks them.
+const Kernels* Avx2Kernels();
+
+// Tests run the generic kernels too: true makes the FFT ignore wider ones.
+void UseGenericKernelsForTesting(bool Generic);
+
+}  // namespace kelo::fftk

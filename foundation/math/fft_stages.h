@@ -1,0 +1,91 @@
+// Private to the FFT: butterfly kernels written once over a small "ops" type that
+// says how W complex values are loaded, stored and multiplied. Each translation
+// unit instantiates them with its own ops type, kept in an anonymous namespace so
+// that code built for a wider instruction set stays inside its own unit. No
+// include guard on purpose: the unit with the wider instruction set includes it
+// inside its target region.
+#include <cstdint>
+
+namespace kelo::fftk {
+namespace {
+
+// Radix-2 stage with half-length 1 on n complex values: (a, b) -> (a + b, a - b).
+template <class O>
+void Radix2First(double* x, int64_t n) {
+  for (int64_t i = 0; i < n; i += 2) {
+    const auto a = O::Load1(x + 2 * i), b = O::Load1(x + 2 * i + 2);
+    O::Store1(x + 2 * i, O::Add1(a, b));
+    O::Store1(x + 2 * i + 2, O::Sub1(a, b));
+  }
+}
+
+// Twiddle-free radix-4 stage (quarter-length 1) on n complex values.
+template <class O, bool Inv>
+void Radix4First(double* x, int64_t n) {
+  for (int64_t g = 0; g < n; g += 4) {
+    double* p = x + 2 * g;
+    const auto a0 = O::Load1(p), a1 = O::Load1(p + 2), a2 = O::Load1(p + 4), a3 = O::Load1(p + 6);
+    const auto s0 = O::Add1(a0, a1), d0 = O::Sub1(a0, a1);
+    const auto s1 = O::Add1(a2, a3), d1 = O::template RotQ1<Inv>(O::Sub1(a2, a3));
+    O::Store1(p, O::Add1(s0, s1));
+    O::Store1(p + 4, O::Sub1(s0, s1));
+    O::Store1(p + 2, O::Add1(d0, d1));
+    O::Store1(p + 6, O::Sub1(d0, d1));
+  }
+}
+
+template <class O, bool Inv>
+inline void Butterfly4(double* p, int64_t L, typename O::V w1, typename O::V w2, typename O::V w3) {
+  const int64_t d = 2 * L;  // doubles between the four inputs
+  const auto a0 = O::Load(p), a1 = O::Load(p + d), a2 = O::Load(p + 2 * d), a3 = O::Load(p + 3 * d);
+  const auto t1 = O::Mul(a1, w2), t2 = O::Mul(a2, w1), t3 = O::Mul(a3, w3);
+  const auto s0 = O::Add(a0, t1), d0 = O::Sub(a0, t1);
+  const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+  O::Store(p, O::Add(s0, s1));
+  O::Store(p + 2 * d, O::Sub(s0, s1));
+  O::Store(p + d, O::Add(d0, d1));
+  O::Store(p + 3 * d, O::Sub(d0, d1));
+}
+
+// Radix-4 decimation-in-time stage joining four transforms of length L (L >= 2,
+// a multiple of O::W) into one of 4L, over n complex values, with the forward
+// twiddles w^k, w^2k, w^3k (k < L, w = e^(-2 pi j / 4L)) of three arrays.
+template <class O, bool Inv>
+void Radix4Stage(double* x, int64_t n, int64_t L, const double* tw) {
+  const double* p1 = tw;
+  const double* p2 = tw + 2 * L;
+  const double* p3 = tw + 4 * L;
+  for (int64_t g = 0; g < n; g += 4 * L) {
+    double* b = x + 2 * g;
+    for (int64_t k = 0; k < L; k += O::W) {
+      Butterfly4<O, Inv>(b + 2 * k, L, O::template LoadTw<Inv>(p1 + 2 * k), O::template LoadTw<Inv>(p2 + 2 * k),
+                         O::template LoadTw<Inv>(p3 + 2 * k));
+    }
+  }
+}
+
+// The same for long stages, whose twiddles are products of a fine and a coarse
+// factor: w^(m k) = fine_m[k mod F] * coarse_m[k div F], m = 1, 2, 3. `fine`
+// holds three arrays of F values, `coarse` three arrays of L / F values.
+template <class O, bool Inv>
+void Radix4StageSplit(double* x, int64_t n, int64_t L, const double* fine, const double* coarse, int64_t F) {
+  const int64_t C = L / F;
+  for (int64_t g = 0; g < n; g += 4 * L) {
+    double* b = x + 2 * g;
+    for (int64_t hi = 0; hi < C; ++hi) {
+      const auto c1 = O::template BroadcastTw<Inv>(coarse + 2 * hi);
+      const auto c2 = O::template BroadcastTw<Inv>(coarse + 2 * C + 2 * hi);
+      const auto c3 = O::template BroadcastTw<Inv>(coarse + 4 * C + 2 * hi);
+      double* bb = b + 2 * hi * F;
+      for (int64_t lo = 0; lo < F; lo += O::W) {
+        const auto w1 = O::Mul(O::template LoadTw<Inv>(fine + 2 * lo), c1);
+        const auto w2 = O::Mul(O::template LoadTw<Inv>(fine + 2 * F + 2 * lo), c2);
+        const auto w3 = O::Mul(O::template LoadTw<Inv>(fine + 4 * F + 2 * lo), c3);
+        Butterfly4<O, Inv>(bb + 2 * lo, L, w1, w2, w3);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelo::fftk

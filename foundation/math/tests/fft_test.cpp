@@ -1,0 +1,385 @@
+#include "foundation/math/fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/core/errors.h"
+#include "foundation/math/fft_kernels.h"
+
+namespace kelo {
+namespace {
+
+using LC = std::complex<long double>;
+constexpr long double kPiL = 3.14159265358979323846264338327950288L;
+
+std::vector<double> Random(int64_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> v(n);
+  for (auto& x : v) x = u(rng);
+  return v;
+}
+
+// Long-double direct sum of the complex data at bin k, kernel e^(-2 pi j sign n k / m).
+LC DirectBin(const std::vector<double>& x, int64_t m, int sign, int64_t k) {
+  LC sum = 0;
+  for (int64_t n = 0; n < m; ++n) {
+    const long double a = -2 * kPiL * sign * static_cast<long double>((n * k) % m) / m;
+    sum += LC(x[2 * n], x[2 * n + 1]) * LC(std::cos(a), std::sin(a));
+  }
+  return sum;
+}
+
+// Spectrum of 2N real samples at bin k (0 .. N): sum x[n] e^(-+ 2 pi j n k / 2N).
+LC DirectRealBin(const std::vector<double>& x, int64_t N, int64_t k) {
+  LC sum = 0;
+  for (int64_t n = 0; n < 2 * N; ++n) {
+    const long double a = -2 * kPiL * static_cast<long double>((n * k) % (2 * N)) / (2 * N);
+    sum += static_cast<long double>(x[n]) * LC(std::cos(a), std::sin(a));
+  }
+  return sum;
+}
+
+double MaxAbs(const std::vector<double>& v) {
+  double m = 0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+class KernelSets : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { fftk::UseGenericKernelsForTesting(GetParam()); }
+  void TearDown() override { fftk::UseGenericKernelsForTesting(false); }
+};
+
+TEST_P(KernelSets, ComplexFFTMatchesDFTAtEverySize) {
+  for (int64_t m = 1; m <= 4096; m *= 2) {
+    for (int sign : {1, -1}) {
+      const auto src = Random(2 * m, static_cast<uint64_t>(m) * 7 + static_cast<uint64_t>(sign + 1));
+      auto fft = src, dft = src;
+      ComplexFFT(m, sign, fft);
+      ComplexDFT(m, sign, dft);
+      double err = 0;
+      for (size_t i = 0; i < fft.size(); ++i) err = std::max(err, std::fabs(fft[i] - dft[i]));
+      EXPECT_LT(err, 1e-14 * std::sqrt(static_cast<double>(m)) * 8) << "m=" << m << " sign=" << sign;
+    }
+  }
+}
+
+TEST_P(KernelSets, ForwardThenInverseGivesMTimesInput) {
+  for (int64_t m : {2, 8, 64, 2048, 1 << 15}) {
+    const auto src = Random(2 * m, static_cast<uint64_t>(m));
+    auto x = src;
+    ComplexFFT(m, 1, x);
+    ComplexFFT(m, -1, x);
+    double err = 0;
+    for (size_t i = 0; i < x.size(); ++i) err = std::max(err, std::fabs(x[i] / m - src[i]));
+    EXPECT_LT(err, 1e-14) << m;
+  }
+  for (int64_t n : {1, 2, 4, 16, 512, 1 << 15}) {
+    const auto src = Random(2 * n, static_cast<uint64_t>(n) + 99);
+    auto x = src;
+    RealFFT(n, 1, x);
+    RealFFT(n, -1, x);
+    double err = 0;
+    for (size_t i = 0; i < x.size(); ++i) err = std::max(err, std::fabs(x[i] / n - src[i]));
+    EXPECT_LT(err, 1e-14) << n;
+  }
+}
+
+// Accuracy on sampled bins of a long transform against a long-double direct sum,
+// relative to the rms of the spectrum. Long enough to use the split twiddles.
+TEST_P(KernelSets, AccuracyAtTwoToTheTwenty) {
+  const int64_t m = int64_t{1} << 20;
+  const auto src = Random(2 * m, 5);
+  auto x = src;
+  ComplexFFT(m, 1, x);
+  long double rms = 0;
+  for (double v : x) rms += static_cast<long double>(v) * v;
+  rms = std::sqrt(rms / m);
+  // the long-double reference over the exact angles e^(-2 pi j i / m)
+  // (coarse times fine factors in long double: far below double rounding;
+  // plain arithmetic, complex<long double> products are slow)
+  std::vector<long double> fr(1024), fi(1024), cr(m / 1024), ci(m / 1024);
+  for (int64_t i = 0; i < 1024; ++i) {
+    fr[i] = std::cos(-2 * kPiL * i / m);
+    fi[i] = std::sin(-2 * kPiL * i / m);
+  }
+  for (int64_t i = 0; i < m / 1024; ++i) {
+    cr[i] = std::cos(-2 * kPiL * (i * 1024) / m);
+    ci[i] = std::sin(-2 * kPiL * (i * 1024) / m);
+  }
+  double worst = 0;
+  for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{3}, m / 4 + 1, m / 2, m / 2 + 12345, m - 1, int64_t{777777}}) {
+    long double sr = 0, si = 0;
+    int64_t idx = 0;
+    for (int64_t n = 0; n < m; ++n) {
+      const long double wr = cr[idx >> 10] * fr[idx & 1023] - ci[idx >> 10] * fi[idx & 1023];
+      const long double wi = cr[idx >> 10] * fi[idx & 1023] + ci[idx >> 10] * fr[idx & 1023];
+      sr += src[2 * n] * wr - src[2 * n + 1] * wi;
+      si += src[2 * n] * wi + src[2 * n + 1] * wr;
+      idx += k;
+      if (idx >= m) idx -= m;
+    }
+    worst = std::max(worst, static_cast<double>(std::hypot(x[2 * k] - sr, x[2 * k + 1] - si) / rms));
+  }
+  RecordProperty("MaxRelativeError", std::to_string(worst));
+  EXPECT_LT(worst, 1e-14);
+}
+
+// The real transform of long inputs (split twiddles in its own last step)
+// against the complex transform of the same samples.
+TEST_P(KernelSets, LongRealFFTMatchesComplexFFT) {
+  const int64_t n = int64_t{1} << 17;
+  const auto src = Random(2 * n, 8);
+  auto real = src;
+  RealFFT(n, 1, real);
+  std::vector<double> cx(4 * n, 0.0);
+  for (int64_t i = 0; i < 2 * n; ++i) cx[2 * i] = src[i];
+  ComplexFFT(2 * n, 1, cx);
+  double worst = std::max(std::fabs(real[0] - cx[0]), std::fabs(real[1] - cx[2 * n]));
+  for (int64_t k = 1; k < n; ++k)
+    worst = std::max({worst, std::fabs(real[2 * k] - cx[2 * k]), std::fabs(real[2 * k + 1] - cx[2 * k + 1])});
+  EXPECT_LT(worst, 1e-11);  // spectrum rms is about 300
+}
+
+INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Generic" : "Widest"; });
+
+TEST(ComplexDFT, MatchesLongDoubleSumAtAnySize) {
+  for (int64_t m : {1, 2, 3, 5, 6, 7, 12, 100, 127}) {
+    for (int sign : {1, -1}) {
+      const auto src = Random(2 * m, static_cast<uint64_t>(m) + 3);
+      auto x = src;
+      ComplexDFT(m, sign, x);
+      for (int64_t k = 0; k < m; ++k) {
+        const LC want = DirectBin(src, m, sign, k);
+        EXPECT_NEAR(x[2 * k], static_cast<double>(want.real()), 1e-13) << m << " " << k;
+        EXPECT_NEAR(x[2 * k + 1], static_cast<double>(want.imag()), 1e-13) << m << " " << k;
+      }
+    }
+  }
+}
+
+// Every bin of the packed spectrum against a direct sum, odd and even sizes,
+// and the inverse of the packed spectrum back to N times the samples.
+TEST(RealTransforms, EveryPackedBinMatchesDirectSum) {
+  struct Case {
+    int64_t n;
+    bool fft;
+  };
+  std::vector<Case> cases;
+  for (int64_t n : {1, 2, 4, 8, 16, 64, 256}) cases.push_back({n, true});
+  for (int64_t n : {1, 2, 3, 4, 5, 6, 7, 9, 12, 15}) cases.push_back({n, false});
+  for (const auto& c : cases) {
+    const std::string tag = std::string(c.fft ? "RealFFT" : "RealDFT") + " N=" + std::to_string(c.n);
+    const auto src = Random(2 * c.n, static_cast<uint64_t>(c.n) * 31 + c.fft);
+    auto x = src;
+    if (c.fft)
+      RealFFT(c.n, 1, x);
+    else
+      RealDFT(c.n, 1, x);
+    const LC x0 = DirectRealBin(src, c.n, 0), xn = DirectRealBin(src, c.n, c.n);
+    EXPECT_NEAR(x[0], static_cast<double>(x0.real()), 1e-13) << tag;
+    EXPECT_NEAR(x[1], static_cast<double>(xn.real()), 1e-13) << tag;
+    for (int64_t k = 1; k < c.n; ++k) {
+      const LC want = DirectRealBin(src, c.n, k);
+      EXPECT_NEAR(x[2 * k], static_cast<double>(want.real()), 1e-13) << tag << " k=" << k;
+      EXPECT_NEAR(x[2 * k + 1], static_cast<double>(want.imag()), 1e-13) << tag << " k=" << k;
+    }
+    if (c.fft)
+      RealFFT(c.n, -1, x);
+    else
+      RealDFT(c.n, -1, x);
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.n * src[i], 1e-12) << tag << " inverse " << i;
+  }
+}
+
+TEST(RealTransforms, PackedExamples) {
+  std::vector<double> x = {1, 0, 0, 0, 0, 0, 0, 0};
+  RealFFT(4, 1, x);
+  const std::vector<double> impulse = {1, 1, 1, 0, 1, 0, 1, 0};
+  for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], impulse[i], 1e-15) << i;
+  x.assign(8, 1.0);
+  RealDFT(4, 1, x);
+  EXPECT_NEAR(x[0], 8, 1e-15);
+  for (size_t i = 1; i < x.size(); ++i) EXPECT_NEAR(x[i], 0, 1e-15) << i;
+  x.assign(8, 1.0);
+  RealFFT(4, 1, x);
+  EXPECT_NEAR(x[0], 8, 1e-15);
+  EXPECT_LT(MaxAbs({x.begin() + 1, x.end()}), 1e-15);
+  // alternating samples land at half the sampling rate
+  x = {1, -1, 1, -1, 1, -1, 1, -1};
+  RealFFT(4, 1, x);
+  EXPECT_NEAR(x[1], 8, 1e-15);
+  EXPECT_NEAR(x[0], 0, 1e-15);
+}
+
+TEST(FFTSizes, SizeForAndPowersOfTwo) {
+  const std::vector<std::pair<int64_t, int64_t>> sizes = {
+      {1000, 1024}, {900, 2048}, {683, 2048}, {682, 1024}, {512, 512}, {1, 1}, {2, 2}, {3, 8}, {5, 8}, {33554432, 33554432}};
+  for (const auto& [n, want] : sizes) EXPECT_EQ(FFTSizeFor(n), want) << n;
+  for (int64_t n : {int64_t{2}, int64_t{4}, int64_t{1024}, int64_t{1} << 40}) EXPECT_TRUE(IsPowerOfTwo(n)) << n;
+  for (int64_t n : {1, 3, 6, 1000, 0, -4}) EXPECT_FALSE(IsPowerOfTwo(n)) << n;
+}
+
+TEST(FFTGuards, BadLengthsSignsAndShortVectors) {
+  std::vector<double> x(64, 0.0);
+  auto code = [&](auto&& f) {
+    try {
+      f();
+    } catch (const EYDSystem& e) {
+      return e.Code;
+    }
+    return 0;
+  };
+  EXPECT_NE(code([&] { ComplexFFT(12, 1, x); }), 0);
+  EXPECT_NE(code([&] { RealFFT(6, 1, x); }), 0);
+  EXPECT_NE(code([&] { ComplexFFT(0, 1, x); }), 0);
+  EXPECT_NE(code([&] { ComplexDFT(0, 1, x); }), 0);
+  EXPECT_NE(code([&] { RealDFT(0, 1, x); }), 0);
+  EXPECT_NE(code([&] { ComplexFFT(8, 0, x); }), 0);
+  EXPECT_NE(code([&] { ComplexDFT(8, 2, x); }), 0);
+  EXPECT_NE(code([&] { ComplexFFT(64, 1, x); }), 0) << "needs 128 doubles";
+  EXPECT_NE(code([&] { RealDFT(33, 1, x); }), 0);
+  EXPECT_EQ(code([&] { ComplexFFT(32, 1, x); }), 0);
+  EXPECT_EQ(code([&] { ComplexFFT(1, 1, x); }), 0);
+}
+
+TEST(FFTAbort, CallbackStopsEveryKernel) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<double>&, const TProcessProgressEvent&)> run;
+    int64_t doubles;
+    int stopAt;  // the call that asks to stop
+  };
+  const std::vector<Case> cases = {
+      {"ComplexFFT", [](auto& d, auto& cb) { ComplexFFT(4096, 1, d, cb); }, 8192, 1},
+      {"ComplexFFT long", [](auto& d, auto& cb) { ComplexFFT(1 << 17, -1, d, cb); }, 1 << 18, 3},
+      {"RealFFT", [](auto& d, auto& cb) { RealFFT(4096, 1, d, cb); }, 8192, 1},
+      {"RealFFT long", [](auto& d, auto& cb) { RealFFT(1 << 17, -1, d, cb); }, 1 << 18, 2},
+      {"ComplexDFT", [](auto& d, auto& cb) { ComplexDFT(3000, 1, d, cb); }, 6000, 2},
+      {"RealDFT", [](auto& d, auto& cb) { RealDFT(1500, -1, d, cb); }, 3000, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> d(c.doubles, 0.5);
+    int calls = 0;
+    bool badSteps = false;
+    TProcessProgressEvent stop = [&](int32_t steps, bool& abort) {
+      badSteps |= steps != 0;
+      abort = ++calls >= c.stopAt;
+    };
+    try {
+      c.run(d, stop);
+      ADD_FAILURE() << c.name << " did not stop";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "The process has been aborted") << c.name;
+    }
+    EXPECT_EQ(calls, c.stopAt) << c.name;
+    EXPECT_FALSE(badSteps) << c.name;
+    // a callback that never stops changes nothing
+    std::vector<double> a(c.doubles, 0.5), b(c.doubles, 0.5);
+    c.run(a, [](int32_t, bool&) {});
+    c.run(b, {});
+    EXPECT_EQ(a, b) << c.name;
+  }
+}
+
+TEST(FFTThreads, ConcurrentTransformsOfMixedSizesAgree) {
+  const std::vector<int64_t> sizes = {1 << 10, 1 << 15, 1 << 16, 1 << 17};
+  std::vector<std::vector<double>> want;
+  for (int64_t m : sizes) {
+    auto x = Random(2 * m, static_cast<uint64_t>(m));
+    ComplexFFT(m, 1, x);
+    want.push_back(x);
+  }
+  std::vector<std::vector<double>> got(8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      const int64_t m = sizes[t % sizes.size()];
+      auto x = Random(2 * m, static_cast<uint64_t>(m));
+      ComplexFFT(m, 1, x);
+      got[t] = x;
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(got[t], want[t % sizes.size()]) << t;
+}
+
+TEST(Windows, FunctionTable) {
+  struct Case {
+    int32_t code;
+    double x, want;
+  };
+  const std::vector<Case> cases = {
+      {win_Hann, 0.5, 1},      {win_Hann, 0, 0},        {win_Hann, 1.25, 0.5},  {win_Hamming, 0, 0.08},
+      {win_Hamming, 0.5, 1},   {win_Blackman, 0, 0},    {win_Blackman, 0.5, 1}, {win_Blackman, 0.25, 0.34},
+      {win_Rectangular, 0, 1}, {win_Rectangular, 1, 1}, {win_Rectangular, 1.5, 0},
+      {win_Rectangular, -0.1, 0}, {7, 0.3, 1},         {-1, 5, 1},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(WindowFunction(c.code, c.x), c.want, 1e-15) << c.code << " " << c.x;
+}
+
+TEST(Windows, TaperAndRamps) {
+  EXPECT_NEAR(ApplyTaperFactor(0.590334), 1.0, 1e-6);
+  // the ramp rises from 10 % to 90 % over the taper share of its length
+  const double len = ApplyTaperFactor(1.0);
+  const double k = 1.0 / len;
+  EXPECT_NEAR(CosineRamp(0, len, (len - 1) / 2), 0.1, 1e-12);
+  EXPECT_NEAR(CosineRamp(0, len, (len + 1) / 2), 0.9, 1e-12);
+  EXPECT_NEAR(k, 0.590334, 1e-6);
+  EXPECT_NEAR(CosineRamp(2, 4, 2), 0, 1e-15);
+  EXPECT_NEAR(CosineRamp(2, 4, 4), 1, 1e-15);
+  EXPECT_NEAR(CosineRamp(2, 4, 3), 0.5, 1e-15);
+}
+
+TEST(Windows, EdgeWeights) {
+  struct Case {
+    int32_t side, shape;
+    double a, b, x, want;
+  };
+  const std::vector<Case> cases = {
+      {ws_Begin, we_Hard, 1, 3, 0.99, 0},   {ws_Begin, we_Hard, 1, 3, 1, 1},     {ws_End, we_Hard, 1, 3, 1, 1},
+      {ws_End, we_Hard, 1, 3, 1.01, 0},     {ws_Begin, we_Cosine, 1, 3, 1, 0},   {ws_Begin, we_Cosine, 1, 3, 2, 0.5},
+      {ws_Begin, we_Cosine, 3, 1, 2.5, CosineRamp(1, 3, 2.5)} /* ends ordered */,
+      {ws_Begin, we_Cosine, 1, 3, 3, 1},    {ws_End, we_Cosine, 1, 3, 1, 1},     {ws_End, we_Cosine, 1, 3, 1.5, 1 - CosineRamp(1, 3, 1.5)},
+      {ws_End, we_Cosine, 1, 3, 3.5, 0},    {ws_Begin, we_Cosine, 2, 2 + 1e-101, 1.9, 0} /* degenerate: hard */,
+      {ws_Begin, we_Cosine, 2, 2 + 1e-101, 2, 1},
+      {5, we_Cosine, 1, 3, 0, 1},           {-1, we_Hard, 1, 3, 0, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(WindowEdgeWeight(c.side, c.shape, c.a, c.b, c.x), c.want, 1e-15)
+        << c.side << " " << c.shape << " " << c.x;
+  try {
+    WindowEdgeWeight(2, we_Hard, 0, 1, 0.5);
+    ADD_FAILURE() << "side 2 must raise";
+  } catch (const EYDSystem& e) {
+    EXPECT_EQ(e.Code, 224);
+  }
+}
+
+TEST(Windows, WindowWeightWithOverlappingRamps) {
+  struct Case {
+    double x, want;
+  };
+  for (const auto& c : std::vector<Case>{{0.5, 0.5}, {9.5, 0.5}, {5, 1}, {10.5, 0}, {-0.5, 0}, {0, 0}, {10, 0}})
+    EXPECT_NEAR(WindowWeight(we_Cosine, we_Cosine, 0, 1, 9, 10, c.x), c.want, 1e-15) << c.x;
+  // reversed ends are ordered first
+  EXPECT_NEAR(WindowWeight(we_Cosine, we_Cosine, 1, 0, 10, 9, 0.5), 0.5, 1e-15);
+  // hard edges: the window spans A1 .. B2
+  EXPECT_EQ(WindowWeight(we_Hard, we_Hard, 0, 1, 9, 10, 0.5), 1.0);
+  EXPECT_EQ(WindowWeight(we_Hard, we_Hard, 0, 1, 9, 10, -0.01), 0.0);
+  // ramps that overlap: the falling one wins where both apply
+  EXPECT_NEAR(WindowWeight(we_Cosine, we_Cosine, 0, 4, 2, 6, 3), 1 - CosineRamp(2, 6, 3), 1e-15);
+}
+
+}  // namespace
+}  // namespace kelo
