@@ -139,7 +139,8 @@ void TCurveDataBase::ShareAbscissa(const TCurveArrayRec& Descr) {
 
 void TCurveDataBase::SetPoint(int32_t Index, double X, double Re, double Im) {
   // The value block must hold the point as well; a shorter one is the same fault.
-  if (Index < 0 || Index >= Abscissa.Count || Index >= Values.Count || Abscissa.Data == nullptr)
+  if (Index < 0 || Index >= Abscissa.Count || Index >= Values.Count || Abscissa.Data == nullptr ||
+      Values.Data == nullptr)
     throw EYDSystem(612);
   Abscissa.Data[Index] = X;
   if (Values.IsComplex) {
@@ -445,6 +446,7 @@ void TCurveDataBase::readBlock(TQStreamer& S, bool KeepId) {
   TCurveArrayRec V;
   ReadCurveArray(S, V);
   Values = V;
+  if (Values.Shared) RaiseStreamReadError();  // values always belong to their curve
 
   // Count may not exceed what either array holds.
   if (StoredCount < 0 || StoredCount > Values.Count || StoredCount > Abscissa.Count)

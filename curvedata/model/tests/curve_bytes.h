@@ -92,7 +92,7 @@ struct CurveFields {
   double ParamValue = 45.0;
   int32_t YUnit = 8;
   int32_t ValCapacity = 3;
-  bool ValComplex = true, ValContinuous = false;
+  bool ValShared = false, ValComplex = true, ValContinuous = false;
   std::vector<double> Values{1, -1, 2, -2, 3, -3};
   int32_t ProcSlot = 2, Int2 = 7, Int3 = -9;
   int32_t LegendOrder = -4;
@@ -148,7 +148,7 @@ inline void BuildCurveBlock(ByteBuilder& B, int32_t Version, const CurveFields& 
   if (v <= 1) B.Zeros(4);
   B.F64(F.ParamValue);
   B.I32(F.YUnit);
-  B.Array(F.ValCapacity, false, F.ValComplex, F.ValContinuous, F.Values, F.ArrayVersion);
+  B.Array(F.ValCapacity, F.ValShared, F.ValComplex, F.ValContinuous, F.Values, F.ArrayVersion);
   B.I32(F.ProcSlot);
   B.I32(F.Int2);
   B.I32(F.Int3);

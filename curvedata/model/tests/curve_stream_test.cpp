@@ -409,6 +409,11 @@ TEST(CurveBlockDamaged, GivesTheFileReadingErrorWithoutAllocating) {
          F.AbsCapacity = 2;
          F.Abscissa.clear();
        }},
+      {"values marked shared",
+       [](CurveFields& F) {
+         F.ValShared = true;
+         F.Values.clear();
+       }},
       {"negative user size", [](CurveFields& F) { F.UserSize = -5; }},
       {"user size beyond the data", [](CurveFields& F) { F.UserSize = 0x7FFFFFFF; }},
       {"over-long link name", [](CurveFields& F) { F.LinkName = std::string(1000001, 'x'); }},
