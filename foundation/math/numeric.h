@@ -17,7 +17,7 @@ constexpr double NoLevelDB = -400.0;
 bool IsEven(int64_t N);
 bool IsOdd(int64_t N);
 int32_t RoundDownToEven(int32_t N);  // N - 1 for odd N
-int32_t RoundUpToOdd(int32_t N);     // N + 1 for even N; EIntOverflow past the 32-bit range
+int32_t RoundUpToOdd(int32_t N);     // N + 1 for even N
 bool FitsInInteger(double X);        // abs(X) < 2147473647 (a margin below the 32-bit maximum)
 double RoundHalfAway(double X);      // halves go away from zero
 double CeilEps(double X);            // ceiling that ignores fractions up to 1e-15
@@ -157,6 +157,7 @@ double ScaleValueToPos(int32_t Scale, int32_t Orientation, const TRange& ValueRa
                        double Shift, const TRange& PosRange, double Value);
 double ScaleSpan(int32_t Scale, const TRange& R);
 double ScaleStep(int32_t Scale, const TRange& R, int32_t N);  // 0 for N <= 1
+// Floor(span / Step) + 1; EIntOverflow when that is no 32-bit integer (Step 0 included).
 int32_t PointCountForStep(int32_t Scale, const TRange& R, double Step);
 double LnOctaveStep(double N);
 double ScaleSampleValue(int32_t Scale, int32_t Index, int32_t Count, double Stretch, double Shift,
