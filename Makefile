@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean
+.PHONY: all deps configure build test run bench sanitize fuzz fuzz-seeds clean
 
 all: build
 
@@ -35,3 +35,24 @@ sanitize:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Fuzzing with libFuzzer (clang): `make fuzz FUZZ_SECONDS=60`. Findings land in fuzz-out/.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
+fuzz:
+	@KELO_EXTRA_PACKAGES="clang-14 libclang-rt-14-dev" sh scripts/install-deps.sh
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKELO_FUZZ=ON -DKELO_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	@mkdir -p fuzz-out
+	@for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  n=$$(basename $$t | sed 's/^fuzz_//'); \
+	  mkdir -p fuzz-out/$$n/corpus; \
+	  echo "== $$n"; \
+	  $$t fuzz-out/$$n/corpus fuzz/corpus/$$n -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 \
+	    -malloc_limit_mb=512 -timeout=1 -artifact_prefix=fuzz-out/$$n/ -print_final_stats=1 2>&1 | \
+	    grep -E "^(stat::number_of_executed_units|==|SUMMARY|.*ERROR)" || true; \
+	done
+
+# Rewrites the seed corpora from the program's own writers.
+fuzz-seeds: build
+	@$(BUILD_DIR)/fuzz/fuzz_make_seeds fuzz

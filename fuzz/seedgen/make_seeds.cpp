@@ -1,0 +1,83 @@
+// Writes the seed corpora of the fuzz targets from the program's own writers.
+// Usage: fuzz_make_seeds <fuzz folder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "curvedata/model/curve.h"
+#include "foundation/stream/streamer.h"
+
+using namespace kelo;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+void put(const std::string& target, const std::string& name, const void* data, size_t size) {
+  const fs::path dir = g_root / "corpus" / target;
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::vector<uint8_t> bytesOf(TQStreamer& s) {
+  return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
+}
+
+void streamSeeds() {
+  // ops prefix: count, then op codes (see fuzz_stream.cpp)
+  const std::vector<uint8_t> ops = {10, 15, 3 + 16 * 2, 0, 1, 2, 3 + 16, 6, 7, 4, 4};
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteVersionAndIdentifier("Tumlex Graph 000 1.000");
+  s.WriteBlockBegin(2);
+  s.WriteInteger(42);
+  s.WriteDouble(3.5);
+  s.WriteString("Kurve \xC3\xA4");
+  s.WriteBlockBegin(1);
+  s.WriteStamp(123456789);
+  s.WriteRect(TRect{1, 2, 3, 4});
+  s.WriteBlockEnd();
+  s.WriteBlockEnd();
+  std::vector<uint8_t> seed = ops;
+  const auto body = bytesOf(s);
+  seed.insert(seed.end(), body.begin(), body.end());
+  put("stream", "graph_blocks", seed.data(), seed.size());
+}
+
+void curveSeeds() {
+  for (int complex = 0; complex < 2; ++complex) {
+    TCurveDataBase c(8, complex != 0);
+    for (int i = 0; i < 8; ++i) c.AddPoint(i * 0.5, 1.0 / (i + 1), complex ? -0.25 * i : 0.0);
+    c.LinkName = "Link";
+    TQStreamer s = TQStreamer::CreateInMemory();
+    c.SaveToStream(s);
+    const auto b = bytesOf(s);
+    put("curve", complex ? "complex8" : "real8", b.data(), b.size());
+  }
+}
+
+void unitSeeds() {
+  const char* texts[] = {"\x06" "1kHz", "\x02" "60cm", "\x02" "6in", "\x05" "-3.5e-3 ms", "\x0d" "8,2 ohm",
+                         "\x12" "50 %", "\x00" "1.23456789e+308", "\x0c" "-400dB"};
+  int n = 0;
+  for (const char* t : texts) {
+    const std::string s(t, 1 + std::char_traits<char>::length(t + 1));
+    put("units", "u" + std::to_string(n++), s.data(), s.size());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fuzz_make_seeds <fuzz folder>\n");
+    return 2;
+  }
+  g_root = argv[1];
+  streamSeeds();
+  curveSeeds();
+  unitSeeds();
+  return 0;
+}
