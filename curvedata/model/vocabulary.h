@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/core/types.h"
+#include "foundation/math/geometry.h"  // coordinate systems cs_*
 
 namespace kelo {
 
@@ -35,7 +36,6 @@ std::string RoundingModeName(int32_t Index);   // 1..8; 0 and unknown: empty
 // ---------------------------------------------------------------------------
 // Curve parameters
 
-enum : int32_t { cs_Cartesian = 0, cs_Spherical = 1, cs_Cylindrical = 2 };
 constexpr int32_t CurveParamCount = 6;  // x1, x2, x3, Drv, Param, Date
 constexpr int32_t CurveParamDateIndex = 5;
 
