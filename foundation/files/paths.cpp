@@ -97,6 +97,16 @@ bool MakeFolders(const std::string& path, mode_t mode) {
   throw Exception(buf);
 }
 
+// A file mask knows only '*' and '?': every other pattern character is taken literally.
+std::string MaskToPattern(std::string_view mask) {
+  std::string pattern;
+  for (char c : mask) {
+    if (c == '[' || c == ']' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
 // Extension of a file name from its last '.', dot included ("" without one).
 std::string DottedExt(std::string_view name) {
   const size_t dot = name.rfind('.');
@@ -298,9 +308,12 @@ bool SetReadOnly(const std::string& FileName) {
 
 int64_t GetFileSize64(const std::string& Path) {
   if (Path.empty()) return 0;
+  struct stat exact{};
+  if (Path.find_first_of("*?") == std::string::npos)
+    return (StatPath(Path, exact) && S_ISREG(exact.st_mode)) ? static_cast<int64_t>(exact.st_size) : 0;
   glob_t g{};
   int64_t size = 0;
-  if (::glob(Path.c_str(), GLOB_NOESCAPE, nullptr, &g) == 0 && g.gl_pathc > 0) {
+  if (::glob(MaskToPattern(Path).c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) {
     struct stat st{};
     if (::stat(g.gl_pathv[0], &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<int64_t>(st.st_size);
   }
@@ -507,7 +520,7 @@ bool FindFilesByExt(const std::string& Mask, const std::string& Ext, bool Recurs
   const std::string folder = ExtractFilePath(mask);
   const std::string pattern = ExtractFileName(mask);
   if (!folder.empty() && !IsDirectory(folder)) return false;
-  FindByExtIn(folder, pattern.empty() ? "*" : pattern, Ext, Recursive, List);
+  FindByExtIn(folder, pattern.empty() ? "*" : MaskToPattern(pattern), Ext, Recursive, List);
   return true;
 }
 

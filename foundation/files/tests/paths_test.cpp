@@ -128,6 +128,10 @@ TEST_F(PathsTempFolder, FileTests) {
   EXPECT_EQ(GetFileSize64(Root + "*.bin"), 3);
   EXPECT_EQ(GetFileSize64(Root + "*.none"), 0);
   EXPECT_EQ(GetFileSize64(""), 0);
+  Write("m[1].dat", "12345");  // brackets are plain characters of a mask
+  EXPECT_EQ(GetFileSize64(Root + "m[1].dat"), 5);
+  EXPECT_EQ(GetFileSize64(Root + "m[1]*"), 5);
+  EXPECT_EQ(GetFileSize64(Root), 0);
 
   EXPECT_FALSE(IsFileReadOnly(Root + "a.txt"));
   EXPECT_TRUE(SetReadOnly(Root + "a.txt"));
@@ -261,6 +265,7 @@ TEST_F(PathsTempFolder, FindFilesByExtension) {
   Write("c.txt", "");
   Write(".hidden.wav", "");
   Write("sub/d.wav", "");
+  Write("x[1].wav", "");
   Write("sub/deeper/e.Wav", "");
   Write(".hid/f.wav", "");
   fs::create_directories(Root + "dir.wav");
@@ -268,24 +273,27 @@ TEST_F(PathsTempFolder, FindFilesByExtension) {
 
   std::vector<std::string> list;
   EXPECT_TRUE(FindFilesByExt(Root + "*.*", ".wav", false, list));
-  EXPECT_EQ(list, (std::vector<std::string>{Root + "B.WAV", Root + "a.wav"}));
+  EXPECT_EQ(list, (std::vector<std::string>{Root + "B.WAV", Root + "a.wav", Root + "x[1].wav"}));
 
   list.clear();
   EXPECT_TRUE(FindFilesByExt(Root + "*", ".WAV", true, list));
-  EXPECT_EQ(list, (std::vector<std::string>{Root + "B.WAV", Root + "a.wav", Root + "sub/d.wav",
+  EXPECT_EQ(list, (std::vector<std::string>{Root + "B.WAV", Root + "a.wav", Root + "x[1].wav", Root + "sub/d.wav",
                                             Root + "sub/deeper/e.Wav"}));
 
   list.clear();
   EXPECT_TRUE(FindFilesByExt(Root + "a*", ".wav", true, list));
   EXPECT_EQ(list, (std::vector<std::string>{Root + "a.wav"}));
+  list.clear();
+  EXPECT_TRUE(FindFilesByExt(Root + "x[1]?wav", ".wav", false, list));
+  EXPECT_EQ(list, (std::vector<std::string>{Root + "x[1].wav"}));
   EXPECT_FALSE(FindFilesByExt(Root + "nowhere/*.wav", ".wav", true, list));
 
   list.clear();
   FindFilesWithExt(Root, "rel", "wav", list);
-  EXPECT_EQ(list, (std::vector<std::string>{"rel/B.WAV", "rel/a.wav"}));
+  EXPECT_EQ(list, (std::vector<std::string>{"rel/B.WAV", "rel/a.wav", "rel/x[1].wav"}));
   list.clear();
   FindFilesWithExt(Root, "", "WAV", list);
-  EXPECT_EQ(list, (std::vector<std::string>{"B.WAV", "a.wav"}));
+  EXPECT_EQ(list, (std::vector<std::string>{"B.WAV", "a.wav", "x[1].wav"}));
 
   list.clear();
   FindFilesInSubfolders(Root, "wav", list);
