@@ -12,6 +12,21 @@
 
 #include "foundation/core/errors.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KELO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELO_ASAN 1
+#endif
+#endif
+#ifndef KELO_ASAN
+#define KELO_ASAN 0
+#endif
+#if KELO_ASAN
+// Exported by the sanitizer run-time (its header is not installed everywhere).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace kelo {
 
 namespace {
@@ -116,6 +131,10 @@ void SetCommittedMemoryProbe(uint64_t (*probe)()) { g_committedProbe.store(probe
 
 uint64_t CommittedMemoryBytes() {
   if (auto probe = g_committedProbe.load()) return probe();
+#if KELO_ASAN
+  // The sanitizer's allocator replaces malloc; glibc's counters do not see it.
+  return static_cast<uint64_t>(__sanitizer_get_current_allocated_bytes());
+#endif
   const struct mallinfo2 mi = mallinfo2();
   return static_cast<uint64_t>(mi.uordblks) + static_cast<uint64_t>(mi.hblkhd);
 }

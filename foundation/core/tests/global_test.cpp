@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -89,6 +90,20 @@ TEST(MemoryLimit, ChecksAbove2GiB) {
   EXPECT_THROW(CheckMemoryForPoints(1), Exception);
   EXPECT_NO_THROW(CheckMemoryForPoints(0));
   EXPECT_EQ(MBToBytes(4096), uint64_t(4096) << 20);
+  EXPECT_EQ(BytesToMB(MBToBytes(4096) + (uint64_t(1) << 20) - 1), 4096u);
+  EXPECT_THROW(MBToBytes(uint64_t(1) << 44), EIntOverflow);
   SetCommittedMemoryProbe(nullptr);
   InitMemoryLimit();
+}
+
+TEST(MemoryLimit, DefaultIsHalfThePhysicalMemory) {
+  InitMemoryLimit();
+  EXPECT_GT(PhysicalMemoryBytes(), uint64_t(64) << 20);
+  EXPECT_EQ(GetMemoryLimit(), PhysicalMemoryBytes() / 2);
+  EXPECT_GT(AvailableMemoryAtStart(), 0u);
+  // The real measurement: a fresh block shows up in the allocator's count.
+  const uint64_t before = CommittedMemoryBytes();
+  auto block = std::make_unique<char[]>(64 << 20);
+  block[0] = 1;
+  EXPECT_GE(CommittedMemoryBytes(), before + (uint64_t(60) << 20));
 }
