@@ -274,6 +274,18 @@ bool IsTextStream(std::istream& Stream, bool AsciiOnly) {
   }
 }
 
+bool IsTextStream(TStream& Stream, bool AsciiOnly) {
+  try {
+    const int64_t start = Stream.GetPosition();
+    char buf[100];
+    const int64_t got = Stream.Read(buf, sizeof buf);
+    Stream.SetPosition(start);
+    return got > 0 && IsTextBuffer(buf, static_cast<size_t>(got), AsciiOnly);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool IsTextFile(const std::string& FileName, bool AsciiOnly) {
   struct stat st{};
   if (!StatPath(FileName, st) || !S_ISREG(st.st_mode)) return false;

@@ -11,6 +11,7 @@
 
 #include "foundation/core/numobj.h"
 #include "foundation/core/objlist.h"
+#include "foundation/stream/bytestream.h"
 
 namespace kelo {
 
@@ -21,6 +22,7 @@ namespace kelo {
 bool IsTextBuffer(const void* Data, size_t Size, bool AsciiOnly);
 // The same on the bytes from the stream's current position; the position is restored.
 bool IsTextStream(std::istream& Stream, bool AsciiOnly);
+bool IsTextStream(TStream& Stream, bool AsciiOnly);
 bool IsTextFile(const std::string& FileName, bool AsciiOnly);
 bool IsDirectory(const std::string& Path);
 // Read-only: the entry exists and carries no write permission bit.

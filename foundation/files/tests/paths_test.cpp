@@ -108,6 +108,17 @@ TEST(IsTextStream, ReadsFromTheCurrentPositionAndRestoresIt) {
   EXPECT_EQ(in.tellg(), 50);
   std::istringstream empty;
   EXPECT_FALSE(IsTextStream(empty, true));
+
+  TMemoryStream mem;
+  const std::string bytes = std::string(50, '\x01') + std::string(50, 'x');
+  mem.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  mem.SetPosition(0);
+  EXPECT_FALSE(IsTextStream(mem, true));
+  mem.SetPosition(50);
+  EXPECT_TRUE(IsTextStream(mem, true));
+  EXPECT_EQ(mem.GetPosition(), 50);
+  mem.SetPosition(100);
+  EXPECT_FALSE(IsTextStream(mem, true));
 }
 
 TEST_F(PathsTempFolder, FileTests) {
