@@ -44,9 +44,13 @@ void TQueueDispatcher::Synchronize(TMainThreadCall Call) {
   e->Call = std::move(Call);
   e->Waited = true;
   push(e);
-  std::unique_lock<std::mutex> lock(Mutex_);
-  Changed_.wait(lock, [&] { return e->Done; });
-  if (e->Error) std::rethrow_exception(e->Error);
+  std::exception_ptr error;
+  {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    Changed_.wait(lock, [&] { return e->Done; });
+    error = std::move(e->Error);
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 void TQueueDispatcher::Queue(TMainThreadCall Call) {
@@ -73,7 +77,7 @@ int TQueueDispatcher::ProcessPendingCalls() {
     if (e->Waited) {
       {
         std::lock_guard<std::mutex> lock(Mutex_);
-        e->Error = error;
+        e->Error = std::move(error);  // the waiting thread becomes its only holder
         e->Done = true;
       }
       Changed_.notify_all();
