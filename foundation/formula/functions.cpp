@@ -182,7 +182,7 @@ double RealArgument(int32_t Index, const TComplex& Z) {
 
 int32_t IntegerArgument(int32_t Index, const TComplex& Z) { return RoundToInt32(RealArgument(Index, Z)); }
 
-TComplex FunctionValue(int32_t Index, const TComplex& Z) {
+TComplex FunctionValueChecked(int32_t Index, const TComplex& Z) {
   if (Z.Im != 0.0 && IsRealOnlyFunction(Index)) throw ENumParser("Argument should be real (%s)", FunctionName(Index));
   if (std::fabs(Z.Re) > kOverflow || std::fabs(Z.Im) > kOverflow)
     throw ENumParser("Numerical overflow (%s)", FunctionName(Index));

@@ -2,6 +2,7 @@
 // The function library of the formula language: the name table, argument
 // checks, the one- and several-argument functions and the per-parser cache of
 // filter transfer functions.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,7 +109,31 @@ inline TComplex ApplySign(const TComplex& Z, int32_t Sign, bool Imaginary) {
 
 // The one-argument function Index at Z, with the real-only, overflow and
 // calculation checks (without Sign and j).
-TComplex FunctionValue(int32_t Index, const TComplex& Z);
+TComplex FunctionValueChecked(int32_t Index, const TComplex& Z);
+
+// The same; real arguments of the common functions go straight to the C library
+// (the complex routines take the same real short cuts, so results are identical).
+// Z by value: the evaluator keeps it in registers.
+inline TComplex FunctionValue(int32_t Index, TComplex Z) {
+  if (Z.Im == 0.0 && std::fabs(Z.Re) <= 1e300) {
+    const double x = Z.Re;
+    double r;
+    switch (Index) {
+      case ffAbs: return {std::fabs(x), 0.0};
+      case ffSqr: return {x * x, 0.0};
+      case ffRe: return {x, 0.0};
+      case ffExp: r = std::exp(x); break;
+      case ffSin: r = std::sin(x); break;
+      case ffCos: r = std::cos(x); break;
+      case ffLn: r = x > 0 ? std::log(x) : NAN; break;
+      case ffLog: r = x > 0 ? std::log10(x) : NAN; break;
+      case ffSqrt: r = x >= 0 ? std::sqrt(x) : NAN; break;
+      default: r = NAN; break;
+    }
+    if (std::isfinite(r)) return {r, 0.0};
+  }
+  return FunctionValueChecked(Index, Z);
+}
 
 // Replaces the top operand *Top by the function value times Sign and j.
 void EvalFunction(int32_t Index, int32_t Sign, bool Imaginary, TComplex* Top);

@@ -28,6 +28,20 @@ enum TOpCode : uint8_t {
   opFunc,      // one-argument function on the top
   opFuncN,     // several-argument function of the top Count operands
   opRaise,     // deferred error FErrors[Count]
+  opAddC,      // top op Value, in the order of opAdd .. opDiv
+  opSubC,
+  opMulC,
+  opDivC,
+  opAddV,      // top op *Source
+  opSubV,
+  opMulV,
+  opDivV,
+  opRSubC,     // Value - top
+  opRDivC,     // Value / top
+  opLoadAddC,  // push *Source op Value, in the order of opAdd .. opDiv
+  opLoadSubC,
+  opLoadMulC,
+  opLoadDivC,
 };
 
 inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -107,11 +121,27 @@ inline TComplex Power(const TComplex& a, const TComplex& b) {
   return ComplexPowReal(a, b.Re);
 }
 
+// Reads a variable as two scalars: callers set variables a double at a time,
+// and a 16-byte load right behind two 8-byte stores stalls the processor.
+inline TComplex Load(const TComplex* p) {
+  double re = p->Re;
+#if defined(__GNUC__)
+  asm("" : "+x"(re));
+#endif
+  return {re, p->Im};
+}
+
+inline TComplex CAdd(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
+inline TComplex CSub(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
+inline TComplex CMul(const TComplex& a, const TComplex& b) {
+  return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+}
+
 inline TComplex Binary(uint8_t code, const TComplex& a, const TComplex& b) {
   switch (code) {
-    case opAdd: return {a.Re + b.Re, a.Im + b.Im};
-    case opSub: return {a.Re - b.Re, a.Im - b.Im};
-    case opMul: return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+    case opAdd: return CAdd(a, b);
+    case opSub: return CSub(a, b);
+    case opMul: return CMul(a, b);
     case opDiv: return Divide(a, b);
     default: return Power(a, b);
   }
@@ -309,18 +339,19 @@ void TFormulaTerms::Parse(std::string_view Expression, std::string_view Statemen
 // Turns the operator-precedence evaluation of a statement into a postfix
 // program. The order of operations depends on the terms alone, so it is
 // settled once here; errors the evaluation would meet become deferred raises
-// at the place where they would occur.
+// at the place where they would occur. Constant parts are computed now, and an
+// operation whose one operand is a constant or a plain variable takes it
+// directly; both give bit-identical results.
 class TFormulaCompiler {
  public:
-  TFormulaCompiler(TFormulaTerms& target) : T(target) {}
+  explicit TFormulaCompiler(TFormulaTerms& target) : T(target), C(target.FCode) {}
 
   void Run() {
-    T.FCode.clear();
+    C.clear();
     T.FErrors.clear();
-    depth = maxDepth = 0;
-    if (Expr(T, 0)) {
-      // (A stray comma or operands without operator leave more than one value.)
-    }
+    starts.clear();
+    maxDepth = 0;
+    Expr(T);
     T.FStackDepth = maxDepth;
   }
 
@@ -335,46 +366,114 @@ class TFormulaCompiler {
     op.Code = opRaise;
     op.Count = static_cast<int32_t>(T.FErrors.size());
     T.FErrors.emplace_back(text, std::string(arg));
-    T.FCode.push_back(op);
+    C.push_back(op);
     return false;
   }
   bool FormatError() { return Raise("Format error (%s)", T.Name()); }
 
-  void Push() { maxDepth = std::max(maxDepth, ++depth); }
-
+  // A value whose code begins with op.
+  void PushValue(const TFormulaOp& op) {
+    starts.push_back(C.size());
+    C.push_back(op);
+    maxDepth = std::max(maxDepth, static_cast<int32_t>(starts.size()));
+  }
   void EmitConst(const TComplex& v) {
     TFormulaOp op;
     op.Code = opConst;
     op.Value = v;
-    T.FCode.push_back(op);
-    Push();
+    PushValue(op);
+  }
+  void EmitLoad(const TComplex* source, int32_t sign, bool imaginary) {
+    TFormulaOp op;
+    op.Code = opLoad;
+    op.Source = source;
+    op.Sign = sign < 0;
+    op.Imaginary = imaginary;
+    PushValue(op);
   }
 
-  bool LastIsConst(size_t back) const {
-    return T.FCode.size() >= back && T.FCode[T.FCode.size() - back].Code == opConst;
+  // The value on top (index 1) or below it (index 2) is a lone constant / plain variable.
+  bool IsLone(size_t index, uint8_t code) const {
+    const size_t at = starts[starts.size() - index];
+    const size_t next = index == 1 ? C.size() : starts[starts.size() - 1];
+    return next == at + 1 && C[at].Code == code && (code != opLoad || (!C[at].Sign && !C[at].Imaginary));
   }
+  TFormulaOp& TopOp() { return C[starts.back()]; }
 
   void EmitSign(int32_t sign, bool imaginary) {
     if (sign > 0 && !imaginary) return;
-    if (LastIsConst(1)) {
-      T.FCode.back().Value = ApplySign(T.FCode.back().Value, sign, imaginary);
+    if (IsLone(1, opConst)) {
+      TopOp().Value = ApplySign(TopOp().Value, sign, imaginary);
       return;
     }
     TFormulaOp op;
     op.Code = opSign;
     op.Sign = sign < 0;
     op.Imaginary = imaginary;
-    T.FCode.push_back(op);
+    C.push_back(op);
   }
 
-  bool Apply(const Pending& p, int32_t base) {
+  bool ApplyBinary(const TFormulaTerm& t, size_t base) {
+    if (starts.size() - base < 2) return Raise("Operator error");
+    const uint8_t code = static_cast<uint8_t>(opAdd + (t.Class - ftcAdd));
+    if (IsLone(1, opConst) && IsLone(2, opConst)) {
+      try {
+        const TComplex r = Binary(code, C[C.size() - 2].Value, C.back().Value);
+        C.pop_back();
+        starts.pop_back();
+        TopOp().Value = r;
+        return true;
+      } catch (const Exception&) {
+        // raised again in its place by the evaluation
+      }
+    }
+    if (code != opPow) {
+      // Right operand a constant or a variable: the operation takes it directly.
+      if (IsLone(1, opConst) || IsLone(1, opLoad)) {
+        TFormulaOp op = C.back();
+        const bool isConst = op.Code == opConst;
+        if (isConst && IsLone(2, opLoad)) {
+          // "x * 2": one operation that loads and combines.
+          op.Code = static_cast<uint8_t>(opLoadAddC + (code - opAdd));
+          op.Source = C[C.size() - 2].Source;
+          C.pop_back();
+          C.back() = op;
+          starts.pop_back();
+          return true;
+        }
+        op.Code = static_cast<uint8_t>((isConst ? opAddC : opAddV) + (code - opAdd));
+        C.back() = op;
+        starts.pop_back();
+        return true;
+      }
+      // Left operand a constant: the right operand's code runs first, then the constant
+      // is combined from the left ("c - top", "c / top"; sum and product commute exactly).
+      if (IsLone(2, opConst)) {
+        TFormulaOp op = C[starts[starts.size() - 2]];
+        C.erase(C.begin() + static_cast<std::ptrdiff_t>(starts[starts.size() - 2]));
+        op.Code = static_cast<uint8_t>(opAddC + (code - opAdd));
+        if (code == opSub) op.Code = opRSubC;
+        if (code == opDiv) op.Code = opRDivC;
+        C.push_back(op);
+        starts.pop_back();
+        return true;
+      }
+    }
+    TFormulaOp op;
+    op.Code = code;
+    C.push_back(op);
+    starts.pop_back();
+    return true;
+  }
+
+  bool Apply(const Pending& p, size_t base) {
     const TFormulaTerm& t = *p.term;
     switch (t.Class) {
       case ftcBracket: {
         const int32_t n = t.Arguments->Count();
-        if (depth - base + n > kMaxStack) return FormatError();
+        if (static_cast<int32_t>(starts.size() - base) + n > kMaxStack) return FormatError();
         for (TFormulaTermsBase* arg : *t.Arguments) {
-          if (!Expr(static_cast<TFormulaTerms&>(*arg), depth)) return false;
+          if (!Expr(static_cast<TFormulaTerms&>(*arg))) return false;
           EmitSign(t.Sign, t.Imaginary);
         }
         lastArgCount = n;
@@ -382,16 +481,16 @@ class TFormulaCompiler {
       }
       case ftcFunction: {
         // A function needs its own bracket; one-argument functions exactly one argument.
-        if (!p.hasBracket || depth - base < 1) return FormatError();
+        if (!p.hasBracket || starts.size() - base < 1) return FormatError();
         const int32_t n = lastArgCount;
         if (!IsMultiArgFunction(t.Kind)) {
           if (n != 1) return FormatError();
-          if (LastIsConst(1)) {
+          if (IsLone(1, opConst)) {
             try {
-              T.FCode.back().Value = ApplySign(FunctionValue(t.Kind, T.FCode.back().Value), t.Sign, t.Imaginary);
+              TopOp().Value = ApplySign(FunctionValue(t.Kind, TopOp().Value), t.Sign, t.Imaginary);
               return true;
             } catch (const Exception&) {
-              // leave it to the evaluation, which raises the same error in its place
+              // raised again in its place by the evaluation
             }
           }
           TFormulaOp op;
@@ -399,7 +498,7 @@ class TFormulaCompiler {
           op.Func = t.Kind;
           op.Sign = t.Sign < 0;
           op.Imaginary = t.Imaginary;
-          T.FCode.push_back(op);
+          C.push_back(op);
           return true;
         }
         TFormulaOp op;
@@ -408,36 +507,18 @@ class TFormulaCompiler {
         op.Count = n;
         op.Sign = t.Sign < 0;
         op.Imaginary = t.Imaginary;
-        T.FCode.push_back(op);
-        depth -= n - 1;
+        C.push_back(op);
+        starts.resize(starts.size() - static_cast<size_t>(n - 1));
         return true;
       }
-      default: {
-        if (depth - base < 2) return Raise("Operator error");
-        const uint8_t code = static_cast<uint8_t>(opAdd + (t.Class - ftcAdd));
-        if (LastIsConst(1) && LastIsConst(2)) {
-          const TComplex a = T.FCode[T.FCode.size() - 2].Value, b = T.FCode.back().Value;
-          try {
-            const TComplex r = Binary(code, a, b);
-            T.FCode.pop_back();
-            T.FCode.back().Value = r;
-            --depth;
-            return true;
-          } catch (const Exception&) {
-            // raised again in its place by the evaluation
-          }
-        }
-        TFormulaOp op;
-        op.Code = code;
-        T.FCode.push_back(op);
-        --depth;
-        return true;
-      }
+      default:
+        return ApplyBinary(t, base);
     }
   }
 
   // Compiles one expression; its value ends up on top of the stack. False after a raise.
-  bool Expr(TFormulaTerms& terms, int32_t base) {
+  bool Expr(TFormulaTerms& terms) {
+    const size_t base = starts.size();
     const int32_t n = terms.Count();
     if (n == 0) return FormatError();
     std::vector<Pending> ops;
@@ -448,28 +529,14 @@ class TFormulaCompiler {
           EmitConst(t.Value);
           break;
         case ftcFormula:
-          if (t.Formula) {
-            TFormulaOp op;
-            op.Code = opLoad;
-            op.Source = &t.Formula->Value;
-            op.Sign = t.Sign < 0;
-            op.Imaginary = t.Imaginary;
-            T.FCode.push_back(op);
-            Push();
-          } else {
+          if (t.Formula)
+            EmitLoad(&t.Formula->Value, t.Sign, t.Imaginary);
+          else
             EmitConst(ApplySign(t.Value, t.Sign, t.Imaginary));
-          }
           break;
-        case ftcVariable: {
-          TFormulaOp op;
-          op.Code = opLoad;
-          op.Source = &t.Variable->Value;
-          op.Sign = t.Sign < 0;
-          op.Imaginary = t.Imaginary;
-          T.FCode.push_back(op);
-          Push();
+        case ftcVariable:
+          EmitLoad(&t.Variable->Value, t.Sign, t.Imaginary);
           break;
-        }
         case 0:  // a comma outside brackets gives the expression no meaning
           return FormatError();
         default: {
@@ -489,19 +556,20 @@ class TFormulaCompiler {
           break;
         }
       }
-      if (depth - base > kMaxStack) return FormatError();
+      if (static_cast<int32_t>(starts.size() - base) > kMaxStack) return FormatError();
     }
     while (!ops.empty()) {
       if (!Apply(ops.back(), base)) return false;
       ops.pop_back();
     }
     // Operands left without an operator ("2(3)", "Sin(1, 2)") give no sound value.
-    if (depth - base != 1) return FormatError();
+    if (starts.size() - base != 1) return FormatError();
     return true;
   }
 
   TFormulaTerms& T;
-  int32_t depth = 0;
+  std::vector<TFormulaOp>& C;
+  std::vector<size_t> starts;  // code index where each pending operand's code begins
   int32_t maxDepth = 0;
   int32_t lastArgCount = 0;
 };
@@ -509,57 +577,74 @@ class TFormulaCompiler {
 void TFormulaTerms::Compile() { TFormulaCompiler(*this).Run(); }
 
 void TFormulaTerms::Evaluate() {
-  TComplex* const stack = FParser->Stack();
-  TComplex* sp = stack - 1;
+  // The top operand lives in a local (a register), the ones below it in the
+  // parser's stack from stack[2] on; stack[1] takes the empty top of the first
+  // push, and a several-argument function stores the top at depth + 1.
+  TComplex* sp = FParser->Stack();
+  TComplex top{0.0, 0.0};
   for (const TFormulaOp& op : FCode) {
     switch (op.Code) {
       case opConst:
-        *++sp = op.Value;
+        *++sp = top;
+        top = op.Value;
         break;
       case opLoad:
-        *++sp = (op.Sign | op.Imaginary) ? ApplySign(*op.Source, op.Sign ? -1 : 1, op.Imaginary) : *op.Source;
+        *++sp = top;
+        top = (op.Sign | op.Imaginary) ? ApplySign(Load(op.Source), op.Sign ? -1 : 1, op.Imaginary) : Load(op.Source);
         break;
       case opSign:
-        *sp = ApplySign(*sp, op.Sign ? -1 : 1, op.Imaginary);
+        top = ApplySign(top, op.Sign ? -1 : 1, op.Imaginary);
         break;
-      case opAdd:
-        sp[-1].Re += sp[0].Re;
-        sp[-1].Im += sp[0].Im;
-        --sp;
+      case opAdd: top = CAdd(*sp--, top); break;
+      case opSub: top = CSub(*sp--, top); break;
+      case opMul: top = CMul(*sp--, top); break;
+      case opDiv: top = Divide(*sp--, top); break;
+      case opPow: top = Power(*sp--, top); break;
+      case opAddC: top = CAdd(top, op.Value); break;
+      case opSubC: top = CSub(top, op.Value); break;
+      case opMulC: top = CMul(top, op.Value); break;
+      case opDivC: top = Divide(top, op.Value); break;
+      case opRSubC: top = CSub(op.Value, top); break;
+      case opRDivC: top = Divide(op.Value, top); break;
+      case opAddV: top = CAdd(top, Load(op.Source)); break;
+      case opSubV: top = CSub(top, Load(op.Source)); break;
+      case opMulV: top = CMul(top, Load(op.Source)); break;
+      case opDivV: top = Divide(top, Load(op.Source)); break;
+      case opLoadAddC:
+        *++sp = top;
+        top = CAdd(Load(op.Source), op.Value);
         break;
-      case opSub:
-        sp[-1].Re -= sp[0].Re;
-        sp[-1].Im -= sp[0].Im;
-        --sp;
+      case opLoadSubC:
+        *++sp = top;
+        top = CSub(Load(op.Source), op.Value);
         break;
-      case opMul: {
-        const TComplex a = sp[-1], b = sp[0];
-        sp[-1] = {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
-        --sp;
+      case opLoadMulC:
+        *++sp = top;
+        top = CMul(Load(op.Source), op.Value);
+        break;
+      case opLoadDivC:
+        *++sp = top;
+        top = Divide(Load(op.Source), op.Value);
+        break;
+      case opFunc: {
+        const TComplex r = FunctionValue(op.Func, top);
+        top = (op.Sign | op.Imaginary) ? ApplySign(r, op.Sign ? -1 : 1, op.Imaginary) : r;
         break;
       }
-      case opDiv:
-        sp[-1] = Divide(sp[-1], sp[0]);
-        --sp;
+      case opFuncN: {
+        *++sp = top;
+        TComplex* first = sp - (op.Count - 1);
+        top = EvalMultiArgFunction(op.Func, op.Sign ? -1 : 1, op.Imaginary, first, op.Count, FParser->TransferFuns());
+        sp = first - 1;
         break;
-      case opPow:
-        sp[-1] = Power(sp[-1], sp[0]);
-        --sp;
-        break;
-      case opFunc:
-        EvalFunction(op.Func, op.Sign ? -1 : 1, op.Imaginary, sp);
-        break;
-      case opFuncN:
-        sp -= op.Count - 1;
-        *sp = EvalMultiArgFunction(op.Func, op.Sign ? -1 : 1, op.Imaginary, sp, op.Count, FParser->TransferFuns());
-        break;
+      }
       default: {
         const auto& e = FErrors[static_cast<size_t>(op.Count)];
         throw ENumParser(e.first, e.second);
       }
     }
   }
-  Value = stack[0];
+  Value = top;
 }
 
 // --- parser ---
@@ -656,7 +741,8 @@ void TNumParser::CreateTerms(std::string_view Expression, std::string_view Name)
   terms->SetName(Name);
   terms->Parse(Expression, terms->Name());
   terms->Compile();
-  ReserveStack(terms->StackDepth());
+  ReserveStack(terms->StackDepth() + 2);
+  FRun.push_back(terms.get());
   FFormulae.Add(std::move(terms));
 }
 
@@ -671,14 +757,16 @@ bool TNumParser::SetConstantReal(std::string_view Name, double X) { return SetCo
 
 void TNumParser::EvaluateComplex(TComplex& Result) {
   platform::UIServices().ClearEscape();
-  const int32_t n = FFormulae.Count();
-  if (n == 0) throw ENumParser("Format error (%s)", "$_0");
-  TFormulaTermsBase* last = nullptr;
-  for (TFormulaTermsBase* f : FFormulae) {
-    f->Evaluate();
-    last = f;
-  }
-  Result = last->Value;
+  if (FRun.empty()) throw ENumParser("Format error (%s)", "$_0");
+  for (TFormulaTerms* f : FRun) f->Evaluate();
+  Result = FRun.back()->Value;
+}
+
+double TNumParser::EvaluateReal() {
+  platform::UIServices().ClearEscape();
+  if (FRun.empty()) throw ENumParser("Format error (%s)", "$_0");
+  for (TFormulaTerms* f : FRun) f->Evaluate();
+  return FRun.back()->Value.Re;
 }
 
 TComplex TNumParser::EvaluateComplex() {
@@ -687,6 +775,6 @@ TComplex TNumParser::EvaluateComplex() {
   return r;
 }
 
-double TNumParser::EvaluateReal() { return EvaluateComplex().Re; }
+
 
 }  // namespace kelo

@@ -97,7 +97,7 @@ struct TFormulaOp {
   TComplex Value;
 };
 
-class TFormulaTerms : public TFormulaTermsBase {
+class TFormulaTerms final : public TFormulaTermsBase {
  public:
   using TFormulaTermsBase::TFormulaTermsBase;
   // Reads Expression into terms (bracket arguments become nested term lists).
@@ -166,6 +166,9 @@ class TNumParser : public TNumParserBase {
   void EvaluateComplex(TComplex& Result);
   TComplex EvaluateComplex();
   double EvaluateReal();
+
+ private:
+  std::vector<TFormulaTerms*> FRun;  // the statements in order, for the evaluation loop
 };
 
 }  // namespace kelo
