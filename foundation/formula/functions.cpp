@@ -6,7 +6,9 @@
 #include <limits>
 #include <numbers>
 
+#include "foundation/math/acoustics.h"
 #include "foundation/math/complex.h"
+#include "foundation/math/fft.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/strings.h"
 
@@ -33,63 +35,10 @@ std::string Format(std::string_view text, std::string_view arg) {
   return s;
 }
 
-// --- acoustic and window helpers used by the function table ---
-
-double WindowWeight(int32_t code, double x) {
-  switch (code) {
-    case 0: return (x >= 0 && x <= 1) ? 1.0 : 0.0;
-    case 1: return (1 - std::cos(2 * kPi * x)) / 2;
-    case 2: return 0.54 - 0.46 * std::cos(2 * kPi * x);
-    case 3: return 0.42 - 0.5 * std::cos(2 * kPi * x) + 0.08 * std::cos(4 * kPi * x);
-    default: return 1.0;
-  }
-}
-
-// The A, B and C weighting curves as magnitude ratios, 1 at 1 kHz.
-double Weighting(int32_t code, double f) {
-  const double f2 = f * f;
-  const double common = (f2 + 424.36) * (f2 + 12200.0 * 12200.0);
-  switch (code) {
-    case 1: return 1.258925412 * 12200.0 * 12200.0 * f2 * f2 / (common * std::sqrt((f2 + 11599.29) * (f2 + 544496.41)));
-    case 2: return 1.01976476 * 12200.0 * 12200.0 * f2 * f / (common * std::sqrt(f2 + 25122.25));
-    case 3: return 1.006931669 * 12200.0 * 12200.0 * f2 / common;
-    default: return 1.0;
-  }
-}
-
-double BesselJ1Approx(double x) {
-  const double ax = std::fabs(x);
-  if (ax < 8.0) {
-    const double y = x * x;
-    const double p = 72362614232.0 +
-                     y * (-7895059235.0 + y * (242396853.1 + y * (-2972611.439 + y * (15704.48260 + y * -30.16036606))));
-    const double q =
-        144725228442.0 + y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y))));
-    return x * p / q;
-  }
-  const double z = 8.0 / ax, y = z * z, w = ax - 2.356194491;
-  const double a = 1.0 + y * (0.00183105 + y * (-3.516396496e-5 + y * (2.457520174e-6 + y * -2.40337019e-7)));
-  const double b =
-      0.04687499995 + y * (-0.0002002690873 + y * (8.449199096e-6 + y * (-8.8228987e-7 + y * 1.05787412e-7)));
-  const double r = std::sqrt(0.636619772 / ax) * (std::cos(w) * a - z * std::sin(w) * b);
-  return x < 0 ? -r : r;
-}
-
-double JincValue(double x) { return x == 0.0 ? 1.0 : 2 * BesselJ1Approx(x) / x; }
-
-double PistonReactanceValue(double x) {
-  const double d = x * x;
-  if (x <= 5) {
-    const double s = 1 - (d / 15) * (1 - (d / 35) * (1 - (d / 63) * (1 - (d / 99) * (1 - (d / 143) * (1 - d / 195)))));
-    return (x / (3 * kPi / 4)) * s;
-  }
-  if (x < 16.1394) return (std::sqrt(0.5 / x) * (std::sin(x - 3 * kPi / 4) + 1 / x) + 1 + 1 / d) / (kPi * x / 4);
-  return (std::sqrt(0.5 / x) + 1 + 1 / d) / (kPi * x / 4);
-}
-
 TComplex PistonImpedance(double ka) {
-  const double x = 2 * ka;
-  return {1 - JincValue(x), PistonReactanceValue(x)};
+  TComplex z;
+  PistonRadiationImpedance(z, ka);
+  return z;
 }
 
 inline TComplex Real(double x) { return {x, 0.0}; }
@@ -141,11 +90,11 @@ TComplex Apply(int32_t index, const TComplex& z) {
     case ffAPToRI: return ComplexFromPolarDeg(z.Re, z.Im);
     case ffLPToRI:
     case ffdB: return ComplexFromPolarDeg(std::pow(10.0, z.Re / 20), z.Im);
-    case ffdBA: return Real(Weighting(1, z.Re));
-    case ffdBB: return Real(Weighting(2, z.Re));
-    case ffdBC: return Real(Weighting(3, z.Re));
+    case ffdBA: return Real(FrequencyWeighting(fw_A, z.Re));
+    case ffdBB: return Real(FrequencyWeighting(fw_B, z.Re));
+    case ffdBC: return Real(FrequencyWeighting(fw_C, z.Re));
     case ffPistonRadImp: return PistonImpedance(z.Re);
-    case ffPistonDir: return Real(JincValue(z.Re));
+    case ffPistonDir: return Real(Jinc(z.Re));
     default: throw EYDSystem(14501);  // not a one-argument function
   }
 }
@@ -239,7 +188,7 @@ TComplex EvalMultiArgFunction(int32_t Index, int32_t Sign, bool Imaginary, const
         type = IntegerArgument(Index, Args[1]);
         if (type < 0 || type > 3) CountError("Window Type parameter out of bounds.");
       }
-      r = {WindowWeight(type, RealArgument(Index, Args[0])), 0.0};
+      r = {WindowFunction(type, RealArgument(Index, Args[0])), 0.0};
       break;
     }
     case ffIf:

@@ -8,6 +8,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/math/complex.h"
+#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
 #include "foundation/math/roots.h"
 
@@ -28,15 +29,6 @@ TComplex ScaledDiv(const TComplex& a, const TComplex& b) {
   const double r = b.Re / b.Im;
   const double d = b.Re * r + b.Im;
   return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
-}
-
-// Binomial coefficient in floating point.
-double BinomialCoef(int32_t n, int32_t k) {
-  if (k > n || k < 0) return 0.0;
-  const int32_t kk = std::min(k, n - k);
-  double r = 1.0;
-  for (int32_t i = 1; i <= kk; ++i) r = r * (n - kk + i) / i;
-  return r;
 }
 
 int32_t PartDegree(const TPolynom2& even, const TPolynom2& odd) { return std::max(even.Degree(), odd.Degree()); }
@@ -191,7 +183,7 @@ void TTransferFun::ToBandPass(double X) {
     double sum = 0.0;
     for (int32_t k = 0; k <= i / 2; ++k) {
       const int32_t j = n - i + 2 * k;
-      sum += BinomialCoef(j, k) * scaled[static_cast<size_t>(j)];
+      sum += Binomial(j, k) * scaled[static_cast<size_t>(j)];
     }
     d[static_cast<size_t>(i)] = sum;
     d[static_cast<size_t>(2 * n - i)] = sum;
@@ -314,18 +306,20 @@ void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
   Fun.Clear();
   PolynomialRoots(false, n, c, re, im);
 
-  std::vector<TComplex> bessel, butter;
+  // Both pole sets by ascending imaginary part, the real parts carried along; paired by rank.
+  TZahlVector besselIm(im.begin(), im.begin() + n), besselRe(re.begin(), re.begin() + n);
+  TZahlVector butterIm(static_cast<size_t>(n)), butterRe(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    bessel.push_back({re[static_cast<size_t>(k)], im[static_cast<size_t>(k)]});
-    butter.push_back(ButterworthPole(k, n));
+    const TComplex b = ButterworthPole(k, n);
+    butterRe[static_cast<size_t>(k)] = b.Re;
+    butterIm[static_cast<size_t>(k)] = b.Im;
   }
-  auto byImag = [](const TComplex& a, const TComplex& b) { return a.Im < b.Im; };
-  std::sort(bessel.begin(), bessel.end(), byImag);
-  std::sort(butter.begin(), butter.end(), byImag);
+  QuickSortDoublesWith(besselIm, besselRe, 0, n - 1);
+  QuickSortDoublesWith(butterIm, butterRe, 0, n - 1);
   std::vector<TComplex> poles;
-  for (int32_t k = 0; k < n; ++k) {
-    const TComplex& b = butter[static_cast<size_t>(k)];
-    poles.push_back(ComplexMul(b, ComplexPowReal(ScaledDiv(bessel[static_cast<size_t>(k)], b), X)));
+  for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+    const TComplex b{butterRe[k], butterIm[k]};
+    poles.push_back(ComplexMul(b, ComplexPowReal(ScaledDiv({besselRe[k], besselIm[k]}, b), X)));
   }
   SetDenominatorFromPoles(poles, Fun);
   Fun.AddNumCoef(0, Fun.DenCoef(0));

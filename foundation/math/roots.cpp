@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/core/errors.h"
+#include "foundation/math/interpolation.h"
 
 namespace kelo {
 
@@ -56,23 +57,6 @@ bool ValueIsZero(int32_t k, int32_t n, const double* c, const TComplex& x, const
 
 [[noreturn]] void Fail(const char* text) { throw Exception(text); }
 
-// Roots of C[2] x^2 + C[1] x + C[0].
-void QuadraticRoots(const double* c, TComplex& r1, TComplex& r2) {
-  const double a = c[2], b = c[1], k = c[0];
-  const double d = b * b - 4 * a * k;
-  if (d > 0) {
-    const double s = std::sqrt(d);
-    r1 = {(-b + s) / (2 * a), 0.0};
-    r2 = {(-b - s) / (2 * a), 0.0};
-  } else if (d < 0) {
-    const double s = std::sqrt(-d);
-    r1 = {-b / (2 * a), s / (2 * a)};
-    r2 = {-b / (2 * a), -s / (2 * a)};
-  } else {
-    r1 = r2 = {-b / (2 * a), 0.0};
-  }
-}
-
 }  // namespace
 
 double ComplexNorm1(double Re, double Im) { return std::fabs(Re) + std::fabs(Im); }
@@ -113,7 +97,7 @@ void PolynomialRoots(bool Scale, int32_t N, const double* C, double* Re, double*
   }
   if (N == 2) {
     TComplex r1, r2;
-    QuadraticRoots(C, r1, r2);
+    QuadraticRoots(C[2], C[1], C[0], r1, r2);
     if (std::hypot(r2.Re, r2.Im) < std::hypot(r1.Re, r1.Im)) std::swap(r1, r2);
     Re[0] = r1.Re;
     Im[0] = r1.Im;
