@@ -147,6 +147,39 @@ bool NormalizedRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TRect& R) {
 bool RectFromCornersRec(const TRect& Rec, TRect& R) { return NormalizedRect(Rec.Left, Rec.Top, Rec.Right, Rec.Bottom, R); }
 bool RectFromTwoPoints(const TPoint& P1, const TPoint& P2, TRect& R) { return NormalizedRect(P1.X, P1.Y, P2.X, P2.Y, R); }
 
+// ---------------------------------------------------------------- placing forms
+
+namespace {
+int64_t clampTo(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+}  // namespace
+
+TPoint PlaceFormPoint(const TPoint& P, const TPoint& FormSize, const TRect& WorkArea, const TRect& MainBounds,
+                      bool AllowOutsideMainForm) {
+  int64_t x = P.X, y = P.Y;
+  const int64_t overRight = x + FormSize.X - 1 - WorkArea.Right;
+  if (overRight > 0) x -= overRight;
+  const int64_t overBottom = y + FormSize.Y - 1 - WorkArea.Bottom;
+  if (overBottom > 0) y -= overBottom;
+  x = clampTo(x, WorkArea.Left, std::max(WorkArea.Left, WorkArea.Right));
+  y = clampTo(y, WorkArea.Top, std::max(WorkArea.Top, WorkArea.Bottom));
+  if (!AllowOutsideMainForm) {
+    x = clampTo(x, MainBounds.Left, std::max(MainBounds.Left, MainBounds.Right));
+    y = clampTo(y, MainBounds.Top, std::max(MainBounds.Top, MainBounds.Bottom));
+  }
+  return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+TPoint FormPointNextToControl(int32_t Side, const TPoint& ClientSize, const TPoint& FormSize) {
+  switch (Side) {
+    case 0: return {0, 30};
+    case 1: return {CheckedInt32(-int64_t(FormSize.X)), 0};
+    case 2: return {0, CheckedInt32(-int64_t(FormSize.Y))};
+    case 3: return {CheckedInt32(int64_t(ClientSize.X) - 1), 0};
+    case 4: return {0, CheckedInt32(int64_t(ClientSize.Y) - 1)};
+    default: return {0, 0};
+  }
+}
+
 // ---------------------------------------------------------------- colours
 
 namespace {

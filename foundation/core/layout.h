@@ -56,6 +56,19 @@ bool NormalizedRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TRect& R);
 bool RectFromCornersRec(const TRect& Rec, TRect& R);
 bool RectFromTwoPoints(const TPoint& P1, const TPoint& P2, TRect& R);
 
+// ---------------------------------------------------------------- placing forms
+
+// Where a form of FormSize (width, height) goes when asked to show at P: moved
+// left and up by what would stick out of WorkArea on the right and bottom, then
+// kept inside WorkArea and, unless AllowOutsideMainForm, inside MainBounds
+// (both inclusive rectangles of the screen).
+TPoint PlaceFormPoint(const TPoint& P, const TPoint& FormSize, const TRect& WorkArea, const TRect& MainBounds,
+                      bool AllowOutsideMainForm);
+// The point next to a control's client area (client coordinates) for Side:
+// 0 (0, 30); 1 left of it (-form width, 0); 2 above it (0, -form height);
+// 3 at its right edge (client width - 1, 0); 4 at its bottom edge (0, client height - 1); others (0, 0).
+TPoint FormPointNextToControl(int32_t Side, const TPoint& ClientSize, const TPoint& FormSize);
+
 // ---------------------------------------------------------------- colours
 
 // The RGB value of a colour; system colours (high byte 0xFF) take the usual

@@ -40,6 +40,11 @@ std::string FileVersionText(const TFileVersionNumbers& V, bool WithBuild) {
   return s;
 }
 
+std::string GetMemoryStatusText() {
+  return std::to_string(BytesToMB(AvailableMemoryAtStart())) + " / " + std::to_string(BytesToMB(PhysicalMemoryBytes())) +
+         " MBytes";
+}
+
 // ---------------------------------------------------------------- process set-up
 
 void SetDotDecimalFormat() {

@@ -29,6 +29,10 @@ bool GetFileVersionNumbers(TFileVersionNumbers& V, const std::string& FileName =
 // "major.minor.release", with " b<build>" when WithBuild.
 std::string FileVersionText(const TFileVersionNumbers& V, bool WithBuild);
 
+// "<available> / <physical> MBytes": the memory available at start-up and the
+// physical memory, in whole megabytes.
+std::string GetMemoryStatusText();
+
 // ---------------------------------------------------------------- constants
 
 // Computed once; the names follow their use.

@@ -221,3 +221,29 @@ TEST_F(Layout, BlendToGray) {
   EXPECT_THROW(BlendColorToGray(c, 0, -1.0), ERangeError);
   EXPECT_THROW(BlendColorToGray(c, 300, 0.0), ERangeError);
 }
+
+TEST_F(Layout, PlacingForms) {
+  const TRect work{0, 0, 1919, 1039};
+  const TRect main{100, 100, 1099, 899};
+  const TPoint size{400, 300};
+  struct Case {
+    TPoint p;
+    bool allowOutside;
+    TPoint expected;
+  };
+  const Case cases[] = {
+      {{200, 200}, false, {200, 200}},
+      {{1800, 900}, true, {1520, 740}},   // moved back by what sticks out
+      {{1800, 900}, false, {1099, 740}},  // and kept in the main form
+      {{-50, -20}, true, {0, 0}},
+      {{-50, -20}, false, {100, 100}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaceFormPoint(c.p, size, work, main, c.allowOutside), c.expected) << c.p.X << "," << c.p.Y;
+  // A form larger than the work area starts at its top-left corner.
+  EXPECT_EQ(PlaceFormPoint({10, 10}, {5000, 5000}, work, main, true), (TPoint{0, 0}));
+
+  const TPoint client{200, 100};
+  const TPoint expected[] = {{0, 30}, {-400, 0}, {0, -300}, {199, 0}, {0, 99}, {0, 0}};
+  for (int side = 0; side <= 5; ++side) EXPECT_EQ(FormPointNextToControl(side, client, size), expected[side]) << side;
+}

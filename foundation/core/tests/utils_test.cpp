@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "foundation/core/utils.h"
 #include "kelo_version.h"
 
@@ -28,6 +29,13 @@ TEST(Version, ProgramNumbersAndText) {
 
   EXPECT_EQ(FileVersionText({2, 10, 3, 77}, false), "2.10.3");
   EXPECT_EQ(FileVersionText({2, 10, 3, 77}, true), "2.10.3 b77");
+}
+
+TEST(Version, MemoryStatusText) {
+  InitMemoryLimit();
+  const std::string expected = std::to_string(AvailableMemoryAtStart() >> 20) + " / " +
+                               std::to_string(PhysicalMemoryBytes() >> 20) + " MBytes";
+  EXPECT_EQ(GetMemoryStatusText(), expected);
 }
 
 TEST(Iif, PicksFirstWhenTrue) {
