@@ -77,6 +77,9 @@ struct SseOps {
   static V BroadcastTw(const double* p) {
     return LoadTw<Inv>(p);
   }
+  static V Conj(V a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
+  static V Half(V a) { return _mm_mul_pd(a, _mm_set1_pd(0.5)); }
+  static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
   static void Store1(double* p, V a) { Store(p, a); }
   static V Add1(V a, V b) { return Add(a, b); }
@@ -113,6 +116,9 @@ struct ScalarOps {
   static V BroadcastTw(const double* p) {
     return LoadTw<Inv>(p);
   }
+  static V Conj(V a) { return {a.re, -a.im}; }
+  static V Half(V a) { return {0.5 * a.re, 0.5 * a.im}; }
+  static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
   static void Store1(double* p, V a) { Store(p, a); }
   static V Add1(V a, V b) { return Add(a, b); }
@@ -130,6 +136,7 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix4First<GenericOps, false>, &fftk::Radix4First<GenericOps, true>},
     {&fftk::Radix4Stage<GenericOps, false>, &fftk::Radix4Stage<GenericOps, true>},
     {&fftk::Radix4StageSplit<GenericOps, false>, &fftk::Radix4StageSplit<GenericOps, true>},
+    {&fftk::RealSplit<GenericOps, false>, &fftk::RealSplit<GenericOps, true>},
 };
 
 std::atomic<bool> gForceGeneric{false};
@@ -216,11 +223,49 @@ const StageTwiddles& TwiddlesFor(int lg) {
 
 // ---------------------------------------------------------------- complex FFT
 
+// Index pairs (i, rev(i)), i < rev(i), of the bit-reversal permutation of 2^lg
+// values, for the short lengths; built once per length, kept for the whole run.
+constexpr int lgSwapList = 12;
+
+const std::vector<uint32_t>& SwapPairs(int lg) {
+  static std::atomic<const std::vector<uint32_t>*> cache[lgSwapList + 1];
+  static std::mutex mu;
+  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  std::lock_guard<std::mutex> lock(mu);
+  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  auto* pairs = new std::vector<uint32_t>;  // lives as long as the program
+  const uint32_t n = uint32_t{1} << lg;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = 0;
+    for (int bit = 0; bit < lg; ++bit)
+      if (i & (uint32_t{1} << bit)) r |= uint32_t{1} << (lg - 1 - bit);
+    if (i < r) {
+      pairs->push_back(i);
+      pairs->push_back(r);
+    }
+  }
+  cache[lg].store(pairs, std::memory_order_release);
+  return *pairs;
+}
+
+inline void SwapComplex(double* x, int64_t i, int64_t j) {
+  const double r = x[2 * i], m = x[2 * i + 1];
+  x[2 * i] = x[2 * j];
+  x[2 * i + 1] = x[2 * j + 1];
+  x[2 * j] = r;
+  x[2 * j + 1] = m;
+}
+
 // Bit-reversal permutation in tiles: an index is split into high, middle and low
 // bit fields (h, m, h bits); the pair (i, rev(i)) swaps tiles of 2^h x 2^h values
 // that stay in the first-level cache, instead of jumping across the whole array.
 void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
   const int lg = Log2(M);
+  if (lg <= lgSwapList) {
+    const std::vector<uint32_t>& pairs = SwapPairs(lg);
+    for (size_t p = 0; p < pairs.size(); p += 2) SwapComplex(x, pairs[p], pairs[p + 1]);
+    return;
+  }
   const int h = std::min(lg / 2, 5);
   const int mid = lg - 2 * h;
   const int64_t H = int64_t{1} << h;
@@ -242,10 +287,7 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
         for (int64_t c = 0; c < H; ++c) {
           const int64_t i = (a << shiftHigh) | baseI | c;
           const int64_t j = (revH[c] << shiftHigh) | baseJ | revH[a];
-          if (b < rb || i < j) {
-            std::swap(x[2 * i], x[2 * j]);
-            std::swap(x[2 * i + 1], x[2 * j + 1]);
-          }
+          if (b < rb || i < j) SwapComplex(x, i, j);
         }
       }
       done += 2 * H * H;
@@ -315,9 +357,9 @@ void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callba
 // spectrum of the real samples (forward), or the reverse (inverse). Tw(k) gives
 // e^(-pi j k / N) for 0 < k < N / 2 + 1.
 template <class TwFn>
-void RealPostProcess(int64_t N, bool Inv, double* x, TwFn&& Tw) {
+void RealPostProcess(int64_t N, bool Inv, double* x, TwFn&& Tw, int64_t From = 1) {
   const double c2 = Inv ? 0.5 : -0.5;
-  for (int64_t k = 1; k < N - k; ++k) {
+  for (int64_t k = From; k < N - k; ++k) {
     double wr, wi;
     Tw(k, wr, wi);
     if (Inv) wi = -wi;
@@ -354,10 +396,14 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
       const StageTwiddles& t = TwiddlesFor(lg);
       if (lg <= lgPackedMaxL) {
         const double* p = t.Packed.data();
-        RealPostProcess(N, inv, x, [p](int64_t k, double& wr, double& wi) {
-          wr = p[2 * k];
-          wi = p[2 * k + 1];
-        });
+        const int64_t from = ActiveKernels().RealSplit[inv](x, N, p);
+        RealPostProcess(
+            N, inv, x,
+            [p](int64_t k, double& wr, double& wi) {
+              wr = p[2 * k];
+              wi = p[2 * k + 1];
+            },
+            from);
       } else {
         const double* f = t.Fine.data();
         const double* c = t.Coarse.data();

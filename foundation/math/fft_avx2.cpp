@@ -46,6 +46,9 @@ struct Avx2Ops {
     const V w = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
     return Inv ? _mm256_xor_pd(w, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)) : w;
   }
+  static V Conj(V a) { return _mm256_xor_pd(a, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+  static V Half(V a) { return _mm256_mul_pd(a, _mm256_set1_pd(0.5)); }
+  static V Reverse(V a) { return _mm256_permute2f128_pd(a, a, 1); }  // swap the two complex values
   using V1 = __m128d;
   static V1 Load1(const double* p) { return _mm_loadu_pd(p); }
   static void Store1(double* p, V1 a) { _mm_storeu_pd(p, a); }
@@ -63,6 +66,7 @@ const Kernels kAvx2Kernels = {
     {&Radix4First<Avx2Ops, false>, &Radix4First<Avx2Ops, true>},
     {&Radix4Stage<Avx2Ops, false>, &Radix4Stage<Avx2Ops, true>},
     {&Radix4StageSplit<Avx2Ops, false>, &Radix4StageSplit<Avx2Ops, true>},
+    {&RealSplit<Avx2Ops, false>, &RealSplit<Avx2Ops, true>},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ struct Kernels {
   void (*Radix4Stage[2])(double* x, int64_t n, int64_t L, const double* tw);
   void (*Radix4StageSplit[2])(double* x, int64_t n, int64_t L, const double* fine, const double* coarse,
                               int64_t F);
+  int64_t (*RealSplit[2])(double* x, int64_t N, const double* tw);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.

@@ -87,5 +87,25 @@ void Radix4StageSplit(double* x, int64_t n, int64_t L, const double* fine, const
   }
 }
 
+// The separation step of the real transforms for k = 1, 2, ... as long as whole
+// vectors fit below the middle; returns the first k left to the caller. `tw`
+// holds e^(-pi j k / N) for k < N / 2.
+template <class O, bool Inv>
+int64_t RealSplit(double* x, int64_t N, const double* tw) {
+  int64_t k = 1;
+  for (; k + O::W - 1 < N - k - (O::W - 1); k += O::W) {
+    double* pa = x + 2 * k;
+    double* pb = x + 2 * (N - k - (O::W - 1));
+    const auto a = O::Load(pa);
+    const auto b = O::Conj(O::Reverse(O::Load(pb)));
+    const auto h1 = O::Half(O::Add(a, b));                                  // (a + conj b) / 2
+    const auto h2 = O::Half(O::template RotQ<Inv>(O::Sub(a, b)));          // -+j (a - conj b) / 2
+    const auto t = O::Mul(h2, O::template LoadTw<Inv>(tw + 2 * k));
+    O::Store(pa, O::Add(h1, t));
+    O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));
+  }
+  return k;
+}
+
 }  // namespace
 }  // namespace kelo::fftk

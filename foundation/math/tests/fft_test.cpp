@@ -170,7 +170,7 @@ TEST(ComplexDFT, MatchesLongDoubleSumAtAnySize) {
 
 // Every bin of the packed spectrum against a direct sum, odd and even sizes,
 // and the inverse of the packed spectrum back to N times the samples.
-TEST(RealTransforms, EveryPackedBinMatchesDirectSum) {
+TEST_P(KernelSets, EveryPackedRealBinMatchesDirectSum) {
   struct Case {
     int64_t n;
     bool fft;
