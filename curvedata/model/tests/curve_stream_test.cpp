@@ -441,5 +441,29 @@ TEST(CurveBlockDamaged, TruncatedBlocksNeverReadPastTheEnd) {
   }
 }
 
+TEST(CurveBlockDamaged, FlippedBytesLoadOrFailCleanly) {
+  CurveFields F = FullFields();
+  ByteBuilder B;
+  BuildCurveBlock(B, 13, F);
+  uint32_t Seed = 12345;
+  auto Next = [&] { return Seed = Seed * 1664525u + 1013904223u; };
+  for (int Round = 0; Round < 3000; ++Round) {
+    std::vector<uint8_t> Bytes = B.Bytes;
+    for (int k = 0; k < 1 + Round % 3; ++k) Bytes[Next() % Bytes.size()] = static_cast<uint8_t>(Next() >> 24);
+    TCurveDataBase C;
+    TQStreamer S = TQStreamer::CreateInMemory(Bytes);
+    try {
+      C.LoadFromStream(S, false);
+    } catch (const Exception&) {
+    }
+    ASSERT_LE(C.Count, C.Values.Count);
+    ASSERT_TRUE(C.Abscissa.Shared || C.Count <= C.Abscissa.Count);
+    TComplex V;
+    for (int32_t i = 0; i < C.Count; ++i) C.GetPoint(i, V);
+    TQStreamer Out = TQStreamer::CreateInMemory();
+    C.SaveToStream(Out);
+  }
+}
+
 }  // namespace
 }  // namespace kelo
