@@ -402,7 +402,6 @@ void TCurveDataBase::LoadFromStream(TQStreamer& S, bool KeepId) {
 }
 
 void TCurveDataBase::readBlock(TQStreamer& S, bool KeepId) {
-
   const int32_t v = S.ReadBlockBegin(CurveBlockVersion);
   uint64_t Stamp = static_cast<uint64_t>(StoredId);
   S.ReadStamp(Stamp);
