@@ -99,6 +99,9 @@ double TPolynom2::EvaluateAtJOmega(double Omega) const {
 // --- TTransferFun ---
 
 void TTransferFun::Clear() {
+  FFactored = false;
+  FZeros.clear();
+  FPoles.clear();
   FNumEven.Clear();
   FNumOdd.Clear();
   FDenEven.Clear();
@@ -119,14 +122,42 @@ double CoefOf(const TPolynom2& even, const TPolynom2& odd, int32_t i) {
 }
 }  // namespace
 
-void TTransferFun::AddNumCoef(int32_t I, double Value) { AddCoefTo(FNumEven, FNumOdd, I, Value); }
-void TTransferFun::AddDenCoef(int32_t I, double Value) { AddCoefTo(FDenEven, FDenOdd, I, Value); }
+void TTransferFun::AddNumCoef(int32_t I, double Value) {
+  FFactored = false;
+  AddCoefTo(FNumEven, FNumOdd, I, Value);
+}
+void TTransferFun::AddDenCoef(int32_t I, double Value) {
+  FFactored = false;
+  AddCoefTo(FDenEven, FDenOdd, I, Value);
+}
+
+void TTransferFun::SetFactors(double Gain, std::vector<TComplex> Zeros, std::vector<TComplex> Poles) {
+  FFactored = std::isfinite(Gain);
+  FGain = Gain;
+  FZeros = std::move(Zeros);
+  FPoles = std::move(Poles);
+}
 double TTransferFun::NumCoef(int32_t I) const { return CoefOf(FNumEven, FNumOdd, I); }
 double TTransferFun::DenCoef(int32_t I) const { return CoefOf(FDenEven, FDenOdd, I); }
 int32_t TTransferFun::NumDegree() const { return PartDegree(FNumEven, FNumOdd); }
 int32_t TTransferFun::DenDegree() const { return PartDegree(FDenEven, FDenOdd); }
 
 TComplex TTransferFun::Evaluate(double Omega) const {
+  if (!FFactored) return EvaluateExpanded(Omega);
+  // Zero and pole factors in pairs, so that the running product stays in range.
+  const TComplex s{0.0, Omega};
+  TComplex h{FGain, 0.0};
+  const size_t n = std::max(FZeros.size(), FPoles.size());
+  for (size_t i = 0; i < n; ++i) {
+    TComplex f{1.0, 0.0};
+    if (i < FZeros.size()) f = ComplexSub(s, FZeros[i]);
+    if (i < FPoles.size()) f = ScaledDiv(f, ComplexSub(s, FPoles[i]));
+    h = ComplexMul(h, f);
+  }
+  return h;
+}
+
+TComplex TTransferFun::EvaluateExpanded(double Omega) const {
   const int32_t dd = DenDegree();
   if (dd < 0) return {FNumEven.EvaluateAtJOmega(Omega), FNumOdd.EvaluateAtJOmega(Omega)};
   if (std::fabs(Omega) <= 1.0) {
@@ -149,6 +180,7 @@ void TTransferFun::MakeFirstOrder() {
   AddDenCoef(0, 1.0);
   AddDenCoef(1, 1.0);
   AddNumCoef(0, 1.0);
+  SetFactors(1.0, {}, {{-1.0, 0.0}});
 }
 
 void TTransferFun::MakeSecondOrder(double P) {
@@ -159,9 +191,17 @@ void TTransferFun::MakeSecondOrder(double P) {
   AddNumCoef(0, 1.0);
 }
 
+namespace {
+// The factors of an all-pole function (constant numerator) after a transformation.
+bool AllPole(bool factored, const std::vector<TComplex>& zeros) { return factored && zeros.empty(); }
+}  // namespace
+
 void TTransferFun::ToHighPass() {
   const int32_t n = DenDegree();
   if (n < 0) return;
+  const bool factored = AllPole(FFactored, FZeros);
+  std::vector<TComplex> poles = FPoles;
+  const double d0 = DenCoef(0);
   TZahlVector d(static_cast<size_t>(n) + 1);
   for (int32_t i = 0; i <= n; ++i) d[static_cast<size_t>(i)] = DenCoef(n - i);
   const double b = std::fabs(NumCoef(0));
@@ -169,12 +209,20 @@ void TTransferFun::ToHighPass() {
   for (int32_t i = 0; i <= n; ++i) AddDenCoef(i, d[static_cast<size_t>(i)]);
   for (int32_t i = 0; i < n; ++i) AddNumCoef(i, 0.0);
   AddNumCoef(n, b);
+  if (factored && static_cast<int32_t>(poles.size()) == n) {
+    // |N0| s^n / (D[0] prod(s - 1/p))
+    for (TComplex& p : poles) p = ScaledDiv({1.0, 0.0}, p);
+    SetFactors(b / d0, std::vector<TComplex>(static_cast<size_t>(n), TComplex{0.0, 0.0}), std::move(poles));
+  }
 }
 
 void TTransferFun::ToBandPass(double X) {
   const int32_t n = DenDegree();
   if (n < 0) return;
   const double b = NumCoef(0);
+  const bool factored = AllPole(FFactored, FZeros);
+  const std::vector<TComplex> oldPoles = FPoles;
+  const double dn = DenCoef(n);
   TZahlVector scaled(static_cast<size_t>(n) + 1);  // D[j] / X^j
   double xp = 1.0;
   for (int32_t j = 0; j <= n; ++j, xp *= X) scaled[static_cast<size_t>(j)] = DenCoef(j) / xp;
@@ -192,14 +240,34 @@ void TTransferFun::ToBandPass(double X) {
   for (int32_t i = 0; i <= 2 * n; ++i) AddDenCoef(i, d[static_cast<size_t>(i)]);
   for (int32_t i = 0; i < n; ++i) AddNumCoef(i, 0.0);
   AddNumCoef(n, b);
+  if (factored && static_cast<int32_t>(oldPoles.size()) == n) {
+    // b X^n s^n / (dn prod(s^2 - p X s + 1)): each pole p gives the two roots of its quadratic.
+    std::vector<TComplex> poles;
+    for (const TComplex& p : oldPoles) {
+      const TComplex px = ComplexMulReal(p, X);
+      const TComplex root = ComplexSqrt(ComplexSub(ComplexMul(px, px), {4.0, 0.0}));
+      poles.push_back(ComplexMulReal(ComplexAdd(px, root), 0.5));
+      poles.push_back(ComplexMulReal(ComplexSub(px, root), 0.5));
+    }
+    SetFactors(b * std::pow(X, n) / dn, std::vector<TComplex>(static_cast<size_t>(n), TComplex{0.0, 0.0}),
+               std::move(poles));
+  }
 }
 
 void TTransferFun::ToAllPass() {
   const int32_t n = DenDegree();
   if (n < 0) return;
+  const bool factored = AllPole(FFactored, FZeros);
+  std::vector<TComplex> poles = FPoles;
   FNumEven.Clear();
   FNumOdd.Clear();
   for (int32_t i = 0; i <= n; ++i) AddNumCoef(i, (i % 2 == 0 ? 1.0 : -1.0) * DenCoef(i));
+  if (factored && static_cast<int32_t>(poles.size()) == n) {
+    // D(-s) / D(s) = (-1)^n prod(s + p) / prod(s - p)
+    std::vector<TComplex> zeros;
+    for (const TComplex& p : poles) zeros.push_back({-p.Re, -p.Im});
+    SetFactors(n % 2 == 0 ? 1.0 : -1.0, std::move(zeros), std::move(poles));
+  }
 }
 
 // --- families ---
@@ -228,6 +296,10 @@ void MakeButterworth(int32_t Order, TTransferFun& Fun) {
     Fun.AddDenCoef(i, p);
   }
   Fun.AddDenCoef(Order, 1.0);
+  // The poles on the unit circle: prod(s - p) has D[0] = 1 and D[n] = 1 as above.
+  std::vector<TComplex> poles;
+  for (int32_t k = 0; k < Order; ++k) poles.push_back(ButterworthPole(k, Order));
+  Fun.SetFactors(1.0, {}, std::move(poles));
 }
 
 void MakeBessel(int32_t Order, TTransferFun& Fun) {
@@ -261,6 +333,7 @@ void MakeLinkwitzRiley(int32_t Order, TTransferFun& Fun, double Param) {
   for (int32_t k = 0; k < Order; ++k) poles.push_back(SplitButterworthPole(k, Order, offset));
   SetDenominatorFromPoles(poles, Fun);
   Fun.AddNumCoef(0, 1.0);
+  Fun.SetFactors(1.0, {}, std::move(poles));
 }
 
 void MakeChebyshev(int32_t Order, TTransferFun& Fun, double RippleDB) {
@@ -290,6 +363,7 @@ void MakeChebyshev(int32_t Order, TTransferFun& Fun, double RippleDB) {
   }
   SetDenominatorFromPoles(poles, Fun);
   Fun.AddNumCoef(0, Fun.DenCoef(0));
+  Fun.SetFactors(Fun.DenCoef(0), {}, std::move(poles));
 }
 
 void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
@@ -323,6 +397,7 @@ void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
   }
   SetDenominatorFromPoles(poles, Fun);
   Fun.AddNumCoef(0, Fun.DenCoef(0));
+  Fun.SetFactors(Fun.DenCoef(0), {}, std::move(poles));
 }
 
 }  // namespace kelo

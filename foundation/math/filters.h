@@ -3,6 +3,7 @@
 // normalised to the corner frequency 1: the filter families, the low-pass to
 // high-, band- and all-pass transformations and the response at j*Omega.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/core/types.h"
 
@@ -63,8 +64,22 @@ class TTransferFun {
   const TPolynom2& DenEven() const { return FDenEven; }
   const TPolynom2& DenOdd() const { return FDenOdd; }
 
+  // The same function as Gain * prod(s - Zeros) / prod(s - Poles), kept beside the
+  // coefficients where the poles are known. Evaluate then multiplies the factors:
+  // the expanded polynomials of high orders cancel to nothing near the corner.
+  // Adding coefficients drops the factors.
+  void SetFactors(double Gain, std::vector<TComplex> Zeros, std::vector<TComplex> Poles);
+  bool HasFactors() const { return FFactored; }
+  const std::vector<TComplex>& Poles() const { return FPoles; }
+  const std::vector<TComplex>& Zeros() const { return FZeros; }
+  // N(j Omega) / D(j Omega) from the coefficients alone.
+  TComplex EvaluateExpanded(double Omega) const;
+
  private:
   TPolynom2 FNumEven{1}, FNumOdd{-1}, FDenEven{1}, FDenOdd{-1};
+  bool FFactored = false;
+  double FGain = 1.0;
+  std::vector<TComplex> FZeros, FPoles;
 };
 
 // Highest order of the families built from poles.

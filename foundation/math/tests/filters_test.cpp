@@ -88,8 +88,7 @@ TEST(Filters, FamilyCoefficients) {
 
 TEST(Filters, ButterworthCornerForEveryOrder) {
   TTransferFun f;
-  // The expanded polynomial cancels badly at the corner for high orders; up to 30 it holds.
-  for (int32_t n = 1; n <= 30; ++n) {
+  for (int32_t n = 1; n <= 100; ++n) {
     MakeButterworth(n, f);
     EXPECT_NEAR(Mag(f, 1.0), 1 / std::sqrt(2.0), 1e-9) << n;
     EXPECT_NEAR(Mag(f, 0.0), 1.0, 1e-12) << n;
@@ -204,15 +203,55 @@ TEST(Filters, HighOrdersStayFinite) {
   f.ToHighPass();
   EXPECT_NEAR(Mag(f, 1e300), 1.0, 1e-12);
 
-  for (auto make : {+[](TTransferFun& g) { MakeButterworth(100, g); },
-                    +[](TTransferFun& g) { MakeLinkwitzRiley(100, g, 0); },
-                    +[](TTransferFun& g) { MakeChebyshev(100, g, 0.5); }}) {
-    make(f);
-    for (double w : {0.3, 1.0, 3.0, 1e4}) {
-      const TComplex h = f.Evaluate(w);
-      EXPECT_TRUE(std::isfinite(h.Re) && std::isfinite(h.Im)) << w;
+  // The pole families keep their shape at order 100: corner values and the all-pass.
+  MakeLinkwitzRiley(100, f, 0);
+  EXPECT_NEAR(Mag(f, 1.0), 0.5, 1e-9);
+  MakeButterworth(100, f);
+  f.ToHighPass();
+  EXPECT_NEAR(Mag(f, 1.0), 1 / std::sqrt(2.0), 1e-9);
+  EXPECT_LT(Mag(f, 0.9), 1e-4);
+  MakeButterworth(100, f);
+  f.ToBandPass(0.5);
+  EXPECT_NEAR(Mag(f, 1.0), 1.0, 1e-9);
+  MakeChebyshev(100, f, 0.5);
+  f.ToAllPass();
+  for (double w : {0.3, 1.0, 3.0, 1e4}) EXPECT_NEAR(Mag(f, w), 1.0, 1e-9) << w;
+}
+
+TEST(Filters, FactorsAgreeWithCoefficients) {
+  // Where the poles are known the response comes from the factors; at low orders
+  // the expanded coefficients are exact enough to check every family and transformation.
+  using Maker = void (*)(TTransferFun&);
+  const std::vector<std::pair<const char*, Maker>> makers = {
+      {"first order", [](TTransferFun& g) { g.MakeFirstOrder(); }},
+      {"Butterworth 5", [](TTransferFun& g) { MakeButterworth(5, g); }},
+      {"Linkwitz-Riley 6 +1 dB", [](TTransferFun& g) { MakeLinkwitzRiley(6, g, 1.0); }},
+      {"Chebyshev 4 0.5 dB", [](TTransferFun& g) { MakeChebyshev(4, g, 0.5); }},
+      {"Chebyshev 5 2 dB", [](TTransferFun& g) { MakeChebyshev(5, g, 2.0); }},
+      {"Butterworth-Bessel 5 0.4", [](TTransferFun& g) { MakeButterworthBessel(5, g, 0.4); }},
+  };
+  for (const auto& [name, make] : makers) {
+    for (int transformation = 0; transformation <= 3; ++transformation) {
+      TTransferFun f;
+      make(f);
+      ASSERT_TRUE(f.HasFactors()) << name;
+      if (transformation == 1) f.ToHighPass();
+      if (transformation == 2) f.ToBandPass(0.7);
+      if (transformation == 3) f.ToAllPass();
+      ASSERT_TRUE(f.HasFactors()) << name << " " << transformation;
+      for (double w : {0.01, 0.3, 0.9, 1.0, 1.3, 4.0, 100.0}) {
+        const TComplex a = f.Evaluate(w), b = f.EvaluateExpanded(w);
+        const double tol = 1e-11 * std::max(1.0, std::hypot(b.Re, b.Im));
+        EXPECT_NEAR(a.Re, b.Re, tol) << name << " t" << transformation << " w " << w;
+        EXPECT_NEAR(a.Im, b.Im, tol) << name << " t" << transformation << " w " << w;
+      }
     }
   }
+  // Adding coefficients by hand leaves only the coefficients.
+  TTransferFun g;
+  MakeButterworth(3, g);
+  g.AddNumCoef(1, 0.5);
+  EXPECT_FALSE(g.HasFactors());
 }
 
 TEST(Filters, ScaledEvaluationMatchesDirect) {
