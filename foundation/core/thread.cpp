@@ -8,18 +8,38 @@ namespace kelo {
 TMyThread::TMyThread() = default;
 
 TMyThread::~TMyThread() {
+  if (InOnTerminate_.load() && Thread_.joinable() && Thread_.get_id() != std::this_thread::get_id()) {
+    // Freed by its own OnTerminate: the thread is waiting for that call to
+    // return and then touches only the shared end-of-run state.
+    Thread_.detach();
+    return;
+  }
   Terminate();
   WaitFor();
 }
 
 void TMyThread::Start() {
-  std::lock_guard<std::mutex> lock(StateMutex_);
+  std::lock_guard<std::mutex> lock(StartMutex_);
   if (Started_.load()) return;
   Started_.store(true);
-  Thread_ = std::thread([this] { run(); });
+  std::shared_ptr<RunState> state = State_;
+  Thread_ = std::thread([this, state] {
+    run();
+    {
+      std::lock_guard<std::mutex> l(state->Mutex);
+      state->Ended = true;
+    }
+    state->EndedCv.notify_all();
+    platform::MainThreadDispatcher().Wake();
+  });
 }
 
 void TMyThread::Terminate() { Terminated_.store(true); }
+
+bool TMyThread::Ended() const {
+  std::lock_guard<std::mutex> l(State_->Mutex);
+  return State_->Ended;
+}
 
 void TMyThread::run() {
   try {
@@ -29,34 +49,38 @@ void TMyThread::run() {
   }
   if (OnTerminate && !Finished()) {
     try {
+      // After this call the object may be gone: nothing below may touch it.
       platform::MainThreadDispatcher().Synchronize([this] {
-        if (OnTerminate && !Finished()) OnTerminate(*this);
+        if (!OnTerminate || Finished()) return;
+        InOnTerminate_.store(true);
+        auto handler = OnTerminate;  // the handler may free the object and with it OnTerminate
+        handler(*this);
       });
     } catch (...) {
       // An error of the termination handler does not concern the ended thread.
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(StateMutex_);
-    Ended_.store(true);
-  }
-  EndedCv_.notify_all();
-  platform::MainThreadDispatcher().Wake();
 }
 
 int32_t TMyThread::WaitFor() {
   {
-    std::lock_guard<std::mutex> lock(StateMutex_);
+    std::lock_guard<std::mutex> lock(StartMutex_);
     if (!Started_.load()) return ReturnValue;
     if (Thread_.get_id() == std::this_thread::get_id()) return ReturnValue;
   }
+  // Inside OnTerminate Execute has returned; the thread waits for the handler.
+  if (InOnTerminate_.load()) return ReturnValue;
+  std::shared_ptr<RunState> state = State_;
   if (platform::IsMainThread()) {
-    platform::MainThreadDispatcher().WaitServing([this] { return Ended_.load(); });
+    platform::MainThreadDispatcher().WaitServing([state] {
+      std::lock_guard<std::mutex> l(state->Mutex);
+      return state->Ended;
+    });
   } else {
-    std::unique_lock<std::mutex> lock(StateMutex_);
-    EndedCv_.wait(lock, [this] { return Ended_.load(); });
+    std::unique_lock<std::mutex> l(state->Mutex);
+    state->EndedCv.wait(l, [&] { return state->Ended; });
   }
-  std::lock_guard<std::mutex> lock(StateMutex_);
+  std::lock_guard<std::mutex> lock(StartMutex_);
   if (Thread_.joinable()) Thread_.join();
   return ReturnValue;
 }

@@ -44,7 +44,7 @@ class TMyThread {
   int32_t WaitFor();
   bool Started() const { return Started_.load(); }
   // Execute has returned.
-  bool Ended() const { return Ended_.load(); }
+  bool Ended() const;
 
   // Stores a window message number.
   virtual void SetMessage(int32_t Msg);
@@ -74,7 +74,8 @@ class TMyThread {
 
   // Escape aborts the work (see Progress).
   std::atomic<bool> CheckEscape{false};
-  // Runs on the main thread after Execute, unless Finish was called. Set before Start.
+  // Runs on the main thread after Execute, unless Finish was called. Set before
+  // Start. The handler may free the thread object.
   std::function<void(TMyThread& Sender)> OnTerminate;
 
  protected:
@@ -91,13 +92,20 @@ class TMyThread {
   std::recursive_mutex Lock_;
   std::atomic<bool> Terminated_{false};
   std::atomic<bool> Started_{false};
-  std::atomic<bool> Ended_{false};
   std::atomic<bool> Finished_{false};
   std::atomic<TWindowHandle> OwnerWindow_{0};
   std::atomic<int32_t> Message_{0};
   std::exception_ptr FatalException_;
-  std::mutex StateMutex_;
-  std::condition_variable EndedCv_;
+  std::atomic<bool> InOnTerminate_{false};
+  // End-of-run state shared with the running thread, so that the thread can
+  // finish even when OnTerminate freed its object.
+  struct RunState {
+    std::mutex Mutex;
+    std::condition_variable EndedCv;
+    bool Ended = false;
+  };
+  std::shared_ptr<RunState> State_ = std::make_shared<RunState>();
+  std::mutex StartMutex_;
   std::thread Thread_;
 };
 

@@ -113,6 +113,19 @@ TEST(MyThread, OnTerminateRunsOnMainThreadUnlessFinished) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(MyThread, OnTerminateMayFreeTheThread) {
+  // The owner's usual end handler: forget and free the thread.
+  FnThread* t = new FnThread([](FnThread& self) { self.ReturnValue = 3; });
+  std::atomic<bool> freed{false};
+  t->OnTerminate = [&](TMyThread& sender) {
+    EXPECT_EQ(sender.WaitFor(), 3);  // does not wait for itself
+    delete &sender;
+    freed = true;
+  };
+  t->Start();
+  while (!freed) platform::ProcessPendingCalls();
+}
+
 TEST(MyThread, ExceptionInExecuteIsKept) {
   FnThread t([](FnThread&) { throw std::runtime_error("boom"); });
   t.Start();
