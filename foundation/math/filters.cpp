@@ -144,17 +144,26 @@ int32_t TTransferFun::DenDegree() const { return PartDegree(FDenEven, FDenOdd); 
 
 TComplex TTransferFun::Evaluate(double Omega) const {
   if (!FFactored) return EvaluateExpanded(Omega);
-  // Zero and pole factors in pairs, so that the running product stays in range.
-  const TComplex s{0.0, Omega};
-  TComplex h{FGain, 0.0};
+  // Numerator and denominator products are formed side by side and divided out
+  // whenever one of them leaves a safe range, so that order 100 never overflows.
+  auto mul = [](TComplex& a, double re, double im) {
+    const double r = a.Re * re - a.Im * im;
+    a.Im = a.Im * re + a.Re * im;
+    a.Re = r;
+  };
+  TComplex num{FGain, 0.0}, den{1.0, 0.0};
+  TComplex h{1.0, 0.0};
   const size_t n = std::max(FZeros.size(), FPoles.size());
   for (size_t i = 0; i < n; ++i) {
-    TComplex f{1.0, 0.0};
-    if (i < FZeros.size()) f = ComplexSub(s, FZeros[i]);
-    if (i < FPoles.size()) f = ScaledDiv(f, ComplexSub(s, FPoles[i]));
-    h = ComplexMul(h, f);
+    if (i < FZeros.size()) mul(num, -FZeros[i].Re, Omega - FZeros[i].Im);
+    if (i < FPoles.size()) mul(den, -FPoles[i].Re, Omega - FPoles[i].Im);
+    const double a = std::fabs(num.Re) + std::fabs(num.Im), b = std::fabs(den.Re) + std::fabs(den.Im);
+    if (a > 1e100 || b > 1e100 || a < 1e-100 || b < 1e-100) {
+      h = ComplexMul(h, ScaledDiv(num, den));
+      num = den = {1.0, 0.0};
+    }
   }
-  return h;
+  return ComplexMul(h, ScaledDiv(num, den));
 }
 
 TComplex TTransferFun::EvaluateExpanded(double Omega) const {
