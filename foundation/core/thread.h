@@ -40,10 +40,11 @@ class TMyThread {
   void Terminate();
   bool Terminated() const { return Terminated_.load(); }
   // Waits until Execute has returned (and OnTerminate has run); returns ReturnValue.
-  // Returns at once for a thread never started; from the thread itself it does not wait.
+  // Returns at once for a thread never started, and from the thread itself or its
+  // OnTerminate handler (which would wait for themselves).
   int32_t WaitFor();
   bool Started() const { return Started_.load(); }
-  // Execute has returned.
+  // Execute and OnTerminate are over.
   bool Ended() const;
 
   // Stores a window message number.
