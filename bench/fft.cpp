@@ -108,16 +108,27 @@ void BM_Accuracy(benchmark::State& state) {
   long double rms = 0;
   for (int64_t i = 0; i < 2 * m; ++i) rms += static_cast<long double>(data[i]) * data[i];
   rms = std::sqrt(rms / m);
+  // e^(-2 pi j i / m) as coarse times fine factors in long double
+  std::vector<long double> fr(4096), fi(4096), cr(m / 4096 + 1), ci(m / 4096 + 1);
+  const long double w = -2.0L * 3.14159265358979323846264338327950288L / m;
+  for (int64_t i = 0; i < 4096; ++i) {
+    fr[i] = std::cos(w * i);
+    fi[i] = std::sin(w * i);
+  }
+  for (int64_t i = 0; i <= m / 4096; ++i) {
+    cr[i] = std::cos(w * (i * 4096));
+    ci[i] = std::sin(w * (i * 4096));
+  }
   std::mt19937_64 rng(4);
   double worst = 0;
-  const long double w = -2.0L * 3.14159265358979323846264338327950288L / m;
   for (int b = 0; b < 16; ++b) {
     const int64_t k = b == 0 ? 0 : static_cast<int64_t>(rng() % static_cast<uint64_t>(m));
     long double sr = 0, si = 0;
     int64_t idx = 0;
     for (int64_t n = 0; n < m; ++n) {
-      const long double a = w * idx;
-      const long double c = std::cos(a), s = std::sin(a);
+      const int64_t hi = idx >> 12, lo = idx & 4095;
+      const long double c = cr[hi] * fr[lo] - ci[hi] * fi[lo];
+      const long double s = cr[hi] * fi[lo] + ci[hi] * fr[lo];
       sr += src[2 * n] * c - src[2 * n + 1] * s;
       si += src[2 * n] * s + src[2 * n + 1] * c;
       idx += k;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -256,9 +257,12 @@ inline void SwapComplex(double* x, int64_t i, int64_t j) {
   x[2 * j + 1] = m;
 }
 
-// Bit-reversal permutation in tiles: an index is split into high, middle and low
-// bit fields (h, m, h bits); the pair (i, rev(i)) swaps tiles of 2^h x 2^h values
-// that stay in the first-level cache, instead of jumping across the whole array.
+// Bit-reversal permutation of the longer lengths in tiles: an index is split
+// into high, middle and low bit fields (a, b, c) of 5, lg - 10 and 5 bits, and
+// rev(a, b, c) = (rev c, rev b, rev a). The 32 x 32 tile of middle value b trades
+// places with the transposed tile of rev b. Both tiles go through buffers, so
+// the rows (a power of two apart, fighting over the same cache sets) are only
+// ever read and written whole.
 void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
   const int lg = Log2(M);
   if (lg <= lgSwapList) {
@@ -266,37 +270,54 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
     for (size_t p = 0; p < pairs.size(); p += 2) SwapComplex(x, pairs[p], pairs[p + 1]);
     return;
   }
-  const int h = std::min(lg / 2, 5);
-  const int mid = lg - 2 * h;
-  const int64_t H = int64_t{1} << h;
-  int64_t revH[32];
+  constexpr int h = 5;
+  constexpr int64_t H = int64_t{1} << h;
+  int64_t revH[H];
   for (int64_t a = 0; a < H; ++a) {
     int64_t r = 0;
     for (int bit = 0; bit < h; ++bit)
       if (a & (int64_t{1} << bit)) r |= int64_t{1} << (h - 1 - bit);
     revH[a] = r;
   }
-  const int shiftHigh = lg - h;
-  int64_t done = 0;
-  int64_t rb = 0;  // bit reverse of b within mid bits, kept by a reversed increment
+  const int mid = lg - 2 * h;
   const int64_t B = int64_t{1} << mid;
-  for (int64_t b = 0; b < B; ++b) {
-    if (b <= rb) {
-      const int64_t baseI = b << h, baseJ = rb << h;
-      for (int64_t a = 0; a < H; ++a) {
-        for (int64_t c = 0; c < H; ++c) {
-          const int64_t i = (a << shiftHigh) | baseI | c;
-          const int64_t j = (revH[c] << shiftHigh) | baseJ | revH[a];
-          if (b < rb || i < j) SwapComplex(x, i, j);
-        }
-      }
-      done += 2 * H * H;
-      if (done >= (int64_t{1} << 16)) {
-        done = 0;
-        Poll(Callback);
+  const int64_t rowStride = 2 * (M >> h);  // doubles between rows a and a + 1
+  alignas(64) double tb[2 * H * H];
+  alignas(64) double tr[2 * H * H];
+  // copies the tile of middle value b into buf, row by row
+  auto load = [&](int64_t b, double* buf) {
+    const double* base = x + 2 * (b << h);
+    for (int64_t a = 0; a < H; ++a) std::memcpy(buf + 2 * H * a, base + a * rowStride, sizeof(double) * 2 * H);
+  };
+  // writes tile b from buf transposed and reversed: tile[a][c] = buf[rev c][rev a]
+  auto store = [&](int64_t b, const double* buf) {
+    double* base = x + 2 * (b << h);
+    for (int64_t a = 0; a < H; ++a) {
+      double* row = base + a * rowStride;
+      const double* col = buf + 2 * revH[a];
+      for (int64_t c = 0; c < H; ++c) {
+        const double* src = col + 2 * H * revH[c];
+        row[2 * c] = src[0];
+        row[2 * c + 1] = src[1];
       }
     }
-    // reversed increment of rb over mid bits
+  };
+  int64_t rb = 0;  // bit reverse of b over mid bits, by a reversed increment
+  int64_t done = 0;
+  for (int64_t b = 0; b < B; ++b) {
+    if (b < rb) {
+      load(b, tb);
+      load(rb, tr);
+      store(b, tr);
+      store(rb, tb);
+    } else if (b == rb) {
+      load(b, tb);
+      store(b, tb);
+    }
+    if (b <= rb && (done += 2 * H * H) >= (int64_t{1} << 16)) {
+      done = 0;
+      Poll(Callback);
+    }
     int64_t m = B >> 1;
     while (m >= 1 && (rb & m)) {
       rb ^= m;
