@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
 
 namespace kelo {
 
@@ -25,15 +27,6 @@ AirConstants& Air() {
   static AirConstants air = MakeAir(SpeedOfSound(AirTemperature), AirDensity(AirTemperature, AirStaticPressure));
   return air;
 }
-
-double PowerLevel(double X) { return std::fabs(X) > 1e-10 ? 10 * std::log10(std::fabs(X)) : -400.0; }
-double AmplitudeLevel(double X) { return std::fabs(X) > 1e-20 ? 20 * std::log10(std::fabs(X)) : -400.0; }
-
-bool IsTenLogType(int32_t T) {
-  return T == dbl_Power || T == dbl_SoundPower || T == dbl_Impedance10 || T == dbl_Intensity1m;
-}
-
-double SincOf(double X) { return X == 0 ? 1.0 : std::sin(X) / X; }
 
 constexpr double kSoundPressureRef = 2e-5 * std::numbers::sqrt2;
 constexpr double kIntensity1mRef = 4 * kPi * 1e-12;
@@ -77,7 +70,7 @@ double DBLevelTypeOffset(int32_t Type) {
 double DataKindLevelOffset(const TDataKindRec& DataKind) {
   double offset = DBLevelTypeOffset(DataKind.DBLevelType);
   const double r = DataKind.Reference;
-  if (r > 0 && r != 1) offset += IsTenLogType(DataKind.DBLevelType) ? PowerLevel(r) : AmplitudeLevel(r);
+  if (r > 0 && r != 1) offset += IsDBLevelType10Log(DataKind.DBLevelType) ? PowerToDB(r) : AmplitudeToDB(r);
   return offset;
 }
 
@@ -175,7 +168,7 @@ void RectPistonPressure(const T3Vector& Position, bool DirectivityOnly, TComplex
   const double r = Position.X, theta = Position.Y, phi = Position.Z;
   const double k = WaveNumber(F);
   const double st = std::sin(theta);
-  const double d = SincOf(k * (W / 2) * st * std::cos(phi)) * SincOf(k * (H / 2) * st * std::sin(phi));
+  const double d = Sinc(k * (W / 2) * st * std::cos(phi)) * Sinc(k * (H / 2) * st * std::sin(phi));
   if (DirectivityOnly) {
     P = {d, 0};
     return;

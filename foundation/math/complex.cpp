@@ -3,35 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/math/numeric.h"
+
 namespace kelo {
 
 namespace {
 
 constexpr double kTiny = 1e-100;
-
-bool IsTinyValue(double X) { return std::fabs(X) < kTiny; }
-
-double SafeAtan2(double Y, double X) {
-  if (std::fabs(X) < 1e-30) {
-    if (Y > 0) return std::numbers::pi / 2;
-    if (Y < 0) return -std::numbers::pi / 2;
-    return 0.0;
-  }
-  return std::atan2(Y, X);
-}
-
-double RealArSinh(double X) {
-  if (X == 0.0) return 0.0;
-  const double a = std::fabs(X);
-  double g;
-  if (a > 1e10)
-    g = 2 * a;
-  else if (a < 1e-10)
-    g = 1 + a;
-  else
-    g = a + std::sqrt(1 + a * a);
-  return std::copysign(std::log(g), X);
-}
 
 TComplex Real(double X) { return {X, 0.0}; }
 
@@ -176,18 +154,15 @@ double ComplexAbsSqr(const TComplex& Z) { return ComplexAbsSqr(Z.Re, Z.Im); }
 
 double ComplexArg(const TComplex& Z) {
   // A negative zero imaginary part would give -pi; the range is (-pi, pi].
-  const double a = SafeAtan2(Z.Im, Z.Re);
+  const double a = SafeArcTan2(Z.Im, Z.Re);
   return a == -std::numbers::pi ? std::numbers::pi : a;
 }
 
-double ComplexLevelDB(const TComplex& Z) {
-  const double a = ComplexAbs(Z);
-  return a > 1e-20 ? 20 * std::log10(a) : -400.0;
-}
+double ComplexLevelDB(const TComplex& Z) { return AmplitudeToDB(ComplexAbs(Z)); }
 
 bool ComplexIsZero(const TComplex& Z) { return ComplexAbs(Z) < kTiny; }
 
-bool ComplexIsReal(const TComplex& Z) { return IsTinyValue(Z.Im); }
+bool ComplexIsReal(const TComplex& Z) { return IsTiny(Z.Im); }
 
 void ComplexToPolarDeg(const TComplex& Z, double& Mag, double& AngleDeg) {
   Mag = ComplexAbs(Z);
@@ -314,7 +289,7 @@ TComplex ComplexArcCot(const TComplex& Z) {
 }
 
 TComplex ComplexArSinh(const TComplex& Z) {
-  if (ComplexIsReal(Z)) return Real(RealArSinh(Z.Re));
+  if (ComplexIsReal(Z)) return Real(ArSinh(Z.Re));
   return ComplexLn(ComplexAdd(Z, ComplexSqrt(ComplexAddReal(ComplexSqr(Z), 1))));
 }
 

@@ -4,6 +4,8 @@
 #include <numbers>
 #include <utility>
 
+#include "foundation/math/numeric.h"
+
 namespace kelo {
 
 namespace {
@@ -11,24 +13,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kRadToDeg = 180.0 / kPi;
 constexpr double kDegToRad = kPi / 180.0;
-
-// Angle of (X, Y) in [0, 2 pi), snapping near-axis points onto the axis.
-double AzimuthPositive(double Y, double X) {
-  if (std::fabs(Y) < 1e-30) return X >= 0 ? 0.0 : kPi;
-  if (std::fabs(X) < 1e-30) return Y >= 0 ? kPi / 2 : 3 * kPi / 2;
-  const double a = std::atan2(Y, X);
-  return Y < 0 ? a + 2 * kPi : a;
-}
-
-// arctan(N / |D|), +-pi/2 or 0 when D vanishes.
-double ArcTanRatio(double N, double D) {
-  if (std::fabs(D) < 1e-30) {
-    if (N > 0) return kPi / 2;
-    if (N < 0) return -kPi / 2;
-    return 0.0;
-  }
-  return std::atan(N / std::fabs(D));
-}
 
 double AngleIn(double A, bool InDegrees) { return InDegrees ? A * kDegToRad : A; }
 double AngleOut(double A, bool InDegrees) { return InDegrees ? A * kRadToDeg : A; }
@@ -56,8 +40,8 @@ void CartesianToSpherical(const T3Vector& V, bool InDegrees, T3Vector& S) {
   T3Vector r;
   r.X = std::sqrt(rho2 + V.Z * V.Z);
   if (rho2 > 0) {
-    r.Y = kPi / 2 - ArcTanRatio(V.Z, std::sqrt(rho2));
-    r.Z = AzimuthPositive(V.Y, V.X);
+    r.Y = kPi / 2 - SafeArcTanRatio(V.Z, std::sqrt(rho2));
+    r.Z = ArcTan2Positive(V.Y, V.X);
   } else {
     // On the Z axis: the negative half lies at theta = pi, so it converts back.
     r.Y = V.Z < 0 ? kPi : 0.0;
@@ -74,7 +58,7 @@ void SphericalToCartesian(const T3Vector& S, bool InDegrees, T3Vector& V) {
 }
 
 void CartesianToCylindrical(const T3Vector& V, bool InDegrees, T3Vector& C) {
-  C = {std::sqrt(V.X * V.X + V.Y * V.Y), AngleOut(AzimuthPositive(V.Y, V.X), InDegrees), V.Z};
+  C = {std::sqrt(V.X * V.X + V.Y * V.Y), AngleOut(ArcTan2Positive(V.Y, V.X), InDegrees), V.Z};
 }
 
 void CylindricalToCartesian(const T3Vector& C, bool InDegrees, T3Vector& V) {
@@ -88,7 +72,7 @@ void SphericalToCylindrical(const T3Vector& S, bool InDegrees, T3Vector& C) {
 }
 
 void CylindricalToSpherical(const T3Vector& C, bool InDegrees, T3Vector& S) {
-  const double theta = kPi / 2 - ArcTanRatio(C.Z, C.X);
+  const double theta = kPi / 2 - SafeArcTanRatio(C.Z, C.X);
   S = {std::sqrt(C.X * C.X + C.Z * C.Z), AngleOut(theta, InDegrees), C.Y};
 }
 
