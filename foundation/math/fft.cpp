@@ -29,6 +29,7 @@ constexpr int32_t kErrFftLength = 1231;
 constexpr int32_t kErrDftLength = 1232;
 constexpr int32_t kErrSign = 1233;
 constexpr int32_t kErrShortVector = 1234;
+constexpr int32_t kErrHugeSize = 1235;
 constexpr int32_t kErrWindowSide = 224;
 
 void Poll(const TProcessProgressEvent& Callback) {
@@ -472,6 +473,7 @@ void fftk::UseGenericKernelsForTesting(bool Generic) { gForceGeneric = Generic; 
 
 int64_t FFTSizeFor(int64_t N) {
   if (N <= 1) return 1;
+  if (N > (int64_t{1} << 56)) throw EYDSystem(kErrHugeSize);  // the doubled size would not fit
   int64_t p = 1;
   while (p < N) p <<= 1;
   const int64_t q = (10 * p) / N;

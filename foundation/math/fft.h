@@ -22,7 +22,8 @@
 namespace kelo {
 
 // Power-of-two transform size for N samples: the next power of two P >= N,
-// doubled when P lies between 1.1 N and 1.5 N (1000 -> 1024, 900 -> 2048).
+// doubled when P lies between 1.1 N and 1.5 N (1000 -> 1024, 900 -> 2048);
+// 1 for N <= 1, EYDSystem for N beyond 2^56.
 int64_t FFTSizeFor(int64_t N);
 // True for 2, 4, 8, ...; false for 1 and for anything else.
 bool IsPowerOfTwo(int64_t N);

@@ -226,6 +226,9 @@ TEST(FFTSizes, SizeForAndPowersOfTwo) {
   const std::vector<std::pair<int64_t, int64_t>> sizes = {
       {1000, 1024}, {900, 2048}, {683, 2048}, {682, 1024}, {512, 512}, {1, 1}, {2, 2}, {3, 8}, {5, 8}, {33554432, 33554432}};
   for (const auto& [n, want] : sizes) EXPECT_EQ(FFTSizeFor(n), want) << n;
+  EXPECT_EQ(FFTSizeFor(0), 1);
+  EXPECT_EQ(FFTSizeFor(int64_t{1} << 56), int64_t{1} << 56);
+  EXPECT_THROW(FFTSizeFor((int64_t{1} << 56) + 1), EYDSystem);
   for (int64_t n : {int64_t{2}, int64_t{4}, int64_t{1024}, int64_t{1} << 40}) EXPECT_TRUE(IsPowerOfTwo(n)) << n;
   for (int64_t n : {1, 3, 6, 1000, 0, -4}) EXPECT_FALSE(IsPowerOfTwo(n)) << n;
 }
