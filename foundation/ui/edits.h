@@ -12,8 +12,8 @@
 
 #include "foundation/core/types.h"
 
-class QLabel;
-class QToolButton;
+#include <QLabel>
+
 
 namespace kelo {
 
