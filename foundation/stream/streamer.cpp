@@ -150,8 +150,8 @@ namespace {
 // Reads the bytes of a string whose length n was read; n is checked against the
 // limit and the remaining bytes. Returns false (quiet) or raises when not acceptable.
 bool ReadStringBody(TStream& Stream, int32_t n, int32_t MaxLen, bool Quiet, std::string& S) {
-  if (n <= 0) return true;  // a negative stored length reads as an empty string
-  if (!LengthAllowed(n, MaxLen) || n > Stream.Remaining()) {
+  if (n == 0) return true;
+  if (n < 0 || !LengthAllowed(n, MaxLen) || n > Stream.Remaining()) {
     if (Quiet) return false;
     RaiseStreamReadError();
   }
@@ -172,8 +172,8 @@ bool ReadStreamString(TStream& Stream, int32_t MaxLen, bool Quiet, std::string& 
 
 void SkipStreamString(TStream& Stream, int32_t MaxLen) {
   const int32_t n = GetValue<int32_t>(Stream);
-  if (n <= 0) return;
-  if (!LengthAllowed(n, MaxLen) || n > Stream.Remaining()) RaiseStreamReadError();
+  if (n == 0) return;
+  if (n < 0 || !LengthAllowed(n, MaxLen) || n > Stream.Remaining()) RaiseStreamReadError();
   Stream.SetPosition(Stream.GetPosition() + n);
 }
 
@@ -670,6 +670,7 @@ void ReadFontStyles(TQStreamer& Streamer, TFontStyles& Styles) {
       if (on) Styles |= b;
     }
   } else {
+    if (count < 0) RaiseStreamReadError();
     Streamer.SkipReserved(count);
   }
   Streamer.ReadBlockEnd();

@@ -220,8 +220,8 @@ class TQStreamer {
   void ReadVector3(T3Vector& V, int32_t MinVer = 0, int32_t MaxVer = 0);
 
   // int32 byte length, then the bytes. MaxLen: 0 = up to 1,000,000; > 0 = up to
-  // MaxLen; < 0 = no limit beyond the bytes that remain. Beyond the limit: the
-  // file-reading error. A negative stored length reads as an empty string.
+  // MaxLen; < 0 = no limit beyond the bytes that remain. Beyond the limit, and
+  // for a negative stored length: the file-reading error.
   void WriteString(const std::string& S);
   void ReadString(std::string& S, int32_t MinVer = 0, int32_t MaxVer = 0, int32_t MaxLen = 0);
   std::string ReadStringValue(int32_t MinVer = 0, int32_t MaxVer = 0, int32_t MaxLen = 0);
@@ -276,8 +276,8 @@ class TQStreamer {
 
 // ---- raw fields on a plain byte stream (the same bytes as the streamer's) ----
 void WriteStreamString(TStream& Stream, const std::string& S);
-// S := ''; reads int32 n; accepts n within the limit (MaxLen as for ReadString)
-// and within the bytes that remain, then reads the bytes. Otherwise raises the
+// S := ''; reads int32 n; accepts n >= 0 within the limit (MaxLen as for
+// ReadString) and within the bytes that remain, then reads the bytes. Otherwise raises the
 // file-reading error, or, when Quiet, leaves S empty having consumed only the
 // length (a truncated length field gives false too). Returns whether S was read.
 bool ReadStreamString(TStream& Stream, int32_t MaxLen, bool Quiet, std::string& S);

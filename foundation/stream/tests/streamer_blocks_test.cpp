@@ -523,6 +523,11 @@ TEST(StreamerDamaged, EveryDamageIsTheFileReadingError) {
   cases.push_back({"string beyond MaxLen", Head(0, 0).str("abcdef"), stringIn(5)});
   cases.push_back({"huge string without limit", Head(0, 0).i32(INT32_MAX).str("x"), stringIn(-1)});
   cases.push_back({"string longer than the rest", Head(0, 0).i32(100).str("x"), stringIn(0)});
+  cases.push_back({"negative string length", Head(0, 0).i32(-1).i32(100), stringIn(0)});
+  cases.push_back({"skip negative string length", Head(0, 0).i32(-5).i32(100), [](TQStreamer& s) {
+                     s.ReadBlockBegin(0);
+                     s.SkipString();
+                   }});
   cases.push_back({"truncated string length", Head(0, 0).u8(1), stringIn(0)});
   cases.push_back({"skip string past end", Head(0, 0).i32(50), [](TQStreamer& s) {
                      s.ReadBlockBegin(0);
@@ -541,6 +546,10 @@ TEST(StreamerDamaged, EveryDamageIsTheFileReadingError) {
                      s.ReadBlockBegin(0);
                      TRange r;
                      s.ReadRange(r);
+                   }});
+  cases.push_back({"font styles with a negative count", Head(1, 0).i32(-3).i32(101), [](TQStreamer& s) {
+                     TFontStyles f;
+                     ReadFontStyles(s, f);
                    }});
   cases.push_back({"font styles with a huge count", Head(1, 0).i32(INT32_MAX), [](TQStreamer& s) {
                      TFontStyles f;
@@ -568,7 +577,7 @@ TEST(StreamerDamaged, StringLengthLimits) {
     bool ok;
   };
   const Case cases[] = {{1000000, 0, true}, {1000001, 0, false}, {20, 20, true},
-                        {21, 20, false},    {1000001, -1, true}, {-7, 0, true}};
+                        {21, 20, false},    {1000001, -1, true}, {-7, 0, false}, {INT32_MIN, -1, false}};
   for (const Case& c : cases) {
     Bytes b = Head(0, 0);
     b.i32(c.stored);
