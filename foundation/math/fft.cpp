@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <numbers>
 #include <utility>
@@ -409,8 +408,11 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
   };
   auto post = [&] {
     if (Fft) {
-      if (N < 4) {
-        RealPostProcess(N, inv, x, [](int64_t, double& wr, double& wi) { wr = 0, wi = -1; });
+      if (N < 4) {  // no pairs of bins to separate, only the middle one
+        RealPostProcess(N, inv, x, [](int64_t, double& wr, double& wi) {
+          wr = 1;
+          wi = 0;
+        });
         return;
       }
       // e^(-pi j k / N) are the first twiddles of the stage with quarter-length N / 2
