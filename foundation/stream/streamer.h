@@ -174,6 +174,8 @@ class TQStreamer {
   // ---- typed fields: Write… always writes; Read… reads only when the block
   // version is in [MinVer, MaxVer] (see IsBlockVersionInRange), else leaves the
   // variable unchanged (strings: emptied). MinVer = MaxVer = 0: always read.
+  // Reading a field with no block open is EYDSystem 243; a truncated stream is
+  // the file-reading error.
   void WriteInteger(int32_t V);
   void ReadInteger(int32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
   void WriteCardinal(uint32_t V);
