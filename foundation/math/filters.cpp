@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -68,6 +69,40 @@ void SetDenominatorFromPoles(const std::vector<TComplex>& poles, TTransferFun& f
     c[0] = ComplexMul({-p.Re, -p.Im}, c[0]);
   }
   for (size_t i = 0; i < c.size(); ++i) fun.AddDenCoef(static_cast<int32_t>(i), c[i].Re);
+}
+
+// The Bessel polynomial's roots come out of the deflation with errors that grow
+// quickly with the order. Newton steps on the undeflated polynomial (in extended
+// precision) repair them while that is possible; roots that still fail to satisfy
+// the polynomial, or that fell onto each other, give "Cannot find zero" rather
+// than a silently wrong filter.
+void PolishBesselRoots(const TZahlVector& c, TZahlVector& re, TZahlVector& im, int32_t n) {
+  using LC = std::complex<long double>;
+  std::vector<LC> roots;
+  for (int32_t k = 0; k < n; ++k) {
+    LC z(re[static_cast<size_t>(k)], im[static_cast<size_t>(k)]);
+    long double step = 0;
+    for (int it = 0; it < 40; ++it) {
+      LC p(c[static_cast<size_t>(n)]), d(0);
+      for (int32_t i = n - 1; i >= 0; --i) {
+        d = d * z + p;
+        p = p * z + static_cast<long double>(c[static_cast<size_t>(i)]);
+      }
+      const LC h = p / d;
+      z -= h;
+      step = std::abs(h);
+      if (!(step > 1e-15L * std::abs(z))) break;
+    }
+    if (!(step <= 1e-9L * std::abs(z))) throw Exception("Cannot find zero");
+    roots.push_back(z);
+  }
+  for (size_t a = 0; a < roots.size(); ++a)
+    for (size_t b = a + 1; b < roots.size(); ++b)
+      if (std::abs(roots[a] - roots[b]) < 1e-6L * std::abs(roots[a])) throw Exception("Cannot find zero");
+  for (size_t k = 0; k < roots.size(); ++k) {
+    re[k] = static_cast<double>(roots[k].real());
+    im[k] = static_cast<double>(roots[k].imag());
+  }
 }
 
 }  // namespace
@@ -388,6 +423,7 @@ void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
   for (int32_t i = 0; i <= n; ++i) c[static_cast<size_t>(i)] = Fun.DenCoef(i);
   Fun.Clear();
   PolynomialRoots(false, n, c, re, im);
+  PolishBesselRoots(c, re, im, n);
 
   // Both pole sets by ascending imaginary part, the real parts carried along; paired by rank.
   TZahlVector besselIm(im.begin(), im.begin() + n), besselRe(re.begin(), re.begin() + n);

@@ -126,6 +126,29 @@ TEST(Filters, ButterworthBesselEnds) {
   }
 }
 
+TEST(Filters, ButterworthBesselPolesStayConjugate) {
+  // A real filter answers -Omega with the conjugate of +Omega. Orders whose Bessel
+  // roots cannot be found reliably must fail loudly, not give a lopsided filter.
+  TTransferFun f;
+  int built = 0;
+  for (int32_t n : {3, 8, 15, 20, 25, 30, 40, 60, 90}) {
+    try {
+      MakeButterworthBessel(n, f, 0.5);
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "Cannot find zero") << n;
+      EXPECT_GT(n, 20) << "low orders must work";
+      continue;
+    }
+    ++built;
+    for (double w : {0.4, 0.9, 2.0}) {
+      const TComplex a = f.Evaluate(w), b = f.Evaluate(-w);
+      EXPECT_NEAR(a.Re, b.Re, 1e-9) << n << " " << w;
+      EXPECT_NEAR(a.Im, -b.Im, 1e-9) << n << " " << w;
+    }
+  }
+  EXPECT_GE(built, 4);
+}
+
 TEST(Filters, LinkwitzRileyNeedsEvenOrder) {
   TTransferFun f;
   for (int32_t n : {0, 1, 3, 5}) {
