@@ -68,6 +68,22 @@ void unitSeeds() {
   }
 }
 
+void formulaSeeds() {
+  const char* texts[] = {
+      "z*2",
+      "20*Log(Abs(z))",
+      "Filter(x/1000,4,1,0)*z",
+      "a=x^2 // square\nb=Sqrt(a)+j*y\nc=if(a-1,b,-b)\nc*2",
+      "___\nq=1\n___\nq+x\n___",
+      "-2^2+2j-jx+1e3*(x+(y))",
+  };
+  int n = 0;
+  for (const char* t : texts) {
+    const std::string s(t);
+    put("formula", "f" + std::to_string(n++), s.data(), s.size());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,5 +95,6 @@ int main(int argc, char** argv) {
   streamSeeds();
   curveSeeds();
   unitSeeds();
+  formulaSeeds();
   return 0;
 }
