@@ -329,6 +329,34 @@ TEST_F(StreamFiles, WriteAndReadBackThroughAFile) {
   EXPECT_THROW(r.CheckReadable(1), EStreamReadError);
 }
 
+TEST_F(StreamFiles, AWriteStreamerReadsBackWhatItWrote) {
+  auto s = TQStreamer::CreateForWrite(Path("rw"));
+  s.WriteBlockBegin(1);
+  s.WriteString("first");
+  s.WriteBlockBegin(0);
+  s.WriteInteger(3);
+  s.WriteBlockEnd();  // seeks back to patch, then on
+  s.WriteBlockEnd();
+  s.SetPosition(100);  // a gap past the end fills with zeros
+  s.WriteInteger(-1);
+  s.Rewind();
+  EXPECT_EQ(s.GetSize(), 104);
+  s.ReadBlockBegin(1);
+  EXPECT_EQ(s.ReadStringValue(), "first");
+  s.ReadBlockBegin(0);
+  int32_t v = 0;
+  s.ReadInteger(v);
+  s.ReadBlockEnd();
+  s.ReadBlockEnd();
+  EXPECT_EQ(v, 3);
+  s.WriteInteger(77);  // writing right after reading
+  s.SetPosition(s.GetPosition() - 4);
+  uint8_t b[8] = {};
+  ASSERT_EQ(s.Stream().Read(b, 8), 8);
+  EXPECT_EQ(b[0], 77);
+  EXPECT_EQ(b[4], 0);
+}
+
 TEST_F(StreamFiles, OpeningErrorsAndSharing) {
   EXPECT_THROW(TQStreamer::CreateForRead(Path("missing")), EFOpenError);
   EXPECT_THROW(TQStreamer::CreateForRead(dir_.string()), EFOpenError);
