@@ -256,54 +256,28 @@ void TCurveDataBase::GetPoint(int32_t Index, TComplex& V) const {
   }
 }
 
-void TCurveDataBase::GetValueAt(bool Extrapolate, TComplex& V, double X) const {
-  V = TComplex{};
-  if (!IsValid()) return;
-  const int32_t Last = Count - 1;
-  if (X < GetXMin()) {
-    if (Extrapolate) GetPoint(0, V);
-    return;
-  }
-  if (X > GetXMax()) {
-    if (Extrapolate) GetPoint(Last, V);
-    return;
-  }
-  if (X >= GetX(Last)) {
-    GetPoint(Last, V);
-    return;
-  }
-  // Last index whose scaled abscissa is at or below X.
-  int32_t Lo = 0, Hi = Last;
-  while (Hi - Lo > 1) {
-    int32_t Mid = Lo + (Hi - Lo) / 2;
-    if (GetX(Mid) <= X)
-      Lo = Mid;
-    else
-      Hi = Mid;
-  }
-  const double X0 = GetX(Lo), X1 = GetX(Lo + 1);
-  TComplex A, B;
-  GetPoint(Lo, A);
-  GetPoint(Lo + 1, B);
-  if (X1 == X0) {
-    V = A;
-    return;
-  }
-  const double t = (X - X0) / (X1 - X0);
-  V = TComplex{A.Re + (B.Re - A.Re) * t, A.Im + (B.Im - A.Im) * t};
-}
-
 // ---------------------------------------------------------------------------
 // Copying
 
 void TCurveDataBase::Assign(const TCurveDataBase& Source, bool OwnAbscissa, bool /*KeepTexts*/) {
+  assignThroughStream(Source, OwnAbscissa, false);
+}
+
+void TCurveDataBase::assignThroughStream(const TCurveDataBase& Source, bool OwnAbscissa,
+                                         bool BaseBlockOnly) {
   if (&Source == this) return;
   Allocate(0);
   SetUserParam("", 0);
   TQStreamer S = TQStreamer::CreateInMemory();
-  Source.SaveToStream(S);
-  S.Rewind();
-  LoadFromStream(S, false);
+  if (BaseBlockOnly) {
+    Source.TCurveDataBase::SaveToStream(S);
+    S.Rewind();
+    TCurveDataBase::LoadFromStream(S, false);
+  } else {
+    Source.SaveToStream(S);
+    S.Rewind();
+    LoadFromStream(S, false);
+  }
   if (!Abscissa.Shared) return;
   if (OwnAbscissa) {
     Abscissa = TCurveArrayRec{};

@@ -128,7 +128,11 @@ class TCurveDataBase {
     return Abscissa.Shared && Abscissa.Data == Descr.Data;
   }
 
-  // ---- read-out basics ----
+  // ---- abscissa and ranges ----
+  // X is the stored abscissa x(i) after the x scaling: X(i) = ScaleX(x(i)).
+  // Index reads outside the abscissa capacity give 0.
+  int32_t GetPointCount() const { return Count; }
+  int32_t GetValueCount() const { return Count; }
   bool IsValid() const { return Abscissa.Data != nullptr && Count > 1; }
   double GetRawX(int32_t Index) const;
   double ScaleX(double X) const;
@@ -138,8 +142,88 @@ class TCurveDataBase {
   void GetXRange(TRange& R) const;
   double GetXMin() const { return ScaleX(XRange.Min); }
   double GetXMax() const { return ScaleX(XRange.Max); }
+  bool XRangeOverlaps(const TRange& R) const;
+  // The ends usable on a logarithmic (+) / (-) axis; 0 when not valid.
+  double GetLogXMin() const;
+  double GetLogXMax() const;
+  // The x range for an axis of ScaleType; true when it is a valid linear range.
+  bool GetXRangeForScale(int32_t ScaleType, TRange& R) const;
+
+  // ---- steps and spacing ----
+  double GetFirstStep() const;
+  void GetStepRange(bool IgnoreZero, TRange& R) const;
+  bool HasDistinctAbscissae() const;
+  bool IsEquidistant() const;
+  bool IsLogEquidistant() const;
+  double GetPointsPerOctave() const;  // -1 when not valid or not positive
+
+  // ---- index search (scaled abscissae) ----
+  // EYDSystem 984 on a curve without points. X at or below GetXMin gives 0, at
+  // or above GetXMax Count-1, else the index of an equal abscissa or the
+  // largest one below X.
+  int32_t IndexAt(double X) const;
+  // Binary searches; -1 when X is below every abscissa.
+  int32_t FindIndexScaled(double X) const;
+  int32_t FindIndexRaw(double X) const;
+  // Clips R to the curve and snaps its ends to the first and last point inside.
+  // False (First = Last = -1) when R does not overlap the curve. First > Last
+  // when R lies between two neighbouring points. Lo, Hi: 0 and Count-1.
+  bool FindIndexRange(TRange& R, int32_t& First, int32_t& Last, int32_t& Lo, int32_t& Hi) const;
+  bool FindIndexRangeOf(const TRange& R, int32_t& First, int32_t& Last, int32_t& Lo, int32_t& Hi) const;
+  bool FindIndexBounds(const TRange& R, int32_t& First, int32_t& Last) const;
+  bool ClipRangeToPositive(TRange& R, int32_t& First) const;
+  bool ClipRangeToNegative(TRange& R, int32_t& Last) const;
+
+  // ---- value layers ----
+  // Raw (GetPoint) -> scaled (Scaling, own processing window) -> display quantity.
+  double ProcessWindowWeight(double X, double Factor) const;
+  void ScaleComplexValue(int32_t Index, const TComplex& Raw, TComplex& V) const;
+  // Raw = (magnitude, phase in degrees); V likewise.
+  void ScalePolarValue(int32_t Index, const TComplex& Raw, TComplex& V) const;
+  double CorrectPhaseDeg(int32_t Index, double PhaseDeg) const;
+  // The exact inverse of CorrectPhaseDeg at the (scaled) abscissa Frequency.
+  double UncorrectPhaseDeg(double PhaseDeg, double Frequency) const;
+  void GetScaledValue(int32_t Index, bool KeepPolar, TComplex& V) const;
+  // |raw| times the amplification of ValueFactor; no window, offset or phase.
+  double GetScaledMagnitude(int32_t Index) const;
+  void GetRawDisplayValue(int32_t Quantity, int32_t Index, bool KeepContinuous, TComplex& V) const;
+  void GetDisplayValue(int32_t Quantity, int32_t Index, bool KeepContinuous, TComplex& V) const;
+
+  // ---- interpolation at a scaled abscissa ----
+  // Outside [GetXMin, GetXMax]: the zero value, or with Clamp the end point.
+  void GetScaledValueAtX(bool KeepPolar, bool Clamp, double X, TComplex& V) const;
+  void GetDisplayValueAtX(int32_t Quantity, bool KeepContinuous, double X, bool Clamp, TComplex& V) const;
+  double GetMagnitudeAtX(bool Clamp, double X) const;
+  // A caller's array of one entry per point; ERangeError when it is shorter than Count.
+  double InterpolateArrayAtX(const TZahlVector& A, double X) const;
+
+  // ---- extremes of a display quantity (Mode 0 minimum, 1 maximum) ----
+  bool FindExtremum(int32_t From, int32_t To, int32_t& Index, int32_t Mode, int32_t Quantity) const;
+  bool FindExtremumAll(int32_t Quantity, int32_t Mode, int32_t& Index) const;
+  void GetValueRangeOf(int32_t Quantity, int32_t From, TRange& ValueRange, TRange& XAt,
+                       bool KeepContinuous, int32_t To) const;
+  void GetValueRange(int32_t Quantity, bool KeepContinuous, TRange& ValueRange, TRange& XAt) const;
+
+  // ---- own processing window ----
+  bool GetProcessWindowIndexRange(TRange& R, int32_t& First, int32_t& Last, int32_t& Lo, int32_t& Hi) const;
+
+  // ---- writing in a display quantity ----
+  // Stores at Index the abscissa X and the raw value that shows Value in
+  // Quantity (Part 1 or 2 of a two-part quantity) under the present scaling.
+  void SetDisplayValue(int32_t Quantity, int32_t Part, int32_t Index, double X, double Value);
+
+ protected:
+  // Assign through a memory stream; with BaseBlockOnly only the curve block is
+  // copied (a graph curve taking a plain curve).
+  void assignThroughStream(const TCurveDataBase& Source, bool OwnAbscissa, bool BaseBlockOnly);
+  // The stored value, whatever a derived class adds in GetPoint.
+  void storedPoint(int32_t Index, TComplex& V) const { TCurveDataBase::GetPoint(Index, V); }
 
  private:
+  TComplex scaleAt(double X, double F, const TComplex& Raw) const;
+  TComplex unscaleAt(double X, double F, const TComplex& S) const;
+  double correctPhaseAt(double X, double PhaseDeg) const;
+  bool outsideRange(double X) const;
   void releaseOwnArrays();
   void readBlock(TQStreamer& S, bool KeepId);
 };
