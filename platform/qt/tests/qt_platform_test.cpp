@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/dispatcher.h"
@@ -83,12 +84,21 @@ TEST_F(QtPlatformTest, WorkerSynchronizeRunsOnTheMainThreadThroughTheEventLoop) 
     Synchronize([&] { ranOnMain = IsMainThread(); });
     done = true;
   });
-  // Only the Qt event loop runs here; the dispatcher must have woken it.
-  for (int i = 0; i < 2000 && !done; ++i) {
+  // Only the Qt event loop runs here; the dispatcher must have woken it. The
+  // worker may start late on a busy machine, so wait by the clock.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const bool servedByEventLoop = done;
+  // Never leave the worker blocked in Synchronize.
+  while (!done) {
+    ProcessPendingCalls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   worker.join();
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(servedByEventLoop);
   EXPECT_TRUE(ranOnMain);
 }
 
