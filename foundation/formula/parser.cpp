@@ -66,15 +66,14 @@ bool ReadNumber(std::string_view s, double& value) {
     if (expDigits == 0) return false;
   }
   if (i != s.size()) return false;
-  // from_chars takes neither a leading '.' with nothing before it in every
-  // library nor a '+' in the exponent everywhere; give it a plain form.
+  // ".5" gets its leading zero for from_chars.
   std::string t(s);
   if (t[0] == '.') t.insert(t.begin(), '0');
   const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-// Operator characters and their term classes (0 for ',', -1 for '(').
+// Term class of a binary operator character; 0 for any other.
 int32_t OperatorClass(char c) {
   switch (c) {
     case '+': return ftcAdd;
