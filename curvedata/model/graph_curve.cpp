@@ -426,7 +426,7 @@ void TCurveDataGraph::GetOriginInfo(TStringVector& Strings) const {
 bool TCurveDataGraph::IsSelected() const {
   if (Owner == nullptr) throw EYDSystem(221);
   const auto* G = dynamic_cast<const ICurveGraph*>(Owner);
-  if (G == nullptr) throw EYDSystem(222);
+  if (G == nullptr) throw EYDSystem(221);
   return G->IsCurveSelected(this);
 }
 

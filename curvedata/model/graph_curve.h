@@ -112,7 +112,7 @@ class TCurveDataGraph : public TCurveDataBase {
   void GetOriginInfo(TStringVector& Strings) const;
 
   // ---- selection and deletion ----
-  // EYDSystem 221 without an owner, 222 when the owner is no curve graph.
+  // EYDSystem 221 without an owner or when the owner is no curve graph.
   bool IsSelected() const;
   bool IsSystemOriginal() const { return Status == cst_System && !IsCopy; }
   bool CanDelete() const { return !IsInProcess() && !IsSystemOriginal(); }

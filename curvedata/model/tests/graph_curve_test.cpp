@@ -627,7 +627,7 @@ TEST(GraphCurveState, SelectionAndVisibilityGoThroughTheOwner) {
   EXPECT_EQ(SystemErrorCode([&] { Orphan.IsSelected(); }), 221);
   FakePlainGraph Plain;
   TCurveDataGraph P(&Plain);
-  EXPECT_EQ(SystemErrorCode([&] { P.IsSelected(); }), 222);
+  EXPECT_EQ(SystemErrorCode([&] { P.IsSelected(); }), 221);
   P.SetHidden(true);  // no event on a graph without legend list
   EXPECT_TRUE(P.IsHidden());
 
