@@ -250,36 +250,20 @@ void BusyCursorOff() {
 
 // ---------------------------------------------------------------- placement
 
-TPoint ClampFormPosition(TPoint P, int32_t Width, int32_t Height, const TRect& WorkArea, const TRect* MainBounds) {
-  const int64_t overRight = int64_t(P.X) + Width - 1 - WorkArea.Right;
-  const int64_t overBottom = int64_t(P.Y) + Height - 1 - WorkArea.Bottom;
-  int64_t x = P.X, y = P.Y;
-  if (overRight > 0) x -= overRight;
-  if (overBottom > 0) y -= overBottom;
-  x = std::clamp<int64_t>(x, WorkArea.Left, std::max(WorkArea.Left, WorkArea.Right));
-  y = std::clamp<int64_t>(y, WorkArea.Top, std::max(WorkArea.Top, WorkArea.Bottom));
-  if (MainBounds) {
-    x = std::clamp<int64_t>(x, MainBounds->Left, std::max(MainBounds->Left, MainBounds->Right));
-    y = std::clamp<int64_t>(y, MainBounds->Top, std::max(MainBounds->Top, MainBounds->Bottom));
-  }
-  return TPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
-}
-
 void PlaceFormAtPoint(TPoint P, QWidget* Form, bool AllowOutsideMainForm) {
   if (!Form) return;
   QScreen* screen = QGuiApplication::screenAt(QPoint(P.X, P.Y));
   if (!screen) screen = QGuiApplication::primaryScreen();
   const TRect work = screen ? toRect(screen->availableGeometry()) : TRect{0, 0, 32767, 32767};
   TRect main{};
-  const TRect* mainPtr = nullptr;
-  if (!AllowOutsideMainForm) {
-    if (QWidget* m = MainForm(); m && m != Form) {
-      main = toRect(m->frameGeometry());
-      mainPtr = &main;
-    }
-  }
+  bool outside = AllowOutsideMainForm;
+  QWidget* m = MainForm();
+  if (m && m != Form)
+    main = toRect(m->frameGeometry());
+  else
+    outside = true;  // no main window to stay inside
   const QSize size = Form->frameGeometry().size();
-  const TPoint p = ClampFormPosition(P, size.width(), size.height(), work, mainPtr);
+  const TPoint p = PlaceFormPoint(P, TPoint{size.width(), size.height()}, work, main, outside);
   Form->move(p.X, p.Y);
 }
 
@@ -293,28 +277,9 @@ void PlaceFormAtControlPoint(QWidget* Control, QWidget* Form, int32_t X, int32_t
 
 void PlaceFormNextToControl(QWidget* Control, QWidget* Form, int32_t Side) {
   if (!Control || !Form) return;
-  QPoint p(0, 0);
   const QSize fs = Form->frameGeometry().size();
-  switch (Side) {
-    case 0:
-      p = QPoint(0, 30);
-      break;
-    case 1:
-      p = QPoint(-fs.width(), 0);
-      break;
-    case 2:
-      p = QPoint(0, -fs.height());
-      break;
-    case 3:
-      p = QPoint(Control->width() - 1, 0);
-      break;
-    case 4:
-      p = QPoint(0, Control->height() - 1);
-      break;
-    default:
-      break;
-  }
-  PlaceFormAtControlPoint(Control, Form, p.x(), p.y());
+  const TPoint p = FormPointNextToControl(Side, TPoint{Control->width(), Control->height()}, TPoint{fs.width(), fs.height()});
+  PlaceFormAtControlPoint(Control, Form, p.X, p.Y);
 }
 
 void BringWindowToTop(QWidget* Form) {

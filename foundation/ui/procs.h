@@ -87,10 +87,7 @@ void BusyCursorOff();
 
 // ---------------------------------------------------------------- forms on the screen
 
-// Where a form of Width x Height asked to appear at P ends up: moved left/up
-// by what would stick out of WorkArea, clamped into WorkArea, and unless
-// MainBounds is null clamped into it as well. Rectangles: right/bottom inclusive.
-TPoint ClampFormPosition(TPoint P, int32_t Width, int32_t Height, const TRect& WorkArea, const TRect* MainBounds);
+// The position rule itself is PlaceFormPoint of foundation/core/layout.h.
 void PlaceFormAtPoint(TPoint P, QWidget* Form, bool AllowOutsideMainForm);
 void PlaceFormAtRectOrigin(const TRect& R, QWidget* Form);
 // Side 0 (0, 30), 1 left of it, 2 above it, 3 at its right edge, 4 at its bottom edge.

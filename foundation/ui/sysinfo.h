@@ -8,9 +8,7 @@ namespace kelo {
 // (Linux 6.1.0)"; "(unknown)" when it cannot be read. (The name is kept from
 // the program's other platforms.)
 std::string GetWindowsVersionText();
-// Free virtual address space and total physical memory in whole megabytes:
-// "<free> / <total> MBytes".
-std::string GetMemoryStatusText();
+// The memory text is GetMemoryStatusText of foundation/core/utils.h.
 // Program, version, system and memory lines for a bug report; names the
 // project only.
 std::string GetSystemInfoText();

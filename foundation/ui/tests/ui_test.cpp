@@ -15,6 +15,7 @@
 #include "foundation/core/global.h"
 #include "foundation/core/layout.h"
 #include "foundation/core/startup.h"
+#include "foundation/core/utils.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/bytestream.h"
 #include "foundation/ui/canvas.h"
@@ -253,25 +254,17 @@ TEST_F(UiTest, LinkFormsNumberThemselvesAndTellTheirLinkOnClose) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(UiTest, FormPlacementClamps) {
-  const TRect work{0, 0, 1023, 767};
-  const TRect main{100, 100, 899, 699};
-  struct Case {
-    TPoint p;
-    bool inMain;
-    TPoint expected;
-  } cases[] = {
-      {{50, 60}, false, {50, 60}},
-      {{900, 700}, false, {824, 668}},  // moved back by what sticks out (200 x 100 form)
-      {{-30, -40}, false, {0, 0}},
-      {{50, 60}, true, {100, 100}},     // kept inside the main window
-      {{900, 700}, true, {824, 668}},
-      {{2000, 2000}, true, {824, 668}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClampFormPosition(c.p, 200, 100, work, c.inMain ? &main : nullptr), c.expected)
-        << c.p.X << "," << c.p.Y;
-  }
+TEST_F(UiTest, FormPlacementAndRectangles) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(100, 100, 400, 300);
+  SetMainFormHandler([](uint32_t, intptr_t, intptr_t) { return intptr_t(0); }, &mainWindow);
+  QWidget form;
+  form.resize(50, 40);
+  // Kept inside the main window unless allowed outside.
+  PlaceFormAtPoint({0, 0}, &form, false);
+  EXPECT_EQ(form.pos(), mainWindow.frameGeometry().topLeft());
+  PlaceFormAtPoint({10, 20}, &form, true);
+  EXPECT_EQ(form.pos(), QPoint(10, 20));
   TRect r{1, 1, 1, 1};
   GetNormalBounds(nullptr, r);
   EXPECT_EQ(r, TRect{});
