@@ -1,0 +1,105 @@
+#pragma once
+// The editor style: what a document's base paragraph and text styles are made
+// of (alignment, indents in a layout unit, spacing, font), and the hooks by
+// which the style manager and its dialogs are reached. The style manager
+// belongs to a higher layer; until it installs its hooks, editors work with a
+// freshly reset style of their own and the style dialogs do nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/core/types.h"
+#include "foundation/ui/richeditstyles.h"
+
+namespace kelo {
+
+class TQRichViewEdit;
+
+// The layout length unit of new editor styles (lu_Millimeter until the
+// program sets its preference).
+int32_t EditorLayoutUnit();
+void SetEditorLayoutUnit(int32_t Unit);
+
+// Paragraph parameters of an editor style.
+class TEditorParaParamClass {
+ public:
+  std::string StyleName = "Normal";
+  uint8_t Alignment = rvaLeft;
+  int32_t LayoutUnit = lu_Millimeter;  // unit of the three indents
+  double LeftIndent = 0.0;
+  double RightIndent = 0.0;
+  double FirstIndent = 0.0;
+  int32_t SpaceBefore = 0;
+  int32_t SpaceAfter = 0;
+  int32_t LineSpacing = 100;  // percent
+  TEditorFontRec Font{"Arial", 10, 0, clBlack, clNone};
+
+  // Defaults, with the indents in Unit.
+  void Reset(int32_t Unit);
+
+  // Writes every setting into ParaStyle (indents converted to pixels, line
+  // spacing as a percentage).
+  void ApplyToParaStyle(TRVParaStyle& ParaStyle) const;
+  // Writes a setting only where ParaStyle still equals BaseParaStyle.
+  void ApplyToDerivedParaStyle(const TRVParaStyle& BaseParaStyle, TRVParaStyle& ParaStyle) const;
+  // Font name, size, bold, italic, underline, colour and background.
+  void ApplyToTextStyle(TRVTextStyle& TextStyle) const;
+  // The same, each setting (each style member on its own) only where TextStyle
+  // still equals BaseTextStyle.
+  void ApplyToDerivedTextStyle(const TRVTextStyle& BaseTextStyle, TRVTextStyle& TextStyle) const;
+
+  // The indents in pixels; lengths beyond the 32-bit range are clamped.
+  int32_t LeftIndentPixels() const;
+  int32_t RightIndentPixels() const;
+  int32_t FirstIndentPixels() const;
+
+  friend bool operator==(const TEditorParaParamClass&, const TEditorParaParamClass&) = default;
+};
+
+// An editor style (style kind 3): a name (empty: unnamed) and its paragraph
+// parameters, which it owns.
+class TGraphStyle_Editor {
+ public:
+  static constexpr int32_t StyleKind = 3;
+  explicit TGraphStyle_Editor(std::string Name = "");
+  virtual ~TGraphStyle_Editor() = default;
+  TGraphStyle_Editor(const TGraphStyle_Editor& Other);
+  TGraphStyle_Editor& operator=(const TGraphStyle_Editor& Other);
+
+  const std::string& Name() const { return FName; }
+  void SetName(std::string Name) { FName = std::move(Name); }
+  TEditorParaParamClass& ParaParam() { return *FParaParam; }
+  const TEditorParaParamClass& ParaParam() const { return *FParaParam; }
+
+  // The defaults, in the program's layout unit (EditorLayoutUnit).
+  virtual void Reset();
+
+ private:
+  std::string FName;
+  std::unique_ptr<TEditorParaParamClass> FParaParam;
+};
+
+// ---------------------------------------------------------------- style manager hooks
+
+// Installed by the style manager when it is created, cleared when it goes.
+struct TEditorStyleHooks {
+  // A new style owned by the caller: a copy of the manager's current editor
+  // style. Set exactly while the global style manager exists.
+  std::function<std::unique_ptr<TGraphStyle_Editor>()> CreateCurrentEditorStyle;
+  // The modal style manager (SelectByName, Kind, Name); true when closed with OK.
+  std::function<bool(bool SelectByName, int32_t Kind, const std::string& Name)> ShowStyleManager;
+  // The modal dialog "Assigning Editor Styles" for Editor: 1 assigned, -1
+  // assigned and the manager asked for, 0 nothing.
+  std::function<int8_t(TQRichViewEdit* Editor)> ShowAssignEditorStyles;
+};
+TEditorStyleHooks& EditorStyleHooks();
+
+// Whether the global style manager exists.
+bool StyleManagerExists();
+// False without a style manager.
+bool ShowStyleManager(bool SelectByName, int32_t Kind, const std::string& Name);
+// 0 without a style manager (or without the dialog).
+int8_t ShowAssignEditorStyles(TQRichViewEdit* Editor);
+
+}  // namespace kelo

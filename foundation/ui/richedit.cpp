@@ -1,0 +1,251 @@
+#include "foundation/ui/richedit.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+#include <algorithm>
+#include <tuple>
+
+#include "foundation/core/layout.h"
+#include "foundation/ui/procs.h"
+
+namespace kelo {
+
+static_assert(TQRichViewEdit::ParaStyleNoProperty == QTextFormat::UserProperty + 1);
+static_assert(TQRichViewEdit::TextStyleNoProperty == QTextFormat::UserProperty + 2);
+
+namespace {
+
+QColor toQColor(TColor C) {
+  const TColor rgb = ColorToRGB(C);
+  return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+Qt::Alignment toQtAlignment(uint8_t A) {
+  switch (A) {
+    case rvaRight: return Qt::AlignRight;
+    case rvaCenter: return Qt::AlignHCenter;
+    case rvaJustify: return Qt::AlignJustify;
+    default: return Qt::AlignLeft;
+  }
+}
+
+constexpr QTextOption::Flags kMarkFlags = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+
+}  // namespace
+
+// ---------------------------------------------------------------- TQRichViewEdit
+
+TQRichViewEdit::TQRichViewEdit(QWidget* Owner) : QTextEdit(Owner), FStyle(std::make_unique<TRVStyle>()) {
+  RichViewEditServer().Register(this);
+  if (StyleManagerExists()) FEditorStyle = EditorStyleHooks().CreateCurrentEditorStyle();
+  if (!FEditorStyle) {
+    FEditorStyle = std::make_unique<TGraphStyle_Editor>();
+    FEditorStyle->Reset();
+  }
+  Format();
+}
+
+TQRichViewEdit::~TQRichViewEdit() {
+  FEditorStyle.reset();
+  RichViewEditServer().Unregister(this);
+}
+
+void TQRichViewEdit::SetShowFormattingMarks(bool Show) {
+  QTextOption opt = document()->defaultTextOption();
+  QTextOption::Flags flags = opt.flags();
+  if (Show)
+    flags |= kMarkFlags;
+  else
+    flags &= ~kMarkFlags;
+  opt.setFlags(flags);
+  document()->setDefaultTextOption(opt);
+}
+
+bool TQRichViewEdit::ShowFormattingMarks() const {
+  return (document()->defaultTextOption().flags() & kMarkFlags) == kMarkFlags;
+}
+
+intptr_t TQRichViewEdit::Perform(uint32_t Msg, intptr_t /*WParam*/, intptr_t LParam) {
+  if (Msg != CM_RichEditStyleManager) return 0;
+  if (LParam == 2) ShowStyleManager(true, TGraphStyle_Editor::StyleKind, FEditorStyle->Name());
+  return 1;
+}
+
+int32_t TQRichViewEdit::validPara(int32_t No) const {
+  return No >= 0 && size_t(No) < FStyle->ParaStyles.size() ? No : 0;
+}
+
+int32_t TQRichViewEdit::validText(int32_t No) const {
+  return No >= 0 && size_t(No) < FStyle->TextStyles.size() ? No : 0;
+}
+
+QTextBlockFormat TQRichViewEdit::BlockFormatOf(const TRVParaStyle& S, int32_t ParaStyleNo) {
+  QTextBlockFormat f;
+  f.setProperty(ParaStyleNoProperty, ParaStyleNo);
+  f.setAlignment(toQtAlignment(S.Alignment));
+  f.setLeftMargin(S.LeftIndent);
+  f.setRightMargin(S.RightIndent);
+  f.setTextIndent(S.FirstIndent);
+  f.setTopMargin(S.SpaceBefore);
+  f.setBottomMargin(S.SpaceAfter);
+  if (S.LineSpacingType == rvlsPercent && S.LineSpacing > 0)
+    f.setLineHeight(S.LineSpacing, QTextBlockFormat::ProportionalHeight);
+  return f;
+}
+
+QTextCharFormat TQRichViewEdit::CharFormatOf(const TRVTextStyle& S, int32_t TextStyleNo) {
+  QTextCharFormat f;
+  f.setProperty(TextStyleNoProperty, TextStyleNo);
+  f.setFontFamilies(QStringList{QString::fromStdString(S.FontName)});
+  f.setFontPointSize(S.Size > 0 ? S.Size : 10);
+  f.setFontWeight((S.Style & fsBold) ? QFont::Bold : QFont::Normal);
+  f.setFontItalic(S.Style & fsItalic);
+  f.setFontUnderline(S.Style & fsUnderline);
+  if (S.Color != clNone) f.setForeground(toQColor(S.Color));
+  if (S.BackColor != clNone) f.setBackground(toQColor(S.BackColor));
+  return f;
+}
+
+void TQRichViewEdit::Format() {
+  QTextDocument* doc = document();
+  // Collect first: setting formats merges and splits fragments under an iterator.
+  struct Run {
+    int Pos, Len, Style;
+  };
+  std::vector<std::pair<QTextBlock, int>> blocks;
+  std::vector<Run> runs;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const int p = validPara(b.blockFormat().intProperty(ParaStyleNoProperty));
+    blocks.emplace_back(b, p);
+    const int defText = validText(FStyle->ParaStyles[p].DefStyleNo);
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fr = it.fragment();
+      if (!fr.isValid()) continue;
+      const QTextCharFormat cf = fr.charFormat();
+      const int t = cf.hasProperty(TextStyleNoProperty) ? validText(cf.intProperty(TextStyleNoProperty)) : defText;
+      runs.push_back({fr.position(), fr.length(), t});
+    }
+  }
+  QTextCursor c(doc);
+  c.beginEditBlock();
+  for (auto& [b, p] : blocks) {
+    c.setPosition(b.position());
+    c.setBlockFormat(BlockFormatOf(FStyle->ParaStyles[p], p));
+    const QTextCharFormat bcf = b.charFormat();
+    const int t = bcf.hasProperty(TextStyleNoProperty) ? validText(bcf.intProperty(TextStyleNoProperty))
+                                                         : validText(FStyle->ParaStyles[p].DefStyleNo);
+    c.setBlockCharFormat(CharFormatOf(FStyle->TextStyles[t], t));
+  }
+  for (const Run& r : runs) {
+    c.setPosition(r.Pos);
+    c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
+    c.setCharFormat(CharFormatOf(FStyle->TextStyles[r.Style], r.Style));
+  }
+  c.endEditBlock();
+  // Text typed next follows the style at the caret, now with its new look.
+  QTextCursor tc = textCursor();
+  const QTextCharFormat cur = tc.charFormat();
+  const int t = cur.hasProperty(TextStyleNoProperty) ? validText(cur.intProperty(TextStyleNoProperty)) : 0;
+  setCurrentCharFormat(CharFormatOf(FStyle->TextStyles[t], t));
+}
+
+void TQRichViewEdit::AddParagraph(const std::string& Text, int32_t TextStyleNo, int32_t ParaStyleNo) {
+  const int32_t p = validPara(ParaStyleNo);
+  const int32_t t = validText(TextStyleNo);
+  QTextCursor c(document());
+  c.movePosition(QTextCursor::End);
+  const bool useFirst = document()->isEmpty() && document()->blockCount() == 1;
+  if (useFirst)
+    c.setBlockFormat(BlockFormatOf(FStyle->ParaStyles[p], p));
+  else
+    c.insertBlock(BlockFormatOf(FStyle->ParaStyles[p], p));
+  const QTextCharFormat cf = CharFormatOf(FStyle->TextStyles[t], t);
+  c.setBlockCharFormat(cf);
+  c.insertText(QString::fromStdString(Text), cf);
+}
+
+void TQRichViewEdit::AddText(const std::string& Text, int32_t TextStyleNo) {
+  const int32_t t = validText(TextStyleNo);
+  QTextCursor c(document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(QString::fromStdString(Text), CharFormatOf(FStyle->TextStyles[t], t));
+}
+
+void TQRichViewEdit::ApplyParaStyleNo(int32_t ParaStyleNo) {
+  const int32_t p = validPara(ParaStyleNo);
+  QTextCursor c = textCursor();
+  c.setBlockFormat(BlockFormatOf(FStyle->ParaStyles[p], p));
+}
+
+void TQRichViewEdit::ApplyTextStyleNo(int32_t TextStyleNo) {
+  const int32_t t = validText(TextStyleNo);
+  const QTextCharFormat cf = CharFormatOf(FStyle->TextStyles[t], t);
+  QTextCursor c = textCursor();
+  if (c.hasSelection()) c.setCharFormat(cf);
+  setCurrentCharFormat(cf);
+}
+
+int32_t TQRichViewEdit::ParagraphCount() const { return document()->blockCount(); }
+
+int32_t TQRichViewEdit::ParaStyleNoOf(int32_t Paragraph) const {
+  const QTextBlock b = document()->findBlockByNumber(Paragraph);
+  return b.isValid() ? validPara(b.blockFormat().intProperty(ParaStyleNoProperty)) : -1;
+}
+
+int32_t TQRichViewEdit::TextStyleNoAt(int32_t Pos) const {
+  const QTextBlock b = document()->findBlock(Pos);
+  if (!b.isValid()) return -1;
+  for (auto it = b.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fr = it.fragment();
+    if (fr.isValid() && Pos >= fr.position() && Pos < fr.position() + fr.length())
+      return validText(fr.charFormat().intProperty(TextStyleNoProperty));
+  }
+  return validText(b.charFormat().intProperty(TextStyleNoProperty));
+}
+
+// ---------------------------------------------------------------- free routines
+
+void ApplyEditorStyle(TQRichViewEdit& Editor) {
+  TRVStyle& s = Editor.Style();
+  const TEditorParaParamClass& E = Editor.EditorStyle().ParaParam();
+  // The derived styles are compared with the base before the base changes.
+  for (size_t i = 1; i < s.ParaStyles.size(); ++i) E.ApplyToDerivedParaStyle(s.ParaStyles[0], s.ParaStyles[i]);
+  E.ApplyToParaStyle(s.ParaStyles[0]);
+  for (size_t i = 1; i < s.TextStyles.size(); ++i) E.ApplyToDerivedTextStyle(s.TextStyles[0], s.TextStyles[i]);
+  E.ApplyToTextStyle(s.TextStyles[0]);
+  s.ParaStyles[0].DefStyleNo = 0;
+  Editor.Format();
+}
+
+std::string GetEditorStyleName(const TQRichViewEdit& Editor) { return Editor.EditorStyle().Name(); }
+
+void AssignEditorStyleDialog(TQRichViewEdit& Editor) {
+  if (!StyleManagerExists()) return;
+  if (ShowAssignEditorStyles(&Editor) != 0) SendToMainForm(0);
+}
+
+// ---------------------------------------------------------------- server
+
+void TQRichViewEdit_Server::Register(TQRichViewEdit* Editor) {
+  if (Editor && std::find(FEditors.begin(), FEditors.end(), Editor) == FEditors.end()) FEditors.push_back(Editor);
+}
+
+void TQRichViewEdit_Server::Unregister(TQRichViewEdit* Editor) {
+  FEditors.erase(std::remove(FEditors.begin(), FEditors.end(), Editor), FEditors.end());
+}
+
+void TQRichViewEdit_Server::ApplyEditorStyleToAll() {
+  // A copy: applying a style may create or free editors (e.g. through a repaint handler).
+  const std::vector<TQRichViewEdit*> editors = FEditors;
+  for (TQRichViewEdit* e : editors)
+    if (std::find(FEditors.begin(), FEditors.end(), e) != FEditors.end()) ApplyEditorStyle(*e);
+}
+
+TQRichViewEdit_Server& RichViewEditServer() {
+  static TQRichViewEdit_Server server;
+  return server;
+}
+
+}  // namespace kelo

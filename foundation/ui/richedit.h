@@ -1,0 +1,109 @@
+#pragma once
+// The rich-text editor of the program's documents, on QTextEdit.
+//
+// Document model: every block (paragraph) of the QTextDocument carries the
+// index of its paragraph style in the block-format property ParaStyleNoProperty,
+// every run of text the index of its text style in the char-format property
+// TextStyleNoProperty. The styles themselves live in the editor's TRVStyle
+// table (richeditstyles.h); Format() rewrites the visible block and char
+// formats from the table, so a change of a style reaches every paragraph and
+// run that names it. Missing or out-of-range indices count as 0 (the base).
+//
+// Every editor holds its own copy of an editor style (editorstyle.h);
+// ApplyEditorStyle turns it into the base styles and carries the change into
+// the derived styles. The server lists all live editors.
+#include <QTextEdit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/editorstyle.h"
+#include "foundation/ui/richeditstyles.h"
+
+class QTextBlockFormat;
+class QTextCharFormat;
+
+namespace kelo {
+
+// Sent to an editor: with LParam 2 it opens the style manager on its editor style.
+constexpr uint32_t CM_RichEditStyleManager = 36866;
+// Sent to the main form when an editor style was assigned to an editor.
+constexpr uint32_t CM_EditorStyleAssigned = 36867;
+
+class TQRichViewEdit : public QTextEdit {
+ public:
+  // Block- and char-format properties holding the style indices.
+  static constexpr int ParaStyleNoProperty = 0x100000 + 1;  // QTextFormat::UserProperty + 1
+  static constexpr int TextStyleNoProperty = 0x100000 + 2;
+
+  // Registers with the server; the editor style is the style manager's
+  // current editor style when there is a manager, else a reset unnamed style.
+  explicit TQRichViewEdit(QWidget* Owner = nullptr);
+  ~TQRichViewEdit() override;
+
+  TRVStyle& Style() { return *FStyle; }
+  const TRVStyle& Style() const { return *FStyle; }
+  TGraphStyle_Editor& EditorStyle() { return *FEditorStyle; }
+  const TGraphStyle_Editor& EditorStyle() const { return *FEditorStyle; }
+  // Takes a copy of Style (apply it with ApplyEditorStyle).
+  void SetEditorStyle(const TGraphStyle_Editor& Style) { *FEditorStyle = Style; }
+
+  // Tabs, blanks and paragraph ends shown as marks.
+  void SetShowFormattingMarks(bool Show);
+  bool ShowFormattingMarks() const;
+
+  // The editor's private messages; answers the message result (0 for unknown messages).
+  intptr_t Perform(uint32_t Msg, intptr_t WParam, intptr_t LParam);
+
+  // ---- document building and inspection
+  // Appends a paragraph of ParaStyleNo holding Text in TextStyleNo (an empty
+  // document's first paragraph is used for the first call).
+  void AddParagraph(const std::string& Text, int32_t TextStyleNo, int32_t ParaStyleNo);
+  // Appends Text in TextStyleNo to the last paragraph.
+  void AddText(const std::string& Text, int32_t TextStyleNo);
+  // Paragraph style of the paragraphs touched by the selection (or the caret's).
+  void ApplyParaStyleNo(int32_t ParaStyleNo);
+  // Text style of the selection (or of text typed next at the caret).
+  void ApplyTextStyleNo(int32_t TextStyleNo);
+  int32_t ParagraphCount() const;
+  int32_t ParaStyleNoOf(int32_t Paragraph) const;
+  // Text style of the character at document position Pos.
+  int32_t TextStyleNoAt(int32_t Pos) const;
+  // Rewrites all block and char formats from the style table.
+  void Format();
+
+  // The formats a style turns into.
+  static QTextBlockFormat BlockFormatOf(const TRVParaStyle& Style, int32_t ParaStyleNo);
+  static QTextCharFormat CharFormatOf(const TRVTextStyle& Style, int32_t TextStyleNo);
+
+ private:
+  int32_t validPara(int32_t No) const;
+  int32_t validText(int32_t No) const;
+  std::unique_ptr<TRVStyle> FStyle;
+  std::unique_ptr<TGraphStyle_Editor> FEditorStyle;
+};
+
+// Applies the editor's editor style to its style table (derived styles first,
+// then the base styles) and formats the document again.
+void ApplyEditorStyle(TQRichViewEdit& Editor);
+std::string GetEditorStyleName(const TQRichViewEdit& Editor);
+// Opens the style-assignment dialog (with a style manager only) and tells the
+// main form (code 0) when a style was assigned.
+void AssignEditorStyleDialog(TQRichViewEdit& Editor);
+
+// All live editors, in the order they were created.
+class TQRichViewEdit_Server {
+ public:
+  void Register(TQRichViewEdit* Editor);
+  void Unregister(TQRichViewEdit* Editor);
+  int32_t GetEditorCount() const { return static_cast<int32_t>(FEditors.size()); }
+  const std::vector<TQRichViewEdit*>& Editors() const { return FEditors; }
+  void ApplyEditorStyleToAll();
+
+ private:
+  std::vector<TQRichViewEdit*> FEditors;
+};
+TQRichViewEdit_Server& RichViewEditServer();
+
+}  // namespace kelo
