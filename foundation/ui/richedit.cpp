@@ -45,6 +45,7 @@ TQRichViewEdit::TQRichViewEdit(QWidget* Owner) : QTextEdit(Owner), FStyle(std::m
     FEditorStyle->Reset();
   }
   Format();
+  document()->clearUndoRedoStacks();  // a new editor has nothing to undo
 }
 
 TQRichViewEdit::~TQRichViewEdit() {
