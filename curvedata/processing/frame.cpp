@@ -1,0 +1,410 @@
+#include "curvedata/processing/frame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/math/fft.h"
+#include "foundation/math/numeric.h"
+#include "foundation/text/units.h"
+
+namespace kelo {
+
+const char* const SNoValuesToProcess = "There are no values to process";
+const char* const SRealTimeFunctionsOnly = "Transformation works only for real valued time impulse functions.";
+
+namespace {
+
+constexpr double kPiF = 3.14159265358979323846;
+// Steps that agree to this relative tolerance count as equal: rounding in
+// abscissae built as i * step must not make them look irregular.
+constexpr double kStepTolerance = 1e-6;
+
+std::atomic<int32_t> gLinNmin{512};
+std::atomic<int32_t> gLinNmax{33554432};
+std::atomic<int32_t> gWarpedNmin{512};
+std::atomic<int32_t> gWarpedNmax{8192};
+
+int32_t normaliseLimit(int32_t N) {
+  // A transform needs at least two samples; the largest power of two of 32 bits is the ceiling.
+  const int64_t S = FFTSizeFor(std::clamp<int64_t>(N, 2, int64_t{1} << 30));
+  return static_cast<int32_t>(std::min<int64_t>(S, int64_t{1} << 30));
+}
+
+bool closeTo(double A, double B, double Scale) { return std::fabs(A - B) <= kStepTolerance * std::fabs(Scale); }
+
+// Stores sample I of value V in the given layout.
+inline void storeSample(int32_t Layout, int32_t N, int32_t I, const TComplex& V, double* Work) {
+  switch (Layout) {
+    case wl_Real: Work[I] = V.Re; break;
+    case wl_Complex:
+      Work[2 * static_cast<int64_t>(I)] = V.Re;
+      Work[2 * static_cast<int64_t>(I) + 1] = V.Im;
+      break;
+    default:  // packed half spectrum: 0 Hz and the top sample share the first pair
+      if (I == 0)
+        Work[0] = V.Re;
+      else if (I == N)
+        Work[1] = V.Re;
+      else {
+        Work[2 * static_cast<int64_t>(I)] = V.Re;
+        Work[2 * static_cast<int64_t>(I) + 1] = V.Im;
+      }
+      break;
+  }
+}
+
+inline int32_t sampleCount(int32_t Layout, int32_t N) { return Layout == wl_PackedHalf ? N + 1 : N; }
+
+// Abscissa of sample I; a position that rounding moved just past an end of
+// the range is put back on it, so the last sample is not lost to zero.
+inline double samplePosition(const TTransformPrep& P, double I) {
+  double X = P.Start + I * P.Dx;
+  const double Eps = 1e-9 * P.Dx;
+  if (X > P.Range.Max && X - P.Range.Max <= Eps) X = P.Range.Max;
+  if (X < P.Range.Min && P.Range.Min - X <= Eps) X = P.Range.Min;
+  return X;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+bool InverseFormatAllowsGround(int32_t Format) { return Format == sf_Half || Format == sf_PosCyclic; }
+
+bool ForwardFormatIsFull(int32_t Format) { return Format == sf_NegZeroPos || Format == sf_PosCyclic; }
+
+bool GroundingApplies(const TFourierParamRec& Params, double StartX) {
+  if (StartX < 0.0) return false;
+  if (Params.DoInverse == 1) return Params.GndInverse && InverseFormatAllowsGround(Params.SpectrumInverse);
+  return Params.GndForward;
+}
+
+TSampleCountLimits GetSampleCountLimits() {
+  return TSampleCountLimits{gLinNmin.load(), gLinNmax.load(), gWarpedNmin.load(), gWarpedNmax.load()};
+}
+
+void SetSampleCountLimits(const TSampleCountLimits& Limits) {
+  int32_t a = normaliseLimit(Limits.LinNmin), b = normaliseLimit(Limits.LinNmax);
+  int32_t c = normaliseLimit(Limits.WarpedNmin), d = normaliseLimit(Limits.WarpedNmax);
+  if (b < a) std::swap(a, b);
+  if (d < c) std::swap(c, d);
+  gLinNmin = a;
+  gLinNmax = b;
+  gWarpedNmin = c;
+  gWarpedNmax = d;
+}
+
+// ---------------------------------------------------------------------------
+// Progress and history
+
+void CheckProcessAborted(int32_t Step, int32_t Interval, const TProcessProgressEvent& Callback) {
+  if (!Callback || Interval == 0 || Step % Interval != 0) return;
+  bool Abort = false;
+  Callback(Interval, Abort);
+  if (Abort) RaiseProcessAborted();
+}
+
+std::string SamplingHistoryText(int32_t N, int32_t Mode) {
+  std::string S = "Sampled with N=" + std::to_string(N);
+  switch (Mode) {
+    case sm_Direct: S += ", directly"; break;
+    case sm_Interpolated: S += ", interpolated"; break;
+    case sm_Convolved: S += ", convolved"; break;
+    default: break;
+  }
+  return S;
+}
+
+std::string FreqRangeHistoryText(const TRange& Range) {
+  return " range= " + FormatValueWithUnit(3, ut_Eng, Range.Min) + " ... " +
+         FormatValueWithUnit(3, ut_Frequency, Range.Max);
+}
+
+std::string RangeHistoryText(const TRange& Range) {
+  return " range= " + FormatValueWithUnit(3, ut_SCI, Range.Min) + " ... " + FormatValueWithUnit(3, ut_SCI, Range.Max);
+}
+
+// ---------------------------------------------------------------------------
+// Preparation
+
+void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
+                                const TRange& Range, TTransformPrep& Prep) {
+  Prep = TTransformPrep{};
+  Prep.Range = Range;
+  Prep.First = First;
+  Prep.Last = Last;
+  if (First < 0 || Last <= First) throw Exception(SNoValuesToProcess);
+
+  Prep.Grounded = GroundingApplies(Params, Range.Min);
+  Prep.Start = Prep.Grounded ? 0.0 : Range.Min;
+  const double Width = Range.Max - Prep.Start;
+
+  // Step statistics: the first interval counts for the largest step only.
+  double MaxStep = X[First + 1] - X[First];
+  for (int32_t i = First + 2; i <= Last; ++i) MaxStep = std::max(MaxStep, X[i] - X[i - 1]);
+  double MinStep = MaxStep;
+  for (int32_t i = First + 2; i <= Last; ++i) {
+    const double D = X[i] - X[i - 1];
+    if (D > 0.0 && D < MinStep) MinStep = D;
+  }
+  if (Prep.Grounded && Range.Min > 0.0 && Range.Min < MinStep) MinStep = Range.Min;
+  Prep.Steps = TRange{MinStep, MaxStep};
+  if (!(MinStep > 0.0) || !(Width > 0.0) || !std::isfinite(Width) || !std::isfinite(MaxStep))
+    throw Exception(SNoValuesToProcess);
+  Prep.Equidistant = closeTo(MaxStep, MinStep, MaxStep);
+
+  const TSampleCountLimits L = GetSampleCountLimits();
+  const int32_t Lo = Prep.Equidistant ? L.LinNmin : L.WarpedNmin;
+  const int32_t Hi = Prep.Equidistant ? L.LinNmax : L.WarpedNmax;
+
+  const double GD = std::floor(std::min(Width / MinStep + 1.0, 1073741821.5));
+  int64_t G = static_cast<int64_t>(GD);
+  if (G - 1 >= 2 && IsPowerOfTwo(G - 1)) --G;
+  G = std::clamp<int64_t>(G, Lo, Hi);
+
+  int64_t N = G;
+  if (Params.UseDFT) {
+    if (N % 2 != 0) ++N;  // the real transforms take pairs of samples
+  } else {
+    N = FFTSizeFor(G);
+  }
+  N = std::clamp<int64_t>(N, Lo, Hi);
+  Prep.N = static_cast<int32_t>(N);
+  Prep.Dx = std::fabs(Width) / static_cast<double>(N - 1);
+
+  if (Prep.Equidistant) {
+    if (closeTo(Prep.Dx, MinStep, MinStep))
+      Prep.Mode = closeTo(X[First], Prep.Start, MinStep) && closeTo(X[Last], Range.Max, MinStep) ? sm_Direct
+                                                                                                  : sm_Interpolated;
+    else
+      Prep.Mode = Prep.Dx < MinStep ? sm_Interpolated : sm_Convolved;
+  } else {
+    Prep.Mode = Prep.Dx > MinStep ? sm_Convolved : sm_Interpolated;
+  }
+
+  int64_t Out;
+  if (Params.DoInverse == 0 && ForwardFormatIsFull(Params.SpectrumForward))
+    Out = N;
+  else if (Prep.Grounded || !Prep.Equidistant)
+    Out = G;
+  else
+    Out = int64_t{Last} - First + 1;
+  Out = std::min(Out, N);
+  Prep.OutCount = RoundDownToEven(static_cast<int32_t>(Out));
+}
+
+void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, const TFourierParamRec& Params,
+                      const TRange& Range, TTransformPrep& Prep) {
+  if (First < 0 || Last <= First || Last >= Curve.GetPointCount()) {
+    Prep = TTransformPrep{};
+    throw Exception(SNoValuesToProcess);
+  }
+  std::vector<double> X(static_cast<size_t>(Last) + 1);
+  for (int32_t i = First; i <= Last; ++i) X[i] = Curve.GetX(i);
+  PrepareTransformOnAbscissa(X.data(), First, Last, Params, Range, Prep);
+}
+
+bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {
+  int32_t Lo = 0, Hi = 0;
+  if (Curve.GetPointCount() <= 0) return false;
+  if (!Curve.GetProcessIndexRange(Range, First, Last, Lo, Hi)) return false;
+  return First >= 0 && Last >= First;
+}
+
+// ---------------------------------------------------------------------------
+// Samplers
+
+void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
+                  double* Work) {
+  const int32_t Count = sampleCount(Layout, N);
+  TComplex V;
+  for (int32_t i = 0; i < Count; ++i) {
+    const int64_t P = int64_t{First} + i;
+    if (P <= Last)
+      Curve.GetScaledValue(static_cast<int32_t>(P), false, V);
+    else
+      V = TComplex{};
+    storeSample(Layout, N, i, V, Work);
+  }
+}
+
+void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
+                        double* Work) {
+  const int32_t Count = sampleCount(Layout, N);
+  TComplex V;
+  for (int32_t i = 0; i < Count; ++i) {
+    const double X = samplePosition(Prep, i);
+    if (X < Prep.Range.Min || X > Prep.Range.Max)
+      V = TComplex{};
+    else
+      Curve.GetScaledValueAtX(false, false, X, V);
+    storeSample(Layout, N, i, V, Work);
+  }
+}
+
+double ConvolutionTapWeight(int32_t K) {
+  if (K < -13 || K > 13) return 0.0;
+  const double W = Sinc(kPiF * K * 5.0 / 13.0);
+  return (K == -13 || K == 13) ? W / 2.0 : W;
+}
+
+void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
+                     double* Work) {
+  double Weights[27];
+  for (int32_t k = -13; k <= 13; ++k) Weights[k + 13] = ConvolutionTapWeight(k);
+  const int32_t Count = sampleCount(Layout, N);
+  TComplex V, T;
+  for (int32_t i = 0; i < Count; ++i) {
+    double SumW = 0.0;
+    V = TComplex{};
+    for (int32_t k = -13; k <= 13; ++k) {
+      const double X = samplePosition(Prep, i + k * 5.0 / 13.0);
+      if (X < Prep.Range.Min || X > Prep.Range.Max) continue;
+      Curve.GetScaledValueAtX(false, false, X, T);
+      const double W = Weights[k + 13];
+      V.Re += W * T.Re;
+      V.Im += W * T.Im;
+      SumW += W;
+    }
+    if (SumW != 0.0) {
+      V.Re /= SumW;
+      V.Im /= SumW;
+    } else {
+      V = TComplex{};
+    }
+    storeSample(Layout, N, i, V, Work);
+  }
+}
+
+void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work) {
+  switch (Prep.Mode) {
+    case sm_Direct: SampleDirect(Curve, N, Prep.First, Prep.Last, Layout, Work); break;
+    case sm_Interpolated: SampleInterpolated(Curve, N, Prep, Layout, Work); break;
+    default: SampleConvolved(Curve, N, Prep, Layout, Work); break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Curve helpers
+
+void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t Lo, int32_t Hi,
+                      TCurveDataBase& Curve) {
+  const int32_t Complex = Curve.IsComplex() ? 1 : 0;
+  if (First < 0 || Last < 0) {
+    Curve.Init(0, Complex);
+    Curve.UpdateXRange();
+    return;
+  }
+  struct Pt {
+    double X;
+    TComplex V;
+  };
+  std::vector<Pt> Pts;
+  Pts.reserve(static_cast<size_t>(std::max(0, Last - First + 1)) + 2);
+  const bool Polar = Curve.IsPolarComplex();
+  TComplex V;
+  if (First > Lo && !SameValueRel(1e-12, Curve.GetX(First), Range.Min)) {
+    Curve.GetScaledValueAtX(Polar, true, Range.Min, V);
+    Pts.push_back({Range.Min, V});
+  }
+  for (int32_t i = First; i <= Last; ++i) {
+    Curve.GetScaledValue(i, Polar, V);
+    Pts.push_back({Curve.GetX(i), V});
+  }
+  if (Last < Hi && !SameValueRel(1e-12, Curve.GetX(Last), Range.Max)) {
+    Curve.GetScaledValueAtX(Polar, true, Range.Max, V);
+    Pts.push_back({Range.Max, V});
+  }
+  Curve.Init(static_cast<int32_t>(Pts.size()), Complex);
+  for (const Pt& P : Pts) Curve.AddComplexPoint(P.V, P.X);
+  Curve.UpdateXRange();
+}
+
+int32_t LastIndexUpTo(const TCurveDataBase& Curve, double X) {
+  const int32_t LastIndex = Curve.GetPointCount() - 1;
+  if (X <= 0.0 || LastIndex < 0) return LastIndex;
+  return std::min(LastIndex, Curve.FindIndexScaled(X) + 1);
+}
+
+void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
+  double MinStep = 0.0;
+  const int32_t C = Curve.GetPointCount();
+  if (C >= 2) {
+    MinStep = std::fabs(Curve.GetX(1) - Curve.GetX(0));
+    for (int32_t i = 2; i < C; ++i) MinStep = std::min(MinStep, std::fabs(Curve.GetX(i) - Curve.GetX(i - 1)));
+  }
+  if (SameValueRel(1e-12, MinStep, 0.0))
+    throw Exception("Abscissa non-unique in \"" + Curve.GetLegend() + "\". Please, refer to help.");
+}
+
+// ---------------------------------------------------------------------------
+// Engine driver
+
+namespace {
+
+void prepareEngine(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataGraph& Ref,
+                   const TRange& Range, int32_t First, int32_t Last, int32_t NumCurves) {
+  TFourierParamRec P = Params;
+  P.DoInverse = Engine.Direction;
+  TTransformPrep Prep;
+  PrepareTransform(Ref, First, Last, P, Range, Prep);
+  Engine.Setup(Prep, P, NumCurves);
+  CheckMemoryForPoints(Engine.MemoryPoints);
+}
+
+}  // namespace
+
+void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                     TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  if (Source.GetCount() <= 0) throw Exception(SNoValuesToProcess);
+  const TCurveDataGraph* Ref = Source.GetCurve(0);
+  if (Engine.RealSourceList && Ref->IsComplex()) throw Exception(SRealTimeFunctionsOnly);
+  TRange Range;
+  int32_t First = -1, Last = -1;
+  if (!GetCurveProcessRange(*Ref, Range, First, Last)) throw Exception(SNoValuesToProcess);
+  const int32_t Count = std::min(Source.GetCount(), Dest.GetCount());
+  prepareEngine(Engine, Params, *Ref, Range, First, Last, Count);
+
+  Dest.AllocateAll(Engine.ResultCount, Engine.ResultComplex);
+  Dest.SetContinuousPhase(Engine.ResultPolar);
+  try {
+    Engine.AllocateWork();
+    for (int32_t i = 0; i < Count; ++i) {
+      Engine.Process(*Source.GetCurve(i), *Dest.GetCurve(i), Callback);
+      CheckProcessAborted(i, 1, Callback);
+    }
+  } catch (...) {
+    OutRange = Engine.OutRange;
+    Dest.CheckCurves();
+    throw;
+  }
+  Dest.AddHistory(Engine.HistoryText(true));
+  OutRange = Engine.OutRange;
+  Dest.CheckCurves();
+}
+
+void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataGraph& Source,
+                      TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  if (Engine.RealSourceCurve && Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
+  TRange Range;
+  int32_t First = -1, Last = -1;
+  if (!GetCurveProcessRange(Source, Range, First, Last)) return;
+  prepareEngine(Engine, Params, Source, Range, First, Last, 1);
+  Engine.AllocateWork();
+  Dest.Init(Engine.ResultCount, Engine.ResultComplex ? 1 : 0);
+  Dest.SetContinuousPhase(Engine.ResultPolar);
+  Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : TProcessProgressEvent{});
+  Dest.AddHistory(Engine.HistoryText(false));
+  OutRange = Engine.OutRange;
+  Dest.UpdateXRange();
+}
+
+}  // namespace kelo

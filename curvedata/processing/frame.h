@@ -1,0 +1,172 @@
+#pragma once
+// The common frame of the processing engines: the transform parameter record,
+// the sample-count limits, progress and abort, history texts, the preparation
+// of an equidistant work array from a curve (grounding, step statistics,
+// sample count, sampling mode) and the three samplers.
+//
+// Engines come in pairs (list routine, single-curve routine) with the same
+// arguments: parameter record, source, destination prepared by the caller,
+// out range of the result's abscissa, progress callback.
+#include <cstdint>
+#include <string>
+
+#include "foundation/core/types.h"
+
+namespace kelo {
+
+class TCurveDataBase;
+class TCurveDataGraph;
+class TCurveDataListBase;
+
+// ---------------------------------------------------------------- parameters
+
+// Normalisation codes of TFourierParamRec::Norming.
+enum : uint8_t { fn_Harmonic = 0, fn_Delta = 1, fn_Unitary = 2, fn_Natural = 3 };
+// Spectrum formats: half spectrum, full "negative - 0 - positive", full "positive cyclic".
+enum : int32_t { sf_Half = 0, sf_NegZeroPos = 1, sf_PosCyclic = 2 };
+
+struct TFourierParamRec {
+  bool UseSymWin = false;
+  uint8_t Norming = fn_Harmonic;
+  int32_t SpectrumForward = sf_Half;
+  int32_t SpectrumInverse = sf_Half;
+  bool ForwardDelay = false;
+  bool InverseModulation = false;
+  bool GndForward = false;
+  bool GndInverse = false;
+  bool UseDFT = false;
+  uint8_t DoInverse = 0;  // 0 time -> frequency, 1 frequency -> time
+  int32_t Threashold = 0;
+};
+
+bool InverseFormatAllowsGround(int32_t Format);  // formats 0 and 2
+bool ForwardFormatIsFull(int32_t Format);        // formats 1 and 2
+bool GroundingApplies(const TFourierParamRec& Params, double StartX);
+
+// ---------------------------------------------------------------- sample-count limits
+// Program-wide; the preferences set them at start. Each value set is passed
+// through FFTSizeFor and a maximum below its minimum is swapped with it.
+
+struct TSampleCountLimits {
+  int32_t LinNmin = 512;
+  int32_t LinNmax = 33554432;
+  int32_t WarpedNmin = 512;
+  int32_t WarpedNmax = 8192;
+};
+TSampleCountLimits GetSampleCountLimits();
+void SetSampleCountLimits(const TSampleCountLimits& Limits);
+
+// ---------------------------------------------------------------- progress and history
+
+// When Callback is set and Step mod Interval = 0, reports Interval steps;
+// raises "The process has been aborted" when the callback asks to stop.
+void CheckProcessAborted(int32_t Step, int32_t Interval, const TProcessProgressEvent& Callback);
+
+extern const char* const SNoValuesToProcess;      // "There are no values to process"
+extern const char* const SRealTimeFunctionsOnly;  // "Transformation works only for ..."
+
+// Sampling modes of PrepareTransform.
+enum : int32_t { sm_Direct = 0, sm_Interpolated = 1, sm_Convolved = 2 };
+
+std::string SamplingHistoryText(int32_t N, int32_t Mode);
+std::string FreqRangeHistoryText(const TRange& Range);
+std::string RangeHistoryText(const TRange& Range);
+
+// ---------------------------------------------------------------- preparation
+
+// Work-array layouts of the samplers.
+enum : int32_t { wl_Complex = 0, wl_PackedHalf = 1, wl_Real = 2 };
+
+// Everything PrepareTransform finds; Start is 0 when grounded, else Range.Min.
+struct TTransformPrep {
+  TRange Range;
+  int32_t First = 0;
+  int32_t Last = -1;
+  bool Grounded = false;
+  TRange Steps;  // Min: smallest, Max: largest step
+  bool Equidistant = false;
+  int32_t Mode = sm_Direct;
+  int32_t OutCount = 0;  // never more than N
+  int32_t N = 0;
+  double Dx = 0.0;
+  double Start = 0.0;
+};
+
+// First..Last: the point indices inside the processing range [Range.Min,
+// Range.Max]. Raises "There are no values to process" for a range that holds
+// fewer than two points, has no width or no positive step.
+void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, const TFourierParamRec& Params,
+                      const TRange& Range, TTransformPrep& Prep);
+// The same on bare scaled abscissae (X[First..Last]).
+void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
+                                const TRange& Range, TTransformPrep& Prep);
+
+// Processing range of a curve through its owner's processing window: false
+// when the window holds fewer than two points.
+bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last);
+
+// ---------------------------------------------------------------- samplers
+// Fill Work with N samples (N + 1 for the packed layout; Work must hold 2N
+// doubles for the complex and packed layouts, N for the real one). The packed
+// layout takes samples 0 and N with their full real parts: the inverse real
+// FFT then returns N times the samples with the 0 Hz value intact.
+
+void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
+                  double* Work);
+void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
+                        double* Work);
+void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
+                     double* Work);
+// By Prep.Mode.
+void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work);
+
+// The 27 tap weights of the convolving sampler, k = -13 .. 13.
+double ConvolutionTapWeight(int32_t K);
+
+// ---------------------------------------------------------------- curve helpers
+
+void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t Lo, int32_t Hi,
+                      TCurveDataBase& Curve);
+int32_t LastIndexUpTo(const TCurveDataBase& Curve, double X);
+// Raises "Abscissa non-unique in "<legend>". Please, refer to help." when two
+// neighbouring abscissae coincide or the curve has fewer than two points.
+void CheckAbscissaUnique(const TCurveDataGraph& Curve);
+
+// ---------------------------------------------------------------- engine driver
+// A transform engine: the list and single-curve routines run one through the
+// common course (processing range, preparation, memory check, sizing of the
+// destinations, per-curve sampling and transform, progress, history, ranges).
+
+class TTransformEngine {
+ public:
+  virtual ~TTransformEngine() = default;
+  uint8_t Direction = 0;        // DoInverse for the preparation: 0 time data, 1 spectrum
+  bool RealSourceList = false;  // the list form refuses a complex first curve
+  bool RealSourceCurve = false; // the single-curve form does too
+  bool FftCallbackCurve = false;  // the single-curve form hands its callback to the FFT
+  // Filled by Setup.
+  int32_t ResultCount = 0;
+  bool ResultComplex = true;
+  bool ResultPolar = false;
+  int64_t MemoryPoints = 0;  // checked before anything is allocated
+  TRange OutRange;
+
+  // Sizes from the preparation; may raise for data it cannot take.
+  virtual void Setup(const TTransformPrep& P, const TFourierParamRec& Params, int32_t NumCurves) = 0;
+  virtual void AllocateWork() = 0;
+  // Samples Src, transforms, adds ResultCount points to the sized Dst.
+  virtual void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& FftCallback) = 0;
+  virtual std::string HistoryText(bool ListForm) const = 0;
+
+ protected:
+  TTransformPrep Prep;
+  TFourierParamRec Params;
+};
+
+void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                     TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback);
+// Returns without touching Dest when the processing window holds no point.
+void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataGraph& Source,
+                      TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback);
+
+}  // namespace kelo

@@ -1,0 +1,268 @@
+#include "curvedata/processing/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "curvedata/processing/tests/transform_fixtures.h"
+
+namespace kelo {
+namespace {
+
+using test::Axis;
+using test::MessageOf;
+using test::RealCurve;
+
+void Prepare(const TCurveDataGraph& C, const TFourierParamRec& P, TTransformPrep& Prep) {
+  TRange R;
+  C.GetXRange(R);
+  PrepareTransform(C, 0, C.GetPointCount() - 1, P, R, Prep);
+}
+
+TEST(PrepareTransform, SampleCountStepAndModeOfEquidistantData) {
+  struct Case {
+    int32_t Count;
+    int32_t N;
+    double Dx;
+    int32_t Mode;
+    int32_t OutCount;
+  } Cases[] = {
+      {1024, 1024, 1.0, sm_Direct, 1024},
+      {1025, 1024, 1024.0 / 1023.0, sm_Convolved, 1024},  // G - 1 a power of two: G = 1024
+      {1000, 1024, 999.0 / 1023.0, sm_Interpolated, 1000},
+      {300, 512, 299.0 / 511.0, sm_Interpolated, 300},  // below LinNmin
+  };
+  for (const Case& T : Cases) {
+    SCOPED_TRACE(T.Count);
+    auto C = RealCurve(Axis(T.Count, 0.0, 1.0), [](double) { return 1.0; });
+    TTransformPrep P;
+    Prepare(*C, TFourierParamRec{}, P);
+    EXPECT_EQ(P.N, T.N);
+    EXPECT_NEAR(P.Dx, T.Dx, 1e-12);
+    EXPECT_EQ(P.Mode, T.Mode);
+    EXPECT_EQ(P.OutCount, T.OutCount);
+    EXPECT_TRUE(P.Equidistant);
+    EXPECT_FALSE(P.Grounded);
+  }
+}
+
+TEST(PrepareTransform, AxisBuiltFromRoundedStepsIsEquidistant) {
+  // i * 0.001 is not exactly equidistant in binary; it must still be taken directly.
+  auto C = RealCurve(Axis(1024, 0.0, 0.001), [](double) { return 1.0; });
+  TTransformPrep P;
+  Prepare(*C, TFourierParamRec{}, P);
+  EXPECT_TRUE(P.Equidistant);
+  EXPECT_EQ(P.Mode, sm_Direct);
+  EXPECT_EQ(P.N, 1024);
+}
+
+TEST(PrepareTransform, NonEquidistantDataAreCappedByTheWarpedLimit) {
+  std::vector<double> X;
+  for (int32_t i = 0; i < 3000; ++i) X.push_back(20.0 * std::pow(1000.0, i / 2999.0));
+  auto C = RealCurve(X, [](double) { return 1.0; });
+  TTransformPrep P;
+  Prepare(*C, TFourierParamRec{}, P);
+  EXPECT_FALSE(P.Equidistant);
+  EXPECT_EQ(P.N, 8192);
+  EXPECT_LE(P.OutCount, P.N);
+  EXPECT_EQ(P.Mode, sm_Convolved);  // the cap makes Dx coarser than the smallest step
+}
+
+TEST(PrepareTransform, GroundingStartsAtZeroOnlyForNonNegativeData) {
+  TFourierParamRec Gnd;
+  Gnd.GndForward = true;
+  {
+    auto C = RealCurve(Axis(512, 0.005, 1e-4), [](double) { return 1.0; });
+    TTransformPrep P;
+    Prepare(*C, Gnd, P);
+    EXPECT_TRUE(P.Grounded);
+    EXPECT_EQ(P.Start, 0.0);
+    EXPECT_EQ(P.Mode, sm_Interpolated);
+    std::vector<double> W(static_cast<size_t>(P.N));
+    SampleCurve(*C, P.N, P, wl_Real, W.data());
+    for (int32_t i = 0; i < P.N; ++i) {
+      const double T = i * P.Dx;
+      if (T < 0.005 - 1e-12) {
+        ASSERT_EQ(W[static_cast<size_t>(i)], 0.0) << i;
+      } else {
+        ASSERT_NEAR(W[static_cast<size_t>(i)], 1.0, 1e-12) << i;
+      }
+    }
+  }
+  {
+    auto C = RealCurve(Axis(512, -0.001, 1e-4), [](double) { return 1.0; });
+    TTransformPrep P;
+    Prepare(*C, Gnd, P);
+    EXPECT_FALSE(P.Grounded);
+    EXPECT_EQ(P.Start, -0.001);
+  }
+  // The inverse direction grounds only half and positive-cyclic spectra.
+  TFourierParamRec Inv;
+  Inv.DoInverse = 1;
+  Inv.GndInverse = true;
+  for (int32_t Format : {sf_Half, sf_NegZeroPos, sf_PosCyclic}) {
+    Inv.SpectrumInverse = Format;
+    EXPECT_EQ(GroundingApplies(Inv, 100.0), Format != sf_NegZeroPos);
+  }
+}
+
+TEST(PrepareTransform, LimitsAreProgramWideAndNormalised) {
+  test::LimitsGuard Guard;
+  SetSampleCountLimits(TSampleCountLimits{3000, 1000, 600, 100});
+  const TSampleCountLimits L = GetSampleCountLimits();
+  EXPECT_EQ(L.LinNmin, 1024);  // FFTSizeFor(1000), swapped below FFTSizeFor(3000)
+  EXPECT_EQ(L.LinNmax, 8192);
+  EXPECT_EQ(L.WarpedNmin, 256);
+  EXPECT_EQ(L.WarpedNmax, 1024);
+
+  // A maximum below the point count: the result never promises more points than samples.
+  SetSampleCountLimits(TSampleCountLimits{512, 1024, 512, 8192});
+  auto C = RealCurve(Axis(5000, 0.0, 1.0), [](double) { return 1.0; });
+  TTransformPrep P;
+  Prepare(*C, TFourierParamRec{}, P);
+  EXPECT_EQ(P.N, 1024);
+  EXPECT_EQ(P.Mode, sm_Convolved);
+  EXPECT_EQ(P.OutCount, 1024);
+}
+
+TEST(PrepareTransform, DirectTransformSizeIsEven) {
+  TFourierParamRec D;
+  D.UseDFT = true;
+  auto C = RealCurve(Axis(601, 0.0, 1.0), [](double) { return 1.0; });
+  TTransformPrep P;
+  Prepare(*C, D, P);
+  EXPECT_EQ(P.N, 602);
+  EXPECT_EQ(P.N % 2, 0);
+  EXPECT_LE(P.OutCount, P.N);
+}
+
+TEST(PrepareTransform, RangesWithoutValuesAreRefused) {
+  auto C = RealCurve(Axis(10, 0.0, 1.0), [](double) { return 1.0; });
+  TTransformPrep P;
+  TRange R{0.0, 9.0};
+  EXPECT_EQ(MessageOf([&] { PrepareTransform(*C, 3, 3, TFourierParamRec{}, R, P); }), SNoValuesToProcess);
+  EXPECT_EQ(MessageOf([&] { PrepareTransform(*C, -1, -1, TFourierParamRec{}, R, P); }), SNoValuesToProcess);
+  // Zero width and zero steps: no sample count can come of them.
+  auto Flat = RealCurve({2.0, 2.0, 2.0}, [](double) { return 1.0; });
+  R = TRange{2.0, 2.0};
+  EXPECT_EQ(MessageOf([&] { PrepareTransform(*Flat, 0, 2, TFourierParamRec{}, R, P); }), SNoValuesToProcess);
+}
+
+TEST(Samplers, PackedLayoutKeepsTheFullEndValues) {
+  auto C = test::ComplexCurve(Axis(513, 0.0, 1.0), [](double x) { return TComplex{x + 1.0, -x}; });
+  TTransformPrep P;
+  P.First = 0;
+  P.Last = 512;
+  std::vector<double> W(1024, -7.0);
+  SampleDirect(*C, 512, 0, 512, wl_PackedHalf, W.data());
+  EXPECT_EQ(W[0], 1.0);    // Re of sample 0, whole
+  EXPECT_EQ(W[1], 513.0);  // Re of sample N
+  EXPECT_EQ(W[2], 2.0);
+  EXPECT_EQ(W[3], -1.0);
+  EXPECT_EQ(W[1022], 512.0);
+  EXPECT_EQ(W[1023], -511.0);
+  // Points past Last are zero.
+  std::vector<double> R(8, -7.0);
+  SampleDirect(*C, 8, 510, 512, wl_Real, R.data());
+  EXPECT_EQ(R[2], 513.0);
+  EXPECT_EQ(R[3], 0.0);
+  EXPECT_EQ(R[7], 0.0);
+}
+
+TEST(Samplers, ConvolvedSamplerKeepsSlowSignals) {
+  double Sum = 0.0;
+  for (int32_t k = -13; k <= 13; ++k) {
+    EXPECT_DOUBLE_EQ(ConvolutionTapWeight(k), ConvolutionTapWeight(-k));
+    Sum += ConvolutionTapWeight(k);
+  }
+  EXPECT_EQ(ConvolutionTapWeight(0), 1.0);
+  EXPECT_NEAR(ConvolutionTapWeight(13), 0.0, 1e-15);  // sinc(5 pi), halved
+  EXPECT_GT(Sum, 0.0);
+
+  // 4097 points of a constant plus a slow sine, sampled down to 1024 points:
+  // the weights are normalised, so the constant stays and the sine passes.
+  auto F = [](double x) { return 3.0 + std::sin(2.0 * test::kPi * x / 400.0); };
+  auto C = RealCurve(Axis(4097, 0.0, 1.0), F);
+  TTransformPrep P;
+  Prepare(*C, TFourierParamRec{}, P);
+  ASSERT_EQ(P.Mode, sm_Convolved);
+  std::vector<double> W(static_cast<size_t>(P.N));
+  SampleCurve(*C, P.N, P, wl_Real, W.data());
+  for (int32_t i = 10; i < P.N - 10; ++i) ASSERT_NEAR(W[static_cast<size_t>(i)], F(i * P.Dx), 2e-3) << i;
+}
+
+TEST(Samplers, InterpolatedSamplesLieOnTheLinearInterpolation) {
+  auto C = RealCurve(Axis(1000, 0.0, 1.0), [](double x) { return 2.0 * x - 5.0; });
+  TTransformPrep P;
+  Prepare(*C, TFourierParamRec{}, P);
+  ASSERT_EQ(P.Mode, sm_Interpolated);
+  std::vector<double> W(static_cast<size_t>(P.N));
+  SampleCurve(*C, P.N, P, wl_Real, W.data());
+  for (int32_t i = 0; i < P.N; ++i) ASSERT_NEAR(W[static_cast<size_t>(i)], 2.0 * i * P.Dx - 5.0, 1e-9) << i;
+  EXPECT_NEAR(W[static_cast<size_t>(P.N - 1)], 2.0 * 999.0 - 5.0, 1e-9);  // the last sample sits on the end
+}
+
+TEST(ProcessFrame, AbortCheckReportsStepsAndRaises) {
+  int32_t Steps = 0, Calls = 0;
+  bool StopNow = false;
+  TProcessProgressEvent Cb = [&](int32_t S, bool& Abort) {
+    Steps += S;
+    ++Calls;
+    Abort = StopNow;
+  };
+  for (int32_t i = 0; i < 10; ++i) CheckProcessAborted(i, 3, Cb);
+  EXPECT_EQ(Calls, 4);  // 0, 3, 6, 9
+  EXPECT_EQ(Steps, 12);
+  StopNow = true;
+  EXPECT_EQ(MessageOf([&] { CheckProcessAborted(5, 1, Cb); }), "The process has been aborted");
+  EXPECT_NO_THROW(CheckProcessAborted(0, 1, TProcessProgressEvent{}));
+}
+
+TEST(ProcessFrame, HistoryTexts) {
+  EXPECT_EQ(SamplingHistoryText(1024, sm_Direct), "Sampled with N=1024, directly");
+  EXPECT_EQ(SamplingHistoryText(8, sm_Interpolated), "Sampled with N=8, interpolated");
+  EXPECT_EQ(SamplingHistoryText(2048, sm_Convolved), "Sampled with N=2048, convolved");
+  const std::string R = RangeHistoryText(TRange{1.0, 2.0});
+  EXPECT_EQ(R.rfind(" range= ", 0), 0u);
+  EXPECT_NE(R.find(" ... "), std::string::npos);
+}
+
+TEST(CurveHelpers, CropToRangeAddsInterpolatedEndsOnlyWhereNeeded) {
+  auto C = RealCurve({1.0, 2.0, 3.0, 4.0}, [](double x) { return 10.0 * x; });
+  TRange R{1.5, 3.0};
+  int32_t First = 0, Last = 0, Lo = 0, Hi = 0;
+  ASSERT_TRUE(C->FindIndexRangeOf(R, First, Last, Lo, Hi));
+  CropCurveToRange(R, First, Last, Lo, Hi, *C);
+  ASSERT_EQ(C->GetPointCount(), 3);
+  EXPECT_DOUBLE_EQ(C->GetX(0), 1.5);
+  EXPECT_DOUBLE_EQ(test::PointOf(*C, 0).Re, 15.0);
+  EXPECT_DOUBLE_EQ(C->GetX(1), 2.0);
+  EXPECT_DOUBLE_EQ(C->GetX(2), 3.0);
+  EXPECT_DOUBLE_EQ(test::PointOf(*C, 2).Re, 30.0);
+
+  CropCurveToRange(R, -1, -1, 0, 2, *C);
+  EXPECT_EQ(C->GetPointCount(), 0);
+}
+
+TEST(CurveHelpers, LastIndexUpTo) {
+  auto C = RealCurve({0.0, 1.0, 2.0, 3.0}, [](double) { return 0.0; });
+  EXPECT_EQ(LastIndexUpTo(*C, 1.5), 2);
+  EXPECT_EQ(LastIndexUpTo(*C, 2.0), 3);
+  EXPECT_EQ(LastIndexUpTo(*C, 10.0), 3);
+  EXPECT_EQ(LastIndexUpTo(*C, 0.0), 3);
+  EXPECT_EQ(LastIndexUpTo(*C, -1.0), 3);
+}
+
+TEST(CurveHelpers, AbscissaUniqueness) {
+  auto Good = RealCurve({0.0, 1.0, 2.0}, [](double) { return 0.0; });
+  EXPECT_NO_THROW(CheckAbscissaUnique(*Good));
+  auto Twice = RealCurve({0.0, 1.0, 1.0, 2.0}, [](double) { return 0.0; });
+  Twice->SetLegend("Mic 1");
+  EXPECT_EQ(MessageOf([&] { CheckAbscissaUnique(*Twice); }),
+            "Abscissa non-unique in \"Mic 1\". Please, refer to help.");
+  auto One = RealCurve({5.0}, [](double) { return 0.0; });
+  EXPECT_FALSE(MessageOf([&] { CheckAbscissaUnique(*One); }).empty());
+}
+
+}  // namespace
+}  // namespace kelo
