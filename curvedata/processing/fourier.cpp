@@ -1,0 +1,325 @@
+#include "curvedata/processing/fourier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/quantities.h"
+#include "foundation/core/errors.h"
+#include "foundation/math/fft.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+std::string historyLine(int32_t N, int32_t Mode, const char* Direction) {
+  return SamplingHistoryText(N, Mode) + "; " + ProcessingNames[0] + Direction;
+}
+
+// e^(-j W f) or e^(+j W t) as (cos, sin) with the sign given by the caller.
+inline void rotate(double& Re, double& Im, double Angle) {
+  if (Angle == 0.0) return;
+  const double C = std::cos(Angle), S = std::sin(Angle);
+  const double R = Re * C - Im * S;
+  Im = Re * S + Im * C;
+  Re = R;
+}
+
+// ---------------------------------------------------------------- t->f
+
+class TimeToFreqEngine : public TTransformEngine {
+ public:
+  TimeToFreqEngine() {
+    Direction = 0;
+    RealSourceList = true;
+  }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    Df = 1.0 / (P.N * P.Dx);
+    ResultCount = P.OutCount / 2;
+    ResultComplex = true;
+    MemoryPoints = int64_t{NumCurves} * ResultCount * 2 + P.N;
+    Omega = DelayOmega(P.Grounded, R.ForwardDelay, P.Range.Min);
+    Factor = NormFactor(R.Norming, false, P.Dx, P.N);
+    OutRange = TRange{Df, (P.N / 2) * Df};
+  }
+  void AllocateWork() override { Work.assign(static_cast<size_t>(Prep.N), 0.0); }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    SampleCurve(Src, Prep.N, Prep, wl_Real, Work.data());
+    RealTransform(Params.UseDFT, Prep.N / 2, 1, Work.data(), Cb);
+    for (int32_t k = 0; k < ResultCount; ++k) {
+      const double F = k * Df;
+      double Re = Work[2 * static_cast<size_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<size_t>(k) + 1];
+      rotate(Re, Im, -Omega * F);
+      Dst.AddPoint(F, Re * Factor, Im * Factor);
+    }
+  }
+  std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " t->f"); }
+
+ private:
+  std::vector<double> Work;
+  double Df = 0.0, Omega = 0.0, Factor = 1.0;
+};
+
+// ---------------------------------------------------------------- f->t
+
+class FreqToTimeEngine : public TTransformEngine {
+ public:
+  FreqToTimeEngine() { Direction = 1; }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    const int64_t Nt = 2 * int64_t{P.N};
+    Dt = 1.0 / (Nt * P.Dx);
+    ResultCount = 2 * P.OutCount;
+    ResultComplex = false;
+    MemoryPoints = int64_t{ResultCount} * NumCurves + Nt;
+    Omega = DelayOmega(P.Grounded, R.InverseModulation, P.Range.Min);
+    Factor = HalfSpectrumInverseFactor(R.Norming, P.Dx, P.N);
+    OutRange = TRange{Dt, Nt * Dt};
+  }
+  void AllocateWork() override { Work.assign(2 * static_cast<size_t>(Prep.N), 0.0); }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    SampleCurve(Src, Prep.N, Prep, wl_PackedHalf, Work.data());
+    RealTransform(Params.UseDFT, Prep.N, -1, Work.data(), Cb);
+    for (int32_t i = 0; i < ResultCount; ++i) {
+      const double T = i * Dt;
+      const double C = Omega == 0.0 ? 1.0 : std::cos(Omega * T);
+      Dst.AddPoint(T, C * Work[static_cast<size_t>(i)] * Factor, 0.0);
+    }
+  }
+  std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " f->t"); }
+
+ private:
+  std::vector<double> Work;
+  double Dt = 0.0, Omega = 0.0, Factor = 1.0;
+};
+
+// ---------------------------------------------------------------- forward complex
+
+class ForwardComplexEngine : public TTransformEngine {
+ public:
+  ForwardComplexEngine() {
+    Direction = 0;
+    FftCallbackCurve = true;
+  }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    Df = 1.0 / (P.N * P.Dx);
+    H = P.OutCount / 2;
+    ResultCount = ForwardFormatIsFull(R.SpectrumForward) ? P.OutCount : H;
+    ResultComplex = true;
+    MemoryPoints = std::max<int64_t>(2 * int64_t{P.N}, int64_t{ResultCount} * NumCurves);
+    Omega = DelayOmega(P.Grounded, R.ForwardDelay, P.Range.Min);
+    Factor = NormFactor(R.Norming, false, P.Dx, P.N);
+    OutRange = TRange{Df, P.N * Df};
+  }
+  void AllocateWork() override { Work.assign(2 * static_cast<size_t>(Prep.N), 0.0); }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    const int32_t N = Prep.N;
+    SampleCurve(Src, N, Prep, wl_Complex, Work.data());
+    double F = Factor;
+    if (Params.UseSymWin) {
+      const double Mean = ApplySymWindow(win_Hann, 2 * int64_t{N}, Work.data());
+      if (Mean > 0.0) F /= Mean;
+    }
+    ComplexTransform(Params.UseDFT, N, 1, Work.data(), Cb);
+    auto add = [&](int32_t K, double Freq) {
+      double Re = Work[2 * static_cast<size_t>(K)], Im = Work[2 * static_cast<size_t>(K) + 1];
+      rotate(Re, Im, -Omega * Freq);
+      Dst.AddPoint(Freq, Re * F, Im * F);
+    };
+    switch (Params.SpectrumForward) {
+      case sf_NegZeroPos:
+        // Written in ascending order: the negative frequencies first.
+        for (int32_t k = N - H; k < N; ++k) add(k, (k - N) * Df);
+        for (int32_t k = 0; k < H; ++k) add(k, k * Df);
+        break;
+      case sf_PosCyclic:
+        for (int32_t k = 0; k < ResultCount; ++k) add(k, k * Df);
+        break;
+      default:
+        for (int32_t k = 0; k < H; ++k) add(k, k * Df);
+        break;
+    }
+  }
+  std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " forward complex"); }
+
+ private:
+  std::vector<double> Work;
+  double Df = 0.0, Omega = 0.0, Factor = 1.0;
+  int32_t H = 0;
+};
+
+// ---------------------------------------------------------------- inverse complex
+
+class InverseComplexEngine : public TTransformEngine {
+ public:
+  InverseComplexEngine() {
+    Direction = 1;
+    FftCallbackCurve = true;
+  }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    Format = R.SpectrumInverse;
+    M = Format == sf_Half ? 2 * int64_t{P.N} : P.N;
+    if (M > (int64_t{1} << 30)) throw EYDSystem(1401);
+    ResultCount = Format == sf_Half ? 2 * P.OutCount : P.OutCount;
+    ResultComplex = true;
+    Dt = 1.0 / (M * P.Dx);
+    MemoryPoints = std::max<int64_t>(2 * M, int64_t{ResultCount} * NumCurves);
+    Omega = InverseFormatAllowsGround(Format) ? DelayOmega(P.Grounded, R.InverseModulation, P.Range.Min) : 0.0;
+    Factor = NormFactor(R.Norming, true, P.Dx, M);
+    OutRange = TRange{Dt, M * Dt};
+  }
+  void AllocateWork() override { Work.assign(2 * static_cast<size_t>(M), 0.0); }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    std::fill(Work.begin(), Work.end(), 0.0);
+    SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.data());
+    if (Format == sf_Half)
+      MirrorHalfSpectrum(M, Work.data());
+    else if (Format == sf_NegZeroPos)
+      SwapSpectrumHalves(2 * M, Work.data());
+    ComplexTransform(Params.UseDFT, M, -1, Work.data(), Cb);
+    for (int32_t i = 0; i < ResultCount; ++i) {
+      const double T = i * Dt;
+      double Re = Work[2 * static_cast<size_t>(i)] * Factor, Im = Work[2 * static_cast<size_t>(i) + 1] * Factor;
+      rotate(Re, Im, Omega * T);
+      Dst.AddPoint(T, Re, Im);
+    }
+  }
+  std::string HistoryText(bool ListForm) const override {
+    return historyLine(static_cast<int32_t>(M), Prep.Mode, ListForm ? " complex" : " inverse complex");
+  }
+
+ private:
+  std::vector<double> Work;
+  double Dt = 0.0, Omega = 0.0, Factor = 1.0;
+  int64_t M = 0;
+  int32_t Format = sf_Half;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+double DelayOmega(bool Gnd, bool Flag, double X) { return Flag && !Gnd ? kTwoPi * X : 0.0; }
+
+double NormFactor(uint8_t Norming, bool Inverse, double StepArg, int64_t N) {
+  const double DN = static_cast<double>(std::max<int64_t>(N, 1));
+  switch (Norming) {
+    case fn_Natural: return StepArg;
+    case fn_Harmonic: return Inverse ? 1.0 : 1.0 / DN;
+    case fn_Delta: return Inverse ? 1.0 / DN : 1.0;
+    case fn_Unitary: return 1.0 / std::sqrt(DN);
+    default: return 1.0;
+  }
+}
+
+double HalfSpectrumInverseFactor(uint8_t Norming, double Df, int64_t N) {
+  return 2.0 * NormFactor(Norming, true, Df, 2 * N);
+}
+
+double ApplySymWindow(int32_t Window, int64_t Count, double* Data) {
+  if (Count < 1) return 0.0;
+  const int64_t M = Count / 2;
+  if (M < 2) return 1.0;  // one sample: no window shape to apply
+  double Sum = 0.0;
+  for (int64_t i = 0; i < M; ++i) {
+    const double W = WindowFunction(Window, static_cast<double>(i) / static_cast<double>(M - 1));
+    Data[2 * i] *= W;
+    Data[2 * i + 1] *= W;
+    Sum += W;
+  }
+  return Sum / static_cast<double>(M);
+}
+
+void MirrorHalfSpectrum(int64_t M, double* Data) {
+  for (int64_t i = 1; i <= M / 2; ++i) {
+    Data[2 * (M - i)] = Data[2 * i];
+    Data[2 * (M - i) + 1] = -Data[2 * i + 1];
+  }
+}
+
+void SwapSpectrumHalves(int64_t Count, double* Data) {
+  const int64_t H = Count / 2;
+  std::swap_ranges(Data, Data + H, Data + H);
+}
+
+// The direct transforms take any size; the FFT gives the same values faster
+// wherever the size allows it.
+void RealTransform(bool /*UseDFT*/, int64_t K, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {
+  if (IsPowerOfTwo(K) || K == 1)
+    RealFFT(K, Sign, Data, Callback);
+  else
+    RealDFT(K, Sign, Data, Callback);
+}
+
+void ComplexTransform(bool /*UseDFT*/, int64_t M, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {
+  if (IsPowerOfTwo(M) || M == 1)
+    ComplexFFT(M, Sign, Data, Callback);
+  else
+    ComplexDFT(M, Sign, Data, Callback);
+}
+
+// ---------------------------------------------------------------------------
+// Routines
+
+void FourierListTimeToFreq(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                           TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  TimeToFreqEngine E;
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierCurveTimeToFreq(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
+                            TRange& OutRange, const TProcessProgressEvent& Callback) {
+  TimeToFreqEngine E;
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierListFreqToTime(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                           TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  FreqToTimeEngine E;
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierCurveFreqToTime(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
+                            TRange& OutRange, const TProcessProgressEvent& Callback) {
+  FreqToTimeEngine E;
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierListForwardComplex(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                               TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  ForwardComplexEngine E;
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierCurveForwardComplex(const TFourierParamRec& Params, const TCurveDataGraph& Source,
+                                TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  ForwardComplexEngine E;
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierListInverseComplex(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                               TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  InverseComplexEngine E;
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void FourierCurveInverseComplex(const TFourierParamRec& Params, const TCurveDataGraph& Source,
+                                TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  InverseComplexEngine E;
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+}  // namespace kelo
