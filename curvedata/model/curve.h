@@ -61,8 +61,10 @@ class TCurveDataBase {
   // The raw value: (value, 0) for a real curve. An index outside the value
   // capacity gives (0, 0).
   virtual void GetPoint(int32_t Index, TComplex& V) const;
-  // Raw value linearly interpolated at (scaled) abscissa X; outside the range
-  // zero, or with Extrapolate the first / last raw value.
+  // The stored value linearly interpolated at the (scaled) abscissa X; at or
+  // beyond the last point its value; outside [GetXMin, GetXMax] zero, or with
+  // Extrapolate the first / last value. Inside the range of a curve without
+  // points (the empty range) IndexAt raises EYDSystem 984.
   virtual void GetValueAt(bool Extrapolate, TComplex& V, double X) const;
   // Trims both arrays to Count.
   virtual void Changed();
@@ -209,7 +211,11 @@ class TCurveDataBase {
 
   // ---- writing in a display quantity ----
   // Stores at Index the abscissa X and the raw value that shows Value in
-  // Quantity (Part 1 or 2 of a two-part quantity) under the present scaling.
+  // Quantity (Part 1 or 2 of a two-part quantity) under the present scaling
+  // (without window weights). Phases are written only into polar curves, real
+  // and imaginary parts only into the others; Part 2 of quantities 7 to 9 is
+  // the phase. Nothing is written while the amplification factor is zero.
+  // EYDSystem 612 for an index outside the capacity.
   void SetDisplayValue(int32_t Quantity, int32_t Part, int32_t Index, double X, double Value);
 
  protected:
