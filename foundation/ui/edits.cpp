@@ -611,20 +611,11 @@ bool TYDNEdit::IsValid(bool Quiet) {
 
 double TYDNEdit::GetValueOrZero() {
   double v = 0;
-  if (FIsInteger) {
-    int32_t i = 0;
-    return TryGetInteger(i, true) ? i : 0.0;
-  }
   return TryGetValue(v, true) ? v : 0.0;
 }
 
 int32_t TYDNEdit::GetIntegerOrZero() {
   int32_t v = 0;
-  if (!FIsInteger) {
-    double d = 0;
-    if (!TryGetValue(d, true)) return 0;
-    return static_cast<int32_t>(RoundEven(std::clamp(d, -2147483647.0, 2147483647.0)));
-  }
   return TryGetInteger(v, true) ? v : 0;
 }
 

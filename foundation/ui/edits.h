@@ -178,7 +178,11 @@ class TYDNEdit : public TYDCustomEdit {
   TSpinDirection AA_Direction() const { return FDirection; }
   void SetAA_Direction(TSpinDirection D);
   bool AA_EditorEnabled() const { return FEditorEnabled; }
-  void SetAA_EditorEnabled(bool V) { FEditorEnabled = V; }
+  // False also refuses dropped text.
+  void SetAA_EditorEnabled(bool V) {
+    FEditorEnabled = V;
+    setAcceptDrops(V);
+  }
   bool AA_IsInteger() const { return FIsInteger; }
   void SetAA_IsInteger(bool V) { FIsInteger = V; }
   TColor FlatButtonColor = 0x80000000 | 15;  // button face
@@ -201,6 +205,7 @@ class TYDNEdit : public TYDCustomEdit {
   // The twin for integer edits; raises EYDSystem 1330 on a real edit.
   bool TryGetInteger(int32_t& Value, bool Quiet);
   bool IsValid(bool Quiet);
+  // Quiet reads giving 0 for an invalid text (same kind rule as the reads).
   double GetValueOrZero();
   int32_t GetIntegerOrZero();
 

@@ -207,6 +207,19 @@ TEST_F(NEditTest, ReadOfTheWrongKindIsASystemError) {
   } catch (const EYDSystem& e) {
     EXPECT_EQ(e.Code, 1330);
   }
+  EXPECT_THROW(integer.GetValueOrZero(), EYDSystem);
+  EXPECT_THROW(real.GetIntegerOrZero(), EYDSystem);
+  real.SetLimits(0, 10);
+  integer.SetLimits(0, 10);
+  real.setText("2.5");
+  integer.setText("4");
+  EXPECT_EQ(real.GetValueOrZero(), 2.5);
+  EXPECT_EQ(integer.GetIntegerOrZero(), 4);
+  real.setText("11");
+  integer.setText("x");
+  EXPECT_EQ(real.GetValueOrZero(), 0.0);
+  EXPECT_EQ(integer.GetIntegerOrZero(), 0);
+  EXPECT_TRUE(Modals.empty());
 }
 
 TEST_F(NEditTest, SetValueWritesUnclampedAndTellsTheLimits) {
