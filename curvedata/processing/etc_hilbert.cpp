@@ -1,0 +1,343 @@
+#include "curvedata/processing/etc_hilbert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/quantities.h"
+#include "curvedata/processing/fourier.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/math/fft.h"
+#include "foundation/math/numeric.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kRadToDegF = 57.295779513082320877;
+
+std::string historyLine(int32_t N, int32_t Mode, int32_t NameIndex, const std::string& Direction) {
+  return SamplingHistoryText(N, Mode) + "; " + ProcessingNames[NameIndex] + Direction;
+}
+
+// ---------------------------------------------------------------- ETC from a spectrum
+
+class EtcSpectrumEngine : public TTransformEngine {
+ public:
+  EtcSpectrumEngine() { Direction = 1; }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    const int64_t Nt = 2 * int64_t{P.N};
+    Dt = 1.0 / (Nt * P.Dx);
+    ResultCount = 2 * P.OutCount;
+    ResultComplex = true;
+    MemoryPoints = 2 * Nt + int64_t{ResultCount} * NumCurves;
+    Omega = DelayOmega(P.Grounded, R.InverseModulation, P.Range.Min);
+    Factor = HalfSpectrumInverseFactor(R.Norming, P.Dx, P.N);
+    OutRange = TRange{Dt, Nt * Dt};
+  }
+  void AllocateWork() override {
+    A.assign(2 * static_cast<size_t>(Prep.N), 0.0);
+    B.assign(2 * static_cast<size_t>(Prep.N), 0.0);
+  }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    SampleCurve(Src, Prep.N, Prep, wl_PackedHalf, A.data());
+    A[0] = A[1] = 0.0;  // the analytic signal has no value at 0 Hz and at the top
+    QuadratureFromPacked(Prep.N, A.data(), B.data());
+    RealTransform(Params.UseDFT, Prep.N, -1, A.data(), Cb);
+    RealTransform(Params.UseDFT, Prep.N, -1, B.data(), Cb);
+    for (int32_t i = 0; i < ResultCount; ++i) {
+      const double T = i * Dt;
+      double Re = A[static_cast<size_t>(i)] * Factor, Im = B[static_cast<size_t>(i)] * Factor;
+      if (Omega != 0.0) {
+        const double C = std::cos(Omega * T), S = std::sin(Omega * T);
+        const double R = Re * C - Im * S;
+        Im = Re * S + Im * C;
+        Re = R;
+      }
+      Dst.AddPoint(T, Re, Im);
+    }
+  }
+  std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, 1, " f->t"); }
+
+ private:
+  std::vector<double> A, B;
+  double Dt = 0.0, Omega = 0.0, Factor = 1.0;
+};
+
+// ---------------------------------------------------------------- ETC from a time response
+
+class EtcTimeEngine : public TTransformEngine {
+ public:
+  EtcTimeEngine() { Direction = 0; }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    H = P.N / 2;
+    ResultCount = P.OutCount;
+    ResultComplex = true;
+    MemoryPoints = 2 * int64_t{P.N} + int64_t{ResultCount} * NumCurves;
+    OutRange = TRange{P.Dx, P.N * P.Dx};
+  }
+  void AllocateWork() override {
+    A.assign(static_cast<size_t>(Prep.N), 0.0);
+    B.assign(static_cast<size_t>(Prep.N), 0.0);
+  }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    SampleCurve(Src, Prep.N, Prep, wl_Real, A.data());
+    RealTransform(Params.UseDFT, H, 1, A.data(), Cb);
+    // A keeps its 0 Hz and top entries: the real part reproduces the samples.
+    QuadratureFromPacked(H, A.data(), B.data());
+    RealTransform(Params.UseDFT, H, -1, A.data(), Cb);
+    RealTransform(Params.UseDFT, H, -1, B.data(), Cb);
+    const double Scale = 1.0 / static_cast<double>(H);
+    for (int32_t i = 0; i < ResultCount; ++i)
+      Dst.AddPoint(Prep.Start + i * Prep.Dx, A[static_cast<size_t>(i)] * Scale, B[static_cast<size_t>(i)] * Scale);
+  }
+  std::string HistoryText(bool ListForm) const override {
+    return historyLine(Prep.N, Prep.Mode, 1, ListForm ? " t->f->t, N=" + std::to_string(Prep.N) : " t->f->t");
+  }
+
+ private:
+  std::vector<double> A, B;
+  int32_t H = 0;
+};
+
+// ---------------------------------------------------------------- Hilbert
+
+class HilbertEngine : public TTransformEngine {
+ public:
+  explicit HilbertEngine(bool FromTime) : fromTime(FromTime) {
+    Direction = FromTime ? 0 : 1;
+    RealSourceList = RealSourceCurve = FromTime;
+  }
+  void Setup(const TTransformPrep& P, const TFourierParamRec& R, int32_t NumCurves) override {
+    Prep = P;
+    Params = R;
+    ResultComplex = true;
+    ResultPolar = true;
+    if (fromTime) {
+      K = P.N / 2;
+      Df = 1.0 / (P.N * P.Dx);
+      ResultCount = P.OutCount / 2;
+      Factor = NormFactor(R.Norming, false, P.Dx, P.N);
+      OutRange = TRange{Df, K * Df};
+      FreqStart = 0.0;
+    } else {
+      K = P.N;
+      Df = P.Dx;
+      ResultCount = P.OutCount;
+      OutRange = TRange{Df, K * Df};
+      FreqStart = P.Start;
+    }
+    MemoryPoints = 2 * int64_t{ResultCount} * NumCurves + 2 * K;
+  }
+  void AllocateWork() override {
+    Work.assign(2 * static_cast<size_t>(K), 0.0);
+    Mag.assign(static_cast<size_t>(K), 0.0);
+    Phase.assign(static_cast<size_t>(K), 0.0);
+  }
+  void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    if (fromTime) {
+      SampleCurve(Src, Prep.N, Prep, wl_Real, Work.data());
+      RealTransform(Params.UseDFT, K, 1, Work.data(), Cb);
+      Mag[0] = std::fabs(Work[0]) * std::fabs(Factor);
+      for (int64_t i = 1; i < K; ++i) Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]) * std::fabs(Factor);
+    } else {
+      // The full 0 Hz value gives its magnitude; the packed layout would keep its real part only.
+      SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.data());
+      for (int64_t i = 0; i < K; ++i) Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]);
+    }
+    MinimumPhaseDeg(K, Mag.data(), Work.data(), Phase.data());
+    for (int32_t i = 0; i < ResultCount; ++i)
+      Dst.AddPoint(FreqStart + i * Df, Mag[static_cast<size_t>(i)], Phase[static_cast<size_t>(i)]);
+  }
+  std::string HistoryText(bool) const override {
+    return historyLine(Prep.N, Prep.Mode, 2, fromTime ? " t->f->t->f" : " f->t->f");
+  }
+
+ private:
+  bool fromTime;
+  std::vector<double> Work, Mag, Phase;
+  int64_t K = 0;
+  double Df = 0.0, Factor = 1.0, FreqStart = 0.0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Kernels
+
+void QuadratureFromPacked(int64_t N, const double* A, double* B) {
+  B[0] = B[1] = 0.0;
+  for (int64_t i = 1; i < N; ++i) {
+    B[2 * i] = A[2 * i + 1];
+    B[2 * i + 1] = -A[2 * i];
+  }
+}
+
+void MinimumPhaseDeg(int64_t K, const double* Mag, double* Work, double* PhaseDeg) {
+  double Mmax = 0.0;
+  for (int64_t i = 0; i < K; ++i) Mmax = std::max(Mmax, Mag[i]);
+  if (!(Mmax > 0.0) || !std::isfinite(Mmax)) throw Exception(SNoValuesToProcess);
+  if (K < 2) {
+    for (int64_t i = 0; i < K; ++i) PhaseDeg[i] = 0.0;
+    return;
+  }
+  // Log magnitude spectrum. The 0 Hz entry carries its own level and the top
+  // entry repeats the last bin, so neither end bends the phase.
+  auto logMag = [&](int64_t i) { return std::log(Mag[i] / Mmax + 1e-6); };
+  Work[0] = logMag(0);
+  Work[1] = logMag(K - 1);
+  for (int64_t i = 1; i < K; ++i) {
+    Work[2 * i] = logMag(i);
+    Work[2 * i + 1] = 0.0;
+  }
+  RealTransform(false, K, -1, Work, {});  // real cepstrum, times K
+  // Fold onto the upper half: its transform is the conjugate of the minimum-phase
+  // log spectrum, hence the sign of the phase below.
+  const double DK = static_cast<double>(K);
+  for (int64_t n = 0; n < 2 * K; ++n) {
+    if (n < K)
+      Work[n] = 0.0;
+    else if (n == K)
+      Work[n] /= DK;
+    else
+      Work[n] *= 2.0 / DK;
+  }
+  RealTransform(false, K, 1, Work, {});
+  PhaseDeg[0] = 0.0;
+  for (int64_t i = 1; i < K; ++i) PhaseDeg[i] = -Work[2 * i + 1] * kRadToDegF;
+}
+
+// ---------------------------------------------------------------------------
+// Routines
+
+void EtcListFromSpectrum(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                         TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  EtcSpectrumEngine E;
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void EtcCurveFromSpectrum(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
+                          TRange& OutRange, const TProcessProgressEvent& Callback) {
+  EtcSpectrumEngine E;
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void EtcListFromTime(const TFourierParamRec& Params, const TCurveDataListBase& Source, TCurveDataListBase& Dest,
+                     TRange& OutRange, const TProcessProgressEvent& Callback) {
+  EtcTimeEngine E;
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void EtcCurveFromTime(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
+                      TRange& OutRange, const TProcessProgressEvent& Callback) {
+  EtcTimeEngine E;
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void HilbertListFromSpectrum(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                             TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  HilbertEngine E(false);
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void HilbertCurveFromSpectrum(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
+                              TRange& OutRange, const TProcessProgressEvent& Callback) {
+  HilbertEngine E(false);
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void HilbertListFromTime(const TFourierParamRec& Params, const TCurveDataListBase& Source,
+                         TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  HilbertEngine E(true);
+  RunEngineOnList(E, Params, Source, Dest, OutRange, Callback);
+}
+
+void HilbertCurveFromTime(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
+                          TRange& OutRange, const TProcessProgressEvent& Callback) {
+  HilbertEngine E(true);
+  RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
+}
+
+// ---------------------------------------------------------------------------
+// Decay spectrum
+
+void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierParamRec& Params,
+                         TCurveDataGraph& Source, TRange& OutRange, TCurveDataListBase& Dest,
+                         const TProcessProgressEvent& Callback) {
+  if (Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
+  TRange Range;
+  int32_t First = -1, Last = -1;
+  if (!GetCurveProcessRange(Source, Range, First, Last)) throw Exception(SNoValuesToProcess);
+  TFourierParamRec P = Params;
+  P.DoInverse = 0;
+  TTransformPrep Prep;
+  PrepareTransform(Source, First, Last, P, Range, Prep);
+
+  const int32_t NumCurves = std::min(std::max(Decay.NumCurves, 0), Dest.GetCount());
+  if (NumCurves <= 0) throw Exception(SNoValuesToProcess);
+  const int32_t N = Prep.N;
+  const int32_t Points = Prep.OutCount / 2;
+  const double Df = 1.0 / (N * Prep.Dx);
+  CheckMemoryForPoints(int64_t{NumCurves} * Points * 2 + N);
+  Dest.AllocateAll(Points, true);
+  Dest.SetContinuousPhase(false);
+
+  const double L = ApplyTaperFactor(std::max(Decay.RaiseTime, 0.0));
+  const double Sign = Decay.InvertYAxis ? -1.0 : 1.0;
+  const double Omega = DelayOmega(Prep.Grounded, P.ForwardDelay, Range.Min);
+  const double Factor = NormFactor(P.Norming, false, Prep.Dx, N);
+  const TProcWinRec SavedWindow = Source.ProcessWindow;
+  const TRange Out{Df, (N / 2) * Df};
+
+  auto finish = [&]() {
+    Source.SetProcessWindow(SavedWindow);
+    OutRange = Out;
+    Dest.CheckCurves();
+  };
+  try {
+    std::vector<double> Work(static_cast<size_t>(N), 0.0);
+    for (int32_t i = 0; i < NumCurves; ++i) {
+      const double Pos = ScaleSampleValueInRange(st_Linear, i, NumCurves, 1.0, 0.0, Range);
+      TProcWinRec W;
+      W.Active = true;
+      W.Kind = 0;
+      W.LowerA = Pos - L;
+      W.LowerB = Pos;
+      W.LowerSoft = L > 0.0;
+      Source.SetProcessWindow(W);
+      TCurveDataGraph* D = Dest.GetCurve(i);
+      D->SetParamValue(Sign * Pos);
+      D->StoreParamValue();
+
+      SampleCurve(Source, N, Prep, wl_Real, Work.data());
+      RealTransform(false, N / 2, 1, Work.data(), Callback);
+      for (int32_t k = 0; k < Points; ++k) {
+        const double F = k * Df;
+        double Re = Work[2 * static_cast<size_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<size_t>(k) + 1];
+        if (Omega != 0.0) {
+          const double C = std::cos(Omega * F), S = -std::sin(Omega * F);
+          const double R = Re * C - Im * S;
+          Im = Re * S + Im * C;
+          Re = R;
+        }
+        D->AddPoint(F, Re * Factor, Im * Factor);
+      }
+      CheckProcessAborted(i, 1, Callback);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  Dest.AddHistory(SamplingHistoryText(N, Prep.Mode) + "; " + ProcessingNames[3]);
+}
+
+}  // namespace kelo
