@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QEnterEvent>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -471,7 +472,26 @@ void TYDNEdit::ArrangeButtons() {
   else FSpin->setGeometry(std::max(0, W - w - 1), 1, w, h);
 }
 
+void TYDNEdit::UpdateSpinLook(bool Hot) {
+  if (FSpin == nullptr) return;
+  QPalette p = FSpin->palette();
+  p.setColor(QPalette::Button, Hot ? ToQColor(FlatButtonColor) : palette().color(QPalette::Base));
+  FSpin->setPalette(p);
+  for (QToolButton* b : {FSpin->Up(), FSpin->Down()}) b->setAutoRaise(!Hot);
+}
+
+void TYDNEdit::enterEvent(QEnterEvent* E) {
+  TYDCustomEdit::enterEvent(E);
+  UpdateSpinLook(true);
+}
+
+void TYDNEdit::leaveEvent(QEvent* E) {
+  TYDCustomEdit::leaveEvent(E);
+  UpdateSpinLook(hasFocus());
+}
+
 void TYDNEdit::UpdateDisplay() {
+  UpdateSpinLook(hasFocus() || underMouse());
   if (FSpin == nullptr || !FShowButtons) {
     setTextMargins(2, 0, 2, 0);
     return;

@@ -185,7 +185,8 @@ class TYDNEdit : public TYDCustomEdit {
   }
   bool AA_IsInteger() const { return FIsInteger; }
   void SetAA_IsInteger(bool V) { FIsInteger = V; }
-  TColor FlatButtonColor = 0x80000000 | 15;  // button face
+  // The spin buttons' colour while the edit is hot (mouse over it) or focused.
+  TColor FlatButtonColor = clSystemColor | 15;  // button face
   // The spin control (for layout and tests).
   QWidget* SpinControl() const;
 
@@ -239,6 +240,8 @@ class TYDNEdit : public TYDCustomEdit {
   void wheelEvent(QWheelEvent* E) override;
   void resizeEvent(QResizeEvent* E) override;
   void contextMenuEvent(QContextMenuEvent* E) override;
+  void enterEvent(QEnterEvent* E) override;
+  void leaveEvent(QEvent* E) override;
   void FollowState(bool Enabled, bool Visible) override;
 
  private:
@@ -247,6 +250,7 @@ class TYDNEdit : public TYDCustomEdit {
   void FinishSpin(bool Result, double X, bool Fire);
   void ArrangeButtons();
   void UpdateUnitLabel();
+  void UpdateSpinLook(bool Hot);
 
   TNumEditFormat FFormat;
   QPointer<QLabel> FUnitLabel;

@@ -14,6 +14,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
@@ -439,6 +440,20 @@ TEST_F(NEditTest, SpinButtonsStep) {
   EXPECT_EQ(e->text(), "5");  // one up, one down
   buttons[0]->click();
   EXPECT_NE(e->text(), "5");
+
+  // Focused (or hot) edits show their buttons in the flat-button colour.
+  auto* other = new QLineEdit(&w);
+  e->move(100, 100);  // away from the pointer
+  w.resize(300, 200);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  e->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(e->SpinControl()->palette().color(QPalette::Button), ToQColor(e->FlatButtonColor));
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(e->SpinControl()->palette().color(QPalette::Button), e->palette().color(QPalette::Base));
 }
 
 TEST_F(NEditTest, KeyFilter) {
