@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "foundation/core/global.h"
+#include "foundation/core/utils.h"
 
 namespace kelo {
 
@@ -215,6 +216,9 @@ void ReadFontStylesIni(const TIniFile& ini, const std::string& section, const st
   }
   styles = result;
 }
+
+void SaveEditorFont(TIniFile& ini) { SaveEditorFont(ini, EditorFontDefault()); }
+void LoadEditorFont(const TIniFile& ini) { LoadEditorFont(ini, EditorFontDefault()); }
 
 T3Vector DefaultBalloonViewRotation() { return T3Vector{-60.0, 0.0, 0.0}; }
 

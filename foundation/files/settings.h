@@ -72,6 +72,10 @@ void LoadEditorFont(const TIniFile& ini, FontRec& f) {
       static_cast<decltype(f.BkColor)>(ini.ReadInteger("Program", "DocFontBkColor", static_cast<int32_t>(f.BkColor)));
 }
 
+// The program-wide editor font (EditorFontDefault of foundation/core/utils.h).
+void SaveEditorFont(TIniFile& ini);
+void LoadEditorFont(const TIniFile& ini);
+
 // Curve defaults of section "Graphs": any record with the five fields
 // CurveNameStub, CurveDrawType, CurveSelDrawLimit, LegendsDrawLimit, CopyCurveTextModus.
 template <class Defaults>

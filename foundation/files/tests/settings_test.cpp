@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "foundation/core/global.h"
+#include "foundation/core/utils.h"
 
 namespace fs = std::filesystem;
 using namespace kelo;
@@ -170,6 +171,22 @@ TEST_F(SettingsTest, EditorFontAndCurveDefaultsThroughTheirRecords) {
   EXPECT_EQ(back.CurveNameStub, "Curve");
   EXPECT_EQ(back.LegendsDrawLimit, 5);
   EXPECT_EQ(ini.ReadInteger("Graphs", "CurveDrawType", -1), 0);
+}
+
+TEST_F(SettingsTest, ProgramEditorFontRoundTrip) {
+  TIniFile ini = localIni();
+  const TEditorFontRec saved = EditorFontDefault();
+  EditorFontDefault().Name = "DejaVu Sans Mono";
+  EditorFontDefault().Style = fsBold | fsStrikeOut;
+  SaveEditorFont(ini);
+  EXPECT_EQ(ini.ReadString("Program", "DocFontStyle", ""), "0,3");
+  EditorFontDefault() = TEditorFontRec{};
+  LoadEditorFont(ini);
+  EXPECT_EQ(EditorFontDefault().Name, "DejaVu Sans Mono");
+  EXPECT_EQ(EditorFontDefault().Style, fsBold | fsStrikeOut);
+  EXPECT_EQ(EditorFontDefault().BkColor, clNone) << "no background colour survives the round trip";
+  EXPECT_EQ(EditorFontDefault().Color, clWindowText);
+  EditorFontDefault() = saved;
 }
 
 TEST_F(SettingsTest, BalloonViewRotation) {
