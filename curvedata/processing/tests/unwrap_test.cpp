@@ -1,0 +1,189 @@
+#include "curvedata/processing/unwrap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "curvedata/processing/tests/phase_fixtures.h"
+
+namespace kelo {
+namespace {
+
+using namespace phasetest;
+
+struct Parts {
+  std::vector<double> Re, Im;
+  void Add(double Mag, double Deg) {
+    Re.push_back(Mag * std::cos(Deg * kDeg));
+    Im.push_back(Mag * std::sin(Deg * kDeg));
+  }
+  // Exact parts, for values on the axes.
+  void AddExact(double R, double I) {
+    Re.push_back(R);
+    Im.push_back(I);
+  }
+  std::vector<double> Unwrap() const {
+    std::vector<double> P(Re.size(), -999.0);
+    EXPECT_TRUE(UnwrapPhaseDeg(static_cast<int32_t>(Re.size()), Re, Im, P));
+    return P;
+  }
+};
+
+void ExpectPhases(const std::vector<double>& Got, const std::vector<double>& Want, double Tol = 1e-9) {
+  ASSERT_EQ(Got.size(), Want.size());
+  for (size_t i = 0; i < Want.size(); ++i) EXPECT_NEAR(Got[i], Want[i], Tol) << "point " << i;
+}
+
+TEST(UnwrapPhaseDeg, FollowsThreeTurnsInBothDirections) {
+  for (double Dir : {1.0, -1.0}) {
+    Parts P;
+    for (int k = 0; k <= 108; ++k) P.Add(1.0 + 0.001 * k, Dir * 10.0 * k);
+    const auto Ph = P.Unwrap();
+    for (size_t k = 0; k < Ph.size(); ++k) EXPECT_NEAR(Ph[k], Dir * 10.0 * static_cast<double>(k), 1e-9) << k;
+  }
+}
+
+TEST(UnwrapPhaseDeg, WeakPointsTakeTheBoundaryTheyLieOn) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<double, double>> Points;  // magnitude, degrees
+    std::vector<double> Want;
+  } Cases[] = {
+      {"zero between a wrap up", {{1, 170}, {0, 0}, {1, -170}}, {170, 180, 190}},
+      {"zero between a wrap down", {{1, -170}, {0, 0}, {1, 170}}, {-170, -180, -190}},
+      {"run of zeros between a wrap", {{1, 160}, {1, 170}, {0, 0}, {0, 0}, {1, -170}, {1, -160}},
+       {160, 170, 180, 180, 190, 200}},
+      {"zero without a wrap", {{1, 10}, {0, 0}, {1, 20}}, {10, 0, 20}},
+      {"zeros at the start", {{0, 0}, {0, 0}, {1, 100}, {1, 120}}, {0, 0, 100, 120}},
+      {"zeros at the end", {{1, 170}, {1, -170}, {0, 0}, {0, 0}}, {170, 190, 360, 360}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Parts P;
+    for (auto [M, D] : C.Points) P.Add(M, D);
+    ExpectPhases(P.Unwrap(), C.Want);
+  }
+}
+
+TEST(UnwrapPhaseDeg, ExactHalfTurnsFollowTheLastDirection) {
+  // Values on the axes, so that the jumps are exactly 180 degrees.
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<double, double>> Points;  // re, im
+    std::vector<double> Want;
+  } Cases[] = {
+      {"a first step down to -180 counts one turn up", {{1, 0}, {-1, -0.0}}, {0, 180}},
+      {"and stays continuous on the way back", {{1, 0}, {-1, -0.0}, {1, 0}}, {0, 180, 360}},
+      {"a first step up stays", {{0, -1}, {0, 1}}, {-90, 90}},
+      {"after a turn up", {{-1, 0.1}, {-1, -0.1}, {0, 1}, {0, -1}}, {}},
+      {"across a zero", {{0, 1}, {0, 0}, {0, -1}}, {90, 180, 270}},
+      {"+180 and -180 alternating", {{-1, 0.0}, {-1, -0.0}, {-1, 0.0}, {-1, -0.0}}, {180, 180, 180, 180}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Parts P;
+    for (auto [R, I] : C.Points) P.AddExact(R, I);
+    const auto Ph = P.Unwrap();
+    if (!C.Want.empty()) ExpectPhases(Ph, C.Want);
+    for (size_t k = 1; k < Ph.size(); ++k) EXPECT_LE(std::fabs(Ph[k] - Ph[k - 1]), 180.0 + 1e-9) << k;
+  }
+  // After a turn down, a half turn down from 0 to -180 goes on downwards
+  // (with no turn yet it would go up to +180).
+  Parts P;
+  for (auto [R, I] : std::vector<std::pair<double, double>>{{0, -1}, {-1, -0.0}, {0, 1}, {1, 0}, {-1, -0.0}})
+    P.AddExact(R, I);
+  ExpectPhases(P.Unwrap(), {-90, -180, -270, -360, -540});
+}
+
+TEST(UnwrapPhaseDeg, ZerosAndEmptyInput) {
+  std::vector<double> Re(5, 0.0), Im(5, 0.0), Ph(5, 7.0);
+  EXPECT_TRUE(UnwrapPhaseDeg(5, Re, Im, Ph));
+  for (double p : Ph) EXPECT_EQ(p, 0.0);
+
+  std::vector<double> Untouched{3.0};
+  EXPECT_FALSE(UnwrapPhaseDeg(0, Re, Im, Untouched));
+  EXPECT_FALSE(UnwrapPhaseDeg(-1, Re.data(), Im.data(), Untouched.data()));
+  EXPECT_EQ(Untouched[0], 3.0);
+
+  Parts One;
+  One.Add(2, -135);
+  ExpectPhases(One.Unwrap(), {-135});
+}
+
+// A random walk of the phase with steps below a quarter turn and scattered runs
+// of zeros: every strong point must come out as its true phase, and the weak
+// points never a turn away from their neighbours.
+TEST(UnwrapPhaseDeg, RandomWalkWithZerosKeepsTheTruePhase) {
+  std::mt19937 Rng(12345);
+  std::uniform_real_distribution<double> Step(-85.0, 85.0), Mag(0.5, 3.0), U(0.0, 1.0);
+  for (int Trial = 0; Trial < 50; ++Trial) {
+    Parts P;
+    std::vector<double> Truth;
+    std::vector<bool> Zero;
+    double Phase = 360.0 * U(Rng) - 180.0;
+    for (int k = 0; k < 400; ++k) {
+      const bool IsZero = k > 0 && U(Rng) < 0.08;  // a zero does not move the phase
+      P.Add(IsZero ? 0.0 : Mag(Rng), Phase);
+      Truth.push_back(Phase);
+      Zero.push_back(IsZero);
+      if (!IsZero) Phase += Step(Rng);
+    }
+    const auto Ph = P.Unwrap();
+    const double Shift = Ph[0] - Truth[0];
+    EXPECT_NEAR(std::remainder(Shift, 360.0), 0.0, 1e-6);
+    for (size_t k = 0; k < Ph.size(); ++k) {
+      if (!Zero[k]) {
+        ASSERT_NEAR(Ph[k] - Truth[k], Shift, 1e-6) << "trial " << Trial << " point " << k;
+      }
+      if (k > 0) {
+        ASSERT_LE(std::fabs(Ph[k] - Ph[k - 1]), 270.0) << "trial " << Trial << " point " << k;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- curves
+
+TEST(GetContinuousPhaseVector, OrdinaryComplexCurveIsUnwrapped) {
+  // e^(-j 2 pi f T) over three turns.
+  const double T = 1e-3;
+  auto C = ComplexCurve(Axis(301, 0.0, 10.0), [&](double f) {
+    return TComplex{std::cos(-2 * kPi * f * T), std::sin(-2 * kPi * f * T)};
+  });
+  TZahlVector Ph;
+  GetContinuousPhaseVector(*C, Ph, 0.0);
+  ASSERT_EQ(Ph.size(), 301u);
+  for (int i = 0; i < 301; ++i) EXPECT_NEAR(Ph[static_cast<size_t>(i)], -360.0 * i * 10.0 * T, 0.5) << i;
+  EXPECT_GT(Ph[0], -360.0);
+  EXPECT_LT(Ph[0], 360.0);
+
+  // Up to an abscissa: one point beyond it, the rest untouched.
+  TZahlVector Part(301, 42.0);
+  GetContinuousPhaseVector(*C, Part, 95.0);
+  for (int i = 0; i <= 10; ++i) EXPECT_NEAR(Part[static_cast<size_t>(i)], Ph[static_cast<size_t>(i)], 1e-4);  // smoothing ends differ
+  EXPECT_EQ(Part[11], 42.0);
+}
+
+TEST(GetContinuousPhaseVector, PolarCurvesGiveTheirScaledPhaseShortCurvesTheWrappedOne) {
+  auto P = PolarCurve(Axis(6, 1.0, 1.0), [](double) { return 2.0; }, [](double f) { return 500.0 * f; });
+  TZahlVector Ph;
+  GetContinuousPhaseVector(*P, Ph, 0.0);
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(Ph[static_cast<size_t>(i)], 500.0 * (i + 1));
+  P->Scaling.PhaseCorrection.InvertPhase = true;
+  GetContinuousPhaseVector(*P, Ph, 0.0);
+  EXPECT_DOUBLE_EQ(Ph[2], -1500.0);
+
+  auto Two = ComplexCurve({1.0, 2.0}, [](double f) { return f < 1.5 ? TComplex{-1, 0.01} : TComplex{-1, -0.01}; });
+  GetContinuousPhaseVector(*Two, Ph, 0.0);
+  EXPECT_NEAR(Ph[0], 179.43, 0.01);
+  EXPECT_NEAR(Ph[1], -179.43, 0.01);  // wrapped, not unwrapped
+
+  auto Real = RealCurve({1, 2, 3, 4}, [](double f) { return f < 2.5 ? 1.0 : -1.0; });
+  GetContinuousPhaseVector(*Real, Ph, 0.0);
+  EXPECT_NEAR(Ph[0], 0.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace kelo

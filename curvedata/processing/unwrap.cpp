@@ -1,0 +1,180 @@
+#include "curvedata/processing/unwrap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "foundation/math/interpolation.h"
+#include "foundation/math/numeric.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+inline double wrappedDeg(double Re, double Im) { return SafeArcTan2(Im, Re) * kRadToDeg; }
+
+class Unwrapper {
+ public:
+  Unwrapper(int32_t N, const double* Re, const double* Im, double* Phase)
+      : n_(N), re_(Re), im_(Im), phase_(Phase) {}
+
+  void Run() {
+    double Sum = 0.0;
+    for (int32_t k = 0; k < n_; ++k) Sum += std::fabs(re_[k]) + std::fabs(im_[k]);
+    a_ = 1e-70 * Sum / n_;
+    if (a_ <= 1e-100) {
+      std::fill(phase_, phase_ + n_, 0.0);
+      return;
+    }
+
+    phase_[0] = phi(0);
+    double f = phase_[0];
+    bool prevStrong = strong(0);
+    int32_t lastStrong = prevStrong ? 0 : -1;
+    int32_t k = 1;
+    while (k < n_) {
+      double u = phi(k);
+      int32_t E = 0;
+      double Value;
+      const bool isStrong = strong(k);
+      if (isStrong) {
+        // A strong point after a weak one ends a run already decided: no turn.
+        if (prevStrong) {
+          const double D = u - f;
+          if (!exact180(D)) {
+            if ((u * f < 0.0 && re_[k] < 0.0) || std::fabs(D) > 180.0) countTurn(u);
+          } else {
+            halfTurn(u, D);
+          }
+        }
+        Value = turns() + u;
+        lastStrong = k;
+      } else {
+        // A run of weak points takes one value decided by the strong points around it.
+        int32_t j = k + 1;
+        while (j < n_ && !strong(j)) ++j;
+        const bool Ahead = j < n_;
+        if (!Ahead) j = n_ - 1;
+        E = std::max(0, j - k - 1);
+        if (!Ahead) {
+          u = 0.0;
+          Value = turns();
+        } else {
+          const double Pb = lastStrong >= 0 ? phi(lastStrong) : 0.0;
+          const double Pf = phi(j);
+          const double D = Pf - Pb;
+          if (!exact180(D)) {
+            if ((Pb * Pf < 0.0 && re_[j] < 0.0) || std::fabs(D) > 180.0) {
+              countTurn(Pf);
+              // The run sits on the boundary the phase crossed, between its neighbours.
+              u = g_ > 0 ? -180.0 : 180.0;
+            } else {
+              u = 0.0;
+            }
+            Value = turns() + u;
+          } else {
+            // The weak points' own phase means nothing: the strong point ahead
+            // decides the direction, the run lies halfway.
+            const double Before = phase_[k - 1];
+            halfTurn(Pf, D);
+            Value = 0.5 * (Before + turns() + Pf);
+            u = Value - turns();
+          }
+        }
+      }
+      for (int32_t q = k; q <= k + E; ++q) phase_[q] = Value;
+      f = u;
+      prevStrong = isStrong;
+      k += E + 1;
+    }
+  }
+
+ private:
+  double phi(int32_t k) const { return wrappedDeg(re_[k], im_[k]); }
+  bool strong(int32_t k) const { return re_[k] * re_[k] + im_[k] * im_[k] >= a_; }
+  bool exact180(double D) const { return std::fabs(std::fabs(D) - 180.0) < a_; }
+  double turns() const { return static_cast<double>(l_) * 360.0; }
+
+  void countTurn(double u) {
+    g_ = u < 0.0 ? 1 : -1;
+    l_ += g_;
+  }
+
+  // A jump of exactly half a turn follows the last turn direction; with none
+  // yet, a step down counts one turn up. A step up then stays as it is (the
+  // plain "u <= 0" test would put the point a turn and a half away).
+  void halfTurn(double u, double D) {
+    if (g_ > 0) {
+      if (u < 0.0) ++l_;
+    } else if (g_ < 0) {
+      if (u > 0.0) --l_;
+    } else if (u <= 0.0 && D < 0.0) {
+      ++l_;
+    }
+  }
+
+  int32_t n_;
+  const double* re_;
+  const double* im_;
+  double* phase_;
+  double a_ = 0.0;
+  int64_t l_ = 0;
+  int32_t g_ = 0;
+};
+
+}  // namespace
+
+bool UnwrapPhaseDeg(int32_t N, const double* Re, const double* Im, double* Phase) {
+  if (N < 1) return false;
+  Unwrapper(N, Re, Im, Phase).Run();
+  return true;
+}
+
+bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZahlVector& Phase) {
+  if (N < 1) return false;
+  const size_t Need = static_cast<size_t>(N);
+  if (Re.size() < Need || Im.size() < Need) throw ERangeError();
+  if (Phase.size() < Need) Phase.resize(Need);
+  return UnwrapPhaseDeg(N, Re.data(), Im.data(), Phase.data());
+}
+
+void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X) {
+  const int32_t M = LastIndexUpTo(Curve, X) + 1;
+  if (M <= 0) return;
+  const size_t Size = static_cast<size_t>(M);
+  if (Phase.size() < Size) Phase.resize(std::max<size_t>(Size, static_cast<size_t>(Curve.GetPointCount())));
+  TComplex V;
+  if (Curve.IsPolarComplex()) {
+    for (int32_t k = 0; k < M; ++k) {
+      Curve.GetScaledValue(k, true, V);
+      Phase[static_cast<size_t>(k)] = V.Im;
+    }
+    return;
+  }
+  if (M <= 2) {
+    for (int32_t k = 0; k < M; ++k) {
+      Curve.GetScaledValue(k, false, V);
+      Phase[static_cast<size_t>(k)] = wrappedDeg(V.Re, V.Im);
+    }
+    return;
+  }
+  TZahlVector Re(Size), Im(Size);
+  for (int32_t k = 0; k < M; ++k) {
+    Curve.GetScaledValue(k, false, V);
+    Re[static_cast<size_t>(k)] = V.Re;
+    Im[static_cast<size_t>(k)] = V.Im;
+  }
+  Smooth5(M, Re);
+  Smooth5(M, Im);
+  UnwrapPhaseDeg(M, Re.data(), Im.data(), Phase.data());
+  const double T = std::trunc(Phase[0] / 360.0) * 360.0;
+  if (T != 0.0)
+    for (int32_t k = 0; k < M; ++k) Phase[static_cast<size_t>(k)] -= T;
+}
+
+}  // namespace kelo

@@ -1,0 +1,29 @@
+#pragma once
+// The one unwrapping of phase in degrees that every engine shares: the
+// continuous-phase conversion, group delay, formula and statistics engines.
+// Points of vanishing magnitude carry no phase information: they neither cause
+// nor hide a turn.
+#include <cstdint>
+
+#include "foundation/core/types.h"
+
+namespace kelo {
+
+class TCurveDataBase;
+
+// Phase[0 .. N-1] in degrees from the parts Re[0 .. N-1], Im[0 .. N-1], made
+// continuous by whole turns. False for N < 1 (nothing written). All values
+// zero give a phase of zeros.
+bool UnwrapPhaseDeg(int32_t N, const double* Re, const double* Im, double* Phase);
+// The same on vectors; Phase grows to N when shorter, Re and Im must hold N values.
+bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZahlVector& Phase);
+
+// The continuous phase in degrees of the curve's points 0 .. LastIndexUpTo(X)
+// (all points for X <= 0). A curve holding magnitude and continuous phase gives
+// its stored phase (with its phase scaling); a curve of one or two points its
+// wrapped phases; any other curve its smoothed, unwrapped phase shifted by
+// whole turns so that Phase[0] lies in (-360, 360). Phase grows to the point
+// count when shorter; entries beyond the points used are left alone.
+void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X);
+
+}  // namespace kelo
