@@ -1,0 +1,607 @@
+#include "curvedata/processing/resampling.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
+
+namespace kelo {
+
+namespace {
+
+inline void AddTo(TComplex& A, const TComplex& B) {
+  A.Re += B.Re;
+  A.Im += B.Im;
+}
+
+inline TComplex Lerp(const TComplex& A, const TComplex& B, double T) {
+  return TComplex{A.Re + (B.Re - A.Re) * T, A.Im + (B.Im - A.Im) * T};
+}
+
+inline TComplex DivideOrZero(const TComplex& S, double A) {
+  if (!(A > 0.0)) return TComplex{};
+  return TComplex{S.Re / A, S.Im / A};
+}
+
+// Adds the weights of one linear piece (Xa, Ya) .. (Xb, Yb) to F and R.
+inline void AddPiece(const TComplex& Ya, const TComplex& Yb, double Xa, double Xb, double Lo, double Hi,
+                     TComplex& F, TComplex& R) {
+  if (!(Xb > Xa)) return;
+  TComplex f, r;
+  IntegrateSegmentWeights(Ya, Yb, Xa, Xb, Lo, Hi, f, r);
+  AddTo(F, f);
+  AddTo(R, r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- input vectors
+
+void GetCurveVectors(const TCurveDataBase& Curve, TZahlVector& X, TPairVector& Y) {
+  const int32_t N = Curve.GetPointCount();
+  CheckMemoryForPoints(N);
+  X.resize(static_cast<size_t>(N));
+  Y.resize(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) {
+    X[static_cast<size_t>(i)] = Curve.GetX(i);
+    Curve.GetScaledValue(i, true, Y[static_cast<size_t>(i)]);
+  }
+}
+
+void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<TPairVector>& Y,
+                    int32_t& CurveCount) {
+  CurveCount = List.GetCount();
+  X.clear();
+  Y.clear();
+  if (CurveCount <= 0) return;
+  const TCurveDataGraph* First = List.GetCurve(0);
+  const int32_t N = First->GetPointCount();
+  CheckMemoryForPoints(int64_t{N} * CurveCount);
+  X.resize(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) X[static_cast<size_t>(i)] = First->GetX(i);
+  Y.resize(static_cast<size_t>(CurveCount));
+  for (int32_t c = 0; c < CurveCount; ++c) {
+    const TCurveDataGraph* C = List.GetCurve(c);
+    TPairVector& V = Y[static_cast<size_t>(c)];
+    V.assign(static_cast<size_t>(N), TComplex{});
+    const int32_t M = std::min(N, C->GetPointCount());
+    for (int32_t i = 0; i < M; ++i) C->GetScaledValue(i, true, V[static_cast<size_t>(i)]);
+  }
+}
+
+// ---------------------------------------------------------------- kernels
+
+void IntegrateSegmentWeights(const TComplex& Ya, const TComplex& Yb, double Xa, double Xb, double Lo, double Hi,
+                             TComplex& Falling, TComplex& Rising) {
+  // Both weights are linear in x, so the integral of two linear functions
+  // u, v over [Xa, Xb] is L (u_a (2 v_a + v_b) + u_b (v_a + 2 v_b)) / 6;
+  // the weights are taken relative to the interval ends, which keeps the
+  // products small and free of cancellation.
+  const double L = Xb - Xa;
+  const double W = Hi - Lo;
+  const double Fa = (Hi - Xa) / W, Fb = (Hi - Xb) / W;
+  const double Ra = (Xa - Lo) / W, Rb = (Xb - Lo) / W;
+  const double K = L / 6.0;
+  Falling.Re = K * (Ya.Re * (2.0 * Fa + Fb) + Yb.Re * (Fa + 2.0 * Fb));
+  Falling.Im = K * (Ya.Im * (2.0 * Fa + Fb) + Yb.Im * (Fa + 2.0 * Fb));
+  Rising.Re = K * (Ya.Re * (2.0 * Ra + Rb) + Yb.Re * (Ra + 2.0 * Rb));
+  Rising.Im = K * (Ya.Im * (2.0 * Ra + Rb) + Yb.Im * (Ra + 2.0 * Rb));
+}
+
+double HalfSpan(double A, double B) { return (B - A) / 2.0; }
+
+double HatAreaRightClipped(double Max, double Next, double Here, double Prev) {
+  double A = HalfSpan(Prev, Here);
+  const double H = std::min(Max, Next);
+  if (H > Here) A += (H * H - Here * Here - 2.0 * Next * (H - Here)) / (2.0 * (Here - Next));
+  return A;
+}
+
+double HatAreaLeftClipped(double Min, double Prev, double Here, double Next) {
+  double A = HalfSpan(Here, Next);
+  const double H = std::max(Min, Prev);
+  if (H < Here) A += (H * H - Here * Here - 2.0 * Prev * (H - Here)) / (2.0 * (Prev - Here));
+  return A;
+}
+
+TRange THatData::DataRange() const {
+  if (N_ <= 0) return TRange{};
+  return TRange{X_[0], X_[N_ - 1]};
+}
+
+int32_t THatData::SegmentOf(double T) const {
+  if (N_ < 2) return 0;
+  int32_t k = static_cast<int32_t>(std::upper_bound(X_, X_ + N_, T) - X_) - 1;
+  return std::clamp(k, 0, N_ - 2);
+}
+
+TComplex THatData::ValueAt(double T) const {
+  if (N_ <= 0 || !(T >= X_[0] && T <= X_[N_ - 1])) return TComplex{};
+  if (N_ == 1) return Y_[0];
+  const int32_t k = SegmentOf(T);
+  const double L = X_[k + 1] - X_[k];
+  if (!(L > 0.0)) return T >= X_[k + 1] ? Y_[k + 1] : Y_[k];
+  return Lerp(Y_[k], Y_[k + 1], (T - X_[k]) / L);
+}
+
+void THatData::IntervalWeights(const TRange& Range, double Lo, double Hi, TComplex& Falling,
+                               TComplex& Rising) const {
+  Falling = Rising = TComplex{};
+  if (!(Hi > Lo) || N_ < 2) return;
+  const double U = std::max(Lo, Range.Min);
+  const double V = std::min(Hi, Range.Max);
+  if (!(V > U)) return;
+  const TRange D = DataRange();
+  if (!RangesOverlap(TRange{U, V}, D)) return;
+  // Past the data the end value falls to zero at the clipped interval end.
+  if (U < D.Min) AddPiece(TComplex{}, Y_[0], U, D.Min, Lo, Hi, Falling, Rising);
+  if (V > D.Max) AddPiece(Y_[N_ - 1], TComplex{}, D.Max, V, Lo, Hi, Falling, Rising);
+  const double P = std::max(U, D.Min);
+  const double Q = std::min(V, D.Max);
+  if (!(Q > P)) return;
+  const int32_t A = static_cast<int32_t>(std::lower_bound(X_, X_ + N_, P) - X_);
+  const int32_t B = static_cast<int32_t>(std::upper_bound(X_, X_ + N_, Q) - X_) - 1;
+  if (A > B) {
+    AddPiece(ValueAt(P), ValueAt(Q), P, Q, Lo, Hi, Falling, Rising);
+    return;
+  }
+  if (X_[A] > P) AddPiece(ValueAt(P), Y_[A], P, X_[A], Lo, Hi, Falling, Rising);
+  for (int32_t k = A; k < B; ++k) AddPiece(Y_[k], Y_[k + 1], X_[k], X_[k + 1], Lo, Hi, Falling, Rising);
+  if (X_[B] < Q) AddPiece(Y_[B], ValueAt(Q), X_[B], Q, Lo, Hi, Falling, Rising);
+}
+
+namespace {
+
+double GridArea(const TRange& Range, const double* G, int32_t M, double Left, double Right, int32_t i) {
+  if (M == 1) return HatAreaLeftClipped(Range.Min, Left, G[0], Right);
+  if (i == 0) return HatAreaLeftClipped(Range.Min, Left, G[0], G[1]);
+  if (i == M - 1) return HatAreaRightClipped(Range.Max, Right, G[M - 1], G[M - 2]);
+  return (G[i + 1] - G[i - 1]) / 2.0;
+}
+
+}  // namespace
+
+void ResampleOnGrid(const THatData& Data, const TRange& Range, const double* G, int32_t M, double Left,
+                    double Right, bool Leftwards, const TGridSink& Sink) {
+  if (M <= 0) return;
+  auto At = [&](int32_t j) { return j < 0 ? Left : (j >= M ? Right : G[j]); };
+  TComplex F, R;
+  if (!Leftwards) {
+    Data.IntervalWeights(Range, Left, G[0], F, R);
+    TComplex Carry = R;
+    for (int32_t i = 0; i < M; ++i) {
+      Data.IntervalWeights(Range, G[i], At(i + 1), F, R);
+      TComplex S = Carry;
+      AddTo(S, F);
+      Carry = R;
+      Sink(i, DivideOrZero(S, GridArea(Range, G, M, Left, Right, i)));
+    }
+  } else {
+    Data.IntervalWeights(Range, G[M - 1], Right, F, R);
+    TComplex Carry = F;
+    for (int32_t i = M - 1; i >= 0; --i) {
+      Data.IntervalWeights(Range, At(i - 1), G[i], F, R);
+      TComplex S = Carry;
+      AddTo(S, R);
+      Carry = F;
+      Sink(i, DivideOrZero(S, GridArea(Range, G, M, Left, Right, i)));
+    }
+  }
+}
+
+namespace {
+
+// The interval weights by scanning every data segment: the overlap of each
+// segment with the clipped interval is integrated on its own.
+void NaiveIntervalWeights(const double* X, const TComplex* Y, int32_t N, const TRange& Range, double Lo, double Hi,
+                          TComplex& F, TComplex& R) {
+  F = R = TComplex{};
+  if (!(Hi > Lo) || N < 2) return;
+  const double U = std::max(Lo, Range.Min), V = std::min(Hi, Range.Max);
+  if (!(V > U) || !RangesOverlap(TRange{U, V}, TRange{X[0], X[N - 1]})) return;
+  if (U < X[0]) AddPiece(TComplex{}, Y[0], U, X[0], Lo, Hi, F, R);
+  if (V > X[N - 1]) AddPiece(Y[N - 1], TComplex{}, X[N - 1], V, Lo, Hi, F, R);
+  for (int32_t k = 0; k + 1 < N; ++k) {
+    const double A = std::max(U, X[k]), B = std::min(V, X[k + 1]);
+    if (!(B > A)) continue;
+    const double L = X[k + 1] - X[k];
+    const TComplex Ya = Lerp(Y[k], Y[k + 1], (A - X[k]) / L);
+    const TComplex Yb = Lerp(Y[k], Y[k + 1], (B - X[k]) / L);
+    AddPiece(Ya, Yb, A, B, Lo, Hi, F, R);
+  }
+}
+
+}  // namespace
+
+TPairVector ResampleOnGridNaive(const double* X, const TComplex* Y, int32_t N, const TRange& Range,
+                                const std::vector<double>& G, double Left, double Right) {
+  const int32_t M = static_cast<int32_t>(G.size());
+  TPairVector Out(G.size());
+  for (int32_t i = 0; i < M; ++i) {
+    const double Prev = i > 0 ? G[i - 1] : Left;
+    const double Next = i + 1 < M ? G[i + 1] : Right;
+    TComplex F1, R1, F2, R2;
+    NaiveIntervalWeights(X, Y, N, Range, Prev, G[i], F1, R1);
+    NaiveIntervalWeights(X, Y, N, Range, G[i], Next, F2, R2);
+    TComplex S = R1;
+    AddTo(S, F2);
+    Out[static_cast<size_t>(i)] = DivideOrZero(S, GridArea(Range, G.data(), M, Left, Right, i));
+  }
+  return Out;
+}
+
+// ---------------------------------------------------------------- grid plans
+
+namespace {
+
+struct TGridPart {
+  std::vector<double> G;
+  double Left = 0.0;
+  double Right = 0.0;
+  bool Leftwards = false;
+};
+
+// The grid of one run: an optional point at zero first, then the parts in
+// the order they are written.
+struct TGridPlan {
+  TRange Range;
+  bool HasZero = false;
+  std::vector<TGridPart> Parts;
+  int32_t N = 0;
+  bool AbortChecks = true;
+  std::string History;
+};
+
+void CheckRange(const TRange& Range) {
+  if (!(Range.Max > Range.Min) || !std::isfinite(Range.Min) || !std::isfinite(Range.Max))
+    throw Exception(SNoValuesToProcess);
+}
+
+TGridPlan LinearPlan(const TResamplingRec& Params, const TRange& Range, int32_t Unit) {
+  CheckRange(Range);
+  TGridPlan P;
+  P.Range = Range;
+  double Dx = 0.0;
+  int32_t N = 0;
+  GetLinearGrid(Params, Range, Dx, N);
+  TGridPart Part;
+  Part.G.resize(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) Part.G[static_cast<size_t>(i)] = Range.Min + i * Dx;
+  Part.Left = Range.Min - Dx;
+  Part.Right = Range.Min + N * Dx;
+  P.Parts.push_back(std::move(Part));
+  P.N = N;
+  P.History = FormatLinearResampleHistory(Unit, N, false, Dx);
+  return P;
+}
+
+TGridPlan ZeroSymPlan(const TResamplingRec& Params, const TRange& Range, int32_t Unit) {
+  CheckRange(Range);
+  if (!(Range.Min < 0.0 && Range.Max > 0.0)) throw Exception(SNoValuesToProcess);
+  TGridPlan P;
+  P.Range = Range;
+  double Dx = 0.0;
+  int32_t NNeg = 0, NPos = 0;
+  GetLinearZeroSymGrid(Params, Range, Dx, NNeg, NPos);
+  TGridPart Part;
+  for (int32_t k = -(NNeg - 1); k <= NPos - 1; ++k) Part.G.push_back(k * Dx);
+  Part.Left = -NNeg * Dx;
+  Part.Right = NPos * Dx;
+  P.N = static_cast<int32_t>(Part.G.size());
+  P.Parts.push_back(std::move(Part));
+  P.History = FormatLinearResampleHistory(Unit, P.N, true, Dx);
+  return P;
+}
+
+TGridPlan LogPlan(const TResamplingRec& Params, const TRange& Range, double Start) {
+  CheckRange(Range);
+  if (!(Start > 0.0) || !std::isfinite(Start)) throw Exception(SNoValuesToProcess);
+  TGridPlan P;
+  P.Range = Range;
+  TRange Pos, Neg;
+  bool HasZero = false, HasNeg = false, HasPos = false;
+  GetLogGridParts(Params, Range, Start, Pos, HasZero, HasNeg, HasPos, Neg);
+  if (!HasPos && !HasNeg) throw Exception(SNoValuesToProcess);
+  int32_t NNeg = 0, NPos = 0;
+  double Step = 0.0;
+  if (HasPos && HasNeg)
+    GetLogGridTwoSides(Params, Pos, Neg, NNeg, NPos, Step);
+  else if (HasPos)
+    GetLogGridOneSide(Params, Pos, Step, NPos);
+  else
+    GetLogGridOneSide(Params, Neg, Step, NNeg);
+  if (HasPos) {
+    TGridPart Part;
+    Part.G.resize(static_cast<size_t>(NPos));
+    for (int32_t k = 0; k < NPos; ++k) Part.G[static_cast<size_t>(k)] = Start * std::exp(k * Step);
+    Part.Left = Start * std::exp(-Step);
+    Part.Right = Start * std::exp(NPos * Step);
+    P.Parts.push_back(std::move(Part));
+  }
+  if (HasNeg) {
+    TGridPart Part;
+    Part.G.resize(static_cast<size_t>(NNeg));
+    for (int32_t j = 0; j < NNeg; ++j) Part.G[static_cast<size_t>(j)] = -Start * std::exp((NNeg - 1 - j) * Step);
+    Part.Left = -Start * std::exp(NNeg * Step);
+    Part.Right = -Start * std::exp(-Step);
+    Part.Leftwards = true;  // walked outwards from -Start
+    P.Parts.push_back(std::move(Part));
+  }
+  P.HasZero = HasZero;
+  P.N = (HasPos ? NPos : 0) + (HasNeg ? NNeg : 0) + (HasZero ? 1 : 0);
+  P.History = FormatLogResampleHistory(P.N, HasZero, Step);
+  return P;
+}
+
+TGridPlan IsoPlan(const TResamplingRec& Params, const TRange& Range, const TRange& Bands) {
+  TGridPlan P;
+  P.Range = Range;
+  P.AbortChecks = false;
+  int32_t First = 0, Count = 0, Last = 0;
+  GetIsoBarsIndexRange(Bands, Params, First, Count, Last);
+  if (Count < 1) throw Exception(SNoValuesToProcess);
+  const int32_t S = Params.IsoBarType;
+  TGridPart Part;
+  for (int32_t i = First; i <= Last; ++i) Part.G.push_back(IsoBandFrequency(S, i));
+  Part.Left = IsoBandStep(S, First, -1);
+  Part.Right = IsoBandStep(S, Last, 1);
+  P.N = Count;
+  P.Parts.push_back(std::move(Part));
+  P.History = FormatIsoBarsResampleHistory(First, Last, S);
+  return P;
+}
+
+TGridPlan ArSinhPlan(const TResamplingRec& Params, const TRange& Range) {
+  CheckRange(Range);
+  TGridPlan P;
+  P.Range = Range;
+  TArSinhGridParams Scale;
+  int32_t N = 0;
+  GetArSinhGrid(Params, Range, Scale, N);
+  TGridPart Part;
+  Part.G.resize(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) Part.G[static_cast<size_t>(i)] = Scale.ValueAt(i);
+  Part.Left = Scale.ValueAt(-1);
+  Part.Right = Scale.ValueAt(N);
+  P.N = N;
+  P.Parts.push_back(std::move(Part));
+  P.History = FormatArSinhResampleHistory(N);
+  return P;
+}
+
+// Writes the plan's points for one data set; Check is called after each point.
+void RunPlan(const TGridPlan& P, const THatData& Data, const std::function<void(double, const TComplex&)>& Add,
+             const std::function<void()>& Check) {
+  if (P.HasZero) {
+    Add(0.0, Data.ValueAt(0.0));
+    Check();
+  }
+  for (const TGridPart& Part : P.Parts) {
+    ResampleOnGrid(Data, P.Range, Part.G.data(), static_cast<int32_t>(Part.G.size()), Part.Left, Part.Right,
+                   Part.Leftwards, [&](int32_t i, const TComplex& V) {
+                     Add(Part.G[static_cast<size_t>(i)], V);
+                     Check();
+                   });
+  }
+}
+
+// The single-curve course: scaling aside, vectors, grid, rebuild, points;
+// history, ranges and scaling always follow once the grid is known.
+void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>& MakePlan,
+                       const TProcessProgressEvent& Callback) {
+  if (Curve.GetPointCount() <= 0) return;
+  TCurveScalingRec Saved;
+  Curve.TakeScaling(Saved);
+  std::string History;
+  try {
+    TZahlVector X;
+    TPairVector Y;
+    GetCurveVectors(Curve, X, Y);
+    const TGridPlan P = MakePlan();
+    History = P.History;
+    const THatData Data(X.data(), Y.data(), static_cast<int32_t>(X.size()));
+    Curve.Init(P.N, -1);
+    int32_t Written = 0;
+    RunPlan(
+        P, Data, [&](double G, const TComplex& V) { Curve.AddComplexPoint(V, G); },
+        [&] {
+          ++Written;
+          if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
+        });
+  } catch (...) {
+    if (!History.empty()) Curve.AddHistory(History);
+    Curve.UpdateXRange();
+    Curve.Scaling = Saved;
+    throw;
+  }
+  Curve.AddHistory(History);
+  Curve.UpdateXRange();
+  Curve.Scaling = Saved;
+}
+
+// The list course: scaling aside, vectors, range, grid, memory, allocation,
+// every curve; history, ranges and scaling always follow once the grid is known.
+void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(const TCurveDataGraph&)>& MakePlan,
+                      const TProcessProgressEvent& Callback) {
+  TCurveScalingRec Saved;
+  List.TakeScaling(Saved);  // raises on an empty list before anything changes
+  std::string History;
+  try {
+    TZahlVector X;
+    std::vector<TPairVector> Y;
+    int32_t CurveCount = 0;
+    GetListVectors(List, X, Y, CurveCount);
+    const TCurveDataGraph& First = *List.GetCurve(0);
+    const TGridPlan P = MakePlan(First);
+    History = P.History;
+    CheckMemoryForPoints(int64_t{P.N} * CurveCount);
+    List.AllocateAll(P.N, First.IsComplex());
+    for (int32_t c = 0; c < CurveCount; ++c) {
+      TCurveDataGraph* C = List.GetCurve(c);
+      C->Init(-1, -1);
+      const TPairVector& V = Y[static_cast<size_t>(c)];
+      const THatData Data(X.data(), V.data(), static_cast<int32_t>(X.size()));
+      RunPlan(P, Data, [&](double G, const TComplex& Val) { C->AddComplexPoint(Val, G); }, [] {});
+      CheckProcessAborted(c, 1, Callback);
+    }
+  } catch (...) {
+    if (!History.empty()) List.AddHistory(History);
+    List.CheckCurves();
+    List.SetScaling(Saved);
+    throw;
+  }
+  List.AddHistory(History);
+  List.CheckCurves();
+  List.SetScaling(Saved);
+}
+
+// The list's range: the given one when valid for a linear scale, else the first curve's.
+TRange ListRange(const TCurveDataGraph& First, const TRange& Range) {
+  if (IsRangeValidForScale(Range, st_Linear)) return Range;
+  TRange R;
+  First.GetXRange(R);
+  return R;
+}
+
+// The start of a list's logarithmic grid: Min for a positive range, -Max for
+// a negative one, else the first curve's lowest positive abscissa.
+double ListLogStart(const TCurveDataGraph& First, const TRange& R) {
+  if (R.Min > 0.0) return R.Min;
+  if (R.Max < 0.0) return -R.Max;
+  return First.GetLowestPositiveAbscissa();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- curves
+
+void ResampleCurveLinear(const TResamplingRec& Params, TCurveDataGraph& Curve, const TRange& Range,
+                         const TProcessProgressEvent& Callback) {
+  ResampleCurveWith(Curve, [&] { return LinearPlan(Params, Range, Curve.XUnit); }, Callback);
+}
+
+void ResampleCurveLinearZeroSym(const TResamplingRec& Params, TCurveDataGraph& Curve, const TRange& Range,
+                                const TProcessProgressEvent& Callback) {
+  ResampleCurveWith(Curve, [&] { return ZeroSymPlan(Params, Range, Curve.XUnit); }, Callback);
+}
+
+void ResampleCurveLog(const TResamplingRec& Params, TCurveDataGraph& Curve, const TRange& Range, double Start,
+                      const TProcessProgressEvent& Callback) {
+  ResampleCurveWith(Curve, [&] { return LogPlan(Params, Range, Start); }, Callback);
+}
+
+void ResampleCurveLogIsoBars(const TResamplingRec& Params, TCurveDataGraph& Curve, const TRange& Range,
+                             double Start, const TProcessProgressEvent& Callback) {
+  ResampleCurveWith(
+      Curve,
+      [&] {
+        TRange Pos;
+        bool HasZero = false, HasNeg = false, HasPos = false;
+        TRange Neg;
+        GetLogGridParts(Params, Range, Start, Pos, HasZero, HasNeg, HasPos, Neg);
+        if (!HasPos || !(Start > 0.0)) throw Exception(SNoValuesToProcess);
+        return IsoPlan(Params, Range, Pos);
+      },
+      Callback);
+}
+
+void ResampleCurveArSinh(const TResamplingRec& Params, TCurveDataGraph& Curve, const TRange& Range,
+                         const TProcessProgressEvent& Callback) {
+  ResampleCurveWith(Curve, [&] { return ArSinhPlan(Params, Range); }, Callback);
+}
+
+void ResampleCurve(const TResamplingRec& Params, TCurveDataGraph& Curve, const TRange& Range, double Start,
+                   const TProcessProgressEvent& Callback) {
+  switch (Params.AbscType) {
+    case rat_Linear:
+      if (ResampleIsZeroSymmetric(Params, &Curve))
+        ResampleCurveLinearZeroSym(Params, Curve, Range, Callback);
+      else
+        ResampleCurveLinear(Params, Curve, Range, Callback);
+      return;
+    case rat_Log:
+      if (ResampleIsLogIsoBars(Params))
+        ResampleCurveLogIsoBars(Params, Curve, Range, Start, Callback);
+      else
+        ResampleCurveLog(Params, Curve, Range, Start, Callback);
+      return;
+    default:
+      ResampleCurveArSinh(Params, Curve, Range, Callback);
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- lists
+
+void ResampleListLinear(const TResamplingRec& Params, TCurveDataListBase& List, const TRange& Range,
+                        const TProcessProgressEvent& Callback) {
+  ResampleListWith(
+      List, [&](const TCurveDataGraph& F) { return LinearPlan(Params, ListRange(F, Range), F.XUnit); }, Callback);
+}
+
+void ResampleListLinearZeroSym(const TResamplingRec& Params, TCurveDataListBase& List, const TRange& Range,
+                               const TProcessProgressEvent& Callback) {
+  ResampleListWith(
+      List, [&](const TCurveDataGraph& F) { return ZeroSymPlan(Params, ListRange(F, Range), F.XUnit); }, Callback);
+}
+
+void ResampleListLog(const TResamplingRec& Params, TCurveDataListBase& List, const TRange& Range,
+                     const TProcessProgressEvent& Callback) {
+  ResampleListWith(
+      List,
+      [&](const TCurveDataGraph& F) {
+        const TRange R = ListRange(F, Range);
+        return LogPlan(Params, R, ListLogStart(F, R));
+      },
+      Callback);
+}
+
+void ResampleListLogIsoBars(const TResamplingRec& Params, TCurveDataListBase& List, const TRange& Range,
+                            const TProcessProgressEvent& Callback) {
+  ResampleListWith(
+      List,
+      [&](const TCurveDataGraph& F) {
+        TRange R = Range;
+        if (!IsRangeValidForScale(R, st_LogPos) && !F.GetXRangeForScale(st_LogPos, R))
+          throw Exception(SNoValuesToProcess);
+        if (!(R.Min > 0.0 && R.Max > R.Min)) throw Exception(SNoValuesToProcess);
+        return IsoPlan(Params, R, R);
+      },
+      Callback);
+}
+
+void ResampleListArSinh(const TResamplingRec& Params, TCurveDataListBase& List, const TRange& Range,
+                        const TProcessProgressEvent& Callback) {
+  ResampleListWith(
+      List, [&](const TCurveDataGraph& F) { return ArSinhPlan(Params, ListRange(F, Range)); }, Callback);
+}
+
+void ResampleList(const TResamplingRec& Params, TCurveDataListBase& List, const TRange& Range,
+                  const TProcessProgressEvent& Callback) {
+  switch (Params.AbscType) {
+    case rat_Linear:
+      if (List.GetCount() > 0 && ResampleIsZeroSymmetric(Params, List.GetCurve(0)))
+        ResampleListLinearZeroSym(Params, List, Range, Callback);
+      else
+        ResampleListLinear(Params, List, Range, Callback);
+      return;
+    case rat_Log:
+      if (ResampleIsLogIsoBars(Params))
+        ResampleListLogIsoBars(Params, List, Range, Callback);
+      else
+        ResampleListLog(Params, List, Range, Callback);
+      return;
+    default:
+      ResampleListArSinh(Params, List, Range, Callback);
+      return;
+  }
+}
+
+}  // namespace kelo
