@@ -251,10 +251,11 @@ TCurveDataGraph* TCurveDataListBase::Add(std::unique_ptr<TCurveDataGraph>&& Curv
 
 TCurveDataGraph* TCurveDataListBase::AddCurve(ICurveOwnerGraph* AOwner, int32_t Count, bool AIsComplex,
                                               const std::string& Legend) {
+  // The check under the lock too: another thread may be adding the first curve.
+  TGlobalLockGuard Lock;
   if (HasSharedAbscissa()) throw EYDSystem(370);
   auto C = std::make_unique<TCurveDataGraph>(AOwner, Count, AIsComplex, Legend);
   TCurveDataGraph* R = C.get();
-  TGlobalLockGuard Lock;
   Curves.Add(std::move(C));
   return R;
 }
@@ -268,8 +269,8 @@ void TCurveDataListBase::AllocSharedAbscissa(int32_t Count) {
 }
 
 void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {
-  if (Curves.Empty()) return;
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) return;
   if (HasSharedAbscissa()) {
     AllocSharedAbscissa(Count);
     for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->SetAbscissa(SharedAbscissa, AIsComplex, false);
@@ -279,8 +280,8 @@ void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {
 }
 
 void TCurveDataListBase::ClearAllValues() {
-  if (Curves.Empty()) return;
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) return;
   for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->ClearValues();
 }
 
@@ -455,8 +456,8 @@ void TCurveDataListBase::GetScalingInfo(TCurveScalingInfoRec& Info) const {
 }
 
 void TCurveDataListBase::GetScaling(TCurveScalingRec& Scaling) const {
-  if (Curves.Empty()) throw EYDSystem(1766);
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) throw EYDSystem(1766);
   Scaling = GetCurve(0)->Scaling;
 }
 
@@ -476,22 +477,22 @@ double TCurveDataListBase::GetFirstX(int32_t Index) const {
 }
 
 bool TCurveDataListBase::HasProcessWindow(bool ForRange) const {
-  if (Curves.Empty()) return false;
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) return false;
   return GetCurve(0)->HasProcessWindow(ForRange);
 }
 
 bool TCurveDataListBase::HasPointsInProcessWindow() const {
-  if (Curves.Empty()) return false;
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) return false;
   return GetCurve(0)->HasPointsInProcessWindow();
 }
 
 bool TCurveDataListBase::GetProcessIndexBounds(int32_t& AFirst, int32_t& ALast) const {
   AFirst = 0;
   ALast = 0;
-  if (Curves.Empty()) return false;
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) return false;
   return GetCurve(0)->GetProcessIndexBounds(AFirst, ALast);
 }
 
@@ -514,8 +515,8 @@ void TCurveDataListBase::SetScaling(const TCurveScalingRec& Scaling) {
 }
 
 void TCurveDataListBase::TakeScaling(TCurveScalingRec& Scaling) {
-  if (Curves.Empty()) throw EYDSystem(1779);
   TGlobalLockGuard Lock;
+  if (Curves.Empty()) throw EYDSystem(1779);
   Scaling = GetCurve(0)->Scaling;
   TCurveScalingRec Discarded;
   for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->TakeScaling(Discarded);

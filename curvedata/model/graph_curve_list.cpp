@@ -156,8 +156,8 @@ void TCurveDataListGraph::GetInfoText(TStringVector& Strings) const {
 // Removing curves
 
 std::unique_ptr<TCurveDataGraph> TCurveDataListGraph::Remove(TCurveDataGraph* Curve) {
-  if (HasSharedAbscissa()) throw EYDSystem(559);
   TGlobalLockGuard Lock;
+  if (HasSharedAbscissa()) throw EYDSystem(559);
   const int32_t i = Curves.IndexOf(Curve);
   if (i < 0) throw EListError(i);
   auto R = Curves.Delete(i);
@@ -166,15 +166,15 @@ std::unique_ptr<TCurveDataGraph> TCurveDataListGraph::Remove(TCurveDataGraph* Cu
 }
 
 void TCurveDataListGraph::DeleteCurve(TCurveDataGraph* Curve) {
-  if (HasSharedAbscissa()) throw EYDSystem(470);
   TGlobalLockGuard Lock;
+  if (HasSharedAbscissa()) throw EYDSystem(470);
   Curves.FreeAndRemove(Curve);
   UpdateParamRange();
 }
 
 void TCurveDataListGraph::DeleteMarked() {
-  if (HasSharedAbscissa()) throw EYDSystem(538);
   TGlobalLockGuard Lock;
+  if (HasSharedAbscissa()) throw EYDSystem(538);
   for (int32_t i = Curves.Count() - 1; i >= 0; --i) {
     const TCurveDataGraph* C = Curves.Items(i);
     if (C->CanDelete() && C->MarkedForDelete) Curves.FreeAndDelete(i);
@@ -632,8 +632,8 @@ bool TCurveDataListGraph::GetValueRange(int32_t Quantity, const TRange& XRange, 
 
 void TCurveDataListGraph::UpdateMarkerTexts(bool Show, bool TwoMarkers, double XA, double XB, int32_t Quantity,
                                             int32_t Digits) {
-  if (HasSharedAbscissa()) throw EYDSystem(865);
   TGlobalLockGuard Lock;
+  if (HasSharedAbscissa()) throw EYDSystem(865);
   for (TCurveDataGraph* C : Curves) C->UpdateMarkerText(Show, TwoMarkers, XA, XB, Quantity, Digits);
 }
 

@@ -3,12 +3,15 @@
 // removals and the spreading of parameter values.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 
 namespace kelo {
@@ -444,6 +447,39 @@ TEST(GraphCurveList, InfoTextHasTheYAxis) {
   TCurveExtParamRec Params;
   L.GetParams(Params);
   EXPECT_EQ(Params, L.Curves.Items(0)->ExtParams);
+}
+
+TEST(GraphCurveList, WorkerChangesWhileTheMainThreadReads) {
+  TCurveDataListGraph L(nullptr);
+  FillGrid(L, {1, 2, 3}, {0, 1}, [](double x, double y) { return x + y; }, false);
+  std::atomic<bool> Done{false};
+  std::thread Worker([&] {
+    for (int32_t i = 0; i < 150; ++i) {
+      TCurveDataGraph* C = nullptr;
+      {
+        TGlobalLockGuard Lock;  // creating and filling is one step for the readers
+        C = L.AddCurve(nullptr, 3, false, "w");
+        C->SetParamValue(1000.0 - i);
+        for (double x : {1.0, 2.0, 3.0}) C->AddPoint(x, x * i, 0.0);
+      }
+      L.CheckCurves();
+      if (i % 3 == 0) L.DeleteCurve(C);
+    }
+    Done = true;
+  });
+  while (!Done) {
+    int32_t P = -1, C = -1;
+    L.FindExtremumInRanges(bt_Real, 1, TRange{1, 3}, TRange{0, 50}, P, C);
+    TRange R;
+    L.GetValueRange(bt_Real, TRange{1, 2}, TRange{-10, 200}, false, R);
+    L.GetYRange(R);
+    TGlobalLockGuard Lock;  // the interpolations take no lock of their own
+    TComplex V;
+    L.GetValueAtXY(bt_Real, false, 2.5, 0.5, V);
+  }
+  Worker.join();
+  EXPECT_EQ(L.GetCount(), 2 + 100);
+  EXPECT_TRUE(ParamValuesAreDistinct(L));
 }
 
 }  // namespace
