@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/graph_curve.h"
 #include "foundation/stream/streamer.h"
 
 using namespace kelo;
@@ -58,6 +59,17 @@ void curveSeeds() {
   }
 }
 
+void graphCurveSeeds() {
+  for (int complex = 0; complex < 2; ++complex) {
+    TCurveDataGraph c(nullptr, 6, complex != 0, "Legend");
+    for (int i = 0; i < 6; ++i) c.AddPoint(100.0 * (i + 1), 0.5 * i, complex ? 1.0 - i : 0.0);
+    TQStreamer s = TQStreamer::CreateInMemory();
+    c.SaveToStream(s);
+    const auto b = bytesOf(s);
+    put("graph_curve", complex ? "complex6" : "real6", b.data(), b.size());
+  }
+}
+
 void unitSeeds() {
   const char* texts[] = {"\x06" "1kHz", "\x02" "60cm", "\x02" "6in", "\x05" "-3.5e-3 ms", "\x0d" "8,2 ohm",
                          "\x12" "50 %", "\x00" "1.23456789e+308", "\x0c" "-400dB"};
@@ -94,6 +106,7 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   streamSeeds();
   curveSeeds();
+  graphCurveSeeds();
   unitSeeds();
   formulaSeeds();
   return 0;
