@@ -1,0 +1,409 @@
+#include "curvedata/processing/groupdelay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/frame.h"
+#include "curvedata/processing/merge.h"
+#include "curvedata/processing/unwrap.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/math/interpolation.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr const char* kGroupDelay = "Group delay";
+constexpr const char* kContinuousPhase = "Continuous phase";
+
+inline size_t sz(int32_t I) { return static_cast<size_t>(I); }
+
+int32_t pointsUpTo(const TCurveDataBase& C, double XMax) {
+  const int32_t N = LastIndexUpTo(C, XMax) + 1;
+  // A derivative needs at least one interval.
+  if (N < 2) throw Exception(SNoValuesToProcess);
+  return N;
+}
+
+// Slopes at the points of the natural cubic spline through (X, Y): the left
+// end of each interval, and the right end of the last one for the last point.
+void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVector& Work, TZahlVector& D) {
+  SplineSecondDerivatives(N, X, Y, true, 0.0, true, 0.0, Work);
+  D.resize(sz(N));
+  for (int32_t i = 0; i + 1 < N; ++i) {
+    const double h = X[sz(i + 1)] - X[sz(i)];
+    D[sz(i)] = (Y[sz(i + 1)] - Y[sz(i)]) / h - h * (Work[sz(i)] / 3.0 + Work[sz(i + 1)] / 6.0);
+  }
+  const double h = X[sz(N - 1)] - X[sz(N - 2)];
+  D[sz(N - 1)] = (Y[sz(N - 1)] - Y[sz(N - 2)]) / h + h * (Work[sz(N - 2)] / 6.0 + Work[sz(N - 1)] / 3.0);
+}
+
+// The curve's slice for the range of the first curve of a list; curves that
+// share the first one's abscissa use its slice as it is.
+bool sliceFor(const TCurveDataGraph& Ref, const TProcessSlice& RefSlice, const TCurveDataGraph& C, int32_t Index,
+              TProcessSlice& Sl) {
+  if (Index == 0 || C.IsAbscissaSharedWith(Ref.Abscissa)) {
+    Sl = RefSlice;
+    return true;
+  }
+  return GetSliceOfRange(C, RefSlice.Range, Sl);
+}
+
+void fitDest(TCurveDataBase& D, int32_t Count, bool Complex) {
+  if (D.Abscissa.Shared) return;
+  if (D.Abscissa.Count != Count || D.IsComplex() != Complex) D.Init(Count, Complex ? 1 : 0);
+}
+
+// Appends the delays of the slice, interpolating at the range's edges.
+void appendDelays(const TCurveDataBase& S, const TProcessSlice& Sl, const TZahlVector& Dl, TCurveDataBase& D) {
+  if (Sl.AddStart) {
+    const int32_t a = Sl.First - 1, b = Sl.First;
+    D.AddPoint(Sl.Range.Min, InterpolateLinear(Sl.Range.Min, S.GetX(a), S.GetX(b), Dl[sz(a)], Dl[sz(b)]), 0.0);
+  }
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) D.AddPoint(S.GetX(i), Dl[sz(i)], 0.0);
+  if (Sl.AddEnd) {
+    const int32_t a = Sl.Last, b = Sl.Last + 1;
+    D.AddPoint(Sl.Range.Max, InterpolateLinear(Sl.Range.Max, S.GetX(a), S.GetX(b), Dl[sz(a)], Dl[sz(b)]), 0.0);
+  }
+}
+
+void delayOf(const TCurveDataBase& C, TZahlVector& Dl, double XMax) {
+  if (C.IsPolarComplex())
+    GroupDelayFromPhase(C, Dl, XMax);
+  else
+    GroupDelayFromComplex(C, Dl, XMax);
+}
+
+// Appends (magnitude, continuous phase), or the real value, of the slice.
+void appendContinuous(const TCurveDataBase& S, const TProcessSlice& Sl, bool Amplitude, bool ListForm,
+                      TZahlVector& Phase, TCurveDataBase& D) {
+  TComplex V;
+  if (S.IsComplex()) {
+    GetContinuousPhaseVector(S, Phase, Sl.Range.Max);
+    auto phaseAt = [&](double X, int32_t a, int32_t b) {
+      return InterpolateLinear(X, S.GetX(a), S.GetX(b), Phase[sz(a)], Phase[sz(b)]);
+    };
+    if (Sl.AddStart)
+      D.AddPoint(Sl.Range.Min, S.GetMagnitudeAtX(true, Sl.Range.Min), phaseAt(Sl.Range.Min, Sl.First - 1, Sl.First));
+    for (int32_t i = Sl.First; i <= Sl.Last; ++i) D.AddPoint(S.GetX(i), S.GetScaledMagnitude(i), Phase[sz(i)]);
+    if (Sl.AddEnd)
+      D.AddPoint(Sl.Range.Max, S.GetMagnitudeAtX(true, Sl.Range.Max), phaseAt(Sl.Range.Max, Sl.Last, Sl.Last + 1));
+    return;
+  }
+  auto valueAt = [&](double X) {
+    if (ListForm) {
+      S.GetDisplayValueAtX(Amplitude ? bt_Ampl : bt_Real, true, X, true, V);
+      return V.Re;
+    }
+    if (Amplitude) return S.GetMagnitudeAtX(true, X);
+    S.GetScaledValueAtX(false, true, X, V);
+    return V.Re;
+  };
+  auto valueOf = [&](int32_t i) {
+    if (ListForm) {
+      S.GetDisplayValue(Amplitude ? bt_Ampl : bt_Real, i, true, V);
+      return V.Re;
+    }
+    if (Amplitude) return S.GetScaledMagnitude(i);
+    S.GetScaledValue(i, false, V);
+    return V.Re;
+  };
+  if (Sl.AddStart) D.AddPoint(Sl.Range.Min, valueAt(Sl.Range.Min), 0.0);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) D.AddPoint(S.GetX(i), valueOf(i), 0.0);
+  if (Sl.AddEnd) D.AddPoint(Sl.Range.Max, valueAt(Sl.Range.Max), 0.0);
+}
+
+std::string continuousHistory(bool Complex, bool Amplitude, const TRange& Range) {
+  const std::string Head = Complex ? std::string(kContinuousPhase) + ", " : (Amplitude ? "Amplitude, " : "Real, ");
+  return Head + RangeHistoryText(Range);
+}
+
+// Magnitude and continuous phase in place of the stored values of one curve.
+void convertInPlace(TCurveDataBase& C, TZahlVector& Phase) {
+  if (C.GetPointCount() <= 0) return;
+  GetContinuousPhaseVector(C, Phase, 0.0);
+  for (int32_t i = 0; i < C.GetPointCount(); ++i) C.SetValue(i, C.GetScaledMagnitude(i), Phase[sz(i)]);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Kernels
+
+void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
+  const int32_t N = pointsUpTo(Curve, XMax);
+  TZahlVector X(sz(N)), Re(sz(N)), Im(sz(N)), Work, DRe, DIm;
+  TComplex V;
+  for (int32_t i = 0; i < N; ++i) {
+    X[sz(i)] = Curve.GetX(i);
+    Curve.GetScaledValue(i, false, V);
+    Re[sz(i)] = V.Re;
+    Im[sz(i)] = V.Im;
+  }
+  splineSlopes(N, X, Re, Work, DRe);
+  splineSlopes(N, X, Im, Work, DIm);
+  if (Delay.size() < sz(N)) Delay.resize(sz(N));
+
+  std::vector<char> Valid(sz(N), 0);
+  int32_t FirstValid = -1, LastValid = -1;
+  for (int32_t i = 0; i < N; ++i) {
+    const double r = Re[sz(i)], m = Im[sz(i)], dr = DRe[sz(i)], dm = DIm[sz(i)];
+    const double M2 = r * r + m * m;
+    if (M2 > 1e-30) {
+      // -(r m' - m r') / (2 pi M^2) on the unit phasor: no overflow for large
+      // values, no cancellation into huge quotients for small ones.
+      const double M = std::sqrt(M2);
+      Delay[sz(i)] = -((r / M) * dm - (m / M) * dr) / (kTwoPi * M);
+      Valid[sz(i)] = 1;
+      if (FirstValid < 0) FirstValid = i;
+      LastValid = i;
+    } else {
+      Delay[sz(i)] = -(dm - dr) / kTwoPi;
+    }
+  }
+  if (FirstValid < 0) return;
+  for (int32_t i = 0; i < FirstValid; ++i) Delay[sz(i)] = Delay[sz(FirstValid)];
+  for (int32_t i = LastValid + 1; i < N; ++i) Delay[sz(i)] = Delay[sz(LastValid)];
+  int32_t Next = FirstValid;
+  for (int32_t i = FirstValid + 1; i < LastValid; ++i) {
+    if (Valid[sz(i)]) continue;
+    if (Next <= i) {
+      Next = i + 1;
+      while (!Valid[sz(Next)]) ++Next;
+    }
+    Delay[sz(i)] = InterpolateLinear(X[sz(i)], X[sz(i - 1)], X[sz(Next)], Delay[sz(i - 1)], Delay[sz(Next)]);
+  }
+}
+
+void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
+  const int32_t N = pointsUpTo(Curve, XMax);
+  TZahlVector X(sz(N)), Phi(sz(N)), Work, D;
+  TComplex V;
+  for (int32_t i = 0; i < N; ++i) {
+    X[sz(i)] = Curve.GetX(i);
+    Curve.GetScaledValue(i, true, V);
+    Phi[sz(i)] = V.Im * kDegToRad;
+  }
+  splineSlopes(N, X, Phi, Work, D);
+  if (Delay.size() < sz(N)) Delay.resize(sz(N));
+  for (int32_t i = 0; i < N; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;
+}
+
+// ---------------------------------------------------------------------------
+// Group delay
+
+void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, const TProcessProgressEvent& Callback) {
+  if (Source.GetCount() == 0) throw Exception(SNoValuesToProcess);
+  const TCurveDataGraph& Ref = *Source.GetCurve(0);
+  TProcessSlice RefSlice;
+  if (!GetProcessSlice(Ref, RefSlice)) throw Exception(SNoValuesToProcess);
+  const int32_t N = std::min(Source.GetCount(), Dest.GetCount());
+  CheckMemoryForPoints(Ref.GetPointCount() + int64_t{RefSlice.Count()} * N);
+  Dest.AllocateAll(RefSlice.Count(), false);
+  try {
+    TZahlVector Dl;
+    for (int32_t i = 0; i < N; ++i) {
+      const TCurveDataGraph& S = *Source.GetCurve(i);
+      TCurveDataGraph& D = *Dest.GetCurve(i);
+      TProcessSlice Sl;
+      if (sliceFor(Ref, RefSlice, S, i, Sl)) {
+        delayOf(S, Dl, RefSlice.Range.Max);
+        fitDest(D, Sl.Count(), false);
+        appendDelays(S, Sl, Dl, D);
+      }
+      CheckProcessAborted(i, 1, Callback);
+    }
+    Dest.AddHistory(std::string(kGroupDelay) + ", " + FreqRangeHistoryText(RefSlice.Range));
+  } catch (...) {
+    Dest.CheckCurves();
+    throw;
+  }
+  Dest.CheckCurves();
+}
+
+void GroupDelayCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
+  TProcessSlice Sl;
+  if (!GetProcessSlice(Source, Sl)) return;
+  CheckMemoryForPoints(Source.GetPointCount() + int64_t{Sl.Count()});
+  TZahlVector Dl;
+  delayOf(Source, Dl, Sl.Range.Max);
+  Dest.Init(Sl.Count(), 0);
+  try {
+    appendDelays(Source, Sl, Dl, Dest);
+    Dest.AddHistory(std::string(kGroupDelay) + ", " + FreqRangeHistoryText(Sl.Range));
+  } catch (...) {
+    Dest.UpdateXRange();
+    throw;
+  }
+  Dest.UpdateXRange();
+}
+
+void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent& Callback) {
+  const int32_t N = List.GetCount();
+  if (N == 0) return;
+  TCurveScalingRec Kept;
+  List.TakeScaling(Kept);
+  try {
+    int64_t Total = 0;
+    for (int32_t i = 0; i < N; ++i) Total += List.GetCurve(i)->GetPointCount();
+    CheckMemoryForPoints(2 * Total);
+    std::vector<TZahlVector> Xs(sz(N)), Delays(sz(N));
+    for (int32_t i = 0; i < N; ++i) {
+      const TCurveDataGraph& C = *List.GetCurve(i);
+      if (C.GetPointCount() > 0) {
+        GroupDelayFromComplex(C, Delays[sz(i)], 0.0);
+        Xs[sz(i)].resize(sz(C.GetPointCount()));
+        for (int32_t k = 0; k < C.GetPointCount(); ++k) Xs[sz(i)][sz(k)] = C.GetX(k);
+      }
+      CheckProcessAborted(i, 1, Callback);
+    }
+    List.AllocateAll(static_cast<int32_t>(Xs[0].size()), false);
+    for (int32_t i = 0; i < N; ++i) {
+      TCurveDataGraph& C = *List.GetCurve(i);
+      const int32_t Count = static_cast<int32_t>(Xs[sz(i)].size());
+      fitDest(C, Count, false);
+      for (int32_t k = 0; k < Count; ++k) C.AddPoint(Xs[sz(i)][sz(k)], Delays[sz(i)][sz(k)], 0.0);
+    }
+    List.AddHistory(kGroupDelay);
+  } catch (...) {
+    List.CheckCurves();
+    List.SetScaling(Kept);
+    throw;
+  }
+  List.CheckCurves();
+  List.SetScaling(Kept);
+}
+
+void GroupDelayCurveInPlace(TCurveDataGraph& Curve) {
+  const int32_t N = Curve.GetPointCount();
+  if (N == 0) return;
+  TCurveScalingRec Kept;
+  Curve.TakeScaling(Kept);
+  try {
+    CheckMemoryForPoints(2 * int64_t{N});
+    TZahlVector Dl, X(sz(N));
+    GroupDelayFromComplex(Curve, Dl, 0.0);
+    for (int32_t k = 0; k < N; ++k) X[sz(k)] = Curve.GetX(k);
+    Curve.Init(N, 0);
+    for (int32_t k = 0; k < N; ++k) Curve.AddPoint(X[sz(k)], Dl[sz(k)], 0.0);
+    Curve.AddHistory(kGroupDelay);
+  } catch (...) {
+    Curve.UpdateXRange();
+    Curve.Scaling = Kept;
+    throw;
+  }
+  Curve.UpdateXRange();
+  Curve.Scaling = Kept;
+}
+
+// ---------------------------------------------------------------------------
+// Continuous phase
+
+void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, bool Amplitude,
+                         const TProcessProgressEvent& Callback) {
+  if (Source.GetCount() == 0) throw Exception(SNoValuesToProcess);
+  const TCurveDataGraph& Ref = *Source.GetCurve(0);
+  CheckAbscissaUnique(Ref);
+  TProcessSlice RefSlice;
+  if (!GetProcessSlice(Ref, RefSlice)) throw Exception(SNoValuesToProcess);
+  const int32_t N = std::min(Source.GetCount(), Dest.GetCount());
+  const bool Complex = Ref.IsComplex();
+  CheckMemoryForPoints(Ref.GetPointCount() + int64_t{RefSlice.Count()} * N);
+  Dest.AllocateAll(RefSlice.Count(), Complex);
+  try {
+    TZahlVector Phase;
+    for (int32_t i = 0; i < N; ++i) {
+      const TCurveDataGraph& S = *Source.GetCurve(i);
+      TCurveDataGraph& D = *Dest.GetCurve(i);
+      TProcessSlice Sl;
+      if (sliceFor(Ref, RefSlice, S, i, Sl)) {
+        fitDest(D, Sl.Count(), Complex);
+        appendContinuous(S, Sl, Amplitude, true, Phase, D);
+      }
+      CheckProcessAborted(i, 1, Callback);
+    }
+    Dest.AddHistory(continuousHistory(Complex, Amplitude, RefSlice.Range));
+  } catch (...) {
+    Dest.SetContinuousPhase(true);
+    Dest.CheckCurves();
+    throw;
+  }
+  Dest.SetContinuousPhase(true);
+  Dest.CheckCurves();
+}
+
+void ContinuousPhaseCurveCopy(const TCurveDataGraph& Source, TCurveDataGraph& Dest, bool Amplitude) {
+  CheckAbscissaUnique(Source);
+  TProcessSlice Sl;
+  if (!GetProcessSlice(Source, Sl)) return;
+  CheckMemoryForPoints(Source.GetPointCount() + int64_t{Sl.Count()});
+  Dest.Init(Sl.Count(), Source.IsComplex() ? 1 : 0);
+  try {
+    TZahlVector Phase;
+    appendContinuous(Source, Sl, Amplitude, false, Phase, Dest);
+    Dest.AddHistory(continuousHistory(Source.IsComplex(), Amplitude, Sl.Range));
+  } catch (...) {
+    Dest.SetContinuousPhase(true);
+    Dest.UpdateXRange();
+    throw;
+  }
+  Dest.SetContinuousPhase(true);
+  Dest.UpdateXRange();
+}
+
+void ContinuousPhaseListInPlace(TCurveDataListBase& List, const TProcessProgressEvent& Callback) {
+  const int32_t N = List.GetCount();
+  if (N == 0) return;
+  CheckAbscissaUnique(*List.GetCurve(0));
+  CheckMemoryForPoints(List.GetCurve(0)->GetPointCount());
+  TCurveScalingRec Kept;
+  List.TakeScaling(Kept);
+  auto finish = [&] {
+    List.SetContinuousPhase(true);
+    List.CheckCurves();
+    List.SetScaling(Kept);
+  };
+  try {
+    TZahlVector Phase;
+    for (int32_t i = 0; i < N; ++i) {
+      convertInPlace(*List.GetCurve(i), Phase);
+      CheckProcessAborted(i, 1, Callback);
+    }
+    List.AddHistory(std::string(kContinuousPhase) + " f->f");
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void ContinuousPhaseCurve(TCurveDataGraph& Curve) {
+  if (Curve.GetPointCount() <= 0) return;
+  CheckAbscissaUnique(Curve);
+  CheckMemoryForPoints(Curve.GetPointCount());
+  TCurveScalingRec Kept;
+  Curve.TakeScaling(Kept);
+  auto finish = [&] {
+    Curve.SetContinuousPhase(true);
+    Curve.UpdateXRange();
+    Curve.Scaling = Kept;
+  };
+  try {
+    TZahlVector Phase;
+    convertInPlace(Curve, Phase);
+    Curve.AddHistory(std::string(kContinuousPhase) + " f->f");
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+}  // namespace kelo

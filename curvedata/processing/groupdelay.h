@@ -1,0 +1,44 @@
+#pragma once
+// Group delay (the negative derivative of the phase by angular frequency, in
+// seconds) and the conversion of complex spectra to magnitude and continuous
+// phase: into a destination (the part inside the processing range, with
+// interpolated end points at the range's edges) or in place (whole curves).
+#include <cstdint>
+
+#include "foundation/core/types.h"
+
+namespace kelo {
+
+class TCurveDataBase;
+class TCurveDataGraph;
+class TCurveDataListBase;
+
+// Delay[0 .. n-1] of the curve's points 0 .. LastIndexUpTo(XMax) from the
+// derivatives of natural cubic splines through the real and imaginary parts.
+// Points of (nearly) zero magnitude take the delay interpolated from their
+// valid neighbours. Delay grows to n when shorter. A curve of fewer than two
+// points raises "There are no values to process".
+void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax);
+// The same from the stored continuous phase of a magnitude-and-phase curve.
+void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax);
+
+// Curve i of Source into curve i of Dest (real curves). The list form raises
+// "There are no values to process" when the first curve has no point in its
+// processing range; the single-curve form then leaves Dest alone.
+void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, const TProcessProgressEvent& Callback);
+void GroupDelayCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest);
+// Every curve replaced by its group delay over all its points; the scaling
+// record of the curves is kept. An empty list or curve is left alone.
+void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent& Callback);
+void GroupDelayCurveInPlace(TCurveDataGraph& Curve);
+
+// Complex sources give magnitude and continuous phase; real sources the
+// magnitude (Amplitude) or the real part. Dest takes the continuous-phase flag.
+void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, bool Amplitude,
+                         const TProcessProgressEvent& Callback);
+void ContinuousPhaseCurveCopy(const TCurveDataGraph& Source, TCurveDataGraph& Dest, bool Amplitude);
+// Every point overwritten with (magnitude, continuous phase); scaling kept.
+void ContinuousPhaseListInPlace(TCurveDataListBase& List, const TProcessProgressEvent& Callback);
+void ContinuousPhaseCurve(TCurveDataGraph& Curve);
+
+}  // namespace kelo

@@ -1,0 +1,218 @@
+#include "curvedata/processing/merge.h"
+
+#include <algorithm>
+
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/math/numeric.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kSameTol = 1e-12;
+
+void sliceFlags(const TCurveDataBase& Curve, TProcessSlice& S) {
+  S.AddStart = S.First > 0 && !SameValueRel(kSameTol, Curve.GetX(S.First), S.Range.Min);
+  S.AddEnd = S.Last < Curve.GetPointCount() - 1 && !SameValueRel(kSameTol, Curve.GetX(S.Last), S.Range.Max);
+}
+
+// A destination sized for Count points; a curve of a list with its own
+// abscissa that holds another number of points gets its own size.
+void fitDest(TCurveDataBase& D, int32_t Count, bool Complex) {
+  if (D.Abscissa.Shared) return;
+  if (D.Abscissa.Count != Count || D.IsComplex() != Complex) D.Init(Count, Complex ? 1 : 0);
+}
+
+void copySlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase& D) {
+  TComplex V;
+  if (Sl.AddStart) {
+    S.GetScaledValueAtX(true, true, Sl.Range.Min, V);
+    D.AddComplexPoint(V, Sl.Range.Min);
+  }
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    S.GetScaledValue(i, true, V);
+    D.AddComplexPoint(V, S.GetX(i));
+  }
+  if (Sl.AddEnd) {
+    S.GetScaledValueAtX(true, true, Sl.Range.Max, V);
+    D.AddComplexPoint(V, Sl.Range.Max);
+  }
+}
+
+TProcessSlice wholeCurve(const TCurveDataBase& C) {
+  TProcessSlice S;
+  C.GetXRange(S.Range);
+  S.First = 0;
+  S.Last = C.GetPointCount() - 1;
+  return S;
+}
+
+// Merges the sorted runs Values[Bounds[i] .. Bounds[i+1]) pairwise: n log(runs).
+void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
+  while (Bounds.size() > 2) {
+    std::vector<size_t> Next;
+    Next.push_back(Bounds[0]);
+    size_t i = 0;
+    for (; i + 2 < Bounds.size(); i += 2) {
+      std::inplace_merge(Values.begin() + static_cast<std::ptrdiff_t>(Bounds[i]),
+                         Values.begin() + static_cast<std::ptrdiff_t>(Bounds[i + 1]),
+                         Values.begin() + static_cast<std::ptrdiff_t>(Bounds[i + 2]));
+      Next.push_back(Bounds[i + 2]);
+    }
+    if (i + 1 < Bounds.size()) Next.push_back(Bounds[i + 1]);
+    Bounds.swap(Next);
+  }
+}
+
+}  // namespace
+
+bool GetSliceOfRange(const TCurveDataBase& Curve, const TRange& Range, TProcessSlice& Slice) {
+  Slice = TProcessSlice{};
+  Slice.Range = Range;
+  int32_t Lo = 0, Hi = 0;
+  if (Curve.GetPointCount() <= 0) return false;
+  if (!Curve.FindIndexRangeOf(Range, Slice.First, Slice.Last, Lo, Hi) || Slice.Last < Slice.First) return false;
+  sliceFlags(Curve, Slice);
+  return true;
+}
+
+bool GetProcessSlice(const TCurveDataGraph& Curve, TProcessSlice& Slice) {
+  Slice = TProcessSlice{};
+  int32_t Lo = 0, Hi = 0;
+  if (Curve.GetPointCount() <= 0) return false;
+  if (!Curve.GetProcessIndexRange(Slice.Range, Slice.First, Slice.Last, Lo, Hi)) return false;
+  if (Slice.First < 0 || Slice.Last < Slice.First) return false;
+  sliceFlags(Curve, Slice);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Windowed part
+
+void WindowedPartCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
+  TProcessSlice Sl;
+  if (!GetProcessSlice(Source, Sl)) return;
+  const bool Window = Source.HasProcessWindow(true);
+  if (!Window) Sl = wholeCurve(Source);
+  try {
+    Dest.Init(Sl.Count(), Source.IsComplex() ? 1 : 0);
+    Dest.SetContinuousPhase(Source.IsContinuousPhase());
+    copySlice(Source, Sl, Dest);
+    if (Window) Dest.AddHistory("Windowed part");
+  } catch (...) {
+    Dest.UpdateXRange();
+    throw;
+  }
+  Dest.UpdateXRange();
+}
+
+void WindowedPartList(const TCurveDataListBase& Source, TCurveDataListBase& Dest,
+                      const TProcessProgressEvent& Callback) {
+  if (Source.GetCount() == 0) return;
+  const TCurveDataGraph& Ref = *Source.GetCurve(0);
+  TProcessSlice First;
+  const bool Window = Ref.HasProcessWindow(true);
+  if (Window && !GetProcessSlice(Ref, First)) return;
+  if (!Window) First = wholeCurve(Ref);
+  const int32_t N = std::min(Source.GetCount(), Dest.GetCount());
+  const bool Complex = Ref.IsComplex();
+  try {
+    CheckMemoryForPoints(int64_t{First.Count()} * N);
+    Dest.AllocateAll(First.Count(), Complex);
+    Dest.SetContinuousPhase(Source.IsContinuousPhase());
+    for (int32_t i = 0; i < N; ++i) {
+      const TCurveDataGraph& S = *Source.GetCurve(i);
+      TCurveDataGraph& D = *Dest.GetCurve(i);
+      // The curves of a list share the abscissa of the first, or have their own.
+      TProcessSlice Sl = First;
+      if (i > 0 && !S.IsAbscissaSharedWith(Ref.Abscissa)) {
+        if (Window) {
+          if (!GetSliceOfRange(S, First.Range, Sl)) Sl.Last = Sl.First - 1;
+        } else {
+          Sl = wholeCurve(S);
+        }
+      }
+      if (Sl.Last >= Sl.First) {
+        fitDest(D, Sl.Count(), Complex);
+        copySlice(S, Sl, D);
+      }
+      if (Window) {
+        CheckProcessAborted(i, 1, Callback);
+      } else if (Callback) {
+        bool Abort = false;
+        Callback(1, Abort);
+      }
+    }
+    if (Window) Dest.AddHistory("Windowed part");
+  } catch (...) {
+    Dest.CheckCurves();
+    throw;
+  }
+  Dest.CheckCurves();
+}
+
+// ---------------------------------------------------------------------------
+// Merged abscissae
+
+int32_t CompareNumberValues(double A, double B) { return CompareDoubles(A, B); }
+
+void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>& Curves, TZahlVector& Values) {
+  // The first curve with a processing range starts the range (a curve without
+  // one must not pull the total range to zero).
+  TRange Range{0.0, 0.0};
+  bool Started = false;
+  for (const TCurveDataGraph* C : Curves) {
+    TRange R;
+    if (C == nullptr || !C->GetProcessRange(R) || !(R.Min < R.Max)) continue;
+    if (!Started) {
+      Range = R;
+      Started = true;
+    } else if (Mode == mm_Common) {
+      Range.Min = std::max(Range.Min, R.Min);
+      Range.Max = std::min(Range.Max, R.Max);
+    } else {
+      Range.Min = std::min(Range.Min, R.Min);
+      Range.Max = std::max(Range.Max, R.Max);
+    }
+  }
+  if (!(Range.Min < Range.Max)) throw Exception(SNoValuesToProcess);
+
+  Values.clear();
+  Values.push_back(Range.Min);
+  Values.push_back(Range.Max);
+  std::vector<size_t> Bounds{0, 2};
+  for (const TCurveDataGraph* C : Curves) {
+    if (C == nullptr || C->GetPointCount() <= 0) continue;
+    int32_t First = -1, Last = -1, Lo = 0, Hi = 0;
+    if (!C->FindIndexRangeOf(Range, First, Last, Lo, Hi) || Last < First) continue;
+    const size_t Start = Values.size();
+    for (int32_t i = First; i <= Last; ++i) Values.push_back(C->GetX(i));
+    // A negative x stretch turns the run round.
+    if (!std::is_sorted(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end()))
+      std::sort(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end());
+    Bounds.push_back(Values.size());
+  }
+  mergeRuns(Values, std::move(Bounds));
+
+  // Duplicates within 1e-12 relative: the highest of a group stays.
+  size_t W = Values.size() - 1;  // the last value stays where it is
+  double Kept = Values[W];
+  for (size_t i = W; i-- > 0;) {
+    if (SameValueRel(kSameTol, Values[i], Kept)) continue;
+    Kept = Values[i];
+    Values[--W] = Kept;
+  }
+  Values.erase(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(W));
+  if (Values.empty()) throw EYDSystem(1384);
+}
+
+void MergeAbscissaValuesOfTwo(int32_t Mode, const TCurveDataGraph& A, const TCurveDataGraph& B,
+                              TZahlVector& Values) {
+  MergeAbscissaValues(Mode, {&A, &B}, Values);
+}
+
+}  // namespace kelo
