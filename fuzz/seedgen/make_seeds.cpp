@@ -70,6 +70,13 @@ void graphCurveSeeds() {
   }
 }
 
+void iniSeeds() {
+  const std::string a = "[Program]\nMemoryLimit=8589934592\nDocFontStyle=3\n; comment\n[Graphs]\nBallonInitViewRot=abc\nKey=a=b;c\n";
+  const std::string b = "\xEF\xBB\xBF[Recent files1]\r\nFile0=/home/user/m\xC3\xA4ssung.kelo\r\n[Empty]\r\n=x\r\n[Bad\r\n";
+  put("ini", "program", a.data(), a.size());
+  put("ini", "odd", b.data(), b.size());
+}
+
 void unitSeeds() {
   const char* texts[] = {"\x06" "1kHz", "\x02" "60cm", "\x02" "6in", "\x05" "-3.5e-3 ms", "\x0d" "8,2 ohm",
                          "\x12" "50 %", "\x00" "1.23456789e+308", "\x0c" "-400dB"};
@@ -109,5 +116,6 @@ int main(int argc, char** argv) {
   graphCurveSeeds();
   unitSeeds();
   formulaSeeds();
+  iniSeeds();
   return 0;
 }

@@ -1,0 +1,52 @@
+// Settings files edited by hand or by other programs.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/core/errors.h"
+#include "foundation/files/inifile.h"
+
+using namespace kelo;
+
+namespace {
+std::string tempPath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/kelo_fuzz_ini_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  const std::string path = tempPath();
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  try {
+    TIniFile ini(path);
+    std::vector<std::string> sections, keys, lines;
+    ini.ReadSections(sections);
+    for (size_t i = 0; i < sections.size() && i < 8; ++i) {
+      ini.ReadSection(sections[i], keys);
+      ini.ReadSectionValues(sections[i], lines);
+      for (size_t k = 0; k < keys.size() && k < 8; ++k) {
+        ini.ReadInteger(sections[i], keys[k], 0);
+        ini.ReadInt64(sections[i], keys[k], 0);
+        ini.ReadFloat(sections[i], keys[k], 0.0);
+        ini.ReadBool(sections[i], keys[k], false);
+      }
+    }
+    ini.WriteString("Program", "Key", "a=b;c");
+    ini.ReadString("Program", "Key", "");
+  } catch (const Exception&) {
+  }
+  return 0;
+}
