@@ -99,7 +99,8 @@ int RunModal(QDialog& Dialog) {
 
 // ---------------------------------------------------------------- TForm_Confirm
 
-TForm_Confirm::TForm_Confirm(QWidget* Parent) : QDialog(Parent, Qt::Tool) {
+TForm_Confirm::TForm_Confirm(QWidget* Parent) : TForm_HelpBase(Parent, Qt::Tool) {
+  SetHelpContext(1090);
   setWindowTitle("Please confirm...");
   setSizeGripEnabled(true);
   resize(470, 264);
@@ -126,7 +127,7 @@ TForm_Confirm::TForm_Confirm(QWidget* Parent) : QDialog(Parent, Qt::Tool) {
   FOk->setDefault(true);
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(box, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(4); });
+  connect(box, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   outer->addWidget(box);
   CentreOnMainForm(this);
 }
@@ -137,14 +138,14 @@ std::vector<std::string> TForm_Confirm::Lines() const { return MemoLines(FMemo);
 void TForm_Confirm::SetCancelShown(bool Shown) { FCancel->setVisible(Shown); }
 
 void TForm_Confirm::resizeEvent(QResizeEvent* E) {
-  QDialog::resizeEvent(E);
+  TForm_HelpBase::resizeEvent(E);
   FMemo->document()->setDocumentMargin(4);
 }
 
 void TForm_Confirm::reject() {
   // Without Cancel, Escape answers like OK.
   if (FCancel->isHidden()) accept();
-  else QDialog::reject();
+  else TForm_HelpBase::reject();
 }
 
 bool ConfirmDeleteItems(const std::string& ItemsText) {

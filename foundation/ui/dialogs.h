@@ -28,7 +28,8 @@ int RunModal(QDialog& Dialog);
 
 // ---------------------------------------------------------------- confirmation
 
-class TForm_Confirm : public QDialog {
+// Help context 1090 (its Help button and F1).
+class TForm_Confirm : public TForm_HelpBase {
  public:
   explicit TForm_Confirm(QWidget* Parent = nullptr);
   QPlainTextEdit* Memo() const { return FMemo; }

@@ -311,4 +311,26 @@ TEST_F(DialogsTest, AboutShowsModuleVersionAndSystem) {
   EXPECT_EQ(ModalTitles.back(), "About");
 }
 
+TEST_F(DialogsTest, HelpButtonsOpenTheirTopics) {
+  std::ofstream(dir / "index.html") << "<html></html>";
+  SetHelpFolder(dir.string() + "/");
+  std::vector<std::string> opened;
+  SetUrlOpener([&](const QUrl& u) {
+    opened.push_back(u.fileName().toStdString());
+    return true;
+  });
+  auto clickHelp = [](QWidget& form) {
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+      if (b->text() == "&Help" || b->text() == "Help") b->click();
+  };
+  TForm_Confirm confirm;
+  TForm_Edit edit(nullptr, nullptr);
+  TForm_Bugs bugs;
+  clickHelp(confirm);
+  clickHelp(edit);
+  clickHelp(bugs);
+  SetHelpFolder("");
+  EXPECT_EQ(opened, (std::vector<std::string>{"topic1090.html", "topic3080.html", "topic3065.html"}));
+}
+
 }  // namespace
