@@ -261,11 +261,31 @@ TCurveDataGraph* TCurveDataListBase::AddCurve(ICurveOwnerGraph* AOwner, int32_t 
 }
 
 void TCurveDataListBase::AllocSharedAbscissa(int32_t Count) {
+  const double* Old = SharedAbscissa.Data;
   SharedAbscissa.Shared = false;
   SharedAbscissa.IsComplex = false;
   SharedAbscissa.Count = std::max(Count, 0);
-  ReallocValueArray(SharedAbscissa);  // "Out of memory" with count 0 on failure
+  try {
+    ReallocValueArray(SharedAbscissa);  // "Out of memory" with count 0 on failure
+  } catch (...) {
+    relinkShared(Old);
+    throw;
+  }
   ClearValueArray(SharedAbscissa);
+  relinkShared(Old);
+}
+
+void TCurveDataListBase::relinkShared(const double* Old) {
+  // Curves still on the old block follow it, so that none points to freed memory
+  // or reads past the new count.
+  if (Old == nullptr) return;
+  for (TCurveDataGraph* C : Curves) {
+    if (!C->Abscissa.Shared || C->Abscissa.Data != Old) continue;
+    C->Abscissa.Data = SharedAbscissa.Data;
+    C->Abscissa.Count = SharedAbscissa.Count;
+    C->Count = std::min(C->Count, SharedAbscissa.Count);
+    C->XRange = TRange{};
+  }
 }
 
 void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {

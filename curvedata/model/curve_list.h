@@ -150,6 +150,9 @@ class TCurveDataListBase {
  protected:
   // Every curve marked shared must have been stored with the block's capacity.
   void checkSharedCounts() const;
+
+ private:
+  void relinkShared(const double* Old);
 };
 
 }  // namespace kelo

@@ -548,8 +548,9 @@ TEST(CurveListBlock, LoadingIntoAFilledListIsRefused) {
 }
 
 TEST(CurveListBlock, VersionOneKeepsDefaults) {
+  for (bool Legacy : {false, true}) {
   ByteBuilder B;
-  B.Begin(1);
+  B.Begin(1, Legacy);
   B.I64(11);
   B.I64(12);
   B.Str("T");
@@ -574,6 +575,28 @@ TEST(CurveListBlock, VersionOneKeepsDefaults) {
   EXPECT_TRUE(L.OriginInfo.empty());
   EXPECT_EQ(L.Created, std::floor(NowDateTime()));
   EXPECT_EQ(L.LinkText, "kept");
+  }
+}
+
+TEST(CurveList, ReallocatingTheSharedBlockMovesItsCurves) {
+  TCurveDataListBase L(nullptr);
+  FillShared(L, 50, 3);
+  L.CreateCurves(4, 1, TDataKindRec{}, false, 0, 0);  // a second call on a filled list
+  ASSERT_EQ(L.GetCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const TCurveDataGraph* C = L.GetCurve(i);
+    EXPECT_EQ(C->Abscissa.Data, L.SharedAbscissa.Data);
+    EXPECT_EQ(C->Abscissa.Count, 4);
+    EXPECT_LE(C->Count, 4);
+  }
+  TComplex V;
+  L.GetItemScaledValue(3, 0, false, V);
+  EXPECT_EQ(V.Re, 3.0);  // values stay; the abscissa starts anew
+  EXPECT_EQ(L.GetFirstRawX(3), 0.0);
+  L.CheckCurves();
+  TRange R;
+  L.GetXRange(R);
+  EXPECT_EQ(R, (TRange{0, 0}));
 }
 
 TEST(CurveListBlock, SharedCountThatDoesNotFitIsDamage) {
