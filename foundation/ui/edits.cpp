@@ -344,20 +344,22 @@ void TYDCustomEdit::focusOutEvent(QFocusEvent* E) {
 
 void TYDCustomEdit::changeEvent(QEvent* E) {
   QLineEdit::changeEvent(E);
-  if (E->type() == QEvent::EnabledChange) FollowState(isEnabled(), !isHidden());
+  if (E->type() == QEvent::EnabledChange) FollowEnabled(isEnabled());
 }
 
 void TYDCustomEdit::setVisible(bool Visible) {
   QLineEdit::setVisible(Visible);
-  FollowState(isEnabled(), Visible);
+  FollowVisible(Visible);
 }
 
-void TYDCustomEdit::FollowState(bool Enabled, bool Visible) {
-  for (QLabel* l : {FCaptionLabel.data(), FHeaderLabel.data()}) {
-    if (l == nullptr) continue;
-    l->setEnabled(Enabled);
-    l->setVisible(Visible);
-  }
+void TYDCustomEdit::FollowEnabled(bool Enabled) {
+  for (QLabel* l : {FCaptionLabel.data(), FHeaderLabel.data()})
+    if (l != nullptr) l->setEnabled(Enabled);
+}
+
+void TYDCustomEdit::FollowVisible(bool Visible) {
+  for (QLabel* l : {FCaptionLabel.data(), FHeaderLabel.data()})
+    if (l != nullptr) l->setVisible(Visible);
 }
 
 // ---------------------------------------------------------------- spin buttons
@@ -507,13 +509,15 @@ void TYDNEdit::resizeEvent(QResizeEvent* E) {
   UpdateDisplay();
 }
 
-void TYDNEdit::FollowState(bool Enabled, bool Visible) {
-  TYDCustomEdit::FollowState(Enabled, Visible);
-  if (FUnitLabel) {
-    FUnitLabel->setEnabled(Enabled);
-    FUnitLabel->setVisible(Visible);
-  }
+void TYDNEdit::FollowEnabled(bool Enabled) {
+  TYDCustomEdit::FollowEnabled(Enabled);
+  if (FUnitLabel) FUnitLabel->setEnabled(Enabled);
   if (FSpin != nullptr) FSpin->setEnabled(Enabled);
+}
+
+void TYDNEdit::FollowVisible(bool Visible) {
+  TYDCustomEdit::FollowVisible(Visible);
+  if (FUnitLabel) FUnitLabel->setVisible(Visible);
 }
 
 bool TYDNEdit::SetValue(double Value) {

@@ -114,8 +114,10 @@ class TYDCustomEdit : public QLineEdit {
   void focusInEvent(QFocusEvent* E) override;
   void focusOutEvent(QFocusEvent* E) override;
   void changeEvent(QEvent* E) override;
-  // Passes Enabled/Visible on to the linked labels (and the numeric edit's extras).
-  virtual void FollowState(bool Enabled, bool Visible);
+  // Pass Enabled / an explicit show or hide on to the linked labels (and the
+  // numeric edit's extras).
+  virtual void FollowEnabled(bool Enabled);
+  virtual void FollowVisible(bool Visible);
 
   std::string FErrorText;
   int32_t FErrorCode = 0;
@@ -242,7 +244,8 @@ class TYDNEdit : public TYDCustomEdit {
   void contextMenuEvent(QContextMenuEvent* E) override;
   void enterEvent(QEnterEvent* E) override;
   void leaveEvent(QEvent* E) override;
-  void FollowState(bool Enabled, bool Visible) override;
+  void FollowEnabled(bool Enabled) override;
+  void FollowVisible(bool Visible) override;
 
  private:
   bool SpinReal(int32_t Direction, bool Coarse, bool Fire);

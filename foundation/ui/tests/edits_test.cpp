@@ -663,8 +663,10 @@ TEST_F(NEditTest, LabelsFollowEnabledAndVisible) {
   auto* e = new TYDNEdit(&w);
   e->SetAA_CaptionLabel(caption);
   e->SetAA_UnitLabel(unit);
+  e->setEnabled(false);  // before the form is shown: the labels still show with it
   w.show();
-  e->setEnabled(false);
+  EXPECT_TRUE(caption->isVisible());
+  EXPECT_TRUE(unit->isVisible());
   EXPECT_FALSE(caption->isEnabled());
   EXPECT_FALSE(unit->isEnabled());
   e->setVisible(false);
