@@ -148,9 +148,9 @@ void TCurveDataListBase::LoadFromStream(TQStreamer& S, bool KeepIds) {
   S.ReadBoolean(Periodic);
   int32_t N = 0;
   S.ReadInteger(N);
-  // Every curve block takes far more than one byte.
+  // Every curve block takes far more than one byte. Nothing is reserved ahead:
+  // a damaged count must not become a huge allocation.
   if (N < 0 || N > S.Remaining()) RaiseStreamReadError();
-  Curves.SetCapacity(N);
   for (int32_t i = 0; i < N; ++i) {
     TCurveDataGraph* C = Curves.AddNew<TCurveDataGraph>(Owner);
     C->LoadFromStream(S, KeepIds);
