@@ -42,31 +42,32 @@ class EtcSpectrumEngine : public TTransformEngine {
     OutRange = TRange{Dt, Nt * Dt};
   }
   void AllocateWork() override {
-    A.assign(2 * static_cast<size_t>(Prep.N), 0.0);
-    B.assign(2 * static_cast<size_t>(Prep.N), 0.0);
+    A.Allocate(2 * int64_t{Prep.N});
+    B.Allocate(2 * int64_t{Prep.N});
   }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
-    SampleCurve(Src, Prep.N, Prep, wl_PackedHalf, A.data());
+    TResultWriter Out(Dst, ResultCount);
+    SampleCurve(Src, Prep.N, Prep, wl_PackedHalf, A.Data());
     A[0] = A[1] = 0.0;  // the analytic signal has no value at 0 Hz and at the top
-    QuadratureFromPacked(Prep.N, A.data(), B.data());
-    RealTransform(Params.UseDFT, Prep.N, -1, A.data(), Cb);
-    RealTransform(Params.UseDFT, Prep.N, -1, B.data(), Cb);
+    QuadratureFromPacked(Prep.N, A.Data(), B.Data());
+    RealTransform(Params.UseDFT, Prep.N, -1, A.Data(), Cb);
+    RealTransform(Params.UseDFT, Prep.N, -1, B.Data(), Cb);
     for (int32_t i = 0; i < ResultCount; ++i) {
       const double T = i * Dt;
-      double Re = A[static_cast<size_t>(i)] * Factor, Im = B[static_cast<size_t>(i)] * Factor;
+      double Re = A[static_cast<int64_t>(i)] * Factor, Im = B[static_cast<int64_t>(i)] * Factor;
       if (Omega != 0.0) {
         const double C = std::cos(Omega * T), S = std::sin(Omega * T);
         const double R = Re * C - Im * S;
         Im = Re * S + Im * C;
         Re = R;
       }
-      Dst.AddPoint(T, Re, Im);
+      Out.Add(T, Re, Im);
     }
   }
   std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, 1, " f->t"); }
 
  private:
-  std::vector<double> A, B;
+  TWorkArray A, B;
   double Dt = 0.0, Omega = 0.0, Factor = 1.0;
 };
 
@@ -85,26 +86,27 @@ class EtcTimeEngine : public TTransformEngine {
     OutRange = TRange{P.Dx, P.N * P.Dx};
   }
   void AllocateWork() override {
-    A.assign(static_cast<size_t>(Prep.N), 0.0);
-    B.assign(static_cast<size_t>(Prep.N), 0.0);
+    A.Allocate(int64_t{Prep.N});
+    B.Allocate(int64_t{Prep.N});
   }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
-    SampleCurve(Src, Prep.N, Prep, wl_Real, A.data());
-    RealTransform(Params.UseDFT, H, 1, A.data(), Cb);
+    TResultWriter Out(Dst, ResultCount);
+    SampleCurve(Src, Prep.N, Prep, wl_Real, A.Data());
+    RealTransform(Params.UseDFT, H, 1, A.Data(), Cb);
     // A keeps its 0 Hz and top entries: the real part reproduces the samples.
-    QuadratureFromPacked(H, A.data(), B.data());
-    RealTransform(Params.UseDFT, H, -1, A.data(), Cb);
-    RealTransform(Params.UseDFT, H, -1, B.data(), Cb);
+    QuadratureFromPacked(H, A.Data(), B.Data());
+    RealTransform(Params.UseDFT, H, -1, A.Data(), Cb);
+    RealTransform(Params.UseDFT, H, -1, B.Data(), Cb);
     const double Scale = 1.0 / static_cast<double>(H);
     for (int32_t i = 0; i < ResultCount; ++i)
-      Dst.AddPoint(Prep.Start + i * Prep.Dx, A[static_cast<size_t>(i)] * Scale, B[static_cast<size_t>(i)] * Scale);
+      Out.Add(Prep.Start + i * Prep.Dx, A[static_cast<int64_t>(i)] * Scale, B[static_cast<int64_t>(i)] * Scale);
   }
   std::string HistoryText(bool ListForm) const override {
     return historyLine(Prep.N, Prep.Mode, 1, ListForm ? " t->f->t, N=" + std::to_string(Prep.N) : " t->f->t");
   }
 
  private:
-  std::vector<double> A, B;
+  TWorkArray A, B;
   int32_t H = 0;
 };
 
@@ -138,24 +140,25 @@ class HilbertEngine : public TTransformEngine {
     MemoryPoints = 2 * int64_t{ResultCount} * NumCurves + 2 * K;
   }
   void AllocateWork() override {
-    Work.assign(2 * static_cast<size_t>(K), 0.0);
-    Mag.assign(static_cast<size_t>(K), 0.0);
-    Phase.assign(static_cast<size_t>(K), 0.0);
+    Work.Allocate(2 * int64_t{K});
+    Mag.Allocate(int64_t{K});
+    Phase.Allocate(int64_t{K});
   }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    TResultWriter Out(Dst, ResultCount);
     if (fromTime) {
-      SampleCurve(Src, Prep.N, Prep, wl_Real, Work.data());
-      RealTransform(Params.UseDFT, K, 1, Work.data(), Cb);
+      SampleCurve(Src, Prep.N, Prep, wl_Real, Work.Data());
+      RealTransform(Params.UseDFT, K, 1, Work.Data(), Cb);
       Mag[0] = std::fabs(Work[0]) * std::fabs(Factor);
       for (int64_t i = 1; i < K; ++i) Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]) * std::fabs(Factor);
     } else {
       // The full 0 Hz value gives its magnitude; the packed layout would keep its real part only.
-      SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.data());
+      SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.Data());
       for (int64_t i = 0; i < K; ++i) Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]);
     }
-    MinimumPhaseDeg(K, Mag.data(), Work.data(), Phase.data());
+    MinimumPhaseDeg(K, Mag.Data(), Work.Data(), Phase.Data());
     for (int32_t i = 0; i < ResultCount; ++i)
-      Dst.AddPoint(FreqStart + i * Df, Mag[static_cast<size_t>(i)], Phase[static_cast<size_t>(i)]);
+      Out.Add(FreqStart + i * Df, Mag[static_cast<int64_t>(i)], Phase[static_cast<int64_t>(i)]);
   }
   std::string HistoryText(bool) const override {
     return historyLine(Prep.N, Prep.Mode, 2, fromTime ? " t->f->t->f" : " f->t->f");
@@ -163,7 +166,7 @@ class HilbertEngine : public TTransformEngine {
 
  private:
   bool fromTime;
-  std::vector<double> Work, Mag, Phase;
+  TWorkArray Work, Mag, Phase;
   int64_t K = 0;
   double Df = 0.0, Factor = 1.0, FreqStart = 0.0;
 };
@@ -303,7 +306,8 @@ void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierPara
     Dest.CheckCurves();
   };
   try {
-    std::vector<double> Work(static_cast<size_t>(N), 0.0);
+    TWorkArray Work;
+    Work.Allocate(N);
     for (int32_t i = 0; i < NumCurves; ++i) {
       const double Pos = ScaleSampleValueInRange(st_Linear, i, NumCurves, 1.0, 0.0, Range);
       TProcWinRec W;
@@ -317,11 +321,11 @@ void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierPara
       D->SetParamValue(Sign * Pos);
       D->StoreParamValue();
 
-      SampleCurve(Source, N, Prep, wl_Real, Work.data());
-      RealTransform(false, N / 2, 1, Work.data(), Callback);
+      SampleCurve(Source, N, Prep, wl_Real, Work.Data());
+      RealTransform(false, N / 2, 1, Work.Data(), Callback);
       for (int32_t k = 0; k < Points; ++k) {
         const double F = k * Df;
-        double Re = Work[2 * static_cast<size_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<size_t>(k) + 1];
+        double Re = Work[2 * static_cast<int64_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<int64_t>(k) + 1];
         if (Omega != 0.0) {
           const double C = std::cos(Omega * F), S = -std::sin(Omega * F);
           const double R = Re * C - Im * S;

@@ -49,21 +49,35 @@ class TimeToFreqEngine : public TTransformEngine {
     Factor = NormFactor(R.Norming, false, P.Dx, P.N);
     OutRange = TRange{Df, (P.N / 2) * Df};
   }
-  void AllocateWork() override { Work.assign(static_cast<size_t>(Prep.N), 0.0); }
+  void AllocateWork() override { Work.Allocate(int64_t{Prep.N}); }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
-    SampleCurve(Src, Prep.N, Prep, wl_Real, Work.data());
-    RealTransform(Params.UseDFT, Prep.N / 2, 1, Work.data(), Cb);
+    TResultWriter Out(Dst, ResultCount);
+    SampleCurve(Src, Prep.N, Prep, wl_Real, Work.Data());
+    RealTransform(Params.UseDFT, Prep.N / 2, 1, Work.Data(), Cb);
+    if (Omega == 0.0 && Out.Complex() && Out.Room() >= ResultCount && ResultCount > 0) {
+      double* X = Out.XAt();
+      double* V = Out.VAt();
+      const double* W = Work.Data();
+      for (int32_t k = 0; k < ResultCount; ++k) {
+        X[k] = k * Df;
+        V[2 * static_cast<int64_t>(k)] = W[2 * static_cast<int64_t>(k)] * Factor;
+        V[2 * static_cast<int64_t>(k) + 1] = W[2 * static_cast<int64_t>(k) + 1] * Factor;
+      }
+      V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
+      Out.Commit(ResultCount);
+      return;
+    }
     for (int32_t k = 0; k < ResultCount; ++k) {
       const double F = k * Df;
-      double Re = Work[2 * static_cast<size_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<size_t>(k) + 1];
+      double Re = Work[2 * static_cast<int64_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<int64_t>(k) + 1];
       rotate(Re, Im, -Omega * F);
-      Dst.AddPoint(F, Re * Factor, Im * Factor);
+      Out.Add(F, Re * Factor, Im * Factor);
     }
   }
   std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " t->f"); }
 
  private:
-  std::vector<double> Work;
+  TWorkArray Work;
   double Df = 0.0, Omega = 0.0, Factor = 1.0;
 };
 
@@ -84,20 +98,21 @@ class FreqToTimeEngine : public TTransformEngine {
     Factor = HalfSpectrumInverseFactor(R.Norming, P.Dx, P.N);
     OutRange = TRange{Dt, Nt * Dt};
   }
-  void AllocateWork() override { Work.assign(2 * static_cast<size_t>(Prep.N), 0.0); }
+  void AllocateWork() override { Work.Allocate(2 * int64_t{Prep.N}); }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
-    SampleCurve(Src, Prep.N, Prep, wl_PackedHalf, Work.data());
-    RealTransform(Params.UseDFT, Prep.N, -1, Work.data(), Cb);
+    TResultWriter Out(Dst, ResultCount);
+    SampleCurve(Src, Prep.N, Prep, wl_PackedHalf, Work.Data());
+    RealTransform(Params.UseDFT, Prep.N, -1, Work.Data(), Cb);
     for (int32_t i = 0; i < ResultCount; ++i) {
       const double T = i * Dt;
       const double C = Omega == 0.0 ? 1.0 : std::cos(Omega * T);
-      Dst.AddPoint(T, C * Work[static_cast<size_t>(i)] * Factor, 0.0);
+      Out.Add(T, C * Work[static_cast<int64_t>(i)] * Factor, 0.0);
     }
   }
   std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " f->t"); }
 
  private:
-  std::vector<double> Work;
+  TWorkArray Work;
   double Dt = 0.0, Omega = 0.0, Factor = 1.0;
 };
 
@@ -121,20 +136,21 @@ class ForwardComplexEngine : public TTransformEngine {
     Factor = NormFactor(R.Norming, false, P.Dx, P.N);
     OutRange = TRange{Df, P.N * Df};
   }
-  void AllocateWork() override { Work.assign(2 * static_cast<size_t>(Prep.N), 0.0); }
+  void AllocateWork() override { Work.Allocate(2 * int64_t{Prep.N}); }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
+    TResultWriter Out(Dst, ResultCount);
     const int32_t N = Prep.N;
-    SampleCurve(Src, N, Prep, wl_Complex, Work.data());
+    SampleCurve(Src, N, Prep, wl_Complex, Work.Data());
     double F = Factor;
     if (Params.UseSymWin) {
-      const double Mean = ApplySymWindow(win_Hann, 2 * int64_t{N}, Work.data());
+      const double Mean = ApplySymWindow(win_Hann, 2 * int64_t{N}, Work.Data());
       if (Mean > 0.0) F /= Mean;
     }
-    ComplexTransform(Params.UseDFT, N, 1, Work.data(), Cb);
+    ComplexTransform(Params.UseDFT, N, 1, Work.Data(), Cb);
     auto add = [&](int32_t K, double Freq) {
-      double Re = Work[2 * static_cast<size_t>(K)], Im = Work[2 * static_cast<size_t>(K) + 1];
+      double Re = Work[2 * static_cast<int64_t>(K)], Im = Work[2 * static_cast<int64_t>(K) + 1];
       rotate(Re, Im, -Omega * Freq);
-      Dst.AddPoint(Freq, Re * F, Im * F);
+      Out.Add(Freq, Re * F, Im * F);
     };
     switch (Params.SpectrumForward) {
       case sf_NegZeroPos:
@@ -153,7 +169,7 @@ class ForwardComplexEngine : public TTransformEngine {
   std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " forward complex"); }
 
  private:
-  std::vector<double> Work;
+  TWorkArray Work;
   double Df = 0.0, Omega = 0.0, Factor = 1.0;
   int32_t H = 0;
 };
@@ -180,20 +196,21 @@ class InverseComplexEngine : public TTransformEngine {
     Factor = NormFactor(R.Norming, true, P.Dx, M);
     OutRange = TRange{Dt, M * Dt};
   }
-  void AllocateWork() override { Work.assign(2 * static_cast<size_t>(M), 0.0); }
+  void AllocateWork() override { Work.Allocate(2 * int64_t{M}); }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
-    std::fill(Work.begin(), Work.end(), 0.0);
-    SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.data());
+    TResultWriter Out(Dst, ResultCount);
+    std::fill(Work.Data(), Work.Data() + Work.Size(), 0.0);
+    SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.Data());
     if (Format == sf_Half)
-      MirrorHalfSpectrum(M, Work.data());
+      MirrorHalfSpectrum(M, Work.Data());
     else if (Format == sf_NegZeroPos)
-      SwapSpectrumHalves(2 * M, Work.data());
-    ComplexTransform(Params.UseDFT, M, -1, Work.data(), Cb);
+      SwapSpectrumHalves(2 * M, Work.Data());
+    ComplexTransform(Params.UseDFT, M, -1, Work.Data(), Cb);
     for (int32_t i = 0; i < ResultCount; ++i) {
       const double T = i * Dt;
-      double Re = Work[2 * static_cast<size_t>(i)] * Factor, Im = Work[2 * static_cast<size_t>(i) + 1] * Factor;
+      double Re = Work[2 * static_cast<int64_t>(i)] * Factor, Im = Work[2 * static_cast<int64_t>(i) + 1] * Factor;
       rotate(Re, Im, Omega * T);
-      Dst.AddPoint(T, Re, Im);
+      Out.Add(T, Re, Im);
     }
   }
   std::string HistoryText(bool ListForm) const override {
@@ -201,7 +218,7 @@ class InverseComplexEngine : public TTransformEngine {
   }
 
  private:
-  std::vector<double> Work;
+  TWorkArray Work;
   double Dt = 0.0, Omega = 0.0, Factor = 1.0;
   int64_t M = 0;
   int32_t Format = sf_Half;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <typeinfo>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "curvedata/model/curve.h"
@@ -72,6 +74,46 @@ inline double samplePosition(const TTransformPrep& P, double I) {
   return X;
 }
 
+// The scaled values of a curve whose scaling reduces to one factor (no
+// processing window, no phase correction, no polar values), read straight
+// from the value block. The same arithmetic as the curve's own scaling.
+struct DirectReader {
+  bool Usable = false;
+  const double* Data = nullptr;
+  int32_t Count = 0;
+  bool Complex = false;
+  double Factor = 1.0;
+  double Offset = 0.0;
+  double ImSign = 1.0;
+
+  explicit DirectReader(const TCurveDataBase& C) {
+    const std::type_info& T = typeid(C);
+    if (T == typeid(TCurveDataGraph)) {
+      if (static_cast<const TCurveDataGraph&>(C).HasProcessWindow(false)) return;
+    } else if (T != typeid(TCurveDataBase)) {
+      return;  // a class of its own may read its points differently
+    }
+    const TCurveScalingRec& S = C.Scaling;
+    if (C.ProcessWindow.Active || S.PhaseCorrection.Active || C.IsPolarComplex() || C.Values.Data == nullptr) return;
+    Data = C.Values.Data;
+    Count = C.Values.Count;
+    Complex = C.Values.IsComplex;
+    Factor = ApplyAmplification(S.Amplification, S, S.ValueFactor);
+    Offset = Complex ? 0.0 : S.Amplification.Offset;
+    ImSign = S.PhaseCorrection.InvertPhase ? -1.0 : 1.0;
+    Usable = true;
+  }
+  TComplex At(int32_t I) const {
+    if (I < 0 || I >= Count) return TComplex{};
+    if (Complex) return TComplex{Data[2 * static_cast<int64_t>(I)] * Factor, Data[2 * static_cast<int64_t>(I) + 1] * Factor * ImSign};
+    return TComplex{Data[I] * Factor + Offset, 0.0};
+  }
+};
+
+template <typename XAt>
+void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
+               TTransformPrep& Prep);
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,8 +177,11 @@ std::string RangeHistoryText(const TRange& Range) {
 // ---------------------------------------------------------------------------
 // Preparation
 
-void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
-                                const TRange& Range, TTransformPrep& Prep) {
+namespace {
+
+template <typename XAt>
+void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
+               TTransformPrep& Prep) {
   Prep = TTransformPrep{};
   Prep.Range = Range;
   Prep.First = First;
@@ -148,13 +193,25 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
   const double Width = Range.Max - Prep.Start;
 
   // Step statistics: the first interval counts for the largest step only.
-  double MaxStep = X[First + 1] - X[First];
-  for (int32_t i = First + 2; i <= Last; ++i) MaxStep = std::max(MaxStep, X[i] - X[i - 1]);
-  double MinStep = MaxStep;
-  for (int32_t i = First + 2; i <= Last; ++i) {
-    const double D = X[i] - X[i - 1];
-    if (D > 0.0 && D < MinStep) MinStep = D;
+  // Four independent running extremes keep the loop from waiting on itself.
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  double Mx[4] = {X(First + 1) - X(First), -Inf, -Inf, -Inf};
+  double Mn[4] = {Inf, Inf, Inf, Inf};  // smallest positive step from the second interval on
+  auto take = [&](int32_t Slot, double D) {
+    Mx[Slot] = D > Mx[Slot] ? D : Mx[Slot];
+    Mn[Slot] = (D > 0.0 && D < Mn[Slot]) ? D : Mn[Slot];
+  };
+  int32_t i = First + 2;
+  for (; i + 3 <= Last; i += 4) {
+    take(0, X(i) - X(i - 1));
+    take(1, X(i + 1) - X(i));
+    take(2, X(i + 2) - X(i + 1));
+    take(3, X(i + 3) - X(i + 2));
   }
+  for (; i <= Last; ++i) take(0, X(i) - X(i - 1));
+  const double MaxStep = std::max(std::max(Mx[0], Mx[1]), std::max(Mx[2], Mx[3]));
+  double MinStep = std::min(std::min(Mn[0], Mn[1]), std::min(Mn[2], Mn[3]));
+  if (MinStep == Inf || MinStep > MaxStep) MinStep = MaxStep;
   if (Prep.Grounded && Range.Min > 0.0 && Range.Min < MinStep) MinStep = Range.Min;
   Prep.Steps = TRange{MinStep, MaxStep};
   if (!(MinStep > 0.0) || !(Width > 0.0) || !std::isfinite(Width) || !std::isfinite(MaxStep))
@@ -182,7 +239,7 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
 
   if (Prep.Equidistant) {
     if (closeTo(Prep.Dx, MinStep, MinStep))
-      Prep.Mode = closeTo(X[First], Prep.Start, MinStep) && closeTo(X[Last], Range.Max, MinStep) ? sm_Direct
+      Prep.Mode = closeTo(X(First), Prep.Start, MinStep) && closeTo(X(Last), Range.Max, MinStep) ? sm_Direct
                                                                                                   : sm_Interpolated;
     else
       Prep.Mode = Prep.Dx < MinStep ? sm_Interpolated : sm_Convolved;
@@ -201,15 +258,33 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
   Prep.OutCount = RoundDownToEven(static_cast<int32_t>(Out));
 }
 
+}  // namespace
+
+void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
+                                const TRange& Range, TTransformPrep& Prep) {
+  prepareOn([X](int32_t i) { return X[i]; }, First, Last, Params, Range, Prep);
+}
+
 void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, const TFourierParamRec& Params,
                       const TRange& Range, TTransformPrep& Prep) {
   if (First < 0 || Last <= First || Last >= Curve.GetPointCount()) {
     Prep = TTransformPrep{};
     throw Exception(SNoValuesToProcess);
   }
-  std::vector<double> X(static_cast<size_t>(Last) + 1);
-  for (int32_t i = First; i <= Last; ++i) X[i] = Curve.GetX(i);
-  PrepareTransformOnAbscissa(X.data(), First, Last, Params, Range, Prep);
+  const TCurveArrayRec& A = Curve.Abscissa;
+  if (A.Data != nullptr && Last < A.Count) {
+    // Straight from the block: the step statistics touch every point.
+    const double* X = A.Data;
+    const TStretchShiftRec& XS = Curve.Scaling.XScaling;
+    if (XS.Active) {
+      const double St = XS.Stretch, Sh = XS.Shift;
+      prepareOn([X, St, Sh](int32_t i) { return X[i] * St + Sh; }, First, Last, Params, Range, Prep);
+    } else {
+      prepareOn([X](int32_t i) { return X[i]; }, First, Last, Params, Range, Prep);
+    }
+    return;
+  }
+  prepareOn([&Curve](int32_t i) { return Curve.GetX(i); }, First, Last, Params, Range, Prep);
 }
 
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {
@@ -225,10 +300,28 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
                   double* Work) {
   const int32_t Count = sampleCount(Layout, N);
+  const DirectReader Reader(Curve);
+  if (Reader.Usable && Layout == wl_Real && First >= 0) {
+    // Points First .. Last that the value block holds, then zeros.
+    const int64_t Avail = std::min<int64_t>(int64_t{Last} + 1, Reader.Count) - First;
+    const int32_t Filled = static_cast<int32_t>(std::clamp<int64_t>(Avail, 0, Count));
+    const double F = Reader.Factor, Off = Reader.Offset;
+    if (Reader.Complex) {
+      const double* Src = Reader.Data + 2 * static_cast<int64_t>(First);
+      for (int32_t i = 0; i < Filled; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
+    } else {
+      const double* Src = Reader.Data + First;
+      for (int32_t i = 0; i < Filled; ++i) Work[i] = Src[i] * F + Off;
+    }
+    std::fill(Work + Filled, Work + Count, 0.0);
+    return;
+  }
   TComplex V;
   for (int32_t i = 0; i < Count; ++i) {
     const int64_t P = int64_t{First} + i;
-    if (P <= Last)
+    if (Reader.Usable)
+      V = P <= Last ? Reader.At(static_cast<int32_t>(P)) : TComplex{};
+    else if (P <= Last)
       Curve.GetScaledValue(static_cast<int32_t>(P), false, V);
     else
       V = TComplex{};
@@ -346,7 +439,78 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
 }
 
 // ---------------------------------------------------------------------------
+// Work arrays
+
+namespace {
+
+struct PooledBlock {
+  std::unique_ptr<double[]> Data;
+  int64_t Capacity = 0;
+};
+constexpr size_t kPoolSize = 4;
+thread_local PooledBlock tPool[kPoolSize];
+
+}  // namespace
+
+void TWorkArray::Allocate(int64_t Count) {
+  size = Count;
+  if (capacity >= Count && data) return;
+  // The smallest pooled block that is large enough.
+  PooledBlock* Best = nullptr;
+  for (PooledBlock& B : tPool)
+    if (B.Data && B.Capacity >= Count && (Best == nullptr || B.Capacity < Best->Capacity)) Best = &B;
+  if (Best != nullptr) {
+    std::swap(data, Best->Data);
+    std::swap(capacity, Best->Capacity);
+    return;
+  }
+  data.reset();
+  capacity = 0;
+  data = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(std::max<int64_t>(Count, 1)));
+  capacity = Count;
+}
+
+TWorkArray::~TWorkArray() {
+  if (!data) return;
+  // Keep the largest blocks: an empty slot, else the smallest one if it is smaller.
+  PooledBlock* Slot = nullptr;
+  for (PooledBlock& B : tPool) {
+    if (!B.Data) {
+      Slot = &B;
+      break;
+    }
+    if (Slot == nullptr || B.Capacity < Slot->Capacity) Slot = &B;
+  }
+  if (Slot != nullptr && (!Slot->Data || Slot->Capacity < capacity)) {
+    Slot->Data = std::move(data);
+    Slot->Capacity = capacity;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Engine driver
+
+TResultWriter::TResultWriter(TCurveDataBase& Curve, int32_t ACount) : count(&Curve.Count) {
+  const int64_t End = int64_t{Curve.Count} + std::max(ACount, 0);
+  if (End > Curve.Abscissa.Count || End > Curve.Values.Count || Curve.Abscissa.Data == nullptr ||
+      Curve.Values.Data == nullptr)
+    throw EYDSystem(612);
+  x = Curve.Abscissa.Data;
+  v = Curve.Values.Data;
+  complex = Curve.Values.IsComplex;
+  end = static_cast<int32_t>(End);
+}
+
+void UpdateResultRange(TCurveDataBase& Curve) {
+  const double* X = Curve.Abscissa.Data;
+  // The engines write their points in ascending order; a look at the ends and
+  // the first step is enough to know that the sort would change nothing.
+  if (!Curve.Abscissa.Shared && Curve.IsValid() && X[0] < X[1] && X[Curve.Count - 2] < X[Curve.Count - 1]) {
+    Curve.XRange = TRange{X[0], X[Curve.Count - 1]};
+    return;
+  }
+  Curve.UpdateXRange();
+}
 
 namespace {
 
@@ -404,7 +568,7 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : TProcessProgressEvent{});
   Dest.AddHistory(Engine.HistoryText(false));
   OutRange = Engine.OutRange;
-  Dest.UpdateXRange();
+  UpdateResultRange(Dest);
 }
 
 }  // namespace kelo

@@ -7,7 +7,9 @@
 // Engines come in pairs (list routine, single-curve routine) with the same
 // arguments: parameter record, source, destination prepared by the caller,
 // out range of the result's abscissa, progress callback.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/core/types.h"
@@ -131,6 +133,65 @@ int32_t LastIndexUpTo(const TCurveDataBase& Curve, double X);
 // Raises "Abscissa non-unique in "<legend>". Please, refer to help." when two
 // neighbouring abscissae coincide or the curve has fewer than two points.
 void CheckAbscissaUnique(const TCurveDataGraph& Curve);
+
+// A work array of the engines: every entry is written before it is read, so
+// it is not cleared. Blocks are handed back to a small per-thread pool when
+// the array goes: a processing thread that transforms one curve after the
+// other then reuses its memory instead of faulting in fresh pages each time.
+// The pool lives as long as its thread.
+class TWorkArray {
+ public:
+  TWorkArray() = default;
+  ~TWorkArray();
+  TWorkArray(const TWorkArray&) = delete;
+  TWorkArray& operator=(const TWorkArray&) = delete;
+  void Allocate(int64_t Count);
+  double* Data() { return data.get(); }
+  double& operator[](int64_t I) { return data[static_cast<size_t>(I)]; }
+  int64_t Size() const { return size; }
+
+ private:
+  std::unique_ptr<double[]> data;
+  int64_t size = 0;
+  int64_t capacity = 0;
+};
+
+// Appends up to Count points to a sized curve: the capacity is checked once
+// (EYDSystem 612 as with AddPoint), the points go straight into the blocks.
+class TResultWriter {
+ public:
+  TResultWriter(TCurveDataBase& Curve, int32_t Count);
+  void Add(double X, double Re, double Im) {
+    const int32_t I = *count;
+    if (I >= end) return;
+    x[I] = X;
+    if (complex) {
+      v[2 * static_cast<int64_t>(I)] = Re;
+      v[2 * static_cast<int64_t>(I) + 1] = Im;
+    } else {
+      v[I] = Re;
+    }
+    *count = I + 1;
+  }
+  // Bulk writing: the blocks from the present count on, then Commit(n).
+  bool Complex() const { return complex; }
+  int32_t Room() const { return end - *count; }
+  double* XAt() const { return x + *count; }
+  double* VAt() const { return v + (complex ? 2 : 1) * static_cast<int64_t>(*count); }
+  void Commit(int32_t N) { *count += std::min(N, end - *count); }
+
+ private:
+  int32_t* count;  // the curve's point count
+  double* x = nullptr;
+  double* v = nullptr;
+  bool complex = false;
+  int32_t end = 0;
+};
+
+// Sets the cached abscissa range of a result whose points were written in
+// ascending order (every engine writes them so); other curves go through
+// UpdateXRange and its sort.
+void UpdateResultRange(TCurveDataBase& Curve);
 
 // ---------------------------------------------------------------- engine driver
 // A transform engine: the list and single-curve routines run one through the

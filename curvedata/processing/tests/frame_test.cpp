@@ -266,3 +266,46 @@ TEST(CurveHelpers, AbscissaUniqueness) {
 
 }  // namespace
 }  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// The samplers read plain curves straight from the value block; what they
+// read must be what the curve's own scaling gives, for every layout.
+TEST(Samplers, DirectReadingAgreesWithTheCurveScaling) {
+  for (bool Complex : {false, true}) {
+    for (int32_t Layout : {wl_Real, wl_Complex, wl_PackedHalf}) {
+      SCOPED_TRACE(Complex * 10 + Layout);
+      auto C = Complex ? test::ComplexCurve(test::Axis(40, 0.0, 1.0), [](double x) { return TComplex{x - 3.0, 0.5 * x}; })
+                       : test::RealCurve(test::Axis(40, 0.0, 1.0), [](double x) { return x - 3.0; });
+      C->Scaling.ValueFactor = 2.0;
+      C->Scaling.Amplification.Factor = 3.0;
+      C->Scaling.Amplification.GainDB = 6.0;
+      C->Scaling.Amplification.Offset = 1.5;
+      C->Scaling.PhaseCorrection.InvertPhase = true;
+      const int32_t N = 32, First = 4, Last = 30;
+      std::vector<double> Fast(2 * N + 2, -9.0);
+      SampleDirect(*C, N, First, Last, Layout, Fast.data());
+      for (int32_t i = 0; i < (Layout == wl_PackedHalf ? N + 1 : N); ++i) {
+        TComplex V;
+        if (First + i <= Last) C->GetScaledValue(First + i, false, V);
+        double Re = 0.0, Im = 0.0;
+        if (Layout == wl_Real) {
+          Re = Fast[static_cast<size_t>(i)];
+          Im = V.Im;
+        } else if (Layout == wl_Complex || (i > 0 && i < N)) {
+          Re = Fast[2 * static_cast<size_t>(i)];
+          Im = Fast[2 * static_cast<size_t>(i) + 1];
+        } else {
+          Re = Fast[i == 0 ? 0 : 1];
+          Im = V.Im;
+        }
+        ASSERT_NEAR(Re, V.Re, 1e-12) << i;
+        ASSERT_NEAR(Im, V.Im, 1e-12) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelo

@@ -1,0 +1,57 @@
+// Impulse response to spectrum through the whole engine (preparation,
+// sampling, FFT, writing the result curve) beside the bare real FFT of the
+// same size. Goal: the engine costs at most 1.5 times the bare FFT.
+//   bench_transform --benchmark_filter=2
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/fourier.h"
+#include "foundation/core/global.h"
+#include "foundation/math/fft.h"
+
+namespace {
+
+double Response(int64_t i) { return std::exp(-static_cast<double>(i) * 1e-5) * std::cos(0.01 * static_cast<double>(i)); }
+
+std::unique_ptr<kelo::TCurveDataGraph> ImpulseResponse(int64_t n) {
+  auto c = std::make_unique<kelo::TCurveDataGraph>(nullptr, static_cast<int32_t>(n), false, "ir");
+  for (int64_t i = 0; i < n; ++i) c->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
+  c->UpdateXRange();
+  return c;
+}
+
+void BM_EngineTimeToFreq(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const int64_t n = state.range(0);
+  auto src = ImpulseResponse(n);
+  auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
+  kelo::TFourierParamRec p;
+  kelo::TRange out;
+  for (auto _ : state) {
+    kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
+    benchmark::DoNotOptimize(dst->Values.Data);
+  }
+  state.counters["points"] = static_cast<double>(dst->GetPointCount());
+}
+
+void BM_BareRealFFT(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  std::vector<double> data(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) data[static_cast<size_t>(i)] = Response(i);
+  for (auto _ : state) {
+    kelo::RealFFT(n / 2, 1, data.data());
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineTimeToFreq)->Arg(1 << 20)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareRealFFT)->Arg(1 << 20)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
