@@ -219,6 +219,31 @@ TEST(GraphCurveList, IndexRangeForY) {
   EXPECT_EQ(R, (TRange{0, 30}));
 }
 
+TEST(GraphCurveList, PeriodicIndexRangeForY) {
+  TCurveDataListGraph L(nullptr);
+  FillGrid(L, {1, 2}, Steps(0, 30, 12), [](double, double) { return 0.0; });
+  MakePeriodic(L);
+  int32_t F = 0, La = 0, Lo = 0, Hi = 0;
+  TRange R{-45, 45};  // 330, 0 and 30 lie inside; 300 and 60 bracket them
+  ASSERT_TRUE(L.GetIndexRangeForY(R, F, La, Lo, Hi));
+  EXPECT_EQ(F, -1);
+  EXPECT_EQ(La, 1);
+  EXPECT_EQ(Lo, -2);
+  EXPECT_EQ(Hi, 2);
+  EXPECT_EQ(R, (TRange{-30, 30}));
+  EXPECT_EQ(L.GetCurve(F)->GetParamValue(), 330.0);
+
+  R = TRange{400, 460};  // one turn up
+  ASSERT_TRUE(L.GetIndexRangeForY(R, F, La, Lo, Hi));
+  EXPECT_EQ(F, 14);
+  EXPECT_EQ(La, 15);
+  EXPECT_EQ(R, (TRange{420, 450}));
+
+  EXPECT_FALSE(L.GetYRangeForScale(st_LogPos, R));  // the whole circle, not valid on a log axis
+  EXPECT_EQ(R, (TRange{0, 360}));
+  EXPECT_TRUE(L.GetYRangeForScale(st_Linear, R));
+}
+
 TEST(GraphCurveList, ScaledAxis) {
   TCurveDataListGraph L(nullptr);
   FillGrid(L, {1, 2}, {1, 2, 3, 4}, [](double, double) { return 0.0; });
