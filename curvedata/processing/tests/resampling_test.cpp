@@ -1,0 +1,374 @@
+// Triangular-weight resampling: kernels on arrays, the grids on single
+// curves, and the list routines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/resampling.h"
+#include "foundation/core/errors.h"
+#include "foundation/math/numeric.h"
+#include "transform_fixtures.h"
+
+namespace kelo {
+namespace {
+
+using test::Axis;
+using test::MessageOf;
+using test::RealCurve;
+
+std::vector<double> Abscissae(const TCurveDataBase& C) {
+  std::vector<double> X;
+  for (int32_t i = 0; i < C.GetPointCount(); ++i) X.push_back(C.GetX(i));
+  return X;
+}
+
+double ValueOf(const TCurveDataBase& C, int32_t i) {
+  TComplex V;
+  C.GetScaledValue(i, true, V);
+  return V.Re;
+}
+
+TResamplingRec Defaults() {
+  TResamplingRec R;
+  InitResamplingRec(R);
+  return R;
+}
+
+TEST(ResamplingKernel, SegmentWeightsInClosedForm) {
+  // y = 1 + x on [0, 2] against the interval [0, 4]: falling weight (4 - x)/4, rising x/4.
+  TComplex F, R;
+  IntegrateSegmentWeights({1.0, 2.0}, {3.0, 6.0}, 0.0, 2.0, 0.0, 4.0, F, R);
+  // integral (1 + x)(4 - x)/4 over [0, 2] = (8 + 6 - 8/3)/4; the imaginary part is twice y.
+  EXPECT_NEAR(F.Re, (8.0 + 6.0 - 8.0 / 3.0) / 4.0, 1e-14);
+  EXPECT_NEAR(R.Re, (2.0 + 8.0 / 3.0) / 4.0, 1e-14);
+  EXPECT_NEAR(F.Im, 2.0 * F.Re, 1e-14);
+  EXPECT_NEAR(R.Im, 2.0 * R.Re, 1e-14);
+}
+
+TEST(ResamplingKernel, WeightAreas) {
+  EXPECT_DOUBLE_EQ(HalfSpan(2.0, 5.0), 1.5);
+  // Unclipped: the full half on the clipped side as well.
+  EXPECT_DOUBLE_EQ(HatAreaRightClipped(100.0, 6.0, 4.0, 2.0), 2.0);
+  EXPECT_DOUBLE_EQ(HatAreaLeftClipped(-100.0, 2.0, 4.0, 6.0), 2.0);
+  // Clipped at the point itself: only the inner half.
+  EXPECT_DOUBLE_EQ(HatAreaRightClipped(4.0, 6.0, 4.0, 2.0), 1.0);
+  EXPECT_DOUBLE_EQ(HatAreaLeftClipped(4.0, 2.0, 4.0, 6.0), 1.0);
+  // Clipped half way: the outer part from 4 to 5 under the weight (6 - x)/2 is 0.75.
+  EXPECT_DOUBLE_EQ(HatAreaRightClipped(5.0, 6.0, 4.0, 2.0), 1.75);
+  EXPECT_DOUBLE_EQ(HatAreaLeftClipped(3.0, 2.0, 4.0, 6.0), 1.75);
+}
+
+// The fast grid walk against a point-by-point integration over every data segment.
+TEST(ResamplingKernel, GridWalkEqualsPointByPointIntegration) {
+  std::mt19937 Rng(7);
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  for (int Trial = 0; Trial < 20; ++Trial) {
+    const int32_t N = 50 + Trial * 37;
+    std::vector<double> X(static_cast<size_t>(N));
+    TPairVector Y(static_cast<size_t>(N));
+    double x = 10.0 * U(Rng);
+    for (int32_t i = 0; i < N; ++i) {
+      x += 0.01 + std::fabs(U(Rng));
+      X[static_cast<size_t>(i)] = x;
+      Y[static_cast<size_t>(i)] = TComplex{U(Rng), U(Rng)};
+    }
+    // A grid finer or coarser than the data, reaching past the data on both sides.
+    const int32_t M = 3 + (Trial * 13) % 150;
+    const double G0 = X.front() - 2.0 * std::fabs(U(Rng)), G1 = X.back() + 2.0 * std::fabs(U(Rng));
+    std::vector<double> G(static_cast<size_t>(M));
+    for (int32_t i = 0; i < M; ++i) G[static_cast<size_t>(i)] = G0 + (G1 - G0) * i / (M - 1);
+    const double Step = (G1 - G0) / (M - 1);
+    const TRange Range{G0 + 0.3 * Step, G1 - 0.6 * Step};
+    const THatData Data(X.data(), Y.data(), N);
+    for (bool Leftwards : {false, true}) {
+      TPairVector Fast(static_cast<size_t>(M));
+      ResampleOnGrid(Data, Range, G.data(), M, G0 - Step, G1 + Step, Leftwards,
+                     [&](int32_t i, const TComplex& V) { Fast[static_cast<size_t>(i)] = V; });
+      const TPairVector Ref = ResampleOnGridNaive(X.data(), Y.data(), N, Range, G, G0 - Step, G1 + Step);
+      for (int32_t i = 0; i < M; ++i) {
+        EXPECT_NEAR(Fast[static_cast<size_t>(i)].Re, Ref[static_cast<size_t>(i)].Re, 1e-12) << Trial << " " << i;
+        EXPECT_NEAR(Fast[static_cast<size_t>(i)].Im, Ref[static_cast<size_t>(i)].Im, 1e-12) << Trial << " " << i;
+      }
+    }
+  }
+}
+
+TEST(ResampleCurve, StraightLineOnALinearGrid) {
+  // 1001 points at spacing 1 to 11 points: dx = 100, each value the mean over +-100.
+  const double A = 3.0, B = 0.5;
+  auto C = RealCurve(Axis(1001, 0.0, 1.0), [&](double x) { return A + B * x; });
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 11;
+  ResampleCurveLinear(R, *C, TRange{0.0, 1000.0}, nullptr);
+  ASSERT_EQ(C->GetPointCount(), 11);
+  for (int32_t i = 0; i < 11; ++i) EXPECT_DOUBLE_EQ(C->GetX(i), 100.0 * i);
+  for (int32_t i = 1; i < 10; ++i) EXPECT_NEAR(ValueOf(*C, i), A + B * C->GetX(i), 1e-9) << i;
+  // The end points see one half of the weight: the mean lies a third of dx inside.
+  EXPECT_NEAR(ValueOf(*C, 0), A + B * (0.0 + 100.0 / 3.0), 1e-9);
+  EXPECT_NEAR(ValueOf(*C, 10), A + B * (1000.0 - 100.0 / 3.0), 1e-9);
+  EXPECT_EQ(C->History, "Resampling, linear to N=11, dx=100");
+}
+
+TEST(ResampleCurve, GridBeyondTheDataFallsToZero) {
+  auto C = RealCurve(Axis(51, 0.0, 1.0), [](double) { return 1.0; });
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 11;
+  ResampleCurveLinear(R, *C, TRange{0.0, 100.0}, nullptr);
+  ASSERT_EQ(C->GetPointCount(), 11);
+  EXPECT_NEAR(ValueOf(*C, 4), 1.0, 1e-12);
+  EXPECT_NEAR(ValueOf(*C, 5), 0.5, 1e-12);  // the data end at this grid point
+  for (int32_t i = 6; i < 11; ++i) EXPECT_EQ(ValueOf(*C, i), 0.0) << i;
+}
+
+// A constant that covers the whole range stays that constant on every grid.
+TEST(ResampleCurve, ConstantStaysConstantOnEveryGrid) {
+  struct Case {
+    const char* Name;
+    int32_t Type;
+    int32_t Spec;
+    bool Zero;
+    TRange Range;
+    double Start;
+  } Cases[] = {
+      {"linear", rat_Linear, lst_NumPoints, false, {-30.0, 900.0}, 0.0},
+      {"linear by interval", rat_Linear, lst_Interval, false, {-30.0, 900.0}, 0.0},
+      {"zero symmetric", rat_Linear, lst_NumPoints, true, {-30.0, 900.0}, 0.0},
+      {"log", rat_Log, gst_NumPoints, false, {20.0, 900.0}, 20.0},
+      {"log by points per octave", rat_Log, gst_PtsPerOct, false, {-900.0, 900.0}, 5.0},
+      {"iso", rat_Log, gst_IsoBars, false, {20.0, 900.0}, 20.0},
+      {"arsinh", rat_ArSinh, 0, false, {-30.0, 900.0}, 0.0},
+  };
+  for (const Case& K : Cases) {
+    auto C = RealCurve(Axis(2001, -1000.0, 1.0), [](double) { return 2.5; });
+    TResamplingRec R = Defaults();
+    R.AbscType = K.Type;
+    R.LinSpecType = K.Type == rat_Linear ? K.Spec : 0;
+    R.LogSpecType = K.Type == rat_Log ? K.Spec : 0;
+    R.Interval_Lin = 7.0;
+    R.Zero_Lin = K.Zero;
+    R.NumPoints_Lin = 40;
+    R.NumPoints_Log = 30;
+    R.NumPoints_Lig = 30;
+    ResampleCurve(R, *C, K.Range, K.Start, nullptr);
+    ASSERT_GT(C->GetPointCount(), 2) << K.Name;
+    const std::vector<double> X = Abscissae(*C);
+    for (size_t i = 1; i < X.size(); ++i) EXPECT_LT(X[i - 1], X[i]) << K.Name;
+    for (int32_t i = 0; i < C->GetPointCount(); ++i) {
+      // The zero-symmetric grid's short side reaches past the range: its points
+      // there and the one whose weight the range cuts keep full areas.
+      if (K.Zero && C->GetX(i) - (X[1] - X[0]) < K.Range.Min) continue;
+      EXPECT_NEAR(ValueOf(*C, i), 2.5, 1e-9) << K.Name << " at " << C->GetX(i);
+    }
+  }
+}
+
+TEST(ResampleCurve, ZeroSymmetricGridLaidOutFromZero) {
+  auto C = RealCurve(Axis(111, -1.0, 0.1), [](double x) { return 1.0 + x; });
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 11;
+  R.Zero_Lin = true;
+  ASSERT_TRUE(ResampleIsZeroSymmetric(R, C.get()));
+  ResampleCurveLinearZeroSym(R, *C, TRange{-1.0, 10.0}, nullptr);
+  ASSERT_EQ(C->GetPointCount(), 21);
+  for (int32_t i = 0; i < 21; ++i) EXPECT_NEAR(C->GetX(i), i - 10.0, 1e-12);
+  for (int32_t i = 0; i <= 8; ++i) EXPECT_EQ(ValueOf(*C, i), 0.0) << C->GetX(i);  // -2 and below: no data
+  EXPECT_NE(ValueOf(*C, 9), 0.0);
+  for (int32_t i = 10; i < 20; ++i) EXPECT_NEAR(ValueOf(*C, i), 1.0 + C->GetX(i), 1e-9);
+  EXPECT_EQ(C->History, "Resampling, linear to N=21, dx=1 (zero sym)");
+}
+
+TEST(ResampleCurve, LogGridOnBothSidesWithAndWithoutZero) {
+  for (bool Zero : {false, true}) {
+    auto C = RealCurve(Axis(2001, -1000.0, 1.0), [](double x) { return 5.0 + 0.001 * x; });
+    TResamplingRec R = Defaults();
+    R.AbscType = rat_Log;
+    R.NumPoints_Log = 3;
+    R.Zero_Log = Zero;
+    ResampleCurveLog(R, *C, TRange{-1000.0, 1000.0}, 10.0, nullptr);
+    std::vector<double> Want{-1000.0, -100.0, -10.0, 10.0, 100.0, 1000.0};
+    if (Zero) Want.insert(Want.begin() + 3, 0.0);
+    const std::vector<double> X = Abscissae(*C);
+    ASSERT_EQ(X.size(), Want.size());
+    for (size_t i = 0; i < X.size(); ++i) EXPECT_NEAR(X[i], Want[i], 1e-9);
+    if (Zero) EXPECT_NEAR(ValueOf(*C, 3), 5.0, 1e-12);  // the value at zero, interpolated
+    EXPECT_EQ(C->History, Zero ? "Resampling, log to N=7, PtsPerOct=0.301 (zero point added)"
+                               : "Resampling, log to N=6, PtsPerOct=0.301");
+  }
+  // Neither side in the range.
+  auto C = RealCurve(Axis(11, 0.0, 1.0), [](double) { return 1.0; });
+  TResamplingRec R = Defaults();
+  R.AbscType = rat_Log;
+  EXPECT_EQ(MessageOf([&] { ResampleCurveLog(R, *C, TRange{0.0, 5.0}, 5.0, nullptr); }), SNoValuesToProcess);
+  EXPECT_EQ(C->GetPointCount(), 11);
+  EXPECT_TRUE(C->History.empty());
+}
+
+TEST(ResampleCurve, IsoBandsOfTheThirdOctaveSeries) {
+  auto C = RealCurve(Axis(3001, 0.0, 10.0), [](double) { return 1.0; });
+  TResamplingRec R = Defaults();
+  R.AbscType = rat_Log;
+  R.LogSpecType = gst_IsoBars;
+  ResampleCurveLogIsoBars(R, *C, TRange{20.0, 20000.0}, 20.0, nullptr);
+  ASSERT_EQ(C->GetPointCount(), 31);
+  EXPECT_DOUBLE_EQ(C->GetX(0), 20.0);
+  EXPECT_DOUBLE_EQ(C->GetX(30), 20000.0);
+  EXPECT_DOUBLE_EQ(C->GetX(10), 200.0);
+  EXPECT_EQ(C->History, "Resampling, log ISO bars to N=31, 1/3 (R10)");
+  auto D = RealCurve(Axis(11, -10.0, 1.0), [](double) { return 1.0; });
+  EXPECT_EQ(MessageOf([&] { ResampleCurveLogIsoBars(R, *D, TRange{-10.0, 0.0}, 1.0, nullptr); }),
+            SNoValuesToProcess);
+}
+
+TEST(ResampleCurve, PolarCurveIsResampledOnMagnitudeAndUnwrappedPhase) {
+  // Magnitude 2, phase falling by 10 degrees per unit: far past +-180 degrees.
+  auto C = test::ComplexCurve(Axis(201, 0.0, 1.0), [](double x) { return TComplex{2.0, -10.0 * x}; });
+  C->SetContinuousPhase(true);
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 21;
+  ResampleCurveLinear(R, *C, TRange{0.0, 200.0}, nullptr);
+  ASSERT_TRUE(C->IsPolarComplex());
+  for (int32_t i = 1; i < 20; ++i) {
+    TComplex V;
+    C->GetScaledValue(i, true, V);
+    EXPECT_NEAR(V.Re, 2.0, 1e-12);
+    EXPECT_NEAR(V.Im, -10.0 * C->GetX(i), 1e-9);
+  }
+}
+
+TEST(ResampleCurve, AbortKeepsHistoryAndScaling) {
+  auto C = RealCurve(Axis(101, 0.0, 1.0), [](double x) { return x; });
+  C->Scaling.ValueFactor = 2.0;
+  const TCurveScalingRec Before = C->Scaling;
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 5000;
+  int32_t Calls = 0;
+  const std::string M = MessageOf([&] {
+    ResampleCurveLinear(R, *C, TRange{0.0, 100.0}, [&](int32_t, bool& Abort) { Abort = ++Calls >= 2; });
+  });
+  EXPECT_EQ(M, SProcessAborted);
+  EXPECT_EQ(C->Scaling, Before);
+  EXPECT_EQ(C->History, "Resampling, linear to N=5000, dx=0.02");
+  EXPECT_GT(C->GetPointCount(), 0);
+  EXPECT_LT(C->GetPointCount(), 5000);
+  // The values were read without the scaling and are written back as such.
+  auto D = RealCurve(Axis(101, 0.0, 1.0), [](double x) { return x; });
+  D->Scaling.ValueFactor = 2.0;
+  R.NumPoints_Lin = 11;
+  ResampleCurveLinear(R, *D, TRange{0.0, 100.0}, nullptr);
+  TComplex V;
+  D->GetPoint(5, V);
+  EXPECT_NEAR(V.Re, 50.0, 1e-9);
+  EXPECT_EQ(D->Scaling.ValueFactor, 2.0);
+}
+
+TEST(ResampleCurve, EmptyCurveIsLeftAlone) {
+  auto C = test::EmptyCurve();
+  ResampleCurveLinear(Defaults(), *C, TRange{0.0, 1.0}, nullptr);
+  EXPECT_EQ(C->GetPointCount(), 0);
+  EXPECT_TRUE(C->History.empty());
+}
+
+// ---------------------------------------------------------------- lists
+
+void FillList(TCurveDataListBase& L, int32_t Curves, const std::vector<double>& X) {
+  for (int32_t c = 0; c < Curves; ++c) {
+    TCurveDataGraph* C = L.AddCurve(nullptr, static_cast<int32_t>(X.size()), false, "c" + std::to_string(c));
+    for (double x : X) C->AddPoint(x, (c + 1) * (1.0 + 0.01 * x), 0.0);
+    C->UpdateXRange();
+  }
+}
+
+TEST(ResampleList, EveryCurveOnTheSameGrid) {
+  TCurveDataListBase L(nullptr);
+  FillList(L, 3, Axis(1001, 0.0, 1.0));
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 11;
+  ResampleListLinear(R, L, TRange{}, nullptr);  // no valid range: the first curve's
+  for (int32_t c = 0; c < 3; ++c) {
+    const TCurveDataGraph* C = L.GetCurve(c);
+    ASSERT_EQ(C->GetPointCount(), 11);
+    for (int32_t i = 1; i < 10; ++i) EXPECT_NEAR(ValueOf(*C, i), (c + 1) * (1.0 + 0.01 * C->GetX(i)), 1e-9);
+  }
+  EXPECT_EQ(L.History, "Resampling, linear to N=11, dx=100");
+}
+
+TEST(ResampleList, LogListOnARangeAcrossZeroTakesTheLowestPositiveAbscissa) {
+  TCurveDataListBase L(nullptr);
+  FillList(L, 2, Axis(2001, -1000.0, 1.0));
+  TResamplingRec R = Defaults();
+  R.AbscType = rat_Log;
+  R.NumPoints_Log = 4;
+  ResampleListLog(R, L, TRange{-1000.0, 1000.0}, nullptr);
+  const std::vector<double> X = Abscissae(*L.GetCurve(1));
+  std::vector<double> Want{-1000.0, -100.0, -10.0, -1.0, 1.0, 10.0, 100.0, 1000.0};
+  ASSERT_EQ(X.size(), Want.size());
+  for (size_t i = 0; i < X.size(); ++i) EXPECT_NEAR(X[i], Want[i], 1e-9);
+}
+
+TEST(ResampleList, IsoListNeedsAPositiveRange) {
+  TCurveDataListBase L(nullptr);
+  FillList(L, 2, Axis(101, -100.0, 1.0));
+  TResamplingRec R = Defaults();
+  R.AbscType = rat_Log;
+  R.LogSpecType = gst_IsoBars;
+  EXPECT_EQ(MessageOf([&] { ResampleListLogIsoBars(R, L, TRange{}, nullptr); }), SNoValuesToProcess);
+  TCurveDataListBase P(nullptr);
+  FillList(P, 2, Axis(1000, 1.0, 1.0));
+  ResampleListLogIsoBars(R, P, TRange{}, nullptr);
+  EXPECT_EQ(P.GetCurve(0)->GetPointCount(), 31);  // 1 Hz .. 1 kHz
+  EXPECT_EQ(P.History, "Resampling, log ISO bars to N=31, 1/3 (R10)");
+}
+
+TEST(ResampleList, AbortRestoresTheScalingOfEveryCurve) {
+  TCurveDataListBase L(nullptr);
+  FillList(L, 4, Axis(101, 0.0, 1.0));
+  for (int32_t c = 0; c < 4; ++c) L.GetCurve(c)->Scaling.ValueFactor = 3.0;
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 21;
+  int32_t Calls = 0;
+  EXPECT_EQ(MessageOf([&] {
+              ResampleListLinear(R, L, TRange{0.0, 100.0}, [&](int32_t, bool& Abort) { Abort = ++Calls >= 2; });
+            }),
+            SProcessAborted);
+  for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(L.GetCurve(c)->Scaling.ValueFactor, 3.0);
+  EXPECT_EQ(L.History, "Resampling, linear to N=21, dx=5");
+  EXPECT_EQ(L.GetCurve(1)->GetPointCount(), 21);
+  EXPECT_EQ(L.GetCurve(2)->GetPointCount(), 0);
+}
+
+TEST(ResampleList, EmptyListRaisesBeforeAnythingChanges) {
+  TCurveDataListBase L(nullptr);
+  EXPECT_THROW(ResampleListLinear(Defaults(), L, TRange{0.0, 1.0}, nullptr), EYDSystem);
+  EXPECT_TRUE(L.History.empty());
+}
+
+TEST(ResampleList, SharedAbscissaListKeepsOneAbscissa) {
+  TCurveDataListBase L(nullptr);
+  const std::vector<double> X = Axis(201, 0.0, 0.5);
+  L.AllocSharedAbscissa(static_cast<int32_t>(X.size()));
+  for (size_t i = 0; i < X.size(); ++i) L.SharedAbscissa.Data[i] = X[i];
+  for (int32_t c = 0; c < 2; ++c) {
+    auto C = std::make_unique<TCurveDataGraph>(nullptr, L.SharedAbscissa, false);
+    for (int32_t i = 0; i < static_cast<int32_t>(X.size()); ++i) C->SetValue(i, c + X[static_cast<size_t>(i)], 0.0);
+    C->Count = static_cast<int32_t>(X.size());
+    C->UpdateXRange();
+    L.Add(std::move(C));
+  }
+  TResamplingRec R = Defaults();
+  R.NumPoints_Lin = 11;
+  ResampleListLinear(R, L, TRange{}, nullptr);
+  ASSERT_TRUE(L.HasSharedAbscissa());
+  for (int32_t c = 0; c < 2; ++c) {
+    const TCurveDataGraph* C = L.GetCurve(c);
+    ASSERT_EQ(C->GetPointCount(), 11);
+    EXPECT_TRUE(C->IsAbscissaSharedWith(L.SharedAbscissa));
+    for (int32_t i = 1; i < 10; ++i) EXPECT_NEAR(ValueOf(*C, i), c + C->GetX(i), 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace kelo
