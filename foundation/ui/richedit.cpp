@@ -1,5 +1,6 @@
 #include "foundation/ui/richedit.h"
 
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,6 +10,7 @@
 
 #include "foundation/core/layout.h"
 #include "foundation/ui/procs.h"
+#include "platform/dispatcher.h"
 
 namespace kelo {
 
@@ -70,7 +72,11 @@ bool TQRichViewEdit::ShowFormattingMarks() const {
 
 intptr_t TQRichViewEdit::Perform(uint32_t Msg, intptr_t /*WParam*/, intptr_t LParam) {
   if (Msg != CM_RichEditStyleManager) return 0;
-  if (LParam == 2) ShowStyleManager(true, TGraphStyle_Editor::StyleKind, FEditorStyle->Name());
+  if (LParam == 2) {
+    // A copy: the modal dialog may free this editor.
+    const std::string name = FEditorStyle->Name();
+    ShowStyleManager(true, TGraphStyle_Editor::StyleKind, name);
+  }
   return 1;
 }
 
@@ -221,6 +227,14 @@ void ApplyEditorStyle(TQRichViewEdit& Editor) {
 }
 
 std::string GetEditorStyleName(const TQRichViewEdit& Editor) { return Editor.EditorStyle().Name(); }
+
+void PostToEditor(TQRichViewEdit* Editor, uint32_t Msg, intptr_t WParam, intptr_t LParam) {
+  if (!Editor) return;
+  QPointer<TQRichViewEdit> guard(Editor);
+  platform::QueueMainThreadCall([guard, Msg, WParam, LParam] {
+    if (guard) guard->Perform(Msg, WParam, LParam);
+  });
+}
 
 void AssignEditorStyleDialog(TQRichViewEdit& Editor) {
   if (!StyleManagerExists()) return;

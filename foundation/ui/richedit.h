@@ -12,6 +12,10 @@
 // Every editor holds its own copy of an editor style (editorstyle.h);
 // ApplyEditorStyle turns it into the base styles and carries the change into
 // the derived styles. The server lists all live editors.
+//
+// Building on it: add styles to Style(), put text in with AddParagraph /
+// AddText or the selection operations, and call Format() after changing a
+// style of the table so the document shows it.
 #include <QTextEdit>
 #include <cstdint>
 #include <memory>
@@ -88,6 +92,10 @@ class TQRichViewEdit : public QTextEdit {
 // then the base styles) and formats the document again.
 void ApplyEditorStyle(TQRichViewEdit& Editor);
 std::string GetEditorStyleName(const TQRichViewEdit& Editor);
+// Leaves Msg for Editor to handle later on the main thread (Perform); nothing
+// happens when the editor is gone by then. The style dialogs post
+// CM_RichEditStyleManager with LParam 2 this way.
+void PostToEditor(TQRichViewEdit* Editor, uint32_t Msg, intptr_t WParam, intptr_t LParam);
 // Opens the style-assignment dialog (with a style manager only) and tells the
 // main form (code 0) when a style was assigned.
 void AssignEditorStyleDialog(TQRichViewEdit& Editor);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,6 +9,7 @@
 #include "foundation/core/layout.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/richedit.h"
+#include "platform/dispatcher.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -193,6 +195,25 @@ TEST_F(RichEditTest, StyleManagerMessageAndAssignDialog) {
   }
   EXPECT_EQ(assignCalls, 3);
   EXPECT_EQ(notices, (std::vector<intptr_t>{0, 0}));
+}
+
+TEST_F(RichEditTest, PostedMessagesReachOnlyLiveEditors) {
+  std::vector<std::string> opened;
+  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TGraphStyle_Editor>("Memo"); };
+  EditorStyleHooks().ShowStyleManager = [&](bool, int32_t, const std::string& name) {
+    opened.push_back(name);
+    return false;
+  };
+  platform::ProcessPendingCalls();
+  auto gone = std::make_unique<TQRichViewEdit>();
+  TQRichViewEdit live;
+  PostToEditor(gone.get(), CM_RichEditStyleManager, 0, 2);
+  PostToEditor(&live, CM_RichEditStyleManager, 0, 2);
+  gone.reset();
+  EXPECT_TRUE(opened.empty());  // not before the main thread gets to it
+  platform::ProcessPendingCalls();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened, std::vector<std::string>{"Memo"});
 }
 
 TEST_F(RichEditTest, FormattingMarks) {
