@@ -45,22 +45,6 @@ void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVe
   D[sz(N - 1)] = (Y[sz(N - 1)] - Y[sz(N - 2)]) / h + h * (Work[sz(N - 2)] / 6.0 + Work[sz(N - 1)] / 3.0);
 }
 
-// The curve's slice for the range of the first curve of a list; curves that
-// share the first one's abscissa use its slice as it is.
-bool sliceFor(const TCurveDataGraph& Ref, const TProcessSlice& RefSlice, const TCurveDataGraph& C, int32_t Index,
-              TProcessSlice& Sl) {
-  if (Index == 0 || C.IsAbscissaSharedWith(Ref.Abscissa)) {
-    Sl = RefSlice;
-    return true;
-  }
-  return GetSliceOfRange(C, RefSlice.Range, Sl);
-}
-
-void fitDest(TCurveDataBase& D, int32_t Count, bool Complex) {
-  if (D.Abscissa.Shared) return;
-  if (D.Abscissa.Count != Count || D.IsComplex() != Complex) D.Init(Count, Complex ? 1 : 0);
-}
-
 // Appends the delays of the slice, interpolating at the range's edges.
 void appendDelays(const TCurveDataBase& S, const TProcessSlice& Sl, const TZahlVector& Dl, TCurveDataBase& D) {
   if (Sl.AddStart) {
@@ -213,9 +197,9 @@ void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, 
       const TCurveDataGraph& S = *Source.GetCurve(i);
       TCurveDataGraph& D = *Dest.GetCurve(i);
       TProcessSlice Sl;
-      if (sliceFor(Ref, RefSlice, S, i, Sl)) {
+      if (GetListCurveSlice(Ref, RefSlice, S, i, Sl)) {
         delayOf(S, Dl, RefSlice.Range.Max);
-        fitDest(D, Sl.Count(), false);
+        FitDestCurve(D, Sl.Count(), false);
         appendDelays(S, Sl, Dl, D);
       }
       CheckProcessAborted(i, 1, Callback);
@@ -268,7 +252,7 @@ void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent
     for (int32_t i = 0; i < N; ++i) {
       TCurveDataGraph& C = *List.GetCurve(i);
       const int32_t Count = static_cast<int32_t>(Xs[sz(i)].size());
-      fitDest(C, Count, false);
+      FitDestCurve(C, Count, false);
       for (int32_t k = 0; k < Count; ++k) C.AddPoint(Xs[sz(i)][sz(k)], Delays[sz(i)][sz(k)], 0.0);
     }
     List.AddHistory(kGroupDelay);
@@ -323,8 +307,8 @@ void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& D
       const TCurveDataGraph& S = *Source.GetCurve(i);
       TCurveDataGraph& D = *Dest.GetCurve(i);
       TProcessSlice Sl;
-      if (sliceFor(Ref, RefSlice, S, i, Sl)) {
-        fitDest(D, Sl.Count(), Complex);
+      if (GetListCurveSlice(Ref, RefSlice, S, i, Sl)) {
+        FitDestCurve(D, Sl.Count(), Complex);
         appendContinuous(S, Sl, Amplitude, true, Phase, D);
       }
       CheckProcessAborted(i, 1, Callback);

@@ -20,13 +20,6 @@ void sliceFlags(const TCurveDataBase& Curve, TProcessSlice& S) {
   S.AddEnd = S.Last < Curve.GetPointCount() - 1 && !SameValueRel(kSameTol, Curve.GetX(S.Last), S.Range.Max);
 }
 
-// A destination sized for Count points; a curve of a list with its own
-// abscissa that holds another number of points gets its own size.
-void fitDest(TCurveDataBase& D, int32_t Count, bool Complex) {
-  if (D.Abscissa.Shared) return;
-  if (D.Abscissa.Count != Count || D.IsComplex() != Complex) D.Init(Count, Complex ? 1 : 0);
-}
-
 void copySlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase& D) {
   TComplex V;
   if (Sl.AddStart) {
@@ -69,6 +62,20 @@ void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
 }
 
 }  // namespace
+
+void FitDestCurve(TCurveDataBase& D, int32_t Count, bool Complex) {
+  if (D.Abscissa.Shared) return;
+  if (D.Abscissa.Count != Count || D.IsComplex() != Complex) D.Init(Count, Complex ? 1 : 0);
+}
+
+bool GetListCurveSlice(const TCurveDataGraph& Ref, const TProcessSlice& RefSlice, const TCurveDataGraph& C,
+                       int32_t Index, TProcessSlice& Sl) {
+  if (Index == 0 || C.IsAbscissaSharedWith(Ref.Abscissa)) {
+    Sl = RefSlice;
+    return true;
+  }
+  return GetSliceOfRange(C, RefSlice.Range, Sl);
+}
 
 bool GetSliceOfRange(const TCurveDataBase& Curve, const TRange& Range, TProcessSlice& Slice) {
   Slice = TProcessSlice{};
@@ -137,7 +144,7 @@ void WindowedPartList(const TCurveDataListBase& Source, TCurveDataListBase& Dest
         }
       }
       if (Sl.Last >= Sl.First) {
-        fitDest(D, Sl.Count(), Complex);
+        FitDestCurve(D, Sl.Count(), Complex);
         copySlice(S, Sl, D);
       }
       if (Window) {

@@ -30,6 +30,15 @@ bool GetProcessSlice(const TCurveDataGraph& Curve, TProcessSlice& Slice);
 // The slice of the curve over a given range; false when no point lies inside.
 bool GetSliceOfRange(const TCurveDataBase& Curve, const TRange& Range, TProcessSlice& Slice);
 
+// The slice of curve Index of a list for the range of the first curve Ref:
+// curves sharing Ref's abscissa take RefSlice as it is, curves with their own
+// abscissa their own indices over RefSlice.Range. False when none lies inside.
+bool GetListCurveSlice(const TCurveDataGraph& Ref, const TProcessSlice& RefSlice, const TCurveDataGraph& Curve,
+                       int32_t Index, TProcessSlice& Slice);
+// Re-initialises a destination with its own abscissa for Count points when its
+// capacity or kind differs; a shared destination is left as the list sized it.
+void FitDestCurve(TCurveDataBase& Dest, int32_t Count, bool Complex);
+
 // Copies the part of Source inside its processing window into Dest (values
 // with KeepPolar, the continuous-phase flag along) and adds the history line
 // "Windowed part"; without a window all points and no history line.

@@ -1,0 +1,339 @@
+#include "curvedata/processing/formula_calc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/vocabulary.h"
+#include "curvedata/processing/frame.h"
+#include "curvedata/processing/merge.h"
+#include "curvedata/processing/unwrap.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/formula/parser.h"
+#include "foundation/math/complex.h"
+#include "foundation/math/interpolation.h"
+
+namespace kelo {
+
+namespace {
+
+inline size_t sz(int32_t I) { return static_cast<size_t>(I); }
+
+double levelToAmplitude(double Level, const TCurveDataBase& Source, const TCurveDataBase& Dest) {
+  return std::pow(10.0, (Level + Source.GetLevelOffsetDB()) / (Dest.IsPowerLevel() ? 10.0 : 20.0));
+}
+
+// The values of one point, or interpolated at an abscissa (unclamped).
+struct PointReader {
+  const TCurveDataBase& S;
+  bool AtX;
+  int32_t Index;
+  double X;
+  void Scaled(TComplex& V) const {
+    if (AtX)
+      S.GetScaledValueAtX(false, false, X, V);
+    else
+      S.GetScaledValue(Index, false, V);
+  }
+  void Display(int32_t Quantity, TComplex& V) const {
+    if (AtX)
+      S.GetDisplayValueAtX(Quantity, true, X, false, V);
+    else
+      S.GetDisplayValue(Quantity, Index, true, V);
+  }
+};
+
+void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Quantity, const std::string& XName,
+               const std::string& ValueName, TNumParser& P) {
+  P.SetConstantReal(XName, X);
+  TComplex V;
+  if (R.S.IsComplex()) {
+    switch (Quantity) {
+      case bt_Real:
+      case bt_Imag: {
+        R.Scaled(V);
+        double& Part = Quantity == bt_Real ? V.Re : V.Im;
+        P.SetConstantReal(ValueName, Part);
+        Part = P.EvaluateReal();
+        Dest.AddComplexPoint(V, X);
+        return;
+      }
+      case bt_Ampl:
+      case bt_Phase: {
+        R.Display(bt_Ampl_Phase, V);  // (amplitude, phase in degrees)
+        double& Part = Quantity == bt_Ampl ? V.Re : V.Im;
+        P.SetConstantReal(ValueName, Part);
+        Part = P.EvaluateReal();
+        Dest.AddComplexPoint(PolarDegToComplex(V), X);
+        return;
+      }
+      case bt_LeveldB: {
+        R.Display(bt_LeveldB_Phase, V);
+        P.SetConstantReal(ValueName, V.Re);
+        V.Re = levelToAmplitude(P.EvaluateReal(), R.S, Dest);
+        Dest.AddComplexPoint(PolarDegToComplex(V), X);
+        return;
+      }
+      case bt_Complex:
+        R.Scaled(V);
+        P.SetConstantComplex(ValueName, V);
+        Dest.AddComplexPoint(P.EvaluateComplex(), X);
+        return;
+      default:
+        return;  // no point for the other quantities
+    }
+  }
+  switch (Quantity) {
+    case bt_LeveldB:
+      R.Display(bt_LeveldB, V);
+      P.SetConstantReal(ValueName, V.Re);
+      Dest.AddPoint(X, levelToAmplitude(P.EvaluateReal(), R.S, Dest), 0.0);
+      return;
+    case bt_Real:
+    case bt_Ampl:
+    case bt_Complex:
+      R.Display(Quantity, V);
+      P.SetConstantReal(ValueName, V.Re);
+      Dest.AddPoint(X, P.EvaluateReal(), 0.0);
+      return;
+    default:
+      R.Scaled(V);
+      Dest.AddPoint(X, V.Re, 0.0);
+      return;
+  }
+}
+
+void calcSlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase& D, int32_t Quantity,
+               const std::string& XName, const std::string& ValueName, TNumParser& P) {
+  if (Sl.AddStart) CalcPointByFormulaAtX(S, D, Quantity, Sl.Range.Min, XName, ValueName, P);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) CalcPointByFormula(S, D, i, Quantity, XName, ValueName, P);
+  if (Sl.AddEnd) CalcPointByFormulaAtX(S, D, Quantity, Sl.Range.Max, XName, ValueName, P);
+}
+
+// The variables of the sources, in their order (null: not used by the formula).
+std::vector<TConstTerm*> curveVariables(const std::vector<const TCurveDataGraph*>& Sources, TNumParser& P) {
+  std::vector<TConstTerm*> Vars;
+  Vars.reserve(Sources.size());
+  for (const TCurveDataGraph* C : Sources) Vars.push_back(P.FindConstant(FormulaCurveName(*C)));
+  return Vars;
+}
+
+inline bool outside(const TCurveDataBase& C, double X) { return X < C.GetXMin() || X > C.GetXMax(); }
+
+// New abscissae of one curve's points; the raw value is stored so that the
+// shown abscissa is the formula's result.
+void transformAbscissa(TCurveDataBase& C, const std::string& XName, TNumParser& P) {
+  const TStretchShiftRec& XS = C.Scaling.XScaling;
+  const bool Scaled = XS.Active && XS.Stretch != 0.0;
+  const int32_t N = std::min(C.GetPointCount(), C.Abscissa.Count);
+  for (int32_t i = 0; i < N; ++i) {
+    P.SetConstantReal(XName, C.GetX(i));
+    const double Y = P.EvaluateReal();
+    C.Abscissa.Data[i] = Scaled ? (Y - XS.Shift) / XS.Stretch : Y;
+  }
+}
+
+}  // namespace
+
+std::string FormulaCurveName(const TCurveDataGraph& Curve) {
+  return MakeIdentifier(Curve.Identifier.empty() ? Curve.GetLegend() : Curve.Identifier);
+}
+
+void CalcPointByFormula(const TCurveDataBase& Source, TCurveDataBase& Dest, int32_t Index, int32_t Quantity,
+                        const std::string& XName, const std::string& ValueName, TNumParser& Parser) {
+  calcPoint(PointReader{Source, false, Index, 0.0}, Source.GetX(Index), Dest, Quantity, XName, ValueName, Parser);
+}
+
+void CalcPointByFormulaAtX(const TCurveDataBase& Source, TCurveDataBase& Dest, int32_t Quantity, double X,
+                           const std::string& XName, const std::string& ValueName, TNumParser& Parser) {
+  calcPoint(PointReader{Source, true, 0, X}, X, Dest, Quantity, XName, ValueName, Parser);
+}
+
+void CalcListByFormula(TNumParser& Parser, int32_t Quantity, const std::string& XName, TCurveDataListBase& Dest,
+                       const TCurveDataListBase& Source, const std::string& ValueName, const std::string& ParamName,
+                       const TProcessProgressEvent& Callback) {
+  if (Source.GetCount() == 0) throw Exception(SNoValuesToProcess);
+  const TCurveDataGraph& Ref = *Source.GetCurve(0);
+  TProcessSlice RefSlice;
+  if (!GetProcessSlice(Ref, RefSlice)) throw Exception(SNoValuesToProcess);
+  const int32_t N = std::min(Source.GetCount(), Dest.GetCount());
+  const bool Complex = Ref.IsComplex();
+  auto finish = [&] {
+    Dest.SetContinuousPhase(false);
+    Dest.CheckCurves();
+  };
+  try {
+    CheckMemoryForPoints(int64_t{RefSlice.Count()} * N);
+    Dest.AllocateAll(RefSlice.Count(), Complex);
+    for (int32_t i = 0; i < N; ++i) {
+      const TCurveDataGraph& S = *Source.GetCurve(i);
+      TCurveDataGraph& D = *Dest.GetCurve(i);
+      Parser.SetConstantReal(ParamName, S.GetParamValue());
+      TProcessSlice Sl;
+      if (GetListCurveSlice(Ref, RefSlice, S, i, Sl)) {
+        FitDestCurve(D, Sl.Count(), Complex);
+        calcSlice(S, Sl, D, Quantity, XName, ValueName, Parser);
+      }
+      CheckProcessAborted(i, 1, Callback);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void CalcCurveByFormula(TNumParser& Parser, int32_t Quantity, const std::string& XName, const std::string& ValueName,
+                        const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
+  TProcessSlice Sl;
+  if (!GetProcessSlice(Source, Sl)) return;
+  auto finish = [&] {
+    Dest.SetContinuousPhase(false);
+    Dest.UpdateXRange();
+  };
+  try {
+    CheckMemoryForPoints(Sl.Count());
+    Dest.Init(Sl.Count(), Source.IsComplex() ? 1 : 0);
+    calcSlice(Source, Sl, Dest, Quantity, XName, ValueName, Parser);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& Sources,
+                            const std::string& XName, TCurveDataGraph& Dest, TNumParser& Parser,
+                            const TProcessProgressEvent& Callback) {
+  auto finish = [&] {
+    Dest.Changed();
+    Dest.UpdateXRange();
+  };
+  try {
+    if (Merged.empty()) {
+      finish();
+      return;
+    }
+    const size_t S = Sources.size();
+    std::vector<TZahlVector> Phases(S);
+    for (size_t k = 0; k < S; ++k)
+      if (Sources[k]->IsComplex()) GetContinuousPhaseVector(*Sources[k], Phases[k], Merged.back());
+    const std::vector<TConstTerm*> Vars = curveVariables(Sources, Parser);
+    TConstTerm* XVar = Parser.FindConstant(XName);
+    for (size_t m = 0; m < Merged.size(); ++m) {
+      const double X = Merged[m];
+      if (XVar != nullptr) XVar->Value = TComplex{X, 0.0};
+      bool Skip = false;
+      for (size_t k = 0; k < S && !Skip; ++k) {
+        const TCurveDataGraph& C = *Sources[k];
+        if (C.GetPointCount() <= 0 || outside(C, X)) {
+          Skip = true;
+          break;
+        }
+        TComplex V;
+        if (C.IsComplex()) {
+          const int32_t i = C.IndexAt(X);
+          const TZahlVector& Ph = Phases[k];
+          double Mag, Phase;
+          if (i + 1 < C.GetPointCount() && sz(i + 1) < Ph.size()) {
+            Mag = InterpolateLinear(X, C.GetX(i), C.GetX(i + 1), C.GetScaledMagnitude(i), C.GetScaledMagnitude(i + 1));
+            Phase = InterpolateLinear(X, C.GetX(i), C.GetX(i + 1), Ph[sz(i)], Ph[sz(i + 1)]);
+          } else {
+            const int32_t L = std::min(C.GetPointCount(), static_cast<int32_t>(Ph.size())) - 1;
+            Mag = C.GetScaledMagnitude(L);
+            Phase = Ph[sz(L)];
+          }
+          V = ComplexFromPolarDeg(Mag, Phase);
+        } else {
+          C.GetScaledValueAtX(false, true, X, V);
+        }
+        if (Vars[k] != nullptr) Vars[k]->Value = V;
+      }
+      if (!Skip) Dest.AddComplexPoint(Parser.EvaluateComplex(), X);
+      CheckProcessAborted(static_cast<int32_t>(m), 20, Callback);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void CalcCurvesToOneReal(int32_t Quantity, const TZahlVector& Merged,
+                         const std::vector<const TCurveDataGraph*>& Sources, TCurveDataGraph& Dest,
+                         TNumParser& Parser, const std::string& XName, const TProcessProgressEvent& Callback) {
+  const int32_t Q = BodeTypeMagToAmpl(BodeTypePart(Quantity, 1));
+  const bool Level = IsLevelDBBodeType(Q);
+  auto finish = [&] {
+    Dest.Changed();
+    Dest.UpdateXRange();
+  };
+  try {
+    const std::vector<TConstTerm*> Vars = curveVariables(Sources, Parser);
+    TConstTerm* XVar = Parser.FindConstant(XName);
+    const double Offset = Dest.GetLevelOffsetDB();
+    const double Divisor = Dest.IsPowerLevel() ? 10.0 : 20.0;
+    for (size_t m = 0; m < Merged.size(); ++m) {
+      const double X = Merged[m];
+      if (XVar != nullptr) XVar->Value = TComplex{X, 0.0};
+      bool Skip = false;
+      for (size_t k = 0; k < Sources.size(); ++k) {
+        const TCurveDataGraph& C = *Sources[k];
+        if (C.GetPointCount() <= 0 || outside(C, X)) {
+          Skip = true;
+          break;
+        }
+        TComplex V;
+        C.GetDisplayValueAtX(Q, true, X, false, V);
+        if (Vars[k] != nullptr) Vars[k]->Value = V;
+      }
+      if (!Skip) {
+        double R = Parser.EvaluateReal();
+        if (Level) R = std::pow(10.0, (R + Offset) / Divisor);
+        Dest.AddPoint(X, R, 0.0);
+      }
+      CheckProcessAborted(static_cast<int32_t>(m), 20, Callback);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void CalcListXAxisByFormula(const std::string& XName, TNumParser& Parser, TCurveDataListBase& List) {
+  if (List.GetCount() == 0) return;
+  try {
+    int64_t Total = 0;
+    for (int32_t i = 0; i < List.GetCount(); ++i) Total += List.GetCurve(i)->GetPointCount();
+    CheckMemoryForPoints(Total);
+    // A block shared by several curves is changed once, through its first curve.
+    std::set<const double*> Done;
+    for (int32_t i = 0; i < List.GetCount(); ++i) {
+      TCurveDataGraph& C = *List.GetCurve(i);
+      if (C.Abscissa.Data == nullptr || !Done.insert(C.Abscissa.Data).second) continue;
+      transformAbscissa(C, XName, Parser);
+    }
+  } catch (...) {
+    List.CheckCurves();
+    throw;
+  }
+  List.CheckCurves();
+}
+
+void CalcCurveXAxisByFormula(const std::string& XName, TNumParser& Parser, TCurveDataGraph& Curve) {
+  if (Curve.GetPointCount() <= 0) return;
+  try {
+    transformAbscissa(Curve, XName, Parser);
+  } catch (...) {
+    Curve.UpdateXRange();
+    throw;
+  }
+  Curve.UpdateXRange();
+}
+
+}  // namespace kelo
