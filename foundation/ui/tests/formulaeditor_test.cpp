@@ -227,6 +227,17 @@ TEST_F(FormulaEditorTest, SaveQuestionOnlyForTextsWithAFile) {
   form->New();
   EXPECT_EQ(readFile(file), "y = 1\nx = 3\nx*2\n");
   EXPECT_EQ(form->GetFormulaText(), "");
+
+  // Closing the tool window asks too; Cancel refuses the close.
+  form->OpenFile(file.string());
+  type("z");
+  form->show();
+  ui.Answers = {platform::mbCancel};
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  ui.Answers = {platform::mbNo};
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FormulaEditorTest, SaveAsAndFailures) {
