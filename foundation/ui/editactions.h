@@ -4,7 +4,8 @@
 // directly, and any other widget that implements IEditActionTarget (graphs
 // and legend lists do). An action enables itself only while the focused
 // widget supports its operation; it follows focus, selection, undo and
-// clipboard changes by itself.
+// clipboard changes by itself. The shortcuts work inside the window the action
+// was added to (QWidget::addAction), so that two windows' actions never clash.
 #include <QAction>
 #include <QMetaObject>
 #include <vector>
