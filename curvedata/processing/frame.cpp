@@ -558,6 +558,12 @@ void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, c
 void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataGraph& Source,
                       TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   if (Engine.RealSourceCurve && Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
+  if (&Source == &Dest) {
+    // The destination is sized before the source is read: work from a copy.
+    const std::unique_ptr<TCurveDataGraph> Copy = Source.Clone(true, Source.Owner);
+    RunEngineOnCurve(Engine, Params, *Copy, Dest, OutRange, Callback);
+    return;
+  }
   TRange Range;
   int32_t First = -1, Last = -1;
   if (!GetCurveProcessRange(Source, Range, First, Last)) return;

@@ -264,3 +264,68 @@ TEST(DecaySpectrum, AbortKeepsTheWindowAndRefusesComplexSources) {
 
 }  // namespace
 }  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// Every list routine gives each curve what its single-curve twin gives it.
+TEST(ListRoutines, MatchTheirSingleCurveTwins) {
+  using ListFn = void (*)(const TFourierParamRec&, const TCurveDataListBase&, TCurveDataListBase&, TRange&,
+                          const TProcessProgressEvent&);
+  using CurveFn = void (*)(const TFourierParamRec&, const TCurveDataGraph&, TCurveDataGraph&, TRange&,
+                           const TProcessProgressEvent&);
+  struct Case {
+    const char* Name;
+    ListFn List;
+    CurveFn Curve;
+    bool SpectrumSource;
+    bool ComplexSource;
+    const char* ListHistory;
+  } Cases[] = {
+      {"t->f", FourierListTimeToFreq, FourierCurveTimeToFreq, false, false, "; Fourier t->f"},
+      {"f->t", FourierListFreqToTime, FourierCurveFreqToTime, true, true, "; Fourier f->t"},
+      {"forward", FourierListForwardComplex, FourierCurveForwardComplex, false, true, "; Fourier forward complex"},
+      {"inverse", FourierListInverseComplex, FourierCurveInverseComplex, true, true, "; Fourier complex"},
+      {"etc f", EtcListFromSpectrum, EtcCurveFromSpectrum, true, true, "; ETC f->t"},
+      {"etc t", EtcListFromTime, EtcCurveFromTime, false, false, "; ETC t->f->t, N=1024"},
+      {"hilbert f", HilbertListFromSpectrum, HilbertCurveFromSpectrum, true, true, "; Hilbert f->t->f"},
+      {"hilbert t", HilbertListFromTime, HilbertCurveFromTime, false, false, "; Hilbert t->f->t->f"},
+  };
+  for (const Case& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    TCurveDataListBase Src(nullptr), Dst(nullptr);
+    for (int32_t c = 0; c < 2; ++c) {
+      const double S = c + 1.0;
+      const std::vector<double> X = T.SpectrumSource ? Axis(1024, 0.0, 10.0) : Axis(1024, 0.0, 1e-4);
+      if (T.ComplexSource)
+        Src.Add(ComplexCurve(X, [S](double x) { return TComplex{S / (1.0 + x * x * 1e-6), -x * 1e-4 * S}; }));
+      else
+        Src.Add(RealCurve(X, [S](double t) { return S * std::exp(-t * 1e3) * std::cos(t * 5e3); }));
+    }
+    test::AddEmptyCurves(Dst, 2);
+    TRange ListOut, CurveOut;
+    TFourierParamRec P;
+    P.Norming = fn_Natural;
+    T.List(P, Src, Dst, ListOut, {});
+    EXPECT_NE(Dst.History.find(T.ListHistory), std::string::npos) << Dst.History;
+    for (int32_t c = 0; c < 2; ++c) {
+      auto One = EmptyCurve();
+      T.Curve(P, *Src.GetCurve(c), *One, CurveOut, {});
+      const TCurveDataGraph& L = *Dst.GetCurve(c);
+      ASSERT_EQ(L.GetPointCount(), One->GetPointCount());
+      ASSERT_GT(L.GetPointCount(), 0);
+      EXPECT_EQ(L.IsComplex(), One->IsComplex());
+      EXPECT_EQ(L.IsContinuousPhase(), One->IsContinuousPhase());
+      for (int32_t i = 0; i < L.GetPointCount(); i += 7) {
+        ASSERT_EQ(L.GetX(i), One->GetX(i));
+        ASSERT_EQ(PointOf(L, i).Re, PointOf(*One, i).Re);
+        ASSERT_EQ(PointOf(L, i).Im, PointOf(*One, i).Im);
+      }
+    }
+    EXPECT_EQ(ListOut.Min, CurveOut.Min);
+    EXPECT_EQ(ListOut.Max, CurveOut.Max);
+  }
+}
+
+}  // namespace
+}  // namespace kelo

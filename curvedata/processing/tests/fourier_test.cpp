@@ -317,3 +317,20 @@ TEST(FourierLists, ProcessingWindowNarrowsTheTransformedRange) {
 
 }  // namespace
 }  // namespace kelo
+
+namespace kelo {
+namespace {
+
+TEST(FourierTimeToFreq, SourceMayBeItsOwnDestination) {
+  auto C = test::RealCurve(test::Axis(1024, 0.0, 1e-4), [](double t) { return t == 0.0 ? 1.0 : 0.0; });
+  TFourierParamRec P;
+  P.Norming = fn_Delta;
+  TRange Out;
+  FourierCurveTimeToFreq(P, *C, *C, Out, {});
+  ASSERT_EQ(C->GetPointCount(), 512);
+  EXPECT_TRUE(C->IsComplex());
+  EXPECT_NEAR(test::PointOf(*C, 300).Re, 1.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace kelo
