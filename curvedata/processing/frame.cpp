@@ -290,7 +290,9 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {
   int32_t Lo = 0, Hi = 0;
   if (Curve.GetPointCount() <= 0) return false;
-  if (!Curve.GetProcessIndexRange(Range, First, Last, Lo, Hi)) return false;
+  // A range with a single point is still a range: the preparation refuses it
+  // with its message instead of passing over it in silence.
+  Curve.GetProcessIndexRange(Range, First, Last, Lo, Hi);
   return First >= 0 && Last >= First;
 }
 

@@ -104,7 +104,7 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
                                 const TRange& Range, TTransformPrep& Prep);
 
 // Processing range of a curve through its owner's processing window: false
-// when the window holds fewer than two points.
+// when it holds no point (a single point is left to PrepareTransform to refuse).
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last);
 
 // ---------------------------------------------------------------- samplers

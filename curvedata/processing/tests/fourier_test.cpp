@@ -300,6 +300,16 @@ TEST(FourierLists, RefusedSources) {
   FourierCurveTimeToFreq(TFourierParamRec{}, *WSrc.GetCurve(0), *Keep, Out, {});
   EXPECT_EQ(Keep->GetPointCount(), 3);
   EXPECT_TRUE(Keep->History.empty());
+
+  // A single point: both forms refuse it.
+  auto One = RealCurve({1.0}, [](double x) { return x; });
+  EXPECT_EQ(MessageOf([&] { FourierCurveTimeToFreq(TFourierParamRec{}, *One, *Keep, Out, {}); }),
+            "There are no values to process");
+  TCurveDataListBase OneList(nullptr);
+  OneList.Add(RealCurve({1.0}, [](double x) { return x; }));
+  EXPECT_EQ(MessageOf([&] { FourierListTimeToFreq(TFourierParamRec{}, OneList, Dst, Out, {}); }),
+            "There are no values to process");
+  EXPECT_EQ(Keep->GetPointCount(), 3);
 }
 
 TEST(FourierLists, ProcessingWindowNarrowsTheTransformedRange) {
