@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curvedata/model/model_helpers.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"

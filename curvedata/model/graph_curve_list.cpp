@@ -6,7 +6,6 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
-#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
 
