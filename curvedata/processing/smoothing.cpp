@@ -14,22 +14,39 @@ namespace kelo {
 
 // ---------------------------------------------------------------- window and area
 
-void SmoothingWindow(const TSmoothingRec& Params, double C, double& Lo, double& Hi) {
-  switch (Params.SmoothingType) {
-    case smt_Linear:
-      Lo = C - Params.Lin_Band / 2.0;
-      Hi = C + Params.Lin_Band / 2.0;
-      break;
-    case smt_Log: {
-      const double F = std::exp2(1.0 / (2.0 * Params.Log_Oct));
-      Lo = C / F;
-      Hi = C * F;
-      break;
+namespace {
+
+// The window offsets or factors of a record, worked out once per run.
+struct TWindowShape {
+  bool Log = false;
+  double Half = 0.0;    // linear: half the width
+  double Factor = 1.0;  // logarithmic: 2^(1/(2n))
+  explicit TWindowShape(const TSmoothingRec& Params) {
+    switch (Params.SmoothingType) {
+      case smt_Linear: Half = Params.Lin_Band / 2.0; break;
+      case smt_Log:
+        Log = true;
+        Factor = std::exp2(1.0 / (2.0 * Params.Log_Oct));
+        break;
+      default: throw Exception(SmoothingTypeNotSupportedText(Params.SmoothingType));
     }
-    default:
-      throw Exception(SmoothingTypeNotSupportedText(Params.SmoothingType));
   }
-  if (Hi < Lo) std::swap(Lo, Hi);
+  void Window(double C, double& Lo, double& Hi) const {
+    if (Log) {
+      Lo = C / Factor;
+      Hi = C * Factor;
+    } else {
+      Lo = C - Half;
+      Hi = C + Half;
+    }
+    if (Hi < Lo) std::swap(Lo, Hi);
+  }
+};
+
+}  // namespace
+
+void SmoothingWindow(const TSmoothingRec& Params, double C, double& Lo, double& Hi) {
+  TWindowShape(Params).Window(C, Lo, Hi);
 }
 
 double SmoothingHatArea(const TRange& DataRange, double Lo, double C, double Hi) {
@@ -92,11 +109,32 @@ inline TwoSumResult QuickTwoSum(double A, double B) {
 
 }  // namespace
 
-TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N) : X_(X), Y_(Y), N_(N) {
+namespace {
+
+// Workspaces up to this many entries stay with their thread between runs.
+constexpr size_t kKeptWorkspace = size_t{1} << 22;
+
+}  // namespace
+
+TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N, bool ThreadWorkspace)
+    : X_(X), Y_(Y), N_(N) {
   for (int32_t i = 0; i < N && !Complex_; ++i) Complex_ = Y[i].Im != 0.0;
-  const size_t Size = static_cast<size_t>(std::max(N, 1));
-  Re_.resize(Size);
-  if (Complex_) Im_.resize(Size);
+  Stride_ = Complex_ ? 2 : 1;
+  const size_t Size = static_cast<size_t>(std::max(N, 1)) * Stride_;
+  thread_local std::unique_ptr<Prefix[]> Kept;
+  thread_local size_t KeptSize = 0;
+  if (ThreadWorkspace && Size <= kKeptWorkspace) {
+    if (KeptSize < Size) {
+      Kept.reset();
+      Kept.reset(new Prefix[Size]);
+      KeptSize = Size;
+    }
+    Pre_ = Kept.get();
+  } else {
+    Own_.reset(new Prefix[Size]);
+    Pre_ = Own_.get();
+  }
+  for (size_t k = 0; k < Stride_; ++k) Pre_[k] = Prefix{{0.0, 0.0}, {0.0, 0.0}};
   auto Add = [](DD& A, double V) {
     TwoSumResult T = TwoSum(A.Hi, V);
     T.E += A.Lo;
@@ -112,20 +150,20 @@ TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N) : 
   };
   // Segment k adds L (ya + yb)/2 to S0 and x_k S0_k + L^2 (ya + 2 yb)/6 to S1;
   // the product x_k S0_k is added exactly.
-  auto Build = [&](std::vector<Prefix>& P, auto Part) {
+  auto Build = [&](size_t Offset, auto Part) {
     for (int32_t k = 0; k + 1 < N; ++k) {
-      Prefix Next = P[static_cast<size_t>(k)];
+      Prefix Next = Pre_[static_cast<size_t>(k) * Stride_ + Offset];
       const double L = X[k + 1] - X[k];
       const double Ya = Part(Y[k]), Yb = Part(Y[k + 1]);
       const double S0 = L * (Ya + Yb) / 2.0;
       Add(Next.S0, S0);
       AddProduct(Next.S1, X[k], S0);
       Add(Next.S1, L * L * (Ya + 2.0 * Yb) / 6.0);
-      P[static_cast<size_t>(k + 1)] = Next;
+      Pre_[static_cast<size_t>(k + 1) * Stride_ + Offset] = Next;
     }
   };
-  Build(Re_, [](const TComplex& V) { return V.Re; });
-  if (Complex_) Build(Im_, [](const TComplex& V) { return V.Im; });
+  Build(0, [](const TComplex& V) { return V.Re; });
+  if (Complex_) Build(1, [](const TComplex& V) { return V.Im; });
 }
 
 int32_t TPrefixMoments::locate(double T, int32_t& Hint) const {
@@ -191,9 +229,9 @@ TComplex TPrefixMoments::Moment(double P, double Q, double R, int32_t& HintP, in
   M.Im += T.Im;
   if (KQ > KP + 1) {
     // Whole segments KP+1 .. KQ-1: (S1[KQ] - S1[KP+1]) - R (S0[KQ] - S0[KP+1]) in double-double.
-    auto Whole = [&](const std::vector<Prefix>& Pre) {
-      const Prefix& A = Pre[static_cast<size_t>(KP + 1)];
-      const Prefix& B = Pre[static_cast<size_t>(KQ)];
+    auto Whole = [&](size_t Offset) {
+      const Prefix& A = Pre_[static_cast<size_t>(KP + 1) * Stride_ + Offset];
+      const Prefix& B = Pre_[static_cast<size_t>(KQ) * Stride_ + Offset];
       TwoSumResult D0 = TwoSum(B.S0.Hi, -A.S0.Hi);
       D0.E += B.S0.Lo - A.S0.Lo;
       D0 = QuickTwoSum(D0.S, D0.E);
@@ -207,8 +245,8 @@ TComplex TPrefixMoments::Moment(double P, double Q, double R, int32_t& HintP, in
       Z.E += D1.E - E;
       return Z.S + Z.E;
     };
-    M.Re += Whole(Re_);
-    if (Complex_) M.Im += Whole(Im_);
+    M.Re += Whole(0);
+    if (Complex_) M.Im += Whole(1);
   }
   return M;
 }
@@ -226,14 +264,15 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
     return;
   }
   CheckMemoryForPoints(2 * int64_t{N});
-  const TPrefixMoments Pre(X, Y, N);
+  const TPrefixMoments Pre(X, Y, N, true);
   const THatData Data(X, Y, N);
   const TRange D{X[0], X[N - 1]};
+  const TWindowShape Shape(Params);
   int32_t HLo = 0, HC = 0, HHi = 0;
   for (int32_t i = 0; i < N; ++i) {
     const double C = X[i];
     double Lo = 0.0, Hi = 0.0;
-    SmoothingWindow(Params, C, Lo, Hi);
+    Shape.Window(C, Lo, Hi);
     TComplex V;
     if (ZeroWidth(Lo, Hi)) {
       V = Data.ValueAt(C);
@@ -269,9 +308,10 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
   }
   const THatData Data(X, Y, N);
   const TRange D{X[0], X[N - 1]};
+  const TWindowShape Shape(Params);
   for (int32_t i = 0; i < N; ++i) {
     double Lo = 0.0, Hi = 0.0;
-    SmoothingWindow(Params, X[i], Lo, Hi);
+    Shape.Window(X[i], Lo, Hi);
     SmoothPointValue(Data, D, Out[i], Hi, X[i], Lo);
   }
 }

@@ -8,6 +8,7 @@
 // curve, so its cost does not depend on the window width.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "curvedata/processing/resampling.h"
@@ -34,15 +35,20 @@ void SmoothPointValue(const THatData& Data, const TRange& DataRange, TComplex& V
 // so that differences of far-apart sums keep their precision.
 class TPrefixMoments {
  public:
-  TPrefixMoments(const double* X, const TComplex* Y, int32_t N);
+  // With ThreadWorkspace the sums live in a buffer that the calling thread
+  // keeps for its next run (fresh pages are dear on long spectra); only one
+  // such object may then be alive per thread.
+  TPrefixMoments(const double* X, const TComplex* Y, int32_t N, bool ThreadWorkspace = false);
+  TPrefixMoments(const TPrefixMoments&) = delete;
+  TPrefixMoments& operator=(const TPrefixMoments&) = delete;
   // The integral of y (x - R) over [P, Q] inside the data (P <= Q). The hints
   // speed up searches that move monotonically.
   TComplex Moment(double P, double Q, double R, int32_t& HintP, int32_t& HintQ) const;
 
  private:
-  struct DD {
-    double Hi = 0.0;
-    double Lo = 0.0;
+  struct DD {  // trivial: the buffer is filled, never zeroed first
+    double Hi;
+    double Lo;
   };
   struct Prefix {
     DD S0, S1;  // integral of y, of x y, up to the point
@@ -50,11 +56,15 @@ class TPrefixMoments {
   int32_t locate(double T, int32_t& Hint) const;
   TComplex pieceMoment(double A, double B, const TComplex& Ya, const TComplex& Yb, double R) const;
   TComplex valueIn(int32_t K, double T) const;
+  // Segment sums of the real part at [k * Stride_], of the imaginary part
+  // beside them (one cache line per point for complex data).
   const double* X_;
   const TComplex* Y_;
   int32_t N_;
   bool Complex_ = false;
-  std::vector<Prefix> Re_, Im_;
+  size_t Stride_ = 1;
+  std::unique_ptr<Prefix[]> Own_;
+  Prefix* Pre_ = nullptr;
 };
 
 // Smooths Y[0..N-1] at the abscissae X into Out. PerPoint (optional) is

@@ -1,0 +1,153 @@
+// Fractional-octave smoothing and triangular-weight resampling on long
+// spectra, beside the per-window reference integration. The fast kernel works
+// on cumulative integrals, so its cost per point should not grow with the
+// spectrum length (compare items_per_second of 2^14 and 2^20), while the
+// reference grows with the window and so with the length.
+//   bench_smoothing --benchmark_filter=Smooth
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/resampling.h"
+#include "curvedata/processing/smoothing.h"
+
+namespace {
+
+using namespace kelo;
+
+// A linearly spaced spectrum 0 .. 24 kHz with a noisy falling magnitude.
+void Spectrum(int32_t N, std::vector<double>& X, TPairVector& Y) {
+  std::mt19937_64 Rng(5);
+  std::uniform_real_distribution<double> U(0.5, 1.5);
+  X.resize(static_cast<size_t>(N));
+  Y.resize(static_cast<size_t>(N));
+  const double Df = 24000.0 / (N - 1);
+  for (int32_t i = 0; i < N; ++i) {
+    const double F = i * Df;
+    X[static_cast<size_t>(i)] = F;
+    Y[static_cast<size_t>(i)] = TComplex{U(Rng) / (1.0 + F / 1000.0), -F / 100.0};
+  }
+}
+
+TSmoothingRec Octave(double N) {
+  TSmoothingRec S;
+  InitSmoothingRec(S);
+  S.SmoothingType = smt_Log;
+  S.Log_Oct = N;
+  return S;
+}
+
+void BM_SmoothOctave(benchmark::State& State) {
+  const int32_t N = static_cast<int32_t>(State.range(0));
+  const TSmoothingRec P = Octave(static_cast<double>(State.range(1)));
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  TPairVector Out(Y.size());
+  for (auto _ : State) {
+    SmoothArray(P, X.data(), Y.data(), N, Out.data());
+    benchmark::DoNotOptimize(Out.data());
+  }
+  State.SetItemsProcessed(State.iterations() * N);
+}
+BENCHMARK(BM_SmoothOctave)
+    ->ArgsProduct({{1 << 14, 1 << 17, 1 << 20}, {3, 24}})
+    ->ArgNames({"points", "octave_fraction"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SmoothOctaveNaive(benchmark::State& State) {
+  const int32_t N = static_cast<int32_t>(State.range(0));
+  const TSmoothingRec P = Octave(static_cast<double>(State.range(1)));
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  TPairVector Out(Y.size());
+  for (auto _ : State) {
+    SmoothArrayNaive(P, X.data(), Y.data(), N, Out.data());
+    benchmark::DoNotOptimize(Out.data());
+  }
+  State.SetItemsProcessed(State.iterations() * N);
+}
+// The reference grows quadratically (2^20 points would take many minutes):
+// its time at 2^20 is 256 times its time at 2^16.
+BENCHMARK(BM_SmoothOctaveNaive)
+    ->ArgsProduct({{1 << 14, 1 << 16}, {3, 24}})
+    ->ArgNames({"points", "octave_fraction"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 10^6 points onto 200 logarithmic points, 20 Hz .. 20 kHz.
+void LogGrid(std::vector<double>& G, double& Left, double& Right) {
+  const int32_t M = 200;
+  const double Step = std::log(1000.0) / (M - 1);
+  G.resize(M);
+  for (int32_t i = 0; i < M; ++i) G[static_cast<size_t>(i)] = 20.0 * std::exp(i * Step);
+  Left = 20.0 * std::exp(-Step);
+  Right = 20.0 * std::exp(M * Step);
+}
+
+void BM_ResampleToLog(benchmark::State& State) {
+  const int32_t N = 1000000;
+  std::vector<double> X, G;
+  TPairVector Y, Out(200);
+  Spectrum(N, X, Y);
+  double Left = 0.0, Right = 0.0;
+  LogGrid(G, Left, Right);
+  const THatData Data(X.data(), Y.data(), N);
+  for (auto _ : State) {
+    ResampleOnGrid(Data, TRange{20.0, 20000.0}, G.data(), 200, Left, Right, false,
+                   [&](int32_t i, const TComplex& V) { Out[static_cast<size_t>(i)] = V; });
+    benchmark::DoNotOptimize(Out.data());
+  }
+  State.SetItemsProcessed(State.iterations() * N);
+}
+BENCHMARK(BM_ResampleToLog)->Unit(benchmark::kMillisecond);
+
+void BM_ResampleToLogNaive(benchmark::State& State) {
+  const int32_t N = 1000000;
+  std::vector<double> X, G;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  double Left = 0.0, Right = 0.0;
+  LogGrid(G, Left, Right);
+  for (auto _ : State) {
+    TPairVector Out = ResampleOnGridNaive(X.data(), Y.data(), N, TRange{20.0, 20000.0}, G, Left, Right);
+    benchmark::DoNotOptimize(Out.data());
+  }
+  State.SetItemsProcessed(State.iterations() * N);
+}
+BENCHMARK(BM_ResampleToLogNaive)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A balloon-sized list: 360 curves of 8192 points onto 200 logarithmic points.
+void BM_ResampleList(benchmark::State& State) {
+  const int32_t Curves = 360, N = 8192;
+  TResamplingRec P;
+  InitResamplingRec(P);
+  P.AbscType = rat_Log;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TCurveDataListBase L(nullptr);
+    for (int32_t c = 0; c < Curves; ++c) {
+      TCurveDataGraph* C = L.AddCurve(nullptr, N, true, "c");
+      for (int32_t i = 0; i < N; ++i) {
+        const double F = 1.0 + i * (24000.0 / N);
+        C->AddPoint(F, 1.0 / (1.0 + F / (100.0 + c)), -F / 1000.0);
+      }
+      C->UpdateXRange();
+    }
+    State.ResumeTiming();
+    ResampleListLog(P, L, TRange{20.0, 20000.0}, nullptr);
+    benchmark::DoNotOptimize(L.GetCurve(0)->GetPointCount());
+  }
+  State.SetItemsProcessed(State.iterations() * int64_t{Curves} * N);
+}
+BENCHMARK(BM_ResampleList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
