@@ -462,7 +462,7 @@ void TForm_Edit::done(int R) {
 
 // ---------------------------------------------------------------- TForm_Bugs
 
-const char* const BugReportAddress = "https://www.tumlex.com/kelo/bugreport.html";
+std::string BugReportAddress() { return ProgramIdentity().Contact; }
 
 TForm_Bugs::TForm_Bugs(QWidget* Parent) : TForm_HelpBase(Parent) {
   SetHelpContext(3065);
@@ -476,10 +476,11 @@ TForm_Bugs::TForm_Bugs(QWidget* Parent) : TForm_HelpBase(Parent) {
   info->setWordWrap(true);
   l->addWidget(info);
   l->addWidget(new QLabel("The Internet address, which gets called is:", this));
-  FAddress = new QLineEdit(BugReportAddress, this);
+  FAddress = new QLineEdit(Q(BugReportAddress()), this);
   FAddress->setReadOnly(true);
   l->addWidget(FAddress);
   FOpen = new QPushButton("Open bug form...", this);
+  FOpen->setEnabled(!BugReportAddress().empty());
   l->addWidget(FOpen, 0, Qt::AlignLeft);
   FInfo = new QPlainTextEdit(this);
   FInfo->setReadOnly(true);
@@ -511,7 +512,9 @@ TForm_Bugs::TForm_Bugs(QWidget* Parent) : TForm_HelpBase(Parent) {
 
 void TForm_Bugs::OpenBugForm() {
   // The fixed address only: nothing typed or read is ever opened from here.
-  if (!OpenDocument(BugReportAddress)) ShowErrorMessage("Could not open your browser");
+  const std::string address = BugReportAddress();
+  if (address.empty()) return;
+  if (!OpenDocument(address)) ShowErrorMessage("Could not open your browser");
 }
 
 void TForm_Bugs::CopyToClipboard() {
@@ -552,9 +555,7 @@ TForm_About::TForm_About(QWidget* Parent) : QDialog(Parent, Qt::Tool) {
   const std::string maker = ProgramIdentity().MakerWord;
   pl->addWidget(new QLabel(Q(maker), panel));
   pl->addWidget(new QLabel(Q("Copyright (c) " + maker + ". All rights reserved."), panel));
-  auto* link = new QLabel(Q("<a href=\"https://www.tumlex.com/\">www.tumlex.com</a>"), panel);
-  link->setOpenExternalLinks(true);
-  pl->addWidget(link);
+  if (!ProgramIdentity().Contact.empty()) pl->addWidget(new QLabel(Q(ProgramIdentity().Contact), panel));
   l->addWidget(panel);
   auto* box = new QDialogButtonBox(this);
   QPushButton* ok = box->addButton("OK", QDialogButtonBox::RejectRole);

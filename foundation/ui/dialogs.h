@@ -132,8 +132,9 @@ class TForm_Edit : public TForm_HelpBase {
 
 // ---------------------------------------------------------------- bug report and About
 
-// The project's bug-reporting page; the form opens this address and no other.
-extern const char* const BugReportAddress;
+// Where bug reports go: the program identity's contact address (empty when the
+// program names none). The form opens this address and no other.
+std::string BugReportAddress();
 
 class TForm_Bugs : public TForm_HelpBase {
  public:

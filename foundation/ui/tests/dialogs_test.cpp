@@ -265,10 +265,17 @@ TEST_F(DialogsTest, BugFormOpensOnlyItsFixedAddress) {
     opened.push_back(u.toString().toStdString());
     return succeed;
   });
+  {
+    ProgramIdentity().Contact.clear();
+    TForm_Bugs none;
+    EXPECT_FALSE(none.OpenButton()->isEnabled());
+  }
+  ProgramIdentity().Contact = "https://example.org/kelo/bugs";
+  const std::string BugAddress = BugReportAddress();
   TForm_Bugs f;
   EXPECT_EQ(f.windowTitle(), "Bug form");
   EXPECT_TRUE(f.AddressEdit()->isReadOnly());
-  EXPECT_EQ(f.AddressEdit()->text().toStdString(), BugReportAddress);
+  EXPECT_EQ(f.AddressEdit()->text().toStdString(), BugAddress);
   const QString info = f.InfoMemo()->toPlainText();
   EXPECT_TRUE(info.startsWith(QString::fromStdString("Application = " + ProgramIdentity().ProgramName + ", Version = ")));
   EXPECT_TRUE(info.contains("\nOS = ")) << info.toStdString();
@@ -277,7 +284,7 @@ TEST_F(DialogsTest, BugFormOpensOnlyItsFixedAddress) {
   f.AddressEdit()->setText("file:///etc/passwd");  // whatever the edit holds
   f.OpenButton()->click();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], BugReportAddress);
+  EXPECT_EQ(opened[0], BugAddress);
   succeed = false;
   f.OpenButton()->click();
   EXPECT_EQ(UI.Messages.back(), "Could not open your browser");
