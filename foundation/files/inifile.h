@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "foundation/core/errors.h"
+#include "foundation/text/strings.h"  // EConvertError
 
 namespace kelo {
 
 // A write could not be saved.
 class EIniFileException : public Exception {
- public:
-  using Exception::Exception;
-};
-
-// A stored text is not a valid number (the platform's conversion error).
-class EConvertError : public Exception {
  public:
   using Exception::Exception;
 };

@@ -1,5 +1,7 @@
 #include "foundation/text/units.h"
 
+#include "foundation/text/strings.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -568,7 +570,7 @@ double StrToFloatOrInvalid(const std::string& Text, bool Safe) {
   double value = 0.0;
   if (ReadWholeNumber(std::string_view(Text).substr(b, e - b), value)) return value;
   if (Safe) return InvalidNumberValue;
-  throw Exception("'" + Text + "' is not a valid floating point value");
+  throw EConvertError("'" + Text + "' is not a valid floating point value");
 }
 
 int32_t NormalizeNumberText(std::string& P) {
