@@ -8,6 +8,8 @@
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
 
 using namespace kelo;
@@ -77,6 +79,38 @@ void iniSeeds() {
   put("ini", "odd", b.data(), b.size());
 }
 
+// Base lists take even-sized inputs, graph lists odd-sized ones (see fuzz_curve_list.cpp).
+void putList(const std::string& name, TCurveDataListBase& list, bool graphList) {
+  TQStreamer s = TQStreamer::CreateInMemory();
+  list.SaveToStream(s);
+  auto b = bytesOf(s);
+  if ((b.size() % 2 == 1) != graphList) b.push_back(0);
+  put("curve_list", name, b.data(), b.size());
+}
+
+void listSeeds() {
+  {
+    TCurveDataListGraph list(nullptr);
+    list.CreateCurves(5, 3, TDataKindRec{dom_Frequency, dbl_Peak, 1.0}, true, ut_Frequency, ut_Voltage);
+    for (int p = 0; p < 5; ++p) list.SharedAbscissa.Data[p] = 100.0 * (p + 1);
+    for (int i = 0; i < 3; ++i) {
+      TCurveDataGraph* c = list.GetCurve(i);
+      c->Count = 5;
+      for (int p = 0; p < 5; ++p) c->SetValue(p, i + p, -p);
+    }
+    list.CheckCurves();
+    putList("shared_graph_list", list, true);
+  }
+  {
+    TCurveDataListBase list(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      TCurveDataGraph* c = list.AddCurve(nullptr, 4, false, "Curve " + std::to_string(i));
+      for (int p = 0; p < 4; ++p) c->AddPoint(0.001 * p, i - p, 0.0);
+    }
+    putList("own_abscissa_list", list, false);
+  }
+}
+
 void unitSeeds() {
   const char* texts[] = {"\x06" "1kHz", "\x02" "60cm", "\x02" "6in", "\x05" "-3.5e-3 ms", "\x0d" "8,2 ohm",
                          "\x12" "50 %", "\x00" "1.23456789e+308", "\x0c" "-400dB"};
@@ -114,6 +148,7 @@ int main(int argc, char** argv) {
   streamSeeds();
   curveSeeds();
   graphCurveSeeds();
+  listSeeds();
   unitSeeds();
   formulaSeeds();
   iniSeeds();
