@@ -123,7 +123,7 @@ void convertInPlace(TCurveDataBase& C, TZahlVector& Phase) {
 
 void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
   const int32_t N = pointsUpTo(Curve, XMax);
-  TZahlVector X(sz(N)), Re(sz(N)), Im(sz(N)), Work, DRe, DIm;
+  TZahlVector X(sz(N)), Re(sz(N)), Im(sz(N)), Y2Re, Y2Im;
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
     X[sz(i)] = Curve.GetX(i);
@@ -131,38 +131,52 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, doub
     Re[sz(i)] = V.Re;
     Im[sz(i)] = V.Im;
   }
-  splineSlopes(N, X, Re, Work, DRe);
-  splineSlopes(N, X, Im, Work, DIm);
+  SplineSecondDerivatives(N, X, Re, true, 0.0, true, 0.0, Y2Re);
+  SplineSecondDerivatives(N, X, Im, true, 0.0, true, 0.0, Y2Im);
   if (Delay.size() < sz(N)) Delay.resize(sz(N));
 
-  std::vector<char> Valid(sz(N), 0);
+  std::vector<int32_t> Invalid;
   int32_t FirstValid = -1, LastValid = -1;
   for (int32_t i = 0; i < N; ++i) {
-    const double r = Re[sz(i)], m = Im[sz(i)], dr = DRe[sz(i)], dm = DIm[sz(i)];
+    // Slopes of the splines: at the left end of interval i, for the last
+    // point at the right end of the last interval.
+    const bool LastPoint = i == N - 1;
+    const size_t a = LastPoint ? sz(N - 2) : sz(i), b = a + 1;
+    const double h = X[b] - X[a];
+    const double dr = LastPoint ? (Re[b] - Re[a]) / h + h * (Y2Re[a] / 6.0 + Y2Re[b] / 3.0)
+                                : (Re[b] - Re[a]) / h - h * (Y2Re[a] / 3.0 + Y2Re[b] / 6.0);
+    const double dm = LastPoint ? (Im[b] - Im[a]) / h + h * (Y2Im[a] / 6.0 + Y2Im[b] / 3.0)
+                                : (Im[b] - Im[a]) / h - h * (Y2Im[a] / 3.0 + Y2Im[b] / 6.0);
+    const double r = Re[sz(i)], m = Im[sz(i)];
     const double M2 = r * r + m * m;
     if (M2 > 1e-30) {
       // -(r m' - m r') / (2 pi M^2) on the unit phasor: no overflow for large
       // values, no cancellation into huge quotients for small ones.
       const double M = std::sqrt(M2);
       Delay[sz(i)] = -((r / M) * dm - (m / M) * dr) / (kTwoPi * M);
-      Valid[sz(i)] = 1;
       if (FirstValid < 0) FirstValid = i;
       LastValid = i;
     } else {
       Delay[sz(i)] = -(dm - dr) / kTwoPi;
+      Invalid.push_back(i);
     }
   }
-  if (FirstValid < 0) return;
-  for (int32_t i = 0; i < FirstValid; ++i) Delay[sz(i)] = Delay[sz(FirstValid)];
-  for (int32_t i = LastValid + 1; i < N; ++i) Delay[sz(i)] = Delay[sz(LastValid)];
-  int32_t Next = FirstValid;
-  for (int32_t i = FirstValid + 1; i < LastValid; ++i) {
-    if (Valid[sz(i)]) continue;
-    if (Next <= i) {
-      Next = i + 1;
-      while (!Valid[sz(Next)]) ++Next;
+  if (FirstValid < 0 || Invalid.empty()) return;
+  // Invalid points take the delay of their valid neighbours, run by run.
+  for (size_t q = 0; q < Invalid.size();) {
+    size_t e = q;
+    while (e + 1 < Invalid.size() && Invalid[e + 1] == Invalid[e] + 1) ++e;
+    const int32_t Next = Invalid[e] + 1;  // the valid point after the run
+    for (size_t k = q; k <= e; ++k) {
+      const int32_t i = Invalid[k];
+      if (i < FirstValid)
+        Delay[sz(i)] = Delay[sz(FirstValid)];
+      else if (i > LastValid)
+        Delay[sz(i)] = Delay[sz(LastValid)];
+      else
+        Delay[sz(i)] = InterpolateLinear(X[sz(i)], X[sz(i - 1)], X[sz(Next)], Delay[sz(i - 1)], Delay[sz(Next)]);
     }
-    Delay[sz(i)] = InterpolateLinear(X[sz(i)], X[sz(i - 1)], X[sz(Next)], Delay[sz(i - 1)], Delay[sz(Next)]);
+    q = e + 1;
   }
 }
 

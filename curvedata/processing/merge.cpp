@@ -1,6 +1,7 @@
 #include "curvedata/processing/merge.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
@@ -44,21 +45,29 @@ TProcessSlice wholeCurve(const TCurveDataBase& C) {
   return S;
 }
 
-// Merges the sorted runs Values[Bounds[i] .. Bounds[i+1]) pairwise: n log(runs).
+// Merges the sorted runs Values[Bounds[i] .. Bounds[i+1]) pairwise, n log(runs),
+// through one scratch block (left uninitialised) that the passes take turns with.
 void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
+  if (Bounds.size() <= 2) return;  // one run: already sorted
+  const size_t N = Values.size();
+  std::unique_ptr<double[]> Scratch(new double[N]);
+  double* Src = Values.data();
+  double* Dst = Scratch.get();
   while (Bounds.size() > 2) {
-    std::vector<size_t> Next;
-    Next.push_back(Bounds[0]);
+    std::vector<size_t> Next{Bounds[0]};
     size_t i = 0;
     for (; i + 2 < Bounds.size(); i += 2) {
-      std::inplace_merge(Values.begin() + static_cast<std::ptrdiff_t>(Bounds[i]),
-                         Values.begin() + static_cast<std::ptrdiff_t>(Bounds[i + 1]),
-                         Values.begin() + static_cast<std::ptrdiff_t>(Bounds[i + 2]));
+      std::merge(Src + Bounds[i], Src + Bounds[i + 1], Src + Bounds[i + 1], Src + Bounds[i + 2], Dst + Bounds[i]);
       Next.push_back(Bounds[i + 2]);
     }
-    if (i + 1 < Bounds.size()) Next.push_back(Bounds[i + 1]);
+    if (i + 1 < Bounds.size()) {
+      std::copy(Src + Bounds[i], Src + Bounds[i + 1], Dst + Bounds[i]);
+      Next.push_back(Bounds[i + 1]);
+    }
+    std::swap(Src, Dst);
     Bounds.swap(Next);
   }
+  if (Src != Values.data()) std::copy(Src, Src + N, Values.data());
 }
 
 }  // namespace
@@ -189,6 +198,10 @@ void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>
   if (!(Range.Min < Range.Max)) throw Exception(SNoValuesToProcess);
 
   Values.clear();
+  size_t Total = 2;
+  for (const TCurveDataGraph* C : Curves)
+    if (C != nullptr) Total += static_cast<size_t>(std::max(C->GetPointCount(), 0));
+  Values.reserve(Total);
   Values.push_back(Range.Min);
   Values.push_back(Range.Max);
   std::vector<size_t> Bounds{0, 2};

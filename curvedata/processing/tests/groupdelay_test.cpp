@@ -54,6 +54,13 @@ TEST(GroupDelay, ZeroMagnitudePointTakesItsNeighboursDelay) {
   EXPECT_DOUBLE_EQ(D[50], 0.5 * (D[49] + D[51]));
   EXPECT_TRUE(std::isfinite(D[50]));
 
+  // A run of zeros lies on the straight line between its valid neighbours.
+  auto R = ComplexCurve(Axis(101, 0.0, 10.0), [](double f) {
+    return f > 495.0 && f < 525.0 ? TComplex{} : PureDelay(1e-3, 1.0 + f / 1000.0)(f);
+  });
+  GroupDelayFromComplex(*R, D, 0.0);
+  for (int i = 50; i <= 52; ++i) EXPECT_NEAR(D[static_cast<size_t>(i)], D[49] + (D[53] - D[49]) * (i - 49) / 4.0, 1e-15);
+
   // Zeros at both ends take the nearest valid delay.
   auto E = ComplexCurve(Axis(21, 0.0, 10.0), [](double f) {
     return f < 15.0 || f > 185.0 ? TComplex{} : PureDelay(1e-3)(f);
