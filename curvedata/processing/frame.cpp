@@ -13,6 +13,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
+#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
 
@@ -108,6 +109,58 @@ struct DirectReader {
     if (Complex) return TComplex{Data[2 * static_cast<int64_t>(I)] * Factor, Data[2 * static_cast<int64_t>(I) + 1] * Factor * ImSign};
     return TComplex{Data[I] * Factor + Offset, 0.0};
   }
+};
+
+// Scaled values linearly interpolated at rising (or gently falling)
+// abscissae: a cursor walks the points instead of searching for every
+// sample. Curves that DirectReader cannot read go through the curve itself.
+class Interpolator {
+ public:
+  explicit Interpolator(const TCurveDataBase& C) : curve(C), reader(C) {
+    fast = reader.Usable && !C.Scaling.XScaling.Active && C.Abscissa.Data != nullptr && C.Count > 0 &&
+           C.Count <= C.Abscissa.Count;
+    if (fast) {
+      x = C.Abscissa.Data;
+      n = C.Count;
+      xmin = C.GetXMin();
+      xmax = C.GetXMax();
+    }
+  }
+  TComplex At(double X) {
+    if (!fast) {
+      TComplex V;
+      curve.GetScaledValueAtX(false, false, X, V);
+      return V;
+    }
+    if (X < xmin || X > xmax) return TComplex{};
+    int32_t i;
+    if (X <= xmin)
+      i = 0;
+    else if (X >= xmax)
+      i = n - 1;
+    else
+      i = seek(X);
+    if (i >= n - 1) return reader.At(n - 1);
+    return InterpolateComplexLinear(reader.At(i), reader.At(i + 1), X, x[i], x[i + 1]);
+  }
+
+ private:
+  // The last point at or below X (xmin < X < xmax).
+  int32_t seek(double X) {
+    int32_t Steps = 0;
+    while (cursor + 1 < n && x[cursor + 1] <= X && ++Steps < 64) ++cursor;
+    while (cursor > 0 && x[cursor] > X && ++Steps < 64) --cursor;
+    if (Steps >= 64 || x[cursor] > X || (cursor + 1 < n && x[cursor + 1] <= X))
+      cursor = static_cast<int32_t>(std::upper_bound(x, x + n, X) - x) - 1;
+    return std::max(cursor, 0);
+  }
+  const TCurveDataBase& curve;
+  DirectReader reader;
+  bool fast = false;
+  const double* x = nullptr;
+  int32_t n = 0;
+  int32_t cursor = 0;
+  double xmin = 0.0, xmax = 0.0;
 };
 
 template <typename XAt>
@@ -334,13 +387,14 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
 void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                         double* Work) {
   const int32_t Count = sampleCount(Layout, N);
+  Interpolator Interp(Curve);
   TComplex V;
   for (int32_t i = 0; i < Count; ++i) {
     const double X = samplePosition(Prep, i);
     if (X < Prep.Range.Min || X > Prep.Range.Max)
       V = TComplex{};
     else
-      Curve.GetScaledValueAtX(false, false, X, V);
+      V = Interp.At(X);
     storeSample(Layout, N, i, V, Work);
   }
 }
@@ -356,6 +410,7 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
   double Weights[27];
   for (int32_t k = -13; k <= 13; ++k) Weights[k + 13] = ConvolutionTapWeight(k);
   const int32_t Count = sampleCount(Layout, N);
+  Interpolator Interp(Curve);
   TComplex V, T;
   for (int32_t i = 0; i < Count; ++i) {
     double SumW = 0.0;
@@ -363,7 +418,7 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
     for (int32_t k = -13; k <= 13; ++k) {
       const double X = samplePosition(Prep, i + k * 5.0 / 13.0);
       if (X < Prep.Range.Min || X > Prep.Range.Max) continue;
-      Curve.GetScaledValueAtX(false, false, X, T);
+      T = Interp.At(X);
       const double W = Weights[k + 13];
       V.Re += W * T.Re;
       V.Im += W * T.Im;

@@ -309,3 +309,60 @@ TEST(Samplers, DirectReadingAgreesWithTheCurveScaling) {
 
 }  // namespace
 }  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// A graph curve of a class of its own: the samplers read it through the
+// curve's own value operations, the reference for the quick paths.
+class OwnClassCurve : public TCurveDataGraph {
+ public:
+  OwnClassCurve() : TCurveDataGraph(nullptr, 0, false, "own") {}
+};
+
+TEST(Samplers, QuickInterpolationAgreesWithTheCurveOperations) {
+  uint64_t Seed = 12345;
+  auto Rand = [&Seed]() {
+    Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(Seed >> 11) / 9007199254740992.0;
+  };
+  for (bool Complex : {false, true}) {
+    std::vector<double> X;
+    double x = 0.0;
+    for (int32_t i = 0; i < 3000; ++i) X.push_back(x += 0.05 + Rand() * (i % 500 == 0 ? 40.0 : 1.0));
+    std::vector<TComplex> V;
+    for (size_t i = 0; i < X.size(); ++i) V.push_back(TComplex{Rand() - 0.5, Complex ? Rand() : 0.0});
+    auto Plain = std::make_unique<TCurveDataGraph>(nullptr, static_cast<int32_t>(X.size()), Complex, "plain");
+    OwnClassCurve Ref;
+    Ref.Init(static_cast<int32_t>(X.size()), Complex ? 1 : 0);
+    for (size_t i = 0; i < X.size(); ++i) {
+      Plain->AddComplexPoint(V[i], X[i]);
+      Ref.AddComplexPoint(V[i], X[i]);
+    }
+    for (TCurveDataGraph* C : {Plain.get(), static_cast<TCurveDataGraph*>(&Ref)}) {
+      C->UpdateXRange();
+      C->Scaling.ValueFactor = 1.5;
+      C->Scaling.Amplification.Offset = 0.25;
+    }
+    TFourierParamRec P;
+    P.GndForward = true;  // zeros below the first point as well
+    for (int32_t Mode : {sm_Interpolated, sm_Convolved}) {
+      SCOPED_TRACE(Complex * 10 + Mode);
+      TTransformPrep Prep;
+      TRange R;
+      Plain->GetXRange(R);
+      PrepareTransform(*Plain, 0, Plain->GetPointCount() - 1, P, R, Prep);
+      Prep.Mode = Mode;
+      for (int32_t N : {Prep.N, 333}) {
+        Prep.Dx = (R.Max - Prep.Start) / (N - 1);
+        std::vector<double> A(2 * static_cast<size_t>(N) + 2), B(A.size());
+        SampleCurve(*Plain, N, Prep, wl_Complex, A.data());
+        SampleCurve(Ref, N, Prep, wl_Complex, B.data());
+        for (size_t i = 0; i < 2 * static_cast<size_t>(N); ++i) ASSERT_NEAR(A[i], B[i], 1e-12) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelo
