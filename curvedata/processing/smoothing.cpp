@@ -112,7 +112,7 @@ inline TwoSumResult QuickTwoSum(double A, double B) {
 namespace {
 
 // Workspaces up to this many entries stay with their thread between runs.
-constexpr size_t kKeptWorkspace = size_t{1} << 22;
+constexpr size_t kKeptWorkspace = size_t{1} << 21;  // 64 MB
 
 }  // namespace
 
