@@ -220,8 +220,12 @@ void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const T
     }
     const size_t S = Sources.size();
     std::vector<TZahlVector> Phases(S);
-    for (size_t k = 0; k < S; ++k)
-      if (Sources[k]->IsComplex()) GetContinuousPhaseVector(*Sources[k], Phases[k], Merged.back());
+    std::vector<int32_t> Used(S, 0);  // the points each phase vector covers
+    for (size_t k = 0; k < S; ++k) {
+      if (!Sources[k]->IsComplex()) continue;
+      GetContinuousPhaseVector(*Sources[k], Phases[k], Merged.back());
+      Used[k] = LastIndexUpTo(*Sources[k], Merged.back()) + 1;
+    }
     const std::vector<TConstTerm*> Vars = curveVariables(Sources, Parser);
     TConstTerm* XVar = Parser.FindConstant(XName);
     for (size_t m = 0; m < Merged.size(); ++m) {
@@ -239,11 +243,11 @@ void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const T
           const int32_t i = C.IndexAt(X);
           const TZahlVector& Ph = Phases[k];
           double Mag, Phase;
-          if (i + 1 < C.GetPointCount() && sz(i + 1) < Ph.size()) {
+          if (i + 1 < Used[k]) {
             Mag = InterpolateLinear(X, C.GetX(i), C.GetX(i + 1), C.GetScaledMagnitude(i), C.GetScaledMagnitude(i + 1));
             Phase = InterpolateLinear(X, C.GetX(i), C.GetX(i + 1), Ph[sz(i)], Ph[sz(i + 1)]);
           } else {
-            const int32_t L = std::min(C.GetPointCount(), static_cast<int32_t>(Ph.size())) - 1;
+            const int32_t L = std::max(Used[k] - 1, 0);
             Mag = C.GetScaledMagnitude(L);
             Phase = Ph[sz(L)];
           }
