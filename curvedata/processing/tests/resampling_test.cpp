@@ -194,7 +194,9 @@ TEST(ResampleCurve, LogGridOnBothSidesWithAndWithoutZero) {
     const std::vector<double> X = Abscissae(*C);
     ASSERT_EQ(X.size(), Want.size());
     for (size_t i = 0; i < X.size(); ++i) EXPECT_NEAR(X[i], Want[i], 1e-9);
-    if (Zero) EXPECT_NEAR(ValueOf(*C, 3), 5.0, 1e-12);  // the value at zero, interpolated
+    if (Zero) {
+      EXPECT_NEAR(ValueOf(*C, 3), 5.0, 1e-12);  // the value at zero, interpolated
+    }
     EXPECT_EQ(C->History, Zero ? "Resampling, log to N=7, PtsPerOct=0.301 (zero point added)"
                                : "Resampling, log to N=6, PtsPerOct=0.301");
   }
@@ -368,6 +370,59 @@ TEST(ResampleList, SharedAbscissaListKeepsOneAbscissa) {
     EXPECT_TRUE(C->IsAbscissaSharedWith(L.SharedAbscissa));
     for (int32_t i = 1; i < 10; ++i) EXPECT_NEAR(ValueOf(*C, i), c + C->GetX(i), 1e-9);
   }
+}
+
+}  // namespace
+}  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// Odd parameters and ranges: either a sorted grid of finite values or one of
+// the program's messages, never a crash or a NaN.
+TEST(ResampleCurve, OddParametersGiveAGridOrAMessage) {
+  std::mt19937 Rng(99);
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  std::uniform_int_distribution<int> Pick(0, 5);
+  const double Ends[] = {-1000.0, -1.0, 0.0, 1e-9, 2.0, 500.0};
+  int Grids = 0;
+  for (int Trial = 0; Trial < 300; ++Trial) {
+    auto C = test::RealCurve(test::Axis(50, -20.0 + 40.0 * U(Rng), 0.5 + std::fabs(U(Rng))),
+                             [](double x) { return std::sin(x); });
+    TResamplingRec R;
+    InitResamplingRec(R);
+    R.AbscType = Pick(Rng) % 3;
+    R.LinSpecType = Pick(Rng) % 2;
+    R.LogSpecType = Pick(Rng) % 3;
+    R.NumPoints_Lin = Pick(Rng) * 7 - 3;
+    R.NumPoints_Log = Pick(Rng) * 5 - 2;
+    R.NumPoints_Lig = Pick(Rng) * 9;
+    R.Interval_Lin = Ends[Pick(Rng)];
+    R.PtsPerOct_Log = Ends[Pick(Rng)];
+    R.Zero_Lin = Pick(Rng) % 2;
+    R.Zero_Log = Pick(Rng) % 2;
+    R.Stretch_Lig = Ends[Pick(Rng)];
+    R.Shift_Lig = Ends[Pick(Rng)];
+    R.IsoBarType = Pick(Rng);
+    const TRange Range{Ends[Pick(Rng)], Ends[Pick(Rng)]};
+    const double Start = std::fabs(Ends[Pick(Rng)]);
+    try {
+      ResampleCurve(R, *C, Range, Start, nullptr);
+    } catch (const Exception&) {
+      continue;
+    }
+    ++Grids;
+    for (int32_t i = 0; i < C->GetPointCount(); ++i) {
+      ASSERT_TRUE(std::isfinite(C->GetX(i))) << Trial;
+      TComplex V;
+      C->GetScaledValue(i, true, V);
+      ASSERT_TRUE(std::isfinite(V.Re)) << Trial << " at " << C->GetX(i);
+      if (i > 0) {
+        ASSERT_LE(C->GetX(i - 1), C->GetX(i)) << Trial;
+      }
+    }
+  }
+  EXPECT_GT(Grids, 60);
 }
 
 }  // namespace
