@@ -222,9 +222,9 @@ TEST(ProcessFrame, HistoryTexts) {
   EXPECT_EQ(SamplingHistoryText(1024, sm_Direct), "Sampled with N=1024, directly");
   EXPECT_EQ(SamplingHistoryText(8, sm_Interpolated), "Sampled with N=8, interpolated");
   EXPECT_EQ(SamplingHistoryText(2048, sm_Convolved), "Sampled with N=2048, convolved");
-  const std::string R = RangeHistoryText(TRange{1.0, 2.0});
-  EXPECT_EQ(R.rfind(" range= ", 0), 0u);
-  EXPECT_NE(R.find(" ... "), std::string::npos);
+  // The unit is written once, behind the maximum.
+  EXPECT_EQ(FreqRangeHistoryText(TRange{20.0, 20000.0}), " range= 20 ... 20kHz");
+  EXPECT_EQ(RangeHistoryText(TRange{0.001, 2.5}), " range= 0.001 ... 2.5");
 }
 
 TEST(CurveHelpers, CropToRangeAddsInterpolatedEndsOnlyWhereNeeded) {
