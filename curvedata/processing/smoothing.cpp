@@ -376,4 +376,26 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
   List.SetScaling(Saved);
 }
 
+void LogResampleAndSmoothCurve(const TSamSmoRec& Params, TCurveDataGraph& Curve, const TRange& Range, double Start,
+                               const TProcessProgressEvent& Callback) {
+  TResamplingRec R;
+  TSmoothingRec S;
+  MakeLogResampleParams(Params, R);
+  MakeSmoothingParams(Params, S);
+  CheckSmoothingParams(S);  // before the resampling changes the curve
+  ResampleCurveLog(R, Curve, Range, Start, Callback);
+  SmoothCurve(S, Curve, Callback);
+}
+
+void LogResampleAndSmoothList(const TSamSmoRec& Params, TCurveDataListBase& List, const TRange& Range,
+                              const TProcessProgressEvent& Callback) {
+  TResamplingRec R;
+  TSmoothingRec S;
+  MakeLogResampleParams(Params, R);
+  MakeSmoothingParams(Params, S);
+  CheckSmoothingParams(S);
+  ResampleListLog(R, List, Range, Callback);
+  SmoothList(S, List, Callback);
+}
+
 }  // namespace kelo

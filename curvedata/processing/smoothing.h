@@ -80,4 +80,12 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
 // Smooths every curve of a list that shares the first curve's abscissae.
 void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TProcessProgressEvent& Callback);
 
+// "Logarithmic Resampling and Smoothing": the logarithmic resampling with the
+// record of MakeLogResampleParams, then the smoothing with the record of
+// MakeSmoothingParams (two history lines).
+void LogResampleAndSmoothCurve(const TSamSmoRec& Params, TCurveDataGraph& Curve, const TRange& Range, double Start,
+                               const TProcessProgressEvent& Callback);
+void LogResampleAndSmoothList(const TSamSmoRec& Params, TCurveDataListBase& List, const TRange& Range,
+                              const TProcessProgressEvent& Callback);
+
 }  // namespace kelo

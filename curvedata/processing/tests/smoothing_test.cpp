@@ -265,5 +265,28 @@ TEST(SmoothList, EveryCurveLikeTheArrayKernelAndAbortRestoresScaling) {
   EXPECT_THROW(SmoothList(Linear(1.0), Empty, nullptr), EYDSystem);
 }
 
+TEST(LogResampleAndSmooth, ResamplesThenSmoothsWithTwoHistoryLines) {
+  TSamSmoRec M;
+  InitSamSmoRec(M);
+  M.Sam_N = 50;
+  auto C = RealCurve(Axis(2000, 10.0, 10.0), [](double x) { return std::sin(x / 50.0); });
+  auto D = RealCurve(Axis(2000, 10.0, 10.0), [](double x) { return std::sin(x / 50.0); });
+  LogResampleAndSmoothCurve(M, *C, TRange{10.0, 20000.0}, 10.0, nullptr);
+  TResamplingRec R;
+  MakeLogResampleParams(M, R);
+  ResampleCurveLog(R, *D, TRange{10.0, 20000.0}, 10.0, nullptr);
+  SmoothCurve(Octave(3.0), *D, nullptr);
+  ASSERT_EQ(C->GetPointCount(), 50);
+  for (int32_t i = 0; i < 50; ++i) EXPECT_EQ(ValueOf(*C, i), ValueOf(*D, i));
+  EXPECT_EQ(C->History, D->History);
+  EXPECT_NE(C->History.find("Resampling, log to N=50"), std::string::npos);
+  EXPECT_NE(C->History.find("Smoothing, logarithmic by 3 parts per octave"), std::string::npos);
+  M.Smo_Oct = 0.0;  // refused before the curve changes
+  auto E = RealCurve(Axis(20, 10.0, 10.0), [](double x) { return x; });
+  EXPECT_EQ(MessageOf([&] { LogResampleAndSmoothCurve(M, *E, TRange{10.0, 200.0}, 10.0, nullptr); }),
+            SOctaveFractionNotPositive);
+  EXPECT_EQ(E->GetPointCount(), 20);
+}
+
 }  // namespace
 }  // namespace kelo
