@@ -505,6 +505,7 @@ struct PooledBlock {
   int64_t Capacity = 0;
 };
 constexpr size_t kPoolSize = 4;
+constexpr int64_t kPoolMaxBlock = int64_t{1} << 25;  // doubles
 thread_local PooledBlock tPool[kPoolSize];
 
 }  // namespace
@@ -528,7 +529,8 @@ void TWorkArray::Allocate(int64_t Count) {
 }
 
 TWorkArray::~TWorkArray() {
-  if (!data) return;
+  // Blocks beyond 256 MB go back to the system: a thread should not sit on them.
+  if (!data || capacity > kPoolMaxBlock) return;
   // Keep the largest blocks: an empty slot, else the smallest one if it is smaller.
   PooledBlock* Slot = nullptr;
   for (PooledBlock& B : tPool) {

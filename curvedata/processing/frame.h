@@ -138,7 +138,7 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve);
 // it is not cleared. Blocks are handed back to a small per-thread pool when
 // the array goes: a processing thread that transforms one curve after the
 // other then reuses its memory instead of faulting in fresh pages each time.
-// The pool lives as long as its thread.
+// The pool keeps up to four blocks of at most 256 MB and lives as long as its thread.
 class TWorkArray {
  public:
   TWorkArray() = default;
