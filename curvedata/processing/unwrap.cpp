@@ -24,8 +24,12 @@ class Unwrapper {
       : n_(N), re_(Re), im_(Im), phase_(Phase) {}
 
   void Run() {
+    // A damaged point (not finite) must not make every other point weak.
     double Sum = 0.0;
-    for (int32_t k = 0; k < n_; ++k) Sum += std::fabs(re_[k]) + std::fabs(im_[k]);
+    for (int32_t k = 0; k < n_; ++k) {
+      const double S = std::fabs(re_[k]) + std::fabs(im_[k]);
+      if (std::isfinite(S)) Sum += S;
+    }
     a_ = 1e-70 * Sum / n_;
     if (a_ <= 1e-100) {
       std::fill(phase_, phase_ + n_, 0.0);

@@ -110,6 +110,17 @@ TEST(UnwrapPhaseDeg, ZerosAndEmptyInput) {
   Parts One;
   One.Add(2, -135);
   ExpectPhases(One.Unwrap(), {-135});
+
+  // A point that is not a number counts as weak and leaves the others alone.
+  Parts Nan;
+  Nan.Add(1, 170);
+  Nan.AddExact(std::nan(""), 0.0);
+  Nan.Add(1, -170);
+  Nan.Add(1, -150);
+  const auto NanPh = Nan.Unwrap();
+  EXPECT_NEAR(NanPh[0], 170, 1e-9);
+  EXPECT_NEAR(NanPh[2], 190, 1e-9);
+  EXPECT_NEAR(NanPh[3], 210, 1e-9);
 }
 
 // A random walk of the phase with steps below a quarter turn and scattered runs
