@@ -145,6 +145,26 @@ TEST(GroupDelay, ListFormsAndInPlace) {
   EXPECT_EQ(Src.History, "Group delay");
 }
 
+TEST(GroupDelay, ListsWithSharedAbscissae) {
+  EdgeGraph G(105.0, 895.0);
+  TCurveDataListBase Src(&G), Dst(nullptr);
+  TDataKindRec DK;
+  Src.CreateCurves(101, 2, DK, true, ut_SCI, ut_SCI);
+  for (int32_t k = 0; k < 2; ++k)
+    for (int32_t i = 0; i < 101; ++i) Src.GetCurve(k)->AddComplexPoint(PureDelay((k + 1) * 1e-3)(10.0 * i), 10.0 * i);
+  Src.CheckCurves();
+  Dst.CreateCurves(0, 2, DK, false, ut_SCI, ut_SCI);
+  GroupDelayList(Src, Dst, nullptr);
+  for (int32_t k = 0; k < 2; ++k) {
+    const TCurveDataGraph& C = *Dst.GetCurve(k);
+    ASSERT_EQ(C.GetPointCount(), 81);  // 110 .. 890 and the two edges
+    EXPECT_DOUBLE_EQ(C.GetX(0), 105.0);
+    EXPECT_DOUBLE_EQ(C.GetX(80), 895.0);
+    EXPECT_NEAR(PointOf(C, 40).Re, (k + 1) * 1e-3, 1e-5);
+  }
+  EXPECT_TRUE(Dst.GetCurve(1)->IsAbscissaSharedWith(Dst.SharedAbscissa));
+}
+
 TEST(ContinuousPhase, CopiesAndConversions) {
   EdgeGraph G(100.0, 1000.0);
   auto Src = ComplexCurve(Axis(11, 50.0, 100.0), PureDelay(1e-3, 2.0), &G);
