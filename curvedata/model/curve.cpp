@@ -55,14 +55,12 @@ void TCurveDataBase::AllocAbscissa(int32_t N) {
   XRange = TRange{};
   if (Abscissa.Shared) return;
   Abscissa.Count = ClampCapacity(N);
-  ReallocValueArray(Abscissa);
-  ClearValueArray(Abscissa);
+  AllocZeroedValueArray(Abscissa);
 }
 
 void TCurveDataBase::AllocValues(int32_t N) {
   Values.Count = ClampCapacity(N);
-  ReallocValueArray(Values);
-  ClearValueArray(Values);
+  AllocZeroedValueArray(Values);
 }
 
 void TCurveDataBase::Allocate(int32_t N) {
@@ -100,7 +98,10 @@ void TCurveDataBase::Init(int32_t NewCapacity, int32_t Complex) {
         NewCapacity = Values.Count;
       Values.IsComplex = NewComplex;
     }
-    if (NewCapacity >= 0) Allocate(NewCapacity);
+    if (NewCapacity >= 0) {
+      Allocate(NewCapacity);  // fresh zeroed blocks
+      return;
+    }
     ClearValueArray(Abscissa);
   }
   ClearValueArray(Values);

@@ -50,6 +50,7 @@ void SortShared(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& Va
   if (n <= 1 || Abscissa.Data == nullptr) throw EYDSystem(ErrorCode);
   for (const TCurveArrayRec* V : ValueArrays)
     if (V != nullptr && (V->Count < n || V->Data == nullptr)) throw EYDSystem(ErrorCode);
+  if (std::is_sorted(Abscissa.Data, Abscissa.Data + n)) return;
   const int width = Complex ? 2 : 1;
   QuickSortByAbscissa(Abscissa.Data, 0, n - 1, [&](int64_t i, int64_t j) {
     for (TCurveArrayRec* V : ValueArrays) {
@@ -82,6 +83,23 @@ void ReallocValueArray(TCurveArrayRec& Arr) {
   Arr.Data = static_cast<double*>(p);
 }
 
+void AllocZeroedValueArray(TCurveArrayRec& Arr) {
+  // The old contents are not kept: a fresh zeroed block spares realloc's copy
+  // and a separate clearing pass (large blocks come zeroed from the system).
+  std::free(Arr.Data);
+  Arr.Data = nullptr;
+  if (Arr.Count <= 0) {
+    Arr.Count = 0;
+    return;
+  }
+  void* p = std::calloc(static_cast<size_t>(Arr.ByteSize()), 1);
+  if (p == nullptr) {
+    Arr.Count = 0;
+    throw Exception("Out of memory");
+  }
+  Arr.Data = static_cast<double*>(p);
+}
+
 void FreeValueArray(TCurveArrayRec& Arr) {
   if (!Arr.Shared) std::free(Arr.Data);
   Arr.Data = nullptr;
@@ -92,6 +110,8 @@ void FreeValueArray(TCurveArrayRec& Arr) {
 void SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values) {
   Count = std::min({Count, Abscissa.Count, Values.Count});
   if (Count <= 1 || Abscissa.Data == nullptr || Values.Data == nullptr) return;
+  // Engines mostly hand over points in order: skip the sort then.
+  if (std::is_sorted(Abscissa.Data, Abscissa.Data + Count)) return;
   const int width = Values.IsComplex ? 2 : 1;
   double* V = Values.Data;
   QuickSortByAbscissa(Abscissa.Data, 0, Count - 1, [&](int64_t i, int64_t j) {

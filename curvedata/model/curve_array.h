@@ -31,6 +31,8 @@ void ClearValueArray(TCurveArrayRec& Arr);
 // "Out of memory" is raised.
 void ReallocValueArray(TCurveArrayRec& Arr);
 // Releases the block of an array that is not shared and empties the descriptor.
+// Replaces an own block by a zeroed one of Arr.Count elements (contents dropped).
+void AllocZeroedValueArray(TCurveArrayRec& Arr);
 void FreeValueArray(TCurveArrayRec& Arr);
 
 // Sorts points 0..Count-1 by abscissa, ascending, exchanging the value elements
