@@ -55,12 +55,7 @@ class EtcSpectrumEngine : public TTransformEngine {
     for (int32_t i = 0; i < ResultCount; ++i) {
       const double T = i * Dt;
       double Re = A[static_cast<int64_t>(i)] * Factor, Im = B[static_cast<int64_t>(i)] * Factor;
-      if (Omega != 0.0) {
-        const double C = std::cos(Omega * T), S = std::sin(Omega * T);
-        const double R = Re * C - Im * S;
-        Im = Re * S + Im * C;
-        Re = R;
-      }
+      if (Omega != 0.0) RotateByAngle(Re, Im, Omega * T);
       Out.Add(T, Re, Im);
     }
   }
@@ -324,15 +319,8 @@ void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierPara
       SampleCurve(Source, N, Prep, wl_Real, Work.Data());
       RealTransform(false, N / 2, 1, Work.Data(), Callback);
       for (int32_t k = 0; k < Points; ++k) {
-        const double F = k * Df;
-        double Re = Work[2 * static_cast<int64_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<int64_t>(k) + 1];
-        if (Omega != 0.0) {
-          const double C = std::cos(Omega * F), S = -std::sin(Omega * F);
-          const double R = Re * C - Im * S;
-          Im = Re * S + Im * C;
-          Re = R;
-        }
-        D->AddPoint(F, Re * Factor, Im * Factor);
+        const TComplex V = HalfSpectrumBin(Work.Data(), k, Df, Omega, Factor);
+        D->AddPoint(k * Df, V.Re, V.Im);
       }
       CheckProcessAborted(i, 1, Callback);
     }

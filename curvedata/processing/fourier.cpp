@@ -21,13 +21,9 @@ std::string historyLine(int32_t N, int32_t Mode, const char* Direction) {
   return SamplingHistoryText(N, Mode) + "; " + ProcessingNames[0] + Direction;
 }
 
-// e^(-j W f) or e^(+j W t) as (cos, sin) with the sign given by the caller.
+// e^(-j W f) or e^(+j W t) with the sign given by the caller.
 inline void rotate(double& Re, double& Im, double Angle) {
-  if (Angle == 0.0) return;
-  const double C = std::cos(Angle), S = std::sin(Angle);
-  const double R = Re * C - Im * S;
-  Im = Re * S + Im * C;
-  Re = R;
+  if (Angle != 0.0) RotateByAngle(Re, Im, Angle);
 }
 
 // ---------------------------------------------------------------- t->f
@@ -68,10 +64,8 @@ class TimeToFreqEngine : public TTransformEngine {
       return;
     }
     for (int32_t k = 0; k < ResultCount; ++k) {
-      const double F = k * Df;
-      double Re = Work[2 * static_cast<int64_t>(k)], Im = k == 0 ? 0.0 : Work[2 * static_cast<int64_t>(k) + 1];
-      rotate(Re, Im, -Omega * F);
-      Out.Add(F, Re * Factor, Im * Factor);
+      const TComplex V = HalfSpectrumBin(Work.Data(), k, Df, Omega, Factor);
+      Out.Add(k * Df, V.Re, V.Im);
     }
   }
   std::string HistoryText(bool) const override { return historyLine(Prep.N, Prep.Mode, " t->f"); }
@@ -270,6 +264,19 @@ void MirrorHalfSpectrum(int64_t M, double* Data) {
 void SwapSpectrumHalves(int64_t Count, double* Data) {
   const int64_t H = Count / 2;
   std::swap_ranges(Data, Data + H, Data + H);
+}
+
+void RotateByAngle(double& Re, double& Im, double Angle) {
+  const double C = std::cos(Angle), S = std::sin(Angle);
+  const double R = Re * C - Im * S;
+  Im = Re * S + Im * C;
+  Re = R;
+}
+
+TComplex HalfSpectrumBin(const double* Packed, int32_t k, double Df, double Omega, double Factor) {
+  double Re = Packed[2 * static_cast<int64_t>(k)], Im = k == 0 ? 0.0 : Packed[2 * static_cast<int64_t>(k) + 1];
+  rotate(Re, Im, -Omega * (k * Df));
+  return TComplex{Re * Factor, Im * Factor};
 }
 
 // The direct transforms take any size; the FFT gives the same values faster

@@ -33,6 +33,12 @@ double ApplySymWindow(int32_t Window, int64_t Count, double* Data);
 void MirrorHalfSpectrum(int64_t M, double* Data);
 // Exchanges the two halves of Count doubles.
 void SwapSpectrumHalves(int64_t Count, double* Data);
+// Multiplies Re + j Im by e^(j Angle).
+void RotateByAngle(double& Re, double& Im, double Angle);
+// Bin k of a packed half spectrum (forward RealTransform of real samples) at
+// F = k Df, times e^(-j Omega F) (left alone where that angle is 0) and
+// Factor. The packed top value is no part of the 0 Hz bin.
+TComplex HalfSpectrumBin(const double* Packed, int32_t k, double Df, double Omega, double Factor);
 
 // ---------------------------------------------------------------- routines
 
