@@ -7,6 +7,7 @@
 
 #include "curvedata/model/curve_array.h"
 #include "curvedata/model/tests/curve_bytes.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 
@@ -33,14 +34,7 @@ std::vector<uint8_t> Bytes(TQStreamer& S) {
   return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
 }
 
-int32_t SystemErrorCode(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EYDSystem& E) {
-    return E.Code;
-  }
-  return 0;
-}
+using testsupport::SystemErrorCode;
 
 TEST(CurveArrayBlock, WrittenBytesAndRoundTrip) {
   struct Case {

@@ -12,6 +12,7 @@
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/tests/curve_bytes.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
@@ -21,26 +22,9 @@ namespace {
 
 using testing_bytes::ByteBuilder;
 
-int32_t SystemErrorCode(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EYDSystem& E) {
-    return E.Code;
-  }
-  return 0;
-}
+using testsupport::SystemErrorCode;
 
-class FakeGraph : public ICurveOwnerGraph {
- public:
-  int64_t Id = 777;
-  std::string Origin;
-  std::vector<TCurveDataGraph*> Forgotten;
-  int64_t GraphId() const override { return Id; }
-  std::string OriginText() const override { return Origin; }
-  void ForgetCurve(TCurveDataGraph* Curve) override { Forgotten.push_back(Curve); }
-  bool IsProcessWindowBusy() const override { return false; }
-  const IGraphProcessWindow* ProcessWindow() const override { return nullptr; }
-};
+using testsupport::FakeGraph;
 
 // A real curve with its own abscissa through Xs, value = Scale * x.
 std::unique_ptr<TCurveDataGraph> OwnCurve(const std::vector<double>& Xs, double Scale = 1.0,

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 
 namespace kelo {
 namespace {
 
-int32_t SystemErrorCode(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EYDSystem& E) {
-    return E.Code;
-  }
-  return 0;
-}
+using testsupport::SystemErrorCode;
 
 TComplex PointOf(const TCurveDataBase& C, int32_t i) {
   TComplex V;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
@@ -17,14 +18,7 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-int32_t SystemErrorCode(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EYDSystem& E) {
-    return E.Code;
-  }
-  return 0;
-}
+using testsupport::SystemErrorCode;
 
 // A real curve through the given abscissae (value = 10 x).
 void FillReal(TCurveDataBase& C, const std::vector<double>& Xs) {

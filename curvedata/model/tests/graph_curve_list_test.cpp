@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
@@ -17,14 +18,7 @@
 namespace kelo {
 namespace {
 
-int32_t SystemErrorCode(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EYDSystem& E) {
-    return E.Code;
-  }
-  return 0;
-}
+using testsupport::SystemErrorCode;
 
 // One curve per parameter value, all on the abscissa Xs, value Z(x, param).
 void FillGrid(TCurveDataListGraph& L, const std::vector<double>& Xs, const std::vector<double>& Params,

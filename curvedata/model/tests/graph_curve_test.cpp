@@ -11,6 +11,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/tests/curve_bytes.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
 #include "foundation/stream/streamer.h"
@@ -69,14 +70,7 @@ class FakeCurveGraph : public ICurveGraph {
   void OnCurvesVisibility() override { ++VisibilityEvents; }
 };
 
-int32_t SystemErrorCode(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EYDSystem& E) {
-    return E.Code;
-  }
-  return 0;
-}
+using testsupport::SystemErrorCode;
 
 void Fill(TCurveDataGraph& C, const std::vector<double>& Xs, bool Complex = false) {
   C.Init(static_cast<int32_t>(Xs.size()), Complex ? 1 : 0);

@@ -1,116 +1,24 @@
 #pragma once
 // Curves, lists and an owner graph with a processing window, made by the tests
 // of the phase, merge, formula and combination engines.
-#include <cmath>
-#include <functional>
-#include <memory>
 #include <numbers>
-#include <string>
-#include <vector>
 
-#include "curvedata/model/curve_list.h"
-#include "curvedata/model/graph_curve.h"
-#include "curvedata/model/owner_graph.h"
-#include "foundation/core/errors.h"
+#include "curvedata/model/tests/support/curve_fixtures.h"
 
 namespace kelo::phasetest {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 
-// A graph whose processing window has the edges that are switched on.
-class EdgeGraph : public ICurveOwnerGraph, public IGraphProcessWindow {
- public:
-  bool HasLower = false, HasUpper = false, Busy = true;
-  double Lower = 0.0, Upper = 0.0;
-
-  EdgeGraph() = default;
-  EdgeGraph(double L, double U) : HasLower(true), HasUpper(true), Lower(L), Upper(U) {}
-
-  double WeightAt(double) const override { return 1.0; }
-  bool GetLowerEdge(double& X) const override {
-    X = Lower;
-    return HasLower;
-  }
-  bool GetUpperEdge(double& X) const override {
-    X = Upper;
-    return HasUpper;
-  }
-  bool IsPhaseOnly() const override { return false; }
-  int64_t GraphId() const override { return 5; }
-  std::string OriginText() const override { return std::string(); }
-  void ForgetCurve(TCurveDataGraph*) override {}
-  bool IsProcessWindowBusy() const override { return Busy && (HasLower || HasUpper); }
-  const IGraphProcessWindow* ProcessWindow() const override { return this; }
-};
-
-inline std::vector<double> Axis(int32_t Count, double Start, double Step) {
-  std::vector<double> X(static_cast<size_t>(Count));
-  for (int32_t i = 0; i < Count; ++i) X[static_cast<size_t>(i)] = Start + i * Step;
-  return X;
-}
-
-inline std::vector<double> LogAxis(int32_t Count, double Start, double Ratio) {
-  std::vector<double> X(static_cast<size_t>(Count));
-  double x = Start;
-  for (int32_t i = 0; i < Count; ++i, x *= Ratio) X[static_cast<size_t>(i)] = x;
-  return X;
-}
-
-inline std::unique_ptr<TCurveDataGraph> RealCurve(const std::vector<double>& X, const std::function<double(double)>& F,
-                                                  ICurveOwnerGraph* Owner = nullptr,
-                                                  const std::string& Legend = "real") {
-  auto C = std::make_unique<TCurveDataGraph>(Owner, static_cast<int32_t>(X.size()), false, Legend);
-  for (double x : X) C->AddPoint(x, F(x), 0.0);
-  C->UpdateXRange();
-  return C;
-}
-
-inline std::unique_ptr<TCurveDataGraph> ComplexCurve(const std::vector<double>& X,
-                                                     const std::function<TComplex(double)>& F,
-                                                     ICurveOwnerGraph* Owner = nullptr,
-                                                     const std::string& Legend = "complex") {
-  auto C = std::make_unique<TCurveDataGraph>(Owner, static_cast<int32_t>(X.size()), true, Legend);
-  for (double x : X) C->AddComplexPoint(F(x), x);
-  C->UpdateXRange();
-  return C;
-}
-
-// A curve held as (magnitude, continuous phase in degrees).
-inline std::unique_ptr<TCurveDataGraph> PolarCurve(const std::vector<double>& X, const std::function<double(double)>& Mag,
-                                                   const std::function<double(double)>& PhaseDeg,
-                                                   ICurveOwnerGraph* Owner = nullptr,
-                                                   const std::string& Legend = "polar") {
-  auto C = std::make_unique<TCurveDataGraph>(Owner, static_cast<int32_t>(X.size()), true, Legend);
-  C->SetContinuousPhase(true);
-  for (double x : X) C->AddPoint(x, Mag(x), PhaseDeg(x));
-  C->UpdateXRange();
-  return C;
-}
-
-inline std::unique_ptr<TCurveDataGraph> EmptyCurve(bool Complex = false) {
-  return std::make_unique<TCurveDataGraph>(nullptr, 0, Complex, "result");
-}
-
-inline TComplex PointOf(const TCurveDataBase& C, int32_t I) {
-  TComplex V;
-  C.GetPoint(I, V);
-  return V;
-}
-
-inline std::vector<double> Abscissae(const TCurveDataBase& C) {
-  std::vector<double> X;
-  for (int32_t i = 0; i < C.GetPointCount(); ++i) X.push_back(C.GetX(i));
-  return X;
-}
-
-inline std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return std::string();
-}
+using testsupport::Abscissae;
+using testsupport::Axis;
+using testsupport::ComplexCurve;
+using testsupport::EdgeGraph;
+using testsupport::EmptyCurve;
+using testsupport::LogAxis;
+using testsupport::MessageOf;
+using testsupport::PointOf;
+using testsupport::PolarCurve;
+using testsupport::RealCurve;
 
 }  // namespace kelo::phasetest
