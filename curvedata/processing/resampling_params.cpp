@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/graph_curve.h"
@@ -393,75 +394,95 @@ std::string FormatSmoothingHistory(const TSmoothingRec& Params, int32_t Unit) {
 
 // ---------------------------------------------------------------- preferences
 
+namespace {
+
+// Each record's keys are listed once, in fieldsOf, and visited by a reader or a writer.
+class PrefsReader {
+ public:
+  PrefsReader(const TIniFile& Ini, const std::string& Suffix) : ini(Ini), suffix(Suffix) {}
+  void operator()(const char* Name, int32_t& F) const { F = ini.ReadInteger(kSection, Key(Name, suffix), F); }
+  void operator()(const char* Name, double& F) const { F = ini.ReadFloat(kSection, Key(Name, suffix), F); }
+  void operator()(const char* Name, bool& F) const { F = ini.ReadBool(kSection, Key(Name, suffix), F); }
+
+ private:
+  const TIniFile& ini;
+  const std::string& suffix;
+};
+
+class PrefsWriter {
+ public:
+  PrefsWriter(TIniFile& Ini, const std::string& Suffix) : ini(Ini), suffix(Suffix) {}
+  void operator()(const char* Name, int32_t F) const { ini.WriteInteger(kSection, Key(Name, suffix), F); }
+  void operator()(const char* Name, double F) const { ini.WriteFloat(kSection, Key(Name, suffix), F); }
+  void operator()(const char* Name, bool F) const { ini.WriteBool(kSection, Key(Name, suffix), F); }
+
+ private:
+  TIniFile& ini;
+  const std::string& suffix;
+};
+
+template <class Rec, class Visit>
+  requires std::is_same_v<std::remove_const_t<Rec>, TResamplingRec>
+void fieldsOf(Rec& R, const Visit& V) {
+  V("ResamplingAbscType", R.AbscType);
+  V("ResamplingLinSpecType", R.LinSpecType);
+  V("ResamplingNumPoints_Lin", R.NumPoints_Lin);
+  V("ResamplingInterval_Lin", R.Interval_Lin);
+  V("ResamplingZero_Lin", R.Zero_Lin);
+  V("ResamplingLogSpecType", R.LogSpecType);
+  V("ResamplingNumPoints_Log", R.NumPoints_Log);
+  V("ResamplingPtsPerOct_Log", R.PtsPerOct_Log);
+  V("ResamplingIsoBarType", R.IsoBarType);
+  V("ResamplingZero_Log", R.Zero_Log);
+  V("ResamplingLigSpecType", R.LigSpecType);
+  V("ResamplingNumPoints_Lig", R.NumPoints_Lig);
+  V("ResamplingInterval_Lig", R.Interval_Lig);
+  V("ResamplingPtsPerOct_Lig", R.PtsPerOct_Lig);
+  V("ResamplingZero_Lig", R.Zero_Lig);
+  V("ResamplingRangeJustified", R.RangeJustified);
+}
+
+template <class Rec, class Visit>
+  requires std::is_same_v<std::remove_const_t<Rec>, TSmoothingRec>
+void fieldsOf(Rec& R, const Visit& V) {
+  V("SmoothingType", R.SmoothingType);
+  V("SmoothingLin_Band", R.Lin_Band);
+  V("SmoothingLog_Oct", R.Log_Oct);
+}
+
+template <class Rec, class Visit>
+  requires std::is_same_v<std::remove_const_t<Rec>, TSamSmoRec>
+void fieldsOf(Rec& R, const Visit& V) {
+  V("LogSamSmo_Sam_N", R.Sam_N);
+  V("LogSamSmo_Sam_Zero", R.Sam_Zero);
+  V("LogSamSmo_Smo_Oct", R.Smo_Oct);
+  V("LogSamSmo_Sam_RangeJustified", R.Sam_RangeJustified);
+}
+
+}  // namespace
+
 void ReadResamplingPrefs(const TIniFile& Ini, const std::string& Suffix, TResamplingRec& Rec) {
-  auto I = [&](const char* Name, int32_t& F) { F = Ini.ReadInteger(kSection, Key(Name, Suffix), F); };
-  auto D = [&](const char* Name, double& F) { F = Ini.ReadFloat(kSection, Key(Name, Suffix), F); };
-  auto B = [&](const char* Name, bool& F) { F = Ini.ReadBool(kSection, Key(Name, Suffix), F); };
-  I("ResamplingAbscType", Rec.AbscType);
-  I("ResamplingLinSpecType", Rec.LinSpecType);
-  I("ResamplingNumPoints_Lin", Rec.NumPoints_Lin);
-  D("ResamplingInterval_Lin", Rec.Interval_Lin);
-  B("ResamplingZero_Lin", Rec.Zero_Lin);
-  I("ResamplingLogSpecType", Rec.LogSpecType);
-  I("ResamplingNumPoints_Log", Rec.NumPoints_Log);
-  D("ResamplingPtsPerOct_Log", Rec.PtsPerOct_Log);
-  I("ResamplingIsoBarType", Rec.IsoBarType);
-  B("ResamplingZero_Log", Rec.Zero_Log);
-  I("ResamplingLigSpecType", Rec.LigSpecType);
-  I("ResamplingNumPoints_Lig", Rec.NumPoints_Lig);
-  D("ResamplingInterval_Lig", Rec.Interval_Lig);
-  D("ResamplingPtsPerOct_Lig", Rec.PtsPerOct_Lig);
-  B("ResamplingZero_Lig", Rec.Zero_Lig);
-  B("ResamplingRangeJustified", Rec.RangeJustified);
+  fieldsOf(Rec, PrefsReader(Ini, Suffix));
 }
 
 void WriteResamplingPrefs(TIniFile& Ini, const std::string& Suffix, const TResamplingRec& Rec) {
-  auto I = [&](const char* Name, int32_t F) { Ini.WriteInteger(kSection, Key(Name, Suffix), F); };
-  auto D = [&](const char* Name, double F) { Ini.WriteFloat(kSection, Key(Name, Suffix), F); };
-  auto B = [&](const char* Name, bool F) { Ini.WriteBool(kSection, Key(Name, Suffix), F); };
-  I("ResamplingAbscType", Rec.AbscType);
-  I("ResamplingLinSpecType", Rec.LinSpecType);
-  I("ResamplingNumPoints_Lin", Rec.NumPoints_Lin);
-  D("ResamplingInterval_Lin", Rec.Interval_Lin);
-  B("ResamplingZero_Lin", Rec.Zero_Lin);
-  I("ResamplingLogSpecType", Rec.LogSpecType);
-  I("ResamplingNumPoints_Log", Rec.NumPoints_Log);
-  D("ResamplingPtsPerOct_Log", Rec.PtsPerOct_Log);
-  I("ResamplingIsoBarType", Rec.IsoBarType);
-  B("ResamplingZero_Log", Rec.Zero_Log);
-  I("ResamplingLigSpecType", Rec.LigSpecType);
-  I("ResamplingNumPoints_Lig", Rec.NumPoints_Lig);
-  D("ResamplingInterval_Lig", Rec.Interval_Lig);
-  D("ResamplingPtsPerOct_Lig", Rec.PtsPerOct_Lig);
-  B("ResamplingZero_Lig", Rec.Zero_Lig);
-  B("ResamplingRangeJustified", Rec.RangeJustified);
+  fieldsOf(Rec, PrefsWriter(Ini, Suffix));
 }
 
 void ReadSmoothingPrefs(const TIniFile& Ini, const std::string& Suffix, TSmoothingRec& Rec) {
-  Rec.SmoothingType = Ini.ReadInteger(kSection, Key("SmoothingType", Suffix), Rec.SmoothingType);
-  Rec.Lin_Band = Ini.ReadFloat(kSection, Key("SmoothingLin_Band", Suffix), Rec.Lin_Band);
-  Rec.Log_Oct = Ini.ReadFloat(kSection, Key("SmoothingLog_Oct", Suffix), Rec.Log_Oct);
+  fieldsOf(Rec, PrefsReader(Ini, Suffix));
 }
 
 void WriteSmoothingPrefs(TIniFile& Ini, const std::string& Suffix, const TSmoothingRec& Rec) {
-  Ini.WriteInteger(kSection, Key("SmoothingType", Suffix), Rec.SmoothingType);
-  Ini.WriteFloat(kSection, Key("SmoothingLin_Band", Suffix), Rec.Lin_Band);
-  Ini.WriteFloat(kSection, Key("SmoothingLog_Oct", Suffix), Rec.Log_Oct);
+  fieldsOf(Rec, PrefsWriter(Ini, Suffix));
 }
 
 void ReadSamSmoPrefs(const TIniFile& Ini, const std::string& Suffix, TSamSmoRec& Rec) {
-  Rec.Sam_N = Ini.ReadInteger(kSection, Key("LogSamSmo_Sam_N", Suffix), Rec.Sam_N);
-  Rec.Sam_Zero = Ini.ReadBool(kSection, Key("LogSamSmo_Sam_Zero", Suffix), Rec.Sam_Zero);
-  Rec.Smo_Oct = Ini.ReadFloat(kSection, Key("LogSamSmo_Smo_Oct", Suffix), Rec.Smo_Oct);
-  Rec.Sam_RangeJustified =
-      Ini.ReadBool(kSection, Key("LogSamSmo_Sam_RangeJustified", Suffix), Rec.Sam_RangeJustified);
+  fieldsOf(Rec, PrefsReader(Ini, Suffix));
 }
 
 void WriteSamSmoPrefs(TIniFile& Ini, const std::string& Suffix, const TSamSmoRec& Rec) {
-  Ini.WriteInteger(kSection, Key("LogSamSmo_Sam_N", Suffix), Rec.Sam_N);
-  Ini.WriteBool(kSection, Key("LogSamSmo_Sam_Zero", Suffix), Rec.Sam_Zero);
-  Ini.WriteFloat(kSection, Key("LogSamSmo_Smo_Oct", Suffix), Rec.Smo_Oct);
-  Ini.WriteBool(kSection, Key("LogSamSmo_Sam_RangeJustified", Suffix), Rec.Sam_RangeJustified);
+  fieldsOf(Rec, PrefsWriter(Ini, Suffix));
 }
 
 }  // namespace kelo
