@@ -27,6 +27,7 @@
 #include "foundation/files/settings.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/text/strings.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/editactions.h"
 #include "foundation/ui/procs.h"
@@ -40,14 +41,6 @@ const char* const kInitialDirKey = "InitialDir";
 const char* const kFilter = "Text files (*.txt);;Tevrin files (*.tev)";
 // Formula scripts are small; a file beyond this is not one.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
-
-// (strings.h and inifile.h cannot share a unit yet: both declare EConvertError.)
-std::string trimText(const std::string& S) {
-  size_t b = 0, e = S.size();
-  while (b < e && static_cast<unsigned char>(S[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ') --e;
-  return S.substr(b, e - b);
-}
 
 // Locale-independent: the number text is the same under every locale.
 std::string fixed(int32_t Digits, double X) {
@@ -343,7 +336,7 @@ void TForm_NumParser::SetMode(int32_t Mode, int32_t HelpContext) {
 }
 
 void TForm_NumParser::SetFormula(const std::string& Text, const std::string& VariableNames) {
-  FMemoFormula->setPlainText(QString::fromStdString(trimText(toLf(Text))));
+  FMemoFormula->setPlainText(QString::fromStdString(TrimText(toLf(Text))));
   SetVariableNames(VariableNames);
   FHasFile = false;
 }
@@ -359,7 +352,7 @@ void TForm_NumParser::SetVariableNames(const std::string& Names) {
   }
 }
 
-std::string TForm_NumParser::GetFormulaText() const { return trimText(FMemoFormula->toPlainText().toStdString()); }
+std::string TForm_NumParser::GetFormulaText() const { return TrimText(FMemoFormula->toPlainText().toStdString()); }
 
 void TForm_NumParser::ResetFormulaModified() {
   FModified = false;

@@ -20,6 +20,7 @@
 #include "foundation/core/layout.h"
 #include "foundation/core/startup.h"
 #include "foundation/files/settings.h"
+#include "foundation/text/strings.h"
 #include "foundation/ui/forms.h"
 #include "platform/dispatcher.h"
 #include "platform/qt/qt_platform.h"
@@ -65,13 +66,6 @@ int32_t helpContextOf(QWidget* form) {
   for (QWidget* w = form; w; w = w->parentWidget())
     if (auto* h = dynamic_cast<TForm_HelpBase*>(w)) return h->HelpContext();
   return 0;
-}
-
-std::string trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 TRect toRect(const QRect& r) { return TRect{r.left(), r.top(), r.right(), r.bottom()}; }
@@ -128,7 +122,7 @@ void SetUrlOpener(TUrlOpener Opener) {
 }
 
 bool OpenDocument(const std::string& FileOrURL) {
-  const std::string t = trimmed(FileOrURL);
+  const std::string t = TrimText(FileOrURL);
   if (t.empty()) return false;
   try {
     const QString text = QString::fromStdString(t);
