@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "curvedata/model/model_helpers.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
+#include "foundation/math/acoustics.h"
 #include "foundation/stream/streamer.h"
 
 namespace kelo {
@@ -187,7 +187,7 @@ bool TCurveDataBase::IsPowerLevel() const { return IsDBLevelType10Log(Scaling.Le
 bool TCurveDataBase::IsAmplitudeLevel() const { return IsDBLevelType20Log(Scaling.LevelType); }
 
 double TCurveDataBase::GetLevelOffsetDB() const {
-  return model_detail::LevelOffsetDB(ScalingDataKind(Scaling));
+  return DataKindLevelOffset(ScalingDataKind(Scaling));
 }
 
 bool TCurveDataBase::HasSameKind(const TCurveDataBase& Other) const {

@@ -2,20 +2,21 @@
 
 #include <cmath>
 
-#include "curvedata/model/model_helpers.h"
+#include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
 
 namespace kelo {
 
 namespace {
 
 double LevelOf(double Magnitude, bool IsPowerLevel, double LevelOffset) {
-  double L = model_detail::AmplitudeToDB(Magnitude);
+  double L = AmplitudeToDB(Magnitude);
   if (IsPowerLevel) L *= 0.5;
   return L - LevelOffset;
 }
 
 double PhaseDeg(const TComplex& V) {
-  return model_detail::SafeArcTan2(V.Im, V.Re) * (180.0 / M_PI);
+  return SafeArcTan2(V.Im, V.Re) * (180.0 / M_PI);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void PolarValueToQuantity(bool IsPolar, bool IsPowerLevel, int32_t Quantity, dou
     return;
   }
   R = TComplex{};
-  auto phase = [&] { return KeepContinuous ? V.Im : model_detail::WrapAngle(V.Im, 180.0); };
+  auto phase = [&] { return KeepContinuous ? V.Im : WrapAngle(V.Im, 180.0); };
   switch (Quantity) {
     case bt_Ampl:
     case bt_Mag: R.Re = V.Re; break;

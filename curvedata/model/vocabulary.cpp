@@ -6,9 +6,11 @@
 #include <ctime>
 #include <new>
 
-#include "curvedata/model/model_helpers.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
+#include "foundation/math/acoustics.h"
+#include "foundation/math/numeric.h"
+#include "foundation/text/units.h"
 
 namespace kelo {
 
@@ -32,9 +34,22 @@ const int32_t CoordParamUnits[3][3] = {
 
 bool InTable(int32_t Index, int32_t Size) { return Index >= 0 && Index < Size; }
 
+// Whole-text comparison ignoring the case of ASCII letters only.
+bool sameTextAscii(const std::string& A, const char* B) {
+  size_t n = A.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (B[i] == '\0') return false;
+    char a = A[i], b = B[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return B[n] == '\0';
+}
+
 int32_t IndexOfNameIgnoringCase(const std::string& Name, const char* const* Table, int32_t Size) {
   for (int32_t i = 0; i < Size; ++i)
-    if (model_detail::SameTextAscii(Name, Table[i])) return i;
+    if (sameTextAscii(Name, Table[i])) return i;
   return -1;
 }
 
@@ -127,7 +142,7 @@ std::string FormatCurveParam(int32_t Index, const TCurveExtParamRec& Rec) {
   if (IsCurveParamDate(Index))
     Value = DateTimeText(Rec.Date);
   else
-    Value = model_detail::FormatWithUnit(3, GetCurveParamUnitType(Index, Rec.CoordSystem),
+    Value = FormatValueWithUnit(3, GetCurveParamUnitType(Index, Rec.CoordSystem),
                                          Rec.ParamValues[static_cast<size_t>(Index)]);
   return GetCurveParamName(Index, Rec.CoordSystem, true) + "=" + Value;
 }
@@ -138,7 +153,7 @@ std::string FormatDirection(const T3Vector& V, int32_t CoordSystem) {
   std::string S;
   for (int32_t i = 0; i < 3; ++i) {
     if (i > 0) S += ", ";
-    S += model_detail::FormatWithUnit(3, GetCurveParamUnitType(i, CoordSystem), C[i]);
+    S += FormatValueWithUnit(3, GetCurveParamUnitType(i, CoordSystem), C[i]);
   }
   return S;
 }
@@ -219,7 +234,7 @@ double ApplyAmplification(const TAmplificationRec& Amp, const TCurveScalingRec& 
 
 double CalcPhaseCorrection(const TPhaseCorrectionRec& Phase, double F) {
   const double Pi = 3.14159265358979323846;
-  return 2.0 * Pi * F * Phase.Delay - model_detail::WaveNumber(F) * Phase.Distance +
+  return 2.0 * Pi * F * Phase.Delay - WaveNumber(F) * Phase.Distance +
          Phase.PhaseOffset * Pi / 180.0;
 }
 
@@ -380,7 +395,7 @@ bool IsAxisStepSet(int32_t AxisType, const TAxisStepRec& Step) {
 }
 
 bool IsAxisRangeValid(int32_t AxisType, const TRange& Range, const TAxisStepRec& Step) {
-  return model_detail::IsRangeValidForScale(Range, AxisType) && IsAxisStepSet(AxisType, Step);
+  return IsRangeValidForScale(Range, AxisType) && IsAxisStepSet(AxisType, Step);
 }
 
 void InitAngleAxisRange(int32_t Kind, TRange& R) {
@@ -404,7 +419,7 @@ int32_t ClassifyAngleRange(const TRange& R) {
 }
 
 bool LimitAngleForKind(int32_t Kind, double& A) {
-  A = model_detail::WrapAngle(A, 180.0);
+  A = WrapAngle(A, 180.0);
   if (Kind == 1) {
     if (A > 90.0) { A = 90.0; return true; }
     if (A < -90.0) { A = -90.0; return true; }
