@@ -107,6 +107,27 @@ void AddLines(std::vector<std::string>& lines, const std::string& text) {
   }
 }
 
+// Error 5 below the lower limit, 6 above the upper one; V is taken only within them.
+template <class T>
+bool acceptWithinLimits(TYDNEdit& Edit, const TNumEditFormat& F, T V, T& Value, bool Quiet) {
+  const int32_t Code = V < F.MinLimit ? 5 : V > F.MaxLimit ? 6 : 0;
+  Edit.SetError(Code, "", Quiet);
+  if (Code == 0) Value = V;
+  return Code == 0;
+}
+
+// A blank text reads as 0 where the format allows it, else it is error 3.
+template <class T>
+bool acceptBlank(TYDNEdit& Edit, const TNumEditFormat& F, T& Value, bool Quiet) {
+  if (!F.BlankAsZero) {
+    Edit.SetError(3, "", Quiet);
+    return false;
+  }
+  Edit.SetError(0, "", Quiet);
+  Value = 0;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- free routines
@@ -554,28 +575,8 @@ bool TYDNEdit::TryGetValue(double& Value, bool Quiet) {
     FErrorCode = 0;
     double v = 0;
     const int32_t code = ParseValueWithUnit(text().toStdString(), FFormat.Units, false, v);
-    if (code == 0) {
-      if (v < FFormat.MinLimit) {
-        SetError(5, "", Quiet);
-        return false;
-      }
-      if (v > FFormat.MaxLimit) {
-        SetError(6, "", Quiet);
-        return false;
-      }
-      SetError(0, "", Quiet);
-      Value = v;
-      return true;
-    }
-    if (code == 3) {
-      if (FFormat.BlankAsZero) {
-        SetError(0, "", Quiet);
-        Value = 0;
-        return true;
-      }
-      SetError(3, "", Quiet);
-      return false;
-    }
+    if (code == 0) return acceptWithinLimits(*this, FFormat, v, Value, Quiet);
+    if (code == 3) return acceptBlank(*this, FFormat, Value, Quiet);
     SetError(4, "", Quiet);
     return false;
   } catch (...) {
@@ -588,15 +589,7 @@ bool TYDNEdit::TryGetInteger(int32_t& Value, bool Quiet) {
   if (Disregarded()) return true;
   try {
     FErrorCode = 0;
-    if (IsBlankOrDisregarded()) {
-      if (FFormat.BlankAsZero) {
-        SetError(0, "", Quiet);
-        Value = 0;
-        return true;
-      }
-      SetError(3, "", Quiet);
-      return false;
-    }
+    if (IsBlankOrDisregarded()) return acceptBlank(*this, FFormat, Value, Quiet);
     std::string s = Trimmed(text());
     const char* first = s.data();
     const char* last = s.data() + s.size();
@@ -607,17 +600,7 @@ bool TYDNEdit::TryGetInteger(int32_t& Value, bool Quiet) {
       SetError(4, "", Quiet);
       return false;
     }
-    if (v < FFormat.MinLimit) {
-      SetError(5, "", Quiet);
-      return false;
-    }
-    if (v > FFormat.MaxLimit) {
-      SetError(6, "", Quiet);
-      return false;
-    }
-    SetError(0, "", Quiet);
-    Value = v;
-    return true;
+    return acceptWithinLimits(*this, FFormat, v, Value, Quiet);
   } catch (...) {
     return false;
   }
