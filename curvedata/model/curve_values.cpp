@@ -31,6 +31,26 @@ bool IsDualPhaseQuantity(int32_t Q) {
   return Q == bt_Ampl_Phase || Q == bt_Mag_Phase || Q == bt_LeveldB_Phase;
 }
 
+// Binary search over N ascending abscissae XAt(i): the index of X itself, else
+// of the last abscissa below it; -1 when every abscissa lies above X.
+template <class XAtFn>
+int32_t indexAtOrBelow(int32_t N, const XAtFn& XAt, double X) {
+  int32_t Lo = 0, Hi = N - 1, Candidate = -1;
+  while (Lo <= Hi) {
+    const int32_t Mid = Lo + (Hi - Lo) / 2;
+    const double A = XAt(Mid);
+    if (A < X) {
+      Candidate = Mid;
+      Lo = Mid + 1;
+    } else if (A == X) {
+      return Mid;
+    } else {
+      Hi = Mid - 1;
+    }
+  }
+  return Candidate;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -140,37 +160,11 @@ int32_t TCurveDataBase::IndexAt(double X) const {
 }
 
 int32_t TCurveDataBase::FindIndexScaled(double X) const {
-  int32_t Lo = 0, Hi = std::min(Count, Abscissa.Count) - 1, Candidate = -1;
-  while (Lo <= Hi) {
-    const int32_t Mid = Lo + (Hi - Lo) / 2;
-    const double A = GetX(Mid);
-    if (A < X) {
-      Candidate = Mid;
-      Lo = Mid + 1;
-    } else if (A == X) {
-      return Mid;
-    } else {
-      Hi = Mid - 1;
-    }
-  }
-  return Candidate;
+  return indexAtOrBelow(std::min(Count, Abscissa.Count), [this](int32_t i) { return GetX(i); }, X);
 }
 
 int32_t TCurveDataBase::FindIndexRaw(double X) const {
-  int32_t Lo = 0, Hi = std::min(Count, Abscissa.Count) - 1, Candidate = -1;
-  while (Lo <= Hi) {
-    const int32_t Mid = Lo + (Hi - Lo) / 2;
-    const double A = Abscissa.Data[Mid];
-    if (A < X) {
-      Candidate = Mid;
-      Lo = Mid + 1;
-    } else if (A == X) {
-      return Mid;
-    } else {
-      Hi = Mid - 1;
-    }
-  }
-  return Candidate;
+  return indexAtOrBelow(std::min(Count, Abscissa.Count), [this](int32_t i) { return Abscissa.Data[i]; }, X);
 }
 
 bool TCurveDataBase::FindIndexRange(TRange& R, int32_t& First, int32_t& Last, int32_t& Lo,
