@@ -10,6 +10,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
+#include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 
 namespace kelo {
@@ -34,22 +35,9 @@ const int32_t CoordParamUnits[3][3] = {
 
 bool InTable(int32_t Index, int32_t Size) { return Index >= 0 && Index < Size; }
 
-// Whole-text comparison ignoring the case of ASCII letters only.
-bool sameTextAscii(const std::string& A, const char* B) {
-  size_t n = A.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (B[i] == '\0') return false;
-    char a = A[i], b = B[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return B[n] == '\0';
-}
-
 int32_t IndexOfNameIgnoringCase(const std::string& Name, const char* const* Table, int32_t Size) {
   for (int32_t i = 0; i < Size; ++i)
-    if (sameTextAscii(Name, Table[i])) return i;
+    if (EqualText(Name, Table[i])) return i;
   return -1;
 }
 

@@ -20,20 +20,12 @@
 #include <string_view>
 
 #include "foundation/core/errors.h"
+#include "foundation/text/strings.h"
 #include "platform/ui_services.h"
 
 namespace kelo {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 bool StatPath(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
 
@@ -155,7 +147,7 @@ void FindByExtIn(const std::string& folder, const std::string& pattern, const st
   for (const auto& e : entries) {
     if (e.Name[0] == '.' || !e.IsFile) continue;
     if (::fnmatch(pattern.c_str(), e.Name.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
-    if (SameTextAscii(DottedExt(e.Name), ext)) list.push_back(folder + e.Name);
+    if (EqualText(DottedExt(e.Name), ext)) list.push_back(folder + e.Name);
   }
   if (!recursive) return;
   for (const auto& e : entries) {
@@ -438,7 +430,7 @@ std::string ExtractFileExtNoDot(const std::string& Path) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-bool HasFileExt(const std::string& Path, const std::string& Ext) { return SameTextAscii(ExtractFileExtNoDot(Path), Ext); }
+bool HasFileExt(const std::string& Path, const std::string& Ext) { return EqualText(ExtractFileExtNoDot(Path), Ext); }
 
 std::string ExtractLastFolderName(const std::string& Path) {
   const size_t last = Path.rfind('/');
@@ -466,7 +458,7 @@ std::string SetFileExt(const std::string& FileName, const std::string& Ext) {
 std::string RelativeToFolder(const std::string& Folder, const std::string& FileName) {
   if (Folder.size() <= 1) return FileName;
   const std::string folder = WithTrailingSlash(Folder);
-  if (FileName.size() >= folder.size() && SameTextAscii(std::string_view(FileName).substr(0, folder.size()), folder))
+  if (FileName.size() >= folder.size() && EqualText(std::string_view(FileName).substr(0, folder.size()), folder))
     return FileName.substr(folder.size());
   return FileName;
 }
@@ -622,7 +614,7 @@ bool HasCmdLineSwitch(const std::string& Name) {
     std::string_view a = arg;
     if (a.size() < 2 || a[0] != '-') continue;
     a.remove_prefix(a[1] == '-' ? 2 : 1);
-    if (SameTextAscii(a, Name)) return true;
+    if (EqualText(a, Name)) return true;
   }
   return false;
 }

@@ -66,15 +66,6 @@ constexpr std::array<KindInfo, UnitTypeCount> kKinds = {{
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < UnitTypeCount; }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 // 1-based index of Text in the Sep-joined List, 0 when absent. Items compare with or without
 // case as CaseSensitive says; the last item always compares without case.
 int ListItemIndexLocal(std::string_view text, std::string_view list, char sep, bool caseSensitive) {
@@ -85,7 +76,7 @@ int ListItemIndexLocal(std::string_view text, std::string_view list, char sep, b
     const size_t end = list.find(sep, start);
     const bool last = end == std::string_view::npos;
     const std::string_view item = list.substr(start, last ? std::string_view::npos : end - start);
-    const bool equal = (caseSensitive && !last) ? item == text : SameTextAscii(item, text);
+    const bool equal = (caseSensitive && !last) ? item == text : EqualText(item, text);
     if (equal) return index;
     if (last) return 0;
     start = end + 1;
@@ -212,16 +203,16 @@ double ConvertUnit(const std::string& u, int32_t kind) {
     case ut_Eng:
       return PrefixedFactor(u, "", 1);
     case ut_Distance:
-      if (SameTextAscii(u, "in")) return 0.0254;
-      if (SameTextAscii(u, "ft")) return 0.3048;
+      if (EqualText(u, "in")) return 0.0254;
+      if (EqualText(u, "ft")) return 0.3048;
       return PrefixedFactor(u, "m", 1);
     case ut_Area:
-      if (SameTextAscii(u, "in2")) return 0.0006452;
-      if (SameTextAscii(u, "ft2")) return 0.09290304;
+      if (EqualText(u, "in2")) return 0.0006452;
+      if (EqualText(u, "ft2")) return 0.09290304;
       return PrefixedFactor(u, "m2", 2);
     case ut_Volume:
-      if (SameTextAscii(u, "in3")) return 0.00001639;
-      if (SameTextAscii(u, "ft3")) return 0.028316846592;
+      if (EqualText(u, "in3")) return 0.00001639;
+      if (EqualText(u, "ft3")) return 0.028316846592;
       if (!u.empty() && (u[0] == 'L' || u[0] == 'l')) return 0.001;
       return PrefixedFactor(u, "m3", 3);
     case ut_Time: return PrefixedFactor(u, "s", 1);
@@ -238,10 +229,10 @@ double ConvertUnit(const std::string& u, int32_t kind) {
     case ut_Inductance: return PrefixedFactor(u, "H", 1);
     case ut_MechMass:
       if (u == "t") return 1000.0;
-      if (SameTextAscii(u, "kg")) return 1.0;
+      if (EqualText(u, "kg")) return 1.0;
       return pick({{"g", 0.001}, {"mg", 1e-6}, {"ug", 1e-9}, {"ng", 1e-12}, {"pg", 1e-15}});
     case ut_Prozent: return pick({{"%", 1.0}});
-    case ut_Degree: return (SameTextAscii(u, "Deg") || IsDegreeSign(u)) ? 1.0 : 0.0;
+    case ut_Degree: return (EqualText(u, "Deg") || IsDegreeSign(u)) ? 1.0 : 0.0;
     case ut_Velocity: return pick({{"m/s", 1.0}});
     case ut_Acceleration: return pick({{"m/s2", 1.0}});
     case ut_MechCompliance: return pick({{"m/N", 1.0}, {"mm/N", 0.001}, {"um/N", 1e-6}});
@@ -250,10 +241,10 @@ double ConvertUnit(const std::string& u, int32_t kind) {
     case ut_AcouCompliance: return pick({{"m5/N", 1.0}, {"m3/Pa", 1.0}});
     case ut_AcouResistance: return pick({{"Ns/m5", 1.0}, {"Pas/m3", 1.0}});
     case ut_PiezoFactor: return pick({{"N/V", 1.0}});
-    case ut_ForceFactor: return (SameTextAscii(u, "Tm") || u == "N/A") ? 1.0 : 0.0;
+    case ut_ForceFactor: return (EqualText(u, "Tm") || u == "N/A") ? 1.0 : 0.0;
     case ut_MassDensity: return pick({{"kg/m3", 1.0}, {"g/m3", 0.001}});
     case ut_Viscosity: return pick({{"m2/s", 1.0}});
-    case ut_Mach: return SameTextAscii(u, "mach") ? 1.0 : 0.0;
+    case ut_Mach: return EqualText(u, "mach") ? 1.0 : 0.0;
     case ut_VolVelocity: return pick({{"m3/s", 1.0}});
     case ut_VAPower: return pick({{"VA", 1.0}});
     case ut_Intensity: return pick({{"W/m2", 1.0}});
@@ -261,10 +252,10 @@ double ConvertUnit(const std::string& u, int32_t kind) {
     case ut_BendingRigidity: return pick({{"Nm", 1.0}});
     case ut_MassAreaDensity: return pick({{"kg/m2", 1.0}, {"g/m2", 0.001}, {"gsm", 0.001}});
     case ut_Temperature: {
-      if (SameTextAscii(u, "C") || SameTextAscii(u, "DegC")) return 1.0;
+      if (EqualText(u, "C") || EqualText(u, "DegC")) return 1.0;
       for (const char* sign : {kDegreeSignUtf8, "\xB0"}) {
         const std::string withC = std::string(sign) + "C";
-        if (SameTextAscii(u, withC)) return 1.0;
+        if (EqualText(u, withC)) return 1.0;
       }
       return 0.0;
     }
@@ -378,10 +369,10 @@ std::string UnitSymbolText(int32_t Kind, bool IsDate, int32_t Style) {
 }
 
 int32_t UnitTypeFromSymbol(const std::string& Text, bool RaiseOnError) {
-  if (Text.empty() || SameTextAscii(Text, "SCI") || SameTextAscii(Text, "ENG")) return ut_SCI;
+  if (Text.empty() || EqualText(Text, "SCI") || EqualText(Text, "ENG")) return ut_SCI;
   for (int32_t k = 0; k < UnitTypeCount; ++k) {
     const std::string_view symbol = kKinds[static_cast<size_t>(k)].Symbol;
-    if (!symbol.empty() && SameTextAscii(symbol, Text)) return k;
+    if (!symbol.empty() && EqualText(symbol, Text)) return k;
   }
   if (RaiseOnError) throw Exception("Formatting error units");
   return ut_SCI;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/core/errors.h"
+#include "foundation/text/strings.h"
 
 namespace kelo {
 
@@ -63,15 +64,6 @@ std::string Pick(const std::array<const char*, N>& table, int32_t index) {
   return table[static_cast<size_t>(index)];
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 int32_t Unknown(bool raise, const char* vocabulary) {
   if (raise) throw Exception(std::string(SFormattingError) + vocabulary);
   return 0;
@@ -79,7 +71,7 @@ int32_t Unknown(bool raise, const char* vocabulary) {
 
 int32_t Find(const char* const* table, int32_t count, const std::string& s, bool raise, const char* vocabulary) {
   for (int32_t i = 0; i < count; ++i)
-    if (SameTextAscii(table[i], s)) return i;
+    if (EqualText(table[i], s)) return i;
   return Unknown(raise, vocabulary);
 }
 
@@ -120,7 +112,7 @@ std::string BoolText(bool Value, bool Words) {
 
 int32_t ScaleTypeFromText(const std::string& S, bool RaiseOnError) {
   for (int32_t i = 0; i < ScaleTypeCount; ++i) {
-    if (SameTextAscii(kAxisCodes[static_cast<size_t>(i)], S) || SameTextAscii(kScaleNames[static_cast<size_t>(i)], S))
+    if (EqualText(kAxisCodes[static_cast<size_t>(i)], S) || EqualText(kScaleNames[static_cast<size_t>(i)], S))
       return i;
   }
   return Unknown(RaiseOnError, "Axis types");
@@ -132,13 +124,13 @@ int32_t BodeTypeFromKeyword(const std::string& S, bool RaiseOnError) {
 
 int32_t DBLevelTypeFromKeyword(const std::string& S, bool RaiseOnError) {
   for (int32_t i = 0; i < DBLevelTypeCount; ++i)
-    if (SameTextAscii(kDBLevels[static_cast<size_t>(i)].Keyword, S)) return i;
+    if (EqualText(kDBLevels[static_cast<size_t>(i)].Keyword, S)) return i;
   return Unknown(RaiseOnError, "dB-Level types");
 }
 
 int32_t DBLevelTypeFromCaption(const std::string& S, const std::string& Sep, bool RaiseOnError) {
   for (int32_t i = 0; i < DBLevelTypeCount; ++i)
-    if (SameTextAscii(Caption(i, Sep, false), S)) return i;
+    if (EqualText(Caption(i, Sep, false), S)) return i;
   return Unknown(RaiseOnError, "dB-Level types");
 }
 
@@ -156,8 +148,8 @@ int32_t AngleUnitFromText(const std::string& S, bool RaiseOnError) {
 
 bool BoolFromText(const std::string& S, bool Strict) {
   if (!S.empty()) {
-    if (SameTextAscii(S, "true") || S[0] == '1') return true;
-    if (SameTextAscii(S, "false") || S[0] == '0') return false;
+    if (EqualText(S, "true") || S[0] == '1') return true;
+    if (EqualText(S, "false") || S[0] == '0') return false;
   }
   if (Strict) throw Exception(std::string(SFormattingError) + "false true");
   return false;
