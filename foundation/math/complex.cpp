@@ -64,6 +64,18 @@ TComplex ComplexDiv(const TComplex& A, const TComplex& B) {
   return {(A.Re * B.Re + A.Im * B.Im) / d, (A.Im * B.Re - A.Re * B.Im) / d};
 }
 
+TComplex ComplexDivScaled(const TComplex& A, const TComplex& B) {
+  if (std::fabs(B.Re) >= std::fabs(B.Im)) {
+    if (B.Re == 0.0) return {A.Re / B.Re, A.Im / B.Re};
+    const double r = B.Im / B.Re;
+    const double d = B.Re + B.Im * r;
+    return {(A.Re + A.Im * r) / d, (A.Im - A.Re * r) / d};
+  }
+  const double r = B.Re / B.Im;
+  const double d = B.Re * r + B.Im;
+  return {(A.Re * r + A.Im) / d, (A.Im * r - A.Re) / d};
+}
+
 void ComplexDivInPlace(TComplex& Z, double Re, double Im) { Z = ComplexDiv(Z, {Re, Im}); }
 
 TComplex ComplexDivReal(const TComplex& Z, double D) { return {Z.Re / D, Z.Im / D}; }

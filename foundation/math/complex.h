@@ -22,6 +22,9 @@ void ComplexMulInPlace(TComplex& Z, double Re, double Im);
 TComplex ComplexMulReal(const TComplex& Z, double X);
 TComplex ComplexMulImag(const TComplex& Z, double X);  // Z * jX
 TComplex ComplexDiv(const TComplex& A, const TComplex& B);
+// Smith's division: never squares the divisor's magnitude (1/1e-300 is 1e300).
+// A real zero divisor gives the IEEE result.
+TComplex ComplexDivScaled(const TComplex& A, const TComplex& B);
 void ComplexDivInPlace(TComplex& Z, double Re, double Im);
 TComplex ComplexDivReal(const TComplex& Z, double D);
 TComplex ComplexDivImag(const TComplex& Z, double D);  // Z / (jD)

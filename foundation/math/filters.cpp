@@ -19,19 +19,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Smith's division: never squares the divisor's magnitude.
-TComplex ScaledDiv(const TComplex& a, const TComplex& b) {
-  if (std::fabs(b.Re) >= std::fabs(b.Im)) {
-    if (b.Re == 0.0) return {a.Re / b.Re, a.Im / b.Re};
-    const double r = b.Im / b.Re;
-    const double d = b.Re + b.Im * r;
-    return {(a.Re + a.Im * r) / d, (a.Im - a.Re * r) / d};
-  }
-  const double r = b.Re / b.Im;
-  const double d = b.Re * r + b.Im;
-  return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
-}
-
 int32_t PartDegree(const TPolynom2& even, const TPolynom2& odd) { return std::max(even.Degree(), odd.Degree()); }
 
 // Sum c_i (j Omega)^i / Omega^degree for |Omega| > 1, c_i from the two parts.
@@ -194,11 +181,11 @@ TComplex TTransferFun::Evaluate(double Omega) const {
     if (i < FPoles.size()) mul(den, -FPoles[i].Re, Omega - FPoles[i].Im);
     const double a = std::fabs(num.Re) + std::fabs(num.Im), b = std::fabs(den.Re) + std::fabs(den.Im);
     if (a > 1e100 || b > 1e100 || a < 1e-100 || b < 1e-100) {
-      h = ComplexMul(h, ScaledDiv(num, den));
+      h = ComplexMul(h, ComplexDivScaled(num, den));
       num = den = {1.0, 0.0};
     }
   }
-  return ComplexMul(h, ScaledDiv(num, den));
+  return ComplexMul(h, ComplexDivScaled(num, den));
 }
 
 TComplex TTransferFun::EvaluateExpanded(double Omega) const {
@@ -207,14 +194,14 @@ TComplex TTransferFun::EvaluateExpanded(double Omega) const {
   if (std::fabs(Omega) <= 1.0) {
     const TComplex n{FNumEven.EvaluateAtJOmega(Omega), FNumOdd.EvaluateAtJOmega(Omega)};
     const TComplex d{FDenEven.EvaluateAtJOmega(Omega), FDenOdd.EvaluateAtJOmega(Omega)};
-    return ScaledDiv(n, d);
+    return ComplexDivScaled(n, d);
   }
   // Far above the corner Omega^degree overflows for high orders: divide it out of both.
   const int32_t nd = NumDegree();
   if (nd < 0) return {0.0, 0.0};
   const TComplex n = ScaledValue(FNumEven, FNumOdd, nd, Omega);
   const TComplex d = ScaledValue(FDenEven, FDenOdd, dd, Omega);
-  const TComplex r = ScaledDiv(n, d);
+  const TComplex r = ComplexDivScaled(n, d);
   const double f = std::pow(Omega, nd - dd);
   return {r.Re * f, r.Im * f};
 }
@@ -255,7 +242,7 @@ void TTransferFun::ToHighPass() {
   AddNumCoef(n, b);
   if (factored && static_cast<int32_t>(poles.size()) == n) {
     // |N0| s^n / (D[0] prod(s - 1/p))
-    for (TComplex& p : poles) p = ScaledDiv({1.0, 0.0}, p);
+    for (TComplex& p : poles) p = ComplexDivScaled({1.0, 0.0}, p);
     SetFactors(b / d0, std::vector<TComplex>(static_cast<size_t>(n), TComplex{0.0, 0.0}), std::move(poles));
   }
 }
@@ -438,7 +425,7 @@ void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
   std::vector<TComplex> poles;
   for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
     const TComplex b{butterRe[k], butterIm[k]};
-    poles.push_back(ComplexMul(b, ComplexPowReal(ScaledDiv({besselRe[k], besselIm[k]}, b), X)));
+    poles.push_back(ComplexMul(b, ComplexPowReal(ComplexDivScaled({besselRe[k], besselIm[k]}, b), X)));
   }
   SetDenominatorFromPoles(poles, Fun);
   Fun.AddNumCoef(0, Fun.DenCoef(0));

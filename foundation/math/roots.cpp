@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/core/errors.h"
+#include "foundation/math/complex.h"
 #include "foundation/math/interpolation.h"
 
 namespace kelo {
@@ -23,19 +24,6 @@ inline TComplex Mul(const TComplex& a, const TComplex& b) {
   return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
 }
 inline TComplex MulR(const TComplex& a, double x) { return {a.Re * x, a.Im * x}; }
-
-// Smith's division: never squares the divisor's magnitude.
-TComplex Div(const TComplex& a, const TComplex& b) {
-  if (std::fabs(b.Re) >= std::fabs(b.Im)) {
-    if (b.Re == 0.0) return {a.Re / b.Re, a.Im / b.Re};  // 0/0 or x/0: IEEE result
-    const double r = b.Im / b.Re;
-    const double d = b.Re + b.Im * r;
-    return {(a.Re + a.Im * r) / d, (a.Im - a.Re * r) / d};
-  }
-  const double r = b.Re / b.Im;
-  const double d = b.Re * r + b.Im;
-  return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
-}
 
 inline double Norm1(const TComplex& z) { return std::fabs(z.Re) + std::fabs(z.Im); }
 
@@ -84,7 +72,7 @@ TComplex MullerStep(const TComplex& F2, const TComplex& B, const TComplex& A) {
   if (B.Re * r.Re + B.Im * r.Im < 0) r = {-r.Re, -r.Im};
   const TComplex denom = Add(B, r);
   if (denom.Re == 0.0 && denom.Im == 0.0) return {0.5, 0.0};  // no information: a fixed step
-  return Div(MulR(F2, -2.0), denom);
+  return ComplexDivScaled(MulR(F2, -2.0), denom);
 }
 
 void PolynomialRoots(bool Scale, int32_t N, const double* C, double* Re, double* Im) {
@@ -162,11 +150,11 @@ void PolynomialRoots(bool Scale, int32_t N, const double* C, double* Re, double*
       z = x1;
     } else {
       TComplex h1{2 * h, 0.0}, h2{-h, 0.0};
-      TComplex d1 = Div(Sub(f1, f0), h1);
+      TComplex d1 = ComplexDivScaled(Sub(f1, f0), h1);
       int iterations = 0;
       for (;;) {
-        const TComplex d2 = Div(Sub(f2, f1), h2);
-        const TComplex a = Div(Sub(d2, d1), Add(h1, h2));
+        const TComplex d2 = ComplexDivScaled(Sub(f2, f1), h2);
+        const TComplex a = ComplexDivScaled(Sub(d2, d1), Add(h1, h2));
         const TComplex b = Add(Mul(a, h2), d2);
         h1 = h2;
         if (a.Re == 0.0 && a.Im == 0.0 && b.Re == 0.0 && b.Im == 0.0)
