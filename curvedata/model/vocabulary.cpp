@@ -19,9 +19,6 @@ namespace {
 
 const char* const GraphKindNames[GraphKindCount] = {"Cartesian", "Polar", "Contour", "Balloon"};
 const char* const CurveStatusNames[5] = {"", "System", "Imported", "Created", "Interfaced"};
-const char* const RoundingModeNames[9] = {"",           "1, 2, 3, ...", "1, 2, 5, ...",
-                                          "1, 10, 100, ...", "Octave",  "Octave 1/3",
-                                          "Octave 1/6", "Octave 1/12",  "Octave 1/24"};
 const char* const CurveParamKeywords[CurveParamCount] = {"x1", "x2", "x3", "Drv", "Param", "Date"};
 // Names of x1..x3 by coordinate system.
 const char* const CoordParamNames[3][3] = {
@@ -66,10 +63,6 @@ int32_t GraphKindOfName(const std::string& Name, bool RaiseOnError) {
 
 std::string CurveStatusName(int32_t Status) {
   return InTable(Status, 5) ? CurveStatusNames[Status] : std::string();
-}
-
-std::string RoundingModeName(int32_t Index) {
-  return InTable(Index, 9) ? RoundingModeNames[Index] : std::string();
 }
 
 // ---------------------------------------------------------------------------

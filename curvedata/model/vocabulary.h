@@ -10,6 +10,7 @@
 
 #include "foundation/core/types.h"
 #include "foundation/math/geometry.h"  // coordinate systems cs_*
+#include "foundation/text/vocabulary.h"  // RoundingModeName
 
 namespace kelo {
 
@@ -31,7 +32,6 @@ inline bool IsBalloonGraphKind(int32_t Kind) { return Kind == gk_Balloon; }
 inline bool IsCurveGraphKind(int32_t Kind) { return Kind < gk_Contour; }
 
 std::string CurveStatusName(int32_t Status);   // 0 and unknown codes: empty
-std::string RoundingModeName(int32_t Index);   // 1..8; 0 and unknown: empty
 
 // ---------------------------------------------------------------------------
 // Curve parameters

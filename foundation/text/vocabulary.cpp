@@ -57,6 +57,9 @@ constexpr std::array<const char*, 3> kAngleUnits = {"degree", "radiant", "cycles
 constexpr int32_t kReadableAngleUnits = 2;
 constexpr std::array<const char*, IsoBandSeriesCount> kIsoBands = {"Octave", "1/3 (R10)", "1/6 (R20)",
                                                                    "1/12 (R40)", "1/24 (R80)"};
+constexpr std::array<const char*, 9> kRoundingModes = {
+    "", "1, 2, 3, ...", "1, 2, 5, ...", "1, 10, 100, ...", "Octave", "Octave 1/3", "Octave 1/6", "Octave 1/12",
+    "Octave 1/24"};
 
 template <size_t N>
 std::string Pick(const std::array<const char*, N>& table, int32_t index) {
@@ -104,6 +107,7 @@ std::string CoordSystemText(int32_t System) { return Pick(kCoordSystems, System)
 std::string LayoutUnitText(int32_t Unit) { return Pick(kLayoutUnits, Unit); }
 std::string AngleUnitText(int32_t Unit) { return Pick(kAngleUnits, Unit); }
 std::string IsoBandName(int32_t Series) { return Pick(kIsoBands, Series); }
+std::string RoundingModeName(int32_t Mode) { return Pick(kRoundingModes, Mode); }
 
 std::string BoolText(bool Value, bool Words) {
   if (Words) return Value ? "true" : "false";

@@ -27,6 +27,7 @@ std::string CoordSystemText(int32_t System);
 std::string LayoutUnitText(int32_t Unit);
 std::string AngleUnitText(int32_t Unit);
 std::string IsoBandName(int32_t Series);
+std::string RoundingModeName(int32_t Mode);  // grid rounding 1..8; 0 and unknown: empty
 std::string BoolText(bool Value, bool Words);
 
 // Code or display name of each scale type, tried in value order. Error: "Axis types".

@@ -30,10 +30,6 @@ constexpr int32_t kLastBodeType = 9;
 const char* const SciComboText = "SCI  (1.6e-6, 1.6e-3, 1.6, 1.6e3, 1.6e6,..)";
 const char* const EngComboText = "ENG  (1.6u, 1.6m, 1.6, 1.6k, 1.6M,..)";
 
-constexpr std::array<const char*, 9> kRoundingModes = {
-    "", "1, 2, 3, ...", "1, 2, 5, ...", "1, 10, 100, ...", "Octave", "Octave 1/3", "Octave 1/6", "Octave 1/12",
-    "Octave 1/24"};
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool InSet(TSmallSet s, int n) { return n >= 0 && n < 16 && (s & (1u << n)) != 0; }
@@ -288,10 +284,7 @@ void DrawAxisTypeComboItem(QComboBox* Combo, QPainter& Canvas, int32_t Index, co
 
 // ---------------------------------------------------------------- grid rounding modes
 
-std::string RoundingModeText(int32_t Mode) {
-  if (Mode < 0 || Mode >= static_cast<int32_t>(kRoundingModes.size())) return "";
-  return kRoundingModes[static_cast<size_t>(Mode)];
-}
+std::string RoundingModeText(int32_t Mode) { return RoundingModeName(Mode); }
 
 void FillRoundingModeCombo(TSmallSet Allowed, QComboBox* Combo) {
   if (Combo == nullptr) return;
