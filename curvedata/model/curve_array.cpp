@@ -1,5 +1,7 @@
 #include "curvedata/model/curve_array.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,9 @@ void SortShared(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& Va
   });
 }
 
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kHugeBlockBytes = size_t{16} << 20;
+
 }  // namespace
 
 void ClearValueArray(TCurveArrayRec& Arr) {
@@ -92,7 +97,20 @@ void AllocZeroedValueArray(TCurveArrayRec& Arr) {
     Arr.Count = 0;
     return;
   }
-  void* p = std::calloc(static_cast<size_t>(Arr.ByteSize()), 1);
+  const size_t bytes = static_cast<size_t>(Arr.ByteSize());
+  void* p = nullptr;
+  if (bytes >= kHugeBlockBytes) {
+    // Big result curves are written right away: ask for huge pages so that
+    // filling them costs a few hundred page faults instead of tens of thousands.
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    p = std::aligned_alloc(kHugePageBytes, rounded);
+    if (p != nullptr) {
+      madvise(p, rounded, MADV_HUGEPAGE);
+      std::memset(p, 0, bytes);
+    }
+  } else {
+    p = std::calloc(bytes, 1);
+  }
   if (p == nullptr) {
     Arr.Count = 0;
     throw Exception("Out of memory");
