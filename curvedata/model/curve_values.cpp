@@ -7,6 +7,7 @@
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/quantities.h"
+#include "curvedata/model/window_edges.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/complex.h"
@@ -480,16 +481,9 @@ bool TCurveDataBase::GetProcessWindowIndexRange(TRange& R, int32_t& First, int32
   Last = Hi = Count - 1;
   bool Result = Count > 1;
   if (!ProcessWindow.Active) return Result;
-  bool Applied = false;
-  double Edge = 0.0;
-  if (ProcWinLowerEdge(ProcessWindow, Edge)) {
-    R.Min = Edge;
-    Applied = true;
-  }
-  if (ProcWinUpperEdge(ProcessWindow, Edge)) {
-    R.Max = Edge;
-    Applied = true;
-  }
+  const bool Applied = NarrowToWindowEdges(
+      R, [this](double& E) { return ProcWinLowerEdge(ProcessWindow, E); },
+      [this](double& E) { return ProcWinUpperEdge(ProcessWindow, E); });
   if (R.Min > R.Max) std::swap(R.Min, R.Max);
   if (Applied) Result = FindIndexRangeOf(R, First, Last, Lo, Hi);
   return Result;

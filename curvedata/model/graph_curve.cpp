@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "curvedata/model/quantities.h"
+#include "curvedata/model/window_edges.h"
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
 #include "foundation/math/complex.h"
@@ -495,16 +496,8 @@ bool TCurveDataGraph::GetProcessIndexRange(TRange& Range, int32_t& First, int32_
   bool Result = Count > 1;
   if (!HasProcessWindow(true)) return Result;
   const IGraphProcessWindow* W = ownerWindow();
-  bool Applied = false;
-  double E = 0.0;
-  if (W->GetLowerEdge(E)) {
-    Range.Min = E;
-    Applied = true;
-  }
-  if (W->GetUpperEdge(E)) {
-    Range.Max = E;
-    Applied = true;
-  }
+  const bool Applied = NarrowToWindowEdges(
+      Range, [W](double& E) { return W->GetLowerEdge(E); }, [W](double& E) { return W->GetUpperEdge(E); });
   if (Range.Min > Range.Max) std::swap(Range.Min, Range.Max);
   if (Applied) Result = FindIndexRangeOf(Range, First, Last, Lo, Hi);
   return Result;
@@ -522,17 +515,9 @@ bool TCurveDataGraph::GetProcessIndexBounds(int32_t& First, int32_t& Last) const
     const IGraphProcessWindow* W = ownerWindow();
     TRange R;
     GetXRange(R);
-    bool Applied = false;
-    double E = 0.0;
-    if (W->GetLowerEdge(E)) {
-      R.Min = E;
-      Applied = true;
-    }
-    if (W->GetUpperEdge(E)) {
-      R.Max = E;
-      Applied = true;
-    }
-    if (Applied) FindIndexBounds(R, First, Last);
+    if (NarrowToWindowEdges(R, [W](double& E) { return W->GetLowerEdge(E); },
+                            [W](double& E) { return W->GetUpperEdge(E); }))
+      FindIndexBounds(R, First, Last);
   }
   return First < Last;
 }
