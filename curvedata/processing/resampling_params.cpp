@@ -141,21 +141,32 @@ bool EnsureTwoPoints(int32_t& N) {
   return false;
 }
 
-void GetLinearGrid(const TResamplingRec& Params, const TRange& Range, double& Dx, int32_t& N) {
-  const double W = Range.Max - Range.Min;
-  if (Params.LinSpecType == lst_Interval) {
-    Dx = PositiveIntervalOrRaise(Params.Interval_Lin);
-    N = CountForStep(W, Dx);
+namespace {
+
+// A grid of at least two points over Extent: from a given step (the count
+// follows; a step beyond the extent gives the two ends) or from a point count.
+void gridOverExtent(double Extent, bool ByStep, double GivenStep, int32_t GivenCount, double& Step, int32_t& N) {
+  if (ByStep) {
+    Step = GivenStep;
+    N = CountForStep(Extent, Step);
     if (N < 2) {
       N = 2;
-      Dx = W;
+      Step = Extent;
     }
     return;
   }
-  N = Params.NumPoints_Lin;
+  N = GivenCount;
   EnsureTwoPoints(N);
   CheckMemoryForPoints(N);
-  Dx = W / (N - 1);
+  Step = Extent / (N - 1);
+}
+
+}  // namespace
+
+void GetLinearGrid(const TResamplingRec& Params, const TRange& Range, double& Dx, int32_t& N) {
+  const bool ByStep = Params.LinSpecType == lst_Interval;
+  gridOverExtent(Range.Max - Range.Min, ByStep, ByStep ? PositiveIntervalOrRaise(Params.Interval_Lin) : 0.0,
+                 Params.NumPoints_Lin, Dx, N);
 }
 
 void GetLinearZeroSymGrid(const TResamplingRec& Params, const TRange& Range, double& Dx, int32_t& NNeg,
@@ -194,19 +205,9 @@ void GetLogGridParts(const TResamplingRec& Params, const TRange& Range, double S
 
 void GetLogGridOneSide(const TResamplingRec& Params, const TRange& Side, double& Step, int32_t& N) {
   const double Extent = SideExtent(Side);
-  if (Params.LogSpecType == gst_PtsPerOct) {
-    Step = LogStepOrRaise(Params.PtsPerOct_Log);
-    N = CountForStep(Extent, Step);
-    if (N < 2) {
-      N = 2;
-      Step = Extent;
-    }
-    return;
-  }
-  N = Params.NumPoints_Log;
-  EnsureTwoPoints(N);
-  CheckMemoryForPoints(N);
-  Step = Extent / (N - 1);
+  const bool ByStep = Params.LogSpecType == gst_PtsPerOct;
+  gridOverExtent(Extent, ByStep, ByStep ? LogStepOrRaise(Params.PtsPerOct_Log) : 0.0, Params.NumPoints_Log, Step,
+                 N);
 }
 
 void GetLogGridTwoSides(const TResamplingRec& Params, const TRange& PosSide, const TRange& NegSide, int32_t& NNeg,
