@@ -10,6 +10,7 @@
 #include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/stream/tests/stream_test_util.h"
 
 namespace kelo {
 namespace {
@@ -28,10 +29,6 @@ TCurveArrayRec MakeArray(const std::vector<double>& Data, bool Complex) {
 
 std::vector<double> Elements(const TCurveArrayRec& A) {
   return std::vector<double>(A.Data, A.Data + A.Count * (A.IsComplex ? 2 : 1));
-}
-
-std::vector<uint8_t> Bytes(TQStreamer& S) {
-  return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
 }
 
 using testsupport::SystemErrorCode;
@@ -55,7 +52,7 @@ TEST(CurveArrayBlock, WrittenBytesAndRoundTrip) {
     WriteCurveArray(A, S);
     ByteBuilder B;
     B.Array(A.Count, c.Shared, c.Complex, c.Continuous, c.Shared ? std::vector<double>{} : c.Data);
-    EXPECT_EQ(Bytes(S), B.Bytes);
+    EXPECT_EQ(testing::Contents(S), B.Bytes);
 
     S.Rewind();
     TCurveArrayRec R;
@@ -111,7 +108,7 @@ TEST(CurvePenBlock, BytesAndRoundTrip) {
   B.I32(3);
   B.Bool(true);
   B.End();
-  EXPECT_EQ(Bytes(S), B.Bytes);
+  EXPECT_EQ(testing::Contents(S), B.Bytes);
   S.Rewind();
   TCurvePenRec R;
   ReadCurvePen(S, R);

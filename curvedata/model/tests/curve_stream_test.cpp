@@ -7,6 +7,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/tests/curve_bytes.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/stream/tests/stream_test_util.h"
 
 namespace kelo {
 namespace {
@@ -65,7 +66,7 @@ CurveFields FullFields() {
 std::vector<uint8_t> SavedBytes(const TCurveDataBase& C) {
   TQStreamer S = TQStreamer::CreateInMemory();
   C.SaveToStream(S);
-  return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
+  return testing::Contents(S);
 }
 
 // Loads a block into a fresh curve; returns the streamer state for checks.
@@ -225,7 +226,7 @@ CurveFields OldFields() {
 TEST(CurveBlockLegacy, EveryOldVersionLoadsItsFieldsAndKeepsDefaultsForTheRest) {
   for (int32_t v = 0; v <= 12; ++v) {
     for (bool legacyHeader : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "version " << v << (legacyHeader ? " legacy" : ""));
+      SCOPED_TRACE(::testing::Message() << "version " << v << (legacyHeader ? " legacy" : ""));
       CurveFields F = OldFields();
       F.OldAcoustic = false;
       F.OldRefIsOne = true;

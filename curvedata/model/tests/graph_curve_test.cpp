@@ -15,6 +15,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/stream/tests/stream_test_util.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
 
@@ -76,10 +77,6 @@ void Fill(TCurveDataGraph& C, const std::vector<double>& Xs, bool Complex = fals
   C.Init(static_cast<int32_t>(Xs.size()), Complex ? 1 : 0);
   for (double x : Xs) C.AddPoint(x, x, 0);
   C.UpdateXRange();
-}
-
-std::vector<uint8_t> StreamBytes(TQStreamer& S) {
-  return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +300,7 @@ TEST(GraphCurveStream, BlockLayoutAndRoundTrip) {
   TQStreamer Base = TQStreamer::CreateInMemory();
   C.TCurveDataBase::SaveToStream(Base);
   testing_bytes::ByteBuilder B;
-  B.Bytes = StreamBytes(Base);
+  B.Bytes = testing::Contents(Base);
   B.Begin(4);
   B.Bool(true);
   B.I32(1);
@@ -325,7 +322,7 @@ TEST(GraphCurveStream, BlockLayoutAndRoundTrip) {
   B.I64(0x1122334455667788LL);
   B.Str("note");
   B.End();
-  EXPECT_EQ(StreamBytes(S), B.Bytes);
+  EXPECT_EQ(testing::Contents(S), B.Bytes);
 
   for (bool KeepId : {false, true}) {
     S.Rewind();

@@ -1,9 +1,11 @@
 #pragma once
-// Hand-built stream bytes for the stream tests.
+// Hand-built stream bytes for the stream tests, and the bytes a streamer wrote.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "foundation/stream/streamer.h"
 
 namespace kelo::testing {
 
@@ -39,6 +41,11 @@ T At(const std::vector<uint8_t>& b, size_t off) {
   T v;
   std::memcpy(&v, b.data() + off, sizeof(T));
   return v;
+}
+
+// Everything an in-memory streamer holds.
+inline std::vector<uint8_t> Contents(TQStreamer& s) {
+  return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
 }
 
 }  // namespace kelo::testing

@@ -15,10 +15,7 @@ namespace {
 
 using testing::At;
 using testing::Bytes;
-
-std::vector<uint8_t> Contents(TQStreamer& s) {
-  return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
-}
+using testing::Contents;
 
 TEST(Identifier, ParseTable) {
   struct Case {
