@@ -248,12 +248,7 @@ TForm_NumParser::TForm_NumParser(QWidget* Parent) : TForm_HelpBase(Parent) {
     FInitialDir = GetMyDocumentsPath();
   }
   SetMode(0, -1);
-  SetFileName("");
-  FMemoFormula->clear();
-  FMemoResults->clear();
-  FModified = false;
-  FHasFile = false;
-  FPaneMsg->clear();
+  clearDocument();
   updateCaretPane();
   updateActions();
 }
@@ -399,13 +394,17 @@ bool TForm_NumParser::CheckSaved() {
 
 void TForm_NumParser::New() {
   if (!CheckSaved()) return;
+  clearDocument();
+  updateActions();
+}
+
+void TForm_NumParser::clearDocument() {
   SetFileName("");
   FMemoFormula->clear();
   FMemoResults->clear();
   FModified = false;
   FHasFile = false;
   FPaneMsg->clear();
-  updateActions();
 }
 
 bool TForm_NumParser::ExecuteOpenDialog(std::string& FileName) {

@@ -106,6 +106,8 @@ class TForm_NumParser : public TForm_HelpBase {
   void showEvent(QShowEvent* E) override;
 
  private:
+  // An empty, unnamed, unmodified formula with no results or message.
+  void clearDocument();
   void updateCaretPane();
   void updateActions();
   void formulaChanged();
