@@ -22,23 +22,7 @@
 namespace kelo {
 namespace {
 
-class FakeWindow : public IGraphProcessWindow {
- public:
-  std::function<double(double)> Weight = [](double) { return 1.0; };
-  bool HasLower = false, HasUpper = false, PhaseOnly = false;
-  double Lower = 0.0, Upper = 0.0;
-
-  double WeightAt(double X) const override { return Weight(X); }
-  bool GetLowerEdge(double& X) const override {
-    X = Lower;
-    return HasLower;
-  }
-  bool GetUpperEdge(double& X) const override {
-    X = Upper;
-    return HasUpper;
-  }
-  bool IsPhaseOnly() const override { return PhaseOnly; }
-};
+using testsupport::FakeWindow;
 
 // A graph that holds curves but has neither legend list nor processing window.
 class FakePlainGraph : public ICurveOwnerGraph {

@@ -27,18 +27,15 @@ class FakeGraph : public ICurveOwnerGraph {
   const IGraphProcessWindow* ProcessWindow() const override { return nullptr; }
 };
 
-// A graph whose processing window has the edges that are switched on; it is
-// busy while Busy is set and at least one edge is on.
-class EdgeGraph : public ICurveOwnerGraph, public IGraphProcessWindow {
+// A processing window with the edges that are switched on and a weight
+// function (1 everywhere unless a test sets one).
+class FakeWindow : public IGraphProcessWindow {
  public:
-  bool HasLower = false, HasUpper = false, Busy = true;
+  std::function<double(double)> Weight = [](double) { return 1.0; };
+  bool HasLower = false, HasUpper = false, PhaseOnly = false;
   double Lower = 0.0, Upper = 0.0;
-  int64_t Id = 5;
 
-  EdgeGraph() = default;
-  EdgeGraph(double L, double U) : HasLower(true), HasUpper(true), Lower(L), Upper(U) {}
-
-  double WeightAt(double) const override { return 1.0; }
+  double WeightAt(double X) const override { return Weight(X); }
   bool GetLowerEdge(double& X) const override {
     X = Lower;
     return HasLower;
@@ -47,7 +44,23 @@ class EdgeGraph : public ICurveOwnerGraph, public IGraphProcessWindow {
     X = Upper;
     return HasUpper;
   }
-  bool IsPhaseOnly() const override { return false; }
+  bool IsPhaseOnly() const override { return PhaseOnly; }
+};
+
+// A graph that is its own processing window; it is busy while Busy is set
+// and at least one edge is on.
+class EdgeGraph : public ICurveOwnerGraph, public FakeWindow {
+ public:
+  bool Busy = true;
+  int64_t Id = 5;
+
+  EdgeGraph() = default;
+  EdgeGraph(double L, double U) {
+    HasLower = HasUpper = true;
+    Lower = L;
+    Upper = U;
+  }
+
   int64_t GraphId() const override { return Id; }
   std::string OriginText() const override { return std::string(); }
   void ForgetCurve(TCurveDataGraph*) override {}
