@@ -151,6 +151,10 @@ bool TQtUIServices::IsEscapePressed() {
   return latched || g_escapeHeld.load();
 }
 
-void TQtUIServices::ClearEscape() { g_escapeLatched.store(false); }
+// Formula evaluation clears per point: read first so that worker threads do not
+// keep writing the shared flag.
+void TQtUIServices::ClearEscape() {
+  if (g_escapeLatched.load(std::memory_order_relaxed)) g_escapeLatched.store(false);
+}
 
 }  // namespace kelo::platform
