@@ -139,16 +139,16 @@ TEST(Hilbert, ConstantMagnitudeHasNoPhaseAndZeroMagnitudesAreRefused) {
 TEST(Hilbert, FromTimeReproducesThePhaseOfAMinimumPhaseResponse) {
   // A decaying exponential is minimum phase: its own phase is the minimum phase.
   auto Src = RealCurve(Axis(4096, 0.0, 1e-4), [](double t) { return std::exp(-t / 1e-3); });
-  auto Spec = EmptyCurve(), Hil = EmptyCurve();
+  auto FreqResp = EmptyCurve(), Hil = EmptyCurve();
   TRange Out;
   TFourierParamRec P;
   P.Norming = fn_Natural;
-  FourierCurveTimeToFreq(P, *Src, *Spec, Out, {});
+  FourierCurveTimeToFreq(P, *Src, *FreqResp, Out, {});
   HilbertCurveFromTime(P, *Src, *Hil, Out, {});
-  ASSERT_EQ(Hil->GetPointCount(), Spec->GetPointCount());
+  ASSERT_EQ(Hil->GetPointCount(), FreqResp->GetPointCount());
   EXPECT_EQ(Hil->History, "Sampled with N=4096, directly; Hilbert t->f->t->f");
   for (int32_t k = 1; k < 1500; k += 31) {
-    const TComplex S = PointOf(*Spec, k), H = PointOf(*Hil, k);
+    const TComplex S = PointOf(*FreqResp, k), H = PointOf(*Hil, k);
     ASSERT_NEAR(H.Re, std::hypot(S.Re, S.Im), 1e-12) << k;
     ASSERT_NEAR(H.Im, PhaseDeg(S), 1.0) << k;
   }

@@ -90,11 +90,11 @@ TEST(FourierTimeToFreq, RoundTripReturnsTheSamplesForEveryNormalisation) {
   auto Src = RealCurve(Axis(N, 0.0, Dt), Pulse);
   for (uint8_t Norming : {fn_Harmonic, fn_Delta, fn_Unitary, fn_Natural}) {
     SCOPED_TRACE(static_cast<int>(Norming));
-    auto Spec = EmptyCurve();
+    auto FreqResp = EmptyCurve();
     auto Back = EmptyCurve();
     TRange Out;
-    FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Spec, Out, {});
-    FourierCurveFreqToTime(WithNorming(Norming), *Spec, *Back, Out, {});
+    FourierCurveTimeToFreq(WithNorming(Norming), *Src, *FreqResp, Out, {});
+    FourierCurveFreqToTime(WithNorming(Norming), *FreqResp, *Back, Out, {});
     ASSERT_EQ(Back->GetPointCount(), N);
     EXPECT_FALSE(Back->IsComplex());
     for (int32_t i = 0; i < N; ++i) {
@@ -156,13 +156,13 @@ TEST(FourierTimeToFreq, ResampledDataEndNearTheSourceNyquist) {
 
 TEST(FourierFreqToTime, StartFrequencyBecomesACosineModulation) {
   // A spectrum from 100 Hz, 10 Hz steps: InverseModulation multiplies by cos(2 pi 100 t).
-  auto Spec = ComplexCurve(Axis(512, 100.0, 10.0), [](double f) { return TComplex{std::exp(-f / 2000.0), 0.0}; });
+  auto FreqResp = ComplexCurve(Axis(512, 100.0, 10.0), [](double f) { return TComplex{std::exp(-f / 2000.0), 0.0}; });
   TFourierParamRec P = WithNorming(fn_Delta);
   auto Plain = EmptyCurve(), Mod = EmptyCurve();
   TRange Out;
-  FourierCurveFreqToTime(P, *Spec, *Plain, Out, {});
+  FourierCurveFreqToTime(P, *FreqResp, *Plain, Out, {});
   P.InverseModulation = true;
-  FourierCurveFreqToTime(P, *Spec, *Mod, Out, {});
+  FourierCurveFreqToTime(P, *FreqResp, *Mod, Out, {});
   ASSERT_EQ(Plain->GetPointCount(), 1024);
   for (int32_t i = 0; i < 1024; i += 13) {
     const double T = Plain->GetX(i);
@@ -206,10 +206,10 @@ TEST(FourierComplex, ForwardThenInverseReturnsTheSamples) {
       SCOPED_TRACE(Format * 10 + Norming);
       TFourierParamRec P = WithNorming(Norming);
       P.SpectrumForward = P.SpectrumInverse = Format;
-      auto Spec = EmptyCurve(), Back = EmptyCurve();
+      auto FreqResp = EmptyCurve(), Back = EmptyCurve();
       TRange Out;
-      FourierCurveForwardComplex(P, *Src, *Spec, Out, {});
-      FourierCurveInverseComplex(P, *Spec, *Back, Out, {});
+      FourierCurveForwardComplex(P, *Src, *FreqResp, Out, {});
+      FourierCurveInverseComplex(P, *FreqResp, *Back, Out, {});
       ASSERT_EQ(Back->GetPointCount(), N);
       for (int32_t i = 0; i < N; i += 7) {
         ASSERT_NEAR(PointOf(*Back, i).Re, F(i * 1e-3).Re, 1e-9) << i;
@@ -221,11 +221,11 @@ TEST(FourierComplex, ForwardThenInverseReturnsTheSamples) {
 }
 
 TEST(FourierComplex, InverseOfAHalfSpectrumWithRealZeroIsReal) {
-  auto Spec = ComplexCurve(Axis(512, 0.0, 10.0),
+  auto FreqResp = ComplexCurve(Axis(512, 0.0, 10.0),
                            [](double f) { return f == 0.0 ? TComplex{2.0, 0.0} : TComplex{1.0 / (1 + f / 300.0), -f / 900.0}; });
   auto Dst = EmptyCurve();
   TRange Out;
-  FourierCurveInverseComplex(TFourierParamRec{}, *Spec, *Dst, Out, {});
+  FourierCurveInverseComplex(TFourierParamRec{}, *FreqResp, *Dst, Out, {});
   ASSERT_EQ(Dst->GetPointCount(), 1024);
   EXPECT_NEAR(Out.Max, 1.0 / 10.0, 1e-12);
   for (int32_t i = 0; i < 1024; ++i) ASSERT_NEAR(PointOf(*Dst, i).Im, 0.0, 1e-9) << i;

@@ -99,7 +99,7 @@ TEST(ResamplingParams, PredicatesChooseTheRoutine) {
 
 TEST(ResamplingParams, LinearGridByCountOrInterval) {
   struct Case {
-    int32_t Spec;
+    int32_t SpecType;
     int32_t Points;
     double Interval;
     TRange Range;
@@ -115,7 +115,7 @@ TEST(ResamplingParams, LinearGridByCountOrInterval) {
   for (const Case& C : Cases) {
     TResamplingRec R;
     InitResamplingRec(R);
-    R.LinSpecType = C.Spec;
+    R.LinSpecType = C.SpecType;
     R.NumPoints_Lin = C.Points;
     R.Interval_Lin = C.Interval;
     double Dx = 0.0;

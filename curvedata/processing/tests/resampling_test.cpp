@@ -129,7 +129,7 @@ TEST(ResampleCurve, ConstantStaysConstantOnEveryGrid) {
   struct Case {
     const char* Name;
     int32_t Type;
-    int32_t Spec;
+    int32_t SpecType;
     bool Zero;
     TRange Range;
     double Start;
@@ -146,8 +146,8 @@ TEST(ResampleCurve, ConstantStaysConstantOnEveryGrid) {
     auto C = RealCurve(Axis(2001, -1000.0, 1.0), [](double) { return 2.5; });
     TResamplingRec R = Defaults();
     R.AbscType = K.Type;
-    R.LinSpecType = K.Type == rat_Linear ? K.Spec : 0;
-    R.LogSpecType = K.Type == rat_Log ? K.Spec : 0;
+    R.LinSpecType = K.Type == rat_Linear ? K.SpecType : 0;
+    R.LogSpecType = K.Type == rat_Log ? K.SpecType : 0;
     R.Interval_Lin = 7.0;
     R.Zero_Lin = K.Zero;
     R.NumPoints_Lin = 40;
