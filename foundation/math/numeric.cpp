@@ -63,6 +63,18 @@ bool FitsInInteger(double X) { return std::fabs(X) < 2147473647.0; }
 // (0.49999999999999994 + 0.5 rounds up to 1 in binary).
 double RoundHalfAway(double X) { return std::round(X); }
 
+int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator) {
+  if (Denominator == 0) return -1;
+  const int64_t P = int64_t(Number) * Numerator;
+  const int64_t D = Denominator;
+  const int64_t AbsP = P < 0 ? -P : P;
+  const int64_t AbsD = D < 0 ? -D : D;
+  const int64_t Q = (AbsP + AbsD / 2) / AbsD;  // halves away from zero
+  const int64_t R = ((P < 0) != (D < 0)) ? -Q : Q;
+  if (R > INT32_MAX || R < INT32_MIN) return -1;
+  return int32_t(R);
+}
+
 double CeilEps(double X) {
   double I = std::trunc(X);
   if (X > 0.0 && X - I > 1e-15) I += 1.0;

@@ -20,6 +20,9 @@ int32_t RoundDownToEven(int32_t N);  // N - 1 for odd N
 int32_t RoundUpToOdd(int32_t N);     // N + 1 for even N
 bool FitsInInteger(double X);        // abs(X) < 2147473647 (a margin below the 32-bit maximum)
 double RoundHalfAway(double X);      // halves go away from zero
+// Number * Numerator / Denominator in 64 bit, halves away from zero; -1 when
+// Denominator is 0 or the result leaves the 32-bit range (as the Windows call).
+int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator);
 double CeilEps(double X);            // ceiling that ignores fractions up to 1e-15
 double FloorEps(double X);           // floor that ignores fractions down to -1e-15
 int32_t DecadeExponent(double X);    // floor(log10(abs X)); 0 for 0 (and for non-finite X)

@@ -34,6 +34,15 @@ TEST(NumericRounding, ParityAndOddEven) {
   EXPECT_TRUE(IsEven(int64_t(1) << 40));
 }
 
+TEST(NumericRounding, MulDivRoundsHalvesAwayFromZero) {
+  struct Case {
+    int32_t N, Num, Den, Want;
+  } Cases[] = {{10, 96, 72, 13},  {9, 96, 72, 12},       {3, 1, 2, 2},          {-3, 1, 2, -2},
+               {3, -1, 2, -2},    {5, 1, 4, 1},          {7, 1, 4, 2},          {1, 1, 0, -1},
+               {kIntMax, 2, 2, kIntMax}, {kIntMax, 3, 2, -1}, {kIntMin, 1, 1, kIntMin}, {kIntMin, -1, 1, -1}};
+  for (const auto& C : Cases) EXPECT_EQ(MulDiv(C.N, C.Num, C.Den), C.Want) << C.N << "*" << C.Num << "/" << C.Den;
+}
+
 TEST(NumericRounding, FitsInIntegerKeepsItsMargin) {
   EXPECT_TRUE(FitsInInteger(2147473646.9));
   EXPECT_TRUE(FitsInInteger(-2147473646.9));
