@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <numbers>
 
 #include "foundation/core/layout.h"
@@ -85,6 +86,38 @@ const DashPattern& focusPattern() {
   return p;
 }
 
+// Pixels gathered into horizontal and vertical runs, drawn as one-pixel lines:
+// far fewer paint calls than single points.
+class PixelRuns {
+ public:
+  void add(int x, int y) {
+    if (!runs_.empty()) {
+      QLine& r = runs_.back();
+      const int dx = x - r.x2(), dy = y - r.y2();
+      const int rx = r.x2() - r.x1(), ry = r.y2() - r.y1();
+      const bool alongX = dy == 0 && ry == 0 && (dx == 1 || dx == -1) && (rx == 0 || (rx > 0) == (dx > 0));
+      const bool alongY = dx == 0 && rx == 0 && (dy == 1 || dy == -1) && (ry == 0 || (ry > 0) == (dy > 0));
+      if (alongX || alongY) {
+        r.setP2(QPoint(x, y));
+        return;
+      }
+    }
+    runs_.emplace_back(x, y, x, y);
+  }
+  bool empty() const { return runs_.empty(); }
+  void draw(QPainter& painter, const QColor& colour) const {
+    if (runs_.empty()) return;
+    QPen pen(colour);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::SquareCap);  // a run covers both its ends
+    painter.setPen(pen);
+    painter.drawLines(runs_.data(), int(runs_.size()));
+  }
+
+ private:
+  std::vector<QLine> runs_;
+};
+
 // floor(a / b) for b > 0.
 int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -92,7 +125,7 @@ int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 // on the pattern. The minor coordinate is rounded half up from the end with the
 // smaller major coordinate, so a line has the same pixels in both directions.
 void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash, int64_t& phase,
-                std::vector<QPoint>& out) {
+                PixelRuns& out) {
   const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
   const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
   if (n == 0) return;
@@ -119,7 +152,10 @@ void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash
     const int64_t maj = aMaj + step * i;
     const int64_t minor = oMin + floorDiv(2 * (maj - oMaj) * M + D, 2 * D);
     if (minor < loMin || minor > hiMin) continue;
-    out.push_back(xMajor ? QPoint(int(maj), int(minor)) : QPoint(int(minor), int(maj)));
+    if (xMajor)
+      out.add(int(maj), int(minor));
+    else
+      out.add(int(minor), int(maj));
   }
   phase += n;
 }
@@ -145,12 +181,7 @@ QColor qcolor(TColor c) { return ToQColor(c); }
 }  // namespace
 
 struct GraphCanvas::State {
-  TCanvasPen pen;
-  TCanvasBrush brush;
-  TCanvasFont font;
-  int32_t textAlign;
-  int32_t bkMode;
-  TColor bkColor;
+  TCanvasDrawState draw;
   TPoint origin;
   TPoint penPos;
   std::optional<TRect> clip;
@@ -218,7 +249,9 @@ int32_t GraphCanvas::FontPixelHeight() const {
 }
 
 std::string GraphCanvas::ResolveFontFamily(const std::string& Name) {
+  static std::mutex lock;
   static std::map<std::string, std::string> resolved;
+  const std::lock_guard<std::mutex> guard(lock);
   auto it = resolved.find(Name);
   if (it != resolved.end()) return it->second;
   std::string family = kFallbackFamily;
@@ -296,19 +329,14 @@ std::optional<TRect> GraphCanvas::ClipRect() const {
 }
 
 void GraphCanvas::SaveState() {
-  saved_.push_back(State{Pen, Brush, Font, TextAlign, BkMode, BkColor, origin_, penPos_, clip_});
+  saved_.push_back(State{*this, origin_, penPos_, clip_});
 }
 
 void GraphCanvas::RestoreState() {
   if (saved_.empty()) return;
   const State s = saved_.back();
   saved_.pop_back();
-  Pen = s.pen;
-  Brush = s.brush;
-  Font = s.font;
-  TextAlign = s.textAlign;
-  BkMode = s.bkMode;
-  BkColor = s.bkColor;
+  static_cast<TCanvasDrawState&>(*this) = s.draw;
   penPos_ = s.penPos;
   if (s.origin != origin_ || s.clip != clip_) {
     origin_ = s.origin;
@@ -329,12 +357,7 @@ void GraphCanvas::record(TCanvasOp op, std::vector<TPoint> points, const TRect& 
   c.Text = text;
   c.Color = color;
   c.ImageSize = imageSize;
-  c.Pen = Pen;
-  c.Brush = Brush;
-  c.Font = Font;
-  c.TextAlign = TextAlign;
-  c.BkMode = BkMode;
-  c.BkColor = BkColor;
+  static_cast<TCanvasDrawState&>(c) = *this;
   c.Clip = ClipRect();
   c.WindowOrigin = origin_;
   recording_->push_back(std::move(c));
@@ -392,19 +415,15 @@ void GraphCanvas::rasterLines(std::span<const TPoint> points, bool closed, bool 
   bounds.translate(origin_.X, origin_.Y);
   if (bounds.isEmpty()) return;
   const DashPattern& dash = styled ? cosmeticPattern(Pen.Style) : cosmeticPattern(psSolid);
-  std::vector<QPoint> px;
+  PixelRuns px;
   int64_t phase = 0;
   for (size_t i = 1; i < points.size(); ++i) linePixels(points[i - 1], points[i], bounds, dash, phase, px);
   if (closed && points.size() > 1) linePixels(points.back(), points.front(), bounds, dash, phase, px);
   if (withEnd && !closed) {
     const TPoint& e = points.back();
-    if (dash.on(phase) && bounds.contains(e.X, e.Y)) px.emplace_back(e.X, e.Y);
+    if (dash.on(phase) && bounds.contains(e.X, e.Y)) px.add(e.X, e.Y);
   }
-  if (px.empty()) return;
-  QPen pen(qcolor(color));
-  pen.setWidth(0);
-  painter_->setPen(pen);
-  painter_->drawPoints(px.data(), int(px.size()));
+  px.draw(*painter_, qcolor(color));
 }
 
 void GraphCanvas::qtLines(std::span<const TPoint> points, bool closed) {
@@ -434,36 +453,31 @@ void GraphCanvas::LineTo(int32_t X, int32_t Y) {
     qtLines(pts, false);
 }
 
+void GraphCanvas::inclusiveLines(std::span<const TPoint> points, TColor color) {
+  if (!painter_ || points.empty()) return;
+  if (raster_) {
+    rasterLines(points, false, true, color, false);
+    return;
+  }
+  QPen pen(qcolor(color));
+  pen.setWidth(0);
+  pen.setCapStyle(Qt::SquareCap);
+  painter_->setPen(pen);
+  if (points.size() == 1)
+    painter_->drawPoint(points[0].X, points[0].Y);
+  else
+    painter_->drawPolyline(qpolygon(points));
+}
+
 void GraphCanvas::LineInclusive(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Color) {
   const TPoint pts[] = {{X1, Y1}, {X2, Y2}};
   record(TCanvasOp::LineInclusive, {pts[0], pts[1]}, {}, {}, Color);
-  if (!painter_) return;
-  if (raster_) {
-    rasterLines(pts, false, true, Color, false);
-  } else {
-    QPen pen(qcolor(Color));
-    pen.setWidth(0);
-    pen.setCapStyle(Qt::SquareCap);
-    painter_->setPen(pen);
-    painter_->drawLine(X1, Y1, X2, Y2);
-  }
+  inclusiveLines(pts, Color);
 }
 
 void GraphCanvas::PolylineInclusive(std::span<const TPoint> Points, TColor Color) {
   record(TCanvasOp::PolylineInclusive, {Points.begin(), Points.end()}, {}, {}, Color);
-  if (!painter_ || Points.empty()) return;
-  if (raster_) {
-    rasterLines(Points, false, true, Color, false);
-  } else {
-    QPen pen(qcolor(Color));
-    pen.setWidth(0);
-    pen.setCapStyle(Qt::SquareCap);
-    painter_->setPen(pen);
-    if (Points.size() == 1)
-      painter_->drawPoint(Points[0].X, Points[0].Y);
-    else
-      painter_->drawPolyline(qpolygon(Points));
-  }
+  inclusiveLines(Points, Color);
 }
 
 void GraphCanvas::Polyline(std::span<const TPoint> Points) {
@@ -583,13 +597,10 @@ void GraphCanvas::DrawFocusRect(const TRect& R) {
     if (clip_) bounds &= exclusiveRect(*clip_);
     bounds.translate(origin_.X, origin_.Y);
     const TPoint corners[] = {{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}};
-    std::vector<QPoint> px;
+    PixelRuns px;
     int64_t phase = 0;
     for (size_t i = 0; i < 4; ++i) linePixels(corners[i], corners[(i + 1) % 4], bounds, focusPattern(), phase, px);
-    QPen pen(qcolor(Pen.Color));
-    pen.setWidth(0);
-    painter_->setPen(pen);
-    if (!px.empty()) painter_->drawPoints(px.data(), int(px.size()));
+    px.draw(*painter_, qcolor(Pen.Color));
     return;
   }
   QPen pen(qcolor(Pen.Color));

@@ -14,11 +14,10 @@
 // There is no XOR drawing: overlays are redrawn in their current state.
 //
 // The pen, brush, font, text alignment and background are plain fields that the
-// drawing code sets before it draws, as on a GDI canvas; they take effect at the
-// next drawing call. A canvas without a device measures text and draws nothing;
-// every call can also be recorded as data (see RecordingCanvas).
+// drawing code sets before it draws (TCanvasDrawState). A canvas without a
+// device measures text and draws nothing; every call can also be recorded as
+// data (see RecordingCanvas).
 #include <QImage>
-#include <QTransform>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +88,17 @@ struct TCanvasTextMetric {
   int32_t AveCharWidth = 0;
 };
 
+// What a drawing call draws with: plain fields that the drawing code sets
+// before it draws, as on a GDI canvas.
+struct TCanvasDrawState {
+  TCanvasPen Pen;
+  TCanvasBrush Brush;
+  TCanvasFont Font;
+  int32_t TextAlign = ta_Left | ta_Top;
+  int32_t BkMode = bk_Transparent;
+  TColor BkColor = clWhite;
+};
+
 // ---------------------------------------------------------------- recorded calls
 
 enum class TCanvasOp {
@@ -114,26 +124,22 @@ enum class TCanvasOp {
 };
 
 // One drawing call with the canvas state it was made in.
-struct TCanvasCall {
+struct TCanvasCall : TCanvasDrawState {
   TCanvasOp Op = TCanvasOp::LineTo;
   std::vector<TPoint> Points;
   TRect Rect{};
   std::string Text;
   TColor Color = clNone;
   TTextSize ImageSize{};
-  TCanvasPen Pen;
-  TCanvasBrush Brush;
-  TCanvasFont Font;
-  int32_t TextAlign = ta_Left | ta_Top;
-  int32_t BkMode = bk_Transparent;
-  TColor BkColor = clWhite;
-  std::optional<TRect> Clip;  // in the coordinates it was set in
+  std::optional<TRect> Clip;  // in logical coordinates at the time of the call
   TPoint WindowOrigin{};
 };
 
 // ---------------------------------------------------------------- the canvas
 
-class GraphCanvas {
+// The state fields (Pen, Brush, Font, TextAlign, BkMode, BkColor) take effect
+// at the next drawing call.
+class GraphCanvas : public TCanvasDrawState {
  public:
   // No device: measures text and draws nothing (calls are still recorded).
   GraphCanvas();
@@ -146,14 +152,6 @@ class GraphCanvas {
   virtual ~GraphCanvas();
   GraphCanvas(const GraphCanvas&) = delete;
   GraphCanvas& operator=(const GraphCanvas&) = delete;
-
-  // The state the next drawing call uses.
-  TCanvasPen Pen;
-  TCanvasBrush Brush;
-  TCanvasFont Font;
-  int32_t TextAlign = ta_Left | ta_Top;
-  int32_t BkMode = bk_Transparent;
-  TColor BkColor = clWhite;
 
   bool HasDevice() const { return painter_ != nullptr; }
   QPainter* Painter() const { return painter_; }
@@ -245,6 +243,7 @@ class GraphCanvas {
   bool brushVisible() const;
   bool thinPen() const;
   void rasterLines(std::span<const TPoint> points, bool closed, bool withEnd, TColor color, bool styled);
+  void inclusiveLines(std::span<const TPoint> points, TColor color);
   void qtLines(std::span<const TPoint> points, bool closed);
 
   QPainter* painter_ = nullptr;
