@@ -1,6 +1,6 @@
 #pragma once
 // Graph layout and the mapping between axis values and pixels; hit tests and
-// snapping of edited values. Stateless; no drawing (that is curvedata/drawing).
+// snapping of edited values. Stateless; no drawing (that is graph/drawing).
 #include <array>
 #include <cstdint>
 
