@@ -163,6 +163,8 @@ TEST(FormulaFunctions, ResultsThatAreNotFiniteAreErrors) {
       {"Sqr(x)", {{"x", {1e200, 0}}}, "Calculation error (Sqr)"},
       {"Filter(1, 2, -1, 1, 0, 0, 0)", {}, "Calculation error (Filter)"},
       {"Filter(x, 1, -1, 1, 1, 0)", {{"x", {1, 0}}}, ""},
+      {"Filter(1, 10, 5, 0, 50)", {}, "Calculation error (Filter)"},
+      {"Filter(1, 100, 5, 0, 0.5)", {}, ""},
       {"Filter(x, 2, -1, 1, 1, 0, 1)", {{"x", {1, 0}}}, "Calculation error (Filter)"},
       // Values that only look dangerous.
       {"Sinc(j*1e-101)", {}, ""},
