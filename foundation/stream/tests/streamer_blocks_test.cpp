@@ -4,7 +4,6 @@
 
 #include <functional>
 
-
 #include "foundation/stream/streamer.h"
 #include "foundation/stream/tests/stream_test_util.h"
 
