@@ -20,25 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitGeneralPrefs();
   const std::string& path = fuzz::WriteTempFile("prefs", data, size);
   const TIniFile ini(path);
-  const auto guarded = [](auto&& Read) {
-    try {
-      Read();
-    } catch (const Exception&) {
-    }
-  };
   TWekDesktopColorsRec desktop;
-  guarded([&] { ReadDesktopColors(ini, desktop); });
-  guarded([&] { ReadGraphPrefs(ini); });
-  guarded([&] { ReadEditorPrefs(ini); });
-  guarded([&] { LoadProcParamDefaults(ini); });
-  guarded([&] { ReadFourierResponsePrefs(ini); });
-  LoadAllPreferences(ini, desktop);
+  LoadAllPreferences(ini, desktop);  // every group, each failure caught there
 
   TQStreamer s = TQStreamer::CreateInMemory(data, static_cast<int64_t>(size));
-  guarded([&] {
+  try {
     ReadFourierResponseBlock(s);
     ReadFFTSamplingLimitsBlock(s);
-  });
+  } catch (const Exception&) {
+  }
   SetMemoryLimit(limit);
   return 0;
 }
