@@ -56,7 +56,7 @@ std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double F
 std::string FormatDateTickLabel(int32_t Level, double Value) {
   using namespace std::chrono;
   // Only the calendar years 1 to 9999 have a text.
-  if (!std::isfinite(Value) || Value < -693594.0 || Value >= 2958466.0) return "";
+  if (!std::isfinite(Value) || Value < -693593.0 || Value >= 2958466.0) return "";
   const year_month_day D{sys_days{year{1899} / December / 30} + days{static_cast<int64_t>(std::floor(Value))}};
   switch (Level) {
     case glt_Main: return std::to_string(int(D.year()));

@@ -59,6 +59,7 @@ TEST(TickLabels, DateLabels) {
   EXPECT_EQ(FormatDateTickLabel(glt_Main, 1e12), "");
   EXPECT_EQ(FormatDateTickLabel(glt_Main, NAN), "");
   EXPECT_EQ(FormatDateTickLabel(glt_Sub1, -693593), "Jan");  // 1 January of year 1
+  EXPECT_EQ(FormatDateTickLabel(glt_Main, -693593.5), "");   // the day before
 }
 
 TEST(TickLabels, AxisLegends) {
