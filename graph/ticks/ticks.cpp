@@ -45,7 +45,6 @@ class TickSink {
     GridError_ = Count_ >= Cap_;
     return !GridError_;
   }
-  bool Full() const { return GridError_; }
 
  private:
   TTickArrays& A_;

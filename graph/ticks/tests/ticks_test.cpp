@@ -239,7 +239,13 @@ TEST(Ticks, RatioCollections) {
   bool Err = false;
   CollectRatioTicks(st_LogConstRatioPos, {2, 128}, {2, 128}, 1.0, 0, 500, 0, A, Count, Err);
   EXPECT_EQ(Count, 0);  // a ratio that does not grow
-  for (int32_t i = 0; i < 5; ++i) EXPECT_GE(A.Offsets[size_t(i)], 0.0);
+  // Offsets count from the axis start on (-) scales too.
+  CollectRatioTicks(st_LogConstRatioNeg, {-128, -2}, {-128, -2}, 2.0, 0, 600, 0, A, Count, Err);
+  ASSERT_EQ(Count, 7);
+  for (int32_t i = 0; i < Count; ++i) {
+    EXPECT_NEAR(A.Offsets[size_t(i)], 100.0 * i, 1e-9);
+    EXPECT_EQ(A.Pixels[size_t(i)], 600 - 100 * i);
+  }
 }
 
 TEST(Ticks, DateCollections) {
