@@ -71,7 +71,33 @@ void KindFlags(uint32_t Kind, uint32_t& Line, uint32_t& First) {
 
 // ---------------------------------------------------------------- line routines
 
+namespace {
+
+// Characters that CleanLine must look at; all others pass unchanged.
+struct SpecialChars {
+  bool Table[256] = {};
+  constexpr SpecialChars() {
+    for (int c = 0; c < 32; ++c) Table[c] = true;
+    for (int c = 128; c < 256; ++c) Table[c] = true;
+    Table[static_cast<int>('"')] = Table[static_cast<int>('/')] = Table[static_cast<int>('|')] = true;
+  }
+};
+constexpr SpecialChars kSpecial;
+
+}  // namespace
+
 void CleanLine(std::string& Text, bool TabsToBlanks) {
+  // Plain lines (the data lines of a text file) need trimming only.
+  bool plain = true;
+  for (char c : Text)
+    if (kSpecial.Table[static_cast<unsigned char>(c)] && !(c == '\t' && !TabsToBlanks)) {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    TrimInPlace(Text);
+    return;
+  }
   bool inQuote = false, inBars = false, inTail = false;
   for (size_t i = 0; i < Text.size(); ++i) {
     char& c = Text[i];
@@ -262,8 +288,8 @@ void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstC
     if (Tabs)
       while (i < n && Text[i] == ' ') ++i;
     const char c = i < n ? Text[i] : '\t';
-    std::string scratch;
     if (c == '"' || c == '\'') {
+      std::string scratch;
       ++i;
       while (i < n) {
         if (Text[i] == c) {
