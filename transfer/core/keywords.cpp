@@ -19,7 +19,7 @@ int32_t ParseDataFormatStrict(const std::string& S, bool Strict) { return ParseD
 int32_t ParseDomain(const std::string& S, bool Strict) { return DomainFromText(S, Strict); }
 int32_t ParseAngle(const std::string& S, bool Strict) { return AngleUnitFromText(S, Strict); }
 int32_t ParseLevel(const std::string& S, bool Strict) { return DBLevelTypeFromKeyword(S, Strict); }
-int32_t ParseUnits(const std::string& S, bool Strict) { return UnitTypeFromSymbol(S, Strict); }
+int32_t ParseUnits(const std::string& S, bool Strict) { return UnitKindOfSymbol(S, Strict); }
 int32_t ParseCoord(const std::string& S, bool Strict) { return CoordSystemFromText(S, Strict); }
 int32_t ParseGraphType(const std::string& S, bool Strict) { return GraphKindOfName(S, Strict); }
 int32_t ParseBode(const std::string& S, bool Strict) {
@@ -188,6 +188,13 @@ int32_t ParseKeyWord(int32_t Key, const std::string& S) {
   const TWekKeyInfo& info = ImportCtrlKeyInfo(Key);
   if (!info.Parser) throw EYDSystem(3701);
   return info.Parser(S, true);
+}
+
+int32_t UnitKindOfSymbol(const std::string& S, bool Strict) {
+  // Exact spelling first: "S" is siemens, not seconds.
+  for (int32_t k = ut_Distance; k < UnitTypeCount; ++k)
+    if (UnitTypeSymbol(k) == S) return k;
+  return UnitTypeFromSymbol(S, Strict);
 }
 
 bool IsValidAxisRange(const TRange& R) { return R.Max - cRangeZeroTol > R.Min; }

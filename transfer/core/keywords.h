@@ -190,6 +190,11 @@ bool StartsLikeKeyword(std::string_view FirstItem);
 // key's error text ("Formatting error <set>" or, for the keyed sets, the key's own name).
 int32_t ParseKeyWord(int32_t Key, const std::string& S);
 
+// The unit kind of a unit symbol: the kind whose symbol is spelt exactly so, else the first
+// whose symbol matches without regard to case; "SCI", "ENG" and "" give 0. Strict: an unknown
+// symbol raises "Formatting error units".
+int32_t UnitKindOfSymbol(const std::string& S, bool Strict);
+
 // Key states of a settings object.
 enum TWekKeyState : uint32_t {
   ks_NotGiven = 0,

@@ -623,7 +623,7 @@ int32_t TWekLineStrings::ValueWord() const { return ParseKeyWord(FKey, ValueText
 
 int32_t TWekLineStrings::ValueAngularFormat() const { return AngleUnitFromText(ValueText(), true); }
 
-int32_t TWekLineStrings::ValueUnits() const { return UnitTypeFromSymbol(ValueText(), true); }
+int32_t TWekLineStrings::ValueUnits() const { return UnitKindOfSymbol(ValueText(), true); }
 
 int32_t TWekLineStrings::ValueAxisType() const { return ScaleTypeFromText(ValueText(), true); }
 

@@ -40,6 +40,16 @@ TEST(KeywordTable, WordValuesAndTheirErrorTexts) {
   EXPECT_EQ(ParseKeyWord(wk_Graph_Param_AsYAxis, "drv"), 3);
   EXPECT_EQ(ParseKeyWord(wk_Data_BaseUnit, "Pa"), ut_Pressure);
   EXPECT_EQ(ParseKeyWord(wk_Data_BaseUnit, "ENG"), 0);
+  // Every symbol of the unit list gives its kind; "W" stands twice and reads as power.
+  const char* symbols[] = {"m",    "m2",   "m3",    "s",     "Hz",     "N",   "Pa",  "W",     "V",    "A",
+                           "dB",   "ohm",  "S",     "F",     "H",      "kg",  "%",   "deg",   "m/s",  "m/s2",
+                           "m/N",  "Ns/m", "kg/m4", "m3/Pa", "Pas/m3", "N/V", "N/A", "kg/m3", "m2/s", "mach",
+                           "m3/s", "W",    "W/m2",  "J/m3",  "Nm",     "kg/m2", "C",  "N/m"};
+  for (int32_t i = 0; i < 38; ++i) {
+    const int32_t expected = i == 31 ? ut_Power : i + 2;
+    EXPECT_EQ(UnitKindOfSymbol(symbols[i], true), expected) << symbols[i];
+  }
+  EXPECT_EQ(UnitKindOfSymbol("hz", true), ut_Frequency);  // other spellings without regard to case
   EXPECT_EQ(ParseKeyWord(wk_Graph_xAxis_Type, "Log iso bands (-)"), st_LogIsoBandsNeg);
   EXPECT_EQ(ParseKeyWord(wk_Graph_xAxis_Type, "Po4"), st_DistortionBegin);
 
