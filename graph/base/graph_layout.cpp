@@ -148,10 +148,16 @@ void LayoutGraphAreas(const TGraphLayoutMetrics& M, int32_t Mode, const TRect& R
   }
 
   // A control too small for its bands: a plot of no size where the bands meet.
-  if (R.Plot.Right < R.Plot.Left) R.Plot.Right = R.Plot.Left;
-  if (R.Plot.Bottom < R.Plot.Top) R.Plot.Bottom = R.Plot.Top;
-
+  // A requested plot size is measured from the unclamped plot, so the outer
+  // size grows by exactly what the bands need.
+  const bool requested = int64_t(Requested.Width) + Requested.Height > 0;
+  auto clampPlot = [&R] {
+    if (R.Plot.Right < R.Plot.Left) R.Plot.Right = R.Plot.Left;
+    if (R.Plot.Bottom < R.Plot.Top) R.Plot.Bottom = R.Plot.Top;
+  };
+  if (!requested) clampPlot();
   FitGraphAreasToAspect(Mode, Rect, Requested, R, M.AspectRatio);
+  clampPlot();
 
   if ((M.Kind == gk_Contour || M.Kind == gk_Balloon) && M.HasLevelLegend)
     R.LevelLegend = TRect{R.Labels.Right, R.Plot.Top, sat(R.Labels.Right + W), R.Plot.Bottom};

@@ -1,0 +1,421 @@
+#include "graph/base/qgraph_base.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPicture>
+#include <memory>
+
+#include "foundation/stream/streamer.h"
+#include "graph/base/graph_messages.h"
+#include "graph/base/graph_server.h"
+#include "platform/main_window_sink.h"
+#include "platform/qt/tests/qt_test_app.h"
+
+using namespace kelo;
+using platform::TRecordingMainWindowSink;
+
+namespace {
+
+// An x axis that keeps its scale type and range and streams them in a block of its own.
+class FakeXAxis : public IGraphXAxis {
+ public:
+  int32_t scale = st_Linear;
+  TRange range{1.0, 2.0};
+  int32_t builds = 0;
+  int32_t GetScaleType() const override { return scale; }
+  void SetScaleType(int32_t S) override { scale = S; }
+  TRange GetRange() const override { return range; }
+  void SetRange(const TRange& R) override { range = R; }
+  void UndoRange() override {}
+  double GetLigCenter() const override { return 0; }
+  void SetLigCenter(double) override {}
+  TAxisStepRec GetStep() const override { return {}; }
+  void SetStep(const TAxisStepRec&) override {}
+  bool GetShiftRange() const override { return false; }
+  void SetShiftRange(bool) override {}
+  bool GetGridError() const override { return false; }
+  void BuildGrid() override { ++builds; }
+  void Reset() override {}
+  void Update(int32_t) override {}
+  void SaveToStream(TQStreamer& S, int32_t) const override {
+    S.WriteBlockBegin(1);
+    S.WriteInteger(scale);
+    S.WriteRange(range);
+    S.WriteBlockEnd();
+  }
+  void LoadFromStream(TQStreamer& S) override {
+    S.ReadBlockBegin(1);
+    S.ReadInteger(scale);
+    S.ReadRange(range);
+    S.ReadBlockEnd();
+  }
+};
+
+// Records what the base asks of its kinds.
+class TestGraph : public TQGraph_Base {
+ public:
+  using TQGraph_Base::TQGraph_Base;
+  std::vector<int32_t> rangeDialogs, layoutDialogs, legendsDialogs;
+  bool pastes = false;
+  bool leftData = false;
+  int32_t legendBlockHeight = 0;
+  void ShowRangeDialog(int32_t Page) override { rangeDialogs.push_back(Page); }
+  void ShowLayoutDialog(int32_t Page) override { layoutDialogs.push_back(Page); }
+  void ShowLegendsDialog(int32_t Page) override { legendsDialogs.push_back(Page); }
+  bool PasteFromClipboard() override { return pastes; }
+  bool HasLeftData(bool) const override { return leftData; }
+  bool GetLegendBlockRect(TRect& R, int32_t&, int32_t&) override {
+    if (legendBlockHeight == 0) return false;
+    R = TRect{0, 0, 100, legendBlockHeight};
+    return true;
+  }
+  FakeXAxis& axis() { return static_cast<FakeXAxis&>(*XAxis()); }
+  using TQGraph_Base::CalcFonts;
+};
+
+class GraphBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelo::testing::TestApp();
+    SetXAxisFactory([](TQGraph_Base&) { return std::make_unique<FakeXAxis>(); });
+  }
+  void TearDown() override { SetXAxisFactory({}); }
+
+  static std::unique_ptr<TestGraph> makeGraph(int w = 300, int h = 200) {
+    auto g = std::make_unique<TestGraph>();
+    g->SetPpi(96);
+    TGraphLayoutView v = DefaultLayoutView();
+    v.DynGraph = false;
+    v.Sizing = 0;
+    g->SetLayoutViewForTest(v);
+    g->resize(w, h);
+    return g;
+  }
+};
+
+QRgb rgbOf(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// A graph block as an older program wrote it.
+std::vector<uint8_t> oldGraphBlock(int32_t version, uint64_t stamp, int32_t sizing, double aspect) {
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteBlockBegin(version);
+  s.WriteStamp(stamp);
+  if (version >= 2)
+    s.WriteEnum(sizing);
+  else
+    s.WriteReserved(4);
+  s.WriteDouble(aspect);
+  s.WriteString("old info");
+  FakeXAxis axis;
+  axis.scale = st_LogPos;
+  axis.SaveToStream(s, 0);
+  s.WriteBlockEnd();
+  return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
+}
+
+}  // namespace
+
+TEST_F(GraphBase, ModifiedCycleSendsOncePerCycle) {
+  TRecordingMainWindowSink sink;
+  platform::TMainWindowSinkScope scope(&sink);
+  auto g = makeGraph();
+  g->SetModified();
+  g->SetXScaleType(st_LogPos);  // a setter marks too
+  ASSERT_EQ(sink.Messages.size(), 1u);
+  EXPECT_EQ(sink.Messages[0], (TRecordingMainWindowSink::TMessage{0x9801, 2, 0, false}));
+  EXPECT_TRUE(g->IsModified());
+  g->ClearModified();
+  g->SetGraphKind(gk_Polar);
+  EXPECT_EQ(sink.Count(0x9801), 2);
+  // A graph being loaded stays quiet and unmarked.
+  g->ClearModified();
+  g->SetLoading(true);
+  g->SetModified();
+  EXPECT_EQ(sink.Count(0x9801), 2);
+  EXPECT_FALSE(g->IsModified());
+}
+
+TEST_F(GraphBase, ModifiedWithoutMainWindowStillMarks) {
+  auto g = makeGraph();
+  g->SetModified();
+  EXPECT_TRUE(g->IsModified());
+}
+
+TEST_F(GraphBase, RegistryGivesIdsAndFindsGraphs) {
+  auto a = makeGraph();
+  auto b = makeGraph();
+  EXPECT_EQ(b->Id, a->Id + 1);
+  EXPECT_NE(a->Stamp, b->Stamp);
+  EXPECT_EQ(GraphServer().FindById(b->Id), b.get());
+  EXPECT_EQ(GraphServer().FindByStamp(a->Stamp), a.get());
+  const int32_t idB = b->Id;
+  const int32_t count = GraphServer().Count();
+  b.reset();
+  EXPECT_EQ(GraphServer().Count(), count - 1);
+  EXPECT_EQ(GraphServer().FindById(idB), nullptr);
+  auto c = makeGraph();
+  EXPECT_EQ(c->Id, idB + 1);  // identifiers are never reused
+}
+
+TEST_F(GraphBase, GraphBlockRoundTripAndStamp) {
+  auto a = makeGraph();
+  a->Info = "measured in room 2";
+  a->SetGraphKind(gk_Polar);
+  a->axis().range = TRange{20.0, 20000.0};
+  TQStreamer s = TQStreamer::CreateInMemory();
+  a->SaveToStream(s);
+
+  for (bool keep : {false, true}) {
+    auto b = makeGraph();
+    const uint64_t own = b->Stamp;
+    s.Rewind();
+    b->LoadFromStream(s, keep);
+    EXPECT_EQ(b->Info, "measured in room 2");
+    EXPECT_EQ(b->GetGraphKind(), gk_Polar);
+    EXPECT_EQ(b->GetXRange(), (TRange{20.0, 20000.0}));
+    EXPECT_EQ(b->Stamp, keep ? a->Stamp : own);
+  }
+}
+
+TEST_F(GraphBase, OldGraphBlocksCarryTheirSizing) {
+  struct Case {
+    int32_t version, sizing;
+    double aspect;
+    int32_t wantSizing;
+  };
+  for (const Case& c : {Case{1, 1, 0.75, 0}, Case{2, 1, 0.75, 1}, Case{2, 0, 0.3, 0}}) {
+    auto g = makeGraph();
+    g->SetGraphKind(gk_Contour);
+    TQStreamer s = TQStreamer::CreateInMemory(oldGraphBlock(c.version, 77, c.sizing, c.aspect));
+    g->LoadFromStream(s, true);
+    EXPECT_EQ(g->LayoutView().Sizing, c.wantSizing) << c.version;
+    EXPECT_EQ(g->LayoutView().AspectRatio, c.aspect);
+    EXPECT_EQ(g->GetGraphKind(), gk_Contour);  // no kind before version 4
+    EXPECT_EQ(g->GetXScaleType(), st_LogPos);
+    EXPECT_EQ(g->Stamp, 77u);
+    EXPECT_EQ(g->Info, "old info");
+  }
+}
+
+TEST_F(GraphBase, DamagedGraphBlockChangesNothing) {
+  auto a = makeGraph();
+  a->Info = "source";
+  TQStreamer s = TQStreamer::CreateInMemory();
+  a->SaveToStream(s);
+  std::vector<uint8_t> bytes(s.GetMemory(), s.GetMemory() + s.GetSize());
+  bytes.resize(bytes.size() - 6);
+  auto b = makeGraph();
+  b->Info = "mine";
+  const uint64_t stamp = b->Stamp;
+  TQStreamer r = TQStreamer::CreateInMemory(bytes);
+  EXPECT_THROW(b->LoadFromStream(r, true), EStreamReadError);
+  EXPECT_EQ(b->Info, "mine");
+  EXPECT_EQ(b->Stamp, stamp);
+}
+
+TEST_F(GraphBase, AssignKeepsKindAndStamp) {
+  auto src = makeGraph();
+  src->SetGraphKind(gk_Contour);
+  src->Info = "contour info";
+  src->axis().range = TRange{5.0, 6.0};
+  auto dst = makeGraph();
+  dst->ClearModified();
+  dst->AssignGraph(*src);
+  EXPECT_EQ(dst->GetGraphKind(), gk_Cartesian);
+  EXPECT_TRUE(dst->IsModified());
+  EXPECT_EQ(dst->Info, "contour info");
+  EXPECT_EQ(dst->GetXRange(), (TRange{5.0, 6.0}));
+
+  auto copy = makeGraph();
+  const uint64_t own = copy->Stamp;
+  copy->AssignFromRecord(*src);
+  EXPECT_EQ(copy->Stamp, own);
+  EXPECT_EQ(copy->GetGraphKind(), gk_Contour);
+  EXPECT_FALSE(copy->IsModified());
+}
+
+TEST_F(GraphBase, AreaPaintOfTransparentAreas) {
+  auto g = makeGraph();
+  TGraphLayoutView v = DefaultLayoutView();
+  v.Areas[0] = {0, 0x00112233};  // opaque background
+  v.Areas[1] = {1, 0};
+  v.Areas[2] = {1, 0};
+  g->SetLayoutViewForTest(v);
+  EXPECT_EQ(g->GetAreaPaint(1), (TAreaPaint{1, 0x00112233}));  // graph area shows the background
+  const TColor control = g->GetAreaPaint(2).Colour;              // the legend list does not
+  EXPECT_NE(control, 0x00112233u);
+  v.Areas[0] = {1, 0};
+  g->SetLayoutViewForTest(v);
+  EXPECT_EQ(g->GetAreaPaint(1).Colour, control);
+  g->UsePlainColour = 1;
+  g->PlainColour = 0x00445566;
+  EXPECT_EQ(g->GetAreaPaint(1).Colour, 0x00445566u);
+  EXPECT_EQ(g->GetAreaPaint(0).Colour, 0x00445566u);
+}
+
+TEST_F(GraphBase, FontsFollowThePpi) {
+  auto g = makeGraph();
+  g->CalcFonts(TGraphSize{300, 200});
+  EXPECT_EQ(g->GetFontSize(0), 8);
+  EXPECT_EQ(g->GetFontSize(1), 10);  // header: two points more
+  EXPECT_EQ(g->GetFontHeight(0), 11);  // MulDiv(8, 96, 72)
+  EXPECT_EQ(g->GetFontHeight(1), 13);
+  g->SetPpi(144);
+  g->CalcFonts(TGraphSize{300, 200});
+  EXPECT_EQ(g->GetFontHeight(0), 16);
+  // Dynamic fonts shrink in a small graph, never below 2 points.
+  TGraphLayoutView v = g->LayoutView();
+  v.DynGraph = true;
+  g->SetLayoutViewForTest(v);
+  EXPECT_LT(g->CalcFonts(TGraphSize{60, 40}), 8);
+  EXPECT_GE(g->GetFontSize(0), 2);
+  EXPECT_EQ(g->CalcFonts(TGraphSize{3000, 2000}), 8);
+}
+
+TEST_F(GraphBase, PlotRectAndFitSizes) {
+  auto g = makeGraph(300, 200);
+  g->CalcPlotRect();
+  // Bands at 96 ppi without dynamic fonts: S 13, T 9, H 6, Q 3; fonts 11 px.
+  EXPECT_EQ(g->Areas().Plot, (TRect{22, 30, 300 - 22, 200 - 34}));
+  EXPECT_EQ(g->PlotCentre(), (TPoint{150, 98}));
+  g->leftData = true;
+  g->CalcPlotRect();
+  EXPECT_EQ(g->Areas().Labels.Left, 5 * 11);  // three decimals: five number heights
+
+  TGraphSize outer;
+  g->leftData = false;
+  const TGraphAreasRec before = g->Areas();
+  g->FitSizes(0, TGraphSize{10, 10}, outer);
+  EXPECT_EQ(outer, (TGraphSize{10 + 44, 10 + 64}));
+  outer = TGraphSize{0, 0};
+  g->FitSizes(0, TGraphSize{0, 0}, outer);
+  EXPECT_EQ(outer, (TGraphSize{30, 30}));  // no fixed aspect: nothing more
+  // A polar graph fits the outer size to its circle.
+  g->SetGraphKind(gk_Polar);
+  outer = TGraphSize{400, 400};
+  g->FitSizes(0, TGraphSize{0, 0}, outer);
+  // Plot 319 wide (labels of 3 number heights each side) and 336 high: the height gives way.
+  EXPECT_EQ(outer, (TGraphSize{400, 383}));
+  EXPECT_EQ(g->Areas(), before);  // the graph's own layout stays
+}
+
+TEST_F(GraphBase, ThreeResizesRebuildOnce) {
+  auto g = makeGraph(300, 200);
+  g->show();
+  QCoreApplication::sendPostedEvents(g.get());
+  const int32_t before = g->RebuildCount();
+  g->resize(310, 200);
+  g->resize(320, 210);
+  g->resize(330, 220);
+  QCoreApplication::sendPostedEvents(g.get());
+  EXPECT_EQ(g->RebuildCount(), before + 1);
+  EXPECT_EQ(g->Bitmap().size(), QSize(330, 220));
+  EXPECT_FALSE(g->IsRebuilding());
+}
+
+TEST_F(GraphBase, RenderedBitmapProbes) {
+  auto g = makeGraph(300, 200);
+  g->show();
+  QCoreApplication::sendPostedEvents(g.get());
+  g->RebuildBuffer();
+  const QImage& img = g->Bitmap();
+  const TRect p = g->Areas().Plot;
+  const QRgb background = rgbOf(g->GetAreaPaint(0).Colour);
+  const QRgb frame = rgbOf(g->GetLayoutColour(0));
+  EXPECT_EQ(img.pixel(3, 3), background);
+  EXPECT_EQ(img.pixel(p.Left - 5, (p.Top + p.Bottom) / 2), background);
+  for (const QPoint& q : {QPoint(p.Left, p.Top + 20), QPoint(p.Right, p.Top + 20), QPoint(p.Left + 30, p.Top),
+                          QPoint(p.Left + 30, p.Bottom)})
+    EXPECT_EQ(img.pixel(q), frame) << q.x() << "," << q.y();
+  EXPECT_EQ(img.pixel(p.Left + 30, p.Top + 20), background);  // nothing inside an empty plot
+  g->grab().save(QDir::temp().filePath("kelo_graph_base_empty.png"));
+}
+
+TEST_F(GraphBase, PolarFrameFollowsTheCircle) {
+  auto g = makeGraph(300, 300);
+  g->SetGraphKind(gk_Polar);
+  g->show();
+  QCoreApplication::sendPostedEvents(g.get());
+  g->RebuildBuffer();
+  const TPolarCircleRec c = g->GetPolarCircle();
+  const QRgb frame = rgbOf(g->GetLayoutColour(0));
+  const QImage& img = g->Bitmap();
+  EXPECT_EQ(img.pixel(c.CenterX, c.CenterY - c.Radius), frame);
+  EXPECT_NE(img.pixel(c.CenterX, c.CenterY), frame);
+  g->grab().save(QDir::temp().filePath("kelo_graph_base_polar.png"));
+}
+
+TEST_F(GraphBase, PictureOutput) {
+  auto g = makeGraph(300, 200);
+  g->RebuildBuffer();
+  QImage pic;
+  g->PaintToBitmap32(pic, 0, 0);
+  EXPECT_EQ(pic.size(), QSize(301, 201));  // the outer rectangle counted inclusively
+  EXPECT_EQ(pic.pixel(2, 2), qRgb(255, 255, 255));
+  const TRect p = g->Areas().Plot;
+  EXPECT_EQ(pic.pixel(p.Left, p.Top + 10), rgbOf(g->GetLayoutColour(0)));
+  g->legendBlockHeight = 40;
+  EXPECT_EQ(g->PictureSize(8).Height, 241);
+  EXPECT_EQ(g->PictureSize(0).Height, 201);
+
+  QImage mono;
+  g->PaintToBitmap(mono, 9, 0, 0);
+  EXPECT_EQ(mono.format(), QImage::Format_Mono);
+  QImage rgb;
+  g->PaintToBitmap(rgb, 6, 0, 0);
+  EXPECT_EQ(rgb.format(), QImage::Format_RGB888);
+  // A transparent background stays see-through in a 32-bit picture.
+  QImage alpha;
+  g->PaintToBitmap(alpha, 7, 0, 0);
+  EXPECT_TRUE(alpha.hasAlphaChannel());
+
+  // Any paint device takes the vector picture.
+  QPicture vector;
+  g->PaintToMetafile(vector, 0, 0);
+  QImage replay(301, 201, QImage::Format_RGB32);
+  replay.fill(Qt::white);
+  {
+    QPainter painter(&replay);
+    painter.drawPicture(0, 0, vector);
+  }
+  EXPECT_EQ(replay.pixel(p.Left, p.Top + 10), rgbOf(g->GetLayoutColour(0)));
+}
+
+TEST_F(GraphBase, MessagesAndKeys) {
+  auto g = makeGraph();
+  QCoreApplication::sendEvent(g.get(), new TGraphMessageEvent(wm_GraphDialog, 3, 0));
+  TGraphMessageEvent layout(wm_GraphDialog, 2, 1);
+  QCoreApplication::sendEvent(g.get(), &layout);
+  EXPECT_EQ(layout.Result, 1);
+  TGraphMessageEvent legends(wm_GraphLegendsDialog, 4, 0);
+  QCoreApplication::sendEvent(g.get(), &legends);
+  EXPECT_EQ(g->layoutDialogs, std::vector<int32_t>{2});
+  EXPECT_EQ(g->legendsDialogs, std::vector<int32_t>{4});
+
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+  QCoreApplication::sendEvent(g.get(), &enter);
+  QCoreApplication::sendEvent(g.get(), &ctrlEnter);
+  EXPECT_EQ(g->rangeDialogs, (std::vector<int32_t>{3, 6}));
+  g->DisableKeyboard();
+  QCoreApplication::sendEvent(g.get(), &enter);
+  EXPECT_EQ(g->rangeDialogs.size(), 2u);
+}
+
+TEST_F(GraphBase, RequestsToTheMainWindow) {
+  TRecordingMainWindowSink sink;
+  platform::TMainWindowSinkScope scope(&sink);
+  auto g = makeGraph();
+  g->RequestExport();
+  g->PasteIntoGraph(false, QPoint());
+  g->RequestImport(false, QPoint());
+  g->pastes = true;  // the marker layer pasted graph items itself
+  g->PasteIntoGraph(false, QPoint());
+  using M = TRecordingMainWindowSink::TMessage;
+  EXPECT_EQ(sink.Messages, (std::vector<M>{{0x880C, 0, g->Id, true}, {0x880B, 6, g->Id, true},
+                                           {0x880A, 6, g->Id, true}}));
+}
