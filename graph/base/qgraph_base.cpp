@@ -12,7 +12,10 @@
 #include <cmath>
 
 #include "foundation/core/global.h"
+#include "foundation/core/layout.h"
 #include "foundation/math/numeric.h"
+#include "graph/colour/hsl_color.h"
+#include "graph/range/range_rounding.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
 #include "graph/base/graph_messages.h"
@@ -42,6 +45,10 @@ int32_t screenPpi() {
 
 }  // namespace
 
+// A full copy of the layout style: the settings, and the style's identity once
+// the graph holds the style class.
+void CopyLayoutStyle(TGraphLayoutStyle& Dst, const TGraphLayoutStyle& Src) { Dst = Src; }
+
 void SetXAxisFactory(TXAxisFactory Factory) { xAxisFactory() = std::move(Factory); }
 
 // ====================================================================== life
@@ -55,6 +62,7 @@ TQGraph_Base::TQGraph_Base(QWidget* Parent) : QWidget(Parent) {
   Ppi_ = screenPpi();
   Stamp = NextUniqueId();
   PlainColour = clWhite;
+  Layout_ = std::make_unique<TGraphLayoutStyle>();
   if (xAxisFactory()) XAxis_ = xAxisFactory()(*this);
 }
 
@@ -63,6 +71,7 @@ TQGraph_Base::~TQGraph_Base() {
   try {
     XAxis_.reset();
     ClearUserIcons();
+    Layout_.reset();
   } catch (...) {
   }
   GraphServer().Unregister(this);
@@ -130,15 +139,18 @@ void TQGraph_Base::SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback
 
 // ====================================================================== layout style readers
 
-TGraphLayoutView TQGraph_Base::LayoutView() const { return LayoutValues_; }
+namespace {
+constexpr size_t kAreas = 6, kGridLines = 9, kLayoutColours = 5;
+}
 
 TAreaPaint TQGraph_Base::GetAreaPaint(int32_t Area) const {
-  const TGraphLayoutView v = LayoutView();
-  if (Area < 0 || Area >= static_cast<int32_t>(v.Areas.size())) return TAreaPaint{};
-  TAreaPaint p = v.Areas[static_cast<size_t>(Area)];
+  const auto& areas = Layout_->General.Areas;
+  if (Area < 0 || static_cast<size_t>(Area) >= kAreas) return TAreaPaint{};
+  const TStyleAreaColorRec& e = areas[static_cast<size_t>(Area)];
+  TAreaPaint p{e.PaintType, ColorOfEntry(e)};
   if (p.PaintType == 1) {
-    if ((Area == 1 || Area == 3 || Area == 4) && v.Areas[0].PaintType == 0)
-      p.Colour = v.Areas[0].Colour;
+    if ((Area == 1 || Area == 3 || Area == 4) && areas[0].PaintType == 0)
+      p.Colour = ColorOfEntry(areas[0]);
     else if (UsePlainColour != 0)
       p.Colour = PlainColour;
     else
@@ -147,52 +159,177 @@ TAreaPaint TQGraph_Base::GetAreaPaint(int32_t Area) const {
   return p;
 }
 
+TGridLineStyle TQGraph_Base::GetGridLineStyle(int32_t Line) const {
+  if (Line < 0 || static_cast<size_t>(Line) >= kGridLines) return TGridLineStyle{};
+  const auto& lines = Layout_->General.GridLines;
+  const TStyleGridLineRec& e = lines[static_cast<size_t>(Line)];
+  TGridLineStyle st{e.LineStyle, e.PaintType, ColorOfEntry(e)};
+  // A hidden level hides its finer levels.
+  if (Line == 1 || Line == 2 || Line == 5 || Line == 6)
+    if (GetGridLineStyle(Line == 1 ? 0 : Line == 2 ? 1 : Line == 5 ? 4 : 5).PaintType == 2) st.PaintType = 2;
+  return st;
+}
+
+bool TQGraph_Base::IsGridLevelVisible(int32_t Level) const {
+  if (Level < 0 || Level > 2) return false;
+  return GetGridLineStyle(IsContour() ? 4 + Level : Level).PaintType != 2;
+}
+
 TColor TQGraph_Base::GetLayoutColour(int32_t Item) const {
-  const TGraphLayoutView v = LayoutView();
-  if (Item < 0 || Item >= static_cast<int32_t>(v.LayoutColours.size())) return clBlack;
-  return v.LayoutColours[static_cast<size_t>(Item)];
+  if (Item < 0 || static_cast<size_t>(Item) >= kLayoutColours) return clBlack;
+  return ColorOfEntry(Layout_->General.LayoutColors[static_cast<size_t>(Item)]);
+}
+
+void TQGraph_Base::GetProcWinColours(TAreaPaint& Paint, TColor& C1, TColor& C2, TColor& C3) const {
+  Paint = GetAreaPaint(3);
+  C1 = GetLayoutColour(2);
+  C2 = GetLayoutColour(4);
+  C3 = GetLayoutColour(3);
+}
+
+TCurveColour TQGraph_Base::GetCurveColor(int32_t N) const {
+  const TStyleCurveColorRec& e = Layout_->CurveColorOf(N);
+  return TCurveColour{e.Symbol, ColorOfEntry(e)};
 }
 
 void TQGraph_Base::GetFontName(std::string& Name) const {
-  Name = LayoutView().FontName;
+  Name = Layout_->Fonts.FontName;
   if (Name.empty()) Name = "Verdana";
 }
 
-int32_t TQGraph_Base::GetAxisDecimals(int32_t Axis) const {
-  (void)Axis;
-  return 3;  // the reset legend format, until the style's formats are read
+int32_t TQGraph_Base::GetGridStyle() const {
+  const auto& g = Layout_->General.GridStyle;
+  return g[Kind_ == gk_Balloon ? 4 : (Kind_ >= 0 && Kind_ < 3 ? static_cast<size_t>(Kind_) : 0)];
 }
 
-bool TQGraph_Base::HasLeftNumberLegends() const { return HasLeftData(true); }
-bool TQGraph_Base::HasRightNumberLegends() const { return HasRightData(true); }
+void TQGraph_Base::GetLegendMargins(TRect& Rect) const {
+  const TStyleSpacingRec& sp = Layout_->Spacing;
+  Rect = TRect{LayoutUnitToPixelsAt(sp.Unit, sp.LeftSpace, Ppi_), LayoutUnitToPixelsAt(sp.Unit, sp.TopSpace, Ppi_),
+               LayoutUnitToPixelsAt(sp.Unit, sp.RightSpace, Ppi_),
+               LayoutUnitToPixelsAt(sp.Unit, sp.BottomSpace, Ppi_)};
+}
+
+int32_t TQGraph_Base::GetLevelLegendWidth() const {
+  const TStyleSpacingRec& sp = Layout_->Spacing;
+  return LayoutUnitToPixelsAt(sp.Unit, sp.LevelLegendWidth, Ppi_);
+}
+
+// ---------------------------------------------------------------- legend formats
+
+void TQGraph_Base::SetLegendFormat(int32_t Axis, const TGraphLegendFormatRec& Rec) {
+  Layout_->SetLegendFormat(Kind_, Axis, Rec);
+  SetModified();
+}
+
+void TQGraph_Base::GetLegendFormat(int32_t Axis, bool StripMark, TGraphLegendFormatRec& Rec) const {
+  Layout_->GetLegendFormat(Kind_, Axis, Rec);
+  if (StripMark) Rec.LegendText = RemoveTrailingLineBreak(Rec.LegendText);
+}
+
+bool TQGraph_Base::SetAutoAxisLegendText(int32_t Axis, const std::string& Text) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  if (EndsWithLineBreak(f.LegendText)) return false;
+  f.LegendText = Text;
+  SetLegendFormat(Axis, f);
+  return true;
+}
+
+void TQGraph_Base::SetAxisLegendText(int32_t Axis, const std::string& Text) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.LegendText = Text;
+  SetLegendFormat(Axis, f);
+}
+
+void TQGraph_Base::SetAxisLegendTextAndUnit(int32_t Axis, const std::string& Text, int32_t UnitType) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.LegendText = Text;
+  f.UnitType = UnitType;
+  SetLegendFormat(Axis, f);
+}
+
+void TQGraph_Base::GetAxisLegendText(int32_t Axis, std::string& Text) const {
+  TGraphLegendFormatRec f;
+  GetLegendFormat(Axis, true, f);
+  Text = f.LegendText;
+}
+
+void TQGraph_Base::SetAxisUnit(int32_t Axis, const TAxisUnitRec& Unit) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.Decimals = Unit.Decimals;
+  f.UnitType = Unit.UnitType;
+  SetLegendFormat(Axis, f);
+}
+
+TAxisUnitRec TQGraph_Base::GetAxisUnit(int32_t Axis, int32_t BodeType) const {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  return TAxisUnitRec{f.Decimals, GetBodeTypeUnitType(BodeType, f.UnitType)};
+}
+
+void TQGraph_Base::SetAxisUnitType(int32_t Axis, int32_t UnitType) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.UnitType = UnitType;
+  SetLegendFormat(Axis, f);
+}
+
+void TQGraph_Base::SetAxisShowAlways(int32_t Axis, bool Flag) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.ShowAlways = Flag;
+  SetLegendFormat(Axis, f);
+}
+
+bool TQGraph_Base::GetAxisShowAlways(int32_t Axis) const {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  return f.ShowAlways;
+}
+
+void TQGraph_Base::SetLogDensityDynamic(int32_t Axis, bool Flag) {
+  (Axis <= ai_Y ? Layout_->General.LogDensityAbscissa : Layout_->General.LogDensityOrdinates) = Flag;
+  SetModified();
+}
+
+bool TQGraph_Base::GetLogDensityDynamic(int32_t Axis) const {
+  return Axis <= ai_Y ? Layout_->General.LogDensityAbscissa : Layout_->General.LogDensityOrdinates;
+}
+
+bool TQGraph_Base::HasLeftNumberLegends() const { return HasLeftData(true) || GetAxisShowAlways(ai_Left); }
+bool TQGraph_Base::HasRightNumberLegends() const { return HasRightData(true) || GetAxisShowAlways(ai_Right); }
 
 void TQGraph_Base::SetPpi(int32_t Ppi) { Ppi_ = std::max(1, Ppi); }
 
 // ====================================================================== geometry
 
 int32_t TQGraph_Base::GetSpacerSize() const {
-  const int32_t s = LayoutView().SpacerPixels;
+  const TStyleSpacingRec& sp = Layout_->Spacing;
+  const int32_t s = sp.Spacer > 0.0 ? LayoutUnitToPixelsAt(sp.Unit, sp.Spacer, Ppi_) : 0;
   return s > 0 ? s : DefaultSpacerPixels(Ppi_);
 }
 
 double TQGraph_Base::GetAspectRatio() const {
   if (IsPolar()) return GetAngleSpanMode() == 0 ? 1.0 : 0.5;
   if (IsBalloon()) return 1.0;
-  const TGraphLayoutView v = LayoutView();
-  return v.Sizing == 1 ? v.AspectRatio : 0.0;
+  const TStyleGraphLayoutRec& g = Layout_->General;
+  return g.Sizing == 1 ? g.AspectRatio : 0.0;
 }
 
 bool TQGraph_Base::HasFixedAspect() const {
   if (IsPolar() || IsBalloon()) return true;
-  const TGraphLayoutView v = LayoutView();
-  return v.Sizing == 1 && v.AspectRatio > 0.0;
+  const TStyleGraphLayoutRec& g = Layout_->General;
+  return g.Sizing == 1 && g.AspectRatio > 0.0;
 }
 
-void TQGraph_Base::SetSizingToWindow() { LayoutValues_.Sizing = 0; }
+void TQGraph_Base::SetSizingToWindow() { Layout_->General.Sizing = 0; }
 
 void TQGraph_Base::SetLayoutSizing(int32_t Sizing, double AspectRatio) {
-  LayoutValues_.Sizing = Sizing;
-  LayoutValues_.AspectRatio = AspectRatio;
+  Layout_->General.Sizing = Sizing;
+  Layout_->General.AspectRatio = AspectRatio;
 }
 
 int32_t TQGraph_Base::GetDropArea(const QPoint& ScreenPoint) const {
@@ -201,7 +338,7 @@ int32_t TQGraph_Base::GetDropArea(const QPoint& ScreenPoint) const {
 }
 
 int32_t TQGraph_Base::CalcFonts(const TGraphSize& OutputSize) {
-  const TGraphLayoutView v = LayoutView();
+  const TStyleGraphFontRec& v = Layout_->Fonts;
   GraphCanvas canvas;
   canvas.SetPpi(Ppi_);
   GetFontName(canvas.Font.Name);
@@ -209,7 +346,7 @@ int32_t TQGraph_Base::CalcFonts(const TGraphSize& OutputSize) {
   const int32_t result = v.DynGraph ? AutoFontSize(canvas, OutputSize) : v.FontSize;
   FontScale_ = v.FontSize > 0 ? double(result) / v.FontSize : 1.0;
   for (int32_t g = 0; g < 5; ++g) {
-    const double scaled = std::nearbyint(v.FontSizeOfGroup(g) * FontScale_);
+    const double scaled = std::nearbyint(Layout_->GetFontSizeOfGroup(g) * FontScale_);
     FontSizes_[static_cast<size_t>(g)] = static_cast<int32_t>(std::clamp(scaled, 2.0, 32767.0));
     canvas.Font.Size = FontSizes_[static_cast<size_t>(g)];
     FontHeights_[static_cast<size_t>(g)] = std::abs(canvas.FontPixelHeight());
@@ -219,23 +356,25 @@ int32_t TQGraph_Base::CalcFonts(const TGraphSize& OutputSize) {
 
 void TQGraph_Base::LayoutForKind(int32_t Mode, const TRect& Rect, TGraphAreasRec& Areas,
                                  const TGraphSize& RequestedPlotSize) {
-  const TGraphLayoutView v = LayoutView();
+  const TStyleGraphLayoutRec& v = Layout_->General;
+  TRect margins;
+  GetLegendMargins(margins);
   TGraphLayoutMetrics m;
   m.Kind = Kind_;
   m.Units = GetSpacingUnits();
   m.FontHeights = FontHeights_;
   m.CaptionShown = IsCaptionShown();
   m.VerticalLegends = v.LegendOrientation == 1;
-  m.LeftSpace = v.LegendMargins.Left;
-  m.RightSpace = v.LegendMargins.Right;
-  const int32_t grid = v.GridStyleOf(Kind_);
+  m.LeftSpace = margins.Left;
+  m.RightSpace = margins.Right;
+  const int32_t grid = GetGridStyle();
   m.GridOutside = grid == 0 || grid == 1;
   for (int32_t a = 0; a < 5; ++a) m.Decimals[static_cast<size_t>(a)] = GetAxisDecimals(a);
   m.HasLeftNumberLegends = HasLeftNumberLegends();
   m.HasRightNumberLegends = HasRightNumberLegends();
   m.RightOrdinateDetached = v.RightOrdinateMode != 0;
   m.HasLevelLegend = HasLegendListbox(false);
-  m.LevelLegendWidth = v.LevelLegendWidth;
+  m.LevelLegendWidth = GetLevelLegendWidth();
   m.AspectRatio = GetAspectRatio();
   LayoutGraphAreas(m, Mode, Rect, RequestedPlotSize, Areas);
 }
@@ -244,7 +383,7 @@ void TQGraph_Base::CalcPlotRect() {
   const TRect out = GetOutputRect();
   const TGraphSize size{out.Right - out.Left + 1, out.Bottom - out.Top + 1};
   const int32_t first = CalcFonts(size);
-  const bool dyn = LayoutView().DynGraph;
+  const bool dyn = Layout_->Fonts.DynGraph;
   for (int pass = 0; pass < 2; ++pass) {
     LayoutForKind(0, out, Areas_, TGraphSize{0, 0});
     if (!dyn) break;
@@ -255,7 +394,7 @@ void TQGraph_Base::CalcPlotRect() {
 }
 
 void TQGraph_Base::FitSizes(int32_t Mode, const TGraphSize& PlotSize, TGraphSize& OuterSize) {
-  const bool dyn = LayoutView().DynGraph;
+  const bool dyn = Layout_->Fonts.DynGraph;
   const TRect out = GetOutputRect();
   TGraphAreasRec local{};
   auto passes = [&](const TGraphSize& requested) {
@@ -301,7 +440,7 @@ void TQGraph_Base::XLegendPlace(int32_t TextWidth, TLegendPlace& Legend, TLegend
 TLegendPlace TQGraph_Base::HeaderPlace() const {
   const TGraphAreasRec& a = Areas_;
   const int32_t y = a.Header.Top - FontHeights_[1];
-  if (LayoutView().HeaderAlignment == 1) return TLegendPlace{a.Plot.Left, y, 6, GetPlotWidth()};
+  if (Layout_->General.HeaderAlignment == 1) return TLegendPlace{a.Plot.Left, y, 6, GetPlotWidth()};
   if (IsPolar() || IsBalloon()) {
     const int32_t q = GetSpacerSize() / 4;
     return TLegendPlace{a.Outer.Left + q, y, 0, a.Outer.Right - a.Outer.Left - q};
@@ -351,15 +490,15 @@ void TQGraph_Base::FillAxisRangeRec(int32_t Axis, TAxisRangeRec& Rec) const {
   const TGraphAreasRec& a = Areas_;
   Rec.PlotRect = a.Plot;
   Rec.LabelsRect = a.Labels;
-  CalcAxisHalfRect(LayoutView().RightOrdinateMode, a.Plot, a.Labels, Rec.HalfRect, GetSpacerSize());
+  CalcAxisHalfRect(Layout_->General.RightOrdinateMode, a.Plot, a.Labels, Rec.HalfRect, GetSpacerSize());
   Rec.SpacerSize = GetSpacerSize();
   Rec.NumberHeight23 = MulDiv(FontHeights_[0], 2, 3);
   Rec.PolarCircle = GetPolarCircle();
   Rec.GraphKind = Kind_;
   Rec.XScaleType = GetXScaleType();
   Rec.XRange = GetXRange();
-  Rec.LevelSpan = 50.0;      // the layout's range levels (reset values until the style is read)
-  Rec.FixedDecades = 2.5;
+  Rec.LevelSpan = Layout_->RangeLevels.FixedDB;
+  Rec.FixedDecades = Layout_->RangeLevels.FixedDecades;
   Rec.LogDensityDynamic = GetLogDensityDynamic(Axis);
   Rec.ShiftRange = GetShiftRange(Axis);
 }
@@ -369,9 +508,13 @@ void TQGraph_Base::GetXRangeRec(TAxisRangeRec& Rec) const {
   Rec.ScaleType = GetXScaleType();
   Rec.LigCenter = GetXLigCenter();
   GetXStep(Rec.Step);
-  Rec.Decimals = GetAxisDecimals(ai_X);
+  const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
+  Rec.Decimals = unit.Decimals;
+  Rec.UnitType = unit.UnitType;
+  Rec.UnitUsesPrefixes = UnitTypeUsesPrefixes(unit.UnitType);
   Rec.Range = GetXRange();
   Rec.GridError = XAxis_ && XAxis_->GetGridError();
+  AutoRoundAxisRange(Rec);
 }
 
 void TQGraph_Base::CheckXRange(int32_t Flags) {
@@ -383,9 +526,8 @@ void TQGraph_Base::CheckXRange(int32_t Flags) {
 // ====================================================================== user icons
 
 void TQGraph_Base::LoadUserIcons() {
-  // The style's pictures are built here once the style carries them; any
-  // failure leaves both pictures empty.
   ClearUserIcons();
+  if (IsUserIconAssigned(Layout_->UserIcons, 0)) Layout_->LoadUserIconPictures(UserIcon1_, UserIcon2_);
 }
 
 void TQGraph_Base::ClearUserIcons() {
@@ -398,14 +540,13 @@ void TQGraph_Base::ClearUserIcons() {
 void TQGraph_Base::DrawUserIcons(GraphCanvas& Canvas, bool Ignored) {
   (void)Ignored;
   if (!HasUserIcons()) return;
-  const TGraphLayoutView v = LayoutView();
-  if (!v.ShowIcon) return;
-  const int32_t corner = v.IconCorner;
+  const TGraphUserIconsRec& icons = Layout_->UserIcons;
+  if (!icons.ShowIcon) return;
+  const int32_t corner = icons.Corner;
   const int32_t h = (corner == 1 || corner == 2) ? 2 : 0;
   const int32_t vert = (corner == 2 || corner == 3) ? 2 : 0;
   const int32_t s = GetSpacerSize();
-  TGraphUserIconsRec settings;
-  DrawUserIcon(Canvas, h, vert, s, s, UserIcon2_, UserIcon1_, settings, Areas_.Plot);
+  DrawUserIcon(Canvas, h, vert, s, s, UserIcon2_, UserIcon1_, icons, Areas_.Plot);
 }
 
 // ====================================================================== main window requests
@@ -429,7 +570,7 @@ void TQGraph_Base::PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint) {
 // ====================================================================== streams
 
 void TQGraph_Base::SaveToStream(TQStreamer& Streamer) {
-  const TGraphLayoutView v = LayoutView();
+  const TStyleGraphLayoutRec& v = Layout_->General;
   Streamer.WriteBlockBegin(GraphBlockVersion);
   Streamer.WriteStamp(Stamp);
   Streamer.WriteEnum(v.Sizing);
@@ -501,7 +642,8 @@ void TQGraph_Base::AssignGraph(TQGraph_Base& Source) {
       }
     }
   } restore{this, ownKind};
-  LayoutValues_ = Source.LayoutValues_;
+  CopyLayoutStyle(*Layout_, *Source.Layout_);
+  Layout_->TransferKindSettings(Source.Kind_, ownKind);
   Info = Source.Info;
   if (XAxis_ && Source.XAxis_) {
     TQStreamer s = TQStreamer::CreateInMemory();
@@ -626,7 +768,7 @@ void TQGraph_Base::FireDrawEvents(GraphCanvas& Canvas, TBitmap32* Bitmap) {
 }
 
 void TQGraph_Base::DrawFrame(GraphCanvas& Canvas, TBitmap32* Bitmap) {
-  const TGraphLayoutView v = LayoutView();
+  const TStyleGraphLayoutRec& v = Layout_->General;
   const TColor colour = GetLayoutColour(0);
   Canvas.Pen = TCanvasPen{colour, std::max(1, v.FrameWidth), psSolid};
   if (IsCartesian() || IsContour()) {

@@ -18,10 +18,10 @@
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/types.h"
 #include "graph/base/graph_layout.h"
-#include "graph/base/graph_layout_view.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
 #include "graph/range/axis_records.h"
+#include "graph/style/layout_settings.h"
 
 class QPaintDevice;
 
@@ -66,6 +66,35 @@ class IGraphXAxis {
 using TXAxisFactory = std::function<std::unique_ptr<IGraphXAxis>(TQGraph_Base& Graph)>;
 // Installs the factory every new graph takes its x axis from (empty: none).
 void SetXAxisFactory(TXAxisFactory Factory);
+
+// The graph's own layout style. The style class of the style manager derives
+// from these settings; the graph reads nothing but them.
+using TGraphLayoutStyle = TLayoutStyleSettings;
+
+// Paint of one layout area: 0 opaque, 1 transparent; the colour as RGB.
+struct TAreaPaint {
+  int32_t PaintType = 0;
+  TColor Colour = clWhite;
+  friend bool operator==(const TAreaPaint&, const TAreaPaint&) = default;
+};
+// A grid line's pen: paint type 0 opaque, 1 merge, 2 transparent (hidden).
+struct TGridLineStyle {
+  int32_t LineStyle = 0;
+  int32_t PaintType = 0;
+  TColor Colour = clBlack;
+  friend bool operator==(const TGridLineStyle&, const TGridLineStyle&) = default;
+};
+struct TCurveColour {
+  int32_t Symbol = 0;
+  TColor Colour = clBlack;
+  friend bool operator==(const TCurveColour&, const TCurveColour&) = default;
+};
+// Decimals and unit type of an axis legend.
+struct TAxisUnitRec {
+  int32_t Decimals = 3;
+  int32_t UnitType = 0;
+  friend bool operator==(const TAxisUnitRec&, const TAxisUnitRec&) = default;
+};
 
 // The common part of a graph's information record.
 struct TGraphInfoRec {
@@ -152,25 +181,50 @@ class TQGraph_Base : public QWidget {
   bool IsRebuilding() const { return Rebuilding_; }
 
   // ---------------------------------------------------------------- layout style
-  // The values of the graph's own layout style that drawing reads, built afresh.
-  TGraphLayoutView LayoutView() const;
+  TGraphLayoutStyle& Layout() { return *Layout_; }
+  const TGraphLayoutStyle& Layout() const { return *Layout_; }
+  // Areas 0..5 ("Background", "Graph Area", "Legend List", "Handles", "Moving
+  // Labels", "Contour Background"); transparent ones resolved to what shows through.
   TAreaPaint GetAreaPaint(int32_t Area) const;
+  // Lines 0..8; a hidden coarser line hides its finer lines.
+  TGridLineStyle GetGridLineStyle(int32_t Line) const;
+  bool IsGridLevelVisible(int32_t Level) const;
   TColor GetLayoutColour(int32_t Item) const;
+  void GetProcWinColours(TAreaPaint& Paint, TColor& C1, TColor& C2, TColor& C3) const;
+  TCurveColour GetCurveColor(int32_t N) const;
+  bool GetShowCurveSymbols() const { return Layout_->Curves.ShowSymbols; }
   void GetFontName(std::string& Name) const;
   int32_t GetFontSize(int32_t Group) const { return FontSizes_.at(static_cast<size_t>(Group)); }
   int32_t GetFontHeight(int32_t Group) const { return FontHeights_.at(static_cast<size_t>(Group)); }
   double GetFontScale() const { return FontScale_; }
-  int32_t GetGridStyle() const { return LayoutView().GridStyleOf(Kind_); }
-  int32_t GetAxisLegendOrientation() const { return LayoutView().LegendOrientation; }
-  bool IsRightOrdinateDetached() const { return LayoutView().RightOrdinateMode != 0; }
-  void GetLegendMargins(TRect& Rect) const { Rect = LayoutView().LegendMargins; }
-  int32_t GetLevelLegendWidth() const { return LayoutView().LevelLegendWidth; }
-  // Decimals of an axis' legend format.
-  virtual int32_t GetAxisDecimals(int32_t Axis) const;
+  TStyleFontGroupRec GetFontStyleRec(int32_t Group) const { return Layout_->Fonts.Groups.at(static_cast<size_t>(Group)); }
+  int32_t GetGridStyle() const;
+  int32_t GetAxisLegendOrientation() const { return Layout_->General.LegendOrientation; }
+  bool IsRightOrdinateDetached() const { return Layout_->General.RightOrdinateMode != 0; }
+  // Legend spaces in pixels (0 automatic).
+  void GetLegendMargins(TRect& Rect) const;
+  int32_t GetLevelLegendWidth() const;
+
+  // Legend formats of the graph's kind (axis selectors 0..4).
+  void SetLegendFormat(int32_t Axis, const TGraphLegendFormatRec& Rec);
+  void GetLegendFormat(int32_t Axis, bool StripMark, TGraphLegendFormatRec& Rec) const;
+  // A legend text ending in a line break was typed by the user and stays.
+  virtual bool SetAutoAxisLegendText(int32_t Axis, const std::string& Text);
+  virtual void SetAxisLegendText(int32_t Axis, const std::string& Text);
+  void SetAxisLegendTextAndUnit(int32_t Axis, const std::string& Text, int32_t UnitType);
+  void GetAxisLegendText(int32_t Axis, std::string& Text) const;
+  void SetAxisUnit(int32_t Axis, const TAxisUnitRec& Unit);
+  // The unit type is forced by the display type (level types dB, phase degree).
+  TAxisUnitRec GetAxisUnit(int32_t Axis, int32_t BodeType) const;
+  void SetAxisUnitType(int32_t Axis, int32_t UnitType);
+  int32_t GetAxisUnitType(int32_t Axis, int32_t BodeType) const { return GetAxisUnit(Axis, BodeType).UnitType; }
+  int32_t GetAxisDecimals(int32_t Axis) const { return GetAxisUnit(Axis, 0).Decimals; }
+  void SetAxisShowAlways(int32_t Axis, bool Flag);
+  bool GetAxisShowAlways(int32_t Axis) const;
+  void SetLogDensityDynamic(int32_t Axis, bool Flag);
+  bool GetLogDensityDynamic(int32_t Axis) const;
   bool HasLeftNumberLegends() const;
   bool HasRightNumberLegends() const;
-  // Replaces the values LayoutView answers (tests; style editors before the style record is wired).
-  void SetLayoutViewForTest(const TGraphLayoutView& View) { LayoutValues_ = View; }
 
   // Pixels per inch of font heights (the screen's; tests set 96).
   int32_t Ppi() const { return Ppi_; }
@@ -302,7 +356,6 @@ class TQGraph_Base : public QWidget {
   virtual bool GetItems(std::vector<void*>& List) { (void)List; return false; }
   virtual void SetShiftRange(int32_t Axis, bool Flag);
   virtual bool GetShiftRange(int32_t Axis) const;
-  virtual bool GetLogDensityDynamic(int32_t Axis) const { (void)Axis; return true; }
   virtual void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags);
   virtual void GetCurveList(std::vector<TCurveDataBase*>& List) { (void)List; }
   virtual void CopyCurveListsTo(TCurveDataListGraph* A, TCurveDataListGraph* B) { (void)A, (void)B; }
@@ -330,8 +383,8 @@ class TQGraph_Base : public QWidget {
   virtual void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint);
 
  protected:
-  // The layout style's stream block (field 6 of the graph block, and the
-  // settings block). Until the style class is wired there is nothing to write.
+  // The layout style's own stream block (field 6 of the graph block, and the
+  // settings block), written by the style class; the plain settings have none.
   virtual void WriteLayoutStyleBlock(TQStreamer& Streamer) { (void)Streamer; }
   virtual void ReadLayoutStyleBlock(TQStreamer& Streamer) { (void)Streamer; }
   // Sizing and aspect ratio of old graph blocks go into the layout style.
@@ -378,7 +431,7 @@ class TQGraph_Base : public QWidget {
   int32_t RebuildCount_ = 0;
   TUserIconPicture UserIcon1_, UserIcon2_;
   std::unique_ptr<IGraphXAxis> XAxis_;
-  TGraphLayoutView LayoutValues_ = DefaultLayoutView();  // stands for the layout style until it is wired
+  std::unique_ptr<TGraphLayoutStyle> Layout_;
 };
 
 }  // namespace kelo

@@ -12,6 +12,7 @@
 #include "foundation/stream/streamer.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_server.h"
+#include "graph/colour/hsl_color.h"
 #include "platform/main_window_sink.h"
 #include "platform/qt/tests/qt_test_app.h"
 
@@ -88,10 +89,8 @@ class GraphBase : public ::testing::Test {
   static std::unique_ptr<TestGraph> makeGraph(int w = 300, int h = 200) {
     auto g = std::make_unique<TestGraph>();
     g->SetPpi(96);
-    TGraphLayoutView v = DefaultLayoutView();
-    v.DynGraph = false;
-    v.Sizing = 0;
-    g->SetLayoutViewForTest(v);
+    g->Layout().Fonts.DynGraph = false;
+    g->Layout().General.Sizing = 0;
     g->resize(w, h);
     return g;
   }
@@ -192,8 +191,8 @@ TEST_F(GraphBase, OldGraphBlocksCarryTheirSizing) {
     g->SetGraphKind(gk_Contour);
     TQStreamer s = TQStreamer::CreateInMemory(oldGraphBlock(c.version, 77, c.sizing, c.aspect));
     g->LoadFromStream(s, true);
-    EXPECT_EQ(g->LayoutView().Sizing, c.wantSizing) << c.version;
-    EXPECT_EQ(g->LayoutView().AspectRatio, c.aspect);
+    EXPECT_EQ(g->Layout().General.Sizing, c.wantSizing) << c.version;
+    EXPECT_EQ(g->Layout().General.AspectRatio, c.aspect);
     EXPECT_EQ(g->GetGraphKind(), gk_Contour);  // no kind before version 4
     EXPECT_EQ(g->GetXScaleType(), st_LogPos);
     EXPECT_EQ(g->Stamp, 77u);
@@ -240,16 +239,14 @@ TEST_F(GraphBase, AssignKeepsKindAndStamp) {
 
 TEST_F(GraphBase, AreaPaintOfTransparentAreas) {
   auto g = makeGraph();
-  TGraphLayoutView v = DefaultLayoutView();
-  v.Areas[0] = {0, 0x00112233};  // opaque background
-  v.Areas[1] = {1, 0};
-  v.Areas[2] = {1, 0};
-  g->SetLayoutViewForTest(v);
-  EXPECT_EQ(g->GetAreaPaint(1), (TAreaPaint{1, 0x00112233}));  // graph area shows the background
-  const TColor control = g->GetAreaPaint(2).Colour;              // the legend list does not
-  EXPECT_NE(control, 0x00112233u);
-  v.Areas[0] = {1, 0};
-  g->SetLayoutViewForTest(v);
+  auto& areas = g->Layout().General.Areas;
+  areas[0] = {0, THSLColor{160, 240, 120}};  // opaque blue background
+  const TColor blue = HSLtoColor(areas[0].Color);
+  EXPECT_EQ(g->GetAreaPaint(0), (TAreaPaint{0, blue}));
+  EXPECT_EQ(g->GetAreaPaint(1), (TAreaPaint{1, blue}));  // graph area shows the background
+  const TColor control = g->GetAreaPaint(2).Colour;      // the legend list does not
+  EXPECT_NE(control, blue);
+  areas[0].PaintType = 1;
   EXPECT_EQ(g->GetAreaPaint(1).Colour, control);
   g->UsePlainColour = 1;
   g->PlainColour = 0x00445566;
@@ -268,9 +265,7 @@ TEST_F(GraphBase, FontsFollowThePpi) {
   g->CalcFonts(TGraphSize{300, 200});
   EXPECT_EQ(g->GetFontHeight(0), 16);
   // Dynamic fonts shrink in a small graph, never below 2 points.
-  TGraphLayoutView v = g->LayoutView();
-  v.DynGraph = true;
-  g->SetLayoutViewForTest(v);
+  g->Layout().Fonts.DynGraph = true;
   EXPECT_LT(g->CalcFonts(TGraphSize{60, 40}), 8);
   EXPECT_GE(g->GetFontSize(0), 2);
   EXPECT_EQ(g->CalcFonts(TGraphSize{3000, 2000}), 8);
@@ -418,4 +413,73 @@ TEST_F(GraphBase, RequestsToTheMainWindow) {
   using M = TRecordingMainWindowSink::TMessage;
   EXPECT_EQ(sink.Messages, (std::vector<M>{{0x880C, 0, g->Id, true}, {0x880B, 6, g->Id, true},
                                            {0x880A, 6, g->Id, true}}));
+}
+
+TEST_F(GraphBase, HiddenGridLevelsHideFinerOnes) {
+  auto g = makeGraph();
+  auto& lines = g->Layout().General.GridLines;
+  EXPECT_TRUE(g->IsGridLevelVisible(2));
+  lines[1].PaintType = 2;  // sub lines hidden
+  EXPECT_TRUE(g->IsGridLevelVisible(0));
+  EXPECT_FALSE(g->IsGridLevelVisible(1));
+  EXPECT_FALSE(g->IsGridLevelVisible(2));
+  EXPECT_EQ(g->GetGridLineStyle(2).PaintType, 2);
+  EXPECT_EQ(g->GetGridLineStyle(3).PaintType, 0);  // the phase line is its own family
+  lines[1].PaintType = 0;
+  lines[4].PaintType = 2;  // contour main lines hidden
+  EXPECT_TRUE(g->IsGridLevelVisible(1));
+  g->SetGraphKind(gk_Contour);
+  EXPECT_FALSE(g->IsGridLevelVisible(0));
+  EXPECT_FALSE(g->IsGridLevelVisible(2));
+  EXPECT_EQ(g->GetGridLineStyle(0).Colour, HSLtoColor(lines[0].Color));
+}
+
+TEST_F(GraphBase, LegendFormatsOfTheKind) {
+  TRecordingMainWindowSink sink;
+  platform::TMainWindowSinkScope scope(&sink);
+  auto g = makeGraph();
+  EXPECT_TRUE(g->SetAutoAxisLegendText(ai_Left, "Level"));
+  std::string text;
+  g->GetAxisLegendText(ai_Left, text);
+  EXPECT_EQ(text, "Level");
+  EXPECT_EQ(sink.Count(0x9801), 1);
+  // A text the user typed (marked by a trailing line break) is kept.
+  g->SetAxisLegendText(ai_Left, "Mine\r\n");
+  EXPECT_FALSE(g->SetAutoAxisLegendText(ai_Left, "Auto"));
+  g->GetAxisLegendText(ai_Left, text);
+  EXPECT_EQ(text, "Mine");
+  TGraphLegendFormatRec f;
+  g->GetLegendFormat(ai_Left, false, f);
+  EXPECT_EQ(f.LegendText, "Mine\r\n");
+  // Units: the display type forces dB for levels and degrees for the phase.
+  g->SetAxisUnit(ai_Left, TAxisUnitRec{1, ut_Distance});
+  EXPECT_EQ(g->GetAxisUnit(ai_Left, 0), (TAxisUnitRec{1, ut_Distance}));
+  EXPECT_EQ(g->GetAxisUnitType(ai_Left, bt_Phase), ut_Degree);
+  EXPECT_EQ(g->GetAxisDecimals(ai_Left), 1);
+  // The formats belong to the kind: a polar graph has its own.
+  g->SetGraphKind(gk_Polar);
+  EXPECT_EQ(g->GetAxisDecimals(ai_Left), 3);
+  EXPECT_EQ(g->GetAxisUnitType(ai_X, 0), ut_Degree);
+  // "Show axis always" gives the right axis its numbers without data.
+  g->SetGraphKind(gk_Cartesian);
+  EXPECT_FALSE(g->HasRightNumberLegends());
+  g->SetAxisShowAlways(ai_Right, true);
+  EXPECT_TRUE(g->HasRightNumberLegends());
+}
+
+TEST_F(GraphBase, CurveColoursRepeatEveryTwelve) {
+  auto g = makeGraph();
+  EXPECT_EQ(g->GetCurveColor(12), g->GetCurveColor(0));
+  EXPECT_NE(g->GetCurveColor(1), g->GetCurveColor(0));
+  EXPECT_EQ(g->GetCurveColor(0).Colour, HSLtoColor(g->Layout().Curves.Colors[0].Color));
+}
+
+TEST_F(GraphBase, AssignTransfersTheSourceKindSettings) {
+  auto src = makeGraph();
+  src->SetGraphKind(gk_Contour);
+  src->Layout().General.GridStyle[gk_Contour] = 3;
+  auto dst = makeGraph();
+  dst->AssignGraph(*src);
+  EXPECT_EQ(dst->GetGridStyle(), 3);  // the contour grid style became the Cartesian one
+  EXPECT_EQ(dst->GetGraphKind(), gk_Cartesian);
 }
