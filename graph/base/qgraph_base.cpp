@@ -16,6 +16,7 @@
 #include "foundation/math/numeric.h"
 #include "graph/colour/hsl_color.h"
 #include "graph/range/range_rounding.h"
+#include "graph/ticks/tick_labels.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
 #include "graph/base/graph_messages.h"
@@ -704,11 +705,29 @@ bool TQGraph_Base::GetMarkerValue(int32_t DisplayType, bool Flag, double& Positi
 
 // ====================================================================== rebuild and rendering
 
+std::string TQGraph_Base::XAxisLegendText() const {
+  TGraphLegendFormatRec f;
+  GetLegendFormat(ai_X, true, f);
+  return BuildXAxisLegendText(XAxis_ && XAxis_->GetGridError(), GetXScaleType() == st_Date,
+                              Layout_->General.UnitBrackets, f);
+}
+
 void TQGraph_Base::PrepareLayout() {
   if (XAxis_) XAxis_->BuildGrid();
+  const std::string text = XAxisLegendText();
+  GraphCanvas canvas;
+  canvas.SetPpi(Ppi_);
+  GetFontName(canvas.Font.Name);
+  canvas.Font.Size = FontSizes_[2];
   TLegendPlace legend, hint;
-  XLegendPlace(0, legend, hint);
+  XLegendPlace(canvas.TextWidth(text), legend, hint);
   SetHintPlace(hint.X, hint.Y, hint.Anchor, hint.Width);
+  AddAxisLegend(alk_XAxis, legend, text);
+  if (IsCaptionShown()) {
+    std::string caption;
+    GetGraphCaption(caption);
+    AddAxisLegend(alk_Header, HeaderPlace(), caption);
+  }
 }
 
 void TQGraph_Base::Rebuild() {

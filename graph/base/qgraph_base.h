@@ -387,6 +387,14 @@ class TQGraph_Base : public QWidget {
   // settings block), written by the style class; the plain settings have none.
   virtual void WriteLayoutStyleBlock(TQStreamer& Streamer) { (void)Streamer; }
   virtual void ReadLayoutStyleBlock(TQStreamer& Streamer) { (void)Streamer; }
+  // Axis-legend kinds of the draw list: 1 the x-axis legend, 8 the header line.
+  enum : int32_t { alk_XAxis = 1, alk_Header = 8 };
+  // One entry of the axis-legend list (the draw lists take it; the base has none).
+  virtual void AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text) {
+    (void)LegendKind, (void)Place, (void)Text;
+  }
+  // The x-axis legend text of the current layout style and x axis.
+  std::string XAxisLegendText() const;
   // Sizing and aspect ratio of old graph blocks go into the layout style.
   virtual void SetLayoutSizing(int32_t Sizing, double AspectRatio);
 

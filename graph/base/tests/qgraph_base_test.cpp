@@ -483,3 +483,83 @@ TEST_F(GraphBase, AssignTransfersTheSourceKindSettings) {
   EXPECT_EQ(dst->GetGridStyle(), 3);  // the contour grid style became the Cartesian one
   EXPECT_EQ(dst->GetGraphKind(), gk_Cartesian);
 }
+
+namespace {
+// Keeps what the base hands to the draw lists and the read-out.
+class LegendGraph : public TestGraph {
+ public:
+  struct Entry {
+    int32_t kind;
+    TLegendPlace place;
+    std::string text;
+  };
+  std::vector<Entry> entries;
+  TLegendPlace hint;
+  void AddAxisLegend(int32_t Kind, const TLegendPlace& Place, const std::string& Text) override {
+    entries.push_back({Kind, Place, Text});
+  }
+  void SetHintPlace(int32_t X, int32_t Y, int32_t Anchor, int32_t Width) override { hint = {X, Y, Anchor, Width}; }
+};
+}  // namespace
+
+TEST_F(GraphBase, XLegendAndHeaderPlaces) {
+  LegendGraph g;
+  g.SetPpi(96);
+  g.Layout().Fonts.DynGraph = false;
+  g.resize(300, 200);
+  g.SetAxisLegendText(ai_X, "Frequency");
+  g.SetAxisUnitType(ai_X, ut_Frequency);
+  g.RebuildBuffer();
+  const TGraphAreasRec& a = g.Areas();
+  ASSERT_EQ(g.entries.size(), 1u);  // no caption shown: no header
+  const auto& x = g.entries[0];
+  EXPECT_EQ(x.kind, 1);
+  EXPECT_EQ(x.text.rfind("Frequency", 0), 0u);
+  // Right aligned at the plot's right end; the read-out takes the space left of it.
+  EXPECT_EQ(x.place.X, a.Plot.Right);
+  EXPECT_EQ(x.place.Y, a.Legends.Bottom);
+  EXPECT_EQ(x.place.Anchor, 2);
+  EXPECT_EQ(g.hint.X, a.Plot.Right - x.place.Width);
+  EXPECT_GT(x.place.Width, 3 * 11);
+
+  // Vertical orientation: centred over the plot, the read-out on the line above.
+  g.Layout().General.LegendOrientation = 1;
+  g.entries.clear();
+  g.RebuildBuffer();
+  EXPECT_EQ(g.entries[0].place, (TLegendPlace{g.Areas().Plot.Left, g.Areas().Legends.Bottom, 6,
+                                              g.Areas().Plot.Right - g.Areas().Plot.Left}));
+  EXPECT_EQ(g.hint.Y, g.Areas().Header.Bottom);
+  EXPECT_EQ(g.hint.Anchor, 6);
+
+  // A shown caption: the header text sits one header height above the header line.
+  g.Layout().General.LegendOrientation = 0;
+  g.OnGetCaption = [](TQGraph_Base*, std::string& t) { t = "Woofer"; };
+  g.SetShowCaption(true);
+  g.entries.clear();
+  g.RebuildBuffer();
+  ASSERT_EQ(g.entries.size(), 2u);
+  EXPECT_EQ(g.entries[1].kind, 8);
+  EXPECT_EQ(g.entries[1].text, "Woofer");
+  EXPECT_EQ(g.entries[1].place, (TLegendPlace{g.Areas().Plot.Left, 26 - 13, 0, g.GetPlotWidth()}));
+  EXPECT_EQ(g.Areas().Header.Top, 13 + 13);
+}
+
+TEST_F(GraphBase, DrawEventsAndDropAreas) {
+  auto g = makeGraph(300, 200);
+  std::vector<bool> calls;  // true: with bitmap
+  g->OnDraw = [&](TQGraph_Base*, GraphCanvas&, const TPoint&, const TGraphAreasRec&) { calls.push_back(false); };
+  g->OnDraw32 = [&](TQGraph_Base*, GraphCanvas&, const TPoint&, const TGraphAreasRec&, TBitmap32* b) {
+    calls.push_back(b != nullptr);
+  };
+  g->RebuildBuffer();
+  EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+  QPicture vector;
+  g->PaintToMetafile(vector, 0, 0);
+  EXPECT_EQ(calls, (std::vector<bool>{false, true, false, false}));  // no bitmap in a metafile
+
+  const TRect p = g->Areas().Plot;
+  auto at = [&](int x, int y) { return g->GetDropArea(g->mapToGlobal(QPoint(x, y))); };
+  EXPECT_EQ(at(p.Left + 5, p.Bottom - 2), 0);  // the abscissa band
+  EXPECT_EQ(at(p.Left + 5, p.Top + 5), 2);
+  EXPECT_EQ(at(p.Right - 5, p.Top + 5), 3);
+}
