@@ -547,7 +547,11 @@ void TQGraph_Base::DrawUserIcons(GraphCanvas& Canvas, bool Ignored) {
   const int32_t h = (corner == 1 || corner == 2) ? 2 : 0;
   const int32_t vert = (corner == 2 || corner == 3) ? 2 : 0;
   const int32_t s = GetSpacerSize();
-  DrawUserIcon(Canvas, h, vert, s, s, UserIcon2_, UserIcon1_, icons, Areas_.Plot);
+  // The first icon is the main picture; the second stands in where it suits the plot size better.
+  const bool first = UserIcon1_.HasGraphic();
+  const TUserIconPicture empty;
+  DrawUserIcon(Canvas, h, vert, s, s, first ? UserIcon1_ : UserIcon2_, first ? UserIcon2_ : empty, icons,
+               Areas_.Plot);
 }
 
 // ====================================================================== main window requests

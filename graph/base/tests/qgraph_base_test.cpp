@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -562,4 +563,38 @@ TEST_F(GraphBase, DrawEventsAndDropAreas) {
   EXPECT_EQ(at(p.Left + 5, p.Bottom - 2), 0);  // the abscissa band
   EXPECT_EQ(at(p.Left + 5, p.Top + 5), 2);
   EXPECT_EQ(at(p.Right - 5, p.Top + 5), 3);
+}
+
+TEST_F(GraphBase, UserIconDrawnInItsCorner) {
+  auto g = makeGraph(400, 300);
+  QImage icon(16, 16, QImage::Format_RGB32);
+  icon.fill(qRgb(255, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  icon.save(&buffer, "PNG");
+  TGraphUserIconsRec& icons = g->Layout().UserIcons;
+  icons.ShowIcon = true;
+  icons.Corner = 1;  // top right
+  icons.Kind1 = uik_PNG;
+  icons.Data1.assign(png.begin(), png.end());
+  icons.FileName1 = "logo.png";
+  g->show();
+  QCoreApplication::sendPostedEvents(g.get());
+  g->RebuildBuffer();
+  ASSERT_TRUE(g->HasUserIcons());
+  const QImage shot = g->grab().toImage();
+  const TRect p = g->Areas().Plot;
+  int redRight = 0, redLeft = 0;
+  for (int y = p.Top; y < p.Top + 60; ++y)
+    for (int x = p.Left; x < p.Right; ++x)
+      if (shot.pixel(x, y) == qRgb(255, 0, 0)) ++(x > (p.Left + p.Right) / 2 ? redRight : redLeft);
+  EXPECT_EQ(redRight, 16 * 16);
+  EXPECT_EQ(redLeft, 0);
+  EXPECT_NE(g->Bitmap().pixel(p.Right - 20, p.Top + 20), qRgb(255, 0, 0));  // an overlay, not in the bitmap
+
+  // Damaged icon data leaves the graph without icons.
+  icons.Data1.assign(10, 0x55);
+  g->LoadUserIcons();
+  EXPECT_FALSE(g->HasUserIcons());
 }
