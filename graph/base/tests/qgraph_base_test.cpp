@@ -383,7 +383,8 @@ TEST_F(GraphBase, PictureOutput) {
 
 TEST_F(GraphBase, MessagesAndKeys) {
   auto g = makeGraph();
-  QCoreApplication::sendEvent(g.get(), new TGraphMessageEvent(wm_GraphDialog, 3, 0));
+  TGraphMessageEvent range(wm_GraphDialog, 3, 0);
+  QCoreApplication::sendEvent(g.get(), &range);
   TGraphMessageEvent layout(wm_GraphDialog, 2, 1);
   QCoreApplication::sendEvent(g.get(), &layout);
   EXPECT_EQ(layout.Result, 1);
