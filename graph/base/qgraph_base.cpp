@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -552,6 +553,17 @@ void TQGraph_Base::DrawUserIcons(GraphCanvas& Canvas, bool Ignored) {
   const TUserIconPicture empty;
   DrawUserIcon(Canvas, h, vert, s, s, first ? UserIcon1_ : UserIcon2_, first ? UserIcon2_ : empty, icons,
                Areas_.Plot);
+}
+
+// ====================================================================== dragging
+
+Qt::DropAction TQGraph_Base::StartGraphDrag(Qt::DropActions Actions) {
+  auto* drag = new QDrag(this);
+  DragObject_ = new TGraphDragObj(this);
+  drag->setMimeData(DragObject_);
+  const Qt::DropAction result = drag->exec(Actions);
+  DragObject_ = nullptr;
+  return result;
 }
 
 // ====================================================================== main window requests

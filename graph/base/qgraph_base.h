@@ -17,6 +17,7 @@
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/types.h"
+#include "graph/base/graph_drag.h"
 #include "graph/base/graph_layout.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
@@ -279,6 +280,12 @@ class TQGraph_Base : public QWidget {
   TUserIconPicture& UserIcon1() { return UserIcon1_; }
   TUserIconPicture& UserIcon2() { return UserIcon2_; }
 
+  // ---------------------------------------------------------------- dragging
+  // Runs a drag of this graph (the kinds start it from their mouse handling);
+  // DragObject is the payload while it runs.
+  Qt::DropAction StartGraphDrag(Qt::DropActions Actions);
+  const TGraphDragObj* DragObject() const { return DragObject_; }
+
   // ---------------------------------------------------------------- main window requests
   void RequestImport(bool AtPoint, const QPoint& ScreenPoint);
   void RequestExport();
@@ -440,6 +447,7 @@ class TQGraph_Base : public QWidget {
   TUserIconPicture UserIcon1_, UserIcon2_;
   std::unique_ptr<IGraphXAxis> XAxis_;
   std::unique_ptr<TGraphLayoutStyle> Layout_;
+  TGraphDragObj* DragObject_ = nullptr;  // owned by the running QDrag
 };
 
 }  // namespace kelo

@@ -599,3 +599,18 @@ TEST_F(GraphBase, UserIconDrawnInItsCorner) {
   g->LoadUserIcons();
   EXPECT_FALSE(g->HasUserIcons());
 }
+
+TEST_F(GraphBase, DragObjectKnowsItsGraph) {
+  auto g = makeGraph();
+  TGraphDragObj drag(g.get());
+  EXPECT_TRUE(IsGraphDragObject(&drag));
+  EXPECT_TRUE(drag.hasFormat(GraphDragMimeType));
+  EXPECT_EQ(drag.SourceGraph(), g.get());
+  QMimeData plain;
+  EXPECT_FALSE(IsGraphDragObject(&plain));
+  EXPECT_FALSE(IsGraphDragObject(nullptr));
+  QWidget other;
+  EXPECT_EQ(TGraphDragObj(&other).SourceGraph(), nullptr);
+  g.reset();  // a graph closed during the drag
+  EXPECT_EQ(drag.SourceGraph(), nullptr);
+}
