@@ -525,6 +525,37 @@ void TQGraph_Base::CheckXRange(int32_t Flags) {
   if ((Flags & 1) != 0 || !IsAxisRangeValid(rec)) ApplyAutoXRange(0);
 }
 
+// ====================================================================== ticks
+
+namespace {
+std::string trimRight(std::string t) {
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+  return t;
+}
+}  // namespace
+
+void TQGraph_Base::AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value) {
+  const int32_t grid = GetGridStyle();
+  if (IsGridLevelVisible(Level))
+    AddGridLine(TGridTickLine{Level, {X, Areas_.Plot.Bottom}, {X, Areas_.Plot.Top}, Value,
+                              grid == 1 || grid == 3 || Level == 2});
+  if (!Labelled) return;
+  const std::string text =
+      Rec.ScaleType == st_Date ? FormatDateTickLabel(Level, Value) : trimRight(FormatAxisTickLabel(Rec, Value));
+  AddTickLabel(TTickLabel{Rec.AxisIndex, Level, {X, Areas_.Labels.Bottom},
+                          Layout_->General.XLegendsCentered ? 6 : 0, text});
+}
+
+void TQGraph_Base::AddYTick(const TAxisRangeRec& Rec, int32_t Y, bool Labelled, int32_t Level, double Value) {
+  const int32_t grid = GetGridStyle();
+  if (IsGridLevelVisible(Level))
+    AddGridLine(TGridTickLine{Level, {Areas_.Plot.Left, Y}, {Areas_.Plot.Right, Y}, Value,
+                              grid == 1 || grid == 3 || Level == 2});
+  if (!Labelled || !(grid == 0 || grid == 1)) return;
+  const std::string text = Rec.ScaleType == st_Date ? FormatDateTickLabel(Level, Value) : FormatAxisTickLabel(Rec, Value);
+  AddTickLabel(TTickLabel{Rec.AxisIndex, Level, {Areas_.Labels.Left, Y - MulDiv(FontHeights_[0], 2, 3)}, 2, text});
+}
+
 // ====================================================================== user icons
 
 void TQGraph_Base::LoadUserIcons() {

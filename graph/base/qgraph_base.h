@@ -115,6 +115,24 @@ struct TLegendPlace {
   friend bool operator==(const TLegendPlace&, const TLegendPlace&) = default;
 };
 
+// A grid line (or tick) of one level, in pixels, with the axis value it stands for.
+struct TGridTickLine {
+  int32_t Level = 0;  // 0 main, 1 sub, 2 sub-sub
+  TPoint From{}, To{};
+  double Value = 0.0;
+  bool TicksOnly = false;  // tick marks at the plot edge instead of a line across
+  friend bool operator==(const TGridTickLine&, const TGridTickLine&) = default;
+};
+// A tick label: free text of an axis and level at a point with an anchor code.
+struct TTickLabel {
+  int32_t Axis = 0;
+  int32_t Level = 0;
+  TPoint At{};
+  int32_t Anchor = 0;
+  std::string Text;
+  friend bool operator==(const TTickLabel&, const TTickLabel&) = default;
+};
+
 class TQGraph_Base : public QWidget {
  public:
   explicit TQGraph_Base(QWidget* Parent = nullptr);
@@ -273,6 +291,12 @@ class TQGraph_Base : public QWidget {
   void FillAxisRangeRec(int32_t Axis, TAxisRangeRec& Rec) const;
   void GetXRangeRec(TAxisRangeRec& Rec) const;
 
+  // ---------------------------------------------------------------- ticks
+  // The axes call these while they build their grids: a line (or tick) of the
+  // level when it is visible, and with Labelled its tick label.
+  void AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value);
+  void AddYTick(const TAxisRangeRec& Rec, int32_t Y, bool Labelled, int32_t Level, double Value);
+
   // ---------------------------------------------------------------- user icons
   void LoadUserIcons();
   void ClearUserIcons();
@@ -400,6 +424,9 @@ class TQGraph_Base : public QWidget {
   virtual void AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text) {
     (void)LegendKind, (void)Place, (void)Text;
   }
+  // Entries of the grid lists and free texts of the axis-legend list.
+  virtual void AddGridLine(const TGridTickLine& Line) { (void)Line; }
+  virtual void AddTickLabel(const TTickLabel& Label) { (void)Label; }
   // The x-axis legend text of the current layout style and x axis.
   std::string XAxisLegendText() const;
   // Sizing and aspect ratio of old graph blocks go into the layout style.

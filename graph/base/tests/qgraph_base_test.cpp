@@ -614,3 +614,52 @@ TEST_F(GraphBase, DragObjectKnowsItsGraph) {
   g.reset();  // a graph closed during the drag
   EXPECT_EQ(drag.SourceGraph(), nullptr);
 }
+
+namespace {
+class TickGraph : public TestGraph {
+ public:
+  std::vector<TGridTickLine> lines;
+  std::vector<TTickLabel> labels;
+  void AddGridLine(const TGridTickLine& L) override { lines.push_back(L); }
+  void AddTickLabel(const TTickLabel& L) override { labels.push_back(L); }
+};
+}  // namespace
+
+TEST_F(GraphBase, TickOperationsFollowTheGridStyle) {
+  TickGraph g;
+  g.SetPpi(96);
+  g.Layout().Fonts.DynGraph = false;
+  g.resize(300, 200);
+  g.RebuildBuffer();
+  const TGraphAreasRec a = g.Areas();
+  TAxisRangeRec rec;
+  g.GetXRangeRec(rec);
+  rec.Range = TRange{0.0, 100.0};
+  g.AddXTick(rec, 100, true, 0, 50.0);
+  g.AddXTick(rec, 120, false, 2, 55.0);
+  ASSERT_EQ(g.lines.size(), 2u);
+  EXPECT_EQ(g.lines[0], (TGridTickLine{0, {100, a.Plot.Bottom}, {100, a.Plot.Top}, 50.0, false}));
+  EXPECT_TRUE(g.lines[1].TicksOnly);  // the finest level only ticks
+  ASSERT_EQ(g.labels.size(), 1u);
+  EXPECT_EQ(g.labels[0].Text, "50");  // trailing blank trimmed
+  EXPECT_EQ(g.labels[0].At, (TPoint{100, a.Labels.Bottom}));
+  EXPECT_EQ(g.labels[0].Anchor, 0);
+
+  // y ticks: labels right aligned left of the plot, two thirds of a number height up.
+  rec.AxisIndex = ai_Left;
+  g.AddYTick(rec, 80, true, 0, 20.0);
+  EXPECT_EQ(g.labels[1].At, (TPoint{a.Labels.Left, 80 - 7}));
+  EXPECT_EQ(g.labels[1].Anchor, 2);
+  // An inside grid style has no number labels on y and only ticks with style 3.
+  g.Layout().General.GridStyle[gk_Cartesian] = 3;
+  g.AddYTick(rec, 90, true, 0, 30.0);
+  EXPECT_EQ(g.labels.size(), 2u);
+  EXPECT_TRUE(g.lines.back().TicksOnly);
+  // A hidden level adds no line but keeps its label.
+  g.Layout().General.GridLines[0].PaintType = 2;
+  g.Layout().General.XLegendsCentered = true;
+  const size_t n = g.lines.size();
+  g.AddXTick(rec, 140, true, 0, 70.0);
+  EXPECT_EQ(g.lines.size(), n);
+  EXPECT_EQ(g.labels.back().Anchor, 6);
+}
