@@ -311,6 +311,14 @@ TEST_F(GraphBase, ThreeResizesRebuildOnce) {
   EXPECT_EQ(g->RebuildCount(), before + 1);
   EXPECT_EQ(g->Bitmap().size(), QSize(330, 220));
   EXPECT_FALSE(g->IsRebuilding());
+  // While a host loads the graph a resize rebuilds at once and posts nothing.
+  g->SetLoading(true);
+  g->resize(200, 150);
+  EXPECT_EQ(g->RebuildCount(), before + 2);
+  EXPECT_EQ(g->Bitmap().size(), QSize(200, 150));
+  g->SetLoading(false);
+  QCoreApplication::sendPostedEvents(g.get());
+  EXPECT_EQ(g->RebuildCount(), before + 2);
 }
 
 TEST_F(GraphBase, RenderedBitmapProbes) {
@@ -544,6 +552,16 @@ TEST_F(GraphBase, XLegendAndHeaderPlaces) {
   EXPECT_EQ(g.entries[1].text, "Woofer");
   EXPECT_EQ(g.entries[1].place, (TLegendPlace{g.Areas().Plot.Left, 26 - 13, 0, g.GetPlotWidth()}));
   EXPECT_EQ(g.Areas().Header.Top, 13 + 13);
+  // Polar graphs start a left-aligned header at the outer edge; centred headers span the plot.
+  g.SetGraphKind(gk_Polar);
+  g.entries.clear();
+  g.RebuildBuffer();
+  EXPECT_EQ(g.entries[1].place, (TLegendPlace{g.Areas().Outer.Left + 3, 13, 0,
+                                              g.Areas().Outer.Right - g.Areas().Outer.Left - 3}));
+  g.Layout().General.HeaderAlignment = 1;
+  g.entries.clear();
+  g.RebuildBuffer();
+  EXPECT_EQ(g.entries[1].place, (TLegendPlace{g.Areas().Plot.Left, 13, 6, g.GetPlotWidth()}));
 }
 
 TEST_F(GraphBase, DrawEventsAndDropAreas) {
