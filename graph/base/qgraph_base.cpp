@@ -927,6 +927,7 @@ void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t F
 
 void TQGraph_Base::paintEvent(QPaintEvent* Event) {
   (void)Event;
+  if (Bitmap_.isNull()) Rebuild();  // painted before the first rebuild ran
   QPainter painter(this);
   GraphCanvas canvas(painter);
   canvas.SetPpi(Ppi_);

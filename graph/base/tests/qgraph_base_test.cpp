@@ -681,3 +681,25 @@ TEST_F(GraphBase, TickOperationsFollowTheGridStyle) {
   EXPECT_EQ(g.lines.size(), n);
   EXPECT_EQ(g.labels.back().Anchor, 6);
 }
+
+TEST_F(GraphBase, RepaintCopiesTheBitmapAndDrawsTheFocusOverlay) {
+  auto g = makeGraph(200, 150);
+  g->RebuildBuffer();
+  const int32_t rebuilds = g->RebuildCount();
+  RecordingCanvas canvas;
+  g->PaintAll(canvas, false, false);
+  ASSERT_FALSE(canvas.Calls().empty());
+  EXPECT_EQ(canvas.Calls()[0].Op, TCanvasOp::Draw);
+  EXPECT_TRUE(canvas.CallsOf(TCanvasOp::FocusRect).empty());
+  QFocusEvent in(QEvent::FocusIn);
+  QCoreApplication::sendEvent(g.get(), &in);
+  canvas.ClearCalls();
+  g->PaintAll(canvas, false, false);
+  const auto focus = canvas.CallsOf(TCanvasOp::FocusRect);
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(focus[0].Rect, (TRect{1, 1, 199, 149}));  // the outer rectangle shrunk by one
+  EXPECT_EQ(g->RebuildCount(), rebuilds);             // painting never renders
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(g.get(), &out);
+  EXPECT_FALSE(g->IsFocusedGraph());
+}
