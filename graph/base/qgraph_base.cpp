@@ -102,7 +102,7 @@ void TQGraph_Base::DoRangeToSiblings(int32_t Code) {
 void TQGraph_Base::DoLegendsToSiblings(int32_t Code) {
   if (OnLegendsToSiblings) OnLegendsToSiblings(this, Code);
 }
-void TQGraph_Base::DoScalingToSiblings(const void* Record) {
+void TQGraph_Base::DoScalingToSiblings(const TScalingToSiblingsRec& Record) {
   if (OnScalingToSiblings) OnScalingToSiblings(this, Record);
 }
 

@@ -108,6 +108,13 @@ struct TGraphInfoRec {
   bool HasLegendList = false;
 };
 
+// What a scaling dialog hands to the sibling graphs: the first curve's domain and level.
+struct TScalingToSiblingsRec {
+  int32_t Domain = 0;
+  int32_t LevelType = 0;
+  double LevelRef = 0.0;
+};
+
 // Where an axis legend or the header goes: the anchor codes of the draw lists
 // (0 left aligned, 2 right aligned, 6 centred).
 struct TLegendPlace {
@@ -165,7 +172,7 @@ class TQGraph_Base : public QWidget {
 
   // ---------------------------------------------------------------- events
   std::function<void(TQGraph_Base*, int32_t)> OnRangeChanged, OnRangeToSiblings, OnLegendsToSiblings;
-  std::function<void(TQGraph_Base*, const void*)> OnScalingToSiblings;
+  std::function<void(TQGraph_Base*, const TScalingToSiblingsRec&)> OnScalingToSiblings;
   std::function<void(TQGraph_Base*, GraphCanvas&, const TPoint&, const TGraphAreasRec&)> OnDraw;
   std::function<void(TQGraph_Base*, GraphCanvas&, const TPoint&, const TGraphAreasRec&, TBitmap32*)> OnDraw32;
   std::function<void(TQGraph_Base*)> OnChange, OnRefresh;
@@ -176,7 +183,7 @@ class TQGraph_Base : public QWidget {
   void DoRangeChanged(int32_t Code);
   void DoRangeToSiblings(int32_t Code);
   void DoLegendsToSiblings(int32_t Code);
-  void DoScalingToSiblings(const void* Record);
+  void DoScalingToSiblings(const TScalingToSiblingsRec& Record);
   bool HasRangeToSiblings() const { return bool(OnRangeToSiblings); }
   bool HasScalingToSiblings() const { return bool(OnScalingToSiblings); }
   bool HasCaptionEvents() const { return OnSetCaption && OnGetCaption; }
