@@ -703,3 +703,42 @@ TEST_F(GraphBase, RepaintCopiesTheBitmapAndDrawsTheFocusOverlay) {
   QCoreApplication::sendEvent(g.get(), &out);
   EXPECT_FALSE(g->IsFocusedGraph());
 }
+
+TEST_F(GraphBase, EventsFireOnlyWhenAssigned) {
+  auto g = makeGraph();
+  g->DoRangeChanged(1);  // nothing assigned: nothing happens
+  g->DoScalingToSiblings(TScalingToSiblingsRec{});
+  std::string caption = "stale";
+  g->GetGraphCaption(caption);
+  EXPECT_EQ(caption, "");
+  EXPECT_EQ(g->GetHostEditor(), nullptr);
+  EXPECT_FALSE(g->HasCaptionEvents() || g->HasHostWindow() || g->HasRangeToSiblings());
+
+  std::vector<int32_t> codes;
+  g->OnRangeChanged = [&](TQGraph_Base* s, int32_t c) {
+    EXPECT_EQ(s, g.get());
+    codes.push_back(c);
+  };
+  g->OnRangeToSiblings = [&](TQGraph_Base*, int32_t c) { codes.push_back(100 + c); };
+  g->DoRangeChanged(7);
+  g->DoRangeToSiblings(3);
+  EXPECT_EQ(codes, (std::vector<int32_t>{7, 103}));
+  EXPECT_TRUE(g->HasRangeToSiblings());
+
+  g->OnGetCaption = [](TQGraph_Base*, std::string& t) { t = "Tweeter"; };
+  EXPECT_FALSE(g->HasCaptionEvents());  // both caption events are needed
+  EXPECT_FALSE(g->IsCaptionShown());
+  g->SetShowCaption(true);
+  EXPECT_TRUE(g->IsCaptionShown());
+  g->OnSetCaption = [](TQGraph_Base*, const std::string&) {};
+  EXPECT_TRUE(g->HasCaptionEvents());
+
+  QObject host;
+  g->OnGetBalloonHost = [&](TQGraph_Base*, QObject*& h) { h = &host; };
+  EXPECT_EQ(g->GetBalloonHost(), &host);
+  EXPECT_TRUE(g->HasHostWindow());
+  EXPECT_FALSE(g->CanImportContour());  // only a contour graph imports from its balloon host
+  g->SetGraphKind(gk_Contour);
+  EXPECT_TRUE(g->CanImportContour());
+  EXPECT_FALSE(g->HasContourHost());
+}
