@@ -15,30 +15,6 @@ int32_t ClampedCount(TQStreamer& S, int32_t Capacity) {
   return std::clamp(Count, 0, Capacity);
 }
 
-void WriteFlagSet(uint8_t Flags, int32_t Count, TQStreamer& S) {
-  S.WriteBlockBegin(1);
-  S.WriteInteger(Count);
-  for (int32_t i = 0; i < Count; ++i) S.WriteBoolean((Flags >> i) & 1);
-  S.WriteBlockEnd();
-}
-
-void ReadFlagSet(TQStreamer& S, int32_t Expected, uint8_t& Flags) {
-  Flags = 0;
-  S.ReadBlockBegin(1);
-  int32_t Count = 0;
-  S.ReadInteger(Count);
-  if (Count == Expected) {
-    for (int32_t i = 0; i < Count; ++i) {
-      bool B = false;
-      S.ReadBoolean(B);
-      if (B) Flags |= static_cast<uint8_t>(1u << i);
-    }
-  } else if (Count > 0) {
-    S.SkipReserved(Count);
-  }
-  S.ReadBlockEnd();
-}
-
 }  // namespace
 
 void WriteCountedRangeList(const TRangeList10& List, TQStreamer& S) {
@@ -114,10 +90,42 @@ void ReadValueAxisModes(TQStreamer& S, TDisplayTypeInts& Types) {
   S.ReadBlockEnd();
 }
 
+void WriteFlagSet(uint32_t Flags, int32_t Count, TQStreamer& S) {
+  S.WriteBlockBegin(1);
+  S.WriteInteger(Count);
+  for (int32_t i = 0; i < Count; ++i) S.WriteBoolean((Flags >> i) & 1);
+  S.WriteBlockEnd();
+}
+
+void ReadFlagSet(TQStreamer& S, int32_t Expected, uint32_t& Flags) {
+  Flags = 0;
+  S.ReadBlockBegin(1);
+  int32_t Count = 0;
+  S.ReadInteger(Count);
+  if (Count == Expected) {
+    for (int32_t i = 0; i < Count; ++i) {
+      bool B = false;
+      S.ReadBoolean(B);
+      if (B && i < 32) Flags |= 1u << i;
+    }
+  } else if (Count > 0) {
+    S.SkipReserved(Count);
+  }
+  S.ReadBlockEnd();
+}
+
 void WriteFlagSet8(uint8_t Flags, TQStreamer& S) { WriteFlagSet(Flags, 8, S); }
-void ReadFlagSet8(TQStreamer& S, uint8_t& Flags) { ReadFlagSet(S, 8, Flags); }
+void ReadFlagSet8(TQStreamer& S, uint8_t& Flags) {
+  uint32_t F = 0;
+  ReadFlagSet(S, 8, F);
+  Flags = static_cast<uint8_t>(F);
+}
 void WriteFlagSet3(uint8_t Flags, TQStreamer& S) { WriteFlagSet(Flags & 7u, 3, S); }
-void ReadFlagSet3(TQStreamer& S, uint8_t& Flags) { ReadFlagSet(S, 3, Flags); }
+void ReadFlagSet3(TQStreamer& S, uint8_t& Flags) {
+  uint32_t F = 0;
+  ReadFlagSet(S, 3, F);
+  Flags = static_cast<uint8_t>(F);
+}
 
 void WriteContourTopRules(const TContourTopRules& Rules, TQStreamer& S) {
   S.WriteBlockBegin(1);

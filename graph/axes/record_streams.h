@@ -45,6 +45,8 @@ void ReadValueAxisModes(TQStreamer& Streamer, TDisplayTypeInts& Types);
 
 // Flag sets, bit i = flag i (block v1: int32 count, one byte per flag). The
 // reader starts empty; a set stored with another count is skipped.
+void WriteFlagSet(uint32_t Flags, int32_t Count, TQStreamer& Streamer);
+void ReadFlagSet(TQStreamer& Streamer, int32_t Count, uint32_t& Flags);
 void WriteFlagSet8(uint8_t Flags, TQStreamer& Streamer);
 void ReadFlagSet8(TQStreamer& Streamer, uint8_t& Flags);
 void WriteFlagSet3(uint8_t Flags, TQStreamer& Streamer);

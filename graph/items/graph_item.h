@@ -42,7 +42,7 @@ class TGraphItemBase {
   virtual bool IsActive() const { return FSelected || PendingState == 1; }
   virtual void SetActive(bool Flag) { FSelected = Flag; }
   // Each item writes and reads its own version block.
-  virtual void SaveToStream(TQStreamer& Streamer) = 0;
+  virtual void SaveToStream(TQStreamer& Streamer) const = 0;
   virtual void LoadFromStream(TQStreamer& Streamer) = 0;
   // Called by the owner after loading and by the clipboard after pasting.
   virtual void UpdateView() {}

@@ -11,7 +11,7 @@ namespace {
 class TestItem : public TGraphItemBase {
  public:
   TestItem() : TGraphItemBase(gik_Marker, nullptr) {}
-  void SaveToStream(TQStreamer&) override {}
+  void SaveToStream(TQStreamer&) const override {}
   void LoadFromStream(TQStreamer&) override {}
   std::unique_ptr<TGraphItemBase> Clone() const override { return std::make_unique<TestItem>(); }
   uint8_t GetGraphKinds() const override { return gkSet_CurveGraphs; }
