@@ -84,4 +84,9 @@ class TGraphStyle_Base : public TGraphItemBase {
   mutable bool FCopyMode = false;
 };
 
+// The same as a free function, for code written over any style class.
+inline void CopyFrom(TGraphStyle_Base& Dst, const TGraphStyle_Base& Src, bool ContentOnly) {
+  TGraphStyle_Base::CopyFrom(Dst, Src, ContentOnly);
+}
+
 }  // namespace kelo
