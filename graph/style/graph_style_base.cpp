@@ -23,11 +23,11 @@ void TGraphStyle_Base::MergeFromAncestor(const TGraphStyle_Base& New, const TGra
 bool TGraphStyle_Base::IsSameAs(const TGraphStyle_Base& Other) const { return FStyleKind == Other.FStyleKind; }
 
 void TGraphStyle_Base::SetAncestorSnapshot(const TGraphStyle_Base* Style) {
-  FSnapshot.reset();
   if (Style == nullptr) {
     ClearAncestor();
     return;
   }
+  // Copied before the old snapshot goes: Style may be that snapshot.
   std::unique_ptr<TGraphStyle_Base> Snap = CreateEmpty();
   CopyFrom(*Snap, *Style, false);
   FSnapshot = std::move(Snap);
@@ -60,6 +60,19 @@ void TGraphStyle_Base::NewStamp() { Stamp = NextUniqueId(); }
 void TGraphStyle_Base::ClearAncestor() {
   AncestorName.clear();
   FSnapshot.reset();
+}
+
+TGraphStyle_Base::TIdentity TGraphStyle_Base::GetIdentity() const {
+  return TIdentity{Stamp, Name, AncestorPath, AncestorName, AppliedName, PreviousName};
+}
+
+void TGraphStyle_Base::SetIdentity(const TIdentity& Id) {
+  Stamp = Id.Stamp;
+  Name = Id.Name;
+  AncestorPath = Id.AncestorPath;
+  AncestorName = Id.AncestorName;
+  AppliedName = Id.AppliedName;
+  PreviousName = Id.PreviousName;
 }
 
 void TGraphStyle_Base::SaveToStream(TQStreamer& S) const {

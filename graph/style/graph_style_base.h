@@ -78,6 +78,16 @@ class TGraphStyle_Base : public TGraphItemBase {
   // keeps its identity, otherwise it becomes Src's twin (stamp included).
   static void CopyFrom(TGraphStyle_Base& Dst, const TGraphStyle_Base& Src, bool ContentOnly);
 
+ protected:
+  // The streamed identity, kept by the kinds' readers so that a damaged stream
+  // leaves the style as it was.
+  struct TIdentity {
+    uint64_t Stamp;
+    std::string Name, AncestorPath, AncestorName, AppliedName, PreviousName;
+  };
+  TIdentity GetIdentity() const;
+  void SetIdentity(const TIdentity& Id);
+
  private:
   TGraphStyleTypes FStyleKind;
   std::unique_ptr<TGraphStyle_Base> FSnapshot;

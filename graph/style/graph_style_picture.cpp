@@ -68,22 +68,31 @@ void TGraphStyle_Picture::SaveToStream(TQStreamer& S) const {
 }
 
 void TGraphStyle_Picture::LoadFromStream(TQStreamer& S) {
-  TGraphStyle_Base::LoadFromStream(S);
-  S.ReadBlockBegin(1);
-  S.ReadBlockBegin(2);
-  S.ReadInteger(Picture.Unit);
-  S.ReadDouble(Picture.Width);
-  S.ReadDouble(Picture.Height);
-  uint32_t Include = 0;
-  ReadFlagSet(S, IncludeFlagCount, Include);
-  Picture.Include = static_cast<uint16_t>(Include);
-  S.ReadInteger(Picture.Spare);
-  S.ReadInteger(Picture.PixelFormat);
-  S.SkipReserved(4);
-  S.ReadInteger(Picture.CopyFormat);
-  S.ReadInteger(Picture.SizingMode, 2);
-  S.ReadBlockEnd();
-  S.ReadBlockEnd();
+  // Read into a copy so that a damaged stream leaves the style whole.
+  const TIdentity Kept = GetIdentity();
+  TStylePictureRec P = Picture;
+  try {
+    TGraphStyle_Base::LoadFromStream(S);
+    S.ReadBlockBegin(1);
+    S.ReadBlockBegin(2);
+    S.ReadInteger(P.Unit);
+    S.ReadDouble(P.Width);
+    S.ReadDouble(P.Height);
+    uint32_t Include = 0;
+    ReadFlagSet(S, IncludeFlagCount, Include);
+    P.Include = static_cast<uint16_t>(Include);
+    S.ReadInteger(P.Spare);
+    S.ReadInteger(P.PixelFormat);
+    S.SkipReserved(4);
+    S.ReadInteger(P.CopyFormat);
+    S.ReadInteger(P.SizingMode, 2);
+    S.ReadBlockEnd();
+    S.ReadBlockEnd();
+  } catch (...) {
+    SetIdentity(Kept);
+    throw;
+  }
+  Picture = P;
 }
 
 }  // namespace kelo

@@ -257,3 +257,33 @@ TEST(GraphStyleBase, PictureMerge) {
   EXPECT_EQ(std::tie(Self.Name, Self.AncestorName, Self.AncestorPath, Self.PreviousName, Self.AppliedName),
             std::tie(New.Name, New.AncestorName, New.AncestorPath, New.Name, New.Name));
 }
+
+TEST(GraphStyleBase, DamagedStreamLeavesTheStyleWhole) {
+  TGraphStyle_Picture Src;
+  SetNames(Src, "Src");
+  Src.Picture = Changed();
+  TQStreamer W = TQStreamer::CreateInMemory();
+  Src.SaveToStream(W);
+  const std::vector<uint8_t> Good(W.GetMemory(), W.GetMemory() + W.GetSize());
+  for (size_t Cut = 0; Cut < Good.size(); Cut += 5) {
+    TGraphStyle_Picture P("Kept");
+    const uint64_t Stamp = P.Stamp;
+    const TStylePictureRec Before = P.Picture;
+    TQStreamer S = TQStreamer::CreateInMemory(Good.data(), static_cast<int64_t>(Cut));
+    EXPECT_ANY_THROW(P.LoadFromStream(S)) << Cut;
+    EXPECT_EQ(P.Name, "Kept");
+    EXPECT_EQ(P.Stamp, Stamp);
+    EXPECT_EQ(P.AppliedName, "");
+    EXPECT_EQ(P.Picture, Before) << Cut;
+  }
+}
+
+TEST(GraphStyleBase, SnapshotFromItsOwnSnapshot) {
+  TGraphStyle_Picture Anc, Child;
+  Anc.Picture = Changed();
+  Child.InheritFrom(Anc);
+  ASSERT_NE(Child.AncestorSnapshot(), nullptr);
+  Child.SetAncestorSnapshot(Child.AncestorSnapshot());
+  ASSERT_NE(Child.AncestorSnapshot(), nullptr);
+  EXPECT_EQ(static_cast<const TGraphStyle_Picture*>(Child.AncestorSnapshot())->Picture, Anc.Picture);
+}
