@@ -332,12 +332,12 @@ void SetAxisStepKind(int32_t AxisType, int32_t Kind, TAxisStepRec& Step) {
   if (IsPlainLogScaleType(AxisType))
     Step.LogStepKind = Kind;
   else if (IsIsoBandScaleType(AxisType))
-    Step.IsoKind = Kind;
+    Step.IsoBandKind = Kind;
 }
 
 int32_t GetAxisStepKind(int32_t AxisType, const TAxisStepRec& Step) {
   if (IsPlainLogScaleType(AxisType)) return Step.LogStepKind;
-  if (IsIsoBandScaleType(AxisType)) return Step.IsoKind;
+  if (IsIsoBandScaleType(AxisType)) return Step.IsoBandKind;
   return 0;
 }
 
@@ -371,7 +371,7 @@ bool IsAxisStepDefined(int32_t AxisType, bool KindSet, double Ratio) {
 bool IsAxisStepSet(int32_t AxisType, const TAxisStepRec& Step) {
   if (!IsLogScaleType(AxisType)) return Step.LinStep > 0.0;
   if (IsPlainLogScaleType(AxisType)) return Step.LogStepKind != 0;
-  if (IsIsoBandScaleType(AxisType)) return Step.IsoKind != 0;
+  if (IsIsoBandScaleType(AxisType)) return Step.IsoBandKind != 0;
   return Step.Ratio != 0.0;
 }
 

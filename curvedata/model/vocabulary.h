@@ -199,11 +199,13 @@ struct TGraphMarkerLegendRec {
 
 enum TGraphGridLevelTypes : int32_t { glt_Main = 0, glt_Sub1 = 1, glt_Sub2 = 2 };
 
+// Step settings of one axis.
 struct TAxisStepRec {
-  double LinStep = 0.0;
-  double Ratio = 0.0;
-  int32_t LogStepKind = 0;
-  int32_t IsoKind = 0;
+  double LinStep = 0.0;      // linear-like scale types
+  double Ratio = 0.0;        // constant-ratio scale types
+  int32_t LogStepKind = 0;   // plain logarithmic types: 1..3
+  int32_t IsoBandKind = 0;   // iso-band types: 4..8
+  int32_t RoundingMode = 0;  // 0 "Auto", 1 "Headroom", 2 "On value"
   friend bool operator==(const TAxisStepRec&, const TAxisStepRec&) = default;
 };
 
