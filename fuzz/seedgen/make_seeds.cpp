@@ -11,6 +11,8 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "graph/colour/contour_color.h"
+#include "graph/colour/hsl_color.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -137,6 +139,28 @@ void formulaSeeds() {
   }
 }
 
+void putText(const std::string& target, const std::string& name, const std::string& text) {
+  put(target, name, text.data(), text.size());
+}
+
+void colourSeeds() {
+  putText("colour_map", "two_maps", "[Fire]\r\nR=0 0, 1 1\r\nG=0 0,0.5 0,1 1\r\nB=0 0 1 0\r\n[Gray]\nR=0 0 1 1\nG=1 1, 0 0\nB=1 1 0 0\n");
+  putText("colour_map", "faulty", "[Odd]\nR=0 0, 0.5\n[Same]\nR=0 0, 0 1\nG=\nB=1e999 0\n");
+  THSLObject o = THSLObject::CreateFromPen({7, 1, {200, 100, 50}});
+  putText("hsl_text", "object", o.ClipboardText());
+  putText("hsl_text", "curve_colors", SDefaultCurveColors);
+  TStyleContours c;
+  c.ContourType = 2;
+  c.Pens[1] = {4, 1, {10, 20, 30}};
+  TContourColorList maps;
+  maps.Add(TContourColor::CreateFromTexts("F", "0 0 1 1", "0 1 1 0", "0 0 0.5 1 1 0"));
+  c.SetFileMaps("maps.ccc", maps);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  c.SaveToStream(s);
+  const auto bytes = bytesOf(s);
+  put("contour_stream", "settings", bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,5 +176,6 @@ int main(int argc, char** argv) {
   unitSeeds();
   formulaSeeds();
   iniSeeds();
+  colourSeeds();
   return 0;
 }
