@@ -8,6 +8,8 @@
 
 #include "foundation/stream/streamer.h"
 #include "graph/axes/axis_streams.h"
+#include "graph/style/graph_style_layout.h"
+#include "graph/style/graph_style_picture.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -24,6 +26,33 @@ void put(const std::string& target, const std::string& name, const std::vector<u
 }
 
 std::vector<uint8_t> bytesOf(TQStreamer& s) { return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize()); }
+
+void styleSeeds() {
+  TGraphStyle_Layout reset("Default");
+  TQStreamer a = TQStreamer::CreateInMemory();
+  reset.SaveToStream(a);
+  put("layout_style", "reset", bytesOf(a));
+
+  TGraphStyle_Layout changed("Report");
+  changed.AncestorName = "Default";
+  changed.General.GridLines[8].PaintType = 2;
+  changed.Fonts.FontName = "DejaVu Sans";
+  changed.Fonts.Groups[fg_Marker].SizeDiff = 3;
+  changed.UserIcons.ShowIcon = true;
+  changed.UserIcons.Kind1 = uik_PNG;
+  changed.UserIcons.FileName1 = "logo.png";
+  changed.UserIcons.Data1 = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  changed.DefRanges.EnforceRanges = true;
+  changed.DefRanges.CartesianX = TAxisScalingRec{0, st_LogPos, TAxisStepRec{0, 0, 2, 0, 1}, 0, 20, 20000};
+  TQStreamer b = TQStreamer::CreateInMemory();
+  changed.SaveToStream(b);
+  put("layout_style", "changed", bytesOf(b));
+
+  TGraphStyle_Picture picture("Print");
+  TQStreamer c = TQStreamer::CreateInMemory();
+  picture.SaveToStream(c);
+  put("layout_style", "picture", bytesOf(c));
+}
 
 void axisSeeds() {
   TQStreamer s = TQStreamer::CreateInMemory();
@@ -57,6 +86,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_root = argv[1];
+  styleSeeds();
   axisSeeds();
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "foundation/core/layout.h"
 #include "foundation/stream/streamer.h"
-#include "foundation/ui/editorstyle.h"
 #include "graph/axes/record_streams.h"
 
 namespace kelo {
@@ -20,7 +19,7 @@ constexpr int32_t IncludeFlagCount = 10;
 
 void ResetStylePictureRec(TStylePictureRec& Rec) {
   Rec = TStylePictureRec{};
-  Rec.Unit = EditorLayoutUnit();
+  Rec.Unit = CurrentLayoutUnit();
   Rec.Width = ConvertLayoutUnits(lu_Millimeter, Rec.Unit, 100.0);
   Rec.Height = Rec.Width;
   Rec.Include = spi_Header;

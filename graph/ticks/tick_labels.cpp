@@ -91,7 +91,7 @@ std::string BuildAxisLegendText(bool GridError, bool NoUnit, bool UnitFirst, con
   if (GridError) return GridErrorText;
   std::string U, B;
   legendParts(NoUnit, Format, UnitStyle, BodeType, ShowBodeType, HideForReal, U, B);
-  const std::string& T = Format.Text;
+  const std::string& T = Format.LegendText;
   std::string S;
   if (UnitFirst) {
     if (!U.empty() && !B.empty())
@@ -125,7 +125,7 @@ void BuildAxisLegendTextParts(bool GridError, bool NoUnit, bool UnitFirst, const
   }
   std::string U, B;
   legendParts(NoUnit, Format, UnitStyle, BodeType, ShowBodeType, HideForReal, U, B);
-  TitleText = TrimSeparators(Format.Text);
+  TitleText = TrimSeparators(Format.LegendText);
   if (!U.empty() && !B.empty())
     UnitText = UnitFirst ? U + "  " + B : B + "  " + U;
   else
@@ -140,7 +140,7 @@ std::string BuildUnitLegendText(bool GridError, bool UnitFirst, bool IsDate, con
                                 int32_t UnitStyle) {
   if (GridError) return GridErrorText;
   const std::string U = UnitSymbolText(Format.UnitType, IsDate, UnitStyle);
-  const std::string& T = Format.Text;
+  const std::string& T = Format.LegendText;
   if (U.empty()) return TrimSeparators(T);
   return TrimSeparators(UnitFirst ? U + "  " + T : T + "  " + U);
 }
@@ -148,7 +148,7 @@ std::string BuildUnitLegendText(bool GridError, bool UnitFirst, bool IsDate, con
 std::string BuildXAxisLegendText(bool GridError, bool IsDate, int32_t UnitStyle, const TGraphLegendFormatRec& Format) {
   if (GridError) return GridErrorText;
   const std::string U = UnitSymbolText(Format.UnitType, IsDate, UnitStyle);
-  return TrimSeparators(U.empty() ? Format.Text : Format.Text + "  " + U);
+  return TrimSeparators(U.empty() ? Format.LegendText : Format.LegendText + "  " + U);
 }
 
 }  // namespace kelo

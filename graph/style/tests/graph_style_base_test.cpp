@@ -4,7 +4,6 @@
 
 #include "foundation/core/layout.h"
 #include "foundation/stream/streamer.h"
-#include "foundation/ui/editorstyle.h"
 #include "graph/axes/record_streams.h"
 #include "graph/style/graph_style_picture.h"
 
@@ -165,9 +164,9 @@ TEST(GraphStyleBase, LoadingAnotherKindIsRefused) {
 }
 
 TEST(GraphStyleBase, PictureResetFollowsTheLayoutUnit) {
-  SetEditorLayoutUnit(lu_Inch);
+  SetCurrentLayoutUnit(lu_Inch);
   TGraphStyle_Picture P;
-  SetEditorLayoutUnit(lu_Millimeter);
+  SetCurrentLayoutUnit(lu_Millimeter);
   EXPECT_EQ(P.Picture.Unit, lu_Inch);
   EXPECT_DOUBLE_EQ(P.Picture.Width, ConvertLayoutUnits(lu_Millimeter, lu_Inch, 100.0));
   EXPECT_EQ(P.Picture.Height, P.Picture.Width);

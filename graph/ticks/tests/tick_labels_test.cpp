@@ -64,7 +64,7 @@ TEST(TickLabels, DateLabels) {
 
 TEST(TickLabels, AxisLegends) {
   TGraphLegendFormatRec F;
-  F.Text = "Sound";
+  F.LegendText = "Sound";
   F.UnitType = ut_Pressure;
   const std::string U = UnitSymbolText(ut_Pressure, false, 3);
   const std::string B = BodeTypeText(bt_Ampl);
@@ -80,20 +80,20 @@ TEST(TickLabels, AxisLegends) {
             "Sound, Level  " + UnitSymbolText(ut_Level, false, 1));
   EXPECT_EQ(BodeLegendText(bt_LeveldB_Phase), "Level + Phase");
   // An empty title leaves no dangling separator, a title with a line break none at the end.
-  F.Text = "";
+  F.LegendText = "";
   EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 3, bt_Ampl, true, false), B + "  " + U);
   EXPECT_EQ(BuildAxisLegendText(false, false, true, F, 3, bt_Ampl, true, false), U + "  " + B);
-  F.Text = "Sound\r\n";
+  F.LegendText = "Sound\r\n";
   EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 0, bt_Ampl, false, false), "Sound");
 
   std::string T, V;
-  F.Text = "Sound";
+  F.LegendText = "Sound";
   BuildAxisLegendTextParts(false, false, false, F, 3, bt_Ampl, true, false, T, V);
   EXPECT_EQ(T, "Sound");
   EXPECT_EQ(V, B + "  " + U);
   BuildAxisLegendTextParts(false, false, true, F, 3, bt_Ampl, true, false, T, V);
   EXPECT_EQ(V, U + "  " + B);
-  F.Text = "";
+  F.LegendText = "";
   BuildAxisLegendTextParts(false, false, false, F, 3, bt_Ampl, false, false, T, V);
   EXPECT_EQ(T, U);
   EXPECT_EQ(V, "");
@@ -101,7 +101,7 @@ TEST(TickLabels, AxisLegends) {
   EXPECT_EQ(T, "! Grid error !");
   EXPECT_EQ(V, "");
 
-  F.Text = "Time";
+  F.LegendText = "Time";
   F.UnitType = ut_Time;
   const std::string Ut = UnitSymbolText(ut_Time, false, 2);
   EXPECT_EQ(BuildUnitLegendText(false, false, false, F, 2), "Time  " + Ut);
