@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
 
@@ -283,6 +284,42 @@ int32_t ReadValueAxisBlock(TQStreamer& S, const TValueAxisReadContext& C, TValue
 
   if (v < 6 && Distortion && C.Polar) R.AxisTypes[R.DisplayType] = st_DistortionBegin;
   return v;
+}
+
+// ---- value-axis pair, curve-list pair
+
+void WriteValueAxisPair(const TValueAxisSideRec& Left, const TValueAxisSideRec& Right, TQStreamer& S) {
+  WriteAxisBaseBlock(Left.Base, S);
+  WriteValueAxisBlock(Left.Axis, S);
+  S.WriteBlockBegin(1);
+  WriteAxisBaseBlock(Right.Base, S);
+  WriteValueAxisBlock(Right.Axis, S);
+  S.WriteBlockEnd();
+}
+
+void ReadValueAxisPair(TQStreamer& S, const TValueAxisReadContext& C, TValueAxisSideRec& Left,
+                       TValueAxisSideRec& Right) {
+  ReadAxisBaseBlock(S, Left.Base);
+  ReadValueAxisBlock(S, C, Left.Axis);
+  S.ReadBlockBegin(1);
+  ReadAxisBaseBlock(S, Right.Base);
+  ReadValueAxisBlock(S, C, Right.Axis);
+  S.ReadBlockEnd();
+}
+
+void WriteCurveListPair(const TCurveDataListGraph& Left, const TCurveDataListGraph& Right, TQStreamer& S) {
+  S.WriteBlockBegin(2);
+  Left.SaveToStream(S);
+  Right.SaveToStream(S);
+  S.WriteBlockEnd();
+}
+
+void ReadCurveListPair(TQStreamer& S, bool KeepIds, TCurveDataListGraph& Left, TCurveDataListGraph& Right) {
+  S.ReadBlockBegin(2);
+  Left.LoadFromStream(S, KeepIds);
+  S.SkipReserved(4, 1, 1);
+  Right.LoadFromStream(S, KeepIds);
+  S.ReadBlockEnd();
 }
 
 }  // namespace kelo

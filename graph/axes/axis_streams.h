@@ -15,6 +15,7 @@
 namespace kelo {
 
 class TQStreamer;
+class TCurveDataListGraph;
 
 using TAxisStepRecs = std::array<TAxisStepRec, DisplayTypeCount>;
 using TAxisIsoRecs = std::array<TAxisIsoRec, DisplayTypeCount>;
@@ -102,5 +103,21 @@ constexpr int32_t ValueAxisBlockVersion = 8;
 void WriteValueAxisBlock(const TValueAxisStoredRec& Rec, TQStreamer& Streamer);
 // Reads the block and converts what old versions stored differently.
 int32_t ReadValueAxisBlock(TQStreamer& Streamer, const TValueAxisReadContext& Context, TValueAxisStoredRec& Rec);
+
+// The left and right value axes of a curves graph: the left axis' base and
+// value-axis blocks, then a v1 block holding the right axis' two blocks.
+struct TValueAxisSideRec {
+  TAxisBaseStoredRec Base;
+  TValueAxisStoredRec Axis;
+};
+void WriteValueAxisPair(const TValueAxisSideRec& Left, const TValueAxisSideRec& Right, TQStreamer& Streamer);
+// Each axis block is converted as ReadValueAxisBlock does.
+void ReadValueAxisPair(TQStreamer& Streamer, const TValueAxisReadContext& Context, TValueAxisSideRec& Left,
+                       TValueAxisSideRec& Right);
+
+// The two curve lists of a curves graph (block v2: the left list, then the
+// right one; v1 blocks hold 4 reserved bytes between them).
+void WriteCurveListPair(const TCurveDataListGraph& Left, const TCurveDataListGraph& Right, TQStreamer& Streamer);
+void ReadCurveListPair(TQStreamer& Streamer, bool KeepIds, TCurveDataListGraph& Left, TCurveDataListGraph& Right);
 
 }  // namespace kelo

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
 
@@ -393,4 +394,57 @@ TEST(AxisStreams, OldValueAxisBlocks) {
   TValueAxisStoredRec B;
   ReadValueAxisBlock(Bad, TValueAxisReadContext{false, true, 0, 5.0}, B);
   EXPECT_EQ(B.DisplayType, bt_Real);
+}
+
+TEST(AxisStreams, ValueAxisPair) {
+  TValueAxisSideRec Left, Right;
+  Left.Base.LegacyLegendText = "left";
+  Left.Axis = SampleValue();
+  Right.Base.LegacyLegendText = "right";
+  Right.Base.ShiftRange = true;
+  Right.Axis.DisplayType = bt_Phase;
+  Right.Axis.LinRanges[bt_Phase] = TRange{-180, 180};
+  TQStreamer S = TQStreamer::CreateInMemory();
+  WriteValueAxisPair(Left, Right, S);
+  S.Rewind();
+  TValueAxisSideRec L2, R2;
+  ReadValueAxisPair(S, TValueAxisReadContext{}, L2, R2);
+  EXPECT_TRUE(S.AtEnd());
+  EXPECT_FALSE(S.NewerData);
+  EXPECT_EQ(L2.Base.LegacyLegendText, "left");
+  EXPECT_EQ(L2.Axis.DisplayType, bt_LeveldB);
+  EXPECT_EQ(L2.Axis.Isos, Left.Axis.Isos);
+  EXPECT_EQ(R2.Base.LegacyLegendText, "right");
+  EXPECT_TRUE(R2.Base.ShiftRange);
+  EXPECT_EQ(R2.Axis.DisplayType, bt_Phase);
+  EXPECT_EQ(R2.Axis.LinRanges[bt_Phase], (TRange{-180, 180}));
+}
+
+TEST(AxisStreams, CurveListPair) {
+  TCurveDataListGraph Left(nullptr), Right(nullptr);
+  Left.AddCurve(nullptr, 4, false, "L1");
+  Right.AddCurve(nullptr, 2, true, "R1");
+  Right.AddCurve(nullptr, 3, false, "R2");
+  TQStreamer S = TQStreamer::CreateInMemory();
+  WriteCurveListPair(Left, Right, S);
+  S.Rewind();
+  TCurveDataListGraph L2(nullptr), R2(nullptr);
+  ReadCurveListPair(S, true, L2, R2);
+  EXPECT_TRUE(S.AtEnd());
+  EXPECT_EQ(L2.GetCount(), 1);
+  EXPECT_EQ(R2.GetCount(), 2);
+
+  // A version 1 block has 4 reserved bytes between the lists.
+  TQStreamer Old = Built([&](TQStreamer& s) {
+    s.WriteBlockBegin(1);
+    Left.SaveToStream(s);
+    s.WriteReserved(4);
+    Right.SaveToStream(s);
+    s.WriteBlockEnd();
+  });
+  TCurveDataListGraph L3(nullptr), R3(nullptr);
+  ReadCurveListPair(Old, true, L3, R3);
+  EXPECT_TRUE(Old.AtEnd());
+  EXPECT_EQ(L3.GetCount(), 1);
+  EXPECT_EQ(R3.GetCount(), 2);
 }
