@@ -556,9 +556,7 @@ void ReadLayout(TQStreamer& S, TLayoutStyleSettings& L) {
 
 }  // namespace
 
-TGraphStyle_Layout::TGraphStyle_Layout(std::string AName) : TGraphStyle_Base(gst_Layout, std::move(AName)) {
-  TLayoutStyleSettings::Reset();
-}
+TGraphStyle_Layout::TGraphStyle_Layout(std::string AName) : TGraphStyle_Base(gst_Layout, std::move(AName)) {}
 
 void TGraphStyle_Layout::Reset() {
   TGraphStyle_Base::Reset();

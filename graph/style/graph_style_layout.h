@@ -33,6 +33,8 @@ struct TStyleLegacyLayoutRec {
 
 class TGraphStyle_Layout : public TGraphStyle_Base, public TLayoutStyleSettings {
  public:
+  // The records start at their reset values; the colour-map file is read by
+  // Reset only (snapshots and copies are made often).
   explicit TGraphStyle_Layout(std::string Name = "");
 
   // Settings 1 to 8 and the contour settings to their reset values.

@@ -367,3 +367,16 @@ TEST(LayoutStyleStream, DamagedCounts) {
     EXPECT_TRUE(L.IsSameAs(TGraphStyle_Layout{})) << Cut;
   }
 }
+
+TEST(LayoutStyleStream, AssignKeepingParts) {
+  TGraphStyle_Layout Graph("Graph"), Style("Style");
+  Scramble(Style);
+  Graph.Legends.Cartesian.X.LegendText = "mine";
+  Graph.DefRanges.PolarRange = 1;
+  AssignStyleKeepingParts(Graph, Style, false, true);
+  EXPECT_EQ(Graph.Name, "Report");  // a full copy, identity included
+  EXPECT_EQ(Graph.Stamp, Style.Stamp);
+  EXPECT_EQ(Graph.Legends.Cartesian.X.LegendText, "mine");
+  EXPECT_EQ(Graph.DefRanges, Style.DefRanges);
+  EXPECT_EQ(Graph.Curves, Style.Curves);
+}
