@@ -65,6 +65,18 @@ void ExpectSame(const TXAxisStoredRec& A, const TXAxisStoredRec& B) {
   EXPECT_EQ(A.LogHistory, B.LogHistory);
 }
 
+// The content of a current x-axis block, written into a block opened by the caller.
+void PutCurrentXFields(TQStreamer& s) {
+  const TXAxisStoredRec R = SampleX();
+  s.WriteDouble(R.Step.LinStep);
+  s.WriteInteger(R.Step.RoundingMode);
+  s.WriteRange(R.LinRange);
+  WriteCountedRangeList(R.LinHistory, s);
+  s.WriteRange(TRange{R.LogEnds.NegMax, R.LogEnds.PosMin});
+  WriteCountedRangeList(R.LogHistory, s);
+  WriteStepRec(R.Step, s);
+}
+
 // Hand-built x-axis fields of an old block version.
 void PutOldXFields(TQStreamer& s, int32_t Version) {
   s.WriteDouble(2.5);  // LinStep
@@ -447,4 +459,31 @@ TEST(AxisStreams, CurveListPair) {
   EXPECT_TRUE(Old.AtEnd());
   EXPECT_EQ(L3.GetCount(), 1);
   EXPECT_EQ(R3.GetCount(), 2);
+}
+
+TEST(AxisStreams, NewerBlocksReadAsFarAsKnown) {
+  // A step record and an x-axis block from a newer writer with fields appended.
+  TQStreamer S = Built([](TQStreamer& s) {
+    s.WriteBlockBegin(3);
+    s.WriteDouble(2.0);
+    s.WriteInteger(1);
+    s.WriteInteger(6);
+    s.WriteReserved(4);
+    s.WriteInteger(2);
+    s.WriteDouble(1.5);
+    s.WriteString("appended");
+    s.WriteBlockEnd();
+    s.WriteBlockBegin(XAxisBlockVersion + 1);
+    PutCurrentXFields(s);
+    s.WriteDouble(99.0);
+    s.WriteBlockEnd();
+  });
+  TAxisStepRec R;
+  ReadStepRec(S, R);
+  EXPECT_EQ(R, (TAxisStepRec{2.0, 1.5, 1, 6, 2}));
+  EXPECT_TRUE(S.NewerData);
+  TXAxisStoredRec X;
+  EXPECT_EQ(ReadXAxisBlock(S, X), XAxisBlockVersion + 1);
+  ExpectSame(X, SampleX());
+  EXPECT_TRUE(S.AtEnd());
 }

@@ -380,3 +380,16 @@ TEST(LayoutStyleStream, AssignKeepingParts) {
   EXPECT_EQ(Graph.DefRanges, Style.DefRanges);
   EXPECT_EQ(Graph.Curves, Style.Curves);
 }
+
+TEST(LayoutStyleStream, NewerLayoutBlockIsReadAsFarAsKnown) {
+  TGraphStyle_Layout Src;
+  Scramble(Src);
+  Bytes B = Written(Src);
+  SetVersion(B, LayoutBlock(B), LayoutBlockVersion + 1);
+  SetVersion(B, PartAt(B, General), 7);
+  TGraphStyle_Layout L;
+  TQStreamer S = TQStreamer::CreateInMemory(B);
+  L.LoadFromStream(S);
+  EXPECT_TRUE(S.NewerData);
+  ExpectSameSettings(L, Src);
+}
