@@ -49,7 +49,14 @@ int32_t screenPpi() {
 
 // A full copy of the layout style: the settings, and the style's identity once
 // the graph holds the style class.
-void CopyLayoutStyle(TGraphLayoutStyle& Dst, const TGraphLayoutStyle& Src) { Dst = Src; }
+void CopyLayoutStyle(TGraphLayoutStyle& Dst, const TGraphLayoutStyle& Src) { CopyFrom(Dst, Src, false); }
+
+// A copy to read into, so that a damaged block leaves the graph's style as it was.
+std::unique_ptr<TGraphLayoutStyle> layoutCopy(const TGraphLayoutStyle& Src) {
+  auto copy = std::make_unique<TGraphLayoutStyle>();
+  CopyLayoutStyle(*copy, Src);
+  return copy;
+}
 
 void SetXAxisFactory(TXAxisFactory Factory) { xAxisFactory() = std::move(Factory); }
 
@@ -65,6 +72,7 @@ TQGraph_Base::TQGraph_Base(QWidget* Parent) : QWidget(Parent) {
   Stamp = NextUniqueId();
   PlainColour = clWhite;
   Layout_ = std::make_unique<TGraphLayoutStyle>();
+  Layout_->Reset();
   if (xAxisFactory()) XAxis_ = xAxisFactory()(*this);
 }
 
@@ -625,7 +633,7 @@ void TQGraph_Base::SaveToStream(TQStreamer& Streamer) {
   Streamer.WriteDouble(v.AspectRatio);
   Streamer.WriteString(Info);
   if (XAxis_) XAxis_->SaveToStream(Streamer, 0);
-  WriteLayoutStyleBlock(Streamer);
+  Layout_->SaveToStream(Streamer);
   Streamer.WriteEnum(Kind_);
   Streamer.WriteBlockEnd();
 }
@@ -644,7 +652,11 @@ void TQGraph_Base::LoadFromStream(TQStreamer& Streamer, bool KeepStamp) {
   std::string info;
   Streamer.ReadString(info);
   if (XAxis_) XAxis_->LoadFromStream(Streamer);
-  if (version >= 3) ReadLayoutStyleBlock(Streamer);
+  std::unique_ptr<TGraphLayoutStyle> layout;
+  if (version >= 3) {
+    layout = layoutCopy(*Layout_);
+    layout->LoadFromStream(Streamer);
+  }
   int32_t kind = Kind_;
   Streamer.ReadEnum(kind, 4);
   Streamer.ReadBlockEnd();
@@ -653,6 +665,7 @@ void TQGraph_Base::LoadFromStream(TQStreamer& Streamer, bool KeepStamp) {
   if (KeepStamp) Stamp = stamp;
   Info = std::move(info);
   Kind_ = kind;
+  if (layout) Layout_ = std::move(layout);
   // Blocks without a layout style carry the sizing themselves.
   if (version <= 2) SetLayoutSizing(sizing, aspect);
 }
@@ -662,7 +675,7 @@ void TQGraph_Base::SaveSettingsToStream(TQStreamer& Streamer) {
   Streamer.WriteBlockBegin(GraphSettingsBlockVersion);
   Streamer.WriteString(Info);
   if (XAxis_) XAxis_->SaveToStream(Streamer, 0);
-  WriteLayoutStyleBlock(Streamer);
+  Layout_->SaveToStream(Streamer);
   Streamer.WriteBlockEnd();
 }
 
@@ -672,9 +685,11 @@ void TQGraph_Base::LoadSettingsFromStream(TQStreamer& Streamer) {
   std::string info;
   Streamer.ReadString(info);
   if (XAxis_) XAxis_->LoadFromStream(Streamer);
-  ReadLayoutStyleBlock(Streamer);
+  std::unique_ptr<TGraphLayoutStyle> layout = layoutCopy(*Layout_);
+  layout->LoadFromStream(Streamer);
   Streamer.ReadBlockEnd();
   Info = std::move(info);
+  Layout_ = std::move(layout);
 }
 
 void TQGraph_Base::AssignGraph(TQGraph_Base& Source) {

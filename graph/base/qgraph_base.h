@@ -22,7 +22,7 @@
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
 #include "graph/range/axis_records.h"
-#include "graph/style/layout_settings.h"
+#include "graph/style/graph_style_layout.h"
 
 class QPaintDevice;
 
@@ -68,9 +68,8 @@ using TXAxisFactory = std::function<std::unique_ptr<IGraphXAxis>(TQGraph_Base& G
 // Installs the factory every new graph takes its x axis from (empty: none).
 void SetXAxisFactory(TXAxisFactory Factory);
 
-// The graph's own layout style. The style class of the style manager derives
-// from these settings; the graph reads nothing but them.
-using TGraphLayoutStyle = TLayoutStyleSettings;
+// The graph's own layout style.
+using TGraphLayoutStyle = TGraphStyle_Layout;
 
 // Paint of one layout area: 0 opaque, 1 transparent; the colour as RGB.
 struct TAreaPaint {
@@ -421,10 +420,6 @@ class TQGraph_Base : public QWidget {
   virtual void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint);
 
  protected:
-  // The layout style's own stream block (field 6 of the graph block, and the
-  // settings block), written by the style class; the plain settings have none.
-  virtual void WriteLayoutStyleBlock(TQStreamer& Streamer) { (void)Streamer; }
-  virtual void ReadLayoutStyleBlock(TQStreamer& Streamer) { (void)Streamer; }
   // Axis-legend kinds of the draw list: 1 the x-axis legend, 8 the header line.
   enum : int32_t { alk_XAxis = 1, alk_Header = 8 };
   // One entry of the axis-legend list (the draw lists take it; the base has none).

@@ -166,6 +166,8 @@ TEST_F(GraphBase, GraphBlockRoundTripAndStamp) {
   a->Info = "measured in room 2";
   a->SetGraphKind(gk_Polar);
   a->axis().range = TRange{20.0, 20000.0};
+  a->Layout().General.FrameType = 3;
+  a->Layout().Fonts.FontSize = 11;
   TQStreamer s = TQStreamer::CreateInMemory();
   a->SaveToStream(s);
 
@@ -178,6 +180,8 @@ TEST_F(GraphBase, GraphBlockRoundTripAndStamp) {
     EXPECT_EQ(b->GetGraphKind(), gk_Polar);
     EXPECT_EQ(b->GetXRange(), (TRange{20.0, 20000.0}));
     EXPECT_EQ(b->Stamp, keep ? a->Stamp : own);
+    EXPECT_EQ(b->Layout().General.FrameType, 3);  // the layout style travels with the graph
+    EXPECT_EQ(b->Layout().Fonts.FontSize, 11);
   }
 }
 
@@ -190,6 +194,7 @@ TEST_F(GraphBase, OldGraphBlocksCarryTheirSizing) {
   for (const Case& c : {Case{1, 1, 0.75, 0}, Case{2, 1, 0.75, 1}, Case{2, 0, 0.3, 0}}) {
     auto g = makeGraph();
     g->SetGraphKind(gk_Contour);
+    g->Layout().General.FrameType = 4;
     TQStreamer s = TQStreamer::CreateInMemory(oldGraphBlock(c.version, 77, c.sizing, c.aspect));
     g->LoadFromStream(s, true);
     EXPECT_EQ(g->Layout().General.Sizing, c.wantSizing) << c.version;
@@ -198,6 +203,7 @@ TEST_F(GraphBase, OldGraphBlocksCarryTheirSizing) {
     EXPECT_EQ(g->GetXScaleType(), st_LogPos);
     EXPECT_EQ(g->Stamp, 77u);
     EXPECT_EQ(g->Info, "old info");
+    EXPECT_EQ(g->Layout().General.FrameType, 4);  // the rest of the style stays
   }
 }
 
@@ -210,11 +216,13 @@ TEST_F(GraphBase, DamagedGraphBlockChangesNothing) {
   bytes.resize(bytes.size() - 6);
   auto b = makeGraph();
   b->Info = "mine";
+  b->Layout().General.FrameType = 5;
   const uint64_t stamp = b->Stamp;
   TQStreamer r = TQStreamer::CreateInMemory(bytes);
   EXPECT_THROW(b->LoadFromStream(r, true), EStreamReadError);
   EXPECT_EQ(b->Info, "mine");
   EXPECT_EQ(b->Stamp, stamp);
+  EXPECT_EQ(b->Layout().General.FrameType, 5);
 }
 
 TEST_F(GraphBase, AssignKeepsKindAndStamp) {
@@ -741,4 +749,25 @@ TEST_F(GraphBase, EventsFireOnlyWhenAssigned) {
   g->SetGraphKind(gk_Contour);
   EXPECT_TRUE(g->CanImportContour());
   EXPECT_FALSE(g->HasContourHost());
+}
+
+TEST_F(GraphBase, SettingsBlockCarriesInfoAxisAndStyle) {
+  auto a = makeGraph();
+  a->Info = "settings";
+  a->axis().scale = st_LogPos;
+  a->Layout().General.GridStyle[gk_Cartesian] = 2;
+  const uint64_t stampA = a->Stamp;
+  TQStreamer s = TQStreamer::CreateInMemory();
+  a->SaveSettingsToStream(s);
+  s.Rewind();
+  auto b = makeGraph();
+  b->SetGraphKind(gk_Polar);
+  const uint64_t stampB = b->Stamp;
+  b->LoadSettingsFromStream(s);
+  EXPECT_EQ(b->Info, "settings");
+  EXPECT_EQ(b->GetXScaleType(), st_LogPos);
+  EXPECT_EQ(b->Layout().General.GridStyle[gk_Cartesian], 2);
+  EXPECT_EQ(b->GetGraphKind(), gk_Polar);  // no stamp and no kind in the settings
+  EXPECT_EQ(b->Stamp, stampB);
+  EXPECT_NE(stampA, stampB);
 }
