@@ -229,6 +229,7 @@ class TQGraph_Base : public QWidget {
   // Legend spaces in pixels (0 automatic).
   void GetLegendMargins(TRect& Rect) const;
   int32_t GetLevelLegendWidth() const;
+  void GetLayoutStyleName(std::string& Name) const { Name = Layout_->Name; }
 
   // Legend formats of the graph's kind (axis selectors 0..4).
   void SetLegendFormat(int32_t Axis, const TGraphLegendFormatRec& Rec);
