@@ -967,6 +967,12 @@ bool TQGraph_Base::event(QEvent* Event) {
     GraphMessage(static_cast<TGraphMessageEvent&>(*Event));
     return true;
   }
+  if (Event->type() == QEvent::UngrabMouse) {
+    // The mouse went to another window in the middle of a press.
+    const bool handled = QWidget::event(Event);
+    EndMouseCapture((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+    return handled;
+  }
   return QWidget::event(Event);
 }
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPicture>
+#include <cmath>
 #include <memory>
 
 #include "foundation/stream/streamer.h"
@@ -65,6 +66,8 @@ class TestGraph : public TQGraph_Base {
   bool pastes = false;
   bool leftData = false;
   int32_t legendBlockHeight = 0;
+  int32_t span = 0;
+  int32_t GetAngleSpanMode() const override { return span; }
   void ShowRangeDialog(int32_t Page) override { rangeDialogs.push_back(Page); }
   void ShowLayoutDialog(int32_t Page) override { layoutDialogs.push_back(Page); }
   void ShowLegendsDialog(int32_t Page) override { legendsDialogs.push_back(Page); }
@@ -359,6 +362,17 @@ TEST_F(GraphBase, PolarFrameFollowsTheCircle) {
   EXPECT_EQ(img.pixel(c.CenterX, c.CenterY - c.Radius), frame);
   EXPECT_NE(img.pixel(c.CenterX, c.CenterY), frame);
   g->grab().save(QDir::temp().filePath("kelo_graph_base_polar.png"));
+
+  // The upper half circle: a plot half as high as wide, the centre on its bottom edge.
+  g->span = 1;
+  g->resize(400, 300);
+  QCoreApplication::sendPostedEvents(g.get());
+  const TGraphAreasRec& a = g->Areas();
+  EXPECT_EQ(a.Plot.Bottom - a.Plot.Top, std::nearbyint(0.5 * (a.Plot.Right - a.Plot.Left)));
+  const TPolarCircleRec h = g->GetPolarCircle();
+  EXPECT_EQ(h.CenterY, a.Plot.Bottom);
+  EXPECT_EQ(g->Bitmap().pixel(h.CenterX, h.CenterY - h.Radius), frame);
+  g->grab().save(QDir::temp().filePath("kelo_graph_base_polar_half.png"));
 }
 
 TEST_F(GraphBase, PictureOutput) {
