@@ -785,3 +785,20 @@ TEST_F(GraphBase, SettingsBlockCarriesInfoAxisAndStyle) {
   EXPECT_EQ(b->Stamp, stampB);
   EXPECT_NE(stampA, stampB);
 }
+
+TEST_F(GraphBase, DynamicFontsFollowTheFittedGraph) {
+  // A wide, low control with a fixed aspect: the fitted graph is narrower than
+  // the control, and the fonts end up computed for it.
+  auto g = makeGraph(1200, 160);
+  g->Layout().Fonts.DynGraph = true;
+  g->Layout().General.Sizing = 1;
+  g->Layout().General.AspectRatio = 0.5;
+  g->CalcPlotRect();
+  const TRect o = g->Areas().Outer;
+  EXPECT_LT(o.Right - o.Left, 1200);
+  const int32_t inForce = g->GetFontSize(0);
+  auto probe = makeGraph();
+  probe->Layout().Fonts.DynGraph = true;
+  EXPECT_EQ(inForce, probe->CalcFonts(TGraphSize{o.Right - o.Left + 1, o.Bottom - o.Top + 1}));
+  EXPECT_LT(inForce, 8);
+}
