@@ -155,7 +155,12 @@ TEST_F(CtrlFilesTest, SpecifierWinsOverExtension) {
   EXPECT_EQ(files->ChooseFor("/d/x.txt", "Other\r\n...")->FileName(), "ext.keli");
   Write("local/spec3.keli", "Specifier=\"Analyzer 8\"\nExtension=*\n");
   const auto twice = TWekImportCtrlFiles::Create("", Local());
-  EXPECT_THROW(twice->ChooseFor("/d/x.dat", "x\r\nAnalyzer 8\r\n..."), Exception);
+  try {
+    twice->ChooseFor("/d/x.dat", "x\r\nAnalyzer 8\r\n...");
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Non-unique IC_Specifier in Import Control Files:\r\n  spec3.keli\r\n  spec2.keli");
+  }
 }
 
 TEST_F(CtrlFilesTest, FolderListingAndFailedFiles) {
