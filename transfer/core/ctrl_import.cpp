@@ -35,6 +35,42 @@ int32_t ValidUnitKind(int32_t Kind) { return (Kind >= 0 && Kind < UnitTypeCount)
 
 }  // namespace
 
+int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data) {
+  if (Lines.size() < 6) return 0;
+  auto line = [&Lines](size_t I) { return CollapseBlanks(Lines[I].Text, ' '); };
+  auto starts = [](const std::string& S, std::string_view Head) { return S.compare(0, Head.size(), Head) == 0; };
+  const std::string l1 = line(0), l3 = line(2), l4 = line(3);
+  struct Preset {
+    bool Complex;
+    int32_t Format, Level, Unit;
+  };
+  const int32_t imp = DefaultImpedanceLevelType();
+  const Preset spl{false, df_LeveldB, dbl_SoundPressure, ut_Pressure};
+  const Preset splPhase{true, df_LeveldB_Phase, dbl_SoundPressure, ut_Pressure};
+  const Preset impedance{true, df_Ampl_Phase, imp, ut_Resistance};
+  const Preset* p = nullptr;
+  if (starts(l1, "\"Voltage Sensitivity Magnitude - dB SPL"))
+    p = &spl;
+  else if (starts(l1, "\"Impedance Bode Plot - ohms") || starts(l1, "Freq Ohm Phase"))
+    p = &impedance;
+  else if (starts(l1, "Freq dB Phase"))
+    p = &splPhase;
+  else if (starts(l3, "Source 1, Data 1") && starts(l4, "Hz, dBr, deg"))
+    p = &splPhase;
+  else if (starts(l3, "Source 1, Data 1") && starts(l4, "Hz, dBr A"))
+    p = &spl;
+  if (!p) return 0;
+  Data.IsComplex = p->Complex;
+  Data.Format = p->Format;
+  Data.DataKind.DBLevelType = p->Level;
+  Data.DataKind.Domain = dom_Frequency;
+  Data.AbscUnit = ut_Frequency;
+  Data.BaseUnit = p->Unit;
+  return HeadKindRecognised;
+}
+
+void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) { HeadKind = RecognizeTextExport(Lines, Data); }
+
 TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty,
                                const TWekImportCtrlFiles* Files)
     : TWekCtrlBase(DataSetNo, AcceptEmpty),

@@ -22,6 +22,10 @@ class TNumParser;
 // Head kind of a text file whose first lines named its data kind.
 constexpr int32_t HeadKindRecognised = 100;
 
+// Presets of known text exports recognised by their first lines (of at least 6); 100 when one
+// matched, else 0 and the record unchanged.
+int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
+
 class TWekCtrlImport : public TWekCtrlBase {
  public:
   TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty, const TWekImportCtrlFiles* Files);
@@ -33,6 +37,9 @@ class TWekCtrlImport : public TWekCtrlBase {
   bool UsesIcfForStream() const;
   // Date: now for clipboard and stream sources, else the data file's modification time.
   void SetFileInfo(const std::string& HeadText);
+
+  // Presets the data settings when the first lines name a known text export (head kind 100).
+  void RecogniseHead(const TWekTextLines& Lines);
 
   // The control file for this data file (chosen by name and head); raises the non-unique errors.
   void ApplyControlFile(const std::string& HeadText);

@@ -189,6 +189,27 @@ TEST(CtrlImport, ImposedDataKindAndFormula) {
   EXPECT_EQ(parser->EvaluateReal(), 7.0);
 }
 
+TEST(CtrlImport, KnownTextExports) {
+  struct Case {
+    const char* Head;
+    int32_t Format;  // df_None: not recognised
+  } cases[] = {{"\"Voltage Sensitivity Magnitude - dB SPL\"\n", df_LeveldB},
+               {"Freq   Ohm\tPhase\n", df_Ampl_Phase},
+               {"freq ohm phase\n", df_None},  // the beginning compares exactly
+               {"Freq dB Phase\n", df_LeveldB_Phase},
+               {"x\ny\nSource 1, Data 1\nHz, dBr, deg\n", df_LeveldB_Phase},
+               {"x\ny\nSource 1, Data 1\nHz, dBr A\n", df_LeveldB}};
+  for (const Case& c : cases) {
+    TWekCtrlImport s(ft_Text, -1, false, nullptr);
+    s.RecogniseHead(SplitAndNumberLines(std::string(c.Head) + "1\n2\n3\n4\n5\n"));
+    EXPECT_EQ(s.HeadKind, c.Format == df_None ? 0 : HeadKindRecognised) << c.Head;
+    EXPECT_EQ(s.Data.Format, c.Format) << c.Head;
+  }
+  TWekCtrlImport few(ft_Text, -1, false, nullptr);
+  few.RecogniseHead(SplitAndNumberLines("Freq dB Phase\n1\n2\n3\n4"));  // fewer than 6 lines
+  EXPECT_EQ(few.HeadKind, 0);
+}
+
 // ---------------------------------------------------------------- derivation
 
 struct Derived {
