@@ -524,7 +524,7 @@ void TWekImportCtrlReader::CheckGraph() {
 
 std::string TWekImportCtrlReader::FileName() const {
   switch (Kind) {
-    case icf_Desktop: return ExtractFileName(IcfFilename);
+    case icf_Desktop: return ExtractFileName(BackslashesToSlashes(IcfFilename));
     case icf_Local:
     case icf_Global: return ExtractFileName(Path);
     default: return std::string();

@@ -147,7 +147,7 @@ TReaderSetup DecodeReaderSetup(std::span<const uint8_t, ReaderSetupSize> Raw) {
   return s;
 }
 
-bool LoadReaderLibrary() { return LoadReaderLibraryFrom(ExtractFilePath(GetProgramPath())); }
+bool LoadReaderLibrary() { return LoadReaderLibraryFrom(GetProgramPath()); }
 
 bool LoadReaderLibraryFrom(const std::string& Folder) {
   Binding& b = State();

@@ -185,6 +185,8 @@ TEST(CtrlFilesDesktop, DesktopFileAndUsability) {
   EXPECT_EQ(files->DesktopReader()->FileName(), "desk.txt");
   EXPECT_EQ(files->ChooseFor("/d/x.txt", "a\r\n..."), nullptr);
   EXPECT_TRUE(files->IsUsable());
+  files = TWekImportCtrlFiles::CreateDesktop("ICF_Filename=\"C:\\icf\\old.txt\"\nExtension=txt\n");
+  EXPECT_EQ(files->DesktopReader()->FileName(), "old.txt");
   files = TWekImportCtrlFiles::CreateDesktop("Data_Format=Real\n");
   EXPECT_FALSE(files->IsUsable());
   EXPECT_EQ(files->Messages.size(), 1u);

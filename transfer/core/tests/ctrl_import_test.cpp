@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "foundation/core/errors.h"
 #include "foundation/formula/parser.h"
@@ -42,6 +44,32 @@ TEST(CtrlImport, DesktopFileAppliesWithWarningWhenItsFilterMisses) {
   TWekCtrlImport none(ft_Text, -1, false, nullptr);
   none.ApplyControlFile("head");
   EXPECT_EQ(none.Reader, nullptr);
+}
+
+TEST(CtrlImport, SourcesAndFileInformation) {
+  ResetImportPreferences();
+  const auto folders = TWekImportCtrlFiles::Create("", "");
+  const auto desktop = TWekImportCtrlFiles::CreateDesktop("Extension=txt\n");
+  TWekCtrlImport none(ft_Text, -1, false, nullptr), automatic(ft_Text, -1, false, folders.get()),
+      desk(ft_Text, -1, false, desktop.get());
+  EXPECT_FALSE(none.UsesIcfForText());
+  EXPECT_TRUE(automatic.UsesIcfForText());
+  EXPECT_FALSE(automatic.UsesIcfForStream());  // off by default
+  EXPECT_TRUE(desk.UsesIcfForStream());
+
+  const std::string file = ::testing::TempDir() + "kelo_fileinfo.txt";
+  std::ofstream(file) << "1 2\n";
+  const TDateTime before = NowDateTime();
+  TWekCtrlImport s(ft_Text, -1, false, nullptr);
+  s.SetFileName(file);
+  s.SetFileInfo("head");
+  EXPECT_NEAR(s.FileInfo->Date, before, 5.0 / 86400);
+  EXPECT_EQ(s.FileInfo->HeadText, "head");
+  std::remove(file.c_str());
+  TWekCtrlImport clip(ft_Text, -1, false, nullptr);
+  clip.SourceKind = sk_Clipboard;
+  clip.SetFileInfo("");
+  EXPECT_NEAR(clip.FileInfo->Date, before, 5.0 / 86400);
 }
 
 TEST(CtrlImport, DataFileKeyOverridesOneKeyOnly) {
