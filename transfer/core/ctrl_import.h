@@ -55,7 +55,8 @@ class TWekCtrlImport : public TWekCtrlBase {
   void DeriveWantsDialog();
   // Imposed by the Import Control Dialog: GraphKind 1..3 Cartesian, Polar, Contour; 0 none.
   void SetDataKind(const TDataKindRec& DataKind, int32_t Format, int32_t GraphKind);
-  // The parameter record of one created curve. Raises when a value list is too short.
+  // The parameter record of one created curve; AngularFormat is set only when key 95 is given.
+  // Raises when a value list is too short for CurveIndex.
   void FillCurveParams(int32_t CurveIndex, TCurveExtParamRec& Params, int32_t& AngularFormat) const;
 
   bool IsNewGraph() const { return Graph.NewGraph; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/core/errors.h"
@@ -236,6 +237,44 @@ TEST(CtrlImport, KnownTextExports) {
   TWekCtrlImport few(ft_Text, -1, false, nullptr);
   few.RecogniseHead(SplitAndNumberLines("Freq dB Phase\n1\n2\n3\n4"));  // fewer than 6 lines
   EXPECT_EQ(few.HeadKind, 0);
+}
+
+TEST(CtrlImport, TextFileInTheOrderOfFilling) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "kelo_text_order";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "meter.keli") << "Specifier=\"Meter   export\"\nLine=1\nStartLine=3\nData_LevelType=SoundPressure\n";
+  const std::string text = "Meter export\nignored line\nGraph_Caption=Run 4\n20 70\n200 80\n2000 75; 20000 72\n";
+  std::ofstream(dir / "run 4.dat") << text;
+  const auto files = TWekImportCtrlFiles::Create("", dir.string());
+
+  TWekCtrlImport s(ft_Text, -1, false, files.get());
+  s.SetFileName((dir / "run 4.dat").string());
+  TWekTextLines lines = SplitAndNumberLines(text);
+  TStringVector plain;
+  for (const TWekTextLine& l : lines) plain.push_back(l.Text);
+  s.SetFileInfo(JoinFirstLines(plain, 4));
+  ASSERT_TRUE(s.UsesIcfForText());
+  s.ApplyControlFile(JoinFirstLines(plain, 10));
+  ASSERT_NE(s.Reader, nullptr);
+  EXPECT_EQ(s.FileInfo->Slots[icf_Local].IcfFileName, "meter.keli");
+  s.ApplyLineRange(lines);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.back().Text, " 20000 72");
+  s.RecogniseHead(lines);
+  std::vector<TWekLineStrings> tokenised;
+  s.TokeniseLines(lines, tokenised);
+  MarkDataSetBreaks(tokenised);
+  s.ReadGeneralFromData(tokenised);
+  s.ReadDataFromData(tokenised);
+  EXPECT_EQ(s.Graph.Caption, "Run");  // one unquoted word
+  EXPECT_EQ(s.KeyState(wk_Data_LevelType), ks_CtrlFile);
+  s.DeriveAll({20, 20000}, {70, 80}, 1, false, InvalidRange());
+  EXPECT_EQ(s.Data.Format, df_LeveldB);
+  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+  EXPECT_EQ(s.Graph.BodeType, bt_LeveldB);
+  fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- derivation
