@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.ApplyLineRange(lines);
   } catch (const std::exception&) {
   }
+  s.RecogniseHead(lines);
   std::vector<TWekLineStrings> tokenised;
   try {
     s.TokeniseLines(lines, tokenised);
