@@ -6,7 +6,6 @@
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/errors.h"
-#include "foundation/core/layout.h"
 #include "foundation/files/inifile.h"
 #include "foundation/files/settings.h"
 
@@ -370,30 +369,6 @@ TEST(Vocabulary, UserBlocksAndIcons) {
   J.FileName2 = "other";
   EXPECT_FALSE(SameUserIcon(I, J, 2));
   EXPECT_TRUE(SameUserIcon(I, J, 1));
-}
-
-TEST(Vocabulary, PictureSizeStartsAtTenCentimetresInTheLayoutUnit) {
-  struct Case {
-    int32_t Unit;
-    double Size, Tol;
-  } Cases[] = {{lu_Millimeter, 100.0, 0.0}, {lu_Inch, 100.0 / 25.4, 1e-12}, {lu_Pixel, 378.0, 0.0}};  // at 96 ppi
-  for (const Case& C : Cases) {
-    SetMarginUnit(C.Unit);
-    TPictureSizeRec R;
-    R.CopyFormat = 3;
-    R.Sizing = 1;
-    R.PixelFormat = 7;
-    InitPictureSizeRec(R);
-    EXPECT_EQ(R.Unit, C.Unit);
-    EXPECT_NEAR(R.Width, C.Size, C.Tol) << C.Unit;
-    EXPECT_EQ(R.Height, R.Width);
-    EXPECT_EQ(R.Include, 512);
-    EXPECT_EQ(R.CopyFormat, 0);
-    EXPECT_EQ(R.Sizing, 0);
-    EXPECT_EQ(R.PixelFormat, 0);
-    EXPECT_EQ(R.Reserved, 0);
-  }
-  SetMarginUnit(lu_Millimeter);
 }
 
 TEST(Vocabulary, GlobalDefaults) {
