@@ -6,6 +6,8 @@
 //   bench_smoothing --benchmark_filter=Smooth
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -122,6 +124,54 @@ void BM_ResampleToLogNaive(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * N);
 }
 BENCHMARK(BM_ResampleToLogNaive)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same work through the curve routine: a 10^6-point graph curve onto 200
+// logarithmic points, 20 Hz .. 20 kHz. Compare with BM_ResampleToLog: the
+// curve level should cost at most 1.5 times the kernel (ratio counter).
+void BM_ResampleCurveToLog(benchmark::State& State) {
+  const int32_t N = 1000000;
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  TResamplingRec P;
+  InitResamplingRec(P);
+  P.AbscType = rat_Log;
+  P.LogSpecType = gst_NumPoints;
+  P.NumPoints_Log = 200;
+  double Kernel = 0.0;
+  {  // the kernel alone on the same arrays, timed here so the ratio comes from one process
+    std::vector<double> G;
+    double Left = 0.0, Right = 0.0;
+    LogGrid(G, Left, Right);
+    const THatData Data(X.data(), Y.data(), N);
+    TPairVector Out(200);
+    double Best = 1e300;
+    for (int r = 0; r < 7; ++r) {
+      const auto T0 = std::chrono::steady_clock::now();
+      ResampleOnGrid(Data, TRange{20.0, 20000.0}, G.data(), 200, Left, Right, false,
+                     [&](int32_t i, const TComplex& V) { Out[static_cast<size_t>(i)] = V; });
+      benchmark::DoNotOptimize(Out.data());
+      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+    }
+    Kernel = Best;
+  }
+  double Total = 0.0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TCurveDataGraph C(nullptr, N, true, "c");
+    for (int32_t i = 0; i < N; ++i)
+      C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
+    C.UpdateXRange();
+    State.ResumeTiming();
+    const auto T0 = std::chrono::steady_clock::now();
+    ResampleCurveLog(P, C, TRange{20.0, 20000.0}, 20.0, nullptr);
+    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    benchmark::DoNotOptimize(C.GetPointCount());
+  }
+  State.counters["kernel_ms"] = Kernel * 1e3;
+  State.counters["ratio_to_kernel"] = Total / static_cast<double>(State.iterations()) / Kernel;
+}
+BENCHMARK(BM_ResampleCurveToLog)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A balloon-sized list: 360 curves of 8192 points onto 200 logarithmic points.
 void BM_ResampleList(benchmark::State& State) {
