@@ -78,6 +78,41 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
   }
 }
 
+static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
+              "complex curve values are read as TComplex pairs");
+
+namespace {
+
+bool ScaledIsStored(const TCurveDataGraph& C) {
+  const TCurveScalingRec& S = C.Scaling;
+  const int32_t N = C.GetPointCount();
+  return C.Abscissa.Data != nullptr && C.Values.Data != nullptr && C.Abscissa.Count >= N &&
+         C.Values.Count >= N && !C.HasProcessWindow(false) && !C.ProcessWindow.Active && !S.XScaling.Active &&
+         ApplyAmplification(S.Amplification, S, S.ValueFactor) == 1.0 && !S.PhaseCorrection.Active &&
+         !S.PhaseCorrection.InvertPhase && (C.IsComplex() || S.Amplification.Offset == 0.0);
+}
+
+}  // namespace
+
+void ReadCurveArrays(const TCurveDataGraph& C, TCurveArrays& A) {
+  A.N = C.GetPointCount();
+  if (!ScaledIsStored(C)) {
+    GetCurveVectors(C, A.X, A.Y);
+    A.XPtr = A.X.data();
+    A.YPtr = A.Y.data();
+    return;
+  }
+  A.XPtr = C.Abscissa.Data;
+  if (C.IsComplex()) {
+    A.YPtr = reinterpret_cast<const TComplex*>(C.Values.Data);
+    return;
+  }
+  CheckMemoryForPoints(A.N);
+  A.Y.resize(static_cast<size_t>(A.N));
+  for (int32_t i = 0; i < A.N; ++i) A.Y[static_cast<size_t>(i)].Re = C.Values.Data[i];
+  A.YPtr = A.Y.data();
+}
+
 // ---------------------------------------------------------------- kernels
 
 void IntegrateSegmentWeights(const TComplex& Ya, const TComplex& Yb, double Xa, double Xb, double Lo, double Hi,
@@ -392,48 +427,6 @@ void RunPlan(const TGridPlan& P, const THatData& Data, const std::function<void(
                      Check();
                    });
   }
-}
-
-// The data of one curve as arrays. Where the scaled values are the stored
-// ones (scaling taken aside, no window) the abscissa and complex values are
-// read in place; a large curve is not copied for a few hundred grid points.
-struct TCurveArrays {
-  TZahlVector X;
-  TPairVector Y;
-  const double* XPtr = nullptr;
-  const TComplex* YPtr = nullptr;
-  int32_t N = 0;
-};
-
-static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
-              "complex curve values are read as TComplex pairs");
-
-bool ScaledIsStored(const TCurveDataGraph& C) {
-  const TCurveScalingRec& S = C.Scaling;
-  const int32_t N = C.GetPointCount();
-  return C.Abscissa.Data != nullptr && C.Values.Data != nullptr && C.Abscissa.Count >= N &&
-         C.Values.Count >= N && !C.HasProcessWindow(false) && !C.ProcessWindow.Active && !S.XScaling.Active &&
-         ApplyAmplification(S.Amplification, S, S.ValueFactor) == 1.0 && !S.PhaseCorrection.Active &&
-         !S.PhaseCorrection.InvertPhase && (C.IsComplex() || S.Amplification.Offset == 0.0);
-}
-
-void ReadCurveArrays(const TCurveDataGraph& C, TCurveArrays& A) {
-  A.N = C.GetPointCount();
-  if (!ScaledIsStored(C)) {
-    GetCurveVectors(C, A.X, A.Y);
-    A.XPtr = A.X.data();
-    A.YPtr = A.Y.data();
-    return;
-  }
-  A.XPtr = C.Abscissa.Data;
-  if (C.IsComplex()) {
-    A.YPtr = reinterpret_cast<const TComplex*>(C.Values.Data);
-    return;
-  }
-  CheckMemoryForPoints(A.N);
-  A.Y.resize(static_cast<size_t>(A.N));
-  for (int32_t i = 0; i < A.N; ++i) A.Y[static_cast<size_t>(i)].Re = C.Values.Data[i];
-  A.YPtr = A.Y.data();
 }
 
 // The single-curve course: scaling aside, vectors, grid, points, rebuild;
