@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <utility>
@@ -89,6 +90,12 @@ struct SseOps {
   static V RotQ1(V a) {
     return RotQ<Inv>(a);
   }
+  using V1 = V;
+  static V Mul1(V a, V w) { return Mul(a, w); }
+  template <bool Inv>
+  static V LoadTw1(const double* p) {
+    return LoadTw<Inv>(p);
+  }
 };
 using GenericOps = SseOps;
 #else
@@ -128,6 +135,12 @@ struct ScalarOps {
   static V RotQ1(V a) {
     return RotQ<Inv>(a);
   }
+  using V1 = V;
+  static V Mul1(V a, V w) { return Mul(a, w); }
+  template <bool Inv>
+  static V LoadTw1(const double* p) {
+    return LoadTw<Inv>(p);
+  }
 };
 using GenericOps = ScalarOps;
 #endif
@@ -138,6 +151,8 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix4Stage<GenericOps, false>, &fftk::Radix4Stage<GenericOps, true>},
     {&fftk::Radix4StageSplit<GenericOps, false>, &fftk::Radix4StageSplit<GenericOps, true>},
     {&fftk::RealSplit<GenericOps, false>, &fftk::RealSplit<GenericOps, true>},
+    {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
+    {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
 };
 
 std::atomic<bool> gForceGeneric{false};
@@ -331,11 +346,32 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
 // (first-level cache); longer ones recurse on their four quarters first.
 constexpr int64_t kBlock = int64_t{1} << 11;
 
+// The bit-reversal permutation of 2^lg values as a table, for the short
+// lengths whose first pass reads through it; built once per length.
+const std::vector<uint32_t>& ReversalTable(int lg) {
+  static std::atomic<const std::vector<uint32_t>*> cache[lgSwapList + 1];
+  static std::mutex mu;
+  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  std::lock_guard<std::mutex> lock(mu);
+  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  const uint32_t n = uint32_t{1} << lg;
+  auto* t = new std::vector<uint32_t>(n);  // lives as long as the program
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = 0;
+    for (int bit = 0; bit < lg; ++bit)
+      if (i & (uint32_t{1} << bit)) r |= uint32_t{1} << (lg - 1 - bit);
+    (*t)[i] = r;
+  }
+  cache[lg].store(t, std::memory_order_release);
+  return *t;
+}
+
 struct FftRun {
   const fftk::Kernels& K;
   bool Inv;
   int Lg;  // log2 of the transform length
   const TProcessProgressEvent& Callback;
+  bool FirstDone = false;  // the fused first pass has run already
 
   // Radix-4 stage combining four transforms of quarter-length L over n values.
   void Stage(double* x, int64_t n, int64_t L) const {
@@ -347,14 +383,29 @@ struct FftRun {
       K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
   }
 
+  // The first two stages in one pass (lengths 8 and up); src may be x when idx is null.
+  void First(double* x, const double* src, const uint32_t* idx, int64_t n) const {
+    if (Lg % 2)
+      K.Radix8First[Inv](x, src, idx, n, TwiddlesFor(1).Packed.data());
+    else
+      K.Radix16First[Inv](x, src, idx, n, TwiddlesFor(2).Packed.data());
+  }
+
   // All stages of the transforms of length n (a stage span) at x.
   void Run(double* x, int64_t n) const {
     if (n <= kBlock) {
-      if (Lg % 2)
-        K.Radix2First(x, n);
-      else
-        K.Radix4First[Inv](x, n);
-      for (int64_t L = (Lg % 2) ? 2 : 4; 4 * L <= n; L *= 4) Stage(x, n, L);
+      int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
+      if (FirstDone) {
+      } else if (Lg >= 3) {
+        First(x, x, nullptr, n);
+      } else {
+        if (Lg % 2)
+          K.Radix2First(x, n);
+        else
+          K.Radix4First[Inv](x, n);
+        L = (Lg % 2) ? 2 : 4;
+      }
+      for (; 4 * L <= n; L *= 4) Stage(x, n, L);
       return;
     }
     const int64_t q = n / 4;
@@ -366,8 +417,17 @@ struct FftRun {
 
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
-  BitReverse(x, M, Callback);
-  const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
+  FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
+  if (run.Lg >= 3 && run.Lg <= lgSwapList) {
+    // Short lengths: the first pass reads a copy in bit-reversed order, so the
+    // permutation costs no pass of its own.
+    thread_local std::unique_ptr<double[]> copy(new double[2 << lgSwapList]);
+    std::memcpy(copy.get(), x, sizeof(double) * 2 * static_cast<size_t>(M));
+    run.First(x, copy.get(), ReversalTable(run.Lg).data(), M);
+    run.FirstDone = true;
+  } else {
+    BitReverse(x, M, Callback);
+  }
   run.Run(x, M);
   if (2 * M % 1024 == 0) Poll(Callback);
 }
