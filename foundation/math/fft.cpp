@@ -153,6 +153,7 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::RealSplit<GenericOps, false>, &fftk::RealSplit<GenericOps, true>},
     {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
+    {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
 };
 
 std::atomic<bool> gForceGeneric{false};
@@ -371,7 +372,6 @@ struct FftRun {
   bool Inv;
   int Lg;  // log2 of the transform length
   const TProcessProgressEvent& Callback;
-  bool FirstDone = false;  // the fused first pass has run already
 
   // Radix-4 stage combining four transforms of quarter-length L over n values.
   void Stage(double* x, int64_t n, int64_t L) const {
@@ -395,8 +395,7 @@ struct FftRun {
   void Run(double* x, int64_t n) const {
     if (n <= kBlock) {
       int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
-      if (FirstDone) {
-      } else if (Lg >= 3) {
+      if (Lg >= 3) {
         First(x, x, nullptr, n);
       } else {
         if (Lg % 2)
@@ -415,20 +414,31 @@ struct FftRun {
   }
 };
 
+// Short lengths run in a side buffer: the first pass reads the data in
+// bit-reversed order (the permutation costs no pass of its own), the last
+// stage writes the result back.
+void ShortFft(const FftRun& run, int64_t M, double* x) {
+  thread_local std::unique_ptr<double[]> side(new double[2 << lgSwapList]);
+  double* b = side.get();
+  run.First(b, x, ReversalTable(run.Lg).data(), M);
+  int64_t L = (run.Lg % 2) ? 8 : 16;
+  if (4 * L > M) {
+    std::memcpy(x, b, sizeof(double) * 2 * static_cast<size_t>(M));
+    return;
+  }
+  for (; 16 * L <= M; L *= 4) run.Stage(b, M, L);
+  run.K.Radix4StageTo[run.Inv](x, b, M, L, TwiddlesFor(Log2(L)).Packed.data());
+}
+
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
-  FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
+  const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
   if (run.Lg >= 3 && run.Lg <= lgSwapList) {
-    // Short lengths: the first pass reads a copy in bit-reversed order, so the
-    // permutation costs no pass of its own.
-    thread_local std::unique_ptr<double[]> copy(new double[2 << lgSwapList]);
-    std::memcpy(copy.get(), x, sizeof(double) * 2 * static_cast<size_t>(M));
-    run.First(x, copy.get(), ReversalTable(run.Lg).data(), M);
-    run.FirstDone = true;
+    ShortFft(run, M, x);
   } else {
     BitReverse(x, M, Callback);
+    run.Run(x, M);
   }
-  run.Run(x, M);
   if (2 * M % 1024 == 0) Poll(Callback);
 }
 

@@ -89,6 +89,7 @@ const Kernels kAvx2Kernels = {
     {&RealSplit<Avx2Ops, false>, &RealSplit<Avx2Ops, true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
+    {&Radix4StageTo<Avx2Ops, false>, &Radix4StageTo<Avx2Ops, true>},
 };
 
 }  // namespace

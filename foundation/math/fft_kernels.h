@@ -16,6 +16,7 @@ struct Kernels {
   // through an optional bit-reversal table.
   void (*Radix16First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
   void (*Radix8First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
+  void (*Radix4StageTo[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.

@@ -64,6 +64,32 @@ void Radix4Stage(double* x, int64_t n, int64_t L, const double* tw) {
   }
 }
 
+// Radix4Stage reading src and writing dst (the last stage of a short transform
+// run in a side buffer); the same operations.
+template <class O, bool Inv>
+void Radix4StageTo(double* dst, const double* src, int64_t n, int64_t L, const double* tw) {
+  const double* p1 = tw;
+  const double* p2 = tw + 2 * L;
+  const double* p3 = tw + 4 * L;
+  const int64_t d = 2 * L;
+  for (int64_t g = 0; g < n; g += 4 * L) {
+    for (int64_t k = 0; k < L; k += O::W) {
+      const double* p = src + 2 * (g + k);
+      double* q = dst + 2 * (g + k);
+      const auto w1 = O::template LoadTw<Inv>(p1 + 2 * k), w2 = O::template LoadTw<Inv>(p2 + 2 * k);
+      const auto w3 = O::template LoadTw<Inv>(p3 + 2 * k);
+      const auto a0 = O::Load(p), a1 = O::Load(p + d), a2 = O::Load(p + 2 * d), a3 = O::Load(p + 3 * d);
+      const auto t1 = O::Mul(a1, w2), t2 = O::Mul(a2, w1), t3 = O::Mul(a3, w3);
+      const auto s0 = O::Add(a0, t1), d0 = O::Sub(a0, t1);
+      const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+      O::Store(q, O::Add(s0, s1));
+      O::Store(q + 2 * d, O::Sub(s0, s1));
+      O::Store(q + d, O::Add(d0, d1));
+      O::Store(q + 3 * d, O::Sub(d0, d1));
+    }
+  }
+}
+
 // The same for long stages, whose twiddles are products of a fine and a coarse
 // factor: w^(m k) = fine_m[k mod F] * coarse_m[k div F], m = 1, 2, 3. `fine`
 // holds three arrays of F values, `coarse` three arrays of L / F values.
