@@ -31,21 +31,27 @@ void CountAlloc(std::size_t N) {
   while (L > P && !gPeak.compare_exchange_weak(P, L)) {
   }
 }
-}  // namespace
 
-void* operator new(std::size_t N) {
+// Out of line, so that the compiler does not pair the malloc and free here
+// with the operators' callers.
+[[gnu::noinline]] void* CountedMalloc(std::size_t N) {
   void* P = std::malloc(N + 16);
   if (P == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(P) = N;
   CountAlloc(N);
   return static_cast<char*>(P) + 16;
 }
-void* operator new[](std::size_t N) { return operator new(N); }
-void operator delete(void* P) noexcept {
-  if (P == nullptr) return;
+[[gnu::noinline]] void CountedFree(void* P) {
   char* B = static_cast<char*>(P) - 16;
   gLive.fetch_sub(static_cast<int64_t>(*reinterpret_cast<std::size_t*>(B)));
   std::free(B);
+}
+}  // namespace
+
+void* operator new(std::size_t N) { return CountedMalloc(N); }
+void* operator new[](std::size_t N) { return operator new(N); }
+void operator delete(void* P) noexcept {
+  if (P != nullptr) CountedFree(P);
 }
 void operator delete[](void* P) noexcept { operator delete(P); }
 void operator delete(void* P, std::size_t) noexcept { operator delete(P); }

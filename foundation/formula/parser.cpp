@@ -473,6 +473,16 @@ class TFormulaCompiler {
         return true;
       }
     }
+    if ((code == opAdd || code == opMul) && IsLone(2, opConst) && IsLone(1, opLoad)) {
+      // "2 * x": as "x * 2" (sum and product commute exactly), one operation.
+      TFormulaOp op = C[C.size() - 2];
+      op.Code = static_cast<uint8_t>(opLoadAddC + (code - opAdd));
+      op.Source = C.back().Source;
+      C.pop_back();
+      C.back() = op;
+      starts.pop_back();
+      return true;
+    }
     if (code != opPow) {
       // Right operand a constant or a variable: the operation takes it directly.
       if (IsLone(1, opConst) || IsLone(1, opLoad)) {

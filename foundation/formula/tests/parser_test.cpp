@@ -241,7 +241,7 @@ TEST(FormulaParser, ConstantPartsAreFoldedWithoutChangingResults) {
   p.DeclareConstants("x");
   p.AddFormulaText("2*3+Sin(0)+x");
   const auto& code = static_cast<TFormulaTerms*>(p.Formulae().Items(0))->Code();
-  EXPECT_EQ(code.size(), 2u);  // 6, then "+ x"
+  EXPECT_EQ(code.size(), 1u);  // "x + 6" in one operation
   p.SetConstantReal("x", 1);
   EXPECT_EQ(p.EvaluateReal(), 7.0);
   // Folding must not swallow errors: they still come from the evaluation.
