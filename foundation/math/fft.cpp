@@ -347,10 +347,13 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
 // (first-level cache); longer ones recurse on their four quarters first.
 constexpr int64_t kBlock = int64_t{1} << 11;
 
+// Lengths up to 2^lgShort run in a side buffer (see ShortFft).
+constexpr int lgShort = 13;
+
 // The bit-reversal permutation of 2^lg values as a table, for the short
 // lengths whose first pass reads through it; built once per length.
 const std::vector<uint32_t>& ReversalTable(int lg) {
-  static std::atomic<const std::vector<uint32_t>*> cache[lgSwapList + 1];
+  static std::atomic<const std::vector<uint32_t>*> cache[lgShort + 1];
   static std::mutex mu;
   if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
   std::lock_guard<std::mutex> lock(mu);
@@ -418,7 +421,7 @@ struct FftRun {
 // bit-reversed order (the permutation costs no pass of its own), the last
 // stage writes the result back.
 void ShortFft(const FftRun& run, int64_t M, double* x) {
-  thread_local std::unique_ptr<double[]> side(new double[2 << lgSwapList]);
+  thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
   double* b = side.get();
   run.First(b, x, ReversalTable(run.Lg).data(), M);
   int64_t L = (run.Lg % 2) ? 8 : 16;
@@ -433,7 +436,7 @@ void ShortFft(const FftRun& run, int64_t M, double* x) {
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
   const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
-  if (run.Lg >= 3 && run.Lg <= lgSwapList) {
+  if (run.Lg >= 3 && run.Lg <= lgShort) {
     ShortFft(run, M, x);
   } else {
     BitReverse(x, M, Callback);
