@@ -7,6 +7,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 
@@ -150,6 +151,7 @@ TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N) : 
   Checkpoints_.resize(static_cast<size_t>(Count) * Stride);
   Prefix Re, Im;
   for (int32_t k = 0; k + 1 < N; ++k) {
+    if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
     if (k % kCheckpointStep == 0) {
       const size_t c = static_cast<size_t>(k / kCheckpointStep) * Stride;
       Checkpoints_[c] = Re;
@@ -301,6 +303,7 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
   const TWindowShape Shape(Params);
   TPrefixMoments::TCursor HLo, HC, HHi;
   for (int32_t i = 0; i < N; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const double C = X[i];
     double Lo = 0.0, Hi = 0.0;
     Shape.Window(C, Lo, Hi);
@@ -352,6 +355,7 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   CheckSmoothingParams(Params);
   if (Curve.GetPointCount() <= 0) return;
+  const TAbortScope Scope(Callback);
   TCurveScalingRec Saved;
   Curve.TakeScaling(Saved);
   const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
@@ -390,6 +394,7 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
 
 void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TProcessProgressEvent& Callback) {
   CheckSmoothingParams(Params);
+  const TAbortScope Scope(Callback);
   TCurveScalingRec Saved;
   List.TakeScaling(Saved);  // raises on an empty list before anything changes
   const std::string History = FormatSmoothingHistory(Params, List.GetCurve(0)->XUnit);
@@ -405,7 +410,10 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
       TCurveDataGraph* C = List.GetCurve(c);
       SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data());
       const int32_t M = std::min(N, C->GetPointCount());
-      for (int32_t i = 0; i < M; ++i) C->SetValueC(i, Out[static_cast<size_t>(i)]);
+      for (int32_t i = 0; i < M; ++i) {
+        if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+        C->SetValueC(i, Out[static_cast<size_t>(i)]);
+      }
       CheckProcessAborted(c, 1, Callback);
     }
   } catch (...) {

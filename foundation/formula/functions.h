@@ -20,6 +20,7 @@ namespace kelo {
 class ENumParser : public Exception {
  public:
   explicit ENumParser(std::string_view Text);
+  // Text with "%s" replaced by Arg; an Arg of more than 60 bytes by its head and "...".
   ENumParser(std::string_view Text, std::string_view Arg);
 };
 
@@ -120,7 +121,7 @@ inline TComplex FunctionValue(int32_t Index, TComplex Z) {
     double r;
     switch (Index) {
       case ffAbs: return {std::fabs(x), 0.0};
-      case ffSqr: return {x * x, 0.0};
+      case ffSqr: r = x * x; break;
       case ffRe: return {x, 0.0};
       case ffExp: r = std::exp(x); break;
       case ffSin: r = std::sin(x); break;

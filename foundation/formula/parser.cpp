@@ -103,8 +103,24 @@ int32_t Priority(const TFormulaTerm& t) {
   }
 }
 
+inline bool Finite(const TComplex& z) { return std::isfinite(z.Re) && std::isfinite(z.Im); }
+
+[[noreturn, gnu::cold]] void OperatorError(char op) {
+  throw Exception(std::string("Calculation error (") + op + ")");
+}
+
+// Floating-point traps stay masked: finite operands with a result that is not
+// finite are a division by zero or an overflow. Operands that are not finite
+// already (a variable set so) pass through, as they do for the functions.
+inline TComplex Checked(char op, const TComplex& r, const TComplex& a, const TComplex& b) {
+  if (!Finite(r)) [[unlikely]] {
+    if (Finite(a) && Finite(b)) OperatorError(op);
+  }
+  return r;
+}
+
 // Smith's division: never squares the divisor's magnitude (1/1e-300 is 1e300).
-[[gnu::always_inline]] inline TComplex Divide(const TComplex& a, const TComplex& b) {
+[[gnu::always_inline]] inline TComplex DivideUnchecked(const TComplex& a, const TComplex& b) {
   if (b.Im == 0.0) {
     // Real by real: one division.
     if (a.Im == 0.0 && b.Re != 0.0) return {a.Re / b.Re, 0.0};
@@ -120,10 +136,12 @@ int32_t Priority(const TFormulaTerm& t) {
   return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
 }
 
+inline TComplex Divide(const TComplex& a, const TComplex& b) { return Checked('/', DivideUnchecked(a, b), a, b); }
+
 inline TComplex Power(const TComplex& a, const TComplex& b) {
   if (b.Im != 0.0) throw ENumParser("Exponent is complex");
   if (std::fabs(b.Re) > kOverflow) throw ENumParser("Numerical overflow");
-  return ComplexPowReal(a, b.Re);
+  return Checked('^', ComplexPowReal(a, b.Re), a, b);
 }
 
 // Reads a variable as two scalars: callers set variables a double at a time,
@@ -136,15 +154,15 @@ inline TComplex Load(const TComplex* p) {
   return {re, p->Im};
 }
 
-inline TComplex CAdd(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
-inline TComplex CSub(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
+inline TComplex CAdd(const TComplex& a, const TComplex& b) { return Checked('+', {a.Re + b.Re, a.Im + b.Im}, a, b); }
+inline TComplex CSub(const TComplex& a, const TComplex& b) { return Checked('-', {a.Re - b.Re, a.Im - b.Im}, a, b); }
 inline TComplex CMul(const TComplex& a, const TComplex& b) {
-  return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+  return Checked('*', {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im}, a, b);
 }
 
 // a^n for 1 <= n by squaring: several times faster than pow and, for a
 // complex base, more accurate than the polar form. A real base stays real.
-inline TComplex IntPower(const TComplex& a, int32_t n) {
+inline TComplex IntPowerUnchecked(const TComplex& a, int32_t n) {
   if (a.Im == 0.0) {
     double b = a.Re, r = 1.0;
     for (;;) {
@@ -154,17 +172,25 @@ inline TComplex IntPower(const TComplex& a, int32_t n) {
       b *= b;
     }
   }
+  auto mul = [](const TComplex& x, const TComplex& y) {
+    return TComplex{x.Re * y.Re - x.Im * y.Im, x.Im * y.Re + x.Re * y.Im};
+  };
   TComplex b = a, r{1.0, 0.0};
   bool first = true;
   for (;;) {
     if (n & 1) {
-      r = first ? b : CMul(r, b);
+      r = first ? b : mul(r, b);
       first = false;
     }
     n >>= 1;
     if (n == 0) return r;
-    b = CMul(b, b);
+    b = mul(b, b);
   }
+}
+
+// Overflow is the power's error, as with the general power.
+inline TComplex IntPower(const TComplex& a, int32_t n) {
+  return Checked('^', IntPowerUnchecked(a, n), a, TComplex{static_cast<double>(n), 0.0});
 }
 
 // The exponent of a constant power that IntPower takes, else 0.
@@ -720,10 +746,30 @@ void TNumParserBase::DeclareConstants(std::string_view Names) {
   }
 }
 
+namespace {
+
+std::string LowerKey(std::string_view Name) {
+  std::string k(Name);
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return k;
+}
+
+}  // namespace
+
 TFormulaTermsBase* TNumParserBase::FindFormula(std::string_view Name) const {
-  for (TFormulaTermsBase* f : FFormulae)
-    if (EqualText(f->Name(), Name)) return f;
-  return nullptr;
+  const int32_t n = FFormulae.Count();
+  if (n < FIndexed || (FIndexed > 0 && FFormulae.Items(FIndexed - 1) != FLastIndexed)) {
+    FNameIndex.clear();
+    FIndexed = 0;
+  }
+  for (; FIndexed < n; ++FIndexed) {
+    TFormulaTermsBase* f = FFormulae.Items(FIndexed);
+    FNameIndex.emplace(LowerKey(f->Name()), f);  // the first of equal names stays
+    FLastIndexed = f;
+  }
+  const auto it = FNameIndex.find(LowerKey(Name));
+  return it == FNameIndex.end() ? nullptr : it->second;
 }
 
 void TNumParserBase::AddFormula(std::string_view Name, std::string_view Expression) {

@@ -1,6 +1,8 @@
 // Writes the seed corpora of the graph framework's fuzz targets from its own writers.
 // Usage: fuzz_make_graph_seeds <fuzz folder>
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "foundation/stream/streamer.h"
 #include "graph/axes/axis_streams.h"
+#include "graph/base/qgraph_base.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
 
@@ -78,6 +81,33 @@ void axisSeeds() {
   put("axis_records", "all_blocks", bytesOf(s));
 }
 
+// Graph blocks of each kind (without an x axis, which the graph only has with
+// the axis library), and one older block without a layout style.
+void graphBlockSeeds() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int argc = 1;
+  char name[] = "fuzz_make_graph_seeds";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  for (int32_t kind : {gk_Cartesian, gk_Polar, gk_Contour}) {
+    TQGraph_Base graph;
+    graph.SetGraphKind(kind);
+    graph.Info = "seed";
+    graph.Layout().General.FrameType = kind;
+    TQStreamer s = TQStreamer::CreateInMemory();
+    graph.SaveToStream(s);
+    put("graph_block", "v4_kind" + std::to_string(kind), bytesOf(s));
+  }
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteBlockBegin(2);
+  s.WriteStamp(42);
+  s.WriteEnum(1);
+  s.WriteDouble(0.75);
+  s.WriteString("old");
+  s.WriteBlockEnd();
+  put("graph_block", "v2", bytesOf(s));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,5 +118,6 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   styleSeeds();
   axisSeeds();
+  graphBlockSeeds();
   return 0;
 }

@@ -168,6 +168,20 @@ TEST(FormulaParser, ErrorTexts) {
       {" ;\n; | only a comment", "Formula: Format error ($_0)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunFormula(c.text).error, c.error) << c.text;
+
+  // A quoted text of any length shows its first 60 bytes, never a cut character.
+  const std::string longName = "y" + std::string(5000, 'q');
+  EXPECT_EQ(RunFormula(longName + "*2").error, "Formula: Reference not found (y" + std::string(59, 'q') + "...)");
+  const std::string umlauts = std::string(59, 'a') + "\xC3\xA4\xC3\xA4";
+  EXPECT_EQ(ENumParser("(%s)", umlauts).Message, "Formula: (" + std::string(59, 'a') + "...)");
+  EXPECT_EQ(ENumParser("(%s)", std::string(60, 'a')).Message, "Formula: (" + std::string(60, 'a') + ")");
+}
+
+TEST(FormulaParser, ManyStatementsFindEachOtherIgnoringCase) {
+  std::string text = "V0 = 1\n";
+  for (int i = 1; i < 3000; ++i) text += "v" + std::to_string(i) + " = V" + std::to_string(i - 1) + " + 1\n";
+  EXPECT_EQ(RunFormula(text + "V2999 + v0").value.Re, 3001.0);
+  EXPECT_EQ(RunFormula(text + "v17 = 2").error, "Formula: Identifier used twice (v17)");
 }
 
 TEST(FormulaParser, EvaluationErrorsComeFromEvaluation) {
@@ -273,6 +287,9 @@ TEST(FormulaParser, WholePowersAgreeWithTheGeneralPower) {
   EXPECT_EQ(RunFormula("z^-2", {{"z", {2.0, 0.0}}}).value.Re, 0.25);
   EXPECT_EQ(RunFormula("z^65", {{"z", {1.0, 0.0}}}).value.Re, 1.0);
   EXPECT_EQ(RunFormula("z^j", {{"z", {2.0, 0.0}}}).error, "Formula: Exponent is complex");
+  // Overflow of a multiplied-out power is the power's error, real or complex.
+  EXPECT_EQ(RunFormula("z^64", {{"z", {1e10, 0.0}}}).error, "Calculation error (^)");
+  EXPECT_EQ(RunFormula("z^33", {{"z", {1e10, -1e10}}}).error, "Calculation error (^)");
   // The real shortcut of ArcTan and the complex formula meet.
   for (double x : {-1e6, -3.0, -0.25, 0.0, 1e-9, 0.7, 42.0}) {
     EXPECT_NEAR(RunFormula("ArcTan(z)", {{"z", {x, 0.0}}}).value.Re, std::atan(x), 1e-15) << x;
