@@ -1,5 +1,6 @@
 #include "app/docwin/wekdoc.h"
 
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -63,6 +64,7 @@ void TForm_WekDoc::ApplyFont(const TEditorFontRec& Font) {
   f.setUnderline(Font.Style & fsUnderline);
   f.setStrikeOut(false);
   FMemo->setFont(f);
+  FMemo->setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 8);
   QPalette p = FMemo->palette();
   const QPalette standard = QPalette();
   p.setColor(QPalette::Text, Font.Color == clNone ? standard.color(QPalette::Text) : ToQColor(Font.Color));

@@ -359,6 +359,31 @@ TEST_F(WekBaseTest, F6WithoutModifiersAsksForTheNextWindow) {
   EXPECT_EQ(Messages(CM_WekNextWindow).size(), 1u);
 }
 
+TEST_F(WekBaseTest, MinimizedWindowsHideInTreeMode) {
+  QMdiArea area;
+  area.resize(800, 600);
+  area.show();
+  auto* w = new TTestWindow(wk_Cartesian);
+  QMdiSubWindow* sub = area.addSubWindow(w);
+  sub->show();
+  w->SetMinimizedFlag(true);
+  EXPECT_TRUE(sub->isMinimized());
+  w->SetMinimizedFlag(false);
+  EXPECT_FALSE(sub->isMinimized());
+  w->SetTreeMode(true);
+  w->SetMinimizedFlag(true);
+  EXPECT_FALSE(sub->isVisible());
+  EXPECT_FALSE(sub->isMinimized());
+  w->ToggleMinimized();
+  EXPECT_TRUE(sub->isVisible());
+  EXPECT_FALSE(w->MinimizedFlag());
+  // A maximized window is set back to normal and toggling clears the flag.
+  sub->showMaximized();
+  w->ToggleMinimized();
+  EXPECT_FALSE(w->MinimizedFlag());
+  EXPECT_FALSE(sub->isMaximized());
+}
+
 // ---------------------------------------------------------------- snapping
 
 TEST(Snapping, CoordinatesAreCutTowardsZero) {
