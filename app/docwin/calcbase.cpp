@@ -77,7 +77,6 @@ void TForm_CalcBase::showEvent(QShowEvent* E) {
   TForm_HelpBase::showEvent(E);
   if (!FRaised) {
     FRaised = true;
-    setAttribute(Qt::WA_ShowWithoutActivating);
     raise();
   }
 }

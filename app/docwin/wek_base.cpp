@@ -1,5 +1,6 @@
 #include "app/docwin/wek_base.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialogButtonBox>
@@ -304,17 +305,19 @@ void TForm_Wek_Base::frameResized() {
 
 void TForm_Wek_Base::frameStateChanged() {
   QWidget* f = Frame();
-  const bool minimized = f->isMinimized();
-  if (minimized != FWasMinimized) {
-    FWasMinimized = minimized;
-    if (FCreateMode == cm_Ready) {
-      FSettings.Minimized = minimized;
-      // In tree mode a minimized window is hidden; the tree shows it again.
-      if (minimized && FTreeMode) QTimer::singleShot(0, this, [this] { ApplyWindowState(); });
-    }
+  const bool minimized = f->isMinimized(), maximized = f->isMaximized();
+  const bool changed = minimized != FWasMinimized || maximized != FWasMaximized;
+  if (minimized != FWasMinimized && FCreateMode == cm_Ready) {
+    FSettings.Minimized = minimized;
+    // In tree mode a minimized window is hidden; the tree shows it again.
+    if (minimized && FTreeMode) QTimer::singleShot(0, this, [this] { ApplyWindowState(); });
   }
-  if ((f->windowState() & Qt::WindowActive) && !minimized && !FSettings.Minimized) setFocus();
-  frameResized();
+  FWasMinimized = minimized;
+  FWasMaximized = maximized;
+  if ((f->windowState() & Qt::WindowActive) && !minimized && !FSettings.Minimized && !hasFocus() &&
+      !isAncestorOf(QApplication::focusWidget()))
+    setFocus();
+  if (changed) frameResized();
 }
 
 // ---------------------------------------------------------------- snapping
@@ -481,8 +484,8 @@ void TForm_Wek_Base::TerminateThread() {
 void TForm_Wek_Base::StopProcThread() {
   if (!FProcThread) return;
   try {
+    // Finished threads call no termination handler any more.
     FProcThread->Finish();
-    FProcThread->OnTerminate = nullptr;
     FProcThread.reset();  // terminates and waits, serving the thread's main-thread calls
   } catch (...) {
     FProcThread.release();

@@ -196,6 +196,7 @@ class TForm_Wek_Base : public TForm_LinkBase {
   TPoint FGrabBottomRight{};
   bool FAdjusting = false;
   bool FWasMinimized = false;
+  bool FWasMaximized = false;
   bool FClosePending = false;
   bool FCloseAnnounced = false;
   QPointer<QWidget> FWatchedFrame;
