@@ -333,33 +333,42 @@ void TForm_Wek_Base::startSnapping(QWidget* F, const QPoint& LocalPos, const QPo
   QMdiSubWindow* sub = SubWindow();
   if (!sub || F != sub || !GeneralPrefs().SnapToGrid || FCreateMode != cm_Ready) return;
   if (sub->isMinimized() || sub->isMaximized() || FSettings.Minimized) return;
-  // Where the press lies decides between moving (title bar) and sizing (borders).
-  const QRect content = geometry();
-  const int border = std::max(1, content.left());
-  const bool l = LocalPos.x() < border, r = LocalPos.x() >= sub->width() - border;
-  const bool t = LocalPos.y() < border, b = LocalPos.y() >= sub->height() - border;
-  int32_t edge = 0;
-  if (t) edge = l ? se_TopLeft : r ? se_TopRight : se_Top;
-  else if (b) edge = l ? se_BottomLeft : r ? se_BottomRight : se_Bottom;
-  else if (l) edge = se_Left;
-  else if (r) edge = se_Right;
-  else if (LocalPos.y() >= content.top()) return;  // inside the window's content
-  FSnapEdge = edge;
+  if (geometry().contains(LocalPos)) return;  // a press inside the window's content
   FSnapping = true;
+  FSnapEdge = -1;  // decided by what the sub-window does with the first moves
+  FSnapSides = 0;
+  FPressGeometry = sub->geometry();
   const TPoint c = toClient(GlobalPos);
-  const QRect g = sub->geometry();
+  const QRect& g = FPressGeometry;
   FGrabTopLeft = TPoint{c.X - g.left(), c.Y - g.top()};
   FGrabBottomRight = TPoint{c.X - (g.left() + g.width()), c.Y - (g.top() + g.height())};
 }
 
 void TForm_Wek_Base::snapFrame(QWidget* F, const QPoint& GlobalPos) {
+  // The sub-window decides between moving and sizing by the spot pressed; its
+  // proposal shows which edges the user drags.
+  const QRect g = F->geometry(), p = FPressGeometry;
+  if (g == p) return;
+  if (g.size() == p.size()) {
+    if (FSnapEdge < 0) FSnapEdge = 0;
+  } else {
+    // Every edge the drag has changed so far stays snapped.
+    if (g.left() != p.left()) FSnapSides |= 1;
+    else if (g.right() != p.right()) FSnapSides |= 2;
+    if (g.top() != p.top()) FSnapSides |= 4;
+    else if (g.bottom() != p.bottom()) FSnapSides |= 8;
+    const bool l = FSnapSides & 1, r = !l && (FSnapSides & 2), t = FSnapSides & 4, b = !t && (FSnapSides & 8);
+    if (t) FSnapEdge = l ? se_TopLeft : r ? se_TopRight : se_Top;
+    else if (b) FSnapEdge = l ? se_BottomLeft : r ? se_BottomRight : se_Bottom;
+    else FSnapEdge = l ? se_Left : se_Right;
+  }
   const TPoint c = toClient(GlobalPos);
-  const TRect proposed = toOpenRect(F->geometry());
+  const TRect proposed = toOpenRect(g);
   const TRect r = FSnapEdge == 0 ? SnapMovingRect(proposed, c, FGrabTopLeft)
                                  : SnapSizingRect(proposed, FSnapEdge, c, FGrabTopLeft, FGrabBottomRight);
   if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
   const QRect q = fromOpenRect(r);
-  if (q != F->geometry()) F->setGeometry(q);
+  if (q != g) F->setGeometry(q);
 }
 
 bool TForm_Wek_Base::eventFilter(QObject* Watched, QEvent* E) {

@@ -6,6 +6,7 @@
 // calculation dialogs, and tells the main window about changes through the
 // main-window message sink (SendMessageToMainForm / PostToMainForm).
 #include <QPointer>
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -191,7 +192,9 @@ class TForm_Wek_Base : public TForm_LinkBase {
   bool FTreeMode = false;
   bool FDuplicateMark = false;
   bool FSnapping = false;
-  int32_t FSnapEdge = 0;  // 0 moving, else the edge code
+  int32_t FSnapEdge = 0;  // -1 not known yet, 0 moving, else the edge code
+  uint8_t FSnapSides = 0;  // edges changed by the drag: 1 left, 2 right, 4 top, 8 bottom
+  QRect FPressGeometry;
   TPoint FGrabTopLeft{};
   TPoint FGrabBottomRight{};
   bool FAdjusting = false;

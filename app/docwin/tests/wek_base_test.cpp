@@ -433,6 +433,7 @@ TEST_F(WekBaseTest, DraggingTheTitleBarSnapsTheWindowToTheGrid) {
                   T == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Buttons, Qt::NoModifier);
     QApplication::sendEvent(sub, &e);
   };
+  send(QEvent::MouseMove, global, Qt::NoButton);
   send(QEvent::MouseButtonPress, global, Qt::LeftButton);
   EXPECT_TRUE(w->Snapping());
   send(QEvent::MouseMove, global + QPoint(17, 23), Qt::LeftButton);
@@ -448,12 +449,26 @@ TEST_F(WekBaseTest, DraggingTheTitleBarSnapsTheWindowToTheGrid) {
   Pump();
   EXPECT_FALSE(Messages(CM_WekWindowChanged).empty());
 
+  // Dragging the bottom-right corner snaps the far edges.
+  sub->setGeometry(40, 40, 320, 240);
+  const QPoint corner = sub->mapToGlobal(QPoint(sub->width() - 1, sub->height() - 1));
+  send(QEvent::MouseMove, corner, Qt::NoButton);  // hovering picks the sub-window's operation
+  send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  EXPECT_TRUE(w->Snapping());
+  send(QEvent::MouseMove, corner + QPoint(26, 14), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, corner + QPoint(26, 14), Qt::NoButton);
+  EXPECT_EQ(sub->pos(), QPoint(40, 40));
+  EXPECT_EQ((sub->x() + sub->width()) % 10, 0);
+  EXPECT_EQ((sub->y() + sub->height()) % 10, 0);
+  EXPECT_EQ(sub->size(), QSize(340, 250));  // right 386 -> 380, bottom 294 -> 290
+
   // With snapping off the window follows the mouse freely.
   GeneralPrefs().SnapToGrid = false;
   const QPoint start = sub->mapToGlobal(title);
+  send(QEvent::MouseMove, start, Qt::NoButton);
   send(QEvent::MouseButtonPress, start, Qt::LeftButton);
   EXPECT_FALSE(w->Snapping());
   send(QEvent::MouseMove, start + QPoint(53, 71), Qt::LeftButton);
   send(QEvent::MouseButtonRelease, start + QPoint(53, 71), Qt::NoButton);
-  EXPECT_EQ(sub->pos(), QPoint(23, 41));
+  EXPECT_EQ(sub->pos(), QPoint(93, 111));
 }
