@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -172,6 +173,55 @@ TEST_F(WekBaseTest, DialogCaptionFollowsTheWindowTitle) {
   EXPECT_EQ(w.windowTitle(), "Woofer near field");
   EXPECT_EQ(d->windowTitle(), "Smoothing  [Woofer near field]");
   EXPECT_EQ(titles, std::vector<std::string>{"Woofer near field"});
+}
+
+TEST_F(WekBaseTest, EditCaptionSetsTheTitleAndTellsTheMainWindow) {
+  TTestWindow w(wk_Cartesian);
+  w.SetNumberedTitle(1);
+  OnModal = [](QDialog& D) {
+    auto* edit = D.findChild<QLineEdit*>("Ed_Caption");
+    EXPECT_EQ(edit->text(), "Cartesian - 1");
+    edit->setText(" Port resonance ");
+    return int(QDialog::Accepted);
+  };
+  w.EditTitle(nullptr);
+  EXPECT_EQ(ModalTitles, std::vector<std::string>{"Edit caption"});
+  EXPECT_EQ(w.Title(), "Port resonance");
+  EXPECT_EQ(Messages(CM_WekWindowChanged).size(), 1u);
+  OnModal = [](QDialog&) { return int(QDialog::Rejected); };
+  w.EditTitle(nullptr);
+  EXPECT_EQ(w.Title(), "Port resonance");
+}
+
+TEST_F(WekBaseTest, TargetKindAndComplexData) {
+  class TTarget : public TCalcTarget {
+   public:
+    TTarget(TKind K, int32_t G, bool C) : FKind(K), FGraph(G), FComplex(C) {}
+    TKind TargetKind() const override { return FKind; }
+    int32_t GraphKind() const override { return FGraph; }
+    bool HasComplexData() const override { return FComplex; }
+    TKind FKind;
+    int32_t FGraph;
+    bool FComplex;
+  };
+  TTestWindow w(wk_Cartesian);
+  struct Case {
+    TCalcTarget::TKind Kind;
+    int32_t Graph;
+    bool Complex;
+    int32_t ExpectedKind;
+  };
+  for (const Case c : {Case{TCalcTarget::tkCurvePanel, 1, true, 1}, Case{TCalcTarget::tkCurvePanel, 0, false, 0},
+                       Case{TCalcTarget::tkContourForm, 0, true, 2}, Case{TCalcTarget::tkBalloonForm, 0, false, 2}}) {
+    TTarget t(c.Kind, c.Graph, c.Complex);
+    TForm_CalcBase d(&w, &t);
+    EXPECT_EQ(d.GetTargetGraphKind(), c.ExpectedKind);
+    EXPECT_EQ(d.HasComplexData(), c.Complex);
+    EXPECT_EQ(d.TargetIsContourForm(), c.Kind == TCalcTarget::tkContourForm);
+  }
+  TForm_CalcBase none(&w, nullptr);
+  EXPECT_EQ(none.GetTargetGraphKind(), 0);
+  EXPECT_FALSE(none.HasComplexData());
 }
 
 TEST_F(WekBaseTest, OkStartsOnlyAfterValidInput) {
