@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < curve.Count; ++i) curve.GetPoint(i, v);
     TQStreamer out = TQStreamer::CreateInMemory();
     curve.SaveToStream(out);
+    // Copies size themselves from what was loaded, not from stored claims.
+    TCurveDataBase copy;
+    copy.Assign(curve, true, false);
+    copy.Assign(curve, false, false);
   } catch (const Exception&) {
   }
   return 0;

@@ -23,6 +23,7 @@ void exercise(TCurveDataListBase& list, const uint8_t* data, size_t size) {
     list.GetXRange(r);
     TQStreamer out = TQStreamer::CreateInMemory();
     list.SaveToStream(out);
+    if (list.GetCount() > 0) list.GetCurve(0)->Clone(true, nullptr);
   } catch (const Exception&) {
   }
 }

@@ -15,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < curve.Count; ++i) curve.GetPoint(i, v);
     TQStreamer out = TQStreamer::CreateInMemory();
     curve.SaveToStream(out);
+    // Copies size themselves from what was loaded, not from stored claims.
+    curve.Clone(true, nullptr);
+    curve.Clone(false, nullptr);
+    TCurveDataGraph copy(nullptr);
+    copy.Assign(curve, true, (size & 2) != 0);
   } catch (const Exception&) {
   }
   return 0;

@@ -282,7 +282,7 @@ void TCurveDataBase::assignThroughStream(const TCurveDataBase& Source, bool OwnA
   if (!Abscissa.Shared) return;
   if (OwnAbscissa) {
     Abscissa = TCurveArrayRec{};
-    AllocAbscissa(Source.Abscissa.Count);
+    AllocAbscissa(Source.AbscissaCopyCapacity());
     int32_t n = std::min(Abscissa.Count, Source.Abscissa.Count);
     if (n > 0 && Source.Abscissa.Data != nullptr)
       std::memcpy(Abscissa.Data, Source.Abscissa.Data, static_cast<size_t>(n) * sizeof(double));

@@ -129,6 +129,10 @@ class TCurveDataBase {
   bool IsAbscissaSharedWith(const TCurveArrayRec& Descr) const {
     return Abscissa.Shared && Abscissa.Data == Descr.Data;
   }
+  // The capacity an own copy of a shared abscissa takes: that of the linked
+  // block, or Count while none is linked (a loaded curve's stored capacity is
+  // only a claim and is not to be allocated).
+  int32_t AbscissaCopyCapacity() const { return Abscissa.Data != nullptr ? Abscissa.Count : Count; }
 
   // ---- abscissa and ranges ----
   // X is the stored abscissa x(i) after the x scaling: X(i) = ScaleX(x(i)).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 
@@ -68,7 +69,7 @@ constexpr size_t kHugeBlockBytes = size_t{16} << 20;
 }  // namespace
 
 void ClearValueArray(TCurveArrayRec& Arr) {
-  if (Arr.Data != nullptr && Arr.Count > 0) std::memset(Arr.Data, 0, static_cast<size_t>(Arr.ByteSize()));
+  if (Arr.Data != nullptr && Arr.Count > 0) ZeroFillPolled(Arr.Data, static_cast<uint64_t>(Arr.ByteSize()));
 }
 
 void ReallocValueArray(TCurveArrayRec& Arr) {
@@ -106,7 +107,13 @@ void AllocZeroedValueArray(TCurveArrayRec& Arr) {
     p = std::aligned_alloc(kHugePageBytes, rounded);
     if (p != nullptr) {
       madvise(p, rounded, MADV_HUGEPAGE);
-      std::memset(p, 0, bytes);
+      try {
+        ZeroFillPolled(p, bytes);  // an abort leaves no block, capacity 0
+      } catch (...) {
+        std::free(p);
+        Arr.Count = 0;
+        throw;
+      }
     }
   } else {
     p = std::calloc(bytes, 1);

@@ -23,16 +23,18 @@ struct TCurveArrayRec {
   int64_t ByteSize() const { return Count > 0 ? int64_t{Count} * ElementSize() : 0; }
 };
 
-// Zeroes the block (capacity x element size bytes), when there is one.
+// Zeroes the block (capacity x element size bytes), when there is one. Big
+// blocks are zeroed in chunks with abort checks (see TAbortScope).
 void ClearValueArray(TCurveArrayRec& Arr);
 // Reallocates the block to the capacity (0 or less releases it; the capacity
 // becomes 0). Existing elements are kept up to the new size; new ones are not
 // zeroed. On failure the block is released, the capacity becomes 0 and
 // "Out of memory" is raised.
 void ReallocValueArray(TCurveArrayRec& Arr);
-// Releases the block of an array that is not shared and empties the descriptor.
-// Replaces an own block by a zeroed one of Arr.Count elements (contents dropped).
+// Replaces an own block by a zeroed one of Arr.Count elements (contents
+// dropped). An abort while a big block is zeroed leaves none (capacity 0).
 void AllocZeroedValueArray(TCurveArrayRec& Arr);
+// Releases the block of an array that is not shared and empties the descriptor.
 void FreeValueArray(TCurveArrayRec& Arr);
 
 // Sorts points 0..Count-1 by abscissa, ascending, exchanging the value elements

@@ -165,7 +165,8 @@ int32_t TCurveDataBase::FindIndexScaled(double X) const {
 }
 
 int32_t TCurveDataBase::FindIndexRaw(double X) const {
-  return indexAtOrBelow(std::min(Count, Abscissa.Count), [this](int32_t i) { return Abscissa.Data[i]; }, X);
+  const int32_t N = Abscissa.Data != nullptr ? std::min(Count, Abscissa.Count) : 0;
+  return indexAtOrBelow(N, [this](int32_t i) { return Abscissa.Data[i]; }, X);
 }
 
 bool TCurveDataBase::FindIndexRange(TRange& R, int32_t& First, int32_t& Last, int32_t& Lo,

@@ -206,7 +206,7 @@ std::unique_ptr<TCurveDataGraph> TCurveDataGraph::Clone(bool OwnAbscissa, ICurve
   if (Abscissa.Shared) {
     if (OwnAbscissa) {
       C->Abscissa = TCurveArrayRec{};
-      C->AllocAbscissa(Abscissa.Count);
+      C->AllocAbscissa(AbscissaCopyCapacity());
       if (Abscissa.Data != nullptr)
         std::copy(Abscissa.Data, Abscissa.Data + std::min(C->Abscissa.Count, Abscissa.Count), C->Abscissa.Data);
       C->XRange = XRange;

@@ -9,6 +9,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/quantities.h"
 #include "curvedata/processing/fourier.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
@@ -145,11 +146,17 @@ class HilbertEngine : public TTransformEngine {
       SampleCurve(Src, Prep.N, Prep, wl_Real, Work.Data());
       RealTransform(Params.UseDFT, K, 1, Work.Data(), Cb);
       Mag[0] = std::fabs(Work[0]) * std::fabs(Factor);
-      for (int64_t i = 1; i < K; ++i) Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]) * std::fabs(Factor);
+      for (int64_t i = 1; i < K; ++i) {
+        if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+        Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]) * std::fabs(Factor);
+      }
     } else {
       // The full 0 Hz value gives its magnitude; the packed layout would keep its real part only.
       SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.Data());
-      for (int64_t i = 0; i < K; ++i) Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]);
+      for (int64_t i = 0; i < K; ++i) {
+        if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+        Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]);
+      }
     }
     MinimumPhaseDeg(K, Mag.Data(), Work.Data(), Phase.Data());
     for (int32_t i = 0; i < ResultCount; ++i)
@@ -193,6 +200,7 @@ void MinimumPhaseDeg(int64_t K, const double* Mag, double* Work, double* PhaseDe
   Work[0] = logMag(0);
   Work[1] = logMag(K - 1);
   for (int64_t i = 1; i < K; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     Work[2 * i] = logMag(i);
     Work[2 * i + 1] = 0.0;
   }

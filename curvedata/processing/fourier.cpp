@@ -8,6 +8,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/quantities.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/math/fft.h"
 
@@ -55,6 +56,7 @@ class TimeToFreqEngine : public TTransformEngine {
       double* V = Out.VAt();
       const double* W = Work.Data();
       for (int32_t k = 0; k < ResultCount; ++k) {
+        if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
         X[k] = k * Df;
         V[2 * static_cast<int64_t>(k)] = W[2 * static_cast<int64_t>(k)] * Factor;
         V[2 * static_cast<int64_t>(k) + 1] = W[2 * static_cast<int64_t>(k) + 1] * Factor;
@@ -193,7 +195,7 @@ class InverseComplexEngine : public TTransformEngine {
   void AllocateWork() override { Work.Allocate(2 * int64_t{M}); }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
     TResultWriter Out(Dst, ResultCount);
-    std::fill(Work.Data(), Work.Data() + Work.Size(), 0.0);
+    ZeroFillPolled(Work.Data(), static_cast<uint64_t>(Work.Size()) * sizeof(double));
     SampleCurve(Src, Prep.N, Prep, wl_Complex, Work.Data());
     if (Format == sf_Half)
       MirrorHalfSpectrum(M, Work.Data());

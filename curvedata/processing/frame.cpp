@@ -361,18 +361,24 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
     const int64_t Avail = std::min<int64_t>(int64_t{Last} + 1, Reader.Count) - First;
     const int32_t Filled = static_cast<int32_t>(std::clamp<int64_t>(Avail, 0, Count));
     const double F = Reader.Factor, Off = Reader.Offset;
-    if (Reader.Complex) {
-      const double* Src = Reader.Data + 2 * static_cast<int64_t>(First);
-      for (int32_t i = 0; i < Filled; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
-    } else {
-      const double* Src = Reader.Data + First;
-      for (int32_t i = 0; i < Filled; ++i) Work[i] = Src[i] * F + Off;
+    for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
+      PollAbort();
+      const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
+      const int32_t FE = std::min(E, Filled);
+      if (Reader.Complex) {
+        const double* Src = Reader.Data + 2 * static_cast<int64_t>(First);
+        for (int32_t i = B; i < FE; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
+      } else {
+        const double* Src = Reader.Data + First;
+        for (int32_t i = B; i < FE; ++i) Work[i] = Src[i] * F + Off;
+      }
+      if (E > FE) std::fill(Work + std::max(B, FE), Work + E, 0.0);
     }
-    std::fill(Work + Filled, Work + Count, 0.0);
     return;
   }
   TComplex V;
   for (int32_t i = 0; i < Count; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const int64_t P = int64_t{First} + i;
     if (Reader.Usable)
       V = P <= Last ? Reader.At(static_cast<int32_t>(P)) : TComplex{};
@@ -390,6 +396,7 @@ void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransform
   Interpolator Interp(Curve);
   TComplex V;
   for (int32_t i = 0; i < Count; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const double X = samplePosition(Prep, i);
     if (X < Prep.Range.Min || X > Prep.Range.Max)
       V = TComplex{};
@@ -413,6 +420,7 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
   Interpolator Interp(Curve);
   TComplex V, T;
   for (int32_t i = 0; i < Count; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     double SumW = 0.0;
     V = TComplex{};
     for (int32_t k = -13; k <= 13; ++k) {
@@ -588,6 +596,7 @@ void prepareEngine(TTransformEngine& Engine, const TFourierParamRec& Params, con
 void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
                      TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   if (Source.GetCount() <= 0) throw Exception(SNoValuesToProcess);
+  const TAbortScope Scope(Callback);
   const TCurveDataGraph* Ref = Source.GetCurve(0);
   if (Engine.RealSourceList && Ref->IsComplex()) throw Exception(SRealTimeFunctionsOnly);
   TRange Range;
@@ -626,11 +635,16 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   TRange Range;
   int32_t First = -1, Last = -1;
   if (!GetCurveProcessRange(Source, Range, First, Last)) return;
+  const TAbortScope Scope(Callback);
   prepareEngine(Engine, Params, Source, Range, First, Last, 1);
   Engine.AllocateWork();
   Dest.Init(Engine.ResultCount, Engine.ResultComplex ? 1 : 0);
   Dest.SetContinuousPhase(Engine.ResultPolar);
-  Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : TProcessProgressEvent{});
+  // The forms that report no progress still stop on an abort: the FFT asks
+  // the callback without reporting steps.
+  TProcessProgressEvent AbortOnly;
+  if (Callback) AbortOnly = [&Callback](int32_t, bool& Abort) { Callback(0, Abort); };
+  Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : AbortOnly);
   Dest.AddHistory(Engine.HistoryText(false));
   OutRange = Engine.OutRange;
   UpdateResultRange(Dest);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/types.h"
 
 namespace kelo {
@@ -109,7 +110,8 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 
 // ---------------------------------------------------------------- samplers
 // Fill Work with N samples (N + 1 for the packed layout; Work must hold 2N
-// doubles for the complex and packed layouts, N for the real one). The packed
+// doubles for the complex and packed layouts, N for the real one). They poll
+// for an abort every kAbortPollChunk samples. The packed
 // layout takes samples 0 and N with their full real parts: the inverse real
 // FFT then returns N times the samples with the 0 Hz value intact.
 
@@ -158,12 +160,14 @@ class TWorkArray {
 
 // Appends up to Count points to a sized curve: the capacity is checked once
 // (EYDSystem 612 as with AddPoint), the points go straight into the blocks.
+// Every kAbortPollChunk points Add polls for an abort (see TAbortScope).
 class TResultWriter {
  public:
   TResultWriter(TCurveDataBase& Curve, int32_t Count);
   void Add(double X, double Re, double Im) {
     const int32_t I = *count;
     if (I >= end) return;
+    if ((I & (kAbortPollChunk - 1)) == 0) PollAbort();
     x[I] = X;
     if (complex) {
       v[2 * static_cast<int64_t>(I)] = Re;

@@ -7,6 +7,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -50,6 +51,7 @@ void GetCurveVectors(const TCurveDataBase& Curve, TZahlVector& X, TPairVector& Y
   X.resize(static_cast<size_t>(N));
   Y.resize(static_cast<size_t>(N));
   for (int32_t i = 0; i < N; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     X[static_cast<size_t>(i)] = Curve.GetX(i);
     Curve.GetScaledValue(i, true, Y[static_cast<size_t>(i)]);
   }
@@ -72,7 +74,10 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
     TPairVector& V = Y[static_cast<size_t>(c)];
     V.assign(static_cast<size_t>(N), TComplex{});
     const int32_t M = std::min(N, C->GetPointCount());
-    for (int32_t i = 0; i < M; ++i) C->GetScaledValue(i, true, V[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < M; ++i) {
+      if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+      C->GetScaledValue(i, true, V[static_cast<size_t>(i)]);
+    }
   }
 }
 

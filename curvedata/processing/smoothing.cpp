@@ -7,6 +7,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 
@@ -152,6 +153,7 @@ TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N, bo
   // the product x_k S0_k is added exactly.
   auto Build = [&](size_t Offset, auto Part) {
     for (int32_t k = 0; k + 1 < N; ++k) {
+      if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
       Prefix Next = Pre_[static_cast<size_t>(k) * Stride_ + Offset];
       const double L = X[k + 1] - X[k];
       const double Ya = Part(Y[k]), Yb = Part(Y[k + 1]);
@@ -270,6 +272,7 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
   const TWindowShape Shape(Params);
   int32_t HLo = 0, HC = 0, HHi = 0;
   for (int32_t i = 0; i < N; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const double C = X[i];
     double Lo = 0.0, Hi = 0.0;
     Shape.Window(C, Lo, Hi);
@@ -321,6 +324,7 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   CheckSmoothingParams(Params);
   if (Curve.GetPointCount() <= 0) return;
+  const TAbortScope Scope(Callback);
   TCurveScalingRec Saved;
   Curve.TakeScaling(Saved);
   const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
@@ -347,6 +351,7 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
 
 void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TProcessProgressEvent& Callback) {
   CheckSmoothingParams(Params);
+  const TAbortScope Scope(Callback);
   TCurveScalingRec Saved;
   List.TakeScaling(Saved);  // raises on an empty list before anything changes
   const std::string History = FormatSmoothingHistory(Params, List.GetCurve(0)->XUnit);
@@ -362,7 +367,10 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
       TCurveDataGraph* C = List.GetCurve(c);
       SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data());
       const int32_t M = std::min(N, C->GetPointCount());
-      for (int32_t i = 0; i < M; ++i) C->SetValueC(i, Out[static_cast<size_t>(i)]);
+      for (int32_t i = 0; i < M; ++i) {
+        if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+        C->SetValueC(i, Out[static_cast<size_t>(i)]);
+      }
       CheckProcessAborted(c, 1, Callback);
     }
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "foundation/files/inifile.h"
 
+#include "foundation/files/safesave.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +18,6 @@
 namespace kelo {
 
 namespace {
-
-std::mutex g_hookMutex;
-std::function<void(const std::string&)> g_beforeRename;
 
 struct Line {
   enum Kind { Other, Section, Pair } kind = Other;
@@ -130,51 +129,9 @@ void save(const std::string& fileName, const std::vector<Line>& lines) {
     text += l.raw;
     text += '\n';
   }
-  std::string tmpl = fileName + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const int fd = mkstemp(buf.data());
-  if (fd < 0) throw EIniFileException("Unable to write to " + fileName);
-  const std::string tmp(buf.data());
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  // Keep the permissions of the existing file; new files get the usual 0644 (less umask).
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) {
-    (void)::fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, 0666 & ~mask);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    throw EIniFileException("Unable to write to " + fileName);
-  }
   try {
-    std::function<void(const std::string&)> hook;
-    {
-      std::lock_guard<std::mutex> g(g_hookMutex);
-      hook = g_beforeRename;
-    }
-    if (hook) hook(tmp);
-  } catch (...) {
-    ::unlink(tmp.c_str());
-    throw;
-  }
-  if (::rename(tmp.c_str(), fileName.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+    SaveFileSafely(fileName, text);
+  } catch (const ESaveFileError&) {
     throw EIniFileException("Unable to write to " + fileName);
   }
 }
@@ -226,11 +183,6 @@ int64_t StrToInt64(const std::string& text) {
 }
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
-
-void TIniFile::SetBeforeRenameHook(std::function<void(const std::string&)> hook) {
-  std::lock_guard<std::mutex> g(g_hookMutex);
-  g_beforeRename = std::move(hook);
-}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {

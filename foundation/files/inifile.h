@@ -69,10 +69,6 @@ class TIniFile {
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 
-  // Test hook: called with the temporary file's path after it was written and
-  // before it is renamed over the settings file. Throwing from it aborts the save.
-  static void SetBeforeRenameHook(std::function<void(const std::string& tmpPath)> hook);
-
  private:
   std::string FFileName;
 };

@@ -1,5 +1,7 @@
 #include "foundation/files/paths.h"
 
+#include "foundation/files/safesave.h"
+
 #include <dirent.h>
 #include <fnmatch.h>
 #include <glob.h>
@@ -576,27 +578,15 @@ std::string TriangleLine(const TTriObj& t) {
 }  // namespace
 
 bool SaveTriObjListAsText(const std::string& FileName, const TObjList<TTriObj>& List) {
-  std::string error;
-  const std::string temp = FileName + ".tmp~";
-  {
-    std::FILE* f = FileName.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-      error = "Cannot create file \"" + FileName + "\". " + std::strerror(errno);
-    } else {
-      for (int32_t i = 0; i < List.Count() && error.empty(); ++i) {
-        const std::string line = TriangleLine(*List.Items(i));
-        if (std::fwrite(line.data(), 1, line.size(), f) != line.size())
-          error = "Cannot write file \"" + FileName + "\". " + std::strerror(errno);
-      }
-      if (std::fclose(f) != 0 && error.empty()) error = "Cannot write file \"" + FileName + "\". " + std::strerror(errno);
-      if (error.empty() && std::rename(temp.c_str(), FileName.c_str()) != 0)
-        error = "Cannot create file \"" + FileName + "\". " + std::strerror(errno);
-      if (!error.empty()) std::remove(temp.c_str());
-    }
+  std::string text;
+  for (int32_t i = 0; i < List.Count(); ++i) text += TriangleLine(*List.Items(i));
+  try {
+    SaveFileSafely(FileName, text);
+    return true;
+  } catch (const ESaveFileError& e) {
+    ShowSaveFileError(e.Message);
+    return false;
   }
-  if (error.empty()) return true;
-  ShowSaveFileError(error);
-  return false;
 }
 
 // ---- Command line ----

@@ -108,10 +108,22 @@ int32_t RoundToInt32(double x) {
 
 [[noreturn]] void CountError(const char* text) { throw ENumParser(text); }
 
+// A quoted piece of formula text may be a whole statement of any length: the
+// message shows its head, cut at a character boundary.
+constexpr size_t kMaxQuoted = 60;
+
+std::string QuotedHead(std::string_view Arg) {
+  if (Arg.size() <= kMaxQuoted) return std::string(Arg);
+  size_t n = kMaxQuoted;
+  while (n > 0 && (static_cast<unsigned char>(Arg[n]) & 0xC0) == 0x80) --n;
+  return std::string(Arg.substr(0, n)) + "...";
+}
+
 }  // namespace
 
 ENumParser::ENumParser(std::string_view Text) : Exception("Formula: " + std::string(Text)) {}
-ENumParser::ENumParser(std::string_view Text, std::string_view Arg) : Exception("Formula: " + Format(Text, Arg)) {}
+ENumParser::ENumParser(std::string_view Text, std::string_view Arg)
+    : Exception("Formula: " + Format(Text, QuotedHead(Arg))) {}
 
 int32_t FunctionIndex(std::string_view Name) {
   for (int32_t i = 1; i < FormulaFunctionCount; ++i)

@@ -20,6 +20,7 @@ namespace kelo {
 class ENumParser : public Exception {
  public:
   explicit ENumParser(std::string_view Text);
+  // Text with "%s" replaced by Arg; an Arg of more than 60 bytes by its head and "...".
   ENumParser(std::string_view Text, std::string_view Arg);
 };
 

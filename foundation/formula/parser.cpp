@@ -662,10 +662,30 @@ void TNumParserBase::DeclareConstants(std::string_view Names) {
   }
 }
 
+namespace {
+
+std::string LowerKey(std::string_view Name) {
+  std::string k(Name);
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return k;
+}
+
+}  // namespace
+
 TFormulaTermsBase* TNumParserBase::FindFormula(std::string_view Name) const {
-  for (TFormulaTermsBase* f : FFormulae)
-    if (EqualText(f->Name(), Name)) return f;
-  return nullptr;
+  const int32_t n = FFormulae.Count();
+  if (n < FIndexed || (FIndexed > 0 && FFormulae.Items(FIndexed - 1) != FLastIndexed)) {
+    FNameIndex.clear();
+    FIndexed = 0;
+  }
+  for (; FIndexed < n; ++FIndexed) {
+    TFormulaTermsBase* f = FFormulae.Items(FIndexed);
+    FNameIndex.emplace(LowerKey(f->Name()), f);  // the first of equal names stays
+    FLastIndexed = f;
+  }
+  const auto it = FNameIndex.find(LowerKey(Name));
+  return it == FNameIndex.end() ? nullptr : it->second;
 }
 
 void TNumParserBase::AddFormula(std::string_view Name, std::string_view Expression) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/core/objlist.h"
@@ -150,6 +151,14 @@ class TNumParserBase {
   TFormulae FFormulae;
   TFormulaTransferFuns FTransferFuns;
   std::vector<TComplex> FStack;
+
+ private:
+  // Statement names in lower case, for a lookup that does not grow with the
+  // text. Brought up to date from the list on each search (statements are
+  // only appended; a list that changed otherwise is indexed anew).
+  mutable std::unordered_map<std::string, TFormulaTermsBase*> FNameIndex;
+  mutable int32_t FIndexed = 0;
+  mutable const TFormulaTermsBase* FLastIndexed = nullptr;
 };
 
 class TNumParser : public TNumParserBase {

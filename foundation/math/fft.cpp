@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/math/fft_kernels.h"
 #include "foundation/math/fft_stages.h"
@@ -31,8 +32,13 @@ constexpr int32_t kErrShortVector = 1234;
 constexpr int32_t kErrHugeSize = 1235;
 constexpr int32_t kErrWindowSide = 224;
 
+// Without a callback of its own a transform still stops when the job it
+// runs in is aborted (TAbortScope).
 void Poll(const TProcessProgressEvent& Callback) {
-  if (!Callback) return;
+  if (!Callback) {
+    PollAbort();
+    return;
+  }
   bool abort = false;
   Callback(0, abort);
   if (abort) RaiseProcessAborted();

@@ -5,31 +5,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "foundation/core/global.h"
 
 namespace kelo {
 
 // ---- TMemoryStream ----
 
 TMemoryStream::TMemoryStream(const std::vector<uint8_t>& Bytes) {
-  reserve(static_cast<int64_t>(Bytes.size()));
+  if (!reserve(static_cast<int64_t>(Bytes.size()))) throw std::bad_alloc();
   if (!Bytes.empty()) std::memcpy(data_, Bytes.data(), Bytes.size());
   size_ = static_cast<int64_t>(Bytes.size());
 }
 
 TMemoryStream::~TMemoryStream() { std::free(data_); }
 
-void TMemoryStream::reserve(int64_t Needed) {
-  if (Needed <= cap_) return;
+bool TMemoryStream::reserve(int64_t Needed) {
+  if (Needed <= cap_) return true;
+  // A buffer beyond the physical memory is never sensible: refuse it before
+  // asking the allocator, which may grant it and leave the zeroing to swap.
+  static const int64_t Limit = static_cast<int64_t>(std::min<uint64_t>(PhysicalMemoryBytes(), uint64_t{1} << 62));
+  if (Needed > Limit) return false;
   int64_t cap = cap_ < 256 ? 256 : cap_;
-  while (cap < Needed) cap = cap < (int64_t{1} << 62) ? cap * 2 : Needed;
+  while (cap < Needed) cap = std::min(cap * 2, Limit);
   void* p = std::realloc(data_, static_cast<size_t>(cap));
-  if (!p) throw std::bad_alloc();
+  if (!p && cap > Needed) {
+    cap = Needed;  // no room to double: exactly what is asked for
+    p = std::realloc(data_, static_cast<size_t>(cap));
+  }
+  if (!p) return false;
   data_ = static_cast<uint8_t*>(p);
   cap_ = cap;
+  return true;
 }
 
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
@@ -44,7 +56,7 @@ void TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
   const int64_t end = pos_ + Count;
   if (end > size_) {
-    reserve(end);
+    if (!reserve(end)) throw EWriteError("Stream write error: out of memory");
     if (pos_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(pos_ - size_));
     size_ = end;
   }
@@ -55,7 +67,7 @@ void TMemoryStream::Write(const void* Buffer, int64_t Count) {
 void TMemoryStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw Exception("Range check error");
   if (NewSize > size_) {
-    reserve(NewSize);
+    if (!reserve(NewSize)) throw ERangeError();
     std::memset(data_ + size_, 0, static_cast<size_t>(NewSize - size_));
   }
   size_ = NewSize;

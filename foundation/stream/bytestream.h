@@ -37,6 +37,7 @@ class TStream {
   // writing there fills the gap with zero bytes.
   virtual void SetPosition(int64_t Pos) = 0;
   virtual int64_t GetSize() const = 0;
+  // A size that cannot be had raises ERangeError (memory streams).
   virtual void SetSize(int64_t NewSize) = 0;
 
   int64_t Remaining() const {
@@ -69,7 +70,7 @@ class TMemoryStream : public TStream {
   void Clear();
 
  private:
-  void reserve(int64_t Needed);
+  bool reserve(int64_t Needed);  // false when the memory is not there
   uint8_t* data_ = nullptr;
   int64_t size_ = 0;
   int64_t cap_ = 0;

@@ -24,6 +24,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
+#include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
@@ -82,28 +83,6 @@ std::string readTextFile(const std::string& Name) {
   bytes.resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) throw Exception("Read error on file \"" + Name + "\"");
   return toLf(StoredBytesToText(bytes.data(), bytes.size()));
-}
-
-// Through a temporary file in the same folder, so a failed save leaves the old file whole.
-void writeTextFile(const std::string& Name, const std::string& Text) {
-  const std::string tmp = Name + ".tmp~";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Exception("Cannot create file \"" + Name + "\". " + std::strerror(errno));
-    out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      throw Exception("Write error on file \"" + Name + "\"");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, Name, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    throw Exception("Cannot create file \"" + Name + "\". " + ec.message());
-  }
 }
 
 QAction* makeAction(QWidget* Owner, const char* Caption, const QKeySequence& Keys = {}) {
@@ -458,7 +437,7 @@ bool TForm_NumParser::SaveToFile(const std::string& Name) {
   std::string text = FMemoFormula->toPlainText().toStdString();
   if (!text.empty() && text.back() != '\n') text += '\n';
   try {
-    writeTextFile(Name, text);
+    SaveFileSafely(Name, text);
   } catch (const std::exception& e) {
     ShowSaveFileError(e.what());
     return false;

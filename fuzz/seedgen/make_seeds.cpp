@@ -77,6 +77,20 @@ void graphCurveSeeds() {
     const auto b = bytesOf(s);
     put("graph_curve", complex ? "complex6" : "real6", b.data(), b.size());
   }
+  // A curve on a shared abscissa whose stored capacity claims far more than
+  // the block holds: copies of it must not allocate the claim.
+  std::vector<double> x{1, 2, 3};
+  TCurveArrayRec shared;
+  shared.Count = 3;
+  shared.Data = x.data();
+  TCurveDataGraph c(nullptr, shared, false);
+  for (double v : x) c.AddPoint(v, 2 * v, 0);
+  c.Abscissa.Count = int32_t{1} << 28;
+  TQStreamer s = TQStreamer::CreateInMemory();
+  c.SaveToStream(s);
+  c.Abscissa.Count = 3;
+  const auto b = bytesOf(s);
+  put("graph_curve", "shared_claimed", b.data(), b.size());
 }
 
 void iniSeeds() {

@@ -440,6 +440,44 @@ TEST(GraphCurveCopy, AssignAndClone) {
   }
 }
 
+// A stored curve on a shared abscissa carries the abscissa's capacity but not
+// its block. A damaged block may claim a huge one: copies must not allocate it.
+TEST(GraphCurveCopy, ClaimedSharedCapacityIsNotAllocated) {
+  std::vector<double> X{1, 2, 3};
+  TCurveArrayRec Shared;
+  Shared.Count = 3;
+  Shared.Data = X.data();
+  TCurveDataGraph S(nullptr, Shared, false);
+  for (double x : X) S.AddPoint(x, 2 * x, 0);
+  S.UpdateXRange();
+  for (int32_t Claimed : {int32_t{1} << 28, int32_t{2147483647}}) {
+    S.Abscissa.Count = Claimed;  // what a damaged block would hold
+    TQStreamer Out = TQStreamer::CreateInMemory();
+    S.SaveToStream(Out);
+    S.Abscissa.Count = 3;
+    Out.Rewind();
+    TCurveDataGraph Loaded(nullptr);
+    Loaded.LoadFromStream(Out, false);
+    ASSERT_TRUE(Loaded.Abscissa.Shared);
+    ASSERT_EQ(Loaded.Abscissa.Data, nullptr);
+    EXPECT_EQ(Loaded.Count, 3);
+    // Reading values of the unlinked curve finds no abscissa, never a stray block.
+    TComplex V;
+    EXPECT_NO_THROW(Loaded.GetValueAt(false, V, 2.0));
+
+    const auto K = Loaded.Clone(true, nullptr);
+    EXPECT_FALSE(K->Abscissa.Shared);
+    EXPECT_LE(K->Abscissa.Count, K->Values.Count);
+    TCurveDataGraph A(nullptr);
+    A.Assign(Loaded, true, false);
+    EXPECT_FALSE(A.Abscissa.Shared);
+    EXPECT_LE(A.Abscissa.Count, A.Values.Count);
+    TCurveDataBase B;
+    B.Assign(Loaded, true, false);
+    EXPECT_LE(B.Abscissa.Count, B.Values.Count);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Texts, status, selection
 

@@ -218,9 +218,9 @@ TEST(SmoothCurve, WindowlessTypesAreRejectedBeforeAnythingChanges) {
 
 TEST(SmoothCurve, AbortLeavesZerosBeyondThePointsDone) {
   auto C = RealCurve(Axis(5000, 1.0, 1.0), [](double) { return 1.0; });
-  int32_t Calls = 0;
+  int32_t Calls = 0;  // progress reports; polls without steps do not count
   EXPECT_EQ(MessageOf([&] {
-              SmoothCurve(Linear(3.0), *C, [&](int32_t, bool& Abort) { Abort = ++Calls >= 2; });
+              SmoothCurve(Linear(3.0), *C, [&](int32_t Steps, bool& Abort) { Abort = Steps > 0 && ++Calls >= 2; });
             }),
             SProcessAborted);
   EXPECT_NEAR(ValueOf(*C, 10), 1.0, 1e-12);
@@ -257,7 +257,9 @@ TEST(SmoothList, EveryCurveLikeTheArrayKernelAndAbortRestoresScaling) {
   EXPECT_EQ(L.History, "Smoothing, logarithmic by 6 parts per octave");
 
   int32_t Calls = 0;
-  EXPECT_EQ(MessageOf([&] { SmoothList(Linear(9.0), L, [&](int32_t, bool& Abort) { Abort = ++Calls >= 2; }); }),
+  EXPECT_EQ(MessageOf([&] {
+              SmoothList(Linear(9.0), L, [&](int32_t Steps, bool& Abort) { Abort = Steps > 0 && ++Calls >= 2; });
+            }),
             SProcessAborted);
   for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(L.GetCurve(c)->Scaling.ValueFactor, 4.0);
   EXPECT_EQ(ValueOf(*L.GetCurve(2), 100), 0.0);  // never reached

@@ -1,4 +1,5 @@
 #include "foundation/files/inifile.h"
+#include "foundation/files/safesave.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,7 +24,7 @@ class IniFileTest : public ::testing::Test {
     path = dir + "/Test.ini";
   }
   void TearDown() override {
-    TIniFile::SetBeforeRenameHook(nullptr);
+    SetSaveBeforeReplaceHook(nullptr);
     fs::remove_all(dir);
   }
   void writeRaw(const std::string& text) {
@@ -167,12 +168,12 @@ TEST_F(IniFileTest, InterruptedSaveLeavesTheOldFileWhole) {
   ini.WriteString("S", "K", "old");
   const std::string before = readRaw();
   std::string seenTmp;
-  TIniFile::SetBeforeRenameHook([&](const std::string& tmp) {
+  SetSaveBeforeReplaceHook([&](const std::string& tmp) {
     seenTmp = tmp;
     throw std::runtime_error("power failure");
   });
   EXPECT_THROW(ini.WriteString("S", "K", "new"), std::runtime_error);
-  TIniFile::SetBeforeRenameHook(nullptr);
+  SetSaveBeforeReplaceHook(nullptr);
   EXPECT_EQ(readRaw(), before);
   EXPECT_FALSE(seenTmp.empty());
   EXPECT_FALSE(fs::exists(seenTmp)) << "the temporary file is removed";

@@ -165,6 +165,20 @@ TEST(FormulaParser, ErrorTexts) {
       {" ;\n; | only a comment", "Formula: Format error ($_0)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunFormula(c.text).error, c.error) << c.text;
+
+  // A quoted text of any length shows its first 60 bytes, never a cut character.
+  const std::string longName = "y" + std::string(5000, 'q');
+  EXPECT_EQ(RunFormula(longName + "*2").error, "Formula: Reference not found (y" + std::string(59, 'q') + "...)");
+  const std::string umlauts = std::string(59, 'a') + "\xC3\xA4\xC3\xA4";
+  EXPECT_EQ(ENumParser("(%s)", umlauts).Message, "Formula: (" + std::string(59, 'a') + "...)");
+  EXPECT_EQ(ENumParser("(%s)", std::string(60, 'a')).Message, "Formula: (" + std::string(60, 'a') + ")");
+}
+
+TEST(FormulaParser, ManyStatementsFindEachOtherIgnoringCase) {
+  std::string text = "V0 = 1\n";
+  for (int i = 1; i < 3000; ++i) text += "v" + std::to_string(i) + " = V" + std::to_string(i - 1) + " + 1\n";
+  EXPECT_EQ(RunFormula(text + "V2999 + v0").value.Re, 3001.0);
+  EXPECT_EQ(RunFormula(text + "v17 = 2").error, "Formula: Identifier used twice (v17)");
 }
 
 TEST(FormulaParser, EvaluationErrorsComeFromEvaluation) {

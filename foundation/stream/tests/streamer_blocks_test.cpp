@@ -382,6 +382,9 @@ TEST(StreamerState, RewindClearSizeAndMemory) {
   s.SetSize(4);
   EXPECT_EQ(s.GetSize(), 4);
   EXPECT_THROW(s.SetSize(-1), Exception);
+  // More than the machine has is the range error, and the stream stays as it was.
+  EXPECT_THROW(s.SetSize(int64_t{1} << 40), ERangeError);
+  EXPECT_EQ(s.GetSize(), 4);
   s.Clear();
   EXPECT_EQ(s.GetSize(), 0);
   EXPECT_EQ(s.GetBasePosition(), 0);

@@ -1,0 +1,158 @@
+// How long long jobs take to stop after the user aborts: each job runs on a
+// worker thread on 2^24 points (smoothing also at 2^22); the main thread sets
+// the abort flag at a random moment inside the job's run time and measures
+// until the job has thrown. Median and maximum of 20 trials per job; the goal
+// is at most 100 ms.
+//   bench_abort_latency [trials] [job name filter]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/etc_hilbert.h"
+#include "curvedata/processing/fourier.h"
+#include "curvedata/processing/smoothing.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+
+using namespace kelo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::atomic<bool> gAbort{false};
+
+// Progress callback that only carries the abort flag.
+const TProcessProgressEvent kCallback = [](int32_t, bool& Abort) {
+  if (gAbort.load(std::memory_order_relaxed)) Abort = true;
+};
+
+void FillTime(TCurveDataBase& C, int32_t N) {
+  C.Init(N, 0);
+  for (int32_t i = 0; i < N; ++i)
+    C.AddPoint(i * 1e-5, std::exp(-i * 1e-6) * std::cos(0.01 * i), 0.0);
+  C.UpdateXRange();
+}
+
+void FillSpectrum(TCurveDataBase& C, int32_t N) {
+  C.Init(N, 1);
+  for (int32_t i = 0; i < N; ++i) {
+    const double f = 1.0 + i * 0.5;
+    C.AddPoint(f, 1.0 / (1.0 + f * 1e-4), -f * 1e-5);
+  }
+  C.UpdateXRange();
+}
+
+struct Job {
+  std::string Name;
+  std::function<void()> Run;
+  std::function<void()> Prepare = [] {};  // before each run, not timed
+};
+
+double Millis(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
+
+// Runs the job once to completion (its run time), then Trials times with an
+// abort at a random moment; latencies in ms. A trial whose job ended before the
+// abort is repeated with an earlier moment.
+void Measure(const Job& J, int Trials, std::mt19937& Rng) {
+  gAbort = false;
+  J.Prepare();
+  const auto T0 = Clock::now();
+  J.Run();
+  const double Full = Millis(Clock::now() - T0);
+  std::vector<double> Lat;
+  int Finished = 0;
+  while (static_cast<int>(Lat.size()) < Trials && Finished < 5 * Trials) {
+    gAbort = false;
+    J.Prepare();
+    bool Aborted = false;
+    Clock::time_point End;
+    std::thread W([&] {
+      try {
+        J.Run();
+      } catch (const Exception& E) {
+        Aborted = true;
+        if (E.Message.find("aborted") == std::string::npos) std::printf("  %s\n", E.Message.c_str());
+      }
+      End = Clock::now();
+    });
+    const double At = std::uniform_real_distribution<double>(0.05, 0.9)(Rng) * Full;
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(At));
+    const auto Set = Clock::now();
+    gAbort = true;
+    W.join();
+    if (Aborted && End >= Set)
+      Lat.push_back(Millis(End - Set));
+    else
+      ++Finished;
+  }
+  std::sort(Lat.begin(), Lat.end());
+  if (Lat.empty()) {
+    std::printf("%-28s run %8.1f ms   never aborted\n", J.Name.c_str(), Full);
+    return;
+  }
+  const double Median = Lat.size() % 2 ? Lat[Lat.size() / 2] : (Lat[Lat.size() / 2 - 1] + Lat[Lat.size() / 2]) / 2;
+  std::printf("%-28s run %8.1f ms   abort median %7.1f ms  max %7.1f ms  (%zu trials)\n", J.Name.c_str(), Full,
+              Median, Lat.back(), Lat.size());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitMemoryLimit();
+  const int Trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const std::string Filter = argc > 2 ? argv[2] : "";
+  constexpr int32_t N = 1 << 24;
+  std::mt19937 Rng(24);
+
+  TCurveDataGraph Time(nullptr), Spectrum(nullptr), Dest(nullptr);
+  FillTime(Time, N);
+  FillSpectrum(Spectrum, N);
+  TCurveDataListBase TimeList(nullptr), SpectrumList(nullptr), DestList(nullptr);
+  TimeList.Add(Time.Clone(true, nullptr));
+  SpectrumList.Add(Spectrum.Clone(true, nullptr));
+  DestList.AddCurve(nullptr, 0, false, "d");
+  TFourierParamRec P;
+  TRange Out;
+
+  TSmoothingRec S;
+  InitSmoothingRec(S);
+  S.SmoothingType = smt_Log;
+  S.Log_Oct = 6;
+  TCurveDataGraph Smooth(nullptr), Small(nullptr);
+  TCurveDataListBase SmoothL(nullptr);
+  FillSpectrum(Small, 1 << 22);
+
+  const std::vector<Job> Jobs = {
+      {"Fourier t->f curve", [&] { FourierCurveTimeToFreq(P, Time, Dest, Out, kCallback); }},
+      {"Fourier t->f list", [&] { FourierListTimeToFreq(P, TimeList, DestList, Out, kCallback); }},
+      {"Complex FFT curve", [&] { FourierCurveForwardComplex(P, Spectrum, Dest, Out, kCallback); }},
+      {"Complex FFT list", [&] { FourierListForwardComplex(P, SpectrumList, DestList, Out, kCallback); }},
+      {"Hilbert curve", [&] { HilbertCurveFromTime(P, Time, Dest, Out, kCallback); }},
+      {"Hilbert list", [&] { HilbertListFromTime(P, TimeList, DestList, Out, kCallback); }},
+      {"ETC curve", [&] { EtcCurveFromTime(P, Time, Dest, Out, kCallback); }},
+      {"ETC list", [&] { EtcListFromTime(P, TimeList, DestList, Out, kCallback); }},
+      {"SmoothCurve 2^22", [&] { SmoothCurve(S, Smooth, kCallback); }, [&] { Smooth.Assign(Small, true, false); }},
+      {"SmoothCurve 2^24", [&] { SmoothCurve(S, Smooth, kCallback); },
+       [&] { Smooth.Assign(Spectrum, true, false); }},
+      {"SmoothList 2^24", [&] { SmoothList(S, SmoothL, kCallback); },
+       [&] {
+         SmoothL.Clear();
+         SmoothL.Add(Spectrum.Clone(true, nullptr));
+       }},
+  };
+  for (const Job& J : Jobs)
+    if (Filter.empty() || J.Name.find(Filter) != std::string::npos) Measure(J, Trials, Rng);
+  return 0;
+}
