@@ -19,6 +19,7 @@
 #include "app/names/names.h"
 #include "app/prefs/genprefs.h"
 #include "foundation/core/global.h"
+#include "graph/base/qgraph_base.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
@@ -29,7 +30,6 @@ namespace {
 
 std::mutex g_hookMutex;
 std::function<void(int32_t)> g_kindAnnouncer;
-std::function<int32_t(TQGraph_Base*)> g_keyResolver;
 
 void announceKind(int32_t Kind) {
   std::function<void(int32_t)> f;
@@ -40,15 +40,8 @@ void announceKind(int32_t Kind) {
   if (f) f(Kind);
 }
 
-int32_t graphKey(TQGraph_Base* Graph) {
-  if (!Graph) return -1;
-  std::function<int32_t(TQGraph_Base*)> f;
-  {
-    std::lock_guard<std::mutex> l(g_hookMutex);
-    f = g_keyResolver;
-  }
-  return f ? f(Graph) : -1;
-}
+// The graph's registration number in the graph registry; -1 without a graph.
+int32_t graphKey(TQGraph_Base* Graph) { return Graph ? Graph->Id : -1; }
 
 std::string trim(const std::string& S) {
   size_t b = 0, e = S.size();
@@ -91,11 +84,6 @@ class TForm_EditCaption : public TForm_HelpBase {
 void SetWindowKindAnnouncer(std::function<void(int32_t)> Announcer) {
   std::lock_guard<std::mutex> l(g_hookMutex);
   g_kindAnnouncer = std::move(Announcer);
-}
-
-void SetGraphRegistryKeyResolver(std::function<int32_t(TQGraph_Base*)> Resolver) {
-  std::lock_guard<std::mutex> l(g_hookMutex);
-  g_keyResolver = std::move(Resolver);
 }
 
 // ---------------------------------------------------------------- construction

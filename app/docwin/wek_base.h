@@ -23,7 +23,7 @@ class QMdiSubWindow;
 
 namespace kelo {
 
-class TQGraph_Base;  // graph control base of the graph framework
+class TQGraph_Base;
 class TForm_CalcBase;
 class TQStreamer;
 
@@ -42,8 +42,6 @@ constexpr const char* SClosingWaitForThread = "Closing aknowledged, wait for pro
 // The style manager learns the kind of a window before the window creates its
 // graphs (installed by whoever owns the style manager).
 void SetWindowKindAnnouncer(std::function<void(int32_t WindowKind)> Announcer);
-// The registry key of a graph, -1 for none (installed by the graph registry's owner).
-void SetGraphRegistryKeyResolver(std::function<int32_t(TQGraph_Base*)> Resolver);
 
 class TForm_Wek_Base : public TForm_LinkBase {
  public:

@@ -90,7 +90,6 @@ class DocWinTest : public ControlsTest {
   void TearDown() override {
     Pump();
     SetMainFormHandler(nullptr);
-    SetGraphRegistryKeyResolver(nullptr);
     InitGeneralPrefs();
     ControlsTest::TearDown();
   }

@@ -16,6 +16,7 @@
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/names/names.h"
 #include "foundation/stream/streamer.h"
+#include "graph/base/qgraph_base.h"
 
 using namespace kelo;
 using kelo::testing::TEventLog;
@@ -54,11 +55,10 @@ TTestCalcDialog* openDialog(TForm_Wek_Base* W, int32_t Kind, std::vector<int>* S
 
 class WekBaseTest : public kelo::testing::DocWinTest {};
 
-// A stand-in pointer for a graph control; never dereferenced.
-TQGraph_Base* fakeGraph() {
-  static char g;
-  return reinterpret_cast<TQGraph_Base*>(&g);
-}
+class TPlainGraph : public TQGraph_Base {
+ public:
+  using TQGraph_Base::TQGraph_Base;
+};
 
 }  // namespace
 
@@ -284,8 +284,9 @@ TEST_F(WekBaseTest, PolarWindowsDoNotTakeOverFourierSettingsOfOtherKinds) {
 
 TEST_F(WekBaseTest, SubProcessingChoice) {
   TTestWindow w(wk_Cartesian);
-  w.Graph = fakeGraph();
-  SetGraphRegistryKeyResolver([](TQGraph_Base* G) { return G == fakeGraph() ? 41 : -1; });
+  TPlainGraph graph;
+  graph.Id = 41;  // its registration number
+  w.Graph = &graph;
   // The "Original" page processes at once.
   EXPECT_TRUE(w.ConfirmProcessingHere(pk_Smoothing));
   EXPECT_TRUE(ModalTitles.empty());
