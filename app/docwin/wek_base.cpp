@@ -389,6 +389,8 @@ bool TForm_Wek_Base::eventFilter(QObject* Watched, QEvent* E) {
   return TForm_LinkBase::eventFilter(Watched, E);
 }
 
+void TForm_Wek_Base::keyPressEvent(QKeyEvent* E) { QWidget::keyPressEvent(E); }
+
 void TForm_Wek_Base::keyReleaseEvent(QKeyEvent* E) {
   if (E->key() == Qt::Key_F6 &&
       !(E->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {

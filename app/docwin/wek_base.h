@@ -167,6 +167,8 @@ class TForm_Wek_Base : public TForm_LinkBase {
 
  protected:
   void closeEvent(QCloseEvent* E) override;
+  // A document window is no dialog: Escape and Return belong to its content.
+  void keyPressEvent(QKeyEvent* E) override;
   void keyReleaseEvent(QKeyEvent* E) override;
   bool eventFilter(QObject* Watched, QEvent* E) override;
   void changeEvent(QEvent* E) override;

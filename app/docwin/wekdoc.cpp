@@ -1,6 +1,7 @@
 #include "app/docwin/wekdoc.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -23,6 +24,7 @@ class TNotesMemo : public QPlainTextEdit {
 }  // namespace
 
 TForm_WekDoc::TForm_WekDoc(QWidget* Owner, QMenu* PopupMenu) : TForm_HelpBase(Owner, Qt::Widget) {
+  setWindowFlags(Qt::Widget);  // a page inside its window, never a window of its own
   setObjectName("Form_WekDoc");
   setWindowTitle("Editor");
   setFont(QFont("Verdana"));
@@ -100,6 +102,8 @@ void TForm_WekDoc::resizeEvent(QResizeEvent* E) {
   TForm_HelpBase::resizeEvent(E);
   static_cast<TNotesMemo*>(FMemo)->SetLeftMargin(8);
 }
+
+void TForm_WekDoc::keyPressEvent(QKeyEvent* E) { QWidget::keyPressEvent(E); }
 
 void TForm_WekDoc::MemoChange() { SendToMainForm(0); }
 

@@ -35,6 +35,8 @@ class TForm_WekDoc : public TForm_HelpBase {
 
  protected:
   void resizeEvent(QResizeEvent* E) override;
+  // A page, not a dialog: Escape and Return do not close it.
+  void keyPressEvent(QKeyEvent* E) override;
 
  private:
   void MemoChange();

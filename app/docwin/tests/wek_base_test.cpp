@@ -400,6 +400,24 @@ TEST_F(WekBaseTest, StreamedWindowAndIdentifiers) {
   EXPECT_FALSE(IsGraphWindow(&plain));
 }
 
+TEST_F(WekBaseTest, EscapeAndReturnDoNotCloseADocumentWindow) {
+  QMdiArea area;
+  area.show();
+  auto* w = new TTestWindow(wk_Cartesian);
+  auto* button = new QPushButton("Go", w);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  QMdiSubWindow* sub = area.addSubWindow(w);
+  sub->show();
+  for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  }
+  Pump();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(WekBaseTest, F6WithoutModifiersAsksForTheNextWindow) {
   TTestWindow w(wk_Cartesian);
   QKeyEvent plain(QEvent::KeyRelease, Qt::Key_F6, Qt::NoModifier);

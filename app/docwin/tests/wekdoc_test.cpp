@@ -1,6 +1,7 @@
 #include "app/docwin/wekdoc.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -63,6 +64,15 @@ TEST_F(NotesTest, TextTravelsInItsBlockAndEditsMarkTheProjectModified) {
   int32_t after = 0;
   s.Stream().Read(&after, 4);
   EXPECT_EQ(after, 0x33);
+}
+
+TEST_F(NotesTest, EscapeInTheMemoKeepsThePage) {
+  QWidget host;
+  auto* page = new TForm_WekDoc(&host, nullptr);
+  host.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(page->Memo(), &press);
+  EXPECT_TRUE(page->isVisible());
 }
 
 TEST_F(NotesTest, NewerBlocksGiveTheirTextAndSkipTheRest) {
