@@ -88,7 +88,7 @@ void TForm_CalcBase::closeEvent(QCloseEvent* E) {
     FClosed = nullptr;
     closed(this);
   }
-  TForm_HelpBase::closeEvent(E);
+  QWidget::closeEvent(E);
   E->accept();
   setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -62,6 +62,8 @@ class TForm_CalcBase : public TForm_HelpBase {
  protected:
   void closeEvent(QCloseEvent* E) override;
   void showEvent(QShowEvent* E) override;
+  // Escape closes the dialog as Cancel does.
+  void reject() override { close(); }
 
  private:
   TForm_Wek_Base* FWindow;

@@ -147,7 +147,9 @@ TEST_F(WekBaseTest, ThreadEndRelabelsTheDialogsStillOpen) {
   smoothing->ShowStopButton();
   resampling->ShowStopButton();
   EXPECT_EQ(smoothing->OkButton()->text(), "&Stop");
-  resampling->close();  // closed while the operation runs
+  resampling->show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(resampling, &escape);  // closed while the operation runs
   Pump();
   EXPECT_FALSE(resampling);
   EXPECT_EQ(w.CalcDialog(pk_Resampling), nullptr);
