@@ -536,10 +536,10 @@ void TForm_Wek_Base::closeEvent(QCloseEvent* E) {
     }
     setAttribute(Qt::WA_DeleteOnClose);
     E->accept();
+    TForm_LinkBase::closeEvent(E);  // the link notification
   } else {
-    E->ignore();
+    E->ignore();  // the window stays as it is (the dialog base would hide it)
   }
-  TForm_LinkBase::closeEvent(E);
 }
 
 // ---------------------------------------------------------------- lists of windows

@@ -121,6 +121,9 @@ TEST_F(WekBaseTest, CloseQuestionDecidesUnlessCtrlIsHeld) {
     w->close();
     Pump();
     EXPECT_EQ(!pw, c.Closed);
+    if (pw) {
+      EXPECT_TRUE(pw->isVisible());
+    }
     EXPECT_EQ(ModalTitles.size(), c.Questions);
     if (c.Questions) {
       EXPECT_EQ(ModalTitles[0], "Please confirm...");
