@@ -20,6 +20,7 @@
 #include "app/prefs/genprefs.h"
 #include "foundation/core/global.h"
 #include "graph/base/qgraph_base.h"
+#include "platform/main_window_sink.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
@@ -30,6 +31,14 @@ namespace {
 
 std::mutex g_hookMutex;
 std::function<void(int32_t)> g_kindAnnouncer;
+
+// Requests to the main window; dropped while there is none.
+void postToMainWindow(uint32_t Msg, int64_t WParam, int64_t LParam) {
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->PostMessage(Msg, WParam, LParam);
+}
+void sendToMainWindow(uint32_t Msg, int64_t WParam, int64_t LParam) {
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->SendMessage(Msg, WParam, LParam);
+}
 
 void announceKind(int32_t Kind) {
   std::function<void(int32_t)> f;
@@ -196,7 +205,7 @@ void TForm_Wek_Base::EditTitle(QWidget* Near) {
   f.Ed_Caption->setText(QString::fromStdString(FSettings.Title));
   if (RunModal(f) != QDialog::Accepted) return;
   SetDocTitle(f.Ed_Caption->text().toStdString());
-  SendToMainForm(0);
+  sendToMainWindow(CM_WekWindowChanged, 0, 0);
 }
 
 void TForm_Wek_Base::HandleSetTitle(TQGraph_Base*, const std::string& Text) {
@@ -279,16 +288,16 @@ void TForm_Wek_Base::storeNormalBounds() {
 void TForm_Wek_Base::frameMoved() {
   if (FCreateMode != cm_Ready) return;
   storeNormalBounds();
-  PostToMainForm(CM_WekWindowChanged, 0, 0);
+  postToMainWindow(CM_WekWindowChanged, 0, 0);
 }
 
 void TForm_Wek_Base::frameResized() {
   if (FCreateMode != cm_Ready) return;
   storeNormalBounds();
-  if (!MainFormReady()) return;
-  const intptr_t state = IsMaximized() ? 2 : FSettings.Minimized ? 1 : 0;
-  PostToMainForm(CM_WekWindowState, state, reinterpret_cast<intptr_t>(this));
-  PostToMainForm(CM_WekWindowChanged, 0, 0);
+  if (!platform::MainWindowSink()) return;
+  const int64_t state = IsMaximized() ? 2 : FSettings.Minimized ? 1 : 0;
+  postToMainWindow(CM_WekWindowState, state, reinterpret_cast<int64_t>(this));
+  postToMainWindow(CM_WekWindowChanged, 0, 0);
 }
 
 void TForm_Wek_Base::frameStateChanged() {
@@ -394,7 +403,7 @@ void TForm_Wek_Base::keyPressEvent(QKeyEvent* E) { QWidget::keyPressEvent(E); }
 void TForm_Wek_Base::keyReleaseEvent(QKeyEvent* E) {
   if (E->key() == Qt::Key_F6 &&
       !(E->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-    PostToMainForm(CM_WekNextWindow, 0, 0);
+    postToMainWindow(CM_WekNextWindow, 0, 0);
     E->accept();
     return;
   }
@@ -433,7 +442,7 @@ bool TForm_Wek_Base::ConfirmProcessingHere(int32_t Kind) {
   switch (AskSubProcessing(this)) {
     case 1: {
       const int32_t key = graphKey(GetGraphControl());
-      if (key >= 0 && MainFormReady()) PostToMainForm(CM_WekSubProcessing, Kind, key);
+      if (key >= 0) postToMainWindow(CM_WekSubProcessing, Kind, key);
       return false;
     }
     case 2: return true;
@@ -525,7 +534,7 @@ void TForm_Wek_Base::closeEvent(QCloseEvent* E) {
   if (FCreateMode == cm_ClosingByProgram || FClosePending || ConfirmClose()) {
     if (!FCloseAnnounced) {
       FCloseAnnounced = true;
-      PostToMainForm(CM_WekWindowClosed, IsMaximized() ? 1 : 0, reinterpret_cast<intptr_t>(this));
+      postToMainWindow(CM_WekWindowClosed, IsMaximized() ? 1 : 0, reinterpret_cast<int64_t>(this));
     }
     if (IsThreadRunning()) {
       SetStatusText(SClosingWaitForThread, true);

@@ -4,7 +4,7 @@
 // stands alone in tests); the base keeps its kind, identity, stored settings,
 // placement and grid snapping, its processing thread and its open
 // calculation dialogs, and tells the main window about changes through the
-// main-window message sink (SendMessageToMainForm / PostToMainForm).
+// platform's main-window sink.
 #include <QPointer>
 #include <QRect>
 #include <array>
@@ -27,8 +27,8 @@ class TQGraph_Base;
 class TForm_CalcBase;
 class TQStreamer;
 
-// Messages a document window sends to the main window.
-constexpr uint32_t CM_WekWindowChanged = 0x9801;  // moved, sized or retitled
+// Messages a document window sends to the main window (platform::MainWindowSink).
+constexpr uint32_t CM_WekWindowChanged = 0x9801;  // moved, sized or retitled; the project changed
 constexpr uint32_t CM_WekWindowClosed = 0x9805;   // wParam 1 when maximized; lParam the window
 constexpr uint32_t CM_WekWindowState = 0x9807;    // wParam 2 maximized, 1 minimized flag, 0 normal; lParam the window
 constexpr uint32_t CM_WekNextWindow = 0x9808;     // F6 released without modifiers

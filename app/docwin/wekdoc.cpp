@@ -10,7 +10,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/canvas.h"
-#include "foundation/ui/procs.h"
+#include "platform/main_window_sink.h"
 
 namespace kelo {
 
@@ -105,6 +105,9 @@ void TForm_WekDoc::resizeEvent(QResizeEvent* E) {
 
 void TForm_WekDoc::keyPressEvent(QKeyEvent* E) { QWidget::keyPressEvent(E); }
 
-void TForm_WekDoc::MemoChange() { SendToMainForm(0); }
+// Code 0: the project was modified.
+void TForm_WekDoc::MemoChange() {
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->SendMessage(platform::wm_MainModified, 0, 0);
+}
 
 }  // namespace kelo

@@ -18,6 +18,7 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "platform/dispatcher.h"
+#include "platform/main_window_sink.h"
 
 namespace kelo::testing {
 
@@ -71,25 +72,16 @@ class TSyncThread : public TMyThread {
   bool FEndless;
 };
 
-struct TPosted {
-  uint32_t Msg;
-  intptr_t WParam;
-  intptr_t LParam;
-};
-
 class DocWinTest : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
     InitGeneralPrefs();
-    SetMainFormHandler([this](uint32_t Msg, intptr_t W, intptr_t L) -> intptr_t {
-      Posted.push_back({Msg, W, L});
-      return 0;
-    });
+    platform::SetMainWindowSink(&Sink);
   }
   void TearDown() override {
     Pump();
-    SetMainFormHandler(nullptr);
+    platform::SetMainWindowSink(nullptr);
     InitGeneralPrefs();
     ControlsTest::TearDown();
   }
@@ -109,13 +101,14 @@ class DocWinTest : public ControlsTest {
     }
     return true;
   }
-  std::vector<TPosted> Messages(uint32_t Msg) const {
-    std::vector<TPosted> r;
-    for (const TPosted& p : Posted)
-      if (p.Msg == Msg) r.push_back(p);
+  using TMessage = platform::TRecordingMainWindowSink::TMessage;
+  std::vector<TMessage> Messages(uint32_t Msg) const {
+    std::vector<TMessage> r;
+    for (const TMessage& m : Sink.Messages)
+      if (m.Msg == Msg) r.push_back(m);
     return r;
   }
-  std::vector<TPosted> Posted;
+  platform::TRecordingMainWindowSink Sink;
 };
 
 }  // namespace kelo::testing

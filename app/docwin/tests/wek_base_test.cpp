@@ -88,8 +88,9 @@ TEST_F(WekBaseTest, ClosingWithARunningThreadWaitsForTheThread) {
   EXPECT_EQ(*log, (std::vector<std::string>{"thread freed", "window freed"}));
   const auto closed = Messages(CM_WekWindowClosed);
   ASSERT_EQ(closed.size(), 1u);
+  EXPECT_TRUE(closed[0].Posted);
   EXPECT_EQ(closed[0].WParam, 0);
-  EXPECT_EQ(closed[0].LParam, reinterpret_cast<intptr_t>(w));
+  EXPECT_EQ(closed[0].LParam, reinterpret_cast<int64_t>(w));
 }
 
 TEST_F(WekBaseTest, FreeingAWindowStopsItsThreadAndServesItsCalls) {
@@ -111,7 +112,7 @@ TEST_F(WekBaseTest, CloseQuestionDecidesUnlessCtrlIsHeld) {
   for (const Case c : {Case{true, QDialog::Rejected, true, 0}, Case{false, QDialog::Rejected, false, 1},
                        Case{false, QDialog::Accepted, true, 1}}) {
     ModalTitles.clear();
-    Posted.clear();
+    Sink.Messages.clear();
     UI.Ctrl = c.Ctrl;
     OnModal = [&](QDialog&) { return c.Answer; };
     auto* w = new TTestWindow(wk_Cartesian);
@@ -192,7 +193,8 @@ TEST_F(WekBaseTest, EditCaptionSetsTheTitleAndTellsTheMainWindow) {
   w.EditTitle(nullptr);
   EXPECT_EQ(ModalTitles, std::vector<std::string>{"Edit caption"});
   EXPECT_EQ(w.Title(), "Port resonance");
-  EXPECT_EQ(Messages(CM_WekWindowChanged).size(), 1u);
+  ASSERT_EQ(Messages(CM_WekWindowChanged).size(), 1u);
+  EXPECT_FALSE(Messages(CM_WekWindowChanged)[0].Posted);
   OnModal = [](QDialog&) { return int(QDialog::Rejected); };
   w.EditTitle(nullptr);
   EXPECT_EQ(w.Title(), "Port resonance");
@@ -304,7 +306,7 @@ TEST_F(WekBaseTest, SubProcessingChoice) {
   };
   for (const Case c : {Case{"Button_SubProcessing", false, true}, Case{"Button_Current", true, false},
                        Case{nullptr, false, false}}) {
-    Posted.clear();
+    Sink.Messages.clear();
     OnModal = [&](QDialog& D) {
       EXPECT_EQ(D.windowTitle(), "Sub - Processing");
       if (!c.Button) return int(QDialog::Rejected);

@@ -27,7 +27,7 @@ class NotesTest : public kelo::testing::DocWinTest {
   }
   size_t ModifiedNotices() const {
     size_t n = 0;
-    for (const auto& p : Posted) n += p.Msg == CM_MainFormNotify && p.WParam == 0;
+    for (const auto& m : Sink.Messages) n += m.Msg == platform::wm_MainModified && m.WParam == 0 && !m.Posted;
     return n;
   }
   // With KELO_RENDER_DIR set, renders a widget to <dir>/<Name>.png for looking at it.
@@ -56,7 +56,7 @@ TEST_F(NotesTest, TextTravelsInItsBlockAndEditsMarkTheProjectModified) {
   page.SaveToStream(s);
   s.WriteInteger(0x33);
   s.Rewind();
-  Posted.clear();
+  Sink.Messages.clear();
   TForm_WekDoc other(nullptr, nullptr);
   other.LoadFromStream(s);
   EXPECT_EQ(other.Text(), "Measured at 1 m\n\tgated 5 ms\nä");
