@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/layout.h"
+#include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
 
 namespace kelo {
 namespace {
@@ -368,6 +372,30 @@ TEST(Vocabulary, UserBlocksAndIcons) {
   EXPECT_TRUE(SameUserIcon(I, J, 1));
 }
 
+TEST(Vocabulary, PictureSizeStartsAtTenCentimetresInTheLayoutUnit) {
+  struct Case {
+    int32_t Unit;
+    double Size, Tol;
+  } Cases[] = {{lu_Millimeter, 100.0, 0.0}, {lu_Inch, 100.0 / 25.4, 1e-12}, {lu_Pixel, 378.0, 0.0}};  // at 96 ppi
+  for (const Case& C : Cases) {
+    SetMarginUnit(C.Unit);
+    TPictureSizeRec R;
+    R.CopyFormat = 3;
+    R.Sizing = 1;
+    R.PixelFormat = 7;
+    InitPictureSizeRec(R);
+    EXPECT_EQ(R.Unit, C.Unit);
+    EXPECT_NEAR(R.Width, C.Size, C.Tol) << C.Unit;
+    EXPECT_EQ(R.Height, R.Width);
+    EXPECT_EQ(R.Include, 512);
+    EXPECT_EQ(R.CopyFormat, 0);
+    EXPECT_EQ(R.Sizing, 0);
+    EXPECT_EQ(R.PixelFormat, 0);
+    EXPECT_EQ(R.Reserved, 0);
+  }
+  SetMarginUnit(lu_Millimeter);
+}
+
 TEST(Vocabulary, GlobalDefaults) {
   CurveDefaults().LegendsDrawLimit = 5;
   InitCurveDefaults();
@@ -376,6 +404,17 @@ TEST(Vocabulary, GlobalDefaults) {
   BalloonInitViewRot() = {1, 2, 3};
   InitBalloonViewRotation();
   EXPECT_EQ(BalloonInitViewRot(), (T3Vector{-60, 0, 0}));
+  // Reading the setting changes the one rotation the curves use.
+  {
+    const std::string Name = ::testing::TempDir() + "kelo_balloon_rotation.ini";
+    TIniFile Ini(Name);
+    Ini.WriteString("Graphs", "BallonInitViewRot", "10, 20, 30");
+    LoadBalloonViewRotation(Ini);
+    EXPECT_EQ(BalloonInitViewRot(), (T3Vector{10, 20, 30}));
+    InitBalloonViewRotation();
+    EXPECT_EQ(BalloonInitViewRotation(), (T3Vector{-60, 0, 0}));
+    std::remove(Name.c_str());
+  }
   TContourLevelsRec L{4, {1.0}, {2}};
   ClearContourLevels(L);
   EXPECT_EQ(L.Kind, 4);
