@@ -294,7 +294,7 @@ void CollectBranchGraphs(QTreeWidgetItem* Node, std::vector<TQGraph_Base*>& List
   }
 }
 
-void MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem* Node, QTreeWidgetItem* Target) {
+void MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem* Node, QTreeWidgetItem* Target, bool IntoFolder) {
   if (!Node || Node == Target) return;
   for (QTreeWidgetItem* p = Target; p; p = p->parent())
     if (p == Node) return;  // not into its own branch
@@ -303,7 +303,7 @@ void MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem* Node, QTreeWidgetItem* Tar
       parent ? parent->takeChild(parent->indexOfChild(Node)) : Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Node));
   if (!Target)
     Tree->addTopLevelItem(taken);
-  else if (IsFolderNode(Target))
+  else if (IntoFolder && IsFolderNode(Target))
     Target->addChild(taken);
   else
     addAfter(Tree, Target, taken);

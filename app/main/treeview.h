@@ -86,9 +86,9 @@ void CollectBranchWindows(QTreeWidgetItem* Node, bool SkipMinimized, std::vector
 void CollectTreeWindows(QTreeWidget* Tree, bool SkipMinimized, std::vector<TForm_Wek_Base*>& List);
 void ShowBranchWindows(QTreeWidgetItem* Node, bool Show);
 void CollectBranchGraphs(QTreeWidgetItem* Node, std::vector<TQGraph_Base*>& List);
-// Moves the first node to the drop target: a folder label takes it as child,
-// another node as sibling, no node (empty space) at the root.
-void MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem* Node, QTreeWidgetItem* Target);
+// Moves a node to a drop target: a folder takes it as its last child (when
+// IntoFolder), another node as its next sibling, no node (empty space) at the root.
+void MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem* Node, QTreeWidgetItem* Target, bool IntoFolder = true);
 // The screen point at the right end of the selected node, or the screen centre.
 QPoint GetTreeMenuPoint(QTreeWidget* Tree);
 

@@ -233,3 +233,51 @@ TEST_F(TreeTest, DrawsFoldersBoldAndHiddenWindowsGrey) {
 }
 
 }  // namespace
+
+#include "app/main/treedrag.h"
+#include "graph/base/qgraph_base.h"
+
+namespace {
+
+class TGraphWindow : public TTestWindow {
+ public:
+  TGraphWindow() : TTestWindow(TestWindowKind) {}
+  TQGraph_Base* GetActiveGraph() override { return ActiveGraph; }
+  TQGraph_Base* ActiveGraph = nullptr;
+};
+
+TEST_F(TreeTest, DraggedNodesAnswerTheirGraphAndDropWhereAimed) {
+  TWekProjectTree tree;
+  tree.resize(300, 200);
+  tree.show();
+  TGraphWindow w;
+  w.Settings().Title = "Response";
+  auto* graph = reinterpret_cast<TQGraph_Base*>(&w);  // only compared, never used
+  w.ActiveGraph = graph;
+  QTreeWidgetItem* folder = AddFolder(&tree, true);
+  tree.setCurrentItem(nullptr);
+  QTreeWidgetItem* node = AddWindowNode(&w, {}, &tree);
+
+  node->setSelected(true);
+  TWekNodeDataDragObj drag(&tree);
+  drag.AddSelection(&tree);
+  EXPECT_EQ(drag.Count(), 1);
+  EXPECT_EQ(drag.First(), node);
+  EXPECT_EQ(drag.SourceGraph(), graph);
+  EXPECT_TRUE(IsNodeDragObject(&drag));
+  TWekNodeDataDragObj folderDrag(&tree);
+  tree.clearSelection();
+  folder->setSelected(true);
+  folderDrag.AddSelection(&tree);
+  EXPECT_EQ(folderDrag.SourceGraph(), nullptr);
+
+  const QRect label = tree.visualItemRect(folder);
+  tree.DropNodeAt(node, QPoint(label.left() + 3, label.center().y()));
+  EXPECT_EQ(TreeText(&tree), "[F]New folder\n  Response\n");
+  tree.DropNodeAt(node, QPoint(label.left() + 3, 190));  // empty space
+  EXPECT_EQ(TreeText(&tree), "[F]New folder\nResponse\n");
+  tree.DropNodeAt(node, QPoint(290, label.center().y()));  // beside the folder's label
+  EXPECT_EQ(TreeText(&tree), "[F]New folder\nResponse\n");
+}
+
+}  // namespace
