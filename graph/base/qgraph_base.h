@@ -17,6 +17,7 @@
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/types.h"
+#include "graph/base/draw_lists.h"
 #include "graph/base/graph_drag.h"
 #include "graph/base/graph_layout.h"
 #include "graph/canvas/graph_canvas.h"
@@ -300,9 +301,20 @@ class TQGraph_Base : public QWidget {
 
   // ---------------------------------------------------------------- ticks
   // The axes call these while they build their grids: a line (or tick) of the
-  // level when it is visible, and with Labelled its tick label.
-  void AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value);
+  // level when it is visible, and with Labelled its tick label. TextOnly: the
+  // label without a grid line (the band names of iso-band axes).
+  void AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value,
+                bool TextOnly = false);
   void AddYTick(const TAxisRangeRec& Rec, int32_t Y, bool Labelled, int32_t Level, double Value);
+
+  // ---------------------------------------------------------------- draw lists
+  // Grid lists 0..3 (main, sub, sub-sub, phase; the contour graph's first three
+  // take the contour lines) and the axis-legend list, refilled on every layout pass.
+  TDrawGridList& GridList(int32_t Index) { return *GridLists_.at(static_cast<size_t>(Index)); }
+  const TDrawGridList& GridList(int32_t Index) const { return *GridLists_.at(static_cast<size_t>(Index)); }
+  TGridListSet MainGridLists() const { return {GridLists_[0].get(), GridLists_[1].get(), GridLists_[2].get()}; }
+  TDrawAxisLegendList& AxisLegendList() { return *LegendList_; }
+  const TDrawAxisLegendList& AxisLegendList() const { return *LegendList_; }
 
   // ---------------------------------------------------------------- user icons
   void LoadUserIcons();
@@ -356,7 +368,7 @@ class TQGraph_Base : public QWidget {
   virtual void DrawHandleZones(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
   // The grid lists (3, 2, 1, 0) and then the axis-legend list.
-  virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
+  virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawCurves(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void FireDrawEvents(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawMarkerOverlay(GraphCanvas& Canvas, bool Skip) { (void)Canvas, (void)Skip; }
@@ -423,13 +435,14 @@ class TQGraph_Base : public QWidget {
  protected:
   // Axis-legend kinds of the draw list: 1 the x-axis legend, 8 the header line.
   enum : int32_t { alk_XAxis = 1, alk_Header = 8 };
-  // One entry of the axis-legend list (the draw lists take it; the base has none).
-  virtual void AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text) {
-    (void)LegendKind, (void)Place, (void)Text;
-  }
+  // One entry of the axis-legend list.
+  virtual void AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text);
   // Entries of the grid lists and free texts of the axis-legend list.
-  virtual void AddGridLine(const TGridTickLine& Line) { (void)Line; }
-  virtual void AddTickLabel(const TTickLabel& Label) { (void)Label; }
+  virtual void AddGridLine(const TGridTickLine& Line);
+  virtual void AddTickLabel(const TTickLabel& Label);
+  // Empties and restyles the draw lists at the start of a layout pass; the grid
+  // kinds follow the graph kind (contour lines for contour graphs).
+  virtual void PrepareDrawLists();
   // The x-axis legend text of the current layout style and x axis.
   std::string XAxisLegendText() const;
   // Sizing and aspect ratio of old graph blocks go into the layout style.
@@ -476,6 +489,8 @@ class TQGraph_Base : public QWidget {
   int32_t RebuildCount_ = 0;
   TUserIconPicture UserIcon1_, UserIcon2_;
   std::unique_ptr<IGraphXAxis> XAxis_;
+  std::array<std::unique_ptr<TDrawGridList>, 4> GridLists_;
+  std::unique_ptr<TDrawAxisLegendList> LegendList_;
   std::unique_ptr<TGraphLayoutStyle> Layout_;
   TGraphDragObj* DragObject_ = nullptr;  // owned by the running QDrag
 };
