@@ -231,7 +231,7 @@ void TQAxisX::buildPolarGrid() {
       g.GridList(level).AddAngularLine(c, roundInt(0.02 * dx), roundInt(0.02 * dy), roundInt(dx), roundInt(dy), ticks,
                                         s, co);
     if (i % 2 != 0) continue;
-    // Negative angles to the left of the 0-degree spoke.
+    // Negative angles lie right of the 0-degree spoke, their labels run outwards.
     const int32_t anchor = i < 0 ? 0 : (i > 0 ? 2 : 6);
     const int32_t x = cx + roundInt(H / 2 * co + dx);
     if (mode == asm_Full || mode == asm_UpperHalf) {

@@ -165,6 +165,8 @@ class TQGraph_Base : public QWidget {
   // The first change of a cycle sends 0x9801 (wParam 2) to the main window.
   void SetModified();
   void ClearModified() { Modified_ = false; }
+  // Puts back a mark saved before (a failed load), sending nothing.
+  void RestoreModified(bool Flag) { Modified_ = Flag; }
   bool IsModified() const { return Modified_; }
   // While set (a host loading or designing the control) changes send nothing.
   void SetLoading(bool Flag) { Loading_ = Flag; }
@@ -339,6 +341,10 @@ class TQGraph_Base : public QWidget {
   virtual void SaveSettingsToStream(TQStreamer& Streamer);
   virtual void LoadSettingsFromStream(TQStreamer& Streamer);
   virtual void AssignGraph(TQGraph_Base& Source);
+  // The graph-file dialogs for this graph; true when the dialog was confirmed.
+  // A successful open marks the graph modified.
+  bool SaveGraphFile();
+  bool OpenGraphFile();
   void AssignFromRecord(TQGraph_Base& Source);
 
   // ---------------------------------------------------------------- rendering
@@ -422,6 +428,13 @@ class TQGraph_Base : public QWidget {
   virtual void CheckXRange(int32_t Flags);
   virtual void ApplyAutoXRange(int32_t Mode) { (void)Mode; }
   virtual void CurveDestroyed(TCurveDataBase* Curve) { (void)Curve; }
+  // A link name of an import: the contour graph matches its curve list's link
+  // name, the curves graphs a curve of that name (ItemStamp: the list's or the
+  // curve's identifier); the base and balloon graphs never match.
+  virtual bool FindLinkedItem(const std::string& LinkName, int64_t& ItemStamp) {
+    (void)LinkName, (void)ItemStamp;
+    return false;
+  }
   virtual int32_t GetCurveBodeType(TCurveDataBase* Curve) { (void)Curve; return 0; }
   virtual void SetHintPlace(int32_t X, int32_t Y, int32_t Anchor, int32_t Width) { (void)X, (void)Y, (void)Anchor, (void)Width; }
   virtual void ShowRangeDialog(int32_t Page) { (void)Page; }
