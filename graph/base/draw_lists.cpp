@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "foundation/core/layout.h"
+#include "foundation/core/utils.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
@@ -240,6 +241,60 @@ bool FindTickBrackets(int32_t P1, int32_t P2, const TGridListSet& Lists, std::ar
                       std::array<double, 2>& Values) {
   auto c = collect(Lists, false, 0, [](const TGridLine& g) { return g.IsLabelledTick && g.ValueCount() >= 1; });
   return brackets(c, P1, P2, false, Positions, Values);
+}
+
+double GridResolution(int32_t PlotSpanPx, int32_t BracketSpanPx, int32_t ScaleType, double ValueSpan) {
+  if (PlotSpanPx <= 0) return 0.0;
+  const bool coarse = ScaleLogSign(ScaleType) != 0;
+  const bool wide = static_cast<double>(BracketSpanPx) / PlotSpanPx >= 0.25;
+  return std::fabs(ValueSpan) * (wide ? (coarse ? 0.01 : 0.001) : (coarse ? 0.1 : 0.01));
+}
+
+double RoundToGridResolution(double Resolution, double Value) {
+  if (!(Resolution >= 1e-100)) return Value;
+  return std::round(Value / Resolution) * Resolution;
+}
+
+namespace {
+
+bool gridBrackets(int32_t Orientation, int32_t P1, int32_t P2, const TGridListSet& Lists,
+                  std::array<int32_t, 2>& Positions, std::array<double, 2>& Values) {
+  return Orientation == 0 ? FindVerticalBrackets(P1, P2, Lists, Positions, Values)
+                          : FindHorizontalBrackets(0, P1, P2, Lists, Positions, Values);
+}
+
+double gridResolutionAt(const TRect& PlotRect, int32_t Orientation, int32_t ScaleType,
+                        const std::array<int32_t, 2>& Positions, const std::array<double, 2>& Values) {
+  const int32_t span = Orientation == 0 ? PlotRect.Right - PlotRect.Left : PlotRect.Bottom - PlotRect.Top;
+  return GridResolution(span, Positions[1] - Positions[0], ScaleType, Values[1] - Values[0]);
+}
+
+}  // namespace
+
+bool SnapToGrid(const TRect& PlotRect, const TRange& Limits, int32_t Pos, double& Value, int32_t ScaleType,
+                const TGridListSet& Lists, int32_t Orientation) {
+  (void)Limits;
+  std::array<int32_t, 2> p{};
+  std::array<double, 2> v{};
+  if (!gridBrackets(Orientation, Pos, Pos + 1, Lists, p, v)) return false;
+  Value = RoundToGridResolution(gridResolutionAt(PlotRect, Orientation, ScaleType, p, v), Value);
+  return true;
+}
+
+bool StepOnGrid(const TRect& PlotRect, const TRange& Limits, int32_t Pos, double& Value, int32_t ScaleType,
+                const TGridListSet& Lists, int32_t Direction) {
+  if (Direction < 0 || Direction > 3) return false;
+  const int32_t orientation = Direction <= 1 ? 0 : 1;
+  const bool before = Direction == 0 || Direction == 2;
+  std::array<int32_t, 2> p{};
+  std::array<double, 2> v{};
+  if (!gridBrackets(orientation, before ? Pos - 1 : Pos, before ? Pos : Pos + 1, Lists, p, v)) return false;
+  const double res = gridResolutionAt(PlotRect, orientation, ScaleType, p, v);
+  const double up = Direction == 1 || Direction == 2 ? 1.0 : -1.0;
+  const double candidate = RoundToGridResolution(res, Value) + up * res;
+  if (candidate < std::min(Limits.Min, Limits.Max) || candidate > std::max(Limits.Min, Limits.Max)) return false;
+  Value = candidate;
+  return true;
 }
 
 // ====================================================================== labels

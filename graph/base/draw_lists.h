@@ -97,6 +97,21 @@ bool FindHorizontalBrackets(int32_t Side, int32_t P1, int32_t P2, const TGridLis
 bool FindTickBrackets(int32_t P1, int32_t P2, const TGridListSet& Lists, std::array<int32_t, 2>& Positions,
                       std::array<double, 2>& Values);
 
+// The resolution values snap to between two grid lines: a per mille (linear
+// scales) or a per cent (logarithmic families) of their value span when they
+// lie at least a quarter of the plot apart, ten times that when closer.
+double GridResolution(int32_t PlotSpanPx, int32_t BracketSpanPx, int32_t ScaleType, double ValueSpan);
+// The nearest multiple of Resolution (Value itself below 1e-100).
+double RoundToGridResolution(double Resolution, double Value);
+// Value rounded to the resolution of the grid lines around Pos (Orientation 0
+// x, 1 y); false and Value unchanged without grid lines.
+bool SnapToGrid(const TRect& PlotRect, const TRange& Limits, int32_t Pos, double& Value, int32_t ScaleType,
+                const TGridListSet& Lists, int32_t Orientation);
+// Value moved by one resolution step (Direction 0 left, 1 right, 2 up, 3 down;
+// up and right increase it); it takes the step only inside Limits.
+bool StepOnGrid(const TRect& PlotRect, const TRange& Limits, int32_t Pos, double& Value, int32_t ScaleType,
+                const TGridListSet& Lists, int32_t Direction);
+
 // Axis-legend kinds: 0 tick label, 1 x-axis legend, 8 header; the others belong to the graph kinds.
 enum : int32_t { alk_TickLabel = 0, alk_XLegend = 1, alk_Marker = 6, alk_HeaderLine = 8 };
 // Order of every axis legend in the sort.

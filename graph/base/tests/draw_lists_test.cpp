@@ -247,3 +247,46 @@ TEST_F(DrawLists, GraphFillsItsListsOnEveryPass) {
   graph->ClearDrawLists();
   EXPECT_EQ(graph->AxisLegendList().Count(), 0);
 }
+
+TEST_F(DrawLists, SnapAndStepOnTheGrid) {
+  TDrawGridList& a = graph->GridList(0);
+  a.Prepare();
+  const TRect plot{0, 0, 400, 300};
+  TRange limits{0.0, 100.0};
+  double v = 12.3456;
+  EXPECT_FALSE(SnapToGrid(plot, limits, 50, v, st_Linear, graph->MainGridLists(), 0));
+  EXPECT_EQ(v, 12.3456);
+  a.AddLineWithValue(0, 300, 0, 0, false, false, 0.0);
+  a.AddLineWithValue(200, 300, 200, 0, false, false, 50.0);
+  a.AddLineWithValue(220, 300, 220, 0, false, false, 55.0);
+  // Wide brackets: a per mille of 50; close ones: a per cent of 5.
+  ASSERT_TRUE(SnapToGrid(plot, limits, 50, v, st_Linear, graph->MainGridLists(), 0));
+  EXPECT_NEAR(v, 12.35, 1e-9);
+  v = 51.234;
+  ASSERT_TRUE(SnapToGrid(plot, limits, 210, v, st_Linear, graph->MainGridLists(), 0));
+  EXPECT_NEAR(v, 51.25, 1e-9);
+  // A step right from 51.25 between the close lines; left from 0 stays inside the limits.
+  ASSERT_TRUE(StepOnGrid(plot, limits, 210, v, st_Linear, graph->MainGridLists(), 1));
+  EXPECT_NEAR(v, 51.30, 1e-9);
+  v = 0.0;
+  EXPECT_FALSE(StepOnGrid(plot, limits, 50, v, st_Linear, graph->MainGridLists(), 0));
+  EXPECT_EQ(v, 0.0);
+  EXPECT_TRUE(StepOnGrid(plot, limits, 50, v, st_Linear, graph->MainGridLists(), 1));
+  EXPECT_NEAR(v, 0.05, 1e-12);
+  EXPECT_DOUBLE_EQ(GridResolution(400, 200, st_LogPos, 50.0), 0.5);
+  EXPECT_EQ(RoundToGridResolution(0.0, 1.2345), 1.2345);
+}
+
+TEST_F(DrawLists, VerticalLegendsAreTurned) {
+  TDrawAxisLegendList& list = graph->AxisLegendList();
+  list.Clear();
+  list.AddAxisLegend(20, 150, 2, "Level", 0, 100, false, true);
+  list.AddAxisLegend(380, 150, 3, "Phase", 2, 100, false, true);
+  RecordingCanvas c;
+  list.Draw(c);
+  const auto calls = c.CallsOf(TCanvasOp::TextOut);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Font.Orientation, 900);   // reads upwards
+  EXPECT_EQ(calls[1].Font.Orientation, -900);  // reads downwards
+  EXPECT_EQ(calls[0].TextAlign & ta_Center, ta_Center);
+}
