@@ -156,6 +156,10 @@ void CalcPointByFormulaAtX(const TCurveDataBase& Source, TCurveDataBase& Dest, i
 void CalcListByFormula(TNumParser& Parser, int32_t Quantity, const std::string& XName, TCurveDataListBase& Dest,
                        const TCurveDataListBase& Source, const std::string& ValueName, const std::string& ParamName,
                        const TProcessProgressEvent& Callback) {
+  if (&Source == &Dest) {
+    CalcListByFormula(Parser, Quantity, XName, Dest, *CopyOfList(Source), ValueName, ParamName, Callback);
+    return;
+  }
   if (Source.GetCount() == 0) throw Exception(SNoValuesToProcess);
   const TCurveDataGraph& Ref = *Source.GetCurve(0);
   TProcessSlice RefSlice;
@@ -189,6 +193,10 @@ void CalcListByFormula(TNumParser& Parser, int32_t Quantity, const std::string& 
 
 void CalcCurveByFormula(TNumParser& Parser, int32_t Quantity, const std::string& XName, const std::string& ValueName,
                         const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
+  if (&Source == &Dest) {
+    CalcCurveByFormula(Parser, Quantity, XName, ValueName, *CopyOfCurve(Source), Dest);
+    return;
+  }
   TProcessSlice Sl;
   if (!GetProcessSlice(Source, Sl)) return;
   auto finish = [&] {

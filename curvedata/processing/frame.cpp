@@ -593,8 +593,20 @@ void prepareEngine(TTransformEngine& Engine, const TFourierParamRec& Params, con
 
 }  // namespace
 
+std::unique_ptr<TCurveDataListBase> CopyOfList(const TCurveDataListBase& Source) {
+  auto Copy = std::make_unique<TCurveDataListBase>(Source.Owner);
+  Copy->Assign(Source);
+  return Copy;
+}
+
+std::unique_ptr<TCurveDataGraph> CopyOfCurve(const TCurveDataGraph& Source) { return Source.Clone(true, Source.Owner); }
+
 void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
                      TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  if (&Source == &Dest) {
+    RunEngineOnList(Engine, Params, *CopyOfList(Source), Dest, OutRange, Callback);
+    return;
+  }
   if (Source.GetCount() <= 0) throw Exception(SNoValuesToProcess);
   const TAbortScope Scope(Callback);
   const TCurveDataGraph* Ref = Source.GetCurve(0);
@@ -627,9 +639,7 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
                       TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   if (Engine.RealSourceCurve && Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
   if (&Source == &Dest) {
-    // The destination is sized before the source is read: work from a copy.
-    const std::unique_ptr<TCurveDataGraph> Copy = Source.Clone(true, Source.Owner);
-    RunEngineOnCurve(Engine, Params, *Copy, Dest, OutRange, Callback);
+    RunEngineOnCurve(Engine, Params, *CopyOfCurve(Source), Dest, OutRange, Callback);
     return;
   }
   TRange Range;

@@ -228,6 +228,11 @@ class TTransformEngine {
   TFourierParamRec Params;
 };
 
+// Routines whose destination may be their own source read from one of these
+// copies (the destination is sized before the source is read).
+std::unique_ptr<TCurveDataListBase> CopyOfList(const TCurveDataListBase& Source);
+std::unique_ptr<TCurveDataGraph> CopyOfCurve(const TCurveDataGraph& Source);
+
 void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
                      TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback);
 // Returns without touching Dest when the processing window holds no point.

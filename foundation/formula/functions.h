@@ -121,7 +121,7 @@ inline TComplex FunctionValue(int32_t Index, TComplex Z) {
     double r;
     switch (Index) {
       case ffAbs: return {std::fabs(x), 0.0};
-      case ffSqr: return {x * x, 0.0};
+      case ffSqr: r = x * x; break;
       case ffRe: return {x, 0.0};
       case ffExp: r = std::exp(x); break;
       case ffSin: r = std::sin(x); break;

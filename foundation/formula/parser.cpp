@@ -101,8 +101,24 @@ int32_t Priority(const TFormulaTerm& t) {
   }
 }
 
+inline bool Finite(const TComplex& z) { return std::isfinite(z.Re) && std::isfinite(z.Im); }
+
+[[noreturn, gnu::cold]] void OperatorError(char op) {
+  throw Exception(std::string("Calculation error (") + op + ")");
+}
+
+// Floating-point traps stay masked: finite operands with a result that is not
+// finite are a division by zero or an overflow. Operands that are not finite
+// already (a variable set so) pass through, as they do for the functions.
+inline TComplex Checked(char op, const TComplex& r, const TComplex& a, const TComplex& b) {
+  if (!Finite(r)) [[unlikely]] {
+    if (Finite(a) && Finite(b)) OperatorError(op);
+  }
+  return r;
+}
+
 // Smith's division: never squares the divisor's magnitude (1/1e-300 is 1e300).
-inline TComplex Divide(const TComplex& a, const TComplex& b) {
+inline TComplex DivideUnchecked(const TComplex& a, const TComplex& b) {
   if (b.Im == 0.0) return {a.Re / b.Re, a.Im / b.Re};
   if (std::fabs(b.Re) >= std::fabs(b.Im)) {
     const double r = b.Im / b.Re;
@@ -114,10 +130,12 @@ inline TComplex Divide(const TComplex& a, const TComplex& b) {
   return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
 }
 
+inline TComplex Divide(const TComplex& a, const TComplex& b) { return Checked('/', DivideUnchecked(a, b), a, b); }
+
 inline TComplex Power(const TComplex& a, const TComplex& b) {
   if (b.Im != 0.0) throw ENumParser("Exponent is complex");
   if (std::fabs(b.Re) > kOverflow) throw ENumParser("Numerical overflow");
-  return ComplexPowReal(a, b.Re);
+  return Checked('^', ComplexPowReal(a, b.Re), a, b);
 }
 
 // Reads a variable as two scalars: callers set variables a double at a time,
@@ -130,10 +148,10 @@ inline TComplex Load(const TComplex* p) {
   return {re, p->Im};
 }
 
-inline TComplex CAdd(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
-inline TComplex CSub(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
+inline TComplex CAdd(const TComplex& a, const TComplex& b) { return Checked('+', {a.Re + b.Re, a.Im + b.Im}, a, b); }
+inline TComplex CSub(const TComplex& a, const TComplex& b) { return Checked('-', {a.Re - b.Re, a.Im - b.Im}, a, b); }
 inline TComplex CMul(const TComplex& a, const TComplex& b) {
-  return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+  return Checked('*', {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im}, a, b);
 }
 
 inline TComplex Binary(uint8_t code, const TComplex& a, const TComplex& b) {
