@@ -73,7 +73,16 @@ void TQAxisBase::LoadAxis(TQStreamer& Streamer) {
   ScaleType = rec.ScaleType >= 0 && rec.ScaleType <= st_Date ? rec.ScaleType : st_Linear;
   ShiftRange = rec.ShiftRange;
   LigCenter = std::isfinite(rec.LigCenter) ? rec.LigCenter : 0.0;
-  if (version < 5) ApplyAxisBaseLegacy(version, rec, rec.GraphKind, AxisIndex, Graph_->Layout());
+  if (version < 5) {
+    ApplyAxisBaseLegacy(version, rec, rec.GraphKind, AxisIndex, Graph_->Layout());
+    // Old files kept the graph kind only here; taking it is part of the load, not a change.
+    if (rec.GraphKind >= gk_Cartesian && rec.GraphKind <= gk_Balloon && rec.GraphKind != GetGraphKind()) {
+      const bool loading = Graph_->IsLoading();
+      Graph_->SetLoading(true);
+      Graph_->SetGraphKind(rec.GraphKind);
+      Graph_->SetLoading(loading);
+    }
+  }
   CommitClassBlock();
 }
 

@@ -45,8 +45,6 @@ class TQAxisBase {
   int32_t GetGridStyle() const { return Graph_->GetGridStyle(); }
   int32_t GetGraphKind() const { return Graph_->GetGraphKind(); }
   bool IsPolarAxis() const { return GetGraphKind() == gk_Polar; }
-  int32_t GetPolarKind() const { return AngleSpanMode; }
-  void SetPolarKind(int32_t Mode) { AngleSpanMode = Mode; }
   double GetLigCenterValue() const { return LigCenter; }
   void SetLigCenterValue(double Value) { LigCenter = Value; }
   int32_t GetScaleTypeValue() const { return ScaleType; }
@@ -98,6 +96,8 @@ class TQAxisX : public TQAxisBase, public IGraphXAxis {
   bool GetShiftRange() const override { return ShiftRange; }
   void SetShiftRange(bool Flag) override { ShiftRange = Flag; }
   bool GetGridError() const override { return GridError; }
+  int32_t GetPolarKind() const override { return AngleSpanMode; }
+  void SetPolarKind(int32_t Mode) override { AngleSpanMode = Mode; }
   void BuildGrid() override { BuildAxisGrid(); }
   void Reset() override { ResetAxis(); }
   void Update(int32_t Kind) override { UpdateAxis(Kind); }

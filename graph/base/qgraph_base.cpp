@@ -488,6 +488,12 @@ void TQGraph_Base::SetXStep(const TAxisStepRec& Rec) {
 }
 void TQGraph_Base::GetXStep(TAxisStepRec& Rec) const { Rec = XAxis_ ? XAxis_->GetStep() : TAxisStepRec{}; }
 
+void TQGraph_Base::SetAngleSpanMode(int32_t Mode) {
+  if (Mode < asm_Full || Mode > asm_LowerHalf || !XAxis_) return;
+  XAxis_->SetPolarKind(Mode);
+  SetModified();
+}
+
 void TQGraph_Base::SetShiftRange(int32_t Axis, bool Flag) {
   if (Axis != ai_X) return;
   if (XAxis_) XAxis_->SetShiftRange(Flag);

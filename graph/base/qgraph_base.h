@@ -56,6 +56,9 @@ class IGraphXAxis {
   virtual bool GetShiftRange() const = 0;
   virtual void SetShiftRange(bool Flag) = 0;
   virtual bool GetGridError() const = 0;
+  // The angle span mode of a polar graph.
+  virtual int32_t GetPolarKind() const { return 0; }
+  virtual void SetPolarKind(int32_t Mode) { (void)Mode; }
   // Grid lines and tick labels into the graph's draw lists.
   virtual void BuildGrid() = 0;
   virtual void Reset() = 0;
@@ -390,8 +393,9 @@ class TQGraph_Base : public QWidget {
   virtual void SetProcessWindowActive(bool Flag) { (void)Flag; }
   virtual bool IsProcessWindowBusy() { return false; }
   virtual void SetProcessMode(int32_t Mode) { (void)Mode; }
-  virtual void SetAngleSpanMode(int32_t Mode) { (void)Mode; }
-  virtual int32_t GetAngleSpanMode() const { return 0; }
+  // The polar half mode is the x axis' (0 full circle, 1 upper, 2 lower half).
+  virtual void SetAngleSpanMode(int32_t Mode);
+  virtual int32_t GetAngleSpanMode() const { return XAxis_ ? XAxis_->GetPolarKind() : 0; }
   virtual void GetYRangeRec(TAxisRangeRec& Rec) { FillAxisRangeRec(ai_Y, Rec); }
   virtual void SetValueRange(const TRange& Range) { (void)Range; }
   virtual void GetValueRange(TRange& Range) { Range = TRange{0.0, 0.0}; }

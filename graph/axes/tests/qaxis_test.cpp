@@ -17,12 +17,6 @@ using namespace kelo;
 
 namespace {
 
-class PolarGraph : public TQGraph_Base {
- public:
-  int32_t span = asm_Full;
-  int32_t GetAngleSpanMode() const override { return span; }
-};
-
 class XAxis : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,7 +160,7 @@ TEST_F(XAxis, StreamsAndAssigns) {
 }
 
 TEST_F(XAxis, PolarRangeAndLabels) {
-  auto g = makeGraph<PolarGraph>(400, 400);
+  auto g = makeGraph(400, 400);
   g->SetGraphKind(gk_Polar);
   TQAxisX& x = axisOf(*g);
   x.SetRange({0.0, 5.0});
@@ -188,8 +182,8 @@ TEST_F(XAxis, PolarRangeAndLabels) {
        {"-90" + d, "-120" + d, "-150" + d, "+/-180" + d, "+150" + d, "+120" + d, "+90" + d}},
   };
   for (const Case& c : cases) {
-    g->span = c.span;
-    x.SetPolarKind(c.span);
+    g->SetAngleSpanMode(c.span);
+    EXPECT_EQ(x.GetPolarKind(), c.span);
     EXPECT_EQ(x.GetRange(), c.range);
     g->RebuildBuffer();
     std::set<std::string> got;
@@ -204,8 +198,7 @@ TEST_F(XAxis, PolarRangeAndLabels) {
     EXPECT_EQ(count, static_cast<int32_t>(c.labels.size()));
   }
   // Full circle: the 0-degree spoke carries 0 above and +/-180 below the centre.
-  g->span = asm_Full;
-  x.SetPolarKind(asm_Full);
+  g->SetAngleSpanMode(asm_Full);
   g->RebuildBuffer();
   const TPolarCircleRec pc = g->GetPolarCircle();
   const TDrawAxisLegendList& l = g->AxisLegendList();
@@ -269,4 +262,34 @@ TEST_F(XAxis, GridErrorShowsInTheLegend) {
   const TDrawAxisLegendList& l = g->AxisLegendList();
   for (int32_t i = 0; i < l.Count(); ++i) found |= l.Items(i).Rec.Text.find("Grid error") != std::string::npos;
   EXPECT_TRUE(found);
+}
+
+TEST_F(XAxis, OldBlocksCarryKindAndLogFlag) {
+  // A base block of version 4 (no scale type yet) and an x block of version 4.
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteBlockBegin(4);
+  s.WriteInteger(gk_Polar);
+  s.WriteInteger(asm_UpperHalf);
+  s.WriteInteger(1);  // logarithmic
+  s.WriteInteger(2);  // decimals
+  s.WriteBoolean(false);
+  s.WriteInteger(0);  // unit type
+  s.WriteReserved(1);
+  s.WriteInteger(1);  // grid style
+  s.WriteString("Frequency");
+  s.WriteDouble(0.0);
+  s.WriteBlockEnd();
+  TXAxisStoredRec x;
+  x.LinRange = TRange{20.0, 20000.0};
+  WriteXAxisBlock(x, s);
+  s.Rewind();
+  auto g = makeGraph();
+  g->ClearModified();
+  g->XAxis()->LoadFromStream(s);
+  EXPECT_EQ(g->GetGraphKind(), gk_Polar);
+  EXPECT_FALSE(g->IsModified());
+  TQAxisX& a = axisOf(*g);
+  EXPECT_EQ(a.GetScaleType(), st_LogPos);
+  EXPECT_EQ(a.GetPolarKind(), asm_UpperHalf);
+  EXPECT_EQ(a.LinRange, (TRange{20.0, 20000.0}));
 }
