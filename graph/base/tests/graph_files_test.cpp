@@ -170,7 +170,13 @@ TEST_F(GraphFiles, FailedOpensLeaveTheGraphUntouched) {
   const std::string cutFile = root() + "cut.grf";
   std::ofstream(cutFile, std::ios::binary) << full.substr(0, full.size() - 30);
   const std::string foreignFile = root() + "f.grf";
-  std::ofstream(foreignFile, std::ios::binary) << std::string("\x16\0\0\0Other Thing 000 1.000xx", 30);
+  {
+    // Another program's identifier, length-prefixed as ours.
+    const std::string id = "Other Program 000 1.000";
+    std::string bytes(4, '\0');
+    bytes[0] = static_cast<char>(id.size());
+    std::ofstream(foreignFile, std::ios::binary) << bytes + id + std::string(16, '\0');
+  }
 
   struct Case {
     std::string file;
