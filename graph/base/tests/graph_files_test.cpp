@@ -114,6 +114,17 @@ TEST_F(GraphFiles, RegistryIdsAreNeverReused) {
   EXPECT_EQ(server.LastId(), b.Id);
 }
 
+TEST_F(GraphFiles, ChangedAllExceptSkipsHiddenGraphs) {
+  auto a = makeGraph(gk_Cartesian), b = makeGraph(gk_Cartesian), hidden = makeGraph(gk_Cartesian);
+  a->show();
+  b->show();
+  const int32_t ra = a->RebuildCount(), rb = b->RebuildCount(), rh = hidden->RebuildCount();
+  GraphServer().ChangedAllExcept(a.get());
+  EXPECT_EQ(a->RebuildCount(), ra);
+  EXPECT_EQ(b->RebuildCount(), rb + 1);
+  EXPECT_EQ(hidden->RebuildCount(), rh);
+}
+
 TEST_F(GraphFiles, LinkTargetLastMatchWins) {
   LinkGraph a, b, c;
   a.name = "mic";
