@@ -352,9 +352,9 @@ void LoadTree(TQStreamer& S, QTreeWidget* Tree) {
   const int32_t version = S.ReadBlockBegin(TreeBlockVersion);
   int32_t count = 0;
   S.ReadInteger(count);
-  // A node takes at least level, two flags, a string length and 8 bytes.
+  // A node takes at least level, two flags and two lengths or a length and 8 bytes.
   if (count < 0) RaiseStreamReadError();
-  S.CheckReadable(static_cast<int64_t>(count) * 18);
+  S.CheckReadable(static_cast<int64_t>(count) * 14);
   std::vector<TWekTreeItem*> added;
   added.reserve(static_cast<size_t>(count));
   std::vector<QTreeWidgetItem*> levels(MaxTreeDepth + 1, nullptr);

@@ -103,9 +103,9 @@ std::string TWekTabData::LoadFromStream(TQStreamer& S) {
   S.ReadString(caption, 0, 0, 1000);
   int32_t count = 0;
   S.ReadInteger(count);
-  // A form view block takes at least 45 bytes.
+  // A form view block takes at least 40 bytes, also in the layout without end positions.
   if (count < 0 || count > MaxFormViews) RaiseStreamReadError();
-  S.CheckReadable(static_cast<int64_t>(count) * 45);
+  S.CheckReadable(static_cast<int64_t>(count) * 40);
   FormViews.clear();
   for (int32_t i = 0; i < count; ++i) {
     auto v = std::make_unique<TWekFormView>();

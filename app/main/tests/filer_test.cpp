@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 
@@ -394,6 +398,31 @@ TEST_F(FilerTest, ProgramVersionChangeErasesHintForms) {
   Filer().SaveSettings();
   EXPECT_EQ(TIniFile(ini).ReadString("Program", "PrgVersion", ""), ProgramVersionText());
   EXPECT_EQ(TIniFile(ini).ReadString("Program", "InitialDir", ""), "/some/where/");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilerTest, FileProtectionDialogShowsTheFileAndTheClaim) {
+  TForm_ReadOnly_Form d(nullptr, "/home/user/projects/box.kelo");
+  d.adjustSize();
+  EXPECT_EQ(d.windowTitle(), "File Protection");
+  EXPECT_TRUE(d.Label_Info->text().startsWith("File is in use by another instance of Kelo"));
+  EXPECT_EQ(d.Label_Filename->text(), "/home/user/projects/box.kelo");
+  EXPECT_FALSE(d.Check_Claim_Ownership->isChecked());
+  const QImage img = d.grab().toImage();
+  EXPECT_GT(img.width(), 300);
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QDir(dir).filePath("file_protection.png"));
+
+  // The base frame's dialog: OK with the box ticked claims the file.
+  OnModal = [](QDialog& Dlg) {
+    static_cast<TForm_ReadOnly_Form&>(Dlg).Check_Claim_Ownership->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  TForm_MainBase plain;
+  EXPECT_TRUE(plain.RunFileProtection("x.kelo"));
+  EXPECT_EQ(ModalTitles.back(), "File Protection");
 }
 
 }  // namespace
