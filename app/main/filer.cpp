@@ -645,6 +645,14 @@ void TForm_MainBase::closeEvent(QCloseEvent* E) {
   }
 }
 
+void TMainFormSink::SendMessage(uint32_t Msg, int64_t WParam, int64_t LParam) {
+  if (FMain) FMain->HandleMainMessage(Msg, WParam, LParam);
+}
+
+void TMainFormSink::PostMessage(uint32_t Msg, int64_t WParam, int64_t LParam) {
+  if (FMain) FMain->PostMainMessage(Msg, WParam, LParam);
+}
+
 // ---------------------------------------------------------------- File Protection
 
 TForm_ReadOnly_Form::TForm_ReadOnly_Form(QWidget* Parent, const std::string& FileName) : TForm_HelpBase(Parent) {

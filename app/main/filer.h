@@ -13,6 +13,7 @@
 #include "foundation/core/types.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/forms.h"
+#include "platform/main_window_sink.h"
 
 class QAction;
 class QCheckBox;
@@ -185,6 +186,18 @@ class TForm_MainBase : public QMainWindow {
  private:
   TMainFiler* FFiler;
   bool FStartupPosted = false;
+};
+
+// Routes the requests of windows and graphs (platform::MainWindowSink) to a
+// main window: sent ones are handled at once, posted ones in its event loop.
+class TMainFormSink : public platform::IMainWindowSink {
+ public:
+  explicit TMainFormSink(TForm_MainBase* Main) : FMain(Main) {}
+  void SendMessage(uint32_t Msg, int64_t WParam, int64_t LParam) override;
+  void PostMessage(uint32_t Msg, int64_t WParam, int64_t LParam) override;
+
+ private:
+  QPointer<TForm_MainBase> FMain;
 };
 
 // "File Protection": why a file may be read-only and whether to claim it.

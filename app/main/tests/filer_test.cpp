@@ -298,8 +298,25 @@ TEST_F(FilerTest, ModifiedStateAndMessages) {
   Main->HandleMainMessage(CM_MainModified, -1, 0);
   EXPECT_FALSE(Filer().IsModified());
 
+  // Windows reach the frame through the platform sink.
+  TMainFormSink sink(Main.get());
+  {
+    platform::TMainWindowSinkScope scope(&sink);
+    platform::MainWindowSink()->SendMessage(CM_MainModified, 2, 0);
+  }
+  EXPECT_TRUE(Filer().IsModified());
+  sink.SendMessage(CM_MainModified, -1, 0);
+  EXPECT_FALSE(Filer().IsModified());
+
   Main->HandleMainMessage(CM_MainCaption, 0, 0);
   EXPECT_TRUE(Main->windowTitle().endsWith(" - (new)"));
+
+  // The frame's own posting waits for the event loop.
+  TForm_MainBase plain;
+  plain.PostMainMessage(CM_MainModified, 1, 0);
+  EXPECT_FALSE(plain.Filer().IsModified());
+  QApplication::processEvents();
+  EXPECT_TRUE(plain.Filer().IsModified());
 
   // CanClose asks only for a modified project.
   EXPECT_TRUE(Filer().CanClose());
