@@ -107,6 +107,8 @@ class TWekTreeDelegate : public QStyledItemDelegate {
  public:
   using TWindowList = std::function<std::vector<TForm_Wek_Base*>()>;
   TWekTreeDelegate(QObject* Parent, TWindowList Windows);
+  // The font and colours a node is drawn with.
+  void InitNodeStyle(QStyleOptionViewItem* Option, const QModelIndex& Index) const { initStyleOption(Option, Index); }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;

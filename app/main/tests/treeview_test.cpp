@@ -213,11 +213,7 @@ TEST_F(TreeTest, DrawsFoldersBoldAndHiddenWindowsGrey) {
     QStyleOptionViewItem o;
     o.widget = &tree;
     o.initFrom(&tree);
-    auto* d = static_cast<TWekTreeDelegate*>(tree.itemDelegate());
-    struct Open : TWekTreeDelegate {
-      using TWekTreeDelegate::initStyleOption;
-    };
-    static_cast<Open*>(d)->initStyleOption(&o, tree.indexFromItem(n));
+    static_cast<TWekTreeDelegate*>(tree.itemDelegate())->InitNodeStyle(&o, tree.indexFromItem(n));
     return o;
   };
   EXPECT_TRUE(style(tree.topLevelItem(0)).font.bold());
@@ -252,7 +248,9 @@ TEST_F(TreeTest, DraggedNodesAnswerTheirGraphAndDropWhereAimed) {
   tree.show();
   TGraphWindow w;
   w.Settings().Title = "Response";
-  auto* graph = reinterpret_cast<TQGraph_Base*>(&w);  // only compared, never used
+  struct TPlainGraph : TQGraph_Base {};
+  TPlainGraph plain;
+  TQGraph_Base* graph = &plain;
   w.ActiveGraph = graph;
   QTreeWidgetItem* folder = AddFolder(&tree, true);
   tree.setCurrentItem(nullptr);
