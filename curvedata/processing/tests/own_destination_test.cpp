@@ -202,27 +202,32 @@ std::vector<Case> Cases() {
   return All;
 }
 
+// One case; a throwing routine ends only its own case.
+void Check(const Case& T) {
+  if (T.List) {
+    TCurveDataListBase Src(nullptr), Fresh(nullptr), Same(nullptr);
+    FillSource(Src, T.SpectrumSource);
+    FillSource(Same, T.SpectrumSource);
+    test::AddEmptyCurves(Fresh, 2);
+    ASSERT_NO_THROW(T.List(Src, Fresh));
+    ASSERT_NO_THROW(T.List(Same, Same));
+    EXPECT_EQ(Fresh.History, Same.History);
+    for (int32_t c = 0; c < 2; ++c) ExpectSameCurve(*Same.GetCurve(c), *Fresh.GetCurve(c));
+  }
+  if (!T.Curve) return;
+  TCurveDataListBase Src(nullptr), Same(nullptr);
+  FillSource(Src, T.SpectrumSource);
+  FillSource(Same, T.SpectrumSource);
+  auto Fresh = test::EmptyCurve();
+  ASSERT_NO_THROW(T.Curve(*Src.GetCurve(1), *Fresh));
+  ASSERT_NO_THROW(T.Curve(*Same.GetCurve(1), *Same.GetCurve(1)));
+  ExpectSameCurve(*Same.GetCurve(1), *Fresh);
+}
+
 TEST(OwnDestination, ListsAndCurvesGiveTheResultOfAFreshDestination) {
   for (const Case& T : Cases()) {
     SCOPED_TRACE(T.Name);
-    if (T.List) {
-      TCurveDataListBase Src(nullptr), Fresh(nullptr), Same(nullptr);
-      FillSource(Src, T.SpectrumSource);
-      FillSource(Same, T.SpectrumSource);
-      test::AddEmptyCurves(Fresh, 2);
-      T.List(Src, Fresh);
-      T.List(Same, Same);
-      EXPECT_EQ(Fresh.History, Same.History);
-      for (int32_t c = 0; c < 2; ++c) ExpectSameCurve(*Same.GetCurve(c), *Fresh.GetCurve(c));
-    }
-    if (!T.Curve) continue;
-    TCurveDataListBase Src(nullptr), Same(nullptr);
-    FillSource(Src, T.SpectrumSource);
-    FillSource(Same, T.SpectrumSource);
-    auto Fresh = test::EmptyCurve();
-    T.Curve(*Src.GetCurve(1), *Fresh);
-    T.Curve(*Same.GetCurve(1), *Same.GetCurve(1));
-    ExpectSameCurve(*Same.GetCurve(1), *Fresh);
+    Check(T);
   }
 }
 
