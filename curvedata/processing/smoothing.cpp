@@ -164,8 +164,18 @@ TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N, bo
       Pre_[static_cast<size_t>(k + 1) * Stride_ + Offset] = Next;
     }
   };
-  Build(0, [](const TComplex& V) { return V.Re; });
-  if (Complex_) Build(1, [](const TComplex& V) { return V.Im; });
+  try {
+    Build(0, [](const TComplex& V) { return V.Re; });
+    if (Complex_) Build(1, [](const TComplex& V) { return V.Im; });
+  } catch (...) {
+    // Aborted: the destructor does not run for a half-made object.
+    if (Own_) ReleaseInBackground(std::move(Own_), Size * sizeof(Prefix));
+    throw;
+  }
+}
+
+TPrefixMoments::~TPrefixMoments() {
+  if (Own_) ReleaseInBackground(std::move(Own_), static_cast<size_t>(std::max(N_, 1)) * Stride_ * sizeof(Prefix));
 }
 
 int32_t TPrefixMoments::locate(double T, int32_t& Hint) const {
@@ -321,6 +331,26 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
 
 // ---------------------------------------------------------------- curves and lists
 
+namespace {
+
+template <class V>
+void ReleaseVector(V&& Vec) {
+  const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
+  ReleaseInBackground(std::move(Vec), Bytes);
+}
+
+// A result vector of N zeros, zeroed in chunks between abort checks.
+void SizeResultPolled(TPairVector& V, size_t N) {
+  V.clear();
+  V.reserve(N);
+  while (V.size() < N) {
+    PollAbort();
+    V.resize(std::min(N, V.size() + static_cast<size_t>(kAbortPollChunk)));
+  }
+}
+
+}  // namespace
+
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   CheckSmoothingParams(Params);
   if (Curve.GetPointCount() <= 0) return;
@@ -328,17 +358,24 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
   TCurveScalingRec Saved;
   Curve.TakeScaling(Saved);
   const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
+  TZahlVector X;
+  TPairVector Y, Out;
+  const auto Release = [&] {
+    ReleaseVector(std::move(X));
+    ReleaseVector(std::move(Y));
+    ReleaseVector(std::move(Out));
+  };
   try {
-    TZahlVector X;
-    TPairVector Y;
     GetCurveVectors(Curve, X, Y);
     Curve.ClearValues();
-    TPairVector Out(Y.size());
+    SizeResultPolled(Out, Y.size());
     SmoothArray(Params, X.data(), Y.data(), static_cast<int32_t>(X.size()), Out.data(), [&](int32_t i) {
       Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
       CheckProcessAborted(i + 1, 1000, Callback);
     });
+    Release();
   } catch (...) {
+    Release();
     Curve.AddHistory(History);
     Curve.UpdateXRange();
     Curve.Scaling = Saved;
@@ -355,14 +392,20 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
   TCurveScalingRec Saved;
   List.TakeScaling(Saved);  // raises on an empty list before anything changes
   const std::string History = FormatSmoothingHistory(Params, List.GetCurve(0)->XUnit);
+  TZahlVector X;
+  std::vector<TPairVector> Y;
+  TPairVector Out;
+  const auto Release = [&] {
+    ReleaseVector(std::move(X));
+    for (TPairVector& V : Y) ReleaseVector(std::move(V));
+    ReleaseVector(std::move(Out));
+  };
   try {
-    TZahlVector X;
-    std::vector<TPairVector> Y;
     int32_t CurveCount = 0;
     GetListVectors(List, X, Y, CurveCount);
     const int32_t N = static_cast<int32_t>(X.size());
     List.ClearAllValues();
-    TPairVector Out(X.size());
+    SizeResultPolled(Out, X.size());
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data());
@@ -373,7 +416,9 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
       }
       CheckProcessAborted(c, 1, Callback);
     }
+    Release();
   } catch (...) {
+    Release();
     List.AddHistory(History);
     List.CheckCurves();
     List.SetScaling(Saved);

@@ -39,6 +39,7 @@ class TPrefixMoments {
   // keeps for its next run (fresh pages are dear on long spectra); only one
   // such object may then be alive per thread.
   TPrefixMoments(const double* X, const TComplex* Y, int32_t N, bool ThreadWorkspace = false);
+  ~TPrefixMoments();
   TPrefixMoments(const TPrefixMoments&) = delete;
   TPrefixMoments& operator=(const TPrefixMoments&) = delete;
   // The integral of y (x - R) over [P, Q] inside the data (P <= Q). The hints
