@@ -56,3 +56,4 @@ fuzz:
 # Rewrites the seed corpora from the program's own writers.
 fuzz-seeds: build
 	@$(BUILD_DIR)/fuzz/fuzz_make_seeds fuzz
+	@$(BUILD_DIR)/fuzz/fuzz_make_graph_seeds fuzz

@@ -253,7 +253,7 @@ bool UpdateBalloonScalingActive(TBalloonScalingRec& Rec) {
 // ---------------------------------------------------------------------------
 
 void InitGraphLegendFormat(TGraphLegendFormatRec& Rec, int32_t UnitType) {
-  Rec = TGraphLegendFormatRec{3, UnitType, std::string(), 0};
+  Rec = TGraphLegendFormatRec{3, UnitType, std::string(), false};
 }
 
 void InitContourLevels(TContourLevelsRec& Rec) { Rec = TContourLevelsRec{}; }
@@ -279,17 +279,16 @@ uint8_t* AllocCurveUserParam(const std::string& Name, int32_t Size, TCurveUserPa
 }
 
 bool IsUserIconAssigned(const TGraphUserIconsRec& Icons, int32_t Which) {
-  bool One = !Icons.Picture1.empty() && Icons.Enabled1 && !Icons.Name1.empty();
-  bool Two = !Icons.Picture2.empty() && Icons.Enabled2 && !Icons.Name2.empty();
+  bool One = !Icons.Data1.empty() && Icons.Kind1 != uik_None && !Icons.FileName1.empty();
+  bool Two = !Icons.Data2.empty() && Icons.Kind2 != uik_None && !Icons.FileName2.empty();
   if (Which == 1) return One;
   if (Which == 2) return Two;
   return One || Two;
 }
 
 bool SameUserIcon(const TGraphUserIconsRec& A, const TGraphUserIconsRec& B, int32_t Which) {
-  if (Which == 1)
-    return A.Picture1.size() == B.Picture1.size() && A.Enabled1 == B.Enabled1 && A.Name1 == B.Name1;
-  return A.Picture2.size() == B.Picture2.size() && A.Enabled2 == B.Enabled2 && A.Name2 == B.Name2;
+  if (Which == 1) return A.Data1.size() == B.Data1.size() && A.Kind1 == B.Kind1 && A.FileName1 == B.FileName1;
+  return A.Data2.size() == B.Data2.size() && A.Kind2 == B.Kind2 && A.FileName2 == B.FileName2;
 }
 
 TCurveDefaultsRec& CurveDefaults() {
@@ -332,12 +331,12 @@ void SetAxisStepKind(int32_t AxisType, int32_t Kind, TAxisStepRec& Step) {
   if (IsPlainLogScaleType(AxisType))
     Step.LogStepKind = Kind;
   else if (IsIsoBandScaleType(AxisType))
-    Step.IsoKind = Kind;
+    Step.IsoBandKind = Kind;
 }
 
 int32_t GetAxisStepKind(int32_t AxisType, const TAxisStepRec& Step) {
   if (IsPlainLogScaleType(AxisType)) return Step.LogStepKind;
-  if (IsIsoBandScaleType(AxisType)) return Step.IsoKind;
+  if (IsIsoBandScaleType(AxisType)) return Step.IsoBandKind;
   return 0;
 }
 
@@ -371,7 +370,7 @@ bool IsAxisStepDefined(int32_t AxisType, bool KindSet, double Ratio) {
 bool IsAxisStepSet(int32_t AxisType, const TAxisStepRec& Step) {
   if (!IsLogScaleType(AxisType)) return Step.LinStep > 0.0;
   if (IsPlainLogScaleType(AxisType)) return Step.LogStepKind != 0;
-  if (IsIsoBandScaleType(AxisType)) return Step.IsoKind != 0;
+  if (IsIsoBandScaleType(AxisType)) return Step.IsoBandKind != 0;
   return Step.Ratio != 0.0;
 }
 

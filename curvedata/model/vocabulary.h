@@ -148,11 +148,12 @@ bool UpdateBalloonScalingActive(TBalloonScalingRec& Rec);  // returns the amplif
 // ---------------------------------------------------------------------------
 // Other records
 
+// The format of one axis legend.
 struct TGraphLegendFormatRec {
-  int32_t FormatKind = 0;
+  int32_t Decimals = 0;
   int32_t UnitType = ut_SCI;
-  std::string Text;
-  int32_t Option = 0;
+  std::string LegendText;
+  bool ShowAlways = false;  // "Show axis always" (value axes)
   friend bool operator==(const TGraphLegendFormatRec&, const TGraphLegendFormatRec&) = default;
 };
 void InitGraphLegendFormat(TGraphLegendFormatRec& Rec, int32_t UnitType);
@@ -177,16 +178,20 @@ struct TCurveUserParamRec {
 // "Out of memory" is raised.
 uint8_t* AllocCurveUserParam(const std::string& Name, int32_t Size, TCurveUserParamRec& Rec);
 
+// Picture kinds of a user icon.
+enum : int32_t { uik_None = 0, uik_Bitmap = 1, uik_Icon = 2, uik_JPEG = 3, uik_Metafile = 4, uik_PNG = 5 };
+
+// The two user icons of a layout style; each holds the bytes of its picture file.
 struct TGraphUserIconsRec {
-  uint8_t Flags = 0;
-  uint8_t NoWhiteBackground = 0;  // metafile icons without white background
-  int32_t Option = 0;
-  bool Enabled1 = false;
-  bool Enabled2 = false;
-  std::vector<uint8_t> Picture1;  // empty: no picture
-  std::vector<uint8_t> Picture2;
-  std::string Name1;
-  std::string Name2;
+  bool ShowIcon = false;          // "Show icon"
+  bool Transparent = false;       // "Transparent": a metafile icon gets no white background
+  int32_t Corner = 0;             // 0 "Top left", 1 "Top right", 2 "Bottom right", 3 "Bottom left"
+  int32_t Kind1 = uik_None;
+  int32_t Kind2 = uik_None;
+  std::vector<uint8_t> Data1;     // empty: no picture
+  std::vector<uint8_t> Data2;
+  std::string FileName1;
+  std::string FileName2;
 };
 bool IsUserIconAssigned(const TGraphUserIconsRec& Icons, int32_t Which);
 bool SameUserIcon(const TGraphUserIconsRec& A, const TGraphUserIconsRec& B, int32_t Which);
@@ -199,11 +204,13 @@ struct TGraphMarkerLegendRec {
 
 enum TGraphGridLevelTypes : int32_t { glt_Main = 0, glt_Sub1 = 1, glt_Sub2 = 2 };
 
+// Step settings of one axis.
 struct TAxisStepRec {
-  double LinStep = 0.0;
-  double Ratio = 0.0;
-  int32_t LogStepKind = 0;
-  int32_t IsoKind = 0;
+  double LinStep = 0.0;      // linear-like scale types
+  double Ratio = 0.0;        // constant-ratio scale types
+  int32_t LogStepKind = 0;   // plain logarithmic types: 1..3
+  int32_t IsoBandKind = 0;   // iso-band types: 4..8
+  int32_t RoundingMode = 0;  // 0 "Auto", 1 "Headroom", 2 "On value"
   friend bool operator==(const TAxisStepRec&, const TAxisStepRec&) = default;
 };
 

@@ -20,6 +20,15 @@ int32_t roundToInt32(double x) {
 }
 }  // namespace
 
+namespace {
+std::atomic<int32_t> g_layoutUnit{lu_Millimeter};
+}  // namespace
+
+int32_t CurrentLayoutUnit() { return g_layoutUnit.load(); }
+void SetCurrentLayoutUnit(int32_t Unit) {
+  if (Unit >= lu_Millimeter && Unit <= lu_Pixel) g_layoutUnit.store(Unit);
+}
+
 int32_t GetScreenPixelsPerInch() { return g_screenPpi.load(); }
 void SetScreenPixelsPerInch(int32_t Ppi) {
   if (Ppi >= 1) g_screenPpi.store(Ppi);

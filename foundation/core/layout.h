@@ -14,6 +14,11 @@ namespace kelo {
 int32_t GetScreenPixelsPerInch();
 void SetScreenPixelsPerInch(int32_t Ppi);  // values below 1 are ignored
 
+// The user's layout length unit (lu_Millimeter until the program sets its
+// preference): styles take it when they are reset, editors when they store lengths.
+int32_t CurrentLayoutUnit();
+void SetCurrentLayoutUnit(int32_t Unit);  // units other than the three are ignored
+
 // Length in Unit (lu_Millimeter, lu_Inch, lu_Pixel) to pixels, rounded to the
 // nearest integer (ties to even); other units give 0. A result outside 32 bits
 // raises ERangeError.

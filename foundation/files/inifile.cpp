@@ -320,6 +320,22 @@ void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::st
     if (lines[i].kind == Line::Pair) out.push_back(lines[i].name + "=" + unquote(lines[i].value));
 }
 
+void TIniFile::ReadAllSections(std::vector<TSectionPairs>& sections) const {
+  sections.clear();
+  for (const Line& l : load(FFileName)) {
+    if (l.kind == Line::Section)
+      sections.push_back({l.name, {}});
+    else if (l.kind == Line::Pair && !sections.empty())
+      sections.back().Pairs.emplace_back(l.name, unquote(l.value));
+  }
+}
+
+std::string TIniFile::TSectionPairs::Value(const std::string& key, const std::string& defaultValue) const {
+  for (const auto& [k, v] : Pairs)
+    if (sameName(k, key)) return v;
+  return defaultValue;
+}
+
 void TIniFile::EraseSection(const std::string& section) {
   auto lines = load(FFileName);
   bool changed = false;

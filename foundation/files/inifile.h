@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/errors.h"
@@ -55,6 +56,15 @@ class TIniFile {
   void ReadSections(std::vector<std::string>& sections) const;
   // "Key=Value" lines of a section in file order.
   void ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const;
+  // Every section in file order with its pairs (values as ReadString gives them),
+  // from one read of the file: for files with many sections.
+  struct TSectionPairs {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Pairs;
+    // The value of the first pair named Key (case ignored), else Default.
+    std::string Value(const std::string& key, const std::string& defaultValue) const;
+  };
+  void ReadAllSections(std::vector<TSectionPairs>& sections) const;
 
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);

@@ -75,16 +75,18 @@ int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator) {
   return int32_t(R);
 }
 
+// A value within 1e-15 of a whole number is that number on either side, so that
+// quotients like 0.3 / 0.1 = 2.9999999999999996 round as the 3 they stand for.
 double CeilEps(double X) {
-  double I = std::trunc(X);
-  if (X > 0.0 && X - I > 1e-15) I += 1.0;
-  return I;
+  double N = std::round(X);
+  if (std::fabs(X - N) <= 1e-15) return N;
+  return std::ceil(X);
 }
 
 double FloorEps(double X) {
-  double I = std::trunc(X);
-  if (X < 0.0 && X - I < -1e-15) I -= 1.0;
-  return I;
+  double N = std::round(X);
+  if (std::fabs(X - N) <= 1e-15) return N;
+  return std::floor(X);
 }
 
 int32_t DecadeExponent(double X) {
@@ -113,13 +115,13 @@ double DecadePower(double X) { return X == 0.0 ? 1.0 : pow10i(DecadeExponent(X))
 
 double CeilSignificant(double X) {
   if (X == 0.0) return 0.0;
-  double B = Pow10(std::trunc(SafeLog10(std::fabs(X))) - 1.0);
+  double B = Pow10(std::trunc(SafeLog10(std::fabs(X)) - 1.0));
   return B * CeilEps(X / B);
 }
 
 double FloorSignificant(double X) {
   if (X == 0.0) return 0.0;
-  double B = Pow10(std::trunc(SafeLog10(std::fabs(X))) - 1.0);
+  double B = Pow10(std::trunc(SafeLog10(std::fabs(X)) - 1.0));
   return B * FloorEps(X / B);
 }
 

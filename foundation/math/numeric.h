@@ -23,13 +23,14 @@ double RoundHalfAway(double X);      // halves go away from zero
 // Number * Numerator / Denominator in 64 bit, halves away from zero; -1 when
 // Denominator is 0 or the result leaves the 32-bit range (as the Windows call).
 int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator);
-double CeilEps(double X);            // ceiling that ignores fractions up to 1e-15
-double FloorEps(double X);           // floor that ignores fractions down to -1e-15
+double CeilEps(double X);            // ceiling; within 1e-15 of a whole number counts as it
+double FloorEps(double X);           // floor; within 1e-15 of a whole number counts as it
 int32_t DecadeExponent(double X);    // floor(log10(abs X)); 0 for 0 (and for non-finite X)
 double DecadeMantissa(double X);     // X / 10^DecadeExponent(X): sign kept, magnitude in [1, 10)
 double DecadePower(double X);        // 10^DecadeExponent(X); 1 for 0
-double CeilSignificant(double X);    // 123 -> 130, 0.123 -> 0.2
-double FloorSignificant(double X);   // 123 -> 120, 0.123 -> 0.1
+// Rounded to the step 10^Int(log10|X| - 1): 123 -> 130, 5.5 -> 6, 0.123 -> 0.2.
+double CeilSignificant(double X);
+double FloorSignificant(double X);   // 123 -> 120, 5.5 -> 5, 0.123 -> 0.1
 double CeilSignificant5(double X);   // 5 * CeilSignificant(X / 5)
 double ZeroIfTiny(double X, double Tol = 0.0);  // Tol 0 stands for 1e-100
 double JoinIntFrac(double A, double B);         // integer part of B with the fraction of A

@@ -9,8 +9,6 @@ namespace kelo {
 
 namespace {
 
-int32_t g_layoutUnit = lu_Millimeter;
-
 // Lengths from stored styles may be anything; a paragraph never fails to take them.
 int32_t toPixels(int32_t Unit, double X) {
   if (!std::isfinite(X)) return 0;
@@ -34,10 +32,8 @@ constexpr TFontStyles kTextFlags = fsBold | fsItalic | fsUnderline;
 
 }  // namespace
 
-int32_t EditorLayoutUnit() { return g_layoutUnit; }
-void SetEditorLayoutUnit(int32_t Unit) {
-  if (Unit >= lu_Millimeter && Unit <= lu_Pixel) g_layoutUnit = Unit;
-}
+int32_t EditorLayoutUnit() { return CurrentLayoutUnit(); }
+void SetEditorLayoutUnit(int32_t Unit) { SetCurrentLayoutUnit(Unit); }
 
 // ---------------------------------------------------------------- TEditorParaParamClass
 

@@ -3,14 +3,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/prefs/genprefs.h"
+#include "app/prefs/procparams.h"
 #include "curvedata/model/curve.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"
+#include "graph/colour/contour_color.h"
+#include "graph/colour/hsl_color.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -151,6 +157,70 @@ void formulaSeeds() {
   }
 }
 
+// Preference seeds from the program's writers: the settings of every
+// preference group, once at their defaults and once changed, and the two
+// preference blocks of a project file.
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writePrefs(const std::string& name, const TWekDesktopColorsRec& desktop) {
+  const fs::path tmp = fs::temp_directory_path() / ("kelo_seed_" + name + ".ini");
+  fs::remove(tmp);
+  {
+    TIniFile ini(tmp.string());
+    WriteGraphPrefs(ini);
+    WriteEditorPrefs(ini);
+    WriteDesktopColors(ini, desktop);
+    SaveProcParamDefaults(ini);
+    WriteFourierResponsePrefs(ini);
+  }
+  const std::string text = readFile(tmp);
+  fs::remove(tmp);
+  put("prefs", name, text.data(), text.size());
+}
+
+void prefsSeeds() {
+  InitProcPreferences();
+  writePrefs("defaults", TWekDesktopColorsRec{});
+  ProcParamDefaults()[1].Resampling.ResamplingNumPoints_Lin = 2048;
+  ProcParamDefaults()[3].Smoothing.SmoothingType = 2;
+  FourierResponsePrefs().FourierNorming = 1;
+  SetSampleCountLimits({1000, 900, 4096, 512});
+  TWekDesktopColorsRec desktop;
+  desktop.Colors = {255, 0x80000005, 65280};
+  desktop.GradientDirection = 7;
+  writePrefs("changed", desktop);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  WriteFourierResponseBlock(s);
+  WriteFFTSamplingLimitsBlock(s);
+  const auto b = bytesOf(s);
+  put("prefs", "project_blocks", b.data(), b.size());
+}
+
+void putText(const std::string& target, const std::string& name, const std::string& text) {
+  put(target, name, text.data(), text.size());
+}
+
+void colourSeeds() {
+  putText("colour_map", "two_maps", "[Fire]\r\nR=0 0, 1 1\r\nG=0 0,0.5 0,1 1\r\nB=0 0 1 0\r\n[Gray]\nR=0 0 1 1\nG=1 1, 0 0\nB=1 1 0 0\n");
+  putText("colour_map", "faulty", "[Odd]\nR=0 0, 0.5\n[Same]\nR=0 0, 0 1\nG=\nB=1e999 0\n");
+  THSLObject o = THSLObject::CreateFromPen({7, 1, {200, 100, 50}});
+  putText("hsl_text", "object", o.ClipboardText());
+  putText("hsl_text", "curve_colors", SDefaultCurveColors);
+  TStyleContours c;
+  c.ContourType = 2;
+  c.Pens[1] = {4, 1, {10, 20, 30}};
+  TContourColorList maps;
+  maps.Add(TContourColor::CreateFromTexts("F", "0 0 1 1", "0 1 1 0", "0 0 0.5 1 1 0"));
+  c.SetFileMaps("maps.ccc", maps);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  c.SaveToStream(s);
+  const auto bytes = bytesOf(s);
+  put("contour_stream", "settings", bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,5 +236,7 @@ int main(int argc, char** argv) {
   unitSeeds();
   formulaSeeds();
   iniSeeds();
+  prefsSeeds();
+  colourSeeds();
   return 0;
 }

@@ -485,7 +485,7 @@ TRect DrawUserIcon(GraphCanvas& Canvas, int32_t HAlign, int32_t VAlign, int32_t 
       const double area = double(pw) * double(ph) / 400.0;
       const int h = static_cast<int>(std::nearbyint(std::sqrt(area / aspect)));
       size = QSize(static_cast<int>(std::nearbyint(h * aspect)), h);
-      background = Icons.NoWhiteBackground == 0;
+      background = !Icons.Transparent;
     }
     if (size.isEmpty()) return {};
     int64_t x = PlotRect.Left + MarginX, y = PlotRect.Top + MarginY;

@@ -125,9 +125,9 @@ TEST(Vocabulary, ScalingInitialisers) {
   EXPECT_EQ(S.XScaling.Stretch, 1.0);
 
   TGraphLegendFormatRec L;
-  L.Text = "x";
+  L.LegendText = "x";
   InitGraphLegendFormat(L, ut_Pressure);
-  EXPECT_EQ(L, (TGraphLegendFormatRec{3, ut_Pressure, "", 0}));
+  EXPECT_EQ(L, (TGraphLegendFormatRec{3, ut_Pressure, "", false}));
 }
 
 TEST(Vocabulary, AmplificationTable) {
@@ -355,15 +355,15 @@ TEST(Vocabulary, UserBlocksAndIcons) {
 
   TGraphUserIconsRec I;
   EXPECT_FALSE(IsUserIconAssigned(I, 0));
-  I.Picture2 = {1, 2};
-  I.Enabled2 = true;
-  I.Name2 = "logo";
+  I.Data2 = {1, 2};
+  I.Kind2 = uik_PNG;
+  I.FileName2 = "logo";
   EXPECT_FALSE(IsUserIconAssigned(I, 1));
   EXPECT_TRUE(IsUserIconAssigned(I, 2));
   EXPECT_TRUE(IsUserIconAssigned(I, 0));
   TGraphUserIconsRec J = I;
   EXPECT_TRUE(SameUserIcon(I, J, 2));
-  J.Name2 = "other";
+  J.FileName2 = "other";
   EXPECT_FALSE(SameUserIcon(I, J, 2));
   EXPECT_TRUE(SameUserIcon(I, J, 1));
 }

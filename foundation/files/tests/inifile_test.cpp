@@ -142,6 +142,20 @@ TEST_F(IniFileTest, SectionListingEraseAndDelete) {
   EXPECT_EQ(ini.ReadString("Other", "x", ""), "9");
 }
 
+TEST_F(IniFileTest, AllSectionsFromOneRead) {
+  writeRaw("loose=1\n[First]\nR = \"0 0, 1 1\"\n; note\nG=2\n[Second]\n[third]\nr=3\nR=4\n");
+  std::vector<TIniFile::TSectionPairs> all;
+  TIniFile(path).ReadAllSections(all);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].Name, "First");
+  EXPECT_EQ(all[0].Value("r", ""), "0 0, 1 1");  // as ReadString gives it
+  EXPECT_EQ(all[0].Value("G", ""), "2");
+  EXPECT_EQ(all[1].Value("R", "none"), "none");
+  EXPECT_EQ(all[2].Value("R", ""), "3");  // the first of a repeated key
+  TIniFile(dir + "/missing.ini").ReadAllSections(all);
+  EXPECT_TRUE(all.empty());
+}
+
 TEST_F(IniFileTest, LineBreaksInValuesDoNotSplitTheEntry) {
   TIniFile ini(path);
   ini.WriteString("S", "K", "one\ntwo\r\n[Evil]");

@@ -60,6 +60,8 @@ TEST(NumericRounding, HalvesAndEpsilonCeilings) {
       {2.1, 2, 3, 2},
       {2.0000000000000004, 2, 2, 2},  // fraction below 1e-15 is ignored
       {-2.0000000000000004, -2, -2, -2},
+      {0.3 / 0.1, 3, 3, 3},  // 2.9999999999999996: whole on the lower side too
+      {-0.3 / 0.1, -3, -3, -3},
       {0.49999999999999994, 0, 1, 0},  // adding 0.5 first would round up
       {-0.4, -0, -0, -1},
       {0, 0, 0, 0},
@@ -101,13 +103,16 @@ TEST(NumericRounding, SignificantCeilingsAndFloors) {
   struct Case {
     double X, Ceil, Floor;
   } Cases[] = {{123, 130, 120},     {0.123, 0.2, 0.1},   {0.0123, 0.02, 0.01}, {-123, -120, -130},
-               {0, 0, 0},           {100, 100, 100},     {1.5, 1.5, 1.5},      {12345, 13000, 12000}};
+               {0, 0, 0},           {100, 100, 100},     {1.5, 2, 1},          {12345, 13000, 12000},
+               {5.5, 6, 5},         {7, 7, 7},           {9.99, 10, 9}};
   for (const auto& C : Cases) {
     EXPECT_NEAR(CeilSignificant(C.X), C.Ceil, 1e-12) << C.X;
     EXPECT_NEAR(FloorSignificant(C.X), C.Floor, 1e-12) << C.X;
   }
   EXPECT_NEAR(CeilSignificant5(123), 125, 1e-12);
   EXPECT_NEAR(CeilSignificant5(0.123), 0.15, 1e-12);
+  EXPECT_NEAR(CeilSignificant5(7), 10, 1e-12);
+  EXPECT_NEAR(CeilSignificant5(2.2), 2.5, 1e-12);
 }
 
 TEST(NumericRounding, TinyAndJoin) {

@@ -436,7 +436,7 @@ TEST_F(GraphDrawTest, UserIcons) {
   EXPECT_EQ(img.pixel(drawn.Left - 1, drawn.Top), kWhite) << "white margin";
   EXPECT_EQ(img.pixel(drawn.Left, drawn.Top), qRgb(0, 255, 0));
   EXPECT_EQ(img.pixel(drawn.Right, drawn.Bottom), qRgb(0, 255, 0));
-  icons.NoWhiteBackground = 1;
+  icons.Transparent = true;
   img.fill(Qt::yellow);
   {
     GraphCanvas canvas(img);

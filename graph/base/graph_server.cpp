@@ -1,0 +1,41 @@
+#include "graph/base/graph_server.h"
+
+#include <algorithm>
+
+#include "graph/base/qgraph_base.h"
+
+namespace kelo {
+
+void TQGraph_Server::Register(TQGraph_Base* Graph) {
+  graphs_.push_back(Graph);
+  ++lastId_;
+  Graph->Id = lastId_;
+}
+
+void TQGraph_Server::Unregister(TQGraph_Base* Graph) { std::erase(graphs_, Graph); }
+
+TQGraph_Base* TQGraph_Server::FindById(int32_t Id) const {
+  for (TQGraph_Base* g : graphs_)
+    if (g->Id == Id) return g;
+  return nullptr;
+}
+
+TQGraph_Base* TQGraph_Server::FindByStamp(uint64_t Stamp) const {
+  for (TQGraph_Base* g : graphs_)
+    if (g->Stamp == Stamp) return g;
+  return nullptr;
+}
+
+void TQGraph_Server::ChangedAllExcept(TQGraph_Base* Graph) {
+  // A graph's Changed may create or destroy graphs (hosts react to OnChange).
+  const std::vector<TQGraph_Base*> snapshot = graphs_;
+  for (TQGraph_Base* g : snapshot)
+    if (g != Graph && std::find(graphs_.begin(), graphs_.end(), g) != graphs_.end() && g->isVisible()) g->Changed();
+}
+
+TQGraph_Server& GraphServer() {
+  static TQGraph_Server* server = new TQGraph_Server();  // lives to the end of the process
+  return *server;
+}
+
+}  // namespace kelo

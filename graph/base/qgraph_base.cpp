@@ -1,0 +1,1050 @@
+#include "graph/base/qgraph_base.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/core/global.h"
+#include "foundation/core/layout.h"
+#include "foundation/math/numeric.h"
+#include "graph/colour/hsl_color.h"
+#include "graph/range/range_rounding.h"
+#include "graph/ticks/tick_labels.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/text/units.h"
+#include "graph/base/graph_messages.h"
+#include "graph/base/graph_server.h"
+#include "platform/main_window_sink.h"
+
+namespace kelo {
+
+namespace {
+
+TXAxisFactory& xAxisFactory() {
+  static TXAxisFactory factory;
+  return factory;
+}
+
+TColor toTColor(const QColor& c) {
+  return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+TCircleRec circleOf(const TPolarCircleRec& c) { return TCircleRec{c.CenterX, c.CenterY, c.Radius, c.SpanMode}; }
+
+int32_t screenPpi() {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (QScreen* s = app->primaryScreen()) return std::max(1, static_cast<int32_t>(std::lround(s->logicalDotsPerInch())));
+  return 96;
+}
+
+}  // namespace
+
+// A full copy of the layout style: the settings, and the style's identity once
+// the graph holds the style class.
+void CopyLayoutStyle(TGraphLayoutStyle& Dst, const TGraphLayoutStyle& Src) { CopyFrom(Dst, Src, false); }
+
+// A copy to read into, so that a damaged block leaves the graph's style as it was.
+std::unique_ptr<TGraphLayoutStyle> layoutCopy(const TGraphLayoutStyle& Src) {
+  auto copy = std::make_unique<TGraphLayoutStyle>();
+  CopyLayoutStyle(*copy, Src);
+  return copy;
+}
+
+void SetXAxisFactory(TXAxisFactory Factory) { xAxisFactory() = std::move(Factory); }
+
+// ====================================================================== life
+
+TQGraph_Base::TQGraph_Base(QWidget* Parent) : QWidget(Parent) {
+  GraphServer().Register(this);
+  Kind_ = gk_Cartesian;
+  resize(250, 120);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the bitmap covers everything
+  Ppi_ = screenPpi();
+  Stamp = NextUniqueId();
+  PlainColour = clWhite;
+  Layout_ = std::make_unique<TGraphLayoutStyle>();
+  Layout_->Reset();
+  if (xAxisFactory()) XAxis_ = xAxisFactory()(*this);
+}
+
+TQGraph_Base::~TQGraph_Base() {
+  // Owned parts go first; the registry forgets the graph whatever happened.
+  try {
+    XAxis_.reset();
+    ClearUserIcons();
+    Layout_.reset();
+  } catch (...) {
+  }
+  GraphServer().Unregister(this);
+}
+
+// ====================================================================== kind, modified, events
+
+void TQGraph_Base::SetGraphKind(int32_t Kind) {
+  Kind_ = Kind;
+  SetModified();
+}
+
+void TQGraph_Base::SetModified() {
+  if (Modified_ || Loading_) return;
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink())
+    sink->SendMessage(platform::wm_MainModified, 2, 0);
+  Modified_ = true;
+}
+
+void TQGraph_Base::DoRangeChanged(int32_t Code) {
+  if (OnRangeChanged) OnRangeChanged(this, Code);
+}
+void TQGraph_Base::DoRangeToSiblings(int32_t Code) {
+  if (OnRangeToSiblings) OnRangeToSiblings(this, Code);
+}
+void TQGraph_Base::DoLegendsToSiblings(int32_t Code) {
+  if (OnLegendsToSiblings) OnLegendsToSiblings(this, Code);
+}
+void TQGraph_Base::DoScalingToSiblings(const TScalingToSiblingsRec& Record) {
+  if (OnScalingToSiblings) OnScalingToSiblings(this, Record);
+}
+
+void TQGraph_Base::SetGraphCaption(const std::string& Text) {
+  if (OnSetCaption) OnSetCaption(this, Text);
+}
+
+void TQGraph_Base::GetGraphCaption(std::string& Text) const {
+  Text.clear();
+  if (OnGetCaption) OnGetCaption(const_cast<TQGraph_Base*>(this), Text);
+}
+
+QObject* TQGraph_Base::GetHostEditor() {
+  QObject* editor = nullptr;
+  if (OnGetEditor) OnGetEditor(this, editor);
+  return editor;
+}
+
+QObject* TQGraph_Base::GetBalloonHost() {
+  QObject* host = nullptr;
+  if (OnGetBalloonHost) OnGetBalloonHost(this, host);
+  return host;
+}
+
+void TQGraph_Base::SetDialogOpen(bool Flag) {
+  DialogOpen_ = Flag;
+  update();
+}
+
+void TQGraph_Base::SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data) {
+  ResizeOption_ = Option;
+  ResizeMode_ = Mode;
+  ResizeCallback_ = std::move(Callback);
+  ResizeData_ = Data;
+}
+
+// ====================================================================== layout style readers
+
+namespace {
+constexpr size_t kAreas = 6, kGridLines = 9, kLayoutColours = 5;
+}
+
+TAreaPaint TQGraph_Base::GetAreaPaint(int32_t Area) const {
+  const auto& areas = Layout_->General.Areas;
+  if (Area < 0 || static_cast<size_t>(Area) >= kAreas) return TAreaPaint{};
+  const TStyleAreaColorRec& e = areas[static_cast<size_t>(Area)];
+  TAreaPaint p{e.PaintType, ColorOfEntry(e)};
+  if (p.PaintType == 1) {
+    if ((Area == 1 || Area == 3 || Area == 4) && areas[0].PaintType == 0)
+      p.Colour = ColorOfEntry(areas[0]);
+    else if (UsePlainColour != 0)
+      p.Colour = PlainColour;
+    else
+      p.Colour = toTColor(palette().color(QPalette::Window));
+  }
+  return p;
+}
+
+TGridLineStyle TQGraph_Base::GetGridLineStyle(int32_t Line) const {
+  if (Line < 0 || static_cast<size_t>(Line) >= kGridLines) return TGridLineStyle{};
+  const auto& lines = Layout_->General.GridLines;
+  const TStyleGridLineRec& e = lines[static_cast<size_t>(Line)];
+  TGridLineStyle st{e.LineStyle, e.PaintType, ColorOfEntry(e)};
+  // A hidden level hides its finer levels.
+  if (Line == 1 || Line == 2 || Line == 5 || Line == 6)
+    if (GetGridLineStyle(Line == 1 ? 0 : Line == 2 ? 1 : Line == 5 ? 4 : 5).PaintType == 2) st.PaintType = 2;
+  return st;
+}
+
+bool TQGraph_Base::IsGridLevelVisible(int32_t Level) const {
+  if (Level < 0 || Level > 2) return false;
+  return GetGridLineStyle(IsContour() ? 4 + Level : Level).PaintType != 2;
+}
+
+TColor TQGraph_Base::GetLayoutColour(int32_t Item) const {
+  if (Item < 0 || static_cast<size_t>(Item) >= kLayoutColours) return clBlack;
+  return ColorOfEntry(Layout_->General.LayoutColors[static_cast<size_t>(Item)]);
+}
+
+void TQGraph_Base::GetProcWinColours(TAreaPaint& Paint, TColor& C1, TColor& C2, TColor& C3) const {
+  Paint = GetAreaPaint(3);
+  C1 = GetLayoutColour(2);
+  C2 = GetLayoutColour(4);
+  C3 = GetLayoutColour(3);
+}
+
+TCurveColour TQGraph_Base::GetCurveColor(int32_t N) const {
+  const TStyleCurveColorRec& e = Layout_->CurveColorOf(N);
+  return TCurveColour{e.Symbol, ColorOfEntry(e)};
+}
+
+void TQGraph_Base::GetFontName(std::string& Name) const {
+  Name = Layout_->Fonts.FontName;
+  if (Name.empty()) Name = "Verdana";
+}
+
+int32_t TQGraph_Base::GetGridStyle() const {
+  const auto& g = Layout_->General.GridStyle;
+  return g[Kind_ == gk_Balloon ? 4 : (Kind_ >= 0 && Kind_ < 3 ? static_cast<size_t>(Kind_) : 0)];
+}
+
+void TQGraph_Base::GetLegendMargins(TRect& Rect) const {
+  const TStyleSpacingRec& sp = Layout_->Spacing;
+  Rect = TRect{LayoutUnitToPixelsAt(sp.Unit, sp.LeftSpace, Ppi_), LayoutUnitToPixelsAt(sp.Unit, sp.TopSpace, Ppi_),
+               LayoutUnitToPixelsAt(sp.Unit, sp.RightSpace, Ppi_),
+               LayoutUnitToPixelsAt(sp.Unit, sp.BottomSpace, Ppi_)};
+}
+
+int32_t TQGraph_Base::GetLevelLegendWidth() const {
+  const TStyleSpacingRec& sp = Layout_->Spacing;
+  return LayoutUnitToPixelsAt(sp.Unit, sp.LevelLegendWidth, Ppi_);
+}
+
+// ---------------------------------------------------------------- legend formats
+
+void TQGraph_Base::SetLegendFormat(int32_t Axis, const TGraphLegendFormatRec& Rec) {
+  Layout_->SetLegendFormat(Kind_, Axis, Rec);
+  SetModified();
+}
+
+void TQGraph_Base::GetLegendFormat(int32_t Axis, bool StripMark, TGraphLegendFormatRec& Rec) const {
+  Layout_->GetLegendFormat(Kind_, Axis, Rec);
+  if (StripMark) Rec.LegendText = RemoveTrailingLineBreak(Rec.LegendText);
+}
+
+bool TQGraph_Base::SetAutoAxisLegendText(int32_t Axis, const std::string& Text) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  if (EndsWithLineBreak(f.LegendText)) return false;
+  f.LegendText = Text;
+  SetLegendFormat(Axis, f);
+  return true;
+}
+
+void TQGraph_Base::SetAxisLegendText(int32_t Axis, const std::string& Text) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.LegendText = Text;
+  SetLegendFormat(Axis, f);
+}
+
+void TQGraph_Base::SetAxisLegendTextAndUnit(int32_t Axis, const std::string& Text, int32_t UnitType) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.LegendText = Text;
+  f.UnitType = UnitType;
+  SetLegendFormat(Axis, f);
+}
+
+void TQGraph_Base::GetAxisLegendText(int32_t Axis, std::string& Text) const {
+  TGraphLegendFormatRec f;
+  GetLegendFormat(Axis, true, f);
+  Text = f.LegendText;
+}
+
+void TQGraph_Base::SetAxisUnit(int32_t Axis, const TAxisUnitRec& Unit) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.Decimals = Unit.Decimals;
+  f.UnitType = Unit.UnitType;
+  SetLegendFormat(Axis, f);
+}
+
+TAxisUnitRec TQGraph_Base::GetAxisUnit(int32_t Axis, int32_t BodeType) const {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  return TAxisUnitRec{f.Decimals, GetBodeTypeUnitType(BodeType, f.UnitType)};
+}
+
+void TQGraph_Base::SetAxisUnitType(int32_t Axis, int32_t UnitType) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.UnitType = UnitType;
+  SetLegendFormat(Axis, f);
+}
+
+void TQGraph_Base::SetAxisShowAlways(int32_t Axis, bool Flag) {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  f.ShowAlways = Flag;
+  SetLegendFormat(Axis, f);
+}
+
+bool TQGraph_Base::GetAxisShowAlways(int32_t Axis) const {
+  TGraphLegendFormatRec f;
+  Layout_->GetLegendFormat(Kind_, Axis, f);
+  return f.ShowAlways;
+}
+
+void TQGraph_Base::SetLogDensityDynamic(int32_t Axis, bool Flag) {
+  (Axis <= ai_Y ? Layout_->General.LogDensityAbscissa : Layout_->General.LogDensityOrdinates) = Flag;
+  SetModified();
+}
+
+bool TQGraph_Base::GetLogDensityDynamic(int32_t Axis) const {
+  return Axis <= ai_Y ? Layout_->General.LogDensityAbscissa : Layout_->General.LogDensityOrdinates;
+}
+
+bool TQGraph_Base::HasLeftNumberLegends() const { return HasLeftData(true) || GetAxisShowAlways(ai_Left); }
+bool TQGraph_Base::HasRightNumberLegends() const { return HasRightData(true) || GetAxisShowAlways(ai_Right); }
+
+void TQGraph_Base::SetPpi(int32_t Ppi) { Ppi_ = std::max(1, Ppi); }
+
+// ====================================================================== geometry
+
+int32_t TQGraph_Base::GetSpacerSize() const {
+  const TStyleSpacingRec& sp = Layout_->Spacing;
+  const int32_t s = sp.Spacer > 0.0 ? LayoutUnitToPixelsAt(sp.Unit, sp.Spacer, Ppi_) : 0;
+  return s > 0 ? s : DefaultSpacerPixels(Ppi_);
+}
+
+double TQGraph_Base::GetAspectRatio() const {
+  if (IsPolar()) return GetAngleSpanMode() == 0 ? 1.0 : 0.5;
+  if (IsBalloon()) return 1.0;
+  const TStyleGraphLayoutRec& g = Layout_->General;
+  return g.Sizing == 1 ? g.AspectRatio : 0.0;
+}
+
+bool TQGraph_Base::HasFixedAspect() const {
+  if (IsPolar() || IsBalloon()) return true;
+  const TStyleGraphLayoutRec& g = Layout_->General;
+  return g.Sizing == 1 && g.AspectRatio > 0.0;
+}
+
+void TQGraph_Base::SetSizingToWindow() { Layout_->General.Sizing = 0; }
+
+void TQGraph_Base::SetLayoutSizing(int32_t Sizing, double AspectRatio) {
+  Layout_->General.Sizing = Sizing;
+  Layout_->General.AspectRatio = AspectRatio;
+}
+
+int32_t TQGraph_Base::GetDropArea(const QPoint& ScreenPoint) const {
+  const QPoint p = mapFromGlobal(ScreenPoint);
+  return PointZone(TPoint{p.x(), p.y()}, Kind_, Areas_.Plot, Areas_.LevelLegend);
+}
+
+int32_t TQGraph_Base::CalcFonts(const TGraphSize& OutputSize) {
+  const TStyleGraphFontRec& v = Layout_->Fonts;
+  GraphCanvas canvas;
+  canvas.SetPpi(Ppi_);
+  GetFontName(canvas.Font.Name);
+  canvas.Font.Size = v.FontSize;
+  const int32_t result = v.DynGraph ? AutoFontSize(canvas, OutputSize) : v.FontSize;
+  FontScale_ = v.FontSize > 0 ? double(result) / v.FontSize : 1.0;
+  for (int32_t g = 0; g < 5; ++g) {
+    const double scaled = std::nearbyint(Layout_->GetFontSizeOfGroup(g) * FontScale_);
+    FontSizes_[static_cast<size_t>(g)] = static_cast<int32_t>(std::clamp(scaled, 2.0, 32767.0));
+    canvas.Font.Size = FontSizes_[static_cast<size_t>(g)];
+    FontHeights_[static_cast<size_t>(g)] = std::abs(canvas.FontPixelHeight());
+  }
+  return result;
+}
+
+void TQGraph_Base::LayoutForKind(int32_t Mode, const TRect& Rect, TGraphAreasRec& Areas,
+                                 const TGraphSize& RequestedPlotSize) {
+  const TStyleGraphLayoutRec& v = Layout_->General;
+  TRect margins;
+  GetLegendMargins(margins);
+  TGraphLayoutMetrics m;
+  m.Kind = Kind_;
+  m.Units = GetSpacingUnits();
+  m.FontHeights = FontHeights_;
+  m.CaptionShown = IsCaptionShown();
+  m.VerticalLegends = v.LegendOrientation == 1;
+  m.LeftSpace = margins.Left;
+  m.RightSpace = margins.Right;
+  const int32_t grid = GetGridStyle();
+  m.GridOutside = grid == 0 || grid == 1;
+  for (int32_t a = 0; a < 5; ++a) m.Decimals[static_cast<size_t>(a)] = GetAxisDecimals(a);
+  m.HasLeftNumberLegends = HasLeftNumberLegends();
+  m.HasRightNumberLegends = HasRightNumberLegends();
+  m.RightOrdinateDetached = v.RightOrdinateMode != 0;
+  m.HasLevelLegend = HasLegendListbox(false);
+  m.LevelLegendWidth = GetLevelLegendWidth();
+  m.AspectRatio = GetAspectRatio();
+  LayoutGraphAreas(m, Mode, Rect, RequestedPlotSize, Areas);
+}
+
+void TQGraph_Base::CalcPlotRect() {
+  const TRect out = GetOutputRect();
+  const TGraphSize size{out.Right - out.Left + 1, out.Bottom - out.Top + 1};
+  const int32_t first = CalcFonts(size);
+  const bool dyn = Layout_->Fonts.DynGraph;
+  for (int pass = 0; pass < 2; ++pass) {
+    LayoutForKind(0, out, Areas_, TGraphSize{0, 0});
+    if (!dyn) break;
+    const TRect& o = Areas_.Outer;
+    if (CalcFonts(TGraphSize{o.Right - o.Left + 1, o.Bottom - o.Top + 1}) == first) break;
+  }
+  PlotCentre_ = PlotCentreOf(Areas_);
+}
+
+void TQGraph_Base::FitSizes(int32_t Mode, const TGraphSize& PlotSize, TGraphSize& OuterSize) {
+  const bool dyn = Layout_->Fonts.DynGraph;
+  const TRect out = GetOutputRect();
+  TGraphAreasRec local{};
+  auto passes = [&](const TGraphSize& requested) {
+    int32_t fonts = CalcFonts(OuterSize);
+    for (int pass = 0; pass < 2; ++pass) {
+      const TRect r{out.Left, out.Top, out.Left + OuterSize.Width, out.Top + OuterSize.Height};
+      LayoutForKind(Mode, r, local, requested);
+      OuterSize = TGraphSize{local.Outer.Right - local.Outer.Left, local.Outer.Bottom - local.Outer.Top};
+      if (!dyn) break;
+      const int32_t next = CalcFonts(OuterSize);
+      if (next == fonts) break;
+      fonts = next;
+    }
+  };
+  if (int64_t(PlotSize.Width) + PlotSize.Height > 0) {
+    const TGraphSize p = AdjustSizeToAspect(PlotSize, Mode, GetAspectRatio());
+    OuterSize = TGraphSize{static_cast<int32_t>(std::nearbyint(std::max(30, p.Width) * 1.1)),
+                           static_cast<int32_t>(std::nearbyint(std::max(30, p.Height) * 1.1))};
+    passes(p);
+    return;
+  }
+  if (OuterSize.Width <= 0 && OuterSize.Height <= 0) OuterSize = TGraphSize{30, 30};
+  if (!HasFixedAspect()) return;
+  passes(TGraphSize{0, 0});
+}
+
+void TQGraph_Base::XLegendPlace(int32_t TextWidth, TLegendPlace& Legend, TLegendPlace& Hint) const {
+  const TGraphAreasRec& a = Areas_;
+  const int32_t h2 = FontHeights_[2];
+  if (GetAxisLegendOrientation() == 1) {
+    Hint = TLegendPlace{a.Plot.Left, a.Header.Bottom, 6, a.Plot.Right - a.Plot.Left};
+    Legend = TLegendPlace{a.Plot.Left, a.Legends.Bottom, 6, a.Plot.Right - a.Plot.Left};
+  } else if (IsCartesian() || IsContour()) {
+    const int32_t f = TextWidth + 3 * h2;
+    Legend = TLegendPlace{a.Plot.Right, a.Legends.Bottom, 2, f};
+    Hint = TLegendPlace{a.Plot.Right - f, a.Legends.Bottom, 2, a.Plot.Right - a.Outer.Left - f};
+  } else {
+    Legend = TLegendPlace{PlotCentre_.X, a.Legends.Bottom, 0, a.Outer.Right - PlotCentre_.X};
+    Hint = TLegendPlace{PlotCentre_.X - h2, a.Legends.Bottom, 2, PlotCentre_.X - a.Outer.Left - h2};
+  }
+}
+
+TLegendPlace TQGraph_Base::HeaderPlace() const {
+  const TGraphAreasRec& a = Areas_;
+  const int32_t y = a.Header.Top - FontHeights_[1];
+  if (Layout_->General.HeaderAlignment == 1) return TLegendPlace{a.Plot.Left, y, 6, GetPlotWidth()};
+  if (IsPolar() || IsBalloon()) {
+    const int32_t q = GetSpacerSize() / 4;
+    return TLegendPlace{a.Outer.Left + q, y, 0, a.Outer.Right - a.Outer.Left - q};
+  }
+  return TLegendPlace{a.Plot.Left, y, 0, GetPlotWidth()};
+}
+
+// ====================================================================== x axis
+
+void TQGraph_Base::SetXScaleType(int32_t Type) {
+  if (XAxis_) XAxis_->SetScaleType(Type);
+  SetModified();
+}
+int32_t TQGraph_Base::GetXScaleType() const { return XAxis_ ? XAxis_->GetScaleType() : st_Linear; }
+
+void TQGraph_Base::SetXRange(const TRange& Range) {
+  if (XAxis_) XAxis_->SetRange(Range);
+  SetModified();
+}
+void TQGraph_Base::UndoXRange() {
+  if (XAxis_) XAxis_->UndoRange();
+  SetModified();
+}
+TRange TQGraph_Base::GetXRange() const { return XAxis_ ? XAxis_->GetRange() : TRange{0.0, 0.0}; }
+void TQGraph_Base::SetXLigCenter(double Value) {
+  if (XAxis_) XAxis_->SetLigCenter(Value);
+  SetModified();
+}
+double TQGraph_Base::GetXLigCenter() const { return XAxis_ ? XAxis_->GetLigCenter() : 0.0; }
+void TQGraph_Base::SetXStep(const TAxisStepRec& Rec) {
+  if (XAxis_) XAxis_->SetStep(Rec);
+  SetModified();
+}
+void TQGraph_Base::GetXStep(TAxisStepRec& Rec) const { Rec = XAxis_ ? XAxis_->GetStep() : TAxisStepRec{}; }
+
+void TQGraph_Base::SetShiftRange(int32_t Axis, bool Flag) {
+  if (Axis != ai_X) return;
+  if (XAxis_) XAxis_->SetShiftRange(Flag);
+  SetModified();
+}
+
+bool TQGraph_Base::GetShiftRange(int32_t Axis) const { return Axis == ai_X && XAxis_ && XAxis_->GetShiftRange(); }
+
+void TQGraph_Base::FillAxisRangeRec(int32_t Axis, TAxisRangeRec& Rec) const {
+  InitAxisRangeRec(Rec);
+  Rec.AxisIndex = Axis;
+  const TGraphAreasRec& a = Areas_;
+  Rec.PlotRect = a.Plot;
+  Rec.LabelsRect = a.Labels;
+  CalcAxisHalfRect(Layout_->General.RightOrdinateMode, a.Plot, a.Labels, Rec.HalfRect, GetSpacerSize());
+  Rec.SpacerSize = GetSpacerSize();
+  Rec.NumberHeight23 = MulDiv(FontHeights_[0], 2, 3);
+  Rec.PolarCircle = GetPolarCircle();
+  Rec.GraphKind = Kind_;
+  Rec.XScaleType = GetXScaleType();
+  Rec.XRange = GetXRange();
+  Rec.LevelSpan = Layout_->RangeLevels.FixedDB;
+  Rec.FixedDecades = Layout_->RangeLevels.FixedDecades;
+  Rec.LogDensityDynamic = GetLogDensityDynamic(Axis);
+  Rec.ShiftRange = GetShiftRange(Axis);
+}
+
+void TQGraph_Base::GetXRangeRec(TAxisRangeRec& Rec) const {
+  FillAxisRangeRec(ai_X, Rec);
+  Rec.ScaleType = GetXScaleType();
+  Rec.LigCenter = GetXLigCenter();
+  GetXStep(Rec.Step);
+  const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
+  Rec.Decimals = unit.Decimals;
+  Rec.UnitType = unit.UnitType;
+  Rec.UnitUsesPrefixes = UnitTypeUsesPrefixes(unit.UnitType);
+  Rec.Range = GetXRange();
+  Rec.GridError = XAxis_ && XAxis_->GetGridError();
+  AutoRoundAxisRange(Rec);
+}
+
+void TQGraph_Base::CheckXRange(int32_t Flags) {
+  TAxisRangeRec rec;
+  GetXRangeRec(rec);
+  if ((Flags & 1) != 0 || !IsAxisRangeValid(rec)) ApplyAutoXRange(0);
+}
+
+// ====================================================================== ticks
+
+namespace {
+std::string trimRight(std::string t) {
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+  return t;
+}
+}  // namespace
+
+void TQGraph_Base::AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value) {
+  const int32_t grid = GetGridStyle();
+  if (IsGridLevelVisible(Level))
+    AddGridLine(TGridTickLine{Level, {X, Areas_.Plot.Bottom}, {X, Areas_.Plot.Top}, Value,
+                              grid == 1 || grid == 3 || Level == 2});
+  if (!Labelled) return;
+  const std::string text =
+      Rec.ScaleType == st_Date ? FormatDateTickLabel(Level, Value) : trimRight(FormatAxisTickLabel(Rec, Value));
+  AddTickLabel(TTickLabel{Rec.AxisIndex, Level, {X, Areas_.Labels.Bottom},
+                          Layout_->General.XLegendsCentered ? 6 : 0, text});
+}
+
+void TQGraph_Base::AddYTick(const TAxisRangeRec& Rec, int32_t Y, bool Labelled, int32_t Level, double Value) {
+  const int32_t grid = GetGridStyle();
+  if (IsGridLevelVisible(Level))
+    AddGridLine(TGridTickLine{Level, {Areas_.Plot.Left, Y}, {Areas_.Plot.Right, Y}, Value,
+                              grid == 1 || grid == 3 || Level == 2});
+  if (!Labelled || !(grid == 0 || grid == 1)) return;
+  const std::string text = Rec.ScaleType == st_Date ? FormatDateTickLabel(Level, Value) : FormatAxisTickLabel(Rec, Value);
+  AddTickLabel(TTickLabel{Rec.AxisIndex, Level, {Areas_.Labels.Left, Y - MulDiv(FontHeights_[0], 2, 3)}, 2, text});
+}
+
+// ====================================================================== user icons
+
+void TQGraph_Base::LoadUserIcons() {
+  ClearUserIcons();
+  if (IsUserIconAssigned(Layout_->UserIcons, 0)) Layout_->LoadUserIconPictures(UserIcon1_, UserIcon2_);
+}
+
+void TQGraph_Base::ClearUserIcons() {
+  UserIcon1_.Raster = QImage();
+  UserIcon1_.Metafile = QPicture();
+  UserIcon2_.Raster = QImage();
+  UserIcon2_.Metafile = QPicture();
+}
+
+void TQGraph_Base::DrawUserIcons(GraphCanvas& Canvas, bool Ignored) {
+  (void)Ignored;
+  if (!HasUserIcons()) return;
+  const TGraphUserIconsRec& icons = Layout_->UserIcons;
+  if (!icons.ShowIcon) return;
+  const int32_t corner = icons.Corner;
+  const int32_t h = (corner == 1 || corner == 2) ? 2 : 0;
+  const int32_t vert = (corner == 2 || corner == 3) ? 2 : 0;
+  const int32_t s = GetSpacerSize();
+  // The first icon is the main picture; the second stands in where it suits the plot size better.
+  const bool first = UserIcon1_.HasGraphic();
+  const TUserIconPicture empty;
+  DrawUserIcon(Canvas, h, vert, s, s, first ? UserIcon1_ : UserIcon2_, first ? UserIcon2_ : empty, icons,
+               Areas_.Plot);
+}
+
+// ====================================================================== dragging
+
+Qt::DropAction TQGraph_Base::StartGraphDrag(Qt::DropActions Actions) {
+  auto* drag = new QDrag(this);
+  DragObject_ = new TGraphDragObj(this);
+  drag->setMimeData(DragObject_);
+  const Qt::DropAction result = drag->exec(Actions);
+  DragObject_ = nullptr;
+  return result;
+}
+
+// ====================================================================== main window requests
+
+void TQGraph_Base::RequestImport(bool AtPoint, const QPoint& ScreenPoint) {
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink())
+    sink->PostMessage(platform::wm_GraphImportHere, AtPoint ? GetDropArea(ScreenPoint) : 6, Id);
+}
+
+void TQGraph_Base::RequestExport() {
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink())
+    sink->PostMessage(platform::wm_GraphExport, 0, Id);
+}
+
+void TQGraph_Base::PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint) {
+  if (PasteFromClipboard()) return;
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink())
+    sink->PostMessage(platform::wm_GraphPasteHere, AtPoint ? GetDropArea(ScreenPoint) : 6, Id);
+}
+
+// ====================================================================== streams
+
+void TQGraph_Base::SaveToStream(TQStreamer& Streamer) {
+  const TStyleGraphLayoutRec& v = Layout_->General;
+  Streamer.WriteBlockBegin(GraphBlockVersion);
+  Streamer.WriteStamp(Stamp);
+  Streamer.WriteEnum(v.Sizing);
+  Streamer.WriteDouble(v.AspectRatio);
+  Streamer.WriteString(Info);
+  if (XAxis_) XAxis_->SaveToStream(Streamer, 0);
+  Layout_->SaveToStream(Streamer);
+  Streamer.WriteEnum(Kind_);
+  Streamer.WriteBlockEnd();
+}
+
+void TQGraph_Base::LoadFromStream(TQStreamer& Streamer, bool KeepStamp) {
+  const int32_t version = Streamer.ReadBlockBegin(GraphBlockVersion);
+  uint64_t stamp = Stamp;
+  Streamer.ReadStamp(stamp);
+  int32_t sizing = 0;
+  if (version >= 2)
+    Streamer.ReadEnum(sizing);
+  else
+    Streamer.SkipReserved(4);
+  double aspect = 0.0;
+  Streamer.ReadDouble(aspect);
+  std::string info;
+  Streamer.ReadString(info);
+  if (XAxis_) XAxis_->LoadFromStream(Streamer);
+  std::unique_ptr<TGraphLayoutStyle> layout;
+  if (version >= 3) {
+    layout = layoutCopy(*Layout_);
+    layout->LoadFromStream(Streamer);
+  }
+  int32_t kind = Kind_;
+  Streamer.ReadEnum(kind, 4);
+  Streamer.ReadBlockEnd();
+  if (kind < gk_Cartesian || kind > gk_Balloon) RaiseStreamReadError();
+  // Everything was read: now it counts.
+  if (KeepStamp) Stamp = stamp;
+  Info = std::move(info);
+  Kind_ = kind;
+  if (layout) Layout_ = std::move(layout);
+  // Blocks without a layout style carry the sizing themselves.
+  if (version <= 2) SetLayoutSizing(sizing, aspect);
+}
+
+void TQGraph_Base::SaveSettingsToStream(TQStreamer& Streamer) {
+  TGlobalLockGuard lock;
+  Streamer.WriteBlockBegin(GraphSettingsBlockVersion);
+  Streamer.WriteString(Info);
+  if (XAxis_) XAxis_->SaveToStream(Streamer, 0);
+  Layout_->SaveToStream(Streamer);
+  Streamer.WriteBlockEnd();
+}
+
+void TQGraph_Base::LoadSettingsFromStream(TQStreamer& Streamer) {
+  TGlobalLockGuard lock;
+  Streamer.ReadBlockBegin(GraphSettingsBlockVersion);
+  std::string info;
+  Streamer.ReadString(info);
+  if (XAxis_) XAxis_->LoadFromStream(Streamer);
+  std::unique_ptr<TGraphLayoutStyle> layout = layoutCopy(*Layout_);
+  layout->LoadFromStream(Streamer);
+  Streamer.ReadBlockEnd();
+  Info = std::move(info);
+  Layout_ = std::move(layout);
+}
+
+void TQGraph_Base::AssignGraph(TQGraph_Base& Source) {
+  TGlobalLockGuard lock;
+  const int32_t ownKind = Kind_;
+  struct Restore {
+    TQGraph_Base* self;
+    int32_t kind;
+    ~Restore() {
+      try {
+        self->SetGraphKind(kind);
+      } catch (...) {
+      }
+    }
+  } restore{this, ownKind};
+  CopyLayoutStyle(*Layout_, *Source.Layout_);
+  Layout_->TransferKindSettings(Source.Kind_, ownKind);
+  Info = Source.Info;
+  if (XAxis_ && Source.XAxis_) {
+    TQStreamer s = TQStreamer::CreateInMemory();
+    Source.XAxis_->SaveToStream(s, 1);
+    s.Rewind();
+    XAxis_->LoadFromStream(s);
+  }
+}
+
+void TQGraph_Base::AssignFromRecord(TQGraph_Base& Source) {
+  Clear();
+  TQStreamer s = TQStreamer::CreateInMemory();
+  Source.SaveToStream(s);
+  s.Rewind();
+  LoadFromStream(s, false);
+  ResetView();
+}
+
+void TQGraph_Base::ResetView() {
+  LoadUserIcons();
+  if (XAxis_) XAxis_->Reset();
+  ClearModified();
+}
+
+void TQGraph_Base::UpdateAxes() {
+  if (XAxis_) XAxis_->Update(Kind_);
+}
+
+void TQGraph_Base::Clear() {
+  ClearDrawLists();
+  ClearUserIcons();
+  ClearModified();
+}
+
+void TQGraph_Base::ClearDrawLists() { ClearModified(); }
+
+void TQGraph_Base::GetGraphInfo(TGraphInfoRec& Rec) {
+  Rec = TGraphInfoRec{};
+  Rec.Kind = Kind_;
+  Rec.XScaleType = GetXScaleType();
+  Rec.XRange = GetXRange();
+  Rec.XUnitType = 0;
+  Rec.XLigCenter = GetXLigCenter();
+  Rec.PlotRect = Areas_.Plot;
+  Rec.HasLegendList = HasLegendListbox(false);
+}
+
+bool TQGraph_Base::GetLegendRect(TRect& Rect) {
+  Rect = Areas_.Plot;
+  return HasLegendListbox(false);
+}
+
+bool TQGraph_Base::GetMarkerValue(int32_t DisplayType, bool Flag, double& Position, double& Value) {
+  (void)DisplayType, (void)Flag;
+  Position = Value = InvalidNumberValue;
+  return false;
+}
+
+// ====================================================================== rebuild and rendering
+
+std::string TQGraph_Base::XAxisLegendText() const {
+  TGraphLegendFormatRec f;
+  GetLegendFormat(ai_X, true, f);
+  return BuildXAxisLegendText(XAxis_ && XAxis_->GetGridError(), GetXScaleType() == st_Date,
+                              Layout_->General.UnitBrackets, f);
+}
+
+void TQGraph_Base::PrepareLayout() {
+  if (XAxis_) XAxis_->BuildGrid();
+  const std::string text = XAxisLegendText();
+  GraphCanvas canvas;
+  canvas.SetPpi(Ppi_);
+  GetFontName(canvas.Font.Name);
+  canvas.Font.Size = FontSizes_[2];
+  TLegendPlace legend, hint;
+  XLegendPlace(canvas.TextWidth(text), legend, hint);
+  SetHintPlace(hint.X, hint.Y, hint.Anchor, hint.Width);
+  AddAxisLegend(alk_XAxis, legend, text);
+  if (IsCaptionShown()) {
+    std::string caption;
+    GetGraphCaption(caption);
+    AddAxisLegend(alk_Header, HeaderPlace(), caption);
+  }
+}
+
+void TQGraph_Base::Rebuild() {
+  Bitmap_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+  if (!HasUserIcons()) LoadUserIcons();
+  CheckXRange(0);
+  BeforePaint();
+  CalcPlotRect();
+  PrepareData();
+  PrepareLayout();
+  UpdateMarkers();
+  RenderToBitmap();
+  ++RebuildCount_;
+}
+
+void TQGraph_Base::RebuildBuffer() {
+  Rebuild();
+  update();
+}
+
+void TQGraph_Base::RenderAndInvalidate() {
+  RenderToBitmap();
+  update();
+}
+
+void TQGraph_Base::Changed() {
+  ClearUserIcons();
+  RebuildBuffer();
+  if (OnChange) OnChange(this);
+}
+
+void TQGraph_Base::Refresh(int32_t Flags) {
+  (void)Flags;
+  if (OnRefresh) OnRefresh(this);
+}
+
+void TQGraph_Base::RenderToBitmap() {
+  if (Bitmap_.isNull()) return;
+  GraphCanvas canvas(Bitmap_);
+  canvas.SetPpi(Ppi_);
+  TBitmap32 bitmap(canvas);
+  canvas.Pen.Style = psSolid;
+  const TAreaPaint back = GetAreaPaint(0);
+  canvas.Brush = TCanvasBrush{back.Colour, bsSolid};
+  // An opaque background is filled too: the image starts undefined.
+  FillRectInclusive(canvas, TRect{0, 0, Bitmap_.width(), Bitmap_.height()});
+  DrawData(canvas, &bitmap);
+  DrawDrawLists(canvas, &bitmap);
+  DrawHandleZones(canvas);
+  FireDrawEvents(canvas, &bitmap);
+  DrawFrame(canvas, &bitmap);
+}
+
+void TQGraph_Base::FireDrawEvents(GraphCanvas& Canvas, TBitmap32* Bitmap) {
+  if (OnDraw) OnDraw(this, Canvas, PlotCentre_, Areas_);
+  if (OnDraw32) OnDraw32(this, Canvas, PlotCentre_, Areas_, Bitmap);
+}
+
+void TQGraph_Base::DrawFrame(GraphCanvas& Canvas, TBitmap32* Bitmap) {
+  const TStyleGraphLayoutRec& v = Layout_->General;
+  const TColor colour = GetLayoutColour(0);
+  Canvas.Pen = TCanvasPen{colour, std::max(1, v.FrameWidth), psSolid};
+  if (IsCartesian() || IsContour()) {
+    ::kelo::DrawFrame(Canvas, Areas_.Plot, v.FrameType, colour);
+  } else if (IsPolar()) {
+    if (Bitmap) Bitmap->PenColor = colour;
+    DrawPolarFrameOn(Canvas, Bitmap, circleOf(GetPolarCircle()), colour, v.FrameType);
+  }
+}
+
+void TQGraph_Base::PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
+  Canvas.Draw(0, 0, Bitmap_);
+  DrawGripStrips(Canvas);
+  DrawCurves(Canvas);
+  DrawMarkerOverlay(Canvas, Skip1);
+  DrawUserIcons(Canvas);
+  DrawAnnotationOverlay(Canvas, Skip2);
+  PaintFocusRect(Canvas, false);
+}
+
+void TQGraph_Base::PaintFocusRect(GraphCanvas& Canvas, bool Force) {
+  if (!Force && !Focused_) return;
+  const TRect& o = Areas_.Outer;
+  Canvas.Pen.Color = toTColor(palette().color(QPalette::WindowText));
+  Canvas.DrawFocusRect(TRect{o.Left + 1, o.Top + 1, o.Right - 1, o.Bottom - 1});
+}
+
+void TQGraph_Base::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
+  (void)Mode, (void)Flags;
+  Canvas.Brush = TCanvasBrush{clWhite, bsSolid};
+  Canvas.Pen.Style = psSolid;
+  DrawData(Canvas, Bitmap);
+  DrawDrawLists(Canvas, Bitmap);
+  FireDrawEvents(Canvas, Bitmap);
+  DrawFrame(Canvas, Bitmap);
+}
+
+TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {
+  const TRect& o = Areas_.Outer;
+  int32_t w = o.Right - o.Left + 1, h = o.Bottom - o.Top + 1;
+  TRect legend{};
+  int32_t a = 0, b = 0;
+  if ((Flags & 8) != 0 && GetLegendBlockRect(legend, a, b)) h += legend.Bottom - legend.Top;
+  return TGraphSize{std::max(1, w + PictureOffset.X), std::max(1, h + PictureOffset.Y)};
+}
+
+void TQGraph_Base::PaintToMetafile(QPaintDevice& Device, uint16_t Flags, uint8_t Mode) {
+  GraphCanvas canvas(Device);
+  canvas.SetPpi(Ppi_);
+  canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
+  DrawGraph(canvas, nullptr, Mode, Flags);
+}
+
+void TQGraph_Base::PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode) {
+  const TGraphSize size = PictureSize(Flags);
+  Bitmap = QImage(size.Width, size.Height, QImage::Format_ARGB32);
+  if (Bitmap.isNull()) return;
+  Bitmap.fill(Qt::white);
+  GraphCanvas canvas(Bitmap);
+  canvas.SetPpi(Ppi_);
+  canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
+  TBitmap32 b32(canvas);
+  DrawGraph(canvas, &b32, Mode, Flags);
+}
+
+void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t Flags, uint8_t Mode) {
+  QImage temp;
+  PaintToBitmap32(temp, Flags, Mode);
+  if (temp.isNull()) return;
+  const TAreaPaint back = GetAreaPaint(0);
+  QImage::Format format = QImage::Format_RGB32;
+  switch (PixelFormat) {
+    case 1: format = QImage::Format_Mono; break;
+    case 2:
+    case 3: format = QImage::Format_Indexed8; break;
+    case 4: format = QImage::Format_RGB555; break;
+    case 5: format = QImage::Format_RGB16; break;
+    case 6: format = QImage::Format_RGB888; break;
+    default: format = PixelFormat > 7 ? QImage::Format_Mono : QImage::Format_RGB32; break;
+  }
+  if (back.PaintType == 1 && format == QImage::Format_RGB32) {
+    // A transparent background stays see-through in the picture.
+    Bitmap = GraphCanvas::WithTransparentColour(temp, back.Colour);
+    return;
+  }
+  Bitmap = temp.convertToFormat(format);
+}
+
+// ====================================================================== events
+
+void TQGraph_Base::paintEvent(QPaintEvent* Event) {
+  (void)Event;
+  if (Bitmap_.isNull()) Rebuild();  // painted before the first rebuild ran
+  QPainter painter(this);
+  GraphCanvas canvas(painter);
+  canvas.SetPpi(Ppi_);
+  canvas.SetPixelSource(&Bitmap_);
+  PaintAll(canvas, false, false);
+}
+
+void TQGraph_Base::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  if (Loading_) {
+    Rebuild();
+    update();
+    return;
+  }
+  ++PendingRebuilds_;
+  QCoreApplication::postEvent(this, new TGraphMessageEvent(wm_GraphRebuild, 0, 0));
+}
+
+bool TQGraph_Base::event(QEvent* Event) {
+  const auto type = static_cast<uint32_t>(Event->type());
+  if (type >= 0x8800 && type <= 0x88FF) {
+    GraphMessage(static_cast<TGraphMessageEvent&>(*Event));
+    return true;
+  }
+  if (Event->type() == QEvent::UngrabMouse) {
+    // The mouse went to another window in the middle of a press.
+    const bool handled = QWidget::event(Event);
+    EndMouseCapture((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+    return handled;
+  }
+  return QWidget::event(Event);
+}
+
+void TQGraph_Base::GraphMessage(TGraphMessageEvent& Message) {
+  switch (Message.Msg) {
+    case wm_GraphRebuild:
+      Message.Result = 1;
+      if (PendingRebuilds_ > 0) --PendingRebuilds_;
+      // Only the last of a burst of resizes rebuilds.
+      if (PendingRebuilds_ > 0 || Loading_) return;
+      Rebuilding_ = true;
+      try {
+        Rebuild();
+      } catch (...) {
+        Rebuilding_ = false;
+        throw;
+      }
+      Rebuilding_ = false;
+      update();
+      return;
+    case wm_GraphDialog:
+      Message.Result = 1;
+      if (Message.LParam == 0)
+        ShowRangeDialog(static_cast<int32_t>(Message.WParam));
+      else if (Message.LParam == 1)
+        ShowLayoutDialog(static_cast<int32_t>(Message.WParam));
+      else if (Message.LParam == 2)
+        ShowStyleManager();
+      return;
+    case wm_GraphLegendsDialog:
+      ShowLegendsDialog(static_cast<int32_t>(Message.WParam));
+      return;
+    default:
+      return;
+  }
+}
+
+void TQGraph_Base::keyPressEvent(QKeyEvent* Event) {
+  QWidget::keyPressEvent(Event);
+  const int key = Event->key();
+  if (key != Qt::Key_Shift && key != Qt::Key_Control) unsetCursor();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(Event->modifiers() & Qt::ControlModifier) &&
+      !KeyboardOff_)
+    ShowRangeDialog(6);
+}
+
+void TQGraph_Base::mousePressEvent(QMouseEvent* Event) {
+  QWidget::mousePressEvent(Event);
+  setFocus(Qt::MouseFocusReason);
+}
+
+void TQGraph_Base::mouseReleaseEvent(QMouseEvent* Event) {
+  QWidget::mouseReleaseEvent(Event);
+  EndMouseCapture((Event->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void TQGraph_Base::EndMouseCapture(bool CtrlDown) {
+  (void)CtrlDown;
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+}
+
+void TQGraph_Base::focusInEvent(QFocusEvent* Event) {
+  Focused_ = true;
+  update();
+  QWidget::focusInEvent(Event);
+}
+
+void TQGraph_Base::focusOutEvent(QFocusEvent* Event) {
+  QWidget* now = QApplication::focusWidget();
+  Focused_ = now != nullptr && now == GetLegend();
+  update();
+  QWidget::focusOutEvent(Event);
+}
+
+}  // namespace kelo

@@ -1,0 +1,115 @@
+#include "graph/ticks/tick_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "foundation/text/units.h"
+#include "foundation/text/vocabulary.h"
+
+using namespace kelo;
+
+TEST(TickLabels, ValuesWithPrefixesAndExponents) {
+  struct Case {
+    double Value;
+    TRange Range;
+    int32_t Decimals, Scale;
+    const char* WithPrefix;
+    const char* Plain;
+  } Cases[] = {
+      {1500, {0, 2000}, 3, st_Linear, "1.5k", "1.5e3"},
+      {0.001, {0, 0.002}, 3, st_Linear, "1m", "1e-3"},
+      {5e-14, {0, 1e-13}, 3, st_Linear, "0.05p", "0.05e-12"},
+      {1e-15, {0, 4e-15}, 3, st_Linear, "1e-15", "1e-15"},
+      {7, {0, 0}, 3, st_Linear, "xxx ", "xxx "},
+      {1e-12, {0, 1000}, 3, st_Linear, "0 ", "0"},
+      {0, {0, 1000}, 3, st_Linear, "0 ", "0"},
+      {20, {0, 100}, 3, st_Linear, "20 ", "20"},
+      {0.005, {0, 1}, 3, st_Linear, "5m", "5e-3"},
+      {0.01, {0, 1}, 3, st_Linear, "0.01 ", "0.01"},
+      {-2500, {-5000, 0}, 1, st_Linear, "-2.5k", "-2.5e3"},
+      {2e16, {0, 1e17}, 3, st_Linear, "xxx ", "xxx "},
+      {3e13, {0, 1e14}, 3, st_Linear, "30T", "30e12"},
+      {1.23456, {0, 2}, 40, st_Linear, "1.23456 ", "1.23456"},  // decimals held to 15
+      {1.5, {0, 2}, -4, st_Linear, "2 ", "2"},                  // and to 0
+      {NAN, {0, 2}, 3, st_Linear, "xxx ", "xxx "},
+      {100, {10, 1000}, 3, st_LogPos, "100 ", "100"},           // geometric centre 100
+      {1e-12, {1e-12, 1}, 3, st_LogPos, "1p", "1e-12"},         // not negligible on a log axis
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(FormatTickValue(C.Decimals, true, C.Scale, C.Range, C.Value), C.WithPrefix) << C.Value;
+    EXPECT_EQ(FormatTickValue(C.Decimals, false, C.Scale, C.Range, C.Value), C.Plain) << C.Value;
+  }
+  TAxisRangeRec R;
+  R.Range = {0, 2000};
+  R.Decimals = 0;
+  R.UnitUsesPrefixes = true;
+  EXPECT_EQ(FormatAxisTickLabel(R, 1500), "2k");
+  EXPECT_EQ(FormatAxisTickLabel(R, 1500, 1.0, 3), "1.5k");
+}
+
+TEST(TickLabels, DateLabels) {
+  using namespace std::chrono;
+  const double D = double((sys_days{year{2024} / March / 7} - sys_days{year{1899} / December / 30}).count()) + 0.75;
+  EXPECT_EQ(FormatDateTickLabel(glt_Main, D), "2024");
+  EXPECT_EQ(FormatDateTickLabel(glt_Sub1, D), "Mar");
+  EXPECT_EQ(FormatDateTickLabel(glt_Sub2, D), "7");
+  EXPECT_EQ(FormatDateTickLabel(3, D), "");
+  EXPECT_EQ(FormatDateTickLabel(glt_Main, 1e12), "");
+  EXPECT_EQ(FormatDateTickLabel(glt_Main, NAN), "");
+  EXPECT_EQ(FormatDateTickLabel(glt_Sub1, -693593), "Jan");  // 1 January of year 1
+  EXPECT_EQ(FormatDateTickLabel(glt_Main, -693593.5), "");   // the day before
+}
+
+TEST(TickLabels, AxisLegends) {
+  TGraphLegendFormatRec F;
+  F.LegendText = "Sound";
+  F.UnitType = ut_Pressure;
+  const std::string U = UnitSymbolText(ut_Pressure, false, 3);
+  const std::string B = BodeTypeText(bt_Ampl);
+  ASSERT_FALSE(U.empty());
+  EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 3, bt_Ampl, true, false), "Sound, " + B + "  " + U);
+  EXPECT_EQ(BuildAxisLegendText(false, false, true, F, 3, bt_Ampl, true, false), U + "  " + B + ", Sound");
+  EXPECT_EQ(BuildAxisLegendText(false, true, false, F, 3, bt_Ampl, true, false), "Sound, " + B);
+  EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 0, bt_Ampl, false, false), "Sound");
+  EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 3, bt_Real, true, true), "Sound  " + U);
+  EXPECT_EQ(BuildAxisLegendText(true, false, false, F, 3, bt_Ampl, true, false), "! Grid error !");
+  // The level types show their own unit and "Level".
+  EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 1, bt_LeveldB, true, false),
+            "Sound, Level  " + UnitSymbolText(ut_Level, false, 1));
+  EXPECT_EQ(BodeLegendText(bt_LeveldB_Phase), "Level + Phase");
+  // An empty title leaves no dangling separator, a title with a line break none at the end.
+  F.LegendText = "";
+  EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 3, bt_Ampl, true, false), B + "  " + U);
+  EXPECT_EQ(BuildAxisLegendText(false, false, true, F, 3, bt_Ampl, true, false), U + "  " + B);
+  F.LegendText = "Sound\r\n";
+  EXPECT_EQ(BuildAxisLegendText(false, false, false, F, 0, bt_Ampl, false, false), "Sound");
+
+  std::string T, V;
+  F.LegendText = "Sound";
+  BuildAxisLegendTextParts(false, false, false, F, 3, bt_Ampl, true, false, T, V);
+  EXPECT_EQ(T, "Sound");
+  EXPECT_EQ(V, B + "  " + U);
+  BuildAxisLegendTextParts(false, false, true, F, 3, bt_Ampl, true, false, T, V);
+  EXPECT_EQ(V, U + "  " + B);
+  F.LegendText = "";
+  BuildAxisLegendTextParts(false, false, false, F, 3, bt_Ampl, false, false, T, V);
+  EXPECT_EQ(T, U);
+  EXPECT_EQ(V, "");
+  BuildAxisLegendTextParts(true, false, false, F, 3, bt_Ampl, true, false, T, V);
+  EXPECT_EQ(T, "! Grid error !");
+  EXPECT_EQ(V, "");
+
+  F.LegendText = "Time";
+  F.UnitType = ut_Time;
+  const std::string Ut = UnitSymbolText(ut_Time, false, 2);
+  EXPECT_EQ(BuildUnitLegendText(false, false, false, F, 2), "Time  " + Ut);
+  EXPECT_EQ(BuildUnitLegendText(false, true, false, F, 2), Ut + "  Time");
+  EXPECT_EQ(BuildUnitLegendText(false, false, true, F, 3), "Time  [Date]");
+  EXPECT_EQ(BuildUnitLegendText(false, false, false, F, 0), "Time");
+  EXPECT_EQ(BuildXAxisLegendText(false, true, 2, F), "Time  (Date)");
+  EXPECT_EQ(BuildXAxisLegendText(false, false, 0, F), "Time");
+  EXPECT_EQ(BuildXAxisLegendText(true, false, 0, F), "! Grid error !");
+  EXPECT_EQ(GetGridErrorText(false), "");
+}

@@ -1,0 +1,154 @@
+#include "graph/ticks/tick_labels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+#include "foundation/text/vocabulary.h"
+
+namespace kelo {
+
+const char* const GridErrorText = "! Grid error !";
+
+namespace {
+
+bool isLogType(int32_t T) { return ScaleLogSign(T) != 0; }
+
+std::string zeroText(bool Prefixes) { return Prefixes ? "0 " : "0"; }
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
+                            double Value, double Factor) {
+  if (Value == 0.0) return zeroText(UnitUsesPrefixes);
+  Decimals = std::clamp(Decimals, 0, 15);
+  const double v = Value * Factor;
+  const double Scale = (isLogType(ScaleType) && Range.Min != 0.0)
+                           ? std::sqrt(std::fabs(Range.Max * Range.Min)) * Factor
+                           : (std::fabs(Range.Max) + std::fabs(Range.Min)) * Factor * 0.5;
+  if (!(Scale > 1e-15) || !std::isfinite(Scale)) return "xxx ";
+  if (std::isnan(v)) return "xxx ";
+  if (std::fabs(v) / Scale < std::pow(10.0, -(Decimals + 6))) return zeroText(UnitUsesPrefixes);
+  if (std::fabs(v) > 1e15) return "xxx ";
+  const int32_t E = (DecadeExponent(v) / 3) * 3;  // division truncates toward zero
+  const double m = E >= 0 ? v / std::pow(10.0, E) : v * std::pow(10.0, -E);
+  std::string Text = FormatFixedTrimmed(Decimals, m);
+  if (Text.empty()) Text = "0";
+  if (UnitUsesPrefixes && std::abs(E) <= 12)
+    Text += "pnum kMGT"[E / 3 + 4];
+  else if (E != 0)
+    Text += "e" + std::to_string(E);
+  return Text;
+}
+
+std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double Factor, int32_t Decimals) {
+  return FormatTickValue(Decimals >= 0 ? Decimals : Rec.Decimals, Rec.UnitUsesPrefixes, Rec.ScaleType, Rec.Range,
+                         Value, Factor);
+}
+
+std::string FormatDateTickLabel(int32_t Level, double Value) {
+  using namespace std::chrono;
+  // Only the calendar years 1 to 9999 have a text.
+  if (!std::isfinite(Value) || Value < -693593.0 || Value >= 2958466.0) return "";
+  const year_month_day D{sys_days{year{1899} / December / 30} + days{static_cast<int64_t>(std::floor(Value))}};
+  switch (Level) {
+    case glt_Main: return std::to_string(int(D.year()));
+    case glt_Sub1: return kMonths[unsigned(D.month()) - 1];
+    case glt_Sub2: return std::to_string(unsigned(D.day()));
+    default: return "";
+  }
+}
+
+std::string GetGridErrorText(bool GridError) { return GridError ? GridErrorText : ""; }
+
+std::string BodeLegendText(int32_t BodeType) {
+  if (BodeType == bt_LeveldB) return "Level";
+  if (BodeType == bt_LeveldB_Phase) return "Level + Phase";
+  return BodeTypeText(BodeType);
+}
+
+namespace {
+
+void legendParts(bool NoUnit, const TGraphLegendFormatRec& Format, int32_t UnitStyle, int32_t BodeType,
+                 bool ShowBodeType, bool HideForReal, std::string& U, std::string& B) {
+  U.clear();
+  B.clear();
+  if (!NoUnit && UnitStyle != 0) U = UnitSymbolText(GetBodeTypeUnitType(BodeType, Format.UnitType), false, UnitStyle);
+  if (ShowBodeType && !(HideForReal && BodeType == bt_Real)) B = BodeLegendText(BodeType);
+}
+
+}  // namespace
+
+std::string BuildAxisLegendText(bool GridError, bool NoUnit, bool UnitFirst, const TGraphLegendFormatRec& Format,
+                                int32_t UnitStyle, int32_t BodeType, bool ShowBodeType, bool HideForReal) {
+  if (GridError) return GridErrorText;
+  std::string U, B;
+  legendParts(NoUnit, Format, UnitStyle, BodeType, ShowBodeType, HideForReal, U, B);
+  const std::string& T = Format.LegendText;
+  std::string S;
+  if (UnitFirst) {
+    if (!U.empty() && !B.empty())
+      S = U + "  " + B + ", " + T;
+    else if (!U.empty())
+      S = U + "  " + T;
+    else if (!B.empty())
+      S = B + ", " + T;
+    else
+      S = T;
+  } else {
+    if (!U.empty() && !B.empty())
+      S = T + ", " + B + "  " + U;
+    else if (!U.empty())
+      S = T + "  " + U;
+    else if (!B.empty())
+      S = T + ", " + B;
+    else
+      S = T;
+  }
+  return TrimSeparators(S);
+}
+
+void BuildAxisLegendTextParts(bool GridError, bool NoUnit, bool UnitFirst, const TGraphLegendFormatRec& Format,
+                              int32_t UnitStyle, int32_t BodeType, bool ShowBodeType, bool HideForReal,
+                              std::string& TitleText, std::string& UnitText) {
+  if (GridError) {
+    TitleText = GridErrorText;
+    UnitText.clear();
+    return;
+  }
+  std::string U, B;
+  legendParts(NoUnit, Format, UnitStyle, BodeType, ShowBodeType, HideForReal, U, B);
+  TitleText = TrimSeparators(Format.LegendText);
+  if (!U.empty() && !B.empty())
+    UnitText = UnitFirst ? U + "  " + B : B + "  " + U;
+  else
+    UnitText = U.empty() ? B : U;
+  if (TitleText.empty()) {
+    TitleText = UnitText;
+    UnitText.clear();
+  }
+}
+
+std::string BuildUnitLegendText(bool GridError, bool UnitFirst, bool IsDate, const TGraphLegendFormatRec& Format,
+                                int32_t UnitStyle) {
+  if (GridError) return GridErrorText;
+  const std::string U = UnitSymbolText(Format.UnitType, IsDate, UnitStyle);
+  const std::string& T = Format.LegendText;
+  if (U.empty()) return TrimSeparators(T);
+  return TrimSeparators(UnitFirst ? U + "  " + T : T + "  " + U);
+}
+
+std::string BuildXAxisLegendText(bool GridError, bool IsDate, int32_t UnitStyle, const TGraphLegendFormatRec& Format) {
+  if (GridError) return GridErrorText;
+  const std::string U = UnitSymbolText(Format.UnitType, IsDate, UnitStyle);
+  return TrimSeparators(U.empty() ? Format.LegendText : Format.LegendText + "  " + U);
+}
+
+}  // namespace kelo

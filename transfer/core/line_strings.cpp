@@ -1,0 +1,777 @@
+#include "transfer/core/line_strings.h"
+
+#include <cmath>
+#include <limits>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+#include "foundation/text/vocabulary.h"
+
+namespace kelo {
+
+namespace {
+
+bool IsBlankCode(char C) { return static_cast<unsigned char>(C) >= 1 && static_cast<unsigned char>(C) <= 32; }
+bool IsSpaceOrLess(char C) { return static_cast<unsigned char>(C) <= 32; }
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && IsSpaceOrLess(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpaceOrLess(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void TrimInPlace(std::string& s) {
+  size_t b = 0;
+  while (b < s.size() && IsSpaceOrLess(s[b])) ++b;
+  size_t e = s.size();
+  while (e > b && IsSpaceOrLess(s[e - 1])) --e;
+  s.erase(e);
+  s.erase(0, b);
+}
+
+bool IsNanOrInf(std::string_view s) { return EqualText(s, "nan") || EqualText(s, "inf"); }
+
+// Step 3: lines that begin like a number (or are exactly "nan"/"inf") hold data.
+bool IsDataLineCandidate(std::string_view t) {
+  if (BeginsLikeNumber(t)) return true;
+  return IsNanOrInf(TrimView(t));
+}
+
+bool EndsWithText(std::string_view s, std::string_view tail) {
+  return tail.size() <= s.size() && EqualText(s.substr(s.size() - tail.size()), tail);
+}
+
+// Length of the UTF-8 character starting at p (0 when the bytes form none).
+size_t Utf8Length(const std::string& s, size_t p) {
+  const auto c = static_cast<unsigned char>(s[p]);
+  size_t n = 0;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4;
+  else return 0;
+  if (p + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[p + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// Flags of a value kind: line flag, first-item flag.
+void KindFlags(uint32_t Kind, uint32_t& Line, uint32_t& First) {
+  switch (Kind) {
+    case ik_Date: Line = lf_HasDates; First = lf_FirstIsDate; break;
+    case ik_Time: Line = lf_HasTimes; First = lf_FirstIsTime; break;
+    case ik_DateTime: Line = lf_HasDateTimes; First = lf_FirstIsDateTime; break;
+    default: Line = lf_HasNumbers; First = lf_FirstIsNumber; break;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- line routines
+
+namespace {
+
+// Characters that CleanLine must look at; all others pass unchanged.
+struct SpecialChars {
+  bool Table[256] = {};
+  constexpr SpecialChars() {
+    for (int c = 0; c < 32; ++c) Table[c] = true;
+    for (int c = 128; c < 256; ++c) Table[c] = true;
+    Table[static_cast<int>('"')] = Table[static_cast<int>('/')] = Table[static_cast<int>('|')] = true;
+  }
+};
+constexpr SpecialChars kSpecial;
+
+}  // namespace
+
+void CleanLine(std::string& Text, bool TabsToBlanks) {
+  // Plain lines (the data lines of a text file) need trimming only.
+  bool plain = true;
+  for (char c : Text)
+    if (kSpecial.Table[static_cast<unsigned char>(c)] && !(c == '\t' && !TabsToBlanks)) {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    TrimInPlace(Text);
+    return;
+  }
+  bool inQuote = false, inBars = false, inTail = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    char& c = Text[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r' || c == '\n') {
+      c = ';';
+      inQuote = inBars = inTail = false;
+      continue;
+    }
+    if (inTail) {
+      c = ' ';
+      continue;
+    }
+    if (inBars) {
+      if (c == '|') inBars = false;
+      c = ' ';
+      continue;
+    }
+    if (u >= 128) {
+      const size_t n = Utf8Length(Text, i);
+      if (n == 0) c = ' ';
+      else i += n - 1;
+      continue;
+    }
+    if (c == '\t') {
+      if (TabsToBlanks && !inQuote) c = ' ';
+      continue;
+    }
+    if (u < 32) {
+      c = ' ';
+      continue;
+    }
+    if (c == '"') {
+      inQuote = !inQuote;
+      continue;
+    }
+    if (inQuote) continue;
+    if (c == '/' && i + 1 < Text.size() && Text[i + 1] == '/') {
+      inTail = true;
+      c = ' ';
+    } else if (c == '|') {
+      inBars = true;
+      c = ' ';
+    }
+  }
+  TrimInPlace(Text);
+}
+
+TStringVector SplitAtSemicolons(const TStringVector& Lines) {
+  TStringVector out;
+  out.reserve(Lines.size());
+  for (const std::string& line : Lines) {
+    std::string_view rest = line;
+    while (true) {
+      std::string_view vis = TrimView(rest);
+      if (!vis.empty() && vis.front() == ';') {
+        out.emplace_back(rest);
+        break;
+      }
+      char quote = 0;
+      bool bracket = false;
+      size_t cut = std::string_view::npos;
+      for (size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (bracket) {
+          if (c == ']') bracket = false;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          bracket = true;
+        } else if (c == ';') {
+          cut = i;
+          break;
+        }
+      }
+      if (cut == std::string_view::npos) {
+        out.emplace_back(rest);
+        break;
+      }
+      out.emplace_back(rest.substr(0, cut));
+      rest = rest.substr(cut + 1);
+    }
+  }
+  return out;
+}
+
+TWekBlockSet NormalizeBlockState(TWekBlockSet Set) {
+  if (Set & (1u << bm_AbscEnd)) Set &= static_cast<TWekBlockSet>(~((1u << bm_AbscStart) | (1u << bm_AbscEnd)));
+  if (Set & (1u << bm_DataEnd)) Set &= static_cast<TWekBlockSet>(~((1u << bm_DataStart) | (1u << bm_DataEnd)));
+  return Set;
+}
+
+int32_t IdentifyKeyword(std::string_view FirstItem, const TWekIntTokenTypeStrs& Keywords, std::string_view Prefix) {
+  if (!StartsLikeKeyword(FirstItem)) return 0;
+  if (const int32_t k = FindImportCtrlKeyword(FirstItem, Keywords)) return k;
+  if (Prefix.empty() || FirstItem.size() < Prefix.size() || !EqualText(FirstItem.substr(0, Prefix.size()), Prefix))
+    return 0;
+  // The longest key wins: "LastLine" must not be read as "Line".
+  int32_t best = 0;
+  size_t bestLen = 0;
+  for (int32_t i = 0; i < ImportCtrlKeyCount; ++i) {
+    const std::string& k = Keywords[static_cast<size_t>(i)];
+    if (!k.empty() && k.size() > bestLen && EndsWithText(FirstItem, k)) {
+      best = i;
+      bestLen = k.size();
+    }
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------- TWekLineStrings
+
+void TWekLineStrings::SetBlockState(const TWekBlockStrings& Strings, TWekBlockSet Carried) {
+  FBlock = Strings;
+  FCarried = Carried;
+}
+
+TWekBlockSet TWekLineStrings::CarriedBlocksAfter() const {
+  return NormalizeBlockState(static_cast<TWekBlockSet>(FCarried | FMarkersFound));
+}
+
+void TWekLineStrings::Clear() {
+  FKey = 0;
+  FFlags = 0;
+  FMarkersFound = 0;
+  FRawCount = 0;
+  FFormulaSeen = false;
+  FBuf.clear();
+  FItems.clear();
+  FValues.clear();
+}
+
+void TWekLineStrings::MatchMarkers(std::string& Line) {
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string& marker = FBlock.Markers[static_cast<size_t>(i)];
+    if (marker.empty() || (FCarried >> i & 1)) continue;
+    const bool isStart = (i == bm_AbscStart || i == bm_DataStart);
+    bool match = false;
+    if (isStart) {
+      size_t e = 0;
+      while (e < Line.size() && !IsBlankCode(Line[e]) && Line[e] != ',') ++e;
+      std::string_view word(Line.data(), e);
+      if (!FBlock.Prefix.empty()) match = EndsWithText(word, marker);
+      else match = EqualText(word, marker);
+      if (match) Line.erase(0, e);
+    } else {
+      size_t b = Line.size();
+      while (b > 0 && !IsBlankCode(Line[b - 1]) && Line[b - 1] != ',') --b;
+      match = EqualText(std::string_view(Line).substr(b), marker);
+      if (match) Line.erase(b);
+    }
+    if (!match) continue;
+    FFlags |= lf_Marker;
+    FMarkersFound |= static_cast<TWekBlockSet>(1u << i);
+    TrimInPlace(Line);
+    if (!isStart || Line.empty()) break;
+  }
+}
+
+void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn) {
+  const size_t n = Text.size();
+  size_t i = 0;
+  int32_t column = FirstColumn;
+  auto addItem = [&](std::string_view s, bool quoted) {
+    if (FBuf.size() + s.size() > std::numeric_limits<uint32_t>::max()) throw ERangeError();
+    Item_ it;
+    it.Offset = static_cast<uint32_t>(FBuf.size());
+    it.Length = static_cast<uint32_t>(s.size());
+    it.Att.Column = column++;
+    it.Quoted = quoted;
+    FBuf.append(s);
+    FItems.push_back(it);
+  };
+  auto isSep = [&](char c) { return Tabs ? c == '\t' : (c == ' ' || c == '\t' || c == ',' || c == '='); };
+  // After an item: one separator, with the blanks after it (and before it in blank mode).
+  auto skipSeparator = [&]() {
+    if (Tabs) {
+      if (i < n && Text[i] == '\t') ++i;
+      return;
+    }
+    while (i < n && (Text[i] == ' ' || Text[i] == '\t')) ++i;
+    if (i < n && (Text[i] == ',' || Text[i] == '=')) ++i;
+    while (i < n && (Text[i] == ' ' || Text[i] == '\t')) ++i;
+  };
+  while (i < n) {
+    if (Tabs)
+      while (i < n && Text[i] == ' ') ++i;
+    const char c = i < n ? Text[i] : '\t';
+    if (c == '"' || c == '\'') {
+      std::string scratch;
+      ++i;
+      while (i < n) {
+        if (Text[i] == c) {
+          if (i + 1 < n && Text[i + 1] == c) {
+            scratch += c;
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        scratch += Text[i++];
+      }
+      addItem(scratch, true);
+      while (i < n && !isSep(Text[i])) ++i;  // text glued to a closing quote is dropped
+    } else if (c == '[' || c == '{') {
+      const char close = c == '[' ? ']' : '}';
+      const size_t e = Text.find(close, i + 1);
+      const size_t end = e == std::string_view::npos ? n : e;
+      addItem(Text.substr(i + 1, end - i - 1), c == '[');
+      if (c == '{') FFormulaSeen = true;
+      i = e == std::string_view::npos ? n : e + 1;
+      while (i < n && !isSep(Text[i])) ++i;
+    } else {
+      const size_t b = i;
+      while (i < n && !isSep(Text[i])) ++i;
+      addItem(Text.substr(b, i - b), false);
+    }
+    if (i >= n) break;
+    skipSeparator();
+    if (i >= n && Tabs) addItem({}, false);  // a trailing tab leaves an empty last field
+  }
+}
+
+void TWekLineStrings::ResplitSingleItem() {
+  if (FItems.size() != 1) return;
+  const Item_ it = FItems[0];
+  if (!it.Quoted && !ContainsTab(FWork)) return;
+  const std::string text(ItemView(it));
+  FItems.clear();
+  SplitInto(text, false, it.Att.Column);
+  FRawCount = std::max<int32_t>(FRawCount, static_cast<int32_t>(FItems.size()) + it.Att.Column);
+  std::vector<Item_> kept;
+  kept.reserve(FItems.size());
+  for (Item_ x : FItems) {
+    std::string_view v = TrimView(ItemView(x));
+    if (v.empty()) continue;
+    x.Offset = static_cast<uint32_t>(v.data() - FBuf.data());
+    x.Length = static_cast<uint32_t>(v.size());
+    kept.push_back(x);
+  }
+  FItems.swap(kept);
+}
+
+void TWekLineStrings::ApplyTokeniserKey() {
+  const std::string first = FItems.empty() ? std::string() : std::string(ItemView(FItems[0]));
+  switch (FKey) {
+    case wk_MatLab_DatasetDesc: FBlock.Prefix = first; break;
+    case wk_DateSeparator: FDate.DateSeparator = DateSeparatorChar(first); break;
+    case wk_TimeSeparator: FDate.TimeSeparator = TimeSeparatorChar(first); break;
+    case wk_DateFormat: FDate.DateFormat = ParseDateFormat(first, true); break;
+    case wk_StartString_Absc:
+    case wk_EndString_Absc:
+    case wk_StartString_Data:
+    case wk_EndString_Data: FBlock.Markers[static_cast<size_t>(FKey - wk_StartString_Absc)] = first; break;
+    default: break;
+  }
+}
+
+void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs& Keywords) {
+  Clear();
+  const std::string_view t = TrimView(Line);
+  if (t.empty()) {
+    FFlags |= lf_Empty;
+    return;
+  }
+  if (t.front() == '/' || t.front() == ';' || t.front() == '|') {
+    FFlags |= lf_Comment;
+    return;
+  }
+  const bool dataCandidate = IsDataLineCandidate(t);
+  FWork.assign(t);
+  if (!dataCandidate) {
+    MatchMarkers(FWork);
+    if ((FFlags & lf_Marker) && FWork.empty()) return;
+  }
+  CleanLine(FWork, false);
+  SplitInto(FWork, ContainsTab(FWork), 0);
+
+  // Trim the items, drop the empty ones; each keeps the column it had.
+  FRawCount = static_cast<int32_t>(FItems.size());
+  size_t kept = 0;
+  for (Item_ it : FItems) {
+    std::string_view v = TrimView(ItemView(it));
+    if (v.empty()) continue;
+    it.Offset = static_cast<uint32_t>(v.data() - FBuf.data());
+    it.Length = static_cast<uint32_t>(v.size());
+    FItems[kept++] = it;
+  }
+  FItems.resize(kept);
+  if (FItems.empty()) {
+    if (!(FFlags & lf_Marker)) FFlags |= lf_Empty;
+    return;
+  }
+
+  if (!dataCandidate) {
+    FKey = IdentifyKeyword(ItemView(FItems[0]), Keywords, FBlock.Prefix);
+    if (FKey) {
+      FFlags |= lf_Key;
+      FItems.erase(FItems.begin());
+      if (FKey == wk_MatLab_DatasetDesc || (FKey >= wk_DateSeparator && FKey <= wk_EndString_Data)) {
+        ApplyTokeniserKey();
+        return;
+      }
+      const bool isList = FKey >= wk_Param_Coord_x1 && FKey <= wk_Param_Date;
+      if (FFormulaSeen && !isList)
+        throw Exception("Formula is not permissible with this parameter (" + GetImportCtrlKeyword(FKey) + ")");
+      if (!FFormulaSeen && (isList || FKey == wk_Log_DateTime_Range || FKey == wk_Param_Identifier ||
+                            FKey == wk_Graph_xAxis_Range || FKey == wk_Graph_yAxis_Range ||
+                            FKey == wk_Graph_zAxis_Range))
+        ResplitSingleItem();
+    }
+  }
+  Classify();
+}
+
+void TWekLineStrings::Classify() {
+  const bool keyLine = IsKeyLine();
+  if (FFormulaSeen) {
+    for (Item_& it : FItems) it.Att.Kind = ik_Formula;
+    FFlags |= lf_Formula;
+    return;
+  }
+  bool haveDates = false, haveTimes = false;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    Item_& it = FItems[i];
+    const std::string_view s = ItemView(it);
+    const bool first = i == 0 && !keyLine;
+    double v = 0.0;
+    const std::string_view head = NumericHead(s);
+    if (!head.empty() && TryReadNumber(head, v)) {
+      it.Att.Kind = ik_Number;
+      FValues.push_back({v, ik_Number, it.Att.Column, false});
+      FFlags |= lf_HasNumbers | (first ? lf_FirstIsNumber : 0u);
+      continue;
+    }
+    if (IsNanOrInf(s)) {
+      it.Att.Kind = ik_Number;
+      FValues.push_back({0.0, ik_Number, it.Att.Column, true});
+      FFlags |= lf_HasNumbers | lf_HasInvalid | (first ? (lf_FirstIsNumber | lf_FirstIsInvalid) : 0u);
+      continue;
+    }
+    TDateTime d = 0.0, tm = 0.0;
+    bool isDate = TryParseDate(s, FDate, d);
+    bool isTime = !isDate && TryParseTime(s, FDate, tm);
+    if (!isDate && !isTime) {
+      // One item holding a date and a time ("12.05.2020 10:30", a tab field).
+      const size_t blank = s.find(' ');
+      if (blank != std::string_view::npos && TryParseDate(s.substr(0, blank), FDate, d) &&
+          TryParseTime(s.substr(blank + 1), FDate, tm))
+        isDate = isTime = true;
+    }
+    if (isDate || isTime) {
+      const uint32_t kind = (isDate && isTime) ? ik_DateTime : isDate ? ik_Date : ik_Time;
+      const double value = (isDate ? d : 0.0) + (isTime ? (d < 0 ? -tm : tm) : 0.0);
+      it.Att.Kind = kind;
+      FValues.push_back({value, kind, it.Att.Column, false});
+      uint32_t lineFlag = 0, firstFlag = 0;
+      KindFlags(kind, lineFlag, firstFlag);
+      FFlags |= lineFlag | (first ? firstFlag : 0u);
+      haveDates = haveDates || kind == ik_Date;
+      haveTimes = haveTimes || kind == ik_Time;
+      continue;
+    }
+    if (keyLine) {
+      it.Att.Kind = ik_KeyText;
+    } else {
+      it.Att.Kind = ik_Text;
+      FFlags |= lf_HasText | (first ? lf_FirstIsText : 0u);
+    }
+  }
+  if (haveDates && haveTimes) JoinDatesAndTimes();
+}
+
+void TWekLineStrings::JoinDatesAndTimes() {
+  bool combined = false;
+  int32_t pending = -1;
+  for (int32_t i = static_cast<int32_t>(FValues.size()) - 1; i >= 0; --i) {
+    TWekNumValue& v = FValues[static_cast<size_t>(i)];
+    const bool dateOrTime = v.Kind == ik_Date || v.Kind == ik_Time;
+    if (pending < 0) {
+      if (dateOrTime) pending = i;
+      continue;
+    }
+    TWekNumValue& p = FValues[static_cast<size_t>(pending)];
+    if (dateOrTime && v.Kind != p.Kind) {
+      const double date = v.Kind == ik_Date ? v.Value : p.Value;
+      const double time = v.Kind == ik_Time ? v.Value : p.Value;
+      p.Value = date + (date < 0 ? -time : time);
+      p.Kind = ik_DateTime;
+      p.Column = v.Column;
+      FValues.erase(FValues.begin() + i);
+      combined = true;
+      pending = -1;
+      continue;
+    }
+    pending = -1;  // any other value ends the pending state and is kept
+  }
+  if (!combined) return;
+  // The date and time flags give way to the date-time flag.
+  FFlags &= ~(lf_HasDates | lf_HasTimes);
+  FFlags |= lf_HasDateTimes;
+  if (FFlags & (lf_FirstIsDate | lf_FirstIsTime)) {
+    FFlags &= ~(lf_FirstIsDate | lf_FirstIsTime);
+    FFlags |= lf_FirstIsDateTime;
+  }
+}
+
+// ---------------------------------------------------------------- items and values
+
+std::string_view TWekLineStrings::Item(int32_t I) const {
+  if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
+  return ItemView(FItems[static_cast<size_t>(I)]);
+}
+
+TWekStringAttachment TWekLineStrings::Attachment(int32_t I) const {
+  if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
+  return FItems[static_cast<size_t>(I)].Att;
+}
+
+std::string TWekLineStrings::TextItems() const {
+  std::string out;
+  for (const Item_& it : FItems)
+    if (it.Att.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
+  return TrimSeparators(out);
+}
+
+const TWekNumValue& TWekLineStrings::Value(int32_t I) const {
+  if (I < 0 || I >= ValueCount()) throw EYDSystem(61);
+  return FValues[static_cast<size_t>(I)];
+}
+
+void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value) {
+  FValues.push_back({Invalid ? 0.0 : Value, Kind, Column, Invalid});
+}
+
+double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
+  const TWekNumValue& v = Value(I);
+  if (v.Invalid) return NanAsNaN ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+  return v.Value;
+}
+
+double TWekLineStrings::ColumnValue(int32_t Column, bool NanAsNaN) const {
+  for (int32_t i = 0; i < ValueCount(); ++i)
+    if (FValues[static_cast<size_t>(i)].Column == Column) return ValueAt(i, NanAsNaN);
+  return 0.0;
+}
+
+bool TWekLineStrings::ColumnTextEquals(int32_t Column, std::string_view Text) const {
+  if (Text.empty()) return true;
+  for (const Item_& it : FItems)
+    if (it.Att.Column == Column) return EqualText(ItemView(it), Text);
+  return false;
+}
+
+bool TWekLineStrings::ColumnInDateRange(int32_t Column, const TRange& Range) const {
+  if (!IsValidAxisRange(Range)) return true;
+  for (const TWekNumValue& v : FValues)
+    if (v.Column == Column) return !v.Invalid && RangeContains(Range, v.Value);
+  return false;
+}
+
+bool TWekLineStrings::IsDateTimeColumn(int32_t Column) const {
+  for (const TWekNumValue& v : FValues)
+    if (v.Column == Column) return v.Kind == ik_DateTime;
+  return false;
+}
+
+bool TWekLineStrings::ColumnsNumeric(int32_t First, int32_t Count) const {
+  if (Count < 1) return false;
+  for (int64_t c = First; c < static_cast<int64_t>(First) + Count; ++c) {
+    bool found = false;
+    for (const TWekNumValue& v : FValues)
+      if (v.Column == c) {
+        found = v.Kind == ik_Number;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- key values
+
+std::string TWekLineStrings::ValueText() const {
+  return FItems.empty() ? std::string() : std::string(ItemView(FItems[0]));
+}
+
+std::string TWekLineStrings::ValueTextNoBraces() const {
+  std::string s = ValueText();
+  std::erase_if(s, [](char c) { return c == '{' || c == '}'; });
+  return s;
+}
+
+double TWekLineStrings::ValueNumber() const {
+  if (FValues.empty() || FValues[0].Invalid) return 0.0;
+  return FValues[0].Value;
+}
+
+TRange TWekLineStrings::ValueRange() const {
+  if (FValues.size() < 2) return InvalidRange();
+  TRange r{ValueAt(0, false), ValueAt(1, false)};
+  if (r.Min > r.Max) std::swap(r.Min, r.Max);
+  return r;
+}
+
+int32_t TWekLineStrings::ValueInteger() const {
+  const double r = std::nearbyint(ValueNumber());  // ties to even in the default rounding mode
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw EIntOverflow();
+  return static_cast<int32_t>(r);
+}
+
+bool TWekLineStrings::ValueFlag() const { return BoolFromText(ValueText(), true); }
+
+char TWekLineStrings::ValueChar(char Default) const {
+  const std::string s = ValueText();
+  return s.empty() ? Default : s[0];
+}
+
+int32_t TWekLineStrings::ValueWord() const { return ParseKeyWord(FKey, ValueText()); }
+
+int32_t TWekLineStrings::ValueAngularFormat() const { return AngleUnitFromText(ValueText(), true); }
+
+int32_t TWekLineStrings::ValueUnits() const { return UnitKindOfSymbol(ValueText(), true); }
+
+int32_t TWekLineStrings::ValueAxisType() const { return ScaleTypeFromText(ValueText(), true); }
+
+int32_t TWekLineStrings::ValueDisplayType(bool ForRealData) const {
+  int32_t t = BodeTypeMagToAmpl(BodeTypeFromKeyword(ValueText(), true));
+  if (ForRealData && (t == bt_Ampl || t == bt_Imag)) t = bt_Real;
+  return t;
+}
+
+TWekCommands TWekLineStrings::Commands() const {
+  TWekCommands set = 0;
+  for (const Item_& it : FItems) set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(it)), true));
+  return set;
+}
+
+// ---------------------------------------------------------------- line lists
+
+const TWekLineStrings* FindLineById(std::span<const TWekLineStrings> Lines, int32_t LineId) {
+  for (const TWekLineStrings& l : Lines)
+    if (l.LineId() == LineId) return &l;
+  return nullptr;
+}
+
+void FindBlock(TWekBlockSet Which, std::span<const TWekLineStrings> Lines, int32_t& Start, int32_t& End) {
+  Start = End = -1;
+  int32_t startMarker = -1, endMarker = -1;
+  if (Which >> bm_AbscStart & 1) {
+    startMarker = bm_AbscStart;
+    endMarker = bm_AbscEnd;
+  } else if (Which >> bm_DataStart & 1) {
+    startMarker = bm_DataStart;
+    endMarker = bm_DataEnd;
+  } else {
+    return;
+  }
+  const bool useEnd = (Which >> endMarker & 1) != 0;
+  const int32_t n = static_cast<int32_t>(Lines.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const TWekLineStrings& l = Lines[static_cast<size_t>(i)];
+    if (Start < 0) {
+      if (l.HasMarker(startMarker)) {
+        Start = i;
+        if (useEnd && l.HasMarker(endMarker)) {
+          End = i;
+          return;
+        }
+      }
+      continue;
+    }
+    if (l.IsEmpty()) continue;
+    if (useEnd) {
+      if (l.HasMarker(endMarker)) {
+        End = i;
+        return;
+      }
+    } else if (!l.StartsWithData()) {
+      End = i - 1;
+      return;
+    }
+  }
+  if (Start >= 0 && !useEnd) End = n - 1;
+}
+
+void MarkDataSetBreaks(std::span<TWekLineStrings> Lines) {
+  bool inAbsc = false, abscSeen = false, inDataBlock = false, armed = false;
+  bool inRun = false;
+  int32_t runLines = 0;           // data lines of the current run
+  int32_t possibleBreak = -1;     // first empty line inside the run
+  bool havePrev = false, haveDiff = false;
+  double prevFirst = 0.0, prevDiff = 0.0;
+  auto endRun = [&] {
+    inRun = false;
+    runLines = 0;
+    possibleBreak = -1;
+    havePrev = haveDiff = false;
+  };
+  const int32_t n = static_cast<int32_t>(Lines.size());
+  for (int32_t i = 0; i < n; ++i) {
+    TWekLineStrings& l = Lines[static_cast<size_t>(i)];
+    if (l.HasMarker(bm_AbscStart) && l.HasMarker(bm_AbscEnd)) {
+      abscSeen = true;
+      continue;
+    }
+    if (inAbsc) {
+      if (l.HasMarker(bm_AbscEnd)) {
+        inAbsc = false;
+        continue;
+      }
+      if (!l.HasMarker(bm_DataStart)) continue;
+      inAbsc = false;
+    } else if (l.HasMarker(bm_AbscStart)) {
+      inAbsc = abscSeen = true;
+      continue;
+    }
+    if (armed) {
+      l.SetBreak(true);
+      armed = false;
+      inDataBlock = false;
+      endRun();
+    }
+    if (l.HasMarker(bm_DataStart)) inDataBlock = true;
+    if (l.HasMarker(bm_DataEnd)) armed = true;
+    if (l.StartsWithData()) {
+      const double first = l.ValueCount() > 0 ? l.ValueAt(0, false) : 0.0;
+      if (inDataBlock || abscSeen) {
+        inRun = true;
+      } else {
+        if (havePrev) {
+          const double diff = first - prevFirst;
+          if (haveDiff && possibleBreak >= 0 && diff * prevDiff < 0.0) {
+            // The abscissa turned back across an empty line: a new data set.
+            Lines[static_cast<size_t>(possibleBreak)].SetBreak(true);
+            runLines = 0;
+            haveDiff = false;
+          } else {
+            prevDiff = diff;
+            haveDiff = true;
+          }
+        }
+        ++runLines;
+        inRun = runLines >= 2;
+        havePrev = true;
+        prevFirst = first;
+      }
+      possibleBreak = -1;
+      continue;
+    }
+    if (l.HasMarker(bm_DataStart) || l.HasMarker(bm_DataEnd) || l.IsComment()) continue;
+    if (l.IsEmpty()) {
+      if (possibleBreak < 0) possibleBreak = i;
+      continue;
+    }
+    if (inRun) {
+      l.SetBreak(true);
+      endRun();
+    } else {
+      runLines = 0;
+      havePrev = haveDiff = false;
+      possibleBreak = -1;
+    }
+  }
+  if (!inRun) {
+    for (int32_t i = n - 1; i >= 0; --i)
+      if (Lines[static_cast<size_t>(i)].IsBreak()) {
+        Lines[static_cast<size_t>(i)].SetBreak(false);
+        break;
+      }
+  }
+}
+
+}  // namespace kelo

@@ -1,0 +1,214 @@
+#pragma once
+// The line tokeniser of import control files, of settings embedded in data files
+// and of text data files: one line becomes its kind, its key of the keyword
+// table with the value items, and the numbers, dates and times of the items,
+// each tied to its column.
+//
+// Items are kept as spans of one text buffer and values in a flat array, so that
+// a line object can be reused line after line without allocating.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/core/types.h"
+#include "transfer/core/keywords.h"
+#include "transfer/core/vocabulary.h"
+
+namespace kelo {
+
+// Item kinds.
+enum : uint32_t {
+  ik_None = 0,
+  ik_Text = 3,
+  ik_KeyText = 5,
+  ik_Formula = 8,
+  ik_Number = 9,
+  ik_Date = 11,
+  ik_Time = 12,
+  ik_DateTime = 13
+};
+
+// Line flags.
+enum : uint32_t {
+  lf_Empty = 0x1,
+  lf_Comment = 0x2,
+  lf_HasText = 0x8,
+  lf_FirstIsText = 0x10,
+  lf_Key = 0x20,
+  lf_Marker = 0x40,
+  lf_Break = 0x80,
+  lf_Formula = 0x100,
+  lf_HasNumbers = 0x200,
+  lf_HasInvalid = 0x400,
+  lf_HasDates = 0x800,
+  lf_HasTimes = 0x1000,
+  lf_HasDateTimes = 0x2000,
+  lf_FirstIsNumber = 0x4000,
+  lf_FirstIsInvalid = 0x8000,
+  lf_FirstIsDate = 0x10000,
+  lf_FirstIsTime = 0x20000,
+  lf_FirstIsDateTime = 0x40000
+};
+
+// Block markers (bit numbers of the marker sets).
+enum : int32_t { bm_AbscStart = 0, bm_AbscEnd = 1, bm_DataStart = 2, bm_DataEnd = 3 };
+using TWekBlockSet = uint8_t;
+
+// Longest formula text taken from a data or control file.
+constexpr size_t MaxImportFormulaLength = 4096;
+
+struct TWekStringAttachment {
+  uint32_t Kind = ik_None;
+  int32_t Column = 0;
+};
+
+struct TWekNumValue {
+  double Value = 0.0;
+  uint32_t Kind = ik_Number;
+  int32_t Column = 0;
+  bool Invalid = false;
+};
+
+// Key prefix and the four block-marker texts (abscissa start, end, data start, end).
+struct TWekBlockStrings {
+  std::string Prefix;
+  std::array<std::string, 4> Markers;
+  friend bool operator==(const TWekBlockStrings&, const TWekBlockStrings&) = default;
+};
+
+class TWekLineStrings {
+ public:
+  explicit TWekLineStrings(int32_t LineId = 0) : FLineId(LineId) {}
+
+  void SetDateSettings(const TWekDateSettings& S) { FDate = S; }
+  const TWekDateSettings& GetDateSettings() const { return FDate; }
+  void SetBlockState(const TWekBlockStrings& Strings, TWekBlockSet Carried);
+  const TWekBlockStrings& GetBlockStrings() const { return FBlock; }
+  // The carried blocks for the next line: those carried in and found here, an end marker
+  // closing its block.
+  TWekBlockSet CarriedBlocksAfter() const;
+
+  // Fills the object from one line. Raises "Formula is not permissible with this parameter
+  // (%s)" for a formula on a key other than 86..91.
+  void Tokenise(std::string_view Line, const TWekIntTokenTypeStrs& Keywords = ImportCtrlKeywords());
+  void SetLineId(int32_t Id) { FLineId = Id; }
+
+  int32_t LineId() const { return FLineId; }
+  int32_t Key() const { return FKey; }
+  uint32_t Flags() const { return FFlags; }
+  TWekBlockSet MarkersFound() const { return FMarkersFound; }
+  TWekBlockSet CarriedBlocks() const { return FCarried; }
+  int32_t RawItemCount() const { return FRawCount; }
+  void SetBreak(bool On) { FFlags = On ? (FFlags | lf_Break) : (FFlags & ~lf_Break); }
+
+  // Line queries
+  bool IsEmpty() const { return (FFlags & lf_Empty) != 0; }
+  bool IsComment() const { return (FFlags & lf_Comment) != 0; }
+  bool IsKeyLine() const { return (FFlags & lf_Key) != 0; }
+  bool IsGeneralKeyLine() const { return IsKeyLine() && FKey <= LastGeneralKey + 1; }
+  bool IsDataKeyLine() const { return IsKeyLine() && FKey >= FirstDataKey; }
+  bool HasKeyValue() const { return IsKeyLine() && !FItems.empty(); }
+  bool IsIdentifierLine() const { return IsKeyLine() && FKey == wk_Param_Identifier; }
+  bool HasNumbers() const { return (FFlags & lf_HasNumbers) && !FValues.empty(); }
+  bool StartsWithData() const {
+    return (FFlags & lf_FirstIsNumber) || ((FFlags & lf_HasDateTimes) && !FValues.empty());
+  }
+  bool HasInvalidValues() const { return (FFlags & lf_HasInvalid) && !FValues.empty(); }
+  bool HasDateValues() const {
+    return (FFlags & (lf_HasDates | lf_HasTimes | lf_HasDateTimes)) && !FValues.empty();
+  }
+  bool HasFormula() const { return (FFlags & lf_Formula) && !FItems.empty(); }
+  bool IsBreak() const { return (FFlags & lf_Break) != 0; }
+  bool HasMarker(int32_t I) const { return (FFlags & lf_Marker) && (FMarkersFound >> I & 1); }
+
+  // Items
+  int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
+  std::string_view Item(int32_t I) const;  // EYDSystem 306 outside the items
+  TWekStringAttachment Attachment(int32_t I) const;
+  std::string TextItems() const;
+  int32_t ColumnFromEnd(int32_t Column) const { return Column < 0 ? FRawCount + Column : Column; }
+
+  // Values
+  int32_t ValueCount() const { return static_cast<int32_t>(FValues.size()); }
+  const TWekNumValue& Value(int32_t I) const;  // EYDSystem 61 outside the values
+  void AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value);
+  double ValueAt(int32_t I, bool NanAsNaN) const;
+  double ColumnValue(int32_t Column, bool NanAsNaN) const;
+  bool ColumnTextEquals(int32_t Column, std::string_view Text) const;
+  bool ColumnInDateRange(int32_t Column, const TRange& Range) const;
+  bool IsDateTimeColumn(int32_t Column) const;
+  bool ColumnsNumeric(int32_t First, int32_t Count) const;
+
+  // Key values (the value kinds of the keyword table); conversion errors raise.
+  std::string ValueText() const;
+  std::string ValueTextNoBraces() const;
+  double ValueNumber() const;
+  TRange ValueRange() const;
+  int32_t ValueInteger() const;
+  bool ValueFlag() const;
+  char ValueChar(char Default) const;
+  int32_t ValueWord() const;  // by the key's word set
+  int32_t ValueAngularFormat() const;
+  int32_t ValueUnits() const;
+  int32_t ValueAxisType() const;
+  int32_t ValueDisplayType(bool ForRealData) const;
+  TWekCommands Commands() const;
+
+ private:
+  struct Item_ {
+    uint32_t Offset = 0;
+    uint32_t Length = 0;
+    TWekStringAttachment Att;
+    bool Quoted = false;
+  };
+
+  void Clear();
+  void MatchMarkers(std::string& Line);
+  void SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn);
+  void ResplitSingleItem();
+  void ApplyTokeniserKey();
+  void Classify();
+  void JoinDatesAndTimes();
+  std::string_view ItemView(const Item_& It) const { return {FBuf.data() + It.Offset, It.Length}; }
+
+  int32_t FLineId = 0;
+  int32_t FKey = 0;
+  uint32_t FFlags = 0;
+  TWekBlockSet FMarkersFound = 0;
+  TWekBlockSet FCarried = 0;
+  int32_t FRawCount = 0;
+  bool FFormulaSeen = false;
+  TWekDateSettings FDate;
+  TWekBlockStrings FBlock;
+  std::string FWork;  // the line being prepared
+  std::string FBuf;   // item texts
+  std::vector<Item_> FItems;
+  std::vector<TWekNumValue> FValues;
+};
+
+// ---- Line routines
+
+// The preparation of a line before its split: outside double quotes "//" to the end and text
+// between two "|" become blanks; control characters and bytes that form no UTF-8 character
+// become blanks; a line break becomes ";" and ends a quote or comment. With TabsToBlanks, tabs
+// outside quotes and comments become blanks too. The result is trimmed.
+void CleanLine(std::string& Text, bool TabsToBlanks);
+// Splits every line at ";" outside quotes and square brackets; a line whose first visible
+// character is ";" stays whole.
+TStringVector SplitAtSemicolons(const TStringVector& Lines);
+// An end marker closes its block.
+TWekBlockSet NormalizeBlockState(TWekBlockSet Set);
+// The key of a first item: exact (any case) when it begins like a key; else, with a key prefix,
+// the longest key that an item beginning with the prefix ends with. 0 when none.
+int32_t IdentifyKeyword(std::string_view FirstItem, const TWekIntTokenTypeStrs& Keywords, std::string_view Prefix);
+
+const TWekLineStrings* FindLineById(std::span<const TWekLineStrings> Lines, int32_t LineId);
+// The abscissa block (with the abscissa start marker in Which) or the data block; -1 when not found.
+void FindBlock(TWekBlockSet Which, std::span<const TWekLineStrings> Lines, int32_t& Start, int32_t& End);
+// Sets the break flag on the line that ends each data set.
+void MarkDataSetBreaks(std::span<TWekLineStrings> Lines);
+
+}  // namespace kelo
