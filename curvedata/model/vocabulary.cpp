@@ -8,6 +8,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
+#include "foundation/files/settings.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/strings.h"
@@ -298,12 +299,10 @@ TCurveDefaultsRec& CurveDefaults() {
 
 void InitCurveDefaults() { CurveDefaults() = TCurveDefaultsRec{}; }
 
-T3Vector& BalloonInitViewRot() {
-  static T3Vector Rot{-60.0, 0.0, 0.0};
-  return Rot;
-}
+// One value for the program: the settings read and write this same vector.
+T3Vector& BalloonInitViewRot() { return BalloonInitViewRotation(); }
 
-void InitBalloonViewRotation() { BalloonInitViewRot() = T3Vector{-60.0, 0.0, 0.0}; }
+void InitBalloonViewRotation() { BalloonInitViewRot() = DefaultBalloonViewRotation(); }
 
 bool ProcWinLowerEdge(const TProcWinRec& W, double& X) {
   X = W.LowerSoft ? W.LowerA : W.LowerB;

@@ -223,7 +223,7 @@ struct TCurveDefaultsRec {
 };
 TCurveDefaultsRec& CurveDefaults();  // the one global instance ("Graphs" section)
 void InitCurveDefaults();
-T3Vector& BalloonInitViewRot();      // ini key "BallonInitViewRot"
+T3Vector& BalloonInitViewRot();      // the settings' BalloonInitViewRotation() ("BallonInitViewRot")
 void InitBalloonViewRotation();
 
 // Processing window: Kind 0 lower edge only, 1 upper edge only, 2 both.

@@ -265,6 +265,10 @@ void MakeComplexCurve(bool AmplPhase, bool Conjugate, const TZahlVector& Merged,
 
 void MakeScalarCurves(bool AmplPhase, bool Conjugate, const TCurveDataGraph& Source, TCurveDataGraph& Second,
                       TCurveDataGraph& First) {
+  if (&Source == &First || &Source == &Second) {
+    MakeScalarCurves(AmplPhase, Conjugate, *CopyOfCurve(Source), Second, First);
+    return;
+  }
   TProcessSlice Sl;
   if (!GetProcessSlice(Source, Sl)) return;
   const int32_t Q = AmplPhase ? bt_Ampl_Phase : bt_Complex;

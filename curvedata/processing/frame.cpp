@@ -353,14 +353,14 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 // Samplers
 
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
-                  double* Work) {
+                  double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
   const DirectReader Reader(Curve);
   if (Reader.Usable && Layout == wl_Real && First >= 0) {
     // Points First .. Last that the value block holds, then zeros.
     const int64_t Avail = std::min<int64_t>(int64_t{Last} + 1, Reader.Count) - First;
     const int32_t Filled = static_cast<int32_t>(std::clamp<int64_t>(Avail, 0, Count));
-    const double F = Reader.Factor, Off = Reader.Offset;
+    const double F = Reader.Factor * Scale, Off = Reader.Offset * Scale;
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
       PollAbort();
       const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
@@ -386,6 +386,7 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       Curve.GetScaledValue(static_cast<int32_t>(P), false, V);
     else
       V = TComplex{};
+    if (Scale != 1.0) V = TComplex{V.Re * Scale, V.Im * Scale};
     storeSample(Layout, N, i, V, Work);
   }
 }
@@ -442,11 +443,16 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
   }
 }
 
-void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work) {
+void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,
+                 double Scale) {
   switch (Prep.Mode) {
-    case sm_Direct: SampleDirect(Curve, N, Prep.First, Prep.Last, Layout, Work); break;
+    case sm_Direct: SampleDirect(Curve, N, Prep.First, Prep.Last, Layout, Work, Scale); return;
     case sm_Interpolated: SampleInterpolated(Curve, N, Prep, Layout, Work); break;
     default: SampleConvolved(Curve, N, Prep, Layout, Work); break;
+  }
+  if (Scale != 1.0) {
+    const int64_t Count = (Layout == wl_Real ? 1 : 2) * int64_t{N};  // the doubles Work holds
+    for (int64_t i = 0; i < Count; ++i) Work[i] *= Scale;
   }
 }
 
@@ -593,8 +599,20 @@ void prepareEngine(TTransformEngine& Engine, const TFourierParamRec& Params, con
 
 }  // namespace
 
+std::unique_ptr<TCurveDataListBase> CopyOfList(const TCurveDataListBase& Source) {
+  auto Copy = std::make_unique<TCurveDataListBase>(Source.Owner);
+  Copy->Assign(Source);
+  return Copy;
+}
+
+std::unique_ptr<TCurveDataGraph> CopyOfCurve(const TCurveDataGraph& Source) { return Source.Clone(true, Source.Owner); }
+
 void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
                      TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
+  if (&Source == &Dest) {
+    RunEngineOnList(Engine, Params, *CopyOfList(Source), Dest, OutRange, Callback);
+    return;
+  }
   if (Source.GetCount() <= 0) throw Exception(SNoValuesToProcess);
   const TAbortScope Scope(Callback);
   const TCurveDataGraph* Ref = Source.GetCurve(0);
@@ -627,9 +645,7 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
                       TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   if (Engine.RealSourceCurve && Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
   if (&Source == &Dest) {
-    // The destination is sized before the source is read: work from a copy.
-    const std::unique_ptr<TCurveDataGraph> Copy = Source.Clone(true, Source.Owner);
-    RunEngineOnCurve(Engine, Params, *Copy, Dest, OutRange, Callback);
+    RunEngineOnCurve(Engine, Params, *CopyOfCurve(Source), Dest, OutRange, Callback);
     return;
   }
   TRange Range;

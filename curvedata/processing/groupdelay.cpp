@@ -198,6 +198,10 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double
 // Group delay
 
 void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, const TProcessProgressEvent& Callback) {
+  if (&Source == &Dest) {
+    GroupDelayList(*CopyOfList(Source), Dest, Callback);
+    return;
+  }
   if (Source.GetCount() == 0) throw Exception(SNoValuesToProcess);
   const TCurveDataGraph& Ref = *Source.GetCurve(0);
   TProcessSlice RefSlice;
@@ -227,6 +231,10 @@ void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, 
 }
 
 void GroupDelayCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
+  if (&Source == &Dest) {
+    GroupDelayCurve(*CopyOfCurve(Source), Dest);
+    return;
+  }
   TProcessSlice Sl;
   if (!GetProcessSlice(Source, Sl)) return;
   CheckMemoryForPoints(Source.GetPointCount() + int64_t{Sl.Count()});
@@ -306,6 +314,10 @@ void GroupDelayCurveInPlace(TCurveDataGraph& Curve) {
 
 void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, bool Amplitude,
                          const TProcessProgressEvent& Callback) {
+  if (&Source == &Dest) {
+    ContinuousPhaseList(*CopyOfList(Source), Dest, Amplitude, Callback);
+    return;
+  }
   if (Source.GetCount() == 0) throw Exception(SNoValuesToProcess);
   const TCurveDataGraph& Ref = *Source.GetCurve(0);
   CheckAbscissaUnique(Ref);
@@ -338,6 +350,10 @@ void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& D
 }
 
 void ContinuousPhaseCurveCopy(const TCurveDataGraph& Source, TCurveDataGraph& Dest, bool Amplitude) {
+  if (&Source == &Dest) {
+    ContinuousPhaseCurveCopy(*CopyOfCurve(Source), Dest, Amplitude);
+    return;
+  }
   CheckAbscissaUnique(Source);
   TProcessSlice Sl;
   if (!GetProcessSlice(Source, Sl)) return;

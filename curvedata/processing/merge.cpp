@@ -110,6 +110,10 @@ bool GetProcessSlice(const TCurveDataGraph& Curve, TProcessSlice& Slice) {
 // Windowed part
 
 void WindowedPartCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
+  if (&Source == &Dest) {
+    WindowedPartCurve(*CopyOfCurve(Source), Dest);
+    return;
+  }
   TProcessSlice Sl;
   if (!GetProcessSlice(Source, Sl)) return;
   const bool Window = Source.HasProcessWindow(true);
@@ -128,6 +132,10 @@ void WindowedPartCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
 
 void WindowedPartList(const TCurveDataListBase& Source, TCurveDataListBase& Dest,
                       const TProcessProgressEvent& Callback) {
+  if (&Source == &Dest) {
+    WindowedPartList(*CopyOfList(Source), Dest, Callback);
+    return;
+  }
   if (Source.GetCount() == 0) return;
   const TCurveDataGraph& Ref = *Source.GetCurve(0);
   TProcessSlice First;

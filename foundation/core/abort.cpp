@@ -71,6 +71,10 @@ TAbortScope::TAbortScope(const TProcessProgressEvent& Callback) : previous_(tCal
 
 TAbortScope::~TAbortScope() { tCallback = previous_; }
 
+TAbortPause::TAbortPause() : previous_(tCallback) { tCallback = nullptr; }
+
+TAbortPause::~TAbortPause() { tCallback = previous_; }
+
 void PollAbort() {
   const TProcessProgressEvent* C = tCallback;
   if (C == nullptr) return;

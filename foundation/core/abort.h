@@ -29,6 +29,19 @@ class TAbortScope {
   const TProcessProgressEvent* previous_;
 };
 
+// Switches the checks off while it lives: work that must finish once a job
+// is aborted (writing back what was done) is not to be cut short again.
+class TAbortPause {
+ public:
+  TAbortPause();
+  ~TAbortPause();
+  TAbortPause(const TAbortPause&) = delete;
+  TAbortPause& operator=(const TAbortPause&) = delete;
+
+ private:
+  const TProcessProgressEvent* previous_;
+};
+
 // Asks the installed callback (reporting no steps) and raises "The process
 // has been aborted" when it wants to stop; nothing when none is installed.
 void PollAbort();

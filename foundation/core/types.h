@@ -194,6 +194,17 @@ struct TEdgeIndexRec {
   int32_t B = 0;
 };
 using TEdgeIndexVector = std::vector<TEdgeIndexRec>;
+// A triangle of a mesh: three vertex indices into its point list (counter-
+// clockwise seen from outside) and the kind the triangulation gives it.
+struct TTriIndexRec {
+  int32_t V0 = 0;
+  int32_t V1 = 0;
+  int32_t V2 = 0;
+  int32_t Kind = 0;
+  friend bool operator==(const TTriIndexRec&, const TTriIndexRec&) = default;
+};
+static_assert(sizeof(TTriIndexRec) == 16, "four int32 fields, as meshes store them");
+using TTriIndexVector = std::vector<TTriIndexRec>;
 using TZahlVector = std::vector<double>;
 using TComplexVector = std::vector<TComplex>;
 using T3VectorVector = std::vector<T3Vector>;

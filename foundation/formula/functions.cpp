@@ -191,6 +191,8 @@ TComplex EvalMultiArgFunction(int32_t Index, int32_t Sign, bool Imaginary, const
           r = Cache.FilterResponseFromCoefficients(order, scratch.data(), ArgCount - 3, v[0]);
         }
       }
+      // A denominator that vanishes at f (or is all zero) leaves no finite response.
+      if (!Finite(r)) throw Exception(Format("Calculation error (%s)", FunctionName(Index)));
       break;
     }
     case ffWindow: {

@@ -193,10 +193,9 @@ void SinCos(double X, double& S, double& C) {
 }
 
 TComplex ComplexSinc(const TComplex& Z) {
-  const double a2 = ComplexAbsSqr(Z);
-  if (a2 == 0.0) return ComplexOne;
-  if (ComplexIsReal(Z)) return Real(std::sin(Z.Re) / Z.Re);
-  return ComplexDivReal(ComplexMul(ComplexSin(Z), ComplexConj(Z)), a2);
+  // A tiny imaginary part counts as real; the real part alone may then be zero.
+  if (ComplexIsReal(Z)) return Z.Re == 0.0 ? ComplexOne : Real(std::sin(Z.Re) / Z.Re);
+  return ComplexDivScaled(ComplexSin(Z), Z);
 }
 
 TComplex ComplexSin(const TComplex& Z) {
@@ -273,7 +272,8 @@ TComplex ComplexTanh(const TComplex& Z) {
   return ComplexDiv({w.Re - 1, w.Im}, {w.Re + 1, w.Im});
 }
 
-TComplex ComplexCoth(const TComplex& Z) { return ComplexInv(ComplexTanh(Z)); }
+// Scaled division: 1 / tanh(1e-200) is 1e200, the squared divisor would underflow.
+TComplex ComplexCoth(const TComplex& Z) { return ComplexDivScaled(ComplexOne, ComplexTanh(Z)); }
 
 TComplex ComplexArcSin(const TComplex& Z) {
   // -j ln(jZ + sqrt(1 - Z^2))
@@ -290,6 +290,7 @@ TComplex ComplexArcCos(const TComplex& Z) {
 }
 
 TComplex ComplexArcTan(const TComplex& Z) {
+  if (ComplexIsReal(Z)) return Real(std::atan(Z.Re));
   // ln((1 + jZ) / (1 - jZ)) / (2j)
   const TComplex jz = ComplexMulImag(Z, 1);
   const TComplex q = ComplexDiv(ComplexAddReal(jz, 1), ComplexSub(ComplexOne, jz));

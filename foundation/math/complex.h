@@ -63,7 +63,7 @@ void SinCos(double X, double& S, double& C);
 
 // Elementary functions. For a real Z they return the real function of Re as a
 // real complex value unless the function's comment says otherwise.
-TComplex ComplexSinc(const TComplex& Z);  // sin(Z) / Z; ComplexOne when |Z|^2 == 0
+TComplex ComplexSinc(const TComplex& Z);  // sin(Z) / Z; ComplexOne at a (nearly real) zero
 TComplex ComplexSin(const TComplex& Z);
 TComplex ComplexCos(const TComplex& Z);
 TComplex ComplexTan(const TComplex& Z);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <mutex>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "foundation/math/complex.h"
 #include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
-#include "foundation/math/roots.h"
 
 namespace kelo {
 
@@ -58,37 +58,106 @@ void SetDenominatorFromPoles(const std::vector<TComplex>& poles, TTransferFun& f
   for (size_t i = 0; i < c.size(); ++i) fun.AddDenCoef(static_cast<int32_t>(i), c[i].Re);
 }
 
-// The Bessel polynomial's roots come out of the deflation with errors that grow
-// quickly with the order. Newton steps on the undeflated polynomial (in extended
-// precision) repair them while that is possible; roots that still fail to satisfy
-// the polynomial, or that fell onto each other, give "Cannot find zero" rather
-// than a silently wrong filter.
-void PolishBesselRoots(const TZahlVector& c, TZahlVector& re, TZahlVector& im, int32_t n) {
-  using LC = std::complex<long double>;
-  std::vector<LC> roots;
-  for (int32_t k = 0; k < n; ++k) {
-    LC z(re[static_cast<size_t>(k)], im[static_cast<size_t>(k)]);
-    long double step = 0;
-    for (int it = 0; it < 40; ++it) {
-      LC p(c[static_cast<size_t>(n)]), d(0);
-      for (int32_t i = n - 1; i >= 0; --i) {
-        d = d * z + p;
-        p = p * z + static_cast<long double>(c[static_cast<size_t>(i)]);
-      }
-      const LC h = p / d;
-      z -= h;
-      step = std::abs(h);
-      if (!(step > 1e-15L * std::abs(z))) break;
+// The roots s_k of the reverse Bessel polynomial theta_n. Their sensitivity to
+// the polynomial's coefficients grows by about half a decade per order, so no
+// root finder on the coefficients (or on a recurrence) in double or extended
+// precision gets beyond order 25 or so. theta_n solves s y'' - 2 (s + n) y' +
+// 2 n y = 0, which at each root gives the well-conditioned system
+//   F_k = sum_(j != k) 1 / (s_k - s_j) - 1 - n / s_k = 0.
+// Newton's method on it, continued order by order from the roots of order
+// n - 1 (interpolated along their curve and stretched by n / (n - 1)), settles
+// in a few steps for every order up to 100.
+using DComplex = std::complex<double>;
+
+// Solves A x = b (row-major n x n) by elimination with partial pivoting; b becomes x.
+bool SolveLinear(std::vector<DComplex>& a, std::vector<DComplex>& b, size_t n) {
+  for (size_t c = 0; c < n; ++c) {
+    size_t p = c;
+    for (size_t r = c + 1; r < n; ++r)
+      if (std::abs(a[r * n + c]) > std::abs(a[p * n + c])) p = r;
+    if (a[p * n + c] == DComplex(0)) return false;
+    if (p != c) {
+      for (size_t k = 0; k < n; ++k) std::swap(a[p * n + k], a[c * n + k]);
+      std::swap(b[p], b[c]);
     }
-    if (!(step <= 1e-9L * std::abs(z))) throw Exception("Cannot find zero");
-    roots.push_back(z);
+    for (size_t r = c + 1; r < n; ++r) {
+      const DComplex f = a[r * n + c] / a[c * n + c];
+      for (size_t k = c; k < n; ++k) a[r * n + k] -= f * a[c * n + k];
+      b[r] -= f * b[c];
+    }
   }
-  for (size_t a = 0; a < roots.size(); ++a)
-    for (size_t b = a + 1; b < roots.size(); ++b)
-      if (std::abs(roots[a] - roots[b]) < 1e-6L * std::abs(roots[a])) throw Exception("Cannot find zero");
-  for (size_t k = 0; k < roots.size(); ++k) {
-    re[k] = static_cast<double>(roots[k].real());
-    im[k] = static_cast<double>(roots[k].imag());
+  for (size_t r = n; r-- > 0;) {
+    DComplex v = b[r];
+    for (size_t k = r + 1; k < n; ++k) v -= a[r * n + k] * b[k];
+    b[r] = v / a[r * n + r];
+  }
+  return true;
+}
+
+bool NewtonBesselRoots(std::vector<DComplex>& z) {
+  const size_t n = z.size();
+  std::vector<DComplex> a(n * n), f(n);
+  for (int it = 0; it < 50; ++it) {
+    for (size_t k = 0; k < n; ++k) {
+      DComplex sum = 0, diag = 0;
+      for (size_t j = 0; j < n; ++j) {
+        if (j == k) continue;
+        const DComplex q = 1.0 / (z[k] - z[j]);
+        sum += q;
+        a[k * n + j] = q * q;
+        diag -= q * q;
+      }
+      f[k] = sum - 1.0 - static_cast<double>(n) / z[k];
+      a[k * n + k] = diag + static_cast<double>(n) / (z[k] * z[k]);
+    }
+    if (!SolveLinear(a, f, n)) return false;
+    double largest = 0;
+    for (size_t k = 0; k < n; ++k) {
+      z[k] -= f[k];
+      largest = std::max(largest, std::abs(f[k]) / std::abs(z[k]));
+    }
+    if (!std::isfinite(largest)) return false;
+    if (largest < 1e-15) return true;
+  }
+  return false;
+}
+
+auto ByImag = [](const DComplex& a, const DComplex& b) { return a.imag() < b.imag(); };
+
+// The n Bessel poles by ascending imaginary part, exactly conjugate-symmetric;
+// "Cannot find zero" when the iteration fails to settle. Every order found on
+// the way is kept for the life of the process.
+void BesselPoles(int32_t n, TZahlVector& re, TZahlVector& im) {
+  static std::mutex guard;
+  static std::vector<std::vector<DComplex>> found{{}, {DComplex(-1.0, 0.0)}};
+  const std::lock_guard<std::mutex> lock(guard);
+  for (int32_t m = static_cast<int32_t>(found.size()); m <= n; ++m) {
+    const std::vector<DComplex>& z = found.back();
+    std::vector<DComplex> g(static_cast<size_t>(m));
+    if (m == 2) {
+      g = {DComplex(-1.5, -0.8), DComplex(-1.5, 0.8)};
+    } else {
+      const double prev = m - 1.0;
+      for (int32_t k = 0; k < m; ++k) {
+        const double u = k * (prev - 1.0) / (m - 1.0);
+        const size_t i = static_cast<size_t>(u);
+        const size_t i2 = std::min(i + 1, z.size() - 1);
+        const double t = u - static_cast<double>(i);
+        g[static_cast<size_t>(k)] = ((1.0 - t) * z[i] + t * z[i2]) * (m / prev);
+      }
+    }
+    if (!NewtonBesselRoots(g)) throw Exception("Cannot find zero");
+    std::sort(g.begin(), g.end(), ByImag);
+    found.push_back(std::move(g));
+  }
+  const std::vector<DComplex>& z = found[static_cast<size_t>(n)];
+  re.assign(static_cast<size_t>(n), 0.0);
+  im.assign(static_cast<size_t>(n), 0.0);
+  for (size_t k = 0; k < z.size(); ++k) {
+    const DComplex& lo = z[k];
+    const DComplex& hi = z[z.size() - 1 - k];
+    re[k] = (lo.real() + hi.real()) / 2;
+    im[k] = (lo.imag() - hi.imag()) / 2;
   }
 }
 
@@ -406,11 +475,9 @@ void MakeButterworthBessel(int32_t Order, TTransferFun& Fun, double X) {
   MakeBessel(Order, Fun);
   if (X == 1) return;
   const int32_t n = Order;
-  TZahlVector c(static_cast<size_t>(n) + 1), re(static_cast<size_t>(n) + 1), im(static_cast<size_t>(n) + 1);
-  for (int32_t i = 0; i <= n; ++i) c[static_cast<size_t>(i)] = Fun.DenCoef(i);
+  TZahlVector re, im;
+  BesselPoles(n, re, im);
   Fun.Clear();
-  PolynomialRoots(false, n, c, re, im);
-  PolishBesselRoots(c, re, im, n);
 
   // Both pole sets by ascending imaginary part, the real parts carried along; paired by rank.
   TZahlVector besselIm(im.begin(), im.begin() + n), besselRe(re.begin(), re.begin() + n);

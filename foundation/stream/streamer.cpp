@@ -151,10 +151,13 @@ namespace {
 // limit and the remaining bytes. Returns false (quiet) or raises when not acceptable.
 bool ReadStringBody(TStream& Stream, int32_t n, int32_t MaxLen, bool Quiet, std::string& S) {
   if (n == 0) return true;
-  if (n < 0 || !LengthAllowed(n, MaxLen) || n > Stream.Remaining()) {
+  // Quiet covers a length beyond the limit (another kind of file); a text cut
+  // short by the end of the stream is a damaged file all the same.
+  if (n < 0 || !LengthAllowed(n, MaxLen)) {
     if (Quiet) return false;
     RaiseStreamReadError();
   }
+  if (n > Stream.Remaining()) RaiseStreamReadError();
   std::string raw(static_cast<size_t>(n), '\0');
   if (Stream.Read(raw.data(), n) != n) RaiseStreamReadError();
   if (IsValidUtf8(raw))
@@ -198,10 +201,7 @@ bool ReadStreamStringOrdered(TStream& Stream, int32_t ByteOrder, int32_t MaxLen,
   S.clear();
   if (ByteOrder != 0 && ByteOrder != 1) return false;
   unsigned char b[4];
-  if (Stream.Read(b, 4) != 4) {
-    if (Quiet) return false;
-    RaiseStreamReadError();
-  }
+  if (Stream.Read(b, 4) != 4) RaiseStreamReadError();
   if (ByteOrder == 1) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
   const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
                                          (static_cast<uint32_t>(b[2]) << 16) |
@@ -437,6 +437,7 @@ bool TQStreamer::ReadVersionAndCheckIdentifier(const std::string& Id, int32_t Mi
 }
 
 bool TQStreamer::ReadVersionAndMatchIdentifier(const std::string& Id, TFileIdInfo& IdInfo) {
+  IdInfo = TFileIdInfo{};
   ReadStreamString(*stream_, kDefaultStringLimit, false, WriterVersion);
   if (Id.empty()) return true;
   std::string stored;

@@ -158,18 +158,21 @@ class TQStreamer {
 
   // ---- identification ----
   void WriteFileHeader();
-  // Optionally rewinds; reads a string of at most 1000 characters without raising.
+  // Optionally rewinds; reads a string of at most 1000 characters, a longer one
+  // quietly (false, only its length consumed). A stream that ends inside the
+  // header raises the file-reading error.
   bool CheckFileHeader(bool DoRewind);
   void WriteIdentifier(const std::string& Id);
   // False for an empty Id; otherwise reads at most Length(Id) characters quietly
-  // and compares ignoring ASCII case.
+  // (as CheckFileHeader) and compares ignoring ASCII case.
   bool CheckIdentifier(const std::string& Id, bool DoRewind);
   // Writes the program's version text (into WriterVersion too), then Id when not empty.
   void WriteVersionAndIdentifier(const std::string& Id);
   bool ReadVersionAndCheckIdentifier(const std::string& Id, int32_t MinVer, int32_t MaxVer);
   // Reads the version text, then the stored identifier; true when maker and kind
   // words match Id ignoring ASCII case. IdInfo gets the stored numbers whenever
-  // both identifiers parse.
+  // both identifiers parse, else (0, 0, 0). A stream that ends inside either
+  // text raises the file-reading error.
   bool ReadVersionAndMatchIdentifier(const std::string& Id, TFileIdInfo& IdInfo);
 
   // ---- typed fields: Write… always writes; Read… reads only when the block
@@ -280,9 +283,10 @@ class TQStreamer {
 // ---- raw fields on a plain byte stream (the same bytes as the streamer's) ----
 void WriteStreamString(TStream& Stream, const std::string& S);
 // S := ''; reads int32 n; accepts n >= 0 within the limit (MaxLen as for
-// ReadString) and within the bytes that remain, then reads the bytes. Otherwise raises the
-// file-reading error, or, when Quiet, leaves S empty having consumed only the
-// length (a truncated length field gives false too). Returns whether S was read.
+// ReadString), then reads the bytes. A negative length or one beyond the limit
+// raises the file-reading error, or, when Quiet, leaves S empty having consumed
+// only the length. A stream that ends inside the length or the text always
+// raises. Returns whether S was read.
 bool ReadStreamString(TStream& Stream, int32_t MaxLen, bool Quiet, std::string& S);
 // Reads and checks the length as ReadStreamString (always raising), then moves past the bytes.
 void SkipStreamString(TStream& Stream, int32_t MaxLen);

@@ -21,6 +21,7 @@
 #include "foundation/core/startup.h"
 #include "foundation/files/settings.h"
 #include "foundation/text/strings.h"
+#include "foundation/ui/componentlist.h"
 #include "foundation/ui/forms.h"
 #include "platform/dispatcher.h"
 #include "platform/qt/qt_platform.h"
@@ -344,7 +345,12 @@ void StartQtFoundation() {
   std::setlocale(LC_NUMERIC, "C");
   platform::InstallQtPlatform();
   RegisterStartupUnit(TStartupStage::UserInterface, "UserInterface",
-                      [] { SetScreenPixelsPerInch(MeasureScreenPixelsPerInch()); }, nullptr);
+                      [] {
+                        SetScreenPixelsPerInch(MeasureScreenPixelsPerInch());
+                        // Component streams on the clipboard name the container class.
+                        RegisterYDComponentList();
+                      },
+                      nullptr);
   FoundationStartup();
 }
 

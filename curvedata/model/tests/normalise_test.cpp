@@ -112,10 +112,9 @@ TEST(Normalise, AtXAtMaxAndAtParam) {
   // At x = 25: halfway between points 1 and 2 in magnitude and phase.
   auto Dest = Empty(4, true);
   NormalizeCurveAtX(*Src, *Dest, 0, 3, 0, 1, 25);
-  TComplex MP1, MP2;
-  Src->GetDisplayValue(bt_Ampl_Phase, 1, true, MP1);
-  Src->GetDisplayValue(bt_Ampl_Phase, 2, true, MP2);
-  const double RefMag = (MP1.Re + MP2.Re) / 2;
+  // |(-2, 0.5)| = sqrt(4.25) and |(0.25, -3)| = sqrt(9.0625).
+  const double RefMag = (std::sqrt(4.25) + std::sqrt(9.0625)) / 2;
+  EXPECT_NEAR(RefMag, 2.5359757287, 1e-9);
   EXPECT_NEAR(std::abs(PointOf(*Dest, 3)), std::abs(Vs[3]) / RefMag, 1e-12);
   // Outside the curve the reference stays (0, 0): magnitudes divided by the floor.
   auto Outside = Empty(4, true);
@@ -239,25 +238,33 @@ TEST(TestResponses, TimeFunctions) {
 }
 
 TEST(TestResponses, PistonDirectivity) {
-  auto C = Empty(7, true);
-  FillTestDirectivity(8, TRange{-90, 90}, *C);
-  EXPECT_EQ(C->GetParamValue(), 2000.0);
-  const double S = Pi * 0.15 * 0.15;
-  EXPECT_NEAR(S, 0.07068583470577035, 1e-15);
-  const double OnAxis = AirRho() * S / (2 * Pi * 2.0);
-  EXPECT_NEAR(std::abs(PointOf(*C, 3)), OnAxis, 1e-12);  // theta 0
-  EXPECT_NEAR(std::arg(PointOf(*C, 3)), std::remainder(-WaveNumber(2000) * 2.0, 2 * Pi), 1e-9);
-  EXPECT_NEAR(std::abs(PointOf(*C, 0)), std::abs(PointOf(*C, 6)), 1e-15);  // symmetric
-  EXPECT_LT(std::abs(PointOf(*C, 0)), OnAxis);
-  const double ka = WaveNumber(2000) * 0.15;
-  EXPECT_NEAR(std::abs(PointOf(*C, 0)), OnAxis * std::fabs(Jinc(ka)), 1e-12);
+  // A piston of radius 0.15 m heard at 2 m, with air at 20 degrees Celsius and
+  // 101325 Pa, its directivity 2 J1(x) / x: all from first principles here.
+  const double C = 331.4 * std::sqrt(1 + 20 / 273.15);
+  const double Rho = 1.293 * 273.15 / 293.15;
+  auto K = [&](double F) { return 2 * Pi * F / C; };
+  auto Jinc1 = [](double X) { return X == 0 ? 1.0 : 2 * std::cyl_bessel_j(1.0, std::fabs(X)) / std::fabs(X); };
+  const double OnAxis = Rho * (Pi * 0.15 * 0.15) / (2 * Pi * 2.0);
+  EXPECT_NEAR(OnAxis, 0.00677692, 1e-8);
+
+  auto D = Empty(7, true);
+  FillTestDirectivity(8, TRange{-90, 90}, *D);
+  EXPECT_EQ(D->GetParamValue(), 2000.0);
+  for (int32_t i = 0; i < 7; ++i) {
+    const double Theta = -90 + 30 * i;
+    EXPECT_EQ(D->GetX(i), Theta);
+    const std::complex<double> Want =
+        OnAxis * Jinc1(K(2000) * 0.15 * std::sin(Theta * Pi / 180)) * std::polar(1.0, -K(2000) * 2.0);
+    EXPECT_NEAR(std::abs(PointOf(*D, i) - Want), 0.0, 1e-9 * OnAxis) << Theta;
+  }
 
   // The frequency response at the curve's angle.
   auto F = Empty(2, true);
   F->SetParamValue(30);
   FillTestResponseFreq(9, TRange{100, 1000}, *F, 1);
-  const double k = WaveNumber(1000) * 0.15 * 0.5;
-  EXPECT_NEAR(std::abs(PointOf(*F, 1)), OnAxis * std::fabs(Jinc(k)), 1e-12);
+  const double X = K(1000) * 0.15 * 0.5;
+  const std::complex<double> Want = OnAxis * Jinc1(X) * std::polar(1.0, -K(1000) * 2.0);
+  EXPECT_NEAR(std::abs(PointOf(*F, 1) - Want), 0.0, 1e-9 * OnAxis);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Names, records and pure helpers of the curve vocabulary.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/errors.h"
+#include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
 
 namespace kelo {
 namespace {
@@ -376,6 +380,17 @@ TEST(Vocabulary, GlobalDefaults) {
   BalloonInitViewRot() = {1, 2, 3};
   InitBalloonViewRotation();
   EXPECT_EQ(BalloonInitViewRot(), (T3Vector{-60, 0, 0}));
+  // Reading the setting changes the one rotation the curves use.
+  {
+    const std::string Name = ::testing::TempDir() + "kelo_balloon_rotation_" + std::to_string(getpid()) + ".ini";
+    TIniFile Ini(Name);
+    Ini.WriteString("Graphs", "BallonInitViewRot", "10, 20, 30");
+    LoadBalloonViewRotation(Ini);
+    EXPECT_EQ(BalloonInitViewRot(), (T3Vector{10, 20, 30}));
+    InitBalloonViewRotation();
+    EXPECT_EQ(BalloonInitViewRotation(), (T3Vector{-60, 0, 0}));
+    std::remove(Name.c_str());
+  }
   TContourLevelsRec L{4, {1.0}, {2}};
   ClearContourLevels(L);
   EXPECT_EQ(L.Kind, 4);

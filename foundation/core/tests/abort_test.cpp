@@ -29,6 +29,11 @@ TEST(AbortScope, PollsTheInnermostCallbackWithoutStepsAndRestores) {
       const TProcessProgressEvent Inner = [](int32_t, bool& A) { A = true; };
       const TAbortScope S3(Inner);
       EXPECT_THROW(PollAbort(), Exception);
+      {
+        const TAbortPause Pause;  // switches every check off
+        EXPECT_NO_THROW(PollAbort());
+      }
+      EXPECT_THROW(PollAbort(), Exception);
     }
     Stop = true;
     try {

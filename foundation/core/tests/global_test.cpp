@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <latch>
 #include <memory>
 #include <set>
 #include <thread>
@@ -39,21 +42,32 @@ TEST(UniqueId, DistinctAcrossThreads) {
 }
 
 TEST(GlobalLock, ReentrantAndReleasedOnException) {
+  // The other thread notes the stage at which it got in: only after the second
+  // leave may it get in, whatever the scheduling. The bounded waits only give a
+  // faulty lock the chance to let it in early; they decide nothing.
   EnterGlobalLock();
   EnterGlobalLock();
-  std::atomic<bool> entered{false};
+  std::atomic<int> stage{0};
+  std::atomic<int> seen{-1};
+  std::latch trying(1);
   std::thread other([&] {
+    trying.count_down();
     TGlobalLockGuard g;
-    entered = true;
+    seen = stage.load();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(entered.load());
+  auto giveChance = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    while (seen.load() < 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  };
+  trying.wait();
+  giveChance();
+  stage = 1;
   LeaveGlobalLock();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(entered.load());
+  giveChance();
+  stage = 2;
   LeaveGlobalLock();
   other.join();
-  EXPECT_TRUE(entered.load());
+  EXPECT_EQ(seen.load(), 2);
 
   try {
     TGlobalLockGuard g;

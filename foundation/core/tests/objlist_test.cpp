@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "foundation/core/global.h"
@@ -134,3 +135,22 @@ TEST(NumberObjects, FieldsAndIdentifiers) {
   TELIDObj kept(2, 5);
   EXPECT_EQ(kept.ID, 5u);
 }
+
+namespace kelo {
+namespace {
+
+// Triangle records keep the stored layout of meshes: four int32, kind last.
+TEST(MeshVectors, TriangleRecordsHoldThreeIndicesAndAKind) {
+  TTriIndexVector t(2);
+  EXPECT_EQ(t[1], (TTriIndexRec{0, 0, 0, 0}));
+  t[0] = {3, 1, 2, 5};
+  const TTriIndexVector copy = t;
+  t[0].Kind = 0;
+  EXPECT_EQ(copy[0].V0, 3);
+  EXPECT_EQ(copy[0].V2, 2);
+  EXPECT_EQ(copy[0].Kind, 5);
+  EXPECT_EQ(offsetof(TTriIndexRec, Kind), 12u);
+}
+
+}  // namespace
+}  // namespace kelo

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "foundation/formula/parser.h"
 #include "foundation/formula/tests/formula_test_util.h"
+#include "foundation/math/complex.h"
 
 namespace kelo {
 namespace {
@@ -132,6 +134,49 @@ TEST(FormulaFunctions, ErrorTexts) {
       {"Filter(1, 200, -1, 1, 1, 1)", "Formula: Filter order out of range (0 ... 100)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunFormula(c.text).error, c.error) << c.text;
+}
+
+// Traps are masked: every operator and function reports a result that is not
+// finite, whether the formula folds it while compiling or meets it per point.
+TEST(FormulaFunctions, ResultsThatAreNotFiniteAreErrors) {
+  const double Inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, TComplex>> vars;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"1/0", {}, "Calculation error (/)"},
+      {"0/0", {}, "Calculation error (/)"},
+      {"x/y", {{"x", {1, 0}}, {"y", {0, 0}}}, "Calculation error (/)"},
+      {"1/(j*x)", {{"x", {0, 0}}}, "Calculation error (/)"},
+      {"Sin(0/0)", {}, "Calculation error (/)"},
+      {"1/(1/x)", {{"x", {0, 0}}}, "Calculation error (/)"},
+      {"1e200*1e200", {}, "Calculation error (*)"},
+      {"x*x", {{"x", {0, 1e200}}}, "Calculation error (*)"},
+      {"1e308+1e308", {}, "Calculation error (+)"},
+      {"x-1e308", {{"x", {-1e308, 0}}}, "Calculation error (-)"},
+      {"2^2000", {}, "Calculation error (^)"},
+      {"0^-1", {}, "Calculation error (^)"},
+      {"x^y", {{"x", {0, 0}}, {"y", {-1, 0}}}, "Calculation error (^)"},
+      {"Sqr(1e200)", {}, "Calculation error (Sqr)"},
+      {"Sqr(x)", {{"x", {1e200, 0}}}, "Calculation error (Sqr)"},
+      {"Filter(1, 2, -1, 1, 0, 0, 0)", {}, "Calculation error (Filter)"},
+      {"Filter(x, 1, -1, 1, 1, 0)", {{"x", {1, 0}}}, ""},
+      {"Filter(1, 10, 5, 0, 50)", {}, "Calculation error (Filter)"},
+      {"Filter(1, 100, 5, 0, 0.5)", {}, ""},
+      {"Filter(x, 2, -1, 1, 1, 0, 1)", {{"x", {1, 0}}}, "Calculation error (Filter)"},
+      // Values that only look dangerous.
+      {"Sinc(j*1e-101)", {}, ""},
+      {"Coth(1e-200)", {}, ""},
+      {"1/1e-300", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunFormula(c.text, c.vars).error, c.error) << c.text;
+  EXPECT_EQ(RunFormula("Sinc(j*1e-101)").value, ComplexOne);
+  EXPECT_EQ(RunFormula("Coth(1e-200)").value.Re, 1e200);
+  EXPECT_DOUBLE_EQ(RunFormula("1/1e-300").value.Re, 1e300);
+  // A variable that is not finite already passes through, as the functions let it.
+  EXPECT_TRUE(std::isinf(RunFormula("x+1", {{"x", {Inf, 0}}}).value.Re));
 }
 
 TEST(FormulaFunctions, FilterResponses) {

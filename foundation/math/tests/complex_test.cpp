@@ -118,6 +118,11 @@ TEST(ComplexArithmetic, PolarForms) {
 
 TEST(ComplexFunctions, StatedEdgeValues) {
   EXPECT_EQ(ComplexSinc({0, 0}), ComplexOne);
+  // Tiny arguments: an imaginary part below the real threshold, and values whose squares underflow.
+  EXPECT_EQ(ComplexSinc({0, 1e-101}), ComplexOne);
+  ExpectNear(ComplexSinc({1e-170, 1e-100}), C(1, 0), 1e-15, "sinc(tiny)");
+  EXPECT_EQ(ComplexCoth({1e-200, 0}).Re, 1e200);
+  ExpectNear(ComplexCoth({1e-200, 2e-100}), C(0.25, -0.5e100), 1e-12, "coth(tiny complex)");
   EXPECT_EQ(ComplexSqrt({4, 0}), (TComplex{2, 0}));
   ExpectNear(ComplexSqrt({-4, 0}), C(0, 2), 1e-15, "sqrt(-4)");
   EXPECT_EQ(ComplexPowReal({4, 0}, 0.5), (TComplex{2, 0}));

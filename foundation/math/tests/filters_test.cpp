@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "foundation/core/errors.h"
 
@@ -126,27 +127,42 @@ TEST(Filters, ButterworthBesselEnds) {
   }
 }
 
-TEST(Filters, ButterworthBesselPolesStayConjugate) {
-  // A real filter answers -Omega with the conjugate of +Omega. Orders whose Bessel
-  // roots cannot be found reliably must fail loudly, not give a lopsided filter.
+// 1 / theta_n(j w) * theta_n(0), theta_n the reverse Bessel polynomial, summed
+// from its coefficients (2n - i)! / (2^(n-i) i! (n-i)!) in extended precision.
+std::complex<long double> BesselResponse(int32_t n, double w) {
+  std::vector<long double> c(static_cast<size_t>(n) + 1);
+  c[static_cast<size_t>(n)] = 1;
+  for (int32_t i = n - 1; i >= 0; --i)
+    c[static_cast<size_t>(i)] = c[static_cast<size_t>(i) + 1] * (2.0L * n - i) * (i + 1) / (2.0L * (n - i));
+  std::complex<long double> d = 0, s(0, w);
+  for (int32_t i = n; i >= 0; --i) d = d * s + c[static_cast<size_t>(i)];
+  return c[0] / d;
+}
+
+TEST(Filters, ButterworthBesselPolesForEveryOrder) {
   TTransferFun f;
-  int built = 0;
-  for (int32_t n : {3, 8, 15, 20, 25, 30, 40, 60, 90}) {
-    try {
-      MakeButterworthBessel(n, f, 0.5);
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, "Cannot find zero") << n;
-      EXPECT_GT(n, 20) << "low orders must work";
-      continue;
+  for (int32_t n = 1; n <= MaxPoleFilterOrder; ++n) {
+    // Just short of the Bessel end the poles are the Bessel polynomial's roots:
+    // the response must be the polynomial's own.
+    ASSERT_NO_THROW(MakeButterworthBessel(n, f, 1 - 1e-12)) << n;
+    for (double w : {0.3, 1.0, 2.0}) {
+      const std::complex<long double> want = BesselResponse(n, w);
+      const TComplex got = f.Evaluate(w);
+      const double tol = 1e-9 * static_cast<double>(std::abs(want));
+      EXPECT_NEAR(got.Re, static_cast<double>(want.real()), tol) << n << " " << w;
+      EXPECT_NEAR(got.Im, static_cast<double>(want.imag()), tol) << n << " " << w;
     }
-    ++built;
+    // A transition: a real filter (conjugate answers at -w), unity at DC, falling off.
+    ASSERT_NO_THROW(MakeButterworthBessel(n, f, 0.5)) << n;
     for (double w : {0.4, 0.9, 2.0}) {
       const TComplex a = f.Evaluate(w), b = f.Evaluate(-w);
       EXPECT_NEAR(a.Re, b.Re, 1e-9) << n << " " << w;
       EXPECT_NEAR(a.Im, -b.Im, 1e-9) << n << " " << w;
     }
+    EXPECT_NEAR(Mag(f, 0.0), 1.0, 1e-9) << n;
+    EXPECT_LT(Mag(f, 4.0), Mag(f, 0.1)) << n;
+    for (const TComplex& p : f.Poles()) EXPECT_LT(p.Re, 0.0) << n;
   }
-  EXPECT_GE(built, 4);
 }
 
 TEST(Filters, LinkwitzRileyNeedsEvenOrder) {

@@ -2,6 +2,8 @@
 // reader's defences against damaged bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/stream/streamer.h"
 #include "foundation/stream/tests/stream_test_util.h"
 
@@ -597,64 +599,102 @@ TEST(StreamerDamaged, StringLengthLimits) {
   }
 }
 
-// Random damage to a valid stream: the reader ends in its own errors only (run
-// under the sanitizer build to see memory faults).
-TEST(StreamerDamaged, MutatedStreamsFailCleanly) {
+// Random damage to a valid stream (run under the sanitizer build to see memory
+// faults): the reader either loads the original object, or a changed value where
+// the damage hit a value's own bytes, or recognises another kind of file, or
+// raises the file-reading error - nothing else.
+TEST(StreamerDamaged, MutatedStreamsLoadTheOriginalOrFailCleanly) {
+  struct Loaded {
+    std::string Text;
+    TRect Rect;
+    double Value = 0;
+    TFontStyles Styles = 0;
+    bool operator==(const Loaded&) const = default;
+  };
+  const Loaded original{"text", {1, 2, 3, 4}, 1.0, fsBold};
+  // Byte ranges [from, to) of the values themselves, noted while writing.
+  std::vector<std::pair<int64_t, int64_t>> values;
   auto w = TQStreamer::CreateInMemory();
-  w.WriteFileHeader();
+  auto note = [&](const std::function<void()>& write) {
+    const int64_t from = w.GetPosition();
+    write();
+    values.emplace_back(from, w.GetPosition());
+  };
+  note([&] { w.WriteFileHeader(); });
   w.WriteBlockBegin(1);
-  w.WriteVersionAndIdentifier("Tumlex Mutation 000 1.000");
+  note([&] { w.WriteVersionAndIdentifier("Tumlex Mutation 000 1.000"); });
   w.WriteBlockBegin(3);
-  w.WriteString("text");
-  w.WriteRect({1, 2, 3, 4});
+  note([&] { w.WriteString(original.Text); });
+  note([&] { w.WriteRect(original.Rect); });
   w.WriteBlockBegin(0);
-  w.WriteDouble(1);
+  note([&] { w.WriteDouble(original.Value); });
   w.WriteBlockEnd();
-  WriteFontStyles(fsBold, w);
+  note([&] { WriteFontStyles(original.Styles, w); });
   w.WriteBlockEnd();
   w.WriteBlockEnd();
   const auto good = Contents(w);
 
-  auto readAll = [](TQStreamer& s) {
-    if (!s.CheckFileHeader(false)) return;
+  // False for another kind of file.
+  auto readAll = [](TQStreamer& s, Loaded& l) {
+    if (!s.CheckFileHeader(false)) return false;
     s.ReadBlockBegin(1);
     TFileIdInfo info;
-    s.ReadVersionAndMatchIdentifier("Tumlex Mutation 000 1.000", info);
+    if (!s.ReadVersionAndMatchIdentifier("Tumlex Mutation 000 1.000", info)) return false;
     s.ReadBlockBegin(3);
-    std::string t;
-    s.ReadString(t, 0, 0, -1);
-    TRect r;
-    s.ReadRect(r);
+    s.ReadString(l.Text, 0, 0, -1);
+    s.ReadRect(l.Rect);
     s.ReadBlockBegin(0);
-    double d;
-    s.ReadDouble(d);
+    s.ReadDouble(l.Value);
     s.ReadBlockEnd();
-    TFontStyles f;
-    ReadFontStyles(s, f);
+    ReadFontStyles(s, l.Styles);
     s.ReadBlockEnd();
     s.ReadBlockEnd();
+    return true;
   };
+  {
+    auto s = TQStreamer::CreateInMemory(good);
+    Loaded l;
+    ASSERT_TRUE(readAll(s, l));
+    ASSERT_EQ(l, original);
+  }
   uint32_t seed = 12345;
   auto rnd = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return seed >> 8;
   };
   const uint8_t nasty[] = {0x00, 0xFF, 0x7F, 0x80, 0x64, 0x65, 0xE8, 0x03};
+  int errors = 0, loads = 0;
   for (int round = 0; round < 3000; ++round) {
     auto b = good;
+    bool valueHit = false;
     const int edits = 1 + static_cast<int>(rnd() % 4);
     for (int e = 0; e < edits; ++e) {
       const size_t at = rnd() % b.size();
       b[at] = (rnd() & 1) ? nasty[rnd() % sizeof nasty] : static_cast<uint8_t>(rnd());
+      for (const auto& [from, to] : values)
+        if (static_cast<int64_t>(at) >= from && static_cast<int64_t>(at) < to) valueHit = true;
     }
-    if (rnd() % 8 == 0) b.resize(rnd() % b.size());
+    const bool truncated = rnd() % 8 == 0;
+    if (truncated) b.resize(rnd() % b.size());
     auto s = TQStreamer::CreateInMemory(b);
+    Loaded l;
     try {
-      readAll(s);
+      if (!readAll(s, l)) continue;
     } catch (const EStreamReadError&) {
-    } catch (const EYDSystem&) {
+      ++errors;
+      continue;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "round " << round << ": " << e.what();
+      continue;
+    }
+    ++loads;
+    EXPECT_FALSE(truncated) << "round " << round;
+    if (!valueHit) {
+      EXPECT_EQ(l, original) << "round " << round;
     }
   }
+  EXPECT_GT(errors, 100);
+  EXPECT_GT(loads, 10);
 }
 
 }  // namespace

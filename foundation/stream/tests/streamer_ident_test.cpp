@@ -96,15 +96,17 @@ TEST(Identifier, MatchComparesMakerAndKindAndReportsTheStoredNumbers) {
   struct Case {
     const char *stored, *wanted;
     bool match;
-    int32_t format, major, minor;  // expected IdInfo (unchanged: -1)
+    int32_t format, major, minor;  // expected IdInfo
   };
   const Case cases[] = {
       {"Tumlex KELO_Project 003 2.010", "tumlex kelo_project 000 1.000", true, 3, 2, 10},
       {"Tumlex KELO_Form 000 1.000", "Tumlex KELO_Proj 000 1.000", false, 0, 1, 0},
       {"Other KELO_Project 000 1.000", "Tumlex KELO_Project 000 1.000", false, 0, 1, 0},
-      {"Tumlex KELO_Project 000 1.000 extra words here", "Tumlex KELO_Project 000 1.000", false, -1, -1, -1},
-      {"Tumlex KELO_Project xxx 1.000", "Tumlex KELO_Project 000 1.000", false, -1, -1, -1},
-      {"Tumlex KELO_Project 000 1.000", "Tumlex KELO_Project 000 one", false, -1, -1, -1},
+      // Rejected paths (too long, numbers that do not parse) leave (0, 0, 0).
+      {"Tumlex KELO_Project 000 1.000 extra words here", "Tumlex KELO_Project 000 1.000", false, 0, 0, 0},
+      {"Tumlex KELO_Project xxx 1.000", "Tumlex KELO_Project 000 1.000", false, 0, 0, 0},
+      {"Tumlex KELO_Project 000 1.000", "Tumlex KELO_Project 000 one", false, 0, 0, 0},
+      {"", "Tumlex KELO_Project 000 1.000", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     auto w = TQStreamer::CreateInMemory();
@@ -141,13 +143,31 @@ TEST(Identifier, ChecksReadQuietlyAndConsumeOnlyTheLengthOfOverlongTexts) {
   auto u = TQStreamer::CreateInMemory(Bytes{}.str("tumlex graph 000 1.000").b);
   EXPECT_TRUE(u.CheckIdentifier("Tumlex Graph 000 1.000", true));
 
-  // Empty, truncated and lying streams answer false instead of raising.
-  for (const auto& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{21, 0}, Bytes{}.i32(21).b,
-                            Bytes{}.i32(-1).b}) {
+  // A lying length answers false; a stream that ends inside the length or the
+  // text is damaged and raises the file-reading error.
+  auto lying = TQStreamer::CreateInMemory(Bytes{}.i32(-1).b);
+  EXPECT_FALSE(lying.CheckFileHeader(true));
+  EXPECT_FALSE(lying.CheckIdentifier("Tumlex Graph 000 1.000", true));
+  for (const auto& bytes :
+       {std::vector<uint8_t>{}, std::vector<uint8_t>{21, 0}, Bytes{}.i32(21).b, Bytes{}.str("Tumlex").b}) {
     auto v = TQStreamer::CreateInMemory(bytes);
-    EXPECT_FALSE(v.CheckFileHeader(true));
-    EXPECT_FALSE(v.CheckIdentifier("Tumlex Graph 000 1.000", true));
+    if (bytes.size() > 4) v.SetSize(bytes.size() - 2);  // the text cut short
+    EXPECT_THROW(v.CheckFileHeader(true), EStreamReadError) << bytes.size();
+    EXPECT_THROW(v.CheckIdentifier("Tumlex Graph 000 1.000", true), EStreamReadError) << bytes.size();
+    TFileIdInfo info{7, 7, 7};
+    v.Rewind();
+    EXPECT_THROW(v.ReadVersionAndMatchIdentifier("Tumlex Graph 000 1.000", info), EStreamReadError);
   }
+  // Behind a whole version text, a truncated identifier raises too.
+  Bytes cut;
+  cut.str("1.0").str("Tumlex Graph 000 1.000");
+  cut.b.resize(cut.b.size() - 3);
+  auto w = TQStreamer::CreateInMemory(cut.b);
+  TFileIdInfo info{7, 7, 7};
+  EXPECT_THROW(w.ReadVersionAndMatchIdentifier("Tumlex Graph 000 1.000", info), EStreamReadError);
+  EXPECT_EQ(info.FormatNumber, 0);
+  EXPECT_EQ(info.Major, 0);
+  EXPECT_EQ(info.Minor, 0);
 }
 
 TEST(RawFields, StreamStringLimitsQuietAndLoud) {

@@ -20,6 +20,7 @@
 #include "foundation/stream/bytestream.h"
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/clipboard.h"
+#include "foundation/ui/componentlist.h"
 #include "foundation/ui/forms.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/sysinfo.h"
@@ -392,6 +393,50 @@ TEST_F(UiTest, ClipboardStreamsCarryExactBytes) {
   ASSERT_TRUE(ClipboardToStream(f, again));
   EXPECT_EQ(again.ToVector(), bytes);
   EXPECT_FALSE(ClipboardToStream(platform::RegisterClipboardFormat("Absent"), again));
+}
+
+TEST_F(UiTest, ComponentListsTravelOverTheClipboard) {
+  // Registered at start-up, so that streams naming the class can be read.
+  ASSERT_TRUE(platform::IsComponentClassRegistered("TYDComponentList"));
+  const uint32_t f = platform::RegisterClipboardFormat("KELO_Test_Components");
+  auto* list = new TYDComponentList;
+  list->SetName("Items");
+  for (const char* name : {"First", "first", ""}) (new TYDComponentList(list))->SetName(name);  // never refused
+  (new TYDComponentList(list->Component(1)))->SetName("Inner");
+  ASSERT_TRUE(platform::OpenClipboard());
+  platform::SetClipboardText("replaced");
+  platform::CloseClipboard();
+  ASSERT_TRUE(list->CopyToClipboard(f));
+  EXPECT_EQ(platform::GetClipboardText(), "") << "the clipboard is cleared first";
+
+  const std::unique_ptr<platform::TComponent> back = ComponentFromClipboard(f);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ClassName(), "TYDComponentList");
+  EXPECT_EQ(back->Name(), "Items");
+  ASSERT_EQ(back->ComponentCount(), 3);
+  EXPECT_EQ(back->Component(0)->Name(), "First");
+  EXPECT_EQ(back->Component(1)->Name(), "first");
+  ASSERT_EQ(back->Component(1)->ComponentCount(), 1);
+  EXPECT_EQ(back->Component(1)->Component(0)->Name(), "Inner");
+  EXPECT_EQ(ComponentFromClipboard(platform::RegisterClipboardFormat("Absent")), nullptr);
+
+  // Extracting hands the first component over with an empty name.
+  std::unique_ptr<platform::TComponent> first(list->ExtractComponent());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Name(), "");
+  EXPECT_EQ(first->Owner(), nullptr);
+  EXPECT_EQ(list->ComponentCount(), 2);
+  // Freeing only the list leaves its components alive and unowned.
+  platform::TComponent* a = list->Component(0);
+  platform::TComponent* b = list->Component(1);
+  list->FreeOnlyList();
+  EXPECT_EQ(a->Owner(), nullptr);
+  EXPECT_EQ(b->Owner(), nullptr);
+  EXPECT_EQ(a->ComponentCount(), 1);
+  delete a;
+  delete b;
+  TYDComponentList empty;
+  EXPECT_EQ(empty.ExtractComponent(), nullptr);
 }
 
 TEST_F(UiTest, SystemTexts) {

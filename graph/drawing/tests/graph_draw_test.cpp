@@ -385,8 +385,27 @@ TEST_F(GraphDrawTest, AlignedText) {
   EXPECT_EQ(calls[1].Points[0], (TPoint{100, 5}));
   EXPECT_EQ(calls[1].TextAlign, ta_Right | ta_Top);
   const TRect c = inked(img);
-  EXPECT_GE(c.Left, 50);
+  EXPECT_GE(c.Left, 50) << "a text wider than its box stays inside it";
   EXPECT_LE(c.Right, 99);
+
+  // A text narrower than its box shows where each alignment puts it: the box
+  // spans x = 50 .. 149 (inclusive), so its exclusive right edge is 150.
+  for (int32_t align : {ta_Left, ta_Center, ta_Right}) {
+    QImage box = paper(200, 40);
+    int32_t width = 0;
+    {
+      GraphCanvas canvas(box);
+      canvas.Font.Size = 10;
+      width = canvas.TextWidth("Mid");
+      DrawTextAligned(canvas, "Mid", TRect{50, 5, 149, 30}, align);
+    }
+    ASSERT_LT(width, 60);
+    const int left = align == ta_Left ? 50 : align == ta_Center ? 100 - width / 2 : 150 - width;
+    const TRect ink = inked(box);
+    EXPECT_GE(ink.Left, left) << align;
+    EXPECT_LE(ink.Left, left + 3) << align;
+    EXPECT_LT(ink.Right, left + width) << align;
+  }
 }
 
 TEST_F(GraphDrawTest, UserIcons) {

@@ -394,8 +394,9 @@ TEST(Ticks, PropertiesOverRandomRanges) {
       if (!t.TextOnly) Lines.push_back(t);
     }
     // Log passes hide some collected ticks, so only the others show the count.
-    if (!IsPlainLogScaleType(S))
+    if (!IsPlainLogScaleType(S)) {
       ASSERT_EQ(Err, int32_t(Lines.size()) == TickCapacity) << S << " " << Lines.size();
+    }
     if (Err) ++Full;
     std::sort(Lines.begin(), Lines.end(), [](const auto& a, const auto& b) { return a.Value < b.Value; });
     for (size_t i = 1; i < Lines.size(); ++i) {

@@ -1,0 +1,360 @@
+#include "transfer/core/ctrl_import.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
+#include "foundation/files/paths.h"
+#include "foundation/formula/parser.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+
+namespace kelo {
+
+namespace {
+
+// The local modification time of a file as a TDateTime; false when it cannot be read.
+bool FileDateTime(const std::string& Path, TDateTime& Result) {
+  struct stat st {};
+  if (Path.empty() || ::stat(Path.c_str(), &st) != 0) return false;
+  std::tm tm{};
+  const std::time_t t = st.st_mtime;
+  if (!::localtime_r(&t, &tm)) return false;
+  TDateTime day = 0.0;
+  if (!EncodeDateChecked(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, day)) return false;
+  Result = day + (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec) / 86400.0;
+  return true;
+}
+
+// A stretch of 0 stands for "none" in the settings.
+double StretchOf(double Scale) { return Scale == 0.0 ? 1.0 : Scale; }
+
+int32_t ValidUnitKind(int32_t Kind) { return (Kind >= 0 && Kind < UnitTypeCount) ? Kind : ut_SCI; }
+
+}  // namespace
+
+int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data) {
+  if (Lines.size() < 6) return 0;
+  auto line = [&Lines](size_t I) { return CollapseBlanks(Lines[I].Text, ' '); };
+  auto starts = [](const std::string& S, std::string_view Head) { return S.compare(0, Head.size(), Head) == 0; };
+  const std::string l1 = line(0), l3 = line(2), l4 = line(3);
+  struct Preset {
+    bool Complex;
+    int32_t Format, Level, Unit;
+  };
+  const int32_t imp = DefaultImpedanceLevelType();
+  const Preset spl{false, df_LeveldB, dbl_SoundPressure, ut_Pressure};
+  const Preset splPhase{true, df_LeveldB_Phase, dbl_SoundPressure, ut_Pressure};
+  const Preset impedance{true, df_Ampl_Phase, imp, ut_Resistance};
+  const Preset* p = nullptr;
+  if (starts(l1, "\"Voltage Sensitivity Magnitude - dB SPL"))
+    p = &spl;
+  else if (starts(l1, "\"Impedance Bode Plot - ohms") || starts(l1, "Freq Ohm Phase"))
+    p = &impedance;
+  else if (starts(l1, "Freq dB Phase"))
+    p = &splPhase;
+  else if (starts(l3, "Source 1, Data 1") && starts(l4, "Hz, dBr, deg"))
+    p = &splPhase;
+  else if (starts(l3, "Source 1, Data 1") && starts(l4, "Hz, dBr A"))
+    p = &spl;
+  if (!p) return 0;
+  Data.IsComplex = p->Complex;
+  Data.Format = p->Format;
+  Data.DataKind.DBLevelType = p->Level;
+  Data.DataKind.Domain = dom_Frequency;
+  Data.AbscUnit = ut_Frequency;
+  Data.BaseUnit = p->Unit;
+  return HeadKindRecognised;
+}
+
+void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) { HeadKind = RecognizeTextExport(Lines, Data); }
+
+TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty,
+                               const TWekImportCtrlFiles* Files)
+    : TWekCtrlBase(DataSetNo, AcceptEmpty),
+      Files(Files),
+      KeyTexts(ImportCtrlKeywords()),
+      FileInfo(std::make_unique<TWekFileInfoObj>(FileInfoKind)) {
+  if (Files)
+    for (const std::string& m : Files->Messages) AddMessage(m);
+}
+
+TWekCtrlImport::~TWekCtrlImport() = default;
+
+void TWekCtrlImport::Assign(const TWekCtrlBase& Source, bool Full) {
+  if (&Source == this) return;
+  TWekCtrlBase::Assign(Source, Full);
+  const auto* s = dynamic_cast<const TWekCtrlImport*>(&Source);
+  if (!s) return;
+  Files = s->Files;
+  Reader = s->Reader;
+  WantsDialog = s->WantsDialog;
+  WantsParamDialog = s->WantsParamDialog;
+  HeadKind = s->HeadKind;
+  FileInfo->Assign(*s->FileInfo);
+  KeyTexts = s->KeyTexts;
+}
+
+bool TWekCtrlImport::UsesIcfForText() const {
+  return Files && (Files->IsDesktop() || ImportPrefs().AllowCtrlFilesForText);
+}
+
+bool TWekCtrlImport::UsesIcfForStream() const {
+  return Files && (Files->IsDesktop() || ImportPrefs().AllowCtrlFilesForStream);
+}
+
+void TWekCtrlImport::SetFileInfo(const std::string& HeadText) {
+  if (SourceKind == sk_Clipboard || SourceKind == sk_Stream) {
+    FileInfo->Date = NowDateTime();
+  } else {
+    TDateTime d = 0.0;
+    if (FileDateTime(FileName, d)) FileInfo->Date = d;
+  }
+  FileInfo->HeadText = HeadText;
+}
+
+// ---------------------------------------------------------------- control file
+
+void TWekCtrlImport::ApplyControlFile(const std::string& HeadText) {
+  if (!Files || (FileName.empty() && HeadText.empty())) return;
+  const TWekImportCtrlReader* r = Files->ChooseFor(FileName, HeadText);
+  if (!r && Files->IsDesktop()) {
+    r = Files->DesktopReader();
+    if (r->CheckLinkFilter)
+      AddWarningFmt("Currently used ICF Link Filter would not match imported data-file(s):\r\n%s", FileName.c_str());
+  }
+  if (!r) return;
+  Reader = r;
+  r->CopyFileInfo(*FileInfo);
+  r->MergeStates(*this);
+  KeyTexts = r->KeyTexts;
+  r->CopyLineSettings(*this);
+  r->CopyGeneral(*this, true);
+  r->CopyLogSettings(*this);
+  WantsDialog = r->WantsDialog;
+  WantsParamDialog = r->WantsParamDialog;
+  r->CopyData(*this, true);
+  r->CopyDataScaling(*this, true);
+  r->CopyCurveScaling(*this, true);
+  r->CopyParams(*this, true);
+  r->CopyGraph(*this, true);
+  NormalizeScalingRecord(DataScaling);
+  NormalizeScalingRecord(CurveScaling);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, std::vector<TWekLineStrings>& LineList) {
+  LineList.clear();
+  LineList.reserve(Lines.size());
+  TWekBlockStrings block = GetBlockStrings();
+  TWekBlockSet carried = 0;
+  for (const TWekTextLine& l : Lines) {
+    TWekLineStrings& t = LineList.emplace_back(l.Id);
+    t.SetDateSettings(Interpreter.Date);
+    t.SetBlockState(block, carried);
+    t.Tokenise(l.Text, KeyTexts);
+    Interpreter.Date = t.GetDateSettings();
+    block = t.GetBlockStrings();
+    carried = NormalizeBlockState(t.CarriedBlocksAfter());
+  }
+  SetBlockStrings(block);
+}
+
+void TWekCtrlImport::ApplyLineRange(TWekTextLines& Lines) const {
+  const int64_t s = Interpreter.StartLine;
+  const int64_t l = Interpreter.LastLine;
+  const bool fromEnd = Interpreter.LastLineModus == 1;
+  const auto tooFew = [&]() {
+    return Exception(DecorateMessageFmt(-1,
+                                        "The line range StartLine=%lld, LastLine=%lld (%s) asks for more lines "
+                                        "than the data file holds (%zu lines)",
+                                        static_cast<long long>(s), static_cast<long long>(l),
+                                        fromEnd ? "EndFile" : "BeginFile", Lines.size()));
+  };
+  int64_t dropFront = 0, keep = static_cast<int64_t>(Lines.size());
+  if (s >= 1) {
+    dropFront = s - 1;
+    if (dropFront > keep) throw tooFew();
+    keep -= dropFront;
+  }
+  if (l >= 1) {
+    if (fromEnd) {
+      if (l - 1 > keep) throw tooFew();
+      keep -= l - 1;
+    } else {
+      const int64_t wanted = s >= 1 ? l - s + 1 : l;
+      if (wanted < 0) throw tooFew();
+      keep = std::min(keep, wanted);
+    }
+  }
+  Lines.erase(Lines.begin(), Lines.begin() + dropFront);
+  Lines.resize(static_cast<size_t>(keep));
+}
+
+// ---------------------------------------------------------------- the data file's own settings
+
+void TWekCtrlImport::ReadGeneralFromData(std::span<const TWekLineStrings> LineList) {
+  try {
+    auto r = TWekImportCtrlReader::CreateForData(icf_DataFile, KeyTexts, Interpreter, DataSetNo, FileName, ks_DataFile);
+    r->ReadGeneral(LineList);
+    r->CheckLinesAndMarkers();
+    r->CheckLogRange();
+    r->MergeStates(*this);
+    r->CopyGeneral(*this, false);
+    if (r->IsKeyFromHere(wk_WantsDialog)) WantsDialog = r->WantsDialog;
+    if (r->IsKeyFromHere(wk_WantsParameterDialog)) WantsParamDialog = r->WantsParamDialog;
+    r->CopyFileInfo(*FileInfo);
+    for (const std::string& m : r->Messages) AddMessage(m);
+  } catch (const std::exception&) {
+    throw Exception("Some error occured during interpretation of general settings in data file.");
+  }
+}
+
+void TWekCtrlImport::ReadDataFromData(std::span<const TWekLineStrings> LineList) {
+  try {
+    auto r = TWekImportCtrlReader::CreateForData(icf_DataFile, KeyTexts, Interpreter, DataSetNo, FileName, ks_DataFile);
+    r->ReadData(LineList);
+    r->Check();
+    r->MergeStates(*this);
+    r->CopyData(*this, false);
+    r->CopyDataScaling(*this, false);
+    r->CopyCurveScaling(*this, false);
+    r->CopyParams(*this, false);
+    r->CopyGraph(*this, false);
+    NormalizeScalingRecord(DataScaling);
+    NormalizeScalingRecord(CurveScaling);
+    FillCurveScalingDefaults();
+    FillDataFromCurveScaling();
+    for (const std::string& m : r->Messages) AddMessage(m);
+    DeriveWantsDialog();
+  } catch (const std::exception&) {
+    throw Exception("Some error occured during interpretation of settings in data file.");
+  }
+}
+
+// ---------------------------------------------------------------- other sources
+
+void TWekCtrlImport::NormalizeDataSettings() { NormalizeDataRecord(Data); }
+
+void TWekCtrlImport::ApplyBinarySetup(const TReaderSetup& Setup, int32_t DomainHint) {
+  if (Setup.WantsDialog) WantsDialog = true;
+  Data.Format = DataTypeToFormat(Setup.DataType);
+  Data.AbscUnit = ValidUnitKind(Setup.AbscUnitKind);
+  Data.BaseUnit = ValidUnitKind(Setup.ValueUnitKind);
+  switch (Setup.LevelCode) {
+    case 1: Data.DataKind.DBLevelType = dbl_SoundPressure; break;
+    case 2: Data.DataKind.DBLevelType = dbl_Power; break;
+    case 3: Data.DataKind.DBLevelType = dbl_SoundPower; break;
+    default: Data.DataKind.DBLevelType = dbl_Peak; break;
+  }
+  int32_t& domain = Data.DataKind.Domain;
+  if (DomainHint == 1)
+    domain = dom_Time;
+  else if (DomainHint == 2)
+    domain = dom_Frequency;
+  else
+    domain = Data.AbscUnit == ut_Time ? dom_Time : (Data.AbscUnit == ut_Frequency ? dom_Frequency : dom_Other);
+  if (domain == dom_Other && EqualText(ExtractFileExtNoDot(FileName), "tim")) {
+    domain = dom_Time;
+    Data.AbscUnit = ut_Time;
+  }
+  NormalizeDataSettings();
+  Graph.BodeType = DisplayCodeToBodeType(Setup.DisplayType);
+  TWekAxisViewRec& x = Graph.Axes[0];
+  x.Units = Data.AbscUnit;
+  x.Legend = Setup.AbscText.empty() ? UnitTypeName(x.Units) : Setup.AbscText;
+  const bool typeSet = !ImportPrefs().Default_xRange_Enabled && Setup.XAxisType <= st_Date;
+  if (typeSet) x.Type = Setup.XAxisType;
+  TWekAxisViewRec& z = Graph.Axes[2];
+  z.Units = Data.BaseUnit;
+  z.Legend = Setup.ValueText;
+  for (int32_t k : {wk_Data_Format, wk_Data_LevelType, wk_Data_Domain, wk_Graph_BodeType, wk_Graph_xAxis_Units,
+                    wk_Graph_xAxis_Legend, wk_Graph_zAxis_Units, wk_Graph_zAxis_Legend})
+    SetKeyState(k, ks_DataFile);
+  if (Data.AbscUnit > 0) SetKeyState(wk_Data_AbscUnit, ks_DataFile);
+  if (Data.BaseUnit > 0) SetKeyState(wk_Data_BaseUnit, ks_DataFile);
+  if (typeSet) SetKeyState(wk_Graph_xAxis_Type, ks_DataFile);
+  DeriveWantsDialog();
+  FillCurveScalingDefaults();
+}
+
+void TWekCtrlImport::DeriveWantsDialog() {
+  if (!IsKeyGiven(wk_WantsDialog)) WantsDialog = WantsDialog || !IsDataFormatGiven();
+}
+
+void TWekCtrlImport::SetDataKind(const TDataKindRec& DataKind, int32_t Format, int32_t GraphKind) {
+  Data.DataKind = DataKind;
+  SetKeyOverride(wk_Data_LevelType, true);
+  SetKeyOverride(wk_Data_Domain, true);
+  if (Format != 0) Data.Format = Format;
+  SetKeyOverride(wk_Data_Format, Format != 0);
+  if (GraphKind >= 1 && GraphKind <= 3) Graph.GraphType = GraphKind - 1;
+  SetKeyOverride(wk_Graph_Type, GraphKind >= 1 && GraphKind <= 3);
+  NormalizeDataSettings();
+  FillCurveScalingDefaults();
+}
+
+void TWekCtrlImport::FillCurveParams(int32_t CurveIndex, TCurveExtParamRec& P, int32_t& AngularFormat) const {
+  static const char* const kNames[CurveParamCount] = {"x1", "x2", "x3", "Drv", "Param", "Date"};
+  P.YParamIndex = Graph.ParamAsYAxis;
+  if (IsKeyGiven(wk_Param_Coord_Type)) P.CoordSystem = Params->CoordSystem;
+  if (IsKeyGiven(wk_Param_Coord_Top)) P.TopDirection = Params->TopDirection;
+  if (IsKeyGiven(wk_Param_Coord_Front)) P.FrontDirection = Params->FrontDirection;
+  if (IsKeyGiven(wk_Param_Coord_AngularFormat)) AngularFormat = Params->AngularFormat;
+  if (IsKeyGiven(wk_Param_DrvIsRms)) P.DrvIsRms = Params->DrvIsRms;
+  for (int32_t i = 0; i < CurveParamCount; ++i) {
+    if (!IsParamKeyGiven(i)) continue;
+    const TZahlVector& v = Params->Values[static_cast<size_t>(i)];
+    double x = 0.0;
+    if (v.size() < 2) {
+      x = v.empty() ? 0.0 : v[0];
+    } else {
+      if (CurveIndex < 0 || static_cast<size_t>(CurveIndex) >= v.size())
+        throw Exception(DecorateMessageFmt(-1, "Number of values in parameter %s does not fit number of curves in %s",
+                                           kNames[i], SourceName().c_str()));
+      x = v[static_cast<size_t>(CurveIndex)];
+    }
+    if (i == CurveParamDateIndex)
+      P.Date = x;
+    else
+      P.ParamValues[static_cast<size_t>(i)] = x;
+  }
+  if (!IsParamKeyGiven(CurveParamDateIndex)) P.Date = FileInfo->Date;
+}
+
+int32_t TWekCtrlImport::GivenGraphKind() const {
+  if (!IsKeyGiven(wk_Graph_Type)) return 0;
+  switch (Graph.GraphType) {
+    case gk_Cartesian: return 1;
+    case gk_Polar: return 2;
+    case gk_Contour: return 3;
+    default: return 0;
+  }
+}
+
+bool TWekCtrlImport::FormulaParser(std::unique_ptr<TNumParser>& Parser) const {
+  if (Parser) return true;
+  if (DataScaling.Formula.empty()) return false;
+  auto p = std::make_unique<TNumParser>();
+  p->DeclareConstants("z x");
+  p->AddFormulaText(DataScaling.Formula, 0);
+  Parser = std::move(p);
+  return true;
+}
+
+void TWekCtrlImport::CopyCurveScaling(TCurveScalingRec& Dest) const {
+  const TWekScalingRec& s = CurveScaling;
+  if (s.X.Active) Dest.XScaling = TStretchShiftRec{true, StretchOf(s.X.Scale), s.X.Shift};
+  if (s.V.Active) Dest.Amplification = TAmplificationRec{true, StretchOf(s.V.Scale), s.V.dB, s.V.Shift};
+  if (s.Phase.Active)
+    Dest.PhaseCorrection = TPhaseCorrectionRec{true, s.Phase.Conjugate, s.Phase.Delay, s.Phase.Distance, s.Phase.Angle};
+}
+
+void TWekCtrlImport::CopyCurveYScaling(TStretchShiftRec& Dest) const {
+  if (CurveScaling.Y.Active) Dest = TStretchShiftRec{true, StretchOf(CurveScaling.Y.Scale), CurveScaling.Y.Shift};
+}
+
+}  // namespace kelo

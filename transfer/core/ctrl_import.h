@@ -1,0 +1,108 @@
+#pragma once
+// The settings object of one imported file or data set: the import control
+// files of the job and the one chosen for this file, the settings the data file
+// carries itself, the set-up of a binary measurement file, the file information
+// and the per-curve parameters. Readers fill it in a fixed order (control file,
+// data file's own settings, values) and the derivation rules complete the rest.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "curvedata/model/vocabulary.h"
+#include "transfer/core/ctrl_base.h"
+#include "transfer/core/ctrl_files.h"
+#include "transfer/core/reader_lib.h"
+
+namespace kelo {
+
+class TNumParser;
+
+// Head kind of a text file whose first lines named its data kind.
+constexpr int32_t HeadKindRecognised = 100;
+
+// Presets of known text exports recognised by their first lines (of at least 6); 100 when one
+// matched, else 0 and the record unchanged.
+int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
+
+class TWekCtrlImport : public TWekCtrlBase {
+ public:
+  TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty, const TWekImportCtrlFiles* Files);
+  ~TWekCtrlImport() override;
+
+  void Assign(const TWekCtrlBase& Source, bool Full) override;
+
+  bool UsesIcfForText() const;
+  bool UsesIcfForStream() const;
+  // Date: now for clipboard and stream sources, else the data file's modification time.
+  void SetFileInfo(const std::string& HeadText);
+
+  // Presets the data settings when the first lines name a known text export (head kind 100).
+  void RecogniseHead(const TWekTextLines& Lines);
+
+  // The control file for this data file (chosen by name and head); raises the non-unique errors.
+  void ApplyControlFile(const std::string& HeadText);
+  // Tokenises the lines, carrying date settings, key prefix and block markers from line to line.
+  void TokeniseLines(const TWekTextLines& Lines, std::vector<TWekLineStrings>& LineList);
+  // Removes the lines outside the start and last line. A range that asks for more lines to go
+  // than exist raises an error naming the range.
+  void ApplyLineRange(TWekTextLines& Lines) const;
+  void ReadGeneralFromData(std::span<const TWekLineStrings> LineList);
+  void ReadDataFromData(std::span<const TWekLineStrings> LineList);
+  // From the set-up record of a file of the reader library.
+  void ApplyBinarySetup(const TReaderSetup& Setup, int32_t DomainHint);
+  void DeriveWantsDialog();
+  // Imposed by the Import Control Dialog: GraphKind 1..3 Cartesian, Polar, Contour; 0 none.
+  void SetDataKind(const TDataKindRec& DataKind, int32_t Format, int32_t GraphKind);
+  // The parameter record of one created curve; AngularFormat is set only when key 95 is given.
+  // Raises when a value list is too short for CurveIndex.
+  void FillCurveParams(int32_t CurveIndex, TCurveExtParamRec& Params, int32_t& AngularFormat) const;
+
+  bool IsNewGraph() const { return Graph.NewGraph; }
+  bool IsGraphType(int32_t T) const { return IsKeyGiven(wk_Graph_Type) && Graph.GraphType == T; }
+  int32_t GivenGraphKind() const;
+  bool IsSingleColModeGiven() const { return IsKeyGiven(wk_SingleColDataType); }
+  bool SeparateAbscissa() const { return Interpreter.SepAbscissa; }
+  int32_t FileInfoKind() const { return FileInfo->FileType; }
+
+  // A parser for the data formula (variables z and x), made on first use; false without formula.
+  bool FormulaParser(std::unique_ptr<TNumParser>& Parser) const;
+  void CopyCurveScaling(TCurveScalingRec& Dest) const;
+  void CopyCurveYScaling(TStretchShiftRec& Dest) const;
+
+  // Completes what neither a control file nor the data file gave, from the data themselves.
+  // ValueRange2 is invalid with one value column; Direction +1 for a rising abscissa.
+  void DeriveAll(const TRange& AbscRange, const TRange& ValueRange1, int32_t Direction, bool EvenColumns,
+                 const TRange& ValueRange2);
+  // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.
+  bool DetectPolar(const TRange& AbscRange);
+
+  const TWekImportCtrlFiles* Files = nullptr;
+  const TWekImportCtrlReader* Reader = nullptr;
+  bool WantsDialog = false;       // key 13
+  bool WantsParamDialog = false;  // key 14
+  int32_t HeadKind = 0;
+  TWekIntTokenTypeStrs KeyTexts;
+  std::unique_ptr<TWekFileInfoObj> FileInfo;
+
+ private:
+  void NormalizeDataSettings();
+  // Derivation steps.
+  bool Settable(int32_t Key) const;
+  template <class T>
+  void SetDerived(int32_t Key, T& Field, const T& Value);
+  void ResetDerived();
+  void GuessDataKind(const TRange& ValueRange1, int32_t Direction, bool EvenColumns, const TRange& ValueRange2);
+  void DeriveXAxis(const TRange& AbscRange);
+  void GuessAbscissaUnit(const TRange& AbscRange);
+  void DeriveValueAxis();
+  void DeriveUnitsWithoutGuess();
+  void DeriveParamAxes();
+  void DeriveParamAxisUnits();
+  void GiveDisplayType(int32_t BodeType);
+
+  std::vector<bool> FSetThisRun;
+};
+
+}  // namespace kelo

@@ -1,0 +1,391 @@
+// Derivation of the import settings that neither a control file nor the data
+// file gave: data kind (by a scoring guess), axes, units, legends, display type
+// and the parameter used as second axis. Every value filled here is marked
+// derived, so a later run starts again from a clean slate.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/core/utils.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+#include "transfer/core/ctrl_import.h"
+
+namespace kelo {
+
+namespace {
+
+bool IsPowerUnit(int32_t U) { return U == ut_Power || U == ut_VAPower || U == ut_Intensity || U == ut_EDensity; }
+bool IsImpedanceUnit(int32_t U) {
+  return U == ut_Resistance || U == ut_Conductance || U == ut_MechResistance || U == ut_AcouResistance;
+}
+bool IsSoundPowerLevel(int32_t L) { return L == dbl_SoundPower || L == dbl_Intensity1m; }
+
+// Score rows of the unit of the values (data base unit or z-axis unit).
+void ScoreValueUnit(int32_t U, int32_t Scores[5]) {
+  if (!IsPowerUnit(U) && !IsImpedanceUnit(U)) Scores[0] += 30;
+  if (U == ut_Pressure) Scores[1] += 50;
+  if (U == ut_Resistance) Scores[2] += 70;
+  if (IsPowerUnit(U)) {
+    Scores[3] += 50;
+    Scores[4] += 30;
+  }
+}
+
+}  // namespace
+
+bool TWekCtrlImport::Settable(int32_t Key) const {
+  return !IsKeyGiven(Key) && !(static_cast<size_t>(Key) < FSetThisRun.size() && FSetThisRun[static_cast<size_t>(Key)]);
+}
+
+template <class T>
+void TWekCtrlImport::SetDerived(int32_t Key, T& Field, const T& Value) {
+  if (!Settable(Key)) return;
+  Field = Value;
+  SetKeyDerived(Key);
+  FSetThisRun[static_cast<size_t>(Key)] = true;
+}
+
+void TWekCtrlImport::ResetDerived() {
+  for (int32_t k = 0; k < ImportCtrlKeyCount; ++k) {
+    if (!IsKeyDerived(k) && KeyState(k) != ks_Error) continue;
+    SetKeyState(k, ks_NotGiven);
+    if (k >= wk_Graph_xAxis_Units && k <= wk_Graph_zAxis_Type) {
+      TWekAxisViewRec& a = Graph.Axes[static_cast<size_t>((k - wk_Graph_xAxis_Units) / 4)];
+      switch ((k - wk_Graph_xAxis_Units) % 4) {
+        case 0: a.Units = ut_SCI; break;
+        case 1: a.Legend.clear(); break;
+        case 2: a.Range = InvalidRange(); break;
+        default: a.Type = st_Linear; break;
+      }
+      continue;
+    }
+    switch (k) {
+      case wk_Data_Format: Data.Format = df_None, Data.IsComplex = false; break;
+      case wk_Data_LevelType: Data.DataKind.DBLevelType = dbl_Peak; break;
+      case wk_Data_Domain: Data.DataKind.Domain = dom_Other; break;
+      case wk_Data_IsContPhase: Data.IsContPhase = false; break;
+      case wk_Data_Phase_AngularFormat: Data.PhaseAngularFormat = 0; break;
+      case wk_Data_AbscUnit: Data.AbscUnit = ut_SCI; break;
+      case wk_Data_BaseUnit: Data.BaseUnit = ut_SCI; break;
+      case wk_Data_Legend: Data.Legend.clear(); break;
+      case wk_Data_IsDateAbscissa: Data.IsDateAbscissa = false; break;
+      case wk_Graph_BodeType: Graph.BodeType = bt_Real; break;
+      case wk_Graph_Param_AsXAxis: Graph.ParamAsXAxis = 0; break;
+      case wk_Graph_Param_AsYAxis: Graph.ParamAsYAxis = 0; break;
+      default: break;
+    }
+  }
+}
+
+void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange1, int32_t Direction,
+                               bool EvenColumns, const TRange& ValueRange2) {
+  FSetThisRun.assign(ImportCtrlKeyCount, false);
+  bool guess = false;
+  if (IsKeyGiven(wk_Data_IsDateAbscissa) && Data.IsDateAbscissa &&
+      !(IsKeyGiven(wk_Log_ParamType) && HasLogTable()))
+    guess = false;
+  else if (IsKeyGiven(wk_Data_Domain))
+    guess = Data.DataKind.Domain == dom_Frequency && AbscRange.Min > 0;
+  else
+    guess = AbscRange.Min > 0;
+
+  ResetDerived();
+  if (guess) GuessDataKind(ValueRange1, Direction, EvenColumns, ValueRange2);
+  DeriveXAxis(AbscRange);
+  DeriveValueAxis();
+  SetDerived(wk_Graph_Caption, Graph.Caption, SourceName());
+  if (!guess) DeriveUnitsWithoutGuess();
+  DeriveParamAxes();
+  DeriveParamAxisUnits();
+}
+
+void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {
+  if (HeadKind == HeadKindRecognised) {
+    NormalizeDataSettings();
+    return;
+  }
+  const int32_t fmt = Data.Format;
+  const int32_t level = Data.DataKind.DBLevelType;
+  const bool F = IsKeyGiven(wk_Data_Format) && fmt != df_None;
+  const bool imp = V1.Min >= 1.0 && V1.Min <= 20.0 && V1.Max <= 1000.0 && Direction == 1;
+  const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
+  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) || (!F && V1.Min > 0.0 && !(V2.Min > 0.0)));
+  const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
+  const bool ph = C && v2mag >= 60.0 && v2mag <= 180.0;
+
+  int32_t sc[5] = {0, 0, 0, 0, 0};
+  if (C)
+    sc[0] = sc[1] = sc[2] = 20;
+  else
+    sc[3] = sc[4] = 20;
+  auto all = [&sc](int32_t n) {
+    for (int32_t& s : sc) s += n;
+  };
+  if (F) {
+    if (fmt >= 4 && fmt <= 7) sc[0] += 10, sc[2] += 10;
+    if (fmt == df_LeveldB || fmt == df_LeveldB_Phase) sc[1] += 10;
+    if (fmt == df_Real || fmt == df_Complex) sc[3] += 10;
+    if (fmt == df_Real) sc[4] += 10;
+  }
+  if (IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain == dom_Frequency) all(10);
+  if (IsKeyGiven(wk_Data_LevelType)) {
+    if (level == dbl_Peak || level == dbl_Rms) sc[0] += 50;
+    if (level == dbl_SoundPressure) sc[1] += 90;
+    if (IsDBLevelTypeImpedance(level)) sc[2] += 90;
+    if (level == dbl_Power) sc[3] += 90;
+    if (IsSoundPowerLevel(level)) sc[4] += 90;
+  }
+  if (IsKeyGiven(wk_Data_AbscUnit) && Data.AbscUnit == ut_Frequency) all(10);
+  if (IsKeyGiven(wk_Data_BaseUnit)) ScoreValueUnit(Data.BaseUnit, sc);
+  if (IsKeyGiven(wk_Graph_xAxis_Units) && Graph.Axes[0].Units == ut_Frequency) all(10);
+  if (IsKeyGiven(wk_Graph_zAxis_Units)) ScoreValueUnit(Graph.Axes[2].Units, sc);
+  if (spl) sc[1] += 30;
+  if (imp) sc[2] += 30;
+  const int32_t winner = static_cast<int32_t>(std::max_element(sc, sc + 5) - sc);  // first of the highest
+
+  if (!IsKeyGiven(wk_Data_Domain)) Data.DataKind.Domain = dom_Frequency;
+  if (!IsKeyGiven(wk_Data_AbscUnit)) Data.AbscUnit = ut_Frequency;
+  int32_t format = df_Real, lt = dbl_Peak, unit = ut_SCI;
+  const int32_t pairFormat = ph ? df_Ampl_Phase : df_Complex;
+  switch (winner) {
+    case 0: format = C ? pairFormat : df_Real; break;
+    case 1:
+      format = C ? (spl && ph ? df_LeveldB_Phase : pairFormat) : (spl ? df_LeveldB : df_Real);
+      lt = dbl_SoundPressure;
+      unit = ut_Pressure;
+      break;
+    case 2:
+      format = C ? pairFormat : df_Real;
+      lt = DefaultImpedanceLevelType();
+      unit = ut_Resistance;
+      break;
+    case 3:
+      format = C ? df_Complex : df_Real;
+      lt = dbl_Power;
+      unit = ut_Power;
+      break;
+    default:
+      format = C ? df_Complex : df_Real;
+      lt = dbl_SoundPower;
+      unit = ut_Power;
+      break;
+  }
+  if (!F) Data.Format = format;
+  if (!IsKeyGiven(wk_Data_LevelType)) Data.DataKind.DBLevelType = lt;
+  if (!IsKeyGiven(wk_Data_BaseUnit)) Data.BaseUnit = unit;
+  NormalizeDataSettings();
+  for (int32_t k : {wk_Data_Format, wk_Data_LevelType, wk_Data_Domain, wk_Data_AbscUnit, wk_Data_BaseUnit}) {
+    if (k == wk_Data_Format && F) continue;
+    if (IsKeyGiven(k)) continue;
+    SetKeyDerived(k);
+    FSetThisRun[static_cast<size_t>(k)] = true;
+  }
+}
+
+void TWekCtrlImport::GuessAbscissaUnit(const TRange& R) {
+  TWekAxisViewRec& x = Graph.Axes[0];
+  const TWekImportPrefRec& prefs = ImportPrefs();
+  if ((Data.IsComplex && R.Min > 0.0) || R.Max - R.Min >= 1000.0) {
+    x.Units = ut_Frequency;
+    if (prefs.Default_xRange_Enabled) x.Type = prefs.Default_xAxisType;
+  } else if (!Data.IsComplex && R.Min == 0.0 && R.Max <= R.Min + 1.0) {
+    x.Units = ut_Time;
+  }
+}
+
+void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
+  TWekAxisViewRec& x = Graph.Axes[0];
+  const TWekImportPrefRec& prefs = ImportPrefs();
+  const bool enabled = prefs.Default_xRange_Enabled;
+  const bool domainGiven = IsKeyGiven(wk_Data_Domain);
+  const int32_t domain = Data.DataKind.Domain;
+  auto setLegend = [this, &x]() { SetDerived(wk_Graph_xAxis_Legend, x.Legend, UnitTypeName(x.Units)); };
+  auto markUnits = [this]() {
+    if (!IsKeyGiven(wk_Graph_xAxis_Units)) {
+      SetKeyDerived(wk_Graph_xAxis_Units);
+      FSetThisRun[wk_Graph_xAxis_Units] = true;
+    }
+  };
+  const bool unitsGiven = IsKeyGiven(wk_Graph_xAxis_Units);
+  const bool legendGiven = IsKeyGiven(wk_Graph_xAxis_Legend);
+
+  if (Data.IsDateAbscissa) {
+    SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Date);
+    SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
+  } else if (domainGiven && domain == dom_Time) {
+    SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Linear);
+    SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
+    setLegend();
+  } else if (domainGiven && domain == dom_Frequency) {
+    if (enabled) SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, prefs.Default_xAxisType);
+    SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Frequency);
+    setLegend();
+  } else if (!IsKeyGiven(wk_Graph_xAxis_Type)) {
+    SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Linear);
+    if (unitsGiven) {
+      if (x.Units == ut_Frequency && enabled) x.Type = prefs.Default_xAxisType;
+      setLegend();
+    } else {
+      markUnits();
+      if (!legendGiven) {
+        GuessAbscissaUnit(AbscRange);
+        setLegend();
+      } else if (EqualText(x.Legend, "Frequency")) {
+        if (enabled) x.Type = prefs.Default_xAxisType;
+        x.Units = ut_Frequency;
+      } else if (EqualText(x.Legend, "Time")) {
+        x.Units = ut_Time;
+      } else {
+        GuessAbscissaUnit(AbscRange);
+      }
+    }
+  } else if (x.Type == st_LogPos) {
+    if (unitsGiven) {
+      setLegend();
+    } else if (legendGiven && EqualText(x.Legend, "Frequency")) {
+      SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Frequency);
+    } else if (!legendGiven) {
+      const int32_t lt = Data.DataKind.DBLevelType;
+      if (IsDBLevelTypeAcoustic(lt) || IsDBLevelTypeImpedance(lt)) x.Units = ut_Frequency;
+      markUnits();
+      setLegend();
+    }
+  } else {
+    if (unitsGiven) {
+      setLegend();
+    } else if (legendGiven && EqualText(x.Legend, "Time")) {
+      SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
+    } else if (!legendGiven) {
+      const int32_t lt = Data.DataKind.DBLevelType;
+      if (!Data.IsComplex && AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && !IsDBLevelTypeImpedance(lt) &&
+          lt != dbl_Power && !IsSoundPowerLevel(lt)) {
+        SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
+        SetDerived<std::string>(wk_Graph_xAxis_Legend, x.Legend, "Time");
+      }
+    }
+  }
+  if (!IsKeyGiven(wk_Graph_xAxis_Range) && enabled && x.Units == ut_Frequency)
+    SetDerived(wk_Graph_xAxis_Range, x.Range, prefs.Default_xRange);
+}
+
+void TWekCtrlImport::GiveDisplayType(int32_t BodeType) {
+  const bool frequencyOrOpen = !IsKeyGiven(wk_Data_Domain) || Data.DataKind.Domain == dom_Frequency;
+  SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, frequencyOrOpen ? BodeType : bt_Real);
+}
+
+void TWekCtrlImport::DeriveValueAxis() {
+  TWekAxisViewRec& z = Graph.Axes[2];
+  const int32_t lt = Data.DataKind.DBLevelType;
+  auto units = [this, &z](int32_t U) { SetDerived<int32_t>(wk_Graph_zAxis_Units, z.Units, U); };
+  auto legend = [this, &z](const std::string& L) { SetDerived(wk_Graph_zAxis_Legend, z.Legend, L); };
+  if (IsDBLevelTypeAcoustic(lt)) {
+    if (IsSoundPowerLevel(lt)) {
+      units(ut_Power);
+      legend("Sound power");
+    } else {
+      units(ut_Pressure);
+      legend("Sound pressure");
+    }
+    if (Graph.GraphType == gk_Polar)
+      SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, bt_LeveldB);
+    else
+      GiveDisplayType(bt_LeveldB);
+  } else if (IsDBLevelTypeImpedance(lt)) {
+    units(ut_Resistance);
+    legend("Impedance");
+    GiveDisplayType(bt_Ampl);
+  } else if (lt == dbl_Power) {
+    units(ut_Power);
+    legend("Power");
+    SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, bt_Real);
+  } else if (IsKeyGiven(wk_Graph_zAxis_Units)) {
+    legend(UnitTypeName(z.Units));
+    if (z.Units == ut_Velocity) GiveDisplayType(bt_Ampl);
+  } else {
+    units(IsKeyGiven(wk_Data_BaseUnit) ? Data.BaseUnit : ut_SCI);
+    legend(UnitTypeName(z.Units));
+    const int32_t f = Data.Format;
+    if (f == df_Ampl_Phase || f == df_Ampl_Rms_Phase) GiveDisplayType(bt_Ampl);
+    if (f == df_LeveldB || f == df_LeveldB_Phase) GiveDisplayType(bt_LeveldB);
+  }
+}
+
+void TWekCtrlImport::DeriveUnitsWithoutGuess() {
+  if (IsKeyGiven(wk_Data_IsDateAbscissa) && !IsKeyGiven(wk_Data_Domain))
+    SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
+  if (!IsKeyGiven(wk_Data_AbscUnit)) {
+    if (Data.DataKind.Domain == dom_Frequency) SetDerived<int32_t>(wk_Data_AbscUnit, Data.AbscUnit, ut_Frequency);
+    if (Data.DataKind.Domain == dom_Time) SetDerived<int32_t>(wk_Data_AbscUnit, Data.AbscUnit, ut_Time);
+  }
+  if (!IsKeyGiven(wk_Data_BaseUnit)) {
+    const int32_t lt = Data.DataKind.DBLevelType;
+    if (lt == dbl_Power || lt == dbl_SoundPower) Data.BaseUnit = ut_Power;
+    else if (lt == dbl_SoundPressure) Data.BaseUnit = ut_Pressure;
+    else if (IsDBLevelTypeImpedance(lt)) Data.BaseUnit = ut_Resistance;
+    SetKeyDerived(wk_Data_BaseUnit);
+    FSetThisRun[wk_Data_BaseUnit] = true;
+  }
+  if (!IsKeyKnown(wk_Data_AbscUnit)) {
+    Data.AbscUnit = Graph.Axes[0].Units;
+    SetKeyState(wk_Data_AbscUnit, KeyState(wk_Graph_xAxis_Units));
+  }
+}
+
+void TWekCtrlImport::DeriveParamAxes() {
+  if (IsKeyGiven(wk_Graph_Param_AsYAxis)) return;
+  int32_t& axis = Graph.ParamAsYAxis;
+  if (HasLogTable()) {
+    switch (Interpreter.LogParamType) {
+      case 1:
+        for (int32_t k : {wk_Param_Coord_x1, wk_Param_Coord_x2, wk_Param_Coord_x3}) SetKeyState(k, ks_DataFile);
+        axis = 4;
+        break;
+      case 2: SetKeyState(wk_Param_Drv, ks_DataFile), axis = 3; break;
+      case 3: SetKeyState(wk_Param_Param, ks_DataFile), axis = 4; break;
+      case 4: SetKeyState(wk_Param_Date, ks_DataFile), axis = CurveParamDateIndex; break;
+      default: break;
+    }
+    return;
+  }
+  const uint32_t varying = Params->GetVaryingParams();
+  auto varies = [this, varying](int32_t i) { return IsParamKeyGiven(i) && ((varying >> i) & 1u); };
+  int32_t a = -1;
+  const int32_t cs = Params->CoordSystem;
+  if (IsKeyGiven(wk_Param_Coord_Type) && (cs == 1 || cs == 2)) {
+    a = varies(2) ? 2 : (varies(1) ? 1 : 0);
+  } else {
+    for (int32_t i = 0; i < 4 && a < 0; ++i)
+      if (varies(i)) a = i;
+    if (a < 0) {
+      if (IsDBLevelTypeAcoustic(Data.DataKind.DBLevelType)) {
+        a = 2;
+        SetDerived<int32_t>(wk_Param_Coord_Type, Params->CoordSystem, 1);
+      } else {
+        a = IsDBLevelTypeImpedance(Data.DataKind.DBLevelType) ? 3 : 4;
+      }
+    }
+  }
+  SetDerived(wk_Graph_Param_AsYAxis, axis, a);
+}
+
+void TWekCtrlImport::DeriveParamAxisUnits() {
+  TWekAxisViewRec& y = Graph.Axes[1];
+  SetDerived<int32_t>(wk_Graph_yAxis_Units, y.Units, GetCurveParamUnitType(Graph.ParamAsYAxis, Params->CoordSystem));
+  if (Graph.ParamAsYAxis == CurveParamDateIndex) SetDerived<int32_t>(wk_Graph_yAxis_Type, y.Type, st_Date);
+}
+
+bool TWekCtrlImport::DetectPolar(const TRange& AbscRange) {
+  TWekAxisViewRec& x = Graph.Axes[0];
+  if (IsKeyGiven(wk_Graph_Type) || Data.DataKind.Domain != dom_Other || x.Type != st_Linear ||
+      !(x.Units == ut_SCI || x.Units == ut_Degree))
+    return false;
+  const double span = std::fabs(AbscRange.Max - AbscRange.Min);
+  if (!(span > 1.0 && span < 360.0)) return false;
+  FSetThisRun.assign(ImportCtrlKeyCount, false);
+  SetDerived<int32_t>(wk_Graph_Type, Graph.GraphType, gk_Polar);
+  SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Degree);
+  SetDerived(wk_Graph_xAxis_Legend, x.Legend, UnitTypeName(ut_Degree));
+  return true;
+}
+
+}  // namespace kelo
