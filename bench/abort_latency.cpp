@@ -69,11 +69,16 @@ double Millis(Clock::duration D) { return std::chrono::duration<double, std::mil
 // abort at a random moment; latencies in ms. A trial whose job ran to its end
 // does not count; after three of them the job is reported as never aborted.
 void Measure(const Job& J, int Trials, std::mt19937& Rng) {
-  gAbort = false;
-  J.Prepare();
-  const auto T0 = Clock::now();
-  J.Run();
-  const double Full = Millis(Clock::now() - T0);
+  // The run time: the shorter of two runs (the first one also faults its pages in).
+  double Full = 0.0;
+  for (int Run = 0; Run < 2; ++Run) {
+    gAbort = false;
+    J.Prepare();
+    const auto T0 = Clock::now();
+    J.Run();
+    const double T = Millis(Clock::now() - T0);
+    Full = Run == 0 ? T : std::min(Full, T);
+  }
   std::vector<double> Lat, Seen;  // until the job has stopped / first saw the abort
   int Finished = 0;
   while (static_cast<int>(Lat.size()) < Trials && Finished < 3) {
