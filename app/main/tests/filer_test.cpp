@@ -443,3 +443,30 @@ TEST_F(FilerTest, FileProtectionDialogShowsTheFileAndTheClaim) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilerTest, StartupAndOpeningFromAStream) {
+  Main->show();
+  EXPECT_EQ(Main->PostedCount(CM_MainStartup), 1);
+  FillProject();
+  TQStreamer data = TQStreamer::CreateInMemory();
+  Filer().SaveProject(data);
+  Main->HandleMainMessage(CM_MainStartup, 0, 0);
+  EXPECT_TRUE(Main->Windows.empty());  // a start without parameters gives an empty project
+  EXPECT_EQ(Main->PostedCount(CM_MainStartupDone), 1);
+
+  data.Rewind();
+  Filer().OpenFromStreamer(data);
+  EXPECT_EQ(Main->Windows.size(), 2u);
+  EXPECT_FALSE(Filer().IsModified());
+
+  // A stream that is no project leaves an empty new project and reports the error.
+  TQStreamer junk = TQStreamer::CreateInMemory(std::vector<uint8_t>{1, 2, 3, 4, 5});
+  EXPECT_THROW(Filer().OpenFromStreamer(junk), Exception);
+  EXPECT_TRUE(Main->Windows.empty());
+  EXPECT_FALSE(Filer().Loading);
+  Main->hide();
+}
+
+}  // namespace
