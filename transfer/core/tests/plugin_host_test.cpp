@@ -112,7 +112,7 @@ TEST(DeviceSettings, BlockAtBufferSizes) {
     ASSERT_GE(b.size(), 39u);  // 35..38 grow to hold the identifier
     EXPECT_EQ(b[0], 35);
     EXPECT_EQ(std::memcmp(b.data() + 4, DeviceSettingsIdentifier, 35), 0);
-    const bool withText = text.size() < size - 39;
+    const bool withText = size > 39 && text.size() < size - 39;
     if (withText) {
       EXPECT_EQ(b[39], text.size());
       EXPECT_EQ(std::string(b.begin() + 43, b.begin() + 43 + static_cast<std::ptrdiff_t>(text.size())), text);
