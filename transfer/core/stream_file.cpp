@@ -342,6 +342,7 @@ void AppendStreamString(TWekBytes& Out, const std::string& S, bool BigEndian) {
 }
 
 void AppendStreamNumbers(TWekBytes& Out, const std::vector<double>& V, bool Single, bool BigEndian) {
+  Out.reserve(Out.size() + V.size() * (Single ? 4 : 8));
   for (double x : V) {
     const size_t at = Out.size();
     if (Single) {

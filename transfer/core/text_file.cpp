@@ -124,20 +124,22 @@ void TWekTextFile::Interpret() {
 
 void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& List) {
   if (FParamsOnly) Block = 0;
-  size_t out = 0;
-  for (size_t i = 0; i < LineObjects.size(); ++i) {
-    if (LineBlocks[i] == Block) {
-      List.push_back(std::move(LineObjects[i]));
-    } else {
-      if (out != i) {
-        LineObjects[out] = std::move(LineObjects[i]);
-        LineBlocks[out] = LineBlocks[i];
-      }
-      ++out;
-    }
+  // Block numbers rise line by line, so a block is one run of lines.
+  const auto lo = std::lower_bound(LineBlocks.begin(), LineBlocks.end(), Block);
+  const auto hi = std::upper_bound(lo, LineBlocks.end(), Block);
+  const size_t first = static_cast<size_t>(lo - LineBlocks.begin());
+  const size_t last = static_cast<size_t>(hi - LineBlocks.begin());
+  if (first == last || FTaken.count(Block)) return;
+  FTaken.insert(Block);
+  if (List.empty() && first == 0 && last == LineObjects.size()) {
+    List.swap(LineObjects);
+    LineObjects.clear();
+    LineBlocks.clear();
+    return;
   }
-  LineObjects.resize(out);
-  LineBlocks.resize(out);
+  List.reserve(List.size() + (last - first));
+  for (size_t i = first; i < last; ++i) List.push_back(std::move(LineObjects[i]));
+  // The moved-from lines stay behind as empty objects; their block is marked taken.
 }
 
 // ---------------------------------------------------------------- text data set

@@ -6,6 +6,7 @@
 // abscissa block, or a log file (one curve per line).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ class TWekTextFile {
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;
+  std::set<int32_t> FTaken;  // blocks whose lines were handed out
 };
 
 class TWekDataSetText : public TWekDataSetBase {
