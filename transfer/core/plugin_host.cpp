@@ -202,8 +202,10 @@ void WriteDeviceSettings(int32_t GraphType, int32_t LastFileCode, TWekBytes& Buf
                            (p.Clio_SinV10_RubBuzz ? "1" : "0") + "\r\nTHD=" +
                            (p.Clio_SinV10_NumHarmonics > 0 ? "1" : "0") + "\r\nHarmonics=" +
                            std::to_string(p.Clio_SinV10_NumHarmonics - 1) + "\r\n\r\n";
+  // The text needs its 4-byte length as well; a buffer without room for both keeps the
+  // identifier only.
   const size_t room = Buffer.size() - 39;
-  if (text.size() >= room) return;
+  if (text.size() + 4 > room) return;
   put32(39, static_cast<uint32_t>(text.size()));
   std::memcpy(Buffer.data() + 43, text.data(), text.size());
 }

@@ -101,7 +101,7 @@ TEST(DeviceSettings, BlockAtBufferSizes) {
   ResetImportPreferences();
   const std::string text =
       "[General]\r\nLastFileCode=7\r\nPreSelGraphTyp=1\r\n\r\n[Clio_10]\r\nRubBuzz=0\r\nTHD=1\r\nHarmonics=3\r\n\r\n";
-  for (size_t size : {size_t{34}, size_t{35}, size_t{38}, size_t{39}, size_t{43} + text.size(), size_t{44} + text.size(), size_t{4096}}) {
+  for (size_t size : {size_t{34}, size_t{35}, size_t{38}, size_t{39}, size_t{42} + text.size(), size_t{43} + text.size(), size_t{4096}}) {
     SCOPED_TRACE(size);
     TWekBytes b(size, 0xEE);
     WriteDeviceSettings(1, 7, b);
@@ -112,7 +112,7 @@ TEST(DeviceSettings, BlockAtBufferSizes) {
     ASSERT_GE(b.size(), 39u);  // 35..38 grow to hold the identifier
     EXPECT_EQ(b[0], 35);
     EXPECT_EQ(std::memcmp(b.data() + 4, DeviceSettingsIdentifier, 35), 0);
-    const bool withText = size > 39 && text.size() < size - 39;
+    const bool withText = size >= 43 + text.size();  // the text and its length fit
     if (withText) {
       EXPECT_EQ(b[39], text.size());
       EXPECT_EQ(std::string(b.begin() + 43, b.begin() + 43 + static_cast<std::ptrdiff_t>(text.size())), text);
