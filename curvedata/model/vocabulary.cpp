@@ -7,7 +7,6 @@
 #include <new>
 
 #include "foundation/core/errors.h"
-#include "foundation/core/layout.h"
 #include "foundation/core/utils.h"
 #include "foundation/files/settings.h"
 #include "foundation/math/acoustics.h"
@@ -304,14 +303,6 @@ void InitCurveDefaults() { CurveDefaults() = TCurveDefaultsRec{}; }
 T3Vector& BalloonInitViewRot() { return BalloonInitViewRotation(); }
 
 void InitBalloonViewRotation() { BalloonInitViewRot() = DefaultBalloonViewRotation(); }
-
-void InitPictureSizeRec(TPictureSizeRec& Rec) {
-  Rec = TPictureSizeRec{};
-  Rec.Unit = GetMarginUnit();
-  Rec.Width = ConvertLayoutUnits(lu_Millimeter, Rec.Unit, 100.0);
-  Rec.Height = Rec.Width;
-  Rec.Include = pi_Header;
-}
 
 bool ProcWinLowerEdge(const TProcWinRec& W, double& X) {
   X = W.LowerSoft ? W.LowerA : W.LowerB;

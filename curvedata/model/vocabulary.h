@@ -226,28 +226,6 @@ void InitCurveDefaults();
 T3Vector& BalloonInitViewRot();      // the settings' BalloonInitViewRotation() ("BallonInitViewRot")
 void InitBalloonViewRotation();
 
-// The size and contents of a copied or exported graph picture (the picture style).
-enum : uint16_t {
-  pi_ProcessWindow = 4,
-  pi_Legends = 8,
-  pi_FormulaNames = 16,
-  pi_OnlyLegendText = 32,
-  pi_Header = 512,
-};
-struct TPictureSizeRec {
-  int32_t Unit = 0;       // lu_Millimeter, lu_Inch, lu_Pixel
-  double Width = 0.0;     // in Unit
-  double Height = 0.0;
-  uint16_t Include = 0;   // pi_ flags
-  int32_t Reserved = 0;
-  int32_t PixelFormat = 0;
-  int32_t CopyFormat = 0; // 0 WMF, 1 PNG, 2 JPG, 3 BMP
-  int32_t Sizing = 0;     // 0 graph area, 1 outer frame
-  friend bool operator==(const TPictureSizeRec&, const TPictureSizeRec&) = default;
-};
-// 100 mm by 100 mm in the program's layout unit (GetMarginUnit), with the header; all else 0.
-void InitPictureSizeRec(TPictureSizeRec& Rec);
-
 // Processing window: Kind 0 lower edge only, 1 upper edge only, 2 both.
 struct TProcWinRec {
   bool Active = false;

@@ -69,16 +69,6 @@ double ConvertLayoutUnits(int32_t From, int32_t To, double X) {
   return X;
 }
 
-namespace {
-std::atomic<int32_t> g_marginUnit{lu_Millimeter};
-}  // namespace
-
-int32_t GetMarginUnit() { return g_marginUnit.load(); }
-
-void SetMarginUnit(int32_t Unit) {
-  if (Unit == lu_Millimeter || Unit == lu_Inch || Unit == lu_Pixel) g_marginUnit.store(Unit);
-}
-
 bool SnapToMultiple(int32_t Step, int32_t& Value) {
   if (Step < 1) return false;
   const int64_t n = static_cast<int64_t>(std::nearbyint(double(Value) / Step));

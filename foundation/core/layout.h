@@ -29,9 +29,6 @@ double PixelsToLayoutUnit(int32_t Unit, double P);
 double PixelsToLayoutUnitAt(int32_t Unit, double P, int32_t Ppi);
 // Converts a length between the three units (see the .cpp for the rounding).
 double ConvertLayoutUnits(int32_t From, int32_t To, double X);
-// The program-wide unit of layout lengths (lu_Millimeter until a preference sets it).
-int32_t GetMarginUnit();
-void SetMarginUnit(int32_t Unit);  // units other than the three are ignored
 
 // ---------------------------------------------------------------- snapping
 

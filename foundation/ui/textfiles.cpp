@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +13,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
+#include "foundation/files/safesave.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
@@ -101,12 +101,8 @@ void LoadMemoFromFile(QPlainTextEdit* Memo, const std::string& FileName) {
 void SaveMemoToFile(const QPlainTextEdit* Memo, const std::string& FileName) {
   QString text = Memo->toPlainText();
   if (!text.isEmpty()) text += '\n';
-  QSaveFile f(QString::fromStdString(FileName));
-  if (FileName.empty() || !f.open(QIODevice::WriteOnly))
-    throw Exception("Cannot create file \"" + FileName + "\". " + f.errorString().toStdString());
   const QByteArray bytes = text.toUtf8();
-  if (f.write(bytes) != bytes.size() || !f.commit())
-    throw Exception("Cannot write file \"" + FileName + "\". " + f.errorString().toStdString());
+  SaveFileSafely(FileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 bool LoadMemoFromTextFile(QPlainTextEdit* Memo) {

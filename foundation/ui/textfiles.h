@@ -26,7 +26,7 @@ bool SaveMemoToTextFile(QPlainTextEdit* Memo);
 
 // The file parts: the lines of FileName into the memo (UTF-8, or Windows-1252
 // when not valid UTF-8; any line ends), or the memo's lines into FileName
-// through a temporary file that replaces it only when complete. Raise
+// through SaveFileSafely (the old file stays whole when the save fails). Raise
 // kelo::Exception with the reason; the memo or the old file stay unchanged.
 void LoadMemoFromFile(QPlainTextEdit* Memo, const std::string& FileName);
 void SaveMemoToFile(const QPlainTextEdit* Memo, const std::string& FileName);

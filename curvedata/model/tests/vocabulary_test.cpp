@@ -1,4 +1,5 @@
 // Names, records and pure helpers of the curve vocabulary.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/errors.h"
-#include "foundation/core/layout.h"
 #include "foundation/files/inifile.h"
 #include "foundation/files/settings.h"
 
@@ -372,30 +372,6 @@ TEST(Vocabulary, UserBlocksAndIcons) {
   EXPECT_TRUE(SameUserIcon(I, J, 1));
 }
 
-TEST(Vocabulary, PictureSizeStartsAtTenCentimetresInTheLayoutUnit) {
-  struct Case {
-    int32_t Unit;
-    double Size, Tol;
-  } Cases[] = {{lu_Millimeter, 100.0, 0.0}, {lu_Inch, 100.0 / 25.4, 1e-12}, {lu_Pixel, 378.0, 0.0}};  // at 96 ppi
-  for (const Case& C : Cases) {
-    SetMarginUnit(C.Unit);
-    TPictureSizeRec R;
-    R.CopyFormat = 3;
-    R.Sizing = 1;
-    R.PixelFormat = 7;
-    InitPictureSizeRec(R);
-    EXPECT_EQ(R.Unit, C.Unit);
-    EXPECT_NEAR(R.Width, C.Size, C.Tol) << C.Unit;
-    EXPECT_EQ(R.Height, R.Width);
-    EXPECT_EQ(R.Include, 512);
-    EXPECT_EQ(R.CopyFormat, 0);
-    EXPECT_EQ(R.Sizing, 0);
-    EXPECT_EQ(R.PixelFormat, 0);
-    EXPECT_EQ(R.Reserved, 0);
-  }
-  SetMarginUnit(lu_Millimeter);
-}
-
 TEST(Vocabulary, GlobalDefaults) {
   CurveDefaults().LegendsDrawLimit = 5;
   InitCurveDefaults();
@@ -406,7 +382,7 @@ TEST(Vocabulary, GlobalDefaults) {
   EXPECT_EQ(BalloonInitViewRot(), (T3Vector{-60, 0, 0}));
   // Reading the setting changes the one rotation the curves use.
   {
-    const std::string Name = ::testing::TempDir() + "kelo_balloon_rotation.ini";
+    const std::string Name = ::testing::TempDir() + "kelo_balloon_rotation_" + std::to_string(getpid()) + ".ini";
     TIniFile Ini(Name);
     Ini.WriteString("Graphs", "BallonInitViewRot", "10, 20, 30");
     LoadBalloonViewRotation(Ini);
