@@ -11,6 +11,7 @@
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
+#include "transfer/core/reader_lib.h"
 
 namespace kelo {
 
@@ -332,6 +333,64 @@ void TWekDataSetBase::Convert() {
           ? 1
           : -1;
   Settings->DeriveAll(absc, first, rising, pairs, ColumnCount >= 2 ? second : InvalidRange());
+}
+
+bool TWekDataSetBase::CanShareGraph(const TWekDataSetBase& Other) const {
+  return Settings->CurveScaling.DataKind.Domain == Other.Settings->CurveScaling.DataKind.Domain &&
+         Settings->SameXAxisSettings(*Other.Settings, false) && RangesOverlap(AbscissaRange(), Other.AbscissaRange());
+}
+
+// ---------------------------------------------------------------- library data sets
+
+TWekDataSetOldBin::TWekDataSetOldBin(const TWekImportCtrlFiles* Files, const std::string& FileName)
+    : TWekDataSetBase(ft_Proprietary, 0, Files) {
+  Settings->SourceKind = sk_File;
+  Settings->SetFileName(FileName);
+  Settings->SetFileInfo("");
+  KeepNonUniqueAbscissa = true;
+}
+
+void TWekDataSetOldBin::ReadFromLibrary() {
+  CheckCode = ReaderCheckFile(Settings->FileName);
+  Domain = (CheckCode == 7 || CheckCode == 13) ? 2 : 0;
+  ReadValues();
+  ApplySetup();
+}
+
+void TWekDataSetOldBin::ReadValues() {
+  TReaderDataCopy data;
+  if (!ReaderReadData(Settings->FileName, Domain, data)) throw Exception("No data present");
+  FillFromRecord(data);
+}
+
+void TWekDataSetOldBin::FillFromRecord(const TReaderDataCopy& Data) {
+  const int64_t p = Data.Points, k = Data.Curves, comp = Data.NumbersPerValue;
+  if (p < 0 || k < 0 || (comp != 1 && comp != 2) || static_cast<int64_t>(Data.Abscissa.size()) < p ||
+      static_cast<int64_t>(Data.Values.size()) / std::max<int64_t>(1, comp) / std::max<int64_t>(1, p) < k)
+    throw Exception("No data present");
+  const int64_t skip = (Data.Domain == 2 && p > 0 && Data.Abscissa[0] == 0.0) ? 1 : 0;
+  AllocAbscissa(p - skip);
+  AllocColumns(k * comp);
+  if (Capacity == 0) return;
+  for (int64_t i = skip; i < p; ++i) {
+    const size_t o = static_cast<size_t>(i - skip);
+    Abscissa[o] = Data.Abscissa[static_cast<size_t>(i)];
+    for (int64_t c = 0; c < k; ++c) {
+      const size_t src = static_cast<size_t>((p * c + i) * comp);
+      ValueColumns[static_cast<size_t>(comp * c)][o] = Data.Values[src];
+      if (comp == 2) ValueColumns[static_cast<size_t>(comp * c + 1)][o] = Data.Values[src + 1];
+    }
+  }
+}
+
+void TWekDataSetOldBin::ApplySetup() {
+  Settings->ApplyBinarySetup(ReaderGetSetup(Settings->FileName, Domain), Domain);
+  LimitHarmonicColumns();
+}
+
+void TWekDataSetOldBin::LimitHarmonicColumns() {
+  const int32_t n = ImportPrefs().Clio_SinV6_NumHarmonics;
+  if (CheckCode == 14 && ColumnCount == 10 && n >= 0) ColumnCount = std::min(10, 2 * n + 2);
 }
 
 // ---------------------------------------------------------------- lists

@@ -42,6 +42,9 @@ class TWekDataSetBase {
   void ValueRanges(TRange& First, TRange& Second) const;
 
   // Curve identifiers: the settings' identifier list, one for all curves or one per curve.
+  // Whether the two sets may share one graph: same scaling domain, same x axis, overlapping
+  // abscissa ranges.
+  bool CanShareGraph(const TWekDataSetBase& Other) const;
   int32_t IdentifierCount() const { return static_cast<int32_t>(CurveIds.size()); }
   std::string CurveIdentifierText(int32_t I) const;
 
@@ -82,6 +85,25 @@ class TWekDataSetBase {
 
   std::unique_ptr<TNumParser> FParser;
   bool FParserTried = false;
+};
+
+// A data set of a binary measurement file read through the reader library.
+class TWekDataSetOldBin : public TWekDataSetBase {
+ public:
+  TWekDataSetOldBin(const TWekImportCtrlFiles* Files, const std::string& FileName);
+
+  // Check code, values and set-up from the library.
+  void ReadFromLibrary();
+  void ReadValues();
+  void ApplySetup();
+  // The arrays from a data record; a frequency record whose first abscissa is exactly 0
+  // drops that point.
+  void FillFromRecord(const TReaderDataCopy& Data);
+  // Clio sine files: only as many columns as the harmonics asked for in the preferences.
+  void LimitHarmonicColumns();
+
+  int32_t Domain = 0;
+  int32_t CheckCode = 0;
 };
 
 // Not-a-number marker of the import (also any IEEE NaN counts as invalid).

@@ -126,3 +126,58 @@ TEST(DataSet, RangesAndIdentifiers) {
 
 }  // namespace
 }  // namespace kelo
+
+namespace kelo {
+namespace {
+
+TEST(DataSet, LibraryRecords) {
+  struct Case {
+    int32_t Domain;
+    double FirstX;
+    int32_t Points;
+  };
+  for (const Case& c : {Case{2, 0.0, 2}, Case{2, 1e-300, 3}, Case{0, 0.0, 3}}) {
+    TWekDataSetOldBin d(nullptr, "/data/m.bin");
+    TReaderDataCopy r;
+    r.Domain = c.Domain;
+    r.NumbersPerValue = 2;
+    r.Points = 3;
+    r.Curves = 2;
+    r.Abscissa = {c.FirstX, 5, 5};
+    // curve after curve, (re, im) per point
+    r.Values = {1, -1, 2, -2, 3, -3, 10, -10, 20, -20, 30, -30};
+    d.FillFromRecord(r);
+    d.Finish();
+    ASSERT_EQ(d.PointCount, c.Points);  // repeated abscissas stay
+    ASSERT_EQ(d.ColumnCount, 4);
+    EXPECT_EQ(d.ValueColumns[2][c.Points - 1], 30.0);
+    EXPECT_EQ(d.ValueColumns[3][c.Points - 1], -30.0);
+  }
+  TWekDataSetOldBin bad(nullptr, "/data/m.bin");
+  TReaderDataCopy r;
+  r.Points = 4;
+  r.Curves = 1;
+  r.Abscissa = {1, 2, 3, 4};
+  r.Values = {1, 2};  // shorter than the counts say
+  EXPECT_THROW(bad.FillFromRecord(r), Exception);
+
+  TWekDataSetOldBin clio(nullptr, "/data/sine.bin");
+  clio.CheckCode = 14;
+  clio.AllocAbscissa(2);
+  clio.AllocColumns(10);
+  ImportPrefs().Clio_SinV6_NumHarmonics = 2;
+  clio.LimitHarmonicColumns();
+  EXPECT_EQ(clio.ColumnCount, 6);
+  ResetImportPreferences();
+}
+
+TEST(DataSet, SharingAGraphNeedsOverlappingAbscissas) {
+  auto a = Make({1, 10}, {{1, 1}});
+  auto b = Make({5, 50}, {{1, 1}});
+  auto c = Make({100, 1000}, {{1, 1}});
+  EXPECT_TRUE(a->CanShareGraph(*b));
+  EXPECT_FALSE(a->CanShareGraph(*c));
+}
+
+}  // namespace
+}  // namespace kelo
