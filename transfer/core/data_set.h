@@ -48,6 +48,10 @@ class TWekDataSetBase {
   int32_t IdentifierCount() const { return static_cast<int32_t>(CurveIds.size()); }
   std::string CurveIdentifierText(int32_t I) const;
 
+  int32_t ParamCount() const { return Settings->Params->ValueSetCount(); }
+  // Parameter formulas evaluated with the data file's name.
+  void InitParams() { Settings->ParamsFromFileName(); }
+
   bool IsTextData() const { return Settings->FileInfoKind() == ft_Text; }
   bool IsInterfaceData() const { return Settings->IsInterface; }
   int32_t GraphType() const { return Settings->Graph.GraphType; }

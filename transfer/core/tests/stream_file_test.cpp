@@ -196,3 +196,27 @@ TEST(StreamFile, ClipboardInterface) {
 
 }  // namespace
 }  // namespace kelo
+
+#include "foundation/core/global.h"
+#include "transfer/core/text_file.h"
+
+namespace kelo {
+namespace {
+
+TEST(WholeFileReaders, RefuseFilesBeyondTheMemoryLimit) {
+  const std::string path = ::testing::TempDir() + "kelo_big_input.txt";
+  std::ofstream(path) << std::string(4096, '1') << "\n";
+  const uint64_t old = GetMemoryLimit();
+  SetCommittedMemoryProbe([]() -> uint64_t { return 0; });
+  SetMemoryLimit(1024);
+  TWekTextFile t(nullptr, false);
+  EXPECT_THROW(t.LoadFromFile(path), Exception);
+  TWekStreamFile s(nullptr, false);
+  EXPECT_THROW(s.LoadFromFile(path), Exception);
+  SetMemoryLimit(old);
+  SetCommittedMemoryProbe(nullptr);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace kelo
