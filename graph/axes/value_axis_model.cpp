@@ -167,7 +167,8 @@ bool AutoScaleValueAxis(const TCurveDataListBase& Curves, int32_t Mode, const TA
   if (!Curves.AreCurvesValid(false)) return false;
   TRange xr{};
   if (!Curves.GetXRangeForAxis(Rec.XScaleType, xr)) return false;
-  if (Rec.XRange.Min <= Rec.XRange.Max) {
+  // Without a shown x range (a graph still without an x axis) the whole curves count.
+  if (IsRangeValidForScale(Rec.XRange, st_Linear)) {
     xr.Min = std::clamp(xr.Min, Rec.XRange.Min, Rec.XRange.Max);
     xr.Max = std::clamp(xr.Max, Rec.XRange.Min, Rec.XRange.Max);
   }
