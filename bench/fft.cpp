@@ -5,6 +5,8 @@
 // long-double direct sum, relative to the rms of the spectrum.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -94,6 +96,107 @@ void BM_FftwReal(benchmark::State& state) {
   fftw_free(out);
   SetCounters(state, n / 2);
 }
+
+// Our transforms over FFTW with FFTW_MEASURE plans, the better of its in-place
+// and out-of-place plans, timed alternately in one process (best of 7 runs of
+// enough calls to take about 2 ms). Goal: ratio <= 1.2 at every size; the
+// larger sizes are left out here because FFTW_MEASURE plans them for minutes.
+template <typename F>
+double BestPerCall(F&& Call) {
+  int64_t reps = 1;
+  for (;;) {  // calls per run
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int64_t r = 0; r < reps; ++r) Call();
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 2e-3 || reps > (1 << 24)) break;
+    reps *= 2;
+  }
+  double best = 1e300;
+  for (int k = 0; k < 7; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int64_t r = 0; r < reps; ++r) Call();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps);
+  }
+  return best;
+}
+
+void BM_RatioComplexToFftwMeasure(benchmark::State& state) {
+  const int64_t m = state.range(0);
+  auto data = RandomData(2 * m, 1);
+  auto* a = fftw_alloc_complex(static_cast<size_t>(m));
+  auto* b = fftw_alloc_complex(static_cast<size_t>(m));
+  fftw_plan in = fftw_plan_dft_1d(static_cast<int>(m), a, a, FFTW_FORWARD, FFTW_MEASURE);
+  fftw_plan out = fftw_plan_dft_1d(static_cast<int>(m), a, b, FFTW_FORWARD, FFTW_MEASURE);
+  for (int64_t i = 0; i < m; ++i) {
+    a[i][0] = data[2 * i];
+    a[i][1] = data[2 * i + 1];
+  }
+  double ours = 0, fftw = 0;
+  for (auto _ : state) {
+    // forward then inverse keeps the values bounded over many calls
+    ours = BestPerCall([&] {
+      kelo::ComplexFFT(m, 1, data.data());
+      kelo::ComplexFFT(m, -1, data.data());
+      benchmark::ClobberMemory();
+    });
+    const double tin = BestPerCall([&] {
+      fftw_execute(in);
+      fftw_execute(in);
+      benchmark::ClobberMemory();
+    });
+    const double tout = BestPerCall([&] {
+      fftw_execute(out);
+      fftw_execute_dft(out, b, a);
+      benchmark::ClobberMemory();
+    });
+    fftw = std::min(tin, tout);
+  }
+  state.counters["ours_us"] = ours / 2 * 1e6;
+  state.counters["fftw_us"] = fftw / 2 * 1e6;
+  state.counters["ratio"] = ours / fftw;
+  fftw_destroy_plan(in);
+  fftw_destroy_plan(out);
+  fftw_free(a);
+  fftw_free(b);
+}
+
+// n real samples: r2c followed by c2r on both sides.
+void BM_RatioRealToFftwMeasure(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  auto data = RandomData(n, 2);
+  double* r = fftw_alloc_real(static_cast<size_t>(n + 2));
+  auto* c = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
+  fftw_plan fo = fftw_plan_dft_r2c_1d(static_cast<int>(n), r, c, FFTW_MEASURE);
+  fftw_plan bo = fftw_plan_dft_c2r_1d(static_cast<int>(n), c, r, FFTW_MEASURE);
+  auto* ci = reinterpret_cast<fftw_complex*>(r);
+  fftw_plan fi = fftw_plan_dft_r2c_1d(static_cast<int>(n), r, ci, FFTW_MEASURE);
+  fftw_plan bi = fftw_plan_dft_c2r_1d(static_cast<int>(n), ci, r, FFTW_MEASURE);
+  for (int64_t i = 0; i < n; ++i) r[i] = data[i];
+  double ours = 0, fftw = 0;
+  for (auto _ : state) {
+    ours = BestPerCall([&] {
+      kelo::RealFFT(n / 2, 1, data.data());
+      kelo::RealFFT(n / 2, -1, data.data());
+      benchmark::ClobberMemory();
+    });
+    const double tout = BestPerCall([&] {
+      fftw_execute(fo);
+      fftw_execute(bo);
+      benchmark::ClobberMemory();
+    });
+    const double tin = BestPerCall([&] {
+      fftw_execute(fi);
+      fftw_execute(bi);
+      benchmark::ClobberMemory();
+    });
+    fftw = std::min(tin, tout);
+  }
+  state.counters["ours_us"] = ours / 2 * 1e6;
+  state.counters["fftw_us"] = fftw / 2 * 1e6;
+  state.counters["ratio"] = ours / fftw;
+  for (fftw_plan p : {fo, bo, fi, bi}) fftw_destroy_plan(p);
+  fftw_free(r);
+  fftw_free(c);
+}
 #endif
 
 // Largest error of 16 sampled bins against a long-double direct sum.
@@ -154,6 +257,12 @@ BENCHMARK(BM_KeloRealFFT)->Apply(Sizes);
 #ifdef KELO_HAVE_FFTW
 BENCHMARK(BM_FftwComplex)->Apply(Sizes);
 BENCHMARK(BM_FftwReal)->Apply(Sizes);
+void RatioSizes(benchmark::internal::Benchmark* b) {
+  for (int lg = 6; lg <= 18; lg += 2) b->Arg(int64_t{1} << lg);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RatioComplexToFftwMeasure)->Apply(RatioSizes);
+BENCHMARK(BM_RatioRealToFftwMeasure)->Apply(RatioSizes);
 #endif
 BENCHMARK(BM_Accuracy)->Arg(1 << 20)->Arg(1 << 24)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 // muparser on the real-valued formulas when it is available.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -71,6 +73,67 @@ void BM_MuParser_Script(benchmark::State& s) { RunMu(s, "a = z*2, b = a+1, c = b
 BENCHMARK(BM_MuParser_Mul)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuParser_LogAbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuParser_Script)->Unit(benchmark::kMillisecond);
+
+// Our parser and muparser on the same formula and points, timed alternately
+// in one process (best of 5 runs each); goal: ratio <= 1.2.
+struct TPair {
+  const char* Kelo;
+  const char* Mu;
+};
+constexpr TPair kPairs[] = {
+    {"(x+1)*(x-2)/(x*x+3) - 0.5*x", "(x+1)*(x-2)/(x*x+3) - 0.5*x"},
+    {"Exp(-x/1000)*Sqrt(x)^3 + ArcTan(x/100)", "exp(-x/1000)*sqrt(x)^3 + atan(x/100)"},
+    {"20*Log(Abs(Sin(x)+2)) + Cos(x/7)", "20*log10(abs(sin(x)+2)) + cos(x/7)"},
+};
+
+template <typename F>
+double BestSeconds(F&& Run) {
+  double Best = 1e300;
+  for (int r = 0; r < 5; ++r) {
+    const auto T0 = std::chrono::steady_clock::now();
+    Run();
+    Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+  }
+  return Best;
+}
+
+void BM_RatioToMuParser(benchmark::State& state) {
+  const TPair& F = kPairs[state.range(0)];
+  kelo::TNumParser kp;
+  kp.DeclareConstants("x");
+  kp.AddFormulaText(F.Kelo);
+  kelo::TConstTerm* kx = kp.FindConstant("x");
+  mu::Parser mp;
+  double mx = 0;
+  mp.DefineVar("x", &mx);
+  mp.SetExpr(F.Mu);
+  double ks = 0, ms = 0;
+  auto RunKeloLoop = [&] {
+    double sum = 0;
+    for (int i = 0; i < kPoints; ++i) {
+      kx->Value = {1.0 + i * 0.02, 0.0};
+      sum += kp.EvaluateReal();
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  auto RunMuLoop = [&] {
+    double sum = 0;
+    for (int i = 0; i < kPoints; ++i) {
+      mx = 1.0 + i * 0.02;
+      sum += mp.Eval();
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  for (auto _ : state) {
+    ks = BestSeconds(RunKeloLoop);
+    ms = BestSeconds(RunMuLoop);
+  }
+  state.SetLabel(F.Kelo);
+  state.counters["kelo_ms"] = ks * 1e3;
+  state.counters["muparser_ms"] = ms * 1e3;
+  state.counters["ratio"] = ks / ms;
+}
+BENCHMARK(BM_RatioToMuParser)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 }  // namespace

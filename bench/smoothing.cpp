@@ -6,6 +6,11 @@
 //   bench_smoothing --benchmark_filter=Smooth
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -15,6 +20,42 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/resampling.h"
 #include "curvedata/processing/smoothing.h"
+
+// Heap use of the code under test: every allocation of this program is
+// counted, the peak above a starting level gives the temporaries.
+namespace {
+std::atomic<int64_t> gLive{0}, gPeak{0};
+void CountAlloc(std::size_t N) {
+  const int64_t L = gLive.fetch_add(static_cast<int64_t>(N)) + static_cast<int64_t>(N);
+  int64_t P = gPeak.load();
+  while (L > P && !gPeak.compare_exchange_weak(P, L)) {
+  }
+}
+
+// Out of line, so that the compiler does not pair the malloc and free here
+// with the operators' callers.
+[[gnu::noinline]] void* CountedMalloc(std::size_t N) {
+  void* P = std::malloc(N + 16);
+  if (P == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(P) = N;
+  CountAlloc(N);
+  return static_cast<char*>(P) + 16;
+}
+[[gnu::noinline]] void CountedFree(void* P) {
+  char* B = static_cast<char*>(P) - 16;
+  gLive.fetch_sub(static_cast<int64_t>(*reinterpret_cast<std::size_t*>(B)));
+  std::free(B);
+}
+}  // namespace
+
+void* operator new(std::size_t N) { return CountedMalloc(N); }
+void* operator new[](std::size_t N) { return operator new(N); }
+void operator delete(void* P) noexcept {
+  if (P != nullptr) CountedFree(P);
+}
+void operator delete[](void* P) noexcept { operator delete(P); }
+void operator delete(void* P, std::size_t) noexcept { operator delete(P); }
+void operator delete[](void* P, std::size_t) noexcept { operator delete(P); }
 
 namespace {
 
@@ -59,6 +100,61 @@ BENCHMARK(BM_SmoothOctave)
     ->ArgsProduct({{1 << 14, 1 << 17, 1 << 20}, {3, 24}})
     ->ArgNames({"points", "octave_fraction"})
     ->Unit(benchmark::kMillisecond);
+
+// Cost per point of 1/3-octave smoothing must not grow with the length: the
+// time per point at 2^22 beside that at 2^16 (ratio counter, goal <= 1.2).
+void BM_SmoothOctaveGrowth(benchmark::State& State) {
+  const TSmoothingRec P = Octave(3.0);
+  auto PerPoint = [&](int32_t N, int Reps) {
+    std::vector<double> X;
+    TPairVector Y;
+    Spectrum(N, X, Y);
+    TPairVector Out(Y.size());
+    double Best = 1e300;
+    for (int r = 0; r < Reps; ++r) {
+      const auto T0 = std::chrono::steady_clock::now();
+      SmoothArray(P, X.data(), Y.data(), N, Out.data());
+      benchmark::DoNotOptimize(Out.data());
+      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+    }
+    return Best / N;
+  };
+  double Small = 0.0, Large = 0.0;
+  for (auto _ : State) {
+    Small = PerPoint(1 << 16, 20);
+    Large = PerPoint(1 << 22, 3);
+  }
+  State.counters["ns_per_point_2^16"] = Small * 1e9;
+  State.counters["ns_per_point_2^22"] = Large * 1e9;
+  State.counters["ratio_2^22_to_2^16"] = Large / Small;
+}
+BENCHMARK(BM_SmoothOctaveGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Peak heap above the curve's own arrays while a complex curve of 2^20 points
+// is smoothed in place (goal: at most 40 bytes per point).
+void BM_SmoothCurveMemory(benchmark::State& State) {
+  const int32_t N = 1 << 20;
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  const TSmoothingRec P = Octave(3.0);
+  int64_t Peak = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TCurveDataGraph C(nullptr, N, true, "c");
+    for (int32_t i = 0; i < N; ++i)
+      C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
+    C.UpdateXRange();
+    const int64_t Base = gLive.load();
+    gPeak.store(Base);
+    State.ResumeTiming();
+    SmoothCurve(P, C, nullptr);
+    Peak = std::max(Peak, gPeak.load() - Base);
+    benchmark::DoNotOptimize(C.GetPointCount());
+  }
+  State.counters["bytes_per_point"] = static_cast<double>(Peak) / N;
+}
+BENCHMARK(BM_SmoothCurveMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SmoothOctaveNaive(benchmark::State& State) {
   const int32_t N = static_cast<int32_t>(State.range(0));
@@ -122,6 +218,54 @@ void BM_ResampleToLogNaive(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * N);
 }
 BENCHMARK(BM_ResampleToLogNaive)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same work through the curve routine: a 10^6-point graph curve onto 200
+// logarithmic points, 20 Hz .. 20 kHz. Compare with BM_ResampleToLog: the
+// curve level should cost at most 1.5 times the kernel (ratio counter).
+void BM_ResampleCurveToLog(benchmark::State& State) {
+  const int32_t N = 1000000;
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  TResamplingRec P;
+  InitResamplingRec(P);
+  P.AbscType = rat_Log;
+  P.LogSpecType = gst_NumPoints;
+  P.NumPoints_Log = 200;
+  double Kernel = 0.0;
+  {  // the kernel alone on the same arrays, timed here so the ratio comes from one process
+    std::vector<double> G;
+    double Left = 0.0, Right = 0.0;
+    LogGrid(G, Left, Right);
+    const THatData Data(X.data(), Y.data(), N);
+    TPairVector Out(200);
+    double Best = 1e300;
+    for (int r = 0; r < 7; ++r) {
+      const auto T0 = std::chrono::steady_clock::now();
+      ResampleOnGrid(Data, TRange{20.0, 20000.0}, G.data(), 200, Left, Right, false,
+                     [&](int32_t i, const TComplex& V) { Out[static_cast<size_t>(i)] = V; });
+      benchmark::DoNotOptimize(Out.data());
+      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+    }
+    Kernel = Best;
+  }
+  double Total = 0.0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TCurveDataGraph C(nullptr, N, true, "c");
+    for (int32_t i = 0; i < N; ++i)
+      C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
+    C.UpdateXRange();
+    State.ResumeTiming();
+    const auto T0 = std::chrono::steady_clock::now();
+    ResampleCurveLog(P, C, TRange{20.0, 20000.0}, 20.0, nullptr);
+    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    benchmark::DoNotOptimize(C.GetPointCount());
+  }
+  State.counters["kernel_ms"] = Kernel * 1e3;
+  State.counters["ratio_to_kernel"] = Total / static_cast<double>(State.iterations()) / Kernel;
+}
+BENCHMARK(BM_ResampleCurveToLog)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A balloon-sized list: 360 curves of 8192 points onto 200 logarithmic points.
 void BM_ResampleList(benchmark::State& State) {

@@ -4,6 +4,8 @@
 //   bench_transform --benchmark_filter=2
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -50,8 +52,45 @@ void BM_BareRealFFT(benchmark::State& state) {
   }
 }
 
+// Both in one process, alternately, best of 5 each (goal: ratio <= 1.3).
+void BM_EngineOverBareFFT(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const int64_t n = state.range(0);
+  auto src = ImpulseResponse(n);
+  auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
+  std::vector<double> data(static_cast<size_t>(n));
+  kelo::TFourierParamRec p;
+  kelo::TRange out;
+  auto Best = [](auto&& Run) {
+    double B = 1e300;
+    for (int r = 0; r < 5; ++r) {
+      const auto T0 = std::chrono::steady_clock::now();
+      Run();
+      B = std::min(B, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+    }
+    return B;
+  };
+  double Engine = 0.0, Bare = 0.0;
+  for (auto _ : state) {
+    Engine = Best([&] {
+      kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
+      benchmark::DoNotOptimize(dst->Values.Data);
+    });
+    for (int64_t i = 0; i < n; ++i) data[static_cast<size_t>(i)] = Response(i);
+    Bare = Best([&] {
+      kelo::RealFFT(n / 2, 1, data.data());
+      benchmark::DoNotOptimize(data.data());
+      benchmark::ClobberMemory();
+    });
+  }
+  state.counters["engine_ms"] = Engine * 1e3;
+  state.counters["bare_fft_ms"] = Bare * 1e3;
+  state.counters["ratio"] = Engine / Bare;
+}
+
 }  // namespace
 
+BENCHMARK(BM_EngineOverBareFFT)->Arg(1 << 20)->Arg(1 << 22)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EngineTimeToFreq)->Arg(1 << 20)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareRealFFT)->Arg(1 << 20)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -47,9 +47,22 @@ struct PointReader {
   }
 };
 
-void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Quantity, const std::string& XName,
-               const std::string& ValueName, TNumParser& P) {
-  P.SetConstantReal(XName, X);
+// The variables of a point formula, looked up once per run rather than by name per point.
+struct PointVars {
+  TConstTerm* X;
+  TConstTerm* Value;
+  PointVars(TNumParser& P, const std::string& XName, const std::string& ValueName)
+      : X(P.FindConstant(XName)), Value(P.FindConstant(ValueName)) {}
+};
+
+inline void setVar(TConstTerm* V, const TComplex& Value) {
+  if (V != nullptr) V->Value = Value;
+}
+inline void setVar(TConstTerm* V, double Value) { setVar(V, TComplex{Value, 0.0}); }
+
+void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Quantity, const PointVars& Vars,
+               TNumParser& P) {
+  setVar(Vars.X, X);
   TComplex V;
   if (R.S.IsComplex()) {
     switch (Quantity) {
@@ -57,7 +70,7 @@ void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Qua
       case bt_Imag: {
         R.Scaled(V);
         double& Part = Quantity == bt_Real ? V.Re : V.Im;
-        P.SetConstantReal(ValueName, Part);
+        setVar(Vars.Value, Part);
         Part = P.EvaluateReal();
         Dest.AddComplexPoint(V, X);
         return;
@@ -66,21 +79,21 @@ void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Qua
       case bt_Phase: {
         R.Display(bt_Ampl_Phase, V);  // (amplitude, phase in degrees)
         double& Part = Quantity == bt_Ampl ? V.Re : V.Im;
-        P.SetConstantReal(ValueName, Part);
+        setVar(Vars.Value, Part);
         Part = P.EvaluateReal();
         Dest.AddComplexPoint(PolarDegToComplex(V), X);
         return;
       }
       case bt_LeveldB: {
         R.Display(bt_LeveldB_Phase, V);
-        P.SetConstantReal(ValueName, V.Re);
+        setVar(Vars.Value, V.Re);
         V.Re = levelToAmplitude(P.EvaluateReal(), R.S, Dest);
         Dest.AddComplexPoint(PolarDegToComplex(V), X);
         return;
       }
       case bt_Complex:
         R.Scaled(V);
-        P.SetConstantComplex(ValueName, V);
+        setVar(Vars.Value, V);
         Dest.AddComplexPoint(P.EvaluateComplex(), X);
         return;
       default:
@@ -90,14 +103,14 @@ void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Qua
   switch (Quantity) {
     case bt_LeveldB:
       R.Display(bt_LeveldB, V);
-      P.SetConstantReal(ValueName, V.Re);
+      setVar(Vars.Value, V.Re);
       Dest.AddPoint(X, levelToAmplitude(P.EvaluateReal(), R.S, Dest), 0.0);
       return;
     case bt_Real:
     case bt_Ampl:
     case bt_Complex:
       R.Display(Quantity, V);
-      P.SetConstantReal(ValueName, V.Re);
+      setVar(Vars.Value, V.Re);
       Dest.AddPoint(X, P.EvaluateReal(), 0.0);
       return;
     default:
@@ -109,9 +122,10 @@ void calcPoint(const PointReader& R, double X, TCurveDataBase& Dest, int32_t Qua
 
 void calcSlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase& D, int32_t Quantity,
                const std::string& XName, const std::string& ValueName, TNumParser& P) {
-  if (Sl.AddStart) CalcPointByFormulaAtX(S, D, Quantity, Sl.Range.Min, XName, ValueName, P);
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) CalcPointByFormula(S, D, i, Quantity, XName, ValueName, P);
-  if (Sl.AddEnd) CalcPointByFormulaAtX(S, D, Quantity, Sl.Range.Max, XName, ValueName, P);
+  const PointVars Vars(P, XName, ValueName);
+  if (Sl.AddStart) calcPoint(PointReader{S, true, 0, Sl.Range.Min}, Sl.Range.Min, D, Quantity, Vars, P);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) calcPoint(PointReader{S, false, i, 0.0}, S.GetX(i), D, Quantity, Vars, P);
+  if (Sl.AddEnd) calcPoint(PointReader{S, true, 0, Sl.Range.Max}, Sl.Range.Max, D, Quantity, Vars, P);
 }
 
 // The variables of the sources, in their order (null: not used by the formula).
@@ -130,8 +144,9 @@ void transformAbscissa(TCurveDataBase& C, const std::string& XName, TNumParser& 
   const TStretchShiftRec& XS = C.Scaling.XScaling;
   const bool Scaled = XS.Active && XS.Stretch != 0.0;
   const int32_t N = std::min(C.GetPointCount(), C.Abscissa.Count);
+  TConstTerm* XVar = P.FindConstant(XName);
   for (int32_t i = 0; i < N; ++i) {
-    P.SetConstantReal(XName, C.GetX(i));
+    setVar(XVar, C.GetX(i));
     const double Y = P.EvaluateReal();
     C.Abscissa.Data[i] = Scaled ? (Y - XS.Shift) / XS.Stretch : Y;
   }
@@ -145,12 +160,13 @@ std::string FormulaCurveName(const TCurveDataGraph& Curve) {
 
 void CalcPointByFormula(const TCurveDataBase& Source, TCurveDataBase& Dest, int32_t Index, int32_t Quantity,
                         const std::string& XName, const std::string& ValueName, TNumParser& Parser) {
-  calcPoint(PointReader{Source, false, Index, 0.0}, Source.GetX(Index), Dest, Quantity, XName, ValueName, Parser);
+  calcPoint(PointReader{Source, false, Index, 0.0}, Source.GetX(Index), Dest, Quantity,
+            PointVars(Parser, XName, ValueName), Parser);
 }
 
 void CalcPointByFormulaAtX(const TCurveDataBase& Source, TCurveDataBase& Dest, int32_t Quantity, double X,
                            const std::string& XName, const std::string& ValueName, TNumParser& Parser) {
-  calcPoint(PointReader{Source, true, 0, X}, X, Dest, Quantity, XName, ValueName, Parser);
+  calcPoint(PointReader{Source, true, 0, X}, X, Dest, Quantity, PointVars(Parser, XName, ValueName), Parser);
 }
 
 void CalcListByFormula(TNumParser& Parser, int32_t Quantity, const std::string& XName, TCurveDataListBase& Dest,

@@ -46,11 +46,27 @@ class TimeToFreqEngine : public TTransformEngine {
     Factor = NormFactor(R.Norming, false, P.Dx, P.N);
     OutRange = TRange{Df, (P.N / 2) * Df};
   }
-  void AllocateWork() override { Work.Allocate(int64_t{Prep.N}); }
+  // The work array is taken only when the result cannot hold the transform.
+  void AllocateWork() override {}
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
     TResultWriter Out(Dst, ResultCount);
-    SampleCurve(Src, Prep.N, Prep, wl_Real, Work.Data());
-    RealTransform(Params.UseDFT, Prep.N / 2, 1, Work.Data(), Cb);
+    const int32_t N = Prep.N;
+    if (Omega == 0.0 && Out.Complex() && ResultCount == N / 2 && Out.Room() >= ResultCount && ResultCount > 0) {
+      // The packed spectrum of N samples is exactly the N / 2 complex result
+      // points: sample into the result and transform it in place, no copy.
+      // The norming factor is applied to the samples (the transform is linear).
+      double* V = Out.VAt();
+      SampleCurve(Src, N, Prep, wl_Real, V, Factor);
+      RealTransform(Params.UseDFT, N / 2, 1, V, Cb);
+      double* X = Out.XAt();
+      for (int32_t k = 0; k < ResultCount; ++k) X[k] = k * Df;
+      V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
+      Out.Commit(ResultCount);
+      return;
+    }
+    Work.Allocate(int64_t{N});
+    SampleCurve(Src, N, Prep, wl_Real, Work.Data());
+    RealTransform(Params.UseDFT, N / 2, 1, Work.Data(), Cb);
     if (Omega == 0.0 && Out.Complex() && Out.Room() >= ResultCount && ResultCount > 0) {
       double* X = Out.XAt();
       double* V = Out.VAt();

@@ -353,14 +353,14 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 // Samplers
 
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
-                  double* Work) {
+                  double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
   const DirectReader Reader(Curve);
   if (Reader.Usable && Layout == wl_Real && First >= 0) {
     // Points First .. Last that the value block holds, then zeros.
     const int64_t Avail = std::min<int64_t>(int64_t{Last} + 1, Reader.Count) - First;
     const int32_t Filled = static_cast<int32_t>(std::clamp<int64_t>(Avail, 0, Count));
-    const double F = Reader.Factor, Off = Reader.Offset;
+    const double F = Reader.Factor * Scale, Off = Reader.Offset * Scale;
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
       PollAbort();
       const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
@@ -386,6 +386,7 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       Curve.GetScaledValue(static_cast<int32_t>(P), false, V);
     else
       V = TComplex{};
+    if (Scale != 1.0) V = TComplex{V.Re * Scale, V.Im * Scale};
     storeSample(Layout, N, i, V, Work);
   }
 }
@@ -442,11 +443,16 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
   }
 }
 
-void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work) {
+void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,
+                 double Scale) {
   switch (Prep.Mode) {
-    case sm_Direct: SampleDirect(Curve, N, Prep.First, Prep.Last, Layout, Work); break;
+    case sm_Direct: SampleDirect(Curve, N, Prep.First, Prep.Last, Layout, Work, Scale); return;
     case sm_Interpolated: SampleInterpolated(Curve, N, Prep, Layout, Work); break;
     default: SampleConvolved(Curve, N, Prep, Layout, Work); break;
+  }
+  if (Scale != 1.0) {
+    const int64_t Count = (Layout == wl_Real ? 1 : 2) * int64_t{N};  // the doubles Work holds
+    for (int64_t i = 0; i < Count; ++i) Work[i] *= Scale;
   }
 }
 

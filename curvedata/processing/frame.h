@@ -115,14 +115,16 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 // layout takes samples 0 and N with their full real parts: the inverse real
 // FFT then returns N times the samples with the 0 Hz value intact.
 
+// Scale multiplies every sample (a transform's norming folded into the pass).
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
-                  double* Work);
+                  double* Work, double Scale = 1.0);
 void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                         double* Work);
 void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                      double* Work);
 // By Prep.Mode.
-void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work);
+void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,
+                 double Scale = 1.0);
 
 // The 27 tap weights of the convolving sampler, k = -13 .. 13.
 double ConvolutionTapWeight(int32_t K);

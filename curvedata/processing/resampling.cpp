@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
@@ -79,6 +81,41 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
       C->GetScaledValue(i, true, V[static_cast<size_t>(i)]);
     }
   }
+}
+
+static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
+              "complex curve values are read as TComplex pairs");
+
+namespace {
+
+bool ScaledIsStored(const TCurveDataGraph& C) {
+  const TCurveScalingRec& S = C.Scaling;
+  const int32_t N = C.GetPointCount();
+  return C.Abscissa.Data != nullptr && C.Values.Data != nullptr && C.Abscissa.Count >= N &&
+         C.Values.Count >= N && !C.HasProcessWindow(false) && !C.ProcessWindow.Active && !S.XScaling.Active &&
+         ApplyAmplification(S.Amplification, S, S.ValueFactor) == 1.0 && !S.PhaseCorrection.Active &&
+         !S.PhaseCorrection.InvertPhase && (C.IsComplex() || S.Amplification.Offset == 0.0);
+}
+
+}  // namespace
+
+void ReadCurveArrays(const TCurveDataGraph& C, TCurveArrays& A) {
+  A.N = C.GetPointCount();
+  if (!ScaledIsStored(C)) {
+    GetCurveVectors(C, A.X, A.Y);
+    A.XPtr = A.X.data();
+    A.YPtr = A.Y.data();
+    return;
+  }
+  A.XPtr = C.Abscissa.Data;
+  if (C.IsComplex()) {
+    A.YPtr = reinterpret_cast<const TComplex*>(C.Values.Data);
+    return;
+  }
+  CheckMemoryForPoints(A.N);
+  A.Y.resize(static_cast<size_t>(A.N));
+  for (int32_t i = 0; i < A.N; ++i) A.Y[static_cast<size_t>(i)].Re = C.Values.Data[i];
+  A.YPtr = A.Y.data();
 }
 
 // ---------------------------------------------------------------- kernels
@@ -397,8 +434,10 @@ void RunPlan(const TGridPlan& P, const THatData& Data, const std::function<void(
   }
 }
 
-// The single-curve course: scaling aside, vectors, grid, rebuild, points;
-// history, ranges and scaling always follow once the grid is known.
+// The single-curve course: scaling aside, vectors, grid, points, rebuild;
+// history, ranges and scaling always follow once the grid is known. The new
+// points are gathered first (the data may be the curve's own arrays); an
+// abort keeps those written so far.
 void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>& MakePlan,
                        const TProcessProgressEvent& Callback) {
   if (Curve.GetPointCount() <= 0) return;
@@ -406,20 +445,30 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
   Curve.TakeScaling(Saved);
   std::string History;
   try {
-    TZahlVector X;
-    TPairVector Y;
-    GetCurveVectors(Curve, X, Y);
+    TCurveArrays A;
+    ReadCurveArrays(Curve, A);
     const TGridPlan P = MakePlan();
     History = P.History;
-    const THatData Data(X.data(), Y.data(), static_cast<int32_t>(X.size()));
-    Curve.Init(P.N, -1);
+    const THatData Data(A.XPtr, A.YPtr, A.N);
+    std::vector<std::pair<double, TComplex>> Points;
+    Points.reserve(static_cast<size_t>(P.N));
+    auto Rebuild = [&] {
+      Curve.Init(P.N, -1);
+      for (const auto& [G, V] : Points) Curve.AddComplexPoint(V, G);
+    };
     int32_t Written = 0;
-    RunPlan(
-        P, Data, [&](double G, const TComplex& V) { Curve.AddComplexPoint(V, G); },
-        [&] {
-          ++Written;
-          if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
-        });
+    try {
+      RunPlan(
+          P, Data, [&](double G, const TComplex& V) { Points.emplace_back(G, V); },
+          [&] {
+            ++Written;
+            if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
+          });
+    } catch (...) {
+      Rebuild();
+      throw;
+    }
+    Rebuild();
   } catch (...) {
     if (!History.empty()) Curve.AddHistory(History);
     Curve.UpdateXRange();

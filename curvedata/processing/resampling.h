@@ -24,6 +24,17 @@ using TPairVector = std::vector<TComplex>;
 // Value pairs read with KeepPolar: (value, 0), (re, im) or (magnitude, phase).
 
 void GetCurveVectors(const TCurveDataBase& Curve, TZahlVector& X, TPairVector& Y);
+// The same for one graph curve, read in place where the scaled values are the
+// stored ones (no scaling, no window): a long curve is not copied. The
+// pointers stay valid while the curve's arrays and A live.
+struct TCurveArrays {
+  TZahlVector X;
+  TPairVector Y;
+  const double* XPtr = nullptr;
+  const TComplex* YPtr = nullptr;
+  int32_t N = 0;
+};
+void ReadCurveArrays(const TCurveDataGraph& Curve, TCurveArrays& A);
 void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<TPairVector>& Y,
                     int32_t& CurveCount);
 

@@ -112,60 +112,81 @@ inline TwoSumResult QuickTwoSum(double A, double B) {
 
 namespace {
 
-// Workspaces up to this many entries stay with their thread between runs.
-constexpr size_t kKeptWorkspace = size_t{1} << 21;  // 64 MB
+constexpr int32_t kCheckpointStep = 64;
+
+inline void AddDD(TPrefixMoments::DD& A, double V) {
+  TwoSumResult T = TwoSum(A.Hi, V);
+  T.E += A.Lo;
+  T = QuickTwoSum(T.S, T.E);
+  A.Hi = T.S;
+  A.Lo = T.E;
+}
+
+// Segment (Xa, Ya) .. (Xb, Yb) adds L (ya + yb)/2 to S0 and x_a S0 + L^2 (ya + 2 yb)/6
+// to S1; the product is added exactly.
+inline void AddSegment(TPrefixMoments::Prefix& P, double Xa, double Xb, double Ya, double Yb) {
+  const double L = Xb - Xa;
+  const double S0 = L * (Ya + Yb) / 2.0;
+  AddDD(P.S0, S0);
+  const double H = Xa * S0;
+  AddDD(P.S1, H);
+  AddDD(P.S1, std::fma(Xa, S0, -H));
+  AddDD(P.S1, L * L * (Ya + 2.0 * Yb) / 6.0);
+}
+
+// The same segment into local sums taken relative to the abscissa Xc.
+inline void AddLocalSegment(TPrefixMoments::Local& P, double Xc, double Xa, double Xb, double Ya, double Yb) {
+  const double L = Xb - Xa;
+  const double S0 = L * (Ya + Yb) / 2.0;
+  P.S0 += S0;
+  P.S1 += (Xa - Xc) * S0 + L * L * (Ya + 2.0 * Yb) / 6.0;
+}
 
 }  // namespace
 
-TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N, bool ThreadWorkspace)
-    : X_(X), Y_(Y), N_(N) {
+TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N) : X_(X), Y_(Y), N_(N) {
   for (int32_t i = 0; i < N && !Complex_; ++i) Complex_ = Y[i].Im != 0.0;
-  Stride_ = Complex_ ? 2 : 1;
-  const size_t Size = static_cast<size_t>(std::max(N, 1)) * Stride_;
-  thread_local std::unique_ptr<Prefix[]> Kept;
-  thread_local size_t KeptSize = 0;
-  if (ThreadWorkspace && Size <= kKeptWorkspace) {
-    if (KeptSize < Size) {
-      Kept.reset();
-      Kept.reset(new Prefix[Size]);
-      KeptSize = Size;
+  const size_t Stride = Complex_ ? 2 : 1;
+  const int32_t Count = N > 0 ? (N - 1) / kCheckpointStep + 1 : 1;
+  Checkpoints_.resize(static_cast<size_t>(Count) * Stride);
+  Prefix Re, Im;
+  for (int32_t k = 0; k + 1 < N; ++k) {
+    if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
+    if (k % kCheckpointStep == 0) {
+      const size_t c = static_cast<size_t>(k / kCheckpointStep) * Stride;
+      Checkpoints_[c] = Re;
+      if (Complex_) Checkpoints_[c + 1] = Im;
     }
-    Pre_ = Kept.get();
-  } else {
-    Own_.reset(new Prefix[Size]);
-    Pre_ = Own_.get();
+    AddSegment(Re, X[k], X[k + 1], Y[k].Re, Y[k + 1].Re);
+    if (Complex_) AddSegment(Im, X[k], X[k + 1], Y[k].Im, Y[k + 1].Im);
   }
-  for (size_t k = 0; k < Stride_; ++k) Pre_[k] = Prefix{{0.0, 0.0}, {0.0, 0.0}};
-  auto Add = [](DD& A, double V) {
-    TwoSumResult T = TwoSum(A.Hi, V);
-    T.E += A.Lo;
-    T = QuickTwoSum(T.S, T.E);
-    A.Hi = T.S;
-    A.Lo = T.E;
-  };
-  auto AddProduct = [&](DD& A, double P, double Q) {
-    const double H = P * Q;
-    const double E = std::fma(P, Q, -H);
-    Add(A, H);
-    Add(A, E);
-  };
-  // Segment k adds L (ya + yb)/2 to S0 and x_k S0_k + L^2 (ya + 2 yb)/6 to S1;
-  // the product x_k S0_k is added exactly.
-  auto Build = [&](size_t Offset, auto Part) {
-    for (int32_t k = 0; k + 1 < N; ++k) {
-      if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
-      Prefix Next = Pre_[static_cast<size_t>(k) * Stride_ + Offset];
-      const double L = X[k + 1] - X[k];
-      const double Ya = Part(Y[k]), Yb = Part(Y[k + 1]);
-      const double S0 = L * (Ya + Yb) / 2.0;
-      Add(Next.S0, S0);
-      AddProduct(Next.S1, X[k], S0);
-      Add(Next.S1, L * L * (Ya + 2.0 * Yb) / 6.0);
-      Pre_[static_cast<size_t>(k + 1) * Stride_ + Offset] = Next;
+  if (N >= 2 && (N - 1) % kCheckpointStep == 0) {
+    const size_t c = static_cast<size_t>((N - 1) / kCheckpointStep) * Stride;
+    Checkpoints_[c] = Re;
+    if (Complex_) Checkpoints_[c + 1] = Im;
+  }
+}
+
+void TPrefixMoments::moveTo(TCursor& C, int32_t K) const {
+  if (C.K < 0 || C.K > K || C.K / kCheckpointStep != K / kCheckpointStep) {
+    C.K = K / kCheckpointStep * kCheckpointStep;
+    C.Re = C.Im = Local{};
+  }
+  if (C.K == K) return;
+  const double Xc = X_[K / kCheckpointStep * kCheckpointStep];
+  // The sums stay in registers while walking.
+  Local Re = C.Re, Im = C.Im;
+  if (Complex_) {
+    for (int32_t k = C.K; k < K; ++k) {
+      AddLocalSegment(Re, Xc, X_[k], X_[k + 1], Y_[k].Re, Y_[k + 1].Re);
+      AddLocalSegment(Im, Xc, X_[k], X_[k + 1], Y_[k].Im, Y_[k + 1].Im);
     }
-  };
-  Build(0, [](const TComplex& V) { return V.Re; });
-  if (Complex_) Build(1, [](const TComplex& V) { return V.Im; });
+  } else {
+    for (int32_t k = C.K; k < K; ++k) AddLocalSegment(Re, Xc, X_[k], X_[k + 1], Y_[k].Re, Y_[k + 1].Re);
+  }
+  C.Re = Re;
+  C.Im = Im;
+  C.K = K;
 }
 
 int32_t TPrefixMoments::locate(double T, int32_t& Hint) const {
@@ -220,35 +241,45 @@ TComplex TPrefixMoments::pieceMoment(double A, double B, const TComplex& Ya, con
                   K * (Ya.Im * (2.0 * Ga + Gb) + Yb.Im * (Ga + 2.0 * Gb))};
 }
 
-TComplex TPrefixMoments::Moment(double P, double Q, double R, int32_t& HintP, int32_t& HintQ) const {
+TComplex TPrefixMoments::Moment(double P, double Q, double R, TCursor& CP, TCursor& CQ) const {
   if (N_ < 2 || !(Q > P)) return TComplex{};
-  const int32_t KP = locate(P, HintP);
-  const int32_t KQ = locate(Q, HintQ);
+  const int32_t KP = locate(P, CP.Hint);
+  const int32_t KQ = locate(Q, CQ.Hint);
   if (KP >= KQ) return pieceMoment(P, Q, valueIn(KP, P), valueIn(KP, Q), R);
   TComplex M = pieceMoment(P, X_[KP + 1], valueIn(KP, P), Y_[KP + 1], R);
   const TComplex T = pieceMoment(X_[KQ], Q, Y_[KQ], valueIn(KQ, Q), R);
   M.Re += T.Re;
   M.Im += T.Im;
   if (KQ > KP + 1) {
-    // Whole segments KP+1 .. KQ-1: (S1[KQ] - S1[KP+1]) - R (S0[KQ] - S0[KP+1]) in double-double.
-    auto Whole = [&](size_t Offset) {
-      const Prefix& A = Pre_[static_cast<size_t>(KP + 1) * Stride_ + Offset];
-      const Prefix& B = Pre_[static_cast<size_t>(KQ) * Stride_ + Offset];
-      TwoSumResult D0 = TwoSum(B.S0.Hi, -A.S0.Hi);
-      D0.E += B.S0.Lo - A.S0.Lo;
+    // Whole segments KP+1 .. KQ-1: (S1[KQ] - S1[KP+1]) - R (S0[KQ] - S0[KP+1]), the
+    // checkpoints' part in double-double, the cursors' local parts relative to R.
+    const int32_t A = KP + 1, B = KQ;
+    moveTo(CP, A);
+    const Local ARe = CP.Re, AIm = CP.Im;  // CQ may be the same cursor
+    moveTo(CQ, B);
+    const size_t Stride = Complex_ ? 2 : 1;
+    const size_t CA = static_cast<size_t>(A / kCheckpointStep) * Stride;
+    const size_t CB = static_cast<size_t>(B / kCheckpointStep) * Stride;
+    const double Ga = X_[A / kCheckpointStep * kCheckpointStep] - R;
+    const double Gb = X_[B / kCheckpointStep * kCheckpointStep] - R;
+    auto Whole = [&](const Prefix& PA, const Prefix& PB, const Local& LA, const Local& LB) {
+      const double Near = Gb * LB.S0 - Ga * LA.S0 + (LB.S1 - LA.S1);
+      if (CA == CB) return Near;
+      TwoSumResult D0 = TwoSum(PB.S0.Hi, -PA.S0.Hi);
+      D0.E += PB.S0.Lo - PA.S0.Lo;
       D0 = QuickTwoSum(D0.S, D0.E);
-      TwoSumResult D1 = TwoSum(B.S1.Hi, -A.S1.Hi);
-      D1.E += B.S1.Lo - A.S1.Lo;
+      TwoSumResult D1 = TwoSum(PB.S1.Hi, -PA.S1.Hi);
+      D1.E += PB.S1.Lo - PA.S1.Lo;
       D1 = QuickTwoSum(D1.S, D1.E);
       // D1 - R * D0
       const double H = R * D0.S;
       const double E = std::fma(R, D0.S, -H) + R * D0.E;
       TwoSumResult Z = TwoSum(D1.S, -H);
       Z.E += D1.E - E;
-      return Z.S + Z.E;
+      return Z.S + (Z.E + Near);
     };
-    M.Re += Whole(0);
-    if (Complex_) M.Im += Whole(1);
+    M.Re += Whole(Checkpoints_[CA], Checkpoints_[CB], ARe, CQ.Re);
+    if (Complex_) M.Im += Whole(Checkpoints_[CA + 1], Checkpoints_[CB + 1], AIm, CQ.Im);
   }
   return M;
 }
@@ -266,11 +297,11 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
     return;
   }
   CheckMemoryForPoints(2 * int64_t{N});
-  const TPrefixMoments Pre(X, Y, N, true);
+  const TPrefixMoments Pre(X, Y, N);
   const THatData Data(X, Y, N);
   const TRange D{X[0], X[N - 1]};
   const TWindowShape Shape(Params);
-  int32_t HLo = 0, HC = 0, HHi = 0;
+  TPrefixMoments::TCursor HLo, HC, HHi;
   for (int32_t i = 0; i < N; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const double C = X[i];
@@ -329,15 +360,27 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
   Curve.TakeScaling(Saved);
   const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
   try {
-    TZahlVector X;
-    TPairVector Y;
-    GetCurveVectors(Curve, X, Y);
-    Curve.ClearValues();
-    TPairVector Out(Y.size());
-    SmoothArray(Params, X.data(), Y.data(), static_cast<int32_t>(X.size()), Out.data(), [&](int32_t i) {
-      Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
-      CheckProcessAborted(i + 1, 1000, Callback);
-    });
+    // The values may be read in place, so they are written back at the end;
+    // an abort leaves the points done and zeros beyond.
+    TCurveArrays A;
+    ReadCurveArrays(Curve, A);
+    CheckMemoryForPoints(A.N);
+    TPairVector Out(static_cast<size_t>(A.N));
+    int32_t Done = 0;
+    auto WriteBack = [&] {
+      Curve.ClearValues();
+      for (int32_t i = 0; i < Done; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+    };
+    try {
+      SmoothArray(Params, A.XPtr, A.YPtr, A.N, Out.data(), [&](int32_t i) {
+        Done = i + 1;
+        CheckProcessAborted(i + 1, 1000, Callback);
+      });
+    } catch (...) {
+      WriteBack();
+      throw;
+    }
+    WriteBack();
   } catch (...) {
     Curve.AddHistory(History);
     Curve.UpdateXRange();

@@ -129,6 +129,7 @@ inline TComplex FunctionValue(int32_t Index, TComplex Z) {
       case ffLn: r = x > 0 ? std::log(x) : NAN; break;
       case ffLog: r = x > 0 ? std::log10(x) : NAN; break;
       case ffSqrt: r = x >= 0 ? std::sqrt(x) : NAN; break;
+      case ffArcTan: r = std::atan(x); break;
       default: r = NAN; break;
     }
     if (std::isfinite(r)) return {r, 0.0};

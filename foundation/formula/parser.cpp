@@ -12,6 +12,7 @@ namespace kelo {
 
 namespace {
 
+constexpr int32_t kMaxIntPower = 64;      // larger constant powers go through pow
 constexpr int32_t kMaxStack = 1000;       // operands or pending operators of one expression
 constexpr int32_t kMaxNesting = 100;      // bracket levels of one statement
 constexpr double kOverflow = 1e300;
@@ -42,6 +43,7 @@ enum TOpCode : uint8_t {
   opLoadSubC,
   opLoadMulC,
   opLoadDivC,
+  opPowI,      // top to the power Count (1 .. kMaxIntPower) by multiplication
 };
 
 inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -118,8 +120,12 @@ inline TComplex Checked(char op, const TComplex& r, const TComplex& a, const TCo
 }
 
 // Smith's division: never squares the divisor's magnitude (1/1e-300 is 1e300).
-inline TComplex DivideUnchecked(const TComplex& a, const TComplex& b) {
-  if (b.Im == 0.0) return {a.Re / b.Re, a.Im / b.Re};
+[[gnu::always_inline]] inline TComplex DivideUnchecked(const TComplex& a, const TComplex& b) {
+  if (b.Im == 0.0) {
+    // Real by real: one division.
+    if (a.Im == 0.0 && b.Re != 0.0) return {a.Re / b.Re, 0.0};
+    return {a.Re / b.Re, a.Im / b.Re};
+  }
   if (std::fabs(b.Re) >= std::fabs(b.Im)) {
     const double r = b.Im / b.Re;
     const double d = b.Re + b.Im * r;
@@ -152,6 +158,45 @@ inline TComplex CAdd(const TComplex& a, const TComplex& b) { return Checked('+',
 inline TComplex CSub(const TComplex& a, const TComplex& b) { return Checked('-', {a.Re - b.Re, a.Im - b.Im}, a, b); }
 inline TComplex CMul(const TComplex& a, const TComplex& b) {
   return Checked('*', {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im}, a, b);
+}
+
+// a^n for 1 <= n by squaring: several times faster than pow and, for a
+// complex base, more accurate than the polar form. A real base stays real.
+inline TComplex IntPowerUnchecked(const TComplex& a, int32_t n) {
+  if (a.Im == 0.0) {
+    double b = a.Re, r = 1.0;
+    for (;;) {
+      if (n & 1) r *= b;
+      n >>= 1;
+      if (n == 0) return {r, 0.0};
+      b *= b;
+    }
+  }
+  auto mul = [](const TComplex& x, const TComplex& y) {
+    return TComplex{x.Re * y.Re - x.Im * y.Im, x.Im * y.Re + x.Re * y.Im};
+  };
+  TComplex b = a, r{1.0, 0.0};
+  bool first = true;
+  for (;;) {
+    if (n & 1) {
+      r = first ? b : mul(r, b);
+      first = false;
+    }
+    n >>= 1;
+    if (n == 0) return r;
+    b = mul(b, b);
+  }
+}
+
+// Overflow is the power's error, as with the general power.
+inline TComplex IntPower(const TComplex& a, int32_t n) {
+  return Checked('^', IntPowerUnchecked(a, n), a, TComplex{static_cast<double>(n), 0.0});
+}
+
+// The exponent of a constant power that IntPower takes, else 0.
+inline int32_t IntExponent(const TComplex& e) {
+  if (e.Im != 0.0 || !(e.Re >= 1.0 && e.Re <= kMaxIntPower) || e.Re != std::trunc(e.Re)) return 0;
+  return static_cast<int32_t>(e.Re);
 }
 
 inline TComplex Binary(uint8_t code, const TComplex& a, const TComplex& b) {
@@ -444,6 +489,26 @@ class TFormulaCompiler {
         // raised again in its place by the evaluation
       }
     }
+    if (code == opPow && IsLone(1, opConst)) {
+      if (const int32_t n = IntExponent(C.back().Value); n > 0) {
+        TFormulaOp op;
+        op.Code = opPowI;
+        op.Count = n;
+        C.back() = op;
+        starts.pop_back();
+        return true;
+      }
+    }
+    if ((code == opAdd || code == opMul) && IsLone(2, opConst) && IsLone(1, opLoad)) {
+      // "2 * x": as "x * 2" (sum and product commute exactly), one operation.
+      TFormulaOp op = C[C.size() - 2];
+      op.Code = static_cast<uint8_t>(opLoadAddC + (code - opAdd));
+      op.Source = C.back().Source;
+      C.pop_back();
+      C.back() = op;
+      starts.pop_back();
+      return true;
+    }
     if (code != opPow) {
       // Right operand a constant or a variable: the operation takes it directly.
       if (IsLone(1, opConst) || IsLone(1, opLoad)) {
@@ -643,6 +708,7 @@ void TFormulaTerms::Evaluate() {
         *++sp = top;
         top = Divide(Load(op.Source), op.Value);
         break;
+      case opPowI: top = IntPower(top, op.Count); break;
       case opFunc: {
         const TComplex r = FunctionValue(op.Func, top);
         top = (op.Sign | op.Imaginary) ? ApplySign(r, op.Sign ? -1 : 1, op.Imaginary) : r;

@@ -290,6 +290,7 @@ TComplex ComplexArcCos(const TComplex& Z) {
 }
 
 TComplex ComplexArcTan(const TComplex& Z) {
+  if (ComplexIsReal(Z)) return Real(std::atan(Z.Re));
   // ln((1 + jZ) / (1 - jZ)) / (2j)
   const TComplex jz = ComplexMulImag(Z, 1);
   const TComplex q = ComplexDiv(ComplexAddReal(jz, 1), ComplexSub(ComplexOne, jz));

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <utility>
@@ -95,6 +96,12 @@ struct SseOps {
   static V RotQ1(V a) {
     return RotQ<Inv>(a);
   }
+  using V1 = V;
+  static V Mul1(V a, V w) { return Mul(a, w); }
+  template <bool Inv>
+  static V LoadTw1(const double* p) {
+    return LoadTw<Inv>(p);
+  }
 };
 using GenericOps = SseOps;
 #else
@@ -134,6 +141,12 @@ struct ScalarOps {
   static V RotQ1(V a) {
     return RotQ<Inv>(a);
   }
+  using V1 = V;
+  static V Mul1(V a, V w) { return Mul(a, w); }
+  template <bool Inv>
+  static V LoadTw1(const double* p) {
+    return LoadTw<Inv>(p);
+  }
 };
 using GenericOps = ScalarOps;
 #endif
@@ -144,6 +157,9 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix4Stage<GenericOps, false>, &fftk::Radix4Stage<GenericOps, true>},
     {&fftk::Radix4StageSplit<GenericOps, false>, &fftk::Radix4StageSplit<GenericOps, true>},
     {&fftk::RealSplit<GenericOps, false>, &fftk::RealSplit<GenericOps, true>},
+    {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
+    {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
+    {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
 };
 
 std::atomic<bool> gForceGeneric{false};
@@ -337,6 +353,29 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
 // (first-level cache); longer ones recurse on their four quarters first.
 constexpr int64_t kBlock = int64_t{1} << 11;
 
+// Lengths up to 2^lgShort run in a side buffer (see ShortFft).
+constexpr int lgShort = 13;
+
+// The bit-reversal permutation of 2^lg values as a table, for the short
+// lengths whose first pass reads through it; built once per length.
+const std::vector<uint32_t>& ReversalTable(int lg) {
+  static std::atomic<const std::vector<uint32_t>*> cache[lgShort + 1];
+  static std::mutex mu;
+  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  std::lock_guard<std::mutex> lock(mu);
+  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  const uint32_t n = uint32_t{1} << lg;
+  auto* t = new std::vector<uint32_t>(n);  // lives as long as the program
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = 0;
+    for (int bit = 0; bit < lg; ++bit)
+      if (i & (uint32_t{1} << bit)) r |= uint32_t{1} << (lg - 1 - bit);
+    (*t)[i] = r;
+  }
+  cache[lg].store(t, std::memory_order_release);
+  return *t;
+}
+
 struct FftRun {
   const fftk::Kernels& K;
   bool Inv;
@@ -353,14 +392,28 @@ struct FftRun {
       K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
   }
 
+  // The first two stages in one pass (lengths 8 and up); src may be x when idx is null.
+  void First(double* x, const double* src, const uint32_t* idx, int64_t n) const {
+    if (Lg % 2)
+      K.Radix8First[Inv](x, src, idx, n, TwiddlesFor(1).Packed.data());
+    else
+      K.Radix16First[Inv](x, src, idx, n, TwiddlesFor(2).Packed.data());
+  }
+
   // All stages of the transforms of length n (a stage span) at x.
   void Run(double* x, int64_t n) const {
     if (n <= kBlock) {
-      if (Lg % 2)
-        K.Radix2First(x, n);
-      else
-        K.Radix4First[Inv](x, n);
-      for (int64_t L = (Lg % 2) ? 2 : 4; 4 * L <= n; L *= 4) Stage(x, n, L);
+      int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
+      if (Lg >= 3) {
+        First(x, x, nullptr, n);
+      } else {
+        if (Lg % 2)
+          K.Radix2First(x, n);
+        else
+          K.Radix4First[Inv](x, n);
+        L = (Lg % 2) ? 2 : 4;
+      }
+      for (; 4 * L <= n; L *= 4) Stage(x, n, L);
       return;
     }
     const int64_t q = n / 4;
@@ -370,11 +423,31 @@ struct FftRun {
   }
 };
 
+// Short lengths run in a side buffer: the first pass reads the data in
+// bit-reversed order (the permutation costs no pass of its own), the last
+// stage writes the result back.
+void ShortFft(const FftRun& run, int64_t M, double* x) {
+  thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
+  double* b = side.get();
+  run.First(b, x, ReversalTable(run.Lg).data(), M);
+  int64_t L = (run.Lg % 2) ? 8 : 16;
+  if (4 * L > M) {
+    std::memcpy(x, b, sizeof(double) * 2 * static_cast<size_t>(M));
+    return;
+  }
+  for (; 16 * L <= M; L *= 4) run.Stage(b, M, L);
+  run.K.Radix4StageTo[run.Inv](x, b, M, L, TwiddlesFor(Log2(L)).Packed.data());
+}
+
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
-  BitReverse(x, M, Callback);
   const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
-  run.Run(x, M);
+  if (run.Lg >= 3 && run.Lg <= lgShort) {
+    ShortFft(run, M, x);
+  } else {
+    BitReverse(x, M, Callback);
+    run.Run(x, M);
+  }
   if (2 * M % 1024 == 0) Poll(Callback);
 }
 

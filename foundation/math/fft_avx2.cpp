@@ -59,6 +59,26 @@ struct Avx2Ops {
     const V1 as = _mm_shuffle_pd(a, a, 1);
     return _mm_xor_pd(as, Inv ? _mm_set_pd(0.0, -0.0) : _mm_set_pd(-0.0, 0.0));
   }
+  // Mul and LoadTw on one complex value, lane by lane the same operations
+  static V1 Mul1(V1 a, V1 w) {
+    const V1 wr = _mm_movedup_pd(w);
+    const V1 wi = _mm_permute_pd(w, 0x3);
+    const V1 as = _mm_permute_pd(a, 0x1);
+    return _mm_fmaddsub_pd(a, wr, _mm_mul_pd(as, wi));
+  }
+  // one complex value from each address, one per half
+  static V LoadPair(const double* p0, const double* p1) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p1), 1);
+  }
+  static void StorePair(double* p0, double* p1, V a) {
+    _mm_storeu_pd(p0, _mm256_castpd256_pd128(a));
+    _mm_storeu_pd(p1, _mm256_extractf128_pd(a, 1));
+  }
+  template <bool Inv>
+  static V1 LoadTw1(const double* p) {
+    const V1 w = _mm_loadu_pd(p);
+    return Inv ? _mm_xor_pd(w, _mm_set_pd(-0.0, 0.0)) : w;
+  }
 };
 
 const Kernels kAvx2Kernels = {
@@ -67,6 +87,9 @@ const Kernels kAvx2Kernels = {
     {&Radix4Stage<Avx2Ops, false>, &Radix4Stage<Avx2Ops, true>},
     {&Radix4StageSplit<Avx2Ops, false>, &Radix4StageSplit<Avx2Ops, true>},
     {&RealSplit<Avx2Ops, false>, &RealSplit<Avx2Ops, true>},
+    {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
+    {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
+    {&Radix4StageTo<Avx2Ops, false>, &Radix4StageTo<Avx2Ops, true>},
 };
 
 }  // namespace

@@ -12,6 +12,11 @@ struct Kernels {
   void (*Radix4StageSplit[2])(double* x, int64_t n, int64_t L, const double* fine, const double* coarse,
                               int64_t F);
   int64_t (*RealSplit[2])(double* x, int64_t N, const double* tw);
+  // The first two stages fused (groups of 16, or of 8 for odd lengths), reading
+  // through an optional bit-reversal table.
+  void (*Radix16First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
+  void (*Radix8First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
+  void (*Radix4StageTo[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/docwin/winblock.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
 #include "curvedata/model/curve.h"
@@ -221,6 +222,30 @@ void colourSeeds() {
   put("contour_stream", "settings", bytes.data(), bytes.size());
 }
 
+void windowSeeds() {
+  InitProcPreferences();
+  TWekWindowSettings w;
+  InitWindowSettings(w, 0);
+  TQStreamer a = TQStreamer::CreateInMemory();
+  WriteWindowBlock(a, w);
+  const auto plain = bytesOf(a);
+  put("window_block", "defaults", plain.data(), plain.size());
+  InitWindowSettings(w, 1);
+  w.Title = "Contour - 3";
+  w.StoredBounds = TRect{10, 20, 409, 319};
+  w.Minimized = true;
+  w.FormulaNToN.Formula = "y*2";
+  w.FormulaXAxis = "x/1000";
+  w.NormParams.Target = 1;
+  w.TrendParams.Flags = 0x1F;
+  w.DecayParams.NumCurves = 30;
+  w.ProcParams.Fourier.FourierNorming = 1;
+  TQStreamer b = TQStreamer::CreateInMemory();
+  WriteWindowBlock(b, w);
+  const auto changed = bytesOf(b);
+  put("window_block", "contour", changed.data(), changed.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,5 +263,6 @@ int main(int argc, char** argv) {
   iniSeeds();
   prefsSeeds();
   colourSeeds();
+  windowSeeds();
   return 0;
 }

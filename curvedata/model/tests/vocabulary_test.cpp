@@ -1,4 +1,5 @@
 // Names, records and pure helpers of the curve vocabulary.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -381,7 +382,7 @@ TEST(Vocabulary, GlobalDefaults) {
   EXPECT_EQ(BalloonInitViewRot(), (T3Vector{-60, 0, 0}));
   // Reading the setting changes the one rotation the curves use.
   {
-    const std::string Name = ::testing::TempDir() + "kelo_balloon_rotation.ini";
+    const std::string Name = ::testing::TempDir() + "kelo_balloon_rotation_" + std::to_string(getpid()) + ".ini";
     TIniFile Ini(Name);
     Ini.WriteString("Graphs", "BallonInitViewRot", "10, 20, 30");
     LoadBalloonViewRotation(Ini);

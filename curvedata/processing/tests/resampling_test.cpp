@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -239,6 +241,46 @@ TEST(ResampleCurve, PolarCurveIsResampledOnMagnitudeAndUnwrappedPhase) {
     EXPECT_NEAR(V.Re, 2.0, 1e-12);
     EXPECT_NEAR(V.Im, -10.0 * C->GetX(i), 1e-9);
   }
+}
+
+// Unscaled curves are read in place, scaled ones through their scaled values:
+// a neutral window that forces the second way must not change the result.
+TEST(ResampleCurve, InPlaceReadEqualsScaledRead) {
+  const auto X = Axis(301, 1.0, 1.0);
+  using TMake = std::function<std::unique_ptr<TCurveDataGraph>()>;
+  const std::vector<TMake> Kinds = {
+      [&] { return RealCurve(X, [](double x) { return std::sin(x / 9.0); }); },
+      [&] { return test::ComplexCurve(X, [](double x) { return TComplex{std::cos(x / 7.0), x / 50.0}; }); },
+      [&] { return testsupport::PolarCurve(X, [](double x) { return 1.0 + x / 100.0; }, [](double x) { return -x; }); },
+  };
+  TResamplingRec R = Defaults();
+  R.AbscType = rat_Log;
+  R.NumPoints_Log = 40;
+  for (size_t k = 0; k < Kinds.size(); ++k) {
+    auto Plain = Kinds[k]();
+    auto Scaled = Kinds[k]();
+    Scaled->ProcessWindow.Active = true;  // a window of weight 1 everywhere
+    Scaled->ProcessWindow.Kind = 3;
+    ResampleCurveLog(R, *Plain, TRange{2.0, 250.0}, 2.0, nullptr);
+    ResampleCurveLog(R, *Scaled, TRange{2.0, 250.0}, 2.0, nullptr);
+    ASSERT_EQ(Plain->GetPointCount(), 40) << k;
+    ASSERT_EQ(Scaled->GetPointCount(), 40) << k;
+    for (int32_t i = 0; i < 40; ++i) {
+      TComplex A, B;
+      Plain->GetPoint(i, A);
+      Scaled->GetPoint(i, B);
+      EXPECT_EQ(Plain->GetX(i), Scaled->GetX(i)) << k << " " << i;
+      EXPECT_EQ(A, B) << k << " " << i;
+    }
+  }
+  // A real window is applied: nothing passes below its lower edge.
+  auto W = Kinds[0]();
+  W->ProcessWindow = TProcWinRec{true, 2, 100.0, 100.0, 200.0, 200.0, false, false};
+  ResampleCurveLog(R, *W, TRange{2.0, 250.0}, 2.0, nullptr);
+  TComplex V;
+  W->GetPoint(10, V);
+  EXPECT_LT(W->GetX(10), 90.0);
+  EXPECT_EQ(V.Re, 0.0);
 }
 
 TEST(ResampleCurve, AbortKeepsHistoryAndScaling) {

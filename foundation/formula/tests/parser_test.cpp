@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
 
 #include "foundation/formula/tests/formula_test_util.h"
+#include "foundation/math/complex.h"
 #include "platform/ui_services.h"
 
 namespace kelo {
 namespace {
 
+using formula_test::Outcome;
 using formula_test::RunFormula;
 
 struct ValueCase {
@@ -252,13 +255,47 @@ TEST(FormulaParser, ConstantPartsAreFoldedWithoutChangingResults) {
   p.DeclareConstants("x");
   p.AddFormulaText("2*3+Sin(0)+x");
   const auto& code = static_cast<TFormulaTerms*>(p.Formulae().Items(0))->Code();
-  EXPECT_EQ(code.size(), 2u);  // 6, then "+ x"
+  EXPECT_EQ(code.size(), 1u);  // "x + 6" in one operation
   p.SetConstantReal("x", 1);
   EXPECT_EQ(p.EvaluateReal(), 7.0);
   // Folding must not swallow errors: they still come from the evaluation.
   TNumParser q;
   EXPECT_NO_THROW(q.AddFormulaText("Exp(1e301)"));
   EXPECT_THROW(q.EvaluateReal(), ENumParser);
+}
+
+// Small whole constant exponents are multiplied out; the result must agree
+// with the general power to rounding, and a real base stays exactly real.
+TEST(FormulaParser, WholePowersAgreeWithTheGeneralPower) {
+  const TComplex Bases[] = {{2.5, 0.0}, {-1.75, 0.0}, {0.0, 0.0}, {1e-3, 0.0}, {0.6, -1.3}, {-2.0, 0.5}};
+  for (const TComplex& B : Bases) {
+    for (int n : {1, 2, 3, 7, 16, 64}) {
+      const std::string Text = "z^" + std::to_string(n);
+      const Outcome O = RunFormula(Text, {{"z", B}});
+      ASSERT_TRUE(O.error.empty()) << Text << " " << O.error;
+      const TComplex Want = ComplexPowReal(B, n);
+      const double Scale = std::max(std::hypot(Want.Re, Want.Im), 1e-300);
+      EXPECT_LT(std::hypot(O.value.Re - Want.Re, O.value.Im - Want.Im) / Scale, 1e-13) << B.Re << " " << B.Im << Text;
+      if (B.Im == 0.0) {
+        EXPECT_EQ(O.value.Im, 0.0) << Text;
+      }
+    }
+  }
+  // Other constant exponents keep the general power and its checks.
+  EXPECT_NEAR(RunFormula("z^0.5", {{"z", {4.0, 0.0}}}).value.Re, 2.0, 1e-15);
+  EXPECT_EQ(RunFormula("z^0", {{"z", {5.0, 0.0}}}).value.Re, 1.0);
+  EXPECT_EQ(RunFormula("z^-2", {{"z", {2.0, 0.0}}}).value.Re, 0.25);
+  EXPECT_EQ(RunFormula("z^65", {{"z", {1.0, 0.0}}}).value.Re, 1.0);
+  EXPECT_EQ(RunFormula("z^j", {{"z", {2.0, 0.0}}}).error, "Formula: Exponent is complex");
+  // Overflow of a multiplied-out power is the power's error, real or complex.
+  EXPECT_EQ(RunFormula("z^64", {{"z", {1e10, 0.0}}}).error, "Calculation error (^)");
+  EXPECT_EQ(RunFormula("z^33", {{"z", {1e10, -1e10}}}).error, "Calculation error (^)");
+  // The real shortcut of ArcTan and the complex formula meet.
+  for (double x : {-1e6, -3.0, -0.25, 0.0, 1e-9, 0.7, 42.0}) {
+    EXPECT_NEAR(RunFormula("ArcTan(z)", {{"z", {x, 0.0}}}).value.Re, std::atan(x), 1e-15) << x;
+    const TComplex Near = ComplexArcTan(TComplex{x, 1e-9});
+    EXPECT_NEAR(Near.Re, std::atan(x), 1e-8) << x;
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "transfer/core/ctrl_import.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST(CtrlImport, SourcesAndFileInformation) {
   EXPECT_FALSE(automatic.UsesIcfForStream());  // off by default
   EXPECT_TRUE(desk.UsesIcfForStream());
 
-  const std::string file = ::testing::TempDir() + "kelo_fileinfo.txt";
+  const std::string file = ::testing::TempDir() + "kelo_fileinfo_" + std::to_string(getpid()) + ".txt";
   std::ofstream(file) << "1 2\n";
   const TDateTime before = NowDateTime();
   TWekCtrlImport s(ft_Text, -1, false, nullptr);

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "transfer/core/reader_lib.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(ReaderLibTest, BadLibrariesAreReportedOnceAndStayOff) {
     UnloadReaderLibrary();
   }
   // A file that is no library.
-  const std::string dir = ::testing::TempDir() + "kelo_reader_junk";
+  const std::string dir = ::testing::TempDir() + "kelo_reader_junk_" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/Gravik.so") << "not a library";
   UI.Texts.clear();
