@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -20,6 +20,15 @@
 #endif
 
 namespace {
+
+// CPU time of this thread: the ratios below compare two runs in one process,
+// and time the thread spends waiting for a processor counts for neither.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 
 std::vector<double> RandomData(int64_t n, uint32_t seed) {
   std::mt19937_64 rng(seed);
@@ -105,16 +114,16 @@ template <typename F>
 double BestPerCall(F&& Call) {
   int64_t reps = 1;
   for (;;) {  // calls per run
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     for (int64_t r = 0; r < reps; ++r) Call();
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 2e-3 || reps > (1 << 24)) break;
+    if ((ThreadSeconds() - t0) > 2e-3 || reps > (1 << 24)) break;
     reps *= 2;
   }
   double best = 1e300;
   for (int k = 0; k < 7; ++k) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     for (int64_t r = 0; r < reps; ++r) Call();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps);
+    best = std::min(best, (ThreadSeconds() - t0) / reps);
   }
   return best;
 }

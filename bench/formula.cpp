@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <string>
 
@@ -14,6 +14,15 @@
 #endif
 
 namespace {
+
+// CPU time of this thread: the ratios below compare two runs in one process,
+// and time the thread spends waiting for a processor counts for neither.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 
 constexpr int kPoints = 1000000;
 
@@ -90,9 +99,9 @@ template <typename F>
 double BestSeconds(F&& Run) {
   double Best = 1e300;
   for (int r = 0; r < 5; ++r) {
-    const auto T0 = std::chrono::steady_clock::now();
+    const double T0 = ThreadSeconds();
     Run();
-    Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+    Best = std::min(Best, (ThreadSeconds() - T0));
   }
   return Best;
 }

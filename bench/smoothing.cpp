@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -24,6 +24,15 @@
 // Heap use of the code under test: every allocation of this program is
 // counted, the peak above a starting level gives the temporaries.
 namespace {
+
+// CPU time of this thread: the ratios below compare two runs in one process,
+// and time the thread spends waiting for a processor counts for neither.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 std::atomic<int64_t> gLive{0}, gPeak{0};
 void CountAlloc(std::size_t N) {
   const int64_t L = gLive.fetch_add(static_cast<int64_t>(N)) + static_cast<int64_t>(N);
@@ -112,10 +121,10 @@ void BM_SmoothOctaveGrowth(benchmark::State& State) {
     TPairVector Out(Y.size());
     double Best = 1e300;
     for (int r = 0; r < Reps; ++r) {
-      const auto T0 = std::chrono::steady_clock::now();
+      const double T0 = ThreadSeconds();
       SmoothArray(P, X.data(), Y.data(), N, Out.data());
       benchmark::DoNotOptimize(Out.data());
-      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+      Best = std::min(Best, (ThreadSeconds() - T0));
     }
     return Best / N;
   };
@@ -241,11 +250,11 @@ void BM_ResampleCurveToLog(benchmark::State& State) {
     TPairVector Out(200);
     double Best = 1e300;
     for (int r = 0; r < 7; ++r) {
-      const auto T0 = std::chrono::steady_clock::now();
+      const double T0 = ThreadSeconds();
       ResampleOnGrid(Data, TRange{20.0, 20000.0}, G.data(), 200, Left, Right, false,
                      [&](int32_t i, const TComplex& V) { Out[static_cast<size_t>(i)] = V; });
       benchmark::DoNotOptimize(Out.data());
-      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+      Best = std::min(Best, (ThreadSeconds() - T0));
     }
     Kernel = Best;
   }
@@ -257,9 +266,9 @@ void BM_ResampleCurveToLog(benchmark::State& State) {
       C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
     C.UpdateXRange();
     State.ResumeTiming();
-    const auto T0 = std::chrono::steady_clock::now();
+    const double T0 = ThreadSeconds();
     ResampleCurveLog(P, C, TRange{20.0, 20000.0}, 20.0, nullptr);
-    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    Total += (ThreadSeconds() - T0);
     benchmark::DoNotOptimize(C.GetPointCount());
   }
   State.counters["kernel_ms"] = Kernel * 1e3;

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,15 @@
 #include "foundation/math/fft.h"
 
 namespace {
+
+// CPU time of this thread: the ratios below compare two runs in one process,
+// and time the thread spends waiting for a processor counts for neither.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 
 double Response(int64_t i) { return std::exp(-static_cast<double>(i) * 1e-5) * std::cos(0.01 * static_cast<double>(i)); }
 
@@ -64,9 +73,9 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
   auto Best = [](auto&& Run) {
     double B = 1e300;
     for (int r = 0; r < 5; ++r) {
-      const auto T0 = std::chrono::steady_clock::now();
+      const double T0 = ThreadSeconds();
       Run();
-      B = std::min(B, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+      B = std::min(B, (ThreadSeconds() - T0));
     }
     return B;
   };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/stream/streamer.h"
+#include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 using namespace kelo;
@@ -16,6 +17,7 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "fuzz_curves_graph";
     static char* argv[] = {name, nullptr};
+    InstallXAxisFactory();
     return new QApplication(argc, argv);
   }();
   return *a;

@@ -112,10 +112,15 @@ inline bool Finite(const TComplex& z) { return std::isfinite(z.Re) && std::isfin
 // Floating-point traps stay masked: finite operands with a result that is not
 // finite are a division by zero or an overflow. Operands that are not finite
 // already (a variable set so) pass through, as they do for the functions.
-inline TComplex Checked(char op, const TComplex& r, const TComplex& a, const TComplex& b) {
-  if (!Finite(r)) [[unlikely]] {
-    if (Finite(a) && Finite(b)) OperatorError(op);
-  }
+[[gnu::noinline, gnu::cold]] void CheckOperands(char op, TComplex a, TComplex b) {
+  if (Finite(a) && Finite(b)) OperatorError(op);
+}
+
+// Inline with the rare case out of line: a call here would take the
+// evaluator's operands out of their registers at every operation.
+[[gnu::always_inline]] inline TComplex Checked(char op, const TComplex& r, const TComplex& a, const TComplex& b) {
+  if (!Finite(r)) [[unlikely]]
+    CheckOperands(op, a, b);
   return r;
 }
 
@@ -136,7 +141,7 @@ inline TComplex Checked(char op, const TComplex& r, const TComplex& a, const TCo
   return {(a.Re * r + a.Im) / d, (a.Im * r - a.Re) / d};
 }
 
-inline TComplex Divide(const TComplex& a, const TComplex& b) { return Checked('/', DivideUnchecked(a, b), a, b); }
+[[gnu::always_inline]] inline TComplex Divide(const TComplex& a, const TComplex& b) { return Checked('/', DivideUnchecked(a, b), a, b); }
 
 inline TComplex Power(const TComplex& a, const TComplex& b) {
   if (b.Im != 0.0) throw ENumParser("Exponent is complex");
@@ -154,9 +159,9 @@ inline TComplex Load(const TComplex* p) {
   return {re, p->Im};
 }
 
-inline TComplex CAdd(const TComplex& a, const TComplex& b) { return Checked('+', {a.Re + b.Re, a.Im + b.Im}, a, b); }
-inline TComplex CSub(const TComplex& a, const TComplex& b) { return Checked('-', {a.Re - b.Re, a.Im - b.Im}, a, b); }
-inline TComplex CMul(const TComplex& a, const TComplex& b) {
+[[gnu::always_inline]] inline TComplex CAdd(const TComplex& a, const TComplex& b) { return Checked('+', {a.Re + b.Re, a.Im + b.Im}, a, b); }
+[[gnu::always_inline]] inline TComplex CSub(const TComplex& a, const TComplex& b) { return Checked('-', {a.Re - b.Re, a.Im - b.Im}, a, b); }
+[[gnu::always_inline]] inline TComplex CMul(const TComplex& a, const TComplex& b) {
   return Checked('*', {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im}, a, b);
 }
 

@@ -10,6 +10,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/stream/streamer.h"
+#include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 using namespace kelo;
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  InstallXAxisFactory();
   const fs::path root = argv[1];
   {
     TQGraph_Curves g;

@@ -19,10 +19,7 @@ namespace kelo {
 // ====================================================================== TQAxisZ
 
 TQAxisZ::TQAxisZ(TQGraph_Base& Graph, int32_t Index, ICurveOwnerGraph* CurveOwner)
-    : AxisIndex(Index),
-      Graph_(&Graph),
-      CurveOwner_(CurveOwner),
-      Curves_(std::make_unique<TCurveDataListGraph>(CurveOwner)) {}
+    : TQAxisBase(Graph, Index), Curves_(std::make_unique<TCurveDataListGraph>(CurveOwner)) {}
 
 TQAxisZ::~TQAxisZ() = default;
 
@@ -30,13 +27,13 @@ void TQAxisZ::ReplaceCurves(std::unique_ptr<TCurveDataListGraph> List) {
   if (List) Curves_ = std::move(List);
 }
 
-IValueGridSink* TQAxisZ::sink() const { return dynamic_cast<IValueGridSink*>(Graph_); }
+IValueGridSink* TQAxisZ::sink() const { return dynamic_cast<IValueGridSink*>(&Graph()); }
 
 TRange TQAxisZ::GetRangeOf(int32_t B) {
   TValueAxisIsoContext iso;
-  iso.XScaleType = Graph_->GetXScaleType();
-  iso.XRange = Graph_->GetXRange();
-  iso.PlotSize = Graph_->GetPlotSize();
+  iso.XScaleType = Graph().GetXScaleType();
+  iso.XRange = Graph().GetXRange();
+  iso.PlotSize = Graph().GetPlotSize();
   return Model.GetRangeOf(B, &iso);
 }
 
@@ -49,23 +46,22 @@ bool TQAxisZ::AutoScale(int32_t Mode, const TAxisRangeRec& Rec) {
   return changed;
 }
 
-void TQAxisZ::Update(int32_t GraphKind) {
+void TQAxisZ::UpdateAxis(int32_t GraphKind) {
   TAxisScalingRec s;
-  InitAxisScalingRec(s);
-  Graph_->Layout().GetAxisScaling(GraphKind, AxisIndex, s);
+  GetStyleScaling(GraphKind, s);
   TAxisIsoRec iso{};
-  Graph_->Layout().GetIsoGrid(GraphKind, AxisIndex, iso);
+  GetStyleIso(GraphKind, iso);
   Model.ApplyStyleScaling(s, iso);
   ScaleType = Model.GetAxisType();
 }
 
 void TQAxisZ::ToStored(TValueAxisSideRec& Rec) const {
-  Rec.Base.GraphKind = Graph_->GetGraphKind();
-  Rec.Base.AngleSpanMode = AngleSpanMode;
+  Rec.Base.GraphKind = GetGraphKind();
+  Rec.Base.AngleSpanMode = Graph().GetAngleSpanMode();
   Rec.Base.ScaleType = ScaleType;
   Rec.Base.ShiftRange = ShiftRange;
   Rec.Base.LigCenter = LigCenter;
-  FillAxisBaseLegacy(Graph_->Layout(), Rec.Base.GraphKind, AxisIndex, Rec.Base);
+  FillAxisBaseLegacy(GetLayout(), Rec.Base.GraphKind, AxisIndex, Rec.Base);
   Rec.Axis = Model.Data;
 }
 
@@ -85,12 +81,25 @@ void TQAxisZ::CopySettingsFrom(const TQAxisZ& Source) {
   LigCenter = Source.LigCenter;
 }
 
-bool TQAxisZ::GetRangeRec(TAxisRangeRec& Rec) const {
-  if (AxisIndex == ai_Right)
-    Graph_->GetRightRangeRec(Rec);
-  else
-    Graph_->GetLeftRangeRec(Rec);
-  return IsRangeValidForScale(Rec.Range, Rec.ScaleType);
+void TQAxisZ::SaveClassBlock(TQStreamer& Streamer) const { WriteValueAxisBlock(Model.Data, Streamer); }
+
+void TQAxisZ::ReadClassBlock(TQStreamer& Streamer, int32_t BaseVersion) {
+  (void)BaseVersion;
+  TValueAxisReadContext context;
+  context.Polar = IsPolarAxis();
+  context.LegacyPresent = GetLayout().LegacyValues.Present;
+  context.OldZMode = GetLayout().LegacyValues.OldZMode;
+  context.OldRangeValue = GetLayout().LegacyValues.OldRangeValue;
+  pending_ = Model.Data;
+  ReadValueAxisBlock(Streamer, context, pending_);
+}
+
+void TQAxisZ::CommitClassBlock() {
+  TValueAxisSideRec rec;
+  rec.Axis = pending_;
+  rec.Base.ShiftRange = ShiftRange;
+  rec.Base.LigCenter = LigCenter;
+  FromStored(rec);
 }
 
 namespace {
@@ -110,7 +119,7 @@ void TQAxisZ::BuildOwnGrid() {
   bool error = false;
   BuildAxisTicks(rec, rec.PlotRect.Top, rec.PlotRect.Bottom, 1, 0.0, ticks, error);
   GridError = error;
-  for (const TAxisTick& t : ticks) Graph_->AddYTick(withDecimals(rec, t), t.Pixel, t.Label, t.Level, t.Value);
+  for (const TAxisTick& t : ticks) Graph().AddYTick(withDecimals(rec, t), t.Pixel, t.Label, t.Level, t.Value);
 }
 
 void TQAxisZ::BuildDetachedGrid(int32_t RightMode) {
@@ -187,14 +196,14 @@ void TQAxisZLR::ClearCurves() {
   GetRightCurves().Clear();
 }
 
-void TQAxisZLR::Reset() {
+void TQAxisZLR::ResetAxis() {
   GetLeftCurves().ApplySharedSettings();
   GetRightCurves().ApplySharedSettings();
 }
 
-void TQAxisZLR::Update(int32_t GraphKind) {
-  TQAxisZ::Update(GraphKind);
-  Right_->Update(GraphKind);
+void TQAxisZLR::UpdateAxis(int32_t GraphKind) {
+  TQAxisZ::UpdateAxis(GraphKind);
+  Right_->UpdateAxis(GraphKind);
 }
 
 void TQAxisZLR::MoveCurveToOtherSide(TCurveDataGraph* Curve) {
@@ -224,6 +233,8 @@ void TQAxisZLR::MirrorRightToLeft() {
 }
 
 void TQAxisZLR::AutoRangeX(int32_t Mode) {
+  auto* x = dynamic_cast<TQAxisX*>(Graph().XAxis());
+  if (x == nullptr) return;
   const int32_t xType = Graph().GetXScaleType();
   TRange l{}, r{};
   const bool hasL = GetLeftCurves().GetXRangeForAxis(xType, l);
@@ -235,19 +246,7 @@ void TQAxisZLR::AutoRangeX(int32_t Mode) {
     data = l;
   else if (hasR)
     data = r;
-  if (!IsRangeValidForScale(data, st_Linear) || Graph().XAxis() == nullptr) return;
-  TAxisRangeRec rec;
-  Graph().GetXRangeRec(rec);
-  int32_t type = rec.ScaleType;
-  if (AdaptLogScaleToRange(data, type)) Graph().SetXScaleType(type);
-  rec.ScaleType = type;
-  const TRange previous = rec.Range;
-  rec.Range = data;
-  AutoRoundAxisRange(rec);
-  Graph().SetXStep(rec.Step);
-  TRange out = rec.RoundedRange;
-  if (IsRangeValidForScale(previous, type)) ApplyRangeMode(Mode, type, previous, out);
-  Graph().SetXRange(out);
+  x->SetAutoRange(Mode, data);
 }
 
 bool TQAxisZLR::GetPairRangeRecs(TAxisRangeRec& Left, TAxisRangeRec& Right) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/axes/axis_streams.h"
+#include "graph/axes/qaxis.h"
 #include "graph/axes/value_axis_model.h"
 #include "graph/range/axis_records.h"
 
@@ -37,23 +38,15 @@ class IValueGridSink {
                                 double LeftValue) = 0;
 };
 
-class TQAxisZ {
+// ScaleType of the base mirrors the axis type of the current display type.
+class TQAxisZ : public TQAxisBase {
  public:
   // CurveOwner: the graph the curves of the axis' list belong to.
   TQAxisZ(TQGraph_Base& Graph, int32_t AxisIndex, ICurveOwnerGraph* CurveOwner);
-  virtual ~TQAxisZ();
-  TQAxisZ(const TQAxisZ&) = delete;
-  TQAxisZ& operator=(const TQAxisZ&) = delete;
+  ~TQAxisZ() override;
 
-  int32_t AxisIndex;
-  int32_t ScaleType = st_Linear;  // mirrors the axis type of the current display type
-  double LigCenter = 0.0;
-  bool ShiftRange = false;
-  bool GridError = false;
-  int32_t AngleSpanMode = asm_Full;  // of the pair's polar graph
   TValueAxisModel Model;
 
-  TQGraph_Base& Graph() const { return *Graph_; }
   TCurveDataListGraph& Curves() const { return *Curves_; }
   // Puts a freshly read list in place of the axis' list.
   void ReplaceCurves(std::unique_ptr<TCurveDataListGraph> List);
@@ -82,13 +75,11 @@ class TQAxisZ {
   bool AutoScale(int32_t Mode, const TAxisRangeRec& Rec);
 
   // The layout style's scaling of the graph kind (not the Lig centre).
-  virtual void Update(int32_t GraphKind);
+  void UpdateAxis(int32_t GraphKind) override;
   void ToStored(TValueAxisSideRec& Rec) const;
   void FromStored(const TValueAxisSideRec& Rec);
   // Every per-display-type setting, the display and axis type and the Lig centre.
   void CopySettingsFrom(const TQAxisZ& Source);
-  // The graph's range record of this axis; true when valid for its scale type.
-  bool GetRangeRec(TAxisRangeRec& Rec) const;
 
   void BuildOwnGrid();
   void BuildDetachedGrid(int32_t RightMode);
@@ -96,11 +87,13 @@ class TQAxisZ {
 
  protected:
   IValueGridSink* sink() const;
+  void SaveClassBlock(TQStreamer& Streamer) const override;
+  void ReadClassBlock(TQStreamer& Streamer, int32_t BaseVersion) override;
+  void CommitClassBlock() override;
 
  private:
-  TQGraph_Base* Graph_;
-  ICurveOwnerGraph* CurveOwner_;
   std::unique_ptr<TCurveDataListGraph> Curves_;
+  TValueAxisStoredRec pending_{};
 };
 
 class TQAxisZLR : public TQAxisZ {
@@ -123,8 +116,8 @@ class TQAxisZLR : public TQAxisZ {
   void LoadCurves(TQStreamer& Streamer, bool KeepIds);
   void ClearCurves();
   // Both lists re-apply their shared settings.
-  void Reset();
-  void Update(int32_t GraphKind) override;
+  void ResetAxis() override;
+  void UpdateAxis(int32_t GraphKind) override;
 
   // A curve that may be deleted changes sides; others stay.
   void MoveCurveToOtherSide(TCurveDataGraph* Curve);

@@ -343,10 +343,7 @@ TCurveDataGraph* TQGraph_Curves::FindCurveByTag(int32_t TagIndex, int32_t Value)
 }
 
 void TQGraph_Curves::ResetRangeHistories() {
-  if (IGraphXAxis* x = XAxis()) {
-    // The x axis keeps its history through its range: set it anew.
-    (void)x;
-  }
+  if (auto* x = dynamic_cast<TQAxisX*>(XAxis())) x->ClearRangeHistory();
   Axes_->ClearRangeHistories();
   Axes_->Right().ClearRangeHistories();
   SetModified();
@@ -543,12 +540,16 @@ void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
 }
 
 void TQGraph_Curves::SetAngleSpanMode(int32_t Mode) {
-  if (!IsPolar() || Mode < asm_Full || Mode > asm_LowerHalf) return;
-  Axes_->AngleSpanMode = Mode;
+  auto* x = dynamic_cast<TQAxisX*>(XAxis());
+  if (!IsPolar() || x == nullptr || Mode < asm_Full || Mode > asm_LowerHalf) return;
+  x->AngleSpanMode = Mode;
   SetModified();
 }
 
-int32_t TQGraph_Curves::GetAngleSpanMode() const { return Axes_ ? Axes_->AngleSpanMode : asm_Full; }
+int32_t TQGraph_Curves::GetAngleSpanMode() const {
+  const auto* x = dynamic_cast<const TQAxisX*>(XAxis());
+  return x ? x->AngleSpanMode : asm_Full;
+}
 
 // ====================================================================== grid adders
 
@@ -630,7 +631,6 @@ void TQGraph_Curves::LoadFromStream(TQStreamer& Streamer, bool KeepStamp) {
   }
   Axes_->FromStored(left);
   Axes_->Right().FromStored(right);
-  Axes_->AngleSpanMode = std::clamp<int32_t>(left.Base.AngleSpanMode, asm_Full, asm_LowerHalf);
   Axes_->ReplaceCurves(std::move(leftList));
   Axes_->Right().ReplaceCurves(std::move(rightList));
   if (version < 3) {
@@ -694,14 +694,14 @@ void TQGraph_Curves::CopyCurveListsTo(TCurveDataListGraph* Left, TCurveDataListG
 
 void TQGraph_Curves::ResetView() {
   TQGraph_Marker::ResetView();
-  Axes_->Reset();
+  Axes_->ResetAxis();
   UpdateLegendListbox();
   InvalidateLegend();
 }
 
 void TQGraph_Curves::UpdateAxes() {
   TQGraph_Marker::UpdateAxes();
-  if (Axes_) Axes_->Update(GetGraphKind());
+  if (Axes_) Axes_->UpdateAxis(GetGraphKind());
 }
 
 void TQGraph_Curves::Clear() {

@@ -93,7 +93,10 @@ struct Prompts {
 
 class CurvesGraph : public ::testing::Test {
  protected:
-  void SetUp() override { kelo::testing::TestApp(); }
+  void SetUp() override {
+    kelo::testing::TestApp();
+    InstallXAxisFactory();
+  }
 };
 
 }  // namespace
