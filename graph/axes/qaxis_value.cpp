@@ -294,13 +294,30 @@ void TQAxisZLR::buildSharedGrid(bool Polar, int32_t A, int32_t B) {
   bool error = false;
   BuildAxisTicks(left, lo, hi, orientation, 0.0, ticks, error);
   GridError = error;
-  TAxisOffsetMapping map;
+  TAxisOffsetMapping map, own;
   PrepareAxisMapping(left.ScaleType, right.ScaleType, right.Range, hi - lo, right.LigCenter, 0.0, map);
+  PrepareAxisMapping(left.ScaleType, left.ScaleType, left.Range, hi - lo, left.LigCenter, 0.0, own);
+  // The unrounded offset of a left value: its pixel is rounded, the right value should not inherit that.
+  const auto offsetOf = [&](double Value, double Pixel) {
+    const double rough = orientation == 1 ? hi - Pixel : Pixel - lo;
+    if (!own.Valid) return rough;
+    double a = 0.0, b = hi - lo;
+    const bool rising = AxisValueAtOffset(own, b) >= AxisValueAtOffset(own, a);
+    for (int32_t i = 0; i < 60; ++i) {
+      const double m = 0.5 * (a + b);
+      if ((AxisValueAtOffset(own, m) < Value) == rising)
+        a = m;
+      else
+        b = m;
+    }
+    const double exact = 0.5 * (a + b);
+    return std::fabs(exact - rough) <= 1.0 ? exact : rough;
+  };
   const bool rightPlainLog = (right.ScaleType == st_LogPos || right.ScaleType == st_LogNeg) &&
                              right.ScaleType == left.ScaleType && right.Range == left.Range;
   int32_t parity = 0;
   for (const TAxisTick& t : ticks) {
-    const double offset = orientation == 1 ? hi - t.Pixel : t.Pixel - lo;
+    const double offset = offsetOf(t.Value, t.Pixel);
     const double rightValue = AxisValueAtOffset(map, offset);
     const TAxisRangeRec l = withDecimals(left, t);
     const TAxisRangeRec r = rightPlainLog ? withDecimals(right, t) : right;

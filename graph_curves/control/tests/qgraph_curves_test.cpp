@@ -407,3 +407,74 @@ TEST_F(CurvesGraph, ClearEmptiesBothListsAndTheLegend) {
   EXPECT_TRUE(g.isEnabled());
   EXPECT_FALSE(g.HasData());
 }
+
+TEST_F(CurvesGraph, FrequencyResponseGetsLogXAndLevelAxisGrids) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  // A two-way speaker's response: a high-pass at 60 Hz, flat to 10 kHz, falling above.
+  AddResponse(g, 0, [](double f) { return (f * f / (f * f + 3600.0)) / std::sqrt(1.0 + std::pow(f / 10000.0, 4)); },
+              "response");
+  g.Refresh(1 | 4);
+  g.RebuildBuffer();
+  const TRange x = g.GetXRange();
+  EXPECT_LE(x.Min, 20.0);
+  EXPECT_GE(x.Max, 20000.0);
+  const TRange z = g.GetZLRange();
+  EXPECT_LE(z.Min, -30.0);  // the 20 Hz end lies about 19 dB down
+  EXPECT_GE(z.Max, 0.0);
+  EXPECT_LE(z.Max, 10.0);
+
+  // Value lines across the plot and labels left of it.
+  const TRect plot = g.Areas().Plot;
+  EXPECT_GT(g.GridList(0).Count(), 2);
+  int32_t leftLabels = 0;
+  for (int32_t i = 0; i < g.AxisLegendList().Count(); ++i) {
+    const TGraphLegendDrawRec& r = g.AxisLegendList().Items(i).Rec;
+    if (r.Order == ai_Left && r.X <= plot.Left) ++leftLabels;
+  }
+  EXPECT_GE(leftLabels, 3);
+  // The plot area is painted in its own colour.
+  const QImage& img = g.Bitmap();
+  const TAreaPaint paint = g.GetAreaPaint(1);
+  const QRgb inside = img.pixel((plot.Left + plot.Right) / 2 + 3, (plot.Top + plot.Bottom) / 2 + 3);
+  EXPECT_EQ(qRed(inside), static_cast<int>(paint.Colour & 0xFF));
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_graph.png");
+}
+
+TEST_F(CurvesGraph, PolarGraphGetsValueRingsAndSharedLabels) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.resize(360, 360);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  g.SetZLRange(TRange{-40.0, 0.0});
+  g.SetZRBodeType(bt_Ampl);
+  g.SetZRAxisType(st_Linear);
+  g.SetZRRange(TRange{0.0, 1.0});
+  AddResponse(g, 0, [](double) { return 1.0; }, "left");
+  AddResponse(g, 1, [](double) { return 1.0; }, "right");
+  g.RebuildBuffer();
+  int32_t circles = 0, bothValues = 0;
+  for (int32_t level = 0; level < 3; ++level)
+    for (int32_t i = 0; i < g.GridList(level).Count(); ++i) {
+      const TGridLine& l = g.GridList(level).Items(i);
+      circles += l.IsCircle ? 1 : 0;
+    }
+  std::set<std::string> right;
+  for (int32_t i = 0; i < g.AxisLegendList().Count(); ++i) {
+    const TGraphLegendDrawRec& r = g.AxisLegendList().Items(i).Rec;
+    if (r.Order != ai_Right) continue;
+    std::string t = r.Text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    right.insert(t);
+  }
+  (void)bothValues;
+  EXPECT_GE(circles, 3);
+  // The right axis labels the left axis' rings: -40..0 dB every 10 dB is 0..1 every 0.25.
+  EXPECT_TRUE(right.count("0.25") && right.count("0.5") && right.count("0.75")) << right.size();
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) g.Bitmap().save(QString(dir) + "/curves_polar.png");
+}
