@@ -342,6 +342,12 @@ TCurveDataGraph* TQGraph_Curves::FindCurveByTag(int32_t TagIndex, int32_t Value)
   return GetCurvesZR().FindByIntField(TagIndex, Value);
 }
 
+TCurveDataGraph* TQGraph_Curves::FindCurveByStamp(int32_t Occurrence, int32_t TagIndex, int64_t Reference,
+                                                   int32_t Value) const {
+  if (TCurveDataGraph* c = GetCurvesZL().FindResultCurve(Occurrence, TagIndex, Reference, Value)) return c;
+  return GetCurvesZR().FindResultCurve(Occurrence, TagIndex, Reference, Value);
+}
+
 void TQGraph_Curves::ResetRangeHistories() {
   if (auto* x = dynamic_cast<TQAxisX*>(XAxis())) x->ClearRangeHistory();
   Axes_->ClearRangeHistories();

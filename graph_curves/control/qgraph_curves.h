@@ -115,6 +115,9 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   TCurveDataGraph* FindCurve(int64_t Stamp) const;
   TCurveDataGraph* FindCurveByName(const std::string& Name) const;
   TCurveDataGraph* FindCurveByTag(int32_t TagIndex, int32_t Value) const;
+  // The Occurrence-th curve (0 and 1: the first) made from the curve with stamp
+  // Reference whose tag TagIndex (when >= 0) is Value; left list first.
+  TCurveDataGraph* FindCurveByStamp(int32_t Occurrence, int32_t TagIndex, int64_t Reference, int32_t Value) const;
   void ResetRangeHistories();
 
   int32_t NextColorNumber() const;

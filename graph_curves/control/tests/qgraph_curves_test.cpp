@@ -321,6 +321,13 @@ TEST_F(CurvesGraph, StreamRoundTripWithCurvesOnBothSides) {
   EXPECT_EQ(h.GetZRRange(), (TRange{-180.0, 180.0}));
   EXPECT_TRUE(h.GetShiftRange(ai_Right));
   EXPECT_EQ(h.FindCurve(r->Id), h.GetCurvesZR().First());
+  // Result curves are found by their source's stamp, left list first, counting anew on the right.
+  h.GetCurvesZL().Last()->SourceId = 77;
+  h.GetCurvesZR().First()->SourceId = 77;
+  h.GetCurvesZR().First()->ProcSlot = 5;
+  EXPECT_EQ(h.FindCurveByStamp(0, -1, 77, 0), h.GetCurvesZL().Last());
+  EXPECT_EQ(h.FindCurveByStamp(1, 0, 77, 5), h.GetCurvesZR().First());
+  EXPECT_EQ(h.FindCurveByStamp(2, -1, 77, 0), nullptr);
   // The loaded curves belong to the new graph.
   EXPECT_EQ(h.GetCurvesZL().First()->Owner, static_cast<ICurveOwnerGraph*>(&h));
 }
