@@ -831,8 +831,11 @@ void TQGraph_Curves::CheckXRange(int32_t Flags) {
 }
 
 void TQGraph_Curves::ApplyAutoXRange(int32_t Mode) {
+  // Also called while painting: a graph whose range stays is not marked modified.
+  const TRange before = GetXRange();
+  const int32_t type = GetXScaleType();
   Axes_->AutoRangeX(Mode);
-  SetModified();
+  if (!(GetXRange() == before) || GetXScaleType() != type) SetModified();
 }
 
 void TQGraph_Curves::CurveDestroyed(TCurveDataBase* Curve) {

@@ -287,6 +287,17 @@ TEST_F(CurvesGraph, RefreshRangesTheValueAxesFromTheCurves) {
   EXPECT_TRUE(g.HasDataFor(1));
 }
 
+TEST_F(CurvesGraph, PaintingAnUnchangedGraphMarksNothing) {
+  TQGraph_Curves g;
+  g.resize(200, 150);
+  AddResponse(g, 0, [](double) { return 1.0; }, "l");
+  g.Refresh(1 | 4);
+  g.ClearModified();
+  g.RebuildBuffer();
+  g.CheckXRange(1);  // the same automatic range again
+  EXPECT_FALSE(g.IsModified());
+}
+
 TEST_F(CurvesGraph, HasValidCurvesWithoutAllNeedsBothSides) {
   TQGraph_Curves g;
   AddResponse(g, 0, [](double) { return 1.0; }, "l");
