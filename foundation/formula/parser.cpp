@@ -1,5 +1,6 @@
 #include "foundation/formula/parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -420,6 +421,7 @@ class TFormulaCompiler {
     maxDepth = 0;
     Expr(T);
     T.FStackDepth = maxDepth;
+    FindRealCode();
   }
 
  private:
@@ -466,6 +468,50 @@ class TFormulaCompiler {
     return next == at + 1 && C[at].Code == code && (code != opLoad || (!C[at].Sign && !C[at].Imaginary));
   }
   TFormulaOp& TopOp() { return C[starts.back()]; }
+
+  // Arithmetic on finite real constants and operands never leaves the reals:
+  // such a program may run on doubles (see TFormulaTerms::EvaluateReal).
+  void FindRealCode() {
+    T.FRealCode = false;
+    T.FRealSources.clear();
+    for (const TFormulaOp& op : C) {
+      switch (op.Code) {
+        case opConst:
+        case opAddC:
+        case opSubC:
+        case opMulC:
+        case opDivC:
+        case opRSubC:
+        case opRDivC:
+          if (op.Value.Im != 0.0 || !std::isfinite(op.Value.Re)) return;
+          break;
+        case opLoad:
+        case opSign:
+          if (op.Imaginary) return;
+          break;
+        case opLoadAddC:
+        case opLoadSubC:
+        case opLoadMulC:
+        case opLoadDivC:
+          if (op.Value.Im != 0.0 || !std::isfinite(op.Value.Re)) return;
+          break;
+        case opAdd:
+        case opSub:
+        case opMul:
+        case opDiv:
+        case opAddV:
+        case opSubV:
+        case opMulV:
+        case opDivV:
+        case opPowI: break;
+        default: return;  // powers, functions, raised errors
+      }
+      if (op.Source != nullptr &&
+          std::find(T.FRealSources.begin(), T.FRealSources.end(), op.Source) == T.FRealSources.end())
+        T.FRealSources.push_back(op.Source);
+    }
+    T.FRealCode = !C.empty();
+  }
 
   void EmitSign(int32_t sign, bool imaginary) {
     if (sign > 0 && !imaginary) return;
@@ -664,6 +710,7 @@ class TFormulaCompiler {
 void TFormulaTerms::Compile() { TFormulaCompiler(*this).Run(); }
 
 void TFormulaTerms::Evaluate() {
+  if (EvaluateReal()) return;
   // The top operand lives in a local (a register), the ones below it in the
   // parser's stack from stack[2] on; stack[1] takes the empty top of the first
   // push, and a several-argument function stores the top at depth + 1.
@@ -735,10 +782,85 @@ void TFormulaTerms::Evaluate() {
   Value = top;
 }
 
+namespace {
+
+// The real forms of the operations: the values and errors of the complex ones
+// for finite real operands (whose imaginary parts stay 0).
+[[gnu::always_inline]] inline double RChecked(char op, double r, double a, double b) {
+  if (!std::isfinite(r)) [[unlikely]]
+    CheckOperands(op, {a, 0.0}, {b, 0.0});
+  return r;
+}
+[[gnu::always_inline]] inline double RAdd(double a, double b) { return RChecked('+', a + b, a, b); }
+[[gnu::always_inline]] inline double RSub(double a, double b) { return RChecked('-', a - b, a, b); }
+[[gnu::always_inline]] inline double RMul(double a, double b) { return RChecked('*', a * b, a, b); }
+[[gnu::always_inline]] inline double RDiv(double a, double b) { return RChecked('/', a / b, a, b); }
+
+}  // namespace
+
+bool TFormulaTerms::EvaluateReal() {
+  if (!FRealCode) return false;
+  for (const TComplex* s : FRealSources)
+    if (s->Im != 0.0 || !std::isfinite(s->Re)) return false;
+  double* sp = FParser->RealStack();
+  double top = 0.0;
+  for (const TFormulaOp& op : FCode) {
+    switch (op.Code) {
+      case opConst:
+        *++sp = top;
+        top = op.Value.Re;
+        break;
+      case opLoad:
+        *++sp = top;
+        top = op.Sign ? -op.Source->Re : op.Source->Re;
+        break;
+      case opSign:
+        if (op.Sign) top = -top;
+        break;
+      case opAdd: top = RAdd(*sp--, top); break;
+      case opSub: top = RSub(*sp--, top); break;
+      case opMul: top = RMul(*sp--, top); break;
+      case opDiv: top = RDiv(*sp--, top); break;
+      case opAddC: top = RAdd(top, op.Value.Re); break;
+      case opSubC: top = RSub(top, op.Value.Re); break;
+      case opMulC: top = RMul(top, op.Value.Re); break;
+      case opDivC: top = RDiv(top, op.Value.Re); break;
+      case opRSubC: top = RSub(op.Value.Re, top); break;
+      case opRDivC: top = RDiv(op.Value.Re, top); break;
+      case opAddV: top = RAdd(top, op.Source->Re); break;
+      case opSubV: top = RSub(top, op.Source->Re); break;
+      case opMulV: top = RMul(top, op.Source->Re); break;
+      case opDivV: top = RDiv(top, op.Source->Re); break;
+      case opLoadAddC:
+        *++sp = top;
+        top = RAdd(op.Source->Re, op.Value.Re);
+        break;
+      case opLoadSubC:
+        *++sp = top;
+        top = RSub(op.Source->Re, op.Value.Re);
+        break;
+      case opLoadMulC:
+        *++sp = top;
+        top = RMul(op.Source->Re, op.Value.Re);
+        break;
+      case opLoadDivC:
+        *++sp = top;
+        top = RDiv(op.Source->Re, op.Value.Re);
+        break;
+      default:  // opPowI, the only other operation of a real program
+        top = IntPower({top, 0.0}, op.Count).Re;
+        break;
+    }
+  }
+  Value = {top, 0.0};
+  return true;
+}
+
 // --- parser ---
 
 void TNumParserBase::ReserveStack(int32_t Depth) {
   if (static_cast<int32_t>(FStack.size()) < Depth) FStack.resize(static_cast<size_t>(Depth));
+  if (static_cast<int32_t>(FRealStack.size()) < Depth) FRealStack.resize(static_cast<size_t>(Depth));
 }
 
 void TNumParserBase::DeclareConstants(std::string_view Names) {
