@@ -785,16 +785,17 @@ void TFormulaTerms::Evaluate() {
 namespace {
 
 // The real forms of the operations: the values and errors of the complex ones
-// for finite real operands (whose imaginary parts stay 0).
-[[gnu::always_inline]] inline double RChecked(char op, double r, double a, double b) {
+// for finite real operands (whose imaginary parts stay 0). Every operand of
+// the real run is finite, so a result that is not is always the error.
+[[gnu::always_inline]] inline double RChecked(char op, double r) {
   if (!std::isfinite(r)) [[unlikely]]
-    CheckOperands(op, {a, 0.0}, {b, 0.0});
+    OperatorError(op);
   return r;
 }
-[[gnu::always_inline]] inline double RAdd(double a, double b) { return RChecked('+', a + b, a, b); }
-[[gnu::always_inline]] inline double RSub(double a, double b) { return RChecked('-', a - b, a, b); }
-[[gnu::always_inline]] inline double RMul(double a, double b) { return RChecked('*', a * b, a, b); }
-[[gnu::always_inline]] inline double RDiv(double a, double b) { return RChecked('/', a / b, a, b); }
+[[gnu::always_inline]] inline double RAdd(double a, double b) { return RChecked('+', a + b); }
+[[gnu::always_inline]] inline double RSub(double a, double b) { return RChecked('-', a - b); }
+[[gnu::always_inline]] inline double RMul(double a, double b) { return RChecked('*', a * b); }
+[[gnu::always_inline]] inline double RDiv(double a, double b) { return RChecked('/', a / b); }
 
 }  // namespace
 
@@ -804,54 +805,93 @@ bool TFormulaTerms::EvaluateReal() {
     if (s->Im != 0.0 || !std::isfinite(s->Re)) return false;
   double* sp = FParser->RealStack();
   double top = 0.0;
-  for (const TFormulaOp& op : FCode) {
-    switch (op.Code) {
-      case opConst:
-        *++sp = top;
-        top = op.Value.Re;
-        break;
-      case opLoad:
-        *++sp = top;
-        top = op.Sign ? -op.Source->Re : op.Source->Re;
-        break;
-      case opSign:
-        if (op.Sign) top = -top;
-        break;
-      case opAdd: top = RAdd(*sp--, top); break;
-      case opSub: top = RSub(*sp--, top); break;
-      case opMul: top = RMul(*sp--, top); break;
-      case opDiv: top = RDiv(*sp--, top); break;
-      case opAddC: top = RAdd(top, op.Value.Re); break;
-      case opSubC: top = RSub(top, op.Value.Re); break;
-      case opMulC: top = RMul(top, op.Value.Re); break;
-      case opDivC: top = RDiv(top, op.Value.Re); break;
-      case opRSubC: top = RSub(op.Value.Re, top); break;
-      case opRDivC: top = RDiv(op.Value.Re, top); break;
-      case opAddV: top = RAdd(top, op.Source->Re); break;
-      case opSubV: top = RSub(top, op.Source->Re); break;
-      case opMulV: top = RMul(top, op.Source->Re); break;
-      case opDivV: top = RDiv(top, op.Source->Re); break;
-      case opLoadAddC:
-        *++sp = top;
-        top = RAdd(op.Source->Re, op.Value.Re);
-        break;
-      case opLoadSubC:
-        *++sp = top;
-        top = RSub(op.Source->Re, op.Value.Re);
-        break;
-      case opLoadMulC:
-        *++sp = top;
-        top = RMul(op.Source->Re, op.Value.Re);
-        break;
-      case opLoadDivC:
-        *++sp = top;
-        top = RDiv(op.Source->Re, op.Value.Re);
-        break;
-      default:  // opPowI, the only other operation of a real program
-        top = IntPower({top, 0.0}, op.Count).Re;
-        break;
-    }
-  }
+  const TFormulaOp* op = FCode.data();
+  const TFormulaOp* const end = op + FCode.size();
+  // One indirect jump after each operation rather than one shared by all:
+  // the processor learns the sequence of the program. Indexed by TOpCode.
+  static constexpr void* kNext[] = {
+      &&Const, &&Load, &&Sign, &&Add, &&Sub, &&Mul, &&Div, &&End, &&End, &&End, &&End,
+      &&AddC, &&SubC, &&MulC, &&DivC, &&AddV, &&SubV, &&MulV, &&DivV, &&RSubC, &&RDivC,
+      &&LoadAddC, &&LoadSubC, &&LoadMulC, &&LoadDivC, &&PowI};
+  static_assert(std::size(kNext) == opPowI + 1);
+#define KELO_NEXT          \
+  if (++op == end) goto End; \
+  goto* kNext[op->Code]
+  goto* kNext[op->Code];
+Const:
+  *++sp = top;
+  top = op->Value.Re;
+  KELO_NEXT;
+Load:
+  *++sp = top;
+  top = op->Sign ? -op->Source->Re : op->Source->Re;
+  KELO_NEXT;
+Sign:
+  if (op->Sign) top = -top;
+  KELO_NEXT;
+Add:
+  top = RAdd(*sp--, top);
+  KELO_NEXT;
+Sub:
+  top = RSub(*sp--, top);
+  KELO_NEXT;
+Mul:
+  top = RMul(*sp--, top);
+  KELO_NEXT;
+Div:
+  top = RDiv(*sp--, top);
+  KELO_NEXT;
+AddC:
+  top = RAdd(top, op->Value.Re);
+  KELO_NEXT;
+SubC:
+  top = RSub(top, op->Value.Re);
+  KELO_NEXT;
+MulC:
+  top = RMul(top, op->Value.Re);
+  KELO_NEXT;
+DivC:
+  top = RDiv(top, op->Value.Re);
+  KELO_NEXT;
+RSubC:
+  top = RSub(op->Value.Re, top);
+  KELO_NEXT;
+RDivC:
+  top = RDiv(op->Value.Re, top);
+  KELO_NEXT;
+AddV:
+  top = RAdd(top, op->Source->Re);
+  KELO_NEXT;
+SubV:
+  top = RSub(top, op->Source->Re);
+  KELO_NEXT;
+MulV:
+  top = RMul(top, op->Source->Re);
+  KELO_NEXT;
+DivV:
+  top = RDiv(top, op->Source->Re);
+  KELO_NEXT;
+LoadAddC:
+  *++sp = top;
+  top = RAdd(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+LoadSubC:
+  *++sp = top;
+  top = RSub(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+LoadMulC:
+  *++sp = top;
+  top = RMul(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+LoadDivC:
+  *++sp = top;
+  top = RDiv(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+PowI:
+  top = IntPower({top, 0.0}, op->Count).Re;
+  KELO_NEXT;
+#undef KELO_NEXT
+End:
   Value = {top, 0.0};
   return true;
 }
