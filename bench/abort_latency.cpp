@@ -1,8 +1,8 @@
 // How long long jobs take to stop after the user aborts: each job runs on a
 // worker thread on 2^24 points (smoothing also at 2^22); the main thread sets
 // the abort flag at a random moment inside the job's run time and measures
-// until the job has thrown. Median and maximum of 20 trials per job; the goal
-// is at most 100 ms.
+// until the job has thrown ("stopped") and until it first asked for the flag
+// ("seen"). Median and maximum of 20 trials per job; the goal is at most 100 ms.
 //   bench_abort_latency [trials] [job name filter]
 #include <algorithm>
 #include <atomic>
@@ -31,10 +31,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::atomic<bool> gAbort{false};
+std::atomic<int64_t> gSeen{0};  // when the job first saw the flag (steady clock ticks)
 
 // Progress callback that only carries the abort flag.
 const TProcessProgressEvent kCallback = [](int32_t, bool& Abort) {
-  if (gAbort.load(std::memory_order_relaxed)) Abort = true;
+  if (!gAbort.load(std::memory_order_relaxed)) return;
+  Abort = true;
+  int64_t None = 0;
+  gSeen.compare_exchange_strong(None, Clock::now().time_since_epoch().count());
 };
 
 void FillTime(TCurveDataBase& C, int32_t N) {
@@ -62,18 +66,24 @@ struct Job {
 double Millis(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
 // Runs the job once to completion (its run time), then Trials times with an
-// abort at a random moment; latencies in ms. A trial whose job ended before the
-// abort is repeated with an earlier moment.
+// abort at a random moment; latencies in ms. A trial whose job ran to its end
+// does not count; after three of them the job is reported as never aborted.
 void Measure(const Job& J, int Trials, std::mt19937& Rng) {
-  gAbort = false;
-  J.Prepare();
-  const auto T0 = Clock::now();
-  J.Run();
-  const double Full = Millis(Clock::now() - T0);
-  std::vector<double> Lat;
-  int Finished = 0;
-  while (static_cast<int>(Lat.size()) < Trials && Finished < 5 * Trials) {
+  // The run time: the shorter of two runs (the first one also faults its pages in).
+  double Full = 0.0;
+  for (int Run = 0; Run < 2; ++Run) {
     gAbort = false;
+    J.Prepare();
+    const auto T0 = Clock::now();
+    J.Run();
+    const double T = Millis(Clock::now() - T0);
+    Full = Run == 0 ? T : std::min(Full, T);
+  }
+  std::vector<double> Lat, Seen;  // until the job has stopped / first saw the abort
+  int Finished = 0;
+  while (static_cast<int>(Lat.size()) < Trials && Finished < 3) {
+    gAbort = false;
+    gSeen = 0;
     J.Prepare();
     bool Aborted = false;
     Clock::time_point End;
@@ -91,19 +101,24 @@ void Measure(const Job& J, int Trials, std::mt19937& Rng) {
     const auto Set = Clock::now();
     gAbort = true;
     W.join();
-    if (Aborted && End >= Set)
+    if (Aborted && End >= Set && gSeen != 0) {
       Lat.push_back(Millis(End - Set));
-    else
+      Seen.push_back(Millis(Clock::time_point(Clock::duration(gSeen.load())) - Set));
+    } else {
       ++Finished;
+    }
   }
-  std::sort(Lat.begin(), Lat.end());
   if (Lat.empty()) {
-    std::printf("%-28s run %8.1f ms   never aborted\n", J.Name.c_str(), Full);
+    std::printf("%-20s run %8.1f ms   never aborted\n", J.Name.c_str(), Full);
     return;
   }
-  const double Median = Lat.size() % 2 ? Lat[Lat.size() / 2] : (Lat[Lat.size() / 2 - 1] + Lat[Lat.size() / 2]) / 2;
-  std::printf("%-28s run %8.1f ms   abort median %7.1f ms  max %7.1f ms  (%zu trials)\n", J.Name.c_str(), Full,
-              Median, Lat.back(), Lat.size());
+  auto median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+  };
+  std::printf("%-20s run %8.1f ms   stopped: median %7.1f max %7.1f ms   seen: median %7.1f max %7.1f ms  (%zu)\n",
+              J.Name.c_str(), Full, median(Lat), *std::max_element(Lat.begin(), Lat.end()), median(Seen),
+              *std::max_element(Seen.begin(), Seen.end()), Lat.size());
   std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/frame.h"
@@ -24,6 +25,12 @@ inline size_t sz(int32_t I) { return static_cast<size_t>(I); }
 
 inline bool contributes(const TCurveDataGraph& C, double X) {
   return C.GetPointCount() > 0 && C.IsInProcessWindowAt(X);
+}
+
+// Clears a result and gives it room for the merged abscissae; Complex -1
+// keeps its kind.
+void sizeResult(TCurveDataGraph* R, const TZahlVector& Merged, int32_t Complex) {
+  if (R != nullptr) R->Init(static_cast<int32_t>(Merged.size()), Complex);
 }
 
 void finishResult(TCurveDataGraph* R) {
@@ -99,10 +106,14 @@ void alignPhases(const std::vector<const TCurveDataGraph*>& Sources, std::vector
 // ---------------------------------------------------------------------------
 // Mean and deviation
 
-void CalcMeanStdReal(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& Sources,
+void CalcMeanStdReal(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& AllSources,
                      TCurveDataGraph* Mean, TCurveDataGraph* Deviation, const TProcessProgressEvent& Callback) {
-  const int64_t S = static_cast<int64_t>(Sources.size());
+  const int64_t S = static_cast<int64_t>(AllSources.size());
   CheckMemoryForPoints(S * static_cast<int64_t>(Merged.size()) + S);
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  const auto Sources = SourcesApartFrom(AllSources, {Mean, Deviation}, Copies);
+  sizeResult(Mean, Merged, -1);
+  sizeResult(Deviation, Merged, -1);
   if (Mean != nullptr) Mean->SetContinuousPhase(false);
   if (Deviation != nullptr) Deviation->SetContinuousPhase(false);
   try {
@@ -133,11 +144,15 @@ void CalcMeanStdReal(const TZahlVector& Merged, const std::vector<const TCurveDa
   finishResult(Deviation);
 }
 
-void CalcMeanStdComplex(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& Sources,
+void CalcMeanStdComplex(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& AllSources,
                         bool AlignPhases, TCurveDataGraph* Deviation, TCurveDataGraph* Mean,
                         const TProcessProgressEvent& Callback) {
-  const int64_t S = static_cast<int64_t>(Sources.size());
+  const int64_t S = static_cast<int64_t>(AllSources.size());
   CheckMemoryForPoints(S * static_cast<int64_t>(Merged.size()) + S);
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  const auto Sources = SourcesApartFrom(AllSources, {Mean, Deviation}, Copies);
+  sizeResult(Mean, Merged, 1);
+  sizeResult(Deviation, Merged, 1);
   if (Mean != nullptr) Mean->SetContinuousPhase(true);
   if (Deviation != nullptr) Deviation->SetContinuousPhase(true);
   try {
@@ -234,7 +249,12 @@ void SelectExtremeCurves(int32_t Flags, const TRange& Range, const std::vector<c
 // Complex and scalar curves
 
 void MakeComplexCurve(bool AmplPhase, bool Conjugate, const TZahlVector& Merged, TCurveDataGraph& Result,
-                      const TCurveDataGraph& Second, const TCurveDataGraph& First) {
+                      const TCurveDataGraph& SecondSource, const TCurveDataGraph& FirstSource) {
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  const auto Src = SourcesApartFrom({&FirstSource, &SecondSource}, {&Result}, Copies);
+  const TCurveDataGraph& First = *Src[0];
+  const TCurveDataGraph& Second = *Src[1];
+  sizeResult(&Result, Merged, 1);
   const bool BothComplex = First.IsComplex() && Second.IsComplex();
   const bool BothPolar = BothComplex && First.IsContinuousPhase() && Second.IsContinuousPhase();
   Result.SetContinuousPhase(BothPolar);
@@ -306,8 +326,13 @@ void MakeScalarCurves(bool AmplPhase, bool Conjugate, const TCurveDataGraph& Sou
 // ---------------------------------------------------------------------------
 // Splicing
 
-void SpliceCurves(int32_t Mode, const TZahlVector& Merged, const TCurveDataGraph& Lower, TCurveDataGraph& Result,
-                  const TCurveDataGraph& Upper, double SpliceX) {
+void SpliceCurves(int32_t Mode, const TZahlVector& Merged, const TCurveDataGraph& LowerSource,
+                  TCurveDataGraph& Result, const TCurveDataGraph& UpperSource, double SpliceX) {
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  const auto Src = SourcesApartFrom({&LowerSource, &UpperSource}, {&Result}, Copies);
+  const TCurveDataGraph& Lower = *Src[0];
+  const TCurveDataGraph& Upper = *Src[1];
+  sizeResult(&Result, Merged, -1);
   TComplex A = polarAt(Lower, SpliceX), B = polarAt(Upper, SpliceX);
   const double MA = std::fabs(A.Re) <= 1e-100 ? 0.0 : std::fabs(A.Re);
   const double MB = std::fabs(B.Re) <= 1e-100 ? 0.0 : std::fabs(B.Re);

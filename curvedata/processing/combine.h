@@ -5,9 +5,10 @@
 // closest to the mean, a complex curve from two real ones and back, and the
 // splicing of two curves at an abscissa with level and phase matching.
 //
-// The caller merges the abscissae (MergeAbscissaValues) and sizes the result
-// curves for their number; the engines append points, so a result may end
-// with fewer. A source contributes at x only inside its abscissa range and,
+// The caller merges the abscissae (MergeAbscissaValues); the engines clear the
+// result curves, size them for their number and append points, so a result
+// may end with fewer. A result may be one of the sources: they are read from
+// a copy then. A source contributes at x only inside its abscissa range and,
 // when its processing window is on, inside the window.
 #include <cstdint>
 #include <vector>
@@ -52,7 +53,8 @@ enum : int32_t { sp_NoScaling = 0, sp_UpperScaled = 1, sp_LowerScaled = 2, sp_Bo
 
 // Lower up to SpliceX, Upper above, with gain and phase corrections by Mode
 // that make the result continuous at SpliceX. Sources should hold magnitude
-// and continuous phase (or be real).
+// and continuous phase (or be real). The result keeps its kind: a polar or
+// real result takes magnitude and phase, another complex one re and im.
 void SpliceCurves(int32_t Mode, const TZahlVector& Merged, const TCurveDataGraph& Lower, TCurveDataGraph& Result,
                   const TCurveDataGraph& Upper, double SpliceX);
 

@@ -278,6 +278,12 @@ void HilbertCurveFromTime(const TFourierParamRec& Params, const TCurveDataGraph&
 void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierParamRec& Params,
                          TCurveDataGraph& Source, TRange& OutRange, TCurveDataListBase& Dest,
                          const TProcessProgressEvent& Callback) {
+  for (int32_t i = 0; i < Dest.GetCount(); ++i)
+    if (Dest.GetCurve(i) == &Source) {
+      auto Copy = CopyOfCurve(Source);
+      DecaySpectrumToList(Decay, Params, *Copy, OutRange, Dest, Callback);
+      return;
+    }
   if (Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
   TRange Range;
   int32_t First = -1, Last = -1;

@@ -53,6 +53,7 @@ void HilbertCurveFromTime(const TFourierParamRec& Params, const TCurveDataGraph&
 // One spectrum per destination curve (the first NumCurves of Dest), each of
 // Source behind a rising window edge at evenly spaced positions over the
 // processing range. The source's own processing window is restored at the end.
+// The source may be one of Dest's curves: it is read from a copy then.
 void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierParamRec& Params,
                          TCurveDataGraph& Source, TRange& OutRange, TCurveDataListBase& Dest,
                          const TProcessProgressEvent& Callback);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "curvedata/model/curve_list.h"
@@ -230,9 +231,12 @@ void CalcCurveByFormula(TNumParser& Parser, int32_t Quantity, const std::string&
   finish();
 }
 
-void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& Sources,
+void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& AllSources,
                             const std::string& XName, TCurveDataGraph& Dest, TNumParser& Parser,
                             const TProcessProgressEvent& Callback) {
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  const auto Sources = SourcesApartFrom(AllSources, {&Dest}, Copies);
+  Dest.Init(static_cast<int32_t>(Merged.size()), 1);
   auto finish = [&] {
     Dest.Changed();
     Dest.UpdateXRange();
@@ -292,8 +296,11 @@ void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const T
 }
 
 void CalcCurvesToOneReal(int32_t Quantity, const TZahlVector& Merged,
-                         const std::vector<const TCurveDataGraph*>& Sources, TCurveDataGraph& Dest,
+                         const std::vector<const TCurveDataGraph*>& AllSources, TCurveDataGraph& Dest,
                          TNumParser& Parser, const std::string& XName, const TProcessProgressEvent& Callback) {
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  const auto Sources = SourcesApartFrom(AllSources, {&Dest}, Copies);
+  Dest.Init(static_cast<int32_t>(Merged.size()), -1);
   const int32_t Q = BodeTypeMagToAmpl(BodeTypePart(Quantity, 1));
   const bool Level = IsLevelDBBodeType(Q);
   auto finish = [&] {

@@ -44,7 +44,8 @@ void CalcCurveByFormula(TNumParser& Parser, int32_t Quantity, const std::string&
 
 // "Calc curves n->1" over the merged abscissae (ascending): each source is
 // the variable FormulaCurveName(source); an abscissa outside some source's
-// range gives no point. Dest is sized by the caller.
+// range gives no point. Dest is cleared and sized here (complex for the
+// complex form, its kind kept for the real one); it may be one of the sources.
 void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const TCurveDataGraph*>& Sources,
                             const std::string& XName, TCurveDataGraph& Dest, TNumParser& Parser,
                             const TProcessProgressEvent& Callback);

@@ -50,12 +50,18 @@ inline void AddPiece(const TComplex& Ya, const TComplex& Yb, double Xa, double X
 void GetCurveVectors(const TCurveDataBase& Curve, TZahlVector& X, TPairVector& Y) {
   const int32_t N = Curve.GetPointCount();
   CheckMemoryForPoints(N);
-  X.resize(static_cast<size_t>(N));
-  Y.resize(static_cast<size_t>(N));
+  // Appended rather than sized first: zeroing long vectors up front would be
+  // a stretch without abort checks.
+  X.clear();
+  Y.clear();
+  X.reserve(static_cast<size_t>(N));
+  Y.reserve(static_cast<size_t>(N));
+  TComplex V;
   for (int32_t i = 0; i < N; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
-    X[static_cast<size_t>(i)] = Curve.GetX(i);
-    Curve.GetScaledValue(i, true, Y[static_cast<size_t>(i)]);
+    X.push_back(Curve.GetX(i));
+    Curve.GetScaledValue(i, true, V);
+    Y.push_back(V);
   }
 }
 

@@ -352,6 +352,26 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
 
 // ---------------------------------------------------------------- curves and lists
 
+namespace {
+
+template <class V>
+void ReleaseVector(V&& Vec) {
+  const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
+  ReleaseInBackground(std::move(Vec), Bytes);
+}
+
+// A result vector of N zeros, zeroed in chunks between abort checks.
+void SizeResultPolled(TPairVector& V, size_t N) {
+  V.clear();
+  V.reserve(N);
+  while (V.size() < N) {
+    PollAbort();
+    V.resize(std::min(N, V.size() + static_cast<size_t>(kAbortPollChunk)));
+  }
+}
+
+}  // namespace
+
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   CheckSmoothingParams(Params);
   if (Curve.GetPointCount() <= 0) return;
@@ -359,13 +379,15 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
   TCurveScalingRec Saved;
   Curve.TakeScaling(Saved);
   const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
+  TPairVector Out;
+  const auto Release = [&] { ReleaseVector(std::move(Out)); };
   try {
     // The values may be read in place, so they are written back at the end;
     // an abort leaves the points done and zeros beyond.
     TCurveArrays A;
     ReadCurveArrays(Curve, A);
     CheckMemoryForPoints(A.N);
-    TPairVector Out(static_cast<size_t>(A.N));
+    SizeResultPolled(Out, static_cast<size_t>(A.N));
     int32_t Done = 0;
     auto WriteBack = [&] {
       Curve.ClearValues();
@@ -377,11 +399,14 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
         CheckProcessAborted(i + 1, 1000, Callback);
       });
     } catch (...) {
+      const TAbortPause Pause;  // the write-back must finish
       WriteBack();
       throw;
     }
     WriteBack();
+    Release();
   } catch (...) {
+    Release();
     Curve.AddHistory(History);
     Curve.UpdateXRange();
     Curve.Scaling = Saved;
@@ -398,14 +423,20 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
   TCurveScalingRec Saved;
   List.TakeScaling(Saved);  // raises on an empty list before anything changes
   const std::string History = FormatSmoothingHistory(Params, List.GetCurve(0)->XUnit);
+  TZahlVector X;
+  std::vector<TPairVector> Y;
+  TPairVector Out;
+  const auto Release = [&] {
+    ReleaseVector(std::move(X));
+    for (TPairVector& V : Y) ReleaseVector(std::move(V));
+    ReleaseVector(std::move(Out));
+  };
   try {
-    TZahlVector X;
-    std::vector<TPairVector> Y;
     int32_t CurveCount = 0;
     GetListVectors(List, X, Y, CurveCount);
     const int32_t N = static_cast<int32_t>(X.size());
     List.ClearAllValues();
-    TPairVector Out(X.size());
+    SizeResultPolled(Out, X.size());
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data());
@@ -416,7 +447,9 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
       }
       CheckProcessAborted(c, 1, Callback);
     }
+    Release();
   } catch (...) {
+    Release();
     List.AddHistory(History);
     List.CheckCurves();
     List.SetScaling(Saved);

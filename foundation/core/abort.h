@@ -5,6 +5,9 @@
 // it once per chunk of elements, so that an abort is honoured within a few
 // milliseconds without costing anything measurable.
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "foundation/core/types.h"
 
@@ -26,11 +29,51 @@ class TAbortScope {
   const TProcessProgressEvent* previous_;
 };
 
+// Switches the checks off while it lives: work that must finish once a job
+// is aborted (writing back what was done) is not to be cut short again.
+class TAbortPause {
+ public:
+  TAbortPause();
+  ~TAbortPause();
+  TAbortPause(const TAbortPause&) = delete;
+  TAbortPause& operator=(const TAbortPause&) = delete;
+
+ private:
+  const TProcessProgressEvent* previous_;
+};
+
 // Asks the installed callback (reporting no steps) and raises "The process
 // has been aborted" when it wants to stop; nothing when none is installed.
 void PollAbort();
 
 // Zeroes Bytes bytes at P in chunks, polling between them.
 void ZeroFillPolled(void* P, uint64_t Bytes);
+
+namespace detail {
+struct TReleased {
+  virtual ~TReleased() = default;
+};
+template <class T>
+struct THeld final : TReleased {
+  explicit THeld(T&& V) : Value(std::move(V)) {}
+  T Value;
+};
+// Hands the block to the one releasing thread of the process (started on
+// first use); frees it here when that thread cannot be had.
+void QueueRelease(std::unique_ptr<TReleased> Block);
+}  // namespace detail
+
+// Frees a block (a unique_ptr, a vector) of Bytes bytes. From 64 MB on this
+// happens on a helper thread: handing the pages back takes the system tens of
+// milliseconds per gigabyte, which an aborted job should not wait for.
+template <class T>
+void ReleaseInBackground(T&& Block, uint64_t Bytes) {
+  using V = std::decay_t<T>;
+  if (Bytes >= (uint64_t{64} << 20)) {
+    detail::QueueRelease(std::make_unique<detail::THeld<V>>(std::forward<T>(Block)));
+    return;
+  }
+  [[maybe_unused]] const V Dead = std::forward<T>(Block);
+}
 
 }  // namespace kelo

@@ -1,5 +1,7 @@
 #include "foundation/files/safesave.h"
 
+#include "foundation/stream/streamer.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -104,6 +106,13 @@ void syncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+void SaveStreamSafely(const std::string& FileName, TQStreamer& Streamer) {
+  if (!Streamer.IsMemory()) fail("Cannot write", FileName, EINVAL);  // a file streamer holds no bytes to hand over
+  const uint8_t* Data = Streamer.GetMemory();
+  const size_t Size = Data != nullptr ? static_cast<size_t>(Streamer.GetSize()) : 0;
+  SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(Data), Size));
+}
 
 std::string SaveTempPrefix(const std::string& FileName) { return "." + baseOf(FileName) + ".saving-"; }
 

@@ -22,10 +22,15 @@ class ESaveFileError : public Exception {
   int ErrorCode = 0;
 };
 
+class TQStreamer;
+
 // Replaces FileName by Bytes. An existing file keeps its permissions; a new one
 // gets 0666 less the umask. A symbolic link is followed: the file it names is
 // replaced and the link stays.
 void SaveFileSafely(const std::string& FileName, std::string_view Bytes);
+
+// The same with the contents of a memory streamer.
+void SaveStreamSafely(const std::string& FileName, TQStreamer& Streamer);
 
 // The prefix of the names temporary files get in the target's folder
 // (".<file name>.saving-"); for tests and for cleaning up.

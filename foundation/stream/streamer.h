@@ -82,7 +82,8 @@ class TQStreamer {
   // Raises EFOpenError when the file cannot be opened.
   static TQStreamer CreateForRead(const std::string& FileName);
   // Creates the file or truncates an existing one, for exclusive writing.
-  // Raises EFCreateError when the file cannot be created.
+  // Raises EFCreateError when the file cannot be created. Saves of user data
+  // write a memory streamer and hand it to SaveStreamSafely instead.
   static TQStreamer CreateForWrite(const std::string& FileName);
   // A streamer over a new, empty memory buffer.
   static TQStreamer CreateInMemory();

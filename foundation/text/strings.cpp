@@ -365,22 +365,26 @@ int32_t ListItemIndex(std::string_view Text, std::string_view List, std::string_
   }
 }
 
-void AddFormatted(TStringVector& List, const char* Fmt, ...) {
+std::string FormatV(const char* Fmt, va_list Args) {
   locale_t Old = uselocale(cLocale());
-  va_list Args;
-  va_start(Args, Fmt);
   va_list Copy;
   va_copy(Copy, Args);
-  int N = std::vsnprintf(nullptr, 0, Fmt, Copy);
+  const int N = std::vsnprintf(nullptr, 0, Fmt, Copy);
   va_end(Copy);
   std::string S;
   if (N > 0) {
     S.resize(static_cast<size_t>(N));
     std::vsnprintf(S.data(), S.size() + 1, Fmt, Args);
   }
-  va_end(Args);
   uselocale(Old);
-  List.push_back(std::move(S));
+  return S;
+}
+
+void AddFormatted(TStringVector& List, const char* Fmt, ...) {
+  va_list Args;
+  va_start(Args, Fmt);
+  List.push_back(FormatV(Fmt, Args));
+  va_end(Args);
 }
 
 // ---------------------------------------------------------------- numbers inside texts

@@ -5,6 +5,7 @@
 // by writing terminators. Positions are 1-based; 0 means not found.
 // Number text is locale-independent ('.' as decimal point).
 #include <bitset>
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,6 +80,8 @@ bool SplitAtSeparator(std::string_view S, std::string& Left, std::string& Right,
 // 1-based index of Text in the Sep-joined List; 0 when none or an input is empty.
 // The last item always compares without regard to case.
 int32_t ListItemIndex(std::string_view Text, std::string_view List, std::string_view Sep, bool CaseSensitive);
+// printf-style formatting into a string (numbers always with '.').
+std::string FormatV(const char* Fmt, va_list Args);
 // Appends a printf-style formatted line (numbers always with '.').
 void AddFormatted(TStringVector& List, const char* Fmt, ...) __attribute__((format(printf, 2, 3)));
 

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -25,6 +24,7 @@
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
 #include "foundation/files/paths.h"
+#include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/sysinfo.h"
@@ -378,11 +378,13 @@ void TForm_Edit::EditClipboard() {
 }
 
 bool TForm_Edit::SaveToFile() {
-  QSaveFile f(Q(FFileName));
-  bool ok = !FFileName.empty() && f.open(QIODevice::WriteOnly);
+  bool ok = !FFileName.empty();
   if (ok) {
-    f.write(FEditor->toPlainText().toUtf8());
-    ok = f.commit();
+    try {
+      SaveFileSafely(FFileName, FEditor->toPlainText().toStdString());
+    } catch (const ESaveFileError&) {
+      ok = false;
+    }
   }
   if (!ok) {
     ShowErrorMessage("Unfortunately unable to save file " + FFileName);

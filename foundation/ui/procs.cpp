@@ -40,18 +40,6 @@ TMainFormHandler g_mainHandler;
 QWidget* g_mainForm = nullptr;
 int g_busyDepth = 0;
 
-std::string vformat(const char* fmt, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), fmt, ap);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
-
 bool openUrl(const QUrl& url) {
   TUrlOpener opener;
   {
@@ -189,7 +177,7 @@ bool ConfirmOkCancel(const std::string& Msg) {
 bool ConfirmOkCancelFmt(const char* Fmt, ...) {
   va_list ap;
   va_start(ap, Fmt);
-  const std::string s = vformat(Fmt, ap);
+  const std::string s = FormatV(Fmt, ap);
   va_end(ap);
   return ConfirmOkCancel(s);
 }
@@ -215,7 +203,7 @@ void ShowErrorMessage(const std::string& Msg) {
 void ShowErrorMessageFmt(const char* Fmt, ...) {
   va_list ap;
   va_start(ap, Fmt);
-  const std::string s = vformat(Fmt, ap);
+  const std::string s = FormatV(Fmt, ap);
   va_end(ap);
   ShowErrorMessage(s);
 }

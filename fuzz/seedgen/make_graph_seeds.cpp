@@ -10,6 +10,8 @@
 
 #include "foundation/stream/streamer.h"
 #include "graph/axes/axis_streams.h"
+#include "graph/base/graph_files.h"
+#include "graph/base/graph_startup.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
@@ -106,6 +108,19 @@ void graphBlockSeeds() {
   s.WriteString("old");
   s.WriteBlockEnd();
   put("graph_block", "v2", bytesOf(s));
+
+  // Graph files of each kind, with the x axis.
+  InitGraphFramework();
+  for (int32_t kind : {gk_Cartesian, gk_Polar, gk_Contour, gk_Balloon}) {
+    TQGraph_Base graph;
+    graph.SetGraphKind(kind);
+    graph.Info = "file seed";
+    graph.SetXScaleType(kind == gk_Cartesian ? st_LogPos : st_Linear);
+    graph.SetXRange(kind == gk_Cartesian ? TRange{20.0, 20000.0} : TRange{0.0, 10.0});
+    const std::string bytes = GraphFileBytes(graph);
+    put("graph_file", "kind" + std::to_string(kind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+  SetXAxisFactory({});
 }
 
 }  // namespace

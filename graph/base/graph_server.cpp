@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "curvedata/model/vocabulary.h"
 #include "graph/base/qgraph_base.h"
 
 namespace kelo {
@@ -31,6 +32,20 @@ void TQGraph_Server::ChangedAllExcept(TQGraph_Base* Graph) {
   const std::vector<TQGraph_Base*> snapshot = graphs_;
   for (TQGraph_Base* g : snapshot)
     if (g != Graph && std::find(graphs_.begin(), graphs_.end(), g) != graphs_.end() && g->isVisible()) g->Changed();
+}
+
+bool TQGraph_Server::FindLinkTarget(TGraphLinkIDClass* Link) const {
+  if (!Link || Link->LinkName.empty()) return false;
+  bool found = false;
+  for (TQGraph_Base* g : graphs_) {
+    int64_t item = 0;
+    if (!g->FindLinkedItem(Link->LinkName, item)) continue;
+    Link->Stamp = item;
+    Link->GraphId = static_cast<int64_t>(g->Stamp);
+    Link->Handle = g->GetGraphKind();
+    found = true;
+  }
+  return found;
 }
 
 TQGraph_Server& GraphServer() {

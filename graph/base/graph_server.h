@@ -9,6 +9,7 @@
 namespace kelo {
 
 class TQGraph_Base;
+class TGraphLinkIDClass;
 
 class TQGraph_Server {
  public:
@@ -16,7 +17,8 @@ class TQGraph_Server {
   TQGraph_Server(const TQGraph_Server&) = delete;
   TQGraph_Server& operator=(const TQGraph_Server&) = delete;
 
-  // Appends Graph and gives it the next identifier (0, 1, 2, ...).
+  // Appends Graph and gives it the next identifier (0, 1, 2, ...); identifiers
+  // are never reused while the program runs.
   void Register(TQGraph_Base* Graph);
   void Unregister(TQGraph_Base* Graph);
   int32_t Count() const { return static_cast<int32_t>(graphs_.size()); }
@@ -26,6 +28,10 @@ class TQGraph_Server {
   TQGraph_Base* FindByStamp(uint64_t Stamp) const;
   // Changed of every visible graph other than Graph.
   void ChangedAllExcept(TQGraph_Base* Graph);
+  // The graph holding the item Link names; the last match in registry order
+  // fills Link (item stamp, graph stamp, graph kind). False and Link unchanged
+  // when nothing matches or the name is empty.
+  bool FindLinkTarget(TGraphLinkIDClass* Link) const;
 
  private:
   std::vector<TQGraph_Base*> graphs_;  // not owned

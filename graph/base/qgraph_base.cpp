@@ -73,6 +73,8 @@ TQGraph_Base::TQGraph_Base(QWidget* Parent) : QWidget(Parent) {
   PlainColour = clWhite;
   Layout_ = std::make_unique<TGraphLayoutStyle>();
   Layout_->Reset();
+  for (auto& list : GridLists_) list = std::make_unique<TDrawGridList>(*this);
+  LegendList_ = std::make_unique<TDrawAxisLegendList>(*this);
   if (xAxisFactory()) XAxis_ = xAxisFactory()(*this);
 }
 
@@ -486,6 +488,12 @@ void TQGraph_Base::SetXStep(const TAxisStepRec& Rec) {
 }
 void TQGraph_Base::GetXStep(TAxisStepRec& Rec) const { Rec = XAxis_ ? XAxis_->GetStep() : TAxisStepRec{}; }
 
+void TQGraph_Base::SetAngleSpanMode(int32_t Mode) {
+  if (Mode < asm_Full || Mode > asm_LowerHalf || !XAxis_) return;
+  XAxis_->SetPolarKind(Mode);
+  SetModified();
+}
+
 void TQGraph_Base::SetShiftRange(int32_t Axis, bool Flag) {
   if (Axis != ai_X) return;
   if (XAxis_) XAxis_->SetShiftRange(Flag);
@@ -542,9 +550,10 @@ std::string trimRight(std::string t) {
 }
 }  // namespace
 
-void TQGraph_Base::AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value) {
+void TQGraph_Base::AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value,
+                            bool TextOnly) {
   const int32_t grid = GetGridStyle();
-  if (IsGridLevelVisible(Level))
+  if (!TextOnly && IsGridLevelVisible(Level))
     AddGridLine(TGridTickLine{Level, {X, Areas_.Plot.Bottom}, {X, Areas_.Plot.Top}, Value,
                               grid == 1 || grid == 3 || Level == 2});
   if (!Labelled) return;
@@ -741,7 +750,38 @@ void TQGraph_Base::Clear() {
   ClearModified();
 }
 
-void TQGraph_Base::ClearDrawLists() { ClearModified(); }
+void TQGraph_Base::ClearDrawLists() {
+  for (auto& list : GridLists_) list->Clear();
+  LegendList_->Clear();
+  ClearModified();
+}
+
+void TQGraph_Base::PrepareDrawLists() {
+  for (size_t i = 0; i < GridLists_.size(); ++i) {
+    GridLists_[i]->SetGridKind(IsContour() && i < 3 ? static_cast<int32_t>(4 + i) : static_cast<int32_t>(i));
+    GridLists_[i]->Prepare();
+  }
+  LegendList_->Clear();
+}
+
+void TQGraph_Base::AddGridLine(const TGridTickLine& Line) {
+  if (Line.Level < 0 || Line.Level > 2) return;
+  GridList(Line.Level).AddLineWithValue(Line.From.X, Line.From.Y, Line.To.X, Line.To.Y, Line.TicksOnly, false,
+                                        Line.Value);
+}
+
+void TQGraph_Base::AddTickLabel(const TTickLabel& Label) {
+  LegendList_->AddText(Label.At.X, Label.At.Y, Label.Text, Label.Level, Label.Axis, Label.Anchor, false);
+}
+
+void TQGraph_Base::AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text) {
+  LegendList_->AddAxisLegend(Place.X, Place.Y, LegendKind, Text, Place.Anchor, Place.Width, false, false);
+}
+
+void TQGraph_Base::DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap) {
+  for (size_t i = GridLists_.size(); i-- > 0;) GridLists_[i]->Draw(Canvas, Bitmap);
+  LegendList_->Draw(Canvas);
+}
 
 void TQGraph_Base::GetGraphInfo(TGraphInfoRec& Rec) {
   Rec = TGraphInfoRec{};
@@ -775,6 +815,7 @@ std::string TQGraph_Base::XAxisLegendText() const {
 }
 
 void TQGraph_Base::PrepareLayout() {
+  PrepareDrawLists();
   if (XAxis_) XAxis_->BuildGrid();
   const std::string text = XAxisLegendText();
   GraphCanvas canvas;

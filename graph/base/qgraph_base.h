@@ -17,6 +17,7 @@
 
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/types.h"
+#include "graph/base/draw_lists.h"
 #include "graph/base/graph_drag.h"
 #include "graph/base/graph_layout.h"
 #include "graph/canvas/graph_canvas.h"
@@ -55,6 +56,9 @@ class IGraphXAxis {
   virtual bool GetShiftRange() const = 0;
   virtual void SetShiftRange(bool Flag) = 0;
   virtual bool GetGridError() const = 0;
+  // The angle span mode of a polar graph.
+  virtual int32_t GetPolarKind() const { return 0; }
+  virtual void SetPolarKind(int32_t Mode) { (void)Mode; }
   // Grid lines and tick labels into the graph's draw lists.
   virtual void BuildGrid() = 0;
   virtual void Reset() = 0;
@@ -164,6 +168,8 @@ class TQGraph_Base : public QWidget {
   // The first change of a cycle sends 0x9801 (wParam 2) to the main window.
   void SetModified();
   void ClearModified() { Modified_ = false; }
+  // Puts back a mark saved before (a failed load), sending nothing.
+  void RestoreModified(bool Flag) { Modified_ = Flag; }
   bool IsModified() const { return Modified_; }
   // While set (a host loading or designing the control) changes send nothing.
   void SetLoading(bool Flag) { Loading_ = Flag; }
@@ -300,9 +306,20 @@ class TQGraph_Base : public QWidget {
 
   // ---------------------------------------------------------------- ticks
   // The axes call these while they build their grids: a line (or tick) of the
-  // level when it is visible, and with Labelled its tick label.
-  void AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value);
+  // level when it is visible, and with Labelled its tick label. TextOnly: the
+  // label without a grid line (the band names of iso-band axes).
+  void AddXTick(const TAxisRangeRec& Rec, int32_t X, bool Labelled, int32_t Level, double Value,
+                bool TextOnly = false);
   void AddYTick(const TAxisRangeRec& Rec, int32_t Y, bool Labelled, int32_t Level, double Value);
+
+  // ---------------------------------------------------------------- draw lists
+  // Grid lists 0..3 (main, sub, sub-sub, phase; the contour graph's first three
+  // take the contour lines) and the axis-legend list, refilled on every layout pass.
+  TDrawGridList& GridList(int32_t Index) { return *GridLists_.at(static_cast<size_t>(Index)); }
+  const TDrawGridList& GridList(int32_t Index) const { return *GridLists_.at(static_cast<size_t>(Index)); }
+  TGridListSet MainGridLists() const { return {GridLists_[0].get(), GridLists_[1].get(), GridLists_[2].get()}; }
+  TDrawAxisLegendList& AxisLegendList() { return *LegendList_; }
+  const TDrawAxisLegendList& AxisLegendList() const { return *LegendList_; }
 
   // ---------------------------------------------------------------- user icons
   void LoadUserIcons();
@@ -327,6 +344,10 @@ class TQGraph_Base : public QWidget {
   virtual void SaveSettingsToStream(TQStreamer& Streamer);
   virtual void LoadSettingsFromStream(TQStreamer& Streamer);
   virtual void AssignGraph(TQGraph_Base& Source);
+  // The graph-file dialogs for this graph; true when the dialog was confirmed.
+  // A successful open marks the graph modified.
+  bool SaveGraphFile();
+  bool OpenGraphFile();
   void AssignFromRecord(TQGraph_Base& Source);
 
   // ---------------------------------------------------------------- rendering
@@ -356,7 +377,7 @@ class TQGraph_Base : public QWidget {
   virtual void DrawHandleZones(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
   // The grid lists (3, 2, 1, 0) and then the axis-legend list.
-  virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
+  virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawCurves(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void FireDrawEvents(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawMarkerOverlay(GraphCanvas& Canvas, bool Skip) { (void)Canvas, (void)Skip; }
@@ -372,8 +393,9 @@ class TQGraph_Base : public QWidget {
   virtual void SetProcessWindowActive(bool Flag) { (void)Flag; }
   virtual bool IsProcessWindowBusy() { return false; }
   virtual void SetProcessMode(int32_t Mode) { (void)Mode; }
-  virtual void SetAngleSpanMode(int32_t Mode) { (void)Mode; }
-  virtual int32_t GetAngleSpanMode() const { return 0; }
+  // The polar half mode is the x axis' (0 full circle, 1 upper, 2 lower half).
+  virtual void SetAngleSpanMode(int32_t Mode);
+  virtual int32_t GetAngleSpanMode() const { return XAxis_ ? XAxis_->GetPolarKind() : 0; }
   virtual void GetYRangeRec(TAxisRangeRec& Rec) { FillAxisRangeRec(ai_Y, Rec); }
   virtual void SetValueRange(const TRange& Range) { (void)Range; }
   virtual void GetValueRange(TRange& Range) { Range = TRange{0.0, 0.0}; }
@@ -410,6 +432,13 @@ class TQGraph_Base : public QWidget {
   virtual void CheckXRange(int32_t Flags);
   virtual void ApplyAutoXRange(int32_t Mode) { (void)Mode; }
   virtual void CurveDestroyed(TCurveDataBase* Curve) { (void)Curve; }
+  // A link name of an import: the contour graph matches its curve list's link
+  // name, the curves graphs a curve of that name (ItemStamp: the list's or the
+  // curve's identifier); the base and balloon graphs never match.
+  virtual bool FindLinkedItem(const std::string& LinkName, int64_t& ItemStamp) {
+    (void)LinkName, (void)ItemStamp;
+    return false;
+  }
   virtual int32_t GetCurveBodeType(TCurveDataBase* Curve) { (void)Curve; return 0; }
   virtual void SetHintPlace(int32_t X, int32_t Y, int32_t Anchor, int32_t Width) { (void)X, (void)Y, (void)Anchor, (void)Width; }
   virtual void ShowRangeDialog(int32_t Page) { (void)Page; }
@@ -423,13 +452,14 @@ class TQGraph_Base : public QWidget {
  protected:
   // Axis-legend kinds of the draw list: 1 the x-axis legend, 8 the header line.
   enum : int32_t { alk_XAxis = 1, alk_Header = 8 };
-  // One entry of the axis-legend list (the draw lists take it; the base has none).
-  virtual void AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text) {
-    (void)LegendKind, (void)Place, (void)Text;
-  }
+  // One entry of the axis-legend list.
+  virtual void AddAxisLegend(int32_t LegendKind, const TLegendPlace& Place, const std::string& Text);
   // Entries of the grid lists and free texts of the axis-legend list.
-  virtual void AddGridLine(const TGridTickLine& Line) { (void)Line; }
-  virtual void AddTickLabel(const TTickLabel& Label) { (void)Label; }
+  virtual void AddGridLine(const TGridTickLine& Line);
+  virtual void AddTickLabel(const TTickLabel& Label);
+  // Empties and restyles the draw lists at the start of a layout pass; the grid
+  // kinds follow the graph kind (contour lines for contour graphs).
+  virtual void PrepareDrawLists();
   // The x-axis legend text of the current layout style and x axis.
   std::string XAxisLegendText() const;
   // Sizing and aspect ratio of old graph blocks go into the layout style.
@@ -476,6 +506,8 @@ class TQGraph_Base : public QWidget {
   int32_t RebuildCount_ = 0;
   TUserIconPicture UserIcon1_, UserIcon2_;
   std::unique_ptr<IGraphXAxis> XAxis_;
+  std::array<std::unique_ptr<TDrawGridList>, 4> GridLists_;
+  std::unique_ptr<TDrawAxisLegendList> LegendList_;
   std::unique_ptr<TGraphLayoutStyle> Layout_;
   TGraphDragObj* DragObject_ = nullptr;  // owned by the running QDrag
 };

@@ -67,7 +67,13 @@ QString ClipboardFormatMime(uint32_t format) {
   if (format == CF_TEXT) return QStringLiteral("text/plain");
   const std::string name = ClipboardFormatName(format);
   if (name.empty()) return {};
-  return QStringLiteral("application/x-") + QString::fromStdString(name);
+  // A MIME subtype is a lower-case token: "YDLib Curves" -> "application/x-ydlib-curves".
+  std::string token;
+  for (const char c : name) {
+    const char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    token += ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '.' || l == '+') ? l : '-';
+  }
+  return QStringLiteral("application/x-") + QString::fromStdString(token);
 }
 
 bool OpenClipboard() {

@@ -1,6 +1,7 @@
 #pragma once
 // Clipboard formats as MIME types. A registered format keeps its name in the
-// MIME type ("application/x-" + name); the data is stored with its exact size.
+// MIME type, lower case with blanks and underscores as "-" ("YDLib Curves" is
+// "application/x-ydlib-curves"); the data is stored with its exact size.
 //
 // Like the classic clipboard, writing happens in a session: OpenClipboard,
 // optionally EmptyClipboard, SetClipboardBytes / SetClipboardText for each

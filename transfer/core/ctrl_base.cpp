@@ -18,18 +18,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string VFormat(const char* Fmt, va_list Args) {
-  va_list copy;
-  va_copy(copy, Args);
-  const int n = std::vsnprintf(nullptr, 0, Fmt, copy);
-  va_end(copy);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), Fmt, Args);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 // Case-blind ordering of message texts.
 int CompareText(const std::string& A, const std::string& B) {
   const size_t n = std::min(A.size(), B.size());
@@ -87,7 +75,7 @@ void TWekCtrlBase::AddEntry(const std::string& Text, bool Warning) {
 void TWekCtrlBase::AddWarningFmt(const char* Fmt, ...) {
   va_list args;
   va_start(args, Fmt);
-  const std::string text = VFormat(Fmt, args);
+  const std::string text = FormatV(Fmt, args);
   va_end(args);
   AddWarning(text);
 }
@@ -95,7 +83,7 @@ void TWekCtrlBase::AddWarningFmt(const char* Fmt, ...) {
 void TWekCtrlBase::AddMessageFmt(const char* Fmt, ...) {
   va_list args;
   va_start(args, Fmt);
-  const std::string text = VFormat(Fmt, args);
+  const std::string text = FormatV(Fmt, args);
   va_end(args);
   AddMessage(text);
 }
@@ -275,7 +263,7 @@ std::string TWekCtrlBase::DecorateMessage(const std::string& Text, int32_t LineN
 std::string TWekCtrlBase::DecorateMessageFmt(int32_t LineNo, const char* Fmt, ...) const {
   va_list args;
   va_start(args, Fmt);
-  const std::string text = VFormat(Fmt, args);
+  const std::string text = FormatV(Fmt, args);
   va_end(args);
   return DecorateMessage(text, LineNo);
 }

@@ -16,23 +16,11 @@ namespace kelo {
 
 namespace {
 
-std::string Format(const char* Fmt, va_list Args) {
-  va_list copy;
-  va_copy(copy, Args);
-  const int n = std::vsnprintf(nullptr, 0, Fmt, copy);
-  va_end(copy);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), Fmt, Args);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::string Printf(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* Fmt, ...) {
   va_list args;
   va_start(args, Fmt);
-  std::string s = Format(Fmt, args);
+  std::string s = FormatV(Fmt, args);
   va_end(args);
   return s;
 }
@@ -239,7 +227,7 @@ std::unique_ptr<TWekImportCtrlReader> TWekImportCtrlReader::CreateForData(int32_
 void TWekImportCtrlReader::AddMessageFmt(const char* Fmt, ...) {
   va_list args;
   va_start(args, Fmt);
-  Messages.push_back(Format(Fmt, args));
+  Messages.push_back(FormatV(Fmt, args));
   va_end(args);
 }
 

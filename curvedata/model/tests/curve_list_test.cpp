@@ -646,7 +646,7 @@ TEST(CurveListThreads, WorkerAndMainThreadUnderTheLock) {
     Done = true;
   });
   int64_t Reads = 0;
-  while (!Done) {
+  do {  // at least once: on a busy machine the worker may be done before this thread runs
     TRange R;
     L.GetXRange(R);
     L.HasValidCurve(true);
@@ -654,7 +654,7 @@ TEST(CurveListThreads, WorkerAndMainThreadUnderTheLock) {
     L.FindByStamp(42);
     L.IsAllScalar();
     ++Reads;
-  }
+  } while (!Done);
   Worker.join();
   EXPECT_EQ(L.GetCount(), 190);
   EXPECT_GT(Reads, 0);

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/vocabulary.h"
@@ -29,7 +32,7 @@ using ListFn = std::function<void(const TCurveDataListBase&, TCurveDataListBase&
 using CurveFn = std::function<void(const TCurveDataGraph&, TCurveDataGraph&)>;
 
 struct Case {
-  const char* Name;
+  std::string Name;
   bool SpectrumSource;  // a complex spectrum, else a real time signal
   ListFn List;
   CurveFn Curve;
@@ -59,6 +62,80 @@ void ExpectSameCurve(const TCurveDataGraph& A, const TCurveDataGraph& B) {
   }
 }
 
+// A second source next to S over a shifted abscissa, of S's kind.
+std::unique_ptr<TCurveDataGraph> Partner(const TCurveDataGraph& S) {
+  if (S.IsComplex())
+    return ComplexCurve(Axis(400, 55.0, 10.0), [](double x) { return TComplex{0.5 + x * 1e-3, 0.25 - x * 1e-4}; },
+                        nullptr, "partner");
+  return RealCurve(Axis(400, 5e-6, 1e-4), [](double t) { return 0.5 - t * 100.0; }, nullptr, "partner");
+}
+
+// Sources of a routine that makes one curve out of two: the curve under test
+// in the given place, its partner in the other.
+std::vector<const TCurveDataGraph*> Pair(const TCurveDataGraph& S, const TCurveDataGraph& P, bool SFirst) {
+  return SFirst ? std::vector<const TCurveDataGraph*>{&S, &P} : std::vector<const TCurveDataGraph*>{&P, &S};
+}
+
+TZahlVector Merged(int32_t Mode, const std::vector<const TCurveDataGraph*>& Sources) {
+  TZahlVector M;
+  MergeAbscissaValues(Mode, Sources, M);
+  return M;
+}
+
+std::unique_ptr<TNumParser> SumOf(const std::vector<const TCurveDataGraph*>& Sources) {
+  auto P = std::make_unique<TNumParser>();
+  const std::string A = FormulaCurveName(*Sources[0]), B = FormulaCurveName(*Sources[1]);
+  P->DeclareConstants("x " + A + " " + B);
+  P->AddFormulaText(A + "*2+" + B + "+x");
+  return P;
+}
+
+// Cases for routines that make curves out of several sources; the curve under
+// test is each source in turn.
+void AddCombiningCases(std::vector<Case>& Cases) {
+  for (bool SFirst : {true, false}) {
+    const char* Place = SFirst ? ", first source" : ", second source";
+    auto name = [Place](const char* N) { return std::string(N) + Place; };
+    Cases.push_back({name("make complex"), false, nullptr,
+                     [SFirst](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       auto P = Partner(S);
+                       const auto Src = Pair(S, *P, SFirst);
+                       MakeComplexCurve(true, false, Merged(mm_Common, Src), D, *Src[1], *Src[0]);
+                     }});
+    Cases.push_back({name("splice"), false, nullptr,
+                     [SFirst](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       auto P = Partner(S);
+                       const auto Src = Pair(S, *P, SFirst);
+                       SpliceCurves(sp_BothScaled, Merged(mm_Total, Src), *Src[0], D, *Src[1], 2e-2);
+                     }});
+    Cases.push_back({name("n->1 complex"), true, nullptr,
+                     [SFirst](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       auto P = Partner(S);
+                       const auto Src = Pair(S, *P, SFirst);
+                       CalcCurvesToOneComplex(Merged(mm_Common, Src), Src, "x", D, *SumOf(Src), {});
+                     }});
+    Cases.push_back({name("n->1 real"), false, nullptr,
+                     [SFirst](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       auto P = Partner(S);
+                       const auto Src = Pair(S, *P, SFirst);
+                       CalcCurvesToOneReal(bt_Real, Merged(mm_Common, Src), Src, D, *SumOf(Src), "x", {});
+                     }});
+  }
+  // Mean and deviation: the curve under test is the mean of itself and others.
+  Cases.push_back({"mean real", false, nullptr, [](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                     auto P = Partner(S);
+                     const std::vector<const TCurveDataGraph*> Src{P.get(), &S, &S};
+                     auto Dev = test::EmptyCurve();
+                     CalcMeanStdReal(Merged(mm_Common, Src), Src, &D, Dev.get(), {});
+                   }});
+  Cases.push_back({"deviation complex", true, nullptr, [](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                     auto P = Partner(S);
+                     const std::vector<const TCurveDataGraph*> Src{&S, P.get()};
+                     auto Mean = test::EmptyCurve(true);
+                     CalcMeanStdComplex(Merged(mm_Total, Src), Src, true, &D, Mean.get(), {});
+                   }});
+}
+
 std::vector<Case> Cases() {
   using FList = void (*)(const TFourierParamRec&, const TCurveDataListBase&, TCurveDataListBase&, TRange&,
                          const TProcessProgressEvent&);
@@ -79,7 +156,7 @@ std::vector<Case> Cases() {
     P.DeclareConstants("x z p");
     P.AddFormulaText("z*2+x");
   };
-  return {
+  std::vector<Case> All{
       transform("t->f", false, FourierListTimeToFreq, FourierCurveTimeToFreq),
       transform("f->t", true, FourierListFreqToTime, FourierCurveFreqToTime),
       transform("forward complex", true, FourierListForwardComplex, FourierCurveForwardComplex),
@@ -111,29 +188,46 @@ std::vector<Case> Cases() {
          auto Other = test::EmptyCurve();
          MakeScalarCurves(true, false, S, *Other, D);
        }},
+      {"decay spectra", false,
+       [](const TCurveDataListBase& S, TCurveDataListBase& D) {
+         TDecaySpectrumParamRec Decay;
+         Decay.RaiseTime = 1e-3;
+         Decay.NumCurves = 2;
+         TRange Out;
+         DecaySpectrumToList(Decay, TFourierParamRec{}, *S.GetCurve(0), Out, D, {});
+       },
+       nullptr},
   };
+  AddCombiningCases(All);
+  return All;
+}
+
+// One case; a throwing routine ends only its own case.
+void Check(const Case& T) {
+  if (T.List) {
+    TCurveDataListBase Src(nullptr), Fresh(nullptr), Same(nullptr);
+    FillSource(Src, T.SpectrumSource);
+    FillSource(Same, T.SpectrumSource);
+    test::AddEmptyCurves(Fresh, 2);
+    ASSERT_NO_THROW(T.List(Src, Fresh));
+    ASSERT_NO_THROW(T.List(Same, Same));
+    EXPECT_EQ(Fresh.History, Same.History);
+    for (int32_t c = 0; c < 2; ++c) ExpectSameCurve(*Same.GetCurve(c), *Fresh.GetCurve(c));
+  }
+  if (!T.Curve) return;
+  TCurveDataListBase Src(nullptr), Same(nullptr);
+  FillSource(Src, T.SpectrumSource);
+  FillSource(Same, T.SpectrumSource);
+  auto Fresh = test::EmptyCurve();
+  ASSERT_NO_THROW(T.Curve(*Src.GetCurve(1), *Fresh));
+  ASSERT_NO_THROW(T.Curve(*Same.GetCurve(1), *Same.GetCurve(1)));
+  ExpectSameCurve(*Same.GetCurve(1), *Fresh);
 }
 
 TEST(OwnDestination, ListsAndCurvesGiveTheResultOfAFreshDestination) {
   for (const Case& T : Cases()) {
     SCOPED_TRACE(T.Name);
-    if (T.List) {
-      TCurveDataListBase Src(nullptr), Fresh(nullptr), Same(nullptr);
-      FillSource(Src, T.SpectrumSource);
-      FillSource(Same, T.SpectrumSource);
-      test::AddEmptyCurves(Fresh, 2);
-      T.List(Src, Fresh);
-      T.List(Same, Same);
-      EXPECT_EQ(Fresh.History, Same.History);
-      for (int32_t c = 0; c < 2; ++c) ExpectSameCurve(*Same.GetCurve(c), *Fresh.GetCurve(c));
-    }
-    TCurveDataListBase Src(nullptr), Same(nullptr);
-    FillSource(Src, T.SpectrumSource);
-    FillSource(Same, T.SpectrumSource);
-    auto Fresh = test::EmptyCurve();
-    T.Curve(*Src.GetCurve(1), *Fresh);
-    T.Curve(*Same.GetCurve(1), *Same.GetCurve(1));
-    ExpectSameCurve(*Same.GetCurve(1), *Fresh);
+    Check(T);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "foundation/core/errors.h"
@@ -26,6 +29,11 @@ TEST(AbortScope, PollsTheInnermostCallbackWithoutStepsAndRestores) {
       const TProcessProgressEvent Inner = [](int32_t, bool& A) { A = true; };
       const TAbortScope S3(Inner);
       EXPECT_THROW(PollAbort(), Exception);
+      {
+        const TAbortPause Pause;  // switches every check off
+        EXPECT_NO_THROW(PollAbort());
+      }
+      EXPECT_THROW(PollAbort(), Exception);
     }
     Stop = true;
     try {
@@ -37,6 +45,36 @@ TEST(AbortScope, PollsTheInnermostCallbackWithoutStepsAndRestores) {
   }
   EXPECT_NO_THROW(PollAbort());
   EXPECT_EQ(Seen, (std::vector<int32_t>{0, 0, 0}));
+}
+
+// Records on which thread it was destroyed.
+struct Witness {
+  std::atomic<int>* Freed;
+  std::atomic<bool>* OnCaller;
+  std::thread::id Caller = std::this_thread::get_id();
+  Witness(std::atomic<int>* F, std::atomic<bool>* O) : Freed(F), OnCaller(O) {}
+  Witness(Witness&& W) noexcept : Freed(W.Freed), OnCaller(W.OnCaller), Caller(W.Caller) { W.Freed = nullptr; }
+  ~Witness() {
+    if (Freed == nullptr) return;
+    *OnCaller = std::this_thread::get_id() == Caller;
+    ++*Freed;
+  }
+};
+
+TEST(ReleaseInBackground, BigBlocksGoOnAnotherThreadSmallOnesAtOnce) {
+  std::atomic<int> Freed{0};
+  std::atomic<bool> OnCaller{false};
+  ReleaseInBackground(Witness(&Freed, &OnCaller), 1024);
+  EXPECT_EQ(Freed, 1);
+  EXPECT_TRUE(OnCaller);
+  ReleaseInBackground(Witness(&Freed, &OnCaller), uint64_t{1} << 30);
+  for (int i = 0; i < 500 && Freed < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Freed, 2);
+  EXPECT_FALSE(OnCaller);
+
+  std::vector<double> V(1000, 1.0);
+  ReleaseInBackground(std::move(V), uint64_t{1} << 30);
+  EXPECT_TRUE(V.empty());  // moved away
 }
 
 }  // namespace

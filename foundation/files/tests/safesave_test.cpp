@@ -2,6 +2,8 @@
 // stray files, and old-or-new contents when the saving process is killed.
 #include "foundation/files/safesave.h"
 
+#include "foundation/stream/streamer.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -69,6 +71,11 @@ TEST_P(SafeSave, WritesReplacesAndKeepsPermissionsAndLinks) {
   EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0600));
   SaveFileSafely(path, "");
   EXPECT_EQ(fs::file_size(path), 0u);
+  TQStreamer S = TQStreamer::CreateInMemory();
+  S.WriteInteger(7);
+  S.WriteString("curve");
+  SaveStreamSafely(path, S);
+  EXPECT_EQ(readAll(path), std::string(reinterpret_cast<const char*>(S.GetMemory()), static_cast<size_t>(S.GetSize())));
 
   // A link keeps pointing at its file, which gets the new contents.
   const std::string link = dir + "/link.ini";

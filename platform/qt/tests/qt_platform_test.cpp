@@ -108,7 +108,7 @@ TEST_F(QtPlatformTest, ClipboardFormatsCarryTheirNameAndExactBytes) {
   EXPECT_EQ(RegisterClipboardFormat("KELO_Clipboard_Data_Stream"), f);
   EXPECT_NE(RegisterClipboardFormat("Other"), f);
   EXPECT_EQ(RegisterClipboardFormat(""), 0u);
-  EXPECT_EQ(ClipboardFormatMime(f), "application/x-KELO_Clipboard_Data_Stream");
+  EXPECT_EQ(ClipboardFormatMime(f), "application/x-kelo-clipboard-data-stream");
   EXPECT_EQ(ClipboardFormatName(f), "KELO_Clipboard_Data_Stream");
 
   const std::vector<uint8_t> bytes{0, 1, 2, 0, 255, 0};
