@@ -709,8 +709,7 @@ class TFormulaCompiler {
 
 void TFormulaTerms::Compile() { TFormulaCompiler(*this).Run(); }
 
-void TFormulaTerms::Evaluate() {
-  if (EvaluateReal()) return;
+void TFormulaTerms::EvaluateComplexCode() {
   // The top operand lives in a local (a register), the ones below it in the
   // parser's stack from stack[2] on; stack[1] takes the empty top of the first
   // push, and a several-argument function stores the top at depth + 1.

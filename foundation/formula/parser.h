@@ -105,7 +105,9 @@ class TFormulaTerms final : public TFormulaTermsBase {
   void Parse(std::string_view Expression, std::string_view StatementName, int32_t Level = 0);
   // Turns the terms into the postfix program that Evaluate runs.
   void Compile();
-  void Evaluate() override;
+  void Evaluate() override {
+    if (!EvaluateReal()) EvaluateComplexCode();
+  }
 
   const std::vector<TFormulaOp>& Code() const { return FCode; }
   int32_t StackDepth() const { return FStackDepth; }
@@ -116,6 +118,7 @@ class TFormulaTerms final : public TFormulaTermsBase {
   // than the complex run: false (nothing done) when an operation or an operand
   // could make a value complex or not finite.
   bool EvaluateReal();
+  void EvaluateComplexCode();
   std::vector<TFormulaOp> FCode;
   std::vector<const TComplex*> FRealSources;  // the operands read, when every operation is real
   bool FRealCode = false;
