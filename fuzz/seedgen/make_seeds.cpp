@@ -16,6 +16,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"
+#include "fuzz/project_fuzz_main.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
 
@@ -246,6 +247,56 @@ void windowSeeds() {
   put("window_block", "contour", changed.data(), changed.size());
 }
 
+void putStream(const std::string& target, const std::string& name, TQStreamer& s) {
+  const auto bytes = bytesOf(s);
+  put(target, name, bytes.data(), bytes.size());
+}
+
+void projectSeeds() {
+  fuzz::EnsureProjectFuzzApp();
+  fuzz::TFuzzMain main;
+  main.Filer().NewProject();
+  TQStreamer empty = TQStreamer::CreateInMemory();
+  main.Filer().SaveProject(empty);
+  putStream("project", "empty", empty);
+
+  for (int32_t kind : {0, 3, 5}) {  // 5 is not made by the fuzz main: skipped on reading
+    auto* w = new TForm_Wek_Base(nullptr, cm_Ready, kind);
+    w->AssignLinkIds();
+    w->Settings().Title = "Window " + std::to_string(kind);
+    w->SetStoredBounds(TRect{10 * kind, 10, 10 * kind + 199, 159});
+    main.Windows.emplace_back(w);
+    AddWindowNode(w, kind == 3 ? "" : "Folder $$$T$$$", main.Tree);
+  }
+  AddFolder(main.Tree, true);
+  const std::vector<TForm_Wek_Base*> list = main.WindowList();
+  AddView(main.Tabs, 2, 0, &list, false);
+  AddView(main.Tabs, 3, 0, &list, true);
+  TQStreamer full = TQStreamer::CreateInMemory();
+  main.Filer().SaveProject(full);
+  putStream("project", "windows_tree_views", full);
+
+  // A foreign stream first, then the project.
+  TQStreamer combined = TQStreamer::CreateInMemory();
+  combined.WriteFileHeader();
+  combined.WriteBlockBegin(1);
+  combined.WriteVersionAndIdentifier("Tumlex Other_Kind 000 1.000");
+  combined.WriteInteger(7);
+  combined.WriteBlockEnd();
+  const auto project = bytesOf(full);
+  combined.WriteBuffer(project.data(), static_cast<int64_t>(project.size()));
+  putStream("project", "foreign_then_project", combined);
+
+  // The older layout.
+  TQStreamer older = TQStreamer::CreateInMemory();
+  older.WriteIdentifier("HV Wek 000 1.000");
+  older.WriteBlockBegin(2);
+  older.WriteString("1.0.0 b1");
+  main.SaveProject(older);
+  older.WriteBlockEnd();
+  putStream("project", "older", older);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,5 +315,6 @@ int main(int argc, char** argv) {
   prefsSeeds();
   colourSeeds();
   windowSeeds();
+  projectSeeds();
   return 0;
 }

@@ -1,0 +1,118 @@
+// Whole text import (lines, settings, tokens, blocks, columns, cleaning) of generated
+// files, against a loop that only finds line ends and parses the same numbers with
+// std::from_chars. Goal: ratio_to_floor <= 1.5, peak memory within 2x the file size
+// plus the result arrays. 10^7 lines only with KELO_BENCH_LARGE=1.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "transfer/core/text_file.h"
+
+namespace {
+
+enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2 };
+
+std::string MakeText(int64_t Lines, int Kind) {
+  std::string t;
+  t.reserve(static_cast<size_t>(Lines) * 32);
+  char buf[160];
+  if (Kind == kLog) {
+    t += "x x";
+    for (int k = 0; k < 8; ++k) t += " " + std::to_string(100 * (k + 1));
+    t += "\n";
+  }
+  for (int64_t i = 0; i < Lines; ++i) {
+    const double f = 1.0 + static_cast<double>(i) * 0.01, re = 0.5 + (i % 97) * 0.01, im = -0.25 + (i % 31) * 0.02;
+    int n = 0;
+    if (Kind == kSpaces) {
+      n = std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f\n", f, re, im);
+    } else if (Kind == kTabsCommas) {
+      n = std::snprintf(buf, sizeof buf, "%.6f\t%.6f\t%.6f\n", f, re, im);
+      for (int k = 0; k < n; ++k)
+        if (buf[k] == '.') buf[k] = ',';
+    } else {
+      n = std::snprintf(buf, sizeof buf, "%02d.%02d.2024 %02d:%02d:%02d", static_cast<int>(i % 28 + 1),
+                        static_cast<int>(i / 28 % 12 + 1), static_cast<int>(i / 3600 % 24), static_cast<int>(i / 60 % 60),
+                        static_cast<int>(i % 60));
+      for (int k = 0; k < 8; ++k) n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %.4f", re + k);
+      buf[n++] = '\n';
+    }
+    t.append(buf, static_cast<size_t>(n));
+  }
+  return t;
+}
+
+double FloorSeconds(const std::string& Text) {
+  const auto t0 = std::chrono::steady_clock::now();
+  double sum = 0;
+  const char* p = Text.data();
+  const char* e = p + Text.size();
+  while (p < e) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+    if (!eol) eol = e;
+    while (p < eol) {
+      double v = 0;
+      auto r = std::from_chars(p, eol, v);
+      sum += v;
+      p = r.ptr == p ? p + 1 : r.ptr;
+      while (p < eol && (*p == ' ' || *p == '\t' || *p == ',' || *p == '.' || *p == ':')) ++p;
+    }
+    p = eol + 1;
+  }
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double PeakMB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+void BM_TextImport(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const int kind = static_cast<int>(state.range(1));
+  const std::string path = "/tmp/kelo_bench_text_" + std::to_string(kind) + "_" + std::to_string(lines) + ".txt";
+  {
+    const std::string text = MakeText(lines, kind);
+    std::ofstream(path, std::ios::binary) << text;
+    state.counters["floor_s"] = FloorSeconds(text);
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+  }
+  const std::string ctrl = "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
+                           "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
+  const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
+    f.LoadFromFile(path);
+    auto sets = kelo::ReadTextDataSets(f);
+    benchmark::DoNotOptimize(sets);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["ratio_to_floor"] = seconds / static_cast<double>(state.iterations()) / state.counters["floor_s"];
+  state.counters["peak_MB"] = PeakMB();
+  std::remove(path.c_str());
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  const bool large = std::getenv("KELO_BENCH_LARGE") != nullptr;
+  for (int kind : {kSpaces, kTabsCommas, kLog}) {
+    b->Args({kind == kLog ? 20000 : 1000000, kind});
+    if (large) b->Args({kind == kLog ? 200000 : 10000000, kind});
+  }
+}
+BENCHMARK(BM_TextImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

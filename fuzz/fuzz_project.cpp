@@ -1,0 +1,22 @@
+// Project files as a whole: the envelope (headed, a foreign stream followed by
+// a project, the older identifier), document-window entries of known and
+// unknown kinds, the project tree and the view tabs.
+#include <cstdint>
+
+#include "fuzz/fuzz_tempfile.h"
+#include "fuzz/project_fuzz_main.h"
+
+using namespace kelo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 262144) return 0;
+  fuzz::EnsureProjectFuzzApp();
+  const std::string& path = fuzz::WriteTempFile("project", data, size);
+  fuzz::TFuzzMain main;
+  main.Filer().NewProject();
+  main.Filer().OpenProject(path);
+  // Whatever was read saves again.
+  TQStreamer s = TQStreamer::CreateInMemory();
+  main.Filer().SaveProject(s);
+  return 0;
+}

@@ -1,0 +1,443 @@
+#include "transfer/core/data_set.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/formula/parser.h"
+#include "foundation/math/acoustics.h"
+#include "foundation/math/numeric.h"
+#include "foundation/text/units.h"
+#include "transfer/core/reader_lib.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
+constexpr int32_t kAngleRadian = 1;  // angle units: 0 deg, 1 rad
+
+TRange EmptyRange() { return TRange{0.0, 0.0}; }
+
+void Widen(TRange& R, double V, bool& First) {
+  if (First) {
+    R = {V, V};
+    First = false;
+  } else {
+    R.Min = std::min(R.Min, V);
+    R.Max = std::max(R.Max, V);
+  }
+}
+
+bool SameTo6Digits(double A, double B) {
+  if (A == B) return true;
+  const double m = std::max(std::fabs(A), std::fabs(B));
+  return std::fabs(A - B) <= 5e-7 * m;
+}
+
+}  // namespace
+
+bool IsInvalidImportValue(double V) { return V == InvalidNumberValue || std::isnan(V); }
+
+TWekDataSetBase::TWekDataSetBase(int32_t FileType, int32_t BlockNo, const TWekImportCtrlFiles* Files)
+    : Settings(std::make_unique<TWekCtrlImport>(FileType, BlockNo, false, Files)) {}
+
+TWekDataSetBase::~TWekDataSetBase() = default;
+
+void TWekDataSetBase::AllocAbscissa(int64_t N) {
+  if (N == 0) return;
+  if (N < 0 || N > INT32_MAX) throw Exception("Out of memory");
+  CheckMemoryLimit(static_cast<uint64_t>(N) * sizeof(double));
+  try {
+    Abscissa.assign(static_cast<size_t>(N), 0.0);
+  } catch (const std::bad_alloc&) {
+    throw Exception("Out of memory");
+  }
+  PointCount = Capacity = static_cast<int32_t>(N);
+  CheckMemoryLimit(0);
+}
+
+void TWekDataSetBase::AllocColumns(int64_t K) {
+  CurveNames.clear();
+  if (Capacity == 0) return;
+  if (K < 0 || K > INT32_MAX) throw Exception("Out of memory");
+  const uint64_t cells = static_cast<uint64_t>(K) * static_cast<uint64_t>(Capacity);
+  if (cells / static_cast<uint64_t>(Capacity) != static_cast<uint64_t>(K) || cells > (UINT64_MAX >> 4))
+    throw Exception("Out of memory");
+  CheckMemoryLimit(cells * sizeof(double));
+  try {
+    ValueColumns.assign(static_cast<size_t>(K), std::vector<double>(static_cast<size_t>(Capacity), 0.0));
+  } catch (const std::bad_alloc&) {
+    throw Exception("Out of memory");
+  }
+  ColumnCount = ColumnCapacity = static_cast<int32_t>(K);
+  CheckMemoryLimit(0);
+}
+
+void TWekDataSetBase::FreeArrays() {
+  Abscissa.clear();
+  Abscissa.shrink_to_fit();
+  ValueColumns.clear();
+  ValueColumns.shrink_to_fit();
+  Capacity = ColumnCapacity = 0;
+  PointCount = ColumnCount = 0;
+}
+
+std::string TWekDataSetBase::CurveName(int32_t Index) const {
+  return Index >= 0 && Index < static_cast<int32_t>(CurveNames.size()) ? CurveNames[static_cast<size_t>(Index)]
+                                                                       : std::string();
+}
+
+int32_t TWekDataSetBase::NumberOfCurves() const {
+  const int32_t n = Settings->Data.IsComplex ? ColumnCount / 2 : ColumnCount;
+  if (n <= 0) throw Exception("No data-values found.");
+  return n;
+}
+
+double TWekDataSetBase::AbscissaAt(int32_t I) const {
+  const double a = Abscissa[static_cast<size_t>(I)];
+  const TWekStretchShift& x = Settings->DataScaling.X;
+  return x.Active ? a * x.Scale + x.Shift : a;
+}
+
+double TWekDataSetBase::ScaleValue(double V) const {
+  const TWekValueScaling& v = Settings->DataScaling.V;
+  return v.Active ? V * v.Scale + v.Shift : V;
+}
+
+double TWekDataSetBase::ScaledValue(int32_t Point, int32_t Column) const {
+  return ScaleValue(ValueColumns[static_cast<size_t>(Column)][static_cast<size_t>(Point)]);
+}
+
+TComplex TWekDataSetBase::ScaleComplex(TComplex Z) const {
+  const TWekValueScaling& v = Settings->DataScaling.V;
+  if (!v.Active) return Z;
+  return {Z.Re * v.Scale + v.Shift, Z.Im * v.Scale};
+}
+
+double TWekDataSetBase::ConvertPhase(double Phase, double X) const {
+  const bool radian = Settings->Data.PhaseAngularFormat == kAngleRadian;
+  const double p = radian ? Phase * kDegPerRad : Phase;
+  const TWekPhaseScaling& ph = Settings->DataScaling.Phase;
+  if (!ph.Active) return p;
+  const double a = radian ? ph.Angle * kDegPerRad : ph.Angle;
+  const double w = 2.0 * std::numbers::pi * X;
+  const double s = ph.Conjugate ? -1.0 : 1.0;
+  return a + kDegPerRad * (w * ph.Delay - w / AirSpeedOfSound() * ph.Distance) + s * p;
+}
+
+TComplex TWekDataSetBase::CorrectComplexPhase(TComplex Z, double X) const {
+  const TWekPhaseScaling& ph = Settings->DataScaling.Phase;
+  if (!ph.Active) return Z;
+  if (ph.Conjugate) Z.Im = -Z.Im;
+  const double w = 2.0 * std::numbers::pi * X;
+  const double theta = ph.Angle / kDegPerRad + w * ph.Delay - w / AirSpeedOfSound() * ph.Distance;
+  const double c = std::cos(theta), s = std::sin(theta);
+  return {Z.Re * c - Z.Im * s, Z.Re * s + Z.Im * c};
+}
+
+double TWekDataSetBase::LevelToLinear(double L) const {
+  const int32_t t = Settings->Data.DataKind.DBLevelType;
+  const bool field = t == dbl_Peak || t == dbl_Rms || t == dbl_SoundPressure || t == dbl_Impedance20;
+  const double g = field ? std::pow(10.0, L / 20.0) : std::pow(10.0, L / 10.0);
+  return g * Settings->LevelReference();
+}
+
+TComplex TWekDataSetBase::CurveValue(int32_t Point, int32_t Curve) {
+  const int32_t f = Settings->Data.Format;
+  const bool complex = Settings->Data.IsComplex;
+  const double x = AbscissaAt(Point);
+  const size_t p = static_cast<size_t>(Point);
+  TComplex v;
+  if (complex) {
+    const size_t c = 2 * static_cast<size_t>(Curve);
+    v = {ValueColumns[c][p], ValueColumns[c + 1][p]};
+    if (IsPolarFormat(f)) {
+      v.Im = ConvertPhase(v.Im, x);
+      v.Re = ScaleValue(v.Re);
+    } else {
+      v = ScaleComplex(CorrectComplexPhase(v, x));
+    }
+  } else {
+    v.Re = ValueColumns[static_cast<size_t>(Curve)][p];
+    if (f == df_Real) v.Re = ConvertPhase(v.Re, x);
+    v.Re = ScaleValue(v.Re);
+  }
+  if (IsDBFormat(f)) v.Re = LevelToLinear(v.Re);
+  if (!FParserTried) {
+    FParserTried = true;
+    Settings->FormulaParser(FParser);
+  }
+  const bool formula = FParser != nullptr;
+  if (IsPolarFormat(f) && (formula || !Settings->Data.IsContPhase)) {
+    const double phi = v.Im / kDegPerRad;
+    v = {v.Re * std::cos(phi), v.Re * std::sin(phi)};
+    if (IsRmsFormat(f)) v = {v.Re * std::numbers::sqrt2, v.Im * std::numbers::sqrt2};
+  } else if (IsRmsFormat(f)) {
+    v.Re *= std::numbers::sqrt2;
+    if (IsReImFormat(f)) v.Im *= std::numbers::sqrt2;
+  }
+  if (formula) {
+    FParser->SetConstantComplex("z", v);
+    FParser->SetConstantReal("x", x);
+    FParser->EvaluateComplex(v);
+  }
+  return v;
+}
+
+TRange TWekDataSetBase::AbscissaRange() const {
+  if (PointCount < 2) return EmptyRange();
+  TRange r;
+  bool first = true;
+  for (int32_t i = 0; i < PointCount; ++i) Widen(r, AbscissaAt(i), first);
+  return r;
+}
+
+void TWekDataSetBase::ValueRanges(TRange& First, TRange& Second) const {
+  First = Second = EmptyRange();
+  if (PointCount < 2) return;
+  for (int32_t c = 0; c < std::min(ColumnCount, 2); ++c) {
+    TRange& r = c == 0 ? First : Second;
+    bool first = true;
+    for (int32_t i = 1; i < PointCount; ++i) Widen(r, ScaledValue(i, c), first);
+  }
+}
+
+std::string TWekDataSetBase::CurveIdentifierText(int32_t I) const {
+  if (CurveIds.empty()) return std::string();
+  if (CurveIds.size() == 1) return CurveIds[0];
+  if (I < 0 || I >= static_cast<int32_t>(CurveIds.size()))
+    throw Exception("Number of curve-identifiers does not fit number of curves");
+  return CurveIds[static_cast<size_t>(I)];
+}
+
+void TWekDataSetBase::Note(const std::string& Text) {
+  Settings->AddReportLine(Text);
+  Settings->AddMessage(Text);
+}
+
+// ---------------------------------------------------------------- cleaning
+
+int32_t TWekDataSetBase::RemoveInvalidPoints() {
+  const auto invalid = [&](int32_t i) {
+    if (IsInvalidImportValue(Abscissa[static_cast<size_t>(i)])) return true;
+    for (int32_t c = 0; c < ColumnCount; ++c)
+      if (IsInvalidImportValue(ValueColumns[static_cast<size_t>(c)][static_cast<size_t>(i)])) return true;
+    return false;
+  };
+  int32_t out = 0;
+  for (int32_t i = 0; i < PointCount; ++i) {
+    if (invalid(i)) continue;
+    if (out != i) {
+      Abscissa[static_cast<size_t>(out)] = Abscissa[static_cast<size_t>(i)];
+      for (int32_t c = 0; c < ColumnCount; ++c) {
+        auto& col = ValueColumns[static_cast<size_t>(c)];
+        col[static_cast<size_t>(out)] = col[static_cast<size_t>(i)];
+      }
+    }
+    ++out;
+  }
+  const int32_t removed = PointCount - out;
+  PointCount = out;
+  return removed;
+}
+
+void TWekDataSetBase::SortByAbscissa() {
+  if (PointCount < 2) return;
+  const size_t n = static_cast<size_t>(PointCount);
+  if (std::is_sorted(Abscissa.begin(), Abscissa.begin() + static_cast<std::ptrdiff_t>(n))) return;
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Abscissa[a] < Abscissa[b]; });
+  std::vector<double> tmp(n);
+  const auto permute = [&](std::vector<double>& v) {
+    for (size_t i = 0; i < n; ++i) tmp[i] = v[order[i]];
+    std::copy(tmp.begin(), tmp.end(), v.begin());
+  };
+  permute(Abscissa);
+  for (int32_t c = 0; c < ColumnCount; ++c) permute(ValueColumns[static_cast<size_t>(c)]);
+}
+
+int32_t TWekDataSetBase::MergeEqualAbscissa() {
+  const int32_t n = PointCount;
+  if (n < 2) return 0;
+  std::vector<uint8_t> marked(static_cast<size_t>(n), 0);
+  double r = Abscissa[static_cast<size_t>(n - 1)];
+  bool any = false;
+  for (int32_t i = n - 2; i >= 0; --i) {
+    const double a = Abscissa[static_cast<size_t>(i)];
+    if (SameValueRel(1e-12, a, r)) {
+      marked[static_cast<size_t>(i)] = 1;
+      any = true;
+    } else {
+      r = a;
+    }
+  }
+  if (!any) return 0;
+  const auto compress = [&](std::vector<double>& v) {
+    int32_t out = 0, run = 0;
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double x = v[static_cast<size_t>(i)];
+      if (marked[static_cast<size_t>(i)]) {
+        sum += x;
+        ++run;
+        continue;
+      }
+      v[static_cast<size_t>(out++)] = run > 0 ? (sum + x) / (run + 1) : x;
+      sum = 0.0;
+      run = 0;
+    }
+    return out;
+  };
+  const int32_t out = compress(Abscissa);
+  for (int32_t c = 0; c < ColumnCount; ++c) compress(ValueColumns[static_cast<size_t>(c)]);
+  PointCount = out;
+  return n - out;
+}
+
+void TWekDataSetBase::Finish() {
+  if (PointCount == 0 || ColumnCount == 0) throw Exception("No data-values found.");
+  char buf[96];
+  if (const int32_t n = RemoveInvalidPoints(); n > 0) {
+    std::snprintf(buf, sizeof buf, "Number of removed \"NaN\" and \"Inf\" points: %d", n);
+    Note(buf);
+  }
+  SortByAbscissa();
+  if (!KeepNonUniqueAbscissa) {
+    if (const int32_t m = MergeEqualAbscissa(); m > 0) {
+      std::snprintf(buf, sizeof buf, "Number of combined non-unique abscissa points: %d", m);
+      Note(buf);
+    }
+  }
+}
+
+void TWekDataSetBase::Convert() {
+  CurveIds.clear();
+  if (Settings->IsKeyGiven(wk_Param_Identifier))
+    for (const std::string& s : Settings->Params->Identifiers)
+      if (!s.empty()) CurveIds.push_back(s);
+  if (Settings->IsResetCommandOnly()) return;
+  Settings->FillCurveScalingDefaults();
+  Settings->FillDataFromCurveScaling();
+  const TRange absc = AbscissaRange();
+  TRange first, second;
+  ValueRanges(first, second);
+  const bool pairs = ColumnCount > 1 && ColumnCount % 2 == 0;
+  const int32_t rising =
+      PointCount >= 3 && ColumnCount > 0 &&
+              ValueColumns[0][static_cast<size_t>(PointCount - 1)] > ValueColumns[0][1]
+          ? 1
+          : -1;
+  Settings->DeriveAll(absc, first, rising, pairs, ColumnCount >= 2 ? second : InvalidRange());
+}
+
+bool TWekDataSetBase::CanShareGraph(const TWekDataSetBase& Other) const {
+  return Settings->CurveScaling.DataKind.Domain == Other.Settings->CurveScaling.DataKind.Domain &&
+         Settings->SameXAxisSettings(*Other.Settings, false) && RangesOverlap(AbscissaRange(), Other.AbscissaRange());
+}
+
+// ---------------------------------------------------------------- library data sets
+
+TWekDataSetOldBin::TWekDataSetOldBin(const TWekImportCtrlFiles* Files, const std::string& FileName)
+    : TWekDataSetBase(ft_Proprietary, 0, Files) {
+  Settings->SourceKind = sk_File;
+  Settings->SetFileName(FileName);
+  Settings->SetFileInfo("");
+  KeepNonUniqueAbscissa = true;
+}
+
+void TWekDataSetOldBin::ReadFromLibrary() {
+  CheckCode = ReaderCheckFile(Settings->FileName);
+  Domain = (CheckCode == 7 || CheckCode == 13) ? 2 : 0;
+  ReadValues();
+  ApplySetup();
+}
+
+void TWekDataSetOldBin::ReadValues() {
+  TReaderDataCopy data;
+  if (!ReaderReadData(Settings->FileName, Domain, data)) throw Exception("No data present");
+  FillFromRecord(data);
+}
+
+void TWekDataSetOldBin::FillFromRecord(const TReaderDataCopy& Data) {
+  const int64_t p = Data.Points, k = Data.Curves, comp = Data.NumbersPerValue;
+  if (p < 0 || k < 0 || (comp != 1 && comp != 2) || static_cast<int64_t>(Data.Abscissa.size()) < p ||
+      static_cast<int64_t>(Data.Values.size()) / std::max<int64_t>(1, comp) / std::max<int64_t>(1, p) < k)
+    throw Exception("No data present");
+  const int64_t skip = (Data.Domain == 2 && p > 0 && Data.Abscissa[0] == 0.0) ? 1 : 0;
+  AllocAbscissa(p - skip);
+  AllocColumns(k * comp);
+  if (Capacity == 0) return;
+  for (int64_t i = skip; i < p; ++i) {
+    const size_t o = static_cast<size_t>(i - skip);
+    Abscissa[o] = Data.Abscissa[static_cast<size_t>(i)];
+    for (int64_t c = 0; c < k; ++c) {
+      const size_t src = static_cast<size_t>((p * c + i) * comp);
+      ValueColumns[static_cast<size_t>(comp * c)][o] = Data.Values[src];
+      if (comp == 2) ValueColumns[static_cast<size_t>(comp * c + 1)][o] = Data.Values[src + 1];
+    }
+  }
+}
+
+void TWekDataSetOldBin::ApplySetup() {
+  Settings->ApplyBinarySetup(ReaderGetSetup(Settings->FileName, Domain), Domain);
+  LimitHarmonicColumns();
+}
+
+void TWekDataSetOldBin::LimitHarmonicColumns() {
+  const int32_t n = ImportPrefs().Clio_SinV6_NumHarmonics;
+  if (CheckCode == 14 && ColumnCount == 10 && n >= 0) ColumnCount = std::min(10, 2 * n + 2);
+}
+
+// ---------------------------------------------------------------- lists
+
+int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+  int32_t n = 0;
+  try {
+    for (const auto& d : List) n += d->NumberOfCurves();
+  } catch (const std::exception&) {
+  }
+  return n;
+}
+
+namespace {
+
+// 0 when all agree, else 1 + the index of the first set whose count differs, or -(1 + index)
+// for differing abscissas.
+int32_t FirstDisagreement(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+  if (List.empty()) return 0;
+  const TWekDataSetBase& a = *List[0];
+  for (size_t k = 1; k < List.size(); ++k) {
+    const TWekDataSetBase& b = *List[k];
+    if (b.PointCount != a.PointCount) return static_cast<int32_t>(k) + 1;
+    for (int32_t i = 0; i < a.PointCount; ++i)
+      if (!SameTo6Digits(a.AbscissaAt(i), b.AbscissaAt(i))) return -(static_cast<int32_t>(k) + 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void CheckCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List, int32_t& Points) {
+  Points = List.empty() ? 0 : List[0]->PointCount;
+  const int32_t d = FirstDisagreement(List);
+  char buf[128];
+  if (d > 0) {
+    std::snprintf(buf, sizeof buf, "Number of points in data set (%d) not consistant to other data sets.", d - 1);
+    throw Exception(buf);
+  }
+  if (d < 0) {
+    std::snprintf(buf, sizeof buf, "Abscissa values in data set (%d) not consistant to other data sets.", -d - 1);
+    throw Exception(buf);
+  }
+}
+
+bool HaveCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+  return !List.empty() && FirstDisagreement(List) == 0;
+}
+
+}  // namespace kelo

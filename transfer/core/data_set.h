@@ -1,0 +1,122 @@
+#pragma once
+// Imported data sets: the numbers read from one data block (abscissa and value
+// columns) with the block's import settings. Readers allocate the arrays once at
+// the size they computed; Finish cleans them in place (invalid points out, sorted,
+// repeated abscissas merged) and Convert lets the settings complete themselves
+// from the data. CurveValue gives the value a graph shows, with the import's
+// phase, scaling, level and formula conversions applied.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/core/types.h"
+#include "transfer/core/ctrl_import.h"
+
+namespace kelo {
+
+class TNumParser;
+
+class TWekDataSetBase {
+ public:
+  TWekDataSetBase(int32_t FileType, int32_t BlockNo, const TWekImportCtrlFiles* Files);
+  virtual ~TWekDataSetBase();
+  TWekDataSetBase(const TWekDataSetBase&) = delete;
+  TWekDataSetBase& operator=(const TWekDataSetBase&) = delete;
+
+  // Storage. Both check the memory limit before and after allocating; "Out of memory" when
+  // the allocation fails.
+  void AllocAbscissa(int64_t N);
+  void AllocColumns(int64_t K);
+  void FreeArrays();
+  void AddCurveName(const std::string& Text) { CurveNames.push_back(Text); }
+  std::string CurveName(int32_t Index) const;
+
+  // Values
+  int32_t NumberOfCurves() const;  // "No data-values found." without columns
+  double AbscissaAt(int32_t I) const;
+  double ScaledValue(int32_t Point, int32_t Column) const;
+  TComplex CurveValue(int32_t Point, int32_t Curve);
+  TRange AbscissaRange() const;
+  // Ranges over points 1..PointCount-1 (point 0 left out) of columns 0 and 1.
+  void ValueRanges(TRange& First, TRange& Second) const;
+
+  // Curve identifiers: the settings' identifier list, one for all curves or one per curve.
+  // Whether the two sets may share one graph: same scaling domain, same x axis, overlapping
+  // abscissa ranges.
+  bool CanShareGraph(const TWekDataSetBase& Other) const;
+  int32_t IdentifierCount() const { return static_cast<int32_t>(CurveIds.size()); }
+  std::string CurveIdentifierText(int32_t I) const;
+
+  int32_t ParamCount() const { return Settings->Params->ValueSetCount(); }
+  // Parameter formulas evaluated with the data file's name.
+  void InitParams() { Settings->ParamsFromFileName(); }
+
+  bool IsTextData() const { return Settings->FileInfoKind() == ft_Text; }
+  bool IsInterfaceData() const { return Settings->IsInterface; }
+  int32_t GraphType() const { return Settings->Graph.GraphType; }
+  std::string GetGroupName() const { return Settings->Graph.Group; }
+
+  virtual void Finish();
+  virtual void Convert();
+
+  // Cleaning steps (public for the readers that need them alone).
+  int32_t RemoveInvalidPoints();
+  void SortByAbscissa();
+  int32_t MergeEqualAbscissa();
+
+  std::unique_ptr<TWekCtrlImport> Settings;
+  std::vector<double> Abscissa;
+  std::vector<std::vector<double>> ValueColumns;
+  int32_t PointCount = 0;
+  int32_t ColumnCount = 0;
+  int32_t Capacity = 0;
+  int32_t ColumnCapacity = 0;
+  TStringVector CurveNames;
+  TStringVector CurveIds;
+  bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
+
+ protected:
+  // Adds a note to the report and as an informational message.
+  void Note(const std::string& Text);
+
+ private:
+  double ConvertPhase(double Phase, double X) const;
+  TComplex CorrectComplexPhase(TComplex Z, double X) const;
+  double ScaleValue(double V) const;
+  TComplex ScaleComplex(TComplex Z) const;
+  double LevelToLinear(double L) const;
+
+  std::unique_ptr<TNumParser> FParser;
+  bool FParserTried = false;
+};
+
+// A data set of a binary measurement file read through the reader library.
+class TWekDataSetOldBin : public TWekDataSetBase {
+ public:
+  TWekDataSetOldBin(const TWekImportCtrlFiles* Files, const std::string& FileName);
+
+  // Check code, values and set-up from the library.
+  void ReadFromLibrary();
+  void ReadValues();
+  void ApplySetup();
+  // The arrays from a data record; a frequency record whose first abscissa is exactly 0
+  // drops that point.
+  void FillFromRecord(const TReaderDataCopy& Data);
+  // Clio sine files: only as many columns as the harmonics asked for in the preferences.
+  void LimitHarmonicColumns();
+
+  int32_t Domain = 0;
+  int32_t CheckCode = 0;
+};
+
+// Not-a-number marker of the import (also any IEEE NaN counts as invalid).
+bool IsInvalidImportValue(double V);
+
+// Count of curves of a list of data sets; stops quietly at the first failure.
+int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& List);
+// Same point count and abscissas (6 significant digits) in all sets; raises naming the set.
+void CheckCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List, int32_t& Points);
+bool HaveCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List);
+
+}  // namespace kelo

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "foundation/core/errors.h"
+#include "foundation/text/units.h"
+#include "transfer/core/data_set.h"
+
+namespace kelo {
+namespace {
+
+std::unique_ptr<TWekDataSetBase> Make(const std::vector<double>& X, const std::vector<std::vector<double>>& Cols) {
+  auto d = std::make_unique<TWekDataSetBase>(ft_Text, 0, nullptr);
+  d->AllocAbscissa(static_cast<int64_t>(X.size()));
+  d->AllocColumns(static_cast<int64_t>(Cols.size()));
+  for (size_t i = 0; i < X.size(); ++i) d->Abscissa[i] = X[i];
+  for (size_t c = 0; c < Cols.size(); ++c)
+    for (size_t i = 0; i < X.size(); ++i) d->ValueColumns[c][i] = Cols[c][i];
+  return d;
+}
+
+TEST(DataSet, FinishRemovesInvalidSortsAndMerges) {
+  auto d = Make({3, 1, InvalidNumberValue, 1, 1, 2, 5}, {{0, 10, 99, 20, 30, 40, NAN}});
+  d->Finish();
+  ASSERT_EQ(d->PointCount, 3);
+  EXPECT_EQ(d->Abscissa[0], 1.0);
+  EXPECT_EQ(d->ValueColumns[0][0], 20.0);
+  EXPECT_EQ(d->Abscissa[1], 2.0);
+  EXPECT_EQ(d->ValueColumns[0][1], 40.0);
+  EXPECT_EQ(d->Abscissa[2], 3.0);
+  EXPECT_NE(d->Settings->Report.find("Number of removed \"NaN\" and \"Inf\" points: 2"), std::string::npos);
+  EXPECT_NE(d->Settings->Report.find("Number of combined non-unique abscissa points: 2"), std::string::npos);
+  EXPECT_FALSE(d->Settings->HasWarnings());
+
+  auto keep = Make({1, 1, 2}, {{1, 2, 3}});
+  keep->KeepNonUniqueAbscissa = true;
+  keep->Finish();
+  EXPECT_EQ(keep->PointCount, 3);
+
+  auto onlyNan = Make({InvalidNumberValue}, {{1}});
+  EXPECT_NO_THROW(onlyNan->Finish());
+  EXPECT_EQ(onlyNan->PointCount, 0);
+  TWekDataSetBase empty(ft_Text, 0, nullptr);
+  try {
+    empty.Finish();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "No data-values found.");
+  }
+}
+
+TEST(DataSet, AllocationChecksSizes) {
+  TWekDataSetBase d(ft_Text, 0, nullptr);
+  EXPECT_THROW(d.AllocAbscissa(-1), Exception);
+  EXPECT_THROW(d.AllocAbscissa(int64_t{1} << 40), Exception);
+  d.AllocAbscissa(4);
+  EXPECT_THROW(d.AllocColumns(int64_t{1} << 40), Exception);
+  d.AddCurveName("a");
+  d.AllocColumns(2);
+  EXPECT_TRUE(d.CurveNames.empty());
+  EXPECT_EQ(d.CurveName(5), "");
+}
+
+TEST(DataSet, CurveValueConversions) {
+  struct Case {
+    int32_t Format;
+    double First, Second;
+    bool Conjugate;
+    double Angle;
+    TComplex Expected;
+  };
+  const double r2 = std::numbers::sqrt2;
+  const Case cases[] = {
+      {df_Ampl_Rms_Phase, 1, 90, false, 0, {0, r2}},
+      {df_Ampl_Phase, 2, 180, false, 0, {-2, 0}},
+      {df_Complex_Rms, 1, 2, false, 0, {r2, 2 * r2}},
+      {df_Ampl_Phase, 1, 30, true, 10, {std::cos(-20 * std::numbers::pi / 180), std::sin(-20 * std::numbers::pi / 180)}},
+      {df_Complex, 1, 0, true, 0, {1, 0}},  // conjugation alone keeps the phase correction off
+      {df_LeveldB_Phase, 20, 0, false, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto d = Make({100, 200}, {{c.First, c.First}, {c.Second, c.Second}});
+    TWekCtrlImport& s = *d->Settings;
+    s.Data.Format = c.Format;
+    s.Data.IsComplex = true;
+    s.DataScaling.Phase.Conjugate = c.Conjugate;
+    s.DataScaling.Phase.Angle = c.Angle;
+    s.DataScaling.Phase.Active = c.Angle != 0;
+    TComplex e = c.Expected;
+    if (c.Format == df_LeveldB_Phase) e = {10.0 * s.LevelReference(), 0};
+    const TComplex v = d->CurveValue(1, 0);
+    EXPECT_NEAR(v.Re, e.Re, 1e-9) << c.Format;
+    EXPECT_NEAR(v.Im, e.Im, 1e-9) << c.Format;
+  }
+}
+
+TEST(DataSet, RangesAndIdentifiers) {
+  auto d = Make({1, 2, 3}, {{100, 1, 2}});
+  TRange a, b;
+  d->ValueRanges(a, b);
+  EXPECT_EQ(a.Min, 1.0);
+  EXPECT_EQ(a.Max, 2.0);
+  EXPECT_EQ(d->AbscissaRange().Max, 3.0);
+  d->CurveIds = {"a", "b", "c"};
+  EXPECT_EQ(d->CurveIdentifierText(1), "b");
+  EXPECT_THROW(d->CurveIdentifierText(3), Exception);
+  d->CurveIds = {"one"};
+  EXPECT_EQ(d->CurveIdentifierText(7), "one");
+
+  std::vector<std::unique_ptr<TWekDataSetBase>> list;
+  list.push_back(Make({1, 2, 3}, {{1, 2, 3}}));
+  list.push_back(Make({1, 2, 3.0000001}, {{1, 2, 3}}));
+  EXPECT_TRUE(HaveCommonAbscissa(list));
+  list.push_back(Make({1, 2, 4}, {{1, 2, 3}}));
+  int32_t points = 0;
+  try {
+    CheckCommonAbscissa(list, points);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Abscissa values in data set (2) not consistant to other data sets.");
+  }
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(TotalCurveCount(list), 3);
+}
+
+}  // namespace
+}  // namespace kelo
+
+namespace kelo {
+namespace {
+
+TEST(DataSet, LibraryRecords) {
+  struct Case {
+    int32_t Domain;
+    double FirstX;
+    int32_t Points;
+  };
+  for (const Case& c : {Case{2, 0.0, 2}, Case{2, 1e-300, 3}, Case{0, 0.0, 3}}) {
+    TWekDataSetOldBin d(nullptr, "/data/m.bin");
+    TReaderDataCopy r;
+    r.Domain = c.Domain;
+    r.NumbersPerValue = 2;
+    r.Points = 3;
+    r.Curves = 2;
+    r.Abscissa = {c.FirstX, 5, 5};
+    // curve after curve, (re, im) per point
+    r.Values = {1, -1, 2, -2, 3, -3, 10, -10, 20, -20, 30, -30};
+    d.FillFromRecord(r);
+    d.Finish();
+    ASSERT_EQ(d.PointCount, c.Points);  // repeated abscissas stay
+    ASSERT_EQ(d.ColumnCount, 4);
+    EXPECT_EQ(d.ValueColumns[2][c.Points - 1], 30.0);
+    EXPECT_EQ(d.ValueColumns[3][c.Points - 1], -30.0);
+  }
+  TWekDataSetOldBin bad(nullptr, "/data/m.bin");
+  TReaderDataCopy r;
+  r.Points = 4;
+  r.Curves = 1;
+  r.Abscissa = {1, 2, 3, 4};
+  r.Values = {1, 2};  // shorter than the counts say
+  EXPECT_THROW(bad.FillFromRecord(r), Exception);
+
+  TWekDataSetOldBin clio(nullptr, "/data/sine.bin");
+  clio.CheckCode = 14;
+  clio.AllocAbscissa(2);
+  clio.AllocColumns(10);
+  ImportPrefs().Clio_SinV6_NumHarmonics = 2;
+  clio.LimitHarmonicColumns();
+  EXPECT_EQ(clio.ColumnCount, 6);
+  ResetImportPreferences();
+}
+
+TEST(DataSet, SharingAGraphNeedsOverlappingAbscissas) {
+  auto a = Make({1, 10}, {{1, 1}});
+  auto b = Make({5, 50}, {{1, 1}});
+  auto c = Make({100, 1000}, {{1, 1}});
+  EXPECT_TRUE(a->CanShareGraph(*b));
+  EXPECT_FALSE(a->CanShareGraph(*c));
+}
+
+}  // namespace
+}  // namespace kelo

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/core/errors.h"
+#include "transfer/core/text_file.h"
+
+namespace kelo {
+namespace {
+
+std::vector<std::unique_ptr<TWekDataSetText>> Import(const std::string& Text, TWekTextFile* Keep = nullptr,
+                                                     const TWekImportCtrlFiles* Files = nullptr) {
+  TWekTextFile local(Files, false);
+  TWekTextFile& f = Keep ? *Keep : local;
+  f.LoadFromText(Text);
+  return ReadTextDataSets(f);
+}
+
+// Text read with a desktop control file (line and log settings come only from control files).
+std::vector<std::unique_ptr<TWekDataSetText>> ImportWith(const std::string& Ctrl, const std::string& Text) {
+  const auto files = TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\n" + Ctrl);
+  return Import(Text, nullptr, files.get());
+}
+
+std::string ErrorOf(const std::string& Text, const std::string& Ctrl = "") {
+  try {
+    if (Ctrl.empty())
+      Import(Text);
+    else
+      ImportWith(Ctrl, Text);
+  } catch (const Exception& e) {
+    return e.Message.substr(0, e.Message.find("\r\n\r\n"));
+  }
+  return "";
+}
+
+TEST(TextFile, ColumnLayouts) {
+  struct Case {
+    const char* Text;
+    std::vector<double> X;
+    std::vector<std::vector<double>> Cols;
+  };
+  const Case cases[] = {
+      // a short line leaves its missing column at 0
+      {"1 10 100\n2 20 200\n3 30\n", {1, 2, 3}, {{10, 20, 30}, {100, 200, 0}}},
+      {"SkipFirstColumn=true\n9 1 10\n9 2 20\n", {1, 2}, {{10, 20}}},
+      {"SkipFirstRow=true\n0 0\n1 10\n2 20\n", {1, 2}, {{10, 20}}},
+      {"SingleColDataType=FirstDelta\n0.5\n3 4\n5\n", {0, 0.5, 1}, {{3, 4, 5}}},
+      {"SingleColDataType=AutoAbsc\nSkipFirstRow=true\n7 7 7\n1 2\n3\n", {0, 1, 2}, {{1, 2, 3}}},
+      {"SingleColDataType=JustAbsc\n5 6\n", {5, 6}, {{0, 0}}},
+      {"StartString_Absc=Absc\nEndString_Absc=AbscEnd\nStartString_Data=Data\nAbsc\n1 2\n3\nAbscEnd\nData\n10\n20\n30\n",
+       {1, 2, 3},
+       {{10, 20, 30}}},
+      // unsorted with a nan point
+      {"2 20\nnan 5\n1 10\n", {1, 2}, {{10, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto sets = Import(c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ASSERT_EQ(d.PointCount, static_cast<int32_t>(c.X.size()));
+    ASSERT_EQ(d.ColumnCount, static_cast<int32_t>(c.Cols.size()));
+    for (size_t i = 0; i < c.X.size(); ++i) {
+      EXPECT_DOUBLE_EQ(d.Abscissa[i], c.X[i]);
+      for (size_t k = 0; k < c.Cols.size(); ++k) EXPECT_DOUBLE_EQ(d.ValueColumns[k][i], c.Cols[k][i]);
+    }
+  }
+}
+
+TEST(TextFile, Errors) {
+  EXPECT_EQ(ErrorOf(""), "Could not locate data-values in import-file.");
+  EXPECT_EQ(ErrorOf("1\n2\n3\n"), "Missing ordinate values.");
+  EXPECT_EQ(ErrorOf("StartString_Absc=Absc\nEndString_Absc=AbscEnd\nAbsc\n1 2\nAbscEnd\n1 1\n2 2\n3 3\n"),
+            "Number of abscissa points does not fit number of values.");
+  EXPECT_EQ(ErrorOf("StartString_Absc=Absc\nEndString_Absc=AbscEnd\nAbscEnd\n1 2\nAbsc\n"),
+            "Error with separate abscissa block-identifiers.");
+  EXPECT_EQ(ErrorOf("SingleColDataType=FirstDelta\n0.5\n"), "Missing ordinate values.");
+}
+
+TEST(TextFile, SingleLineIsCommaTextAndStreamStopsAtZero) {
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_one_line.txt";
+  std::ofstream(p) << "Data_Format=Complex, StartLine=1";
+  TWekTextFile f(nullptr, true);
+  f.LoadFromFile(p.string());
+  ASSERT_EQ(f.LineObjects.size(), 2u);
+  EXPECT_EQ(f.LineObjects[0].Key(), wk_Data_Format);
+  EXPECT_EQ(f.LineObjects[1].Key(), wk_StartLine);
+  std::filesystem::remove(p);
+
+  TWekTextFile s(nullptr, false);
+  const std::string bytes("1 10\n2 20\n\0" "3 30\n", 15);
+  s.LoadFromStream(std::vector<char>(bytes.begin(), bytes.end()));
+  auto sets = ReadTextDataSets(s);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->PointCount, 2);
+  EXPECT_EQ(sets[0]->Settings->SourceName(), "(From stream)");
+}
+
+TEST(TextFile, KnownExportAndCommandOnlyBlocks) {
+  auto sets = Import("Freq dB Phase\n100 80 10\n200 81 20\n300 82 30\n400 83 40\n500 84 50\n");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB_Phase);
+  EXPECT_TRUE(sets[0]->Settings->Data.IsComplex);
+  EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
+
+  TWekTextFile f(nullptr, false);
+  auto cmd = Import("Command=Delete\nParam_Identifier=a\nParam_Identifier=b\nParam_Identifier=c\n", &f);
+  ASSERT_EQ(cmd.size(), 3u);
+  EXPECT_EQ(cmd[2]->CurveIdentifierText(0), "c");
+}
+
+TEST(TextFile, LogFile) {
+  const std::string ctrl = "Log_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
+  const std::string text =
+      "x x 100 200 300\n"
+      "01.02.2024 10:00:00 1 2 3\n"
+      "01.02.2024 11:00:00 4 5 6\n"
+      "nodate here 7 8 9\n"
+      "02.02.2024 10:00:00 1 nan 3\n";
+  auto sets = ImportWith(ctrl, text);
+  ASSERT_EQ(sets.size(), 1u);
+  const TWekDataSetText& d = *sets[0];
+  ASSERT_EQ(d.ColumnCount, 3);
+  ASSERT_EQ(d.PointCount, 3);
+  EXPECT_EQ(d.Abscissa[2], 300.0);
+  EXPECT_EQ(d.ValueColumns[1][0], 4.0);
+  EXPECT_EQ(d.ValueColumns[2][1], 0.0);  // invalid value read as 0
+  EXPECT_EQ(d.CurveName(0).substr(0, 16), "2024-02-01 10:00");
+  const std::string& r = d.Settings->Report;
+  EXPECT_NE(r.find("Total = 4\r\n    Read = 3\r\n    NaNs set to zero = 1"), std::string::npos) << r;
+  EXPECT_NE(r.find("Missing parameter = 1"), std::string::npos) << r;
+
+  EXPECT_EQ(ErrorOf("1 2 3\n4 5 6\n", "Log_ParamType=Date\nLog_RowNo_Start=-2\n"),
+            "Log-file row-numbers are out of range.");
+  EXPECT_EQ(ErrorOf("1 2 3\n", "Log_ParamType=Date\nLog_RowNo_Absc=40\n"),
+            "Specified log-file-abscissa-row not found (Log_RowNo_Absc).");
+  EXPECT_EQ(ErrorOf("1 2\nnone 1\n", "Log_ParamType=Date\nLog_RowNo_Absc=1\n").substr(0, 37),
+            "Log-file: No valid data-values found.");
+}
+
+}  // namespace
+}  // namespace kelo

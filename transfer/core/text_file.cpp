@@ -1,0 +1,408 @@
+#include "transfer/core/text_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t kDateParamList = 5;  // the Date list of the six parameter lists
+
+std::string FormatText(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* Fmt, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, Fmt);
+  std::vsnprintf(buf, sizeof buf, Fmt, args);
+  va_end(args);
+  return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- text file
+
+TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
+    : Settings(std::make_unique<TWekCtrlImport>(ft_Text, -1, ParamsOnly, Files)), FParamsOnly(ParamsOnly) {}
+
+TWekTextFile::~TWekTextFile() = default;
+
+void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
+  TStringVector plain = SplitTextLines(Text);
+  if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
+  plain = SplitAtSemicolons(plain);
+  Lines.clear();
+  Lines.reserve(plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) Lines.push_back({std::move(plain[i]), static_cast<int32_t>(i)});
+}
+
+void TWekTextFile::LoadFromFile(const std::string& FileName) {
+  Settings->SourceKind = sk_File;
+  Settings->SetFileName(FileName);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(FileName, ec);
+  std::ifstream in(FileName, std::ios::binary);
+  if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
+  // The text, its lines and their tokens need a few times the file's size.
+  CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<size_t>(in.gcount()));
+  SetText(text, true);
+  Interpret();
+}
+
+void TWekTextFile::LoadFromText(std::string_view Text) {
+  Settings->SourceKind = sk_Clipboard;
+  SetText(Text, false);
+  Interpret();
+}
+
+void TWekTextFile::LoadFromStream(std::vector<char>&& Stream) {
+  std::vector<char> s = std::move(Stream);
+  Settings->SourceKind = sk_Stream;
+  const auto end = std::find(s.begin(), s.end(), '\0');
+  SetText(std::string_view(s.data(), static_cast<size_t>(end - s.begin())), false);
+  s.clear();
+  s.shrink_to_fit();
+  Interpret();
+}
+
+void TWekTextFile::LoadFromString(std::string&& Text) {
+  std::string t = std::move(Text);
+  Settings->SourceKind = sk_Stream;
+  SetText(t, false);
+  t.clear();
+  t.shrink_to_fit();
+  Interpret();
+}
+
+void TWekTextFile::Interpret() {
+  TWekCtrlImport& s = *Settings;
+  TStringVector head;
+  for (size_t i = 0; i < Lines.size() && i < 10; ++i) head.push_back(Lines[i].Text);
+  s.SetFileInfo(JoinFirstLines(head, 4));
+  if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
+  s.ApplyLineRange(Lines);
+  s.RecogniseHead(Lines);
+  s.TokeniseLines(Lines, LineObjects);
+  Lines.clear();
+  Lines.shrink_to_fit();
+  MarkDataSetBreaks(LineObjects);
+  s.ReadGeneralFromData(LineObjects);
+
+  LineBlocks.assign(LineObjects.size(), 0);
+  int32_t block = 0;
+  if (s.IsResetCommandOnly()) {
+    int32_t last = -1;
+    for (size_t i = 0; i < LineObjects.size(); ++i) {
+      LineBlocks[i] = block;
+      last = block;
+      if (LineObjects[i].IsIdentifierLine()) ++block;
+    }
+    BlockCount = std::max(block, last + 1);
+  } else {
+    for (size_t i = 0; i < LineObjects.size(); ++i) {
+      if (i > 0 && LineObjects[i].IsBreak()) ++block;
+      LineBlocks[i] = block;
+    }
+    BlockCount = LineObjects.empty() ? 0 : block + 1;
+  }
+  if (FParamsOnly) BlockCount = std::max(BlockCount, 1);
+  if (BlockCount == 0) throw Exception(s.DecorateMessage("Could not locate data-values in import-file.", -1));
+}
+
+void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& List) {
+  if (FParamsOnly) Block = 0;
+  // Block numbers rise line by line, so a block is one run of lines.
+  const auto lo = std::lower_bound(LineBlocks.begin(), LineBlocks.end(), Block);
+  const auto hi = std::upper_bound(lo, LineBlocks.end(), Block);
+  const size_t first = static_cast<size_t>(lo - LineBlocks.begin());
+  const size_t last = static_cast<size_t>(hi - LineBlocks.begin());
+  if (first == last || FTaken.count(Block)) return;
+  FTaken.insert(Block);
+  if (List.empty() && first == 0 && last == LineObjects.size()) {
+    List.swap(LineObjects);
+    LineObjects.clear();
+    LineBlocks.clear();
+    return;
+  }
+  List.reserve(List.size() + (last - first));
+  for (size_t i = first; i < last; ++i) List.push_back(std::move(LineObjects[i]));
+  // The moved-from lines stay behind as empty objects; their block is marked taken.
+}
+
+// ---------------------------------------------------------------- text data set
+
+TWekDataSetText::TWekDataSetText(const TWekImportCtrlFiles* Files, int32_t BlockNo)
+    : TWekDataSetBase(ft_Text, BlockNo, Files) {}
+
+void TWekDataSetText::ParseSettings() {
+  Settings->ReadDataFromData(LineObjects);
+  IdentifierFlags = 0;
+  for (const TWekLineStrings& l : LineObjects)
+    for (int32_t b = 0; b < 4; ++b)
+      if (l.HasMarker(b)) IdentifierFlags |= static_cast<uint8_t>(1u << b);
+}
+
+void TWekDataSetText::ReadTextData() {
+  if (Settings->HasLogTable()) {
+    ReadLogFile();
+    return;
+  }
+  ReadSeparateAbscissa();
+  if (Settings->IsSingleColModeGiven())
+    ReadSingleColumn();
+  else
+    ReadColumns();
+}
+
+int32_t TWekDataSetText::LineNoOf(int32_t Index) const {
+  return Index >= 0 && Index < static_cast<int32_t>(LineObjects.size()) ? LineObjects[static_cast<size_t>(Index)].LineId()
+                                                                        : -1;
+}
+
+template <class Pred>
+void TWekDataSetText::RemoveLines(int32_t First, int32_t Last, Pred Remove) {
+  size_t out = static_cast<size_t>(First);
+  for (int32_t i = First; i <= Last; ++i) {
+    if (Remove(LineObjects[static_cast<size_t>(i)])) continue;
+    if (out != static_cast<size_t>(i)) LineObjects[out] = std::move(LineObjects[static_cast<size_t>(i)]);
+    ++out;
+  }
+  LineObjects.erase(LineObjects.begin() + static_cast<std::ptrdiff_t>(out),
+                    LineObjects.begin() + static_cast<std::ptrdiff_t>(Last) + 1);
+}
+
+void TWekDataSetText::ReadSeparateAbscissa() {
+  if (!HasAbscissaIdentifiers()) return;
+  int32_t first = -1, last = -1;
+  FindBlock(static_cast<TWekBlockSet>(IdentifierFlags & 3), LineObjects, first, last);
+  if (first < 0 || last < 0 || last < first)
+    throw Exception(Settings->DecorateMessage("Error with separate abscissa block-identifiers.", -1));
+  int64_t n = 0;
+  for (int32_t i = first; i <= last; ++i)
+    if (LineObjects[static_cast<size_t>(i)].HasNumbers()) n += LineObjects[static_cast<size_t>(i)].ValueCount();
+  AllocAbscissa(n);
+  size_t k = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.HasNumbers()) continue;
+    for (int32_t v = 0; v < l.ValueCount(); ++v)
+      Abscissa[k++] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+  }
+  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.HasNumbers(); });
+  FSepAbscissaRead = true;
+}
+
+void TWekDataSetText::DataRange(int32_t& First, int32_t& Last) const {
+  if (HasDataIdentifiers()) {
+    FindBlock(static_cast<TWekBlockSet>(IdentifierFlags & 12), LineObjects, First, Last);
+    if (First < 0 || Last < 0 || Last < First)
+      throw Exception(Settings->DecorateMessage("Error with data block-identifiers.", -1));
+  } else {
+    First = 0;
+    Last = static_cast<int32_t>(LineObjects.size()) - 1;
+  }
+}
+
+void TWekDataSetText::ReadColumns() {
+  int32_t first = 0, last = -1;
+  DataRange(first, last);
+  const TWekInterpreterRec& in = Settings->Interpreter;
+  int64_t q = 0;
+  int32_t r = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.StartsWithData()) continue;
+    ++q;
+    r = std::max(r, l.ValueCount());
+  }
+  if (in.SkipFirstRow && q > 0) --q;
+  if (in.SkipFirstColumn) --r;
+  const bool sep = FSepAbscissaRead;
+  if (!sep) --r;
+  const int32_t at = LineNoOf(first);
+  if (sep && q != PointCount)
+    throw Exception(Settings->DecorateMessage("Number of abscissa points does not fit number of values.", at));
+  if (r <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", at));
+  if (!sep) AllocAbscissa(q);
+  AllocColumns(r);
+  const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
+  bool skip = in.SkipFirstRow;
+  size_t p = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.StartsWithData()) continue;
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    if (p >= static_cast<size_t>(Capacity)) break;
+    int32_t v = s0, c = 0;
+    if (!sep && v < l.ValueCount()) {
+      Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+      ++v;
+    } else if (!sep) {
+      Abscissa[p] = InvalidNumberValue;
+    }
+    for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
+    ++p;
+  }
+  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+}
+
+void TWekDataSetText::ReadSingleColumn() {
+  int32_t first = 0, last = -1;
+  DataRange(first, last);
+  const TWekInterpreterRec& in = Settings->Interpreter;
+  const int32_t mode = in.SingleColDataType;  // 0 AutoAbsc, 1 FirstDelta, 2 JustAbsc
+  int64_t n = 0;
+  bool firstLine = true;
+  for (int32_t i = first; i <= last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.StartsWithData()) continue;
+    if (!(firstLine && in.SkipFirstRow)) n += l.ValueCount();
+    firstLine = false;
+  }
+  if (mode == 1) --n;
+  if (n <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", LineNoOf(first)));
+  FreeArrays();
+  AllocAbscissa(n);
+  AllocColumns(1);
+  std::vector<double>& col = ValueColumns[0];
+  bool skip = in.SkipFirstRow, haveDelta = false;
+  double delta = 0.0;
+  size_t i = 0;
+  for (int32_t k = first; k <= last; ++k) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(k)];
+    if (!l.StartsWithData()) continue;
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    for (int32_t v = 0; v < l.ValueCount() && i < static_cast<size_t>(Capacity); ++v) {
+      const double x = l.ValueAt(v, false);
+      if (mode == 1 && !haveDelta) {
+        delta = x;
+        haveDelta = true;
+        continue;
+      }
+      if (mode == 0) {
+        Abscissa[i] = static_cast<double>(i);
+        col[i] = x;
+      } else if (mode == 1) {
+        Abscissa[i] = static_cast<double>(i) * delta;
+        col[i] = x;
+      } else {
+        Abscissa[i] = l.Value(v).Invalid ? InvalidNumberValue : x;
+        col[i] = 0.0;
+      }
+      ++i;
+    }
+  }
+  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+}
+
+void TWekDataSetText::ReadLogFile() {
+  const TWekLogFileFormatRec& lg = Settings->LogFormat;
+  const auto outOfRange = [&]() {
+    return Exception(Settings->DecorateMessage("Log-file row-numbers are out of range.", -1));
+  };
+  if (lg.RowNo_Absc < 0 || lg.RowNo_Start < 0 || lg.RowNo_End < 0 || lg.NumRows < 0) throw outOfRange();
+  const int32_t abscId = lg.RowNo_Absc > 0 ? lg.RowNo_Absc - 1 : 0;
+  const TWekLineStrings* al = FindLineById(LineObjects, abscId);
+  if (!al)
+    throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
+  const int32_t abscPos = static_cast<int32_t>(al - LineObjects.data());
+  const int32_t n = al->ValueCount();
+  if (n < 2) throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.", al->LineId()));
+  const int32_t count = static_cast<int32_t>(LineObjects.size());
+  const int64_t s = lg.RowNo_Start > 0 ? int64_t{lg.RowNo_Start} - 1 : int64_t{abscPos} + 1;
+  int64_t e = lg.NumRows > 0 ? s + lg.NumRows - 1 : (lg.RowNo_End > 0 ? int64_t{lg.RowNo_End} - 1 : count - 1);
+  e = std::min<int64_t>(e, count - 1);
+  if (e < s || abscId >= s) throw outOfRange();
+
+  const auto colOf = [](int32_t Key, const TWekLineStrings& l) {
+    return Key > 0 ? Key - 1 : (Key < 0 ? l.ColumnFromEnd(Key) : 0);
+  };
+  int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
+  std::vector<int32_t> valid;
+  for (int64_t k = s; k <= e; ++k) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(k)];
+    const int32_t pc = colOf(lg.ColNo_Param, l), vc = colOf(lg.ColNo_Values, l), qc = colOf(lg.ColNo_Query, l);
+    bool ok = true;
+    if (l.ValueCount() < n + 1) ++mismatch, ok = false;
+    if (!l.IsDateTimeColumn(pc)) ++noParam, ok = false;
+    if (!l.ColumnsNumeric(vc, n)) ++nonNum, ok = false;
+    if (!lg.Query.empty() && !l.ColumnTextEquals(qc, lg.Query)) ++query, ok = false;
+    if (IsValidAxisRange(lg.DateTimeRange) && !l.ColumnInDateRange(pc, lg.DateTimeRange)) ++range, ok = false;
+    if (!ok) continue;
+    ++read;
+    if (l.HasInvalidValues()) ++zeroed;
+    valid.push_back(static_cast<int32_t>(k));
+  }
+  const int32_t total = static_cast<int32_t>(e - s + 1);
+  const int32_t ignored = total - read;
+  if (ignored > 0) {
+    const std::string text = FormatText(
+        "Number of lines in value section:\r\n  Found:\r\n    Total = %d\r\n    Read = %d\r\n    NaNs set to zero = "
+        "%d\r\n  Ignored:\r\n    Total = %d\r\n    Abscissa-values mismatch = %d\r\n    Missing parameter = "
+        "%d\r\n    Non-nummeric lines = %d\r\n    Due to query = %d\r\n    Due to parameter-range = %d",
+        total, read, zeroed, ignored, mismatch, noParam, nonNum, query, range);
+    if (read == 0)
+      throw Exception(Settings->DecorateMessage("Log-file: No valid data-values found.\r\n" + text, -1));
+    Note(text);
+  } else if (zeroed > 0) {
+    Note(FormatText("Found - Total number of lines in value-section = %d\r\nFound - Number of lines with value NaNs "
+                    "set to zero = %d",
+                    total, zeroed));
+  }
+  AllocAbscissa(n);
+  for (int32_t v = 0; v < n; ++v)
+    Abscissa[static_cast<size_t>(v)] = al->Value(v).Invalid ? InvalidNumberValue : al->Value(v).Value;
+  AllocColumns(static_cast<int64_t>(valid.size()));
+  for (size_t j = 0; j < valid.size(); ++j) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(valid[j])];
+    const int32_t pc = colOf(lg.ColNo_Param, l), vc = colOf(lg.ColNo_Values, l);
+    const double date = l.ColumnValue(pc, false);
+    Settings->Params->AddValue(kDateParamList, date);
+    AddCurveName(TrimSeparators(DateTimeText(date) + ", " + l.TextItems()));
+    for (int32_t v = 0; v < n; ++v) ValueColumns[j][static_cast<size_t>(v)] = l.ColumnValue(vc + v, false);
+  }
+}
+
+// ---------------------------------------------------------------- all blocks
+
+std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File) {
+  std::vector<std::unique_ptr<TWekDataSetText>> out;
+  const bool commandOnly = File.Settings->IsResetCommandOnly();
+  for (int32_t b = 0; b < File.BlockCount; ++b) {
+    auto ds = std::make_unique<TWekDataSetText>(File.Settings->Files, b);
+    ds->Settings->Assign(*File.Settings, false);
+    ds->Settings->Reader = File.Settings->Reader;
+    ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
+    ds->Settings->HeadKind = File.Settings->HeadKind;
+    File.TakeBlockLines(b, ds->LineObjects);
+    ds->ParseSettings();
+    if (!commandOnly) {
+      ds->ReadTextData();
+      ds->Finish();
+    }
+    ds->Convert();
+    out.push_back(std::move(ds));
+  }
+  return out;
+}
+
+}  // namespace kelo

@@ -1,0 +1,77 @@
+#pragma once
+// Text measurement files: the text is cut into lines, the import control file and
+// the file's own settings are applied, the lines are tokenised and split into data
+// blocks. Each block becomes a text data set that reads its abscissa and value
+// columns in one of four layouts: several columns, a single column, a separate
+// abscissa block, or a log file (one curve per line).
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transfer/core/data_set.h"
+
+namespace kelo {
+
+class TWekTextFile {
+ public:
+  TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly);
+  ~TWekTextFile();
+
+  // Reads the whole file; its size is checked against the memory limit first.
+  void LoadFromFile(const std::string& FileName);
+  void LoadFromText(std::string_view Text);  // clipboard text
+  // Bytes up to the first zero byte.
+  void LoadFromStream(std::vector<char>&& Stream);
+  void LoadFromString(std::string&& Text);
+
+  // Moves the line objects of block Block (block 0 in parameters-only mode) into List.
+  void TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& List);
+  int32_t BlockCount = 0;
+
+  std::unique_ptr<TWekCtrlImport> Settings;
+  TWekTextLines Lines;
+  std::vector<TWekLineStrings> LineObjects;
+  std::vector<int32_t> LineBlocks;  // block number of each line object
+
+ private:
+  void SetText(std::string_view Text, bool CommaSplitSingleLine);
+  void Interpret();
+  bool FParamsOnly;
+  std::set<int32_t> FTaken;  // blocks whose lines were handed out
+};
+
+class TWekDataSetText : public TWekDataSetBase {
+ public:
+  TWekDataSetText(const TWekImportCtrlFiles* Files, int32_t BlockNo);
+
+  void ParseSettings();
+  bool HasAbscissaIdentifiers() const { return (IdentifierFlags & 1) != 0; }
+  bool HasDataIdentifiers() const { return (IdentifierFlags & 4) != 0; }
+  void ReadTextData();
+
+  void ReadSeparateAbscissa();
+  void ReadColumns();
+  void ReadSingleColumn();
+  void ReadLogFile();
+
+  uint8_t IdentifierFlags = 0;
+  std::vector<TWekLineStrings> LineObjects;
+
+ private:
+  // The data range [First, Last] of the block; raises for broken identifiers.
+  void DataRange(int32_t& First, int32_t& Last) const;
+  // Removes and frees the lines of [First, Last] that pass Keep == false.
+  template <class Pred>
+  void RemoveLines(int32_t First, int32_t Last, Pred Remove);
+  int32_t LineNoOf(int32_t Index) const;
+  bool FSepAbscissaRead = false;
+};
+
+// The data sets of every block of a loaded text file: settings inherited from the file,
+// lines taken over, values read, cleaned and completed.
+std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File);
+
+}  // namespace kelo
