@@ -646,13 +646,21 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   const TAbortScope Scope(Callback);
   prepareEngine(Engine, Params, Source, Range, First, Last, 1);
   Engine.AllocateWork();
-  Dest.Init(Engine.ResultCount, Engine.ResultComplex ? 1 : 0);
+  // The engines write every point: no zeroing of blocks that are overwritten
+  // anyway; whatever stays unwritten is zeroed afterwards.
+  Dest.InitForOverwrite(Engine.ResultCount, Engine.ResultComplex);
   Dest.SetContinuousPhase(Engine.ResultPolar);
   // The forms that report no progress still stop on an abort: the FFT asks
   // the callback without reporting steps.
   TProcessProgressEvent AbortOnly;
   if (Callback) AbortOnly = [&Callback](int32_t, bool& Abort) { Callback(0, Abort); };
-  Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : AbortOnly);
+  try {
+    Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : AbortOnly);
+  } catch (...) {
+    Dest.ZeroTail();
+    throw;
+  }
+  Dest.ZeroTail();
   Dest.AddHistory(Engine.HistoryText(false));
   OutRange = Engine.OutRange;
   UpdateResultRange(Dest);
