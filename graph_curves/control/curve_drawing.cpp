@@ -59,4 +59,15 @@ void TQGraph_Curves::DrawCurves(GraphCanvas& Canvas) {
   }
 }
 
+void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
+  (void)Mode, (void)Flags;
+  Canvas.Brush = TCanvasBrush{clWhite, bsSolid};
+  Canvas.Pen.Style = psSolid;
+  DrawData(Canvas, Bitmap);
+  DrawDrawLists(Canvas, Bitmap);
+  DrawCurves(Canvas);
+  FireDrawEvents(Canvas, Bitmap);
+  DrawFrame(Canvas, Bitmap);
+}
+
 }  // namespace kelo

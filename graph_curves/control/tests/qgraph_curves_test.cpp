@@ -534,6 +534,11 @@ TEST_F(CurvesGraph, CurvesAreDrawnAtTheirValuesAndCutAtThePlotEdges) {
     EXPECT_TRUE(HasColourNear(img, x, y, flatColour)) << x;
   // Nothing of the steep curve above the plot; it reaches the top edge.
   if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_drawn.png");
+  // A picture of the graph holds the curves too.
+  QImage picture;
+  g.PaintToBitmap32(picture, 0, 0);
+  const TRect outer = g.Areas().Outer;
+  EXPECT_TRUE(HasColourNear(picture, (plot.Left + plot.Right) / 2 - outer.Left, y - outer.Top, flatColour));
   for (int32_t x = plot.Left + 1; x < plot.Right; ++x)
     for (int32_t yy = 1; yy < plot.Top - 2; ++yy) ASSERT_FALSE(HasColourNear(img, x, yy, steepColour)) << x << "," << yy;
   // At 2 kHz the steep curve stands at 0 dB, the top edge; below 200 Hz it is under the plot.
