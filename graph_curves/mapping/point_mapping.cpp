@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/core/utils.h"
 #include "foundation/math/numeric.h"
 
 namespace kelo {
@@ -20,6 +21,48 @@ int32_t toPixel(double P, int32_t Fallback) {
 int32_t roundClamped(double V) {
   if (!std::isfinite(V)) return 0;
   return static_cast<int32_t>(std::nearbyint(std::clamp(V, -MaxCoord, MaxCoord)));
+}
+
+// One axis' value-to-pixel mapping with the per-range work done once; linear
+// and positive log scales take the same arithmetic as ScaleValueToPos inline.
+struct TAxisMapper {
+  int32_t Scale, Orientation, Fallback;
+  TRange Range, Pos;
+  double Lig, PW = 0.0, Span = 0.0, LogSpan = 0.0;
+  int32_t Mode = 0;  // 0 general, 1 linear, 2 positive log
+  TAxisMapper(int32_t S, int32_t O, const TRange& R, const TRange& P, double L, int32_t F)
+      : Scale(S), Orientation(O), Fallback(F), Range(R), Pos(P), Lig(L) {
+    if (!IsRangeValidForScale(R, S) || !IsRangeValidForScale(P, st_Linear)) return;
+    PW = P.Max - P.Min;
+    if (S == st_Linear) {
+      Mode = 1;
+      Span = R.Max - R.Min;
+    } else if (S == st_LogPos) {
+      Mode = 2;
+      LogSpan = std::log(R.Max / R.Min);
+    }
+  }
+  int32_t operator()(double V) const {
+    double D = 0.0;
+    if (Mode == 1) {
+      D = (V - Range.Min) / Span * PW;
+    } else if (Mode == 2) {
+      if (V > 0.0) D = std::log(V / Range.Min) / LogSpan * PW;
+    } else {
+      return toPixel(ScaleValueToPos(Scale, Orientation, Range, CurveLinLogStretch, Lig, Pos, V), Fallback);
+    }
+    return toPixel(Orientation == so_Normal ? Pos.Min + D : Pos.Max - D, Fallback);
+  }
+};
+
+TAxisMapper xMapper(const TCartesianMapping& M) {
+  return TAxisMapper(M.XScale, so_Normal, M.XRange, TRange{double(M.MapRect.Left), double(M.MapRect.Right)}, M.XLig,
+                     M.MapRect.Left);
+}
+
+TAxisMapper zMapper(const TCartesianMapping& M) {
+  return TAxisMapper(M.ZScale, so_Reversed, M.ZRange, TRange{double(M.MapRect.Top), double(M.MapRect.Bottom)},
+                     M.ZLig, M.MapRect.Bottom);
 }
 
 // Linear interpolation (and extrapolation at the ends) of the samples at X.
@@ -172,10 +215,8 @@ void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPoin
   int32_t Lo = 0, Hi = -1;
   if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
   const int32_t Last = int32_t(std::min(S.X.size(), S.V.size())) - 1;
-  auto map = [&](double X, double V) {
-    return TPoint{MapValueToX(M.XScale, M.XRange, M.MapRect, X, M.XLig),
-                  MapValueToY(M.ZScale, M.ZRange, M.MapRect, V, M.ZLig)};
-  };
+  const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+  auto map = [&](double X, double V) { return TPoint{mapX(X), mapY(V)}; };
   TClipState Clip;
   TColumnState C;
   const TRange& R = M.XRange;
@@ -207,11 +248,11 @@ void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPoin
 void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
   if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
+  const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
   int32_t LastX = 0;
   const int32_t Top = M.ClipRect.Top, Bottom = std::max(M.ClipRect.Top, M.ClipRect.Bottom);
   for (int32_t I = Lo; I <= Hi; ++I) {
-    TPoint P{MapValueToX(M.XScale, M.XRange, M.MapRect, S.X[size_t(I)], M.XLig),
-             MapValueToY(M.ZScale, M.ZRange, M.MapRect, S.V[size_t(I)], M.ZLig)};
+    TPoint P{mapX(S.X[size_t(I)]), mapY(S.V[size_t(I)])};
     if (P.X < M.MapRect.Left || P.X > M.MapRect.Right) continue;
     if (I == Lo || I == Hi || P.X > LastX) {
       P.Y = std::clamp(P.Y, Top, Bottom);

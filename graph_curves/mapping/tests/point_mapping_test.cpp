@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -228,4 +229,28 @@ TEST(PointMapping, PolarPlacementAndClamps) {
   MapSamplesPolar(TRect{0, 50, 200, 150}, TPolarGeometry{100, 100, 100, 2}, {0, 10}, 0, st_Linear,
                   TMapSamples{{0}, {10}}, Out);
   EXPECT_EQ(Out, (TPointVector{{100, 50}}));
+}
+
+TEST(PointMapping, MappersAgreeWithValueToPixel) {
+  for (int32_t Scale : {st_Linear, st_LogPos, st_ArSinh}) {
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{7, 3, 1906, 603};
+    M.XRange = {20, 20000};
+    M.XScale = Scale;
+    M.ZRange = Scale == st_LogPos ? TRange{1e-3, 10} : TRange{-30, 10};
+    M.ZScale = Scale;
+    TMapSamples S;
+    for (int I = 0; I < 300; ++I) {
+      S.X.push_back(20.0 * std::pow(1000.0, I / 299.0));
+      S.V.push_back(I % 17 == 0 ? -1.0 : std::fmod(I * 0.37, 9.0) + 1e-3);
+    }
+    TPointVector Out;
+    MapSamplesPlain(M, S, Out);
+    std::set<std::pair<int32_t, int32_t>> Expected;
+    for (size_t I = 0; I < S.X.size(); ++I)
+      Expected.insert({MapValueToX(Scale, M.XRange, M.MapRect, S.X[I], 0),
+                       std::clamp(MapValueToY(Scale, M.ZRange, M.MapRect, S.V[I], 0), 3, 603)});
+    EXPECT_GT(Out.size(), 100u);
+    for (const auto& P : Out) EXPECT_TRUE(Expected.count({P.X, P.Y})) << Scale << " " << P.X << "," << P.Y;
+  }
 }
