@@ -28,9 +28,113 @@ std::string FormatText(const char* Fmt, ...) {
   return buf;
 }
 
+// The values of a line that the tokeniser reads as numbers only (no markers, quotes,
+// keys, dates, texts, empty or comment lines); false for any other line. Splits as the
+// tokeniser does: at tabs when the line holds one, else at blanks and commas.
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
+bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
+  const std::string_view t = TrimView(Line);
+  if (t.empty() || !BeginsLikeNumber(t)) return false;
+  bool tabs = false;
+  for (const char c : t) {
+    if (c == '\t') {
+      tabs = true;
+      continue;
+    }
+    if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ' '))
+      return false;
+  }
+  size_t i = 0;
+  const size_t n = t.size();
+  while (i < n) {
+    size_t e = i;
+    if (tabs)
+      while (e < n && t[e] != '\t') ++e;
+    else
+      while (e < n && t[e] != ' ' && t[e] != ',') ++e;
+    const std::string_view item = TrimView(t.substr(i, e - i));
+    if (!item.empty()) {
+      const std::string_view head = NumericHead(item);
+      double v = 0.0;
+      if (head.empty() || !TryReadNumber(head, v)) return false;
+      Out.push_back(v);
+    }
+    i = e + 1;
+  }
+  return true;
+}
+
+// Plain lines handed to the tokeniser before the rest of a run is read directly, so that
+// the file's head, its settings and the data-set breaks come out as for the whole file.
+constexpr size_t kTokenisedRunLines = 10;
+
 }  // namespace
 
 // ---------------------------------------------------------------- text file
+
+bool TWekTextFile::TryFastLoad(std::string_view Text) {
+  // The last run of plain number lines of equal width, split into lines as SplitTextLines does.
+  std::vector<double> row;
+  size_t runStart = std::string_view::npos, runLines = 0, lineCount = 0;
+  int32_t width = 0;
+  size_t start = 0;
+  const size_t n = Text.size();
+  while (start < n) {
+    size_t i = start;
+    while (i < n && Text[i] != '\r' && Text[i] != '\n') ++i;
+    row.clear();
+    if (ReadPlainNumbers(Text.substr(start, i - start), row) && !row.empty() &&
+        (runLines == 0 || static_cast<int32_t>(row.size()) == width)) {
+      if (runLines == 0) {
+        runStart = start;
+        width = static_cast<int32_t>(row.size());
+      }
+      ++runLines;
+    } else {
+      runLines = 0;
+    }
+    ++lineCount;
+    if (i < n && Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (runLines <= kTokenisedRunLines || lineCount < 2) return false;
+  // The end of the run's tokenised part.
+  size_t cut = runStart;
+  for (size_t k = 0; k < kTokenisedRunLines; ++k) {
+    while (Text[cut] != '\r' && Text[cut] != '\n') ++cut;
+    if (Text[cut] == '\r' && cut + 1 < n && Text[cut + 1] == '\n') ++cut;
+    ++cut;
+  }
+  try {
+    SetText(Text.substr(0, cut), false);
+    Interpret();
+  } catch (const std::exception&) {
+    return false;
+  }
+  const TWekCtrlImport& s = *Settings;
+  bool plain = BlockCount >= 1 && !FParamsOnly && !s.IsResetCommandOnly() && !s.HasLogTable() &&
+               !s.IsSingleColModeGiven() && s.Interpreter.StartLine < 1 && s.Interpreter.LastLine < 1;
+  for (const TWekLineStrings& l : LineObjects)
+    if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) plain = false;
+  if (!plain) return false;
+  FastWidth = width;
+  FastRows.clear();
+  FastRows.reserve((runLines - kTokenisedRunLines) * static_cast<size_t>(width));
+  start = cut;
+  while (start < n) {
+    size_t i = start;
+    while (i < n && Text[i] != '\r' && Text[i] != '\n') ++i;
+    ReadPlainNumbers(Text.substr(start, i - start), FastRows);
+    if (i < n && Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  return true;
+}
 
 TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
     : Settings(std::make_unique<TWekCtrlImport>(ft_Text, -1, ParamsOnly, Files)), FParamsOnly(ParamsOnly) {}
@@ -58,6 +162,17 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   std::string text(static_cast<size_t>(size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(size));
   text.resize(static_cast<size_t>(in.gcount()));
+  if (FastNumberLines && TryFastLoad(text)) return;
+  if (!LineObjects.empty() || !Lines.empty()) {
+    // A fast attempt that gave way: start over with fresh settings.
+    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);
+    Settings->SourceKind = sk_File;
+    Settings->SetFileName(FileName);
+    Lines.clear();
+    LineObjects.clear();
+    LineBlocks.clear();
+    BlockCount = 0;
+  }
   SetText(text, true);
   Interpret();
 }
@@ -228,6 +343,10 @@ void TWekDataSetText::ReadColumns() {
     ++q;
     r = std::max(r, l.ValueCount());
   }
+  if (FastWidth > 0) {
+    q += static_cast<int64_t>(FastRows.size() / static_cast<size_t>(FastWidth));
+    r = std::max(r, FastWidth);
+  }
   if (in.SkipFirstRow && q > 0) --q;
   if (in.SkipFirstColumn) --r;
   const bool sep = FSepAbscissaRead;
@@ -259,6 +378,21 @@ void TWekDataSetText::ReadColumns() {
     for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
     ++p;
   }
+  for (size_t k = 0; FastWidth > 0 && k + static_cast<size_t>(FastWidth) <= FastRows.size(); k += static_cast<size_t>(FastWidth)) {
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    if (p >= static_cast<size_t>(Capacity)) break;
+    const double* row = FastRows.data() + k;
+    int32_t v = s0, c = 0;
+    if (!sep && v < FastWidth) Abscissa[p] = row[v++];
+    else if (!sep) Abscissa[p] = InvalidNumberValue;
+    for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = row[v];
+    ++p;
+  }
+  FastRows.clear();
+  FastRows.shrink_to_fit();
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
 }
 
@@ -394,6 +528,11 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
     ds->Settings->HeadKind = File.Settings->HeadKind;
     File.TakeBlockLines(b, ds->LineObjects);
+    if (b == File.BlockCount - 1 && File.FastWidth > 0) {
+      ds->FastRows = std::move(File.FastRows);
+      ds->FastWidth = File.FastWidth;
+      File.FastWidth = 0;
+    }
     ds->ParseSettings();
     if (!commandOnly) {
       ds->ReadTextData();
