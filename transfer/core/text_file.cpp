@@ -78,31 +78,41 @@ constexpr size_t kTokenisedRunLines = 10;
 // ---------------------------------------------------------------- text file
 
 bool TWekTextFile::TryFastLoad(std::string_view Text) {
-  // The last run of plain number lines of equal width, split into lines as SplitTextLines does.
-  std::vector<double> row;
-  size_t runStart = std::string_view::npos, runLines = 0, lineCount = 0;
-  int32_t width = 0;
-  size_t start = 0;
+  // The last run of plain number lines of equal width, split into lines as SplitTextLines
+  // does; the run's values collect in FastRows as the lines are read.
   const size_t n = Text.size();
+  const size_t lineEstimate = static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1;
+  FastRows.clear();
+  size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
   while (start < n) {
     size_t i = start;
     while (i < n && Text[i] != '\r' && Text[i] != '\n') ++i;
-    row.clear();
-    if (ReadPlainNumbers(Text.substr(start, i - start), row) && !row.empty() &&
-        (runLines == 0 || static_cast<int32_t>(row.size()) == width)) {
-      if (runLines == 0) {
-        runStart = start;
-        width = static_cast<int32_t>(row.size());
-      }
+    const size_t before = FastRows.size();
+    const bool plain = ReadPlainNumbers(Text.substr(start, i - start), FastRows);
+    const size_t w = FastRows.size() - before;
+    if (plain && w > 0 && runLines > 0 && w == width) {
       ++runLines;
+    } else if (plain && w > 0) {
+      // A new run begins here.
+      FastRows.erase(FastRows.begin(), FastRows.begin() + static_cast<std::ptrdiff_t>(before));
+      if (FastRows.capacity() < lineEstimate * w) FastRows.reserve(lineEstimate * w);
+      runStart = start;
+      runLines = 1;
+      width = w;
     } else {
+      FastRows.clear();
       runLines = 0;
     }
     ++lineCount;
     if (i < n && Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (runLines <= kTokenisedRunLines || lineCount < 2) return false;
+  const auto giveUp = [this] {
+    FastRows.clear();
+    FastRows.shrink_to_fit();
+    return false;
+  };
+  if (runLines <= kTokenisedRunLines || lineCount < 2) return giveUp();
   // The end of the run's tokenised part.
   size_t cut = runStart;
   for (size_t k = 0; k < kTokenisedRunLines; ++k) {
@@ -110,29 +120,22 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
     if (Text[cut] == '\r' && cut + 1 < n && Text[cut + 1] == '\n') ++cut;
     ++cut;
   }
+  std::vector<double> rows = std::move(FastRows);  // Interpret must not see them
   try {
     SetText(Text.substr(0, cut), false);
     Interpret();
   } catch (const std::exception&) {
-    return false;
+    return giveUp();
   }
   const TWekCtrlImport& s = *Settings;
   bool plain = BlockCount >= 1 && !FParamsOnly && !s.IsResetCommandOnly() && !s.HasLogTable() &&
                !s.IsSingleColModeGiven() && s.Interpreter.StartLine < 1 && s.Interpreter.LastLine < 1;
   for (const TWekLineStrings& l : LineObjects)
     if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) plain = false;
-  if (!plain) return false;
-  FastWidth = width;
-  FastRows.clear();
-  FastRows.reserve((runLines - kTokenisedRunLines) * static_cast<size_t>(width));
-  start = cut;
-  while (start < n) {
-    size_t i = start;
-    while (i < n && Text[i] != '\r' && Text[i] != '\n') ++i;
-    ReadPlainNumbers(Text.substr(start, i - start), FastRows);
-    if (i < n && Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
+  if (!plain) return giveUp();
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kTokenisedRunLines * width));
+  FastRows = std::move(rows);
+  FastWidth = static_cast<int32_t>(width);
   return true;
 }
 
@@ -159,9 +162,10 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<size_t>(in.gcount()));
+  // One buffer, not zeroed first.
+  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  in.read(buffer.get(), static_cast<std::streamsize>(size));
+  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
   if (FastNumberLines && TryFastLoad(text)) return;
   if (!LineObjects.empty() || !Lines.empty()) {
     // A fast attempt that gave way: start over with fresh settings.
