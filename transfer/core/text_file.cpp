@@ -1,6 +1,9 @@
 #include "transfer/core/text_file.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -31,40 +34,66 @@ std::string FormatText(const char* Fmt, ...) {
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
+// Trims blanks and tabs only: any other control character (a lone CR too) makes a line
+// no plain line.
 std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
+// Characters of a plain number line (blank, tab, digits, signs, decimal marks, exponents).
+constexpr std::array<bool, 256> PlainChars() {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("0123456789.,+-eE \t")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kPlainChars = PlainChars();
+
+bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+
+// One item as the tokeniser reads it: the numeric head of the item, read with TryReadNumber.
+bool ReadPlainItem(std::string_view Item, double& Value) {
+  // The common case in one call: a whole item that std::from_chars takes and that ends in a
+  // digit is its own numeric head, and TryReadNumber reads it the same way.
+  if (Item.front() != '+' && IsDigitChar(Item.back())) {
+    const auto r = std::from_chars(Item.data(), Item.data() + Item.size(), Value);
+    if (r.ec == std::errc() && r.ptr == Item.data() + Item.size()) return std::isfinite(Value);
+  }
+  const std::string_view head = NumericHead(Item);
+  return !head.empty() && TryReadNumber(head, Value);
+}
+
+// The values of a line that the tokeniser reads as numbers only (no markers, quotes,
+// keys, dates, texts, empty or comment lines); false for any other line. Splits as the
+// tokeniser does: at tabs when the line holds one, else at blanks and commas.
 bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   const std::string_view t = TrimView(Line);
   if (t.empty() || !BeginsLikeNumber(t)) return false;
-  bool tabs = false;
-  for (const char c : t) {
-    if (c == '\t') {
-      tabs = true;
-      continue;
+  const bool tabs = t.find('\t') != std::string_view::npos;
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  while (p < e) {
+    const char* q = p;
+    if (tabs) {
+      while (q < e && *q != '\t') {
+        if (!kPlainChars[static_cast<unsigned char>(*q)]) return false;
+        ++q;
+      }
+    } else {
+      while (q < e && *q != ' ' && *q != ',') {
+        if (!kPlainChars[static_cast<unsigned char>(*q)]) return false;
+        ++q;
+      }
     }
-    if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ' '))
-      return false;
-  }
-  size_t i = 0;
-  const size_t n = t.size();
-  while (i < n) {
-    size_t e = i;
-    if (tabs)
-      while (e < n && t[e] != '\t') ++e;
-    else
-      while (e < n && t[e] != ' ' && t[e] != ',') ++e;
-    const std::string_view item = TrimView(t.substr(i, e - i));
+    const std::string_view item = tabs ? TrimView(std::string_view(p, static_cast<size_t>(q - p)))
+                                       : std::string_view(p, static_cast<size_t>(q - p));
     if (!item.empty()) {
-      const std::string_view head = NumericHead(item);
       double v = 0.0;
-      if (head.empty() || !TryReadNumber(head, v)) return false;
+      if (!ReadPlainItem(item, v)) return false;
       Out.push_back(v);
     }
-    i = e + 1;
+    p = q + 1;
   }
   return true;
 }
@@ -85,10 +114,14 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
   FastRows.clear();
   size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
   while (start < n) {
-    size_t i = start;
-    while (i < n && Text[i] != '\r' && Text[i] != '\n') ++i;
+    // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
+    const void* nl = std::memchr(Text.data() + start, '\n', n - start);
+    size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text.data()) : n;
+    size_t end = i;
+    if (end > start && Text[end - 1] == '\r') --end;
+    if (!nl && end < i) i = end;  // a last line ended by CR alone
     const size_t before = FastRows.size();
-    const bool plain = ReadPlainNumbers(Text.substr(start, i - start), FastRows);
+    const bool plain = ReadPlainNumbers(Text.substr(start, end - start), FastRows);
     const size_t w = FastRows.size() - before;
     if (plain && w > 0 && runLines > 0 && w == width) {
       ++runLines;
@@ -104,7 +137,6 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
       runLines = 0;
     }
     ++lineCount;
-    if (i < n && Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
     start = i + 1;
   }
   const auto giveUp = [this] {

@@ -215,6 +215,9 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"skip first column and row", "SkipFirstColumn=true\nSkipFirstRow=true\n" + NumberLines(50, " ", false), true},
       {"units after numbers", NumberLines(30, "V ", false) + "1.5V 2 3\n" + NumberLines(30, " ", false), true},
       {"short line inside", NumberLines(20, " ", false) + "1 2\n" + NumberLines(30, " ", false), true},
+      {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
+                                    NumberLines(30, " ", false, "\n"),
+       true},
       {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", false},
       {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
       {"trailing blank line", NumberLines(50, " ", false) + "\n", false},
