@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -86,6 +87,8 @@ void TWekGraph::Fill() {
                                          : g->NewCurveZL(ds.PointCount, s.Data.IsComplex, "", false);
       AddedCurves.push_back(c->Id);
       c->Status = cst_Imported;
+      c->SetDomainLevelUnits(s.CurveScaling.DataKind, s.CurveScaling.AbscUnits, s.CurveScaling.BaseUnits);
+      c->SetContinuousPhase(s.Data.IsContPhase);
       for (int32_t k = 0; k < ds.PointCount; ++k) c->AddComplexPoint(ds.CurveValue(k, i), ds.AbscissaAt(k));
       c->UpdateXRange();
       std::string name = ds.CurveName(i);
@@ -134,8 +137,16 @@ void TWekGraph::Finish() {
     TWekDataSetBase* ds = FindDataSetBySide(side);
     if (!ds || !(side == 0 ? ApplyLeft : ApplyRight)) continue;
     const TWekCtrlImport& z = *ds->Settings;
-    if (z.IsKeyGiven(wk_Graph_zAxis_Range) && IsRangeValidForScale(z.Graph.Axes[2].Range, 0))
+    if (z.IsKeyGiven(wk_Graph_zAxis_Range) && IsRangeValidForScale(z.Graph.Axes[2].Range, 0)) {
       g->SetZRange(side, z.Graph.Axes[2].Range);
+      continue;
+    }
+    TRange r{};
+    const TCurveDataListGraph& list = side == 0 ? g->GetCurvesZL() : g->GetCurvesZR();
+    if (list.GetValueRange(z.Graph.BodeType, false, r) && std::isfinite(r.Min) && std::isfinite(r.Max) && r.Max > r.Min) {
+      const double pad = 0.05 * (r.Max - r.Min);
+      g->SetZRange(side, TRange{r.Min - pad, r.Max + pad});
+    }
   }
 }
 

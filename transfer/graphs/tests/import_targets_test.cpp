@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -23,14 +23,19 @@ using namespace kelo;
 namespace {
 
 // A loudspeaker-like response, 10 Hz .. 20 kHz, as "f dB phase" lines.
+// Numbers with a decimal point whatever the test process' locale is.
+std::string Num(double V) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::general, 8);
+  return std::string(buf, r.ptr);
+}
+
 std::string ResponseText(int32_t Points, double Offset) {
   std::string t;
-  char line[96];
   for (int32_t i = 0; i < Points; ++i) {
     const double f = 10.0 * std::pow(2000.0, i / double(Points - 1));
     const double db = 80.0 + Offset - 12.0 * std::log10(1.0 + std::pow(50.0 / f, 4.0)) / 2.0;
-    std::snprintf(line, sizeof line, "%.6g %.6g %.6g\n", f, db, -90.0 * std::atan(f / 2000.0));
-    t += line;
+    t += Num(f) + " " + Num(db) + " " + Num(-90.0 * std::atan(f / 2000.0)) + "\n";
   }
   return t;
 }
@@ -75,7 +80,7 @@ int32_t CurveCount(TQGraph_Curves& G) { return G.GetCurvesZL().GetCount() + G.Ge
 TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
-  Imported im = Import(ResponseText(200, 0.0));
+  Imported im = Import("Data_Format=LeveldB_Phase\nData_Domain=Frequency\nGraph_BodeType=LeveldB\n" + ResponseText(200, 0.0));
   ASSERT_EQ(im.sets.size(), 1u);
   Windows w;
   CreateGraphsFromDataSets(im.Refs(), w.Func());
@@ -84,7 +89,7 @@ TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   ASSERT_EQ(CurveCount(g), im.sets[0]->NumberOfCurves());
   TCurveDataGraph* c = g.GetCurvesZL().First();
   EXPECT_EQ(c->Count, im.sets[0]->PointCount);
-  EXPECT_GT(c->Count, 150);
+  EXPECT_EQ(c->Count, 200);
   EXPECT_EQ(c->Status, cst_Imported);
   EXPECT_NEAR(c->XRange.Min, 10.0, 1e-3);
   EXPECT_NEAR(c->XRange.Max, 20000.0, 0.1);
@@ -92,9 +97,14 @@ TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   const TWekCtrlImport& s = *im.sets[0]->Settings;
   EXPECT_EQ(g.GetXScaleType(), s.Graph.Axes[0].Type);
   EXPECT_EQ(g.GetXScaleType(), st_LogPos);
+  EXPECT_TRUE(c->Values.IsComplex);
+  EXPECT_EQ(g.ValueAxis(0).GetBodeType(), s.Graph.BodeType);
+  EXPECT_EQ(s.Graph.BodeType, bt_LeveldB);
   const TRange z = g.GetZLRange();
-  EXPECT_LE(z.Min, 70.0);
-  EXPECT_GE(z.Max, 80.0);
+  // The axis spans the response (about 18.5 dB) with a small margin; where the levels sit
+  // depends on the data kind's reference level.
+  EXPECT_GT(z.Max - z.Min, 18.0);
+  EXPECT_LT(z.Max - z.Min, 25.0);
   const QImage img = g.grab().toImage();
   EXPECT_FALSE(img.isNull());
   if (const char* out = std::getenv("KELO_IMPORT_PNG")) img.save(out);
@@ -144,7 +154,7 @@ TEST(ImportTargets, PolarSwitchesAboveFullTurn) {
   InstallXAxisFactory();
   for (double span : {360.0, 361.0}) {
     std::string t;
-    for (int i = 0; i <= 36; ++i) t += std::to_string(span * i / 36.0) + " " + std::to_string(1.0 + i) + "\n";
+    for (int i = 0; i <= 36; ++i) t += Num(span * i / 36.0) + " " + Num(1.0 + i) + "\n";
     Imported im = Import(t);
     TQGraph_Curves g;
     g.SetGraphKind(gk_Polar);
