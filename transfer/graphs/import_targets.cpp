@@ -110,6 +110,35 @@ void TWekGraph::ApplyValueAxis(TQGraph_Curves& Graph, int32_t Side) {
   Graph.SetZAxisType(Side, z.Type);
 }
 
+void TWekGraph::ArrangeSides() {
+  if (!ApplySettings || DataSets.empty()) return;
+  int32_t left = 0, right = 0;
+  bool rightAcoustic = true, leftOther = true;
+  for (size_t i = 0; i < DataSets.size(); ++i) {
+    const bool acoustic = IsDBLevelTypeAcoustic(DataSets[i]->Settings->Data.DataKind.DBLevelType);
+    if (Sides[i] == 1) {
+      ++right;
+      rightAcoustic = rightAcoustic && acoustic;
+    } else {
+      ++left;
+      leftOther = leftOther && !acoustic;
+    }
+  }
+  if (left > 0 && right > 0 && rightAcoustic && leftOther)
+    for (int32_t& side : Sides) side = side == 1 ? 0 : 1;
+  if (DataSets.size() < 2 || left == 0 || right == 0) return;
+  std::vector<TWekDataSetBase*> sets;
+  std::vector<int32_t> sides;
+  for (int32_t pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < DataSets.size(); ++i)
+      if (Sides[i] == pass) {
+        sets.push_back(DataSets[i]);
+        sides.push_back(pass);
+      }
+  DataSets = std::move(sets);
+  Sides = std::move(sides);
+}
+
 void TWekGraph::Finish() {
   TWekGraphBase::Finish();
   TQGraph_Curves* g = FindCurves();

@@ -55,6 +55,8 @@ class TWekGraph : public TWekGraphBase {
 
   void Revert(bool Refresh) override;
   void Release() override;
+  // Acoustic levels go to the left value axis; right-side sets follow the left ones.
+  void ArrangeSides() override;
   void Finish() override;
   void Refresh() override;
   void Fill() override;

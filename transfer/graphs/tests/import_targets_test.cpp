@@ -110,7 +110,7 @@ TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   if (const char* out = std::getenv("KELO_IMPORT_PNG")) img.save(out);
 }
 
-TEST(ImportTargets, NewGraphSplitsAndRevertRemovesCurves) {
+TEST(ImportTargets, NewGraphStartsAnotherWindow) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
   Imported im = Import(ResponseText(50, 0.0) + "\n\n" + ResponseText(50, 3.0));
@@ -164,4 +164,25 @@ TEST(ImportTargets, PolarSwitchesAboveFullTurn) {
     target.Finish();
     EXPECT_EQ(g.GetGraphKind(), span > 360.0 ? gk_Cartesian : gk_Polar) << span;
   }
+}
+
+TEST(ImportTargets, ArrangeSidesPutsAcousticLevelsLeftAndFirst) {
+  kelo::testing::TestApp();
+  Imported a = Import(ResponseText(20, 0.0)), b = Import(ResponseText(20, 0.0)), c = Import(ResponseText(20, 0.0));
+  a.sets[0]->Settings->Data.DataKind.DBLevelType = dbl_Impedance20;
+  b.sets[0]->Settings->Data.DataKind.DBLevelType = dbl_SoundPressure;
+  c.sets[0]->Settings->Data.DataKind.DBLevelType = dbl_SoundPressure;
+  TWekGraph t(true, true, 0);
+  t.AddDataSet(a.sets[0].get(), 0);
+  t.AddDataSet(b.sets[0].get(), 1);
+  t.AddDataSet(c.sets[0].get(), 1);
+  t.ArrangeSides();
+  EXPECT_EQ(t.DataSets, (std::vector<TWekDataSetBase*>{b.sets[0].get(), c.sets[0].get(), a.sets[0].get()}));
+  EXPECT_EQ(t.Sides, (std::vector<int32_t>{0, 0, 1}));
+  // Settings are kept for a graph that already holds data: nothing moves.
+  TWekGraph kept(false, true, 0);
+  kept.AddDataSet(b.sets[0].get(), 1);
+  kept.AddDataSet(a.sets[0].get(), 0);
+  kept.ArrangeSides();
+  EXPECT_EQ(kept.Sides, (std::vector<int32_t>{1, 0}));
 }
