@@ -568,3 +568,28 @@ TEST_F(CurvesGraph, PolarCurvesAreDrawnAroundTheCentre) {
   EXPECT_FALSE(HasColourNear(img, circle.CenterX, circle.CenterY - circle.Radius / 2, colour));
   if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_polar.png");
 }
+
+TEST_F(CurvesGraph, LevelAndPhaseDrawsTheSecondTraceOverTheFixedPhaseSpan) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB_Phase);
+  g.SetZLAxisType(st_Linear);
+  TCurveDataGraph* c = g.NewCurveZL(61, true, "inverted", false);
+  for (int32_t i = 0; i <= 60; ++i) c->AddPoint(20.0 * std::pow(10.0, i / 20.0), -0.5, 1e-9);  // -6 dB, ~180 deg
+  c->UpdateXRange();
+  g.Refresh(1 | 4);
+  g.SetZLRange({-20, 0});
+  g.RebuildBuffer();
+  const QImage img = g.grab().toImage();
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_phase.png");
+  const TRect plot = g.Areas().Plot;
+  const TColor colour = g.GetCurveColor(c->Pen.Number).Colour;
+  const int32_t yLevel = MapValueToY(st_Linear, {-20, 0}, plot, 20.0 * std::log10(0.5), 0);
+  const int32_t yPhase = MapValueToY(st_Linear, {-200, 200}, plot, 180.0, 0);
+  const int32_t xm = (plot.Left + plot.Right) / 2;
+  EXPECT_TRUE(HasColourNear(img, xm, yLevel, colour));
+  bool phaseSeen = false;
+  for (int32_t x = xm - 3; x <= xm + 3; ++x) phaseSeen = phaseSeen || HasColourNear(img, x, yPhase, colour);
+  EXPECT_TRUE(phaseSeen);
+}
