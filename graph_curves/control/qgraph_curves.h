@@ -171,6 +171,10 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   // ------------------------------------------------ base operations
   void PrepareLayout() override;
   void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) override;
+  // Each visible curve as one thinned, band-clipped polyline (left list last, on top).
+  void DrawCurves(GraphCanvas& Canvas) override;
+  // Pictures and prints: the curves lie over the grids and under the frame.
+  void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) override;
   void SetAngleSpanMode(int32_t Mode) override;
   int32_t GetAngleSpanMode() const override;
   void SetValueRange(const TRange& Range) override { SetZLRange(Range); }

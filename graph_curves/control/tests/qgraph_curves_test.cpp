@@ -9,6 +9,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "graph_curves/mapping/point_mapping.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -495,4 +496,100 @@ TEST_F(CurvesGraph, PolarGraphGetsValueRingsAndSharedLabels) {
   // The right axis labels the left axis' rings: -40..0 dB every 10 dB is 0..1 every 0.25.
   EXPECT_TRUE(right.count("0.25") && right.count("0.5") && right.count("0.75")) << right.size();
   if (const char* dir = std::getenv("KELO_RENDER_DIR")) g.Bitmap().save(QString(dir) + "/curves_polar.png");
+}
+
+namespace {
+bool HasColourNear(const QImage& Img, int32_t X, int32_t Y, TColor Colour) {
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    const QRgb p = Img.pixel(X, Y + dy);
+    if (qRed(p) == int(Colour & 0xFF) && qGreen(p) == int((Colour >> 8) & 0xFF) &&
+        qBlue(p) == int((Colour >> 16) & 0xFF))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST_F(CurvesGraph, CurvesAreDrawnAtTheirValuesAndCutAtThePlotEdges) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  TCurveDataGraph* flat = AddResponse(g, 0, [](double) { return 0.5; }, "flat");  // -6.02 dB
+  // Rises 20 dB a decade from -40 dB at 20 Hz: enters at the bottom, leaves at the top at 2 kHz.
+  TCurveDataGraph* steep = AddResponse(g, 0, [](double f) { return 1e-3 * f / 2.0; }, "steep");
+  g.Refresh(1 | 4);
+  g.SetZLRange({-20, 0});
+  g.RebuildBuffer();
+  ASSERT_EQ(g.GetZLRange(), (TRange{-20, 0}));
+  // Curves are stroked over the buffered background when the widget paints.
+  const QImage img = g.grab().toImage();
+  const TRect plot = g.Areas().Plot;
+  const TColor flatColour = g.GetCurveColor(flat->Pen.Number).Colour;
+  const TColor steepColour = g.GetCurveColor(steep->Pen.Number).Colour;
+  ASSERT_NE(flatColour, steepColour);
+  const int32_t y = MapValueToY(st_Linear, {-20, 0}, plot, 20.0 * std::log10(0.5), 0);
+  for (int32_t x : {plot.Left + 5, (plot.Left + plot.Right) / 2, plot.Right - 5})
+    EXPECT_TRUE(HasColourNear(img, x, y, flatColour)) << x;
+  // Nothing of the steep curve above the plot; it reaches the top edge.
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_drawn.png");
+  // A picture of the graph holds the curves too.
+  QImage picture;
+  g.PaintToBitmap32(picture, 0, 0);
+  const TRect outer = g.Areas().Outer;
+  EXPECT_TRUE(HasColourNear(picture, (plot.Left + plot.Right) / 2 - outer.Left, y - outer.Top, flatColour));
+  for (int32_t x = plot.Left + 1; x < plot.Right; ++x)
+    for (int32_t yy = 1; yy < plot.Top - 2; ++yy) ASSERT_FALSE(HasColourNear(img, x, yy, steepColour)) << x << "," << yy;
+  // At 2 kHz the steep curve stands at 0 dB, the top edge; below 200 Hz it is under the plot.
+  const int32_t x0 = MapValueToX(st_LogPos, g.GetXRange(), plot, 2000.0, 0);
+  EXPECT_TRUE(HasColourNear(img, x0, plot.Top + 1, steepColour));
+  for (int32_t x = plot.Left + 1; x < MapValueToX(st_LogPos, g.GetXRange(), plot, 150.0, 0); ++x)
+    for (int32_t yy = plot.Top + 1; yy < img.height() - 1; ++yy) ASSERT_FALSE(HasColourNear(img, x, yy, steepColour));
+}
+
+TEST_F(CurvesGraph, PolarCurvesAreDrawnAroundTheCentre) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.resize(360, 360);
+  g.SetZLBodeType(bt_LeveldB);
+  TCurveDataGraph* c = g.NewCurveZL(73, true, "circle", false);
+  for (int32_t i = 0; i <= 72; ++i) c->AddPoint(-180.0 + 5.0 * i, 1.0, 0.0);  // 0 dB all round
+  c->UpdateXRange();
+  g.Refresh(1 | 4);
+  g.SetZLRange({-40, 0});
+  g.RebuildBuffer();
+  const TPolarCircleRec circle = g.GetPolarCircle();
+  const TColor colour = g.GetCurveColor(c->Pen.Number).Colour;
+  const QImage img = g.grab().toImage();
+  // 0 dB is the full radius: the curve passes straight above the centre.
+  EXPECT_TRUE(HasColourNear(img, circle.CenterX, circle.CenterY - circle.Radius + 1, colour));
+  EXPECT_FALSE(HasColourNear(img, circle.CenterX, circle.CenterY - circle.Radius / 2, colour));
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_polar.png");
+}
+
+TEST_F(CurvesGraph, LevelAndPhaseDrawsTheSecondTraceOverTheFixedPhaseSpan) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB_Phase);
+  g.SetZLAxisType(st_Linear);
+  TCurveDataGraph* c = g.NewCurveZL(61, true, "inverted", false);
+  for (int32_t i = 0; i <= 60; ++i) c->AddPoint(20.0 * std::pow(10.0, i / 20.0), -0.5, 1e-9);  // -6 dB, ~180 deg
+  c->UpdateXRange();
+  g.Refresh(1 | 4);
+  g.SetZLRange({-20, 0});
+  g.RebuildBuffer();
+  const QImage img = g.grab().toImage();
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_phase.png");
+  const TRect plot = g.Areas().Plot;
+  const TColor colour = g.GetCurveColor(c->Pen.Number).Colour;
+  const int32_t yLevel = MapValueToY(st_Linear, {-20, 0}, plot, 20.0 * std::log10(0.5), 0);
+  const int32_t yPhase = MapValueToY(st_Linear, {-200, 200}, plot, 180.0, 0);
+  const int32_t xm = (plot.Left + plot.Right) / 2;
+  EXPECT_TRUE(HasColourNear(img, xm, yLevel, colour));
+  bool phaseSeen = false;
+  for (int32_t x = xm - 3; x <= xm + 3; ++x) phaseSeen = phaseSeen || HasColourNear(img, x, yPhase, colour);
+  EXPECT_TRUE(phaseSeen);
 }
