@@ -7,21 +7,12 @@
 #include "foundation/stream/streamer.h"
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 
 namespace {
-QApplication& app() {
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "fuzz_curves_graph";
-    static char* argv[] = {name, nullptr};
-    InstallXAxisFactory();
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return OffscreenApp([] { InstallXAxisFactory(); }); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

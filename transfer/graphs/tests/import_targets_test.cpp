@@ -101,10 +101,14 @@ TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   EXPECT_EQ(g.ValueAxis(0).GetBodeType(), s.Graph.BodeType);
   EXPECT_EQ(s.Graph.BodeType, bt_LeveldB);
   const TRange z = g.GetZLRange();
-  // The axis spans the response (about 18.5 dB) with a small margin; where the levels sit
-  // depends on the data kind's reference level.
-  EXPECT_GT(z.Max - z.Min, 18.0);
-  EXPECT_LT(z.Max - z.Min, 25.0);
+  // The file's levels are dB SPL (63.2 .. 80 dB): the curve carries the sound-pressure kind and
+  // the axis spans the response at those levels with a small margin.
+  EXPECT_EQ(c->Scaling.LevelType, dbl_SoundPressure);
+  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+  EXPECT_GE(z.Max, 80.0);
+  EXPECT_LT(z.Max, 86.0);
+  EXPECT_LE(z.Min, 63.2);
+  EXPECT_GT(z.Min, 55.0);
   const QImage img = g.grab().toImage();
   EXPECT_FALSE(img.isNull());
   if (const char* out = std::getenv("KELO_IMPORT_PNG")) img.save(out);
