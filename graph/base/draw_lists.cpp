@@ -20,6 +20,13 @@ bool overlaps(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
+// Label boxes carry a 2-pixel margin on every side; two labels collide only
+// when one's text reaches into the other's margin. Counting both margins
+// hid labels that stood clearly apart on a tight but readable axis.
+bool labelsCollide(const TRect& A, const TRect& B) {
+  return overlaps(TRect{A.Left + 2, A.Top + 2, A.Right - 2, A.Bottom - 2}, B);
+}
+
 }  // namespace
 
 // ====================================================================== TGridLine
@@ -377,6 +384,13 @@ void TDrawAxisLegendList::measureAndSort(GraphCanvas& Canvas) {
     const TTextSize e = Canvas.TextExtent(r.Text);
     r.TextWidth = e.Width;
     r.TextHeight = e.Height;
+    if (r.AxisKind == alk_TickLabel && r.FontGroup == 0 && r.Order == ai_X) {
+      // An x label at the plot's ends must not run out of the control: move it inside.
+      const TRect box = item->Box();
+      const TRect& outer = Graph_->Areas().Outer;
+      if (box.Right - 2 > outer.Right) r.X -= box.Right - 2 - outer.Right;
+      else if (box.Left + 2 < outer.Left) r.X += outer.Left - box.Left - 2;
+    }
   }
   Canvas.Font = saved;
   if (Items_.size() > 3)
@@ -431,7 +445,7 @@ void TDrawAxisLegendList::Draw(GraphCanvas& Canvas) {
         drawOne(Canvas, r);
       } else if (r.Level == 0) {
         const TRect box = item->Box();
-        if (last && overlaps(box, *last)) continue;
+        if (last && labelsCollide(box, *last)) continue;
         drawOne(Canvas, r);
         last = box;
       }
@@ -463,9 +477,9 @@ void TDrawAxisLegendList::Draw(GraphCanvas& Canvas) {
           }
       }
       const TRect box = Items_[i]->Box();
-      if (prev && overlaps(box, *prev)) continue;
-      if (next != none && overlaps(box, Items_[next]->Box())) continue;
-      if (last && overlaps(box, *last)) continue;
+      if (prev && labelsCollide(box, *prev)) continue;
+      if (next != none && labelsCollide(box, Items_[next]->Box())) continue;
+      if (last && labelsCollide(box, *last)) continue;
       drawOne(Canvas, r);
       last = box;
     }

@@ -593,3 +593,52 @@ TEST_F(CurvesGraph, LevelAndPhaseDrawsTheSecondTraceOverTheFixedPhaseSpan) {
   for (int32_t x = xm - 3; x <= xm + 3; ++x) phaseSeen = phaseSeen || HasColourNear(img, x, yPhase, colour);
   EXPECT_TRUE(phaseSeen);
 }
+
+TEST_F(CurvesGraph, TickLabelsFitTheControlAndShowWhereTheyHaveRoom) {
+  for (const int32_t height : {200, 220, 240, 260, 280, 300, 320, 360, 400, 480}) {
+    SCOPED_TRACE(height);
+    TQGraph_Curves g;
+    g.resize(500, height);
+    g.SetXScaleType(st_LogPos);
+    g.SetZLBodeType(bt_LeveldB);
+    g.SetZLAxisType(st_Linear);
+    AddResponse(g, 0, [](double) { return 0.1; }, "flat");
+    g.Refresh(1 | 4);
+    g.SetXRange(TRange{20.0, 20000.0});
+    g.SetZLRange(TRange{-50.0, 0.0});
+    g.RebuildBuffer();
+    if (const char* dir = std::getenv("KELO_RENDER_DIR"))
+      g.Bitmap().save(QString(dir) + "/curves_labels_" + QString::number(height) + ".png");
+
+    QImage img(g.width(), g.height(), QImage::Format_ARGB32);
+    RecordingCanvas canvas(img);
+    TDrawAxisLegendList& list = g.AxisLegendList();
+    list.Draw(canvas);
+    std::multiset<std::string> drawn;
+    for (const TCanvasCall& c : canvas.CallsOf(TCanvasOp::TextOut)) drawn.insert(c.Text);
+
+    std::vector<TRect> shown;
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list.Items(i).Rec.FontGroup == 0 && drawn.count(list.Items(i).Rec.Text)) shown.push_back(list.Items(i).Box());
+    bool sawLastX = false;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      const TGraphLegendDrawRec& r = list.Items(i).Rec;
+      if (r.FontGroup != 0 || r.Text.empty()) continue;
+      const TRect box = list.Items(i).Box();
+      SCOPED_TRACE(r.Text);
+      // Every tick label lies inside the control, the last x label included.
+      EXPECT_GE(box.Left + 2, 0);
+      EXPECT_LE(box.Right - 2, g.width());
+      if (r.Order == ai_X && r.Text == "20e3") sawLastX = true;
+      // A label that is not drawn must reach with its text into a drawn one's box
+      // (boxes carry a 2-pixel margin on every side).
+      if (!drawn.count(r.Text)) {
+        const bool blocked = std::any_of(shown.begin(), shown.end(), [&](const TRect& s) {
+          return box.Left + 2 < s.Right && s.Left < box.Right - 2 && box.Top + 2 < s.Bottom && s.Top < box.Bottom - 2;
+        });
+        EXPECT_TRUE(blocked);
+      }
+    }
+    EXPECT_TRUE(sawLastX);
+  }
+}
