@@ -8,20 +8,12 @@
 #include <cstdlib>
 
 #include "graph/base/qgraph_base.h"
+#include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 
 namespace {
-QApplication& app() {
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_graph_render";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return OffscreenApp(); }
 
 void BM_Rebuild(benchmark::State& state) {
   app();

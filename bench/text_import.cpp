@@ -94,6 +94,7 @@ void BM_TextImport(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
+    f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
     f.LoadFromFile(path);
     auto sets = kelo::ReadTextDataSets(f);
     benchmark::DoNotOptimize(sets);

@@ -5,20 +5,12 @@
 
 #include "foundation/stream/streamer.h"
 #include "graph/base/qgraph_base.h"
+#include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 
 namespace {
-QApplication& app() {
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "fuzz_graph_block";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return OffscreenApp(); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,22 +7,12 @@
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
 #include "graph/base/qgraph_base.h"
+#include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 
 namespace {
-QApplication& app() {
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "fuzz_graph_file";
-    static char* argv[] = {name, nullptr};
-    auto* created = new QApplication(argc, argv);
-    InitGraphFramework();
-    return created;
-  }();
-  return *a;
-}
+QApplication& app() { return OffscreenApp([] { InitGraphFramework(); }); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

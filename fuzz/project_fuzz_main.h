@@ -16,22 +16,16 @@
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
 #include "foundation/stream/streamer.h"
+#include "platform/qt/offscreen_app.h"
 
 namespace kelo::fuzz {
 
 inline void EnsureProjectFuzzApp() {
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "kelo_fuzz";
-    static char* argv[] = {name, nullptr};
-    auto* a = new QApplication(argc, argv);
-    // Kinds 0..3 are made here; 4 and 5 are left out so that unknown kinds are skipped.
+  // Kinds 0..3 are made here; 4 and 5 are left out so that unknown kinds are skipped.
+  OffscreenApp([] {
     for (int32_t kind = 0; kind < 4; ++kind)
       RegisterWindowKind(kind, [kind](QWidget*, int32_t Mode) { return new TForm_Wek_Base(nullptr, Mode, kind); });
-    return a;
-  }();
-  (void)app;
+  });
 }
 
 class TFuzzMain : public TForm_MainBase {

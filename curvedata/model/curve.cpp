@@ -107,6 +107,31 @@ void TCurveDataBase::Init(int32_t NewCapacity, int32_t Complex) {
   ClearValueArray(Values);
 }
 
+void TCurveDataBase::InitForOverwrite(int32_t NewCapacity, bool Complex) {
+  if (Abscissa.Shared) {
+    Init(NewCapacity, Complex ? 1 : 0);
+    return;
+  }
+  Count = 0;
+  XRange = TRange{};
+  const int64_t OldX = Abscissa.ByteSize(), OldV = Values.ByteSize();
+  Values.IsComplex = Complex;
+  Abscissa.Count = ClampCapacity(NewCapacity);
+  Values.Count = ClampCapacity(NewCapacity);
+  try {
+    AllocValueArrayForOverwrite(Abscissa, OldX);
+    AllocValueArrayForOverwrite(Values, OldV);
+  } catch (...) {
+    Allocate(0);
+    throw;
+  }
+}
+
+void TCurveDataBase::ZeroTail() {
+  ZeroValueArrayFrom(Abscissa, Count);
+  ZeroValueArrayFrom(Values, Count);
+}
+
 // ---------------------------------------------------------------------------
 // Sharing the abscissa
 

@@ -77,6 +77,12 @@ class TCurveDataBase {
   // Count 0; Complex -1 keeps the flag, 0/1 sets it; NewCapacity -1 keeps the
   // capacity, >= 0 reallocates. A shared curve only clears its values.
   virtual void Init(int32_t NewCapacity, int32_t Complex);
+  // Init with a capacity for a writer that fills the points itself: blocks of
+  // the same size are kept, new ones are not zeroed. The writer must end with
+  // ZeroTail (also when it fails), so that nothing beyond Count is left unwritten.
+  virtual void InitForOverwrite(int32_t NewCapacity, bool Complex);
+  // Zeroes both own arrays beyond Count.
+  void ZeroTail();
   virtual void ClearValues();
 
   // ---- allocation ----

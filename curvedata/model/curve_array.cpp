@@ -125,6 +125,37 @@ void AllocZeroedValueArray(TCurveArrayRec& Arr) {
   Arr.Data = static_cast<double*>(p);
 }
 
+void AllocValueArrayForOverwrite(TCurveArrayRec& Arr, int64_t OldBytes) {
+  if (Arr.Data != nullptr && Arr.Count > 0 && OldBytes == Arr.ByteSize()) return;
+  std::free(Arr.Data);
+  Arr.Data = nullptr;
+  if (Arr.Count <= 0) {
+    Arr.Count = 0;
+    return;
+  }
+  const size_t bytes = static_cast<size_t>(Arr.ByteSize());
+  void* p = nullptr;
+  if (bytes >= kHugeBlockBytes) {
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    p = std::aligned_alloc(kHugePageBytes, rounded);
+    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(bytes);
+  }
+  if (p == nullptr) {
+    Arr.Count = 0;
+    throw Exception("Out of memory");
+  }
+  Arr.Data = static_cast<double*>(p);
+}
+
+void ZeroValueArrayFrom(TCurveArrayRec& Arr, int32_t From) {
+  if (Arr.Shared || Arr.Data == nullptr || From >= Arr.Count) return;
+  From = std::max(From, 0);
+  const int64_t W = Arr.IsComplex ? 2 : 1;
+  std::memset(Arr.Data + W * From, 0, static_cast<size_t>(W * (int64_t{Arr.Count} - From)) * sizeof(double));
+}
+
 void FreeValueArray(TCurveArrayRec& Arr) {
   if (!Arr.Shared) std::free(Arr.Data);
   Arr.Data = nullptr;

@@ -34,6 +34,12 @@ void ReallocValueArray(TCurveArrayRec& Arr);
 // Replaces an own block by a zeroed one of Arr.Count elements (contents
 // dropped). An abort while a big block is zeroed leaves none (capacity 0).
 void AllocZeroedValueArray(TCurveArrayRec& Arr);
+// For a writer that fills the whole block itself: keeps an own block of
+// OldBytes when that is the size Arr.Count elements need, else replaces it by
+// a block whose contents are unspecified. "Out of memory" leaves capacity 0.
+void AllocValueArrayForOverwrite(TCurveArrayRec& Arr, int64_t OldBytes);
+// Zeroes the elements From .. capacity-1 of an own block (no abort checks).
+void ZeroValueArrayFrom(TCurveArrayRec& Arr, int32_t From);
 // Releases the block of an array that is not shared and empties the descriptor.
 void FreeValueArray(TCurveArrayRec& Arr);
 

@@ -189,6 +189,11 @@ void TCurveDataGraph::Init(int32_t NewCapacity, int32_t Complex) {
   TCurveDataBase::Init(NewCapacity, Complex);
 }
 
+void TCurveDataGraph::InitForOverwrite(int32_t NewCapacity, bool Complex) {
+  resetDerived();
+  TCurveDataBase::InitForOverwrite(NewCapacity, Complex);
+}
+
 void TCurveDataGraph::ClearValues() {
   resetDerived();
   TCurveDataBase::ClearValues();

@@ -83,6 +83,7 @@ class TCurveDataGraph : public TCurveDataBase {
   void SetAbscissa(const TCurveArrayRec& Descr, bool IsComplex, bool Detach) override;
   void ShareAbscissa(const TCurveArrayRec& Descr) override;
   void Init(int32_t NewCapacity, int32_t Complex) override;
+  void InitForOverwrite(int32_t NewCapacity, bool Complex) override;
   void ClearValues() override;
 
   // ---- copying ----

@@ -1,7 +1,12 @@
 #include "curvedata/model/normalise.h"
 
 #include <cmath>
+#include <algorithm>
+#include <memory>
 #include <numbers>
+#include <vector>
+
+#include "curvedata/model/source_copies.h"
 
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
@@ -53,10 +58,43 @@ TComplex MagPhaseAt(const TCurveDataGraph& C, int32_t Index) {
   return V;
 }
 
+
+// When Dest is one of the sources, a caller's sizing would have erased it: the
+// sources are read from copies and Dest is sized here to hold just the
+// result, as a fresh destination of Self's kind would be.
+class TApartFromDest {
+ public:
+  TApartFromDest(std::vector<const TCurveDataGraph*> Sources, TCurveDataBase& Dest, int32_t First, int32_t Last)
+      : Apart(SourcesApartFrom(Sources, {&Dest}, Copies)) {
+    if (Copies.empty()) return;
+    const bool Complex = Sources[0]->IsComplex();
+    // A shared abscissa would carry the result into the curves that share it.
+    if (Dest.Abscissa.Shared) Dest.SetAbscissa(TCurveArrayRec{}, Complex, true);
+    Dest.Init(std::max(0, Last - First + 1), Complex ? 1 : 0);
+    Dest.SetContinuousPhase(false);
+  }
+  const TCurveDataGraph& operator[](size_t k) const { return *Apart[k]; }
+
+ private:
+  std::vector<std::unique_ptr<TCurveDataGraph>> Copies;
+  std::vector<const TCurveDataGraph*> Apart;
+};
+
+void normalizeToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last, int32_t Mode,
+                    int32_t Type, const TComplex& Ref);
+
 }  // namespace
 
 void NormalizeCurveToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last,
                          int32_t Mode, int32_t Type, const TComplex& Ref) {
+  const TApartFromDest S({&Self}, Dest, First, Last);
+  normalizeToRef(S[0], Dest, First, Last, Mode, Type, Ref);
+}
+
+namespace {
+
+void normalizeToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last, int32_t Mode,
+                    int32_t Type, const TComplex& Ref) {
   const bool Complex = Self.IsComplex();
   if (Complex && TouchesPhase(Type)) Dest.SetContinuousPhase(Self.IsContinuousPhase());
   for (int32_t d = First; d <= Last; ++d) {
@@ -77,6 +115,8 @@ void NormalizeCurveToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int3
     }
   }
 }
+
+}  // namespace
 
 void NormalizeCurveToValues(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last,
                             int32_t Mode, int32_t Type, double Value1, double Value2) {
@@ -116,13 +156,26 @@ void NormalizeCurveToCurveAtParam(const TCurveDataGraph& Self, const TCurveDataG
                                   TCurveDataBase& Dest, int32_t First, int32_t Last, int32_t Mode, int32_t Type) {
   TComplex Ref;
   RefCurve.GetDisplayValueAtX(bt_Ampl_Phase, true, Self.GetParamValue(), false, Ref);
-  NormalizeCurveToRef(Self, Dest, First, Last, Mode, Type, Ref);
+  const TApartFromDest S({&Self, &RefCurve}, Dest, First, Last);
+  normalizeToRef(S[0], Dest, First, Last, Mode, Type, Ref);
 }
+
+namespace {
+void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCurveDataBase& Dest, int32_t First,
+                      int32_t Last, int32_t Mode, int32_t Type);
+}  // namespace
 
 void NormalizeCurveToCurve(const TCurveDataGraph& Self, const TCurveDataGraph* NormCurve, TCurveDataBase& Dest,
                            int32_t First, int32_t Last, int32_t Mode, int32_t Type) {
   if (NormCurve == nullptr) throw Exception(SNormCurveNotAssigned);
-  const TCurveDataGraph& N = *NormCurve;
+  const TApartFromDest Apart({&Self, NormCurve}, Dest, First, Last);
+  normalizeToCurve(Apart[0], Apart[1], Dest, First, Last, Mode, Type);
+}
+
+namespace {
+
+void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCurveDataBase& Dest, int32_t First,
+                      int32_t Last, int32_t Mode, int32_t Type) {
   const bool Complex = Self.IsComplex();
   const bool Polar = Complex && TouchesPhase(Type) && Self.IsContinuousPhase() && N.IsContinuousPhase();
   Dest.SetContinuousPhase(Polar);
@@ -184,6 +237,8 @@ void NormalizeCurveToCurve(const TCurveDataGraph& Self, const TCurveDataGraph* N
     }
   }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Test responses

@@ -8,7 +8,9 @@
 // real curve: the display quantity Type). Mode 0 normalises (divides by the
 // reference magnitude, subtracts the reference phase), Mode 1 reverses it.
 // Every routine appends the points First..Last of Self, at the same abscissae,
-// to Dest, which the caller has prepared with enough capacity.
+// to Dest, which the caller has prepared with enough capacity. Dest may be
+// Self or the reference curve: the caller then leaves it as it is, and it is
+// replaced by just the result, sized here.
 #include <cstdint>
 
 #include "curvedata/model/graph_curve.h"

@@ -599,33 +599,6 @@ void prepareEngine(TTransformEngine& Engine, const TFourierParamRec& Params, con
 
 }  // namespace
 
-std::unique_ptr<TCurveDataListBase> CopyOfList(const TCurveDataListBase& Source) {
-  auto Copy = std::make_unique<TCurveDataListBase>(Source.Owner);
-  Copy->Assign(Source);
-  return Copy;
-}
-
-std::unique_ptr<TCurveDataGraph> CopyOfCurve(const TCurveDataGraph& Source) { return Source.Clone(true, Source.Owner); }
-
-std::vector<const TCurveDataGraph*> SourcesApartFrom(const std::vector<const TCurveDataGraph*>& Sources,
-                                                     std::initializer_list<const TCurveDataBase*> Dests,
-                                                     std::vector<std::unique_ptr<TCurveDataGraph>>& Copies) {
-  std::vector<const TCurveDataGraph*> Apart = Sources;
-  for (size_t k = 0; k < Apart.size(); ++k) {
-    const TCurveDataGraph* S = Sources[k];
-    if (std::find(Dests.begin(), Dests.end(), static_cast<const TCurveDataBase*>(S)) == Dests.end()) continue;
-    // A curve given twice is copied once.
-    const auto Seen = std::find(Sources.begin(), Sources.begin() + static_cast<std::ptrdiff_t>(k), S);
-    if (Seen != Sources.begin() + static_cast<std::ptrdiff_t>(k)) {
-      Apart[k] = Apart[static_cast<size_t>(Seen - Sources.begin())];
-      continue;
-    }
-    Copies.push_back(CopyOfCurve(*S));
-    Apart[k] = Copies.back().get();
-  }
-  return Apart;
-}
-
 void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
                      TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   if (&Source == &Dest) {
@@ -673,13 +646,21 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   const TAbortScope Scope(Callback);
   prepareEngine(Engine, Params, Source, Range, First, Last, 1);
   Engine.AllocateWork();
-  Dest.Init(Engine.ResultCount, Engine.ResultComplex ? 1 : 0);
+  // The engines write every point: no zeroing of blocks that are overwritten
+  // anyway; whatever stays unwritten is zeroed afterwards.
+  Dest.InitForOverwrite(Engine.ResultCount, Engine.ResultComplex);
   Dest.SetContinuousPhase(Engine.ResultPolar);
   // The forms that report no progress still stop on an abort: the FFT asks
   // the callback without reporting steps.
   TProcessProgressEvent AbortOnly;
   if (Callback) AbortOnly = [&Callback](int32_t, bool& Abort) { Callback(0, Abort); };
-  Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : AbortOnly);
+  try {
+    Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : AbortOnly);
+  } catch (...) {
+    Dest.ZeroTail();
+    throw;
+  }
+  Dest.ZeroTail();
   Dest.AddHistory(Engine.HistoryText(false));
   OutRange = Engine.OutRange;
   UpdateResultRange(Dest);

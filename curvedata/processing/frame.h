@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/source_copies.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/types.h"
 
@@ -231,18 +232,6 @@ class TTransformEngine {
   TTransformPrep Prep;
   TFourierParamRec Params;
 };
-
-// Routines whose destination may be their own source read from one of these
-// copies (the destination is sized before the source is read).
-std::unique_ptr<TCurveDataListBase> CopyOfList(const TCurveDataListBase& Source);
-std::unique_ptr<TCurveDataGraph> CopyOfCurve(const TCurveDataGraph& Source);
-
-// The sources of a routine that makes curves out of several ones, with every
-// source that is also one of Dests (null entries are skipped) replaced by a
-// copy taken now, before the destinations are cleared. Copies owns them.
-std::vector<const TCurveDataGraph*> SourcesApartFrom(const std::vector<const TCurveDataGraph*>& Sources,
-                                                     std::initializer_list<const TCurveDataBase*> Dests,
-                                                     std::vector<std::unique_ptr<TCurveDataGraph>>& Copies);
 
 void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataListBase& Source,
                      TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback);

@@ -1,5 +1,6 @@
 #include "foundation/formula/parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -420,6 +421,7 @@ class TFormulaCompiler {
     maxDepth = 0;
     Expr(T);
     T.FStackDepth = maxDepth;
+    FindRealCode();
   }
 
  private:
@@ -466,6 +468,50 @@ class TFormulaCompiler {
     return next == at + 1 && C[at].Code == code && (code != opLoad || (!C[at].Sign && !C[at].Imaginary));
   }
   TFormulaOp& TopOp() { return C[starts.back()]; }
+
+  // Arithmetic on finite real constants and operands never leaves the reals:
+  // such a program may run on doubles (see TFormulaTerms::EvaluateReal).
+  void FindRealCode() {
+    T.FRealCode = false;
+    T.FRealSources.clear();
+    for (const TFormulaOp& op : C) {
+      switch (op.Code) {
+        case opConst:
+        case opAddC:
+        case opSubC:
+        case opMulC:
+        case opDivC:
+        case opRSubC:
+        case opRDivC:
+          if (op.Value.Im != 0.0 || !std::isfinite(op.Value.Re)) return;
+          break;
+        case opLoad:
+        case opSign:
+          if (op.Imaginary) return;
+          break;
+        case opLoadAddC:
+        case opLoadSubC:
+        case opLoadMulC:
+        case opLoadDivC:
+          if (op.Value.Im != 0.0 || !std::isfinite(op.Value.Re)) return;
+          break;
+        case opAdd:
+        case opSub:
+        case opMul:
+        case opDiv:
+        case opAddV:
+        case opSubV:
+        case opMulV:
+        case opDivV:
+        case opPowI: break;
+        default: return;  // powers, functions, raised errors
+      }
+      if (op.Source != nullptr &&
+          std::find(T.FRealSources.begin(), T.FRealSources.end(), op.Source) == T.FRealSources.end())
+        T.FRealSources.push_back(op.Source);
+    }
+    T.FRealCode = !C.empty();
+  }
 
   void EmitSign(int32_t sign, bool imaginary) {
     if (sign > 0 && !imaginary) return;
@@ -663,7 +709,7 @@ class TFormulaCompiler {
 
 void TFormulaTerms::Compile() { TFormulaCompiler(*this).Run(); }
 
-void TFormulaTerms::Evaluate() {
+void TFormulaTerms::EvaluateComplexCode() {
   // The top operand lives in a local (a register), the ones below it in the
   // parser's stack from stack[2] on; stack[1] takes the empty top of the first
   // push, and a several-argument function stores the top at depth + 1.
@@ -735,10 +781,125 @@ void TFormulaTerms::Evaluate() {
   Value = top;
 }
 
+namespace {
+
+// The real forms of the operations: the values and errors of the complex ones
+// for finite real operands (whose imaginary parts stay 0). Every operand of
+// the real run is finite, so a result that is not is always the error.
+[[gnu::always_inline]] inline double RChecked(char op, double r) {
+  if (!std::isfinite(r)) [[unlikely]]
+    OperatorError(op);
+  return r;
+}
+[[gnu::always_inline]] inline double RAdd(double a, double b) { return RChecked('+', a + b); }
+[[gnu::always_inline]] inline double RSub(double a, double b) { return RChecked('-', a - b); }
+[[gnu::always_inline]] inline double RMul(double a, double b) { return RChecked('*', a * b); }
+[[gnu::always_inline]] inline double RDiv(double a, double b) { return RChecked('/', a / b); }
+
+}  // namespace
+
+bool TFormulaTerms::EvaluateReal() {
+  if (!FRealCode) return false;
+  for (const TComplex* s : FRealSources)
+    if (s->Im != 0.0 || !std::isfinite(s->Re)) return false;
+  double* sp = FParser->RealStack();
+  double top = 0.0;
+  const TFormulaOp* op = FCode.data();
+  const TFormulaOp* const end = op + FCode.size();
+  // One indirect jump after each operation rather than one shared by all:
+  // the processor learns the sequence of the program. Indexed by TOpCode.
+  static constexpr void* kNext[] = {
+      &&Const, &&Load, &&Sign, &&Add, &&Sub, &&Mul, &&Div, &&End, &&End, &&End, &&End,
+      &&AddC, &&SubC, &&MulC, &&DivC, &&AddV, &&SubV, &&MulV, &&DivV, &&RSubC, &&RDivC,
+      &&LoadAddC, &&LoadSubC, &&LoadMulC, &&LoadDivC, &&PowI};
+  static_assert(std::size(kNext) == opPowI + 1);
+#define KELO_NEXT          \
+  if (++op == end) goto End; \
+  goto* kNext[op->Code]
+  goto* kNext[op->Code];
+Const:
+  *++sp = top;
+  top = op->Value.Re;
+  KELO_NEXT;
+Load:
+  *++sp = top;
+  top = op->Sign ? -op->Source->Re : op->Source->Re;
+  KELO_NEXT;
+Sign:
+  if (op->Sign) top = -top;
+  KELO_NEXT;
+Add:
+  top = RAdd(*sp--, top);
+  KELO_NEXT;
+Sub:
+  top = RSub(*sp--, top);
+  KELO_NEXT;
+Mul:
+  top = RMul(*sp--, top);
+  KELO_NEXT;
+Div:
+  top = RDiv(*sp--, top);
+  KELO_NEXT;
+AddC:
+  top = RAdd(top, op->Value.Re);
+  KELO_NEXT;
+SubC:
+  top = RSub(top, op->Value.Re);
+  KELO_NEXT;
+MulC:
+  top = RMul(top, op->Value.Re);
+  KELO_NEXT;
+DivC:
+  top = RDiv(top, op->Value.Re);
+  KELO_NEXT;
+RSubC:
+  top = RSub(op->Value.Re, top);
+  KELO_NEXT;
+RDivC:
+  top = RDiv(op->Value.Re, top);
+  KELO_NEXT;
+AddV:
+  top = RAdd(top, op->Source->Re);
+  KELO_NEXT;
+SubV:
+  top = RSub(top, op->Source->Re);
+  KELO_NEXT;
+MulV:
+  top = RMul(top, op->Source->Re);
+  KELO_NEXT;
+DivV:
+  top = RDiv(top, op->Source->Re);
+  KELO_NEXT;
+LoadAddC:
+  *++sp = top;
+  top = RAdd(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+LoadSubC:
+  *++sp = top;
+  top = RSub(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+LoadMulC:
+  *++sp = top;
+  top = RMul(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+LoadDivC:
+  *++sp = top;
+  top = RDiv(op->Source->Re, op->Value.Re);
+  KELO_NEXT;
+PowI:
+  top = IntPower({top, 0.0}, op->Count).Re;
+  KELO_NEXT;
+#undef KELO_NEXT
+End:
+  Value = {top, 0.0};
+  return true;
+}
+
 // --- parser ---
 
 void TNumParserBase::ReserveStack(int32_t Depth) {
   if (static_cast<int32_t>(FStack.size()) < Depth) FStack.resize(static_cast<size_t>(Depth));
+  if (static_cast<int32_t>(FRealStack.size()) < Depth) FRealStack.resize(static_cast<size_t>(Depth));
 }
 
 void TNumParserBase::DeclareConstants(std::string_view Names) {

@@ -105,14 +105,23 @@ class TFormulaTerms final : public TFormulaTermsBase {
   void Parse(std::string_view Expression, std::string_view StatementName, int32_t Level = 0);
   // Turns the terms into the postfix program that Evaluate runs.
   void Compile();
-  void Evaluate() override;
+  void Evaluate() override {
+    if (!EvaluateReal()) EvaluateComplexCode();
+  }
 
   const std::vector<TFormulaOp>& Code() const { return FCode; }
   int32_t StackDepth() const { return FStackDepth; }
 
  private:
   friend class TFormulaCompiler;
+  // Runs the program on real numbers alone when it can give no other result
+  // than the complex run: false (nothing done) when an operation or an operand
+  // could make a value complex or not finite.
+  bool EvaluateReal();
+  void EvaluateComplexCode();
   std::vector<TFormulaOp> FCode;
+  std::vector<const TComplex*> FRealSources;  // the operands read, when every operation is real
+  bool FRealCode = false;
   std::vector<std::pair<std::string, std::string>> FErrors;  // deferred errors: text, argument
   int32_t FStackDepth = 0;
 };
@@ -144,6 +153,7 @@ class TNumParserBase {
   TFormulaTransferFuns& TransferFuns() { return FTransferFuns; }
   // Operand room shared by the statements of this parser.
   TComplex* Stack() { return FStack.data(); }
+  double* RealStack() { return FRealStack.data(); }
   void ReserveStack(int32_t Depth);
 
  protected:
@@ -151,6 +161,7 @@ class TNumParserBase {
   TFormulae FFormulae;
   TFormulaTransferFuns FTransferFuns;
   std::vector<TComplex> FStack;
+  std::vector<double> FRealStack;
 
  private:
   // Statement names in lower case, for a lookup that does not grow with the

@@ -1,6 +1,7 @@
 #include "graph/style/graph_style_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/stream/streamer.h"
 #include "graph/axes/axis_streams.h"
@@ -227,6 +228,9 @@ void ReadSpacing(TQStreamer& S, TStyleSpacingRec& P) {
   S.ReadDouble(P.BottomSpace);
   S.ReadDouble(P.LevelLegendWidth);
   S.ReadBlockEnd();
+  // A damaged spacing would overflow the pixel arithmetic of every layout pass.
+  for (double v : {P.Spacer, P.LeftSpace, P.TopSpace, P.RightSpace, P.BottomSpace, P.LevelLegendWidth})
+    if (!(std::fabs(v) <= 1.0e5)) RaiseStreamReadError();
 }
 
 void WriteFontGroup(const TStyleFontGroupRec& G, TQStreamer& S) {

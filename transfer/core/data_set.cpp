@@ -333,6 +333,9 @@ void TWekDataSetBase::Convert() {
           ? 1
           : -1;
   Settings->DeriveAll(absc, first, rising, pairs, ColumnCount >= 2 ? second : InvalidRange());
+  // The curves take the curve-scaling data kind: it must follow a level type the data only
+  // now revealed, or dB SPL values would be shown against a reference of 1.
+  Settings->FillCurveScalingDefaults();
 }
 
 bool TWekDataSetBase::CanShareGraph(const TWekDataSetBase& Other) const {

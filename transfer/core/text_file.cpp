@@ -1,6 +1,9 @@
 #include "transfer/core/text_file.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -28,9 +31,145 @@ std::string FormatText(const char* Fmt, ...) {
   return buf;
 }
 
+// The values of a line that the tokeniser reads as numbers only (no markers, quotes,
+// keys, dates, texts, empty or comment lines); false for any other line. Splits as the
+// tokeniser does: at tabs when the line holds one, else at blanks and commas.
+// Trims blanks and tabs only: any other control character (a lone CR too) makes a line
+// no plain line.
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Characters of a plain number line (blank, tab, digits, signs, decimal marks, exponents).
+constexpr std::array<bool, 256> PlainChars() {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("0123456789.,+-eE \t")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kPlainChars = PlainChars();
+
+bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+
+// One item as the tokeniser reads it: the numeric head of the item, read with TryReadNumber.
+bool ReadPlainItem(std::string_view Item, double& Value) {
+  // The common case in one call: a whole item that std::from_chars takes and that ends in a
+  // digit is its own numeric head, and TryReadNumber reads it the same way.
+  if (Item.front() != '+' && IsDigitChar(Item.back())) {
+    const auto r = std::from_chars(Item.data(), Item.data() + Item.size(), Value);
+    if (r.ec == std::errc() && r.ptr == Item.data() + Item.size()) return std::isfinite(Value);
+  }
+  const std::string_view head = NumericHead(Item);
+  return !head.empty() && TryReadNumber(head, Value);
+}
+
+// The values of a line that the tokeniser reads as numbers only (no markers, quotes,
+// keys, dates, texts, empty or comment lines); false for any other line. Splits as the
+// tokeniser does: at tabs when the line holds one, else at blanks and commas.
+bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
+  const std::string_view t = TrimView(Line);
+  if (t.empty() || !BeginsLikeNumber(t)) return false;
+  const bool tabs = t.find('\t') != std::string_view::npos;
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  while (p < e) {
+    const char* q = p;
+    if (tabs) {
+      while (q < e && *q != '\t') {
+        if (!kPlainChars[static_cast<unsigned char>(*q)]) return false;
+        ++q;
+      }
+    } else {
+      while (q < e && *q != ' ' && *q != ',') {
+        if (!kPlainChars[static_cast<unsigned char>(*q)]) return false;
+        ++q;
+      }
+    }
+    const std::string_view item = tabs ? TrimView(std::string_view(p, static_cast<size_t>(q - p)))
+                                       : std::string_view(p, static_cast<size_t>(q - p));
+    if (!item.empty()) {
+      double v = 0.0;
+      if (!ReadPlainItem(item, v)) return false;
+      Out.push_back(v);
+    }
+    p = q + 1;
+  }
+  return true;
+}
+
+// Plain lines handed to the tokeniser before the rest of a run is read directly, so that
+// the file's head, its settings and the data-set breaks come out as for the whole file.
+constexpr size_t kTokenisedRunLines = 10;
+
 }  // namespace
 
 // ---------------------------------------------------------------- text file
+
+bool TWekTextFile::TryFastLoad(std::string_view Text) {
+  // The last run of plain number lines of equal width, split into lines as SplitTextLines
+  // does; the run's values collect in FastRows as the lines are read.
+  const size_t n = Text.size();
+  const size_t lineEstimate = static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1;
+  FastRows.clear();
+  size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
+  while (start < n) {
+    // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
+    const void* nl = std::memchr(Text.data() + start, '\n', n - start);
+    size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text.data()) : n;
+    size_t end = i;
+    if (end > start && Text[end - 1] == '\r') --end;
+    if (!nl && end < i) i = end;  // a last line ended by CR alone
+    const size_t before = FastRows.size();
+    const bool plain = ReadPlainNumbers(Text.substr(start, end - start), FastRows);
+    const size_t w = FastRows.size() - before;
+    if (plain && w > 0 && runLines > 0 && w == width) {
+      ++runLines;
+    } else if (plain && w > 0) {
+      // A new run begins here.
+      FastRows.erase(FastRows.begin(), FastRows.begin() + static_cast<std::ptrdiff_t>(before));
+      if (FastRows.capacity() < lineEstimate * w) FastRows.reserve(lineEstimate * w);
+      runStart = start;
+      runLines = 1;
+      width = w;
+    } else {
+      FastRows.clear();
+      runLines = 0;
+    }
+    ++lineCount;
+    start = i + 1;
+  }
+  const auto giveUp = [this] {
+    FastRows.clear();
+    FastRows.shrink_to_fit();
+    return false;
+  };
+  if (runLines <= kTokenisedRunLines || lineCount < 2) return giveUp();
+  // The end of the run's tokenised part.
+  size_t cut = runStart;
+  for (size_t k = 0; k < kTokenisedRunLines; ++k) {
+    while (Text[cut] != '\r' && Text[cut] != '\n') ++cut;
+    if (Text[cut] == '\r' && cut + 1 < n && Text[cut + 1] == '\n') ++cut;
+    ++cut;
+  }
+  std::vector<double> rows = std::move(FastRows);  // Interpret must not see them
+  try {
+    SetText(Text.substr(0, cut), false);
+    Interpret();
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+  const TWekCtrlImport& s = *Settings;
+  bool plain = BlockCount >= 1 && !FParamsOnly && !s.IsResetCommandOnly() && !s.HasLogTable() &&
+               !s.IsSingleColModeGiven() && s.Interpreter.StartLine < 1 && s.Interpreter.LastLine < 1;
+  for (const TWekLineStrings& l : LineObjects)
+    if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) plain = false;
+  if (!plain) return giveUp();
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kTokenisedRunLines * width));
+  FastRows = std::move(rows);
+  FastWidth = static_cast<int32_t>(width);
+  return true;
+}
 
 TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
     : Settings(std::make_unique<TWekCtrlImport>(ft_Text, -1, ParamsOnly, Files)), FParamsOnly(ParamsOnly) {}
@@ -55,9 +194,21 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<size_t>(in.gcount()));
+  // One buffer, not zeroed first.
+  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  in.read(buffer.get(), static_cast<std::streamsize>(size));
+  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
+  if (FastNumberLines && TryFastLoad(text)) return;
+  if (!LineObjects.empty() || !Lines.empty()) {
+    // A fast attempt that gave way: start over with fresh settings.
+    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);
+    Settings->SourceKind = sk_File;
+    Settings->SetFileName(FileName);
+    Lines.clear();
+    LineObjects.clear();
+    LineBlocks.clear();
+    BlockCount = 0;
+  }
   SetText(text, true);
   Interpret();
 }
@@ -228,6 +379,10 @@ void TWekDataSetText::ReadColumns() {
     ++q;
     r = std::max(r, l.ValueCount());
   }
+  if (FastWidth > 0) {
+    q += static_cast<int64_t>(FastRows.size() / static_cast<size_t>(FastWidth));
+    r = std::max(r, FastWidth);
+  }
   if (in.SkipFirstRow && q > 0) --q;
   if (in.SkipFirstColumn) --r;
   const bool sep = FSepAbscissaRead;
@@ -259,6 +414,21 @@ void TWekDataSetText::ReadColumns() {
     for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
     ++p;
   }
+  for (size_t k = 0; FastWidth > 0 && k + static_cast<size_t>(FastWidth) <= FastRows.size(); k += static_cast<size_t>(FastWidth)) {
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    if (p >= static_cast<size_t>(Capacity)) break;
+    const double* row = FastRows.data() + k;
+    int32_t v = s0, c = 0;
+    if (!sep && v < FastWidth) Abscissa[p] = row[v++];
+    else if (!sep) Abscissa[p] = InvalidNumberValue;
+    for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = row[v];
+    ++p;
+  }
+  FastRows.clear();
+  FastRows.shrink_to_fit();
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
 }
 
@@ -394,6 +564,11 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
     ds->Settings->HeadKind = File.Settings->HeadKind;
     File.TakeBlockLines(b, ds->LineObjects);
+    if (b == File.BlockCount - 1 && File.FastWidth > 0) {
+      ds->FastRows = std::move(File.FastRows);
+      ds->FastWidth = File.FastWidth;
+      File.FastWidth = 0;
+    }
     ds->ParseSettings();
     if (!commandOnly) {
       ds->ReadTextData();

@@ -36,7 +36,14 @@ class TWekTextFile {
   std::vector<TWekLineStrings> LineObjects;
   std::vector<int32_t> LineBlocks;  // block number of each line object
 
+  // Plain number lines at the end of a file are read straight into FastRows (FastWidth
+  // values a row) without line objects; they follow the last line object of the last block.
+  bool FastNumberLines = true;
+  std::vector<double> FastRows;
+  int32_t FastWidth = 0;
+
  private:
+  bool TryFastLoad(std::string_view Text);
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;
@@ -59,6 +66,8 @@ class TWekDataSetText : public TWekDataSetBase {
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;
+  std::vector<double> FastRows;  // rows after the last line object (see TWekTextFile)
+  int32_t FastWidth = 0;
 
  private:
   // The data range [First, Last] of the block; raises for broken identifiers.

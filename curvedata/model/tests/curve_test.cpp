@@ -114,6 +114,30 @@ TEST(CurveMemory, InitKeepsOrChangesCapacityAndComplexity) {
   EXPECT_EQ(PointOf(C, 4), (TComplex{2.0, 3.0}));
 }
 
+TEST(CurveMemory, InitForOverwriteReusesBlocksAndZeroTailClearsTheRest) {
+  TCurveDataBase C(4, true);
+  for (int i = 0; i < 4; ++i) C.AddPoint(i + 1, 7.0, 8.0);
+  const double* OldValues = C.Values.Data;
+  C.InitForOverwrite(4, true);  // same size: the block stays, old contents too
+  EXPECT_EQ(C.Count, 0);
+  EXPECT_EQ(C.Values.Data, OldValues);
+  C.AddPoint(1.0, 2.0, 3.0);
+  C.ZeroTail();
+  EXPECT_EQ(PointOf(C, 0), (TComplex{2.0, 3.0}));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(C.GetRawX(i), 0.0) << i;
+    EXPECT_EQ(PointOf(C, i), (TComplex{})) << i;
+  }
+  C.InitForOverwrite(4, false);  // real now: half the bytes, a new block
+  C.ZeroTail();
+  EXPECT_FALSE(C.IsComplex());
+  EXPECT_EQ(C.Values.Count, 4);
+  EXPECT_EQ(PointOf(C, 3).Re, 0.0);
+  C.InitForOverwrite(0, false);
+  EXPECT_EQ(C.Values.Data, nullptr);
+  C.ZeroTail();
+}
+
 TEST(CurveSharing, SetAbscissaLinksAndAllocatesValues) {
   std::vector<double> X{1.0, 2.0, 3.0};
   TCurveArrayRec Shared;

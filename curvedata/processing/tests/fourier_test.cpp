@@ -241,6 +241,24 @@ TEST(FourierComplex, SymmetricWindowKeepsTheLevelOfAConstant) {
   EXPECT_NEAR(PointOf(*Dst, 0).Re, 1.0, 1e-12);  // the window's mean is divided out
 }
 
+TEST(FourierTimeToFreq, AbortLeavesTheReusedResultEmptyAndZeroed) {
+  auto Src = RealCurve(Axis(512, 0.0, 1e-3), [](double t) { return Pulse(t); });
+  auto Dst = EmptyCurve();
+  TRange Out;
+  FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Dst, Out, {});
+  ASSERT_EQ(Dst->GetPointCount(), 256);
+  TProcessProgressEvent Cb = [](int32_t, bool& Abort) { Abort = true; };
+  EXPECT_EQ(MessageOf([&] { FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Dst, Out, Cb); }),
+            "The process has been aborted");
+  EXPECT_EQ(Dst->GetPointCount(), 0);
+  ASSERT_EQ(Dst->Values.Count, 256);
+  for (int32_t i = 0; i < 256; ++i) {
+    ASSERT_EQ(Dst->Abscissa.Data[i], 0.0) << i;
+    ASSERT_EQ(Dst->Values.Data[2 * i], 0.0) << i;
+    ASSERT_EQ(Dst->Values.Data[2 * i + 1], 0.0) << i;
+  }
+}
+
 // ---------------------------------------------------------------- list routines
 
 TEST(FourierLists, AbortAfterTheSecondCurveKeepsTwoResults) {

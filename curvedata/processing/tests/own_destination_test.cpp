@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curvedata/model/curve_list.h"
+#include "curvedata/model/normalise.h"
 #include "curvedata/model/vocabulary.h"
 #include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
@@ -136,6 +137,60 @@ void AddCombiningCases(std::vector<Case>& Cases) {
                    }});
 }
 
+// Normalisation appends to a destination its caller has sized; one that is
+// a source is left unsized (sizing would erase it) and the routine sizes it.
+void SizedFor(const TCurveDataGraph& Self, const TCurveDataGraph& S, TCurveDataGraph& D) {
+  if (&D != &S) D.Init(Self.GetPointCount(), Self.IsComplex() ? 1 : 0);
+}
+
+// Cases for the normalising routines; the curve under test is the curve
+// normalised, the reference curve, or both.
+void AddNormalisingCases(std::vector<Case>& Cases) {
+  auto Last = [](const TCurveDataGraph& C) { return C.GetPointCount() - 1; };
+  for (bool Spectrum : {true, false}) {
+    const std::string Kind = Spectrum ? " complex" : " real";
+    const int32_t Type = Spectrum ? 6 : 1;
+    Cases.push_back({"normalise to values" + Kind, Spectrum, nullptr,
+                     [=](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       SizedFor(S, S, D);
+                       NormalizeCurveToValues(S, D, 0, Last(S), 0, Type, 2.0, -1.0);
+                     }});
+    Cases.push_back({"normalise at x" + Kind, Spectrum, nullptr, [=](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       SizedFor(S, S, D);
+                       NormalizeCurveAtX(S, D, 0, Last(S), 0, Type, S.GetX(7));
+                     }});
+    Cases.push_back({"normalise to max" + Kind, Spectrum, nullptr, [=](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       SizedFor(S, S, D);
+                       NormalizeCurveToMax(S, D, 2, Last(S) - 3, 1, Type);
+                     }});
+    Cases.push_back({"normalise by itself" + Kind, Spectrum, nullptr,
+                     [=](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                       SizedFor(S, S, D);
+                       NormalizeCurveToCurve(S, &S, D, 0, Last(S), 0, Type);
+                     }});
+    for (bool Normalised : {true, false}) {
+      const std::string Place = Normalised ? ", normalised curve" : ", reference";
+      Cases.push_back({"normalise by curve" + Kind + Place, Spectrum, nullptr,
+                       [=](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                         auto P = Partner(S);
+                         const TCurveDataGraph& Self = Normalised ? S : *P;
+                         const TCurveDataGraph& Ref = Normalised ? *P : S;
+                         SizedFor(Self, S, D);
+                         NormalizeCurveToCurve(Self, &Ref, D, 0, Last(Self), 0, Type);
+                       }});
+      Cases.push_back({"normalise at parameter" + Kind + Place, Spectrum, nullptr,
+                       [=](const TCurveDataGraph& S, TCurveDataGraph& D) {
+                         auto P = Partner(S);
+                         P->SetParamValue(S.GetX(9));
+                         const TCurveDataGraph& Self = Normalised ? S : *P;
+                         const TCurveDataGraph& Ref = Normalised ? *P : S;
+                         SizedFor(Self, S, D);
+                         NormalizeCurveToCurveAtParam(Self, Ref, D, 0, Last(Self), 0, Type);
+                       }});
+    }
+  }
+}
+
 std::vector<Case> Cases() {
   using FList = void (*)(const TFourierParamRec&, const TCurveDataListBase&, TCurveDataListBase&, TRange&,
                          const TProcessProgressEvent&);
@@ -199,6 +254,7 @@ std::vector<Case> Cases() {
        nullptr},
   };
   AddCombiningCases(All);
+  AddNormalisingCases(All);
   return All;
 }
 

@@ -264,6 +264,40 @@ TEST(FormulaParser, ConstantPartsAreFoldedWithoutChangingResults) {
   EXPECT_THROW(q.EvaluateReal(), ENumParser);
 }
 
+// Arithmetic on real operands runs on doubles: the values must be those of
+// plain double arithmetic, the errors those of the complex operations, and a
+// complex or non-finite operand must still take the complex path.
+TEST(FormulaParser, RealArithmeticGivesTheComplexResults) {
+  struct Case {
+    const char* text;
+    double (*want)(double);
+  };
+  const Case Cases[] = {
+      {"(x+1)*(x-2)/(x*x+3) - 0.5*x", [](double x) { return (x + 1) * (x - 2) / (x * x + 3) - 0.5 * x; }},
+      {"-x/3 + 2/x - x^3", [](double x) { return -x / 3 + 2 / x - x * x * x; }},
+      {"a = x*x - 1; b = 7 - a; a/b", [](double x) { return (x * x - 1) / (7 - (x * x - 1)); }},
+  };
+  for (const Case& c : Cases)
+    for (double x : {-2.5, 0.3, 1.0, 17.0}) {
+      const Outcome O = RunFormula(c.text, {{"x", {x, 0.0}}});
+      ASSERT_EQ(O.error, "") << c.text << " " << x;
+      EXPECT_EQ(O.value.Re, c.want(x)) << c.text << " " << x;
+      EXPECT_EQ(O.value.Im, 0.0) << c.text << " " << x;
+    }
+  EXPECT_EQ(RunFormula("1/(x-2)", {{"x", {2.0, 0.0}}}).error, "Calculation error (/)");
+  EXPECT_EQ(RunFormula("x*1e200*1e200", {{"x", {3.0, 0.0}}}).error, "Calculation error (*)");
+  EXPECT_EQ(RunFormula("x+1e308+1e308", {{"x", {3.0, 0.0}}}).error, "Calculation error (+)");
+  // A complex operand, also through an earlier statement.
+  const Outcome C = RunFormula("a = x + 1; a*a - 1", {{"x", {1.0, 2.0}}});
+  EXPECT_EQ(C.value.Re, -1.0);
+  EXPECT_EQ(C.value.Im, 8.0);
+  // A non-finite operand passes through the complex operations unchecked.
+  const Outcome N = RunFormula("x*2", {{"x", {HUGE_VAL, 0.0}}});
+  EXPECT_EQ(N.error, "");
+  EXPECT_TRUE(std::isinf(N.value.Re));
+  EXPECT_TRUE(std::isnan(N.value.Im));
+}
+
 // Small whole constant exponents are multiplied out; the result must agree
 // with the general power to rounding, and a real base stays exactly real.
 TEST(FormulaParser, WholePowersAgreeWithTheGeneralPower) {

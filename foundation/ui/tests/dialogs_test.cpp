@@ -24,12 +24,31 @@ using namespace kelo;
 
 namespace {
 
+// Qt fixes its configuration folder at first use for the whole process and
+// writes its own settings there at exit, after the last test: every per-test
+// folder lives in one per-process folder, made before Qt starts and removed
+// by a handler registered before any of Qt's, so it runs after their writes.
+const fs::path& ConfigRoot() {
+  static const fs::path* Root = [] {
+    auto* P = new fs::path(fs::temp_directory_path() / ("kelo_dialogs_" + std::to_string(::getpid())));
+    fs::remove_all(*P);
+    fs::create_directories(*P);
+    setenv("XDG_CONFIG_HOME", P->c_str(), 1);
+    std::atexit([] {
+      std::error_code Ec;
+      fs::remove_all(ConfigRoot(), Ec);
+    });
+    return P;
+  }();
+  return *Root;
+}
+[[maybe_unused]] const bool ConfigRootMade = !ConfigRoot().empty();
+
 class DialogsTest : public kelo::testing::ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    dir = fs::temp_directory_path() / ("kelo_dialogs_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = ConfigRoot() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     const char* old = std::getenv("XDG_CONFIG_HOME");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -138,6 +139,119 @@ TEST(TextFile, LogFile) {
             "Specified log-file-abscissa-row not found (Log_RowNo_Absc).");
   EXPECT_EQ(ErrorOf("1 2\nnone 1\n", "Log_ParamType=Date\nLog_RowNo_Absc=1\n").substr(0, 37),
             "Log-file: No valid data-values found.");
+}
+
+}  // namespace
+}  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// Lines of "f re im" with a chosen separator and decimal mark; every fifth row of
+// Unsorted steps back so that sorting and merging have work to do.
+std::string NumberLines(int N, const char* Sep, bool Comma, const char* Eol = "\n", bool Unsorted = false) {
+  std::string t;
+  char buf[128];
+  for (int i = 0; i < N; ++i) {
+    const double f = Unsorted && i % 5 == 4 ? i - 3.0 : 10.0 + i * 0.37;
+    std::snprintf(buf, sizeof buf, "%.6g%s%.9g%s%.4e%s", f, Sep, 0.5 + (i % 7) * 0.123456789, Sep, -1.0 / (i + 1), Eol);
+    if (Comma)
+      for (char* p = buf; *p; ++p)
+        if (*p == '.') *p = ',';
+    t += buf;
+  }
+  return t;
+}
+
+std::string WithBlankLine(std::string Text, int After) {
+  size_t p = 0;
+  for (int i = 0; i < After; ++i) p = Text.find('\n', p) + 1;
+  return Text.insert(p, "\n");
+}
+
+struct Loaded {
+  std::vector<std::unique_ptr<TWekDataSetText>> Sets;
+  std::string Error;
+  bool Fast = false;
+};
+
+Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files) {
+  Loaded r;
+  try {
+    TWekTextFile f(Files, false);
+    f.FastNumberLines = Fast;
+    f.LoadFromFile(Path);
+    r.Fast = f.FastWidth > 0;
+    r.Sets = ReadTextDataSets(f);
+  } catch (const Exception& e) {
+    r.Error = e.Message;
+  }
+  return r;
+}
+
+bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
+  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+}
+
+TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
+  std::string log = "x x 100 200 300\n";
+  for (int i = 0; i < 40; ++i)
+    log += "0" + std::to_string(i % 9 + 1) + ".02.2024 10:" + std::to_string(10 + i) + ":00 1 2 " + std::to_string(i) + "\n";
+  struct Case {
+    const char* Name;
+    std::string Text;
+    bool Fast;  // the direct path takes the file
+    const char* Ctrl = nullptr;
+  };
+  const Case cases[] = {
+      {"blanks", NumberLines(50, " ", false), true},
+      {"tabs and decimal commas", NumberLines(50, "\t", true), true},
+      {"commas between values", NumberLines(50, ", ", false), true},
+      {"crlf, unsorted", NumberLines(50, "  ", false, "\r\n", true), true},
+      {"head lines", "// measured\nFreq dB Phase\n\"quoted\" text\n" + NumberLines(50, " ", false), true},
+      {"blank line, same direction", WithBlankLine(NumberLines(50, " ", false), 20), true},
+      {"blank line, abscissa turns back", NumberLines(20, " ", false) + "\n" + NumberLines(30, " ", false), true},
+      {"comment and nan inside", NumberLines(20, " ", false) + "; note\nnan 1 2\n" + NumberLines(30, " ", false), true},
+      {"skip first column and row", "SkipFirstColumn=true\nSkipFirstRow=true\n" + NumberLines(50, " ", false), true},
+      {"units after numbers", NumberLines(30, "V ", false) + "1.5V 2 3\n" + NumberLines(30, " ", false), true},
+      {"short line inside", NumberLines(20, " ", false) + "1 2\n" + NumberLines(30, " ", false), true},
+      {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
+                                    NumberLines(30, " ", false, "\n"),
+       true},
+      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", false},
+      {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
+      {"trailing blank line", NumberLines(50, " ", false) + "\n", false},
+      {"few lines", NumberLines(8, " ", false), false},
+      {"date log", log, false,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
+      {"text only", "a b\nc d\n", false},
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(&c - cases) + ".txt")).string();
+    std::ofstream(path, std::ios::binary) << c.Text;
+    const auto files = c.Ctrl ? TWekImportCtrlFiles::CreateDesktop(c.Ctrl) : nullptr;
+    const Loaded full = LoadFile(path, false, files.get());
+    const Loaded fast = LoadFile(path, true, files.get());
+    std::filesystem::remove(path);
+    EXPECT_EQ(fast.Fast, c.Fast);
+    EXPECT_EQ(fast.Error, full.Error);
+    ASSERT_EQ(fast.Sets.size(), full.Sets.size());
+    for (size_t s = 0; s < full.Sets.size(); ++s) {
+      const TWekDataSetText& a = *full.Sets[s];
+      const TWekDataSetText& b = *fast.Sets[s];
+      EXPECT_EQ(a.PointCount, b.PointCount);
+      EXPECT_EQ(a.ColumnCount, b.ColumnCount);
+      EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
+      ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
+      for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
+      EXPECT_EQ(a.CurveNames, b.CurveNames);
+      EXPECT_EQ(a.Settings->Report, b.Settings->Report);
+      EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
+      EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,251 @@
+#pragma once
+// TQGraph_Curves: the Cartesian (kind 0) and polar (kind 1) curves graph. It
+// holds two value axes, each with its own curve list, display type, scale and
+// range, and takes the user's curve selection from a bound legend list.
+// Curve drawing, the layout additions and the legends come on top of this
+// class through its hooks (PrepareData, DrawCurves, the value-grid adders).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curvedata/model/owner_graph.h"
+#include "graph/axes/qaxis_value.h"
+#include "graph/marker/qgraph_marker.h"
+
+namespace kelo {
+
+class TCurveDataGraph;
+class TCurveDataListGraph;
+
+constexpr int32_t CurvesGraphBlockVersion = 3;
+constexpr int32_t CurvesSettingsBlockVersion = 1;
+
+// The legend list a curves graph takes its selection from (not owned).
+class ICurveLegendList {
+ public:
+  virtual ~ICurveLegendList() = default;
+  virtual int32_t GetLineCount(bool VisibleOnly) const = 0;
+  // The curves of the selected lines, in line order.
+  virtual std::vector<TCurveDataGraph*> SelectedCurves() const = 0;
+  virtual int32_t SelectedCount() const = 0;
+  virtual TCurveDataGraph* FocusedCurve() const = 0;
+  virtual void SetFocusedCurve(TCurveDataGraph* Curve) = 0;
+  virtual bool IsCurveSelected(const TCurveDataGraph* Curve) const = 0;
+  virtual void SelectAllLines() = 0;
+  virtual void UnselectAllLines() = 0;
+  virtual void DetachCurve(TCurveDataGraph* Curve) = 0;
+  // Refills the lines from the graph's curves.
+  virtual void Refill() = 0;
+  virtual void Invalidate() = 0;
+  virtual void SortAndRenumber() = 0;
+};
+
+// Questions and notes of the curve operations (replaceable for tests).
+struct TCurvesGraphPrompts {
+  std::function<bool(const std::string& ItemsText)> ConfirmDelete;
+  std::function<void(const std::string& Text)> Inform;
+};
+TCurvesGraphPrompts& CurvesGraphPrompts();
+
+// Dialogs a curves graph opens; each answers whether it was confirmed. Unset
+// hooks open nothing.
+struct TCurvesGraphDialogs {
+  std::function<bool(class TQGraph_Curves&, int32_t Page)> Legends;
+  std::function<bool(class TQGraph_Curves&, int32_t& ColourNumber, bool& ShowSymbols)> CurveColours;
+  std::function<void(class TQGraph_Curves&, int32_t Page)> Range, Layout;
+  std::function<void(class TQGraph_Curves&, int32_t X, int32_t Y)> Properties;
+  std::function<void(class TQGraph_Curves&)> Params, Scaling, CurveProperties;
+};
+TCurvesGraphDialogs& CurvesGraphDialogs();
+
+// The curves graph's part of the graph information record.
+struct TCurvesGraphInfoRec {
+  int32_t LeftAxisType = 0, RightAxisType = 0;
+  TRange LeftRange{}, RightRange{};
+  double LeftLigCenter = 0.0, RightLigCenter = 0.0;
+  int32_t LeftUnitType = 0, RightUnitType = 0;
+  int32_t LeftBodeType = 0, RightBodeType = 0;
+  bool LeftHasCurves = false, RightHasCurves = false;
+  TPolarCircleRec PolarCircle{};
+  TDataKindRec DomainLevel{};
+};
+
+class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink {
+ public:
+  explicit TQGraph_Curves(QWidget* Parent = nullptr);
+  ~TQGraph_Curves() override;
+
+  // ------------------------------------------------ settings
+  bool ShowIdentifiers = false;
+  bool PlainLegends = false;
+  std::function<void(TQGraph_Curves*)> OnCurvesCut, OnLegendsChanged;
+  void SetLegendListbox(ICurveLegendList* List) { Legend_ = List; }
+  ICurveLegendList* LegendListbox() const { return Legend_; }
+
+  TQAxisZLR& ValueAxes() const { return *Axes_; }
+  TCurveDataListGraph& GetCurvesZL() const { return Axes_->GetLeftCurves(); }
+  TCurveDataListGraph& GetCurvesZR() const { return Axes_->GetRightCurves(); }
+
+  // ------------------------------------------------ curve management
+  TCurveDataGraph* NewCurveZL(int32_t Count, bool IsComplex, const std::string& Name, bool AtTop);
+  TCurveDataGraph* NewCurveZR(int32_t Count, bool IsComplex, const std::string& Name, bool AtTop);
+  void CopyCurvesFrom(const TCurveDataListBase& List);
+  void DeleteCurve(TCurveDataGraph* Curve, bool Quiet);
+  void DeleteCurveByStamp(bool Quiet, int64_t Stamp) { DeleteCurve(FindCurve(Stamp), Quiet); }
+  // The caller takes the curve over.
+  std::unique_ptr<TCurveDataGraph> ExtractCurve(TCurveDataGraph* Curve);
+  void DeleteMarkedCurves();
+  void DuplicateSelectedCurves();
+  void DeleteSelectedCurves();
+  bool CanSwapSelectedCurves() const;
+  void SwapSelectedCurves();
+  void MoveCurvesToOtherAxis(const std::vector<TCurveDataGraph*>& Curves, bool KeepAxes);
+  void ToggleSelectedCurvesVisible();
+  void SelectAllCurves();
+  void DeselectCurves();
+  void SelectionChanged();
+  int32_t GetLegendLineCount(bool VisibleOnly) const;
+  int32_t GetSelectedCount() const;
+  std::vector<TCurveDataGraph*> SelectedCurves() const;
+  TCurveDataGraph* GetFocusedCurve() const;
+  bool IsCurveSelected(const TCurveDataGraph* Curve) const override;
+  void UpdateLegendListbox();
+  void RedrawCurves();
+  TCurveDataGraph* FindCurve(int64_t Stamp) const;
+  TCurveDataGraph* FindCurveByName(const std::string& Name) const;
+  TCurveDataGraph* FindCurveByTag(int32_t TagIndex, int32_t Value) const;
+  // The Occurrence-th curve (0 and 1: the first) made from the curve with stamp
+  // Reference whose tag TagIndex (when >= 0) is Value; left list first.
+  TCurveDataGraph* FindCurveByStamp(int32_t Occurrence, int32_t TagIndex, int64_t Reference, int32_t Value) const;
+  void ResetRangeHistories();
+
+  int32_t NextColorNumber() const;
+  int32_t NextIdentifierNumber() const;
+  int32_t NextLegendOrder(bool AtTop);
+
+  // ------------------------------------------------ value axes (Side 0 left, 1 right)
+  TQAxisZ& ValueAxis(int32_t Side) const;
+  void SetZBodeType(int32_t Side, int32_t BodeType);
+  int32_t GetZBodeType(int32_t Side) const { return ValueAxis(Side).GetBodeType(); }
+  void SetZAxisType(int32_t Side, int32_t Type);
+  int32_t GetZAxisType(int32_t Side) const { return ValueAxis(Side).GetAxisType(); }
+  double GetZLigCenter(int32_t Side) const { return ValueAxis(Side).LigCenter; }
+  void SetZIsoSettings(int32_t Side, const TAxisIsoRec& Iso);
+  TAxisIsoRec GetZIsoSettings(int32_t Side) const { return ValueAxis(Side).GetIso(); }
+  void SetZRangeSettings(int32_t Side, const TAxisStepRec& Step);
+  TAxisStepRec GetZRangeSettings(int32_t Side) const { return ValueAxis(Side).GetStep(); }
+  void SetZRange(int32_t Side, const TRange& Range);
+  TRange GetZRange(int32_t Side) const { return ValueAxis(Side).GetRange(); }
+  void UndoZRange(int32_t Side);
+  // The axis' automatic range from its curves inside the process range.
+  void ApplyZRangeMode(int32_t Side, int32_t Mode);
+
+  void SetZLBodeType(int32_t B) { SetZBodeType(0, B); }
+  int32_t GetZLBodeType() const { return GetZBodeType(0); }
+  void SetZRBodeType(int32_t B) { SetZBodeType(1, B); }
+  int32_t GetZRBodeType() const { return GetZBodeType(1); }
+  void SetZLAxisType(int32_t T) { SetZAxisType(0, T); }
+  int32_t GetZLAxisType() const { return GetZAxisType(0); }
+  void SetZRAxisType(int32_t T) { SetZAxisType(1, T); }
+  int32_t GetZRAxisType() const { return GetZAxisType(1); }
+  void SetZLRange(const TRange& R) { SetZRange(0, R); }
+  TRange GetZLRange() const { return GetZRange(0); }
+  void SetZRRange(const TRange& R) { SetZRange(1, R); }
+  TRange GetZRRange() const { return GetZRange(1); }
+  void ApplyZLRangeMode(int32_t Mode) { ApplyZRangeMode(0, Mode); }
+  void ApplyZRRangeMode(int32_t Mode) { ApplyZRangeMode(1, Mode); }
+
+  void GetCurvesGraphInfo(TCurvesGraphInfoRec& Rec);
+
+  // ------------------------------------------------ dialogs
+  void ShowRangeDialog(int32_t Page) override;
+  void ShowLayoutDialog(int32_t Page) override;
+  void ShowPropertiesDialog(int32_t X, int32_t Y) override;
+  void ShowLegendsDialog(int32_t Page) override;
+  void ShowParamDialog() override;
+  void ShowScalingDialog();
+  void ShowCurvePropertiesDialog();
+  void ShowCurveColorsDialog();
+
+  // ------------------------------------------------ base operations
+  void PrepareLayout() override;
+  void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) override;
+  // Each visible curve as one thinned, band-clipped polyline (left list last, on top).
+  void DrawCurves(GraphCanvas& Canvas) override;
+  // Pictures and prints: the curves lie over the grids and under the frame.
+  void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) override;
+  void SetAngleSpanMode(int32_t Mode) override;
+  int32_t GetAngleSpanMode() const override;
+  void SetValueRange(const TRange& Range) override { SetZLRange(Range); }
+  void GetValueRange(TRange& Range) override { Range = GetZLRange(); }
+  void GetValueRangeRec(TAxisRangeRec& Rec) override { GetLeftRangeRec(Rec); }
+  void GetLeftRangeRec(TAxisRangeRec& Rec) override { fillValueRangeRec(0, Rec); }
+  void GetRightRangeRec(TAxisRangeRec& Rec) override { fillValueRangeRec(1, Rec); }
+  TCurveDataListGraph* GetDataList() override { return &GetCurvesZL(); }
+  void SaveToStream(TQStreamer& Streamer) override;
+  void LoadFromStream(TQStreamer& Streamer, bool KeepStamp) override;
+  void SaveSettingsToStream(TQStreamer& Streamer) override;
+  void LoadSettingsFromStream(TQStreamer& Streamer) override;
+  void AssignGraph(TQGraph_Base& Source) override;
+  void ResetView() override;
+  void UpdateAxes() override;
+  void Clear() override;
+  void ClearDrawLists() override;
+  void EndProcessing() override;
+  bool HasLeftData(bool VisibleOnly) const override { return Axes_->LeftHasCurves(VisibleOnly); }
+  bool HasRightData(bool VisibleOnly) const override { return Axes_->RightHasCurves(VisibleOnly); }
+  bool HasData() const override { return HasLeftData(false) || HasRightData(false); }
+  bool HasDataFor(int32_t All) const override { return Axes_->HasValidCurves(All != 0); }
+  void DataChanged() override;
+  void SetShiftRange(int32_t Axis, bool Flag) override;
+  bool GetShiftRange(int32_t Axis) const override;
+  bool SetAutoAxisLegendText(int32_t Axis, const std::string& Text) override;
+  void SetAxisLegendText(int32_t Axis, const std::string& Text) override;
+  void GetCurveList(std::vector<TCurveDataBase*>& List) override;
+  void CopyCurveListsTo(TCurveDataListGraph* Left, TCurveDataListGraph* Right) override;
+  bool HasCurveSelection(bool OrSingle) override;
+  void InvalidateLegend() override;
+  bool HasLegendListbox(bool NonEmpty) const override;
+  bool GetMarkerValue(int32_t DisplayType, bool Flag, double& Position, double& Value) override;
+  void Refresh(int32_t Flags) override;
+  void CheckXRange(int32_t Flags) override;
+  void ApplyAutoXRange(int32_t Mode) override;
+  void CurveDestroyed(TCurveDataBase* Curve) override;
+  int32_t GetCurveBodeType(TCurveDataBase* Curve) override;
+
+  // ------------------------------------------------ ICurveGraph
+  int64_t GraphId() const override { return Id; }
+  std::string OriginText() const override;
+  void ForgetCurve(TCurveDataGraph* Curve) override;
+  bool IsProcessWindowBusy() const override { return false; }
+  const IGraphProcessWindow* ProcessWindow() const override { return nullptr; }
+  void OnCurvesVisibility() override {}
+
+  // ------------------------------------------------ IValueGridSink
+  void AddValueGridLine(const TAxisRangeRec& Rec, int32_t Pixel, bool Label, int32_t Level, double Value,
+                        bool TicksOnly) override;
+  void AddValueGridLinePair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label, int32_t Level,
+                            int32_t Pixel, double RightValue, double LeftValue) override;
+  void AddPolarRing(const TAxisRangeRec& Rec, bool Label, int32_t Anchor, int32_t Level, int32_t Radius,
+                    int32_t Parity, int32_t A, int32_t B, double Value) override;
+  void AddPolarRingPair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label, int32_t Level,
+                        int32_t Radius, int32_t Parity, int32_t A, int32_t B, double RightValue,
+                        double LeftValue) override;
+
+ protected:
+  // The value-axis grids of the layout pass (the legends and phase grid come with the layout of the curves).
+  virtual void BuildValueGrids();
+
+ private:
+  void fillValueRangeRec(int32_t Side, TAxisRangeRec& Rec) const;
+  TCurveDataGraph* newCurve(int32_t Side, int32_t Count, bool IsComplex, const std::string& Name, bool AtTop);
+  void setupNewCurve(TCurveDataGraph& Curve, int32_t Side, int32_t LegendOrder);
+  void autoRangeZ(int32_t Side, int32_t Mode, const TRange* ProcessRange);
+  std::vector<TCurveDataGraph*> allCurves() const;
+
+  std::unique_ptr<TQAxisZLR> Axes_;
+  ICurveLegendList* Legend_ = nullptr;
+};
+
+}  // namespace kelo

@@ -1,0 +1,595 @@
+#include "graph_curves/control/qgraph_curves.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "foundation/stream/streamer.h"
+#include "graph_curves/mapping/point_mapping.h"
+#include "platform/qt/tests/qt_test_app.h"
+
+using namespace kelo;
+
+namespace {
+
+// A legend list in curve order (by legend order number) with a selection.
+class FakeLegend : public ICurveLegendList {
+ public:
+  explicit FakeLegend(TQGraph_Curves& G) : g(G) {}
+  TQGraph_Curves& g;
+  std::vector<TCurveDataGraph*> lines;
+  std::set<const TCurveDataGraph*> selected;
+  TCurveDataGraph* focused = nullptr;
+  int32_t refills = 0;
+
+  int32_t GetLineCount(bool) const override { return static_cast<int32_t>(lines.size()); }
+  std::vector<TCurveDataGraph*> SelectedCurves() const override {
+    std::vector<TCurveDataGraph*> out;
+    for (TCurveDataGraph* c : lines)
+      if (selected.count(c)) out.push_back(c);
+    return out;
+  }
+  int32_t SelectedCount() const override { return static_cast<int32_t>(selected.size()); }
+  TCurveDataGraph* FocusedCurve() const override { return focused; }
+  void SetFocusedCurve(TCurveDataGraph* C) override { focused = C; }
+  bool IsCurveSelected(const TCurveDataGraph* C) const override { return selected.count(C) > 0; }
+  void SelectAllLines() override { selected.insert(lines.begin(), lines.end()); }
+  void UnselectAllLines() override { selected.clear(); }
+  void DetachCurve(TCurveDataGraph* C) override {
+    lines.erase(std::remove(lines.begin(), lines.end(), C), lines.end());
+    selected.erase(C);
+    if (focused == C) focused = nullptr;
+  }
+  void Refill() override {
+    ++refills;
+    lines.clear();
+    std::vector<TCurveDataBase*> all;
+    g.GetCurveList(all);
+    for (TCurveDataBase* c : all) lines.push_back(static_cast<TCurveDataGraph*>(c));
+    std::stable_sort(lines.begin(), lines.end(), [](const TCurveDataGraph* a, const TCurveDataGraph* b) {
+      return std::abs(a->LegendOrder) * 2 + (a->LegendOrder < 0) < std::abs(b->LegendOrder) * 2 + (b->LegendOrder < 0);
+    });
+  }
+  void Invalidate() override {}
+  void SortAndRenumber() override {
+    Refill();
+    int32_t n = 1;
+    for (TCurveDataGraph* c : lines) c->LegendOrder = n++;
+  }
+  void Select(std::initializer_list<TCurveDataGraph*> Curves) {
+    selected.clear();
+    for (TCurveDataGraph* c : Curves) selected.insert(c);
+    focused = *Curves.begin();
+  }
+};
+
+// Frequency response 20 Hz .. 20 kHz, complex values of magnitude Mag(f).
+TCurveDataGraph* AddResponse(TQGraph_Curves& G, int32_t Side, double (*Mag)(double), const std::string& Name) {
+  TCurveDataGraph* c = Side == 0 ? G.NewCurveZL(61, true, Name, false) : G.NewCurveZR(61, true, Name, false);
+  for (int32_t i = 0; i <= 60; ++i) {
+    const double f = 20.0 * std::pow(10.0, i / 20.0);
+    c->AddPoint(f, Mag(f), 0.0);
+  }
+  c->UpdateXRange();
+  return c;
+}
+
+struct Prompts {
+  std::vector<std::string> asked, told;
+  bool answer = true;
+  TCurvesGraphPrompts saved = CurvesGraphPrompts();
+  Prompts() {
+    CurvesGraphPrompts().ConfirmDelete = [this](const std::string& T) {
+      asked.push_back(T);
+      return answer;
+    };
+    CurvesGraphPrompts().Inform = [this](const std::string& T) { told.push_back(T); };
+  }
+  ~Prompts() { CurvesGraphPrompts() = saved; }
+};
+
+class CurvesGraph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelo::testing::TestApp();
+    InstallXAxisFactory();
+  }
+};
+
+}  // namespace
+
+TEST_F(CurvesGraph, ColourNumbersFillTheFirstGap) {
+  struct Case {
+    std::vector<int32_t> numbers;
+    int32_t next;
+  };
+  const Case cases[] = {{{}, 0}, {{0}, 1}, {{0, 1, 3}, 2}, {{1, 2}, 0}, {{3, 0, 1, 2}, 4}, {{0, 0, 1}, 2}, {{5}, 0}};
+  for (const Case& k : cases) {
+    TQGraph_Curves g;
+    for (int32_t n : k.numbers) g.NewCurveZL(2, false, "c", false)->SetNumber(n);
+    EXPECT_EQ(g.NextColorNumber(), k.next) << k.numbers.size();
+  }
+}
+
+TEST_F(CurvesGraph, NewCurvesGetIdentifiersOrderAndSide) {
+  TQGraph_Curves g;
+  TCurveDataGraph* a = g.NewCurveZL(2, false, "a", false);
+  TCurveDataGraph* b = g.NewCurveZR(2, false, "b", false);
+  EXPECT_EQ(a->Identifier, "C1");
+  EXPECT_EQ(b->Identifier, "C2");
+  EXPECT_EQ(a->AxisSide, 0);
+  EXPECT_EQ(b->AxisSide, 1);
+  EXPECT_EQ(a->LegendOrder, 1);
+  EXPECT_EQ(b->LegendOrder, 2);
+  EXPECT_EQ(b->Pen.Number, 1);
+  a->Identifier = "C17";
+  EXPECT_EQ(g.NewCurveZL(2, false, "c", false)->Identifier, "C18");
+  EXPECT_TRUE(g.IsModified());
+}
+
+TEST_F(CurvesGraph, LegendOrderAtTopRenumbers) {
+  TQGraph_Curves g;
+  std::vector<TCurveDataGraph*> c;
+  for (int i = 0; i < 3; ++i) c.push_back(g.NewCurveZL(2, false, "c", false));
+  EXPECT_EQ(g.NextLegendOrder(false), 4);
+  EXPECT_EQ(g.NextLegendOrder(true), 1);
+  EXPECT_EQ(c[0]->LegendOrder, 2);
+  EXPECT_EQ(c[2]->LegendOrder, 4);
+  c[0]->LegendOrder = 5;  // smallest now 3
+  EXPECT_EQ(g.NextLegendOrder(true), 2);
+}
+
+TEST_F(CurvesGraph, DuplicateGoesRightAfterItsSource) {
+  TQGraph_Curves g;
+  FakeLegend legend(g);
+  g.SetLegendListbox(&legend);
+  std::vector<TCurveDataGraph*> c;
+  for (int i = 0; i < 3; ++i) c.push_back(AddResponse(g, 0, [](double) { return 1.0; }, "c"));
+  g.UpdateLegendListbox();
+  legend.Select({c[1]});
+  g.DuplicateSelectedCurves();
+  ASSERT_EQ(g.GetCurvesZL().GetCount(), 4);
+  TCurveDataGraph* copy = g.GetCurvesZL().Last();
+  EXPECT_TRUE(copy->IsCopy);
+  EXPECT_EQ(copy->LegendOrder, -2);
+  EXPECT_EQ(copy->Identifier, "C4");
+  EXPECT_EQ(copy->Pen.Number, 3);
+  EXPECT_EQ(copy->Count, c[1]->Count);
+  EXPECT_EQ(legend.focused, c[1]);
+  legend.SortAndRenumber();
+  ASSERT_EQ(legend.lines.size(), 4u);
+  EXPECT_EQ(legend.lines[2], copy);
+  EXPECT_EQ(copy->LegendOrder, 3);
+  EXPECT_EQ(c[2]->LegendOrder, 4);
+}
+
+TEST_F(CurvesGraph, ProcessedOriginalsAreNotDeleted) {
+  Prompts prompts;
+  TQGraph_Curves g;
+  FakeLegend legend(g);
+  g.SetLegendListbox(&legend);
+  TCurveDataGraph* a = AddResponse(g, 0, [](double) { return 1.0; }, "a");
+  TCurveDataGraph* b = AddResponse(g, 0, [](double) { return 1.0; }, "b");
+  a->Status = cst_System;
+  b->BeginProcess();
+  g.UpdateLegendListbox();
+
+  legend.Select({a});
+  g.DeleteSelectedCurves();
+  EXPECT_EQ(prompts.told, std::vector<std::string>{"Processed and original curves cannot be deleted"});
+  EXPECT_TRUE(prompts.asked.empty());
+
+  legend.Select({a, b});
+  g.DeleteSelectedCurves();
+  EXPECT_EQ(prompts.asked, std::vector<std::string>{"(Multiple curves...)"});
+  EXPECT_EQ(prompts.told.size(), 1u);
+  EXPECT_EQ(g.GetCurvesZL().GetCount(), 2);
+
+  b->EndProcess();
+  legend.Select({b});
+  g.DeleteSelectedCurves();
+  ASSERT_EQ(prompts.asked.size(), 2u);
+  EXPECT_EQ(prompts.asked[1].rfind("Curve: ", 0), 0u);
+  EXPECT_EQ(g.GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(legend.lines.size(), 1u);  // the list forgot the freed curve
+
+  prompts.answer = false;
+  a->Status = cst_Imported;
+  legend.Select({a});
+  g.DeleteSelectedCurves();
+  EXPECT_EQ(g.GetCurvesZL().GetCount(), 1);
+}
+
+TEST_F(CurvesGraph, MovingToAnEmptyRightAxisTakesTheLeftLook) {
+  TQGraph_Curves g;
+  TCurveDataGraph* a = AddResponse(g, 0, [](double) { return 2.0; }, "a");
+  TCurveDataGraph* b = AddResponse(g, 0, [](double) { return 3.0; }, "b");
+  g.SetZLBodeType(bt_Ampl);
+  g.SetZLAxisType(st_LogPos);
+  g.SetZLRange(TRange{0.1, 10.0});
+  TGraphLegendFormatRec f;
+  g.GetLegendFormat(ai_Left, false, f);
+  f.LegendText = "Pressure";
+  g.SetLegendFormat(ai_Left, f);
+  g.SetZRBodeType(bt_Phase);
+
+  g.MoveCurvesToOtherAxis({a, b}, false);
+  EXPECT_EQ(g.GetCurvesZL().GetCount(), 0);
+  ASSERT_EQ(g.GetCurvesZR().GetCount(), 2);
+  EXPECT_EQ(a->AxisSide, 1);
+  EXPECT_EQ(g.GetZRBodeType(), bt_Ampl);
+  EXPECT_EQ(g.GetZRAxisType(), st_LogPos);
+  EXPECT_EQ(g.GetZRRange(), (TRange{0.1, 10.0}));
+  TGraphLegendFormatRec r;
+  g.GetLegendFormat(ai_Right, false, r);
+  EXPECT_EQ(r.LegendText, "Pressure");
+
+  // Back with the axes kept: the left axis keeps its own settings.
+  g.SetZLBodeType(bt_Real);
+  g.MoveCurvesToOtherAxis({a}, true);
+  EXPECT_EQ(a->AxisSide, 0);
+  EXPECT_EQ(g.GetZLBodeType(), bt_Real);
+
+  // A curve that may not be deleted stays where it is.
+  b->Status = cst_System;
+  g.MoveCurvesToOtherAxis({b}, false);
+  EXPECT_EQ(b->AxisSide, 1);
+  EXPECT_TRUE(g.GetCurvesZR().Contains(b));
+}
+
+TEST_F(CurvesGraph, DisplayTypeSwitchRestoresTheAxis) {
+  TQGraph_Curves g;
+  g.SetZLBodeType(bt_Ampl);
+  g.SetZLAxisType(st_LogPos);
+  g.SetZLRange(TRange{0.01, 1.0});
+  g.SetZLRange(TRange{0.1, 1.0});
+  g.SetZLBodeType(bt_Phase);
+  g.SetZLAxisType(st_Linear);
+  g.SetZLRange(TRange{-90.0, 90.0});
+  g.SetZLBodeType(bt_Ampl);
+  EXPECT_EQ(g.GetZLAxisType(), st_LogPos);
+  EXPECT_EQ(g.GetZLRange(), (TRange{0.1, 1.0}));
+  g.UndoZRange(0);
+  EXPECT_EQ(g.GetZLRange(), (TRange{0.01, 1.0}));
+  TAxisRangeRec rec;
+  g.GetLeftRangeRec(rec);
+  EXPECT_EQ(rec.AxisIndex, ai_Left);
+  EXPECT_EQ(rec.ScaleType, st_LogPos);
+  EXPECT_EQ(rec.BodeType, bt_Ampl);
+  EXPECT_EQ(rec.Range, (TRange{0.01, 1.0}));
+}
+
+TEST_F(CurvesGraph, RefreshRangesTheValueAxesFromTheCurves) {
+  TQGraph_Curves g;
+  g.SetZLBodeType(bt_LeveldB_Phase);
+  g.SetZLAxisType(st_Linear);
+  g.SetZRBodeType(bt_Ampl);
+  AddResponse(g, 0, [](double f) { return f < 1000.0 ? 1.0 : 10.0; }, "level");
+  AddResponse(g, 1, [](double f) { return 1.0 + f / 20000.0; }, "ampl");
+  g.Refresh(1 | 4 | 8);
+  const TRange l = g.GetZLRange();
+  EXPECT_LE(l.Min, 0.0);
+  EXPECT_GE(l.Max, 20.0);
+  EXPECT_LE(l.Max, 40.0);
+  const TRange r = g.GetZRRange();
+  EXPECT_LE(r.Min, 1.0);
+  EXPECT_GE(r.Max, 2.0);
+  EXPECT_EQ(g.GetZLBodeType(), bt_LeveldB_Phase);
+  TCurvesGraphInfoRec info;
+  g.GetCurvesGraphInfo(info);
+  EXPECT_TRUE(info.LeftHasCurves && info.RightHasCurves);
+  EXPECT_EQ(info.LeftBodeType, bt_LeveldB_Phase);
+  EXPECT_EQ(info.LeftRange, l);
+  EXPECT_TRUE(g.HasDataFor(0));
+  EXPECT_TRUE(g.HasDataFor(1));
+}
+
+TEST_F(CurvesGraph, PaintingAnUnchangedGraphMarksNothing) {
+  TQGraph_Curves g;
+  g.resize(200, 150);
+  AddResponse(g, 0, [](double) { return 1.0; }, "l");
+  g.Refresh(1 | 4);
+  g.ClearModified();
+  g.RebuildBuffer();
+  g.CheckXRange(1);  // the same automatic range again
+  EXPECT_FALSE(g.IsModified());
+}
+
+TEST_F(CurvesGraph, HasValidCurvesWithoutAllNeedsBothSides) {
+  TQGraph_Curves g;
+  AddResponse(g, 0, [](double) { return 1.0; }, "l");
+  EXPECT_TRUE(g.ValueAxes().HasValidCurves(true));
+  EXPECT_FALSE(g.ValueAxes().HasValidCurves(false));
+  EXPECT_TRUE(g.HasData());
+}
+
+TEST_F(CurvesGraph, StreamRoundTripWithCurvesOnBothSides) {
+  TQGraph_Curves g;
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLRange(TRange{-30.0, 10.0});
+  g.SetZRBodeType(bt_Phase);
+  g.SetZRRange(TRange{-180.0, 180.0});
+  g.SetShiftRange(ai_Right, true);
+  AddResponse(g, 0, [](double) { return 1.0; }, "left one");
+  AddResponse(g, 0, [](double) { return 2.0; }, "left two");
+  TCurveDataGraph* r = AddResponse(g, 1, [](double) { return 3.0; }, "right");
+  TQStreamer s = TQStreamer::CreateInMemory();
+  g.SaveToStream(s);
+  s.Rewind();
+  TQGraph_Curves h;
+  h.LoadFromStream(s, true);
+  ASSERT_EQ(h.GetCurvesZL().GetCount(), 2);
+  ASSERT_EQ(h.GetCurvesZR().GetCount(), 1);
+  EXPECT_EQ(h.GetCurvesZR().First()->Id, r->Id);
+  EXPECT_EQ(h.GetCurvesZR().First()->AxisSide, 1);
+  EXPECT_EQ(h.GetCurvesZL().Last()->Legend, "left two");
+  EXPECT_EQ(h.GetZLBodeType(), bt_LeveldB);
+  EXPECT_EQ(h.GetZLRange(), (TRange{-30.0, 10.0}));
+  EXPECT_EQ(h.GetZRBodeType(), bt_Phase);
+  EXPECT_EQ(h.GetZRRange(), (TRange{-180.0, 180.0}));
+  EXPECT_TRUE(h.GetShiftRange(ai_Right));
+  EXPECT_EQ(h.FindCurve(r->Id), h.GetCurvesZR().First());
+  // Result curves are found by their source's stamp, left list first, counting anew on the right.
+  h.GetCurvesZL().Last()->SourceId = 77;
+  h.GetCurvesZR().First()->SourceId = 77;
+  h.GetCurvesZR().First()->ProcSlot = 5;
+  EXPECT_EQ(h.FindCurveByStamp(0, -1, 77, 0), h.GetCurvesZL().Last());
+  EXPECT_EQ(h.FindCurveByStamp(1, 0, 77, 5), h.GetCurvesZR().First());
+  EXPECT_EQ(h.FindCurveByStamp(2, -1, 77, 0), nullptr);
+  // The loaded curves belong to the new graph.
+  EXPECT_EQ(h.GetCurvesZL().First()->Owner, static_cast<ICurveOwnerGraph*>(&h));
+}
+
+TEST_F(CurvesGraph, OlderBlocksCarryShowSymbolsAndOutline) {
+  for (int32_t version : {2, 3}) {
+    TQGraph_Curves g;
+    g.Layout().Curves.ShowSymbols = false;
+    g.Layout().Curves.Outline = 0;
+    // The graph's own blocks, then a curves block of the version with symbols on and bars.
+    TQStreamer s = TQStreamer::CreateInMemory();
+    g.TQGraph_Marker::SaveToStream(s);
+    s.WriteBlockBegin(version);
+    s.WriteInteger(1);
+    TValueAxisSideRec left, right;
+    g.ValueAxes().ToStored(left);
+    g.ValueAxes().Right().ToStored(right);
+    WriteValueAxisPair(left, right, s);
+    WriteCurveListPair(g.GetCurvesZL(), g.GetCurvesZR(), s);
+    s.WriteEnum(2);
+    s.WriteBlockEnd();
+    s.Rewind();
+    TQGraph_Curves h;
+    h.Layout().Curves.ShowSymbols = false;
+    h.LoadFromStream(s, false);
+    EXPECT_EQ(h.Layout().Curves.ShowSymbols, version < 3) << version;
+    EXPECT_EQ(h.Layout().Curves.Outline, version < 3 ? 2 : 0) << version;
+  }
+}
+
+TEST_F(CurvesGraph, DamagedBlockLeavesTheCurvesAlone) {
+  TQGraph_Curves g;
+  AddResponse(g, 0, [](double) { return 1.0; }, "keep");
+  TQStreamer s = TQStreamer::CreateInMemory();
+  g.SaveToStream(s);
+  std::vector<uint8_t> bytes(s.GetMemory(), s.GetMemory() + s.GetSize());
+  bytes.resize(bytes.size() - 40);
+  TQStreamer cut = TQStreamer::CreateInMemory(bytes);
+  EXPECT_ANY_THROW(g.LoadFromStream(cut, false));
+  ASSERT_EQ(g.GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(g.GetCurvesZL().First()->Legend, "keep");
+}
+
+TEST_F(CurvesGraph, AssignAndCopyCurveLists) {
+  TQGraph_Curves g;
+  g.SetZLBodeType(bt_Real);
+  g.SetZLAxisType(st_LogPos);
+  g.SetZLRange(TRange{0.5, 50.0});
+  g.ShowIdentifiers = true;
+  AddResponse(g, 0, [](double) { return 1.0; }, "a");
+  AddResponse(g, 1, [](double) { return 2.0; }, "b");
+  TQGraph_Curves h;
+  h.AssignGraph(g);
+  EXPECT_EQ(h.GetZLBodeType(), bt_Real);
+  EXPECT_EQ(h.GetZLAxisType(), st_LogPos);
+  EXPECT_EQ(h.GetZLRange(), (TRange{0.5, 50.0}));
+  EXPECT_TRUE(h.ShowIdentifiers);
+  EXPECT_EQ(h.GetCurvesZL().GetCount(), 0);  // settings only
+
+  TCurveDataListGraph l(nullptr), r(nullptr);
+  g.CopyCurveListsTo(&l, &r);
+  EXPECT_EQ(l.GetCount(), 1);
+  EXPECT_EQ(r.GetCount(), 1);
+  EXPECT_EQ(r.First()->Legend, "b");
+
+  h.CopyCurvesFrom(g.GetCurvesZR());
+  ASSERT_EQ(h.GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(h.GetCurvesZL().First()->AxisSide, 0);
+  EXPECT_EQ(h.GetCurvesZL().First()->Identifier, "C1");
+  EXPECT_NE(h.GetCurvesZL().First()->Id, g.GetCurvesZR().First()->Id);
+}
+
+TEST_F(CurvesGraph, ClearEmptiesBothListsAndTheLegend) {
+  TQGraph_Curves g;
+  FakeLegend legend(g);
+  g.SetLegendListbox(&legend);
+  AddResponse(g, 0, [](double) { return 1.0; }, "a");
+  AddResponse(g, 1, [](double) { return 1.0; }, "b");
+  g.UpdateLegendListbox();
+  ASSERT_EQ(legend.lines.size(), 2u);
+  g.Clear();
+  EXPECT_EQ(g.GetCurvesZL().GetCount() + g.GetCurvesZR().GetCount(), 0);
+  EXPECT_TRUE(legend.lines.empty());
+  EXPECT_TRUE(g.isEnabled());
+  EXPECT_FALSE(g.HasData());
+}
+
+TEST_F(CurvesGraph, FrequencyResponseGetsLogXAndLevelAxisGrids) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  // A two-way speaker's response: a high-pass at 60 Hz, flat to 10 kHz, falling above.
+  AddResponse(g, 0, [](double f) { return (f * f / (f * f + 3600.0)) / std::sqrt(1.0 + std::pow(f / 10000.0, 4)); },
+              "response");
+  g.Refresh(1 | 4);
+  g.RebuildBuffer();
+  const TRange x = g.GetXRange();
+  EXPECT_LE(x.Min, 20.0);
+  EXPECT_GE(x.Max, 20000.0);
+  const TRange z = g.GetZLRange();
+  EXPECT_LE(z.Min, -30.0);  // the 20 Hz end lies about 19 dB down
+  EXPECT_GE(z.Max, 0.0);
+  EXPECT_LE(z.Max, 10.0);
+
+  // Value lines across the plot and labels left of it.
+  const TRect plot = g.Areas().Plot;
+  EXPECT_GT(g.GridList(0).Count(), 2);
+  int32_t leftLabels = 0;
+  for (int32_t i = 0; i < g.AxisLegendList().Count(); ++i) {
+    const TGraphLegendDrawRec& r = g.AxisLegendList().Items(i).Rec;
+    if (r.Order == ai_Left && r.X <= plot.Left) ++leftLabels;
+  }
+  EXPECT_GE(leftLabels, 3);
+  // The plot area is painted in its own colour.
+  const QImage& img = g.Bitmap();
+  const TAreaPaint paint = g.GetAreaPaint(1);
+  const QRgb inside = img.pixel((plot.Left + plot.Right) / 2 + 3, (plot.Top + plot.Bottom) / 2 + 3);
+  EXPECT_EQ(qRed(inside), static_cast<int>(paint.Colour & 0xFF));
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_graph.png");
+}
+
+TEST_F(CurvesGraph, PolarGraphGetsValueRingsAndSharedLabels) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.resize(360, 360);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  g.SetZLRange(TRange{-40.0, 0.0});
+  g.SetZRBodeType(bt_Ampl);
+  g.SetZRAxisType(st_Linear);
+  g.SetZRRange(TRange{0.0, 1.0});
+  AddResponse(g, 0, [](double) { return 1.0; }, "left");
+  AddResponse(g, 1, [](double) { return 1.0; }, "right");
+  g.RebuildBuffer();
+  int32_t circles = 0, bothValues = 0;
+  for (int32_t level = 0; level < 3; ++level)
+    for (int32_t i = 0; i < g.GridList(level).Count(); ++i) {
+      const TGridLine& l = g.GridList(level).Items(i);
+      circles += l.IsCircle ? 1 : 0;
+    }
+  std::set<std::string> right;
+  for (int32_t i = 0; i < g.AxisLegendList().Count(); ++i) {
+    const TGraphLegendDrawRec& r = g.AxisLegendList().Items(i).Rec;
+    if (r.Order != ai_Right) continue;
+    std::string t = r.Text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    right.insert(t);
+  }
+  (void)bothValues;
+  EXPECT_GE(circles, 3);
+  // The right axis labels the left axis' rings: -40..0 dB every 10 dB is 0..1 every 0.25.
+  EXPECT_TRUE(right.count("0.25") && right.count("0.5") && right.count("0.75")) << right.size();
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) g.Bitmap().save(QString(dir) + "/curves_polar.png");
+}
+
+namespace {
+bool HasColourNear(const QImage& Img, int32_t X, int32_t Y, TColor Colour) {
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    const QRgb p = Img.pixel(X, Y + dy);
+    if (qRed(p) == int(Colour & 0xFF) && qGreen(p) == int((Colour >> 8) & 0xFF) &&
+        qBlue(p) == int((Colour >> 16) & 0xFF))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST_F(CurvesGraph, CurvesAreDrawnAtTheirValuesAndCutAtThePlotEdges) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  TCurveDataGraph* flat = AddResponse(g, 0, [](double) { return 0.5; }, "flat");  // -6.02 dB
+  // Rises 20 dB a decade from -40 dB at 20 Hz: enters at the bottom, leaves at the top at 2 kHz.
+  TCurveDataGraph* steep = AddResponse(g, 0, [](double f) { return 1e-3 * f / 2.0; }, "steep");
+  g.Refresh(1 | 4);
+  g.SetZLRange({-20, 0});
+  g.RebuildBuffer();
+  ASSERT_EQ(g.GetZLRange(), (TRange{-20, 0}));
+  // Curves are stroked over the buffered background when the widget paints.
+  const QImage img = g.grab().toImage();
+  const TRect plot = g.Areas().Plot;
+  const TColor flatColour = g.GetCurveColor(flat->Pen.Number).Colour;
+  const TColor steepColour = g.GetCurveColor(steep->Pen.Number).Colour;
+  ASSERT_NE(flatColour, steepColour);
+  const int32_t y = MapValueToY(st_Linear, {-20, 0}, plot, 20.0 * std::log10(0.5), 0);
+  for (int32_t x : {plot.Left + 5, (plot.Left + plot.Right) / 2, plot.Right - 5})
+    EXPECT_TRUE(HasColourNear(img, x, y, flatColour)) << x;
+  // Nothing of the steep curve above the plot; it reaches the top edge.
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_drawn.png");
+  // A picture of the graph holds the curves too.
+  QImage picture;
+  g.PaintToBitmap32(picture, 0, 0);
+  const TRect outer = g.Areas().Outer;
+  EXPECT_TRUE(HasColourNear(picture, (plot.Left + plot.Right) / 2 - outer.Left, y - outer.Top, flatColour));
+  for (int32_t x = plot.Left + 1; x < plot.Right; ++x)
+    for (int32_t yy = 1; yy < plot.Top - 2; ++yy) ASSERT_FALSE(HasColourNear(img, x, yy, steepColour)) << x << "," << yy;
+  // At 2 kHz the steep curve stands at 0 dB, the top edge; below 200 Hz it is under the plot.
+  const int32_t x0 = MapValueToX(st_LogPos, g.GetXRange(), plot, 2000.0, 0);
+  EXPECT_TRUE(HasColourNear(img, x0, plot.Top + 1, steepColour));
+  for (int32_t x = plot.Left + 1; x < MapValueToX(st_LogPos, g.GetXRange(), plot, 150.0, 0); ++x)
+    for (int32_t yy = plot.Top + 1; yy < img.height() - 1; ++yy) ASSERT_FALSE(HasColourNear(img, x, yy, steepColour));
+}
+
+TEST_F(CurvesGraph, PolarCurvesAreDrawnAroundTheCentre) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.resize(360, 360);
+  g.SetZLBodeType(bt_LeveldB);
+  TCurveDataGraph* c = g.NewCurveZL(73, true, "circle", false);
+  for (int32_t i = 0; i <= 72; ++i) c->AddPoint(-180.0 + 5.0 * i, 1.0, 0.0);  // 0 dB all round
+  c->UpdateXRange();
+  g.Refresh(1 | 4);
+  g.SetZLRange({-40, 0});
+  g.RebuildBuffer();
+  const TPolarCircleRec circle = g.GetPolarCircle();
+  const TColor colour = g.GetCurveColor(c->Pen.Number).Colour;
+  const QImage img = g.grab().toImage();
+  // 0 dB is the full radius: the curve passes straight above the centre.
+  EXPECT_TRUE(HasColourNear(img, circle.CenterX, circle.CenterY - circle.Radius + 1, colour));
+  EXPECT_FALSE(HasColourNear(img, circle.CenterX, circle.CenterY - circle.Radius / 2, colour));
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_polar.png");
+}
+
+TEST_F(CurvesGraph, LevelAndPhaseDrawsTheSecondTraceOverTheFixedPhaseSpan) {
+  TQGraph_Curves g;
+  g.resize(480, 320);
+  g.SetXScaleType(st_LogPos);
+  g.SetZLBodeType(bt_LeveldB_Phase);
+  g.SetZLAxisType(st_Linear);
+  TCurveDataGraph* c = g.NewCurveZL(61, true, "inverted", false);
+  for (int32_t i = 0; i <= 60; ++i) c->AddPoint(20.0 * std::pow(10.0, i / 20.0), -0.5, 1e-9);  // -6 dB, ~180 deg
+  c->UpdateXRange();
+  g.Refresh(1 | 4);
+  g.SetZLRange({-20, 0});
+  g.RebuildBuffer();
+  const QImage img = g.grab().toImage();
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/curves_phase.png");
+  const TRect plot = g.Areas().Plot;
+  const TColor colour = g.GetCurveColor(c->Pen.Number).Colour;
+  const int32_t yLevel = MapValueToY(st_Linear, {-20, 0}, plot, 20.0 * std::log10(0.5), 0);
+  const int32_t yPhase = MapValueToY(st_Linear, {-200, 200}, plot, 180.0, 0);
+  const int32_t xm = (plot.Left + plot.Right) / 2;
+  EXPECT_TRUE(HasColourNear(img, xm, yLevel, colour));
+  bool phaseSeen = false;
+  for (int32_t x = xm - 3; x <= xm + 3; ++x) phaseSeen = phaseSeen || HasColourNear(img, x, yPhase, colour);
+  EXPECT_TRUE(phaseSeen);
+}

@@ -1,0 +1,287 @@
+#include "graph_curves/mapping/point_mapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr double MaxCoord = 32000.0;
+
+int32_t toPixel(double P, int32_t Fallback) {
+  if (!std::isfinite(P) || !FitsInInteger(P)) return Fallback;
+  return static_cast<int32_t>(std::clamp(std::nearbyint(P), -MaxCoord, MaxCoord));
+}
+
+int32_t roundClamped(double V) {
+  if (!std::isfinite(V)) return 0;
+  return static_cast<int32_t>(std::nearbyint(std::clamp(V, -MaxCoord, MaxCoord)));
+}
+
+// One axis' value-to-pixel mapping with the per-range work done once; linear
+// and positive log scales take the same arithmetic as ScaleValueToPos inline.
+struct TAxisMapper {
+  int32_t Scale, Orientation, Fallback;
+  TRange Range, Pos;
+  double Lig, PW = 0.0, Span = 0.0, LogSpan = 0.0;
+  int32_t Mode = 0;  // 0 general, 1 linear, 2 positive log
+  TAxisMapper(int32_t S, int32_t O, const TRange& R, const TRange& P, double L, int32_t F)
+      : Scale(S), Orientation(O), Fallback(F), Range(R), Pos(P), Lig(L) {
+    if (!IsRangeValidForScale(R, S) || !IsRangeValidForScale(P, st_Linear)) return;
+    PW = P.Max - P.Min;
+    if (S == st_Linear) {
+      Mode = 1;
+      Span = R.Max - R.Min;
+    } else if (S == st_LogPos) {
+      Mode = 2;
+      LogSpan = std::log(R.Max / R.Min);
+    }
+  }
+  int32_t operator()(double V) const {
+    double D = 0.0;
+    if (Mode == 1) {
+      D = (V - Range.Min) / Span * PW;
+    } else if (Mode == 2) {
+      if (V > 0.0) D = std::log(V / Range.Min) / LogSpan * PW;
+    } else {
+      return toPixel(ScaleValueToPos(Scale, Orientation, Range, CurveLinLogStretch, Lig, Pos, V), Fallback);
+    }
+    return toPixel(Orientation == so_Normal ? Pos.Min + D : Pos.Max - D, Fallback);
+  }
+};
+
+TAxisMapper xMapper(const TCartesianMapping& M) {
+  return TAxisMapper(M.XScale, so_Normal, M.XRange, TRange{double(M.MapRect.Left), double(M.MapRect.Right)}, M.XLig,
+                     M.MapRect.Left);
+}
+
+TAxisMapper zMapper(const TCartesianMapping& M) {
+  return TAxisMapper(M.ZScale, so_Reversed, M.ZRange, TRange{double(M.MapRect.Top), double(M.MapRect.Bottom)},
+                     M.ZLig, M.MapRect.Bottom);
+}
+
+// Linear interpolation (and extrapolation at the ends) of the samples at X.
+double valueAt(const TMapSamples& S, double X) {
+  const size_t N = std::min(S.X.size(), S.V.size());
+  if (N == 1) return S.V[0];
+  auto It = std::upper_bound(S.X.begin(), S.X.begin() + N, X);
+  size_t I = It == S.X.begin() ? 1 : size_t(It - S.X.begin());
+  if (I >= N) I = N - 1;
+  const double X0 = S.X[I - 1], X1 = S.X[I];
+  if (X1 == X0) return S.V[I];
+  return S.V[I - 1] + (S.V[I] - S.V[I - 1]) * (X - X0) / (X1 - X0);
+}
+
+// First and last sample inside R; false when the samples and R do not overlap.
+bool visibleIndices(const TMapSamples& S, const TRange& R, int32_t& Lo, int32_t& Hi) {
+  const size_t N = std::min(S.X.size(), S.V.size());
+  if (N == 0 || !(R.Min < R.Max)) return false;
+  if (!(S.X[0] <= R.Max && S.X[N - 1] >= R.Min)) return false;
+  Lo = int32_t(std::lower_bound(S.X.begin(), S.X.begin() + N, R.Min) - S.X.begin());
+  Hi = int32_t(std::upper_bound(S.X.begin(), S.X.begin() + N, R.Max) - S.X.begin()) - 1;
+  return true;
+}
+
+// Column thinning of a decimated polyline.
+struct TColumnState {
+  int32_t LastX = 0;
+  bool Active = false;
+  int32_t Lowest = 0;
+  int32_t Highest = 0;
+};
+
+void closeColumn(const TRect& Clip, TColumnState& C, TClipState& S, const TPoint& P, TPointVector& Out) {
+  if (C.Active) {
+    const TPoint Mid{C.LastX, int32_t((int64_t(C.Lowest) + C.Highest) / 2)};
+    AddClippedPoint(Clip, Mid, S, Out);
+    AddColumnSpan(Clip, C.LastX, C.Lowest, C.Highest, S.Outside, Mid, Out);
+  }
+  AddClippedPoint(Clip, P, S, Out);
+  C.Active = false;
+}
+
+}  // namespace
+
+int32_t MapValueToX(int32_t ScaleType, const TRange& XRange, const TRect& R, double V, double LigCentre) {
+  return toPixel(ScaleValueToPos(ScaleType, so_Normal, XRange, CurveLinLogStretch, LigCentre,
+                                 TRange{double(R.Left), double(R.Right)}, V),
+                 R.Left);
+}
+
+int32_t MapValueToY(int32_t ScaleType, const TRange& Range, const TRect& R, double V, double LigCentre) {
+  return toPixel(ScaleValueToPos(ScaleType, so_Reversed, Range, CurveLinLogStretch, LigCentre,
+                                 TRange{double(R.Top), double(R.Bottom)}, V),
+                 R.Bottom);
+}
+
+int32_t MapValueToWidth(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre) {
+  return toPixel(
+      ScaleValueToPos(ScaleType, so_Normal, Range, CurveLinLogStretch, LigCentre, TRange{0.0, double(Size.X)}, V), 0);
+}
+
+int32_t MapValueToHeight(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre) {
+  return toPixel(
+      ScaleValueToPos(ScaleType, so_Reversed, Range, CurveLinLogStretch, LigCentre, TRange{0.0, double(Size.Y)}, V),
+      Size.Y);
+}
+
+TPoint MapOrigin(const TRect& R, const TRange& XRange, const TRange& ZRange, double XLig, double ZLig,
+                 int32_t XScale, int32_t ZScale) {
+  const int32_t X = MapValueToX(XScale, XRange, R, 0.0, XLig);
+  const int32_t Y = MapValueToY(ZScale, ZRange, R, 0.0, ZLig);
+  return TPoint{std::clamp(X, std::min(R.Left, R.Right), std::max(R.Left, R.Right)),
+                std::clamp(Y, std::min(R.Top, R.Bottom), std::max(R.Top, R.Bottom))};
+}
+
+bool IsInYBand(int32_t Y, const TRect& Clip) { return Clip.Top <= Y && Y <= Clip.Bottom; }
+
+bool BothBeyondSameEdge(int32_t Y1, int32_t Y2, const TRect& Clip) {
+  return (Y1 < Clip.Top && Y2 < Clip.Top) || (Y1 > Clip.Bottom && Y2 > Clip.Bottom);
+}
+
+TPoint IntersectWithBandEdge(const TPoint& A, const TPoint& B, const TRect& Clip) {
+  const int32_t Edge = A.Y < Clip.Top ? Clip.Top : Clip.Bottom;
+  if (A.X == B.X || A.Y == B.Y) return TPoint{A.X, Edge};
+  // x where the line through A and B meets the edge; 64-bit free of overflow.
+  const double X = double(A.X) + double(int64_t(Edge) - A.Y) * double(int64_t(B.X) - A.X) / double(int64_t(B.Y) - A.Y);
+  return TPoint{roundClamped(X), Edge};
+}
+
+void AddClippedPoint(const TRect& Clip, const TPoint& N, TClipState& S, TPointVector& Out) {
+  if (IsInYBand(N.Y, Clip)) {
+    if (S.Outside) {
+      Out.push_back(IntersectWithBandEdge(S.LastOutside, N, Clip));
+      S.Outside = false;
+    }
+    Out.push_back(N);
+    return;
+  }
+  const bool Same = S.Outside && BothBeyondSameEdge(S.LastOutside.Y, N.Y, Clip);
+  if (Out.empty() && Same) {
+    S.LastOutside = N;
+    S.Outside = true;
+  } else if (S.Outside) {
+    if (!Same) {  // jumps from one side of the band to the other
+      Out.push_back(IntersectWithBandEdge(S.LastOutside, N, Clip));
+      Out.push_back(IntersectWithBandEdge(N, S.LastOutside, Clip));
+    }
+    S.LastOutside = N;
+  } else {
+    if (!Out.empty()) Out.push_back(IntersectWithBandEdge(N, Out.back(), Clip));
+    S.LastOutside = N;
+    S.Outside = true;
+  }
+}
+
+void AddColumnSpan(const TRect& Clip, int32_t X, int32_t Lowest, int32_t Highest, bool Outside, const TPoint& Mid,
+                   TPointVector& Out) {
+  if (Lowest >= Highest || BothBeyondSameEdge(Lowest, Highest, Clip)) return;
+  Lowest = std::clamp(Lowest, Clip.Top, std::max(Clip.Top, Clip.Bottom));
+  Highest = std::clamp(Highest, Clip.Top, std::max(Clip.Top, Clip.Bottom));
+  if (Outside) {
+    if (Clip.Top > Mid.Y && Clip.Top <= Lowest) {
+      Out.push_back({X, Clip.Top});
+      Out.push_back({X, Lowest});
+      Out.push_back({X, Clip.Top});
+    }
+    if (Clip.Bottom < Mid.Y && Clip.Bottom >= Highest) {
+      Out.push_back({X, Clip.Bottom});
+      Out.push_back({X, Highest});
+      Out.push_back({X, Clip.Bottom});
+    }
+    return;
+  }
+  if (Highest <= Mid.Y) return;
+  Out.push_back({X, Highest});
+  if (Lowest < Mid.Y) Out.push_back({X, Lowest});
+  Out.push_back(Mid);
+}
+
+TRange SecondPartRange(int32_t DisplayType, const TRange& AxisRange) {
+  if (DisplayType >= 7 && DisplayType <= 9) return TRange{-200.0, 200.0};
+  return AxisRange;
+}
+
+double PartValue(int32_t Part, const TComplex& V) { return Part == 2 ? V.Im : V.Re; }
+
+bool UsesRealPart(int32_t DisplayType, int32_t Part) { return DisplayType == 0 || (DisplayType == 6 && Part == 1); }
+
+void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+  int32_t Lo = 0, Hi = -1;
+  if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
+  const int32_t Last = int32_t(std::min(S.X.size(), S.V.size())) - 1;
+  const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+  auto map = [&](double X, double V) { return TPoint{mapX(X), mapY(V)}; };
+  TClipState Clip;
+  TColumnState C;
+  const TRange& R = M.XRange;
+  if (Lo > Hi) {  // the visible range lies between two samples
+    AddClippedPoint(M.ClipRect, map(R.Min, valueAt(S, R.Min)), Clip, Out);
+    AddClippedPoint(M.ClipRect, map(R.Max, valueAt(S, R.Max)), Clip, Out);
+    return;
+  }
+  if (Lo > 0) {
+    const TPoint P = map(R.Min, valueAt(S, R.Min));
+    AddClippedPoint(M.ClipRect, P, Clip, Out);
+    C.LastX = P.X;
+  }
+  for (int32_t I = Lo; I <= Hi; ++I) {
+    const TPoint P = map(S.X[size_t(I)], S.V[size_t(I)]);
+    if (P.X > C.LastX || (I == Hi && Hi == Last)) {
+      closeColumn(M.ClipRect, C, Clip, P, Out);
+    } else {
+      if (!C.Active) C.Lowest = C.Highest = P.Y;
+      C.Lowest = std::min(C.Lowest, P.Y);
+      C.Highest = std::max(C.Highest, P.Y);
+      C.Active = true;
+    }
+    C.LastX = P.X;
+  }
+  if (Hi < Last) closeColumn(M.ClipRect, C, Clip, map(R.Max, valueAt(S, R.Max)), Out);
+}
+
+void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+  int32_t Lo = 0, Hi = -1;
+  if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
+  const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+  int32_t LastX = 0;
+  const int32_t Top = M.ClipRect.Top, Bottom = std::max(M.ClipRect.Top, M.ClipRect.Bottom);
+  for (int32_t I = Lo; I <= Hi; ++I) {
+    TPoint P{mapX(S.X[size_t(I)]), mapY(S.V[size_t(I)])};
+    if (P.X < M.MapRect.Left || P.X > M.MapRect.Right) continue;
+    if (I == Lo || I == Hi || P.X > LastX) {
+      P.Y = std::clamp(P.Y, Top, Bottom);
+      Out.push_back(P);
+      LastX = P.X;
+    }
+  }
+}
+
+void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                     const TMapSamples& S, TPointVector& Out) {
+  const size_t N = std::min(S.X.size(), S.V.size());
+  const double Radius = G.Radius;
+  const TRange RadiusRange{0.02 * Radius, Radius};
+  for (size_t I = 0; I < N; ++I) {
+    double R = ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, S.V[I]);
+    const double Angle = S.X[I] * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
+    if (!std::isfinite(R) || !std::isfinite(Angle)) return;  // stops; the points so far stay
+    R = std::clamp(R, 0.0, std::max(0.0, Radius));
+    const double DX = std::clamp(R * std::cos(Angle), -MaxCoord, MaxCoord);
+    const double DY = std::clamp(R * std::sin(Angle), -MaxCoord, MaxCoord);
+    TPoint P{int32_t(std::clamp<int64_t>(int64_t(G.CX) + int64_t(std::nearbyint(DX)), INT32_MIN, INT32_MAX)),
+             int32_t(std::clamp<int64_t>(int64_t(G.CY) - int64_t(std::nearbyint(DY)), INT32_MIN, INT32_MAX))};
+    if (G.Kind == 2)
+      P.Y = std::max(P.Y, Plot.Top);
+    else
+      P.Y = std::min(P.Y, Plot.Bottom);
+    Out.push_back(P);
+  }
+}
+
+}  // namespace kelo

@@ -1,0 +1,256 @@
+#include "graph_curves/mapping/point_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+using namespace kelo;
+
+namespace {
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+TPointVector clipAll(const TRect& Clip, const TPointVector& In) {
+  TPointVector Out;
+  TClipState S;
+  for (const auto& P : In) AddClippedPoint(Clip, P, S, Out);
+  return Out;
+}
+
+TCartesianMapping square100() {
+  TCartesianMapping M;
+  M.MapRect = M.ClipRect = TRect{0, 0, 100, 100};
+  M.XRange = {0, 100};
+  M.ZRange = {0, 100};
+  return M;
+}
+}  // namespace
+
+TEST(PointMapping, ValueToPixelTable) {
+  const TRect R{10, 20, 110, 120};
+  struct Case {
+    int32_t Scale;
+    TRange Range;
+    double V;
+    int32_t X, Y;
+  } Cases[] = {
+      {st_Linear, {0, 100}, 50, 60, 70},
+      {st_Linear, {0, 100}, 0, 10, 120},
+      {st_Linear, {0, 100}, 1e6, 32000, -32000},      // fits 32 bits: clamped to +-32000
+      {st_Linear, {0, 100}, -1e6, -32000, 32000},
+      {st_Linear, {0, 100}, 1e12, 10, 120},           // beyond 32 bits: left / bottom
+      {st_Linear, {0, 100}, NaN, 10, 120},
+      {st_Linear, {0, 100}, Inf, 10, 120},
+      {st_Linear, {0, 100}, -Inf, 10, 120},
+      {st_LogPos, {10, 1000}, 100, 60, 70},
+      {st_LogPos, {10, 1000}, 0, 10, 120},            // no logarithm: the axis start
+      {st_LogPos, {10, 1000}, -5, 10, 120},
+      {st_Linear, {5, 5}, 5, 10, 120},                // empty range
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(MapValueToX(C.Scale, C.Range, R, C.V, 0), C.X) << C.V;
+    EXPECT_EQ(MapValueToY(C.Scale, C.Range, R, C.V, 0), C.Y) << C.V;
+  }
+  EXPECT_EQ(MapValueToWidth(st_Linear, {0, 10}, {200, 50}, 2.5, 0), 50);
+  EXPECT_EQ(MapValueToHeight(st_Linear, {0, 10}, {200, 50}, 2, 0), 40);
+  EXPECT_EQ(MapValueToHeight(st_Linear, {0, 10}, {200, 50}, NaN, 0), 50);
+  // The phase of level-and-phase display types spans -200..200 degrees: +180 at 95 %.
+  EXPECT_EQ(MapValueToY(st_Linear, SecondPartRange(8, {-60, 20}), TRect{0, 0, 100, 400}, 180, 0), 20);
+  EXPECT_EQ(SecondPartRange(3, {-60, 20}), (TRange{-60, 20}));
+}
+
+TEST(PointMapping, OriginClampedIntoRect) {
+  const TRect R{10, 20, 110, 120};
+  EXPECT_EQ(MapOrigin(R, {-50, 50}, {-50, 50}, 0, 0, st_Linear, st_Linear), (TPoint{60, 70}));
+  EXPECT_EQ(MapOrigin(R, {10, 1000}, {10, 20}, 0, 0, st_LogPos, st_Linear), (TPoint{10, 120}));
+  EXPECT_EQ(MapOrigin(R, {-100, -50}, {-100, -50}, 0, 0, st_Linear, st_Linear), (TPoint{110, 20}));
+}
+
+TEST(PointMapping, PartsOfDisplayValues) {
+  EXPECT_EQ(PartValue(1, {3, 4}), 3);
+  EXPECT_EQ(PartValue(2, {3, 4}), 4);
+  EXPECT_TRUE(UsesRealPart(0, 2));
+  EXPECT_TRUE(UsesRealPart(6, 1));
+  EXPECT_FALSE(UsesRealPart(6, 2));
+  EXPECT_FALSE(UsesRealPart(4, 1));
+}
+
+TEST(PointMapping, BandClipping) {
+  const TRect Clip{0, 0, 100, 100};
+  struct Case {
+    const char* What;
+    TPointVector In, Want;
+  } Cases[] = {
+      {"all above", {{0, -10}, {10, -20}, {20, -5}}, {}},
+      {"all below", {{0, 110}, {10, 500}}, {}},
+      {"inside", {{0, 10}, {10, 90}}, {{0, 10}, {10, 90}}},
+      {"leaves upwards and comes back", {{0, 50}, {10, -50}, {20, -50}, {30, 50}},
+       {{0, 50}, {5, 0}, {25, 0}, {30, 50}}},
+      {"jumps from above to below", {{0, 50}, {10, -50}, {20, 150}, {30, 50}},
+       {{0, 50}, {5, 0}, {12, 0}, {18, 100}, {25, 100}, {30, 50}}},
+      {"starts above", {{0, -100}, {10, 0}, {20, 50}}, {{10, 0}, {10, 0}, {20, 50}}},
+      {"vertical crossing", {{5, 50}, {5, 300}}, {{5, 50}, {5, 100}}},
+      {"far outside", {{0, 50}, {1, 32000}, {2, -32000}, {3, 50}},
+       {{0, 50}, {0, 100}, {1, 100}, {2, 0}, {3, 0}, {3, 50}}},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(clipAll(Clip, C.In), C.Want) << C.What;
+}
+
+TEST(PointMapping, ColumnSpans) {
+  const TRect Clip{0, 0, 100, 100};
+  struct Case {
+    int32_t Lo, Hi;
+    bool Outside;
+    TPoint Mid;
+    TPointVector Want;
+  } Cases[] = {
+      {20, 80, false, {5, 50}, {{5, 80}, {5, 20}, {5, 50}}},
+      {50, 80, false, {5, 50}, {{5, 80}, {5, 50}}},
+      {20, 40, false, {5, 50}, {}},
+      {40, 40, false, {5, 40}, {}},
+      {-20, -10, false, {5, -15}, {}},              // both above the band
+      {-50, 30, true, {5, -10}, {{5, 0}, {5, 0}, {5, 0}}},
+      {60, 500, true, {5, 280}, {{5, 100}, {5, 100}, {5, 100}}},
+  };
+  for (const auto& C : Cases) {
+    TPointVector Out;
+    AddColumnSpan(Clip, 5, C.Lo, C.Hi, C.Outside, C.Mid, Out);
+    EXPECT_EQ(Out, C.Want) << C.Lo << ".." << C.Hi;
+  }
+}
+
+TEST(PointMapping, DecimatedDenseColumn) {
+  // Three samples in column 10 at Y 50, 20 and 80.
+  const TMapSamples S{{0, 10, 10.2, 10.4, 20}, {50, 50, 80, 20, 50}};
+  TPointVector Out;
+  MapSamplesDecimated(square100(), S, Out);
+  const TPointVector Want{{0, 50}, {10, 50}, {10, 50}, {10, 80}, {10, 20}, {10, 50}, {20, 50}};
+  EXPECT_EQ(Out, Want);
+}
+
+TEST(PointMapping, DecimatedEndsAndGaps) {
+  TPointVector Out;
+  // The visible range lies between two samples: one segment between the interpolated ends.
+  auto M = square100();
+  M.XRange = {400, 600};
+  MapSamplesDecimated(M, TMapSamples{{0, 1000}, {0, 100}}, Out);
+  EXPECT_EQ(Out, (TPointVector{{0, 60}, {100, 40}}));
+
+  // Samples beyond both ends: the ends are interpolated at the range's edges.
+  TMapSamples Wide;
+  for (int I = -10; I <= 110; ++I) Wide.X.push_back(I), Wide.V.push_back(I);
+  Out.clear();
+  MapSamplesDecimated(square100(), Wide, Out);
+  ASSERT_FALSE(Out.empty());
+  EXPECT_EQ(Out.front(), (TPoint{0, 100}));
+  EXPECT_EQ(Out.back(), (TPoint{100, 0}));
+
+  // No overlap, no samples, broken range: nothing.
+  for (const auto& R : {TRange{200, 300}, TRange{50, 50}, TRange{NaN, 10}}) {
+    M = square100();
+    M.XRange = R;
+    Out.clear();
+    MapSamplesDecimated(M, Wide, Out);
+    EXPECT_TRUE(Out.empty());
+  }
+  Out.clear();
+  MapSamplesDecimated(square100(), TMapSamples{}, Out);
+  EXPECT_TRUE(Out.empty());
+}
+
+TEST(PointMapping, DecimatedPointsPerColumnBounded) {
+  TMapSamples S;
+  const int N = 200000;
+  for (int I = 0; I < N; ++I) {
+    const double X = 100.0 * I / (N - 1);
+    S.X.push_back(X);
+    S.V.push_back(50 + 80 * std::sin(X * 7.3) + (I % 7 == 0 ? 1e9 : 0));  // runs out of the band
+  }
+  TPointVector Out;
+  MapSamplesDecimated(square100(), S, Out);
+  EXPECT_LE(Out.size(), 101u * 8);
+  for (const auto& P : Out) {
+    EXPECT_TRUE(P.X >= 0 && P.X <= 100 && P.Y >= 0 && P.Y <= 100) << P.X << "," << P.Y;
+  }
+}
+
+TEST(PointMapping, PlainOnePointPerColumnClampedIntoBand) {
+  TMapSamples S;
+  for (double X = -20; X <= 120; X += 0.25) S.X.push_back(X), S.V.push_back(2 * X - 50);
+  TPointVector Out;
+  MapSamplesPlain(square100(), S, Out);
+  // The last sample is kept even when it shares the previous point's column.
+  ASSERT_EQ(Out.size(), 102u);
+  std::set<int32_t> Columns;
+  for (const auto& P : Out) {
+    Columns.insert(P.X);
+    EXPECT_TRUE(P.Y >= 0 && P.Y <= 100);
+  }
+  EXPECT_EQ(Columns.size(), 101u);
+  EXPECT_EQ(Out.front(), (TPoint{0, 100}));
+  EXPECT_EQ(Out.back(), (TPoint{100, 0}));
+  EXPECT_EQ(Out[50], (TPoint{50, 51}));  // column 50 starts at x = 49.5 (ties to even)
+  // A single sample still gives its bar.
+  Out.clear();
+  MapSamplesPlain(square100(), TMapSamples{{30}, {70}}, Out);
+  EXPECT_EQ(Out, (TPointVector{{30, 30}}));
+}
+
+TEST(PointMapping, PolarPlacementAndClamps) {
+  const TRect Plot{0, 0, 200, 150};
+  const TPolarGeometry G{100, 100, 100, 0};
+  struct Case {
+    double Angle, V;
+    TPoint Want;
+  } Cases[] = {
+      {90, 10, {0, 100}},     // 90 degrees lies left of the centre
+      {0, 0, {100, 98}},      // range minimum at 2 % of the radius
+      {0, -5, {100, 100}},    // below the minimum: stops at the centre
+      {0, 1000, {100, 0}},    // above the maximum: full radius
+      {-90, 10, {200, 100}},
+  };
+  for (const auto& C : Cases) {
+    TPointVector Out;
+    MapSamplesPolar(Plot, G, {0, 10}, 0, st_Linear, TMapSamples{{C.Angle}, {C.V}}, Out);
+    ASSERT_EQ(Out.size(), 1u);
+    EXPECT_EQ(Out[0], C.Want) << C.Angle << " " << C.V;
+  }
+  // Half circles stop at the plot edge; a bad value stops the mapping, keeping the points so far.
+  TPointVector Out;
+  MapSamplesPolar(Plot, G, {0, 10}, 0, st_Linear, TMapSamples{{180, 0, 10}, {10, NaN, 10}}, Out);
+  EXPECT_EQ(Out, (TPointVector{{100, 150}}));
+  Out.clear();
+  MapSamplesPolar(Plot, TPolarGeometry{100, 100, 100, 2}, {0, 10}, 0, st_Linear, TMapSamples{{0}, {10}}, Out);
+  EXPECT_EQ(Out, (TPointVector{{100, 0}}));
+  Out.clear();
+  MapSamplesPolar(TRect{0, 50, 200, 150}, TPolarGeometry{100, 100, 100, 2}, {0, 10}, 0, st_Linear,
+                  TMapSamples{{0}, {10}}, Out);
+  EXPECT_EQ(Out, (TPointVector{{100, 50}}));
+}
+
+TEST(PointMapping, MappersAgreeWithValueToPixel) {
+  for (int32_t Scale : {st_Linear, st_LogPos, st_ArSinh}) {
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{7, 3, 1906, 603};
+    M.XRange = {20, 20000};
+    M.XScale = Scale;
+    M.ZRange = Scale == st_LogPos ? TRange{1e-3, 10} : TRange{-30, 10};
+    M.ZScale = Scale;
+    TMapSamples S;
+    for (int I = 0; I < 300; ++I) {
+      S.X.push_back(20.0 * std::pow(1000.0, I / 299.0));
+      S.V.push_back(I % 17 == 0 ? -1.0 : std::fmod(I * 0.37, 9.0) + 1e-3);
+    }
+    TPointVector Out;
+    MapSamplesPlain(M, S, Out);
+    std::set<std::pair<int32_t, int32_t>> Expected;
+    for (size_t I = 0; I < S.X.size(); ++I)
+      Expected.insert({MapValueToX(Scale, M.XRange, M.MapRect, S.X[I], 0),
+                       std::clamp(MapValueToY(Scale, M.ZRange, M.MapRect, S.V[I], 0), 3, 603)});
+    EXPECT_GT(Out.size(), 100u);
+    for (const auto& P : Out) EXPECT_TRUE(Expected.count({P.X, P.Y})) << Scale << " " << P.X << "," << P.Y;
+  }
+}
