@@ -3,12 +3,18 @@
 // the abort flag at a random moment inside the job's run time and measures
 // until the job has thrown ("stopped") and until it first asked for the flag
 // ("seen"). Median and maximum of 20 trials per job; the goal is at most 100 ms.
+// "gap" is the longest time between two abort checks in a full run (from the
+// start, to the end), "cpu" the same in the thread's CPU time: a long stopped
+// time with a short cpu gap is a stall of the machine, a long cpu gap is a
+// stretch without checks. With KELO_GAP_TRACE set,
+// the call stack that ended the longest gap is printed (for addr2line).
 //   bench_abort_latency [trials] [job name filter]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -16,6 +22,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <execinfo.h>
+#include <time.h>
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
@@ -33,8 +42,38 @@ namespace {
 std::atomic<bool> gAbort{false};
 std::atomic<int64_t> gSeen{0};  // when the job first saw the flag (steady clock ticks)
 
+// Gaps between checks, kept by the worker thread that runs the job.
+int64_t gLastPoll = 0, gLastCpu = 0;
+int64_t gMaxGap = 0, gMaxCpuGap = 0;
+bool gTrace = false;
+void* gGapStack[24];
+int gGapDepth = 0;
+
+int64_t Ticks() { return Clock::now().time_since_epoch().count(); }
+
+// CPU time of this thread in ns: unlike the clock it does not run on while
+// the thread waits for a core.
+int64_t CpuNanos() {
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return int64_t{T.tv_sec} * 1000000000 + T.tv_nsec;
+}
+
+void NotePoll(bool AtEnd) {
+  const int64_t Now = Ticks();
+  if (Now - gLastPoll > gMaxGap) {
+    gMaxGap = Now - gLastPoll;
+    if (gTrace) gGapDepth = AtEnd ? 0 : backtrace(gGapStack, 24);
+  }
+  gLastPoll = Now;
+  const int64_t Cpu = CpuNanos();
+  gMaxCpuGap = std::max(gMaxCpuGap, Cpu - gLastCpu);
+  gLastCpu = Cpu;
+}
+
 // Progress callback that only carries the abort flag.
 const TProcessProgressEvent kCallback = [](int32_t, bool& Abort) {
+  NotePoll(false);
   if (!gAbort.load(std::memory_order_relaxed)) return;
   Abort = true;
   int64_t None = 0;
@@ -70,14 +109,29 @@ double Millis(Clock::duration D) { return std::chrono::duration<double, std::mil
 // does not count; after three of them the job is reported as never aborted.
 void Measure(const Job& J, int Trials, std::mt19937& Rng) {
   // The run time: the shorter of two runs (the first one also faults its pages in).
-  double Full = 0.0;
+  // The longest gap between checks: the smaller of the two runs' maxima.
+  double Full = 0.0, Gap = 0.0, CpuGap = 0.0;
   for (int Run = 0; Run < 2; ++Run) {
     gAbort = false;
     J.Prepare();
     const auto T0 = Clock::now();
+    gLastPoll = Ticks();
+    gMaxGap = 0;
+    gLastCpu = CpuNanos();
+    gMaxCpuGap = 0;
+    gGapDepth = 0;
     J.Run();
+    NotePoll(true);
     const double T = Millis(Clock::now() - T0);
+    const double G = Millis(Clock::duration(gMaxGap));
     Full = Run == 0 ? T : std::min(Full, T);
+    Gap = Run == 0 ? G : std::min(Gap, G);
+    CpuGap = Run == 0 ? gMaxCpuGap / 1e6 : std::min(CpuGap, gMaxCpuGap / 1e6);
+  }
+  if (gTrace) {
+    std::printf("%s: longest gap ended at\n", J.Name.c_str());
+    std::fflush(stdout);
+    backtrace_symbols_fd(gGapStack, gGapDepth, 1);
   }
   std::vector<double> Lat, Seen;  // until the job has stopped / first saw the abort
   int Finished = 0;
@@ -109,15 +163,16 @@ void Measure(const Job& J, int Trials, std::mt19937& Rng) {
     }
   }
   if (Lat.empty()) {
-    std::printf("%-20s run %8.1f ms   never aborted\n", J.Name.c_str(), Full);
+    std::printf("%-20s run %8.1f ms  gap %6.1f cpu %6.1f ms   never aborted\n", J.Name.c_str(), Full, Gap,
+                CpuGap);
     return;
   }
   auto median = [](std::vector<double> V) {
     std::sort(V.begin(), V.end());
     return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
   };
-  std::printf("%-20s run %8.1f ms   stopped: median %7.1f max %7.1f ms   seen: median %7.1f max %7.1f ms  (%zu)\n",
-              J.Name.c_str(), Full, median(Lat), *std::max_element(Lat.begin(), Lat.end()), median(Seen),
+  std::printf("%-20s run %7.1f ms  gap %6.1f cpu %5.1f ms  stopped: median %7.1f max %7.1f ms   seen: median %7.1f max %7.1f ms  (%zu)\n",
+              J.Name.c_str(), Full, Gap, CpuGap, median(Lat), *std::max_element(Lat.begin(), Lat.end()), median(Seen),
               *std::max_element(Seen.begin(), Seen.end()), Lat.size());
   std::fflush(stdout);
 }
@@ -126,6 +181,7 @@ void Measure(const Job& J, int Trials, std::mt19937& Rng) {
 
 int main(int argc, char** argv) {
   InitMemoryLimit();
+  gTrace = std::getenv("KELO_GAP_TRACE") != nullptr;
   const int Trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const std::string Filter = argc > 2 ? argv[2] : "";
   constexpr int32_t N = 1 << 24;

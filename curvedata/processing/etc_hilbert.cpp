@@ -181,6 +181,7 @@ class HilbertEngine : public TTransformEngine {
 void QuadratureFromPacked(int64_t N, const double* A, double* B) {
   B[0] = B[1] = 0.0;
   for (int64_t i = 1; i < N; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     B[2 * i] = A[2 * i + 1];
     B[2 * i + 1] = -A[2 * i];
   }

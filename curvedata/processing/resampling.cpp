@@ -74,13 +74,16 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
   const TCurveDataGraph* First = List.GetCurve(0);
   const int32_t N = First->GetPointCount();
   CheckMemoryForPoints(int64_t{N} * CurveCount);
-  X.resize(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) X[static_cast<size_t>(i)] = First->GetX(i);
+  ResizePolled(X, static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+    X[static_cast<size_t>(i)] = First->GetX(i);
+  }
   Y.resize(static_cast<size_t>(CurveCount));
   for (int32_t c = 0; c < CurveCount; ++c) {
     const TCurveDataGraph* C = List.GetCurve(c);
     TPairVector& V = Y[static_cast<size_t>(c)];
-    V.assign(static_cast<size_t>(N), TComplex{});
+    ResizePolled(V, static_cast<size_t>(N));
     const int32_t M = std::min(N, C->GetPointCount());
     for (int32_t i = 0; i < M; ++i) {
       if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();

@@ -360,16 +360,6 @@ void ReleaseVector(V&& Vec) {
   ReleaseInBackground(std::move(Vec), Bytes);
 }
 
-// A result vector of N zeros, zeroed in chunks between abort checks.
-void SizeResultPolled(TPairVector& V, size_t N) {
-  V.clear();
-  V.reserve(N);
-  while (V.size() < N) {
-    PollAbort();
-    V.resize(std::min(N, V.size() + static_cast<size_t>(kAbortPollChunk)));
-  }
-}
-
 }  // namespace
 
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
@@ -387,7 +377,7 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
     TCurveArrays A;
     ReadCurveArrays(Curve, A);
     CheckMemoryForPoints(A.N);
-    SizeResultPolled(Out, static_cast<size_t>(A.N));
+    ResizePolled(Out, static_cast<size_t>(A.N));
     int32_t Done = 0;
     auto WriteBack = [&] {
       Curve.ClearValues();
@@ -436,7 +426,7 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
     GetListVectors(List, X, Y, CurveCount);
     const int32_t N = static_cast<int32_t>(X.size());
     List.ClearAllValues();
-    SizeResultPolled(Out, X.size());
+    ResizePolled(Out, X.size());
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data());

@@ -4,6 +4,8 @@
 // installs its progress callback for the current thread, and such loops poll
 // it once per chunk of elements, so that an abort is honoured within a few
 // milliseconds without costing anything measurable.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -48,6 +50,18 @@ void PollAbort();
 
 // Zeroes Bytes bytes at P in chunks, polling between them.
 void ZeroFillPolled(void* P, uint64_t Bytes);
+
+// Makes Vec N value-initialised elements (zeros), touching the memory in
+// chunks between polls.
+template <class V>
+void ResizePolled(V& Vec, size_t N) {
+  Vec.clear();
+  Vec.reserve(N);
+  while (Vec.size() < N) {
+    PollAbort();
+    Vec.resize(std::min(N, Vec.size() + static_cast<size_t>(kAbortPollChunk)));
+  }
+}
 
 namespace detail {
 struct TReleased {

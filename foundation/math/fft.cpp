@@ -457,9 +457,11 @@ void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callba
 // spectrum of the real samples (forward), or the reverse (inverse). Tw(k) gives
 // e^(-pi j k / N) for 0 < k < N / 2 + 1.
 template <class TwFn>
-void RealPostProcess(int64_t N, bool Inv, double* x, TwFn&& Tw, int64_t From = 1) {
+void RealPostProcess(int64_t N, bool Inv, double* x, const TProcessProgressEvent& Callback, TwFn&& Tw,
+                     int64_t From = 1) {
   const double c2 = Inv ? 0.5 : -0.5;
   for (int64_t k = From; k < N - k; ++k) {
+    if (((k - From) & (kAbortPollChunk - 1)) == 0) Poll(Callback);
     double wr, wi;
     Tw(k, wr, wi);
     if (Inv) wi = -wi;
@@ -488,7 +490,7 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
   auto post = [&] {
     if (Fft) {
       if (N < 4) {  // no pairs of bins to separate, only the middle one
-        RealPostProcess(N, inv, x, [](int64_t, double& wr, double& wi) {
+        RealPostProcess(N, inv, x, Callback, [](int64_t, double& wr, double& wi) {
           wr = 1;
           wi = 0;
         });
@@ -501,7 +503,7 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
         const double* p = t.Packed.data();
         const int64_t from = ActiveKernels().RealSplit[inv](x, N, p);
         RealPostProcess(
-            N, inv, x,
+            N, inv, x, Callback,
             [p](int64_t k, double& wr, double& wi) {
               wr = p[2 * k];
               wi = p[2 * k + 1];
@@ -510,7 +512,7 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
       } else {
         const double* f = t.Fine.data();
         const double* c = t.Coarse.data();
-        RealPostProcess(N, inv, x, [f, c](int64_t k, double& wr, double& wi) {
+        RealPostProcess(N, inv, x, Callback, [f, c](int64_t k, double& wr, double& wi) {
           const double* a = f + 2 * (k & ((int64_t{1} << lgFine) - 1));
           const double* b = c + 2 * (k >> lgFine);
           wr = a[0] * b[0] - a[1] * b[1];
@@ -518,7 +520,7 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
         });
       }
     } else {
-      RealPostProcess(N, inv, x, [&](int64_t k, double& wr, double& wi) {
+      RealPostProcess(N, inv, x, Callback, [&](int64_t k, double& wr, double& wi) {
         const double a = kPi * static_cast<double>(k) / static_cast<double>(N);
         wr = std::cos(a);
         wi = -std::sin(a);
