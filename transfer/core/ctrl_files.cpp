@@ -434,17 +434,17 @@ void TWekImportCtrlReader::Check() {
 
 void TWekImportCtrlReader::CheckLinkFilterKeys() {
   const char* ext = KeyTexts[wk_Extension].c_str();
-  const char* spec = KeyTexts[wk_Specifier].c_str();
+  const char* headerKey = KeyTexts[wk_Specifier].c_str();
   const char* line = KeyTexts[wk_Line].c_str();
   if (CheckLinkFilter) {
     if (TrimText(Extension).empty() && Specifier.empty()) {
       AddMessageFmt("Please specify one of the following values for Import Control Files: \"%s=\" and/or \"%s=\".",
-                    ext, spec);
+                    ext, headerKey);
       Values.SetKeyState(wk_Extension, ks_Error);
       Values.SetKeyState(wk_Specifier, ks_Error);
     }
     if (Line > 0 && Specifier.empty()) {
-      AddMessageFmt("\"%s=\" specified but \"%s=\" missing", line, spec);
+      AddMessageFmt("\"%s=\" specified but \"%s=\" missing", line, headerKey);
       Values.SetKeyState(wk_Line, ks_Error);
     }
     if (Line > 10) {

@@ -148,10 +148,10 @@ TEST_F(CtrlFilesTest, LocalBeatsGlobalAndOneFolderMustBeUnique) {
 
 TEST_F(CtrlFilesTest, SpecifierWinsOverExtension) {
   Write("local/ext.keli", "Extension=txt\n");
-  Write("local/spec.keli", "Specifier=\"Analyzer 7\"\nLine=1\n");
+  Write("local/by_header.keli", "Specifier=\"Analyzer 7\"\nLine=1\n");
   Write("local/spec2.keli", "Specifier=\"Analyzer 8\"\n");
   const auto files = TWekImportCtrlFiles::Create("", Local());
-  EXPECT_EQ(files->ChooseFor("/d/x.txt", "Analyzer   7\r\nrest\r\n...")->FileName(), "spec.keli");
+  EXPECT_EQ(files->ChooseFor("/d/x.txt", "Analyzer   7\r\nrest\r\n...")->FileName(), "by_header.keli");
   EXPECT_EQ(files->ChooseFor("/d/x.txt", "Other\r\n...")->FileName(), "ext.keli");
   Write("local/spec3.keli", "Specifier=\"Analyzer 8\"\nExtension=*\n");
   const auto twice = TWekImportCtrlFiles::Create("", Local());
