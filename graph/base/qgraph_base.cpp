@@ -942,6 +942,7 @@ void TQGraph_Base::PaintToMetafile(QPaintDevice& Device, uint16_t Flags, uint8_t
   canvas.SetPpi(Ppi_);
   canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
   DrawGraph(canvas, nullptr, Mode, Flags);
+  DrawLegendBelow(canvas, Flags);
 }
 
 void TQGraph_Base::PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode) {
@@ -954,6 +955,7 @@ void TQGraph_Base::PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode)
   canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
   TBitmap32 b32(canvas);
   DrawGraph(canvas, &b32, Mode, Flags);
+  DrawLegendBelow(canvas, Flags);
 }
 
 void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t Flags, uint8_t Mode) {

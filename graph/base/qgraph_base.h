@@ -417,6 +417,8 @@ class TQGraph_Base : public QWidget {
   virtual void SetShiftRange(int32_t Axis, bool Flag);
   virtual bool GetShiftRange(int32_t Axis) const;
   virtual void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags);
+  // What pictures carry below the graph (the curve legends of flag 8); after DrawGraph.
+  virtual void DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) { (void)Canvas, (void)Flags; }
   virtual void GetCurveList(std::vector<TCurveDataBase*>& List) { (void)List; }
   virtual void CopyCurveListsTo(TCurveDataListGraph* A, TCurveDataListGraph* B) { (void)A, (void)B; }
   virtual bool HasCurveSelection(bool Flag) { (void)Flag; return false; }
