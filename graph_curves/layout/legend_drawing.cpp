@@ -162,9 +162,12 @@ void TQGraph_Curves::DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) {
     const TCurveLegendLook look = GetLegendListLook();
     Canvas.Font = look.Font;
     Canvas.Brush = TCanvasBrush{look.Background, bsSolid};
-    Canvas.Pen.Style = psClear;
-    const TRect& outer = Areas().Outer;
-    Canvas.FillRect(TRect{outer.Left, block.Top, outer.Right + 1, block.Bottom});
+    // A see-through legend area leaves the picture's own background.
+    if (GetAreaPaint(2).PaintType == 0) {
+      Canvas.Pen.Style = psClear;
+      const TRect& outer = Areas().Outer;
+      Canvas.FillRect(TRect{outer.Left, block.Top, outer.Right + 1, block.Bottom});
+    }
     DrawLegendBlock(Canvas, block, lineHeight, columns);
   }
   ShowIdentifiers = identifiers;
