@@ -932,8 +932,7 @@ TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {
   const TRect& o = Areas_.Outer;
   int32_t w = o.Right - o.Left + 1, h = o.Bottom - o.Top + 1;
   TRect legend{};
-  int32_t a = 0, b = 0;
-  if ((Flags & 8) != 0 && GetLegendBlockRect(legend, a, b)) h += legend.Bottom - legend.Top;
+  if (GetLegendBelowRect(Flags, legend)) h += std::max(0, legend.Bottom - legend.Top);
   return TGraphSize{std::max(1, w + PictureOffset.X), std::max(1, h + PictureOffset.Y)};
 }
 

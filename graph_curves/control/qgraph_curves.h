@@ -187,6 +187,7 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   // Pictures: flag 8 draws the legend block below the graph; flags 0x10 and 0x20
   // stand for show identifiers and plain legends meanwhile.
   void DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) override;
+  bool GetLegendBelowRect(uint16_t Flags, TRect& Rect) override;
 
   // ------------------------------------------------ dialogs
   void ShowRangeDialog(int32_t Page) override;

@@ -147,11 +147,40 @@ void TQGraph_Curves::DrawLegendBlock(GraphCanvas& Canvas, const TRect& Rect, int
   }
 }
 
+namespace {
+
+// Show identifiers and plain legends as a picture's flags 0x10 and 0x20 ask, for the scope.
+class TPictureLegendOptions {
+ public:
+  TPictureLegendOptions(TQGraph_Curves& G, uint16_t Flags)
+      : g_(G), identifiers_(G.ShowIdentifiers), plain_(G.PlainLegends) {
+    G.ShowIdentifiers = (Flags & 0x10) != 0;
+    G.PlainLegends = (Flags & 0x20) != 0;
+  }
+  ~TPictureLegendOptions() {
+    g_.ShowIdentifiers = identifiers_;
+    g_.PlainLegends = plain_;
+  }
+  TPictureLegendOptions(const TPictureLegendOptions&) = delete;
+  TPictureLegendOptions& operator=(const TPictureLegendOptions&) = delete;
+
+ private:
+  TQGraph_Curves& g_;
+  bool identifiers_, plain_;
+};
+
+}  // namespace
+
+bool TQGraph_Curves::GetLegendBelowRect(uint16_t Flags, TRect& Rect) {
+  if ((Flags & 0x08) == 0) return false;
+  TPictureLegendOptions options(*this, Flags);
+  int32_t lineHeight = 0, columns = 0;
+  return GetLegendBlockRect(Rect, lineHeight, columns);
+}
+
 void TQGraph_Curves::DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) {
   if ((Flags & 0x08) == 0 || LegendListbox() == nullptr) return;
-  const bool identifiers = ShowIdentifiers, plain = PlainLegends;
-  ShowIdentifiers = (Flags & 0x10) != 0;
-  PlainLegends = (Flags & 0x20) != 0;
+  TPictureLegendOptions options(*this, Flags);
   TRect block{};
   int32_t lineHeight = 0, columns = 0;
   if (GetLegendBlockRect(block, lineHeight, columns) && lineHeight > 0) {
@@ -170,8 +199,6 @@ void TQGraph_Curves::DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) {
     }
     DrawLegendBlock(Canvas, block, lineHeight, columns);
   }
-  ShowIdentifiers = identifiers;
-  PlainLegends = plain;
 }
 
 }  // namespace kelo

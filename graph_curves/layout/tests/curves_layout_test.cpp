@@ -691,3 +691,36 @@ TEST_F(CurvesLayout, FrequencyResponsePictureWithLegend) {
   g.PaintToBitmap32(picture, 8 | 0x10, 0);
   if (const char* dir = std::getenv("KELO_RENDER_DIR")) picture.save(QString(dir) + "/curves_detached_phase.png");
 }
+
+TEST_F(CurvesLayout, PictureSizeCountsTheLegendAsThePictureShowsIt) {
+  // Identifiers widen the entries: for some name length they need one column where
+  // plain entries take two, and the picture must grow with them.
+  bool differed = false;
+  for (int32_t length = 20; length <= 90 && !differed; length += 2) {
+    TQGraph_Curves g;
+    Prepare(g, 640, 360);
+    ListOfAll list(g);
+    for (int32_t i = 0; i < 4; ++i) AddResponse(g, 0, Flat, std::string(size_t(length), char('a' + i)));
+    Lay(g);
+    TRect plain{}, identified{};
+    ASSERT_TRUE(g.GetLegendBelowRect(8, plain));
+    ASSERT_TRUE(g.GetLegendBelowRect(8 | 0x10, identified));
+    EXPECT_FALSE(g.ShowIdentifiers);
+    TRect none{};
+    EXPECT_FALSE(g.GetLegendBelowRect(0x10, none));
+    if (identified.Bottom == plain.Bottom) continue;
+    differed = true;
+    const int32_t outer = g.Areas().Outer.Bottom - g.Areas().Outer.Top + 1;
+    EXPECT_EQ(g.PictureSize(8 | 0x10).Height, outer + identified.Bottom);
+    EXPECT_EQ(g.PictureSize(8).Height, outer + plain.Bottom);
+    // Every entry is drawn inside the picture.
+    QImage picture;
+    g.PaintToBitmap32(picture, 8 | 0x10, 0);
+    RecordingCanvas canvas;
+    g.DrawLegendBelow(canvas, 8 | 0x10);
+    const auto texts = canvas.CallsOf(TCanvasOp::TextRect);
+    ASSERT_EQ(texts.size(), 4u);
+    for (const TCanvasCall& t : texts) EXPECT_LE(t.Rect.Bottom, picture.height() + g.Areas().Outer.Top);
+  }
+  EXPECT_TRUE(differed);
+}
