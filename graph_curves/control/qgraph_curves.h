@@ -267,7 +267,7 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
  protected:
   // Layout additions of the value axes: legends, phase grid or rings, inside range labels.
   void AddValueAxisLegends(bool LeftShown, bool RightShown);
-  void AddPolarValueAxisLegends();
+  void AddPolarValueAxisLegends(bool LeftShown, bool RightShown);
   void AddPhaseGrid(bool LeftPhase, bool RightPhase);
   void AddPolarPhaseRings();
   void DrawValueRangeLabels();

@@ -108,7 +108,7 @@ void TQGraph_Curves::BuildValueGrids() {
     int32_t a = c.CenterY - fa - q, b = c.CenterY + q;
     if (c.SpanMode == asm_LowerHalf) std::swap(a, b);
     Axes_->BuildPolarPairGrid(leftShown, rightShown, a, b);
-    AddPolarValueAxisLegends();
+    AddPolarValueAxisLegends(leftShown, rightShown);
     if (leftPhase || rightPhase) AddPolarPhaseRings();
     return;
   }
@@ -163,7 +163,7 @@ void TQGraph_Curves::AddValueAxisLegends(bool LeftShown, bool RightShown) {
   }
 }
 
-void TQGraph_Curves::AddPolarValueAxisLegends() {
+void TQGraph_Curves::AddPolarValueAxisLegends(bool LeftShown, bool RightShown) {
   const TGraphAreasRec& a = Areas();
   const TPolarCircleRec c = GetPolarCircle();
   const TSpacingUnits u = GetSpacingUnits();
@@ -171,12 +171,16 @@ void TQGraph_Curves::AddPolarValueAxisLegends() {
   // Polar value-axis legends always carry their unit.
   if (GetAxisLegendOrientation() == 1) {
     std::string text;
-    GetZLAxisLegendText(false, false, text);
-    AxisLegendList().AddAxisLegend(a.Legends.Left + u.H, PlotCentre().Y, alk_LeftValue, text, 0, GetPlotHeight(),
-                                   false, true);
-    GetZRAxisLegendText(false, false, text);
-    AxisLegendList().AddAxisLegend(a.Legends.Right - u.H, PlotCentre().Y, alk_RightValue, text, 2, GetPlotHeight(),
-                                   false, true);
+    if (LeftShown) {
+      GetZLAxisLegendText(false, false, text);
+      AxisLegendList().AddAxisLegend(a.Legends.Left + u.H, PlotCentre().Y, alk_LeftValue, text, 0, GetPlotHeight(),
+                                     false, true);
+    }
+    if (RightShown) {
+      GetZRAxisLegendText(false, false, text);
+      AxisLegendList().AddAxisLegend(a.Legends.Right - u.H, PlotCentre().Y, alk_RightValue, text, 2,
+                                     GetPlotHeight(), false, true);
+    }
     return;
   }
   if (GetAxisLegendOrientation() != 0) return;
@@ -184,6 +188,7 @@ void TQGraph_Curves::AddPolarValueAxisLegends() {
   const int32_t titleY = lower ? a.Legends.Bottom - fa : a.Legends.Top - fa;
   const int32_t unitY = lower ? a.Legends.Bottom - 2 * fa : a.Legends.Top;
   for (int32_t side = 0; side < 2; ++side) {
+    if (!(side == 0 ? LeftShown : RightShown)) continue;
     std::string title, unit;
     GetZAxisLegendParts(side, false, false, title, unit);
     const int32_t x = side == 0 ? a.Legends.Left + u.H : a.Legends.Right - u.H;

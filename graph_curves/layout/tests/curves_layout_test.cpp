@@ -438,6 +438,9 @@ TEST_F(CurvesLayout, PolarRingLabelsAlternateAboveAndBelowTheAxis) {
     // Title and unit of the value axis above (below for the lower half) the circle.
     const auto legends = LegendItems(g, 3);
     ASSERT_EQ(legends.size(), 2u) << span;
+    EXPECT_TRUE(LegendItems(g, 4).empty()) << "no legend for a right axis without curves";
+    if (const char* dir = std::getenv("KELO_RENDER_DIR"))
+      g.Bitmap().save(QString(dir) + "/curves_polar_phase_" + QString::number(span) + ".png");
     const TGraphAreasRec& a = g.Areas();
     std::set<int32_t> legendYs{legends[0]->Y, legends[1]->Y};
     if (span == asm_LowerHalf)
