@@ -171,6 +171,12 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void GetZRAxisLegendText(bool NoUnit, bool UnitFirst, std::string& Text) const {
     GetZAxisLegendText(1, NoUnit, UnitFirst, Text);
   }
+  void GetZLAxisLegendParts(bool NoUnit, bool UnitFirst, std::string& Title, std::string& Unit) const {
+    GetZAxisLegendParts(0, NoUnit, UnitFirst, Title, Unit);
+  }
+  void GetZRAxisLegendParts(bool NoUnit, bool UnitFirst, std::string& Title, std::string& Unit) const {
+    GetZAxisLegendParts(1, NoUnit, UnitFirst, Title, Unit);
+  }
   // The legend list's font and colours from the layout style.
   TCurveLegendLook GetLegendListLook() const;
   // One legend entry in Rect: the curve's line (and symbol) sample, with WithText
