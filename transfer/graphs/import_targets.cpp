@@ -16,10 +16,20 @@
 
 namespace kelo {
 
-void TWekGraphBase::AddDataSet(TWekDataSetBase* DataSet, int32_t Side) {
+bool ResolveCurveIdentifier(const TWekDataSetBase& DataSet, int32_t Curve, TGraphLinkIDClass& Id) {
+  Id = TGraphLinkIDClass{};
+  Id.LinkName = DataSet.CurveIdentifierText(Curve);
+  return GraphServer().FindLinkTarget(&Id);
+}
+
+void TWekGraphBase::AddDataSet(TWekDataSetBase* DataSet) {
   DataSets.push_back(DataSet);
-  Sides.push_back(Side);
   Current = nullptr;
+}
+
+void TWekGraphBase::AddDataSet(TWekDataSetBase* DataSet, int32_t Side) {
+  DataSet->Side = Side;
+  AddDataSet(DataSet);
 }
 
 TQGraph_Base* TWekGraphBase::FindGraph() const {
@@ -27,8 +37,8 @@ TQGraph_Base* TWekGraphBase::FindGraph() const {
 }
 
 TWekDataSetBase* TWekGraphBase::FindDataSetBySide(int32_t Side) const {
-  for (size_t i = 0; i < DataSets.size(); ++i)
-    if (Sides[i] == Side) return DataSets[i];
+  for (TWekDataSetBase* ds : DataSets)
+    if (ds->Side == Side) return ds;
   return nullptr;
 }
 
@@ -59,7 +69,6 @@ void TWekGraphBase::ApplyXAxis(TQGraph_Base& Graph) {
 void TWekGraphBase::Release() {
   TargetStamp = 0;
   DataSets.clear();
-  Sides.clear();
   Current = nullptr;
 }
 
@@ -83,7 +92,7 @@ void TWekGraph::Fill() {
     const TWekCtrlImport& s = *ds.Settings;
     const int32_t curves = ds.NumberOfCurves();
     for (int32_t i = 0; i < curves; ++i) {
-      TCurveDataGraph* c = Sides[d] == 1 ? g->NewCurveZR(ds.PointCount, s.Data.IsComplex, "", false)
+      TCurveDataGraph* c = ds.Side == 1 ? g->NewCurveZR(ds.PointCount, s.Data.IsComplex, "", false)
                                          : g->NewCurveZL(ds.PointCount, s.Data.IsComplex, "", false);
       AddedCurves.push_back(c->Id);
       c->Status = cst_Imported;
@@ -114,9 +123,9 @@ void TWekGraph::ArrangeSides() {
   if (!ApplySettings || DataSets.empty()) return;
   int32_t left = 0, right = 0;
   bool rightAcoustic = true, leftOther = true;
-  for (size_t i = 0; i < DataSets.size(); ++i) {
-    const bool acoustic = IsDBLevelTypeAcoustic(DataSets[i]->Settings->Data.DataKind.DBLevelType);
-    if (Sides[i] == 1) {
+  for (const TWekDataSetBase* ds : DataSets) {
+    const bool acoustic = IsDBLevelTypeAcoustic(ds->Settings->Data.DataKind.DBLevelType);
+    if (ds->Side == 1) {
       ++right;
       rightAcoustic = rightAcoustic && acoustic;
     } else {
@@ -125,18 +134,9 @@ void TWekGraph::ArrangeSides() {
     }
   }
   if (left > 0 && right > 0 && rightAcoustic && leftOther)
-    for (int32_t& side : Sides) side = side == 1 ? 0 : 1;
+    for (TWekDataSetBase* ds : DataSets) ds->Side = ds->Side == 1 ? 0 : 1;
   if (DataSets.size() < 2 || left == 0 || right == 0) return;
-  std::vector<TWekDataSetBase*> sets;
-  std::vector<int32_t> sides;
-  for (int32_t pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < DataSets.size(); ++i)
-      if (Sides[i] == pass) {
-        sets.push_back(DataSets[i]);
-        sides.push_back(pass);
-      }
-  DataSets = std::move(sets);
-  Sides = std::move(sides);
+  std::stable_partition(DataSets.begin(), DataSets.end(), [](const TWekDataSetBase* ds) { return ds->Side != 1; });
 }
 
 void TWekGraph::Finish() {
@@ -196,22 +196,11 @@ void TWekGraph::Release() {
   AddedCurves.clear();
 }
 
-void CreateGraphsFromDataSets(const std::vector<TWekDataSetBase*>& DataSets, const TCreateGraphFunc& OnCreateGraph) {
-  std::vector<std::unique_ptr<TWekGraphBase>> targets;
-  for (TWekDataSetBase* ds : DataSets) {
-    const TWekCtrlImport& s = *ds->Settings;
-    if (targets.empty() || s.IsNewGraph()) {
-      const int32_t kind = s.IsKeyGiven(wk_Graph_Type) ? s.Graph.GraphType : gk_Cartesian;
-      const int64_t stamp = OnCreateGraph ? OnCreateGraph(kind, s.Graph.Group) : 0;
-      targets.push_back(std::make_unique<TWekGraph>(true, true, stamp));
-    }
-    targets.back()->AddDataSet(ds);
-  }
-  for (auto& t : targets) {
-    t->Fill();
-    t->Finish();
-    t->Refresh();
-  }
+void TWekGraph::ShowParamDialog() {
+  TQGraph_Base* g = FindCurves();
+  if (!g || DataSets.empty() || !g->HasData()) return;
+  const TWekDataSetBase* ds = Current ? Current : FirstDataSet();
+  if (ImportPrefs().WantsParamDialogAlwaysGraph || ds->Settings->WantsParamDialog) g->ShowParamDialog();
 }
 
 }  // namespace kelo

@@ -10,9 +10,17 @@
 
 namespace kelo {
 
+class TGraphLinkIDClass;
 class TQGraph_Base;
 class TQGraph_Curves;
 class TWekDataSetBase;
+
+// The identifier of curve Curve of a data set (its link text) resolved against the open graphs
+// at the time of the call: true when a graph holds the link text, Id then names the curve (or
+// curve list), the graph's stamp and its kind. False without an identifier or without a match.
+// Raises "Number of curve-identifiers does not fit number of curves" for a count that fits
+// neither one identifier for all curves nor one per curve.
+bool ResolveCurveIdentifier(const TWekDataSetBase& DataSet, int32_t Curve, TGraphLinkIDClass& Id);
 
 class TWekGraphBase {
  public:
@@ -21,8 +29,11 @@ class TWekGraphBase {
   TWekGraphBase(const TWekGraphBase&) = delete;
   TWekGraphBase& operator=(const TWekGraphBase&) = delete;
 
-  // Side: 0 left, 1 right value axis.
-  void AddDataSet(TWekDataSetBase* DataSet, int32_t Side = 0);
+  // Appends without looking for an earlier entry; the set keeps its side (0 left, 1 right
+  // value axis).
+  void AddDataSet(TWekDataSetBase* DataSet);
+  // The same, giving the set its side first.
+  void AddDataSet(TWekDataSetBase* DataSet, int32_t Side);
   TQGraph_Base* FindGraph() const;
   TWekDataSetBase* FirstDataSet() const { return DataSets.empty() ? nullptr : DataSets.front(); }
   TWekDataSetBase* FindDataSetBySide(int32_t Side) const;
@@ -36,13 +47,13 @@ class TWekGraphBase {
   virtual void Finish();
   virtual void Refresh() {}
   virtual void Fill() {}
+  virtual void ShowParamDialog() {}
   virtual bool IsContour() const { return false; }
   virtual bool IsBalloon() const { return false; }
 
   bool ApplySettings;
   int64_t TargetStamp;
   std::vector<TWekDataSetBase*> DataSets;  // not owned
-  std::vector<int32_t> Sides;              // per data set
   TWekDataSetBase* Current = nullptr;
 };
 
@@ -60,6 +71,7 @@ class TWekGraph : public TWekGraphBase {
   void Finish() override;
   void Refresh() override;
   void Fill() override;
+  void ShowParamDialog() override;
 
   bool ApplyLeft, ApplyRight;
   std::vector<int64_t> AddedCurves;  // stamps of created or refilled curves
@@ -68,13 +80,5 @@ class TWekGraph : public TWekGraphBase {
   TQGraph_Curves* FindCurves() const;
   void ApplyValueAxis(TQGraph_Curves& Graph, int32_t Side);
 };
-
-// Asks the main window for a new document window of a graph kind (0 Cartesian,
-// 1 polar, 2 contour, 3 balloon) filed under Name; returns its graph's stamp (0: none).
-using TCreateGraphFunc = std::function<int64_t(int32_t Kind, const std::string& Name)>;
-
-// Puts data sets straight into graphs without a dialog: consecutive sets share a
-// new window until one asks for a new graph. The graphs keep what was transferred.
-void CreateGraphsFromDataSets(const std::vector<TWekDataSetBase*>& DataSets, const TCreateGraphFunc& OnCreateGraph);
 
 }  // namespace kelo

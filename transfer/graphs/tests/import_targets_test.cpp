@@ -1,4 +1,5 @@
 #include "transfer/graphs/import_targets.h"
+#include "transfer/graphs/create_graphs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,66 +17,12 @@
 #include "graph/base/graph_server.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
+#include "transfer/graphs/tests/import_fixtures.h"
 #include "transfer/core/text_file.h"
 
 using namespace kelo;
 
-namespace {
-
-// A loudspeaker-like response, 10 Hz .. 20 kHz, as "f dB phase" lines.
-// Numbers with a decimal point whatever the test process' locale is.
-std::string Num(double V) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::general, 8);
-  return std::string(buf, r.ptr);
-}
-
-std::string ResponseText(int32_t Points, double Offset) {
-  std::string t;
-  for (int32_t i = 0; i < Points; ++i) {
-    const double f = 10.0 * std::pow(2000.0, i / double(Points - 1));
-    const double db = 80.0 + Offset - 12.0 * std::log10(1.0 + std::pow(50.0 / f, 4.0)) / 2.0;
-    t += Num(f) + " " + Num(db) + " " + Num(-90.0 * std::atan(f / 2000.0)) + "\n";
-  }
-  return t;
-}
-
-struct Imported {
-  std::unique_ptr<TWekTextFile> file;
-  std::vector<std::unique_ptr<TWekDataSetText>> sets;
-  std::vector<TWekDataSetBase*> Refs() const {
-    std::vector<TWekDataSetBase*> r;
-    for (auto& s : sets) r.push_back(s.get());
-    return r;
-  }
-};
-
-Imported Import(const std::string& Text) {
-  Imported im;
-  im.file = std::make_unique<TWekTextFile>(nullptr, false);
-  im.file->LoadFromText(Text);
-  im.sets = ReadTextDataSets(*im.file);
-  return im;
-}
-
-// The main window's part: new windows are graphs owned by the test.
-struct Windows {
-  std::vector<std::unique_ptr<TQGraph_Curves>> graphs;
-  std::vector<int32_t> kinds;
-  TCreateGraphFunc Func() {
-    return [this](int32_t Kind, const std::string&) {
-      kinds.push_back(Kind);
-      graphs.push_back(std::make_unique<TQGraph_Curves>());
-      graphs.back()->resize(640, 420);
-      graphs.back()->SetGraphKind(Kind);
-      return static_cast<int64_t>(graphs.back()->Stamp);
-    };
-  }
-};
-
-int32_t CurveCount(TQGraph_Curves& G) { return G.GetCurvesZL().GetCount() + G.GetCurvesZR().GetCount(); }
-
-}  // namespace
+using namespace kelo::testing;
 
 TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   kelo::testing::TestApp();
@@ -85,7 +32,7 @@ TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   Windows w;
   CreateGraphsFromDataSets(im.Refs(), w.Func());
   ASSERT_EQ(w.graphs.size(), 1u);
-  TQGraph_Curves& g = *w.graphs[0];
+  TQGraph_Curves& g = *w.Curves(0);
   ASSERT_EQ(CurveCount(g), im.sets[0]->NumberOfCurves());
   TCurveDataGraph* c = g.GetCurvesZL().First();
   EXPECT_EQ(c->Count, im.sets[0]->PointCount);
@@ -182,11 +129,14 @@ TEST(ImportTargets, ArrangeSidesPutsAcousticLevelsLeftAndFirst) {
   t.AddDataSet(c.sets[0].get(), 1);
   t.ArrangeSides();
   EXPECT_EQ(t.DataSets, (std::vector<TWekDataSetBase*>{b.sets[0].get(), c.sets[0].get(), a.sets[0].get()}));
-  EXPECT_EQ(t.Sides, (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(b.sets[0]->Side, 0);
+  EXPECT_EQ(c.sets[0]->Side, 0);
+  EXPECT_EQ(a.sets[0]->Side, 1);
   // Settings are kept for a graph that already holds data: nothing moves.
   TWekGraph kept(false, true, 0);
   kept.AddDataSet(b.sets[0].get(), 1);
   kept.AddDataSet(a.sets[0].get(), 0);
   kept.ArrangeSides();
-  EXPECT_EQ(kept.Sides, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(b.sets[0]->Side, 1);
+  EXPECT_EQ(a.sets[0]->Side, 0);
 }
