@@ -4,6 +4,8 @@
 // reached through its projection contour graph. The contour graph and the balloon
 // window reach the import only through the two small interfaces below.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/core/types.h"
 #include "transfer/graphs/import_targets.h"
@@ -32,8 +34,6 @@ class IContourImportGraph {
   virtual int32_t GetZBodeType() const = 0;
   virtual void SetZAxisType(int32_t ScaleType) = 0;
   virtual void SetZRange(const TRange& Range) = 0;
-  // x, y and value axes recomputed.
-  virtual void ResetAxes() = 0;
   // The data-changed notice: the window updates its cross sections.
   virtual void DoDataChanged() = 0;
 };
@@ -55,16 +55,51 @@ class IBalloonImportWindow {
 // Empties a contour graph's data; nothing for another graph.
 void ClearContourData(TQGraph_Base& Graph);
 
+// Fills the data grid of a contour graph: every curve of every data set becomes one row at its
+// parameter value. The data the graph held before are kept for Revert.
 class TWekContour : public TWekGraphBase {
  public:
-  TWekContour(bool ApplySettings, int64_t Stamp) : TWekGraphBase(ApplySettings, Stamp) {}
+  TWekContour(bool ApplySettings, int64_t Stamp);
+  ~TWekContour() override;
+
+  void ApplyXAxis(TQGraph_Base& Graph) override;
+  void Revert(bool Refresh) override;
+  void Finish() override;
+  void Refresh() override;
+  void Fill() override;
+  void ShowParamDialog() override;
   bool IsContour() const override { return true; }
+
+ private:
+  IContourImportGraph* FindContour() const;
+  std::unique_ptr<TCurveDataListGraph> FBefore;
 };
 
+// Fills the balloon curve list of a balloon window, reached through the window's projection
+// contour graph (the target stamp). The list the window held before is kept for Revert.
 class TWekBallon : public TWekGraphBase {
  public:
-  TWekBallon(bool ApplySettings, int64_t Stamp) : TWekGraphBase(ApplySettings, Stamp) {}
+  TWekBallon(bool ApplySettings, int64_t Stamp);
+  ~TWekBallon() override;
+
+  void ApplyXAxis(TQGraph_Base& Graph) override;
+  void Revert(bool Refresh) override;
+  void Finish() override;
+  void Refresh() override;
+  void Fill() override;
   bool IsBalloon() const override { return true; }
+
+  IBalloonImportWindow* GetBalloonWindow() const;
+
+ private:
+  std::unique_ptr<TCurveDataListBase> FBefore;
 };
+
+// The ordinates (curves of all data sets) for a contour or balloon: the sets must share their
+// abscissae and give at least two curves, else the error names the set or the plot kind.
+int32_t CheckOrdinates(const std::vector<TWekDataSetBase*>& DataSets, bool Balloon, int32_t& Points);
+
+// The history and information texts of a contour or balloon list.
+void SetListTexts(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List);
 
 }  // namespace kelo

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/graph_curve_list.h"
 #include "graph/base/qgraph_base.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "transfer/core/text_file.h"
+#include "transfer/graphs/contour_targets.h"
 #include "transfer/graphs/create_graphs.h"
 
 namespace kelo::testing {
@@ -68,6 +70,64 @@ inline Imported Import(const std::string& Text) {
   return im;
 }
 
+// A contour graph as far as an import needs one: a data list and the axis settings it got.
+class FakeContour : public TQGraph_Base, public IContourImportGraph {
+ public:
+  FakeContour() { SetGraphKind(gk_Contour); }
+  TCurveDataListGraph List{nullptr};
+  TRange YRange{0, 0}, ZRange{0, 0};
+  int32_t YType = -1, ZBode = 0, ZType = -1, DataChangedCount = 0, AutoYCount = 0;
+
+  TCurveDataListGraph& ContourData() override { return List; }
+  void ClearContour() override { List.Clear(); }
+  TCurveDataListGraph& CreateDataGrid(int32_t Points, int32_t Curves, bool IsComplex, const TDataKindRec& Kind) override {
+    List.Clear();
+    List.CreateCurves(Points, Curves, Kind, IsComplex, ut_SCI, ut_SCI);
+    return List;
+  }
+  void SetYAxisType(int32_t T) override { YType = T; }
+  void SetYRange(const TRange& R) override { YRange = R; }
+  void AutoYRange() override { ++AutoYCount; }
+  void SetZBodeType(int32_t B) override { ZBode = B; }
+  int32_t GetZBodeType() const override { return ZBode; }
+  void SetZAxisType(int32_t T) override { ZType = T; }
+  void SetZRange(const TRange& R) override { ZRange = R; }
+  void DoDataChanged() override { ++DataChangedCount; }
+  bool YShift = false;
+  void SetShiftRange(int32_t Axis, bool Flag) override {
+    if (Axis == 1)
+      YShift = Flag;
+    else
+      TQGraph_Base::SetShiftRange(Axis, Flag);
+  }
+  bool HasData() const override { return List.GetCount() > 0; }
+  bool HasLeftData(bool) const override { return HasData(); }
+  TCurveDataListGraph* GetDataList() override { return &List; }
+  bool FindLinkedItem(const std::string& LinkName, int64_t& ItemStamp) override {
+    if (LinkName.empty() || LinkName != List.LinkText) return false;
+    ItemStamp = List.Id;
+    return true;
+  }
+};
+
+// A balloon window: its balloon list and the projection contour that names it as host.
+class FakeBalloonWindow : public QObject, public IBalloonImportWindow {
+ public:
+  FakeBalloonWindow() {
+    Projection.OnGetBalloonHost = [this](TQGraph_Base*, QObject*& Host) { Host = this; };
+  }
+  TCurveDataListBase List{nullptr};
+  FakeContour Projection;
+  int32_t Notified = 0, Rebuilt = 0;
+  TCurveDataListBase& BalloonData() override { return List; }
+  void ClearData() override {
+    List.Clear();
+    Projection.List.Clear();
+  }
+  void DataChanged() override { ++Rebuilt; }
+  void NotifyGraphsChanged() override { ++Notified; }
+};
+
 // The main window's part: new windows are graphs owned by the test; closing one frees it.
 struct Windows {
   std::map<int64_t, std::unique_ptr<TQGraph_Base>> graphs;
@@ -75,6 +135,7 @@ struct Windows {
   std::vector<std::string> folders;
   std::vector<int64_t> closed, activated;
   std::function<std::unique_ptr<TQGraph_Base>(int32_t Kind)> MakeGraph = [](int32_t Kind) {
+    if (Kind == gk_Contour) return std::unique_ptr<TQGraph_Base>(std::make_unique<FakeContour>());
     auto g = std::make_unique<TQGraph_Curves>();
     g->SetGraphKind(Kind);
     return std::unique_ptr<TQGraph_Base>(std::move(g));
@@ -100,11 +161,13 @@ struct Windows {
   TActivateGraphFunc Activate() {
     return [this](int64_t Stamp) { activated.push_back(Stamp); };
   }
-  TQGraph_Curves* Curves(size_t Index) const {
+  TQGraph_Base* Graph(size_t Index) const {
     auto it = graphs.begin();
     std::advance(it, static_cast<std::ptrdiff_t>(Index));
-    return dynamic_cast<TQGraph_Curves*>(it->second.get());
+    return it->second.get();
   }
+  TQGraph_Curves* Curves(size_t Index) const { return dynamic_cast<TQGraph_Curves*>(Graph(Index)); }
+  FakeContour* Contour(size_t Index) const { return dynamic_cast<FakeContour*>(Graph(Index)); }
 };
 
 inline int32_t CurveCount(const TQGraph_Curves& G) { return G.GetCurvesZL().GetCount() + G.GetCurvesZR().GetCount(); }
