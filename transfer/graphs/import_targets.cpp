@@ -160,16 +160,15 @@ TCurveDataGraph* TWekGraph::GetTargetCurve(TQGraph_Curves& Graph, TWekDataSetBas
     c = Graph.FindCurve(id.Stamp);
     // A curve that is being processed is left alone; the data get a curve of their own.
     if (c && !c->CanChange()) c = nullptr;
-    if (c) {
-      AddedCurves.push_back({c->Id, c->Clone(true, nullptr)});
-      c->Init(DataSet.PointCount, s.Data.IsComplex ? 1 : 0);
-    }
+    if (c) AddedCurves.push_back({c->Id, c->Clone(true, nullptr)});
   }
   if (!c) {
-    c = DataSet.Side == 1 ? Graph.NewCurveZR(DataSet.PointCount, s.Data.IsComplex, "", false)
-                          : Graph.NewCurveZL(DataSet.PointCount, s.Data.IsComplex, "", false);
+    c = DataSet.Side == 1 ? Graph.NewCurveZR(0, s.Data.IsComplex, "", false)
+                          : Graph.NewCurveZL(0, s.Data.IsComplex, "", false);
     AddedCurves.push_back({c->Id, nullptr});
   }
+  // Empty, sized for the points and not zeroed: FillCurve writes every point.
+  c->InitForOverwrite(DataSet.PointCount, s.Data.IsComplex);
   c->Status = cst_Imported;
   c->SetDomainLevelUnits(s.CurveScaling.DataKind, s.CurveScaling.AbscUnits, s.CurveScaling.BaseUnits);
   c->SetContinuousPhase(s.Data.IsContPhase);
@@ -231,8 +230,13 @@ void TWekGraph::Fill() {
       std::string link;
       TCurveDataGraph* c = GetTargetCurve(*g, ds, i, link);
       if (!c) continue;
-      c->Init(-1, -1);
-      FillCurve(ds, i, *c, link);
+      try {
+        FillCurve(ds, i, *c, link);
+      } catch (...) {
+        c->ZeroTail();
+        throw;
+      }
+      c->ZeroTail();
       c->UpdateXRange();
       SetCurveTexts(ds, i, *c);
       CheckMemoryLimit(0);
