@@ -1,5 +1,6 @@
 #include "transfer/graphs/contour_targets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "curvedata/model/graph_curve.h"
@@ -9,6 +10,7 @@
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
 #include "foundation/files/paths.h"
+#include "foundation/math/numeric.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/range/axis_records.h"
 #include "transfer/core/data_set.h"
@@ -101,6 +103,16 @@ std::string FirstLinkText(const std::vector<TWekDataSetBase*>& DataSets) {
   return DataSets.front()->CurveIdentifierText(0);
 }
 
+// Rows still in import order: equal values need not be neighbours, so they are compared sorted.
+bool ParamsDistinct(const TCurveDataListBase& List) {
+  std::vector<double> v;
+  for (int32_t i = 0; i < List.GetCount(); ++i) v.push_back(List.GetCurve(i)->GetParamValue());
+  std::sort(v.begin(), v.end());
+  for (size_t i = 1; i < v.size(); ++i)
+    if (SameValueRel(1e-12, v[i - 1], v[i])) return false;
+  return true;
+}
+
 TRange ValueRangeOf(const TCurveDataListBase& List, int32_t BodeType) {
   TRange r{};
   if (List.GetValueRange(BodeType, false, r) && std::isfinite(r.Min) && std::isfinite(r.Max)) return r;
@@ -142,7 +154,7 @@ void TWekContour::Fill() {
   list.SetYScaling(y);
   FillRows(DataSets, list, list.LinkText.empty() ? cst_Imported : cst_Interfaced, sc);
   Current = FirstDataSet();
-  if (!ParamValuesAreDistinct(list)) {
+  if (!ParamsDistinct(list)) {
     s.AddMessage("Y-axis parameters not complete or have equal values. Replaced by default");
     SpreadParamValues(list);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/core/types.h"
+#include "transfer/graphs/create_graphs.h"  // the window callbacks and the graph factory
 
 namespace kelo {
 

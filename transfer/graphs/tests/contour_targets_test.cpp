@@ -63,18 +63,22 @@ TEST(ContourTargets, FillsTheGridOrderedByParameter) {
   EXPECT_EQ(g.List.OriginInfo.rfind("Imported from Clipboard\r\nSPL\r\n\r\nFile type = ", 0), 0u);
   EXPECT_GT(g.DataChangedCount, 0);
   EXPECT_TRUE(im[0].Settings->Messages().empty());
-  // Equal parameters are replaced by spread defaults, with a message.
-  Imported same = Import("Param_Coord_x1=5\n" + ColumnsText(8, 3));
-  FakeContour g2;
-  TWekContour t2(true, static_cast<int64_t>(g2.Stamp));
-  t2.AddDataSet(&same[0]);
-  Transfer(t2);
-  const std::vector<double> p = ParamValues(g2.List);
-  ASSERT_EQ(p.size(), 3u);
-  EXPECT_LT(p[0], p[1]);
-  EXPECT_LT(p[1], p[2]);
-  ASSERT_EQ(same[0].Settings->Messages().size(), 1u);
-  EXPECT_EQ(same[0].Settings->Messages()[0].Text, "Y-axis parameters not complete or have equal values. Replaced by default");
+  // Equal parameters, also when they are not neighbours, are replaced by spread defaults.
+  for (const char* params : {"Param_Coord_x1=5\n", "Param_Coord_x1=1 2 1\n", ""}) {
+    SCOPED_TRACE(params);
+    Imported same = Import(params + ColumnsText(8, 3));
+    FakeContour g2;
+    TWekContour t2(true, static_cast<int64_t>(g2.Stamp));
+    t2.AddDataSet(&same[0]);
+    Transfer(t2);
+    const std::vector<double> p = ParamValues(g2.List);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_LT(p[0], p[1]);
+    EXPECT_LT(p[1], p[2]);
+    ASSERT_EQ(same[0].Settings->Messages().size(), 1u);
+    EXPECT_EQ(same[0].Settings->Messages()[0].Text,
+              "Y-axis parameters not complete or have equal values. Replaced by default");
+  }
 }
 
 TEST(ContourTargets, ErrorsLeaveTheGraphAsItWas) {
