@@ -373,16 +373,26 @@ bool AddToLinkedContour(TWekDataSetBase& DataSet, TTargets& Targets) {
   return true;
 }
 
+// Target families of the factory: curves, contour, balloon.
+enum TFamily { fm_Curves, fm_Contour, fm_Balloon };
+
+TFamily FamilyOf(const TWekGraphBase& T) {
+  return T.IsContour() ? fm_Contour : T.IsBalloon() ? fm_Balloon : fm_Curves;
+}
+
 // A new window when the set asks for one, when there is no target yet, or when the last
-// target is of the other family (contour versus curves).
+// target is of another family. A balloon window is filled through its projection contour,
+// whose stamp the window callback returns.
 void AddToNewOrLast(TWekDataSetBase& DataSet, TTargets& Targets, const TCreateGraphFunc& OnCreateGraph,
-                    bool Contour) {
+                    TFamily Family) {
   const TWekCtrlImport& s = *DataSet.Settings;
-  if (s.IsNewGraph() || Targets.empty() || Targets.back()->IsContour() != Contour) {
+  if (s.IsNewGraph() || Targets.empty() || FamilyOf(*Targets.back()) != Family) {
     const int32_t kind = s.IsKeyGiven(wk_Graph_Type) ? s.Graph.GraphType : gwk_Cartesian;
     const int64_t stamp = OnCreateGraph ? OnCreateGraph(kind, s.Graph.Group) : 0;
-    if (Contour)
+    if (Family == fm_Contour)
       Targets.push_back(std::make_unique<TWekContour>(true, stamp));
+    else if (Family == fm_Balloon)
+      Targets.push_back(std::make_unique<TWekBallon>(true, stamp));
     else
       Targets.push_back(std::make_unique<TWekGraph>(true, true, stamp));
   }
@@ -399,9 +409,9 @@ void CreateGraphsFromDataSets(const std::vector<TWekDataSetBase*>& DataSets, con
     if (s.IsResetCommandOnly()) {
       ApplyCommand(*d, refresh);
     } else if (s.IsGraphType(gk_Contour)) {
-      if (!AddToLinkedContour(*d, targets)) AddToNewOrLast(*d, targets, OnCreateGraph, true);
+      if (!AddToLinkedContour(*d, targets)) AddToNewOrLast(*d, targets, OnCreateGraph, fm_Contour);
     } else if (!AddToLinkedCurves(*d, targets)) {
-      AddToNewOrLast(*d, targets, OnCreateGraph, false);
+      AddToNewOrLast(*d, targets, OnCreateGraph, s.IsGraphType(gk_Balloon) ? fm_Balloon : fm_Curves);
     }
   }
   for (auto& t : targets) {

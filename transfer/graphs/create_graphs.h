@@ -94,8 +94,10 @@ class TWekCreateGraphs {
 
 // Puts data sets straight into graphs, without a dialog and without taking back: reset and
 // delete commands act on the curves their identifiers name, identified curves are refilled in
-// their own graphs, other sets go into new windows (consecutive sets share one until a set asks
-// for a new graph). An error ends the call; what was transferred so far stays.
+// their own graphs, other sets go into new windows (consecutive sets of one family - curves,
+// contour, balloon - share one until a set asks for a new graph; a balloon window is filled
+// through the projection contour whose stamp its callback returns). An error ends the call;
+// what was transferred so far stays.
 void CreateGraphsFromDataSets(const std::vector<TWekDataSetBase*>& DataSets, const TCreateGraphFunc& OnCreateGraph);
 
 }  // namespace kelo

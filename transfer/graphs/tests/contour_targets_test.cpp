@@ -267,4 +267,18 @@ TEST(ContourTargets, CreatedFromDataSets) {
     CreateGraphsFromDataSets(reset.Refs(), w.Func());
     EXPECT_EQ(w.Contour(0)->List.GetCount(), 0);
   }
+  // Sets that ask for a balloon fill the window the callback makes for them.
+  {
+    Imported im = Import("Graph_Type=Balloon\n" + ColumnsText(6, 3));
+    im.Add("Graph_Type=Balloon\n" + ColumnsText(6, 2));
+    std::vector<std::unique_ptr<FakeBalloonWindow>> windows;
+    std::vector<int32_t> kinds;
+    CreateGraphsFromDataSets(im.Refs(), [&](int32_t Kind, const std::string&) {
+      kinds.push_back(Kind);
+      windows.push_back(std::make_unique<FakeBalloonWindow>());
+      return static_cast<int64_t>(windows.back()->Projection.Stamp);
+    });
+    ASSERT_EQ(kinds, std::vector<int32_t>{gwk_Balloon});
+    EXPECT_EQ(windows[0]->List.GetCount(), 5);
+  }
 }
