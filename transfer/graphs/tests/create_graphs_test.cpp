@@ -240,3 +240,24 @@ TEST(CreateGraphs, SeveralFiles) {
   im[0].Settings->SetFileName("/data/a.txt");
   EXPECT_TRUE(c.HasSeveralFiles());
 }
+
+TEST(CreateGraphs, ParameterDialogAfterTheDialogCloses) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  struct CountingGraph : TQGraph_Curves {
+    int32_t Shown = 0;
+    void ShowParamDialog() override { ++Shown; }
+  };
+  for (bool wants : {false, true}) {
+    Imported im = Import(ResponseText(10, 0.0));
+    im[0].Settings->WantsParamDialog = wants;
+    CountingGraph g;
+    TWekCreateGraphs c;
+    c.Setup(0, nullptr, nullptr, nullptr, static_cast<int64_t>(g.Stamp));
+    c.SetDataSets(im.Refs());
+    c.Execute();
+    c.FillAll();
+    c.ShowParamDialog();
+    EXPECT_EQ(g.Shown, wants ? 1 : 0);
+  }
+}
