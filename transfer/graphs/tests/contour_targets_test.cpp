@@ -116,7 +116,9 @@ TEST(ContourTargets, ErrorsLeaveTheGraphAsItWas) {
       t = std::make_unique<TWekContour>(true, static_cast<int64_t>(g.Stamp));
     for (auto& d : im.sets) t->AddDataSet(d.get());
     EXPECT_EQ(FillError(*t), c.Error);
-    if (!c.Error.empty()) EXPECT_EQ(g.List.GetCount(), 2);
+    if (!c.Error.empty()) {
+      EXPECT_EQ(g.List.GetCount(), 2);
+    }
   }
 }
 
