@@ -651,4 +651,14 @@ bool TForm_BallonFileDialog::ExecuteFolderDialog(std::string& Folder) {
   return true;
 }
 
+int32_t ExecuteBallonFileDialog(QWidget* Owner, TStringVector& Files, std::string& IcfText) {
+  Files.clear();
+  IcfText.clear();
+  TForm_BallonFileDialog D(Owner);
+  D.Init();
+  if (RunModal(D) != QDialog::Accepted) return 0;
+  D.GetResult(Files, IcfText);
+  return Files.empty() ? 1 : 2;
+}
+
 }  // namespace kelo

@@ -160,4 +160,8 @@ class TForm_BallonFileDialog : public TForm_HelpBase {
   TQFileRecentMenu2* FRecent;
 };
 
+// Runs the dialog modally (through RunModal): 2 when there are files to import (Files and
+// IcfText set), 1 when OK left none (the ordinary file dialog follows), 0 on Cancel.
+int32_t ExecuteBallonFileDialog(QWidget* Owner, TStringVector& Files, std::string& IcfText);
+
 }  // namespace kelo

@@ -17,8 +17,10 @@
 
 #include "foundation/files/inifile.h"
 #include "foundation/files/settings.h"
+#include "foundation/ui/dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
+#include "transfer/core/prefs.h"
 #include "transfer/ui/balloon_file_dialog.h"
 #include "transfer/ui/ctrl_styler.h"
 
@@ -274,6 +276,8 @@ TEST_F(BalloonDialogTest, ValidationNamesThePageAtFault) {
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_NE(ui.Messages[0].find(C.Message), std::string::npos) << ui.Messages[0];
     EXPECT_FALSE(D.OkButton()->isEnabled());
+    if (const char* Snap = std::getenv("KELO_UI_SNAPSHOTS"))
+      D.grab().save(QString(Snap) + "/balloon_page" + QString::number(C.Page) + ".png");
   }
   // A data file the import refuses: its error, and nothing to import.
   WriteFile(root / "h_0.dat", "no numbers here\n");
@@ -328,4 +332,35 @@ TEST_F(BalloonDialogTest, SettingsAndControlFileComeBack) {
   EXPECT_FALSE(D.CanDiscard());
   ui.Answers = {platform::mbNo};
   EXPECT_TRUE(D.CanDiscard());
+}
+
+TEST_F(BalloonDialogTest, ModalRunAnswersWhatFollows) {
+  WriteBallonImportSettings(root.string(), "dat", "", false);
+  struct Case {
+    const char* What;
+    int32_t Expected;
+    size_t Files;
+  };
+  const Case Cases[] = {{"cancel", 0, 0}, {"single", 1, 0}, {"read", 2, 3}};
+  for (const Case& C : Cases) {
+    const std::string What = C.What;
+    SetModalRunner([&](QDialog& Dlg) {
+      auto& D = static_cast<TForm_BallonFileDialog&>(Dlg);
+      if (What == "cancel") return static_cast<int>(QDialog::Rejected);
+      if (What == "single") {
+        D.PageControl()->setCurrentIndex(TForm_BallonFileDialog::pg_BallonFile);
+      } else {
+        D.PageControl()->setCurrentIndex(TForm_BallonFileDialog::pg_ReadFiles);
+        D.ReadFiles();
+      }
+      D.accept();
+      return D.result();
+    });
+    TStringVector Files;
+    std::string Text;
+    EXPECT_EQ(ExecuteBallonFileDialog(nullptr, Files, Text), C.Expected) << What;
+    EXPECT_EQ(Files.size(), C.Files) << What;
+  }
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(ui.Messages.empty());
 }
