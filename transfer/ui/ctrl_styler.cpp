@@ -418,11 +418,16 @@ void TIcfMemo::dragEnterEvent(QDragEnterEvent* E) {
   QPlainTextEdit::dragEnterEvent(E);
 }
 
-void TIcfMemo::dropEvent(QDropEvent* E) {
+bool TIcfMemo::DropFiles(const QMimeData* Data) {
   std::vector<std::string> Files;
-  if (OnFileDropped && GetDroppedFiles(E, Files)) {
+  if (!OnFileDropped || !GetDroppedFiles(Data, Files)) return false;
+  OnFileDropped(Files.front());
+  return true;
+}
+
+void TIcfMemo::dropEvent(QDropEvent* E) {
+  if (DropFiles(E->mimeData())) {
     E->acceptProposedAction();
-    OnFileDropped(Files.front());
     return;
   }
   QPlainTextEdit::dropEvent(E);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QCompleter;
+class QMimeData;
 class QStringListModel;
 
 namespace kelo {
@@ -91,6 +92,8 @@ class TIcfMemo : public QPlainTextEdit {
   void InsertCompletion(const QString& Entry);
 
   std::function<void(const std::string& FileName)> OnFileDropped;
+  // Hands the first dropped file to OnFileDropped; false when there is none (or no handler).
+  bool DropFiles(const QMimeData* Data);
 
  protected:
   void keyPressEvent(QKeyEvent* E) override;

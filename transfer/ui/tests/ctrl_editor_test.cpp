@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QPixmap>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QPointer>
 #include <QTextBlock>
@@ -213,7 +215,14 @@ TEST_F(CtrlEditorTest, CheckReportsWrongKeysAndBlocksImports) {
       EXPECT_NE(ui.Messages[0].find(C.MessagePart), std::string::npos) << ui.Messages[0];
     }
   }
-  // A hidden editor does not control imports.
+  // A minimized editor still controls imports; a hidden one does not.
+  SetText("Graph_Type=Polar");
+  E.Check_WithLinkFilter()->setChecked(false);
+  E.showMinimized();
+  std::string M;
+  EXPECT_TRUE(GetDesktopICFText(M));
+  EXPECT_NE(M.find("Graph_Type=Polar"), std::string::npos);
+  E.showNormal();
   SetText("Data_Format=Realistic");
   E.hide();
   std::string T = "stale";
@@ -366,4 +375,22 @@ TEST_F(CtrlEditorTest, RecentListsAndLastFileSurviveTheEditor) {
   EXPECT_EQ(E.Requests.size(), 1u);
   EXPECT_EQ(New, "");
   EXPECT_EQ(E.Requests[0].FilterIndex, 2);  // the current file is automatic
+}
+
+TEST_F(CtrlEditorTest, DroppedFileIsLoadedAfterAsking) {
+  TestEditor& E = Open();
+  const fs::path F = dir / "data" / "drop.keli";
+  WriteFile(F, "Extension=dat\r\n");
+  SetText("unsaved");
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(F.string()))});
+  auto drop = [&] { EXPECT_TRUE(E.Editor()->DropFiles(&Data)); };
+  ui.Answers = {platform::mbCancel};
+  drop();
+  EXPECT_EQ(Text(E), "unsaved");
+  ui.Answers = {platform::mbNo};
+  drop();
+  EXPECT_EQ(Text(E), "Extension=dat");
+  EXPECT_EQ(E.FileName(), F.string());
+  EXPECT_EQ(E.FileRecentMenu()->Files1(), std::vector<std::string>{F.string()});
 }
