@@ -34,6 +34,7 @@
 #include "transfer/core/ctrl_files.h"
 #include "transfer/core/keywords.h"
 #include "transfer/core/prefs.h"
+#include "transfer/core/stream_file.h"
 #include "transfer/core/text_file.h"
 #include "transfer/core/vocabulary.h"
 #include "transfer/ui/ctrl_editor.h"
@@ -63,29 +64,40 @@ std::string TrimBlanksAndBreaks(const std::string& S) {
   return S.substr(b, e - b);
 }
 
-// Reads text data files in the calling thread: the data sets of each file, their parameter
-// formulas evaluated once with the file's name, one object per value set.
-void ReadTextBalloonFiles(const TStringVector& Files, const std::string& IcfText,
-                          std::vector<TCurveExtParamObj>& Params, const TBalloonReadProgress& Progress) {
+// The data sets' parameters: formulas evaluated once with the file's name, one object per value set.
+template <class Sets>
+void AppendParams(Sets&& DataSets, const std::string& Name, std::vector<TCurveExtParamObj>& Params) {
+  for (auto& Set : DataSets) {
+    Set->InitParams();
+    const int32_t Count = Set->ParamCount();
+    for (int32_t c = 0; c < Count; ++c) {
+      TCurveExtParamObj O;
+      InitCurveParamRec(O.Params);
+      int32_t Angular = 0;
+      Set->Settings->FillCurveParams(c, O.Params, Angular);
+      O.FileName = Name;
+      Params.push_back(std::move(O));
+    }
+  }
+}
+
+// Reads the program's stream-data files and text data files in the calling thread.
+void ReadOwnBalloonFiles(const TStringVector& Files, const std::string& IcfText,
+                         std::vector<TCurveExtParamObj>& Params, const TBalloonReadProgress& Progress) {
   std::unique_ptr<TWekImportCtrlFiles> Ctrl;
   if (!IcfText.empty()) Ctrl = TWekImportCtrlFiles::CreateDesktop(IcfText);
   const int64_t Total = static_cast<int64_t>(Files.size());
   for (int64_t i = 0; i < Total; ++i) {
     if (Progress) Progress(Total, i);
     const std::string& Name = Files[static_cast<size_t>(i)];
-    TWekTextFile File(Ctrl.get(), false);
-    File.LoadFromFile(Name);
-    for (auto& Set : ReadTextDataSets(File)) {
-      Set->InitParams();
-      const int32_t Count = Set->ParamCount();
-      for (int32_t c = 0; c < Count; ++c) {
-        TCurveExtParamObj O;
-        InitCurveParamRec(O.Params);
-        int32_t Angular = 0;
-        Set->Settings->FillCurveParams(c, O.Params, Angular);
-        O.FileName = Name;
-        Params.push_back(std::move(O));
-      }
+    if (IsStreamDataFile(Name)) {
+      TWekStreamFile File(Ctrl.get(), false);
+      File.LoadFromFile(Name);
+      AppendParams(ReadStreamDataSets(File), Name, Params);
+    } else {
+      TWekTextFile File(Ctrl.get(), false);
+      File.LoadFromFile(Name);
+      AppendParams(ReadTextDataSets(File), Name, Params);
     }
   }
   if (Progress) Progress(Total, Total);
@@ -103,7 +115,7 @@ void ReadBalloonFiles(const TStringVector& Files, const std::string& IcfText, st
   if (Reader())
     Reader()(Files, IcfText, Params, Progress);
   else
-    ReadTextBalloonFiles(Files, IcfText, Params, Progress);
+    ReadOwnBalloonFiles(Files, IcfText, Params, Progress);
 }
 
 void SetBalloonFilesReader(TBalloonFilesReader R) { Reader() = std::move(R); }

@@ -46,7 +46,7 @@ using TBalloonReadProgress = std::function<void(int64_t Total, int64_t Done)>;
 using TBalloonFilesReader = std::function<void(const TStringVector& Files, const std::string& IcfText,
                                                std::vector<TCurveExtParamObj>& Params,
                                                const TBalloonReadProgress& Progress)>;
-// The reader in use; the default reads text data files.
+// The reader in use; the default reads the program's stream-data files and text data files.
 void ReadBalloonFiles(const TStringVector& Files, const std::string& IcfText, std::vector<TCurveExtParamObj>& Params,
                       const TBalloonReadProgress& Progress);
 // Installs another reader (an empty one restores the default).

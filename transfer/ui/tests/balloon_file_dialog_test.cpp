@@ -21,6 +21,7 @@
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
+#include "transfer/core/stream_file.h"
 #include "transfer/ui/balloon_file_dialog.h"
 #include "transfer/ui/ctrl_styler.h"
 
@@ -184,6 +185,25 @@ TEST_F(BalloonDialogTest, ReadingShowsEachFilesCoordinatesAndEnablesOk) {
   if (const char* Snap = std::getenv("KELO_UI_SNAPSHOTS")) D.grab().save(QString(Snap) + "/balloon_read.png");
 
   // A change of the text asks for a new reading; the single-file page needs none.
+  // A stream-data file among them brings its own coordinates.
+  {
+    TWekBytes B;
+    AppendStreamInt32(B, 25, false);
+    const std::string Id = StreamDataIdentLE;
+    B.insert(B.end(), Id.begin(), Id.end());
+    AppendStreamString(B, "Stream_NumFormat=Double\r\nParam_Coord_Type=Spherical\r\nParam_Coord_x2=45\r\n", false);
+    AppendStreamString(B, "Data_Format=Real\r\n", false);
+    const std::vector<double> Rows{100, 1, 200, 2, 400, 3};
+    AppendStreamInt32(B, static_cast<int32_t>(Rows.size() * 8), false);
+    AppendStreamNumbers(B, Rows, false, false);
+    WriteFile(root / "h_45.dat", std::string(B.begin(), B.end()));
+  }
+  D.ReadFiles();
+  ASSERT_EQ(D.StringGrid_Files()->rowCount(), 4);
+  EXPECT_EQ(Cell(D, 2, 1), "h_45.dat");
+  EXPECT_NE(Cell(D, 2, 2).find("=45"), std::string::npos) << Cell(D, 2, 2);
+  EXPECT_TRUE(D.OkButton()->isEnabled());
+
   D.Memo_ICF_Editor()->insertPlainText(" ");
   EXPECT_FALSE(D.Label_ICF_Modified()->isHidden());
   EXPECT_FALSE(D.OkButton()->isEnabled());
