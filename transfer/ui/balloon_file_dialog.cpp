@@ -52,17 +52,6 @@ bool FolderExists(const std::string& Name) {
   std::error_code Ec;
   return !Name.empty() && std::filesystem::is_directory(Name, Ec);
 }
-bool FileExists(const std::string& Name) {
-  std::error_code Ec;
-  return !Name.empty() && std::filesystem::is_regular_file(Name, Ec);
-}
-
-std::string TrimBlanksAndBreaks(const std::string& S) {
-  size_t b = 0, e = S.size();
-  while (b < e && static_cast<unsigned char>(S[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ') --e;
-  return S.substr(b, e - b);
-}
 
 // The data sets' parameters: formulas evaluated once with the file's name, one object per value set.
 template <class Sets>
@@ -371,19 +360,13 @@ void TForm_BallonFileDialog::SetNeedsReading() {
 }
 
 std::string TForm_BallonFileDialog::BuildIcfText() const {
-  const std::string Name = FIcfFileName.empty() ? "(unknown file)" : FIcfFileName;
-  return GetImportCtrlKeyword(wk_ICF_Filename) + "=" + QuoteValueText(Name, 0) + "\r\n\r\n" +
-         GetImportCtrlKeyword(wk_DesktopCheckWithLinkFilter) + "=false\r\n" +
-         TrimBlanksAndBreaks(FEditor->toPlainText().toStdString());
+  return DesktopControlText(FIcfFileName, false, FEditor->toPlainText().toStdString());
 }
 
 void TForm_BallonFileDialog::CheckIcf() const {
-  if (TrimBlanksAndBreaks(FEditor->toPlainText().toStdString()).empty()) return;
-  const auto Files = TWekImportCtrlFiles::CreateDesktop(BuildIcfText());
-  if (Files->IsUsable()) return;
-  std::string Msg;
-  for (const std::string& M : Files->Messages) AppendWithSeparator(Msg, M, "\n");
-  throw Exception(Msg);
+  if (FEditor->toPlainText().trimmed().isEmpty()) return;
+  const std::string Problems = DesktopControlTextProblems(BuildIcfText());
+  if (!Problems.empty()) throw Exception(Problems);
 }
 
 bool TForm_BallonFileDialog::Validate() {
@@ -552,14 +535,8 @@ bool TForm_BallonFileDialog::OpenIcf() {
 }
 
 void TForm_BallonFileDialog::LoadIcf(const std::string& FileName) {
-  std::error_code Ec;
-  const auto Size = std::filesystem::file_size(FileName, Ec);
-  if (!Ec && Size > static_cast<uintmax_t>(MaxCtrlFileSize))
-    throw Exception("The file is too large for an import control file: " + FileName);
   // Read first: a file that cannot be read leaves the editor as it was.
-  QPlainTextEdit Scratch;
-  LoadMemoFromFile(&Scratch, FileName);
-  FEditor->setPlainText(Scratch.toPlainText());
+  FEditor->setPlainText(ReadControlFileText(FileName));
   SetIcfFileName(FileName);
   SetModified(false);
   SetNeedsReading();
@@ -585,10 +562,7 @@ bool TForm_BallonFileDialog::OpenRecentIcf(const std::string& OrgFileName, std::
 
 bool TForm_BallonFileDialog::SaveIcf() {
   if (FIcfFileName.empty()) return SaveIcfAs();
-  std::string Bytes;
-  const QStringList Lines = FEditor->toPlainText().split('\n');
-  for (const QString& L : Lines) Bytes += L.toStdString() + "\r\n";
-  SaveFileSafely(FIcfFileName, Bytes);
+  SaveControlFileText(FIcfFileName, FEditor->toPlainText());
   SetModified(false);
   return true;
 }

@@ -49,11 +49,6 @@ bool SameTextAscii(const std::string& A, const std::string& B) {
   return true;
 }
 
-bool FileExists(const std::string& Name) {
-  std::error_code Ec;
-  return std::filesystem::is_regular_file(Name, Ec);
-}
-
 // Trims blanks and line breaks at both ends.
 std::string TrimBlanksAndBreaks(const std::string& S) {
   size_t b = 0, e = S.size();
@@ -109,6 +104,47 @@ const std::vector<TTemplateSection>& TemplateSections() {
 }
 
 }  // namespace
+
+bool FileExists(const std::string& FileName) {
+  std::error_code Ec;
+  return !FileName.empty() && std::filesystem::is_regular_file(FileName, Ec);
+}
+
+std::string DesktopControlText(const std::string& IcfFileName, bool CheckWithLinkFilter, const std::string& EditorText) {
+  const std::string Name = IcfFileName.empty() ? "(unknown file)" : IcfFileName;
+  return GetImportCtrlKeyword(wk_ICF_Filename) + "=" + QuoteValueText(Name, 0) + "\r\n\r\n" +
+         GetImportCtrlKeyword(wk_DesktopCheckWithLinkFilter) + "=" + (CheckWithLinkFilter ? "true" : "false") +
+         "\r\n" + TrimBlanksAndBreaks(EditorText);
+}
+
+std::string DesktopControlTextProblems(const std::string& ControlText) {
+  const auto Files = TWekImportCtrlFiles::CreateDesktop(ControlText);
+  std::string Msg;
+  if (!Files->IsUsable())
+    for (const std::string& M : Files->Messages) AppendWithSeparator(Msg, M, "\n");
+  // A collection that is not usable always says why.
+  if (!Files->IsUsable() && Msg.empty()) Msg = "The import control text is not valid.";
+  return Msg;
+}
+
+QString ReadControlFileText(const std::string& FileName) {
+  std::error_code Ec;
+  const auto Size = std::filesystem::file_size(FileName, Ec);
+  if (!Ec && Size > static_cast<uintmax_t>(MaxCtrlFileSize))
+    throw Exception("The file is too large for an import control file: " + FileName);
+  QPlainTextEdit Scratch;
+  LoadMemoFromFile(&Scratch, FileName);
+  return Scratch.toPlainText();
+}
+
+void SaveControlFileText(const std::string& FileName, const QString& Text) {
+  std::string Bytes;
+  for (const QString& Line : Text.split('\n')) {
+    Bytes += Line.toStdString();
+    Bytes += "\r\n";
+  }
+  SaveFileSafely(FileName, Bytes);
+}
 
 QString QtFileFilter(const std::string& Filter) {
   // "Name (*.a)|*.a|Other (*.b)|*.b": the names carry their patterns already.
@@ -304,21 +340,15 @@ void TForm_ImportCtrl::NewTemplate() {
 }
 
 std::string TForm_ImportCtrl::GetControlText() const {
-  const std::string Name = FFileName.empty() ? "(unknown file)" : FFileName;
-  return GetImportCtrlKeyword(wk_ICF_Filename) + "=" + QuoteValueText(Name, 0) + "\r\n\r\n" +
-         GetImportCtrlKeyword(wk_DesktopCheckWithLinkFilter) + "=" +
-         (FCheckLinkFilter->isChecked() ? "true" : "false") + "\r\n" +
-         TrimBlanksAndBreaks(FEditor->toPlainText().toStdString());
+  return DesktopControlText(FFileName, FCheckLinkFilter->isChecked(), FEditor->toPlainText().toStdString());
 }
 
 bool TForm_ImportCtrl::CheckSyntax() {
   if (FEditor->document()->isEmpty()) return false;
   try {
-    const auto Files = TWekImportCtrlFiles::CreateDesktop(GetControlText());
-    if (!Files->IsUsable()) {
-      std::string Msg;
-      for (const std::string& M : Files->Messages) AppendWithSeparator(Msg, M, "\n");
-      ShowErrorMessage(Msg);
+    const std::string Problems = DesktopControlTextProblems(GetControlText());
+    if (!Problems.empty()) {
+      ShowErrorMessage(Problems);
       return false;
     }
   } catch (const std::exception& E) {
@@ -343,18 +373,13 @@ bool TForm_ImportCtrl::QuerySave() {
 }
 
 void TForm_ImportCtrl::LoadFile(const std::string& FileName) {
-  std::error_code Ec;
-  const auto Size = std::filesystem::file_size(FileName, Ec);
-  if (!Ec && Size > static_cast<uintmax_t>(MaxCtrlFileSize))
-    throw Exception("The file is too large for an import control file: " + FileName);
   // Read first: a file that cannot be read leaves text and name as they were.
-  QPlainTextEdit Scratch;
-  LoadMemoFromFile(&Scratch, FileName);
+  const QString Text = ReadControlFileText(FileName);
   NewTemplate();
   QTextCursor C(FEditor->document());
   C.beginEditBlock();
   C.select(QTextCursor::Document);
-  C.insertText(Scratch.toPlainText());
+  C.insertText(Text);
   C.endEditBlock();
   SetFileName(FileName);
   SetModified(false);
@@ -456,12 +481,7 @@ bool TForm_ImportCtrl::SaveDialog(int32_t Kind) {
 }
 
 void TForm_ImportCtrl::SaveToFile(const std::string& FileName) {
-  std::string Bytes;
-  for (QTextBlock B = FEditor->document()->begin(); B.isValid(); B = B.next()) {
-    Bytes += B.text().toStdString();
-    Bytes += "\r\n";
-  }
-  SaveFileSafely(FileName, Bytes);
+  SaveControlFileText(FileName, FEditor->toPlainText());
   SetFileName(FileName);
   AddRecent(FileName);
   SetModified(false);

@@ -129,6 +129,22 @@ bool QueryCloseImportCtrlEditor();
 // A non-empty name with the extension "keli" (any case).
 bool IsAutomaticICFFile(const std::string& FileName);
 
+// ---- Shared by the control-text editors
+
+// The control text handed to the import: "ICF_Filename=" with the file name ("(unknown file)"
+// when none) as a control value, a blank line, "DesktopCheckWithLinkFilter=" true or false,
+// then the editor's text without leading and trailing blanks and line breaks (CR LF between).
+std::string DesktopControlText(const std::string& IcfFileName, bool CheckWithLinkFilter, const std::string& EditorText);
+// The problems of a control text read as a desktop control file, one per line; empty when
+// it is usable. Errors of the reading itself are raised.
+std::string DesktopControlTextProblems(const std::string& ControlText);
+// The text of a control file (UTF-8 or Windows-1252, any line ends). Raises for a file that
+// cannot be read or is too large for a control file.
+QString ReadControlFileText(const std::string& FileName);
+// Writes the lines with CR LF through a safe save.
+void SaveControlFileText(const std::string& FileName, const QString& Text);
+bool FileExists(const std::string& FileName);
+
 // The Qt form of a "Name (*.a)|*.a|..." filter.
 QString QtFileFilter(const std::string& Filter);
 
