@@ -1,5 +1,6 @@
 #include "transfer/ui/ctrl_editor.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -244,6 +245,36 @@ TForm_ImportCtrl::TForm_ImportCtrl(QWidget* Owner) : QWidget(Owner, Qt::Window) 
                         [this] { Guarded([this] { SaveDialog(icfk_AutoFolder); }); });
   FPopupFile->addAction("Save as (Auto &Global ICF)", this,
                         [this] { Guarded([this] { SaveDialog(icfk_AutoGlobal); }); });
+
+  // The memo's own menu, with the keys of the other clipboard shortcuts as separate entries.
+  FPopupEditor = new QMenu(this);
+  auto editAction = [this](const char* Caption, QKeySequence Keys, auto Slot) {
+    QAction* A = FPopupEditor->addAction(Caption, FEditor, Slot);
+    if (!Keys.isEmpty()) {
+      A->setShortcut(Keys);
+      A->setShortcutContext(Qt::WidgetShortcut);
+      FEditor->addAction(A);
+    }
+    return A;
+  };
+  QAction* Undo = editAction("&Undo", QKeySequence(), &QPlainTextEdit::undo);
+  FPopupEditor->addSeparator();
+  QAction* Copy = editAction("&Copy", QKeySequence(), &QPlainTextEdit::copy);
+  QAction* Copy2 = editAction("Copy(Ctrl+Ins)", QKeySequence(Qt::CTRL | Qt::Key_Insert), &QPlainTextEdit::copy);
+  QAction* Cut = editAction("Cu&t", QKeySequence(), &QPlainTextEdit::cut);
+  QAction* Cut2 = editAction("Cut (Ctrl+Del)", QKeySequence(Qt::CTRL | Qt::Key_Delete), &QPlainTextEdit::cut);
+  editAction("&Paste", QKeySequence(), &QPlainTextEdit::paste);
+  editAction("Paste (Shift+Ins)", QKeySequence(Qt::SHIFT | Qt::Key_Insert), &QPlainTextEdit::paste);
+  QAction* Del = FPopupEditor->addAction("&Delete", FEditor, [this] { FEditor->textCursor().removeSelectedText(); });
+  FPopupEditor->addSeparator();
+  editAction("Select al&l", QKeySequence(), &QPlainTextEdit::selectAll);
+  FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FEditor, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& P) {
+    const bool Sel = FEditor->textCursor().hasSelection();
+    Undo->setEnabled(FEditor->document()->isUndoAvailable());
+    for (QAction* A : {Copy, Copy2, Cut, Cut2, Del}) A->setEnabled(Sel);
+    FPopupEditor->popup(FEditor->viewport()->mapToGlobal(P));
+  });
 
   FRecent = new TQFileRecentMenu2(this, "Wek_ICFFiles");
   FRecent->SetPopupMenu(FPopupRecent);

@@ -77,6 +77,7 @@ class TForm_ImportCtrl : public QWidget {
   QLabel* StatusPane_LineNo() const { return FStatusLineNo; }
   QLabel* Label_Filename_IC() const { return FLabelFileName; }
   QMenu* PopupMenu_File() const { return FPopupFile; }
+  QMenu* PopupMenu_Editor() const { return FPopupEditor; }
   TQFileRecentMenu2* FileRecentMenu() const { return FRecent; }
 
  protected:
@@ -111,6 +112,7 @@ class TForm_ImportCtrl : public QWidget {
   QPushButton* FButtonHelp;
   QMenu* FPopupFile;
   QMenu* FPopupRecent;
+  QMenu* FPopupEditor;
   TQFileRecentMenu2* FRecent;
 };
 

@@ -2,7 +2,11 @@
 
 #include <QCheckBox>
 #include <QPixmap>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QTest>
 #include <QMimeData>
 #include <QUrl>
 #include <QMenu>
@@ -393,4 +397,25 @@ TEST_F(CtrlEditorTest, DroppedFileIsLoadedAfterAsking) {
   EXPECT_EQ(Text(E), "Extension=dat");
   EXPECT_EQ(E.FileName(), F.string());
   EXPECT_EQ(E.FileRecentMenu()->Files1(), std::vector<std::string>{F.string()});
+}
+
+TEST_F(CtrlEditorTest, MemoMenuAndOtherClipboardKeys) {
+  TestEditor& E = Open();
+  std::vector<std::string> Captions;
+  for (QAction* A : E.PopupMenu_Editor()->actions())
+    if (!A->isSeparator()) Captions.push_back(A->text().toStdString());
+  EXPECT_EQ(Captions, (std::vector<std::string>{"&Undo", "&Copy", "Copy(Ctrl+Ins)", "Cu&t", "Cut (Ctrl+Del)", "&Paste",
+                                                "Paste (Shift+Ins)", "&Delete", "Select al&l"}));
+  SetText("Graph_Type=Polar");
+  E.Editor()->setFocus();
+  E.Editor()->selectAll();
+  QTest::keyClick(E.Editor(), Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Graph_Type=Polar");
+  E.Editor()->moveCursor(QTextCursor::End);
+  QTest::keyClick(E.Editor(), Qt::Key_Return);
+  QTest::keyClick(E.Editor(), Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Text(E), "Graph_Type=Polar\nGraph_Type=Polar");
+  E.Editor()->selectAll();
+  QTest::keyClick(E.Editor(), Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Text(E), "");
 }
