@@ -727,3 +727,41 @@ TEST_F(CurvesLayout, PictureSizeCountsTheLegendAsThePictureShowsIt) {
   }
   EXPECT_TRUE(differed);
 }
+
+TEST_F(CurvesLayout, RightOrdinateAloneSpansThePlot) {
+  for (int32_t grid : {0, 2}) {
+    TQGraph_Curves g;
+    Prepare(g);
+    g.Layout().General.GridStyle[0] = grid;
+    g.SetZRBodeType(bt_Ampl);
+    AddResponse(g, 1, [](double f) { return 4.0 + f / 2000.0; }, "impedance");
+    Lay(g);
+    const TRect plot = g.Areas().Plot;
+    int32_t across = 0;
+    for (int32_t i = 0; i < g.GridList(0).Count(); ++i) {
+      const TGridLine& l = g.GridList(0).Items(i);
+      if (l.P1.Y != l.P2.Y || l.ValueCount() != 1) continue;
+      EXPECT_EQ(l.P1.X, plot.Left);
+      EXPECT_EQ(l.P2.X, plot.Right);
+      ++across;
+    }
+    EXPECT_GE(across, 2) << grid;
+    EXPECT_TRUE(TextsOfOrder(g, ai_Left).empty()) << grid;
+    const auto labels = TextsOfOrder(g, ai_Right);
+    if (grid == 0) {
+      EXPECT_GE(labels.size(), 2u);
+      for (const TGraphLegendDrawRec* r : labels) {
+        EXPECT_EQ(r->X, g.Areas().Labels.Right);
+        EXPECT_EQ(r->Anchor, 0);
+      }
+    } else {
+      // Inside labels: only the range ends, right-aligned in the plot's right corners.
+      ASSERT_EQ(labels.size(), 2u);
+      for (const TGraphLegendDrawRec* r : labels) {
+        EXPECT_EQ(r->X, plot.Right - g.GetSpacerSize() / 2);
+        EXPECT_EQ(r->Anchor, 2);
+        EXPECT_TRUE(r->InPlot);
+      }
+    }
+  }
+}
