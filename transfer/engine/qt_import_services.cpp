@@ -1,0 +1,81 @@
+#include "transfer/engine/qt_import_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+#include "platform/qt/qt_clipboard.h"
+
+namespace kelo {
+
+namespace {
+
+class TQtOpenDialog : public IWekOpenDialog {
+ public:
+  explicit TQtOpenDialog(QWidget* Parent) : FParent(Parent) {}
+
+  bool Execute(const std::string& Title, const std::string& Filter, const std::string& InitialDir,
+               TStringVector& Files) override {
+    QFileDialog dialog(FParent.data(), QString::fromStdString(Title), QString::fromStdString(InitialDir));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QString::fromStdString(OpenFilterForQt(Filter)));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    Files.clear();
+    for (const QString& f : dialog.selectedFiles()) Files.push_back(f.toStdString());
+    return !Files.empty();
+  }
+
+ private:
+  QPointer<QWidget> FParent;
+};
+
+class TQtImportClipboard : public IWekClipboard {
+ public:
+  bool HasFileList() const override { return !FileList().empty() || HasUriList(); }
+  TStringVector FileList() const override {
+    TStringVector out;
+    const QMimeData* m = Mime();
+    if (!m || !m->hasUrls()) return out;
+    for (const QUrl& u : m->urls())
+      if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());
+    return out;
+  }
+  bool HasStreamData() const override {
+    return platform::IsClipboardFormatAvailable(platform::RegisterClipboardFormat(StreamClipboardFormatName));
+  }
+  TWekBytes StreamData() const override {
+    TWekBytes out;
+    platform::GetClipboardBytes(platform::RegisterClipboardFormat(StreamClipboardFormatName), out);
+    return out;
+  }
+  bool HasText() const override {
+    const QMimeData* m = Mime();
+    return m && m->hasText() && !m->text().isEmpty();
+  }
+  std::string Text() const override {
+    const QMimeData* m = Mime();
+    return m ? m->text().toStdString() : std::string();
+  }
+
+ private:
+  static const QMimeData* Mime() {
+    QClipboard* c = QApplication::clipboard();
+    return c ? c->mimeData() : nullptr;
+  }
+  static bool HasUriList() {
+    const QMimeData* m = Mime();
+    return m && m->hasUrls() && !m->urls().isEmpty() && m->urls().front().isLocalFile();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IWekOpenDialog> CreateQtOpenDialog(QWidget* Parent) { return std::make_unique<TQtOpenDialog>(Parent); }
+
+std::shared_ptr<IWekClipboard> CreateQtImportClipboard() { return std::make_shared<TQtImportClipboard>(); }
+
+}  // namespace kelo
