@@ -177,6 +177,7 @@ TEST_F(EngineTest, CompletionPolicy) {
     bool Always, TryApplyWorks;
     std::vector<std::string> Calls;  // after Setup, SetDataSets
     bool Direct;
+    std::string Icf = "";
   };
   const std::vector<std::string> hidden{"TryApply", "ShowParamDialog", "Reset"};
   const std::vector<std::string> shown{"ShowModal", "ShowParamDialog", "Reset"};
@@ -190,13 +191,15 @@ TEST_F(EngineTest, CompletionPolicy) {
       {"wants dialog", "WantsDialog=true\n" + plain, false, true, shown, false},
       {"hidden apply fails", plain, false, false, retried, false},
       {"interface", std::string("IsInterface=true\n") + kText, true, true, {}, true},
+      // a desktop control file whose link filter misses the file warns
+      {"warning", plain, false, true, shown, false, "Extension=dat\nData_Format=Real\n"},
   };
   for (const Case& c : cases) {
     Log = TDialogLog();
     Log.TryApplyResult = c.TryApplyWorks;
     Created.clear();
     ImportPrefs().WantsDialogAlways = c.Always;
-    Engine->ImportFileList({Write("job.txt", c.Text)}, 0, "", 0);
+    Engine->ImportFileList({Write("job.txt", c.Text)}, 0, c.Icf, 0);
     WaitIdle();
     std::vector<std::string> expected;
     if (!c.Direct) {
