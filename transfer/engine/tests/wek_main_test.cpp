@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <fstream>
 
 #include "platform/dispatcher.h"
@@ -49,6 +51,7 @@ struct TDialogLog {
   std::vector<std::string> Kinds;               // "stream" / "text" of the first data set
   bool TryApplyResult = true;
   int Created = 0;
+  std::function<void()> OnShow;  // runs inside ShowModal (the dialog's own event loop)
 };
 
 class TFakeDialog : public IWekCtrlDialog {
@@ -66,7 +69,10 @@ class TFakeDialog : public IWekCtrlDialog {
     FLog.Calls.push_back("TryApply");
     return FLog.TryApplyResult;
   }
-  void ShowModal() override { FLog.Calls.push_back("ShowModal"); }
+  void ShowModal() override {
+    FLog.Calls.push_back("ShowModal");
+    if (FLog.OnShow) std::exchange(FLog.OnShow, nullptr)();
+  }
   bool IsVisible() const override { return false; }
   void ShowParamDialog() override { FLog.Calls.push_back("ShowParamDialog"); }
   void Reset() override { FLog.Calls.push_back("Reset"); }
@@ -210,6 +216,25 @@ TEST_F(EngineTest, CompletionPolicy) {
     EXPECT_EQ(Created.size(), c.Direct ? 1u : 0u) << c.Name;
   }
   EXPECT_TRUE(UI.Boxes.empty());
+}
+
+TEST_F(EngineTest, JobEndingWhileTheDialogShowsGetsADialogOfItsOwn) {
+  const std::string first = Write("first.txt", kText);  // no data format: the dialog shows
+  const std::string second = Write("second.txt", std::string("Data_Format=Real\n") + kText);
+  Log.OnShow = [&] {
+    Engine->ImportFileList({second}, 0, "", 0);
+    platform::MainThreadDispatcher().WaitServing([&] { return Engine->JobCount() == 1; });
+  };
+  Engine->ImportFileList({first}, 0, "", 0);
+  WaitIdle();
+  EXPECT_EQ(Log.Created, 2);
+  ASSERT_EQ(Log.Files.size(), 2u);
+  EXPECT_EQ(Log.Files[1], std::vector<std::string>{"second.txt"});
+  EXPECT_EQ(std::count(Log.Calls.begin(), Log.Calls.end(), "Reset"), 2);
+  // Afterwards the first dialog is free again and reused.
+  Engine->ImportFileList({second}, 0, "", 0);
+  WaitIdle();
+  EXPECT_EQ(Log.Created, 2);
 }
 
 TEST_F(EngineTest, UnknownFileFailsTheWholeJob) {
