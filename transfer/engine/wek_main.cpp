@@ -208,7 +208,10 @@ void TWekMain::ImportDroppedFiles(const TStringVector& Files, int32_t TargetMode
 }
 
 void TWekMain::ImportCommandLine(const TStringVector& Params, int64_t TargetStamp) {
-  TStringVector files = Params;
+  // Switches are no files.
+  TStringVector files;
+  for (const std::string& p : Params)
+    if (!p.empty() && p[0] != '-') files.push_back(p);
   SortFileNames(files);
   ImportFileList(files, 0, std::string(), TargetStamp);
 }

@@ -137,7 +137,8 @@ class TWekMain {
   // The existing files among Files, in name order.
   void ImportDroppedFiles(const TStringVector& Files, int32_t TargetMode, const std::string& IcfText,
                           int64_t TargetStamp);
-  // The program's parameters (without the program's own name), in name order.
+  // The program's parameters (without the program's own name and the "-" switches), in name
+  // order.
   void ImportCommandLine(const TStringVector& Params, int64_t TargetStamp);
   // A job for a list of files in the given order (the other requests end here).
   void ImportFileList(const TStringVector& Files, int32_t TargetMode, const std::string& IcfText,

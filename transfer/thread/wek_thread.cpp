@@ -138,6 +138,13 @@ void TWekThread::Call(const std::function<void()>& F) {
 }
 
 void TWekThread::DoProgress() {
+  // A step that moves no whole percent is not worth a round trip to the main thread;
+  // thousands of small blocks would otherwise wait for it each time.
+  const int32_t total = Total(), position = Position();
+  const int32_t percent = total < 1 ? -1 : static_cast<int32_t>(int64_t{position} * 100 / total);
+  if (total == FLastTotal && percent == FLastPercent && total != 0) return;
+  FLastTotal = total;
+  FLastPercent = percent;
   Call([this] {
     if (OnProgress && !Finished()) OnProgress(*this, Total(), Position());
   });

@@ -131,6 +131,7 @@ class TWekThread : public TMyThread {
   bool FFreeOnEnd = false;
   std::atomic<int32_t> ProgressTotal{0};
   std::atomic<int32_t> ProgressPosition{0};
+  int32_t FLastTotal = -1, FLastPercent = -1;  // last progress reported
 };
 
 }  // namespace kelo

@@ -157,7 +157,7 @@ TEST_F(EngineTest, DroppedFilesExistingOnlyInCaseBlindOrder) {
   // Nothing importable: no job, nothing reported.
   Engine->ImportDroppedFiles({(Root / "gone.txt").string()}, 0, "", 0);
   EXPECT_FALSE(Engine->IsImporting());
-  Engine->ImportCommandLine({c, a}, 0);
+  Engine->ImportCommandLine({c, "-automation", a}, 0);
   WaitIdle();
   ASSERT_EQ(Log.Files.size(), 2u);
   EXPECT_EQ(Log.Files[1], (std::vector<std::string>{"A.txt", "c.txt"}));

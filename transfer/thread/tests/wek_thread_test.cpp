@@ -207,7 +207,9 @@ TEST_F(ThreadTest, PreselectedGraphTypeWithoutGraph) {
 }
 
 TEST_F(ThreadTest, JobThreadReportsProgressAndDoneOnTheMainThread) {
-  const std::string a = Write("a.txt", kText), b = Write("b.txt", kText);
+  // 500 blocks: progress moves by whole percents, not by block.
+  const std::string a = Write("a.txt", kText);
+  const std::string b = WriteBytes("b.wuxs", MakeContainer(std::vector<std::string>(500, "Data_Format=Real\r\n")));
   TWekThread* t = TWekThread::CreateForFiles({a, b}, "", "", 0, 0, 1);
   std::vector<std::pair<int32_t, int32_t>> progress;
   int done = 0;
@@ -228,8 +230,10 @@ TEST_F(ThreadTest, JobThreadReportsProgressAndDoneOnTheMainThread) {
   t->Start();
   platform::MainThreadDispatcher().WaitServing([&] { return ended; });
   EXPECT_EQ(done, 1);
-  EXPECT_EQ(sets, 2u);
+  EXPECT_EQ(sets, 501u);
   ASSERT_FALSE(progress.empty());
+  EXPECT_LT(progress.size(), 120u);
+  EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_pair(500, 500)), progress.end());
   EXPECT_EQ(progress.back(), std::make_pair(0, 0));  // reset at the end
   EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_pair(2, 2)), progress.end());
 }
