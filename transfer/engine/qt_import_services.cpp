@@ -78,4 +78,9 @@ std::unique_ptr<IWekOpenDialog> CreateQtOpenDialog(QWidget* Parent) { return std
 
 std::shared_ptr<IWekClipboard> CreateQtImportClipboard() { return std::make_shared<TQtImportClipboard>(); }
 
+void InstallQtImportServices(TWekMain& Engine, QWidget* Parent) {
+  Engine.SetOpenDialog(CreateQtOpenDialog(Parent));
+  Engine.SetClipboard(CreateQtImportClipboard());
+}
+
 }  // namespace kelo

@@ -12,6 +12,8 @@ namespace kelo {
 
 std::unique_ptr<IWekOpenDialog> CreateQtOpenDialog(QWidget* Parent);
 std::shared_ptr<IWekClipboard> CreateQtImportClipboard();
+// Both of the above into an engine; Parent owns the dialogs.
+void InstallQtImportServices(TWekMain& Engine, QWidget* Parent);
 
 // Name of the private clipboard format of stream data.
 constexpr const char* StreamClipboardFormatName = "KELO_Clipboard_Data_Stream";

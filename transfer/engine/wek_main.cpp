@@ -116,6 +116,13 @@ void TWekMain::AfterOpenDialog() {
   FSelected = {name};
 }
 
+bool TWekMain::OpenAndImportFiles(int32_t TargetMode, const std::string& IcfText, int64_t TargetStamp) {
+  if (!ExecuteOpenDialog()) return false;
+  ImportFiles(TargetMode, IcfText, TargetStamp);
+  AfterOpenDialog();
+  return true;
+}
+
 // ---------------------------------------------------------------- jobs
 
 bool TWekMain::IsImporting() const {

@@ -112,11 +112,15 @@ class TWekMain {
   // The Open dialog's filter: the text formats, then the reader library's, then the plug-ins'.
   const std::string& OpenDialogFilter() const { return FFilter; }
   bool ExecuteOpenDialog();
-  // The first selected file of the last confirmed dialog.
+  // The first selected file of the last confirmed dialog (ImportFiles takes them all; call
+  // AfterOpenDialog after it).
   std::string GetOpenFileName() const { return FSelected.empty() ? std::string() : FSelected.front(); }
   // The folder of the chosen file becomes the next initial folder (and is saved).
   void AfterOpenDialog();
   const std::string& OpenDialogFolder() const { return FInitialDir; }
+  // The whole Open command: the dialog, a job for the chosen files, the folder remembered.
+  // False when the dialog was cancelled.
+  bool OpenAndImportFiles(int32_t TargetMode, const std::string& IcfText, int64_t TargetStamp);
 
   bool IsImporting() const;
   int32_t JobCount() const;

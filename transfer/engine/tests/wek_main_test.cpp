@@ -322,6 +322,16 @@ TEST_F(EngineTest, OpenDialogFilterAndFolder) {
   std::string saved;
   ReadImportDirectory(saved);
   EXPECT_EQ(saved, (Root / "data").string());
+
+  // The whole command: every chosen file in the dialog's order, the next opening starts there.
+  o->Result = {Write("data/z.txt", kText), Write("data/y.txt", kText)};
+  Engine->SetCtrlDialogFactory([this] { return std::make_unique<TFakeDialog>(Log); });
+  ASSERT_TRUE(Engine->OpenAndImportFiles(0, "", 0));
+  EXPECT_NE(o->Seen.find("|" + (Root / "data").string() + "|"), std::string::npos);
+  WaitIdle();
+  ASSERT_EQ(Log.Files.size(), 1u);
+  EXPECT_EQ(Log.Files[0], (std::vector<std::string>{"z.txt", "y.txt"}));
+  EXPECT_EQ(Engine->GetOpenFileName(), o->Result[0]);
 }
 
 TEST(OpenFilter, QtForm) {
