@@ -1,6 +1,7 @@
 #include "transfer/thread/wek_thread.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
