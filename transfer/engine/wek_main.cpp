@@ -226,38 +226,40 @@ void TWekMain::ImportCommandLine(const TStringVector& Params, int64_t TargetStam
 // ---------------------------------------------------------------- completion
 
 void TWekMain::ThreadDone(TWekThread& Thread) {
-  // The lock is held only while the data sets are handed over and applied without a
-  // dialog: a modal dialog under it would block every other thread that needs it.
-  IWekCtrlDialog* dialog = nullptr;
-  std::unique_ptr<IWekCtrlDialog> extra;
-  bool show = false;
-  {
-    TGlobalLockGuard lock;
-    if (Thread.ApplyDirectly || (!Thread.HasError() && !FDialogFactory)) {
-      Thread.ApplyDataSets(FCallbacks.OnCreateGraph);
-      return;
-    }
-    if (!Thread.HasError()) {
-      if (FCtrlDialogBusy) {
-        // Another job's dialog is open (this completion came through its event loop).
-        extra = FDialogFactory();
-        dialog = extra.get();
-      } else {
-        if (!FCtrlDialog) FCtrlDialog = FDialogFactory();
-        dialog = FCtrlDialog.get();
-        FCtrlDialogBusy = true;
-      }
-      if (!dialog) return;
-      dialog->Setup(Thread.TargetMode, FCallbacks, Thread.TargetStamp);
-      dialog->SetDataSets(Thread.DataSetList());
-      show = Thread.HasSettingsWarnings() || Thread.WantsDialog() || ImportPrefs().WantsDialogAlways;
-      if (!show) show = !dialog->TryApply();
-    }
-  }
   if (Thread.HasError()) {
     ShowError(Thread.FailureText);
     return;
   }
+  // Errors of applying the data sets are shown here: the job itself has ended well.
+  try {
+    CompleteJob(Thread);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+
+void TWekMain::CompleteJob(TWekThread& Thread) {
+  // The lock is held only while the data sets are handed over and applied without a
+  // dialog: a modal dialog under it would block every other thread that needs it.
+  std::unique_ptr<IWekCtrlDialog> extra;
+  IWekCtrlDialog* dialog = nullptr;
+  {
+    TGlobalLockGuard lock;
+    if (Thread.ApplyDirectly || !FDialogFactory) {
+      Thread.ApplyDataSets(FCallbacks.OnCreateGraph);
+      return;
+    }
+    if (FCtrlDialogBusy) {
+      // Another job's dialog is open (this completion came through its event loop).
+      extra = FDialogFactory();
+      dialog = extra.get();
+    } else {
+      if (!FCtrlDialog) FCtrlDialog = FDialogFactory();
+      dialog = FCtrlDialog.get();
+    }
+  }
+  if (!dialog) return;
+  // The dialog lets go of the data sets before the job frees them, whatever happens.
   struct TRelease {
     TWekMain& Self;
     IWekCtrlDialog* Dialog;
@@ -270,6 +272,15 @@ void TWekMain::ThreadDone(TWekThread& Thread) {
       if (Own) Self.FCtrlDialogBusy = false;
     }
   } release{*this, dialog, extra == nullptr};
+  if (!extra) FCtrlDialogBusy = true;
+  bool show = false;
+  {
+    TGlobalLockGuard lock;
+    dialog->Setup(Thread.TargetMode, FCallbacks, Thread.TargetStamp);
+    dialog->SetDataSets(Thread.DataSetList());
+    show = Thread.HasSettingsWarnings() || Thread.WantsDialog() || ImportPrefs().WantsDialogAlways;
+    if (!show) show = !dialog->TryApply();
+  }
   if (show) dialog->ShowModal();
   dialog->ShowParamDialog();
 }

@@ -161,6 +161,7 @@ class TWekMain {
  private:
   void StartJob(TWekThread* Thread);
   void ThreadDone(TWekThread& Thread);
+  void CompleteJob(TWekThread& Thread);
   void ThreadTerminated(TWekThread& Thread);
   void StopAllThreads();
   void Progress(int32_t Total, int32_t Position);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <filesystem>
 #include <utility>
 #include <fstream>
@@ -50,6 +51,7 @@ struct TDialogLog {
   std::vector<std::vector<std::string>> Files;  // file names of each job's data sets
   std::vector<std::string> Kinds;               // "stream" / "text" of the first data set
   bool TryApplyResult = true;
+  std::string TryApplyError;
   int Created = 0;
   std::function<void()> OnShow;  // runs inside ShowModal (the dialog's own event loop)
 };
@@ -67,6 +69,7 @@ class TFakeDialog : public IWekCtrlDialog {
   }
   bool TryApply() override {
     FLog.Calls.push_back("TryApply");
+    if (!FLog.TryApplyError.empty()) throw std::runtime_error(FLog.TryApplyError);
     return FLog.TryApplyResult;
   }
   void ShowModal() override {
@@ -107,6 +110,7 @@ class EngineTest : public ::testing::Test {
     platform::SetUIServices(&UI);
     TWekMainCallbacks cb;
     cb.OnCreateGraph = [this](int32_t Kind, const std::string&) {
+      if (!CreateError.empty()) throw std::runtime_error(CreateError);
       Created.push_back(Kind);
       return int64_t{0};
     };
@@ -142,6 +146,7 @@ class EngineTest : public ::testing::Test {
   TRecordingUI UI;
   TDialogLog Log;
   std::vector<int32_t> Created;
+  std::string CreateError;
   std::vector<int32_t> Percent;
   std::unique_ptr<TWekMain> Engine;
 };
@@ -235,6 +240,22 @@ TEST_F(EngineTest, JobEndingWhileTheDialogShowsGetsADialogOfItsOwn) {
   Engine->ImportFileList({second}, 0, "", 0);
   WaitIdle();
   EXPECT_EQ(Log.Created, 2);
+}
+
+TEST_F(EngineTest, ErrorsOfApplyingAreShown) {
+  CreateError = "No window for the graph";
+  Engine->ImportFileList({Write("i.txt", std::string("IsInterface=true\n") + kText)}, 0, "", 0);
+  WaitIdle();
+  Log.TryApplyError = "Graph is locked";
+  Engine->ImportFileList({Write("p.txt", std::string("Data_Format=Real\n") + kText)}, 0, "", 0);
+  WaitIdle();
+  EXPECT_EQ(UI.Boxes, (std::vector<std::string>{"No window for the graph", "Graph is locked"}));
+  EXPECT_EQ(Log.Calls, (std::vector<std::string>{"Setup", "SetDataSets", "TryApply", "Reset"}));
+  // The dialog is free for the next job.
+  Log.TryApplyError.clear();
+  Engine->ImportFileList({Write("p.txt", std::string("Data_Format=Real\n") + kText)}, 0, "", 0);
+  WaitIdle();
+  EXPECT_EQ(Log.Created, 1);
 }
 
 TEST_F(EngineTest, UnknownFileFailsTheWholeJob) {
