@@ -128,6 +128,9 @@ class TWekMain {
   std::vector<int32_t> JobNumbers() const;
   // Stops every job (unless the Import Control Dialog is showing) and resets the progress.
   void AbortImport();
+  // Stops every job without a word (shut-down: before the document windows go). Pending
+  // main-thread calls of the jobs are served while it waits, so nothing hangs.
+  void StopAllThreads();
 
   // Jobs. TargetMode: 0 no import into the target graph, 1 its left, 2 its right value axis.
   // IcfText: a desktop control file's text, or empty.
@@ -163,7 +166,6 @@ class TWekMain {
   void ThreadDone(TWekThread& Thread);
   void CompleteJob(TWekThread& Thread);
   void ThreadTerminated(TWekThread& Thread);
-  void StopAllThreads();
   void Progress(int32_t Total, int32_t Position);
 
   TWekMainCallbacks FCallbacks;
