@@ -171,7 +171,7 @@ int32_t TWekMain::ImportBalloonFiles(int32_t TargetMode, int64_t TargetStamp) {
   if (!FBalloonDialog) return 0;
   TStringVector files;
   std::string icf;
-  if (!FBalloonDialog(files, icf)) return 0;
+  if (FBalloonDialog(files, icf) == 0) return 0;
   if (files.empty()) return 1;
   ImportFileList(files, TargetMode, icf, TargetStamp);
   return 2;

@@ -16,7 +16,7 @@
 
 #include "foundation/core/types.h"
 #include "transfer/core/stream_file.h"
-#include "transfer/graphs/import_targets.h"
+#include "transfer/graphs/create_graphs.h"
 
 namespace kelo {
 
@@ -26,9 +26,9 @@ class TWekDataSetBase;
 // What the main window does for the import.
 struct TWekMainCallbacks {
   // Brings the window that shows the graph with this creation stamp to the front.
-  std::function<void(int64_t Stamp)> OnActivateGraph;
+  TActivateGraphFunc OnActivateGraph;
   // Closes, without asking, every window that shows the graph with this stamp.
-  std::function<void(int64_t Stamp)> OnCloseGraphWindows;
+  TCloseGraphWindowsFunc OnCloseGraphWindows;
   // A new window with a graph of a kind (0 Cartesian, 1 polar, 2 contour, 3 balloon) and the
   // caption; returns the new graph's stamp (0 when none was made).
   TCreateGraphFunc OnCreateGraph;
@@ -78,9 +78,9 @@ class IWekClipboard {
   virtual std::string Text() const = 0;
 };
 
-// The balloon import file dialog: the files of a balloon and its control text.
-using TWekBalloonFileDialog =
-    std::function<bool(TStringVector& Files, std::string& IcfText)>;
+// The balloon import file dialog: the files of a balloon and its control text; 0 cancelled,
+// otherwise confirmed.
+using TWekBalloonFileDialog = std::function<int32_t(TStringVector& Files, std::string& IcfText)>;
 
 // A filter of "Description|patterns|..." pairs as a Qt file dialog takes it: one
 // "Description (patterns)" entry per pair, ";;" between them, "*.*" meaning every file.

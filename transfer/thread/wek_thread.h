@@ -21,7 +21,7 @@
 #include "transfer/core/data_set.h"
 #include "transfer/core/stream_file.h"
 #include "transfer/core/text_file.h"
-#include "transfer/graphs/import_targets.h"
+#include "transfer/graphs/create_graphs.h"
 
 namespace kelo {
 
