@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "foundation/core/errors.h"
 #include "platform/qt/qt_clipboard.h"
+#include "transfer/thread/wek_thread.h"
 
 namespace kelo {
 
@@ -81,6 +83,32 @@ std::shared_ptr<IWekClipboard> CreateQtImportClipboard() { return std::make_shar
 void InstallQtImportServices(TWekMain& Engine, QWidget* Parent) {
   Engine.SetOpenDialog(CreateQtOpenDialog(Parent));
   Engine.SetClipboard(CreateQtImportClipboard());
+  QPointer<QWidget> owner(Parent);
+  Engine.SetBalloonFileDialog([owner](TStringVector& Files, std::string& IcfText) {
+    return ExecuteBallonFileDialog(owner.data(), Files, IcfText);
+  });
+  SetBalloonFilesReader(ReadBalloonFilesByJob);
+}
+
+void ReadBalloonFilesByJob(const TStringVector& Files, const std::string& IcfText,
+                           std::vector<TCurveExtParamObj>& Params, const TBalloonReadProgress& Progress) {
+  std::unique_ptr<TWekThread> job = TWekThread::CreateInline(IcfText);
+  job->AssignFiles(Files, true);
+  if (Progress) job->SetOnProgress([&](TWekThread&, int32_t Total, int32_t Position) { Progress(Total, Position); });
+  job->RunInline();
+  if (job->HasError()) throw Exception(job->FailureText);
+  // The job evaluated each set's parameter formulas once already.
+  for (const auto& set : job->DataSets) {
+    const int32_t count = set->ParamCount();
+    for (int32_t c = 0; c < count; ++c) {
+      TCurveExtParamObj o;
+      InitCurveParamRec(o.Params);
+      int32_t angular = 0;
+      set->Settings->FillCurveParams(c, o.Params, angular);
+      o.FileName = set->Settings->FileName;
+      Params.push_back(std::move(o));
+    }
+  }
 }
 
 }  // namespace kelo

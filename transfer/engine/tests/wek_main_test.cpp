@@ -258,6 +258,27 @@ TEST_F(EngineTest, ErrorsOfApplyingAreShown) {
   EXPECT_EQ(Log.Created, 1);
 }
 
+TEST_F(EngineTest, BalloonFilesJobCarriesTheDialogsControlText) {
+  EXPECT_EQ(Engine->ImportBalloonFiles(0, 0), 0);  // no dialog installed
+  int32_t answer = 0;
+  TStringVector chosen;
+  Engine->SetBalloonFileDialog([&](TStringVector& Files, std::string& Icf) {
+    Files = chosen;
+    Icf = "DesktopCheckWithLinkFilter=false\nData_Format=Real\n";
+    return answer;
+  });
+  EXPECT_EQ(Engine->ImportBalloonFiles(0, 0), 0);
+  answer = 2;
+  EXPECT_EQ(Engine->ImportBalloonFiles(0, 0), 1);  // confirmed without files: no job
+  EXPECT_FALSE(Engine->IsImporting());
+  chosen = {Write("h_30.txt", kText), Write("h_0.txt", kText)};
+  EXPECT_EQ(Engine->ImportBalloonFiles(1, 0), 2);
+  WaitIdle();
+  ASSERT_EQ(Log.Files.size(), 1u);
+  EXPECT_EQ(Log.Files[0], (std::vector<std::string>{"h_30.txt", "h_0.txt"}));  // the dialog's order
+  EXPECT_EQ(Log.Calls[2], "TryApply");  // the control text gave the data format
+}
+
 TEST_F(EngineTest, UnknownFileFailsTheWholeJob) {
   const std::string a = Write("a.txt", kText), c = Write("c.txt", kText);
   const std::string bin = Write("b.dat", std::string("\0\1\2\3", 4));
