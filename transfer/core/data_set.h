@@ -75,6 +75,7 @@ class TWekDataSetBase {
   TStringVector CurveNames;
   TStringVector CurveIds;
   bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
+  bool Skip = false;                   // left out of the graphs (Import Control Dialog)
 
  protected:
   // Adds a note to the report and as an informational message.
