@@ -292,6 +292,12 @@ TEST_F(CtrlFormTest, Render) {
   Form->Grid->item(2, ccSkip)->setCheckState(Qt::Checked);
   Select(1, ccDomain);
   ASSERT_TRUE(Form->grab().save(QString("%1/ctrl_form.png").arg(dir)));
+  // The cell editors in place.
+  Form->Grid->openPersistentEditor(Form->Grid->item(0, ccFormat));
+  Form->Grid->openPersistentEditor(Form->Grid->item(1, ccLevel));
+  Form->Grid->openPersistentEditor(Form->Grid->item(3, ccWarnings));
+  Form->Grid->openPersistentEditor(Form->Grid->item(4, ccFormat));  // not a text file: no editor
+  ASSERT_TRUE(Form->grab().save(QString("%1/ctrl_form_editors.png").arg(dir)));
 }
 
 }  // namespace
