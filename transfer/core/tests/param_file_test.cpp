@@ -128,6 +128,16 @@ TEST_F(ParamFileTest, CountsOfTheCurrentLayout) {
   EXPECT_EQ(ErrorOf([&] { ReadCurveParamFile(none, four, system); }), "No parameters found in file \"" + none + "\"");
 }
 
+TEST_F(ParamFileTest, FormulasTakeNumbersOfTheFileNameOnce) {
+  const std::string file = Write("hor_30deg_elev_-15.txt", "Param_Coord_x2={filename#1}\r\nParam_Coord_x3={filename#2*2}\r\n");
+  std::vector<TCurveExtParamRec> recs(2, Rec(0, 0, 0, 0, 0));
+  int32_t system = 0;
+  ReadCurveParamFile(file, recs, system);
+  EXPECT_EQ(recs[0].ParamValues[1], 30.0);
+  EXPECT_EQ(recs[0].ParamValues[2], -30.0);
+  EXPECT_EQ(recs[1].ParamValues[1], 0.0) << "one value set, not one per evaluation";
+}
+
 TEST_F(ParamFileTest, ReadsOneColumn) {
   const std::string file =
       Write("col.txt", "Param_Coord_x1='1,2'\r\nParam_Drv='5,6'\r\nParam_Param=9\r\nParam_DrvIsRms=true\r\n");
