@@ -286,8 +286,8 @@ void TForm_Ctrl::showEvent(QShowEvent* E) {
   PlaceFormNextToControl(this, FEdit, 1);
 }
 
-void TForm_Ctrl::Setup(int32_t TargetMode, TCreateGraphFunc OnCreateGraph, TGraphStampFunc OnCloseGraphWindows,
-                       TGraphStampFunc OnActivateGraph, int64_t TargetStamp) {
+void TForm_Ctrl::Setup(int32_t TargetMode, TCreateGraphFunc OnCreateGraph, TCloseGraphWindowsFunc OnCloseGraphWindows,
+                       TActivateGraphFunc OnActivateGraph, int64_t TargetStamp) {
   FGraphs.Setup(TargetMode, std::move(OnCreateGraph), std::move(OnCloseGraphWindows), std::move(OnActivateGraph),
                 TargetStamp);
 }

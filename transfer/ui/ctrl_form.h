@@ -12,7 +12,7 @@
 
 #include "foundation/ui/combos.h"
 #include "foundation/ui/forms.h"
-#include "transfer/ui/ctrl_graphs.h"
+#include "transfer/graphs/create_graphs.h"
 
 class QCheckBox;
 class QLabel;
@@ -62,8 +62,8 @@ class TForm_Ctrl : public TForm_HelpBase {
 
   // ---- used by the import engine, once per job
   // TargetMode: the job's target code (0 none, 1 left, 2 right value axis of the target graph).
-  void Setup(int32_t TargetMode, TCreateGraphFunc OnCreateGraph, TGraphStampFunc OnCloseGraphWindows,
-             TGraphStampFunc OnActivateGraph, int64_t TargetStamp);
+  void Setup(int32_t TargetMode, TCreateGraphFunc OnCreateGraph, TCloseGraphWindowsFunc OnCloseGraphWindows,
+             TActivateGraphFunc OnActivateGraph, int64_t TargetStamp);
   // Fills one row per data set (not owned; they must live until Reset).
   void SetDataSets(const std::vector<TWekDataSetBase*>& List);
   // Creates the graphs (reading the grid first when the dialog shows). False on an error, whose
@@ -97,7 +97,7 @@ class TForm_Ctrl : public TForm_HelpBase {
   bool GetTypeCell(int32_t Col, int32_t Row, int32_t& Type) const;
   std::string CellText(int32_t Col, int32_t Row) const;
 
-  TCtrlGraphRun& Graphs() { return FGraphs; }
+  TWekCreateGraphs& Graphs() { return FGraphs; }
   TForm_Edit* EditForm() const { return FEdit; }
 
   QTableWidget* Grid = nullptr;
@@ -121,7 +121,7 @@ class TForm_Ctrl : public TForm_HelpBase {
   bool SameDataFile(int32_t RowA, int32_t RowB) const;
   void SetStatus(const std::string& Text);
 
-  TCtrlGraphRun FGraphs;
+  TWekCreateGraphs FGraphs;
   std::vector<TWekDataSetBase*> FRows;
   TForm_Edit* FEdit = nullptr;
   bool FFilling = false;

@@ -44,10 +44,10 @@ struct FakeWindows {
       return Next;
     };
   }
-  TGraphStampFunc Close() {
+  TCloseGraphWindowsFunc Close() {
     return [this](int64_t S) { Open.erase(S); };
   }
-  TGraphStampFunc Activate() {
+  TActivateGraphFunc Activate() {
     return [this](int64_t S) { Activated.push_back(S); };
   }
 };
