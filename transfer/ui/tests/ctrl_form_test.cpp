@@ -15,6 +15,8 @@
 #include <set>
 
 #include "foundation/core/errors.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "graph_curves/control/qgraph_curves.h"
 #include "foundation/ui/dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "transfer/core/data_set.h"
@@ -216,6 +218,53 @@ TEST_F(CtrlFormTest, ApplyTwiceLeavesOneSetOfWindows) {
   for (int r = 0; r < Form->RowCount(); ++r) Form->Grid->item(r, ccSkip)->setCheckState(Qt::Checked);
   Form->Apply();
   EXPECT_TRUE(Win.Open.empty());
+}
+
+// Real curves graphs as windows: the second Apply replaces the first's graph, and the
+// curves are transferred once.
+TEST_F(CtrlFormTest, ApplyTwiceFillsOneGraph) {
+  std::vector<std::unique_ptr<TQGraph_Curves>> graphs;
+  int32_t closed = 0;
+  Form->Setup(
+      0,
+      [&](int32_t Kind, const std::string&) {
+        graphs.push_back(std::make_unique<TQGraph_Curves>());
+        graphs.back()->resize(640, 420);
+        graphs.back()->SetGraphKind(Kind);
+        return static_cast<int64_t>(graphs.back()->Stamp);
+      },
+      [&](int64_t Stamp) {
+        for (auto& g : graphs)
+          if (g && static_cast<int64_t>(g->Stamp) == Stamp) {
+            g.reset();
+            ++closed;
+          }
+      },
+      nullptr, 0);
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  const auto live = [&] {
+    std::vector<TQGraph_Curves*> out;
+    for (auto& g : graphs)
+      if (g) out.push_back(g.get());
+    return out;
+  };
+  const auto curves = [](TQGraph_Curves* G) { return G->GetCurvesZL().GetCount() + G->GetCurvesZR().GetCount(); };
+  Form->Apply();
+  ASSERT_EQ(live().size(), 1u);
+  const int32_t first = curves(live()[0]);
+  EXPECT_EQ(first, 2);
+  Form->Apply();
+  ASSERT_EQ(live().size(), 1u);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(curves(live()[0]), first);
+  // Skipping one set leaves its curve out.
+  Form->Grid->item(1, ccSkip)->setCheckState(Qt::Checked);
+  Form->Apply();
+  ASSERT_EQ(live().size(), 1u);
+  EXPECT_EQ(curves(live()[0]), 1);
+  Form->Reset();
+  EXPECT_EQ(live().size(), 1u) << "the graphs stay";
 }
 
 TEST_F(CtrlFormTest, HiddenApplyAndFailure) {
