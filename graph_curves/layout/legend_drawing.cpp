@@ -67,6 +67,7 @@ void TQGraph_Curves::DrawLegendItem(GraphCanvas& Canvas, TCurveDataGraph* Curve,
     return;
   }
   const TCanvasFont font = Canvas.Font;
+  const int32_t bkMode = Canvas.BkMode;
   Canvas.BkMode = bk_Transparent;
   if (Selected) {
     Canvas.Font.Color = IsDarkColor(Canvas.Brush.Color) ? clWhite : clBlack;
@@ -84,9 +85,11 @@ void TQGraph_Curves::DrawLegendItem(GraphCanvas& Canvas, TCurveDataGraph* Curve,
     const int32_t y = Rect.Top + (Rect.Bottom - Rect.Top - Canvas.TextHeight(shown)) / 2;
     Canvas.TextAlign = ta_Left | ta_Top;
     Canvas.TextRect(textRect, left, y, shown);
-    Curve->LegendWidth = left + Canvas.TextWidth(shown);
+    // The whole text's edge: the list tells from it whether the text was cut.
+    Curve->LegendWidth = left + Canvas.TextWidth(text);
   }
   Canvas.Font = font;
+  Canvas.BkMode = bkMode;
 }
 
 void TQGraph_Curves::MeasureLegendItem(TCurveDataGraph* Curve, GraphCanvas& Canvas, TRect& Rect) {

@@ -502,7 +502,7 @@ TEST_F(CurvesLayout, LegendEntryDrawsSampleAndText) {
       EXPECT_EQ(t.Points[0].Y, 0);
     } else {
       canvas.Font = t.Font;
-      EXPECT_EQ(c->LegendWidth, t.Points[0].X + canvas.TextWidth(t.Text));
+      EXPECT_EQ(c->LegendWidth, t.Points[0].X + canvas.TextWidth(t.Text));  // the text fits
       canvas.Font.Color = clGreen;
       canvas.Font.Style = 0;
     }
@@ -519,6 +519,8 @@ TEST_F(CurvesLayout, LegendEntryDrawsSampleAndText) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].Text, "Tweeter on axis");
   EXPECT_EQ(texts[0].Text.substr(texts[0].Text.size() - 3), "\u2026");
+  // The curve keeps the whole text's edge, beyond the line: the list can tell it was cut.
+  EXPECT_GT(c->LegendWidth, 90);
   canvas.ClearCalls();
   g.DrawLegendItem(canvas, c, TRect{0, 0, 90, 16}, false, false, false);
   EXPECT_TRUE(canvas.CallsOf(TCanvasOp::TextRect).empty());
