@@ -4,7 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include <exception>
+
+#include "curvedata/model/graph_curve.h"
 #include "foundation/core/utils.h"
+#include "foundation/math/complex.h"
+#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
 
 namespace kelo {
@@ -65,26 +70,77 @@ TAxisMapper zMapper(const TCartesianMapping& M) {
                      M.ZLig, M.MapRect.Bottom);
 }
 
-// Linear interpolation (and extrapolation at the ends) of the samples at X.
-double valueAt(const TMapSamples& S, double X) {
-  const size_t N = std::min(S.X.size(), S.V.size());
-  if (N == 1) return S.V[0];
-  auto It = std::upper_bound(S.X.begin(), S.X.begin() + N, X);
-  size_t I = It == S.X.begin() ? 1 : size_t(It - S.X.begin());
-  if (I >= N) I = N - 1;
-  const double X0 = S.X[I - 1], X1 = S.X[I];
-  if (X1 == X0) return S.V[I];
-  return S.V[I - 1] + (S.V[I] - S.V[I - 1]) * (X - X0) / (X1 - X0);
+// Samples held in two arrays, linear interpolation (and extrapolation at the ends) between.
+struct TArraySource {
+  const TMapSamples& S;
+  size_t N;
+  explicit TArraySource(const TMapSamples& A) : S(A), N(std::min(A.X.size(), A.V.size())) {}
+  int32_t Count() const { return int32_t(N); }
+  double X(int32_t I) const { return S.X[size_t(I)]; }
+  double V(int32_t I) const { return S.V[size_t(I)]; }
+  double VAt(double X) const {
+    if (N == 1) return S.V[0];
+    auto It = std::upper_bound(S.X.begin(), S.X.begin() + ptrdiff_t(N), X);
+    size_t I = It == S.X.begin() ? 1 : size_t(It - S.X.begin());
+    if (I >= N) I = N - 1;
+    const double X0 = S.X[I - 1], X1 = S.X[I];
+    if (X1 == X0) return S.V[I];
+    return S.V[I - 1] + (S.V[I] - S.V[I - 1]) * (X - X0) / (X1 - X0);
+  }
+  // First and last sample inside R; false when the samples and R do not overlap.
+  bool Indices(const TRange& R, int32_t& Lo, int32_t& Hi) const {
+    if (N == 0 || !(R.Min < R.Max)) return false;
+    if (!(S.X[0] <= R.Max && S.X[N - 1] >= R.Min)) return false;
+    Lo = int32_t(std::lower_bound(S.X.begin(), S.X.begin() + ptrdiff_t(N), R.Min) - S.X.begin());
+    Hi = int32_t(std::upper_bound(S.X.begin(), S.X.begin() + ptrdiff_t(N), R.Max) - S.X.begin()) - 1;
+    return true;
+  }
+};
+
+// A curve's scaled abscissae and one part of its display values, read in place.
+struct TCurveSource {
+  const TCurveDataBase& C;
+  int32_t DisplayType, Part;
+  int32_t Count() const { return C.Count; }
+  double X(int32_t I) const { return C.GetX(I); }
+  double V(int32_t I) const {
+    TComplex D;
+    C.GetDisplayValue(DisplayType, I, false, D);
+    return PartValue(Part, D);
+  }
+  double VAt(double X) const {
+    TComplex D;
+    C.GetDisplayValueAtX(DisplayType, false, X, false, D);
+    return PartValue(Part, D);
+  }
+  bool Indices(const TRange& R, int32_t& Lo, int32_t& Hi) const {
+    int32_t First = -1, Last = -1, B0 = 0, B1 = 0;
+    if (C.Count < 1 || !C.FindIndexRangeOf(R, First, Last, B0, B1)) return false;
+    // An end snapped to a sample a rounding error left of the range starts one further.
+    if (First <= Last && C.GetX(First) < R.Min) ++First;
+    Lo = First;
+    Hi = Last;
+    return true;
+  }
+};
+
+// The abscissae a Cartesian trace of the curve shows: the x range narrowed to
+// the curve's processing window; false when nothing of the curve can show.
+bool curveVisibleRange(const TCurveDataBase& C, const TRange& XRange, TRange& R) {
+  R = XRange;
+  if (C.Count < 1 || !(R.Min < R.Max)) return false;
+  if (const auto* G = dynamic_cast<const TCurveDataGraph*>(&C)) {
+    TRange W = R;
+    if (G->ClipToProcessWindow(W)) R = W;
+  }
+  return R.Min < R.Max && RangesOverlap(R, TRange{C.GetXMin(), C.GetXMax()});
 }
 
-// First and last sample inside R; false when the samples and R do not overlap.
-bool visibleIndices(const TMapSamples& S, const TRange& R, int32_t& Lo, int32_t& Hi) {
-  const size_t N = std::min(S.X.size(), S.V.size());
-  if (N == 0 || !(R.Min < R.Max)) return false;
-  if (!(S.X[0] <= R.Max && S.X[N - 1] >= R.Min)) return false;
-  Lo = int32_t(std::lower_bound(S.X.begin(), S.X.begin() + N, R.Min) - S.X.begin());
-  Hi = int32_t(std::upper_bound(S.X.begin(), S.X.begin() + N, R.Max) - S.X.begin()) - 1;
-  return true;
+// Part 2 of a display type whose second part is the phase maps linearly.
+TCartesianMapping forPart(const TCartesianMapping& M, int32_t DisplayType, int32_t Part) {
+  TCartesianMapping P = M;
+  if (Part == 2 && BodeTypePart(DisplayType, 2) == bt_Phase) P.ZScale = st_Linear;
+  return P;
 }
 
 // Column thinning of a decimated polyline.
@@ -184,14 +240,16 @@ void AddColumnSpan(const TRect& Clip, int32_t X, int32_t Lowest, int32_t Highest
   Lowest = std::clamp(Lowest, Clip.Top, std::max(Clip.Top, Clip.Bottom));
   Highest = std::clamp(Highest, Clip.Top, std::max(Clip.Top, Clip.Bottom));
   if (Outside) {
-    if (Clip.Top > Mid.Y && Clip.Top <= Lowest) {
+    // The midpoint lies beyond an edge: the polyline waits there, so the
+    // column's part inside the band is drawn as an excursion from that edge.
+    if (Mid.Y < Clip.Top) {
       Out.push_back({X, Clip.Top});
-      Out.push_back({X, Lowest});
+      Out.push_back({X, Highest});
       Out.push_back({X, Clip.Top});
     }
-    if (Clip.Bottom < Mid.Y && Clip.Bottom >= Highest) {
+    if (Mid.Y > Clip.Bottom) {
       Out.push_back({X, Clip.Bottom});
-      Out.push_back({X, Highest});
+      Out.push_back({X, Lowest});
       Out.push_back({X, Clip.Bottom});
     }
     return;
@@ -211,27 +269,29 @@ double PartValue(int32_t Part, const TComplex& V) { return Part == 2 ? V.Im : V.
 
 bool UsesRealPart(int32_t DisplayType, int32_t Part) { return DisplayType == 0 || (DisplayType == 6 && Part == 1); }
 
-void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+namespace {
+
+template <class Src>
+void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
-  if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
-  const int32_t Last = int32_t(std::min(S.X.size(), S.V.size())) - 1;
+  if (!S.Indices(R, Lo, Hi)) return;
+  const int32_t Last = S.Count() - 1;
   const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
   auto map = [&](double X, double V) { return TPoint{mapX(X), mapY(V)}; };
   TClipState Clip;
   TColumnState C;
-  const TRange& R = M.XRange;
   if (Lo > Hi) {  // the visible range lies between two samples
-    AddClippedPoint(M.ClipRect, map(R.Min, valueAt(S, R.Min)), Clip, Out);
-    AddClippedPoint(M.ClipRect, map(R.Max, valueAt(S, R.Max)), Clip, Out);
+    AddClippedPoint(M.ClipRect, map(R.Min, S.VAt(R.Min)), Clip, Out);
+    AddClippedPoint(M.ClipRect, map(R.Max, S.VAt(R.Max)), Clip, Out);
     return;
   }
   if (Lo > 0) {
-    const TPoint P = map(R.Min, valueAt(S, R.Min));
+    const TPoint P = map(R.Min, S.VAt(R.Min));
     AddClippedPoint(M.ClipRect, P, Clip, Out);
     C.LastX = P.X;
   }
   for (int32_t I = Lo; I <= Hi; ++I) {
-    const TPoint P = map(S.X[size_t(I)], S.V[size_t(I)]);
+    const TPoint P = map(S.X(I), S.V(I));
     if (P.X > C.LastX || (I == Hi && Hi == Last)) {
       closeColumn(M.ClipRect, C, Clip, P, Out);
     } else {
@@ -242,17 +302,18 @@ void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPoin
     }
     C.LastX = P.X;
   }
-  if (Hi < Last) closeColumn(M.ClipRect, C, Clip, map(R.Max, valueAt(S, R.Max)), Out);
+  if (Hi < Last) closeColumn(M.ClipRect, C, Clip, map(R.Max, S.VAt(R.Max)), Out);
 }
 
-void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+template <class Src>
+void mapPlain(const TCartesianMapping& M, const TRange& R, const Src& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
-  if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
+  if (!S.Indices(R, Lo, Hi)) return;
   const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
   int32_t LastX = 0;
   const int32_t Top = M.ClipRect.Top, Bottom = std::max(M.ClipRect.Top, M.ClipRect.Bottom);
   for (int32_t I = Lo; I <= Hi; ++I) {
-    TPoint P{mapX(S.X[size_t(I)]), mapY(S.V[size_t(I)])};
+    TPoint P{mapX(S.X(I)), mapY(S.V(I))};
     if (P.X < M.MapRect.Left || P.X > M.MapRect.Right) continue;
     if (I == Lo || I == Hi || P.X > LastX) {
       P.Y = std::clamp(P.Y, Top, Bottom);
@@ -262,14 +323,128 @@ void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVec
   }
 }
 
-void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
-                     const TMapSamples& S, TPointVector& Out) {
-  const size_t N = std::min(S.X.size(), S.V.size());
+// Runs a curve mapper; a failure leaves nothing mapped.
+template <class F>
+void guarded(TPointVector& Out, F&& Map) {
+  const size_t Start = Out.size();
+  try {
+    Map();
+  } catch (const std::exception&) {
+    Out.resize(Start);
+  }
+}
+
+}  // namespace
+
+void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+  mapDecimated(M, M.XRange, TArraySource(S), Out);
+}
+
+void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+  mapPlain(M, M.XRange, TArraySource(S), Out);
+}
+
+void MapCurveDecimated(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                       TPointVector& Out) {
+  guarded(Out, [&] {
+    TRange R;
+    if (!curveVisibleRange(Curve, M.XRange, R)) return;
+    mapDecimated(forPart(M, DisplayType, Part), R, TCurveSource{Curve, DisplayType, Part}, Out);
+  });
+}
+
+void MapCurvePlain(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                   TPointVector& Out) {
+  guarded(Out, [&] {
+    TRange R;
+    if (!curveVisibleRange(Curve, M.XRange, R)) return;
+    mapPlain(forPart(M, DisplayType, Part), R, TCurveSource{Curve, DisplayType, Part}, Out);
+  });
+}
+
+int32_t PhaseSteps(double Phase1, double Phase2, int32_t Minimum) {
+  const double D = std::abs(Phase2 - Phase1) / 45.0;
+  // A turn beyond any drawable count (or no number) is drawn in one straight step.
+  const int32_t N = std::isfinite(D) && D < 1e6 ? int32_t(std::nearbyint(D)) : 1;
+  return std::max(N, std::max(Minimum, 1));
+}
+
+void MapCurvePhaseInterpolated(const TCartesianMapping& M0, int32_t DisplayType, int32_t Part,
+                               const TCurveDataBase& Curve, TPointVector& Out) {
+  guarded(Out, [&] {
+    TRange R;
+    if (!curveVisibleRange(Curve, M0.XRange, R)) return;
+    int32_t Lo = 0, Hi = -1;
+    if (!TCurveSource{Curve, DisplayType, Part}.Indices(R, Lo, Hi)) return;
+    const TCartesianMapping M = forPart(M0, DisplayType, Part);
+    const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+    const bool Real = UsesRealPart(DisplayType, Part);
+    const int32_t Last = Curve.Count - 1;
+    // The interval ends: (abscissa, magnitude, phase in degrees).
+    struct TEnd {
+      double X;
+      TComplex P;
+    };
+    std::vector<TEnd> Ends;
+    auto at = [&](double X) {
+      TComplex V;
+      Curve.GetScaledValueAtX(true, false, X, V);
+      return TEnd{X, V};
+    };
+    auto sample = [&](int32_t I) {
+      TComplex V;
+      Curve.GetScaledValue(I, true, V);
+      return TEnd{Curve.GetX(I), V};
+    };
+    if (Lo > Hi) {
+      Ends = {at(R.Min), at(R.Max)};
+    } else {
+      if (Lo > 0) Ends.push_back(at(R.Min));
+      for (int32_t I = Lo; I <= Hi; ++I) Ends.push_back(sample(I));
+      if (Hi < Last) Ends.push_back(at(R.Max));
+    }
+    TClipState Clip;
+    TColumnState C;
+    bool First = true;
+    auto add = [&](const TEnd& A, const TEnd& B, double X, bool Closing) {
+      const TComplex V = PolarDegToComplex(InterpolateComplexLinear(A.P, B.P, X, A.X, B.X));
+      const TPoint P{mapX(X), mapY(Real ? V.Re : V.Im)};
+      if (First || P.X > C.LastX || Closing) {
+        closeColumn(M.ClipRect, C, Clip, P, Out);
+      } else {
+        if (!C.Active) C.Lowest = C.Highest = P.Y;
+        C.Lowest = std::min(C.Lowest, P.Y);
+        C.Highest = std::max(C.Highest, P.Y);
+        C.Active = true;
+      }
+      C.LastX = P.X;
+      First = false;
+    };
+    // Each interval adds its start and inner sub-points, the last one also its end.
+    for (size_t K = 0; K + 1 < Ends.size(); ++K) {
+      const TEnd& A = Ends[K];
+      const TEnd& B = Ends[K + 1];
+      const int32_t N = PhaseSteps(A.P.Im, B.P.Im, Lo > Hi ? 2 : 1);
+      for (int32_t J = 0; J < N; ++J) {
+        const double X = J == 0 ? A.X : ScaleSampleValue(M.XScale, J, N + 1, CurveLinLogStretch, M.XLig, A.X, B.X);
+        add(A, B, X, false);
+      }
+      if (K + 2 == Ends.size()) add(A, B, B.X, true);
+    }
+  });
+}
+
+namespace {
+
+template <class Src>
+void mapPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+              const Src& S, TPointVector& Out) {
+  const int32_t N = S.Count();
   const double Radius = G.Radius;
   const TRange RadiusRange{0.02 * Radius, Radius};
-  for (size_t I = 0; I < N; ++I) {
-    double R = ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, S.V[I]);
-    const double Angle = S.X[I] * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
+  for (int32_t I = 0; I < N; ++I) {
+    double R = ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, S.V(I));
+    const double Angle = S.X(I) * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
     if (!std::isfinite(R) || !std::isfinite(Angle)) return;  // stops; the points so far stay
     R = std::clamp(R, 0.0, std::max(0.0, Radius));
     const double DX = std::clamp(R * std::cos(Angle), -MaxCoord, MaxCoord);
@@ -281,6 +456,37 @@ void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& Z
     else
       P.Y = std::min(P.Y, Plot.Bottom);
     Out.push_back(P);
+  }
+}
+
+}  // namespace
+
+void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                     const TMapSamples& S, TPointVector& Out) {
+  mapPolar(Plot, G, ZRange, ZLig, ZScale, TArraySource(S), Out);
+}
+
+void MapCurvePolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                   int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve, TPointVector& Out) {
+  if (Part == 2 && BodeTypePart(DisplayType, 2) == bt_Phase) ZScale = st_Linear;
+  try {
+    mapPolar(Plot, G, ZRange, ZLig, ZScale, TCurveSource{Curve, DisplayType, Part}, Out);
+  } catch (const std::exception&) {
+    // stops; the points mapped so far stay
+  }
+}
+
+void MapCurveHandles(const TCartesianMapping& M0, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                     TPointVector& Out) {
+  if (!IsRangeValidForScale(M0.XRange, st_Linear)) return;
+  const TCartesianMapping M = forPart(M0, DisplayType, Part);
+  const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+  const TCurveSource S{Curve, DisplayType, Part};
+  try {
+    Out.reserve(Out.size() + size_t(std::max(0, Curve.Count)));
+    for (int32_t I = 0; I < Curve.Count; ++I) Out.push_back(TPoint{mapX(S.X(I)), mapY(S.V(I))});
+  } catch (const std::exception&) {
+    // stops at the failure
   }
 }
 

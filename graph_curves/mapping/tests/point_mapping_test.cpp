@@ -112,8 +112,9 @@ TEST(PointMapping, ColumnSpans) {
       {20, 40, false, {5, 50}, {}},
       {40, 40, false, {5, 40}, {}},
       {-20, -10, false, {5, -15}, {}},              // both above the band
-      {-50, 30, true, {5, -10}, {{5, 0}, {5, 0}, {5, 0}}},
-      {60, 500, true, {5, 280}, {{5, 100}, {5, 100}, {5, 100}}},
+      // Midpoint beyond an edge: the part inside still shows, as an excursion from that edge.
+      {-50, 30, true, {5, -10}, {{5, 0}, {5, 30}, {5, 0}}},
+      {60, 500, true, {5, 280}, {{5, 100}, {5, 60}, {5, 100}}},
   };
   for (const auto& C : Cases) {
     TPointVector Out;
