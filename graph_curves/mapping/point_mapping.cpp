@@ -114,6 +114,11 @@ struct TCurveSource {
     return PartValue(Part, D);
   }
   bool Indices(const TRange& R, int32_t& Lo, int32_t& Hi) const {
+    if (C.Count == 1) {  // a lone sample has no abscissa range of its own
+      if (!(R.Min <= C.GetX(0) && C.GetX(0) <= R.Max)) return false;
+      Lo = Hi = 0;
+      return true;
+    }
     int32_t First = -1, Last = -1, B0 = 0, B1 = 0;
     if (C.Count < 1 || !C.FindIndexRangeOf(R, First, Last, B0, B1)) return false;
     // An end snapped to a sample a rounding error left of the range starts one further.
@@ -133,7 +138,8 @@ bool curveVisibleRange(const TCurveDataBase& C, const TRange& XRange, TRange& R)
     TRange W = R;
     if (G->ClipToProcessWindow(W)) R = W;
   }
-  return R.Min < R.Max && RangesOverlap(R, TRange{C.GetXMin(), C.GetXMax()});
+  if (!(R.Min < R.Max)) return false;
+  return C.Count == 1 || RangesOverlap(R, TRange{C.GetX(0), C.GetX(C.Count - 1)});
 }
 
 // Part 2 of a display type whose second part is the phase maps linearly.

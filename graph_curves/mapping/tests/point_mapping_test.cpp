@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 
+#include "curvedata/model/graph_curve.h"
+
 using namespace kelo;
 
 namespace {
@@ -254,4 +256,108 @@ TEST(PointMapping, MappersAgreeWithValueToPixel) {
     EXPECT_GT(Out.size(), 100u);
     for (const auto& P : Out) EXPECT_TRUE(Expected.count({P.X, P.Y})) << Scale << " " << P.X << "," << P.Y;
   }
+}
+
+namespace {
+// A curve without owner over the given abscissae and (re, im) values.
+std::unique_ptr<TCurveDataGraph> makeCurve(const std::vector<double>& X, const std::vector<TComplex>& V,
+                                           bool Complex, bool Polar = false) {
+  auto C = std::make_unique<TCurveDataGraph>(nullptr, int32_t(X.size()), Complex, "c");
+  C->SetContinuousPhase(Polar);
+  for (size_t I = 0; I < X.size(); ++I) C->AddPoint(X[I], V[I].Re, V[I].Im);
+  C->UpdateXRange();
+  return C;
+}
+}  // namespace
+
+TEST(PointMapping, CurveMappersMatchTheArrayMappers) {
+  // The same samples read from a curve in place and from copied arrays give the same points.
+  TMapSamples S;
+  std::vector<TComplex> V;
+  for (int I = 0; I < 5000; ++I) {
+    const double X = -10.0 + 120.0 * I / 4999.0;
+    S.X.push_back(X);
+    S.V.push_back(50 + 70 * std::sin(X * 0.9) + 20 * std::sin(I * 1.3));
+    V.push_back({S.V.back(), 0});
+  }
+  const auto C = makeCurve(S.X, V, false);
+  for (const TRange& R : {TRange{0, 100}, TRange{40.01, 40.02}, TRange{-50, 200}}) {
+    auto M = square100();
+    M.XRange = R;
+    TPointVector A, B;
+    MapSamplesDecimated(M, S, A);
+    MapCurveDecimated(M, bt_Real, 1, *C, B);
+    EXPECT_EQ(A, B) << R.Min;
+    A.clear(), B.clear();
+    MapSamplesPlain(M, S, A);
+    MapCurvePlain(M, bt_Real, 1, *C, B);
+    EXPECT_EQ(A, B) << R.Min;
+  }
+}
+
+TEST(PointMapping, CurveSecondPartIsPhaseOnALinearScale) {
+  // -6 dB at 180 degrees; the phase of a level-and-phase display lies at 95 % of the height.
+  const auto C = makeCurve({1, 2, 3}, {{-0.5, 0}, {-0.5, 0}, {-0.5, 0}}, true);
+  TCartesianMapping M;
+  M.MapRect = M.ClipRect = TRect{0, 0, 100, 400};
+  M.XRange = {1, 3};
+  M.ZScale = st_LogPos;  // ignored for the phase
+  M.ZRange = SecondPartRange(bt_LeveldB_Phase, {1e-3, 1});
+  TPointVector Out;
+  MapCurvePlain(M, bt_LeveldB_Phase, 2, *C, Out);
+  ASSERT_EQ(Out.size(), 3u);
+  EXPECT_EQ(Out[1], (TPoint{50, 20}));
+  // Handles: one per sample, nothing on a broken x range.
+  TPointVector H;
+  MapCurveHandles(M, bt_LeveldB_Phase, 2, *C, H);
+  EXPECT_EQ(H, (TPointVector{{0, 20}, {50, 20}, {100, 20}}));
+  H.clear();
+  M.XRange = {3, 3};
+  MapCurveHandles(M, bt_LeveldB_Phase, 2, *C, H);
+  EXPECT_TRUE(H.empty());
+}
+
+TEST(PointMapping, PhaseInterpolationFollowsTheTurningPointer) {
+  EXPECT_EQ(PhaseSteps(0, 360, 1), 8);
+  EXPECT_EQ(PhaseSteps(10, 20, 1), 1);
+  EXPECT_EQ(PhaseSteps(10, 20, 2), 2);
+  EXPECT_EQ(PhaseSteps(0, NaN, 1), 1);
+  // Magnitude 1, the phase turning a full circle between the samples at 0 and 100:
+  // the real part runs cos from 1 down to -1 and back, which a straight line
+  // between the sample values (both 1) would miss.
+  const auto C = makeCurve({0, 100}, {{1, 0}, {1, 360}}, true, true);
+  TCartesianMapping M;
+  M.MapRect = M.ClipRect = TRect{0, 0, 400, 200};
+  M.XRange = {0, 100};
+  M.ZRange = {-1, 1};
+  TPointVector Out;
+  MapCurvePhaseInterpolated(M, bt_Real, 1, *C, Out);
+  const TPointVector Want{{0, 0}, {50, 29}, {100, 100}, {150, 171}, {200, 200},
+                          {250, 171}, {300, 100}, {350, 29}, {400, 0}};
+  EXPECT_EQ(Out, Want);
+  // The imaginary part: sin, half way round at the middle.
+  Out.clear();
+  MapCurvePhaseInterpolated(M, bt_Imag, 1, *C, Out);
+  ASSERT_EQ(Out.size(), 9u);
+  EXPECT_EQ(Out[2], (TPoint{100, 0}));
+  EXPECT_EQ(Out[6], (TPoint{300, 200}));
+  // A visible range between two samples is drawn in at least two steps.
+  Out.clear();
+  M.XRange = {40, 45};
+  const auto Flat = makeCurve({0, 100}, {{1, 0}, {1, 10}}, true, true);
+  MapCurvePhaseInterpolated(M, bt_Real, 1, *Flat, Out);
+  EXPECT_EQ(Out.size(), 3u);
+  EXPECT_EQ(Out.front().X, 0);
+  EXPECT_EQ(Out.back().X, 400);
+}
+
+TEST(PointMapping, ColumnWithItsMidpointAboveThePlotKeepsItsPartInside) {
+  // Column 10 holds samples far above the plot and one inside at Y 30.
+  const TMapSamples S{{0, 10, 10.2, 10.4, 20}, {-500, -500, 70, -500, -500}};
+  TPointVector Out;
+  MapSamplesDecimated(square100(), S, Out);
+  bool Reached = false;
+  for (const auto& P : Out) Reached = Reached || (P.X == 10 && P.Y == 30);
+  EXPECT_TRUE(Reached);
+  for (const auto& P : Out) EXPECT_TRUE(P.Y >= 0 && P.Y <= 100);
 }
