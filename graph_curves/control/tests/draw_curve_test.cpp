@@ -426,3 +426,35 @@ TEST_F(DrawCurves, DetachedRightAxisMapsOverItsHalf) {
     EXPECT_EQ(g.DrawList().Item(0).Points[0].Y, want) << mode;
   }
 }
+
+TEST_F(DrawCurves, RenderedOutlinesShowOnThePlot) {
+  // A response with a dip through zero, drawn in each outline; saved for a look when asked.
+  std::vector<double> v;
+  for (int32_t i = 0; i <= 40; ++i) v.push_back(6.0 * std::sin(i * 0.25) + (i == 20 ? -9.0 : 0.0));
+  TCurveDataGraph* c = addCurve(v, "response");
+  TCurveDataGraph* other = addCurve(std::vector<double>(41, 3.0), "flat");
+  style().ShowSymbols = true;
+  style().SymbolDensity = 1;
+  style().LineWidth = 2;
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 2;
+  legend.selected = {c};
+  for (const int32_t outline : {co_Curve, co_Spikes, co_Bars, co_Editing}) {
+    style().Outline = outline;
+    rebuild({-1, 41}, {-12, 12});
+    const QImage img = g.grab().toImage();
+    if (const char* dir = std::getenv("KELO_RENDER_DIR"))
+      img.save(QString(dir) + QString("/curves_outline_%1.png").arg(outline));
+    // The selected curve's colour is found at its sample at x = 10.
+    const TPoint p{MapValueToX(st_Linear, {-1, 41}, plot(), 10.0, 0),
+                   MapValueToY(st_Linear, {-12, 12}, plot(), v[10], 0)};
+    bool seen = false;
+    // (within the handle ring of the editing outline)
+    for (int32_t dx = -5; dx <= 5; ++dx)
+      for (int32_t dy = -5; dy <= 5; ++dy) {
+        const QRgb px = img.pixel(p.X + dx, p.Y + dy);
+        seen = seen || RGBColor(uint8_t(qRed(px)), uint8_t(qGreen(px)), uint8_t(qBlue(px))) == colourOf(c);
+      }
+    EXPECT_TRUE(seen) << outline;
+  }
+  (void)other;
+}
