@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include <exception>
+#include <limits>
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/utils.h"
@@ -19,6 +20,12 @@ namespace {
 constexpr double MaxCoord = 32000.0;
 
 int32_t toPixel(double P, int32_t Fallback) {
+  if (std::fabs(P) < MaxCoord) {
+    // Round half to even without a library call: adding 1.5 * 2^52 leaves no fraction bits.
+    constexpr double Magic = 6755399441055744.0;
+    const double Shifted = P + Magic;
+    return static_cast<int32_t>(Shifted - Magic);
+  }
   if (!std::isfinite(P) || !FitsInInteger(P)) return Fallback;
   return static_cast<int32_t>(std::clamp(std::nearbyint(P), -MaxCoord, MaxCoord));
 }
@@ -57,6 +64,21 @@ struct TAxisMapper {
       return toPixel(ScaleValueToPos(Scale, Orientation, Range, CurveLinLogStretch, Lig, Pos, V), Fallback);
     }
     return toPixel(Orientation == so_Normal ? Pos.Min + D : Pos.Max - D, Fallback);
+  }
+  // As operator(), and End := an abscissa below which every larger value still
+  // maps to the same pixel (-inf when that is not known). Linear and positive
+  // log x scales only; a margin keeps values near the boundary computed exactly.
+  int32_t MapWithEnd(double V, double& End) const {
+    const int32_t P = (*this)(V);
+    End = -std::numeric_limits<double>::infinity();
+    if (Orientation != so_Normal || (Mode != 1 && Mode != 2) || !(PW > 0.0)) return P;
+    const double Raw = Pos.Min + (Mode == 1 ? (V - Range.Min) / Span * PW
+                                             : (V > 0.0 ? std::log(V / Range.Min) / LogSpan * PW : 0.0));
+    if (!(std::abs(Raw) < MaxCoord) || (Mode == 2 && !(V > 0.0))) return P;
+    const double T = (double(P) + 0.5 - Pos.Min) / PW;
+    const double B = Mode == 1 ? Range.Min + T * Span : Range.Min * std::exp(T * LogSpan);
+    if (std::isfinite(B)) End = B - std::abs(B) * 1e-9;
+    return P;
   }
 };
 
@@ -98,12 +120,43 @@ struct TArraySource {
 };
 
 // A curve's scaled abscissae and one part of its display values, read in place.
+// A real curve shown as it is (no scaling, no window) is read straight from its arrays.
 struct TCurveSource {
   const TCurveDataBase& C;
   int32_t DisplayType, Part;
+  const double* RawX = nullptr;
+  const double* RawV = nullptr;
+  TCurveSource(const TCurveDataBase& Curve, int32_t ADisplayType, int32_t APart)
+      : C(Curve), DisplayType(ADisplayType), Part(APart) {
+    if (plainValues()) {
+      RawX = C.Abscissa.Data;
+      RawV = C.Values.Data;
+    }
+  }
+  bool plainValues() const {
+    const TCurveScalingRec& S = C.Scaling;
+    if (DisplayType != bt_Real || Part != 1 || C.IsComplex() || C.Count < 1) return false;
+    if (C.Abscissa.Data == nullptr || C.Values.Data == nullptr || C.Abscissa.Count < C.Count ||
+        C.Values.Count < C.Count)
+      return false;
+    if (S.XScaling.Active || S.ValueFactor != 1.0 || !(S.Amplification == TAmplificationRec{}) ||
+        !(S.PhaseCorrection == TPhaseCorrectionRec{}) || C.ProcessWindow.Active)
+      return false;
+    if (const auto* G = dynamic_cast<const TCurveDataGraph*>(&C); G != nullptr && G->HasProcessWindow(false))
+      return false;
+    // The arrays must read as the display values do.
+    for (int32_t I : {0, C.Count / 2, C.Count - 1}) {
+      TComplex D;
+      C.GetDisplayValue(DisplayType, I, false, D);
+      const double V = C.Values.Data[I];
+      if (!(D.Re == V || (std::isnan(D.Re) && std::isnan(V))) || C.GetX(I) != C.Abscissa.Data[I]) return false;
+    }
+    return true;
+  }
   int32_t Count() const { return C.Count; }
-  double X(int32_t I) const { return C.GetX(I); }
+  double X(int32_t I) const { return RawX != nullptr ? RawX[I] : C.GetX(I); }
   double V(int32_t I) const {
+    if (RawV != nullptr) return RawV[I];
     TComplex D;
     C.GetDisplayValue(DisplayType, I, false, D);
     return PartValue(Part, D);
@@ -296,8 +349,17 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
     AddClippedPoint(M.ClipRect, P, Clip, Out);
     C.LastX = P.X;
   }
+  // Samples are in abscissa order: while they stay left of the current
+  // column's end they share its X and only their value is mapped.
+  double ColumnEnd = -std::numeric_limits<double>::infinity();
   for (int32_t I = Lo; I <= Hi; ++I) {
-    const TPoint P = map(S.X(I), S.V(I));
+    const double X = S.X(I);
+    TPoint P;
+    if (X < ColumnEnd) {
+      P = TPoint{C.LastX, mapY(S.V(I))};
+    } else {
+      P = TPoint{mapX.MapWithEnd(X, ColumnEnd), mapY(S.V(I))};
+    }
     if (P.X > C.LastX || (I == Hi && Hi == Last)) {
       closeColumn(M.ClipRect, C, Clip, P, Out);
     } else {

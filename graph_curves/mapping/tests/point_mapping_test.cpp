@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "curvedata/model/graph_curve.h"
@@ -360,4 +361,69 @@ TEST(PointMapping, ColumnWithItsMidpointAboveThePlotKeepsItsPartInside) {
   for (const auto& P : Out) Reached = Reached || (P.X == 10 && P.Y == 30);
   EXPECT_TRUE(Reached);
   for (const auto& P : Out) EXPECT_TRUE(P.Y >= 0 && P.Y <= 100);
+}
+
+TEST(PointMapping, DenseColumnsHoldExactlyTheirSamplesExtremes) {
+  // Samples on and around the column boundaries (x = k + 0.5 on a linear axis, and their
+  // log counterparts): every sample's column, as MapValueToX places it, keeps its extremes.
+  for (int32_t Scale : {st_Linear, st_LogPos}) {
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{0, 0, 100, 1000};
+    M.XScale = Scale;
+    M.XRange = Scale == st_Linear ? TRange{0, 100} : TRange{10, 1000};
+    M.ZRange = {0, 1000};
+    std::vector<double> X;
+    for (int32_t K = 0; K < 100; ++K)
+      for (double F : {0.0, 0.25, 0.5, 0.5 + 1e-12, 0.75}) {
+        const double T = (K + F) / 100.0;
+        X.push_back(Scale == st_Linear ? 100.0 * T : 10.0 * std::pow(100.0, T));
+      }
+    std::sort(X.begin(), X.end());
+    std::vector<TComplex> V;
+    TMapSamples S;
+    for (size_t I = 0; I < X.size(); ++I) {
+      S.X.push_back(X[I]);
+      S.V.push_back(double((I * 7919) % 1000));
+      V.push_back({S.V.back(), 0});
+    }
+    std::map<int32_t, std::pair<int32_t, int32_t>> Want;
+    for (size_t I = 0; I < X.size(); ++I) {
+      const int32_t Col = MapValueToX(Scale, M.XRange, M.MapRect, X[I], 0);
+      const int32_t Y = MapValueToY(st_Linear, M.ZRange, M.MapRect, S.V[I], 0);
+      auto [It, New] = Want.insert({Col, {Y, Y}});
+      It->second = {std::min(It->second.first, Y), std::max(It->second.second, Y)};
+    }
+    const auto C = makeCurve(X, V, false);
+    for (int Source = 0; Source < 2; ++Source) {
+      TPointVector Out;
+      if (Source == 0)
+        MapSamplesDecimated(M, S, Out);
+      else
+        MapCurveDecimated(M, bt_Real, 1, *C, Out);
+      std::map<int32_t, std::pair<int32_t, int32_t>> Got;
+      for (const auto& P : Out) {
+        auto [It, New] = Got.insert({P.X, {P.Y, P.Y}});
+        It->second = {std::min(It->second.first, P.Y), std::max(It->second.second, P.Y)};
+      }
+      EXPECT_EQ(Got, Want) << Scale << " " << Source;
+    }
+  }
+}
+
+TEST(PointMapping, ScaledCurvesMapTheirScaledValues) {
+  std::vector<double> X;
+  std::vector<TComplex> V;
+  TMapSamples S;
+  for (int I = 0; I < 300; ++I) {
+    X.push_back(I / 3.0);
+    V.push_back({20 + 10 * std::sin(I * 0.1), 0});
+    S.X.push_back(X.back());
+    S.V.push_back(2 * V.back().Re);
+  }
+  const auto C = makeCurve(X, V, false);
+  C->Scaling.ValueFactor = 2.0;
+  TPointVector A, B;
+  MapSamplesDecimated(square100(), S, A);
+  MapCurveDecimated(square100(), bt_Real, 1, *C, B);
+  EXPECT_EQ(A, B);
 }
