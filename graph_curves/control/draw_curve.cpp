@@ -273,14 +273,14 @@ void TDrawCurveList::AddCurvesCartesian(const TCurveDataListGraph& List, const T
       if (part == 2) m.ZRange = SecondPartRange(DisplayType, M.ZRange);
       const bool handles = withHandles && (part == 1 || DisplayType == bt_Complex);
       TDrawCurve& d = AddDrawCurve(origin, part == 1, handles, *c);
-      d.Points.reserve(size_t(c->Count) * 2);
+      // Thinning keeps a few points per column: the buffer grows with them, not with the samples.
+      d.Points.reserve(size_t(std::min(c->Count, 4096)) * 2);
       if (Outline != co_Curve)
         MapCurvePlain(m, DisplayType, part, *c, d.Points);
       else if (interpolate)
         MapCurvePhaseInterpolated(m, DisplayType, part, *c, d.Points);
       else
         MapCurveDecimated(m, DisplayType, part, *c, d.Points);
-      d.Points.shrink_to_fit();
       d.UpdateThinPen();
       if (handles) MapCurveHandles(m, DisplayType, part, *c, d.Handles);
     }

@@ -458,3 +458,21 @@ TEST_F(DrawCurves, RenderedOutlinesShowOnThePlot) {
   }
   (void)other;
 }
+
+TEST_F(DrawCurves, ContinuousPhaseCurvesFollowThePointerAndTakeNoHandles) {
+  // Magnitude 1 turning 360 degrees between neighbouring samples, shown as the real part.
+  TCurveDataGraph* c = g.NewCurveZL(3, true, "turning", false);
+  c->SetContinuousPhase(true);
+  for (int32_t i = 0; i < 3; ++i) c->AddPoint(double(i), 1.0, 360.0 * i);
+  c->UpdateXRange();
+  style().Outline = co_Editing;
+  rebuild({0, 2}, {-1, 1});
+  ASSERT_EQ(g.DrawList().Count(), 1);
+  EXPECT_FALSE(g.DrawList().Item(0).WithHandles);
+  style().Outline = co_Curve;
+  g.RebuildBuffer();
+  const TDrawCurve& d = g.DrawList().Item(0);
+  EXPECT_EQ(d.Points.size(), 17u);  // 8 steps per interval and the end
+  // Half way between the samples the real part is -1: the bottom edge.
+  EXPECT_EQ(std::count_if(d.Points.begin(), d.Points.end(), [&](const TPoint& p) { return p.Y == plot().Bottom; }), 2);
+}
