@@ -2,7 +2,9 @@
 // few points per pixel column) and strokes the prepared traces at every
 // repaint. Beside it, every sample stroked as one plain QPainter polyline.
 // Goals: 10^7 samples rebuilt and drawn in under 1/20 of the plain polyline's
-// time, and a few output points per pixel column whatever the sample count.
+// time, a few output points per pixel column whatever the sample count, and a
+// whole graph redrawn no slower than a public plotting library (QCustomPlot,
+// when installed) with the same data.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -19,6 +21,10 @@
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/mapping/point_mapping.h"
 #include "platform/qt/offscreen_app.h"
+
+#ifdef KELO_HAVE_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
 
 using namespace kelo;
 
@@ -110,6 +116,48 @@ void BM_PlainPolyline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainPolyline)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// A whole graph after a data change: background, grids, labels and the curve.
+void BM_GraphRedraw(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    f.Graph->RebuildBuffer();
+    GraphCanvas canvas(img);
+    canvas.Draw(0, 0, f.Graph->Bitmap());
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+  }
+}
+BENCHMARK(BM_GraphRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+#ifdef KELO_HAVE_QCUSTOMPLOT
+// The same curve in a QCustomPlot of the same size: one full render per iteration.
+void BM_QCustomPlotRedraw(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  const TCurveDataGraph& c = *f.Curve;
+  QCustomPlot plot;
+  plot.resize(f.Graph->width(), f.Graph->height());
+  {
+    QVector<double> keys(c.Count), values(c.Count);
+    for (int32_t i = 0; i < c.Count; ++i) {
+      keys[i] = c.GetX(i);
+      values[i] = c.Values.Data[i];
+    }
+    plot.addGraph()->setData(keys, values, true);
+  }
+  plot.xAxis->setScaleType(QCPAxis::stLogarithmic);
+  plot.xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+  plot.xAxis->setRange(20, 20000);
+  plot.yAxis->setRange(-30, 10);
+  plot.replot(QCustomPlot::rpImmediateRefresh);
+  QImage img(plot.width(), plot.height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    QCPPainter painter(&img);
+    plot.toPainter(&painter, plot.width(), plot.height());
+  }
+}
+BENCHMARK(BM_QCustomPlotRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -98,6 +98,8 @@ struct TArraySource {
   size_t N;
   explicit TArraySource(const TMapSamples& A) : S(A), N(std::min(A.X.size(), A.V.size())) {}
   int32_t Count() const { return int32_t(N); }
+  const double* RawXs() const { return S.X.data(); }
+  const double* RawVs() const { return S.V.data(); }
   double X(int32_t I) const { return S.X[size_t(I)]; }
   double V(int32_t I) const { return S.V[size_t(I)]; }
   double VAt(double X) const {
@@ -154,6 +156,8 @@ struct TCurveSource {
     return true;
   }
   int32_t Count() const { return C.Count; }
+  const double* RawXs() const { return RawX; }
+  const double* RawVs() const { return RawV; }
   double X(int32_t I) const { return RawX != nullptr ? RawX[I] : C.GetX(I); }
   double V(int32_t I) const {
     if (RawV != nullptr) return RawV[I];
@@ -330,6 +334,30 @@ bool UsesRealPart(int32_t DisplayType, int32_t Part) { return DisplayType == 0 |
 
 namespace {
 
+// The extreme values of a pixel column on a linear value axis, kept as values
+// while their pixels are sure to keep their order.
+struct TValueExtremes {
+  double SafeLo = 0.0, SafeHi = -1.0;  // an empty band: nothing taken
+  double Lo = 0.0, Hi = 0.0;
+  bool Any = false;
+  explicit TValueExtremes(const TAxisMapper& Y) {
+    if (Y.Mode != 1 || Y.Orientation != so_Reversed || !(Y.PW > 0.0) || !(Y.Span > 0.0)) return;
+    // Values whose position lies within +-31000 pixels (a margin below the clamp).
+    const double A = Y.Range.Min + (Y.Pos.Max - 31000.0) / Y.PW * Y.Span;
+    const double B = Y.Range.Min + (Y.Pos.Max + 31000.0) / Y.PW * Y.Span;
+    if (std::isfinite(A) && std::isfinite(B)) SafeLo = std::min(A, B), SafeHi = std::max(A, B);
+  }
+  // False when V is not taken (outside the band, or no number).
+  bool Add(double V) {
+    if (!(V >= SafeLo && V <= SafeHi)) return false;
+    if (!Any) Lo = Hi = V, Any = true;
+    Lo = std::min(Lo, V);
+    Hi = std::max(Hi, V);
+    return true;
+  }
+  void Reset() { Any = false; }
+};
+
 template <class Src>
 void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
@@ -350,26 +378,62 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
     C.LastX = P.X;
   }
   // Samples are in abscissa order: while they stay left of the current
-  // column's end they share its X and only their value is mapped.
+  // column's end they share its X. Inside a column only the extreme values
+  // matter; on a linear value axis, values whose pixel lies well inside the
+  // coordinate limits keep the order of their pixels, so the column tracks
+  // them as values and maps just its two extremes.
   double ColumnEnd = -std::numeric_limits<double>::infinity();
+  TValueExtremes E(mapY);
+  const double* RX = S.RawXs();
+  const double* RV = S.RawVs();
+  const int32_t Stop = Hi == Last ? Hi - 1 : Hi;  // the last sample that may join a column
+  auto accumulateY = [&C](int32_t Y) {
+    if (!C.Active) C.Lowest = C.Highest = Y;
+    C.Lowest = std::min(C.Lowest, Y);
+    C.Highest = std::max(C.Highest, Y);
+    C.Active = true;
+  };
+  auto flush = [&] {
+    if (!E.Any) return;
+    accumulateY(mapY(E.Hi));
+    accumulateY(mapY(E.Lo));
+    E.Reset();
+  };
   for (int32_t I = Lo; I <= Hi; ++I) {
     const double X = S.X(I);
-    TPoint P;
-    if (X < ColumnEnd) {
-      P = TPoint{C.LastX, mapY(S.V(I))};
-    } else {
-      P = TPoint{mapX.MapWithEnd(X, ColumnEnd), mapY(S.V(I))};
+    const bool Closing = I == Hi && Hi == Last;
+    if (X < ColumnEnd && !Closing) {
+      if (RX != nullptr && RV != nullptr) {
+        // The bulk of a dense curve: a tight run over the arrays.
+        double VLo = E.Any ? E.Lo : std::numeric_limits<double>::infinity();
+        double VHi = E.Any ? E.Hi : -std::numeric_limits<double>::infinity();
+        int32_t J = I;
+        for (; J <= Stop && RX[J] < ColumnEnd; ++J) {
+          const double V = RV[J];
+          if (!(V >= E.SafeLo && V <= E.SafeHi)) break;
+          VLo = std::min(VLo, V);
+          VHi = std::max(VHi, V);
+        }
+        if (J > I) {
+          E.Lo = VLo, E.Hi = VHi, E.Any = true;
+          I = J - 1;
+          continue;
+        }
+      }
+      const double V = S.V(I);
+      if (!E.Add(V)) accumulateY(mapY(V));
+      continue;
     }
-    if (P.X > C.LastX || (I == Hi && Hi == Last)) {
+    const TPoint P{X < ColumnEnd ? C.LastX : mapX.MapWithEnd(X, ColumnEnd), mapY(S.V(I))};
+    if (P.X > C.LastX || Closing) {
+      flush();
       closeColumn(M.ClipRect, C, Clip, P, Out);
     } else {
-      if (!C.Active) C.Lowest = C.Highest = P.Y;
-      C.Lowest = std::min(C.Lowest, P.Y);
-      C.Highest = std::max(C.Highest, P.Y);
-      C.Active = true;
+      accumulateY(P.Y);
     }
     C.LastX = P.X;
   }
+  flush();
   if (Hi < Last) closeColumn(M.ClipRect, C, Clip, map(R.Max, S.VAt(R.Max)), Out);
 }
 

@@ -427,3 +427,15 @@ TEST(PointMapping, ScaledCurvesMapTheirScaledValues) {
   MapCurveDecimated(square100(), bt_Real, 1, *C, B);
   EXPECT_EQ(A, B);
 }
+
+TEST(PointMapping, DenseColumnWithValuesBeyondThePixelLimits) {
+  // Values whose pixel does not fit 32 bits (and no number) are placed at the bottom edge,
+  // also amid the column's ordinary values.
+  for (double Odd : {1e300, NaN, -Inf}) {
+    const TMapSamples S{{0, 10, 10.2, 10.4, 20}, {50, 50, 30, Odd, 50}};
+    TPointVector Out;
+    MapSamplesDecimated(square100(), S, Out);
+    const TPointVector Want{{0, 50}, {10, 50}, {10, 85}, {10, 100}, {10, 70}, {10, 85}, {20, 50}};
+    EXPECT_EQ(Out, Want) << Odd;
+  }
+}
