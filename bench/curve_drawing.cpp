@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -39,18 +40,24 @@ double sampleV(int64_t I, double X) { return -10.0 + 8.0 * std::sin(std::log(X) 
 struct TFixture {
   std::unique_ptr<TQGraph_Curves> Graph;
   TCurveDataGraph* Curve = nullptr;
-  TFixture(int64_t N, int32_t Width) {
+  TFixture(int64_t N, int32_t Width, bool Complex = false) {
     OffscreenApp();
     InstallXAxisFactory();
     Graph = std::make_unique<TQGraph_Curves>();
     Graph->resize(Width + 80, Height + 60);
     Graph->SetXScaleType(st_LogPos);
-    Graph->SetZLBodeType(bt_Real);
+    Graph->SetZLBodeType(Complex ? bt_LeveldB : bt_Real);
     Graph->SetZLAxisType(st_Linear);
-    Curve = Graph->NewCurveZL(int32_t(N), false, "response", false);
+    Curve = Graph->NewCurveZL(int32_t(N), Complex, "response", false);
     for (int64_t i = 0; i < N; ++i) {
       const double x = sampleX(i, N);
-      Curve->AddPoint(x, sampleV(i, x), 0.0);
+      const double v = sampleV(i, x);
+      // Complex: the same curve as a level in dB.
+      const double m = std::pow(10.0, v / 20.0);
+      if (Complex)
+        Curve->AddPoint(x, m * std::cos(double(i)), m * std::sin(double(i)));
+      else
+        Curve->AddPoint(x, v, 0.0);
     }
     Curve->UpdateXRange();
     Graph->SetXRange({20, 20000});
@@ -60,10 +67,10 @@ struct TFixture {
 };
 
 // Fixtures are costly at 10^7 samples: one per size, kept for the run.
-TFixture& fixture(int64_t N, int32_t Width) {
-  static std::map<std::pair<int64_t, int32_t>, std::unique_ptr<TFixture>> all;
-  auto& f = all[{N, Width}];
-  if (!f) f = std::make_unique<TFixture>(N, Width);
+TFixture& fixture(int64_t N, int32_t Width, bool Complex = false) {
+  static std::map<std::tuple<int64_t, int32_t, bool>, std::unique_ptr<TFixture>> all;
+  auto& f = all[{N, Width, Complex}];
+  if (!f) f = std::make_unique<TFixture>(N, Width, Complex);
   return *f;
 }
 
@@ -83,6 +90,18 @@ void BM_RebuildAndDraw(benchmark::State& state) {
   state.counters["points_per_column"] = double(points) / plotWidth(*f.Graph);
 }
 BENCHMARK(BM_RebuildAndDraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// The same for a complex response shown as a level in dB.
+void BM_RebuildAndDrawLevel(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)), true);
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    f.Graph->PrepareData();
+    GraphCanvas canvas(img);
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+  }
+}
+BENCHMARK(BM_RebuildAndDrawLevel)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
 
 // A repaint: the prepared traces stroked.
 void BM_Repaint(benchmark::State& state) {

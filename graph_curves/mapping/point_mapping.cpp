@@ -100,6 +100,8 @@ struct TArraySource {
   int32_t Count() const { return int32_t(N); }
   const double* RawXs() const { return S.X.data(); }
   const double* RawVs() const { return S.V.data(); }
+  const double* KeyValues() const { return nullptr; }
+  double Key(int32_t) const { return 0.0; }
   double X(int32_t I) const { return S.X[size_t(I)]; }
   double V(int32_t I) const { return S.V[size_t(I)]; }
   double VAt(double X) const {
@@ -128,17 +130,28 @@ struct TCurveSource {
   int32_t DisplayType, Part;
   const double* RawX = nullptr;
   const double* RawV = nullptr;
+  // Magnitude keys: a display part that grows with the magnitude (amplitude,
+  // level) orders its samples by re^2 + im^2 read from the value array.
+  const double* KeyData = nullptr;
+  int32_t KeyStride = 1;
   TCurveSource(const TCurveDataBase& Curve, int32_t ADisplayType, int32_t APart)
       : C(Curve), DisplayType(ADisplayType), Part(APart) {
+    if (!unscaled()) return;
     if (plainValues()) {
       RawX = C.Abscissa.Data;
       RawV = C.Values.Data;
+    } else if (Part == 1 && !C.IsPolarComplex() &&
+               (DisplayType == bt_Ampl || DisplayType == bt_Mag || DisplayType == bt_LeveldB ||
+                DisplayType == bt_Ampl_Phase || DisplayType == bt_Mag_Phase || DisplayType == bt_LeveldB_Phase)) {
+      RawX = C.Abscissa.Data;
+      KeyData = C.Values.Data;
+      KeyStride = C.IsComplex() ? 2 : 1;
     }
   }
-  bool plainValues() const {
+  // The arrays hold what is shown: no x or value scaling, no window.
+  bool unscaled() const {
     const TCurveScalingRec& S = C.Scaling;
-    if (DisplayType != bt_Real || Part != 1 || C.IsComplex() || C.Count < 1) return false;
-    if (C.Abscissa.Data == nullptr || C.Values.Data == nullptr || C.Abscissa.Count < C.Count ||
+    if (C.Count < 1 || C.Abscissa.Data == nullptr || C.Values.Data == nullptr || C.Abscissa.Count < C.Count ||
         C.Values.Count < C.Count)
       return false;
     if (S.XScaling.Active || S.ValueFactor != 1.0 || !(S.Amplification == TAmplificationRec{}) ||
@@ -146,6 +159,10 @@ struct TCurveSource {
       return false;
     if (const auto* G = dynamic_cast<const TCurveDataGraph*>(&C); G != nullptr && G->HasProcessWindow(false))
       return false;
+    return true;
+  }
+  bool plainValues() const {
+    if (DisplayType != bt_Real || Part != 1 || C.IsComplex()) return false;
     // The arrays must read as the display values do.
     for (int32_t I : {0, C.Count / 2, C.Count - 1}) {
       TComplex D;
@@ -154,6 +171,12 @@ struct TCurveSource {
       if (!(D.Re == V || (std::isnan(D.Re) && std::isnan(V))) || C.GetX(I) != C.Abscissa.Data[I]) return false;
     }
     return true;
+  }
+  const double* KeyValues() const { return KeyData; }
+  double Key(int32_t I) const {
+    if (KeyStride == 1) return KeyData[I] * KeyData[I];
+    const double A = KeyData[2 * int64_t(I)], B = KeyData[2 * int64_t(I) + 1];
+    return A * A + B * B;
   }
   int32_t Count() const { return C.Count; }
   const double* RawXs() const { return RawX; }
@@ -341,12 +364,21 @@ struct TValueExtremes {
   double Lo = 0.0, Hi = 0.0;
   bool Any = false;
   explicit TValueExtremes(const TAxisMapper& Y) {
-    if (Y.Mode != 1 || Y.Orientation != so_Reversed || !(Y.PW > 0.0) || !(Y.Span > 0.0)) return;
+    if (Y.Orientation != so_Reversed || !(Y.PW > 0.0)) return;
     // Values whose position lies within +-31000 pixels (a margin below the clamp).
-    const double A = Y.Range.Min + (Y.Pos.Max - 31000.0) / Y.PW * Y.Span;
-    const double B = Y.Range.Min + (Y.Pos.Max + 31000.0) / Y.PW * Y.Span;
-    if (std::isfinite(A) && std::isfinite(B)) SafeLo = std::min(A, B), SafeHi = std::max(A, B);
+    const double TA = (Y.Pos.Max - 31000.0) / Y.PW, TB = (Y.Pos.Max + 31000.0) / Y.PW;
+    double A = 0.0, B = -1.0;
+    if (Y.Mode == 1 && Y.Span > 0.0) {
+      A = Y.Range.Min + TA * Y.Span;
+      B = Y.Range.Min + TB * Y.Span;
+    } else if (Y.Mode == 2 && Y.LogSpan > 0.0) {
+      // Only positive values: zero and below sit at the bottom, apart from the rest.
+      A = std::max(Y.Range.Min * std::exp(TA * Y.LogSpan), std::numeric_limits<double>::min());
+      B = Y.Range.Min * std::exp(TB * Y.LogSpan);
+    }
+    if (!std::isnan(A) && !std::isnan(B) && A <= B) SafeLo = A, SafeHi = B;
   }
+  bool InBand(double V) const { return V >= SafeLo && V <= SafeHi; }
   // False when V is not taken (outside the band, or no number).
   bool Add(double V) {
     if (!(V >= SafeLo && V <= SafeHi)) return false;
@@ -393,12 +425,30 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
     C.Highest = std::max(C.Highest, Y);
     C.Active = true;
   };
+  // A run of samples ordered by magnitude keys: only the two extremes are
+  // converted, unless one of them falls outside the ordered band.
+  struct {
+    bool Any = false;
+    double Lo = 0.0, Hi = 0.0;
+    int32_t ILo = 0, IHi = 0, Start = 0, End = 0;
+  } K;
   auto flush = [&] {
+    if (K.Any) {
+      const double VHi = S.V(K.IHi), VLo = S.V(K.ILo);
+      if (E.InBand(VHi) && E.InBand(VLo)) {
+        accumulateY(mapY(VHi));
+        accumulateY(mapY(VLo));
+      } else {
+        for (int32_t J = K.Start; J <= K.End; ++J) accumulateY(mapY(S.V(J)));
+      }
+      K.Any = false;
+    }
     if (!E.Any) return;
     accumulateY(mapY(E.Hi));
     accumulateY(mapY(E.Lo));
     E.Reset();
   };
+  const bool Keys = RX != nullptr && S.KeyValues() != nullptr && E.SafeLo <= E.SafeHi;
   for (int32_t I = Lo; I <= Hi; ++I) {
     const double X = S.X(I);
     const bool Closing = I == Hi && Hi == Last;
@@ -416,6 +466,25 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
         }
         if (J > I) {
           E.Lo = VLo, E.Hi = VHi, E.Any = true;
+          I = J - 1;
+          continue;
+        }
+      }
+      if (Keys) {
+        int32_t J = I;
+        for (; J <= Stop && RX[J] < ColumnEnd; ++J) {
+          const double Key = S.Key(J);
+          // Keys that under- or overflowed no longer order their samples.
+          if (!(Key >= 1e-300 && Key <= 1e300)) break;
+          if (!K.Any) {
+            K = {true, Key, Key, J, J, J, J};
+          } else {
+            if (Key < K.Lo) K.Lo = Key, K.ILo = J;
+            if (Key > K.Hi) K.Hi = Key, K.IHi = J;
+          }
+          K.End = J;
+        }
+        if (J > I) {
           I = J - 1;
           continue;
         }

@@ -439,3 +439,48 @@ TEST(PointMapping, DenseColumnWithValuesBeyondThePixelLimits) {
     EXPECT_EQ(Out, Want) << Odd;
   }
 }
+
+TEST(PointMapping, MagnitudeDisplaysOfDenseCurvesMatchTheirValues) {
+  // A dense complex (and a real) curve shown as level, amplitude or amplitude and phase:
+  // the points equal those of the display values mapped one by one, zeros and
+  // enormous magnitudes included.
+  std::vector<double> X;
+  std::vector<TComplex> V;
+  for (int I = 0; I < 20000; ++I) {
+    X.push_back(20.0 * std::pow(1000.0, I / 19999.0));
+    const double M = I % 997 == 0 ? 0.0 : I % 1499 == 0 ? 1e200 : std::pow(10.0, std::sin(I * 0.01) - 1.0 + 0.3 * std::sin(I * 1.7));
+    V.push_back({M * std::cos(I * 0.3), M * std::sin(I * 0.3)});
+  }
+  struct Case {
+    int32_t Display, ZScale;
+    TRange Z;
+    bool Complex;
+  } Cases[] = {
+      {bt_LeveldB, st_Linear, {-40, 10}, true},
+      {bt_LeveldB_Phase, st_Linear, {-40, 10}, true},
+      {bt_Ampl, st_LogPos, {1e-3, 10}, true},
+      {bt_Mag, st_Linear, {0, 2}, false},
+      {bt_LeveldB, st_Linear, {-40, 10}, false},
+  };
+  for (const Case& K : Cases) {
+    const auto C = makeCurve(X, V, K.Complex);
+    TMapSamples S;
+    for (int32_t I = 0; I < C->Count; ++I) {
+      TComplex D;
+      C->GetDisplayValue(K.Display, I, false, D);
+      S.X.push_back(C->GetX(I));
+      S.V.push_back(D.Re);
+    }
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{10, 5, 609, 404};
+    M.XRange = {20, 20000};
+    M.XScale = st_LogPos;
+    M.ZScale = K.ZScale;
+    M.ZRange = K.Z;
+    TPointVector A, B;
+    MapSamplesDecimated(M, S, A);
+    MapCurveDecimated(M, K.Display, 1, *C, B);
+    EXPECT_GT(A.size(), 600u);
+    EXPECT_EQ(A, B) << K.Display << " " << K.Complex;
+  }
+}
