@@ -222,7 +222,7 @@ bool curveVisibleRange(const TCurveDataBase& C, const TRange& XRange, TRange& R)
   return C.Count == 1 || RangesOverlap(R, TRange{C.GetX(0), C.GetX(C.Count - 1)});
 }
 
-// Part 2 of a display type whose second part is the phase maps linearly.
+// The second quantity of a display type whose second quantity is the phase maps linearly.
 TCartesianMapping forPart(const TCartesianMapping& M, int32_t DisplayType, int32_t Part) {
   TCartesianMapping P = M;
   if (Part == 2 && BodeTypePart(DisplayType, 2) == bt_Phase) P.ZScale = st_Linear;
