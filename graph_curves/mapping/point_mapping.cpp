@@ -565,8 +565,9 @@ void MapCurvePlain(const TCartesianMapping& M, int32_t DisplayType, int32_t Part
 
 int32_t PhaseSteps(double Phase1, double Phase2, int32_t Minimum) {
   const double D = std::abs(Phase2 - Phase1) / 45.0;
-  // A turn beyond any drawable count (or no number) is drawn in one straight step.
-  const int32_t N = std::isfinite(D) && D < 1e6 ? int32_t(std::nearbyint(D)) : 1;
+  // No number: one straight step. Beyond 125 turns between two samples the
+  // trace fills its band anyway; more steps would only stall the drawing.
+  const int32_t N = std::isnan(D) ? 1 : int32_t(std::min(std::nearbyint(D), double(MaxPhaseSteps)));
   return std::max(N, std::max(Minimum, 1));
 }
 

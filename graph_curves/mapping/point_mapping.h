@@ -104,7 +104,9 @@ void MapCurvePolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRa
 void MapCurveHandles(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
                      TPointVector& Out);
 
-// Steps of one interval of the phase-interpolated mapper: one per 45 degrees, at least Minimum.
+// Steps of one interval of the phase-interpolated mapper: one per 45 degrees,
+// at least Minimum, at most MaxPhaseSteps.
+constexpr int32_t MaxPhaseSteps = 1000;
 int32_t PhaseSteps(double Phase1, double Phase2, int32_t Minimum);
 
 }  // namespace kelo

@@ -323,6 +323,8 @@ TEST(PointMapping, PhaseInterpolationFollowsTheTurningPointer) {
   EXPECT_EQ(PhaseSteps(10, 20, 1), 1);
   EXPECT_EQ(PhaseSteps(10, 20, 2), 2);
   EXPECT_EQ(PhaseSteps(0, NaN, 1), 1);
+  EXPECT_EQ(PhaseSteps(0, 1e12, 1), MaxPhaseSteps);  // garbage phases do not stall the drawing
+  EXPECT_EQ(PhaseSteps(-Inf, Inf, 1), MaxPhaseSteps);
   // Magnitude 1, the phase turning a full circle between the samples at 0 and 100:
   // the real part runs cos from 1 down to -1 and back, which a straight line
   // between the sample values (both 1) would miss.
