@@ -357,8 +357,8 @@ bool UsesRealPart(int32_t DisplayType, int32_t Part) { return DisplayType == 0 |
 
 namespace {
 
-// The extreme values of a pixel column on a linear value axis, kept as values
-// while their pixels are sure to keep their order.
+// The extreme values of a pixel column on a linear or positive log value axis,
+// kept as values while their pixels are sure to keep their order.
 struct TValueExtremes {
   double SafeLo = 0.0, SafeHi = -1.0;  // an empty band: nothing taken
   double Lo = 0.0, Hi = 0.0;
@@ -411,9 +411,9 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
   }
   // Samples are in abscissa order: while they stay left of the current
   // column's end they share its X. Inside a column only the extreme values
-  // matter; on a linear value axis, values whose pixel lies well inside the
-  // coordinate limits keep the order of their pixels, so the column tracks
-  // them as values and maps just its two extremes.
+  // matter; values whose pixel lies well inside the coordinate limits keep the
+  // order of their pixels, so the column tracks them as values and maps just
+  // its two extremes.
   double ColumnEnd = -std::numeric_limits<double>::infinity();
   TValueExtremes E(mapY);
   const double* RX = S.RawXs();
