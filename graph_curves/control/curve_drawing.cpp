@@ -6,6 +6,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/vocabulary.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
 #include "graph/canvas/graph_canvas.h"
@@ -24,7 +25,8 @@ std::vector<int64_t> TQGraph_Curves::drawListKey() const {
   std::vector<int64_t> key{plot.Left, plot.Top, plot.Right, plot.Bottom, GetGraphKind(), GetAngleSpanMode(),
                            GetXScaleType(), bits(GetXRange().Min), bits(GetXRange().Max),
                            bits(XAxis() != nullptr ? XAxis()->GetLigCenter() : 0.0),
-                           Layout().Curves.Outline, Layout().General.RightOrdinateMode};
+                           Layout().Curves.Outline, Layout().General.RightOrdinateMode,
+                           Layout().Curves.DimUnselected ? 1 : 0, CurveDefaults().CurveSelDrawLimit};
   for (int32_t side : {0, 1}) {
     const TRange r = GetZRange(side);
     key.insert(key.end(), {GetZBodeType(side), GetZAxisType(side), bits(r.Min), bits(r.Max),

@@ -403,6 +403,11 @@ TEST_F(DrawCurves, MappedOncePerRebuildAndRenewedWhenSomethingChanged) {
   addCurve({1, 1});
   (void)g.grab();
   EXPECT_EQ(g.DrawList().Count(), 2);
+  // Thin pens follow the dimming setting at the next paint.
+  EXPECT_FALSE(g.DrawList().Item(0).ThinPen);
+  style().DimUnselected = true;
+  (void)g.grab();
+  EXPECT_TRUE(g.DrawList().Item(0).ThinPen);
   // A deleted curve leaves no trace behind.
   g.DeleteCurve(c, true);
   EXPECT_EQ(g.DrawList().Count(), 1);
