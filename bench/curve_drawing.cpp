@@ -34,7 +34,9 @@ namespace {
 constexpr int32_t Height = 420;
 
 double sampleX(int64_t I, int64_t N) { return 20.0 * std::pow(1000.0, double(I) / double(N - 1)); }
-double sampleV(int64_t I, double X) { return -10.0 + 8.0 * std::sin(std::log(X) * 3.0) + 3.0 * std::sin(double(I) * 0.7); }
+double sampleV(int64_t I, double X) {
+  return -10.0 + 8.0 * std::sin(std::log(X) * 3.0) + 3.0 * std::sin(double(I) * 0.7);
+}
 
 // A frequency response of N samples in a graph whose plot is about Width pixels wide.
 struct TFixture {

@@ -450,7 +450,9 @@ TEST(PointMapping, MagnitudeDisplaysOfDenseCurvesMatchTheirValues) {
   std::vector<TComplex> V;
   for (int I = 0; I < 20000; ++I) {
     X.push_back(20.0 * std::pow(1000.0, I / 19999.0));
-    const double M = I % 997 == 0 ? 0.0 : I % 1499 == 0 ? 1e200 : std::pow(10.0, std::sin(I * 0.01) - 1.0 + 0.3 * std::sin(I * 1.7));
+    const double M = I % 997 == 0    ? 0.0
+                     : I % 1499 == 0 ? 1e200
+                                     : std::pow(10.0, std::sin(I * 0.01) - 1.0 + 0.3 * std::sin(I * 1.7));
     V.push_back({M * std::cos(I * 0.3), M * std::sin(I * 0.3)});
   }
   struct Case {
