@@ -31,6 +31,13 @@ void StartKeloShell() {
   QCoreApplication::setApplicationName("Kelo");
   QCoreApplication::setOrganizationName("Tumlex");
   StartQtFoundation();
+  InitKeloShellUnits();
+}
+
+void InitKeloShellUnits() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   InitGraphFramework();
   InstallXAxisFactory();
   InitProcPreferences();

@@ -12,6 +12,9 @@ class TForm_WekMain;
 // identity, numbers with ".", the platform services, the graph framework,
 // processing and import defaults, and the window makers of every kind. Runs once.
 void StartKeloShell();
+// The part of StartKeloShell that needs no platform services (fuzz targets and
+// tools use it alone): graph framework, defaults, window makers. Runs once.
+void InitKeloShellUnits();
 // The main window for the command-line parameters Params (program name left out).
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params);
 // The whole program: returns the exit code.
