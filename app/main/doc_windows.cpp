@@ -134,9 +134,9 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FSplitter->addWidget(FLegend);
   FSplitter->setStretchFactor(0, 1);
   FSplitter->setStretchFactor(1, 0);
-  FSplitter->setSizes({480, 160});
+  FSplitter->setSizes({580, 170});
   lay->addWidget(FSplitter);
-  resize(720, 440);
+  resize(760, 380);
 }
 
 TForm_WekCurves::~TForm_WekCurves() {

@@ -1,6 +1,8 @@
 #include "app/main/program.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -86,7 +88,12 @@ int RunKelo(int argc, char** argv) {
       spec.resize(colon);
     }
     QTimer::singleShot(delay, main, [main, spec] {
-      main->grab().save(QString::fromStdString(spec));
+      // The whole screen where there is one (an X server), else the window alone.
+      QPixmap shot;
+      if (QGuiApplication::platformName() != "offscreen")
+        if (QScreen* screen = main->screen()) shot = screen->grabWindow(0);
+      if (shot.isNull()) shot = main->grab();
+      shot.save(QString::fromStdString(spec));
       main->Filer().Closing = true;
       main->close();
     });

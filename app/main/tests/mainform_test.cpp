@@ -501,3 +501,25 @@ TEST_F(MainFormTest, SettingsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, CloseAsksForModifiedProjectAndSavesSettings) {
+  Start();
+  Main->NewDocWindow(0, {});
+  ASSERT_TRUE(Main->Filer().IsModified());
+  UI.Answer = platform::mbNo;
+  EXPECT_FALSE(Main->close());
+  EXPECT_TRUE(Main->isVisible());
+  EXPECT_EQ(UI.Messages.size(), 1u);
+  EXPECT_FALSE(fs::exists(Dir / "config" / "Tumlex" / "Kelo.ini"));
+  UI.Answer = platform::mbYes;
+  EXPECT_TRUE(Main->close());
+  EXPECT_TRUE(fs::exists(Dir / "config" / "Tumlex" / "Kelo.ini"));
+  // Teardown frees the windows before the main window goes.
+  Main->Teardown();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_TRUE(Main->MdiArea->subWindowList().isEmpty());
+}
+
+}  // namespace
