@@ -85,6 +85,38 @@ TFileImportResult TFileImporter::ImportFiles(const std::vector<std::string>& Fil
   return r;
 }
 
+TFileImportResult TFileImporter::ImportText(const std::string& Text) {
+  TFileImportResult r;
+  try {
+    TWekTextFile f(nullptr, false);
+    f.LoadFromText(Text);
+    auto sets = ReadTextDataSets(f);
+    std::vector<TWekDataSetBase*> refs;
+    for (auto& s : sets) refs.push_back(s.get());
+    CreateGraphsFromDataSets(refs, OnCreateGraph);
+    r.DataSets = static_cast<int32_t>(sets.size());
+  } catch (const std::exception& E) {
+    r.Errors.push_back(std::string("(From clipboard): ") + E.what());
+  }
+  return r;
+}
+
+TFileImportResult TFileImporter::ImportStream(std::vector<uint8_t> Stream) {
+  TFileImportResult r;
+  try {
+    TWekStreamFile f(nullptr, false);
+    f.LoadFromStream(std::move(Stream));
+    auto sets = ReadStreamDataSets(f);
+    std::vector<TWekDataSetBase*> refs;
+    for (auto& s : sets) refs.push_back(s.get());
+    CreateGraphsFromDataSets(refs, OnCreateGraph);
+    r.DataSets = static_cast<int32_t>(sets.size());
+  } catch (const std::exception& E) {
+    r.Errors.push_back(std::string("(From stream): ") + E.what());
+  }
+  return r;
+}
+
 std::string TFileImporter::ResultMessage(const TFileImportResult& R) {
   std::string text;
   for (const std::string& e : R.Errors) text += (text.empty() ? "" : "\n\n") + e;

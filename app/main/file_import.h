@@ -3,6 +3,7 @@
 // files become data sets that go straight into new graph windows. A small
 // stand-in for the import engine, with the callbacks the engine will take.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class TFileImporter {
   std::function<bool(const std::string& FileName)> IsOwnFile;
 
   TFileImportResult ImportFiles(const std::vector<std::string>& Files);
+  // Text or a stream-data block handed over whole (outside programs, automation).
+  TFileImportResult ImportText(const std::string& Text);
+  TFileImportResult ImportStream(std::vector<uint8_t> Stream);
   // The text shown for a job's problems; empty when there were none.
   static std::string ResultMessage(const TFileImportResult& R);
 };

@@ -623,16 +623,36 @@ void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
     TWaitCursor wait;
     r = FImporter->ImportFiles(Files);
   }
-  const std::vector<TForm_Wek_Base*> list = DocWindows();
-  for (size_t i = before; i < list.size(); ++i)
-    if (auto* c = dynamic_cast<TForm_WekCurves*>(list[i])) {
-      c->Legend()->Refill();
-      c->Graph()->Refresh(0);
-    }
+  finishImport(before);
   if (!Files.empty()) Filer().InitialDir = folderOf(Files.front());
   ProgressBar->setValue(0);
   const std::string text = TFileImporter::ResultMessage(r);
   if (!text.empty()) showError(text);
+}
+
+void TForm_WekMain::finishImport(size_t WindowsBefore) {
+  const std::vector<TForm_Wek_Base*> list = DocWindows();
+  for (size_t i = WindowsBefore; i < list.size(); ++i)
+    if (auto* c = dynamic_cast<TForm_WekCurves*>(list[i])) {
+      c->Legend()->Refill();
+      c->Graph()->Refresh(0);
+    }
+}
+
+bool TForm_WekMain::ImportTextNow(const std::string& Text, std::string& Error) {
+  const size_t before = DocWindows().size();
+  const TFileImportResult r = FImporter->ImportText(Text);
+  finishImport(before);
+  Error = TFileImporter::ResultMessage(r);
+  return Error.empty();
+}
+
+bool TForm_WekMain::ImportStreamNow(std::vector<uint8_t> Stream, std::string& Error) {
+  const size_t before = DocWindows().size();
+  const TFileImportResult r = FImporter->ImportStream(std::move(Stream));
+  finishImport(before);
+  Error = TFileImporter::ResultMessage(r);
+  return Error.empty();
 }
 
 void TForm_WekMain::RunCommandLine() {

@@ -168,6 +168,15 @@ class TForm_WekMain : public TForm_MainBase {
   void ImportFiles(const std::vector<std::string>& Files);
   void RunCommandLine();
 
+  // ---- entry points of the automation server
+  // The text or stream goes straight into new graphs; false (with the message) on failure.
+  bool ImportTextNow(const std::string& Text, std::string& Error);
+  bool ImportStreamNow(std::vector<uint8_t> Stream, std::string& Error);
+  bool ProjectNeedsSaving() { return Filer().IsModified(); }
+  void SaveProjectTo(TQStreamer& S) { Filer().SaveProject(S); }
+  void ClearProjectModified() { ClearAllModified(); }
+  void OpenProjectFrom(TQStreamer& S) { Filer().OpenFromStreamer(S); }
+
   // ---- callbacks of the import engine
   int64_t CreateWindowForImport(int32_t GraphKind, const std::string& FolderText);
   void CloseWindowsOfGraph(uint64_t GraphId);
@@ -200,6 +209,7 @@ class TForm_WekMain : public TForm_MainBase {
   void addToArea(TForm_Wek_Base* Window);
   void markWindow(TForm_Wek_Base* Window);
   void windowClosed();
+  void finishImport(size_t WindowsBefore);
   void updateActions();
   void tileWindows();
   bool FTornDown = false;

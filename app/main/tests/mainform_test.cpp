@@ -523,3 +523,21 @@ TEST_F(MainFormTest, CloseAsksForModifiedProjectAndSavesSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, TextHandedOverBecomesGraphs) {
+  Start();
+  std::string error;
+  EXPECT_TRUE(Main->ImportTextNow(responseText(40, 0.0), error)) << error;
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 1);
+  EXPECT_FALSE(Main->ImportStreamNow({1, 2, 3}, error));
+  EXPECT_NE(error.find("(From stream)"), std::string::npos);
+  EXPECT_EQ(Kinds().size(), 1u);
+  EXPECT_TRUE(Main->ProjectNeedsSaving());
+  Main->ClearProjectModified();
+  EXPECT_FALSE(Main->ProjectNeedsSaving());
+}
+
+}  // namespace
