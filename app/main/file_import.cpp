@@ -14,6 +14,7 @@
 namespace kelo {
 
 const char* const SUnknownFormatFiles = "Some files with unknown format: %s";
+const char* const SNoGraphForKind = "This version shows no graphs of graph kind ";
 
 namespace {
 // Curves that came without a legend are named after their file.
@@ -36,7 +37,10 @@ void importFile(const std::string& Name, const TCreateGraphFunc& CreateGraph, TF
   std::vector<int64_t> made;
   const TCreateGraphFunc Create = [&](int32_t Kind, const std::string& Group) {
     const int64_t stamp = CreateGraph ? CreateGraph(Kind, Group) : 0;
-    if (stamp) made.push_back(stamp);
+    if (stamp)
+      made.push_back(stamp);
+    else
+      R.Errors.push_back(Name + ": " + SNoGraphForKind + std::to_string(Kind));
     return stamp;
   };
   struct Namer {
@@ -85,6 +89,14 @@ TFileImportResult TFileImporter::ImportFiles(const std::vector<std::string>& Fil
   return r;
 }
 
+TCreateGraphFunc TFileImporter::reporting(TFileImportResult& R, const std::string& Source) const {
+  return [this, &R, Source](int32_t Kind, const std::string& Group) {
+    const int64_t stamp = OnCreateGraph ? OnCreateGraph(Kind, Group) : 0;
+    if (!stamp) R.Errors.push_back(Source + ": " + SNoGraphForKind + std::to_string(Kind));
+    return stamp;
+  };
+}
+
 TFileImportResult TFileImporter::ImportText(const std::string& Text) {
   TFileImportResult r;
   try {
@@ -93,7 +105,7 @@ TFileImportResult TFileImporter::ImportText(const std::string& Text) {
     auto sets = ReadTextDataSets(f);
     std::vector<TWekDataSetBase*> refs;
     for (auto& s : sets) refs.push_back(s.get());
-    CreateGraphsFromDataSets(refs, OnCreateGraph);
+    CreateGraphsFromDataSets(refs, reporting(r, "(From clipboard)"));
     r.DataSets = static_cast<int32_t>(sets.size());
   } catch (const std::exception& E) {
     r.Errors.push_back(std::string("(From clipboard): ") + E.what());
@@ -109,7 +121,7 @@ TFileImportResult TFileImporter::ImportStream(std::vector<uint8_t> Stream) {
     auto sets = ReadStreamDataSets(f);
     std::vector<TWekDataSetBase*> refs;
     for (auto& s : sets) refs.push_back(s.get());
-    CreateGraphsFromDataSets(refs, OnCreateGraph);
+    CreateGraphsFromDataSets(refs, reporting(r, "(From stream)"));
     r.DataSets = static_cast<int32_t>(sets.size());
   } catch (const std::exception& E) {
     r.Errors.push_back(std::string("(From stream): ") + E.what());

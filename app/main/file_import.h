@@ -12,6 +12,7 @@
 namespace kelo {
 
 extern const char* const SUnknownFormatFiles;  // "Some files with unknown format: %s"
+extern const char* const SNoGraphForKind;      // data for a graph kind without a window yet
 
 struct TFileImportResult {
   int32_t DataSets = 0;
@@ -34,6 +35,10 @@ class TFileImporter {
   TFileImportResult ImportStream(std::vector<uint8_t> Stream);
   // The text shown for a job's problems; empty when there were none.
   static std::string ResultMessage(const TFileImportResult& R);
+
+ private:
+  // OnCreateGraph that notes graph kinds no window takes.
+  TCreateGraphFunc reporting(TFileImportResult& R, const std::string& Source) const;
 };
 
 }  // namespace kelo

@@ -844,8 +844,9 @@ void TForm_WekMain::SaveProject(TQStreamer& S) {
 
 namespace {
 // Reads one window entry: a window of an allowed kind, else the entry's block is passed over.
+// A window whose block fails is closed, unless KeepOnError (it then stays as far as it was read).
 TForm_Wek_Base* readEntry(TQStreamer& S, int32_t Kind, bool Allowed,
-                          const std::function<TForm_Wek_Base*(int32_t)>& Make) {
+                          const std::function<TForm_Wek_Base*(int32_t)>& Make, bool KeepOnError = false) {
   TForm_Wek_Base* w = Allowed && IsWindowKindRegistered(Kind) ? Make(Kind) : nullptr;
   if (!w) {
     S.ReadBlockBegin(0);
@@ -856,8 +857,10 @@ TForm_Wek_Base* readEntry(TQStreamer& S, int32_t Kind, bool Allowed,
   try {
     w->LoadFromStream(S, true);
   } catch (...) {
-    w->CloseByProgram();
-    delete w->Frame();
+    if (!KeepOnError) {
+      w->CloseByProgram();
+      delete w->Frame();
+    }
     throw;
   }
   return w;
@@ -897,7 +900,7 @@ void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
       for (int32_t i = 0; i < m; ++i) {
         int32_t kind = -1;
         S.ReadInteger(kind);
-        readEntry(S, kind, kind == 4, make);
+        readEntry(S, kind, kind == 4, make, true);
       }
     }
     S.ReadBlockEnd();

@@ -535,6 +535,9 @@ TEST_F(MainFormTest, TextHandedOverBecomesGraphs) {
   EXPECT_FALSE(Main->ImportStreamNow({1, 2, 3}, error));
   EXPECT_NE(error.find("(From stream)"), std::string::npos);
   EXPECT_EQ(Kinds().size(), 1u);
+  // Data for a kind without a graph window yet is reported, not dropped quietly.
+  EXPECT_FALSE(Main->ImportTextNow("Graph_Type=Polar\n" + responseText(20, 0.0), error));
+  EXPECT_NE(error.find(SNoGraphForKind), std::string::npos) << error;
   EXPECT_TRUE(Main->ProjectNeedsSaving());
   Main->ClearProjectModified();
   EXPECT_FALSE(Main->ProjectNeedsSaving());
