@@ -26,6 +26,8 @@
 #include "app/main/winfactory.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
 
 using namespace kelo;
@@ -72,6 +74,8 @@ class MainFormTest : public DocWinTest {
   void SetUp() override {
     TestApp();
     StartKeloShell();
+    // Other fixtures of this program register test windows under kind 0.
+    RegisterStandardWindowKinds();
     DocWinTest::SetUp();
     Dir = fs::temp_directory_path() / ("kelo_main_" + std::to_string(::getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -541,6 +545,39 @@ TEST_F(MainFormTest, TextHandedOverBecomesGraphs) {
   EXPECT_TRUE(Main->ProjectNeedsSaving());
   Main->ClearProjectModified();
   EXPECT_FALSE(Main->ProjectNeedsSaving());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
+  const fs::path welcome = fs::path(SettingsProgramFolder()) / SWelcomeDocument;
+  if (fs::exists(welcome)) GTEST_SKIP() << "a start document lies beside the tests";
+  writeFile(welcome, "{\\rtf1 Welcome}");
+  struct Remove {
+    fs::path p;
+    ~Remove() { fs::remove(p); }
+  } remove{welcome};
+  Start();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{5}));
+  EXPECT_FALSE(Main->Filer().IsModified());
+
+  // With parameters, or with the hint flag set, it stays closed.
+  Main = std::make_unique<TTestWekMain>();
+  Main->show();
+  Start({(Dir / "missing.txt").string()});
+  EXPECT_TRUE(Kinds().empty());
+  {
+    fs::create_directories(Dir / "config" / "Tumlex");
+    TIniFile ini((Dir / "config" / "Tumlex" / "Kelo.ini").string());
+    ini.WriteString("Program", "PrgVersion", ProgramVersionText());
+    ini.WriteBool("Hint Forms", "Skip_WelcomeScript", true);
+  }
+  Main = std::make_unique<TTestWekMain>();
+  Main->show();
+  Start();
+  EXPECT_TRUE(Kinds().empty());
 }
 
 }  // namespace
