@@ -222,7 +222,7 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   c->GetScaledValue(50, false, v50);
   EXPECT_NEAR(x0, 20.0, 1e-6);
   EXPECT_NEAR(xn, 20000.0, 1e-2);
-  EXPECT_EQ(w->Legend()->count(), 1);
+  EXPECT_EQ(w->Legend()->GetLineCount(false), 1);
   EXPECT_TRUE(UI.Messages.empty());
   EXPECT_TRUE(Main->Filer().IsModified());
   const QImage shot = Main->grab().toImage();
@@ -246,7 +246,7 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   c->GetScaledValue(50, false, back);
   EXPECT_DOUBLE_EQ(back.Re, v50.Re);
   EXPECT_DOUBLE_EQ(back.Im, v50.Im);
-  EXPECT_EQ(w->Legend()->count(), 1);
+  EXPECT_EQ(w->Legend()->GetLineCount(false), 1);
   EXPECT_EQ(Main->TabControl_Views->count(), 1);
   EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 1);
   EXPECT_FALSE(Main->Filer().IsModified());
