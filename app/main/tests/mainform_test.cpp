@@ -581,3 +581,55 @@ TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
+  Start();
+  Main->PictureExport.SaveFolder = "/pictures/";
+  Main->PictureExport.SaveFormat = 2;
+  Main->StyleSlots.NewControl[0] = "Wide layout";
+  const std::string project = (Dir / "styles.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->PictureExport.Reset();
+  Main->StyleSlots.NewControl[0].clear();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  EXPECT_EQ(Main->PictureExport.SaveFolder, "/pictures/");
+  EXPECT_EQ(Main->PictureExport.SaveFormat, 2);
+  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Wide layout");
+
+  // Styles stored in the manager's block are passed over; the slot names count.
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteBlockBegin(1);  // what holds the manager's block
+  s.WriteBlockBegin(2);
+  s.WriteString("styles.kelt");
+  s.WriteString("Title");
+  s.WriteString("Creator");
+  s.WriteInteger(1);
+  s.WriteInteger(0);
+  s.WriteBlockBegin(5);
+  s.WriteInteger(42);
+  s.WriteString("a style of its own");
+  s.WriteBlockEnd();
+  s.WriteInteger(3);
+  s.WriteBuffer("abc", 3);
+  s.WriteInteger(2);
+  s.WriteString("First");
+  s.WriteString("Second");
+  s.WriteBlockEnd();
+  s.WriteInteger(77);
+  s.WriteBlockEnd();
+  s.Rewind();
+  s.ReadBlockBegin(1);
+  TStyleSlots stored;
+  stored.NewControl[2] = "kept";
+  stored.LoadFromStream(s);
+  EXPECT_EQ(stored.NewControl[0], "First");
+  EXPECT_EQ(stored.NewControl[1], "Second");
+  EXPECT_EQ(stored.NewControl[2], "kept");
+  int32_t after = 0;
+  s.ReadInteger(after);
+  EXPECT_EQ(after, 77);
+}
+
+}  // namespace
