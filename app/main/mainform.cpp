@@ -49,6 +49,7 @@
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
+#include "transfer/ui/ctrl_editor.h"
 
 namespace kelo {
 
@@ -359,6 +360,7 @@ void TForm_WekMain::buildActions() {
   Action_File_OpenForm = make("Action_File_OpenForm", "Open &form...");
   Action_File_SaveForm = make("Action_File_SaveForm", "Save fo&rm as...");
   Action_File_NewCartesian = make("Action_File_NewCartesian", "New &Cartesian graph");
+  Action_File_ImportCtrlEditor = make("Action_File_ImportCtrlEditor", "Import &control file editor...");
   Action_File_Exit = make("Action_File_Exit", "E&xit", QKeySequence::Quit);
   Action_Window_Tile = make("Action_Window_Tile", "&Tile");
   Action_Window_Cascade = make("Action_Window_Cascade", "&Cascade");
@@ -382,6 +384,7 @@ void TForm_WekMain::buildActions() {
   connect(Action_File_OpenForm, &QAction::triggered, this, [this] { OpenFormFileDialog({}); });
   connect(Action_File_SaveForm, &QAction::triggered, this, [this] { SaveFormFileDialog(); });
   connect(Action_File_NewCartesian, &QAction::triggered, this, [this] { NewDocWindow(0, {}); });
+  connect(Action_File_ImportCtrlEditor, &QAction::triggered, this, [this] { ShowImportCtrlEditor(this); });
   connect(Action_Window_Tile, &QAction::triggered, this, [this] { tileWindows(); });
   connect(Action_Window_Cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
 
@@ -393,6 +396,7 @@ void TForm_WekMain::buildActions() {
   Menu_File->addSeparator();
   Menu_File->addAction(Action_File_Import);
   Menu_File->addAction(Action_File_NewCartesian);
+  Menu_File->addAction(Action_File_ImportCtrlEditor);
   Menu_File->addSeparator();
   Menu_File->addAction(Action_File_OpenForm);
   Menu_File->addAction(Action_File_SaveForm);
@@ -1092,7 +1096,12 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
 // ---------------------------------------------------------------- shut-down
 
 void TForm_WekMain::closeEvent(QCloseEvent* E) {
+  // The open control-file editor first: it may hold an unsaved text.
   try {
+    if (!QueryCloseImportCtrlEditor()) {
+      E->ignore();
+      return;
+    }
     if (DocWindows().empty()) ClearAllModified();
   } catch (...) {
   }

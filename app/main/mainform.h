@@ -112,6 +112,7 @@ class TForm_WekMain : public TForm_MainBase {
   QAction* Action_File_OpenForm;
   QAction* Action_File_SaveForm;
   QAction* Action_File_NewCartesian;
+  QAction* Action_File_ImportCtrlEditor;
   QAction* Action_File_Exit;
   QAction* Action_Window_Tile;
   QAction* Action_Window_Cascade;
