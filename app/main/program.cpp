@@ -17,6 +17,8 @@
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
 #include "platform/main_window_sink.h"
+#include "transfer/core/plugin_host.h"
+#include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
 
 namespace kelo {
@@ -104,6 +106,9 @@ int RunKelo(int argc, char** argv) {
   SetMainFormHandler(nullptr);
   platform::SetMainWindowSink(nullptr);
   delete main;
+  // No thread can call into the import libraries any more.
+  UnloadReaderLibrary();
+  FreePluginHost();
   StopQtFoundation();
   return code;
 }
