@@ -32,6 +32,7 @@
 #include "app/docwin/calcbase.h"
 #include "app/main/doc_windows.h"
 #include "app/main/file_import.h"
+#include "app/main/project_block.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
@@ -45,7 +46,6 @@
 #include "foundation/ui/recent.h"
 #include "graph/base/graph_server.h"
 #include "graph/base/qgraph_base.h"
-#include "graph/style/graph_style_picture.h"
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
@@ -151,93 +151,6 @@ int32_t WindowKindOfGraphKind(int32_t GraphKind) {
 }
 
 // ---------------------------------------------------------------- project parts
-
-TPictureExportSettings::TPictureExportSettings() { Reset(); }
-TPictureExportSettings::~TPictureExportSettings() = default;
-
-void TPictureExportSettings::Reset() {
-  SaveFormat = 0;
-  SaveFolder.clear();
-  Style = std::make_unique<TGraphStyle_Picture>();
-  StyleName.clear();
-}
-
-void TPictureExportSettings::SaveToStream(TQStreamer& S) const {
-  S.WriteBlockBegin(2);
-  S.WriteEnum(SaveFormat);
-  S.WriteReserved(4);
-  S.WriteString(SaveFolder);
-  Style->SaveToStream(S);
-  S.WriteEmptyString();
-  S.WriteString(StyleName);
-  S.WriteBlockEnd();
-}
-
-void TPictureExportSettings::LoadFromStream(TQStreamer& S) {
-  S.ReadBlockBegin(2);
-  int32_t format = SaveFormat;
-  S.ReadEnum(format);
-  S.SkipReserved(4);
-  std::string folder;
-  S.ReadString(folder, 0, 0, 4096);
-  auto style = std::make_unique<TGraphStyle_Picture>();
-  style->LoadFromStream(S);
-  S.SkipString(2, 0, 100000);
-  std::string name;
-  S.ReadString(name, 2, 0, 4096);
-  S.ReadBlockEnd();
-  SaveFormat = format;
-  SaveFolder = folder;
-  Style = std::move(style);
-  if (!name.empty()) StyleName = name;
-}
-
-void TStyleSlots::SaveToStream(TQStreamer& S) const {
-  S.WriteBlockBegin(2);
-  S.WriteEmptyString();  // file name
-  S.WriteEmptyString();  // title
-  S.WriteEmptyString();  // creator
-  S.WriteInteger(0);     // styles
-  S.WriteInteger(0);     // tree bytes
-  S.WriteInteger(StyleSlotCount);
-  for (const std::string& n : NewControl) S.WriteString(n);
-  S.WriteBlockEnd();
-}
-
-void TStyleSlots::LoadFromStream(TQStreamer& S) {
-  const int32_t v = S.ReadBlockBegin(2);
-  S.SkipString(0, 0, 100000);
-  S.SkipString(0, 0, 100000);
-  S.SkipString(0, 0, 100000);
-  int32_t styles = 0;
-  S.ReadInteger(styles);
-  if (styles < 0 || styles > 100000) RaiseStreamReadError();
-  for (int32_t i = 0; i < styles; ++i) {
-    int32_t kind = 0;
-    S.ReadInteger(kind);
-    // Each style is one block of its own; it is passed over.
-    S.ReadBlockBegin(1000);
-    S.ReadBlockEnd();
-  }
-  int32_t tree = 0;
-  S.ReadInteger(tree);
-  if (tree < 0) RaiseStreamReadError();
-  S.CheckReadable(tree);
-  S.SetPosition(S.GetPosition() + tree);
-  if (v > 1) {
-    int32_t count = 0;
-    S.ReadInteger(count);
-    if (count < 0 || count > 1000) RaiseStreamReadError();
-    std::array<std::string, StyleSlotCount> names = NewControl;
-    for (int32_t i = 0; i < count; ++i) {
-      std::string n;
-      S.ReadString(n, 0, 0, 4096);
-      if (i < StyleSlotCount) names[static_cast<size_t>(i)] = n;
-    }
-    NewControl = names;
-  }
-  S.ReadBlockEnd();
-}
 
 // ---------------------------------------------------------------- construction
 
@@ -824,94 +737,31 @@ void TForm_WekMain::OpenStartDocument(const std::string& FileName) {
 
 // ---------------------------------------------------------------- project block
 
-void TForm_WekMain::SaveProject(TQStreamer& S) {
-  RemoveOrphanNodes(TreeView_Project);
-  const std::vector<TForm_Wek_Base*> list = DocWindows();
-  int32_t others = 0, balloons = 0;
-  TForm_Wek_Base::CountWindowsByKind(list, others, balloons);
-  S.WriteBlockBegin(ProjectBlockVersion);
-  S.WriteInteger(others);
-  for (TForm_Wek_Base* w : list)
-    if (w->WindowKind() != 4) WriteWindowEntry(S, w);
-  S.WriteInteger(TileColumns);
-  SaveTree(TreeView_Project, S);
-  SaveViews(TabControl_Views, S);
-  PictureExport.SaveToStream(S);
-  StyleSlots.SaveToStream(S);
-  WriteFourierResponseBlock(S);
-  WriteFFTSamplingLimitsBlock(S);
-  S.WriteInteger(balloons);
-  for (TForm_Wek_Base* w : list)
-    if (w->WindowKind() == 4) WriteWindowEntry(S, w);
-  S.WriteBlockEnd();
+TProjectParts TForm_WekMain::projectParts() {
+  TProjectParts p;
+  p.Windows = DocWindows();
+  p.Tree = TreeView_Project;
+  p.Tabs = TabControl_Views;
+  p.TileColumns = &TileColumns;
+  p.Picture = &PictureExport;
+  p.Styles = &StyleSlots;
+  p.MakeWindow = [this](int32_t Kind) { return makeWindow(Kind, cm_Loading, {}); };
+  p.DropWindow = [](TForm_Wek_Base* W) {
+    W->CloseByProgram();
+    delete W->Frame();
+  };
+  return p;
 }
 
-namespace {
-// Reads one window entry: a window of an allowed kind, else the entry's block is passed over.
-// A window whose block fails is closed, unless KeepOnError (it then stays as far as it was read).
-TForm_Wek_Base* readEntry(TQStreamer& S, int32_t Kind, bool Allowed,
-                          const std::function<TForm_Wek_Base*(int32_t)>& Make, bool KeepOnError = false) {
-  TForm_Wek_Base* w = Allowed && IsWindowKindRegistered(Kind) ? Make(Kind) : nullptr;
-  if (!w) {
-    S.ReadBlockBegin(0);
-    S.ReadBlockEnd();
-    S.MarkNewerData();
-    return nullptr;
-  }
-  try {
-    w->LoadFromStream(S, true);
-  } catch (...) {
-    if (!KeepOnError) {
-      w->CloseByProgram();
-      delete w->Frame();
-    }
-    throw;
-  }
-  return w;
+void TForm_WekMain::SaveProject(TQStreamer& S) {
+  TProjectParts p = projectParts();
+  WriteProjectBlock(S, p);
 }
-}  // namespace
 
 void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
   TUpdatesOff off(this);
-  const int32_t v = S.ReadBlockBegin(ProjectBlockVersion);
-  auto make = [this](int32_t Kind) { return makeWindow(Kind, cm_Loading, {}); };
-  int32_t n = 0;
-  S.ReadInteger(n);
-  if (n < 0 || n > MaxProjectWindows) RaiseStreamReadError();
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t kind = -1;
-    S.ReadInteger(kind);
-    if (v >= 5 && v <= 7) S.SkipReserved(4);
-    readEntry(S, kind, kind != 4, make);
-  }
-  try {
-    if (v <= 6) S.SkipReserved(4);
-    if (v <= 8) S.SkipReserved(1);
-    if (v >= 2) S.ReadInteger(TileColumns);
-    if (v >= 3) LoadTree(S, TreeView_Project);
-    if (v >= 9) LoadViews(S, TabControl_Views);
-    if (v == 4 || v == 5) SkipOldViewBlock(S);
-    if (v >= 10) PictureExport.LoadFromStream(S);
-    if (v >= 11) StyleSlots.LoadFromStream(S);
-    if (v >= 12) {
-      ReadFourierResponseBlock(S);
-      ReadFFTSamplingLimitsBlock(S);
-    }
-    if (v >= 13) {
-      int32_t m = 0;
-      S.ReadInteger(m);
-      if (m < 0 || m > MaxProjectWindows) RaiseStreamReadError();
-      for (int32_t i = 0; i < m; ++i) {
-        int32_t kind = -1;
-        S.ReadInteger(kind);
-        readEntry(S, kind, kind == 4, make, true);
-      }
-    }
-    S.ReadBlockEnd();
-  } catch (const std::exception&) {
-    S.MarkReadFailed();
-  }
-  if (TileColumns == 0) TileColumns = 2;
+  TProjectParts p = projectParts();
+  ReadProjectBlock(S, p);
 }
 
 void TForm_WekMain::AfterProjectLoaded() {

@@ -15,6 +15,7 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/main/filer.h"
+#include "app/main/project_block.h"
 #include "app/main/views.h"
 #include "app/prefs/genprefs.h"
 
@@ -33,7 +34,6 @@ class QTimer;
 namespace kelo {
 
 class TFileImporter;
-class TGraphStyle_Picture;
 class TQFileRecentMenu2;
 
 extern const char* const SProjectIdent;       // "Tumlex KELO_Project 000 1.000"
@@ -41,12 +41,7 @@ extern const char* const SOlderProjectIdent;  // "HV Wek 000 1.000"
 extern const char* const SFormIdent;          // "Tumlex KELO_Form 000 1.000"
 extern const char* const SOlderFormIdent;     // "HV WekForm 000 1.000"
 extern const char* const SWelcomeDocument;    // "Kelo_Welcome.rtf"
-constexpr int32_t ProjectBlockVersion = 13;
 constexpr int32_t FormBlockVersion = 3;
-// Most window entries a project block may name.
-constexpr int32_t MaxProjectWindows = 100000;
-// Number of new-window style slots of the style manager.
-constexpr int32_t StyleSlotCount = 7;
 
 // The main window's view flags (bit 0 tool bar, bit 1 tree panel).
 enum : int32_t { vf_Toolbar = 0, vf_TreePanel = 1 };
@@ -59,28 +54,6 @@ bool IsNoFileSwitch(const std::string& Param);
 bool IsFormFile(const std::string& FileName);
 // Window kind of a graph kind (0, 1, 2, 3 -> 0, 3, 1, 4); -1 for others.
 int32_t WindowKindOfGraphKind(int32_t GraphKind);
-
-// The picture-export settings that projects carry: save format, save folder,
-// the picture style and its name.
-struct TPictureExportSettings {
-  TPictureExportSettings();
-  ~TPictureExportSettings();
-  void Reset();
-  void SaveToStream(TQStreamer& S) const;
-  void LoadFromStream(TQStreamer& S);
-  int32_t SaveFormat = 0;
-  std::string SaveFolder;
-  std::unique_ptr<TGraphStyle_Picture> Style;
-  std::string StyleName;
-};
-
-// What projects carry of the style manager until it exists: the names of the
-// styles new windows get, per window kind. Stored styles are skipped.
-struct TStyleSlots {
-  std::array<std::string, StyleSlotCount> NewControl{};
-  void SaveToStream(TQStreamer& S) const;
-  void LoadFromStream(TQStreamer& S);
-};
 
 class TForm_WekMain : public TForm_MainBase {
  public:
@@ -211,6 +184,7 @@ class TForm_WekMain : public TForm_MainBase {
   void markWindow(TForm_Wek_Base* Window);
   void windowClosed();
   void finishImport(size_t WindowsBefore);
+  TProjectParts projectParts();
   void updateActions();
   void tileWindows();
   bool FTornDown = false;
