@@ -19,6 +19,32 @@ class TYGraph : public TQGraph_Marker {
   }
 };
 
+// A contour-like marker graph with a colour level legend over -40..0 whose
+// ticks stand every 10.
+class TLevelGraph : public TYGraph {
+ public:
+  bool HasLegendListbox(bool) const override { return true; }
+  void GetValueRangeRec(TAxisRangeRec& Rec) override {
+    FillAxisRangeRec(ai_Value, Rec);
+    Rec.Range = TRange{-40.0, 0.0};
+  }
+  bool LegendHit(int32_t FromPixel, int32_t ToPixel, TPoint& TickPixels, TPoint& FullPixels,
+                 TRange& ValueRange) override {
+    const TRect& l = Areas().LevelLegend;
+    FullPixels = TPoint{l.Top, l.Bottom};
+    for (double v = -40.0; v < 0.0; v += 10.0) {
+      int32_t lo = 0, hi = 0;  // rows of v and v + 10 (higher values further up)
+      if (!LevelToPixel(v, lo) || !LevelToPixel(v + 10.0, hi)) return false;
+      if (hi <= FromPixel && ToPixel <= lo) {
+        TickPixels = TPoint{hi, lo};
+        ValueRange = TRange{v, v + 10.0};
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 class MarkerGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {

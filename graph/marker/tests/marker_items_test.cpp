@@ -249,3 +249,51 @@ TEST_F(MarkerItems, CrossTakesAContrastColourFromTheImageUnderIt) {
     EXPECT_EQ(pixelAt(image, cross.CX - 2, cross.CY), expected);
   }
 }
+
+TEST_F(MarkerItems, CrossDragSnapsBothValuesUnlessShiftIsHeld) {
+  auto g = makeGraph<kelo::marker_tests::TYGraph>();
+  const TRect p = g->Areas().Plot;
+  TGraphMarkerCross cross(g.get());
+  cross.SetPosition({50.0, 0.5});
+  cross.BeginDrag({cross.CX + 1, cross.CY - 1});
+  const TPoint to{p.Left + 77, p.Top + 41};
+  ASSERT_TRUE(cross.DragTo({to.X + 1, to.Y - 1}, false, true));
+  EXPECT_EQ(cross.CX, to.X);
+  EXPECT_EQ(cross.CY, to.Y);
+  ASSERT_TRUE(cross.DragTo({to.X + 1, to.Y - 1}, true, false));
+  double xs = 0.0, ys = 0.0;
+  ASSERT_TRUE(g->GridStepAt(1, to.X, true, xs));
+  EXPECT_NEAR(std::remainder(cross.First, xs), 0.0, 1e-9);
+  // Without horizontal grid lines on this graph the y value is not snapped.
+  EXPECT_FALSE(g->GridStepAt(2, to.Y, true, ys));
+  // Outside the plot the cross stays where it was.
+  EXPECT_FALSE(cross.DragTo({p.Right + 10, to.Y}, false, false));
+  EXPECT_FALSE(cross.DeleteFlag);
+}
+
+TEST_F(MarkerItems, LevelLegendMarker) {
+  auto g = makeGraph<kelo::marker_tests::TLevelGraph>({0.0, 100.0}, gk_Contour);
+  const TRect l = g->Areas().LevelLegend;
+  ASSERT_GT(l.Bottom - l.Top, 50);
+  TGraphMarkerLine* m = g->CreateMarker(mtc_LevelLegend, {-20.0, 0.0});
+  EXPECT_EQ(m->X1, l.Left);
+  EXPECT_EQ(m->X2, l.Right);
+  EXPECT_LE(std::abs(m->Y1 - (l.Top + l.Bottom) / 2), 1);
+  EXPECT_TRUE(m->HitTest({l.Left - 2, m->Y1 + 2}));
+  EXPECT_FALSE(m->HitTest({l.Left - 3, m->Y1}));
+  EXPECT_FALSE(m->HitTest({l.Left, m->Y1 + 3}));
+  // Key steps move by the tick interval's sub-step (a per cent of 10 when coarse).
+  EXPECT_TRUE(m->StepToGrid(2, true));
+  EXPECT_NEAR(m->First, -19.9, 1e-9);
+  EXPECT_TRUE(m->StepToGrid(3, false));
+  EXPECT_NEAR(m->First, -19.91, 1e-9);
+  // Dragging snaps to the sub-step and flags deletion beyond the legend.
+  m->BeginDrag({l.Left + 2, m->Y2});
+  ASSERT_TRUE(m->DragTo({l.Left + 2, l.Top + 10}, true, false));
+  EXPECT_NEAR(std::remainder(m->First, 0.1), 0.0, 1e-9);
+  EXPECT_FALSE(m->DragTo({l.Left + 2, l.Bottom + 4}, false, false));
+  EXPECT_TRUE(m->DeleteFlag);
+  // Copies go one per cent of the legend's range up.
+  m->SetPosition({-20.0, 0.0});
+  EXPECT_DOUBLE_EQ(dynamic_cast<TGraphMarkerLine&>(*m->Clone()).First, -19.6);
+}

@@ -376,3 +376,36 @@ TEST_F(ProcWin, HandlesAreDrawnRedWhileOutOfRangeAndNotAtAllWhenTransparent) {
   EXPECT_EQ(rec.CallsOf(TCanvasOp::PolyBezier).size(), 2u);
   EXPECT_FALSE(rec.CallsOf(TCanvasOp::LineTo).empty());
 }
+
+TEST_F(ProcWin, KeyStepsGoToTheNextGridLine) {
+  auto g = makeGraph();
+  g->SetProcessWindowActive(true);
+  TGraphProcWin& w = g->ProcWin();
+  w.SetRecord(window(1, 0, 0, 50, 50));
+  w.UpdatePositions();
+  w.HitPart = pwh_X21;
+  ASSERT_TRUE(w.StepToGrid(true, false));
+  EXPECT_GT(w.Rec.UpperB, 50.0);
+  const double next = w.Rec.UpperB;
+  double v = 0.0;
+  ASSERT_TRUE(g->NextGridLineX(w.PointX21.X - 1, true, false, v));  // the line it stands on
+  EXPECT_DOUBLE_EQ(v, next);
+  ASSERT_TRUE(w.StepToGrid(false, true));  // main lines only
+  EXPECT_LT(w.Rec.UpperB, next);
+  EXPECT_GE(w.Rec.UpperA, w.Rec.UpperB);
+  // Not grabbed: nothing happens.
+  w.HitPart = pwh_None;
+  EXPECT_FALSE(w.StepToGrid(true, false));
+}
+
+TEST_F(ProcWin, ButtonsAreFilledWhileTheWindowIsShown) {
+  auto g = makeGraph();
+  const TColor handles = ColorToRGB(g->GetAreaPaint(3).Colour);
+  const TColor back = ColorToRGB(g->GetAreaPaint(0).Colour);
+  ASSERT_NE(handles, back);
+  const TPoint button = centreOf(g->ProcWin().GetLowerButtonRect(false));
+  EXPECT_EQ(pixelAt(g->Bitmap(), button.X, button.Y), back);
+  g->SetProcessWindowActive(true);
+  g->RebuildBuffer();
+  EXPECT_EQ(pixelAt(g->Bitmap(), button.X, button.Y), handles);
+}
