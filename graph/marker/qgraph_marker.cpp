@@ -541,6 +541,10 @@ bool TQGraph_Marker::GetItems(std::vector<void*>& List) {
 
 void TQGraph_Marker::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
   TQGraph_Base::DrawGraph(Canvas, Bitmap, Mode, Flags);
+  DrawItemsForOutput(Canvas, Flags);
+}
+
+void TQGraph_Marker::DrawItemsForOutput(GraphCanvas& Canvas, uint16_t Flags) {
   if ((Flags & 4) != 0 && IsProcessWindowActive()) ProcWin_->DrawToCanvas(Canvas);
   if (!HideMarkers)
     for (TGraphMarkerLine* m : Markers) m->DrawOnCanvas(Canvas);

@@ -150,6 +150,10 @@ class TQGraph_Marker : public TQGraph_Base {
   }
 
  protected:
+  // The items of a picture or print, after the graph itself: the process
+  // window (with Flags bit 4), the markers and the read-out. Kinds that draw
+  // their pictures themselves call it at the end.
+  void DrawItemsForOutput(GraphCanvas& Canvas, uint16_t Flags);
   void SaveMarkerBlock(TQStreamer& Streamer);
   void LoadMarkerBlock(TQStreamer& Streamer);
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <vector>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/layout.h"
 #include "foundation/stream/streamer.h"
 #include "graph/marker/proc_win.h"
 #include "graph/marker/tests/marker_fixture.h"
@@ -230,4 +232,34 @@ TEST_F(MarkerLayer, HintBoxJoinsTheReadouts) {
   EXPECT_EQ(g->HintBoxText(), "M:  x= 2;   W:  x11= 1");
   g->HintBox.PointText = "P";
   EXPECT_EQ(g->HintBoxText(), "M:  x= 2;   W:  x11= 1;   P");
+}
+
+TEST_F(MarkerLayer, PicturesShowMarkersAndTheProcessWindowOnRequest) {
+  auto g = makeGraph();
+  TGraphMarkerLine* m = g->CreateMarker(mtc_Line, {50.0, 0.0});
+  g->SetProcessWindowActive(true);
+  TProcWinRec w;
+  w.Active = true;
+  w.Kind = 1;
+  w.UpperB = w.UpperA = 70.0;
+  g->ProcWin().SetRecord(w);
+  g->RebuildBuffer();
+  const TRect o = g->Areas().Outer;
+  const TRect p = g->Areas().Plot;
+  const TRect handle = g->ProcWin().GetHandleRect(pwh_X21, false);
+  auto at = [&](const QImage& Image, int32_t X, int32_t Y) {
+    const QRgb c = Image.pixel(X - o.Left, Y - o.Top);
+    return RGBColor(static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qBlue(c)));
+  };
+  const TColor handles = ColorToRGB(g->GetAreaPaint(3).Colour);
+  for (uint16_t flags : {uint16_t(0), uint16_t(4)}) {
+    QImage image;
+    g->PaintToBitmap32(image, flags, 0);
+    EXPECT_EQ(at(image, m->X1, (p.Top + p.Bottom) / 2), ColorToRGB(g->GetLayoutColour(1))) << flags;
+    EXPECT_EQ(at(image, (handle.Left + handle.Right) / 2, (handle.Top + handle.Bottom) / 2) == handles, flags == 4);
+  }
+  g->HideMarkers = true;
+  QImage hidden;
+  g->PaintToBitmap32(hidden, 0, 0);
+  EXPECT_NE(at(hidden, m->X1, (p.Top + p.Bottom) / 2), ColorToRGB(g->GetLayoutColour(1)));
 }
