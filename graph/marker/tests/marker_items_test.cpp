@@ -297,3 +297,22 @@ TEST_F(MarkerItems, LevelLegendMarker) {
   m->SetPosition({-20.0, 0.0});
   EXPECT_DOUBLE_EQ(dynamic_cast<TGraphMarkerLine&>(*m->Clone()).First, -19.6);
 }
+
+TEST_F(MarkerItems, PolarLineDragSnapsAnglesAndFlagsDeletionOutsideTheCircle) {
+  auto g = makeGraph({-180.0, 180.0}, gk_Polar);
+  const TPolarCircleRec c = g->GetPolarCircle();
+  TGraphMarkerLine* m = g->CreateMarker(mtc_Line, {0.0, 0.0});
+  m->BeginDrag({c.CenterX, c.CenterY - c.Radius / 2});  // straight up: no grab offset
+  EXPECT_NEAR(m->GrabX, 0.0, 1e-9);
+  const TPoint left{c.CenterX - c.Radius / 2, c.CenterY - c.Radius / 7};  // a little above horizontal left
+  const double angle = g->PolarAngleOf(left);
+  EXPECT_FALSE(m->DragTo(left, false, false));
+  EXPECT_NEAR(m->First, std::round(angle * 10.0) / 10.0, 1e-9);
+  EXPECT_FALSE(m->DeleteFlag);
+  EXPECT_FALSE(m->DragTo(left, true, false));
+  EXPECT_EQ(m->First, std::round(angle));
+  m->DragTo(left, true, true);
+  EXPECT_DOUBLE_EQ(m->First, angle);
+  m->DragTo({c.CenterX + c.Radius + 5, c.CenterY}, false, false);
+  EXPECT_TRUE(m->DeleteFlag);
+}

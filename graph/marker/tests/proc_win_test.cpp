@@ -409,3 +409,26 @@ TEST_F(ProcWin, ButtonsAreFilledWhileTheWindowIsShown) {
   g->RebuildBuffer();
   EXPECT_EQ(pixelAt(g->Bitmap(), button.X, button.Y), handles);
 }
+
+TEST_F(ProcWin, DragRedrawShowsGuidesOfTheSelectedHandles) {
+  auto g = makeGraph();
+  g->SetProcessWindowActive(true);
+  TGraphProcWin& w = g->ProcWin();
+  w.SetRecord(window(2, 20, 20, 60, 60));
+  w.UpdatePositions();
+  w.Selection = 4;
+  const TColor yellow = RGBColor(255, 255, 0);
+  auto guides = [&](int32_t PenMode) {
+    RecordingCanvas rec;
+    w.Draw(rec, PenMode);
+    std::vector<TCanvasCall> out;
+    for (const TCanvasCall& call : rec.CallsOf(TCanvasOp::LineTo))
+      if (call.Pen.Color == yellow) out.push_back(call);
+    return out;
+  };
+  EXPECT_TRUE(guides(pmCopy).empty());
+  const auto lines = guides(pmNotXor);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Points[0].X, w.PointX21.X);
+  EXPECT_EQ(lines[0].Points[1].Y, g->Areas().Plot.Bottom);
+}
