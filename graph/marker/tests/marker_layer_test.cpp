@@ -263,3 +263,48 @@ TEST_F(MarkerLayer, PicturesShowMarkersAndTheProcessWindowOnRequest) {
   g->PaintToBitmap32(hidden, 0, 0);
   EXPECT_NE(at(hidden, m->X1, (p.Top + p.Bottom) / 2), ColorToRGB(g->GetLayoutColour(1)));
 }
+
+namespace {
+class TReadoutGraph : public TQGraph_Marker {
+ public:
+  void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override {
+    A = First;
+    B = Second;
+    ++Calls;
+  }
+  TGraphMarkerLine *A = nullptr, *B = nullptr;
+  int Calls = 0;
+};
+}  // namespace
+
+TEST_F(MarkerLayer, ReadoutGetsOneOrTwoSelectedMarkersInOrder) {
+  auto g = makeGraph<TReadoutGraph>();
+  TGraphMarkerLine* high = g->CreateMarker(mtc_Line, {1000.0, 0.0});
+  TGraphMarkerLine* low = g->CreateMarker(mtc_Line, {100.0, 0.0});
+  TGraphMarkerLine* third = g->CreateMarker(mtc_Line, {10.0, 0.0});
+  high->SetActive(true);
+  g->UpdateMarkerReadout();
+  EXPECT_EQ(g->A, high);
+  EXPECT_EQ(g->B, nullptr);
+  low->PendingState = 1;
+  g->UpdateMarkerReadout();
+  EXPECT_EQ(g->A, low);
+  EXPECT_EQ(g->B, high);
+  third->SetActive(true);
+  g->UpdateMarkerReadout();
+  EXPECT_EQ(g->A, nullptr);
+  EXPECT_EQ(g->B, nullptr);
+  // Hidden markers show no read-out and build none.
+  const int calls = g->Calls;
+  g->HintBox.MarkerText = "M";
+  g->HideMarkers = true;
+  g->UpdateMarkerReadout();
+  EXPECT_EQ(g->Calls, calls);
+  EXPECT_EQ(g->HintBox.MarkerText, "");
+  // A line marker's own text is its x value in the x axis' format.
+  std::string text;
+  low->GetText(text);
+  EXPECT_EQ(text, g->FormatXReadout(100.0));
+  EXPECT_EQ(text.rfind("x= ", 0), 0u);
+  EXPECT_NE(text.find("100"), std::string::npos) << text;
+}
