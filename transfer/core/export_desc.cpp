@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/processing/frame.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -19,8 +20,6 @@
 #endif
 
 namespace kelo {
-
-const char* const SNoValuesToProcess = "There are no values to process";
 
 std::string ExportProgramVersion() {
   return std::to_string(KELO_VERSION_MAJOR) + "." + std::to_string(KELO_VERSION_MINOR) + "." +

@@ -18,8 +18,6 @@ namespace kelo {
 
 class TCurveDataBase;
 
-// Message of an export range with fewer than two points.
-extern const char* const SNoValuesToProcess;  // "There are no values to process"
 
 struct TExportAxisInfo {
   int32_t Units = ut_SCI;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/processing/frame.h"
 #include "foundation/core/errors.h"
 #include "transfer/core/export_main.h"
 #include "transfer/core/stream_file.h"
