@@ -402,6 +402,38 @@ TEST(ExportMain, SimulationSnippet) {
   SetExportClipboard(nullptr);
 }
 
+TEST(ExportMain, GroupParametersListOnlyWhatVaries) {
+  PrefsGuard g;
+  ExportPrefs().MatLab_HasDatasetDesc = true;  // never reaches the stream header
+  ExportPrefs().MatLab_DatasetDesc = "s";
+  std::vector<std::unique_ptr<TCurveDataBase>> curves;
+  std::vector<std::unique_ptr<TExportCurveData>> sources;
+  std::vector<const TExportSource*> list;
+  for (double drv : {1.0, 1.0, 2.0}) {
+    curves.push_back(MakeCurve({1, 2, 3}, {drv, drv, drv}));
+    curves.back()->ExtParams.ParamValues = {1.0, 90.0, 0.0, drv, 0.0};
+    sources.push_back(std::make_unique<TExportCurveData>(*curves.back(), "c"));
+    list.push_back(sources.back().get());
+  }
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    TExport_Main e(graph, false);
+    e.Settings.Format = format;
+    e.Settings.TryMatrix = true;
+    e.Settings.ExportParams = true;
+    e.Setup(list);
+    e.BuildPreview();
+    const std::string t = e.PreviewText();
+    EXPECT_NE(t.find("Param_Drv='1,1,2'\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Param_Coord_x1=1\r\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("MatLab_DatasetDesc"), std::string::npos) << t;
+    auto sets = ImportAll(e, e.List);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].Cols.size(), 3u);
+    EXPECT_EQ(sets[0].Set->Settings->Params->Values[3], (TZahlVector{1, 1, 2}));
+  }
+}
+
 // ---------------------------------------------------------------- contours
 
 // Three columns on one abscissa; column c holds c + 1 times the point number.
