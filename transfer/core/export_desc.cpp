@@ -1,6 +1,8 @@
 #include "transfer/core/export_desc.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -458,12 +460,12 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
   const int32_t v = FComplex ? 2 : 1;
   const std::string colSep = ExportSeparator();
   TComplex z;
-  // the column index of a contour source, or 0 for the curve of a group member
-  auto values = [&](int32_t I, std::string& Line) {
+  // Appends the values of point I; AtLineStart: no separator before the first number.
+  auto values = [&](int32_t I, std::string& Line, bool AtLineStart) {
     for (size_t c = 0; c < Columns.size(); ++c) {
       const TWekCtrlExportBase* d = Columns[c];
       d->GetValue(I, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(c) : 0, z);
-      if (!Line.empty() || c > 0) Line += colSep;
+      if (!AtLineStart || c > 0) Line += colSep;
       AppendExportNumber(Line, z.Re);
       if (v == 2) {
         Line += colSep;
@@ -471,28 +473,45 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
       }
     }
   };
-  if (IsPlainFormat()) {
-    std::string line;
-    for (int32_t i = first; i <= last; ++i) {
-      line.clear();
-      AppendExportNumber(line, GetAbscissa(i));
-      values(i, line);
-      FList->AddDataLine(line, DataSetNo);
+  // Number lines are collected in chunks of many lines joined by CR LF: the text form is the
+  // same, and a million points do not cost a million line objects.
+  std::string chunk;
+  auto nextLine = [&chunk](TWekExportList& L, bool Abscissa, int32_t SetNo) {
+    if (chunk.size() < 65536) {
+      if (!chunk.empty()) chunk += "\r\n";
+      return;
     }
+    if (Abscissa) L.AddAbscissaLine(std::move(chunk), SetNo);
+    else L.AddDataLine(std::move(chunk), SetNo);
+    chunk = std::string();
+    chunk.reserve(65536 + 512);
+  };
+  auto flush = [&chunk](TWekExportList& L, bool Abscissa, int32_t SetNo) {
+    if (chunk.empty()) return;
+    if (Abscissa) L.AddAbscissaLine(std::move(chunk), SetNo);
+    else L.AddDataLine(std::move(chunk), SetNo);
+    chunk = std::string();
+  };
+  if (IsPlainFormat()) {
+    for (int32_t i = first; i <= last; ++i) {
+      nextLine(*FList, false, DataSetNo);
+      AppendExportNumber(chunk, GetAbscissa(i));
+      values(i, chunk, false);
+    }
+    flush(*FList, false, DataSetNo);
   } else if (!IsStreamFormat()) {
     const std::string prefix = IsMatLabFormat() && ExportPrefs().MatLab_HasDatasetDesc
                                    ? ExportPrefs().MatLab_DatasetDesc + std::to_string(DataSetNo) + "__"
                                    : std::string();
     const std::string endMark = IsMatLabFormat() ? ";" : "";
-    std::string line;
     if (sep) {
       if (IsKeyGiven(wk_StartString_Absc))
         FList->AddAbscissaLine(prefix + UnquoteText(Interpreter.BlockMarkers[0]), DataSetNo);
       for (int32_t i = first; i <= last; ++i) {
-        line.clear();
-        AppendExportNumber(line, GetAbscissa(i));
-        FList->AddAbscissaLine(line, DataSetNo);
+        nextLine(*FList, true, DataSetNo);
+        AppendExportNumber(chunk, GetAbscissa(i));
       }
+      flush(*FList, true, DataSetNo);
       if (IsKeyGiven(wk_EndString_Absc))
         FList->AddAbscissaLine(UnquoteText(Interpreter.BlockMarkers[1]) + endMark, DataSetNo);
       FList->AddSeparator(false);
@@ -500,11 +519,11 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
     if (IsKeyGiven(wk_StartString_Data))
       FList->AddDataLine(prefix + UnquoteText(Interpreter.BlockMarkers[2]), DataSetNo);
     for (int32_t i = first; i <= last; ++i) {
-      line.clear();
-      if (!sep) AppendExportNumber(line, GetAbscissa(i));
-      values(i, line);
-      FList->AddDataLine(line, DataSetNo);
+      nextLine(*FList, false, DataSetNo);
+      if (!sep) AppendExportNumber(chunk, GetAbscissa(i));
+      values(i, chunk, sep);
     }
+    flush(*FList, false, DataSetNo);
     if (IsKeyGiven(wk_EndString_Data))
       FList->AddDataLine(UnquoteText(Interpreter.BlockMarkers[3]) + endMark, DataSetNo);
   } else {
@@ -532,22 +551,32 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
     if (!sd.empty()) AppendStreamString(*block, sd, false);
     if (width * points > std::numeric_limits<int32_t>::max()) throw EIntOverflow();
     WriteByteCount(prec, width * points, *block);
-    nums.assign(static_cast<size_t>(width * points), 0.0);
+    // Numbers go straight into the block: little-endian float32 or float64.
+    static_assert(std::endian::native == std::endian::little);
+    const size_t size = single ? 4 : 8;
+    const size_t base = block->size();
+    block->resize(base + static_cast<size_t>(width * points) * size);
+    uint8_t* const out = block->data() + base;
     const bool columns = Interpreter.MatrixFormat == 1;
+    auto put = [&](int64_t P, int64_t Col, double V) {
+      uint8_t* at = out + static_cast<size_t>(columns ? Col * points + P : P * width + Col) * size;
+      if (single) {
+        const float f = static_cast<float>(V);
+        std::memcpy(at, &f, 4);
+      } else {
+        std::memcpy(at, &V, 8);
+      }
+    };
     for (int32_t i = first; i <= last; ++i) {
       const int64_t p = i - first;
-      auto at = [&](int64_t Col) -> double& {
-        return nums[static_cast<size_t>(columns ? Col * points + p : p * width + Col)];
-      };
-      if (w) at(0) = GetAbscissa(i);
+      if (w) put(p, 0, GetAbscissa(i));
       for (int64_t k = 0; k < c; ++k) {
         const TWekCtrlExportBase* d = Columns[static_cast<size_t>(k)];
         d->GetValue(i, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
-        at(w + k * v) = z.Re;
-        if (v == 2) at(w + k * v + 1) = z.Im;
+        put(p, w + k * v, z.Re);
+        if (v == 2) put(p, w + k * v + 1, z.Im);
       }
     }
-    AppendStreamNumbers(*block, nums, single, false);
     if (!ed.empty()) AppendStreamString(*block, ed, false);
     FList->AddDataLine(" ", DataSetNo, std::move(block));
   }

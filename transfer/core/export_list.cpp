@@ -34,12 +34,12 @@ void TWekExportList::AddSeparator(bool Force) {
 
 void TWekExportList::AddIdentifier() { Add(StreamDataIdentLE, lk_Identifier, -1, nullptr); }
 void TWekExportList::AddHeaderLine(const std::string& Text) { Add(Text, lk_HeaderKey, -1, nullptr); }
-void TWekExportList::AddSetLine(const std::string& Text, int32_t SetNo) { Add(Text, lk_BlockText, SetNo, nullptr); }
-void TWekExportList::AddAbscissaLine(const std::string& Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block) {
-  Add(Text, lk_Abscissa, SetNo, std::move(Block));
+void TWekExportList::AddSetLine(std::string Text, int32_t SetNo) { Add(std::move(Text), lk_BlockText, SetNo, nullptr); }
+void TWekExportList::AddAbscissaLine(std::string Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block) {
+  Add(std::move(Text), lk_Abscissa, SetNo, std::move(Block));
 }
-void TWekExportList::AddDataLine(const std::string& Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block) {
-  Add(Text, lk_Data, SetNo, std::move(Block));
+void TWekExportList::AddDataLine(std::string Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block) {
+  Add(std::move(Text), lk_Data, SetNo, std::move(Block));
 }
 
 int32_t TWekExportList::MaxSetNumber() const {
@@ -104,6 +104,10 @@ void TWekExportList::WriteToStream(TWekBytes& Out) const {
 
 std::string TWekExportList::GetText() const {
   std::string s;
+  size_t n = 0;
+  for (const auto& l : FLines)
+    if (!l.HasBlock()) n += l.LineText.size() + 2;
+  s.reserve(n);
   for (const auto& l : FLines)
     if (!l.HasBlock()) s.append(l.LineText).append(kCRLF);
   return s;
@@ -149,80 +153,82 @@ std::string ExportSeparator() {
 
 namespace {
 
-// Rewrites the exponent of a to_chars scientific text ("e+03") to "E+003".
-void AppendSci(std::string& Out, const char* First, const char* Last) {
-  const char* e = static_cast<const char*>(std::memchr(First, 'e', static_cast<size_t>(Last - First)));
-  if (!e) {
-    Out.append(First, Last);
-    return;
+// Rewrites the exponent of a to_chars scientific text ("e+03") in place to "E+003";
+// returns the new end. Buf must have room for two more characters.
+char* FixExponent(char* First, char* Last) {
+  char* e = static_cast<char*>(std::memchr(First, 'e', static_cast<size_t>(Last - First)));
+  if (!e) return Last;
+  *e = 'E';
+  char* p = e + 1;
+  if (*p != '-' && *p != '+') {  // to_chars always writes the sign; keep the form anyway
+    std::memmove(p + 1, p, static_cast<size_t>(Last - p));
+    *p = '+';
+    ++Last;
   }
-  Out.append(First, e);
-  Out.push_back('E');
-  const char* p = e + 1;
-  Out.push_back(*p == '-' ? '-' : '+');
-  if (*p == '-' || *p == '+') ++p;
+  ++p;
   const auto digits = Last - p;
-  for (auto i = digits; i < 3; ++i) Out.push_back('0');
-  Out.append(p, Last);
+  if (digits < 3) {
+    const auto pad = 3 - digits;
+    std::memmove(p + pad, p, static_cast<size_t>(digits));
+    std::memset(p, '0', static_cast<size_t>(pad));
+    Last += pad;
+  }
+  return Last;
 }
 
-void StripZeros(char* First, char*& Last) {
-  if (!std::memchr(First, '.', static_cast<size_t>(Last - First))) return;
+char* StripZeros(char* First, char* Last) {
+  if (!std::memchr(First, '.', static_cast<size_t>(Last - First))) return Last;
   while (Last > First && Last[-1] == '0') --Last;
   if (Last > First && Last[-1] == '.') --Last;
+  return Last;
+}
+
+// The number text without padding into Buf; nullptr on a formatting error.
+char* FormatNumber(char* Buf, char* BufEnd, double Value, int32_t NumFormat, int32_t Prec) {
+  if (!std::isfinite(Value)) {
+    const char* t = std::isnan(Value) ? "NAN" : (Value < 0 ? "-INF" : "INF");
+    const size_t n = std::strlen(t);
+    std::memcpy(Buf, t, n);
+    return Buf + n;
+  }
+  // room for the exponent rewrite
+  auto r = std::to_chars(Buf, BufEnd - 4, Value, std::chars_format::scientific, Prec - 1);
+  if (r.ec != std::errc()) return nullptr;
+  if (NumFormat == 1) return FixExponent(Buf, r.ptr);
+  // General: fixed while the rounded number's exponent allows, else scientific.
+  char* e = static_cast<char*>(std::memchr(Buf, 'e', static_cast<size_t>(r.ptr - Buf)));
+  int exp = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp);
+  if (Value != 0.0 && (exp >= Prec || exp < -5)) {
+    char* mEnd = StripZeros(Buf, e);
+    const auto expLen = r.ptr - e;
+    std::memmove(mEnd, e, static_cast<size_t>(expLen));
+    return FixExponent(Buf, mEnd + expLen);
+  }
+  auto f = std::to_chars(Buf, BufEnd, Value, std::chars_format::fixed, std::max(0, Prec - 1 - exp));
+  if (f.ec != std::errc()) return nullptr;
+  char* last = StripZeros(Buf, f.ptr);
+  if (last - Buf == 2 && Buf[0] == '-' && Buf[1] == '0') {  // "-0" after rounding
+    Buf[0] = '0';
+    last = Buf + 1;
+  }
+  return last;
 }
 
 }  // namespace
 
 void AppendNumberText(std::string& Out, double Value, int32_t NumFormat, int32_t Width, int32_t Prec) {
-  if (Prec < 1 || Prec > 40 || Width < 0 || Width > 1000 || (NumFormat != 0 && NumFormat != 1)) {
+  char buf[400];
+  char* last = nullptr;
+  if (Prec >= 1 && Prec <= 40 && Width >= 0 && Width <= 1000 && (NumFormat == 0 || NumFormat == 1))
+    last = FormatNumber(buf, buf + sizeof buf, Value, NumFormat, Prec);
+  if (!last) {
     Out.append("xxx");
     return;
   }
-  char buf[128];
-  char* last = buf;
-  const size_t start = Out.size();
-  if (!std::isfinite(Value)) {
-    Out.append(std::isnan(Value) ? "NAN" : (Value < 0 ? "-INF" : "INF"));
-  } else if (NumFormat == 1) {
-    auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, Prec - 1);
-    if (r.ec != std::errc()) {
-      Out.append("xxx");
-      return;
-    }
-    AppendSci(Out, buf, r.ptr);
-  } else {
-    // Decide by the decimal exponent after rounding to Prec digits.
-    auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, Prec - 1);
-    if (r.ec != std::errc()) {
-      Out.append("xxx");
-      return;
-    }
-    const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
-    int exp = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp);
-    if (Value != 0.0 && (exp >= Prec || exp < -5)) {
-      // Scientific: mantissa without trailing zeros.
-      char* m = buf;
-      char* mEnd = const_cast<char*>(e);
-      StripZeros(m, mEnd);
-      Out.append(m, mEnd);
-      AppendSci(Out, e, r.ptr);
-    } else {
-      const int decimals = std::max(0, Prec - 1 - exp);
-      auto f = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, decimals);
-      if (f.ec != std::errc()) {
-        Out.append("xxx");
-        return;
-      }
-      last = f.ptr;
-      StripZeros(buf, last);
-      if (last - buf == 2 && buf[0] == '-' && buf[1] == '0') Out.append("0");
-      else Out.append(buf, last);
-    }
-  }
-  const size_t len = Out.size() - start;
-  if (len < static_cast<size_t>(Width)) Out.insert(start, static_cast<size_t>(Width) - len, ' ');
+  const auto len = last - buf;
+  if (len < Width) Out.append(static_cast<size_t>(Width - len), ' ');
+  Out.append(buf, last);
 }
 
 void AppendExportNumber(std::string& Out, double Value) {

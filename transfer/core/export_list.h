@@ -28,6 +28,8 @@ TExportClipboard* ExportClipboard();
 class TWekExportList {
  public:
   void Clear() { FLines.clear(); }
+  // Room for N more lines (writers of many number lines).
+  void Reserve(size_t N) { FLines.reserve(FLines.size() + N); }
   int32_t Count() const { return static_cast<int32_t>(FLines.size()); }
   const TWekLineObj& Line(int32_t I) const { return FLines.at(static_cast<size_t>(I)); }
 
@@ -35,9 +37,9 @@ class TWekExportList {
   void AddSeparator(bool Force);
   void AddIdentifier();
   void AddHeaderLine(const std::string& Text);
-  void AddSetLine(const std::string& Text, int32_t SetNo);
-  void AddAbscissaLine(const std::string& Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block = nullptr);
-  void AddDataLine(const std::string& Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block = nullptr);
+  void AddSetLine(std::string Text, int32_t SetNo);
+  void AddAbscissaLine(std::string Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block = nullptr);
+  void AddDataLine(std::string Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block = nullptr);
 
   int32_t MaxSetNumber() const;
   std::string IdentifierText() const;

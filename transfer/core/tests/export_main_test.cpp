@@ -208,7 +208,9 @@ TEST(ExportMain, RoundTripsEveryFormatAndLayout) {
       if (matrix) ExpectNear(sets[0].Cols[3], {0.5, 0.25, 0.125, 0.0625}, tol, what);
       if (params) {
         EXPECT_EQ(sets[0].Set->Settings->Params->Value(3, 0), 1.0) << what;
-        if (matrix) EXPECT_EQ(sets[0].Set->Settings->Params->Value(3, 1), 2.0) << what;
+        if (matrix) {
+          EXPECT_EQ(sets[0].Set->Settings->Params->Value(3, 1), 2.0) << what;
+        }
       }
     }
   }
@@ -488,7 +490,9 @@ TEST(ExportMain, ContourWritesItsColumnsAndReducedParameters) {
       ASSERT_EQ(sets.size(), 1u) << t;
       ASSERT_EQ(sets[0].Cols.size(), 3u) << t;
       EXPECT_EQ(sets[0].Cols[2], (std::vector<double>{3, 6, 9, 12}));
-      if (params) EXPECT_EQ(sets[0].Set->Settings->Params->Values[1], (TZahlVector{0, 10, 20}));
+      if (params) {
+        EXPECT_EQ(sets[0].Set->Settings->Params->Values[1], (TZahlVector{0, 10, 20}));
+      }
     }
   }
   TExport_Main e(graph, true);
