@@ -74,9 +74,11 @@ const TWekBytes* TWekExportList::FindBlock(int32_t SetNo, int32_t Kind) const {
   return nullptr;
 }
 
-void TWekExportList::WriteToStream(TWekBytes& Out) const {
-  AppendStreamString(Out, IdentifierText(), false);
-  AppendStreamString(Out, HeaderText(), false);
+void TWekExportList::ForEachStreamPart(const std::function<void(const uint8_t*, size_t)>& Part) const {
+  TWekBytes head;
+  AppendStreamString(head, IdentifierText(), false);
+  AppendStreamString(head, HeaderText(), false);
+  Part(head.data(), head.size());
   const int32_t last = MaxSetNumber();
   // One pass to index the sets keeps large exports linear.
   std::vector<std::string> texts(static_cast<size_t>(last) + 1);
@@ -95,11 +97,20 @@ void TWekExportList::WriteToStream(TWekBytes& Out) const {
       data[n] = l.LineBlock.get();
     }
   }
+  TWekBytes text;
   for (size_t n = 1; n < texts.size(); ++n) {
-    if (!texts[n].empty()) AppendStreamString(Out, texts[n], false);
-    if (absc[n]) Out.insert(Out.end(), absc[n]->begin(), absc[n]->end());
-    if (data[n]) Out.insert(Out.end(), data[n]->begin(), data[n]->end());
+    if (!texts[n].empty()) {
+      text.clear();
+      AppendStreamString(text, texts[n], false);
+      Part(text.data(), text.size());
+    }
+    if (absc[n] && !absc[n]->empty()) Part(absc[n]->data(), absc[n]->size());
+    if (data[n] && !data[n]->empty()) Part(data[n]->data(), data[n]->size());
   }
+}
+
+void TWekExportList::WriteToStream(TWekBytes& Out) const {
+  ForEachStreamPart([&Out](const uint8_t* P, size_t N) { Out.insert(Out.end(), P, P + N); });
 }
 
 std::string TWekExportList::GetText() const {
@@ -116,8 +127,22 @@ std::string TWekExportList::GetText() const {
 void TWekExportList::SaveTextFile(const std::string& FileName) const { SaveFileSafely(FileName, GetText()); }
 
 void TWekExportList::SaveStreamFile(const std::string& FileName) const {
-  const TWekBytes b = StreamBytes();
-  SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+  // Small parts are kept; large blocks are written from where they are.
+  std::vector<std::string> small;
+  std::vector<std::pair<const uint8_t*, size_t>> parts;
+  ForEachStreamPart([&](const uint8_t* P, size_t N) {
+    if (N < 4096) {
+      small.emplace_back(reinterpret_cast<const char*>(P), N);
+      parts.emplace_back(nullptr, small.size() - 1);
+    } else {
+      parts.emplace_back(P, N);
+    }
+  });
+  std::vector<std::string_view> views;
+  views.reserve(parts.size());
+  for (const auto& [p, n] : parts)
+    views.emplace_back(p ? std::string_view(reinterpret_cast<const char*>(p), n) : std::string_view(small[n]));
+  SaveFilePartsSafely(FileName, views);
 }
 
 void TWekExportList::RenderTo(bool AsStream, TExportClipboard& Sink) const {

@@ -4,6 +4,7 @@
 // blocks attached to lines. Written out as a text file, as stream data, as text
 // for viewing or onto the clipboard. Also the number text of the text formats.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class TWekExportList {
 
   // The stream-data form; separators never appear in it.
   void WriteToStream(TWekBytes& Out) const;
+  // The same form as consecutive pieces, large blocks where they are stored.
+  void ForEachStreamPart(const std::function<void(const uint8_t*, size_t)>& Part) const;
   TWekBytes StreamBytes() const {
     TWekBytes b;
     WriteToStream(b);
