@@ -294,18 +294,20 @@ void WriteByteCount(int32_t Precision, int64_t Count, TWekBytes& Out) {
 
 std::string ExportFormatCaption(int32_t Format) {
   switch (Format) {
-    case ef_Text: return "Kelo text format";
-    case ef_Stream: return "Kelo binary stream format";
-    case ef_MatLab: return "MatLab script";
-    case ef_Plain: return "Plain text (numbers only)";
+    case ef_Text: return "Kelo - Text format";
+    case ef_Stream: return "Kelo - Binary format";
+    case ef_MatLab: return "MatLab - m-files (text)";
+    case ef_Plain: return "Plain - Text format (just data)";
     default: return {};
   }
 }
 
 std::string ExportFormatFilter(int32_t Format) {
+  static const char* const kNames[ExportFormatCount] = {"Kelo text format", "Kelo binary format",
+                                                        "MatLab text format", "Plain text format"};
   if (Format < 0 || Format >= ExportFormatCount) return {};
   const std::string ext = ExportPrefs().Extension[static_cast<size_t>(Format)];
-  return ExportFormatCaption(Format) + " (*." + ext + ")|*." + ext;
+  return std::string(kNames[Format]) + " (*." + ext + ")|*." + ext;
 }
 
 std::vector<std::pair<int32_t, std::string>> ExportFormatList(uint32_t HiddenMask) {

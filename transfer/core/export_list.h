@@ -94,7 +94,8 @@ void AppendNumberText(std::string& Out, double Value, int32_t NumFormat, int32_t
 // nothing for other precisions). EIntOverflow beyond the signed 32-bit range.
 void WriteByteCount(int32_t Precision, int64_t Count, TWekBytes& Out);
 
-// "Kelo text format (*.txt)" and so on, by format; the file filter of one format.
+// The name of a format in the format list, and its file filter with the current extension
+// ("Kelo text format (*.txt)|*.txt"); empty outside 0..3.
 std::string ExportFormatCaption(int32_t Format);
 std::string ExportFormatFilter(int32_t Format);
 // The captions of the formats whose bit in HiddenMask is clear, with their format index.

@@ -80,6 +80,17 @@ TEST(ExportByteCount, SizesAndOverflow) {
   EXPECT_NO_THROW(WriteByteCount(0, (int64_t{1} << 29) - 1, b));
 }
 
+TEST(ExportFormats, NamesAndFilters) {
+  PrefsGuard g;
+  ExportPrefs().Extension[1] = "kbin";
+  EXPECT_EQ(ExportFormatFilter(1), "Kelo binary format (*.kbin)|*.kbin");
+  EXPECT_EQ(ExportFormatFilter(4), "");
+  const auto list = ExportFormatList(0b0101);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], (std::pair<int32_t, std::string>{1, "Kelo - Binary format"}));
+  EXPECT_EQ(list[1].first, 3);
+}
+
 std::unique_ptr<TWekBytes> Block(std::initializer_list<uint8_t> B) { return std::make_unique<TWekBytes>(B); }
 
 TEST(ExportList, SeparatorsAndQueries) {
