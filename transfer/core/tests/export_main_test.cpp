@@ -164,7 +164,8 @@ std::vector<Imported> ImportAll(const TExport_Main& E, const TWekExportList& L) 
 
 void ExpectNear(const std::vector<double>& A, const std::vector<double>& B, double Tol, const std::string& What) {
   ASSERT_EQ(A.size(), B.size()) << What;
-  for (size_t i = 0; i < A.size(); ++i) EXPECT_NEAR(A[i], B[i], Tol * std::max(1.0, std::fabs(B[i]))) << What << " " << i;
+  for (size_t i = 0; i < A.size(); ++i)
+    EXPECT_NEAR(A[i], B[i], Tol * std::max(1.0, std::fabs(B[i]))) << What << " " << i;
 }
 
 TEST(ExportMain, RoundTripsEveryFormatAndLayout) {
@@ -254,7 +255,8 @@ TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   e.ApplySettings();
   e.BuildPreview();
   t = e.PreviewText();
-  for (const char* k : {"Scaling_v=2\r\n", "Scaling_vdB=0\r\n", "Scaling_vShift=0\r\n", "Scaling_LevelType=SoundPressure",
+  for (const char* k : {"Scaling_v=2\r\n", "Scaling_vdB=0\r\n", "Scaling_vShift=0\r\n",
+                        "Scaling_LevelType=SoundPressure",
                         "Scaling_LevelRef=2E-5"})
     EXPECT_NE(t.find(k), std::string::npos) << k << "\n" << t;
   EXPECT_NE(t.find("  1.000000E+000   1.000000E+000"), std::string::npos) << t;
@@ -279,8 +281,10 @@ TEST(ExportMain, LevelKeysAndDisplayTypes) {
     std::vector<std::string> Present, Absent;
   } cases[] = {
       {&sa, bt_Complex, false, false, false, {"Data_Format=Real\r\n"}, {"Data_LevelType", "Data_Phase"}},
-      {&sa, bt_LeveldB, false, false, false, {"Data_Format=LeveldB", "Data_LevelType=SoundPressure", "Data_LevelRef=2E-5"}, {"Data_IsSound"}},
-      {&sa, bt_LeveldB, true, false, false, {"Data_IsSound=true", "Data_LevelRef=2E-5", "Data_LevelRefIsRms=true"}, {"Data_LevelType", "Data_IsPower"}},
+      {&sa, bt_LeveldB, false, false, false,
+       {"Data_Format=LeveldB", "Data_LevelType=SoundPressure", "Data_LevelRef=2E-5"}, {"Data_IsSound"}},
+      {&sa, bt_LeveldB, true, false, false,
+       {"Data_IsSound=true", "Data_LevelRef=2E-5", "Data_LevelRefIsRms=true"}, {"Data_LevelType", "Data_IsPower"}},
       {&sa, bt_Ampl, false, true, false, {"Data_Format=Real_Rms"}, {}},
       {&sz, bt_Ampl_Phase, false, true, true, {"Data_Format=Ampl_Rms_Phase", "Data_Phase_AngularFormat=radiant"}, {}},
       {&sz, bt_Mag_Phase, false, false, false, {"Data_Format=Ampl_Phase", "Data_Phase_AngularFormat=degree"}, {}},
