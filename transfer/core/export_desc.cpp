@@ -704,6 +704,16 @@ void TWekCtrlExportContour::Prepare() {
     MarkKey(k);
 }
 
+double TWekCtrlExportContour::GetAbscissa(int32_t Index) const {
+  TGlobalLockGuard lock;
+  return TWekCtrlExportBase::GetAbscissa(Index);
+}
+
+void TWekCtrlExportContour::GetValue(int32_t Index, int32_t Column, TComplex& Pair) const {
+  TGlobalLockGuard lock;
+  TWekCtrlExportBase::GetValue(Index, Column, Pair);
+}
+
 void TWekCtrlExportContour::WriteContourParamKeys() {
   if (IsPlainFormat()) return;
   if (Settings.ExportParams) {

@@ -187,6 +187,9 @@ class TWekCtrlExportContour : public TWekCtrlExportBase {
   TWekCtrlExportContour(const TExportGraphInfo* Graph, int32_t SetNo, TWekExportList* List,
                         const TExportSource* CurveList);
   void Prepare() override;
+  // A contour's curve list is shared with other threads: each read holds the program-wide lock.
+  double GetAbscissa(int32_t Index) const override;
+  void GetValue(int32_t Index, int32_t Column, TComplex& Pair) const override;
 
   void WriteContourParamKeys();
   void WriteContourData();
