@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -12,6 +16,27 @@
 
 namespace kelo {
 namespace {
+
+// The user settings live in a folder of the test's own while it runs.
+class ExportSettingsFolder {
+ public:
+  ExportSettingsFolder() {
+    Root_ = std::filesystem::temp_directory_path() / ("kelo_export_graphs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Root_);
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) Old_ = old, HadOld_ = true;
+    ::setenv("XDG_CONFIG_HOME", Root_.c_str(), 1);
+  }
+  ~ExportSettingsFolder() {
+    if (HadOld_) ::setenv("XDG_CONFIG_HOME", Old_.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(Root_);
+  }
+
+ private:
+  std::filesystem::path Root_;
+  std::string Old_;
+  bool HadOld_ = false;
+};
 
 TCurveDataGraph* AddCurve(TQGraph_Curves& G, int32_t Side, const std::string& Legend, double Factor) {
   TCurveDataGraph* c = Side == 1 ? G.NewCurveZR(3, false, Legend, false) : G.NewCurveZL(3, false, Legend, false);
@@ -43,6 +68,7 @@ TEST(CurvesGraphExport, DescribesTheGraphAndItsCurves) {
 }
 
 TEST(CurvesGraphExport, RenderingsForTheClipboard) {
+  ExportSettingsFolder folder;
   kelo::testing::TestApp();
   InstallXAxisFactory();
   ResetExportPreferences();
@@ -74,6 +100,17 @@ TEST(CurvesGraphExport, RenderingsForTheClipboard) {
   e.Engine().Copy();
   EXPECT_EQ(platform::GetClipboardText().rfind("  1.000000E+002   1.000000E+000\r\n", 0), 0u);
   SetExportClipboard(nullptr);
+
+  // the renderings follow the saved settings; a saved stream format gives text as text
+  e.Engine().SaveSettings();
+  EXPECT_EQ(RenderCurvesExportText(g).rfind("  1.000000E+002", 0), 0u);
+  e.Engine().Settings.Format = ef_Stream;
+  e.Engine().Settings.DataAsRms = true;
+  e.Engine().SaveSettings();
+  TCurvesGraphExport loaded(g);
+  loaded.Engine().LoadSettings();
+  EXPECT_TRUE(loaded.Engine().Settings.DataAsRms);
+  EXPECT_EQ(RenderCurvesExportText(g).rfind("SourceDesc=KELO_Data_Text\r\n", 0), 0u);
 }
 
 }  // namespace
