@@ -217,6 +217,54 @@ TEST(ExportMain, RoundTripsEveryFormatAndLayout) {
   }
 }
 
+TEST(ExportMain, NumberPreferencesReadBack) {
+  PrefsGuard g;
+  auto a = MakeCurve({0.001, 12.5, 1e6}, {-3.25, 1e-7, 123456.789}, {0.0, -1.5, 2e12});
+  TExportCurveData sa(*a, "A");
+  TExportGraphInfo graph;
+  const struct {
+    int32_t ColSep, NumFormat, Width, Prec;
+  } prefs[] = {{0, 1, 15, 7}, {1, 1, 0, 7}, {2, 0, 15, 7}, {2, 1, 0, 15}, {1, 0, 0, 15}, {0, 0, 4, 3}};
+  for (const auto& p : prefs) {
+    ExportPrefs().ColSep = p.ColSep;
+    ExportPrefs().NumFormat = p.NumFormat;
+    ExportPrefs().NumWidth = p.Width;
+    ExportPrefs().NumPrec = p.Prec;
+    for (int32_t format : {ef_Text, ef_Plain}) {
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Setup({&sa});
+      e.BuildPreview();
+      const std::string what = e.PreviewText();
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u) << what;
+      const double tol = p.Prec >= 7 ? 1e-6 : 1e-2;
+      ExpectNear(sets[0].X, {0.001, 12.5, 1e6}, tol, what);
+      ASSERT_EQ(sets[0].Cols.size(), 2u) << what;
+      ExpectNear(sets[0].Cols[0], {-3.25, 1e-7, 123456.789}, tol, what);
+      ExpectNear(sets[0].Cols[1], {0.0, -1.5, 2e12}, tol, what);
+    }
+  }
+}
+
+TEST(ExportMain, SeparateAbscissaBlocksInTheTextFormats) {
+  PrefsGuard g;
+  ExportPrefs().MatLab_HasDatasetDesc = true;
+  ExportPrefs().MatLab_DatasetDesc = "s";
+  Example ex;
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Settings.Format = ef_MatLab;
+  e.Settings.Absc_Separat = true;
+  e.Setup({ex.sa.get()});
+  e.BuildPreview();
+  EXPECT_NE(e.PreviewText().find(Lines({"StartString_Absc='Abscissa=[';", "EndString_Absc=']';"})), std::string::npos);
+  EXPECT_NE(e.PreviewText().find(Lines({"s1__Abscissa=[", "  1.000000E+002", "  2.000000E+002", "  4.000000E+002",
+                                        "];", " ", "s1__Data=[", "  1.500000E+000"})),
+            std::string::npos)
+      << e.PreviewText();
+}
+
 TEST(ExportMain, KindAndUnitsReadBack) {
   PrefsGuard g;
   Example ex;
