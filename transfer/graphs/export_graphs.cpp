@@ -5,6 +5,7 @@
 #include "graph/range/axis_records.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/qt_clipboard.h"
+#include "transfer/core/stream_file.h"
 
 namespace kelo {
 
@@ -79,12 +80,12 @@ TCapture Render(TQGraph_Curves& Graph, bool AsStream) {
   return c;
 }
 
-class TQtExportClipboard : public TExportClipboard {
+// The system clipboard for the export, and for reading stream data back (import).
+class TQtExportClipboard : public TExportClipboard, public TWekStreamClipboard {
  public:
   void SetStreamData(const TWekBytes& Data) override {
-    const uint32_t f = platform::RegisterClipboardFormat(StreamDataClipboardFormatName());
     if (!platform::OpenClipboard()) return;
-    platform::SetClipboardBytes(f, Data.data(), Data.size());
+    platform::SetClipboardBytes(Format(), Data.data(), Data.size());
     platform::CloseClipboard();
   }
   void SetText(const std::string& Text) override {
@@ -93,6 +94,15 @@ class TQtExportClipboard : public TExportClipboard {
     platform::SetClipboardText(Text);
     platform::CloseClipboard();
   }
+  bool HasStreamData() const override { return platform::IsClipboardFormatAvailable(Format()); }
+  TWekBytes StreamData() const override {
+    TWekBytes b;
+    platform::GetClipboardBytes(Format(), b);
+    return b;
+  }
+
+ private:
+  static uint32_t Format() { return platform::RegisterClipboardFormat(StreamDataClipboardFormatName()); }
 };
 
 }  // namespace
@@ -103,6 +113,7 @@ std::vector<uint8_t> RenderCurvesExportStream(TQGraph_Curves& Graph) { return Re
 void InstallExportClipboard() {
   static TQtExportClipboard clipboard;
   SetExportClipboard(&clipboard);
+  SetStreamClipboard(&clipboard);
 }
 
 }  // namespace kelo

@@ -41,7 +41,8 @@ std::vector<uint8_t> RenderCurvesExportStream(TQGraph_Curves& Graph);
 // The MIME type of the program's stream-data clipboard format.
 std::string StreamDataClipboardFormatName();  // "KELO_Clipboard_Data_Stream"
 
-// Makes the export copy to the system clipboard (idempotent).
+// Makes the export copy to the system clipboard and the stream-data import read from it
+// (idempotent).
 void InstallExportClipboard();
 
 }  // namespace kelo

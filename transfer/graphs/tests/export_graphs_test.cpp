@@ -95,11 +95,15 @@ TEST(CurvesGraphExport, RenderingsForTheClipboard) {
   std::vector<uint8_t> got;
   ASSERT_TRUE(platform::GetClipboardBytes(platform::RegisterClipboardFormat(StreamDataClipboardFormatName()), got));
   EXPECT_EQ(got, stream);
+  TWekBytes back;
+  ASSERT_TRUE(ReadClipboardStream(back));  // the import finds it there
+  EXPECT_EQ(back, stream);
   e.Engine().Settings.Format = ef_Plain;
   e.Engine().ApplySettings();
   e.Engine().Copy();
   EXPECT_EQ(platform::GetClipboardText().rfind("  1.000000E+002   1.000000E+000\r\n", 0), 0u);
   SetExportClipboard(nullptr);
+  SetStreamClipboard(nullptr);
 
   // the renderings follow the saved settings; a saved stream format gives text as text
   e.Engine().SaveSettings();
