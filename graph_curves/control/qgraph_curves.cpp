@@ -59,6 +59,8 @@ TCurveDataListGraph* listOfSide(TQAxisZLR& Axes, const TCurveDataGraph* Curve) {
 TQGraph_Curves::TQGraph_Curves(QWidget* Parent) : TQGraph_Marker(Parent) {
   Axes_ = std::make_unique<TQAxisZLR>(*this, static_cast<ICurveGraph*>(this));
   UpdateAxes();
+  // Curves dragged from legend lists.
+  setAcceptDrops(true);
 }
 
 TQGraph_Curves::~TQGraph_Curves() {
