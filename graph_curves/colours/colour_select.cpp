@@ -74,7 +74,9 @@ TCurveColourListBox::TCurveColourListBox(const TQGraph_Curves& Graph, QWidget* P
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFixedSize(2 * 60, ColourCount / 2 * ColourLineHeight);
+  setSpacing(0);
+  // Six lines a column, and a little room: a full column must not wrap early.
+  setFixedSize(2 * 80, ColourCount / 2 * ColourLineHeight + 4);
   fill();
 }
 
