@@ -25,6 +25,7 @@
 #include "graph/base/graph_startup.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph_curves/clipboard/clip_curves.h"
+#include "graph_curves/colours/colour_select.h"
 #include "graph_curves/legend/legend_item.h"
 
 namespace kelo {
@@ -145,6 +146,8 @@ void TQGListbox::SetGraph(TQGraph_Base* Graph) {
     Model_->SetLines({});
   });
   curves->SetLegendListbox(this);
+  // A double click on a line's sample asks the graph for the colour dialog.
+  if (!CurvesGraphDialogs().CurveColours) InstallCurveColourDialog();
   QFont f = font();
   f.setPointSize(8);
   setFont(f);

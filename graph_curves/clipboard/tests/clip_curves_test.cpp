@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <cmath>
 
@@ -420,4 +422,31 @@ TEST_F(CurvesClipboard, DroppedCurvesAreCopiedIntoTheTarget) {
   EXPECT_EQ(target.GetCurvesZL().GetCurve(0)->GetLegend(), "a");
   EXPECT_NE(target.GetCurvesZL().GetCurve(0), a);
   EXPECT_EQ(source.GetCurvesZL().GetCount(), 2) << "the source keeps its curves";
+}
+
+TEST_F(CurvesClipboard, AGraphTakesCurveDropsOnly) {
+  TQGraph_Curves source, target;
+  TQGListbox list(&source);
+  AddCurve(source, 0, 1.0, "a");
+  source.Refresh(0);
+  list.SetLineSelected(0, true);
+  target.resize(300, 200);
+  Question q;
+  const QPointF at(150, 100);
+  {
+    QMimeData plain;
+    plain.setText("text");
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &plain, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+  }
+  auto* drag = new TCurveDragObj(&list);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, drag, Qt::LeftButton, {});
+  QApplication::sendEvent(&target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, drag, Qt::LeftButton, {});
+  QApplication::sendEvent(&target, &drop);
+  EXPECT_EQ(target.GetCurvesZL().GetCount(), 1);
+  EXPECT_TRUE(target.IsModified());
+  delete drag;
 }

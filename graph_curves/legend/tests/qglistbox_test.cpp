@@ -145,6 +145,9 @@ TEST_F(LegendList, SelectionRoundTripsThroughTheGraph) {
   TQGListbox list(&graph);
   EXPECT_EQ(list.GetSelectedCurve(), nullptr);
   EXPECT_EQ(list.ItemIndex(), -1) << "an empty list focuses nothing";
+  QWidget form;
+  form.resize(50, 40);
+  list.PlaceFormAtSelection(&form);  // beside the list; no line to point at
   std::vector<TCurveDataGraph*> c;
   for (int i = 0; i < 4; ++i) c.push_back(AddCurve(graph, i == 3 ? 1 : 0, "c" + std::to_string(i)));
   graph.Refresh(0);
