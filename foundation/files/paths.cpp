@@ -536,7 +536,7 @@ void FindFilesWithExt(const std::string& Folder, const std::string& RelFolder, c
   if (Folder.empty() || !ListFolder(Folder, entries)) return;
   for (const auto& e : entries) {
     if (!e.IsFile || e.Name[0] == '.') continue;
-    if (HasFileExt(e.Name, Ext)) List.push_back(JoinPath(RelFolder, e.Name));
+    if (Ext == "*" || HasFileExt(e.Name, Ext)) List.push_back(JoinPath(RelFolder, e.Name));
   }
 }
 

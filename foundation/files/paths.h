@@ -119,7 +119,7 @@ std::string GetMyDocumentsPath();
 bool FindFilesByExt(const std::string& Mask, const std::string& Ext, bool Recursive,
                     std::vector<std::string>& List);
 // Adds JoinPath(RelFolder, name) for every plain, not hidden file in Folder whose extension
-// (without dot) equals Ext ignoring case. Names come in sorted order.
+// (without dot) equals Ext ignoring case ("*" takes every file). Names come in sorted order.
 void FindFilesWithExt(const std::string& Folder, const std::string& RelFolder, const std::string& Ext,
                       std::vector<std::string>& List);
 // FindFilesWithExt in every direct, not hidden sub-folder: "sub/file.ext" names.

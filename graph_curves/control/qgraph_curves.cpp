@@ -339,6 +339,12 @@ TCurveDataGraph* TQGraph_Curves::FindCurveByName(const std::string& Name) const 
   return GetCurvesZR().FindLinked(Name);
 }
 
+bool TQGraph_Curves::FindLinkedItem(const std::string& LinkName, int64_t& ItemStamp) {
+  TCurveDataGraph* c = LinkName.empty() ? nullptr : FindCurveByName(LinkName);
+  if (c) ItemStamp = c->Id;
+  return c != nullptr;
+}
+
 TCurveDataGraph* TQGraph_Curves::FindCurveByTag(int32_t TagIndex, int32_t Value) const {
   if (TCurveDataGraph* c = GetCurvesZL().FindByIntField(TagIndex, Value)) return c;
   return GetCurvesZR().FindByIntField(TagIndex, Value);

@@ -197,6 +197,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   bool HasRightData(bool VisibleOnly) const override { return Axes_->RightHasCurves(VisibleOnly); }
   bool HasData() const override { return HasLeftData(false) || HasRightData(false); }
   bool HasDataFor(int32_t All) const override { return Axes_->HasValidCurves(All != 0); }
+  // A curve whose link name is LinkName (left list first).
+  bool FindLinkedItem(const std::string& LinkName, int64_t& ItemStamp) override;
   void DataChanged() override;
   void SetShiftRange(int32_t Axis, bool Flag) override;
   bool GetShiftRange(int32_t Axis) const override;

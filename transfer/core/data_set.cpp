@@ -409,9 +409,16 @@ int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& Lis
 
 namespace {
 
+std::vector<TWekDataSetBase*> Pointers(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+  std::vector<TWekDataSetBase*> r;
+  r.reserve(List.size());
+  for (const auto& d : List) r.push_back(d.get());
+  return r;
+}
+
 // 0 when all agree, else 1 + the index of the first set whose count differs, or -(1 + index)
 // for differing abscissas.
-int32_t FirstDisagreement(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+int32_t FirstDisagreement(std::span<TWekDataSetBase* const> List) {
   if (List.empty()) return 0;
   const TWekDataSetBase& a = *List[0];
   for (size_t k = 1; k < List.size(); ++k) {
@@ -425,7 +432,7 @@ int32_t FirstDisagreement(const std::vector<std::unique_ptr<TWekDataSetBase>>& L
 
 }  // namespace
 
-void CheckCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List, int32_t& Points) {
+void CheckCommonAbscissa(std::span<TWekDataSetBase* const> List, int32_t& Points) {
   Points = List.empty() ? 0 : List[0]->PointCount;
   const int32_t d = FirstDisagreement(List);
   char buf[128];
@@ -439,8 +446,16 @@ void CheckCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& Li
   }
 }
 
-bool HaveCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+bool HaveCommonAbscissa(std::span<TWekDataSetBase* const> List) {
   return !List.empty() && FirstDisagreement(List) == 0;
+}
+
+void CheckCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List, int32_t& Points) {
+  CheckCommonAbscissa(Pointers(List), Points);
+}
+
+bool HaveCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List) {
+  return HaveCommonAbscissa(Pointers(List));
 }
 
 }  // namespace kelo

@@ -7,6 +7,7 @@
 // phase, scaling, level and formula conversions applied.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ class TWekDataSetBase {
   TStringVector CurveNames;
   TStringVector CurveIds;
   bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
+  // Written by the graph creation: the value axis the set goes to (0 left, 1 right) and
+  // whether the user left it out of the transfer.
+  int32_t Side = 0;
+  bool Skip = false;
 
  protected:
   // Adds a note to the report and as an informational message.
@@ -118,5 +123,8 @@ int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& Lis
 // Same point count and abscissas (6 significant digits) in all sets; raises naming the set.
 void CheckCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List, int32_t& Points);
 bool HaveCommonAbscissa(const std::vector<std::unique_ptr<TWekDataSetBase>>& List);
+// The same over sets owned elsewhere.
+void CheckCommonAbscissa(std::span<TWekDataSetBase* const> List, int32_t& Points);
+bool HaveCommonAbscissa(std::span<TWekDataSetBase* const> List);
 
 }  // namespace kelo

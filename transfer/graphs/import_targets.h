@@ -3,16 +3,64 @@
 // the graph's stamp and looks it up in the registry each time, so a graph closed
 // in the meantime is simply not found and the operation does nothing.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/core/types.h"
+#include "transfer/graphs/create_graphs.h"  // the window callbacks and the graph factory
+
 namespace kelo {
 
+class TCurveDataGraph;
+class TGraphLinkIDClass;
 class TQGraph_Base;
 class TQGraph_Curves;
+class TWekCtrlImport;
 class TWekDataSetBase;
+
+// The identifier of curve Curve of a data set (its link text) resolved against the open graphs
+// at the time of the call: true when a graph holds the link text, Id then names the curve (or
+// curve list), the graph's stamp and its kind. False without an identifier or without a match.
+// Raises "Number of curve-identifiers does not fit number of curves" for a count that fits
+// neither one identifier for all curves nor one per curve.
+bool ResolveCurveIdentifier(const TWekDataSetBase& DataSet, int32_t Curve, TGraphLinkIDClass& Id);
+
+// "Imported from <source kind>", the first line of the history and information texts.
+std::string ImportedFromLine(const TWekCtrlImport& Settings);
+
+// What the layout style of a graph says about one axis (0 x, 1 contour y, 2 left value,
+// 3 right value, 4 contour or balloon value).
+struct TWekAxisStyle {
+  int32_t BodeType = 0;
+  int32_t ScaleType = 0;
+  TRange Range{0.0, 0.0};
+  bool EnforceLegends = false;
+  bool EnforceRanges = false;
+};
+
+// The rule every axis set from import settings follows: legend and units from the settings
+// unless the style enforces its own; display and scale type and the range from the style when
+// it enforces its default ranges, else from the settings. The chosen range is applied by the
+// caller when it suits a linear scale; otherwise the axis is ranged from its data.
+class TWekAxisRule {
+ public:
+  TWekAxisRule(TQGraph_Base& Graph, const TWekCtrlImport& Settings, int32_t Axis, int32_t GraphKind);
+  void ApplyTexts() const;
+  int32_t BodeType() const;
+  int32_t ScaleType() const;
+  // Empty (invalid) when nothing fits; see ChooseAxisRange.
+  TRange ChooseRange(const TRange& DataRange) const;
+  static bool Fits(const TRange& R);
+
+  TWekAxisStyle Style;
+
+ private:
+  TQGraph_Base& FGraph;
+  const TWekCtrlImport& FSettings;
+  int32_t FAxis;
+  int32_t FView;  // 0 x, 1 y, 2 value settings record
+};
 
 class TWekGraphBase {
  public:
@@ -21,8 +69,11 @@ class TWekGraphBase {
   TWekGraphBase(const TWekGraphBase&) = delete;
   TWekGraphBase& operator=(const TWekGraphBase&) = delete;
 
-  // Side: 0 left, 1 right value axis.
-  void AddDataSet(TWekDataSetBase* DataSet, int32_t Side = 0);
+  // Appends without looking for an earlier entry; the set keeps its side (0 left, 1 right
+  // value axis).
+  void AddDataSet(TWekDataSetBase* DataSet);
+  // The same, giving the set its side first.
+  void AddDataSet(TWekDataSetBase* DataSet, int32_t Side);
   TQGraph_Base* FindGraph() const;
   TWekDataSetBase* FirstDataSet() const { return DataSets.empty() ? nullptr : DataSets.front(); }
   TWekDataSetBase* FindDataSetBySide(int32_t Side) const;
@@ -36,22 +87,26 @@ class TWekGraphBase {
   virtual void Finish();
   virtual void Refresh() {}
   virtual void Fill() {}
+  virtual void ShowParamDialog() {}
   virtual bool IsContour() const { return false; }
   virtual bool IsBalloon() const { return false; }
 
   bool ApplySettings;
   int64_t TargetStamp;
   std::vector<TWekDataSetBase*> DataSets;  // not owned
-  std::vector<int32_t> Sides;              // per data set
   TWekDataSetBase* Current = nullptr;
+
+ protected:
+  // The x range from the data when no chosen range fits.
+  virtual void AutoXRange(TQGraph_Base& Graph);
 };
 
 // A curves graph: every curve of every data set becomes one curve on the left or
-// right value axis.
+// right value axis, or refills the curve its identifier names in this graph.
 class TWekGraph : public TWekGraphBase {
  public:
-  TWekGraph(bool ApplyLeft, bool ApplyRight, int64_t Stamp)
-      : TWekGraphBase(ApplyLeft && ApplyRight, Stamp), ApplyLeft(ApplyLeft), ApplyRight(ApplyRight) {}
+  TWekGraph(bool ApplyLeft, bool ApplyRight, int64_t Stamp);
+  ~TWekGraph() override;
 
   void Revert(bool Refresh) override;
   void Release() override;
@@ -60,21 +115,27 @@ class TWekGraph : public TWekGraphBase {
   void Finish() override;
   void Refresh() override;
   void Fill() override;
+  void ShowParamDialog() override;
+
+  // A created or refilled curve; a refilled one keeps what it held before, for Revert.
+  struct TAddedCurve {
+    int64_t Stamp = 0;
+    std::unique_ptr<TCurveDataGraph> Before;
+  };
 
   bool ApplyLeft, ApplyRight;
-  std::vector<int64_t> AddedCurves;  // stamps of created or refilled curves
+  std::vector<TAddedCurve> AddedCurves;
+
+ protected:
+  void AutoXRange(TQGraph_Base& Graph) override;
 
  private:
   TQGraph_Curves* FindCurves() const;
+  TCurveDataGraph* GetTargetCurve(TQGraph_Curves& Graph, TWekDataSetBase& DataSet, int32_t Curve,
+                                  std::string& LinkText);
+  void FillCurve(TWekDataSetBase& DataSet, int32_t Curve, TCurveDataGraph& Target, const std::string& LinkText);
+  void SetCurveTexts(TWekDataSetBase& DataSet, int32_t Curve, TCurveDataGraph& Target);
   void ApplyValueAxis(TQGraph_Curves& Graph, int32_t Side);
 };
-
-// Asks the main window for a new document window of a graph kind (0 Cartesian,
-// 1 polar, 2 contour, 3 balloon) filed under Name; returns its graph's stamp (0: none).
-using TCreateGraphFunc = std::function<int64_t(int32_t Kind, const std::string& Name)>;
-
-// Puts data sets straight into graphs without a dialog: consecutive sets share a
-// new window until one asks for a new graph. The graphs keep what was transferred.
-void CreateGraphsFromDataSets(const std::vector<TWekDataSetBase*>& DataSets, const TCreateGraphFunc& OnCreateGraph);
 
 }  // namespace kelo

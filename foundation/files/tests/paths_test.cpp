@@ -305,6 +305,9 @@ TEST_F(PathsTempFolder, FindFilesByExtension) {
   list.clear();
   FindFilesWithExt(Root, "", "WAV", list);
   EXPECT_EQ(list, (std::vector<std::string>{"B.WAV", "a.wav", "x[1].wav"}));
+  list.clear();
+  FindFilesWithExt(Root, "", "*", list);
+  EXPECT_EQ(list, (std::vector<std::string>{"B.WAV", "a.wav", "c.txt", "x[1].wav"}));
 
   list.clear();
   FindFilesInSubfolders(Root, "wav", list);

@@ -1,4 +1,5 @@
 #include "transfer/graphs/import_targets.h"
+#include "transfer/graphs/create_graphs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,68 +15,16 @@
 #include "curvedata/model/vocabulary.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_server.h"
+#include "graph/range/axis_records.h"
+#include "foundation/core/errors.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
+#include "transfer/graphs/tests/import_fixtures.h"
 #include "transfer/core/text_file.h"
 
 using namespace kelo;
 
-namespace {
-
-// A loudspeaker-like response, 10 Hz .. 20 kHz, as "f dB phase" lines.
-// Numbers with a decimal point whatever the test process' locale is.
-std::string Num(double V) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::general, 8);
-  return std::string(buf, r.ptr);
-}
-
-std::string ResponseText(int32_t Points, double Offset) {
-  std::string t;
-  for (int32_t i = 0; i < Points; ++i) {
-    const double f = 10.0 * std::pow(2000.0, i / double(Points - 1));
-    const double db = 80.0 + Offset - 12.0 * std::log10(1.0 + std::pow(50.0 / f, 4.0)) / 2.0;
-    t += Num(f) + " " + Num(db) + " " + Num(-90.0 * std::atan(f / 2000.0)) + "\n";
-  }
-  return t;
-}
-
-struct Imported {
-  std::unique_ptr<TWekTextFile> file;
-  std::vector<std::unique_ptr<TWekDataSetText>> sets;
-  std::vector<TWekDataSetBase*> Refs() const {
-    std::vector<TWekDataSetBase*> r;
-    for (auto& s : sets) r.push_back(s.get());
-    return r;
-  }
-};
-
-Imported Import(const std::string& Text) {
-  Imported im;
-  im.file = std::make_unique<TWekTextFile>(nullptr, false);
-  im.file->LoadFromText(Text);
-  im.sets = ReadTextDataSets(*im.file);
-  return im;
-}
-
-// The main window's part: new windows are graphs owned by the test.
-struct Windows {
-  std::vector<std::unique_ptr<TQGraph_Curves>> graphs;
-  std::vector<int32_t> kinds;
-  TCreateGraphFunc Func() {
-    return [this](int32_t Kind, const std::string&) {
-      kinds.push_back(Kind);
-      graphs.push_back(std::make_unique<TQGraph_Curves>());
-      graphs.back()->resize(640, 420);
-      graphs.back()->SetGraphKind(Kind);
-      return static_cast<int64_t>(graphs.back()->Stamp);
-    };
-  }
-};
-
-int32_t CurveCount(TQGraph_Curves& G) { return G.GetCurvesZL().GetCount() + G.GetCurvesZR().GetCount(); }
-
-}  // namespace
+using namespace kelo::testing;
 
 TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   kelo::testing::TestApp();
@@ -85,7 +34,7 @@ TEST(ImportTargets, TextFileBecomesCurvesGraph) {
   Windows w;
   CreateGraphsFromDataSets(im.Refs(), w.Func());
   ASSERT_EQ(w.graphs.size(), 1u);
-  TQGraph_Curves& g = *w.graphs[0];
+  TQGraph_Curves& g = *w.Curves(0);
   ASSERT_EQ(CurveCount(g), im.sets[0]->NumberOfCurves());
   TCurveDataGraph* c = g.GetCurvesZL().First();
   EXPECT_EQ(c->Count, im.sets[0]->PointCount);
@@ -182,11 +131,200 @@ TEST(ImportTargets, ArrangeSidesPutsAcousticLevelsLeftAndFirst) {
   t.AddDataSet(c.sets[0].get(), 1);
   t.ArrangeSides();
   EXPECT_EQ(t.DataSets, (std::vector<TWekDataSetBase*>{b.sets[0].get(), c.sets[0].get(), a.sets[0].get()}));
-  EXPECT_EQ(t.Sides, (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(b.sets[0]->Side, 0);
+  EXPECT_EQ(c.sets[0]->Side, 0);
+  EXPECT_EQ(a.sets[0]->Side, 1);
   // Settings are kept for a graph that already holds data: nothing moves.
   TWekGraph kept(false, true, 0);
   kept.AddDataSet(b.sets[0].get(), 1);
   kept.AddDataSet(a.sets[0].get(), 0);
   kept.ArrangeSides();
-  EXPECT_EQ(kept.Sides, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(b.sets[0]->Side, 1);
+  EXPECT_EQ(a.sets[0]->Side, 0);
+}
+
+namespace {
+
+TCurveDataGraph* AddCurve(TQGraph_Curves& G, int32_t Side, const std::string& Link, int32_t Points = 5) {
+  TCurveDataGraph* c = Side == 1 ? G.NewCurveZR(Points, false, "old", false) : G.NewCurveZL(Points, false, "old", false);
+  for (int32_t i = 0; i < Points; ++i) c->AddComplexPoint(TComplex{-1.0 - i, 0.0}, 50.0 + i);
+  c->UpdateXRange();
+  c->Status = cst_Interfaced;
+  c->LinkName = Link;
+  c->History = "old history";
+  return c;
+}
+
+void Transfer(TWekGraphBase& T) {
+  T.ArrangeSides();
+  T.Fill();
+  T.Finish();
+  T.Refresh();
+}
+
+}  // namespace
+
+TEST(ImportTargets, AxisRuleFollowsTheStyleSwitches) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  const std::string head =
+      "Graph_zAxis_Legend=Level\nGraph_zAxis_Range=0 5\nGraph_BodeType=Real\nGraph_xAxis_Type=Linear\n";
+  struct Case {
+    bool EnforceLegends, EnforceRanges;
+    TRange StyleRange;
+    std::string Legend;
+    TRange Range;
+  };
+  const Case cases[] = {
+      {false, false, {0, 0}, "Level", {0, 5}},
+      {true, false, {0, 0}, "", {0, 5}},
+      // the style's range wins only when enforced
+      {false, false, {0.5, 3}, "Level", {0, 5}},
+      {false, true, {0.5, 3}, "Level", {0.5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.EnforceLegends) + std::to_string(c.EnforceRanges));
+    Imported im = Import(head + ColumnsText(10, 1, 100.0, 10.0));
+    TQGraph_Curves g;
+    g.Layout().Legends.EnforceLegends = c.EnforceLegends;
+    g.Layout().DefRanges.EnforceRanges = c.EnforceRanges;
+    g.Layout().DefRanges.CartesianZLeft.RangeMin = c.StyleRange.Min;
+    g.Layout().DefRanges.CartesianZLeft.RangeMax = c.StyleRange.Max;
+    g.Layout().DefRanges.CartesianZLeft.BodeType = bt_Real;
+    TWekGraph t(true, true, static_cast<int64_t>(g.Stamp));
+    t.AddDataSet(&im[0]);
+    Transfer(t);
+    std::string legend;
+    g.GetAxisLegendText(ai_Left, legend);
+    EXPECT_EQ(legend == "Level", c.Legend == "Level");
+    EXPECT_EQ(g.GetZLRange(), c.Range);
+    // x: no range given, so the data's
+    EXPECT_EQ(g.GetXScaleType(), st_Linear);
+    EXPECT_NEAR(g.GetXRange().Min, 100.0, 1e-9);
+    EXPECT_NEAR(g.GetXRange().Max, 190.0, 1e-9);
+  }
+}
+
+TEST(ImportTargets, KeepsTheAxesOfTheSideThatHoldsData) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Imported im = Import("Graph_Caption=New caption\nGraph_zAxis_Range=-1 2\n" + ColumnsText(10, 1));
+  TQGraph_Curves g;
+  AddCurve(g, 0, "");
+  g.SetZLRange(TRange{-10.0, 0.0});
+  g.SetXRange(TRange{40.0, 60.0});
+  TWekGraph t(false, true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0], 1);
+  Transfer(t);
+  EXPECT_EQ(g.GetZLRange(), (TRange{-10.0, 0.0}));
+  EXPECT_EQ(g.GetXRange(), (TRange{40.0, 60.0}));
+  EXPECT_EQ(g.GetZRRange(), (TRange{-1.0, 2.0}));
+  EXPECT_EQ(g.GetCurvesZR().GetCount(), 1);
+}
+
+TEST(ImportTargets, CurveTexts) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Imported im = Import("Graph_Info=Notes\nData_Legend=Woofer\n" + ColumnsText(6, 2));
+  TQGraph_Curves g;
+  TWekGraph t(true, true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0]);
+  Transfer(t);
+  EXPECT_EQ(g.Info, "Notes");
+  ASSERT_EQ(g.GetCurvesZL().GetCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    const TCurveDataGraph& c = *g.GetCurvesZL().GetCurve(i);
+    EXPECT_EQ(c.GetLegend(), "Woofer");
+    EXPECT_EQ(c.SourceIndex, i);
+    EXPECT_EQ(c.History.rfind("Imported from Clipboard\r\nWoofer", 0), 0u) << c.History;
+    EXPECT_EQ(c.Info.rfind("Imported from Clipboard\r\nWoofer\r\n\r\nFile type = ", 0), 0u) << c.Info;
+    EXPECT_EQ(c.Count, 6);
+  }
+  // Without names and legend a curve is named after its source and number.
+  Imported plain = Import(ColumnsText(6, 2));
+  TQGraph_Curves g2;
+  TWekGraph t2(true, true, static_cast<int64_t>(g2.Stamp));
+  t2.AddDataSet(&plain[0]);
+  Transfer(t2);
+  EXPECT_EQ(g2.GetCurvesZL().GetCurve(1)->GetLegend(), plain[0].Settings->SourceName() + ", 2");
+}
+
+TEST(ImportTargets, IdentifiersRefillCurvesInPlaceAndRevertRestoresThem) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  TQGraph_Curves g, other;
+  TCurveDataGraph* mine = AddCurve(g, 1, "meas-1");
+  AddCurve(g, 0, "");
+  TCurveDataGraph* foreign = AddCurve(other, 0, "meas-2");
+  const int64_t id = mine->Id;
+  g.SetXRange(TRange{20.0, 2000.0});
+  const TRange x = g.GetXRange();
+  Imported im = Import("Param_Identifier=meas-1\n" + ColumnsText(8, 1));
+  Imported two = Import("Param_Identifier=meas-1 meas-2\n" + ColumnsText(8, 2));
+  Windows w;
+  CreateGraphsFromDataSets(im.Refs(), w.Func());
+  EXPECT_TRUE(w.kinds.empty());
+  EXPECT_EQ(g.FindCurve(id), mine);
+  EXPECT_EQ(mine->Count, 8);
+  EXPECT_EQ(mine->AxisSide, 1);
+  EXPECT_EQ(mine->Status, cst_Interfaced);
+  EXPECT_EQ(mine->History.find("old history"), std::string::npos);
+  EXPECT_EQ(CurveCount(g), 2);
+  EXPECT_EQ(g.GetXRange(), x);  // titles and axes stay
+  // A target on this graph refills its own curve only; the other graph's curve is left alone.
+  TWekGraph t(false, false, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&two[0]);
+  Transfer(t);
+  EXPECT_EQ(CurveCount(g), 2);
+  EXPECT_EQ(foreign->Count, 5);
+  EXPECT_EQ(mine->Count, 8);
+  EXPECT_DOUBLE_EQ(mine->GetX(0), 100.0);
+  // Revert gives the refilled curve back what it held before this target.
+  TCurveDataGraph before(nullptr);
+  before.Assign(*mine, true, false);
+  mine->BeginProcess();  // a busy curve is not refilled: the data get a new curve
+  TWekGraph busy(false, false, static_cast<int64_t>(g.Stamp));
+  busy.AddDataSet(&im[0]);
+  Transfer(busy);
+  EXPECT_EQ(CurveCount(g), 3);
+  busy.Revert(true);
+  EXPECT_EQ(CurveCount(g), 2);
+  mine->EndProcess();
+  Imported again = Import("Param_Identifier=meas-1\n" + ColumnsText(3, 1, 1000.0));
+  TWekGraph refill(false, false, static_cast<int64_t>(g.Stamp));
+  refill.AddDataSet(&again[0]);
+  Transfer(refill);
+  EXPECT_EQ(mine->Count, 3);
+  refill.Revert(true);
+  EXPECT_EQ(g.FindCurve(id), mine);
+  EXPECT_EQ(mine->Count, before.Count);
+  EXPECT_DOUBLE_EQ(mine->GetX(0), before.GetX(0));
+  EXPECT_EQ(mine->History, before.History);
+  // Two identifiers for three curves do not fit.
+  Imported bad = Import("Param_Identifier=a b\n" + ColumnsText(4, 3));
+  TWekGraph t3(false, false, static_cast<int64_t>(g.Stamp));
+  t3.AddDataSet(&bad[0]);
+  EXPECT_THROW(t3.Fill(), Exception);
+}
+
+TEST(ImportTargets, FactoryCommandsDeleteAndResetNamedCurves) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  TQGraph_Curves g;
+  TCurveDataGraph* a = AddCurve(g, 0, "a");
+  TCurveDataGraph* b = AddCurve(g, 0, "b");
+  TCurveDataGraph* busy = AddCurve(g, 0, "busy");
+  busy->BeginProcess();
+  Imported im = Import("Command=Delete\nParam_Identifier=a\nParam_Identifier=busy\nParam_Identifier=gone\n");
+  Imported reset = Import("Command=Reset\nParam_Identifier=b\n");
+  ASSERT_GE(im.sets.size(), 1u);
+  Windows w;
+  CreateGraphsFromDataSets(im.Refs(), w.Func());
+  CreateGraphsFromDataSets(reset.Refs(), w.Func());
+  EXPECT_TRUE(w.kinds.empty());
+  EXPECT_EQ(CurveCount(g), 2);
+  EXPECT_EQ(g.FindCurve(busy->Id), busy);
+  EXPECT_EQ(b->Count, 0);
+  (void)a;
+  busy->EndProcess();
 }

@@ -1,0 +1,313 @@
+#include "transfer/graphs/contour_targets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/vocabulary.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/files/paths.h"
+#include "foundation/math/numeric.h"
+#include "graph/base/qgraph_base.h"
+#include "graph/range/axis_records.h"
+#include "transfer/core/data_set.h"
+#include "transfer/core/keywords.h"
+
+namespace kelo {
+
+void ClearContourData(TQGraph_Base& Graph) {
+  if (auto* c = dynamic_cast<IContourImportGraph*>(&Graph); c && Graph.IsContour()) c->ClearContour();
+}
+
+int32_t CheckOrdinates(const std::vector<TWekDataSetBase*>& DataSets, bool Balloon, int32_t& Points) {
+  CheckCommonAbscissa(DataSets, Points);
+  int32_t m = 0;
+  for (TWekDataSetBase* d : DataSets) m += d->NumberOfCurves();
+  if (m < 2)
+    throw Exception(Balloon ? "There are not enough ordinates for displaying a balloon plot"
+                            : "There are not enough ordinates for displaying a contour plot");
+  return m;
+}
+
+void SetListTexts(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List) {
+  const TWekCtrlImport& f = *DataSets.front()->Settings;
+  const TWekCtrlImport& g = *DataSets.back()->Settings;
+  const std::string from = ImportedFromLine(f), z = f.Graph.Axes[2].Legend, info = FileInfoText(*f.FileInfo);
+  std::string history, text;
+  if (f.SourceKind != sk_File) {
+    history = from + "\r\n" + z;
+    text = from + "\r\n" + z + "\r\n\r\n" + info;
+  } else if (TWekCtrlBase::SourceDiffers(&f, &g)) {
+    history = from + "\r\n" + z + "\r\n" + ShortenPath(f.FileName) + " ... " + ShortenPath(g.FileName);
+    text = from + "\r\n" + f.SourceName() + " ... " + g.SourceName() + "\r\nFolder = " + f.SourcePath() +
+           "\r\nFile stamps = " + DateText(f.FileInfo->Date) + " ... " + DateText(g.FileInfo->Date) + "\r\n\r\n" +
+           info;
+  } else {
+    history = from + "\r\n" + z + "\r\n" + ShortenPath(f.FileName);
+    text = from + "\r\n" + f.SourceName() + "\r\nFolder = " + f.SourcePath() + "\r\nFile stamps = " +
+           DateText(f.FileInfo->Date) + "\r\n\r\n" + info;
+  }
+  List.AddHistory(std::string(1, '\0') + history);  // replaces
+  if (!f.Report.empty()) List.AddHistory(f.Report);
+  List.AddHistory(f.ScalingReport());
+  List.OriginInfo = text;
+}
+
+namespace {
+
+// Steps through the curves of all data sets as grid rows and fills one row each.
+void FillRows(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List, int32_t Status,
+              const TCurveScalingRec& Scaling) {
+  size_t set = 0;
+  int32_t index = 0;
+  for (int32_t j = 0; j < List.GetCount(); ++j) {
+    while (index >= DataSets[set]->NumberOfCurves()) {
+      ++set;
+      index = 0;
+    }
+    TWekDataSetBase& ds = *DataSets[set];
+    const TWekCtrlImport& s = *ds.Settings;
+    TCurveDataGraph& c = *List.GetCurve(j);
+    c.Init(-1, -1);
+    for (int32_t k = 0; k < ds.PointCount; ++k) c.AddComplexPoint(ds.CurveValue(k, index), ds.AbscissaAt(k));
+    TCurveExtParamRec params;
+    InitCurveParamRec(params);
+    int32_t angular = 0;
+    s.FillCurveParams(index, params, angular);
+    c.ExtParams = params;
+    c.UpdateParamValue();
+    c.LinkName = ds.CurveIdentifierText(index);
+    c.Status = Status;
+    c.XUnit = s.CurveScaling.AbscUnits;
+    c.YUnit = s.CurveScaling.BaseUnits;
+    c.SetSource(s.SourceName(), j);
+    c.SetLegendDefault(s.Data.Legend);
+    c.Scaling = Scaling;
+    CheckMemoryLimit(0);
+    ++index;
+  }
+}
+
+// The list's scaling with the settings' active parts.
+TCurveScalingRec ListScaling(const TCurveDataListBase& List, const TWekCtrlImport& S) {
+  TCurveScalingRec sc;
+  List.GetScaling(sc);
+  S.CopyCurveScaling(sc);
+  return sc;
+}
+
+std::string FirstLinkText(const std::vector<TWekDataSetBase*>& DataSets) {
+  return DataSets.front()->CurveIdentifierText(0);
+}
+
+// Rows still in import order: equal values need not be neighbours, so they are compared sorted.
+bool ParamsDistinct(const TCurveDataListBase& List) {
+  std::vector<double> v;
+  for (int32_t i = 0; i < List.GetCount(); ++i) v.push_back(List.GetCurve(i)->GetParamValue());
+  std::sort(v.begin(), v.end());
+  for (size_t i = 1; i < v.size(); ++i)
+    if (SameValueRel(1e-12, v[i - 1], v[i])) return false;
+  return true;
+}
+
+TRange ValueRangeOf(const TCurveDataListBase& List, int32_t BodeType) {
+  TRange r{};
+  if (List.GetValueRange(BodeType, false, r) && std::isfinite(r.Min) && std::isfinite(r.Max)) return r;
+  return InvalidRange();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- contour
+
+TWekContour::TWekContour(bool ApplySettings, int64_t Stamp) : TWekGraphBase(ApplySettings, Stamp) {}
+TWekContour::~TWekContour() = default;
+
+IContourImportGraph* TWekContour::FindContour() const {
+  TQGraph_Base* g = FindGraph();
+  return g && g->IsContour() ? dynamic_cast<IContourImportGraph*>(g) : nullptr;
+}
+
+void TWekContour::Fill() {
+  IContourImportGraph* contour = FindContour();
+  if (!contour || DataSets.empty()) return;
+  int32_t n = 0;
+  const int32_t m = CheckOrdinates(DataSets, false, n);
+  Current = FirstDataSet();
+  TWekCtrlImport& s = *Current->Settings;
+  if (!FBefore) {
+    FBefore = std::make_unique<TCurveDataListGraph>(nullptr);
+    FBefore->Assign(contour->ContourData());
+  }
+  contour->ClearContour();
+  TCurveDataListGraph& list = contour->CreateDataGrid(n, m, s.Data.IsComplex, s.CurveScaling.DataKind);
+  list.SetContinuousPhase(s.Data.IsContPhase);
+  list.SetYUnit(s.Graph.Axes[1].Units);
+  list.LinkText = FirstLinkText(DataSets);
+  const TCurveScalingRec sc = ListScaling(list, s);
+  TStretchShiftRec y;
+  list.GetYScaling(y);
+  s.CopyCurveYScaling(y);
+  list.SetYScaling(y);
+  FillRows(DataSets, list, list.LinkText.empty() ? cst_Imported : cst_Interfaced, sc);
+  Current = FirstDataSet();
+  if (!ParamsDistinct(list)) {
+    s.AddMessage("Y-axis parameters not complete or have equal values. Replaced by default");
+    SpreadParamValues(list);
+  }
+  list.CheckCurves();
+  list.SetPeriodic(true);
+  SetListTexts(DataSets, list);
+}
+
+void TWekContour::ApplyXAxis(TQGraph_Base& Graph) {
+  TWekGraphBase::ApplyXAxis(Graph);
+  IContourImportGraph* contour = FindContour();
+  if (!contour) return;
+  TWekAxisRule rule(Graph, *Current->Settings, ai_Y, gk_Contour);
+  rule.ApplyTexts();
+  contour->SetYAxisType(rule.ScaleType());
+  TRange data{};
+  contour->ContourData().GetYRange(data);
+  const TRange r = rule.ChooseRange(data);
+  if (TWekAxisRule::Fits(r))
+    contour->SetYRange(r);
+  else
+    contour->AutoYRange();
+  Graph.SetShiftRange(ai_Y, true);
+}
+
+void TWekContour::Finish() {
+  TWekGraphBase::Finish();
+  IContourImportGraph* contour = FindContour();
+  if (!contour || !Current || !ApplySettings) return;
+  TQGraph_Base& g = *FindGraph();
+  TWekAxisRule rule(g, *Current->Settings, ai_Value, gk_Contour);
+  rule.ApplyTexts();
+  contour->SetZBodeType(rule.BodeType());
+  contour->SetZAxisType(rule.ScaleType());
+  const TRange r = rule.ChooseRange(ValueRangeOf(contour->ContourData(), contour->GetZBodeType()));
+  if (TWekAxisRule::Fits(r))
+    contour->SetZRange(r);
+  else
+    g.CheckXRange(16);
+}
+
+void TWekContour::Refresh() {
+  IContourImportGraph* contour = FindContour();
+  if (!contour || DataSets.empty()) return;
+  contour->DoDataChanged();
+  FindGraph()->Refresh(0);
+}
+
+void TWekContour::Revert(bool Refresh) {
+  IContourImportGraph* contour = FindContour();
+  if (!contour) return;
+  contour->ClearContour();
+  // What the graph held before the import comes back.
+  if (FBefore && FBefore->GetCount() > 0) contour->ContourData().Assign(*FBefore);
+  FBefore.reset();
+  if (Refresh) {
+    contour->DoDataChanged();
+    FindGraph()->Refresh(0);
+  }
+}
+
+void TWekContour::ShowParamDialog() {
+  TQGraph_Base* g = FindContour() ? FindGraph() : nullptr;
+  if (!g || DataSets.empty() || !g->HasData()) return;
+  const TWekDataSetBase* ds = Current ? Current : FirstDataSet();
+  if (ds->Settings->WantsParamDialog || ImportPrefs().WantsParamDialogAlwaysContour) g->ShowParamDialog();
+}
+
+// ---------------------------------------------------------------- balloon
+
+TWekBallon::TWekBallon(bool ApplySettings, int64_t Stamp) : TWekGraphBase(ApplySettings, Stamp) {}
+TWekBallon::~TWekBallon() = default;
+
+IBalloonImportWindow* TWekBallon::GetBalloonWindow() const {
+  TQGraph_Base* g = FindGraph();
+  if (!g || !g->CanImportContour()) return nullptr;
+  return dynamic_cast<IBalloonImportWindow*>(g->GetBalloonHost());
+}
+
+void TWekBallon::Fill() {
+  IBalloonImportWindow* w = GetBalloonWindow();
+  if (!w || DataSets.empty()) return;
+  int32_t n = 0;
+  const int32_t m = CheckOrdinates(DataSets, true, n);
+  Current = FirstDataSet();
+  const TWekCtrlImport& s = *Current->Settings;
+  if (!FBefore) {
+    FBefore = std::make_unique<TCurveDataListBase>(nullptr);
+    FBefore->Assign(w->BalloonData());
+  }
+  w->ClearData();
+  TCurveDataListBase& list = w->BalloonData();
+  list.CreateCurves(n, m, s.CurveScaling.DataKind, s.Data.IsComplex, s.Graph.Axes[0].Units, s.Graph.Axes[2].Units);
+  list.SetContinuousPhase(s.Data.IsContPhase);
+  list.LinkText = FirstLinkText(DataSets);
+  FillRows(DataSets, list, list.LinkText.empty() ? cst_Imported : cst_Interfaced, ListScaling(list, s));
+  Current = FirstDataSet();
+  list.CheckCurves();
+  SetListTexts(DataSets, list);
+}
+
+void TWekBallon::ApplyXAxis(TQGraph_Base& Graph) {
+  TWekGraphBase::ApplyXAxis(Graph);
+  IBalloonImportWindow* w = GetBalloonWindow();
+  auto* contour = dynamic_cast<IContourImportGraph*>(&Graph);
+  if (!w || !contour) return;
+  TWekAxisRule rule(Graph, *Current->Settings, ai_Y, gk_Contour);
+  rule.ApplyTexts();
+  if (!TWekAxisRule::Fits(Graph.GetXRange())) w->PendingRanges |= 1;
+  contour->SetYAxisType(rule.ScaleType());
+  const TRange r = rule.ChooseRange(InvalidRange());
+  if (TWekAxisRule::Fits(r))
+    contour->SetYRange(r);
+  else
+    w->PendingRanges |= 2;
+  Graph.SetShiftRange(ai_Y, true);
+}
+
+void TWekBallon::Finish() {
+  TWekGraphBase::Finish();
+  IBalloonImportWindow* w = GetBalloonWindow();
+  if (!w || !Current || !ApplySettings) return;
+  TQGraph_Base& g = *FindGraph();
+  auto* contour = dynamic_cast<IContourImportGraph*>(&g);
+  if (!contour) return;
+  TWekAxisRule rule(g, *Current->Settings, ai_Value, gk_Contour);
+  rule.ApplyTexts();
+  contour->SetZBodeType(rule.BodeType());
+  contour->SetZAxisType(rule.ScaleType());
+  const TRange r = rule.ChooseRange(ValueRangeOf(w->BalloonData(), contour->GetZBodeType()));
+  if (TWekAxisRule::Fits(r))
+    contour->SetZRange(r);
+  else
+    w->PendingRanges |= 16;
+}
+
+void TWekBallon::Refresh() {
+  IBalloonImportWindow* w = GetBalloonWindow();
+  if (!w || DataSets.empty()) return;
+  w->DataChanged();
+  w->NotifyGraphsChanged();
+}
+
+void TWekBallon::Revert(bool Refresh) {
+  IBalloonImportWindow* w = GetBalloonWindow();
+  if (!w) return;
+  w->ClearData();
+  if (FBefore && FBefore->GetCount() > 0) {
+    w->BalloonData().Assign(*FBefore);
+    w->DataChanged();
+  }
+  FBefore.reset();
+  if (Refresh) w->NotifyGraphsChanged();
+}
+
+}  // namespace kelo

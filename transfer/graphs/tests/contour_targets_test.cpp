@@ -1,0 +1,286 @@
+#include "transfer/graphs/contour_targets.h"
+
+#include <gtest/gtest.h>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "foundation/core/errors.h"
+#include "graph/axes/qaxis.h"
+#include "platform/qt/tests/qt_test_app.h"
+#include "transfer/core/data_set.h"
+#include "transfer/core/vocabulary.h"
+#include "transfer/graphs/create_graphs.h"
+#include "transfer/graphs/tests/import_fixtures.h"
+
+using namespace kelo;
+using namespace kelo::testing;
+
+namespace {
+
+void Transfer(TWekGraphBase& T) {
+  T.ArrangeSides();
+  T.Fill();
+  T.Finish();
+  T.Refresh();
+}
+
+std::string FillError(TWekGraphBase& T) {
+  try {
+    T.Fill();
+  } catch (const Exception& e) {
+    return e.Message;
+  }
+  return "";
+}
+
+std::vector<double> ParamValues(const TCurveDataListBase& L) {
+  std::vector<double> v;
+  for (int32_t i = 0; i < L.GetCount(); ++i) v.push_back(L.GetCurve(i)->GetParamValue());
+  return v;
+}
+
+}  // namespace
+
+TEST(ContourTargets, FillsTheGridOrderedByParameter) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Imported im = Import("Param_Coord_x1=30 20 10\nGraph_zAxis_Legend=SPL\n" + ColumnsText(8, 3));
+  FakeContour g;
+  TWekContour t(true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0]);
+  Transfer(t);
+  ASSERT_EQ(g.List.GetCount(), 3);
+  EXPECT_EQ(ParamValues(g.List), (std::vector<double>{10, 20, 30}));
+  // The row of parameter 10 is the data set's third curve.
+  const TCurveDataGraph& row = *g.List.GetCurve(0);
+  EXPECT_EQ(row.Count, 8);
+  EXPECT_DOUBLE_EQ(row.GetX(7), 170.0);
+  TComplex v;
+  row.GetPoint(1, v);
+  EXPECT_DOUBLE_EQ(v.Re, 2.1);
+  EXPECT_EQ(row.Status, cst_Imported);
+  EXPECT_EQ(g.List.History.rfind("Imported from Clipboard\r\nSPL", 0), 0u) << g.List.History;
+  EXPECT_EQ(g.List.OriginInfo.rfind("Imported from Clipboard\r\nSPL\r\n\r\nFile type = ", 0), 0u);
+  EXPECT_GT(g.DataChangedCount, 0);
+  EXPECT_TRUE(im[0].Settings->Messages().empty());
+  // Equal parameters, also when they are not neighbours, are replaced by spread defaults.
+  for (const char* params : {"Param_Coord_x1=5\n", "Param_Coord_x1=1 2 1\n", ""}) {
+    SCOPED_TRACE(params);
+    Imported same = Import(params + ColumnsText(8, 3));
+    FakeContour g2;
+    TWekContour t2(true, static_cast<int64_t>(g2.Stamp));
+    t2.AddDataSet(&same[0]);
+    Transfer(t2);
+    const std::vector<double> p = ParamValues(g2.List);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_LT(p[0], p[1]);
+    EXPECT_LT(p[1], p[2]);
+    ASSERT_EQ(same[0].Settings->Messages().size(), 1u);
+    EXPECT_EQ(same[0].Settings->Messages()[0].Text,
+              "Y-axis parameters not complete or have equal values. Replaced by default");
+  }
+}
+
+TEST(ContourTargets, ErrorsLeaveTheGraphAsItWas) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  struct Case {
+    std::string Text;
+    bool Balloon;
+    std::string Error;
+  };
+  const Case cases[] = {
+      {ColumnsText(8, 1) + "\n\n" + ColumnsText(7, 1), false,
+       "Number of points in data set (1) not consistant to other data sets."},
+      {ColumnsText(8, 1) + "\n\n" + ColumnsText(8, 1, 100.0, 10.5), false,
+       "Abscissa values in data set (1) not consistant to other data sets."},
+      {ColumnsText(8, 1), false, "There are not enough ordinates for displaying a contour plot"},
+      {ColumnsText(8, 1), true, "There are not enough ordinates for displaying a balloon plot"},
+      // two sets of one curve each are enough
+      {ColumnsText(8, 1) + "\n\n" + ColumnsText(8, 1), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Error);
+    Imported im = Import(c.Text);
+    FakeBalloonWindow w;
+    FakeContour& g = w.Projection;
+    Imported before = Import(ColumnsText(4, 2));
+    TWekContour first(true, static_cast<int64_t>(g.Stamp));
+    first.AddDataSet(&before[0]);
+    Transfer(first);
+    ASSERT_EQ(g.List.GetCount(), 2);
+    std::unique_ptr<TWekGraphBase> t;
+    if (c.Balloon)
+      t = std::make_unique<TWekBallon>(true, static_cast<int64_t>(g.Stamp));
+    else
+      t = std::make_unique<TWekContour>(true, static_cast<int64_t>(g.Stamp));
+    for (auto& d : im.sets) t->AddDataSet(d.get());
+    EXPECT_EQ(FillError(*t), c.Error);
+    if (!c.Error.empty()) {
+      EXPECT_EQ(g.List.GetCount(), 2);
+    }
+  }
+}
+
+TEST(ContourTargets, RevertGivesBackWhatTheContourHeld) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  FakeContour g;
+  Imported old = Import(ColumnsText(4, 2));
+  TWekContour first(true, static_cast<int64_t>(g.Stamp));
+  first.AddDataSet(&old[0]);
+  Transfer(first);
+  Imported im = Import(ColumnsText(6, 5));
+  TWekContour t(false, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0]);
+  Transfer(t);
+  EXPECT_EQ(g.List.GetCount(), 5);  // replaced
+  t.Revert(true);
+  ASSERT_EQ(g.List.GetCount(), 2);
+  EXPECT_EQ(g.List.GetCurve(0)->Count, 4);
+  EXPECT_DOUBLE_EQ(g.List.GetCurve(1)->GetX(3), 130.0);
+  // Into an empty contour: taking back leaves it empty.
+  first.Revert(true);
+  EXPECT_EQ(g.List.GetCount(), 0);
+  // A target whose graph is not a contour does nothing.
+  TQGraph_Curves curves;
+  TWekContour wrong(true, static_cast<int64_t>(curves.Stamp));
+  wrong.AddDataSet(&im[0]);
+  Transfer(wrong);
+  wrong.Revert(true);
+  EXPECT_FALSE(curves.HasData());
+}
+
+TEST(ContourTargets, AxesFromTheSettings) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Imported im = Import("Param_Coord_x1=1 2 3\nGraph_yAxis_Range=0 4\nGraph_zAxis_Range=0 10\nGraph_yAxis_Type=Linear\n" +
+                       ColumnsText(8, 3));
+  FakeContour g;
+  TWekContour t(true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0]);
+  Transfer(t);
+  EXPECT_EQ(g.YRange, (TRange{0, 4}));
+  EXPECT_EQ(g.ZRange, (TRange{0, 10}));
+  EXPECT_EQ(g.YType, st_Linear);
+  EXPECT_TRUE(g.YShift);
+  // Nothing given: the y axis ranges itself.
+  Imported plain = Import("Param_Coord_x1=1 2 3\n" + ColumnsText(8, 3));
+  FakeContour g2;
+  TWekContour t2(true, static_cast<int64_t>(g2.Stamp));
+  t2.AddDataSet(&plain[0]);
+  Transfer(t2);
+  EXPECT_EQ(g2.AutoYCount, 1);
+}
+
+TEST(ContourTargets, BalloonFillsTheWindowList) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Imported im = Import(ColumnsText(10, 2));
+  im.Add(ColumnsText(10, 3));
+  ASSERT_EQ(im.sets.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    TWekCtrlImport& s = *im[i].Settings;
+    s.SourceKind = sk_File;
+    s.SetFileName(i == 0 ? "/m/box/a001.txt" : "/m/box/a002.txt");
+    s.FileInfo->Date = 45000.0 + static_cast<double>(i);
+  }
+  FakeBalloonWindow w;
+  TWekBallon t(true, static_cast<int64_t>(w.Projection.Stamp));
+  ASSERT_EQ(t.GetBalloonWindow(), &w);
+  t.AddDataSet(&im[0]);
+  t.AddDataSet(&im[1]);
+  Transfer(t);
+  EXPECT_EQ(w.List.GetCount(), 5);
+  EXPECT_EQ(w.List.GetCurve(4)->Count, 10);
+  EXPECT_GT(w.Rebuilt, 0);
+  EXPECT_GT(w.Notified, 0);
+  const std::string stamps = "File stamps = " + DateText(45000.0) + " ... " + DateText(45001.0);
+  EXPECT_NE(w.List.OriginInfo.find(stamps), std::string::npos) << w.List.OriginInfo;
+  EXPECT_NE(w.List.OriginInfo.find("a001.txt ... a002.txt"), std::string::npos);
+  EXPECT_NE(w.List.History.find("a001.txt ... "), std::string::npos);
+  // Without a y range the window is asked to range the y axis itself.
+  EXPECT_NE(w.PendingRanges & 2, 0);
+  t.Revert(true);
+  EXPECT_EQ(w.List.GetCount(), 0);
+  // A plain contour graph has no balloon window: nothing happens.
+  FakeContour lone;
+  TWekBallon none(true, static_cast<int64_t>(lone.Stamp));
+  none.AddDataSet(&im[0]);
+  none.AddDataSet(&im[1]);
+  Transfer(none);
+  EXPECT_EQ(lone.List.GetCount(), 0);
+}
+
+TEST(ContourTargets, CreatedFromDataSets) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  // 19 curves of one set: a new contour window with the grid.
+  {
+    Imported im = Import(ColumnsText(6, 19));
+    Windows w;
+    TWekCreateGraphs c;
+    c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
+    c.SetDataSets(im.Refs());
+    c.Execute();
+    c.FillAll();
+    ASSERT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
+    EXPECT_EQ(w.Contour(0)->List.GetCount(), 19);
+  }
+  // An empty contour window that accepts a single contour import takes even two curves.
+  {
+    Imported im = Import(ColumnsText(6, 2));
+    FakeContour target;
+    target.OnGetContourHost = [](TQGraph_Base*, QObject*&) {};
+    Windows w;
+    TWekCreateGraphs c;
+    c.Setup(0, w.Func(), w.Close(), w.Activate(), static_cast<int64_t>(target.Stamp));
+    c.SetDataSets(im.Refs());
+    c.Execute();
+    c.FillAll();
+    EXPECT_TRUE(w.kinds.empty());
+    EXPECT_EQ(target.List.GetCount(), 2);
+    // A contour that holds data takes a group only with a target mode, replacing its data.
+    Imported next = Import(ColumnsText(6, 3));
+    TWekCreateGraphs c2;
+    c2.Setup(1, w.Func(), w.Close(), w.Activate(), static_cast<int64_t>(target.Stamp));
+    c2.SetDataSets(next.Refs());
+    c2.Execute();
+    c2.FillAll();
+    EXPECT_EQ(target.List.GetCount(), 3);
+    c2.RevertGraphs();
+    EXPECT_EQ(target.List.GetCount(), 2);
+  }
+  // The graph factory: a set that asks for a contour gets a contour window.
+  {
+    Imported im = Import("Graph_Type=Contour\n" + ColumnsText(6, 4));
+    Windows w;
+    CreateGraphsFromDataSets(im.Refs(), w.Func());
+    ASSERT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
+    EXPECT_EQ(w.Contour(0)->List.GetCount(), 4);
+    // Re-importing with the contour's link text refills that contour, no new window.
+    w.Contour(0)->List.LinkText = "grid-7";
+    Imported again = Import("Graph_Type=Contour\nParam_Identifier=grid-7\n" + ColumnsText(6, 5));
+    CreateGraphsFromDataSets(again.Refs(), w.Func());
+    EXPECT_EQ(w.kinds.size(), 1u);
+    EXPECT_EQ(w.Contour(0)->List.GetCount(), 5);
+    // A reset command empties it.
+    Imported reset = Import("Command=Reset\nParam_Identifier=grid-7\n");
+    CreateGraphsFromDataSets(reset.Refs(), w.Func());
+    EXPECT_EQ(w.Contour(0)->List.GetCount(), 0);
+  }
+  // Sets that ask for a balloon fill the window the callback makes for them.
+  {
+    Imported im = Import("Graph_Type=Balloon\n" + ColumnsText(6, 3));
+    im.Add("Graph_Type=Balloon\n" + ColumnsText(6, 2));
+    std::vector<std::unique_ptr<FakeBalloonWindow>> windows;
+    std::vector<int32_t> kinds;
+    CreateGraphsFromDataSets(im.Refs(), [&](int32_t Kind, const std::string&) {
+      kinds.push_back(Kind);
+      windows.push_back(std::make_unique<FakeBalloonWindow>());
+      return static_cast<int64_t>(windows.back()->Projection.Stamp);
+    });
+    ASSERT_EQ(kinds, std::vector<int32_t>{gwk_Balloon});
+    EXPECT_EQ(windows[0]->List.GetCount(), 5);
+  }
+}
