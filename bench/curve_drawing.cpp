@@ -1,75 +1,184 @@
-// Curve drawing: map a curve through the per-column thinning and stroke the
-// result, beside stroking every sample as one plain polyline. The goal: 10^7
-// samples well under 1/20 of the plain polyline's time, and a few output
-// points per pixel column whatever the sample count.
+// Curve drawing: a curves graph maps its curves once per rebuild (thinned to a
+// few points per pixel column) and strokes the prepared traces at every
+// repaint. Beside it, every sample stroked as one plain QPainter polyline.
+// Goals: 10^7 samples rebuilt and drawn in under 1/20 of the plain polyline's
+// time, a few output points per pixel column whatever the sample count, and a
+// whole graph redrawn no slower than a public plotting library (QCustomPlot,
+// when installed) with the same data.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
-#include <QPoint>
+#include <QPointF>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <memory>
 #include <vector>
 
+#include "curvedata/model/graph_curve.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph_curves/control/draw_curve.h"
+#include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/mapping/point_mapping.h"
+#include "platform/qt/offscreen_app.h"
+
+#ifdef KELO_HAVE_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
 
 using namespace kelo;
 
 namespace {
-TMapSamples makeSamples(int64_t N) {
-  TMapSamples s;
-  s.X.resize(size_t(N));
-  s.V.resize(size_t(N));
-  for (int64_t i = 0; i < N; ++i) {
-    const double x = 20.0 * std::pow(1000.0, double(i) / double(N - 1));
-    s.X[size_t(i)] = x;
-    s.V[size_t(i)] = -10.0 + 8.0 * std::sin(std::log(x) * 3.0) + 3.0 * std::sin(double(i) * 0.7);
+
+constexpr int32_t Height = 420;
+
+double sampleX(int64_t I, int64_t N) { return 20.0 * std::pow(1000.0, double(I) / double(N - 1)); }
+double sampleV(int64_t I, double X) {
+  return -10.0 + 8.0 * std::sin(std::log(X) * 3.0) + 3.0 * std::sin(double(I) * 0.7);
+}
+
+// A frequency response of N samples in a graph whose plot is about Width pixels wide.
+struct TFixture {
+  std::unique_ptr<TQGraph_Curves> Graph;
+  TCurveDataGraph* Curve = nullptr;
+  TFixture(int64_t N, int32_t Width, bool Complex = false) {
+    OffscreenApp();
+    InstallXAxisFactory();
+    Graph = std::make_unique<TQGraph_Curves>();
+    Graph->resize(Width + 80, Height + 60);
+    Graph->SetXScaleType(st_LogPos);
+    Graph->SetZLBodeType(Complex ? bt_LeveldB : bt_Real);
+    Graph->SetZLAxisType(st_Linear);
+    Curve = Graph->NewCurveZL(int32_t(N), Complex, "response", false);
+    for (int64_t i = 0; i < N; ++i) {
+      const double x = sampleX(i, N);
+      const double v = sampleV(i, x);
+      // Complex: the same curve as a level in dB.
+      const double m = std::pow(10.0, v / 20.0);
+      if (Complex)
+        Curve->AddPoint(x, m * std::cos(double(i)), m * std::sin(double(i)));
+      else
+        Curve->AddPoint(x, v, 0.0);
+    }
+    Curve->UpdateXRange();
+    Graph->SetXRange({20, 20000});
+    Graph->SetZLRange({-30, 10});
+    Graph->RebuildBuffer();
   }
-  return s;
+};
+
+// Fixtures are costly at 10^7 samples: one per size, kept for the run.
+TFixture& fixture(int64_t N, int32_t Width, bool Complex = false) {
+  static std::map<std::tuple<int64_t, int32_t, bool>, std::unique_ptr<TFixture>> all;
+  auto& f = all[{N, Width, Complex}];
+  if (!f) f = std::make_unique<TFixture>(N, Width, Complex);
+  return *f;
 }
 
-TCartesianMapping mapping(int32_t Width) {
-  TCartesianMapping m;
-  m.MapRect = m.ClipRect = TRect{10, 10, 10 + Width - 1, 409};
-  m.XRange = {20, 20000};
-  m.XScale = st_LogPos;
-  m.ZRange = {-30, 10};
-  return m;
-}
+int32_t plotWidth(const TQGraph_Curves& G) { return G.Areas().Plot.Right - G.Areas().Plot.Left + 1; }
 
-void BM_MapAndDraw(benchmark::State& state) {
-  const TMapSamples s = makeSamples(state.range(0));
-  const int32_t width = int32_t(state.range(1));
-  const TCartesianMapping m = mapping(width);
-  QImage img(width + 20, 420, QImage::Format_RGB32);
-  TPointVector pts;
-  std::vector<QPoint> q;
+// A data change: every curve mapped again, then the traces stroked.
+void BM_RebuildAndDraw(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  size_t points = 0;
   for (auto _ : state) {
-    pts.clear();
-    MapSamplesDecimated(m, s, pts);
-    q.resize(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) q[i] = QPoint(pts[i].X, pts[i].Y);
-    QPainter p(&img);
-    p.drawPolyline(q.data(), int(q.size()));
+    f.Graph->PrepareData();
+    GraphCanvas canvas(img);
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+    points = f.Graph->DrawList().Item(0).Points.size();
   }
-  state.counters["points_per_column"] = double(pts.size()) / width;
+  state.counters["points_per_column"] = double(points) / plotWidth(*f.Graph);
 }
-BENCHMARK(BM_MapAndDraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAndDraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
 
+// The same for a complex response shown as a level in dB.
+void BM_RebuildAndDrawLevel(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)), true);
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    f.Graph->PrepareData();
+    GraphCanvas canvas(img);
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+  }
+}
+BENCHMARK(BM_RebuildAndDrawLevel)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// A repaint: the prepared traces stroked.
+void BM_Repaint(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    GraphCanvas canvas(img);
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+  }
+}
+BENCHMARK(BM_Repaint)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// Every sample mapped and stroked as one polyline.
 void BM_PlainPolyline(benchmark::State& state) {
-  const TMapSamples s = makeSamples(state.range(0));
-  const int32_t width = int32_t(state.range(1));
-  const TCartesianMapping m = mapping(width);
-  QImage img(width + 20, 420, QImage::Format_RGB32);
-  std::vector<QPointF> q(s.X.size());
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  const TRect plot = f.Graph->Areas().Plot;
+  const TCurveDataGraph& c = *f.Curve;
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  std::vector<QPointF> q(size_t(c.Count));
+  const double l0 = std::log(20.0), l1 = std::log(20000.0);
+  const double w = plot.Right - plot.Left, h = plot.Bottom - plot.Top;
   for (auto _ : state) {
-    const double l0 = std::log(m.XRange.Min), l1 = std::log(m.XRange.Max);
-    for (size_t i = 0; i < s.X.size(); ++i)
-      q[i] = QPointF(m.MapRect.Left + (std::log(s.X[i]) - l0) / (l1 - l0) * (width - 1),
-                     m.MapRect.Bottom - (s.V[i] - m.ZRange.Min) / (m.ZRange.Max - m.ZRange.Min) * 399.0);
+    for (int32_t i = 0; i < c.Count; ++i) {
+      TComplex v;
+      c.GetDisplayValue(bt_Real, i, false, v);
+      q[size_t(i)] = QPointF(plot.Left + (std::log(c.GetX(i)) - l0) / (l1 - l0) * w,
+                             plot.Bottom - (v.Re + 30.0) / 40.0 * h);
+    }
     QPainter p(&img);
     p.drawPolyline(q.data(), int(q.size()));
   }
 }
 BENCHMARK(BM_PlainPolyline)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// A whole graph after a data change: background, grids, labels and the curve.
+void BM_GraphRedraw(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    f.Graph->RebuildBuffer();
+    GraphCanvas canvas(img);
+    canvas.Draw(0, 0, f.Graph->Bitmap());
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+  }
+}
+BENCHMARK(BM_GraphRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+#ifdef KELO_HAVE_QCUSTOMPLOT
+// The same curve in a QCustomPlot of the same size: one full render per iteration.
+void BM_QCustomPlotRedraw(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  const TCurveDataGraph& c = *f.Curve;
+  QCustomPlot plot;
+  plot.resize(f.Graph->width(), f.Graph->height());
+  {
+    QVector<double> keys(c.Count), values(c.Count);
+    for (int32_t i = 0; i < c.Count; ++i) {
+      keys[i] = c.GetX(i);
+      values[i] = c.Values.Data[i];
+    }
+    plot.addGraph()->setData(keys, values, true);
+  }
+  plot.xAxis->setScaleType(QCPAxis::stLogarithmic);
+  plot.xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+  plot.xAxis->setRange(20, 20000);
+  plot.yAxis->setRange(-30, 10);
+  plot.replot(QCustomPlot::rpImmediateRefresh);
+  QImage img(plot.width(), plot.height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    QCPPainter painter(&img);
+    plot.toPainter(&painter, plot.width(), plot.height());
+  }
+}
+BENCHMARK(BM_QCustomPlotRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,26 +1,66 @@
-// Drawing the curves of a curves graph: each visible curve is mapped to pixel
-// points (thinned to a few per column, cut at the plot's edges) and stroked.
+// Drawing the curves of a curves graph: each rebuild maps every visible curve
+// into the drawing list (thinned to a few points per column, cut at the plot's
+// edges); painting strokes the prepared traces.
+#include <bit>
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
-#include "foundation/core/utils.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/vocabulary.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
 #include "graph/canvas/graph_canvas.h"
+#include "graph_curves/control/draw_curve.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/mapping/point_mapping.h"
 
 namespace kelo {
 
-void TQGraph_Curves::DrawCurves(GraphCanvas& Canvas) {
+namespace {
+int64_t bits(double V) { return std::bit_cast<int64_t>(V); }
+}  // namespace
+
+std::vector<int64_t> TQGraph_Curves::drawListKey() const {
+  const TRect plot = Areas().Plot;
+  std::vector<int64_t> key{plot.Left, plot.Top, plot.Right, plot.Bottom, GetGraphKind(), GetAngleSpanMode(),
+                           GetXScaleType(), bits(GetXRange().Min), bits(GetXRange().Max),
+                           bits(XAxis() != nullptr ? XAxis()->GetLigCenter() : 0.0),
+                           Layout().Curves.Outline, Layout().General.RightOrdinateMode,
+                           Layout().Curves.DimUnselected ? 1 : 0, CurveDefaults().CurveSelDrawLimit};
+  for (int32_t side : {0, 1}) {
+    const TRange r = GetZRange(side);
+    key.insert(key.end(), {GetZBodeType(side), GetZAxisType(side), bits(r.Min), bits(r.Max),
+                           bits(GetZLigCenter(side))});
+    const TCurveDataListGraph& list = side == 0 ? GetCurvesZL() : GetCurvesZR();
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      const TCurveDataGraph* c = list.GetCurve(i);
+      key.push_back(int64_t(reinterpret_cast<intptr_t>(c)));
+      if (c == nullptr) continue;
+      key.insert(key.end(), {c->Count, c->IsHidden() ? 1 : 0, c->CanChange() ? 1 : 0,
+                             int64_t(reinterpret_cast<intptr_t>(c->Abscissa.Data))});
+    }
+  }
+  return key;
+}
+
+void TQGraph_Curves::PrepareData() {
+  DrawList_->Clear();
+  DrawListKey_ = drawListKey();
+  // Processing threads may replace curves of the lists meanwhile.
+  TGlobalLockGuard lock;
   const TRect plot = Areas().Plot;
   if (plot.Right <= plot.Left || plot.Bottom <= plot.Top) return;
-  const TPolarCircleRec circle = GetPolarCircle();
-  TMapSamples samples;
-  TPointVector points;
-  // The right list first so that the left axis' curves lie on top.
-  for (int32_t side : {1, 0}) {
+  const int32_t outline = Layout().Curves.Outline;
+  for (int32_t side : {0, 1}) {
     const TCurveDataListGraph& list = side == 0 ? GetCurvesZL() : GetCurvesZR();
+    if (list.GetCount() == 0) continue;
     const int32_t bodeType = GetZBodeType(side);
+    if (IsPolar()) {
+      const TPolarCircleRec circle = GetPolarCircle();
+      const TPolarGeometry g{circle.CenterX, circle.CenterY, circle.Radius, circle.SpanMode};
+      DrawList_->AddCurvesPolar(list, g, GetZRange(side), GetZLigCenter(side), GetZAxisType(side), bodeType, plot);
+      continue;
+    }
     TCartesianMapping m;
     m.MapRect = m.ClipRect = plot;
     m.XRange = GetXRange();
@@ -29,46 +69,20 @@ void TQGraph_Curves::DrawCurves(GraphCanvas& Canvas) {
     m.ZRange = GetZRange(side);
     m.ZScale = GetZAxisType(side);
     m.ZLig = GetZLigCenter(side);
-    for (int32_t i = list.GetCount() - 1; i >= 0; --i) {
-      const TCurveDataGraph* c = list.GetCurve(i);
-      if (c == nullptr || c->IsHidden() || !c->IsValid()) continue;
-      samples.X.resize(size_t(c->Count));
-      std::vector<TComplex> values(size_t(c->Count));
-      for (int32_t k = 0; k < c->Count; ++k) {
-        c->GetDisplayValue(bodeType, k, false, values[size_t(k)]);
-        samples.X[size_t(k)] = c->GetX(k);
-      }
-      const TColor colour = GetCurveColor(c->Pen.Number).Colour;
-      // Display types of two parts (complex, level and phase) draw a second trace;
-      // a phase there runs linearly over -200..200 degrees.
-      const int32_t parts = BodeTypePart(bodeType, 2) != bodeType ? 2 : 1;
-      for (int32_t part = 1; part <= parts; ++part) {
-        TCartesianMapping pm = m;
-        if (part == 2 && BodeTypePart(bodeType, 2) == bt_Phase) {
-          pm.ZScale = st_Linear;
-          pm.ZRange = SecondPartRange(bodeType, m.ZRange);
-        }
-        samples.V.resize(values.size());
-        for (size_t k = 0; k < values.size(); ++k) samples.V[k] = PartValue(part, values[k]);
-        points.clear();
-        if (IsPolar()) {
-          const TPolarGeometry g{circle.CenterX, circle.CenterY, circle.Radius, circle.SpanMode};
-          MapSamplesPolar(plot, g, pm.ZRange, pm.ZLig, pm.ZScale, samples, points);
-        } else {
-          MapSamplesDecimated(pm, samples, points);
-        }
-        if (points.empty()) continue;
-        if (points.size() > 1) {
-          Canvas.Pen = TCanvasPen{};
-          Canvas.Pen.Color = colour;
-          Canvas.Pen.Width = 1;
-          Canvas.Pen.Style = part == 2 ? psDot : psSolid;
-          Canvas.Polyline(points);
-        }
-        Canvas.PolylineInclusive(std::span<const TPoint>(&points.back(), 1), colour);
-      }
+    // A right axis detached to one half maps its values over that half; the
+    // polyline is still cut at the whole plot's edges.
+    if (side == 1) {
+      const int32_t mid = (plot.Top + plot.Bottom) / 2;
+      if (Layout().General.RightOrdinateMode == 2) m.MapRect.Top = mid;
+      if (Layout().General.RightOrdinateMode == 3) m.MapRect.Bottom = mid;
     }
+    DrawList_->AddCurvesCartesian(list, m, bodeType, outline);
   }
+}
+
+void TQGraph_Curves::DrawCurves(GraphCanvas& Canvas) {
+  if (drawListKey() != DrawListKey_) PrepareData();
+  DrawList_->Draw(Canvas, IsDialogOpen(), HasCurveSelection(false), false);
 }
 
 void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
@@ -77,7 +91,9 @@ void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t M
   Canvas.Pen.Style = psSolid;
   DrawData(Canvas, Bitmap);
   DrawDrawLists(Canvas, Bitmap);
-  DrawCurves(Canvas);
+  if (drawListKey() != DrawListKey_) PrepareData();
+  // Pictures and prints: every curve as it is, with full pen widths.
+  DrawList_->Draw(Canvas, true, false, true);
   FireDrawEvents(Canvas, Bitmap);
   DrawFrame(Canvas, Bitmap);
 }

@@ -15,6 +15,7 @@
 #include "foundation/ui/dialogs.h"
 #include "graph/range/range_rounding.h"
 #include "graph/ticks/tick_labels.h"
+#include "graph_curves/control/draw_curve.h"
 
 namespace kelo {
 
@@ -58,6 +59,7 @@ TCurveDataListGraph* listOfSide(TQAxisZLR& Axes, const TCurveDataGraph* Curve) {
 
 TQGraph_Curves::TQGraph_Curves(QWidget* Parent) : TQGraph_Marker(Parent) {
   Axes_ = std::make_unique<TQAxisZLR>(*this, static_cast<ICurveGraph*>(this));
+  DrawList_ = std::make_unique<TDrawCurveList>(*this);
   UpdateAxes();
   // Curves dragged from legend lists.
   setAcceptDrops(true);
@@ -302,7 +304,10 @@ void TQGraph_Curves::DeselectCurves() {
   InvalidateLegend();
 }
 
-void TQGraph_Curves::SelectionChanged() { update(); }
+void TQGraph_Curves::SelectionChanged() {
+  DrawList_->BringSelectedToFront();
+  update();
+}
 
 int32_t TQGraph_Curves::GetLegendLineCount(bool VisibleOnly) const {
   return Legend_ ? Legend_->GetLineCount(VisibleOnly) : 0;
@@ -733,6 +738,7 @@ void TQGraph_Curves::UpdateAxes() {
 void TQGraph_Curves::Clear() {
   TDisabledScope disabled(*this);
   TQGraph_Marker::Clear();
+  DrawList_->Clear();
   if (Legend_)
     for (TCurveDataGraph* c : allCurves()) Legend_->DetachCurve(c);
   Axes_->ClearCurves();
@@ -741,6 +747,7 @@ void TQGraph_Curves::Clear() {
 void TQGraph_Curves::ClearDrawLists() {
   TDisabledScope disabled(*this);
   TQGraph_Marker::ClearDrawLists();
+  DrawList_->Clear();
   if (Legend_)
     for (TCurveDataGraph* c : allCurves()) Legend_->DetachCurve(c);
   Axes_->ClearCurves();
@@ -862,6 +869,7 @@ std::string TQGraph_Curves::OriginText() const { return GetCurvesZL().GetOriginI
 
 void TQGraph_Curves::ForgetCurve(TCurveDataGraph* Curve) {
   if (Legend_) Legend_->DetachCurve(Curve);
+  if (DrawList_) DrawList_->RemoveCurve(Curve);
 }
 
 }  // namespace kelo

@@ -17,6 +17,7 @@ namespace kelo {
 
 class TCurveDataGraph;
 class TCurveDataListGraph;
+class TDrawCurveList;
 
 constexpr int32_t CurvesGraphBlockVersion = 3;
 constexpr int32_t CurvesSettingsBlockVersion = 1;
@@ -170,8 +171,11 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
 
   // ------------------------------------------------ base operations
   void PrepareLayout() override;
+  // Rebuilds the drawing list: every visible curve mapped to pixels once.
+  void PrepareData() override;
+  TDrawCurveList& DrawList() const { return *DrawList_; }
   void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) override;
-  // Each visible curve as one thinned, band-clipped polyline (left list last, on top).
+  // Strokes the drawing list (rebuilt first when the plot, ranges or curves changed).
   void DrawCurves(GraphCanvas& Canvas) override;
   // Pictures and prints: the curves lie over the grids and under the frame.
   void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) override;
@@ -263,6 +267,10 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
 
   std::unique_ptr<TQAxisZLR> Axes_;
   ICurveLegendList* Legend_ = nullptr;
+  std::unique_ptr<TDrawCurveList> DrawList_;
+  // What the drawing list was built from; a mismatch at painting rebuilds it.
+  std::vector<int64_t> DrawListKey_;
+  std::vector<int64_t> drawListKey() const;
 };
 
 }  // namespace kelo

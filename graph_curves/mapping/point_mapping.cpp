@@ -4,7 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include <exception>
+#include <limits>
+
+#include "curvedata/model/graph_curve.h"
 #include "foundation/core/utils.h"
+#include "foundation/math/complex.h"
+#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
 
 namespace kelo {
@@ -14,6 +20,12 @@ namespace {
 constexpr double MaxCoord = 32000.0;
 
 int32_t toPixel(double P, int32_t Fallback) {
+  if (std::fabs(P) < MaxCoord) {
+    // Round half to even without a library call: adding 1.5 * 2^52 leaves no fraction bits.
+    constexpr double Magic = 6755399441055744.0;
+    const double Shifted = P + Magic;
+    return static_cast<int32_t>(Shifted - Magic);
+  }
   if (!std::isfinite(P) || !FitsInInteger(P)) return Fallback;
   return static_cast<int32_t>(std::clamp(std::nearbyint(P), -MaxCoord, MaxCoord));
 }
@@ -53,6 +65,21 @@ struct TAxisMapper {
     }
     return toPixel(Orientation == so_Normal ? Pos.Min + D : Pos.Max - D, Fallback);
   }
+  // As operator(), and End := an abscissa below which every larger value still
+  // maps to the same pixel (-inf when that is not known). Linear and positive
+  // log x scales only; a margin keeps values near the boundary computed exactly.
+  int32_t MapWithEnd(double V, double& End) const {
+    const int32_t P = (*this)(V);
+    End = -std::numeric_limits<double>::infinity();
+    if (Orientation != so_Normal || (Mode != 1 && Mode != 2) || !(PW > 0.0)) return P;
+    const double Raw = Pos.Min + (Mode == 1 ? (V - Range.Min) / Span * PW
+                                             : (V > 0.0 ? std::log(V / Range.Min) / LogSpan * PW : 0.0));
+    if (!(std::abs(Raw) < MaxCoord) || (Mode == 2 && !(V > 0.0))) return P;
+    const double T = (double(P) + 0.5 - Pos.Min) / PW;
+    const double B = Mode == 1 ? Range.Min + T * Span : Range.Min * std::exp(T * LogSpan);
+    if (std::isfinite(B)) End = B - std::abs(B) * 1e-9;
+    return P;
+  }
 };
 
 TAxisMapper xMapper(const TCartesianMapping& M) {
@@ -65,26 +92,141 @@ TAxisMapper zMapper(const TCartesianMapping& M) {
                      M.ZLig, M.MapRect.Bottom);
 }
 
-// Linear interpolation (and extrapolation at the ends) of the samples at X.
-double valueAt(const TMapSamples& S, double X) {
-  const size_t N = std::min(S.X.size(), S.V.size());
-  if (N == 1) return S.V[0];
-  auto It = std::upper_bound(S.X.begin(), S.X.begin() + N, X);
-  size_t I = It == S.X.begin() ? 1 : size_t(It - S.X.begin());
-  if (I >= N) I = N - 1;
-  const double X0 = S.X[I - 1], X1 = S.X[I];
-  if (X1 == X0) return S.V[I];
-  return S.V[I - 1] + (S.V[I] - S.V[I - 1]) * (X - X0) / (X1 - X0);
+// Samples held in two arrays, linear interpolation (and extrapolation at the ends) between.
+struct TArraySource {
+  const TMapSamples& S;
+  size_t N;
+  explicit TArraySource(const TMapSamples& A) : S(A), N(std::min(A.X.size(), A.V.size())) {}
+  int32_t Count() const { return int32_t(N); }
+  const double* RawXs() const { return S.X.data(); }
+  const double* RawVs() const { return S.V.data(); }
+  const double* KeyValues() const { return nullptr; }
+  double Key(int32_t) const { return 0.0; }
+  double X(int32_t I) const { return S.X[size_t(I)]; }
+  double V(int32_t I) const { return S.V[size_t(I)]; }
+  double VAt(double X) const {
+    if (N == 1) return S.V[0];
+    auto It = std::upper_bound(S.X.begin(), S.X.begin() + ptrdiff_t(N), X);
+    size_t I = It == S.X.begin() ? 1 : size_t(It - S.X.begin());
+    if (I >= N) I = N - 1;
+    const double X0 = S.X[I - 1], X1 = S.X[I];
+    if (X1 == X0) return S.V[I];
+    return S.V[I - 1] + (S.V[I] - S.V[I - 1]) * (X - X0) / (X1 - X0);
+  }
+  // First and last sample inside R; false when the samples and R do not overlap.
+  bool Indices(const TRange& R, int32_t& Lo, int32_t& Hi) const {
+    if (N == 0 || !(R.Min < R.Max)) return false;
+    if (!(S.X[0] <= R.Max && S.X[N - 1] >= R.Min)) return false;
+    Lo = int32_t(std::lower_bound(S.X.begin(), S.X.begin() + ptrdiff_t(N), R.Min) - S.X.begin());
+    Hi = int32_t(std::upper_bound(S.X.begin(), S.X.begin() + ptrdiff_t(N), R.Max) - S.X.begin()) - 1;
+    return true;
+  }
+};
+
+// A curve's scaled abscissae and one part of its display values, read in place.
+// A real curve shown as it is (no scaling, no window) is read straight from its arrays.
+struct TCurveSource {
+  const TCurveDataBase& C;
+  int32_t DisplayType, Part;
+  const double* RawX = nullptr;
+  const double* RawV = nullptr;
+  // Magnitude keys: a display part that grows with the magnitude (amplitude,
+  // level) orders its samples by re^2 + im^2 read from the value array.
+  const double* KeyData = nullptr;
+  int32_t KeyStride = 1;
+  TCurveSource(const TCurveDataBase& Curve, int32_t ADisplayType, int32_t APart)
+      : C(Curve), DisplayType(ADisplayType), Part(APart) {
+    if (!unscaled()) return;
+    if (plainValues()) {
+      RawX = C.Abscissa.Data;
+      RawV = C.Values.Data;
+    } else if (Part == 1 && !C.IsPolarComplex() &&
+               (DisplayType == bt_Ampl || DisplayType == bt_Mag || DisplayType == bt_LeveldB ||
+                DisplayType == bt_Ampl_Phase || DisplayType == bt_Mag_Phase || DisplayType == bt_LeveldB_Phase)) {
+      RawX = C.Abscissa.Data;
+      KeyData = C.Values.Data;
+      KeyStride = C.IsComplex() ? 2 : 1;
+    }
+  }
+  // The arrays hold what is shown: no x or value scaling, no window.
+  bool unscaled() const {
+    const TCurveScalingRec& S = C.Scaling;
+    if (C.Count < 1 || C.Abscissa.Data == nullptr || C.Values.Data == nullptr || C.Abscissa.Count < C.Count ||
+        C.Values.Count < C.Count)
+      return false;
+    if (S.XScaling.Active || S.ValueFactor != 1.0 || !(S.Amplification == TAmplificationRec{}) ||
+        !(S.PhaseCorrection == TPhaseCorrectionRec{}) || C.ProcessWindow.Active)
+      return false;
+    if (const auto* G = dynamic_cast<const TCurveDataGraph*>(&C); G != nullptr && G->HasProcessWindow(false))
+      return false;
+    return true;
+  }
+  bool plainValues() const {
+    if (DisplayType != bt_Real || Part != 1 || C.IsComplex()) return false;
+    // The arrays must read as the display values do.
+    for (int32_t I : {0, C.Count / 2, C.Count - 1}) {
+      TComplex D;
+      C.GetDisplayValue(DisplayType, I, false, D);
+      const double V = C.Values.Data[I];
+      if (!(D.Re == V || (std::isnan(D.Re) && std::isnan(V))) || C.GetX(I) != C.Abscissa.Data[I]) return false;
+    }
+    return true;
+  }
+  const double* KeyValues() const { return KeyData; }
+  double Key(int32_t I) const {
+    if (KeyStride == 1) return KeyData[I] * KeyData[I];
+    const double A = KeyData[2 * int64_t(I)], B = KeyData[2 * int64_t(I) + 1];
+    return A * A + B * B;
+  }
+  int32_t Count() const { return C.Count; }
+  const double* RawXs() const { return RawX; }
+  const double* RawVs() const { return RawV; }
+  double X(int32_t I) const { return RawX != nullptr ? RawX[I] : C.GetX(I); }
+  double V(int32_t I) const {
+    if (RawV != nullptr) return RawV[I];
+    TComplex D;
+    C.GetDisplayValue(DisplayType, I, false, D);
+    return PartValue(Part, D);
+  }
+  double VAt(double X) const {
+    TComplex D;
+    C.GetDisplayValueAtX(DisplayType, false, X, false, D);
+    return PartValue(Part, D);
+  }
+  bool Indices(const TRange& R, int32_t& Lo, int32_t& Hi) const {
+    if (C.Count == 1) {  // a lone sample has no abscissa range of its own
+      if (!(R.Min <= C.GetX(0) && C.GetX(0) <= R.Max)) return false;
+      Lo = Hi = 0;
+      return true;
+    }
+    int32_t First = -1, Last = -1, B0 = 0, B1 = 0;
+    if (C.Count < 1 || !C.FindIndexRangeOf(R, First, Last, B0, B1)) return false;
+    // An end snapped to a sample a rounding error left of the range starts one further.
+    if (First <= Last && C.GetX(First) < R.Min) ++First;
+    Lo = First;
+    Hi = Last;
+    return true;
+  }
+};
+
+// The abscissae a Cartesian trace of the curve shows: the x range narrowed to
+// the curve's processing window; false when nothing of the curve can show.
+bool curveVisibleRange(const TCurveDataBase& C, const TRange& XRange, TRange& R) {
+  R = XRange;
+  if (C.Count < 1 || !(R.Min < R.Max)) return false;
+  if (const auto* G = dynamic_cast<const TCurveDataGraph*>(&C)) {
+    TRange W = R;
+    if (G->ClipToProcessWindow(W)) R = W;
+  }
+  if (!(R.Min < R.Max)) return false;
+  return C.Count == 1 || RangesOverlap(R, TRange{C.GetX(0), C.GetX(C.Count - 1)});
 }
 
-// First and last sample inside R; false when the samples and R do not overlap.
-bool visibleIndices(const TMapSamples& S, const TRange& R, int32_t& Lo, int32_t& Hi) {
-  const size_t N = std::min(S.X.size(), S.V.size());
-  if (N == 0 || !(R.Min < R.Max)) return false;
-  if (!(S.X[0] <= R.Max && S.X[N - 1] >= R.Min)) return false;
-  Lo = int32_t(std::lower_bound(S.X.begin(), S.X.begin() + N, R.Min) - S.X.begin());
-  Hi = int32_t(std::upper_bound(S.X.begin(), S.X.begin() + N, R.Max) - S.X.begin()) - 1;
-  return true;
+// The second quantity of a display type whose second quantity is the phase maps linearly.
+TCartesianMapping forPart(const TCartesianMapping& M, int32_t DisplayType, int32_t Part) {
+  TCartesianMapping P = M;
+  if (Part == 2 && BodeTypePart(DisplayType, 2) == bt_Phase) P.ZScale = st_Linear;
+  return P;
 }
 
 // Column thinning of a decimated polyline.
@@ -184,14 +326,16 @@ void AddColumnSpan(const TRect& Clip, int32_t X, int32_t Lowest, int32_t Highest
   Lowest = std::clamp(Lowest, Clip.Top, std::max(Clip.Top, Clip.Bottom));
   Highest = std::clamp(Highest, Clip.Top, std::max(Clip.Top, Clip.Bottom));
   if (Outside) {
-    if (Clip.Top > Mid.Y && Clip.Top <= Lowest) {
+    // The midpoint lies beyond an edge: the polyline waits there, so the
+    // column's part inside the band is drawn as an excursion from that edge.
+    if (Mid.Y < Clip.Top) {
       Out.push_back({X, Clip.Top});
-      Out.push_back({X, Lowest});
+      Out.push_back({X, Highest});
       Out.push_back({X, Clip.Top});
     }
-    if (Clip.Bottom < Mid.Y && Clip.Bottom >= Highest) {
+    if (Mid.Y > Clip.Bottom) {
       Out.push_back({X, Clip.Bottom});
-      Out.push_back({X, Highest});
+      Out.push_back({X, Lowest});
       Out.push_back({X, Clip.Bottom});
     }
     return;
@@ -211,48 +355,166 @@ double PartValue(int32_t Part, const TComplex& V) { return Part == 2 ? V.Im : V.
 
 bool UsesRealPart(int32_t DisplayType, int32_t Part) { return DisplayType == 0 || (DisplayType == 6 && Part == 1); }
 
-void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+namespace {
+
+// The extreme values of a pixel column on a linear or positive log value axis,
+// kept as values while their pixels are sure to keep their order.
+struct TValueExtremes {
+  double SafeLo = 0.0, SafeHi = -1.0;  // an empty band: nothing taken
+  double Lo = 0.0, Hi = 0.0;
+  bool Any = false;
+  explicit TValueExtremes(const TAxisMapper& Y) {
+    if (Y.Orientation != so_Reversed || !(Y.PW > 0.0)) return;
+    // Values whose position lies within +-31000 pixels (a margin below the clamp).
+    const double TA = (Y.Pos.Max - 31000.0) / Y.PW, TB = (Y.Pos.Max + 31000.0) / Y.PW;
+    double A = 0.0, B = -1.0;
+    if (Y.Mode == 1 && Y.Span > 0.0) {
+      A = Y.Range.Min + TA * Y.Span;
+      B = Y.Range.Min + TB * Y.Span;
+    } else if (Y.Mode == 2 && Y.LogSpan > 0.0) {
+      // Only positive values: zero and below sit at the bottom, apart from the rest.
+      A = std::max(Y.Range.Min * std::exp(TA * Y.LogSpan), std::numeric_limits<double>::min());
+      B = Y.Range.Min * std::exp(TB * Y.LogSpan);
+    }
+    if (!std::isnan(A) && !std::isnan(B) && A <= B) SafeLo = A, SafeHi = B;
+  }
+  bool InBand(double V) const { return V >= SafeLo && V <= SafeHi; }
+  // False when V is not taken (outside the band, or no number).
+  bool Add(double V) {
+    if (!(V >= SafeLo && V <= SafeHi)) return false;
+    if (!Any) Lo = Hi = V, Any = true;
+    Lo = std::min(Lo, V);
+    Hi = std::max(Hi, V);
+    return true;
+  }
+  void Reset() { Any = false; }
+};
+
+template <class Src>
+void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
-  if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
-  const int32_t Last = int32_t(std::min(S.X.size(), S.V.size())) - 1;
+  if (!S.Indices(R, Lo, Hi)) return;
+  const int32_t Last = S.Count() - 1;
   const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
   auto map = [&](double X, double V) { return TPoint{mapX(X), mapY(V)}; };
   TClipState Clip;
   TColumnState C;
-  const TRange& R = M.XRange;
   if (Lo > Hi) {  // the visible range lies between two samples
-    AddClippedPoint(M.ClipRect, map(R.Min, valueAt(S, R.Min)), Clip, Out);
-    AddClippedPoint(M.ClipRect, map(R.Max, valueAt(S, R.Max)), Clip, Out);
+    AddClippedPoint(M.ClipRect, map(R.Min, S.VAt(R.Min)), Clip, Out);
+    AddClippedPoint(M.ClipRect, map(R.Max, S.VAt(R.Max)), Clip, Out);
     return;
   }
   if (Lo > 0) {
-    const TPoint P = map(R.Min, valueAt(S, R.Min));
+    const TPoint P = map(R.Min, S.VAt(R.Min));
     AddClippedPoint(M.ClipRect, P, Clip, Out);
     C.LastX = P.X;
   }
+  // Samples are in abscissa order: while they stay left of the current
+  // column's end they share its X. Inside a column only the extreme values
+  // matter; values whose pixel lies well inside the coordinate limits keep the
+  // order of their pixels, so the column tracks them as values and maps just
+  // its two extremes.
+  double ColumnEnd = -std::numeric_limits<double>::infinity();
+  TValueExtremes E(mapY);
+  const double* RX = S.RawXs();
+  const double* RV = S.RawVs();
+  const int32_t Stop = Hi == Last ? Hi - 1 : Hi;  // the last sample that may join a column
+  auto accumulateY = [&C](int32_t Y) {
+    if (!C.Active) C.Lowest = C.Highest = Y;
+    C.Lowest = std::min(C.Lowest, Y);
+    C.Highest = std::max(C.Highest, Y);
+    C.Active = true;
+  };
+  // A run of samples ordered by magnitude keys: only the two extremes are
+  // converted, unless one of them falls outside the ordered band.
+  struct {
+    bool Any = false;
+    double Lo = 0.0, Hi = 0.0;
+    int32_t ILo = 0, IHi = 0, Start = 0, End = 0;
+  } K;
+  auto flush = [&] {
+    if (K.Any) {
+      const double VHi = S.V(K.IHi), VLo = S.V(K.ILo);
+      if (E.InBand(VHi) && E.InBand(VLo)) {
+        accumulateY(mapY(VHi));
+        accumulateY(mapY(VLo));
+      } else {
+        for (int32_t J = K.Start; J <= K.End; ++J) accumulateY(mapY(S.V(J)));
+      }
+      K.Any = false;
+    }
+    if (!E.Any) return;
+    accumulateY(mapY(E.Hi));
+    accumulateY(mapY(E.Lo));
+    E.Reset();
+  };
+  const bool Keys = RX != nullptr && S.KeyValues() != nullptr && E.SafeLo <= E.SafeHi;
   for (int32_t I = Lo; I <= Hi; ++I) {
-    const TPoint P = map(S.X[size_t(I)], S.V[size_t(I)]);
-    if (P.X > C.LastX || (I == Hi && Hi == Last)) {
+    const double X = S.X(I);
+    const bool Closing = I == Hi && Hi == Last;
+    if (X < ColumnEnd && !Closing) {
+      if (RX != nullptr && RV != nullptr) {
+        // The bulk of a dense curve: a tight run over the arrays.
+        double VLo = E.Any ? E.Lo : std::numeric_limits<double>::infinity();
+        double VHi = E.Any ? E.Hi : -std::numeric_limits<double>::infinity();
+        int32_t J = I;
+        for (; J <= Stop && RX[J] < ColumnEnd; ++J) {
+          const double V = RV[J];
+          if (!(V >= E.SafeLo && V <= E.SafeHi)) break;
+          VLo = std::min(VLo, V);
+          VHi = std::max(VHi, V);
+        }
+        if (J > I) {
+          E.Lo = VLo, E.Hi = VHi, E.Any = true;
+          I = J - 1;
+          continue;
+        }
+      }
+      if (Keys) {
+        int32_t J = I;
+        for (; J <= Stop && RX[J] < ColumnEnd; ++J) {
+          const double Key = S.Key(J);
+          // Keys that under- or overflowed no longer order their samples.
+          if (!(Key >= 1e-300 && Key <= 1e300)) break;
+          if (!K.Any) {
+            K = {true, Key, Key, J, J, J, J};
+          } else {
+            if (Key < K.Lo) K.Lo = Key, K.ILo = J;
+            if (Key > K.Hi) K.Hi = Key, K.IHi = J;
+          }
+          K.End = J;
+        }
+        if (J > I) {
+          I = J - 1;
+          continue;
+        }
+      }
+      const double V = S.V(I);
+      if (!E.Add(V)) accumulateY(mapY(V));
+      continue;
+    }
+    const TPoint P{X < ColumnEnd ? C.LastX : mapX.MapWithEnd(X, ColumnEnd), mapY(S.V(I))};
+    if (P.X > C.LastX || Closing) {
+      flush();
       closeColumn(M.ClipRect, C, Clip, P, Out);
     } else {
-      if (!C.Active) C.Lowest = C.Highest = P.Y;
-      C.Lowest = std::min(C.Lowest, P.Y);
-      C.Highest = std::max(C.Highest, P.Y);
-      C.Active = true;
+      accumulateY(P.Y);
     }
     C.LastX = P.X;
   }
-  if (Hi < Last) closeColumn(M.ClipRect, C, Clip, map(R.Max, valueAt(S, R.Max)), Out);
+  flush();
+  if (Hi < Last) closeColumn(M.ClipRect, C, Clip, map(R.Max, S.VAt(R.Max)), Out);
 }
 
-void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+template <class Src>
+void mapPlain(const TCartesianMapping& M, const TRange& R, const Src& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
-  if (!visibleIndices(S, M.XRange, Lo, Hi)) return;
+  if (!S.Indices(R, Lo, Hi)) return;
   const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
   int32_t LastX = 0;
   const int32_t Top = M.ClipRect.Top, Bottom = std::max(M.ClipRect.Top, M.ClipRect.Bottom);
   for (int32_t I = Lo; I <= Hi; ++I) {
-    TPoint P{mapX(S.X[size_t(I)]), mapY(S.V[size_t(I)])};
+    TPoint P{mapX(S.X(I)), mapY(S.V(I))};
     if (P.X < M.MapRect.Left || P.X > M.MapRect.Right) continue;
     if (I == Lo || I == Hi || P.X > LastX) {
       P.Y = std::clamp(P.Y, Top, Bottom);
@@ -262,14 +524,129 @@ void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVec
   }
 }
 
-void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
-                     const TMapSamples& S, TPointVector& Out) {
-  const size_t N = std::min(S.X.size(), S.V.size());
+// Runs a curve mapper; a failure leaves nothing mapped.
+template <class F>
+void guarded(TPointVector& Out, F&& Map) {
+  const size_t Start = Out.size();
+  try {
+    Map();
+  } catch (const std::exception&) {
+    Out.resize(Start);
+  }
+}
+
+}  // namespace
+
+void MapSamplesDecimated(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+  mapDecimated(M, M.XRange, TArraySource(S), Out);
+}
+
+void MapSamplesPlain(const TCartesianMapping& M, const TMapSamples& S, TPointVector& Out) {
+  mapPlain(M, M.XRange, TArraySource(S), Out);
+}
+
+void MapCurveDecimated(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                       TPointVector& Out) {
+  guarded(Out, [&] {
+    TRange R;
+    if (!curveVisibleRange(Curve, M.XRange, R)) return;
+    mapDecimated(forPart(M, DisplayType, Part), R, TCurveSource{Curve, DisplayType, Part}, Out);
+  });
+}
+
+void MapCurvePlain(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                   TPointVector& Out) {
+  guarded(Out, [&] {
+    TRange R;
+    if (!curveVisibleRange(Curve, M.XRange, R)) return;
+    mapPlain(forPart(M, DisplayType, Part), R, TCurveSource{Curve, DisplayType, Part}, Out);
+  });
+}
+
+int32_t PhaseSteps(double Phase1, double Phase2, int32_t Minimum) {
+  const double D = std::abs(Phase2 - Phase1) / 45.0;
+  // No number: one straight step. Beyond 125 turns between two samples the
+  // trace fills its band anyway; more steps would only stall the drawing.
+  const int32_t N = std::isnan(D) ? 1 : int32_t(std::min(std::nearbyint(D), double(MaxPhaseSteps)));
+  return std::max(N, std::max(Minimum, 1));
+}
+
+void MapCurvePhaseInterpolated(const TCartesianMapping& M0, int32_t DisplayType, int32_t Part,
+                               const TCurveDataBase& Curve, TPointVector& Out) {
+  guarded(Out, [&] {
+    TRange R;
+    if (!curveVisibleRange(Curve, M0.XRange, R)) return;
+    int32_t Lo = 0, Hi = -1;
+    if (!TCurveSource{Curve, DisplayType, Part}.Indices(R, Lo, Hi)) return;
+    const TCartesianMapping M = forPart(M0, DisplayType, Part);
+    const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+    const bool Real = UsesRealPart(DisplayType, Part);
+    const int32_t Last = Curve.Count - 1;
+    // The interval ends: (abscissa, magnitude, phase in degrees).
+    struct TEnd {
+      double X;
+      TComplex P;
+    };
+    std::vector<TEnd> Ends;
+    auto at = [&](double X) {
+      TComplex V;
+      Curve.GetScaledValueAtX(true, false, X, V);
+      return TEnd{X, V};
+    };
+    auto sample = [&](int32_t I) {
+      TComplex V;
+      Curve.GetScaledValue(I, true, V);
+      return TEnd{Curve.GetX(I), V};
+    };
+    if (Lo > Hi) {
+      Ends = {at(R.Min), at(R.Max)};
+    } else {
+      if (Lo > 0) Ends.push_back(at(R.Min));
+      for (int32_t I = Lo; I <= Hi; ++I) Ends.push_back(sample(I));
+      if (Hi < Last) Ends.push_back(at(R.Max));
+    }
+    TClipState Clip;
+    TColumnState C;
+    bool First = true;
+    auto add = [&](const TEnd& A, const TEnd& B, double X, bool Closing) {
+      const TComplex V = PolarDegToComplex(InterpolateComplexLinear(A.P, B.P, X, A.X, B.X));
+      const TPoint P{mapX(X), mapY(Real ? V.Re : V.Im)};
+      if (First || P.X > C.LastX || Closing) {
+        closeColumn(M.ClipRect, C, Clip, P, Out);
+      } else {
+        if (!C.Active) C.Lowest = C.Highest = P.Y;
+        C.Lowest = std::min(C.Lowest, P.Y);
+        C.Highest = std::max(C.Highest, P.Y);
+        C.Active = true;
+      }
+      C.LastX = P.X;
+      First = false;
+    };
+    // Each interval adds its start and inner sub-points, the last one also its end.
+    for (size_t K = 0; K + 1 < Ends.size(); ++K) {
+      const TEnd& A = Ends[K];
+      const TEnd& B = Ends[K + 1];
+      const int32_t N = PhaseSteps(A.P.Im, B.P.Im, Lo > Hi ? 2 : 1);
+      for (int32_t J = 0; J < N; ++J) {
+        const double X = J == 0 ? A.X : ScaleSampleValue(M.XScale, J, N + 1, CurveLinLogStretch, M.XLig, A.X, B.X);
+        add(A, B, X, false);
+      }
+      if (K + 2 == Ends.size()) add(A, B, B.X, true);
+    }
+  });
+}
+
+namespace {
+
+template <class Src>
+void mapPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+              const Src& S, TPointVector& Out) {
+  const int32_t N = S.Count();
   const double Radius = G.Radius;
   const TRange RadiusRange{0.02 * Radius, Radius};
-  for (size_t I = 0; I < N; ++I) {
-    double R = ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, S.V[I]);
-    const double Angle = S.X[I] * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
+  for (int32_t I = 0; I < N; ++I) {
+    double R = ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, S.V(I));
+    const double Angle = S.X(I) * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
     if (!std::isfinite(R) || !std::isfinite(Angle)) return;  // stops; the points so far stay
     R = std::clamp(R, 0.0, std::max(0.0, Radius));
     const double DX = std::clamp(R * std::cos(Angle), -MaxCoord, MaxCoord);
@@ -281,6 +658,37 @@ void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& Z
     else
       P.Y = std::min(P.Y, Plot.Bottom);
     Out.push_back(P);
+  }
+}
+
+}  // namespace
+
+void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                     const TMapSamples& S, TPointVector& Out) {
+  mapPolar(Plot, G, ZRange, ZLig, ZScale, TArraySource(S), Out);
+}
+
+void MapCurvePolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                   int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve, TPointVector& Out) {
+  if (Part == 2 && BodeTypePart(DisplayType, 2) == bt_Phase) ZScale = st_Linear;
+  try {
+    mapPolar(Plot, G, ZRange, ZLig, ZScale, TCurveSource{Curve, DisplayType, Part}, Out);
+  } catch (const std::exception&) {
+    // stops; the points mapped so far stay
+  }
+}
+
+void MapCurveHandles(const TCartesianMapping& M0, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                     TPointVector& Out) {
+  if (!IsRangeValidForScale(M0.XRange, st_Linear)) return;
+  const TCartesianMapping M = forPart(M0, DisplayType, Part);
+  const TAxisMapper mapX = xMapper(M), mapY = zMapper(M);
+  const TCurveSource S{Curve, DisplayType, Part};
+  try {
+    Out.reserve(Out.size() + size_t(std::max(0, Curve.Count)));
+    for (int32_t I = 0; I < Curve.Count; ++I) Out.push_back(TPoint{mapX(S.X(I)), mapY(S.V(I))});
+  } catch (const std::exception&) {
+    // stops at the failure
   }
 }
 

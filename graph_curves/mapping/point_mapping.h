@@ -10,6 +10,8 @@
 
 namespace kelo {
 
+class TCurveDataBase;
+
 using TPointVector = std::vector<TPoint>;
 
 // Lin-log (ArSinh) stretch used for every curve mapping.
@@ -77,5 +79,34 @@ struct TPolarGeometry {
 // X holds angles in degrees; 0 points up, growing angles turn counter-clockwise.
 void MapSamplesPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
                      const TMapSamples& S, TPointVector& Out);
+
+// ---------------------------------------------------------------- straight from a curve
+// The curve mappers read the curve's scaled abscissae and its display values
+// (part 1 or 2 of DisplayType) without copying them. The abscissae visible are
+// the x range narrowed to the curve's processing window. A failure part-way
+// leaves Out empty (the polar mapper keeps the points mapped so far).
+// For part 2 of a display type whose second part is the phase the values are
+// mapped linearly, whatever M.ZScale; M.ZRange is then the caller's phase span.
+void MapCurveDecimated(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                       TPointVector& Out);
+void MapCurvePlain(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                   TPointVector& Out);
+// Lines of a curve held as magnitude and continuous phase shown as a real or
+// imaginary part: each interval between abscissae is split into one step per
+// 45 degrees of phase turn, magnitude and phase interpolated linearly, so the
+// drawn part follows the turning pointer instead of cutting across it.
+void MapCurvePhaseInterpolated(const TCartesianMapping& M, int32_t DisplayType, int32_t Part,
+                               const TCurveDataBase& Curve, TPointVector& Out);
+void MapCurvePolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                   int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve, TPointVector& Out);
+// One pixel point per sample (editing handles); empty when the x range is not
+// a valid linear range; stops at a failure.
+void MapCurveHandles(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                     TPointVector& Out);
+
+// Steps of one interval of the phase-interpolated mapper: one per 45 degrees,
+// at least Minimum, at most MaxPhaseSteps.
+constexpr int32_t MaxPhaseSteps = 1000;
+int32_t PhaseSteps(double Phase1, double Phase2, int32_t Minimum);
 
 }  // namespace kelo

@@ -407,7 +407,9 @@ void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs
       const bool isList = FKey >= wk_Param_Coord_x1 && FKey <= wk_Param_Date;
       if (FFormulaSeen && !isList)
         throw Exception("Formula is not permissible with this parameter (" + GetImportCtrlKeyword(FKey) + ")");
+      // Directions too: curve parameter files write them quoted ("Param_Coord_Top='0,1'").
       if (!FFormulaSeen && (isList || FKey == wk_Log_DateTime_Range || FKey == wk_Param_Identifier ||
+                            FKey == wk_Param_Coord_Top || FKey == wk_Param_Coord_Front ||
                             FKey == wk_Graph_xAxis_Range || FKey == wk_Graph_yAxis_Range ||
                             FKey == wk_Graph_zAxis_Range))
         ResplitSingleItem();

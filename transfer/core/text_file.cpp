@@ -554,7 +554,7 @@ void TWekDataSetText::ReadLogFile() {
 
 // ---------------------------------------------------------------- all blocks
 
-std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File) {
+std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File, bool ReadValues) {
   std::vector<std::unique_ptr<TWekDataSetText>> out;
   const bool commandOnly = File.Settings->IsResetCommandOnly();
   for (int32_t b = 0; b < File.BlockCount; ++b) {
@@ -570,6 +570,10 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
       File.FastWidth = 0;
     }
     ds->ParseSettings();
+    if (!ReadValues) {
+      out.push_back(std::move(ds));
+      continue;
+    }
     if (!commandOnly) {
       ds->ReadTextData();
       ds->Finish();

@@ -80,7 +80,8 @@ class TWekDataSetText : public TWekDataSetBase {
 };
 
 // The data sets of every block of a loaded text file: settings inherited from the file,
-// lines taken over, values read, cleaned and completed.
-std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File);
+// lines taken over, values read, cleaned and completed. Without ReadValues only the settings
+// and parameters of each block are read.
+std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File, bool ReadValues = true);
 
 }  // namespace kelo

@@ -39,6 +39,7 @@
 #include "transfer/core/vocabulary.h"
 #include "transfer/ui/ctrl_editor.h"
 #include "transfer/ui/ctrl_styler.h"
+#include "transfer/ui/import_prefs_dialog.h"
 
 namespace kelo {
 
@@ -624,18 +625,7 @@ bool TForm_BallonFileDialog::ExecuteFileDialog(bool Save, const std::string& Fil
   return true;
 }
 
-bool TForm_BallonFileDialog::ExecuteFolderDialog(std::string& Folder) {
-  QFileDialog D(this);
-  D.setFileMode(QFileDialog::Directory);
-  D.setOption(QFileDialog::ShowDirsOnly);
-  D.setFont(font());
-  if (!Folder.empty()) D.setDirectory(Q(Folder));
-  if (RunModal(D) != QDialog::Accepted) return false;
-  const QStringList Files = D.selectedFiles();
-  if (Files.isEmpty() || Files.first().isEmpty()) return false;
-  Folder = Files.first().toStdString();
-  return true;
-}
+bool TForm_BallonFileDialog::ExecuteFolderDialog(std::string& Folder) { return SelectFolder(this, Folder); }
 
 int32_t ExecuteBallonFileDialog(QWidget* Owner, TStringVector& Files, std::string& IcfText) {
   Files.clear();

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
+
+#include "curvedata/model/graph_curve.h"
 
 using namespace kelo;
 
@@ -112,8 +115,9 @@ TEST(PointMapping, ColumnSpans) {
       {20, 40, false, {5, 50}, {}},
       {40, 40, false, {5, 40}, {}},
       {-20, -10, false, {5, -15}, {}},              // both above the band
-      {-50, 30, true, {5, -10}, {{5, 0}, {5, 0}, {5, 0}}},
-      {60, 500, true, {5, 280}, {{5, 100}, {5, 100}, {5, 100}}},
+      // Midpoint beyond an edge: the part inside still shows, as an excursion from that edge.
+      {-50, 30, true, {5, -10}, {{5, 0}, {5, 30}, {5, 0}}},
+      {60, 500, true, {5, 280}, {{5, 100}, {5, 60}, {5, 100}}},
   };
   for (const auto& C : Cases) {
     TPointVector Out;
@@ -252,5 +256,235 @@ TEST(PointMapping, MappersAgreeWithValueToPixel) {
                        std::clamp(MapValueToY(Scale, M.ZRange, M.MapRect, S.V[I], 0), 3, 603)});
     EXPECT_GT(Out.size(), 100u);
     for (const auto& P : Out) EXPECT_TRUE(Expected.count({P.X, P.Y})) << Scale << " " << P.X << "," << P.Y;
+  }
+}
+
+namespace {
+// A curve without owner over the given abscissae and (re, im) values.
+std::unique_ptr<TCurveDataGraph> makeCurve(const std::vector<double>& X, const std::vector<TComplex>& V,
+                                           bool Complex, bool Polar = false) {
+  auto C = std::make_unique<TCurveDataGraph>(nullptr, int32_t(X.size()), Complex, "c");
+  C->SetContinuousPhase(Polar);
+  for (size_t I = 0; I < X.size(); ++I) C->AddPoint(X[I], V[I].Re, V[I].Im);
+  C->UpdateXRange();
+  return C;
+}
+}  // namespace
+
+TEST(PointMapping, CurveMappersMatchTheArrayMappers) {
+  // The same samples read from a curve in place and from copied arrays give the same points.
+  TMapSamples S;
+  std::vector<TComplex> V;
+  for (int I = 0; I < 5000; ++I) {
+    const double X = -10.0 + 120.0 * I / 4999.0;
+    S.X.push_back(X);
+    S.V.push_back(50 + 70 * std::sin(X * 0.9) + 20 * std::sin(I * 1.3));
+    V.push_back({S.V.back(), 0});
+  }
+  const auto C = makeCurve(S.X, V, false);
+  for (const TRange& R : {TRange{0, 100}, TRange{40.01, 40.02}, TRange{-50, 200}}) {
+    auto M = square100();
+    M.XRange = R;
+    TPointVector A, B;
+    MapSamplesDecimated(M, S, A);
+    MapCurveDecimated(M, bt_Real, 1, *C, B);
+    EXPECT_EQ(A, B) << R.Min;
+    A.clear(), B.clear();
+    MapSamplesPlain(M, S, A);
+    MapCurvePlain(M, bt_Real, 1, *C, B);
+    EXPECT_EQ(A, B) << R.Min;
+  }
+}
+
+TEST(PointMapping, CurveSecondPartIsPhaseOnALinearScale) {
+  // -6 dB at 180 degrees; the phase of a level-and-phase display lies at 95 % of the height.
+  const auto C = makeCurve({1, 2, 3}, {{-0.5, 0}, {-0.5, 0}, {-0.5, 0}}, true);
+  TCartesianMapping M;
+  M.MapRect = M.ClipRect = TRect{0, 0, 100, 400};
+  M.XRange = {1, 3};
+  M.ZScale = st_LogPos;  // ignored for the phase
+  M.ZRange = SecondPartRange(bt_LeveldB_Phase, {1e-3, 1});
+  TPointVector Out;
+  MapCurvePlain(M, bt_LeveldB_Phase, 2, *C, Out);
+  ASSERT_EQ(Out.size(), 3u);
+  EXPECT_EQ(Out[1], (TPoint{50, 20}));
+  // Handles: one per sample, nothing on a broken x range.
+  TPointVector H;
+  MapCurveHandles(M, bt_LeveldB_Phase, 2, *C, H);
+  EXPECT_EQ(H, (TPointVector{{0, 20}, {50, 20}, {100, 20}}));
+  H.clear();
+  M.XRange = {3, 3};
+  MapCurveHandles(M, bt_LeveldB_Phase, 2, *C, H);
+  EXPECT_TRUE(H.empty());
+}
+
+TEST(PointMapping, PhaseInterpolationFollowsTheTurningPointer) {
+  EXPECT_EQ(PhaseSteps(0, 360, 1), 8);
+  EXPECT_EQ(PhaseSteps(10, 20, 1), 1);
+  EXPECT_EQ(PhaseSteps(10, 20, 2), 2);
+  EXPECT_EQ(PhaseSteps(0, NaN, 1), 1);
+  EXPECT_EQ(PhaseSteps(0, 1e12, 1), MaxPhaseSteps);  // garbage phases do not stall the drawing
+  EXPECT_EQ(PhaseSteps(-Inf, Inf, 1), MaxPhaseSteps);
+  // Magnitude 1, the phase turning a full circle between the samples at 0 and 100:
+  // the real part runs cos from 1 down to -1 and back, which a straight line
+  // between the sample values (both 1) would miss.
+  const auto C = makeCurve({0, 100}, {{1, 0}, {1, 360}}, true, true);
+  TCartesianMapping M;
+  M.MapRect = M.ClipRect = TRect{0, 0, 400, 200};
+  M.XRange = {0, 100};
+  M.ZRange = {-1, 1};
+  TPointVector Out;
+  MapCurvePhaseInterpolated(M, bt_Real, 1, *C, Out);
+  const TPointVector Want{{0, 0}, {50, 29}, {100, 100}, {150, 171}, {200, 200},
+                          {250, 171}, {300, 100}, {350, 29}, {400, 0}};
+  EXPECT_EQ(Out, Want);
+  // The imaginary part: sin, half way round at the middle.
+  Out.clear();
+  MapCurvePhaseInterpolated(M, bt_Imag, 1, *C, Out);
+  ASSERT_EQ(Out.size(), 9u);
+  EXPECT_EQ(Out[2], (TPoint{100, 0}));
+  EXPECT_EQ(Out[6], (TPoint{300, 200}));
+  // A visible range between two samples is drawn in at least two steps.
+  Out.clear();
+  M.XRange = {40, 45};
+  const auto Flat = makeCurve({0, 100}, {{1, 0}, {1, 10}}, true, true);
+  MapCurvePhaseInterpolated(M, bt_Real, 1, *Flat, Out);
+  EXPECT_EQ(Out.size(), 3u);
+  EXPECT_EQ(Out.front().X, 0);
+  EXPECT_EQ(Out.back().X, 400);
+}
+
+TEST(PointMapping, ColumnWithItsMidpointAboveThePlotKeepsItsPartInside) {
+  // Column 10 holds samples far above the plot and one inside at Y 30.
+  const TMapSamples S{{0, 10, 10.2, 10.4, 20}, {-500, -500, 70, -500, -500}};
+  TPointVector Out;
+  MapSamplesDecimated(square100(), S, Out);
+  bool Reached = false;
+  for (const auto& P : Out) Reached = Reached || (P.X == 10 && P.Y == 30);
+  EXPECT_TRUE(Reached);
+  for (const auto& P : Out) EXPECT_TRUE(P.Y >= 0 && P.Y <= 100);
+}
+
+TEST(PointMapping, DenseColumnsHoldExactlyTheirSamplesExtremes) {
+  // Samples on and around the column boundaries (x = k + 0.5 on a linear axis, and their
+  // log counterparts): every sample's column, as MapValueToX places it, keeps its extremes.
+  for (int32_t Scale : {st_Linear, st_LogPos}) {
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{0, 0, 100, 1000};
+    M.XScale = Scale;
+    M.XRange = Scale == st_Linear ? TRange{0, 100} : TRange{10, 1000};
+    M.ZRange = {0, 1000};
+    std::vector<double> X;
+    for (int32_t K = 0; K < 100; ++K)
+      for (double F : {0.0, 0.25, 0.5, 0.5 + 1e-12, 0.75}) {
+        const double T = (K + F) / 100.0;
+        X.push_back(Scale == st_Linear ? 100.0 * T : 10.0 * std::pow(100.0, T));
+      }
+    std::sort(X.begin(), X.end());
+    std::vector<TComplex> V;
+    TMapSamples S;
+    for (size_t I = 0; I < X.size(); ++I) {
+      S.X.push_back(X[I]);
+      S.V.push_back(double((I * 7919) % 1000));
+      V.push_back({S.V.back(), 0});
+    }
+    std::map<int32_t, std::pair<int32_t, int32_t>> Want;
+    for (size_t I = 0; I < X.size(); ++I) {
+      const int32_t Col = MapValueToX(Scale, M.XRange, M.MapRect, X[I], 0);
+      const int32_t Y = MapValueToY(st_Linear, M.ZRange, M.MapRect, S.V[I], 0);
+      auto [It, New] = Want.insert({Col, {Y, Y}});
+      It->second = {std::min(It->second.first, Y), std::max(It->second.second, Y)};
+    }
+    const auto C = makeCurve(X, V, false);
+    for (int Source = 0; Source < 2; ++Source) {
+      TPointVector Out;
+      if (Source == 0)
+        MapSamplesDecimated(M, S, Out);
+      else
+        MapCurveDecimated(M, bt_Real, 1, *C, Out);
+      std::map<int32_t, std::pair<int32_t, int32_t>> Got;
+      for (const auto& P : Out) {
+        auto [It, New] = Got.insert({P.X, {P.Y, P.Y}});
+        It->second = {std::min(It->second.first, P.Y), std::max(It->second.second, P.Y)};
+      }
+      EXPECT_EQ(Got, Want) << Scale << " " << Source;
+    }
+  }
+}
+
+TEST(PointMapping, ScaledCurvesMapTheirScaledValues) {
+  std::vector<double> X;
+  std::vector<TComplex> V;
+  TMapSamples S;
+  for (int I = 0; I < 300; ++I) {
+    X.push_back(I / 3.0);
+    V.push_back({20 + 10 * std::sin(I * 0.1), 0});
+    S.X.push_back(X.back());
+    S.V.push_back(2 * V.back().Re);
+  }
+  const auto C = makeCurve(X, V, false);
+  C->Scaling.ValueFactor = 2.0;
+  TPointVector A, B;
+  MapSamplesDecimated(square100(), S, A);
+  MapCurveDecimated(square100(), bt_Real, 1, *C, B);
+  EXPECT_EQ(A, B);
+}
+
+TEST(PointMapping, DenseColumnWithValuesBeyondThePixelLimits) {
+  // Values whose pixel does not fit 32 bits (and no number) are placed at the bottom edge,
+  // also amid the column's ordinary values.
+  for (double Odd : {1e300, NaN, -Inf}) {
+    const TMapSamples S{{0, 10, 10.2, 10.4, 20}, {50, 50, 30, Odd, 50}};
+    TPointVector Out;
+    MapSamplesDecimated(square100(), S, Out);
+    const TPointVector Want{{0, 50}, {10, 50}, {10, 85}, {10, 100}, {10, 70}, {10, 85}, {20, 50}};
+    EXPECT_EQ(Out, Want) << Odd;
+  }
+}
+
+TEST(PointMapping, MagnitudeDisplaysOfDenseCurvesMatchTheirValues) {
+  // A dense complex (and a real) curve shown as level, amplitude or amplitude and phase:
+  // the points equal those of the display values mapped one by one, zeros and
+  // enormous magnitudes included.
+  std::vector<double> X;
+  std::vector<TComplex> V;
+  for (int I = 0; I < 20000; ++I) {
+    X.push_back(20.0 * std::pow(1000.0, I / 19999.0));
+    const double M = I % 997 == 0    ? 0.0
+                     : I % 1499 == 0 ? 1e200
+                                     : std::pow(10.0, std::sin(I * 0.01) - 1.0 + 0.3 * std::sin(I * 1.7));
+    V.push_back({M * std::cos(I * 0.3), M * std::sin(I * 0.3)});
+  }
+  struct Case {
+    int32_t Display, ZScale;
+    TRange Z;
+    bool Complex;
+  } Cases[] = {
+      {bt_LeveldB, st_Linear, {-40, 10}, true},
+      {bt_LeveldB_Phase, st_Linear, {-40, 10}, true},
+      {bt_Ampl, st_LogPos, {1e-3, 10}, true},
+      {bt_Mag, st_Linear, {0, 2}, false},
+      {bt_LeveldB, st_Linear, {-40, 10}, false},
+  };
+  for (const Case& K : Cases) {
+    const auto C = makeCurve(X, V, K.Complex);
+    TMapSamples S;
+    for (int32_t I = 0; I < C->Count; ++I) {
+      TComplex D;
+      C->GetDisplayValue(K.Display, I, false, D);
+      S.X.push_back(C->GetX(I));
+      S.V.push_back(D.Re);
+    }
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{10, 5, 609, 404};
+    M.XRange = {20, 20000};
+    M.XScale = st_LogPos;
+    M.ZScale = K.ZScale;
+    M.ZRange = K.Z;
+    TPointVector A, B;
+    MapSamplesDecimated(M, S, A);
+    MapCurveDecimated(M, K.Display, 1, *C, B);
+    EXPECT_GT(A.size(), 600u);
+    EXPECT_EQ(A, B) << K.Display << " " << K.Complex;
   }
 }

@@ -1,0 +1,336 @@
+#include "graph_curves/control/draw_curve.h"
+
+#include <algorithm>
+
+#include "curvedata/model/axis_mapping.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/vocabulary.h"
+#include "foundation/core/layout.h"
+#include "foundation/core/utils.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/drawing/graph_draw.h"
+#include "graph_curves/control/qgraph_curves.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t DimGrey = 230;
+constexpr TColor HandleColour = 0x00FFFF;  // yellow
+
+bool inside(const TRect& R, const TPoint& P) {
+  return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
+}
+
+// Inside a rectangle whose right and bottom edges lie outside.
+bool insideExclusive(const TRect& R, const TPoint& P) {
+  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+
+TRect shrunk(const TRect& R, int32_t D) { return TRect{R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
+
+bool isDualDisplay(int32_t DisplayType) { return DisplayType >= bt_Complex && DisplayType <= bt_LeveldB_Phase; }
+
+}  // namespace
+
+// ====================================================================== TDrawCurve
+
+TDrawCurve::TDrawCurve(TQGraph_Curves& Graph, const TPoint& AOrigin, bool AMainPart, bool AWithHandles,
+                       TCurveDataGraph& Curve)
+    : Origin(AOrigin), MainPart(AMainPart), WithHandles(AWithHandles), Graph_(Graph), Curve_(&Curve) {}
+
+bool TDrawCurve::UpdateThinPen() {
+  const int32_t limit = CurveDefaults().CurveSelDrawLimit;
+  ThinPen = Graph_.Layout().Curves.DimUnselected || (limit > 0 && size_t(limit) < Points.size());
+  return ThinPen;
+}
+
+bool TDrawCurve::IsSelected() const { return Graph_.IsCurveSelected(Curve_); }
+
+bool TDrawCurve::HasEditHandles() const { return Curve_->CanChange() && !Handles.empty(); }
+
+int32_t TDrawCurve::SetupPen(GraphCanvas& Canvas, int32_t Mode, bool Printing, const TCurveColour& Entry) {
+  const TStyleCurveRec& style = Graph_.Layout().Curves;
+  int32_t penStyle = Curve_->Pen.SolidLine ? psSolid : (MainPart ? style.PenStyleMain : style.PenStylePhase);
+  int32_t width = ThinPen && !Printing ? 0 : style.LineWidth;
+  TColor colour = ColorToRGB(Entry.Colour);
+  if (Mode == hm_Dimmed && MainPart) colour = BlendColorToGray(colour, DimGrey, 0.5);
+  if (Mode == hm_Emphasised && MainPart && !ThinPen) width = style.LineWidth + 2;
+  if (!MainPart && width > 1) colour = BlendColorToGray(colour, DimGrey, 0.3);
+  Canvas.Pen = TCanvasPen{colour, width, penStyle};
+  SymbolFillColour = Graph_.GetAreaPaint(1).Colour;
+  SpacerSize = Graph_.GetSpacerSize();
+  SymbolsShown = Entry.Symbol != 0 && style.ShowSymbols;
+  SymbolDensity = style.SymbolDensity;
+  return width;
+}
+
+void TDrawCurve::Draw(GraphCanvas& Canvas, int32_t Mode, bool Printing) {
+  Canvas.BkMode = bk_Transparent;
+  if (Curve_->Count < 1 || Points.empty()) return;
+  int32_t outline = Graph_.Layout().Curves.Outline;
+  if (Curve_->Count == 1) outline = co_Bars;
+  if (outline == co_Bars && Graph_.IsPolar()) outline = co_Spikes;
+  if (outline == co_Editing && !HasEditHandles()) outline = co_Curve;
+  const TCurveColour entry = Graph_.GetCurveColor(Curve_->Pen.Number);
+  switch (outline) {
+    case co_Spikes: {
+      const int32_t width = SetupPen(Canvas, Mode, Printing, entry);
+      const TRect plot = Graph_.Areas().Plot;
+      const int32_t base = Graph_.Layout().Curves.BarsFromBottom ? plot.Bottom : Origin.Y;
+      for (const TPoint& p : Points) {
+        if (Graph_.IsPolar())
+          Canvas.MoveTo(Origin.X, Origin.Y);
+        else
+          Canvas.MoveTo(p.X, base);
+        Canvas.LineTo(p.X, p.Y);
+      }
+      if (SymbolsShown) drawSymbols(Canvas, width, entry.Symbol);
+      break;
+    }
+    case co_Bars:
+      SetupPen(Canvas, hm_Normal, Printing, entry);
+      drawBars(Canvas, Mode, Canvas.Pen.Color);
+      break;
+    default: {
+      const int32_t width = SetupPen(Canvas, Mode, Printing, entry);
+      if (Points.size() > 1) Canvas.Polyline(Points);
+      // The polyline leaves out its last point; a one-pixel pen adds it.
+      if (width <= 1) Canvas.PolylineInclusive(std::span<const TPoint>(&Points.back(), 1), Canvas.Pen.Color);
+      if (outline == co_Editing)
+        drawHandles(Canvas, width);
+      else if (SymbolsShown)
+        drawSymbols(Canvas, width, entry.Symbol);
+      break;
+    }
+  }
+}
+
+void TDrawCurve::drawSymbols(GraphCanvas& Canvas, int32_t PenWidth, int32_t Symbol) const {
+  const int32_t s = std::max(3, PenWidth + 2);
+  Canvas.Brush = TCanvasBrush{SymbolFillColour, bsSolid};
+  Canvas.Pen.Width = 1;
+  Canvas.Pen.Style = psSolid;
+  const int32_t n = int32_t(Points.size());
+  auto at = [&](int32_t I) { DrawPointSymbol(Canvas, Symbol, Points[size_t(I)], s); };
+  switch (SymbolDensity) {
+    case 3:
+      at(0);
+      at((n - 1) / 2);
+      at(n - 1);
+      return;
+    case 4: at(0); return;
+    case 5: at((n - 1) / 2); return;
+    case 6: at(n - 1); return;
+    default: break;
+  }
+  const int64_t factor = SymbolDensity == 1 ? 10 : SymbolDensity == 2 ? 50 : 2;
+  const int64_t d = factor * s * factor * s;
+  TPoint last{-100, -100};
+  for (const TPoint& p : Points) {
+    const int64_t dx = int64_t(last.X) - p.X, dy = int64_t(last.Y) - p.Y;
+    if (dx * dx + dy * dy > d) {
+      DrawPointSymbol(Canvas, Symbol, p, s);
+      last = p;
+    }
+  }
+}
+
+void TDrawCurve::drawBars(GraphCanvas& Canvas, int32_t Mode, TColor Colour) const {
+  const TStyleCurveRec& style = Graph_.Layout().Curves;
+  const TRect plot = Graph_.Areas().Plot;
+  const bool strong = Mode != hm_Normal;
+  const bool filled = style.BarType == 0;
+  if (filled) {
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = strong ? psSolid : psClear;
+    Canvas.Brush = TCanvasBrush{strong ? Colour : BlendColorToGray(Colour, DimGrey, 0.5), bsSolid};
+  } else {
+    Canvas.Brush.Style = bsClear;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 1;
+  }
+  const int32_t base = style.BarsFromBottom ? plot.Bottom : Origin.Y;
+  const int32_t n = int32_t(Points.size());
+  auto bar = [&](int32_t I, int32_t LeftGap, int32_t RightGap) {
+    const int32_t c = Points[size_t(I)].X;
+    const int32_t top = Points[size_t(I)].Y, bottom = base;
+    const int32_t left = std::clamp(c - LeftGap / 2 + 1, plot.Left, plot.Right);
+    const int32_t right = std::clamp(c + RightGap / 2 - 1, plot.Left, plot.Right);
+    if (right - left <= 1) {
+      const int32_t style0 = Canvas.Pen.Style;
+      Canvas.Pen.Style = psSolid;
+      Canvas.MoveTo(c, bottom);
+      Canvas.LineTo(c, top);
+      Canvas.Pen.Style = style0;
+      return;
+    }
+    if (filled) {
+      const TRect r{left, std::min(top, bottom), right, std::max(top, bottom)};
+      if (strong)
+        Canvas.Rectangle(r);
+      else
+        Canvas.FillRect(r);
+      return;
+    }
+    int32_t d = strong ? 1 : 0;
+    if (top > bottom) d = -d;  // a bar hanging below its base
+    Canvas.MoveTo(left, bottom);
+    Canvas.LineTo(left, top - d);
+    Canvas.MoveTo(left, top);
+    Canvas.LineTo(right, top);
+    Canvas.LineTo(right, bottom);
+  };
+  if (n == 1) {
+    // A lone point: a bar of the spacer size on each side.
+    bar(0, 2 * SpacerSize + 2, 2 * SpacerSize + 2);
+  } else {
+    const int32_t first = Points[1].X - Points[0].X;
+    const int32_t last = Points[size_t(n - 1)].X - Points[size_t(n - 2)].X;
+    bar(0, first, first);
+    bar(n - 1, last, last);
+    for (int32_t i = 1; i + 1 < n; ++i)
+      bar(i, Points[size_t(i)].X - Points[size_t(i - 1)].X, Points[size_t(i + 1)].X - Points[size_t(i)].X);
+  }
+  Canvas.Pen.Style = psSolid;
+  Canvas.Brush.Style = bsSolid;
+}
+
+void TDrawCurve::drawHandles(GraphCanvas& Canvas, int32_t PenWidth) const {
+  if (!HasEditHandles()) return;
+  const TRect area = shrunk(Graph_.Areas().Plot, 2);
+  const int32_t size = std::max(3, PenWidth + 2);
+  Canvas.Brush = TCanvasBrush{HandleColour, bsSolid};
+  Canvas.Pen.Width = 1;
+  Canvas.Pen.Style = psSolid;
+  for (const TPoint& h : Handles)
+    if (inside(area, h)) DrawPointSymbol(Canvas, 1, h, size);
+}
+
+bool TDrawCurve::HitTestHandles(const TPoint& P, TCurveHandleHit& Hit) const {
+  if (Hit.Curve != nullptr || !HasEditHandles() || ThinPen) return false;
+  const TRect area = shrunk(Graph_.Areas().Plot, 2);
+  if (!inside(area, P)) return false;
+  const int32_t n = int32_t(Handles.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const TPoint& h = Handles[size_t(i)];
+    if (inside(area, h) && insideExclusive(PointHandleRect(h), P)) {
+      Hit.Curve = Curve_;
+      Hit.Kind = 1;
+      Hit.First = i;
+      Hit.Second = MainPart ? 1 : 2;
+      Hit.Handles = {Handles[size_t(std::max(0, i - 1))], h, Handles[size_t(std::min(n - 1, i + 1))]};
+      return true;
+    }
+  }
+  for (int32_t i = 1; i < n; ++i) {
+    const TPoint& a = Handles[size_t(i - 1)];
+    const TPoint& b = Handles[size_t(i)];
+    // Two handles in one pixel column have no line between them to touch.
+    if (a.X == b.X) continue;
+    const TRect span{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    if (!inside(span, P)) continue;
+    const double m = double(int64_t(b.Y) - a.Y) / double(int64_t(b.X) - a.X);
+    const double c = (double(b.X) * a.Y - double(b.Y) * a.X) / double(int64_t(b.X) - a.X);
+    const TPoint on{P.X, int32_t(std::nearbyint(P.X * m + c))};
+    if (inside(area, on) && insideExclusive(PointHandleRect(on), P)) {
+      Hit.Curve = Curve_;
+      Hit.Kind = 2;
+      Hit.First = i - 1;
+      Hit.Second = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ====================================================================== TDrawCurveList
+
+void TDrawCurveList::RemoveCurve(const TCurveDataGraph* Curve) {
+  std::erase_if(Items_, [Curve](const std::unique_ptr<TDrawCurve>& d) { return &d->Curve() == Curve; });
+}
+
+TDrawCurve& TDrawCurveList::AddDrawCurve(const TPoint& Origin, bool MainPart, bool WithHandles,
+                                         TCurveDataGraph& Curve) {
+  Items_.push_back(std::make_unique<TDrawCurve>(Graph_, Origin, MainPart, WithHandles, Curve));
+  return *Items_.back();
+}
+
+void TDrawCurveList::AddCurvesCartesian(const TCurveDataListGraph& List, const TCartesianMapping& M,
+                                        int32_t DisplayType, int32_t Outline) {
+  const TPoint origin = MapOrigin(M.MapRect, M.XRange, M.ZRange, M.XLig, M.ZLig, M.XScale, M.ZScale);
+  for (int32_t i = 0; i < List.GetCount(); ++i) {
+    TCurveDataGraph* c = List.GetCurve(i);
+    // A lone point still shows (as a bar); an empty or hidden curve does not.
+    if (c == nullptr || c->IsHidden() || c->Count < 1 || c->Abscissa.Data == nullptr) continue;
+    const bool interpolate = c->IsPolarComplex() &&
+                             (DisplayType == bt_Real || DisplayType == bt_Imag || DisplayType == bt_Complex);
+    const bool withHandles = Outline == co_Editing && c->CanChange() && !interpolate;
+    const bool dual = c->IsComplex() && isDualDisplay(DisplayType);
+    for (int32_t part = 1; part <= (dual ? 2 : 1); ++part) {
+      TCartesianMapping m = M;
+      if (part == 2) m.ZRange = SecondPartRange(DisplayType, M.ZRange);
+      const bool handles = withHandles && (part == 1 || DisplayType == bt_Complex);
+      TDrawCurve& d = AddDrawCurve(origin, part == 1, handles, *c);
+      // Thinning keeps a few points per column: the buffer grows with them, not with the samples.
+      d.Points.reserve(size_t(std::min(c->Count, 4096)) * 2);
+      if (Outline != co_Curve)
+        MapCurvePlain(m, DisplayType, part, *c, d.Points);
+      else if (interpolate)
+        MapCurvePhaseInterpolated(m, DisplayType, part, *c, d.Points);
+      else
+        MapCurveDecimated(m, DisplayType, part, *c, d.Points);
+      d.UpdateThinPen();
+      if (handles) MapCurveHandles(m, DisplayType, part, *c, d.Handles);
+    }
+  }
+}
+
+void TDrawCurveList::AddCurvesPolar(const TCurveDataListGraph& List, const TPolarGeometry& G, const TRange& ZRange,
+                                    double ZLig, int32_t ZScale, int32_t DisplayType, const TRect& Plot) {
+  for (int32_t i = 0; i < List.GetCount(); ++i) {
+    TCurveDataGraph* c = List.GetCurve(i);
+    if (c == nullptr || c->IsHidden() || c->Count < 1 || c->Abscissa.Data == nullptr) continue;
+    const bool dual = c->IsComplex() && isDualDisplay(DisplayType);
+    for (int32_t part = 1; part <= (dual ? 2 : 1); ++part) {
+      const TRange range = part == 2 ? SecondPartRange(DisplayType, ZRange) : ZRange;
+      TDrawCurve& d = AddDrawCurve(TPoint{G.CX, G.CY}, part == 1, false, *c);
+      d.Points.reserve(size_t(c->Count));
+      MapCurvePolar(Plot, G, range, ZLig, ZScale, DisplayType, part, *c, d.Points);
+      d.UpdateThinPen();
+    }
+  }
+}
+
+void TDrawCurveList::Draw(GraphCanvas& Canvas, bool Plain, bool HighlightSelection, bool Printing) {
+  if (Plain || !HighlightSelection) {
+    for (auto& d : Items_) d->Draw(Canvas, hm_Normal, Printing);
+    return;
+  }
+  std::vector<bool> selected(Items_.size());
+  for (size_t i = 0; i < Items_.size(); ++i) selected[i] = Items_[i]->IsSelected();
+  const bool dim = Graph_.Layout().Curves.DimUnselected || CurveDefaults().CurveDrawType == 1;
+  for (size_t i = 0; i < Items_.size(); ++i)
+    if (!selected[i]) Items_[i]->Draw(Canvas, dim ? hm_Dimmed : hm_Normal, Printing);
+  for (size_t i = 0; i < Items_.size(); ++i)
+    if (selected[i]) Items_[i]->Draw(Canvas, dim ? hm_Normal : hm_Emphasised, Printing);
+}
+
+void TDrawCurveList::BringSelectedToFront() {
+  for (size_t i = 0; i < Items_.size(); ++i) {
+    if (!Items_[i]->IsSelected()) continue;
+    auto d = std::move(Items_[i]);
+    Items_.erase(Items_.begin() + ptrdiff_t(i));
+    Items_.push_back(std::move(d));
+    return;
+  }
+}
+
+bool TDrawCurveList::HitTest(const TPoint& P, TCurveHandleHit& Hit) const {
+  for (const auto& d : Items_)
+    if (d->HitTestHandles(P, Hit)) return true;
+  return false;
+}
+
+}  // namespace kelo

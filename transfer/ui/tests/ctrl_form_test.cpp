@@ -1,0 +1,352 @@
+#include "transfer/ui/ctrl_form.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLabel>
+#include <QTableWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "foundation/core/errors.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "foundation/ui/dialogs.h"
+#include "platform/qt/tests/qt_test_app.h"
+#include "transfer/core/data_set.h"
+#include "transfer/core/text_file.h"
+
+using namespace kelo;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two data sets per file: blocks separated by a blank line and a caption line.
+const char* const kTwoBlocks = "Graph_Caption=\"A\"\n100 1\n200 2\n400 3\n\nGraph_Caption=\"B\"\n100 5\n200 6\n400 7\n";
+
+// The main window's part: windows are numbers; open ones are remembered.
+struct FakeWindows {
+  int64_t Next = 100;
+  std::set<int64_t> Open;
+  std::vector<int64_t> Activated;
+  int32_t Created = 0;
+  bool Fail = false;
+  TCreateGraphFunc Create() {
+    return [this](int32_t, const std::string&) -> int64_t {
+      if (Fail) throw Exception("No room for another window");
+      ++Created;
+      Open.insert(++Next);
+      return Next;
+    };
+  }
+  TCloseGraphWindowsFunc Close() {
+    return [this](int64_t S) { Open.erase(S); };
+  }
+  TActivateGraphFunc Activate() {
+    return [this](int64_t S) { Activated.push_back(S); };
+  }
+};
+
+class CtrlFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelo::testing::TestApp();
+    Root = fs::temp_directory_path() / ("kelo_ctrlform_" + std::to_string(::getpid()));
+    fs::create_directories(Root);
+    Form = std::make_unique<TForm_Ctrl>();
+    Form->Setup(0, Win.Create(), Win.Close(), Win.Activate(), 0);
+  }
+  void TearDown() override {
+    Form.reset();
+    fs::remove_all(Root);
+  }
+  // The data sets of a text file written with Text.
+  void AddTextFile(const std::string& Name, const std::string& Text) {
+    const std::string path = (Root / Name).string();
+    std::ofstream(path, std::ios::binary) << Text;
+    auto file = std::make_unique<TWekTextFile>(nullptr, false);
+    file->LoadFromFile(path);
+    for (auto& s : ReadTextDataSets(*file)) Sets.push_back(std::move(s));
+    Files.push_back(std::move(file));
+  }
+  // A data set of another firm's binary file.
+  void AddBinarySet(const std::string& Name) {
+    auto ds = std::make_unique<TWekDataSetBase>(ft_Proprietary, 0, nullptr);
+    ds->Settings->SetFileName((Root / Name).string());
+    ds->Settings->Data.Format = df_LeveldB;
+    Sets.push_back(std::move(ds));
+  }
+  void Fill() {
+    std::vector<TWekDataSetBase*> refs;
+    for (auto& s : Sets) refs.push_back(s.get());
+    Form->SetDataSets(refs);
+  }
+  void Select(int32_t Row, int32_t Col) { Form->Grid->setCurrentCell(Row, Col); }
+  Qt::ItemFlags Flags(int32_t Row, int32_t Col) { return Form->Grid->item(Row, Col)->flags(); }
+
+  fs::path Root;
+  FakeWindows Win;
+  std::unique_ptr<TForm_Ctrl> Form;
+  std::vector<std::unique_ptr<TWekTextFile>> Files;
+  std::vector<std::unique_ptr<TWekDataSetBase>> Sets;
+};
+
+TEST_F(CtrlFormTest, RowsShowTheDataSets) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  ASSERT_EQ(Form->Grid->rowCount(), 2);
+  EXPECT_EQ(Form->CellText(ccFileName, 0), "m1.txt");
+  EXPECT_EQ(Form->CellText(ccDataSet, 1), "2");
+  int32_t type = -1;
+  ASSERT_TRUE(Form->GetTypeCell(ccFormat, 0, type));
+  EXPECT_EQ(Form->CellText(ccFormat, 0), DataFormatLongName(type));
+  EXPECT_EQ(Form->CellText(ccDomain, 0), "Frequency");
+  EXPECT_EQ(Form->CellText(ccGraph, 0), "(Auto)");
+  EXPECT_EQ(Form->Grid->item(0, ccSkip)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(Form->Button_ToAll->isHidden());
+  EXPECT_TRUE(Form->Check_OfThisFile->isHidden()) << "one file";
+
+  Form->Reset();
+  EXPECT_EQ(Form->Grid->rowCount(), 1);
+  EXPECT_EQ(Form->RowCount(), 0);
+  EXPECT_FALSE(Form->CanEdit(ccDomain, 0));
+}
+
+TEST_F(CtrlFormTest, OnlyTextRowsEditFormatAndLevel) {
+  AddBinarySet("meas.dat");
+  Fill();
+  EXPECT_TRUE(Form->Button_ToAll->isHidden()) << "one data set";
+  struct Case {
+    int32_t Col;
+    bool Editable;
+  };
+  for (const Case c : {Case{ccFileName, false}, Case{ccDataSet, false}, Case{ccFormat, false}, Case{ccLevel, false},
+                       Case{ccDomain, true}, Case{ccSkip, true}, Case{ccGraph, true}, Case{ccWarnings, true}}) {
+    EXPECT_EQ(Form->CanEdit(c.Col, 0), c.Editable) << c.Col;
+    EXPECT_EQ(bool(Flags(0, c.Col) & Qt::ItemIsEditable), c.Editable && c.Col != ccSkip) << c.Col;
+  }
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  EXPECT_TRUE(Form->CanEdit(ccFormat, 1));
+  EXPECT_TRUE(Flags(1, ccLevel) & Qt::ItemIsEditable);
+  EXPECT_FALSE(Form->CanEdit(ccFormat, 7)) << "no such row";
+}
+
+TEST_F(CtrlFormTest, ToAllFollowsColumnAndFile) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  AddTextFile("m2.txt", kTwoBlocks);
+  AddBinarySet("meas.dat");
+  Fill();
+  ASSERT_EQ(Form->RowCount(), 5);
+  EXPECT_FALSE(Form->Check_OfThisFile->isHidden());
+
+  // Skip of this file only: rows 0 and 1.
+  Form->Grid->item(0, ccSkip)->setCheckState(Qt::Checked);
+  EXPECT_EQ(Form->CellText(ccSkip, 0), "Skip");
+  EXPECT_TRUE(Sets[0]->Skip) << "a click is read back at once";
+  Form->Check_OfThisFile->setChecked(true);
+  Select(0, ccSkip);
+  Form->ToAll();
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(Sets[static_cast<size_t>(r)]->Skip, r < 2) << r;
+
+  // Domain to all files, but text rows only.
+  Form->Check_OfThisFile->setChecked(false);
+  Form->ComboChange(ccDomain, 2, "Time", 0);
+  Select(2, ccDomain);
+  Form->ToAll();
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(Form->CellText(ccDomain, r), "Time") << r;
+  EXPECT_EQ(Form->CellText(ccDomain, 4), "Other");
+  EXPECT_EQ(Sets[0]->Settings->Data.DataKind.Domain, dom_Time);
+
+  // Graph kind to every row.
+  Form->ComboChange(ccGraph, 1, "Polar", 0);
+  Select(1, ccGraph);
+  Form->ToAll();
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(Form->CellText(ccGraph, r), "Polar") << r;
+    EXPECT_TRUE(Sets[static_cast<size_t>(r)]->Settings->IsGraphType(gk_Polar)) << r;
+  }
+
+  // A cell that cannot be edited copies nothing.
+  Select(0, ccFileName);
+  Form->ToAll();
+  EXPECT_EQ(Form->CellText(ccFileName, 4), "meas.dat");
+}
+
+TEST_F(CtrlFormTest, ComboChoicesReachTheSettings) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  TWekCtrlImport& s = *Sets[0]->Settings;
+  // The same text again (any case) changes nothing and reads nothing back.
+  const std::string domain = Form->CellText(ccDomain, 0);
+  Form->ComboChange(ccDomain, 0, "FREQUENCY", 0);
+  EXPECT_EQ(Form->CellText(ccDomain, 0), domain);
+  EXPECT_FALSE(s.KeyOverride(wk_Data_Domain));
+
+  Form->ComboChange(ccFormat, 0, DataFormatLongName(df_Complex), df_Complex);
+  EXPECT_EQ(s.Data.Format, df_Complex);
+  EXPECT_TRUE(s.KeyOverride(wk_Data_Format));
+  EXPECT_TRUE(s.KeyOverride(wk_Data_Domain));
+  Form->ComboChange(ccLevel, 0, LevelCellText(0, 4), 4);
+  EXPECT_EQ(s.Data.DataKind.DBLevelType, 4);
+  EXPECT_EQ(Form->CellText(ccLevel, 0), LevelCellText(0, 4));
+  Form->ComboChange(ccGraph, 0, "Contour", 0);
+  EXPECT_TRUE(s.IsGraphType(gk_Contour));
+  Form->ComboChange(ccGraph, 0, "(Auto)", 0);
+  EXPECT_FALSE(s.KeyOverride(wk_Graph_Type));
+}
+
+TEST_F(CtrlFormTest, ApplyTwiceLeavesOneSetOfWindows) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  AddTextFile("m2.txt", kTwoBlocks);
+  Fill();
+  Form->Apply();
+  const std::set<int64_t> first = Win.Open;
+  ASSERT_FALSE(first.empty());
+  Form->Apply();
+  EXPECT_EQ(Win.Open.size(), first.size());
+  for (int64_t s : first) EXPECT_EQ(Win.Open.count(s), 0u) << "the first Apply's windows are closed";
+
+  // Skipping every set and applying leaves no window.
+  for (int r = 0; r < Form->RowCount(); ++r) Form->Grid->item(r, ccSkip)->setCheckState(Qt::Checked);
+  Form->Apply();
+  EXPECT_TRUE(Win.Open.empty());
+}
+
+// Real curves graphs as windows: the second Apply replaces the first's graph, and the
+// curves are transferred once.
+TEST_F(CtrlFormTest, ApplyTwiceFillsOneGraph) {
+  std::vector<std::unique_ptr<TQGraph_Curves>> graphs;
+  int32_t closed = 0;
+  Form->Setup(
+      0,
+      [&](int32_t Kind, const std::string&) {
+        graphs.push_back(std::make_unique<TQGraph_Curves>());
+        graphs.back()->resize(640, 420);
+        graphs.back()->SetGraphKind(Kind);
+        return static_cast<int64_t>(graphs.back()->Stamp);
+      },
+      [&](int64_t Stamp) {
+        for (auto& g : graphs)
+          if (g && static_cast<int64_t>(g->Stamp) == Stamp) {
+            g.reset();
+            ++closed;
+          }
+      },
+      nullptr, 0);
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  const auto live = [&] {
+    std::vector<TQGraph_Curves*> out;
+    for (auto& g : graphs)
+      if (g) out.push_back(g.get());
+    return out;
+  };
+  const auto curves = [](TQGraph_Curves* G) { return G->GetCurvesZL().GetCount() + G->GetCurvesZR().GetCount(); };
+  Form->Apply();
+  ASSERT_EQ(live().size(), 1u);
+  const int32_t first = curves(live()[0]);
+  EXPECT_EQ(first, 2);
+  Form->Apply();
+  ASSERT_EQ(live().size(), 1u);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(curves(live()[0]), first);
+  // Skipping one set leaves its curve out.
+  Form->Grid->item(1, ccSkip)->setCheckState(Qt::Checked);
+  Form->Apply();
+  ASSERT_EQ(live().size(), 1u);
+  EXPECT_EQ(curves(live()[0]), 1);
+  Form->Reset();
+  EXPECT_EQ(live().size(), 1u) << "the graphs stay";
+}
+
+TEST_F(CtrlFormTest, HiddenApplyAndFailure) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  EXPECT_TRUE(Form->TryApply());
+  EXPECT_EQ(Win.Created, 1);
+  // A non-editable cell of a row whose set went into a graph activates that window.
+  Select(1, ccFileName);
+  ASSERT_EQ(Win.Activated.size(), 1u);
+  EXPECT_EQ(Win.Activated[0], *Win.Open.begin());
+  EXPECT_EQ(Form->StatusPane_Index->text(), "  2");
+
+  Win.Fail = true;
+  Form->Graphs().RevertGraphs();
+  EXPECT_FALSE(Form->TryApply());
+  EXPECT_EQ(Form->StatusPane_Msg->text(), "No room for another window");
+  Win.Fail = false;
+  Form->Apply();
+  EXPECT_EQ(Form->StatusPane_Msg->text(), "");
+}
+
+TEST_F(CtrlFormTest, ViewShowsTextFilesOnly) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  AddBinarySet("meas.dat");
+  Fill();
+  Select(0, ccDataSet);
+  Form->ViewFile();
+  EXPECT_EQ(Form->EditForm()->Text(), kTwoBlocks);
+  Select(2, ccDataSet);
+  Form->ViewFile();
+  EXPECT_EQ(Form->EditForm()->Text(), "Sorry, not yet implemented");
+  Form->EditForm()->hide();
+}
+
+TEST_F(CtrlFormTest, WarningsColumnShowsMessages) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  Sets[1]->Settings->AddWarning("Graph type switched to Cartesian because of x-axis range > 360 deg.");
+  Sets[1]->Settings->AddMessage("Another note");
+  Form->UpdateWarnings();
+  EXPECT_EQ(Form->CellText(ccWarnings, 0), "");
+  EXPECT_FALSE(Form->CellText(ccWarnings, 1).empty());
+  EXPECT_EQ(Form->Grid->item(1, ccWarnings)->toolTip().count('\n'), 1);
+  Form->Graphs().ResetMessages();
+  Form->UpdateWarnings();
+  EXPECT_EQ(Form->CellText(ccWarnings, 1), "");
+}
+
+TEST_F(CtrlFormTest, FormatBox) {
+  TWekFormatTypeBox box;
+  ASSERT_EQ(box.count(), 8);
+  EXPECT_EQ(box.itemText(0).toStdString(), "Real (peak)");
+  box.SelectType(df_LeveldB_Phase);
+  EXPECT_EQ(box.SelectedType(), df_LeveldB_Phase);
+  box.SelectType(42);
+  EXPECT_EQ(box.SelectedType(), df_Real);
+  EXPECT_EQ(TWekFormatTypeBox::ItemColor(df_LeveldB, 0), TWekFormatTypeBox::ItemColor(df_LeveldB_Phase, 0));
+  EXPECT_NE(TWekFormatTypeBox::ItemColor(df_Real, 0), TWekFormatTypeBox::ItemColor(df_Ampl_Phase, 0));
+  for (int32_t t = 0; t < 8; ++t) EXPECT_EQ(LevelFromCellText(0, LevelCellText(0, t)), t);
+  for (int32_t t = 0; t < 8; ++t) EXPECT_EQ(LevelFromCellText(1, LevelCellText(1, t)), t);
+}
+
+// With KELO_RENDER_DIR set, a picture of the filled dialog to look at.
+TEST_F(CtrlFormTest, Render) {
+  const char* dir = getenv("KELO_RENDER_DIR");
+  if (!dir) GTEST_SKIP();
+  AddTextFile("hor_0deg.txt", kTwoBlocks);
+  AddTextFile("hor_30deg.txt", kTwoBlocks);
+  AddBinarySet("woofer.dat");
+  Fill();
+  Sets[3]->Settings->AddWarning("Graph type switched to Cartesian because of x-axis range > 360 deg.");
+  Form->UpdateWarnings();
+  Form->Grid->item(2, ccSkip)->setCheckState(Qt::Checked);
+  Select(1, ccDomain);
+  ASSERT_TRUE(Form->grab().save(QString("%1/ctrl_form.png").arg(dir)));
+  // The cell editors in place.
+  Form->Grid->openPersistentEditor(Form->Grid->item(0, ccFormat));
+  Form->Grid->openPersistentEditor(Form->Grid->item(1, ccLevel));
+  Form->Grid->openPersistentEditor(Form->Grid->item(3, ccWarnings));
+  Form->Grid->openPersistentEditor(Form->Grid->item(4, ccFormat));  // not a text file: no editor
+  ASSERT_TRUE(Form->grab().save(QString("%1/ctrl_form_editors.png").arg(dir)));
+}
+
+}  // namespace
