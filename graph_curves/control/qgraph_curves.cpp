@@ -61,6 +61,8 @@ TQGraph_Curves::TQGraph_Curves(QWidget* Parent) : TQGraph_Marker(Parent) {
   Axes_ = std::make_unique<TQAxisZLR>(*this, static_cast<ICurveGraph*>(this));
   DrawList_ = std::make_unique<TDrawCurveList>(*this);
   UpdateAxes();
+  // Curves dragged from legend lists.
+  setAcceptDrops(true);
 }
 
 TQGraph_Curves::~TQGraph_Curves() {

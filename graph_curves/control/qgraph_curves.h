@@ -257,6 +257,16 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void CurveDestroyed(TCurveDataBase* Curve) override;
   int32_t GetCurveBodeType(TCurveDataBase* Curve) override;
 
+  // ------------------------------------------------ clipboard and drops (graph_curves/clipboard)
+  // The selected curves onto the clipboard; cut also deletes those that may be deleted.
+  void CopySelectedCurves();
+  void CutSelectedCurves();
+  // Curves dragged from a legend list, dropped at a screen point; a failed drop changes nothing.
+  void DropCurves(class TCurveDragObj& Drag, const QPoint& ScreenPoint);
+  // Curves of the clipboard first, then the base graph's paste.
+  void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint) override;
+  QWidget* GetLegend() override;
+
   // ------------------------------------------------ ICurveGraph
   int64_t GraphId() const override { return Id; }
   std::string OriginText() const override;
@@ -285,6 +295,11 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void DrawValueRangeLabels();
   // The value-axis grids of the layout pass (the legends and phase grid come with the layout of the curves).
   virtual void BuildValueGrids();
+  // The legend list's requests: 0x8801 colours of the focused curve, 0x880E deselect all.
+  void GraphMessage(TGraphMessageEvent& Message) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void fillValueRangeRec(int32_t Side, TAxisRangeRec& Rec) const;
