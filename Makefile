@@ -20,12 +20,8 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/app/kelo ]; then \
-	  $(BUILD_DIR)/app/kelo $(ARGS); \
-	else \
-	  echo "Kelo's main window is not built yet: only the libraries and their tests exist so far."; \
-	  exit 1; \
-	fi
+	@echo "Kelo: try File > Import data files... with $(BUILD_DIR)/samples/loudspeaker_response.txt"
+	@$(BUILD_DIR)/app/kelo $(ARGS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true

@@ -1,6 +1,7 @@
-// Project files as a whole: the envelope (headed, a foreign stream followed by
-// a project, the older identifier), document-window entries of known and
-// unknown kinds, the project tree and the view tabs.
+// Project and form files as a whole: the envelope (headed, a foreign stream
+// followed by a project, the older identifiers), the project block of every
+// version with document windows of all kinds, the tree, the views, picture
+// and style settings; the same bytes also as a form file.
 #include <cstdint>
 
 #include "fuzz/fuzz_tempfile.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TFuzzMain main;
   main.Filer().NewProject();
   main.Filer().OpenProject(path);
+  main.OpenFormFile(path);
   // Whatever was read saves again.
   TQStreamer s = TQStreamer::CreateInMemory();
   main.Filer().SaveProject(s);

@@ -16,6 +16,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"
+#include "app/main/treeview.h"
 #include "fuzz/project_fuzz_main.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
@@ -260,21 +261,29 @@ void projectSeeds() {
   main.Filer().SaveProject(empty);
   putStream("project", "empty", empty);
 
-  for (int32_t kind : {0, 3, 5}) {  // 5 is not made by the fuzz main: skipped on reading
-    auto* w = new TForm_Wek_Base(nullptr, cm_Ready, kind);
-    w->AssignLinkIds();
-    w->Settings().Title = "Window " + std::to_string(kind);
-    w->SetStoredBounds(TRect{10 * kind, 10, 10 * kind + 199, 159});
-    main.Windows.emplace_back(w);
-    AddWindowNode(w, kind == 3 ? "" : "Folder $$$T$$$", main.Tree);
+  // A curves window with a small response, windows of the other kinds, a folder, two views.
+  const fs::path text = fs::temp_directory_path() / "kelo_seed_response.txt";
+  {
+    std::ofstream out(text, std::ios::binary);
+    out << "Data_Format=LeveldB_Phase\nData_Domain=Frequency\n";
+    for (int i = 0; i < 12; ++i) out << 20 * (1 << i) / 2 + 10 << " " << 80 + i % 3 << " " << -10 * i << "\n";
   }
-  AddFolder(main.Tree, true);
-  const std::vector<TForm_Wek_Base*> list = main.WindowList();
-  AddView(main.Tabs, 2, 0, &list, false);
-  AddView(main.Tabs, 3, 0, &list, true);
+  main.ImportFiles({text.string()});
+  fs::remove(text);
+  for (int32_t kind : {1, 3, 4, 5}) main.NewDocWindow(kind, kind == 3 ? "Folder $$$T$$$" : "");
+  AddFolder(main.TreeView_Project, true);
+  const std::vector<TForm_Wek_Base*> list = main.DocWindows();
+  AddView(main.TabControl_Views, 3, 0, &list, true);
   TQStreamer full = TQStreamer::CreateInMemory();
   main.Filer().SaveProject(full);
   putStream("project", "windows_tree_views", full);
+
+  // A form file of the curves window and one of a placeholder kind.
+  for (size_t i : {size_t(0), size_t(1)}) {
+    TQStreamer form = TQStreamer::CreateInMemory();
+    main.WriteFormStream(form, list[i]);
+    putStream("project", i == 0 ? "form_curves" : "form_contour", form);
+  }
 
   // A foreign stream first, then the project.
   TQStreamer combined = TQStreamer::CreateInMemory();
@@ -287,12 +296,21 @@ void projectSeeds() {
   combined.WriteBuffer(project.data(), static_cast<int64_t>(project.size()));
   putStream("project", "foreign_then_project", combined);
 
-  // The older layout.
+  // The older layout: no header, an older project block of version 8.
   TQStreamer older = TQStreamer::CreateInMemory();
   older.WriteIdentifier("HV Wek 000 1.000");
   older.WriteBlockBegin(2);
   older.WriteString("1.0.0 b1");
-  main.SaveProject(older);
+  older.WriteBlockBegin(8);
+  older.WriteInteger(1);
+  older.WriteInteger(1);
+  TWekWindowSettings w;
+  InitWindowSettings(w, 1);
+  w.Title = "Old contour";
+  WriteWindowBlock(older, w);
+  older.WriteReserved(1);
+  older.WriteInteger(2);
+  older.WriteBlockEnd();
   older.WriteBlockEnd();
   putStream("project", "older", older);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A main window for the tests: document windows of a test kind, the project
-// tree and the view tabs, and a project block of its own made of them.
+// tree and the view tabs, written and read through the program's project block.
 #include <gtest/gtest.h>
 
 #include <QTabBar>
@@ -12,6 +12,7 @@
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/filer.h"
+#include "app/main/project_block.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
@@ -48,25 +49,32 @@ class TTestMain : public TForm_MainBase {
     return out;
   }
 
+  // The program's own project block over the test's windows.
+  TProjectParts Parts() {
+    TProjectParts p;
+    p.Windows = WindowList();
+    p.Tree = Tree;
+    p.Tabs = Tabs;
+    p.TileColumns = &TileColumns;
+    p.Picture = &Picture;
+    p.Styles = &Styles;
+    p.MakeWindow = [this](int32_t Kind) -> TForm_Wek_Base* {
+      TForm_Wek_Base* w = CreateWekWindow(Kind, nullptr, cm_Loading);
+      if (w) Windows.emplace_back(w);
+      return w;
+    };
+    p.DropWindow = [this](TForm_Wek_Base* W) {
+      std::erase_if(Windows, [W](const std::unique_ptr<TForm_Wek_Base>& O) { return O.get() == W; });
+    };
+    return p;
+  }
   void SaveProject(TQStreamer& S) override {
-    RemoveOrphanNodes(Tree);
-    S.WriteBlockBegin(1);
-    S.WriteInteger(static_cast<int32_t>(Windows.size()));
-    for (const auto& w : Windows) WriteWindowEntry(S, w.get());
-    SaveTree(Tree, S);
-    SaveViews(Tabs, S);
-    S.WriteBlockEnd();
+    TProjectParts p = Parts();
+    WriteProjectBlock(S, p);
   }
   void LoadProject(TQStreamer& S, const TFileIdInfo&) override {
-    S.ReadBlockBegin(1);
-    int32_t n = 0;
-    S.ReadInteger(n);
-    if (n < 0 || n > 10000) RaiseStreamReadError();
-    for (int32_t i = 0; i < n; ++i)
-      if (TForm_Wek_Base* w = ReadWindowEntry(S, nullptr, true)) Windows.emplace_back(w);
-    LoadTree(S, Tree);
-    LoadViews(S, Tabs);
-    S.ReadBlockEnd();
+    TProjectParts p = Parts();
+    ReadProjectBlock(S, p);
   }
   void AfterProjectLoaded() override {
     const std::vector<TForm_Wek_Base*> list = WindowList();
@@ -121,6 +129,9 @@ class TTestMain : public TForm_MainBase {
 
   QTreeWidget* Tree;
   QTabBar* Tabs;
+  int32_t TileColumns = 2;
+  TPictureExportSettings Picture;
+  TStyleSlots Styles;
   std::vector<std::unique_ptr<TForm_Wek_Base>> Windows;
   std::vector<platform::TRecordingMainWindowSink::TMessage> Posted;
   std::vector<std::string> FormFiles, OpenPrompts;

@@ -1,0 +1,84 @@
+#pragma once
+// The document windows the main window makes until their own modules exist:
+// a curves window (one curves graph with its legend list) for the Cartesian
+// kind, and a placeholder for the other kinds that keeps its stored block.
+#include <QListWidget>
+#include <cstdint>
+#include <memory>
+
+#include "app/docwin/calcbase.h"
+#include "app/docwin/wek_base.h"
+#include "graph_curves/control/qgraph_curves.h"
+
+class QSplitter;
+
+namespace kelo {
+
+// Version of the block a curves window writes after the base block.
+constexpr int32_t CurvesWindowBlockVersion = 1;
+
+// The legend list beside the graph: one line per curve (left axis first), the
+// selection is the graph's curve selection, the check box its visibility.
+class TCurveLegendList : public QListWidget, public ICurveLegendList {
+ public:
+  TCurveLegendList(TQGraph_Curves* Graph, QWidget* Parent);
+  ~TCurveLegendList() override;
+
+  int32_t GetLineCount(bool VisibleOnly) const override;
+  std::vector<TCurveDataGraph*> SelectedCurves() const override;
+  int32_t SelectedCount() const override;
+  TCurveDataGraph* FocusedCurve() const override;
+  void SetFocusedCurve(TCurveDataGraph* Curve) override;
+  bool IsCurveSelected(const TCurveDataGraph* Curve) const override;
+  void SelectAllLines() override;
+  void UnselectAllLines() override;
+  void DetachCurve(TCurveDataGraph* Curve) override;
+  void Refill() override;
+  void Invalidate() override { viewport()->update(); }
+  void SortAndRenumber() override { Refill(); }
+
+  TCurveDataGraph* CurveOfLine(int32_t Row) const;
+
+ private:
+  TQGraph_Curves* FGraph;
+  std::vector<TCurveDataGraph*> FCurves;  // per line
+  bool FFilling = false;
+};
+
+// Window kind 0 (Cartesian curves).
+class TForm_WekCurves : public TForm_Wek_Base {
+ public:
+  TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_t WindowKind = 0);
+  ~TForm_WekCurves() override;
+
+  TQGraph_Curves* Graph() const { return FGraph; }
+  TCurveLegendList* Legend() const { return FLegend; }
+
+  TQGraph_Base* GetActiveGraph() override;
+  TQGraph_Base* GetGraphControl() override;
+  TQGraph_Base* GetMainGraph() override;
+  bool IsMainGraph(TQGraph_Base* Graph) override;
+  bool IsShownGraphControl(QWidget* Control) override;
+  bool ShowsGraphId(uint64_t Id) override;
+  void CollectGraphControls(std::vector<TQGraph_Base*>& List) override;
+  void SaveToStream(TQStreamer& S) override;
+  bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
+  void AfterLoad(bool Flag) override;
+
+ private:
+  QSplitter* FSplitter;
+  TQGraph_Curves* FGraph;
+  TCurveLegendList* FLegend;
+};
+
+// Window kinds without their own module yet: shows what the window is and
+// writes back what it read.
+class TForm_WekPlaceholder : public TForm_Wek_Base {
+ public:
+  TForm_WekPlaceholder(QWidget* MainWindow, int32_t CreateMode, int32_t WindowKind);
+};
+
+// Registers the makers of kinds 0 to 5 with the window factory.
+void RegisterStandardWindowKinds();
+
+}  // namespace kelo

@@ -1,0 +1,985 @@
+#include "app/main/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/docwin/calcbase.h"
+#include "app/main/doc_windows.h"
+#include "app/main/file_import.h"
+#include "app/main/project_block.h"
+#include "app/main/treeview.h"
+#include "app/main/winfactory.h"
+#include "app/prefs/procparams.h"
+#include "foundation/files/inifile.h"
+#include "foundation/files/safesave.h"
+#include "foundation/files/settings.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/canvas.h"
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/procs.h"
+#include "foundation/ui/recent.h"
+#include "graph/base/graph_server.h"
+#include "graph/base/qgraph_base.h"
+#include "platform/main_window_sink.h"
+#include "platform/ui_services.h"
+#include "transfer/core/prefs.h"
+#include "transfer/ui/ctrl_editor.h"
+
+namespace kelo {
+
+const char* const SProjectIdent = "Tumlex KELO_Project 000 1.000";
+const char* const SOlderProjectIdent = "HV Wek 000 1.000";
+const char* const SFormIdent = "Tumlex KELO_Form 000 1.000";
+const char* const SOlderFormIdent = "HV WekForm 000 1.000";
+const char* const SWelcomeDocument = "Kelo_Welcome.rtf";
+
+namespace {
+using platform::UIServices;
+
+constexpr const char* SFormFilter = "KELO forms (*.kelf)|*.kelf";
+constexpr const char* SDataFilter =
+    "Measurement files (*.txt *.dat *.csv *.frd *.zma *.wuxs *.kelo *.kelf);;Text files (*.txt *.dat *.csv *.frd "
+    "*.zma);;Stream data (*.wuxs);;All files (*)";
+
+std::string folderOf(const std::string& Name) {
+  std::string dir = std::filesystem::path(Name).parent_path().string();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string lowerCase(std::string S) {
+  for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return S;
+}
+
+void showError(const std::string& Text) {
+  UIServices().MessageDlg(Text, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+}
+
+struct TWaitCursor {
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Holds a widget's updates off for a scope.
+struct TUpdatesOff {
+  explicit TUpdatesOff(QWidget* W) : w(W), was(W->updatesEnabled()) { w->setUpdatesEnabled(false); }
+  ~TUpdatesOff() { w->setUpdatesEnabled(was); }
+  QWidget* w;
+  bool was;
+};
+
+QString qs(const std::string& S) { return QString::fromStdString(S); }
+
+// The tool bar's background: a diagonal gradient (bottom left to top right) or the style's own.
+class TGradientToolBar : public QToolBar {
+ public:
+  explicit TGradientToolBar(QWidget* Parent) : QToolBar("Tools", Parent) {}
+  void SetGradient(bool On, QColor From, QColor To) {
+    FOn = On;
+    FFrom = From;
+    FTo = To;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    if (!FOn) {
+      QToolBar::paintEvent(E);
+      return;
+    }
+    QPainter p(this);
+    QLinearGradient g(QPointF(rect().bottomLeft()), QPointF(rect().topRight()));
+    g.setColorAt(0.0, FFrom);
+    g.setColorAt(1.0, FTo);
+    p.fillRect(rect(), g);
+  }
+
+ private:
+  bool FOn = false;
+  QColor FFrom, FTo;
+};
+}  // namespace
+
+int32_t ImportProgressPercent(int64_t Total, int64_t Done) {
+  if (Total < 1) return 0;
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(Done) * 100.0 / static_cast<double>(Total)));
+}
+
+bool IsNoFileSwitch(const std::string& Param) {
+  if (Param.size() < 2 || (Param[0] != '-' && Param[0] != '/')) return false;
+  const std::string s = lowerCase(Param.substr(1));
+  return s == "automation" || s == "embedding" || s == "regserver" || s == "unregserver";
+}
+
+bool IsFormFile(const std::string& FileName) { return IsStreamFileOfKind(FileName, SFormIdent, SOlderFormIdent); }
+
+int32_t WindowKindOfGraphKind(int32_t GraphKind) {
+  switch (GraphKind) {
+    case 0: return 0;
+    case 1: return 3;
+    case 2: return 1;
+    case 3: return 4;
+    default: return -1;
+  }
+}
+
+// ---------------------------------------------------------------- project parts
+
+// ---------------------------------------------------------------- construction
+
+TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
+  setObjectName("Form_WekMain");
+  buildWidgets();
+  buildActions();
+  RecentMenu = new TQFileRecentMenu2(this);
+  RecentMenu->SetFileMenu(Menu_Recent);
+  Filer().SetRecentMenu(RecentMenu);
+  RecentMenu->OnFileOpen2 = [this](void*, const std::string& Name, std::string& NewName) {
+    return OpenFormFromRecent(Name, NewName);
+  };
+  FImporter = std::make_unique<TFileImporter>();
+  FImporter->OnCreateGraph = [this](int32_t Kind, const std::string& Folder) {
+    return CreateWindowForImport(Kind, Folder);
+  };
+  FImporter->OnProgress = [this](int64_t Total, int64_t Done) { ShowImportProgress(Total, Done); };
+  FImporter->IsOwnFile = [this](const std::string& Name) { return IsFormFile(Name) || Filer().IsProjectFile(Name); };
+  SetDesktopColorsApplier([this](const TWekDesktopColorsRec& R) { this->ApplyDesktopColors(R); });
+  setAcceptDrops(true);
+  resize(1000, 700);
+  setWindowTitle(qs(CaptionText()));
+}
+
+TForm_WekMain::~TForm_WekMain() { Teardown(); }
+
+void TForm_WekMain::buildWidgets() {
+  Panel_Toolbar = new TGradientToolBar(this);
+  addToolBar(Panel_Toolbar);
+  Panel_Toolbar->setObjectName("Panel_Toolbar");
+  Panel_Toolbar->setMovable(false);
+
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setHandleWidth(7);
+  Panel_TreeView = new QWidget(Splitter);
+  Panel_TreeView->setObjectName("Panel_TreeView");
+  Panel_TreeView->setAutoFillBackground(true);
+  auto* lay = new QVBoxLayout(Panel_TreeView);
+  lay->setContentsMargins(4, 4, 4, 4);
+  lay->setSpacing(4);
+  ProgressBar = new QProgressBar(Panel_TreeView);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setTextVisible(false);
+  ProgressBar->setMaximumHeight(10);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  TabControl_Views = new QTabBar(Panel_TreeView);
+  TabControl_Views->setObjectName("TabControl_Views");
+  TabControl_Views->setMovable(true);
+  TabControl_Views->setExpanding(false);
+  TreeView_Project = new QTreeWidget(Panel_TreeView);
+  TreeView_Project->setObjectName("TreeView_Project");
+  TreeView_Project->setHeaderHidden(true);
+  TreeView_Project->setItemDelegate(new TWekTreeDelegate(TreeView_Project, [this] { return DocWindows(); }));
+  lay->addWidget(ProgressBar);
+  lay->addWidget(TabControl_Views);
+  lay->addWidget(TreeView_Project, 1);
+  MdiArea = new QMdiArea(Splitter);
+  MdiArea->setObjectName("MdiArea");
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Splitter->addWidget(Panel_TreeView);
+  Splitter->addWidget(MdiArea);
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
+  Splitter->setSizes({200, 800});
+  setCentralWidget(Splitter);
+
+  StatusBar = new QStatusBar(this);
+  StatusPane = new QLabel(StatusBar);
+  StatusBar->addWidget(StatusPane, 1);
+  setStatusBar(StatusBar);
+  StatusBar->hide();
+
+  Timer = new QTimer(this);
+  Timer->setInterval(500);
+  Timer->setSingleShot(true);
+
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* Sub) {
+    if (Selecting || Rebuilding || !Sub) return;
+    if (auto* w = dynamic_cast<TForm_Wek_Base*>(Sub->widget())) markWindow(w);
+  });
+  connect(TreeView_Project, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
+    TWekNodeData* d = GetNodeData(Node);
+    if (!d || !d->Form || Marking) return;
+    Selecting = true;
+    d->Form->SetMinimizedFlag(false);
+    ActivateChild(d->Form);
+    Selecting = false;
+  });
+  connect(TabControl_Views, &QTabBar::currentChanged, this, [this](int) {
+    if (Rebuilding) return;
+    TabChangePending = 1;
+    Timer->start();
+  });
+  connect(Timer, &QTimer::timeout, this, [this] {
+    if (TabChangePending != 1) return;
+    TabChangePending = 0;
+    Rebuilding = true;
+    TForm_Wek_Base* active = nullptr;
+    ApplyCurrentView(TabControl_Views, active);
+    Rebuilding = false;
+    if (active) ActivateChild(active);
+  });
+}
+
+void TForm_WekMain::buildActions() {
+  auto make = [this](const char* Name, const char* Text, QKeySequence Keys = {}) {
+    auto* a = new QAction(QString::fromUtf8(Text), this);
+    a->setObjectName(Name);
+    if (!Keys.isEmpty()) a->setShortcut(Keys);
+    return a;
+  };
+  Action_File_NewProject = make("Action_File_NewProject", "&New project", QKeySequence::New);
+  Action_File_OpenProject = make("Action_File_OpenProject", "&Open project...", QKeySequence::Open);
+  Action_File_SaveProject = make("Action_File_SaveProject", "&Save project", QKeySequence::Save);
+  Action_File_SaveAsProject = make("Action_File_SaveAsProject", "Save project &as...", QKeySequence::SaveAs);
+  Action_File_Import = make("Action_File_Import", "&Import data files...", QKeySequence(Qt::CTRL | Qt::Key_I));
+  Action_File_OpenForm = make("Action_File_OpenForm", "Open &form...");
+  Action_File_SaveForm = make("Action_File_SaveForm", "Save fo&rm as...");
+  Action_File_NewCartesian = make("Action_File_NewCartesian", "New &Cartesian graph");
+  Action_File_ImportCtrlEditor = make("Action_File_ImportCtrlEditor", "Import &control file editor...");
+  Action_File_Exit = make("Action_File_Exit", "E&xit", QKeySequence::Quit);
+  Action_Window_Tile = make("Action_Window_Tile", "&Tile");
+  Action_Window_Cascade = make("Action_Window_Cascade", "&Cascade");
+
+  TMainFiler& f = Filer();
+  f.Action_File_NewProject = Action_File_NewProject;
+  f.Action_File_OpenProject = Action_File_OpenProject;
+  f.Action_File_SaveProject = Action_File_SaveProject;
+  f.Action_File_SaveAsProject = Action_File_SaveAsProject;
+  f.Action_File_Exit = Action_File_Exit;
+  for (QAction* a : {Action_File_NewProject, Action_File_OpenProject, Action_File_SaveProject,
+                     Action_File_SaveAsProject, Action_File_Exit})
+    connect(a, &QAction::triggered, this, [this, a] {
+      bool handled = false;
+      Filer().ActionExecute(a, handled);
+    });
+  connect(Action_File_Import, &QAction::triggered, this, [this] {
+    const std::vector<std::string> files = PromptImportFileNames();
+    if (!files.empty()) OpenFiles(files);
+  });
+  connect(Action_File_OpenForm, &QAction::triggered, this, [this] { OpenFormFileDialog({}); });
+  connect(Action_File_SaveForm, &QAction::triggered, this, [this] { SaveFormFileDialog(); });
+  connect(Action_File_NewCartesian, &QAction::triggered, this, [this] { NewDocWindow(0, {}); });
+  connect(Action_File_ImportCtrlEditor, &QAction::triggered, this, [this] { ShowImportCtrlEditor(this); });
+  connect(Action_Window_Tile, &QAction::triggered, this, [this] { tileWindows(); });
+  connect(Action_Window_Cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+
+  Menu_File = menuBar()->addMenu("&File");
+  Menu_File->addAction(Action_File_NewProject);
+  Menu_File->addAction(Action_File_OpenProject);
+  Menu_File->addAction(Action_File_SaveProject);
+  Menu_File->addAction(Action_File_SaveAsProject);
+  Menu_File->addSeparator();
+  Menu_File->addAction(Action_File_Import);
+  Menu_File->addAction(Action_File_NewCartesian);
+  Menu_File->addAction(Action_File_ImportCtrlEditor);
+  Menu_File->addSeparator();
+  Menu_File->addAction(Action_File_OpenForm);
+  Menu_File->addAction(Action_File_SaveForm);
+  Menu_File->addSeparator();
+  Menu_Recent = Menu_File->addMenu("&Recent files");
+  Menu_File->addSeparator();
+  Menu_File->addAction(Action_File_Exit);
+
+  Menu_Window = menuBar()->addMenu("&Window");
+  connect(Menu_Window, &QMenu::aboutToShow, this, [this] {
+    Menu_Window->clear();
+    Menu_Window->addAction(Action_Window_Tile);
+    Menu_Window->addAction(Action_Window_Cascade);
+    const auto subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (!subs.isEmpty()) Menu_Window->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* s : subs) {
+      QAction* a = Menu_Window->addAction(QString("&%1 %2").arg(++n).arg(s->windowTitle()));
+      a->setCheckable(true);
+      a->setChecked(s == MdiArea->activeSubWindow());
+      connect(a, &QAction::triggered, this, [this, s] { MdiArea->setActiveSubWindow(s); });
+    }
+  });
+  Menu_Window->addAction(Action_Window_Tile);
+
+  Panel_Toolbar->addAction(Action_File_NewProject);
+  Panel_Toolbar->addAction(Action_File_OpenProject);
+  Panel_Toolbar->addAction(Action_File_SaveProject);
+  Panel_Toolbar->addSeparator();
+  Panel_Toolbar->addAction(Action_File_Import);
+  Panel_Toolbar->addAction(Action_File_NewCartesian);
+  Panel_Toolbar->addAction(Action_Window_Tile);
+  Panel_Toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  Panel_Toolbar->setIconSize(QSize(16, 16));
+  QStyle* st = style();
+  Action_File_NewProject->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+  Action_File_OpenProject->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+  Action_File_SaveProject->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+  Action_File_Import->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+  Action_File_NewCartesian->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
+  Action_Window_Tile->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+  connect(Menu_File, &QMenu::aboutToShow, this, [this] { updateActions(); });
+}
+
+void TForm_WekMain::updateActions() {
+  for (QAction* a : {Action_File_NewProject, Action_File_OpenProject, Action_File_SaveProject,
+                     Action_File_SaveAsProject, Action_File_Exit}) {
+    bool handled = false;
+    Filer().ActionUpdate(a, handled);
+  }
+  Action_File_SaveForm->setEnabled(ActiveDocWindow() != nullptr);
+}
+
+// ---------------------------------------------------------------- windows
+
+std::vector<TForm_Wek_Base*> TForm_WekMain::DocWindows() const {
+  std::vector<TForm_Wek_Base*> out;
+  for (QMdiSubWindow* s : MdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (auto* w = dynamic_cast<TForm_Wek_Base*>(s->widget()))
+      if (!w->ClosePending() && w->CreateMode() != cm_ClosingByProgram) out.push_back(w);
+  return out;
+}
+
+TForm_Wek_Base* TForm_WekMain::ActiveDocWindow() const {
+  QMdiSubWindow* s = MdiArea->activeSubWindow();
+  if (!s) s = MdiArea->currentSubWindow();
+  return s ? dynamic_cast<TForm_Wek_Base*>(s->widget()) : nullptr;
+}
+
+void TForm_WekMain::addToArea(TForm_Wek_Base* Window) {
+  QMdiSubWindow* sub = MdiArea->addSubWindow(Window);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->resize(Window->size().expandedTo(QSize(320, 240)));
+}
+
+TForm_Wek_Base* TForm_WekMain::makeWindow(int32_t Kind, int32_t Mode, const std::string& FolderText) {
+  TForm_Wek_Base* w = CreateWekWindow(Kind, this, Mode);
+  if (!w) return nullptr;
+  addToArea(w);
+  w->OnTitleChanged = [this](TForm_Wek_Base* Sender, const std::string& Title) {
+    SetWindowNodeText(Title, Sender, TreeView_Project);
+    PostMainMessage(CM_MainModified, 0, 0);
+  };
+  w->OnBoundsChanged = [this](TForm_Wek_Base* Sender, const TRect&) {
+    if (!Rebuilding) SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, Sender);
+  };
+  if (Mode == cm_Ready) {
+    int32_t highest = 0;
+    for (TForm_Wek_Base* o : DocWindows())
+      if (o != w && o->WindowKind() == Kind) highest = std::max(highest, o->GetTitleNumber());
+    w->SetNumberedTitle(highest + 1);
+  }
+  w->SetTreeMode((ViewFlags >> vf_TreePanel) & 1);
+  if (Mode != cm_Loading) {
+    AddWindowNode(w, FolderText, TreeView_Project);
+    AddWindowToAllViews(w, TabControl_Views);
+  }
+  return w;
+}
+
+TForm_Wek_Base* TForm_WekMain::NewDocWindow(int32_t Kind, const std::string& FolderText) {
+  TForm_Wek_Base* w = makeWindow(Kind, cm_Ready, FolderText);
+  if (!w) return nullptr;
+  QWidget* frame = w->Frame();
+  if (Filer().ChildsMaximized)
+    frame->showMaximized();
+  else
+    frame->show();
+  w->AfterCreate();
+  w->SetStoredBounds(TRect{frame->x(), frame->y(), frame->x() + frame->width() - 1, frame->y() + frame->height() - 1});
+  SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, w);
+  MdiArea->setActiveSubWindow(w->SubWindow());
+  HandleMainMessage(CM_MainModified, 0, 0);
+  return w;
+}
+
+void TForm_WekMain::ActivateChild(TForm_Wek_Base* Window) {
+  if (!Window || Window->Frame()->isMinimized()) return;
+  if (QMdiSubWindow* s = Window->SubWindow()) MdiArea->setActiveSubWindow(s);
+}
+
+void TForm_WekMain::markWindow(TForm_Wek_Base* Window) {
+  Marking = true;
+  if (!Selecting) SelectWindowNode(TreeView_Project, Window);
+  if (!Rebuilding) SetCurrentViewActiveWindow(TabControl_Views, Window);
+  Marking = false;
+}
+
+void TForm_WekMain::windowClosed() {
+  // Closed windows leave empty references in tree and views.
+  RemoveOrphanNodes(TreeView_Project);
+  for (int i = 0; i < TabControl_Views->count(); ++i)
+    if (TWekTabData* d = GetTabData(TabControl_Views, i))
+      std::erase_if(d->FormViews, [](const std::unique_ptr<TWekFormView>& v) { return !v->Window; });
+}
+
+void TForm_WekMain::CloseAllWindows() {
+  for (QMdiSubWindow* s : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    auto* w = dynamic_cast<TForm_Wek_Base*>(s->widget());
+    if (!w) {
+      delete s;
+      continue;
+    }
+    w->StopProcThread();
+    w->CloseByProgram();
+    delete s;
+  }
+}
+
+void TForm_WekMain::tileWindows() {
+  std::vector<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : MdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (!s->isMinimized()) subs.push_back(s);
+  if (subs.empty()) return;
+  const int cols = std::max(1, std::min<int>(TileColumns, static_cast<int>(subs.size())));
+  const int rows = (static_cast<int>(subs.size()) + cols - 1) / cols;
+  const QSize area = MdiArea->viewport()->size();
+  const int w = area.width() / cols, h = area.height() / rows;
+  for (size_t i = 0; i < subs.size(); ++i) {
+    subs[i]->showNormal();
+    subs[i]->setGeometry(static_cast<int>(i % cols) * w, static_cast<int>(i / cols) * h, w, h);
+  }
+}
+
+bool TForm_WekMain::AnyWorkRunning() {
+  for (TForm_Wek_Base* w : DocWindows())
+    if (w->IsThreadRunning()) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- import engine callbacks
+
+int64_t TForm_WekMain::CreateWindowForImport(int32_t GraphKind, const std::string& FolderText) {
+  const int32_t kind = WindowKindOfGraphKind(GraphKind);
+  if (kind < 0) return 0;
+  TForm_Wek_Base* w = NewDocWindow(kind, FolderText);
+  if (!w) return 0;
+  TQGraph_Base* g = w->GetMainGraph();
+  return g ? static_cast<int64_t>(g->Stamp) : 0;
+}
+
+void TForm_WekMain::CloseWindowsOfGraph(uint64_t GraphId) {
+  const std::vector<TForm_Wek_Base*> list = DocWindows();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->ShowsGraphId(GraphId)) (*it)->CloseByProgram();
+}
+
+void TForm_WekMain::ActivateWindowOfGraph(uint64_t GraphId) {
+  for (TForm_Wek_Base* w : DocWindows())
+    if (w->ShowsGraphId(GraphId)) {
+      ActivateChild(w);
+      return;
+    }
+}
+
+void TForm_WekMain::ShowImportProgress(int64_t Total, int64_t Done) {
+  ProgressBar->setValue(ImportProgressPercent(Total, Done));
+}
+
+// ---------------------------------------------------------------- files
+
+std::vector<std::string> TForm_WekMain::PromptImportFileNames() {
+  const QStringList names = QFileDialog::getOpenFileNames(this, "Import data files", qs(Filer().InitialDir), SDataFilter);
+  std::vector<std::string> out;
+  for (const QString& n : names) out.push_back(n.toStdString());
+  return out;
+}
+
+void TForm_WekMain::OpenFiles(const std::vector<std::string>& Files) {
+  std::vector<std::string> data;
+  for (const std::string& f : Files) {
+    if (Filer().IsProjectFile(f)) {
+      if (Filer().CanClose()) Filer().OpenProject(f);
+    } else if (IsFormFile(f)) {
+      OpenFormFile(f);
+    } else {
+      data.push_back(f);
+    }
+  }
+  if (!data.empty()) ImportFiles(data);
+}
+
+void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
+  const size_t before = DocWindows().size();
+  TFileImportResult r;
+  {
+    TWaitCursor wait;
+    r = FImporter->ImportFiles(Files);
+  }
+  finishImport(before);
+  if (!Files.empty()) Filer().InitialDir = folderOf(Files.front());
+  ProgressBar->setValue(0);
+  const std::string text = TFileImporter::ResultMessage(r);
+  if (!text.empty()) showError(text);
+}
+
+void TForm_WekMain::finishImport(size_t WindowsBefore) {
+  const std::vector<TForm_Wek_Base*> list = DocWindows();
+  for (size_t i = WindowsBefore; i < list.size(); ++i)
+    if (auto* c = dynamic_cast<TForm_WekCurves*>(list[i])) {
+      c->Legend()->Refill();
+      c->Graph()->Refresh(0);
+    }
+}
+
+bool TForm_WekMain::ImportTextNow(const std::string& Text, std::string& Error) {
+  const size_t before = DocWindows().size();
+  const TFileImportResult r = FImporter->ImportText(Text);
+  finishImport(before);
+  Error = TFileImporter::ResultMessage(r);
+  return Error.empty();
+}
+
+bool TForm_WekMain::ImportStreamNow(std::vector<uint8_t> Stream, std::string& Error) {
+  const size_t before = DocWindows().size();
+  const TFileImportResult r = FImporter->ImportStream(std::move(Stream));
+  finishImport(before);
+  Error = TFileImporter::ResultMessage(r);
+  return Error.empty();
+}
+
+void TForm_WekMain::RunCommandLine() {
+  const std::vector<std::string>& params = Filer().Params;
+  if (params.empty()) return;
+  if (IsFormFile(params.front())) {
+    UIServices().ClearEscape();
+    for (const std::string& p : params) {
+      if (!IsFormFile(p)) continue;
+      OpenFormFile(p);
+      if (UIServices().IsKeyDown(platform::TKey::Escape)) break;
+    }
+    return;
+  }
+  // One job, in case-insensitive name order.
+  std::vector<std::string> files = params;
+  std::stable_sort(files.begin(), files.end(), [](const std::string& A, const std::string& B) {
+    return QString::compare(qs(A), qs(B), Qt::CaseInsensitive) < 0;
+  });
+  ImportFiles(files);
+}
+
+// ---------------------------------------------------------------- form files
+
+void TForm_WekMain::WriteFormStream(TQStreamer& S, TForm_Wek_Base* Window) {
+  S.WriteFileHeader();
+  S.WriteBlockBegin(FormBlockVersion);
+  S.WriteVersionAndIdentifier(SFormIdent);
+  S.WriteInteger(Window->WindowKind());
+  Window->SaveToStream(S);
+  S.WriteBlockEnd();
+}
+
+TForm_Wek_Base* TForm_WekMain::ReadFormStream(TQStreamer& S) {
+  bool current = S.CheckFileHeader(true);
+  if (!current && !S.CheckIdentifier(SOlderFormIdent, true)) throw EFileVersion();
+  const int32_t v = S.ReadBlockBegin(FormBlockVersion);
+  if (v >= 2) S.ReadString(S.WriterVersion, 0, 0, 1000);
+  if (current) S.SkipString(0, 0, 1000);  // the identifier; a different one still opens
+  int32_t kind = -1;
+  S.ReadInteger(kind);
+  if (!IsWindowKindRegistered(kind))
+    throw Exception("The form file holds a window of unknown kind " + std::to_string(kind) + ".");
+  TForm_Wek_Base* w = makeWindow(kind, cm_Loading, {});
+  try {
+    w->LoadFromStream(S, false);
+    S.ReadBlockEnd();
+  } catch (...) {
+    w->CloseByProgram();
+    delete w->Frame();
+    throw;
+  }
+  w->SetFormFileName(S.FileName);
+  w->ResetStoredPosition();
+  w->Frame()->show();
+  w->AfterLoad(false);
+  AddWindowNode(w, {}, TreeView_Project);
+  AddWindowToAllViews(w, TabControl_Views);
+  ActivateChild(w);
+  w->update();
+  return w;
+}
+
+bool TForm_WekMain::OpenFormFile(const std::string& FileName) {
+  TWaitCursor wait;
+  try {
+    TQStreamer S = TQStreamer::CreateForRead(FileName);
+    ReadFormStream(S);
+  } catch (const std::exception& E) {
+    showError(SUnableToOpen + FileName + "\n" + E.what());
+    return false;
+  }
+  FormsFolder = folderOf(FileName);
+  RecentMenu->AddRecentFile2(FileName, FileName);
+  HandleMainMessage(CM_MainModified, 0, 0);
+  return true;
+}
+
+bool TForm_WekMain::WriteFormFile(TForm_Wek_Base* Window, const std::string& FileName) {
+  RecentMenu->AddRecentFile2(FileName, FileName);
+  FormsFolder = folderOf(FileName);
+  Window->SetFormFileName(FileName);
+  Window->TitleFromFormFile();
+  TWaitCursor wait;
+  try {
+    TQStreamer S = TQStreamer::CreateInMemory();
+    WriteFormStream(S, Window);
+    SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(S.GetMemory()),
+                                              static_cast<size_t>(S.GetSize())));
+  } catch (const std::exception& E) {
+    showError(SUnableToSave + FileName + "\n" + E.what());
+    return false;
+  }
+  return true;
+}
+
+bool TForm_WekMain::TryOpenFormFile(const std::string& FileName) {
+  if (!IsFormFile(FileName)) return false;
+  return OpenFormFile(FileName);
+}
+
+void TForm_WekMain::SaveActiveForm(const std::string& FileName) {
+  TForm_Wek_Base* w = ActiveDocWindow();
+  if (!w || lowerCase(std::filesystem::path(FileName).extension().string()) != ".kelf") {
+    showError(SUnableToSave);
+    return;
+  }
+  WriteFormFile(w, FileName);
+}
+
+std::string TForm_WekMain::PromptFormOpenName(const std::string& Dir, const std::string& Preset) {
+  QFileDialog d(this, "Open form", qs(Dir));
+  d.setFileMode(QFileDialog::ExistingFile);
+  d.setNameFilter("KELO forms (*.kelf)");
+  d.setDefaultSuffix("kelf");
+  if (!Preset.empty()) d.selectFile(qs(Preset));
+  if (RunModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().front().toStdString();
+}
+
+std::string TForm_WekMain::PromptFormSaveName(const std::string& Dir, const std::string& Preset) {
+  QFileDialog d(this, "Save form", qs(Dir));
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setNameFilter("KELO forms (*.kelf)");
+  d.setDefaultSuffix("kelf");
+  if (!Preset.empty()) d.selectFile(qs(Preset));
+  if (RunModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().front().toStdString();
+}
+
+std::string TForm_WekMain::OpenFormFileDialog(const std::string& FileName) {
+  const std::string name = PromptFormOpenName(FormsFolder, FileName);
+  if (name.empty() || !OpenFormFile(name)) return {};
+  return name;
+}
+
+void TForm_WekMain::SaveFormFileDialog() {
+  TForm_Wek_Base* w = ActiveDocWindow();
+  if (!w) return;
+  const std::string& current = w->FormFileName();
+  const std::string dir = current.empty() ? FormsFolder : folderOf(current);
+  const std::string preset = current.empty() ? std::string() : std::filesystem::path(current).stem().string();
+  std::string name = PromptFormSaveName(dir, preset);
+  if (name.empty()) return;
+  if (std::filesystem::path(name).extension().empty()) name += ".kelf";
+  WriteFormFile(w, name);
+}
+
+bool TForm_WekMain::OpenFormFromRecent(const std::string& FileName, std::string& Opened) {
+  if (FileName.empty()) return false;
+  if (std::filesystem::exists(FileName)) {
+    Opened = OpenFormFile(FileName) ? FileName : std::string();
+    return true;
+  }
+  Opened = OpenFormFileDialog(std::filesystem::path(FileName).filename().string());
+  return !Opened.empty();
+}
+
+void TForm_WekMain::OpenStartDocument(const std::string& FileName) {
+  const std::string path = SettingsProgramFolder() + FileName;
+  if (!std::filesystem::exists(path)) return;
+  NewDocWindow(5, {});
+  QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- project block
+
+TProjectParts TForm_WekMain::projectParts() {
+  TProjectParts p;
+  p.Windows = DocWindows();
+  p.Tree = TreeView_Project;
+  p.Tabs = TabControl_Views;
+  p.TileColumns = &TileColumns;
+  p.Picture = &PictureExport;
+  p.Styles = &StyleSlots;
+  p.MakeWindow = [this](int32_t Kind) { return makeWindow(Kind, cm_Loading, {}); };
+  p.DropWindow = [](TForm_Wek_Base* W) {
+    W->CloseByProgram();
+    delete W->Frame();
+  };
+  return p;
+}
+
+void TForm_WekMain::SaveProject(TQStreamer& S) {
+  TProjectParts p = projectParts();
+  WriteProjectBlock(S, p);
+}
+
+void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
+  TUpdatesOff off(this);
+  TProjectParts p = projectParts();
+  ReadProjectBlock(S, p);
+}
+
+void TForm_WekMain::AfterProjectLoaded() {
+  TWaitCursor wait;
+  TForm_Wek_Base* selected = nullptr;
+  {
+    TUpdatesOff off(this);
+    Rebuilding = true;
+    try {
+      const std::vector<TForm_Wek_Base*> list = DocWindows();
+      for (TForm_Wek_Base* w : list) {
+        w->Frame()->show();
+        w->AfterLoad(true);
+      }
+      LinkTree(TreeView_Project, list);
+      LinkViews(TabControl_Views, list);
+      TForm_Wek_Base::MakeWindowIdsUnique(list);
+      if (TabControl_Views->count() == 0)
+        AddView(TabControl_Views, TileColumns, 0, &list, Filer().ChildsMaximized);
+      ApplyCurrentView(TabControl_Views, selected);
+    } catch (const std::exception& E) {
+      showError(E.what());
+    }
+    Rebuilding = false;
+  }
+  if (selected) {
+    ActivateChild(selected);
+    markWindow(selected);
+    if (IsCurrentViewMaximized(TabControl_Views)) selected->Frame()->showMaximized();
+  }
+  QCoreApplication::processEvents();
+  ClearAllModified();
+}
+
+void TForm_WekMain::ClearForOpen() {
+  TWaitCursor wait;
+  Rebuilding = true;
+  CloseAllWindows();
+  PictureExport.Reset();
+  TreeView_Project->clear();
+  ClearViews(TabControl_Views);
+  Marking = Selecting = Rebuilding = DeletingBranch = false;
+  TForm_MainBase::ClearForOpen();
+}
+
+void TForm_WekMain::ClearForNew() {
+  Rebuilding = Selecting = true;
+  CloseAllWindows();
+  PictureExport.Reset();
+  TreeView_Project->clear();
+  ClearViews(TabControl_Views);
+  AddView(TabControl_Views, TileColumns, 0, nullptr, false);
+  ProgressBar->setValue(0);
+  TForm_MainBase::ClearForNew();
+  Marking = Selecting = Rebuilding = DeletingBranch = false;
+}
+
+void TForm_WekMain::ClearAllModified() {
+  StatusBar->hide();
+  StatusPane->clear();
+  for (TForm_Wek_Base* w : DocWindows()) w->ClearModified();
+  TForm_MainBase::ClearAllModified();
+}
+
+bool TForm_WekMain::ConfirmDiscard() {
+  const int answer = UIServices().MessageDlg(
+      "The project \"" + Filer().GetProjectName() + "\" has been modified.\n\nDiscard the changes?",
+      platform::TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo, platform::mbNo);
+  return answer == platform::mbYes;
+}
+
+std::string TForm_WekMain::GetFileFilter(int32_t Kind) {
+  if (Kind == 3) return "KELO all (*.kelo;*.kelf)|*.kelo;*.kelf|KELO projects (*.kelo)|*.kelo|KELO forms (*.kelf)|*.kelf";
+  if (Kind == 4) return "KELO projects (*.kelo)|*.kelo|KELO forms (*.kelf)|*.kelf";
+  return {};
+}
+
+// ---------------------------------------------------------------- settings
+
+void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
+  LoadAllPreferences(Ini, DesktopColors);
+  try {
+    ReadFourierResponsePrefs(Ini);
+    ReadExportPrefs(Ini);
+    ReadImportPrefs(Ini, ImportCtrlDir);
+  } catch (...) {
+  }
+  for (int32_t k = 0; k < StyleSlotCount; ++k)
+    StyleSlots.NewControl[static_cast<size_t>(k)] =
+        Ini.ReadString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  FormsFolder = Ini.ReadString("Program", "FormsInitialDir", SettingsDocumentsFolder());
+  SkipWelcome = Ini.ReadBool("Hint Forms", "Skip_WelcomeScript", false);
+  TViewSet current;
+  for (int32_t b = 0; b < 8; ++b)
+    if ((ViewFlags >> b) & 1) current.insert(b);
+  const TViewSet set = TextToViewSet(Ini.ReadString("Program", "ViewSet", ViewSetToText(current)), current);
+  ViewFlags = 0;
+  for (int32_t b : set) ViewFlags |= 1 << b;
+
+  const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+  TRect r{60, 60, 910, 610};
+  if (g.width() > 1) r = TRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+  int32_t splitter = Splitter->sizes().value(0, 200);
+  bool maximized = isMaximized();
+  QRect desk(0, 0, 1920, 1080);
+  if (QScreen* s = QGuiApplication::primaryScreen()) desk = s->virtualGeometry();
+  ReadMainPlacement(Ini, TRect{desk.left(), desk.top(), desk.right() + 1, desk.bottom() + 1}, r, splitter, maximized);
+  setGeometry(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+  const int total = std::max(Splitter->width(), 400);
+  Splitter->setSizes({splitter, std::max(100, total - splitter)});
+  if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  ApplyDesktopColors(DesktopColors);
+}
+
+void TForm_WekMain::SaveSettings(TIniFile& Ini) {
+  Ini.WriteString("Program", "FormsInitialDir", FormsFolder);
+  TViewSet set;
+  for (int32_t b = 0; b < 8; ++b)
+    if ((ViewFlags >> b) & 1) set.insert(b);
+  Ini.WriteString("Program", "ViewSet", ViewSetToText(set));
+  for (int32_t k = 0; k < StyleSlotCount; ++k)
+    Ini.WriteString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  WriteMainPlacement(Ini, TRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1}, Splitter->sizes().value(0, 200),
+                     isMaximized());
+}
+
+void TForm_WekMain::ApplyViewFlags() {
+  TUpdatesOff off(MdiArea);
+  Panel_TreeView->setVisible((ViewFlags >> vf_TreePanel) & 1);
+  Panel_Toolbar->setVisible((ViewFlags >> vf_Toolbar) & 1);
+  for (TForm_Wek_Base* w : DocWindows()) {
+    w->SetTreeMode((ViewFlags >> vf_TreePanel) & 1);
+    w->ApplyWindowState();
+  }
+}
+
+void TForm_WekMain::ApplyDesktopColors(const TWekDesktopColorsRec& Colors) {
+  // The tool bar's diagonal gradient: the stored colours, or the program's own.
+  QColor from(216, 216, 216), to(140, 136, 198);
+  if (DesktopGradientVisible(Colors)) {
+    from = ToQColor(Colors.Colors[0] == clNone ? Colors.Colors[1] : Colors.Colors[0]);
+    to = ToQColor(Colors.Colors[1] == clNone ? Colors.Colors[0] : Colors.Colors[1]);
+  }
+  static_cast<TGradientToolBar*>(Panel_Toolbar)->SetGradient(true, from, to);
+  QPalette p = Panel_TreeView->palette();
+  const QColor tree = Colors.Colors[2] == clNone ? palette().color(QPalette::Window) : ToQColor(Colors.Colors[2]);
+  p.setColor(QPalette::Window, tree);
+  Panel_TreeView->setPalette(p);
+  QPalette tp = TreeView_Project->palette();
+  tp.setColor(QPalette::Base, Colors.Colors[2] == clNone ? palette().color(QPalette::Base) : tree);
+  TreeView_Project->setPalette(tp);
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LParam) {
+  switch (Msg) {
+    case CM_MainStartup: {
+      Rebuilding = Selecting = true;
+      TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
+      Rebuilding = Selecting = false;
+      ApplyViewFlags();
+      if (Filer().Params.empty() && !SkipWelcome) OpenStartDocument(SWelcomeDocument);
+      ClearAllModified();
+      return true;
+    }
+    case CM_MainCommandLine:
+      RunCommandLine();
+      return true;
+    case CM_WekWindowClosed:
+      QTimer::singleShot(0, this, [this] { windowClosed(); });
+      if (!Filer().Loading && !Rebuilding) Filer().SetModified();
+      return true;
+    case CM_WekWindowState:
+      return true;
+    default:
+      return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
+  }
+}
+
+// ---------------------------------------------------------------- shut-down
+
+void TForm_WekMain::closeEvent(QCloseEvent* E) {
+  // The open control-file editor first: it may hold an unsaved text.
+  try {
+    if (!QueryCloseImportCtrlEditor()) {
+      E->ignore();
+      return;
+    }
+    if (DocWindows().empty()) ClearAllModified();
+  } catch (...) {
+  }
+  TForm_MainBase::closeEvent(E);
+}
+
+void TForm_WekMain::Teardown() {
+  if (FTornDown) return;
+  FTornDown = true;
+  SetDesktopColorsApplier(nullptr);
+  // Threads first, then the windows: their graphs leave the registry while it exists.
+  for (TForm_Wek_Base* w : DocWindows()) w->StopProcThread();
+  CloseAllWindows();
+  setAcceptDrops(false);
+  FreeAllViewData(TabControl_Views);
+  FImporter.reset();
+}
+
+void TForm_WekMain::dragEnterEvent(QDragEnterEvent* E) {
+  if (E->mimeData()->hasUrls()) E->acceptProposedAction();
+}
+
+void TForm_WekMain::dropEvent(QDropEvent* E) {
+  std::vector<std::string> files;
+  for (const QUrl& u : E->mimeData()->urls())
+    if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
+  E->acceptProposedAction();
+  if (!files.empty()) QTimer::singleShot(0, this, [this, files] { OpenFiles(files); });
+}
+
+}  // namespace kelo

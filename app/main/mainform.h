@@ -1,0 +1,194 @@
+#pragma once
+// TForm_WekMain: the program's main window. A tool bar, the side panel with
+// the progress bar, the view tabs and the project tree, the document windows
+// in an MDI area, and the menus the main window needs of its own: the File
+// menu with projects, forms, data files and the recent files, and the Window
+// menu. It writes and reads the project block and form files, makes the
+// document windows by kind and keeps its settings.
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/docwin/calcbase.h"
+#include "app/main/filer.h"
+#include "app/main/project_block.h"
+#include "app/main/views.h"
+#include "app/prefs/genprefs.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTabBar;
+class QToolBar;
+class QTreeWidget;
+class QStatusBar;
+class QLabel;
+class QTimer;
+
+namespace kelo {
+
+class TFileImporter;
+class TQFileRecentMenu2;
+
+extern const char* const SProjectIdent;       // "Tumlex KELO_Project 000 1.000"
+extern const char* const SOlderProjectIdent;  // "HV Wek 000 1.000"
+extern const char* const SFormIdent;          // "Tumlex KELO_Form 000 1.000"
+extern const char* const SOlderFormIdent;     // "HV WekForm 000 1.000"
+extern const char* const SWelcomeDocument;    // "Kelo_Welcome.rtf"
+constexpr int32_t FormBlockVersion = 3;
+
+// The main window's view flags (bit 0 tool bar, bit 1 tree panel).
+enum : int32_t { vf_Toolbar = 0, vf_TreePanel = 1 };
+
+// Percent of the import progress bar: rounded Done * 100 / Total, 0 when Total < 1.
+int32_t ImportProgressPercent(int64_t Total, int64_t Done);
+// Whether a command-line parameter switches off taking parameters as files.
+bool IsNoFileSwitch(const std::string& Param);
+// Whether a file carries the form identifier (current or older).
+bool IsFormFile(const std::string& FileName);
+// Window kind of a graph kind (0, 1, 2, 3 -> 0, 3, 1, 4); -1 for others.
+int32_t WindowKindOfGraphKind(int32_t GraphKind);
+
+class TForm_WekMain : public TForm_MainBase {
+ public:
+  explicit TForm_WekMain(QWidget* Parent = nullptr);
+  ~TForm_WekMain() override;
+
+  // ---- widgets
+  QToolBar* Panel_Toolbar;
+  QWidget* Panel_TreeView;
+  QProgressBar* ProgressBar;
+  QTabBar* TabControl_Views;
+  QTreeWidget* TreeView_Project;
+  QMdiArea* MdiArea;
+  QSplitter* Splitter;
+  QStatusBar* StatusBar;
+  QLabel* StatusPane;
+  QTimer* Timer;
+  QMenu* Menu_File;
+  QMenu* Menu_Window;
+  QMenu* Menu_Recent;
+  TQFileRecentMenu2* RecentMenu;
+
+  // ---- actions (the File and Window menus)
+  QAction* Action_File_NewProject;
+  QAction* Action_File_OpenProject;
+  QAction* Action_File_SaveProject;
+  QAction* Action_File_SaveAsProject;
+  QAction* Action_File_Import;
+  QAction* Action_File_OpenForm;
+  QAction* Action_File_SaveForm;
+  QAction* Action_File_NewCartesian;
+  QAction* Action_File_ImportCtrlEditor;
+  QAction* Action_File_Exit;
+  QAction* Action_Window_Tile;
+  QAction* Action_Window_Cascade;
+
+  // ---- state
+  int32_t TabChangePending = 0;
+  int32_t TileColumns = 2;
+  std::string FormsFolder;
+  int32_t ViewFlags = (1 << vf_Toolbar) | (1 << vf_TreePanel);
+  bool Marking = false;
+  bool Selecting = false;
+  bool Rebuilding = false;
+  bool DeletingBranch = false;
+  bool SkipWelcome = false;
+  std::string ImportCtrlDir;
+  TWekDesktopColorsRec DesktopColors;
+  TPictureExportSettings PictureExport;
+  TStyleSlots StyleSlots;
+
+  // ---- TForm_MainBase
+  void SaveProject(TQStreamer& S) override;
+  void LoadProject(TQStreamer& S, const TFileIdInfo& Info) override;
+  void SaveSettings(TIniFile& Ini) override;
+  void LoadSettings(const TIniFile& Ini) override;
+  void AfterProjectLoaded() override;
+  void ClearForOpen() override;
+  bool TryOpenFormFile(const std::string& FileName) override;
+  void SaveActiveForm(const std::string& FileName) override;
+  void ClearAllModified() override;
+  void ClearForNew() override;
+  bool ConfirmDiscard() override;
+  std::string GetProjectIdent() override { return SProjectIdent; }
+  std::string GetOlderProjectIdent() override { return SOlderProjectIdent; }
+  std::string GetProjectFileExt() override { return "kelo"; }
+  std::string GetFileFilter(int32_t Kind) override;
+  bool HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LParam) override;
+
+  // ---- own operations
+  TForm_Wek_Base* NewDocWindow(int32_t Kind, const std::string& FolderText);
+  bool OpenFormFile(const std::string& FileName);
+  bool WriteFormFile(TForm_Wek_Base* Window, const std::string& FileName);
+  void WriteFormStream(TQStreamer& S, TForm_Wek_Base* Window);
+  TForm_Wek_Base* ReadFormStream(TQStreamer& S);
+  std::string OpenFormFileDialog(const std::string& FileName);
+  void SaveFormFileDialog();
+  bool OpenFormFromRecent(const std::string& FileName, std::string& Opened);
+  void OpenStartDocument(const std::string& FileName);
+  void ApplyViewFlags();
+  void ApplyDesktopColors(const TWekDesktopColorsRec& Colors);
+  bool AnyWorkRunning();
+  void ActivateChild(TForm_Wek_Base* Window);
+  // Imports data files (one job); project and form files among them open as such.
+  void OpenFiles(const std::vector<std::string>& Files);
+  void ImportFiles(const std::vector<std::string>& Files);
+  void RunCommandLine();
+
+  // ---- entry points of the automation server
+  // The text or stream goes straight into new graphs; false (with the message) on failure.
+  bool ImportTextNow(const std::string& Text, std::string& Error);
+  bool ImportStreamNow(std::vector<uint8_t> Stream, std::string& Error);
+  bool ProjectNeedsSaving() { return Filer().IsModified(); }
+  void SaveProjectTo(TQStreamer& S) { Filer().SaveProject(S); }
+  void ClearProjectModified() { ClearAllModified(); }
+  void OpenProjectFrom(TQStreamer& S) { Filer().OpenFromStreamer(S); }
+
+  // ---- callbacks of the import engine
+  int64_t CreateWindowForImport(int32_t GraphKind, const std::string& FolderText);
+  void CloseWindowsOfGraph(uint64_t GraphId);
+  void ActivateWindowOfGraph(uint64_t GraphId);
+  void ShowImportProgress(int64_t Total, int64_t Done);
+
+  // ---- windows
+  // Document windows in creation order.
+  std::vector<TForm_Wek_Base*> DocWindows() const;
+  TForm_Wek_Base* ActiveDocWindow() const;
+  // Closes every document window by program and frees it at once.
+  void CloseAllWindows();
+  // Stops the work of every window and the imports; frees the windows. Runs once.
+  void Teardown();
+
+  // ---- dialogs (tests answer them)
+  virtual std::vector<std::string> PromptImportFileNames();
+  virtual std::string PromptFormOpenName(const std::string& Dir, const std::string& Preset);
+  virtual std::string PromptFormSaveName(const std::string& Dir, const std::string& Preset);
+
+ protected:
+  void closeEvent(QCloseEvent* E) override;
+  void dragEnterEvent(QDragEnterEvent* E) override;
+  void dropEvent(QDropEvent* E) override;
+
+ private:
+  void buildWidgets();
+  void buildActions();
+  TForm_Wek_Base* makeWindow(int32_t Kind, int32_t Mode, const std::string& FolderText);
+  void addToArea(TForm_Wek_Base* Window);
+  void markWindow(TForm_Wek_Base* Window);
+  void windowClosed();
+  void finishImport(size_t WindowsBefore);
+  TProjectParts projectParts();
+  void updateActions();
+  void tileWindows();
+  bool FTornDown = false;
+  std::unique_ptr<TFileImporter> FImporter;
+};
+
+}  // namespace kelo

@@ -1,0 +1,116 @@
+#include "app/main/program.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/docwin/calcbase.h"
+#include "app/main/doc_windows.h"
+#include "app/main/mainform.h"
+#include "app/prefs/genprefs.h"
+#include "app/prefs/procparams.h"
+#include "foundation/core/global.h"
+#include "foundation/ui/procs.h"
+#include "graph/axes/qaxis.h"
+#include "graph/base/graph_startup.h"
+#include "platform/main_window_sink.h"
+#include "transfer/core/plugin_host.h"
+#include "transfer/core/reader_lib.h"
+#include "transfer/core/vocabulary.h"
+
+namespace kelo {
+
+void StartKeloShell() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  TProgramIdentity& id = ProgramIdentity();
+  id.ProgramName = "Kelo";
+  id.SettingsFileName = "Kelo.ini";
+  id.HtmlHelpFile = "Kelo.chm";
+  id.MakerWord = "Tumlex";
+  QCoreApplication::setApplicationName("Kelo");
+  QCoreApplication::setOrganizationName("Tumlex");
+  StartQtFoundation();
+  InitKeloShellUnits();
+}
+
+void InitKeloShellUnits() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  InitGraphFramework();
+  InstallXAxisFactory();
+  InitProcPreferences();
+  InitGeneralPrefs();
+  ResetImportPreferences();
+  RegisterStandardWindowKinds();
+}
+
+TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {
+  auto* main = new TForm_WekMain();
+  main->Filer().Params = Params;
+  return main;
+}
+
+int RunKelo(int argc, char** argv) {
+  QApplication app(argc, argv);
+  StartKeloShell();
+  ProbePrinters();
+  std::vector<std::string> params;
+  for (int i = 1; i < argc; ++i) {
+    // File names are taken from the folder the program was started in.
+    std::string p = argv[i];
+    if (!p.empty() && p[0] != '-' && p[0] != '/') {
+      std::error_code ec;
+      const std::filesystem::path abs = std::filesystem::absolute(p, ec);
+      if (!ec) p = abs.lexically_normal().string();
+    }
+    params.push_back(std::move(p));
+  }
+  TForm_WekMain* main = CreateMainWindow(params);
+  TMainFormSink sink(main);
+  platform::SetMainWindowSink(&sink);
+  SetMainFormHandler(
+      [main](uint32_t Msg, intptr_t W, intptr_t L) -> intptr_t {
+        main->HandleMainMessage(Msg, W, L);
+        return 0;
+      },
+      main);
+  main->show();
+  // A picture of the window for checks without a screen: KELO_GRAB=file.png[:milliseconds].
+  if (const char* grab = std::getenv("KELO_GRAB")) {
+    std::string spec = grab;
+    int delay = 1500;
+    if (const size_t colon = spec.rfind(':'); colon != std::string::npos && colon + 1 < spec.size()) {
+      delay = std::atoi(spec.c_str() + colon + 1);
+      spec.resize(colon);
+    }
+    QTimer::singleShot(delay, main, [main, spec] {
+      // The whole screen where there is one (an X server), else the window alone.
+      QPixmap shot;
+      if (QGuiApplication::platformName() != "offscreen")
+        if (QScreen* screen = main->screen()) shot = screen->grabWindow(0);
+      if (shot.isNull()) shot = main->grab();
+      shot.save(QString::fromStdString(spec));
+      main->Filer().Closing = true;
+      main->close();
+    });
+  }
+  const int code = app.exec();
+  // Threads end and windows go first; then the registries and libraries.
+  main->Teardown();
+  SetMainFormHandler(nullptr);
+  platform::SetMainWindowSink(nullptr);
+  delete main;
+  // No thread can call into the import libraries any more.
+  UnloadReaderLibrary();
+  FreePluginHost();
+  StopQtFoundation();
+  return code;
+}
+
+}  // namespace kelo

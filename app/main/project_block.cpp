@@ -1,0 +1,185 @@
+#include "app/main/project_block.h"
+
+#include "app/docwin/calcbase.h"
+#include "app/docwin/wek_base.h"
+#include "app/main/treeview.h"
+#include "app/main/views.h"
+#include "app/main/winfactory.h"
+#include "app/prefs/procparams.h"
+#include "foundation/stream/streamer.h"
+#include "graph/style/graph_style_picture.h"
+
+namespace kelo {
+
+TPictureExportSettings::TPictureExportSettings() { Reset(); }
+TPictureExportSettings::~TPictureExportSettings() = default;
+
+void TPictureExportSettings::Reset() {
+  SaveFormat = 0;
+  SaveFolder.clear();
+  Style = std::make_unique<TGraphStyle_Picture>();
+  StyleName.clear();
+}
+
+void TPictureExportSettings::SaveToStream(TQStreamer& S) const {
+  S.WriteBlockBegin(2);
+  S.WriteEnum(SaveFormat);
+  S.WriteReserved(4);
+  S.WriteString(SaveFolder);
+  Style->SaveToStream(S);
+  S.WriteEmptyString();
+  S.WriteString(StyleName);
+  S.WriteBlockEnd();
+}
+
+void TPictureExportSettings::LoadFromStream(TQStreamer& S) {
+  S.ReadBlockBegin(2);
+  int32_t format = SaveFormat;
+  S.ReadEnum(format);
+  S.SkipReserved(4);
+  std::string folder;
+  S.ReadString(folder, 0, 0, 4096);
+  auto style = std::make_unique<TGraphStyle_Picture>();
+  style->LoadFromStream(S);
+  S.SkipString(2, 0, 100000);
+  std::string name;
+  S.ReadString(name, 2, 0, 4096);
+  S.ReadBlockEnd();
+  SaveFormat = format;
+  SaveFolder = folder;
+  Style = std::move(style);
+  if (!name.empty()) StyleName = name;
+}
+
+void TStyleSlots::SaveToStream(TQStreamer& S) const {
+  S.WriteBlockBegin(2);
+  S.WriteEmptyString();  // file name
+  S.WriteEmptyString();  // title
+  S.WriteEmptyString();  // creator
+  S.WriteInteger(0);     // styles
+  S.WriteInteger(0);     // tree bytes
+  S.WriteInteger(StyleSlotCount);
+  for (const std::string& n : NewControl) S.WriteString(n);
+  S.WriteBlockEnd();
+}
+
+void TStyleSlots::LoadFromStream(TQStreamer& S) {
+  const int32_t v = S.ReadBlockBegin(2);
+  S.SkipString(0, 0, 100000);
+  S.SkipString(0, 0, 100000);
+  S.SkipString(0, 0, 100000);
+  int32_t styles = 0;
+  S.ReadInteger(styles);
+  if (styles < 0 || styles > 100000) RaiseStreamReadError();
+  for (int32_t i = 0; i < styles; ++i) {
+    int32_t kind = 0;
+    S.ReadInteger(kind);
+    // Each style is one block of its own; it is passed over.
+    S.ReadBlockBegin(1000);
+    S.ReadBlockEnd();
+  }
+  int32_t tree = 0;
+  S.ReadInteger(tree);
+  if (tree < 0) RaiseStreamReadError();
+  S.CheckReadable(tree);
+  S.SetPosition(S.GetPosition() + tree);
+  if (v > 1) {
+    int32_t count = 0;
+    S.ReadInteger(count);
+    if (count < 0 || count > 1000) RaiseStreamReadError();
+    std::array<std::string, StyleSlotCount> names = NewControl;
+    for (int32_t i = 0; i < count; ++i) {
+      std::string n;
+      S.ReadString(n, 0, 0, 4096);
+      if (i < StyleSlotCount) names[static_cast<size_t>(i)] = n;
+    }
+    NewControl = names;
+  }
+  S.ReadBlockEnd();
+}
+
+// ---------------------------------------------------------------- the block
+
+void WriteProjectBlock(TQStreamer& S, TProjectParts& P) {
+  RemoveOrphanNodes(P.Tree);
+  int32_t others = 0, balloons = 0;
+  TForm_Wek_Base::CountWindowsByKind(P.Windows, others, balloons);
+  S.WriteBlockBegin(ProjectBlockVersion);
+  S.WriteInteger(others);
+  for (TForm_Wek_Base* w : P.Windows)
+    if (w->WindowKind() != 4) WriteWindowEntry(S, w);
+  S.WriteInteger(*P.TileColumns);
+  SaveTree(P.Tree, S);
+  SaveViews(P.Tabs, S);
+  P.Picture->SaveToStream(S);
+  P.Styles->SaveToStream(S);
+  WriteFourierResponseBlock(S);
+  WriteFFTSamplingLimitsBlock(S);
+  S.WriteInteger(balloons);
+  for (TForm_Wek_Base* w : P.Windows)
+    if (w->WindowKind() == 4) WriteWindowEntry(S, w);
+  S.WriteBlockEnd();
+}
+
+namespace {
+// Reads one window entry: a window of an allowed kind, else the entry's block is passed over.
+// A window whose block fails is dropped, unless KeepOnError (it then stays as far as it was read).
+void readEntry(TQStreamer& S, int32_t Kind, bool Allowed, TProjectParts& P, bool KeepOnError) {
+  TForm_Wek_Base* w = Allowed && IsWindowKindRegistered(Kind) && P.MakeWindow ? P.MakeWindow(Kind) : nullptr;
+  if (!w) {
+    S.ReadBlockBegin(0);
+    S.ReadBlockEnd();
+    S.MarkNewerData();
+    return;
+  }
+  try {
+    w->LoadFromStream(S, true);
+  } catch (...) {
+    if (!KeepOnError && P.DropWindow) P.DropWindow(w);
+    throw;
+  }
+}
+}  // namespace
+
+void ReadProjectBlock(TQStreamer& S, TProjectParts& P) {
+  const int32_t v = S.ReadBlockBegin(ProjectBlockVersion);
+  int32_t n = 0;
+  S.ReadInteger(n);
+  if (n < 0 || n > MaxProjectWindows) RaiseStreamReadError();
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t kind = -1;
+    S.ReadInteger(kind);
+    if (v >= 5 && v <= 7) S.SkipReserved(4);
+    readEntry(S, kind, kind != 4, P, false);
+  }
+  try {
+    if (v <= 6) S.SkipReserved(4);
+    if (v <= 8) S.SkipReserved(1);
+    if (v >= 2) S.ReadInteger(*P.TileColumns);
+    if (v >= 3) LoadTree(S, P.Tree);
+    if (v >= 9) LoadViews(S, P.Tabs);
+    if (v == 4 || v == 5) SkipOldViewBlock(S);
+    if (v >= 10) P.Picture->LoadFromStream(S);
+    if (v >= 11) P.Styles->LoadFromStream(S);
+    if (v >= 12) {
+      ReadFourierResponseBlock(S);
+      ReadFFTSamplingLimitsBlock(S);
+    }
+    if (v >= 13) {
+      int32_t m = 0;
+      S.ReadInteger(m);
+      if (m < 0 || m > MaxProjectWindows) RaiseStreamReadError();
+      for (int32_t i = 0; i < m; ++i) {
+        int32_t kind = -1;
+        S.ReadInteger(kind);
+        readEntry(S, kind, kind == 4, P, true);
+      }
+    }
+    S.ReadBlockEnd();
+  } catch (const std::exception&) {
+    S.MarkReadFailed();
+  }
+  if (*P.TileColumns == 0) *P.TileColumns = 2;
+}
+
+}  // namespace kelo

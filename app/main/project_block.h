@@ -1,0 +1,73 @@
+#pragma once
+// The project block: the document windows (balloon windows last), the tile
+// columns, the project tree, the view tabs, the picture-export settings, the
+// style manager's part, the Fourier-response preferences and the FFT limits.
+// Written in version 13; every older version 1 .. 13 is read.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTabBar;
+class QTreeWidget;
+
+namespace kelo {
+
+class TForm_Wek_Base;
+class TGraphStyle_Picture;
+class TQStreamer;
+
+constexpr int32_t ProjectBlockVersion = 13;
+// Most window entries a project block may name.
+constexpr int32_t MaxProjectWindows = 100000;
+// Number of new-window style slots of the style manager.
+constexpr int32_t StyleSlotCount = 7;
+
+// The picture-export settings that projects carry: save format, save folder,
+// the picture style and its name (block version 2).
+struct TPictureExportSettings {
+  TPictureExportSettings();
+  ~TPictureExportSettings();
+  void Reset();
+  void SaveToStream(TQStreamer& S) const;
+  void LoadFromStream(TQStreamer& S);
+  int32_t SaveFormat = 0;
+  std::string SaveFolder;
+  std::unique_ptr<TGraphStyle_Picture> Style;
+  std::string StyleName;
+};
+
+// What projects carry of the style manager until it exists: the names of the
+// styles new windows get, per window kind (block version 2). Stored styles are
+// passed over.
+struct TStyleSlots {
+  std::array<std::string, StyleSlotCount> NewControl{};
+  void SaveToStream(TQStreamer& S) const;
+  void LoadFromStream(TQStreamer& S);
+};
+
+// What a project block is made of, as the main window (or a test) holds it.
+struct TProjectParts {
+  // Writing: the document windows in the order of the window list.
+  std::vector<TForm_Wek_Base*> Windows;
+  QTreeWidget* Tree = nullptr;
+  QTabBar* Tabs = nullptr;
+  int32_t* TileColumns = nullptr;
+  TPictureExportSettings* Picture = nullptr;
+  TStyleSlots* Styles = nullptr;
+  // Reading: a new window of a kind in loading mode (null: that kind makes none).
+  std::function<TForm_Wek_Base*(int32_t Kind)> MakeWindow;
+  // Reading: a window whose block could not be read goes again.
+  std::function<void(TForm_Wek_Base* Window)> DropWindow;
+};
+
+// Removes the tree's stale entries first.
+void WriteProjectBlock(TQStreamer& S, TProjectParts& P);
+// A damaged window list raises (the window being read is dropped); damage after
+// it marks the streamer read-failed and keeps what was read. A tile-column
+// count of 0 becomes 2.
+void ReadProjectBlock(TQStreamer& S, TProjectParts& P);
+
+}  // namespace kelo

@@ -1,0 +1,635 @@
+// The main window as a whole: start-up, window makers, the project block and
+// its older versions, form files, the command line and an import of a
+// generated measurement file that survives save and open.
+#include "app/main/mainform.h"
+
+#include <unistd.h>
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/docwin/calcbase.h"
+#include "app/docwin/tests/docwin_test_support.h"
+#include "app/main/doc_windows.h"
+#include "app/main/file_import.h"
+#include "app/main/program.h"
+#include "app/main/treeview.h"
+#include "app/main/winfactory.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
+#include "foundation/stream/streamer.h"
+
+using namespace kelo;
+using namespace kelo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string num(double V) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::general, 8);
+  return std::string(buf, r.ptr);
+}
+
+// A loudspeaker-like response as "f dB phase" lines, log-spaced from 20 Hz to 20 kHz.
+std::string responseText(int32_t Points, double Offset) {
+  std::string t = "Data_Format=LeveldB_Phase\nData_Domain=Frequency\nGraph_BodeType=LeveldB\n";
+  for (int32_t i = 0; i < Points; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / double(Points - 1));
+    const double db = 85.0 + Offset - 6.0 * std::log10(1.0 + std::pow(60.0 / f, 4.0));
+    t += num(f) + " " + num(db) + " " + num(-90.0 * std::atan(f / 3000.0)) + "\n";
+  }
+  return t;
+}
+
+void writeFile(const fs::path& Name, const std::string& Bytes) { std::ofstream(Name, std::ios::binary) << Bytes; }
+
+std::vector<uint8_t> bytesOf(TQStreamer& S) {
+  return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
+}
+
+// The main window without its dialogs: file names come from the test.
+class TTestWekMain : public TForm_WekMain {
+ public:
+  std::vector<std::string> ImportAnswer;
+  std::string FormOpenAnswer, FormSaveAnswer;
+  std::vector<std::string> PromptImportFileNames() override { return ImportAnswer; }
+  std::string PromptFormOpenName(const std::string&, const std::string&) override { return FormOpenAnswer; }
+  std::string PromptFormSaveName(const std::string&, const std::string&) override { return FormSaveAnswer; }
+};
+
+class MainFormTest : public DocWinTest {
+ protected:
+  void SetUp() override {
+    TestApp();
+    StartKeloShell();
+    // Other fixtures of this program register test windows under kind 0.
+    RegisterStandardWindowKinds();
+    DocWinTest::SetUp();
+    Dir = fs::temp_directory_path() / ("kelo_main_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir / "config");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    OldConfig = old ? old : "";
+    HadConfig = old != nullptr;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    Main = std::make_unique<TTestWekMain>();
+    Main->resize(1000, 700);
+    Main->show();  // posts the start-up, which runs when a test pumps
+  }
+  void MdiAreaActivate(TForm_Wek_Base* W) { Main->MdiArea->setActiveSubWindow(W->SubWindow()); }
+  void TearDown() override {
+    Main.reset();
+    Pump();
+    if (HadConfig)
+      setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(Dir);
+    DocWinTest::TearDown();
+  }
+  void Start(std::vector<std::string> Params = {}) {
+    Main->Filer().Params = std::move(Params);
+    Pump();
+    Pump();
+  }
+  std::string Sample(const std::string& Name, double Offset = 0.0, int32_t Points = 120) {
+    const fs::path p = Dir / Name;
+    writeFile(p, responseText(Points, Offset));
+    return p.string();
+  }
+  std::vector<int32_t> Kinds() const {
+    std::vector<int32_t> k;
+    for (TForm_Wek_Base* w : Main->DocWindows()) k.push_back(w->WindowKind());
+    return k;
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> t;
+    for (TForm_Wek_Base* w : Main->DocWindows()) t.push_back(w->Title());
+    return t;
+  }
+  static TForm_WekCurves* Curves(TForm_Wek_Base* W) { return dynamic_cast<TForm_WekCurves*>(W); }
+  static int32_t CurveCount(TForm_WekCurves* W) {
+    return W->Graph()->GetCurvesZL().GetCount() + W->Graph()->GetCurvesZR().GetCount();
+  }
+  // The project file's bytes, rewound to the start of the project block.
+  static TQStreamer AtProjectBlock(const std::string& File) {
+    TQStreamer s = TQStreamer::CreateForRead(File);
+    EXPECT_TRUE(s.CheckFileHeader(true));
+    s.ReadBlockBegin(1);
+    TFileIdInfo info;
+    EXPECT_TRUE(s.ReadVersionAndMatchIdentifier(SProjectIdent, info));
+    return s;
+  }
+  // A project file around a project block written by Body.
+  std::string WriteProjectFile(const std::string& Name, int32_t Version, const std::function<void(TQStreamer&)>& Body) {
+    TQStreamer s = TQStreamer::CreateInMemory();
+    s.WriteFileHeader();
+    s.WriteBlockBegin(1);
+    s.WriteVersionAndIdentifier(SProjectIdent);
+    s.WriteBlockBegin(Version);
+    Body(s);
+    s.WriteBlockEnd();
+    s.WriteBlockEnd();
+    const fs::path p = Dir / Name;
+    const auto b = bytesOf(s);
+    writeFile(p, std::string(b.begin(), b.end()));
+    return p.string();
+  }
+
+  fs::path Dir;
+  std::string OldConfig;
+  bool HadConfig = false;
+  std::unique_ptr<TTestWekMain> Main;
+};
+
+TEST_F(MainFormTest, StartWithoutParametersGivesEmptyUnmodifiedProject) {
+  Start();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_EQ(Main->TabControl_Views->count(), 1);
+  EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 0);
+  EXPECT_FALSE(Main->Filer().IsModified());
+  EXPECT_EQ(Main->Filer().GetProjectName(), "(new)");
+  EXPECT_EQ(Main->TileColumns, 2);
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
+  Start();
+  Main->NewDocWindow(0, {});
+  Main->NewDocWindow(1, "Group A");
+  Main->NewDocWindow(0, "Group A");
+  EXPECT_EQ(Main->NewDocWindow(9, {}), nullptr);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "Contour - 1", "Cartesian - 2"}));
+  EXPECT_TRUE(Main->Filer().IsModified());
+  std::vector<TForm_Wek_Base*> inTree;
+  CollectTreeWindows(Main->TreeView_Project, false, inTree);
+  EXPECT_EQ(inTree.size(), 3u);
+  // Graph kinds map to window kinds; unknown graph kinds make nothing.
+  const int64_t stamp = Main->CreateWindowForImport(0, {});
+  ASSERT_NE(stamp, 0);
+  EXPECT_EQ(Main->CreateWindowForImport(7, {}), 0);
+  EXPECT_EQ(Main->CreateWindowForImport(2, {}), 0);  // a placeholder has no graph
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 1}));
+  Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 1}));
+}
+
+TEST_F(MainFormTest, ImportProgressAndSwitches) {
+  struct Row {
+    int64_t Total, Done;
+    int32_t Percent;
+  };
+  for (const Row& r : {Row{0, 0, 0}, Row{-3, 2, 0}, Row{3, 1, 33}, Row{3, 2, 67}, Row{8, 1, 12}, Row{4, 4, 100}}) {
+    EXPECT_EQ(ImportProgressPercent(r.Total, r.Done), r.Percent) << r.Total << " " << r.Done;
+  }
+  for (const char* s : {"-automation", "/EMBEDDING", "-RegServer", "/unregserver"}) EXPECT_TRUE(IsNoFileSwitch(s)) << s;
+  for (const char* s : {"automation", "-auto", "file.txt", "-"}) EXPECT_FALSE(IsNoFileSwitch(s)) << s;
+  EXPECT_EQ(WindowKindOfGraphKind(0), 0);
+  EXPECT_EQ(WindowKindOfGraphKind(1), 3);
+  EXPECT_EQ(WindowKindOfGraphKind(2), 1);
+  EXPECT_EQ(WindowKindOfGraphKind(3), 4);
+  EXPECT_EQ(WindowKindOfGraphKind(4), -1);
+}
+
+// The whole road: a generated text file, its curves in a Cartesian window, the
+// project saved, a new project, the project opened again with the same curves.
+TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
+  Start();
+  Main->ImportFiles({Sample("speaker.txt")});
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(CurveCount(w), 1);
+  TCurveDataGraph* c = w->Graph()->GetCurvesZL().First();
+  ASSERT_EQ(c->Count, 120);
+  const double x0 = c->GetX(0), xn = c->GetX(119);
+  TComplex v50;
+  c->GetScaledValue(50, false, v50);
+  EXPECT_NEAR(x0, 20.0, 1e-6);
+  EXPECT_NEAR(xn, 20000.0, 1e-2);
+  EXPECT_EQ(w->Legend()->GetLineCount(false), 1);
+  EXPECT_TRUE(UI.Messages.empty());
+  EXPECT_TRUE(Main->Filer().IsModified());
+  const QImage shot = Main->grab().toImage();
+  if (const char* out = std::getenv("KELO_MAIN_PNG")) shot.save(out);
+
+  const std::string project = (Dir / "p.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  EXPECT_FALSE(Main->Filer().IsModified());
+  Main->Filer().NewProject();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  w = Curves(Main->DocWindows()[0]);
+  ASSERT_EQ(CurveCount(w), 1);
+  c = w->Graph()->GetCurvesZL().First();
+  ASSERT_EQ(c->Count, 120);
+  EXPECT_DOUBLE_EQ(c->GetX(0), x0);
+  EXPECT_DOUBLE_EQ(c->GetX(119), xn);
+  TComplex back;
+  c->GetScaledValue(50, false, back);
+  EXPECT_DOUBLE_EQ(back.Re, v50.Re);
+  EXPECT_DOUBLE_EQ(back.Im, v50.Im);
+  EXPECT_EQ(w->Legend()->GetLineCount(false), 1);
+  EXPECT_EQ(Main->TabControl_Views->count(), 1);
+  EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 1);
+  EXPECT_FALSE(Main->Filer().IsModified());
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+TEST_F(MainFormTest, ProjectWritesBalloonWindowsLastAndReadsThemBack) {
+  Start();
+  Main->NewDocWindow(4, {});
+  Main->NewDocWindow(0, "Folder");
+  Main->NewDocWindow(1, {});
+  Main->NewDocWindow(3, {});
+  Main->DocWindows()[2]->SetDocTitle("My contour");
+  Main->TileColumns = 3;
+  const std::string project = (Dir / "kinds.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+
+  // The block: three windows, the fields between, then the balloon.
+  TQStreamer s = AtProjectBlock(project);
+  EXPECT_EQ(s.ReadBlockBegin(ProjectBlockVersion), ProjectBlockVersion);
+  int32_t n = 0, kind = -1;
+  s.ReadInteger(n);
+  ASSERT_EQ(n, 3);
+  std::vector<int32_t> kinds;
+  TWekWindowSettings ws;
+  for (int32_t i = 0; i < n; ++i) {
+    s.ReadInteger(kind);
+    kinds.push_back(kind);
+    ReadWindowBlock(s, ws, true);
+    if (kind == 0) {  // the curves window's own block
+      s.ReadBlockBegin(1);
+      s.ReadBlockEnd();
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 3}));
+  int32_t columns = 0;
+  s.ReadInteger(columns);
+  EXPECT_EQ(columns, 3);
+
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 3, 4}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "My contour", "Polar - 1", "Balloon - 1"}));
+  EXPECT_EQ(Main->TileColumns, 3);
+  std::vector<TForm_Wek_Base*> inTree;
+  CollectTreeWindows(Main->TreeView_Project, false, inTree);
+  EXPECT_EQ(inTree.size(), 4u);
+  EXPECT_TRUE(UI.Messages.empty());
+  // Saved again, the placeholders write what they read.
+  const std::string again = (Dir / "again.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(again));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(again));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "My contour", "Polar - 1", "Balloon - 1"}));
+}
+
+TEST_F(MainFormTest, OlderProjectBlocks) {
+  Start();
+  auto placeholder = [](TQStreamer& S, int32_t Kind, const std::string& Title, uint64_t Id) {
+    TWekWindowSettings w;
+    InitWindowSettings(w, Kind);
+    w.Title = Title;
+    w.WindowId = Id;
+    w.StoredBounds = TRect{10, 10, 309, 209};
+    S.WriteInteger(Kind);
+    return w;
+  };
+  QTreeWidget tree;
+  // Version 5: reserved bytes after each kind, 4 and 1 reserved bytes after
+  // the list, tile columns, the tree, and the obsolete string block.
+  const std::string v5 = WriteProjectFile("v5.kelo", 5, [&](TQStreamer& S) {
+    S.WriteInteger(1);
+    TWekWindowSettings w = placeholder(S, 1, "Old contour", 77);
+    S.WriteReserved(4);
+    WriteWindowBlock(S, w);
+    S.WriteReserved(4);
+    S.WriteReserved(1);
+    S.WriteInteger(0);  // tile columns 0 reads as 2
+    SaveTree(&tree, S);
+    S.WriteBlockBegin(1);
+    S.WriteInteger(2);
+    S.WriteString("one");
+    S.WriteString("two");
+    S.WriteBlockEnd();
+  });
+  ASSERT_TRUE(Main->Filer().OpenProject(v5));
+  Pump();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Old contour"}));
+  EXPECT_EQ(Main->TileColumns, 2);
+  EXPECT_EQ(Main->TabControl_Views->count(), 1);  // made after reading
+  EXPECT_TRUE(UI.Messages.empty()) << (UI.Messages.empty() ? "" : UI.Messages[0]);
+
+  // Version 8: no reserved bytes per entry, 1 reserved byte, no views.
+  const std::string v8 = WriteProjectFile("v8.kelo", 8, [&](TQStreamer& S) {
+    S.WriteInteger(2);
+    WriteWindowBlock(S, placeholder(S, 3, "Old polar", 5));
+    WriteWindowBlock(S, placeholder(S, 2, "Old driver", 6));
+    S.WriteReserved(1);
+    S.WriteInteger(4);
+    SaveTree(&tree, S);
+  });
+  ASSERT_TRUE(Main->Filer().OpenProject(v8));
+  Pump();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Old polar", "Old driver"}));
+  EXPECT_EQ(Main->TileColumns, 4);
+  EXPECT_EQ(Main->TabControl_Views->count(), 1);
+  std::vector<TForm_Wek_Base*> inTree;
+  CollectTreeWindows(Main->TreeView_Project, false, inTree);
+  EXPECT_EQ(inTree.size(), 2u);
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+TEST_F(MainFormTest, DamagedProjects) {
+  Start();
+  Main->ImportFiles({Sample("keep.txt")});
+  const std::string good = (Dir / "good.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(good));
+  std::ifstream in(good, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Cut inside the first window: the project is refused and the open one stays.
+  const fs::path cut = Dir / "cut.kelo";
+  writeFile(cut, bytes.substr(0, bytes.size() / 2));
+  EXPECT_FALSE(Main->Filer().OpenProject(cut.string()));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  ASSERT_FALSE(UI.Messages.empty());
+  EXPECT_NE(UI.Messages.back().find("Unfortunately unable to open file"), std::string::npos);
+  // A window count far beyond what the file holds.
+  const std::string huge = WriteProjectFile("huge.kelo", 13, [](TQStreamer& S) { S.WriteInteger(2000000000); });
+  EXPECT_FALSE(Main->Filer().OpenProject(huge));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  // Damage after the window list is a partial read: the windows stay.
+  const std::string partial = WriteProjectFile("partial.kelo", 13, [](TQStreamer& S) {
+    S.WriteInteger(1);
+    TWekWindowSettings w;
+    InitWindowSettings(w, 1);
+    w.Title = "Kept";
+    S.WriteInteger(1);
+    WriteWindowBlock(S, w);
+    S.WriteInteger(2);
+    S.WriteInteger(123456);  // no tree block follows
+  });
+  UI.Messages.clear();
+  EXPECT_TRUE(Main->Filer().OpenProject(partial));
+  Pump();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Kept"}));
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], SPartialReadError);
+}
+
+TEST_F(MainFormTest, FormFilesCurrentOlderAndForeign) {
+  Start();
+  Main->ImportFiles({Sample("form.txt", 2.0, 60)});
+  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  MdiAreaActivate(w);
+  const std::string form = (Dir / "one.kelf").string();
+  Main->SaveActiveForm(form);
+  ASSERT_TRUE(fs::exists(form));
+  EXPECT_TRUE(IsFormFile(form));
+  EXPECT_EQ(w->FormFileName(), form);
+  EXPECT_EQ(w->Title(), "one");
+
+  // The form opens as a new window with its own stamp and the same curves.
+  ASSERT_TRUE(Main->OpenFormFile(form));
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  TForm_WekCurves* copy = Curves(Main->DocWindows()[1]);
+  EXPECT_EQ(CurveCount(copy), 1);
+  EXPECT_NE(copy->Graph()->Stamp, w->Graph()->Stamp);
+  EXPECT_NE(copy->WindowId(), w->WindowId());
+  EXPECT_EQ(copy->FormFileName(), form);
+
+  // Older forms start with the older identifier and have no file header.
+  TQStreamer old = TQStreamer::CreateInMemory();
+  old.WriteString(SOlderFormIdent);
+  old.WriteBlockBegin(2);
+  old.WriteString("1.0.0 b1");
+  old.WriteInteger(1);
+  TWekWindowSettings ws;
+  InitWindowSettings(ws, 1);
+  ws.Title = "From old form";
+  WriteWindowBlock(old, ws);
+  old.WriteBlockEnd();
+  const auto b = bytesOf(old);
+  writeFile(Dir / "old.kelf", std::string(b.begin(), b.end()));
+  EXPECT_TRUE(IsFormFile((Dir / "old.kelf").string()));
+  ASSERT_TRUE(Main->OpenFormFile((Dir / "old.kelf").string()));
+  EXPECT_EQ(Titles().back(), "From old form");
+
+  // Something else is refused and makes no window.
+  writeFile(Dir / "text.kelf", "not a form");
+  EXPECT_FALSE(Main->OpenFormFile((Dir / "text.kelf").string()));
+  ASSERT_FALSE(UI.Messages.empty());
+  EXPECT_NE(UI.Messages.back().find("File seems to be created by another program"), std::string::npos);
+  // A kind nobody makes.
+  TQStreamer odd = TQStreamer::CreateInMemory();
+  Main->WriteFormStream(odd, w);
+  auto ob = bytesOf(odd);
+  TQStreamer probe = TQStreamer::CreateInMemory(ob);
+  probe.CheckFileHeader(true);
+  probe.ReadBlockBegin(3);
+  probe.SkipString(0, 0, 1000);
+  probe.SkipString(0, 0, 1000);
+  const int64_t kindAt = probe.GetPosition();
+  ob[static_cast<size_t>(kindAt)] = 42;
+  writeFile(Dir / "odd.kelf", std::string(ob.begin(), ob.end()));
+  const size_t before = Kinds().size();
+  EXPECT_FALSE(Main->OpenFormFile((Dir / "odd.kelf").string()));
+  EXPECT_EQ(Kinds().size(), before);
+  // A name without the form extension is refused.
+  UI.Messages.clear();
+  Main->SaveActiveForm((Dir / "x.txt").string());
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], SUnableToSave);
+}
+
+TEST_F(MainFormTest, CommandLineFormFirstOrDataFirst) {
+  Main->ImportFiles({Sample("f.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string form = (Dir / "f.kelf").string();
+  Main->SaveActiveForm(form);
+  Main->CloseAllWindows();
+  const std::string a = Sample("a.txt"), b = Sample("b.txt", 3.0);
+
+  // A form first: forms open, data files are not imported.
+  Start({form, a, b});
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Main->DocWindows()[0]->FormFileName(), form);
+
+  // Data first: one import job of every parameter; the form is no data file.
+  Main->Filer().NewProject();
+  UI.Messages.clear();
+  Main->Filer().Params = {b, a};
+  Main->RunCommandLine();
+  ASSERT_EQ(Kinds().size(), 2u);
+  ASSERT_EQ(UI.Messages.size(), 0u);
+  Main->Filer().NewProject();
+  Main->Filer().Params = {a, form};
+  Main->RunCommandLine();
+  EXPECT_EQ(Kinds().size(), 1u);
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find("Some files with unknown format: " + form), std::string::npos);
+}
+
+TEST_F(MainFormTest, SettingsRoundTrip) {
+  Start();
+  Main->ViewFlags = 1 << vf_TreePanel;
+  Main->FormsFolder = "/somewhere/forms/";
+  Main->Filer().SaveSettings();
+  auto second = std::make_unique<TTestWekMain>();
+  second->Filer().LoadSettings();
+  EXPECT_EQ(second->ViewFlags, 1 << vf_TreePanel);
+  EXPECT_EQ(second->FormsFolder, "/somewhere/forms/");
+  second->ApplyViewFlags();
+  EXPECT_TRUE(second->Panel_Toolbar->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, CloseAsksForModifiedProjectAndSavesSettings) {
+  Start();
+  Main->NewDocWindow(0, {});
+  ASSERT_TRUE(Main->Filer().IsModified());
+  UI.Answer = platform::mbNo;
+  EXPECT_FALSE(Main->close());
+  EXPECT_TRUE(Main->isVisible());
+  EXPECT_EQ(UI.Messages.size(), 1u);
+  EXPECT_FALSE(fs::exists(Dir / "config" / "Tumlex" / "Kelo.ini"));
+  UI.Answer = platform::mbYes;
+  EXPECT_TRUE(Main->close());
+  EXPECT_TRUE(fs::exists(Dir / "config" / "Tumlex" / "Kelo.ini"));
+  // Teardown frees the windows before the main window goes.
+  Main->Teardown();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_TRUE(Main->MdiArea->subWindowList().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, TextHandedOverBecomesGraphs) {
+  Start();
+  std::string error;
+  EXPECT_TRUE(Main->ImportTextNow(responseText(40, 0.0), error)) << error;
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 1);
+  EXPECT_FALSE(Main->ImportStreamNow({1, 2, 3}, error));
+  EXPECT_NE(error.find("(From stream)"), std::string::npos);
+  EXPECT_EQ(Kinds().size(), 1u);
+  // Data for a kind without a graph window yet is reported, not dropped quietly.
+  EXPECT_FALSE(Main->ImportTextNow("Graph_Type=Polar\n" + responseText(20, 0.0), error));
+  EXPECT_NE(error.find(SNoGraphForKind), std::string::npos) << error;
+  EXPECT_TRUE(Main->ProjectNeedsSaving());
+  Main->ClearProjectModified();
+  EXPECT_FALSE(Main->ProjectNeedsSaving());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
+  const fs::path welcome = fs::path(SettingsProgramFolder()) / SWelcomeDocument;
+  if (fs::exists(welcome)) GTEST_SKIP() << "a start document lies beside the tests";
+  writeFile(welcome, "{\\rtf1 Welcome}");
+  struct Remove {
+    fs::path p;
+    ~Remove() { fs::remove(p); }
+  } remove{welcome};
+  Start();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{5}));
+  EXPECT_FALSE(Main->Filer().IsModified());
+
+  // With parameters, or with the hint flag set, it stays closed.
+  Main = std::make_unique<TTestWekMain>();
+  Main->show();
+  Start({(Dir / "missing.txt").string()});
+  EXPECT_TRUE(Kinds().empty());
+  {
+    fs::create_directories(Dir / "config" / "Tumlex");
+    TIniFile ini((Dir / "config" / "Tumlex" / "Kelo.ini").string());
+    ini.WriteString("Program", "PrgVersion", ProgramVersionText());
+    ini.WriteBool("Hint Forms", "Skip_WelcomeScript", true);
+  }
+  Main = std::make_unique<TTestWekMain>();
+  Main->show();
+  Start();
+  EXPECT_TRUE(Kinds().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
+  Start();
+  Main->PictureExport.SaveFolder = "/pictures/";
+  Main->PictureExport.SaveFormat = 2;
+  Main->StyleSlots.NewControl[0] = "Wide layout";
+  const std::string project = (Dir / "styles.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->PictureExport.Reset();
+  Main->StyleSlots.NewControl[0].clear();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  EXPECT_EQ(Main->PictureExport.SaveFolder, "/pictures/");
+  EXPECT_EQ(Main->PictureExport.SaveFormat, 2);
+  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Wide layout");
+
+  // Styles stored in the manager's block are passed over; the slot names count.
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteBlockBegin(1);  // what holds the manager's block
+  s.WriteBlockBegin(2);
+  s.WriteString("styles.kelt");
+  s.WriteString("Title");
+  s.WriteString("Creator");
+  s.WriteInteger(1);
+  s.WriteInteger(0);
+  s.WriteBlockBegin(5);
+  s.WriteInteger(42);
+  s.WriteString("a style of its own");
+  s.WriteBlockEnd();
+  s.WriteInteger(3);
+  s.WriteBuffer("abc", 3);
+  s.WriteInteger(2);
+  s.WriteString("First");
+  s.WriteString("Second");
+  s.WriteBlockEnd();
+  s.WriteInteger(77);
+  s.WriteBlockEnd();
+  s.Rewind();
+  s.ReadBlockBegin(1);
+  TStyleSlots stored;
+  stored.NewControl[2] = "kept";
+  stored.LoadFromStream(s);
+  EXPECT_EQ(stored.NewControl[0], "First");
+  EXPECT_EQ(stored.NewControl[1], "Second");
+  EXPECT_EQ(stored.NewControl[2], "kept");
+  int32_t after = 0;
+  s.ReadInteger(after);
+  EXPECT_EQ(after, 77);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Writes sample measurement files for trying the program: the frequency
+// response of a small two-way loudspeaker (sound pressure level in dB SPL and
+// phase in degrees, log-spaced from 20 Hz to 20 kHz) as a text file.
+// Usage: kelo_make_sample <folder>
+#include <charconv>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using cplx = std::complex<double>;
+
+std::string num(double V, int Digits) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::fixed, Digits);
+  return std::string(buf, r.ptr);
+}
+
+// Second-order sections on s = j f / f0.
+cplx highPass2(double F, double F0, double Q) {
+  const cplx s(0.0, F / F0);
+  return s * s / (s * s + s / Q + 1.0);
+}
+cplx lowPass2(double F, double F0, double Q) {
+  const cplx s(0.0, F / F0);
+  return 1.0 / (s * s + s / Q + 1.0);
+}
+cplx peak(double F, double F0, double Q, double GainDb) {
+  const cplx s(0.0, F / F0);
+  const double a = std::pow(10.0, GainDb / 40.0);
+  return (s * s + s * (a / Q) + 1.0) / (s * s + s / (a * Q) + 1.0);
+}
+
+// The loudspeaker at 1 m, 2.83 V: a closed box, a baffle step, the cone's
+// break-up tamed by the crossover, a tweeter roll-off and a small delay.
+cplx response(double F) {
+  cplx h = highPass2(F, 58.0, 0.78) * peak(F, 420.0, 0.5, 3.5) * peak(F, 2400.0, 3.0, -2.0) *
+           peak(F, 6800.0, 4.0, 2.5) * lowPass2(F, 28000.0, 0.7);
+  const double delay = 0.00012;  // acoustic centre behind the reference point
+  h *= std::polar(1.0, -2.0 * std::numbers::pi * F * delay);
+  return h * std::pow(10.0, 84.0 / 20.0);
+}
+
+bool writeResponse(const std::filesystem::path& File) {
+  std::ofstream out(File, std::ios::binary);
+  if (!out) return false;
+  out << "; Sample measurement: two-way loudspeaker, on axis, 1 m, 2.83 V\n"
+         "; Columns: frequency in Hz, level in dB SPL, phase in degrees\n"
+         "Data_Format=LeveldB_Phase\n"
+         "Data_Domain=Frequency\n"
+         "Graph_BodeType=LeveldB\n";
+  const int points = 400;
+  for (int i = 0; i < points; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / double(points - 1));
+    const cplx h = response(f);
+    out << num(f, 3) << ' ' << num(20.0 * std::log10(std::abs(h)), 3) << ' '
+        << num(std::arg(h) * 180.0 / std::numbers::pi, 2) << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = dir / "loudspeaker_response.txt";
+  if (!writeResponse(file)) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  return 0;
+}
