@@ -10,7 +10,7 @@
 #include "foundation/core/errors.h"
 #include "platform/qt/qt_clipboard.h"
 #include "transfer/thread/wek_thread.h"
-#include "transfer/ui/ctrl_form.h"
+#include "transfer/ui/ctrl_dialog_host.h"
 
 namespace kelo {
 
@@ -75,44 +75,7 @@ class TQtImportClipboard : public IWekClipboard {
   }
 };
 
-class TCtrlFormDialog : public IWekCtrlDialog {
- public:
-  explicit TCtrlFormDialog(QWidget* Owner) : FOwner(Owner) {}
-  ~TCtrlFormDialog() override { delete FForm.data(); }
-
-  void Setup(int32_t TargetMode, const TWekMainCallbacks& Callbacks, int64_t TargetStamp) override {
-    Form().Setup(TargetMode, Callbacks.OnCreateGraph, Callbacks.OnCloseGraphWindows, Callbacks.OnActivateGraph,
-                 TargetStamp);
-  }
-  void SetDataSets(const std::vector<TWekDataSetBase*>& DataSets) override { Form().SetDataSets(DataSets); }
-  bool TryApply() override { return Form().TryApply(); }
-  void ShowModal() override { Form().ShowModal(); }
-  bool IsVisible() const override { return FForm && FForm->isVisible(); }
-  void ShowParamDialog() override { Form().ShowParamDialog(); }
-  void Reset() override {
-    if (FForm) FForm->Reset();
-  }
-
-  TForm_Ctrl& Form() {
-    if (!FForm) FForm = new TForm_Ctrl(FOwner.data());
-    return *FForm;
-  }
-
- private:
-  QPointer<QWidget> FOwner;
-  QPointer<TForm_Ctrl> FForm;  // the owner window may free it first
-};
-
 }  // namespace
-
-std::unique_ptr<IWekCtrlDialog> CreateCtrlFormDialog(QWidget* Owner) {
-  return std::make_unique<TCtrlFormDialog>(Owner);
-}
-
-TForm_Ctrl* CtrlFormOf(IWekCtrlDialog& Dialog) {
-  auto* d = dynamic_cast<TCtrlFormDialog*>(&Dialog);
-  return d ? &d->Form() : nullptr;
-}
 
 std::unique_ptr<IWekOpenDialog> CreateQtOpenDialog(QWidget* Parent) { return std::make_unique<TQtOpenDialog>(Parent); }
 
@@ -122,7 +85,7 @@ void InstallQtImportServices(TWekMain& Engine, QWidget* Parent) {
   Engine.SetOpenDialog(CreateQtOpenDialog(Parent));
   Engine.SetClipboard(CreateQtImportClipboard());
   QPointer<QWidget> owner(Parent);
-  Engine.SetCtrlDialogFactory([owner] { return CreateCtrlFormDialog(owner.data()); });
+  Engine.SetCtrlDialogFactory([owner] { return CreateQtCtrlDialog(owner.data()); });
   Engine.SetBalloonFileDialog([owner](TStringVector& Files, std::string& IcfText) {
     return ExecuteBallonFileDialog(owner.data(), Files, IcfText);
   });

@@ -11,18 +11,10 @@ class QWidget;
 
 namespace kelo {
 
-class TForm_Ctrl;
-
-// The Import Control Dialog as the engine's dialog; the form is made on first use.
-std::unique_ptr<IWekCtrlDialog> CreateCtrlFormDialog(QWidget* Owner);
-// The form behind such a dialog (nullptr for any other).
-TForm_Ctrl* CtrlFormOf(IWekCtrlDialog& Dialog);
-
 std::unique_ptr<IWekOpenDialog> CreateQtOpenDialog(QWidget* Parent);
 std::shared_ptr<IWekClipboard> CreateQtImportClipboard();
-// The Open dialog, the clipboard, the Import Control Dialog and the balloon file dialog into
-// an engine (Parent owns the dialogs); the balloon dialog reads its files through
-// ReadBalloonFilesByJob.
+// The Open dialog, the clipboard, the Import Control Dialog and the balloon file dialog into an
+// engine (Parent owns the dialogs); the balloon dialog reads its files through ReadBalloonFilesByJob.
 void InstallQtImportServices(TWekMain& Engine, QWidget* Parent);
 
 // Reads balloon files as a parameters-only import job on the calling thread: every reader

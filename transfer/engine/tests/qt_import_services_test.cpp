@@ -14,7 +14,6 @@
 #include "platform/qt/qt_clipboard.h"
 #include "transfer/engine/qt_import_services.h"
 #include "transfer/thread/wek_thread.h"
-#include "transfer/ui/ctrl_form.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/dispatcher.h"
@@ -81,27 +80,6 @@ TEST(BalloonReading, ParamsOnlyJobGivesEachCurvesCoordinates) {
     EXPECT_EQ(e.Message, "Some files with unknown format: " + files.back());
   }
   fs::remove_all(root);
-}
-
-}  // namespace
-}  // namespace kelo
-
-namespace kelo {
-namespace {
-
-TEST(CtrlFormDialog, CarriesAJobThroughTheImportControlDialog) {
-  OffscreenApp();
-  auto job = TWekThread::CreateInline("");
-  job->ParseText("Data_Format=Real\n1 10\n2 20\n3 30\n");
-  std::unique_ptr<IWekCtrlDialog> d = CreateCtrlFormDialog(nullptr);
-  EXPECT_FALSE(d->IsVisible());
-  d->Setup(0, TWekMainCallbacks{}, 0);
-  d->SetDataSets(job->DataSetList());
-  TForm_Ctrl* form = CtrlFormOf(*d);
-  ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->RowDataSet(0), job->DataSets[0].get());
-  d->Reset();
-  EXPECT_EQ(form->RowDataSet(0), nullptr);
 }
 
 }  // namespace
