@@ -276,6 +276,7 @@ void TForm_WekMain::buildActions() {
   Action_File_NewCartesian = make("Action_File_NewCartesian", "New &Cartesian graph");
   Action_File_ImportCtrlEditor = make("Action_File_ImportCtrlEditor", "Import &control file editor...");
   Action_File_Exit = make("Action_File_Exit", "E&xit", QKeySequence::Quit);
+  Action_Abort = make("Action_Abort", "&Abort");
   Action_Window_Tile = make("Action_Window_Tile", "&Tile");
   Action_Window_Cascade = make("Action_Window_Cascade", "&Cascade");
 
@@ -295,6 +296,7 @@ void TForm_WekMain::buildActions() {
   connect(Action_File_OpenForm, &QAction::triggered, this, [this] { OpenFormFileDialog({}); });
   connect(Action_File_SaveForm, &QAction::triggered, this, [this] { SaveFormFileDialog(); });
   connect(Action_File_NewCartesian, &QAction::triggered, this, [this] { NewDocWindow(0, {}); });
+  connect(Action_Abort, &QAction::triggered, this, [this] { AbortWork(); });
   connect(Action_File_ImportCtrlEditor, &QAction::triggered, this, [this] { ShowImportCtrlEditor(this); });
   connect(Action_Window_Tile, &QAction::triggered, this, [this] { tileWindows(); });
   connect(Action_Window_Cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
@@ -340,6 +342,7 @@ void TForm_WekMain::buildActions() {
   Panel_Toolbar->addAction(Action_File_Import);
   Panel_Toolbar->addAction(Action_File_NewCartesian);
   Panel_Toolbar->addAction(Action_Window_Tile);
+  Panel_Toolbar->addAction(Action_Abort);
   Panel_Toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   Panel_Toolbar->setIconSize(QSize(16, 16));
   QStyle* st = style();
@@ -349,6 +352,13 @@ void TForm_WekMain::buildActions() {
   Action_File_Import->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
   Action_File_NewCartesian->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
   Action_Window_Tile->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+  Action_Abort->setIcon(st->standardIcon(QStyle::SP_BrowserStop));
+  Action_Abort->setEnabled(false);
+  // The abort button follows the work that runs.
+  auto* poll = new QTimer(this);
+  poll->setInterval(250);
+  connect(poll, &QTimer::timeout, this, [this] { Action_Abort->setEnabled(AnyWorkRunning()); });
+  poll->start();
 
   connect(Menu_File, &QMenu::aboutToShow, this, [this] { updateActions(); });
 }
@@ -477,6 +487,12 @@ bool TForm_WekMain::AnyWorkRunning() {
   for (TForm_Wek_Base* w : DocWindows())
     if (w->IsThreadRunning()) return true;
   return FEngine && FEngine->IsImporting();
+}
+
+void TForm_WekMain::AbortWork() {
+  if (FEngine && FEngine->IsImporting()) FEngine->AbortImport();
+  if (TForm_Wek_Base* w = ActiveDocWindow())
+    if (w->IsThreadRunning()) w->TerminateThread();
 }
 
 // ---------------------------------------------------------------- import engine callbacks

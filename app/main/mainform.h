@@ -86,6 +86,7 @@ class TForm_WekMain : public TForm_MainBase {
   QAction* Action_File_SaveForm;
   QAction* Action_File_NewCartesian;
   QAction* Action_File_ImportCtrlEditor;
+  QAction* Action_Abort;
   QAction* Action_File_Exit;
   QAction* Action_Window_Tile;
   QAction* Action_Window_Cascade;
@@ -136,6 +137,8 @@ class TForm_WekMain : public TForm_MainBase {
   void ApplyViewFlags();
   void ApplyDesktopColors(const TWekDesktopColorsRec& Colors);
   bool AnyWorkRunning();
+  // Stops the import jobs and the active window's processing.
+  void AbortWork();
   void ActivateChild(TForm_Wek_Base* Window);
   // Project and form files among Files open as such; the others become one import job.
   void OpenFiles(const std::vector<std::string>& Files);

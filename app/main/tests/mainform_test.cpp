@@ -637,3 +637,20 @@ TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, DroppedFilesOpenProjectsAndImportTheRest) {
+  Start();
+  Import({Sample("first.txt")});
+  const std::string project = (Dir / "drop.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  RunJob([&] { Main->OpenFiles({project, Sample("second.txt", 2.0)}); });
+  EXPECT_EQ(Main->Filer().FileName, project);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  EXPECT_FALSE(Main->AnyWorkRunning());
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+}  // namespace
