@@ -654,3 +654,24 @@ TEST_F(MainFormTest, DroppedFilesOpenProjectsAndImportTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
+  Import({Sample("esc.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string one = (Dir / "one.kelf").string(), two = (Dir / "two.kelf").string();
+  Main->SaveActiveForm(one);
+  Main->SaveActiveForm(two);
+  struct TEscapeDown : TScriptedUI {
+    bool IsKeyDown(platform::TKey Key) override { return Key == platform::TKey::Escape; }
+  } escape;
+  platform::SetUIServices(&escape);
+  Main = std::make_unique<TTestWekMain>();
+  Main->show();
+  Start({one, two});
+  platform::SetUIServices(&UI);
+  EXPECT_EQ(Kinds().size(), 1u);
+}
+
+}  // namespace
