@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
+#include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/file_import.h"
 #include "app/main/project_block.h"
@@ -164,6 +165,7 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
   RecentMenu->OnFileOpen2 = [this](void*, const std::string& Name, std::string& NewName) {
     return OpenFormFromRecent(Name, NewName);
   };
+  Actions = new TActions_WekMain(this);
   FImporter = std::make_unique<TFileImporter>();
   FImporter->OnCreateGraph = [this](int32_t Kind, const std::string& Folder) {
     return CreateWindowForImport(Kind, Folder);
