@@ -218,6 +218,7 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   setObjectName("Actions_WekMain");
   RunChooser = [this] { RunNewFormChooser(*FOwner, StyleNames); };
   FCommands->ConfirmClosing = [](const std::string& Text) {
+    if (platform::UIServices().IsKeyDown(platform::TKey::Control)) return true;
     return platform::UIServices().MessageDlg("Closing this window?\n\n" + Text, platform::TMsgDlgType::Confirmation,
                                              platform::mbOK | platform::mbCancel, platform::mbOK) == platform::mbOK;
   };
@@ -283,6 +284,8 @@ void TActions_WekMain::buildActions() {
   icon("Action_File_NewForm", QStyle::SP_FileDialogNewFolder);
   icon("Action_Win_TileAgain", QStyle::SP_FileDialogDetailedView);
   icon("Action_Proc_Abort", QStyle::SP_BrowserStop);
+  icon("Action_Win_Cascade", QStyle::SP_TitleBarNormalButton);
+  Action("Action_File_Print")->setIcon(QIcon::fromTheme("document-print", st->standardIcon(QStyle::SP_DriveFDIcon)));
   icon("QActionDelete", QStyle::SP_TrashIcon);
 }
 
@@ -299,15 +302,13 @@ QAction* TActions_WekMain::Action(const std::string& Name) const {
   return it == FByName.end() ? nullptr : it->second;
 }
 
-QAction* TActions_WekMain::addProxy(QMenu* Menu, QAction* Target, const QString& Caption, int32_t Tag,
-                                    bool ClearShortcut) {
+QAction* TActions_WekMain::addProxy(QMenu* Menu, QAction* Target, const QString& Caption, int32_t Tag) {
   auto* p = new QAction(Caption.isEmpty() ? Target->text() : Caption, Menu);
   p->setObjectName(Target->objectName() + "_Item");
   p->setToolTip(Target->toolTip());
   p->setStatusTip(Target->statusTip());
   p->setIcon(Target->icon());
   p->setEnabled(Target->isEnabled());
-  if (!ClearShortcut && Target->shortcut() != QKeySequence()) p->setShortcutVisibleInContextMenu(true);
   SetActionTag(p, Tag);
   Menu->addAction(p);
   FProxies.emplace_back(p, Target);
@@ -346,9 +347,9 @@ void TActions_WekMain::buildMenus() {
   QMenu* edit = menu("&Edit", "Menu_Edit");
   add(edit, {"QActionCut", "QActionCopy", "QActionPaste", "QActionDuplicate", "QActionDelete", "QActionSelectAll", "",
              "QActionLegends", "QActionProperties", ""});
-  addProxy(edit, Action("QActionCopy"), "Copy (Ctrl+Ins)", 0, true);
-  addProxy(edit, Action("QActionCut"), "Cut (Shift+Del)", 0, true);
-  addProxy(edit, Action("QActionPaste"), "&Paste (Shift+Ins)", 0, true);
+  addProxy(edit, Action("QActionCopy"), "Copy (Ctrl+Ins)", 0)->setShortcut(QKeySequence("Ctrl+Ins"));
+  addProxy(edit, Action("QActionCut"), "Cut (Shift+Del)", 0)->setShortcut(QKeySequence("Shift+Del"));
+  addProxy(edit, Action("QActionPaste"), "&Paste (Shift+Ins)", 0)->setShortcut(QKeySequence("Shift+Ins"));
 
   QMenu* view = menu("&View", "Menu_View");
   add(view, {"Action_View_ButtonPanel", "Action_View_Treeview", "", "Action_View_TV_AddFolder", "Action_View_AddView",
@@ -449,12 +450,12 @@ void TActions_WekMain::buildPopups() {
       addProxy(sub, Action(tag == 100 ? "QActionNewMarker" : "QActionNewAnnot"), {}, tag);
       addProxy(sub, Action("QActionEditMarker"), edit, tag);
       sub->addSeparator();
-      addProxy(sub, Action("QActionCopy"), {}, tag, true);
-      addProxy(sub, Action("QActionCut"), {}, tag, true);
-      addProxy(sub, Action("QActionDuplicate"), "&Duplicate", tag, true);
-      addProxy(sub, Action("QActionDelete"), {}, tag, true);
-      addProxy(sub, Action("QActionSelectAll"), {}, tag, true);
-      addProxy(sub, Action("QActionShowHide"), {}, tag, true);
+      addProxy(sub, Action("QActionCopy"), {}, tag);
+      addProxy(sub, Action("QActionCut"), {}, tag);
+      addProxy(sub, Action("QActionDuplicate"), "&Duplicate", tag);
+      addProxy(sub, Action("QActionDelete"), {}, tag);
+      addProxy(sub, Action("QActionSelectAll"), {}, tag);
+      addProxy(sub, Action("QActionShowHide"), {}, tag);
     }
     add(m, {"", "QActionProperties"});
     return m;
@@ -486,7 +487,7 @@ void TActions_WekMain::buildPopups() {
   for (auto [caption, tag] : {std::pair{"New cartesian graph", 1}, std::pair{"New polar graph", 4},
                               std::pair{"New contour graph", 2}, std::pair{"New &balloon graph", 5},
                               std::pair{"New dyn drv param", 3}, std::pair{"New editor", 6}})
-    addProxy(PopMenu_New, newForm, caption, tag, true);
+    addProxy(PopMenu_New, newForm, caption, tag);
   addProxy(PopMenu_New, newForm, {}, 0);
   PopMenu_New->addSeparator();
   addProxy(PopMenu_New, Action("QActionImport"), {}, 2);

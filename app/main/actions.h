@@ -99,7 +99,8 @@ class TActions_WekMain : public QObject {
   void buildPopups();
   void buildToolbar();
   void connectAction(QAction* A);
-  QAction* addProxy(QMenu* Menu, QAction* Target, const QString& Caption, int32_t Tag, bool ClearShortcut = false);
+  // A menu item that fires Target with the tag (proxies carry no shortcut of their own).
+  QAction* addProxy(QMenu* Menu, QAction* Target, const QString& Caption, int32_t Tag);
   void refreshWindowMenu(QMenu* Menu);
   bool updateOwn(QAction* A, const std::string& Name, bool& Handled);
   bool executeOwn(QAction* A, const std::string& Name);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/main/mainform.h"
+#include "foundation/ui/dialogs.h"
 
 namespace kelo {
 
@@ -139,7 +140,7 @@ void RunNewFormChooser(TForm_WekMain& Main, const TForm_New::TStyleNames& Names)
                 [&Main](int32_t Kind) { Main.NewDocWindow(Kind, {}); });
   dlg.adjustSize();
   dlg.move(Main.geometry().center() - dlg.rect().center());
-  dlg.exec();
+  RunModal(dlg);
 }
 
 }  // namespace kelo
