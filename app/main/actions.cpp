@@ -28,6 +28,7 @@
 #include "app/main/views.h"
 #include "app/main/project_block.h"
 #include "platform/ui_services.h"
+#include "app/names/names.h"
 #include "app/prefs/prefs_dialogs.h"
 #include "foundation/ui/recent.h"
 #include "transfer/ui/ctrl_editor.h"
@@ -243,6 +244,14 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   FOwner->TreeView_Project->installEventFilter(this);
   FOwner->TabControl_Views->installEventFilter(this);
   FOwner->MdiArea->viewport()->installEventFilter(this);
+  FOwner->installEventFilter(this);
+  connect(FOwner->TreeView_Project, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* N) {
+    if (N && !IsFolderNode(N)) FCommands->OpenTreeSelection();
+  });
+  connect(FOwner->TreeView_Project, &QTreeWidget::itemChanged, this,
+          [this](QTreeWidgetItem* N, int Column) {
+            if (Column == 0 && !FOwner->Rebuilding) FCommands->TreeLabelEdited(N);
+          });
   FIdle = new QTimer(this);
   FIdle->setInterval(250);
   connect(FIdle, &QTimer::timeout, this, [this] {
@@ -609,13 +618,14 @@ bool TActions_WekMain::eventFilter(QObject* Watched, QEvent* E) {
     if (Watched == tree && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
       if (QTreeWidgetItem* n = tree->currentItem()) {
         if (IsFolderNode(n)) n->setExpanded(!n->isExpanded());
-        else if (TWekNodeData* d = GetNodeData(n); d && d->Form) {
-          d->Form->SetMinimizedFlag(false);
-          FOwner->ActivateChild(d->Form);
-        }
+        else FCommands->OpenTreeSelection();
       }
       return true;
     }
+  }
+  if (E->type() == QEvent::Resize && Watched == FOwner) {
+    QTimer::singleShot(0, this, [this] { FCommands->ClientResized(); });
+    return false;
   }
   if (E->type() == QEvent::ContextMenu) {
     auto* c = static_cast<QContextMenuEvent*>(E);
@@ -718,6 +728,11 @@ void TActions_WekMain::StyleItemClicked(QMenu* Menu, const std::string& Caption,
 // ---------------------------------------------------------------- the two handlers
 
 void TActions_WekMain::UpdateAll() {
+  for (auto [kind, button] : NewButtons) {
+    const std::string style = kind < StyleSlotCount ? FOwner->StyleSlots.NewControl[kind] : std::string();
+    button->setToolTip(QString("Create new %1 form.\nStyle = %2")
+                           .arg(QString::fromStdString(WindowKindName(kind)), QString::fromStdString(style)));
+  }
   for (const auto& list : FLists)
     for (QAction* a : list) {
       bool handled = false;

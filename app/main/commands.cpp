@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -365,10 +366,7 @@ bool TMainCommands::DeleteSelection() {
 
 bool TMainCommands::EditLegend() {
   if (TreeFocused()) {
-    if (QTreeWidgetItem* n = SelectedNode()) {
-      n->setFlags(n->flags() | Qt::ItemIsEditable);
-      M.TreeView_Project->editItem(n, 0);
-    }
+    if (QTreeWidgetItem* n = SelectedNode()) EditTreeLabel(n);
     modified();
     return true;
   }
@@ -415,8 +413,7 @@ bool TMainCommands::AddFolderCommand() {
   if (!TreePanelShown() || !M.TreeView_Project->isEnabled()) return true;
   if (QTreeWidgetItem* f = AddFolder(M.TreeView_Project, false)) {
     M.TreeView_Project->setCurrentItem(f);
-    f->setFlags(f->flags() | Qt::ItemIsEditable);
-    M.TreeView_Project->editItem(f, 0);
+    EditTreeLabel(f);
   }
   modified();
   return true;
@@ -478,6 +475,61 @@ bool TMainCommands::HideShowWindow() {
   if (!w->MinimizedFlag()) M.ActivateChild(w);
   modified();
   return true;
+}
+
+void TMainCommands::OpenTreeSelection() {
+  TWekNodeData* d = GetNodeData(SelectedNode());
+  if (!d || !d->Form || IsFolderNode(d->Node)) return;
+  TForm_Wek_Base* w = d->Form;
+  if (w->MinimizedFlag()) {
+    HideShowWindow();
+    return;
+  }
+  if (M.ActiveDocWindow() != w) {
+    M.ActivateChild(w);
+    return;
+  }
+  QWidget* f = w->Frame();
+  if (!f->isMaximized() && !M.MdiArea->viewport()->rect().contains(f->geometry().topLeft())) MoveTopLeft();
+}
+
+void TMainCommands::EditTreeLabel(QTreeWidgetItem* Node) {
+  if (!Node) return;
+  if (IsTaggedFolderNode(Node)) {
+    const bool ok = ConfirmUnlinkFolder
+                        ? ConfirmUnlinkFolder()
+                        : UIServices().MessageDlg("This folder is linked to a client. Its caption might be updated "
+                                                  "automatically.\nOK: Cut off and provide your own text.\nCANCEL: "
+                                                  "Keep link alive.",
+                                                  platform::TMsgDlgType::Confirmation,
+                                                  platform::mbOK | platform::mbCancel,
+                                                  platform::mbOK) == platform::mbOK;
+    if (!ok) return;
+    ClearFolderTag(Node);
+  }
+  Node->setFlags(Node->flags() | Qt::ItemIsEditable);
+  M.TreeView_Project->editItem(Node, 0);
+}
+
+void TMainCommands::TreeLabelEdited(QTreeWidgetItem* Node) {
+  TWekNodeData* d = GetNodeData(Node);
+  if (!d || !d->Form || IsFolderNode(Node)) return;
+  const std::string text = Node->text(0).toStdString();
+  if (text == d->Form->Title()) return;
+  d->Form->SetDocTitle(text);
+  modified();
+}
+
+void TMainCommands::ClientResized() {
+  const int client = M.Splitter->width();
+  QList<int> sizes = M.Splitter->sizes();
+  if (sizes.size() < 2 || !M.Panel_TreeView->isVisible() || client <= 0) return;
+  // The splitter keeps the panel inside the client: a client area squeezed to nothing is the sign.
+  if (client < sizes[0] || sizes[1] <= 0) {
+    sizes[0] = client / 5;
+    sizes[1] = client - sizes[0];
+    M.Splitter->setSizes(sizes);
+  }
 }
 
 // ---------------------------------------------------------------- arrangement

@@ -79,6 +79,14 @@ class TMainCommands {
   bool MoveItem(TMoveDir Dir);
   bool ShowFolderItems(bool Show);
   bool HideShowWindow();
+  // A window entry's window: shown when hidden, activated, brought into the client area.
+  void OpenTreeSelection();
+  // A finished label edit: a window entry's text becomes the window's title.
+  void TreeLabelEdited(QTreeWidgetItem* Node);
+  // Starts editing a tree label; a folder linked to a client asks first.
+  void EditTreeLabel(QTreeWidgetItem* Node);
+  // The tree panel never gets wider than the client area (one fifth of it then).
+  void ClientResized();
 
   // Arrangement.
   void MaximizeActive();
@@ -104,6 +112,8 @@ class TMainCommands {
   std::function<bool(int32_t& Columns)> AskTileColumns;
   // Which work to abort when both run: bit 0 imports, bit 1 the window's thread; 0 = Cancel.
   std::function<int32_t()> AskAbortChoice;
+  // The question before a folder linked to a client is renamed; true for OK.
+  std::function<bool()> ConfirmUnlinkFolder;
 
  private:
   void modified();

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -427,4 +428,32 @@ TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   findMenu(Main->menuBar(), "Menu_Graph")->grab().save(
       QString::fromStdString((Dir.parent_path() / "kelo_actions_graph_menu.png").string()));
   EXPECT_EQ(A->NewButtons.size(), 5u);
+}
+
+TEST_F(ActionsTest, TreeLabelsRenameWindowsAndLinkedFoldersAsk) {
+  TForm_Wek_Base* w = Main->NewDocWindow(0, {});
+  QTreeWidgetItem* n = Node(w);
+  n->setText(0, "Woofer near field");
+  EXPECT_EQ(w->Title(), "Woofer near field");
+
+  auto* folder = static_cast<TWekTreeItem*>(AddFolder(Main->TreeView_Project, true));
+  folder->Data.Tag = "client";
+  ASSERT_TRUE(IsTaggedFolderNode(folder));
+  for (bool ok : {false, true}) {
+    A->Commands().ConfirmUnlinkFolder = [ok] { return ok; };
+    A->Commands().EditTreeLabel(folder);
+    EXPECT_EQ(IsTaggedFolderNode(folder), !ok);
+  }
+}
+
+TEST_F(ActionsTest, ANarrowClientShrinksTheTreePanel) {
+  Main->Splitter->setSizes({200, 800});
+  Pump();
+  A->Commands().ClientResized();
+  EXPECT_EQ(Main->Splitter->sizes()[0], 200);  // narrower than the client: unchanged
+  Main->Splitter->setSizes({Main->Splitter->width(), 0});  // the client area squeezed out
+  ASSERT_EQ(Main->Splitter->sizes()[1], 0);
+  A->Commands().ClientResized();
+  EXPECT_GT(Main->Splitter->sizes()[1], 0);
+  EXPECT_LT(Main->Splitter->sizes()[0], Main->Splitter->width() / 2);
 }
