@@ -457,3 +457,59 @@ TEST_F(ActionsTest, ANarrowClientShrinksTheTreePanel) {
   EXPECT_GT(Main->Splitter->sizes()[1], 0);
   EXPECT_LT(Main->Splitter->sizes()[0], Main->Splitter->width() / 2);
 }
+
+TEST_F(ActionsTest, FocusedTabsAnswerDeleteLegendsAndMoves) {
+  QTabBar* tabs = Main->TabControl_Views;
+  while (tabs->count() < 3) AddView(tabs, 2, 0, nullptr, false);
+  for (int i = 0; i < 3; ++i) tabs->setTabText(i, QString("V%1").arg(i));
+  Main->activateWindow();
+  tabs->setFocus();
+  Pump();
+  ASSERT_TRUE(A->Commands().TabsFocused());
+  tabs->setCurrentIndex(0);
+  EXPECT_FALSE(Enabled("QActionDelete"));  // the first view stays
+  EXPECT_FALSE(Enabled("Action_View_MoveUp"));
+  EXPECT_TRUE(Enabled("Action_View_MoveDn"));
+  EXPECT_FALSE(Enabled("Action_View_MoveLeft"));
+  EXPECT_TRUE(Enabled("QActionLegends"));
+  A->Commands().MoveItem(TMoveDir::Down);
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "V0");
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_TRUE(Enabled("QActionDelete"));
+  A->Commands().EditCaption = [](std::string& C) {
+    C = "Near field";
+    return true;
+  };
+  A->Commands().EditLegend();
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "Near field");
+  A->Commands().DeleteSelection();
+  EXPECT_EQ(tabs->count(), 2);
+  Main->Timer->stop();
+}
+
+TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
+  std::vector<TForm_Wek_Base*> w;
+  for (int i = 0; i < 4; ++i) w.push_back(Main->NewDocWindow(0, {}));
+  Main->ViewFlags &= ~(1 << vf_TreePanel);
+  Main->TileColumns = 2;
+  A->Commands().TileAgain();
+  const QSize area = Main->MdiArea->viewport()->size();
+  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(area.width() / 2, 0));
+  EXPECT_EQ(w[2]->Frame()->pos(), QPoint(0, area.height() / 2));
+  EXPECT_EQ(w[3]->Frame()->width(), area.width() / 2);
+
+  w[3]->Frame()->move(40, 30);
+  Main->MdiArea->setActiveSubWindow(w[3]->SubWindow());
+  A->Commands().MoveTopLeft();
+  EXPECT_EQ(w[3]->Frame()->pos(), QPoint(0, 0));
+  EXPECT_EQ(w[0]->Frame()->pos(), QPoint(-40, -30));
+
+  Main->ViewFlags |= 1 << vf_TreePanel;
+  A->Commands().ShowAllWindows(true);
+  EXPECT_TRUE(A->Commands().AllWindowsMinimized());
+  EXPECT_FALSE(Enabled("Action_Win_MinimizeAll"));
+  EXPECT_FALSE(Enabled("Action_Win_Concatenate"));
+  A->Commands().ShowAllWindows(false);
+  EXPECT_FALSE(w[0]->MinimizedFlag());
+  EXPECT_TRUE(Enabled("Action_Win_MinimizeAll"));
+}
