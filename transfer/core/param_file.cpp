@@ -30,67 +30,19 @@ namespace {
 
 std::string KeyLine(const char* Key, const std::string& Value) { return std::string(Key) + "=" + QuoteValueText(Value, 0); }
 
-// Settings and parameters of every block, values not read.
-std::vector<std::unique_ptr<TWekDataSetText>> LoadParamDataSets(TWekTextFile& File) {
-  return ReadTextDataSets(File, false);
-}
-
+// The settings and parameters of every block of a text, values not read; formulas evaluated.
 template <class Load>
 std::vector<std::unique_ptr<TWekDataSetText>> ParamDataSets(TWekTextFile& File, Load&& LoadIt) {
   LoadIt(File);
-  return LoadParamDataSets(File);
+  auto sets = ReadTextDataSets(File, false);
+  for (auto& ds : sets) ds->InitParams();
+  return sets;
 }
 
-void ReadAll(std::vector<std::unique_ptr<TWekDataSetText>>& Sets, const std::string& Name,
-             std::span<TCurveExtParamRec> Params, int32_t& CoordSystem) {
-  const int64_t count = static_cast<int64_t>(Params.size());
-  int64_t taken = 0;
-  for (auto& ds : Sets) {
-    ds->InitParams();
-    const int32_t n = ds->ParamCount();
-    for (int32_t j = 0; j < n; ++j) {
-      if (taken >= count) RaiseCountError(n, count);
-      TCurveExtParamRec& dest = Params[static_cast<size_t>(taken)];
-      const TDateTime date = dest.Date;  // parameter files carry no date
-      GetParamRecord(*ds, j, dest);
-      dest.Date = date;
-      ++taken;
-    }
-  }
-  if (taken == 0) throw Exception("No parameters found in file \"" + Name + "\"");
-  if (count > 0) CoordSystem = Params[0].CoordSystem;
-}
-
-void ReadColumn(std::vector<std::unique_ptr<TWekDataSetText>>& Sets, std::span<TCurveExtParamRec> Params,
-                int32_t Column) {
-  if (Column < 0 || Column >= ParamColumnCount) throw Exception("Parameter column out of range");
-  const int64_t count = static_cast<int64_t>(Params.size());
-  const size_t c = static_cast<size_t>(Column);
-  int64_t taken = 0;
-  for (auto& ds : Sets) {
-    ds->InitParams();
-    const int32_t n = ds->ParamCount();
-    if (n > 0) {
-      for (int32_t j = 0; j < n; ++j) {
-        if (taken >= count) RaiseCountError(n, count);
-        TCurveExtParamRec& dest = Params[static_cast<size_t>(taken)];
-        TCurveExtParamRec rec = dest;
-        GetParamRecord(*ds, j, rec);
-        dest.ParamValues[c] = rec.ParamValues[c];
-        if (Column == 3) dest.DrvIsRms = rec.DrvIsRms;
-        ++taken;
-      }
-    } else if (ds->Settings->IsSingleColModeGiven()) {
-      // A one-column number file: one value per curve.
-      ds->ReadTextData();
-      ds->Finish();
-      ds->Convert();
-      const int32_t points = ds->PointCount;
-      if (count < points) RaiseCountError(points, count);
-      for (int32_t p = 0; p < points; ++p) Params[static_cast<size_t>(p)].ParamValues[c] = ds->CurveValue(p, 0).Re;
-      return;
-    }
-  }
+std::vector<TWekDataSetBase*> Refs(const std::vector<std::unique_ptr<TWekDataSetText>>& Sets) {
+  std::vector<TWekDataSetBase*> out;
+  for (const auto& s : Sets) out.push_back(s.get());
+  return out;
 }
 
 // ---- older ini layout
@@ -175,6 +127,59 @@ void OldValues(const std::vector<std::string>& List, std::span<TCurveExtParamRec
 
 }  // namespace
 
+void ReadCurveParamsOf(const std::vector<TWekDataSetBase*>& Sets, const std::string& Name,
+                       std::span<TCurveExtParamRec> Params, int32_t& CoordSystem) {
+  const int64_t count = static_cast<int64_t>(Params.size());
+  int64_t taken = 0;
+  for (TWekDataSetBase* ds : Sets) {
+    const int32_t n = ds->ParamCount();
+    for (int32_t j = 0; j < n; ++j) {
+      if (taken >= count) RaiseCountError(n, count);
+      TCurveExtParamRec& dest = Params[static_cast<size_t>(taken)];
+      const TDateTime date = dest.Date;  // parameter files carry no date
+      GetParamRecord(*ds, j, dest);
+      dest.Date = date;
+      ++taken;
+    }
+  }
+  if (taken == 0) throw Exception("No parameters found in file \"" + Name + "\"");
+  if (count > 0) CoordSystem = Params[0].CoordSystem;
+}
+
+void ReadCurveParamColumnOf(const std::vector<TWekDataSetBase*>& Sets, std::span<TCurveExtParamRec> Params,
+                            int32_t Column) {
+  if (Column < 0 || Column >= ParamColumnCount) throw Exception("Parameter column out of range");
+  const int64_t count = static_cast<int64_t>(Params.size());
+  const size_t c = static_cast<size_t>(Column);
+  int64_t taken = 0;
+  for (TWekDataSetBase* ds : Sets) {
+    const int32_t n = ds->ParamCount();
+    if (n > 0) {
+      for (int32_t j = 0; j < n; ++j) {
+        if (taken >= count) RaiseCountError(n, count);
+        TCurveExtParamRec& dest = Params[static_cast<size_t>(taken)];
+        TCurveExtParamRec rec = dest;
+        GetParamRecord(*ds, j, rec);
+        dest.ParamValues[c] = rec.ParamValues[c];
+        if (Column == 3) dest.DrvIsRms = rec.DrvIsRms;
+        ++taken;
+      }
+    } else if (ds->Settings->IsSingleColModeGiven()) {
+      // A one-column number file: one value per curve. A parameters-only read kept its lines.
+      auto* text = dynamic_cast<TWekDataSetText*>(ds);
+      if (text && text->PointCount == 0 && !text->LineObjects.empty()) {
+        text->ReadTextData();
+        text->Finish();
+        text->Convert();
+      }
+      const int32_t points = ds->PointCount;
+      if (count < points) RaiseCountError(points, count);
+      for (int32_t p = 0; p < points; ++p) Params[static_cast<size_t>(p)].ParamValues[c] = ds->CurveValue(p, 0).Re;
+      return;
+    }
+  }
+}
+
 std::string CurveParamFileText(std::span<const TCurveExtParamRec> Params) {
   if (Params.empty()) return std::string();
   TWekParamObj p;
@@ -203,25 +208,25 @@ void WriteCurveParamFile(const std::string& FileName, std::span<const TCurveExtP
 void ReadCurveParamFile(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem) {
   TWekTextFile file(nullptr, true);
   auto sets = ParamDataSets(file, [&](TWekTextFile& f) { f.LoadFromFile(FileName); });
-  ReadAll(sets, FileName, Params, CoordSystem);
+  ReadCurveParamsOf(Refs(sets), FileName, Params, CoordSystem);
 }
 
 void ReadCurveParamText(std::string_view Text, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem) {
   TWekTextFile file(nullptr, true);
   auto sets = ParamDataSets(file, [&](TWekTextFile& f) { f.LoadFromText(Text); });
-  ReadAll(sets, "(From clipboard)", Params, CoordSystem);
+  ReadCurveParamsOf(Refs(sets), "(From clipboard)", Params, CoordSystem);
 }
 
 void ReadCurveParamColumn(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t Column) {
   TWekTextFile file(nullptr, true);
   auto sets = ParamDataSets(file, [&](TWekTextFile& f) { f.LoadFromFile(FileName); });
-  ReadColumn(sets, Params, Column);
+  ReadCurveParamColumnOf(Refs(sets), Params, Column);
 }
 
 void ReadCurveParamColumnText(std::string_view Text, std::span<TCurveExtParamRec> Params, int32_t Column) {
   TWekTextFile file(nullptr, true);
   auto sets = ParamDataSets(file, [&](TWekTextFile& f) { f.LoadFromText(Text); });
-  ReadColumn(sets, Params, Column);
+  ReadCurveParamColumnOf(Refs(sets), Params, Column);
 }
 
 void ReadOldCurveParamFile(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "curvedata/model/vocabulary.h"
 
@@ -23,12 +24,19 @@ std::string CurveParamFileText(std::span<const TCurveExtParamRec> Params);
 // Saves the current layout safely; raises on a write error. Does nothing for no records.
 void WriteCurveParamFile(const std::string& FileName, std::span<const TCurveExtParamRec> Params);
 
-// All parameters of a file (or text) the importer reads; CoordSystem becomes the first record's.
+// All parameters of a text file (or text) read as text data; CoordSystem becomes the first record's.
 void ReadCurveParamFile(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem);
 void ReadCurveParamText(std::string_view Text, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem);
 // One parameter column (0..4); the driving column brings the driving-is-rms flag along.
 void ReadCurveParamColumn(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t Column);
 void ReadCurveParamColumnText(std::string_view Text, std::span<TCurveExtParamRec> Params, int32_t Column);
+
+// The same over the data sets of an import run in parameters-only mode, in job order, whose
+// formulas were evaluated; Name is the file named in the "nothing found" error.
+void ReadCurveParamsOf(const std::vector<TWekDataSetBase*>& Sets, const std::string& Name,
+                       std::span<TCurveExtParamRec> Params, int32_t& CoordSystem);
+void ReadCurveParamColumnOf(const std::vector<TWekDataSetBase*>& Sets, std::span<TCurveExtParamRec> Params,
+                            int32_t Column);
 
 // The older ini layout.
 void ReadOldCurveParamFile(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem);

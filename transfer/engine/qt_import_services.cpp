@@ -10,6 +10,7 @@
 #include "foundation/core/errors.h"
 #include "platform/qt/qt_clipboard.h"
 #include "transfer/thread/wek_thread.h"
+#include "transfer/ui/ctrl_dialog_host.h"
 
 namespace kelo {
 
@@ -84,6 +85,7 @@ void InstallQtImportServices(TWekMain& Engine, QWidget* Parent) {
   Engine.SetOpenDialog(CreateQtOpenDialog(Parent));
   Engine.SetClipboard(CreateQtImportClipboard());
   QPointer<QWidget> owner(Parent);
+  Engine.SetCtrlDialogFactory([owner] { return CreateQtCtrlDialog(owner.data()); });
   Engine.SetBalloonFileDialog([owner](TStringVector& Files, std::string& IcfText) {
     return ExecuteBallonFileDialog(owner.data(), Files, IcfText);
   });

@@ -13,8 +13,8 @@ namespace kelo {
 
 std::unique_ptr<IWekOpenDialog> CreateQtOpenDialog(QWidget* Parent);
 std::shared_ptr<IWekClipboard> CreateQtImportClipboard();
-// The Open dialog, the clipboard and the balloon file dialog into an engine (Parent owns the
-// dialogs); the balloon dialog reads its files through ReadBalloonFilesByJob.
+// The Open dialog, the clipboard, the Import Control Dialog and the balloon file dialog into an
+// engine (Parent owns the dialogs); the balloon dialog reads its files through ReadBalloonFilesByJob.
 void InstallQtImportServices(TWekMain& Engine, QWidget* Parent);
 
 // Reads balloon files as a parameters-only import job on the calling thread: every reader

@@ -4,8 +4,6 @@
 // where the user corrects how each set is read and shown before its graphs are
 // made. Apply creates the graphs with the dialog open and takes back those of the
 // previous Apply first; the import engine also applies without showing the dialog.
-#include <QComboBox>
-#include <QStyledItemDelegate>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,7 +86,7 @@ class TForm_Ctrl : public TForm_HelpBase {
   void Apply();
   // A choice made in a combo cell: nothing when it equals the cell's text (any case).
   void ComboChange(int32_t Col, int32_t Row, const std::string& Selection, int32_t Object);
-  // Row (0-based, data set order) of a data set; -1 when none.
+  // The data set of a row (0-based, job order); null when none.
   TWekDataSetBase* RowDataSet(int32_t Row) const;
   int32_t RowCount() const;
 

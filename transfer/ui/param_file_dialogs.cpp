@@ -5,7 +5,9 @@
 #include "foundation/files/paths.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
+#include "foundation/core/errors.h"
 #include "transfer/core/param_file.h"
+#include "transfer/thread/wek_thread.h"
 
 namespace kelo {
 
@@ -27,6 +29,15 @@ bool TakeChoice(QFileDialog& Dialog, std::string& Folder, std::string& FileName)
   FileName = Dialog.selectedFiles().front().toStdString();
   Folder = ExtractFilePath(FileName);
   return true;
+}
+
+// The file as a parameters-only job on this thread, through every reader.
+std::unique_ptr<TWekThread> RunParamsJob(const std::string& FileName) {
+  auto job = TWekThread::CreateInline(std::string());
+  job->AddFile(FileName, true);
+  job->RunInline();
+  if (job->HasError()) throw Exception(job->FailureText);
+  return job;
 }
 
 }  // namespace
@@ -57,14 +68,14 @@ void LoadCurveParams(const std::string& FileName, std::span<TCurveExtParamRec> P
   if (IsOldCurveParamFile(FileName))
     ReadOldCurveParamFile(FileName, Params, CoordSystem);
   else
-    ReadCurveParamFile(FileName, Params, CoordSystem);
+    ReadCurveParamsOf(RunParamsJob(FileName)->DataSetList(), FileName, Params, CoordSystem);
 }
 
 void LoadCurveParamColumn(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t Column) {
   if (IsOldCurveParamFile(FileName))
     ReadOldCurveParamColumn(FileName, Params, Column);
   else
-    ReadCurveParamColumn(FileName, Params, Column);
+    ReadCurveParamColumnOf(RunParamsJob(FileName)->DataSetList(), Params, Column);
 }
 
 }  // namespace kelo

@@ -24,7 +24,8 @@ bool SaveCurveParamsDialog(std::span<const TCurveExtParamRec> Params, std::strin
 // chosen file and its folder.
 bool OpenCurveParamsDialog(QFileDialog& Dialog, std::string& Folder, std::string& FileName);
 
-// All parameters, or one column (0..4), of a parameter file in either layout. Raise on errors.
+// All parameters, or one column (0..4), of a parameter file in either layout; a file other
+// than "kelp" goes through the import's readers. Raise on errors.
 void LoadCurveParams(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t& CoordSystem);
 void LoadCurveParamColumn(const std::string& FileName, std::span<TCurveExtParamRec> Params, int32_t Column);
 

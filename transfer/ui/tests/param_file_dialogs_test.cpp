@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/core/errors.h"
 #include "foundation/ui/dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
@@ -76,6 +77,20 @@ TEST_F(ParamFileDialogsTest, SaveOpenAndLoadByExtension) {
   LoadCurveParams(openName, back, system);
   EXPECT_EQ(back[1].ParamValues[0], 45.0);
   LoadCurveParamColumn(openName, back, 0);
+  // Through the import: a one-column number file, and the count check.
+  std::ofstream(Dir + "/single.txt") << "SingleColDataType=AutoAbsc\n7\n8\n";
+  LoadCurveParamColumn(Dir + "/single.txt", back, 4);
+  EXPECT_EQ(back[1].ParamValues[4], 8.0);
+  std::vector<TCurveExtParamRec> one(1);
+  EXPECT_THROW(LoadCurveParams(openName, one, system), Exception);
+  // A formula over the file name's numbers is evaluated once: one value set.
+  std::ofstream(Dir + "/pos_30.txt") << "Param_Coord_x2={filename#1}\n";
+  std::vector<TCurveExtParamRec> two(2);
+  two[1].ParamValues[1] = -1;
+  LoadCurveParams(Dir + "/pos_30.txt", two, system);
+  EXPECT_EQ(two[0].ParamValues[1], 30.0);
+  EXPECT_EQ(two[1].ParamValues[1], -1.0);
+  EXPECT_THROW(LoadCurveParams(Dir + "/nothing.txt", one, system), Exception) << "a missing file";
 
   std::ofstream(Dir + "/old.kelp") << "[Control]\nNumParam=2\n[Coordinates]\na=1\nb=2\n[Driving]\na=1\nb=1\n"
                                       "[Parameter]\na=0\nb=0\n";
