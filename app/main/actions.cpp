@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -245,6 +246,7 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   FOwner->TabControl_Views->installEventFilter(this);
   FOwner->MdiArea->viewport()->installEventFilter(this);
   FOwner->installEventFilter(this);
+  FOwner->TabControl_Views->setAcceptDrops(true);
   connect(FOwner->TreeView_Project, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* N) {
     if (N && !IsFolderNode(N)) FCommands->OpenTreeSelection();
   });
@@ -620,6 +622,22 @@ bool TActions_WekMain::eventFilter(QObject* Watched, QEvent* E) {
         if (IsFolderNode(n)) n->setExpanded(!n->isExpanded());
         else FCommands->OpenTreeSelection();
       }
+      return true;
+    }
+  }
+  if (Watched == tabs && (E->type() == QEvent::DragEnter || E->type() == QEvent::DragMove)) {
+    auto* d = static_cast<QDropEvent*>(E);
+    if (d->source() == tree || d->source() == tabs) {
+      d->acceptProposedAction();
+      return true;
+    }
+  }
+  if (Watched == tabs && E->type() == QEvent::Drop) {
+    auto* d = static_cast<QDropEvent*>(E);
+    if (d->source() == tree) {
+      const QList<QTreeWidgetItem*> sel = tree->selectedItems();
+      FCommands->ShowInNewView(std::vector<QTreeWidgetItem*>(sel.begin(), sel.end()));
+      d->acceptProposedAction();
       return true;
     }
   }

@@ -520,6 +520,23 @@ void TMainCommands::TreeLabelEdited(QTreeWidgetItem* Node) {
   modified();
 }
 
+void TMainCommands::ShowInNewView(const std::vector<QTreeWidgetItem*>& Nodes) {
+  AddViewCommand();
+  {
+    THeldUpdates held(M);
+    std::vector<TForm_Wek_Base*> shown;
+    for (QTreeWidgetItem* n : Nodes) {
+      if (IsFolderNode(n)) CollectBranchWindows(n, false, shown);
+      else if (TWekNodeData* d = GetNodeData(n); d && d->Form) shown.push_back(d->Form);
+    }
+    for (TForm_Wek_Base* w : M.DocWindows())
+      w->SetMinimizedFlag(std::find(shown.begin(), shown.end(), w) == shown.end());
+  }
+  CaptureCurrentView(M.TabControl_Views, false);
+  M.TreeView_Project->viewport()->update();
+  modified();
+}
+
 void TMainCommands::ClientResized() {
   const int client = M.Splitter->width();
   QList<int> sizes = M.Splitter->sizes();

@@ -85,6 +85,8 @@ class TMainCommands {
   void TreeLabelEdited(QTreeWidgetItem* Node);
   // Starts editing a tree label; a folder linked to a client asks first.
   void EditTreeLabel(QTreeWidgetItem* Node);
+  // Tree entries dropped on the tabs: a new view showing just them (a folder: its branch).
+  void ShowInNewView(const std::vector<QTreeWidgetItem*>& Nodes);
   // The tree panel never gets wider than the client area (one fifth of it then).
   void ClientResized();
 

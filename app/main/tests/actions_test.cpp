@@ -513,3 +513,19 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   EXPECT_FALSE(w[0]->MinimizedFlag());
   EXPECT_TRUE(Enabled("Action_Win_MinimizeAll"));
 }
+
+TEST_F(ActionsTest, TreeEntriesDroppedOnTheTabsMakeAViewOfTheirOwn) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* b = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* c = Main->NewDocWindow(0, {});
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  MoveTreeNode(Main->TreeView_Project, Node(a), folder);
+  MoveTreeNode(Main->TreeView_Project, Node(b), folder);
+  const int views = Main->TabControl_Views->count();
+  A->Commands().ShowInNewView({folder});
+  EXPECT_EQ(Main->TabControl_Views->count(), views + 1);
+  EXPECT_FALSE(a->MinimizedFlag());
+  EXPECT_FALSE(b->MinimizedFlag());
+  EXPECT_TRUE(c->MinimizedFlag());
+  Main->Timer->stop();
+}
