@@ -22,6 +22,8 @@
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
 #include "app/main/action_router.h"
+#include "graph/base/graph_server.h"
+#include "graph/base/qgraph_base.h"
 #include "app/main/chooser.h"
 #include "app/main/commands.h"
 #include "app/main/mainform.h"
@@ -741,6 +743,30 @@ void TActions_WekMain::StyleItemClicked(QMenu* Menu, const std::string& Caption,
       FOwner->StyleSlots.NewControl[kind] = name;
   }
   FOwner->NewDocWindow(kind, {});
+}
+
+bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LParam) {
+  if (Msg == CM_StyleMenus) {
+    RebuildStyleMenus();
+    return true;
+  }
+  if (Msg != CM_WekSubProcessing) return false;
+  QAction* action = ActionForProcessingKind(static_cast<int32_t>(WParam));
+  TQGraph_Base* g = GraphServer().FindById(static_cast<int32_t>(LParam));
+  if (!action || !g) return true;
+  TForm_Wek_Base* source = nullptr;
+  for (TForm_Wek_Base* w : FOwner->DocWindows())
+    if (w->ShowsGraphId(g->Stamp)) {
+      source = w;
+      break;
+    }
+  if (!source) return true;
+  const int32_t kind = WindowKindOfGraphKind(g->GetGraphKind());
+  QPointer<TForm_Wek_Base> copy = FCommands->CopyWindowForGraph(source, kind, g);
+  if (!copy) return true;
+  QApplication::processEvents();
+  if (copy) RouteActionExecute(action, nullptr, copy);
+  return true;
 }
 
 // ---------------------------------------------------------------- the two handlers

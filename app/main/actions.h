@@ -31,6 +31,8 @@ enum TActionListId : int32_t {
 
 // Appended to the hint of actions whose work comes with a later part of the program.
 extern const char* const SNotYetHint;
+// Posted when the styles changed: the style menus are built anew.
+constexpr uint32_t CM_StyleMenus = 0x8810;
 
 // The tag of an action or menu item (0 when none).
 int32_t ActionTag(const QAction* Action);
@@ -77,6 +79,9 @@ class TActions_WekMain : public QObject {
   void RebuildStyleMenus();
   // A click on a style item: Menu is one of the two style menus, ButtonTag the dropping button's tag.
   void StyleItemClicked(QMenu* Menu, const std::string& Caption, int32_t ButtonTag);
+
+  // The main window's messages for the module: 0x8810 style menus, 0xA715 sub-processing.
+  bool HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LParam);
 
   void ActionList_Update(QAction* Action, bool& Handled);
   void ActionList_Execute(QAction* Action, bool& Handled);

@@ -205,7 +205,7 @@ void TMainCommands::modified() { M.HandleMainMessage(CM_MainModified, 0, 0); }
 
 // ---------------------------------------------------------------- copies and conversions
 
-TForm_Wek_Base* TMainCommands::CopyWindowForGraph(TForm_Wek_Base* Source, int32_t Kind, bool WholeWindow) {
+TForm_Wek_Base* TMainCommands::CopyWindowForGraph(TForm_Wek_Base* Source, int32_t Kind, QObject* Graph) {
   if (!Source || Kind < 0) return nullptr;
   TForm_Wek_Base* w = nullptr;
   {
@@ -215,7 +215,7 @@ TForm_Wek_Base* TMainCommands::CopyWindowForGraph(TForm_Wek_Base* Source, int32_
     frame->showNormal();
     w = M.makeWindow(Kind, cm_Copy, {});
     if (!w) return nullptr;
-    QWidget* what = WholeWindow ? static_cast<QWidget*>(Source) : Source->GetActiveGraph();
+    QWidget* what = Graph ? qobject_cast<QWidget*>(Graph) : Source;
     w->AssignFrom(what, Source->GetNotes());
     w->CopySettings(Source);
     w->AfterCreate();
@@ -238,7 +238,7 @@ bool TMainCommands::DuplicateGraph() {
     UIServices().MessageDlg(SNotYetImplemented, platform::TMsgDlgType::Information, platform::mbOK, platform::mbOK);
     return true;
   }
-  CopyWindowForGraph(a, p.WindowKind, p.WholeWindow);
+  CopyWindowForGraph(a, p.WindowKind, p.WholeWindow ? nullptr : g);
   return true;
 }
 
@@ -266,7 +266,7 @@ bool TMainCommands::ConvertGraph() {
     UIServices().MessageDlg(SNotYetImplemented, platform::TMsgDlgType::Information, platform::mbOK, platform::mbOK);
     return true;
   }
-  CopyWindowForGraph(a, kind, false);
+  CopyWindowForGraph(a, kind, g);
   return true;
 }
 

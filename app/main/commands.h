@@ -8,6 +8,7 @@
 #include <vector>
 
 class QLineEdit;
+class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -60,7 +61,8 @@ class TMainCommands {
   bool AllWindowsMinimized() const;
 
   // Copies and conversions.
-  TForm_Wek_Base* CopyWindowForGraph(TForm_Wek_Base* Source, int32_t GraphKind, bool WholeWindow);
+  // A copy window of kind Kind taking Graph (or, when null, the whole Source window).
+  TForm_Wek_Base* CopyWindowForGraph(TForm_Wek_Base* Source, int32_t Kind, QObject* Graph);
   bool DuplicateGraph();
   bool ConvertGraph();
   bool CreateCurveInNewWindow();

@@ -941,6 +941,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
     case CM_WekWindowState:
       return true;
     default:
+      if (Actions && Actions->HandleMainMessage(Msg, WParam, LParam)) return true;
       return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
   }
 }
