@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -244,6 +245,18 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   buildPopups();
   buildToolbar();
   BindFiler(FOwner->Filer());
+  // The window's own first actions give their keys up to these (one action per key).
+  QSet<QKeySequence> keys;
+  for (const auto& list : FLists)
+    for (QAction* a : list)
+      for (const QKeySequence& k : a->shortcuts()) keys.insert(k);
+  for (QAction* a : FOwner->findChildren<QAction*>())
+    if (a->parent() != this && a->parent() == FOwner)
+      for (const QKeySequence& k : a->shortcuts())
+        if (keys.contains(k)) {
+          a->setShortcuts({});
+          break;
+        }
   FOwner->TreeView_Project->installEventFilter(this);
   FOwner->TabControl_Views->installEventFilter(this);
   FOwner->MdiArea->viewport()->installEventFilter(this);

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -544,4 +545,18 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
   A->StyleNames = [](int32_t) { return std::vector<std::string>{"Plain"}; };
   EXPECT_TRUE(Main->HandleMainMessage(CM_StyleMenus, 0, 0));
   EXPECT_EQ(A->PopMenu_Styles_GraphLayout->actions().size(), 1);
+}
+
+TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {
+  int chooser = 0;
+  A->RunChooser = [&] { ++chooser; };
+  A->UpdateAll();
+  QMap<QKeySequence, int> owners;
+  for (QAction* a : Main->findChildren<QAction*>())
+    for (const QKeySequence& k : a->shortcuts())
+      if (a->isEnabled()) ++owners[k];
+  for (auto it = owners.begin(); it != owners.end(); ++it)
+    EXPECT_EQ(it.value(), 1) << it.key().toString().toStdString();
+  QTest::keyClick(Main.get(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(chooser, 1);
 }
