@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/main/actions.h"
 #include "app/main/mainform.h"
 #include "foundation/ui/dialogs.h"
 
@@ -94,6 +95,10 @@ TForm_New::TForm_New(QWidget* Owner, TStyleNames Names, std::string* NewStyles, 
 
   auto* bb = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // The help pages come later; the button says so instead of doing nothing.
+  bb->button(QDialogButtonBox::Help)->setText("&Help");
+  bb->button(QDialogButtonBox::Help)->setEnabled(false);
+  bb->button(QDialogButtonBox::Help)->setToolTip(SNotYetHint);
   lay->addWidget(bb);
   Form_Show();
 }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -262,7 +263,8 @@ TEST_F(ActionsTest, ChooserListsStylesAndRemembersItsPage) {
   EXPECT_EQ(opened, (std::vector<int32_t>{5, 1}));
   TForm_New again(Main.get(), names, styles.data(), 7, {});
   EXPECT_EQ(again.PageControl->currentIndex(), 1);
-  again.PageControl->grab().save(QString::fromStdString((Dir / "chooser.png").string()));
+  again.adjustSize();
+  again.grab().save(QString::fromStdString((Dir.parent_path() / "kelo_actions_chooser.png").string()));
   TForm_New::LastPage() = 0;
 }
 
@@ -559,4 +561,29 @@ TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {
     EXPECT_EQ(it.value(), 1) << it.key().toString().toStdString();
   QTest::keyClick(Main.get(), Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(chooser, 1);
+}
+
+TEST_F(ActionsTest, CopyRuleFollowsTheTreeLabelBeingEdited) {
+  TForm_Wek_Base* w = Main->NewDocWindow(0, {});
+  Main->activateWindow();
+  Main->TreeView_Project->setFocus();
+  QTreeWidgetItem* n = Node(w);
+  Main->TreeView_Project->setCurrentItem(n);
+  n->setSelected(true);
+  Pump();
+  ASSERT_TRUE(A->Commands().TreeFocused());
+  EXPECT_FALSE(Enabled("QActionCopy"));  // tree focused, no label edited
+  EXPECT_TRUE(Enabled("QActionProperties"));
+  EXPECT_TRUE(Enabled("QActionDelete"));
+  A->Commands().EditTreeLabel(n);
+  Pump();
+  QLineEdit* e = TreeLabelEditor(Main->TreeView_Project);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(Enabled("QActionCopy"));
+  EXPECT_TRUE(Enabled("QActionCut"));
+  e->selectAll();
+  EXPECT_TRUE(A->Commands().CopyOrCut(true));
+  EXPECT_TRUE(e->text().isEmpty());
+  EXPECT_TRUE(A->Commands().PasteCommand(0));
+  EXPECT_EQ(e->text().toStdString(), w->Title());
 }
