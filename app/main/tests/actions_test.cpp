@@ -587,3 +587,34 @@ TEST_F(ActionsTest, CopyRuleFollowsTheTreeLabelBeingEdited) {
   EXPECT_TRUE(A->Commands().PasteCommand(0));
   EXPECT_EQ(e->text().toStdString(), w->Title());
 }
+
+TEST_F(ActionsTest, HidingFromTheTreeAndTogglingThePanels) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* b = Main->NewDocWindow(0, {});
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  MoveTreeNode(Main->TreeView_Project, Node(a), folder);
+  MoveTreeNode(Main->TreeView_Project, Node(b), folder);
+  Main->activateWindow();
+  Main->TreeView_Project->setFocus();
+  Main->TreeView_Project->setCurrentItem(folder);
+  folder->setSelected(true);
+  Pump();
+  A->Commands().ShowFolderItems(false);
+  EXPECT_TRUE(a->MinimizedFlag() && b->MinimizedFlag());
+  A->Commands().ShowFolderItems(true);
+  EXPECT_FALSE(a->MinimizedFlag() || b->MinimizedFlag());
+  Main->TreeView_Project->setCurrentItem(Node(a));
+  A->Commands().HideShowWindow();
+  EXPECT_TRUE(a->MinimizedFlag());
+  A->Commands().HideShowWindow();
+  EXPECT_FALSE(a->MinimizedFlag());
+
+  A->UpdateAll();
+  EXPECT_TRUE(Act("Action_View_Treeview")->isChecked());
+  Act("Action_View_Treeview")->trigger();
+  EXPECT_FALSE((Main->ViewFlags >> vf_TreePanel) & 1);
+  EXPECT_FALSE(Act("Action_View_Treeview")->isChecked());
+  EXPECT_FALSE(Main->Panel_TreeView->isVisible());
+  EXPECT_FALSE(Enabled("Action_View_AddView"));
+  EXPECT_TRUE(Enabled("Action_Win_ArrangeIcons"));
+}
