@@ -671,14 +671,7 @@ void TMainCommands::ToggleView(int32_t Bit) {
 // ---------------------------------------------------------------- abort and dialogs
 
 void TMainCommands::AbortWork() {
-  // The imports run on the main thread in one go; only a window's processing can be aborted.
-  TForm_Wek_Base* a = M.ActiveDocWindow();
-  if (a && a->IsThreadRunning()) {
-    a->TerminateThread();
-    return;
-  }
-  for (TForm_Wek_Base* w : M.DocWindows())
-    if (w->IsThreadRunning()) w->TerminateThread();
+  AbortRunningWork(ImportsRunning && ImportsRunning(), AbortImports, M.ActiveDocWindow());
 }
 
 void TMainCommands::ImportPreferences() { ShowImportPrefsDialog(); }

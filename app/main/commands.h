@@ -114,8 +114,9 @@ class TMainCommands {
   std::function<bool(std::string& Caption)> EditCaption;
   // The tile-columns dialog; returns false on Cancel.
   std::function<bool(int32_t& Columns)> AskTileColumns;
-  // Which work to abort when both run: bit 0 imports, bit 1 the window's thread; 0 = Cancel.
-  std::function<int32_t()> AskAbortChoice;
+  // The import engine's threads (unset while imports run on the main thread).
+  std::function<bool()> ImportsRunning;
+  std::function<void()> AbortImports;
   // The question before a folder linked to a client is renamed; true for OK.
   std::function<bool()> ConfirmUnlinkFolder;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -617,4 +618,45 @@ TEST_F(ActionsTest, HidingFromTheTreeAndTogglingThePanels) {
   EXPECT_FALSE(Main->Panel_TreeView->isVisible());
   EXPECT_FALSE(Enabled("Action_View_AddView"));
   EXPECT_TRUE(Enabled("Action_Win_ArrangeIcons"));
+}
+
+TEST_F(ActionsTest, AbortAsksWhichWorkWhenImportsAndTheWindowRun) {
+  auto* w = dynamic_cast<TBusyWindow*>(Main->NewDocWindow(2, {}));
+  ASSERT_NE(w, nullptr);
+  bool importing = false;
+  int asked = 0, choice = 0;
+  TMainCommands& c = A->Commands();
+  c.ImportsRunning = [&] { return importing; };
+  c.AbortImports = [&] { importing = false; };
+  OnModal = [&](QDialog& D) {
+    ++asked;
+    auto* f = dynamic_cast<TForm_Abort*>(&D);
+    if (!f || choice == 0) return int(QDialog::Rejected);
+    f->Check_Import()->setChecked(choice & 1);
+    f->Check_Processing()->setChecked(choice & 2);
+    return int(QDialog::Accepted);
+  };
+  struct TCase {
+    bool Window, Imports;
+    int Choice;
+    bool WindowAfter, ImportsAfter;
+    int Asked;
+  };
+  const TCase cases[] = {
+      {true, false, 0, false, false, 0},  // only the window: ended at once
+      {false, true, 0, false, false, 0},  // only imports
+      {true, true, 0, true, true, 1},     // both: Cancel keeps both
+      {true, true, 1, true, false, 1},    // the imports chosen
+      {true, true, 3, false, false, 1},   // both chosen
+  };
+  for (const TCase& t : cases) {
+    w->Busy = t.Window;
+    importing = t.Imports;
+    choice = t.Choice;
+    asked = 0;
+    c.AbortWork();
+    EXPECT_EQ(w->Busy, t.WindowAfter) << t.Choice;
+    EXPECT_EQ(importing, t.ImportsAfter) << t.Choice;
+    EXPECT_EQ(asked, t.Asked) << t.Choice;
+  }
 }
