@@ -34,6 +34,7 @@
 #include "platform/ui_services.h"
 #include "app/names/names.h"
 #include "app/prefs/prefs_dialogs.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/recent.h"
 #include "transfer/ui/ctrl_editor.h"
 
@@ -222,11 +223,10 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
     : QObject(Owner), FOwner(Owner), FCommands(std::make_unique<TMainCommands>(*Owner)) {
   setObjectName("Actions_WekMain");
   RunChooser = [this] { RunNewFormChooser(*FOwner, StyleNames); };
-  FCommands->ConfirmClosing = [](const std::string& Text) {
-    if (platform::UIServices().IsKeyDown(platform::TKey::Control)) return true;
-    return platform::UIServices().MessageDlg("Closing this window?\n\n" + Text, platform::TMsgDlgType::Confirmation,
-                                             platform::mbOK | platform::mbCancel, platform::mbOK) == platform::mbOK;
+  FCommands->ConfirmClosing = [this](const std::string& Text) {
+    return ConfirmCloseWindow(GetTreeMenuPoint(FOwner->TreeView_Project), Text);
   };
+
   FCommands->EditCaption = [this](std::string& Caption) {
     bool ok = false;
     const QString t = QInputDialog::getText(FOwner, "Edit caption", "Caption", QLineEdit::Normal,
