@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -31,6 +34,7 @@
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/project_block.h"
+#include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "app/names/names.h"
 #include "app/prefs/prefs_dialogs.h"
@@ -149,7 +153,7 @@ const TActionDef ActionDefs[] = {
   {al_Graph, "Action_Graph_Projection", "&Projection...", "Projection \rparameters of combo-graph forms", "F11", false, 0},
   {al_Graph, "Action_Graph_DuplicateGraph", "&Duplicate graph", "Clone selected graph for further processing", "F4", false, 200},
   {al_Graph, "Action_Graph_CopyToEditor", "Copy to &editor", "Make copy and insert in editor at caret", "Shift+F4", true, 0},
-  {al_Graph, "Action_Graph_CreateCurve", "Create c&urve or contour...", "Create curve\r by formula", "", false, 0},
+  {al_Graph, "Action_Graph_CreateCurve", "Create c&urve or contour...", "Create curve\r by formula", "", true, 0},
   {al_Graph, "Action_Graph_Convert", "Con&vert curves <-> contour", "Convert curve <-> contour graph", "", false, 0},
   {al_Graph, "Action_Graph_BallonAssembler", "&Balloon assembler...", "", "", true, 0},
 
@@ -763,6 +767,27 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
     RebuildStyleMenus();
     return true;
   }
+  if (Msg == platform::wm_GraphImportHere) {
+    // Until the import engine takes requests with a target graph: files into new windows.
+    const std::vector<std::string> files = FOwner->PromptImportFileNames();
+    if (!files.empty()) FOwner->OpenFiles(files);
+    return true;
+  }
+  if (Msg == platform::wm_GraphPasteHere) {
+    const QMimeData* md = QApplication::clipboard()->mimeData();
+    if (!md) return true;
+    if (md->hasUrls()) {
+      std::vector<std::string> files;
+      for (const QUrl& u : md->urls())
+        if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
+      if (!files.empty()) FOwner->OpenFiles(files);
+    } else if (md->hasText()) {
+      std::string error;
+      if (!FOwner->ImportTextNow(md->text().toStdString(), error) && !error.empty())
+        platform::UIServices().MessageDlg(error, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+    }
+    return true;
+  }
   if (Msg != CM_WekSubProcessing) return false;
   QAction* action = ActionForProcessingKind(static_cast<int32_t>(WParam));
   TQGraph_Base* g = GraphServer().FindById(static_cast<int32_t>(LParam));
@@ -930,13 +955,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "QActionPaste") return c.PasteCommand(tag);
   if (N == "QActionProperties") return c.ShowItemProperties();
   if (N == "QActionLegends") return c.EditLegend();
-  if (N == "QActionImport") {
-    if (!c.ImportCommand(tag)) return false;
-    // The main window imports itself until the import request has its own handler.
-    const std::vector<std::string> files = FOwner->PromptImportFileNames();
-    if (!files.empty()) FOwner->OpenFiles(files);
-    return true;
-  }
+  if (N == "QActionImport") return c.ImportCommand(tag);
   if (N == "Action_File_NewForm") {
     if (tag > 0) FOwner->NewDocWindow(tag - 1, {});
     else if (RunChooser) RunChooser();

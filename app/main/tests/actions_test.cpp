@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -52,6 +53,16 @@ class TBusyWindow : public TForm_Wek_Base {
   bool Busy = false;
 };
 
+class TPromptingMain : public TForm_WekMain {
+ public:
+  std::vector<std::string> ImportAnswer;
+  int Prompts = 0;
+  std::vector<std::string> PromptImportFileNames() override {
+    ++Prompts;
+    return ImportAnswer;
+  }
+};
+
 class ActionsTest : public DocWinTest {
  protected:
   void SetUp() override {
@@ -63,7 +74,7 @@ class ActionsTest : public DocWinTest {
     Dir = fs::temp_directory_path() / ("kelo_actions_" + std::to_string(::getpid()));
     fs::create_directories(Dir);
     setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
-    Main = std::make_unique<TForm_WekMain>();
+    Main = std::make_unique<TPromptingMain>();
     Main->resize(1000, 700);
     Main->show();
     Main->Filer().Params = {};
@@ -96,7 +107,7 @@ class ActionsTest : public DocWinTest {
     return out;
   }
   fs::path Dir;
-  std::unique_ptr<TForm_WekMain> Main;
+  std::unique_ptr<TPromptingMain> Main;
   TActions_WekMain* A = nullptr;
 };
 
@@ -659,4 +670,24 @@ TEST_F(ActionsTest, AbortAsksWhichWorkWhenImportsAndTheWindowRun) {
     EXPECT_EQ(importing, t.ImportsAfter) << t.Choice;
     EXPECT_EQ(asked, t.Asked) << t.Choice;
   }
+}
+
+TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
+  // From the New pop-up (tag 2) and the File menu without a window: the import request.
+  Act("QActionImport")->trigger();
+  Pump();
+  EXPECT_EQ(Main->Prompts, 1);
+  // A curves window's own import item (tag 1) is the window's.
+  A->Fire(Act("QActionImport"), 1);
+  Pump();
+  EXPECT_EQ(Main->Prompts, 1);
+
+  QApplication::clipboard()->setText("Data_Format=LeveldB\n100 80\n200 82\n400 85\n800 84\n");
+  A->UpdateAll();
+  A->Fire(Act("QActionPaste"), 2);
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Graph()->GetCurvesZL().GetCount() + w->Graph()->GetCurvesZR().GetCount(), 1);
 }
