@@ -323,7 +323,10 @@ void TActions_WekMain::connectAction(QAction* A) {
   connect(A, &QAction::triggered, this, [this, A] {
     bool handled = false;
     ActionList_Execute(A, handled);
-    if (!handled) RouteActionExecute(A, QApplication::focusWidget(), FOwner->ActiveDocWindow());
+    if (handled || RouteActionExecute(A, QApplication::focusWidget(), FOwner->ActiveDocWindow())) return;
+    // A window that does not import or paste itself yet: the data go to new windows.
+    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, 0);
+    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
   });
 }
 

@@ -677,10 +677,14 @@ TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
   Act("QActionImport")->trigger();
   Pump();
   EXPECT_EQ(Main->Prompts, 1);
-  // A curves window's own import item (tag 1) is the window's.
+  // With a window that does not import itself yet, the data still go to new windows.
+  Main->NewDocWindow(0, {});
+  A->UpdateAll();
   A->Fire(Act("QActionImport"), 1);
   Pump();
-  EXPECT_EQ(Main->Prompts, 1);
+  EXPECT_EQ(Main->Prompts, 2);
+  Main->CloseAllWindows();
+  Pump();
 
   QApplication::clipboard()->setText("Data_Format=LeveldB\n100 80\n200 82\n400 85\n800 84\n");
   A->UpdateAll();
