@@ -564,7 +564,8 @@ void TActions_WekMain::buildToolbar() {
           [this, tb](const QPoint& P) { PopMenu_ButtonPanel->popup(tb->mapToGlobal(P)); });
   tb->addAction(Action("Action_File_NewProject"));
   tb->addAction(Action("Action_File_OpenProject"));
-  if (auto* b = qobject_cast<QToolButton*>(tb->widgetForAction(Action("Action_File_OpenProject"))); b && FOwner->Menu_Recent) {
+  auto* open = qobject_cast<QToolButton*>(tb->widgetForAction(Action("Action_File_OpenProject")));
+  if (QToolButton* b = open; b && FOwner->Menu_Recent) {
     b->setMenu(FOwner->Menu_Recent);
     b->setPopupMode(QToolButton::MenuButtonPopup);
   }
@@ -592,7 +593,9 @@ void TActions_WekMain::buildToolbar() {
     b->setMenu(d.Kind == 5 ? PopMenu_Styles_Editor : PopMenu_Styles_GraphLayout);
     b->setPopupMode(QToolButton::MenuButtonPopup);
     connect(b, &QToolButton::clicked, this, [this, Kind = d.Kind] { Fire(Action("Action_File_NewForm"), Kind + 1); });
-    connect(b->menu(), &QMenu::aboutToShow, b, [b] { b->menu()->setProperty("keloButtonTag", b->property(STagProperty)); });
+    // The style menu learns which button dropped it.
+    connect(b->menu(), &QMenu::aboutToShow, b,
+            [b] { b->menu()->setProperty("keloButtonTag", b->property(STagProperty)); });
     tb->addWidget(b);
     NewButtons[d.Kind] = b;
   }
@@ -748,7 +751,8 @@ void TActions_WekMain::StyleItemClicked(QMenu* Menu, const std::string& Caption,
   std::string name = Caption;
   // The item's style name (without the access-key prefix).
   for (QAction* a : Menu->actions())
-    if (a->text().remove('&').toStdString() == Caption && a->data().isValid()) name = a->data().toString().toStdString();
+    if (a->text().remove('&').toStdString() == Caption && a->data().isValid())
+      name = a->data().toString().toStdString();
   int32_t kind = -1, styleKind = 0;
   if (Menu == PopMenu_Styles_Editor) {
     kind = 5;
@@ -920,7 +924,9 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     return set(false), true;
   }
   if (N == "Action_View_TV_AddFolder")
-    return set(c.TreePanelShown() && FOwner->TreeView_Project->isEnabled() && FOwner->TreeView_Project->isVisible()), true;
+    return set(c.TreePanelShown() && FOwner->TreeView_Project->isEnabled() &&
+               FOwner->TreeView_Project->isVisible()),
+           true;
   if (N == "Action_View_AddView") return set(c.TreePanelShown()), true;
   if (N == "Action_View_Folder_Hide" || N == "Action_View_Folder_Show") return set(anyWindows), true;
   if (N == "Action_Graph_DuplicateGraph") {

@@ -442,6 +442,8 @@ TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   img.save(QString::fromStdString((Dir.parent_path() / "kelo_actions_main.png").string()));
   findMenu(Main->menuBar(), "Menu_Graph")->grab().save(
       QString::fromStdString((Dir.parent_path() / "kelo_actions_graph_menu.png").string()));
+  A->PopMenu_New->adjustSize();
+  A->PopMenu_New->grab().save(QString::fromStdString((Dir.parent_path() / "kelo_actions_new_menu.png").string()));
   EXPECT_EQ(A->NewButtons.size(), 5u);
 }
 
