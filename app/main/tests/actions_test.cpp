@@ -276,7 +276,7 @@ TEST_F(ActionsTest, ChooserListsStylesAndRemembersItsPage) {
   TForm_New again(Main.get(), names, styles.data(), 7, {});
   EXPECT_EQ(again.PageControl->currentIndex(), 1);
   again.adjustSize();
-  again.grab().save(QString::fromStdString((Dir.parent_path() / "kelo_actions_chooser.png").string()));
+  again.grab().save(QString::fromStdString((Dir / "chooser.png").string()));
   TForm_New::LastPage() = 0;
 }
 
@@ -439,11 +439,12 @@ TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   Pump();
   const QImage img = Main->grab().toImage();
   EXPECT_FALSE(img.isNull());
-  img.save(QString::fromStdString((Dir.parent_path() / "kelo_actions_main.png").string()));
+  // Pictures to look at while the test runs (removed with the test's folder).
+  img.save(QString::fromStdString((Dir / "main.png").string()));
   findMenu(Main->menuBar(), "Menu_Graph")->grab().save(
-      QString::fromStdString((Dir.parent_path() / "kelo_actions_graph_menu.png").string()));
+      QString::fromStdString((Dir / "graph_menu.png").string()));
   A->PopMenu_New->adjustSize();
-  A->PopMenu_New->grab().save(QString::fromStdString((Dir.parent_path() / "kelo_actions_new_menu.png").string()));
+  A->PopMenu_New->grab().save(QString::fromStdString((Dir / "new_menu.png").string()));
   EXPECT_EQ(A->NewButtons.size(), 5u);
 }
 
