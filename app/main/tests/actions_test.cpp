@@ -530,6 +530,21 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   A->Commands().ShowAllWindows(false);
   EXPECT_FALSE(w[0]->MinimizedFlag());
   EXPECT_TRUE(Enabled("Action_Win_MinimizeAll"));
+
+  // The tile setting: a view without columns offers 2; the answer goes to the view.
+  SetCurrentViewColumns(Main->TabControl_Views, 0);
+  int32_t offered = -1;
+  A->Commands().AskTileColumns = [&](int32_t& Columns) {
+    offered = Columns;
+    Columns = 4;
+    return true;
+  };
+  A->Commands().TileDialog();
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(GetCurrentViewColumns(Main->TabControl_Views), 4);
+  EXPECT_EQ(w[3]->Frame()->pos().x(), 3 * (Main->MdiArea->viewport()->width() / 4));
+  A->UpdateAll();
+  EXPECT_EQ(Act("Action_Win_TileAgain")->text().toStdString(), "&Tile to 4 column(s)");
 }
 
 TEST_F(ActionsTest, TreeEntriesDroppedOnTheTabsMakeAViewOfTheirOwn) {
