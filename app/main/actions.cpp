@@ -27,6 +27,7 @@
 #include "app/docwin/wek_base.h"
 #include "app/main/action_router.h"
 #include "graph/base/graph_server.h"
+#include "transfer/engine/wek_main.h"
 #include "graph/base/qgraph_base.h"
 #include "app/main/chooser.h"
 #include "app/main/commands.h"
@@ -231,6 +232,8 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
     return ConfirmCloseWindow(GetTreeMenuPoint(FOwner->TreeView_Project), Text);
   };
 
+  FCommands->ImportsRunning = [this] { return FOwner->ImportEngine().IsImporting(); };
+  FCommands->AbortImports = [this] { FOwner->ImportEngine().AbortImport(); };
   FCommands->EditCaption = [this](std::string& Caption) {
     bool ok = false;
     const QString t = QInputDialog::getText(FOwner, "Edit caption", "Caption", QLineEdit::Normal,
@@ -775,24 +778,15 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
     return true;
   }
   if (Msg == platform::wm_GraphImportHere) {
-    // Until the import engine takes requests with a target graph: files into new windows.
-    const std::vector<std::string> files = FOwner->PromptImportFileNames();
-    if (!files.empty()) FOwner->OpenFiles(files);
+    // Until the request carries a target graph: the files go to new windows.
+    FOwner->ImportWithDialog();
     return true;
   }
   if (Msg == platform::wm_GraphPasteHere) {
-    const QMimeData* md = QApplication::clipboard()->mimeData();
-    if (!md) return true;
-    if (md->hasUrls()) {
-      std::vector<std::string> files;
-      for (const QUrl& u : md->urls())
-        if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
-      if (!files.empty()) FOwner->OpenFiles(files);
-    } else if (md->hasText()) {
-      std::string error;
-      if (!FOwner->ImportTextNow(md->text().toStdString(), error) && !error.empty())
-        platform::UIServices().MessageDlg(error, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
-    }
+    std::string icf;
+    if (!GetDesktopICFText(icf)) return true;
+    TWekMain& engine = FOwner->ImportEngine();
+    if (!engine.PasteFiles(0, icf, 0)) engine.PasteData(0, icf, 0);
     return true;
   }
   if (Msg != CM_WekSubProcessing) return false;

@@ -37,6 +37,7 @@
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "transfer/engine/wek_main.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -53,14 +54,23 @@ class TBusyWindow : public TForm_Wek_Base {
   bool Busy = false;
 };
 
+// The engine's Open dialog, counted and cancelled.
+class TCountingOpenDialog : public IWekOpenDialog {
+ public:
+  explicit TCountingOpenDialog(int& Count) : FCount(Count) {}
+  bool Execute(const std::string&, const std::string&, const std::string&, TStringVector&) override {
+    ++FCount;
+    return false;
+  }
+
+ private:
+  int& FCount;
+};
+
 class TPromptingMain : public TForm_WekMain {
  public:
-  std::vector<std::string> ImportAnswer;
+  TPromptingMain() { ImportEngine().SetOpenDialog(std::make_unique<TCountingOpenDialog>(Prompts)); }
   int Prompts = 0;
-  std::vector<std::string> PromptImportFileNames() override {
-    ++Prompts;
-    return ImportAnswer;
-  }
 };
 
 class ActionsTest : public DocWinTest {
@@ -707,7 +717,7 @@ TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
   QApplication::clipboard()->setText("Data_Format=LeveldB\n100 80\n200 82\n400 85\n800 84\n");
   A->UpdateAll();
   A->Fire(Act("QActionPaste"), 2);
-  Pump();
+  ASSERT_TRUE(PumpUntil([&] { return !Main->DocWindows().empty() && !Main->ImportEngine().IsImporting(); }));
   ASSERT_EQ(Main->DocWindows().size(), 1u);
   auto* w = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[0]);
   ASSERT_NE(w, nullptr);
