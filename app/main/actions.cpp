@@ -40,6 +40,8 @@
 #include "app/names/names.h"
 #include "app/prefs/prefs_dialogs.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/editorstyle.h"
+#include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
 #include "transfer/ui/ctrl_editor.h"
 
@@ -92,13 +94,13 @@ const TActionDef ActionDefs[] = {
   {al_Pref, "Action_Pref_Import", "&Import...", "Preferences of import engine", "", false, 0},
   {al_Pref, "Action_Pref_Export", "E&xport...", "Data export preferences", "", true, 0},
   {al_Pref, "Action_Pref_ImportCtrl", "&Import Control Files...", "Edit Import Ctrl Files", "F12", false, 0},
-  {al_Pref, "Action_Pref_StyleManager", "Style manager...", "Edit styles", "", true, 0},
+  {al_Pref, "Action_Pref_StyleManager", "Style manager...", "Edit styles", "", false, 0},
 
-  {al_Help, "Action_Help_Content", "&Content", "Help - table of content", "", true, 0},
-  {al_Help, "Action_Help_Context", "&Context", "Context sensitve help", "F1", true, 0},
+  {al_Help, "Action_Help_Content", "&Content", "Help - table of content", "", false, 0},
+  {al_Help, "Action_Help_Context", "&Context", "Context sensitve help", "F1", false, 0},
   {al_Help, "Action_Help_PrgUpdate", "&Updating Kelo...", "Looking for updates via Internet", "Ctrl+F11", true, 0},
-  {al_Help, "Action_Help_BugForm", "&Bug reporter...", "Provide feedback", "Ctrl+F12", true, 0},
-  {al_Help, "Action_Help_About", "&About...", "About", "", true, 0},
+  {al_Help, "Action_Help_BugForm", "&Bug reporter...", "Provide feedback", "Ctrl+F12", false, 0},
+  {al_Help, "Action_Help_About", "&About...", "About", "", false, 0},
 
   {al_Processing, "Action_Proc_Abort", "Abort", "Abort current\r processings", "Ctrl+F9", false, 0},
   {al_Processing, "Action_Proc_Repeat", "&Process (again)", "Process (again)", "F9", true, 0},
@@ -895,7 +897,10 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     return set(sel && IsWindowNode(sel)), true;
   }
   if (N == "Action_File_SaveForm") return set(active != nullptr), true;
+  if (N == "Action_Pref_StyleManager") return set(StyleManagerExists() && !FOwner->AnyWorkRunning()), true;
   if (N.rfind("Action_Pref_", 0) == 0) return set(!FOwner->AnyWorkRunning()), true;
+  // Help pages come with an installed help folder.
+  if (N == "Action_Help_Content" || N == "Action_Help_Context") return set(!HelpPageFor(1, nullptr).empty()), true;
   if (N.rfind("Action_Help_", 0) == 0) return set(true), true;
   if (N == "Action_Proc_Abort") return set(FOwner->AnyWorkRunning()), true;
   if (N == "Action_View_Treeview" || N == "Action_View_ButtonPanel") {
@@ -971,6 +976,11 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Pref_Graph") return ShowGraphPrefsDialog(), true;
   if (N == "Action_Pref_Import") return c.ImportPreferences(), true;
   if (N == "Action_Pref_ImportCtrl") return ShowImportCtrlEditor(FOwner), true;
+  if (N == "Action_Pref_StyleManager") return ShowStyleManager(false, 0, {}), true;
+  if (N == "Action_Help_Content") return ShowHelp(1), true;
+  if (N == "Action_Help_Context") return ShowHelpFor(4, QApplication::activeWindow()), true;
+  if (N == "Action_Help_BugForm") return ShowBugForm(), true;
+  if (N == "Action_Help_About") return ShowAbout("Kelo"), true;
   if (N == "Action_Proc_Abort") return c.AbortWork(), true;
   if (N == "Action_View_Treeview") return c.ToggleView(vf_TreePanel), SetViewChecks(FOwner->ViewFlags), true;
   if (N == "Action_View_ButtonPanel") return c.ToggleView(vf_Toolbar), SetViewChecks(FOwner->ViewFlags), true;

@@ -165,11 +165,12 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"QActionExport", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_About"}) {
+  for (const char* n : {"QActionExport", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_PrgUpdate"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
-  // The main menu has the eight menus.
+  EXPECT_TRUE(Act("Action_Help_About")->isEnabled());
+  // The main menu has its nine menus.
   for (const char* m : {"Menu_File", "Menu_Edit", "Menu_View", "Menu_Graph", "Menu_Editor", "Menu_Processing",
                         "Menu_Preferences", "Menu_Window", "Menu_Help"})
     EXPECT_NE(findMenu(Main->menuBar(), m), nullptr) << m;
