@@ -724,3 +724,23 @@ TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Graph()->GetCurvesZL().GetCount() + w->Graph()->GetCurvesZR().GetCount(), 1);
 }
+
+TEST_F(ActionsTest, TreeKeysMoveEntriesAndOpenFolders) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* b = Main->NewDocWindow(0, {});
+  QTreeWidget* tree = Main->TreeView_Project;
+  QTreeWidgetItem* folder = AddFolder(tree, true);
+  Main->activateWindow();
+  tree->setFocus();
+  tree->setCurrentItem(Node(b));
+  Node(b)->setSelected(true);
+  Pump();
+  ASSERT_EQ(tree->indexOfTopLevelItem(Node(b)), 1);
+  QTest::keyClick(tree, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(tree->indexOfTopLevelItem(Node(b)), 0);
+  EXPECT_EQ(tree->indexOfTopLevelItem(Node(a)), 1);
+  tree->setCurrentItem(folder);
+  const bool expanded = folder->isExpanded();
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_NE(folder->isExpanded(), expanded);
+}
