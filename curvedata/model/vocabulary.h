@@ -236,6 +236,7 @@ struct TProcWinRec {
   double UpperB = 0.0;
   bool LowerSoft = false;
   bool UpperSoft = false;
+  bool OnlyPhase = false;  // only the phase is windowed; both edges are then soft
   friend bool operator==(const TProcWinRec&, const TProcWinRec&) = default;
 };
 inline bool ProcWinRecIsActiveKind(const TProcWinRec& W) { return W.Kind == 0 || W.Kind == 2; }

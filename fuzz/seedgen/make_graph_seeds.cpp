@@ -13,6 +13,8 @@
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/marker/proc_win.h"
+#include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
 
@@ -83,6 +85,46 @@ void axisSeeds() {
   put("axis_records", "all_blocks", bytesOf(s));
 }
 
+// Marker graphs (with the x axis): all three marker types and a process
+// window, and an old block holding a process window after every marker.
+void markerBlockSeeds() {
+  TQGraph_Marker graph;
+  graph.SetXRange(TRange{0.0, 100.0});
+  graph.CreateMarker(mtc_Line, {25.0, 0.0});
+  graph.CreateMarker(mtc_Cross, {40.0, 2.0});
+  graph.CreateMarker(mtc_LevelLegend, {-6.0, 0.0});
+  graph.AnnotStyleName = "Notes";
+  TProcWinRec w;
+  w.Active = true;
+  w.Kind = 2;
+  w.LowerA = 10.0, w.LowerB = 20.0, w.UpperB = 60.0, w.UpperA = 80.0;
+  w.LowerSoft = true;
+  graph.ProcWin().SetRecord(w);
+  TQStreamer a = TQStreamer::CreateInMemory();
+  graph.SaveToStream(a);
+  put("marker_block", "v5_three_markers", bytesOf(a));
+
+  TQGraph_Marker old;
+  TQStreamer b = TQStreamer::CreateInMemory();
+  old.TQGraph_Base::SaveToStream(b);
+  b.WriteBlockBegin(1);
+  b.WriteInteger(2);
+  for (int32_t type : {mtc_Line, mtc_Cross}) {
+    b.WriteInteger(type);
+    b.WriteBlockBegin(1);
+    b.WriteDouble(30.0 + type);
+    b.WriteDouble(1.0);
+    b.WriteBlockEnd();
+    if (type == mtc_Cross) {
+      b.WriteBlockBegin(1);
+      b.WriteBlockEnd();
+    }
+    old.ProcWin().SaveToStream(b);
+  }
+  b.WriteBlockEnd();
+  put("marker_block", "v1_two_windows", bytesOf(b));
+}
+
 // Graph blocks of each kind (without an x axis, which the graph only has with
 // the axis library), and one older block without a layout style.
 void graphBlockSeeds() {
@@ -120,6 +162,7 @@ void graphBlockSeeds() {
     const std::string bytes = GraphFileBytes(graph);
     put("graph_file", "kind" + std::to_string(kind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
+  markerBlockSeeds();
   SetXAxisFactory({});
 }
 

@@ -1,22 +1,164 @@
 #pragma once
 // TQGraph_Marker: the marker layer between the graph base and the graphs that
-// show data. It adds nothing yet; the curves, contour and balloon graphs
-// derive from it so that markers, annotations and the process window can be
-// filled in here without touching them.
+// show data. It owns the items lying over the data (markers, annotations and
+// the one process window), keeps their selection, draws them in a fixed
+// order over the off-screen image, stores them in its own block and offers
+// the value/pixel mapping the items need. The concrete graphs fill the hooks
+// that depend on their kind of data.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/core/objlist.h"
 #include "foundation/core/utils.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/items/graph_item.h"
+#include "graph/marker/marker_items.h"
 
 namespace kelo {
+
+class TGraphProcWin;
+
+constexpr int32_t MarkerBlockVersion = 5;
+
+// Place and texts of the read-out hint box.
+struct TMarkerHintBoxRec {
+  int32_t X = 0, Y = 0;    // top-left anchor in pixels
+  int32_t Width = 0;       // 0: no box, the text is written at X, Y
+  int32_t FontHeight = 0;  // pixel height of the marker font
+  int32_t Align = 0;       // 0 left, 2 right, 6 centre
+  std::string MarkerText;
+  std::string ProcWinText;
+  std::string PointText;
+};
+
+// Annotations stay an abstract item list here: the annotation item itself
+// lives with its editor, which installs the factory that makes one for a
+// stored block. Without a factory stored annotations are skipped.
+using TAnnotFactory = std::function<std::unique_ptr<TGraphItemBase>(TQGraph_Base& Owner)>;
+void SetAnnotFactory(TAnnotFactory Factory);
 
 class TQGraph_Marker : public TQGraph_Base {
  public:
   explicit TQGraph_Marker(QWidget* Parent = nullptr);
   ~TQGraph_Marker() override;
-  // The range the processing tools work on (the x range while no process window exists).
-  virtual bool GetProcessRange(TRange& Range) {
-    Range = GetXRange();
-    return IsRangeValidForScale(Range, GetXScaleType());
+
+  // ---------------------------------------------------------------- items
+  TObjList<TGraphItemBase> Annotations;
+  TObjList<TGraphMarkerLine> Markers;
+  TMarkerHintBoxRec HintBox;
+  bool HideMarkers = false;
+  bool HideAnnots = false;
+  std::string AnnotStyleName;
+
+  TGraphProcWin& ProcWin() { return *ProcWin_; }
+  const TGraphProcWin& ProcWin() const { return *ProcWin_; }
+
+  // A new marker of the type code at the head of Markers, placed at Pos.
+  TGraphMarkerLine* CreateMarker(int32_t TypeCode, const TMarkerPosRec& Pos);
+
+  // -1 when the list is empty, 0 while the kind is hidden, else the active items.
+  int32_t CountSelectedAnnotations() const;
+  int32_t CountSelectedMarkers() const;
+  bool HasSelectedItems() const { return CountSelectedAnnotations() > 0 || CountSelectedMarkers() > 0; }
+  bool HasVisibleItems() const;
+  bool HasItems() const { return !Annotations.Empty() || !Markers.Empty(); }
+  bool HasSingleSelectedMarker() const;
+  int32_t CountMarkersOfType(int32_t TypeCode) const;
+  // The single active marker; else the only marker; else null.
+  TGraphMarkerLine* GetSingleMarker() const;
+  bool GetSelectedMarkerPos(TMarkerPosRec& Pos) const;
+  void GetLevelMarkers(std::vector<TGraphMarkerLine*>& List) const;
+  // The displayed x range with the process window's limits put in.
+  virtual bool GetProcessRange(TRange& Range);
+  void LockProcWin();
+  void UnlockProcWin();
+
+  // ---------------------------------------------------------------- mapping
+  // Value <-> pixel on the x axis, the y axis (contour graphs) and the colour
+  // level legend; false where the scale cannot map the value.
+  bool XToPixel(double V, int32_t& X) const;
+  bool PixelToX(int32_t X, double& V) const;
+  bool YToPixel(double V, int32_t& Y);
+  bool PixelToY(int32_t Y, double& V);
+  bool LevelToPixel(double V, int32_t& Y);
+  bool PixelToLevel(int32_t Y, double& V);
+  TRange GetYRange();
+  TRange GetLevelRange();
+  // The angle of a pixel around the polar centre: 0 straight up, counter-clockwise positive.
+  double PolarAngleOf(const TPoint& P) const;
+  bool InPolarCircle(const TPoint& P) const;
+  // Snapping inside the grid interval around pixels Pos..Pos+1 (Orientation 0
+  // vertical grid lines, x values; 1 horizontal, y values); false without a
+  // grid interval there, V then unchanged.
+  bool SnapToGridStep(int32_t Orientation, int32_t Pos, bool Coarse, double& V) const;
+  // The grid sub-step of the interval touching Pos on the side of Direction (0 .. 3).
+  bool GridStepAt(int32_t Direction, int32_t Pos, bool Coarse, double& Step) const;
+  // The next grid line beyond pixel Pos (Right: to the right), main lines only
+  // with MainOnly; false when there is none.
+  bool NextGridLineX(int32_t Pos, bool Right, bool MainOnly, double& V) const;
+
+  // ---------------------------------------------------------------- read-outs
+  void SetHintText(const std::string& Text) { HintBox.MarkerText = Text; }
+  void SetPointText(const std::string& Text) { HintBox.PointText = Text; }
+  void UpdateMarkerReadout();
+  void UpdateProcWinReadout();
+  // The read-out texts joined as the hint box shows them.
+  std::string HintBoxText() const;
+  void DrawHint(GraphCanvas& Canvas, bool OnBitmap);
+  // "x= %s" with the x axis' format.
+  std::string FormatXReadout(double X) const;
+
+  // ---------------------------------------------------------------- creation zones
+  TRect GetLineZoneRect(bool Inflate) const;
+  TRect GetCornerZoneRect(bool Inflate) const;
+
+  // ---------------------------------------------------------------- base overrides
+  void UpdateMarkers() override;
+  void DrawGripStrips(GraphCanvas& Canvas) override;
+  void DrawHandleZones(GraphCanvas& Canvas) override;
+  void DrawMarkerOverlay(GraphCanvas& Canvas, bool Skip) override;
+  void DrawAnnotationOverlay(GraphCanvas& Canvas, bool Skip) override;
+  bool IsProcessWindowActive() override;
+  void SetProcessWindowActive(bool Flag) override;
+  bool IsProcessWindowBusy() override;
+  void SetProcessMode(int32_t Mode) override;
+  void SaveToStream(TQStreamer& Streamer) override;
+  void LoadFromStream(TQStreamer& Streamer, bool KeepStamp) override;
+  void ResetView() override;
+  void Clear() override;
+  void AssignGraph(TQGraph_Base& Source) override;
+  bool GetItems(std::vector<void*>& List) override;
+  void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) override;
+  void Changed() override;
+  void SetHintPlace(int32_t X, int32_t Y, int32_t Anchor, int32_t Width) override;
+
+  // ---------------------------------------------------------------- hooks of the kinds
+  virtual void DrawMarkersAndHint(GraphCanvas& Canvas);
+  virtual bool HitLevelLegendBar(const TPoint& Point, TRect& Rect) { (void)Point, (void)Rect; return false; }
+  virtual void GetLevelLegendRect(bool Inflate, TRect& Rect) { (void)Inflate; Rect = TRect{}; }
+  // Builds HintBox.MarkerText from one or two selected markers (First has the smaller position).
+  virtual void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) { (void)First, (void)Second; }
+  virtual void CropToProcessWindow() {}
+  // For a pixel span of the colour level legend: the rows of the ticks around
+  // it, the legend's whole extent and the ticks' values.
+  virtual bool LegendHit(int32_t FromPixel, int32_t ToPixel, TPoint& TickPixels, TPoint& FullPixels,
+                         TRange& ValueRange) {
+    (void)FromPixel, (void)ToPixel, (void)TickPixels, (void)FullPixels, (void)ValueRange;
+    return false;
   }
+
+ protected:
+  // The items of a picture or print, after the graph itself: the process
+  // window (with Flags bit 4), the markers and the read-out. Kinds that draw
+  // their pictures themselves call it at the end.
+  void DrawItemsForOutput(GraphCanvas& Canvas, uint16_t Flags);
+  void SaveMarkerBlock(TQStreamer& Streamer);
+  void LoadMarkerBlock(TQStreamer& Streamer);
+
+ private:
+  std::unique_ptr<TGraphProcWin> ProcWin_;
 };
 
 }  // namespace kelo
