@@ -25,6 +25,7 @@
 #include "graph/dialogs/range_controls.h"
 #include "graph/range/range_rounding.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/dialogs/curves_layout_dialog.h"
 
 namespace kelo {
 
@@ -86,7 +87,6 @@ void InstallCurvesRangeDialog() {
     // Placed at the graph's right edge.
     const QPoint at = Graph.mapToGlobal(QPoint(Graph.width(), 0));
     dialog.move(at);
-    dialog.OnShowLayout = [&Graph](int32_t P) { Graph.ShowLayoutDialog(P); };
     RunModal(dialog);
   };
 }
@@ -139,7 +139,12 @@ TForm_CurvesRange::TForm_CurvesRange(TQGraph_Curves& Graph, int32_t PageCode)
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   connect(Button_Layout, &QPushButton::clicked, this, [this] {
     const int32_t tab = PageControl->currentIndex();
-    if (OnShowLayout) OnShowLayout(tab == tab_zL ? 2 : tab == tab_zR ? 3 : 0);
+    if (!Layout_) {
+      Layout_ = new TForm_CurvesLayout(this, tab == tab_zL ? 2 : tab == tab_zR ? 3 : 0, G_, true);
+      // The layout dialog goes below this one.
+      Layout_->move(mapToGlobal(QPoint(0, height())));
+    }
+    Layout_->ShowOnPage(tab == tab_zL ? 2 : tab == tab_zR ? 3 : 0);
   });
 
   // Set-up from the graph.
@@ -185,7 +190,11 @@ TForm_CurvesRange::TForm_CurvesRange(TQGraph_Curves& Graph, int32_t PageCode)
   }
 }
 
-TForm_CurvesRange::~TForm_CurvesRange() = default;
+TForm_CurvesRange::~TForm_CurvesRange() {
+  // Children send toggles while they are deleted; those change nothing any more.
+  Busy_ = true;
+  Timer_Edit->stop();
+}
 
 void TForm_CurvesRange::buildXPage() {
   auto* tab = new QWidget(PageControl);

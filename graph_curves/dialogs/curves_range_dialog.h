@@ -19,6 +19,7 @@ class QTimer;
 
 namespace kelo {
 
+class TForm_CurvesLayout;
 class TQGraph_Curves;
 class TYDNEdit;
 
@@ -73,8 +74,8 @@ class TForm_CurvesRange : public TForm_HelpBase {
   bool CopyZLToZR() { return copyAxis(0); }
   bool CopyZRToZL() { return copyAxis(1); }
   bool Busy() const { return Busy_; }
-  // Called with the page code when "&Layout..." is pressed (0 x, 2 zL, 3 zR).
-  std::function<void(int32_t Page)> OnShowLayout;
+  // The layout dialog "&Layout..." shows on the page of the active axis.
+  TForm_CurvesLayout* LayoutDialog() const { return Layout_; }
 
   QLabel* StatusPane_Err = nullptr;
   QTabWidget* PageControl = nullptr;
@@ -156,6 +157,7 @@ class TForm_CurvesRange : public TForm_HelpBase {
   bool hasData(int32_t Side) const { return Side == 0 ? HasLeftData_ : HasRightData_; }
 
   TQGraph_Curves& G_;
+  TForm_CurvesLayout* Layout_ = nullptr;
   bool HasLeftData_ = false, HasRightData_ = false;
   bool LeftAllScalar_ = true, RightAllScalar_ = true;
   bool Busy_ = true;

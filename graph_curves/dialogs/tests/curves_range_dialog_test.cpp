@@ -16,6 +16,7 @@
 #include "foundation/ui/edits.h"
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/dialogs/curves_layout_dialog.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -86,6 +87,13 @@ TEST_F(CurvesRangeDialog, OpensOnThePageAskedFor) {
   savePicture(d, "range_x");
   d.PageControl->setCurrentIndex(TForm_CurvesRange::tab_zL);
   savePicture(d, "range_zl");
+  // "&Layout..." shows the layout dialog on the active axis' page, without its graph type choice.
+  d.Button_Layout->click();
+  ASSERT_NE(d.LayoutDialog(), nullptr);
+  EXPECT_TRUE(d.LayoutDialog()->isVisible());
+  EXPECT_TRUE(d.LayoutDialog()->IsOwnedByRangeDialog());
+  EXPECT_EQ(d.LayoutDialog()->PageControl->currentIndex(), TForm_CurvesLayout::tab_zLAxis);
+  EXPECT_FALSE(d.LayoutDialog()->Group_GraphType->isVisibleTo(d.LayoutDialog()));
 }
 
 TEST_F(CurvesRangeDialog, EditsApplyAfterPauseOrEnter) {
