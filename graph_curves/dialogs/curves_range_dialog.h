@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "foundation/ui/edits.h"  // TYDNEdit, complete for QPointer
 #include "foundation/ui/forms.h"
 #include "graph/range/axis_records.h"
 
@@ -21,7 +22,6 @@ namespace kelo {
 
 class TForm_CurvesLayout;
 class TQGraph_Curves;
-class TYDNEdit;
 
 // The question before an anchored axis is switched on in a graph sized by aspect
 // ratio: 0 Yes (switch to window sizing), 1 No, 2 Cancel. Tests replace it.

@@ -17,6 +17,8 @@
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/dialogs/curves_layout_dialog.h"
+#include "graph_curves/dialogs/install_dialogs.h"
+#include "foundation/ui/dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -266,4 +268,23 @@ TEST_F(CurvesRangeDialog, PolarGraphOpensOnPolarPage) {
   EXPECT_EQ(f.g.GetAngleSpanMode(), 1);
   EXPECT_EQ(f.codes.back(), 1);
   savePicture(d, "range_polar");
+}
+
+TEST_F(CurvesRangeDialog, GraphOpensTheInstalledDialogs) {
+  const TCurvesGraphDialogs saved = CurvesGraphDialogs();
+  InstallCurvesGraphDialogs();
+  std::vector<std::string> shown;
+  SetModalRunner([&](QDialog& D) {
+    shown.push_back(D.windowTitle().toStdString());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Fixture f;
+  f.g.ShowRangeDialog(2);
+  f.g.ShowLayoutDialog(6);
+  f.g.ShowLegendsDialog(1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Graph range", "Graph Layout", "Edit Legends"}));
+  EXPECT_FALSE(f.g.IsDialogOpen());
+  EXPECT_TRUE(f.g.IsModified());
+  SetModalRunner(nullptr);
+  CurvesGraphDialogs() = saved;
 }
