@@ -342,20 +342,21 @@ void AppendStreamString(TWekBytes& Out, const std::string& S, bool BigEndian) {
 }
 
 void AppendStreamNumbers(TWekBytes& Out, const std::vector<double>& V, bool Single, bool BigEndian) {
-  Out.reserve(Out.size() + V.size() * (Single ? 4 : 8));
+  const size_t size = Single ? 4 : 8;
+  const size_t at = Out.size();
+  Out.resize(at + V.size() * size);
+  uint8_t* p = Out.data() + at;
   for (double x : V) {
-    const size_t at = Out.size();
     if (Single) {
       uint32_t u = std::bit_cast<uint32_t>(static_cast<float>(x));
       if (BigEndian) u = __builtin_bswap32(u);
-      Out.resize(at + 4);
-      std::memcpy(Out.data() + at, &u, 4);
+      std::memcpy(p, &u, 4);
     } else {
       uint64_t u = std::bit_cast<uint64_t>(x);
       if (BigEndian) u = __builtin_bswap64(u);
-      Out.resize(at + 8);
-      std::memcpy(Out.data() + at, &u, 8);
+      std::memcpy(p, &u, 8);
     }
+    p += size;
   }
 }
 
