@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -22,6 +25,8 @@
 #include "foundation/ui/combos.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -45,6 +50,31 @@ std::vector<TCurveDataGraph*> legendLines(TQGraph_Curves& G) {
 }
 
 constexpr int kAxes[3] = {0, 2, 3};
+
+// The colour cell shows the curve's legend sample in the colour of its number.
+class TColourCellDelegate : public QStyledItemDelegate {
+ public:
+  TColourCellDelegate(QObject* Parent, TQGraph_Curves& Graph, const QCheckBox* Symbols)
+      : QStyledItemDelegate(Parent), G(Graph), ShowSymbols(Symbols) {}
+  void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    QStyleOptionViewItem o = Option;
+    initStyleOption(&o, Index);
+    o.text.clear();
+    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, P, o.widget);
+    bool ok = false;
+    const int number = Index.data().toString().trimmed().toInt(&ok);
+    if (!ok) return;
+    const TCurveColour c = G.GetCurveColor(number);
+    const QRect r = Option.rect.adjusted(4, 2, -4, -2);
+    P->save();
+    GraphCanvas canvas(*P);
+    DrawCurveLegendSample(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, {c.Symbol, c.Colour},
+                          false, false, 0, ShowSymbols->isChecked());
+    P->restore();
+  }
+  TQGraph_Curves& G;
+  const QCheckBox* ShowSymbols;
+};
 
 }  // namespace
 
@@ -160,6 +190,8 @@ void TForm_CurveLegends::build() {
   row->addWidget(Button_Rename);
   cl->addLayout(row);
   PageControl->addTab(curves, "Curves");
+  Grid_Curves->setItemDelegateForColumn(col_Colour, new TColourCellDelegate(Grid_Curves, G_, CheckBox_ShowSymbols));
+  connect(CheckBox_ShowSymbols, &QCheckBox::toggled, Grid_Curves->viewport(), qOverload<>(&QWidget::update));
   connect(Button_MoveUp, &QPushButton::clicked, this, [this] { MoveRows(-1); });
   connect(Button_MoveDown, &QPushButton::clicked, this, [this] { MoveRows(1); });
   connect(Button_Rename, &QPushButton::clicked, this, [this] { Renumber(); });

@@ -425,9 +425,9 @@ void TForm_CurvesLayout::generalChanged() {
   L.Curves.SymbolDensity = Combo_SymbolDensity->currentIndex();
   L.Curves.DimUnselected = Check_DrawDimmed->isChecked();
   L.Curves.Outline = Combo_Outline->currentIndex();
-  if (L.Curves.Outline == 2 && Combo_BarSpikeType->currentIndex() >= 0) L.Curves.BarType = Combo_BarSpikeType->currentIndex();
-  if (L.Curves.Outline == 1 && Combo_BarSpikeType->currentIndex() >= 0)
-    L.Curves.SpikeType = Combo_BarSpikeType->currentIndex();
+  const int barSpike = Combo_BarSpikeType->currentIndex();
+  if (L.Curves.Outline == 2 && barSpike >= 0) L.Curves.BarType = barSpike;
+  if (L.Curves.Outline == 1 && barSpike >= 0) L.Curves.SpikeType = barSpike;
   if (Check_BarFromBottom->isEnabled()) L.Curves.BarsFromBottom = Check_BarFromBottom->isChecked();
   L.UserIcons.ShowIcon = Check_ShowIcon->isChecked();
   L.UserIcons.Transparent = Check_UserIconTransparent->isChecked();
@@ -509,7 +509,11 @@ void TForm_CurvesLayout::ShowOnPage(int32_t AxisCode) {
 
 void TForm_CurvesLayout::legendsClicked() {
   const int tab = PageControl->currentIndex();
-  const int32_t origin = tab == tab_xAxis ? 1 : tab == tab_zLAxis ? 3 : tab == tab_zRAxis ? 4 : tab == tab_Curves ? 7 : 0;
+  const int32_t origin = tab == tab_xAxis    ? 1
+                         : tab == tab_zLAxis ? 3
+                         : tab == tab_zRAxis ? 4
+                         : tab == tab_Curves ? 7
+                                             : 0;
   if (CurvesGraphDialogs().Legends && CurvesGraphDialogs().Legends(G_, origin)) G_.Changed();
 }
 

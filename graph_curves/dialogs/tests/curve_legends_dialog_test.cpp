@@ -60,7 +60,9 @@ class CurveLegendsDialog : public ::testing::Test, AppFirst {
     g.OnSetCaption = [this](TQGraph_Base*, const std::string& T) { caption = T; };
     g.OnGetCaption = [this](TQGraph_Base*, std::string& T) { T = caption; };
   }
-  std::string legend(QTableWidget* G, int Row) { return G->item(Row, TForm_CurveLegends::col_Legend)->text().toStdString(); }
+  std::string legend(QTableWidget* G, int Row) {
+    return G->item(Row, TForm_CurveLegends::col_Legend)->text().toStdString();
+  }
 
   TQGraph_Curves g;
   Lines lines;
