@@ -581,8 +581,8 @@ void TForm_CurvesRange::updateInfo() {
 
 void TForm_CurvesRange::NotifyRange(int32_t Code) {
   G_.Refresh(0);
-  if (Code == 9 && zL.Lock->isVisible() && zL.Lock->isChecked() && CopyZLToZR()) Code = 8;
-  else if (Code == 11 && zR.Lock->isVisible() && zR.Lock->isChecked() && CopyZRToZL()) Code = 8;
+  if (Code == 9 && !zL.Lock->isHidden() && zL.Lock->isChecked() && CopyZLToZR()) Code = 8;
+  else if (Code == 11 && !zR.Lock->isHidden() && zR.Lock->isChecked() && CopyZRToZL()) Code = 8;
   if (Code != 0) G_.DoRangeChanged(Code);
 }
 
@@ -806,7 +806,7 @@ void TForm_CurvesRange::bodeTypeChanged(int32_t Side) {
 
 void TForm_CurvesRange::isoModeChanged(int32_t Side) {
   TValuePage& p = Page(Side);
-  if (Busy_ || !p.IsoMode->isVisible()) return;
+  if (Busy_ || p.IsoMode->isHidden()) return;  // hidden on polar graphs
   const int32_t mode = p.IsoMode->currentIndex();
   const int32_t before = G_.GetZIsoSettings(Side).AnchorMode;
   if (before == iam_Off && mode != iam_Off && G_.HasFixedAspect()) {

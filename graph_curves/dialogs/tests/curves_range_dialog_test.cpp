@@ -288,3 +288,19 @@ TEST_F(CurvesRangeDialog, GraphOpensTheInstalledDialogs) {
   SetModalRunner(nullptr);
   CurvesGraphDialogs() = saved;
 }
+
+TEST_F(CurvesRangeDialog, XChangeReloadsAnAnchoredValuePage) {
+  Fixture f;
+  f.g.SetSizingToWindow();
+  TForm_CurvesRange d(f.g, 0);
+  d.show();
+  d.zL.IsoMode->setCurrentIndex(iam_Upper);
+  const TRange before = f.g.GetZLRange();
+  type(d.NEd_XMax, "2000");  // one decade less: the value span shrinks with it
+  d.ApplyPendingEdit();
+  const TRange after = f.g.GetZLRange();
+  EXPECT_NE(after, before);
+  double shown = 0;
+  ASSERT_TRUE(d.zL.Min->TryGetValue(shown, true));
+  EXPECT_NEAR(shown, after.Min, 1e-3 * std::max(1.0, std::fabs(after.Min)));  // as the edit shows it
+}
