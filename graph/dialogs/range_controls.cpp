@@ -1,7 +1,9 @@
 #include "graph/dialogs/range_controls.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QTimeEdit>
 #include <cmath>
 #include <cstdio>
 
@@ -127,6 +129,20 @@ void SetupRangeEdits(const TAxisRangeRec& Rec, TYDNEdit* MinEdit, TYDNEdit* MaxE
     MaxEdit->SetLimits(lo, hi);
     MaxEdit->SetValue(Rec.Range.Max);
   }
+}
+
+void SetupLevelEdit(const TAxisRangeRec& Rec, const TRenderLevelRec& LevelRec, TYDNEdit* Edit) {
+  if (!Edit) return;
+  const bool level = Rec.BodeType == 3 || Rec.BodeType == 9;
+  Edit->SetLimits(level ? -800.0 : -1e15, level ? 800.0 : 1e15);
+  Edit->SetValue(LevelRec.Level);
+}
+
+bool ShiftLevelWithRange(TRenderLevelRec& LevelRec, TYDNEdit* Edit, double Delta) {
+  if (LevelRec.Mode != 1 || Delta == 0.0) return false;
+  LevelRec.Level += Delta;
+  if (Edit) Edit->SetValue(LevelRec.Level);
+  return true;
 }
 
 void SetupRangeEditSpins(const TAxisRangeRec& Rec, TYDNEdit* MinEdit, TYDNEdit* MaxEdit, TYDNEdit* ThirdEdit) {
@@ -265,6 +281,78 @@ bool ReadRangeEdits(int32_t ScaleType, bool Shift, bool Quiet, const TYDNEdit* C
   TYDNEdit* at = ChangedEdit == MinEdit ? MinEdit : MaxEdit;
   at->SetError(7, "", Quiet);
   return false;
+}
+
+namespace {
+
+const QDate DateEpoch(1899, 12, 30);
+
+double datePart(double V) { return std::floor(V); }
+double timePart(double V) { return V - std::floor(V); }
+QDate toDate(double V) { return DateEpoch.addDays(static_cast<qint64>(datePart(V))); }
+QTime toTime(double V) {
+  return QTime(0, 0).addMSecs(static_cast<int>(std::llround(timePart(V) * 86400000.0) % 86400000));
+}
+
+// Shared steps of the date and time readers; Compose puts an edit's part into a value.
+template <class Edit, class Compose, class Show>
+bool readDateTimeRange(bool Shift, const Edit* Changed, Edit* MinEdit, Edit* MaxEdit, QLabel* StatusPane, TRange& R,
+                       Compose compose, Show show) {
+  const TRange old = R;
+  auto fail = [&] {
+    if (StatusPane) StatusPane->setText("Please check range");
+    R = old;
+    return false;
+  };
+  if (!MinEdit || !MaxEdit) return fail();
+  double lo = 0, hi = 0;
+  if (!compose(MinEdit, old.Min, lo) || !compose(MaxEdit, old.Max, hi)) return fail();
+  TRange n{lo, hi};
+  if (Shift) {
+    const double span = old.Max - old.Min;
+    if (Changed == MaxEdit) {
+      n.Min = n.Max - span;
+      show(MinEdit, n.Min);
+    } else if (Changed == MinEdit) {
+      n.Max = n.Min + span;
+      show(MaxEdit, n.Max);
+    }
+  }
+  if (!IsRangeValidForScale(n, st_Date)) return fail();
+  R = n;
+  return true;
+}
+
+}  // namespace
+
+bool ReadDateRangeEdits(bool Shift, const QDateEdit* ChangedEdit, QDateEdit* MinEdit, QDateEdit* MaxEdit,
+                        QLabel* StatusPane, TRange& R) {
+  return readDateTimeRange(
+      Shift, ChangedEdit, MinEdit, MaxEdit, StatusPane, R,
+      [](QDateEdit* E, double Old, double& Out) {
+        if (!E->date().isValid()) return false;
+        Out = static_cast<double>(DateEpoch.daysTo(E->date())) + timePart(Old);
+        return true;
+      },
+      [](QDateEdit* E, double V) {
+        const QSignalBlocker block(E);
+        E->setDate(toDate(V));
+      });
+}
+
+bool ReadTimeRangeEdits(bool Shift, const QTimeEdit* ChangedEdit, QTimeEdit* MinEdit, QTimeEdit* MaxEdit,
+                        QLabel* StatusPane, TRange& R) {
+  return readDateTimeRange(
+      Shift, ChangedEdit, MinEdit, MaxEdit, StatusPane, R,
+      [](QTimeEdit* E, double Old, double& Out) {
+        if (!E->time().isValid()) return false;
+        Out = datePart(Old) + E->time().msecsSinceStartOfDay() / 86400000.0;
+        return true;
+      },
+      [](QTimeEdit* E, double V) {
+        const QSignalBlocker block(E);
+        E->setTime(toTime(V));
+      });
 }
 
 bool ReadIsoRatioEdit(const TAxisRangeRec& Rec, TYDNEdit* Edit, bool Quiet, TAxisIsoRec& Iso) {

@@ -10,7 +10,9 @@
 #include "graph/range/axis_records.h"
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
+class QTimeEdit;
 
 namespace kelo {
 
@@ -23,6 +25,13 @@ std::string RangeStepLabel(int32_t ScaleType);
 void SetupRangeStepControls(int32_t ScaleType, QLabel* Label, QComboBox* StepCombo);
 // "Off", "<end> anchored" twice, "Centered": item 1 names the end anchor mode 1 keeps.
 void FillRangeAnchorCombo(int32_t ScaleType, QComboBox* Combo);
+// The render level of a contour graph's range dialog; in mode 1 the level
+// follows the top of the range.
+struct TRenderLevelRec {
+  int32_t Mode = 0;
+  double Level = 0.0;
+};
+
 // "&Sym", "0..M&ax", "F&ixed" or empty by the value axis' default full mode.
 std::string FullRangeButtonCaption(int32_t ScaleType, int32_t BodeType);
 void SetEditsUnits(int32_t UnitType, const std::vector<TYDNEdit*>& Edits);
@@ -38,6 +47,10 @@ void SetupIsoRatioSpin(const TAxisRangeRec& Rec, TYDNEdit* Edit);
 
 // Limits by the scale type's sign (+-800 for level axes), then the range.
 void SetupRangeEdits(const TAxisRangeRec& Rec, TYDNEdit* MinEdit, TYDNEdit* MaxEdit);
+// Limits as a linear min/max edit (+-800 for level axes), value the render level.
+void SetupLevelEdit(const TAxisRangeRec& Rec, const TRenderLevelRec& LevelRec, TYDNEdit* Edit);
+// In mode 1 the level moves by Delta (shown in Edit); returns whether it changed.
+bool ShiftLevelWithRange(TRenderLevelRec& LevelRec, TYDNEdit* Edit, double Delta);
 // Logarithmic spinning on log axes and amplitude displays, linear otherwise; a third
 // edit copies the spin settings of MaxEdit.
 void SetupRangeEditSpins(const TAxisRangeRec& Rec, TYDNEdit* MinEdit, TYDNEdit* MaxEdit, TYDNEdit* ThirdEdit);
@@ -61,6 +74,14 @@ std::string FormatDateSpanText(const TRange& R);
 // changed edit. False leaves the failing edit's message shown.
 bool ReadRangeEdits(int32_t ScaleType, bool Shift, bool Quiet, const TYDNEdit* ChangedEdit, TYDNEdit* MinEdit,
                     TYDNEdit* MaxEdit, TRange& R);
+// Date-time ranges (days since 1899-12-30): the date edits replace the date parts of
+// R, the time edits the time parts, the rest stays. With Shift the other end keeps the
+// span. A range that is not ascending shows "Please check range" and leaves R as it was.
+bool ReadDateRangeEdits(bool Shift, const QDateEdit* ChangedEdit, QDateEdit* MinEdit, QDateEdit* MaxEdit,
+                        QLabel* StatusPane, TRange& R);
+bool ReadTimeRangeEdits(bool Shift, const QTimeEdit* ChangedEdit, QTimeEdit* MinEdit, QTimeEdit* MaxEdit,
+                        QLabel* StatusPane, TRange& R);
+
 // Reads the ratio edit into the ratio of Rec's scale combination.
 bool ReadIsoRatioEdit(const TAxisRangeRec& Rec, TYDNEdit* Edit, bool Quiet, TAxisIsoRec& Iso);
 

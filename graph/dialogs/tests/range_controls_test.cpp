@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QTimeEdit>
 
 #include "foundation/ui/edits.h"
 #include "graph/range/range_change_codes.h"
@@ -210,4 +212,56 @@ TEST(RangeChangeCodes, SetClearAndIgnore) {
     ApplyRangeChangeCode(C.Code, f);
     EXPECT_EQ(f, C.After) << C.Code;
   }
+}
+
+TEST(RangeControls, RenderLevelFollowsTheTopInModeOne) {
+  kelo::testing::TestApp();
+  TAxisRangeRec rec;
+  rec.BodeType = 3;
+  TRenderLevelRec level{1, -20};
+  TYDNEdit e;
+  SetupLevelEdit(rec, level, &e);
+  EXPECT_EQ(e.AA_MaxLimit(), 800);
+  EXPECT_TRUE(ShiftLevelWithRange(level, &e, 6));
+  EXPECT_DOUBLE_EQ(level.Level, -14);
+  double v = 0;
+  ASSERT_TRUE(e.TryGetValue(v, true));
+  EXPECT_DOUBLE_EQ(v, -14);
+  EXPECT_FALSE(ShiftLevelWithRange(level, &e, 0));
+  level.Mode = 0;
+  EXPECT_FALSE(ShiftLevelWithRange(level, &e, 6));
+  EXPECT_DOUBLE_EQ(level.Level, -14);
+}
+
+TEST(RangeControls, DateAndTimeRangesKeepTheOtherPart) {
+  kelo::testing::TestApp();
+  QLabel pane;
+  QDateEdit lo, hi;
+  // 2020-01-01 06:00 .. 2020-01-03 18:00
+  const double jan1 = QDate(1899, 12, 30).daysTo(QDate(2020, 1, 1));
+  TRange r{jan1 + 0.25, jan1 + 2.75};
+  lo.setDate(QDate(2020, 1, 2));
+  hi.setDate(QDate(2020, 1, 3));
+  ASSERT_TRUE(ReadDateRangeEdits(false, &lo, &lo, &hi, &pane, r));
+  EXPECT_DOUBLE_EQ(r.Min, jan1 + 1.25);  // time part kept
+  EXPECT_DOUBLE_EQ(r.Max, jan1 + 2.75);
+  // With shift the other end keeps the span and shows it.
+  hi.setDate(QDate(2020, 1, 10));
+  ASSERT_TRUE(ReadDateRangeEdits(true, &hi, &lo, &hi, &pane, r));
+  EXPECT_DOUBLE_EQ(r.Min, jan1 + 8.25);  // 1.5 days before Jan 10 18:00
+  EXPECT_EQ(lo.date(), QDate(2020, 1, 9));
+  // Not ascending: the message, and the range stays.
+  const TRange kept = r;
+  lo.setDate(QDate(2020, 2, 1));
+  EXPECT_FALSE(ReadDateRangeEdits(false, &lo, &lo, &hi, &pane, r));
+  EXPECT_EQ(pane.text(), "Please check range");
+  EXPECT_EQ(r, kept);
+
+  QTimeEdit t0, t1;
+  t0.setTime(QTime(12, 0));
+  t1.setTime(QTime(18, 0));
+  TRange day{jan1, jan1 + 0.5};
+  ASSERT_TRUE(ReadTimeRangeEdits(false, &t0, &t0, &t1, &pane, day));
+  EXPECT_DOUBLE_EQ(day.Min, jan1 + 0.5);
+  EXPECT_DOUBLE_EQ(day.Max, jan1 + 0.75);
 }
