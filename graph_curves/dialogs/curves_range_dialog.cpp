@@ -125,7 +125,11 @@ TForm_CurvesRange::TForm_CurvesRange(TQGraph_Curves& Graph, int32_t PageCode)
   StatusPane_Err->setObjectName("StatusPane_Err");
   StatusPane_Err->setFrameShape(QFrame::StyledPanel);
   StatusPane_Err->setStyleSheet("color: #a00000");
-  for (TYDNEdit* e : findChildren<TYDNEdit*>()) e->SetAA_ErrMsgPanel(StatusPane_Err);
+  // Listed by hand: the edits carry no meta-object, so findChildren would also
+  // return the line edits inside other controls.
+  for (TYDNEdit* e : {NEd_XMin, NEd_XMax, NEd_xLigShift, NEd_XStep, zL.Min, zL.Max, zL.Step, zL.Iso, zR.Min, zR.Max,
+                      zR.Step, zR.Iso})
+    e->SetAA_ErrMsgPanel(StatusPane_Err);
 
   auto* bottom = new QHBoxLayout();
   Button_Layout = new QPushButton("&Layout...", this);
