@@ -27,6 +27,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
+#include "graph_curves/colours/colour_select.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -51,11 +52,12 @@ std::vector<TCurveDataGraph*> legendLines(TQGraph_Curves& G) {
 
 constexpr int kAxes[3] = {0, 2, 3};
 
-// The colour cell shows the curve's legend sample in the colour of its number.
-class TColourCellDelegate : public QStyledItemDelegate {
+// The colour cell is edited with the colour list and shows the curve's legend
+// sample in the colour of its number, with its symbol while "Show symbols" is on.
+class TColourCellDelegate : public TLegendColorListLink {
  public:
   TColourCellDelegate(QObject* Parent, TQGraph_Curves& Graph, const QCheckBox* Symbols)
-      : QStyledItemDelegate(Parent), G(Graph), ShowSymbols(Symbols) {}
+      : TLegendColorListLink(Parent, Graph), G(Graph), ShowSymbols(Symbols) {}
   void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     QStyleOptionViewItem o = Option;
     initStyleOption(&o, Index);

@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cstdlib>
 
 #include "curvedata/model/graph_curve.h"
 #include "graph/axes/qaxis.h"
+#include "graph_curves/colours/colour_select.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
 
@@ -89,6 +92,12 @@ TEST_F(CurveLegendsDialog, PageByOrigin) {
   EXPECT_EQ(d.Grid_Curves->currentRow(), 1);  // the focused curve's legend cell
   EXPECT_EQ(d.Grid_Curves->currentColumn(), TForm_CurveLegends::col_Legend);
   EXPECT_FALSE(d.Button_OK->isDefault());
+  // The colour column is edited with the colour list.
+  QWidget* editor = d.Grid_Curves->itemDelegateForColumn(TForm_CurveLegends::col_Colour)
+                        ->createEditor(d.Grid_Curves->viewport(), QStyleOptionViewItem(),
+                                       d.Grid_Curves->model()->index(0, TForm_CurveLegends::col_Colour));
+  EXPECT_NE(dynamic_cast<TLegendColorList*>(editor), nullptr);
+  delete editor;
   EXPECT_EQ(d.NEd_GraphCaption->text(), "Box A");
   if (const char* dir = std::getenv("KELO_DIALOG_PICTURES")) {
     d.show();
