@@ -16,6 +16,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/dialogs/install_dialogs.h"
 #include "platform/main_window_sink.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
@@ -45,6 +46,7 @@ void InitKeloShellUnits() {
   done = true;
   InitGraphFramework();
   InstallXAxisFactory();
+  InstallCurvesGraphDialogs();
   InitProcPreferences();
   InitGeneralPrefs();
   ResetImportPreferences();
