@@ -16,6 +16,8 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/dialogs/curve_props_dialog.h"
+#include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
@@ -49,6 +51,8 @@ void InitKeloShellUnits() {
   InitGeneralPrefs();
   ResetImportPreferences();
   InstallExportClipboard();
+  InstallCurvePropertyDialogs();
+  InstallScalingDialog();
   RegisterStandardWindowKinds();
 }
 
