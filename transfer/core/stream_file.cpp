@@ -211,8 +211,12 @@ void TWekStreamFile::Parse(const TWekBytes& Source) {
 }
 
 const TWekLineObj* TWekStreamFile::Find(int32_t Index, int32_t Kind) const {
-  for (const TWekLineObj& o : Items)
-    if (o.SetNo == Index && o.LineKind == Kind) return &o;
+  // Parse appends the items block by block, so they are ordered by block: a binary search
+  // keeps a file of many blocks from costing the square of its block count.
+  auto it = std::lower_bound(Items.begin(), Items.end(), Index,
+                             [](const TWekLineObj& o, int32_t I) { return o.SetNo < I; });
+  for (; it != Items.end() && it->SetNo == Index; ++it)
+    if (it->LineKind == Kind) return &*it;
   return nullptr;
 }
 

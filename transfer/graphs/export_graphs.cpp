@@ -3,6 +3,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "graph/range/axis_records.h"
+#include "graph_curves/clipboard/clip_copy.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/qt_clipboard.h"
 #include "transfer/core/stream_file.h"
@@ -114,6 +115,8 @@ void InstallExportClipboard() {
   static TQtExportClipboard clipboard;
   SetExportClipboard(&clipboard);
   SetStreamClipboard(&clipboard);
+  // Copied curves offer their data as exported text when the preference asks for it.
+  CurvesTextExport() = RenderCurvesExportText;
 }
 
 }  // namespace kelo
