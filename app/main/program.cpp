@@ -16,6 +16,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/dialogs/curve_params_dialog.h"
 #include "graph_curves/dialogs/curve_props_dialog.h"
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
@@ -53,6 +54,7 @@ void InitKeloShellUnits() {
   InstallExportClipboard();
   InstallCurvePropertyDialogs();
   InstallScalingDialog();
+  InstallCurveParamsDialog();
   RegisterStandardWindowKinds();
 }
 

@@ -107,6 +107,7 @@ class ScalingDialog : public ::testing::Test {
     ScalingConfirm() = Saved;
     G.SetLegendListbox(nullptr);
   }
+  bool AppReady = (kelo::testing::TestApp(), true);  // before any widget
   TQGraph_Curves G{nullptr};
   Legend L;
   std::function<bool(const std::string&)> Saved;
