@@ -1,5 +1,6 @@
 #include "graph_curves/dialogs/curve_params_dialog.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,22 +62,7 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
     YParam_ = Recs_.front().YParamIndex;
     for (TCurveExtParamRec& R : Recs_) ToSystem(R, System_);
   }
-  // Rows in the order of the y parameter (curves and records together).
-  if (Recs_.size() >= 2 && YParam_ >= 0 && YParam_ < 5) {
-    std::vector<size_t> Order(Recs_.size());
-    std::iota(Order.begin(), Order.end(), 0);
-    std::stable_sort(Order.begin(), Order.end(), [&](size_t a, size_t b) {
-      return Recs_[a].ParamValues[YParam_] < Recs_[b].ParamValues[YParam_];
-    });
-    std::vector<TCurveDataGraph*> C;
-    TCurveExtParamVector R;
-    for (size_t i : Order) {
-      C.push_back(Curves_[i]);
-      R.push_back(Recs_[i]);
-    }
-    Curves_ = C;
-    Recs_ = R;
-  }
+  orderRows();
 
   auto* Top = new QVBoxLayout(this);
   Grid = new QTableWidget(static_cast<int>(Curves_.size()), 6, this);
@@ -88,6 +74,22 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Col) {
     if (Col >= 1 && Col <= 5) EditRange(Col - 1);
   });
+  Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto AddAction = [this](const QString& Text, const QKeySequence& Key, std::function<void()> Do) {
+    auto* A = new QAction(Text, Grid);
+    A->setShortcut(Key);
+    connect(A, &QAction::triggered, this, std::move(Do));
+    Grid->addAction(A);
+  };
+  AddAction("&Perpetuate value", {}, [this] { Perpetuate(); });
+  AddAction("Edit &range...", {}, [this] {
+    if (Grid->currentColumn() >= 1) EditRange(Grid->currentColumn() - 1);
+  });
+  AddAction("Assign to y-axis", {}, [this] {
+    if (Grid->currentColumn() >= 1) AssignYAxis(Grid->currentColumn() - 1);
+  });
+  AddAction("Sort &ascending", {}, [this] { SortCurves(false); });
+  AddAction("Sort &descending", {}, [this] { SortCurves(true); });
   Top->addWidget(Grid, 1);
   Top->addWidget(new QLabel("Click header to open Range-Dialog", this));
   auto* Bottom = new QHBoxLayout;
@@ -100,6 +102,64 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   Top->addLayout(Bottom);
   fillCells();
   resize(770, 412);
+}
+
+// Rows in the order of the y parameter (curves and records together).
+void TForm_Param::orderRows() {
+  if (Recs_.size() < 2 || YParam_ < 0 || YParam_ >= 5) return;
+  std::vector<size_t> Order(Recs_.size());
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(), [&](size_t a, size_t b) {
+    return Recs_[a].ParamValues[YParam_] < Recs_[b].ParamValues[YParam_];
+  });
+  std::vector<TCurveDataGraph*> C;
+  TCurveExtParamVector R;
+  for (size_t i : Order) {
+    C.push_back(Curves_[i]);
+    R.push_back(Recs_[i]);
+  }
+  Curves_ = C;
+  Recs_ = R;
+}
+
+void TForm_Param::AssignYAxis(int32_t Index) {
+  if (Index < 0 || Index >= 5 || !readCells()) return;
+  YParam_ = Index;
+  orderRows();
+  fillCells();
+}
+
+void TForm_Param::Perpetuate() {
+  const QList<QTableWidgetSelectionRange> Sel = Grid->selectedRanges();
+  if (Sel.isEmpty() || !readCells()) return;
+  const QTableWidgetSelectionRange& B = Sel.front();
+  if (B.leftColumn() < 1 || B.rightColumn() > 5) return;
+  for (int Col = B.leftColumn(); Col <= B.rightColumn(); ++Col) {
+    std::vector<double> V;
+    for (const TCurveExtParamRec& R : Recs_) V.push_back(R.ParamValues[Col - 1]);
+    PerpetuateColumn(V, B.topRow(), B.bottomRow());
+    for (size_t r = 0; r < Recs_.size(); ++r) Recs_[r].ParamValues[Col - 1] = V[r];
+  }
+  fillCells();
+}
+
+void TForm_Param::SortCurves(bool Descending) {
+  if (Curves_.size() < 2 ||
+      !CurveParamsConfirm()("Sorting will sort only the data-sets but not the list of parameters, \r\nwhich "
+                            "eventually will yield a new assignment. \r\nContinue?"))
+    return;
+  int First = 0, Last = static_cast<int>(Curves_.size()) - 1;
+  const QList<QTableWidgetSelectionRange> Sel = Grid->selectedRanges();
+  if (!Sel.isEmpty() && Sel.front().rowCount() > 1) {
+    First = Sel.front().topRow();
+    Last = Sel.front().bottomRow();
+  }
+  std::stable_sort(Curves_.begin() + First, Curves_.begin() + Last + 1,
+                   [Descending](const TCurveDataGraph* A, const TCurveDataGraph* B) {
+                     const int32_t C = CompareLegendsNatural(A->GetLegend(), B->GetLegend());
+                     return Descending ? C > 0 : C < 0;
+                   });
+  fillCells();
 }
 
 void TForm_Param::fillCells() {

@@ -33,6 +33,13 @@ class TForm_Param : public TForm_HelpBase {
   const std::vector<TCurveDataGraph*>& Curves() const { return Curves_; }
   const TCurveExtParamVector& Records() const { return Recs_; }
   int32_t YParam() const { return YParam_; }
+  // Makes value column Index (0..4) the y parameter and orders the rows by it.
+  void AssignYAxis(int32_t Index);
+  // Continues the selected block of value cells (see PerpetuateColumn).
+  void Perpetuate();
+  // Sorts the curves of the selected rows (all rows when at most one is
+  // selected) by legend; each row keeps its record.
+  void SortCurves(bool Descending);
 
   QTableWidget* Grid = nullptr;
   std::function<bool(int32_t Index, TRange& Range, bool& Map)> RangeDialog;  // tests replace the dialog
@@ -40,6 +47,7 @@ class TForm_Param : public TForm_HelpBase {
  private:
   void fillCells();
   bool readCells();
+  void orderRows();
   TQGraph_Base& Graph_;
   std::vector<TCurveDataGraph*> Curves_;
   TCurveExtParamVector Recs_;

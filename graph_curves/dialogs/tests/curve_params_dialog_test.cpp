@@ -79,3 +79,29 @@ TEST_F(CurveParams, HeaderRangeFillsTheColumnAndMapsTheYAxis) {
   EXPECT_EQ(F.Curves()[1]->ExtParams.ParamValues[0], 2.5);
   EXPECT_EQ(F.Curves()[1]->GetParamValue(), 2);
 }
+
+TEST_F(CurveParams, PerpetuateAssignAndSort) {
+  AddCurves({0, 1, 2, 3});
+  TForm_Param F(nullptr, G);
+  F.Grid->item(1, 1)->setText("10");
+  F.Grid->item(2, 1)->setText("15");
+  F.Grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 1), true);
+  F.Perpetuate();
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(F.Grid->item(r, 1)->text().toDouble(), 5 + 5 * r);
+
+  F.AssignYAxis(0);  // distance column: rows already ascending
+  EXPECT_EQ(F.YParam(), 0);
+  EXPECT_EQ(F.Grid->item(3, 1)->text(), "20");
+
+  F.Curves()[0]->SetLegend("Mic 10");
+  F.Curves()[1]->SetLegend("Mic 2");
+  F.Curves()[2]->SetLegend("Mic 1");
+  F.Curves()[3]->SetLegend("Mic 3");
+  F.Grid->clearSelection();
+  F.SortCurves(false);
+  EXPECT_EQ(Asked, 1);
+  std::vector<std::string> L;
+  for (TCurveDataGraph* C : F.Curves()) L.push_back(C->GetLegend());
+  EXPECT_EQ(L, (std::vector<std::string>{"Mic 1", "Mic 2", "Mic 3", "Mic 10"}));
+  EXPECT_EQ(F.Records()[0].ParamValues[0], 5);  // the records stay with their rows
+}
