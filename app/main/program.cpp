@@ -17,6 +17,9 @@
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
 #include "graph_curves/dialogs/install_dialogs.h"
+#include "graph_curves/dialogs/curve_params_dialog.h"
+#include "graph_curves/dialogs/curve_props_dialog.h"
+#include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
@@ -51,6 +54,9 @@ void InitKeloShellUnits() {
   InitGeneralPrefs();
   ResetImportPreferences();
   InstallExportClipboard();
+  InstallCurvePropertyDialogs();
+  InstallScalingDialog();
+  InstallCurveParamsDialog();
   RegisterStandardWindowKinds();
 }
 
