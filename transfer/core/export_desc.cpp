@@ -14,6 +14,7 @@
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
+#include "transfer/core/vocabulary.h"
 
 #ifndef KELO_VERSION_MAJOR
 #define KELO_VERSION_MAJOR 0
@@ -97,17 +98,6 @@ int32_t FirstPart(int32_t D) {
     case bt_Mag_Phase: return bt_Mag;
     case bt_LeveldB_Phase: return bt_LeveldB;
     default: return D;
-  }
-}
-
-int32_t FormatOfBodeType(int32_t D, bool Rms) {
-  switch (D) {
-    case bt_LeveldB: return df_LeveldB;
-    case bt_Complex: return df_Complex;
-    case bt_Ampl_Phase:
-    case bt_Mag_Phase: return Rms ? df_Ampl_Rms_Phase : df_Ampl_Phase;
-    case bt_LeveldB_Phase: return df_LeveldB_Phase;
-    default: return Rms ? df_Real_Rms : df_Real;
   }
 }
 
@@ -221,7 +211,7 @@ void TWekCtrlExportBase::PrepareData() {
   if (!s.IsComplex() && IsTwoValued(D)) D = FirstPart(D);
   FBodeType = D;
   Data = TWekDataRec{};
-  Data.Format = FormatOfBodeType(D, Settings.DataAsRms);
+  Data.Format = DisplayTypeToFormat(D, Settings.DataAsRms);
   FComplex = Data.Format == df_Complex || Data.Format == df_Complex_Rms || Data.Format == df_Ampl_Phase ||
              Data.Format == df_Ampl_Rms_Phase || Data.Format == df_LeveldB_Phase;
   FHasPhase = Data.Format == df_Ampl_Phase || Data.Format == df_Ampl_Rms_Phase || Data.Format == df_LeveldB_Phase;
