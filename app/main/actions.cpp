@@ -364,12 +364,7 @@ void TActions_WekMain::buildMenus() {
     connect(m, &QMenu::aboutToShow, this, [this] { UpdateAll(); });
     return m;
   };
-  auto add = [this](QMenu* M, std::initializer_list<const char*> Names) {
-    for (const char* n : Names) {
-      if (!*n) M->addSeparator();
-      else M->addAction(Action(n));
-    }
-  };
+  auto add = [this](QMenu* M, std::initializer_list<const char*> Names) { addToMenu(M, Names); };
   QMenu* file = menu("&File", "Menu_File");
   add(file, {"Action_File_NewProject", "Action_File_OpenProject", "Action_File_SaveProject",
              "Action_File_SaveAsProject", "", "Action_File_NewForm", "Action_File_OpenForm", "Action_File_SaveForm", "",
@@ -454,6 +449,13 @@ void TActions_WekMain::refreshWindowMenu(QMenu* Menu) {
   }
 }
 
+void TActions_WekMain::addToMenu(QMenu* M, std::initializer_list<const char*> Names) {
+  for (const char* n : Names) {
+    if (!*n) M->addSeparator();
+    else M->addAction(Action(n));
+  }
+}
+
 void TActions_WekMain::buildPopups() {
   auto popup = [this](const char* Name) {
     auto* m = new QMenu(FOwner);
@@ -461,12 +463,7 @@ void TActions_WekMain::buildPopups() {
     connect(m, &QMenu::aboutToShow, this, [this] { UpdateAll(); });
     return m;
   };
-  auto add = [this](QMenu* M, std::initializer_list<const char*> Names) {
-    for (const char* n : Names) {
-      if (!*n) M->addSeparator();
-      else M->addAction(Action(n));
-    }
-  };
+  auto add = [this](QMenu* M, std::initializer_list<const char*> Names) { addToMenu(M, Names); };
   PopMenu_Doc = popup("PopMenu_Doc");
   add(PopMenu_Doc, {"QActionUndo", "", "QActionCut", "QActionCopy", "QActionPaste", "QActionDelete"});
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 // TActions_WekMain: every command of the program as a QAction in nine lists,
 // the main menu, the pop-up menus of the main window and of the document
 // windows, the recent-files menu and the style menus of the new-window buttons.
@@ -102,6 +103,8 @@ class TActions_WekMain : public QObject {
   void buildActions();
   void buildMenus();
   void buildPopups();
+  // Adds the named actions to a menu; an empty name is a separator.
+  void addToMenu(QMenu* M, std::initializer_list<const char*> Names);
   void buildToolbar();
   void connectAction(QAction* A);
   // A menu item that fires Target with the tag (proxies carry no shortcut of their own).
