@@ -796,7 +796,6 @@ int32_t TQGraph_Curves::GetCurveBodeType(TCurveDataBase* Curve) {
   return 0;
 }
 
-std::string TQGraph_Curves::OriginText() const { return GetCurvesZL().GetOriginInfoText(); }
 
 void TQGraph_Curves::ForgetCurve(TCurveDataGraph* Curve) {
   if (Legend_) Legend_->DetachCurve(Curve);
