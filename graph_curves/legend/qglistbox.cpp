@@ -86,11 +86,8 @@ class TLegendLineDelegate : public QStyledItemDelegate {
     canvas.FillRect(rect);
     TCurveDataGraph* curve = list_->GetCurve(Index.row());
     if (graph == nullptr || curve == nullptr) return;
-    const QFont f = list_->font();
-    canvas.Font.Name = f.family().toStdString();
-    canvas.Font.Size = f.pointSize() > 0 ? f.pointSize() : 8;
-    canvas.Font.Style = (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0);
-    canvas.Font.Color = ContrastTextColor(back);
+    canvas.Font = list_->LineFont();
+    if (selected) canvas.Font.Color = ContrastTextColor(back);
     graph->DrawLegendItem(canvas, curve, rect, true, selected, false);
   }
 
@@ -336,6 +333,25 @@ void TQGListbox::Refill() {
   setPalette(pal);
   setUpdatesEnabled(true);
   viewport()->update();
+}
+
+void TQGListbox::ApplyLegendLook(const TCurveLegendLook& Look) {
+  if (HasLook_ && Look == Look_) return;
+  HasLook_ = true;
+  Look_ = Look;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, ToQColor(Look.Background));
+  setPalette(pal);
+  viewport()->update();
+}
+
+TCanvasFont TQGListbox::LineFont() const {
+  if (HasLook_) return Look_.Font;
+  TCanvasFont f;
+  f.Name = font().family().toStdString();
+  f.Size = font().pointSize() > 0 ? font().pointSize() : 8;
+  f.Color = ContrastTextColor(FromQColor(palette().color(QPalette::Base)));
+  return f;
 }
 
 void TQGListbox::PlaceFormAtSelection(QWidget* Form) {

@@ -30,7 +30,7 @@ class TLegendLineModel;
 
 inline constexpr const char* CurveDragMimeType = "application/x-kelo-curve-drag";
 
-class TQGListbox : public QListView, public ICurveLegendList {
+class TQGListbox : public QListView, public ICurveLegendList, public ICurveLegendLookSink {
  public:
   explicit TQGListbox(QWidget* Parent = nullptr);
   // Bound to Graph from the start (the graph takes the list as its legend list).
@@ -93,6 +93,11 @@ class TQGListbox : public QListView, public ICurveLegendList {
   void Invalidate() override;
   void SortAndRenumber() override { SortAndRenumber(true); }
 
+  // ---- the graph's look for its list (font and colours of the layout style)
+  void ApplyLegendLook(const TCurveLegendLook& Look) override;
+  // The font the lines are drawn with: the graph's look once it was given.
+  TCanvasFont LineFont() const;
+
  protected:
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
@@ -120,6 +125,8 @@ class TQGListbox : public QListView, public ICurveLegendList {
   QPointer<QMenu> PopupMenu_;
   QLabel* Hint_ = nullptr;
   int32_t HintLine_ = -1;
+  bool HasLook_ = false;
+  TCurveLegendLook Look_;
   bool MouseHandled_ = false;
   bool Dragging_ = false;
 };

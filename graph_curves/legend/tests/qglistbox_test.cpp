@@ -329,6 +329,10 @@ TEST_F(LegendList, LinesDrawTheCurvesSampleAndText) {
     samplePixels += img.pixelColor(x * img.devicePixelRatio(), line0.center().y() * img.devicePixelRatio()) == expected;
   EXPECT_GT(samplePixels, 10);
   EXPECT_GT(a->LegendWidth, 30) << "the text's right edge is recorded";
+  // The layout pass hands the layout's legend-list look to the list.
+  const TCurveLegendLook look = graph.GetLegendListLook();
+  EXPECT_EQ(list.LineFont(), look.Font);
+  EXPECT_EQ(FromQColor(list.palette().color(QPalette::Base)), look.Background);
   // The hidden curve's line has no sample: its text starts further left.
   const QRect line2 = list.LineRect(2);
   int32_t colouredInHidden = 0;
