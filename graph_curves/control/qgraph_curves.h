@@ -224,8 +224,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   int64_t GraphId() const override { return Id; }
   std::string OriginText() const override;
   void ForgetCurve(TCurveDataGraph* Curve) override;
-  bool IsProcessWindowBusy() const override { return false; }
-  const IGraphProcessWindow* ProcessWindow() const override { return nullptr; }
+  bool IsProcessWindowBusy() const override;
+  const IGraphProcessWindow* ProcessWindow() const override;
   void OnCurvesVisibility() override {}
 
   // ------------------------------------------------ IValueGridSink
