@@ -260,6 +260,14 @@ std::string TQGraph_Marker::FormatXReadout(double X) const {
   return "x= " + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, unit.UnitType}, true, false, X);
 }
 
+std::string TQGraph_Marker::FormatXDifference(double X2, double X1) const {
+  const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
+  std::string text = "dx=" + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, unit.UnitType}, false, false, X2 - X1);
+  if (X1 != 0.0)
+    text += ", rx=" + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, 0}, false, false, X2 / X1);
+  return text;
+}
+
 void TQGraph_Marker::UpdateMarkerReadout() {
   if (HideMarkers) {
     HintBox.MarkerText.clear();
@@ -390,6 +398,7 @@ void TQGraph_Marker::DrawMarkerOverlay(GraphCanvas& Canvas, bool Skip) {
   if (Skip) return;
   if (IsProcessWindowActive()) ProcWin_->Draw(Canvas, pmCopy);
   DrawMarkersAndHint(Canvas);
+  DrawDragFeedback(Canvas);
 }
 
 void TQGraph_Marker::DrawMarkersAndHint(GraphCanvas& Canvas) {

@@ -239,7 +239,15 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
                         int32_t Radius, int32_t Parity, int32_t A, int32_t B, double RightValue,
                         double LeftValue) override;
 
+  // ------------------------------------------------ interaction
+  // "M:  x= ..." for one marker, "M:  dx=..., rx=..." for two.
+  void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
+  // Axis 0 x, 2 left value axis, 3 right value axis.
+  void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
+
  protected:
+  void GraphMessage(TGraphMessageEvent& Message) override;
+  void keyPressEvent(QKeyEvent* Event) override;
   // The value-axis grids of the layout pass (the legends and phase grid come with the layout of the curves).
   virtual void BuildValueGrids();
 
