@@ -244,6 +244,18 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
   // Axis 0 x, 2 left value axis, 3 right value axis.
   void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
+  // Pixel to the curve's abscissa and displayed value on its value axis (Cartesian graphs).
+  bool PointToValues(const TPoint& Point, const TCurveDataGraph* Curve, int32_t& DisplayType, double& X,
+                     double& Value);
+  // "P:  x= ...,  z= ..." for a point of a curve, or nothing.
+  void BuildPointText(const TPoint& Point, const TCurveDataGraph* Curve);
+  // Sets the grabbed sample of the curve to the values at Point.
+  bool MoveCurvePoint(const TPoint& Point, TCurveDataGraph* Curve);
+  bool FindCurveAt(const TPoint& Point) override;
+  bool IsCurvePointGrabbed() const override { return HoverCurve_ != nullptr && HitKind_ == 1; }
+  void DragCurvePoint(const TPoint& Point, bool XFree) override;
+  bool EndCurvePointDrag(const TPoint& Point, bool XFree) override;
+  TCurveDataGraph* HoverCurve() const { return HoverCurve_; }
 
  protected:
   void GraphMessage(TGraphMessageEvent& Message) override;
@@ -259,6 +271,10 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   std::vector<TCurveDataGraph*> allCurves() const;
 
   std::unique_ptr<TQAxisZLR> Axes_;
+  // The curve point under the last press: hit kind 1 a sample handle (index, display part, pixel).
+  TCurveDataGraph* HoverCurve_ = nullptr;
+  int32_t HitKind_ = 0, HitIndex_ = 0, HitPart_ = 1;
+  TPoint HitPixel_{};
   ICurveLegendList* Legend_ = nullptr;
   std::unique_ptr<TDrawCurveList> DrawList_;
   // What the drawing list was built from; a mismatch at painting rebuilds it.

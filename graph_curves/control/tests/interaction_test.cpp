@@ -10,6 +10,7 @@
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_messages.h"
 #include "graph/marker/proc_win.h"
+#include "graph_curves/control/draw_curve.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
 
@@ -368,4 +369,47 @@ TEST_F(CurvesInteraction, PicturesShowTheMarkersAndTheReadout) {
     img.save(QString(dir) + "/curves_markers_picture.png");
     g->grab().save(QString(dir) + "/curves_markers_screen.png");
   }
+}
+
+// The displayed real part of sample I.
+double realAt(const TCurveDataGraph* C, int32_t I) {
+  TComplex v;
+  C->GetDisplayValue(bt_Real, I, false, v);
+  return v.Re;
+}
+
+TEST_F(CurvesInteraction, DraggingAnEditingHandleMovesTheCurvePoint) {
+  TQGraph_Curves g;
+  g.SetPpi(96);
+  g.resize(480, 320);
+  g.SetXScaleType(st_Linear);
+  g.SetZLBodeType(bt_Real);
+  g.SetZLAxisType(st_Linear);
+  g.Layout().Curves.Outline = co_Editing;
+  TCurveDataGraph* c = g.NewCurveZL(11, false, "c", false);
+  for (int32_t i = 0; i <= 10; ++i) c->AddPoint(double(i), 5.0, 0.0);
+  c->UpdateXRange();
+  g.SetXRange(TRange{0.0, 10.0});
+  g.SetZLRange(TRange{0.0, 10.0});
+  g.RebuildBuffer();
+  const TRect plot = g.Areas().Plot;
+  auto yOf = [&](double v) { return plot.Bottom - int32_t(std::lround((plot.Bottom - plot.Top) * v / 10.0)); };
+  const int32_t x4 = plot.Left + int32_t(std::lround((plot.Right - plot.Left) * 0.4));
+  press(g, x4, yOf(5.0));
+  ASSERT_EQ(g.MouseMode, TQGraph_Marker::mm_CurvePoint);
+  ASSERT_TRUE(g.IsCurvePointGrabbed());
+  move(g, x4 + 7, yOf(8.0));  // without Ctrl the abscissa stays
+  EXPECT_EQ(g.HintBox.PointText.rfind("P:  x= 4", 0), 0u) << g.HintBox.PointText;
+  EXPECT_NE(g.HintBox.PointText.find(",  z= 8"), std::string::npos) << g.HintBox.PointText;
+  release(g, x4 + 7, yOf(8.0));
+  EXPECT_NEAR(realAt(c, 4), 8.0, 0.1);
+  EXPECT_EQ(c->GetX(4), 4.0);
+  EXPECT_EQ(realAt(c, 3), 5.0);
+  EXPECT_TRUE(g.HintBox.PointText.empty());
+  EXPECT_TRUE(g.IsModified());
+  // A release outside the shrunk plot leaves the curve alone.
+  press(g, x4, yOf(realAt(c, 4)));
+  move(g, x4, plot.Top - 20);
+  release(g, x4, plot.Top - 20);
+  EXPECT_NEAR(realAt(c, 4), 8.0, 0.1);
 }
