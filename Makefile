@@ -19,9 +19,12 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Without ARGS the program opens the sample measurement that the build generates.
+SAMPLE = $(BUILD_DIR)/samples/loudspeaker_response.txt
 run: build
-	@echo "Kelo: try File > Import data files... with $(BUILD_DIR)/samples/loudspeaker_response.txt"
-	@$(BUILD_DIR)/app/kelo $(ARGS)
+	@if [ -n "$(ARGS)" ]; then $(BUILD_DIR)/app/kelo $(ARGS); \
+	else echo "Kelo: opening the sample measurement $(SAMPLE) (make run ARGS=<file> opens another)"; \
+	  $(BUILD_DIR)/app/kelo $(SAMPLE); fi
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true

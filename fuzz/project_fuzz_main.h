@@ -22,7 +22,6 @@ class TFuzzMain : public TForm_WekMain {
  public:
   // Posted messages would pile up without an event loop.
   void PostMainMessage(uint32_t, int64_t, int64_t) override {}
-  std::vector<std::string> PromptImportFileNames() override { return {}; }
   std::string PromptFormOpenName(const std::string&, const std::string&) override { return {}; }
   std::string PromptFormSaveName(const std::string&, const std::string&) override { return {}; }
 };

@@ -31,7 +31,6 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/main/doc_windows.h"
-#include "app/main/file_import.h"
 #include "app/main/project_block.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
@@ -49,6 +48,9 @@
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
+#include "transfer/engine/qt_import_services.h"
+#include "transfer/engine/wek_main.h"
+#include "transfer/ui/ctrl_dialog_host.h"
 #include "transfer/ui/ctrl_editor.h"
 
 namespace kelo {
@@ -63,9 +65,6 @@ namespace {
 using platform::UIServices;
 
 constexpr const char* SFormFilter = "KELO forms (*.kelf)|*.kelf";
-constexpr const char* SDataFilter =
-    "Measurement files (*.txt *.dat *.csv *.frd *.zma *.wuxs *.kelo *.kelf);;Text files (*.txt *.dat *.csv *.frd "
-    "*.zma);;Stream data (*.wuxs);;All files (*)";
 
 std::string folderOf(const std::string& Name) {
   std::string dir = std::filesystem::path(Name).parent_path().string();
@@ -164,12 +163,14 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
   RecentMenu->OnFileOpen2 = [this](void*, const std::string& Name, std::string& NewName) {
     return OpenFormFromRecent(Name, NewName);
   };
-  FImporter = std::make_unique<TFileImporter>();
-  FImporter->OnCreateGraph = [this](int32_t Kind, const std::string& Folder) {
-    return CreateWindowForImport(Kind, Folder);
-  };
-  FImporter->OnProgress = [this](int64_t Total, int64_t Done) { ShowImportProgress(Total, Done); };
-  FImporter->IsOwnFile = [this](const std::string& Name) { return IsFormFile(Name) || Filer().IsProjectFile(Name); };
+  TWekMainCallbacks engine;
+  engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
+  engine.OnCloseGraphWindows = [this](int64_t Stamp) { CloseWindowsOfGraph(static_cast<uint64_t>(Stamp)); };
+  engine.OnActivateGraph = [this](int64_t Stamp) { ActivateWindowOfGraph(static_cast<uint64_t>(Stamp)); };
+  FEngine = std::make_unique<TWekMain>(std::move(engine));
+  FEngine->SetOnProgress([this](int32_t Percent) { ProgressBar->setValue(Percent); });
+  InstallQtImportServices(*FEngine, this);
+  FEngine->SetCtrlDialogFactory([this] { return CreateQtCtrlDialog(this); });
   SetDesktopColorsApplier([this](const TWekDesktopColorsRec& R) { this->ApplyDesktopColors(R); });
   setAcceptDrops(true);
   resize(1000, 700);
@@ -275,6 +276,7 @@ void TForm_WekMain::buildActions() {
   Action_File_NewCartesian = make("Action_File_NewCartesian", "New &Cartesian graph");
   Action_File_ImportCtrlEditor = make("Action_File_ImportCtrlEditor", "Import &control file editor...");
   Action_File_Exit = make("Action_File_Exit", "E&xit", QKeySequence::Quit);
+  Action_Abort = make("Action_Abort", "&Abort");
   Action_Window_Tile = make("Action_Window_Tile", "&Tile");
   Action_Window_Cascade = make("Action_Window_Cascade", "&Cascade");
 
@@ -290,13 +292,11 @@ void TForm_WekMain::buildActions() {
       bool handled = false;
       Filer().ActionExecute(a, handled);
     });
-  connect(Action_File_Import, &QAction::triggered, this, [this] {
-    const std::vector<std::string> files = PromptImportFileNames();
-    if (!files.empty()) OpenFiles(files);
-  });
+  connect(Action_File_Import, &QAction::triggered, this, [this] { ImportWithDialog(); });
   connect(Action_File_OpenForm, &QAction::triggered, this, [this] { OpenFormFileDialog({}); });
   connect(Action_File_SaveForm, &QAction::triggered, this, [this] { SaveFormFileDialog(); });
   connect(Action_File_NewCartesian, &QAction::triggered, this, [this] { NewDocWindow(0, {}); });
+  connect(Action_Abort, &QAction::triggered, this, [this] { AbortWork(); });
   connect(Action_File_ImportCtrlEditor, &QAction::triggered, this, [this] { ShowImportCtrlEditor(this); });
   connect(Action_Window_Tile, &QAction::triggered, this, [this] { tileWindows(); });
   connect(Action_Window_Cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
@@ -342,6 +342,7 @@ void TForm_WekMain::buildActions() {
   Panel_Toolbar->addAction(Action_File_Import);
   Panel_Toolbar->addAction(Action_File_NewCartesian);
   Panel_Toolbar->addAction(Action_Window_Tile);
+  Panel_Toolbar->addAction(Action_Abort);
   Panel_Toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   Panel_Toolbar->setIconSize(QSize(16, 16));
   QStyle* st = style();
@@ -351,6 +352,13 @@ void TForm_WekMain::buildActions() {
   Action_File_Import->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
   Action_File_NewCartesian->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
   Action_Window_Tile->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+  Action_Abort->setIcon(st->standardIcon(QStyle::SP_BrowserStop));
+  Action_Abort->setEnabled(false);
+  // The abort button follows the work that runs.
+  auto* poll = new QTimer(this);
+  poll->setInterval(250);
+  connect(poll, &QTimer::timeout, this, [this] { Action_Abort->setEnabled(AnyWorkRunning()); });
+  poll->start();
 
   connect(Menu_File, &QMenu::aboutToShow, this, [this] { updateActions(); });
 }
@@ -478,7 +486,13 @@ void TForm_WekMain::tileWindows() {
 bool TForm_WekMain::AnyWorkRunning() {
   for (TForm_Wek_Base* w : DocWindows())
     if (w->IsThreadRunning()) return true;
-  return false;
+  return FEngine && FEngine->IsImporting();
+}
+
+void TForm_WekMain::AbortWork() {
+  if (FEngine && FEngine->IsImporting()) FEngine->AbortImport();
+  if (TForm_Wek_Base* w = ActiveDocWindow())
+    if (w->IsThreadRunning()) w->TerminateThread();
 }
 
 // ---------------------------------------------------------------- import engine callbacks
@@ -512,13 +526,6 @@ void TForm_WekMain::ShowImportProgress(int64_t Total, int64_t Done) {
 
 // ---------------------------------------------------------------- files
 
-std::vector<std::string> TForm_WekMain::PromptImportFileNames() {
-  const QStringList names = QFileDialog::getOpenFileNames(this, "Import data files", qs(Filer().InitialDir), SDataFilter);
-  std::vector<std::string> out;
-  for (const QString& n : names) out.push_back(n.toStdString());
-  return out;
-}
-
 void TForm_WekMain::OpenFiles(const std::vector<std::string>& Files) {
   std::vector<std::string> data;
   for (const std::string& f : Files) {
@@ -530,46 +537,50 @@ void TForm_WekMain::OpenFiles(const std::vector<std::string>& Files) {
       data.push_back(f);
     }
   }
-  if (!data.empty()) ImportFiles(data);
+  if (data.empty()) return;
+  std::string icf;
+  if (GetDesktopICFText(icf)) FEngine->ImportDroppedFiles(data, 0, icf, 0);
 }
 
 void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
-  const size_t before = DocWindows().size();
-  TFileImportResult r;
-  {
-    TWaitCursor wait;
-    r = FImporter->ImportFiles(Files);
-  }
-  finishImport(before);
-  if (!Files.empty()) Filer().InitialDir = folderOf(Files.front());
-  ProgressBar->setValue(0);
-  const std::string text = TFileImporter::ResultMessage(r);
-  if (!text.empty()) showError(text);
+  std::string icf;
+  if (!Files.empty() && GetDesktopICFText(icf)) FEngine->ImportFileList(Files, 0, icf, 0);
 }
 
-void TForm_WekMain::finishImport(size_t WindowsBefore) {
-  const std::vector<TForm_Wek_Base*> list = DocWindows();
-  for (size_t i = WindowsBefore; i < list.size(); ++i)
-    if (auto* c = dynamic_cast<TForm_WekCurves*>(list[i])) {
-      c->Legend()->Refill();
-      c->Graph()->Refresh(0);
-    }
+void TForm_WekMain::ImportWithDialog() {
+  std::string icf;
+  if (!GetDesktopICFText(icf) || !FEngine->ExecuteOpenDialog()) return;
+  const std::string first = FEngine->GetOpenFileName();
+  if (Filer().IsProjectFile(first)) {
+    if (Filer().CanClose()) Filer().OpenProject(first);
+  } else if (IsFormFile(first)) {
+    OpenFormFile(first);
+  } else {
+    FEngine->ImportFiles(0, icf, 0);
+  }
+  FEngine->AfterOpenDialog();
 }
 
 bool TForm_WekMain::ImportTextNow(const std::string& Text, std::string& Error) {
-  const size_t before = DocWindows().size();
-  const TFileImportResult r = FImporter->ImportText(Text);
-  finishImport(before);
-  Error = TFileImporter::ResultMessage(r);
-  return Error.empty();
+  try {
+    FEngine->ImportTextDirect(Text);
+  } catch (const std::exception& E) {
+    Error = E.what();
+    return false;
+  }
+  Error.clear();
+  return true;
 }
 
 bool TForm_WekMain::ImportStreamNow(std::vector<uint8_t> Stream, std::string& Error) {
-  const size_t before = DocWindows().size();
-  const TFileImportResult r = FImporter->ImportStream(std::move(Stream));
-  finishImport(before);
-  Error = TFileImporter::ResultMessage(r);
-  return Error.empty();
+  try {
+    FEngine->ImportStreamDirect(std::move(Stream));
+  } catch (const std::exception& E) {
+    Error = E.what();
+    return false;
+  }
+  Error.clear();
+  return true;
 }
 
 void TForm_WekMain::RunCommandLine() {
@@ -584,12 +595,7 @@ void TForm_WekMain::RunCommandLine() {
     }
     return;
   }
-  // One job, in case-insensitive name order.
-  std::vector<std::string> files = params;
-  std::stable_sort(files.begin(), files.end(), [](const std::string& A, const std::string& B) {
-    return QString::compare(qs(A), qs(B), Qt::CaseInsensitive) < 0;
-  });
-  ImportFiles(files);
+  FEngine->ImportCommandLine(params, 0);
 }
 
 // ---------------------------------------------------------------- form files
@@ -852,6 +858,7 @@ void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
   for (int32_t k = 0; k < StyleSlotCount; ++k)
     StyleSlots.NewControl[static_cast<size_t>(k)] =
         Ini.ReadString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  if (FEngine) FEngine->SetImportCtrlDir(ImportCtrlDir);
   FormsFolder = Ini.ReadString("Program", "FormsInitialDir", SettingsDocumentsFolder());
   SkipWelcome = Ini.ReadBool("Hint Forms", "Skip_WelcomeScript", false);
   TViewSet current;
@@ -962,12 +969,13 @@ void TForm_WekMain::Teardown() {
   if (FTornDown) return;
   FTornDown = true;
   SetDesktopColorsApplier(nullptr);
-  // Threads first, then the windows: their graphs leave the registry while it exists.
+  // Threads first (imports, then processing), then the windows: their graphs
+  // leave the registry while it exists. The libraries go after the main window.
+  FEngine.reset();
   for (TForm_Wek_Base* w : DocWindows()) w->StopProcThread();
   CloseAllWindows();
   setAcceptDrops(false);
   FreeAllViewData(TabControl_Views);
-  FImporter.reset();
 }
 
 void TForm_WekMain::dragEnterEvent(QDragEnterEvent* E) {

@@ -33,7 +33,7 @@ class QTimer;
 
 namespace kelo {
 
-class TFileImporter;
+class TWekMain;
 class TQFileRecentMenu2;
 
 extern const char* const SProjectIdent;       // "Tumlex KELO_Project 000 1.000"
@@ -86,6 +86,7 @@ class TForm_WekMain : public TForm_MainBase {
   QAction* Action_File_SaveForm;
   QAction* Action_File_NewCartesian;
   QAction* Action_File_ImportCtrlEditor;
+  QAction* Action_Abort;
   QAction* Action_File_Exit;
   QAction* Action_Window_Tile;
   QAction* Action_Window_Cascade;
@@ -136,11 +137,17 @@ class TForm_WekMain : public TForm_MainBase {
   void ApplyViewFlags();
   void ApplyDesktopColors(const TWekDesktopColorsRec& Colors);
   bool AnyWorkRunning();
+  // Stops the import jobs and the active window's processing.
+  void AbortWork();
   void ActivateChild(TForm_Wek_Base* Window);
-  // Imports data files (one job); project and form files among them open as such.
+  // Project and form files among Files open as such; the others become one import job.
   void OpenFiles(const std::vector<std::string>& Files);
+  // One import job of the files, in the order given.
   void ImportFiles(const std::vector<std::string>& Files);
+  // The Import action: the engine's Open dialog; a project or form file chosen first opens as such.
+  void ImportWithDialog();
   void RunCommandLine();
+  TWekMain& ImportEngine() { return *FEngine; }
 
   // ---- entry points of the automation server
   // The text or stream goes straight into new graphs; false (with the message) on failure.
@@ -167,7 +174,6 @@ class TForm_WekMain : public TForm_MainBase {
   void Teardown();
 
   // ---- dialogs (tests answer them)
-  virtual std::vector<std::string> PromptImportFileNames();
   virtual std::string PromptFormOpenName(const std::string& Dir, const std::string& Preset);
   virtual std::string PromptFormSaveName(const std::string& Dir, const std::string& Preset);
 
@@ -183,12 +189,11 @@ class TForm_WekMain : public TForm_MainBase {
   void addToArea(TForm_Wek_Base* Window);
   void markWindow(TForm_Wek_Base* Window);
   void windowClosed();
-  void finishImport(size_t WindowsBefore);
   TProjectParts projectParts();
   void updateActions();
   void tileWindows();
   bool FTornDown = false;
-  std::unique_ptr<TFileImporter> FImporter;
+  std::unique_ptr<TWekMain> FEngine;
 };
 
 }  // namespace kelo

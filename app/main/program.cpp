@@ -20,6 +20,7 @@
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
+#include "transfer/graphs/export_graphs.h"
 
 namespace kelo {
 
@@ -47,6 +48,7 @@ void InitKeloShellUnits() {
   InitProcPreferences();
   InitGeneralPrefs();
   ResetImportPreferences();
+  InstallExportClipboard();
   RegisterStandardWindowKinds();
 }
 

@@ -125,6 +125,10 @@ void SetSaveBeforeReplaceHook(std::function<void(const std::string&)> hook) {
 void SetSaveUnnamedTempAllowed(bool Allowed) { g_unnamedAllowed = Allowed; }
 
 void SaveFileSafely(const std::string& FileName, std::string_view Bytes) {
+  SaveFilePartsSafely(FileName, std::span<const std::string_view>(&Bytes, 1));
+}
+
+void SaveFilePartsSafely(const std::string& FileName, std::span<const std::string_view> Parts) {
   if (FileName.empty()) fail("Cannot create", FileName, ENOENT);
   const std::string target = resolveTarget(FileName);
   const std::string folder = folderOf(target);
@@ -140,7 +144,7 @@ void SaveFileSafely(const std::string& FileName, std::string_view Bytes) {
     if (temp.fd < 0) fail("Cannot create", FileName, errno);
     temp.name = tempName;
   }
-  writeAll(temp.fd, Bytes, FileName);
+  for (std::string_view part : Parts) writeAll(temp.fd, part, FileName);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) (void)::fchmod(temp.fd, st.st_mode & 07777);
   if (::fsync(temp.fd) != 0) fail("Cannot write", FileName, errno);

@@ -7,6 +7,7 @@
 // the file system allows; it gets one only for the instant before the rename,
 // and such names left by a killed program are removed by the next save.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class TQStreamer;
 // gets 0666 less the umask. A symbolic link is followed: the file it names is
 // replaced and the link stays.
 void SaveFileSafely(const std::string& FileName, std::string_view Bytes);
+// The same with the bytes given as consecutive parts (large blocks are not copied together).
+void SaveFilePartsSafely(const std::string& FileName, std::span<const std::string_view> Parts);
 
 // The same with the contents of a memory streamer.
 void SaveStreamSafely(const std::string& FileName, TQStreamer& Streamer);

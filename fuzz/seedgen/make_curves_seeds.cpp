@@ -11,6 +11,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "foundation/stream/streamer.h"
 #include "graph/axes/qaxis.h"
+#include "graph_curves/clipboard/clip_curves.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 using namespace kelo;
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put(const fs::path& root, const std::string& name, TQStreamer& s) {
-  const fs::path dir = root / "corpus" / "curves_graph";
+void put(const fs::path& root, const std::string& name, TQStreamer& s, const char* target = "curves_graph") {
+  const fs::path dir = root / "corpus" / target;
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary)
       .write(reinterpret_cast<const char*>(s.GetMemory()), static_cast<std::streamsize>(s.GetSize()));
@@ -66,6 +67,22 @@ int main(int argc, char** argv) {
     TQStreamer s = TQStreamer::CreateInMemory();
     g.SaveToStream(s);
     put(root, "polar", s);
+  }
+  // Curves streams of the clipboard: both sides, and one curve of the right side only.
+  {
+    TQGraph_Curves g;
+    TClipCurvesPaste both;
+    both.AddCurve(g.NewCurveZL(4, true, "left", false));
+    fill(both.Curves().back(), 4, 1.0);
+    both.AddCurve(g.NewCurveZR(3, false, "right", false));
+    fill(both.Curves().back(), 3, 2.0);
+    both.WriteToStream(g);
+    put(root, "both_sides", both.Streamer(), "curves_clipboard");
+    TClipCurvesPaste right;
+    right.Cut = true;
+    right.AddCurve(both.Curves().back());
+    right.WriteToStream(g);
+    put(root, "right_only_cut", right.Streamer(), "curves_clipboard");
   }
   return 0;
 }

@@ -262,14 +262,13 @@ void projectSeeds() {
   putStream("project", "empty", empty);
 
   // A curves window with a small response, windows of the other kinds, a folder, two views.
-  const fs::path text = fs::temp_directory_path() / "kelo_seed_response.txt";
   {
-    std::ofstream out(text, std::ios::binary);
-    out << "Data_Format=LeveldB_Phase\nData_Domain=Frequency\n";
-    for (int i = 0; i < 12; ++i) out << 20 * (1 << i) / 2 + 10 << " " << 80 + i % 3 << " " << -10 * i << "\n";
+    std::string text = "Data_Format=LeveldB_Phase\nData_Domain=Frequency\n";
+    for (int i = 0; i < 12; ++i)
+      text += std::to_string(20 * (1 << i) / 2 + 10) + " " + std::to_string(80 + i % 3) + " " + std::to_string(-10 * i) + "\n";
+    std::string error;
+    main.ImportTextNow(text, error);
   }
-  main.ImportFiles({text.string()});
-  fs::remove(text);
   for (int32_t kind : {1, 3, 4, 5}) main.NewDocWindow(kind, kind == 3 ? "Folder $$$T$$$" : "");
   AddFolder(main.TreeView_Project, true);
   const std::vector<TForm_Wek_Base*> list = main.DocWindows();

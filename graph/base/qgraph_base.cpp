@@ -932,8 +932,7 @@ TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {
   const TRect& o = Areas_.Outer;
   int32_t w = o.Right - o.Left + 1, h = o.Bottom - o.Top + 1;
   TRect legend{};
-  int32_t a = 0, b = 0;
-  if ((Flags & 8) != 0 && GetLegendBlockRect(legend, a, b)) h += legend.Bottom - legend.Top;
+  if (GetLegendBelowRect(Flags, legend)) h += std::max(0, legend.Bottom - legend.Top);
   return TGraphSize{std::max(1, w + PictureOffset.X), std::max(1, h + PictureOffset.Y)};
 }
 
@@ -942,6 +941,7 @@ void TQGraph_Base::PaintToMetafile(QPaintDevice& Device, uint16_t Flags, uint8_t
   canvas.SetPpi(Ppi_);
   canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
   DrawGraph(canvas, nullptr, Mode, Flags);
+  DrawLegendBelow(canvas, Flags);
 }
 
 void TQGraph_Base::PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode) {
@@ -954,6 +954,7 @@ void TQGraph_Base::PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode)
   canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
   TBitmap32 b32(canvas);
   DrawGraph(canvas, &b32, Mode, Flags);
+  DrawLegendBelow(canvas, Flags);
 }
 
 void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t Flags, uint8_t Mode) {

@@ -417,6 +417,13 @@ class TQGraph_Base : public QWidget {
   virtual void SetShiftRange(int32_t Axis, bool Flag);
   virtual bool GetShiftRange(int32_t Axis) const;
   virtual void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags);
+  // What pictures carry below the graph (the curve legends of flag 8); after DrawGraph.
+  virtual void DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) { (void)Canvas, (void)Flags; }
+  // The rectangle DrawLegendBelow fills for Flags (its height adds to the picture's).
+  virtual bool GetLegendBelowRect(uint16_t Flags, TRect& Rect) {
+    int32_t a = 0, b = 0;
+    return (Flags & 8) != 0 && GetLegendBlockRect(Rect, a, b);
+  }
   virtual void GetCurveList(std::vector<TCurveDataBase*>& List) { (void)List; }
   virtual void CopyCurveListsTo(TCurveDataListGraph* A, TCurveDataListGraph* B) { (void)A, (void)B; }
   virtual bool HasCurveSelection(bool Flag) { (void)Flag; return false; }

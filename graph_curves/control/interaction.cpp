@@ -151,37 +151,21 @@ bool TQGraph_Curves::EndCurvePointDrag(const TPoint& Point, bool XFree) {
   return true;
 }
 
-void TQGraph_Curves::GraphMessage(TGraphMessageEvent& Message) {
-  switch (Message.Msg) {
-    case wm_GraphColourDialog:
-      Message.Result = 1;
-      ShowCurveColorsDialog();
-      return;
-    case wm_GraphDeselectAll:
-      Message.Result = 1;
-      DeselectCurves();
-      return;
-    case wm_GraphAxisReset:
-      Message.Result = 1;
-      if (Message.WParam == 0) {
-        UndoXRange();
-        Refresh(0);
-        DoRangeChanged(1);
-      } else if (Message.WParam == 2) {
-        UndoZRange(0);
-        Refresh(0);
-        DoRangeChanged(9);
-      } else if (Message.WParam == 3) {
-        UndoZRange(1);
-        Refresh(0);
-        DoRangeChanged(11);
-      }
-      SetModified();
-      return;
-    default:
-      TQGraph_Marker::GraphMessage(Message);
-      return;
+void TQGraph_Curves::ResetAxisFromMessage(int64_t Axis) {
+  if (Axis == 0) {
+    UndoXRange();
+    Refresh(0);
+    DoRangeChanged(1);
+  } else if (Axis == 2) {
+    UndoZRange(0);
+    Refresh(0);
+    DoRangeChanged(9);
+  } else if (Axis == 3) {
+    UndoZRange(1);
+    Refresh(0);
+    DoRangeChanged(11);
   }
+  SetModified();
 }
 
 void TQGraph_Curves::keyPressEvent(QKeyEvent* Event) {

@@ -62,6 +62,8 @@ TQGraph_Curves::TQGraph_Curves(QWidget* Parent) : TQGraph_Marker(Parent) {
   Axes_ = std::make_unique<TQAxisZLR>(*this, static_cast<ICurveGraph*>(this));
   DrawList_ = std::make_unique<TDrawCurveList>(*this);
   UpdateAxes();
+  // Curves dragged from legend lists.
+  setAcceptDrops(true);
 }
 
 TQGraph_Curves::~TQGraph_Curves() {
@@ -520,23 +522,6 @@ void TQGraph_Curves::ShowCurveColorsDialog() {
 
 // ====================================================================== layout and drawing
 
-void TQGraph_Curves::PrepareLayout() {
-  TQGraph_Marker::PrepareLayout();
-  BuildValueGrids();
-}
-
-void TQGraph_Curves::BuildValueGrids() {
-  const bool left = HasLeftData(false) || GetAxisShowAlways(ai_Left);
-  const bool right = HasRightData(false) || GetAxisShowAlways(ai_Right);
-  // An empty graph still shows its left ordinate.
-  const bool leftShown = left || !right;
-  if (IsPolar()) {
-    Axes_->BuildPolarPairGrid(leftShown, right, 0, 0);
-  } else {
-    Axes_->BuildPairGrid(leftShown, right, Layout().General.RightOrdinateMode);
-  }
-}
-
 void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   (void)Bitmap;
   const TAreaPaint back = GetAreaPaint(0);
@@ -567,58 +552,6 @@ void TQGraph_Curves::SetAngleSpanMode(int32_t Mode) {
 int32_t TQGraph_Curves::GetAngleSpanMode() const {
   const auto* x = dynamic_cast<const TQAxisX*>(XAxis());
   return x ? x->AngleSpanMode : asm_Full;
-}
-
-// ====================================================================== grid adders
-
-namespace {
-// Lines of the finest level and of the tick grid styles are tick marks at the plot edge.
-bool tickMarksOnly(int32_t GridStyle, int32_t Level) { return GridStyle == 1 || GridStyle == 3 || Level == 2; }
-}  // namespace
-
-void TQGraph_Curves::AddValueGridLine(const TAxisRangeRec& Rec, int32_t Pixel, bool Label, int32_t Level,
-                                      double Value, bool TicksOnly) {
-  const TRect& plot = Areas().Plot;
-  if (IsGridLevelVisible(Level) && Level >= 0 && Level <= 2)
-    GridList(Level).AddLineWithValue(plot.Left, Pixel, plot.Right, Pixel,
-                                     TicksOnly || tickMarksOnly(GetGridStyle(), Level), false, Value);
-  if (!Label) return;
-  AddTickLabel(TTickLabel{Rec.AxisIndex, Level, {Areas().Labels.Right, Pixel - MulDiv(GetFontHeight(0), 2, 3)}, 0,
-                          FormatAxisTickLabel(Rec, Value)});
-}
-
-void TQGraph_Curves::AddValueGridLinePair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label,
-                                          int32_t Level, int32_t Pixel, double RightValue, double LeftValue) {
-  const TRect& plot = Areas().Plot;
-  const int32_t grid = GetGridStyle();
-  if (IsGridLevelVisible(Level) && Level >= 0 && Level <= 2)
-    GridList(Level).AddLineWith2Values(plot.Left, Pixel, plot.Right, Pixel, tickMarksOnly(grid, Level), false,
-                                       LeftValue, RightValue);
-  if (!Label || !(grid == 0 || grid == 1)) return;
-  const int32_t y = Pixel - MulDiv(GetFontHeight(0), 2, 3);
-  AddTickLabel(TTickLabel{Left.AxisIndex, Level, {Areas().Labels.Left, y}, 2, FormatAxisTickLabel(Left, LeftValue)});
-  AddTickLabel(TTickLabel{Right.AxisIndex, Level, {Areas().Labels.Right, y}, 0, FormatAxisTickLabel(Right, RightValue)});
-}
-
-void TQGraph_Curves::AddPolarRing(const TAxisRangeRec& Rec, bool Label, int32_t Anchor, int32_t Level, int32_t Radius,
-                                  int32_t Parity, int32_t A, int32_t B, double Value) {
-  (void)Anchor, (void)Parity, (void)A, (void)B;
-  const TPolarCircleRec c = GetPolarCircle();
-  if (IsGridLevelVisible(Level) && Level >= 0 && Level <= 2)
-    GridList(Level).AddPolarMark(TPoint{c.CenterX, c.CenterY}, Radius, tickMarksOnly(GetGridStyle(), Level) ? 1 : 0,
-                                 c.SpanMode);
-  if (Label)
-    AddTickLabel(TTickLabel{Rec.AxisIndex, Level, {c.CenterX + 2, c.CenterY - Radius}, 0, FormatAxisTickLabel(Rec, Value)});
-}
-
-void TQGraph_Curves::AddPolarRingPair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label, int32_t Level,
-                                      int32_t Radius, int32_t Parity, int32_t A, int32_t B, double RightValue,
-                                      double LeftValue) {
-  AddPolarRing(Left, Label, ai_Left, Level, Radius, Parity, A, B, LeftValue);
-  if (!Label) return;
-  const TPolarCircleRec c = GetPolarCircle();
-  AddTickLabel(TTickLabel{Right.AxisIndex, Level, {c.CenterX + 2, c.CenterY + Radius - GetFontHeight(0)}, 0,
-                          FormatAxisTickLabel(Right, RightValue)});
 }
 
 // ====================================================================== streams

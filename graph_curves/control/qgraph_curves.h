@@ -12,6 +12,7 @@
 #include "curvedata/model/owner_graph.h"
 #include "graph/axes/qaxis_value.h"
 #include "graph/marker/qgraph_marker.h"
+#include "graph_curves/layout/curve_legends.h"
 
 namespace kelo {
 
@@ -159,6 +160,42 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
 
   void GetCurvesGraphInfo(TCurvesGraphInfoRec& Rec);
 
+  // ------------------------------------------------ layout and legends (graph_curves/layout)
+  // Base layout, then the legend list takes the graph's look.
+  void CalcPlotRect() override;
+  // The value axes' legend texts (NoUnit: without the unit; UnitFirst: the unit before the title).
+  void GetZAxisLegendText(int32_t Side, bool NoUnit, bool UnitFirst, std::string& Text) const;
+  void GetZAxisLegendParts(int32_t Side, bool NoUnit, bool UnitFirst, std::string& Title, std::string& Unit) const;
+  void GetZLAxisLegendText(bool NoUnit, bool UnitFirst, std::string& Text) const {
+    GetZAxisLegendText(0, NoUnit, UnitFirst, Text);
+  }
+  void GetZRAxisLegendText(bool NoUnit, bool UnitFirst, std::string& Text) const {
+    GetZAxisLegendText(1, NoUnit, UnitFirst, Text);
+  }
+  void GetZLAxisLegendParts(bool NoUnit, bool UnitFirst, std::string& Title, std::string& Unit) const {
+    GetZAxisLegendParts(0, NoUnit, UnitFirst, Title, Unit);
+  }
+  void GetZRAxisLegendParts(bool NoUnit, bool UnitFirst, std::string& Title, std::string& Unit) const {
+    GetZAxisLegendParts(1, NoUnit, UnitFirst, Title, Unit);
+  }
+  // The legend list's font and colours from the layout style.
+  TCurveLegendLook GetLegendListLook() const;
+  // One legend entry in Rect: the curve's line (and symbol) sample, with WithText
+  // its legend text; Picture writes the text for a picture, else as a list line
+  // (ellipsis, vertically centred) and the curve keeps the text's right edge.
+  void DrawLegendItem(GraphCanvas& Canvas, TCurveDataGraph* Curve, const TRect& Rect, bool WithText, bool Selected,
+                      bool Picture);
+  // Rect.Right and Rect.Bottom of one entry of the legend block, from Rect's top left.
+  void MeasureLegendItem(TCurveDataGraph* Curve, GraphCanvas& Canvas, TRect& Rect);
+  // The curves the legend shows (in legend order), optionally the visible ones only.
+  std::vector<TCurveDataGraph*> LegendCurves(bool VisibleOnly) const;
+  bool GetLegendBlockRect(TRect& Rect, int32_t& LineHeight, int32_t& Columns) override;
+  void DrawLegendBlock(GraphCanvas& Canvas, const TRect& Rect, int32_t LineHeight, int32_t Columns);
+  // Pictures: flag 8 draws the legend block below the graph; flags 0x10 and 0x20
+  // stand for show identifiers and plain legends meanwhile.
+  void DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) override;
+  bool GetLegendBelowRect(uint16_t Flags, TRect& Rect) override;
+
   // ------------------------------------------------ dialogs
   void ShowRangeDialog(int32_t Page) override;
   void ShowLayoutDialog(int32_t Page) override;
@@ -220,6 +257,16 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void CurveDestroyed(TCurveDataBase* Curve) override;
   int32_t GetCurveBodeType(TCurveDataBase* Curve) override;
 
+  // ------------------------------------------------ clipboard and drops (graph_curves/clipboard)
+  // The selected curves onto the clipboard; cut also deletes those that may be deleted.
+  void CopySelectedCurves();
+  void CutSelectedCurves();
+  // Curves dragged from a legend list, dropped at a screen point; a failed drop changes nothing.
+  void DropCurves(class TCurveDragObj& Drag, const QPoint& ScreenPoint);
+  // Curves of the clipboard first, then the base graph's paste.
+  void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint) override;
+  QWidget* GetLegend() override;
+
   // ------------------------------------------------ ICurveGraph
   int64_t GraphId() const override { return Id; }
   std::string OriginText() const override;
@@ -258,10 +305,22 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   TCurveDataGraph* HoverCurve() const { return HoverCurve_; }
 
  protected:
-  void GraphMessage(TGraphMessageEvent& Message) override;
   void keyPressEvent(QKeyEvent* Event) override;
+  // Message 0x8806: back to the previous range of the axis (0 x, 2 left, 3 right).
+  void ResetAxisFromMessage(int64_t Axis);
+  // Layout additions of the value axes: legends, phase grid or rings, inside range labels.
+  void AddValueAxisLegends(bool LeftShown, bool RightShown);
+  void AddPolarValueAxisLegends(bool LeftShown, bool RightShown);
+  void AddPhaseGrid(bool LeftPhase, bool RightPhase);
+  void AddPolarPhaseRings();
+  void DrawValueRangeLabels();
   // The value-axis grids of the layout pass (the legends and phase grid come with the layout of the curves).
   virtual void BuildValueGrids();
+  // The legend list's requests: 0x8801 colours of the focused curve, 0x880E deselect all.
+  void GraphMessage(TGraphMessageEvent& Message) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void fillValueRangeRec(int32_t Side, TAxisRangeRec& Rec) const;

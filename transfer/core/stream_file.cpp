@@ -211,8 +211,12 @@ void TWekStreamFile::Parse(const TWekBytes& Source) {
 }
 
 const TWekLineObj* TWekStreamFile::Find(int32_t Index, int32_t Kind) const {
-  for (const TWekLineObj& o : Items)
-    if (o.SetNo == Index && o.LineKind == Kind) return &o;
+  // Parse appends the items block by block, so they are ordered by block: a binary search
+  // keeps a file of many blocks from costing the square of its block count.
+  auto it = std::lower_bound(Items.begin(), Items.end(), Index,
+                             [](const TWekLineObj& o, int32_t I) { return o.SetNo < I; });
+  for (; it != Items.end() && it->SetNo == Index; ++it)
+    if (it->LineKind == Kind) return &*it;
   return nullptr;
 }
 
@@ -342,20 +346,21 @@ void AppendStreamString(TWekBytes& Out, const std::string& S, bool BigEndian) {
 }
 
 void AppendStreamNumbers(TWekBytes& Out, const std::vector<double>& V, bool Single, bool BigEndian) {
-  Out.reserve(Out.size() + V.size() * (Single ? 4 : 8));
+  const size_t size = Single ? 4 : 8;
+  const size_t at = Out.size();
+  Out.resize(at + V.size() * size);
+  uint8_t* p = Out.data() + at;
   for (double x : V) {
-    const size_t at = Out.size();
     if (Single) {
       uint32_t u = std::bit_cast<uint32_t>(static_cast<float>(x));
       if (BigEndian) u = __builtin_bswap32(u);
-      Out.resize(at + 4);
-      std::memcpy(Out.data() + at, &u, 4);
+      std::memcpy(p, &u, 4);
     } else {
       uint64_t u = std::bit_cast<uint64_t>(x);
       if (BigEndian) u = __builtin_bswap64(u);
-      Out.resize(at + 8);
-      std::memcpy(Out.data() + at, &u, 8);
+      std::memcpy(p, &u, 8);
     }
+    p += size;
   }
 }
 

@@ -52,7 +52,7 @@ class TWekStreamFile {
   const TWekBytes* DataStream(int32_t Index) const;
 
   std::unique_ptr<TWekCtrlImport> Settings;
-  std::vector<TWekLineObj> Items;
+  std::vector<TWekLineObj> Items;  // in block order
   int32_t BlockCount = 0;
   bool BigEndian = false;
 

@@ -7,7 +7,11 @@
 // Import Control Dialog. Everything here runs on the main thread.
 //
 // The dialogs and the clipboard are reached through small interfaces, so that
-// the program installs its Qt implementations and tests install fakes.
+// the program installs its Qt implementations and tests install fakes. The main
+// window makes one engine with its three callbacks, sets the progress handler,
+// calls InstallQtImportServices (transfer/engine/qt_import_services.h) and
+// SetImportCtrlDir, sends its requests here, and calls StopAllThreads first
+// when it shuts down.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -50,6 +50,8 @@ TWekThread::TWekThread(int32_t TargetMode, int64_t TargetStamp, int32_t JobNo, b
 TWekThread::~TWekThread() {
   Terminate();
   WaitFor();
+  // Progress calls still waiting for the main thread find the job gone.
+  *FAlive = false;
 }
 
 TWekThread* TWekThread::CreateForFiles(const TStringVector& Files, const std::string& IcfText,
@@ -146,8 +148,14 @@ void TWekThread::DoProgress() {
   if (total == FLastTotal && percent == FLastPercent && total != 0) return;
   FLastTotal = total;
   FLastPercent = percent;
-  Call([this] {
-    if (OnProgress && !Finished()) OnProgress(*this, Total(), Position());
+  if (FInline) {
+    if (OnProgress) OnProgress(*this, total, position);
+    return;
+  }
+  // Progress is left for the main thread rather than waited for: a busy user interface
+  // does not hold up the reading. Such calls run in order, before the done event.
+  Queue([this, alive = FAlive, total, position] {
+    if (*alive && OnProgress && !Finished()) OnProgress(*this, total, position);
   });
 }
 

@@ -2,8 +2,9 @@
 // TWekThread: one import job. The files of a job are offered to the readers in
 // a fixed order (reader library, then plug-ins and stream-data files, then text
 // files); a file one reader takes is never offered to a later one. Each block
-// read becomes a data set. Progress and completion reach the main thread through
-// synchronized calls; the worker never holds the program-wide lock meanwhile.
+// read becomes a data set. Progress is left for the main thread (in whole
+// percents), completion is a synchronized call; the worker never holds the
+// program-wide lock meanwhile.
 //
 // Engine jobs run on their own thread and free themselves when they end (after
 // OnTerminated); inline threads (CreateInline) run on the caller's thread with
@@ -132,6 +133,8 @@ class TWekThread : public TMyThread {
   std::atomic<int32_t> ProgressTotal{0};
   std::atomic<int32_t> ProgressPosition{0};
   int32_t FLastTotal = -1, FLastPercent = -1;  // last progress reported
+  // Cleared when the object goes (on the main thread), for its queued progress calls.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace kelo

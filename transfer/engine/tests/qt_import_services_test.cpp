@@ -13,6 +13,10 @@
 #include "platform/qt/offscreen_app.h"
 #include "platform/qt/qt_clipboard.h"
 #include "transfer/engine/qt_import_services.h"
+#include "transfer/thread/wek_thread.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "platform/dispatcher.h"
 
 namespace kelo {
 namespace {
@@ -75,6 +79,47 @@ TEST(BalloonReading, ParamsOnlyJobGivesEachCurvesCoordinates) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message, "Some files with unknown format: " + files.back());
   }
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// A job from a file into a real curves graph, through the hidden apply of the Import Control
+// Dialog; a second job that names itself an interface goes straight in.
+TEST(EngineWithDesktop, JobsEndInCurvesGraphs) {
+  namespace fs = std::filesystem;
+  OffscreenApp();
+  const fs::path root = fs::temp_directory_path() / ("kelo_engine_desktop_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  std::vector<std::unique_ptr<TQGraph_Curves>> graphs;
+  TWekMainCallbacks cb;
+  cb.OnCreateGraph = [&](int32_t Kind, const std::string&) {
+    graphs.push_back(std::make_unique<TQGraph_Curves>());
+    graphs.back()->resize(640, 420);
+    graphs.back()->SetGraphKind(Kind);
+    return static_cast<int64_t>(graphs.back()->Stamp);
+  };
+  {
+    TWekMain engine(cb, (root / "noprog").string());
+    InstallQtImportServices(engine, nullptr);
+    const auto curves = [](TQGraph_Curves& G) { return G.GetCurvesZL().GetCount() + G.GetCurvesZR().GetCount(); };
+    const auto run = [&](const std::string& Name, const std::string& Text) {
+      std::ofstream((root / Name).string()) << Text;
+      engine.ImportFileList({(root / Name).string()}, 0, "", 0);
+      platform::MainThreadDispatcher().WaitServing([&] { return !engine.IsImporting(); });
+    };
+    run("a.txt", "Data_Format=Real\n1 10 11\n2 20 21\n3 30 31\n");
+    ASSERT_EQ(graphs.size(), 1u);
+    EXPECT_EQ(curves(*graphs[0]), 2);
+    run("b.txt", "IsInterface=true\nData_Format=Real\n1 10\n2 20\n3 30\n");
+    ASSERT_EQ(graphs.size(), 2u);
+    EXPECT_EQ(curves(*graphs[1]), 1);
+  }
+  SetBalloonFilesReader(nullptr);
   fs::remove_all(root);
 }
 

@@ -279,6 +279,21 @@ TEST_F(EngineTest, BalloonFilesJobCarriesTheDialogsControlText) {
   EXPECT_EQ(Log.Calls[2], "TryApply");  // the control text gave the data format
 }
 
+TEST_F(EngineTest, OutsideDataGoesStraightIntoGraphs) {
+  Engine->ImportTextDirect(kText);
+  Engine->ImportStreamDirect(MakeContainer());
+  EXPECT_EQ(Created.size(), 2u);
+  EXPECT_TRUE(Log.Calls.empty());  // no dialog, no job
+  EXPECT_FALSE(Engine->IsImporting());
+  try {
+    Engine->ImportStreamDirect(TWekBytes{0, 1, 2, 200});
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Stream is of unknown format.");
+  }
+  EXPECT_EQ(Created.size(), 2u);
+}
+
 TEST_F(EngineTest, UnknownFileFailsTheWholeJob) {
   const std::string a = Write("a.txt", kText), c = Write("c.txt", kText);
   const std::string bin = Write("b.dat", std::string("\0\1\2\3", 4));

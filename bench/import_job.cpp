@@ -1,0 +1,81 @@
+// An import job of one stream-data file of many small blocks, run on its own
+// thread with the main thread serving its progress and completion, against the
+// same job run inline. Goals: us_per_block at 20000 blocks no higher than at 2000
+// (nothing grows with the square of the block count) and ratio_to_inline <= 2 (the
+// hand-over to the main thread does not dominate; on a loaded machine the wake-ups
+// of the two threads add a few milliseconds per job).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dispatcher.h"
+#include "transfer/thread/wek_thread.h"
+
+namespace {
+
+std::string MakeFile(int32_t Blocks) {
+  kelo::TWekBytes out;
+  kelo::AppendStreamInt32(out, 25, false);
+  const std::string id = kelo::StreamDataIdentLE;
+  out.insert(out.end(), id.begin(), id.end());
+  kelo::AppendStreamString(out, "Stream_NumFormat=Double\r\nStream_MatrixFormat=Rows\r\n", false);
+  std::vector<double> rows;
+  for (int i = 1; i <= 50; ++i) {
+    rows.push_back(i);
+    rows.push_back(i * 0.5);
+  }
+  for (int32_t b = 0; b < Blocks; ++b) {
+    kelo::AppendStreamString(out, "Data_Format=Real\r\n", false);
+    kelo::AppendStreamInt32(out, static_cast<int32_t>(rows.size() * 8), false);
+    kelo::AppendStreamNumbers(out, rows, false, false);
+  }
+  // a folder of its own: the job looks for control files beside its data file
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kelo_bench_job_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string name = (dir / "blocks.wuxs").string();
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return name;
+}
+
+double InlineSeconds(const std::string& File) {
+  double best = 1e30;
+  for (int k = 0; k < 3; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    // the same job, with the control files of its folder, worked on this thread
+    std::unique_ptr<kelo::TWekThread> job(kelo::TWekThread::CreateForFiles({File}, "", "", 0, 0, 1));
+    job->RunInline();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+void BM_ImportJob(benchmark::State& state) {
+  const std::string file = MakeFile(static_cast<int32_t>(state.range(0)));
+  const double inlineSeconds = InlineSeconds(file);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    kelo::TWekThread* job = kelo::TWekThread::CreateForFiles({file}, "", "", 0, 0, 1);
+    bool ended = false;
+    size_t sets = 0;
+    job->SetOnProgress([](kelo::TWekThread&, int32_t, int32_t) {});
+    job->SetOnDone([&](kelo::TWekThread& T) { sets = T.DataSets.size(); });
+    job->OnTerminated = [&](kelo::TWekThread&) { ended = true; };
+    job->Start();
+    kelo::platform::MainThreadDispatcher().WaitServing([&] { return ended; });
+    benchmark::DoNotOptimize(sets);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double perJob = seconds / static_cast<double>(state.iterations());
+  state.counters["ratio_to_inline"] = perJob / inlineSeconds;
+  state.counters["us_per_block"] = perJob * 1e6 / static_cast<double>(state.range(0));
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+BENCHMARK(BM_ImportJob)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

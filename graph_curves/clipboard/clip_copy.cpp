@@ -1,0 +1,172 @@
+#include "graph_curves/clipboard/clip_copy.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <cstdio>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/vocabulary.h"
+#include "foundation/core/global.h"
+#include "foundation/ui/canvas.h"
+#include "graph_curves/control/qgraph_curves.h"
+
+namespace kelo {
+
+TCurvesTextExport& CurvesTextExport() {
+  static TCurvesTextExport hook;
+  return hook;
+}
+
+namespace {
+
+// RTF text: the special characters escaped, everything beyond ASCII as \uN?.
+std::string rtfEscape(const std::string& Utf8) {
+  std::string out;
+  for (const QChar ch : QString::fromStdString(Utf8)) {
+    const char16_t u = ch.unicode();
+    if (u == '\\' || u == '{' || u == '}') {
+      out += '\\';
+      out += static_cast<char>(u);
+    } else if (u >= 0x20 && u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u >= 0x80) {
+      out += "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
+    }
+  }
+  return out;
+}
+
+// The plain text of curves read back from a stream: the data export over a scratch graph.
+std::string exportedText(const std::vector<uint8_t>& Stream) {
+  if (!CurvesTextExport()) return {};
+  try {
+    TQGraph_Curves scratch;
+    TClipCurvesPaste paste;
+    paste.LoadFromBytes(Stream);
+    paste.ReadCurves(scratch);
+    if (paste.Header.HasLeft || paste.Header.HasRight) {
+      PrepareCurves(scratch, true, -1, paste.Curves());
+      paste.InsertCurves(scratch, 0);
+    }
+    return CurvesTextExport()(scratch);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+// ====================================================================== clipboard data
+
+TCurvesClipboardData::TCurvesClipboardData(std::vector<uint8_t> Stream, std::string LegendText, std::string RichText,
+                                           int32_t TextMode)
+    : Stream_(std::move(Stream)), Legends_(std::move(LegendText)), Rtf_(std::move(RichText)), TextMode_(TextMode) {}
+
+QStringList TCurvesClipboardData::formats() const {
+  QStringList list;
+  if (!Stream_.empty()) list << CurvesMimeType;
+  if (!Rtf_.empty()) list << RichTextMimeType;
+  if (TextMode_ == 1 ? bool(CurvesTextExport()) : !Legends_.empty()) list << QStringLiteral("text/plain");
+  return list;
+}
+
+bool TCurvesClipboardData::hasFormat(const QString& MimeType) const { return formats().contains(MimeType); }
+
+std::string TCurvesClipboardData::PlainText() const { return TextMode_ == 1 ? exportedText(Stream_) : Legends_; }
+
+QVariant TCurvesClipboardData::retrieveData(const QString& MimeType, QMetaType Type) const {
+  (void)Type;
+  if (MimeType == CurvesMimeType)
+    return QByteArray(reinterpret_cast<const char*>(Stream_.data()), static_cast<qsizetype>(Stream_.size()));
+  if (MimeType == RichTextMimeType) return QByteArray(Rtf_.data(), static_cast<qsizetype>(Rtf_.size()));
+  if (MimeType == QLatin1String("text/plain")) {
+    const std::string text = PlainText();
+    if (text.empty()) return {};
+    return QString::fromStdString(text);
+  }
+  return {};
+}
+
+// ====================================================================== copy object
+
+TClipCurvesCopy& CurvesCopyObject() {
+  static TClipCurvesCopy copy;
+  return copy;
+}
+
+void TClipCurvesCopy::Reset() {
+  TClipCurvesPaste::Reset();
+  Rtf_.clear();
+  TextLines_.clear();
+}
+
+void TClipCurvesCopy::Prepare(TQGraph_Base& Source, bool ACut) {
+  Reset();
+  auto* graph = dynamic_cast<TQGraph_Curves*>(&Source);
+  if (graph == nullptr) throw EYDSystem(245);
+  Cut = ACut;
+  WriterId = ProcessWriterId();
+  Source_ = graph;
+}
+
+void TClipCurvesCopy::buildRenderings() {
+  Rtf_.clear();
+  TextLines_.clear();
+  TQGraph_Curves* graph = Source_.data();
+  if (graph == nullptr || !graph->HasLegendListbox(false)) return;
+  TGlobalLockGuard lock;
+  const bool bothSides = graph->HasLeftData(false) && graph->HasRightData(false);
+  std::string font;
+  graph->GetFontName(font);
+  if (font.empty()) font = "Verdana";
+  std::string colours;
+  for (TCurveDataGraph* c : Curves_) {
+    const QColor q = ToQColor(graph->GetCurveColor(c->Pen.Number).Colour);
+    colours += "\\red" + std::to_string(q.red()) + "\\green" + std::to_string(q.green()) + "\\blue" +
+               std::to_string(q.blue()) + ";";
+  }
+  const int32_t halfPoints = 2 * std::max(1, graph->GetFontSize(4) > 0 ? graph->GetFontSize(4) : 8);
+  std::string body;
+  int32_t n = 1;
+  for (TCurveDataGraph* c : Curves_) {
+    std::string line;
+    c->GetLegendLine(bothSides, graph->ShowIdentifiers, graph->PlainLegends, line);
+    TextLines_.push_back(line);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "%s=%lld", "CDID", static_cast<long long>(c->Id));
+    body += "\\pard\\s0\\plain\\f0\\fs" + std::to_string(halfPoints) + "{\\cf" + std::to_string(n) +
+            "\\b _____}{\\v " + tag + "} " + rtfEscape(line) + "\\par\n";
+    ++n;
+  }
+  Rtf_ = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss " + rtfEscape(font) + ";}}{\\colortbl ;" + colours +
+         "}{\\stylesheet{\\s0 YDAnnot;}}\n" + body + "}";
+}
+
+std::unique_ptr<TCurvesClipboardData> TClipCurvesCopy::MakeClipboardData() {
+  std::string legends;
+  for (const std::string& l : TextLines_) legends += l + "\r\n";
+  return std::make_unique<TCurvesClipboardData>(StreamBytes(), legends, Rtf_, CurveDefaults().CopyCurveTextModus);
+}
+
+void TClipCurvesCopy::Copy() {
+  TQGraph_Curves* graph = Source_.data();
+  if (graph == nullptr) throw EYDSystem(245);
+  WriteToStream(*graph);
+  buildRenderings();
+  Curves_.clear();
+  Streamer_.Rewind();
+  Busy_ = true;
+  struct Done {
+    bool& busy;
+    ~Done() { busy = false; }
+  } done{Busy_};
+  if (QGuiApplication::instance() != nullptr) QGuiApplication::clipboard()->setMimeData(MakeClipboardData().release());
+}
+
+void TClipCurvesCopy::Finish() {
+  Cut = false;
+  Source_ = nullptr;
+  Clear();
+}
+
+}  // namespace kelo

@@ -1,0 +1,747 @@
+#include "transfer/core/export_desc.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+#include "foundation/text/vocabulary.h"
+
+#ifndef KELO_VERSION_MAJOR
+#define KELO_VERSION_MAJOR 0
+#define KELO_VERSION_MINOR 0
+#define KELO_VERSION_PATCH 0
+#endif
+
+namespace kelo {
+
+std::string ExportProgramVersion() {
+  return std::to_string(KELO_VERSION_MAJOR) + "." + std::to_string(KELO_VERSION_MINOR) + "." +
+         std::to_string(KELO_VERSION_PATCH) + " b0";
+}
+
+// ---------------------------------------------------------------- sources
+
+bool ExportSameAbscissa(const TExportSource& A, const TExportSource& B) {
+  const int32_t n = A.PointCount();
+  if (n < 2 || B.PointCount() != n || A.XUnit() != B.XUnit()) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (A.Abscissa(i, true) != B.Abscissa(i, true)) return false;
+  return true;
+}
+
+bool ExportSameKind(const TExportSource& A, const TExportSource& B) {
+  return A.IsComplex() == B.IsComplex() && A.IsContPhase() == B.IsContPhase() && A.DataKind() == B.DataKind() &&
+         A.XUnit() == B.XUnit() && A.YUnit() == B.YUnit();
+}
+
+TExportCurveData::TExportCurveData(const TCurveDataBase& Curve, std::string Legend, TExportAxisInfo ValueAxis)
+    : FCurve(Curve), FLegend(std::move(Legend)), FAxis(std::move(ValueAxis)) {}
+
+bool TExportCurveData::IsComplex() const { return FCurve.IsComplex(); }
+bool TExportCurveData::IsContPhase() const { return FCurve.IsContinuousPhase(); }
+int32_t TExportCurveData::XUnit() const { return FCurve.XUnit; }
+int32_t TExportCurveData::YUnit() const { return FCurve.YUnit; }
+TDataKindRec TExportCurveData::DataKind() const {
+  TDataKindRec dk;
+  FCurve.GetDataKind(dk);
+  return dk;
+}
+TCurveScalingRec TExportCurveData::Scaling() const { return FCurve.Scaling; }
+TCurveExtParamRec TExportCurveData::Params(int32_t) const { return FCurve.ExtParams; }
+int32_t TExportCurveData::PointCount() const { return FCurve.GetPointCount(); }
+
+bool TExportCurveData::ProcessWindowRange(int32_t& First, int32_t& Last) const {
+  if (!FCurve.ProcessWindow.Active) return false;
+  TRange r;
+  int32_t lo = 0, hi = 0;
+  if (!FCurve.GetProcessWindowIndexRange(r, First, Last, lo, hi)) First = 0, Last = -1;
+  return true;
+}
+
+double TExportCurveData::Abscissa(int32_t Index, bool Unscaled) const {
+  return Unscaled ? FCurve.GetRawX(Index) : FCurve.GetX(Index);
+}
+
+TComplex TExportCurveData::Value(int32_t Index, int32_t, int32_t DisplayType, bool Unscaled, bool Continuous) const {
+  TComplex v;
+  if (Unscaled) FCurve.GetRawDisplayValue(DisplayType, Index, Continuous, v);
+  else FCurve.GetDisplayValue(DisplayType, Index, Continuous, v);
+  return v;
+}
+
+// ---------------------------------------------------------------- descriptions
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+bool IsTwoValued(int32_t D) { return D >= bt_Complex && D <= bt_LeveldB_Phase; }
+bool IsDBType(int32_t D) { return D == bt_LeveldB || D == bt_LeveldB_Phase; }
+bool ShowsPhase(int32_t D) {
+  return D == bt_Phase || D == bt_Ampl_Phase || D == bt_Mag_Phase || D == bt_LeveldB_Phase;
+}
+
+int32_t FirstPart(int32_t D) {
+  switch (D) {
+    case bt_Complex: return bt_Real;
+    case bt_Ampl_Phase: return bt_Ampl;
+    case bt_Mag_Phase: return bt_Mag;
+    case bt_LeveldB_Phase: return bt_LeveldB;
+    default: return D;
+  }
+}
+
+int32_t FormatOfBodeType(int32_t D, bool Rms) {
+  switch (D) {
+    case bt_LeveldB: return df_LeveldB;
+    case bt_Complex: return df_Complex;
+    case bt_Ampl_Phase:
+    case bt_Mag_Phase: return Rms ? df_Ampl_Rms_Phase : df_Ampl_Phase;
+    case bt_LeveldB_Phase: return df_LeveldB_Phase;
+    default: return Rms ? df_Real_Rms : df_Real;
+  }
+}
+
+std::string Num(double X) { return FloatToStrGeneral(true, X); }
+
+std::string RangeText(const TRange& R) {
+  return Num(std::min(R.Min, R.Max)) + "," + Num(std::max(R.Min, R.Max));
+}
+
+}  // namespace
+
+TWekCtrlExportBase::TWekCtrlExportBase(const TExportGraphInfo* Graph, int32_t SetNo, TWekExportList* List)
+    : TWekCtrlBase(SetNo, false), FList(List), FGraph(Graph) {}
+
+void TWekCtrlExportBase::GetIndexRange(int32_t& First, int32_t& Last) const {
+  First = Last = 0;
+  if (!FSource) return;
+  First = 0;
+  Last = FSource->PointCount() - 1;
+  if (Settings.ProcWin) {
+    int32_t f = 0, l = 0;
+    if (FSource->ProcessWindowRange(f, l)) First = std::max(First, f), Last = std::min(Last, l);
+  }
+  if (First >= Last) throw Exception(SNoValuesToProcess);
+}
+
+double TWekCtrlExportBase::GetAbscissa(int32_t Index) const {
+  if (!FSource) return 0.0;
+  return FSource->Abscissa(Index, Settings.KeepScaling);
+}
+
+void TWekCtrlExportBase::GetValue(int32_t Index, int32_t Column, TComplex& Pair) const {
+  Pair = TComplex{};
+  if (!FSource) return;
+  const int32_t D = FBodeType;
+  Pair = FSource->Value(Index, Column, D, Settings.KeepScaling, Data.IsContPhase);
+  if (Settings.DataAsRms && !IsDBType(D) && D != bt_Phase) {
+    Pair.Re *= std::numbers::sqrt2 / 2.0;
+    if (D == bt_Complex) Pair.Im *= std::numbers::sqrt2 / 2.0;
+  }
+  if (ShowsPhase(D) && Data.PhaseAngularFormat == 1) {
+    if (FComplex) Pair.Im *= kDegToRad;
+    else Pair.Re *= kDegToRad;
+  }
+}
+
+void TWekCtrlExportBase::ApplyBlockStrings() {
+  const auto f = static_cast<size_t>(Settings.Format);
+  if (IsPlainFormat() || Settings.Format < 0 || Settings.Format >= ExportFormatCount) return;
+  const TExportPrefRec& p = ExportPrefs();
+  if (!p.HasBlockIdent[f]) return;
+  if (Settings.Absc_Separat) {
+    Interpreter.BlockMarkers[0] = p.AbscStartStr[f];
+    Interpreter.BlockMarkers[1] = p.AbscEndStr[f];
+    MarkKey(wk_StartString_Absc);
+    MarkKey(wk_EndString_Absc);
+  }
+  Interpreter.BlockMarkers[2] = p.DataStartStr[f];
+  Interpreter.BlockMarkers[3] = p.DataEndStr[f];
+  MarkKey(wk_StartString_Data);
+  MarkKey(wk_EndString_Data);
+}
+
+void TWekCtrlExportBase::Prepare() { PrepareCommon(); }
+
+void TWekCtrlExportBase::PrepareCommon() {
+  for (int32_t k = 0; k < ImportCtrlKeyCount; ++k) SetKeyState(k, ks_NotGiven);
+  const TExportPrefRec& p = ExportPrefs();
+  Interpreter.KeyPrefix.clear();
+  Interpreter.BlockMarkers = {};
+  if (p.MatLab_HasDatasetDesc) {
+    Interpreter.KeyPrefix = p.MatLab_DatasetDesc;
+    MarkKey(wk_MatLab_DatasetDesc);
+  }
+  if (IsStreamFormat()) {
+    Interpreter.NumFormat = p.KeloStream_Precision == 0 ? 1 : 0;  // "Single" / "Double"
+    Interpreter.MatrixFormat = p.KeloStream_MatrixFormat == 1 ? 1 : 0;
+    Interpreter.SepAbscissa = Settings.Absc_Separat;
+    MarkKey(wk_Stream_NumFormat);
+    MarkKey(wk_Stream_MatrixFormat);
+    MarkKey(wk_Stream_SepAbscissa);
+  }
+  SourceDesc = IsStreamFormat() ? "KELO_Data_Stream" : "KELO_Data_Text";
+  Author = ProgramIdentity().MakerWord + ": " + ProgramIdentity().ProgramName;
+  Version = ExportProgramVersion();
+  Comment1.clear();
+  Comment2.clear();
+  MarkKey(wk_SourceDesc);
+  MarkKey(wk_Version);
+  MarkKey(wk_Author);
+  ApplyBlockStrings();
+  Graph = TWekGraphViewRec{};
+  if (FGraph) {
+    Graph.GraphType = FGraph->Kind;
+    Graph.Caption = FGraph->Caption;
+    TWekAxisViewRec& x = Graph.Axes[0];
+    x.Units = FGraph->XAxis.Units;
+    x.Legend = FGraph->XAxis.Legend;
+    x.Range = FGraph->XAxis.Range;
+    x.Type = FGraph->XAxis.ScaleType;
+  }
+  for (int32_t k : {wk_Graph_Type, wk_Graph_Caption, wk_Graph_xAxis_Units, wk_Graph_xAxis_Legend,
+                    wk_Graph_xAxis_Range, wk_Graph_xAxis_Type})
+    MarkKey(k);
+}
+
+void TWekCtrlExportBase::PrepareData() {
+  const TExportSource& s = *FSource;
+  int32_t D = Settings.DataBodeType;
+  if (D < bt_Real || D > bt_LeveldB_Phase) D = bt_Complex;
+  if (!s.IsComplex() && IsTwoValued(D)) D = FirstPart(D);
+  FBodeType = D;
+  Data = TWekDataRec{};
+  Data.Format = FormatOfBodeType(D, Settings.DataAsRms);
+  FComplex = Data.Format == df_Complex || Data.Format == df_Complex_Rms || Data.Format == df_Ampl_Phase ||
+             Data.Format == df_Ampl_Rms_Phase || Data.Format == df_LeveldB_Phase;
+  FHasPhase = Data.Format == df_Ampl_Phase || Data.Format == df_Ampl_Rms_Phase || Data.Format == df_LeveldB_Phase;
+  Data.IsComplex = FComplex;
+  Data.DataKind = s.DataKind();
+  if (std::fabs(Data.DataKind.Reference) < 1e-100) Data.DataKind.Reference = 1.0;
+  Data.AbscUnit = s.XUnit();
+  Data.BaseUnit = s.YUnit();
+  Data.Legend = s.Legend();
+  Data.PhaseAngularFormat = (Settings.PhaseAsRad && FHasPhase) ? 1 : 0;
+  Data.IsContPhase = Settings.Continuous && FHasPhase && s.IsContPhase();
+  for (int32_t k : {wk_Data_Format, wk_Data_Domain, wk_Data_AbscUnit, wk_Data_BaseUnit, wk_Data_Legend}) MarkKey(k);
+  if (Data.IsContPhase) MarkKey(wk_Data_IsContPhase);
+  if (FHasPhase) MarkKey(wk_Data_Phase_AngularFormat);
+
+  const int32_t lt = Data.DataKind.DBLevelType;
+  const double ref = Data.DataKind.Reference;
+  const bool dB = IsDBType(D);
+  if (!ExportPrefs().LevelTypeAsBoolean) {
+    if (dB) {
+      MarkKey(wk_Data_LevelType);
+      MarkKey(wk_Data_LevelRef);
+    }
+  } else {
+    if (lt == dbl_SoundPressure || lt == dbl_SoundPower || lt == dbl_Intensity1m) MarkKey(wk_Data_IsSound);
+    if (lt == dbl_Power || lt == dbl_SoundPower || lt == dbl_Intensity1m) MarkKey(wk_Data_IsPower);
+    if (lt == dbl_Impedance10 || lt == dbl_Impedance20) MarkKey(wk_Data_IsImpedance);
+    if (dB) {
+      const bool rmsType = lt == dbl_Rms || lt == dbl_SoundPressure;
+      if (ref != 1.0 && ref != 0.0) {
+        MarkKey(wk_Data_LevelRef);
+        if (rmsType) MarkKey(wk_Data_LevelRefIsRms);
+      } else if (rmsType) {
+        MarkKey(wk_Data_LevelRef);
+        MarkKey(wk_Data_LevelRefIsRms);
+      }
+    }
+  }
+  CurveScaling = TWekScalingRec{};
+  CurveScaling.DataKind = Data.DataKind;
+  CurveScaling.AbscUnits = Data.AbscUnit;
+  CurveScaling.BaseUnits = Data.BaseUnit;
+}
+
+void TWekCtrlExportBase::PrepareScalingPairs() {
+  if (!Settings.KeepScaling || ExportPrefs().LevelTypeAsBoolean) return;
+  const std::pair<int32_t, int32_t> pairs[] = {{wk_Data_Domain, wk_Scaling_Domain},
+                                               {wk_Data_LevelType, wk_Scaling_LevelType},
+                                               {wk_Data_LevelRef, wk_Scaling_LevelRef},
+                                               {wk_Data_AbscUnit, wk_Scaling_AbscUnits},
+                                               {wk_Data_BaseUnit, wk_Scaling_BaseUnits}};
+  for (const auto& [d, s] : pairs)
+    if (!IsKeyGiven(d)) MarkKey(s);
+}
+
+void TWekCtrlExportBase::PrepareScaling(const TCurveScalingRec& S) {
+  if (!Settings.KeepScaling) return;
+  CurveScaling.X = {S.XScaling.Active, S.XScaling.Stretch, S.XScaling.Shift};
+  CurveScaling.V = {S.Amplification.Active, S.Amplification.Factor, S.Amplification.GainDB, S.Amplification.Offset};
+  CurveScaling.Phase = {S.PhaseCorrection.Active, S.PhaseCorrection.InvertPhase, S.PhaseCorrection.Delay,
+                        S.PhaseCorrection.Distance, S.PhaseCorrection.PhaseOffset};
+  if (CurveScaling.X.Active) MarkKey(wk_Scaling_x), MarkKey(wk_Scaling_xShift);
+  if (CurveScaling.V.Active) {
+    MarkKey(wk_Scaling_v);
+    MarkKey(wk_Scaling_vdB);
+    if (!FSource->IsComplex()) MarkKey(wk_Scaling_vShift);
+  }
+  if (CurveScaling.Phase.Active && FComplex) {
+    MarkKey(wk_Scaling_Phase_t);
+    MarkKey(wk_Scaling_Phase_x);
+    MarkKey(wk_Scaling_Phase_Angle);
+  }
+  if (CurveScaling.Phase.Conjugate) MarkKey(wk_Scaling_Conjugate);
+}
+
+std::string TWekCtrlExportBase::KeyValueText(int32_t Key) const {
+  const bool matlab = IsMatLabFormat();
+  auto flag = [matlab](bool B) { return std::string(matlab ? (B ? "1" : "0") : (B ? "true" : "false")); };
+  auto units = [](int32_t K) { return UnitTypeSymbol(K); };
+  const auto axis = [this](int32_t Key0) -> const TWekAxisViewRec& {
+    return Graph.Axes[static_cast<size_t>((Key0 - wk_Graph_xAxis_Units) / 4)];
+  };
+  switch (Key) {
+    case wk_SourceDesc: return SourceDesc;
+    case wk_Version: return Version;
+    case wk_Author: return Author;
+    case wk_Comment1: return Comment1;
+    case wk_Comment2: return Comment2;
+    case wk_MatLab_DatasetDesc: return Interpreter.KeyPrefix;
+    case wk_Stream_NumFormat: return NumFormatName(Interpreter.NumFormat);
+    case wk_Stream_MatrixFormat: return MatrixFormatName(Interpreter.MatrixFormat);
+    case wk_Stream_SepAbscissa: return flag(Interpreter.SepAbscissa);
+    case wk_StartString_Absc:
+    case wk_EndString_Absc:
+    case wk_StartString_Data:
+    case wk_EndString_Data: return Interpreter.BlockMarkers[static_cast<size_t>(Key - wk_StartString_Absc)];
+    case wk_Data_Format: return DataFormatName(Data.Format);
+    case wk_Data_Domain: return DomainText(Data.DataKind.Domain);
+    case wk_Data_IsContPhase: return flag(Data.IsContPhase);
+    case wk_Data_Phase_AngularFormat: return AngleUnitText(Data.PhaseAngularFormat);
+    case wk_Data_LevelType: return DBLevelTypeKeyword(Data.DataKind.DBLevelType);
+    case wk_Data_LevelRef: return Num(Data.DataKind.Reference);
+    case wk_Data_LevelRefIsRms:
+    case wk_Data_IsSound:
+    case wk_Data_IsPower:
+    case wk_Data_IsImpedance: return flag(true);
+    case wk_Data_AbscUnit: return units(Data.AbscUnit);
+    case wk_Data_BaseUnit: return units(Data.BaseUnit);
+    case wk_Data_Legend: return Data.Legend;
+    case wk_Scaling_x: return Num(CurveScaling.X.Scale);
+    case wk_Scaling_xShift: return Num(CurveScaling.X.Shift);
+    case wk_Scaling_y: return Num(CurveScaling.Y.Scale);
+    case wk_Scaling_yShift: return Num(CurveScaling.Y.Shift);
+    case wk_Scaling_v: return Num(CurveScaling.V.Scale);
+    case wk_Scaling_vdB: return Num(CurveScaling.V.dB);
+    case wk_Scaling_vShift: return Num(CurveScaling.V.Shift);
+    case wk_Scaling_Phase_t: return Num(CurveScaling.Phase.Delay);
+    case wk_Scaling_Phase_x: return Num(CurveScaling.Phase.Distance);
+    case wk_Scaling_Phase_Angle:
+      return Num(Data.PhaseAngularFormat == 1 ? CurveScaling.Phase.Angle * kDegToRad : CurveScaling.Phase.Angle);
+    case wk_Scaling_Conjugate: return flag(CurveScaling.Phase.Conjugate);
+    case wk_Scaling_Domain: return DomainText(CurveScaling.DataKind.Domain);
+    case wk_Scaling_LevelType: return DBLevelTypeKeyword(CurveScaling.DataKind.DBLevelType);
+    case wk_Scaling_LevelRef: return Num(CurveScaling.DataKind.Reference);
+    case wk_Scaling_AbscUnits: return units(CurveScaling.AbscUnits);
+    case wk_Scaling_BaseUnits: return units(CurveScaling.BaseUnits);
+    case wk_Param_Coord_x1:
+    case wk_Param_Coord_x2:
+    case wk_Param_Coord_x3:
+    case wk_Param_Drv:
+    case wk_Param_Param:
+    case wk_Param_Date: return Params->ValuesText(Key - wk_Param_Coord_x1);
+    case wk_Param_Coord_Type: return CoordSystemText(Params->CoordSystem);
+    case wk_Param_Coord_Top: return Params->TopText();
+    case wk_Param_Coord_Front: return Params->FrontText();
+    case wk_Param_Coord_AngularFormat: return AngleUnitText(0);
+    case wk_Param_DrvIsRms: return flag(Params->DrvIsRms);
+    case wk_Graph_Type: return GraphKindName(Graph.GraphType);
+    case wk_Graph_Caption: return Graph.Caption;
+    case wk_Graph_xAxis_Units:
+    case wk_Graph_yAxis_Units:
+    case wk_Graph_zAxis_Units: return units(axis(Key).Units);
+    case wk_Graph_xAxis_Legend:
+    case wk_Graph_yAxis_Legend:
+    case wk_Graph_zAxis_Legend: return axis(Key - 1).Legend;
+    case wk_Graph_xAxis_Range:
+    case wk_Graph_yAxis_Range:
+    case wk_Graph_zAxis_Range: return RangeText(axis(Key - 2).Range);
+    case wk_Graph_xAxis_Type:
+    case wk_Graph_yAxis_Type:
+    case wk_Graph_zAxis_Type: return AxisTypeCode(axis(Key - 3).Type);
+    case wk_Graph_BodeType: return BodeTypeKeyword(Graph.BodeType);
+    case wk_Graph_Param_AsYAxis: return GetCurveParamKeyword(Graph.ParamAsYAxis);
+    default: return {};
+  }
+}
+
+std::string TWekCtrlExportBase::KeyLine(int32_t Key) const {
+  if (!IsKeyGiven(Key)) return {};
+  // The stream reader splits key lines like the text reader, so stream values are quoted
+  // as text values are: an unquoted legend "Curve A" would come back as "Curve".
+  const std::string value = QuoteValueText(KeyValueText(Key), IsMatLabFormat() ? 2 : 0);
+  const std::string name = GetImportCtrlKeyword(Key);
+  if (!IsMatLabFormat()) return name + "=" + value;
+  std::string prefix;
+  if (ExportPrefs().MatLab_HasDatasetDesc && Key >= wk_Data_Format && Key <= wk_Param_Identifier)
+    prefix = ExportPrefs().MatLab_DatasetDesc + std::to_string(DataSetNo) + "__";
+  return prefix + name + "=" + value + ";";
+}
+
+void TWekCtrlExportBase::WriteHeaderKeys() {
+  if (IsPlainFormat()) return;
+  if (IsStreamFormat()) FList->AddIdentifier();
+  for (int32_t k : {wk_SourceDesc, wk_Version, wk_Author, wk_Comment1, wk_Comment2})
+    if (IsKeyGiven(k)) FList->AddHeaderLine(KeyLine(k));
+  FList->AddSeparator(false);
+  for (int32_t k : {wk_StartString_Absc, wk_EndString_Absc, wk_StartString_Data, wk_EndString_Data,
+                    wk_Stream_NumFormat, wk_Stream_MatrixFormat, wk_Stream_SepAbscissa})
+    if (IsKeyGiven(k)) FList->AddHeaderLine(KeyLine(k));
+  if (IsMatLabFormat() && IsKeyGiven(wk_MatLab_DatasetDesc)) FList->AddHeaderLine(KeyLine(wk_MatLab_DatasetDesc));
+  FList->AddSeparator(false);
+  FList->AddSeparator(true);
+}
+
+void TWekCtrlExportBase::WriteSetKeys(std::initializer_list<int32_t> Keys) {
+  for (int32_t k : Keys)
+    if (IsKeyGiven(k)) FList->AddSetLine(KeyLine(k), DataSetNo);
+}
+
+void TWekCtrlExportBase::WriteGraphKeys() {
+  if (IsPlainFormat() || !Settings.ExportGraphView) return;
+  WriteSetKeys({wk_Graph_Type, wk_Graph_Caption, wk_Graph_xAxis_Units, wk_Graph_xAxis_Legend, wk_Graph_xAxis_Range,
+                wk_Graph_xAxis_Type, wk_Graph_yAxis_Units, wk_Graph_yAxis_Legend, wk_Graph_yAxis_Range,
+                wk_Graph_yAxis_Type, wk_Graph_zAxis_Units, wk_Graph_zAxis_Legend, wk_Graph_zAxis_Range,
+                wk_Graph_zAxis_Type, wk_Graph_BodeType, wk_Graph_Param_AsYAxis});
+  FList->AddSeparator(false);
+  FList->AddSeparator(true);
+}
+
+void TWekCtrlExportBase::WriteDataKeys() {
+  if (IsPlainFormat()) return;
+  WriteSetKeys({wk_Data_Format, wk_Data_Domain, wk_Data_LevelType, wk_Data_LevelRef, wk_Data_IsSound,
+                wk_Data_IsPower, wk_Data_IsImpedance, wk_Data_LevelRefIsRms, wk_Data_IsContPhase,
+                wk_Data_Phase_AngularFormat, wk_Data_AbscUnit, wk_Data_BaseUnit, wk_Data_Legend});
+  FList->AddSeparator(false);
+}
+
+void TWekCtrlExportBase::WriteScalingKeys() {
+  if (IsPlainFormat()) return;
+  WriteSetKeys({wk_Scaling_x, wk_Scaling_xShift, wk_Scaling_y, wk_Scaling_yShift, wk_Scaling_v, wk_Scaling_vdB,
+                wk_Scaling_vShift, wk_Scaling_Phase_t, wk_Scaling_Phase_x, wk_Scaling_Phase_Angle,
+                wk_Scaling_Conjugate, wk_Scaling_Domain, wk_Scaling_LevelType, wk_Scaling_LevelRef,
+                wk_Scaling_AbscUnits, wk_Scaling_BaseUnits});
+  FList->AddSeparator(false);
+}
+
+void TWekCtrlExportBase::WriteParamLines(const TWekParamObj& P) {
+  TWekParamObj* own = Params.get();
+  TWekParamObj copy;
+  copy.Assign(P);
+  // KeyLine reads the description's own object
+  std::swap(*own, copy);
+  WriteSetKeys({wk_Param_Coord_x1, wk_Param_Coord_x2, wk_Param_Coord_x3, wk_Param_Drv, wk_Param_Param,
+                wk_Param_Coord_Type, wk_Param_Coord_Top, wk_Param_Coord_Front, wk_Param_Coord_AngularFormat,
+                wk_Param_DrvIsRms});
+  std::swap(*own, copy);
+  FList->AddSeparator(false);
+}
+
+void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase*>& Columns) {
+  int32_t first = 0, last = 0;
+  GetIndexRange(first, last);
+  const int64_t points = int64_t{last} - first + 1;
+  CheckMemoryForPoints(points * static_cast<int64_t>(Columns.size()));
+  const bool sep = Settings.Absc_Separat;
+  const int32_t v = FComplex ? 2 : 1;
+  const std::string colSep = ExportSeparator();
+  TComplex z;
+  // Appends the values of point I; AtLineStart: no separator before the first number.
+  auto values = [&](int32_t I, std::string& Line, bool AtLineStart) {
+    for (size_t c = 0; c < Columns.size(); ++c) {
+      const TWekCtrlExportBase* d = Columns[c];
+      d->GetValue(I, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(c) : 0, z);
+      if (!AtLineStart || c > 0) Line += colSep;
+      AppendExportNumber(Line, z.Re);
+      if (v == 2) {
+        Line += colSep;
+        AppendExportNumber(Line, z.Im);
+      }
+    }
+  };
+  // Number lines are collected in chunks of many lines joined by CR LF: the text form is the
+  // same, and a million points do not cost a million line objects.
+  std::string chunk;
+  auto nextLine = [&chunk](TWekExportList& L, bool Abscissa, int32_t SetNo) {
+    if (chunk.size() < 65536) {
+      if (!chunk.empty()) chunk += "\r\n";
+      return;
+    }
+    if (Abscissa) L.AddAbscissaLine(std::move(chunk), SetNo);
+    else L.AddDataLine(std::move(chunk), SetNo);
+    chunk = std::string();
+    chunk.reserve(65536 + 512);
+  };
+  auto flush = [&chunk](TWekExportList& L, bool Abscissa, int32_t SetNo) {
+    if (chunk.empty()) return;
+    if (Abscissa) L.AddAbscissaLine(std::move(chunk), SetNo);
+    else L.AddDataLine(std::move(chunk), SetNo);
+    chunk = std::string();
+  };
+  if (IsPlainFormat()) {
+    for (int32_t i = first; i <= last; ++i) {
+      nextLine(*FList, false, DataSetNo);
+      AppendExportNumber(chunk, GetAbscissa(i));
+      values(i, chunk, false);
+    }
+    flush(*FList, false, DataSetNo);
+  } else if (!IsStreamFormat()) {
+    const std::string prefix = IsMatLabFormat() && ExportPrefs().MatLab_HasDatasetDesc
+                                   ? ExportPrefs().MatLab_DatasetDesc + std::to_string(DataSetNo) + "__"
+                                   : std::string();
+    const std::string endMark = IsMatLabFormat() ? ";" : "";
+    if (sep) {
+      if (IsKeyGiven(wk_StartString_Absc))
+        FList->AddAbscissaLine(prefix + UnquoteText(Interpreter.BlockMarkers[0]), DataSetNo);
+      for (int32_t i = first; i <= last; ++i) {
+        nextLine(*FList, true, DataSetNo);
+        AppendExportNumber(chunk, GetAbscissa(i));
+      }
+      flush(*FList, true, DataSetNo);
+      if (IsKeyGiven(wk_EndString_Absc))
+        FList->AddAbscissaLine(UnquoteText(Interpreter.BlockMarkers[1]) + endMark, DataSetNo);
+      FList->AddSeparator(false);
+    }
+    if (IsKeyGiven(wk_StartString_Data))
+      FList->AddDataLine(prefix + UnquoteText(Interpreter.BlockMarkers[2]), DataSetNo);
+    for (int32_t i = first; i <= last; ++i) {
+      nextLine(*FList, false, DataSetNo);
+      if (!sep) AppendExportNumber(chunk, GetAbscissa(i));
+      values(i, chunk, sep);
+    }
+    flush(*FList, false, DataSetNo);
+    if (IsKeyGiven(wk_EndString_Data))
+      FList->AddDataLine(UnquoteText(Interpreter.BlockMarkers[3]) + endMark, DataSetNo);
+  } else {
+    const int32_t prec = ExportPrefs().KeloStream_Precision == 0 ? 0 : 1;
+    const bool single = prec == 0;
+    const std::string& sa = Interpreter.BlockMarkers[0];
+    const std::string& ea = Interpreter.BlockMarkers[1];
+    const std::string& sd = Interpreter.BlockMarkers[2];
+    const std::string& ed = Interpreter.BlockMarkers[3];
+    std::vector<double> nums;
+    if (sep) {
+      auto block = std::make_unique<TWekBytes>();
+      if (!sa.empty()) AppendStreamString(*block, sa, false);
+      WriteByteCount(prec, points, *block);
+      nums.reserve(static_cast<size_t>(points));
+      for (int32_t i = first; i <= last; ++i) nums.push_back(GetAbscissa(i));
+      AppendStreamNumbers(*block, nums, single, false);
+      if (!ea.empty()) AppendStreamString(*block, ea, false);
+      FList->AddAbscissaLine(" ", DataSetNo, std::move(block));
+    }
+    const int64_t w = sep ? 0 : 1;
+    const int64_t c = static_cast<int64_t>(Columns.size());
+    const int64_t width = v * c + w;
+    auto block = std::make_unique<TWekBytes>();
+    if (!sd.empty()) AppendStreamString(*block, sd, false);
+    if (width * points > std::numeric_limits<int32_t>::max()) throw EIntOverflow();
+    WriteByteCount(prec, width * points, *block);
+    // Numbers go straight into the block: little-endian float32 or float64.
+    static_assert(std::endian::native == std::endian::little);
+    const size_t size = single ? 4 : 8;
+    const size_t base = block->size();
+    block->resize(base + static_cast<size_t>(width * points) * size);
+    uint8_t* const out = block->data() + base;
+    const bool columns = Interpreter.MatrixFormat == 1;
+    auto put = [&](int64_t P, int64_t Col, double V) {
+      uint8_t* at = out + static_cast<size_t>(columns ? Col * points + P : P * width + Col) * size;
+      if (single) {
+        const float f = static_cast<float>(V);
+        std::memcpy(at, &f, 4);
+      } else {
+        std::memcpy(at, &V, 8);
+      }
+    };
+    for (int32_t i = first; i <= last; ++i) {
+      const int64_t p = i - first;
+      if (w) put(p, 0, GetAbscissa(i));
+      for (int64_t k = 0; k < c; ++k) {
+        const TWekCtrlExportBase* d = Columns[static_cast<size_t>(k)];
+        d->GetValue(i, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
+        put(p, w + k * v, z.Re);
+        if (v == 2) put(p, w + k * v + 1, z.Im);
+      }
+    }
+    if (!ed.empty()) AppendStreamString(*block, ed, false);
+    FList->AddDataLine(" ", DataSetNo, std::move(block));
+  }
+  FList->AddSeparator(false);
+}
+
+// ---------------------------------------------------------------- curves
+
+TWekCtrlExportGraph::TWekCtrlExportGraph(const TExportGraphInfo* Graph, int32_t SetNo, TWekExportList* List,
+                                         const TExportSource* Curve)
+    : TWekCtrlExportBase(Graph, SetNo, List) {
+  FSource = Curve;
+}
+
+void TWekCtrlExportGraph::Prepare() {
+  PrepareCommon();
+  if (!FSource) return;
+  PrepareData();
+  PrepareScalingPairs();
+  PrepareScaling(FSource->Scaling());
+  for (int32_t k = wk_Param_Coord_x1; k <= wk_Param_DrvIsRms; ++k) MarkKey(k);
+  Params->AssignFromRecord(FSource->Params(0));
+  // The curve's value axis is described by the z-axis keys.
+  Graph.Axes[1] = TWekAxisViewRec{};
+  Graph.Axes[1].Range = InvalidRange();
+  const TExportAxisInfo a = FSource->ValueAxis();
+  Graph.BodeType = BodeTypeMagToAmpl(a.BodeType);
+  TWekAxisViewRec& z = Graph.Axes[2];
+  z.Units = a.Units;
+  z.Range = a.Range;
+  z.Type = (a.BodeType == bt_Mag || a.BodeType == bt_Mag_Phase) ? st_LogPos : st_Linear;
+  z.Legend = a.Legend;
+  for (int32_t k = wk_Graph_zAxis_Units; k <= wk_Graph_BodeType; ++k) MarkKey(k);
+}
+
+void TWekCtrlExportGraph::WriteParamKeys() {
+  if (IsPlainFormat() || !Settings.ExportParams) return;
+  WriteParamLines(*Params);
+}
+
+void TWekCtrlExportGraph::WriteGroupParamKeys(const std::vector<TWekCtrlExportGraph*>& Group) {
+  if (IsPlainFormat() || Group.empty()) return;
+  TWekParamObj p;
+  p.Assign(*Group.front()->Params);
+  bool anyList = false;
+  for (int32_t i = 0; i < CurveParamCount; ++i) {
+    const double first = Group.front()->Params->Value(i, 0);
+    bool differs = false;
+    for (const auto* d : Group) differs = differs || d->Params->Value(i, 0) != first;
+    if (!differs) continue;
+    anyList = anyList || i != CurveParamDateIndex;
+    auto& list = p.Values[static_cast<size_t>(i)];
+    list.clear();
+    for (const auto* d : Group) list.push_back(d->Params->Value(i, 0));
+  }
+  if (Settings.ExportParams) {
+    // A stream block of several curves tells its reader the number of curves only by a list.
+    if (IsStreamFormat() && Group.size() > 1 && !anyList) {
+      auto& list = p.Values[static_cast<size_t>(4)];
+      list.assign(Group.size(), list.empty() ? 0.0 : list.front());
+    }
+    WriteParamLines(p);
+  } else if (IsStreamFormat() && Group.size() > 1) {
+    auto& list = p.Values[static_cast<size_t>(4)];
+    list.clear();
+    for (const auto* d : Group) list.push_back(d->Params->Value(4, 0));
+    const uint32_t saved = KeyState(wk_Param_Param);
+    SetKeyState(wk_Param_Param, ks_Export);
+    std::swap(*Params, p);
+    FList->AddSetLine(KeyLine(wk_Param_Param), DataSetNo);
+    std::swap(*Params, p);
+    SetKeyState(wk_Param_Param, saved);
+    FList->AddSeparator(false);
+  }
+}
+
+void TWekCtrlExportGraph::WriteCurveData() { WriteColumns({this}); }
+
+void TWekCtrlExportGraph::WriteGroupData(const std::vector<TWekCtrlExportGraph*>& Group) {
+  std::vector<const TWekCtrlExportBase*> cols(Group.begin(), Group.end());
+  if (cols.empty()) cols.push_back(this);
+  WriteColumns(cols);
+}
+
+// ---------------------------------------------------------------- contours
+
+TWekCtrlExportContour::TWekCtrlExportContour(const TExportGraphInfo* Graph, int32_t SetNo, TWekExportList* List,
+                                             const TExportSource* CurveList)
+    : TWekCtrlExportBase(Graph, SetNo, List) {
+  FSource = CurveList;
+}
+
+void TWekCtrlExportContour::Prepare() {
+  PrepareCommon();
+  if (!FSource) return;
+  PrepareData();
+  PrepareScalingPairs();
+  PrepareScaling(FSource->Scaling());
+  TStretchShiftRec y;
+  if (Settings.KeepScaling && FSource->YScaling(y) && y.Active) {
+    CurveScaling.Y = {y.Active, y.Stretch, y.Shift};
+    MarkKey(wk_Scaling_y);
+    MarkKey(wk_Scaling_yShift);
+  }
+  for (int32_t k = wk_Param_Coord_x1; k <= wk_Param_DrvIsRms; ++k) MarkKey(k);
+  Params->AssignFromRecord(FSource->Params(0));
+  for (int32_t c = 1; c < FSource->ColumnCount(); ++c) Params->AppendRecordValues(FSource->Params(c));
+  Params->Compact();
+  if (FGraph) {
+    TWekAxisViewRec& ya = Graph.Axes[1];
+    ya.Units = FGraph->YAxis.Units;
+    ya.Legend = FGraph->YAxis.Legend;
+    ya.Range = FGraph->YAxis.Range;
+    Graph.BodeType = BodeTypeMagToAmpl(FGraph->ZAxis.BodeType);
+    TWekAxisViewRec& za = Graph.Axes[2];
+    za.Units = FGraph->ZAxis.Units;
+    za.Legend = FGraph->ZAxis.Legend;
+    za.Range = FGraph->ZAxis.Range;
+    za.Type = FGraph->ZAxis.ScaleType;
+    Graph.ParamAsYAxis = FGraph->ParamAsYAxis;
+  }
+  for (int32_t k : {wk_Graph_yAxis_Units, wk_Graph_yAxis_Legend, wk_Graph_yAxis_Range, wk_Graph_zAxis_Units,
+                    wk_Graph_zAxis_Legend, wk_Graph_zAxis_Range, wk_Graph_zAxis_Type, wk_Graph_BodeType,
+                    wk_Graph_Param_AsYAxis})
+    MarkKey(k);
+}
+
+double TWekCtrlExportContour::GetAbscissa(int32_t Index) const {
+  TGlobalLockGuard lock;
+  return TWekCtrlExportBase::GetAbscissa(Index);
+}
+
+void TWekCtrlExportContour::GetValue(int32_t Index, int32_t Column, TComplex& Pair) const {
+  TGlobalLockGuard lock;
+  TWekCtrlExportBase::GetValue(Index, Column, Pair);
+}
+
+void TWekCtrlExportContour::WriteContourParamKeys() {
+  if (IsPlainFormat()) return;
+  if (Settings.ExportParams) {
+    TWekParamObj p;
+    p.Assign(*Params);
+    const int32_t n = FSource ? FSource->ColumnCount() : 1;
+    if (IsStreamFormat() && n > 1 && p.ValueSetCount() < n) {
+      auto& list = p.Values[static_cast<size_t>(4)];
+      list.assign(static_cast<size_t>(n), list.empty() ? 0.0 : list.front());
+    }
+    WriteParamLines(p);
+  } else if (IsStreamFormat() && FSource && FSource->ColumnCount() > 1) {
+    TWekParamObj p;
+    for (int32_t c = 0; c < FSource->ColumnCount(); ++c) p.AddValue(4, FSource->Params(c).ParamValues[4]);
+    const uint32_t saved = KeyState(wk_Param_Param);
+    SetKeyState(wk_Param_Param, ks_Export);
+    std::swap(*Params, p);
+    FList->AddSetLine(KeyLine(wk_Param_Param), DataSetNo);
+    std::swap(*Params, p);
+    SetKeyState(wk_Param_Param, saved);
+    FList->AddSeparator(false);
+  }
+}
+
+void TWekCtrlExportContour::WriteContourData() {
+  const int32_t n = FSource ? std::max(FSource->ColumnCount(), 1) : 1;
+  std::vector<const TWekCtrlExportBase*> cols(static_cast<size_t>(n), this);
+  WriteColumns(cols);
+}
+
+}  // namespace kelo

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "curvedata/model/curve.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "transfer/core/export_main.h"
+#include "transfer/core/stream_file.h"
+#include "transfer/core/text_file.h"
+
+namespace kelo {
+namespace {
+
+struct PrefsGuard {
+  PrefsGuard() { ResetExportPreferences(); }
+  ~PrefsGuard() { ResetExportPreferences(); }
+};
+
+std::unique_ptr<TCurveDataBase> MakeCurve(const std::vector<double>& X, const std::vector<double>& Re,
+                                          const std::vector<double>& Im = {}) {
+  auto c = std::make_unique<TCurveDataBase>(static_cast<int32_t>(X.size()), !Im.empty());
+  for (size_t i = 0; i < X.size(); ++i) c->AddPoint(X[i], Re[i], Im.empty() ? 0.0 : Im[i]);
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(TDataKindRec{dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Frequency, ut_Pressure);
+  return c;
+}
+
+// Curves A and B of the documented example: real, 100/200/400 Hz, values in Pa.
+struct Example {
+  Example() {
+    a = MakeCurve({100, 200, 400}, {1.5, 2, 2.5});
+    b = MakeCurve({100, 200, 400}, {3, 4, 5});
+    sa = std::make_unique<TExportCurveData>(*a, "Curve A");
+    sb = std::make_unique<TExportCurveData>(*b, "Curve B");
+  }
+  std::unique_ptr<TCurveDataBase> a, b;
+  std::unique_ptr<TExportCurveData> sa, sb;
+};
+
+std::string Lines(std::initializer_list<const char*> L) {
+  std::string s;
+  for (const char* l : L) s.append(l).append("\r\n");
+  return s;
+}
+
+struct FakeClip : TExportClipboard {
+  void SetStreamData(const TWekBytes& D) override { Stream = D, ++Calls; }
+  void SetText(const std::string& T) override { Text = T, ++Calls; }
+  TWekBytes Stream;
+  std::string Text;
+  int Calls = 0;
+};
+
+std::string CopyText(TExport_Main& E) {
+  FakeClip clip;
+  E.Copy(&clip);
+  EXPECT_EQ(E.List.Count(), 0);  // emptied after a copy
+  return clip.Text;
+}
+
+TEST(ExportMain, DocumentedExampleInEveryFormat) {
+  PrefsGuard g;
+  Example ex;
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Settings.SingleFile = true;
+  e.Setup({ex.sa.get(), ex.sb.get()});
+  const std::string v = ExportProgramVersion();
+  const std::string setA = Lines({"Data_Format=Real", "Data_Domain=Frequency", "Data_AbscUnit=Hz",
+                                  "Data_BaseUnit=Pa", "Data_Legend='Curve A'", " ", "Data",
+                                  "  1.000000E+002   1.500000E+000", "  2.000000E+002   2.000000E+000",
+                                  "  4.000000E+002   2.500000E+000", "Data_End", " "});
+  std::string setB = setA;
+  for (auto [from, to] : {std::pair<std::string, std::string>{"Curve A", "Curve B"}, {"1.500000E+000", "3.000000E+000"},
+                          {"2.000000E+000", "4.000000E+000"}, {"2.500000E+000", "5.000000E+000"}})
+    setB.replace(setB.find(from), from.size(), to);
+  const std::string text = "SourceDesc=KELO_Data_Text\r\nVersion='" + v + "'\r\nAuthor='Tumlex: Kelo'\r\n" +
+                           Lines({" ", "StartString_Data=Data", "EndString_Data=Data_End", " ", " "}) + setA + setB;
+  EXPECT_EQ(CopyText(e), text);
+
+  e.Settings.Format = ef_MatLab;
+  ExportPrefs().MatLab_HasDatasetDesc = true;
+  ExportPrefs().MatLab_DatasetDesc = "s";
+  e.ApplySettings();
+  const std::string m = CopyText(e);
+  for (const std::string& line :
+       {"SourceDesc='KELO_Data_Text';\r\nVersion='" + v + "';\r\nAuthor='Tumlex: Kelo';\r\n \r\n",
+        std::string("StartString_Data='Data=[';\r\nEndString_Data=']';\r\nMatLab_DatasetDesc='s';\r\n \r\n \r\n"),
+        std::string("s1__Data_Format='Real';\r\n"),
+        std::string("s2__Data_Format='Real';\r\n"), std::string("s2__Data=[\r\n  1.000000E+002   3.000000E+000\r\n"),
+        std::string("  4.000000E+002   5.000000E+000\r\n];\r\n")})
+    EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+
+  e.Settings.Format = ef_Plain;
+  e.ApplySettings();
+  EXPECT_EQ(CopyText(e), Lines({"  1.000000E+002   1.500000E+000", "  2.000000E+002   2.000000E+000",
+                                "  4.000000E+002   2.500000E+000", " ", "  1.000000E+002   3.000000E+000",
+                                "  2.000000E+002   4.000000E+000", "  4.000000E+002   5.000000E+000", " "}));
+
+  ExportPrefs().MatLab_HasDatasetDesc = false;
+  e.Settings.Format = ef_Stream;
+  e.ApplySettings();
+  FakeClip clip;
+  e.Copy(&clip);
+  TWekBytes expect;
+  AppendStreamString(expect, StreamDataIdentLE, false);
+  AppendStreamString(expect,
+                     "SourceDesc=KELO_Data_Stream\r\nVersion='" + v + "'\r\nAuthor='Tumlex: Kelo'\r\n" +
+                         Lines({"StartString_Data=Data", "EndString_Data=Data_End", "Stream_NumFormat=Double",
+                                "Stream_MatrixFormat=Rows", "Stream_SepAbscissa=false"}),
+                     false);
+  for (auto [legend, y] : {std::pair<const char*, double>{"Curve A", 1.5}, {"Curve B", 3.0}}) {
+    AppendStreamString(expect,
+                       Lines({"Data_Format=Real", "Data_Domain=Frequency", "Data_AbscUnit=Hz", "Data_BaseUnit=Pa"}) +
+                           "Data_Legend='" + legend + "'\r\n",
+                       false);
+    AppendStreamString(expect, "Data", false);
+    AppendStreamInt32(expect, 48, false);
+    AppendStreamNumbers(expect, {100, y, 200, y + (y == 1.5 ? 0.5 : 1), 400, y + (y == 1.5 ? 1 : 2)}, false, false);
+    AppendStreamString(expect, "Data_End", false);
+  }
+  EXPECT_EQ(clip.Stream, expect);
+  EXPECT_EQ(clip.Text, "");
+}
+
+// ---------------------------------------------------------------- round trips
+
+struct Imported {
+  std::vector<double> X;
+  std::vector<std::vector<double>> Cols;
+  int32_t Format = 0;
+  std::string Legend;
+  std::unique_ptr<TWekDataSetBase> Set;
+};
+
+std::vector<Imported> ImportAll(const TExport_Main& E, const TWekExportList& L) {
+  std::vector<Imported> out;
+  auto take = [&out](auto Sets) {
+    for (auto& s : Sets) {
+      Imported r;
+      r.X.assign(s->Abscissa.begin(), s->Abscissa.begin() + s->PointCount);
+      for (auto& c : s->ValueColumns) r.Cols.emplace_back(c.begin(), c.begin() + s->PointCount);
+      r.Format = s->Settings->Data.Format;
+      r.Legend = s->Settings->Data.Legend;
+      r.Set = std::move(s);
+      out.push_back(std::move(r));
+    }
+  };
+  if (E.IsStream()) {
+    TWekStreamFile f(nullptr, false);
+    f.LoadFromStream(L.StreamBytes());
+    take(ReadStreamDataSets(f));
+  } else {
+    TWekTextFile f(nullptr, false);
+    f.LoadFromText(L.GetText());
+    take(ReadTextDataSets(f));
+  }
+  return out;
+}
+
+void ExpectNear(const std::vector<double>& A, const std::vector<double>& B, double Tol, const std::string& What) {
+  ASSERT_EQ(A.size(), B.size()) << What;
+  for (size_t i = 0; i < A.size(); ++i)
+    EXPECT_NEAR(A[i], B[i], Tol * std::max(1.0, std::fabs(B[i]))) << What << " " << i;
+}
+
+TEST(ExportMain, RoundTripsEveryFormatAndLayout) {
+  PrefsGuard g;
+  auto a = MakeCurve({10, 20, 40, 80}, {1, 2, 3, 4}, {-1, -2, -3, -4});
+  auto b = MakeCurve({10, 20, 40, 80}, {5, 6, 7, 8}, {0.5, 0.25, 0.125, 0.0625});
+  a->ExtParams.ParamValues[3] = 1;
+  b->ExtParams.ParamValues[3] = 2;
+  TExportCurveData sa(*a, "A"), sb(*b, "B");
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream, ef_Plain}) {
+    for (int bits = 0; bits < 32; ++bits) {
+      const bool sep = bits & 1, single = bits & 2, columns = bits & 4, matrix = bits & 8, params = bits & 16;
+      if (format == ef_Plain && (sep || matrix)) continue;  // plain text has no blocks
+      if (format != ef_Stream && (single || columns)) continue;
+      ResetExportPreferences();
+      ExportPrefs().KeloStream_Precision = single ? 0 : 1;
+      ExportPrefs().KeloStream_MatrixFormat = columns ? 1 : 0;
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Settings.Absc_Separat = sep;
+      e.Settings.TryMatrix = matrix;
+      e.Settings.SingleFile = true;
+      e.Settings.ExportParams = params;
+      e.Setup({&sa, &sb});
+      e.BuildPreview();  // the first curve, or the first matrix group (A and B)
+      const std::string what = "format " + std::to_string(format) + " bits " + std::to_string(bits);
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u) << what;
+      const double tol = 1e-6;
+      ExpectNear(sets[0].X, {10, 20, 40, 80}, tol, what);
+      if (format == ef_Plain) {
+        ExpectNear(sets[0].Cols[0], {1, 2, 3, 4}, tol, what);
+        ExpectNear(sets[0].Cols[1], {-1, -2, -3, -4}, tol, what);
+        continue;
+      }
+      EXPECT_EQ(sets[0].Format, df_Complex) << what;
+      ASSERT_EQ(sets[0].Cols.size(), matrix ? 4u : 2u) << what;
+      ExpectNear(sets[0].Cols[0], {1, 2, 3, 4}, tol, what);
+      ExpectNear(sets[0].Cols[1], {-1, -2, -3, -4}, tol, what);
+      if (matrix) ExpectNear(sets[0].Cols[3], {0.5, 0.25, 0.125, 0.0625}, tol, what);
+      if (params) {
+        EXPECT_EQ(sets[0].Set->Settings->Params->Value(3, 0), 1.0) << what;
+        if (matrix) {
+          EXPECT_EQ(sets[0].Set->Settings->Params->Value(3, 1), 2.0) << what;
+        }
+      }
+    }
+  }
+}
+
+TEST(ExportMain, NumberPreferencesReadBack) {
+  PrefsGuard g;
+  auto a = MakeCurve({0.001, 12.5, 1e6}, {-3.25, 1e-7, 123456.789}, {0.0, -1.5, 2e12});
+  TExportCurveData sa(*a, "A");
+  TExportGraphInfo graph;
+  const struct {
+    int32_t ColSep, NumFormat, Width, Prec;
+  } prefs[] = {{0, 1, 15, 7}, {1, 1, 0, 7}, {2, 0, 15, 7}, {2, 1, 0, 15}, {1, 0, 0, 15}, {0, 0, 4, 3}};
+  for (const auto& p : prefs) {
+    ExportPrefs().ColSep = p.ColSep;
+    ExportPrefs().NumFormat = p.NumFormat;
+    ExportPrefs().NumWidth = p.Width;
+    ExportPrefs().NumPrec = p.Prec;
+    for (int32_t format : {ef_Text, ef_Plain}) {
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Setup({&sa});
+      e.BuildPreview();
+      const std::string what = e.PreviewText();
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u) << what;
+      const double tol = p.Prec >= 7 ? 1e-6 : 1e-2;
+      ExpectNear(sets[0].X, {0.001, 12.5, 1e6}, tol, what);
+      ASSERT_EQ(sets[0].Cols.size(), 2u) << what;
+      ExpectNear(sets[0].Cols[0], {-3.25, 1e-7, 123456.789}, tol, what);
+      ExpectNear(sets[0].Cols[1], {0.0, -1.5, 2e12}, tol, what);
+    }
+  }
+}
+
+TEST(ExportMain, SeparateAbscissaBlocksInTheTextFormats) {
+  PrefsGuard g;
+  ExportPrefs().MatLab_HasDatasetDesc = true;
+  ExportPrefs().MatLab_DatasetDesc = "s";
+  Example ex;
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Settings.Format = ef_MatLab;
+  e.Settings.Absc_Separat = true;
+  e.Setup({ex.sa.get()});
+  e.BuildPreview();
+  EXPECT_NE(e.PreviewText().find(Lines({"StartString_Absc='Abscissa=[';", "EndString_Absc=']';"})), std::string::npos);
+  EXPECT_NE(e.PreviewText().find(Lines({"s1__Abscissa=[", "  1.000000E+002", "  2.000000E+002", "  4.000000E+002",
+                                        "];", " ", "s1__Data=[", "  1.500000E+000"})),
+            std::string::npos)
+      << e.PreviewText();
+}
+
+TEST(ExportMain, KindAndUnitsReadBack) {
+  PrefsGuard g;
+  Example ex;
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    TExport_Main e(graph, false);
+    e.Settings.Format = format;
+    e.Settings.SingleFile = true;
+    e.Settings.ExportGraphView = true;
+    e.Setup({ex.sa.get(), ex.sb.get()});
+    e.BuildPreview();
+    auto first = ImportAll(e, e.List);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Legend, "Curve A");
+    EXPECT_EQ(first[0].Set->Settings->Data.DataKind.Domain, dom_Frequency);
+    EXPECT_EQ(first[0].Set->Settings->Data.AbscUnit, ut_Frequency);
+    EXPECT_EQ(first[0].Set->Settings->Data.BaseUnit, ut_Pressure);
+  }
+}
+
+TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
+  PrefsGuard g;
+  auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
+  a->Scaling.Amplification = {true, 2.0, 0.0, 0.0};
+  TExportCurveData sa(*a, "A");
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Settings.DataBodeType = bt_Real;
+  e.Setup({&sa});
+  e.BuildPreview();
+  std::string t = e.PreviewText();
+  EXPECT_EQ(t.find("Scaling_v"), std::string::npos);
+  EXPECT_NE(t.find("  1.000000E+000   2.000000E+000"), std::string::npos) << t;  // scaled: 1 -> 2
+
+  e.Settings.KeepScaling = true;
+  e.ApplySettings();
+  e.BuildPreview();
+  t = e.PreviewText();
+  for (const char* k : {"Scaling_v=2\r\n", "Scaling_vdB=0\r\n", "Scaling_vShift=0\r\n",
+                        "Scaling_LevelType=SoundPressure",
+                        "Scaling_LevelRef=2E-5"})
+    EXPECT_NE(t.find(k), std::string::npos) << k << "\n" << t;
+  EXPECT_NE(t.find("  1.000000E+000   1.000000E+000"), std::string::npos) << t;
+  auto sets = ImportAll(e, e.List);
+  ASSERT_EQ(sets.size(), 1u);
+  const TWekScalingRec& cs = sets[0].Set->Settings->CurveScaling;
+  EXPECT_TRUE(cs.V.Active);
+  EXPECT_EQ(cs.V.Scale, 2.0);
+  EXPECT_EQ(sets[0].Cols[0], (std::vector<double>{1, 2, 3}));
+}
+
+TEST(ExportMain, LevelKeysAndDisplayTypes) {
+  PrefsGuard g;
+  auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
+  auto z = MakeCurve({1, 2, 3}, {1, 0, -1}, {0, 1, 0});
+  TExportCurveData sa(*a, "A"), sz(*z, "Z");
+  TExportGraphInfo graph;
+  struct Case {
+    const TExportSource* Src;
+    int32_t Bode;
+    bool AsBoolean, Rms, Rad;
+    std::vector<std::string> Present, Absent;
+  } cases[] = {
+      {&sa, bt_Complex, false, false, false, {"Data_Format=Real\r\n"}, {"Data_LevelType", "Data_Phase"}},
+      {&sa, bt_LeveldB, false, false, false,
+       {"Data_Format=LeveldB", "Data_LevelType=SoundPressure", "Data_LevelRef=2E-5"}, {"Data_IsSound"}},
+      {&sa, bt_LeveldB, true, false, false,
+       {"Data_IsSound=true", "Data_LevelRef=2E-5", "Data_LevelRefIsRms=true"}, {"Data_LevelType", "Data_IsPower"}},
+      {&sa, bt_Ampl, false, true, false, {"Data_Format=Real_Rms"}, {}},
+      {&sz, bt_Ampl_Phase, false, true, true, {"Data_Format=Ampl_Rms_Phase", "Data_Phase_AngularFormat=radiant"}, {}},
+      {&sz, bt_Mag_Phase, false, false, false, {"Data_Format=Ampl_Phase", "Data_Phase_AngularFormat=degree"}, {}},
+  };
+  for (const auto& c : cases) {
+    ExportPrefs().LevelTypeAsBoolean = c.AsBoolean;
+    TExport_Main e(graph, false);
+    e.Settings.DataBodeType = c.Bode;
+    e.Settings.DataAsRms = c.Rms;
+    e.Settings.PhaseAsRad = c.Rad;
+    e.Setup({c.Src});
+    e.BuildPreview();
+    const std::string t = e.PreviewText();
+    for (const auto& p : c.Present) EXPECT_NE(t.find(p), std::string::npos) << p << "\n" << t;
+    for (const auto& p : c.Absent) EXPECT_EQ(t.find(p), std::string::npos) << p << "\n" << t;
+    // every variant reads back
+    auto sets = ImportAll(e, e.List);
+    ASSERT_EQ(sets.size(), 1u) << t;
+    EXPECT_EQ(sets[0].X.size(), 3u);
+  }
+  // values: amplitude as rms, phase in radians
+  TExport_Main e(graph, false);
+  e.Settings.DataBodeType = bt_Ampl_Phase;
+  e.Settings.DataAsRms = true;
+  e.Settings.PhaseAsRad = true;
+  e.Setup({&sz});
+  TComplex v;
+  e.Description(0).GetValue(1, 0, v);
+  EXPECT_NEAR(v.Re, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(v.Im, M_PI / 2, 1e-12);
+}
+
+TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
+  PrefsGuard g;
+  const auto dir = std::filesystem::temp_directory_path() / "kelo_export_main_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
+  auto b = MakeCurve({1, 2, 3}, {4, 5, 6});
+  auto c = MakeCurve({1, 2, 4}, {7, 8, 9});
+  TExportCurveData sa(*a, "A"), sb(*b, "B"), sc(*c, "C");
+  TExportGraphInfo graph;
+  auto names = [&dir] {
+    std::vector<std::string> r;
+    for (auto& e : std::filesystem::directory_iterator(dir)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return r;
+  };
+  const std::string x = (dir / "x.txt").string();
+  {
+    TExport_Main e(graph, false);
+    e.Setup({&sa, &sb, &sc});
+    e.Save(x);
+    EXPECT_EQ(names(), (std::vector<std::string>{"x_001.txt", "x_002.txt", "x_003.txt"}));
+    EXPECT_EQ(e.Settings.RecentFolder, dir.string());
+    e.Setup({&sa});
+    e.Save(x);
+    EXPECT_EQ(names(), std::vector<std::string>{"x.txt"});
+  }
+  {
+    TExport_Main e(graph, false);
+    e.Settings.TryMatrix = true;
+    e.Setup({&sa, &sb, &sc});
+    e.Save((dir / "m.txt").string());
+    EXPECT_EQ(names(), (std::vector<std::string>{"m_001.txt", "m_002.txt"}));
+    e.BuildPreview();  // the first group only: A and B in one matrix
+    auto sets = ImportAll(e, e.List);
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].Cols.size(), 2u);
+    EXPECT_EQ(sets[0].Cols[1], (std::vector<double>{4, 5, 6}));
+    e.Settings.SingleFile = true;
+    e.Save((dir / "m.txt").string());
+    EXPECT_EQ(names(), std::vector<std::string>{"m.txt"});
+  }
+  EXPECT_EQ(TExport_Main::NumberedFileName("/a/b/data.txt", 2), "/a/b/data_002.txt");
+  EXPECT_EQ(TExport_Main::NumberedFileName("/a/b/data", 1234), "/a/b/data_1234.");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ExportMain, ErrorsEndTheRun) {
+  PrefsGuard g;
+  auto one = MakeCurve({1}, {1});
+  TExportCurveData s(*one, "one");
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Setup({&s});
+  try {
+    e.BuildPreview();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& ex) {
+    EXPECT_EQ(ex.Message, SNoValuesToProcess);
+  }
+  auto a = MakeCurve({1, 2}, {1, 2});
+  TExportCurveData sa(*a, "A");
+  e.Setup({&sa});
+  EXPECT_ANY_THROW(e.Save("/nonexistent-folder-kelo/x.txt"));
+}
+
+TEST(ExportMain, SimulationSnippet) {
+  PrefsGuard g;
+  FakeClip clip;
+  SetExportClipboard(&clip);
+  auto a = MakeCurve({1, 2}, {1, 2}, {0, 1});
+  TExportAxisInfo axis;
+  axis.Legend = " SPL 'dB' ";
+  TExportCurveData sa(*a, "Woofer", axis);
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Setup({&sa});
+  const auto dir = std::filesystem::temp_directory_path() / "kelo_export_snippet";
+  std::filesystem::create_directories(dir);
+  e.Save((dir / "w.txt").string());
+  EXPECT_EQ(clip.Calls, 0);  // off by default
+  ExportPrefs().PlainText_CopyZeltorDefImport = true;
+  e.Save((dir / "w.txt").string());
+  EXPECT_EQ(clip.Text, "Def_Import  'SPL ''dB'''\r\n  Legend='Woofer'\r\n  Filename='" + (dir / "w.txt").string() +
+                           "'\r\n  Complex");
+  std::filesystem::remove_all(dir);
+  SetExportClipboard(nullptr);
+}
+
+TEST(ExportMain, GroupParametersListOnlyWhatVaries) {
+  PrefsGuard g;
+  ExportPrefs().MatLab_HasDatasetDesc = true;  // never reaches the stream header
+  ExportPrefs().MatLab_DatasetDesc = "s";
+  std::vector<std::unique_ptr<TCurveDataBase>> curves;
+  std::vector<std::unique_ptr<TExportCurveData>> sources;
+  std::vector<const TExportSource*> list;
+  for (double drv : {1.0, 1.0, 2.0}) {
+    curves.push_back(MakeCurve({1, 2, 3}, {drv, drv, drv}));
+    curves.back()->ExtParams.ParamValues = {1.0, 90.0, 0.0, drv, 0.0};
+    sources.push_back(std::make_unique<TExportCurveData>(*curves.back(), "c"));
+    list.push_back(sources.back().get());
+  }
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    TExport_Main e(graph, false);
+    e.Settings.Format = format;
+    e.Settings.TryMatrix = true;
+    e.Settings.ExportParams = true;
+    e.Setup(list);
+    e.BuildPreview();
+    const std::string t = e.PreviewText();
+    EXPECT_NE(t.find("Param_Drv='1,1,2'\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Param_Coord_x1=1\r\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("MatLab_DatasetDesc"), std::string::npos) << t;
+    auto sets = ImportAll(e, e.List);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].Cols.size(), 3u);
+    EXPECT_EQ(sets[0].Set->Settings->Params->Values[3], (TZahlVector{1, 1, 2}));
+  }
+}
+
+// ---------------------------------------------------------------- contours
+
+// Three columns on one abscissa; column c holds c + 1 times the point number.
+class FakeContour : public TExportSource {
+ public:
+  bool IsComplex() const override { return false; }
+  bool IsContPhase() const override { return false; }
+  std::string Legend() const override { return "Map"; }
+  int32_t XUnit() const override { return ut_Frequency; }
+  int32_t YUnit() const override { return ut_Pressure; }
+  TDataKindRec DataKind() const override { return {dom_Frequency, dbl_Peak, 1.0}; }
+  TCurveScalingRec Scaling() const override { return {}; }
+  int32_t ColumnCount() const override { return 3; }
+  TCurveExtParamRec Params(int32_t C) const override {
+    TCurveExtParamRec r;
+    r.ParamValues = {1.0, 10.0 * C, 5.0, 0.0, 0.0};
+    return r;
+  }
+  int32_t PointCount() const override { return 4; }
+  bool ProcessWindowRange(int32_t& F, int32_t& L) const override {
+    F = 1, L = 2;
+    return true;
+  }
+  double Abscissa(int32_t I, bool) const override { return 100.0 * (I + 1); }
+  TComplex Value(int32_t I, int32_t C, int32_t, bool, bool) const override { return {(C + 1.0) * (I + 1), 0.0}; }
+};
+
+TEST(ExportMain, ContourWritesItsColumnsAndReducedParameters) {
+  PrefsGuard g;
+  FakeContour src;
+  TExportGraphInfo graph;
+  graph.Kind = gk_Contour;
+  graph.ParamAsYAxis = 1;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    for (bool params : {true, false}) {
+      TExport_Main e(graph, true);
+      EXPECT_TRUE(e.Settings.ExportParams);
+      e.Settings.Format = format;
+      e.Settings.ExportParams = params;
+      e.Settings.ExportGraphView = true;
+      e.Setup({&src});
+      e.BuildPreview();
+      const std::string t = e.PreviewText();
+      if (params) {
+        EXPECT_NE(t.find("Param_Coord_x1=1\r\n"), std::string::npos) << t;
+        EXPECT_NE(t.find("Param_Coord_x2='0,10,20'\r\n"),
+                  std::string::npos)
+            << t;
+      }
+      EXPECT_NE(t.find("Graph_Param_AsYAxis=x2"), std::string::npos) << t;
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u) << t;
+      ASSERT_EQ(sets[0].Cols.size(), 3u) << t;
+      EXPECT_EQ(sets[0].Cols[2], (std::vector<double>{3, 6, 9, 12}));
+      if (params) {
+        EXPECT_EQ(sets[0].Set->Settings->Params->Values[1], (TZahlVector{0, 10, 20}));
+      }
+    }
+  }
+  TExport_Main e(graph, true);
+  e.Settings.ProcWin = true;
+  e.Setup({&src});
+  e.BuildPreview();
+  auto sets = ImportAll(e, e.List);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].X, (std::vector<double>{200, 300}));
+}
+
+}  // namespace
+}  // namespace kelo
