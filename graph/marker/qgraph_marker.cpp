@@ -10,6 +10,7 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
 #include "graph/drawing/graph_draw.h"
+#include "graph/marker/marker_readout.h"
 #include "graph/marker/proc_win.h"
 
 namespace kelo {
@@ -257,15 +258,12 @@ bool TQGraph_Marker::NextGridLineX(int32_t Pos, bool Right, bool MainOnly, doubl
 
 std::string TQGraph_Marker::FormatXReadout(double X) const {
   const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
-  return "x= " + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, unit.UnitType}, true, false, X);
+  return kelo::FormatXReadout(TValueFormatRec{unit.Decimals, unit.UnitType}, X);
 }
 
 std::string TQGraph_Marker::FormatXDifference(double X2, double X1) const {
   const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
-  std::string text = "dx=" + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, unit.UnitType}, false, false, X2 - X1);
-  if (X1 != 0.0)
-    text += ", rx=" + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, 0}, false, false, X2 / X1);
-  return text;
+  return kelo::FormatXDifference(TValueFormatRec{unit.Decimals, unit.UnitType}, X2, X1);
 }
 
 void TQGraph_Marker::UpdateMarkerReadout() {

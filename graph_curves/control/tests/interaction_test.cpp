@@ -413,3 +413,42 @@ TEST_F(CurvesInteraction, DraggingAnEditingHandleMovesTheCurvePoint) {
   release(g, x4, plot.Top - 20);
   EXPECT_NEAR(realAt(c, 4), 8.0, 0.1);
 }
+
+TEST_F(CurvesInteraction, RubberBandSelectsTheMarkersInside) {
+  auto g = makeGraph(st_Linear);
+  g->SetXRange(TRange{0.0, 1000.0});
+  g->RebuildBuffer();
+  TGraphMarkerLine* a = addMarker(*g, 200.0);
+  TGraphMarkerLine* b = addMarker(*g, 600.0);
+  const TRect plot = g->Areas().Plot;
+  // Around the first marker only, both of its ends inside.
+  press(*g, a->X1 - 10, plot.Top - 2);
+  move(*g, a->X1 + 10, plot.Bottom + 2);
+  EXPECT_EQ(g->MouseMode, TQGraph_Marker::mm_RubberBand);
+  release(*g, a->X1 + 10, plot.Bottom + 2);
+  EXPECT_TRUE(a->Selected());
+  EXPECT_FALSE(b->Selected());
+  EXPECT_NE(g->HintBox.MarkerText.find("x= 200"), std::string::npos) << g->HintBox.MarkerText;
+}
+
+TEST_F(CurvesInteraction, HoverCursors) {
+  auto g = makeGraph();
+  TGraphMarkerLine* m = addMarker(*g, 300.0);
+  const TRect plot = g->Areas().Plot;
+  const TRect zone = g->GetLineZoneRect(false);
+  struct Case {
+    TPoint at;
+    int32_t code;
+  } cases[] = {
+      {{m->X1, midY(*g)}, crMarker},
+      {{(zone.Left + zone.Right) / 2, (zone.Top + zone.Bottom) / 2}, 1005},
+      {{(plot.Left + plot.Right) / 2 + 7, plot.Bottom + 3}, -14},  // x-axis strip
+      {{plot.Left - 3, plot.Top + 20}, -15},                        // left axis has data
+      {{plot.Right + 3, plot.Top + 20}, 0},                         // right axis has none
+      {{m->X1 + 30, midY(*g)}, 0},
+  };
+  for (const Case& c : cases) {
+    move(*g, c.at.X, c.at.Y);
+    EXPECT_EQ(g->CursorCode, c.code) << c.at.X << "," << c.at.Y;
+  }
+}
