@@ -452,3 +452,32 @@ TEST_F(CurvesInteraction, HoverCursors) {
     EXPECT_EQ(g->CursorCode, c.code) << c.at.X << "," << c.at.Y;
   }
 }
+
+TEST_F(CurvesInteraction, ProcessWindowBoundsFollowTheMouseAndTheKeys) {
+  auto g = makeGraph(st_Linear);
+  g->SetXRange(TRange{0.0, 1000.0});
+  g->SetProcessWindowActive(true);
+  TProcWinRec r;
+  r.Active = true;
+  r.Kind = 2;
+  r.LowerA = 100.0, r.LowerB = 200.0, r.UpperB = 600.0, r.UpperA = 800.0;
+  g->ProcWin().SetRecord(r);
+  g->RebuildBuffer();
+  g->ProcWin().UpdatePositions();
+  const TRect h = g->ProcWin().GetHandleRect(pwh_X11, true);
+  const TPoint at{(h.Left + h.Right) / 2, (h.Top + h.Bottom) / 2};
+  press(*g, at.X, at.Y);
+  ASSERT_EQ(g->MouseMode, TQGraph_Marker::mm_ProcWinDrag);
+  const int32_t dx = px(*g, 300.0) - px(*g, 200.0);
+  move(*g, at.X + dx, at.Y, Qt::ShiftModifier);
+  release(*g, at.X + dx, at.Y);
+  EXPECT_NEAR(g->ProcWin().Rec.LowerB, 300.0, 5.0);
+  EXPECT_EQ(g->ProcWin().Rec.UpperB, 600.0);
+  EXPECT_FALSE(g->HintBox.ProcWinText.empty());
+  // The selected bound steps one pixel with Shift+Right.
+  const double before = g->ProcWin().Rec.LowerB;
+  QTest::keyClick(g.get(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_GT(g->ProcWin().Rec.LowerB, before);
+  EXPECT_LT(g->ProcWin().Rec.LowerB, before + 10.0);
+  EXPECT_EQ(g->MouseMode, TQGraph_Marker::mm_Idle);
+}
