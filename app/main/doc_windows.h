@@ -2,13 +2,13 @@
 // The document windows the main window makes until their own modules exist:
 // a curves window (one curves graph with its legend list) for the Cartesian
 // kind, and a placeholder for the other kinds that keeps its stored block.
-#include <QListWidget>
 #include <cstdint>
 #include <memory>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 
 class QSplitter;
 
@@ -17,34 +17,6 @@ namespace kelo {
 // Version of the block a curves window writes after the base block.
 constexpr int32_t CurvesWindowBlockVersion = 1;
 
-// The legend list beside the graph: one line per curve (left axis first), the
-// selection is the graph's curve selection, the check box its visibility.
-class TCurveLegendList : public QListWidget, public ICurveLegendList {
- public:
-  TCurveLegendList(TQGraph_Curves* Graph, QWidget* Parent);
-  ~TCurveLegendList() override;
-
-  int32_t GetLineCount(bool VisibleOnly) const override;
-  std::vector<TCurveDataGraph*> SelectedCurves() const override;
-  int32_t SelectedCount() const override;
-  TCurveDataGraph* FocusedCurve() const override;
-  void SetFocusedCurve(TCurveDataGraph* Curve) override;
-  bool IsCurveSelected(const TCurveDataGraph* Curve) const override;
-  void SelectAllLines() override;
-  void UnselectAllLines() override;
-  void DetachCurve(TCurveDataGraph* Curve) override;
-  void Refill() override;
-  void Invalidate() override { viewport()->update(); }
-  void SortAndRenumber() override { Refill(); }
-
-  TCurveDataGraph* CurveOfLine(int32_t Row) const;
-
- private:
-  TQGraph_Curves* FGraph;
-  std::vector<TCurveDataGraph*> FCurves;  // per line
-  bool FFilling = false;
-};
-
 // Window kind 0 (Cartesian curves).
 class TForm_WekCurves : public TForm_Wek_Base {
  public:
@@ -52,7 +24,7 @@ class TForm_WekCurves : public TForm_Wek_Base {
   ~TForm_WekCurves() override;
 
   TQGraph_Curves* Graph() const { return FGraph; }
-  TCurveLegendList* Legend() const { return FLegend; }
+  TQGListbox* Legend() const { return FLegend; }
 
   TQGraph_Base* GetActiveGraph() override;
   TQGraph_Base* GetGraphControl() override;
@@ -68,7 +40,7 @@ class TForm_WekCurves : public TForm_Wek_Base {
  private:
   QSplitter* FSplitter;
   TQGraph_Curves* FGraph;
-  TCurveLegendList* FLegend;
+  TQGListbox* FLegend;
 };
 
 // Window kinds without their own module yet: shows what the window is and

@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
+#include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
 #include "app/main/treeview.h"
@@ -163,6 +164,7 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
   RecentMenu->OnFileOpen2 = [this](void*, const std::string& Name, std::string& NewName) {
     return OpenFormFromRecent(Name, NewName);
   };
+  Actions = new TActions_WekMain(this);
   TWekMainCallbacks engine;
   engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
   engine.OnCloseGraphWindows = [this](int64_t Stamp) { CloseWindowsOfGraph(static_cast<uint64_t>(Stamp)); };
@@ -946,6 +948,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
     case CM_WekWindowState:
       return true;
     default:
+      if (Actions && Actions->HandleMainMessage(Msg, WParam, LParam)) return true;
       return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
   }
 }

@@ -35,6 +35,8 @@ namespace kelo {
 
 class TWekMain;
 class TQFileRecentMenu2;
+class TActions_WekMain;
+class TMainCommands;
 
 extern const char* const SProjectIdent;       // "Tumlex KELO_Project 000 1.000"
 extern const char* const SOlderProjectIdent;  // "HV Wek 000 1.000"
@@ -75,6 +77,8 @@ class TForm_WekMain : public TForm_MainBase {
   QMenu* Menu_Window;
   QMenu* Menu_Recent;
   TQFileRecentMenu2* RecentMenu;
+  // Every command as an action, the menus and pop-ups (owned by this window).
+  TActions_WekMain* Actions = nullptr;
 
   // ---- actions (the File and Window menus)
   QAction* Action_File_NewProject;
@@ -183,6 +187,7 @@ class TForm_WekMain : public TForm_MainBase {
   void dropEvent(QDropEvent* E) override;
 
  private:
+  friend class TMainCommands;
   void buildWidgets();
   void buildActions();
   TForm_Wek_Base* makeWindow(int32_t Kind, int32_t Mode, const std::string& FolderText);

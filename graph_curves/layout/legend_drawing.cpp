@@ -63,7 +63,7 @@ void TQGraph_Curves::DrawLegendItem(GraphCanvas& Canvas, TCurveDataGraph* Curve,
     sampleWidth = std::max(0, right - Rect.Left);
   }
   if (!WithText) {
-    if (!Picture) Curve->LegendWidth = sampleWidth;
+    if (!Picture) Curve->LegendWidth = Rect.Left + sampleWidth;
     return;
   }
   const TCanvasFont font = Canvas.Font;

@@ -26,7 +26,6 @@
 #include "graph/canvas/graph_canvas.h"
 #include "graph_curves/clipboard/clip_curves.h"
 #include "graph_curves/colours/colour_select.h"
-#include "graph_curves/legend/legend_item.h"
 
 namespace kelo {
 
@@ -92,7 +91,7 @@ class TLegendLineDelegate : public QStyledItemDelegate {
     canvas.Font.Size = f.pointSize() > 0 ? f.pointSize() : 8;
     canvas.Font.Style = (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0);
     canvas.Font.Color = ContrastTextColor(back);
-    DrawLegendItem(*graph, *curve, canvas, rect, true, selected, false);
+    graph->DrawLegendItem(canvas, curve, rect, true, selected, false);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {

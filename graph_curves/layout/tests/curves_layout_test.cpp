@@ -13,6 +13,7 @@
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/layout/curve_legends.h"
+#include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -766,4 +767,24 @@ TEST_F(CurvesLayout, RightOrdinateAloneSpansThePlot) {
       }
     }
   }
+}
+
+TEST_F(CurvesLayout, LegendListLinesAreTheGraphsLegendEntries) {
+  TQGraph_Curves g;
+  Prepare(g);
+  TQGListbox list(&g);
+  list.resize(220, 90);
+  std::vector<TCurveDataGraph*> curves{AddResponse(g, 0, Woofer, "Woofer"), AddResponse(g, 0, Tweeter, "Tweeter"),
+                                       AddResponse(g, 1, Impedance, "Impedance, a rather long legend text")};
+  curves[1]->SetHidden(true);
+  g.UpdateLegendListbox();
+  Lay(g);
+  for (TCurveDataGraph* c : curves) c->LegendWidth = 0;
+  const QImage shot = list.grab().toImage();
+  ASSERT_EQ(list.GetLineCount(false), 3);
+  // Each painted line records its text's right edge; the long one runs past the list.
+  for (TCurveDataGraph* c : curves) EXPECT_GT(c->LegendWidth, 0) << c->GetLegend();
+  EXPECT_GT(curves[2]->LegendWidth, list.viewport()->width());
+  EXPECT_LT(curves[0]->LegendWidth, list.viewport()->width());
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) shot.save(QString(dir) + "/curves_legend_list.png");
 }

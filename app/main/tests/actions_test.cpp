@@ -1,0 +1,746 @@
+// The action module, the new-window chooser and the main window's commands:
+// action lists and tags, the update rules, style menus, copies and
+// conversions, tree moves, deleting folders and the view-switch timer.
+#include "app/main/actions.h"
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "app/docwin/calcbase.h"
+#include "app/docwin/tests/docwin_test_support.h"
+#include "app/main/chooser.h"
+#include "app/main/commands.h"
+#include "app/main/doc_windows.h"
+#include "app/main/mainform.h"
+#include "app/main/program.h"
+#include "app/main/treeview.h"
+#include "app/main/views.h"
+#include "app/main/winfactory.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "transfer/engine/wek_main.h"
+
+using namespace kelo;
+using namespace kelo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A driver-parameter window whose processing runs until told to stop.
+class TBusyWindow : public TForm_Wek_Base {
+ public:
+  TBusyWindow(QWidget* Main, int32_t Mode) : TForm_Wek_Base(Main, Mode, 2) {}
+  bool IsThreadRunning() override { return Busy; }
+  void TerminateThread() override { Busy = false; }
+  bool Busy = false;
+};
+
+// The engine's Open dialog, counted and cancelled.
+class TCountingOpenDialog : public IWekOpenDialog {
+ public:
+  explicit TCountingOpenDialog(int& Count) : FCount(Count) {}
+  bool Execute(const std::string&, const std::string&, const std::string&, TStringVector&) override {
+    ++FCount;
+    return false;
+  }
+
+ private:
+  int& FCount;
+};
+
+class TPromptingMain : public TForm_WekMain {
+ public:
+  TPromptingMain() { ImportEngine().SetOpenDialog(std::make_unique<TCountingOpenDialog>(Prompts)); }
+  int Prompts = 0;
+};
+
+class ActionsTest : public DocWinTest {
+ protected:
+  void SetUp() override {
+    TestApp();
+    StartKeloShell();
+    RegisterStandardWindowKinds();
+    RegisterWindowKind(2, [](QWidget* M, int32_t Mode) -> TForm_Wek_Base* { return new TBusyWindow(M, Mode); });
+    DocWinTest::SetUp();
+    Dir = fs::temp_directory_path() / ("kelo_actions_" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
+    Main = std::make_unique<TPromptingMain>();
+    Main->resize(1000, 700);
+    Main->show();
+    Main->Filer().Params = {};
+    Main->SkipWelcome = true;
+    Pump();
+    Pump();
+    A = Main->Actions;
+  }
+  void TearDown() override {
+    Main.reset();
+    Pump();
+    // Other fixtures of this program expect no window kinds of ours.
+    for (int32_t k = 0; k <= 5; ++k) RegisterWindowKind(k, {});
+    fs::remove_all(Dir);
+    DocWinTest::TearDown();
+  }
+  QAction* Act(const char* Name) {
+    QAction* a = A->Action(Name);
+    EXPECT_NE(a, nullptr) << Name;
+    return a;
+  }
+  bool Enabled(const char* Name) {
+    A->UpdateAll();
+    return Act(Name)->isEnabled();
+  }
+  QTreeWidgetItem* Node(TForm_Wek_Base* W) { return FindWindowNode(TreeNodes(Main->TreeView_Project), W); }
+  std::vector<std::string> TreeTexts(QTreeWidgetItem* Parent) {
+    std::vector<std::string> out;
+    for (int i = 0; i < Parent->childCount(); ++i) out.push_back(Parent->child(i)->text(0).toStdString());
+    return out;
+  }
+  fs::path Dir;
+  std::unique_ptr<TPromptingMain> Main;
+  TActions_WekMain* A = nullptr;
+};
+
+QMenu* findMenu(QMenuBar* Bar, const char* Name) {
+  for (QAction* a : Bar->actions())
+    if (a->menu() && a->menu()->objectName() == Name) return a->menu();
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
+  const std::pair<TActionListId, size_t> sizes[] = {{al_Edit, 9},       {al_File, 14},  {al_Pref, 7},
+                                                    {al_Help, 5},       {al_Processing, 27}, {al_View, 10},
+                                                    {al_Graph, 18},     {al_Window, 12}, {al_RichEditor, 15}};
+  for (auto [list, n] : sizes) EXPECT_EQ(A->ActionList(list).size(), n) << list;
+
+  struct TCase {
+    const char* Name;
+    const char* Caption;
+    const char* Keys;
+    int32_t Tag;
+  };
+  const TCase cases[] = {
+      {"QActionCopy", "&Copy", "Ctrl+C", 0},
+      {"QActionDelete", "&Delete", "Ctrl+Del", 0},
+      {"Action_File_NewForm", "New &graphs, editors, etc...", "Ctrl+G", 0},
+      {"Action_File_Exit", "E&xit", "Alt+F4", 0},
+      {"Action_Proc_Abort", "Abort", "Ctrl+F9", 0},
+      {"Action_Proc_Trend", "&Trend analysis", "", 101},
+      {"Action_Proc_Mirror", "Mirror data", "", 102},
+      {"Action_Proc_Fourier", "Fourier &general...", "", 100},
+      {"Action_Graph_DuplicateGraph", "&Duplicate graph", "F4", 200},
+      {"Action_RV_Replace", "&Replace", "Ctrl+R, Ctrl+H", 0},
+  };
+  for (const TCase& c : cases) {
+    QAction* a = Act(c.Name);
+    EXPECT_EQ(a->text().toStdString(), c.Caption) << c.Name;
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts()) keys << k.toString();
+    EXPECT_EQ(keys.join(", ").toStdString(), c.Keys) << c.Name;
+    EXPECT_EQ(ActionTag(a), c.Tag) << c.Name;
+  }
+  // Hints break lines where the table has "\r".
+  EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
+  // Work of later parts: disabled, and the hint says so.
+  A->UpdateAll();
+  for (const char* n : {"QActionExport", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_PrgUpdate"}) {
+    EXPECT_FALSE(Act(n)->isEnabled()) << n;
+    EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
+  }
+  EXPECT_TRUE(Act("Action_Help_About")->isEnabled());
+  // The main menu has its nine menus.
+  for (const char* m : {"Menu_File", "Menu_Edit", "Menu_View", "Menu_Graph", "Menu_Editor", "Menu_Processing",
+                        "Menu_Preferences", "Menu_Window", "Menu_Help"})
+    EXPECT_NE(findMenu(Main->menuBar(), m), nullptr) << m;
+}
+
+TEST_F(ActionsTest, ProcessingKindsMapToTheirActions) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "Action_Proc_ProcWinPart"}, {6, "Action_Proc_LogSamSmo"}, {19, "Action_Proc_FourierResponse"},
+      {3, "Action_Proc_CalcXAxis"},   {25, "Action_Proc_CalcXAxis"}, {26, "Action_Proc_CalcCoord"},
+      {0, nullptr}, {7, nullptr}, {11, nullptr}, {14, nullptr}, {27, nullptr}, {-1, nullptr}, {28, nullptr}};
+  for (auto [kind, name] : cases) {
+    QAction* a = A->ActionForProcessingKind(kind);
+    if (name)
+      EXPECT_EQ(a, A->Action(name)) << kind;
+    else
+      EXPECT_EQ(a, nullptr) << kind;
+  }
+}
+
+TEST_F(ActionsTest, WorkRunningDisablesPreferencesAndEnablesAbort) {
+  auto* w = dynamic_cast<TBusyWindow*>(Main->NewDocWindow(2, {}));
+  ASSERT_NE(w, nullptr);
+  const char* prefs[] = {"Action_Pref_General", "Action_Pref_Proc", "Action_Pref_Graph", "Action_Pref_Import",
+                         "Action_Pref_ImportCtrl"};
+  for (bool busy : {true, false}) {
+    w->Busy = busy;
+    A->UpdateAll();
+    for (const char* p : prefs) EXPECT_EQ(Act(p)->isEnabled(), !busy) << p;
+    EXPECT_EQ(Act("Action_Proc_Abort")->isEnabled(), busy);
+  }
+  w->Busy = true;
+  A->UpdateAll();
+  Act("Action_Proc_Abort")->trigger();
+  EXPECT_FALSE(w->Busy);
+  EXPECT_FALSE(Enabled("Action_Proc_Abort"));
+}
+
+TEST_F(ActionsTest, TileCaptionShowsTheColumnsAndWindowActionsNeedWindows) {
+  EXPECT_FALSE(Enabled("Action_Win_TileAgain"));
+  Main->NewDocWindow(0, {});
+  SetCurrentViewColumns(Main->TabControl_Views, 3);
+  EXPECT_TRUE(Enabled("Action_Win_TileAgain"));
+  EXPECT_EQ(Act("Action_Win_TileAgain")->text().toStdString(), "&Tile to 3 column(s)");
+  EXPECT_TRUE(Enabled("Action_Win_MoveTopLeft"));
+  // With the tree panel shown the frame's minimized windows are not arranged.
+  EXPECT_FALSE(Enabled("Action_Win_ArrangeIcons"));
+}
+
+TEST_F(ActionsTest, NewWindowFromTaggedItemsOrTheChooser) {
+  int chooser = 0;
+  A->RunChooser = [&] { ++chooser; };
+  A->UpdateAll();
+  QAction* polar = nullptr;
+  for (QAction* a : A->PopMenu_New->actions())
+    if (a->text() == "New polar graph") polar = a;
+  ASSERT_NE(polar, nullptr);
+  EXPECT_EQ(ActionTag(polar), 4);
+  EXPECT_TRUE(polar->shortcut().isEmpty());
+  polar->trigger();
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_EQ(Main->DocWindows()[0]->WindowKind(), 3);
+  EXPECT_EQ(chooser, 0);
+  Act("Action_File_NewForm")->trigger();  // the File menu's item: no tag
+  EXPECT_EQ(chooser, 1);
+  EXPECT_EQ(Main->DocWindows().size(), 1u);
+}
+
+TEST_F(ActionsTest, StyleMenusFollowTheStylesAndAVanishedStyleStillOpensTheWindow) {
+  std::vector<std::string> layouts = {"Plain", "Dark"};
+  A->StyleNames = [&](int32_t Kind) { return Kind == 0 ? layouts : std::vector<std::string>{"Report"}; };
+  A->RebuildStyleMenus();
+  ASSERT_EQ(A->PopMenu_Styles_GraphLayout->actions().size(), 2);
+  EXPECT_EQ(A->PopMenu_Styles_GraphLayout->actions()[1]->text().toStdString(), "&2 Dark");
+  ASSERT_EQ(A->PopMenu_Styles_Editor->actions().size(), 1);
+
+  A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "2 Dark", 4);  // dropped from the polar button
+  EXPECT_EQ(Main->StyleSlots.NewControl[3], "Dark");
+  layouts = {"Plain"};  // "Dark" vanished meanwhile
+  Main->StyleSlots.NewControl[0] = "Plain";
+  A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "2 Dark", 1);
+  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Plain");
+  A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "1 Plain", 0);  // no button: nothing
+  A->StyleItemClicked(A->PopMenu_Styles_Editor, "1 Report", 0);
+  EXPECT_EQ(Main->StyleSlots.NewControl[5], "Report");
+  std::vector<int32_t> kinds;
+  for (TForm_Wek_Base* w : Main->DocWindows()) kinds.push_back(w->WindowKind());
+  EXPECT_EQ(kinds, (std::vector<int32_t>{3, 0, 5}));
+}
+
+TEST_F(ActionsTest, ChooserListsStylesAndRemembersItsPage) {
+  std::array<std::string, 7> styles{"Gone", "", "", "Dark", "", "", ""};
+  std::vector<int32_t> opened;
+  auto names = [](int32_t Kind) {
+    return Kind == 0 ? std::vector<std::string>{"Plain", "Dark"} : std::vector<std::string>{};
+  };
+  TForm_New::LastPage() = 0;
+  {
+    TForm_New dlg(Main.get(), names, styles.data(), 7, [&](int32_t K) { opened.push_back(K); });
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Create a new form");
+    EXPECT_EQ(dlg.PageControl->currentIndex(), 0);
+    EXPECT_EQ(dlg.Combos[3]->currentText().toStdString(), "Dark");   // the kind's style
+    EXPECT_EQ(dlg.Combos[0]->currentText().toStdString(), "Plain");  // a deleted style: the first entry
+    EXPECT_EQ(dlg.Combos[5]->count(), 0);                            // no editor style
+    dlg.Button_Click(dlg.Buttons[5]);
+    EXPECT_EQ(styles[5], "");
+    dlg.Combos[1]->setCurrentIndex(1);
+    dlg.Button_Click(dlg.Buttons[1]);
+    EXPECT_EQ(styles[1], "Dark");
+    dlg.Button_Click(&dlg);  // another sender: nothing
+    dlg.PageControl->setCurrentIndex(1);
+    dlg.reject();
+  }
+  EXPECT_EQ(opened, (std::vector<int32_t>{5, 1}));
+  TForm_New again(Main.get(), names, styles.data(), 7, {});
+  EXPECT_EQ(again.PageControl->currentIndex(), 1);
+  again.adjustSize();
+  again.grab().save(QString::fromStdString((Dir / "chooser.png").string()));
+  TForm_New::LastPage() = 0;
+}
+
+TEST(MainCommandRules, DuplicateAndConvertPlans) {
+  struct TDup {
+    int32_t Window, Graph, Kind;
+    bool Whole;
+  };
+  const TDup dups[] = {
+      {0, 0, 0, true},  {3, 1, 3, true},  {0, 1, 3, true},   // curves windows share one class
+      {1, 2, 1, true},  {1, 0, 0, false},                   // contour window: its Cartesian side graph alone
+      {4, 2, 4, true},  {4, 3, 4, true},  {2, 0, 2, true},   // balloon's contour stays a balloon; driver whole
+      {0, 7, -1, false}};
+  for (const TDup& d : dups) {
+    const TDuplicatePlan p = PlanDuplicate(d.Window, d.Graph);
+    EXPECT_EQ(p.WindowKind, d.Kind) << d.Window << "/" << d.Graph;
+    if (d.Kind >= 0) {
+      EXPECT_EQ(p.WholeWindow, d.Whole) << d.Window << "/" << d.Graph;
+    }
+  }
+  EXPECT_EQ(PlanConvert(0, 0, false), TConvertPlan::TestFailed);
+  EXPECT_EQ(PlanConvert(0, 0, true), TConvertPlan::ToContour);
+  EXPECT_EQ(PlanConvert(0, 1, true), TConvertPlan::NotImplemented);
+  EXPECT_EQ(PlanConvert(1, 2, false), TConvertPlan::ToCartesian);
+  EXPECT_EQ(PlanConvert(3, 1, true), TConvertPlan::NotHandled);
+  EXPECT_EQ(PlanConvert(4, 3, true), TConvertPlan::NotHandled);
+
+  const std::vector<double> x = {1, 2, 3};
+  EXPECT_TRUE(PassesContourTest({{x, false}, {x, false}}));
+  EXPECT_FALSE(PassesContourTest({{x, false}}));                          // one curve
+  EXPECT_FALSE(PassesContourTest({{x, false}, {{1, 2, 4}, false}}));      // other abscissa
+  EXPECT_FALSE(PassesContourTest({{x, false}, {x, true}}));               // complex and real
+  EXPECT_FALSE(PassesContourTest({{x, false}, {x, false}, {{}, false}})); // an empty curve
+}
+
+TEST_F(ActionsTest, ConvertingOneCurveShowsTheThreeLineErrorAndMakesNothing) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  ASSERT_NE(c, nullptr);
+  for (int i = 0; i < 3; ++i) c->Abscissa.Data[i] = i + 1;
+  c->Count = 3;
+  EXPECT_TRUE(Enabled("Action_Graph_Convert"));
+  Act("Action_Graph_Convert")->trigger();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], SConvertError);
+  EXPECT_EQ(std::count(UI.Messages[0].begin(), UI.Messages[0].end(), '\n'), 2);
+  EXPECT_EQ(Main->DocWindows().size(), 1u);
+  // Duplicating it copies the whole curves window.
+  EXPECT_TRUE(Enabled("Action_Graph_DuplicateGraph"));
+  Act("Action_Graph_DuplicateGraph")->trigger();
+  ASSERT_EQ(Main->DocWindows().size(), 2u);
+  EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
+}
+
+TEST(MainCommandRules, TreeMovesFollowTheRules) {
+  TestApp();
+  QTreeWidget tree;
+  // a, F(b, c), d
+  auto item = [](const char* T, QTreeWidgetItem* P) {
+    auto* n = new TWekTreeItem;
+    n->setText(0, T);
+    P->addChild(n);
+    return n;
+  };
+  QTreeWidgetItem* root = tree.invisibleRootItem();
+  QTreeWidgetItem* a = item("a", root);
+  auto* f = static_cast<TWekTreeItem*>(item("F", root));
+  f->Data.SetFolder(true);
+  QTreeWidgetItem* b = item("b", f);
+  QTreeWidgetItem* c = item("c", f);
+  QTreeWidgetItem* d = item("d", root);
+  for (QTreeWidgetItem* n : {a, b, c, d}) static_cast<TWekTreeItem*>(n)->Data.SetFolder(false);
+  f->setExpanded(true);
+  auto texts = [](QTreeWidgetItem* P) {
+    std::string s;
+    for (int i = 0; i < P->childCount(); ++i) s += P->child(i)->text(0).toStdString();
+    return s;
+  };
+  EXPECT_FALSE(CanMoveTreeNode(a, TMoveDir::Up));      // first entry
+  EXPECT_FALSE(CanMoveTreeNode(a, TMoveDir::Higher));  // no parent
+  EXPECT_FALSE(CanMoveTreeNode(a, TMoveDir::Lower));   // no previous sibling
+  EXPECT_TRUE(CanMoveTreeNode(c, TMoveDir::Down));     // d is below
+  EXPECT_FALSE(MoveTreeItem(c, TMoveDir::Down));       // the folder's last entry stays
+  EXPECT_EQ(texts(f), "bc");
+  EXPECT_TRUE(MoveTreeItem(b, TMoveDir::Down));
+  EXPECT_EQ(texts(f), "cb");
+  EXPECT_TRUE(MoveTreeItem(b, TMoveDir::Up));
+  EXPECT_EQ(texts(f), "bc");
+  EXPECT_TRUE(MoveTreeItem(b, TMoveDir::Higher));  // behind its parent, at the parent's level's end
+  EXPECT_EQ(texts(root), "aFdb");
+  EXPECT_TRUE(MoveTreeItem(d, TMoveDir::Lower));  // into the nearest previous folder
+  EXPECT_EQ(texts(f), "cd");
+  EXPECT_FALSE(MoveTreeItem(a, TMoveDir::Lower));
+  EXPECT_TRUE(MoveTreeItem(a, TMoveDir::Down));
+  EXPECT_EQ(texts(root), "Fab");
+}
+
+TEST_F(ActionsTest, DeletingAFolderWithWindowsAsksOnce) {
+  TForm_Wek_Base* w1 = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* w2 = Main->NewDocWindow(0, {});
+  ASSERT_TRUE(w1 && w2);
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  MoveTreeNode(Main->TreeView_Project, Node(w1), folder);
+  MoveTreeNode(Main->TreeView_Project, Node(w2), folder);
+  ASSERT_EQ(folder->childCount(), 2);
+  int asked = 0;
+  bool answer = false;
+  A->Commands().ConfirmClosing = [&](const std::string& Text) {
+    ++asked;
+    EXPECT_EQ(Text, "All forms in this branch");
+    return answer;
+  };
+  Main->TreeView_Project->setFocus();
+  Main->TreeView_Project->setCurrentItem(folder);
+  folder->setSelected(true);
+  EXPECT_TRUE(A->Commands().DeleteSelection());
+  Pump();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Main->DocWindows().size(), 2u);
+  answer = true;
+  EXPECT_TRUE(A->Commands().DeleteSelection());
+  Pump();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_FALSE(Main->DeletingBranch);
+  // An empty folder goes at once.
+  QTreeWidgetItem* empty = AddFolder(Main->TreeView_Project, true);
+  Main->TreeView_Project->setCurrentItem(empty);
+  empty->setSelected(true);
+  EXPECT_TRUE(A->Commands().DeleteSelection());
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 0);
+}
+
+TEST_F(ActionsTest, TwoTabChangesWithinTheDelayApplyOnlyTheLast) {
+  TForm_Wek_Base* w1 = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* w2 = Main->NewDocWindow(0, {});
+  QTabBar* tabs = Main->TabControl_Views;
+  while (tabs->count() < 3) AddView(tabs, 2, 0, nullptr, false);
+  SetViewActiveWindow(*GetTabData(tabs, 1), w1);
+  SetViewActiveWindow(*GetTabData(tabs, 2), w2);
+  Main->MdiArea->setActiveSubWindow(nullptr);
+  Pump();
+  QSignalSpy spy(Main->MdiArea, &QMdiArea::subWindowActivated);
+  tabs->setCurrentIndex(1);
+  tabs->setCurrentIndex(2);
+  EXPECT_TRUE(Main->Timer->isActive());
+  EXPECT_EQ(Main->Timer->interval(), 500);
+  ASSERT_TRUE(PumpUntil([&] { return !Main->Timer->isActive(); }));
+  Pump();
+  for (const QList<QVariant>& args : spy)
+    EXPECT_NE(args.at(0).value<QMdiSubWindow*>(), w1->SubWindow());
+  EXPECT_EQ(Main->ActiveDocWindow(), w2);
+}
+
+TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
+  Main->NewDocWindow(0, {});
+  A->UpdateAll();
+  Pump();
+  const QImage img = Main->grab().toImage();
+  EXPECT_FALSE(img.isNull());
+  // Pictures to look at while the test runs (removed with the test's folder).
+  img.save(QString::fromStdString((Dir / "main.png").string()));
+  findMenu(Main->menuBar(), "Menu_Graph")->grab().save(
+      QString::fromStdString((Dir / "graph_menu.png").string()));
+  A->PopMenu_New->adjustSize();
+  A->PopMenu_New->grab().save(QString::fromStdString((Dir / "new_menu.png").string()));
+  EXPECT_EQ(A->NewButtons.size(), 5u);
+}
+
+TEST_F(ActionsTest, TreeLabelsRenameWindowsAndLinkedFoldersAsk) {
+  TForm_Wek_Base* w = Main->NewDocWindow(0, {});
+  QTreeWidgetItem* n = Node(w);
+  n->setText(0, "Woofer near field");
+  EXPECT_EQ(w->Title(), "Woofer near field");
+
+  auto* folder = static_cast<TWekTreeItem*>(AddFolder(Main->TreeView_Project, true));
+  folder->Data.Tag = "client";
+  ASSERT_TRUE(IsTaggedFolderNode(folder));
+  for (bool ok : {false, true}) {
+    A->Commands().ConfirmUnlinkFolder = [ok] { return ok; };
+    A->Commands().EditTreeLabel(folder);
+    EXPECT_EQ(IsTaggedFolderNode(folder), !ok);
+  }
+}
+
+TEST_F(ActionsTest, ANarrowClientShrinksTheTreePanel) {
+  Main->Splitter->setSizes({200, 800});
+  Pump();
+  A->Commands().ClientResized();
+  EXPECT_EQ(Main->Splitter->sizes()[0], 200);  // narrower than the client: unchanged
+  Main->Splitter->setSizes({Main->Splitter->width(), 0});  // the client area squeezed out
+  ASSERT_EQ(Main->Splitter->sizes()[1], 0);
+  A->Commands().ClientResized();
+  EXPECT_GT(Main->Splitter->sizes()[1], 0);
+  EXPECT_LT(Main->Splitter->sizes()[0], Main->Splitter->width() / 2);
+}
+
+TEST_F(ActionsTest, FocusedTabsAnswerDeleteLegendsAndMoves) {
+  QTabBar* tabs = Main->TabControl_Views;
+  while (tabs->count() < 3) AddView(tabs, 2, 0, nullptr, false);
+  for (int i = 0; i < 3; ++i) tabs->setTabText(i, QString("V%1").arg(i));
+  Main->activateWindow();
+  tabs->setFocus();
+  Pump();
+  ASSERT_TRUE(A->Commands().TabsFocused());
+  tabs->setCurrentIndex(0);
+  EXPECT_FALSE(Enabled("QActionDelete"));  // the first view stays
+  EXPECT_FALSE(Enabled("Action_View_MoveUp"));
+  EXPECT_TRUE(Enabled("Action_View_MoveDn"));
+  EXPECT_FALSE(Enabled("Action_View_MoveLeft"));
+  EXPECT_TRUE(Enabled("QActionLegends"));
+  A->Commands().MoveItem(TMoveDir::Down);
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "V0");
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_TRUE(Enabled("QActionDelete"));
+  A->Commands().EditCaption = [](std::string& C) {
+    C = "Near field";
+    return true;
+  };
+  A->Commands().EditLegend();
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "Near field");
+  A->Commands().DeleteSelection();
+  EXPECT_EQ(tabs->count(), 2);
+  Main->Timer->stop();
+}
+
+TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
+  std::vector<TForm_Wek_Base*> w;
+  for (int i = 0; i < 4; ++i) w.push_back(Main->NewDocWindow(0, {}));
+  Main->ViewFlags &= ~(1 << vf_TreePanel);
+  Main->TileColumns = 2;
+  A->Commands().TileAgain();
+  const QSize area = Main->MdiArea->viewport()->size();
+  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(area.width() / 2, 0));
+  EXPECT_EQ(w[2]->Frame()->pos(), QPoint(0, area.height() / 2));
+  EXPECT_EQ(w[3]->Frame()->width(), area.width() / 2);
+
+  w[3]->Frame()->move(40, 30);
+  Main->MdiArea->setActiveSubWindow(w[3]->SubWindow());
+  A->Commands().MoveTopLeft();
+  EXPECT_EQ(w[3]->Frame()->pos(), QPoint(0, 0));
+  EXPECT_EQ(w[0]->Frame()->pos(), QPoint(-40, -30));
+
+  Main->ViewFlags |= 1 << vf_TreePanel;
+  A->Commands().ShowAllWindows(true);
+  EXPECT_TRUE(A->Commands().AllWindowsMinimized());
+  EXPECT_FALSE(Enabled("Action_Win_MinimizeAll"));
+  EXPECT_FALSE(Enabled("Action_Win_Concatenate"));
+  A->Commands().ShowAllWindows(false);
+  EXPECT_FALSE(w[0]->MinimizedFlag());
+  EXPECT_TRUE(Enabled("Action_Win_MinimizeAll"));
+
+  // The tile setting: a view without columns offers 2; the answer goes to the view.
+  SetCurrentViewColumns(Main->TabControl_Views, 0);
+  int32_t offered = -1;
+  A->Commands().AskTileColumns = [&](int32_t& Columns) {
+    offered = Columns;
+    Columns = 4;
+    return true;
+  };
+  A->Commands().TileDialog();
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(GetCurrentViewColumns(Main->TabControl_Views), 4);
+  EXPECT_EQ(w[3]->Frame()->pos().x(), 3 * (Main->MdiArea->viewport()->width() / 4));
+  A->UpdateAll();
+  EXPECT_EQ(Act("Action_Win_TileAgain")->text().toStdString(), "&Tile to 4 column(s)");
+}
+
+TEST_F(ActionsTest, TreeEntriesDroppedOnTheTabsMakeAViewOfTheirOwn) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* b = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* c = Main->NewDocWindow(0, {});
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  MoveTreeNode(Main->TreeView_Project, Node(a), folder);
+  MoveTreeNode(Main->TreeView_Project, Node(b), folder);
+  const int views = Main->TabControl_Views->count();
+  A->Commands().ShowInNewView({folder});
+  EXPECT_EQ(Main->TabControl_Views->count(), views + 1);
+  EXPECT_FALSE(a->MinimizedFlag());
+  EXPECT_FALSE(b->MinimizedFlag());
+  EXPECT_TRUE(c->MinimizedFlag());
+  Main->Timer->stop();
+}
+
+TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  const int64_t key = w->Graph()->Id;
+  EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 14, key));  // decay spectrum: no action
+  EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 23, key + 1000));  // no such graph
+  EXPECT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 23, key));
+  ASSERT_EQ(Main->DocWindows().size(), 2u);
+  EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
+  // The style menus are rebuilt on request (nothing without a style manager).
+  A->StyleNames = [](int32_t) { return std::vector<std::string>{"Plain"}; };
+  EXPECT_TRUE(Main->HandleMainMessage(CM_StyleMenus, 0, 0));
+  EXPECT_EQ(A->PopMenu_Styles_GraphLayout->actions().size(), 1);
+}
+
+TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {
+  int chooser = 0;
+  A->RunChooser = [&] { ++chooser; };
+  A->UpdateAll();
+  QMap<QKeySequence, int> owners;
+  for (QAction* a : Main->findChildren<QAction*>())
+    for (const QKeySequence& k : a->shortcuts())
+      if (a->isEnabled()) ++owners[k];
+  for (auto it = owners.begin(); it != owners.end(); ++it)
+    EXPECT_EQ(it.value(), 1) << it.key().toString().toStdString();
+  QTest::keyClick(Main.get(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(chooser, 1);
+}
+
+TEST_F(ActionsTest, CopyRuleFollowsTheTreeLabelBeingEdited) {
+  TForm_Wek_Base* w = Main->NewDocWindow(0, {});
+  Main->activateWindow();
+  Main->TreeView_Project->setFocus();
+  QTreeWidgetItem* n = Node(w);
+  Main->TreeView_Project->setCurrentItem(n);
+  n->setSelected(true);
+  Pump();
+  ASSERT_TRUE(A->Commands().TreeFocused());
+  EXPECT_FALSE(Enabled("QActionCopy"));  // tree focused, no label edited
+  EXPECT_TRUE(Enabled("QActionProperties"));
+  EXPECT_TRUE(Enabled("QActionDelete"));
+  A->Commands().EditTreeLabel(n);
+  Pump();
+  QLineEdit* e = TreeLabelEditor(Main->TreeView_Project);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(Enabled("QActionCopy"));
+  EXPECT_TRUE(Enabled("QActionCut"));
+  e->selectAll();
+  EXPECT_TRUE(A->Commands().CopyOrCut(true));
+  EXPECT_TRUE(e->text().isEmpty());
+  EXPECT_TRUE(A->Commands().PasteCommand(0));
+  EXPECT_EQ(e->text().toStdString(), w->Title());
+}
+
+TEST_F(ActionsTest, HidingFromTheTreeAndTogglingThePanels) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* b = Main->NewDocWindow(0, {});
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  MoveTreeNode(Main->TreeView_Project, Node(a), folder);
+  MoveTreeNode(Main->TreeView_Project, Node(b), folder);
+  Main->activateWindow();
+  Main->TreeView_Project->setFocus();
+  Main->TreeView_Project->setCurrentItem(folder);
+  folder->setSelected(true);
+  Pump();
+  A->Commands().ShowFolderItems(false);
+  EXPECT_TRUE(a->MinimizedFlag() && b->MinimizedFlag());
+  A->Commands().ShowFolderItems(true);
+  EXPECT_FALSE(a->MinimizedFlag() || b->MinimizedFlag());
+  Main->TreeView_Project->setCurrentItem(Node(a));
+  A->Commands().HideShowWindow();
+  EXPECT_TRUE(a->MinimizedFlag());
+  A->Commands().HideShowWindow();
+  EXPECT_FALSE(a->MinimizedFlag());
+
+  A->UpdateAll();
+  EXPECT_TRUE(Act("Action_View_Treeview")->isChecked());
+  Act("Action_View_Treeview")->trigger();
+  EXPECT_FALSE((Main->ViewFlags >> vf_TreePanel) & 1);
+  EXPECT_FALSE(Act("Action_View_Treeview")->isChecked());
+  EXPECT_FALSE(Main->Panel_TreeView->isVisible());
+  EXPECT_FALSE(Enabled("Action_View_AddView"));
+  EXPECT_TRUE(Enabled("Action_Win_ArrangeIcons"));
+}
+
+TEST_F(ActionsTest, AbortAsksWhichWorkWhenImportsAndTheWindowRun) {
+  auto* w = dynamic_cast<TBusyWindow*>(Main->NewDocWindow(2, {}));
+  ASSERT_NE(w, nullptr);
+  bool importing = false;
+  int asked = 0, choice = 0;
+  TMainCommands& c = A->Commands();
+  c.ImportsRunning = [&] { return importing; };
+  c.AbortImports = [&] { importing = false; };
+  OnModal = [&](QDialog& D) {
+    ++asked;
+    auto* f = dynamic_cast<TForm_Abort*>(&D);
+    if (!f || choice == 0) return int(QDialog::Rejected);
+    f->Check_Import()->setChecked(choice & 1);
+    f->Check_Processing()->setChecked(choice & 2);
+    return int(QDialog::Accepted);
+  };
+  struct TCase {
+    bool Window, Imports;
+    int Choice;
+    bool WindowAfter, ImportsAfter;
+    int Asked;
+  };
+  const TCase cases[] = {
+      {true, false, 0, false, false, 0},  // only the window: ended at once
+      {false, true, 0, false, false, 0},  // only imports
+      {true, true, 0, true, true, 1},     // both: Cancel keeps both
+      {true, true, 1, true, false, 1},    // the imports chosen
+      {true, true, 3, false, false, 1},   // both chosen
+  };
+  for (const TCase& t : cases) {
+    w->Busy = t.Window;
+    importing = t.Imports;
+    choice = t.Choice;
+    asked = 0;
+    c.AbortWork();
+    EXPECT_EQ(w->Busy, t.WindowAfter) << t.Choice;
+    EXPECT_EQ(importing, t.ImportsAfter) << t.Choice;
+    EXPECT_EQ(asked, t.Asked) << t.Choice;
+  }
+}
+
+TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
+  // From the New pop-up (tag 2) and the File menu without a window: the import request.
+  Act("QActionImport")->trigger();
+  Pump();
+  EXPECT_EQ(Main->Prompts, 1);
+  // With a window that does not import itself yet, the data still go to new windows.
+  Main->NewDocWindow(0, {});
+  A->UpdateAll();
+  A->Fire(Act("QActionImport"), 1);
+  Pump();
+  EXPECT_EQ(Main->Prompts, 2);
+  Main->CloseAllWindows();
+  Pump();
+
+  QApplication::clipboard()->setText("Data_Format=LeveldB\n100 80\n200 82\n400 85\n800 84\n");
+  A->UpdateAll();
+  A->Fire(Act("QActionPaste"), 2);
+  ASSERT_TRUE(PumpUntil([&] { return !Main->DocWindows().empty() && !Main->ImportEngine().IsImporting(); }));
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Graph()->GetCurvesZL().GetCount() + w->Graph()->GetCurvesZR().GetCount(), 1);
+}
+
+TEST_F(ActionsTest, TreeKeysMoveEntriesAndOpenFolders) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  TForm_Wek_Base* b = Main->NewDocWindow(0, {});
+  QTreeWidget* tree = Main->TreeView_Project;
+  QTreeWidgetItem* folder = AddFolder(tree, true);
+  Main->activateWindow();
+  tree->setFocus();
+  tree->setCurrentItem(Node(b));
+  Node(b)->setSelected(true);
+  Pump();
+  ASSERT_EQ(tree->indexOfTopLevelItem(Node(b)), 1);
+  QTest::keyClick(tree, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(tree->indexOfTopLevelItem(Node(b)), 0);
+  EXPECT_EQ(tree->indexOfTopLevelItem(Node(a)), 1);
+  tree->setCurrentItem(folder);
+  const bool expanded = folder->isExpanded();
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_NE(folder->isExpanded(), expanded);
+}
