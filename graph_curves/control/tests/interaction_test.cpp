@@ -168,6 +168,7 @@ TEST_F(CurvesInteraction, DraggingAlongTheAxisStripsZooms) {
   // 100 Hz .. 1 kHz: the range snaps outwards to the grid lines around the span.
   press(*g, px(*g, 100.0), stripY);
   move(*g, px(*g, 1000.0), stripY);
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) g->grab().save(QString(dir) + "/curves_zoom_span.png");
   release(*g, px(*g, 1000.0), stripY);
   const TRange x = g->GetXRange();
   EXPECT_LE(x.Min, 100.5);
