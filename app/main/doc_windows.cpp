@@ -87,8 +87,12 @@ TForm_WekPlaceholder::TForm_WekPlaceholder(QWidget* MainWindow, int32_t CreateMo
 }
 
 void RegisterStandardWindowKinds() {
-  RegisterWindowKind(0, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* { return new TForm_WekCurves(Main, Mode, 0); });
-  for (int32_t kind = 1; kind <= 5; ++kind)
+  // Cartesian (0) and polar (3) windows both hold one curves graph.
+  for (int32_t kind : {0, 3})
+    RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
+      return new TForm_WekCurves(Main, Mode, kind);
+    });
+  for (int32_t kind : {1, 2, 4, 5})
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekPlaceholder(Main, Mode, kind);
     });

@@ -1,7 +1,7 @@
 #pragma once
 // The document windows the main window makes until their own modules exist:
 // a curves window (one curves graph with its legend list) for the Cartesian
-// kind, and a placeholder for the other kinds that keeps its stored block.
+// and polar kinds, and a placeholder for the other kinds that keeps its stored block.
 #include <cstdint>
 #include <memory>
 
@@ -17,7 +17,7 @@ namespace kelo {
 // Version of the block a curves window writes after the base block.
 constexpr int32_t CurvesWindowBlockVersion = 1;
 
-// Window kind 0 (Cartesian curves).
+// Window kinds 0 (Cartesian curves) and 3 (polar curves).
 class TForm_WekCurves : public TForm_Wek_Base {
  public:
   TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_t WindowKind = 0);

@@ -16,6 +16,10 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/dialogs/install_dialogs.h"
+#include "graph_curves/dialogs/curve_params_dialog.h"
+#include "graph_curves/dialogs/curve_props_dialog.h"
+#include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
@@ -45,10 +49,14 @@ void InitKeloShellUnits() {
   done = true;
   InitGraphFramework();
   InstallXAxisFactory();
+  InstallCurvesGraphDialogs();
   InitProcPreferences();
   InitGeneralPrefs();
   ResetImportPreferences();
   InstallExportClipboard();
+  InstallCurvePropertyDialogs();
+  InstallScalingDialog();
+  InstallCurveParamsDialog();
   RegisterStandardWindowKinds();
 }
 

@@ -797,7 +797,6 @@ int32_t TQGraph_Curves::GetCurveBodeType(TCurveDataBase* Curve) {
   return 0;
 }
 
-std::string TQGraph_Curves::OriginText() const { return GetCurvesZL().GetOriginInfoText(); }
 
 // The marker layer's answers do not change the graph; they are non-const only for the base's sake.
 bool TQGraph_Curves::IsProcessWindowBusy() const {

@@ -269,7 +269,10 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
 
   // ------------------------------------------------ ICurveGraph
   int64_t GraphId() const override { return Id; }
-  std::string OriginText() const override;
+  // The importer's description of where the graph's data came from; lines
+  // separated by " \\n ". The curve lists add it to their origin lines.
+  std::string OriginText() const override { return OriginText_; }
+  void SetOriginText(const std::string& Text) { OriginText_ = Text; }
   void ForgetCurve(TCurveDataGraph* Curve) override;
   bool IsProcessWindowBusy() const override;
   const IGraphProcessWindow* ProcessWindow() const override;
@@ -335,6 +338,7 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   int32_t HitKind_ = 0, HitIndex_ = 0, HitPart_ = 1;
   TPoint HitPixel_{};
   ICurveLegendList* Legend_ = nullptr;
+  std::string OriginText_;
   std::unique_ptr<TDrawCurveList> DrawList_;
   // What the drawing list was built from; a mismatch at painting rebuilds it.
   std::vector<int64_t> DrawListKey_;

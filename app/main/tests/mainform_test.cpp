@@ -258,6 +258,32 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   EXPECT_TRUE(UI.Messages.empty());
 }
 
+// A directivity file asking for a polar graph opens a polar curves window, and
+// the window comes back as one after saving and opening the project.
+TEST_F(MainFormTest, PolarDataOpensPolarCurvesWindow) {
+  Start();
+  std::string t = "Data_Format=LeveldB\nData_Domain=Angle\nGraph_Type=Polar\n";
+  for (int32_t a = -180; a <= 180; a += 10) t += num(a) + " " + num(80.0 - 6.0 * (1.0 - std::cos(a * M_PI / 180.0))) + "\n";
+  const fs::path file = Dir / "polar.txt";
+  writeFile(file, t);
+  Import({file.string()});
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{3}));
+  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Graph()->GetGraphKind(), gk_Polar);
+  ASSERT_EQ(CurveCount(w), 1);
+  const std::string project = (Dir / "polar.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{3}));
+  w = Curves(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Graph()->GetGraphKind(), gk_Polar);
+  EXPECT_EQ(CurveCount(w), 1);
+}
+
 TEST_F(MainFormTest, ProjectWritesBalloonWindowsLastAndReadsThemBack) {
   Start();
   Main->NewDocWindow(4, {});
@@ -281,7 +307,7 @@ TEST_F(MainFormTest, ProjectWritesBalloonWindowsLastAndReadsThemBack) {
     s.ReadInteger(kind);
     kinds.push_back(kind);
     ReadWindowBlock(s, ws, true);
-    if (kind == 0) {  // the curves window's own block
+    if (kind == 0 || kind == 3) {  // the curves window's own block
       s.ReadBlockBegin(1);
       s.ReadBlockEnd();
     }
@@ -348,7 +374,7 @@ TEST_F(MainFormTest, OlderProjectBlocks) {
   // Version 8: no reserved bytes per entry, 1 reserved byte, no views.
   const std::string v8 = WriteProjectFile("v8.kelo", 8, [&](TQStreamer& S) {
     S.WriteInteger(2);
-    WriteWindowBlock(S, placeholder(S, 3, "Old polar", 5));
+    WriteWindowBlock(S, placeholder(S, 5, "Old editor", 5));
     WriteWindowBlock(S, placeholder(S, 2, "Old driver", 6));
     S.WriteReserved(1);
     S.WriteInteger(4);
@@ -356,7 +382,7 @@ TEST_F(MainFormTest, OlderProjectBlocks) {
   });
   ASSERT_TRUE(Main->Filer().OpenProject(v8));
   Pump();
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Old polar", "Old driver"}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Old editor", "Old driver"}));
   EXPECT_EQ(Main->TileColumns, 4);
   EXPECT_EQ(Main->TabControl_Views->count(), 1);
   std::vector<TForm_Wek_Base*> inTree;
