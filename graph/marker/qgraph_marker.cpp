@@ -10,6 +10,7 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
 #include "graph/drawing/graph_draw.h"
+#include "graph/marker/marker_readout.h"
 #include "graph/marker/proc_win.h"
 
 namespace kelo {
@@ -257,7 +258,12 @@ bool TQGraph_Marker::NextGridLineX(int32_t Pos, bool Right, bool MainOnly, doubl
 
 std::string TQGraph_Marker::FormatXReadout(double X) const {
   const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
-  return "x= " + FormatValueWithUnitRec(TValueFormatRec{unit.Decimals, unit.UnitType}, true, false, X);
+  return kelo::FormatXReadout(TValueFormatRec{unit.Decimals, unit.UnitType}, X);
+}
+
+std::string TQGraph_Marker::FormatXDifference(double X2, double X1) const {
+  const TAxisUnitRec unit = GetAxisUnit(ai_X, 0);
+  return kelo::FormatXDifference(TValueFormatRec{unit.Decimals, unit.UnitType}, X2, X1);
 }
 
 void TQGraph_Marker::UpdateMarkerReadout() {
@@ -390,6 +396,7 @@ void TQGraph_Marker::DrawMarkerOverlay(GraphCanvas& Canvas, bool Skip) {
   if (Skip) return;
   if (IsProcessWindowActive()) ProcWin_->Draw(Canvas, pmCopy);
   DrawMarkersAndHint(Canvas);
+  DrawDragFeedback(Canvas);
 }
 
 void TQGraph_Marker::DrawMarkersAndHint(GraphCanvas& Canvas) {

@@ -109,6 +109,8 @@ class TQGraph_Marker : public TQGraph_Base {
   void DrawHint(GraphCanvas& Canvas, bool OnBitmap);
   // "x= %s" with the x axis' format.
   std::string FormatXReadout(double X) const;
+  // "dx=%s" with X2 - X1 and, when X1 is not 0, ", rx=%s" with X2 / X1.
+  std::string FormatXDifference(double X2, double X1) const;
 
   // ---------------------------------------------------------------- creation zones
   TRect GetLineZoneRect(bool Inflate) const;
@@ -134,6 +136,63 @@ class TQGraph_Marker : public TQGraph_Base {
   void Changed() override;
   void SetHintPlace(int32_t X, int32_t Y, int32_t Anchor, int32_t Width) override;
 
+  // ---------------------------------------------------------------- mouse
+  // What the press started; the release ends it (back to mm_Idle).
+  enum : int32_t {
+    mm_Idle = 0,
+    mm_RubberBand = 1,
+    mm_AnnotStill = 2,
+    mm_AnnotDrag = 3,
+    mm_MarkerStill = 6,
+    mm_MarkerDrag = 7,
+    mm_ProcWinStill = 8,
+    mm_ProcWinDrag = 9,
+    mm_CurvePoint = 10,
+    mm_AxisZoom = 11,
+    mm_LevelZoom = 12,
+    mm_Border = 13,
+    mm_KindDrag = 14
+  };
+  bool MouseIsDown = false;
+  TPoint LastPoint{}, CurrentPoint{}, AnchorPoint{};
+  TRect DragRect{};
+  int32_t MouseMode = mm_Idle;
+  // 0 x axis, 1 y axis of contour graphs, 2 left value axis, 3 right value axis, 4 colour level legend.
+  int32_t StripKind = 0;
+  bool MarkersMoved = false, AnnotsMoved = false, ProcWinMoved = false;
+  bool MarkerSingleSel = false, AnnotSingleSel = false;
+  // The cursor code the pointer shows (0 default, negative standard shapes, 1000+ the graph cursors).
+  int32_t CursorCode = 0;
+  // A Ctrl press on empty space drags the graph once the pointer moves far enough.
+  bool GraphDragPending = false;
+
+  void MouseDown(Qt::MouseButton Button, bool Ctrl, bool DoubleClick, const TPoint& Point);
+  void MouseMove(bool Ctrl, bool Shift, const TPoint& Point);
+  void EndMouseCapture(bool CtrlDown) override;
+  // The press rule for a list of items: true when an item lies under Point.
+  static bool SelectItemAtPoint(const std::vector<TGraphItemBase*>& List, const TPoint& Point, bool Toggle,
+                                bool& SingleSelected);
+  // A zoom span counts when it is longer than 5 pixels and Point lies in Bounds.
+  static bool IsZoomSpanValid(const TRect& Rect, const TRect& Bounds, const TPoint& Point, bool Vertical);
+  bool SelectInRect(const TRect& Rect);
+  bool CommitPendingDeselections();
+  // Clears every selection (markers, annotations, the process window's bounds).
+  void DeselectAll(bool Quiet);
+  void DeleteSelectedItems();
+  // The area a point names for the dialogs: 0 x axis band, 2 left half, 3 right half (1 and 4 on contour graphs).
+  int32_t AreaCodeAtPoint(const TPoint& Point) const;
+  // The strip beside the plot under Point; fills StripKind and the span's fixed edges of DragRect.
+  bool HitAxisStrip(const TPoint& Point);
+
+  // ---------------------------------------------------------------- keys
+  void KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+  void KeyUp();
+  // Step: +-1, +-10, 0 to the start, KeyStepToEnd to the end. Axis 0 horizontal, 1 vertical.
+  static constexpr int32_t KeyStepToEnd = 0x7FFFFFFF;
+  void KeyMove(int32_t Step, bool PixelMove, int32_t Axis);
+  // With one active marker A is it; with two A is the last and B the first in list order.
+  bool GetSelectedMarkerPair(TGraphMarkerLine*& A, TGraphMarkerLine*& B) const;
+
   // ---------------------------------------------------------------- hooks of the kinds
   virtual void DrawMarkersAndHint(GraphCanvas& Canvas);
   virtual bool HitLevelLegendBar(const TPoint& Point, TRect& Rect) { (void)Point, (void)Rect; return false; }
@@ -141,6 +200,18 @@ class TQGraph_Marker : public TQGraph_Base {
   // Builds HintBox.MarkerText from one or two selected markers (First has the smaller position).
   virtual void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) { (void)First, (void)Second; }
   virtual void CropToProcessWindow() {}
+  // Mouse and key answers of the kinds.
+  virtual void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) { (void)Range, (void)Ctrl, (void)Axis; }
+  virtual bool FindCurveAt(const TPoint& Point) { (void)Point; return false; }
+  virtual bool IsCurvePointGrabbed() const { return false; }
+  virtual void DragCurvePoint(const TPoint& Point, bool XFree) { (void)Point, (void)XFree; }
+  virtual bool EndCurvePointDrag(const TPoint& Point, bool XFree) { (void)Point, (void)XFree; return false; }
+  virtual bool BeginKindDrag(const TPoint& Point, bool Ctrl) { (void)Point, (void)Ctrl; return false; }
+  virtual void KindDragMove(const TPoint& From, const TPoint& To, bool Ctrl) { (void)From, (void)To, (void)Ctrl; }
+  virtual void EndKindDrag(const TPoint& Point) { (void)Point; }
+  virtual void ShowProcessWindowDialog() {}
+  virtual void EditMarker(TGraphMarkerLine* Marker) { (void)Marker; }
+  virtual void EditAnnotations(TGraphItemBase* Item) { (void)Item; }
   // For a pixel span of the colour level legend: the rows of the ticks around
   // it, the legend's whole extent and the ticks' values.
   virtual bool LegendHit(int32_t FromPixel, int32_t ToPixel, TPoint& TickPixels, TPoint& FullPixels,
@@ -150,6 +221,18 @@ class TQGraph_Marker : public TQGraph_Base {
   }
 
  protected:
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void keyReleaseEvent(QKeyEvent* Event) override;
+  virtual bool HandleDoubleClick(bool Ctrl);
+  virtual bool HandleLeftPress(bool Ctrl);
+  virtual void UpdateHoverCursor(const TPoint& Point);
+  void SetCursorCode(int32_t Code);
+  // The rubber band or zoom span over the repaint.
+  void DrawDragFeedback(GraphCanvas& Canvas);
+
   // The items of a picture or print, after the graph itself: the process
   // window (with Flags bit 4), the markers and the read-out. Kinds that draw
   // their pictures themselves call it at the end.
@@ -159,6 +242,13 @@ class TQGraph_Marker : public TQGraph_Base {
 
  private:
   std::unique_ptr<TGraphProcWin> ProcWin_;
+  bool handleLeftPressItems(bool Ctrl);
+  void endAxisZoom(bool Ctrl);
+  void endMarkerDrag();
+  void keyMoveMarkers(TGraphMarkerLine* A, TGraphMarkerLine* B, int32_t Axis, bool PixelMove, int32_t Step);
+  void keyMoveProcWin(int32_t Step, bool PixelMove);
+  std::vector<TGraphItemBase*> markerItems() const;
+  std::vector<TGraphItemBase*> annotItems() const;
 };
 
 }  // namespace kelo

@@ -89,6 +89,10 @@ void TQGraph_Curves::GraphMessage(TGraphMessageEvent& Message) {
       Message.Result = 1;
       DeselectCurves();
       return;
+    case wm_GraphAxisReset:
+      Message.Result = 1;
+      ResetAxisFromMessage(Message.WParam);
+      return;
     default:
       TQGraph_Marker::GraphMessage(Message);
   }

@@ -86,7 +86,7 @@ void TQGraph_Curves::DrawCurves(GraphCanvas& Canvas) {
 }
 
 void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
-  (void)Mode, (void)Flags;
+  (void)Mode;
   Canvas.Brush = TCanvasBrush{clWhite, bsSolid};
   Canvas.Pen.Style = psSolid;
   DrawData(Canvas, Bitmap);
@@ -96,6 +96,7 @@ void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t M
   DrawList_->Draw(Canvas, true, false, true);
   FireDrawEvents(Canvas, Bitmap);
   DrawFrame(Canvas, Bitmap);
+  DrawItemsForOutput(Canvas, Flags);
 }
 
 }  // namespace kelo

@@ -14,6 +14,7 @@
 #include "foundation/text/units.h"
 #include "foundation/ui/dialogs.h"
 #include "graph/range/range_rounding.h"
+#include "graph/marker/proc_win.h"
 #include "graph/ticks/tick_labels.h"
 #include "graph_curves/control/draw_curve.h"
 
@@ -796,6 +797,13 @@ int32_t TQGraph_Curves::GetCurveBodeType(TCurveDataBase* Curve) {
   return 0;
 }
 
+
+// The marker layer's answers do not change the graph; they are non-const only for the base's sake.
+bool TQGraph_Curves::IsProcessWindowBusy() const {
+  return const_cast<TQGraph_Curves*>(this)->TQGraph_Marker::IsProcessWindowBusy();
+}
+
+const IGraphProcessWindow* TQGraph_Curves::ProcessWindow() const { return &ProcWin(); }
 
 void TQGraph_Curves::ForgetCurve(TCurveDataGraph* Curve) {
   if (Legend_) Legend_->DetachCurve(Curve);

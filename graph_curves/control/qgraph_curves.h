@@ -274,8 +274,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   std::string OriginText() const override { return OriginText_; }
   void SetOriginText(const std::string& Text) { OriginText_ = Text; }
   void ForgetCurve(TCurveDataGraph* Curve) override;
-  bool IsProcessWindowBusy() const override { return false; }
-  const IGraphProcessWindow* ProcessWindow() const override { return nullptr; }
+  bool IsProcessWindowBusy() const override;
+  const IGraphProcessWindow* ProcessWindow() const override;
   void OnCurvesVisibility() override {}
 
   // ------------------------------------------------ IValueGridSink
@@ -289,7 +289,28 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
                         int32_t Radius, int32_t Parity, int32_t A, int32_t B, double RightValue,
                         double LeftValue) override;
 
+  // ------------------------------------------------ interaction
+  // "M:  x= ..." for one marker, "M:  dx=..., rx=..." for two.
+  void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
+  // Axis 0 x, 2 left value axis, 3 right value axis.
+  void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
+  // Pixel to the curve's abscissa and displayed value on its value axis (Cartesian graphs).
+  bool PointToValues(const TPoint& Point, const TCurveDataGraph* Curve, int32_t& DisplayType, double& X,
+                     double& Value);
+  // "P:  x= ...,  z= ..." for a point of a curve, or nothing.
+  void BuildPointText(const TPoint& Point, const TCurveDataGraph* Curve);
+  // Sets the grabbed sample of the curve to the values at Point.
+  bool MoveCurvePoint(const TPoint& Point, TCurveDataGraph* Curve);
+  bool FindCurveAt(const TPoint& Point) override;
+  bool IsCurvePointGrabbed() const override { return HoverCurve_ != nullptr && HitKind_ == 1; }
+  void DragCurvePoint(const TPoint& Point, bool XFree) override;
+  bool EndCurvePointDrag(const TPoint& Point, bool XFree) override;
+  TCurveDataGraph* HoverCurve() const { return HoverCurve_; }
+
  protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  // Message 0x8806: back to the previous range of the axis (0 x, 2 left, 3 right).
+  void ResetAxisFromMessage(int64_t Axis);
   // Layout additions of the value axes: legends, phase grid or rings, inside range labels.
   void AddValueAxisLegends(bool LeftShown, bool RightShown);
   void AddPolarValueAxisLegends(bool LeftShown, bool RightShown);
@@ -312,6 +333,10 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   std::vector<TCurveDataGraph*> allCurves() const;
 
   std::unique_ptr<TQAxisZLR> Axes_;
+  // The curve point under the last press: hit kind 1 a sample handle (index, display part, pixel).
+  TCurveDataGraph* HoverCurve_ = nullptr;
+  int32_t HitKind_ = 0, HitIndex_ = 0, HitPart_ = 1;
+  TPoint HitPixel_{};
   ICurveLegendList* Legend_ = nullptr;
   std::string OriginText_;
   std::unique_ptr<TDrawCurveList> DrawList_;

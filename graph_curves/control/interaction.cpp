@@ -1,0 +1,177 @@
+// The curves graph's answers to the marker layer's mouse and key handling:
+// the marker read-out, zooming an axis to a dragged span, the posted axis
+// messages and Escape.
+#include <QKeyEvent>
+#include <cmath>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/vocabulary.h"
+#include "foundation/core/utils.h"
+#include "foundation/text/units.h"
+#include "foundation/math/numeric.h"
+#include "graph_curves/control/draw_curve.h"
+#include "graph_curves/mapping/point_mapping.h"
+#include "graph/base/graph_messages.h"
+#include "graph_curves/control/qgraph_curves.h"
+
+namespace kelo {
+
+void TQGraph_Curves::BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) {
+  HintBox.MarkerText.clear();
+  if (First != nullptr) {
+    // Two markers on one abscissa read as one.
+    const bool two = Second != nullptr && Second != First && Second->First != First->First;
+    HintBox.MarkerText =
+        "M:  " + (two ? FormatXDifference(Second->First, First->First) : FormatXReadout(First->First));
+  }
+  update();
+}
+
+void TQGraph_Curves::ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) {
+  (void)Ctrl;
+  if (!IsRangeValidForScale(Range, st_Linear)) return;
+  switch (Axis) {
+    case 0:
+      SetXRange(Range);
+      Refresh(0);
+      DoRangeChanged(1);
+      break;
+    case 2:
+      if (HasLeftData(false)) {
+        SetZLRange(Range);
+        Refresh(0);
+        DoRangeChanged(9);
+      }
+      break;
+    case 3:
+      if (HasRightData(false)) {
+        SetZRRange(Range);
+        Refresh(0);
+        DoRangeChanged(11);
+      }
+      break;
+    default:
+      break;
+  }
+  SetModified();
+}
+
+bool TQGraph_Curves::PointToValues(const TPoint& Point, const TCurveDataGraph* Curve, int32_t& DisplayType,
+                                   double& X, double& Value) {
+  DisplayType = 0;
+  X = Value = 0.0;
+  if (Curve == nullptr || !IsCartesian()) return false;
+  try {
+    const TRect& p = Areas().Plot;
+    const double x = ScalePosToValue(GetXScaleType(), so_Normal, TRange{double(p.Left), double(p.Right)},
+                                     CurveLinLogStretch, GetXLigCenter(), GetXRange(), Point.X);
+    TAxisRangeRec rec;
+    if (Curve->AxisSide == 1)
+      GetRightRangeRec(rec);
+    else
+      GetLeftRangeRec(rec);
+    const double v = ScalePosToValue(rec.ScaleType, so_Reversed, TRange{double(p.Top), double(p.Bottom)},
+                                     CurveLinLogStretch, rec.LigCenter, rec.Range, Point.Y);
+    if (!std::isfinite(x) || !std::isfinite(v)) return false;
+    X = x;
+    Value = v;
+    DisplayType = rec.BodeType;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TQGraph_Curves::BuildPointText(const TPoint& Point, const TCurveDataGraph* Curve) {
+  int32_t type = 0;
+  double x = 0.0, v = 0.0;
+  HintBox.PointText.clear();
+  if (PointToValues(Point, Curve, type, x, v)) {
+    const TAxisUnitRec xu = GetAxisUnit(ai_X, 0);
+    TAxisUnitRec zu = GetAxisUnit(Curve->AxisSide == 1 ? ai_Right : ai_Left, type);
+    zu.UnitType = GetBodeTypeUnitType(type, Curve->YUnit);
+    HintBox.PointText = "P:  x= " + FormatValueWithUnitRec(TValueFormatRec{xu.Decimals, xu.UnitType}, true, false, x) +
+                        ",  z= " + FormatValueWithUnitRec(TValueFormatRec{zu.Decimals, zu.UnitType}, false, false, v);
+  }
+  update();
+}
+
+bool TQGraph_Curves::MoveCurvePoint(const TPoint& Point, TCurveDataGraph* Curve) {
+  int32_t type = 0;
+  double x = 0.0, v = 0.0;
+  if (Curve == nullptr || !PointToValues(Point, Curve, type, x, v)) return false;
+  try {
+    Curve->SetDisplayValue(type, HitPart_, HitIndex_, x, v);
+  } catch (...) {
+    return false;
+  }
+  Curve->UpdateXRange();
+  PrepareData();
+  update();
+  SetModified();
+  return true;
+}
+
+bool TQGraph_Curves::FindCurveAt(const TPoint& Point) {
+  HoverCurve_ = nullptr;
+  HitKind_ = 0;
+  TCurveHandleHit hit;
+  if (!IsCartesian() || !DrawList_->HitTest(Point, hit) || hit.Curve == nullptr) return false;
+  HoverCurve_ = hit.Curve;
+  HitKind_ = hit.Kind;
+  HitIndex_ = hit.First;
+  HitPart_ = hit.Kind == 1 ? hit.Second : 1;
+  HitPixel_ = hit.Handles[1];
+  return true;
+}
+
+void TQGraph_Curves::DragCurvePoint(const TPoint& Point, bool XFree) {
+  BuildPointText(XFree ? Point : TPoint{HitPixel_.X, Point.Y}, HoverCurve_);
+}
+
+bool TQGraph_Curves::EndCurvePointDrag(const TPoint& Point, bool XFree) {
+  HintBox.PointText.clear();
+  if (!IsCurvePointGrabbed()) return false;
+  TCurveDataGraph* curve = HoverCurve_;
+  if (XFree) return MoveCurvePoint(Point, curve);
+  // Without Ctrl the sample keeps its abscissa exactly (not the value of its pixel).
+  const double x = curve->GetX(HitIndex_);
+  int32_t type = 0;
+  double ignored = 0.0, v = 0.0;
+  if (!PointToValues(Point, curve, type, ignored, v)) return false;
+  try {
+    curve->SetDisplayValue(type, HitPart_, HitIndex_, x, v);
+  } catch (...) {
+    return false;
+  }
+  curve->UpdateXRange();
+  PrepareData();
+  update();
+  SetModified();
+  return true;
+}
+
+void TQGraph_Curves::ResetAxisFromMessage(int64_t Axis) {
+  if (Axis == 0) {
+    UndoXRange();
+    Refresh(0);
+    DoRangeChanged(1);
+  } else if (Axis == 2) {
+    UndoZRange(0);
+    Refresh(0);
+    DoRangeChanged(9);
+  } else if (Axis == 3) {
+    UndoZRange(1);
+    Refresh(0);
+    DoRangeChanged(11);
+  }
+  SetModified();
+}
+
+void TQGraph_Curves::keyPressEvent(QKeyEvent* Event) {
+  TQGraph_Marker::keyPressEvent(Event);
+  if (IsKeyboardOff()) return;
+  if (Event->key() == Qt::Key_Escape || Event->key() == Qt::Key_Cancel) DeselectCurves();
+}
+
+}  // namespace kelo
