@@ -444,6 +444,22 @@ TEST_F(ActionsTest, TwoTabChangesWithinTheDelayApplyOnlyTheLast) {
   EXPECT_EQ(Main->ActiveDocWindow(), w2);
 }
 
+TEST_F(ActionsTest, TabCloseButtonsCloseTheirViewButKeepTheLast) {
+  QTabBar* tabs = Main->TabControl_Views;
+  EXPECT_TRUE(tabs->tabsClosable());
+  while (tabs->count() < 3) AddView(tabs, 2, 0, nullptr, false);
+  const uint64_t first = GetTabData(tabs, 0)->ViewId, last = GetTabData(tabs, 2)->ViewId;
+  emit tabs->tabCloseRequested(1);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(GetTabData(tabs, 0)->ViewId, first);
+  EXPECT_EQ(GetTabData(tabs, 1)->ViewId, last);
+  emit tabs->tabCloseRequested(0);
+  emit tabs->tabCloseRequested(0);  // the last view stays
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(GetTabData(tabs, 0)->ViewId, last);
+  tabs->grab().save(QString::fromStdString((Dir / "tabs.png").string()));
+}
+
 TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   Main->NewDocWindow(0, {});
   A->UpdateAll();
@@ -457,6 +473,10 @@ TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   A->PopMenu_New->adjustSize();
   A->PopMenu_New->grab().save(QString::fromStdString((Dir / "new_menu.png").string()));
   EXPECT_EQ(A->NewButtons.size(), 5u);
+  // The free area of the tool bar names the running version with its build.
+  const QString hint = Main->Panel_Toolbar->toolTip();
+  EXPECT_TRUE(hint.startsWith("Version: ")) << hint.toStdString();
+  EXPECT_TRUE(hint.contains(" b")) << hint.toStdString();
 }
 
 TEST_F(ActionsTest, TreeLabelsRenameWindowsAndLinkedFoldersAsk) {
