@@ -33,6 +33,7 @@
 #include "app/main/doc_windows.h"
 #include "app/main/mainform.h"
 #include "app/main/program.h"
+#include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
@@ -763,4 +764,22 @@ TEST_F(ActionsTest, TreeKeysMoveEntriesAndOpenFolders) {
   const bool expanded = folder->isExpanded();
   QTest::keyClick(tree, Qt::Key_Return);
   EXPECT_NE(folder->isExpanded(), expanded);
+}
+
+TEST_F(ActionsTest, TreeEntriesDragWithinTheTreeAndMarkTheProjectChanged) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  Main->NewDocWindow(0, {});
+  auto* tree = dynamic_cast<TWekProjectTree*>(Main->TreeView_Project);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->dragEnabled());
+  EXPECT_TRUE(tree->acceptDrops());
+  QTreeWidgetItem* folder = AddFolder(tree, true);
+  Pump();
+  Main->Filer().ClearModified(true);
+  const QRect label = tree->visualItemRect(folder);
+  tree->DropNodeAt(Node(a), QPoint(label.left() + 3, label.center().y()));
+  ASSERT_TRUE(tree->OnNodeMoved);
+  tree->OnNodeMoved();
+  EXPECT_EQ(Node(a)->parent(), folder);
+  EXPECT_TRUE(Main->Filer().IsModified());
 }
