@@ -599,12 +599,17 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
   auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   const int64_t key = w->Graph()->Id;
+  ASSERT_NE(w->Graph()->NewCurveZL(4, false, "one", false), nullptr);
   EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 14, key));  // decay spectrum: no action
   EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 23, key + 1000));  // no such graph
   EXPECT_EQ(Main->DocWindows().size(), 1u);
   EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 23, key));
   ASSERT_EQ(Main->DocWindows().size(), 2u);
   EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
+  // The copy carries the graph's curves.
+  auto* copy = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[1]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
   // The style menus are rebuilt on request (nothing without a style manager).
   A->StyleNames = [](int32_t) { return std::vector<std::string>{"Plain"}; };
   EXPECT_TRUE(Main->HandleMainMessage(CM_StyleMenus, 0, 0));
