@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/automation/autokelo.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/doc_windows.h"
@@ -698,6 +699,49 @@ TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
   Start({one, two});
   platform::SetUIServices(&UI);
   EXPECT_EQ(Kinds().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the automation calls do with the real main window.
+TEST_F(MainFormTest, AutomationHostSavesAndReopensTheProjectAndRenamesTaggedFolders) {
+  Start();
+  TMainAutomationHost host(Main.get());
+  host.ImportText(responseText(40, 0.0));
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_THROW(host.ImportText("no numbers here"), std::exception);
+
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  folder->setText(0, "Old");
+  GetNodeData(folder)->Tag = "Run7";
+  struct TCase {
+    std::string Text, Want;
+  };
+  const TCase cases[] = {
+      {"Woofer run7$$$", "Old"},               // only the closing marker: unchanged
+      {"$$$$$$", "Old"},                        // six characters: too short
+      {"Woofer $$$RUN7$$$", "Woofer"},        // tag in other letter case
+      {"  Mid  $$$run7$$$ ", "Mid"},          // trimmed
+      {"Other $$$run8$$$", "Mid"},            // no such folder
+      {"", "Mid"},
+  };
+  for (const TCase& c : cases) {
+    host.UpdateFolderName(c.Text);
+    EXPECT_EQ(folder->text(0).toStdString(), c.Want) << c.Text;
+  }
+
+  const std::vector<uint8_t> saved = host.SaveProject();
+  ASSERT_FALSE(saved.empty());
+  Main->CloseAllWindows();
+  EXPECT_TRUE(Kinds().empty());
+  host.OpenProject(saved);
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 1);
+  // Bytes of another kind are refused with a message.
+  EXPECT_THROW(host.OpenProject({'x', 'y', 'z'}), std::exception);
 }
 
 }  // namespace
