@@ -745,3 +745,48 @@ TEST_F(MainFormTest, AutomationHostSavesAndReopensTheProjectAndRenamesTaggedFold
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DropZones, PlacementOfEachZone) {
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 1},
+                                               {5, 1}, {6, 0}, {-1, 0}, {7, 0}};
+  for (auto [zone, placement] : cases) EXPECT_EQ(PlacementOfDropZone(zone), placement) << zone;
+}
+
+TEST_F(MainFormTest, DropsFormsFirstOpenOnlyFormsDataFirstMakeOneJob) {
+  Start();
+  Import({Sample("a.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string form = (Dir / "drop.kelf").string();
+  Main->SaveActiveForm(form);
+  const std::string data = Sample("b.txt", 3.0), missing = (Dir / "none.txt").string();
+
+  // A form first: the forms open, the data file is left alone.
+  RunJob([&] { Main->DropFiles({missing, form, data, form}); });
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0}));
+
+  // Data first: every existing dropped file goes into one job, as an import of the list does.
+  Main->CloseAllWindows();
+  RunJob([&] { Main->DropFiles({data, missing, Sample("c.txt", 6.0)}); });
+  const std::vector<int32_t> dropped = Kinds();
+  Main->CloseAllWindows();
+  Import({data, (Dir / "c.txt").string()});
+  EXPECT_EQ(Kinds(), dropped);
+  EXPECT_FALSE(dropped.empty());
+
+  // A project first: only the project opens.
+  const std::string project = (Dir / "drop.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  RunJob([&] { Main->DropFiles({project, data}); });
+  EXPECT_EQ(Main->Filer().FileName, project);
+  EXPECT_EQ(Kinds(), dropped);
+
+  // Nothing that exists: nothing happens.
+  Main->DropFiles({missing});
+  EXPECT_EQ(Kinds(), dropped);
+  EXPECT_FALSE(Main->AnyWorkRunning());
+}
+
+}  // namespace
