@@ -24,6 +24,7 @@
 #include "graph_curves/dialogs/curve_props_dialog.h"
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
+#include "platform/ui_services.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
@@ -104,8 +105,10 @@ int RunKelo(int argc, char** argv) {
   automation.SetHost(&automationHost);
   // Outside programs hand over text; the first running instance takes it.
   TCopyDataServer copyData([main](const std::string& Text) {
+    // The sender was released already: the user hears of a failed import.
     std::string error;
-    main->ImportTextNow(Text, error);
+    if (!main->ImportTextNow(Text, error))
+      platform::UIServices().MessageDlg(error, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
   });
   copyData.Listen(CopyDataSocketPath());
   main->show();
