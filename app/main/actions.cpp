@@ -39,6 +39,7 @@
 #include "platform/ui_services.h"
 #include "app/names/names.h"
 #include "app/prefs/prefs_dialogs.h"
+#include "foundation/core/utils.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/procs.h"
@@ -271,6 +272,8 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   FOwner->MdiArea->viewport()->installEventFilter(this);
   FOwner->installEventFilter(this);
   FOwner->TabControl_Views->setAcceptDrops(true);
+  FOwner->TabControl_Views->setTabsClosable(true);
+  connect(FOwner->TabControl_Views, &QTabBar::tabCloseRequested, this, [this](int I) { FCommands->CloseView(I); });
   connect(FOwner->TreeView_Project, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* N) {
     if (N && !IsFolderNode(N)) FCommands->OpenTreeSelection();
   });
@@ -610,6 +613,9 @@ void TActions_WekMain::buildToolbar() {
   tb->addAction(Action("Action_Win_Cascade"));
   tb->addSeparator();
   tb->addAction(Action("Action_Proc_Abort"));
+  // The tool bar's free area tells which version runs.
+  if (TFileVersionNumbers v; GetFileVersionNumbers(v))
+    tb->setToolTip(QString::fromStdString("Version: " + FileVersionText(v, true)));
   for (QMenu* m : {PopMenu_Styles_GraphLayout, PopMenu_Styles_Editor})
     connect(m, &QMenu::triggered, this, [this, m](QAction* Item) {
       StyleItemClicked(m, Item->text().remove('&').toStdString(), m->property("keloButtonTag").toInt());

@@ -70,6 +70,30 @@ void TForm_WekCurves::AfterLoad(bool Flag) {
   FGraph->Refresh(0);
 }
 
+void TForm_WekCurves::AssignFrom(QWidget* Source, const std::string& Notes) {
+  (void)Notes;
+  TQGraph_Curves* from = nullptr;
+  auto* window = dynamic_cast<TForm_WekCurves*>(Source);
+  if (window) from = window->Graph();
+  else from = dynamic_cast<TQGraph_Curves*>(Source);
+  if (!from || from == FGraph) return;
+  if (from->GetGraphKind() == FGraph->GetGraphKind()) {
+    // Same kind: the graph's whole record, markers and annotations included,
+    // with new identities for the copy.
+    TQStreamer s = TQStreamer::CreateInMemory();
+    from->SaveToStream(s);
+    s.Rewind();
+    FGraph->LoadFromStream(s, false);
+  } else {
+    // Another kind keeps its own kind: the settings carry over, the curves follow.
+    FGraph->AssignGraph(*from);
+    from->CopyCurveListsTo(&FGraph->GetCurvesZL(), &FGraph->GetCurvesZR());
+  }
+  if (window) FSplitter->setSizes(window->FSplitter->sizes());
+  FLegend->Refill();
+  FGraph->Refresh(0);
+}
+
 // ---------------------------------------------------------------- placeholder
 
 TForm_WekPlaceholder::TForm_WekPlaceholder(QWidget* MainWindow, int32_t CreateMode, int32_t WindowKind)
