@@ -854,6 +854,7 @@ void TActions_WekMain::ActionList_Execute(QAction* A, bool& Handled) {
 void TActions_WekMain::Fire(QAction* A, int32_t SenderTag) {
   if (!A || !A->isEnabled()) return;
   FSenderTag = SenderTag;
+  const TActionSenderScope scope({SenderTag, false, {}});
   A->trigger();
   FSenderTag = 0;
 }
