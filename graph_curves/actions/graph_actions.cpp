@@ -184,20 +184,25 @@ TItemScope scopeOf(int32_t Tag) {
 }
 
 template <class T>
-void deleteSelected(TObjList<T>& List) {
+bool deleteSelected(TObjList<T>& List) {
+  bool any = false;
   for (int32_t i = List.Count() - 1; i >= 0; --i)
-    if (static_cast<TGraphItemBase*>(List[i])->Selected()) List.FreeAndDelete(i);
+    if (static_cast<TGraphItemBase*>(List[i])->IsActive()) List.FreeAndDelete(i), any = true;
+  return any;
 }
 
 void itemsChanged(TQGraph_Marker& G) {
-  G.Changed();
+  G.UpdateMarkerReadout();
   G.update();
+  G.SetModified();
 }
 
+// Selection alone does not modify the graph.
 void setSelected(TQGraph_Marker& G, TItemScope S, bool Flag) {
   if (S.Markers) Flag ? ActivateAllInList(G.Markers) : (void)CommitDeselections(G.Markers, true);
   if (S.Annots) Flag ? ActivateAllInList(G.Annotations) : (void)CommitDeselections(G.Annotations, true);
-  itemsChanged(G);
+  G.UpdateMarkerReadout();
+  G.update();
 }
 
 bool saveMemo(QPlainTextEdit* M) {
@@ -279,9 +284,10 @@ bool execute(K Kind, const TTarget& T) {
       if (cg) return cg->DeleteSelectedCurves(), true;
       if (mg) {
         if (mg->HasSelectedItems()) {
-          if (scope.Markers) deleteSelected(mg->Markers);
-          if (scope.Annots) deleteSelected(mg->Annotations);
-          itemsChanged(*mg);
+          bool any = false;
+          if (scope.Markers) any = deleteSelected(mg->Markers);
+          if (scope.Annots) any = deleteSelected(mg->Annotations) || any;
+          if (any) itemsChanged(*mg);
         } else if (auto* r = qobject_cast<QTextEdit*>(g->GetHostEditor())) {
           r->textCursor().removeSelectedText();
         }

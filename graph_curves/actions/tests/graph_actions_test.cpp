@@ -287,3 +287,80 @@ TEST_F(GraphActions, RightClickMenusReachTheGraphCommands) {
   }
   gm->hide();
 }
+
+namespace {
+// Records where paste and import were asked for.
+class TRecordingGraph : public TQGraph_Curves {
+ public:
+  using TQGraph_Curves::TQGraph_Curves;
+  void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint) override {
+    PasteHere = AtPoint;
+    PastePoint = ScreenPoint;
+    ++Pastes;
+  }
+  bool PasteHere = false;
+  QPoint PastePoint;
+  int Pastes = 0;
+};
+
+QAction* ItemOf(QMenu* M, const QString& Text) {
+  for (QAction* a : M->actions())
+    if (a->text() == Text) return a;
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(GraphActions, PasteHereUsesThePopupPointAndTheMainPasteDoesNot) {
+  QWidget top;
+  auto* g = new TRecordingGraph(&top);
+  g->resize(400, 300);
+  auto acts = CreateGraphActions(&top);
+  AttachGraphPopups(g, nullptr, acts);
+  top.show();
+  QApplication::processEvents();
+  QMenu* m = g->findChild<QMenu*>("PopMenu_CurvesGraph");
+  ASSERT_NE(m, nullptr);
+  const QPoint at = g->mapToGlobal(QPoint(30, 20));
+  m->popup(at);
+  QApplication::processEvents();
+  ItemOf(m, "&Paste here")->trigger();
+  m->hide();
+  EXPECT_EQ(g->Pastes, 1);
+  EXPECT_TRUE(g->PasteHere);
+  EXPECT_EQ(g->PastePoint, m->pos());
+
+  ASSERT_TRUE(RouteFocusExecute(acts[static_cast<size_t>(K::Paste)], g));
+  EXPECT_EQ(g->Pastes, 2);
+  EXPECT_FALSE(g->PasteHere);
+  EXPECT_EQ(g->PastePoint, QPoint());
+}
+
+TEST_F(GraphActions, MarkerAndAnnotationSubmenusActOnTheirItemsOnly) {
+  Harness h;
+  AddCurve(*h.graph, "a");
+  h.graph->Refresh(0);
+  h.Show();
+  TGraphMarkerLine* m = h.graph->CreateMarker(mtc_Line, {100.0, 0.0});
+  ASSERT_NE(m, nullptr);
+  m->SetActive(true);
+  auto s = h.States(h.graph);
+  EXPECT_TRUE(s[K::Copy]);
+  EXPECT_TRUE(s[K::EditMarker]);
+  EXPECT_TRUE(s[K::SelectAll]);
+  QAction* del = h.A(K::Delete);
+  {
+    const TActionSenderScope annots({GraphActionTagAnnotations, true, {}});
+    ASSERT_TRUE(RouteFocusExecute(del, h.graph));
+  }
+  EXPECT_EQ(h.graph->Markers.Count(), 1);
+  {
+    const TActionSenderScope markers({GraphActionTagMarkers, true, {}});
+    ASSERT_TRUE(RouteFocusExecute(h.A(K::Deselect), h.graph));
+    EXPECT_EQ(h.graph->CountSelectedMarkers(), 0);
+    ASSERT_TRUE(RouteFocusExecute(h.A(K::SelectAll), h.graph));
+    EXPECT_EQ(h.graph->CountSelectedMarkers(), 1);
+    ASSERT_TRUE(RouteFocusExecute(del, h.graph));
+  }
+  EXPECT_EQ(h.graph->Markers.Count(), 0);
+  EXPECT_FALSE(h.States(h.graph)[K::Copy]);
+}
