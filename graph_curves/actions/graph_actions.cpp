@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "foundation/core/errors.h"
+#include "foundation/files/paths.h"
 #include "graph/items/graph_item.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -141,7 +142,7 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
     case K::SwapAxis: Enabled = T.Curves && T.Curves->CanSwapSelectedCurves(); return T.List != nullptr;
     case K::Export: Enabled = T.Graph && T.Graph->HasData(); return graphOrList;
     case K::Scale: Enabled = hasSelection(T); return T.List != nullptr;
-    case K::SaveFile: case K::OpenFile: Enabled = true; return T.Memo != nullptr;
+    case K::SaveFile: case K::OpenFile: Enabled = true; return T.IsGraph || T.Memo;
     case K::Undo:
       Enabled = !ro && ((T.Edit && T.Edit->isUndoAvailable()) || (T.Memo && T.Memo->document()->isUndoAvailable()) ||
                         (T.Rich && T.Rich->document()->isUndoAvailable()));
@@ -209,8 +210,9 @@ bool saveMemo(QPlainTextEdit* M) {
   const QString name = QFileDialog::getSaveFileName(M, {}, {}, "Text files (*.txt);;All files (*)");
   if (name.isEmpty()) return true;
   QFile f(name);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return true;
-  f.write(M->toPlainText().toUtf8());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+      f.write(M->toPlainText().toUtf8()) < 0 || !f.flush())
+    ShowSaveFileError(name.toStdString());
   return true;
 }
 
@@ -218,7 +220,10 @@ bool openMemo(QPlainTextEdit* M) {
   const QString name = QFileDialog::getOpenFileName(M, {}, {}, "Text files (*.txt)");
   if (name.isEmpty()) return true;
   QFile f(name);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return true;
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    ShowOpenFileError(name.toStdString(), f.errorString().toStdString());
+    return true;
+  }
   M->setPlainText(QString::fromUtf8(f.readAll()));
   return true;
 }
@@ -264,8 +269,12 @@ bool execute(K Kind, const TTarget& T) {
       if (cg) cg->ShowCurvePropertiesDialog();
       else if (T.IsGraph) g->ShowPropertiesDialog(-1, -1);
       return true;
-    case K::SaveFile: return T.Memo ? saveMemo(T.Memo) : false;
-    case K::OpenFile: return T.Memo ? openMemo(T.Memo) : false;
+    case K::SaveFile:
+      if (T.IsGraph) return g->SaveGraphFile(), true;
+      return T.Memo ? saveMemo(T.Memo) : false;
+    case K::OpenFile:
+      if (T.IsGraph) return g->OpenGraphFile(), true;
+      return T.Memo ? openMemo(T.Memo) : false;
     case K::Undo:
       if (T.Edit) T.Edit->undo();
       if (T.Memo) T.Memo->undo();

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTextEdit>
 #include <cmath>
 #include <map>
@@ -15,6 +17,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/errors.h"
 #include "graph/axes/qaxis.h"
+#include "graph/base/graph_files.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
@@ -363,4 +366,26 @@ TEST_F(GraphActions, MarkerAndAnnotationSubmenusActOnTheirItemsOnly) {
   }
   EXPECT_EQ(h.graph->Markers.Count(), 0);
   EXPECT_FALSE(h.States(h.graph)[K::Copy]);
+}
+
+TEST_F(GraphActions, GraphSaveAndOpenGoThroughGraphFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath("g.grf").toStdString();
+  SetGraphFileChooser([&](QWidget*, bool, const std::string&) { return file; });
+  Harness h;
+  AddCurve(*h.graph, "saved");
+  h.graph->Refresh(0);
+  h.Show();
+  EXPECT_TRUE(h.States(h.graph)[K::SaveFile]);
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::SaveFile), h.graph));
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+
+  Harness other;
+  other.Show();
+  other.graph->ClearModified();
+  ASSERT_TRUE(RouteFocusExecute(other.A(K::OpenFile), other.graph));
+  EXPECT_EQ(other.list->GetLineCount(false), 1);
+  EXPECT_TRUE(other.graph->IsModified());
+  SetGraphFileChooser({});
 }
