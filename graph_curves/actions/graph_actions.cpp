@@ -17,6 +17,7 @@
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
+#include "platform/ui_services.h"
 
 namespace kelo {
 
@@ -294,6 +295,12 @@ bool execute(K Kind, const TTarget& T) {
       if (mg) {
         if (mg->HasSelectedItems()) {
           bool any = false;
+          // Annotations carry typed text: deleting them from their own submenu asks first.
+          if (!scope.Markers && mg->CountSelectedAnnotations() > 0 &&
+              platform::UIServices().MessageDlg("Delete all selected annotations ?",
+                                                platform::TMsgDlgType::Confirmation,
+                                                platform::mbYes | platform::mbNo, platform::mbYes) != platform::mbYes)
+            return true;
           if (scope.Markers) any = deleteSelected(mg->Markers);
           if (scope.Annots) any = deleteSelected(mg->Annotations) || any;
           if (any) itemsChanged(*mg);

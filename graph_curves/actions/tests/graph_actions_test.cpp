@@ -20,7 +20,9 @@
 #include "graph/base/graph_files.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
+#include "graph/items/graph_item.h"
 #include "platform/qt/action_router.h"
+#include "platform/ui_services.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -388,4 +390,46 @@ TEST_F(GraphActions, GraphSaveAndOpenGoThroughGraphFiles) {
   EXPECT_EQ(other.list->GetLineCount(false), 1);
   EXPECT_TRUE(other.graph->IsModified());
   SetGraphFileChooser({});
+}
+
+namespace {
+// An annotation that only needs to be selectable.
+class TTestAnnot : public TGraphItemBase {
+ public:
+  explicit TTestAnnot(TQGraph_Base* Owner) : TGraphItemBase(1, Owner) {}
+  void SaveToStream(TQStreamer&) const override {}
+  void LoadFromStream(TQStreamer&) override {}
+  std::unique_ptr<TGraphItemBase> Clone() const override { return std::make_unique<TTestAnnot>(Owner()); }
+  uint8_t GetGraphKinds() const override { return 0xFF; }
+};
+
+class TAnswering : public platform::THeadlessUIServices {
+ public:
+  int MessageDlg(const std::string& Text, platform::TMsgDlgType, int, int) override {
+    Asked.push_back(Text);
+    return Answer;
+  }
+  int Answer = platform::mbNo;
+  std::vector<std::string> Asked;
+};
+}  // namespace
+
+TEST_F(GraphActions, DeletingAnnotationsFromTheirSubmenuAsksFirst) {
+  Harness h;
+  h.Show();
+  h.graph->Annotations.Add(std::make_unique<TTestAnnot>(h.graph));
+  h.graph->Annotations[0]->SetActive(true);
+  TGraphMarkerLine* m = h.graph->CreateMarker(mtc_Line, {100.0, 0.0});
+  m->SetActive(true);
+  TAnswering ui;
+  platform::SetUIServices(&ui);
+  const TActionSenderScope annots({GraphActionTagAnnotations, true, {}});
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Delete), h.graph));
+  ASSERT_EQ(ui.Asked, (std::vector<std::string>{"Delete all selected annotations ?"}));
+  EXPECT_EQ(h.graph->Annotations.Count(), 1);
+  ui.Answer = platform::mbYes;
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Delete), h.graph));
+  EXPECT_EQ(h.graph->Annotations.Count(), 0);
+  EXPECT_EQ(h.graph->Markers.Count(), 1);  // markers are left alone
+  platform::SetUIServices(nullptr);
 }
