@@ -354,7 +354,13 @@ QAction* TActions_WekMain::addProxy(QMenu* Menu, QAction* Target, const QString&
   Menu->addAction(p);
   FProxies.emplace_back(p, Target);
   connect(Target, &QAction::enabledChanged, p, &QAction::setEnabled);
-  connect(p, &QAction::triggered, this, [this, Target, Tag] { Fire(Target, Tag); });
+  connect(p, &QAction::triggered, this, [this, Menu, Target, Tag] {
+    QMenu* top = Menu;
+    while (auto* up = qobject_cast<QMenu*>(top->parentWidget())) top = up;
+    const bool popup = top->parentWidget() == nullptr || top->isWindow();
+    const TActionSenderScope scope({Tag, popup, popup ? top->pos() : QPoint()});
+    Fire(Target, Tag);
+  });
   return p;
 }
 
@@ -860,6 +866,10 @@ void TActions_WekMain::ActionList_Execute(QAction* A, bool& Handled) {
 void TActions_WekMain::Fire(QAction* A, int32_t SenderTag) {
   if (!A || !A->isEnabled()) return;
   FSenderTag = SenderTag;
+  // A pop-up item keeps the point its menu opened at (set by addProxy).
+  TActionSender sender = CurrentActionSender();
+  sender.Tag = SenderTag;
+  const TActionSenderScope scope(sender);
   A->trigger();
   FSenderTag = 0;
 }

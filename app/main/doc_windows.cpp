@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/docwin/calcbase.h"
+#include "app/main/actions.h"
+#include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "curvedata/model/graph_curve.h"
@@ -33,6 +35,18 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FSplitter->setSizes({580, 170});
   lay->addWidget(FSplitter);
   resize(760, 380);
+  // Right clicks open the main window's graph and curve-list menus; their
+  // commands act on the control the click focused.
+  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions) {
+    if (QMenu* m = main->Actions->PopMenu_Graph) {
+      FGraph->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(FGraph, &QWidget::customContextMenuRequested, m, [this, m](const QPoint& P) {
+        FGraph->setFocus(Qt::PopupFocusReason);
+        m->popup(FGraph->mapToGlobal(P));
+      });
+    }
+    FLegend->SetPopupMenu(main->Actions->PopMenu_Curves);
+  }
 }
 
 TForm_WekCurves::~TForm_WekCurves() {

@@ -19,6 +19,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/dialogs/curve_params_dialog.h"
 #include "graph_curves/dialogs/curve_props_dialog.h"
@@ -62,6 +63,7 @@ void InitKeloShellUnits() {
   InstallScalingDialog();
   InstallCurveParamsDialog();
   RegisterStandardWindowKinds();
+  InstallGraphActions();
 }
 
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {

@@ -788,3 +788,34 @@ TEST_F(ActionsTest, TreeEntriesDragWithinTheTreeAndMarkTheProjectChanged) {
   EXPECT_EQ(Node(a)->parent(), folder);
   EXPECT_TRUE(Main->Filer().IsModified());
 }
+
+TEST_F(ActionsTest, GraphCommandsFollowTheFocusedLegendListAndGraph) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"one", "two"}) {
+    TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, name, false);
+    for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
+    c->UpdateXRange();
+  }
+  w->Graph()->Refresh(0);
+  EXPECT_EQ(w->Graph()->contextMenuPolicy(), Qt::CustomContextMenu);
+  Main->activateWindow();
+  w->Legend()->setFocus();
+  Pump();
+  if (QApplication::focusWidget() != w->Legend()) GTEST_SKIP() << "no focus on this platform";
+  w->Legend()->SetLineSelected(0, true);
+  w->Legend()->SetLineSelected(1, true);
+  A->UpdateAll();
+  EXPECT_TRUE(Enabled("QActionScale"));
+  EXPECT_TRUE(Enabled("QActionShowHide"));
+  EXPECT_FALSE(Enabled("QActionColors"));
+  w->Legend()->SetLineSelected(1, false);
+  A->UpdateAll();
+  EXPECT_TRUE(Enabled("QActionColors"));
+  w->Graph()->setFocus();
+  Pump();
+  A->UpdateAll();
+  EXPECT_FALSE(Enabled("QActionSwapAxis"));
+  EXPECT_TRUE(Enabled("QActionRange"));
+  Main->Timer->stop();
+}
