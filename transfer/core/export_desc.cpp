@@ -539,22 +539,20 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
         Part(head.data(), head.size());
         const size_t size = single ? 4 : 8;
         constexpr size_t chunkBytes = size_t{1} << 20;
-        std::vector<uint8_t> chunk;
-        chunk.reserve(chunkBytes + 64 * size);
+        std::vector<uint8_t> chunk(chunkBytes);
+        size_t used = 0;
         auto put = [&](double V) {
-          const size_t at = chunk.size();
-          chunk.resize(at + size);
+          if (used == chunkBytes) {
+            Part(chunk.data(), used);
+            used = 0;
+          }
           if (single) {
             const float f = static_cast<float>(V);
-            std::memcpy(chunk.data() + at, &f, 4);
+            std::memcpy(chunk.data() + used, &f, 4);
           } else {
-            std::memcpy(chunk.data() + at, &V, 8);
+            std::memcpy(chunk.data() + used, &V, 8);
           }
-        };
-        auto flush = [&](bool Always) {
-          if (chunk.empty() || (!Always && chunk.size() < chunkBytes)) return;
-          Part(chunk.data(), chunk.size());
-          chunk.clear();
+          used += size;
         };
         TComplex z;
         // the value of column Col (after the abscissa columns) at point I
@@ -566,13 +564,13 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
         };
         const int32_t last = first + static_cast<int32_t>(points - 1);
         if (Abscissa) {
-          for (int32_t i = first; i <= last; ++i, flush(false)) put(GetAbscissa(i));
+          for (int32_t i = first; i <= last; ++i) put(GetAbscissa(i));
         } else if (ByColumns) {
           for (int64_t col = 0; col < Width; ++col)
-            for (int32_t i = first; i <= last; ++i, flush(false))
+            for (int32_t i = first; i <= last; ++i)
               put(col < Skip ? GetAbscissa(i) : value(i, col - Skip));
         } else {
-          for (int32_t i = first; i <= last; ++i, flush(false)) {
+          for (int32_t i = first; i <= last; ++i) {
             if (Skip) put(GetAbscissa(i));
             for (size_t k = 0; k < Columns.size(); ++k) {
               const TWekCtrlExportBase* d = Columns[k];
@@ -582,7 +580,7 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
             }
           }
         }
-        flush(true);
+        if (used > 0) Part(chunk.data(), used);
         if (!End.empty()) {
           head.clear();
           AppendStreamString(head, End, false);
