@@ -300,7 +300,9 @@ bool TForm_Param::eventFilter(QObject* Obj, QEvent* E) {
 
 void TForm_Param::setupHeaders() {
   QStringList Headers{"Curve"};
-  for (int32_t i = 0; i < 3; ++i) Headers << QString::fromStdString(GetCurveParamName(i, System_, false));
+  for (int32_t i = 0; i < 3; ++i)
+    Headers << (System_ == cs_Cylindrical && i == 0 ? QString("Distance")
+                                                    : QString::fromStdString(GetCurveParamName(i, System_, false)));
   Headers << "Driving" << "Parameter" << "Date";
   Grid->setHorizontalHeaderLabels(Headers);
   const QColor Colours[7] = {Qt::black, Qt::black, Qt::black, Qt::black, QColor(128, 0, 0), QColor(0, 0, 128), Qt::gray};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -10,6 +12,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/ui/edits.h"
+#include "foundation/ui/recent.h"
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
@@ -190,6 +193,13 @@ TEST_F(CurveParams, SavedParametersOpenAgainAllOrOnlyTheYParameter) {
   EXPECT_EQ(F.Check_DrvIsRms->checkState(), Qt::Checked);
   EXPECT_TRUE(F.SaveParams());
   EXPECT_TRUE(Fake.Files.at("/nowhere/b.kpar")[2].DrvIsRms);
+
+  // Saved files head the recent list; an entry whose file is gone leaves it when chosen.
+  ASSERT_FALSE(F.Recent->Files1().empty());
+  EXPECT_EQ(F.Recent->Files1().front(), "/nowhere/b.kpar");
+  const size_t Entries = F.Recent->Files1().size();
+  F.Recent->MenuItems().front()->trigger();
+  EXPECT_EQ(F.Recent->Files1().size(), Entries - 1);
 }
 
 TEST_F(CurveParams, MoveUpAndDownCarriesTheCurvesButNotTheRecords) {
@@ -240,6 +250,7 @@ TEST_F(CurveParams, SourceDirectionsAndCoordinateSystem) {
   EXPECT_EQ(F.Records()[1].ParamValues[0], 0);  // no rounding noise left
   EXPECT_EQ(F.Grid->horizontalHeaderItem(1)->text(), "X");
   F.ChangeSystem(cs_Cylindrical, false);  // relabelled only
+  EXPECT_EQ(F.Grid->horizontalHeaderItem(1)->text(), "Distance");
   EXPECT_NEAR(F.Records()[1].ParamValues[1], 1, 1e-12);
   ASSERT_TRUE(F.Apply());
   EXPECT_EQ(F.Curves()[1]->ExtParams.CoordSystem, cs_Cylindrical);
