@@ -637,7 +637,7 @@ void TForm_Param::accept() {
 void InstallCurveParamsDialog() {
   CurvesGraphDialogs().Params = [](TQGraph_Curves& G) {
     TForm_Param F(&G, G);
-    F.move(G.mapToGlobal(QPoint(20, 20)));
+    PlaceFormNextToControl(&G, &F, 0);
     F.exec();
   };
 }

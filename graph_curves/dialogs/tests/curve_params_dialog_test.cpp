@@ -15,6 +15,7 @@
 #include "foundation/ui/recent.h"
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/dialogs/install_dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -276,4 +277,39 @@ TEST_F(CurveParams, DateParameterKeepsTheDateColumn) {
   EXPECT_EQ(F.Records()[2].Date, 46000.5);
   ASSERT_TRUE(F.Apply());
   EXPECT_EQ(F.Curves()[0]->ExtParams.YParamIndex, 5);
+}
+
+namespace {
+
+struct PlacingLegend : ICurveLegendList {
+  int32_t Lines = 1;
+  QWidget* Placed = nullptr;
+  int32_t GetLineCount(bool) const override { return Lines; }
+  std::vector<TCurveDataGraph*> SelectedCurves() const override { return {}; }
+  int32_t SelectedCount() const override { return 0; }
+  TCurveDataGraph* FocusedCurve() const override { return nullptr; }
+  void SetFocusedCurve(TCurveDataGraph*) override {}
+  bool IsCurveSelected(const TCurveDataGraph*) const override { return false; }
+  void SelectAllLines() override {}
+  void UnselectAllLines() override {}
+  void DetachCurve(TCurveDataGraph*) override {}
+  void Refill() override {}
+  void Invalidate() override {}
+  void SortAndRenumber() override {}
+  void PlaceFormAtSelection(QWidget* Form) override { Placed = Form; }
+};
+
+}  // namespace
+
+TEST_F(CurveParams, DialogsAboutCurvesOpenAtTheLegendLine) {
+  PlacingLegend L;
+  G.SetLegendListbox(&L);
+  QWidget Form;
+  PlaceAtLegendLine(G, Form);
+  EXPECT_EQ(L.Placed, &Form);
+  L.Placed = nullptr;
+  L.Lines = 0;  // an empty list: beside the graph instead
+  PlaceAtLegendLine(G, Form);
+  EXPECT_EQ(L.Placed, nullptr);
+  G.SetLegendListbox(nullptr);
 }
