@@ -308,7 +308,7 @@ bool TMainCommands::PasteCommand(int32_t SenderTag) {
     std::vector<std::string> files;
     for (const QUrl& u : md->urls())
       if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
-    M.OpenFiles(files);
+    M.DropFiles(files);
   } else if (!M.ActiveDocWindow()) {
     M.PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
   } else {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/automation/autokelo.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/doc_windows.h"
@@ -698,6 +699,94 @@ TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
   Start({one, two});
   platform::SetUIServices(&UI);
   EXPECT_EQ(Kinds().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the automation calls do with the real main window.
+TEST_F(MainFormTest, AutomationHostSavesAndReopensTheProjectAndRenamesTaggedFolders) {
+  Start();
+  TMainAutomationHost host(Main.get());
+  host.ImportText(responseText(40, 0.0));
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_THROW(host.ImportText("no numbers here"), std::exception);
+
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  folder->setText(0, "Old");
+  GetNodeData(folder)->Tag = "Run7";
+  struct TCase {
+    std::string Text, Want;
+  };
+  const TCase cases[] = {
+      {"Woofer run7$$$", "Old"},               // only the closing marker: unchanged
+      {"$$$$$$", "Old"},                        // six characters: too short
+      {"Woofer $$$RUN7$$$", "Woofer"},        // tag in other letter case
+      {"  Mid  $$$run7$$$ ", "Mid"},          // trimmed
+      {"Other $$$run8$$$", "Mid"},            // no such folder
+      {"", "Mid"},
+  };
+  for (const TCase& c : cases) {
+    host.UpdateFolderName(c.Text);
+    EXPECT_EQ(folder->text(0).toStdString(), c.Want) << c.Text;
+  }
+
+  const std::vector<uint8_t> saved = host.SaveProject();
+  ASSERT_FALSE(saved.empty());
+  Main->CloseAllWindows();
+  EXPECT_TRUE(Kinds().empty());
+  host.OpenProject(saved);
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 1);
+  // Bytes of another kind are refused with a message.
+  EXPECT_THROW(host.OpenProject({'x', 'y', 'z'}), std::exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DropZones, PlacementOfEachZone) {
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 1},
+                                               {5, 1}, {6, 0}, {-1, 0}, {7, 0}};
+  for (auto [zone, placement] : cases) EXPECT_EQ(PlacementOfDropZone(zone), placement) << zone;
+}
+
+TEST_F(MainFormTest, DropsFormsFirstOpenOnlyFormsDataFirstMakeOneJob) {
+  Start();
+  Import({Sample("a.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string form = (Dir / "drop.kelf").string();
+  Main->SaveActiveForm(form);
+  const std::string data = Sample("b.txt", 3.0), missing = (Dir / "none.txt").string();
+
+  // A form first: the forms open, the data file is left alone.
+  RunJob([&] { Main->DropFiles({missing, form, data, form}); });
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0}));
+
+  // Data first: every existing dropped file goes into one job, as an import of the list does.
+  Main->CloseAllWindows();
+  RunJob([&] { Main->DropFiles({data, missing, Sample("c.txt", 6.0)}); });
+  const std::vector<int32_t> dropped = Kinds();
+  Main->CloseAllWindows();
+  Import({data, (Dir / "c.txt").string()});
+  EXPECT_EQ(Kinds(), dropped);
+  EXPECT_FALSE(dropped.empty());
+
+  // A project first: only the project opens.
+  const std::string project = (Dir / "drop.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  RunJob([&] { Main->DropFiles({project, data}); });
+  EXPECT_EQ(Main->Filer().FileName, project);
+  EXPECT_EQ(Kinds(), dropped);
+
+  // Nothing that exists: nothing happens.
+  Main->DropFiles({missing});
+  EXPECT_EQ(Kinds(), dropped);
+  EXPECT_FALSE(Main->AnyWorkRunning());
 }
 
 }  // namespace
