@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -32,6 +34,8 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/dialogs/param_dialogs.h"
 #include "graph_curves/dialogs/param_grid.h"
@@ -161,9 +165,15 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   SL->setRowStretch(2, 1);
   Pages->addTab(SourcePage, "Source");
   Top->addWidget(Pages, 1);
-  Label_Legend = new QLabel(this);
-  Label_Legend->setFrameShape(QFrame::StyledPanel);
-  Top->addWidget(Label_Legend);
+  auto* LegendPanel = new QFrame(this);
+  LegendPanel->setFrameShape(QFrame::StyledPanel);
+  auto* LP = new QHBoxLayout(LegendPanel);
+  LP->setContentsMargins(4, 2, 4, 2);
+  Label_Sample = new QLabel(LegendPanel);
+  Label_Legend = new QLabel(LegendPanel);
+  LP->addWidget(Label_Sample);
+  LP->addWidget(Label_Legend, 1);
+  Top->addWidget(LegendPanel);
 
   auto* Bottom = new QHBoxLayout;
   Label_NumCurves = new QLabel(QString("Num curves: %1").arg(Curves_.size()), this);
@@ -367,6 +377,15 @@ void TForm_Param::updateRmsBox() {
 
 void TForm_Param::updateLegendPanel() {
   const int Row = Grid->currentRow();
+  QPixmap Sample(48, 16);
+  Sample.fill(Qt::transparent);
+  if (Row >= 0 && Row < static_cast<int>(Curves_.size())) {
+    const TCurveColour C = Graph_.GetCurveColor(Curves_[Row]->Pen.Number);
+    QPainter P(&Sample);
+    GraphCanvas Canvas(P);
+    DrawCurveLegendSample(Canvas, TRect{0, 0, 48, 16}, {C.Symbol, C.Colour}, false, false, 0, true);
+  }
+  Label_Sample->setPixmap(Sample);
   Label_Legend->setText(Row >= 0 && Row < static_cast<int>(Curves_.size())
                             ? QString::fromStdString("Selected curve: " + Curves_[Row]->GetLegend())
                             : QString("Selected curve: "));

@@ -81,6 +81,7 @@ class TForm_Param : public TForm_HelpBase {
   QCheckBox* Check_ShowDate = nullptr;
   QLabel* Label_NumCurves = nullptr;
   QLabel* Label_Legend = nullptr;
+  QLabel* Label_Sample = nullptr;
   QLabel* Label_System = nullptr;
   TYDNEdit* NEd_Top[3] = {};
   TYDNEdit* NEd_Front[3] = {};
