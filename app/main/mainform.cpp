@@ -35,6 +35,7 @@
 #include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
+#include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
@@ -207,7 +208,9 @@ void TForm_WekMain::buildWidgets() {
   TabControl_Views->setObjectName("TabControl_Views");
   TabControl_Views->setMovable(true);
   TabControl_Views->setExpanding(false);
-  TreeView_Project = new QTreeWidget(Panel_TreeView);
+  auto* tree = new TWekProjectTree(Panel_TreeView);
+  tree->OnNodeMoved = [this] { HandleMainMessage(CM_MainModified, 0, 0); };
+  TreeView_Project = tree;
   TreeView_Project->setObjectName("TreeView_Project");
   TreeView_Project->setHeaderHidden(true);
   TreeView_Project->setItemDelegate(new TWekTreeDelegate(TreeView_Project, [this] { return DocWindows(); }));

@@ -20,6 +20,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/dialogs/curve_params_dialog.h"
 #include "graph_curves/dialogs/curve_props_dialog.h"
@@ -85,6 +86,7 @@ void InitKeloShellUnits() {
   InstallCurveParamsDialog();
   InstallCurveParamFiles();
   RegisterStandardWindowKinds();
+  InstallGraphActions();
 }
 
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {

@@ -20,7 +20,9 @@
 #include "app/automation/autokelo.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
+#include "app/main/commands.h"
 #include "app/main/doc_windows.h"
+#include "graph/axes/qaxis_value.h"
 #include "app/main/program.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
@@ -702,6 +704,78 @@ TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
 }
 
 }  // namespace
+
+// Copies of a curves window: a duplicate is whole and independent, a copy of
+// another kind (Cartesian to polar and back) carries the curves, and copies
+// survive saving and opening the project.
+TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
+  Start();
+  Import({Sample("copy.txt", 1.5, 80)});
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  ASSERT_EQ(CurveCount(w), 1);
+  ASSERT_NE(w->Graph()->NewCurveZR(80, false, "right", false), nullptr);
+  const TRange valueRange{40.0, 100.0};
+  w->Graph()->ValueAxes().SetRange(valueRange);
+  const bool hasX = w->Graph()->XAxis() != nullptr;
+  const TRange xRange{50.0, 5000.0};
+  if (hasX) w->Graph()->XAxis()->SetRange(xRange);
+  TCurveDataGraph* src = w->Graph()->GetCurvesZL().First();
+  TComplex v10;
+  src->GetScaledValue(10, false, v10);
+  const double x10 = src->GetX(10);
+
+  // Same curve values, abscissa and range in a copy whose kind is Kind.
+  auto expectCopy = [&](TForm_WekCurves* C, int32_t GraphKind, int32_t Curves, bool Ranges) {
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->Graph()->GetGraphKind(), GraphKind);
+    ASSERT_EQ(CurveCount(C), Curves);
+    EXPECT_EQ(C->Legend()->GetLineCount(false), Curves);
+    EXPECT_NE(C->Graph()->Stamp, w->Graph()->Stamp);
+    TCurveDataGraph* c = C->Graph()->GetCurvesZL().First();
+    ASSERT_EQ(c->Count, 80);
+    EXPECT_NE(c, src);
+    EXPECT_DOUBLE_EQ(c->GetX(10), x10);
+    TComplex v;
+    c->GetScaledValue(10, false, v);
+    EXPECT_DOUBLE_EQ(v.Re, v10.Re);
+    EXPECT_DOUBLE_EQ(v.Im, v10.Im);
+    if (Ranges) {
+      EXPECT_EQ(C->Graph()->ValueAxes().GetRange(), valueRange);
+      if (hasX) EXPECT_EQ(C->Graph()->XAxis()->GetRange(), xRange);
+    }
+  };
+
+  MdiAreaActivate(w);
+  TMainCommands cmd(*Main);
+  EXPECT_TRUE(cmd.DuplicateGraph());
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  TForm_WekCurves* dup = Curves(Main->DocWindows()[1]);
+  expectCopy(dup, 0, 2, true);
+  // The duplicate owns its curves.
+  dup->Graph()->GetCurvesZR().Clear();
+  EXPECT_EQ(CurveCount(w), 2);
+
+  TForm_WekCurves* polar = Curves(cmd.CopyWindowForGraph(w, 3, w->Graph()));
+  expectCopy(polar, 1, 2, false);
+  TForm_WekCurves* back = Curves(cmd.CopyWindowForGraph(polar, 0, polar->Graph()));
+  expectCopy(back, 0, 2, false);
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
+
+  const std::string project = (Dir / "copies.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  Pump();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
+  w = Curves(Main->DocWindows()[0]);
+  src = w->Graph()->GetCurvesZL().First();
+  expectCopy(Curves(Main->DocWindows()[1]), 0, 1, true);
+  expectCopy(Curves(Main->DocWindows()[2]), 1, 2, false);
+  expectCopy(Curves(Main->DocWindows()[3]), 0, 2, false);
+  EXPECT_TRUE(UI.Messages.empty());
+}
 
 namespace {
 
