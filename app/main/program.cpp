@@ -1,6 +1,7 @@
 #include "app/main/program.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
+#include "transfer/ui/param_file_dialogs.h"
 #include "transfer/graphs/export_graphs.h"
 
 namespace kelo {
@@ -48,6 +50,26 @@ void StartKeloShell() {
   InitKeloShellUnits();
 }
 
+namespace {
+
+// The curve parameter dialog reaches parameter files through the import subsystem.
+void InstallCurveParamFiles() {
+  TCurveParamFileHooks& H = CurveParamFileHooks();
+  H.Save = [](QWidget* Owner, const TCurveExtParamVector& P, std::string& Folder, std::string& FileName) {
+    return SaveCurveParamsDialog(P, Folder, FileName, Owner);
+  };
+  H.PickOpen = [](QWidget* Owner, std::string& Folder, std::string& FileName) {
+    QFileDialog D(Owner);
+    return OpenCurveParamsDialog(D, Folder, FileName);
+  };
+  H.Load = [](const std::string& FileName, TCurveExtParamVector& P, int32_t& System, int32_t Column) {
+    if (Column < 0) LoadCurveParams(FileName, P, System);
+    else LoadCurveParamColumn(FileName, P, Column);
+  };
+}
+
+}  // namespace
+
 void InitKeloShellUnits() {
   static bool done = false;
   if (done) return;
@@ -62,6 +84,7 @@ void InitKeloShellUnits() {
   InstallCurvePropertyDialogs();
   InstallScalingDialog();
   InstallCurveParamsDialog();
+  InstallCurveParamFiles();
   RegisterStandardWindowKinds();
   InstallGraphActions();
 }
