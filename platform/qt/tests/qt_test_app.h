@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace kelo::testing {
 
@@ -16,8 +18,25 @@ inline bool GermanLocaleAvailable() {
   return ok;
 }
 
+// Settings written by the tests (recent lists, dialog pages) go to a private
+// folder that is removed at exit, never into the user's own settings.
+inline void UsePrivateConfigFolder() {
+  static std::string dir = [] {
+    char templ[] = "/tmp/kelo-test-config-XXXXXX";
+    const char* made = mkdtemp(templ);
+    return std::string(made ? made : "");
+  }();
+  if (dir.empty()) return;
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
+}
+
 inline QApplication& TestApp() {
   static QApplication* app = [] {
+    UsePrivateConfigFolder();
     if (GermanLocaleAvailable()) setenv("LC_ALL", "de_DE.UTF-8", 1);
     static int argc = 1;
     static char name[] = "kelo_tests";
