@@ -703,3 +703,41 @@ TEST_F(CurvesGraph, TickLabelsAreCentredOnTheirGridLines) {
     EXPECT_GE(yLabels, 3);
   }
 }
+
+TEST_F(CurvesGraph, PolarPointsGiveTheAngleAndTheValueOfTheirRing) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.resize(360, 360);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  g.SetZLRange(TRange{-40.0, 0.0});
+  TCurveDataGraph* c = AddResponse(g, 0, [](double) { return 1.0; }, "left");
+  g.RebuildBuffer();
+  const TPolarCircleRec circle = g.GetPolarCircle();
+  ASSERT_GT(circle.Radius, 50);
+  struct Case {
+    double angle, level;
+  };
+  // Forward through the drawing's own mapping, back through PointToValues.
+  for (const Case k : {Case{0.0, 0.0}, Case{90.0, -10.0}, Case{-90.0, -20.0}, Case{45.0, -30.0}, Case{180.0, -5.0},
+                       Case{-135.0, -35.0}}) {
+    SCOPED_TRACE(k.angle);
+    TMapSamples s;
+    s.X = {k.angle};
+    s.V = {k.level};
+    TPointVector pts;
+    MapSamplesPolar(g.Areas().Plot, TPolarGeometry{circle.CenterX, circle.CenterY, circle.Radius, 0},
+                    g.GetZLRange(), 0.0, st_Linear, s, pts);
+    ASSERT_EQ(pts.size(), 1u);
+    int32_t type = -1;
+    double x = 0.0, v = 0.0;
+    ASSERT_TRUE(g.PointToValues(pts[0], c, type, x, v));
+    EXPECT_EQ(type, bt_LeveldB);
+    EXPECT_NEAR(std::abs(std::remainder(x - k.angle, 360.0)), 0.0, 1.0);
+    EXPECT_NEAR(v, k.level, 0.5);
+  }
+  int32_t type = 0;
+  double x = 0.0, v = 0.0;
+  EXPECT_FALSE(g.PointToValues(TPoint{circle.CenterX, circle.CenterY}, nullptr, type, x, v));
+}
