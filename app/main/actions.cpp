@@ -39,6 +39,7 @@
 #include "platform/ui_services.h"
 #include "app/names/names.h"
 #include "app/prefs/prefs_dialogs.h"
+#include "foundation/core/utils.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/procs.h"
@@ -271,6 +272,8 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   FOwner->MdiArea->viewport()->installEventFilter(this);
   FOwner->installEventFilter(this);
   FOwner->TabControl_Views->setAcceptDrops(true);
+  FOwner->TabControl_Views->setTabsClosable(true);
+  connect(FOwner->TabControl_Views, &QTabBar::tabCloseRequested, this, [this](int I) { FCommands->CloseView(I); });
   connect(FOwner->TreeView_Project, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* N) {
     if (N && !IsFolderNode(N)) FCommands->OpenTreeSelection();
   });
@@ -351,7 +354,13 @@ QAction* TActions_WekMain::addProxy(QMenu* Menu, QAction* Target, const QString&
   Menu->addAction(p);
   FProxies.emplace_back(p, Target);
   connect(Target, &QAction::enabledChanged, p, &QAction::setEnabled);
-  connect(p, &QAction::triggered, this, [this, Target, Tag] { Fire(Target, Tag); });
+  connect(p, &QAction::triggered, this, [this, Menu, Target, Tag] {
+    QMenu* top = Menu;
+    while (auto* up = qobject_cast<QMenu*>(top->parentWidget())) top = up;
+    const bool popup = top->parentWidget() == nullptr || top->isWindow();
+    const TActionSenderScope scope({Tag, popup, popup ? top->pos() : QPoint()});
+    Fire(Target, Tag);
+  });
   return p;
 }
 
@@ -610,6 +619,9 @@ void TActions_WekMain::buildToolbar() {
   tb->addAction(Action("Action_Win_Cascade"));
   tb->addSeparator();
   tb->addAction(Action("Action_Proc_Abort"));
+  // The tool bar's free area tells which version runs.
+  if (TFileVersionNumbers v; GetFileVersionNumbers(v))
+    tb->setToolTip(QString::fromStdString("Version: " + FileVersionText(v, true)));
   for (QMenu* m : {PopMenu_Styles_GraphLayout, PopMenu_Styles_Editor})
     connect(m, &QMenu::triggered, this, [this, m](QAction* Item) {
       StyleItemClicked(m, Item->text().remove('&').toStdString(), m->property("keloButtonTag").toInt());
@@ -854,6 +866,10 @@ void TActions_WekMain::ActionList_Execute(QAction* A, bool& Handled) {
 void TActions_WekMain::Fire(QAction* A, int32_t SenderTag) {
   if (!A || !A->isEnabled()) return;
   FSenderTag = SenderTag;
+  // A pop-up item keeps the point its menu opened at (set by addProxy).
+  TActionSender sender = CurrentActionSender();
+  sender.Tag = SenderTag;
+  const TActionSenderScope scope(sender);
   A->trigger();
   FSenderTag = 0;
 }

@@ -308,7 +308,7 @@ bool TMainCommands::PasteCommand(int32_t SenderTag) {
     std::vector<std::string> files;
     for (const QUrl& u : md->urls())
       if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
-    M.OpenFiles(files);
+    M.DropFiles(files);
   } else if (!M.ActiveDocWindow()) {
     M.PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
   } else {
@@ -353,15 +353,20 @@ bool TMainCommands::DeleteSelection() {
     return true;
   }
   if (TabsFocused()) {
-    if (M.TabControl_Views->count() > 1) {
-      FreeCurrentViewData(M.TabControl_Views);
-      M.TabControl_Views->removeTab(M.TabControl_Views->currentIndex());
-      modified();
-    }
+    CloseView(M.TabControl_Views->currentIndex());
     return true;
   }
   TForm_Wek_Base* a = M.ActiveDocWindow();
   return a && a->ExecuteDeleteAction();
+}
+
+bool TMainCommands::CloseView(int Index) {
+  QTabBar* tabs = M.TabControl_Views;
+  if (tabs->count() <= 1 || Index < 0 || Index >= tabs->count()) return false;
+  FreeViewData(tabs, Index);
+  tabs->removeTab(Index);
+  modified();
+  return true;
 }
 
 bool TMainCommands::EditLegend() {

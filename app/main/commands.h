@@ -72,6 +72,8 @@ class TMainCommands {
   bool PasteCommand(int32_t SenderTag);
   bool CopyOrCut(bool Cut);
   bool DeleteSelection();
+  // Closes view Index with its data; the last view stays.
+  bool CloseView(int Index);
   bool EditLegend();
   bool ShowItemProperties();
 

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/docwin/calcbase.h"
+#include "app/main/actions.h"
+#include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "curvedata/model/graph_curve.h"
@@ -33,6 +35,18 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FSplitter->setSizes({580, 170});
   lay->addWidget(FSplitter);
   resize(760, 380);
+  // Right clicks open the main window's graph and curve-list menus; their
+  // commands act on the control the click focused.
+  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions) {
+    if (QMenu* m = main->Actions->PopMenu_Graph) {
+      FGraph->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(FGraph, &QWidget::customContextMenuRequested, m, [this, m](const QPoint& P) {
+        FGraph->setFocus(Qt::PopupFocusReason);
+        m->popup(FGraph->mapToGlobal(P));
+      });
+    }
+    FLegend->SetPopupMenu(main->Actions->PopMenu_Curves);
+  }
 }
 
 TForm_WekCurves::~TForm_WekCurves() {
@@ -66,6 +80,30 @@ bool TForm_WekCurves::LoadFromStream(TQStreamer& S, bool ApplyIds) {
 
 void TForm_WekCurves::AfterLoad(bool Flag) {
   TForm_Wek_Base::AfterLoad(Flag);
+  FLegend->Refill();
+  FGraph->Refresh(0);
+}
+
+void TForm_WekCurves::AssignFrom(QWidget* Source, const std::string& Notes) {
+  (void)Notes;
+  TQGraph_Curves* from = nullptr;
+  auto* window = dynamic_cast<TForm_WekCurves*>(Source);
+  if (window) from = window->Graph();
+  else from = dynamic_cast<TQGraph_Curves*>(Source);
+  if (!from || from == FGraph) return;
+  if (from->GetGraphKind() == FGraph->GetGraphKind()) {
+    // Same kind: the graph's whole record, markers and annotations included,
+    // with new identities for the copy.
+    TQStreamer s = TQStreamer::CreateInMemory();
+    from->SaveToStream(s);
+    s.Rewind();
+    FGraph->LoadFromStream(s, false);
+  } else {
+    // Another kind keeps its own kind: the settings carry over, the curves follow.
+    FGraph->AssignGraph(*from);
+    from->CopyCurveListsTo(&FGraph->GetCurvesZL(), &FGraph->GetCurvesZR());
+  }
+  if (window) FSplitter->setSizes(window->FSplitter->sizes());
   FLegend->Refill();
   FGraph->Refresh(0);
 }

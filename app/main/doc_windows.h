@@ -36,6 +36,10 @@ class TForm_WekCurves : public TForm_Wek_Base {
   void SaveToStream(TQStreamer& S) override;
   bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
   void AfterLoad(bool Flag) override;
+  // Copies a curves graph, or the whole of another curves window, into this
+  // new window: layout, axes and ranges, markers, curves and the legend list.
+  // The window has no notes memo yet, so the notes are not kept.
+  void AssignFrom(QWidget* Source, const std::string& Notes) override;
 
  private:
   QSplitter* FSplitter;

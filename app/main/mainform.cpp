@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QProcess>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -33,6 +35,7 @@
 #include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
+#include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
@@ -205,7 +208,9 @@ void TForm_WekMain::buildWidgets() {
   TabControl_Views->setObjectName("TabControl_Views");
   TabControl_Views->setMovable(true);
   TabControl_Views->setExpanding(false);
-  TreeView_Project = new QTreeWidget(Panel_TreeView);
+  auto* tree = new TWekProjectTree(Panel_TreeView);
+  tree->OnNodeMoved = [this] { HandleMainMessage(CM_MainModified, 0, 0); };
+  TreeView_Project = tree;
   TreeView_Project->setObjectName("TreeView_Project");
   TreeView_Project->setHeaderHidden(true);
   TreeView_Project->setItemDelegate(new TWekTreeDelegate(TreeView_Project, [this] { return DocWindows(); }));
@@ -544,6 +549,49 @@ void TForm_WekMain::OpenFiles(const std::vector<std::string>& Files) {
   if (GetDesktopICFText(icf)) FEngine->ImportDroppedFiles(data, 0, icf, 0);
 }
 
+void TForm_WekMain::DropFiles(const std::vector<std::string>& Files) {
+  std::vector<std::string> files;
+  for (const std::string& f : Files) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(f, ec)) files.push_back(f);
+  }
+  if (files.empty()) return;
+  if (IsFormFile(files.front())) {
+    for (const std::string& f : files)
+      if (IsFormFile(f)) OpenFormFile(f);
+    return;
+  }
+  if (Filer().IsProjectFile(files.front())) {
+    if (Filer().CanClose()) Filer().OpenProject(files.front());
+    return;
+  }
+  std::string icf;
+  if (!GetDesktopICFText(icf)) return;
+  // The graph under the cursor takes the files, placed by the zone they fell in.
+  const QPoint cursor = QCursor::pos();
+  for (TForm_Wek_Base* w : DocWindows()) {
+    if (!w->isVisible()) continue;
+    if (TQGraph_Base* g = w->GraphAtPoint(TPoint{cursor.x(), cursor.y()})) {
+      FEngine->ImportFileList(files, PlacementOfDropZone(g->GetDropArea(cursor)), icf, int64_t(g->Stamp));
+      return;
+    }
+  }
+  FEngine->ImportFileList(files, 0, icf, 0);
+}
+
+int32_t PlacementOfDropZone(int32_t Zone) {
+  switch (Zone) {
+    case 0: case 1: case 2: case 4: case 5: return 1;
+    case 3: return 2;
+    default: return 0;
+  }
+}
+
+void TForm_WekMain::StartSecondInstance(const std::string& ProjectFile) {
+  // An argument list, no shell: the file name is passed as it is.
+  QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(ProjectFile)});
+}
+
 void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
   std::string icf;
   if (!Files.empty() && GetDesktopICFText(icf)) FEngine->ImportFileList(Files, 0, icf, 0);
@@ -554,7 +602,7 @@ void TForm_WekMain::ImportWithDialog() {
   if (!GetDesktopICFText(icf) || !FEngine->ExecuteOpenDialog()) return;
   const std::string first = FEngine->GetOpenFileName();
   if (Filer().IsProjectFile(first)) {
-    if (Filer().CanClose()) Filer().OpenProject(first);
+    StartSecondInstance(first);
   } else if (IsFormFile(first)) {
     OpenFormFile(first);
   } else {
@@ -990,7 +1038,7 @@ void TForm_WekMain::dropEvent(QDropEvent* E) {
   for (const QUrl& u : E->mimeData()->urls())
     if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
   E->acceptProposedAction();
-  if (!files.empty()) QTimer::singleShot(0, this, [this, files] { OpenFiles(files); });
+  if (!files.empty()) QTimer::singleShot(0, this, [this, files] { DropFiles(files); });
 }
 
 }  // namespace kelo

@@ -54,6 +54,8 @@ int32_t ImportProgressPercent(int64_t Total, int64_t Done);
 bool IsNoFileSwitch(const std::string& Param);
 // Whether a file carries the form identifier (current or older).
 bool IsFormFile(const std::string& FileName);
+// The import placement of a graph's drop zone: 0, 1, 2, 4, 5 -> 1; 3 -> 2; else 0.
+int32_t PlacementOfDropZone(int32_t Zone);
 // Window kind of a graph kind (0, 1, 2, 3 -> 0, 3, 1, 4); -1 for others.
 int32_t WindowKindOfGraphKind(int32_t GraphKind);
 
@@ -146,6 +148,10 @@ class TForm_WekMain : public TForm_MainBase {
   void ActivateChild(TForm_Wek_Base* Window);
   // Project and form files among Files open as such; the others become one import job.
   void OpenFiles(const std::vector<std::string>& Files);
+  // Dropped files: a form file first opens every dropped form file, a project file
+  // first opens that project; otherwise the existing files become one import job
+  // aimed at the graph under the cursor.
+  void DropFiles(const std::vector<std::string>& Files);
   // One import job of the files, in the order given.
   void ImportFiles(const std::vector<std::string>& Files);
   // The Import action: the engine's Open dialog; a project or form file chosen first opens as such.
@@ -180,6 +186,8 @@ class TForm_WekMain : public TForm_MainBase {
   // ---- dialogs (tests answer them)
   virtual std::string PromptFormOpenName(const std::string& Dir, const std::string& Preset);
   virtual std::string PromptFormSaveName(const std::string& Dir, const std::string& Preset);
+  // A project chosen in the import dialog opens in a second instance of the program.
+  virtual void StartSecondInstance(const std::string& ProjectFile);
 
  protected:
   void closeEvent(QCloseEvent* E) override;

@@ -1,29 +1,36 @@
 #include "app/main/program.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/automation/autokelo.h"
+#include "app/automation/copydata.h"
 #include "app/docwin/calcbase.h"
 #include "app/main/doc_windows.h"
 #include "app/main/mainform.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
 #include "foundation/core/global.h"
+#include "foundation/files/paths.h"
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/dialogs/curve_params_dialog.h"
 #include "graph_curves/dialogs/curve_props_dialog.h"
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
+#include "platform/ui_services.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
+#include "transfer/ui/param_file_dialogs.h"
 #include "transfer/graphs/export_graphs.h"
 
 namespace kelo {
@@ -43,6 +50,26 @@ void StartKeloShell() {
   InitKeloShellUnits();
 }
 
+namespace {
+
+// The curve parameter dialog reaches parameter files through the import subsystem.
+void InstallCurveParamFiles() {
+  TCurveParamFileHooks& H = CurveParamFileHooks();
+  H.Save = [](QWidget* Owner, const TCurveExtParamVector& P, std::string& Folder, std::string& FileName) {
+    return SaveCurveParamsDialog(P, Folder, FileName, Owner);
+  };
+  H.PickOpen = [](QWidget* Owner, std::string& Folder, std::string& FileName) {
+    QFileDialog D(Owner);
+    return OpenCurveParamsDialog(D, Folder, FileName);
+  };
+  H.Load = [](const std::string& FileName, TCurveExtParamVector& P, int32_t& System, int32_t Column) {
+    if (Column < 0) LoadCurveParams(FileName, P, System);
+    else LoadCurveParamColumn(FileName, P, Column);
+  };
+}
+
+}  // namespace
+
 void InitKeloShellUnits() {
   static bool done = false;
   if (done) return;
@@ -57,7 +84,9 @@ void InitKeloShellUnits() {
   InstallCurvePropertyDialogs();
   InstallScalingDialog();
   InstallCurveParamsDialog();
+  InstallCurveParamFiles();
   RegisterStandardWindowKinds();
+  InstallGraphActions();
 }
 
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {
@@ -68,6 +97,13 @@ TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {
 
 int RunKelo(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The registration switches only write or remove the bus's service file.
+  if (const int code = HandleRegistrationSwitches(GetStartMode(), QCoreApplication::applicationFilePath().toStdString());
+      code >= 0)
+    return code;
+  // Calls that arrive before the main window exists answer "not yet ready".
+  TAutoKelo automation;
+  automation.Register();
   StartKeloShell();
   ProbePrinters();
   std::vector<std::string> params;
@@ -90,6 +126,16 @@ int RunKelo(int argc, char** argv) {
         return 0;
       },
       main);
+  TMainAutomationHost automationHost(main);
+  automation.SetHost(&automationHost);
+  // Outside programs hand over text; the first running instance takes it.
+  TCopyDataServer copyData([main](const std::string& Text) {
+    // The sender was released already: the user hears of a failed import.
+    std::string error;
+    if (!main->ImportTextNow(Text, error))
+      platform::UIServices().MessageDlg(error, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+  });
+  copyData.Listen(CopyDataSocketPath());
   main->show();
   // A picture of the window for checks without a screen: KELO_GRAB=file.png[:milliseconds].
   if (const char* grab = std::getenv("KELO_GRAB")) {
@@ -111,6 +157,7 @@ int RunKelo(int argc, char** argv) {
     });
   }
   const int code = app.exec();
+  automation.SetHost(nullptr);
   // Threads end and windows go first; then the registries and libraries.
   main->Teardown();
   SetMainFormHandler(nullptr);

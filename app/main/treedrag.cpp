@@ -99,6 +99,7 @@ void TWekProjectTree::dropEvent(QDropEvent* E) {
   DropNodeAt(first, E->position().toPoint());
   E->setDropAction(Qt::IgnoreAction);  // moved here; the view must not remove anything
   E->accept();
+  if (OnNodeMoved) OnNodeMoved();
 }
 
 }  // namespace kelo

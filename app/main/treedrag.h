@@ -4,6 +4,7 @@
 // take graphs; the tree moves the first dragged node where it is dropped.
 #include <QPointer>
 #include <QTreeWidget>
+#include <functional>
 #include <vector>
 
 #include "app/docwin/wek_base.h"
@@ -38,6 +39,8 @@ class TWekProjectTree : public QTreeWidget {
   // Moves Node as a drop at viewport point P does: onto a folder's label into
   // the folder, onto another node beside it, onto empty space to the root.
   void DropNodeAt(QTreeWidgetItem* Node, const QPoint& P);
+  // Called after a drop moved a node (the project changed).
+  std::function<void()> OnNodeMoved;
 
  protected:
   void startDrag(Qt::DropActions Actions) override;

@@ -272,6 +272,9 @@ void SetCurrentViewAllMinimized(QTabBar* Tabs, bool Flag) {
 void FreeCurrentViewData(QTabBar* Tabs) {
   if (Tabs->currentIndex() >= 0) freeData(Tabs, Tabs->currentIndex());
 }
+void FreeViewData(QTabBar* Tabs, int Index) {
+  if (Index >= 0 && Index < Tabs->count()) freeData(Tabs, Index);
+}
 void FreeAllViewData(QTabBar* Tabs) {
   for (int i = 0; i < Tabs->count(); ++i) freeData(Tabs, i);
   store(Tabs)->Items.clear();

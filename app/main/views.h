@@ -78,6 +78,7 @@ TForm_Wek_Base* GetCurrentViewActiveWindow(QTabBar* Tabs);
 void SetCurrentViewAllMinimized(QTabBar* Tabs, bool Flag);
 
 void FreeCurrentViewData(QTabBar* Tabs);
+void FreeViewData(QTabBar* Tabs, int Index);
 void FreeAllViewData(QTabBar* Tabs);
 void ClearViews(QTabBar* Tabs);
 

@@ -129,6 +129,12 @@ void SaveFileSafely(const std::string& FileName, std::string_view Bytes) {
 }
 
 void SaveFilePartsSafely(const std::string& FileName, std::span<const std::string_view> Parts) {
+  SaveFileSafelyFrom(FileName, [Parts](const TSaveWrite& Write) {
+    for (std::string_view part : Parts) Write(part);
+  });
+}
+
+void SaveFileSafelyFrom(const std::string& FileName, const std::function<void(const TSaveWrite& Write)>& Produce) {
   if (FileName.empty()) fail("Cannot create", FileName, ENOENT);
   const std::string target = resolveTarget(FileName);
   const std::string folder = folderOf(target);
@@ -144,7 +150,7 @@ void SaveFilePartsSafely(const std::string& FileName, std::span<const std::strin
     if (temp.fd < 0) fail("Cannot create", FileName, errno);
     temp.name = tempName;
   }
-  for (std::string_view part : Parts) writeAll(temp.fd, part, FileName);
+  Produce([&temp, &FileName](std::string_view Bytes) { writeAll(temp.fd, Bytes, FileName); });
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) (void)::fchmod(temp.fd, st.st_mode & 07777);
   if (::fsync(temp.fd) != 0) fail("Cannot write", FileName, errno);

@@ -31,6 +31,10 @@ class TQStreamer;
 void SaveFileSafely(const std::string& FileName, std::string_view Bytes);
 // The same with the bytes given as consecutive parts (large blocks are not copied together).
 void SaveFilePartsSafely(const std::string& FileName, std::span<const std::string_view> Parts);
+// The same with the bytes made while saving: Produce hands them to Write in order (large
+// files need not be held whole). An exception from Produce aborts the save.
+using TSaveWrite = std::function<void(std::string_view Bytes)>;
+void SaveFileSafelyFrom(const std::string& FileName, const std::function<void(const TSaveWrite& Write)>& Produce);
 
 // The same with the contents of a memory streamer.
 void SaveStreamSafely(const std::string& FileName, TQStreamer& Streamer);

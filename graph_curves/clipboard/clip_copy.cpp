@@ -17,6 +17,11 @@ TCurvesTextExport& CurvesTextExport() {
   return hook;
 }
 
+TCurvesStreamExport& CurvesStreamExport() {
+  static TCurvesStreamExport hook;
+  return hook;
+}
+
 namespace {
 
 // RTF text: the special characters escaped, everything beyond ASCII as \uN?.
@@ -36,9 +41,9 @@ std::string rtfEscape(const std::string& Utf8) {
   return out;
 }
 
-// The plain text of curves read back from a stream: the data export over a scratch graph.
-std::string exportedText(const std::vector<uint8_t>& Stream) {
-  if (!CurvesTextExport()) return {};
+// A rendering of the data export for curves read back from a stream: over a scratch graph.
+template <typename Result, typename Render>
+Result exported(const std::vector<uint8_t>& Stream, const Render& Export) {
   try {
     TQGraph_Curves scratch;
     TClipCurvesPaste paste;
@@ -48,7 +53,7 @@ std::string exportedText(const std::vector<uint8_t>& Stream) {
       PrepareCurves(scratch, true, -1, paste.Curves());
       paste.InsertCurves(scratch, 0);
     }
-    return CurvesTextExport()(scratch);
+    return Export(scratch);
   } catch (const std::exception&) {
     return {};
   }
@@ -67,12 +72,22 @@ QStringList TCurvesClipboardData::formats() const {
   if (!Stream_.empty()) list << CurvesMimeType;
   if (!Rtf_.empty()) list << RichTextMimeType;
   if (TextMode_ == 1 ? bool(CurvesTextExport()) : !Legends_.empty()) list << QStringLiteral("text/plain");
+  if (!Stream_.empty() && CurvesStreamExport()) list << CurvesStreamExport().MimeType;
   return list;
 }
 
 bool TCurvesClipboardData::hasFormat(const QString& MimeType) const { return formats().contains(MimeType); }
 
-std::string TCurvesClipboardData::PlainText() const { return TextMode_ == 1 ? exportedText(Stream_) : Legends_; }
+std::string TCurvesClipboardData::PlainText() const {
+  if (TextMode_ != 1) return Legends_;
+  if (!CurvesTextExport()) return {};
+  return exported<std::string>(Stream_, CurvesTextExport());
+}
+
+std::vector<uint8_t> TCurvesClipboardData::ExportStream() const {
+  if (Stream_.empty() || !CurvesStreamExport()) return {};
+  return exported<std::vector<uint8_t>>(Stream_, CurvesStreamExport().Render);
+}
 
 QVariant TCurvesClipboardData::retrieveData(const QString& MimeType, QMetaType Type) const {
   (void)Type;
@@ -83,6 +98,11 @@ QVariant TCurvesClipboardData::retrieveData(const QString& MimeType, QMetaType T
     const std::string text = PlainText();
     if (text.empty()) return {};
     return QString::fromStdString(text);
+  }
+  if (CurvesStreamExport() && MimeType == CurvesStreamExport().MimeType) {
+    const std::vector<uint8_t> data = ExportStream();
+    if (data.empty()) return {};
+    return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
   }
   return {};
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The program's one curves copy object: copy and cut of a curves graph put the
 // selected curves on the clipboard as the curves stream ("YDLib Curves"), as
-// rich text (one paragraph per curve) and as plain text (by the preference
-// "CopyCurveTextModus": the legend lines, or the curves as exported text).
-// Plain and rich text are rendered only when a program asks for them.
+// rich text (one paragraph per curve), as plain text (by the preference
+// "CopyCurveTextModus": the legend lines, or the curves as exported text) and,
+// when the data export is installed, as the export's stream data.
+// Plain text and stream data are rendered only when a program asks for them.
 #include <QMimeData>
 #include <QPointer>
 #include <functional>
@@ -23,6 +24,15 @@ inline constexpr const char* RichTextMimeType = "text/rtf";
 using TCurvesTextExport = std::function<std::string(TQGraph_Curves& Graph)>;
 TCurvesTextExport& CurvesTextExport();
 
+// The data export's stream data of a graph's curves, under its own MIME type.
+// Installed by the data export; unset, copies offer no stream data.
+struct TCurvesStreamExport {
+  QString MimeType;
+  std::function<std::vector<uint8_t>(TQGraph_Curves& Graph)> Render;
+  explicit operator bool() const { return !MimeType.isEmpty() && bool(Render); }
+};
+TCurvesStreamExport& CurvesStreamExport();
+
 // The clipboard data of one copy: the curves stream as it was copied, the rest on request.
 class TCurvesClipboardData : public QMimeData {
  public:
@@ -31,6 +41,8 @@ class TCurvesClipboardData : public QMimeData {
   bool hasFormat(const QString& MimeType) const override;
   // The plain text of the copy ("" when there is none).
   std::string PlainText() const;
+  // The export's stream data of the copied curves (empty when there is none).
+  std::vector<uint8_t> ExportStream() const;
 
  protected:
   QVariant retrieveData(const QString& MimeType, QMetaType Type) const override;

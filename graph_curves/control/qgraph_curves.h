@@ -41,6 +41,8 @@ class ICurveLegendList {
   virtual void Refill() = 0;
   virtual void Invalidate() = 0;
   virtual void SortAndRenumber() = 0;
+  // Puts a dialog about the selected curves at the focused line.
+  virtual void PlaceFormAtSelection(QWidget* Form) { (void)Form; }
 };
 
 // Questions and notes of the curve operations (replaceable for tests).

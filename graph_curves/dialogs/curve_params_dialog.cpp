@@ -6,14 +6,36 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <numeric>
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/math/geometry.h"
 #include "foundation/text/units.h"
+#include "foundation/core/utils.h"
+#include "foundation/files/settings.h"
+#include "foundation/files/inifile.h"
+#include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
+#include "foundation/ui/recent.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/dialogs/param_dialogs.h"
 #include "graph_curves/dialogs/param_grid.h"
@@ -24,17 +46,26 @@ namespace {
 
 T3Vector Coords(const TCurveExtParamRec& R) { return {R.ParamValues[0], R.ParamValues[1], R.ParamValues[2]}; }
 
+// Rounding noise of a conversion (cos 90 degrees) would show as 6.1e-17.
+T3Vector Clean(T3Vector V) {
+  const double Scale = std::max({std::fabs(V.X), std::fabs(V.Y), std::fabs(V.Z)}) * 1e-13;
+  for (double* X : {&V.X, &V.Y, &V.Z})
+    if (std::fabs(*X) < Scale) *X = 0.0;
+  return V;
+}
+
 void ToSystem(TCurveExtParamRec& R, int32_t System) {
   if (R.CoordSystem == System) return;
   T3Vector V = Coords(R), D;
   ConvertCoordinates(R.CoordSystem, System, V, D, true);
+  D = Clean(D);
   R.ParamValues[0] = D.X;
   R.ParamValues[1] = D.Y;
   R.ParamValues[2] = D.Z;
   ConvertCoordinates(R.CoordSystem, System, R.TopDirection, D, true);
-  R.TopDirection = D;
+  R.TopDirection = Clean(D);
   ConvertCoordinates(R.CoordSystem, System, R.FrontDirection, D, true);
-  R.FrontDirection = D;
+  R.FrontDirection = Clean(D);
   R.CoordSystem = System;
 }
 
@@ -49,8 +80,30 @@ std::function<bool(const std::string& Text)>& CurveParamsConfirm() {
   return F;
 }
 
+namespace {
+
+int GLastPage = 0;
+bool GShowDate = false;
+
+double ParamOf(const TCurveExtParamRec& R, int32_t Index) {
+  return Index >= 0 && Index < 5 ? R.ParamValues[Index] : R.Date;
+}
+
+QString DateText(TDateTime D) {
+  const QDateTime Base(QDate(1899, 12, 30), QTime(0, 0));
+  return QLocale().toString(Base.addMSecs(static_cast<qint64>(std::llround(D * 86400000.0))), QLocale::ShortFormat);
+}
+
+}  // namespace
+
+TCurveParamFileHooks& CurveParamFileHooks() {
+  static TCurveParamFileHooks H;
+  return H;
+}
+
 TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(Owner), Graph_(Graph) {
   setWindowTitle("Curve Parameters");
+  setSizeGripEnabled(true);
   SetHelpContext(1620);
   std::vector<TCurveDataBase*> All;
   Graph.GetCurveList(All);
@@ -59,58 +112,292 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   for (TCurveDataGraph* C : Curves_) Recs_.push_back(C->ExtParams);
   if (!Recs_.empty()) {
     System_ = Recs_.front().CoordSystem;
-    YParam_ = Recs_.front().YParamIndex;
+    YParam_ = std::clamp(Recs_.front().YParamIndex, 0, 5);
     for (TCurveExtParamRec& R : Recs_) ToSystem(R, System_);
   }
   orderRows();
 
   auto* Top = new QVBoxLayout(this);
-  Grid = new QTableWidget(static_cast<int>(Curves_.size()), 6, this);
-  QStringList Headers{"Curve"};
-  for (int32_t i = 0; i < 5; ++i) Headers << QString::fromStdString(GetCurveParamName(i, System_, false));
-  Grid->setHorizontalHeaderLabels(Headers);
+  auto* Bar = new QMenuBar(this);
+  Top->setMenuBar(Bar);
+  Pages = new QTabWidget(this);
+  auto* ParamPage = new QWidget(Pages);
+  auto* PL = new QVBoxLayout(ParamPage);
+  Grid = new QTableWidget(static_cast<int>(Curves_.size()), 7, ParamPage);
   Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   Grid->verticalHeader()->setVisible(false);
+  Grid->setWordWrap(false);
   connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Col) {
     if (Col >= 1 && Col <= 5) EditRange(Col - 1);
   });
+  connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int Col) {
+    if (Col >= 1 && Col <= 5) EditRange(Col - 1);
+  });
+  connect(Grid, &QTableWidget::currentCellChanged, this, [this] { updateLegendPanel(); });
+  Grid->installEventFilter(this);
   Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto AddAction = [this](const QString& Text, const QKeySequence& Key, std::function<void()> Do) {
-    auto* A = new QAction(Text, Grid);
-    A->setShortcut(Key);
-    connect(A, &QAction::triggered, this, std::move(Do));
-    Grid->addAction(A);
-  };
-  AddAction("&Perpetuate value", {}, [this] { Perpetuate(); });
-  AddAction("Edit &range...", {}, [this] {
-    if (Grid->currentColumn() >= 1) EditRange(Grid->currentColumn() - 1);
-  });
-  AddAction("Assign to y-axis", {}, [this] {
-    if (Grid->currentColumn() >= 1) AssignYAxis(Grid->currentColumn() - 1);
-  });
-  AddAction("Sort &ascending", {}, [this] { SortCurves(false); });
-  AddAction("Sort &descending", {}, [this] { SortCurves(true); });
-  Top->addWidget(Grid, 1);
-  Top->addWidget(new QLabel("Click header to open Range-Dialog", this));
+  PL->addWidget(Grid, 1);
+  PL->addWidget(new QLabel("Click header to open Range-Dialog", ParamPage));
+  Pages->addTab(ParamPage, "Parameters");
+
+  auto* SourcePage = new QWidget(Pages);
+  auto* SL = new QGridLayout(SourcePage);
+  const char* const BoxNames[2] = {"Top direction", "Front direction"};
+  for (int b = 0; b < 2; ++b) {
+    auto* Box = new QGroupBox(BoxNames[b], SourcePage);
+    auto* G = new QGridLayout(Box);
+    for (int i = 0; i < 3; ++i) {
+      auto* E = new TYDNEdit(Box);
+      auto* Caption = new QLabel(Box);
+      auto* Unit = new QLabel(Box);
+      E->SetAA_CaptionLabel(Caption);
+      E->SetAA_UnitLabel(Unit);
+      E->SetAA_Show_Buttons(true);
+      G->addWidget(Caption, i, 0);
+      G->addWidget(E, i, 1);
+      G->addWidget(Unit, i, 2);
+      (b == 0 ? NEd_Top : NEd_Front)[i] = E;
+    }
+    SL->addWidget(Box, 0, b);
+  }
+  Label_System = new QLabel(SourcePage);
+  SL->addWidget(Label_System, 1, 0, 1, 2);
+  SL->setRowStretch(2, 1);
+  Pages->addTab(SourcePage, "Source");
+  Top->addWidget(Pages, 1);
+  auto* LegendPanel = new QFrame(this);
+  LegendPanel->setFrameShape(QFrame::StyledPanel);
+  auto* LP = new QHBoxLayout(LegendPanel);
+  LP->setContentsMargins(4, 2, 4, 2);
+  Label_Sample = new QLabel(LegendPanel);
+  Label_Legend = new QLabel(LegendPanel);
+  LP->addWidget(Label_Sample);
+  LP->addWidget(Label_Legend, 1);
+  Top->addWidget(LegendPanel);
+
   auto* Bottom = new QHBoxLayout;
-  Bottom->addWidget(new QLabel(QString("Num curves: %1").arg(Curves_.size()), this));
+  Label_NumCurves = new QLabel(QString("Num curves: %1").arg(Curves_.size()), this);
+  Bottom->addWidget(Label_NumCurves);
+  Check_DrvIsRms = new QCheckBox("Driving is &rms", this);
+  Check_ShowDate = new QCheckBox("Show &date", this);
+  Bottom->addWidget(Check_DrvIsRms);
+  Bottom->addWidget(Check_ShowDate);
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  Buttons->button(QDialogButtonBox::Cancel)->setText("&Cancel");
+  Buttons->button(QDialogButtonBox::Help)->setText("&Help");
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   Bottom->addWidget(Buttons, 1);
   Top->addLayout(Bottom);
+
+  // Menus; the grid's pop-up menu carries the same commands.
+  auto Make = [this](const QString& Text, const QKeySequence& Key, std::function<void()> Do) {
+    auto* A = new QAction(Text, this);
+    if (!Key.isEmpty()) A->setShortcut(Key);
+    connect(A, &QAction::triggered, this, std::move(Do));
+    return A;
+  };
+  QMenu* File = Bar->addMenu("&File");
+  File->addAction(Make("&Open...", QKeySequence("Ctrl+O"), [this] { OpenParams(); }));
+  File->addAction(Make("&Save...", QKeySequence("Ctrl+S"), [this] { SaveParams(); }));
+  File->addAction(Make("&Close", {}, [this] { reject(); }));
+  File->addSeparator();
+  QMenu* Edit = Bar->addMenu("&Edit");
+  QAction* Perp = Make("&Perpetuate value", {}, [this] { Perpetuate(); });
+  QAction* Range = Make("Edit &range...", {}, [this] {
+    if (Grid->currentColumn() >= 1 && Grid->currentColumn() <= 5) EditRange(Grid->currentColumn() - 1);
+  });
+  Edit->addAction(Perp);
+  Edit->addAction(Range);
+  QMenu* Control = Bar->addMenu("&Control");
+  QAction* Assign = Make("Assign to y-axis", {}, [this] {
+    if (Grid->currentColumn() >= 1) AssignYAxis(Grid->currentColumn() - 1);
+  });
+  Control->addAction(Assign);
+  QMenu* Sys = Control->addMenu("Change coordinate system");
+  auto* SysGroup = new QActionGroup(this);
+  const char* const SysNames[3] = {"&Cartesian", "&Spherical", "C&ylindrical"};
+  for (int32_t i = 0; i < 3; ++i) {
+    Action_System[i] = Make(SysNames[i], {}, [this, i] {
+      if (i == System_) return;
+      const int32_t Mode = AskCoordinateTransform(this, System_, i);
+      if (Mode != 0) ChangeSystem(i, Mode == 1);
+      Action_System[System_]->setChecked(true);
+    });
+    Action_System[i]->setCheckable(true);
+    SysGroup->addAction(Action_System[i]);
+    Sys->addAction(Action_System[i]);
+  }
+  QAction* SortUp = Make("Sort &ascending", {}, [this] { SortCurves(false); });
+  QAction* SortDown = Make("Sort &descending", {}, [this] { SortCurves(true); });
+  QAction* MoveUp = Make("Move &up (+)", {}, [this] { MoveCurves(-1); });
+  QAction* MoveDown = Make("Move &down (-)", {}, [this] { MoveCurves(1); });
+  for (QAction* A : {SortUp, SortDown, MoveUp, MoveDown}) Control->addAction(A);
+  for (QAction* A : {Perp, Range, Assign, SortUp, SortDown, MoveUp, MoveDown}) Grid->addAction(A);
+  Grid->insertAction(Assign, Sys->menuAction());
+
+  Recent = new TQFileRecentMenu2(this, "Graphs_ParamFiles");
+  Recent->NumFiles1 = 10;
+  Recent->NumFiles2 = 0;
+  Recent->SetFileMenu(File);
+  Recent->OnFileOpen1 = [this](void*, const std::string& Org, std::string& New) {
+    std::error_code Ec;
+    if (!std::filesystem::is_regular_file(Org, Ec)) {
+      New.clear();  // gone: the entry leaves the list
+      return true;
+    }
+    New = Org;
+    OpenParamFile(Org);
+    return true;
+  };
+  try {
+    auto Ini = OpenUserIniFile();
+    Folder_ = Ini->ReadString("Graphs", "CurveParamDir", "");
+    Recent->LoadFromIni(*Ini);
+  } catch (const std::exception&) {
+  }
+
+  connect(Check_DrvIsRms, &QCheckBox::clicked, this, [this](bool On) {
+    for (TCurveExtParamRec& R : Recs_) R.DrvIsRms = On;
+    Check_DrvIsRms->setTristate(false);
+    Check_DrvIsRms->setChecked(On);
+  });
+  connect(Check_ShowDate, &QCheckBox::toggled, this, [this](bool On) {
+    if (YParam_ == 5 && !On) {
+      Check_ShowDate->setChecked(true);
+      return;
+    }
+    GShowDate = On;
+    setupHeaders();
+  });
+
+  Check_ShowDate->setChecked(GShowDate || YParam_ == 5);
+  setupHeaders();
+  setupSourceEdits();
+  loadSourceEdits();
+  updateRmsBox();
   fillCells();
+  Check_DrvIsRms->setEnabled(!Curves_.empty());
+  Check_ShowDate->setEnabled(YParam_ != 5);
+  Pages->setCurrentIndex(std::clamp(GLastPage, 0, 1));
+  if (Pages->currentIndex() == 0) Grid->setFocus();
+  if (!Curves_.empty()) Grid->setCurrentCell(0, 1, QItemSelectionModel::NoUpdate);
+  updateLegendPanel();
   resize(770, 412);
+}
+
+TForm_Param::~TForm_Param() {
+  GLastPage = Pages->currentIndex();
+  try {
+    auto Ini = OpenUserIniFile();
+    Ini->WriteString("Graphs", "CurveParamDir", Folder_);
+    Recent->SaveToIni(*Ini);
+  } catch (const std::exception&) {
+  }
+}
+
+bool TForm_Param::eventFilter(QObject* Obj, QEvent* E) {
+  if (Obj == Grid && E->type() == QEvent::KeyPress) {
+    const int Key = static_cast<QKeyEvent*>(E)->key();
+    if (Key == Qt::Key_Plus || Key == Qt::Key_Minus) {
+      MoveCurves(Key == Qt::Key_Plus ? -1 : 1);
+      return true;
+    }
+  }
+  return TForm_HelpBase::eventFilter(Obj, E);
+}
+
+void TForm_Param::setupHeaders() {
+  QStringList Headers{"Curve"};
+  for (int32_t i = 0; i < 3; ++i)
+    Headers << (System_ == cs_Cylindrical && i == 0 ? QString("Distance")
+                                                    : QString::fromStdString(GetCurveParamName(i, System_, false)));
+  Headers << "Driving" << "Parameter" << "Date";
+  Grid->setHorizontalHeaderLabels(Headers);
+  const QColor Colours[7] = {Qt::black, Qt::black, Qt::black, Qt::black, QColor(128, 0, 0), QColor(0, 0, 128), Qt::gray};
+  for (int c = 0; c < 7; ++c) Grid->horizontalHeaderItem(c)->setForeground(Colours[c]);
+  Grid->setColumnHidden(6, !(Check_ShowDate->isChecked() || YParam_ == 5));
+  for (int c = 1; c <= 5; ++c) Grid->setColumnWidth(c, 90);
+  Grid->setColumnWidth(6, 160);
+  for (int32_t i = 0; i < 3; ++i) Action_System[i]->setChecked(i == System_);
+  Label_System->setText(QString("Current coordinate system: ") + CoordSystemNames[std::clamp(System_, 0, 2)]);
+}
+
+// Units, limits and spinning of the direction edits follow the system.
+void TForm_Param::setupSourceEdits() {
+  for (int32_t i = 0; i < 3; ++i) {
+    TYDNEdit* E = NEd_Top[i];
+    const bool Angle = IsCurveParamAngle(i, System_);
+    const bool Radius = System_ != cs_Cartesian && i == 0;
+    const double Min = Radius ? 1e-15 : Angle ? (System_ == cs_Spherical && i == 1 ? -180.0 : -360.0) : -1e15;
+    const double Max = Angle ? -Min : 1e15;
+    E->Setup(3, Angle ? ut_Degree : ut_Distance, E->GetValueOrZero(), Min, Max);
+    if (Angle) {
+      E->SetAA_Spin(sed_lin);
+      E->SetAA_SpinLinStep(1.0);
+    } else {
+      E->SetAA_Spin(sed_log);
+      E->SetAA_SpinLogMin(0.01);
+    }
+    NEd_Front[i]->AssignFormatFrom(*E);
+    for (TYDNEdit* X : {E, NEd_Front[i]})
+      if (QLabel* L = X->AA_CaptionLabel())
+        L->setText(QString::fromStdString(System_ == cs_Cartesian ? std::string(1, char('x' + i))
+                                                                  : GetCurveParamName(i, System_, false)));
+  }
+}
+
+// Values common to all records are shown; differing ones stay blank and are not written.
+void TForm_Param::loadSourceEdits() {
+  for (int32_t k = 0; k < 6; ++k) {
+    TYDNEdit* E = k < 3 ? NEd_Top[k] : NEd_Front[k - 3];
+    const int32_t i = k % 3;
+    auto Of = [&](const TCurveExtParamRec& R) {
+      const T3Vector& V = k < 3 ? R.TopDirection : R.FrontDirection;
+      double X = i == 0 ? V.X : i == 1 ? V.Y : V.Z;
+      if (i == 0 && System_ != cs_Cartesian && X == 0.0) X = 1.0;
+      return X;
+    };
+    bool Same = !Recs_.empty();
+    for (const TCurveExtParamRec& R : Recs_) Same = Same && Of(R) == Of(Recs_.front());
+    SourceUndetermined_[k] = !Same;
+    if (Same) E->SetValue(Of(Recs_.front()));
+    else E->SetEditText("");
+  }
+}
+
+void TForm_Param::updateRmsBox() {
+  bool Mixed = false;
+  for (const TCurveExtParamRec& R : Recs_) Mixed = Mixed || R.DrvIsRms != Recs_.front().DrvIsRms;
+  Check_DrvIsRms->setTristate(Mixed);
+  Check_DrvIsRms->setCheckState(Mixed ? Qt::PartiallyChecked
+                                      : (!Recs_.empty() && Recs_.front().DrvIsRms ? Qt::Checked : Qt::Unchecked));
+}
+
+void TForm_Param::updateLegendPanel() {
+  const int Row = Grid->currentRow();
+  QPixmap Sample(48, 16);
+  Sample.fill(Qt::transparent);
+  if (Row >= 0 && Row < static_cast<int>(Curves_.size())) {
+    const TCurveColour C = Graph_.GetCurveColor(Curves_[Row]->Pen.Number);
+    QPainter P(&Sample);
+    GraphCanvas Canvas(P);
+    DrawCurveLegendSample(Canvas, TRect{0, 0, 48, 16}, {C.Symbol, C.Colour}, false, false, 0, true);
+  }
+  Label_Sample->setPixmap(Sample);
+  Label_Legend->setText(Row >= 0 && Row < static_cast<int>(Curves_.size())
+                            ? QString::fromStdString("Selected curve: " + Curves_[Row]->GetLegend())
+                            : QString("Selected curve: "));
 }
 
 // Rows in the order of the y parameter (curves and records together).
 void TForm_Param::orderRows() {
-  if (Recs_.size() < 2 || YParam_ < 0 || YParam_ >= 5) return;
+  if (Recs_.size() < 2 || YParam_ < 0 || YParam_ > 5) return;
   std::vector<size_t> Order(Recs_.size());
   std::iota(Order.begin(), Order.end(), 0);
   std::stable_sort(Order.begin(), Order.end(), [&](size_t a, size_t b) {
-    return Recs_[a].ParamValues[YParam_] < Recs_[b].ParamValues[YParam_];
+    return ParamOf(Recs_[a], YParam_) < ParamOf(Recs_[b], YParam_);
   });
   std::vector<TCurveDataGraph*> C;
   TCurveExtParamVector R;
@@ -123,24 +410,31 @@ void TForm_Param::orderRows() {
 }
 
 void TForm_Param::AssignYAxis(int32_t Index) {
-  if (Index < 0 || Index >= 5 || !readCells()) return;
+  if (Index < 0 || Index > 5 || !readAll()) return;
   YParam_ = Index;
   orderRows();
+  if (Index == 5) Check_ShowDate->setChecked(true);
+  Check_ShowDate->setEnabled(YParam_ != 5);
+  Check_DrvIsRms->setEnabled(!Curves_.empty());
+  setupHeaders();
   fillCells();
+  updateLegendPanel();
 }
 
 void TForm_Param::Perpetuate() {
   const QList<QTableWidgetSelectionRange> Sel = Grid->selectedRanges();
-  if (Sel.isEmpty() || !readCells()) return;
+  if (Sel.isEmpty()) return;
   const QTableWidgetSelectionRange& B = Sel.front();
-  if (B.leftColumn() < 1 || B.rightColumn() > 5) return;
+  if (B.leftColumn() < 1 || B.rightColumn() > 5 || !readAll()) return;
   for (int Col = B.leftColumn(); Col <= B.rightColumn(); ++Col) {
     std::vector<double> V;
     for (const TCurveExtParamRec& R : Recs_) V.push_back(R.ParamValues[Col - 1]);
     PerpetuateColumn(V, B.topRow(), B.bottomRow());
     for (size_t r = 0; r < Recs_.size(); ++r) Recs_[r].ParamValues[Col - 1] = V[r];
   }
+  fullCircleCheck();
   fillCells();
+  updateLegendPanel();
 }
 
 void TForm_Param::SortCurves(bool Descending) {
@@ -160,6 +454,7 @@ void TForm_Param::SortCurves(bool Descending) {
                      return Descending ? C > 0 : C < 0;
                    });
   fillCells();
+  updateLegendPanel();
 }
 
 void TForm_Param::fillCells() {
@@ -173,7 +468,123 @@ void TForm_Param::fillCells() {
       if (i == YParam_) V->setBackground(QColor(255, 255, 160));
       Grid->setItem(r, i + 1, V);
     }
+    auto* D = new QTableWidgetItem(DateText(Recs_[r].Date));
+    D->setFlags(D->flags() & ~Qt::ItemIsEditable);
+    D->setBackground(YParam_ == 5 ? QColor(255, 255, 160) : palette().color(QPalette::Button));
+    Grid->setItem(r, 6, D);
   }
+}
+
+bool TForm_Param::readAll() {
+  double V[6] = {};
+  for (int32_t k = 0; k < 6; ++k) {
+    TYDNEdit* E = k < 3 ? NEd_Top[k] : NEd_Front[k - 3];
+    if (SourceUndetermined_[k] && E->text().trimmed().isEmpty()) continue;
+    if (!E->TryGetValue(V[k], false)) {
+      Pages->setCurrentIndex(1);
+      E->setFocus();
+      return false;
+    }
+  }
+  if (!readCells()) {
+    Pages->setCurrentIndex(0);
+    return false;
+  }
+  for (int32_t k = 0; k < 6; ++k) {
+    TYDNEdit* E = k < 3 ? NEd_Top[k] : NEd_Front[k - 3];
+    if (SourceUndetermined_[k] && E->text().trimmed().isEmpty()) continue;
+    for (TCurveExtParamRec& R : Recs_) {
+      T3Vector& T = k < 3 ? R.TopDirection : R.FrontDirection;
+      (k % 3 == 0 ? T.X : k % 3 == 1 ? T.Y : T.Z) = V[k];
+    }
+  }
+  for (TCurveExtParamRec& R : Recs_) {
+    R.CoordSystem = System_;
+    R.YParamIndex = YParam_;
+  }
+  return true;
+}
+
+void TForm_Param::MoveCurves(int32_t Direction) {
+  const QList<QTableWidgetSelectionRange> Sel = Grid->selectedRanges();
+  int First = Grid->currentRow(), Last = First, Left = std::max(Grid->currentColumn(), 0), Right = Left;
+  if (!Sel.isEmpty()) {
+    First = Sel.front().topRow();
+    Last = Sel.front().bottomRow();
+    Left = Sel.front().leftColumn();
+    Right = Sel.front().rightColumn();
+  }
+  const int N = static_cast<int>(Curves_.size());
+  if (First < 0 || Last >= N || (Direction < 0 && First == 0) || (Direction > 0 && Last == N - 1)) return;
+  if (Direction < 0) std::rotate(Curves_.begin() + First - 1, Curves_.begin() + First, Curves_.begin() + Last + 1);
+  else std::rotate(Curves_.begin() + First, Curves_.begin() + Last + 1, Curves_.begin() + Last + 2);
+  fillCells();
+  Grid->clearSelection();
+  Grid->setCurrentCell(First + Direction, Left, QItemSelectionModel::NoUpdate);
+  Grid->setRangeSelected(QTableWidgetSelectionRange(First + Direction, Left, Last + Direction, Right), true);
+  updateLegendPanel();
+}
+
+void TForm_Param::ChangeSystem(int32_t System, bool Convert) {
+  if (System == System_ || System < 0 || System > 2) return;
+  if (Convert) {
+    if (!readAll()) return;
+    for (TCurveExtParamRec& R : Recs_) ToSystem(R, System);
+  }
+  System_ = System;
+  for (TCurveExtParamRec& R : Recs_) R.CoordSystem = System;
+  setupHeaders();
+  setupSourceEdits();
+  loadSourceEdits();
+  fillCells();
+  updateLegendPanel();
+}
+
+bool TForm_Param::SaveParams() {
+  if (!readAll()) return false;
+  fullCircleCheck();
+  if (Check_DrvIsRms->checkState() == Qt::PartiallyChecked) {
+    ShowErrorMessage("\"Driving is rms\" is ambiguous, please specify for saving");
+    return false;
+  }
+  const TCurveParamFileHooks& H = CurveParamFileHooks();
+  if (!H.Save || !H.Save(this, Recs_, Folder_, FileName_)) return false;
+  Recent->AddRecentFile1(FileName_, FileName_);
+  return true;
+}
+
+bool TForm_Param::OpenParams() {
+  const TCurveParamFileHooks& H = CurveParamFileHooks();
+  std::string Name = FileName_;
+  if (!H.PickOpen || !H.PickOpen(this, Folder_, Name)) return false;
+  return OpenParamFile(Name);
+}
+
+bool TForm_Param::OpenParamFile(const std::string& FileName) {
+  const TCurveParamFileHooks& H = CurveParamFileHooks();
+  if (Curves_.empty() || !H.Load) return false;
+  const int32_t Mode = AskOpenMode ? AskOpenMode() : AskApplyAllParameters(this);
+  if (Mode == 0) return false;
+  TCurveExtParamVector Copy = Recs_;
+  int32_t System = System_;
+  try {
+    H.Load(FileName, Copy, System, Mode == 1 || YParam_ > 4 ? -1 : YParam_);
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E.what());
+    return false;
+  }
+  FileName_ = FileName;
+  Recent->AddRecentFile1(FileName, FileName);
+  if (System >= 0 && System <= 2) System_ = System;
+  for (TCurveExtParamRec& R : Copy) ToSystem(R, System_);
+  Recs_ = Copy;
+  updateRmsBox();
+  setupHeaders();
+  setupSourceEdits();
+  loadSourceEdits();
+  fillCells();
+  updateLegendPanel();
+  return true;
 }
 
 bool TForm_Param::readCells() {
@@ -192,7 +603,7 @@ bool TForm_Param::readCells() {
 }
 
 void TForm_Param::EditRange(int32_t Index) {
-  if (Recs_.empty() || !readCells()) return;
+  if (Recs_.empty() || !readAll()) return;
   TRange R{Recs_.front().ParamValues[Index], Recs_.back().ParamValues[Index]};
   bool Map = false, Auto = true;
   if (RangeDialog) {
@@ -213,7 +624,18 @@ void TForm_Param::EditRange(int32_t Index) {
 }
 
 bool TForm_Param::Apply() {
-  if (!readCells()) return false;
+  if (!readAll()) return false;
+  fullCircleCheck();
+  for (size_t r = 0; r < Curves_.size(); ++r) {
+    Curves_[r]->ExtParams = Recs_[r];
+    Curves_[r]->UpdateParamValue();
+  }
+  Graph_.Refresh(0);
+  Graph_.SetModified();
+  return true;
+}
+
+void TForm_Param::fullCircleCheck() {
   if (System_ != cs_Cartesian && Recs_.size() >= 2)
     for (int32_t i : {1, 2}) {
       if (!IsCurveParamAngle(i, System_)) continue;
@@ -225,15 +647,6 @@ bool TForm_Param::Apply() {
       for (size_t r = 0; r < Recs_.size(); ++r) Recs_[r].ParamValues[i] = V[r];
       fillCells();
     }
-  for (size_t r = 0; r < Curves_.size(); ++r) {
-    Recs_[r].CoordSystem = System_;
-    Recs_[r].YParamIndex = YParam_;
-    Curves_[r]->ExtParams = Recs_[r];
-    Curves_[r]->UpdateParamValue();
-  }
-  Graph_.Refresh(0);
-  Graph_.SetModified();
-  return true;
 }
 
 void TForm_Param::accept() {
@@ -243,6 +656,7 @@ void TForm_Param::accept() {
 void InstallCurveParamsDialog() {
   CurvesGraphDialogs().Params = [](TQGraph_Curves& G) {
     TForm_Param F(&G, G);
+    PlaceFormNextToControl(&G, &F, 0);
     F.exec();
   };
 }

@@ -12,6 +12,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/procs.h"
+#include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/dialogs/integrals_report.h"
 
@@ -136,6 +137,7 @@ void InstallCurvePropertyDialogs() {
   TCurvesGraphDialogs& D = CurvesGraphDialogs();
   D.CurveProperties = [](TQGraph_Curves& G) {
     TForm_CurveProperty F(&G, G);
+    PlaceAtLegendLine(G, F);
     F.exec();
   };
   D.Properties = [](TQGraph_Curves& G, int32_t X, int32_t Y) {

@@ -18,6 +18,7 @@
 #include "foundation/text/vocabulary.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
+#include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -365,6 +366,7 @@ bool TForm_Scaling::Apply() {
 void InstallScalingDialog() {
   CurvesGraphDialogs().Scaling = [](TQGraph_Curves& G) {
     TForm_Scaling F(&G, G);
+    PlaceAtLegendLine(G, F);
     F.exec();
   };
 }

@@ -70,7 +70,7 @@ class TQGListbox : public QListView, public ICurveLegendList, public ICurveLegen
   // their source's number negated, right after their source) and numbers them 1, 2, ...
   void SortAndRenumber(bool BeginUpdate);
   // Beside the list, or at the focused line.
-  void PlaceFormAtSelection(QWidget* Form);
+  void PlaceFormAtSelection(QWidget* Form) override;
 
   // ---- hint
   void HideCurveHint();

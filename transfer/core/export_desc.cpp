@@ -519,56 +519,79 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
   } else {
     const int32_t prec = ExportPrefs().KeloStream_Precision == 0 ? 0 : 1;
     const bool single = prec == 0;
-    const std::string& sa = Interpreter.BlockMarkers[0];
-    const std::string& ea = Interpreter.BlockMarkers[1];
-    const std::string& sd = Interpreter.BlockMarkers[2];
-    const std::string& ed = Interpreter.BlockMarkers[3];
-    std::vector<double> nums;
-    if (sep) {
-      auto block = std::make_unique<TWekBytes>();
-      if (!sa.empty()) AppendStreamString(*block, sa, false);
-      WriteByteCount(prec, points, *block);
-      nums.reserve(static_cast<size_t>(points));
-      for (int32_t i = first; i <= last; ++i) nums.push_back(GetAbscissa(i));
-      AppendStreamNumbers(*block, nums, single, false);
-      if (!ea.empty()) AppendStreamString(*block, ea, false);
-      FList->AddAbscissaLine(" ", DataSetNo, std::move(block));
-    }
+    const std::string sa = Interpreter.BlockMarkers[0], ea = Interpreter.BlockMarkers[1];
+    const std::string sd = Interpreter.BlockMarkers[2], ed = Interpreter.BlockMarkers[3];
     const int64_t w = sep ? 0 : 1;
     const int64_t c = static_cast<int64_t>(Columns.size());
     const int64_t width = v * c + w;
-    auto block = std::make_unique<TWekBytes>();
-    if (!sd.empty()) AppendStreamString(*block, sd, false);
     if (width * points > std::numeric_limits<int32_t>::max()) throw EIntOverflow();
-    WriteByteCount(prec, width * points, *block);
-    // Numbers go straight into the block: little-endian float32 or float64.
+    // The numbers are made when the list is written, a piece at a time: a large export
+    // never holds its whole block (little-endian float32 or float64).
     static_assert(std::endian::native == std::endian::little);
-    const size_t size = single ? 4 : 8;
-    const size_t base = block->size();
-    block->resize(base + static_cast<size_t>(width * points) * size);
-    uint8_t* const out = block->data() + base;
-    const bool columns = Interpreter.MatrixFormat == 1;
-    auto put = [&](int64_t P, int64_t Col, double V) {
-      uint8_t* at = out + static_cast<size_t>(columns ? Col * points + P : P * width + Col) * size;
-      if (single) {
-        const float f = static_cast<float>(V);
-        std::memcpy(at, &f, 4);
-      } else {
-        std::memcpy(at, &V, 8);
-      }
+    auto numberBlock = [this, Columns, first, points, single, v](const std::string& Start, const std::string& End,
+                                                                  bool Abscissa, int64_t Width, int64_t Skip,
+                                                                  bool ByColumns) {
+      const int32_t prec = single ? 0 : 1;
+      return [=, this](const TWekBlockPart& Part) {
+        TWekBytes head;
+        if (!Start.empty()) AppendStreamString(head, Start, false);
+        WriteByteCount(prec, Width * points, head);
+        Part(head.data(), head.size());
+        const size_t size = single ? 4 : 8;
+        constexpr size_t chunkBytes = size_t{1} << 20;
+        std::vector<uint8_t> chunk(chunkBytes);
+        size_t used = 0;
+        auto put = [&](double V) {
+          if (used == chunkBytes) {
+            Part(chunk.data(), used);
+            used = 0;
+          }
+          if (single) {
+            const float f = static_cast<float>(V);
+            std::memcpy(chunk.data() + used, &f, 4);
+          } else {
+            std::memcpy(chunk.data() + used, &V, 8);
+          }
+          used += size;
+        };
+        TComplex z;
+        // the value of column Col (after the abscissa columns) at point I
+        auto value = [&](int32_t I, int64_t Col) {
+          const int64_t k = Col / v;
+          const TWekCtrlExportBase* d = Columns[static_cast<size_t>(k)];
+          d->GetValue(I, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
+          return Col % v == 0 ? z.Re : z.Im;
+        };
+        const int32_t last = first + static_cast<int32_t>(points - 1);
+        if (Abscissa) {
+          for (int32_t i = first; i <= last; ++i) put(GetAbscissa(i));
+        } else if (ByColumns) {
+          for (int64_t col = 0; col < Width; ++col)
+            for (int32_t i = first; i <= last; ++i)
+              put(col < Skip ? GetAbscissa(i) : value(i, col - Skip));
+        } else {
+          for (int32_t i = first; i <= last; ++i) {
+            if (Skip) put(GetAbscissa(i));
+            for (size_t k = 0; k < Columns.size(); ++k) {
+              const TWekCtrlExportBase* d = Columns[k];
+              d->GetValue(i, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
+              put(z.Re);
+              if (v == 2) put(z.Im);
+            }
+          }
+        }
+        if (used > 0) Part(chunk.data(), used);
+        if (!End.empty()) {
+          head.clear();
+          AppendStreamString(head, End, false);
+          Part(head.data(), head.size());
+        }
+      };
     };
-    for (int32_t i = first; i <= last; ++i) {
-      const int64_t p = i - first;
-      if (w) put(p, 0, GetAbscissa(i));
-      for (int64_t k = 0; k < c; ++k) {
-        const TWekCtrlExportBase* d = Columns[static_cast<size_t>(k)];
-        d->GetValue(i, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
-        put(p, w + k * v, z.Re);
-        if (v == 2) put(p, w + k * v + 1, z.Im);
-      }
-    }
-    if (!ed.empty()) AppendStreamString(*block, ed, false);
-    FList->AddDataLine(" ", DataSetNo, std::move(block));
+    TWekBytes probe;  // a byte count too large fails here, not halfway through a save
+    WriteByteCount(prec, width * points, probe);
+    if (sep) FList->AddBlockWriter(lk_Abscissa, DataSetNo, numberBlock(sa, ea, true, 1, 0, false));
+    FList->AddBlockWriter(lk_Data, DataSetNo, numberBlock(sd, ed, false, width, w, Interpreter.MatrixFormat == 1));
   }
   FList->AddSeparator(false);
 }

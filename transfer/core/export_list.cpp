@@ -42,6 +42,11 @@ void TWekExportList::AddDataLine(std::string Text, int32_t SetNo, std::unique_pt
   Add(std::move(Text), lk_Data, SetNo, std::move(Block));
 }
 
+void TWekExportList::AddBlockWriter(int32_t Kind, int32_t SetNo, TWekBlockWriter Writer) {
+  Add(" ", Kind, SetNo, nullptr);
+  FLines.back().LineWriter = std::move(Writer);
+}
+
 int32_t TWekExportList::MaxSetNumber() const {
   int32_t n = 0;
   for (const auto& l : FLines) n = std::max(n, l.SetNo);
@@ -82,7 +87,7 @@ void TWekExportList::ForEachStreamPart(const std::function<void(const uint8_t*, 
   const int32_t last = MaxSetNumber();
   // One pass to index the sets keeps large exports linear.
   std::vector<std::string> texts(static_cast<size_t>(last) + 1);
-  std::vector<const TWekBytes*> absc(static_cast<size_t>(last) + 1, nullptr), data(absc);
+  std::vector<const TWekLineObj*> absc(static_cast<size_t>(last) + 1, nullptr), data(absc);
   std::vector<bool> abscSeen(absc.size(), false), dataSeen(absc.size(), false);
   for (const auto& l : FLines) {
     if (l.SetNo < 1) continue;
@@ -91,10 +96,10 @@ void TWekExportList::ForEachStreamPart(const std::function<void(const uint8_t*, 
       texts[n].append(l.LineText).append(kCRLF);
     } else if (l.LineKind == lk_Abscissa && !abscSeen[n]) {
       abscSeen[n] = true;
-      absc[n] = l.LineBlock.get();
+      absc[n] = l.HasBlock() ? &l : nullptr;
     } else if (l.LineKind == lk_Data && !dataSeen[n]) {
       dataSeen[n] = true;
-      data[n] = l.LineBlock.get();
+      data[n] = l.HasBlock() ? &l : nullptr;
     }
   }
   TWekBytes text;
@@ -104,8 +109,8 @@ void TWekExportList::ForEachStreamPart(const std::function<void(const uint8_t*, 
       AppendStreamString(text, texts[n], false);
       Part(text.data(), text.size());
     }
-    if (absc[n] && !absc[n]->empty()) Part(absc[n]->data(), absc[n]->size());
-    if (data[n] && !data[n]->empty()) Part(data[n]->data(), data[n]->size());
+    if (absc[n]) absc[n]->WriteBlock(Part);
+    if (data[n]) data[n]->WriteBlock(Part);
   }
 }
 
@@ -127,22 +132,27 @@ std::string TWekExportList::GetText() const {
 void TWekExportList::SaveTextFile(const std::string& FileName) const { SaveFileSafely(FileName, GetText()); }
 
 void TWekExportList::SaveStreamFile(const std::string& FileName) const {
-  // Small parts are kept; large blocks are written from where they are.
-  std::vector<std::string> small;
-  std::vector<std::pair<const uint8_t*, size_t>> parts;
-  ForEachStreamPart([&](const uint8_t* P, size_t N) {
-    if (N < 4096) {
-      small.emplace_back(reinterpret_cast<const char*>(P), N);
-      parts.emplace_back(nullptr, small.size() - 1);
-    } else {
-      parts.emplace_back(P, N);
-    }
+  // Small parts are gathered; large ones go to the file as they come.
+  SaveFileSafelyFrom(FileName, [this](const TSaveWrite& Write) {
+    std::string small;
+    ForEachStreamPart([&](const uint8_t* P, size_t N) {
+      const std::string_view part(reinterpret_cast<const char*>(P), N);
+      if (N < 4096) {
+        small.append(part);
+        if (small.size() >= 65536) {
+          Write(small);
+          small.clear();
+        }
+        return;
+      }
+      if (!small.empty()) {
+        Write(small);
+        small.clear();
+      }
+      Write(part);
+    });
+    if (!small.empty()) Write(small);
   });
-  std::vector<std::string_view> views;
-  views.reserve(parts.size());
-  for (const auto& [p, n] : parts)
-    views.emplace_back(p ? std::string_view(reinterpret_cast<const char*>(p), n) : std::string_view(small[n]));
-  SaveFilePartsSafely(FileName, views);
 }
 
 void TWekExportList::RenderTo(bool AsStream, TExportClipboard& Sink) const {

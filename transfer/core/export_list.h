@@ -41,6 +41,8 @@ class TWekExportList {
   void AddSetLine(std::string Text, int32_t SetNo);
   void AddAbscissaLine(std::string Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block = nullptr);
   void AddDataLine(std::string Text, int32_t SetNo, std::unique_ptr<TWekBytes> Block = nullptr);
+  // A block line whose bytes Writer makes when the list is written (what it reads must outlive the list's use).
+  void AddBlockWriter(int32_t Kind, int32_t SetNo, TWekBlockWriter Writer);
 
   int32_t MaxSetNumber() const;
   std::string IdentifierText() const;
@@ -48,11 +50,11 @@ class TWekExportList {
   // False when the set has no key lines.
   bool SetText(int32_t SetNo, std::string& Text) const;
   const TWekBytes* FindAbscissaBlock(int32_t SetNo) const { return FindBlock(SetNo, lk_Abscissa); }
-  const TWekBytes* FindDataBlock(int32_t SetNo) const { return FindBlock(SetNo, lk_Data); }
+  const TWekBytes* FindDataBlock(int32_t SetNo) const { return FindBlock(SetNo, lk_Data); }  // nullptr for a writer
 
   // The stream-data form; separators never appear in it.
   void WriteToStream(TWekBytes& Out) const;
-  // The same form as consecutive pieces, large blocks where they are stored.
+  // The same form as consecutive pieces, large blocks where they are stored or as their writers make them.
   void ForEachStreamPart(const std::function<void(const uint8_t*, size_t)>& Part) const;
   TWekBytes StreamBytes() const {
     TWekBytes b;

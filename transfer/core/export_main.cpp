@@ -49,6 +49,7 @@ TWekCtrlExportGraph* TExport_Main::GraphDesc(size_t I) const {
 }
 
 void TExport_Main::Setup(const std::vector<const TExportSource*>& Sources) {
+  List.Clear();  // its number blocks are written by the descriptions
   FDescs.clear();
   AnyContPhase = AnyComplex = false;
   if (FContour) {

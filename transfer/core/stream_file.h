@@ -5,6 +5,7 @@
 // settings (key=value text) is followed by blocks, each with its settings text and
 // its abscissa and data arrays (single or double, little- or big-endian).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +24,29 @@ constexpr int32_t MaxStreamTextLength = 1000000;
 // Line kinds of the line records.
 enum : int32_t { lk_Separator = 0, lk_Identifier = 1, lk_HeaderKey = 2, lk_BlockText = 3, lk_Abscissa = 4, lk_Data = 5 };
 
+// Hands a block's bytes to Part piece by piece, in order.
+using TWekBlockPart = std::function<void(const uint8_t* Data, size_t Size)>;
+using TWekBlockWriter = std::function<void(const TWekBlockPart& Part)>;
+
 struct TWekLineObj {
   TWekLineObj(std::string Text, std::unique_ptr<TWekBytes> Block, int32_t SetNo, int32_t Kind)
       : LineText(std::move(Text)), LineKind(Kind), LineBlock(std::move(Block)), SetNo(SetNo) {}
   bool IsSeparator() const { return LineKind == lk_Separator; }
-  bool HasBlock() const { return LineBlock != nullptr; }
+  bool HasBlock() const { return LineBlock != nullptr || bool(LineWriter); }
+  // The block's bytes: the stored block, or those the writer produces.
+  void WriteBlock(const TWekBlockPart& Part) const {
+    if (LineBlock) {
+      if (!LineBlock->empty()) Part(LineBlock->data(), LineBlock->size());
+    } else if (LineWriter) {
+      LineWriter(Part);
+    }
+  }
 
   std::string LineText;
   int32_t LineKind = lk_Separator;
   std::unique_ptr<TWekBytes> LineBlock;
+  // A block made only when it is written (large number blocks are never held whole).
+  TWekBlockWriter LineWriter;
   int32_t SetNo = -1;
 };
 

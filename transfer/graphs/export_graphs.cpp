@@ -117,6 +117,9 @@ void InstallExportClipboard() {
   SetStreamClipboard(&clipboard);
   // Copied curves offer their data as exported text when the preference asks for it.
   CurvesTextExport() = RenderCurvesExportText;
+  CurvesStreamExport().MimeType =
+      platform::ClipboardFormatMime(platform::RegisterClipboardFormat(StreamDataClipboardFormatName()));
+  CurvesStreamExport().Render = RenderCurvesExportStream;
 }
 
 }  // namespace kelo

@@ -33,6 +33,7 @@
 #include "app/main/doc_windows.h"
 #include "app/main/mainform.h"
 #include "app/main/program.h"
+#include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
@@ -444,6 +445,22 @@ TEST_F(ActionsTest, TwoTabChangesWithinTheDelayApplyOnlyTheLast) {
   EXPECT_EQ(Main->ActiveDocWindow(), w2);
 }
 
+TEST_F(ActionsTest, TabCloseButtonsCloseTheirViewButKeepTheLast) {
+  QTabBar* tabs = Main->TabControl_Views;
+  EXPECT_TRUE(tabs->tabsClosable());
+  while (tabs->count() < 3) AddView(tabs, 2, 0, nullptr, false);
+  const uint64_t first = GetTabData(tabs, 0)->ViewId, last = GetTabData(tabs, 2)->ViewId;
+  emit tabs->tabCloseRequested(1);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(GetTabData(tabs, 0)->ViewId, first);
+  EXPECT_EQ(GetTabData(tabs, 1)->ViewId, last);
+  emit tabs->tabCloseRequested(0);
+  emit tabs->tabCloseRequested(0);  // the last view stays
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(GetTabData(tabs, 0)->ViewId, last);
+  tabs->grab().save(QString::fromStdString((Dir / "tabs.png").string()));
+}
+
 TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   Main->NewDocWindow(0, {});
   A->UpdateAll();
@@ -457,6 +474,10 @@ TEST_F(ActionsTest, MainWindowRendersWithMenusAndToolBar) {
   A->PopMenu_New->adjustSize();
   A->PopMenu_New->grab().save(QString::fromStdString((Dir / "new_menu.png").string()));
   EXPECT_EQ(A->NewButtons.size(), 5u);
+  // The free area of the tool bar names the running version with its build.
+  const QString hint = Main->Panel_Toolbar->toolTip();
+  EXPECT_TRUE(hint.startsWith("Version: ")) << hint.toStdString();
+  EXPECT_TRUE(hint.contains(" b")) << hint.toStdString();
 }
 
 TEST_F(ActionsTest, TreeLabelsRenameWindowsAndLinkedFoldersAsk) {
@@ -578,12 +599,17 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
   auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   const int64_t key = w->Graph()->Id;
+  ASSERT_NE(w->Graph()->NewCurveZL(4, false, "one", false), nullptr);
   EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 14, key));  // decay spectrum: no action
   EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 23, key + 1000));  // no such graph
   EXPECT_EQ(Main->DocWindows().size(), 1u);
   EXPECT_TRUE(Main->HandleMainMessage(CM_WekSubProcessing, 23, key));
   ASSERT_EQ(Main->DocWindows().size(), 2u);
   EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
+  // The copy carries the graph's curves.
+  auto* copy = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[1]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
   // The style menus are rebuilt on request (nothing without a style manager).
   A->StyleNames = [](int32_t) { return std::vector<std::string>{"Plain"}; };
   EXPECT_TRUE(Main->HandleMainMessage(CM_StyleMenus, 0, 0));
@@ -743,4 +769,53 @@ TEST_F(ActionsTest, TreeKeysMoveEntriesAndOpenFolders) {
   const bool expanded = folder->isExpanded();
   QTest::keyClick(tree, Qt::Key_Return);
   EXPECT_NE(folder->isExpanded(), expanded);
+}
+
+TEST_F(ActionsTest, TreeEntriesDragWithinTheTreeAndMarkTheProjectChanged) {
+  TForm_Wek_Base* a = Main->NewDocWindow(0, {});
+  Main->NewDocWindow(0, {});
+  auto* tree = dynamic_cast<TWekProjectTree*>(Main->TreeView_Project);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->dragEnabled());
+  EXPECT_TRUE(tree->acceptDrops());
+  QTreeWidgetItem* folder = AddFolder(tree, true);
+  Pump();
+  Main->Filer().ClearModified(true);
+  const QRect label = tree->visualItemRect(folder);
+  tree->DropNodeAt(Node(a), QPoint(label.left() + 3, label.center().y()));
+  ASSERT_TRUE(tree->OnNodeMoved);
+  tree->OnNodeMoved();
+  EXPECT_EQ(Node(a)->parent(), folder);
+  EXPECT_TRUE(Main->Filer().IsModified());
+}
+
+TEST_F(ActionsTest, GraphCommandsFollowTheFocusedLegendListAndGraph) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"one", "two"}) {
+    TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, name, false);
+    for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
+    c->UpdateXRange();
+  }
+  w->Graph()->Refresh(0);
+  EXPECT_EQ(w->Graph()->contextMenuPolicy(), Qt::CustomContextMenu);
+  Main->activateWindow();
+  w->Legend()->setFocus();
+  Pump();
+  if (QApplication::focusWidget() != w->Legend()) GTEST_SKIP() << "no focus on this platform";
+  w->Legend()->SetLineSelected(0, true);
+  w->Legend()->SetLineSelected(1, true);
+  A->UpdateAll();
+  EXPECT_TRUE(Enabled("QActionScale"));
+  EXPECT_TRUE(Enabled("QActionShowHide"));
+  EXPECT_FALSE(Enabled("QActionColors"));
+  w->Legend()->SetLineSelected(1, false);
+  A->UpdateAll();
+  EXPECT_TRUE(Enabled("QActionColors"));
+  w->Graph()->setFocus();
+  Pump();
+  A->UpdateAll();
+  EXPECT_FALSE(Enabled("QActionSwapAxis"));
+  EXPECT_TRUE(Enabled("QActionRange"));
+  Main->Timer->stop();
 }

@@ -17,9 +17,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/automation/autokelo.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
+#include "app/main/commands.h"
 #include "app/main/doc_windows.h"
+#include "graph/axes/qaxis_value.h"
 #include "app/main/program.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
@@ -698,6 +701,166 @@ TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
   Start({one, two});
   platform::SetUIServices(&UI);
   EXPECT_EQ(Kinds().size(), 1u);
+}
+
+}  // namespace
+
+// Copies of a curves window: a duplicate is whole and independent, a copy of
+// another kind (Cartesian to polar and back) carries the curves, and copies
+// survive saving and opening the project.
+TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
+  Start();
+  Import({Sample("copy.txt", 1.5, 80)});
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  ASSERT_EQ(CurveCount(w), 1);
+  ASSERT_NE(w->Graph()->NewCurveZR(80, false, "right", false), nullptr);
+  const TRange valueRange{40.0, 100.0};
+  w->Graph()->ValueAxes().SetRange(valueRange);
+  const bool hasX = w->Graph()->XAxis() != nullptr;
+  const TRange xRange{50.0, 5000.0};
+  if (hasX) w->Graph()->XAxis()->SetRange(xRange);
+  TCurveDataGraph* src = w->Graph()->GetCurvesZL().First();
+  TComplex v10;
+  src->GetScaledValue(10, false, v10);
+  const double x10 = src->GetX(10);
+
+  // Same curve values, abscissa and range in a copy whose kind is Kind.
+  auto expectCopy = [&](TForm_WekCurves* C, int32_t GraphKind, int32_t Curves, bool Ranges) {
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->Graph()->GetGraphKind(), GraphKind);
+    ASSERT_EQ(CurveCount(C), Curves);
+    EXPECT_EQ(C->Legend()->GetLineCount(false), Curves);
+    EXPECT_NE(C->Graph()->Stamp, w->Graph()->Stamp);
+    TCurveDataGraph* c = C->Graph()->GetCurvesZL().First();
+    ASSERT_EQ(c->Count, 80);
+    EXPECT_NE(c, src);
+    EXPECT_DOUBLE_EQ(c->GetX(10), x10);
+    TComplex v;
+    c->GetScaledValue(10, false, v);
+    EXPECT_DOUBLE_EQ(v.Re, v10.Re);
+    EXPECT_DOUBLE_EQ(v.Im, v10.Im);
+    if (Ranges) {
+      EXPECT_EQ(C->Graph()->ValueAxes().GetRange(), valueRange);
+      if (hasX) EXPECT_EQ(C->Graph()->XAxis()->GetRange(), xRange);
+    }
+  };
+
+  MdiAreaActivate(w);
+  TMainCommands cmd(*Main);
+  EXPECT_TRUE(cmd.DuplicateGraph());
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  TForm_WekCurves* dup = Curves(Main->DocWindows()[1]);
+  expectCopy(dup, 0, 2, true);
+  // The duplicate owns its curves.
+  dup->Graph()->GetCurvesZR().Clear();
+  EXPECT_EQ(CurveCount(w), 2);
+
+  TForm_WekCurves* polar = Curves(cmd.CopyWindowForGraph(w, 3, w->Graph()));
+  expectCopy(polar, 1, 2, false);
+  TForm_WekCurves* back = Curves(cmd.CopyWindowForGraph(polar, 0, polar->Graph()));
+  expectCopy(back, 0, 2, false);
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
+
+  const std::string project = (Dir / "copies.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  Pump();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
+  w = Curves(Main->DocWindows()[0]);
+  src = w->Graph()->GetCurvesZL().First();
+  expectCopy(Curves(Main->DocWindows()[1]), 0, 1, true);
+  expectCopy(Curves(Main->DocWindows()[2]), 1, 2, false);
+  expectCopy(Curves(Main->DocWindows()[3]), 0, 2, false);
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+namespace {
+
+// What the automation calls do with the real main window.
+TEST_F(MainFormTest, AutomationHostSavesAndReopensTheProjectAndRenamesTaggedFolders) {
+  Start();
+  TMainAutomationHost host(Main.get());
+  host.ImportText(responseText(40, 0.0));
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_THROW(host.ImportText("no numbers here"), std::exception);
+
+  QTreeWidgetItem* folder = AddFolder(Main->TreeView_Project, true);
+  folder->setText(0, "Old");
+  GetNodeData(folder)->Tag = "Run7";
+  struct TCase {
+    std::string Text, Want;
+  };
+  const TCase cases[] = {
+      {"Woofer run7$$$", "Old"},               // only the closing marker: unchanged
+      {"$$$$$$", "Old"},                        // six characters: too short
+      {"Woofer $$$RUN7$$$", "Woofer"},        // tag in other letter case
+      {"  Mid  $$$run7$$$ ", "Mid"},          // trimmed
+      {"Other $$$run8$$$", "Mid"},            // no such folder
+      {"", "Mid"},
+  };
+  for (const TCase& c : cases) {
+    host.UpdateFolderName(c.Text);
+    EXPECT_EQ(folder->text(0).toStdString(), c.Want) << c.Text;
+  }
+
+  const std::vector<uint8_t> saved = host.SaveProject();
+  ASSERT_FALSE(saved.empty());
+  Main->CloseAllWindows();
+  EXPECT_TRUE(Kinds().empty());
+  host.OpenProject(saved);
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 1);
+  // Bytes of another kind are refused with a message.
+  EXPECT_THROW(host.OpenProject({'x', 'y', 'z'}), std::exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DropZones, PlacementOfEachZone) {
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 1},
+                                               {5, 1}, {6, 0}, {-1, 0}, {7, 0}};
+  for (auto [zone, placement] : cases) EXPECT_EQ(PlacementOfDropZone(zone), placement) << zone;
+}
+
+TEST_F(MainFormTest, DropsFormsFirstOpenOnlyFormsDataFirstMakeOneJob) {
+  Start();
+  Import({Sample("a.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string form = (Dir / "drop.kelf").string();
+  Main->SaveActiveForm(form);
+  const std::string data = Sample("b.txt", 3.0), missing = (Dir / "none.txt").string();
+
+  // A form first: the forms open, the data file is left alone.
+  RunJob([&] { Main->DropFiles({missing, form, data, form}); });
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0}));
+
+  // Data first: every existing dropped file goes into one job, as an import of the list does.
+  Main->CloseAllWindows();
+  RunJob([&] { Main->DropFiles({data, missing, Sample("c.txt", 6.0)}); });
+  const std::vector<int32_t> dropped = Kinds();
+  Main->CloseAllWindows();
+  Import({data, (Dir / "c.txt").string()});
+  EXPECT_EQ(Kinds(), dropped);
+  EXPECT_FALSE(dropped.empty());
+
+  // A project first: only the project opens.
+  const std::string project = (Dir / "drop.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  RunJob([&] { Main->DropFiles({project, data}); });
+  EXPECT_EQ(Main->Filer().FileName, project);
+  EXPECT_EQ(Kinds(), dropped);
+
+  // Nothing that exists: nothing happens.
+  Main->DropFiles({missing});
+  EXPECT_EQ(Kinds(), dropped);
+  EXPECT_FALSE(Main->AnyWorkRunning());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "curvedata/model/curve.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/errors.h"
@@ -215,6 +217,44 @@ TEST(ExportMain, RoundTripsEveryFormatAndLayout) {
       }
     }
   }
+}
+
+// Saved stream files hold blocks far larger than the pieces they are written in; every
+// layout must come back whole, the numbers at the piece boundaries included.
+TEST(ExportMain, LargeStreamSavesReadBackWhole) {
+  PrefsGuard g;
+  constexpr int32_t n = 150000;  // 1.2 MB per double column
+  std::vector<double> x(n), re(n), im(n);
+  for (int32_t i = 0; i < n; ++i) x[i] = i + 1.0, re[i] = 0.5 * i, im[i] = -0.25 * i;
+  auto a = MakeCurve(x, re, im);
+  TExportCurveData sa(*a, "A");
+  TExportGraphInfo graph;
+  const auto file = std::filesystem::temp_directory_path() / ("kelo_export_large_" + std::to_string(::getpid()));
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool sep = bits & 1, single = bits & 2, columns = bits & 4;
+    const std::string what = "bits " + std::to_string(bits);
+    ResetExportPreferences();
+    ExportPrefs().KeloStream_Precision = single ? 0 : 1;
+    ExportPrefs().KeloStream_MatrixFormat = columns ? 1 : 0;
+    TExport_Main e(graph, false);
+    e.Settings.Format = ef_Stream;
+    e.Settings.Absc_Separat = sep;
+    e.Setup({&sa});
+    e.Save(file.string());
+    std::ifstream in(file, std::ios::binary);
+    TWekBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, e.List.StreamBytes()) << what;  // the file and the clipboard form agree
+    TWekStreamFile f(nullptr, false);
+    f.LoadFromStream(std::move(bytes));
+    auto sets = ReadStreamDataSets(f);
+    ASSERT_EQ(sets.size(), 1u) << what;
+    ASSERT_EQ(sets[0]->PointCount, n) << what;
+    ASSERT_EQ(sets[0]->ValueColumns.size(), 2u) << what;
+    EXPECT_TRUE(std::equal(x.begin(), x.end(), sets[0]->Abscissa.begin())) << what;
+    EXPECT_TRUE(std::equal(re.begin(), re.end(), sets[0]->ValueColumns[0].begin())) << what;
+    EXPECT_TRUE(std::equal(im.begin(), im.end(), sets[0]->ValueColumns[1].begin())) << what;
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(ExportMain, NumberPreferencesReadBack) {
