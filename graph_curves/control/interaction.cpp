@@ -3,6 +3,7 @@
 // messages and Escape.
 #include <QKeyEvent>
 #include <cmath>
+#include <numbers>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/vocabulary.h"
@@ -60,7 +61,9 @@ bool TQGraph_Curves::PointToValues(const TPoint& Point, const TCurveDataGraph* C
                                    double& X, double& Value) {
   DisplayType = 0;
   X = Value = 0.0;
-  if (Curve == nullptr || !IsCartesian()) return false;
+  if (Curve == nullptr) return false;
+  if (IsPolar()) return polarPointToValues(Point, Curve->AxisSide == 1 ? 1 : 0, DisplayType, X, Value);
+  if (!IsCartesian()) return false;
   try {
     const TRect& p = Areas().Plot;
     const double x = ScalePosToValue(GetXScaleType(), so_Normal, TRange{double(p.Left), double(p.Right)},
@@ -76,6 +79,29 @@ bool TQGraph_Curves::PointToValues(const TPoint& Point, const TCurveDataGraph* C
     X = x;
     Value = v;
     DisplayType = rec.BodeType;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The inverse of the polar curve mapping: the angle of P around the centre
+// (0 up, counter-clockwise positive, -180..180) and the value of its distance.
+bool TQGraph_Curves::polarPointToValues(const TPoint& Point, int32_t Side, int32_t& DisplayType, double& X,
+                                        double& Value) {
+  try {
+    const TPolarCircleRec circle = GetPolarCircle();
+    if (circle.Radius <= 0) return false;
+    const double dx = double(Point.X) - circle.CenterX, dy = double(circle.CenterY) - Point.Y;
+    double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi - 90.0;
+    if (angle <= -180.0) angle += 360.0;
+    const TRange radii{0.02 * circle.Radius, double(circle.Radius)};
+    const double v = ScalePosToValue(GetZAxisType(Side), so_Normal, radii, CurveLinLogStretch, GetZLigCenter(Side),
+                                     GetZRange(Side), std::hypot(dx, dy));
+    if (!std::isfinite(angle) || !std::isfinite(v)) return false;
+    X = angle;
+    Value = v;
+    DisplayType = GetZBodeType(Side);
     return true;
   } catch (...) {
     return false;

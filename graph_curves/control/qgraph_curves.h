@@ -296,7 +296,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
   // Axis 0 x, 2 left value axis, 3 right value axis.
   void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
-  // Pixel to the curve's abscissa and displayed value on its value axis (Cartesian graphs).
+  // Pixel to the curve's abscissa and displayed value on its value axis; in a
+  // polar graph the abscissa is the angle around the centre in degrees.
   bool PointToValues(const TPoint& Point, const TCurveDataGraph* Curve, int32_t& DisplayType, double& X,
                      double& Value);
   // "P:  x= ...,  z= ..." for a point of a curve, or nothing.
@@ -328,6 +329,7 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void dropEvent(QDropEvent* Event) override;
 
  private:
+  bool polarPointToValues(const TPoint& Point, int32_t Side, int32_t& DisplayType, double& X, double& Value);
   void fillValueRangeRec(int32_t Side, TAxisRangeRec& Rec) const;
   TCurveDataGraph* newCurve(int32_t Side, int32_t Count, bool IsComplex, const std::string& Name, bool AtTop);
   void setupNewCurve(TCurveDataGraph& Curve, int32_t Side, int32_t LegendOrder);

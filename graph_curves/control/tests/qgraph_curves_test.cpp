@@ -642,3 +642,102 @@ TEST_F(CurvesGraph, TickLabelsFitTheControlAndShowWhereTheyHaveRoom) {
     EXPECT_TRUE(sawLastX);
   }
 }
+
+TEST_F(CurvesGraph, TickLabelsAreCentredOnTheirGridLines) {
+  for (const int32_t width : {360, 500, 800}) {
+    SCOPED_TRACE(width);
+    TQGraph_Curves g;
+    g.resize(width, 320);
+    g.SetXScaleType(st_LogPos);
+    g.SetZLBodeType(bt_LeveldB);
+    g.SetZLAxisType(st_Linear);
+    AddResponse(g, 0, [](double) { return 0.1; }, "flat");
+    g.Refresh(1 | 4);
+    g.SetXRange(TRange{20.0, 20000.0});
+    g.SetZLRange(TRange{-50.0, 0.0});
+    g.RebuildBuffer();
+    if (const char* dir = std::getenv("KELO_RENDER_DIR"))
+      g.Bitmap().save(QString(dir) + "/curves_centred_" + QString::number(width) + ".png");
+
+    std::set<int32_t> verticals, horizontals;
+    for (int32_t level = 0; level < 3; ++level)
+      for (int32_t i = 0; i < g.GridList(level).Count(); ++i) {
+        const TGridLine& l = g.GridList(level).Items(i);
+        int32_t o = 0;
+        if (l.IsCircle || !l.IsStraight(o)) continue;
+        (o == 0 ? verticals : horizontals).insert(o == 0 ? l.P1.X : l.P1.Y);
+      }
+    const auto nearest = [](const std::set<int32_t>& s, int32_t v) {
+      int32_t best = INT32_MAX;
+      for (const int32_t p : s) best = std::min(best, std::abs(p - v));
+      return best;
+    };
+
+    QImage img(g.width(), g.height(), QImage::Format_ARGB32);
+    RecordingCanvas canvas(img);
+    g.AxisLegendList().Draw(canvas);
+    const TRect plot = g.Areas().Plot;
+    int32_t xLabels = 0, yLabels = 0;
+    for (const TCanvasCall& c : canvas.CallsOf(TCanvasOp::TextOut)) {
+      SCOPED_TRACE(c.Text);
+      canvas.Font = c.Font;
+      const TTextSize e = canvas.TextExtent(c.Text);
+      const int32_t align = c.TextAlign & ta_Center;
+      const int32_t left = align == ta_Center ? c.Points[0].X - e.Width / 2
+                           : align == ta_Right ? c.Points[0].X - e.Width
+                                               : c.Points[0].X;
+      const TPoint p = c.Points[0];
+      if (p.Y >= plot.Bottom) {
+        // Below the plot: an x label, centred on its line unless pushed inside at the control's ends.
+        if (left <= 2 || left + e.Width >= g.width() - 2) continue;
+        ++xLabels;
+        EXPECT_LE(nearest(verticals, left + e.Width / 2), 1);
+      } else if (p.X <= plot.Left) {
+        // Left of the plot: right-aligned against it and vertically centred on its line.
+        ++yLabels;
+        EXPECT_LT(left + e.Width, plot.Left);
+        EXPECT_LE(nearest(horizontals, p.Y + e.Height / 2), e.Height / 4);
+      }
+    }
+    EXPECT_GE(xLabels, 3);
+    EXPECT_GE(yLabels, 3);
+  }
+}
+
+TEST_F(CurvesGraph, PolarPointsGiveTheAngleAndTheValueOfTheirRing) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.resize(360, 360);
+  g.SetZLBodeType(bt_LeveldB);
+  g.SetZLAxisType(st_Linear);
+  g.SetZLRange(TRange{-40.0, 0.0});
+  TCurveDataGraph* c = AddResponse(g, 0, [](double) { return 1.0; }, "left");
+  g.RebuildBuffer();
+  const TPolarCircleRec circle = g.GetPolarCircle();
+  ASSERT_GT(circle.Radius, 50);
+  struct Case {
+    double angle, level;
+  };
+  // Forward through the drawing's own mapping, back through PointToValues.
+  for (const Case k : {Case{0.0, 0.0}, Case{90.0, -10.0}, Case{-90.0, -20.0}, Case{45.0, -30.0}, Case{180.0, -5.0},
+                       Case{-135.0, -35.0}}) {
+    SCOPED_TRACE(k.angle);
+    TMapSamples s;
+    s.X = {k.angle};
+    s.V = {k.level};
+    TPointVector pts;
+    MapSamplesPolar(g.Areas().Plot, TPolarGeometry{circle.CenterX, circle.CenterY, circle.Radius, 0},
+                    g.GetZLRange(), 0.0, st_Linear, s, pts);
+    ASSERT_EQ(pts.size(), 1u);
+    int32_t type = -1;
+    double x = 0.0, v = 0.0;
+    ASSERT_TRUE(g.PointToValues(pts[0], c, type, x, v));
+    EXPECT_EQ(type, bt_LeveldB);
+    EXPECT_NEAR(std::abs(std::remainder(x - k.angle, 360.0)), 0.0, 1.0);
+    EXPECT_NEAR(v, k.level, 0.5);
+  }
+  int32_t type = 0;
+  double x = 0.0, v = 0.0;
+  EXPECT_FALSE(g.PointToValues(TPoint{circle.CenterX, circle.CenterY}, nullptr, type, x, v));
+}
