@@ -38,7 +38,7 @@ struct TStyleGraphLayoutRec {
   int32_t HeaderAlignment = 0;
   int32_t UnitBrackets = 2;       // 0 "Hide units", 1 "Just units", 2 "Parentheses", 3 "Square brackets"
   bool ShowBodeType = true;
-  bool XLegendsCentered = true;   // x tick labels centred on their grid lines
+  bool XLegendsCentered = false;
   int32_t FrameWidth = 1;
   int32_t FrameType = 0;          // 0 "Line" .. 5 "Bump"
   std::array<TStyleAreaColorRec, 6> Areas = {{

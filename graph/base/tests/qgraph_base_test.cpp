@@ -683,7 +683,7 @@ TEST_F(GraphBase, TickOperationsFollowTheGridStyle) {
   ASSERT_EQ(g.labels.size(), 1u);
   EXPECT_EQ(g.labels[0].Text, "50");  // trailing blank trimmed
   EXPECT_EQ(g.labels[0].At, (TPoint{100, a.Labels.Bottom}));
-  EXPECT_EQ(g.labels[0].Anchor, 6);  // centred on its line by default
+  EXPECT_EQ(g.labels[0].Anchor, 0);
 
   // y ticks: labels right aligned left of the plot, two thirds of a number height up.
   rec.AxisIndex = ai_Left;
@@ -697,11 +697,11 @@ TEST_F(GraphBase, TickOperationsFollowTheGridStyle) {
   EXPECT_TRUE(g.lines.back().TicksOnly);
   // A hidden level adds no line but keeps its label.
   g.Layout().General.GridLines[0].PaintType = 2;
-  g.Layout().General.XLegendsCentered = false;
+  g.Layout().General.XLegendsCentered = true;
   const size_t n = g.lines.size();
   g.AddXTick(rec, 140, true, 0, 70.0);
   EXPECT_EQ(g.lines.size(), n);
-  EXPECT_EQ(g.labels.back().Anchor, 0);
+  EXPECT_EQ(g.labels.back().Anchor, 6);
 }
 
 TEST_F(GraphBase, RepaintCopiesTheBitmapAndDrawsTheFocusOverlay) {

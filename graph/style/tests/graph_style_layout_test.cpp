@@ -71,7 +71,7 @@ void Scramble(TGraphStyle_Layout& L) {
   G.HeaderAlignment = 2;
   G.UnitBrackets = 3;
   G.ShowBodeType = false;
-  G.XLegendsCentered = false;
+  G.XLegendsCentered = true;
   G.FrameWidth = 3;
   G.FrameType = 4;
   for (int i = 0; i < 6; ++i) G.Areas[i] = TStyleAreaColorRec{i % 2, THSLColor{uint8_t(10 + i), 20, 30}};
@@ -257,7 +257,7 @@ TEST(LayoutStyleStream, OlderPartsKeepWhatTheyDoNotHold) {
     Load(B, L);
     EXPECT_EQ(L.General.GridStyle[4], 1);
     EXPECT_TRUE(L.General.BalloonAxes);
-    EXPECT_FALSE(L.General.XLegendsCentered);
+    EXPECT_EQ(L.General.XLegendsCentered, true);
     EXPECT_EQ(L.General.Areas[4], Src.General.Areas[4]);
     EXPECT_EQ(L.General.Areas[5], TStyleGraphLayoutRec{}.Areas[5]);
   }

@@ -643,10 +643,12 @@ TEST_F(CurvesGraph, TickLabelsFitTheControlAndShowWhereTheyHaveRoom) {
   }
 }
 
+// With "x-axis number legends centered" set.
 TEST_F(CurvesGraph, TickLabelsAreCentredOnTheirGridLines) {
   for (const int32_t width : {360, 500, 800}) {
     SCOPED_TRACE(width);
     TQGraph_Curves g;
+    g.Layout().General.XLegendsCentered = true;
     g.resize(width, 320);
     g.SetXScaleType(st_LogPos);
     g.SetZLBodeType(bt_LeveldB);
