@@ -1027,6 +1027,14 @@ void TForm_WekMain::Teardown() {
   CloseAllWindows();
   setAcceptDrops(false);
   FreeAllViewData(TabControl_Views);
+  // The widgets' own destruction must not reach the action module's filter:
+  // by then this window is no longer a main window.
+  if (Actions) {
+    TreeView_Project->removeEventFilter(Actions);
+    TabControl_Views->removeEventFilter(Actions);
+    MdiArea->viewport()->removeEventFilter(Actions);
+    removeEventFilter(Actions);
+  }
 }
 
 void TForm_WekMain::dragEnterEvent(QDragEnterEvent* E) {
