@@ -139,19 +139,19 @@ int RunKelo(int argc, char** argv) {
   main->show();
   // A picture of the window for checks without a screen: KELO_GRAB=file.png[:milliseconds].
   if (const char* grab = std::getenv("KELO_GRAB")) {
-    std::string spec = grab;
+    std::string shotFile = grab;
     int delay = 1500;
-    if (const size_t colon = spec.rfind(':'); colon != std::string::npos && colon + 1 < spec.size()) {
-      delay = std::atoi(spec.c_str() + colon + 1);
-      spec.resize(colon);
+    if (const size_t colon = shotFile.rfind(':'); colon != std::string::npos && colon + 1 < shotFile.size()) {
+      delay = std::atoi(shotFile.c_str() + colon + 1);
+      shotFile.resize(colon);
     }
-    QTimer::singleShot(delay, main, [main, spec] {
+    QTimer::singleShot(delay, main, [main, shotFile] {
       // The whole screen where there is one (an X server), else the window alone.
       QPixmap shot;
       if (QGuiApplication::platformName() != "offscreen")
         if (QScreen* screen = main->screen()) shot = screen->grabWindow(0);
       if (shot.isNull()) shot = main->grab();
-      shot.save(QString::fromStdString(spec));
+      shot.save(QString::fromStdString(shotFile));
       main->Filer().Closing = true;
       main->close();
     });

@@ -20,6 +20,7 @@
 #include "foundation/ui/dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
+#include "transfer/ui/tests/ui_test_support.h"
 #include "transfer/core/prefs.h"
 #include "transfer/core/stream_file.h"
 #include "transfer/ui/balloon_file_dialog.h"
@@ -30,23 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScriptedUI : public platform::IUIServices {
- public:
-  std::vector<int> Answers;
-  std::vector<std::string> Messages;
-  int EscapeAfter = -1;  // Esc reads as pressed from this query on (-1: never)
-  int EscapeQueries = 0;
-  int MessageDlg(const std::string& text, platform::TMsgDlgType, int, int defaultButton) override {
-    Messages.push_back(text);
-    if (Answers.empty()) return defaultButton;
-    const int a = Answers.front();
-    Answers.erase(Answers.begin());
-    return a;
-  }
-  bool IsKeyDown(platform::TKey) override { return false; }
-  bool IsEscapePressed() override { return EscapeAfter >= 0 && EscapeQueries++ >= EscapeAfter; }
-  void ClearEscape() override {}
-};
+using ScriptedUI = kelo::testing::TQueuedAnswerUI;
 
 class TestDialog : public TForm_BallonFileDialog {
  public:

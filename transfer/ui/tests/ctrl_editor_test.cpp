@@ -24,6 +24,7 @@
 #include "foundation/ui/recent.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
+#include "transfer/ui/tests/ui_test_support.h"
 #include "transfer/core/prefs.h"
 #include "transfer/ui/ctrl_editor.h"
 #include "transfer/ui/ctrl_styler.h"
@@ -33,21 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScriptedUI : public platform::IUIServices {
- public:
-  std::vector<int> Answers;
-  std::vector<std::string> Messages;
-  int MessageDlg(const std::string& text, platform::TMsgDlgType, int, int defaultButton) override {
-    Messages.push_back(text);
-    if (Answers.empty()) return defaultButton;
-    const int a = Answers.front();
-    Answers.erase(Answers.begin());
-    return a;
-  }
-  bool IsKeyDown(platform::TKey) override { return false; }
-  bool IsEscapePressed() override { return false; }
-  void ClearEscape() override {}
-};
+using ScriptedUI = kelo::testing::TQueuedAnswerUI;
 
 // The editor with its file dialogs answered by the test.
 class TestEditor : public TForm_ImportCtrl {

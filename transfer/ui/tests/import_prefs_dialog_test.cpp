@@ -20,6 +20,7 @@
 #include "foundation/ui/edits.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
+#include "transfer/ui/tests/ui_test_support.h"
 #include "transfer/core/prefs.h"
 
 using namespace kelo;
@@ -28,17 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUI : public platform::IUIServices {
- public:
-  std::vector<std::string> Messages;
-  int MessageDlg(const std::string& text, platform::TMsgDlgType, int, int def) override {
-    Messages.push_back(text);
-    return def;
-  }
-  bool IsKeyDown(platform::TKey) override { return false; }
-  bool IsEscapePressed() override { return false; }
-  void ClearEscape() override {}
-};
+using SilentUI = kelo::testing::TQueuedAnswerUI;
 
 // A settings folder of its own; every modal dialog goes to OnModal.
 class ImportPrefsDialogTest : public ::testing::Test {

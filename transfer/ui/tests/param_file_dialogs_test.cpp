@@ -13,6 +13,7 @@
 #include "foundation/ui/dialogs.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
+#include "transfer/ui/tests/ui_test_support.h"
 
 using namespace kelo;
 
@@ -20,17 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingUI : public platform::IUIServices {
- public:
-  std::vector<std::string> Messages;
-  int MessageDlg(const std::string& text, platform::TMsgDlgType, int, int def) override {
-    Messages.push_back(text);
-    return def;
-  }
-  bool IsKeyDown(platform::TKey) override { return false; }
-  bool IsEscapePressed() override { return false; }
-  void ClearEscape() override {}
-};
+using RecordingUI = kelo::testing::TQueuedAnswerUI;
 
 class ParamFileDialogsTest : public ::testing::Test {
  protected:
