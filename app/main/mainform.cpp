@@ -176,7 +176,6 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
     return m ? m->NamesOfKind(Kind) : std::vector<std::string>{};
   };
   StyleManagerHooks().PictureStyle = [this] { return PictureExport.Style.get(); };
-  StyleManagerHooks().RefreshAll = [this] { Actions->RebuildStyleMenus(); };
   TWekMainCallbacks engine;
   engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
   engine.OnCloseGraphWindows = [this](int64_t Stamp) { CloseWindowsOfGraph(static_cast<uint64_t>(Stamp)); };

@@ -21,6 +21,7 @@
 #include "graph/style/graph_style_factory.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
+#include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 
 namespace kelo {
@@ -484,6 +485,11 @@ void ApplyStyleManagerChanges(TStyleManager& Working) {
   RichViewEditServer().ApplyEditorStyleToAll();
   if (StyleManagerHooks().RefreshAll) StyleManagerHooks().RefreshAll();
   Working.MarkAppliedNames();
+  // The project changed, and the style menus list the new names.
+  if (platform::IMainWindowSink* Sink = platform::MainWindowSink()) {
+    Sink->SendMessage(platform::wm_MainModified, 0, 0);
+    Sink->PostMessage(CM_StyleMenusChanged, 0, 0);
+  }
 }
 
 // ====================================================================== file dialogs

@@ -33,6 +33,8 @@ extern const char* const SStyleFileDefaultName;
 // "--- no style ---"
 extern const char* const SNoStyleItem;
 constexpr int32_t StyleManagerBlockVersion = 2;
+// Posted to the main window when the style names changed (its style menus).
+constexpr uint32_t CM_StyleMenusChanged = 0x8810;
 // Slots of the global manager: window kinds 0..6.
 constexpr int32_t GlobalStyleSlotCount = 7;
 
@@ -147,7 +149,7 @@ struct TStyleManagerHooks {
 TStyleManagerHooks& StyleManagerHooks();
 
 // The dialog's OK: pushes Working into the open controls, takes it over into
-// the global manager and refreshes the windows.
+// the global manager, refreshes the windows and tells the main window.
 void ApplyStyleManagerChanges(TStyleManager& Working);
 
 // ---- style file dialogs ----

@@ -18,6 +18,7 @@
 #include "graph/style/graph_style_factory.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
+#include "platform/main_window_sink.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
 
@@ -375,8 +376,11 @@ TEST_F(StyleManagerTest, GraphsAndEditorsStartFromAndFollowTheManager) {
   auto* we = static_cast<TGraphStyle_Editor*>(w.FindStyle(gst_Editor, "Normal"));
   we->ParaParam().SpaceAfter = 7;
   w.Modified = true;
-  graph.Layout().General = TStyleGraphLayoutRec{};  // a change of the graph's own stays
+  platform::TRecordingMainWindowSink sink;
+  platform::TMainWindowSinkScope scope(&sink);
   ApplyStyleManagerChanges(w);
+  EXPECT_EQ(sink.Count(platform::wm_MainModified), 1);
+  EXPECT_EQ(sink.Count(CM_StyleMenusChanged), 1);
   EXPECT_EQ(graph.Layout().Name, "Heavy");
   EXPECT_EQ(graph.Layout().Curves.LineWidth, 9);
   EXPECT_EQ(editor.EditorStyle().ParaParam().SpaceAfter, 7);
