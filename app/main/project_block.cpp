@@ -121,7 +121,7 @@ void ReadProjectBlock(TQStreamer& S, TProjectParts& P) {
     if (v >= 10) P.Picture->LoadFromStream(S);
     if (v >= 11) {
       if (P.Styles) {
-        P.Styles->LoadFromStream(S);
+        P.Styles->LoadFromProject(S);
       } else {
         TStyleManager Skipped(StyleSlotCount);
         Skipped.LoadFromStream(S);

@@ -327,6 +327,20 @@ void TStyleManager::LoadFromStream(TQStreamer& S) {
   RelinkSnapshots();
 }
 
+namespace {
+std::vector<uint8_t> stylesBytes(const TStyleManager& M) {
+  TQStreamer S = TQStreamer::CreateInMemory();
+  for (int32_t i = 0; i < M.Count(); ++i) M.Items(i)->SaveToStream(S);
+  return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
+}
+}  // namespace
+
+void TStyleManager::LoadFromProject(TQStreamer& S) {
+  const std::vector<uint8_t> Before = stylesBytes(*this);
+  LoadFromStream(S);
+  if (stylesBytes(*this) != Before) Modified = true;
+}
+
 void TStyleManager::AssignFrom(const TStyleManager& Other) {
   if (&Other == this) return;
   TQStreamer S = TQStreamer::CreateInMemory();
@@ -577,8 +591,8 @@ bool PromptSaveStyleFile(QWidget* Owner) {
   using namespace platform;
   const int Answer = UIServices().MessageDlg(StyleFileSavePromptText(m->FileName), TMsgDlgType::Warning,
                                              mbYes | mbNo | mbCancel, mbYes);
-  if (Answer == mbCancel) return false;
   if (Answer == mbNo) return true;
+  if (Answer != mbYes) return false;
   std::string Name = m->FileName;
   if (Name.empty() || !QFileInfo::exists(QString::fromStdString(Name))) {
     if (!SaveStyleFileDialog(Owner, Name)) return false;

@@ -103,6 +103,9 @@ class TStyleManager {
   // All or nothing: a stream that fails part-way leaves the manager as it was.
   // The stored file name is passed over; stored slot names fill the own slots.
   void LoadFromStream(TQStreamer& Streamer);
+  // A project's styles: modified when they are not the ones the manager held
+  // (a project saved with the style file's styles opens unmodified).
+  void LoadFromProject(TQStreamer& Streamer);
   // Everything of Other but the file name, slot names included.
   void AssignFrom(const TStyleManager& Other);
   // Saves atomically; errors pass on.

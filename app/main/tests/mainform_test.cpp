@@ -642,6 +642,8 @@ TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
   EXPECT_FALSE(GlobalStyleManager()->HasStyle(gst_Layout, "Wide"));
   ASSERT_TRUE(Main->Filer().OpenProject(project));
   EXPECT_TRUE(GlobalStyleManager()->HasStyle(gst_Layout, "Wide"));
+  EXPECT_TRUE(GlobalStyleManager()->Modified);  // not the style file's styles
+  GlobalStyleManager()->Modified = false;
   QStringList menu;
   for (QAction* item : Main->Actions->PopMenu_Styles_GraphLayout->actions()) menu << item->text();
   EXPECT_EQ(menu, (QStringList{"&1 Normal", "&2 Wide"}));

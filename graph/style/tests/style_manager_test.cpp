@@ -216,6 +216,18 @@ TEST_F(StyleManagerTest, StyleFilesRoundTripAndKeepTheSlots) {
   EXPECT_EQ(p.NewControl.Names, m.NewControl.Names);
   p.FileName = m.FileName;
   EXPECT_EQ(Bytes(p), Bytes(m));
+  // A project holding the same styles opens unmodified, other styles mark the manager.
+  for (bool Changed : {false, true}) {
+    TStyleManager project(3);
+    project.AssignFrom(n);
+    if (Changed) AddLayout(project, "Project's own", 2);
+    TQStreamer ps = TQStreamer::CreateInMemory();
+    project.SaveToStream(ps);
+    ps.Rewind();
+    n.Modified = false;
+    n.LoadFromProject(ps);
+    EXPECT_EQ(n.Modified, Changed);
+  }
 }
 
 TEST_F(StyleManagerTest, BrokenStyleFilesChangeNothing) {
