@@ -69,6 +69,27 @@ TQRichViewEdit::~TQRichViewEdit() {
   RichViewEditServer().Unregister(this);
 }
 
+TQRichViewEdit::TClipboardHooks& TQRichViewEdit::ClipboardHooks() {
+  static TClipboardHooks hooks;
+  return hooks;
+}
+
+QMimeData* TQRichViewEdit::createMimeDataFromSelection() const {
+  if (ClipboardHooks().Create)
+    if (QMimeData* m = ClipboardHooks().Create(*this)) return m;
+  return QTextEdit::createMimeDataFromSelection();
+}
+
+bool TQRichViewEdit::canInsertFromMimeData(const QMimeData* Source) const {
+  if (ClipboardHooks().CanInsert && ClipboardHooks().CanInsert(*this, Source)) return true;
+  return QTextEdit::canInsertFromMimeData(Source);
+}
+
+void TQRichViewEdit::insertFromMimeData(const QMimeData* Source) {
+  if (ClipboardHooks().Insert && ClipboardHooks().Insert(*this, Source)) return;
+  QTextEdit::insertFromMimeData(Source);
+}
+
 void TQRichViewEdit::SetShowFormattingMarks(bool Show) {
   QTextOption opt = document()->defaultTextOption();
   QTextOption::Flags flags = opt.flags();

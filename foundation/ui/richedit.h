@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/richeditstyles.h"
 
+class QMimeData;
 class QTextBlockFormat;
 class QTextCharFormat;
 
@@ -96,6 +98,21 @@ class TQRichViewEdit : public QTextEdit {
   // The formats a style turns into.
   static QTextBlockFormat BlockFormatOf(const TRVParaStyle& Style, int32_t ParaStyleNo);
   static QTextCharFormat CharFormatOf(const TRVTextStyle& Style, int32_t TextStyleNo);
+
+  // The clipboard forms of the editors' documents (the rich-text layer
+  // installs them; without them QTextEdit's own forms are used).
+  struct TClipboardHooks {
+    std::function<QMimeData*(const TQRichViewEdit&)> Create;
+    std::function<bool(const TQRichViewEdit&, const QMimeData*)> CanInsert;
+    // True when the data was taken.
+    std::function<bool(TQRichViewEdit&, const QMimeData*)> Insert;
+  };
+  static TClipboardHooks& ClipboardHooks();
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* Source) const override;
+  void insertFromMimeData(const QMimeData* Source) override;
 
  private:
   int32_t validPara(int32_t No) const;

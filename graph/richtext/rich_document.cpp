@@ -12,6 +12,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -507,33 +508,41 @@ void SetRichDocumentPlainText(QTextDocument& Doc, const TRVStyle& Style, const s
   fill(d, Doc);
 }
 
-void CopyRichDocument(const QTextDocument& Source, QTextDocument& Target) {
+void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTextDocument& Target) {
   if (&Source == &Target) return;
   const bool undo = Target.isUndoRedoEnabled();
   Target.setUndoRedoEnabled(false);
   Target.clear();
   InstallCurveLinkHandler(Target);
   QTextCursor c(&Target);
-  for (QTextBlock b = Source.begin(); b.isValid(); b = b.next()) {
-    if (b == Source.begin()) {
+  bool first = true;
+  for (QTextBlock b = Source.findBlock(std::max(0, Start)); b.isValid() && b.position() <= End; b = b.next()) {
+    if (first) {
       c.setBlockFormat(b.blockFormat());
       c.setBlockCharFormat(b.charFormat());
     } else {
       c.insertBlock(b.blockFormat(), b.charFormat());
     }
+    first = false;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
+      const int a = std::max(fr.position(), Start), z = std::min(fr.position() + fr.length(), End);
+      if (a >= z) continue;
       const QTextCharFormat f = fr.charFormat();
       if (f.isImageFormat()) {
         const QUrl url(f.toImageFormat().name());
         if (!Target.resource(QTextDocument::ImageResource, url).isValid())
           Target.addResource(QTextDocument::ImageResource, url, Source.resource(QTextDocument::ImageResource, url));
       }
-      c.insertText(fr.text(), f);
+      c.insertText(fr.text().mid(a - fr.position(), z - a), f);
     }
   }
   Target.setUndoRedoEnabled(undo);
   Target.setModified(false);
+}
+
+void CopyRichDocument(const QTextDocument& Source, QTextDocument& Target) {
+  CopyRichDocumentRange(Source, 0, std::numeric_limits<int>::max(), Target);
 }
 
 // ---------------------------------------------------------------- TRichDocument

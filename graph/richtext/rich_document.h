@@ -131,5 +131,7 @@ class TRichDocument {
 
 // Copies Source's content and resources into Target (same formats and style indices).
 void CopyRichDocument(const QTextDocument& Source, QTextDocument& Target);
+// The same for the positions [Start, End) of Source, with the formats of the paragraphs they touch.
+void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTextDocument& Target);
 
 }  // namespace kelo
