@@ -24,6 +24,7 @@
 #include "graph/style/graph_style_picture.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
+#include "graph/richtext/rtf_writer.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -156,6 +157,8 @@ void richTextSeeds() {
   AddCurveLegend(d, curve, "legend");
   d.Format();
   put("rich_document", "bold_picture_link", d.SaveToBytes());
+  const std::string rtf = SaveRichDocumentAsRTF(d.Document(), d.Style());
+  put("rtf_reader", "written_bold_picture_link", std::vector<uint8_t>(rtf.begin(), rtf.end()));
 }
 
 // Graph blocks of each kind (without an x axis, which the graph only has with

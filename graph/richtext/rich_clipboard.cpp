@@ -13,6 +13,7 @@
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
+#include "graph/richtext/rtf_reader.h"
 #include "graph/richtext/rtf_writer.h"
 
 namespace kelo {
@@ -27,6 +28,16 @@ int32_t findOrAdd(std::vector<T>& Table, const T& Style) {
   if (it != Table.end()) return int32_t(it - Table.begin());
   Table.push_back(Style);
   return int32_t(Table.size()) - 1;
+}
+
+// RTF offered by another program, within the reader's size limit.
+std::string rtfOf(const QMimeData* M) {
+  for (const char* type : {"text/rtf", "application/rtf", "text/richtext"})
+    if (M->hasFormat(type)) {
+      const QByteArray b = M->data(type);
+      if (b.size() <= MaxRtfInputBytes && LooksLikeRTF(b.toStdString())) return b.toStdString();
+    }
+  return {};
 }
 
 bool sameImage(const QVariant& A, const QVariant& B) {
@@ -113,17 +124,27 @@ void InstallRichTextClipboard() {
     CopySelection(E, d);
     return RichDocumentMimeData(d, CurveLinkHost(*E.document()));
   };
-  h.CanInsert = [](const TQRichViewEdit&, const QMimeData* M) { return M && M->hasFormat(SRichTextMimeType); };
+  h.CanInsert = [](const TQRichViewEdit&, const QMimeData* M) {
+    return M && (M->hasFormat(SRichTextMimeType) || !rtfOf(M).empty());
+  };
   h.Insert = [](TQRichViewEdit& E, const QMimeData* M) {
-    if (!M || !M->hasFormat(SRichTextMimeType)) return false;
-    const QByteArray b = M->data(SRichTextMimeType);
+    if (!M) return false;
     TRichDocument d;
     TRVReadWarnings w = 0;
-    try {
-      if (!d.LoadFromBytes(std::vector<uint8_t>(b.begin(), b.end()), w)) return false;
-    } catch (const Exception&) {
-      return false;  // damaged: the other forms are tried
+    bool read = false;
+    if (M->hasFormat(SRichTextMimeType)) {
+      const QByteArray b = M->data(SRichTextMimeType);
+      try {
+        read = d.LoadFromBytes(std::vector<uint8_t>(b.begin(), b.end()), w);
+      } catch (const Exception&) {
+        read = false;  // damaged: the other forms are tried
+      }
     }
+    if (!read) {
+      const std::string rtf = rtfOf(M);
+      read = !rtf.empty() && LoadRichDocumentFromRTF(rtf, d, w);
+    }
+    if (!read) return false;
     InsertRichDocument(E, d);
     return true;
   };

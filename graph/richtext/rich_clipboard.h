@@ -1,8 +1,9 @@
 #pragma once
 // Rich text on the clipboard and in drags: our stored form under a private
 // MIME type (pictures and curve links intact between documents), RTF for
-// other programs and plain text. Pasting maps the pasted styles into the
-// target's style table, adding the ones it lacks.
+// other programs and plain text. Pasting takes our form, else RTF, else what
+// the editor itself reads, and maps the pasted styles into the target's
+// style table, adding the ones it lacks.
 #include <string>
 
 class QMimeData;

@@ -172,9 +172,16 @@ class Writer {
     return out;
   }
 
+  // The link as a picture of the legend sample (or "_____"), followed by its
+  // tag as hidden text, from which our reader makes the link again.
   std::string curveLink(const QTextCharFormat& F) {
     int64_t stamp = 0;
-    if (Host && CurveLinkStamp(TagOf(F), stamp) && Host->HasCurve(stamp)) {
+    if (!CurveLinkStamp(TagOf(F), stamp)) return SCurveLinkText;
+    return curveLinkLook(F, stamp) + "{\\v " + MakeCurveLinkTag(stamp) + "}";
+  }
+
+  std::string curveLinkLook(const QTextCharFormat& F, int64_t stamp) {
+    if (Host && Host->HasCurve(stamp)) {
       const QSizeF e = CurveLinkExtent(F);
       const int w = std::max(1, int(std::ceil(e.width()))), h = std::max(1, int(std::ceil(e.height())));
       QImage img(w, h, QImage::Format_ARGB32);

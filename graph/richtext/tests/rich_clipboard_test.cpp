@@ -96,6 +96,17 @@ TEST_F(RichClipboardTest, CopyAndPasteBetweenEditors) {
   QGuiApplication::clipboard()->setMimeData(bad);
   b.paste();
   EXPECT_EQ(RichDocumentPlainText(*b.document()), "Bplain");
+
+  // RTF of another program.
+  auto* rtf = new QMimeData;
+  rtf->setData("text/rtf", "{\\rtf1 {\\b bold}\\par next}");
+  rtf->setText("plain text");
+  QGuiApplication::clipboard()->setMimeData(rtf);
+  b.paste();
+  EXPECT_EQ(RichDocumentPlainText(*b.document()), "Bplainbold\nnext");
+  QTextCursor bold(b.document());
+  bold.setPosition(7);
+  EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
 }
 
 }  // namespace
