@@ -1,6 +1,10 @@
 // Writes the seed corpora of the graph framework's fuzz targets from its own writers.
 // Usage: fuzz_make_graph_seeds <fuzz folder>
 #include <QApplication>
+#include <QImage>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/curve.h"
 #include "foundation/stream/streamer.h"
 #include "graph/axes/axis_streams.h"
 #include "graph/base/graph_files.h"
@@ -17,6 +22,9 @@
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
+#include "graph/richtext/curve_links.h"
+#include "graph/richtext/rich_document.h"
+#include "graph/richtext/rtf_writer.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -125,6 +133,34 @@ void markerBlockSeeds() {
   put("marker_block", "v1_two_windows", bytesOf(b));
 }
 
+// Stored rich-text documents: plain text, and bold text with a picture and a curve link.
+void richTextSeeds() {
+  TRichDocument d;
+  d.SetPlainText("Line one\nLine two");
+  put("rich_document", "plain_two_lines", d.SaveToBytes());
+  TRVTextStyle bold;
+  bold.Style = fsBold;
+  d.Style().AddTextStyle(bold);
+  QImage img(3, 2, QImage::Format_ARGB32);
+  img.fill(Qt::blue);
+  d.Document().addResource(QTextDocument::ImageResource, QUrl("p.png"), img);
+  QTextCursor c(&d.Document());
+  c.movePosition(QTextCursor::End);
+  QTextCharFormat f;
+  f.setProperty(TQRichViewEdit::TextStyleNoProperty, 1);
+  c.insertText("bold", f);
+  QTextImageFormat i;
+  i.setName("p.png");
+  c.insertImage(i);
+  TCurveDataBase curve;
+  curve.Id = 77;
+  AddCurveLegend(d, curve, "legend");
+  d.Format();
+  put("rich_document", "bold_picture_link", d.SaveToBytes());
+  const std::string rtf = SaveRichDocumentAsRTF(d.Document(), d.Style());
+  put("rtf_reader", "written_bold_picture_link", std::vector<uint8_t>(rtf.begin(), rtf.end()));
+}
+
 // Graph blocks of each kind (without an x axis, which the graph only has with
 // the axis library), and one older block without a layout style.
 void graphBlockSeeds() {
@@ -164,6 +200,7 @@ void graphBlockSeeds() {
   }
   markerBlockSeeds();
   SetXAxisFactory({});
+  richTextSeeds();
 }
 
 }  // namespace
