@@ -320,3 +320,51 @@ TEST_F(GraphAnnot, ListHelpersPutActiveBoxesFirst) {
   CollectActiveAnnotations(list, active);
   EXPECT_EQ(active.size(), 2u);
 }
+
+TEST_F(GraphAnnot, MouseMovesAndResizesBoxesOnTheGraph) {
+  auto g = makeGraph();
+  auto* a = g->Annotations.AddNew<TGraphAnnot>(g.get(), "Drag me");
+  const TRect p = g->Areas().Plot;
+  a->PosX = 0.1;
+  a->PosY = 0.1;
+  g->RebuildBuffer();
+  const TRect start = a->Rect;
+  const TPoint body{(start.Left + start.Right) / 2, (start.Top + start.Bottom) / 2};
+
+  // A press on the body selects the box; the drag moves it in steps of 4.
+  g->MouseDown(Qt::LeftButton, false, false, body);
+  EXPECT_EQ(g->MouseMode, TQGraph_Marker::mm_AnnotDrag);
+  g->MouseMove(false, false, TPoint{body.X + 40, body.Y + 20});
+  EXPECT_TRUE(a->Moving);
+  g->EndMouseCapture(false);
+  EXPECT_TRUE(a->Selected());
+  EXPECT_FALSE(a->Moving);
+  EXPECT_EQ(a->Rect.Right - a->Rect.Left, start.Right - start.Left);
+  EXPECT_EQ(a->Rect.Left % 4, 0);
+  EXPECT_EQ(a->Rect.Top % 4, 0);
+  EXPECT_NEAR(a->Rect.Left - start.Left, 40, 2);
+  EXPECT_NEAR(a->Rect.Top - start.Top, 20, 2);
+  // The place is kept relative to the plot across layout passes.
+  const TRect dropped = a->Rect;
+  g->RebuildBuffer();
+  EXPECT_EQ(a->Rect, dropped);
+
+  // The selected box is resized at its bottom-right grip.
+  const TRect moved = a->Rect;
+  const TRect s = a->SelectionRect();
+  g->MouseMove(false, false, TPoint{s.Right, s.Bottom});
+  EXPECT_EQ(g->CursorCode, -8);
+  g->MouseDown(Qt::LeftButton, false, false, TPoint{s.Right, s.Bottom});
+  g->MouseMove(false, false, TPoint{s.Right + 30, s.Bottom + 10});
+  g->EndMouseCapture(false);
+  EXPECT_EQ(a->Rect.Left, moved.Left);
+  EXPECT_GT(a->Rect.Right, moved.Right + 20);
+  EXPECT_GT(a->Rect.Bottom, moved.Bottom + 5);
+
+  // A click beside it deselects it; a rubber band around it selects it again.
+  g->MouseDown(Qt::LeftButton, false, false, TPoint{p.Right - 2, p.Bottom - 2});
+  g->EndMouseCapture(false);
+  EXPECT_FALSE(a->Selected());
+  EXPECT_TRUE(g->SelectInRect(TRect{a->Rect.Left - 1, a->Rect.Top - 1, a->Rect.Right + 1, a->Rect.Bottom + 1}));
+  EXPECT_TRUE(a->Selected());
+}
