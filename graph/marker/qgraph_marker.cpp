@@ -480,7 +480,8 @@ void TQGraph_Marker::LoadMarkerBlock(TQStreamer& Streamer) {
     annotationsRead = true;
     int32_t m = 0;
     Streamer.ReadInteger(m);
-    if (m < 0) RaiseStreamReadError();
+    // Each box carries a text document: a count no graph holds is damage, not a reason to allocate.
+    if (m < 0 || m > MaxAnnotationsPerGraph) RaiseStreamReadError();
     Streamer.CheckReadable(int64_t(m) * 16);
     for (int32_t i = 0; i < m; ++i) {
       int32_t kind = 0;

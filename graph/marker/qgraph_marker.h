@@ -22,6 +22,8 @@ namespace kelo {
 class TGraphProcWin;
 
 constexpr int32_t MarkerBlockVersion = 5;
+// More annotations than this in one stored graph are taken as damage.
+constexpr int32_t MaxAnnotationsPerGraph = 10000;
 
 // Place and texts of the read-out hint box.
 struct TMarkerHintBoxRec {

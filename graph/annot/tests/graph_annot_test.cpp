@@ -4,12 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "foundation/core/errors.h"
 #include "foundation/core/layout.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/canvas.h"
 #include "graph/annot/annot_text.h"
 #include "graph/annot/graph_annot.h"
 #include "graph/canvas/graph_canvas.h"
+#include "graph/marker/proc_win.h"
 #include "graph/marker/tests/marker_fixture.h"
 
 using namespace kelo;
@@ -295,6 +297,19 @@ TEST_F(GraphAnnot, GraphStreamKeepsItsAnnotations) {
   std::vector<void*> items;
   EXPECT_TRUE(h->GetItems(items));
   EXPECT_EQ(items.size(), 2u);
+
+  // A count of boxes no graph holds is refused before any box is made; the graph keeps its own.
+  TQStreamer big = TQStreamer::CreateInMemory();
+  g->TQGraph_Base::SaveToStream(big);
+  big.WriteBlockBegin(MarkerBlockVersion);
+  big.WriteInteger(0);
+  g->ProcWin().SaveToStream(big);
+  big.WriteInteger(MaxAnnotationsPerGraph + 1);
+  big.WriteReserved((MaxAnnotationsPerGraph + 1) * 20);
+  big.WriteBlockEnd();
+  big.Rewind();
+  EXPECT_THROW(h->LoadFromStream(big, false), Exception);
+  EXPECT_EQ(h->Annotations.Count(), 2);
 }
 
 TEST_F(GraphAnnot, ListHelpersPutActiveBoxesFirst) {
