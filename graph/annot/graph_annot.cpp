@@ -420,10 +420,10 @@ void TGraphAnnot::PaintOnScreen(GraphCanvas& Canvas, bool Hidden) {
 
 void TGraphAnnot::PaintForOutput(GraphCanvas& Canvas) {
   if (QPainter* p = Canvas.Painter()) {
-    // Drawn straight on the output, so that vector pictures keep the text as text.
-    const TPoint o = Canvas.WindowOrigin();
+    // Drawn straight on the output (whose painter already maps the canvas'
+    // origin), so that vector pictures keep the text as text.
     p->save();
-    p->translate(int64_t(Rect.Left) - o.X, int64_t(Rect.Top) - o.Y);
+    p->translate(Rect.Left, Rect.Top);
     render(*p, false);
     p->restore();
   }

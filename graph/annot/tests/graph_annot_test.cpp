@@ -262,10 +262,12 @@ TEST_F(GraphAnnot, RenderingFillsFramesAndMarksTheSelection) {
   out.fill(Qt::white);
   {
     GraphCanvas canvas(out);
+    canvas.SetWindowOrigin(10, 5);  // as pictures with an offset draw
     a->PaintForOutput(canvas);
   }
   const TRect s = a->SelectionRect();
-  EXPECT_EQ(pixel(out, (s.Left + s.Right) / 2, s.Top + 1), clWhite);
+  EXPECT_EQ(pixel(out, (s.Left + s.Right) / 2 - 10, s.Top + 1 - 5), clWhite);
+  EXPECT_EQ(pixel(out, a->Rect.Left - 10, 45), clBlack);  // the frame, shifted with the origin
 }
 
 TEST_F(GraphAnnot, GraphStreamKeepsItsAnnotations) {
