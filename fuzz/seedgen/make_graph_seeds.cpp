@@ -14,6 +14,7 @@
 
 #include "curvedata/model/curve.h"
 #include "foundation/stream/streamer.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/axes/axis_streams.h"
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
@@ -131,6 +132,76 @@ void markerBlockSeeds() {
   }
   b.WriteBlockEnd();
   put("marker_block", "v1_two_windows", bytesOf(b));
+
+  TQGraph_Marker annotated;
+  annotated.SetXRange(TRange{0.0, 100.0});
+  auto* note = annotated.Annotations.AddNew<TGraphAnnot>(&annotated, "Resonance");
+  note->PosX = 0.3;
+  note->UpdateView();
+  annotated.Annotations.AddNew<TGraphAnnot>(&annotated, "Plain");
+  TQStreamer c = TQStreamer::CreateInMemory();
+  annotated.SaveToStream(c);
+  put("marker_block", "v5_two_annotations", bytesOf(c));
+}
+
+// Annotation blocks: a plain one, one with a document and all modes set, and
+// an old parameter block of version 2 with the legacy flags.
+void annotBlockSeeds() {
+  TGraphAnnot plain(nullptr, "Plain");
+  TQStreamer a = TQStreamer::CreateInMemory();
+  plain.SaveToStream(a);
+  put("annot_block", "plain", bytesOf(a));
+
+  TGraphAnnot rich(nullptr, "Peak at 1 kHz");
+  rich.PosX = -0.5;
+  rich.PosY = 0.75;
+  rich.UpdateView();
+  TAnnotParamClass& p = rich.Param();
+  p.StyleName = "Red circle";
+  p.Shape = ash_Circle;
+  p.BackMode = abm_Transparent;
+  p.FrameMode = afm_Own;
+  p.FrameColor = 0x0000FF;
+  p.FrameWidth = 3;
+  p.RelWidth = 0.4;
+  TQStreamer b = TQStreamer::CreateInMemory();
+  rich.SaveToStream(b);
+  put("annot_block", "document_circle", bytesOf(b));
+
+  TQStreamer c = TQStreamer::CreateInMemory();
+  c.WriteBlockBegin(1);
+  c.WriteDouble(0.1);
+  c.WriteDouble(0.2);
+  c.WriteBlockBegin(2);
+  c.WriteString("Old");
+  c.WriteBlockBegin(1);
+  c.WriteInteger(4);
+  for (int i = 0; i < 4; ++i) c.WriteBoolean(false);
+  c.WriteBlockEnd();
+  c.WriteEnum(0);
+  c.WriteEnum(2);
+  c.WriteReserved(1);
+  c.WriteInteger(120);
+  c.WriteBoolean(false);
+  c.WriteString("");
+  c.WriteReserved(4);
+  c.WriteBoolean(true);
+  c.WriteColor(0xC0FFFF);
+  c.WriteBoolean(true);
+  c.WriteBoolean(false);
+  c.WriteBoolean(true);
+  c.WriteColor(0);
+  c.WriteInteger(1);
+  c.WriteDouble(0.3);
+  c.WriteDouble(0.1);
+  c.WriteString("Other editor");
+  c.WriteBlockBegin(1);
+  c.WriteInteger(3);
+  c.WriteBuffer("abc", 3);
+  c.WriteBlockEnd();
+  c.WriteBlockEnd();
+  c.WriteBlockEnd();
+  put("annot_block", "v1_legacy_params", bytesOf(c));
 }
 
 // Stored rich-text documents: plain text, and bold text with a picture and a curve link.
@@ -199,6 +270,7 @@ void graphBlockSeeds() {
     put("graph_file", "kind" + std::to_string(kind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
   markerBlockSeeds();
+  annotBlockSeeds();
   SetXAxisFactory({});
   richTextSeeds();
 }

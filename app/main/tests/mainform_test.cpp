@@ -236,6 +236,11 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   const QImage shot = Main->grab().toImage();
   if (const char* out = std::getenv("KELO_MAIN_PNG")) shot.save(out);
 
+  auto* note = w->Graph()->Annotations.AddNew<TGraphAnnot>(w->Graph(), "Resonance");
+  note->PosX = 0.3;
+  note->Param().Shape = ash_Ellipse;
+  note->UpdateView();
+
   const std::string project = (Dir / "p.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
   EXPECT_FALSE(Main->Filer().IsModified());
@@ -255,6 +260,11 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   EXPECT_DOUBLE_EQ(back.Re, v50.Re);
   EXPECT_DOUBLE_EQ(back.Im, v50.Im);
   EXPECT_EQ(w->Legend()->GetLineCount(false), 1);
+  ASSERT_EQ(w->Graph()->Annotations.Count(), 1);
+  const TGraphAnnot& back_note = *w->Graph()->Annotations[0];
+  EXPECT_EQ(back_note.Param().Text, "Resonance");
+  EXPECT_EQ(back_note.Param().Shape, ash_Ellipse);
+  EXPECT_NEAR(back_note.PosX, 0.3, 0.01);  // stored from the pixel place of the last layout
   EXPECT_EQ(Main->TabControl_Views->count(), 1);
   EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 1);
   EXPECT_FALSE(Main->Filer().IsModified());
