@@ -777,8 +777,9 @@ void TActions_WekMain::StyleItemClicked(QMenu* Menu, const std::string& Caption,
   }
   if (StyleNames) {
     const std::vector<std::string> names = StyleNames(styleKind);
-    if (std::find(names.begin(), names.end(), name) != names.end() && kind < StyleSlotCount)
-      FOwner->StyleSlots.NewControl[kind] = name;
+    TStringVector& styleSlots = FOwner->NewControlStyleNames();
+    if (std::find(names.begin(), names.end(), name) != names.end() && kind < static_cast<int32_t>(styleSlots.size()))
+      styleSlots[static_cast<size_t>(kind)] = name;
   }
   FOwner->NewDocWindow(kind, {});
 }
@@ -823,7 +824,8 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
 
 void TActions_WekMain::UpdateAll() {
   for (auto [kind, button] : NewButtons) {
-    const std::string style = kind < StyleSlotCount ? FOwner->StyleSlots.NewControl[kind] : std::string();
+    const TStringVector& styleSlots = FOwner->NewControlStyleNames();
+    const std::string style = kind >= 0 && kind < static_cast<int32_t>(styleSlots.size()) ? styleSlots[static_cast<size_t>(kind)] : std::string();
     button->setToolTip(QString("Create new %1 form.\nStyle = %2")
                            .arg(QString::fromStdString(WindowKindName(kind)), QString::fromStdString(style)));
   }

@@ -47,6 +47,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
+#include "graph/style/style_manager.h"
 #include "graph/base/graph_server.h"
 #include "graph/base/qgraph_base.h"
 #include "platform/main_window_sink.h"
@@ -168,6 +169,13 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
     return OpenFormFromRecent(Name, NewName);
   };
   Actions = new TActions_WekMain(this);
+  // One style manager for the program's life: created here, filled with every new project.
+  if (GlobalStyleManager() == nullptr) CreateStyleManager();
+  Actions->StyleNames = [](int32_t Kind) {
+    const TStyleManager* m = GlobalStyleManager();
+    return m ? m->NamesOfKind(Kind) : std::vector<std::string>{};
+  };
+  StyleManagerHooks().PictureStyle = [this] { return PictureExport.Style.get(); };
   TWekMainCallbacks engine;
   engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
   engine.OnCloseGraphWindows = [this](int64_t Stamp) { CloseWindowsOfGraph(static_cast<uint64_t>(Stamp)); };
@@ -183,6 +191,11 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
 }
 
 TForm_WekMain::~TForm_WekMain() { Teardown(); }
+
+TStringVector& TForm_WekMain::NewControlStyleNames() {
+  if (GlobalStyleManager() == nullptr) CreateStyleManager();
+  return GlobalStyleManager()->NewControl.Names;
+}
 
 void TForm_WekMain::buildWidgets() {
   Panel_Toolbar = new TGradientToolBar(this);
@@ -800,7 +813,7 @@ TProjectParts TForm_WekMain::projectParts() {
   p.Tabs = TabControl_Views;
   p.TileColumns = &TileColumns;
   p.Picture = &PictureExport;
-  p.Styles = &StyleSlots;
+  p.Styles = GlobalStyleManager();
   p.MakeWindow = [this](int32_t Kind) { return makeWindow(Kind, cm_Loading, {}); };
   p.DropWindow = [](TForm_Wek_Base* W) {
     W->CloseByProgram();
@@ -822,6 +835,7 @@ void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
 
 void TForm_WekMain::AfterProjectLoaded() {
   TWaitCursor wait;
+  Actions->RebuildStyleMenus();  // the project brought its own styles
   TForm_Wek_Base* selected = nullptr;
   {
     TUpdatesOff off(this);
@@ -857,6 +871,8 @@ void TForm_WekMain::ClearForOpen() {
   Rebuilding = true;
   CloseAllWindows();
   PictureExport.Reset();
+  LoadDefaultStyleFile();
+  Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
   Marking = Selecting = Rebuilding = DeletingBranch = false;
@@ -867,6 +883,8 @@ void TForm_WekMain::ClearForNew() {
   Rebuilding = Selecting = true;
   CloseAllWindows();
   PictureExport.Reset();
+  LoadDefaultStyleFile();
+  Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
   AddView(TabControl_Views, TileColumns, 0, nullptr, false);
@@ -905,9 +923,7 @@ void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
     ReadImportPrefs(Ini, ImportCtrlDir);
   } catch (...) {
   }
-  for (int32_t k = 0; k < StyleSlotCount; ++k)
-    StyleSlots.NewControl[static_cast<size_t>(k)] =
-        Ini.ReadString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  if (TStyleManager* m = GlobalStyleManager()) LoadNewControlStyleNames(Ini, *m);
   if (FEngine) FEngine->SetImportCtrlDir(ImportCtrlDir);
   FormsFolder = Ini.ReadString("Program", "FormsInitialDir", SettingsDocumentsFolder());
   SkipWelcome = Ini.ReadBool("Hint Forms", "Skip_WelcomeScript", false);
@@ -939,8 +955,7 @@ void TForm_WekMain::SaveSettings(TIniFile& Ini) {
   for (int32_t b = 0; b < 8; ++b)
     if ((ViewFlags >> b) & 1) set.insert(b);
   Ini.WriteString("Program", "ViewSet", ViewSetToText(set));
-  for (int32_t k = 0; k < StyleSlotCount; ++k)
-    Ini.WriteString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  if (const TStyleManager* m = GlobalStyleManager()) SaveNewControlStyleNames(Ini, *m);
   const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
   WriteMainPlacement(Ini, TRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1}, Splitter->sizes().value(0, 200),
                      isMaximized());
@@ -1025,6 +1040,8 @@ void TForm_WekMain::Teardown() {
   FEngine.reset();
   for (TForm_Wek_Base* w : DocWindows()) w->StopProcThread();
   CloseAllWindows();
+  StyleManagerHooks() = {};
+  FreeStyleManager();
   setAcceptDrops(false);
   FreeAllViewData(TabControl_Views);
   // The widgets' own destruction must not reach the action module's filter:

@@ -110,7 +110,8 @@ class TForm_WekMain : public TForm_MainBase {
   std::string ImportCtrlDir;
   TWekDesktopColorsRec DesktopColors;
   TPictureExportSettings PictureExport;
-  TStyleSlots StyleSlots;
+  // The names of the styles new windows get, per window kind (the style manager's slots).
+  TStringVector& NewControlStyleNames();
 
   // ---- TForm_MainBase
   void SaveProject(TQStreamer& S) override;

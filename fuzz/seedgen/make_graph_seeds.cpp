@@ -26,6 +26,7 @@
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
 #include "graph/richtext/rtf_writer.h"
+#include "graph/style/style_manager.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -275,6 +276,29 @@ void graphBlockSeeds() {
   richTextSeeds();
 }
 
+// Style files: the default set, and one with an inheriting layout style and a tree.
+void styleFileSeeds() {
+  const fs::path tmp = fs::temp_directory_path() / "kelo_style_seed.kelt";
+  auto save = [&](TStyleManager& m, const std::string& name) {
+    m.SaveToFile(tmp.string());
+    std::ifstream in(tmp, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    put("style_file", name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  };
+  TStyleManager m(7);
+  m.SetDefaults();
+  save(m, "defaults");
+  auto wide = std::make_unique<TGraphStyle_Layout>("Wide");
+  wide->Reset();
+  wide->InheritFrom(*m.FirstOfKind(gst_Layout));
+  wide->Curves.LineWidth = 3;
+  m.AddStyle(std::move(wide));
+  m.Tree = {1, 2, 3, 4};
+  m.NewControl.Names[0] = "Wide";
+  save(m, "inheriting");
+  fs::remove(tmp);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +308,7 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   styleSeeds();
+  styleFileSeeds();
   axisSeeds();
   graphBlockSeeds();
   return 0;

@@ -248,14 +248,14 @@ TEST_F(ActionsTest, StyleMenusFollowTheStylesAndAVanishedStyleStillOpensTheWindo
   ASSERT_EQ(A->PopMenu_Styles_Editor->actions().size(), 1);
 
   A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "2 Dark", 4);  // dropped from the polar button
-  EXPECT_EQ(Main->StyleSlots.NewControl[3], "Dark");
+  EXPECT_EQ(Main->NewControlStyleNames()[3], "Dark");
   layouts = {"Plain"};  // "Dark" vanished meanwhile
-  Main->StyleSlots.NewControl[0] = "Plain";
+  Main->NewControlStyleNames()[0] = "Plain";
   A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "2 Dark", 1);
-  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Plain");
+  EXPECT_EQ(Main->NewControlStyleNames()[0], "Plain");
   A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "1 Plain", 0);  // no button: nothing
   A->StyleItemClicked(A->PopMenu_Styles_Editor, "1 Report", 0);
-  EXPECT_EQ(Main->StyleSlots.NewControl[5], "Report");
+  EXPECT_EQ(Main->NewControlStyleNames()[5], "Report");
   std::vector<int32_t> kinds;
   for (TForm_Wek_Base* w : Main->DocWindows()) kinds.push_back(w->WindowKind());
   EXPECT_EQ(kinds, (std::vector<int32_t>{3, 0, 5}));

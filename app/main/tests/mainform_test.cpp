@@ -1,6 +1,8 @@
 // The main window as a whole: start-up, window makers, the project block and
 // its older versions, form files, the command line and an import of a
 // generated measurement file that survives save and open.
+#include "app/main/actions.h"
+#include "graph/style/style_manager.h"
 #include "app/main/mainform.h"
 
 #include <unistd.h>
@@ -631,45 +633,48 @@ TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
   Start();
   Main->PictureExport.SaveFolder = "/pictures/";
   Main->PictureExport.SaveFormat = 2;
-  Main->StyleSlots.NewControl[0] = "Wide layout";
+  Main->NewControlStyleNames()[0] = "Wide layout";
   const std::string project = (Dir / "styles.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
   Main->PictureExport.Reset();
-  Main->StyleSlots.NewControl[0].clear();
+  Main->NewControlStyleNames()[0].clear();
   ASSERT_TRUE(Main->Filer().OpenProject(project));
   EXPECT_EQ(Main->PictureExport.SaveFolder, "/pictures/");
   EXPECT_EQ(Main->PictureExport.SaveFormat, 2);
-  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Wide layout");
+  EXPECT_EQ(Main->NewControlStyleNames()[0], "Wide layout");
 
-  // Styles stored in the manager's block are passed over; the slot names count.
+  // The manager's styles travel too; a block with fewer slot names leaves the rest.
+  auto wide = std::make_unique<TGraphStyle_Layout>("Wide");
+  wide->Reset();
+  GlobalStyleManager()->AddStyle(std::move(wide));
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  EXPECT_FALSE(GlobalStyleManager()->HasStyle(gst_Layout, "Wide"));
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  EXPECT_TRUE(GlobalStyleManager()->HasStyle(gst_Layout, "Wide"));
+  EXPECT_TRUE(GlobalStyleManager()->Modified);  // not the style file's styles
+  GlobalStyleManager()->Modified = false;
+  QStringList menu;
+  for (QAction* item : Main->Actions->PopMenu_Styles_GraphLayout->actions()) menu << item->text();
+  EXPECT_EQ(menu, (QStringList{"&1 Normal", "&2 Wide"}));
+
+  TStyleManager written(2);
+  written.SetDefaults();
+  written.NewControl.Names = {"First", "Second"};
   TQStreamer s = TQStreamer::CreateInMemory();
   s.WriteBlockBegin(1);  // what holds the manager's block
-  s.WriteBlockBegin(2);
-  s.WriteString("styles.kelt");
-  s.WriteString("Title");
-  s.WriteString("Creator");
-  s.WriteInteger(1);
-  s.WriteInteger(0);
-  s.WriteBlockBegin(5);
-  s.WriteInteger(42);
-  s.WriteString("a style of its own");
-  s.WriteBlockEnd();
-  s.WriteInteger(3);
-  s.WriteBuffer("abc", 3);
-  s.WriteInteger(2);
-  s.WriteString("First");
-  s.WriteString("Second");
-  s.WriteBlockEnd();
+  written.SaveToStream(s);
   s.WriteInteger(77);
   s.WriteBlockEnd();
   s.Rewind();
   s.ReadBlockBegin(1);
-  TStyleSlots stored;
-  stored.NewControl[2] = "kept";
+  TStyleManager stored(StyleSlotCount);
+  stored.NewControl.Names[2] = "kept";
   stored.LoadFromStream(s);
-  EXPECT_EQ(stored.NewControl[0], "First");
-  EXPECT_EQ(stored.NewControl[1], "Second");
-  EXPECT_EQ(stored.NewControl[2], "kept");
+  EXPECT_EQ(stored.NewControl.Names[0], "First");
+  EXPECT_EQ(stored.NewControl.Names[1], "Second");
+  EXPECT_EQ(stored.NewControl.Names[2], "kept");
+  EXPECT_EQ(stored.NamesOfKind(gst_Layout), (std::vector<std::string>{"Normal"}));
   int32_t after = 0;
   s.ReadInteger(after);
   EXPECT_EQ(after, 77);
