@@ -419,3 +419,19 @@ TEST_F(YAxis, StreamsRangesAndRatio) {
   EXPECT_GE(other.ComposedRange().Max, 97.0);
   EXPECT_GT(other.GetStep().LinStep, 0.0);
 }
+
+TEST_F(YAxis, UpdateTakesTheContourStyle) {
+  TAxisScalingRec& s = g->Layout().DefRanges.ContourY;
+  s.AxisType = st_LogPos;
+  s.RangeMin = 1.0;
+  s.RangeMax = 1000.0;
+  s.Step.LogStepKind = ask_Decade;
+  TAxisIsoRec& iso = g->Layout().DefRanges.ContourYIso;
+  iso.AnchorMode = iam_Upper;
+  iso.RatioLogLin = 2.0;
+  y->UpdateAxis(gk_Contour);
+  EXPECT_EQ(y->ScaleType, st_LogPos);
+  EXPECT_EQ(y->ComposedRange(), (TRange{1.0, 1000.0}));
+  EXPECT_EQ(y->GetStep().LogStepKind, ask_Decade);
+  EXPECT_EQ(y->GetIso(), iso);
+}
