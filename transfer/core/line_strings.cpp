@@ -147,42 +147,61 @@ void CleanLine(std::string& Text, bool TabsToBlanks) {
   TrimInPlace(Text);
 }
 
+namespace {
+
+void appendSplitAtSemicolons(std::string_view Line, TStringVector& Out) {
+  std::string_view rest = Line;
+  while (true) {
+    std::string_view vis = TrimView(rest);
+    if (!vis.empty() && vis.front() == ';') {
+      Out.emplace_back(rest);
+      break;
+    }
+    char quote = 0;
+    bool bracket = false;
+    size_t cut = std::string_view::npos;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      const char c = rest[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (bracket) {
+        if (c == ']') bracket = false;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        bracket = true;
+      } else if (c == ';') {
+        cut = i;
+        break;
+      }
+    }
+    if (cut == std::string_view::npos) {
+      Out.emplace_back(rest);
+      break;
+    }
+    Out.emplace_back(rest.substr(0, cut));
+    rest = rest.substr(cut + 1);
+  }
+}
+
+}  // namespace
+
 TStringVector SplitAtSemicolons(const TStringVector& Lines) {
   TStringVector out;
   out.reserve(Lines.size());
-  for (const std::string& line : Lines) {
-    std::string_view rest = line;
-    while (true) {
-      std::string_view vis = TrimView(rest);
-      if (!vis.empty() && vis.front() == ';') {
-        out.emplace_back(rest);
-        break;
-      }
-      char quote = 0;
-      bool bracket = false;
-      size_t cut = std::string_view::npos;
-      for (size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (bracket) {
-          if (c == ']') bracket = false;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
-          bracket = true;
-        } else if (c == ';') {
-          cut = i;
-          break;
-        }
-      }
-      if (cut == std::string_view::npos) {
-        out.emplace_back(rest);
-        break;
-      }
-      out.emplace_back(rest.substr(0, cut));
-      rest = rest.substr(cut + 1);
-    }
+  for (const std::string& line : Lines) appendSplitAtSemicolons(line, out);
+  return out;
+}
+
+TStringVector SplitAtSemicolons(TStringVector&& Lines) {
+  TStringVector out;
+  out.reserve(Lines.size());
+  for (std::string& line : Lines) {
+    // A line without a semicolon stays as it is: moved, not copied.
+    if (line.find(';') == std::string::npos)
+      out.push_back(std::move(line));
+    else
+      appendSplitAtSemicolons(line, out);
   }
   return out;
 }

@@ -198,6 +198,7 @@ void CleanLine(std::string& Text, bool TabsToBlanks);
 // Splits every line at ";" outside quotes and square brackets; a line whose first visible
 // character is ";" stays whole.
 TStringVector SplitAtSemicolons(const TStringVector& Lines);
+TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it keeps whole
 // An end marker closes its block.
 TWekBlockSet NormalizeBlockState(TWekBlockSet Set);
 // The key of a first item: exact (any case) when it begins like a key; else, with a key prefix,

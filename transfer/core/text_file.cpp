@@ -191,7 +191,7 @@ TWekTextFile::~TWekTextFile() = default;
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
-  plain = SplitAtSemicolons(plain);
+  plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
   Lines.reserve(plain.size());
   for (size_t i = 0; i < plain.size(); ++i) Lines.push_back({std::move(plain[i]), static_cast<int32_t>(i)});
