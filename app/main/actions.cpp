@@ -45,6 +45,9 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
 #include "transfer/ui/ctrl_editor.h"
+#include "transfer/ui/export_dialog.h"
+#include "transfer/ui/export_prefs_dialog.h"
+#include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
 
@@ -84,7 +87,7 @@ const TActionDef ActionDefs[] = {
   {al_File, "Action_File_SaveText", "&Save...", "", "", true, 0},
   {al_File, "Action_File_OpenText", "&Open...", "", "", true, 0},
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
-  {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", true, 0},
+  {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
   {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", true, 0},
   {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", true, 0},
   {al_File, "Action_File_Exit", "E&xit", "Terminates the program", "Alt+F4", false, 0},
@@ -93,7 +96,7 @@ const TActionDef ActionDefs[] = {
   {al_Pref, "Action_Pref_Proc", "&Processing...", "Preferences of processing", "", false, 0},
   {al_Pref, "Action_Pref_Graph", "&Graphs...", "Preferences of graphing", "", false, 0},
   {al_Pref, "Action_Pref_Import", "&Import...", "Preferences of import engine", "", false, 0},
-  {al_Pref, "Action_Pref_Export", "E&xport...", "Data export preferences", "", true, 0},
+  {al_Pref, "Action_Pref_Export", "E&xport...", "Data export preferences", "", false, 0},
   {al_Pref, "Action_Pref_ImportCtrl", "&Import Control Files...", "Edit Import Ctrl Files", "F12", false, 0},
   {al_Pref, "Action_Pref_StyleManager", "Style manager...", "Edit styles", "", false, 0},
 
@@ -793,6 +796,12 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
     FOwner->ImportWithDialog();
     return true;
   }
+  if (Msg == platform::wm_GraphExport) {
+    // Contour graphs come with their windows; curves graphs export here.
+    if (auto* g = dynamic_cast<TQGraph_Curves*>(GraphServer().FindById(static_cast<int32_t>(LParam))))
+      ShowExportDialog(FOwner, *g);
+    return true;
+  }
   if (Msg == platform::wm_GraphPasteHere) {
     std::string icf;
     if (!GetDesktopICFText(icf)) return true;
@@ -941,6 +950,12 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
            true;
   if (N == "Action_View_AddView") return set(c.TreePanelShown()), true;
   if (N == "Action_View_Folder_Hide" || N == "Action_View_Folder_Show") return set(anyWindows), true;
+  if (N == "QActionExport") {
+    // A focused graph or curve list answers for itself; otherwise the active window's graph.
+    if (RouteFocusUpdate(A, QApplication::focusWidget(), active)) return Handled = true, true;
+    TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr;
+    return set(g && g->HasData()), true;
+  }
   if (N == "Action_Graph_DuplicateGraph") {
     if (active && active->WindowKind() == 5) return false;
     return set(IsIdleGraphWindow(active)), true;
@@ -977,6 +992,13 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "QActionProperties") return c.ShowItemProperties();
   if (N == "QActionLegends") return c.EditLegend();
   if (N == "QActionImport") return c.ImportCommand(tag);
+  if (N == "QActionExport") {
+    TForm_Wek_Base* active = FOwner->ActiveDocWindow();
+    if (RouteFocusExecute(A, QApplication::focusWidget(), active)) return true;
+    if (TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr)
+      FOwner->PostMainMessage(platform::wm_GraphExport, 0, g->Id);
+    return true;
+  }
   if (N == "Action_File_NewForm") {
     if (tag > 0) FOwner->NewDocWindow(tag - 1, {});
     else if (RunChooser) RunChooser();
@@ -988,6 +1010,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Pref_Proc") return ShowProcPrefsDialog(), true;
   if (N == "Action_Pref_Graph") return ShowGraphPrefsDialog(), true;
   if (N == "Action_Pref_Import") return c.ImportPreferences(), true;
+  if (N == "Action_Pref_Export") return ShowExportPreferences(), true;
   if (N == "Action_Pref_ImportCtrl") return ShowImportCtrlEditor(FOwner), true;
   if (N == "Action_Pref_StyleManager") return ShowStyleManager(false, 0, {}), true;
   if (N == "Action_Help_Content") return ShowHelp(1), true;

@@ -37,7 +37,9 @@
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
+#include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "platform/main_window_sink.h"
 #include "transfer/engine/wek_main.h"
 
 using namespace kelo;
@@ -166,7 +168,7 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"QActionExport", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_PrgUpdate"}) {
+  for (const char* n : {"QActionCopyAsPicture", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_PrgUpdate"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
@@ -614,6 +616,26 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
   A->StyleNames = [](int32_t) { return std::vector<std::string>{"Plain"}; };
   EXPECT_TRUE(Main->HandleMainMessage(CM_StyleMenus, 0, 0));
   EXPECT_EQ(A->PopMenu_Styles_GraphLayout->actions().size(), 1);
+}
+
+TEST_F(ActionsTest, ExportOpensTheDataExportOfTheActiveGraph) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  Main->TreeView_Project->setFocus();
+  Pump();
+  EXPECT_FALSE(Enabled("QActionExport"));  // an empty graph
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int32_t i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), i + 1.0, 0.0);
+  c->UpdateXRange();
+  EXPECT_TRUE(Enabled("QActionExport"));
+  Act("QActionExport")->trigger();
+  Pump();
+  EXPECT_EQ(ModalTitles, std::vector<std::string>{"Data Export"});
+  // A request for a graph that is gone does nothing.
+  EXPECT_TRUE(Main->HandleMainMessage(platform::wm_GraphExport, 0, w->Graph()->Id + 1000));
+  EXPECT_TRUE(Enabled("Action_Pref_Export"));
+  Act("Action_Pref_Export")->trigger();
+  EXPECT_EQ(ModalTitles, (std::vector<std::string>{"Data Export", "Export Preferences"}));
 }
 
 TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {
