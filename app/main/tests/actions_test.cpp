@@ -546,9 +546,11 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   Main->TileColumns = 2;
   A->Commands().TileAgain();
   const QSize area = Main->MdiArea->viewport()->size();
-  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(area.width() / 2, 0));
-  EXPECT_EQ(w[2]->Frame()->pos(), QPoint(0, area.height() / 2));
-  EXPECT_EQ(w[3]->Frame()->width(), area.width() / 2);
+  // Snapped columns; rows as high as wide, at most half the client area.
+  const int column = area.width() / 20 * 10, row = std::min(column, area.height() / 2) / 10 * 10;
+  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(column, 0));
+  EXPECT_EQ(w[2]->Frame()->pos(), QPoint(0, row));
+  EXPECT_EQ(w[3]->Frame()->size(), QSize(column, row));
 
   w[3]->Frame()->move(40, 30);
   Main->MdiArea->setActiveSubWindow(w[3]->SubWindow());
@@ -568,7 +570,7 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   // The tile setting: a view without columns offers 2; the answer goes to the view.
   SetCurrentViewColumns(Main->TabControl_Views, 0);
   int32_t offered = -1;
-  A->Commands().AskTileColumns = [&](int32_t& Columns) {
+  A->Commands().AskTileColumns = [&](int32_t& Columns, bool&, bool&) {
     offered = Columns;
     Columns = 4;
     return true;
@@ -576,9 +578,21 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   A->Commands().TileDialog();
   EXPECT_EQ(offered, 2);
   EXPECT_EQ(GetCurrentViewColumns(Main->TabControl_Views), 4);
-  EXPECT_EQ(w[3]->Frame()->pos().x(), 3 * (Main->MdiArea->viewport()->width() / 4));
+  EXPECT_EQ(w[3]->Frame()->pos().x(), 3 * (Main->MdiArea->viewport()->width() / 40 * 10));
   A->UpdateAll();
   EXPECT_EQ(Act("Action_Win_TileAgain")->text().toStdString(), "&Tile to 4 column(s)");
+
+  // The palette's concatenate choice keeps sizes and the columns.
+  w[0]->Frame()->resize(300, 200);
+  A->Commands().AskQuickTile = [](int32_t& Columns, bool&, bool& Concatenate) {
+    Columns = 1;  // ignored with a flag set
+    Concatenate = true;
+    return true;
+  };
+  A->Commands().TileQuick();
+  EXPECT_EQ(GetCurrentViewColumns(Main->TabControl_Views), 4);
+  EXPECT_EQ(w[0]->Frame()->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(300, 0));
 }
 
 TEST_F(ActionsTest, TreeEntriesDroppedOnTheTabsMakeAViewOfTheirOwn) {
