@@ -163,7 +163,16 @@ void TForm_Export::loadControls() {
   FLoading = true;
   TExport_Main& e = Engine();
   e.LoadSettings();
-  FTarget->SetupEngine();
+  try {
+    FTarget->SetupEngine();
+  } catch (const std::exception& x) {
+    // The dialog still opens with its settings, exporting nothing.
+    ShowErrorMessage(x.what());
+    try {
+      e.Setup({});
+    } catch (const std::exception&) {
+    }
+  }
   FillExportFormatCombo(Combo_FileFormat, 0);
   fillBodeTypes();
   UpdateControls();
@@ -245,21 +254,27 @@ void TForm_Export::SaveClicked() {
 
 void TForm_Export::CopyClicked() {
   BusyCursorOn();
-  struct TOff {
-    ~TOff() { BusyCursorOff(); }
-  } off;
-  Engine().Copy();
+  try {
+    Engine().Copy();
+  } catch (const std::exception& x) {
+    BusyCursorOff();
+    ShowErrorMessage(x.what());
+    return;
+  }
+  BusyCursorOff();
 }
 
 void TForm_Export::ViewClicked() {
   TExport_Main& e = Engine();
-  {
-    BusyCursorOn();
-    struct TOff {
-      ~TOff() { BusyCursorOff(); }
-    } off;
+  BusyCursorOn();
+  try {
     e.BuildPreview();
+  } catch (const std::exception& x) {
+    BusyCursorOff();
+    ShowErrorMessage(x.what());
+    return;
   }
+  BusyCursorOff();
   const int32_t format = e.Settings.Format;
   Editor->ShowText(e.PreviewText());
   QFileDialog* d = Editor->SaveDialog();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
+#include "transfer/ui/export_prefs_dialog.h"
 #include "transfer/ui/tests/ui_test_support.h"
 
 using namespace kelo;
@@ -247,6 +249,25 @@ TEST_F(ExportDialogTest, SaveWritesTheChosenFileAndReportsFailures) {
   OnModal = [](QDialog&) { return int(QDialog::Rejected); };
   d.SaveClicked();
   EXPECT_EQ(UI.Messages.size(), 1u);
+
+  // A new extension from the preferences is offered at once.
+  OnModal = [](QDialog& D) {
+    auto* p = dynamic_cast<TForm_Pref_Export*>(&D);
+    EXPECT_NE(p, nullptr);
+    if (!p) return int(QDialog::Rejected);
+    p->Formats[ef_Text].FileExt->setText("dat");
+    p->accept();
+    return p->result();
+  };
+  d.PreferencesClicked();
+  EXPECT_EQ(ExportPrefs().Extension[ef_Text], "dat");
+  OnModal = [&](QDialog& dlg) {
+    auto* f = dynamic_cast<QFileDialog*>(&dlg);
+    if (f) offeredFilter = f->nameFilters().join(";").toStdString();
+    return int(QDialog::Rejected);
+  };
+  d.SaveClicked();
+  EXPECT_EQ(offeredFilter, "Kelo text format (*.dat)");
 }
 
 }  // namespace
