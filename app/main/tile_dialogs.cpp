@@ -109,7 +109,7 @@ int32_t buttonColumns(const TTileButtons& B, const QToolButton* Sender) {
 
 // ---------------------------------------------------------------- quick tiling
 
-TForm_TileQuick::TForm_TileQuick(QWidget* Owner) : TForm_HelpBase(Owner, Qt::Tool | Qt::FramelessWindowHint) {
+TForm_TileQuick::TForm_TileQuick(QWidget* Owner) : TForm_HelpBase(Owner, Qt::Popup) {
   SetHelpContext(3010);
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(0, 0, 0, 0);

@@ -27,6 +27,7 @@ struct TTileButtons {
 
 class TForm_TileQuick : public TForm_HelpBase {
  public:
+  // A pop-up: a click elsewhere closes it without a choice.
   explicit TForm_TileQuick(QWidget* Owner = nullptr);
   // Both flags; the columns only when neither flag is set (else Columns stays).
   void GetQuickTileChoice(int32_t& Columns, bool& MoveTopLeft, bool& Concatenate) const;
