@@ -38,6 +38,7 @@
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "app/names/names.h"
+#include "app/update/update_form.h"
 #include "app/prefs/prefs_dialogs.h"
 #include "foundation/core/utils.h"
 #include "foundation/ui/dialogs.h"
@@ -993,6 +994,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Help_Content") return ShowHelp(1), true;
   if (N == "Action_Help_Context") return ShowHelpFor(4, QApplication::activeWindow()), true;
   if (N == "Action_Help_BugForm") return ShowBugForm(), true;
+  if (N == "Action_Help_PrgUpdate") return CheckForUpdate(FOwner), true;
   if (N == "Action_Help_About") return ShowAbout("Kelo"), true;
   if (N == "Action_Proc_Abort") return c.AbortWork(), true;
   if (N == "Action_View_Treeview") return c.ToggleView(vf_TreePanel), SetViewChecks(FOwner->ViewFlags), true;
