@@ -333,9 +333,9 @@ void TActions_WekMain::connectAction(QAction* A) {
     bool handled = false;
     ActionList_Execute(A, handled);
     if (handled || RouteActionExecute(A, QApplication::focusWidget(), FOwner->ActiveDocWindow())) return;
-    // A window that does not import or paste itself yet: the data go to new windows.
-    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, 0);
-    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    // A window that does not import or paste itself: the request goes to its active graph.
+    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, -1);
+    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
   });
 }
 
@@ -787,18 +787,6 @@ void TActions_WekMain::StyleItemClicked(QMenu* Menu, const std::string& Caption,
 bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LParam) {
   if (Msg == CM_StyleMenus) {
     RebuildStyleMenus();
-    return true;
-  }
-  if (Msg == platform::wm_GraphImportHere) {
-    // Until the request carries a target graph: the files go to new windows.
-    FOwner->ImportWithDialog();
-    return true;
-  }
-  if (Msg == platform::wm_GraphPasteHere) {
-    std::string icf;
-    if (!GetDesktopICFText(icf)) return true;
-    TWekMain& engine = FOwner->ImportEngine();
-    if (!engine.PasteFiles(0, icf, 0)) engine.PasteData(0, icf, 0);
     return true;
   }
   if (Msg != CM_WekSubProcessing) return false;
