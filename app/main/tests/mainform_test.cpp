@@ -1118,4 +1118,59 @@ TEST_F(MainFormTest, WindowMessagesReachTreeViewsAndToolBar) {
   EXPECT_TRUE(Main->ProjectNeedsSaving());
 }
 
+
+// A clipboard holding a file list or a text, as the test sets it.
+class TTestClipboard : public IWekClipboard {
+ public:
+  TStringVector Files;
+  std::string Data;
+  bool HasFileList() const override { return !Files.empty(); }
+  TStringVector FileList() const override { return Files; }
+  bool HasStreamData() const override { return false; }
+  TWekBytes StreamData() const override { return {}; }
+  bool HasText() const override { return !Data.empty(); }
+  std::string Text() const override { return Data; }
+};
+
+TEST_F(MainFormTest, PasteRequestTakesFilesFirstThenTextIntoTheAimedGraph) {
+  Start();
+  Import({Sample("a.txt")});
+  TForm_WekCurves* first = Curves(Main->DocWindows()[0]);
+  auto clip = std::make_shared<TTestClipboard>();
+  Main->ImportEngine().SetClipboard(clip);
+  auto paste = [&](int64_t Zone, int64_t Key) {
+    RunJob([&] { Main->HandleMainMessage(platform::wm_GraphPasteHere, Zone, Key); });
+  };
+  // A file list wins over the text; zone 3 aims at the graph's right axis.
+  clip->Files = {Sample("b.txt", 1.0)};
+  clip->Data = responseText(30, 3.0);
+  paste(3, first->Graph()->Id);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(first->Graph()->GetCurvesZR().GetCount(), 1);
+  // The text when there is no list; without a key, placement 0 makes a new window.
+  clip->Files.clear();
+  paste(2, first->Graph()->Id);
+  EXPECT_EQ(first->Graph()->GetCurvesZL().GetCount(), 2);
+  paste(2, -1);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+TEST_F(MainFormTest, EscapeStopsOpeningDroppedForms) {
+  Start();
+  Import({Sample("a.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string one = (Dir / "one.kelf").string(), two = (Dir / "two.kelf").string();
+  Main->SaveActiveForm(one);
+  Main->SaveActiveForm(two);
+  Main->CloseAllWindows();
+  struct TEscapeDown : TScriptedUI {
+    bool IsKeyDown(platform::TKey Key) override { return Key == platform::TKey::Escape; }
+  } escape;
+  platform::SetUIServices(&escape);
+  Main->DropFiles({one, two});
+  platform::SetUIServices(&UI);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+}
+
 }  // namespace
