@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <vector>
@@ -68,19 +70,32 @@ QUrl UpdateInfoUrl(const std::string& Address) {
   return QUrl(QStringLiteral("https://") + text, QUrl::StrictMode);
 }
 
-bool IsAllowedUpdateUrl(const QUrl& Url) {
-  if (!Url.isValid() || Url.host().isEmpty()) return false;
-  if (Url.scheme() == QLatin1String("https")) return true;
-  if (Url.scheme() != QLatin1String("http")) return false;
+namespace {
+bool isLoopbackHost(const QUrl& Url) {
   if (Url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
   const QHostAddress host(Url.host());
   return !host.isNull() && host.isLoopback();
+}
+}  // namespace
+
+bool IsAllowedUpdateUrl(const QUrl& Url) {
+  if (!Url.isValid() || Url.host().isEmpty()) return false;
+  if (Url.scheme() == QLatin1String("https")) return true;
+  return Url.scheme() == QLatin1String("http") && isLoopbackHost(Url);
 }
 
 void FetchUrlText(const std::string& Agent, const QUrl& Url, std::string& Text, int TimeoutMs, int64_t MaxBytes) {
   Text.clear();
   if (!IsAllowedUpdateUrl(Url)) throw Exception(SUpdateUnsafeAddress + Url.toDisplayString().toStdString());
   QNetworkAccessManager manager;
+  // The system's proxy settings (the environment's on Linux) for the maker's server;
+  // a loopback address is always reached directly.
+  if (isLoopbackHost(Url)) {
+    manager.setProxy(QNetworkProxy::NoProxy);
+  } else {
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(Url));
+    manager.setProxy(proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first());
+  }
   QNetworkRequest request(Url);
   request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(Agent));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
