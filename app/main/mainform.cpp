@@ -1142,8 +1142,11 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       PasteRequest(WParam, LParam);
       return true;
     case platform::wm_GraphExport:
-      ExportRequest(LParam);
-      return true;
+      if (ExportDialog) {
+        ExportRequest(LParam);
+        return true;
+      }
+      [[fallthrough]];
     default:
       if (Actions && Actions->HandleMainMessage(Msg, WParam, LParam)) return true;
       return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);

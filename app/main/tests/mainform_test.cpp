@@ -551,6 +551,8 @@ TEST_F(MainFormTest, FormFilesCurrentOlderAndForeign) {
 }
 
 TEST_F(MainFormTest, CommandLineFormFirstOrDataFirst) {
+  // The posted start-up runs first: a new project would drop the imported window.
+  Start();
   Import({Sample("f.txt")});
   MdiAreaActivate(Main->DocWindows()[0]);
   const std::string form = (Dir / "f.kelf").string();
@@ -740,6 +742,8 @@ TEST_F(MainFormTest, DroppedFilesOpenProjectsAndImportTheRest) {
 namespace {
 
 TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
+  // The posted start-up runs first: a new project would drop the imported window.
+  Start();
   Import({Sample("esc.txt")});
   MdiAreaActivate(Main->DocWindows()[0]);
   const std::string one = (Dir / "one.kelf").string(), two = (Dir / "two.kelf").string();
