@@ -15,6 +15,8 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
+#include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 
@@ -360,6 +362,26 @@ TEST_F(UpdateDialog, CloseWaitsForARunningCheck) {
   EXPECT_EQ(Text(Dialog->Label_VDiff), "A minor update is available");
   Dialog->reject();
   EXPECT_FALSE(Dialog->isVisible());
+}
+
+TEST_F(UpdateDialog, CommandFetchesTheAddressOfTheSettings) {
+  OpenUserIniFile()->WriteString("Program", "UpdateInfoAddress", Server.Url("/from/settings.ini").toStdString());
+  Server.Answer = [](const QByteArray&) { return THttpServer::Reply(200, QByteArray::fromStdString(info("Kelo", V2_1_0_0, ""))); };
+  std::string title, outcome;
+  OnModal = [&](QDialog& D) {
+    auto* u = dynamic_cast<TForm_Updating*>(&D);
+    if (!u) return int(QDialog::Rejected);
+    title = u->windowTitle().toStdString();
+    u->Button_CheckUpdate_Click();
+    outcome = u->Label_VDiff->text().toStdString();
+    return int(QDialog::Rejected);
+  };
+  CheckForUpdate(nullptr);
+  OpenUserIniFile()->DeleteKey("Program", "UpdateInfoAddress");
+  EXPECT_EQ(title, "Updating Kelo");
+  ASSERT_EQ(Server.Requests.size(), 1u);
+  EXPECT_TRUE(Server.Requests[0].startsWith("GET /from/settings.ini "));
+  EXPECT_FALSE(outcome.empty());
 }
 
 }  // namespace
