@@ -5,6 +5,8 @@
 // order over the off-screen image, stores them in its own block and offers
 // the value/pixel mapping the items need. The concrete graphs fill the hooks
 // that depend on their kind of data.
+#include <QPointer>
+#include <QRubberBand>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +163,9 @@ class TQGraph_Marker : public TQGraph_Base {
   int32_t StripKind = 0;
   bool MarkersMoved = false, AnnotsMoved = false, ProcWinMoved = false;
   bool MarkerSingleSel = false, AnnotSingleSel = false;
+  // The side of the grip strip being dragged: 0 left, 1 right, 2 top, 3 bottom.
+  int32_t BorderSide = 0;
+  bool BorderMoved = false;
   // The cursor code the pointer shows (0 default, negative standard shapes, 1000+ the graph cursors).
   int32_t CursorCode = 0;
   // A Ctrl press on empty space drags the graph once the pointer moves far enough.
@@ -183,6 +188,20 @@ class TQGraph_Marker : public TQGraph_Base {
   int32_t AreaCodeAtPoint(const TPoint& Point) const;
   // The strip beside the plot under Point; fills StripKind and the span's fixed edges of DragRect.
   bool HitAxisStrip(const TPoint& Point);
+
+  // ---------------------------------------------------------------- grip strips
+  // The rectangle the resize hook's strips lie along: the plot (hook mode 0) or
+  // the whole control (mode 1), ends included.
+  TRect GetGripReferenceRect() const;
+  // The strip of a side (0 left, 1 right, 2 top, 3 bottom) of R, 5 pixels wide.
+  static TRect GripStripRect(int32_t Side, const TRect& R);
+  // The side whose strip lies under Point (tested left, right, top, bottom), or
+  // -1; always -1 without the resize hook.
+  int32_t HitGripStrip(const TPoint& Point) const;
+  // The new size for a border of R dragged to P (P: where the border now lies).
+  static TGraphSize BorderDragSize(int32_t Side, const TPoint& P, const TRect& R);
+  // Where the dragged border is shown on the parent (empty when none is shown).
+  QRect BorderLineGeometry() const;
 
   // ---------------------------------------------------------------- keys
   void KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
@@ -228,6 +247,9 @@ class TQGraph_Marker : public TQGraph_Base {
   void keyReleaseEvent(QKeyEvent* Event) override;
   virtual bool HandleDoubleClick(bool Ctrl);
   virtual bool HandleLeftPress(bool Ctrl);
+  // A right press on a grabbable curve point keeps the context menu of that click away.
+  virtual bool HandleRightPress(bool Ctrl);
+  bool event(QEvent* Event) override;
   virtual void UpdateHoverCursor(const TPoint& Point);
   void SetCursorCode(int32_t Code);
   // The rubber band or zoom span over the repaint.
@@ -242,6 +264,13 @@ class TQGraph_Marker : public TQGraph_Base {
 
  private:
   std::unique_ptr<TGraphProcWin> ProcWin_;
+  // The context menu that a mouse press would open is not shown.
+  bool NoContextMenu_ = false;
+  // The dragged border's line, shown on the parent while a border is dragged.
+  QPointer<QRubberBand> BorderLine_;
+  void beginBorderDrag();
+  void showBorderLine(const TPoint& Point);
+  void endBorderDrag();
   bool handleLeftPressItems(bool Ctrl);
   void endAxisZoom(bool Ctrl);
   void endMarkerDrag();
