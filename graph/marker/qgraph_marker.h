@@ -184,6 +184,16 @@ class TQGraph_Marker : public TQGraph_Base {
   // Clears every selection (markers, annotations, the process window's bounds).
   void DeselectAll(bool Quiet);
   void DeleteSelectedItems();
+  // ---------------------------------------------------------------- clipboard
+  // The active items (markers first, then annotations) to the clipboard; with
+  // Cut they leave the graph. The variants take one kind only.
+  void CopySelectedItems(bool Cut);
+  void CopySelectedMarkers(bool Cut);
+  void CopySelectedAnnotations(bool Cut);
+  // The clipboard's markers and annotations that this graph kind can hold join
+  // it selected; failing those, a layout style on the clipboard is offered for
+  // assigning. True when something was pasted or the question asked.
+  bool PasteFromClipboard() override;
   // The area a point names for the dialogs: 0 x axis band, 2 left half, 3 right half (1 and 4 on contour graphs).
   int32_t AreaCodeAtPoint(const TPoint& Point) const;
   // The strip beside the plot under Point; fills StripKind and the span's fixed edges of DragRect.
@@ -276,6 +286,8 @@ class TQGraph_Marker : public TQGraph_Base {
   void endMarkerDrag();
   void keyMoveMarkers(TGraphMarkerLine* A, TGraphMarkerLine* B, int32_t Axis, bool PixelMove, int32_t Step);
   void keyMoveProcWin(int32_t Step, bool PixelMove);
+  // 1 markers, 2 annotations, 3 both.
+  void copyItems(int32_t Kinds, bool Cut);
   std::vector<TGraphItemBase*> markerItems() const;
   std::vector<TGraphItemBase*> annotItems() const;
 };
