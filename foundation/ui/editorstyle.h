@@ -15,6 +15,7 @@
 namespace kelo {
 
 class TQRichViewEdit;
+class TQStreamer;
 
 // The layout length unit of new editor styles (lu_Millimeter until the
 // program sets its preference).
@@ -33,10 +34,22 @@ class TEditorParaParamClass {
   int32_t SpaceBefore = 0;
   int32_t SpaceAfter = 0;
   int32_t LineSpacing = 100;  // percent
-  TEditorFontRec Font{"Arial", 10, 0, clBlack, clNone};
+  TEditorFontRec Font{"Verdana", 10, 0, clWindowText, clNone};
+  std::string Text1;  // kept with the paragraph; takes part in merges
+  std::string Text2;
 
   // Defaults, with the indents in Unit.
   void Reset(int32_t Unit);
+
+  // Version-1 block: name, alignment, unit, the three indents, spacing, line
+  // spacing, font record block, Text1, Text2. Stored values out of range
+  // (alignment, unit) read as the defaults.
+  void SaveToStream(TQStreamer& S) const;
+  void LoadFromStream(TQStreamer& S);
+  // Three-way merge: alignment, indents, spacing, line spacing, Text1 and the
+  // font take New's value where this still holds Old's. Name, unit and Text2
+  // are not merged; Partial changes nothing for these fields.
+  void MergeChanges(const TEditorParaParamClass& New, const TEditorParaParamClass& Old, bool Partial = false);
 
   // Writes every setting into ParaStyle (indents converted to pixels, line
   // spacing as a percentage).
@@ -48,6 +61,15 @@ class TEditorParaParamClass {
   // The same, each setting (each style member on its own) only where TextStyle
   // still equals BaseTextStyle.
   void ApplyToDerivedTextStyle(const TRVTextStyle& BaseTextStyle, TRVTextStyle& TextStyle) const;
+
+  // The same under the names the style code uses.
+  void MergeIntoParaStyle(const TRVParaStyle& Previous, TRVParaStyle& Target) const {
+    ApplyToDerivedParaStyle(Previous, Target);
+  }
+  void ApplyFontToTextStyle(TRVTextStyle& TextStyle) const { ApplyToTextStyle(TextStyle); }
+  void MergeFontIntoTextStyle(const TRVTextStyle& Previous, TRVTextStyle& Target) const {
+    ApplyToDerivedTextStyle(Previous, Target);
+  }
 
   // The indents in pixels; lengths beyond the 32-bit range are clamped.
   int32_t LeftIndentPixels() const;
