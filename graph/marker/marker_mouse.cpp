@@ -265,7 +265,17 @@ bool TQGraph_Marker::handleLeftPressItems(bool Ctrl) {
   if (!HideAnnots && SelectItemAtPoint(annotItems(), LastPoint, Ctrl, AnnotSingleSel)) {
     clearProcWin();
     CommitDeselections(Markers, true);
-    MouseMode = mm_AnnotStill;  // annotations are moved by their own editor
+    // Every active box starts its drag; only a single selected one is resized at a grip.
+    bool anyActive = false;
+    for (int32_t i = Annotations.Count() - 1; i >= 0; --i)
+      if (Annotations[i]->IsActive()) {
+        anyActive = true;
+        Annotations[i]->BeginDrag(CurrentPoint, AnnotSingleSel);
+      }
+    MouseMode = anyActive ? mm_AnnotDrag : mm_AnnotStill;
+    TRect bounds;
+    if (anyActive && ActiveAnnotationsBounds(Annotations, bounds))
+      AnchorPoint = TPoint{CurrentPoint.X - bounds.Left, CurrentPoint.Y - bounds.Top};
     update();
     return true;
   }
@@ -366,7 +376,7 @@ bool TQGraph_Marker::HandleDoubleClick(bool Ctrl) {
         return true;
       }
   if (!HideAnnots)
-    for (TGraphItemBase* a : Annotations)
+    for (TGraphAnnot* a : Annotations)
       if (a->HitTest(LastPoint)) {
         EditAnnotations(a);
         return true;
@@ -414,6 +424,21 @@ void TQGraph_Marker::MouseMove(bool Ctrl, bool Shift, const TPoint& Point) {
       DragRect.Bottom = CurrentPoint.Y;
       update();
       break;
+    case mm_AnnotDrag: {
+      if (CurrentPoint == LastPoint) break;
+      bool any = false;
+      for (int32_t i = Annotations.Count() - 1; i >= 0; --i) {
+        TGraphAnnot* a = Annotations[i];
+        if (!a->IsActive()) continue;
+        if (!AnnotsMoved) a->BeginMove();
+        a->MoveOrResize(CurrentPoint);
+        any = true;
+      }
+      AnnotsMoved = AnnotsMoved || any;
+      update();
+      handled = any;
+      break;
+    }
     case mm_MarkerDrag: {
       if (CurrentPoint == LastPoint) break;
       bool any = false;
@@ -487,7 +512,17 @@ void TQGraph_Marker::UpdateHoverCursor(const TPoint& Point) {
   const int32_t w = GetSpacerSize();
   int32_t legendKind = 0;
   TRect span;
-  if (IsProcessWindowActive() && ProcWin_->HitTest(Point)) {
+  const TGraphAnnot* overAnnot = nullptr;
+  if (!HideAnnots)
+    for (const TGraphAnnot* a : Annotations)
+      if (a->IsActive() && a->HitTest(Point)) {
+        overAnnot = a;
+        break;
+      }
+  if (overAnnot != nullptr) {
+    static constexpr int32_t partCursors[9] = {-21, -8, -7, -6, -9, -8, -7, -6, -9};
+    code = partCursors[std::clamp(overAnnot->HitPart, 0, 8)];
+  } else if (IsProcessWindowActive() && ProcWin_->HitTest(Point)) {
     code = ProcWin_->GetCursor();
   } else if (!HideMarkers && (inRectIncl(Point, GetLineZoneRect(true)) ||
                               (!IsPolar() && inRectIncl(Point, GetCornerZoneRect(true))) ||
@@ -544,10 +579,12 @@ void TQGraph_Marker::EndMouseCapture(bool CtrlDown) {
     }
     case mm_AnnotStill:
     case mm_AnnotDrag:
-      for (TGraphItemBase* a : Annotations) {
+      for (TGraphAnnot* a : Annotations) {
         if (!AnnotsMoved && a->PendingState != 0) a->SetActive(a->PendingState == 1);
         a->PendingState = 0;
+        a->EndMove();
       }
+      SortActiveFirst(Annotations);
       update();
       SetModified();
       break;
@@ -685,9 +722,8 @@ bool TQGraph_Marker::SelectInRect(const TRect& Rect) {
   bool changed = false;
   bool annotActive = false;
   if (!HideAnnots)
-    for (TGraphItemBase* a : Annotations) {
-      // Annotations without their own geometry here count as outside.
-      const bool inside = false;
+    for (TGraphAnnot* a : Annotations) {
+      const bool inside = a->IsInRect(Rect);
       if (a->Selected() != inside) changed = true;
       a->SetActive(inside);
       a->PendingState = 0;

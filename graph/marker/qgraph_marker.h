@@ -14,6 +14,7 @@
 
 #include "foundation/core/objlist.h"
 #include "foundation/core/utils.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/items/graph_item.h"
 #include "graph/marker/marker_items.h"
@@ -23,6 +24,8 @@ namespace kelo {
 class TGraphProcWin;
 
 constexpr int32_t MarkerBlockVersion = 5;
+// More annotations than this in one stored graph are taken as damage.
+constexpr int32_t MaxAnnotationsPerGraph = 10000;
 
 // Place and texts of the read-out hint box.
 struct TMarkerHintBoxRec {
@@ -35,19 +38,13 @@ struct TMarkerHintBoxRec {
   std::string PointText;
 };
 
-// Annotations stay an abstract item list here: the annotation item itself
-// lives with its editor, which installs the factory that makes one for a
-// stored block. Without a factory stored annotations are skipped.
-using TAnnotFactory = std::function<std::unique_ptr<TGraphItemBase>(TQGraph_Base& Owner)>;
-void SetAnnotFactory(TAnnotFactory Factory);
-
 class TQGraph_Marker : public TQGraph_Base {
  public:
   explicit TQGraph_Marker(QWidget* Parent = nullptr);
   ~TQGraph_Marker() override;
 
   // ---------------------------------------------------------------- items
-  TObjList<TGraphItemBase> Annotations;
+  TObjList<TGraphAnnot> Annotations;
   TObjList<TGraphMarkerLine> Markers;
   TMarkerHintBoxRec HintBox;
   bool HideMarkers = false;
@@ -269,6 +266,8 @@ class TQGraph_Marker : public TQGraph_Base {
   // window (with Flags bit 4), the markers and the read-out. Kinds that draw
   // their pictures themselves call it at the end.
   void DrawItemsForOutput(GraphCanvas& Canvas, uint16_t Flags);
+  // Unless hidden, every annotation's output form, last to first (the first lies on top).
+  void DrawAnnotations(GraphCanvas& Canvas);
   void SaveMarkerBlock(TQStreamer& Streamer);
   void LoadMarkerBlock(TQStreamer& Streamer);
 

@@ -413,16 +413,6 @@ TEST_F(GraphActions, GraphSaveAndOpenGoThroughGraphFiles) {
 }
 
 namespace {
-// An annotation that only needs to be selectable.
-class TTestAnnot : public TGraphItemBase {
- public:
-  explicit TTestAnnot(TQGraph_Base* Owner) : TGraphItemBase(1, Owner) {}
-  void SaveToStream(TQStreamer&) const override {}
-  void LoadFromStream(TQStreamer&) override {}
-  std::unique_ptr<TGraphItemBase> Clone() const override { return std::make_unique<TTestAnnot>(Owner()); }
-  uint8_t GetGraphKinds() const override { return 0xFF; }
-};
-
 class TAnswering : public platform::THeadlessUIServices {
  public:
   int MessageDlg(const std::string& Text, platform::TMsgDlgType, int, int) override {
@@ -437,7 +427,7 @@ class TAnswering : public platform::THeadlessUIServices {
 TEST_F(GraphActions, DeletingAnnotationsFromTheirSubmenuAsksFirst) {
   Harness h;
   h.Show();
-  h.graph->Annotations.Add(std::make_unique<TTestAnnot>(h.graph));
+  h.graph->Annotations.Add(std::make_unique<TGraphAnnot>(h.graph));
   h.graph->Annotations[0]->SetActive(true);
   TGraphMarkerLine* m = h.graph->CreateMarker(mtc_Line, {100.0, 0.0});
   m->SetActive(true);
