@@ -1,6 +1,5 @@
 #include "foundation/ui/clipboard.h"
 
-#include <QString>
 #include <vector>
 
 #include "foundation/core/errors.h"
@@ -30,36 +29,6 @@ void StreamToClipboard(uint32_t Format, TStream& Stream) {
 void TextToClipboard(const std::string& Text) {
   if (Text.empty()) return;
   platform::SetClipboardText(Text);
-}
-
-std::string RtfEscape(const std::string& Utf8) {
-  std::string out;
-  for (const QChar ch : QString::fromStdString(Utf8)) {
-    const char16_t u = ch.unicode();
-    if (u == '\\' || u == '{' || u == '}') {
-      out += '\\';
-      out += static_cast<char>(u);
-    } else if (u >= 0x20 && u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u >= 0x80) {
-      out += "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
-    }
-  }
-  return out;
-}
-
-std::string PlainTextToRtf(const std::string& Utf8) {
-  std::string body;
-  size_t start = 0;
-  while (start <= Utf8.size()) {
-    size_t end = Utf8.find('\n', start);
-    if (end == std::string::npos) end = Utf8.size();
-    std::string line = Utf8.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    body += RtfEscape(line) + "\\par\n";
-    start = end + 1;
-  }
-  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n" + body + "}";
 }
 
 }  // namespace kelo

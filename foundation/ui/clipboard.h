@@ -22,10 +22,4 @@ void StreamToClipboard(uint32_t Format, TStream& Stream);
 // Puts Text on the open clipboard as plain text; an empty text does nothing.
 void TextToClipboard(const std::string& Text);
 
-// Rich text for the clipboard: the special characters escaped, everything
-// beyond ASCII as \uN?, control characters dropped.
-std::string RtfEscape(const std::string& Utf8);
-// A rich-text document of plain text, one paragraph per line.
-std::string PlainTextToRtf(const std::string& Utf8);
-
 }  // namespace kelo

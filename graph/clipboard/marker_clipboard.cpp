@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "foundation/ui/procs.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
+#include "graph/style/style_manager.h"
 
 namespace kelo {
 
@@ -29,7 +31,7 @@ void TQGraph_Marker::copyItems(int32_t Kinds, bool Cut) {
     if (it->Kind() == gik_Marker)
       Markers.FreeAndRemove(static_cast<TGraphMarkerLine*>(it));
     else
-      Annotations.FreeAndRemove(it);
+      Annotations.FreeAndRemove(static_cast<TGraphAnnot*>(it));
   }
   SetModified();
 }
@@ -77,7 +79,7 @@ bool TQGraph_Marker::PasteFromClipboard() {
     } else if (it->Kind() == gik_Annot) {
       std::unique_ptr<TGraphItemBase> taken = list.Take(i);
       taken->SetActive(true);
-      Annotations.Add(std::move(taken));
+      Annotations.Add(std::unique_ptr<TGraphAnnot>(static_cast<TGraphAnnot*>(taken.release())));
       HideAnnots = false;
       pasted = true;
     } else if (layout == nullptr) {
@@ -86,7 +88,7 @@ bool TQGraph_Marker::PasteFromClipboard() {
   }
   if (pasted) {
     // Selected annotations first, as the mouse keeps them.
-    std::vector<std::unique_ptr<TGraphItemBase>> order;
+    std::vector<std::unique_ptr<TGraphAnnot>> order;
     while (!Annotations.Empty()) order.push_back(Annotations.Extract(Annotations[0]));
     std::stable_partition(order.begin(), order.end(), [](const auto& a) { return a->Selected(); });
     for (auto& a : order) Annotations.Add(std::move(a));
@@ -95,7 +97,15 @@ bool TQGraph_Marker::PasteFromClipboard() {
     return true;
   }
   if (layout == nullptr) return false;
-  const std::string question = "The clipboard contains a graph-layout.\r\nDo you want to assign the layout to this graph ?";
+  std::string question;
+  if (const TStyleManager* manager = GlobalStyleManager(); manager == nullptr)
+    question = "The clipboard contains a graph-layout.\r\nDo you want to assign the layout to this graph ?";
+  else if (manager->IsUnchanged(*layout))
+    question = "The clipboard contains a graph-layout-style \"" + layout->Name +
+               "\".\r\nDo you want to assign the style to this graph ?";
+  else
+    question = "The clipboard contains a graph-layout based on style \"" + layout->Name +
+               "\".\r\nDo you want to assign the layout to this graph ?";
   if (ConfirmOkCancel(question)) {
     TGraphStyle_Base::CopyFrom(Layout(), *layout, false);
     Layout().NewStamp();

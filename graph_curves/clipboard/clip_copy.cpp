@@ -8,7 +8,7 @@
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/global.h"
 #include "foundation/ui/canvas.h"
-#include "foundation/ui/clipboard.h"
+#include "graph/richtext/rtf_writer.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {

@@ -1119,9 +1119,9 @@ TEST_F(MainFormTest, WindowMessagesReachTreeViewsAndToolBar) {
 
   // Styles assigned to a graph or an editor become the style of new windows of that kind.
   Main->LayoutStyleAssigned("Wide", Curves(b)->Graph());
-  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Wide");
+  EXPECT_EQ(Main->NewControlStyleNames()[0], "Wide");
   Main->EditorStyleAssigned("Report", Curves(b)->Graph());  // no editor window holds it
-  EXPECT_EQ(Main->StyleSlots.NewControl[5], "");
+  EXPECT_EQ(Main->NewControlStyleNames()[5], "");
 
   // Export requests reach the dialog for registered graphs only.
   std::vector<TQGraph_Base*> exported;

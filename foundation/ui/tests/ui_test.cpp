@@ -395,23 +395,6 @@ TEST_F(UiTest, ClipboardStreamsCarryExactBytes) {
   EXPECT_FALSE(ClipboardToStream(platform::RegisterClipboardFormat("Absent"), again));
 }
 
-TEST_F(UiTest, PlainTextBecomesRichText) {
-  struct Case {
-    std::string text, body;
-  } cases[] = {
-      {"a", "a\\par\n"},
-      {"one\r\ntwo", "one\\par\ntwo\\par\n"},
-      {"{x}\\y", "\\{x\\}\\\\y\\par\n"},
-      {"\xC2\xB0" "C\t", "\\u176?C\\par\n"},  // beyond ASCII as a code, control characters dropped
-      {"", "\\par\n"},
-  };
-  for (const Case& c : cases) {
-    const std::string rtf = PlainTextToRtf(c.text);
-    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
-    EXPECT_NE(rtf.find("}}\n" + c.body + "}"), std::string::npos) << rtf;
-  }
-}
-
 TEST_F(UiTest, ComponentListsTravelOverTheClipboard) {
   // Registered at start-up, so that streams naming the class can be read.
   ASSERT_TRUE(platform::IsComponentClassRegistered("TYDComponentList"));
