@@ -715,8 +715,7 @@ void TForm_WekMain::LayoutStyleAssigned(const std::string& StyleName, TQGraph_Ba
   for (TForm_Wek_Base* w : DocWindows()) {
     const int32_t kind = w->WindowKind();
     if ((kind == 0 || kind == 1 || kind == 3) && w->ShowsGraphId(Graph->Stamp)) {
-      TStringVector& names = NewControlStyleNames();
-      if (static_cast<size_t>(kind) < names.size()) names[static_cast<size_t>(kind)] = StyleName;
+      NewControlStyleNames()[static_cast<size_t>(kind)] = StyleName;
       return;
     }
   }
@@ -726,8 +725,7 @@ void TForm_WekMain::EditorStyleAssigned(const std::string& StyleName, QWidget* E
   if (!Editor) return;
   for (TForm_Wek_Base* w : DocWindows())
     if (w->WindowKind() == 5 && w->IsEditor(Editor)) {
-      TStringVector& names = NewControlStyleNames();
-      if (names.size() > 5) names[5] = StyleName;
+      NewControlStyleNames()[5] = StyleName;
       return;
     }
 }
