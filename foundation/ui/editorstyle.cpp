@@ -140,23 +140,23 @@ void TEditorParaParamClass::ApplyToDerivedTextStyle(const TRVTextStyle& B, TRVTe
   follow(B.BackColor, T.BackColor, Font.BkColor);
 }
 
-// ---------------------------------------------------------------- TGraphStyle_Editor
+// ---------------------------------------------------------------- TEditorStyleValue
 
-TGraphStyle_Editor::TGraphStyle_Editor(std::string Name)
+TEditorStyleValue::TEditorStyleValue(std::string Name)
     : FName(std::move(Name)), FParaParam(std::make_unique<TEditorParaParamClass>()) {}
 
-TGraphStyle_Editor::TGraphStyle_Editor(const TGraphStyle_Editor& Other)
-    : FName(Other.FName), FParaParam(std::make_unique<TEditorParaParamClass>(*Other.FParaParam)) {}
+TEditorStyleValue::TEditorStyleValue(const TEditorStyleValue& Other)
+    : FName(Other.StyleName()), FParaParam(std::make_unique<TEditorParaParamClass>(*Other.FParaParam)) {}
 
-TGraphStyle_Editor& TGraphStyle_Editor::operator=(const TGraphStyle_Editor& Other) {
+TEditorStyleValue& TEditorStyleValue::operator=(const TEditorStyleValue& Other) {
   if (this != &Other) {
-    FName = Other.FName;
+    SetStyleName(Other.StyleName());
     *FParaParam = *Other.FParaParam;
   }
   return *this;
 }
 
-void TGraphStyle_Editor::Reset() { FParaParam->Reset(EditorLayoutUnit()); }
+void TEditorStyleValue::Reset() { FParaParam->Reset(EditorLayoutUnit()); }
 
 // ---------------------------------------------------------------- hooks
 

@@ -79,23 +79,29 @@ class TEditorParaParamClass {
   friend bool operator==(const TEditorParaParamClass&, const TEditorParaParamClass&) = default;
 };
 
-// An editor style (style kind 3): a name (empty: unnamed) and its paragraph
-// parameters, which it owns.
-class TGraphStyle_Editor {
+// What editors know of an editor style (style kind 3): a name (empty: unnamed)
+// and its paragraph parameters, which it owns. The style manager's editor
+// style derives from it and keeps the name with its other identity; editors
+// then hold that style itself.
+class TEditorStyleValue {
  public:
   static constexpr int32_t StyleKind = 3;
-  explicit TGraphStyle_Editor(std::string Name = "");
-  virtual ~TGraphStyle_Editor() = default;
-  TGraphStyle_Editor(const TGraphStyle_Editor& Other);
-  TGraphStyle_Editor& operator=(const TGraphStyle_Editor& Other);
+  explicit TEditorStyleValue(std::string Name = "");
+  virtual ~TEditorStyleValue() = default;
+  TEditorStyleValue(const TEditorStyleValue& Other);
+  TEditorStyleValue& operator=(const TEditorStyleValue& Other);
 
-  const std::string& Name() const { return FName; }
-  void SetName(std::string Name) { FName = std::move(Name); }
+  virtual std::string StyleName() const { return FName; }
+  virtual void SetStyleName(std::string Name) { FName = std::move(Name); }
   TEditorParaParamClass& ParaParam() { return *FParaParam; }
   const TEditorParaParamClass& ParaParam() const { return *FParaParam; }
 
   // The defaults, in the program's layout unit (EditorLayoutUnit).
   virtual void Reset();
+
+ protected:
+  // Paragraph parameters only (derived classes copy the rest themselves).
+  void AssignParaParam(const TEditorStyleValue& Other) { *FParaParam = *Other.FParaParam; }
 
  private:
   std::string FName;
@@ -108,7 +114,7 @@ class TGraphStyle_Editor {
 struct TEditorStyleHooks {
   // A new style owned by the caller: a copy of the manager's current editor
   // style. Set exactly while the global style manager exists.
-  std::function<std::unique_ptr<TGraphStyle_Editor>()> CreateCurrentEditorStyle;
+  std::function<std::unique_ptr<TEditorStyleValue>()> CreateCurrentEditorStyle;
   // The modal style manager (SelectByName, Kind, Name); true when closed with OK.
   std::function<bool(bool SelectByName, int32_t Kind, const std::string& Name)> ShowStyleManager;
   // The modal dialog "Assigning Editor Styles" for Editor: 1 assigned, -1

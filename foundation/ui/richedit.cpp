@@ -57,7 +57,7 @@ TQRichViewEdit::TQRichViewEdit(QWidget* Owner) : QTextEdit(Owner), FStyle(std::m
   RichViewEditServer().Register(this);
   if (StyleManagerExists()) FEditorStyle = EditorStyleHooks().CreateCurrentEditorStyle();
   if (!FEditorStyle) {
-    FEditorStyle = std::make_unique<TGraphStyle_Editor>();
+    FEditorStyle = std::make_unique<TEditorStyleValue>();
     FEditorStyle->Reset();
   }
   Format();
@@ -109,8 +109,8 @@ intptr_t TQRichViewEdit::Perform(uint32_t Msg, intptr_t /*WParam*/, intptr_t LPa
   if (Msg != CM_RichEditStyleManager) return 0;
   if (LParam == 2) {
     // A copy: the modal dialog may free this editor.
-    const std::string name = FEditorStyle->Name();
-    ShowStyleManager(true, TGraphStyle_Editor::StyleKind, name);
+    const std::string name = FEditorStyle->StyleName();
+    ShowStyleManager(true, TEditorStyleValue::StyleKind, name);
   }
   return 1;
 }
@@ -267,7 +267,7 @@ void ApplyEditorStyle(TQRichViewEdit& Editor) {
   Editor.Format();
 }
 
-std::string GetEditorStyleName(const TQRichViewEdit& Editor) { return Editor.EditorStyle().Name(); }
+std::string GetEditorStyleName(const TQRichViewEdit& Editor) { return Editor.EditorStyle().StyleName(); }
 
 void PostToEditor(TQRichViewEdit* Editor, uint32_t Msg, intptr_t WParam, intptr_t LParam) {
   if (!Editor) return;

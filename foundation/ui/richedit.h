@@ -62,10 +62,10 @@ class TQRichViewEdit : public QTextEdit {
 
   TRVStyle& Style() { return *FStyle; }
   const TRVStyle& Style() const { return *FStyle; }
-  TGraphStyle_Editor& EditorStyle() { return *FEditorStyle; }
-  const TGraphStyle_Editor& EditorStyle() const { return *FEditorStyle; }
+  TEditorStyleValue& EditorStyle() { return *FEditorStyle; }
+  const TEditorStyleValue& EditorStyle() const { return *FEditorStyle; }
   // Takes a copy of Style (apply it with ApplyEditorStyle).
-  void SetEditorStyle(const TGraphStyle_Editor& Style) { *FEditorStyle = Style; }
+  void SetEditorStyle(const TEditorStyleValue& Style) { *FEditorStyle = Style; }
 
   // Tabs, blanks and paragraph ends shown as marks.
   void SetShowFormattingMarks(bool Show);
@@ -118,7 +118,7 @@ class TQRichViewEdit : public QTextEdit {
   int32_t validPara(int32_t No) const;
   int32_t validText(int32_t No) const;
   std::unique_ptr<TRVStyle> FStyle;
-  std::unique_ptr<TGraphStyle_Editor> FEditorStyle;
+  std::unique_ptr<TEditorStyleValue> FEditorStyle;
 };
 
 // Applies the editor's editor style to its style table (derived styles first,
