@@ -39,6 +39,7 @@
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "app/names/names.h"
+#include "app/update/update_form.h"
 #include "app/prefs/prefs_dialogs.h"
 #include "foundation/core/utils.h"
 #include "foundation/ui/dialogs.h"
@@ -350,9 +351,9 @@ void TActions_WekMain::connectAction(QAction* A) {
     bool handled = false;
     ActionList_Execute(A, handled);
     if (handled || RouteActionExecute(A, QApplication::focusWidget(), FOwner->ActiveDocWindow())) return;
-    // A window that does not import or paste itself yet: the data go to new windows.
-    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, 0);
-    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    // A window that does not import or paste itself: the request goes to its active graph.
+    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, -1);
+    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
   });
 }
 
@@ -808,22 +809,10 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
     RebuildStyleMenus();
     return true;
   }
-  if (Msg == platform::wm_GraphImportHere) {
-    // Until the request carries a target graph: the files go to new windows.
-    FOwner->ImportWithDialog();
-    return true;
-  }
   if (Msg == platform::wm_GraphExport) {
     // Contour graphs come with their windows; curves graphs export here.
     if (auto* g = dynamic_cast<TQGraph_Curves*>(GraphServer().FindById(static_cast<int32_t>(LParam))))
       ShowExportDialog(FOwner, *g);
-    return true;
-  }
-  if (Msg == platform::wm_GraphPasteHere) {
-    std::string icf;
-    if (!GetDesktopICFText(icf)) return true;
-    TWekMain& engine = FOwner->ImportEngine();
-    if (!engine.PasteFiles(0, icf, 0)) engine.PasteData(0, icf, 0);
     return true;
   }
   if (Msg != CM_WekSubProcessing) return false;
@@ -1035,6 +1024,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Help_Content") return ShowHelp(1), true;
   if (N == "Action_Help_Context") return ShowHelpFor(4, QApplication::activeWindow()), true;
   if (N == "Action_Help_BugForm") return ShowBugForm(), true;
+  if (N == "Action_Help_PrgUpdate") return CheckForUpdate(FOwner), true;
   if (N == "Action_Help_About") return ShowAboutBox(FOwner), true;
   if (N == "Action_Proc_Abort") return c.AbortWork(), true;
   if (N == "Action_View_Treeview") return c.ToggleView(vf_TreePanel), SetViewChecks(FOwner->ViewFlags), true;

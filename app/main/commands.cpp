@@ -287,7 +287,7 @@ bool TMainCommands::ImportCommand(int32_t SenderTag) {
   if (SenderTag == 1) return false;
   TForm_Wek_Base* a = M.ActiveDocWindow();
   if (SenderTag != 2 && a && a->WindowKind() != wkEditor) return false;
-  M.PostMainMessage(platform::wm_GraphImportHere, 0, 0);
+  M.PostMainMessage(platform::wm_GraphImportHere, 0, -1);
   return true;
 }
 
@@ -298,7 +298,7 @@ bool TMainCommands::PasteCommand(int32_t SenderTag) {
                                 md->hasFormat("application/x-ydlib-graph-items") || md->hasFormat("YDLib Graph Items"));
   if (SenderTag == 2) {
     if (graphData) return true;
-    M.PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    M.PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
     modified();
     return true;
   }
@@ -311,7 +311,7 @@ bool TMainCommands::PasteCommand(int32_t SenderTag) {
       if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
     M.DropFiles(files);
   } else if (!M.ActiveDocWindow()) {
-    M.PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    M.PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
   } else {
     return false;
   }

@@ -65,6 +65,11 @@ const char* const SOlderProjectIdent = "HV Wek 000 1.000";
 const char* const SFormIdent = "Tumlex KELO_Form 000 1.000";
 const char* const SOlderFormIdent = "HV WekForm 000 1.000";
 const char* const SWelcomeDocument = "Kelo_Welcome.rtf";
+const char* const SImportSiblingQuestion =
+    "Importing:\n"
+    "YES: Importing into selected sibling graph.\n"
+    "NO: Importing into main graph on \"Original\" page.\n"
+    "CANCEL: Bail out.";
 
 namespace {
 using platform::UIServices;
@@ -176,6 +181,7 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
     return m ? m->NamesOfKind(Kind) : std::vector<std::string>{};
   };
   StyleManagerHooks().PictureStyle = [this] { return PictureExport.Style.get(); };
+  buildLinkLabel();
   TWekMainCallbacks engine;
   engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
   engine.OnCloseGraphWindows = [this](int64_t Stamp) { CloseWindowsOfGraph(static_cast<uint64_t>(Stamp)); };
@@ -277,6 +283,20 @@ void TForm_WekMain::buildWidgets() {
     Rebuilding = false;
     if (active) ActivateChild(active);
   });
+}
+
+void TForm_WekMain::buildLinkLabel() {
+  auto* spacer = new QWidget(Panel_Toolbar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Panel_Toolbar->addWidget(spacer);
+  URLLabel_Tumlex = new QLabel("<a href=\"https://www.tumlex.example/\">www.tumlex.example</a>", Panel_Toolbar);
+  URLLabel_Tumlex->setObjectName("URLLabel_Tumlex");
+  URLLabel_Tumlex->setTextFormat(Qt::RichText);
+  URLLabel_Tumlex->setContentsMargins(6, 0, 6, 0);
+  connect(URLLabel_Tumlex, &QLabel::linkActivated, this, [](const QString& Link) { OpenDocument(Link.toStdString()); });
+  URLLabel_TumlexItem = Panel_Toolbar->addWidget(URLLabel_Tumlex);
+  URLLabel_TumlexItem->setVisible(false);
 }
 
 void TForm_WekMain::buildActions() {
@@ -570,8 +590,12 @@ void TForm_WekMain::DropFiles(const std::vector<std::string>& Files) {
   }
   if (files.empty()) return;
   if (IsFormFile(files.front())) {
-    for (const std::string& f : files)
-      if (IsFormFile(f)) OpenFormFile(f);
+    UIServices().ClearEscape();
+    for (const std::string& f : files) {
+      if (!IsFormFile(f)) continue;
+      OpenFormFile(f);
+      if (UIServices().IsKeyDown(platform::TKey::Escape)) break;
+    }
     return;
   }
   if (Filer().IsProjectFile(files.front())) {
@@ -602,7 +626,9 @@ int32_t PlacementOfDropZone(int32_t Zone) {
 
 void TForm_WekMain::StartSecondInstance(const std::string& ProjectFile) {
   // An argument list, no shell: the file name is passed as it is.
-  QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(ProjectFile)});
+  const QString program = SecondInstanceProgram.empty() ? QCoreApplication::applicationFilePath()
+                                                         : QString::fromStdString(SecondInstanceProgram);
+  QProcess::startDetached(program, {QString::fromStdString(ProjectFile)});
 }
 
 void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
@@ -610,18 +636,116 @@ void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
   if (!Files.empty() && GetDesktopICFText(icf)) FEngine->ImportFileList(Files, 0, icf, 0);
 }
 
-void TForm_WekMain::ImportWithDialog() {
-  std::string icf;
-  if (!GetDesktopICFText(icf) || !FEngine->ExecuteOpenDialog()) return;
-  const std::string first = FEngine->GetOpenFileName();
-  if (Filer().IsProjectFile(first)) {
-    StartSecondInstance(first);
-  } else if (IsFormFile(first)) {
-    OpenFormFile(first);
-  } else {
-    FEngine->ImportFiles(0, icf, 0);
+void TForm_WekMain::ImportWithDialog() { ImportRequest(6, -1); }
+
+// ---------------------------------------------------------------- requests of graphs and windows
+
+TQGraph_Base* TForm_WekMain::RequestTarget(int64_t Zone, int64_t Key, int32_t& Placement) {
+  if (Key >= 0) {
+    Placement = Zone >= INT32_MIN && Zone <= INT32_MAX ? PlacementOfDropZone(static_cast<int32_t>(Zone)) : 0;
+    return Key <= INT32_MAX ? GraphServer().FindById(static_cast<int32_t>(Key)) : nullptr;
   }
-  FEngine->AfterOpenDialog();
+  Placement = 0;
+  TForm_Wek_Base* active = ActiveDocWindow();
+  return active ? active->GetActiveGraph() : nullptr;
+}
+
+void TForm_WekMain::ImportRequest(int64_t Zone, int64_t Key) {
+  int32_t placement = 0;
+  TQGraph_Base* target = RequestTarget(Zone, Key, placement);
+  TForm_Wek_Base* active = ActiveDocWindow();
+  bool balloonFiles = false;
+  if (target && active) {
+    if (active->ShowsGraphId(target->Stamp) && !active->IsMainGraph(target)) {
+      const int answer = UIServices().MessageDlg(SImportSiblingQuestion, platform::TMsgDlgType::Confirmation,
+                                                 platform::mbYes | platform::mbNo | platform::mbCancel, platform::mbYes);
+      if (answer == platform::mbCancel) return;
+      if (answer == platform::mbNo) {
+        target = active->GetMainGraph();
+        balloonFiles = target && target->CanImportContour();
+      }
+    } else {
+      target = active->GetMainGraph();
+      balloonFiles = target && target->CanImportContour();
+    }
+  }
+  const int64_t graphId = target ? static_cast<int64_t>(target->Stamp) : 0;
+  std::string icf;
+  if (balloonFiles) {
+    // The projection contour of a balloon window takes a balloon's files.
+    const int32_t result = FEngine->ImportBalloonFiles(placement, graphId);
+    if (result == 0) return;
+    if (result == 2) {
+      HandleMainMessage(CM_MainModified, 0, 0);
+      return;
+    }
+  } else if (!GetDesktopICFText(icf)) {
+    return;
+  }
+  if (FEngine->ExecuteOpenDialog()) {
+    const std::string first = FEngine->GetOpenFileName();
+    if (Filer().IsProjectFile(first))
+      StartSecondInstance(first);
+    else if (IsFormFile(first))
+      OpenFormFile(first);
+    else
+      FEngine->ImportFiles(placement, icf, graphId);
+    FEngine->AfterOpenDialog();
+  }
+  HandleMainMessage(CM_MainModified, 0, 0);
+}
+
+void TForm_WekMain::PasteRequest(int64_t Zone, int64_t Key) {
+  int32_t placement = 0;
+  TQGraph_Base* target = RequestTarget(Zone, Key, placement);
+  const int64_t graphId = target ? static_cast<int64_t>(target->Stamp) : 0;
+  std::string icf;
+  if (!GetDesktopICFText(icf)) return;
+  if (!FEngine->PasteFiles(placement, icf, graphId)) FEngine->PasteData(placement, icf, graphId);
+}
+
+void TForm_WekMain::ExportRequest(int64_t Key) {
+  if (Key < 0 || Key > INT32_MAX) return;
+  TQGraph_Base* g = GraphServer().FindById(static_cast<int32_t>(Key));
+  if (g && ExportDialog) ExportDialog(g);
+}
+
+void TForm_WekMain::LayoutStyleAssigned(const std::string& StyleName, TQGraph_Base* Graph) {
+  if (!Graph) return;
+  for (TForm_Wek_Base* w : DocWindows()) {
+    const int32_t kind = w->WindowKind();
+    if ((kind == 0 || kind == 1 || kind == 3) && w->ShowsGraphId(Graph->Stamp)) {
+      NewControlStyleNames()[static_cast<size_t>(kind)] = StyleName;
+      return;
+    }
+  }
+}
+
+void TForm_WekMain::EditorStyleAssigned(const std::string& StyleName, QWidget* Editor) {
+  if (!Editor) return;
+  for (TForm_Wek_Base* w : DocWindows())
+    if (w->WindowKind() == 5 && w->IsEditor(Editor)) {
+      NewControlStyleNames()[5] = StyleName;
+      return;
+    }
+}
+
+TForm_Wek_Base* TForm_WekMain::AssemblerWindow(bool FromTree) {
+  if (!FromTree) return ActiveDocWindow();
+  TWekNodeData* d = GetNodeData(TreeView_Project->currentItem());
+  return d ? d->Form.data() : nullptr;
+}
+
+void TForm_WekMain::FocusProjectTree() {
+  if (Panel_TreeView->isVisible() && TreeView_Project->isVisible() && TreeView_Project->isEnabled() &&
+      TreeView_Project->focusPolicy() != Qt::NoFocus)
+    TreeView_Project->setFocus();
+}
+
+TForm_Wek_Base* TForm_WekMain::FindDocWindow(int64_t Pointer) const {
+  for (TForm_Wek_Base* w : DocWindows())
+    if (reinterpret_cast<int64_t>(w) == Pointer) return w;
+  return nullptr;
 }
 
 bool TForm_WekMain::ImportTextNow(const std::string& Text, std::string& Error) {
@@ -996,6 +1120,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       Rebuilding = Selecting = true;
       TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
       Rebuilding = Selecting = false;
+      HandleMainMessage(CM_MainLinkLabel, 0, 0);
       ApplyViewFlags();
       if (Filer().Params.empty() && !SkipWelcome) OpenStartDocument(SWelcomeDocument);
       ClearAllModified();
@@ -1005,11 +1130,38 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       RunCommandLine();
       return true;
     case CM_WekWindowClosed:
+      Filer().ChildsMaximized = WParam != 0;
       QTimer::singleShot(0, this, [this] { windowClosed(); });
       if (!Filer().Loading && !Rebuilding) Filer().SetModified();
       return true;
     case CM_WekWindowState:
+      if (Rebuilding) return true;
+      Filer().ChildsMaximized = WParam == 2;
+      // The window may have gone since it posted: only a live one is recorded.
+      if (TForm_Wek_Base* w = FindDocWindow(LParam)) {
+        SetCurrentViewMinimized(TabControl_Views, w);
+        SetCurrentViewMaximized(TabControl_Views, WParam == 2);
+      }
       return true;
+    case CM_WekNextWindow:
+    case CM_MainTreeFocus:
+      FocusProjectTree();
+      return true;
+    case CM_MainLinkLabel:
+      URLLabel_TumlexItem->setVisible(true);
+      return true;
+    case platform::wm_GraphImportHere:
+      ImportRequest(WParam, LParam);
+      return true;
+    case platform::wm_GraphPasteHere:
+      PasteRequest(WParam, LParam);
+      return true;
+    case platform::wm_GraphExport:
+      if (ExportDialog) {
+        ExportRequest(LParam);
+        return true;
+      }
+      [[fallthrough]];
     default:
       if (Actions && Actions->HandleMainMessage(Msg, WParam, LParam)) return true;
       return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);

@@ -19,6 +19,7 @@
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/proc_win.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
@@ -301,6 +302,30 @@ void styleFileSeeds() {
 
 }  // namespace
 
+// Graph-items streams: markers of every type, and styles.
+void graphItemsSeeds() {
+  int argc = 1;
+  char name[] = "fuzz_make_graph_seeds";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  TQGraph_Marker graph;
+  TGraphItemsClipboardList markers(&graph);
+  TObjList<TGraphMarkerLine> owned;
+  for (int32_t type : {mtc_Line, mtc_Cross, mtc_LevelLegend}) {
+    auto made = CreateMarkerOfType(type, &graph);
+    made->SetPosition(TMarkerPosRec{10.0 * (type + 1), 0.5});
+    markers.Add(made.get());
+    owned.Add(std::move(made));
+  }
+  put("graph_items", "three_markers", markers.StreamBytes());
+  TGraphStyle_Layout layout("Seed layout");
+  TGraphStyle_Picture picture("Seed picture");
+  TGraphItemsClipboardList styles(&graph);
+  styles.Add(&layout);
+  styles.Add(&picture);
+  put("graph_items", "two_styles", styles.StreamBytes());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_make_graph_seeds <fuzz folder>\n");
@@ -311,5 +336,6 @@ int main(int argc, char** argv) {
   styleFileSeeds();
   axisSeeds();
   graphBlockSeeds();
+  graphItemsSeeds();
   return 0;
 }

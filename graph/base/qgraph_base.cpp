@@ -147,9 +147,10 @@ void TQGraph_Base::SetDialogOpen(bool Flag) {
   update();
 }
 
-void TQGraph_Base::SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data) {
+void TQGraph_Base::SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data, int32_t Sides) {
   ResizeOption_ = Option;
   ResizeMode_ = Mode;
+  ResizeSides_ = Sides;
   ResizeCallback_ = std::move(Callback);
   ResizeData_ = Data;
 }

@@ -54,6 +54,7 @@ TQGraph_Marker::TQGraph_Marker(QWidget* Parent)
     : TQGraph_Base(Parent), ProcWin_(std::make_unique<TGraphProcWin>(*this)) {}
 
 TQGraph_Marker::~TQGraph_Marker() {
+  if (BorderLine_ != nullptr && BorderLine_->parent() != this) delete BorderLine_.data();
   Markers.Clear();
   ProcWin_.reset();
   Annotations.Clear();
@@ -364,7 +365,6 @@ void TQGraph_Marker::UpdateMarkers() {
   UpdateProcWinReadout();
 }
 
-void TQGraph_Marker::DrawGripStrips(GraphCanvas& Canvas) { (void)Canvas; }
 
 void TQGraph_Marker::DrawHandleZones(GraphCanvas& Canvas) {
   const TAreaPaint paint = GetAreaPaint(3);

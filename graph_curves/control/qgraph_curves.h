@@ -75,6 +75,15 @@ struct TCurvesGraphInfoRec {
   TDataKindRec DomainLevel{};
 };
 
+class TGraphProcWin;
+// Cuts every curve of List (only those IsSelected names, with OnlySelected)
+// that reaches beyond the window's abscissa range to its samples inside it;
+// with AddHistory the curve notes the cut. Curves in use by a processing run
+// are left alone. Answers whether some curve was cut.
+bool CropCurveListToProcessWindow(const TGraphProcWin& Window, bool OnlySelected, bool AddHistory,
+                                  TCurveDataListGraph& List,
+                                  const std::function<bool(const TCurveDataGraph*)>& IsSelected);
+
 class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink {
  public:
   explicit TQGraph_Curves(QWidget* Parent = nullptr);
@@ -294,6 +303,9 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   // ------------------------------------------------ interaction
   // "M:  x= ..." for one marker, "M:  dx=..., rx=..." for two.
   void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
+  // Cuts the curves (the selected ones when the window says so and some are
+  // selected) to the process window's abscissa range.
+  void CropToProcessWindow() override;
   // Axis 0 x, 2 left value axis, 3 right value axis.
   void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
   // Pixel to the curve's abscissa and displayed value on its value axis; in a

@@ -18,6 +18,7 @@
 #include "foundation/core/errors.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_files.h"
+#include "graph/base/graph_startup.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "graph/items/graph_item.h"
@@ -211,6 +212,25 @@ TEST_F(GraphActions, CommandsActOnTheFocusedControl) {
   ASSERT_TRUE(RouteFocusExecute(h.A(K::Copy), h.edit));
   // A command that does not apply to the control is left to others.
   EXPECT_FALSE(RouteFocusExecute(h.A(K::Range), h.edit));
+}
+
+TEST_F(GraphActions, CopyCutAndPasteOfMarkersOnTheGraph) {
+  InitGraphFramework();
+  Harness h;
+  AddCurve(*h.graph, "a");
+  h.graph->Refresh(0);
+  h.Show();
+  h.graph->CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0})->SetActive(true);
+  h.graph->CreateMarker(mtc_Line, TMarkerPosRec{300.0, 0.0});
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Cut), h.graph));
+  ASSERT_EQ(h.graph->Markers.Count(), 1);
+  EXPECT_EQ(h.graph->Markers[0]->First, 300.0);
+  // The curves stay; the clipboard holds the marker, which a paste brings back.
+  EXPECT_EQ(h.list->GetLineCount(false), 1);
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Paste), h.graph));
+  ASSERT_EQ(h.graph->Markers.Count(), 2);
+  EXPECT_EQ(h.graph->Markers[1]->First, 200.0);
+  EXPECT_TRUE(h.graph->Markers[1]->Selected());
 }
 
 TEST_F(GraphActions, ListWithoutGraphFailsWithSystemError) {
