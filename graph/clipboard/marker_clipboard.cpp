@@ -29,7 +29,7 @@ void TQGraph_Marker::copyItems(int32_t Kinds, bool Cut) {
     if (it->Kind() == gik_Marker)
       Markers.FreeAndRemove(static_cast<TGraphMarkerLine*>(it));
     else
-      Annotations.FreeAndRemove(it);
+      Annotations.FreeAndRemove(static_cast<TGraphAnnot*>(it));
   }
   SetModified();
 }
@@ -77,7 +77,7 @@ bool TQGraph_Marker::PasteFromClipboard() {
     } else if (it->Kind() == gik_Annot) {
       std::unique_ptr<TGraphItemBase> taken = list.Take(i);
       taken->SetActive(true);
-      Annotations.Add(std::move(taken));
+      Annotations.Add(std::unique_ptr<TGraphAnnot>(static_cast<TGraphAnnot*>(taken.release())));
       HideAnnots = false;
       pasted = true;
     } else if (layout == nullptr) {
@@ -86,7 +86,7 @@ bool TQGraph_Marker::PasteFromClipboard() {
   }
   if (pasted) {
     // Selected annotations first, as the mouse keeps them.
-    std::vector<std::unique_ptr<TGraphItemBase>> order;
+    std::vector<std::unique_ptr<TGraphAnnot>> order;
     while (!Annotations.Empty()) order.push_back(Annotations.Extract(Annotations[0]));
     std::stable_partition(order.begin(), order.end(), [](const auto& a) { return a->Selected(); });
     for (auto& a : order) Annotations.Add(std::move(a));
