@@ -15,9 +15,13 @@ function(kelo_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # Each test program keeps its settings, file-dialog history and data in a
   # folder of its own under the build tree, never in the user's home.
+  # Its own runtime folder keeps local sockets apart from a running program and
+  # from test programs that run at the same time.
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  file(MAKE_DIRECTORY "${home}/runtime")
+  file(CHMOD "${home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;${A_ENV}"
+    "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;${A_ENV}"
     TIMEOUT 300)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
