@@ -705,18 +705,13 @@ void TForm_WekMain::PasteRequest(int64_t Zone, int64_t Key) {
   if (!FEngine->PasteFiles(placement, icf, graphId)) FEngine->PasteData(placement, icf, graphId);
 }
 
-void TForm_WekMain::ExportRequest(int64_t Key) {
-  if (Key < 0 || Key > INT32_MAX) return;
-  TQGraph_Base* g = GraphServer().FindById(static_cast<int32_t>(Key));
-  if (g && ExportDialog) ExportDialog(g);
-}
-
 void TForm_WekMain::LayoutStyleAssigned(const std::string& StyleName, TQGraph_Base* Graph) {
   if (!Graph) return;
   for (TForm_Wek_Base* w : DocWindows()) {
     const int32_t kind = w->WindowKind();
     if ((kind == 0 || kind == 1 || kind == 3) && w->ShowsGraphId(Graph->Stamp)) {
-      NewControlStyleNames()[static_cast<size_t>(kind)] = StyleName;
+      if (TStringVector& names = NewControlStyleNames(); static_cast<size_t>(kind) < names.size())
+        names[static_cast<size_t>(kind)] = StyleName;
       return;
     }
   }
@@ -726,7 +721,7 @@ void TForm_WekMain::EditorStyleAssigned(const std::string& StyleName, QWidget* E
   if (!Editor) return;
   for (TForm_Wek_Base* w : DocWindows())
     if (w->WindowKind() == 5 && w->IsEditor(Editor)) {
-      NewControlStyleNames()[5] = StyleName;
+      if (TStringVector& names = NewControlStyleNames(); names.size() > 5) names[5] = StyleName;
       return;
     }
 }
@@ -1163,12 +1158,6 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
     case platform::wm_GraphPasteHere:
       PasteRequest(WParam, LParam);
       return true;
-    case platform::wm_GraphExport:
-      if (ExportDialog) {
-        ExportRequest(LParam);
-        return true;
-      }
-      [[fallthrough]];
     default:
       if (Actions && Actions->HandleMainMessage(Msg, WParam, LParam)) return true;
       return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);

@@ -180,10 +180,6 @@ class TForm_WekMain : public TForm_MainBase {
   void ImportRequest(int64_t Zone, int64_t Key);
   // Paste request (0x880B): a file list on the clipboard, else its data, to the target graph.
   void PasteRequest(int64_t Zone, int64_t Key);
-  // Export request (0x880C): the data-export dialog for the graph registered under Key.
-  void ExportRequest(int64_t Key);
-  // Runs the data-export dialog for a graph; installed by whoever provides the dialog.
-  std::function<void(TQGraph_Base* Graph)> ExportDialog;
   // A layout style was assigned to Graph (0x880D): the first curves, contour or polar
   // window showing the graph makes the style its kind's style for new windows.
   void LayoutStyleAssigned(const std::string& StyleName, TQGraph_Base* Graph);

@@ -1119,17 +1119,10 @@ TEST_F(MainFormTest, WindowMessagesReachTreeViewsAndToolBar) {
 
   // Styles assigned to a graph or an editor become the style of new windows of that kind.
   Main->LayoutStyleAssigned("Wide", Curves(b)->Graph());
-  EXPECT_EQ(Main->NewControlStyleNames()[0], "Wide");
+  EXPECT_EQ(Main->NewControlStyleNames().at(0), "Wide");
+  const std::string editorStyle = Main->NewControlStyleNames().at(5);
   Main->EditorStyleAssigned("Report", Curves(b)->Graph());  // no editor window holds it
-  EXPECT_EQ(Main->NewControlStyleNames()[5], "");
-
-  // Export requests reach the dialog for registered graphs only.
-  std::vector<TQGraph_Base*> exported;
-  Main->ExportDialog = [&](TQGraph_Base* G) { exported.push_back(G); };
-  Main->HandleMainMessage(platform::wm_GraphExport, 0, Curves(a)->Graph()->Id);
-  Main->HandleMainMessage(platform::wm_GraphExport, 0, -1);
-  Main->HandleMainMessage(platform::wm_GraphExport, 0, GraphServer().LastId() + 100);
-  EXPECT_EQ(exported, std::vector<TQGraph_Base*>{Curves(a)->Graph()});
+  EXPECT_EQ(Main->NewControlStyleNames().at(5), editorStyle);
 
   // A closing window hands over its maximized state.
   Main->HandleMainMessage(CM_WekWindowClosed, 1, reinterpret_cast<int64_t>(b));
