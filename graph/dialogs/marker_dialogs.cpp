@@ -112,6 +112,7 @@ void TForm_MarkerGraph::GetPosition(TMarkerPosRec& Pos) {
 }
 
 void TForm_MarkerGraph::accept() {
+  findChild<QLabel*>("Label_Error")->clear();
   if (YDNEdit_x->IsValid(false)) TForm_HelpBase::accept();
 }
 
@@ -233,6 +234,7 @@ void TForm_MarkerContour::GetNewMarker(int32_t& TypeCode, TMarkerPosRec& Pos) {
 }
 
 void TForm_MarkerContour::accept() {
+  findChild<QLabel*>("Label_Error")->clear();
   const bool ok = GetMarkerType() == mtc_LevelLegend ? NEd_z->IsValid(false)
                                                       : NEd_x->IsValid(false) && NEd_y->IsValid(false);
   if (ok) TForm_HelpBase::accept();

@@ -37,7 +37,7 @@ class TForm_MarkerGraph : public TForm_HelpBase {
   QLabel* Label_x_U;
   QDialogButtonBox* DialogButtons;
 
- protected:
+  // Closes with OK only when the edits of the chosen kind are valid.
   void accept() override;
 };
 
@@ -73,7 +73,7 @@ class TForm_MarkerContour : public TForm_HelpBase {
   int32_t TypeIndex() const;
   void SetTypeIndex(int32_t Index);
 
- protected:
+  // Closes with OK only when the edits of the chosen type are valid.
   void accept() override;
 
  private:
