@@ -75,6 +75,10 @@ struct TCurvesGraphInfoRec {
   TDataKindRec DomainLevel{};
 };
 
+// Cuts Curve to its samples with scaled abscissae in [Lo, Hi]; false (Curve
+// unchanged) when none or all lie inside.
+bool CropCurveToAbscissae(TCurveDataBase& Curve, double Lo, double Hi);
+
 class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink {
  public:
   explicit TQGraph_Curves(QWidget* Parent = nullptr);
@@ -296,6 +300,9 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
   // Axis 0 x, 2 left value axis, 3 right value axis.
   void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
+  // Cuts the curves (the selected ones when the window asks so and some are
+  // selected) to their samples inside the process window, with a history line.
+  void CropToProcessWindow() override;
   // Pixel to the curve's abscissa and displayed value on its value axis; in a
   // polar graph the abscissa is the angle around the centre in degrees.
   bool PointToValues(const TPoint& Point, const TCurveDataGraph* Curve, int32_t& DisplayType, double& X,
