@@ -31,6 +31,7 @@
 #include "graph/base/qgraph_base.h"
 #include "app/main/chooser.h"
 #include "app/main/commands.h"
+#include "app/main/tile_dialogs.h"
 #include "app/main/mainform.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
@@ -38,6 +39,7 @@
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
 #include "app/names/names.h"
+#include "app/update/update_form.h"
 #include "app/prefs/prefs_dialogs.h"
 #include "foundation/core/utils.h"
 #include "foundation/ui/dialogs.h"
@@ -45,6 +47,9 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
 #include "transfer/ui/ctrl_editor.h"
+#include "transfer/ui/export_dialog.h"
+#include "transfer/ui/export_prefs_dialog.h"
+#include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
 
@@ -84,7 +89,7 @@ const TActionDef ActionDefs[] = {
   {al_File, "Action_File_SaveText", "&Save...", "", "", true, 0},
   {al_File, "Action_File_OpenText", "&Open...", "", "", true, 0},
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
-  {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", true, 0},
+  {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
   {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", true, 0},
   {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", true, 0},
   {al_File, "Action_File_Exit", "E&xit", "Terminates the program", "Alt+F4", false, 0},
@@ -93,7 +98,7 @@ const TActionDef ActionDefs[] = {
   {al_Pref, "Action_Pref_Proc", "&Processing...", "Preferences of processing", "", false, 0},
   {al_Pref, "Action_Pref_Graph", "&Graphs...", "Preferences of graphing", "", false, 0},
   {al_Pref, "Action_Pref_Import", "&Import...", "Preferences of import engine", "", false, 0},
-  {al_Pref, "Action_Pref_Export", "E&xport...", "Data export preferences", "", true, 0},
+  {al_Pref, "Action_Pref_Export", "E&xport...", "Data export preferences", "", false, 0},
   {al_Pref, "Action_Pref_ImportCtrl", "&Import Control Files...", "Edit Import Ctrl Files", "F12", false, 0},
   {al_Pref, "Action_Pref_StyleManager", "Style manager...", "Edit styles", "", false, 0},
 
@@ -163,7 +168,7 @@ const TActionDef ActionDefs[] = {
 
   {al_Window, "Action_Win_TileAgain", "&Tile", "Tiles all windows with number of columns previously set", "Ctrl+T", false, 0},
   {al_Window, "Action_Win_TileDialog", "Tile &setting...", "Dialog to set number of tiling columns", "", false, 0},
-  {al_Window, "Action_Win_TileQuick", "Quick tiling", "Tiling", "", true, 0},
+  {al_Window, "Action_Win_TileQuick", "Quick tiling", "Tiling", "", false, 0},
   {al_Window, "Action_Win_TileStandard", "Tile standard", "Tiling the way Windows does", "F10", false, 0},
   {al_Window, "Action_Win_Cascade", "&Cascade", "Arrangement of windows one behind the other", "", false, 0},
   {al_Window, "Action_Win_ArrangeIcons", "&Arrange minimized", "Arrange minimized windows", "", false, 0},
@@ -244,11 +249,24 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
     if (ok) Caption = t.toStdString();
     return ok;
   };
-  FCommands->AskTileColumns = [this](int32_t& Columns) {
-    bool ok = false;
-    const int c = QInputDialog::getInt(FOwner, "Tile order", "Columns", Columns, 1, 20, 1, &ok);
-    if (ok) Columns = c;
-    return ok;
+  FCommands->AskTileColumns = [this](int32_t& Columns, bool& TopLeft, bool& Concatenate) {
+    TForm_TileN d(FOwner);
+    QTabBar* tabs = FOwner->TabControl_Views;
+    d.SetTileParams(Columns, tabs->currentIndex() >= 0 ? tabs->tabText(tabs->currentIndex()).toStdString() : "");
+    PlaceFormNextToControl(FOwner, &d, 0);
+    if (RunModal(d) != QDialog::Accepted) return false;
+    d.GetTileParams(Columns, TopLeft, Concatenate);
+    return true;
+  };
+  FCommands->AskQuickTile = [this](int32_t& Columns, bool& TopLeft, bool& Concatenate) {
+    TForm_TileQuick d(FOwner);
+    // Below the tool bar's button when it shows, else at the cursor.
+    QWidget* button = FOwner->Panel_Toolbar->widgetForAction(Action("Action_Win_TileQuick"));
+    d.adjustSize();
+    d.move(button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+    if (RunModal(d) != QDialog::Accepted) return false;
+    d.GetQuickTileChoice(Columns, TopLeft, Concatenate);
+    return true;
   };
   buildActions();
   buildMenus();
@@ -321,6 +339,7 @@ void TActions_WekMain::buildActions() {
   icon("QActionImport", QStyle::SP_FileDialogContentsView);
   icon("Action_File_NewForm", QStyle::SP_FileDialogNewFolder);
   icon("Action_Win_TileAgain", QStyle::SP_FileDialogDetailedView);
+  icon("Action_Win_TileQuick", QStyle::SP_FileDialogListView);
   icon("Action_Proc_Abort", QStyle::SP_BrowserStop);
   icon("Action_Win_Cascade", QStyle::SP_TitleBarNormalButton);
   Action("Action_File_Print")->setIcon(QIcon::fromTheme("document-print", st->standardIcon(QStyle::SP_DriveFDIcon)));
@@ -332,9 +351,9 @@ void TActions_WekMain::connectAction(QAction* A) {
     bool handled = false;
     ActionList_Execute(A, handled);
     if (handled || RouteActionExecute(A, QApplication::focusWidget(), FOwner->ActiveDocWindow())) return;
-    // A window that does not import or paste itself yet: the data go to new windows.
-    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, 0);
-    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    // A window that does not import or paste itself: the request goes to its active graph.
+    if (A->objectName() == "QActionImport") FOwner->PostMainMessage(platform::wm_GraphImportHere, 0, -1);
+    if (A->objectName() == "QActionPaste") FOwner->PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
   });
 }
 
@@ -441,7 +460,7 @@ void TActions_WekMain::refreshWindowMenu(QMenu* Menu) {
   for (const char* n : {"Action_Win_Maximize", "Action_Win_HideShow", "Action_Win_MinimizeAll",
                         "Action_Win_ShowAllNormal", "Action_Win_ArrangeIcons", "Action_Win_MoveTopLeft", "",
                         "Action_Win_Cascade", "Action_Win_Concatenate", "Action_Win_TileStandard",
-                        "Action_Win_TileAgain", "Action_Win_TileDialog"}) {
+                        "Action_Win_TileAgain", "Action_Win_TileDialog", "Action_Win_TileQuick"}) {
     if (!*n) Menu->addSeparator();
     else Menu->addAction(Action(n));
   }
@@ -616,6 +635,7 @@ void TActions_WekMain::buildToolbar() {
   tb->addAction(Action("QActionDelete"));
   tb->addSeparator();
   tb->addAction(Action("Action_Win_TileAgain"));
+  tb->addAction(Action("Action_Win_TileQuick"));
   tb->addAction(Action("Action_Win_Cascade"));
   tb->addSeparator();
   tb->addAction(Action("Action_Proc_Abort"));
@@ -777,8 +797,9 @@ void TActions_WekMain::StyleItemClicked(QMenu* Menu, const std::string& Caption,
   }
   if (StyleNames) {
     const std::vector<std::string> names = StyleNames(styleKind);
-    if (std::find(names.begin(), names.end(), name) != names.end() && kind < StyleSlotCount)
-      FOwner->StyleSlots.NewControl[kind] = name;
+    TStringVector& styleSlots = FOwner->NewControlStyleNames();
+    if (std::find(names.begin(), names.end(), name) != names.end() && kind < static_cast<int32_t>(styleSlots.size()))
+      styleSlots[static_cast<size_t>(kind)] = name;
   }
   FOwner->NewDocWindow(kind, {});
 }
@@ -788,16 +809,10 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
     RebuildStyleMenus();
     return true;
   }
-  if (Msg == platform::wm_GraphImportHere) {
-    // Until the request carries a target graph: the files go to new windows.
-    FOwner->ImportWithDialog();
-    return true;
-  }
-  if (Msg == platform::wm_GraphPasteHere) {
-    std::string icf;
-    if (!GetDesktopICFText(icf)) return true;
-    TWekMain& engine = FOwner->ImportEngine();
-    if (!engine.PasteFiles(0, icf, 0)) engine.PasteData(0, icf, 0);
+  if (Msg == platform::wm_GraphExport) {
+    // Contour graphs come with their windows; curves graphs export here.
+    if (auto* g = dynamic_cast<TQGraph_Curves*>(GraphServer().FindById(static_cast<int32_t>(LParam))))
+      ShowExportDialog(FOwner, *g);
     return true;
   }
   if (Msg != CM_WekSubProcessing) return false;
@@ -823,7 +838,8 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
 
 void TActions_WekMain::UpdateAll() {
   for (auto [kind, button] : NewButtons) {
-    const std::string style = kind < StyleSlotCount ? FOwner->StyleSlots.NewControl[kind] : std::string();
+    const TStringVector& styleSlots = FOwner->NewControlStyleNames();
+    const std::string style = kind >= 0 && kind < static_cast<int32_t>(styleSlots.size()) ? styleSlots[static_cast<size_t>(kind)] : std::string();
     button->setToolTip(QString("Create new %1 form.\nStyle = %2")
                            .arg(QString::fromStdString(WindowKindName(kind)), QString::fromStdString(style)));
   }
@@ -941,6 +957,12 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
            true;
   if (N == "Action_View_AddView") return set(c.TreePanelShown()), true;
   if (N == "Action_View_Folder_Hide" || N == "Action_View_Folder_Show") return set(anyWindows), true;
+  if (N == "QActionExport") {
+    // A focused graph or curve list answers for itself; otherwise the active window's graph.
+    if (RouteFocusUpdate(A, QApplication::focusWidget(), active)) return Handled = true, true;
+    TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr;
+    return set(g && g->HasData()), true;
+  }
   if (N == "Action_Graph_DuplicateGraph") {
     if (active && active->WindowKind() == 5) return false;
     return set(IsIdleGraphWindow(active)), true;
@@ -957,7 +979,8 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     A->setText(QString::asprintf("&Tile to %d column(s)", cols));
     return set(anyWindows), true;
   }
-  if (N == "Action_Win_TileDialog" || N == "Action_Win_TileStandard" || N == "Action_Win_Cascade" ||
+  if (N == "Action_Win_TileDialog" || N == "Action_Win_TileQuick" || N == "Action_Win_TileStandard" ||
+      N == "Action_Win_Cascade" ||
       N == "Action_Win_ShowAllNormal" || N == "Action_Win_HideShow" || N == "Action_Win_Maximize")
     return set(anyWindows), true;
   if (N == "Action_Win_ArrangeIcons") return set(!c.TreePanelShown()), true;
@@ -977,6 +1000,13 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "QActionProperties") return c.ShowItemProperties();
   if (N == "QActionLegends") return c.EditLegend();
   if (N == "QActionImport") return c.ImportCommand(tag);
+  if (N == "QActionExport") {
+    TForm_Wek_Base* active = FOwner->ActiveDocWindow();
+    if (RouteFocusExecute(A, QApplication::focusWidget(), active)) return true;
+    if (TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr)
+      FOwner->PostMainMessage(platform::wm_GraphExport, 0, g->Id);
+    return true;
+  }
   if (N == "Action_File_NewForm") {
     if (tag > 0) FOwner->NewDocWindow(tag - 1, {});
     else if (RunChooser) RunChooser();
@@ -988,12 +1018,14 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Pref_Proc") return ShowProcPrefsDialog(), true;
   if (N == "Action_Pref_Graph") return ShowGraphPrefsDialog(), true;
   if (N == "Action_Pref_Import") return c.ImportPreferences(), true;
+  if (N == "Action_Pref_Export") return ShowExportPreferences(), true;
   if (N == "Action_Pref_ImportCtrl") return ShowImportCtrlEditor(FOwner), true;
   if (N == "Action_Pref_StyleManager") return ShowStyleManager(false, 0, {}), true;
   if (N == "Action_Help_Content") return ShowHelp(1), true;
   if (N == "Action_Help_Context") return ShowHelpFor(4, QApplication::activeWindow()), true;
   if (N == "Action_Help_BugForm") return ShowBugForm(), true;
-  if (N == "Action_Help_About") return ShowAbout("Kelo"), true;
+  if (N == "Action_Help_PrgUpdate") return CheckForUpdate(FOwner), true;
+  if (N == "Action_Help_About") return ShowAboutBox(FOwner), true;
   if (N == "Action_Proc_Abort") return c.AbortWork(), true;
   if (N == "Action_View_Treeview") return c.ToggleView(vf_TreePanel), SetViewChecks(FOwner->ViewFlags), true;
   if (N == "Action_View_ButtonPanel") return c.ToggleView(vf_Toolbar), SetViewChecks(FOwner->ViewFlags), true;
@@ -1010,6 +1042,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Graph_CreateCurve") return c.CreateCurveInNewWindow();
   if (N == "Action_Win_TileAgain") return c.TileAgain(), true;
   if (N == "Action_Win_TileDialog") return c.TileDialog(), true;
+  if (N == "Action_Win_TileQuick") return c.TileQuick(), true;
   if (N == "Action_Win_TileStandard") return c.TileStandard(), true;
   if (N == "Action_Win_Cascade") return c.Cascade(), true;
   if (N == "Action_Win_ArrangeIcons") return c.ArrangeMinimized(), true;

@@ -140,8 +140,8 @@ void TForm_New::Button_Click(QObject* Sender) {
 }
 
 void RunNewFormChooser(TForm_WekMain& Main, const TForm_New::TStyleNames& Names) {
-  TForm_New dlg(&Main, Names, Main.StyleSlots.NewControl.data(),
-                static_cast<int32_t>(Main.StyleSlots.NewControl.size()),
+  TForm_New dlg(&Main, Names, Main.NewControlStyleNames().data(),
+                static_cast<int32_t>(Main.NewControlStyleNames().size()),
                 [&Main](int32_t Kind) { Main.NewDocWindow(Kind, {}); });
   dlg.adjustSize();
   dlg.move(Main.geometry().center() - dlg.rect().center());

@@ -17,6 +17,7 @@
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
 #include "app/main/mainform.h"
+#include "app/main/tiling.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
@@ -286,7 +287,7 @@ bool TMainCommands::ImportCommand(int32_t SenderTag) {
   if (SenderTag == 1) return false;
   TForm_Wek_Base* a = M.ActiveDocWindow();
   if (SenderTag != 2 && a && a->WindowKind() != wkEditor) return false;
-  M.PostMainMessage(platform::wm_GraphImportHere, 0, 0);
+  M.PostMainMessage(platform::wm_GraphImportHere, 0, -1);
   return true;
 }
 
@@ -297,7 +298,7 @@ bool TMainCommands::PasteCommand(int32_t SenderTag) {
                                 md->hasFormat("application/x-ydlib-graph-items") || md->hasFormat("YDLib Graph Items"));
   if (SenderTag == 2) {
     if (graphData) return true;
-    M.PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    M.PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
     modified();
     return true;
   }
@@ -310,7 +311,7 @@ bool TMainCommands::PasteCommand(int32_t SenderTag) {
       if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
     M.DropFiles(files);
   } else if (!M.ActiveDocWindow()) {
-    M.PostMainMessage(platform::wm_GraphPasteHere, 0, 0);
+    M.PostMainMessage(platform::wm_GraphPasteHere, 0, -1);
   } else {
     return false;
   }
@@ -578,20 +579,9 @@ void TMainCommands::TileAgain() {
   TForm_Wek_Base* active = M.ActiveDocWindow();
   {
     THeldUpdates held(M);
-    const std::vector<TForm_Wek_Base*> list = tileList();
     int32_t cols = TreePanelShown() ? GetCurrentViewColumns(M.TabControl_Views) : M.TileColumns;
     if (cols < 1) cols = M.TileColumns > 0 ? M.TileColumns : 2;
-    if (!list.empty()) {
-      const int n = static_cast<int>(list.size());
-      const int c = std::min(cols, n), rows = (n + c - 1) / c;
-      const QSize area = M.MdiArea->viewport()->size();
-      const int w = area.width() / c, h = area.height() / rows;
-      for (int i = 0; i < n; ++i) {
-        QWidget* f = list[i]->Frame();
-        f->showNormal();
-        f->setGeometry((i % c) * w, (i / c) * h, w, h);
-      }
-    }
+    TileInColumns(M, tileList(), cols);
   }
   M.ActivateChild(active);
   CaptureCurrentView(M.TabControl_Views, false);
@@ -602,24 +592,25 @@ void TMainCommands::Concatenate() {
   TForm_Wek_Base* active = M.ActiveDocWindow();
   {
     THeldUpdates held(M);
-    int x = 0;
-    for (TForm_Wek_Base* w : tileList()) {
-      QWidget* f = w->Frame();
-      f->showNormal();
-      f->move(x, 0);
-      x += f->width();
-    }
+    PlaceSideBySide(M, tileList());
   }
   M.ActivateChild(active);
   CaptureCurrentView(M.TabControl_Views, false);
   modified();
 }
 
-void TMainCommands::TileDialog() {
+void TMainCommands::TileDialog() { tileChoice(false); }
+void TMainCommands::TileQuick() { tileChoice(true); }
+
+void TMainCommands::tileChoice(bool Quick) {
   int32_t cols = TreePanelShown() ? GetCurrentViewColumns(M.TabControl_Views) : M.TileColumns;
   if (cols <= 0) cols = 2;
-  if (!AskTileColumns || !AskTileColumns(cols)) return;
-  cols = std::clamp(cols, 1, 20);
+  bool topLeft = false, concatenate = false;
+  const auto& ask = Quick ? AskQuickTile : AskTileColumns;
+  if (!ask || !ask(cols, topLeft, concatenate)) return;
+  if (topLeft) return MoveTopLeft();
+  if (concatenate) return Concatenate();
+  cols = std::clamp(cols, 1, 100);
   M.TileColumns = cols;
   if (TreePanelShown()) SetCurrentViewColumns(M.TabControl_Views, cols);
   TileAgain();

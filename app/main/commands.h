@@ -99,6 +99,7 @@ class TMainCommands {
   void TileAgain();
   void Concatenate();
   void TileDialog();
+  void TileQuick();
   void TileStandard();
   void Cascade();
   void MoveTopLeft();
@@ -114,8 +115,11 @@ class TMainCommands {
   std::function<bool(const std::string& Text)> ConfirmClosing;
   // The "Edit caption" dialog; returns false on Cancel.
   std::function<bool(std::string& Caption)> EditCaption;
-  // The tile-columns dialog; returns false on Cancel.
-  std::function<bool(int32_t& Columns)> AskTileColumns;
+  // The "Tile order" dialog and the quick-tiling palette: false on Cancel; on OK the
+  // columns (kept when a flag is set) and the move-top-left and concatenate choices.
+  using TTileAsk = std::function<bool(int32_t& Columns, bool& MoveTopLeft, bool& Concatenate)>;
+  TTileAsk AskTileColumns;
+  TTileAsk AskQuickTile;
   // The import engine's threads (unset while imports run on the main thread).
   std::function<bool()> ImportsRunning;
   std::function<void()> AbortImports;
@@ -125,6 +129,7 @@ class TMainCommands {
  private:
   void modified();
   std::vector<TForm_Wek_Base*> tileList();
+  void tileChoice(bool Quick);
   TForm_WekMain& M;
 };
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
+#include "graph/style/style_manager.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
 #include "foundation/ui/dialogs.h"
@@ -435,6 +436,8 @@ void TMainFiler::ShowFileProtection() {
 }
 
 bool TMainFiler::CanClose() {
+  // Styles changed in the manager may go into the style file first.
+  if (!PromptSaveStyleFile(MainForm)) return false;
   if (!IsModified()) return true;
   return MainForm->ConfirmDiscard();
 }

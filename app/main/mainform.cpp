@@ -47,6 +47,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
+#include "graph/style/style_manager.h"
 #include "graph/base/graph_server.h"
 #include "graph/base/qgraph_base.h"
 #include "platform/main_window_sink.h"
@@ -64,6 +65,11 @@ const char* const SOlderProjectIdent = "HV Wek 000 1.000";
 const char* const SFormIdent = "Tumlex KELO_Form 000 1.000";
 const char* const SOlderFormIdent = "HV WekForm 000 1.000";
 const char* const SWelcomeDocument = "Kelo_Welcome.rtf";
+const char* const SImportSiblingQuestion =
+    "Importing:\n"
+    "YES: Importing into selected sibling graph.\n"
+    "NO: Importing into main graph on \"Original\" page.\n"
+    "CANCEL: Bail out.";
 
 namespace {
 using platform::UIServices;
@@ -168,6 +174,14 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
     return OpenFormFromRecent(Name, NewName);
   };
   Actions = new TActions_WekMain(this);
+  // One style manager for the program's life: created here, filled with every new project.
+  if (GlobalStyleManager() == nullptr) CreateStyleManager();
+  Actions->StyleNames = [](int32_t Kind) {
+    const TStyleManager* m = GlobalStyleManager();
+    return m ? m->NamesOfKind(Kind) : std::vector<std::string>{};
+  };
+  StyleManagerHooks().PictureStyle = [this] { return PictureExport.Style.get(); };
+  buildLinkLabel();
   TWekMainCallbacks engine;
   engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
   engine.OnCloseGraphWindows = [this](int64_t Stamp) { CloseWindowsOfGraph(static_cast<uint64_t>(Stamp)); };
@@ -183,6 +197,11 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
 }
 
 TForm_WekMain::~TForm_WekMain() { Teardown(); }
+
+TStringVector& TForm_WekMain::NewControlStyleNames() {
+  if (GlobalStyleManager() == nullptr) CreateStyleManager();
+  return GlobalStyleManager()->NewControl.Names;
+}
 
 void TForm_WekMain::buildWidgets() {
   Panel_Toolbar = new TGradientToolBar(this);
@@ -264,6 +283,20 @@ void TForm_WekMain::buildWidgets() {
     Rebuilding = false;
     if (active) ActivateChild(active);
   });
+}
+
+void TForm_WekMain::buildLinkLabel() {
+  auto* spacer = new QWidget(Panel_Toolbar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Panel_Toolbar->addWidget(spacer);
+  URLLabel_Tumlex = new QLabel("<a href=\"https://www.tumlex.example/\">www.tumlex.example</a>", Panel_Toolbar);
+  URLLabel_Tumlex->setObjectName("URLLabel_Tumlex");
+  URLLabel_Tumlex->setTextFormat(Qt::RichText);
+  URLLabel_Tumlex->setContentsMargins(6, 0, 6, 0);
+  connect(URLLabel_Tumlex, &QLabel::linkActivated, this, [](const QString& Link) { OpenDocument(Link.toStdString()); });
+  URLLabel_TumlexItem = Panel_Toolbar->addWidget(URLLabel_Tumlex);
+  URLLabel_TumlexItem->setVisible(false);
 }
 
 void TForm_WekMain::buildActions() {
@@ -557,8 +590,12 @@ void TForm_WekMain::DropFiles(const std::vector<std::string>& Files) {
   }
   if (files.empty()) return;
   if (IsFormFile(files.front())) {
-    for (const std::string& f : files)
-      if (IsFormFile(f)) OpenFormFile(f);
+    UIServices().ClearEscape();
+    for (const std::string& f : files) {
+      if (!IsFormFile(f)) continue;
+      OpenFormFile(f);
+      if (UIServices().IsKeyDown(platform::TKey::Escape)) break;
+    }
     return;
   }
   if (Filer().IsProjectFile(files.front())) {
@@ -589,7 +626,9 @@ int32_t PlacementOfDropZone(int32_t Zone) {
 
 void TForm_WekMain::StartSecondInstance(const std::string& ProjectFile) {
   // An argument list, no shell: the file name is passed as it is.
-  QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(ProjectFile)});
+  const QString program = SecondInstanceProgram.empty() ? QCoreApplication::applicationFilePath()
+                                                         : QString::fromStdString(SecondInstanceProgram);
+  QProcess::startDetached(program, {QString::fromStdString(ProjectFile)});
 }
 
 void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
@@ -597,18 +636,116 @@ void TForm_WekMain::ImportFiles(const std::vector<std::string>& Files) {
   if (!Files.empty() && GetDesktopICFText(icf)) FEngine->ImportFileList(Files, 0, icf, 0);
 }
 
-void TForm_WekMain::ImportWithDialog() {
-  std::string icf;
-  if (!GetDesktopICFText(icf) || !FEngine->ExecuteOpenDialog()) return;
-  const std::string first = FEngine->GetOpenFileName();
-  if (Filer().IsProjectFile(first)) {
-    StartSecondInstance(first);
-  } else if (IsFormFile(first)) {
-    OpenFormFile(first);
-  } else {
-    FEngine->ImportFiles(0, icf, 0);
+void TForm_WekMain::ImportWithDialog() { ImportRequest(6, -1); }
+
+// ---------------------------------------------------------------- requests of graphs and windows
+
+TQGraph_Base* TForm_WekMain::RequestTarget(int64_t Zone, int64_t Key, int32_t& Placement) {
+  if (Key >= 0) {
+    Placement = Zone >= INT32_MIN && Zone <= INT32_MAX ? PlacementOfDropZone(static_cast<int32_t>(Zone)) : 0;
+    return Key <= INT32_MAX ? GraphServer().FindById(static_cast<int32_t>(Key)) : nullptr;
   }
-  FEngine->AfterOpenDialog();
+  Placement = 0;
+  TForm_Wek_Base* active = ActiveDocWindow();
+  return active ? active->GetActiveGraph() : nullptr;
+}
+
+void TForm_WekMain::ImportRequest(int64_t Zone, int64_t Key) {
+  int32_t placement = 0;
+  TQGraph_Base* target = RequestTarget(Zone, Key, placement);
+  TForm_Wek_Base* active = ActiveDocWindow();
+  bool balloonFiles = false;
+  if (target && active) {
+    if (active->ShowsGraphId(target->Stamp) && !active->IsMainGraph(target)) {
+      const int answer = UIServices().MessageDlg(SImportSiblingQuestion, platform::TMsgDlgType::Confirmation,
+                                                 platform::mbYes | platform::mbNo | platform::mbCancel, platform::mbYes);
+      if (answer == platform::mbCancel) return;
+      if (answer == platform::mbNo) {
+        target = active->GetMainGraph();
+        balloonFiles = target && target->CanImportContour();
+      }
+    } else {
+      target = active->GetMainGraph();
+      balloonFiles = target && target->CanImportContour();
+    }
+  }
+  const int64_t graphId = target ? static_cast<int64_t>(target->Stamp) : 0;
+  std::string icf;
+  if (balloonFiles) {
+    // The projection contour of a balloon window takes a balloon's files.
+    const int32_t result = FEngine->ImportBalloonFiles(placement, graphId);
+    if (result == 0) return;
+    if (result == 2) {
+      HandleMainMessage(CM_MainModified, 0, 0);
+      return;
+    }
+  } else if (!GetDesktopICFText(icf)) {
+    return;
+  }
+  if (FEngine->ExecuteOpenDialog()) {
+    const std::string first = FEngine->GetOpenFileName();
+    if (Filer().IsProjectFile(first))
+      StartSecondInstance(first);
+    else if (IsFormFile(first))
+      OpenFormFile(first);
+    else
+      FEngine->ImportFiles(placement, icf, graphId);
+    FEngine->AfterOpenDialog();
+  }
+  HandleMainMessage(CM_MainModified, 0, 0);
+}
+
+void TForm_WekMain::PasteRequest(int64_t Zone, int64_t Key) {
+  int32_t placement = 0;
+  TQGraph_Base* target = RequestTarget(Zone, Key, placement);
+  const int64_t graphId = target ? static_cast<int64_t>(target->Stamp) : 0;
+  std::string icf;
+  if (!GetDesktopICFText(icf)) return;
+  if (!FEngine->PasteFiles(placement, icf, graphId)) FEngine->PasteData(placement, icf, graphId);
+}
+
+void TForm_WekMain::ExportRequest(int64_t Key) {
+  if (Key < 0 || Key > INT32_MAX) return;
+  TQGraph_Base* g = GraphServer().FindById(static_cast<int32_t>(Key));
+  if (g && ExportDialog) ExportDialog(g);
+}
+
+void TForm_WekMain::LayoutStyleAssigned(const std::string& StyleName, TQGraph_Base* Graph) {
+  if (!Graph) return;
+  for (TForm_Wek_Base* w : DocWindows()) {
+    const int32_t kind = w->WindowKind();
+    if ((kind == 0 || kind == 1 || kind == 3) && w->ShowsGraphId(Graph->Stamp)) {
+      NewControlStyleNames()[static_cast<size_t>(kind)] = StyleName;
+      return;
+    }
+  }
+}
+
+void TForm_WekMain::EditorStyleAssigned(const std::string& StyleName, QWidget* Editor) {
+  if (!Editor) return;
+  for (TForm_Wek_Base* w : DocWindows())
+    if (w->WindowKind() == 5 && w->IsEditor(Editor)) {
+      NewControlStyleNames()[5] = StyleName;
+      return;
+    }
+}
+
+TForm_Wek_Base* TForm_WekMain::AssemblerWindow(bool FromTree) {
+  if (!FromTree) return ActiveDocWindow();
+  TWekNodeData* d = GetNodeData(TreeView_Project->currentItem());
+  return d ? d->Form.data() : nullptr;
+}
+
+void TForm_WekMain::FocusProjectTree() {
+  if (Panel_TreeView->isVisible() && TreeView_Project->isVisible() && TreeView_Project->isEnabled() &&
+      TreeView_Project->focusPolicy() != Qt::NoFocus)
+    TreeView_Project->setFocus();
+}
+
+TForm_Wek_Base* TForm_WekMain::FindDocWindow(int64_t Pointer) const {
+  for (TForm_Wek_Base* w : DocWindows())
+    if (reinterpret_cast<int64_t>(w) == Pointer) return w;
+  return nullptr;
 }
 
 bool TForm_WekMain::ImportTextNow(const std::string& Text, std::string& Error) {
@@ -800,7 +937,7 @@ TProjectParts TForm_WekMain::projectParts() {
   p.Tabs = TabControl_Views;
   p.TileColumns = &TileColumns;
   p.Picture = &PictureExport;
-  p.Styles = &StyleSlots;
+  p.Styles = GlobalStyleManager();
   p.MakeWindow = [this](int32_t Kind) { return makeWindow(Kind, cm_Loading, {}); };
   p.DropWindow = [](TForm_Wek_Base* W) {
     W->CloseByProgram();
@@ -822,6 +959,7 @@ void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
 
 void TForm_WekMain::AfterProjectLoaded() {
   TWaitCursor wait;
+  Actions->RebuildStyleMenus();  // the project brought its own styles
   TForm_Wek_Base* selected = nullptr;
   {
     TUpdatesOff off(this);
@@ -857,6 +995,8 @@ void TForm_WekMain::ClearForOpen() {
   Rebuilding = true;
   CloseAllWindows();
   PictureExport.Reset();
+  LoadDefaultStyleFile();
+  Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
   Marking = Selecting = Rebuilding = DeletingBranch = false;
@@ -867,6 +1007,8 @@ void TForm_WekMain::ClearForNew() {
   Rebuilding = Selecting = true;
   CloseAllWindows();
   PictureExport.Reset();
+  LoadDefaultStyleFile();
+  Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
   AddView(TabControl_Views, TileColumns, 0, nullptr, false);
@@ -905,9 +1047,7 @@ void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
     ReadImportPrefs(Ini, ImportCtrlDir);
   } catch (...) {
   }
-  for (int32_t k = 0; k < StyleSlotCount; ++k)
-    StyleSlots.NewControl[static_cast<size_t>(k)] =
-        Ini.ReadString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  if (TStyleManager* m = GlobalStyleManager()) LoadNewControlStyleNames(Ini, *m);
   if (FEngine) FEngine->SetImportCtrlDir(ImportCtrlDir);
   FormsFolder = Ini.ReadString("Program", "FormsInitialDir", SettingsDocumentsFolder());
   SkipWelcome = Ini.ReadBool("Hint Forms", "Skip_WelcomeScript", false);
@@ -939,8 +1079,7 @@ void TForm_WekMain::SaveSettings(TIniFile& Ini) {
   for (int32_t b = 0; b < 8; ++b)
     if ((ViewFlags >> b) & 1) set.insert(b);
   Ini.WriteString("Program", "ViewSet", ViewSetToText(set));
-  for (int32_t k = 0; k < StyleSlotCount; ++k)
-    Ini.WriteString("Styles", "StylenameNewControl_" + std::to_string(k), StyleSlots.NewControl[static_cast<size_t>(k)]);
+  if (const TStyleManager* m = GlobalStyleManager()) SaveNewControlStyleNames(Ini, *m);
   const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
   WriteMainPlacement(Ini, TRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1}, Splitter->sizes().value(0, 200),
                      isMaximized());
@@ -981,6 +1120,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       Rebuilding = Selecting = true;
       TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
       Rebuilding = Selecting = false;
+      HandleMainMessage(CM_MainLinkLabel, 0, 0);
       ApplyViewFlags();
       if (Filer().Params.empty() && !SkipWelcome) OpenStartDocument(SWelcomeDocument);
       ClearAllModified();
@@ -990,11 +1130,38 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       RunCommandLine();
       return true;
     case CM_WekWindowClosed:
+      Filer().ChildsMaximized = WParam != 0;
       QTimer::singleShot(0, this, [this] { windowClosed(); });
       if (!Filer().Loading && !Rebuilding) Filer().SetModified();
       return true;
     case CM_WekWindowState:
+      if (Rebuilding) return true;
+      Filer().ChildsMaximized = WParam == 2;
+      // The window may have gone since it posted: only a live one is recorded.
+      if (TForm_Wek_Base* w = FindDocWindow(LParam)) {
+        SetCurrentViewMinimized(TabControl_Views, w);
+        SetCurrentViewMaximized(TabControl_Views, WParam == 2);
+      }
       return true;
+    case CM_WekNextWindow:
+    case CM_MainTreeFocus:
+      FocusProjectTree();
+      return true;
+    case CM_MainLinkLabel:
+      URLLabel_TumlexItem->setVisible(true);
+      return true;
+    case platform::wm_GraphImportHere:
+      ImportRequest(WParam, LParam);
+      return true;
+    case platform::wm_GraphPasteHere:
+      PasteRequest(WParam, LParam);
+      return true;
+    case platform::wm_GraphExport:
+      if (ExportDialog) {
+        ExportRequest(LParam);
+        return true;
+      }
+      [[fallthrough]];
     default:
       if (Actions && Actions->HandleMainMessage(Msg, WParam, LParam)) return true;
       return TForm_MainBase::HandleMainMessage(Msg, WParam, LParam);
@@ -1025,6 +1192,8 @@ void TForm_WekMain::Teardown() {
   FEngine.reset();
   for (TForm_Wek_Base* w : DocWindows()) w->StopProcThread();
   CloseAllWindows();
+  StyleManagerHooks() = {};
+  FreeStyleManager();
   setAcceptDrops(false);
   FreeAllViewData(TabControl_Views);
   // The widgets' own destruction must not reach the action module's filter:

@@ -34,6 +34,7 @@ class QTimer;
 namespace kelo {
 
 class TWekMain;
+class TQGraph_Base;
 class TQFileRecentMenu2;
 class TActions_WekMain;
 class TMainCommands;
@@ -59,6 +60,15 @@ int32_t PlacementOfDropZone(int32_t Zone);
 // Window kind of a graph kind (0, 1, 2, 3 -> 0, 3, 1, 4); -1 for others.
 int32_t WindowKindOfGraphKind(int32_t GraphKind);
 
+// Messages of the main window beyond the frame's and the document windows'.
+enum : uint32_t {
+  CM_MainLinkLabel = 0x980C,        // the maker's link on the tool bar becomes visible
+  CM_MainTreeFocus = 0xA714,        // as 0x9808: the project tree takes the focus
+  CM_MainAssemblerWindow = 0xA716,  // wParam 1: the window of the selected tree entry, 0: the active one
+};
+// The question when an import is aimed at a graph that is not its window's main graph.
+extern const char* const SImportSiblingQuestion;
+
 class TForm_WekMain : public TForm_MainBase {
  public:
   explicit TForm_WekMain(QWidget* Parent = nullptr);
@@ -74,6 +84,9 @@ class TForm_WekMain : public TForm_MainBase {
   QSplitter* Splitter;
   QStatusBar* StatusBar;
   QLabel* StatusPane;
+  // The maker's web link at the tool bar's end; shown once the start has run.
+  QLabel* URLLabel_Tumlex;
+  QAction* URLLabel_TumlexItem;
   QTimer* Timer;
   QMenu* Menu_File;
   QMenu* Menu_Window;
@@ -110,7 +123,8 @@ class TForm_WekMain : public TForm_MainBase {
   std::string ImportCtrlDir;
   TWekDesktopColorsRec DesktopColors;
   TPictureExportSettings PictureExport;
-  TStyleSlots StyleSlots;
+  // The names of the styles new windows get, per window kind (the style manager's slots).
+  TStringVector& NewControlStyleNames();
 
   // ---- TForm_MainBase
   void SaveProject(TQStreamer& S) override;
@@ -156,6 +170,32 @@ class TForm_WekMain : public TForm_MainBase {
   void ImportFiles(const std::vector<std::string>& Files);
   // The Import action: the engine's Open dialog; a project or form file chosen first opens as such.
   void ImportWithDialog();
+
+  // ---- requests of graphs and windows
+  // The target of an import or paste request: with Key not negative the graph registered
+  // under Key (null when none) and the placement of the drop zone Zone; otherwise the
+  // active window's active graph and placement 0.
+  TQGraph_Base* RequestTarget(int64_t Zone, int64_t Key, int32_t& Placement);
+  // Import request (0x880A): the files chosen in the Open dialog go to the target graph.
+  void ImportRequest(int64_t Zone, int64_t Key);
+  // Paste request (0x880B): a file list on the clipboard, else its data, to the target graph.
+  void PasteRequest(int64_t Zone, int64_t Key);
+  // Export request (0x880C): the data-export dialog for the graph registered under Key.
+  void ExportRequest(int64_t Key);
+  // Runs the data-export dialog for a graph; installed by whoever provides the dialog.
+  std::function<void(TQGraph_Base* Graph)> ExportDialog;
+  // A layout style was assigned to Graph (0x880D): the first curves, contour or polar
+  // window showing the graph makes the style its kind's style for new windows.
+  void LayoutStyleAssigned(const std::string& StyleName, TQGraph_Base* Graph);
+  // An editor style was assigned to Editor (0x9003): the same for the editor kind.
+  void EditorStyleAssigned(const std::string& StyleName, QWidget* Editor);
+  // The window the balloon assembler adds (0xA716): FromTree, the window of the
+  // selected tree entry (none when the entry is a folder); else the active window.
+  TForm_Wek_Base* AssemblerWindow(bool FromTree);
+  // 0x9808 and 0xA714: the project tree takes the focus when its panel is shown.
+  void FocusProjectTree();
+  // The document window among ours at the address Pointer; null when it is gone.
+  TForm_Wek_Base* FindDocWindow(int64_t Pointer) const;
   void RunCommandLine();
   TWekMain& ImportEngine() { return *FEngine; }
 
@@ -188,6 +228,8 @@ class TForm_WekMain : public TForm_MainBase {
   virtual std::string PromptFormSaveName(const std::string& Dir, const std::string& Preset);
   // A project chosen in the import dialog opens in a second instance of the program.
   virtual void StartSecondInstance(const std::string& ProjectFile);
+  // The program StartSecondInstance starts; empty: this program's own file.
+  std::string SecondInstanceProgram;
 
  protected:
   void closeEvent(QCloseEvent* E) override;
@@ -198,6 +240,7 @@ class TForm_WekMain : public TForm_MainBase {
   friend class TMainCommands;
   void buildWidgets();
   void buildActions();
+  void buildLinkLabel();
   TForm_Wek_Base* makeWindow(int32_t Kind, int32_t Mode, const std::string& FolderText);
   void addToArea(TForm_Wek_Base* Window);
   void markWindow(TForm_Wek_Base* Window);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
@@ -95,6 +96,16 @@ TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {
   return main;
 }
 
+std::function<void(const std::string&)> CopyDataTextHandler(TForm_WekMain* Main) {
+  QPointer<TForm_WekMain> main(Main);
+  return [main](const std::string& Text) {
+    if (!main) return;
+    std::string error;
+    if (!main->ImportTextNow(Text, error))
+      platform::UIServices().MessageDlg(error, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+  };
+}
+
 int RunKelo(int argc, char** argv) {
   QApplication app(argc, argv);
   // The registration switches only write or remove the bus's service file.
@@ -122,6 +133,7 @@ int RunKelo(int argc, char** argv) {
   platform::SetMainWindowSink(&sink);
   SetMainFormHandler(
       [main](uint32_t Msg, intptr_t W, intptr_t L) -> intptr_t {
+        if (Msg == CM_MainAssemblerWindow) return reinterpret_cast<intptr_t>(main->AssemblerWindow(W == 1));
         main->HandleMainMessage(Msg, W, L);
         return 0;
       },
@@ -129,12 +141,7 @@ int RunKelo(int argc, char** argv) {
   TMainAutomationHost automationHost(main);
   automation.SetHost(&automationHost);
   // Outside programs hand over text; the first running instance takes it.
-  TCopyDataServer copyData([main](const std::string& Text) {
-    // The sender was released already: the user hears of a failed import.
-    std::string error;
-    if (!main->ImportTextNow(Text, error))
-      platform::UIServices().MessageDlg(error, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
-  });
+  TCopyDataServer copyData(CopyDataTextHandler(main));
   copyData.Listen(CopyDataSocketPath());
   main->show();
   // A picture of the window for checks without a screen: KELO_GRAB=file.png[:milliseconds].

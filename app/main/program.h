@@ -1,6 +1,7 @@
 #pragma once
 // The program's entry: identity, application set-up, the shell's start-up
 // registrations, the main window and its message loop, and the teardown order.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ void StartKeloShell();
 void InitKeloShellUnits();
 // The main window for the command-line parameters Params (program name left out).
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params);
+// What the copy-data socket does with a text an outside program handed over: it goes
+// straight into graphs of Main; a text that fails to import is reported to the user
+// (the sender was released before).
+std::function<void(const std::string&)> CopyDataTextHandler(TForm_WekMain* Main);
 // The whole program: returns the exit code.
 int RunKelo(int argc, char** argv);
 

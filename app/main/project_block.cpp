@@ -8,6 +8,7 @@
 #include "app/prefs/procparams.h"
 #include "foundation/stream/streamer.h"
 #include "graph/style/graph_style_picture.h"
+#include "graph/style/style_manager.h"
 
 namespace kelo {
 
@@ -51,53 +52,6 @@ void TPictureExportSettings::LoadFromStream(TQStreamer& S) {
   if (!name.empty()) StyleName = name;
 }
 
-void TStyleSlots::SaveToStream(TQStreamer& S) const {
-  S.WriteBlockBegin(2);
-  S.WriteEmptyString();  // file name
-  S.WriteEmptyString();  // title
-  S.WriteEmptyString();  // creator
-  S.WriteInteger(0);     // styles
-  S.WriteInteger(0);     // tree bytes
-  S.WriteInteger(StyleSlotCount);
-  for (const std::string& n : NewControl) S.WriteString(n);
-  S.WriteBlockEnd();
-}
-
-void TStyleSlots::LoadFromStream(TQStreamer& S) {
-  const int32_t v = S.ReadBlockBegin(2);
-  S.SkipString(0, 0, 100000);
-  S.SkipString(0, 0, 100000);
-  S.SkipString(0, 0, 100000);
-  int32_t styles = 0;
-  S.ReadInteger(styles);
-  if (styles < 0 || styles > 100000) RaiseStreamReadError();
-  for (int32_t i = 0; i < styles; ++i) {
-    int32_t kind = 0;
-    S.ReadInteger(kind);
-    // Each style is one block of its own; it is passed over.
-    S.ReadBlockBegin(1000);
-    S.ReadBlockEnd();
-  }
-  int32_t tree = 0;
-  S.ReadInteger(tree);
-  if (tree < 0) RaiseStreamReadError();
-  S.CheckReadable(tree);
-  S.SetPosition(S.GetPosition() + tree);
-  if (v > 1) {
-    int32_t count = 0;
-    S.ReadInteger(count);
-    if (count < 0 || count > 1000) RaiseStreamReadError();
-    std::array<std::string, StyleSlotCount> names = NewControl;
-    for (int32_t i = 0; i < count; ++i) {
-      std::string n;
-      S.ReadString(n, 0, 0, 4096);
-      if (i < StyleSlotCount) names[static_cast<size_t>(i)] = n;
-    }
-    NewControl = names;
-  }
-  S.ReadBlockEnd();
-}
-
 // ---------------------------------------------------------------- the block
 
 void WriteProjectBlock(TQStreamer& S, TProjectParts& P) {
@@ -112,7 +66,12 @@ void WriteProjectBlock(TQStreamer& S, TProjectParts& P) {
   SaveTree(P.Tree, S);
   SaveViews(P.Tabs, S);
   P.Picture->SaveToStream(S);
-  P.Styles->SaveToStream(S);
+  if (P.Styles) {
+    P.Styles->SaveToStream(S);
+  } else {
+    TStyleManager None(StyleSlotCount);
+    None.SaveToStream(S);
+  }
   WriteFourierResponseBlock(S);
   WriteFFTSamplingLimitsBlock(S);
   S.WriteInteger(balloons);
@@ -160,7 +119,14 @@ void ReadProjectBlock(TQStreamer& S, TProjectParts& P) {
     if (v >= 9) LoadViews(S, P.Tabs);
     if (v == 4 || v == 5) SkipOldViewBlock(S);
     if (v >= 10) P.Picture->LoadFromStream(S);
-    if (v >= 11) P.Styles->LoadFromStream(S);
+    if (v >= 11) {
+      if (P.Styles) {
+        P.Styles->LoadFromProject(S);
+      } else {
+        TStyleManager Skipped(StyleSlotCount);
+        Skipped.LoadFromStream(S);
+      }
+    }
     if (v >= 12) {
       ReadFourierResponseBlock(S);
       ReadFFTSamplingLimitsBlock(S);

@@ -17,6 +17,7 @@ namespace kelo {
 
 class TForm_Wek_Base;
 class TGraphStyle_Picture;
+class TStyleManager;
 class TQStreamer;
 
 constexpr int32_t ProjectBlockVersion = 13;
@@ -39,15 +40,6 @@ struct TPictureExportSettings {
   std::string StyleName;
 };
 
-// What projects carry of the style manager until it exists: the names of the
-// styles new windows get, per window kind (block version 2). Stored styles are
-// passed over.
-struct TStyleSlots {
-  std::array<std::string, StyleSlotCount> NewControl{};
-  void SaveToStream(TQStreamer& S) const;
-  void LoadFromStream(TQStreamer& S);
-};
-
 // What a project block is made of, as the main window (or a test) holds it.
 struct TProjectParts {
   // Writing: the document windows in the order of the window list.
@@ -56,7 +48,8 @@ struct TProjectParts {
   QTabBar* Tabs = nullptr;
   int32_t* TileColumns = nullptr;
   TPictureExportSettings* Picture = nullptr;
-  TStyleSlots* Styles = nullptr;
+  // The style manager's styles and new-window slots (null: none is written or read).
+  TStyleManager* Styles = nullptr;
   // Reading: a new window of a kind in loading mode (null: that kind makes none).
   std::function<TForm_Wek_Base*(int32_t Kind)> MakeWindow;
   // Reading: a window whose block could not be read goes again.

@@ -5,6 +5,7 @@
 
 #include "foundation/stream/streamer.h"
 #include "app/docwin/calcbase.h"
+#include "graph/style/style_manager.h"
 
 namespace kelo {
 
@@ -26,6 +27,9 @@ bool IsWindowKindRegistered(int32_t WindowKind) { return creators().count(Window
 
 TForm_Wek_Base* CreateWekWindow(int32_t WindowKind, QWidget* MainWindow, int32_t CreateMode) {
   const auto it = creators().find(WindowKind);
+  // The window's controls take their styles from its kind's slot.
+  if (TStyleManager* Styles = GlobalStyleManager(); Styles && it != creators().end())
+    Styles->NewControl.Current = WindowKind;
   return it == creators().end() ? nullptr : it->second(MainWindow, CreateMode);
 }
 

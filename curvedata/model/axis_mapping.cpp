@@ -268,4 +268,29 @@ void FitGraphRects(int32_t Mode, const TRect& Outer, const TGraphSize& Fixed, TG
   }
 }
 
+// ---------------------------------------------------------------- curve and grid mapping
+
+int32_t MapValueToX(int32_t ScaleType, const TRange& XRange, const TRect& R, double V, double LigCentre) {
+  return PositionToPixel(ScaleValueToPos(ScaleType, so_Normal, XRange, CurveLinLogStretch, LigCentre,
+                                         TRange{double(R.Left), double(R.Right)}, V),
+                         R.Left);
+}
+
+int32_t MapValueToY(int32_t ScaleType, const TRange& Range, const TRect& R, double V, double LigCentre) {
+  return PositionToPixel(ScaleValueToPos(ScaleType, so_Reversed, Range, CurveLinLogStretch, LigCentre,
+                                         TRange{double(R.Top), double(R.Bottom)}, V),
+                         R.Bottom);
+}
+
+int32_t MapValueToWidth(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre) {
+  return PositionToPixel(
+      ScaleValueToPos(ScaleType, so_Normal, Range, CurveLinLogStretch, LigCentre, TRange{0.0, double(Size.X)}, V), 0);
+}
+
+int32_t MapValueToHeight(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre) {
+  return PositionToPixel(
+      ScaleValueToPos(ScaleType, so_Reversed, Range, CurveLinLogStretch, LigCentre, TRange{0.0, double(Size.Y)}, V),
+      Size.Y);
+}
+
 }  // namespace kelo

@@ -2,6 +2,7 @@
 // Graph layout and the mapping between axis values and pixels; hit tests and
 // snapping of edited values. Stateless; no drawing (that is graph/drawing).
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/core/types.h"
@@ -69,6 +70,32 @@ void PixelRangeToValueRangeX(int32_t X1, int32_t X2, const TAxisMappingRec& Axes
 void PixelRangeToValueRangeY(int32_t Y1, int32_t Y2, const TAxisMappingRec& Axes, TRange& R);
 // Lin-log (ArSinh) parameters of an axis: A0, A1 = ArSinh of the scaled ends.
 void PrepareArSinhAxis(const TRange& Range, double& A0, double& A1, double& Factor, TRange& Scaled, double LinWidth);
+
+// ---------------------------------------------------------------- curve and grid mapping
+
+// Lin-log (ArSinh) stretch used for every curve mapping.
+constexpr double CurveLinLogStretch = 0.1;
+
+// A pixel position rounded half to even; beyond +-MaxPixelCoord it is clamped,
+// and one that is not finite or does not fit 32 bits gives Fallback.
+inline int32_t PositionToPixel(double P, int32_t Fallback) {
+  if (P > -MaxPixelCoord && P < MaxPixelCoord) {
+    // Round half to even without a library call: adding 1.5 * 2^52 leaves no fraction bits.
+    constexpr double Magic = 6755399441055744.0;
+    const double Shifted = P + Magic;
+    return static_cast<int32_t>(Shifted - Magic);
+  }
+  if (!(std::fabs(P) < 2147473647.0)) return Fallback;  // FitsInInteger, NaN included
+  return P < 0 ? -MaxPixelCoord : MaxPixelCoord;
+}
+
+// A value's pixel on a plot rectangle (inclusive; y grows downwards) by the
+// scale type with its Lig centre and the curve lin-log stretch.
+int32_t MapValueToX(int32_t ScaleType, const TRange& XRange, const TRect& R, double V, double LigCentre);
+int32_t MapValueToY(int32_t ScaleType, const TRange& Range, const TRect& R, double V, double LigCentre);
+// Over [0, width] and [0, height] (height vertical, larger values upwards).
+int32_t MapValueToWidth(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre);
+int32_t MapValueToHeight(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre);
 
 // ---------------------------------------------------------------- hit tests, snapping
 

@@ -320,14 +320,28 @@ void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::st
     if (lines[i].kind == Line::Pair) out.push_back(lines[i].name + "=" + unquote(lines[i].value));
 }
 
-void TIniFile::ReadAllSections(std::vector<TSectionPairs>& sections) const {
+namespace {
+void collectSections(const std::vector<Line>& lines, std::vector<TIniFile::TSectionPairs>& sections) {
   sections.clear();
-  for (const Line& l : load(FFileName)) {
+  for (const Line& l : lines) {
     if (l.kind == Line::Section)
       sections.push_back({l.name, {}});
     else if (l.kind == Line::Pair && !sections.empty())
       sections.back().Pairs.emplace_back(l.name, unquote(l.value));
   }
+}
+}  // namespace
+
+void TIniFile::ReadAllSections(std::vector<TSectionPairs>& sections) const { collectSections(load(FFileName), sections); }
+
+void ParseIniText(const std::string& text, std::vector<TIniFile::TSectionPairs>& sections) {
+  collectSections(parse(text), sections);
+}
+
+int32_t IniTextToInt(const std::string& text, int32_t defaultValue) {
+  int64_t v = 0;
+  if (!parseInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return defaultValue;
+  return static_cast<int32_t>(v);
 }
 
 std::string TIniFile::TSectionPairs::Value(const std::string& key, const std::string& defaultValue) const {

@@ -73,6 +73,12 @@ class TIniFile {
   std::string FFileName;
 };
 
+// The sections of an ini text held in memory, as TIniFile::ReadAllSections gives
+// those of a file: for ini texts that come from elsewhere than a file.
+void ParseIniText(const std::string& text, std::vector<TIniFile::TSectionPairs>& sections);
+// A signed 32-bit integer (decimal, or hexadecimal after "0x" or "$"); Default otherwise.
+int32_t IniTextToInt(const std::string& text, int32_t defaultValue);
+
 // Strict integer conversion used where a wrong text must be reported.
 int64_t StrToInt64(const std::string& text);
 

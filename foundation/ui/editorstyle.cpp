@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "foundation/core/layout.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/editorrecords.h"
 
 namespace kelo {
 
@@ -40,6 +42,56 @@ void SetEditorLayoutUnit(int32_t Unit) { SetCurrentLayoutUnit(Unit); }
 void TEditorParaParamClass::Reset(int32_t Unit) {
   *this = TEditorParaParamClass();
   LayoutUnit = Unit;
+}
+
+void TEditorParaParamClass::SaveToStream(TQStreamer& S) const {
+  S.WriteBlockBegin(1);
+  S.WriteString(StyleName);
+  S.WriteInteger(Alignment);
+  S.WriteInteger(LayoutUnit);
+  S.WriteDouble(LeftIndent);
+  S.WriteDouble(RightIndent);
+  S.WriteDouble(FirstIndent);
+  S.WriteInteger(SpaceBefore);
+  S.WriteInteger(SpaceAfter);
+  S.WriteInteger(LineSpacing);
+  WriteFontRec(S, Font);
+  S.WriteString(Text1);
+  S.WriteString(Text2);
+  S.WriteBlockEnd();
+}
+
+void TEditorParaParamClass::LoadFromStream(TQStreamer& S) {
+  S.ReadBlockBegin(1);
+  S.ReadString(StyleName);
+  int32_t a = 0;
+  S.ReadInteger(a);
+  Alignment = a >= rvaLeft && a <= rvaJustify ? uint8_t(a) : uint8_t(rvaLeft);
+  S.ReadInteger(LayoutUnit);
+  if (LayoutUnit < lu_Millimeter || LayoutUnit > lu_Pixel) LayoutUnit = lu_Millimeter;
+  S.ReadDouble(LeftIndent);
+  S.ReadDouble(RightIndent);
+  S.ReadDouble(FirstIndent);
+  S.ReadInteger(SpaceBefore);
+  S.ReadInteger(SpaceAfter);
+  S.ReadInteger(LineSpacing);
+  ReadFontRec(S, Font);
+  S.ReadString(Text1);
+  S.ReadString(Text2);
+  S.ReadBlockEnd();
+}
+
+void TEditorParaParamClass::MergeChanges(const TEditorParaParamClass& New, const TEditorParaParamClass& Old,
+                                         bool /*Partial*/) {
+  follow(Old.Alignment, Alignment, New.Alignment);
+  follow(Old.LeftIndent, LeftIndent, New.LeftIndent);
+  follow(Old.RightIndent, RightIndent, New.RightIndent);
+  follow(Old.FirstIndent, FirstIndent, New.FirstIndent);
+  follow(Old.SpaceBefore, SpaceBefore, New.SpaceBefore);
+  follow(Old.SpaceAfter, SpaceAfter, New.SpaceAfter);
+  follow(Old.LineSpacing, LineSpacing, New.LineSpacing);
+  follow(Old.Text1, Text1, New.Text1);
+  MergeFontRec(New.Font, Old.Font, Font);
 }
 
 int32_t TEditorParaParamClass::LeftIndentPixels() const { return toPixels(LayoutUnit, LeftIndent); }
@@ -88,23 +140,23 @@ void TEditorParaParamClass::ApplyToDerivedTextStyle(const TRVTextStyle& B, TRVTe
   follow(B.BackColor, T.BackColor, Font.BkColor);
 }
 
-// ---------------------------------------------------------------- TGraphStyle_Editor
+// ---------------------------------------------------------------- TEditorStyleValue
 
-TGraphStyle_Editor::TGraphStyle_Editor(std::string Name)
+TEditorStyleValue::TEditorStyleValue(std::string Name)
     : FName(std::move(Name)), FParaParam(std::make_unique<TEditorParaParamClass>()) {}
 
-TGraphStyle_Editor::TGraphStyle_Editor(const TGraphStyle_Editor& Other)
-    : FName(Other.FName), FParaParam(std::make_unique<TEditorParaParamClass>(*Other.FParaParam)) {}
+TEditorStyleValue::TEditorStyleValue(const TEditorStyleValue& Other)
+    : FName(Other.StyleName()), FParaParam(std::make_unique<TEditorParaParamClass>(*Other.FParaParam)) {}
 
-TGraphStyle_Editor& TGraphStyle_Editor::operator=(const TGraphStyle_Editor& Other) {
+TEditorStyleValue& TEditorStyleValue::operator=(const TEditorStyleValue& Other) {
   if (this != &Other) {
-    FName = Other.FName;
+    SetStyleName(Other.StyleName());
     *FParaParam = *Other.FParaParam;
   }
   return *this;
 }
 
-void TGraphStyle_Editor::Reset() { FParaParam->Reset(EditorLayoutUnit()); }
+void TEditorStyleValue::Reset() { FParaParam->Reset(EditorLayoutUnit()); }
 
 // ---------------------------------------------------------------- hooks
 

@@ -15,6 +15,7 @@
 namespace kelo {
 
 class TQRichViewEdit;
+class TQStreamer;
 
 // The layout length unit of new editor styles (lu_Millimeter until the
 // program sets its preference).
@@ -33,10 +34,22 @@ class TEditorParaParamClass {
   int32_t SpaceBefore = 0;
   int32_t SpaceAfter = 0;
   int32_t LineSpacing = 100;  // percent
-  TEditorFontRec Font{"Arial", 10, 0, clBlack, clNone};
+  TEditorFontRec Font{"Verdana", 10, 0, clWindowText, clNone};
+  std::string Text1;  // kept with the paragraph; takes part in merges
+  std::string Text2;
 
   // Defaults, with the indents in Unit.
   void Reset(int32_t Unit);
+
+  // Version-1 block: name, alignment, unit, the three indents, spacing, line
+  // spacing, font record block, Text1, Text2. Stored values out of range
+  // (alignment, unit) read as the defaults.
+  void SaveToStream(TQStreamer& S) const;
+  void LoadFromStream(TQStreamer& S);
+  // Three-way merge: alignment, indents, spacing, line spacing, Text1 and the
+  // font take New's value where this still holds Old's. Name, unit and Text2
+  // are not merged; Partial changes nothing for these fields.
+  void MergeChanges(const TEditorParaParamClass& New, const TEditorParaParamClass& Old, bool Partial = false);
 
   // Writes every setting into ParaStyle (indents converted to pixels, line
   // spacing as a percentage).
@@ -49,6 +62,15 @@ class TEditorParaParamClass {
   // still equals BaseTextStyle.
   void ApplyToDerivedTextStyle(const TRVTextStyle& BaseTextStyle, TRVTextStyle& TextStyle) const;
 
+  // The same under the names the style code uses.
+  void MergeIntoParaStyle(const TRVParaStyle& Previous, TRVParaStyle& Target) const {
+    ApplyToDerivedParaStyle(Previous, Target);
+  }
+  void ApplyFontToTextStyle(TRVTextStyle& TextStyle) const { ApplyToTextStyle(TextStyle); }
+  void MergeFontIntoTextStyle(const TRVTextStyle& Previous, TRVTextStyle& Target) const {
+    ApplyToDerivedTextStyle(Previous, Target);
+  }
+
   // The indents in pixels; lengths beyond the 32-bit range are clamped.
   int32_t LeftIndentPixels() const;
   int32_t RightIndentPixels() const;
@@ -57,23 +79,29 @@ class TEditorParaParamClass {
   friend bool operator==(const TEditorParaParamClass&, const TEditorParaParamClass&) = default;
 };
 
-// An editor style (style kind 3): a name (empty: unnamed) and its paragraph
-// parameters, which it owns.
-class TGraphStyle_Editor {
+// What editors know of an editor style (style kind 3): a name (empty: unnamed)
+// and its paragraph parameters, which it owns. The style manager's editor
+// style derives from it and keeps the name with its other identity; editors
+// then hold that style itself.
+class TEditorStyleValue {
  public:
   static constexpr int32_t StyleKind = 3;
-  explicit TGraphStyle_Editor(std::string Name = "");
-  virtual ~TGraphStyle_Editor() = default;
-  TGraphStyle_Editor(const TGraphStyle_Editor& Other);
-  TGraphStyle_Editor& operator=(const TGraphStyle_Editor& Other);
+  explicit TEditorStyleValue(std::string Name = "");
+  virtual ~TEditorStyleValue() = default;
+  TEditorStyleValue(const TEditorStyleValue& Other);
+  TEditorStyleValue& operator=(const TEditorStyleValue& Other);
 
-  const std::string& Name() const { return FName; }
-  void SetName(std::string Name) { FName = std::move(Name); }
+  virtual std::string StyleName() const { return FName; }
+  virtual void SetStyleName(std::string Name) { FName = std::move(Name); }
   TEditorParaParamClass& ParaParam() { return *FParaParam; }
   const TEditorParaParamClass& ParaParam() const { return *FParaParam; }
 
   // The defaults, in the program's layout unit (EditorLayoutUnit).
   virtual void Reset();
+
+ protected:
+  // Paragraph parameters only (derived classes copy the rest themselves).
+  void AssignParaParam(const TEditorStyleValue& Other) { *FParaParam = *Other.FParaParam; }
 
  private:
   std::string FName;
@@ -86,7 +114,7 @@ class TGraphStyle_Editor {
 struct TEditorStyleHooks {
   // A new style owned by the caller: a copy of the manager's current editor
   // style. Set exactly while the global style manager exists.
-  std::function<std::unique_ptr<TGraphStyle_Editor>()> CreateCurrentEditorStyle;
+  std::function<std::unique_ptr<TEditorStyleValue>()> CreateCurrentEditorStyle;
   // The modal style manager (SelectByName, Kind, Name); true when closed with OK.
   std::function<bool(bool SelectByName, int32_t Kind, const std::string& Name)> ShowStyleManager;
   // The modal dialog "Assigning Editor Styles" for Editor: 1 assigned, -1

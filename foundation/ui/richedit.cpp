@@ -33,17 +33,31 @@ Qt::Alignment toQtAlignment(uint8_t A) {
   }
 }
 
+// The char-format properties a text style owns; all others of a run are kept by Format.
+QTextCharFormat restyled(QTextCharFormat F, const QTextCharFormat& StyleFormat) {
+  for (int p : {int(QTextFormat::FontFamilies), int(QTextFormat::FontFamily), int(QTextFormat::FontPointSize),
+                int(QTextFormat::FontPixelSize), int(QTextFormat::FontWeight), int(QTextFormat::FontItalic),
+                int(QTextFormat::FontUnderline), int(QTextFormat::TextUnderlineStyle),
+                int(QTextFormat::ForegroundBrush), int(QTextFormat::BackgroundBrush)})
+    F.clearProperty(p);
+  F.merge(StyleFormat);
+  return F;
+}
+
 constexpr QTextOption::Flags kMarkFlags = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
 
 }  // namespace
 
 // ---------------------------------------------------------------- TQRichViewEdit
 
+QVariant TRVDocument::loadResource(int /*Type*/, const QUrl& /*Name*/) { return QVariant(); }
+
 TQRichViewEdit::TQRichViewEdit(QWidget* Owner) : QTextEdit(Owner), FStyle(std::make_unique<TRVStyle>()) {
+  setDocument(new TRVDocument(this));
   RichViewEditServer().Register(this);
   if (StyleManagerExists()) FEditorStyle = EditorStyleHooks().CreateCurrentEditorStyle();
   if (!FEditorStyle) {
-    FEditorStyle = std::make_unique<TGraphStyle_Editor>();
+    FEditorStyle = std::make_unique<TEditorStyleValue>();
     FEditorStyle->Reset();
   }
   Format();
@@ -53,6 +67,27 @@ TQRichViewEdit::TQRichViewEdit(QWidget* Owner) : QTextEdit(Owner), FStyle(std::m
 TQRichViewEdit::~TQRichViewEdit() {
   FEditorStyle.reset();
   RichViewEditServer().Unregister(this);
+}
+
+TQRichViewEdit::TClipboardHooks& TQRichViewEdit::ClipboardHooks() {
+  static TClipboardHooks hooks;
+  return hooks;
+}
+
+QMimeData* TQRichViewEdit::createMimeDataFromSelection() const {
+  if (ClipboardHooks().Create)
+    if (QMimeData* m = ClipboardHooks().Create(*this)) return m;
+  return QTextEdit::createMimeDataFromSelection();
+}
+
+bool TQRichViewEdit::canInsertFromMimeData(const QMimeData* Source) const {
+  if (ClipboardHooks().CanInsert && ClipboardHooks().CanInsert(*this, Source)) return true;
+  return QTextEdit::canInsertFromMimeData(Source);
+}
+
+void TQRichViewEdit::insertFromMimeData(const QMimeData* Source) {
+  if (ClipboardHooks().Insert && ClipboardHooks().Insert(*this, Source)) return;
+  QTextEdit::insertFromMimeData(Source);
 }
 
 void TQRichViewEdit::SetShowFormattingMarks(bool Show) {
@@ -74,8 +109,8 @@ intptr_t TQRichViewEdit::Perform(uint32_t Msg, intptr_t /*WParam*/, intptr_t LPa
   if (Msg != CM_RichEditStyleManager) return 0;
   if (LParam == 2) {
     // A copy: the modal dialog may free this editor.
-    const std::string name = FEditorStyle->Name();
-    ShowStyleManager(true, TGraphStyle_Editor::StyleKind, name);
+    const std::string name = FEditorStyle->StyleName();
+    ShowStyleManager(true, TEditorStyleValue::StyleKind, name);
   }
   return 1;
 }
@@ -115,42 +150,48 @@ QTextCharFormat TQRichViewEdit::CharFormatOf(const TRVTextStyle& S, int32_t Text
   return f;
 }
 
-void TQRichViewEdit::Format() {
-  QTextDocument* doc = document();
+void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
+  auto valid = [](int32_t No, size_t Count) { return No >= 0 && size_t(No) < Count ? No : 0; };
+  const size_t nPara = Style.ParaStyles.size(), nText = Style.TextStyles.size();
   // Collect first: setting formats merges and splits fragments under an iterator.
   struct Run {
     int Pos, Len, Style;
+    QTextCharFormat Format;
   };
   std::vector<std::pair<QTextBlock, int>> blocks;
   std::vector<Run> runs;
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    const int p = validPara(b.blockFormat().intProperty(ParaStyleNoProperty));
+  for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+    const int p = valid(b.blockFormat().intProperty(ParaStyleNoProperty), nPara);
     blocks.emplace_back(b, p);
-    const int defText = validText(FStyle->ParaStyles[p].DefStyleNo);
+    const int defText = valid(Style.ParaStyles[p].DefStyleNo, nText);
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
       if (!fr.isValid()) continue;
       const QTextCharFormat cf = fr.charFormat();
-      const int t = cf.hasProperty(TextStyleNoProperty) ? validText(cf.intProperty(TextStyleNoProperty)) : defText;
-      runs.push_back({fr.position(), fr.length(), t});
+      const int t = cf.hasProperty(TextStyleNoProperty) ? valid(cf.intProperty(TextStyleNoProperty), nText) : defText;
+      runs.push_back({fr.position(), fr.length(), t, cf});
     }
   }
-  QTextCursor c(doc);
+  QTextCursor c(&Doc);
   c.beginEditBlock();
   for (auto& [b, p] : blocks) {
     c.setPosition(b.position());
-    c.setBlockFormat(BlockFormatOf(FStyle->ParaStyles[p], p));
+    c.setBlockFormat(BlockFormatOf(Style.ParaStyles[p], p));
     const QTextCharFormat bcf = b.charFormat();
-    const int t = bcf.hasProperty(TextStyleNoProperty) ? validText(bcf.intProperty(TextStyleNoProperty))
-                                                         : validText(FStyle->ParaStyles[p].DefStyleNo);
-    c.setBlockCharFormat(CharFormatOf(FStyle->TextStyles[t], t));
+    const int t = bcf.hasProperty(TextStyleNoProperty) ? valid(bcf.intProperty(TextStyleNoProperty), nText)
+                                                         : valid(Style.ParaStyles[p].DefStyleNo, nText);
+    c.setBlockCharFormat(restyled(bcf, CharFormatOf(Style.TextStyles[t], t)));
   }
   for (const Run& r : runs) {
     c.setPosition(r.Pos);
     c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
-    c.setCharFormat(CharFormatOf(FStyle->TextStyles[r.Style], r.Style));
+    c.setCharFormat(restyled(r.Format, CharFormatOf(Style.TextStyles[r.Style], r.Style)));
   }
   c.endEditBlock();
+}
+
+void TQRichViewEdit::Format() {
+  FormatDocument(*document(), *FStyle);
   // Text typed next follows the style at the caret, now with its new look.
   QTextCursor tc = textCursor();
   const QTextCharFormat cur = tc.charFormat();
@@ -226,7 +267,7 @@ void ApplyEditorStyle(TQRichViewEdit& Editor) {
   Editor.Format();
 }
 
-std::string GetEditorStyleName(const TQRichViewEdit& Editor) { return Editor.EditorStyle().Name(); }
+std::string GetEditorStyleName(const TQRichViewEdit& Editor) { return Editor.EditorStyle().StyleName(); }
 
 void PostToEditor(TQRichViewEdit* Editor, uint32_t Msg, intptr_t WParam, intptr_t LParam) {
   if (!Editor) return;

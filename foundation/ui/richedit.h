@@ -16,8 +16,10 @@
 // Building on it: add styles to Style(), put text in with AddParagraph /
 // AddText or the selection operations, and call Format() after changing a
 // style of the table so the document shows it.
+#include <QTextDocument>
 #include <QTextEdit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +27,22 @@
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/richeditstyles.h"
 
+class QMimeData;
 class QTextBlockFormat;
 class QTextCharFormat;
 
 namespace kelo {
+
+// The QTextDocument of every rich-text editor and document: resources come only
+// from what was added to the document (embedded pictures); nothing is loaded
+// from files or other URLs named by a document or by pasted HTML.
+class TRVDocument : public QTextDocument {
+ public:
+  explicit TRVDocument(QObject* Parent = nullptr) : QTextDocument(Parent) {}
+
+ protected:
+  QVariant loadResource(int Type, const QUrl& Name) override;
+};
 
 // Sent to an editor: with LParam 2 it opens the style manager on its editor style.
 constexpr uint32_t CM_RichEditStyleManager = 36866;
@@ -48,10 +62,10 @@ class TQRichViewEdit : public QTextEdit {
 
   TRVStyle& Style() { return *FStyle; }
   const TRVStyle& Style() const { return *FStyle; }
-  TGraphStyle_Editor& EditorStyle() { return *FEditorStyle; }
-  const TGraphStyle_Editor& EditorStyle() const { return *FEditorStyle; }
+  TEditorStyleValue& EditorStyle() { return *FEditorStyle; }
+  const TEditorStyleValue& EditorStyle() const { return *FEditorStyle; }
   // Takes a copy of Style (apply it with ApplyEditorStyle).
-  void SetEditorStyle(const TGraphStyle_Editor& Style) { *FEditorStyle = Style; }
+  void SetEditorStyle(const TEditorStyleValue& Style) { *FEditorStyle = Style; }
 
   // Tabs, blanks and paragraph ends shown as marks.
   void SetShowFormattingMarks(bool Show);
@@ -76,16 +90,35 @@ class TQRichViewEdit : public QTextEdit {
   int32_t TextStyleNoAt(int32_t Pos) const;
   // Rewrites all block and char formats from the style table.
   void Format();
+  // The same for any document whose formats carry style indices: the font and
+  // paragraph properties of each block and run are replaced by its style's;
+  // other properties (pictures, inline objects, tags) stay.
+  static void FormatDocument(QTextDocument& Doc, const TRVStyle& Style);
 
   // The formats a style turns into.
   static QTextBlockFormat BlockFormatOf(const TRVParaStyle& Style, int32_t ParaStyleNo);
   static QTextCharFormat CharFormatOf(const TRVTextStyle& Style, int32_t TextStyleNo);
 
+  // The clipboard forms of the editors' documents (the rich-text layer
+  // installs them; without them QTextEdit's own forms are used).
+  struct TClipboardHooks {
+    std::function<QMimeData*(const TQRichViewEdit&)> Create;
+    std::function<bool(const TQRichViewEdit&, const QMimeData*)> CanInsert;
+    // True when the data was taken.
+    std::function<bool(TQRichViewEdit&, const QMimeData*)> Insert;
+  };
+  static TClipboardHooks& ClipboardHooks();
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* Source) const override;
+  void insertFromMimeData(const QMimeData* Source) override;
+
  private:
   int32_t validPara(int32_t No) const;
   int32_t validText(int32_t No) const;
   std::unique_ptr<TRVStyle> FStyle;
-  std::unique_ptr<TGraphStyle_Editor> FEditorStyle;
+  std::unique_ptr<TEditorStyleValue> FEditorStyle;
 };
 
 // Applies the editor's editor style to its style table (derived styles first,

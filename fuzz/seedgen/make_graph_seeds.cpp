@@ -1,6 +1,10 @@
 // Writes the seed corpora of the graph framework's fuzz targets from its own writers.
 // Usage: fuzz_make_graph_seeds <fuzz folder>
 #include <QApplication>
+#include <QImage>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,15 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/curve.h"
 #include "foundation/stream/streamer.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/axes/axis_streams.h"
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/proc_win.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
+#include "graph/richtext/curve_links.h"
+#include "graph/richtext/rich_document.h"
+#include "graph/richtext/rtf_writer.h"
+#include "graph/style/style_manager.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -123,6 +134,104 @@ void markerBlockSeeds() {
   }
   b.WriteBlockEnd();
   put("marker_block", "v1_two_windows", bytesOf(b));
+
+  TQGraph_Marker annotated;
+  annotated.SetXRange(TRange{0.0, 100.0});
+  auto* note = annotated.Annotations.AddNew<TGraphAnnot>(&annotated, "Resonance");
+  note->PosX = 0.3;
+  note->UpdateView();
+  annotated.Annotations.AddNew<TGraphAnnot>(&annotated, "Plain");
+  TQStreamer c = TQStreamer::CreateInMemory();
+  annotated.SaveToStream(c);
+  put("marker_block", "v5_two_annotations", bytesOf(c));
+}
+
+// Annotation blocks: a plain one, one with a document and all modes set, and
+// an old parameter block of version 2 with the legacy flags.
+void annotBlockSeeds() {
+  TGraphAnnot plain(nullptr, "Plain");
+  TQStreamer a = TQStreamer::CreateInMemory();
+  plain.SaveToStream(a);
+  put("annot_block", "plain", bytesOf(a));
+
+  TGraphAnnot rich(nullptr, "Peak at 1 kHz");
+  rich.PosX = -0.5;
+  rich.PosY = 0.75;
+  rich.UpdateView();
+  TAnnotParamClass& p = rich.Param();
+  p.StyleName = "Red circle";
+  p.Shape = ash_Circle;
+  p.BackMode = abm_Transparent;
+  p.FrameMode = afm_Own;
+  p.FrameColor = 0x0000FF;
+  p.FrameWidth = 3;
+  p.RelWidth = 0.4;
+  TQStreamer b = TQStreamer::CreateInMemory();
+  rich.SaveToStream(b);
+  put("annot_block", "document_circle", bytesOf(b));
+
+  TQStreamer c = TQStreamer::CreateInMemory();
+  c.WriteBlockBegin(1);
+  c.WriteDouble(0.1);
+  c.WriteDouble(0.2);
+  c.WriteBlockBegin(2);
+  c.WriteString("Old");
+  c.WriteBlockBegin(1);
+  c.WriteInteger(4);
+  for (int i = 0; i < 4; ++i) c.WriteBoolean(false);
+  c.WriteBlockEnd();
+  c.WriteEnum(0);
+  c.WriteEnum(2);
+  c.WriteReserved(1);
+  c.WriteInteger(120);
+  c.WriteBoolean(false);
+  c.WriteString("");
+  c.WriteReserved(4);
+  c.WriteBoolean(true);
+  c.WriteColor(0xC0FFFF);
+  c.WriteBoolean(true);
+  c.WriteBoolean(false);
+  c.WriteBoolean(true);
+  c.WriteColor(0);
+  c.WriteInteger(1);
+  c.WriteDouble(0.3);
+  c.WriteDouble(0.1);
+  c.WriteString("Other editor");
+  c.WriteBlockBegin(1);
+  c.WriteInteger(3);
+  c.WriteBuffer("abc", 3);
+  c.WriteBlockEnd();
+  c.WriteBlockEnd();
+  c.WriteBlockEnd();
+  put("annot_block", "v1_legacy_params", bytesOf(c));
+}
+
+// Stored rich-text documents: plain text, and bold text with a picture and a curve link.
+void richTextSeeds() {
+  TRichDocument d;
+  d.SetPlainText("Line one\nLine two");
+  put("rich_document", "plain_two_lines", d.SaveToBytes());
+  TRVTextStyle bold;
+  bold.Style = fsBold;
+  d.Style().AddTextStyle(bold);
+  QImage img(3, 2, QImage::Format_ARGB32);
+  img.fill(Qt::blue);
+  d.Document().addResource(QTextDocument::ImageResource, QUrl("p.png"), img);
+  QTextCursor c(&d.Document());
+  c.movePosition(QTextCursor::End);
+  QTextCharFormat f;
+  f.setProperty(TQRichViewEdit::TextStyleNoProperty, 1);
+  c.insertText("bold", f);
+  QTextImageFormat i;
+  i.setName("p.png");
+  c.insertImage(i);
+  TCurveDataBase curve;
+  curve.Id = 77;
+  AddCurveLegend(d, curve, "legend");
+  d.Format();
+  put("rich_document", "bold_picture_link", d.SaveToBytes());
+  const std::string rtf = SaveRichDocumentAsRTF(d.Document(), d.Style());
+  put("rtf_reader", "written_bold_picture_link", std::vector<uint8_t>(rtf.begin(), rtf.end()));
 }
 
 // Graph blocks of each kind (without an x axis, which the graph only has with
@@ -163,10 +272,59 @@ void graphBlockSeeds() {
     put("graph_file", "kind" + std::to_string(kind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
   markerBlockSeeds();
+  annotBlockSeeds();
   SetXAxisFactory({});
+  richTextSeeds();
+}
+
+// Style files: the default set, and one with an inheriting layout style and a tree.
+void styleFileSeeds() {
+  const fs::path tmp = fs::temp_directory_path() / "kelo_style_seed.kelt";
+  auto save = [&](TStyleManager& m, const std::string& name) {
+    m.SaveToFile(tmp.string());
+    std::ifstream in(tmp, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    put("style_file", name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  };
+  TStyleManager m(7);
+  m.SetDefaults();
+  save(m, "defaults");
+  auto wide = std::make_unique<TGraphStyle_Layout>("Wide");
+  wide->Reset();
+  wide->InheritFrom(*m.FirstOfKind(gst_Layout));
+  wide->Curves.LineWidth = 3;
+  m.AddStyle(std::move(wide));
+  m.Tree = {1, 2, 3, 4};
+  m.NewControl.Names[0] = "Wide";
+  save(m, "inheriting");
+  fs::remove(tmp);
 }
 
 }  // namespace
+
+// Graph-items streams: markers of every type, and styles.
+void graphItemsSeeds() {
+  int argc = 1;
+  char name[] = "fuzz_make_graph_seeds";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  TQGraph_Marker graph;
+  TGraphItemsClipboardList markers(&graph);
+  TObjList<TGraphMarkerLine> owned;
+  for (int32_t type : {mtc_Line, mtc_Cross, mtc_LevelLegend}) {
+    auto made = CreateMarkerOfType(type, &graph);
+    made->SetPosition(TMarkerPosRec{10.0 * (type + 1), 0.5});
+    markers.Add(made.get());
+    owned.Add(std::move(made));
+  }
+  put("graph_items", "three_markers", markers.StreamBytes());
+  TGraphStyle_Layout layout("Seed layout");
+  TGraphStyle_Picture picture("Seed picture");
+  TGraphItemsClipboardList styles(&graph);
+  styles.Add(&layout);
+  styles.Add(&picture);
+  put("graph_items", "two_styles", styles.StreamBytes());
+}
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -175,7 +333,9 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   styleSeeds();
+  styleFileSeeds();
   axisSeeds();
   graphBlockSeeds();
+  graphItemsSeeds();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/text/units.h"
 #include "graph/axes/axis_layout_legacy.h"
 #include "graph/range/axis_ratio.h"
 #include "graph/range/range_rounding.h"
@@ -97,21 +98,17 @@ void TQAxisBase::AssignAxis(const TQAxisBase& Source) {
   s.ReadBlockEnd();
 }
 
-// ====================================================================== TQAxisX
+// ====================================================================== TQAxisScaled
 
-TRange TQAxisX::GetRange() const {
+TRange TQAxisScaled::ComposedRange() const {
   TRange r{};
-  if (IsPolarAxis()) {
-    InitAngleAxisRange(AngleSpanMode, r);
-    return r;
-  }
   TAxisLogEnds ends = LogEnds;
   UpdateLogEnds(LinRange, ends);
   ComposeAxisRange(ScaleType, LinRange, ends, r);
   return r;
 }
 
-void TQAxisX::pushHistory() {
+void TQAxisScaled::pushHistory() {
   for (int32_t i = AxisHistoryLength - 1; i > 0; --i) {
     LinHistory[static_cast<size_t>(i)] = LinHistory[static_cast<size_t>(i - 1)];
     LogHistory[static_cast<size_t>(i)] = LogHistory[static_cast<size_t>(i - 1)];
@@ -121,7 +118,7 @@ void TQAxisX::pushHistory() {
   LogHistory[0] = LogEnds;
 }
 
-void TQAxisX::SetRange(const TRange& R) {
+void TQAxisScaled::SetRange(const TRange& R) {
   if (!IsRangeValidForScale(R, ScaleType)) return;
   const int32_t sign = ScaleLogSign(ScaleType);
   TRange shown{LinRange.Min, LinRange.Max};
@@ -132,7 +129,7 @@ void TQAxisX::SetRange(const TRange& R) {
   SplitAxisRange(ScaleType, R, LinRange, LogEnds);
 }
 
-void TQAxisX::UndoRange() {
+void TQAxisScaled::UndoRange() {
   TRange r{};
   ComposeAxisRange(ScaleType, LinHistory[0], LogHistory[0], r);
   if (IsRangeValidForScale(r, ScaleType)) {
@@ -145,7 +142,7 @@ void TQAxisX::UndoRange() {
   }
 }
 
-void TQAxisX::ClearRangeHistory() {
+void TQAxisScaled::ClearRangeHistory() {
   for (size_t i = 1; i < LinHistory.size(); ++i) {
     LinHistory[i] = TRange{0.0, 0.0};
     LogHistory[i] = TAxisLogEnds{0.0, 0.0};
@@ -155,9 +152,9 @@ void TQAxisX::ClearRangeHistory() {
   LogHistory[0] = LogEnds;
 }
 
-void TQAxisX::SetAutoRange(int32_t Mode, const TRange& DataRange) {
+void TQAxisScaled::SetAutoRange(int32_t Mode, const TRange& DataRange) {
   TAxisRangeRec rec;
-  GetRangeRec(rec);
+  currentRangeRec(rec);
   const auto adaptScale = [&](const TRange& R) {
     int32_t st = ScaleType;
     if (AdaptLogScaleToRange(R, st)) ScaleType = st;
@@ -179,7 +176,7 @@ void TQAxisX::SetAutoRange(int32_t Mode, const TRange& DataRange) {
   }
 }
 
-void TQAxisX::UpdateAxis(int32_t GraphKind) {
+void TQAxisScaled::UpdateAxis(int32_t GraphKind) {
   TAxisScalingRec s;
   GetStyleScaling(GraphKind, s);
   ScaleType = s.AxisType;
@@ -188,6 +185,46 @@ void TQAxisX::UpdateAxis(int32_t GraphKind) {
   LogHistory[0] = LogEnds;
   Step = s.Step;
   LigCenter = s.LigCenter;
+}
+
+template <typename AddFn>
+void TQAxisScaled::buildTicks(const TAxisRangeRec& Rec, double Lo, double Hi, int32_t Orientation, AddFn Add) {
+  std::vector<TAxisTick> ticks;
+  bool error = false;
+  BuildAxisTicks(Rec, Lo, Hi, Orientation, 0.0, ticks, error);
+  GridError = error;
+  TAxisRangeRec rec = Rec;
+  for (const TAxisTick& t : ticks) {
+    rec.Decimals = t.Decimals >= 0 ? t.Decimals : Rec.Decimals;
+    Add(rec, t);
+  }
+}
+
+void TQAxisScaled::toStored(TXAxisStoredRec& Rec) const {
+  Rec.Step = Step;
+  Rec.LinRange = LinRange;
+  Rec.LinHistory = LinHistory;
+  Rec.LogEnds = LogEnds;
+  for (size_t i = 0; i < LogHistory.size(); ++i) Rec.LogHistory[i] = logEndsAsRange(LogHistory[i]);
+}
+
+void TQAxisScaled::fromStored(const TXAxisStoredRec& Rec) {
+  Step = Rec.Step;
+  LinRange = Rec.LinRange;
+  LinHistory = Rec.LinHistory;
+  LogEnds = Rec.LogEnds;
+  for (size_t i = 0; i < LogHistory.size(); ++i) LogHistory[i] = rangeAsLogEnds(Rec.LogHistory[i]);
+}
+
+// ====================================================================== TQAxisX
+
+TRange TQAxisX::GetRange() const {
+  TRange r{};
+  if (IsPolarAxis()) {
+    InitAngleAxisRange(AngleSpanMode, r);
+    return r;
+  }
+  return ComposedRange();
 }
 
 void TQAxisX::BuildAxisGrid() {
@@ -201,15 +238,9 @@ void TQAxisX::BuildAxisGrid() {
   if (kind != gk_Cartesian && kind != gk_Contour) return;
   TAxisRangeRec rec;
   if (!GetRangeRec(rec)) return;
-  std::vector<TAxisTick> ticks;
-  bool error = false;
-  BuildAxisTicks(rec, rec.PlotRect.Left, rec.PlotRect.Right, 0, 0.0, ticks, error);
-  GridError = error;
-  const int32_t decimals = rec.Decimals;
-  for (const TAxisTick& t : ticks) {
-    rec.Decimals = t.Decimals >= 0 ? t.Decimals : decimals;
-    g.AddXTick(rec, t.Pixel, t.Label, t.Level, t.Value, t.TextOnly);
-  }
+  buildTicks(rec, rec.PlotRect.Left, rec.PlotRect.Right, 0, [&](const TAxisRangeRec& r, const TAxisTick& t) {
+    g.AddXTick(r, t.Pixel, t.Label, t.Level, t.Value, t.TextOnly);
+  });
 }
 
 void TQAxisX::buildPolarGrid() {
@@ -258,34 +289,95 @@ void TQAxisX::buildPolarGrid() {
 
 void TQAxisX::SaveClassBlock(TQStreamer& Streamer) const {
   TXAxisStoredRec rec;
-  rec.Step = Step;
-  rec.LinRange = LinRange;
-  rec.LinHistory = LinHistory;
-  rec.LogEnds = LogEnds;
-  for (size_t i = 0; i < LogHistory.size(); ++i) rec.LogHistory[i] = logEndsAsRange(LogHistory[i]);
+  toStored(rec);
   WriteXAxisBlock(rec, Streamer);
 }
 
 void TQAxisX::ReadClassBlock(TQStreamer& Streamer, int32_t BaseVersion) {
   (void)BaseVersion;
   pending_ = TXAxisStoredRec{};
-  pending_.Step = Step;
-  pending_.LinRange = LinRange;
-  pending_.LinHistory = LinHistory;
-  pending_.LogEnds = LogEnds;
-  for (size_t i = 0; i < LogHistory.size(); ++i) pending_.LogHistory[i] = logEndsAsRange(LogHistory[i]);
+  toStored(pending_);
   const int32_t version = ReadXAxisBlock(Streamer, pending_);
   pendingVersion_ = version;
 }
 
 void TQAxisX::CommitClassBlock() {
-  Step = pending_.Step;
-  LinRange = pending_.LinRange;
-  LinHistory = pending_.LinHistory;
-  LogEnds = pending_.LogEnds;
-  for (size_t i = 0; i < LogHistory.size(); ++i) LogHistory[i] = rangeAsLogEnds(pending_.LogHistory[i]);
+  fromStored(pending_);
   const TStyleLegacyValuesRec& legacy = GetLayout().LegacyValues;
   ConvertOldXAxisScale(pendingVersion_, legacy.Present, legacy.OldXAxisType, ScaleType, Step);
+}
+
+// ====================================================================== TQAxisY
+
+TRange TQAxisY::GetRange() {
+  const TRange r = ComposedRange();
+  const int32_t xType = XAxis_->GetScaleType();
+  const TRange xRange = XAxis_->GetRange();
+  if (Iso.AnchorMode == iam_Off || !IsRangeValidForScale(xRange, xType)) return r;
+  const TGraphSize size = Graph().GetPlotSize();
+  if (IsIsoRatioSet(xType, ScaleType, Iso)) {
+    TRange out{};
+    ComputeIsoRange(xType, ScaleType, xRange, r, size, Iso, out);
+    // An empty plot gives no range: keep the composed one.
+    return IsRangeValidForScale(out, ScaleType) ? out : r;
+  }
+  ComputeIsoRatio(xType, ScaleType, xRange, r, size, Iso);
+  return r;
+}
+
+void TQAxisY::FillRangeRec(TAxisRangeRec& Rec) {
+  TQGraph_Base& g = Graph();
+  g.FillAxisRangeRec(ai_Y, Rec);
+  Rec.ScaleType = ScaleType;
+  Rec.LigCenter = LigCenter;
+  Rec.Step = Step;
+  const TAxisUnitRec unit = g.GetAxisUnit(ai_Y, 0);
+  Rec.Decimals = unit.Decimals;
+  Rec.UnitType = unit.UnitType;
+  Rec.UnitUsesPrefixes = UnitTypeUsesPrefixes(unit.UnitType);
+  Rec.Range = GetRange();
+  Rec.GridError = GridError;
+  AutoRoundAxisRange(Rec);
+}
+
+bool TQAxisY::currentRangeRec(TAxisRangeRec& Rec) {
+  FillRangeRec(Rec);
+  return IsRangeValidForScale(Rec.Range, Rec.ScaleType);
+}
+
+void TQAxisY::UpdateAxis(int32_t GraphKind) {
+  TQAxisScaled::UpdateAxis(GraphKind);
+  GetStyleIso(GraphKind, Iso);
+}
+
+void TQAxisY::BuildAxisGrid() {
+  TQAxisBase::BuildAxisGrid();
+  if (IsIsoBandScaleType(ScaleType)) return;
+  TAxisRangeRec rec;
+  if (!currentRangeRec(rec)) return;
+  TQGraph_Base& g = Graph();
+  buildTicks(rec, rec.PlotRect.Top, rec.PlotRect.Bottom, 1, [&](const TAxisRangeRec& r, const TAxisTick& t) {
+    g.AddYTick(r, t.Pixel, t.Label, t.Level, t.Value);
+  });
+}
+
+void TQAxisY::SaveClassBlock(TQStreamer& Streamer) const {
+  TXAxisStoredRec rec;
+  toStored(rec);
+  WriteYAxisBlock(rec, Iso, Streamer);
+}
+
+void TQAxisY::ReadClassBlock(TQStreamer& Streamer, int32_t BaseVersion) {
+  (void)BaseVersion;
+  pending_ = TXAxisStoredRec{};
+  toStored(pending_);
+  pendingIso_ = Iso;
+  ReadYAxisBlock(Streamer, pending_, pendingIso_);
+}
+
+void TQAxisY::CommitClassBlock() {
+  fromStored(pending_);
+  Iso = pendingIso_;
 }
 
 void InstallXAxisFactory() {

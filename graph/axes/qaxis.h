@@ -5,7 +5,8 @@
 // each side), an undo history, its step settings and a few flags. Axes do not
 // draw: BuildGrid adds their grid lines and labels to the graph's draw lists.
 // TQAxisBase holds what every axis shares (the contour y axis and the value
-// axes derive from it too); TQAxisX is the x axis every graph owns.
+// axes derive from it too); TQAxisX is the x axis every graph owns, TQAxisY
+// the y axis of contour graphs.
 #include <array>
 #include <cstdint>
 
@@ -76,19 +77,55 @@ constexpr int32_t AxisHistoryLength = 10;
 using TAxisRangeHistory = std::array<TRange, AxisHistoryLength>;
 using TAxisLogEndsHistory = std::array<TAxisLogEnds, AxisHistoryLength>;
 
-class TQAxisX : public TQAxisBase, public IGraphXAxis {
+// The range model the x axis and the contour y axis share: a linear range with
+// log ends beside it, a ring of ten earlier ranges for undo, and the steps.
+class TQAxisScaled : public TQAxisBase {
  public:
-  explicit TQAxisX(TQGraph_Base& Graph) : TQAxisBase(Graph, ai_X) {}
+  using TQAxisBase::TQAxisBase;
+
+  // The range composed from the current parts for the scale type.
+  TRange ComposedRange() const;
+  // Valid ranges only; a change stores the range before it in the history.
+  void SetRange(const TRange& R);
+  // Restores the newest history entry (when valid) and turns the ring back.
+  void UndoRange();
+  // Entries 1..9 become empty, entry 0 the current parts (after new data were loaded).
+  void ClearRangeHistory();
+  // Automatic scaling from a data range with a range mode (relative to the range before).
+  void SetAutoRange(int32_t Mode, const TRange& DataRange);
+  // The layout style's scaling of the axis for the graph kind.
+  void UpdateAxis(int32_t GraphKind) override;
+
+  TAxisRangeHistory LinHistory{};
+  TAxisLogEndsHistory LogHistory{};
+  TRange LinRange{};
+  TAxisLogEnds LogEnds{};
+  TAxisStepRec Step{};
+
+ protected:
+  // The axis' range record as the graph gives it; true when its range suits its scale type.
+  virtual bool currentRangeRec(TAxisRangeRec& Rec) { return GetRangeRec(Rec); }
+  // The tick pass of the scale type between pixels Lo and Hi, each tick handed to Add.
+  template <typename AddFn>
+  void buildTicks(const TAxisRangeRec& Rec, double Lo, double Hi, int32_t Orientation, AddFn Add);
+  void toStored(TXAxisStoredRec& Rec) const;
+  void fromStored(const TXAxisStoredRec& Rec);
+
+ private:
+  void pushHistory();
+};
+
+class TQAxisX : public TQAxisScaled, public IGraphXAxis {
+ public:
+  explicit TQAxisX(TQGraph_Base& Graph) : TQAxisScaled(Graph, ai_X) {}
 
   // ------------------------------------------------ IGraphXAxis
   int32_t GetScaleType() const override { return ScaleType; }
   void SetScaleType(int32_t Type) override { ScaleType = Type; }
   // On polar graphs the fixed angle range of the span mode.
   TRange GetRange() const override;
-  // Valid ranges only; a change stores the range before it in the history.
-  void SetRange(const TRange& R) override;
-  // Restores the newest history entry (when valid) and turns the ring back.
-  void UndoRange() override;
+  void SetRange(const TRange& R) override { TQAxisScaled::SetRange(R); }
+  void UndoRange() override { TQAxisScaled::UndoRange(); }
   double GetLigCenter() const override { return LigCenter; }
   void SetLigCenter(double Value) override { LigCenter = Value; }
   TAxisStepRec GetStep() const override { return Step; }
@@ -107,19 +144,7 @@ class TQAxisX : public TQAxisBase, public IGraphXAxis {
   }
   void LoadFromStream(TQStreamer& Streamer) override { LoadAxis(Streamer); }
 
-  // ------------------------------------------------ the x axis
-  // Entries 1..9 become empty, entry 0 the current parts (after new data were loaded).
-  void ClearRangeHistory();
-  // Automatic scaling from a data range with a range mode (relative to the range before).
-  void SetAutoRange(int32_t Mode, const TRange& DataRange);
-  void UpdateAxis(int32_t GraphKind) override;
   void BuildAxisGrid() override;
-
-  TAxisRangeHistory LinHistory{};
-  TAxisLogEndsHistory LogHistory{};
-  TRange LinRange{};
-  TAxisLogEnds LogEnds{};
-  TAxisStepRec Step{};
 
  protected:
   void SaveClassBlock(TQStreamer& Streamer) const override;
@@ -127,10 +152,45 @@ class TQAxisX : public TQAxisBase, public IGraphXAxis {
   void CommitClassBlock() override;
 
  private:
-  void pushHistory();
   void buildPolarGrid();
   TXAxisStoredRec pending_{};
   int32_t pendingVersion_ = 0;
+};
+
+// The y axis of a contour graph: the x axis turned upright, with a fixed axis
+// ratio that can tie its range to the x axis' range and the plot size.
+class TQAxisY : public TQAxisScaled {
+ public:
+  TQAxisY(const IGraphXAxis& XAxis, TQGraph_Base& Graph) : TQAxisScaled(Graph, ai_Y), XAxis_(&XAxis) {}
+
+  // The composed range; with the ratio anchored and the x range valid, the range
+  // the ratio gives, or, while no ratio is set for the lin/log combination of
+  // the two axes, the composed range after storing its ratio.
+  TRange GetRange();
+  TAxisStepRec GetStep() const { return Step; }
+  void SetStep(const TAxisStepRec& S) { Step = S; }
+  TAxisIsoRec GetIso() const { return Iso; }
+  void SetIso(const TAxisIsoRec& I) { Iso = I; }
+  // The axis' range record on the graph's layout (the graph's y range record).
+  void FillRangeRec(TAxisRangeRec& Rec);
+
+  // The style's scaling and iso record of the graph kind.
+  void UpdateAxis(int32_t GraphKind) override;
+  // Horizontal grid lines with labels left of the plot; iso-band scales have none.
+  void BuildAxisGrid() override;
+
+  TAxisIsoRec Iso{};
+
+ protected:
+  bool currentRangeRec(TAxisRangeRec& Rec) override;
+  void SaveClassBlock(TQStreamer& Streamer) const override;
+  void ReadClassBlock(TQStreamer& Streamer, int32_t BaseVersion) override;
+  void CommitClassBlock() override;
+
+ private:
+  const IGraphXAxis* XAxis_;
+  TXAxisStoredRec pending_{};
+  TAxisIsoRec pendingIso_{};
 };
 
 // Installs TQAxisX as the x axis of every graph created from now on.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/core/types.h"
+#include "graph/contour/contour_levels.h"
 
 namespace kelo {
 
@@ -52,13 +53,7 @@ void ReadFlagSet8(TQStreamer& Streamer, uint8_t& Flags);
 void WriteFlagSet3(uint8_t Flags, TQStreamer& Streamer);
 void ReadFlagSet3(TQStreamer& Streamer, uint8_t& Flags);
 
-// The top of the contour levels per display type: Kind 0 none, 1 the top is
-// Value, 2 the top is lowered by |Value|.
-struct TContourTopRule {
-  int32_t Kind = 0;
-  double Value = 0.0;
-  friend bool operator==(const TContourTopRule&, const TContourTopRule&) = default;
-};
+// The top of the contour levels per display type (TContourTopRule).
 using TContourTopRules = std::array<TContourTopRule, DisplayTypeCount>;
 void WriteContourTopRules(const TContourTopRules& Rules, TQStreamer& Streamer);
 void ReadContourTopRules(TQStreamer& Streamer, TContourTopRules& Rules);

@@ -5,6 +5,7 @@
 
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_server.h"
+#include "graph/richtext/rich_clipboard.h"
 #include "platform/qt/qt_clipboard.h"
 
 namespace kelo {
@@ -43,6 +44,7 @@ void InitGraphFramework() {
   CF_YDLibCurves = platform::RegisterClipboardFormat("YDLib Curves");
   CF_YDLibGraphItems = platform::RegisterClipboardFormat("YDLib Graph Items");
   for (const CursorEntry& e : cursorTable) cursors()[e.Id] = QCursor(e.Shape);
+  InstallRichTextClipboard();
 }
 
 QCursor GraphCursor(int32_t Id) {

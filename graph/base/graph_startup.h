@@ -1,7 +1,7 @@
 #pragma once
 // What every graph relies on, set up once before the main window exists: the
 // graph registry, the x axis of new graphs, the clipboard formats of copied
-// curves and graph items, and the graph cursors.
+// curves and graph items, the graph cursors and the clipboard forms of rich text.
 #include <QCursor>
 #include <cstdint>
 

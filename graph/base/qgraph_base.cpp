@@ -22,6 +22,7 @@
 #include "foundation/text/units.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_server.h"
+#include "graph/style/style_manager.h"
 #include "platform/main_window_sink.h"
 
 namespace kelo {
@@ -71,8 +72,12 @@ TQGraph_Base::TQGraph_Base(QWidget* Parent) : QWidget(Parent) {
   Ppi_ = screenPpi();
   Stamp = NextUniqueId();
   PlainColour = clWhite;
-  Layout_ = std::make_unique<TGraphLayoutStyle>();
-  Layout_->Reset();
+  // New graphs start from the style the window's slot names (or the first layout style).
+  if (TStyleManager* Styles = GlobalStyleManager()) Layout_ = Styles->CreateLayoutForNewControl();
+  if (!Layout_) {
+    Layout_ = std::make_unique<TGraphLayoutStyle>();
+    Layout_->Reset();
+  }
   for (auto& list : GridLists_) list = std::make_unique<TDrawGridList>(*this);
   LegendList_ = std::make_unique<TDrawAxisLegendList>(*this);
   if (xAxisFactory()) XAxis_ = xAxisFactory()(*this);
@@ -142,9 +147,10 @@ void TQGraph_Base::SetDialogOpen(bool Flag) {
   update();
 }
 
-void TQGraph_Base::SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data) {
+void TQGraph_Base::SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data, int32_t Sides) {
   ResizeOption_ = Option;
   ResizeMode_ = Mode;
+  ResizeSides_ = Sides;
   ResizeCallback_ = std::move(Callback);
   ResizeData_ = Data;
 }

@@ -213,9 +213,19 @@ class TQGraph_Base : public QWidget {
   bool IsDialogOpen() const { return DialogOpen_; }
   void DisableKeyboard() { KeyboardOff_ = true; }
   bool IsKeyboardOff() const { return KeyboardOff_; }
-  using TResizeHook = std::function<void(TQGraph_Base*, int32_t Mode, void* Data)>;
-  void SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data);
+  // The host's sizing zones: grip strips along the borders of the plot (Mode 0)
+  // or of the whole control (Mode 1), one per side of Sides (bit 0 left, 1 right,
+  // 2 top, 3 bottom). A border dragged with the mouse asks the host for a new
+  // size: Dimension 1 for a width (left and right), 2 for a height (top and
+  // bottom); Size is the new size of the plot or the control, ends included.
+  using TResizeHook = std::function<void(void* Data, TQGraph_Base* Graph, int32_t Dimension, const TGraphSize& Size)>;
+  void SetResizeHook(bool Option, int32_t Mode, TResizeHook Callback, void* Data, int32_t Sides = 0xF);
   bool HasResizeHook() const { return ResizeOption_ && bool(ResizeCallback_); }
+  int32_t GetResizeMode() const { return ResizeMode_; }
+  int32_t GetResizeSides() const { return ResizeSides_; }
+  void CallResizeHook(int32_t Dimension, const TGraphSize& Size) {
+    if (HasResizeHook()) ResizeCallback_(ResizeData_, this, Dimension, Size);
+  }
   bool IsFocusedGraph() const { return Focused_; }
   bool IsRebuilding() const { return Rebuilding_; }
 
@@ -508,6 +518,7 @@ class TQGraph_Base : public QWidget {
   bool KeyboardOff_ = false;
   bool ResizeOption_ = false;
   int32_t ResizeMode_ = 0;
+  int32_t ResizeSides_ = 0xF;
   TResizeHook ResizeCallback_;
   void* ResizeData_ = nullptr;
   int32_t Kind_ = gk_Cartesian;

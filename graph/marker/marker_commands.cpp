@@ -172,11 +172,7 @@ void TQGraph_Marker::DeleteSelectedAnnotations() {
 
 // ====================================================================== duplicate
 
-void TQGraph_Marker::sortAnnotationsSelectedFirst() {
-  int32_t to = 0;
-  for (int32_t i = 0; i < Annotations.Count(); ++i)
-    if (Annotations[i]->Selected()) Annotations.Move(i, to++);
-}
+void TQGraph_Marker::sortAnnotationsSelectedFirst() { SortActiveFirst(Annotations); }
 
 void TQGraph_Marker::duplicateSelected(bool DoMarkers, bool DoAnnots) {
   const bool any = (DoMarkers && CountSelectedMarkers() > 0) || (DoAnnots && CountSelectedAnnotations() > 0);
@@ -201,7 +197,7 @@ void TQGraph_Marker::duplicateSelected(bool DoMarkers, bool DoAnnots) {
   }
   for (auto& c : annotCopies) {
     c->SetActive(true);
-    Annotations.Add(std::move(c));
+    Annotations.Add(std::unique_ptr<TGraphAnnot>(static_cast<TGraphAnnot*>(c.release())));
   }
   if (DoAnnots) sortAnnotationsSelectedFirst();
   UpdateMarkerReadout();

@@ -2,6 +2,7 @@
 // every press from the button going down to the button going up; the arrow
 // keys move the selected markers or process-window bounds.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,9 +10,11 @@
 #include <cmath>
 
 #include "curvedata/model/axis_mapping.h"
+#include "foundation/core/layout.h"
 #include "foundation/math/numeric.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_startup.h"
+#include "graph/drawing/graph_draw.h"
 #include "graph/marker/proc_win.h"
 #include "graph/marker/qgraph_marker.h"
 
@@ -208,7 +211,7 @@ void TQGraph_Marker::MouseDown(Qt::MouseButton Button, bool Ctrl, bool DoubleCli
   CurrentPoint = LastPoint = Point;
   AnchorPoint = TPoint{0, 0};
   MouseIsDown = true;
-  MarkersMoved = AnnotsMoved = ProcWinMoved = false;
+  MarkersMoved = AnnotsMoved = ProcWinMoved = BorderMoved = false;
   MarkerSingleSel = AnnotSingleSel = false;
   MouseMode = mm_Idle;
   GraphDragPending = false;
@@ -216,6 +219,11 @@ void TQGraph_Marker::MouseDown(Qt::MouseButton Button, bool Ctrl, bool DoubleCli
   SetCursorCode(0);
   if (Button == Qt::LeftButton && DoubleClick) {
     if (HandleDoubleClick(Ctrl)) return;
+  }
+  NoContextMenu_ = false;
+  if (Button == Qt::RightButton && !DoubleClick) {
+    NoContextMenu_ = HandleRightPress(Ctrl);
+    return;
   }
   if (Button == Qt::LeftButton && !DoubleClick) {
     if (!HandleLeftPress(Ctrl)) {
@@ -233,6 +241,21 @@ bool TQGraph_Marker::HandleLeftPress(bool Ctrl) {
   return handleLeftPressItems(Ctrl);
 }
 
+bool TQGraph_Marker::HandleRightPress(bool Ctrl) {
+  (void)Ctrl;
+  return MouseMode == mm_Idle && FindCurveAt(LastPoint);
+}
+
+bool TQGraph_Marker::event(QEvent* Event) {
+  if (Event->type() == QEvent::ContextMenu && NoContextMenu_ &&
+      static_cast<QContextMenuEvent*>(Event)->reason() == QContextMenuEvent::Mouse) {
+    NoContextMenu_ = false;
+    Event->accept();
+    return true;
+  }
+  return TQGraph_Base::event(Event);
+}
+
 bool TQGraph_Marker::handleLeftPressItems(bool Ctrl) {
   const bool procWinShown = IsProcessWindowActive();
   auto clearProcWin = [&] {
@@ -242,8 +265,24 @@ bool TQGraph_Marker::handleLeftPressItems(bool Ctrl) {
   if (!HideAnnots && SelectItemAtPoint(annotItems(), LastPoint, Ctrl, AnnotSingleSel)) {
     clearProcWin();
     CommitDeselections(Markers, true);
-    MouseMode = mm_AnnotStill;  // annotations are moved by their own editor
+    // Every active box starts its drag; only a single selected one is resized at a grip.
+    bool anyActive = false;
+    for (int32_t i = Annotations.Count() - 1; i >= 0; --i)
+      if (Annotations[i]->IsActive()) {
+        anyActive = true;
+        Annotations[i]->BeginDrag(CurrentPoint, AnnotSingleSel);
+      }
+    MouseMode = anyActive ? mm_AnnotDrag : mm_AnnotStill;
+    TRect bounds;
+    if (anyActive && ActiveAnnotationsBounds(Annotations, bounds))
+      AnchorPoint = TPoint{CurrentPoint.X - bounds.Left, CurrentPoint.Y - bounds.Top};
     update();
+    return true;
+  }
+  if (const int32_t side = HitGripStrip(LastPoint); side >= 0) {
+    BorderSide = side;
+    beginBorderDrag();
+    MouseMode = mm_Border;
     return true;
   }
   if (FindCurveAt(LastPoint)) {
@@ -337,7 +376,7 @@ bool TQGraph_Marker::HandleDoubleClick(bool Ctrl) {
         return true;
       }
   if (!HideAnnots)
-    for (TGraphItemBase* a : Annotations)
+    for (TGraphAnnot* a : Annotations)
       if (a->HitTest(LastPoint)) {
         EditAnnotations(a);
         return true;
@@ -385,6 +424,21 @@ void TQGraph_Marker::MouseMove(bool Ctrl, bool Shift, const TPoint& Point) {
       DragRect.Bottom = CurrentPoint.Y;
       update();
       break;
+    case mm_AnnotDrag: {
+      if (CurrentPoint == LastPoint) break;
+      bool any = false;
+      for (int32_t i = Annotations.Count() - 1; i >= 0; --i) {
+        TGraphAnnot* a = Annotations[i];
+        if (!a->IsActive()) continue;
+        if (!AnnotsMoved) a->BeginMove();
+        a->MoveOrResize(CurrentPoint);
+        any = true;
+      }
+      AnnotsMoved = AnnotsMoved || any;
+      update();
+      handled = any;
+      break;
+    }
     case mm_MarkerDrag: {
       if (CurrentPoint == LastPoint) break;
       bool any = false;
@@ -433,6 +487,14 @@ void TQGraph_Marker::MouseMove(bool Ctrl, bool Shift, const TPoint& Point) {
       update();
       handled = true;
       break;
+    case mm_Border:
+      SetCursorCode(0);
+      if (CurrentPoint != LastPoint) {
+        showBorderLine(CurrentPoint);
+        BorderMoved = true;
+      }
+      handled = true;
+      break;
     case mm_KindDrag:
       KindDragMove(LastPoint, CurrentPoint, Ctrl);
       break;
@@ -450,7 +512,17 @@ void TQGraph_Marker::UpdateHoverCursor(const TPoint& Point) {
   const int32_t w = GetSpacerSize();
   int32_t legendKind = 0;
   TRect span;
-  if (IsProcessWindowActive() && ProcWin_->HitTest(Point)) {
+  const TGraphAnnot* overAnnot = nullptr;
+  if (!HideAnnots)
+    for (const TGraphAnnot* a : Annotations)
+      if (a->IsActive() && a->HitTest(Point)) {
+        overAnnot = a;
+        break;
+      }
+  if (overAnnot != nullptr) {
+    static constexpr int32_t partCursors[9] = {-21, -8, -7, -6, -9, -8, -7, -6, -9};
+    code = partCursors[std::clamp(overAnnot->HitPart, 0, 8)];
+  } else if (IsProcessWindowActive() && ProcWin_->HitTest(Point)) {
     code = ProcWin_->GetCursor();
   } else if (!HideMarkers && (inRectIncl(Point, GetLineZoneRect(true)) ||
                               (!IsPolar() && inRectIncl(Point, GetCornerZoneRect(true))) ||
@@ -459,6 +531,8 @@ void TQGraph_Marker::UpdateHoverCursor(const TPoint& Point) {
   } else if (!HideMarkers && std::any_of(Markers.begin(), Markers.end(),
                                          [&](const TGraphMarkerLine* m) { return m->HitTest(Point); })) {
     code = crMarker;
+  } else if (const int32_t side = HitGripStrip(Point); side >= 0) {
+    code = side < 2 ? -9 : -7;
   } else if (AxisLegendList().FindLegendAt(Point, legendKind)) {
     code = -21;
   } else if (inRect(Point, TRect{p.Left, p.Bottom, p.Right, p.Bottom + w})) {
@@ -505,10 +579,12 @@ void TQGraph_Marker::EndMouseCapture(bool CtrlDown) {
     }
     case mm_AnnotStill:
     case mm_AnnotDrag:
-      for (TGraphItemBase* a : Annotations) {
+      for (TGraphAnnot* a : Annotations) {
         if (!AnnotsMoved && a->PendingState != 0) a->SetActive(a->PendingState == 1);
         a->PendingState = 0;
+        a->EndMove();
       }
+      SortActiveFirst(Annotations);
       update();
       SetModified();
       break;
@@ -537,13 +613,16 @@ void TQGraph_Marker::EndMouseCapture(bool CtrlDown) {
       endAxisZoom(CtrlDown);
       update();
       break;
+    case mm_Border:
+      endBorderDrag();
+      break;
     case mm_KindDrag:
       EndKindDrag(CurrentPoint);
       break;
     default:
       break;
   }
-  MarkersMoved = AnnotsMoved = ProcWinMoved = false;
+  MarkersMoved = AnnotsMoved = ProcWinMoved = BorderMoved = false;
   MouseMode = mm_Idle;
   SetCursorCode(0);
 }
@@ -643,9 +722,8 @@ bool TQGraph_Marker::SelectInRect(const TRect& Rect) {
   bool changed = false;
   bool annotActive = false;
   if (!HideAnnots)
-    for (TGraphItemBase* a : Annotations) {
-      // Annotations without their own geometry here count as outside.
-      const bool inside = false;
+    for (TGraphAnnot* a : Annotations) {
+      const bool inside = a->IsInRect(Rect);
       if (a->Selected() != inside) changed = true;
       a->SetActive(inside);
       a->PendingState = 0;
@@ -863,6 +941,93 @@ void TQGraph_Marker::keyMoveProcWin(int32_t Step, bool PixelMove) {
   } catch (...) {
     // A failed step leaves the window where it was.
   }
+}
+
+}  // namespace kelo
+
+namespace kelo {
+
+// ====================================================================== grip strips
+
+TRect TQGraph_Marker::GetGripReferenceRect() const {
+  return GetResizeMode() == 0 ? Areas().Plot : TRect{0, 0, width() - 1, height() - 1};
+}
+
+TRect TQGraph_Marker::GripStripRect(int32_t Side, const TRect& R) {
+  constexpr int32_t w = 5;
+  switch (Side) {
+    case 0: return TRect{R.Left, R.Top + w, R.Left + w, R.Bottom - w};
+    case 1: return TRect{R.Right - w, R.Top + w, R.Right, R.Bottom - w};
+    case 2: return TRect{R.Left + w, R.Top, R.Right - w, R.Top + w};
+    default: return TRect{R.Left + w, R.Bottom - w, R.Right - w, R.Bottom};
+  }
+}
+
+int32_t TQGraph_Marker::HitGripStrip(const TPoint& Point) const {
+  if (!HasResizeHook()) return -1;
+  const TRect r = GetGripReferenceRect();
+  for (int32_t side = 0; side < 4; ++side)
+    if ((GetResizeSides() & (1 << side)) != 0 && inRect(Point, GripStripRect(side, r))) return side;
+  return -1;
+}
+
+TGraphSize TQGraph_Marker::BorderDragSize(int32_t Side, const TPoint& P, const TRect& R) {
+  const int32_t w = R.Right - R.Left + 1, h = R.Bottom - R.Top + 1;
+  switch (Side) {
+    case 0: return {R.Right - P.X + 1, h};
+    case 1: return {P.X - R.Left + 1, h};
+    case 2: return {w, R.Bottom - P.Y + 1};
+    default: return {w, P.Y - R.Top + 1};
+  }
+}
+
+void TQGraph_Marker::DrawGripStrips(GraphCanvas& Canvas) {
+  if (!HasResizeHook()) return;
+  const TRect r = GetGripReferenceRect();
+  const TColor back = GetAreaPaint(0).Colour;
+  for (int32_t side = 0; side < 4; ++side) {
+    if ((GetResizeSides() & (1 << side)) == 0) continue;
+    const TRect s = GripStripRect(side, r);
+    if (s.Right <= s.Left || s.Bottom <= s.Top) continue;
+    Canvas.Pen.Color = ContrastTextColor(back);
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 1;
+    Canvas.Brush.Style = bsClear;
+    const int32_t size = std::max(3, std::min(s.Right - s.Left, s.Bottom - s.Top) / 2);
+    DrawPointSymbol(Canvas, 1, TPoint{(s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2}, size);
+  }
+}
+
+// The grab offset from the border: the border follows the pointer as it was grabbed.
+void TQGraph_Marker::beginBorderDrag() {
+  const TRect r = GetGripReferenceRect();
+  AnchorPoint = BorderSide == 1 || BorderSide == 3 ? TPoint{LastPoint.X - r.Right, LastPoint.Y - r.Bottom}
+                                                   : TPoint{LastPoint.X - r.Left, LastPoint.Y - r.Top};
+  BorderMoved = false;
+  showBorderLine(LastPoint);
+}
+
+void TQGraph_Marker::showBorderLine(const TPoint& Point) {
+  QWidget* host = parentWidget() != nullptr ? parentWidget() : this;
+  if (BorderLine_ == nullptr) BorderLine_ = new QRubberBand(QRubberBand::Line, host);
+  const QPoint origin = host == this ? QPoint(0, 0) : pos();
+  const QRect line = BorderSide < 2 ? QRect(origin.x() + Point.X, origin.y(), 5, height())
+                                    : QRect(origin.x(), origin.y() + Point.Y, width(), 5);
+  BorderLine_->setGeometry(line);
+  BorderLine_->show();
+}
+
+QRect TQGraph_Marker::BorderLineGeometry() const {
+  return BorderLine_ != nullptr && !BorderLine_->isHidden() ? BorderLine_->geometry() : QRect();
+}
+
+void TQGraph_Marker::endBorderDrag() {
+  if (BorderLine_ != nullptr) BorderLine_->hide();
+  if (!HasResizeHook() || !BorderMoved) return;
+  const TRect r = GetGripReferenceRect();
+  const TPoint border{CurrentPoint.X - AnchorPoint.X, CurrentPoint.Y - AnchorPoint.Y};
+  CallResizeHook(BorderSide < 2 ? 1 : 2, BorderDragSize(BorderSide, border, r));
+  SetModified();
 }
 
 }  // namespace kelo

@@ -20,11 +20,6 @@ namespace {
 // Markers map as the curves do, so that a marker sits on the curve points.
 constexpr double MarkerLinLogStretch = 0.1;
 
-TAnnotFactory& annotFactory() {
-  static TAnnotFactory factory;
-  return factory;
-}
-
 bool valueToPixel(int32_t Scale, int32_t Orientation, const TRange& Range, double Lig, int32_t Lo, int32_t Hi,
                   double V, int32_t& Pixel) {
   try {
@@ -55,12 +50,11 @@ TRect inflated(const TRect& R, int32_t By) { return TRect{R.Left - By, R.Top - B
 
 }  // namespace
 
-void SetAnnotFactory(TAnnotFactory Factory) { annotFactory() = std::move(Factory); }
-
 TQGraph_Marker::TQGraph_Marker(QWidget* Parent)
     : TQGraph_Base(Parent), ProcWin_(std::make_unique<TGraphProcWin>(*this)) {}
 
 TQGraph_Marker::~TQGraph_Marker() {
+  if (BorderLine_ != nullptr && BorderLine_->parent() != this) delete BorderLine_.data();
   Markers.Clear();
   ProcWin_.reset();
   Annotations.Clear();
@@ -366,11 +360,11 @@ TRect TQGraph_Marker::GetCornerZoneRect(bool Inflate) const {
 void TQGraph_Marker::UpdateMarkers() {
   if (IsProcessWindowActive()) ProcWin_->UpdatePositions();
   for (TGraphMarkerLine* m : Markers) m->UpdatePixels();
+  for (TGraphAnnot* a : Annotations) a->Relayout();
   UpdateMarkerReadout();
   UpdateProcWinReadout();
 }
 
-void TQGraph_Marker::DrawGripStrips(GraphCanvas& Canvas) { (void)Canvas; }
 
 void TQGraph_Marker::DrawHandleZones(GraphCanvas& Canvas) {
   const TAreaPaint paint = GetAreaPaint(3);
@@ -405,8 +399,15 @@ void TQGraph_Marker::DrawMarkersAndHint(GraphCanvas& Canvas) {
   DrawHint(Canvas, false);
 }
 
-// Annotations draw themselves once the annotation item exists.
-void TQGraph_Marker::DrawAnnotationOverlay(GraphCanvas& Canvas, bool Skip) { (void)Canvas, (void)Skip; }
+void TQGraph_Marker::DrawAnnotationOverlay(GraphCanvas& Canvas, bool Skip) {
+  if (Skip) return;
+  for (int32_t i = Annotations.Count() - 1; i >= 0; --i) Annotations[i]->PaintOnScreen(Canvas, HideAnnots);
+}
+
+void TQGraph_Marker::DrawAnnotations(GraphCanvas& Canvas) {
+  if (HideAnnots) return;
+  for (int32_t i = Annotations.Count() - 1; i >= 0; --i) Annotations[i]->PaintForOutput(Canvas);
+}
 
 bool TQGraph_Marker::IsProcessWindowActive() { return ProcWin_->Enabled && !IsPolar(); }
 
@@ -440,8 +441,8 @@ void TQGraph_Marker::SaveMarkerBlock(TQStreamer& Streamer) {
   }
   ProcWin_->SaveToStream(Streamer);
   Streamer.WriteInteger(Annotations.Count());
-  for (const TGraphItemBase* a : Annotations) {
-    Streamer.WriteInteger(0);
+  for (const TGraphAnnot* a : Annotations) {
+    Streamer.WriteInteger(a->TypeCode);
     a->SaveToStream(Streamer);
   }
   Streamer.WriteBoolean(HideMarkers);
@@ -453,7 +454,7 @@ void TQGraph_Marker::SaveMarkerBlock(TQStreamer& Streamer) {
 void TQGraph_Marker::LoadMarkerBlock(TQStreamer& Streamer) {
   // Read into fresh objects; the graph takes them only when the whole block was read.
   TObjList<TGraphMarkerLine> markers;
-  TObjList<TGraphItemBase> annotations;
+  TObjList<TGraphAnnot> annotations;
   TGraphProcWin procWin = *ProcWin_;
   bool hideMarkers = HideMarkers, hideAnnots = HideAnnots;
   std::string styleName = AnnotStyleName;
@@ -479,23 +480,16 @@ void TQGraph_Marker::LoadMarkerBlock(TQStreamer& Streamer) {
     annotationsRead = true;
     int32_t m = 0;
     Streamer.ReadInteger(m);
-    if (m < 0) RaiseStreamReadError();
+    // Each box carries a text document: a count no graph holds is damage, not a reason to allocate.
+    if (m < 0 || m > MaxAnnotationsPerGraph) RaiseStreamReadError();
     Streamer.CheckReadable(int64_t(m) * 16);
-    bool skipped = false;
     for (int32_t i = 0; i < m; ++i) {
       int32_t kind = 0;
-      Streamer.ReadInteger(kind);
-      if (annotFactory()) {
-        std::unique_ptr<TGraphItemBase> a = annotFactory()(*this);
-        a->LoadFromStream(Streamer);
-        annotations.Add(std::move(a));
-      } else {
-        Streamer.ReadBlockBegin(1000);
-        Streamer.ReadBlockEnd();
-        skipped = true;
-      }
+      Streamer.ReadInteger(kind);  // always 0: every stored annotation is a box
+      auto a = std::make_unique<TGraphAnnot>(this);
+      a->LoadFromStream(Streamer);
+      annotations.Add(std::move(a));
     }
-    if (skipped) Streamer.AddWarning("Annotations were skipped");
   }
   if (version >= 4) {
     Streamer.ReadBoolean(hideMarkers);
@@ -515,7 +509,7 @@ void TQGraph_Marker::LoadMarkerBlock(TQStreamer& Streamer) {
 void TQGraph_Marker::ResetView() {
   TQGraph_Base::ResetView();
   for (TGraphMarkerLine* m : Markers) m->UpdateView();
-  for (TGraphItemBase* a : Annotations) a->UpdateView();
+  for (TGraphAnnot* a : Annotations) a->UpdateView();
 }
 
 void TQGraph_Marker::Clear() {
@@ -542,7 +536,7 @@ void TQGraph_Marker::AssignGraph(TQGraph_Base& Source) {
 }
 
 bool TQGraph_Marker::GetItems(std::vector<void*>& List) {
-  for (TGraphItemBase* a : Annotations) List.push_back(a);
+  for (TGraphAnnot* a : Annotations) List.push_back(&a->Param());
   return !List.empty();
 }
 
@@ -556,6 +550,7 @@ void TQGraph_Marker::DrawItemsForOutput(GraphCanvas& Canvas, uint16_t Flags) {
   if (!HideMarkers)
     for (TGraphMarkerLine* m : Markers) m->DrawOnCanvas(Canvas);
   DrawHint(Canvas, true);
+  DrawAnnotations(Canvas);
 }
 
 void TQGraph_Marker::Changed() {

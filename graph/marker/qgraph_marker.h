@@ -5,6 +5,8 @@
 // order over the off-screen image, stores them in its own block and offers
 // the value/pixel mapping the items need. The concrete graphs fill the hooks
 // that depend on their kind of data.
+#include <QPointer>
+#include <QRubberBand>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "foundation/core/objlist.h"
 #include "foundation/core/utils.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/items/graph_item.h"
 #include "graph/marker/marker_items.h"
@@ -22,6 +25,8 @@ class TForm_ProcWin;
 class TGraphProcWin;
 
 constexpr int32_t MarkerBlockVersion = 5;
+// More annotations than this in one stored graph are taken as damage.
+constexpr int32_t MaxAnnotationsPerGraph = 10000;
 
 // Place and texts of the read-out hint box.
 struct TMarkerHintBoxRec {
@@ -33,12 +38,6 @@ struct TMarkerHintBoxRec {
   std::string ProcWinText;
   std::string PointText;
 };
-
-// Annotations stay an abstract item list here: the annotation item itself
-// lives with its editor, which installs the factory that makes one for a
-// stored block. Without a factory stored annotations are skipped.
-using TAnnotFactory = std::function<std::unique_ptr<TGraphItemBase>(TQGraph_Base& Owner)>;
-void SetAnnotFactory(TAnnotFactory Factory);
 
 // Questions of the item commands (replaceable for tests).
 struct TMarkerPrompts {
@@ -54,7 +53,7 @@ class TQGraph_Marker : public TQGraph_Base {
   ~TQGraph_Marker() override;
 
   // ---------------------------------------------------------------- items
-  TObjList<TGraphItemBase> Annotations;
+  TObjList<TGraphAnnot> Annotations;
   TObjList<TGraphMarkerLine> Markers;
   TMarkerHintBoxRec HintBox;
   bool HideMarkers = false;
@@ -202,6 +201,9 @@ class TQGraph_Marker : public TQGraph_Base {
   int32_t StripKind = 0;
   bool MarkersMoved = false, AnnotsMoved = false, ProcWinMoved = false;
   bool MarkerSingleSel = false, AnnotSingleSel = false;
+  // The side of the grip strip being dragged: 0 left, 1 right, 2 top, 3 bottom.
+  int32_t BorderSide = 0;
+  bool BorderMoved = false;
   // The cursor code the pointer shows (0 default, negative standard shapes, 1000+ the graph cursors).
   int32_t CursorCode = 0;
   // A Ctrl press on empty space drags the graph once the pointer moves far enough.
@@ -220,10 +222,34 @@ class TQGraph_Marker : public TQGraph_Base {
   // Clears every selection (markers, annotations, the process window's bounds).
   void DeselectAll(bool Quiet);
   void DeleteSelectedItems();
+  // ---------------------------------------------------------------- clipboard
+  // The active items (markers first, then annotations) to the clipboard; with
+  // Cut they leave the graph. The variants take one kind only.
+  void CopySelectedItems(bool Cut);
+  void CopySelectedMarkers(bool Cut);
+  void CopySelectedAnnotations(bool Cut);
+  // The clipboard's markers and annotations that this graph kind can hold join
+  // it selected; failing those, a layout style on the clipboard is offered for
+  // assigning. True when something was pasted or the question asked.
+  bool PasteFromClipboard() override;
   // The area a point names for the dialogs: 0 x axis band, 2 left half, 3 right half (1 and 4 on contour graphs).
   int32_t AreaCodeAtPoint(const TPoint& Point) const;
   // The strip beside the plot under Point; fills StripKind and the span's fixed edges of DragRect.
   bool HitAxisStrip(const TPoint& Point);
+
+  // ---------------------------------------------------------------- grip strips
+  // The rectangle the resize hook's strips lie along: the plot (hook mode 0) or
+  // the whole control (mode 1), ends included.
+  TRect GetGripReferenceRect() const;
+  // The strip of a side (0 left, 1 right, 2 top, 3 bottom) of R, 5 pixels wide.
+  static TRect GripStripRect(int32_t Side, const TRect& R);
+  // The side whose strip lies under Point (tested left, right, top, bottom), or
+  // -1; always -1 without the resize hook.
+  int32_t HitGripStrip(const TPoint& Point) const;
+  // The new size for a border of R dragged to P (P: where the border now lies).
+  static TGraphSize BorderDragSize(int32_t Side, const TPoint& P, const TRect& R);
+  // Where the dragged border is shown on the parent (empty when none is shown).
+  QRect BorderLineGeometry() const;
 
   // ---------------------------------------------------------------- keys
   void KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
@@ -271,6 +297,9 @@ class TQGraph_Marker : public TQGraph_Base {
   void keyReleaseEvent(QKeyEvent* Event) override;
   virtual bool HandleDoubleClick(bool Ctrl);
   virtual bool HandleLeftPress(bool Ctrl);
+  // A right press on a grabbable curve point keeps the context menu of that click away.
+  virtual bool HandleRightPress(bool Ctrl);
+  bool event(QEvent* Event) override;
   virtual void UpdateHoverCursor(const TPoint& Point);
   void SetCursorCode(int32_t Code);
   // The rubber band or zoom span over the repaint.
@@ -280,16 +309,27 @@ class TQGraph_Marker : public TQGraph_Base {
   // window (with Flags bit 4), the markers and the read-out. Kinds that draw
   // their pictures themselves call it at the end.
   void DrawItemsForOutput(GraphCanvas& Canvas, uint16_t Flags);
+  // Unless hidden, every annotation's output form, last to first (the first lies on top).
+  void DrawAnnotations(GraphCanvas& Canvas);
   void SaveMarkerBlock(TQStreamer& Streamer);
   void LoadMarkerBlock(TQStreamer& Streamer);
 
  private:
   std::unique_ptr<TGraphProcWin> ProcWin_;
+  // The context menu that a mouse press would open is not shown.
+  bool NoContextMenu_ = false;
+  // The dragged border's line, shown on the parent while a border is dragged.
+  QPointer<QRubberBand> BorderLine_;
+  void beginBorderDrag();
+  void showBorderLine(const TPoint& Point);
+  void endBorderDrag();
   bool handleLeftPressItems(bool Ctrl);
   void endAxisZoom(bool Ctrl);
   void endMarkerDrag();
   void keyMoveMarkers(TGraphMarkerLine* A, TGraphMarkerLine* B, int32_t Axis, bool PixelMove, int32_t Step);
   void keyMoveProcWin(int32_t Step, bool PixelMove);
+  // 1 markers, 2 annotations, 3 both.
+  void copyItems(int32_t Kinds, bool Cut);
   std::vector<TGraphItemBase*> markerItems() const;
   std::vector<TGraphItemBase*> annotItems() const;
   void deselect(bool DoMarkers, bool DoAnnots, bool Quiet);

@@ -265,10 +265,19 @@ bool execute(K Kind, const TTarget& T) {
     case K::Copy: case K::Cut: {
       const bool cut = Kind == K::Cut;
       if (cg) return cut ? cg->CutSelectedCurves() : cg->CopySelectedCurves(), true;
+      if (mg && mg->HasSelectedItems()) {
+        if (!scope.Annots)
+          mg->CopySelectedMarkers(cut);
+        else if (!scope.Markers)
+          mg->CopySelectedAnnotations(cut);
+        else
+          mg->CopySelectedItems(cut);
+        return true;
+      }
       if (T.Edit) cut ? T.Edit->cut() : T.Edit->copy();
       if (T.Memo) cut ? T.Memo->cut() : T.Memo->copy();
       if (T.Rich) cut ? T.Rich->cut() : T.Rich->copy();
-      return T.Text();  // graph items: the window's item clipboard
+      return T.Text();
     }
     case K::Duplicate:
       if (cg) return cg->DuplicateSelectedCurves(), true;

@@ -3,16 +3,22 @@
 // messages and Escape.
 #include <QKeyEvent>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/vocabulary.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/global.h"
 #include "foundation/core/utils.h"
 #include "foundation/text/units.h"
 #include "foundation/math/numeric.h"
 #include "graph_curves/control/draw_curve.h"
 #include "graph_curves/mapping/point_mapping.h"
 #include "graph/base/graph_messages.h"
+#include "graph/marker/proc_win.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -26,6 +32,56 @@ void TQGraph_Curves::BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* 
         "M:  " + (two ? FormatXDifference(Second->First, First->First) : FormatXReadout(First->First));
   }
   update();
+  // Each curve's values at the markers, shown in its legend line.
+  if (LegendListbox() == nullptr || GetLegendLineCount(false) <= 0) return;
+  const bool two = First != nullptr && Second != nullptr && Second != First;
+  const double x1 = First != nullptr ? First->First : 0.0, x2 = two ? Second->First : 0.0;
+  for (int32_t side = 0; side < 2; ++side) {
+    try {
+      (side == 0 ? GetCurvesZL() : GetCurvesZR())
+          .UpdateMarkerTexts(First != nullptr, two, x1, x2, GetZBodeType(side),
+                             GetAxisDecimals(side == 0 ? ai_Left : ai_Right));
+    } catch (const std::exception&) {
+      // A list over a shared abscissa has no per-curve values.
+    }
+  }
+  LegendListbox()->Invalidate();
+}
+
+bool CropCurveListToProcessWindow(const TGraphProcWin& Window, bool OnlySelected, bool AddHistory,
+                                  TCurveDataListGraph& List,
+                                  const std::function<bool(const TCurveDataGraph*)>& IsSelected) {
+  TRange window{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+  double x = 0.0;
+  if (Window.GetLowerLimit(x)) window.Min = x;
+  if (Window.GetUpperLimit(x)) window.Max = x;
+  if (!(window.Min < window.Max)) return false;
+  TGlobalLockGuard lock;
+  bool any = false;
+  for (int32_t i = 0; i < List.GetCount(); ++i) {
+    TCurveDataGraph* c = List.GetCurve(i);
+    if (c == nullptr || (OnlySelected && !IsSelected(c)) || !c->CanChange()) continue;
+    TRange r = window;
+    int32_t first = -1, last = -1, lo = 0, hi = 0;
+    if (!c->FindIndexRange(r, first, last, lo, hi) || first > last) continue;
+    if (first == lo && last == hi) continue;  // nothing lies outside
+    CropCurveToRange(r, first, last, lo, hi, *c);
+    c->Changed();
+    if (AddHistory) c->AddHistory("Cropped to process window" + RangeHistoryText(r));
+    any = true;
+  }
+  return any;
+}
+
+void TQGraph_Curves::CropToProcessWindow() {
+  TGlobalLockGuard lock;
+  const bool onlySelected = ProcWin().GetOnlySelected() && GetSelectedCount() > 0;
+  auto selected = [this](const TCurveDataGraph* c) { return IsCurveSelected(c); };
+  bool any = CropCurveListToProcessWindow(ProcWin(), onlySelected, true, GetCurvesZL(), selected);
+  any = CropCurveListToProcessWindow(ProcWin(), onlySelected, true, GetCurvesZR(), selected) || any;
+  if (!any) return;
+  UpdateLegendListbox();
+  SetModified();
 }
 
 void TQGraph_Curves::ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) {

@@ -75,9 +75,14 @@ struct TCurvesGraphInfoRec {
   TDataKindRec DomainLevel{};
 };
 
-// Cuts Curve to its samples with scaled abscissae in [Lo, Hi]; false (Curve
-// unchanged) when none or all lie inside.
-bool CropCurveToAbscissae(TCurveDataBase& Curve, double Lo, double Hi);
+class TGraphProcWin;
+// Cuts every curve of List (only those IsSelected names, with OnlySelected)
+// that reaches beyond the window's abscissa range to its samples inside it;
+// with AddHistory the curve notes the cut. Curves in use by a processing run
+// are left alone. Answers whether some curve was cut.
+bool CropCurveListToProcessWindow(const TGraphProcWin& Window, bool OnlySelected, bool AddHistory,
+                                  TCurveDataListGraph& List,
+                                  const std::function<bool(const TCurveDataGraph*)>& IsSelected);
 
 class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink {
  public:
@@ -298,11 +303,11 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   // ------------------------------------------------ interaction
   // "M:  x= ..." for one marker, "M:  dx=..., rx=..." for two.
   void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override;
+  // Cuts the curves (the selected ones when the window says so and some are
+  // selected) to the process window's abscissa range.
+  void CropToProcessWindow() override;
   // Axis 0 x, 2 left value axis, 3 right value axis.
   void ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis) override;
-  // Cuts the curves (the selected ones when the window asks so and some are
-  // selected) to their samples inside the process window, with a history line.
-  void CropToProcessWindow() override;
   // Pixel to the curve's abscissa and displayed value on its value axis; in a
   // polar graph the abscissa is the angle around the centre in degrees.
   bool PointToValues(const TPoint& Point, const TCurveDataGraph* Curve, int32_t& DisplayType, double& X,

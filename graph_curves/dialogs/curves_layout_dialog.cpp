@@ -1,3 +1,5 @@
+#include "graph/dialogs/style_assign_dialogs.h"
+#include "graph/style/style_manager.h"
 #include "graph_curves/dialogs/curves_layout_dialog.h"
 
 #include <QButtonGroup>
@@ -258,9 +260,10 @@ void TForm_CurvesLayout::build() {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   bar->addWidget(buttons, 1);
   main->addLayout(bar);
-  // No style manager in this build: the style label and button stay hidden.
-  Button_Styles->setVisible(false);
-  Label_Style->setVisible(false);
+  // Style management needs the program's style manager.
+  Button_Styles->setVisible(GlobalStyleManager() != nullptr);
+  Label_Style->setVisible(GlobalStyleManager() != nullptr);
+  connect(Button_Styles, &QPushButton::clicked, this, [this] { stylesClicked(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   connect(Button_Legends, &QPushButton::clicked, this, [this] { legendsClicked(); });
@@ -515,6 +518,14 @@ void TForm_CurvesLayout::legendsClicked() {
                          : tab == tab_Curves ? 7
                                              : 0;
   if (CurvesGraphDialogs().Legends && CurvesGraphDialogs().Legends(G_, origin)) G_.Changed();
+}
+
+void TForm_CurvesLayout::stylesClicked() {
+  ApplyPendingEdit();
+  const int32_t Result = ShowAssignLayoutStyleDialog(G_);
+  if (Result != 0) Reload();
+  // The style manager opens next: this dialog closes with its settings applied.
+  if (Result < 0) close();
 }
 
 void TForm_CurvesLayout::rangeClicked() {

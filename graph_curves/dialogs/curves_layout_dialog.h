@@ -106,6 +106,7 @@ class TForm_CurvesLayout : public TForm_HelpBase {
   void rightOrdinateChanged();
   void legendsClicked();
   void rangeClicked();
+  void stylesClicked();
 
   TQGraph_Curves& G_;
   bool OwnedByRange_ = false;

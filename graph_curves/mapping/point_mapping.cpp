@@ -19,16 +19,7 @@ namespace {
 
 constexpr double MaxCoord = 32000.0;
 
-int32_t toPixel(double P, int32_t Fallback) {
-  if (std::fabs(P) < MaxCoord) {
-    // Round half to even without a library call: adding 1.5 * 2^52 leaves no fraction bits.
-    constexpr double Magic = 6755399441055744.0;
-    const double Shifted = P + Magic;
-    return static_cast<int32_t>(Shifted - Magic);
-  }
-  if (!std::isfinite(P) || !FitsInInteger(P)) return Fallback;
-  return static_cast<int32_t>(std::clamp(std::nearbyint(P), -MaxCoord, MaxCoord));
-}
+int32_t toPixel(double P, int32_t Fallback) { return PositionToPixel(P, Fallback); }
 
 int32_t roundClamped(double V) {
   if (!std::isfinite(V)) return 0;
@@ -248,29 +239,6 @@ void closeColumn(const TRect& Clip, TColumnState& C, TClipState& S, const TPoint
 }
 
 }  // namespace
-
-int32_t MapValueToX(int32_t ScaleType, const TRange& XRange, const TRect& R, double V, double LigCentre) {
-  return toPixel(ScaleValueToPos(ScaleType, so_Normal, XRange, CurveLinLogStretch, LigCentre,
-                                 TRange{double(R.Left), double(R.Right)}, V),
-                 R.Left);
-}
-
-int32_t MapValueToY(int32_t ScaleType, const TRange& Range, const TRect& R, double V, double LigCentre) {
-  return toPixel(ScaleValueToPos(ScaleType, so_Reversed, Range, CurveLinLogStretch, LigCentre,
-                                 TRange{double(R.Top), double(R.Bottom)}, V),
-                 R.Bottom);
-}
-
-int32_t MapValueToWidth(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre) {
-  return toPixel(
-      ScaleValueToPos(ScaleType, so_Normal, Range, CurveLinLogStretch, LigCentre, TRange{0.0, double(Size.X)}, V), 0);
-}
-
-int32_t MapValueToHeight(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre) {
-  return toPixel(
-      ScaleValueToPos(ScaleType, so_Reversed, Range, CurveLinLogStretch, LigCentre, TRange{0.0, double(Size.Y)}, V),
-      Size.Y);
-}
 
 TPoint MapOrigin(const TRect& R, const TRange& XRange, const TRange& ZRange, double XLig, double ZLig,
                  int32_t XScale, int32_t ZScale) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "curvedata/model/axis_mapping.h"  // MapValueToX/Y/Width/Height, CurveLinLogStretch
 #include "foundation/core/types.h"
 
 namespace kelo {
@@ -14,14 +15,6 @@ class TCurveDataBase;
 
 using TPointVector = std::vector<TPoint>;
 
-// Lin-log (ArSinh) stretch used for every curve mapping.
-constexpr double CurveLinLogStretch = 0.1;
-
-int32_t MapValueToX(int32_t ScaleType, const TRange& XRange, const TRect& R, double V, double LigCentre);
-int32_t MapValueToY(int32_t ScaleType, const TRange& Range, const TRect& R, double V, double LigCentre);
-// Over [0, width] and [0, height] (height vertical, larger values upwards).
-int32_t MapValueToWidth(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre);
-int32_t MapValueToHeight(int32_t ScaleType, const TRange& Range, const TPoint& Size, double V, double LigCentre);
 // Pixel of abscissa 0 and value 0, clamped into the rectangle.
 TPoint MapOrigin(const TRect& R, const TRange& XRange, const TRange& ZRange, double XLig, double ZLig,
                  int32_t XScale, int32_t ZScale);

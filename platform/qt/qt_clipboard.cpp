@@ -67,6 +67,8 @@ QString ClipboardFormatMime(uint32_t format) {
   if (format == CF_TEXT) return QStringLiteral("text/plain");
   const std::string name = ClipboardFormatName(format);
   if (name.empty()) return {};
+  // Other programs know rich text by its standard type.
+  if (name == "Rich Text Format") return QStringLiteral("text/rtf");
   // A MIME subtype is a lower-case token: "YDLib Curves" -> "application/x-ydlib-curves".
   std::string token;
   for (const char c : name) {

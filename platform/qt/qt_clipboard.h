@@ -1,7 +1,8 @@
 #pragma once
 // Clipboard formats as MIME types. A registered format keeps its name in the
 // MIME type, lower case with blanks and underscores as "-" ("YDLib Curves" is
-// "application/x-ydlib-curves"); the data is stored with its exact size.
+// "application/x-ydlib-curves"; "Rich Text Format" is "text/rtf"); the data is
+// stored with its exact size.
 //
 // Like the classic clipboard, writing happens in a session: OpenClipboard,
 // optionally EmptyClipboard, SetClipboardBytes / SetClipboardText for each

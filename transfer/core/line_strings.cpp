@@ -1,5 +1,6 @@
 #include "transfer/core/line_strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -146,42 +147,61 @@ void CleanLine(std::string& Text, bool TabsToBlanks) {
   TrimInPlace(Text);
 }
 
+namespace {
+
+void appendSplitAtSemicolons(std::string_view Line, TStringVector& Out) {
+  std::string_view rest = Line;
+  while (true) {
+    std::string_view vis = TrimView(rest);
+    if (!vis.empty() && vis.front() == ';') {
+      Out.emplace_back(rest);
+      break;
+    }
+    char quote = 0;
+    bool bracket = false;
+    size_t cut = std::string_view::npos;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      const char c = rest[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (bracket) {
+        if (c == ']') bracket = false;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        bracket = true;
+      } else if (c == ';') {
+        cut = i;
+        break;
+      }
+    }
+    if (cut == std::string_view::npos) {
+      Out.emplace_back(rest);
+      break;
+    }
+    Out.emplace_back(rest.substr(0, cut));
+    rest = rest.substr(cut + 1);
+  }
+}
+
+}  // namespace
+
 TStringVector SplitAtSemicolons(const TStringVector& Lines) {
   TStringVector out;
   out.reserve(Lines.size());
-  for (const std::string& line : Lines) {
-    std::string_view rest = line;
-    while (true) {
-      std::string_view vis = TrimView(rest);
-      if (!vis.empty() && vis.front() == ';') {
-        out.emplace_back(rest);
-        break;
-      }
-      char quote = 0;
-      bool bracket = false;
-      size_t cut = std::string_view::npos;
-      for (size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (bracket) {
-          if (c == ']') bracket = false;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
-          bracket = true;
-        } else if (c == ';') {
-          cut = i;
-          break;
-        }
-      }
-      if (cut == std::string_view::npos) {
-        out.emplace_back(rest);
-        break;
-      }
-      out.emplace_back(rest.substr(0, cut));
-      rest = rest.substr(cut + 1);
-    }
+  for (const std::string& line : Lines) appendSplitAtSemicolons(line, out);
+  return out;
+}
+
+TStringVector SplitAtSemicolons(TStringVector&& Lines) {
+  TStringVector out;
+  out.reserve(Lines.size());
+  for (std::string& line : Lines) {
+    // A line without a semicolon stays as it is: moved, not copied.
+    if (line.find(';') == std::string::npos)
+      out.push_back(std::move(line));
+    else
+      appendSplitAtSemicolons(line, out);
   }
   return out;
 }
@@ -259,6 +279,24 @@ void TWekLineStrings::MatchMarkers(std::string& Line) {
   }
 }
 
+namespace {
+
+// Items SplitInto makes of a line, near enough to reserve room for them: tab fields, or
+// runs between blanks, commas and equals signs (quotes and brackets not looked at).
+size_t ItemCountEstimate(std::string_view Text, bool Tabs) {
+  if (Tabs) return static_cast<size_t>(std::count(Text.begin(), Text.end(), '\t')) + 1;
+  size_t runs = 0;
+  bool inRun = false;
+  for (const char c : Text) {
+    const bool sep = c == ' ' || c == '\t' || c == ',' || c == '=';
+    runs += (!sep && !inRun) ? 1 : 0;
+    inRun = !sep;
+  }
+  return runs + 1;
+}
+
+}  // namespace
+
 void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn) {
   const size_t n = Text.size();
   size_t i = 0;
@@ -324,10 +362,10 @@ void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstC
   }
 }
 
-void TWekLineStrings::ResplitSingleItem() {
+void TWekLineStrings::ResplitSingleItem(bool LineHasTab) {
   if (FItems.size() != 1) return;
   const Item_ it = FItems[0];
-  if (!it.Quoted && !ContainsTab(FWork)) return;
+  if (!it.Quoted && !LineHasTab) return;
   const std::string text(ItemView(it));
   FItems.clear();
   SplitInto(text, false, it.Att.Column);
@@ -371,13 +409,19 @@ void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs
     return;
   }
   const bool dataCandidate = IsDataLineCandidate(t);
-  FWork.assign(t);
+  // The line being prepared: one buffer per thread, not one per line object.
+  thread_local std::string Work;
+  Work.assign(t);
   if (!dataCandidate) {
-    MatchMarkers(FWork);
-    if ((FFlags & lf_Marker) && FWork.empty()) return;
+    MatchMarkers(Work);
+    if ((FFlags & lf_Marker) && Work.empty()) return;
   }
-  CleanLine(FWork, false);
-  SplitInto(FWork, ContainsTab(FWork), 0);
+  CleanLine(Work, false);
+  const bool lineHasTab = ContainsTab(Work);
+  // Room for every item at once: the items' texts never exceed the line.
+  FItems.reserve(ItemCountEstimate(Work, lineHasTab));
+  FBuf.reserve(Work.size());
+  SplitInto(Work, lineHasTab, 0);
 
   // Trim the items, drop the empty ones; each keeps the column it had.
   FRawCount = static_cast<int32_t>(FItems.size());
@@ -412,7 +456,7 @@ void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs
                             FKey == wk_Param_Coord_Top || FKey == wk_Param_Coord_Front ||
                             FKey == wk_Graph_xAxis_Range || FKey == wk_Graph_yAxis_Range ||
                             FKey == wk_Graph_zAxis_Range))
-        ResplitSingleItem();
+        ResplitSingleItem(lineHasTab);
     }
   }
   Classify();
@@ -426,6 +470,7 @@ void TWekLineStrings::Classify() {
     return;
   }
   bool haveDates = false, haveTimes = false;
+  FValues.reserve(FItems.size());
   for (size_t i = 0; i < FItems.size(); ++i) {
     Item_& it = FItems[i];
     const std::string_view s = ItemView(it);

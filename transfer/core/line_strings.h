@@ -168,7 +168,7 @@ class TWekLineStrings {
   void Clear();
   void MatchMarkers(std::string& Line);
   void SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn);
-  void ResplitSingleItem();
+  void ResplitSingleItem(bool LineHasTab);
   void ApplyTokeniserKey();
   void Classify();
   void JoinDatesAndTimes();
@@ -183,8 +183,7 @@ class TWekLineStrings {
   bool FFormulaSeen = false;
   TWekDateSettings FDate;
   TWekBlockStrings FBlock;
-  std::string FWork;  // the line being prepared
-  std::string FBuf;   // item texts
+  std::string FBuf;  // item texts
   std::vector<Item_> FItems;
   std::vector<TWekNumValue> FValues;
 };
@@ -199,6 +198,7 @@ void CleanLine(std::string& Text, bool TabsToBlanks);
 // Splits every line at ";" outside quotes and square brackets; a line whose first visible
 // character is ";" stays whole.
 TStringVector SplitAtSemicolons(const TStringVector& Lines);
+TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it keeps whole
 // An end marker closes its block.
 TWekBlockSet NormalizeBlockState(TWekBlockSet Set);
 // The key of a first item: exact (any case) when it begins like a key; else, with a key prefix,

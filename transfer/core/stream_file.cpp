@@ -64,7 +64,7 @@ class Cursor {
 TWekTextLines HeaderLines(const std::string& Text) {
   TStringVector plain = SplitTextLines(Text);
   SplitSingleLineAsCommaText(plain);
-  plain = SplitAtSemicolons(plain);
+  plain = SplitAtSemicolons(std::move(plain));
   TWekTextLines out;
   out.reserve(plain.size());
   for (size_t i = 0; i < plain.size(); ++i) out.push_back({std::move(plain[i]), static_cast<int32_t>(i)});

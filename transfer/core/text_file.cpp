@@ -98,6 +98,18 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   return true;
 }
 
+// memchr runs on wide registers; a byte loop does not.
+size_t CountLineFeeds(std::string_view Text) {
+  size_t count = 0;
+  const char* p = Text.data();
+  const char* const e = p + Text.size();
+  while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(e - p))) {
+    ++count;
+    p = static_cast<const char*>(nl) + 1;
+  }
+  return count;
+}
+
 // Plain lines handed to the tokeniser before the rest of a run is read directly, so that
 // the file's head, its settings and the data-set breaks come out as for the whole file.
 constexpr size_t kTokenisedRunLines = 10;
@@ -110,7 +122,7 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
   // does; the run's values collect in FastRows as the lines are read.
   const size_t n = Text.size();
-  const size_t lineEstimate = static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1;
+  const size_t lineEstimate = CountLineFeeds(Text) + 1;
   FastRows.clear();
   size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
   while (start < n) {
@@ -179,7 +191,7 @@ TWekTextFile::~TWekTextFile() = default;
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
-  plain = SplitAtSemicolons(plain);
+  plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
   Lines.reserve(plain.size());
   for (size_t i = 0; i < plain.size(); ++i) Lines.push_back({std::move(plain[i]), static_cast<int32_t>(i)});

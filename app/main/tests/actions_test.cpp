@@ -37,7 +37,9 @@
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
+#include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "platform/main_window_sink.h"
 #include "transfer/engine/wek_main.h"
 
 using namespace kelo;
@@ -166,7 +168,7 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"QActionExport", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_PrgUpdate"}) {
+  for (const char* n : {"QActionCopyAsPicture", "Action_Proc_Repeat", "Action_RV_Font", "Action_Help_PrgUpdate"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
@@ -248,14 +250,14 @@ TEST_F(ActionsTest, StyleMenusFollowTheStylesAndAVanishedStyleStillOpensTheWindo
   ASSERT_EQ(A->PopMenu_Styles_Editor->actions().size(), 1);
 
   A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "2 Dark", 4);  // dropped from the polar button
-  EXPECT_EQ(Main->StyleSlots.NewControl[3], "Dark");
+  EXPECT_EQ(Main->NewControlStyleNames()[3], "Dark");
   layouts = {"Plain"};  // "Dark" vanished meanwhile
-  Main->StyleSlots.NewControl[0] = "Plain";
+  Main->NewControlStyleNames()[0] = "Plain";
   A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "2 Dark", 1);
-  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Plain");
+  EXPECT_EQ(Main->NewControlStyleNames()[0], "Plain");
   A->StyleItemClicked(A->PopMenu_Styles_GraphLayout, "1 Plain", 0);  // no button: nothing
   A->StyleItemClicked(A->PopMenu_Styles_Editor, "1 Report", 0);
-  EXPECT_EQ(Main->StyleSlots.NewControl[5], "Report");
+  EXPECT_EQ(Main->NewControlStyleNames()[5], "Report");
   std::vector<int32_t> kinds;
   for (TForm_Wek_Base* w : Main->DocWindows()) kinds.push_back(w->WindowKind());
   EXPECT_EQ(kinds, (std::vector<int32_t>{3, 0, 5}));
@@ -544,9 +546,11 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   Main->TileColumns = 2;
   A->Commands().TileAgain();
   const QSize area = Main->MdiArea->viewport()->size();
-  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(area.width() / 2, 0));
-  EXPECT_EQ(w[2]->Frame()->pos(), QPoint(0, area.height() / 2));
-  EXPECT_EQ(w[3]->Frame()->width(), area.width() / 2);
+  // Snapped columns; rows as high as wide, at most half the client area.
+  const int column = area.width() / 20 * 10, row = std::min(column, area.height() / 2) / 10 * 10;
+  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(column, 0));
+  EXPECT_EQ(w[2]->Frame()->pos(), QPoint(0, row));
+  EXPECT_EQ(w[3]->Frame()->size(), QSize(column, row));
 
   w[3]->Frame()->move(40, 30);
   Main->MdiArea->setActiveSubWindow(w[3]->SubWindow());
@@ -566,7 +570,7 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   // The tile setting: a view without columns offers 2; the answer goes to the view.
   SetCurrentViewColumns(Main->TabControl_Views, 0);
   int32_t offered = -1;
-  A->Commands().AskTileColumns = [&](int32_t& Columns) {
+  A->Commands().AskTileColumns = [&](int32_t& Columns, bool&, bool&) {
     offered = Columns;
     Columns = 4;
     return true;
@@ -574,9 +578,21 @@ TEST_F(ActionsTest, ArrangementTilesHidesAndMovesWindows) {
   A->Commands().TileDialog();
   EXPECT_EQ(offered, 2);
   EXPECT_EQ(GetCurrentViewColumns(Main->TabControl_Views), 4);
-  EXPECT_EQ(w[3]->Frame()->pos().x(), 3 * (Main->MdiArea->viewport()->width() / 4));
+  EXPECT_EQ(w[3]->Frame()->pos().x(), 3 * (Main->MdiArea->viewport()->width() / 40 * 10));
   A->UpdateAll();
   EXPECT_EQ(Act("Action_Win_TileAgain")->text().toStdString(), "&Tile to 4 column(s)");
+
+  // The palette's concatenate choice keeps sizes and the columns.
+  w[0]->Frame()->resize(300, 200);
+  A->Commands().AskQuickTile = [](int32_t& Columns, bool&, bool& Concatenate) {
+    Columns = 1;  // ignored with a flag set
+    Concatenate = true;
+    return true;
+  };
+  A->Commands().TileQuick();
+  EXPECT_EQ(GetCurrentViewColumns(Main->TabControl_Views), 4);
+  EXPECT_EQ(w[0]->Frame()->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_EQ(w[1]->Frame()->pos(), QPoint(300, 0));
 }
 
 TEST_F(ActionsTest, TreeEntriesDroppedOnTheTabsMakeAViewOfTheirOwn) {
@@ -614,6 +630,26 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
   A->StyleNames = [](int32_t) { return std::vector<std::string>{"Plain"}; };
   EXPECT_TRUE(Main->HandleMainMessage(CM_StyleMenus, 0, 0));
   EXPECT_EQ(A->PopMenu_Styles_GraphLayout->actions().size(), 1);
+}
+
+TEST_F(ActionsTest, ExportOpensTheDataExportOfTheActiveGraph) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  Main->TreeView_Project->setFocus();
+  Pump();
+  EXPECT_FALSE(Enabled("QActionExport"));  // an empty graph
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int32_t i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), i + 1.0, 0.0);
+  c->UpdateXRange();
+  EXPECT_TRUE(Enabled("QActionExport"));
+  Act("QActionExport")->trigger();
+  Pump();
+  EXPECT_EQ(ModalTitles, std::vector<std::string>{"Data Export"});
+  // A request for a graph that is gone does nothing.
+  EXPECT_TRUE(Main->HandleMainMessage(platform::wm_GraphExport, 0, w->Graph()->Id + 1000));
+  EXPECT_TRUE(Enabled("Action_Pref_Export"));
+  Act("Action_Pref_Export")->trigger();
+  EXPECT_EQ(ModalTitles, (std::vector<std::string>{"Data Export", "Export Preferences"}));
 }
 
 TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {

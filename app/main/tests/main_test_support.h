@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/style/style_manager.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/filer.h"
@@ -131,7 +132,7 @@ class TTestMain : public TForm_MainBase {
   QTabBar* Tabs;
   int32_t TileColumns = 2;
   TPictureExportSettings Picture;
-  TStyleSlots Styles;
+  TStyleManager Styles{StyleSlotCount};
   std::vector<std::unique_ptr<TForm_Wek_Base>> Windows;
   std::vector<platform::TRecordingMainWindowSink::TMessage> Posted;
   std::vector<std::string> FormFiles, OpenPrompts;

@@ -1,13 +1,18 @@
 // The main window as a whole: start-up, window makers, the project block and
 // its older versions, form files, the command line and an import of a
 // generated measurement file that survives save and open.
+#include "app/main/actions.h"
+#include "graph/style/style_manager.h"
 #include "app/main/mainform.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -18,11 +23,13 @@
 #include <fstream>
 
 #include "app/automation/autokelo.h"
+#include "app/automation/copydata.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
 #include "graph/axes/qaxis_value.h"
+#include "graph/base/graph_server.h"
 #include "app/main/program.h"
 #include "app/main/treeview.h"
 #include "app/main/winfactory.h"
@@ -38,6 +45,54 @@ using namespace kelo::testing;
 namespace fs = std::filesystem;
 
 namespace {
+
+// This test program also plays the other processes of its tests. Started with
+// KELO_TEST_ARGS_TO it writes its arguments there and ends (a second instance);
+// with KELO_TEST_SEND_SOCKET it hands the text of KELO_TEST_SEND_FILE to the
+// socket as an outside program does and ends with 0 when the answer was 1.
+std::string fileBytes(const char* Name) {
+  std::ifstream in(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int sendCopyData(const char* Socket, const std::string& Text) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", Socket);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 2;
+  std::string frame;
+  for (uint32_t v : {CopyDataTextKind, uint32_t(CopyDataPrefixBytes + Text.size())})
+    for (int i = 0; i < 4; ++i) frame += char(v >> (8 * i));
+  frame += std::string(CopyDataPrefixBytes, '#') + Text;
+  for (size_t off = 0; off < frame.size();) {
+    const ssize_t n = ::write(fd, frame.data() + off, frame.size() - off);
+    if (n <= 0) return 2;
+    off += size_t(n);
+  }
+  uint8_t reply[4] = {};
+  size_t got = 0;
+  while (got < 4) {
+    const ssize_t n = ::read(fd, reply + got, 4 - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  return got == 4 && reply[0] == 1 && !reply[1] && !reply[2] && !reply[3] ? 0 : 3;
+}
+
+const int g_otherProcess = [] {
+  if (const char* out = std::getenv("KELO_TEST_ARGS_TO")) {
+    const std::string args = fileBytes("/proc/self/cmdline");
+    const std::string tmp = std::string(out) + ".part";
+    std::ofstream(tmp, std::ios::binary) << args;
+    std::rename(tmp.c_str(), out);
+    std::_Exit(0);
+  }
+  if (const char* socket = std::getenv("KELO_TEST_SEND_SOCKET"))
+    std::_Exit(sendCopyData(socket, fileBytes(std::getenv("KELO_TEST_SEND_FILE"))));
+  return 0;
+}();
 
 std::string num(double V) {
   char buf[32];
@@ -236,6 +291,11 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   const QImage shot = Main->grab().toImage();
   if (const char* out = std::getenv("KELO_MAIN_PNG")) shot.save(out);
 
+  auto* note = w->Graph()->Annotations.AddNew<TGraphAnnot>(w->Graph(), "Resonance");
+  note->PosX = 0.3;
+  note->Param().Shape = ash_Ellipse;
+  note->UpdateView();
+
   const std::string project = (Dir / "p.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
   EXPECT_FALSE(Main->Filer().IsModified());
@@ -255,6 +315,11 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   EXPECT_DOUBLE_EQ(back.Re, v50.Re);
   EXPECT_DOUBLE_EQ(back.Im, v50.Im);
   EXPECT_EQ(w->Legend()->GetLineCount(false), 1);
+  ASSERT_EQ(w->Graph()->Annotations.Count(), 1);
+  const TGraphAnnot& back_note = *w->Graph()->Annotations[0];
+  EXPECT_EQ(back_note.Param().Text, "Resonance");
+  EXPECT_EQ(back_note.Param().Shape, ash_Ellipse);
+  EXPECT_NEAR(back_note.PosX, 0.3, 0.01);  // stored from the pixel place of the last layout
   EXPECT_EQ(Main->TabControl_Views->count(), 1);
   EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 1);
   EXPECT_FALSE(Main->Filer().IsModified());
@@ -498,6 +563,8 @@ TEST_F(MainFormTest, FormFilesCurrentOlderAndForeign) {
 }
 
 TEST_F(MainFormTest, CommandLineFormFirstOrDataFirst) {
+  // The posted start-up runs first: a new project would drop the imported window.
+  Start();
   Import({Sample("f.txt")});
   MdiAreaActivate(Main->DocWindows()[0]);
   const std::string form = (Dir / "f.kelf").string();
@@ -621,45 +688,48 @@ TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
   Start();
   Main->PictureExport.SaveFolder = "/pictures/";
   Main->PictureExport.SaveFormat = 2;
-  Main->StyleSlots.NewControl[0] = "Wide layout";
+  Main->NewControlStyleNames()[0] = "Wide layout";
   const std::string project = (Dir / "styles.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
   Main->PictureExport.Reset();
-  Main->StyleSlots.NewControl[0].clear();
+  Main->NewControlStyleNames()[0].clear();
   ASSERT_TRUE(Main->Filer().OpenProject(project));
   EXPECT_EQ(Main->PictureExport.SaveFolder, "/pictures/");
   EXPECT_EQ(Main->PictureExport.SaveFormat, 2);
-  EXPECT_EQ(Main->StyleSlots.NewControl[0], "Wide layout");
+  EXPECT_EQ(Main->NewControlStyleNames()[0], "Wide layout");
 
-  // Styles stored in the manager's block are passed over; the slot names count.
+  // The manager's styles travel too; a block with fewer slot names leaves the rest.
+  auto wide = std::make_unique<TGraphStyle_Layout>("Wide");
+  wide->Reset();
+  GlobalStyleManager()->AddStyle(std::move(wide));
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  EXPECT_FALSE(GlobalStyleManager()->HasStyle(gst_Layout, "Wide"));
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  EXPECT_TRUE(GlobalStyleManager()->HasStyle(gst_Layout, "Wide"));
+  EXPECT_TRUE(GlobalStyleManager()->Modified);  // not the style file's styles
+  GlobalStyleManager()->Modified = false;
+  QStringList menu;
+  for (QAction* item : Main->Actions->PopMenu_Styles_GraphLayout->actions()) menu << item->text();
+  EXPECT_EQ(menu, (QStringList{"&1 Normal", "&2 Wide"}));
+
+  TStyleManager written(2);
+  written.SetDefaults();
+  written.NewControl.Names = {"First", "Second"};
   TQStreamer s = TQStreamer::CreateInMemory();
   s.WriteBlockBegin(1);  // what holds the manager's block
-  s.WriteBlockBegin(2);
-  s.WriteString("styles.kelt");
-  s.WriteString("Title");
-  s.WriteString("Creator");
-  s.WriteInteger(1);
-  s.WriteInteger(0);
-  s.WriteBlockBegin(5);
-  s.WriteInteger(42);
-  s.WriteString("a style of its own");
-  s.WriteBlockEnd();
-  s.WriteInteger(3);
-  s.WriteBuffer("abc", 3);
-  s.WriteInteger(2);
-  s.WriteString("First");
-  s.WriteString("Second");
-  s.WriteBlockEnd();
+  written.SaveToStream(s);
   s.WriteInteger(77);
   s.WriteBlockEnd();
   s.Rewind();
   s.ReadBlockBegin(1);
-  TStyleSlots stored;
-  stored.NewControl[2] = "kept";
+  TStyleManager stored(StyleSlotCount);
+  stored.NewControl.Names[2] = "kept";
   stored.LoadFromStream(s);
-  EXPECT_EQ(stored.NewControl[0], "First");
-  EXPECT_EQ(stored.NewControl[1], "Second");
-  EXPECT_EQ(stored.NewControl[2], "kept");
+  EXPECT_EQ(stored.NewControl.Names[0], "First");
+  EXPECT_EQ(stored.NewControl.Names[1], "Second");
+  EXPECT_EQ(stored.NewControl.Names[2], "kept");
+  EXPECT_EQ(stored.NamesOfKind(gst_Layout), (std::vector<std::string>{"Normal"}));
   int32_t after = 0;
   s.ReadInteger(after);
   EXPECT_EQ(after, 77);
@@ -687,6 +757,8 @@ TEST_F(MainFormTest, DroppedFilesOpenProjectsAndImportTheRest) {
 namespace {
 
 TEST_F(MainFormTest, EscapeStopsOpeningFormsFromTheCommandLine) {
+  // The posted start-up runs first: a new project would drop the imported window.
+  Start();
   Import({Sample("esc.txt")});
   MdiAreaActivate(Main->DocWindows()[0]);
   const std::string one = (Dir / "one.kelf").string(), two = (Dir / "two.kelf").string();
@@ -861,6 +933,263 @@ TEST_F(MainFormTest, DropsFormsFirstOpenOnlyFormsDataFirstMakeOneJob) {
   Main->DropFiles({missing});
   EXPECT_EQ(Kinds(), dropped);
   EXPECT_FALSE(Main->AnyWorkRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's Open dialog answering with the files a test chose.
+class TChosenFiles : public IWekOpenDialog {
+ public:
+  explicit TChosenFiles(std::vector<std::string>& Files, int& Shown) : FFiles(Files), FShown(Shown) {}
+  bool Execute(const std::string&, const std::string&, const std::string&, TStringVector& Files) override {
+    ++FShown;
+    Files = FFiles;
+    return !Files.empty();
+  }
+
+ private:
+  std::vector<std::string>& FFiles;
+  int& FShown;
+};
+
+// A curves window with a second graph beside its main one (as a processing page holds).
+class TSiblingWindow : public TForm_WekCurves {
+ public:
+  TSiblingWindow(QWidget* Main, int32_t Mode) : TForm_WekCurves(Main, Mode, 0) {
+    Sibling = new TQGraph_Curves(this);
+    Sibling->SetGraphKind(0);
+  }
+  TQGraph_Base* GetActiveGraph() override { return SiblingActive ? Sibling : Graph(); }
+  bool ShowsGraphId(uint64_t Id) override { return TForm_WekCurves::ShowsGraphId(Id) || (Id && Id == Sibling->Stamp); }
+  TQGraph_Curves* Sibling;
+  bool SiblingActive = false;
+};
+
+int32_t curvesOf(TQGraph_Curves* G) { return G->GetCurvesZL().GetCount() + G->GetCurvesZR().GetCount(); }
+
+TEST_F(MainFormTest, ImportRequestGoesToTheAimedGraphAndAsksAboutSiblings) {
+  Start();
+  Import({Sample("a.txt")});
+  TForm_WekCurves* first = Curves(Main->DocWindows()[0]);
+  std::vector<std::string> chosen{Sample("b.txt", 2.0)};
+  int shown = 0;
+  Main->ImportEngine().SetOpenDialog(std::make_unique<TChosenFiles>(chosen, shown));
+  auto request = [&](int64_t Zone, int64_t Key) {
+    RunJob([&] { Main->HandleMainMessage(platform::wm_GraphImportHere, Zone, Key); });
+  };
+
+  // Aimed at a graph (upper left zone: its left axis): the curves join it.
+  request(2, first->Graph()->Id);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(first), 2);
+  // No graph named (the import action): the active graph with placement 0 makes a new window.
+  MdiAreaActivate(first);
+  request(0, -1);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  // A key that names no graph: the import goes on without a target.
+  request(2, GraphServer().LastId() + 100);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_TRUE(UI.Messages.empty());
+  EXPECT_EQ(shown, 3);
+
+  // A sibling graph of the active window: the user is asked where the data go.
+  RegisterWindowKind(2, [](QWidget* M, int32_t Mode) -> TForm_Wek_Base* { return new TSiblingWindow(M, Mode); });
+  auto* w = dynamic_cast<TSiblingWindow*>(Main->NewDocWindow(2, {}));
+  ASSERT_NE(w, nullptr);
+  MdiAreaActivate(w);
+  struct TCase {
+    int Answer;
+    int32_t MainCurves, SiblingCurves;
+  };
+  const TCase cases[] = {{platform::mbCancel, 0, 0}, {platform::mbYes, 0, 1}, {platform::mbNo, 1, 1}};
+  for (const TCase& c : cases) {
+    UI.Answer = c.Answer;
+    UI.Messages.clear();
+    request(2, w->Sibling->Id);
+    EXPECT_EQ(UI.Messages, std::vector<std::string>{SImportSiblingQuestion}) << c.Answer;
+    EXPECT_EQ(curvesOf(w->Graph()), c.MainCurves) << c.Answer;
+    EXPECT_EQ(curvesOf(w->Sibling), c.SiblingCurves) << c.Answer;
+  }
+  EXPECT_EQ(shown, 5);  // not after Cancel
+  // The window's main graph is no sibling: no question.
+  UI.Messages.clear();
+  request(2, w->Graph()->Id);
+  EXPECT_TRUE(UI.Messages.empty());
+  EXPECT_EQ(curvesOf(w->Graph()), 2);
+  // Without a key the active window's active graph is the target; a sibling asks too.
+  w->SiblingActive = true;
+  UI.Answer = platform::mbCancel;
+  request(0, -1);
+  EXPECT_EQ(UI.Messages, std::vector<std::string>{SImportSiblingQuestion});
+  RegisterStandardWindowKinds();
+}
+
+TEST_F(MainFormTest, ProjectChosenForImportStartsASecondInstanceWithIt) {
+  Start();
+  Import({Sample("a.txt")});
+  // Blanks, quotes and shell characters reach the new process as one argument.
+  const std::string project = (Dir / "my \"first\" $(echo x) project.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  std::vector<std::string> chosen{project, Sample("b.txt")};
+  int shown = 0;
+  Main->ImportEngine().SetOpenDialog(std::make_unique<TChosenFiles>(chosen, shown));
+  const fs::path out = Dir / "args";
+  Main->SecondInstanceProgram = QCoreApplication::applicationFilePath().toStdString();
+  setenv("KELO_TEST_ARGS_TO", out.c_str(), 1);
+  Main->HandleMainMessage(platform::wm_GraphImportHere, 6, -1);
+  unsetenv("KELO_TEST_ARGS_TO");
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(out); }));
+  const std::string args = fileBytes(out.c_str());
+  EXPECT_EQ(args, Main->SecondInstanceProgram + '\0' + project + '\0');
+  // This instance keeps its project and imports nothing.
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_FALSE(Main->AnyWorkRunning());
+}
+
+TEST_F(MainFormTest, TextFromAnotherProcessThroughTheSocketBecomesGraphs) {
+  Start();
+  const fs::path socket = Dir / "copydata.sock";
+  TCopyDataServer server(CopyDataTextHandler(Main.get()));
+  ASSERT_TRUE(server.Listen(socket.string()));
+  auto send = [&](const std::string& Text) {
+    const fs::path file = Dir / "sent.txt";
+    writeFile(file, Text);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KELO_TEST_SEND_SOCKET", QString::fromStdString(socket.string()));
+    env.insert("KELO_TEST_SEND_FILE", QString::fromStdString(file.string()));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {});
+    // The server answers in this process's event loop: pump while the sender runs.
+    EXPECT_TRUE(PumpUntil([&] { return p.state() == QProcess::NotRunning; }));
+    Pump();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  EXPECT_EQ(send(responseText(40, 0.0)), 0);
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 1);
+  EXPECT_TRUE(UI.Messages.empty());
+  // A text that does not import: the sender was released all the same, the user hears of it.
+  EXPECT_EQ(send("Data_Domain=Nowhere\n"), 0);
+  EXPECT_EQ(Kinds().size(), 1u);
+  EXPECT_EQ(UI.Messages.size(), 1u);
+}
+
+TEST_F(MainFormTest, WindowMessagesReachTreeViewsAndToolBar) {
+  EXPECT_FALSE(Main->URLLabel_TumlexItem->isVisible());
+  Start();
+  EXPECT_TRUE(Main->URLLabel_TumlexItem->isVisible());
+  Import({Sample("a.txt")});
+  Import({Sample("b.txt")});
+  TForm_Wek_Base* a = Main->DocWindows()[0];
+  TForm_Wek_Base* b = Main->DocWindows()[1];
+
+  // Size states: the children-maximized flag and the current view follow a live window only.
+  Main->HandleMainMessage(CM_WekWindowState, 2, reinterpret_cast<int64_t>(a));
+  EXPECT_TRUE(Main->Filer().ChildsMaximized);
+  EXPECT_TRUE(IsCurrentViewMaximized(Main->TabControl_Views));
+  Main->HandleMainMessage(CM_WekWindowState, 0, reinterpret_cast<int64_t>(a) + 8);  // no such window
+  EXPECT_FALSE(Main->Filer().ChildsMaximized);
+  EXPECT_TRUE(IsCurrentViewMaximized(Main->TabControl_Views));
+  Main->Rebuilding = true;
+  Main->HandleMainMessage(CM_WekWindowState, 2, reinterpret_cast<int64_t>(a));
+  EXPECT_FALSE(Main->Filer().ChildsMaximized);
+  Main->Rebuilding = false;
+
+  // The tree takes the focus on F6 and after a deletion, when its panel is shown.
+  Main->activateWindow();
+  for (uint32_t msg : {CM_WekNextWindow, uint32_t(CM_MainTreeFocus)}) {
+    a->setFocus();
+    Main->HandleMainMessage(msg, 0, 0);
+    EXPECT_TRUE(Main->TreeView_Project->hasFocus()) << msg;
+  }
+  Main->Panel_TreeView->hide();
+  a->setFocus();
+  Main->HandleMainMessage(CM_MainTreeFocus, 0, 0);
+  EXPECT_FALSE(Main->TreeView_Project->hasFocus());
+  Main->Panel_TreeView->show();
+
+  // The balloon assembler's window: the selected tree entry's, or the active one.
+  MdiAreaActivate(b);
+  Main->TreeView_Project->setCurrentItem(FindWindowNode(TreeNodes(Main->TreeView_Project), a));
+  EXPECT_EQ(Main->AssemblerWindow(true), a);
+  EXPECT_EQ(Main->AssemblerWindow(false), b);
+
+  // Styles assigned to a graph or an editor become the style of new windows of that kind.
+  Main->LayoutStyleAssigned("Wide", Curves(b)->Graph());
+  EXPECT_EQ(Main->NewControlStyleNames()[0], "Wide");
+  Main->EditorStyleAssigned("Report", Curves(b)->Graph());  // no editor window holds it
+  EXPECT_EQ(Main->NewControlStyleNames()[5], "");
+
+  // Export requests reach the dialog for registered graphs only.
+  std::vector<TQGraph_Base*> exported;
+  Main->ExportDialog = [&](TQGraph_Base* G) { exported.push_back(G); };
+  Main->HandleMainMessage(platform::wm_GraphExport, 0, Curves(a)->Graph()->Id);
+  Main->HandleMainMessage(platform::wm_GraphExport, 0, -1);
+  Main->HandleMainMessage(platform::wm_GraphExport, 0, GraphServer().LastId() + 100);
+  EXPECT_EQ(exported, std::vector<TQGraph_Base*>{Curves(a)->Graph()});
+
+  // A closing window hands over its maximized state.
+  Main->HandleMainMessage(CM_WekWindowClosed, 1, reinterpret_cast<int64_t>(b));
+  EXPECT_TRUE(Main->Filer().ChildsMaximized);
+  EXPECT_TRUE(Main->ProjectNeedsSaving());
+}
+
+
+// A clipboard holding a file list or a text, as the test sets it.
+class TTestClipboard : public IWekClipboard {
+ public:
+  TStringVector Files;
+  std::string Data;
+  bool HasFileList() const override { return !Files.empty(); }
+  TStringVector FileList() const override { return Files; }
+  bool HasStreamData() const override { return false; }
+  TWekBytes StreamData() const override { return {}; }
+  bool HasText() const override { return !Data.empty(); }
+  std::string Text() const override { return Data; }
+};
+
+TEST_F(MainFormTest, PasteRequestTakesFilesFirstThenTextIntoTheAimedGraph) {
+  Start();
+  Import({Sample("a.txt")});
+  TForm_WekCurves* first = Curves(Main->DocWindows()[0]);
+  auto clip = std::make_shared<TTestClipboard>();
+  Main->ImportEngine().SetClipboard(clip);
+  auto paste = [&](int64_t Zone, int64_t Key) {
+    RunJob([&] { Main->HandleMainMessage(platform::wm_GraphPasteHere, Zone, Key); });
+  };
+  // A file list wins over the text; zone 3 aims at the graph's right axis.
+  clip->Files = {Sample("b.txt", 1.0)};
+  clip->Data = responseText(30, 3.0);
+  paste(3, first->Graph()->Id);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(first->Graph()->GetCurvesZR().GetCount(), 1);
+  // The text when there is no list; without a key, placement 0 makes a new window.
+  clip->Files.clear();
+  paste(2, first->Graph()->Id);
+  EXPECT_EQ(first->Graph()->GetCurvesZL().GetCount(), 2);
+  paste(2, -1);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+TEST_F(MainFormTest, EscapeStopsOpeningDroppedForms) {
+  Start();
+  Import({Sample("a.txt")});
+  MdiAreaActivate(Main->DocWindows()[0]);
+  const std::string one = (Dir / "one.kelf").string(), two = (Dir / "two.kelf").string();
+  Main->SaveActiveForm(one);
+  Main->SaveActiveForm(two);
+  Main->CloseAllWindows();
+  struct TEscapeDown : TScriptedUI {
+    bool IsKeyDown(platform::TKey Key) override { return Key == platform::TKey::Escape; }
+  } escape;
+  platform::SetUIServices(&escape);
+  Main->DropFiles({one, two});
+  platform::SetUIServices(&UI);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
 }
 
 }  // namespace

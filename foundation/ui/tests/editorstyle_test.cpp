@@ -112,16 +112,16 @@ TEST(EditorStyle, AbsurdIndentsNeverFail) {
 }
 
 TEST(EditorStyle, StyleCopiesAreDeepAndResetKeepsTheName) {
-  TGraphStyle_Editor a("Report");
+  TEditorStyleValue a("Report");
   a.ParaParam().LeftIndent = 7;
-  TGraphStyle_Editor b = a;
+  TEditorStyleValue b = a;
   b.ParaParam().LeftIndent = 9;
   EXPECT_EQ(a.ParaParam().LeftIndent, 7);
-  EXPECT_EQ(b.Name(), "Report");
+  EXPECT_EQ(b.StyleName(), "Report");
 
   SetEditorLayoutUnit(lu_Inch);
   b.Reset();
-  EXPECT_EQ(b.Name(), "Report");
+  EXPECT_EQ(b.StyleName(), "Report");
   EXPECT_EQ(b.ParaParam().LeftIndent, 0);
   EXPECT_EQ(b.ParaParam().LayoutUnit, lu_Inch);
   SetEditorLayoutUnit(lu_Millimeter);
@@ -135,7 +135,7 @@ TEST(EditorStyle, DialogHooksNeedAStyleManager) {
   EXPECT_EQ(ShowAssignEditorStyles(nullptr), 0);
   EXPECT_FALSE(ShowStyleManager(true, 3, "x"));
   EXPECT_EQ(calls, 0);
-  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TGraphStyle_Editor>(); };
+  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TEditorStyleValue>(); };
   EXPECT_EQ(ShowAssignEditorStyles(nullptr), 1);
   EXPECT_TRUE(ShowStyleManager(true, 3, "x"));
   EXPECT_EQ(calls, 2);

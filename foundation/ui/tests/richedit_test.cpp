@@ -41,7 +41,7 @@ TEST_F(RichEditTest, EditorStyleComesFromTheManagerOrIsAFreshOne) {
   int created = 0;
   EditorStyleHooks().CreateCurrentEditorStyle = [&] {
     ++created;
-    auto s = std::make_unique<TGraphStyle_Editor>("Report");
+    auto s = std::make_unique<TEditorStyleValue>("Report");
     s->ParaParam().LeftIndent = 12;
     return s;
   };
@@ -51,7 +51,7 @@ TEST_F(RichEditTest, EditorStyleComesFromTheManagerOrIsAFreshOne) {
     EXPECT_EQ(GetEditorStyleName(e), "Report");
     EXPECT_EQ(e.EditorStyle().ParaParam().LeftIndent, 12);
   }
-  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::unique_ptr<TGraphStyle_Editor>(); };
+  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::unique_ptr<TEditorStyleValue>(); };
   TQRichViewEdit e;
   EXPECT_EQ(GetEditorStyleName(e), "");
 }
@@ -174,14 +174,14 @@ TEST_F(RichEditTest, StyleManagerMessageAndAssignDialog) {
   });
 
   TQRichViewEdit e;
-  e.EditorStyle().SetName("Letter");
+  e.EditorStyle().SetStyleName("Letter");
   // Without a style manager nothing opens.
   EXPECT_EQ(e.Perform(CM_RichEditStyleManager, 0, 2), 1);
   AssignEditorStyleDialog(e);
   EXPECT_TRUE(managerCalls.empty());
   EXPECT_EQ(assignCalls, 0);
 
-  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TGraphStyle_Editor>(); };
+  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TEditorStyleValue>(); };
   for (intptr_t lparam : {0, 1, 3, -2}) EXPECT_EQ(e.Perform(CM_RichEditStyleManager, 0, lparam), 1);
   EXPECT_TRUE(managerCalls.empty());
   EXPECT_EQ(e.Perform(CM_RichEditStyleManager + 1, 0, 2), 0);
@@ -199,7 +199,7 @@ TEST_F(RichEditTest, StyleManagerMessageAndAssignDialog) {
 
 TEST_F(RichEditTest, PostedMessagesReachOnlyLiveEditors) {
   std::vector<std::string> opened;
-  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TGraphStyle_Editor>("Memo"); };
+  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TEditorStyleValue>("Memo"); };
   EditorStyleHooks().ShowStyleManager = [&](bool, int32_t, const std::string& name) {
     opened.push_back(name);
     return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QImage>
 #include <cstdlib>
 #include <memory>
@@ -292,4 +293,145 @@ TEST_F(XAxis, OldBlocksCarryKindAndLogFlag) {
   EXPECT_EQ(a.GetScaleType(), st_LogPos);
   EXPECT_EQ(a.GetPolarKind(), asm_UpperHalf);
   EXPECT_EQ(a.LinRange, (TRange{20.0, 20000.0}));
+}
+
+// ---------------------------------------------------------------- the contour y axis
+
+namespace {
+
+class YAxis : public XAxis {
+ protected:
+  void SetUp() override {
+    XAxis::SetUp();
+    g = makeGraph(500, 300);
+    g->SetGraphKind(gk_Contour);
+    g->SetXRange({0.0, 100.0});
+    y = std::make_unique<TQAxisY>(*g->XAxis(), *g);
+    g->RebuildBuffer();
+  }
+  // The y grid alone: horizontal lines (with their values) and tick labels.
+  struct Grid {
+    std::vector<int32_t> Lines;
+    std::vector<std::pair<int32_t, std::string>> Labels;  // top and text
+  };
+  Grid buildGrid() {
+    g->ClearDrawLists();
+    y->BuildAxisGrid();
+    Grid out;
+    for (int32_t level = 0; level < 3; ++level) {
+      const TDrawGridList& l = g->GridList(level);
+      for (int32_t i = 0; i < l.Count(); ++i) {
+        const TGridLine& line = l.Items(i);
+        EXPECT_EQ(line.P1.Y, line.P2.Y);
+        out.Lines.push_back(line.P1.Y);
+      }
+    }
+    const TDrawAxisLegendList& l = g->AxisLegendList();
+    for (int32_t i = 0; i < l.Count(); ++i)
+      if (l.Items(i).Rec.AxisKind == alk_TickLabel) out.Labels.emplace_back(l.Items(i).Rec.Y, l.Items(i).Rec.Text);
+    std::sort(out.Lines.begin(), out.Lines.end());
+    std::sort(out.Labels.begin(), out.Labels.end());
+    return out;
+  }
+  std::unique_ptr<TQGraph_Base> g;
+  std::unique_ptr<TQAxisY> y;
+};
+
+}  // namespace
+
+TEST_F(YAxis, GridRunsUpwardAndIsoBandScalesHaveNone) {
+  y->SetRange({0.0, 100.0});
+  const TRect plot = g->Areas().Plot;
+  Grid grid = buildGrid();
+  ASSERT_GE(grid.Lines.size(), 3u);
+  // Lines from the top edge to the bottom edge; larger values higher up, 100 at the top, 0 at the bottom.
+  EXPECT_EQ(grid.Lines.front(), plot.Top);
+  EXPECT_EQ(grid.Lines.back(), plot.Bottom);
+  ASSERT_GE(grid.Labels.size(), 2u);
+  EXPECT_EQ(grid.Labels.front().second, "100");
+  EXPECT_EQ(grid.Labels.back().second, "0");
+  for (size_t i = 1; i < grid.Labels.size(); ++i)
+    EXPECT_LT(std::stod(grid.Labels[i].second), std::stod(grid.Labels[i - 1].second));
+  struct Case {
+    int32_t Scale;
+    TRange Range;
+    bool Lines;
+  };
+  const Case cases[] = {{st_LogPos, {10.0, 1000.0}, true},
+                        {st_LogIsoBandsPos, {20.0, 20000.0}, false},
+                        {st_LogIsoBandsNeg, {-20000.0, -20.0}, false}};
+  for (const Case& c : cases) {
+    y->ScaleType = c.Scale;
+    y->SetRange(c.Range);
+    grid = buildGrid();
+    EXPECT_EQ(!grid.Lines.empty(), c.Lines) << c.Scale;
+    EXPECT_EQ(!grid.Labels.empty(), c.Lines) << c.Scale;
+    EXPECT_FALSE(y->GridError);
+  }
+}
+
+TEST_F(YAxis, FixedRatioTiesTheRangeToTheXAxis) {
+  y->SetRange({10.0, 60.0});
+  // Off: exactly the composed range, whatever the x axis does.
+  EXPECT_EQ(y->GetRange(), (TRange{10.0, 60.0}));
+  TAxisIsoRec iso;
+  iso.AnchorMode = iam_Lower;
+  y->SetIso(iso);
+  // No ratio set yet: asking stores the ratio the two ranges and the plot give.
+  EXPECT_EQ(y->GetRange(), (TRange{10.0, 60.0}));
+  const double ratio = y->GetIso().RatioLinLin;
+  const TGraphSize size = g->GetPlotSize();
+  EXPECT_NEAR(ratio, 50.0 / 100.0 * size.Width / size.Height, 1e-9);
+  // Set: the y span follows the x span, anchored at the lower end.
+  g->SetXRange({0.0, 200.0});
+  const TRange r = y->GetRange();
+  EXPECT_DOUBLE_EQ(r.Min, 10.0);
+  EXPECT_NEAR(r.Max - r.Min, 100.0, 1e-9);
+  // An x range that does not suit its scale leaves the composed range.
+  g->SetXScaleType(st_LogPos);
+  g->SetXRange({-5.0, 10.0});
+  EXPECT_EQ(y->GetRange(), (TRange{10.0, 60.0}));
+}
+
+TEST_F(YAxis, StreamsRangesAndRatio) {
+  y->ScaleType = st_LogPos;
+  y->SetRange({1.0, 100.0});
+  y->SetRange({2.0, 200.0});
+  TAxisIsoRec iso;
+  iso.AnchorMode = iam_Centre;
+  iso.RatioLogLin = 0.25;
+  y->SetIso(iso);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  y->SaveAxis(s);
+  TQAxisY other(*g->XAxis(), *g);
+  s.Rewind();
+  other.LoadAxis(s);
+  EXPECT_EQ(other.AxisIndex, ai_Y);
+  EXPECT_EQ(other.ScaleType, st_LogPos);
+  EXPECT_EQ(other.ComposedRange(), (TRange{2.0, 200.0}));
+  EXPECT_EQ(other.GetIso(), iso);
+  other.UndoRange();
+  EXPECT_EQ(other.ComposedRange(), (TRange{1.0, 100.0}));
+  // Automatic ranges round on the axis' own record.
+  other.ScaleType = st_Linear;
+  other.SetAutoRange(rm_Full, {0.3, 97.0});
+  EXPECT_LE(other.ComposedRange().Min, 0.3);
+  EXPECT_GE(other.ComposedRange().Max, 97.0);
+  EXPECT_GT(other.GetStep().LinStep, 0.0);
+}
+
+TEST_F(YAxis, UpdateTakesTheContourStyle) {
+  TAxisScalingRec& s = g->Layout().DefRanges.ContourY;
+  s.AxisType = st_LogPos;
+  s.RangeMin = 1.0;
+  s.RangeMax = 1000.0;
+  s.Step.LogStepKind = ask_Decade;
+  TAxisIsoRec& iso = g->Layout().DefRanges.ContourYIso;
+  iso.AnchorMode = iam_Upper;
+  iso.RatioLogLin = 2.0;
+  y->UpdateAxis(gk_Contour);
+  EXPECT_EQ(y->ScaleType, st_LogPos);
+  EXPECT_EQ(y->ComposedRange(), (TRange{1.0, 1000.0}));
+  EXPECT_EQ(y->GetStep().LogStepKind, ask_Decade);
+  EXPECT_EQ(y->GetIso(), iso);
 }

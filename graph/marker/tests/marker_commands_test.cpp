@@ -15,17 +15,6 @@ using kelo::marker_tests::MarkerGraphTest;
 
 namespace {
 
-// An annotation that only needs to be selectable and copyable.
-class TTestAnnot : public TGraphItemBase {
- public:
-  explicit TTestAnnot(TQGraph_Base* Owner, int32_t Tag = 0) : TGraphItemBase(gik_Annot, Owner), Tag(Tag) {}
-  void SaveToStream(TQStreamer&) const override {}
-  void LoadFromStream(TQStreamer&) override {}
-  std::unique_ptr<TGraphItemBase> Clone() const override { return std::make_unique<TTestAnnot>(Owner(), Tag + 100); }
-  uint8_t GetGraphKinds() const override { return 0xFF; }
-  int32_t Tag;
-};
-
 // A read-out naming the selected markers, so that stale hint texts show.
 class TTextGraph : public TQGraph_Marker {
  public:
@@ -57,14 +46,15 @@ class MarkerCommands : public MarkerGraphTest {
     SetModalRunner({});
     MarkerGraphTest::TearDown();
   }
-  // Markers at 10, 20, ... and annotations tagged 1, 2, ..., selected by the flag strings.
+  // Markers at 10, 20, ... and annotations with the texts 1, 2, ..., selected by the flag strings.
   static void fill(TQGraph_Marker& G, const std::string& Markers, const std::string& Annots) {
     for (size_t i = 0; i < Markers.size(); ++i) {
       TGraphMarkerLine* m = G.CreateMarker(mtc_Line, {10.0 * double(Markers.size() - i), 0.0});
       m->SetActive(Markers[Markers.size() - 1 - i] == '1');
     }
     for (size_t i = 0; i < Annots.size(); ++i) {
-      G.Annotations.Add(std::make_unique<TTestAnnot>(&G, int32_t(i + 1)));
+      G.Annotations.Add(std::make_unique<TGraphAnnot>(&G));
+      G.Annotations.Last()->Param().Text = std::to_string(i + 1);
       G.Annotations.Last()->SetActive(Annots[i] == '1');
     }
   }
@@ -159,7 +149,9 @@ TEST_F(MarkerCommands, DuplicatesLieBesideTheirOriginalsAndAnnotationCopiesComeF
   EXPECT_DOUBLE_EQ(g->Markers[0]->First, 10.0);
   EXPECT_NEAR(g->Markers[1]->First, 11.0, 1e-9);  // one per cent of the range further
   ASSERT_EQ(g->Annotations.Count(), 4);
-  EXPECT_EQ(static_cast<TTestAnnot*>(g->Annotations[0])->Tag, 102);
+  std::string first;
+  g->Annotations[0]->GetText(first);
+  EXPECT_EQ(first, "2");  // the copy of the selected second one
   EXPECT_EQ(flags(g->Annotations), "1000");
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/core/errors.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_files.h"
+#include "graph/base/graph_startup.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "graph/items/graph_item.h"
@@ -213,6 +214,25 @@ TEST_F(GraphActions, CommandsActOnTheFocusedControl) {
   EXPECT_FALSE(RouteFocusExecute(h.A(K::Range), h.edit));
 }
 
+TEST_F(GraphActions, CopyCutAndPasteOfMarkersOnTheGraph) {
+  InitGraphFramework();
+  Harness h;
+  AddCurve(*h.graph, "a");
+  h.graph->Refresh(0);
+  h.Show();
+  h.graph->CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0})->SetActive(true);
+  h.graph->CreateMarker(mtc_Line, TMarkerPosRec{300.0, 0.0});
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Cut), h.graph));
+  ASSERT_EQ(h.graph->Markers.Count(), 1);
+  EXPECT_EQ(h.graph->Markers[0]->First, 300.0);
+  // The curves stay; the clipboard holds the marker, which a paste brings back.
+  EXPECT_EQ(h.list->GetLineCount(false), 1);
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Paste), h.graph));
+  ASSERT_EQ(h.graph->Markers.Count(), 2);
+  EXPECT_EQ(h.graph->Markers[1]->First, 200.0);
+  EXPECT_TRUE(h.graph->Markers[1]->Selected());
+}
+
 TEST_F(GraphActions, ListWithoutGraphFailsWithSystemError) {
   kelo::testing::TestApp();
   QWidget top;
@@ -393,16 +413,6 @@ TEST_F(GraphActions, GraphSaveAndOpenGoThroughGraphFiles) {
 }
 
 namespace {
-// An annotation that only needs to be selectable.
-class TTestAnnot : public TGraphItemBase {
- public:
-  explicit TTestAnnot(TQGraph_Base* Owner) : TGraphItemBase(1, Owner) {}
-  void SaveToStream(TQStreamer&) const override {}
-  void LoadFromStream(TQStreamer&) override {}
-  std::unique_ptr<TGraphItemBase> Clone() const override { return std::make_unique<TTestAnnot>(Owner()); }
-  uint8_t GetGraphKinds() const override { return 0xFF; }
-};
-
 // Answers the delete question and records it.
 struct TAnswering {
   TAnswering() : saved(MarkerPrompts()) {
@@ -421,7 +431,7 @@ struct TAnswering {
 TEST_F(GraphActions, DeletingAnnotationsFromTheirSubmenuAsksFirst) {
   Harness h;
   h.Show();
-  h.graph->Annotations.Add(std::make_unique<TTestAnnot>(h.graph));
+  h.graph->Annotations.Add(std::make_unique<TGraphAnnot>(h.graph));
   h.graph->Annotations[0]->SetActive(true);
   TGraphMarkerLine* m = h.graph->CreateMarker(mtc_Line, {100.0, 0.0});
   m->SetActive(true);

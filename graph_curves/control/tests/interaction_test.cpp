@@ -491,3 +491,135 @@ TEST_F(CurvesInteraction, ProcessWindowBoundsFollowTheMouseAndTheKeys) {
   EXPECT_LT(g->ProcWin().Rec.LowerB, before + 10.0);
   EXPECT_EQ(g->MouseMode, TQGraph_Marker::mm_Idle);
 }
+
+TEST_F(CurvesInteraction, RightPressOnAGrabbablePointKeepsTheContextMenuAway) {
+  TQGraph_Curves g;
+  g.SetPpi(96);
+  g.resize(480, 320);
+  g.SetXScaleType(st_Linear);
+  g.SetZLBodeType(bt_Real);
+  g.SetZLAxisType(st_Linear);
+  g.Layout().Curves.Outline = co_Editing;
+  TCurveDataGraph* c = g.NewCurveZL(11, false, "c", false);
+  for (int32_t i = 0; i <= 10; ++i) c->AddPoint(double(i), 5.0, 0.0);
+  c->UpdateXRange();
+  g.SetXRange(TRange{0.0, 10.0});
+  g.SetZLRange(TRange{0.0, 10.0});
+  g.RebuildBuffer();
+  g.setContextMenuPolicy(Qt::CustomContextMenu);
+  int32_t menus = 0;
+  QObject::connect(&g, &QWidget::customContextMenuRequested, [&menus](const QPoint&) { ++menus; });
+  const TRect plot = g.Areas().Plot;
+  const QPoint handle(plot.Left + int32_t(std::lround((plot.Right - plot.Left) * 0.4)), (plot.Top + plot.Bottom) / 2);
+  const QPoint empty(handle.x(), plot.Top + 10);
+  auto rightClick = [&](const QPoint& P, QContextMenuEvent::Reason Reason) {
+    QTest::mousePress(&g, Qt::RightButton, {}, P);
+    QContextMenuEvent e(Reason, P, g.mapToGlobal(P));
+    QApplication::sendEvent(&g, &e);
+    QTest::mouseRelease(&g, Qt::RightButton, {}, P);
+  };
+  struct Case {
+    QPoint at;
+    QContextMenuEvent::Reason reason;
+    int32_t menus;
+  } cases[] = {
+      {handle, QContextMenuEvent::Mouse, 0},
+      {empty, QContextMenuEvent::Mouse, 1},
+      {handle, QContextMenuEvent::Keyboard, 1},  // the menu key still opens it
+  };
+  for (const Case& k : cases) {
+    menus = 0;
+    rightClick(k.at, k.reason);
+    EXPECT_EQ(menus, k.menus) << k.at.y() << " " << int(k.reason);
+  }
+  EXPECT_EQ(g.MouseMode, TQGraph_Marker::mm_Idle);
+  EXPECT_EQ(realAt(c, 4), 5.0);
+}
+
+TEST_F(CurvesInteraction, GripStripsDragABorderOfThePlot) {
+  QWidget host;
+  host.resize(700, 500);
+  auto g = makeGraph();
+  g->setParent(&host);
+  g->move(30, 20);
+  g->RebuildBuffer();
+  struct Call {
+    int32_t dimension;
+    TGraphSize size;
+  };
+  std::vector<Call> calls;
+  int token = 0;
+  g->SetResizeHook(true, 0, [&](void* Data, TQGraph_Base* G, int32_t Dimension, const TGraphSize& Size) {
+    EXPECT_EQ(Data, &token);
+    EXPECT_EQ(G, g.get());
+    calls.push_back({Dimension, Size});
+  }, &token);
+  const TRect p = g->Areas().Plot;
+  const int32_t w = p.Right - p.Left + 1, h = p.Bottom - p.Top + 1;
+  const int32_t midX = (p.Left + p.Right) / 2, midY = (p.Top + p.Bottom) / 2;
+  struct Case {
+    TPoint grab;
+    TPoint drop;
+    int32_t cursor;
+    int32_t dimension;
+    TGraphSize size;
+  } cases[] = {
+      {{p.Left + 2, midY}, {p.Left + 32, midY + 9}, -9, 1, {w - 30, h}},
+      {{p.Right - 2, midY}, {p.Right - 42, midY}, -9, 1, {w - 40, h}},
+      {{midX, p.Top + 2}, {midX + 5, p.Top - 8}, -7, 2, {w, h + 10}},
+      {{midX, p.Bottom - 3}, {midX, p.Bottom + 17}, -7, 2, {w, h + 20}},
+  };
+  for (const Case& k : cases) {
+    calls.clear();
+    move(*g, k.grab.X, k.grab.Y);
+    EXPECT_EQ(g->CursorCode, k.cursor);
+    press(*g, k.grab.X, k.grab.Y);
+    ASSERT_EQ(g->MouseMode, TQGraph_Marker::mm_Border);
+    move(*g, k.drop.X, k.drop.Y);
+    // The border's line is shown on the host where the border is dragged to.
+    const QRect line = g->BorderLineGeometry();
+    if (k.dimension == 1)
+      EXPECT_EQ(line, QRect(30 + k.drop.X, 20, 5, g->height()));
+    else
+      EXPECT_EQ(line, QRect(30, 20 + k.drop.Y, g->width(), 5));
+    release(*g, k.drop.X, k.drop.Y);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].dimension, k.dimension);
+    EXPECT_EQ(calls[0].size.Width, k.size.Width);
+    EXPECT_EQ(calls[0].size.Height, k.size.Height);
+    EXPECT_TRUE(g->BorderLineGeometry().isEmpty());
+  }
+  // A press and release without a move asks for nothing; without the hook there are no strips.
+  calls.clear();
+  press(*g, p.Left + 2, midY);
+  release(*g, p.Left + 2, midY);
+  EXPECT_TRUE(calls.empty());
+  g->SetResizeHook(false, 0, nullptr, nullptr);
+  press(*g, p.Left + 2, midY);
+  EXPECT_NE(g->MouseMode, TQGraph_Marker::mm_Border);
+  release(*g, p.Left + 2, midY);
+  g->setParent(nullptr);
+}
+
+TEST_F(CurvesInteraction, GripStripsFollowTheHooksModeAndSides) {
+  auto g = makeGraph();
+  g->SetResizeHook(true, 1, [](void*, TQGraph_Base*, int32_t, const TGraphSize&) {}, nullptr, 0b1010);
+  const int32_t W = g->width(), H = g->height();
+  struct Case {
+    TPoint at;
+    int32_t side;
+  } cases[] = {
+      {{W - 3, H / 2}, 1}, {{W / 2, H - 3}, 3},  // right and bottom of the control
+      {{2, H / 2}, -1},    {{W / 2, 2}, -1},     // left and top are not in the mask
+      {{W - 3, 2}, -1},                          // corners belong to no strip
+  };
+  for (const Case& k : cases) EXPECT_EQ(g->HitGripStrip(k.at), k.side) << k.at.X << "," << k.at.Y;
+  // The strips are drawn: a grip mark in the right strip.
+  const QImage shot = g->grab().toImage();
+  if (const char* dir = std::getenv("KELO_RENDER_DIR")) shot.save(QString(dir) + "/curves_grip_strips.png");
+  const QRgb back = shot.pixel(W - 3, H / 2 - 40);
+  int32_t marked = 0;
+  for (int32_t y = H / 2 - 10; y <= H / 2 + 10; ++y)
+    for (int32_t x = W - 5; x < W; ++x) marked += shot.pixel(x, y) != back;
+  EXPECT_GT(marked, 0);
+}

@@ -9,6 +9,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "graph/marker/proc_win.h"
 #include "graph_curves/mapping/point_mapping.h"
 #include "platform/qt/tests/qt_test_app.h"
 
@@ -742,4 +743,123 @@ TEST_F(CurvesGraph, PolarPointsGiveTheAngleAndTheValueOfTheirRing) {
   int32_t type = 0;
   double x = 0.0, v = 0.0;
   EXPECT_FALSE(g.PointToValues(TPoint{circle.CenterX, circle.CenterY}, nullptr, type, x, v));
+}
+
+// Two samples of the responses, 20 samples apart.
+const double kF14 = 20.0 * std::pow(10.0, 14 / 20.0), kF34 = 20.0 * std::pow(10.0, 34 / 20.0);
+
+// The process window Lower .. Upper (outer bounds, soft edges).
+void SetProcessWindow(TQGraph_Curves& G, double Lower, double Upper) {
+  G.SetProcessWindowActive(true);
+  TProcWinRec r;
+  r.Active = true;
+  r.Kind = 2;
+  r.LowerA = Lower, r.LowerB = Lower * 1.5, r.UpperB = Upper / 1.5, r.UpperA = Upper;
+  r.LowerSoft = r.UpperSoft = true;
+  G.ProcWin().SetRecord(r);
+}
+
+TEST_F(CurvesGraph, CropToProcessWindowCutsTheCurvesToItsRange) {
+  struct Case {
+    bool onlySelected;
+    bool selectOne;
+    std::vector<bool> cut;  // left curve, selected left curve, right curve
+  } cases[] = {
+      {true, true, {false, true, false}},   // only the selected one
+      {true, false, {true, true, true}},    // nothing selected: every curve
+      {false, true, {true, true, true}},    // the window's option off: every curve
+  };
+  for (const Case& k : cases) {
+    TQGraph_Curves g;
+    FakeLegend legend(g);
+    g.SetLegendListbox(&legend);
+    TCurveDataGraph* a = AddResponse(g, 0, [](double) { return 1.0; }, "a");
+    TCurveDataGraph* b = AddResponse(g, 0, [](double) { return 2.0; }, "b");
+    TCurveDataGraph* c = AddResponse(g, 1, [](double) { return 3.0; }, "c");
+    g.UpdateLegendListbox();
+    if (k.selectOne) legend.Select({b});
+    SetProcessWindow(g, kF14, kF34);
+    g.ProcWin().SetOnlySelected(k.onlySelected);
+    g.ClearModified();
+    g.CropToProcessWindow();
+    const TCurveDataGraph* curves[] = {a, b, c};
+    for (size_t i = 0; i < 3; ++i) {
+      const TCurveDataGraph* cv = curves[i];
+      if (!k.cut[i]) {
+        EXPECT_EQ(cv->GetPointCount(), 61);
+        EXPECT_TRUE(cv->History.empty());
+        continue;
+      }
+      // The samples inside the window.
+      ASSERT_EQ(cv->GetPointCount(), 21) << i;
+      EXPECT_NEAR(cv->GetX(0), kF14, 1e-9);
+      EXPECT_NEAR(cv->GetX(20), kF34, 1e-9);
+      EXPECT_NE(cv->History.find("Cropped to process window"), std::string::npos) << cv->History;
+    }
+    EXPECT_TRUE(g.IsModified());
+    g.SetLegendListbox(nullptr);
+  }
+}
+
+TEST_F(CurvesGraph, CropLeavesCurvesInsideOrOutsideTheWindowAndAnInactiveWindowAlone) {
+  TQGraph_Curves g;
+  TCurveDataGraph* a = AddResponse(g, 0, [](double) { return 1.0; }, "a");
+  // An inactive window crops nothing.
+  g.ClearModified();
+  g.CropToProcessWindow();
+  EXPECT_EQ(a->GetPointCount(), 61);
+  EXPECT_FALSE(g.IsModified());
+  // A window beyond the curve, and one wider than it, leave it whole.
+  for (const TRange w : {TRange{30000.0, 40000.0}, TRange{10.0, 30000.0}}) {
+    SetProcessWindow(g, w.Min, w.Max);
+    g.CropToProcessWindow();
+    EXPECT_EQ(a->GetPointCount(), 61) << w.Min;
+    EXPECT_TRUE(a->History.empty());
+  }
+  // A curve in use by processing stays as it is.
+  SetProcessWindow(g, kF14 - 1.0, kF34 + 1.0);
+  a->BeginProcess();
+  g.CropToProcessWindow();
+  EXPECT_EQ(a->GetPointCount(), 61);
+  a->EndProcess();
+  g.CropToProcessWindow();
+  EXPECT_EQ(a->GetPointCount(), 21);
+}
+
+TEST_F(CurvesGraph, LegendLinesShowEachCurvesValuesAtTheMarkers) {
+  TQGraph_Curves g;
+  g.SetPpi(96);
+  g.resize(480, 320);
+  FakeLegend legend(g);
+  g.SetLegendListbox(&legend);
+  g.SetZLBodeType(bt_Real);
+  g.SetZRBodeType(bt_Real);
+  TCurveDataGraph* a = AddResponse(g, 0, [](double) { return 2.0; }, "a");
+  TCurveDataGraph* b = AddResponse(g, 1, [](double f) { return f / 100.0; }, "b");
+  g.UpdateLegendListbox();
+  g.SetXRange(TRange{20.0, 20000.0});
+  g.RebuildBuffer();
+  auto legendLine = [&](const TCurveDataGraph* C) {
+    std::string t;
+    C->GetLegendLine(false, false, false, t);
+    return t;
+  };
+  TGraphMarkerLine* m1 = g.CreateMarker(mtc_Line, TMarkerPosRec{100.0, 0.0});
+  m1->SetActive(true);
+  g.UpdateMarkerReadout();
+  EXPECT_EQ(a->MarkerText.rfind("M = 2", 0), 0u) << a->MarkerText;
+  EXPECT_EQ(b->MarkerText.rfind("M = 1", 0), 0u) << b->MarkerText;
+  EXPECT_NE(legendLine(b).find(b->MarkerText), std::string::npos) << legendLine(b);
+  // Two markers: the difference and the ratio of the values.
+  g.CreateMarker(mtc_Line, TMarkerPosRec{1000.0, 0.0})->SetActive(true);
+  g.UpdateMarkerReadout();
+  EXPECT_EQ(a->MarkerText.rfind("M: d= 0", 0), 0u) << a->MarkerText;
+  EXPECT_NE(b->MarkerText.find("d= 9"), std::string::npos) << b->MarkerText;
+  EXPECT_NE(b->MarkerText.find("r= 10"), std::string::npos) << b->MarkerText;
+  // No selected marker: the values go away.
+  g.DeselectAll(true);
+  g.UpdateMarkerReadout();
+  EXPECT_TRUE(a->MarkerText.empty());
+  EXPECT_TRUE(b->MarkerText.empty());
+  g.SetLegendListbox(nullptr);
 }

@@ -7,13 +7,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdlib>
 
 #include "curvedata/model/graph_curve.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/edits.h"
+#include "graph/dialogs/style_assign_dialogs.h"
+#include "graph/style/style_manager.h"
 #include "graph/axes/qaxis.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
@@ -154,4 +159,36 @@ TEST_F(CurvesLayoutDialog, RightOrdinateNoteOncePerDialog) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0], "The effect is only visible if there are curves assigned to the right ordinate");
   CurvesLayoutInfoMessage() = saved;
+}
+
+TEST_F(CurvesLayoutDialog, StylesButtonAssignsAndClosesForTheStyleManager) {
+  {
+    TForm_CurvesLayout d(&g, 6, g);
+    EXPECT_TRUE(d.Button_Styles->isHidden());  // no style manager
+  }
+  TStyleManager& m = CreateStyleManager();
+  m.SetDefaults();
+  auto wide = std::make_unique<TGraphStyle_Layout>("Wide");
+  wide->Reset();
+  wide->Curves.LineWidth = 4;
+  m.AddStyle(std::move(wide));
+  for (bool openManager : {false, true}) {
+    TForm_CurvesLayout d(&g, 6, g);
+    d.show();
+    EXPECT_FALSE(d.Button_Styles->isHidden());
+    SetModalRunner([&](QDialog& Dlg) {
+      auto& a = dynamic_cast<TFormStyleAssign_Layout&>(Dlg);
+      a.Listbox_Styles->setCurrentRow(1);
+      a.AssignSelected();
+      if (openManager) a.CopyAndClose();
+      return int(QDialog::Accepted);
+    });
+    d.Button_Styles->click();
+    EXPECT_EQ(g.Layout().Name, "Wide");
+    EXPECT_EQ(g.Layout().Curves.LineWidth, 4);
+    EXPECT_EQ(d.Label_Style->text().toStdString(), "Style: Wide");
+    EXPECT_EQ(d.isVisible(), !openManager);
+  }
+  SetModalRunner(nullptr);
+  FreeStyleManager();
 }

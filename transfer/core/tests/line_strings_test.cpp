@@ -235,8 +235,11 @@ TEST(LineTokeniser, KeyPrefixAndBlockMarkers) {
 }
 
 TEST(LineTokeniser, SemicolonSplit) {
-  const TStringVector out = SplitAtSemicolons({"1.5;2.5", "a 'x;y' [p;q];b", "  ; whole; line", "end;"});
-  EXPECT_EQ(out, (TStringVector{"1.5", "2.5", "a 'x;y' [p;q]", "b", "  ; whole; line", "end", ""}));
+  const TStringVector in{"1.5;2.5", "a 'x;y' [p;q];b", "  ; whole; line", "end;", "no semicolon here"};
+  const TStringVector expected{"1.5", "2.5", "a 'x;y' [p;q]", "b", "  ; whole; line", "end", "", "no semicolon here"};
+  EXPECT_EQ(SplitAtSemicolons(in), expected);
+  TStringVector moved = in;
+  EXPECT_EQ(SplitAtSemicolons(std::move(moved)), expected);
 }
 
 std::vector<TWekLineStrings> Lines(const std::vector<std::string>& Text, const TWekBlockStrings& B = {}) {

@@ -1,0 +1,118 @@
+#include "app/main/tiling.h"
+
+#include <QMdiArea>
+#include <QWidget>
+#include <algorithm>
+
+#include "app/docwin/snapping.h"
+#include "app/docwin/wek_base.h"
+#include "app/main/mainform.h"
+#include "app/prefs/genprefs.h"
+#include "foundation/math/numeric.h"
+
+namespace kelo {
+
+namespace {
+
+bool isWide(int32_t Kind) { return Kind == 1 || Kind == 2 || Kind == 4; }
+
+}  // namespace
+
+std::vector<TTileBounds> TileColumnBounds(const std::vector<int32_t>& Kinds, int32_t ClientWidth,
+                                          int32_t ClientHeight, int32_t Columns, bool Snap) {
+  const int32_t n = static_cast<int32_t>(Kinds.size());
+  std::vector<TTileBounds> out(Kinds.size());
+  if (n == 0) return out;
+  const int32_t columns = std::max(1, Columns);
+  const int32_t W = ClientWidth, halfHeight = ClientHeight / 2;
+  const int32_t c = Snap ? W / (columns * 10) * 10 : W / columns;
+  const auto widthOf = [&](int32_t Kind) { return columns > 1 && isWide(Kind) ? 2 * c : c; };
+
+  // Horizontal positions; a window at x 0 starts a row.
+  int32_t x = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t w = widthOf(Kinds[i]);
+    if (i == 0 || x + w > W) x = 0;
+    out[i].X = x;
+    out[i].Width = w;
+    x += w;
+    // Snapped only when snapping is on: cutting always would overlap unsnapped columns.
+    if (Snap) x = SnapCoord(x);
+  }
+
+  // Vertical positions from the kinds of each row.
+  int32_t y = 0, r = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (out[i].X == 0) {
+      y += r;
+      bool driver = false, polar = false;
+      for (int32_t j = i; j < n && (j == i || out[j].X >= 1); ++j) {
+        driver = driver || Kinds[j] == 2;
+        polar = polar || Kinds[j] == 3;
+      }
+      const int32_t w = out[i].Width;
+      r = driver ? 2 * w : polar ? MulDiv(4, w, 3) : w;
+      r = std::min(r, halfHeight);
+      if (Snap) {
+        y = SnapCoord(y);
+        r = SnapCoord(r);
+      }
+    }
+    out[i].Y = y;
+    out[i].Height = r;
+  }
+  return out;
+}
+
+std::vector<TTileBounds> SideBySideBounds(const std::vector<TTileBounds>& Sizes, int32_t ClientWidth, bool Snap) {
+  std::vector<TTileBounds> out;
+  out.reserve(Sizes.size());
+  int32_t x = 0, y = 0, r = 0;
+  for (const TTileBounds& s : Sizes) {
+    if (x >= ClientWidth - s.Width / 2) {
+      x = 0;
+      y += r;
+      r = 0;
+    }
+    r = std::max(r, s.Height);
+    if (Snap) {
+      x = SnapCoord(x);
+      y = SnapCoord(y);
+    }
+    out.push_back({x, y, s.Width, s.Height});
+    x += s.Width;
+  }
+  return out;
+}
+
+namespace {
+
+void applyBounds(const std::vector<TForm_Wek_Base*>& List, const std::vector<TTileBounds>& Bounds) {
+  for (size_t i = 0; i < List.size() && i < Bounds.size(); ++i) {
+    QWidget* f = List[i]->Frame();
+    f->showNormal();
+    const TTileBounds& b = Bounds[i];
+    f->setGeometry(b.X, b.Y, b.Width, b.Height);
+  }
+}
+
+}  // namespace
+
+void TileInColumns(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& List, int32_t Columns) {
+  std::vector<int32_t> kinds;
+  for (TForm_Wek_Base* w : List) kinds.push_back(w->WindowKind());
+  const QSize area = Main.MdiArea->viewport()->size();
+  applyBounds(List, TileColumnBounds(kinds, area.width(), area.height(), Columns, GeneralPrefs().SnapToGrid));
+}
+
+void PlaceSideBySide(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& List) {
+  std::vector<TTileBounds> sizes;
+  for (TForm_Wek_Base* w : List) {
+    // Maximized windows keep their normal size.
+    const QRect g = w->Frame()->isMaximized() ? w->Frame()->normalGeometry() : w->Frame()->geometry();
+    sizes.push_back({0, 0, g.width(), g.height()});
+  }
+  applyBounds(List, SideBySideBounds(sizes, Main.MdiArea->viewport()->width(), GeneralPrefs().SnapToGrid));
+}
+
+}  // namespace kelo

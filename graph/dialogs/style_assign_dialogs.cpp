@@ -1,0 +1,244 @@
+#include "graph/dialogs/style_assign_dialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/procs.h"
+#include "graph/base/graph_messages.h"
+#include "graph/base/qgraph_base.h"
+#include "graph/style/style_manager.h"
+#include "platform/main_window_sink.h"
+
+namespace kelo {
+
+namespace {
+TStyleClipboardWriter& clipboardWriter() {
+  static TStyleClipboardWriter w;
+  return w;
+}
+
+void tellMainWindow(const TGraphStyle_Base& Style, const TQGraph_Base& Graph) {
+  if (platform::IMainWindowSink* Sink = platform::MainWindowSink())
+    Sink->SendMessage(CM_GraphStyleAssigned, reinterpret_cast<int64_t>(&Style), reinterpret_cast<int64_t>(&Graph));
+}
+}  // namespace
+
+void SetStyleClipboardWriter(TStyleClipboardWriter Writer) { clipboardWriter() = std::move(Writer); }
+
+bool WriteStyleToClipboard(const TGraphStyle_Base& Style) {
+  if (!clipboardWriter()) return false;
+  clipboardWriter()(Style);
+  return true;
+}
+
+std::string StyleCopyExplanation(const std::string& Subject, const std::string& Target) {
+  return "Via the clipboard the " + Subject + " can be assigned to\r" +
+         "a style in the Style-Manager. \r"
+         "\r"
+         "Steps to take:\r"
+         "\r"
+         "- Click the \"Copy\" button below.\r"
+         "- Open the Style-Manager (menu Preferences)\r"
+         "- Issue Paste. \r"
+         "- The Paste-Dialog opens and lets you select, \r"
+         "  whether to create a new Style or update any selected one.\r"
+         "  \r"
+         "Alternatively paste the Style into " +
+         Target;
+}
+
+// ====================================================================== test graph
+
+TForm_TestGraph::TForm_TestGraph(QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle("Test graph");
+  auto* Lay = new QVBoxLayout(this);
+  Lay->setContentsMargins(0, 0, 0, 0);
+  FGraph = new TQGraph_Base(this);
+  Lay->addWidget(FGraph);
+  resize(360, 260);
+}
+
+TForm_TestGraph::~TForm_TestGraph() = default;
+
+void TForm_TestGraph::ShowStyle(int32_t GraphKind, const TGraphStyle_Layout& Style) {
+  FGraph->SetGraphKind(GraphKind);
+  CopyFrom(FGraph->Layout(), Style, false);
+  FGraph->Changed();
+}
+
+// ====================================================================== "Assigning Styles"
+
+TFormStyleAssign_Layout::TFormStyleAssign_Layout(TQGraph_Base& Graph, QWidget* Parent)
+    : TForm_HelpBase(Parent), FGraph(Graph), FTestGraph(std::make_unique<TForm_TestGraph>()) {
+  setWindowTitle("Assigning Styles");
+  auto* Main = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  Main->addWidget(PageControl);
+
+  auto* Assign = new QWidget(PageControl);
+  auto* al = new QVBoxLayout(Assign);
+  al->addWidget(new QLabel("Assign a style from the style-manager to this graph.", Assign));
+  auto* nameRow = new QHBoxLayout();
+  nameRow->addWidget(new QLabel("Current style-name of graph:", Assign));
+  Label_StyleName = new QLabel("(Not taking part in Style management)", Assign);
+  QFont bold = Label_StyleName->font();
+  bold.setBold(true);
+  Label_StyleName->setFont(bold);
+  nameRow->addWidget(Label_StyleName, 1);
+  al->addLayout(nameRow);
+  auto* body = new QHBoxLayout();
+  auto* listCol = new QVBoxLayout();
+  auto* listLabel = new QLabel("&Styles from style-manager", Assign);
+  Listbox_Styles = new QListWidget(Assign);
+  listLabel->setBuddy(Listbox_Styles);
+  listCol->addWidget(listLabel);
+  listCol->addWidget(Listbox_Styles, 1);
+  body->addLayout(listCol, 1);
+  auto* side = new QVBoxLayout();
+  auto* items = new QGroupBox("Settings include:", Assign);
+  auto* il = new QVBoxLayout(items);
+  Check_Legends = new QCheckBox("Legends and units", items);
+  Check_Ranges = new QCheckBox("Default Ranges, Bode- and Axis-types", items);
+  il->addWidget(Check_Legends);
+  il->addWidget(Check_Ranges);
+  side->addWidget(items);
+  Button_Assign = new QPushButton("&Assign to graph", Assign);
+  Button_Undo = new QPushButton("Undo", Assign);
+  Button_Undo->setEnabled(false);
+  Button_TestGraph = new QPushButton("Test &graph", Assign);
+  side->addWidget(Button_Assign);
+  side->addWidget(Button_Undo);
+  side->addStretch(1);
+  side->addWidget(Button_TestGraph);
+  body->addLayout(side);
+  al->addLayout(body, 1);
+  PageControl->addTab(Assign, "Assign Style to graph");
+
+  auto* Copy = new QWidget(PageControl);
+  auto* cl = new QVBoxLayout(Copy);
+  auto* text = new QLabel(
+      QString::fromStdString(StyleCopyExplanation("layout of this graph", "another graph.")).replace('\r', '\n'), Copy);
+  cl->addWidget(text);
+  cl->addStretch(1);
+  Button_Copy = new QPushButton("&Copy to clipboard and close", Copy);
+  Check_OpenManager = new QCheckBox("&Open style-manager after copy and close", Copy);
+  Check_OpenManager->setChecked(true);
+  auto* copyRow = new QHBoxLayout();
+  copyRow->addWidget(Button_Copy);
+  copyRow->addStretch(1);
+  cl->addLayout(copyRow);
+  cl->addWidget(Check_OpenManager);
+  PageControl->addTab(Copy, "Graph-layout to Style-Manager");
+
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
+  Main->addWidget(Buttons);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
+  connect(Button_Assign, &QPushButton::clicked, this, [this] { AssignSelected(); });
+  connect(Listbox_Styles, &QListWidget::itemDoubleClicked, this, [this] { AssignSelected(); });
+  connect(Button_Undo, &QPushButton::clicked, this, [this] { Undo(); });
+  connect(Button_TestGraph, &QPushButton::clicked, this, [this] {
+    FTestGraph->show();
+    FTestGraph->raise();
+  });
+  connect(Button_Copy, &QPushButton::clicked, this, [this] { CopyAndClose(); });
+  connect(Listbox_Styles, &QListWidget::currentRowChanged, this, [this] { showSelectedInTest(); });
+
+  CopyFrom(FWorkStyle, FGraph.Layout(), false);
+  if (const TStyleManager* m = GlobalStyleManager()) m->FillStyleList(gst_Layout, false, *Listbox_Styles);
+  selectGraphStyle();
+  updateLabel();
+  showSelectedInTest();
+  PageControl->setCurrentIndex(0);
+  resize(520, 360);
+}
+
+TFormStyleAssign_Layout::~TFormStyleAssign_Layout() = default;
+
+const TGraphStyle_Layout* TFormStyleAssign_Layout::selectedStyle() const {
+  const QListWidgetItem* Item = Listbox_Styles->currentItem();
+  if (Item == nullptr) return nullptr;
+  // Looked up by name: the list's pointers are the manager's, which may have changed meanwhile.
+  const TStyleManager* m = GlobalStyleManager();
+  return m ? dynamic_cast<const TGraphStyle_Layout*>(m->FindStyle(gst_Layout, Item->text().toStdString()))
+           : nullptr;
+}
+
+void TFormStyleAssign_Layout::selectGraphStyle() {
+  const QSignalBlocker Block(Listbox_Styles);
+  int Row = 0;
+  const std::string& Name = FGraph.Layout().Name;
+  for (int i = 0; !Name.empty() && i < Listbox_Styles->count(); ++i)
+    if (SameStyleName(Listbox_Styles->item(i)->text().toStdString(), Name)) {
+      Row = i;
+      break;
+    }
+  if (Listbox_Styles->count() > 0) Listbox_Styles->setCurrentRow(Row);
+}
+
+void TFormStyleAssign_Layout::updateLabel() {
+  const std::string& Name = FGraph.Layout().Name;
+  Label_StyleName->setText(Name.empty() ? "(No style-name assigned)" : QString::fromStdString(Name));
+}
+
+void TFormStyleAssign_Layout::showSelectedInTest() {
+  if (const TGraphStyle_Layout* s = selectedStyle()) FTestGraph->ShowStyle(FGraph.GetGraphKind(), *s);
+}
+
+void TFormStyleAssign_Layout::AssignSelected() {
+  const TGraphStyle_Layout* s = selectedStyle();
+  if (s == nullptr) return;
+  AssignStyleKeepingParts(FGraph.Layout(), *s, Check_Legends->isChecked(), Check_Ranges->isChecked());
+  FGraph.Changed();
+  updateLabel();
+  Assigned = true;
+  Button_Undo->setEnabled(true);
+}
+
+void TFormStyleAssign_Layout::Undo() {
+  if (!Assigned) return;
+  CopyFrom(FGraph.Layout(), FWorkStyle, false);
+  FGraph.Changed();
+  tellMainWindow(FWorkStyle, FGraph);
+  selectGraphStyle();
+  updateLabel();
+  showSelectedInTest();
+  Assigned = false;
+  Button_Undo->setEnabled(false);
+}
+
+void TFormStyleAssign_Layout::CopyAndClose() {
+  WriteStyleToClipboard(FGraph.Layout());
+  OpenManager = Check_OpenManager->isChecked();
+  accept();
+}
+
+int32_t ShowAssignLayoutStyleDialog(TQGraph_Base& Graph) {
+  if (GlobalStyleManager() == nullptr) return 0;
+  TFormStyleAssign_Layout Dialog(Graph, Graph.window());
+  PlaceFormNextToControl(&Graph, &Dialog, 3);
+  PlaceFormNextToControl(&Dialog, &Dialog.TestGraph(), 1);
+  RunModal(Dialog);
+  Dialog.TestGraph().hide();
+  int32_t Result = 0;
+  if (Dialog.Assigned) {
+    tellMainWindow(Graph.Layout(), Graph);
+    Result = 1;
+  }
+  if (Dialog.OpenManager) {
+    Result = -Result;
+    QCoreApplication::postEvent(&Graph, new TGraphMessageEvent(wm_GraphDialog, 0, 2));
+  }
+  return Result;
+}
+
+}  // namespace kelo

@@ -1,0 +1,153 @@
+#include "graph/richtext/rich_clipboard.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <algorithm>
+#include <vector>
+
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/richedit.h"
+#include "graph/richtext/curve_links.h"
+#include "graph/richtext/rich_document.h"
+#include "graph/richtext/rtf_reader.h"
+#include "graph/richtext/rtf_writer.h"
+
+namespace kelo {
+
+const char* const SRichTextMimeType = "application/x-kelo-rich-text";
+
+namespace {
+
+template <class T>
+int32_t findOrAdd(std::vector<T>& Table, const T& Style) {
+  auto it = std::find(Table.begin(), Table.end(), Style);
+  if (it != Table.end()) return int32_t(it - Table.begin());
+  Table.push_back(Style);
+  return int32_t(Table.size()) - 1;
+}
+
+// RTF offered by another program, within the reader's size limit.
+std::string rtfOf(const QMimeData* M) {
+  for (const char* type : {"text/rtf", "application/rtf", "text/richtext"})
+    if (M->hasFormat(type)) {
+      const QByteArray b = M->data(type);
+      if (b.size() <= MaxRtfInputBytes && LooksLikeRTF(b.toStdString())) return b.toStdString();
+    }
+  return {};
+}
+
+bool sameImage(const QVariant& A, const QVariant& B) {
+  return A.value<QImage>() == B.value<QImage>();
+}
+
+}  // namespace
+
+void CopySelection(const TQRichViewEdit& Editor, TRichDocument& Out) {
+  const QTextCursor c = Editor.textCursor();
+  Out.Style() = Editor.Style();
+  CopyRichDocumentRange(*Editor.document(), c.selectionStart(), c.selectionEnd(), Out.Document());
+}
+
+QMimeData* RichDocumentMimeData(const TRichDocument& Doc, const TCurveLinkHost* Host) {
+  auto* m = new QMimeData;
+  const std::vector<uint8_t> bytes = Doc.SaveToBytes();
+  m->setData(SRichTextMimeType, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  const std::string rtf = SaveRichDocumentAsRTF(Doc.Document(), Doc.Style(), Host);
+  m->setData("text/rtf", QByteArray::fromStdString(rtf));
+  m->setData("application/rtf", QByteArray::fromStdString(rtf));
+  m->setText(QString::fromStdString(Doc.PlainText()));
+  return m;
+}
+
+void InsertRichDocument(TQRichViewEdit& Editor, const TRichDocument& Source) {
+  TRVStyle& target = Editor.Style();
+  const TRVStyle& src = Source.Style();
+  std::vector<int32_t> textMap(src.TextStyles.size()), paraMap(src.ParaStyles.size());
+  for (size_t i = 0; i < src.TextStyles.size(); ++i) textMap[i] = findOrAdd(target.TextStyles, src.TextStyles[i]);
+  for (size_t i = 0; i < src.ParaStyles.size(); ++i) {
+    TRVParaStyle p = src.ParaStyles[i];
+    if (p.DefStyleNo >= 0 && size_t(p.DefStyleNo) < textMap.size()) p.DefStyleNo = textMap[size_t(p.DefStyleNo)];
+    paraMap[i] = findOrAdd(target.ParaStyles, p);
+  }
+  auto mapText = [&](int32_t T) { return T >= 0 && size_t(T) < textMap.size() ? textMap[size_t(T)] : 0; };
+
+  QTextDocument& doc = *Editor.document();
+  const QTextDocument& from = Source.Document();
+  QTextCursor c = Editor.textCursor();
+  c.beginEditBlock();
+  c.removeSelectedText();
+  for (QTextBlock b = from.begin(); b.isValid(); b = b.next()) {
+    if (b != from.begin()) {
+      const int32_t p = b.blockFormat().intProperty(TQRichViewEdit::ParaStyleNoProperty);
+      const int32_t mp = p >= 0 && size_t(p) < paraMap.size() ? paraMap[size_t(p)] : 0;
+      c.insertBlock(TQRichViewEdit::BlockFormatOf(target.ParaStyles[size_t(mp)], mp));
+    }
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fr = it.fragment();
+      QTextCharFormat f = fr.charFormat();
+      f.setProperty(TQRichViewEdit::TextStyleNoProperty, mapText(f.intProperty(TQRichViewEdit::TextStyleNoProperty)));
+      if (f.isImageFormat()) {
+        QTextImageFormat img = f.toImageFormat();
+        const QString base = img.name();
+        const QVariant data = from.resource(QTextDocument::ImageResource, QUrl(base));
+        QString name = base;
+        for (int n = 2;; ++n) {
+          const QVariant there = doc.resource(QTextDocument::ImageResource, QUrl(name));
+          if (!there.isValid()) {
+            doc.addResource(QTextDocument::ImageResource, QUrl(name), data);
+            break;
+          }
+          if (sameImage(there, data)) break;
+          name = base + "-" + QString::number(n);
+        }
+        img.setName(name);
+        f = img;
+      }
+      c.insertText(fr.text(), f);
+    }
+  }
+  // The pasted runs take the look of the styles they now name.
+  TQRichViewEdit::FormatDocument(doc, target);
+  c.endEditBlock();
+  Editor.setTextCursor(c);
+}
+
+void InstallRichTextClipboard() {
+  TQRichViewEdit::TClipboardHooks& h = TQRichViewEdit::ClipboardHooks();
+  h.Create = [](const TQRichViewEdit& E) -> QMimeData* {
+    if (!E.textCursor().hasSelection()) return nullptr;
+    TRichDocument d;
+    CopySelection(E, d);
+    return RichDocumentMimeData(d, CurveLinkHost(*E.document()));
+  };
+  h.CanInsert = [](const TQRichViewEdit&, const QMimeData* M) {
+    return M && (M->hasFormat(SRichTextMimeType) || !rtfOf(M).empty());
+  };
+  h.Insert = [](TQRichViewEdit& E, const QMimeData* M) {
+    if (!M) return false;
+    TRichDocument d;
+    TRVReadWarnings w = 0;
+    bool read = false;
+    if (M->hasFormat(SRichTextMimeType)) {
+      const QByteArray b = M->data(SRichTextMimeType);
+      try {
+        read = d.LoadFromBytes(std::vector<uint8_t>(b.begin(), b.end()), w);
+      } catch (const Exception&) {
+        read = false;  // damaged: the other forms are tried
+      }
+    }
+    if (!read) {
+      const std::string rtf = rtfOf(M);
+      read = !rtf.empty() && LoadRichDocumentFromRTF(rtf, d, w);
+    }
+    if (!read) return false;
+    InsertRichDocument(E, d);
+    return true;
+  };
+}
+
+}  // namespace kelo

@@ -1,0 +1,112 @@
+#include "graph/richtext/rich_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include "curvedata/model/curve.h"
+#include "foundation/ui/richedit.h"
+#include "graph/richtext/curve_links.h"
+#include "graph/richtext/rich_document.h"
+#include "platform/qt/tests/qt_test_app.h"
+
+using namespace kelo;
+
+namespace {
+
+class RichClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelo::testing::TestApp();
+    InstallRichTextClipboard();
+  }
+  void TearDown() override { TQRichViewEdit::ClipboardHooks() = {}; }
+};
+
+int imageCount(const QTextDocument& D) {
+  int n = 0;
+  for (QTextBlock b = D.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) n += it.fragment().charFormat().isImageFormat();
+  return n;
+}
+
+// Copying between editors keeps pictures, links and the look of the text;
+// the target's table gains the styles it lacks.
+TEST_F(RichClipboardTest, CopyAndPasteBetweenEditors) {
+  TQRichViewEdit a;
+  TRVTextStyle red;
+  red.Color = 0x0000FF;
+  red.Style = fsItalic;
+  a.Style().AddTextStyle(red);
+  a.AddParagraph("xx", 0, 0);
+  a.AddText("red", 1);
+  QImage img(3, 3, QImage::Format_ARGB32);
+  img.fill(Qt::yellow);
+  a.document()->addResource(QTextDocument::ImageResource, QUrl("y.png"), img);
+  QTextCursor c(a.document());
+  c.movePosition(QTextCursor::End);
+  QTextImageFormat f;
+  f.setName("y.png");
+  c.insertImage(f);
+  TCurveDataBase curve;
+  curve.Id = 12;
+  AddCurveLegend(*a.document(), a.Style(), curve, "legend");
+  c.setPosition(1);
+  c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  a.setTextCursor(c);
+  a.copy();
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->hasFormat(SRichTextMimeType));
+  EXPECT_TRUE(m->data("text/rtf").startsWith("{\\rtf1"));
+  EXPECT_EQ(m->text(), "xred _____ legend");
+
+  TQRichViewEdit b;
+  b.AddParagraph("B", 0, 0);
+  b.document()->addResource(QTextDocument::ImageResource, QUrl("y.png"), QImage(1, 1, QImage::Format_ARGB32));
+  b.moveCursor(QTextCursor::End);
+  b.paste();
+  EXPECT_EQ(RichDocumentPlainText(*b.document()), "Bxred _____ legend");
+  ASSERT_EQ(b.Style().TextStyles.size(), 2u);
+  EXPECT_EQ(b.Style().TextStyles[1], red);
+  EXPECT_EQ(b.TextStyleNoAt(3), 1);
+  EXPECT_EQ(CurveLinks(*b.document()).size(), 1u);
+  ASSERT_EQ(imageCount(*b.document()), 1);
+  // The pasted picture kept its pixels under a new name beside b's own "y.png".
+  QTextCursor p(b.document());
+  p.setPosition(6);
+  const QString name = p.charFormat().toImageFormat().name();
+  EXPECT_EQ(name, "y.png-2");
+  EXPECT_EQ(b.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>(), img);
+  // One undo step takes the paste back.
+  b.document()->undo();
+  EXPECT_EQ(RichDocumentPlainText(*b.document()), "B");
+
+  // Damaged data of our form falls back to the plain text.
+  auto* bad = new QMimeData;
+  bad->setData(SRichTextMimeType, QByteArray(m->data(SRichTextMimeType)).left(40));
+  bad->setText("plain");
+  QGuiApplication::clipboard()->setMimeData(bad);
+  b.paste();
+  EXPECT_EQ(RichDocumentPlainText(*b.document()), "Bplain");
+
+  // RTF of another program.
+  auto* rtf = new QMimeData;
+  rtf->setData("text/rtf", "{\\rtf1 {\\b bold}\\par next}");
+  rtf->setText("plain text");
+  QGuiApplication::clipboard()->setMimeData(rtf);
+  b.paste();
+  EXPECT_EQ(RichDocumentPlainText(*b.document()), "Bplainbold\nnext");
+  QTextCursor bold(b.document());
+  bold.setPosition(7);
+  EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+}
+
+}  // namespace

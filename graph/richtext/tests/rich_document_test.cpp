@@ -1,0 +1,340 @@
+#include "graph/richtext/rich_document.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <functional>
+
+#include "foundation/stream/streamer.h"
+#include "graph/richtext/curve_links.h"
+#include "platform/qt/tests/qt_test_app.h"
+
+using namespace kelo;
+
+namespace {
+
+class RichDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kelo::testing::TestApp(); }
+};
+
+QImage testImage() {
+  QImage img(6, 4, QImage::Format_ARGB32);
+  img.fill(QColor(10, 200, 30));
+  img.setPixelColor(1, 2, QColor(250, 0, 0));
+  return img;
+}
+
+// A document with a bold run, a picture and a curve link in its second paragraph.
+void buildSample(TRichDocument& D) {
+  TRVTextStyle bold;
+  bold.StyleName = "Bold";
+  bold.Style = fsBold;
+  D.Style().AddTextStyle(bold);
+  TRVParaStyle centred;
+  centred.Alignment = rvaCenter;
+  D.Style().AddParaStyle(centred);
+  D.SetPlainText("Plain first line");
+  QTextDocument& doc = D.Document();
+  doc.addResource(QTextDocument::ImageResource, QUrl("dot.png"), testImage());
+  QTextCursor c(&doc);
+  c.movePosition(QTextCursor::End);
+  QTextBlockFormat bf;
+  bf.setProperty(TQRichViewEdit::ParaStyleNoProperty, 1);
+  c.insertBlock(bf);
+  QTextCharFormat bf1;
+  bf1.setProperty(TQRichViewEdit::TextStyleNoProperty, 1);
+  c.insertText("bold", bf1);
+  QTextImageFormat img;
+  img.setName("dot.png");
+  img.setWidth(12);
+  c.insertImage(img);
+  QTextCharFormat plain;
+  plain.setProperty(TQRichViewEdit::TextStyleNoProperty, 0);
+  c.insertText(QString(QChar::ObjectReplacementCharacter), CurveLinkFormat(plain, 4711));
+  c.insertText(QString("after") + QChar(QChar::LineSeparator) + "break", plain);
+  D.Format();
+}
+
+TEST_F(RichDocumentTest, RoundTripKeepsStylesPicturesLinksAndText) {
+  TRichDocument a;
+  buildSample(a);
+  const std::vector<uint8_t> bytes = a.SaveToBytes();
+  ASSERT_TRUE(IsRichDocumentData(bytes));
+
+  TRichDocument b;
+  TRVReadWarnings w = 0xFF;
+  ASSERT_TRUE(b.LoadFromBytes(bytes, w));
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(b.Style().TextStyles, a.Style().TextStyles);
+  EXPECT_EQ(b.Style().ParaStyles, a.Style().ParaStyles);
+  EXPECT_EQ(b.PlainText(), "Plain first line\nbold_____after\nbreak");
+  ASSERT_EQ(b.Document().blockCount(), 2);
+
+  const QTextBlock second = b.Document().findBlockByNumber(1);
+  EXPECT_EQ(second.blockFormat().intProperty(TQRichViewEdit::ParaStyleNoProperty), 1);
+  EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  bool sawBold = false, sawImage = false;
+  for (auto it = second.begin(); !it.atEnd(); ++it) {
+    const QTextCharFormat f = it.fragment().charFormat();
+    if (it.fragment().text() == "bold") {
+      sawBold = true;
+      EXPECT_EQ(f.fontWeight(), QFont::Bold);
+      EXPECT_EQ(f.intProperty(TQRichViewEdit::TextStyleNoProperty), 1);
+    }
+    if (f.isImageFormat()) {
+      sawImage = true;
+      EXPECT_EQ(f.toImageFormat().width(), 12);
+      const QVariant r = b.Document().resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
+      const QImage img = r.value<QImage>().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_EQ(img, testImage());
+    }
+  }
+  EXPECT_TRUE(sawBold);
+  EXPECT_TRUE(sawImage);
+  const auto links = CurveLinks(b.Document());
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].Tag, "CDID=4711");
+
+  // Writing what was read gives the same bytes.
+  EXPECT_EQ(b.SaveToBytes(), bytes);
+}
+
+TEST_F(RichDocumentTest, EditorTakesAndGivesTheDocument) {
+  TRichDocument a;
+  buildSample(a);
+  TQRichViewEdit editor;
+  a.AssignTo(editor);
+  EXPECT_EQ(editor.Style().TextStyles.size(), 2u);
+  EXPECT_EQ(RichDocumentPlainText(*editor.document()), a.PlainText());
+  TRichDocument b;
+  b.AssignFrom(editor);
+  EXPECT_EQ(b.SaveToBytes(), a.SaveToBytes());
+}
+
+TEST_F(RichDocumentTest, FormatKeepsPicturesAndLinks) {
+  TRichDocument a;
+  buildSample(a);
+  a.Style().TextStyles[0].Size = 20;
+  a.Format();
+  EXPECT_EQ(CurveLinks(a.Document()).size(), 1u);
+  EXPECT_EQ(a.PlainText(), "Plain first line\nbold_____after\nbreak");
+  int images = 0;
+  for (QTextBlock b = a.Document().begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) images += it.fragment().charFormat().isImageFormat();
+  EXPECT_EQ(images, 1);
+  EXPECT_EQ(a.Document().firstBlock().begin().fragment().charFormat().fontPointSize(), 20);
+}
+
+TEST_F(RichDocumentTest, PlainTextInAndOut) {
+  TRichDocument d;
+  d.SetPlainText("one\r\ntwo\rthree\n");
+  EXPECT_EQ(d.Document().blockCount(), 4);
+  EXPECT_EQ(d.PlainText(), "one\ntwo\nthree\n");
+  d.SetPlainText("");
+  EXPECT_TRUE(d.IsEmpty());
+}
+
+// Damaged and foreign data: the reader either refuses or raises the
+// file-reading error, and the document stays as it was.
+TEST_F(RichDocumentTest, ForeignAndDamagedStreams) {
+  TRichDocument good;
+  buildSample(good);
+  const std::vector<uint8_t> bytes = good.SaveToBytes();
+
+  TRichDocument d;
+  d.SetPlainText("kept");
+  TRVReadWarnings w = 0;
+  const std::vector<std::vector<uint8_t>> foreign = {
+      {}, {'-', '8', ' ', '1', ' ', '3'}, {0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, {4, 0, 0, 0, 'a', 'b', 'c', 'd'}};
+  for (const auto& f : foreign) {
+    EXPECT_FALSE(d.LoadFromBytes(f, w));
+    EXPECT_EQ(d.PlainText(), "kept");
+  }
+  // Every truncation of a good document.
+  for (size_t n = 1; n < bytes.size(); n += 7) {
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(n));
+    try {
+      d.LoadFromBytes(cut, w);
+      ADD_FAILURE() << "a document cut at " << n << " was read";
+    } catch (const EStreamReadError&) {
+    }
+    EXPECT_EQ(d.PlainText(), "kept");
+  }
+  bool unknown = false;
+  d.LoadOrFallBack({'x', 'y'}, "fallback", w, unknown);
+  EXPECT_TRUE(unknown);
+  EXPECT_EQ(d.PlainText(), "fallback");
+  d.LoadOrFallBack({}, "empty bytes", w, unknown);
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(d.PlainText(), "empty bytes");
+  d.LoadOrFallBack(bytes, "unused", w, unknown);
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(d.PlainText(), good.PlainText());
+}
+
+// Hand-made streams with one odd thing each give its reading warning and the rest of the document.
+struct WarningCase {
+  const char* Name;
+  std::function<void(TQStreamer&)> Pictures;  // writes the picture table
+  int32_t ParaStyle, TextStyle, ItemKind, PictureIndex;
+  TRVReadWarnings Expected;
+  const char* Text;
+};
+
+std::vector<uint8_t> handMade(const WarningCase& C) {
+  TQStreamer s = TQStreamer::CreateInMemory();
+  s.WriteIdentifier(SRichDocIdentifier);
+  s.WriteBlockBegin(1);
+  s.WriteInteger(1);
+  s.WriteBlockBegin(1);
+  s.WriteString("Normal");
+  for (int v : {0, 0, 0, 0, 0, 0, 0, 100, 0}) s.WriteInteger(v);
+  s.WriteBlockEnd();
+  s.WriteInteger(1);
+  s.WriteBlockBegin(1);
+  s.WriteString("Base");
+  s.WriteString("Arial");
+  s.WriteInteger(10);
+  s.WriteInteger(0);
+  s.WriteColor(0);
+  s.WriteColor(clNone);
+  s.WriteBlockEnd();
+  C.Pictures(s);
+  s.WriteInteger(1);  // one paragraph
+  s.WriteBlockBegin(1);
+  s.WriteInteger(C.ParaStyle);
+  s.WriteInteger(2);
+  s.WriteBlockBegin(1);
+  s.WriteInteger(C.ItemKind);
+  s.WriteInteger(C.TextStyle);
+  s.WriteString("");
+  if (C.ItemKind == 1) {
+    s.WriteInteger(C.PictureIndex);
+    s.WriteDouble(0);
+    s.WriteDouble(0);
+  } else {
+    s.WriteString("odd");
+  }
+  s.WriteBlockEnd();
+  s.WriteBlockBegin(1);
+  s.WriteInteger(0);
+  s.WriteInteger(0);
+  s.WriteString("");
+  s.WriteString("rest");
+  s.WriteBlockEnd();
+  s.WriteBlockEnd();
+  s.WriteBlockEnd();
+  return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
+}
+
+void onePicture(TQStreamer& s, const char* Format, const QByteArray& Bytes) {
+  s.WriteInteger(1);
+  s.WriteBlockBegin(1);
+  s.WriteString("p");
+  s.WriteString(Format);
+  s.WriteInt64(Bytes.size());
+  s.WriteBuffer(Bytes.constData(), Bytes.size());
+  s.WriteBlockEnd();
+}
+
+uint32_t crc32(const char* P, int N) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (int i = 0; i < N; ++i) {
+    c ^= uint8_t(P[i]);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+QByteArray pngOf(const QImage& I) {
+  QByteArray b;
+  QBuffer buf(&b);
+  buf.open(QIODevice::WriteOnly);
+  I.save(&buf, "PNG");
+  return b;
+}
+
+TEST_F(RichDocumentTest, ReadingWarnings) {
+  auto none = [](TQStreamer& s) { s.WriteInteger(0); };
+  auto goodPng = [](TQStreamer& s) { onePicture(s, "PNG", pngOf(testImage())); };
+  QImage huge(1, 1, QImage::Format_ARGB32);
+  const WarningCase cases[] = {
+      {"clean", none, 0, 0, 0, 0, 0, "oddrest"},
+      {"paragraph style", none, 3, 0, 0, 0, rvfwUnknownStyle, "oddrest"},
+      {"text style", none, 0, -2, 0, 0, rvfwUnknownStyle, "oddrest"},
+      {"unknown item", none, 0, 0, 9, 0, rvfwUnknownGraph, "rest"},
+      {"picture index", goodPng, 0, 0, 1, 1, rvfwUnknownSymbol, "rest"},
+      {"good picture", goodPng, 0, 0, 1, 0, 0, "rest"},
+      {"picture format", [](TQStreamer& s) { onePicture(s, "WMF", "\x01\x02"); }, 0, 0, 1, 0, rvfwUnknownPicture,
+       "rest"},
+      {"broken png", [](TQStreamer& s) { onePicture(s, "PNG", "\x89PNG\r\n\x1a\nbroken"); }, 0, 0, 1, 0,
+       rvfwInvalidPicture, "rest"},
+      {"oversized png",
+       [](TQStreamer& s) {
+         // A PNG header claiming 100000 x 100000 pixels.
+         QByteArray b = pngOf(QImage(1, 1, QImage::Format_ARGB32));
+         const char big[4] = {0, 1, char(0x86), char(0xA0)};
+         b.replace(16, 4, big, 4);
+         b.replace(20, 4, big, 4);
+         const uint32_t crc = crc32(b.constData() + 12, 17);  // chunk type and header data
+         const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+         b.replace(29, 4, crcBytes, 4);
+         onePicture(s, "PNG", b);
+       },
+       0, 0, 1, 0, rvfwInvalidPicture, "rest"},
+  };
+  for (const WarningCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRichDocument d;
+    TRVReadWarnings w = 0;
+    ASSERT_TRUE(d.LoadFromBytes(handMade(c), w));
+    EXPECT_EQ(w, c.Expected);
+    EXPECT_EQ(d.PlainText(), c.Text);
+  }
+}
+
+TEST_F(RichDocumentTest, PaintsIntoARectAtAScale) {
+  TRichDocument d;
+  d.Style().TextStyles[0].Color = clBlack;
+  d.Style().TextStyles[0].Size = 12;
+  d.SetPlainText("MMMM");
+  QImage small(200, 60, QImage::Format_ARGB32), big(400, 120, QImage::Format_ARGB32);
+  auto dark = [](const QImage& I) {
+    int n = 0;
+    for (int y = 0; y < I.height(); ++y)
+      for (int x = 0; x < I.width(); ++x) n += qGray(I.pixel(x, y)) < 128;
+    return n;
+  };
+  small.fill(Qt::white);
+  big.fill(Qt::white);
+  {
+    QPainter p(&small);
+    d.Paint(p, QRectF(0, 0, 200, 60), 1.0);
+  }
+  {
+    QPainter p(&big);
+    d.Paint(p, QRectF(0, 0, 400, 120), 2.0);
+  }
+  ASSERT_GT(dark(small), 20);
+  // Twice the scale: about four times the ink.
+  EXPECT_GT(dark(big), 3 * dark(small));
+  EXPECT_LT(dark(big), 5 * dark(small));
+  // Clipped to the rectangle.
+  QImage clip(200, 60, QImage::Format_ARGB32);
+  clip.fill(Qt::white);
+  {
+    QPainter p(&clip);
+    d.Paint(p, QRectF(0, 0, 200, 3), 1.0);
+  }
+  for (int y = 3; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(clip.pixel(x, y), QColor(Qt::white).rgb());
+}
+
+}  // namespace
