@@ -137,6 +137,28 @@ void TQGraph_Marker::EditMarker(TGraphMarkerLine* Marker) {
   SetModified();
 }
 
+// ====================================================================== annotations
+
+void TQGraph_Marker::AddAnnotation() {
+  HideAnnots = false;
+  // The source is taken before the deselection, so that a selected box is the one copied.
+  std::unique_ptr<TGraphAnnot> a;
+  if (TGraphAnnot* source = FirstActiveAnnotation(Annotations))
+    a.reset(static_cast<TGraphAnnot*>(source->Clone().release()));
+  DeselectAll(false);
+  if (!a) {
+    a = std::make_unique<TGraphAnnot>(this);
+    a->Cascade(Annotations.Count());
+  }
+  TGraphAnnot* raw = a.get();
+  Annotations.Add(std::move(a));
+  AnnotStyleName = raw->Param().StyleName;
+  raw->SetActive(true);
+  sortAnnotationsSelectedFirst();
+  update();
+  SetModified();
+}
+
 // ====================================================================== delete
 
 void TQGraph_Marker::DeleteSelectedItems() {

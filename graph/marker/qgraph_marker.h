@@ -77,6 +77,9 @@ class TQGraph_Marker : public TQGraph_Base {
   void AddMarker();
   // The "Marker" dialog for a new marker.
   void NewMarker();
+  // A new annotation, alone selected: a copy of the first active one, else of
+  // the last one, else a fresh box.
+  void AddAnnotation();
   void DeleteSelectedMarkers();
   void DeleteSelectedAnnotations();
   void DuplicateSelectedItems() { duplicateSelected(true, true); }

@@ -134,7 +134,7 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
   switch (Kind) {
     case K::Range: case K::Import: case K::Parameter: return graphOrList;
     case K::NewMarker: Enabled = Enabled && T.Marker; return T.IsGraph;
-    case K::NewAnnot: Enabled = false; return T.IsGraph;  // no annotation editor yet
+    case K::NewAnnot: Enabled = Enabled && T.Marker; return T.IsGraph;
     case K::EditMarker:
       Enabled = T.Marker && (T.Marker->HasSingleSelectedMarker() || T.Marker->CountSelectedAnnotations() > 0);
       return T.IsGraph;
@@ -237,7 +237,8 @@ bool execute(K Kind, const TTarget& T) {
       if (T.Rich) T.Rich->paste();
       return true;
     case K::NewMarker: if (mg) return mg->NewMarker(), true; return false;
-    case K::NewAnnot: case K::CopyAsPicture: case K::Style: return false;  // the window's own
+    case K::NewAnnot: if (mg) return mg->AddAnnotation(), true; return false;
+    case K::CopyAsPicture: case K::Style: return false;  // the window's own
     case K::ProcWin: if (mg) mg->ShowProcessWindowDialog(); return true;
     case K::EditMarker:
       if (!mg) return false;
