@@ -47,6 +47,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
+#include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/style/style_manager.h"
 #include "graph/base/graph_server.h"
 #include "graph/base/qgraph_base.h"
@@ -1128,6 +1129,12 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
     }
     case CM_MainCommandLine:
       RunCommandLine();
+      return true;
+    case CM_GraphStyleAssigned:
+      // Sent synchronously: both pointers are alive for the call.
+      if (WParam != 0)
+        LayoutStyleAssigned(reinterpret_cast<const TGraphStyle_Base*>(WParam)->Name,
+                            reinterpret_cast<TQGraph_Base*>(LParam));
       return true;
     case CM_WekWindowClosed:
       Filer().ChildsMaximized = WParam != 0;

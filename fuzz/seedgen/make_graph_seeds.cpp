@@ -19,6 +19,7 @@
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/proc_win.h"
 #include "graph/marker/qgraph_marker.h"
@@ -324,6 +325,11 @@ void graphItemsSeeds() {
   styles.Add(&layout);
   styles.Add(&picture);
   put("graph_items", "two_styles", styles.StreamBytes());
+  TGraphAnnot note(&graph, "Note");
+  TGraphItemsClipboardList annots(&graph);
+  annots.Add(&note);
+  annots.Add(owned[0]);
+  put("graph_items", "annotation_and_marker", annots.StreamBytes());
 }
 
 int main(int argc, char** argv) {

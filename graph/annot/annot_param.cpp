@@ -201,8 +201,7 @@ void TAnnotParamClass::ApplyToView(TAnnotTextView& View, const TQGraph_Base* Own
   } else {
     f.FontName = "Verdana";
   }
-  const int64_t ppi = Owner != nullptr ? Owner->Ppi() : 96;
-  f.PixelSize = static_cast<int32_t>(std::max<int64_t>(1, (int64_t(TextFontSize(Owner, ForEditor)) * ppi + 36) / 72));
+  f.PointSize = TextFontSize(Owner, ForEditor);
   View.ApplyFormat(f);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The rich text of an annotation box. It loads a stored document (or plain
-// text), takes the box's formatting, lays the text out and paints it. The
-// stored document format is known here alone.
+// The rich text of an annotation box: a rich-text document with its style
+// table. It loads a stored document (or plain text), takes the box's
+// formatting, lays the text out and paints it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,13 +14,19 @@ class QTextDocument;
 
 namespace kelo {
 
+class TRichDocument;
+class TCurveDataListBase;
+
 // The formatting an annotation gives its text.
 struct TAnnotTextFormat {
   std::string FontName = "Verdana";
-  int32_t PixelSize = 11;
+  int32_t PointSize = 8;
   int32_t HAlign = 1;  // 0 left, 1 centred, 2 right
   int32_t VAlign = 1;  // 0 top, 1 centred, 2 bottom
 };
+
+// The name of the one paragraph style of annotation texts.
+inline constexpr const char* AnnotParaStyleName = "YDAnnot";
 
 class TAnnotTextView {
  public:
@@ -30,25 +36,28 @@ class TAnnotTextView {
   TAnnotTextView& operator=(const TAnnotTextView&) = delete;
 
   void Clear();
-  // False, with the view emptied, when Bytes are not a document of ours.
+  // False, with the view emptied, when Bytes are not a readable document of ours.
   bool LoadDocument(const std::vector<uint8_t>& Bytes);
   std::vector<uint8_t> SaveDocument() const;
   void SetPlainText(const std::string& Text);
   // Paragraphs joined by line feeds.
   std::string PlainText() const;
-  // Every paragraph takes the alignment, every character the size and (unless
-  // it is set in a symbol font) the font name.
+  // The paragraph styles become one (the alignment); every text style takes the
+  // size and, unless it is a symbol font, the font name.
   void ApplyFormat(const TAnnotTextFormat& Format);
   // Paints the text into the inclusive Box, inside the margins (left and top
-  // Margin, right and bottom Margin + 1), clipped to Box.
+  // Margin, right and bottom Margin + 1), clipped to them.
   void Paint(QPainter& Painter, const TRect& Box, int32_t Margin);
-  // Height of the laid-out text for a text width in pixels.
-  int32_t TextHeight(int32_t Width);
+  // The document as RTF (curve links as their text).
+  std::string SaveRTF() const;
+  // Points the curve-legend links at the curves of List; answers the links changed.
+  int RebindCurveLinks(const TCurveDataListBase& List);
 
-  QTextDocument& Document() { return *Doc_; }
+  TRichDocument& Rich() { return *Doc_; }
+  QTextDocument& Document();
 
  private:
-  std::unique_ptr<QTextDocument> Doc_;
+  std::unique_ptr<TRichDocument> Doc_;
   int32_t VAlign_ = 1;
 };
 

@@ -7,6 +7,7 @@
 #include "foundation/core/layout.h"
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/canvas.h"
 #include "graph/annot/annot_text.h"
 #include "graph/base/qgraph_base.h"
@@ -77,6 +78,9 @@ void TGraphAnnot::LoadFromStream(TQStreamer& Streamer) {
 
 void TGraphAnnot::UpdateView() {
   Param_.LoadIntoView(*View_);
+  // Curve legends in the text follow the curves, whose stamps change when a project is loaded.
+  if (Owner() != nullptr && Owner()->IsCurveGraph())
+    if (const TCurveDataListGraph* list = Owner()->GetDataList()) View_->RebindCurveLinks(*list);
   Param_.SaveFromView(*View_);
   CacheDirty = true;
 }
@@ -363,6 +367,8 @@ void TGraphAnnot::SetParams(const TAnnotParamClass& Params) {
   Param_.LoadIntoView(*View_);
   ApplyLayout();
 }
+
+std::string TGraphAnnot::SaveRTF() const { return View_->SaveRTF(); }
 
 void TGraphAnnot::render(QPainter& Painter, bool Selection) {
   const int64_t w = std::min(widthOf(Rect), MaxPictureSide), h = std::min(heightOf(Rect), MaxPictureSide);

@@ -106,6 +106,8 @@ class TGraphAnnot : public TGraphItemBase {
   void PaintForOutput(GraphCanvas& Canvas);
   void SetParams(const TAnnotParamClass& Params);
   void GetParams(TAnnotParamClass& Params) const { Params.Assign(Param_); }
+  // The box's text as RTF (the rich-text form of copied items).
+  std::string SaveRTF() const;
   // The colour the box is filled with.
   TColor BackgroundColour() const { return Param_.GetBackgroundColour(Owner()); }
   // The pen colour of the frame.

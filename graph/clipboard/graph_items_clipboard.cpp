@@ -5,12 +5,15 @@
 
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/clipboard.h"
+#include "foundation/ui/richeditstyles.h"
+#include "graph/annot/annot_text.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/base/graph_startup.h"
 #include "graph/marker/marker_items.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_base.h"
-#include "graph/style/graph_style_layout.h"
-#include "graph/style/graph_style_picture.h"
+#include "graph/richtext/rtf_writer.h"
+#include "graph/style/graph_style_factory.h"
 #include "platform/qt/qt_clipboard.h"
 
 namespace kelo {
@@ -30,14 +33,6 @@ void requireBoundedBlock(TQStreamer& Streamer) {
   if (Streamer.Stream().Read(&stored, sizeof stored) != sizeof stored) throw EIncompatibleItems();
   Streamer.SetPosition(at);
   if (stored < 100) throw EIncompatibleItems();
-}
-
-std::unique_ptr<TGraphStyle_Base> newStyle(int32_t Kind) {
-  switch (Kind) {
-    case gst_Layout: return std::make_unique<TGraphStyle_Layout>();
-    case gst_Picture: return std::make_unique<TGraphStyle_Picture>();
-    default: return nullptr;
-  }
 }
 
 int32_t typeCodeOf(const TGraphItemBase& Item) {
@@ -90,8 +85,16 @@ void TGraphItemsClipboardList::WriteToStream(TQStreamer& Streamer) const {
 std::unique_ptr<TGraphItemBase> TGraphItemsClipboardList::newItem(int32_t Kind, int32_t TypeCode) const {
   switch (Kind) {
     case gik_Marker: return CreateMarkerOfType(TypeCode, Graph_);
-    case gik_Style: return newStyle(TypeCode);
-    default: return nullptr;  // annotations have no item class here yet
+    case gik_Annot:
+      if (TypeCode != 0) return nullptr;
+      return std::make_unique<TGraphAnnot>(Graph_);
+    case gik_Style:
+      try {
+        return NewStyleOfKind(TypeCode);
+      } catch (const EYDSystem&) {
+        return nullptr;  // a style kind this program does not keep
+      }
+    default: return nullptr;
   }
 }
 
@@ -153,7 +156,11 @@ void TGraphItemsClipboardList::GetTexts(std::vector<std::string>& Lines) const {
   }
 }
 
-std::string TGraphItemsClipboardList::GetRichText() const { return {}; }
+std::string TGraphItemsClipboardList::GetRichText() const {
+  for (TGraphItemBase* it : Items_)
+    if (auto* a = dynamic_cast<TGraphAnnot*>(it)) return SaveRichDocumentAsRTF(a->View().Document(), TRVStyle());
+  return {};
+}
 
 void TGraphItemsClipboardList::CopyToClipboard() const {
   try {
@@ -191,7 +198,7 @@ bool TGraphItemsClipboardList::PasteFromClipboard() {
 // ====================================================================== styles
 
 void TGraphItemsClipboardList::AnnotationsToStyles() {
-  // Annotations are not read into items yet (see newItem), so there is nothing to turn.
+  // There is no annotation style kind to turn them into yet: annotations stay as they are.
 }
 
 void TGraphItemsClipboardList::RenewStyleStamps() {

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "foundation/ui/procs.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
+#include "graph/style/style_manager.h"
 
 namespace kelo {
 
@@ -95,7 +97,15 @@ bool TQGraph_Marker::PasteFromClipboard() {
     return true;
   }
   if (layout == nullptr) return false;
-  const std::string question = "The clipboard contains a graph-layout.\r\nDo you want to assign the layout to this graph ?";
+  std::string question;
+  if (const TStyleManager* manager = GlobalStyleManager(); manager == nullptr)
+    question = "The clipboard contains a graph-layout.\r\nDo you want to assign the layout to this graph ?";
+  else if (manager->IsUnchanged(*layout))
+    question = "The clipboard contains a graph-layout-style \"" + layout->Name +
+               "\".\r\nDo you want to assign the style to this graph ?";
+  else
+    question = "The clipboard contains a graph-layout based on style \"" + layout->Name +
+               "\".\r\nDo you want to assign the layout to this graph ?";
   if (ConfirmOkCancel(question)) {
     TGraphStyle_Base::CopyFrom(Layout(), *layout, false);
     Layout().NewStamp();

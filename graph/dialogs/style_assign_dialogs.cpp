@@ -5,7 +5,10 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,10 +16,15 @@
 
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/base/graph_messages.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/style/graph_style_annot.h"
 #include "graph/style/style_manager.h"
 #include "platform/main_window_sink.h"
+#include "platform/ui_services.h"
 
 namespace kelo {
 
@@ -30,13 +38,26 @@ void tellMainWindow(const TGraphStyle_Base& Style, const TQGraph_Base& Graph) {
   if (platform::IMainWindowSink* Sink = platform::MainWindowSink())
     Sink->SendMessage(CM_GraphStyleAssigned, reinterpret_cast<int64_t>(&Style), reinterpret_cast<int64_t>(&Graph));
 }
+// A clipboard that cannot be written is reported; the dialog stays open.
+bool copyStyle(const TGraphStyle_Base& Style) {
+  try {
+    return WriteStyleToClipboard(Style);
+  } catch (const std::exception& E) {
+    platform::UIServices().MessageDlg(E.what(), platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+    return false;
+  }
+}
 }  // namespace
 
 void SetStyleClipboardWriter(TStyleClipboardWriter Writer) { clipboardWriter() = std::move(Writer); }
 
 bool WriteStyleToClipboard(const TGraphStyle_Base& Style) {
-  if (!clipboardWriter()) return false;
-  clipboardWriter()(Style);
+  if (clipboardWriter()) {
+    clipboardWriter()(Style);
+    return true;
+  }
+  // The clipboard list writes the style; it does not change it.
+  CopyStyleToClipboard(const_cast<TGraphStyle_Base&>(Style));
   return true;
 }
 
@@ -217,7 +238,7 @@ void TFormStyleAssign_Layout::Undo() {
 }
 
 void TFormStyleAssign_Layout::CopyAndClose() {
-  WriteStyleToClipboard(FGraph.Layout());
+  if (!copyStyle(FGraph.Layout())) return;
   OpenManager = Check_OpenManager->isChecked();
   accept();
 }
@@ -239,6 +260,188 @@ int32_t ShowAssignLayoutStyleDialog(TQGraph_Base& Graph) {
     QCoreApplication::postEvent(&Graph, new TGraphMessageEvent(wm_GraphDialog, 0, 2));
   }
   return Result;
+}
+
+// ====================================================================== "Assigning Annotation Styles"
+
+TFormStyleAssign_Annot::TFormStyleAssign_Annot(TQGraph_Base& Graph, std::vector<TGraphAnnot*> Annotations,
+                                               QWidget* Parent)
+    : TForm_HelpBase(Parent), FGraph(Graph), FAnnotations(std::move(Annotations)) {
+  setWindowTitle("Assigning Annotation Styles");
+  auto* Main = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  Main->addWidget(PageControl);
+
+  auto* Assign = new QWidget(PageControl);
+  auto* al = new QVBoxLayout(Assign);
+  al->addWidget(new QLabel("Assign a style from the style-manager to selected annotation(s).", Assign));
+  auto* nameRow = new QHBoxLayout();
+  nameRow->addWidget(new QLabel("Current style-name of selected annotation:", Assign));
+  Label_StyleName = new QLabel("(Not taking part in Style management)", Assign);
+  QFont bold = Label_StyleName->font();
+  bold.setBold(true);
+  Label_StyleName->setFont(bold);
+  nameRow->addWidget(Label_StyleName, 1);
+  al->addLayout(nameRow);
+  auto* body = new QHBoxLayout();
+  auto* listCol = new QVBoxLayout();
+  auto* listLabel = new QLabel("&Styles from style-manager", Assign);
+  Listbox_Styles = new QListWidget(Assign);
+  listLabel->setBuddy(Listbox_Styles);
+  listCol->addWidget(listLabel);
+  listCol->addWidget(Listbox_Styles, 1);
+  body->addLayout(listCol, 1);
+  auto* side = new QVBoxLayout();
+  Image_Preview = new QLabel(Assign);
+  Image_Preview->setFixedSize(200, 120);
+  Image_Preview->setFrameShape(QFrame::StyledPanel);
+  side->addWidget(Image_Preview);
+  Button_Assign = new QPushButton("&Assign to annotation(s)", Assign);
+  Button_Undo = new QPushButton("Undo", Assign);
+  Button_Undo->setEnabled(false);
+  side->addWidget(Button_Assign);
+  side->addWidget(Button_Undo);
+  side->addStretch(1);
+  body->addLayout(side);
+  al->addLayout(body, 1);
+  PageControl->addTab(Assign, "Assign Style to annotation(s)");
+
+  auto* Copy = new QWidget(PageControl);
+  auto* cl = new QVBoxLayout(Copy);
+  cl->addWidget(new QLabel(QString::fromStdString(StyleCopyExplanation("layout of the selected annotation",
+                                                                       "another selected annotation."))
+                               .replace('\r', '\n'),
+                           Copy));
+  cl->addStretch(1);
+  Button_Copy = new QPushButton("&Copy to clipboard and close", Copy);
+  Check_OpenManager = new QCheckBox("&Open style-manager after copy and close", Copy);
+  Check_OpenManager->setChecked(true);
+  auto* copyRow = new QHBoxLayout();
+  copyRow->addWidget(Button_Copy);
+  copyRow->addStretch(1);
+  cl->addLayout(copyRow);
+  cl->addWidget(Check_OpenManager);
+  PageControl->addTab(Copy, "Annotation to Style-Manager");
+
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
+  Main->addWidget(Buttons);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
+  connect(Button_Assign, &QPushButton::clicked, this, [this] { AssignSelected(); });
+  connect(Listbox_Styles, &QListWidget::itemDoubleClicked, this, [this] { AssignSelected(); });
+  connect(Button_Undo, &QPushButton::clicked, this, [this] { Undo(); });
+  connect(Button_Copy, &QPushButton::clicked, this, [this] { CopyAndClose(); });
+  connect(Listbox_Styles, &QListWidget::currentRowChanged, this, [this] { DrawPreview(); });
+
+  FPreview = QImage(Image_Preview->size(), QImage::Format_RGB32);
+  for (TGraphAnnot* a : FAnnotations) {
+    auto Copy = std::make_unique<TAnnotParamClass>();
+    Copy->Assign(a->Param());
+    FUndoCopies.push_back(std::move(Copy));
+  }
+  if (const TStyleManager* m = GlobalStyleManager()) m->FillStyleList(gst_Annot, false, *Listbox_Styles);
+  selectFirstStyle();
+  updateLabel();
+  DrawPreview();
+  PageControl->setCurrentIndex(0);
+  resize(560, 360);
+}
+
+TFormStyleAssign_Annot::~TFormStyleAssign_Annot() = default;
+
+const TGraphStyle_Annot* TFormStyleAssign_Annot::selectedStyle() const {
+  const QListWidgetItem* Item = Listbox_Styles->currentItem();
+  const TStyleManager* m = GlobalStyleManager();
+  if (Item == nullptr || m == nullptr) return nullptr;
+  return dynamic_cast<const TGraphStyle_Annot*>(m->FindStyle(gst_Annot, Item->text().toStdString()));
+}
+
+void TFormStyleAssign_Annot::selectFirstStyle() {
+  const QSignalBlocker Block(Listbox_Styles);
+  if (Listbox_Styles->count() == 0) return;
+  int Row = 0;
+  const std::string Name = FAnnotations.empty() ? std::string() : FAnnotations.front()->Param().StyleName;
+  for (int i = 0; !Name.empty() && i < Listbox_Styles->count(); ++i)
+    if (SameStyleName(Listbox_Styles->item(i)->text().toStdString(), Name)) {
+      Row = i;
+      break;
+    }
+  Listbox_Styles->setCurrentRow(Row);
+}
+
+void TFormStyleAssign_Annot::updateLabel() {
+  const std::string Name = FAnnotations.empty() ? std::string() : FAnnotations.front()->Param().StyleName;
+  Label_StyleName->setText(Name.empty() ? "(No style-name assigned)" : QString::fromStdString(Name));
+}
+
+void TFormStyleAssign_Annot::DrawPreview() {
+  FPreview.fill(Qt::white);
+  if (const TGraphStyle_Annot* s = selectedStyle()) {
+    TGraphAnnot Example(nullptr);
+    Example.SetPanelRect(TRect{0, 0, FPreview.width() - 1, FPreview.height() - 1});
+    TAnnotParamClass P;
+    P.Assign(s->Params());
+    P.Text = "Example annotation";
+    P.Document.clear();
+    Example.SetParams(P);
+    Example.PosX = Example.PosY = 0.05;
+    Example.SetRelativeSize(0.9, 0.9);
+    Example.Relayout();
+    QPainter Painter(&FPreview);
+    GraphCanvas Canvas(Painter);
+    Example.PaintForOutput(Canvas);
+  }
+  Image_Preview->setPixmap(QPixmap::fromImage(FPreview));
+}
+
+void TFormStyleAssign_Annot::AssignSelected() {
+  const TGraphStyle_Annot* s = selectedStyle();
+  if (s == nullptr) return;
+  for (TGraphAnnot* a : FAnnotations) {
+    // The look comes from the style; the annotation keeps its text and size.
+    TAnnotParamClass P;
+    P.Assign(s->Params());
+    P.Text = a->Param().Text;
+    P.Document = a->Param().Document;
+    P.RelWidth = a->Param().RelWidth;
+    P.RelHeight = a->Param().RelHeight;
+    P.StyleName = s->Name;
+    a->SetParams(P);
+  }
+  FGraph.Changed();
+  updateLabel();
+  Assigned = true;
+  Button_Undo->setEnabled(true);
+}
+
+void TFormStyleAssign_Annot::Undo() {
+  if (!Assigned) return;
+  for (size_t i = 0; i < FAnnotations.size(); ++i) FAnnotations[i]->SetParams(*FUndoCopies[i]);
+  FGraph.Changed();
+  selectFirstStyle();
+  updateLabel();
+  DrawPreview();
+  Assigned = false;
+  Button_Undo->setEnabled(false);
+}
+
+void TFormStyleAssign_Annot::CopyAndClose() {
+  if (FAnnotations.empty()) return;
+  TGraphStyle_Annot Style;
+  Style.Params().Assign(FAnnotations.front()->Param());
+  Style.Name = FAnnotations.front()->Param().StyleName;
+  if (!copyStyle(Style)) return;
+  if (Check_OpenManager->isChecked())
+    QCoreApplication::postEvent(&FGraph, new TGraphMessageEvent(wm_GraphDialog, 0, 2));
+  accept();
+}
+
+bool ShowAssignAnnotStyleDialog(TQGraph_Base& Graph, const std::vector<TGraphAnnot*>& Annotations) {
+  if (GlobalStyleManager() == nullptr) return false;
+  TFormStyleAssign_Annot Dialog(Graph, Annotations, Graph.window());
+  PlaceFormNextToControl(&Graph, &Dialog, 3);
+  RunModal(Dialog);
+  return Dialog.Assigned;
 }
 
 }  // namespace kelo

@@ -1,7 +1,7 @@
 #pragma once
-// "Assigning Styles": gives a graph one of the style manager's layout styles,
-// or copies the graph's layout to the clipboard for the manager. A test graph
-// window shows the style chosen in the list before it is assigned.
+// "Assigning Styles" and "Assigning Annotation Styles": a graph, or the
+// selected annotations of a graph, take one of the style manager's styles, or
+// copy their own look to the clipboard for the manager.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +9,9 @@
 
 #include "foundation/ui/forms.h"
 #include "graph/style/graph_style_layout.h"
+
+#include <QImage>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -19,15 +22,17 @@ class QTabWidget;
 namespace kelo {
 
 class TQGraph_Base;
+class TGraphAnnot;
+class TAnnotParamClass;
+class TGraphStyle_Annot;
 
 // The main window learns of a style given to a graph (wParam the style, lParam the graph).
 constexpr uint32_t CM_GraphStyleAssigned = 0x880D;
 
-// Puts a style on the clipboard for the style manager's paste; installed by
-// the graph-items clipboard. Without it the copy button does nothing.
+// Puts a style on the clipboard for the style manager's paste: the graph-items
+// clipboard unless tests install a writer of their own.
 using TStyleClipboardWriter = std::function<void(const TGraphStyle_Base& Style)>;
 void SetStyleClipboardWriter(TStyleClipboardWriter Writer);
-// True when a writer is installed and took the style.
 bool WriteStyleToClipboard(const TGraphStyle_Base& Style);
 
 // The explanation of the copy page; Subject "layout of this graph", Target "another graph.".
@@ -79,6 +84,44 @@ class TFormStyleAssign_Layout : public TForm_HelpBase {
   TGraphStyle_Layout FWorkStyle{"Default"};  // the graph's style when the dialog opened
   std::unique_ptr<TForm_TestGraph> FTestGraph;
 };
+
+// "Assigning Annotation Styles": the selected annotations of a graph take one
+// of the manager's annotation styles; a preview shows the chosen style.
+class TFormStyleAssign_Annot : public TForm_HelpBase {
+ public:
+  TFormStyleAssign_Annot(TQGraph_Base& Graph, std::vector<TGraphAnnot*> Annotations, QWidget* Parent = nullptr);
+  ~TFormStyleAssign_Annot() override;
+
+  QTabWidget* PageControl;
+  QLabel* Label_StyleName;
+  QListWidget* Listbox_Styles;
+  QPushButton* Button_Assign;
+  QPushButton* Button_Undo;
+  QLabel* Image_Preview;
+  QPushButton* Button_Copy;
+  QCheckBox* Check_OpenManager;
+
+  bool Assigned = false;
+  const QImage& Preview() const { return FPreview; }
+
+  void AssignSelected();
+  void Undo();
+  void CopyAndClose();
+  void DrawPreview();
+
+ private:
+  void selectFirstStyle();
+  void updateLabel();
+  const TGraphStyle_Annot* selectedStyle() const;
+
+  TQGraph_Base& FGraph;
+  std::vector<TGraphAnnot*> FAnnotations;                    // not owned
+  std::vector<std::unique_ptr<TAnnotParamClass>> FUndoCopies;  // one per annotation
+  QImage FPreview;
+};
+
+// False without a style manager; else whether a style was assigned.
+bool ShowAssignAnnotStyleDialog(TQGraph_Base& Graph, const std::vector<TGraphAnnot*>& Annotations);
 
 // 0 without a style manager or when nothing was assigned; 1 assigned; -1
 // assigned or copied with the style manager to open (posted to the graph).

@@ -1,6 +1,8 @@
 #include "graph/richtext/editor_helpers.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPageLayout>
@@ -41,6 +43,36 @@ TPrinterICProvider& printerProvider() {
   static TPrinterICProvider p;
   return p;
 }
+
+TLinkOpener& linkOpener() {
+  static TLinkOpener o;
+  return o;
+}
+
+// Ctrl+click on a link opens it; a document may name anything, so only web
+// and mail addresses are handed to the desktop.
+class LinkFollower : public QObject {
+ public:
+  LinkFollower(TQRichViewEdit* Editor) : QObject(Editor), FEditor(Editor) {}
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() != QEvent::MouseButtonRelease) return false;
+    auto* m = static_cast<QMouseEvent*>(E);
+    if (m->button() != Qt::LeftButton || !(m->modifiers() & Qt::ControlModifier)) return false;
+    const QString href = FEditor->anchorAt(m->position().toPoint());
+    if (href.isEmpty()) return false;
+    const QUrl url(href);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
+    if (linkOpener())
+      linkOpener()(url);
+    else
+      QDesktopServices::openUrl(url);
+    return true;
+  }
+
+ private:
+  TQRichViewEdit* FEditor;
+};
 
 TPictureFileChooser& pictureChooser() {
   static TPictureFileChooser c;
@@ -136,6 +168,7 @@ void SetupDocumentEditor(TQRichViewEdit& Editor) {
   Editor.setUndoRedoEnabled(true);
   Editor.setTextInteractionFlags(Qt::TextEditorInteraction | Qt::LinksAccessibleByMouse);
   InstallCurveLinkHandler(*Editor.document());
+  Editor.viewport()->installEventFilter(new LinkFollower(&Editor));
   // Text typed after a picture or a curve link is plain text, not another
   // object. Only at a bare caret: with a selection the format would be
   // applied to the selected text.
@@ -145,6 +178,8 @@ void SetupDocumentEditor(TQRichViewEdit& Editor) {
       e->setCurrentCharFormat(plainFormat(F));
   });
 }
+
+void SetLinkOpener(TLinkOpener Opener) { linkOpener() = std::move(Opener); }
 
 bool IsDocumentEmpty(const QTextDocument& Doc) { return Doc.blockCount() <= 1 && Doc.characterCount() <= 1; }
 bool IsDocumentEmpty(const TQRichViewEdit& Editor) { return IsDocumentEmpty(*Editor.document()); }

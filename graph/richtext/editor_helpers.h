@@ -16,6 +16,7 @@
 class QPrinter;
 class QTextDocument;
 class QTextFrame;
+class QUrl;
 
 namespace kelo {
 
@@ -23,8 +24,12 @@ class TQRichViewEdit;
 
 // The document editor's configuration: no frame, filling its parent, text
 // wrapped at the window, tabs typed, rich text and pictures accepted on
-// drops, undo, curve links drawn, typing after an inline object in plain text.
+// drops, undo, curve links drawn, typing after an inline object in plain
+// text, Ctrl+click follows a link (web and mail addresses only).
 void SetupDocumentEditor(TQRichViewEdit& Editor);
+// Opens a followed link (tests replace it; an empty function restores the desktop's).
+using TLinkOpener = std::function<void(const QUrl&)>;
+void SetLinkOpener(TLinkOpener Opener);
 
 // No items, or one paragraph without text.
 bool IsDocumentEmpty(const QTextDocument& Doc);

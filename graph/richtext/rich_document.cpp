@@ -508,6 +508,66 @@ void SetRichDocumentPlainText(QTextDocument& Doc, const TRVStyle& Style, const s
   fill(d, Doc);
 }
 
+void DeleteUnusedTextStyles(QTextDocument& Doc, TRVStyle& Style) {
+  const size_t n = Style.TextStyles.size();
+  auto valid = [n](int32_t T) { return T >= 0 && size_t(T) < n ? T : 0; };
+  std::vector<bool> used(n, false);
+  used[0] = true;
+  for (const TRVParaStyle& p : Style.ParaStyles)
+    if (p.DefStyleNo >= 0) used[size_t(valid(p.DefStyleNo))] = true;
+  for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+    if (b.charFormat().hasProperty(TQRichViewEdit::TextStyleNoProperty))
+      used[size_t(valid(b.charFormat().intProperty(TQRichViewEdit::TextStyleNoProperty)))] = true;
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      used[size_t(valid(it.fragment().charFormat().intProperty(TQRichViewEdit::TextStyleNoProperty)))] = true;
+  }
+  std::vector<int32_t> map(n, 0);
+  std::vector<TRVTextStyle> kept;
+  for (size_t i = 0; i < n; ++i)
+    if (used[i]) {
+      map[i] = int32_t(kept.size());
+      kept.push_back(Style.TextStyles[i]);
+    }
+  if (kept.size() == n) return;
+  // Collect first: changing formats merges fragments under the iterator.
+  struct Run {
+    int Pos, Len;
+    int32_t Style;
+  };
+  std::vector<Run> runs;
+  std::vector<std::pair<int, int32_t>> blocks;
+  for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+    blocks.emplace_back(b.position(), map[size_t(valid(b.charFormat().intProperty(TQRichViewEdit::TextStyleNoProperty)))]);
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fr = it.fragment();
+      runs.push_back({fr.position(), fr.length(),
+                      map[size_t(valid(fr.charFormat().intProperty(TQRichViewEdit::TextStyleNoProperty)))]});
+    }
+  }
+  QTextCursor c(&Doc);
+  c.beginEditBlock();
+  for (const auto& [pos, t] : blocks) {
+    c.setPosition(pos);
+    QTextCharFormat f = c.block().charFormat();
+    f.setProperty(TQRichViewEdit::TextStyleNoProperty, t);
+    c.setBlockCharFormat(f);
+  }
+  for (const Run& r : runs) {
+    QTextCursor probe(&Doc);
+    probe.setPosition(r.Pos + 1);
+    QTextCharFormat f = probe.charFormat();
+    f.setProperty(TQRichViewEdit::TextStyleNoProperty, r.Style);
+    c.setPosition(r.Pos);
+    c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+  }
+  c.endEditBlock();
+  for (TRVParaStyle& p : Style.ParaStyles)
+    if (p.DefStyleNo >= 0) p.DefStyleNo = map[size_t(valid(p.DefStyleNo))];
+  Style.TextStyles = std::move(kept);
+  TQRichViewEdit::FormatDocument(Doc, Style);
+}
+
 void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTextDocument& Target) {
   if (&Source == &Target) return;
   const bool undo = Target.isUndoRedoEnabled();

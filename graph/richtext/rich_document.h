@@ -129,6 +129,11 @@ class TRichDocument {
   TRVStyle FStyle;
 };
 
+// Removes the text styles no run, paragraph mark or paragraph style names
+// (style 0 always stays), renumbers the rest in Doc and formats it again.
+// Not undoable: for documents without undo (annotations, renderings).
+void DeleteUnusedTextStyles(QTextDocument& Doc, TRVStyle& Style);
+
 // Copies Source's content and resources into Target (same formats and style indices).
 void CopyRichDocument(const QTextDocument& Source, QTextDocument& Target);
 // The same for the positions [Start, End) of Source, with the formats of the paragraphs they touch.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ui/editorrecords.h"
 #include "foundation/ui/editorstyle.h"
 #include "graph/style/graph_style_base.h"
 
@@ -16,9 +17,8 @@ class TGraphStyle_Editor : public TGraphStyle_Base, public TEditorStyleValue {
  public:
   explicit TGraphStyle_Editor(std::string Name = "");
 
-  // Graph set-up of documents.
-  int32_t GraphUnit = 0;        // layout length unit
-  std::string LayoutStyleName;  // the layout style of graphs in documents
+  TEditorGraphSetupRec GraphSetup;  // unit and the layout style of graphs in documents
+  TEditorPrintSetupRec PrintSetup;  // page set-up
 
   // The editor-value name is the style's name: one name, not two.
   std::string StyleName() const override { return Name; }
@@ -26,7 +26,7 @@ class TGraphStyle_Editor : public TGraphStyle_Base, public TEditorStyleValue {
 
   void Reset() override;
   void MergeFromAncestor(const TGraphStyle_Base& New, const TGraphStyle_Base& Old, bool Partial) override;
-  // A layout style renamed from LayoutStyleName (any letter case) takes the
+  // A layout style renamed from GraphSetup.LayoutStyleName (any letter case) takes the
   // documents' graphs along.
   void FollowRename(const TGraphStyle_Base& Style) override;
   std::unique_ptr<TGraphStyle_Base> CreateEmpty() const override { return std::make_unique<TGraphStyle_Editor>(); }

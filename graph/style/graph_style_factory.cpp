@@ -1,6 +1,7 @@
 #include "graph/style/graph_style_factory.h"
 
 #include "foundation/core/errors.h"
+#include "graph/style/graph_style_annot.h"
 #include "graph/style/graph_style_editor.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
@@ -13,6 +14,8 @@ std::unique_ptr<TGraphStyle_Base> NewStyleOfKind(int32_t Kind, const std::string
       return std::make_unique<TGraphStyle_Layout>(Name);
     case gst_Picture:
       return std::make_unique<TGraphStyle_Picture>(Name);
+    case gst_Annot:
+      return std::make_unique<TGraphStyle_Annot>(Name);
     case gst_Editor:
       return std::make_unique<TGraphStyle_Editor>(Name);
     default:

@@ -17,6 +17,9 @@
 #include "foundation/ui/richedit.h"
 #include "graph/base/graph_server.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/annot/graph_annot.h"
+#include "graph/marker/qgraph_marker.h"
+#include "graph/style/graph_style_annot.h"
 #include "graph/style/graph_style_editor.h"
 #include "graph/style/graph_style_factory.h"
 #include "graph/style/graph_style_layout.h"
@@ -70,13 +73,7 @@ void TStyleManager::SetDefaults() {
   FileName.clear();
   Title = "Base";
   Creator = ProgramIdentity().ProgramName;
-  for (int32_t Kind : {gst_Layout, gst_Picture, gst_Annot, gst_Editor}) {
-    try {
-      AddStyle(CreateGraphStyle(Kind, "Normal"));
-    } catch (const EYDSystem&) {
-      // a kind this program does not build yet
-    }
-  }
+  for (int32_t Kind : {gst_Layout, gst_Picture, gst_Annot, gst_Editor}) AddStyle(CreateGraphStyle(Kind, "Normal"));
   Modified = false;
 }
 
@@ -400,8 +397,25 @@ void TStyleManager::pushInto(TGraphStyle_Base& Target, int32_t Kind) const {
 
 void TStyleManager::PushToGraphs() const {
   if (GlobalStyleManager() == nullptr || (CountOfKind(gst_Layout) == 0 && CountOfKind(gst_Annot) == 0)) return;
+  const TStyleManager* Global = GlobalStyleManager();
   TQGraph_Server& Server = GraphServer();
-  for (int32_t i = 0; i < Server.Count(); ++i) pushInto(Server.Items(i)->Layout(), gst_Layout);
+  for (int32_t i = 0; i < Server.Count(); ++i) {
+    TQGraph_Base* Graph = Server.Items(i);
+    pushInto(Graph->Layout(), gst_Layout);
+    auto* Marker = dynamic_cast<TQGraph_Marker*>(Graph);
+    if (Marker == nullptr) continue;
+    for (int32_t a = 0; a < Marker->Annotations.Count(); ++a) {
+      TAnnotParamClass& P = Marker->Annotations[a]->Param();
+      if (P.StyleName.empty()) continue;
+      const auto* Old = dynamic_cast<const TGraphStyle_Annot*>(Global->FindStyle(gst_Annot, P.StyleName));
+      const auto* New = dynamic_cast<const TGraphStyle_Annot*>(FindByAppliedName(gst_Annot, P.StyleName));
+      if (Old == nullptr || New == nullptr) continue;
+      P.MergeChanges(New->Params(), Old->Params(), false);
+      // A merge with names follows a rename in the dialog.
+      P.StyleName = New->Name;
+      Marker->Annotations[a]->ApplyLayout();
+    }
+  }
 }
 
 void TStyleManager::PushToPicture(TGraphStyle_Picture* PictureStyle) const {

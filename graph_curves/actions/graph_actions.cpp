@@ -1,3 +1,5 @@
+#include "graph/dialogs/style_assign_dialogs.h"
+#include "graph/style/style_manager.h"
 #include "graph_curves/actions/graph_actions.h"
 
 #include <QApplication>
@@ -168,7 +170,7 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
     case K::Legends: Enabled = true; return graphOrList;
     case K::Colors: Enabled = T.IsGraph || listSelected(T) == 1; return (T.IsGraph && T.Curves) || T.List;
     case K::Layout: Enabled = true; return (T.IsGraph && T.Curves) || T.List;
-    case K::Style: Enabled = false; return (T.IsGraph && T.Marker) || T.List;  // no style manager yet
+    case K::Style: Enabled = GlobalStyleManager() != nullptr; return (T.IsGraph && T.Marker) || T.List;
     case K::Properties: Enabled = T.IsGraph || listSelected(T) == 1; return graphOrList;
     case K::Count: break;
   }
@@ -238,7 +240,10 @@ bool execute(K Kind, const TTarget& T) {
       return true;
     case K::NewMarker: if (mg) return mg->NewMarker(), true; return false;
     case K::NewAnnot: if (mg) return mg->AddAnnotation(), true; return false;
-    case K::CopyAsPicture: case K::Style: return false;  // the window's own
+    case K::CopyAsPicture: return false;  // the window's own
+    case K::Style:
+      if (ShowAssignLayoutStyleDialog(*g) != 0) g->SetModified();
+      return true;
     case K::ProcWin: if (mg) mg->ShowProcessWindowDialog(); return true;
     case K::EditMarker:
       if (!mg) return false;

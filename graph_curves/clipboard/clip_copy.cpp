@@ -8,6 +8,7 @@
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/global.h"
 #include "foundation/ui/canvas.h"
+#include "graph/richtext/rtf_writer.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -23,23 +24,6 @@ TCurvesStreamExport& CurvesStreamExport() {
 }
 
 namespace {
-
-// RTF text: the special characters escaped, everything beyond ASCII as \uN?.
-std::string rtfEscape(const std::string& Utf8) {
-  std::string out;
-  for (const QChar ch : QString::fromStdString(Utf8)) {
-    const char16_t u = ch.unicode();
-    if (u == '\\' || u == '{' || u == '}') {
-      out += '\\';
-      out += static_cast<char>(u);
-    } else if (u >= 0x20 && u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u >= 0x80) {
-      out += "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
-    }
-  }
-  return out;
-}
 
 // A rendering of the data export for curves read back from a stream: over a scratch graph.
 template <typename Result, typename Render>
@@ -155,10 +139,10 @@ void TClipCurvesCopy::buildRenderings() {
     char tag[64];
     std::snprintf(tag, sizeof tag, "%s=%lld", "CDID", static_cast<long long>(c->Id));
     body += "\\pard\\s0\\plain\\f0\\fs" + std::to_string(halfPoints) + "{\\cf" + std::to_string(n) +
-            "\\b _____}{\\v " + tag + "} " + rtfEscape(line) + "\\par\n";
+            "\\b _____}{\\v " + tag + "} " + RtfEscape(line) + "\\par\n";
     ++n;
   }
-  Rtf_ = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss " + rtfEscape(font) + ";}}{\\colortbl ;" + colours +
+  Rtf_ = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss " + RtfEscape(font) + ";}}{\\colortbl ;" + colours +
          "}{\\stylesheet{\\s0 YDAnnot;}}\n" + body + "}";
 }
 

@@ -291,6 +291,9 @@ TEST_F(GraphAnnot, GraphStreamKeepsItsAnnotations) {
   EXPECT_TRUE(b.Param().IsSame(a->Param()));
   h->ResetView();
   EXPECT_EQ(b.Param().Text, "Resonance");
+  const std::string rtf = b.SaveRTF();  // the rich-text form of copied boxes
+  EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(rtf.find("Resonance"), std::string::npos);
   EXPECT_DOUBLE_EQ(b.PosX, 0.4);
   EXPECT_DOUBLE_EQ(b.PosY, 0.1);
   EXPECT_EQ(h->Annotations[1]->Param().Text, "Second");

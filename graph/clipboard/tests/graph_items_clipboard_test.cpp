@@ -14,12 +14,15 @@
 
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
 #include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
+#include "graph/style/graph_style_editor.h"
+#include "graph/style/style_manager.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/tests/qt_test_app.h"
@@ -78,6 +81,18 @@ class GraphItemsClipboard : public ::testing::Test {
     G.Markers.Add(std::move(m));
     return raw;
   }
+  static TGraphAnnot* addAnnot(TQGraph_Marker& G, const std::string& Text, bool Selected = true) {
+    auto a = std::make_unique<TGraphAnnot>(&G, "Note");
+    TAnnotParamClass p;
+    p.Assign(a->Param());
+    p.Text = Text;
+    p.Document.clear();
+    a->SetParams(p);
+    a->SetActive(Selected);
+    TGraphAnnot* raw = a.get();
+    G.Annotations.Add(std::move(a));
+    return raw;
+  }
   static void putItemsOnClipboard(const std::vector<uint8_t>& Bytes) {
     auto* d = new QMimeData;
     d->setData(platform::ClipboardFormatMime(CF_YDLibGraphItems),
@@ -118,17 +133,28 @@ TEST_F(GraphItemsClipboard, StreamRoundTripOfEveryKind) {
   TGraphStyle_Layout layout("Bright");
   layout.General.FrameType = 3;
   TGraphStyle_Picture picture("Print");
+  TGraphStyle_Editor editor("Letter");
+  TGraphAnnot* note = addAnnot(*g, "Resonance at 42 Hz");
   TGraphItemsClipboardList out(g.get());
   for (TGraphMarkerLine* m : g->Markers) out.Add(m);
   out.Add(&layout);
   out.Add(&picture);
+  out.Add(note);
+  out.Add(&editor);
   const std::vector<uint8_t> bytes = out.StreamBytes();
   out.FreeItems();
   EXPECT_EQ(g->Markers.Count(), 3);  // the graph keeps its own
 
   TGraphItemsClipboardList in(g.get());
   in.ReadFromBytes(bytes);
-  ASSERT_EQ(in.Count(), 5);
+  ASSERT_EQ(in.Count(), 7);
+  auto* a = dynamic_cast<TGraphAnnot*>(in.Item(5));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Param().Text, "Resonance at 42 Hz");
+  EXPECT_EQ(a->Owner(), g.get());
+  auto* e = dynamic_cast<TGraphStyle_Editor*>(in.Item(6));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Name, "Letter");
   const int32_t types[] = {mtc_Line, mtc_Cross, mtc_LevelLegend};
   for (int32_t i = 0; i < 3; ++i) {
     auto* m = dynamic_cast<TGraphMarkerLine*>(in.Item(i));
@@ -178,6 +204,9 @@ TEST_F(GraphItemsClipboard, DamagedOrForeignStreamsAreRejectedWhole) {
          markerRecord(s, 7, 0, 1.0);
        })},
       {"unknown style kind", handStream(id, 1, [](TQStreamer& s) { markerRecord(s, gik_Style, 9, 1.0); })},
+      {"unknown annotation type", handStream(id, 1, [](TQStreamer& s) { markerRecord(s, gik_Annot, 1, 1.0); })},
+      {"a marker's block under the annotation kind",
+       handStream(id, 1, [](TQStreamer& s) { markerRecord(s, gik_Annot, 0, 1.0); })},
       {"record without block end", handStream(id, 1, [](TQStreamer& s) {
          s.WriteInteger(101);  // a block header whose end lies past the stream
          s.WriteInt64(1 << 20);
@@ -311,4 +340,66 @@ TEST_F(GraphItemsClipboard, ForeignDataUnderTheFormatPastesNothing) {
   g_asked.clear();
   EXPECT_FALSE(g->PasteFromClipboard());
   EXPECT_TRUE(g_asked.empty());
+}
+
+TEST_F(GraphItemsClipboard, AnnotationsTravelWithTheirRichText) {
+  auto g = makeGraph();
+  addMarker(*g, mtc_Line, 100.0);
+  addAnnot(*g, "first note");
+  addAnnot(*g, "second note");
+  addAnnot(*g, "not copied", false);
+  g->CopySelectedItems(true);
+  EXPECT_EQ(g->Markers.Count(), 0);
+  ASSERT_EQ(g->Annotations.Count(), 1);
+  const QMimeData* d = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(d, nullptr);
+  const std::string rtf = d->data("text/rtf").toStdString();
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+  EXPECT_NE(rtf.find("first note"), std::string::npos);
+  EXPECT_EQ(rtf.find("second note"), std::string::npos);  // the first annotation only
+  EXPECT_EQ(d->text().split('\n').size(), 3);
+  // Pasted onto a contour graph (annotations fit every kind but balloons), selected, shown.
+  auto c = makeGraph(gk_Contour);
+  addAnnot(*c, "own", false);
+  c->HideAnnots = true;
+  ASSERT_TRUE(c->PasteFromClipboard());
+  ASSERT_EQ(c->Annotations.Count(), 3);
+  EXPECT_FALSE(c->HideAnnots);
+  // Selected ones first.
+  EXPECT_EQ(c->Annotations[0]->Param().Text, "first note");
+  EXPECT_EQ(c->Annotations[1]->Param().Text, "second note");
+  EXPECT_FALSE(c->Annotations[2]->Selected());
+  EXPECT_EQ(c->Markers.Count(), 0);  // a line marker has no place on a contour graph
+  // Copying only annotations leaves the markers.
+  addMarker(*c, mtc_Cross, 100.0);
+  c->CopySelectedAnnotations(true);
+  EXPECT_EQ(c->Annotations.Count(), 1);
+  EXPECT_EQ(c->Markers.Count(), 1);
+}
+
+TEST_F(GraphItemsClipboard, TheLayoutQuestionNamesTheManagersStyle) {
+  TStyleManager& manager = CreateStyleManager();
+  manager.SetDefaults();
+  auto* normal = dynamic_cast<TGraphStyle_Layout*>(manager.FindStyle(gst_Layout, "Normal"));
+  ASSERT_NE(normal, nullptr);
+  struct Case {
+    bool changed;
+    std::string question;
+  } cases[] = {
+      {false, "The clipboard contains a graph-layout-style \"Normal\".\r\nDo you want to assign the style to this graph ?"},
+      {true, "The clipboard contains a graph-layout based on style \"Normal\".\r\nDo you want to assign the layout to this graph ?"},
+  };
+  for (const Case& k : cases) {
+    TGraphStyle_Layout copy("Normal");
+    TGraphStyle_Base::CopyFrom(copy, *normal, false);
+    if (k.changed) copy.General.FrameType = normal->General.FrameType + 1;
+    CopyStyleToClipboard(copy);
+    auto g = makeGraph();
+    g_asked.clear();
+    g_answer = platform::mbCancel;
+    EXPECT_TRUE(g->PasteFromClipboard());
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0], k.question);
+  }
+  FreeStyleManager();
 }

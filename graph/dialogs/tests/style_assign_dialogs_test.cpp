@@ -11,7 +11,10 @@
 #include <cstdlib>
 
 #include "foundation/ui/dialogs.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/base/graph_messages.h"
+#include "graph/marker/qgraph_marker.h"
+#include "graph/style/graph_style_annot.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/style/style_manager.h"
 #include "platform/main_window_sink.h"
@@ -160,6 +163,120 @@ TEST_F(StyleAssignTest, DialogResults) {
   SetModalRunner([&](QDialog&) { return ++opened, 0; });
   EXPECT_EQ(ShowAssignLayoutStyleDialog(*GraphPtr), 0);
   EXPECT_EQ(opened, 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr TColor clRed = 0x0000FF;  // colours are 0x00BBGGRR
+constexpr TColor clBlue = 0xFF0000;
+
+class AnnotStyleAssignTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelo::testing::TestApp();
+    TStyleManager& m = CreateStyleManager();
+    m.SetDefaults();
+    auto note = std::make_unique<TGraphStyle_Annot>("Note");
+    note->Reset();
+    note->Params().FrameColor = clRed;
+    note->Params().FrameMode = afm_Own;
+    note->Params().FrameWidth = 3;
+    note->Params().Shape = ash_Ellipse;
+    m.AddStyle(std::move(note));
+    Graph = std::make_unique<TQGraph_Marker>();
+    Graph->resize(400, 300);
+    for (const char* text : {"first", "second"}) {
+      auto a = std::make_unique<TGraphAnnot>(Graph.get(), text);
+      a->Param().StyleName = "Normal";
+      Annots.push_back(a.get());
+      Graph->Annotations.Add(std::move(a));
+    }
+  }
+  void TearDown() override {
+    Annots.clear();
+    Graph.reset();
+    FreeStyleManager();
+    SetModalRunner(nullptr);
+    SetStyleClipboardWriter(nullptr);
+  }
+  std::unique_ptr<TQGraph_Marker> Graph;
+  std::vector<TGraphAnnot*> Annots;
+};
+
+TEST_F(AnnotStyleAssignTest, AssignTakesTheLookAndKeepsTheTextUndoBringsItBack) {
+  TFormStyleAssign_Annot d(*Graph, Annots);
+  ASSERT_EQ(d.Listbox_Styles->count(), 2);
+  EXPECT_EQ(d.Listbox_Styles->currentItem()->text().toStdString(), "Normal");
+  EXPECT_EQ(d.Label_StyleName->text().toStdString(), "Normal");
+  d.Listbox_Styles->setCurrentRow(1);
+  // The preview shows the ellipse's red frame on white.
+  bool red = false;
+  for (int y = 0; y < d.Preview().height() && !red; ++y)
+    for (int x = 0; x < d.Preview().width() && !red; ++x) red = d.Preview().pixelColor(x, y) == QColor(Qt::red);
+  EXPECT_TRUE(red);
+  d.AssignSelected();
+  for (TGraphAnnot* a : Annots) {
+    EXPECT_EQ(a->Param().StyleName, "Note");
+    EXPECT_EQ(a->Param().FrameColor, clRed);
+    EXPECT_EQ(a->Param().Shape, ash_Ellipse);
+  }
+  EXPECT_EQ(Annots[0]->Param().Text, "first");
+  EXPECT_EQ(Annots[1]->Param().Text, "second");
+  EXPECT_EQ(d.Label_StyleName->text().toStdString(), "Note");
+  d.Undo();
+  EXPECT_EQ(Annots[1]->Param().StyleName, "Normal");
+  EXPECT_EQ(Annots[1]->Param().FrameColor, clBlack);
+  EXPECT_FALSE(d.Button_Undo->isEnabled());
+  if (const char* shots = std::getenv("KELO_SCREENSHOTS")) {
+    d.Listbox_Styles->setCurrentRow(1);
+    d.grab().save(QString(shots) + "/style_assign_annot.png");
+  }
+}
+
+TEST_F(AnnotStyleAssignTest, CopyNeedsAnAnnotationAndTheDialogNeedsAManager) {
+  std::vector<std::string> copied;
+  SetStyleClipboardWriter([&](const TGraphStyle_Base& s) { copied.push_back(s.Name); });
+  {
+    TFormStyleAssign_Annot none(*Graph, {});
+    none.CopyAndClose();
+    EXPECT_TRUE(copied.empty());
+    EXPECT_EQ(none.result(), 0);  // stays open
+  }
+  TFormStyleAssign_Annot d(*Graph, Annots);
+  d.Check_OpenManager->setChecked(false);
+  d.CopyAndClose();
+  EXPECT_EQ(copied, (std::vector<std::string>{"Normal"}));
+  EXPECT_EQ(d.result(), int(QDialog::Accepted));
+
+  SetModalRunner([](QDialog& D) {
+    auto& a = dynamic_cast<TFormStyleAssign_Annot&>(D);
+    a.Listbox_Styles->setCurrentRow(1);
+    a.AssignSelected();
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(ShowAssignAnnotStyleDialog(*Graph, Annots));
+  FreeStyleManager();
+  EXPECT_FALSE(ShowAssignAnnotStyleDialog(*Graph, Annots));
+}
+
+TEST_F(AnnotStyleAssignTest, ManagerChangesReachTheAnnotationsOfOpenGraphs) {
+  TStyleManager& g = *GlobalStyleManager();
+  g.MarkAppliedNames();
+  TStyleManager w(0);
+  w.AssignFrom(g);
+  w.MarkAppliedNames();
+  auto* normal = static_cast<TGraphStyle_Annot*>(w.FindStyle(gst_Annot, "Normal"));
+  ASSERT_TRUE(w.RenameStyle(*normal, "Plain"));
+  normal->Params().FrameWidth = 4;
+  Annots[0]->Param().FrameColor = clBlue;  // its own change stays
+  ApplyStyleManagerChanges(w);
+  EXPECT_EQ(Annots[0]->Param().StyleName, "Plain");
+  EXPECT_EQ(Annots[0]->Param().FrameWidth, 4);
+  EXPECT_EQ(Annots[0]->Param().FrameColor, clBlue);
+  EXPECT_EQ(Annots[1]->Param().FrameWidth, 4);
+  EXPECT_EQ(Annots[1]->Param().Text, "second");
 }
 
 }  // namespace

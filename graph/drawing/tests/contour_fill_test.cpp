@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QString>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <array>
 #include <vector>
 
@@ -118,4 +121,43 @@ TEST(FillContourCell, NeighbouringCellsMeet) {
   EXPECT_EQ(Img.pixel(19, 29), Ink);   // 8 at (20, 30)
   EXPECT_NE(Img.pixel(2, 29), Ink);    // 0 at (1, 30)
   EXPECT_NE(Img.pixel(19, 4), Ink);    // 0 at (20, 3)
+}
+
+TEST(FillContourCell, LevelsPaintedInTurnGiveBands) {
+  kelo::testing::TestApp();
+  // A hill sampled on an 11 x 11 grid, 6 pixels apart, rows running upwards.
+  constexpr int N = 11, Step = 6, H = (N - 1) * Step;
+  const auto value = [](int i, int j) {
+    const double x = (j - 5) / 5.0, y = (i - 4) / 5.0;
+    return 10.0 - 8.0 * (x * x + y * y);
+  };
+  const std::vector<double> Levels{2, 4, 6, 8};
+  const std::vector<TColor> Colours{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+  QImage Img(H + 1, H + 1, QImage::Format_RGB32);
+  Img.fill(Qt::white);
+  GraphCanvas Canvas(Img);
+  Canvas.Pen.Style = psClear;
+  TBitmap32 Bitmap(Canvas);
+  for (size_t l = 0; l < Levels.size(); ++l) {
+    Canvas.Brush = TCanvasBrush{Colours[l], bsSolid};
+    for (int i = 0; i + 1 < N; ++i)
+      for (int j = 0; j + 1 < N; ++j) {
+        TContourCellSegment S;
+        FillContourCell(Bitmap, j * Step, H - i * Step, (j + 1) * Step, H - (i + 1) * Step, value(i, j),
+                        value(i, j + 1), value(i + 1, j + 1), value(i + 1, j), Levels[l], true, S);
+      }
+  }
+  const auto rgb = [](TColor c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+  // Inner grid points show the colour of the highest level at or below their value.
+  for (int i = 1; i + 1 < N; ++i)
+    for (int j = 1; j + 1 < N; ++j) {
+      const double v = value(i, j);
+      QRgb expected = qRgb(255, 255, 255);
+      for (size_t l = 0; l < Levels.size(); ++l)
+        if (v >= Levels[l]) expected = rgb(Colours[l]);
+      if (std::fabs(v - std::round(v / 2) * 2) < 0.3) continue;  // too near a level line to tell
+      EXPECT_EQ(Img.pixel(j * Step, H - i * Step), expected) << i << "," << j << " v " << v;
+    }
+  if (const char* dir = std::getenv("KELO_TEST_PNG_DIR"))
+    Img.scaled(4 * Img.width(), 4 * Img.height()).save(QString::fromLocal8Bit(dir) + "/contour_bands.png");
 }

@@ -43,6 +43,7 @@ class EditorHelpersTest : public ::testing::Test {
     platform::SetUIServices(nullptr);
     SetPrinterICProvider({});
     SetPictureFileChooser({});
+    SetLinkOpener({});
   }
   RecordingUI ui;
 };
@@ -171,6 +172,29 @@ TEST_F(EditorHelpersTest, TypingAfterALinkOrPictureGivesPlainText) {
   QTextCursor x(e.document());
   x.setPosition(4);
   EXPECT_FALSE(IsCurveLinkFormat(x.charFormat()));
+}
+
+TEST_F(EditorHelpersTest, CtrlClickFollowsWebAndMailLinks) {
+  std::vector<QString> opened;
+  SetLinkOpener([&opened](const QUrl& U) { opened.push_back(U.toString()); });
+  TQRichViewEdit e;
+  SetupDocumentEditor(e);
+  e.resize(400, 200);
+  e.show();
+  const char* targets[] = {"https://example.org/a", "file:///etc/passwd", "mailto:x@example.org"};
+  for (const char* t : targets) {
+    SCOPED_TRACE(t);
+    e.clear();
+    e.AddParagraph("link text here", 0, 0);
+    e.selectAll();
+    SetSelectionTag(e, t);
+    QTextCursor c(e.document());
+    c.setPosition(2);
+    const QPoint p = e.cursorRect(c).center();
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::NoModifier, p);  // a plain click does not follow
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::ControlModifier, p);
+  }
+  EXPECT_EQ(opened, (std::vector<QString>{"https://example.org/a", "mailto:x@example.org"}));
 }
 
 TEST_F(EditorHelpersTest, CaretPlacedAtAPoint) {

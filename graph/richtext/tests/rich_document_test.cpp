@@ -132,6 +132,45 @@ TEST_F(RichDocumentTest, FormatKeepsPicturesAndLinks) {
   EXPECT_EQ(a.Document().firstBlock().begin().fragment().charFormat().fontPointSize(), 20);
 }
 
+TEST_F(RichDocumentTest, UnusedTextStylesAreDeleted) {
+  TRichDocument d;
+  buildSample(d);  // styles 0 and 1 (bold) in use
+  TRVTextStyle spare, italic;
+  spare.Size = 30;
+  italic.Style = fsItalic;
+  d.Style().TextStyles.insert(d.Style().TextStyles.begin() + 1, spare);  // the bold run now names the spare...
+  d.Style().AddTextStyle(italic);
+  QTextCursor c(&d.Document());
+  c.movePosition(QTextCursor::End);
+  QTextCharFormat f;
+  f.setProperty(TQRichViewEdit::TextStyleNoProperty, 3);
+  c.insertText("it", f);
+  d.Style().ParaStyles[1].DefStyleNo = 3;
+  // ...so name the bold style again where the bold run is.
+  c.setPosition(d.Document().findBlockByNumber(1).position());
+  c.setPosition(c.position() + 4, QTextCursor::KeepAnchor);
+  QTextCharFormat b;
+  b.setProperty(TQRichViewEdit::TextStyleNoProperty, 2);
+  c.mergeCharFormat(b);
+  d.Format();
+  const std::string text = d.PlainText();
+
+  DeleteUnusedTextStyles(d.Document(), d.Style());
+  ASSERT_EQ(d.Style().TextStyles.size(), 3u);
+  EXPECT_EQ(d.Style().TextStyles[1].Style, fsBold);
+  EXPECT_EQ(d.Style().TextStyles[2].Style, fsItalic);
+  EXPECT_EQ(d.Style().ParaStyles[1].DefStyleNo, 2);
+  EXPECT_EQ(d.PlainText(), text);
+  EXPECT_EQ(CurveLinks(d.Document()).size(), 1u);
+  const QTextBlock second = d.Document().findBlockByNumber(1);
+  std::vector<int> styles;
+  for (auto it = second.begin(); !it.atEnd(); ++it)
+    styles.push_back(it.fragment().charFormat().intProperty(TQRichViewEdit::TextStyleNoProperty));
+  EXPECT_EQ(styles.front(), 1);
+  EXPECT_EQ(styles.back(), 2);
+  EXPECT_EQ(second.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+}
+
 TEST_F(RichDocumentTest, PlainTextInAndOut) {
   TRichDocument d;
   d.SetPlainText("one\r\ntwo\rthree\n");

@@ -91,7 +91,7 @@ TEST_F(StyleManagerTest, FindingAndRenamingStyles) {
   TGraphStyle_Layout* child = AddLayout(m, "Child", 3);
   child->AncestorName = "base";
   auto editor = std::make_unique<TGraphStyle_Editor>("Doc");
-  editor->LayoutStyleName = "BASE";
+  editor->GraphSetup.LayoutStyleName = "BASE";
   auto* e = editor.get();
   m.AddStyle(std::move(editor));
   m.MarkAppliedNames();
@@ -111,7 +111,7 @@ TEST_F(StyleManagerTest, FindingAndRenamingStyles) {
   EXPECT_EQ(a->Name, "Plain");
   EXPECT_EQ(a->PreviousName, "Plain");
   EXPECT_EQ(child->AncestorName, "Plain");
-  EXPECT_EQ(e->LayoutStyleName, "Plain");
+  EXPECT_EQ(e->GraphSetup.LayoutStyleName, "Plain");
   // The slots follow through the applied names.
   TStyleManager Slotted(2);
   Slotted.AddStyle(std::make_unique<TGraphStyle_Layout>("New"));
@@ -134,11 +134,11 @@ TEST(EditorStyleRename, FollowsALayoutRenameOnlyFromItsOwnName) {
   };
   for (const Case& c : cases) {
     TGraphStyle_Editor e("Doc");
-    e.LayoutStyleName = c.Own;
+    e.GraphSetup.LayoutStyleName = c.Own;
     std::unique_ptr<TGraphStyle_Base> renamed = NewStyleOfKind(c.Kind, "B");
     renamed->PreviousName = c.Previous;
     e.FollowRename(*renamed);
-    EXPECT_EQ(e.LayoutStyleName, c.Expected) << c.Own << " " << c.Previous << " " << c.Kind;
+    EXPECT_EQ(e.GraphSetup.LayoutStyleName, c.Expected) << c.Own << " " << c.Previous << " " << c.Kind;
   }
 }
 
@@ -174,9 +174,11 @@ TEST_F(StyleManagerTest, StyleFilesRoundTripAndKeepTheSlots) {
   wide->InheritFrom(*m.FindStyle(gst_Layout, "Normal"));
   wide->Curves.LineWidth = 4;
   auto* ed = static_cast<TGraphStyle_Editor*>(m.FindStyle(gst_Editor, "Normal"));
-  ed->LayoutStyleName = "Wide";
+  ed->GraphSetup.LayoutStyleName = "Wide";
   ed->ParaParam().LeftIndent = 12.5;
   ed->ParaParam().Font.Name = "DejaVu Serif";
+  ed->PrintSetup.TopMargin = 12.5;
+  ed->PrintSetup.Text2 = "Footer";
   m.Tree = {1, 2, 3};
   m.NewControl.Names = {"Wide", "", "Normal"};
   m.Modified = true;
@@ -205,8 +207,9 @@ TEST_F(StyleManagerTest, StyleFilesRoundTripAndKeepTheSlots) {
   EXPECT_EQ(wide2->Curves.LineWidth, 4);
   EXPECT_TRUE(wide2->HasAncestor());  // snapshots are made again on loading
   auto* ed2 = static_cast<TGraphStyle_Editor*>(n.FindStyle(gst_Editor, "Normal"));
-  EXPECT_EQ(ed2->LayoutStyleName, "Wide");
+  EXPECT_EQ(ed2->GraphSetup.LayoutStyleName, "Wide");
   EXPECT_EQ(ed2->ParaParam(), ed->ParaParam());
+  EXPECT_EQ(ed2->PrintSetup, ed->PrintSetup);
   // The project form takes the slot names over.
   TStyleManager p(3);
   TQStreamer s = TQStreamer::CreateInMemory();

@@ -17,8 +17,11 @@
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/errors.h"
 #include "graph/axes/qaxis.h"
+#include "foundation/ui/dialogs.h"
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
+#include "graph/dialogs/style_assign_dialogs.h"
+#include "graph/style/style_manager.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "graph/items/graph_item.h"
@@ -444,4 +447,27 @@ TEST_F(GraphActions, DeletingAnnotationsFromTheirSubmenuAsksFirst) {
   ASSERT_TRUE(RouteFocusExecute(h.A(K::Delete), h.graph));
   EXPECT_EQ(h.graph->Annotations.Count(), 0);
   EXPECT_EQ(h.graph->Markers.Count(), 1);  // markers are left alone
+}
+
+TEST_F(GraphActions, StylesCommandAssignsAStyleWhenThereIsAStyleManager) {
+  Harness h;
+  h.Show();
+  EXPECT_FALSE(h.States(h.graph)[K::Style]);
+  TStyleManager& m = CreateStyleManager();
+  m.SetDefaults();
+  EXPECT_TRUE(h.States(h.graph)[K::Style]);
+  int opened = 0;
+  SetModalRunner([&](QDialog& D) {
+    ++opened;
+    auto& d = dynamic_cast<TFormStyleAssign_Layout&>(D);
+    d.AssignSelected();
+    return int(QDialog::Accepted);
+  });
+  h.graph->ClearModified();
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Style), h.graph));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(h.graph->Layout().Name, "Normal");
+  EXPECT_TRUE(h.graph->IsModified());
+  SetModalRunner(nullptr);
+  FreeStyleManager();
 }

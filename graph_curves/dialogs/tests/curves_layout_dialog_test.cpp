@@ -172,6 +172,7 @@ TEST_F(CurvesLayoutDialog, StylesButtonAssignsAndClosesForTheStyleManager) {
   wide->Reset();
   wide->Curves.LineWidth = 4;
   m.AddStyle(std::move(wide));
+  SetStyleClipboardWriter([](const TGraphStyle_Base&) {});
   for (bool openManager : {false, true}) {
     TForm_CurvesLayout d(&g, 6, g);
     d.show();
@@ -190,5 +191,6 @@ TEST_F(CurvesLayoutDialog, StylesButtonAssignsAndClosesForTheStyleManager) {
     EXPECT_EQ(d.isVisible(), !openManager);
   }
   SetModalRunner(nullptr);
+  SetStyleClipboardWriter(nullptr);
   FreeStyleManager();
 }
