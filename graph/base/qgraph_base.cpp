@@ -794,10 +794,22 @@ void TQGraph_Base::GetGraphInfo(TGraphInfoRec& Rec) {
   Rec.Kind = Kind_;
   Rec.XScaleType = GetXScaleType();
   Rec.XRange = GetXRange();
-  Rec.XUnitType = 0;
+  Rec.XUnitType = GetAxisUnitType(ai_X, 0);
   Rec.XLigCenter = GetXLigCenter();
   Rec.PlotRect = Areas_.Plot;
   Rec.HasLegendList = HasLegendListbox(false);
+  Rec.PolarMode = GetAngleSpanMode();
+  TAxisRangeRec r;
+  GetYRangeRec(r);
+  Rec.YScaleType = r.ScaleType;
+  Rec.YRange = r.Range;
+  Rec.YUnitType = GetAxisUnitType(ai_Y, 0);
+  r = TAxisRangeRec{};
+  GetValueRangeRec(r);
+  Rec.ZScaleType = r.ScaleType;
+  Rec.ZRange = r.Range;
+  Rec.ZBodeType = r.BodeType;
+  Rec.ZUnitType = GetAxisUnitType(ai_Value, 0);
 }
 
 bool TQGraph_Base::GetLegendRect(TRect& Rect) {

@@ -108,7 +108,15 @@ struct TGraphInfoRec {
   int32_t XUnitType = 0;
   double XLigCenter = 0.0;
   TRect PlotRect{};
-  bool HasLegendList = false;
+  bool HasLegendList = false;  // on contour graphs: the colour level legend is shown
+  int32_t PolarMode = 0;       // angle span mode of a polar plot
+  int32_t YScaleType = 0;
+  TRange YRange{0.0, 0.0};
+  int32_t YUnitType = 0;
+  int32_t ZScaleType = 0;      // value axis of contour and balloon graphs
+  TRange ZRange{0.0, 0.0};
+  int32_t ZUnitType = 0;       // as set, before the display type forces one
+  int32_t ZBodeType = 0;
 };
 
 // What a scaling dialog hands to the sibling graphs: the first curve's domain and level.

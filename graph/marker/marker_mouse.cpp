@@ -763,33 +763,6 @@ bool TQGraph_Marker::CommitPendingDeselections() {
   return changed;
 }
 
-void TQGraph_Marker::DeselectAll(bool Quiet) {
-  MouseMode = mm_Idle;
-  bool changed = CommitDeselections(Markers, true);
-  changed = CommitDeselections(Annotations, true) || changed;
-  if (IsProcessWindowActive()) changed = ProcWin_->ClearSelection() || changed;
-  UpdateMarkerReadout();
-  if (!Quiet || changed) update();
-}
-
-void TQGraph_Marker::DeleteSelectedItems() {
-  bool any = false;
-  for (int32_t i = Markers.Count() - 1; i >= 0; --i)
-    if (Markers[i]->IsActive()) {
-      Markers.Delete(i);
-      any = true;
-    }
-  for (int32_t i = Annotations.Count() - 1; i >= 0; --i)
-    if (Annotations[i]->IsActive()) {
-      Annotations.Delete(i);
-      any = true;
-    }
-  if (!any) return;
-  UpdateMarkerReadout();
-  update();
-  SetModified();
-}
-
 // ====================================================================== keys
 
 void TQGraph_Marker::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {

@@ -21,6 +21,7 @@
 
 namespace kelo {
 
+class TForm_ProcWin;
 class TGraphProcWin;
 
 constexpr int32_t MarkerBlockVersion = 5;
@@ -38,6 +39,14 @@ struct TMarkerHintBoxRec {
   std::string PointText;
 };
 
+// Questions of the item commands (replaceable for tests).
+struct TMarkerPrompts {
+  // Deleting annotations: true at once while Ctrl is held, else asks.
+  std::function<bool(const std::string& Text)> ConfirmDelete;
+  std::function<bool(const std::string& Text)> ConfirmOkCancel;
+};
+TMarkerPrompts& MarkerPrompts();
+
 class TQGraph_Marker : public TQGraph_Base {
  public:
   explicit TQGraph_Marker(QWidget* Parent = nullptr);
@@ -54,8 +63,43 @@ class TQGraph_Marker : public TQGraph_Base {
   TGraphProcWin& ProcWin() { return *ProcWin_; }
   const TGraphProcWin& ProcWin() const { return *ProcWin_; }
 
-  // A new marker of the type code at the head of Markers, placed at Pos.
+  // A new marker of the type code at the head of Markers, placed at Pos; the
+  // list alone changes (no selection, no repaint).
   TGraphMarkerLine* CreateMarker(int32_t TypeCode, const TMarkerPosRec& Pos);
+
+  // ---------------------------------------------------------------- item commands
+  // The command: markers shown, everything else deselected, the new marker at
+  // the head of Markers and selected; placed at Point (pixels) with UsePoint,
+  // else at Pos.
+  TGraphMarkerLine* CreateMarker(int32_t TypeCode, const TMarkerPosRec& Pos, bool UsePoint, const TPoint& Point);
+  // A marker of the graph's default type: a copy of the last marker when one of
+  // that type exists, else a new one at the plot centre.
+  void AddMarker();
+  // The "Marker" dialog for a new marker.
+  void NewMarker();
+  // A new annotation, alone selected: a copy of the first active one, else of
+  // the last one, else a fresh box.
+  void AddAnnotation();
+  void DeleteSelectedMarkers();
+  void DeleteSelectedAnnotations();
+  void DuplicateSelectedItems() { duplicateSelected(true, true); }
+  void DuplicateSelectedMarkers() { duplicateSelected(true, false); }
+  void DuplicateSelectedAnnotations() { duplicateSelected(false, true); }
+  void SelectAllMarkers();
+  void SelectAllAnnotations();
+  // Repeated calls select one kind first, then the other as well.
+  void SelectAllItems();
+  void DeselectMarkers(bool Quiet) { deselect(true, false, Quiet); }
+  void DeselectAnnotations(bool Quiet) { deselect(false, true, Quiet); }
+  void ToggleItemsVisible();
+  void ToggleMarkersVisible();
+  void ToggleAnnotsVisible();
+  // Called by the process window dialog: its values into the process window;
+  // with CutData the curves are replaced by their windowed part and the window
+  // is switched off.
+  void ApplyProcWinDialog(TForm_ProcWin& Dialog, bool CutData);
+  // The context menu stays shut over a grabbed curve point.
+  bool SuppressContextPopup() const { return IsCurvePointGrabbed(); }
 
   // -1 when the list is empty, 0 while the kind is hidden, else the active items.
   int32_t CountSelectedAnnotations() const;
@@ -235,8 +279,10 @@ class TQGraph_Marker : public TQGraph_Base {
   virtual bool BeginKindDrag(const TPoint& Point, bool Ctrl) { (void)Point, (void)Ctrl; return false; }
   virtual void KindDragMove(const TPoint& From, const TPoint& To, bool Ctrl) { (void)From, (void)To, (void)Ctrl; }
   virtual void EndKindDrag(const TPoint& Point) { (void)Point; }
-  virtual void ShowProcessWindowDialog() {}
-  virtual void EditMarker(TGraphMarkerLine* Marker) { (void)Marker; }
+  // The process window dialog, modal, while the dialog-open flag is set.
+  virtual void ShowProcessWindowDialog();
+  // The "Marker" dialog for Marker, or for the single active marker without one.
+  virtual void EditMarker(TGraphMarkerLine* Marker);
   virtual void EditAnnotations(TGraphItemBase* Item) { (void)Item; }
   // For a pixel span of the colour level legend: the rows of the ticks around
   // it, the legend's whole extent and the ticks' values.
@@ -289,6 +335,9 @@ class TQGraph_Marker : public TQGraph_Base {
   void copyItems(int32_t Kinds, bool Cut);
   std::vector<TGraphItemBase*> markerItems() const;
   std::vector<TGraphItemBase*> annotItems() const;
+  void deselect(bool DoMarkers, bool DoAnnots, bool Quiet);
+  void duplicateSelected(bool DoMarkers, bool DoAnnots);
+  void sortAnnotationsSelectedFirst();
 };
 
 }  // namespace kelo

@@ -19,7 +19,6 @@
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
-#include "platform/ui_services.h"
 
 namespace kelo {
 
@@ -136,7 +135,8 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
   Enabled = T.W->isVisible();
   switch (Kind) {
     case K::Range: case K::Import: case K::Parameter: return graphOrList;
-    case K::NewAnnot: case K::NewMarker: return T.IsGraph;
+    case K::NewMarker: Enabled = Enabled && T.Marker; return T.IsGraph;
+    case K::NewAnnot: Enabled = Enabled && T.Marker; return T.IsGraph;
     case K::EditMarker:
       Enabled = T.Marker && (T.Marker->HasSingleSelectedMarker() || T.Marker->CountSelectedAnnotations() > 0);
       return T.IsGraph;
@@ -187,26 +187,10 @@ TItemScope scopeOf(int32_t Tag) {
   return {};
 }
 
-template <class T>
-bool deleteSelected(TObjList<T>& List) {
-  bool any = false;
-  for (int32_t i = List.Count() - 1; i >= 0; --i)
-    if (static_cast<TGraphItemBase*>(List[i])->IsActive()) List.FreeAndDelete(i), any = true;
-  return any;
-}
-
-void itemsChanged(TQGraph_Marker& G) {
-  G.UpdateMarkerReadout();
-  G.update();
-  G.SetModified();
-}
-
-// Selection alone does not modify the graph.
-void setSelected(TQGraph_Marker& G, TItemScope S, bool Flag) {
-  if (S.Markers) Flag ? ActivateAllInList(G.Markers) : (void)CommitDeselections(G.Markers, true);
-  if (S.Annots) Flag ? ActivateAllInList(G.Annotations) : (void)CommitDeselections(G.Annotations, true);
-  G.UpdateMarkerReadout();
-  G.update();
+// The marker graph's item command for the scope: both kinds, markers only or annotations only.
+void itemCommand(TItemScope S, void (TQGraph_Marker::*Both)(), void (TQGraph_Marker::*Markers)(),
+                 void (TQGraph_Marker::*Annots)(), TQGraph_Marker& G) {
+  (G.*(S.Markers && S.Annots ? Both : S.Markers ? Markers : Annots))();
 }
 
 bool saveMemo(QPlainTextEdit* M) {
@@ -254,19 +238,17 @@ bool execute(K Kind, const TTarget& T) {
       if (T.Memo) T.Memo->paste();
       if (T.Rich) T.Rich->paste();
       return true;
-    case K::NewAnnot: case K::NewMarker: case K::CopyAsPicture: return false;  // the window's own
+    case K::NewMarker: if (mg) return mg->NewMarker(), true; return false;
+    case K::NewAnnot: if (mg) return mg->AddAnnotation(), true; return false;
+    case K::CopyAsPicture: return false;  // the window's own
     case K::Style:
       if (ShowAssignLayoutStyleDialog(*g) != 0) g->SetModified();
       return true;
     case K::ProcWin: if (mg) mg->ShowProcessWindowDialog(); return true;
     case K::EditMarker:
       if (!mg) return false;
-      if (mg->HasSingleSelectedMarker()) {
-        for (int32_t i = 0; i < mg->Markers.Count(); ++i)
-          if (mg->Markers[i]->Selected()) return mg->EditMarker(mg->Markers[i]), true;
-      }
-      for (int32_t i = 0; i < mg->Annotations.Count(); ++i)
-        if (mg->Annotations[i]->Selected()) return mg->EditAnnotations(mg->Annotations[i]), true;
+      if (mg->HasSingleSelectedMarker()) mg->EditMarker(nullptr);
+      else if (mg->CountSelectedAnnotations() > 0) mg->EditAnnotations(nullptr);
       return true;
     case K::SwapAxis: if (cg) cg->SwapSelectedCurves(); return true;
     case K::Scale: if (cg) cg->ShowScalingDialog(); return true;
@@ -303,21 +285,21 @@ bool execute(K Kind, const TTarget& T) {
       if (T.Rich) cut ? T.Rich->cut() : T.Rich->copy();
       return T.Text();
     }
-    case K::Duplicate: if (cg) return cg->DuplicateSelectedCurves(), true; return false;
+    case K::Duplicate:
+      if (cg) return cg->DuplicateSelectedCurves(), true;
+      if (mg) {
+        using M = TQGraph_Marker;
+        itemCommand(scope, &M::DuplicateSelectedItems, &M::DuplicateSelectedMarkers, &M::DuplicateSelectedAnnotations,
+                    *mg);
+        return true;
+      }
+      return false;
     case K::Delete:
       if (cg) return cg->DeleteSelectedCurves(), true;
       if (mg) {
         if (mg->HasSelectedItems()) {
-          bool any = false;
-          // Annotations carry typed text: deleting them from their own submenu asks first.
-          if (!scope.Markers && mg->CountSelectedAnnotations() > 0 &&
-              platform::UIServices().MessageDlg("Delete all selected annotations ?",
-                                                platform::TMsgDlgType::Confirmation,
-                                                platform::mbYes | platform::mbNo, platform::mbYes) != platform::mbYes)
-            return true;
-          if (scope.Markers) any = deleteSelected(mg->Markers);
-          if (scope.Annots) any = deleteSelected(mg->Annotations) || any;
-          if (any) itemsChanged(*mg);
+          using M = TQGraph_Marker;
+          itemCommand(scope, &M::DeleteSelectedItems, &M::DeleteSelectedMarkers, &M::DeleteSelectedAnnotations, *mg);
         } else if (auto* r = qobject_cast<QTextEdit*>(g->GetHostEditor())) {
           r->textCursor().removeSelectedText();
         }
@@ -329,14 +311,23 @@ bool execute(K Kind, const TTarget& T) {
       return true;
     case K::SelectAll:
       if (cg) return cg->SelectAllCurves(), true;
-      if (mg) return setSelected(*mg, scope, true), true;
+      if (mg) {
+        using M = TQGraph_Marker;
+        itemCommand(scope, &M::SelectAllItems, &M::SelectAllMarkers, &M::SelectAllAnnotations, *mg);
+        return true;
+      }
       if (T.Edit) T.Edit->selectAll();
       if (T.Memo) T.Memo->selectAll();
       if (T.Rich) T.Rich->selectAll();
       return true;
     case K::Deselect:
       if (cg) return cg->DeselectCurves(), true;
-      if (mg) return setSelected(*mg, scope, false), true;
+      if (mg) {
+        if (scope.Markers && scope.Annots) mg->DeselectAll(false);
+        else if (scope.Markers) mg->DeselectMarkers(false);
+        else mg->DeselectAnnotations(false);
+        return true;
+      }
       if (T.Edit) T.Edit->deselect();
       if (T.Memo) { auto c = T.Memo->textCursor(); c.clearSelection(); T.Memo->setTextCursor(c); }
       if (T.Rich) { auto c = T.Rich->textCursor(); c.clearSelection(); T.Rich->setTextCursor(c); }
@@ -344,9 +335,8 @@ bool execute(K Kind, const TTarget& T) {
     case K::ShowHide:
       if (cg) return cg->ToggleSelectedCurvesVisible(), true;
       if (mg) {
-        if (scope.Markers) mg->HideMarkers = !mg->HideMarkers;
-        if (scope.Annots) mg->HideAnnots = !mg->HideAnnots;
-        itemsChanged(*mg);
+        using M = TQGraph_Marker;
+        itemCommand(scope, &M::ToggleItemsVisible, &M::ToggleMarkersVisible, &M::ToggleAnnotsVisible, *mg);
       }
       return true;
     case K::Count: break;
@@ -518,6 +508,7 @@ void AttachGraphPopups(TQGraph_Curves* Graph, TQGListbox* List, const std::vecto
     attach(m, Graph, Actions);
     Graph->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(Graph, &QWidget::customContextMenuRequested, m, [Graph, m](const QPoint& P) {
+      if (Graph->SuppressContextPopup()) return;
       Graph->setFocus(Qt::PopupFocusReason);
       m->popup(Graph->mapToGlobal(P));
     });

@@ -416,13 +416,17 @@ TEST_F(GraphActions, GraphSaveAndOpenGoThroughGraphFiles) {
 }
 
 namespace {
-class TAnswering : public platform::THeadlessUIServices {
- public:
-  int MessageDlg(const std::string& Text, platform::TMsgDlgType, int, int) override {
-    Asked.push_back(Text);
-    return Answer;
+// Answers the delete question and records it.
+struct TAnswering {
+  TAnswering() : saved(MarkerPrompts()) {
+    MarkerPrompts().ConfirmDelete = [this](const std::string& Text) {
+      Asked.push_back(Text);
+      return Answer;
+    };
   }
-  int Answer = platform::mbNo;
+  ~TAnswering() { MarkerPrompts() = saved; }
+  TMarkerPrompts saved;
+  bool Answer = false;
   std::vector<std::string> Asked;
 };
 }  // namespace
@@ -435,16 +439,14 @@ TEST_F(GraphActions, DeletingAnnotationsFromTheirSubmenuAsksFirst) {
   TGraphMarkerLine* m = h.graph->CreateMarker(mtc_Line, {100.0, 0.0});
   m->SetActive(true);
   TAnswering ui;
-  platform::SetUIServices(&ui);
   const TActionSenderScope annots({GraphActionTagAnnotations, true, {}});
   ASSERT_TRUE(RouteFocusExecute(h.A(K::Delete), h.graph));
   ASSERT_EQ(ui.Asked, (std::vector<std::string>{"Delete all selected annotations ?"}));
   EXPECT_EQ(h.graph->Annotations.Count(), 1);
-  ui.Answer = platform::mbYes;
+  ui.Answer = true;
   ASSERT_TRUE(RouteFocusExecute(h.A(K::Delete), h.graph));
   EXPECT_EQ(h.graph->Annotations.Count(), 0);
   EXPECT_EQ(h.graph->Markers.Count(), 1);  // markers are left alone
-  platform::SetUIServices(nullptr);
 }
 
 TEST_F(GraphActions, StylesCommandAssignsAStyleWhenThereIsAStyleManager) {

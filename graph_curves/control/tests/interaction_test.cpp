@@ -3,10 +3,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <cmath>
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "foundation/ui/dialogs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_messages.h"
 #include "graph/marker/proc_win.h"
@@ -233,12 +235,19 @@ TEST_F(CurvesInteraction, DoubleClicksPostTheirMessages) {
     EXPECT_EQ(spy.seen[0].first, c.msg);
     EXPECT_EQ(spy.seen[0].second, std::make_pair(c.w, c.l));
   }
-  // A double click on a marker edits it and posts nothing.
+  // A double click on a marker opens its dialog and posts nothing.
   TGraphMarkerLine* m = addMarker(*g, 300.0);
   spy.seen.clear();
+  std::vector<std::string> dialogs;
+  SetModalRunner([&](QDialog& D) {
+    dialogs.push_back(D.objectName().toStdString());
+    return int(QDialog::Rejected);
+  });
   QTest::mouseDClick(g.get(), Qt::LeftButton, {}, QPoint(m->X1, midY(*g)));
   QCoreApplication::sendPostedEvents(g.get());
+  SetModalRunner({});
   EXPECT_TRUE(spy.seen.empty());
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"Form_MarkerGraph"}));
 }
 
 TEST_F(CurvesInteraction, AxisResetMessageUndoesTheZoom) {

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/edits.h"
+#include "graph/dialogs/marker_dialogs.h"
+#include "graph/marker/tests/marker_fixture.h"
+
+using namespace kelo;
+using kelo::marker_tests::MarkerGraphTest;
+
+namespace {
+
+// A read-out naming the selected markers, so that stale hint texts show.
+class TTextGraph : public TQGraph_Marker {
+ public:
+  void BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine* Second) override {
+    HintBox.MarkerText = First ? (Second ? "M2" : "M1") : "";
+  }
+};
+
+// Selection flags of a list as a string ("010": the second item selected).
+template <class T>
+std::string flags(const TObjList<T>& List) {
+  std::string s;
+  for (int32_t i = 0; i < List.Count(); ++i) s += List[i]->Selected() ? '1' : '0';
+  return s;
+}
+
+class MarkerCommands : public MarkerGraphTest {
+ protected:
+  void SetUp() override {
+    MarkerGraphTest::SetUp();
+    saved_ = MarkerPrompts();
+    MarkerPrompts().ConfirmDelete = [this](const std::string& Text) {
+      Asked.push_back(Text);
+      return Answer;
+    };
+  }
+  void TearDown() override {
+    MarkerPrompts() = saved_;
+    SetModalRunner({});
+    MarkerGraphTest::TearDown();
+  }
+  // Markers at 10, 20, ... and annotations with the texts 1, 2, ..., selected by the flag strings.
+  static void fill(TQGraph_Marker& G, const std::string& Markers, const std::string& Annots) {
+    for (size_t i = 0; i < Markers.size(); ++i) {
+      TGraphMarkerLine* m = G.CreateMarker(mtc_Line, {10.0 * double(Markers.size() - i), 0.0});
+      m->SetActive(Markers[Markers.size() - 1 - i] == '1');
+    }
+    for (size_t i = 0; i < Annots.size(); ++i) {
+      G.Annotations.Add(std::make_unique<TGraphAnnot>(&G));
+      G.Annotations.Last()->Param().Text = std::to_string(i + 1);
+      G.Annotations.Last()->SetActive(Annots[i] == '1');
+    }
+  }
+  std::vector<std::string> Asked;
+  bool Answer = true;
+
+ private:
+  TMarkerPrompts saved_;
+};
+
+}  // namespace
+
+TEST_F(MarkerCommands, CommandCases) {
+  using M = TQGraph_Marker;
+  struct Case {
+    const char* Name;
+    const char* Markers;
+    const char* Annots;
+    bool HideMarkers, HideAnnots, Answer;
+    std::function<void(M&)> Run;
+    const char* WantMarkers;
+    const char* WantAnnots;
+    bool WantHideMarkers, WantHideAnnots;
+    std::vector<std::string> WantAsked;
+    bool WantModified;
+  };
+  const std::string both = "Delete all selected annotations and markers ?";
+  const std::string annots = "Delete all selected annotations ?";
+  const std::vector<Case> cases = {
+      {"deselect all", "110", "1", false, false, true, [](M& g) { g.DeselectAll(false); }, "000", "0", false, false,
+       {}, false},
+      {"deselect markers only", "11", "1", false, false, true, [](M& g) { g.DeselectMarkers(false); }, "00", "1", false,
+       false, {}, false},
+      {"delete markers asks nothing", "101", "0", false, false, false, [](M& g) { g.DeleteSelectedItems(); }, "0", "0",
+       false, false, {}, true},
+      {"delete both refused", "1", "1", false, false, false, [](M& g) { g.DeleteSelectedItems(); }, "1", "1", false,
+       false, {both}, false},
+      {"delete both", "10", "10", false, false, true, [](M& g) { g.DeleteSelectedItems(); }, "0", "0", false, false,
+       {both}, true},
+      {"delete annotations only asks", "1", "1", false, false, true, [](M& g) { g.DeleteSelectedAnnotations(); }, "1",
+       "", false, false, {annots}, true},
+      {"delete markers only", "1", "1", false, false, true, [](M& g) { g.DeleteSelectedMarkers(); }, "", "1", false,
+       false, {}, true},
+      {"delete with both kinds hidden", "1", "1", true, true, true, [](M& g) { g.DeleteSelectedItems(); }, "1", "1",
+       true, true, {}, false},
+      {"duplicate selects the copies only", "01", "10", false, false, true,
+       [](M& g) { g.DuplicateSelectedItems(); }, "001", "100", false, false, {}, true},
+      {"duplicate without selection", "00", "", false, false, true, [](M& g) { g.DuplicateSelectedMarkers(); }, "00",
+       "", false, false, {}, false},
+      {"select all: annotations first", "000", "00", false, false, true, [](M& g) { g.SelectAllItems(); }, "000", "11",
+       false, false, {}, false},
+      {"select all twice: both kinds", "000", "00", false, false, true,
+       [](M& g) { g.SelectAllItems(), g.SelectAllItems(); }, "111", "11", false, false, {}, false},
+      {"select all: more markers active go first", "110", "000", false, false, true,
+       [](M& g) { g.SelectAllItems(); }, "111", "000", false, false, {}, false},
+      {"add annotation copies the selected one", "1", "01", false, true, true, [](M& g) { g.AddAnnotation(); }, "0",
+       "100", false, false, {}, true},
+      {"add annotation to none", "", "", false, false, true, [](M& g) { g.AddAnnotation(); }, "", "1", false, false,
+       {}, true},
+      {"show both when markers are hidden", "1", "1", true, false, true, [](M& g) { g.ToggleItemsVisible(); }, "0", "0",
+       false, false, {}, true},
+      {"hide both", "1", "0", false, false, true, [](M& g) { g.ToggleItemsVisible(); }, "0", "0", true, true, {}, true},
+      {"hide markers", "1", "1", false, false, true, [](M& g) { g.ToggleMarkersVisible(); }, "0", "1", true, false, {},
+       true},
+      {"hide annotations", "1", "1", false, false, true, [](M& g) { g.ToggleAnnotsVisible(); }, "1", "0", false, true,
+       {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto g = makeGraph<TTextGraph>();
+    fill(*g, c.Markers, c.Annots);
+    g->HideMarkers = c.HideMarkers;
+    g->HideAnnots = c.HideAnnots;
+    g->UpdateMarkerReadout();
+    g->ClearModified();
+    Asked.clear();
+    Answer = c.Answer;
+    c.Run(*g);
+    EXPECT_EQ(flags(g->Markers), c.WantMarkers);
+    EXPECT_EQ(flags(g->Annotations), c.WantAnnots);
+    EXPECT_EQ(g->HideMarkers, c.WantHideMarkers);
+    EXPECT_EQ(g->HideAnnots, c.WantHideAnnots);
+    EXPECT_EQ(Asked, c.WantAsked);
+    EXPECT_EQ(g->IsModified(), c.WantModified);
+    // The read-out always matches the selection.
+    const int32_t n = g->CountSelectedMarkers();
+    EXPECT_EQ(g->HintBox.MarkerText, n == 1 ? "M1" : n == 2 ? "M2" : "");
+  }
+}
+
+TEST_F(MarkerCommands, DuplicatesLieBesideTheirOriginalsAndAnnotationCopiesComeFirst) {
+  auto g = makeGraph();
+  fill(*g, "1", "010");
+  g->DuplicateSelectedItems();
+  ASSERT_EQ(g->Markers.Count(), 2);
+  EXPECT_DOUBLE_EQ(g->Markers[0]->First, 10.0);
+  EXPECT_NEAR(g->Markers[1]->First, 11.0, 1e-9);  // one per cent of the range further
+  ASSERT_EQ(g->Annotations.Count(), 4);
+  std::string first;
+  g->Annotations[0]->GetText(first);
+  EXPECT_EQ(first, "2");  // the copy of the selected second one
+  EXPECT_EQ(flags(g->Annotations), "1000");
+}
+
+TEST_F(MarkerCommands, CreateAndAddMarker) {
+  auto g = makeGraph<TTextGraph>();
+  fill(*g, "1", "1");
+  g->HideMarkers = true;
+  TGraphMarkerLine* m = g->CreateMarker(mtc_Line, {30.0, 0.0}, false, {});
+  EXPECT_FALSE(g->HideMarkers);
+  EXPECT_EQ(g->Markers[0], m);
+  EXPECT_DOUBLE_EQ(m->First, 30.0);
+  EXPECT_EQ(flags(g->Markers), "10");
+  EXPECT_EQ(flags(g->Annotations), "0");
+  EXPECT_EQ(g->HintBox.MarkerText, "M1");
+
+  // Without markers a new one stands at the plot centre.
+  auto empty = makeGraph();
+  empty->AddMarker();
+  ASSERT_EQ(empty->Markers.Count(), 1);
+  EXPECT_NEAR(empty->Markers[0]->First, 50.0, 0.5);
+  EXPECT_TRUE(empty->Markers[0]->Selected());
+  // With markers the last one is copied and the selection grows.
+  empty->AddMarker();
+  EXPECT_EQ(flags(empty->Markers), "11");
+
+  // On a contour graph the last marker is copied whatever its type.
+  auto contour = makeGraph<marker_tests::TLevelGraph>({0.0, 100.0}, gk_Contour);
+  contour->CreateMarker(mtc_Cross, {40.0, 0.5});
+  contour->Markers.Add(CreateMarkerOfType(mtc_LevelLegend, contour.get()));
+  contour->Markers.Last()->SetPosition({-20.0, 0.0});
+  contour->AddMarker();
+  ASSERT_EQ(contour->Markers.Count(), 3);
+  EXPECT_EQ(contour->Markers.Last()->TypeCode, mtc_LevelLegend);
+  EXPECT_TRUE(contour->IsModified());
+}
+
+TEST_F(MarkerCommands, MarkerDialogsCreateAndMoveMarkers) {
+  auto g = makeGraph();
+  bool openDuring = false;
+  std::string shownText = "unset";
+  std::string typed;
+  int result = QDialog::Accepted;
+  int runs = 0;
+  SetModalRunner([&](QDialog& D) {
+    ++runs;
+    openDuring = g->IsDialogOpen();
+    auto* f = dynamic_cast<TForm_MarkerGraph*>(&D);
+    if (!f) return int(QDialog::Rejected);
+    shownText = f->YDNEdit_x->text().toStdString();
+    if (!typed.empty()) f->YDNEdit_x->setText(QString::fromStdString(typed));
+    return result;
+  });
+
+  // A first new marker starts from an empty edit; Cancel adds nothing.
+  result = QDialog::Rejected;
+  g->NewMarker();
+  EXPECT_EQ(shownText, "");
+  EXPECT_TRUE(openDuring);
+  EXPECT_FALSE(g->IsDialogOpen());
+  EXPECT_EQ(g->Markers.Count(), 0);
+
+  result = QDialog::Accepted;
+  typed = "25";
+  g->NewMarker();
+  ASSERT_EQ(g->Markers.Count(), 1);
+  EXPECT_DOUBLE_EQ(g->Markers[0]->First, 25.0);
+  EXPECT_TRUE(g->Markers[0]->Selected());
+  EXPECT_FALSE(g->IsDialogOpen());
+
+  // Editing shows the marker's value and moves it.
+  typed = "70";
+  g->ClearModified();
+  g->EditMarker(nullptr);
+  EXPECT_NE(shownText, "");
+  EXPECT_DOUBLE_EQ(g->Markers[0]->First, 70.0);
+  EXPECT_TRUE(g->IsModified());
+
+  // Without exactly one active marker editing does nothing.
+  g->CreateMarker(mtc_Line, {10.0, 0.0})->SetActive(true);
+  const int before = runs;
+  g->EditMarker(nullptr);
+  EXPECT_EQ(runs, before);
+}
+
+TEST_F(MarkerCommands, ContourNewMarkerGivesTypeAndPosition) {
+  auto g = makeGraph<marker_tests::TLevelGraph>({0.0, 100.0}, gk_Contour);
+  TForm_MarkerContour::SetRememberedType(0);
+  SetModalRunner([&](QDialog& D) {
+    auto* f = dynamic_cast<TForm_MarkerContour*>(&D);
+    if (!f) return int(QDialog::Rejected);
+    f->SetTypeIndex(1);
+    f->NEd_z->setText("-10");
+    return int(QDialog::Accepted);
+  });
+  g->NewMarker();
+  ASSERT_EQ(g->Markers.Count(), 1);
+  EXPECT_EQ(g->Markers[0]->TypeCode, mtc_LevelLegend);
+  EXPECT_DOUBLE_EQ(g->Markers[0]->First, -10.0);
+  EXPECT_EQ(TForm_MarkerContour::RememberedType(), 1);
+  TForm_MarkerContour::SetRememberedType(0);
+}
