@@ -38,6 +38,81 @@ void tellMainWindow(const TGraphStyle_Base& Style, const TQGraph_Base& Graph) {
   if (platform::IMainWindowSink* Sink = platform::MainWindowSink())
     Sink->SendMessage(CM_GraphStyleAssigned, reinterpret_cast<int64_t>(&Style), reinterpret_cast<int64_t>(&Graph));
 }
+
+// The texts that tell the two assign dialogs apart.
+struct TAssignDialogTexts {
+  const char* Intro;
+  const char* NameCaption;
+  const char* AssignCaption;
+  const char* AssignTab;
+  std::string CopyText;
+  const char* CopyTab;
+};
+
+// Both assign dialogs: an "Assign" page (style list, current name, the
+// dialog's own side controls around Assign and Undo) and a "copy to the style
+// manager" page, with OK and Help.
+template <typename Dialog, typename SideTop, typename SideBottom>
+void buildAssignDialog(Dialog& D, const TAssignDialogTexts& T, SideTop&& FillSideTop, SideBottom&& FillSideBottom) {
+  auto* Main = new QVBoxLayout(&D);
+  D.PageControl = new QTabWidget(&D);
+  Main->addWidget(D.PageControl);
+
+  auto* Assign = new QWidget(D.PageControl);
+  auto* al = new QVBoxLayout(Assign);
+  al->addWidget(new QLabel(T.Intro, Assign));
+  auto* nameRow = new QHBoxLayout();
+  nameRow->addWidget(new QLabel(T.NameCaption, Assign));
+  D.Label_StyleName = new QLabel("(Not taking part in Style management)", Assign);
+  QFont bold = D.Label_StyleName->font();
+  bold.setBold(true);
+  D.Label_StyleName->setFont(bold);
+  nameRow->addWidget(D.Label_StyleName, 1);
+  al->addLayout(nameRow);
+  auto* body = new QHBoxLayout();
+  auto* listCol = new QVBoxLayout();
+  auto* listLabel = new QLabel("&Styles from style-manager", Assign);
+  D.Listbox_Styles = new QListWidget(Assign);
+  listLabel->setBuddy(D.Listbox_Styles);
+  listCol->addWidget(listLabel);
+  listCol->addWidget(D.Listbox_Styles, 1);
+  body->addLayout(listCol, 1);
+  auto* side = new QVBoxLayout();
+  FillSideTop(Assign, side);
+  D.Button_Assign = new QPushButton(T.AssignCaption, Assign);
+  D.Button_Undo = new QPushButton("Undo", Assign);
+  D.Button_Undo->setEnabled(false);
+  side->addWidget(D.Button_Assign);
+  side->addWidget(D.Button_Undo);
+  side->addStretch(1);
+  FillSideBottom(Assign, side);
+  body->addLayout(side);
+  al->addLayout(body, 1);
+  D.PageControl->addTab(Assign, T.AssignTab);
+
+  auto* Copy = new QWidget(D.PageControl);
+  auto* cl = new QVBoxLayout(Copy);
+  cl->addWidget(new QLabel(QString::fromStdString(T.CopyText).replace('\r', '\n'), Copy));
+  cl->addStretch(1);
+  D.Button_Copy = new QPushButton("&Copy to clipboard and close", Copy);
+  D.Check_OpenManager = new QCheckBox("&Open style-manager after copy and close", Copy);
+  D.Check_OpenManager->setChecked(true);
+  auto* copyRow = new QHBoxLayout();
+  copyRow->addWidget(D.Button_Copy);
+  copyRow->addStretch(1);
+  cl->addLayout(copyRow);
+  cl->addWidget(D.Check_OpenManager);
+  D.PageControl->addTab(Copy, T.CopyTab);
+
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, &D);
+  Main->addWidget(Buttons);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
+  QObject::connect(Buttons, &QDialogButtonBox::helpRequested, &D, [&D] { ShowHelpFor(4, &D); });
+  QObject::connect(D.Button_Assign, &QPushButton::clicked, &D, [&D] { D.AssignSelected(); });
+  QObject::connect(D.Listbox_Styles, &QListWidget::itemDoubleClicked, &D, [&D] { D.AssignSelected(); });
+  QObject::connect(D.Button_Undo, &QPushButton::clicked, &D, [&D] { D.Undo(); });
+  QObject::connect(D.Button_Copy, &QPushButton::clicked, &D, [&D] { D.CopyAndClose(); });
+}
 // A clipboard that cannot be written is reported; the dialog stays open.
 bool copyStyle(const TGraphStyle_Base& Style) {
   try {
@@ -101,77 +176,28 @@ void TForm_TestGraph::ShowStyle(int32_t GraphKind, const TGraphStyle_Layout& Sty
 TFormStyleAssign_Layout::TFormStyleAssign_Layout(TQGraph_Base& Graph, QWidget* Parent)
     : TForm_HelpBase(Parent), FGraph(Graph), FTestGraph(std::make_unique<TForm_TestGraph>()) {
   setWindowTitle("Assigning Styles");
-  auto* Main = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  Main->addWidget(PageControl);
-
-  auto* Assign = new QWidget(PageControl);
-  auto* al = new QVBoxLayout(Assign);
-  al->addWidget(new QLabel("Assign a style from the style-manager to this graph.", Assign));
-  auto* nameRow = new QHBoxLayout();
-  nameRow->addWidget(new QLabel("Current style-name of graph:", Assign));
-  Label_StyleName = new QLabel("(Not taking part in Style management)", Assign);
-  QFont bold = Label_StyleName->font();
-  bold.setBold(true);
-  Label_StyleName->setFont(bold);
-  nameRow->addWidget(Label_StyleName, 1);
-  al->addLayout(nameRow);
-  auto* body = new QHBoxLayout();
-  auto* listCol = new QVBoxLayout();
-  auto* listLabel = new QLabel("&Styles from style-manager", Assign);
-  Listbox_Styles = new QListWidget(Assign);
-  listLabel->setBuddy(Listbox_Styles);
-  listCol->addWidget(listLabel);
-  listCol->addWidget(Listbox_Styles, 1);
-  body->addLayout(listCol, 1);
-  auto* side = new QVBoxLayout();
-  auto* items = new QGroupBox("Settings include:", Assign);
-  auto* il = new QVBoxLayout(items);
-  Check_Legends = new QCheckBox("Legends and units", items);
-  Check_Ranges = new QCheckBox("Default Ranges, Bode- and Axis-types", items);
-  il->addWidget(Check_Legends);
-  il->addWidget(Check_Ranges);
-  side->addWidget(items);
-  Button_Assign = new QPushButton("&Assign to graph", Assign);
-  Button_Undo = new QPushButton("Undo", Assign);
-  Button_Undo->setEnabled(false);
-  Button_TestGraph = new QPushButton("Test &graph", Assign);
-  side->addWidget(Button_Assign);
-  side->addWidget(Button_Undo);
-  side->addStretch(1);
-  side->addWidget(Button_TestGraph);
-  body->addLayout(side);
-  al->addLayout(body, 1);
-  PageControl->addTab(Assign, "Assign Style to graph");
-
-  auto* Copy = new QWidget(PageControl);
-  auto* cl = new QVBoxLayout(Copy);
-  auto* text = new QLabel(
-      QString::fromStdString(StyleCopyExplanation("layout of this graph", "another graph.")).replace('\r', '\n'), Copy);
-  cl->addWidget(text);
-  cl->addStretch(1);
-  Button_Copy = new QPushButton("&Copy to clipboard and close", Copy);
-  Check_OpenManager = new QCheckBox("&Open style-manager after copy and close", Copy);
-  Check_OpenManager->setChecked(true);
-  auto* copyRow = new QHBoxLayout();
-  copyRow->addWidget(Button_Copy);
-  copyRow->addStretch(1);
-  cl->addLayout(copyRow);
-  cl->addWidget(Check_OpenManager);
-  PageControl->addTab(Copy, "Graph-layout to Style-Manager");
-
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
-  Main->addWidget(Buttons);
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-  connect(Button_Assign, &QPushButton::clicked, this, [this] { AssignSelected(); });
-  connect(Listbox_Styles, &QListWidget::itemDoubleClicked, this, [this] { AssignSelected(); });
-  connect(Button_Undo, &QPushButton::clicked, this, [this] { Undo(); });
+  buildAssignDialog(
+      *this,
+      {"Assign a style from the style-manager to this graph.", "Current style-name of graph:", "&Assign to graph",
+       "Assign Style to graph", StyleCopyExplanation("layout of this graph", "another graph."),
+       "Graph-layout to Style-Manager"},
+      [this](QWidget* Page, QVBoxLayout* Side) {
+        auto* items = new QGroupBox("Settings include:", Page);
+        auto* il = new QVBoxLayout(items);
+        Check_Legends = new QCheckBox("Legends and units", items);
+        Check_Ranges = new QCheckBox("Default Ranges, Bode- and Axis-types", items);
+        il->addWidget(Check_Legends);
+        il->addWidget(Check_Ranges);
+        Side->addWidget(items);
+      },
+      [this](QWidget* Page, QVBoxLayout* Side) {
+        Button_TestGraph = new QPushButton("Test &graph", Page);
+        Side->addWidget(Button_TestGraph);
+      });
   connect(Button_TestGraph, &QPushButton::clicked, this, [this] {
     FTestGraph->show();
     FTestGraph->raise();
   });
-  connect(Button_Copy, &QPushButton::clicked, this, [this] { CopyAndClose(); });
   connect(Listbox_Styles, &QListWidget::currentRowChanged, this, [this] { showSelectedInTest(); });
 
   CopyFrom(FWorkStyle, FGraph.Layout(), false);
@@ -268,69 +294,19 @@ TFormStyleAssign_Annot::TFormStyleAssign_Annot(TQGraph_Base& Graph, std::vector<
                                                QWidget* Parent)
     : TForm_HelpBase(Parent), FGraph(Graph), FAnnotations(std::move(Annotations)) {
   setWindowTitle("Assigning Annotation Styles");
-  auto* Main = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  Main->addWidget(PageControl);
-
-  auto* Assign = new QWidget(PageControl);
-  auto* al = new QVBoxLayout(Assign);
-  al->addWidget(new QLabel("Assign a style from the style-manager to selected annotation(s).", Assign));
-  auto* nameRow = new QHBoxLayout();
-  nameRow->addWidget(new QLabel("Current style-name of selected annotation:", Assign));
-  Label_StyleName = new QLabel("(Not taking part in Style management)", Assign);
-  QFont bold = Label_StyleName->font();
-  bold.setBold(true);
-  Label_StyleName->setFont(bold);
-  nameRow->addWidget(Label_StyleName, 1);
-  al->addLayout(nameRow);
-  auto* body = new QHBoxLayout();
-  auto* listCol = new QVBoxLayout();
-  auto* listLabel = new QLabel("&Styles from style-manager", Assign);
-  Listbox_Styles = new QListWidget(Assign);
-  listLabel->setBuddy(Listbox_Styles);
-  listCol->addWidget(listLabel);
-  listCol->addWidget(Listbox_Styles, 1);
-  body->addLayout(listCol, 1);
-  auto* side = new QVBoxLayout();
-  Image_Preview = new QLabel(Assign);
-  Image_Preview->setFixedSize(200, 120);
-  Image_Preview->setFrameShape(QFrame::StyledPanel);
-  side->addWidget(Image_Preview);
-  Button_Assign = new QPushButton("&Assign to annotation(s)", Assign);
-  Button_Undo = new QPushButton("Undo", Assign);
-  Button_Undo->setEnabled(false);
-  side->addWidget(Button_Assign);
-  side->addWidget(Button_Undo);
-  side->addStretch(1);
-  body->addLayout(side);
-  al->addLayout(body, 1);
-  PageControl->addTab(Assign, "Assign Style to annotation(s)");
-
-  auto* Copy = new QWidget(PageControl);
-  auto* cl = new QVBoxLayout(Copy);
-  cl->addWidget(new QLabel(QString::fromStdString(StyleCopyExplanation("layout of the selected annotation",
-                                                                       "another selected annotation."))
-                               .replace('\r', '\n'),
-                           Copy));
-  cl->addStretch(1);
-  Button_Copy = new QPushButton("&Copy to clipboard and close", Copy);
-  Check_OpenManager = new QCheckBox("&Open style-manager after copy and close", Copy);
-  Check_OpenManager->setChecked(true);
-  auto* copyRow = new QHBoxLayout();
-  copyRow->addWidget(Button_Copy);
-  copyRow->addStretch(1);
-  cl->addLayout(copyRow);
-  cl->addWidget(Check_OpenManager);
-  PageControl->addTab(Copy, "Annotation to Style-Manager");
-
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
-  Main->addWidget(Buttons);
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-  connect(Button_Assign, &QPushButton::clicked, this, [this] { AssignSelected(); });
-  connect(Listbox_Styles, &QListWidget::itemDoubleClicked, this, [this] { AssignSelected(); });
-  connect(Button_Undo, &QPushButton::clicked, this, [this] { Undo(); });
-  connect(Button_Copy, &QPushButton::clicked, this, [this] { CopyAndClose(); });
+  buildAssignDialog(
+      *this,
+      {"Assign a style from the style-manager to selected annotation(s).",
+       "Current style-name of selected annotation:", "&Assign to annotation(s)", "Assign Style to annotation(s)",
+       StyleCopyExplanation("layout of the selected annotation", "another selected annotation."),
+       "Annotation to Style-Manager"},
+      [this](QWidget* Page, QVBoxLayout* Side) {
+        Image_Preview = new QLabel(Page);
+        Image_Preview->setFixedSize(200, 120);
+        Image_Preview->setFrameShape(QFrame::StyledPanel);
+        Side->addWidget(Image_Preview);
+      },
+      [](QWidget*, QVBoxLayout*) {});
   connect(Listbox_Styles, &QListWidget::currentRowChanged, this, [this] { DrawPreview(); });
 
   FPreview = QImage(Image_Preview->size(), QImage::Format_RGB32);

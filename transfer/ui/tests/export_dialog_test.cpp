@@ -47,29 +47,12 @@ class TFakeTarget : public TExportTarget {
   bool FComplex, FCont;
 };
 
-class ExportDialogTest : public ::testing::Test {
+class ExportDialogTest : public kelo::testing::TSettingsDialogTest {
  protected:
+  void ResetPreferences() override { ResetExportPreferences(); }
   void SetUp() override {
-    kelo::testing::TestApp();
+    kelo::testing::TSettingsDialogTest::SetUp();
     InstallXAxisFactory();
-    char tmpl[] = "/tmp/kelo_exportdlg_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-    const char* old = getenv("XDG_CONFIG_HOME");
-    HadOld = old != nullptr;
-    if (old) OldValue = old;
-    setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
-    ResetExportPreferences();
-    platform::SetUIServices(&UI);
-    SetModalRunner([this](QDialog& d) { return OnModal ? OnModal(d) : int(QDialog::Rejected); });
-  }
-  void TearDown() override {
-    SetModalRunner(nullptr);
-    platform::SetUIServices(nullptr);
-    ResetExportPreferences();
-    if (HadOld) setenv("XDG_CONFIG_HOME", OldValue.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(Dir);
   }
 
   // Three points on the left axis.
@@ -87,10 +70,6 @@ class ExportDialogTest : public ::testing::Test {
     return s.str();
   }
 
-  std::string Dir, OldValue;
-  bool HadOld = false;
-  kelo::testing::TQueuedAnswerUI UI;
-  std::function<int(QDialog&)> OnModal;
 };
 
 // With KELO_RENDER_DIR set, the widget as a picture there (<Name>.png) for looking at it.

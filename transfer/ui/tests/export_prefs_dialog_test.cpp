@@ -25,35 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExportPrefsDialogTest : public ::testing::Test {
+class ExportPrefsDialogTest : public kelo::testing::TSettingsDialogTest {
  protected:
-  void SetUp() override {
-    kelo::testing::TestApp();
-    char tmpl[] = "/tmp/kelo_exportprefs_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-    const char* old = getenv("XDG_CONFIG_HOME");
-    HadOld = old != nullptr;
-    if (old) OldValue = old;
-    setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
-    ResetExportPreferences();
-    platform::SetUIServices(&UI);
-    SetModalRunner([this](QDialog& d) { return OnModal ? OnModal(d) : int(QDialog::Rejected); });
-  }
-  void TearDown() override {
-    SetModalRunner(nullptr);
-    platform::SetUIServices(nullptr);
-    ResetExportPreferences();
-    if (HadOld) setenv("XDG_CONFIG_HOME", OldValue.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(Dir);
-  }
-  std::string UserIni() const { return Dir + "/config/Tumlex/Kelo.ini"; }
+  void ResetPreferences() override { ResetExportPreferences(); }
 
-  std::string Dir, OldValue;
-  bool HadOld = false;
-  kelo::testing::TQueuedAnswerUI UI;
-  std::function<int(QDialog&)> OnModal;
+
 };
 
 // With KELO_RENDER_DIR set, every page as a picture there (<Name>_<page>.png).

@@ -29,38 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using SilentUI = kelo::testing::TQueuedAnswerUI;
-
 // A settings folder of its own; every modal dialog goes to OnModal.
-class ImportPrefsDialogTest : public ::testing::Test {
+class ImportPrefsDialogTest : public kelo::testing::TSettingsDialogTest {
  protected:
-  void SetUp() override {
-    kelo::testing::TestApp();
-    char tmpl[] = "/tmp/kelo_importprefs_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-    const char* old = getenv("XDG_CONFIG_HOME");
-    HadOld = old != nullptr;
-    if (old) OldValue = old;
-    setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
-    ResetImportPreferences();
-    platform::SetUIServices(&UI);
-    SetModalRunner([this](QDialog& d) { return OnModal ? OnModal(d) : int(QDialog::Rejected); });
-  }
-  void TearDown() override {
-    SetModalRunner(nullptr);
-    platform::SetUIServices(nullptr);
-    ResetImportPreferences();
-    if (HadOld) setenv("XDG_CONFIG_HOME", OldValue.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(Dir);
-  }
-  std::string UserIni() const { return Dir + "/config/Tumlex/Kelo.ini"; }
+  void ResetPreferences() override { ResetImportPreferences(); }
 
-  std::string Dir, OldValue;
-  bool HadOld = false;
-  SilentUI UI;
-  std::function<int(QDialog&)> OnModal;
+
 };
 
 template <class T>
