@@ -330,6 +330,13 @@ TEST_F(MarkerStyleCommands, NewAnnotationsTakeTheCurrentStyle) {
   }
 }
 
+TEST_F(MarkerStyleCommands, NewGraphsStartFromTheFirstAnnotationStyle) {
+  EXPECT_EQ(TQGraph_Marker().AnnotStyleName, "Normal");
+  FreeStyleManager();
+  EXPECT_EQ(TQGraph_Marker().AnnotStyleName, "");
+  CreateStyleManager().SetDefaults();
+}
+
 TEST_F(MarkerStyleCommands, ApplyingAStyleKeepsTextsAndSizes) {
   for (bool quiet : {false, true}) {
     SCOPED_TRACE(quiet);
