@@ -368,6 +368,17 @@ void TGraphAnnot::SetParams(const TAnnotParamClass& Params) {
   ApplyLayout();
 }
 
+void TGraphAnnot::TakeStyleLook(const TAnnotParamClass& Style, const std::string& StyleName) {
+  TAnnotParamClass P;
+  P.Assign(Style);
+  P.Text = Param_.Text;
+  P.Document = Param_.Document;
+  P.RelWidth = Param_.RelWidth;
+  P.RelHeight = Param_.RelHeight;
+  P.StyleName = StyleName;
+  SetParams(P);
+}
+
 std::string TGraphAnnot::SaveRTF() const { return View_->SaveRTF(); }
 
 void TGraphAnnot::render(QPainter& Painter, bool Selection) {

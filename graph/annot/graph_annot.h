@@ -106,6 +106,9 @@ class TGraphAnnot : public TGraphItemBase {
   void PaintForOutput(GraphCanvas& Canvas);
   void SetParams(const TAnnotParamClass& Params);
   void GetParams(TAnnotParamClass& Params) const { Params.Assign(Param_); }
+  // The look of a style's parameters under the style's name; the box keeps its
+  // text and size.
+  void TakeStyleLook(const TAnnotParamClass& Style, const std::string& StyleName);
   // The box's text as RTF (the rich-text form of copied items).
   std::string SaveRTF() const;
   // The colour the box is filled with.

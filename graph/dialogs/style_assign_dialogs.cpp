@@ -373,17 +373,7 @@ void TFormStyleAssign_Annot::DrawPreview() {
 void TFormStyleAssign_Annot::AssignSelected() {
   const TGraphStyle_Annot* s = selectedStyle();
   if (s == nullptr) return;
-  for (TGraphAnnot* a : FAnnotations) {
-    // The look comes from the style; the annotation keeps its text and size.
-    TAnnotParamClass P;
-    P.Assign(s->Params());
-    P.Text = a->Param().Text;
-    P.Document = a->Param().Document;
-    P.RelWidth = a->Param().RelWidth;
-    P.RelHeight = a->Param().RelHeight;
-    P.StyleName = s->Name;
-    a->SetParams(P);
-  }
+  for (TGraphAnnot* a : FAnnotations) a->TakeStyleLook(s->Params(), s->Name);
   FGraph.Changed();
   updateLabel();
   Assigned = true;

@@ -6,8 +6,11 @@
 #include "foundation/ui/procs.h"
 #include "graph/dialogs/marker_dialogs.h"
 #include "graph/dialogs/proc_win_dialog.h"
+#include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/marker/proc_win.h"
 #include "graph/marker/qgraph_marker.h"
+#include "graph/style/graph_style_annot.h"
+#include "graph/style/style_manager.h"
 
 namespace kelo {
 
@@ -139,15 +142,30 @@ void TQGraph_Marker::EditMarker(TGraphMarkerLine* Marker) {
 
 // ====================================================================== annotations
 
-void TQGraph_Marker::AddAnnotation() {
+void TQGraph_Marker::AddAnnotation(const TGraphStyle_Annot* Style) {
   HideAnnots = false;
+  if (Style == nullptr)
+    if (const TStyleManager* manager = GlobalStyleManager()) {
+      const TGraphStyle_Base* s = manager->FindStyle(gst_Annot, AnnotStyleName);
+      if (s == nullptr) s = manager->FirstOfKind(gst_Annot);
+      Style = dynamic_cast<const TGraphStyle_Annot*>(s);
+    }
   // The source is taken before the deselection, so that a selected box is the one copied.
   std::unique_ptr<TGraphAnnot> a;
-  if (TGraphAnnot* source = FirstActiveAnnotation(Annotations))
-    a.reset(static_cast<TGraphAnnot*>(source->Clone().release()));
+  if (Style == nullptr) {
+    TGraphAnnot* source = FirstActiveAnnotation(Annotations);
+    if (source == nullptr && !Annotations.Empty()) source = Annotations.Last();
+    if (source != nullptr) a.reset(static_cast<TGraphAnnot*>(source->Clone().release()));
+  }
   DeselectAll(false);
   if (!a) {
     a = std::make_unique<TGraphAnnot>(this);
+    if (Style != nullptr) {
+      TAnnotParamClass p;
+      p.Assign(Style->Params());
+      p.StyleName = Style->Name;
+      a->SetParams(p);
+    }
     a->Cascade(Annotations.Count());
   }
   TGraphAnnot* raw = a.get();
@@ -157,6 +175,34 @@ void TQGraph_Marker::AddAnnotation() {
   sortAnnotationsSelectedFirst();
   update();
   SetModified();
+}
+
+void TQGraph_Marker::ApplyAnnotationStyle(const TGraphStyle_Annot& Style, bool Quiet) {
+  HideAnnots = false;
+  for (TGraphAnnot* a : Annotations) a->TakeStyleLook(Style.Params(), Style.Name);
+  AnnotStyleName = Style.Name;
+  if (!Quiet) {
+    UpdateMarkerReadout();
+    update();
+  }
+  SetModified();
+}
+
+// ====================================================================== styles
+
+void TQGraph_Marker::AssignStyle() {
+  if (GlobalStyleManager() == nullptr) return;
+  if (!HideAnnots && CountSelectedAnnotations() > 0) {
+    std::vector<TGraphAnnot*> active;
+    for (TGraphAnnot* a : Annotations)
+      if (a->IsActive()) active.push_back(a);
+    if (!ShowAssignAnnotStyleDialog(*this, active)) return;
+    SetModified();
+    // The list's first box need not be one that took the style.
+    AnnotStyleName = active.front()->Param().StyleName;
+    return;
+  }
+  if (ShowAssignLayoutStyleDialog(*this) != 0) SetModified();
 }
 
 // ====================================================================== delete

@@ -1,5 +1,7 @@
 #include "graph/marker/qgraph_marker.h"
 
+#include "graph/style/style_manager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,6 +14,7 @@
 #include "graph/drawing/graph_draw.h"
 #include "graph/marker/marker_readout.h"
 #include "graph/marker/proc_win.h"
+#include "graph/style/style_manager.h"
 
 namespace kelo {
 
@@ -51,7 +54,9 @@ TRect inflated(const TRect& R, int32_t By) { return TRect{R.Left - By, R.Top - B
 }  // namespace
 
 TQGraph_Marker::TQGraph_Marker(QWidget* Parent)
-    : TQGraph_Base(Parent), ProcWin_(std::make_unique<TGraphProcWin>(*this)) {}
+    : TQGraph_Base(Parent), ProcWin_(std::make_unique<TGraphProcWin>(*this)) {
+  if (const TStyleManager* manager = GlobalStyleManager()) AnnotStyleName = manager->FirstNameOfKind(gst_Annot);
+}
 
 TQGraph_Marker::~TQGraph_Marker() {
   if (BorderLine_ != nullptr && BorderLine_->parent() != this) delete BorderLine_.data();

@@ -21,6 +21,8 @@
 
 namespace kelo {
 
+class TGraphStyle_Annot;
+
 class TForm_ProcWin;
 class TGraphProcWin;
 
@@ -77,9 +79,16 @@ class TQGraph_Marker : public TQGraph_Base {
   void AddMarker();
   // The "Marker" dialog for a new marker.
   void NewMarker();
-  // A new annotation, alone selected: a copy of the first active one, else of
-  // the last one, else a fresh box.
-  void AddAnnotation();
+  // A new annotation, alone selected. It takes Style, or else the manager's
+  // style named AnnotStyleName, or else its first annotation style; without
+  // any style it is a copy of the first active annotation, else of the last
+  // one, else a fresh box.
+  void AddAnnotation(const TGraphStyle_Annot* Style = nullptr);
+  // Every annotation takes the style's look (each keeps its text and size).
+  void ApplyAnnotationStyle(const TGraphStyle_Annot& Style, bool Quiet);
+  // The annotation style dialog for the active shown annotations, else the
+  // layout style dialog; nothing without a style manager.
+  void AssignStyle();
   void DeleteSelectedMarkers();
   void DeleteSelectedAnnotations();
   void DuplicateSelectedItems() { duplicateSelected(true, true); }

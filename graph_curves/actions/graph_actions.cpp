@@ -242,7 +242,8 @@ bool execute(K Kind, const TTarget& T) {
     case K::NewAnnot: if (mg) return mg->AddAnnotation(), true; return false;
     case K::CopyAsPicture: return false;  // the window's own
     case K::Style:
-      if (ShowAssignLayoutStyleDialog(*g) != 0) g->SetModified();
+      if (mg) mg->AssignStyle();
+      else if (ShowAssignLayoutStyleDialog(*g) != 0) g->SetModified();
       return true;
     case K::ProcWin: if (mg) mg->ShowProcessWindowDialog(); return true;
     case K::EditMarker:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QListWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/edits.h"
 #include "graph/dialogs/marker_dialogs.h"
+#include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/marker/tests/marker_fixture.h"
+#include "graph/style/graph_style_annot.h"
+#include "graph/style/style_manager.h"
 
 using namespace kelo;
 using kelo::marker_tests::MarkerGraphTest;
@@ -256,4 +260,150 @@ TEST_F(MarkerCommands, ContourNewMarkerGivesTypeAndPosition) {
   EXPECT_DOUBLE_EQ(g->Markers[0]->First, -10.0);
   EXPECT_EQ(TForm_MarkerContour::RememberedType(), 1);
   TForm_MarkerContour::SetRememberedType(0);
+}
+
+namespace {
+
+// A manager with the default styles and an annotation style "Note" drawn as an ellipse.
+class MarkerStyleCommands : public MarkerCommands {
+ protected:
+  void SetUp() override {
+    MarkerCommands::SetUp();
+    TStyleManager& m = CreateStyleManager();
+    m.SetDefaults();
+    auto note = std::make_unique<TGraphStyle_Annot>("Note");
+    note->Reset();
+    note->Params().Shape = ash_Ellipse;
+    m.AddStyle(std::move(note));
+  }
+  void TearDown() override {
+    FreeStyleManager();
+    MarkerCommands::TearDown();
+  }
+  static const TGraphStyle_Annot& style(const char* Name) {
+    return dynamic_cast<const TGraphStyle_Annot&>(*GlobalStyleManager()->FindStyle(gst_Annot, Name));
+  }
+};
+
+}  // namespace
+
+TEST_F(MarkerStyleCommands, NewAnnotationsTakeTheCurrentStyle) {
+  struct Case {
+    const char* Name;
+    bool Manager;
+    const char* GraphStyle;  // AnnotStyleName before
+    const char* Given;       // style passed in, or none
+    const char* Annots;      // existing annotations and their selection
+    const char* WantStyle;   // the new annotation's style name, then AnnotStyleName
+    const char* WantText;
+    int32_t WantShape;
+  };
+  const std::vector<Case> cases = {
+      {"the graph's style", true, "note", nullptr, "1", "Note", "Note", ash_Ellipse},
+      {"an unknown name falls back to the first", true, "Gone", nullptr, "", "Normal", "Normal", ash_Rectangle},
+      {"a given style wins", true, "Normal", "Note", "01", "Note", "Note", ash_Ellipse},
+      {"no manager: copy of the selected", false, "Note", nullptr, "01", "B", "2", ash_Rectangle},
+      {"no manager: copy of the last", false, "Note", nullptr, "00", "B", "2", ash_Rectangle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Manager) FreeStyleManager();
+    auto g = makeGraph<TTextGraph>();
+    fill(*g, "1", c.Annots);
+    for (int32_t i = 0; i < g->Annotations.Count(); ++i) g->Annotations[i]->Param().StyleName = i ? "B" : "A";
+    g->AnnotStyleName = c.GraphStyle;
+    g->HideAnnots = true;
+    g->ClearModified();
+    g->AddAnnotation(c.Given ? &style(c.Given) : nullptr);
+    ASSERT_EQ(g->Annotations.Count(), int32_t(std::string(c.Annots).size()) + 1);
+    // The new box comes first, alone selected, the markers deselected.
+    EXPECT_EQ(flags(g->Annotations), "1" + std::string(std::string(c.Annots).size(), '0'));
+    EXPECT_EQ(flags(g->Markers), "0");
+    const TAnnotParamClass& p = g->Annotations.First()->Param();
+    EXPECT_EQ(p.StyleName, c.WantStyle);
+    EXPECT_EQ(p.Text, c.WantText);
+    EXPECT_EQ(p.Shape, c.WantShape);
+    EXPECT_EQ(g->AnnotStyleName, c.WantStyle);
+    EXPECT_FALSE(g->HideAnnots);
+    EXPECT_TRUE(g->IsModified());
+    if (!c.Manager) CreateStyleManager().SetDefaults();
+  }
+}
+
+TEST_F(MarkerStyleCommands, NewGraphsStartFromTheFirstAnnotationStyle) {
+  EXPECT_EQ(TQGraph_Marker().AnnotStyleName, "Normal");
+  FreeStyleManager();
+  EXPECT_EQ(TQGraph_Marker().AnnotStyleName, "");
+  CreateStyleManager().SetDefaults();
+}
+
+TEST_F(MarkerStyleCommands, ApplyingAStyleKeepsTextsAndSizes) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet);
+    auto g = makeGraph<TTextGraph>();
+    fill(*g, "", "01");
+    g->Annotations[1]->Param().RelWidth = 0.5;
+    g->HideAnnots = true;
+    g->ClearModified();
+    g->ApplyAnnotationStyle(style("Note"), quiet);
+    for (int32_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(g->Annotations[i]->Param().Shape, ash_Ellipse);
+      EXPECT_EQ(g->Annotations[i]->Param().StyleName, "Note");
+      EXPECT_EQ(g->Annotations[i]->Param().Text, std::to_string(i + 1));
+    }
+    EXPECT_DOUBLE_EQ(g->Annotations[1]->Param().RelWidth, 0.5);
+    EXPECT_EQ(g->AnnotStyleName, "Note");
+    EXPECT_FALSE(g->HideAnnots);
+    EXPECT_TRUE(g->IsModified());
+  }
+}
+
+TEST_F(MarkerStyleCommands, AssignStyleOpensTheDialogOfTheSelection) {
+  struct Case {
+    const char* Name;
+    bool Manager;
+    const char* Annots;
+    bool HideAnnots;
+    const char* WantDialog;  // "annot", "layout" or nothing
+    const char* WantStyle;   // AnnotStyleName after
+    const char* WantSecond;  // style name of the second (selected) annotation after
+    bool WantModified;
+  };
+  const std::vector<Case> cases = {
+      {"selected annotations", true, "01", false, "annot", "Note", "Note", true},
+      {"nothing selected", true, "00", false, "layout", "Old", "B", true},
+      {"selected but hidden", true, "01", true, "layout", "Old", "B", true},
+      {"no manager", false, "01", false, "", "Old", "B", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Manager) FreeStyleManager();
+    std::string dialog;
+    SetModalRunner([&](QDialog& D) {
+      if (auto* a = dynamic_cast<TFormStyleAssign_Annot*>(&D)) {
+        dialog = "annot";
+        for (int i = 0; i < a->Listbox_Styles->count(); ++i)
+          if (a->Listbox_Styles->item(i)->text() == "Note") a->Listbox_Styles->setCurrentRow(i);
+        a->AssignSelected();
+      } else if (auto* l = dynamic_cast<TFormStyleAssign_Layout*>(&D)) {
+        dialog = "layout";
+        l->Listbox_Styles->setCurrentRow(0);
+        l->AssignSelected();
+      }
+      return int(QDialog::Accepted);
+    });
+    auto g = makeGraph<TTextGraph>();
+    fill(*g, "", c.Annots);
+    for (int32_t i = 0; i < g->Annotations.Count(); ++i) g->Annotations[i]->Param().StyleName = i ? "B" : "A";
+    g->AnnotStyleName = "Old";
+    g->HideAnnots = c.HideAnnots;
+    g->ClearModified();
+    g->AssignStyle();
+    EXPECT_EQ(dialog, c.WantDialog);
+    EXPECT_EQ(g->AnnotStyleName, c.WantStyle);
+    EXPECT_EQ(g->Annotations[0]->Param().StyleName, "A");
+    EXPECT_EQ(g->Annotations[1]->Param().StyleName, c.WantSecond);
+    EXPECT_EQ(g->IsModified(), c.WantModified);
+    if (!c.Manager) CreateStyleManager().SetDefaults();
+  }
 }
