@@ -127,6 +127,21 @@ QIcon sizeIcon(int Choice) {
   return QIcon(pm);
 }
 
+// "A" over a bar of the colour text gets from the selector.
+QIcon colourIcon(const QColor& Colour) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  QFont f = p.font();
+  f.setPixelSize(11);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 0, 16, 12), Qt::AlignCenter, QStringLiteral("A"));
+  p.fillRect(1, 12, 14, 4, Colour);
+  return QIcon(pm);
+}
+
 QTextCharFormat styleFormatOnly(int32_t No) {
   QTextCharFormat f;
   f.setProperty(TQRichViewEdit::TextStyleNoProperty, No);
@@ -238,6 +253,7 @@ void TForm_Editor::buildToolbar() {
   ColorSelector->setObjectName("ColorSelector");
   ColorSelector->setToolTip("Text color");
   ColorSelector->setText("A");
+  ColorSelector->setIcon(colourIcon(FTextColour));
   ColorSelector->setPopupMode(QToolButton::MenuButtonPopup);
   ColorSelector->setFocusPolicy(Qt::NoFocus);
   auto* colourMenu = new QMenu(ColorSelector);
@@ -516,9 +532,7 @@ void TForm_Editor::fontSizeClick() {
 
 void TForm_Editor::SetTextColour(const QColor& Colour) {
   FTextColour = Colour;
-  QPixmap pm(16, 4);
-  pm.fill(Colour);
-  ColorSelector->setIcon(QIcon(pm));
+  ColorSelector->setIcon(colourIcon(Colour));
   ApplyStyleConversion(7);
 }
 

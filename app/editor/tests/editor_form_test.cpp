@@ -389,3 +389,30 @@ TEST_F(EditorFormTest, ReadOnlyStartDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// With KELO_RENDER_DIR set the window is also written there as editor_window.png.
+TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "Loudspeaker report");
+  Type(w, "The woofer was measured at 1 m in half space.");
+  Select(w, 0, 11);
+  w.Btn_Bold->click();
+  w.SetPendingFontSizeText("16");
+  w.resize(640, 300);
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Btn_Size3->isChecked());  // the stored choice, full width at first
+  EXPECT_TRUE(w.Btn_Bold->isEnabled());
+  const QImage img = w.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* dir = getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/editor_window.png");
+  // Some dark pixels of text below the tool bar.
+  int dark = 0;
+  for (int y = w.Panel_Editor->y(); y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 50);
+}
+
+}  // namespace
