@@ -122,6 +122,13 @@ class EditorFormTest : public kelo::testing::ControlsTest {
     W.Editor()->setTextCursor(c);
   }
   static std::string Text(TForm_Editor& W) { return W.Editor()->toPlainText().toStdString(); }
+  // With KELO_EDITOR_SEED_DIR set, stored blocks become seeds of the block's fuzz target.
+  static void WriteSeed(TQStreamer& S, const char* Name) {
+    const char* dir = getenv("KELO_EDITOR_SEED_DIR");
+    if (!dir) return;
+    std::ofstream(std::string(dir) + "/" + Name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(S.GetMemory()), static_cast<std::streamsize>(S.GetSize()));
+  }
   std::string Path(const char* Name) const { return (Dir.path() + "/" + Name).toStdString(); }
   // Every file dialog answers with Name and Index; Calls counts them.
   void ChooseFile(const std::string& Name, int32_t Index) {
@@ -148,6 +155,7 @@ TEST_F(EditorFormTest, BlockRoundTripKeepsDocumentAndSettings) {
   a.PrintSetup().LeftMargin = 31;
   TQStreamer s = TQStreamer::CreateInMemory();
   a.SaveToStream(s);
+  WriteSeed(s, "bold_text");
   s.Rewind();
   TForm_Editor b(nullptr, cm_Loading);
   b.LoadFromStream(s, true);
@@ -189,6 +197,7 @@ TEST_F(EditorFormTest, OlderBlocksLeaveWhatTheyDoNotCarry) {
     TForm_Editor source(nullptr, cm_Ready);
     TQStreamer s = TQStreamer::CreateInMemory();
     writeOldBlock(source, s, version, "tumlex keloeditor 000 1.000", bytes, &setup);  // letter case ignored
+    WriteSeed(s, version == 1 ? "version1" : "version2");
     s.Rewind();
     TForm_Editor w(nullptr, cm_Loading);
     w.Editor()->EditorStyle().ParaParam().SpaceBefore = 7;
