@@ -24,6 +24,7 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/editor/editor_rules.h"
+#include "app/main/treeview.h"
 #include "app/prefs/genprefs.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/safesave.h"
@@ -151,6 +152,27 @@ QTextCharFormat styleFormatOnly(int32_t No) {
 }  // namespace
 
 void SetEditorFileChooser(TEditorFileChooser Chooser) { fileChooser() = std::move(Chooser); }
+
+void CollectGraphsOfWindow(QWidget* Window, std::vector<TQGraph_Base*>& List) {
+  if (!IsGraphWindow(Window)) return;
+  static_cast<TForm_Wek_Base*>(Window)->CollectGraphControls(List);
+}
+
+void CollectGraphsOfTreeNodes(const std::vector<QTreeWidgetItem*>& Nodes, std::vector<TQGraph_Base*>& List) {
+  std::function<void(QTreeWidgetItem*)> below = [&](QTreeWidgetItem* Folder) {
+    for (int i = 0; i < Folder->childCount(); ++i) {
+      QTreeWidgetItem* c = Folder->child(i);
+      if (IsWindowNode(c)) CollectGraphsOfWindow(GetNodeData(c)->Form, List);
+      below(c);
+    }
+  };
+  for (QTreeWidgetItem* n : Nodes) {
+    if (IsWindowNode(n))
+      CollectGraphsOfWindow(GetNodeData(n)->Form, List);
+    else if (IsFolderNode(n))
+      below(n);
+  }
+}
 
 // ---------------------------------------------------------------- construction
 

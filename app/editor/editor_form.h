@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
@@ -20,6 +21,7 @@ class QComboBox;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QTreeWidgetItem;
 
 namespace kelo {
 
@@ -38,6 +40,12 @@ constexpr uint32_t CM_EditorCaretToPoint = 0xA713;  // wParam x, lParam y (viewp
 using TEditorFileChooser =
     std::function<bool(bool Save, const std::string& Folder, int32_t& FilterIndex, std::string& FileName)>;
 void SetEditorFileChooser(TEditorFileChooser Chooser);
+
+// The graphs a document gets from a document window (graph windows only), and
+// from project-tree nodes: a window node its window's, a folder node those of
+// every window below it, in tree order.
+void CollectGraphsOfWindow(QWidget* Window, std::vector<TQGraph_Base*>& List);
+void CollectGraphsOfTreeNodes(const std::vector<QTreeWidgetItem*>& Nodes, std::vector<TQGraph_Base*>& List);
 
 class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
  public:

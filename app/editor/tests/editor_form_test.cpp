@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
 #include "app/editor/editor_rules.h"
+#include "app/main/doc_windows.h"
+#include "app/main/treeview.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
@@ -422,6 +425,37 @@ TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
   for (int y = w.Panel_Editor->y(); y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
   EXPECT_GT(dark, 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, GraphsOfTreeNodesInTreeOrder) {
+  TForm_WekCurves a(nullptr, cm_Ready, 0), b(nullptr, cm_Ready, 3);
+  TForm_Editor notAGraph(nullptr, cm_Ready);
+  QTreeWidget tree;
+  auto node = [&](QTreeWidgetItem* Parent, TForm_Wek_Base* Window) {
+    auto* n = new TWekTreeItem;
+    n->Data.SetFolder(Window == nullptr);
+    n->Data.Form = Window;
+    if (Parent)
+      Parent->addChild(n);
+    else
+      tree.addTopLevelItem(n);
+    return n;
+  };
+  QTreeWidgetItem* folder = node(nullptr, nullptr);
+  QTreeWidgetItem* nodeA = node(folder, &a);
+  node(folder, &notAGraph);
+  QTreeWidgetItem* sub = node(folder, nullptr);
+  QTreeWidgetItem* nodeB = node(sub, &b);
+  std::vector<TQGraph_Base*> graphs;
+  CollectGraphsOfTreeNodes({folder}, graphs);
+  EXPECT_EQ(graphs, (std::vector<TQGraph_Base*>{a.Graph(), b.Graph()}));
+  graphs.clear();
+  CollectGraphsOfTreeNodes({nodeB, nodeA}, graphs);
+  EXPECT_EQ(graphs, (std::vector<TQGraph_Base*>{b.Graph(), a.Graph()}));
 }
 
 }  // namespace
