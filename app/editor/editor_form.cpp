@@ -449,9 +449,13 @@ int32_t TForm_Editor::ConvertTextStyle(int32_t From, int32_t Code) {
     case 2: setFlag(fsItalic, Btn_Italics->isChecked()); break;
     case 3: setFlag(fsUnderline, Btn_Underline->isChecked()); break;
     case 5: copy.Size = FPendingFontSize; break;
+    case 4:
+      if (!FFontChoice || FFontChoice->UseDefault) return 0;  // as code 6
+      FFontChoice->Store(copy);
+      break;
     case 6: return 0;
     case 7: copy.Color = static_cast<TColor>(FTextColour.red() | (FTextColour.green() << 8) | (FTextColour.blue() << 16)); break;
-    default: return From;  // the font dialog's code arrives with the dialog
+    default: return From;
   }
   return FindOrAddTextStyle(s, copy);
 }
@@ -460,9 +464,15 @@ int32_t TForm_Editor::ConvertParaStyle(int32_t From, int32_t Code) {
   TRVStyle& s = FEditor->Style();
   if (From < 0 || static_cast<size_t>(From) >= s.ParaStyles.size()) From = 0;
   if (Code == 3) return 0;
-  if (Code != 1) return From;  // the paragraph dialog's code arrives with the dialog
   TRVParaStyle copy = s.ParaStyles[static_cast<size_t>(From)];
-  copy.Alignment = Btn_LeftJustify->isChecked() ? rvaLeft : Btn_CenterJustify->isChecked() ? rvaCenter : rvaJustify;
+  if (Code == 1) {
+    copy.Alignment = Btn_LeftJustify->isChecked() ? rvaLeft : Btn_CenterJustify->isChecked() ? rvaCenter : rvaJustify;
+  } else if (Code == 2) {
+    if (!FParaChoice || FParaChoice->UseDefault) return 0;  // as code 3
+    FParaChoice->Store(copy);
+  } else {
+    return From;
+  }
   return FindOrAddParaStyle(s, copy);
 }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
 #include "foundation/ui/editorrecords.h"
+#include "foundation/ui/richeditstyles.h"
 #include "platform/qt/action_router.h"
 
 class QButtonGroup;
@@ -76,6 +78,15 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   void ApplyStyleConversion(int32_t Code);
   // Paragraph conversions: 1 alignment from the buttons, 2 paragraph dialog, 3 default.
   void ApplyParaStyleConversion(int32_t Code);
+  // What the font (code 4) and paragraph (code 2) conversions take from their
+  // dialog: the default style, or the dialog's values stored into a copy.
+  template <class TStyle>
+  struct TStyleChoice {
+    bool UseDefault = false;
+    std::function<void(TStyle&)> Store;
+  };
+  void SetFontChoice(TStyleChoice<TRVTextStyle> Choice) { FFontChoice = std::move(Choice); }
+  void SetParaChoice(TStyleChoice<TRVParaStyle> Choice) { FParaChoice = std::move(Choice); }
   // The style number conversion Code makes of text style From (adds a style when needed).
   int32_t ConvertTextStyle(int32_t From, int32_t Code);
   int32_t ConvertParaStyle(int32_t From, int32_t Code);
@@ -145,6 +156,8 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   int32_t FLoadApply = 0;
   int32_t FQuiet = 0;  // programmatic changes: no modified notification
   QColor FTextColour = Qt::red;
+  std::optional<TStyleChoice<TRVTextStyle>> FFontChoice;
+  std::optional<TStyleChoice<TRVParaStyle>> FParaChoice;
   QButtonGroup* FAlignGroup = nullptr;
   QButtonGroup* FSizeGroup = nullptr;
   // Without a style manager the control's editor style has no page set-up of its own.

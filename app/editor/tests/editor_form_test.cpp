@@ -459,3 +459,28 @@ TEST_F(EditorFormTest, GraphsOfTreeNodesInTreeOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, DialogConversionsTakeDefaultOrValues) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "styled words");
+  Select(w, 0, 6);
+  w.SetFontChoice({false, [](TRVTextStyle& S) { S.Size = 20; S.FontName = "DejaVu Serif"; }});
+  w.ApplyStyleConversion(4);
+  const int32_t styled = w.Editor()->TextStyleNoAt(1);
+  EXPECT_EQ(w.Editor()->Style().TextStyles[static_cast<size_t>(styled)].Size, 20);
+  w.SetFontChoice({true, nullptr});
+  w.ApplyStyleConversion(4);
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(1), 0);
+  w.SetParaChoice({false, [](TRVParaStyle& S) { S.SpaceBefore = 12; S.Alignment = rvaRight; }});
+  w.ApplyParaStyleConversion(2);
+  const TRVParaStyle& p = w.Editor()->Style().ParaStyles[static_cast<size_t>(w.Editor()->ParaStyleNoOf(0))];
+  EXPECT_EQ(p.SpaceBefore, 12);
+  EXPECT_FALSE(w.Btn_LeftJustify->isChecked() || w.Btn_CenterJustify->isChecked() || w.Btn_Justify->isChecked());
+  w.SetParaChoice({true, nullptr});
+  w.ApplyParaStyleConversion(2);
+  EXPECT_EQ(w.Editor()->ParaStyleNoOf(0), 0);
+}
+
+}  // namespace
