@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QDragMoveEvent>
 #include <QFileDialog>
@@ -148,6 +152,35 @@ QTextCharFormat styleFormatOnly(int32_t No) {
   f.setProperty(TQRichViewEdit::TextStyleNoProperty, No);
   return f;
 }
+
+// Asks for the text to find and, for a replace, its replacement.
+class TFindDialog : public QDialog {
+ public:
+  TFindDialog(QWidget* Parent, bool Replace, const QString& Text) : QDialog(Parent) {
+    setWindowTitle(Replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    auto* form = new QFormLayout(this);
+    Edit_Find = new QLineEdit(Text, this);
+    Edit_Find->setObjectName("Edit_Find");
+    Edit_Find->selectAll();
+    form->addRow(QStringLiteral("&Find:"), Edit_Find);
+    if (Replace) {
+      Edit_Replace = new QLineEdit(this);
+      Edit_Replace->setObjectName("Edit_Replace");
+      form->addRow(QStringLiteral("&Replace with:"), Edit_Replace);
+    }
+    Check_Case = new QCheckBox(QStringLiteral("&Match case"), this);
+    Check_Case->setObjectName("Check_Case");
+    form->addRow(Check_Case);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    if (Replace) buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Replace &all"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+  }
+  QLineEdit* Edit_Find = nullptr;
+  QLineEdit* Edit_Replace = nullptr;
+  QCheckBox* Check_Case = nullptr;
+};
 
 }  // namespace
 
@@ -722,6 +755,56 @@ void TForm_Editor::OpenReadOnly(const std::string& FileName) {
   enableToolbar();
 }
 
+// ---------------------------------------------------------------- find and replace
+
+void TForm_Editor::FindCommand() {
+  const QString selected = FEditor->textCursor().selectedText();
+  TFindDialog d(this, false, selected.isEmpty() || selected.contains(QChar::ParagraphSeparator) ? FFindText : selected);
+  d.Check_Case->setChecked(FFindCase);
+  if (RunModal(d) != QDialog::Accepted || d.Edit_Find->text().isEmpty()) return;
+  FFindText = d.Edit_Find->text();
+  FFindCase = d.Check_Case->isChecked();
+  FindNextCommand();
+}
+
+void TForm_Editor::FindNextCommand() {
+  if (FFindText.isEmpty()) {
+    FindCommand();
+    return;
+  }
+  const QTextDocument::FindFlags flags = FFindCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  if (FEditor->find(FFindText, flags)) return;
+  // On from the start once the end was reached.
+  const QTextCursor kept = FEditor->textCursor();
+  FEditor->moveCursor(QTextCursor::Start);
+  if (FEditor->find(FFindText, flags)) return;
+  FEditor->setTextCursor(kept);
+  ShowInfoMessage("\"" + FFindText.toStdString() + "\" was not found.");
+}
+
+void TForm_Editor::ReplaceCommand() {
+  if (IsReadOnly()) return;
+  TFindDialog d(this, true, FFindText);
+  d.Check_Case->setChecked(FFindCase);
+  if (RunModal(d) != QDialog::Accepted || d.Edit_Find->text().isEmpty()) return;
+  FFindText = d.Edit_Find->text();
+  FFindCase = d.Check_Case->isChecked();
+  const QString with = d.Edit_Replace->text();
+  const QTextDocument::FindFlags flags = FFindCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  QTextDocument* doc = FEditor->document();
+  QTextCursor edit(doc);
+  edit.beginEditBlock();
+  int count = 0;
+  for (QTextCursor c = doc->find(FFindText, 0, flags); !c.isNull(); c = doc->find(FFindText, c, flags)) {
+    // The replacement keeps the format of the text it replaces.
+    const QTextCharFormat f = c.charFormat();
+    c.insertText(with, f);
+    ++count;
+  }
+  edit.endEditBlock();
+  ShowInfoMessage(std::to_string(count) + (count == 1 ? " occurrence" : " occurrences") + " replaced.");
+}
+
 // ---------------------------------------------------------------- events
 
 bool TForm_Editor::event(QEvent* E) {
@@ -889,6 +972,14 @@ bool TForm_Editor::UpdateAction(QAction* Action) {
     Action->setEnabled(writable);
     return true;
   }
+  if (n == "Action_RV_Replace") {
+    Action->setEnabled(writable);
+    return true;
+  }
+  if (n == "Action_RV_Find" || n == "Action_RV_FindNext") {
+    Action->setEnabled(true);
+    return true;
+  }
   if (n == "Action_RV_ExportFile" || n == "Action_RV_DefaultFont" || n == "Action_RV_DefaultPara") {
     Action->setEnabled(true);
     return true;
@@ -908,6 +999,18 @@ bool TForm_Editor::ExecuteAction(QAction* Action) {
   }
   if (n == "Action_RV_ExportFile") {
     ExportCommand();
+    return true;
+  }
+  if (n == "Action_RV_Find") {
+    FindCommand();
+    return true;
+  }
+  if (n == "Action_RV_FindNext") {
+    FindNextCommand();
+    return true;
+  }
+  if (n == "Action_RV_Replace") {
+    ReplaceCommand();
     return true;
   }
   if (n == "Action_RV_InsertPic") {

@@ -5,6 +5,7 @@
 // document travels in the window's block in our rich-document format.
 #include <QColor>
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,6 +96,9 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   void InsertSymbol(QChar Character);
   // Sizes the selected graphs (0 one third, 1 one half, 2 full width).
   void SizeGraphs(int32_t Choice);
+  void FindCommand();
+  void FindNextCommand();  // on from the caret, then from the start
+  void ReplaceCommand();   // replaces every occurrence, as one undo step
   void ImportCommand();
   void ExportCommand();
   // The deferred part of both (what message 0xA712 runs).
@@ -156,6 +160,8 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   int32_t FLoadApply = 0;
   int32_t FQuiet = 0;  // programmatic changes: no modified notification
   QColor FTextColour = Qt::red;
+  QString FFindText;
+  bool FFindCase = false;
   std::optional<TStyleChoice<TRVTextStyle>> FFontChoice;
   std::optional<TStyleChoice<TRVParaStyle>> FParaChoice;
   QButtonGroup* FAlignGroup = nullptr;

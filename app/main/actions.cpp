@@ -181,9 +181,9 @@ const TActionDef ActionDefs[] = {
 
   {al_RichEditor, "Action_RV_ImportFile", "&Import file...", "Import text file", "", false, 0},
   {al_RichEditor, "Action_RV_ExportFile", "&Export file...", "Export text file", "", false, 0},
-  {al_RichEditor, "Action_RV_Find", "&Find...", "Search word in text", "Ctrl+F", true, 0},
-  {al_RichEditor, "Action_RV_FindNext", "Find &next...", "Repeat search", "F3", true, 0},
-  {al_RichEditor, "Action_RV_Replace", "&Replace", "Replace word in text", "Ctrl+R; Ctrl+H", true, 0},
+  {al_RichEditor, "Action_RV_Find", "&Find...", "Search word in text", "Ctrl+F", false, 0},
+  {al_RichEditor, "Action_RV_FindNext", "Find &next...", "Repeat search", "F3", false, 0},
+  {al_RichEditor, "Action_RV_Replace", "&Replace", "Replace word in text", "Ctrl+R; Ctrl+H", false, 0},
   {al_RichEditor, "Action_RV_Font", "F&ont...", "Set up the font", "", true, 0},
   {al_RichEditor, "Action_RV_Paragraph", "Para&graph...", "Set up paragraph layout", "", true, 0},
   {al_RichEditor, "Action_RV_Layout", "&Layout...", "Set up layout", "Ctrl+L", true, 0},

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolBar>
@@ -481,6 +482,33 @@ TEST_F(EditorFormTest, DialogConversionsTakeDefaultOrValues) {
   w.SetParaChoice({true, nullptr});
   w.ApplyParaStyleConversion(2);
   EXPECT_EQ(w.Editor()->ParaStyleNoOf(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, FindWrapsAndReplaceKeepsFormat) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "driver one, Driver two");
+  OnModal = [](QDialog& D) {
+    D.findChild<QLineEdit*>("Edit_Find")->setText("driver");
+    if (auto* r = D.findChild<QLineEdit*>("Edit_Replace")) r->setText("woofer");
+    return int(QDialog::Accepted);
+  };
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.FindCommand();  // from the end: on from the start
+  EXPECT_EQ(w.Editor()->textCursor().selectionStart(), 0);
+  w.FindNextCommand();  // letter case ignored
+  EXPECT_EQ(w.Editor()->textCursor().selectionStart(), 12);
+  Select(w, 0, 6);
+  w.Btn_Bold->click();
+  w.ReplaceCommand();
+  EXPECT_EQ(Text(w), "woofer one, woofer two");
+  EXPECT_TRUE(w.Editor()->Style().TextStyles[static_cast<size_t>(w.Editor()->TextStyleNoAt(1))].Style & fsBold);
+  EXPECT_EQ(UI.Messages.back(), "2 occurrences replaced.");
+  w.Editor()->undo();  // one step
+  EXPECT_EQ(Text(w), "driver one, Driver two");
 }
 
 }  // namespace
