@@ -8,6 +8,7 @@
 //   p->SetSize(400, 0);          // height derived from the width
 //   p->SaveToStream(S);          // the panel block
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,7 @@
 #include "foundation/core/types.h"
 #include "graph/base/qgraph_base.h"
 
-class QMenu;
+
 
 namespace kelo {
 
