@@ -1,4 +1,5 @@
 #include "app/editor/graph_item.h"
+#include "app/editor/graph_item_document.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +329,56 @@ TEST(GraphItem, ClicksSelectTheItem) {
   a.Editor->setTextCursor(c);
   EXPECT_EQ(SingleSelectedGraph(*a.Editor), nullptr);
   EXPECT_TRUE(CollectGraphItems(*a.Editor, 0, true));
+}
+
+TEST(GraphItem, EditorBlockFields) {
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.Editor->setPlainText("Report");
+  a.Editor->moveCursor(QTextCursor::End);
+  ASSERT_TRUE(InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {}));
+  auto blockOf = [&a](const std::string& Ident) {
+    TQStreamer s = TQStreamer::CreateInMemory();
+    s.WriteBlockBegin(3);
+    WriteEditorDocumentFields(s, "/home/me/report.rtf", 1, *a.Editor);
+    s.WriteBlockEnd();
+    std::vector<uint8_t> b(s.GetMemory(), s.GetMemory() + s.GetSize());
+    if (!Ident.empty()) {
+      std::string t = Text(b);
+      t.replace(t.find(SEditorDocumentIdentifier), Ident.size(), Ident);
+      b = Bytes(t);
+    }
+    return b;
+  };
+  struct Case {
+    const char* What;
+    std::string Ident;  // replaces the identifier (same length)
+    bool Answers;
+    int Graphs;
+    const char* Warning;
+  };
+  const Case cases[] = {
+      {"as written", "", true, 1, ""},
+      {"graph without its window", "", false, 0, "On reading editor file \"Doc\" \nUnknown graph\n"},
+      {"other identifier", "Tumlex KeloEditor 001 1.000", true, 0, "On reading editor file \"Doc\"  Unknown format"},
+      {"identifier in other case", "TUMLEX KELOEDITOR 000 1.000", true, 1, ""},
+  };
+  for (const Case& c : cases) {
+    TQStreamer s = TQStreamer::CreateInMemory(blockOf(c.Ident));
+    s.ReadBlockBegin(3);
+    TEditorDocumentFields f;
+    ReadEditorDocumentFields(s, f);
+    s.ReadBlockEnd();
+    EXPECT_EQ(f.FileName, "/home/me/report.rtf") << c.What;
+    EXPECT_EQ(f.GraphSizing, 1) << c.What;
+    EditorWindow b;
+    b.Answers = c.Answers;
+    EXPECT_EQ(LoadEditorDocument(f, "Doc", *b.Editor, s), c.Ident.empty() || c.Graphs > 0 || c.Answers == false)
+        << c.What;
+    EXPECT_EQ(GraphItemCount(*b.Editor), c.Graphs) << c.What;
+    const std::vector<std::string> want =
+        std::string(c.Warning).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Warning};
+    EXPECT_EQ(std::vector<std::string>(s.Warnings.begin(), s.Warnings.end()), want) << c.What;
+  }
 }
