@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
@@ -140,6 +141,9 @@ class PanelPlacer : public QObject {
         Watched_.push_back(p);
       }
       p->move(QPoint(int(std::lround(x)), int(std::lround(y))) - offset);
+      // Back from the undo history: the graph is brought up to date first.
+      if (p->isHidden() && Placed_.count(p)) p->UpdateView(1);
+      Placed_.insert(p);
       p->show();
       now.push_back(p);
     }
@@ -169,6 +173,7 @@ class PanelPlacer : public QObject {
   QPointer<TQRichViewEdit> Editor_;
   QTimer Timer_;
   std::vector<QPointer<TPanel_GraphBase>> Watched_;
+  std::set<const TPanel_GraphBase*> Placed_;  // panels shown at least once
 };
 
 PanelPlacer* placerOf(const TQRichViewEdit& Editor) {

@@ -382,3 +382,29 @@ TEST(GraphItem, EditorBlockFields) {
     EXPECT_EQ(std::vector<std::string>(s.Warnings.begin(), s.Warnings.end()), want) << c.What;
   }
 }
+
+TEST(GraphItem, UndoHidesAndRedoShowsThePanel) {
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.show();
+  a.Editor->setPlainText("Text");
+  a.Editor->moveCursor(QTextCursor::End);
+  auto item = InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {});
+  ASSERT_TRUE(item);
+  PlaceGraphPanels(*a.Editor);
+  TPanel_GraphBase* panel = item->Panel();
+  EXPECT_TRUE(panel->isVisible());
+  a.Editor->undo();
+  PlaceGraphPanels(*a.Editor);
+  EXPECT_EQ(GraphItemCount(*a.Editor), 0);
+  ASSERT_NE(item->Panel(), nullptr);  // kept by the undo history
+  EXPECT_FALSE(panel->isVisible());
+  a.Editor->redo();
+  PlaceGraphPanels(*a.Editor);
+  EXPECT_EQ(GraphItemCount(*a.Editor), 1);
+  EXPECT_TRUE(panel->isVisible());
+  // Restyling the document keeps the item.
+  TQRichViewEdit::FormatDocument(*a.Editor->document(), a.Editor->Style());
+  EXPECT_EQ(GraphItemCount(*a.Editor), 1);
+}
