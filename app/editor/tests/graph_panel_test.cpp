@@ -10,6 +10,9 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/editorrecords.h"
 #include "graph/axes/qaxis.h"
+#include "graph/style/graph_style_editor.h"
+#include "graph/style/graph_style_layout.h"
+#include "graph/style/style_manager.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/tests/qt_test_app.h"
@@ -272,4 +275,26 @@ TEST(GraphPanel, PageSetupBlock) {
   EXPECT_TRUE(s.AtEnd());
   r.Text2.clear();
   EXPECT_EQ(back, r);
+}
+
+TEST(GraphPanel, DocumentLayoutStyleIsApplied) {
+  StartGraphs();
+  TQGraph_Curves source;
+  TStyleManager& m = CreateStyleManager();
+  auto layout = std::make_unique<TGraphStyle_Layout>("Report");
+  layout->Reset();
+  layout->Curves.LineWidth = 3;
+  m.AddStyle(std::move(layout));
+  TGraphStyle_Editor editor("Doc");
+  struct Case {
+    const char* Name;
+    int32_t Width;
+  };
+  const int32_t before = source.Layout().Curves.LineWidth;
+  for (const Case& c : {Case{"report", 3}, Case{"Missing", before}, Case{"", before}}) {
+    editor.GraphSetup.LayoutStyleName = c.Name;
+    std::unique_ptr<TPanel_GraphBase> p(CreatePanelForGraph(source, &editor, clWhite, nullptr, nullptr, {}, {}));
+    EXPECT_EQ(p->GetGraph()->Layout().Curves.LineWidth, c.Width) << c.Name;
+  }
+  FreeStyleManager();
 }
