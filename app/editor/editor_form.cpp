@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QDesktopServices>
 #include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -28,16 +30,23 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/editor/editor_rules.h"
+#include "app/editor/format_dialogs.h"
+#include "app/editor/graph_item.h"
+#include "app/editor/graph_item_document.h"
+#include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/prefs/genprefs.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/richedit.h"
+#include "graph/base/graph_drag.h"
 #include "graph/base/graph_messages.h"
+#include "graph/base/qgraph_base.h"
 #include "graph/richtext/editor_helpers.h"
 #include "graph/richtext/rich_document.h"
 #include "graph/richtext/rtf_reader.h"
@@ -228,6 +237,9 @@ TForm_Editor::TForm_Editor(QWidget* MainWindow, int32_t CreateMode)
   // Ctrl+click: our own handler runs before the helper's (filters run last-installed first).
   FEditor->viewport()->installEventFilter(this);
   FEditor->installEventFilter(this);
+  InstallGraphItemSupport(*FEditor, [this] { return FLoadApply != 0; });
+  FontDialog = new TForm_EditorFont(this);
+  ParagraphDialog = new TForm_EditorParagraph(this);
   connect(FEditor->document(), &QTextDocument::contentsChanged, this, [this] { contentChanged(); });
   connect(FEditor, &QTextEdit::currentCharFormatChanged, this, [this] { syncToolbarToText(); });
   connect(FEditor, &QTextEdit::cursorPositionChanged, this, [this] { syncToolbarToPara(); });
@@ -619,11 +631,168 @@ void TForm_Editor::InsertSymbol(QChar Character) {
 
 // ---------------------------------------------------------------- graphs
 
+TPanel_GraphBase* TForm_Editor::createPanel(int32_t Kind) {
+  QPointer<TQRichViewEdit> e = FEditor;
+  return CreateGraphPanel(Kind, FromQColor(FEditor->palette().color(QPalette::Base)),
+                          Kind == pk_Contour ? FContourMenu.data() : FGraphMenu.data(), FLegendMenu.data(),
+                          [e]() -> QObject* { return e.data(); },
+                          [this](TPanel_GraphBase* Panel, QObject*) { panelClick(Panel); });
+}
+
+void TForm_Editor::panelClick(TPanel_GraphBase* Panel) { SelectGraphItemOfPanel(*FEditor, Panel); }
+
+void TForm_Editor::InsertGraph(TQGraph_Base* Graph) {
+  if (!Graph || IsReadOnly()) return;
+  kelo::InsertGraph(*FEditor, *Graph, FGraphMenu, FContourMenu, FLegendMenu,
+                    [this](TPanel_GraphBase* Panel, QObject*) { panelClick(Panel); });
+}
+
+void TForm_Editor::InsertGraphList(const std::vector<TQGraph_Base*>& Graphs) {
+  if (IsReadOnly() || Graphs.empty()) return;
+  QTextCursor c = FEditor->textCursor();
+  c.clearSelection();
+  FEditor->setTextCursor(c);
+  for (TQGraph_Base* g : Graphs) InsertGraph(g);
+  ++FQuiet;
+  FEditor->Format();
+  --FQuiet;
+  PlaceGraphPanels(*FEditor);
+  FEditor->viewport()->update();
+  SendToMainForm(0);
+}
+
+void TForm_Editor::InsertGraphsOfWindow(QWidget* Window) {
+  std::vector<TQGraph_Base*> graphs;
+  CollectGraphsOfWindow(Window, graphs);
+  InsertGraphList(graphs);
+}
+
+void TForm_Editor::InsertGraphsOfTreeNodes(const std::vector<QTreeWidgetItem*>& Nodes) {
+  std::vector<TQGraph_Base*> graphs;
+  CollectGraphsOfTreeNodes(Nodes, graphs);
+  InsertGraphList(graphs);
+}
+
+bool TForm_Editor::HasGraphs(uint32_t Kinds, bool SelectionOnly) const {
+  return CollectGraphItems(*FEditor, Kinds, SelectionOnly, nullptr);
+}
+
+bool TForm_Editor::CollectGraphPanels(uint32_t Kinds, bool SelectionOnly, std::vector<TPanel_GraphBase*>& List) const {
+  std::vector<TGraphItemRef> items;
+  const bool any = CollectGraphItems(*FEditor, Kinds, SelectionOnly, &items);
+  for (const TGraphItemRef& r : items)
+    if (r.Panel) List.push_back(r.Panel);
+  return any;
+}
+
 void TForm_Editor::SizeGraphs(int32_t Choice) {
   FGraphSizing = std::clamp(Choice, 0, 2);
-  // Graph items come with the graph panels of documents; until then there is
-  // nothing to size and only the main window hears of the choice.
+  std::vector<TGraphItemRef> items;
+  if (CollectGraphItems(*FEditor, 0, true, &items)) {
+    const int32_t base = FEditor->lineWrapMode() == QTextEdit::FixedPixelWidth ? FEditor->lineWrapColumnOrWidth()
+                                                                                : FEditor->viewport()->width();
+    const QScreen* screen = FEditor->screen() ? FEditor->screen() : QGuiApplication::primaryScreen();
+    const int32_t width = GraphSizingWidth(base, FGraphSizing, screen ? screen->geometry().width() : 1920);
+    const QTextCursor kept = FEditor->textCursor();
+    for (const TGraphItemRef& r : items)
+      if (r.Panel) r.Panel->SetSize(width - 2 * (r.Item ? r.Item->Spacing : GraphItemSpacing), 0);
+    ++FQuiet;
+    FEditor->Format();
+    --FQuiet;
+    FEditor->setTextCursor(kept);
+    PlaceGraphPanels(*FEditor);
+    FEditor->viewport()->update();
+  }
   SendToMainForm(0);
+}
+
+bool TForm_Editor::acceptsDrag(const QMimeData* Data) const {
+  return !IsReadOnly() && (IsNodeDragObject(Data) || IsGraphDragObject(Data));
+}
+
+void TForm_Editor::dropGraphs(const QMimeData* Data, const QPoint& Pos) {
+  PlaceCaretAt(*FEditor, Pos.x(), Pos.y());
+  std::vector<TQGraph_Base*> graphs;
+  if (const auto* nodes = dynamic_cast<const TWekNodeDataDragObj*>(Data))
+    CollectGraphsOfTreeNodes(nodes->Nodes(), graphs);
+  else if (const auto* drag = dynamic_cast<const TGraphDragObj*>(Data); drag && drag->SourceGraph())
+    graphs.push_back(drag->SourceGraph());
+  InsertGraphList(graphs);
+}
+
+bool TForm_Editor::PrintDocument() { return false; }
+
+// ---------------------------------------------------------------- format dialogs
+
+void TForm_Editor::FontCommand() {
+  if (IsReadOnly()) return;
+  const TRVStyle& s = FEditor->Style();
+  int32_t no = FEditor->currentCharFormat().intProperty(TQRichViewEdit::TextStyleNoProperty);
+  if (no < 0 || static_cast<size_t>(no) >= s.TextStyles.size()) no = 0;
+  FontDialog->Fill(s.TextStyles[static_cast<size_t>(no)]);
+  PlaceFormNextToControl(this, FontDialog, 0);
+  if (RunModal(*FontDialog) != QDialog::Accepted) return;
+  SetFontChoice({FontDialog->UseDefault(), [this](TRVTextStyle& S) { FontDialog->Store(S); }});
+  ApplyStyleConversion(4);
+  FFontChoice.reset();
+}
+
+void TForm_Editor::ParagraphCommand() {
+  if (IsReadOnly()) return;
+  const TRVStyle& s = FEditor->Style();
+  int32_t no = FEditor->textCursor().block().blockFormat().intProperty(TQRichViewEdit::ParaStyleNoProperty);
+  if (no < 0 || static_cast<size_t>(no) >= s.ParaStyles.size()) no = 0;
+  ParagraphDialog->Fill(s.ParaStyles[static_cast<size_t>(no)]);
+  PlaceFormNextToControl(this, ParagraphDialog, 0);
+  if (RunModal(*ParagraphDialog) != QDialog::Accepted) return;
+  SetParaChoice({ParagraphDialog->UseDefault(), [this](TRVParaStyle& S) { ParagraphDialog->Store(S); }});
+  ApplyParaStyleConversion(2);
+  FParaChoice.reset();
+}
+
+void TForm_Editor::LayoutCommand() {
+  TForm_EditorLayout d(this);
+  PlaceFormNextToControl(this, &d, 0);
+  std::unique_ptr<TGraphStyle_Editor> style = StyleCopy();
+  d.Fill(*style);
+  if (RunModal(d) != QDialog::Accepted) return;
+  BusyCursorOn();
+  d.Store(*style);
+  TakeStyle(*style);
+  ++FQuiet;
+  ApplyEditorPageSetup(*FEditor, 1, PrintSetup());
+  ApplyEditorStyle(*FEditor);
+  --FQuiet;
+  PlaceGraphPanels(*FEditor);
+  FEditor->viewport()->update();
+  BusyCursorOff();
+  SendToMainForm(0);
+}
+
+void TForm_Editor::AttachURLCommand() {
+  if (IsReadOnly() || !FEditor->textCursor().hasSelection()) return;
+  QTextCursor probe = FEditor->textCursor();
+  probe.setPosition(probe.selectionStart());
+  probe.movePosition(QTextCursor::NextCharacter);
+  TForm_AttachURL d(this);
+  PlaceFormNextToControl(this, &d, 0);
+  d.Fill(probe.charFormat().stringProperty(TagProperty).toStdString());
+  if (RunModal(d) != QDialog::Accepted) return;
+  const std::string url = d.GetURL();
+  QTextCursor block(FEditor->document());
+  block.beginEditBlock();
+  if (url.empty()) {
+    ResetToNormalFont(*FEditor);  // text style 0, no tags
+  } else {
+    // Links look like links: the base font in blue, underlined.
+    TRVTextStyle link = FEditor->Style().TextStyles[0];
+    link.Color = 0xFF0000;  // blue, as 0x00BBGGRR
+    link.Style |= fsUnderline;
+    const int32_t no = FindOrAddTextStyle(FEditor->Style(), link, "Hyperlink");
+    FEditor->ApplyTextStyleNo(no);
+    SetSelectionTag(*FEditor, url);
+  }
+  block.endEditBlock();
 }
 
 // ---------------------------------------------------------------- links
@@ -641,8 +810,12 @@ void TForm_Editor::FollowLink(const std::string& Tag) {
 // ---------------------------------------------------------------- import and export
 
 void TForm_Editor::ExportCommand() {
-  // Graph items arrive with the graph panels of documents; the note on their
-  // conversion to pictures belongs there.
+  if (HasGraphs(0, false) &&
+      !ShowNoteOnce(this,
+                    "Please note, that, on export, graphs will be converted to pictures. Any numerical-data will be "
+                    "lost. \nTo preserve text and data use \"File/Save graph form\", alternatively.",
+                    "NoteEditorExporting", true))
+    return;
   std::string folder;
   int32_t index = 1;
   LoadRecentPath(SEditorSection, folder, index, rpkText);
@@ -808,6 +981,7 @@ void TForm_Editor::ReplaceCommand() {
 // ---------------------------------------------------------------- events
 
 bool TForm_Editor::event(QEvent* E) {
+  if (HandleCreatePanelMessage(E, [this](int32_t Kind) { return createPanel(Kind); })) return true;
   if (E->type() == static_cast<QEvent::Type>(CM_EditorFileDeferred)) {
     auto* m = static_cast<TGraphMessageEvent*>(E);
     RunDeferredFile(static_cast<int32_t>(m->WParam), m->LParam == 1);
@@ -827,6 +1001,31 @@ bool TForm_Editor::eventFilter(QObject* Watched, QEvent* E) {
     auto* k = static_cast<QKeyEvent*>(E);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
       fontSizeClick();
+      return true;
+    }
+  }
+  if (Watched == FEditor->viewport() && (E->type() == QEvent::DragEnter || E->type() == QEvent::DragMove)) {
+    auto* d = static_cast<QDragMoveEvent*>(E);
+    if (IsNodeDragObject(d->mimeData()) || IsGraphDragObject(d->mimeData())) {
+      if (acceptsDrag(d->mimeData())) {
+        d->acceptProposedAction();
+        const QPoint p = d->position().toPoint();
+        QCoreApplication::postEvent(this, new TGraphMessageEvent(CM_EditorCaretToPoint, p.x(), p.y()));
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+  }
+  if (Watched == FEditor->viewport() && E->type() == QEvent::Drop) {
+    auto* d = static_cast<QDropEvent*>(E);
+    if (IsNodeDragObject(d->mimeData()) || IsGraphDragObject(d->mimeData())) {
+      if (acceptsDrag(d->mimeData())) {
+        d->acceptProposedAction();
+        dropGraphs(d->mimeData(), d->position().toPoint());
+      } else {
+        d->ignore();
+      }
       return true;
     }
   }
@@ -854,87 +1053,60 @@ bool TForm_Editor::ConfirmClose() { return IsReadOnly() || TForm_Wek_Base::Confi
 void TForm_Editor::SaveToStream(TQStreamer& S) {
   TForm_Wek_Base::SaveToStream(S);
   S.WriteBlockBegin(EditorBlockVersion);
-  S.WriteString(FFileName);
-  S.WriteInteger(FGraphSizing);
-  S.WriteString(SEditorDocIdentifier);
-  TRichDocument doc;
-  doc.AssignFrom(*FEditor);
-  const std::vector<uint8_t> bytes = doc.SaveToBytes();
-  S.WriteBlockBegin(1);
-  S.WriteInteger(static_cast<int32_t>(bytes.size()));
-  S.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  S.WriteBlockEnd();
-  WritePageSetupV1(S, PrintSetup());
-  if (auto* g = dynamic_cast<TGraphStyle_Editor*>(&FEditor->EditorStyle())) {
-    g->SaveToStream(S);
-  } else {
-    TGraphStyle_Editor copy(FEditor->EditorStyle().StyleName());
-    static_cast<TEditorStyleValue&>(copy) = FEditor->EditorStyle();
-    copy.PrintSetup = FOwnPrintSetup;
-    copy.SaveToStream(S);
-  }
+  WriteEditorDocumentFields(S, FFileName, FGraphSizing, *FEditor);
+  WritePageSetupBlock(S, PrintSetup());
+  StyleCopy()->SaveToStream(S);
   S.WriteBlockEnd();
 }
 
 bool TForm_Editor::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   const bool minimized = TForm_Wek_Base::LoadFromStream(S, ApplyIds);
   FLoadApply = ApplyIds ? 1 : 0;
-  std::string identifier;
-  std::vector<uint8_t> bytes;
   try {
+    TEditorDocumentFields fields;
     const int32_t v = S.ReadBlockBegin(EditorBlockVersion);
-    S.ReadString(FFileName);
-    S.ReadInteger(FGraphSizing);
-    if (FGraphSizing < 0 || FGraphSizing > 2) FGraphSizing = 2;
-    S.ReadString(identifier);
-    S.ReadBlockBegin(1);
-    int32_t n = 0;
-    S.ReadInteger(n);
-    if (n < 0 || n > MaxStoredDocumentBytes) throw EStreamReadError();
-    S.CheckReadable(n);
-    bytes.resize(static_cast<size_t>(n));
-    if (n > 0) S.ReadBuffer(bytes.data(), n);
-    S.ReadBlockEnd();
-    if (v >= 2) ReadPageSetupV1(S, PrintSetup());
+    ReadEditorDocumentFields(S, fields);
+    if (v >= 2) ReadPageSetupBlock(S, PrintSetup());
     if (v >= 3) {
-      if (auto* g = dynamic_cast<TGraphStyle_Editor*>(&FEditor->EditorStyle())) {
-        g->LoadFromStream(S);
-      } else {
-        TGraphStyle_Editor copy;
-        copy.LoadFromStream(S);
-        FEditor->EditorStyle().ParaParam() = copy.ParaParam();
-        FOwnPrintSetup = copy.PrintSetup;
-      }
+      const std::unique_ptr<TGraphStyle_Editor> style = StyleCopy();
+      style->LoadFromStream(S);
+      TakeStyle(*style);
     }
     S.ReadBlockEnd();
+    FFileName = fields.FileName;
+    FGraphSizing = fields.GraphSizing;
+    // Graph items being read ask for their panels and the apply flag now.
+    ++FQuiet;
+    LoadEditorDocument(fields, Title(), *FEditor, S);
+    FEditor->document()->clearUndoRedoStacks();
+    FEditor->document()->setModified(false);
+    --FQuiet;
   } catch (...) {
     FLoadApply = 0;
     throw;
   }
-  const std::string prefix = "On reading editor file \"" + Title() + "\" ";
-  bool known = QString::fromStdString(identifier).compare(SEditorDocIdentifier, Qt::CaseInsensitive) == 0;
-  TRichDocument doc;
-  TRVReadWarnings warnings = 0;
-  if (known) {
-    try {
-      known = doc.LoadFromBytes(bytes, warnings);
-    } catch (const std::exception&) {
-      known = false;  // damaged document bytes: the rest of the project still loads
-    }
-  }
-  ++FQuiet;
-  if (known) {
-    doc.AssignTo(*FEditor);
-    if (warnings) S.AddWarning(ReadingWarningsText(warnings, prefix));
-  } else {
-    FEditor->clear();
-    S.AddWarning(prefix + " Unknown format");
-  }
-  FEditor->document()->clearUndoRedoStacks();
-  FEditor->document()->setModified(false);
-  --FQuiet;
   FLoadApply = 0;
   return minimized;
+}
+
+std::unique_ptr<TGraphStyle_Editor> TForm_Editor::StyleCopy() {
+  auto copy = std::make_unique<TGraphStyle_Editor>(FEditor->EditorStyle().StyleName());
+  if (auto* g = dynamic_cast<TGraphStyle_Editor*>(&FEditor->EditorStyle())) {
+    TGraphStyle_Base::CopyFrom(*copy, *g, false);
+  } else {
+    static_cast<TEditorStyleValue&>(*copy) = FEditor->EditorStyle();
+    copy->PrintSetup = FOwnPrintSetup;
+  }
+  return copy;
+}
+
+void TForm_Editor::TakeStyle(const TGraphStyle_Editor& Style) {
+  if (auto* g = dynamic_cast<TGraphStyle_Editor*>(&FEditor->EditorStyle())) {
+    TGraphStyle_Base::CopyFrom(*g, Style, true);
+  } else {
+    FEditor->EditorStyle().ParaParam() = Style.ParaParam();
+    FOwnPrintSetup = Style.PrintSetup;
+  }
 }
 
 void TForm_Editor::AfterLoad(bool Flag) {
@@ -961,6 +1133,10 @@ bool TForm_Editor::UpdateLegendsAction(QAction* Action) {
 }
 
 bool TForm_Editor::ExecuteLegendsAction(QObject*) {
+  if (TPanel_GraphBase* p = SingleSelectedGraph(*FEditor); p && p->GetGraph()) {
+    p->GetGraph()->ShowLegendsDialog(8);
+    return true;
+  }
   EditTitle(this);
   return true;
 }
@@ -968,12 +1144,21 @@ bool TForm_Editor::ExecuteLegendsAction(QObject*) {
 bool TForm_Editor::UpdateAction(QAction* Action) {
   const QString n = Action->objectName();
   const bool writable = !IsReadOnly();
-  if (n == "Action_RV_ImportFile" || n == "Action_RV_InsertPic") {
+  if (n == "Action_RV_ImportFile" || n == "Action_RV_InsertPic" || n == "Action_RV_Font" ||
+      n == "Action_RV_Paragraph") {
     Action->setEnabled(writable);
     return true;
   }
   if (n == "Action_RV_Replace") {
     Action->setEnabled(writable);
+    return true;
+  }
+  if (n == "Action_RV_AttachURL") {
+    Action->setEnabled(writable && FEditor->textCursor().hasSelection());
+    return true;
+  }
+  if (n == "Action_RV_Layout") {
+    Action->setEnabled(true);
     return true;
   }
   if (n == "Action_RV_Find" || n == "Action_RV_FindNext") {
@@ -999,6 +1184,22 @@ bool TForm_Editor::ExecuteAction(QAction* Action) {
   }
   if (n == "Action_RV_ExportFile") {
     ExportCommand();
+    return true;
+  }
+  if (n == "Action_RV_Font") {
+    FontCommand();
+    return true;
+  }
+  if (n == "Action_RV_Paragraph") {
+    ParagraphCommand();
+    return true;
+  }
+  if (n == "Action_RV_Layout") {
+    LayoutCommand();
+    return true;
+  }
+  if (n == "Action_RV_AttachURL") {
+    AttachURLCommand();
     return true;
   }
   if (n == "Action_RV_Find") {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 class QButtonGroup;
 class QComboBox;
 class QMenu;
+class QMimeData;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
@@ -30,6 +32,10 @@ namespace kelo {
 
 class TQRichViewEdit;
 class TEditorStyleValue;
+class TForm_EditorFont;
+class TForm_EditorParagraph;
+class TGraphStyle_Editor;
+class TPanel_GraphBase;
 
 // Private messages of the editor window (posted to itself as TGraphMessageEvent).
 constexpr uint32_t CM_EditorGraphPanel = 0xA711;   // wParam panel kind; creates a graph panel being read
@@ -67,6 +73,26 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   // The page set-up of the control's editor style.
   TEditorPrintSetupRec& PrintSetup();
 
+  // The control's editor style as a graph style (a copy), and taking one back.
+  std::unique_ptr<TGraphStyle_Editor> StyleCopy();
+  void TakeStyle(const TGraphStyle_Editor& Style);
+
+  // ---- graphs
+  // Inserts a copy of Graph at the caret (nothing when read-only).
+  void InsertGraph(TQGraph_Base* Graph);
+  // Deselects, inserts each graph in order, then formats once.
+  void InsertGraphList(const std::vector<TQGraph_Base*>& Graphs);
+  void InsertGraphsOfWindow(QWidget* Window);
+  void InsertGraphsOfTreeNodes(const std::vector<QTreeWidgetItem*>& Nodes);
+  // Panel kinds as bits (1 << kind); 0 accepts every kind.
+  bool HasGraphs(uint32_t Kinds, bool SelectionOnly) const;
+  bool CollectGraphPanels(uint32_t Kinds, bool SelectionOnly, std::vector<TPanel_GraphBase*>& List) const;
+  // The printing command (no printing here yet: false).
+  bool PrintDocument();
+
+  TForm_EditorFont* FontDialog = nullptr;
+  TForm_EditorParagraph* ParagraphDialog = nullptr;
+
   // Shows an RTF file read-only (the start document).
   void OpenReadOnly(const std::string& FileName);
   // Follows a link's tag as a Ctrl+click does.
@@ -99,6 +125,10 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   void FindCommand();
   void FindNextCommand();  // on from the caret, then from the start
   void ReplaceCommand();   // replaces every occurrence, as one undo step
+  void FontCommand();
+  void ParagraphCommand();
+  void LayoutCommand();
+  void AttachURLCommand();
   void ImportCommand();
   void ExportCommand();
   // The deferred part of both (what message 0xA712 runs).
@@ -149,6 +179,10 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   void contentChanged();
   void fontSizeClick();
   void formatQuietly();
+  void panelClick(TPanel_GraphBase* Panel);
+  TPanel_GraphBase* createPanel(int32_t Kind);
+  bool acceptsDrag(const QMimeData* Data) const;
+  void dropGraphs(const QMimeData* Data, const QPoint& Pos);
   TEditorStyleValue& editorStyle();
 
   TQRichViewEdit* FEditor = nullptr;

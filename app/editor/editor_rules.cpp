@@ -5,11 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "foundation/stream/streamer.h"
 
 namespace kelo {
-
-const char* const SEditorDocIdentifier = "Tumlex KeloEditor 000 1.000";
 
 TLinkJump ClassifyLinkJump(const std::string& Tag) {
   TLinkJump out;
@@ -104,42 +101,6 @@ std::string WrapTextLines(const std::string& Text, int32_t Width) {
     lineStart = end + 1;
   }
   return out;
-}
-
-void WritePageSetupV1(TQStreamer& S, const TEditorPrintSetupRec& Rec) {
-  S.WriteBlockBegin(1);
-  S.WriteInteger(Rec.Unit);
-  S.WriteDouble(Rec.LeftMargin);
-  S.WriteDouble(Rec.RightMargin);
-  S.WriteDouble(Rec.TopMargin);
-  S.WriteDouble(Rec.BottomMargin);
-  WriteOptionSet7(S, Rec.Options);
-  WriteFontRec(S, Rec.HeaderFont);
-  WriteFontRec(S, Rec.FooterFont);
-  S.WriteString(Rec.Text1);
-  S.WriteInteger(Rec.Orientation);
-  S.WriteInteger(Rec.PaperSize);
-  S.WriteBlockEnd();
-}
-
-void ReadPageSetupV1(TQStreamer& S, TEditorPrintSetupRec& Rec) {
-  TEditorPrintSetupRec r = Rec;
-  S.ReadBlockBegin(1);
-  S.ReadInteger(r.Unit);
-  S.ReadDouble(r.LeftMargin);
-  S.ReadDouble(r.RightMargin);
-  S.ReadDouble(r.TopMargin);
-  S.ReadDouble(r.BottomMargin);
-  ReadOptionSet7(S, r.Options);
-  ReadFontRec(S, r.HeaderFont);
-  ReadFontRec(S, r.FooterFont);
-  S.ReadString(r.Text1);
-  S.ReadInteger(r.Orientation);
-  S.ReadInteger(r.PaperSize);
-  S.ReadBlockEnd();
-  if (r.Unit < 0 || r.Unit > 2) r.Unit = Rec.Unit;
-  if (r.Orientation != 1 && r.Orientation != 2) r.Orientation = 1;
-  Rec = r;
 }
 
 }  // namespace kelo

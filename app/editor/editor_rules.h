@@ -1,20 +1,14 @@
 #pragma once
 // The document editor's rules that need no window: what a followed link does,
 // how wide a sized graph becomes, style matching in the style table, the
-// large-import question and the editor block's page set-up record.
+// large-import question and plain-text line breaking.
 #include <QUrl>
 #include <cstdint>
 #include <string>
 
-#include "foundation/ui/editorrecords.h"
 #include "foundation/ui/richeditstyles.h"
 
 namespace kelo {
-
-class TQStreamer;
-
-// Identifier of the document inside the editor window's block.
-extern const char* const SEditorDocIdentifier;  // "Tumlex KeloEditor 000 1.000"
 
 // ---- links
 enum class TLinkJumpKind { Nothing, SkipWelcome, Open };
@@ -50,10 +44,5 @@ std::string ImportSizeQuestion(int64_t Size, const std::string& FileName);
 // Text for plain-text export: lines longer than Width are broken, at the
 // last blank within the width where there is one.
 std::string WrapTextLines(const std::string& Text, int32_t Width);
-
-// ---- the page set-up record of the editor block (version 1): unit, margins,
-// print-item flags, header and footer font, printer name, orientation, paper.
-void WritePageSetupV1(TQStreamer& S, const TEditorPrintSetupRec& Rec);
-void ReadPageSetupV1(TQStreamer& S, TEditorPrintSetupRec& Rec);
 
 }  // namespace kelo

@@ -14,6 +14,8 @@
 #include <fstream>
 
 #include "app/editor/editor_rules.h"
+#include "app/editor/graph_item_document.h"
+#include "app/editor/graph_panel.h"
 #include "app/main/doc_windows.h"
 #include "app/main/treeview.h"
 #include "foundation/files/settings.h"
@@ -186,7 +188,7 @@ void writeOldBlock(TForm_Editor& W, TQStreamer& S, int32_t Version, const std::s
   S.WriteInteger(static_cast<int32_t>(Document.size()));
   S.WriteBuffer(Document.data(), static_cast<int64_t>(Document.size()));
   S.WriteBlockEnd();
-  if (Version >= 2) WritePageSetupV1(S, *Setup);
+  if (Version >= 2) WritePageSetupBlock(S, *Setup);
   S.WriteBlockEnd();
 }
 
@@ -231,7 +233,7 @@ TEST_F(EditorFormTest, UnknownOrDamagedDocumentWarnsAndStaysEmpty) {
     const char* Identifier;
     std::vector<uint8_t> Bytes;
   };
-  const Case cases[] = {{"Other Editor 001", good}, {SEditorDocIdentifier, {1, 2, 3}}, {SEditorDocIdentifier, damaged}};
+  const Case cases[] = {{"Other Editor 001", good}, {SEditorDocumentIdentifier, {1, 2, 3}}, {SEditorDocumentIdentifier, damaged}};
   for (const Case& c : cases) {
     TForm_Editor source(nullptr, cm_Ready);
     TQStreamer s = TQStreamer::CreateInMemory();

@@ -27,7 +27,7 @@
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/editor/editor_form.h"
-#include "app/editor/editor_rules.h"
+#include "app/editor/graph_item_document.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
 #include "graph/axes/qaxis_value.h"
@@ -450,7 +450,7 @@ TEST_F(MainFormTest, OlderProjectBlocks) {
     S.WriteBlockBegin(1);
     S.WriteString("");
     S.WriteInteger(2);
-    S.WriteString(SEditorDocIdentifier);
+    S.WriteString(SEditorDocumentIdentifier);
     TRichDocument doc;
     doc.SetPlainText("old text");
     const std::vector<uint8_t> bytes = doc.SaveToBytes();
