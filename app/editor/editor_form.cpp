@@ -237,6 +237,9 @@ TForm_Editor::TForm_Editor(QWidget* MainWindow, int32_t CreateMode)
   // Ctrl+click: our own handler runs before the helper's (filters run last-installed first).
   FEditor->viewport()->installEventFilter(this);
   FEditor->installEventFilter(this);
+  // Panel requests of graph items travel up from the editor; the panel in
+  // between would take them as custom events of its own.
+  Panel_Editor->installEventFilter(this);
   InstallGraphItemSupport(*FEditor, [this] { return FLoadApply != 0; });
   FontDialog = new TForm_EditorFont(this);
   ParagraphDialog = new TForm_EditorParagraph(this);
@@ -523,15 +526,18 @@ int32_t TForm_Editor::ConvertParaStyle(int32_t From, int32_t Code) {
 
 void TForm_Editor::ApplyStyleConversion(int32_t Code) {
   if (IsReadOnly()) return;
-  QTextCursor c = FEditor->textCursor();
   std::map<int32_t, int32_t> done;  // each style converted once
-  auto convert = [&](int32_t From) {
+  convertTextStyles([&](int32_t From) {
     const auto it = done.find(From);
     if (it != done.end()) return it->second;
     return done[From] = ConvertTextStyle(From, Code);
-  };
+  });
+}
+
+void TForm_Editor::convertTextStyles(const std::function<int32_t(int32_t From)>& Convert) {
+  QTextCursor c = FEditor->textCursor();
   if (!c.hasSelection()) {
-    const int32_t to = convert(FEditor->currentCharFormat().intProperty(TQRichViewEdit::TextStyleNoProperty));
+    const int32_t to = Convert(FEditor->currentCharFormat().intProperty(TQRichViewEdit::TextStyleNoProperty));
     ++FQuiet;
     FEditor->ApplyTextStyleNo(to);
     --FQuiet;
@@ -551,12 +557,13 @@ void TForm_Editor::ApplyStyleConversion(int32_t Code) {
       const int a = std::max(s, fr.position()), z = std::min(e, fr.position() + fr.length());
       if (a < z) pieces.push_back({a, z - a, fr.charFormat().intProperty(TQRichViewEdit::TextStyleNoProperty)});
     }
+  // Only the style number changes; tags, pictures and graphs stay what they are.
   QTextCursor w(doc);
   w.beginEditBlock();
   for (const Piece& p : pieces) {
     w.setPosition(p.Pos);
     w.setPosition(p.Pos + p.Len, QTextCursor::KeepAnchor);
-    w.mergeCharFormat(styleFormatOnly(convert(p.From)));
+    w.mergeCharFormat(styleFormatOnly(Convert(p.From)));
   }
   FEditor->Format();
   w.endEditBlock();
@@ -789,7 +796,7 @@ void TForm_Editor::AttachURLCommand() {
     link.Color = 0xFF0000;  // blue, as 0x00BBGGRR
     link.Style |= fsUnderline;
     const int32_t no = FindOrAddTextStyle(FEditor->Style(), link, "Hyperlink");
-    FEditor->ApplyTextStyleNo(no);
+    convertTextStyles([no](int32_t) { return no; });
     SetSelectionTag(*FEditor, url);
   }
   block.endEditBlock();
@@ -997,6 +1004,8 @@ bool TForm_Editor::event(QEvent* E) {
 
 bool TForm_Editor::eventFilter(QObject* Watched, QEvent* E) {
   if (!FEditor) return TForm_Wek_Base::eventFilter(Watched, E);  // still being built
+  if (Watched == Panel_Editor && HandleCreatePanelMessage(E, [this](int32_t Kind) { return createPanel(Kind); }))
+    return true;
   if (Watched == Combo_FontSize->lineEdit() && E->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(E);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

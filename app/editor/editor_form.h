@@ -179,6 +179,8 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   void contentChanged();
   void fontSizeClick();
   void formatQuietly();
+  // The selection's runs (else text typed next) get the style Convert makes of theirs.
+  void convertTextStyles(const std::function<int32_t(int32_t From)>& Convert);
   void panelClick(TPanel_GraphBase* Panel);
   TPanel_GraphBase* createPanel(int32_t Kind);
   bool acceptsDrag(const QMimeData* Data) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "app/editor/editor_rules.h"
 #include "app/editor/graph_item_document.h"
+#include "app/editor/format_dialogs.h"
 #include "app/editor/graph_panel.h"
 #include "app/main/doc_windows.h"
 #include "app/main/treeview.h"
@@ -511,6 +513,95 @@ TEST_F(EditorFormTest, FindWrapsAndReplaceKeepsFormat) {
   EXPECT_EQ(UI.Messages.back(), "2 occurrences replaced.");
   w.Editor()->undo();  // one step
   EXPECT_EQ(Text(w), "driver one, Driver two");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, GraphsAreInsertedSizedAndStored) {
+  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  source.resize(500, 320);
+  TForm_Editor w(nullptr, cm_Ready);
+  w.resize(700, 500);
+  Type(w, "Response:");
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.InsertGraphsOfWindow(&source);
+  w.InsertGraphsOfWindow(&w);  // an editor shows no graphs of its own
+  std::vector<TPanel_GraphBase*> panels;
+  ASSERT_TRUE(w.CollectGraphPanels(0, false, panels));
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_FALSE(w.HasGraphs(1u << pk_Contour, false));
+
+  // Page layout 605 pixels wide: a third, a half and the whole, each less the spacing.
+  w.Editor()->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  w.Editor()->setLineWrapColumnOrWidth(605);
+  w.Editor()->selectAll();
+  for (auto [choice, width] : {std::pair{0, 190}, std::pair{1, 290}, std::pair{2, 590}}) {
+    w.SizeGraphs(choice);
+    EXPECT_EQ(panels[0]->width(), width) << choice;
+    EXPECT_EQ(w.GraphSizing(), choice);
+  }
+  w.Editor()->moveCursor(QTextCursor::Start);  // nothing selected: nothing sized, the main window still hears
+  Notices.clear();
+  w.SizeGraphs(0);
+  EXPECT_EQ(panels[0]->width(), 590);
+  EXPECT_FALSE(Notices.empty());
+
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.SaveToStream(s);
+  WriteSeed(s, "with_graph");
+  s.Rewind();
+  TForm_Editor b(nullptr, cm_Loading);
+  b.LoadFromStream(s, false);
+  b.AfterLoad(false);
+  EXPECT_TRUE(s.Warnings.empty()) << (s.Warnings.empty() ? "" : s.Warnings[0]);
+  std::vector<TPanel_GraphBase*> loaded;
+  ASSERT_TRUE(b.CollectGraphPanels(0, false, loaded));
+  EXPECT_EQ(loaded[0]->width(), 590);
+  EXPECT_EQ(b.GraphSizing(), 0);
+}
+
+TEST_F(EditorFormTest, ExportOfGraphsShowsTheNoteFirst) {
+  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  TForm_Editor w(nullptr, cm_Ready);
+  ChooseFile("", 1);
+  w.ExportCommand();  // no graphs: no note
+  EXPECT_TRUE(ModalTitles.empty());
+  EXPECT_EQ(ChooserCalls, 1);
+  w.InsertGraphsOfWindow(&source);
+  w.ExportCommand();  // the note, cancelled: no file dialog
+  EXPECT_EQ(ModalTitles.size(), 1u);
+  EXPECT_EQ(ChooserCalls, 1);
+}
+
+TEST_F(EditorFormTest, LinkAttachedAndRemoved) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "see the site");
+  Select(w, 4, 12);
+  std::string url = "https://example.com";
+  OnModal = [&url](QDialog& D) {
+    auto* d = dynamic_cast<TForm_AttachURL*>(&D);
+    if (!d) return int(QDialog::Rejected);
+    d->Edit_URL->setText(QString::fromStdString(url));
+    d->Check_Remove->setChecked(url.empty());
+    return int(QDialog::Accepted);
+  };
+  w.AttachURLCommand();
+  auto tagAt = [&w](int Pos) {
+    QTextCursor c(w.Editor()->document());
+    c.setPosition(Pos + 1);
+    return c.charFormat().stringProperty(TagProperty).toStdString();
+  };
+  EXPECT_EQ(tagAt(5), "https://example.com");
+  EXPECT_EQ(tagAt(1), "");
+  const int32_t linkStyle = w.Editor()->TextStyleNoAt(5);
+  EXPECT_TRUE(w.Editor()->Style().TextStyles[static_cast<size_t>(linkStyle)].Style & fsUnderline);
+  url.clear();
+  Select(w, 4, 12);
+  w.AttachURLCommand();
+  EXPECT_EQ(tagAt(5), "");
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(5), 0);
 }
 
 }  // namespace
