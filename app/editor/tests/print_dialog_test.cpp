@@ -10,11 +10,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "foundation/ui/edits.h"
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/richedit.h"
+#include "graph/richtext/control_items.h"
 #include "graph/style/graph_style_editor.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
@@ -43,6 +46,20 @@ class RecordingUI : public platform::THeadlessUIServices {
     Shown.emplace_back(Type, Text);
     return Answer;
   }
+};
+
+// An inline item that notes how it was drawn.
+class CountingItem : public TRichControlItem {
+ public:
+  int ScreenDraws = 0, OutputDraws = 0;
+  std::string Name() const override { return "counting"; }
+  QSizeF Extent() const override { return {120, 80}; }
+  void Draw(QPainter& P, const QRectF& R, bool Screen) override {
+    (Screen ? ScreenDraws : OutputDraws)++;
+    P.fillRect(R, Qt::darkBlue);
+  }
+  QImage Picture(double) override { return {}; }
+  bool WriteRecord(std::vector<uint8_t>&) override { return false; }
 };
 
 class PrintDialog : public ::testing::Test {
@@ -361,4 +378,22 @@ TEST_F(PrintDialog, PageSetupAppliesToTheDocumentAndTheWorkingStyle) {
   EXPECT_TRUE(layout->DialogButtons_ClickOk());
   EXPECT_EQ(editor.EditorStyle().ParaParam().Font.Size, 14);
   EXPECT_EQ(editor.Style().TextStyles[0].Size, 14);
+}
+
+TEST_F(PrintDialog, InlineItemsPrintThemselves) {
+  TQRichViewEdit editor;
+  fill(editor, 2);
+  InstallControlItemHandler(*editor.document());
+  auto item = std::make_shared<CountingItem>();
+  QTextCursor c(editor.document());
+  c.movePosition(QTextCursor::End);
+  InsertControlItem(c, item);
+  TForm_EditorPrint f(nullptr, "Doc", FStyle, &editor);
+  f.show();
+  const int previewed = item->OutputDraws;
+  EXPECT_GE(previewed, 1);
+  f.SetOutputFileName(pdf("item.pdf"));
+  f.Button_Print_Click();
+  EXPECT_EQ(pdfPages(pdf("item.pdf")), 1);
+  EXPECT_EQ(item->OutputDraws, previewed + 1);
 }
