@@ -464,7 +464,14 @@ void TForm_EditorPrint::PaintPreview(QPrinter* Printer) {
     if (page > 1) Printer->newPage();
     FEngine.PaintPage(p, *Printer, page, [&](QPainter& P, int No, const QRect& Area) {
       PaintPageMarks(P, setup, FDocTitle, No, Area);
+      // The margins, as a dotted frame seen only in the preview.
+      P.save();
+      P.setPen(QPen(Qt::gray, std::max(1, Printer->resolution() / 96), Qt::DotLine));
+      P.setBrush(Qt::NoBrush);
+      P.drawRect(Area);
+      P.restore();
     });
+    Message(QString("Repaginating (%1)").arg(page));
   }
 }
 
