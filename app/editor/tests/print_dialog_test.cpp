@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@
 
 #include "app/editor/format_dialogs.h"
 #include "foundation/core/layout.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/richedit.h"
@@ -396,4 +399,38 @@ TEST_F(PrintDialog, InlineItemsPrintThemselves) {
   f.Button_Print_Click();
   EXPECT_EQ(pdfPages(pdf("item.pdf")), 1);
   EXPECT_EQ(item->OutputDraws, previewed + 1);
+}
+
+TEST_F(PrintDialog, PrinterSetupTakesPaperAndOrientation) {
+  TQRichViewEdit editor;
+  fill(editor, 150);
+  TForm_EditorPrint f(nullptr, "Doc", FStyle, &editor);
+  f.show();
+  const int portraitPages = f.PageCount();
+  int shown = 0;
+  SetModalRunner([&](QDialog& D) {
+    ++shown;
+    auto* setup = dynamic_cast<QPageSetupDialog*>(&D);
+    if (!setup) return int(QDialog::Rejected);
+    setup->printer()->setPageSize(QPageSize(QPageSize::Letter));
+    setup->printer()->setPageOrientation(QPageLayout::Landscape);
+    return int(QDialog::Accepted);
+  });
+  f.Button_PrinterSetup->click();
+  SetModalRunner(nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(f.WorkStyle().PrintSetup.PaperSize, 1);
+  EXPECT_EQ(f.WorkStyle().PrintSetup.Orientation, 2);
+  EXPECT_GT(f.PageCount(), portraitPages);  // landscape pages hold fewer lines
+  f.SetOutputFileName(pdf("landscape.pdf"));
+  f.Radio_PrintRange->SetItemIndex(1);
+  f.Button_Print_Click();
+  EXPECT_EQ(pdfPages(pdf("landscape.pdf")), 1);
+  const QString info = QStandardPaths::findExecutable("pdfinfo");
+  if (!info.isEmpty()) {
+    QProcess p;
+    p.start(info, {QString::fromStdString(pdf("landscape.pdf"))});
+    p.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression("Page size:\\s+792 x 612")));
+  }
 }
