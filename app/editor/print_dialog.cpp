@@ -33,6 +33,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/core/layout.h"
 #include "foundation/text/strings.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/editorrecords.h"
 #include "foundation/ui/procs.h"
@@ -57,7 +58,7 @@ QFont fontOf(const TEditorFontRec& Rec, QColor& Color) {
   QFont f;
   TColor c = clBlack;
   ApplyFontRecToFont(Rec, f, &c);
-  Color = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+  Color = c == clNone ? QColor(Qt::black) : ToQColor(ColorToRGB(c));
   return f;
 }
 
