@@ -37,6 +37,12 @@ std::unique_ptr<kelo::TCurveDataBase> MakeCurve(int32_t N, double F) {
   return c;
 }
 
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  const size_t n = V.size();
+  return n == 0 ? 0.0 : (n % 2 ? V[n / 2] : 0.5 * (V[n / 2 - 1] + V[n / 2]));
+}
+
 void BM_ExportText(benchmark::State& state) {
   kelo::ResetExportPreferences();
   constexpr int32_t n = 1000000;
@@ -44,8 +50,7 @@ void BM_ExportText(benchmark::State& state) {
   kelo::TExportCurveData sa(*a, "a"), sb(*b, "b");
   kelo::TExportGraphInfo graph;
   // yardstick: the same 5 numbers a row, padded, separated and ended as the export does
-  double yard = 1e30;
-  for (int k = 0; k < 3; ++k) {
+  auto yardstick = [&] {
     const auto t0 = Clock::now();
     std::string out;
     char buf[64];
@@ -63,22 +68,29 @@ void BM_ExportText(benchmark::State& state) {
       out.append("\r\n");
     }
     benchmark::DoNotOptimize(out.data());
-    yard = std::min(yard, Since(t0));
-  }
-  double seconds = 0;
-  for (auto _ : state) {
+    return Since(t0);
+  };
+  auto exportText = [&] {
     const auto t0 = Clock::now();
     kelo::TExport_Main e(graph, false);
     e.Settings.TryMatrix = true;
     e.Setup({&sa, &sb});
     e.BuildPreview();
     std::string text = e.PreviewText();
-    seconds += Since(t0);
     benchmark::DoNotOptimize(text.data());
+    return Since(t0);
+  };
+  // alternating rounds, medians: other programs share the machine
+  for (auto _ : state) {
+    std::vector<double> yard, kelo;
+    for (int r = 0; r < 5; ++r) {
+      if (r % 2 == 0) yard.push_back(yardstick()), kelo.push_back(exportText());
+      else kelo.push_back(exportText()), yard.push_back(yardstick());
+    }
+    state.counters["ratio_to_to_chars"] = Median(kelo) / Median(yard);
   }
-  state.counters["ratio_to_to_chars"] = seconds / static_cast<double>(state.iterations()) / yard;
 }
-BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The reference does what the safe save does around its bytes: a temporary file in the
 // target's folder, fwrite of the prepared buffer, fsync, rename over the target, folder sync.
@@ -104,12 +116,6 @@ double ReferenceSave(const std::filesystem::path& Dir, const std::vector<double>
 bool IsMemoryFolder(const std::filesystem::path& Dir) {
   struct statfs s {};
   return ::statfs(Dir.c_str(), &s) == 0 && s.f_type == TMPFS_MAGIC;
-}
-
-double Median(std::vector<double> V) {
-  std::sort(V.begin(), V.end());
-  const size_t n = V.size();
-  return n == 0 ? 0.0 : (n % 2 ? V[n / 2] : 0.5 * (V[n / 2 - 1] + V[n / 2]));
 }
 
 void BM_ExportStream(benchmark::State& state) {
