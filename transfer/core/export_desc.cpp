@@ -549,7 +549,9 @@ void WriteNumberBlock(const TWekCtrlExportBase& Self, const std::vector<const TW
   if (Points <= 0) return;
   const auto perPoint = static_cast<size_t>(Abscissa || ByColumns ? 1 : Width);
   const size_t rowColumns = Abscissa || ByColumns ? 1 : Columns.size();
-  const size_t capacity = std::max((size_t{1} << 20) / sizeof(T), perPoint);
+  // a MiB, or the whole block when it is smaller (many small blocks make one file)
+  const size_t total = static_cast<size_t>(Abscissa ? 1 : Width) * static_cast<size_t>(Points);
+  const size_t capacity = std::min(std::max((size_t{1} << 20) / sizeof(T), perPoint), total);
   const auto batch = static_cast<int32_t>(std::clamp<size_t>(
       std::min<size_t>(size_t{8192} / rowColumns, capacity / perPoint), 1, static_cast<size_t>(Points)));
   const auto out = std::make_unique_for_overwrite<T[]>(capacity);
