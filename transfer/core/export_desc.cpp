@@ -202,11 +202,13 @@ double TWekCtrlExportBase::GetAbscissa(int32_t Index) const {
 }
 
 void TWekCtrlExportBase::GetAbscissas(int32_t First, int32_t Count, double* Out) const {
+  if (Count <= 0) return;
   if (FSource) FSource->Abscissas(First, Count, Settings.KeepScaling, Out);
   else std::fill(Out, Out + Count, 0.0);
 }
 
 void TWekCtrlExportBase::GetValues(int32_t First, int32_t Count, int32_t Column, TComplex* Out) const {
+  if (Count <= 0) return;
   if (!FSource) {
     std::fill(Out, Out + Count, TComplex{});
     return;
