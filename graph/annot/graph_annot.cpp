@@ -12,6 +12,7 @@
 #include "graph/annot/annot_text.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/canvas/graph_canvas.h"
+#include "graph/richtext/curve_links.h"
 
 namespace kelo {
 
@@ -390,6 +391,9 @@ void TGraphAnnot::render(QPainter& Painter, bool Selection) {
   const TColor back = BackgroundColour();
   if (!Param_.IsTransparent() && frame.Right >= frame.Left && frame.Bottom >= frame.Top)
     FillShape(Painter, back, frame, Param_.Shape);
+  // Curve legends in the text are drawn by the graph that shows the box.
+  const TCurveLinkHost* host = Owner() != nullptr ? Owner()->GetCurveLinkHost() : nullptr;
+  if (CurveLinkHost(View_->Document()) != host) SetCurveLinkHost(View_->Document(), host);
   View_->Paint(Painter, local, viewMargin());
   if (Param_.HasFrame() && FrameWidthPx > 0) {
     Painter.save();
