@@ -7,6 +7,7 @@
 #include "foundation/core/layout.h"
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
+#include "curvedata/model/curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/canvas.h"
 #include "graph/annot/annot_text.h"
@@ -80,8 +81,16 @@ void TGraphAnnot::LoadFromStream(TQStreamer& Streamer) {
 void TGraphAnnot::UpdateView() {
   Param_.LoadIntoView(*View_);
   // Curve legends in the text follow the curves, whose stamps change when a project is loaded.
-  if (Owner() != nullptr && Owner()->IsCurveGraph())
-    if (const TCurveDataListGraph* list = Owner()->GetDataList()) View_->RebindCurveLinks(*list);
+  // Both value axes' curves: links to curves of the right axis are kept as well.
+  if (Owner() != nullptr && Owner()->IsCurveGraph()) {
+    std::vector<TCurveDataBase*> curves;
+    Owner()->GetCurveList(curves);
+    RebindCurveLinks(View_->Document(), [&curves](int64_t Stored) -> std::optional<int64_t> {
+      for (const TCurveDataBase* c : curves)
+        if (c != nullptr && c->StoredId == Stored) return c->Id;
+      return std::nullopt;
+    });
+  }
   Param_.SaveFromView(*View_);
   CacheDirty = true;
 }

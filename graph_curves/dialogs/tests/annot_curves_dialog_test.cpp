@@ -185,4 +185,27 @@ TEST_F(AnnotCurves, LinksInAnnotationsDrawTheCurvesSample) {
   EXPECT_EQ(n, 0);
 }
 
+TEST_F(AnnotCurves, LinksToCurvesOfEitherAxisSurviveCloning) {
+  TCurveDataGraph* right = g.NewCurveZR(2, false, "phase", false);
+  right->AddPoint(100, 1, 0);
+  right->AddPoint(1000, 2, 0);
+  g.Annotations.Add(std::make_unique<TGraphAnnot>(&g));
+  TGraphAnnot* a = g.Annotations.Last();
+  {
+    TAnnotTextView view;
+    AddCurveLegend(view.Rich(), *curves[0], "left");
+    AddCurveLegend(view.Rich(), *right, "right");
+    a->Param().SaveFromView(view);
+  }
+  a->UpdateView();
+  a->Relayout();
+  std::unique_ptr<TGraphItemBase> copy = a->Clone();
+  auto* c = dynamic_cast<TGraphAnnot*>(copy.get());
+  ASSERT_NE(c, nullptr);
+  const std::vector<TCurveLinkRef> links = CurveLinks(c->View().Document());
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].Tag, MakeCurveLinkTag(curves[0]->Id));
+  EXPECT_EQ(links[1].Tag, MakeCurveLinkTag(right->Id));
+}
+
 }  // namespace
