@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QAction>
 #include <QRadioButton>
@@ -87,6 +88,10 @@ TEST_F(AnnotDialog, OneAnnotationAppliesEveryChangeAtOnce) {
   TForm_Annot d(*g);
   d.SetAnnotations({a});
   shoot(d, "annot_single.png");
+  if (std::getenv("KELO_SHOTS")) {
+    d.CharacterSelector->menu()->adjustSize();
+    shoot(*d.CharacterSelector->menu(), "annot_symbols.png");
+  }
   EXPECT_TRUE(d.Single);
   EXPECT_TRUE(d.Group_Sizing->isHidden());
   EXPECT_TRUE(d.Label_MultiHint->text().isEmpty());

@@ -138,6 +138,7 @@ TEST_F(AnnotCurves, AnnotationDialogInsertsChosenLegends) {
   const std::string text = d.RichViewEdit->toPlainText().toStdString();
   EXPECT_NE(text.find("woofer"), std::string::npos);
   EXPECT_NE(text.find("tweeter"), std::string::npos);
+  if (const char* dir = std::getenv("KELO_SHOTS")) d.grab().save(QDir(dir).filePath("annot_dialog_links.png"));
   // Without the legend text only the links go in.
   d.InsertCurveLegends(QPoint(10, 10));
   EXPECT_EQ(CurveLinks(*d.RichViewEdit->document()).size(), 4u);
