@@ -91,7 +91,7 @@ const TActionDef ActionDefs[] = {
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
   {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
   {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", true, 0},
-  {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", true, 0},
+  {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", false, 0},
   {al_File, "Action_File_Exit", "E&xit", "Terminates the program", "Alt+F4", false, 0},
 
   {al_Pref, "Action_Pref_General", "&General...", "General preferences", "", false, 0},

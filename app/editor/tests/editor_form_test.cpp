@@ -19,11 +19,13 @@
 #include "app/editor/graph_item_document.h"
 #include "app/editor/format_dialogs.h"
 #include "app/editor/graph_panel.h"
+#include "app/editor/print_dialog.h"
 #include "app/main/doc_windows.h"
 #include "app/main/treeview.h"
 #include "curvedata/model/graph_curve.h"
 #include "foundation/files/settings.h"
 #include "graph/axes/qaxis.h"
+#include "graph/style/graph_style_editor.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
@@ -631,6 +633,34 @@ TEST_F(EditorFormTest, LinkAttachedAndRemoved) {
   w.AttachURLCommand();
   EXPECT_EQ(tagAt(5), "");
   EXPECT_EQ(w.Editor()->TextStyleNoAt(5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, PrintingKeepsTheDialogsPageSetup) {
+  TForm_Editor w(nullptr, cm_Ready);
+  SetPrinterNamesProvider([] { return QStringList(); });
+  w.PrintDocument();  // empty: nothing at all
+  EXPECT_TRUE(UI.Messages.empty());
+  Type(w, "Something to print");
+  w.PrintDocument();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], "There is no printer available currently.");
+  EXPECT_TRUE(ModalTitles.empty());
+
+  SetPrinterNamesProvider([] { return QStringList{"Office"}; });
+  OnModal = [](QDialog& D) {
+    if (auto* p = dynamic_cast<TForm_EditorPrint*>(&D)) p->WorkStyle().PrintSetup.LeftMargin = 40;
+    return int(QDialog::Rejected);  // cancelled: the set-up stays all the same
+  };
+  Notices.clear();
+  w.PrintDocument();
+  EXPECT_EQ(ModalTitles.size(), 1u);
+  EXPECT_EQ(w.PrintSetup().LeftMargin, 40);
+  EXPECT_FALSE(Notices.empty());
+  SetPrinterNamesProvider(nullptr);
 }
 
 }  // namespace
