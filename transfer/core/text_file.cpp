@@ -14,6 +14,7 @@
 #include "foundation/core/global.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
+#include "transfer/core/large_array.h"
 
 namespace kelo {
 
@@ -114,49 +115,71 @@ size_t CountLineFeeds(std::string_view Text) {
 // the file's head, its settings and the data-set breaks come out as for the whole file.
 constexpr size_t kTokenisedRunLines = 10;
 
+// Wider number lines are left to the tokeniser (one array per column would not pay).
+constexpr size_t kMaxDirectWidth = 256;
+
 }  // namespace
 
 // ---------------------------------------------------------------- text file
 
 bool TWekTextFile::TryFastLoad(std::string_view Text) {
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
-  // does; the run's values collect in FastRows as the lines are read.
+  // does; the run's values collect column by column as the lines are read, in arrays that
+  // are reserved once at the run's start and later become the data set's own.
   const size_t n = Text.size();
-  const size_t lineEstimate = CountLineFeeds(Text) + 1;
-  FastRows.clear();
+  const size_t lineTotal = CountLineFeeds(Text) + 1;
+  std::vector<std::vector<double>> cols;
+  std::vector<double> line;
   size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
-  while (start < n) {
-    // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
-    const void* nl = std::memchr(Text.data() + start, '\n', n - start);
-    size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text.data()) : n;
-    size_t end = i;
-    if (end > start && Text[end - 1] == '\r') --end;
-    if (!nl && end < i) i = end;  // a last line ended by CR alone
-    const size_t before = FastRows.size();
-    const bool plain = ReadPlainNumbers(Text.substr(start, end - start), FastRows);
-    const size_t w = FastRows.size() - before;
-    if (plain && w > 0 && runLines > 0 && w == width) {
-      ++runLines;
-    } else if (plain && w > 0) {
-      // A new run begins here.
-      FastRows.erase(FastRows.begin(), FastRows.begin() + static_cast<std::ptrdiff_t>(before));
-      if (FastRows.capacity() < lineEstimate * w) FastRows.reserve(lineEstimate * w);
-      runStart = start;
-      runLines = 1;
-      width = w;
-    } else {
-      FastRows.clear();
-      runLines = 0;
-    }
-    ++lineCount;
-    start = i + 1;
-  }
   const auto giveUp = [this] {
-    FastRows.clear();
-    FastRows.shrink_to_fit();
+    FastColumns.clear();
+    FastColumns.shrink_to_fit();
     return false;
   };
+  try {
+    while (start < n) {
+      // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
+      const void* nl = std::memchr(Text.data() + start, '\n', n - start);
+      size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text.data()) : n;
+      size_t end = i;
+      if (end > start && Text[end - 1] == '\r') --end;
+      if (!nl && end < i) i = end;  // a last line ended by CR alone
+      line.clear();
+      const bool plain = ReadPlainNumbers(Text.substr(start, end - start), line);
+      const size_t w = line.size();
+      if (plain && w > 0 && runLines > 0 && w == width) {
+        for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
+        ++runLines;
+      } else if (plain && w > 0 && w <= kMaxDirectWidth) {
+        // A new run begins here. Its rows are bounded by the lines left and by the bytes
+        // left (a line of w numbers takes at least 2w bytes with its line end).
+        const size_t rows = std::min(lineTotal - lineCount, (n - start) / (2 * w) + 1);
+        if (cols.size() < w) cols.resize(w);
+        size_t fresh = 0;
+        for (size_t c = 0; c < w; ++c)
+          if (cols[c].capacity() < rows) fresh += rows;
+        if (fresh > 0) CheckMemoryLimit(static_cast<uint64_t>(fresh) * sizeof(double));
+        for (size_t c = 0; c < w; ++c) {
+          ReserveEmpty(cols[c], rows);
+          cols[c].push_back(line[c]);
+        }
+        runStart = start;
+        runLines = 1;
+        width = w;
+      } else {
+        runLines = 0;
+      }
+      ++lineCount;
+      start = i + 1;
+    }
+  } catch (const std::exception&) {
+    return giveUp();  // memory: the tokeniser reports it or does without
+  }
   if (runLines <= kTokenisedRunLines || lineCount < 2) return giveUp();
+  cols.resize(width);
+  // Room reserved for an earlier, longer run is given back.
+  for (std::vector<double>& c : cols)
+    if (c.capacity() - c.size() > c.size() / 4 + 4096) c.shrink_to_fit();
   // The end of the run's tokenised part.
   size_t cut = runStart;
   for (size_t k = 0; k < kTokenisedRunLines; ++k) {
@@ -164,7 +187,6 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
     if (Text[cut] == '\r' && cut + 1 < n && Text[cut + 1] == '\n') ++cut;
     ++cut;
   }
-  std::vector<double> rows = std::move(FastRows);  // Interpret must not see them
   try {
     SetText(Text.substr(0, cut), false);
     Interpret();
@@ -177,9 +199,9 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
   for (const TWekLineStrings& l : LineObjects)
     if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) plain = false;
   if (!plain) return giveUp();
-  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kTokenisedRunLines * width));
-  FastRows = std::move(rows);
+  FastColumns = std::move(cols);
   FastWidth = static_cast<int32_t>(width);
+  FastSkip = static_cast<int32_t>(kTokenisedRunLines);
   return true;
 }
 
@@ -208,6 +230,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
   // One buffer, not zeroed first.
   const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  AdviseHugePages(buffer.get(), static_cast<size_t>(size));
   in.read(buffer.get(), static_cast<std::streamsize>(size));
   const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
   if (FastNumberLines && TryFastLoad(text)) return;
@@ -305,6 +328,17 @@ void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& L
   // The moved-from lines stay behind as empty objects; their block is marked taken.
 }
 
+void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
+  TakeBlockLines(Block, Set.LineObjects);
+  if (Block == BlockCount - 1 && FastWidth > 0) {
+    Set.FastColumns = std::move(FastColumns);
+    Set.FastWidth = FastWidth;
+    Set.FastSkip = FastSkip;
+    FastColumns.clear();
+    FastWidth = 0;
+  }
+}
+
 // ---------------------------------------------------------------- text data set
 
 TWekDataSetText::TWekDataSetText(const TWekImportCtrlFiles* Files, int32_t BlockNo)
@@ -391,8 +425,11 @@ void TWekDataSetText::ReadColumns() {
     ++q;
     r = std::max(r, l.ValueCount());
   }
+  const int64_t tokenised = q;
+  const size_t fastEnd = FastWidth > 0 ? FastColumns[0].size() : 0;
+  const size_t fastBegin = std::min(fastEnd, static_cast<size_t>(std::max(FastSkip, 0)));
   if (FastWidth > 0) {
-    q += static_cast<int64_t>(FastRows.size() / static_cast<size_t>(FastWidth));
+    q += static_cast<int64_t>(fastEnd - fastBegin);
     r = std::max(r, FastWidth);
   }
   if (in.SkipFirstRow && q > 0) --q;
@@ -403,45 +440,74 @@ void TWekDataSetText::ReadColumns() {
   if (sep && q != PointCount)
     throw Exception(Settings->DecorateMessage("Number of abscissa points does not fit number of values.", at));
   if (r <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", at));
-  if (!sep) AllocAbscissa(q);
-  AllocColumns(r);
   const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
-  bool skip = in.SkipFirstRow;
-  size_t p = 0;
-  for (int32_t i = first; i <= last; ++i) {
+  if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin) && q <= INT32_MAX &&
+      TokenisedRowsLeadFastColumns(first, last)) {
+    // The block's data lines are the direct rows alone: their columns become the arrays.
+    const size_t c0 = static_cast<size_t>(s0) + (sep ? 0u : 1u);
+    if (!sep) Abscissa = std::move(FastColumns[static_cast<size_t>(s0)]);
+    CurveNames.clear();
+    ValueColumns.clear();
+    ValueColumns.resize(static_cast<size_t>(r));
+    for (size_t c = 0; c < static_cast<size_t>(r); ++c) ValueColumns[c] = std::move(FastColumns[c0 + c]);
+    PointCount = Capacity = static_cast<int32_t>(q);
+    ColumnCount = ColumnCapacity = r;
+  } else {
+    if (!sep) AllocAbscissa(q);
+    AllocColumns(r);
+    bool skip = in.SkipFirstRow;
+    size_t p = 0;
+    for (int32_t i = first; i <= last; ++i) {
+      const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+      if (!l.StartsWithData()) continue;
+      if (skip) {
+        skip = false;
+        continue;
+      }
+      if (p >= static_cast<size_t>(Capacity)) break;
+      int32_t v = s0, c = 0;
+      if (!sep && v < l.ValueCount()) {
+        Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+        ++v;
+      } else if (!sep) {
+        Abscissa[p] = InvalidNumberValue;
+      }
+      for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
+      ++p;
+    }
+    for (size_t k = fastBegin; k < fastEnd; ++k) {
+      if (skip) {
+        skip = false;
+        continue;
+      }
+      if (p >= static_cast<size_t>(Capacity)) break;
+      int32_t v = s0, c = 0;
+      if (!sep && v < FastWidth) Abscissa[p] = FastColumns[static_cast<size_t>(v++)][k];
+      else if (!sep) Abscissa[p] = InvalidNumberValue;
+      for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = FastColumns[static_cast<size_t>(v)][k];
+      ++p;
+    }
+  }
+  FastColumns.clear();
+  FastColumns.shrink_to_fit();
+  FastWidth = 0;
+  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+}
+
+bool TWekDataSetText::TokenisedRowsLeadFastColumns(int32_t First, int32_t Last) const {
+  size_t k = 0;
+  for (int32_t i = First; i <= Last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
-    if (skip) {
-      skip = false;
-      continue;
+    if (l.ValueCount() != FastWidth || k >= FastColumns[0].size()) return false;
+    for (int32_t v = 0; v < FastWidth; ++v) {
+      const TWekNumValue& x = l.Value(v);
+      const double d = FastColumns[static_cast<size_t>(v)][k];
+      if (x.Invalid || std::memcmp(&x.Value, &d, sizeof d) != 0) return false;
     }
-    if (p >= static_cast<size_t>(Capacity)) break;
-    int32_t v = s0, c = 0;
-    if (!sep && v < l.ValueCount()) {
-      Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
-      ++v;
-    } else if (!sep) {
-      Abscissa[p] = InvalidNumberValue;
-    }
-    for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
-    ++p;
+    ++k;
   }
-  for (size_t k = 0; FastWidth > 0 && k + static_cast<size_t>(FastWidth) <= FastRows.size(); k += static_cast<size_t>(FastWidth)) {
-    if (skip) {
-      skip = false;
-      continue;
-    }
-    if (p >= static_cast<size_t>(Capacity)) break;
-    const double* row = FastRows.data() + k;
-    int32_t v = s0, c = 0;
-    if (!sep && v < FastWidth) Abscissa[p] = row[v++];
-    else if (!sep) Abscissa[p] = InvalidNumberValue;
-    for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = row[v];
-    ++p;
-  }
-  FastRows.clear();
-  FastRows.shrink_to_fit();
-  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+  return true;
 }
 
 void TWekDataSetText::ReadSingleColumn() {
@@ -575,12 +641,7 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     ds->Settings->Reader = File.Settings->Reader;
     ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
     ds->Settings->HeadKind = File.Settings->HeadKind;
-    File.TakeBlockLines(b, ds->LineObjects);
-    if (b == File.BlockCount - 1 && File.FastWidth > 0) {
-      ds->FastRows = std::move(File.FastRows);
-      ds->FastWidth = File.FastWidth;
-      File.FastWidth = 0;
-    }
+    File.TakeBlock(b, *ds);
     ds->ParseSettings();
     if (!ReadValues) {
       out.push_back(std::move(ds));

@@ -125,7 +125,9 @@ TEST(StreamFile, DecodingMatchesNumberByNumber) {
       // number k of point i
       const auto at = [&](size_t i, size_t k) { return numbers[columns ? k * points + i : i * width + k]; };
       for (size_t i = 0; i < points; ++i) {
-        if (!sep) ASSERT_EQ(d.Abscissa[i], at(i, 0));
+        if (!sep) {
+          ASSERT_EQ(d.Abscissa[i], at(i, 0));
+        }
         for (size_t c = 0; c < m; ++c) ASSERT_EQ(d.ValueColumns[c][i], at(i, c + (sep ? 0 : 1)));
       }
     }
