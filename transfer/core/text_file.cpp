@@ -99,21 +99,12 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   return true;
 }
 
-// memchr runs on wide registers; a byte loop does not.
-size_t CountLineFeeds(std::string_view Text) {
-  size_t count = 0;
-  const char* p = Text.data();
-  const char* const e = p + Text.size();
-  while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(e - p))) {
-    ++count;
-    p = static_cast<const char*>(nl) + 1;
-  }
-  return count;
-}
-
 // Plain lines handed to the tokeniser before the rest of a run is read directly, so that
 // the file's head, its settings and the data-set breaks come out as for the whole file.
 constexpr size_t kTokenisedRunLines = 10;
+
+// The piece of a file read at a time while looking for number lines.
+constexpr size_t kScanBuffer = size_t{1} << 20;
 
 // Wider number lines are left to the tokeniser (one array per column would not pay).
 constexpr size_t kMaxDirectWidth = 256;
@@ -122,38 +113,61 @@ constexpr size_t kMaxDirectWidth = 256;
 
 // ---------------------------------------------------------------- text file
 
-bool TWekTextFile::TryFastLoad(std::string_view Text) {
+bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
-  // does; the run's values collect column by column as the lines are read, in arrays that
-  // are reserved once at the run's start and later become the data set's own.
-  const size_t n = Text.size();
-  const size_t lineTotal = CountLineFeeds(Text) + 1;
+  // does. The file passes once through one small reused buffer; the run's values collect
+  // column by column in arrays reserved at the run's start, which later become the data
+  // set's own. Only the text before the run's directly read rows is kept, for the tokeniser.
   std::vector<std::vector<double>> cols;
   std::vector<double> line;
-  size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
+  std::vector<char> buf(kScanBuffer);
+  uint64_t base = 0;  // file offset of buf[0]
+  size_t have = 0, pos = 0;
+  bool eof = false;
+  uint64_t runStart = 0, cut = 0;
+  size_t runLines = 0, lineCount = 0, width = 0;
   const auto giveUp = [this] {
     FastColumns.clear();
     FastColumns.shrink_to_fit();
     return false;
   };
   try {
-    while (start < n) {
+    for (;;) {
+      const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
+      if (!nl && !eof) {
+        // Keep the unfinished line and read on; a line longer than the buffer widens it.
+        std::memmove(buf.data(), buf.data() + pos, have - pos);
+        base += pos;
+        have -= pos;
+        pos = 0;
+        if (have == buf.size()) buf.resize(buf.size() * 2);
+        const uint64_t left = Size - std::min(Size, base + have);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size() - have, left));
+        if (want > 0) In.read(buf.data() + have, static_cast<std::streamsize>(want));
+        const size_t got = want > 0 ? static_cast<size_t>(In.gcount()) : 0;
+        have += got;
+        if (got < want || got == 0) eof = true;
+        continue;
+      }
+      if (pos >= have) break;
+      const size_t start = pos;
       // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
-      const void* nl = std::memchr(Text.data() + start, '\n', n - start);
-      size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text.data()) : n;
+      size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf.data()) : have;
       size_t end = i;
-      if (end > start && Text[end - 1] == '\r') --end;
+      if (end > start && buf[end - 1] == '\r') --end;
       if (!nl && end < i) i = end;  // a last line ended by CR alone
       line.clear();
-      const bool plain = ReadPlainNumbers(Text.substr(start, end - start), line);
+      const bool plain = ReadPlainNumbers(std::string_view(buf.data() + start, end - start), line);
       const size_t w = line.size();
       if (plain && w > 0 && runLines > 0 && w == width) {
         for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
         ++runLines;
       } else if (plain && w > 0 && w <= kMaxDirectWidth) {
-        // A new run begins here. Its rows are bounded by the lines left and by the bytes
-        // left (a line of w numbers takes at least 2w bytes with its line end).
-        const size_t rows = std::min(lineTotal - lineCount, (n - start) / (2 * w) + 1);
+        // A new run begins here. Room for as many lines of this length as the bytes left
+        // hold, and a quarter more; a line of w numbers takes at least 2w bytes.
+        const uint64_t bytesLeft = Size - std::min(Size, base + start);
+        const uint64_t byLength = bytesLeft / (i + 1 - start) + bytesLeft / (4 * (i + 1 - start)) + 16;
+        const size_t rows = static_cast<size_t>(std::min(byLength, bytesLeft / (2 * w) + 1));
         if (cols.size() < w) cols.resize(w);
         size_t fresh = 0;
         for (size_t c = 0; c < w; ++c)
@@ -163,32 +177,32 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
           ReserveEmpty(cols[c], rows);
           cols[c].push_back(line[c]);
         }
-        runStart = start;
+        runStart = base + start;
         runLines = 1;
         width = w;
       } else {
         runLines = 0;
       }
       ++lineCount;
-      start = i + 1;
+      pos = i + 1;
+      if (runLines == kTokenisedRunLines) cut = base + std::min(pos, have);
     }
   } catch (const std::exception&) {
     return giveUp();  // memory: the tokeniser reports it or does without
   }
-  if (runLines <= kTokenisedRunLines || lineCount < 2) return giveUp();
+  if (runLines <= kTokenisedRunLines || lineCount < 2 || cut <= runStart) return giveUp();
   cols.resize(width);
   // Room reserved for an earlier, longer run is given back.
   for (std::vector<double>& c : cols)
-    if (c.capacity() - c.size() > c.size() / 4 + 4096) c.shrink_to_fit();
-  // The end of the run's tokenised part.
-  size_t cut = runStart;
-  for (size_t k = 0; k < kTokenisedRunLines; ++k) {
-    while (Text[cut] != '\r' && Text[cut] != '\n') ++cut;
-    if (Text[cut] == '\r' && cut + 1 < n && Text[cut + 1] == '\n') ++cut;
-    ++cut;
-  }
+    if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
+  // The text up to the end of the run's tokenised part.
+  std::string head(static_cast<size_t>(cut), '\0');
+  In.clear();
+  In.seekg(0);
+  In.read(head.data(), static_cast<std::streamsize>(head.size()));
+  if (static_cast<uint64_t>(In.gcount()) != cut) return giveUp();
   try {
-    SetText(Text.substr(0, cut), false);
+    SetText(head, false);
     Interpret();
   } catch (const std::exception&) {
     return giveUp();
@@ -228,12 +242,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  // One buffer, not zeroed first.
-  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
-  AdviseHugePages(buffer.get(), static_cast<size_t>(size));
-  in.read(buffer.get(), static_cast<std::streamsize>(size));
-  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
-  if (FastNumberLines && TryFastLoad(text)) return;
+  if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size))) return;
   if (!LineObjects.empty() || !Lines.empty()) {
     // A fast attempt that gave way: start over with fresh settings.
     Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);
@@ -244,6 +253,13 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
     LineBlocks.clear();
     BlockCount = 0;
   }
+  in.clear();
+  in.seekg(0);
+  // One buffer, not zeroed first.
+  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  AdviseHugePages(buffer.get(), static_cast<size_t>(size));
+  in.read(buffer.get(), static_cast<std::streamsize>(size));
+  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
   SetText(text, true);
   Interpret();
 }

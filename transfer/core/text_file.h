@@ -5,6 +5,7 @@
 // columns in one of four layouts: several columns, a single column, a separate
 // abscissa block, or a log file (one curve per line).
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,7 +50,7 @@ class TWekTextFile {
   int32_t FastSkip = 0;
 
  private:
-  bool TryFastLoad(std::string_view Text);
+  bool TryFastLoad(std::istream& In, uint64_t Size);
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;

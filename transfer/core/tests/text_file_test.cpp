@@ -226,6 +226,9 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"long run broken near the end", NumberLines(300, " ", false) + "end of part\n" + NumberLines(20, " ", false), true},
       {"wide lines before the run", WideLines(3, 300) + NumberLines(30, " ", false), true},
       {"wide lines only", WideLines(30, 300), false},
+      // files larger than the piece read at a time: lines across pieces, a line longer than a piece
+      {"several pieces", NumberLines(40000, " ", false, "\r\n"), true},
+      {"long head line", "// " + std::string(1500000, 'x') + "\n" + NumberLines(20000, "\t", true), true},
       {"units after numbers", NumberLines(30, "V ", false) + "1.5V 2 3\n" + NumberLines(30, " ", false), true},
       {"short line inside", NumberLines(20, " ", false) + "1 2\n" + NumberLines(30, " ", false), true},
       {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
