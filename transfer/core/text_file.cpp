@@ -120,7 +120,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
   // set's own. Only the text before the run's directly read rows is kept, for the tokeniser.
   std::vector<std::vector<double>> cols;
   std::vector<double> line;
-  std::vector<char> buf(kScanBuffer);
+  std::vector<char> buf(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
   uint64_t base = 0;  // file offset of buf[0]
   size_t have = 0, pos = 0;
   bool eof = false;
