@@ -58,8 +58,23 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
   // The common case in one call: a whole item that std::from_chars takes and that ends in a
   // digit is its own numeric head, and TryReadNumber reads it the same way.
   if (Item.front() != '+' && IsDigitChar(Item.back())) {
-    const auto r = std::from_chars(Item.data(), Item.data() + Item.size(), Value);
-    if (r.ec == std::errc() && r.ptr == Item.data() + Item.size()) return std::isfinite(Value);
+    const char* const e = Item.data() + Item.size();
+    const auto r = std::from_chars(Item.data(), e, Value);
+    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
+    // A decimal comma ("-12,5"): digits, one comma, digits. TryReadNumber reads the same
+    // text with a point in place of the comma.
+    if (r.ec == std::errc() && *r.ptr == ',' && r.ptr + 1 < e && Item.size() < 64) {
+      const char* q = Item.data() + (Item.front() == '-' ? 1 : 0);
+      bool shape = q < r.ptr && IsDigitChar(*q);
+      for (const char* c = q; shape && c < e; ++c) shape = IsDigitChar(*c) || c == r.ptr;
+      if (shape) {
+        char buf[64];
+        std::memcpy(buf, Item.data(), Item.size());
+        buf[r.ptr - Item.data()] = '.';
+        const auto d = std::from_chars(buf, buf + Item.size(), Value);
+        return d.ec == std::errc() && d.ptr == buf + Item.size() && std::isfinite(Value);
+      }
+    }
   }
   const std::string_view head = NumericHead(Item);
   return !head.empty() && TryReadNumber(head, Value);
