@@ -139,8 +139,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
   uint64_t base = 0;  // file offset of buf[0]
   size_t have = 0, pos = 0;
   bool eof = false;
-  uint64_t runStart = 0, cut = 0;
-  size_t runLines = 0, lineCount = 0, width = 0;
+  uint64_t runStart = 0, cut = 0, tailStart = 0;
+  size_t runLines = 0, tailLines = 0, lineCount = 0, width = 0;
   const auto giveUp = [this] {
     FastColumns.clear();
     FastColumns.shrink_to_fit();
@@ -171,8 +171,17 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
       size_t end = i;
       if (end > start && buf[end - 1] == '\r') --end;
       if (!nl && end < i) i = end;  // a last line ended by CR alone
+      const std::string_view text(buf.data() + start, end - start);
+      if (runLines > 0 && text.find_first_not_of(" \t") == std::string_view::npos) {
+        // Blank lines after a run: the run may still be the last one.
+        if (tailLines++ == 0) tailStart = base + start;
+        ++lineCount;
+        pos = i + 1;
+        continue;
+      }
+      if (tailLines > 0) runLines = tailLines = 0;  // the blank lines ended the run
       line.clear();
-      const bool plain = ReadPlainNumbers(std::string_view(buf.data() + start, end - start), line);
+      const bool plain = ReadPlainNumbers(text, line);
       const size_t w = line.size();
       if (plain && w > 0 && runLines > 0 && w == width) {
         for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
@@ -210,14 +219,27 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
   // Room reserved for an earlier, longer run is given back.
   for (std::vector<double>& c : cols)
     if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
-  // The text up to the end of the run's tokenised part.
+  // The text up to the end of the run's tokenised part, and the blank lines after the run.
   std::string head(static_cast<size_t>(cut), '\0');
   In.clear();
   In.seekg(0);
   In.read(head.data(), static_cast<std::streamsize>(head.size()));
   if (static_cast<uint64_t>(In.gcount()) != cut) return giveUp();
+  std::string tail;
+  if (tailLines > 0 && tailStart < Size) {
+    tail.resize(static_cast<size_t>(Size - tailStart));
+    In.clear();
+    In.seekg(static_cast<std::streamoff>(tailStart));
+    In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<size_t>(In.gcount()));
+    if (tail.find_first_not_of(" \t\r\n") != std::string::npos) return giveUp();
+  }
   try {
     SetText(head, false);
+    // The blank lines keep the numbers they have in the whole file.
+    const int32_t skipped = static_cast<int32_t>(runLines - kTokenisedRunLines);
+    TStringVector blank = SplitTextLines(tail);
+    for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size()) + skipped});
     Interpret();
   } catch (const std::exception&) {
     return giveUp();
