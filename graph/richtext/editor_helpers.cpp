@@ -25,6 +25,7 @@
 #include "foundation/files/settings.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/richedit.h"
+#include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
 
 namespace kelo {
@@ -168,6 +169,7 @@ void SetupDocumentEditor(TQRichViewEdit& Editor) {
   Editor.setUndoRedoEnabled(true);
   Editor.setTextInteractionFlags(Qt::TextEditorInteraction | Qt::LinksAccessibleByMouse);
   InstallCurveLinkHandler(*Editor.document());
+  InstallControlItemHandler(*Editor.document());
   Editor.viewport()->installEventFilter(new LinkFollower(&Editor));
   // Text typed after a picture or a curve link is plain text, not another
   // object. Only at a bare caret: with a selection the format would be
