@@ -187,6 +187,11 @@ QWidget* wrapPage(QWidget* Parent, QLayout* Layout) {
 TRadioGroupBox::TRadioGroupBox(const QString& Title, const QStringList& Items, QWidget* Parent)
     : QGroupBox(Title, Parent), FGroup(new QButtonGroup(this)) {
   auto* l = new QVBoxLayout(this);
+  // Without a title the buttons sit in the surrounding group; no second frame.
+  if (Title.isEmpty()) {
+    setStyleSheet("QGroupBox { border: none; margin-top: 0px; padding-top: 0px; }");
+    l->setContentsMargins(0, 0, 0, 0);
+  }
   for (int i = 0; i < Items.size(); ++i) {
     auto* b = new QRadioButton(Items[i], this);
     FGroup->addButton(b, i);

@@ -246,7 +246,14 @@ TEST_F(FormatDialogs, ApplyModeCallsTheHookOnlyWithValidEdits) {
 }
 
 TEST_F(FormatDialogs, ModalLayoutStopsAtTheFirstInvalidFontSize) {
+  EditorStyleHooks().CreateCurrentEditorStyle = [] { return std::make_unique<TEditorStyleValue>(); };
   TForm_EditorLayout f;
+  EditorStyleHooks().CreateCurrentEditorStyle = nullptr;
+  EXPECT_TRUE(f.Label_Style->isVisibleTo(&f));  // the style's name matters with a style manager
+  {
+    TForm_EditorLayout without;
+    EXPECT_FALSE(without.Label_Style->isVisibleTo(&without));
+  }
   EXPECT_FALSE(f.ApplyMode());
   TGraphStyle_Editor style("Named");
   f.Fill(style);
