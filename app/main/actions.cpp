@@ -931,6 +931,8 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     if (IsEditorWindow(active)) return false;  // the editor decides
     return set(active != nullptr), true;
   }
+  // Without an active editor, importing a text file opens one for it.
+  if (N == "Action_RV_ImportFile" && !IsEditorWindow(active)) return set(true), true;
   if (N == "Action_Graph_CopyToEditor")
     return set(IsEditorWindow(active) && !FOwner->TreeView_Project->selectedItems().isEmpty()),
            true;
@@ -1023,6 +1025,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_File_SaveForm") return FOwner->SaveFormFileDialog(), true;
   if (N == "Action_File_Print") return c.PrintSelection();
   if (N == "Action_Graph_CopyToEditor") return c.CopyToEditor();
+  if (N == "Action_RV_ImportFile") return c.EditorImportFile();
   if (N == "Action_File_OpenForm") return FOwner->OpenFormFileDialog({}), true;
   if (N == "Action_Pref_General") return ShowGenPrefsDialog(), true;
   if (N == "Action_Pref_Proc") return ShowProcPrefsDialog(), true;

@@ -322,6 +322,15 @@ bool TMainCommands::PrintSelection() {
   return true;
 }
 
+bool TMainCommands::EditorImportFile() {
+  if (IsEditorWindow(M.ActiveDocWindow())) return false;  // the editor imports
+  if (auto* e = dynamic_cast<TForm_Editor*>(M.NewDocWindow(wkEditor, {}))) {
+    QApplication::processEvents();
+    e->ImportCommand();
+  }
+  return true;
+}
+
 bool TMainCommands::CopyToEditor() {
   auto* e = dynamic_cast<TForm_Editor*>(M.ActiveDocWindow());
   if (!e) return false;

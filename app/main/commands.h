@@ -71,6 +71,8 @@ class TMainCommands {
   bool PrintSelection();
   // The graphs of the selected tree entries into the active editor at its caret.
   bool CopyToEditor();
+  // Without an active editor: a new editor imports the file.
+  bool EditorImportFile();
 
   // Shared with the document windows.
   bool ImportCommand(int32_t SenderTag);

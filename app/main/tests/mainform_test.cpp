@@ -704,6 +704,23 @@ TEST_F(MainFormTest, PrintingAGraphWindowCopiesItsGraphIntoAnEditor) {
   EXPECT_EQ(ModalTitles.size(), 1u);  // the note on what happened
 }
 
+TEST_F(MainFormTest, ImportingTextWithoutAnEditorOpensOne) {
+  Start();
+  int asked = 0;
+  SetEditorFileChooser([&asked](bool Save, const std::string&, int32_t&, std::string&) {
+    asked += Save ? 100 : 1;
+    return false;
+  });
+  QAction* import = Main->Actions->Action("Action_RV_ImportFile");
+  Main->Actions->UpdateAll();
+  ASSERT_TRUE(import->isEnabled());
+  Main->Actions->Fire(import);
+  Pump();
+  SetEditorFileChooser(nullptr);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{5}));
+  EXPECT_EQ(asked, 1);  // the new editor's import asked for its file
+}
+
 TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
   const fs::path welcome = fs::path(SettingsProgramFolder()) / SWelcomeDocument;
   if (fs::exists(welcome)) GTEST_SKIP() << "a start document lies beside the tests";
