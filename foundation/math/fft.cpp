@@ -162,11 +162,20 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
 };
 
-std::atomic<bool> gForceGeneric{false};
+std::atomic<fftk::KernelChoice> gKernelChoice{fftk::KernelChoice::Widest};
 
 const fftk::Kernels& ActiveKernels() {
-  static const fftk::Kernels* const wide = fftk::Avx2Kernels();
-  return (wide && !gForceGeneric.load(std::memory_order_relaxed)) ? *wide : kGenericKernels;
+  static const fftk::Kernels* const avx2 = fftk::Avx2Kernels();
+  static const fftk::Kernels* const widest = [] {
+    const fftk::Kernels* k = fftk::Avx512Kernels();
+    return k ? k : avx2;
+  }();
+  switch (gKernelChoice.load(std::memory_order_relaxed)) {
+    case fftk::KernelChoice::Widest: return widest ? *widest : kGenericKernels;
+    case fftk::KernelChoice::Avx2: return avx2 ? *avx2 : kGenericKernels;
+    case fftk::KernelChoice::Generic: break;
+  }
+  return kGenericKernels;
 }
 
 // ---------------------------------------------------------------- twiddle tables
@@ -550,7 +559,7 @@ const double kTaperFactor = (std::acos(-0.8) - std::acos(0.8)) / kPi;
 
 }  // namespace
 
-void fftk::UseGenericKernelsForTesting(bool Generic) { gForceGeneric = Generic; }
+void fftk::UseKernelsForTesting(KernelChoice Choice) { gKernelChoice = Choice; }
 
 // ---------------------------------------------------------------- public
 

@@ -21,8 +21,12 @@ struct Kernels {
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.
 const Kernels* Avx2Kernels();
+// Kernels for AVX-512 (F, DQ, VL) with AVX2 + FMA, or null likewise.
+const Kernels* Avx512Kernels();
 
-// Tests run the generic kernels too: true makes the FFT ignore wider ones.
-void UseGenericKernelsForTesting(bool Generic);
+// Tests run every kernel set the processor has: the widest (the default), at
+// most AVX2, or the generic kernels.
+enum class KernelChoice { Widest, Avx2, Generic };
+void UseKernelsForTesting(KernelChoice Choice);
 
 }  // namespace kelo::fftk

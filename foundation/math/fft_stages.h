@@ -238,12 +238,11 @@ void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_
   }
 }
 
-// The separation step of the real transforms for k = 1, 2, ... as long as whole
+// The separation step of the real transforms for k, k + 1, ... as long as whole
 // vectors fit below the middle; returns the first k left to the caller. `tw`
 // holds e^(-pi j k / N) for k < N / 2.
 template <class O, bool Inv>
-int64_t RealSplit(double* x, int64_t N, const double* tw) {
-  int64_t k = 1;
+int64_t RealSplitFrom(double* x, int64_t N, const double* tw, int64_t k) {
   for (; k + O::W - 1 < N - k - (O::W - 1); k += O::W) {
     double* pa = x + 2 * k;
     double* pb = x + 2 * (N - k - (O::W - 1));
@@ -256,6 +255,11 @@ int64_t RealSplit(double* x, int64_t N, const double* tw) {
     O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));
   }
   return k;
+}
+
+template <class O, bool Inv>
+int64_t RealSplit(double* x, int64_t N, const double* tw) {
+  return RealSplitFrom<O, Inv>(x, N, tw, 1);
 }
 
 }  // namespace

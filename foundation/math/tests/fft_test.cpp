@@ -53,10 +53,10 @@ double MaxAbs(const std::vector<double>& v) {
   return m;
 }
 
-class KernelSets : public ::testing::TestWithParam<bool> {
+class KernelSets : public ::testing::TestWithParam<fftk::KernelChoice> {
  protected:
-  void SetUp() override { fftk::UseGenericKernelsForTesting(GetParam()); }
-  void TearDown() override { fftk::UseGenericKernelsForTesting(false); }
+  void SetUp() override { fftk::UseKernelsForTesting(GetParam()); }
+  void TearDown() override { fftk::UseKernelsForTesting(fftk::KernelChoice::Widest); }
 };
 
 TEST_P(KernelSets, ComplexFFTMatchesDFTAtEverySize) {
@@ -150,8 +150,41 @@ TEST_P(KernelSets, LongRealFFTMatchesComplexFFT) {
   EXPECT_LT(worst, 1e-11);  // spectrum rms is about 300
 }
 
-INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Generic" : "Widest"; });
+INSTANTIATE_TEST_SUITE_P(Fft, KernelSets,
+                         ::testing::Values(fftk::KernelChoice::Widest, fftk::KernelChoice::Avx2,
+                                           fftk::KernelChoice::Generic),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case fftk::KernelChoice::Widest: return "Widest";
+                             case fftk::KernelChoice::Avx2: return "Avx2";
+                             default: return "Generic";
+                           }
+                         });
+
+// The wider kernels do lane by lane what the AVX2 kernels do: the same bits at
+// every length (where the processor has neither, both runs take the same kernels).
+TEST(FftKernels, WidestAgreesWithAvx2BitForBit) {
+  std::vector<double> wide, narrow;
+  for (int lg = 0; lg <= 17; ++lg) {
+    const int64_t m = int64_t{1} << lg;
+    const auto src = Random(2 * m, static_cast<uint64_t>(lg) + 11);
+    for (int sign : {1, -1}) {
+      for (bool real : {false, true}) {
+        for (auto choice : {fftk::KernelChoice::Widest, fftk::KernelChoice::Avx2}) {
+          fftk::UseKernelsForTesting(choice);
+          auto x = src;
+          if (real)
+            RealFFT(m, sign, x);
+          else
+            ComplexFFT(m, sign, x);
+          (choice == fftk::KernelChoice::Widest ? wide : narrow) = x;
+        }
+        fftk::UseKernelsForTesting(fftk::KernelChoice::Widest);
+        EXPECT_TRUE(wide == narrow) << "m=" << m << " sign=" << sign << " real=" << real;
+      }
+    }
+  }
+}
 
 TEST(ComplexDFT, MatchesLongDoubleSumAtAnySize) {
   for (int64_t m : {1, 2, 3, 5, 6, 7, 12, 100, 127}) {
