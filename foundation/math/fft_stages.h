@@ -182,50 +182,66 @@ void Radix8First(double* dst, const double* src, const uint32_t* idx, int64_t n,
   }
 }
 
+// The two stages of FusedFirstPairs on the G values a of two groups (one per
+// half of each register), stored to the groups at p0 and p1.
+template <class O, bool Inv, int G>
+inline void FusedPairBody(typename O::V* a, const typename O::V (*w)[G / 4], double* p0, double* p1) {
+  constexpr int Q = G / 4;  // quarter-length of the second stage
+  if constexpr (G == 16) {
+    for (int q = 0; q < 16; q += 4) {
+      const auto s0 = O::Add(a[q], a[q + 1]), d0 = O::Sub(a[q], a[q + 1]);
+      const auto s1 = O::Add(a[q + 2], a[q + 3]), d1 = O::template RotQ<Inv>(O::Sub(a[q + 2], a[q + 3]));
+      a[q] = O::Add(s0, s1);
+      a[q + 2] = O::Sub(s0, s1);
+      a[q + 1] = O::Add(d0, d1);
+      a[q + 3] = O::Sub(d0, d1);
+    }
+  } else {
+    for (int q = 0; q < G; q += 2) {
+      const auto s = O::Add(a[q], a[q + 1]), d = O::Sub(a[q], a[q + 1]);
+      a[q] = s;
+      a[q + 1] = d;
+    }
+  }
+  for (int k = 0; k < Q; ++k) {
+    const auto t1 = O::Mul(a[k + Q], w[1][k]), t2 = O::Mul(a[k + 2 * Q], w[0][k]);
+    const auto t3 = O::Mul(a[k + 3 * Q], w[2][k]);
+    const auto s0 = O::Add(a[k], t1), d0 = O::Sub(a[k], t1);
+    const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+    O::StorePair(p0 + 2 * k, p1 + 2 * k, O::Add(s0, s1));
+    O::StorePair(p0 + 2 * (k + 2 * Q), p1 + 2 * (k + 2 * Q), O::Sub(s0, s1));
+    O::StorePair(p0 + 2 * (k + Q), p1 + 2 * (k + Q), O::Add(d0, d1));
+    O::StorePair(p0 + 2 * (k + 3 * Q), p1 + 2 * (k + 3 * Q), O::Sub(d0, d1));
+  }
+}
+
 // Radix16First / Radix8First on two groups at once, one per half of a wide
 // register (O::W == 2): the lanes see exactly the operations of the one-group
-// kernels. A last odd group goes through those.
+// kernels. With idx, which must then be the bit-reversal table of n values,
+// group q pairs with group q + n / 2G: its values lie right after those of
+// group q, so one load fetches both. Without idx group q pairs with q + 1; a
+// last odd group goes through the one-group kernels.
 template <class O, bool Inv, int G>
 void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
-  constexpr int Q = G / 4;  // quarter-length of the second stage
+  constexpr int Q = G / 4;
   typename O::V w[3][Q];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < Q; ++k) w[m][k] = O::template BroadcastTw<Inv>(tw + 2 * (Q * m + k));
-  int64_t g = 0;
-  for (; g + 2 * G <= n; g += 2 * G) {
-    typename O::V a[G];
-    if (idx != nullptr)
-      for (int j = 0; j < G; ++j)
-        a[j] = O::LoadPair(src + 2 * static_cast<int64_t>(idx[g + j]), src + 2 * static_cast<int64_t>(idx[g + G + j]));
-    else
-      for (int j = 0; j < G; ++j) a[j] = O::LoadPair(src + 2 * (g + j), src + 2 * (g + G + j));
-    if constexpr (G == 16) {
-      for (int q = 0; q < 16; q += 4) {
-        const auto s0 = O::Add(a[q], a[q + 1]), d0 = O::Sub(a[q], a[q + 1]);
-        const auto s1 = O::Add(a[q + 2], a[q + 3]), d1 = O::template RotQ<Inv>(O::Sub(a[q + 2], a[q + 3]));
-        a[q] = O::Add(s0, s1);
-        a[q + 2] = O::Sub(s0, s1);
-        a[q + 1] = O::Add(d0, d1);
-        a[q + 3] = O::Sub(d0, d1);
-      }
-    } else {
-      for (int q = 0; q < G; q += 2) {
-        const auto s = O::Add(a[q], a[q + 1]), d = O::Sub(a[q], a[q + 1]);
-        a[q] = s;
-        a[q + 1] = d;
-      }
+  if (idx != nullptr && n >= 2 * G) {
+    const int64_t half = n / 2;  // values of the first half of the groups
+    for (int64_t g = 0; g < half; g += G) {
+      typename O::V a[G];
+      for (int j = 0; j < G; ++j) a[j] = O::Load(src + 2 * static_cast<int64_t>(idx[g + j]));
+      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + half));
     }
-    double* p0 = dst + 2 * g;
-    double* p1 = dst + 2 * (g + G);
-    for (int k = 0; k < Q; ++k) {
-      const auto t1 = O::Mul(a[k + Q], w[1][k]), t2 = O::Mul(a[k + 2 * Q], w[0][k]);
-      const auto t3 = O::Mul(a[k + 3 * Q], w[2][k]);
-      const auto s0 = O::Add(a[k], t1), d0 = O::Sub(a[k], t1);
-      const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
-      O::StorePair(p0 + 2 * k, p1 + 2 * k, O::Add(s0, s1));
-      O::StorePair(p0 + 2 * (k + 2 * Q), p1 + 2 * (k + 2 * Q), O::Sub(s0, s1));
-      O::StorePair(p0 + 2 * (k + Q), p1 + 2 * (k + Q), O::Add(d0, d1));
-      O::StorePair(p0 + 2 * (k + 3 * Q), p1 + 2 * (k + 3 * Q), O::Sub(d0, d1));
+    return;
+  }
+  int64_t g = 0;
+  if (idx == nullptr) {
+    for (; g + 2 * G <= n; g += 2 * G) {
+      typename O::V a[G];
+      for (int j = 0; j < G; ++j) a[j] = O::LoadPair(src + 2 * (g + j), src + 2 * (g + G + j));
+      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + G));
     }
   }
   if (g < n) {

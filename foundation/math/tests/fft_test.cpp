@@ -74,7 +74,7 @@ TEST_P(KernelSets, ComplexFFTMatchesDFTAtEverySize) {
 }
 
 TEST_P(KernelSets, ForwardThenInverseGivesMTimesInput) {
-  for (int64_t m : {2, 8, 64, 2048, 8192, 1 << 15}) {
+  for (int64_t m : {2, 8, 64, 2048, 8192, 1 << 14, 1 << 15}) {
     const auto src = Random(2 * m, static_cast<uint64_t>(m));
     auto x = src;
     ComplexFFT(m, 1, x);
