@@ -160,6 +160,7 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
     {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
+    {nullptr, nullptr},
 };
 
 std::atomic<fftk::KernelChoice> gKernelChoice{fftk::KernelChoice::Widest};
@@ -385,6 +386,9 @@ const std::vector<uint32_t>& ReversalTable(int lg) {
   return *t;
 }
 
+// Longest first quarter-length of two stages in one pass.
+constexpr int64_t kMaxPairedL = 64;
+
 struct FftRun {
   const fftk::Kernels& K;
   bool Inv;
@@ -401,6 +405,25 @@ struct FftRun {
       K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
   }
 
+  // The stages of quarter-length L (8 and up), 4L, ..., n / 4 on b, the last
+  // one writing dst (which may be b). Where the kernels can, the short stages
+  // go two at a time; longer ones would read 16 rows a power of two apart that
+  // fight over the same cache sets.
+  void Stages(double* dst, double* b, int64_t n, int64_t L) const {
+    if (4 * L > n) {
+      if (dst != b) std::memcpy(dst, b, sizeof(double) * 2 * static_cast<size_t>(n));
+      return;
+    }
+    if (K.Radix4x2Stage[0] != nullptr) {
+      for (; L <= kMaxPairedL && 16 * L <= n; L *= 16)
+        K.Radix4x2Stage[Inv](16 * L == n ? dst : b, b, n, L, TwiddlesFor(Log2(L)).Packed.data(),
+                             TwiddlesFor(Log2(L) + 2).Packed.data());
+      if (4 * L > n) return;
+    }
+    for (; 16 * L <= n; L *= 4) Stage(b, n, L);
+    K.Radix4StageTo[Inv](dst, b, n, L, TwiddlesFor(Log2(L)).Packed.data());
+  }
+
   // The first two stages in one pass (lengths 8 and up); src may be x when idx is null.
   void First(double* x, const double* src, const uint32_t* idx, int64_t n) const {
     if (Lg % 2)
@@ -415,6 +438,8 @@ struct FftRun {
       int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
       if (Lg >= 3) {
         First(x, x, nullptr, n);
+        Stages(x, x, n, L);
+        return;
       } else {
         if (Lg % 2)
           K.Radix2First(x, n);
@@ -439,13 +464,7 @@ void ShortFft(const FftRun& run, int64_t M, double* x) {
   thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
   double* b = side.get();
   run.First(b, x, ReversalTable(run.Lg).data(), M);
-  int64_t L = (run.Lg % 2) ? 8 : 16;
-  if (4 * L > M) {
-    std::memcpy(x, b, sizeof(double) * 2 * static_cast<size_t>(M));
-    return;
-  }
-  for (; 16 * L <= M; L *= 4) run.Stage(b, M, L);
-  run.K.Radix4StageTo[run.Inv](x, b, M, L, TwiddlesFor(Log2(L)).Packed.data());
+  run.Stages(x, b, M, (run.Lg % 2) ? 8 : 16);
 }
 
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {

@@ -27,6 +27,7 @@ const Kernels kAvx2Kernels = {
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
     {&Radix4StageTo<Avx2Ops, false>, &Radix4StageTo<Avx2Ops, true>},
+    {nullptr, nullptr},
 };
 
 }  // namespace

@@ -74,6 +74,7 @@ const Kernels kAvx512Kernels = {
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
     {&Radix4StageTo<Avx512Ops, false>, &Radix4StageTo<Avx512Ops, true>},
+    {&Radix4x2Stage<Avx512Ops, false>, &Radix4x2Stage<Avx512Ops, true>},
 };
 
 }  // namespace

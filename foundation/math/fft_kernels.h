@@ -17,6 +17,9 @@ struct Kernels {
   void (*Radix16First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
   void (*Radix8First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
   void (*Radix4StageTo[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw);
+  // Two stages in one pass (Radix4x2Stage); null where registers are too few.
+  void (*Radix4x2Stage[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw,
+                           const double* tw4);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.

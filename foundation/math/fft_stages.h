@@ -90,6 +90,47 @@ void Radix4StageTo(double* dst, const double* src, int64_t n, int64_t L, const d
   }
 }
 
+// Two radix-4 stages in one pass: quarter-lengths L and 4L, twiddles tw and tw4
+// laid out as for Radix4Stage. Each vector of 16 values per lane stays in
+// registers between the stages (wants 32 registers); the same operations as the
+// two stages, so the same results. dst may be src.
+template <class O, bool Inv>
+void Radix4x2Stage(double* dst, const double* src, int64_t n, int64_t L, const double* tw, const double* tw4) {
+  const int64_t d = 2 * L;  // doubles between the inputs of a first-stage butterfly
+  for (int64_t g = 0; g < n; g += 16 * L) {
+    for (int64_t k = 0; k < L; k += O::W) {
+      const double* p = src + 2 * (g + k);
+      typename O::V a[16];
+      for (int j = 0; j < 16; ++j) a[j] = O::Load(p + j * d);
+      const auto w1 = O::template LoadTw<Inv>(tw + 2 * k), w2 = O::template LoadTw<Inv>(tw + 2 * L + 2 * k);
+      const auto w3 = O::template LoadTw<Inv>(tw + 4 * L + 2 * k);
+      for (int m = 0; m < 16; m += 4) {
+        const auto t1 = O::Mul(a[m + 1], w2), t2 = O::Mul(a[m + 2], w1), t3 = O::Mul(a[m + 3], w3);
+        const auto s0 = O::Add(a[m], t1), d0 = O::Sub(a[m], t1);
+        const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+        a[m] = O::Add(s0, s1);
+        a[m + 2] = O::Sub(s0, s1);
+        a[m + 1] = O::Add(d0, d1);
+        a[m + 3] = O::Sub(d0, d1);
+      }
+      for (int m = 0; m < 4; ++m) {
+        const double* q = tw4 + 2 * (k + m * L);
+        const auto v1 = O::template LoadTw<Inv>(q), v2 = O::template LoadTw<Inv>(q + 8 * L);
+        const auto v3 = O::template LoadTw<Inv>(q + 16 * L);
+        const auto t1 = O::Mul(a[m + 4], v2), t2 = O::Mul(a[m + 8], v1), t3 = O::Mul(a[m + 12], v3);
+        const auto s0 = O::Add(a[m], t1), d0 = O::Sub(a[m], t1);
+        const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+        a[m] = O::Add(s0, s1);
+        a[m + 8] = O::Sub(s0, s1);
+        a[m + 4] = O::Add(d0, d1);
+        a[m + 12] = O::Sub(d0, d1);
+      }
+      double* r = dst + 2 * (g + k);
+      for (int j = 0; j < 16; ++j) O::Store(r + j * d, a[j]);
+    }
+  }
+}
+
 // The same for long stages, whose twiddles are products of a fine and a coarse
 // factor: w^(m k) = fine_m[k mod F] * coarse_m[k div F], m = 1, 2, 3. `fine`
 // holds three arrays of F values, `coarse` three arrays of L / F values.
