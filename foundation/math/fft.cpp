@@ -157,6 +157,7 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix4Stage<GenericOps, false>, &fftk::Radix4Stage<GenericOps, true>},
     {&fftk::Radix4StageSplit<GenericOps, false>, &fftk::Radix4StageSplit<GenericOps, true>},
     {&fftk::RealSplit<GenericOps, false>, &fftk::RealSplit<GenericOps, true>},
+    {&fftk::RealSplitProduct<GenericOps, false>, &fftk::RealSplitProduct<GenericOps, true>},
     {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
     {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
@@ -227,6 +228,7 @@ struct StageTwiddles {
   std::vector<double> Packed;  // w^k, w^2k, w^3k for k < L (short stages)
   std::vector<double> Fine;    // w^(m lo), lo < F, m = 1, 2, 3 (long stages)
   std::vector<double> Coarse;  // w^(m hi F), hi < L / F, m = 1, 2, 3
+  std::vector<double> FineReal;  // w^i, i < F + 4 (the real transforms' last step)
 };
 
 const StageTwiddles& TwiddlesFor(int lg) {
@@ -249,6 +251,8 @@ const StageTwiddles& TwiddlesFor(int lg) {
     const int64_t F = int64_t{1} << lgFine;
     fill(t->Fine, F, 1);
     fill(t->Coarse, L / F, F);
+    t->FineReal.resize(2 * (F + 4));
+    for (int64_t i = 0; i < F + 4; ++i) UnitRoot(i, 4 * L, t->FineReal[2 * i], t->FineReal[2 * i + 1]);
   }
   cache[lg].store(t, std::memory_order_release);
   return *t;
@@ -538,14 +542,24 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
             },
             from);
       } else {
-        const double* f = t.Fine.data();
+        const double* f = t.FineReal.data();
         const double* c = t.Coarse.data();
-        RealPostProcess(N, inv, x, Callback, [f, c](int64_t k, double& wr, double& wi) {
-          const double* a = f + 2 * (k & ((int64_t{1} << lgFine) - 1));
-          const double* b = c + 2 * (k >> lgFine);
-          wr = a[0] * b[0] - a[1] * b[1];
-          wi = a[0] * b[1] + a[1] * b[0];
-        });
+        int64_t from = 1;
+        for (;;) {  // whole vectors in chunks, polling in between
+          const int64_t end = from + kAbortPollChunk;
+          from = ActiveKernels().RealSplitProduct[inv](x, N, f, c, lgFine, from, end);
+          if (from < end) break;
+          Poll(Callback);
+        }
+        RealPostProcess(
+            N, inv, x, Callback,
+            [f, c](int64_t k, double& wr, double& wi) {
+              const double* a = f + 2 * (k & ((int64_t{1} << lgFine) - 1));
+              const double* b = c + 2 * (k >> lgFine);
+              wr = a[0] * b[0] - a[1] * b[1];
+              wi = a[0] * b[1] + a[1] * b[0];
+            },
+            from);
       }
     } else {
       RealPostProcess(N, inv, x, Callback, [&](int64_t k, double& wr, double& wi) {

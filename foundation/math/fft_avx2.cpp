@@ -24,6 +24,7 @@ const Kernels kAvx2Kernels = {
     {&Radix4Stage<Avx2Ops, false>, &Radix4Stage<Avx2Ops, true>},
     {&Radix4StageSplit<Avx2Ops, false>, &Radix4StageSplit<Avx2Ops, true>},
     {&RealSplit<Avx2Ops, false>, &RealSplit<Avx2Ops, true>},
+    {&RealSplitProduct<Avx2Ops, false>, &RealSplitProduct<Avx2Ops, true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
     {&Radix4StageTo<Avx2Ops, false>, &Radix4StageTo<Avx2Ops, true>},

@@ -65,12 +65,20 @@ int64_t RealSplitWide(double* x, int64_t N, const double* tw) {
   return RealSplitFrom<Avx2Ops, Inv>(x, N, tw, RealSplitFrom<Avx512Ops, Inv>(x, N, tw, 1));
 }
 
+template <bool Inv>
+int64_t RealSplitProductWide(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                             int64_t kEnd) {
+  k = RealSplitProductFrom<Avx512Ops, Inv>(x, N, fine, coarse, lgF, k, kEnd);
+  return RealSplitProductFrom<Avx2Ops, Inv>(x, N, fine, coarse, lgF, k, kEnd);
+}
+
 const Kernels kAvx512Kernels = {
     &Radix2First<Avx2Ops>,
     {&Radix4First<Avx2Ops, false>, &Radix4First<Avx2Ops, true>},
     {&Radix4Stage<Avx512Ops, false>, &Radix4Stage<Avx512Ops, true>},
     {&Radix4StageSplit<Avx512Ops, false>, &Radix4StageSplit<Avx512Ops, true>},
     {&RealSplitWide<false>, &RealSplitWide<true>},
+    {&RealSplitProductWide<false>, &RealSplitProductWide<true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
     {&Radix4StageTo<Avx512Ops, false>, &Radix4StageTo<Avx512Ops, true>},

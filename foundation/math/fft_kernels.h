@@ -12,6 +12,9 @@ struct Kernels {
   void (*Radix4StageSplit[2])(double* x, int64_t n, int64_t L, const double* fine, const double* coarse,
                               int64_t F);
   int64_t (*RealSplit[2])(double* x, int64_t N, const double* tw);
+  // RealSplit for long lengths (twiddles as fine times coarse factors) from k on, stopping before kEnd.
+  int64_t (*RealSplitProduct[2])(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                                 int64_t kEnd);
   // The first two stages fused (groups of 16, or of 8 for odd lengths), reading
   // through an optional bit-reversal table.
   void (*Radix16First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);

@@ -295,28 +295,54 @@ void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_
   }
 }
 
-// The separation step of the real transforms for k, k + 1, ... as long as whole
-// vectors fit below the middle; returns the first k left to the caller. `tw`
-// holds e^(-pi j k / N) for k < N / 2.
+// The separation step of the real transforms on the vector of bins from k on
+// and its mirror below N - k, with the twiddles w (e^(-pi j k / N) on, forward).
+template <class O, bool Inv>
+inline void RealSplitAt(double* x, int64_t N, int64_t k, typename O::V w) {
+  double* pa = x + 2 * k;
+  double* pb = x + 2 * (N - k - (O::W - 1));
+  const auto a = O::Load(pa);
+  const auto b = O::Conj(O::Reverse(O::Load(pb)));
+  const auto h1 = O::Half(O::Add(a, b));                          // (a + conj b) / 2
+  const auto h2 = O::Half(O::template RotQ<Inv>(O::Sub(a, b)));  // -+j (a - conj b) / 2
+  const auto t = O::Mul(h2, Inv ? O::Conj(w) : w);
+  O::Store(pa, O::Add(h1, t));
+  O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));
+}
+
+// The separation step for k, k + 1, ... as long as whole vectors fit below the
+// middle; returns the first k left to the caller. `tw` holds e^(-pi j k / N)
+// for k < N / 2.
 template <class O, bool Inv>
 int64_t RealSplitFrom(double* x, int64_t N, const double* tw, int64_t k) {
-  for (; k + O::W - 1 < N - k - (O::W - 1); k += O::W) {
-    double* pa = x + 2 * k;
-    double* pb = x + 2 * (N - k - (O::W - 1));
-    const auto a = O::Load(pa);
-    const auto b = O::Conj(O::Reverse(O::Load(pb)));
-    const auto h1 = O::Half(O::Add(a, b));                                  // (a + conj b) / 2
-    const auto h2 = O::Half(O::template RotQ<Inv>(O::Sub(a, b)));          // -+j (a - conj b) / 2
-    const auto t = O::Mul(h2, O::template LoadTw<Inv>(tw + 2 * k));
-    O::Store(pa, O::Add(h1, t));
-    O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));
-  }
+  for (; k + O::W - 1 < N - k - (O::W - 1); k += O::W) RealSplitAt<O, Inv>(x, N, k, O::Load(tw + 2 * k));
   return k;
 }
 
 template <class O, bool Inv>
 int64_t RealSplit(double* x, int64_t N, const double* tw) {
   return RealSplitFrom<O, Inv>(x, N, tw, 1);
+}
+
+// The same for long transforms, whose twiddles are products fine[k mod F] *
+// coarse[k div F], F = 2^lgF, rounded as the scalar rest rounds them. `fine`
+// holds F + 4 values, so that a vector starting below a multiple of F reads on
+// past it. Stops before kEnd too (the caller polls for an abort in between).
+template <class O, bool Inv>
+int64_t RealSplitProductFrom(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                             int64_t kEnd) {
+  const int64_t mask = (int64_t{1} << lgF) - 1;
+  for (; k < kEnd && k + O::W - 1 < N - k - (O::W - 1); k += O::W) {
+    const auto w = O::Mul(O::Load(fine + 2 * (k & mask)), O::template BroadcastTw<false>(coarse + 2 * (k >> lgF)));
+    RealSplitAt<O, Inv>(x, N, k, w);
+  }
+  return k;
+}
+
+template <class O, bool Inv>
+int64_t RealSplitProduct(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                         int64_t kEnd) {
+  return RealSplitProductFrom<O, Inv>(x, N, fine, coarse, lgF, k, kEnd);
 }
 
 }  // namespace
