@@ -368,7 +368,7 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
 constexpr int64_t kBlock = int64_t{1} << 11;
 
 // Lengths up to 2^lgShort run in a side buffer (see ShortFft).
-constexpr int lgShort = 14;
+constexpr int lgShort = 13;
 
 // The bit-reversal permutation of 2^lg values as a table, for the short
 // lengths whose first pass reads through it; built once per length.
