@@ -294,8 +294,8 @@ inline void SwapComplex(double* x, int64_t i, int64_t j) {
 }
 
 // Bit-reversal permutation of the longer lengths in tiles: an index is split
-// into high, middle and low bit fields (a, b, c) of 5, lg - 10 and 5 bits, and
-// rev(a, b, c) = (rev c, rev b, rev a). The 32 x 32 tile of middle value b trades
+// into high, middle and low bit fields (a, b, c) of 4, lg - 8 and 4 bits, and
+// rev(a, b, c) = (rev c, rev b, rev a). The 16 x 16 tile of middle value b trades
 // places with the transposed tile of rev b. Both tiles go through buffers, so
 // the rows (a power of two apart, fighting over the same cache sets) are only
 // ever read and written whole.
@@ -306,7 +306,7 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
     for (size_t p = 0; p < pairs.size(); p += 2) SwapComplex(x, pairs[p], pairs[p + 1]);
     return;
   }
-  constexpr int h = 5;
+  constexpr int h = 4;
   constexpr int64_t H = int64_t{1} << h;
   int64_t revH[H];
   for (int64_t a = 0; a < H; ++a) {
@@ -320,10 +320,23 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
   const int64_t rowStride = 2 * (M >> h);  // doubles between rows a and a + 1
   alignas(64) double tb[2 * H * H];
   alignas(64) double tr[2 * H * H];
-  // copies the tile of middle value b into buf, row by row
+  // copies the tile of middle value b into buf, row by row (a plain loop: a
+  // library copy of 512 bytes spends much of its time starting up)
   auto load = [&](int64_t b, double* buf) {
     const double* base = x + 2 * (b << h);
-    for (int64_t a = 0; a < H; ++a) std::memcpy(buf + 2 * H * a, base + a * rowStride, sizeof(double) * 2 * H);
+    for (int64_t a = 0; a < H; ++a) {
+      const double* row = base + a * rowStride;
+      double* dst = buf + 2 * H * a;
+#if defined(__SSE2__)
+      for (int64_t c = 0; c < 2 * H; c += 4) {
+        const __m128d u = _mm_loadu_pd(row + c), v = _mm_loadu_pd(row + c + 2);
+        _mm_store_pd(dst + c, u);
+        _mm_store_pd(dst + c + 2, v);
+      }
+#else
+      for (int64_t c = 0; c < 2 * H; ++c) dst[c] = row[c];
+#endif
+    }
   };
   // writes tile b from buf transposed and reversed: tile[a][c] = buf[rev c][rev a]
   auto store = [&](int64_t b, const double* buf) {
