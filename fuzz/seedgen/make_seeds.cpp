@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/docwin/winblock.h"
+#include "app/editor/graph_item.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
 #include "curvedata/model/curve.h"
@@ -20,6 +21,11 @@
 #include "fuzz/project_fuzz_main.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
+#include "graph/axes/qaxis.h"
+#include "graph/richtext/rich_document.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "platform/qt/offscreen_app.h"
+#include <QTextCursor>
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -314,6 +320,37 @@ void projectSeeds() {
   putStream("project", "older", older);
 }
 
+// Documents with a curves and a contour graph item, and a bare item record.
+void graphItemSeeds() {
+  OffscreenApp();
+  InstallXAxisFactory();
+  TQGraph_Curves graph;
+  graph.OnGetCaption = [](TQGraph_Base*, std::string& T) { T = "Response"; };
+  TCurveDataGraph* c = graph.NewCurveZL(8, false, "On axis", false);
+  for (int i = 0; i < 8; ++i) c->AddPoint(100.0 * (i + 1), 1.0 / (i + 1), 0.0);
+  c->UpdateXRange();
+  graph.resize(200, 150);
+  TRichDocument doc;
+  doc.SetPlainText("Before\nAfter");
+  auto curves = std::make_shared<TRVItemInfo_Graph>(
+      CreatePanelForGraph(graph, nullptr, clWhite, nullptr, nullptr, {}, {}), nullptr);
+  curves->Panel()->SetSize(200, 0);
+  QTextCursor cur(&doc.Document());
+  cur.movePosition(QTextCursor::EndOfBlock);
+  InsertControlItem(cur, curves);
+  const auto one = doc.SaveToBytes();
+  put("graph_item", "document_curves", one.data(), one.size());
+  const auto record = GraphItemRecord(*curves->Panel());
+  put("graph_item", "record_curves", record.data(), record.size());
+  auto contour = std::make_shared<TRVItemInfo_Graph>(CreateGraphPanel(1, clWhite, nullptr, nullptr, {}, {}), nullptr);
+  contour->Panel()->SetCaption("Map");
+  cur.movePosition(QTextCursor::End);
+  InsertControlItem(cur, contour);
+  const auto two = doc.SaveToBytes();
+  put("graph_item", "document_curves_contour", two.data(), two.size());
+  put("graph_item", "document_truncated", two.data(), two.size() / 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,5 +370,6 @@ int main(int argc, char** argv) {
   colourSeeds();
   windowSeeds();
   projectSeeds();
+  graphItemSeeds();
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/richedit.h"
+#include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
 #include "graph/richtext/rtf_reader.h"
@@ -130,6 +131,8 @@ void InstallRichTextClipboard() {
   h.Insert = [](TQRichViewEdit& E, const QMimeData* M) {
     if (!M) return false;
     TRichDocument d;
+    // Control items (graphs) are made again by the editor's own reader.
+    if (const TControlItemReader* r = ControlItemReaderOf(*E.document())) SetControlItemReader(d.Document(), *r);
     TRVReadWarnings w = 0;
     bool read = false;
     if (M->hasFormat(SRichTextMimeType)) {

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "foundation/stream/streamer.h"
+#include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
 
 namespace kelo {
@@ -26,7 +27,7 @@ const char* const SRichDocIdentifier = "Tumlex KeloRichText 000 1.000";
 namespace {
 
 constexpr int32_t kDocVersion = 1;
-constexpr int32_t kItemText = 0, kItemPicture = 1, kItemCurveLink = 2;
+constexpr int32_t kItemText = 0, kItemPicture = 1, kItemCurveLink = 2, kItemControl = 3;
 constexpr int64_t kMinBlockBytes = 16;  // header, end position, trailer
 constexpr int64_t kMaxPicturePixels = 64LL << 20;
 constexpr int32_t kMaxNameLength = 1000;
@@ -40,6 +41,7 @@ struct Item {
   QString Text;
   int32_t Picture = -1;
   double Width = 0, Height = 0;
+  std::vector<uint8_t> Record;  // control items
 };
 
 struct Paragraph {
@@ -284,6 +286,15 @@ void parse(TQStreamer& S, Parsed& D, TRVReadWarnings& W) {
           break;
         case kItemCurveLink:
           break;
+        case kItemControl: {
+          int64_t n = 0;
+          S.ReadInt64(n);
+          if (n < 0 || n > MaxControlItemRecordBytes) RaiseStreamReadError();
+          S.CheckReadable(n);
+          it.Record.resize(size_t(n));
+          if (n > 0) S.ReadBuffer(it.Record.data(), n);
+          break;
+        }
         default:
           W |= rvfwUnknownGraph;
           keep = false;
@@ -304,11 +315,12 @@ QTextCharFormat runFormat(int32_t TextStyle, const std::string& Tag) {
   return f;
 }
 
-void fill(const Parsed& D, QTextDocument& Doc) {
+void fill(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
   const bool undo = Doc.isUndoRedoEnabled();
   Doc.setUndoRedoEnabled(false);
   Doc.clear();
   InstallCurveLinkHandler(Doc);
+  InstallControlItemHandler(Doc);
   for (const Picture& p : D.Pictures)
     if (!p.Image.isNull()) Doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(p.Name)), p.Image);
   QTextCursor c(&Doc);
@@ -341,6 +353,13 @@ void fill(const Parsed& D, QTextDocument& Doc) {
         case kItemCurveLink: {
           f.setObjectType(CurveLinkObjectType);
           c.insertText(QString(QChar::ObjectReplacementCharacter), f);
+          break;
+        }
+        case kItemControl: {
+          if (TRichControlItemPtr item = ReadControlItem(Doc, it.Record))
+            c.insertText(QString(QChar::ObjectReplacementCharacter), ControlItemFormat(f, std::move(item)));
+          else
+            W |= rvfwUnknownGraph;
           break;
         }
       }
@@ -434,6 +453,17 @@ void SaveRichDocument(const QTextDocument& Doc, const TRVStyle& Style, TQStreame
             itemHead(kItemCurveLink, t, tag);
             S.WriteBlockEnd();
           });
+      } else if (IsControlItemFormat(f)) {
+        const TRichControlItemPtr item = ControlItemOf(f);
+        auto record = std::make_shared<std::vector<uint8_t>>();
+        if (!item || !item->WriteRecord(*record)) continue;
+        for (int k = 0; k < fr.length(); ++k)
+          items.push_back([&, t, record] {
+            itemHead(kItemControl, t, "");
+            S.WriteInt64(int64_t(record->size()));
+            if (!record->empty()) S.WriteBuffer(record->data(), int64_t(record->size()));
+            S.WriteBlockEnd();
+          });
       } else if (f.objectType() != QTextFormat::NoObject) {
         continue;  // objects of other kinds are not stored here
       } else {
@@ -465,7 +495,7 @@ bool LoadRichDocument(TQStreamer& S, QTextDocument& Doc, TRVStyle& Style, TRVRea
   TRVReadWarnings w = 0;
   parse(S, d, w);
   Style = d.Style;
-  fill(d, Doc);
+  fill(d, Doc, w);
   Warnings = w;
   return true;
 }
@@ -505,7 +535,8 @@ void SetRichDocumentPlainText(QTextDocument& Doc, const TRVStyle& Style, const s
     if (!it.Text.isEmpty()) p.Items.push_back(it);
     d.Paragraphs.push_back(std::move(p));
   }
-  fill(d, Doc);
+  TRVReadWarnings w = 0;
+  fill(d, Doc, w);
 }
 
 void DeleteUnusedTextStyles(QTextDocument& Doc, TRVStyle& Style) {
@@ -574,6 +605,7 @@ void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTex
   Target.setUndoRedoEnabled(false);
   Target.clear();
   InstallCurveLinkHandler(Target);
+  InstallControlItemHandler(Target);
   QTextCursor c(&Target);
   bool first = true;
   for (QTextBlock b = Source.findBlock(std::max(0, Start)); b.isValid() && b.position() <= End; b = b.next()) {
@@ -609,6 +641,7 @@ void CopyRichDocument(const QTextDocument& Source, QTextDocument& Target) {
 
 TRichDocument::TRichDocument() : FDoc(std::make_unique<TRVDocument>()) {
   InstallCurveLinkHandler(*FDoc);
+  InstallControlItemHandler(*FDoc);
   FDoc->setUndoRedoEnabled(false);
 }
 
@@ -617,6 +650,7 @@ TRichDocument::~TRichDocument() = default;
 void TRichDocument::Clear() {
   FDoc->clear();
   InstallCurveLinkHandler(*FDoc);
+  InstallControlItemHandler(*FDoc);
 }
 
 void TRichDocument::Format() { TQRichViewEdit::FormatDocument(*FDoc, FStyle); }

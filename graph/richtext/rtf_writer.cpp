@@ -15,6 +15,7 @@
 
 #include "foundation/core/layout.h"
 #include "foundation/ui/richedit.h"
+#include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
 
@@ -206,6 +207,12 @@ class Writer {
       for (int k = 0; k < Fr.length(); ++k) body += pictGroup(i, img.width(), img.height());
     } else if (IsCurveLinkFormat(f)) {
       for (int k = 0; k < Fr.length(); ++k) body += curveLink(f);
+    } else if (IsControlItemFormat(f)) {
+      // Live controls (graphs) become pictures at twice their size for print quality.
+      const TRichControlItemPtr item = ControlItemOf(f);
+      const QImage i = item ? item->Picture(2.0) : QImage();
+      if (i.isNull()) return {};
+      for (int k = 0; k < Fr.length(); ++k) body += pictGroup(i, i.width() / 2.0, i.height() / 2.0);
     } else if (f.objectType() != QTextFormat::NoObject) {
       return {};
     } else {
