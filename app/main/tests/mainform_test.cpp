@@ -1186,3 +1186,16 @@ TEST_F(MainFormTest, EscapeStopsOpeningDroppedForms) {
 }
 
 }  // namespace
+
+// Styles the user never touched are not offered for saving after a project is opened.
+TEST_F(MainFormTest, OpeningAProjectLeavesUntouchedStylesUnmodified) {
+  Start();
+  Import({Sample("speaker.txt")});
+  const std::string project = (Dir / "p.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  EXPECT_FALSE(GlobalStyleManager()->Modified);
+  EXPECT_FALSE(Main->Filer().IsModified());
+}
