@@ -441,7 +441,7 @@ TForm_Wek_Base* TForm_WekMain::makeWindow(int32_t Kind, int32_t Mode, const std:
   addToArea(w);
   w->OnTitleChanged = [this](TForm_Wek_Base* Sender, const std::string& Title) {
     SetWindowNodeText(Title, Sender, TreeView_Project);
-    PostMainMessage(CM_MainModified, 0, 0);
+    HandleMainMessage(CM_MainModified, 0, 0);
   };
   w->OnBoundsChanged = [this](TForm_Wek_Base* Sender, const TRect&) {
     if (!Rebuilding) SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, Sender);

@@ -1187,6 +1187,20 @@ TEST_F(MainFormTest, EscapeStopsOpeningDroppedForms) {
 
 }  // namespace
 
+// A new project after work is clean: closing the old windows must not mark it.
+TEST_F(MainFormTest, NewProjectAfterWorkIsUnmodified) {
+  Start();
+  Import({Sample("speaker.txt")});
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  ASSERT_TRUE(Main->Filer().SaveProjectTo((Dir / "p.kelo").string()));
+  Main->NewDocWindow(0, {});
+  Main->Filer().NewProject();
+  Pump();
+  Pump();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_FALSE(Main->Filer().IsModified());
+}
+
 // Styles the user never touched are not offered for saving after a project is opened.
 TEST_F(MainFormTest, OpeningAProjectLeavesUntouchedStylesUnmodified) {
   Start();
