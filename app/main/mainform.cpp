@@ -504,6 +504,7 @@ void TForm_WekMain::CloseAllWindows() {
       continue;
     }
     w->StopProcThread();
+    FClearedWindows.insert(reinterpret_cast<int64_t>(w));
     w->CloseByProgram();
     delete s;
   }
@@ -1134,7 +1135,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
     case CM_WekWindowClosed:
       Filer().ChildsMaximized = WParam != 0;
       QTimer::singleShot(0, this, [this] { windowClosed(); });
-      if (!Filer().Loading && !Rebuilding) Filer().SetModified();
+      if (FClearedWindows.erase(LParam) == 0 && !Filer().Loading && !Rebuilding) Filer().SetModified();
       return true;
     case CM_WekWindowState:
       if (Rebuilding) return true;

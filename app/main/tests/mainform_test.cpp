@@ -1187,18 +1187,38 @@ TEST_F(MainFormTest, EscapeStopsOpeningDroppedForms) {
 
 }  // namespace
 
-// A new project after work is clean: closing the old windows must not mark it.
-TEST_F(MainFormTest, NewProjectAfterWorkIsUnmodified) {
+// A new or opened project is clean: the old windows closing afterwards (their
+// messages come later) must not mark it, while a window the user closes does.
+TEST_F(MainFormTest, NewOrOpenedProjectIsUnmodified) {
+  TMainFormSink toMain(Main.get());  // the windows' messages reach the main window as in the program
+  platform::SetMainWindowSink(&toMain);
   Start();
   Import({Sample("speaker.txt")});
   ASSERT_EQ(Main->DocWindows().size(), 1u);
-  ASSERT_TRUE(Main->Filer().SaveProjectTo((Dir / "p.kelo").string()));
+  const std::string project = (Dir / "p.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
   Main->NewDocWindow(0, {});
+  Pump();
   Main->Filer().NewProject();
   Pump();
   Pump();
   EXPECT_TRUE(Main->DocWindows().empty());
   EXPECT_FALSE(Main->Filer().IsModified());
+  Main->NewDocWindow(0, {});
+  Pump();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_FALSE(Main->Filer().IsModified());
+  UI.Ctrl = true;  // closed without the question
+  Main->DocWindows()[0]->Frame()->close();
+  Pump();
+  Pump();
+  UI.Ctrl = false;
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_TRUE(Main->Filer().IsModified());
+  platform::SetMainWindowSink(&Sink);
 }
 
 // Styles the user never touched are not offered for saving after a project is opened.
