@@ -446,7 +446,7 @@ TForm_Wek_Base* TForm_WekMain::makeWindow(int32_t Kind, int32_t Mode, const std:
   w->OnBoundsChanged = [this](TForm_Wek_Base* Sender, const TRect&) {
     if (!Rebuilding) SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, Sender);
   };
-  if (Mode == cm_Ready) {
+  if (Mode != cm_Loading) {  // new windows and copies get the next number of their kind
     int32_t highest = 0;
     for (TForm_Wek_Base* o : DocWindows())
       if (o != w && o->WindowKind() == Kind) highest = std::max(highest, o->GetTitleNumber());

@@ -833,6 +833,12 @@ TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
   TForm_WekCurves* back = Curves(cmd.CopyWindowForGraph(polar, 0, polar->Graph()));
   expectCopy(back, 0, 2, false);
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
+  // Copies are numbered like new windows of their kind, in the window list and the tree.
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "Cartesian - 2", "Polar - 1", "Cartesian - 3"}));
+  std::vector<std::string> nodes;
+  for (int i = 0; i < Main->TreeView_Project->topLevelItemCount(); ++i)
+    nodes.push_back(Main->TreeView_Project->topLevelItem(i)->text(0).toStdString());
+  EXPECT_EQ(nodes, Titles());
 
   const std::string project = (Dir / "copies.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
