@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.GetTexts(lines);
     list.GetRichText();
     list.RenewStyleStamps();
+    {
+      TGraphItemsClipboardList styles(&graph);
+      styles.ReadFromBytes(list.StreamBytes());
+      styles.AnnotationsToStyles();
+      styles.StreamBytes();
+    }
     const std::vector<uint8_t> again = list.StreamBytes();
     TGraphItemsClipboardList back(&graph);
     back.ReadFromBytes(again);

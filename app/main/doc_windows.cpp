@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/docwin/calcbase.h"
+#include "app/editor/editor_form.h"
 #include "app/main/actions.h"
 #include "app/main/mainform.h"
 #include "app/main/winfactory.h"
@@ -130,10 +131,17 @@ void RegisterStandardWindowKinds() {
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekCurves(Main, Mode, kind);
     });
-  for (int32_t kind : {1, 2, 4, 5})
+  for (int32_t kind : {1, 2, 4})
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekPlaceholder(Main, Mode, kind);
     });
+  RegisterWindowKind(5, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
+    auto* w = new TForm_Editor(Main, Mode);
+    if (auto* main = dynamic_cast<TForm_WekMain*>(Main); main && main->Actions)
+      w->SetMenus(main->Actions->PopupMenu_Editor, main->Actions->PopMenu_Graph, main->Actions->PopMenu_Contour,
+                  main->Actions->PopMenu_Curves);
+    return w;
+  });
 }
 
 }  // namespace kelo

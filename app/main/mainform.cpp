@@ -1,3 +1,4 @@
+#include "app/editor/editor_form.h"
 #include "app/main/mainform.h"
 
 #include <QAction>
@@ -921,7 +922,7 @@ bool TForm_WekMain::OpenFormFromRecent(const std::string& FileName, std::string&
 void TForm_WekMain::OpenStartDocument(const std::string& FileName) {
   const std::string path = SettingsProgramFolder() + FileName;
   if (!std::filesystem::exists(path)) return;
-  NewDocWindow(5, {});
+  if (auto* editor = dynamic_cast<TForm_Editor*>(NewDocWindow(5, {}))) editor->OpenReadOnly(path);
   QCoreApplication::processEvents();
 }
 

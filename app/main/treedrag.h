@@ -21,6 +21,7 @@ class TWekNodeDataDragObj : public TGraphDragObj {
   void AddSelection(QTreeWidget* Tree);
   QTreeWidgetItem* First() const { return FNodes.empty() ? nullptr : FNodes.front(); }
   int Count() const { return static_cast<int>(FNodes.size()); }
+  const std::vector<QTreeWidgetItem*>& Nodes() const { return FNodes; }
   // The active graph of the first node's window when that node is a linked window node.
   TQGraph_Base* GetDragGraph() const;
   TQGraph_Base* SourceGraph() const override { return GetDragGraph(); }

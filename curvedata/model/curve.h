@@ -61,6 +61,9 @@ class TCurveDataBase {
   // The raw value: (value, 0) for a real curve. An index outside the value
   // capacity gives (0, 0).
   virtual void GetPoint(int32_t Index, TComplex& V) const;
+  // True while GetPoint gives the stored values unchanged, so that bulk readers may
+  // read Values directly.
+  virtual bool PointsAreStored() const { return true; }
   // The stored value linearly interpolated at the (scaled) abscissa X; at or
   // beyond the last point its value; outside [GetXMin, GetXMax] zero, or with
   // Extrapolate the first / last value. Inside the range of a curve without

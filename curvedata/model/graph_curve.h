@@ -78,6 +78,7 @@ class TCurveDataGraph : public TCurveDataBase {
   // KeepTexts keeps Created, Info, Identifier, SourceFile, Legend and History.
   void Assign(const TCurveDataBase& Source, bool OwnAbscissa, bool KeepTexts) override;
   void GetPoint(int32_t Index, TComplex& V) const override;
+  bool PointsAreStored() const override { return !HasProcessWindow(false); }
   void GetValueAt(bool Extrapolate, TComplex& V, double X) const override;
   void Changed() override;
   void SetAbscissa(const TCurveArrayRec& Descr, bool IsComplex, bool Detach) override;

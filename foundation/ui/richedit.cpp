@@ -193,7 +193,10 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
 void TQRichViewEdit::Format() {
   FormatDocument(*document(), *FStyle);
   // Text typed next follows the style at the caret, now with its new look.
+  // With a selection Qt would apply the format to the selected items and wipe
+  // what they hold (tags, pictures, objects); typing replaces them anyway.
   QTextCursor tc = textCursor();
+  if (tc.hasSelection()) return;
   const QTextCharFormat cur = tc.charFormat();
   const int t = cur.hasProperty(TextStyleNoProperty) ? validText(cur.intProperty(TextStyleNoProperty)) : 0;
   setCurrentCharFormat(CharFormatOf(FStyle->TextStyles[t], t));

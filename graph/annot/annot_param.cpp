@@ -189,7 +189,7 @@ int32_t TAnnotParamClass::TextFontSize(const TQGraph_Base* Owner, bool ForEditor
   return static_cast<int32_t>(std::clamp(std::isfinite(size) ? size : 2.0, 2.0, 1000.0));
 }
 
-void TAnnotParamClass::ApplyToView(TAnnotTextView& View, const TQGraph_Base* Owner, bool ForEditor) const {
+TAnnotTextFormat TAnnotParamClass::TextFormat(const TQGraph_Base* Owner, bool ForEditor) const {
   TAnnotTextFormat f;
   f.HAlign = HAlign;
   f.VAlign = VAlign;
@@ -202,7 +202,11 @@ void TAnnotParamClass::ApplyToView(TAnnotTextView& View, const TQGraph_Base* Own
     f.FontName = "Verdana";
   }
   f.PointSize = TextFontSize(Owner, ForEditor);
-  View.ApplyFormat(f);
+  return f;
+}
+
+void TAnnotParamClass::ApplyToView(TAnnotTextView& View, const TQGraph_Base* Owner, bool ForEditor) const {
+  View.ApplyFormat(TextFormat(Owner, ForEditor));
 }
 
 void TAnnotParamClass::LoadIntoView(TAnnotTextView& View) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/core/types.h"
+#include "graph/annot/annot_text.h"
 
 namespace kelo {
 
@@ -77,6 +78,8 @@ class TAnnotParamClass {
   void LoadIntoView(TAnnotTextView& View) const;
   // Document and Text from the view.
   void SaveFromView(const TAnnotTextView& View);
+  // The font, size and alignments the text is set in.
+  TAnnotTextFormat TextFormat(const TQGraph_Base* Owner, bool ForEditor) const;
   // The font size in points the text is set in.
   int32_t TextFontSize(const TQGraph_Base* Owner, bool ForEditor) const;
 };

@@ -35,9 +35,7 @@ void TAnnotTextView::SetPlainText(const std::string& Text) { Doc_->SetPlainText(
 
 std::string TAnnotTextView::PlainText() const { return Doc_->PlainText(); }
 
-void TAnnotTextView::ApplyFormat(const TAnnotTextFormat& Format) {
-  VAlign_ = Format.VAlign;
-  TRVStyle& style = Doc_->Style();
+void ApplyAnnotFormatToStyle(TRVStyle& style, const TAnnotTextFormat& Format) {
   TRVParaStyle para;
   para.StyleName = AnnotParaStyleName;
   para.Alignment = Format.HAlign == 0 ? rvaLeft : Format.HAlign == 2 ? rvaRight : rvaCenter;
@@ -50,6 +48,11 @@ void TAnnotTextView::ApplyFormat(const TAnnotTextFormat& Format) {
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (lower.find("symbol") == std::string::npos) t.FontName = Format.FontName;
   }
+}
+
+void TAnnotTextView::ApplyFormat(const TAnnotTextFormat& Format) {
+  VAlign_ = Format.VAlign;
+  ApplyAnnotFormatToStyle(Doc_->Style(), Format);
   Doc_->Format();
 }
 

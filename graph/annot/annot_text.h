@@ -16,6 +16,7 @@ namespace kelo {
 
 class TRichDocument;
 class TCurveDataListBase;
+struct TRVStyle;
 
 // The formatting an annotation gives its text.
 struct TAnnotTextFormat {
@@ -27,6 +28,10 @@ struct TAnnotTextFormat {
 
 // The name of the one paragraph style of annotation texts.
 inline constexpr const char* AnnotParaStyleName = "YDAnnot";
+
+// The paragraph styles of Style become one (the alignment); every text style
+// takes the size and, unless it is a symbol font, the font name.
+void ApplyAnnotFormatToStyle(TRVStyle& Style, const TAnnotTextFormat& Format);
 
 class TAnnotTextView {
  public:

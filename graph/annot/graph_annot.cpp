@@ -7,11 +7,13 @@
 #include "foundation/core/layout.h"
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
+#include "curvedata/model/curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/canvas.h"
 #include "graph/annot/annot_text.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/canvas/graph_canvas.h"
+#include "graph/richtext/curve_links.h"
 
 namespace kelo {
 
@@ -79,8 +81,16 @@ void TGraphAnnot::LoadFromStream(TQStreamer& Streamer) {
 void TGraphAnnot::UpdateView() {
   Param_.LoadIntoView(*View_);
   // Curve legends in the text follow the curves, whose stamps change when a project is loaded.
-  if (Owner() != nullptr && Owner()->IsCurveGraph())
-    if (const TCurveDataListGraph* list = Owner()->GetDataList()) View_->RebindCurveLinks(*list);
+  // Both value axes' curves: links to curves of the right axis are kept as well.
+  if (Owner() != nullptr && Owner()->IsCurveGraph()) {
+    std::vector<TCurveDataBase*> curves;
+    Owner()->GetCurveList(curves);
+    RebindCurveLinks(View_->Document(), [&curves](int64_t Stored) -> std::optional<int64_t> {
+      for (const TCurveDataBase* c : curves)
+        if (c != nullptr && c->StoredId == Stored) return c->Id;
+      return std::nullopt;
+    });
+  }
   Param_.SaveFromView(*View_);
   CacheDirty = true;
 }
@@ -390,6 +400,9 @@ void TGraphAnnot::render(QPainter& Painter, bool Selection) {
   const TColor back = BackgroundColour();
   if (!Param_.IsTransparent() && frame.Right >= frame.Left && frame.Bottom >= frame.Top)
     FillShape(Painter, back, frame, Param_.Shape);
+  // Curve legends in the text are drawn by the graph that shows the box.
+  const TCurveLinkHost* host = Owner() != nullptr ? Owner()->GetCurveLinkHost() : nullptr;
+  if (CurveLinkHost(View_->Document()) != host) SetCurveLinkHost(View_->Document(), host);
   View_->Paint(Painter, local, viewMargin());
   if (Param_.HasFrame() && FrameWidthPx > 0) {
     Painter.save();

@@ -449,6 +449,8 @@ class TQGraph_Base : public QWidget {
   virtual QWidget* GetLegend() { return nullptr; }
   virtual bool GetLegendRect(TRect& Rect);
   virtual bool HasLegendListbox(bool Flag) const { (void)Flag; return false; }
+  // What curve-legend links in the graph's annotations are drawn with (none: placeholders).
+  virtual const class TCurveLinkHost* GetCurveLinkHost() const { return nullptr; }
   virtual bool GetMarkerValue(int32_t DisplayType, bool Flag, double& Position, double& Value);
   virtual bool QueryOption(int32_t Value) { (void)Value; return false; }
   virtual void PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2);

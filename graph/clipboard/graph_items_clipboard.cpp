@@ -11,6 +11,7 @@
 #include "graph/base/graph_startup.h"
 #include "graph/marker/marker_items.h"
 #include "graph/marker/qgraph_marker.h"
+#include "graph/style/graph_style_annot.h"
 #include "graph/style/graph_style_base.h"
 #include "graph/richtext/rtf_writer.h"
 #include "graph/style/graph_style_factory.h"
@@ -198,7 +199,15 @@ bool TGraphItemsClipboardList::PasteFromClipboard() {
 // ====================================================================== styles
 
 void TGraphItemsClipboardList::AnnotationsToStyles() {
-  // There is no annotation style kind to turn them into yet: annotations stay as they are.
+  for (size_t i = 0; i < Items_.size(); ++i) {
+    const auto* a = dynamic_cast<const TGraphAnnot*>(Items_[i]);
+    if (a == nullptr) continue;
+    auto style = std::make_unique<TGraphStyle_Annot>(a->Param().StyleName);
+    style->Params().Assign(a->Param());
+    // An annotation that was only added stays its owner's; one read here is freed.
+    Items_[i] = style.get();
+    Owned_[i] = std::move(style);
+  }
 }
 
 void TGraphItemsClipboardList::RenewStyleStamps() {

@@ -4,6 +4,7 @@
 
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
+#include "graph/dialogs/annot_dialog.h"
 #include "graph/dialogs/marker_dialogs.h"
 #include "graph/dialogs/proc_win_dialog.h"
 #include "graph/dialogs/style_assign_dialogs.h"
@@ -175,6 +176,23 @@ void TQGraph_Marker::AddAnnotation(const TGraphStyle_Annot* Style) {
   sortAnnotationsSelectedFirst();
   update();
   SetModified();
+}
+
+void TQGraph_Marker::EditAnnotations(TGraphItemBase* Item) {
+  HideAnnots = false;
+  std::vector<TGraphAnnot*> list;
+  if (Item != nullptr) {
+    for (TGraphAnnot* a : Annotations)
+      if (a == Item) list.push_back(a);
+  } else {
+    CollectActiveAnnotations(Annotations, list);
+  }
+  if (list.empty()) return;
+  const TDialogOpenScope open(*this);
+  TForm_Annot form(*this, this);
+  form.SetAnnotations(list);
+  RunModal(form);
+  update();
 }
 
 void TQGraph_Marker::ApplyAnnotationStyle(const TGraphStyle_Annot& Style, bool Quiet) {

@@ -42,6 +42,13 @@ struct TMarkerHintBoxRec {
 };
 
 // Questions of the item commands (replaceable for tests).
+// A curve chosen for a legend in an annotation text, with its legend text
+// (empty when only the line sample is wanted).
+struct TCurveLegendChoice {
+  const TCurveDataBase* Curve = nullptr;
+  std::string Text;
+};
+
 struct TMarkerPrompts {
   // Deleting annotations: true at once while Ctrl is held, else asks.
   std::function<bool(const std::string& Text)> ConfirmDelete;
@@ -292,7 +299,15 @@ class TQGraph_Marker : public TQGraph_Base {
   virtual void ShowProcessWindowDialog();
   // The "Marker" dialog for Marker, or for the single active marker without one.
   virtual void EditMarker(TGraphMarkerLine* Marker);
-  virtual void EditAnnotations(TGraphItemBase* Item) { (void)Item; }
+  // The "Annotation" dialog, modal, for Item or (none) the active annotations.
+  virtual void EditAnnotations(TGraphItemBase* Item);
+  // Whether the graph offers curve legends for annotation texts.
+  virtual bool CanPickCurveLegends() const { return false; }
+  // The curve-legend picker at ScreenPoint; true with the chosen curves.
+  virtual bool PickCurveLegends(QWidget* Parent, const QPoint& ScreenPoint, std::vector<TCurveLegendChoice>& Chosen) {
+    (void)Parent, (void)ScreenPoint, (void)Chosen;
+    return false;
+  }
   // For a pixel span of the colour level legend: the rows of the ticks around
   // it, the legend's whole extent and the ticks' values.
   virtual bool LegendHit(int32_t FromPixel, int32_t ToPixel, TPoint& TickPixels, TPoint& FullPixels,

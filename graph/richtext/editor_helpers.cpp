@@ -142,7 +142,7 @@ bool runPictureDialog(const std::string& Folder, int32_t& FilterIndex, std::stri
   d.setFileMode(QFileDialog::ExistingFile);
   d.setOption(QFileDialog::ReadOnly, false);
   d.setSizeGripEnabled(true);
-  const QStringList filters = PictureDialogFilters();
+  const QStringList filters = DecodablePictureDialogFilters();
   d.setNameFilters(filters);
   if (FilterIndex >= 1 && FilterIndex <= filters.size()) d.selectNameFilter(filters[FilterIndex - 1]);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
@@ -378,6 +378,22 @@ QStringList PictureDialogFilters() {
     const qsizetype open = text.indexOf(u'(');
     if (open > 0) text = text.left(open).trimmed();
     out << text + " (" + patterns + ")";
+  }
+  return out;
+}
+
+QStringList DecodablePictureDialogFilters() {
+  const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+  QStringList out;
+  for (const QString& f : PictureDialogFilters()) {
+    const qsizetype open = f.lastIndexOf(u'('), close = f.lastIndexOf(u')');
+    if (open < 0 || close <= open) continue;
+    QStringList kept;
+    for (const QString& pattern : f.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts)) {
+      const QString ext = pattern.section(u'.', -1).toLower();
+      if (formats.contains(ext.toLatin1())) kept << pattern;
+    }
+    if (!kept.isEmpty()) out << f.left(open).trimmed() + " (" + kept.join(u' ') + ")";
   }
   return out;
 }

@@ -85,6 +85,9 @@ void LoadRecentPath(const std::string& Section, std::string& Folder, int32_t& Fi
 // The picture filter, in the "text|patterns|..." form, and as Qt file-dialog filters.
 extern const char* const SPictureFilter;
 QStringList PictureDialogFilters();
+// The same without the patterns of formats this system cannot decode (the
+// open-picture dialog offers these).
+QStringList DecodablePictureDialogFilters();
 // Chooses a picture file: starts in Folder with the 1-based FilterIndex; on OK
 // fills FileName and FilterIndex and answers true. Tests replace the dialog.
 using TPictureFileChooser = std::function<bool(const std::string& Folder, int32_t& FilterIndex, std::string& FileName)>;

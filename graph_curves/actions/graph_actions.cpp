@@ -239,7 +239,12 @@ bool execute(K Kind, const TTarget& T) {
       if (T.Rich) T.Rich->paste();
       return true;
     case K::NewMarker: if (mg) return mg->NewMarker(), true; return false;
-    case K::NewAnnot: if (mg) return mg->AddAnnotation(), true; return false;
+    case K::NewAnnot:
+      if (!mg) return false;
+      // The new box is the only selected one; its text is typed in the dialog.
+      mg->AddAnnotation();
+      mg->EditAnnotations(nullptr);
+      return true;
     case K::CopyAsPicture: return false;  // the window's own
     case K::Style:
       if (mg) mg->AssignStyle();

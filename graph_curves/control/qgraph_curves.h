@@ -12,6 +12,7 @@
 #include "curvedata/model/owner_graph.h"
 #include "graph/axes/qaxis_value.h"
 #include "graph/marker/qgraph_marker.h"
+#include "graph/richtext/curve_links.h"
 #include "graph_curves/layout/curve_legends.h"
 
 namespace kelo {
@@ -84,7 +85,7 @@ bool CropCurveListToProcessWindow(const TGraphProcWin& Window, bool OnlySelected
                                   TCurveDataListGraph& List,
                                   const std::function<bool(const TCurveDataGraph*)>& IsSelected);
 
-class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink {
+class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink, public TCurveLinkHost {
  public:
   explicit TQGraph_Curves(QWidget* Parent = nullptr);
   ~TQGraph_Curves() override;
@@ -288,6 +289,16 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   bool IsProcessWindowBusy() const override;
   const IGraphProcessWindow* ProcessWindow() const override;
   void OnCurvesVisibility() override {}
+
+  // ------------------------------------------------ curve legends in annotation texts (graph_curves/dialogs)
+  const TCurveLinkHost* GetCurveLinkHost() const override { return this; }
+  bool HasCurve(int64_t Stamp) const override { return FindCurve(Stamp) != nullptr; }
+  // The curve's line (and symbol) sample, as in the legend list.
+  void DrawCurveLegend(QPainter& Painter, int64_t Stamp, const QRect& R, bool Selected) const override;
+  // The one-line legend text of a curve.
+  std::string CurveLegendText(const TCurveDataGraph& Curve) const;
+  bool CanPickCurveLegends() const override { return HasLegendListbox(true); }
+  bool PickCurveLegends(QWidget* Parent, const QPoint& ScreenPoint, std::vector<TCurveLegendChoice>& Chosen) override;
 
   // ------------------------------------------------ IValueGridSink
   void AddValueGridLine(const TAxisRangeRec& Rec, int32_t Pixel, bool Label, int32_t Level, double Value,

@@ -34,6 +34,8 @@ int64_t legendRank(const TCurveDataGraph* C) {
 
 }  // namespace
 
+std::string TQGraph_Curves::CurveLegendText(const TCurveDataGraph& Curve) const { return legendTextOf(*this, Curve); }
+
 std::vector<TCurveDataGraph*> TQGraph_Curves::LegendCurves(bool VisibleOnly) const {
   std::vector<TCurveDataGraph*> curves;
   {

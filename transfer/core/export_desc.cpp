@@ -1,9 +1,11 @@
 #include "transfer/core/export_desc.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "curvedata/model/curve.h"
@@ -79,6 +81,76 @@ TComplex TExportCurveData::Value(int32_t Index, int32_t, int32_t DisplayType, bo
   return v;
 }
 
+void TExportSource::Abscissas(int32_t First, int32_t Count, bool Unscaled, double* Out) const {
+  for (int32_t i = 0; i < Count; ++i) Out[i] = Abscissa(First + i, Unscaled);
+}
+
+void TExportSource::Values(int32_t First, int32_t Count, int32_t Column, int32_t DisplayType, bool Unscaled,
+                           bool Continuous, TComplex* Out) const {
+  for (int32_t i = 0; i < Count; ++i) Out[i] = Value(First + i, Column, DisplayType, Unscaled, Continuous);
+}
+
+void TExportCurveData::Abscissas(int32_t First, int32_t Count, bool Unscaled, double* Out) const {
+  const TCurveArrayRec& a = FCurve.Abscissa;
+  if (Count <= 0) return;
+  if (a.Data == nullptr || First < 0 || First > a.Count - Count) {
+    TExportSource::Abscissas(First, Count, Unscaled, Out);
+    return;
+  }
+  const double* x = a.Data + First;
+  if (Unscaled || !FCurve.Scaling.XScaling.Active) std::memcpy(Out, x, static_cast<size_t>(Count) * sizeof(double));
+  else
+    for (int32_t i = 0; i < Count; ++i) Out[i] = FCurve.ScaleX(x[i]);
+}
+
+void TExportCurveData::Values(int32_t First, int32_t Count, int32_t Column, int32_t DisplayType, bool Unscaled,
+                              bool Continuous, TComplex* Out) const {
+  if (Count <= 0) return;
+  // The arrays as they are, times one factor: the curve's value layers reduce to that for
+  // stored (not polar) points without a process window or phase correction, shown as they are.
+  const TCurveArrayRec& v = FCurve.Values;
+  const TCurveScalingRec& sc = FCurve.Scaling;
+  const bool complex = FCurve.IsComplex();
+  const bool direct = complex ? (DisplayType == bt_Complex || DisplayType == bt_Real || DisplayType == bt_Imag)
+                              : !(DisplayType == bt_Ampl || DisplayType == bt_Mag || DisplayType == bt_Ampl_Phase ||
+                                  DisplayType == bt_Mag_Phase || DisplayType == bt_LeveldB ||
+                                  DisplayType == bt_LeveldB_Phase);
+  const bool plainScaling = Unscaled || (!FCurve.ProcessWindow.Active && !sc.PhaseCorrection.Active);
+  if (!direct || !plainScaling || FCurve.IsPolarComplex() || !FCurve.PointsAreStored() || v.Data == nullptr ||
+      First < 0 || First > v.Count - Count) {
+    TExportSource::Values(First, Count, Column, DisplayType, Unscaled, Continuous, Out);
+    return;
+  }
+  const double f = Unscaled ? 1.0 : ApplyAmplification(sc.Amplification, sc, sc.ValueFactor);
+  const bool invert = !Unscaled && sc.PhaseCorrection.InvertPhase;
+  if (!complex) {
+    const double* r = v.Data + First;
+    const double offset = Unscaled ? 0.0 : sc.Amplification.Offset;
+    for (int32_t i = 0; i < Count; ++i) {
+      double re = Unscaled ? r[i] : r[i] * f;
+      if (offset != 0.0) re += offset;
+      Out[i] = TComplex{re, 0.0};
+    }
+    return;
+  }
+  const double* p = v.Data + 2 * static_cast<int64_t>(First);
+  auto im = [&](int32_t I) {
+    const double y = Unscaled ? p[2 * I + 1] : p[2 * I + 1] * f;
+    return invert ? -y : y;
+  };
+  if (DisplayType == bt_Complex) {
+    if (Unscaled || (f == 1.0 && !invert)) {
+      std::memcpy(static_cast<void*>(Out), p, static_cast<size_t>(Count) * sizeof(TComplex));
+      return;
+    }
+    for (int32_t i = 0; i < Count; ++i) Out[i] = TComplex{p[2 * i] * f, im(i)};
+  } else if (DisplayType == bt_Real) {
+    for (int32_t i = 0; i < Count; ++i) Out[i] = TComplex{Unscaled ? p[2 * i] : p[2 * i] * f, 0.0};
+  } else {
+    for (int32_t i = 0; i < Count; ++i) Out[i] = TComplex{im(i), 0.0};
+  }
+}
+
 // ---------------------------------------------------------------- descriptions
 
 namespace {
@@ -127,6 +199,31 @@ void TWekCtrlExportBase::GetIndexRange(int32_t& First, int32_t& Last) const {
 double TWekCtrlExportBase::GetAbscissa(int32_t Index) const {
   if (!FSource) return 0.0;
   return FSource->Abscissa(Index, Settings.KeepScaling);
+}
+
+void TWekCtrlExportBase::GetAbscissas(int32_t First, int32_t Count, double* Out) const {
+  if (Count <= 0) return;
+  if (FSource) FSource->Abscissas(First, Count, Settings.KeepScaling, Out);
+  else std::fill(Out, Out + Count, 0.0);
+}
+
+void TWekCtrlExportBase::GetValues(int32_t First, int32_t Count, int32_t Column, TComplex* Out) const {
+  if (Count <= 0) return;
+  if (!FSource) {
+    std::fill(Out, Out + Count, TComplex{});
+    return;
+  }
+  const int32_t D = FBodeType;
+  FSource->Values(First, Count, Column, D, Settings.KeepScaling, Data.IsContPhase, Out);
+  // the same steps as GetValue, a factor at a time
+  auto times = [Out, Count](double F, bool Re, bool Im) {
+    for (int32_t i = 0; i < Count; ++i) {
+      if (Re) Out[i].Re *= F;
+      if (Im) Out[i].Im *= F;
+    }
+  };
+  if (Settings.DataAsRms && !IsDBType(D) && D != bt_Phase) times(std::numbers::sqrt2 / 2.0, true, D == bt_Complex);
+  if (ShowsPhase(D) && Data.PhaseAngularFormat == 1) times(kDegToRad, !FComplex, FComplex);
 }
 
 void TWekCtrlExportBase::GetValue(int32_t Index, int32_t Column, TComplex& Pair) const {
@@ -441,6 +538,91 @@ void TWekCtrlExportBase::WriteParamLines(const TWekParamObj& P) {
   FList->AddSeparator(false);
 }
 
+namespace {
+
+// The numbers of a binary block as T, handed to Part in pieces of about a MiB: the abscissa
+// alone, all columns one after the other (ByColumns), or row by row (Skip 1: the abscissa
+// first in each row). The sources are read a few thousand points at a time, one call per
+// column, so that what is read is still in the cache when it is laid out.
+template <typename T>
+void WriteNumberBlock(const TWekCtrlExportBase& Self, const std::vector<const TWekCtrlExportBase*>& Columns,
+                      int32_t First, int32_t Points, int32_t V, bool Abscissa, int64_t Width, int64_t Skip,
+                      bool ByColumns, const TWekBlockPart& Part) {
+  if (Points <= 0) return;
+  const auto perPoint = static_cast<size_t>(Abscissa || ByColumns ? 1 : Width);
+  const size_t rowColumns = Abscissa || ByColumns ? 1 : Columns.size();
+  // a MiB, or the whole block when it is smaller (many small blocks make one file)
+  const size_t total = static_cast<size_t>(Abscissa ? 1 : Width) * static_cast<size_t>(Points);
+  const size_t capacity = std::min(std::max((size_t{1} << 20) / sizeof(T), perPoint), total);
+  const auto batch = static_cast<int32_t>(std::clamp<size_t>(
+      std::min<size_t>(size_t{8192} / rowColumns, capacity / perPoint), 1, static_cast<size_t>(Points)));
+  const auto out = std::make_unique_for_overwrite<T[]>(capacity);
+  const auto xs = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(batch));
+  const auto vals = std::make_unique_for_overwrite<TComplex[]>(rowColumns * static_cast<size_t>(batch));
+  size_t used = 0;
+  auto flush = [&] {
+    if (used > 0) Part(reinterpret_cast<const uint8_t*>(out.get()), used * sizeof(T));
+    used = 0;
+  };
+  // room for Count numbers at the end of the piece
+  auto room = [&](size_t Count) {
+    if (used + Count > capacity) flush();
+    T* p = out.get() + used;
+    used += Count;
+    return p;
+  };
+  auto columnOf = [&Columns](size_t K) {
+    return Columns[K]->Source() && Columns[K]->Source()->ColumnCount() > 1 ? static_cast<int32_t>(K) : 0;
+  };
+  const int32_t end = First + Points;
+  auto eachBatch = [&](const auto& Batch) {
+    for (int32_t i = First; i < end; i += batch) Batch(i, std::min(batch, end - i));
+  };
+  auto abscissas = [&](int32_t I, int32_t N) {
+    Self.GetAbscissas(I, N, xs.get());
+    T* o = room(static_cast<size_t>(N));
+    for (int32_t j = 0; j < N; ++j) o[j] = static_cast<T>(xs[static_cast<size_t>(j)]);
+  };
+  if (Abscissa) {
+    eachBatch(abscissas);
+  } else if (ByColumns) {
+    for (int64_t col = 0; col < Width; ++col) {
+      if (col < Skip) {
+        eachBatch(abscissas);
+        continue;
+      }
+      const auto k = static_cast<size_t>((col - Skip) / V);
+      const bool re = (col - Skip) % V == 0;
+      eachBatch([&](int32_t I, int32_t N) {
+        Columns[k]->GetValues(I, N, columnOf(k), vals.get());
+        T* o = room(static_cast<size_t>(N));
+        for (int32_t j = 0; j < N; ++j) {
+          const TComplex& z = vals[static_cast<size_t>(j)];
+          o[j] = static_cast<T>(re ? z.Re : z.Im);
+        }
+      });
+    }
+  } else {
+    eachBatch([&](int32_t I, int32_t N) {
+      if (Skip) Self.GetAbscissas(I, N, xs.get());
+      for (size_t k = 0; k < rowColumns; ++k)
+        Columns[k]->GetValues(I, N, columnOf(k), vals.get() + k * static_cast<size_t>(batch));
+      T* o = room(static_cast<size_t>(N) * perPoint);
+      for (int32_t j = 0; j < N; ++j) {
+        if (Skip) *o++ = static_cast<T>(xs[static_cast<size_t>(j)]);
+        for (size_t k = 0; k < rowColumns; ++k) {
+          const TComplex& z = vals[k * static_cast<size_t>(batch) + static_cast<size_t>(j)];
+          *o++ = static_cast<T>(z.Re);
+          if (V == 2) *o++ = static_cast<T>(z.Im);
+        }
+      }
+    });
+  }
+  flush();
+}
+
+}  // namespace
+
 void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase*>& Columns) {
   int32_t first = 0, last = 0;
   GetIndexRange(first, last);
@@ -531,56 +713,14 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
     auto numberBlock = [this, Columns, first, points, single, v](const std::string& Start, const std::string& End,
                                                                   bool Abscissa, int64_t Width, int64_t Skip,
                                                                   bool ByColumns) {
-      const int32_t prec = single ? 0 : 1;
       return [=, this](const TWekBlockPart& Part) {
         TWekBytes head;
         if (!Start.empty()) AppendStreamString(head, Start, false);
-        WriteByteCount(prec, Width * points, head);
+        WriteByteCount(single ? 0 : 1, Width * points, head);
         Part(head.data(), head.size());
-        const size_t size = single ? 4 : 8;
-        constexpr size_t chunkBytes = size_t{1} << 20;
-        std::vector<uint8_t> chunk(chunkBytes);
-        size_t used = 0;
-        auto put = [&](double V) {
-          if (used == chunkBytes) {
-            Part(chunk.data(), used);
-            used = 0;
-          }
-          if (single) {
-            const float f = static_cast<float>(V);
-            std::memcpy(chunk.data() + used, &f, 4);
-          } else {
-            std::memcpy(chunk.data() + used, &V, 8);
-          }
-          used += size;
-        };
-        TComplex z;
-        // the value of column Col (after the abscissa columns) at point I
-        auto value = [&](int32_t I, int64_t Col) {
-          const int64_t k = Col / v;
-          const TWekCtrlExportBase* d = Columns[static_cast<size_t>(k)];
-          d->GetValue(I, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
-          return Col % v == 0 ? z.Re : z.Im;
-        };
-        const int32_t last = first + static_cast<int32_t>(points - 1);
-        if (Abscissa) {
-          for (int32_t i = first; i <= last; ++i) put(GetAbscissa(i));
-        } else if (ByColumns) {
-          for (int64_t col = 0; col < Width; ++col)
-            for (int32_t i = first; i <= last; ++i)
-              put(col < Skip ? GetAbscissa(i) : value(i, col - Skip));
-        } else {
-          for (int32_t i = first; i <= last; ++i) {
-            if (Skip) put(GetAbscissa(i));
-            for (size_t k = 0; k < Columns.size(); ++k) {
-              const TWekCtrlExportBase* d = Columns[k];
-              d->GetValue(i, d->FSource->ColumnCount() > 1 ? static_cast<int32_t>(k) : 0, z);
-              put(z.Re);
-              if (v == 2) put(z.Im);
-            }
-          }
-        }
-        if (used > 0) Part(chunk.data(), used);
+        const auto n = static_cast<int32_t>(points);
+        if (single) WriteNumberBlock<float>(*this, Columns, first, n, v, Abscissa, Width, Skip, ByColumns, Part);
+        else WriteNumberBlock<double>(*this, Columns, first, n, v, Abscissa, Width, Skip, ByColumns, Part);
         if (!End.empty()) {
           head.clear();
           AppendStreamString(head, End, false);
@@ -725,6 +865,16 @@ double TWekCtrlExportContour::GetAbscissa(int32_t Index) const {
 void TWekCtrlExportContour::GetValue(int32_t Index, int32_t Column, TComplex& Pair) const {
   TGlobalLockGuard lock;
   TWekCtrlExportBase::GetValue(Index, Column, Pair);
+}
+
+void TWekCtrlExportContour::GetAbscissas(int32_t First, int32_t Count, double* Out) const {
+  TGlobalLockGuard lock;
+  TWekCtrlExportBase::GetAbscissas(First, Count, Out);
+}
+
+void TWekCtrlExportContour::GetValues(int32_t First, int32_t Count, int32_t Column, TComplex* Out) const {
+  TGlobalLockGuard lock;
+  TWekCtrlExportBase::GetValues(First, Count, Column, Out);
 }
 
 void TWekCtrlExportContour::WriteContourParamKeys() {

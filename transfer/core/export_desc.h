@@ -64,6 +64,11 @@ class TExportSource {
   // Continuous keeps a continuous phase.
   virtual TComplex Value(int32_t Index, int32_t Column, int32_t DisplayType, bool Unscaled,
                          bool Continuous) const = 0;
+  // Count abscissas / values from First in one call, as Abscissa / Value give them one by
+  // one (the binary export reads its numbers so); the defaults ask point by point.
+  virtual void Abscissas(int32_t First, int32_t Count, bool Unscaled, double* Out) const;
+  virtual void Values(int32_t First, int32_t Count, int32_t Column, int32_t DisplayType, bool Unscaled,
+                      bool Continuous, TComplex* Out) const;
   // Curves: the value axis the curve is drawn on.
   virtual TExportAxisInfo ValueAxis() const { return {}; }
   // The curve's legend line for the clipboard legend text; the legend by default.
@@ -91,6 +96,10 @@ class TExportCurveData : public TExportSource {
   bool ProcessWindowRange(int32_t& First, int32_t& Last) const override;
   double Abscissa(int32_t Index, bool Unscaled) const override;
   TComplex Value(int32_t Index, int32_t Column, int32_t DisplayType, bool Unscaled, bool Continuous) const override;
+  // Straight from the curve's arrays where its scaling and display type leave the numbers as stored.
+  void Abscissas(int32_t First, int32_t Count, bool Unscaled, double* Out) const override;
+  void Values(int32_t First, int32_t Count, int32_t Column, int32_t DisplayType, bool Unscaled, bool Continuous,
+              TComplex* Out) const override;
   TExportAxisInfo ValueAxis() const override { return FAxis; }
   std::string LegendLine() const override { return FLegendLine.empty() ? FLegend : FLegendLine; }
   void SetLegendLine(std::string Text) { FLegendLine = std::move(Text); }
@@ -115,6 +124,9 @@ class TWekCtrlExportBase : public TWekCtrlBase {
   virtual void GetIndexRange(int32_t& First, int32_t& Last) const;
   virtual double GetAbscissa(int32_t Index) const;
   virtual void GetValue(int32_t Index, int32_t Column, TComplex& Pair) const;
+  // Count numbers from First in one call, as GetAbscissa / GetValue give them.
+  virtual void GetAbscissas(int32_t First, int32_t Count, double* Out) const;
+  virtual void GetValues(int32_t First, int32_t Count, int32_t Column, TComplex* Out) const;
   virtual void Prepare();
 
   bool IsStreamFormat() const { return Settings.Format == ef_Stream; }
@@ -190,6 +202,8 @@ class TWekCtrlExportContour : public TWekCtrlExportBase {
   // A contour's curve list is shared with other threads: each read holds the program-wide lock.
   double GetAbscissa(int32_t Index) const override;
   void GetValue(int32_t Index, int32_t Column, TComplex& Pair) const override;
+  void GetAbscissas(int32_t First, int32_t Count, double* Out) const override;
+  void GetValues(int32_t First, int32_t Count, int32_t Column, TComplex* Out) const override;
 
   void WriteContourParamKeys();
   void WriteContourData();

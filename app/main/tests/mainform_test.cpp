@@ -26,6 +26,8 @@
 #include "app/automation/copydata.h"
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
+#include "app/editor/editor_form.h"
+#include "app/editor/graph_item_document.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
 #include "graph/axes/qaxis_value.h"
@@ -39,6 +41,7 @@
 #include "transfer/engine/wek_main.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
+#include "graph/richtext/rich_document.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -443,6 +446,19 @@ TEST_F(MainFormTest, OlderProjectBlocks) {
   const std::string v8 = WriteProjectFile("v8.kelo", 8, [&](TQStreamer& S) {
     S.WriteInteger(2);
     WriteWindowBlock(S, placeholder(S, 5, "Old editor", 5));
+    // The editor's own block, in its first version.
+    S.WriteBlockBegin(1);
+    S.WriteString("");
+    S.WriteInteger(2);
+    S.WriteString(SEditorDocumentIdentifier);
+    TRichDocument doc;
+    doc.SetPlainText("old text");
+    const std::vector<uint8_t> bytes = doc.SaveToBytes();
+    S.WriteBlockBegin(1);
+    S.WriteInteger(static_cast<int32_t>(bytes.size()));
+    S.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    S.WriteBlockEnd();
+    S.WriteBlockEnd();
     WriteWindowBlock(S, placeholder(S, 2, "Old driver", 6));
     S.WriteReserved(1);
     S.WriteInteger(4);
@@ -651,6 +667,27 @@ TEST_F(MainFormTest, TextHandedOverBecomesGraphs) {
 
 namespace {
 
+TEST_F(MainFormTest, EditorWindowKeepsItsTextInTheProject) {
+  Start();
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  editor->Editor()->AddParagraph("Measured with care", 0, 0);
+  Pump();
+  EXPECT_TRUE(Main->Filer().IsModified());
+  const std::string project = (Dir / "report.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{5}));
+  editor = dynamic_cast<TForm_Editor*>(Main->DocWindows().front());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Editor()->toPlainText().toStdString(), "Measured with care");
+  EXPECT_FALSE(editor->IsReadOnly());
+  EXPECT_FALSE(Main->Filer().IsModified());
+  EXPECT_TRUE(UI.Messages.empty()) << (UI.Messages.empty() ? "" : UI.Messages[0]);
+}
+
 TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
   const fs::path welcome = fs::path(SettingsProgramFolder()) / SWelcomeDocument;
   if (fs::exists(welcome)) GTEST_SKIP() << "a start document lies beside the tests";
@@ -662,6 +699,10 @@ TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
   Start();
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{5}));
   EXPECT_FALSE(Main->Filer().IsModified());
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->DocWindows().front());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->IsReadOnly());
+  EXPECT_EQ(editor->Editor()->toPlainText().toStdString(), "Welcome");
 
   // With parameters, or with the hint flag set, it stays closed.
   Main = std::make_unique<TTestWekMain>();

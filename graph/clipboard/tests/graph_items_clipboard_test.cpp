@@ -19,6 +19,7 @@
 #include "graph/base/graph_startup.h"
 #include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/marker/qgraph_marker.h"
+#include "graph/style/graph_style_annot.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
 #include "graph/style/graph_style_editor.h"
@@ -375,6 +376,37 @@ TEST_F(GraphItemsClipboard, AnnotationsTravelWithTheirRichText) {
   c->CopySelectedAnnotations(true);
   EXPECT_EQ(c->Annotations.Count(), 1);
   EXPECT_EQ(c->Markers.Count(), 1);
+}
+
+TEST_F(GraphItemsClipboard, PastedAnnotationsBecomeAnnotationStyles) {
+  auto g = makeGraph();
+  addMarker(*g, mtc_Line, 100.0);
+  TGraphAnnot* a = addAnnot(*g, "Impedance peak");
+  a->Param().StyleName = "Callout";
+  a->Param().Shape = ash_Ellipse;
+  a->Param().FrameColor = 0x0000FF;
+  TGraphItemsClipboardList out;
+  out.Add(g->Markers[0]);
+  out.Add(a);
+  TGraphItemsClipboardList in;
+  in.ReadFromBytes(out.StreamBytes());
+  ASSERT_EQ(in.Count(), 2);
+  in.AnnotationsToStyles();
+  ASSERT_EQ(in.Count(), 2);
+  EXPECT_EQ(in.Item(0)->Kind(), gik_Marker);
+  auto* s = dynamic_cast<TGraphStyle_Annot*>(in.Item(1));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Name, "Callout");
+  EXPECT_EQ(s->Params().Shape, ash_Ellipse);
+  EXPECT_EQ(s->Params().FrameColor, TColor(0x0000FF));
+  EXPECT_EQ(s->Params().Text, "Impedance peak");
+  // The style can be taken; an annotation only added stays with its graph.
+  EXPECT_NE(in.Take(1), nullptr);
+  out.AnnotationsToStyles();
+  EXPECT_NE(dynamic_cast<TGraphStyle_Annot*>(out.Item(1)), nullptr);
+  EXPECT_EQ(g->Annotations[0], a);
+  EXPECT_EQ(a->Param().Text, "Impedance peak");
+  out.FreeItems();
 }
 
 TEST_F(GraphItemsClipboard, TheLayoutQuestionNamesTheManagersStyle) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,6 +275,14 @@ TEST_F(EditorHelpersTest, PicturesFromFiles) {
   EXPECT_EQ(index, 2);
   EXPECT_EQ(PictureDialogFilters().size(), 6);
   EXPECT_EQ(PictureDialogFilters()[2], "PNG bitmap (*.png)");
+  // The open dialog offers only what can be decoded here.
+  const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+  const QStringList decodable = DecodablePictureDialogFilters();
+  EXPECT_TRUE(decodable.contains("PNG bitmap (*.png)"));
+  for (const QString& f : decodable)
+    for (const char* ext : {"wmf", "emf"})
+      if (!formats.contains(ext)) EXPECT_FALSE(f.contains(QString("*.") + ext)) << f.toStdString();
+  EXPECT_TRUE(decodable.front().startsWith("All ("));
 }
 
 TEST_F(EditorHelpersTest, SymbolCharacters) {

@@ -1,0 +1,607 @@
+#include "app/editor/editor_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "app/editor/editor_rules.h"
+#include "app/editor/graph_item_document.h"
+#include "app/editor/format_dialogs.h"
+#include "app/editor/graph_panel.h"
+#include "app/main/doc_windows.h"
+#include "app/main/treeview.h"
+#include "foundation/files/settings.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/procs.h"
+#include "foundation/ui/richedit.h"
+#include "foundation/ui/tests/dialogs_test_support.h"
+#include "graph/richtext/rich_document.h"
+
+using namespace kelo;
+
+namespace {
+
+// ---------------------------------------------------------------- rules without a window
+
+TEST(EditorRules, LinkJumps) {
+  struct Case {
+    const char* Tag;
+    TLinkJumpKind Kind;
+    const char* Url;
+  };
+  const Case cases[] = {
+      {"Welcome text Kelo_Command  =   skip_welcomescript", TLinkJumpKind::SkipWelcome, ""},
+      {"Kelo_Command=Skip_WelcomeScript", TLinkJumpKind::SkipWelcome, ""},
+      {"Kelo_Command=Other", TLinkJumpKind::Nothing, ""},  // no known command, and no web address
+      {"kelo_command=Skip_WelcomeScript", TLinkJumpKind::Nothing, ""},
+      {"http://example.com/a?b=c", TLinkJumpKind::Open, "http://example.com/a?b=c"},
+      {"  https://example.com  ", TLinkJumpKind::Open, "https://example.com"},
+      {"mailto:someone@example.com", TLinkJumpKind::Open, "mailto:someone@example.com"},
+      {"file:///etc/passwd", TLinkJumpKind::Nothing, ""},
+      {"/usr/bin/xterm", TLinkJumpKind::Nothing, ""},
+      {"", TLinkJumpKind::Nothing, ""},
+  };
+  for (const Case& c : cases) {
+    const TLinkJump j = ClassifyLinkJump(c.Tag);
+    EXPECT_EQ(j.Kind, c.Kind) << c.Tag;
+    if (c.Kind == TLinkJumpKind::Open) {
+      EXPECT_EQ(j.Url.toString().toStdString(), c.Url) << c.Tag;
+    }
+  }
+}
+
+TEST(EditorRules, GraphSizingWidths) {
+  struct Case {
+    int32_t Base, Choice, Screen, Width;
+  };
+  const Case cases[] = {
+      {605, 0, 1920, 200}, {605, 1, 1920, 300}, {605, 2, 1920, 600},  // 201, 302, 605 cut down
+      {605, 2, 500, 500},                                              // at most the screen
+      {50, 0, 1920, 20},                                               // at least 20
+      {0, 2, 1920, 20},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GraphSizingWidth(c.Base, c.Choice, c.Screen), c.Width) << c.Base << " " << c.Choice;
+}
+
+TEST(EditorRules, LargeImportQuestion) {
+  EXPECT_FALSE(ImportNeedsSizeQuestion(10'000'000));
+  EXPECT_TRUE(ImportNeedsSizeQuestion(10'000'001));
+  EXPECT_EQ(ImportSizeQuestion(10'000'001, "/data/big.rtf"),
+            "Warning - Importing of large file (9 MBytes):\n/data/big.rtf\nAre you sure?");
+}
+
+TEST(EditorRules, StylesAreReusedWhenTheyLookTheSame) {
+  TRVStyle s;
+  TRVTextStyle bold = s.TextStyles[0];
+  bold.Style = fsBold;
+  bold.StyleName = "first";
+  EXPECT_EQ(FindOrAddTextStyle(s, bold), 1);
+  bold.StyleName = "another name";
+  EXPECT_EQ(FindOrAddTextStyle(s, bold), 1);  // names do not count
+  EXPECT_EQ(FindOrAddTextStyle(s, s.TextStyles[0]), 0);
+  TRVParaStyle centred = s.ParaStyles[0];
+  centred.Alignment = rvaCenter;
+  EXPECT_EQ(FindOrAddParaStyle(s, centred), 1);
+  EXPECT_EQ(FindOrAddParaStyle(s, centred), 1);
+  EXPECT_EQ(s.ParaStyles.size(), 2u);
+}
+
+TEST(EditorRules, PlainTextLinesAreWrapped) {
+  EXPECT_EQ(WrapTextLines("aaa bbb ccc", 7), "aaa bbb\nccc");
+  EXPECT_EQ(WrapTextLines("abcdefghij\nxy", 4), "abcd\nefgh\nij\nxy");
+  EXPECT_EQ(WrapTextLines("short\n\nlines", 1000), "short\n\nlines");
+}
+
+// ---------------------------------------------------------------- the window
+
+class EditorFormTest : public kelo::testing::ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    SetMainFormHandler([this](uint32_t Msg, intptr_t W, intptr_t) -> intptr_t {
+      if (Msg == CM_MainFormNotify) Notices.push_back(W);
+      return 0;
+    });
+    ASSERT_TRUE(Dir.isValid());
+  }
+  void TearDown() override {
+    SetEditorFileChooser(nullptr);
+    SetMainFormHandler(nullptr);
+    ControlsTest::TearDown();
+  }
+  static void Type(TForm_Editor& W, const std::string& Text) {
+    W.Editor()->AddParagraph(Text, 0, 0);
+  }
+  static void Select(TForm_Editor& W, int From, int To) {
+    QTextCursor c = W.Editor()->textCursor();
+    c.setPosition(From);
+    c.setPosition(To, QTextCursor::KeepAnchor);
+    W.Editor()->setTextCursor(c);
+  }
+  static std::string Text(TForm_Editor& W) { return W.Editor()->toPlainText().toStdString(); }
+  // With KELO_EDITOR_SEED_DIR set, stored blocks become seeds of the block's fuzz target.
+  static void WriteSeed(TQStreamer& S, const char* Name) {
+    const char* dir = getenv("KELO_EDITOR_SEED_DIR");
+    if (!dir) return;
+    std::ofstream(std::string(dir) + "/" + Name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(S.GetMemory()), static_cast<std::streamsize>(S.GetSize()));
+  }
+  std::string Path(const char* Name) const { return (Dir.path() + "/" + Name).toStdString(); }
+  // Every file dialog answers with Name and Index; Calls counts them.
+  void ChooseFile(const std::string& Name, int32_t Index) {
+    SetEditorFileChooser([this, Name, Index](bool, const std::string&, int32_t& FilterIndex, std::string& FileName) {
+      ++ChooserCalls;
+      if (Name.empty()) return false;
+      FileName = Name;
+      FilterIndex = Index;
+      return true;
+    });
+  }
+
+  std::vector<intptr_t> Notices;
+  int ChooserCalls = 0;
+  QTemporaryDir Dir;
+};
+
+TEST_F(EditorFormTest, BlockRoundTripKeepsDocumentAndSettings) {
+  TForm_Editor a(nullptr, cm_Ready);
+  Type(a, "Hello editor");
+  Select(a, 0, 5);
+  a.Btn_Bold->click();
+  a.Btn_Size2->click();
+  a.PrintSetup().LeftMargin = 31;
+  TQStreamer s = TQStreamer::CreateInMemory();
+  a.SaveToStream(s);
+  WriteSeed(s, "bold_text");
+  s.Rewind();
+  TForm_Editor b(nullptr, cm_Loading);
+  b.LoadFromStream(s, true);
+  EXPECT_TRUE(s.Warnings.empty());
+  EXPECT_EQ(Text(b), "Hello editor");
+  EXPECT_EQ(b.GraphSizing(), 1);
+  EXPECT_EQ(b.PrintSetup().LeftMargin, 31);
+  EXPECT_EQ(b.LoadApply(), 0);  // only while reading
+  const int32_t no = b.Editor()->TextStyleNoAt(1);
+  ASSERT_GT(no, 0);
+  EXPECT_TRUE(b.Editor()->Style().TextStyles[static_cast<size_t>(no)].Style & fsBold);
+  EXPECT_FALSE(b.Editor()->document()->isModified());
+}
+
+// Writes the base block and an editor block of the given version by hand.
+void writeOldBlock(TForm_Editor& W, TQStreamer& S, int32_t Version, const std::string& Identifier,
+                   const std::vector<uint8_t>& Document, const TEditorPrintSetupRec* Setup) {
+  W.TForm_Wek_Base::SaveToStream(S);
+  S.WriteBlockBegin(Version);
+  S.WriteString("old.rtf");
+  S.WriteInteger(0);
+  S.WriteString(Identifier);
+  S.WriteBlockBegin(1);
+  S.WriteInteger(static_cast<int32_t>(Document.size()));
+  S.WriteBuffer(Document.data(), static_cast<int64_t>(Document.size()));
+  S.WriteBlockEnd();
+  if (Version >= 2) WritePageSetupBlock(S, *Setup);
+  S.WriteBlockEnd();
+}
+
+TEST_F(EditorFormTest, OlderBlocksLeaveWhatTheyDoNotCarry) {
+  TRichDocument doc;
+  doc.SetPlainText("stored text");
+  const std::vector<uint8_t> bytes = doc.SaveToBytes();
+  TEditorPrintSetupRec setup;
+  setup.TopMargin = 12;
+  setup.Orientation = 2;
+  for (int32_t version : {1, 2}) {
+    TForm_Editor source(nullptr, cm_Ready);
+    TQStreamer s = TQStreamer::CreateInMemory();
+    writeOldBlock(source, s, version, "tumlex keloeditor 000 1.000", bytes, &setup);  // letter case ignored
+    WriteSeed(s, version == 1 ? "version1" : "version2");
+    s.Rewind();
+    TForm_Editor w(nullptr, cm_Loading);
+    w.Editor()->EditorStyle().ParaParam().SpaceBefore = 7;
+    const TEditorPrintSetupRec before = w.PrintSetup();
+    w.LoadFromStream(s, false);
+    EXPECT_TRUE(s.Warnings.empty()) << version;
+    EXPECT_EQ(Text(w), "stored text");
+    EXPECT_EQ(w.FileName(), "old.rtf");
+    EXPECT_EQ(w.GraphSizing(), 0);
+    EXPECT_EQ(w.Editor()->EditorStyle().ParaParam().SpaceBefore, 7) << version;  // the style is untouched
+    if (version == 1) {
+      EXPECT_EQ(w.PrintSetup(), before);
+    } else {
+      EXPECT_EQ(w.PrintSetup().TopMargin, 12);
+      EXPECT_EQ(w.PrintSetup().Orientation, 2);
+    }
+  }
+}
+
+TEST_F(EditorFormTest, UnknownOrDamagedDocumentWarnsAndStaysEmpty) {
+  TRichDocument doc;
+  doc.SetPlainText("x");
+  const std::vector<uint8_t> good = doc.SaveToBytes();
+  std::vector<uint8_t> damaged = good;
+  damaged.resize(good.size() - 3);
+  struct Case {
+    const char* Identifier;
+    std::vector<uint8_t> Bytes;
+  };
+  const Case cases[] = {{"Other Editor 001", good}, {SEditorDocumentIdentifier, {1, 2, 3}}, {SEditorDocumentIdentifier, damaged}};
+  for (const Case& c : cases) {
+    TForm_Editor source(nullptr, cm_Ready);
+    TQStreamer s = TQStreamer::CreateInMemory();
+    writeOldBlock(source, s, 1, c.Identifier, c.Bytes, nullptr);
+    s.Rewind();
+    TForm_Editor w(nullptr, cm_Loading);
+    Type(w, "before");
+    w.setWindowTitle("Editor 3");
+    w.LoadFromStream(s, false);
+    ASSERT_EQ(s.Warnings.size(), 1u) << c.Identifier;
+    EXPECT_NE(s.Warnings[0].find(" Unknown format"), std::string::npos);
+    EXPECT_EQ(s.Warnings[0].rfind("On reading editor file \"", 0), 0u);
+    EXPECT_EQ(Text(w), "");
+    EXPECT_TRUE(s.AtEnd());  // the whole block was read: what follows the window still reads
+  }
+}
+
+TEST_F(EditorFormTest, StyleConversionReusesEqualStyles) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "one two three");
+  const size_t start = w.Editor()->Style().TextStyles.size();
+  Select(w, 0, 3);
+  w.Btn_Bold->click();
+  EXPECT_EQ(w.Editor()->Style().TextStyles.size(), start + 1);
+  Select(w, 8, 13);
+  w.Btn_Bold->click();  // the same look again: the same style
+  EXPECT_EQ(w.Editor()->Style().TextStyles.size(), start + 1);
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(0), w.Editor()->TextStyleNoAt(9));
+  // Across runs of two styles: each converted once, plain text gets the bold style back.
+  Select(w, 0, 13);
+  w.Btn_Bold->setChecked(false);
+  w.Btn_Bold->click();  // checks it: everything bold
+  EXPECT_EQ(w.Editor()->Style().TextStyles.size(), start + 1);
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(5), w.Editor()->TextStyleNoAt(0));
+  // Back to the default font.
+  w.Btn_Normal->click();
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(9), 0);
+  EXPECT_GE(Notices.size(), 1u);
+}
+
+TEST_F(EditorFormTest, FontSizeBoxAndAlignment) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "sized text");
+  Select(w, 0, 5);
+  w.SetPendingFontSizeText("18");
+  EXPECT_EQ(w.Editor()->Style().TextStyles[static_cast<size_t>(w.Editor()->TextStyleNoAt(1))].Size, 18);
+  Select(w, 6, 10);
+  w.SetPendingFontSizeText("big");  // not a number: 10
+  EXPECT_EQ(w.Editor()->Style().TextStyles[static_cast<size_t>(w.Editor()->TextStyleNoAt(7))].Size, 10);
+  const size_t count = w.Editor()->Style().TextStyles.size();
+  w.SetPendingFontSizeText("");  // nothing
+  EXPECT_EQ(w.Editor()->Style().TextStyles.size(), count);
+  w.Btn_CenterJustify->click();
+  EXPECT_EQ(w.Editor()->Style().ParaStyles[static_cast<size_t>(w.Editor()->ParaStyleNoOf(0))].Alignment, rvaCenter);
+  w.Btn_DefaultPara->click();
+  EXPECT_EQ(w.Editor()->ParaStyleNoOf(0), 0);
+  EXPECT_TRUE(w.Btn_LeftJustify->isChecked());  // the tool bar follows
+}
+
+TEST_F(EditorFormTest, SymbolGetsItsStyleAndTheCaretKeepsThePrevious) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "ab");
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.InsertSymbol(QChar(0xB1));
+  EXPECT_EQ(Text(w), "ab\u00B1");
+  EXPECT_EQ(w.Editor()->currentCharFormat().intProperty(TQRichViewEdit::TextStyleNoProperty), 0);
+}
+
+TEST_F(EditorFormTest, SkipCommandLinkSilencesTheStartDocument) {
+  TForm_Editor w(nullptr, cm_Ready);
+  w.FollowLink("Click here: Kelo_Command = skip_welcomescript");
+  EXPECT_TRUE(IsHintFormShown("Skip_WelcomeScript"));
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], "Confirmed. Next time this script will be skipped");
+}
+
+TEST_F(EditorFormTest, ImportAsksOnlyOverModifiedText) {
+  ChooseFile("", 1);  // the file dialog is cancelled
+  struct Case {
+    const char* Text;
+    bool Modified;
+    bool Asks;
+  };
+  const Case cases[] = {{"kept text", false, false}, {"kept text", true, true}, {"", true, false}};
+  for (const Case& c : cases) {
+    TForm_Editor w(nullptr, cm_Ready);
+    if (*c.Text) Type(w, c.Text);
+    w.Editor()->document()->setModified(c.Modified);
+    UI.Messages.clear();
+    UI.Answer = platform::mbCancel;
+    ChooserCalls = 0;
+    w.ImportCommand();
+    EXPECT_EQ(UI.Messages.size(), c.Asks ? 1u : 0u) << c.Text << c.Modified;
+    EXPECT_EQ(ChooserCalls, c.Asks ? 0 : 1);  // refused: no file dialog
+  }
+}
+
+TEST_F(EditorFormTest, LargeImportAsksWithTheSizeInMBytes) {
+  for (int64_t size : {int64_t{10'000'000}, int64_t{10'000'001}}) {
+    const std::string name = Path("big.txt");
+    { std::ofstream(name, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(name, static_cast<uintmax_t>(size));
+    ChooseFile(name, 2);
+    TForm_Editor w(nullptr, cm_Ready);
+    UI.Messages.clear();
+    UI.Answer = platform::mbCancel;
+    w.ImportCommand();  // the deferred load is never run here: no events are processed
+    if (size == 10'000'000) {
+      EXPECT_TRUE(UI.Messages.empty());
+    } else {
+      ASSERT_EQ(UI.Messages.size(), 1u);
+      EXPECT_NE(UI.Messages[0].find("(9 MBytes)"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(EditorFormTest, ExportAndImportRtfAndText) {
+  TForm_Editor a(nullptr, cm_Ready);
+  Type(a, "First line");
+  Type(a, "Second line");
+  Select(a, 0, 5);
+  a.Btn_Italics->click();
+  struct Case {
+    const char* Name;
+    int32_t Index;
+  };
+  for (const Case& c : {Case{"doc.rtf", 1}, Case{"doc.txt", 2}}) {
+    ChooseFile(Path(c.Name), c.Index);
+    a.Editor()->document()->setModified(true);
+    a.ExportCommand();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(std::filesystem::exists(Path(c.Name))) << c.Name;
+    EXPECT_FALSE(a.Editor()->document()->isModified());
+    EXPECT_EQ(a.FileName(), Path(c.Name));
+
+    TForm_Editor b(nullptr, cm_Ready);
+    Type(b, "to be replaced");
+    b.ImportCommand();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(b), "First line\nSecond line") << c.Name;
+    if (c.Index == 1) {
+      const int32_t no = b.Editor()->TextStyleNoAt(1);
+      EXPECT_TRUE(b.Editor()->Style().TextStyles[static_cast<size_t>(no)].Style & fsItalic);
+    }
+  }
+}
+
+TEST_F(EditorFormTest, ReadOnlyStartDocument) {
+  const std::string name = Path("welcome.rtf");
+  std::ofstream(name) << "{\\rtf1\\ansi Welcome to {\\b Kelo}\\par}";
+  TForm_Editor w(nullptr, cm_Ready);
+  w.OpenReadOnly(name);
+  EXPECT_TRUE(w.IsReadOnly());
+  EXPECT_EQ(Text(w), "Welcome to Kelo");
+  EXPECT_TRUE(w.Toolbar->isHidden());
+  EXPECT_FALSE(w.Btn_Bold->isEnabled());
+  EXPECT_TRUE(w.ConfirmClose());  // closes without a question
+  EXPECT_TRUE(UI.Messages.empty());
+  QAction import("import");
+  import.setObjectName("Action_RV_ImportFile");
+  ASSERT_TRUE(w.UpdateAction(&import));
+  EXPECT_FALSE(import.isEnabled());
+
+  TForm_Editor missing(nullptr, cm_Ready);
+  missing.OpenReadOnly(Path("none.rtf"));  // no file: an empty read-only window
+  EXPECT_TRUE(missing.IsReadOnly());
+  EXPECT_EQ(Text(missing), "");
+}
+
+}  // namespace
+
+namespace {
+
+// With KELO_RENDER_DIR set the window is also written there as editor_window.png.
+TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "Loudspeaker report");
+  Type(w, "The woofer was measured at 1 m in half space.");
+  Select(w, 0, 11);
+  w.Btn_Bold->click();
+  w.SetPendingFontSizeText("16");
+  w.resize(640, 300);
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Btn_Size3->isChecked());  // the stored choice, full width at first
+  EXPECT_TRUE(w.Btn_Bold->isEnabled());
+  const QImage img = w.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* dir = getenv("KELO_RENDER_DIR")) img.save(QString(dir) + "/editor_window.png");
+  // Some dark pixels of text below the tool bar.
+  int dark = 0;
+  for (int y = w.Panel_Editor->y(); y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, GraphsOfTreeNodesInTreeOrder) {
+  TForm_WekCurves a(nullptr, cm_Ready, 0), b(nullptr, cm_Ready, 3);
+  TForm_Editor notAGraph(nullptr, cm_Ready);
+  QTreeWidget tree;
+  auto node = [&](QTreeWidgetItem* Parent, TForm_Wek_Base* Window) {
+    auto* n = new TWekTreeItem;
+    n->Data.SetFolder(Window == nullptr);
+    n->Data.Form = Window;
+    if (Parent)
+      Parent->addChild(n);
+    else
+      tree.addTopLevelItem(n);
+    return n;
+  };
+  QTreeWidgetItem* folder = node(nullptr, nullptr);
+  QTreeWidgetItem* nodeA = node(folder, &a);
+  node(folder, &notAGraph);
+  QTreeWidgetItem* sub = node(folder, nullptr);
+  QTreeWidgetItem* nodeB = node(sub, &b);
+  std::vector<TQGraph_Base*> graphs;
+  CollectGraphsOfTreeNodes({folder}, graphs);
+  EXPECT_EQ(graphs, (std::vector<TQGraph_Base*>{a.Graph(), b.Graph()}));
+  graphs.clear();
+  CollectGraphsOfTreeNodes({nodeB, nodeA}, graphs);
+  EXPECT_EQ(graphs, (std::vector<TQGraph_Base*>{b.Graph(), a.Graph()}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, DialogConversionsTakeDefaultOrValues) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "styled words");
+  Select(w, 0, 6);
+  w.SetFontChoice({false, [](TRVTextStyle& S) { S.Size = 20; S.FontName = "DejaVu Serif"; }});
+  w.ApplyStyleConversion(4);
+  const int32_t styled = w.Editor()->TextStyleNoAt(1);
+  EXPECT_EQ(w.Editor()->Style().TextStyles[static_cast<size_t>(styled)].Size, 20);
+  w.SetFontChoice({true, nullptr});
+  w.ApplyStyleConversion(4);
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(1), 0);
+  w.SetParaChoice({false, [](TRVParaStyle& S) { S.SpaceBefore = 12; S.Alignment = rvaRight; }});
+  w.ApplyParaStyleConversion(2);
+  const TRVParaStyle& p = w.Editor()->Style().ParaStyles[static_cast<size_t>(w.Editor()->ParaStyleNoOf(0))];
+  EXPECT_EQ(p.SpaceBefore, 12);
+  EXPECT_FALSE(w.Btn_LeftJustify->isChecked() || w.Btn_CenterJustify->isChecked() || w.Btn_Justify->isChecked());
+  w.SetParaChoice({true, nullptr});
+  w.ApplyParaStyleConversion(2);
+  EXPECT_EQ(w.Editor()->ParaStyleNoOf(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, FindWrapsAndReplaceKeepsFormat) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "driver one, Driver two");
+  OnModal = [](QDialog& D) {
+    D.findChild<QLineEdit*>("Edit_Find")->setText("driver");
+    if (auto* r = D.findChild<QLineEdit*>("Edit_Replace")) r->setText("woofer");
+    return int(QDialog::Accepted);
+  };
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.FindCommand();  // from the end: on from the start
+  EXPECT_EQ(w.Editor()->textCursor().selectionStart(), 0);
+  w.FindNextCommand();  // letter case ignored
+  EXPECT_EQ(w.Editor()->textCursor().selectionStart(), 12);
+  Select(w, 0, 6);
+  w.Btn_Bold->click();
+  w.ReplaceCommand();
+  EXPECT_EQ(Text(w), "woofer one, woofer two");
+  EXPECT_TRUE(w.Editor()->Style().TextStyles[static_cast<size_t>(w.Editor()->TextStyleNoAt(1))].Style & fsBold);
+  EXPECT_EQ(UI.Messages.back(), "2 occurrences replaced.");
+  w.Editor()->undo();  // one step
+  EXPECT_EQ(Text(w), "driver one, Driver two");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, GraphsAreInsertedSizedAndStored) {
+  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  source.resize(500, 320);
+  TForm_Editor w(nullptr, cm_Ready);
+  w.resize(700, 500);
+  Type(w, "Response:");
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.InsertGraphsOfWindow(&source);
+  w.InsertGraphsOfWindow(&w);  // an editor shows no graphs of its own
+  std::vector<TPanel_GraphBase*> panels;
+  ASSERT_TRUE(w.CollectGraphPanels(0, false, panels));
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_FALSE(w.HasGraphs(1u << pk_Contour, false));
+
+  // Page layout 605 pixels wide: a third, a half and the whole, each less the spacing.
+  w.Editor()->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  w.Editor()->setLineWrapColumnOrWidth(605);
+  w.Editor()->selectAll();
+  for (auto [choice, width] : {std::pair{0, 190}, std::pair{1, 290}, std::pair{2, 590}}) {
+    w.SizeGraphs(choice);
+    EXPECT_EQ(panels[0]->width(), width) << choice;
+    EXPECT_EQ(w.GraphSizing(), choice);
+  }
+  w.Editor()->moveCursor(QTextCursor::Start);  // nothing selected: nothing sized, the main window still hears
+  Notices.clear();
+  w.SizeGraphs(0);
+  EXPECT_EQ(panels[0]->width(), 590);
+  EXPECT_FALSE(Notices.empty());
+
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.SaveToStream(s);
+  WriteSeed(s, "with_graph");
+  s.Rewind();
+  TForm_Editor b(nullptr, cm_Loading);
+  b.LoadFromStream(s, false);
+  b.AfterLoad(false);
+  EXPECT_TRUE(s.Warnings.empty()) << (s.Warnings.empty() ? "" : s.Warnings[0]);
+  std::vector<TPanel_GraphBase*> loaded;
+  ASSERT_TRUE(b.CollectGraphPanels(0, false, loaded));
+  EXPECT_EQ(loaded[0]->width(), 590);
+  EXPECT_EQ(b.GraphSizing(), 0);
+}
+
+TEST_F(EditorFormTest, ExportOfGraphsShowsTheNoteFirst) {
+  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  TForm_Editor w(nullptr, cm_Ready);
+  ChooseFile("", 1);
+  w.ExportCommand();  // no graphs: no note
+  EXPECT_TRUE(ModalTitles.empty());
+  EXPECT_EQ(ChooserCalls, 1);
+  w.InsertGraphsOfWindow(&source);
+  w.ExportCommand();  // the note, cancelled: no file dialog
+  EXPECT_EQ(ModalTitles.size(), 1u);
+  EXPECT_EQ(ChooserCalls, 1);
+}
+
+TEST_F(EditorFormTest, LinkAttachedAndRemoved) {
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "see the site");
+  Select(w, 4, 12);
+  std::string url = "https://example.com";
+  OnModal = [&url](QDialog& D) {
+    auto* d = dynamic_cast<TForm_AttachURL*>(&D);
+    if (!d) return int(QDialog::Rejected);
+    d->Edit_URL->setText(QString::fromStdString(url));
+    d->Check_Remove->setChecked(url.empty());
+    return int(QDialog::Accepted);
+  };
+  w.AttachURLCommand();
+  auto tagAt = [&w](int Pos) {
+    QTextCursor c(w.Editor()->document());
+    c.setPosition(Pos + 1);
+    return c.charFormat().stringProperty(TagProperty).toStdString();
+  };
+  EXPECT_EQ(tagAt(5), "https://example.com");
+  EXPECT_EQ(tagAt(1), "");
+  const int32_t linkStyle = w.Editor()->TextStyleNoAt(5);
+  EXPECT_TRUE(w.Editor()->Style().TextStyles[static_cast<size_t>(linkStyle)].Style & fsUnderline);
+  url.clear();
+  Select(w, 4, 12);
+  w.AttachURLCommand();
+  EXPECT_EQ(tagAt(5), "");
+  EXPECT_EQ(w.Editor()->TextStyleNoAt(5), 0);
+}
+
+}  // namespace
