@@ -1,11 +1,13 @@
 // Decoding the number arrays of stream-data blocks (little and big endian, rows
 // and columns) against memcpy of the same bytes. Goal: ratio_to_memcpy <= 1.5.
+// ratio_to_prepared_memcpy compares with a copy into memory set up as the decoder's arrays.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
 
+#include "transfer/core/large_array.h"
 #include "transfer/core/stream_file.h"
 
 namespace {
@@ -21,15 +23,23 @@ void BM_DecodeStream(benchmark::State& state) {
   for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = 1.0 + static_cast<double>(i % 1000) * 0.5;
   kelo::TWekBytes block;
   kelo::AppendStreamNumbers(block, numbers, false, be);
-  // the yardstick copies into a fresh buffer, as decoding fills freshly allocated arrays
-  double memcpySeconds = 1e30;
-  for (int k = 0; k < 3; ++k) {
-    const auto m0 = std::chrono::steady_clock::now();
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[block.size()]);
-    std::memcpy(copy.get(), block.data(), block.size());
-    benchmark::DoNotOptimize(copy.get());
-    memcpySeconds = std::min(memcpySeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - m0).count());
-  }
+  // The yardstick copies into a fresh buffer, as decoding fills freshly allocated arrays:
+  // once into plain memory, once into memory prepared as the decoder prepares its arrays
+  // (huge pages), so that the second ratio shows the decoding alone.
+  const auto copySeconds = [&](bool Prepared) {
+    double best = 1e30;
+    for (int k = 0; k < 3; ++k) {
+      const auto m0 = std::chrono::steady_clock::now();
+      std::unique_ptr<uint8_t[]> copy(new uint8_t[block.size()]);
+      if (Prepared) kelo::AdviseHugePages(copy.get(), block.size());
+      std::memcpy(copy.get(), block.data(), block.size());
+      benchmark::DoNotOptimize(copy.get());
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - m0).count());
+    }
+    return best;
+  };
+  const double memcpySeconds = copySeconds(false);
+  const double preparedSeconds = copySeconds(true);
   double seconds = 0;
   for (auto _ : state) {
     kelo::TWekDataSetStream d(nullptr, 0);
@@ -42,6 +52,7 @@ void BM_DecodeStream(benchmark::State& state) {
     benchmark::DoNotOptimize(d.ValueColumns.data());
   }
   state.counters["ratio_to_memcpy"] = seconds / static_cast<double>(state.iterations()) / memcpySeconds;
+  state.counters["ratio_to_prepared_memcpy"] = seconds / static_cast<double>(state.iterations()) / preparedSeconds;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(block.size()));
 }
 BENCHMARK(BM_DecodeStream)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);

@@ -2,6 +2,9 @@
 // files, against a loop that only finds line ends and parses the same numbers with
 // std::from_chars. Goal: ratio_to_floor <= 1.5, peak memory within 2x the file size
 // plus the result arrays. 10^7 lines only with KELO_BENCH_LARGE=1.
+// The loop touches no fresh memory while the import must fill fresh result arrays;
+// ratio_to_floor_and_arrays adds the time of filling arrays of the result's size
+// (allocated as the import allocates them) to the loop's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,7 +14,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "transfer/core/large_array.h"
 #include "transfer/core/text_file.h"
 
 namespace {
@@ -69,6 +74,18 @@ double FloorSeconds(const std::string& Text) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Fresh arrays of the result's size (Columns arrays of Rows numbers), filled once.
+double ArraySeconds(int64_t Rows, int Columns) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<std::vector<double>> a(static_cast<size_t>(Columns));
+  for (auto& c : a) {
+    kelo::ReserveEmpty(c, static_cast<size_t>(Rows));
+    for (int64_t i = 0; i < Rows; ++i) c.push_back(static_cast<double>(i));
+  }
+  benchmark::DoNotOptimize(a.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 double PeakMB() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -87,6 +104,7 @@ void BM_TextImport(benchmark::State& state) {
     state.counters["floor_s"] = FloorSeconds(text);
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
   }
+  state.counters["arrays_s"] = ArraySeconds(lines, kind == kLog ? 8 : 3);
   const std::string ctrl = "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
                            "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
@@ -101,6 +119,8 @@ void BM_TextImport(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.counters["ratio_to_floor"] = seconds / static_cast<double>(state.iterations()) / state.counters["floor_s"];
+  state.counters["ratio_to_floor_and_arrays"] = seconds / static_cast<double>(state.iterations()) /
+                                                (state.counters["floor_s"] + state.counters["arrays_s"]);
   state.counters["peak_MB"] = PeakMB();
   std::remove(path.c_str());
 }

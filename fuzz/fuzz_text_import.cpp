@@ -1,11 +1,59 @@
 // An import control file and a text data file (separated by a zero byte) through
-// the whole text import: blocks, the four layouts, cleaning and completion.
+// the whole text import: blocks, the four layouts, cleaning and completion. The text
+// also goes through a file twice, with and without reading number lines directly,
+// and the two results must agree bit for bit.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_tempfile.h"
 #include "transfer/core/text_file.h"
 
 using namespace kelo;
+
+namespace {
+
+struct Result {
+  std::string Error;
+  std::vector<std::unique_ptr<TWekDataSetText>> Sets;
+};
+
+Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct) {
+  Result r;
+  try {
+    TWekTextFile f(Files, false);
+    f.FastNumberLines = Direct;
+    f.LoadFromFile(Path);
+    r.Sets = ReadTextDataSets(f);
+  } catch (const std::exception& e) {
+    r.Error = e.what();
+  }
+  return r;
+}
+
+bool SameBits(const std::vector<double>& A, const std::vector<double>& B, int32_t N) {
+  if (N < 0 || A.size() < static_cast<size_t>(N) || B.size() < static_cast<size_t>(N)) return false;
+  return N == 0 || std::memcmp(A.data(), B.data(), static_cast<size_t>(N) * sizeof(double)) == 0;
+}
+
+bool Same(const Result& A, const Result& B) {
+  if (A.Error != B.Error || A.Sets.size() != B.Sets.size()) return false;
+  for (size_t s = 0; s < A.Sets.size(); ++s) {
+    const TWekDataSetText& a = *A.Sets[s];
+    const TWekDataSetText& b = *B.Sets[s];
+    if (a.PointCount != b.PointCount || a.ColumnCount != b.ColumnCount || a.CurveNames != b.CurveNames ||
+        a.Settings->Report != b.Settings->Report || a.ValueColumns.size() != b.ValueColumns.size() ||
+        a.Abscissa.empty() != b.Abscissa.empty())
+      return false;
+    if (!a.Abscissa.empty() && !SameBits(a.Abscissa, b.Abscissa, a.PointCount)) return false;
+    for (size_t k = 0; k < a.ValueColumns.size(); ++k)
+      if (!SameBits(a.ValueColumns[k], b.ValueColumns[k], a.PointCount)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
@@ -13,8 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t zero = all.find('\0');
   const std::string icf = all.substr(0, zero);
   std::string text = zero == std::string::npos ? std::string() : all.substr(zero + 1);
+  std::unique_ptr<TWekImportCtrlFiles> files;
   try {
-    const auto files = TWekImportCtrlFiles::CreateDesktop(icf);
+    files = TWekImportCtrlFiles::CreateDesktop(icf);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  const std::string& path =
+      fuzz::WriteTempFile("text_import", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (!Same(LoadFile(path, files.get(), true), LoadFile(path, files.get(), false))) std::abort();
+  try {
     TWekTextFile f(files.get(), false);
     f.LoadFromString(std::move(text));
     auto sets = ReadTextDataSets(f);

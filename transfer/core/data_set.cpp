@@ -11,6 +11,7 @@
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
+#include "transfer/core/large_array.h"
 #include "transfer/core/reader_lib.h"
 
 namespace kelo {
@@ -52,7 +53,7 @@ void TWekDataSetBase::AllocAbscissa(int64_t N) {
   if (N < 0 || N > INT32_MAX) throw Exception("Out of memory");
   CheckMemoryLimit(static_cast<uint64_t>(N) * sizeof(double));
   try {
-    Abscissa.assign(static_cast<size_t>(N), 0.0);
+    AssignZeros(Abscissa, static_cast<size_t>(N));
   } catch (const std::bad_alloc&) {
     throw Exception("Out of memory");
   }
@@ -69,7 +70,10 @@ void TWekDataSetBase::AllocColumns(int64_t K) {
     throw Exception("Out of memory");
   CheckMemoryLimit(cells * sizeof(double));
   try {
-    ValueColumns.assign(static_cast<size_t>(K), std::vector<double>(static_cast<size_t>(Capacity), 0.0));
+    // Each column allocated once: no model column copied K times.
+    ValueColumns.clear();
+    ValueColumns.resize(static_cast<size_t>(K));
+    for (std::vector<double>& c : ValueColumns) AssignZeros(c, static_cast<size_t>(Capacity));
   } catch (const std::bad_alloc&) {
     throw Exception("Out of memory");
   }

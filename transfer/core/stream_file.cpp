@@ -83,30 +83,64 @@ TWekBytes ReadWholeFile(const std::string& FileName) {
   return b;
 }
 
-template <class T>
-inline double Load(const uint8_t* P, bool BigEndian) {
+template <class T, bool BigEndian>
+inline double LoadAs(const uint8_t* P) {
   if constexpr (sizeof(T) == 8) {
     uint64_t u;
     std::memcpy(&u, P, 8);
-    if (BigEndian) u = __builtin_bswap64(u);
+    if constexpr (BigEndian) u = __builtin_bswap64(u);
     return std::bit_cast<double>(u);
   } else {
     uint32_t u;
     std::memcpy(&u, P, 4);
-    if (BigEndian) u = __builtin_bswap32(u);
+    if constexpr (BigEndian) u = __builtin_bswap32(u);
     return static_cast<double>(std::bit_cast<float>(u));
   }
 }
 
-// Copies Count numbers spaced Stride numbers apart, from Src, into Dst.
-template <class T>
-void Gather(const uint8_t* Src, size_t Count, size_t Stride, bool BigEndian, double* Dst) {
-  if (Stride == 1 && !BigEndian && sizeof(T) == 8) {
-    std::memcpy(Dst, Src, Count * 8);
+// Copies Count numbers spaced Stride numbers apart, from Src, into Dst. The byte order is
+// a template argument so that the contiguous loops vectorise.
+template <class T, bool BigEndian>
+void GatherAs(const uint8_t* Src, size_t Count, size_t Stride, double* Dst) {
+  if constexpr (sizeof(T) == 8 && !BigEndian) {
+    if (Stride == 1) {
+      std::memcpy(Dst, Src, Count * 8);
+      return;
+    }
+  }
+  if (Stride == 1) {
+    for (size_t i = 0; i < Count; ++i) Dst[i] = LoadAs<T, BigEndian>(Src + i * sizeof(T));
     return;
   }
-  for (size_t i = 0; i < Count; ++i) Dst[i] = Load<T>(Src + i * Stride * sizeof(T), BigEndian);
+  for (size_t i = 0; i < Count; ++i) Dst[i] = LoadAs<T, BigEndian>(Src + i * Stride * sizeof(T));
 }
+
+// Count rows of Width numbers into Width arrays, in one pass over the rows.
+template <class T, bool BigEndian>
+void SplitRowsAs(const uint8_t* Src, size_t Count, size_t Width, double* const* Dst) {
+  for (size_t i = 0; i < Count; ++i, Src += Width * sizeof(T))
+    for (size_t k = 0; k < Width; ++k) Dst[k][i] = LoadAs<T, BigEndian>(Src + k * sizeof(T));
+}
+
+template <class T>
+void Gather(const uint8_t* Src, size_t Count, size_t Stride, bool BigEndian, double* Dst) {
+  if (BigEndian)
+    GatherAs<T, true>(Src, Count, Stride, Dst);
+  else
+    GatherAs<T, false>(Src, Count, Stride, Dst);
+}
+
+template <class T>
+void SplitRows(const uint8_t* Src, size_t Count, size_t Width, bool BigEndian, double* const* Dst) {
+  if (BigEndian)
+    SplitRowsAs<T, true>(Src, Count, Width, Dst);
+  else
+    SplitRowsAs<T, false>(Src, Count, Width, Dst);
+}
+
+// Rows this wide are split in one pass; wider ones column by column, which keeps the
+// number of arrays written at once within what the caches hold.
+constexpr size_t kSplitRowsWidth = 16;
 
 TWekStreamClipboard* gClipboard = nullptr;
 
@@ -301,7 +335,15 @@ void TWekDataSetStream::DecodeData(const TWekBytes* Stream, bool BigEndian) {
       Gather<float>(from, p, stride, BigEndian, to);
   };
   const size_t first = sep ? 0 : 1;  // index of the first value column among the numbers of a point
-  if (rows) {
+  if (rows && width <= kSplitRowsWidth) {
+    double* to[kSplitRowsWidth];
+    if (!sep) to[0] = Abscissa.data();
+    for (size_t k = 0; k < m; ++k) to[first + k] = ValueColumns[k].data();
+    if (b == 8)
+      SplitRows<double>(src, p, width, BigEndian, to);
+    else
+      SplitRows<float>(src, p, width, BigEndian, to);
+  } else if (rows) {
     if (!sep) gather(src, width, Abscissa.data());
     for (size_t k = 0; k < m; ++k) gather(src + (first + k) * b, width, ValueColumns[k].data());
   } else {

@@ -14,6 +14,7 @@
 #include "foundation/core/global.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
+#include "transfer/core/large_array.h"
 
 namespace kelo {
 
@@ -57,8 +58,23 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
   // The common case in one call: a whole item that std::from_chars takes and that ends in a
   // digit is its own numeric head, and TryReadNumber reads it the same way.
   if (Item.front() != '+' && IsDigitChar(Item.back())) {
-    const auto r = std::from_chars(Item.data(), Item.data() + Item.size(), Value);
-    if (r.ec == std::errc() && r.ptr == Item.data() + Item.size()) return std::isfinite(Value);
+    const char* const e = Item.data() + Item.size();
+    const auto r = std::from_chars(Item.data(), e, Value);
+    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
+    // A decimal comma ("-12,5"): digits, one comma, digits. TryReadNumber reads the same
+    // text with a point in place of the comma.
+    if (r.ec == std::errc() && *r.ptr == ',' && r.ptr + 1 < e && Item.size() < 64) {
+      const char* q = Item.data() + (Item.front() == '-' ? 1 : 0);
+      bool shape = q < r.ptr && IsDigitChar(*q);
+      for (const char* c = q; shape && c < e; ++c) shape = IsDigitChar(*c) || c == r.ptr;
+      if (shape) {
+        char buf[64];
+        std::memcpy(buf, Item.data(), Item.size());
+        buf[r.ptr - Item.data()] = '.';
+        const auto d = std::from_chars(buf, buf + Item.size(), Value);
+        return d.ec == std::errc() && d.ptr == buf + Item.size() && std::isfinite(Value);
+      }
+    }
   }
   const std::string_view head = NumericHead(Item);
   return !head.empty() && TryReadNumber(head, Value);
@@ -98,75 +114,132 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   return true;
 }
 
-// memchr runs on wide registers; a byte loop does not.
-size_t CountLineFeeds(std::string_view Text) {
-  size_t count = 0;
-  const char* p = Text.data();
-  const char* const e = p + Text.size();
-  while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(e - p))) {
-    ++count;
-    p = static_cast<const char*>(nl) + 1;
-  }
-  return count;
-}
-
 // Plain lines handed to the tokeniser before the rest of a run is read directly, so that
 // the file's head, its settings and the data-set breaks come out as for the whole file.
 constexpr size_t kTokenisedRunLines = 10;
+
+// The piece of a file read at a time while looking for number lines.
+constexpr size_t kScanBuffer = size_t{1} << 20;
+
+// Wider number lines are left to the tokeniser (one array per column would not pay).
+constexpr size_t kMaxDirectWidth = 256;
 
 }  // namespace
 
 // ---------------------------------------------------------------- text file
 
-bool TWekTextFile::TryFastLoad(std::string_view Text) {
+bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
-  // does; the run's values collect in FastRows as the lines are read.
-  const size_t n = Text.size();
-  const size_t lineEstimate = CountLineFeeds(Text) + 1;
-  FastRows.clear();
-  size_t runStart = 0, runLines = 0, lineCount = 0, start = 0, width = 0;
-  while (start < n) {
-    // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
-    const void* nl = std::memchr(Text.data() + start, '\n', n - start);
-    size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text.data()) : n;
-    size_t end = i;
-    if (end > start && Text[end - 1] == '\r') --end;
-    if (!nl && end < i) i = end;  // a last line ended by CR alone
-    const size_t before = FastRows.size();
-    const bool plain = ReadPlainNumbers(Text.substr(start, end - start), FastRows);
-    const size_t w = FastRows.size() - before;
-    if (plain && w > 0 && runLines > 0 && w == width) {
-      ++runLines;
-    } else if (plain && w > 0) {
-      // A new run begins here.
-      FastRows.erase(FastRows.begin(), FastRows.begin() + static_cast<std::ptrdiff_t>(before));
-      if (FastRows.capacity() < lineEstimate * w) FastRows.reserve(lineEstimate * w);
-      runStart = start;
-      runLines = 1;
-      width = w;
-    } else {
-      FastRows.clear();
-      runLines = 0;
-    }
-    ++lineCount;
-    start = i + 1;
-  }
+  // does. The file passes once through one small reused buffer; the run's values collect
+  // column by column in arrays reserved at the run's start, which later become the data
+  // set's own. Only the text before the run's directly read rows is kept, for the tokeniser.
+  std::vector<std::vector<double>> cols;
+  std::vector<double> line;
+  std::vector<char> buf(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
+  uint64_t base = 0;  // file offset of buf[0]
+  size_t have = 0, pos = 0;
+  bool eof = false;
+  uint64_t runStart = 0, cut = 0, tailStart = 0;
+  size_t runLines = 0, tailLines = 0, lineCount = 0, width = 0;
   const auto giveUp = [this] {
-    FastRows.clear();
-    FastRows.shrink_to_fit();
+    FastColumns.clear();
+    FastColumns.shrink_to_fit();
     return false;
   };
-  if (runLines <= kTokenisedRunLines || lineCount < 2) return giveUp();
-  // The end of the run's tokenised part.
-  size_t cut = runStart;
-  for (size_t k = 0; k < kTokenisedRunLines; ++k) {
-    while (Text[cut] != '\r' && Text[cut] != '\n') ++cut;
-    if (Text[cut] == '\r' && cut + 1 < n && Text[cut + 1] == '\n') ++cut;
-    ++cut;
-  }
-  std::vector<double> rows = std::move(FastRows);  // Interpret must not see them
   try {
-    SetText(Text.substr(0, cut), false);
+    for (;;) {
+      const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
+      if (!nl && !eof) {
+        // Keep the unfinished line and read on; a line longer than the buffer widens it.
+        std::memmove(buf.data(), buf.data() + pos, have - pos);
+        base += pos;
+        have -= pos;
+        pos = 0;
+        if (have == buf.size()) buf.resize(buf.size() * 2);
+        const uint64_t left = Size - std::min(Size, base + have);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size() - have, left));
+        if (want > 0) In.read(buf.data() + have, static_cast<std::streamsize>(want));
+        const size_t got = want > 0 ? static_cast<size_t>(In.gcount()) : 0;
+        have += got;
+        if (got < want || got == 0) eof = true;
+        continue;
+      }
+      if (pos >= have) break;
+      const size_t start = pos;
+      // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
+      size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf.data()) : have;
+      size_t end = i;
+      if (end > start && buf[end - 1] == '\r') --end;
+      if (!nl && end < i) i = end;  // a last line ended by CR alone
+      const std::string_view text(buf.data() + start, end - start);
+      if (runLines > 0 && text.find_first_not_of(" \t") == std::string_view::npos) {
+        // Blank lines after a run: the run may still be the last one.
+        if (tailLines++ == 0) tailStart = base + start;
+        ++lineCount;
+        pos = i + 1;
+        continue;
+      }
+      if (tailLines > 0) runLines = tailLines = 0;  // the blank lines ended the run
+      line.clear();
+      const bool plain = ReadPlainNumbers(text, line);
+      const size_t w = line.size();
+      if (plain && w > 0 && runLines > 0 && w == width) {
+        for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
+        ++runLines;
+      } else if (plain && w > 0 && w <= kMaxDirectWidth) {
+        // A new run begins here. Room for as many lines of this length as the bytes left
+        // hold, and a quarter more; a line of w numbers takes at least 2w bytes.
+        const uint64_t bytesLeft = Size - std::min(Size, base + start);
+        const uint64_t byLength = bytesLeft / (i + 1 - start) + bytesLeft / (4 * (i + 1 - start)) + 16;
+        const size_t rows = static_cast<size_t>(std::min(byLength, bytesLeft / (2 * w) + 1));
+        if (cols.size() < w) cols.resize(w);
+        size_t fresh = 0;
+        for (size_t c = 0; c < w; ++c)
+          if (cols[c].capacity() < rows) fresh += rows;
+        if (fresh > 0) CheckMemoryLimit(static_cast<uint64_t>(fresh) * sizeof(double));
+        for (size_t c = 0; c < w; ++c) {
+          ReserveEmpty(cols[c], rows);
+          cols[c].push_back(line[c]);
+        }
+        runStart = base + start;
+        runLines = 1;
+        width = w;
+      } else {
+        runLines = 0;
+      }
+      ++lineCount;
+      pos = i + 1;
+      if (runLines == kTokenisedRunLines) cut = base + std::min(pos, have);
+    }
+  } catch (const std::exception&) {
+    return giveUp();  // memory: the tokeniser reports it or does without
+  }
+  if (runLines <= kTokenisedRunLines || lineCount < 2 || cut <= runStart) return giveUp();
+  cols.resize(width);
+  // Room reserved for an earlier, longer run is given back.
+  for (std::vector<double>& c : cols)
+    if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
+  // The text up to the end of the run's tokenised part, and the blank lines after the run.
+  std::string head(static_cast<size_t>(cut), '\0');
+  In.clear();
+  In.seekg(0);
+  In.read(head.data(), static_cast<std::streamsize>(head.size()));
+  if (static_cast<uint64_t>(In.gcount()) != cut) return giveUp();
+  std::string tail;
+  if (tailLines > 0 && tailStart < Size) {
+    tail.resize(static_cast<size_t>(Size - tailStart));
+    In.clear();
+    In.seekg(static_cast<std::streamoff>(tailStart));
+    In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<size_t>(In.gcount()));
+    if (tail.find_first_not_of(" \t\r\n") != std::string::npos) return giveUp();
+  }
+  try {
+    SetText(head, false);
+    // The blank lines keep the numbers they have in the whole file.
+    const int32_t skipped = static_cast<int32_t>(runLines - kTokenisedRunLines);
+    TStringVector blank = SplitTextLines(tail);
+    for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size()) + skipped});
     Interpret();
   } catch (const std::exception&) {
     return giveUp();
@@ -177,9 +250,9 @@ bool TWekTextFile::TryFastLoad(std::string_view Text) {
   for (const TWekLineStrings& l : LineObjects)
     if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) plain = false;
   if (!plain) return giveUp();
-  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kTokenisedRunLines * width));
-  FastRows = std::move(rows);
+  FastColumns = std::move(cols);
   FastWidth = static_cast<int32_t>(width);
+  FastSkip = static_cast<int32_t>(kTokenisedRunLines);
   return true;
 }
 
@@ -206,11 +279,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  // One buffer, not zeroed first.
-  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
-  in.read(buffer.get(), static_cast<std::streamsize>(size));
-  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
-  if (FastNumberLines && TryFastLoad(text)) return;
+  if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size))) return;
   if (!LineObjects.empty() || !Lines.empty()) {
     // A fast attempt that gave way: start over with fresh settings.
     Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);
@@ -221,6 +290,13 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
     LineBlocks.clear();
     BlockCount = 0;
   }
+  in.clear();
+  in.seekg(0);
+  // One buffer, not zeroed first.
+  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  AdviseHugePages(buffer.get(), static_cast<size_t>(size));
+  in.read(buffer.get(), static_cast<std::streamsize>(size));
+  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
   SetText(text, true);
   Interpret();
 }
@@ -303,6 +379,17 @@ void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& L
   List.reserve(List.size() + (last - first));
   for (size_t i = first; i < last; ++i) List.push_back(std::move(LineObjects[i]));
   // The moved-from lines stay behind as empty objects; their block is marked taken.
+}
+
+void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
+  TakeBlockLines(Block, Set.LineObjects);
+  if (Block == BlockCount - 1 && FastWidth > 0) {
+    Set.FastColumns = std::move(FastColumns);
+    Set.FastWidth = FastWidth;
+    Set.FastSkip = FastSkip;
+    FastColumns.clear();
+    FastWidth = 0;
+  }
 }
 
 // ---------------------------------------------------------------- text data set
@@ -391,8 +478,11 @@ void TWekDataSetText::ReadColumns() {
     ++q;
     r = std::max(r, l.ValueCount());
   }
+  const int64_t tokenised = q;
+  const size_t fastEnd = FastWidth > 0 ? FastColumns[0].size() : 0;
+  const size_t fastBegin = std::min(fastEnd, static_cast<size_t>(std::max(FastSkip, 0)));
   if (FastWidth > 0) {
-    q += static_cast<int64_t>(FastRows.size() / static_cast<size_t>(FastWidth));
+    q += static_cast<int64_t>(fastEnd - fastBegin);
     r = std::max(r, FastWidth);
   }
   if (in.SkipFirstRow && q > 0) --q;
@@ -403,45 +493,74 @@ void TWekDataSetText::ReadColumns() {
   if (sep && q != PointCount)
     throw Exception(Settings->DecorateMessage("Number of abscissa points does not fit number of values.", at));
   if (r <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", at));
-  if (!sep) AllocAbscissa(q);
-  AllocColumns(r);
   const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
-  bool skip = in.SkipFirstRow;
-  size_t p = 0;
-  for (int32_t i = first; i <= last; ++i) {
+  if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin) && q <= INT32_MAX &&
+      TokenisedRowsLeadFastColumns(first, last)) {
+    // The block's data lines are the direct rows alone: their columns become the arrays.
+    const size_t c0 = static_cast<size_t>(s0) + (sep ? 0u : 1u);
+    if (!sep) Abscissa = std::move(FastColumns[static_cast<size_t>(s0)]);
+    CurveNames.clear();
+    ValueColumns.clear();
+    ValueColumns.resize(static_cast<size_t>(r));
+    for (size_t c = 0; c < static_cast<size_t>(r); ++c) ValueColumns[c] = std::move(FastColumns[c0 + c]);
+    PointCount = Capacity = static_cast<int32_t>(q);
+    ColumnCount = ColumnCapacity = r;
+  } else {
+    if (!sep) AllocAbscissa(q);
+    AllocColumns(r);
+    bool skip = in.SkipFirstRow;
+    size_t p = 0;
+    for (int32_t i = first; i <= last; ++i) {
+      const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+      if (!l.StartsWithData()) continue;
+      if (skip) {
+        skip = false;
+        continue;
+      }
+      if (p >= static_cast<size_t>(Capacity)) break;
+      int32_t v = s0, c = 0;
+      if (!sep && v < l.ValueCount()) {
+        Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+        ++v;
+      } else if (!sep) {
+        Abscissa[p] = InvalidNumberValue;
+      }
+      for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
+      ++p;
+    }
+    for (size_t k = fastBegin; k < fastEnd; ++k) {
+      if (skip) {
+        skip = false;
+        continue;
+      }
+      if (p >= static_cast<size_t>(Capacity)) break;
+      int32_t v = s0, c = 0;
+      if (!sep && v < FastWidth) Abscissa[p] = FastColumns[static_cast<size_t>(v++)][k];
+      else if (!sep) Abscissa[p] = InvalidNumberValue;
+      for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = FastColumns[static_cast<size_t>(v)][k];
+      ++p;
+    }
+  }
+  FastColumns.clear();
+  FastColumns.shrink_to_fit();
+  FastWidth = 0;
+  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+}
+
+bool TWekDataSetText::TokenisedRowsLeadFastColumns(int32_t First, int32_t Last) const {
+  size_t k = 0;
+  for (int32_t i = First; i <= Last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
-    if (skip) {
-      skip = false;
-      continue;
+    if (l.ValueCount() != FastWidth || k >= FastColumns[0].size()) return false;
+    for (int32_t v = 0; v < FastWidth; ++v) {
+      const TWekNumValue& x = l.Value(v);
+      const double d = FastColumns[static_cast<size_t>(v)][k];
+      if (x.Invalid || std::memcmp(&x.Value, &d, sizeof d) != 0) return false;
     }
-    if (p >= static_cast<size_t>(Capacity)) break;
-    int32_t v = s0, c = 0;
-    if (!sep && v < l.ValueCount()) {
-      Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
-      ++v;
-    } else if (!sep) {
-      Abscissa[p] = InvalidNumberValue;
-    }
-    for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
-    ++p;
+    ++k;
   }
-  for (size_t k = 0; FastWidth > 0 && k + static_cast<size_t>(FastWidth) <= FastRows.size(); k += static_cast<size_t>(FastWidth)) {
-    if (skip) {
-      skip = false;
-      continue;
-    }
-    if (p >= static_cast<size_t>(Capacity)) break;
-    const double* row = FastRows.data() + k;
-    int32_t v = s0, c = 0;
-    if (!sep && v < FastWidth) Abscissa[p] = row[v++];
-    else if (!sep) Abscissa[p] = InvalidNumberValue;
-    for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = row[v];
-    ++p;
-  }
-  FastRows.clear();
-  FastRows.shrink_to_fit();
-  RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+  return true;
 }
 
 void TWekDataSetText::ReadSingleColumn() {
@@ -575,12 +694,7 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     ds->Settings->Reader = File.Settings->Reader;
     ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
     ds->Settings->HeadKind = File.Settings->HeadKind;
-    File.TakeBlockLines(b, ds->LineObjects);
-    if (b == File.BlockCount - 1 && File.FastWidth > 0) {
-      ds->FastRows = std::move(File.FastRows);
-      ds->FastWidth = File.FastWidth;
-      File.FastWidth = 0;
-    }
+    File.TakeBlock(b, *ds);
     ds->ParseSettings();
     if (!ReadValues) {
       out.push_back(std::move(ds));

@@ -5,6 +5,7 @@
 // columns in one of four layouts: several columns, a single column, a separate
 // abscissa block, or a log file (one curve per line).
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@
 #include "transfer/core/data_set.h"
 
 namespace kelo {
+
+class TWekDataSetText;
 
 class TWekTextFile {
  public:
@@ -29,6 +32,8 @@ class TWekTextFile {
 
   // Moves the line objects of block Block (block 0 in parameters-only mode) into List.
   void TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& List);
+  // The same into a data set, with the directly read rows when Block is the last block.
+  void TakeBlock(int32_t Block, TWekDataSetText& Set);
   int32_t BlockCount = 0;
 
   std::unique_ptr<TWekCtrlImport> Settings;
@@ -36,14 +41,16 @@ class TWekTextFile {
   std::vector<TWekLineStrings> LineObjects;
   std::vector<int32_t> LineBlocks;  // block number of each line object
 
-  // Plain number lines at the end of a file are read straight into FastRows (FastWidth
-  // values a row) without line objects; they follow the last line object of the last block.
+  // Plain number lines at the end of a file are read straight into FastColumns (FastWidth
+  // columns) without line objects. Their first FastSkip rows are line objects as well (the
+  // last ones of the last block); the rest follow them.
   bool FastNumberLines = true;
-  std::vector<double> FastRows;
+  std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
+  int32_t FastSkip = 0;
 
  private:
-  bool TryFastLoad(std::string_view Text);
+  bool TryFastLoad(std::istream& In, uint64_t Size);
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;
@@ -66,8 +73,11 @@ class TWekDataSetText : public TWekDataSetBase {
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;
-  std::vector<double> FastRows;  // rows after the last line object (see TWekTextFile)
+  // Rows read directly (see TWekTextFile); they become the arrays themselves when the
+  // block holds no other data lines.
+  std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
+  int32_t FastSkip = 0;
 
  private:
   // The data range [First, Last] of the block; raises for broken identifiers.
@@ -76,6 +86,8 @@ class TWekDataSetText : public TWekDataSetBase {
   template <class Pred>
   void RemoveLines(int32_t First, int32_t Last, Pred Remove);
   int32_t LineNoOf(int32_t Index) const;
+  // Whether the data lines of [First, Last] are exactly the first rows of FastColumns.
+  bool TokenisedRowsLeadFastColumns(int32_t First, int32_t Last) const;
   bool FSepAbscissaRead = false;
 };
 

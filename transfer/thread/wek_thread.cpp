@@ -378,12 +378,7 @@ TWekDataSetText& TWekThread::AddTextBlock(TWekTextFile& Src, int32_t J, bool Val
   DataSets.push_back(std::move(owned));
   d.Settings->Assign(*Src.Settings, true);
   d.Settings->HeadKind = Src.Settings->HeadKind;
-  Src.TakeBlockLines(J, d.LineObjects);
-  if (J == Src.BlockCount - 1 && Src.FastWidth > 0) {
-    d.FastRows = std::move(Src.FastRows);
-    d.FastWidth = Src.FastWidth;
-    Src.FastWidth = 0;
-  }
+  Src.TakeBlock(J, d);
   d.ParseSettings();
   d.InitParams();
   if (Values && !Src.Settings->IsResetCommandOnly()) {

@@ -93,6 +93,47 @@ TEST(StreamFile, LayoutMatrix) {
   }
 }
 
+// Decoding straight into the arrays against reading each number alone, for widths that take
+// the one-pass row split and widths beyond it, in every byte order and number size.
+TEST(StreamFile, DecodingMatchesNumberByNumber) {
+  for (const int32_t curves : {1, 8, 9, 20}) {
+    for (int bits = 0; bits < 16; ++bits) {
+      const bool be = (bits & 1) != 0, single = (bits & 2) != 0, columns = (bits & 4) != 0, sep = (bits & 8) != 0;
+      SCOPED_TRACE(testing::Message() << curves << " curves, layout " << bits);
+      TWekDataSetStream d(nullptr, 0);
+      d.Settings->Data.Format = df_Complex;
+      d.Settings->Data.IsComplex = true;
+      d.Settings->Interpreter.NumFormat = single ? 1 : 0;  // Single : Double
+      d.Settings->Interpreter.MatrixFormat = columns ? 1 : 0;
+      d.Settings->Interpreter.SepAbscissa = sep;
+      for (int32_t c = 0; c < curves; ++c) d.Settings->Params->AddValue(0, c);
+      d.Settings->SetKeyState(wk_Param_Coord_x1, ks_CtrlFile);
+      ASSERT_EQ(d.Settings->CurveCount(), curves);
+      const size_t points = 37, m = 2 * static_cast<size_t>(curves), width = sep ? m : m + 1;
+      std::vector<double> numbers(points * width);
+      for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = (static_cast<double>(i) - 100.0) * 0.375;
+      if (sep) {
+        std::vector<double> x(points, 1.0);
+        TWekBytes absc;
+        AppendStreamNumbers(absc, x, single, be);
+        d.DecodeAbscissa(&absc, be);
+      }
+      TWekBytes block;
+      AppendStreamNumbers(block, numbers, single, be);
+      d.DecodeData(&block, be);
+      ASSERT_EQ(d.ValueColumns.size(), m);
+      // number k of point i
+      const auto at = [&](size_t i, size_t k) { return numbers[columns ? k * points + i : i * width + k]; };
+      for (size_t i = 0; i < points; ++i) {
+        if (!sep) {
+          ASSERT_EQ(d.Abscissa[i], at(i, 0));
+        }
+        for (size_t c = 0; c < m; ++c) ASSERT_EQ(d.ValueColumns[c][i], at(i, c + (sep ? 0 : 1)));
+      }
+    }
+  }
+}
+
 TEST(StreamFile, EdgeCases) {
   const Layout single{false, true, false, false, false};
   TWekBytes b = MakeContainer(single);

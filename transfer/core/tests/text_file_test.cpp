@@ -193,6 +193,15 @@ bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
   return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
 }
 
+// Lines of Width numbers each.
+std::string WideLines(int N, int Width) {
+  std::string t;
+  for (int i = 0; i < N; ++i) {
+    for (int k = 0; k < Width; ++k) t += std::to_string(i + k * 0.5) + (k + 1 < Width ? " " : "\n");
+  }
+  return t;
+}
+
 TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   std::string log = "x x 100 200 300\n";
   for (int i = 0; i < 40; ++i)
@@ -213,6 +222,13 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"blank line, abscissa turns back", NumberLines(20, " ", false) + "\n" + NumberLines(30, " ", false), true},
       {"comment and nan inside", NumberLines(20, " ", false) + "; note\nnan 1 2\n" + NumberLines(30, " ", false), true},
       {"skip first column and row", "SkipFirstColumn=true\nSkipFirstRow=true\n" + NumberLines(50, " ", false), true},
+      {"skip first column", "SkipFirstColumn=true\n" + NumberLines(50, " ", false), true},
+      {"long run broken near the end", NumberLines(300, " ", false) + "end of part\n" + NumberLines(20, " ", false), true},
+      {"wide lines before the run", WideLines(3, 300) + NumberLines(30, " ", false), true},
+      {"wide lines only", WideLines(30, 300), false},
+      // files larger than the piece read at a time: lines across pieces, a line longer than a piece
+      {"several pieces", NumberLines(40000, " ", false, "\r\n"), true},
+      {"long head line", "// " + std::string(1500000, 'x') + "\n" + NumberLines(20000, "\t", true), true},
       {"units after numbers", NumberLines(30, "V ", false) + "1.5V 2 3\n" + NumberLines(30, " ", false), true},
       {"short line inside", NumberLines(20, " ", false) + "1 2\n" + NumberLines(30, " ", false), true},
       {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
@@ -220,7 +236,9 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
        true},
       {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", false},
       {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
-      {"trailing blank line", NumberLines(50, " ", false) + "\n", false},
+      {"trailing blank line", NumberLines(50, " ", false) + "\n", true},
+      {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
+      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", false},
       {"few lines", NumberLines(8, " ", false), false},
       {"date log", log, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
