@@ -32,6 +32,7 @@ namespace kelo {
 class TQStreamer;
 class TQGraph_Base;
 class TCurveDataBase;
+class TCurveLinkHost;
 class TCurveDataListGraph;
 class TGraphMessageEvent;
 
@@ -450,7 +451,7 @@ class TQGraph_Base : public QWidget {
   virtual bool GetLegendRect(TRect& Rect);
   virtual bool HasLegendListbox(bool Flag) const { (void)Flag; return false; }
   // What curve-legend links in the graph's annotations are drawn with (none: placeholders).
-  virtual const class TCurveLinkHost* GetCurveLinkHost() const { return nullptr; }
+  virtual const TCurveLinkHost* GetCurveLinkHost() const { return nullptr; }
   virtual bool GetMarkerValue(int32_t DisplayType, bool Flag, double& Position, double& Value);
   virtual bool QueryOption(int32_t Value) { (void)Value; return false; }
   virtual void PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2);

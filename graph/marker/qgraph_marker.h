@@ -41,7 +41,6 @@ struct TMarkerHintBoxRec {
   std::string PointText;
 };
 
-// Questions of the item commands (replaceable for tests).
 // A curve chosen for a legend in an annotation text, with its legend text
 // (empty when only the line sample is wanted).
 struct TCurveLegendChoice {
@@ -49,6 +48,7 @@ struct TCurveLegendChoice {
   std::string Text;
 };
 
+// Questions of the item commands (replaceable for tests).
 struct TMarkerPrompts {
   // Deleting annotations: true at once while Ctrl is held, else asks.
   std::function<bool(const std::string& Text)> ConfirmDelete;
