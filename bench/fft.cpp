@@ -1,11 +1,12 @@
-// Our FFT beside FFTW 3 (FFTW_ESTIMATE plans) at the same sizes on the same
-// machine. FFTW is a reference here only; the program does not use it.
+// Our FFT beside FFTW 3 (FFTW_ESTIMATE plans; FFTW_MEASURE in the ratio entries)
+// at the same sizes on the same machine. FFTW is a reference here only; the program does not use it.
 //   bench_fft --benchmark_filter=Complex
 // The Accuracy entries report the largest error of sampled bins against a
 // long-double direct sum, relative to the rms of the spectrum.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <cmath>
 #include <complex>
@@ -107,23 +108,36 @@ void BM_FftwReal(benchmark::State& state) {
 }
 
 // Our transforms over FFTW with FFTW_MEASURE plans, the better of its in-place
-// and out-of-place plans, timed alternately in one process (best of 7 runs of
-// enough calls to take about 2 ms). Goal: ratio <= 1.2 at every size; the
-// larger sizes are left out here because FFTW_MEASURE plans them for minutes.
+// and out-of-place plans. Each candidate runs enough calls to take about 2 ms;
+// 9 rounds take turns between the candidates (so that a busy spell on the
+// machine hits all alike) and each keeps its best round. Goal: ratio <= 1.2 at
+// every size; the larger sizes are left out here because FFTW_MEASURE plans
+// them for minutes.
 template <typename F>
-double BestPerCall(F&& Call) {
+int64_t CallsFor2ms(F& Call) {
   int64_t reps = 1;
-  for (;;) {  // calls per run
+  for (;;) {
     const double t0 = ThreadSeconds();
     for (int64_t r = 0; r < reps; ++r) Call();
-    if ((ThreadSeconds() - t0) > 2e-3 || reps > (1 << 24)) break;
+    if ((ThreadSeconds() - t0) > 2e-3 || reps > (1 << 24)) return reps;
     reps *= 2;
   }
-  double best = 1e300;
-  for (int k = 0; k < 7; ++k) {
-    const double t0 = ThreadSeconds();
-    for (int64_t r = 0; r < reps; ++r) Call();
-    best = std::min(best, (ThreadSeconds() - t0) / reps);
+}
+
+template <typename... F>
+std::array<double, sizeof...(F)> BestPerCallInTurns(F&&... Calls) {
+  const std::array<int64_t, sizeof...(F)> reps{CallsFor2ms(Calls)...};
+  std::array<double, sizeof...(F)> best;
+  best.fill(1e300);
+  for (int round = 0; round < 9; ++round) {
+    size_t i = 0;
+    auto one = [&](auto& Call) {
+      const double t0 = ThreadSeconds();
+      for (int64_t r = 0; r < reps[i]; ++r) Call();
+      best[i] = std::min(best[i], (ThreadSeconds() - t0) / static_cast<double>(reps[i]));
+      ++i;
+    };
+    (one(Calls), ...);
   }
   return best;
 }
@@ -142,22 +156,24 @@ void BM_RatioComplexToFftwMeasure(benchmark::State& state) {
   double ours = 0, fftw = 0;
   for (auto _ : state) {
     // forward then inverse keeps the values bounded over many calls
-    ours = BestPerCall([&] {
-      kelo::ComplexFFT(m, 1, data.data());
-      kelo::ComplexFFT(m, -1, data.data());
-      benchmark::ClobberMemory();
-    });
-    const double tin = BestPerCall([&] {
-      fftw_execute(in);
-      fftw_execute(in);
-      benchmark::ClobberMemory();
-    });
-    const double tout = BestPerCall([&] {
-      fftw_execute(out);
-      fftw_execute_dft(out, b, a);
-      benchmark::ClobberMemory();
-    });
-    fftw = std::min(tin, tout);
+    const auto t = BestPerCallInTurns(
+        [&] {
+          kelo::ComplexFFT(m, 1, data.data());
+          kelo::ComplexFFT(m, -1, data.data());
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          fftw_execute(in);
+          fftw_execute(in);
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          fftw_execute(out);
+          fftw_execute_dft(out, b, a);
+          benchmark::ClobberMemory();
+        });
+    ours = t[0];
+    fftw = std::min(t[1], t[2]);
   }
   state.counters["ours_us"] = ours / 2 * 1e6;
   state.counters["fftw_us"] = fftw / 2 * 1e6;
@@ -182,22 +198,24 @@ void BM_RatioRealToFftwMeasure(benchmark::State& state) {
   for (int64_t i = 0; i < n; ++i) r[i] = data[i];
   double ours = 0, fftw = 0;
   for (auto _ : state) {
-    ours = BestPerCall([&] {
-      kelo::RealFFT(n / 2, 1, data.data());
-      kelo::RealFFT(n / 2, -1, data.data());
-      benchmark::ClobberMemory();
-    });
-    const double tout = BestPerCall([&] {
-      fftw_execute(fo);
-      fftw_execute(bo);
-      benchmark::ClobberMemory();
-    });
-    const double tin = BestPerCall([&] {
-      fftw_execute(fi);
-      fftw_execute(bi);
-      benchmark::ClobberMemory();
-    });
-    fftw = std::min(tin, tout);
+    const auto t = BestPerCallInTurns(
+        [&] {
+          kelo::RealFFT(n / 2, 1, data.data());
+          kelo::RealFFT(n / 2, -1, data.data());
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          fftw_execute(fo);
+          fftw_execute(bo);
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          fftw_execute(fi);
+          fftw_execute(bi);
+          benchmark::ClobberMemory();
+        });
+    ours = t[0];
+    fftw = std::min(t[1], t[2]);
   }
   state.counters["ours_us"] = ours / 2 * 1e6;
   state.counters["fftw_us"] = fftw / 2 * 1e6;
@@ -267,7 +285,7 @@ BENCHMARK(BM_KeloRealFFT)->Apply(Sizes);
 BENCHMARK(BM_FftwComplex)->Apply(Sizes);
 BENCHMARK(BM_FftwReal)->Apply(Sizes);
 void RatioSizes(benchmark::internal::Benchmark* b) {
-  for (int lg = 6; lg <= 18; lg += 2) b->Arg(int64_t{1} << lg);
+  for (int lg = 6; lg <= 18; ++lg) b->Arg(int64_t{1} << lg);
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_RatioComplexToFftwMeasure)->Apply(RatioSizes);

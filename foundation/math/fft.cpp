@@ -157,16 +157,27 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix4Stage<GenericOps, false>, &fftk::Radix4Stage<GenericOps, true>},
     {&fftk::Radix4StageSplit<GenericOps, false>, &fftk::Radix4StageSplit<GenericOps, true>},
     {&fftk::RealSplit<GenericOps, false>, &fftk::RealSplit<GenericOps, true>},
+    {&fftk::RealSplitProduct<GenericOps, false>, &fftk::RealSplitProduct<GenericOps, true>},
     {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
     {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
+    {nullptr, nullptr},
 };
 
-std::atomic<bool> gForceGeneric{false};
+std::atomic<fftk::KernelChoice> gKernelChoice{fftk::KernelChoice::Widest};
 
 const fftk::Kernels& ActiveKernels() {
-  static const fftk::Kernels* const wide = fftk::Avx2Kernels();
-  return (wide && !gForceGeneric.load(std::memory_order_relaxed)) ? *wide : kGenericKernels;
+  static const fftk::Kernels* const avx2 = fftk::Avx2Kernels();
+  static const fftk::Kernels* const widest = [] {
+    const fftk::Kernels* k = fftk::Avx512Kernels();
+    return k ? k : avx2;
+  }();
+  switch (gKernelChoice.load(std::memory_order_relaxed)) {
+    case fftk::KernelChoice::Widest: return widest ? *widest : kGenericKernels;
+    case fftk::KernelChoice::Avx2: return avx2 ? *avx2 : kGenericKernels;
+    case fftk::KernelChoice::Generic: break;
+  }
+  return kGenericKernels;
 }
 
 // ---------------------------------------------------------------- twiddle tables
@@ -217,6 +228,7 @@ struct StageTwiddles {
   std::vector<double> Packed;  // w^k, w^2k, w^3k for k < L (short stages)
   std::vector<double> Fine;    // w^(m lo), lo < F, m = 1, 2, 3 (long stages)
   std::vector<double> Coarse;  // w^(m hi F), hi < L / F, m = 1, 2, 3
+  std::vector<double> FineReal;  // w^i, i < F + 4 (the real transforms' last step)
 };
 
 const StageTwiddles& TwiddlesFor(int lg) {
@@ -239,6 +251,8 @@ const StageTwiddles& TwiddlesFor(int lg) {
     const int64_t F = int64_t{1} << lgFine;
     fill(t->Fine, F, 1);
     fill(t->Coarse, L / F, F);
+    t->FineReal.resize(2 * (F + 4));
+    for (int64_t i = 0; i < F + 4; ++i) UnitRoot(i, 4 * L, t->FineReal[2 * i], t->FineReal[2 * i + 1]);
   }
   cache[lg].store(t, std::memory_order_release);
   return *t;
@@ -280,8 +294,8 @@ inline void SwapComplex(double* x, int64_t i, int64_t j) {
 }
 
 // Bit-reversal permutation of the longer lengths in tiles: an index is split
-// into high, middle and low bit fields (a, b, c) of 5, lg - 10 and 5 bits, and
-// rev(a, b, c) = (rev c, rev b, rev a). The 32 x 32 tile of middle value b trades
+// into high, middle and low bit fields (a, b, c) of 4, lg - 8 and 4 bits, and
+// rev(a, b, c) = (rev c, rev b, rev a). The 16 x 16 tile of middle value b trades
 // places with the transposed tile of rev b. Both tiles go through buffers, so
 // the rows (a power of two apart, fighting over the same cache sets) are only
 // ever read and written whole.
@@ -292,7 +306,7 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
     for (size_t p = 0; p < pairs.size(); p += 2) SwapComplex(x, pairs[p], pairs[p + 1]);
     return;
   }
-  constexpr int h = 5;
+  constexpr int h = 4;
   constexpr int64_t H = int64_t{1} << h;
   int64_t revH[H];
   for (int64_t a = 0; a < H; ++a) {
@@ -306,10 +320,23 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
   const int64_t rowStride = 2 * (M >> h);  // doubles between rows a and a + 1
   alignas(64) double tb[2 * H * H];
   alignas(64) double tr[2 * H * H];
-  // copies the tile of middle value b into buf, row by row
+  // copies the tile of middle value b into buf, row by row (a plain loop: a
+  // library copy of 512 bytes spends much of its time starting up)
   auto load = [&](int64_t b, double* buf) {
     const double* base = x + 2 * (b << h);
-    for (int64_t a = 0; a < H; ++a) std::memcpy(buf + 2 * H * a, base + a * rowStride, sizeof(double) * 2 * H);
+    for (int64_t a = 0; a < H; ++a) {
+      const double* row = base + a * rowStride;
+      double* dst = buf + 2 * H * a;
+#if defined(__SSE2__)
+      for (int64_t c = 0; c < 2 * H; c += 4) {
+        const __m128d u = _mm_loadu_pd(row + c), v = _mm_loadu_pd(row + c + 2);
+        _mm_store_pd(dst + c, u);
+        _mm_store_pd(dst + c + 2, v);
+      }
+#else
+      for (int64_t c = 0; c < 2 * H; ++c) dst[c] = row[c];
+#endif
+    }
   };
   // writes tile b from buf transposed and reversed: tile[a][c] = buf[rev c][rev a]
   auto store = [&](int64_t b, const double* buf) {
@@ -376,6 +403,9 @@ const std::vector<uint32_t>& ReversalTable(int lg) {
   return *t;
 }
 
+// Longest first quarter-length of two stages in one pass.
+constexpr int64_t kMaxPairedL = 64;
+
 struct FftRun {
   const fftk::Kernels& K;
   bool Inv;
@@ -392,6 +422,25 @@ struct FftRun {
       K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
   }
 
+  // The stages of quarter-length L (8 and up), 4L, ..., n / 4 on b, the last
+  // one writing dst (which may be b). Where the kernels can, the short stages
+  // go two at a time; longer ones would read 16 rows a power of two apart that
+  // fight over the same cache sets.
+  void Stages(double* dst, double* b, int64_t n, int64_t L) const {
+    if (4 * L > n) {
+      if (dst != b) std::memcpy(dst, b, sizeof(double) * 2 * static_cast<size_t>(n));
+      return;
+    }
+    if (K.Radix4x2Stage[0] != nullptr) {
+      for (; L <= kMaxPairedL && 16 * L <= n; L *= 16)
+        K.Radix4x2Stage[Inv](16 * L == n ? dst : b, b, n, L, TwiddlesFor(Log2(L)).Packed.data(),
+                             TwiddlesFor(Log2(L) + 2).Packed.data());
+      if (4 * L > n) return;
+    }
+    for (; 16 * L <= n; L *= 4) Stage(b, n, L);
+    K.Radix4StageTo[Inv](dst, b, n, L, TwiddlesFor(Log2(L)).Packed.data());
+  }
+
   // The first two stages in one pass (lengths 8 and up); src may be x when idx is null.
   void First(double* x, const double* src, const uint32_t* idx, int64_t n) const {
     if (Lg % 2)
@@ -406,6 +455,8 @@ struct FftRun {
       int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
       if (Lg >= 3) {
         First(x, x, nullptr, n);
+        Stages(x, x, n, L);
+        return;
       } else {
         if (Lg % 2)
           K.Radix2First(x, n);
@@ -430,13 +481,7 @@ void ShortFft(const FftRun& run, int64_t M, double* x) {
   thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
   double* b = side.get();
   run.First(b, x, ReversalTable(run.Lg).data(), M);
-  int64_t L = (run.Lg % 2) ? 8 : 16;
-  if (4 * L > M) {
-    std::memcpy(x, b, sizeof(double) * 2 * static_cast<size_t>(M));
-    return;
-  }
-  for (; 16 * L <= M; L *= 4) run.Stage(b, M, L);
-  run.K.Radix4StageTo[run.Inv](x, b, M, L, TwiddlesFor(Log2(L)).Packed.data());
+  run.Stages(x, b, M, (run.Lg % 2) ? 8 : 16);
 }
 
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
@@ -510,14 +555,24 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
             },
             from);
       } else {
-        const double* f = t.Fine.data();
+        const double* f = t.FineReal.data();
         const double* c = t.Coarse.data();
-        RealPostProcess(N, inv, x, Callback, [f, c](int64_t k, double& wr, double& wi) {
-          const double* a = f + 2 * (k & ((int64_t{1} << lgFine) - 1));
-          const double* b = c + 2 * (k >> lgFine);
-          wr = a[0] * b[0] - a[1] * b[1];
-          wi = a[0] * b[1] + a[1] * b[0];
-        });
+        int64_t from = 1;
+        for (;;) {  // whole vectors in chunks, polling in between
+          const int64_t end = from + kAbortPollChunk;
+          from = ActiveKernels().RealSplitProduct[inv](x, N, f, c, lgFine, from, end);
+          if (from < end) break;
+          Poll(Callback);
+        }
+        RealPostProcess(
+            N, inv, x, Callback,
+            [f, c](int64_t k, double& wr, double& wi) {
+              const double* a = f + 2 * (k & ((int64_t{1} << lgFine) - 1));
+              const double* b = c + 2 * (k >> lgFine);
+              wr = a[0] * b[0] - a[1] * b[1];
+              wi = a[0] * b[1] + a[1] * b[0];
+            },
+            from);
       }
     } else {
       RealPostProcess(N, inv, x, Callback, [&](int64_t k, double& wr, double& wi) {
@@ -550,7 +605,7 @@ const double kTaperFactor = (std::acos(-0.8) - std::acos(0.8)) / kPi;
 
 }  // namespace
 
-void fftk::UseGenericKernelsForTesting(bool Generic) { gForceGeneric = Generic; }
+void fftk::UseKernelsForTesting(KernelChoice Choice) { gKernelChoice = Choice; }
 
 // ---------------------------------------------------------------- public
 

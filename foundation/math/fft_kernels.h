@@ -12,17 +12,27 @@ struct Kernels {
   void (*Radix4StageSplit[2])(double* x, int64_t n, int64_t L, const double* fine, const double* coarse,
                               int64_t F);
   int64_t (*RealSplit[2])(double* x, int64_t N, const double* tw);
+  // RealSplit for long lengths (twiddles as fine times coarse factors) from k on, stopping before kEnd.
+  int64_t (*RealSplitProduct[2])(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                                 int64_t kEnd);
   // The first two stages fused (groups of 16, or of 8 for odd lengths), reading
   // through an optional bit-reversal table.
   void (*Radix16First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
   void (*Radix8First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
   void (*Radix4StageTo[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw);
+  // Two stages in one pass (Radix4x2Stage); null where registers are too few.
+  void (*Radix4x2Stage[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw,
+                           const double* tw4);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.
 const Kernels* Avx2Kernels();
+// Kernels for AVX-512 (F, DQ, VL) with AVX2 + FMA, or null likewise.
+const Kernels* Avx512Kernels();
 
-// Tests run the generic kernels too: true makes the FFT ignore wider ones.
-void UseGenericKernelsForTesting(bool Generic);
+// Tests run every kernel set the processor has: the widest (the default), at
+// most AVX2, or the generic kernels.
+enum class KernelChoice { Widest, Avx2, Generic };
+void UseKernelsForTesting(KernelChoice Choice);
 
 }  // namespace kelo::fftk

@@ -90,6 +90,47 @@ void Radix4StageTo(double* dst, const double* src, int64_t n, int64_t L, const d
   }
 }
 
+// Two radix-4 stages in one pass: quarter-lengths L and 4L, twiddles tw and tw4
+// laid out as for Radix4Stage. Each vector of 16 values per lane stays in
+// registers between the stages (wants 32 registers); the same operations as the
+// two stages, so the same results. dst may be src.
+template <class O, bool Inv>
+void Radix4x2Stage(double* dst, const double* src, int64_t n, int64_t L, const double* tw, const double* tw4) {
+  const int64_t d = 2 * L;  // doubles between the inputs of a first-stage butterfly
+  for (int64_t g = 0; g < n; g += 16 * L) {
+    for (int64_t k = 0; k < L; k += O::W) {
+      const double* p = src + 2 * (g + k);
+      typename O::V a[16];
+      for (int j = 0; j < 16; ++j) a[j] = O::Load(p + j * d);
+      const auto w1 = O::template LoadTw<Inv>(tw + 2 * k), w2 = O::template LoadTw<Inv>(tw + 2 * L + 2 * k);
+      const auto w3 = O::template LoadTw<Inv>(tw + 4 * L + 2 * k);
+      for (int m = 0; m < 16; m += 4) {
+        const auto t1 = O::Mul(a[m + 1], w2), t2 = O::Mul(a[m + 2], w1), t3 = O::Mul(a[m + 3], w3);
+        const auto s0 = O::Add(a[m], t1), d0 = O::Sub(a[m], t1);
+        const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+        a[m] = O::Add(s0, s1);
+        a[m + 2] = O::Sub(s0, s1);
+        a[m + 1] = O::Add(d0, d1);
+        a[m + 3] = O::Sub(d0, d1);
+      }
+      for (int m = 0; m < 4; ++m) {
+        const double* q = tw4 + 2 * (k + m * L);
+        const auto v1 = O::template LoadTw<Inv>(q), v2 = O::template LoadTw<Inv>(q + 8 * L);
+        const auto v3 = O::template LoadTw<Inv>(q + 16 * L);
+        const auto t1 = O::Mul(a[m + 4], v2), t2 = O::Mul(a[m + 8], v1), t3 = O::Mul(a[m + 12], v3);
+        const auto s0 = O::Add(a[m], t1), d0 = O::Sub(a[m], t1);
+        const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+        a[m] = O::Add(s0, s1);
+        a[m + 8] = O::Sub(s0, s1);
+        a[m + 4] = O::Add(d0, d1);
+        a[m + 12] = O::Sub(d0, d1);
+      }
+      double* r = dst + 2 * (g + k);
+      for (int j = 0; j < 16; ++j) O::Store(r + j * d, a[j]);
+    }
+  }
+}
+
 // The same for long stages, whose twiddles are products of a fine and a coarse
 // factor: w^(m k) = fine_m[k mod F] * coarse_m[k div F], m = 1, 2, 3. `fine`
 // holds three arrays of F values, `coarse` three arrays of L / F values.
@@ -182,50 +223,66 @@ void Radix8First(double* dst, const double* src, const uint32_t* idx, int64_t n,
   }
 }
 
+// The two stages of FusedFirstPairs on the G values a of two groups (one per
+// half of each register), stored to the groups at p0 and p1.
+template <class O, bool Inv, int G>
+inline void FusedPairBody(typename O::V* a, const typename O::V (*w)[G / 4], double* p0, double* p1) {
+  constexpr int Q = G / 4;  // quarter-length of the second stage
+  if constexpr (G == 16) {
+    for (int q = 0; q < 16; q += 4) {
+      const auto s0 = O::Add(a[q], a[q + 1]), d0 = O::Sub(a[q], a[q + 1]);
+      const auto s1 = O::Add(a[q + 2], a[q + 3]), d1 = O::template RotQ<Inv>(O::Sub(a[q + 2], a[q + 3]));
+      a[q] = O::Add(s0, s1);
+      a[q + 2] = O::Sub(s0, s1);
+      a[q + 1] = O::Add(d0, d1);
+      a[q + 3] = O::Sub(d0, d1);
+    }
+  } else {
+    for (int q = 0; q < G; q += 2) {
+      const auto s = O::Add(a[q], a[q + 1]), d = O::Sub(a[q], a[q + 1]);
+      a[q] = s;
+      a[q + 1] = d;
+    }
+  }
+  for (int k = 0; k < Q; ++k) {
+    const auto t1 = O::Mul(a[k + Q], w[1][k]), t2 = O::Mul(a[k + 2 * Q], w[0][k]);
+    const auto t3 = O::Mul(a[k + 3 * Q], w[2][k]);
+    const auto s0 = O::Add(a[k], t1), d0 = O::Sub(a[k], t1);
+    const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
+    O::StorePair(p0 + 2 * k, p1 + 2 * k, O::Add(s0, s1));
+    O::StorePair(p0 + 2 * (k + 2 * Q), p1 + 2 * (k + 2 * Q), O::Sub(s0, s1));
+    O::StorePair(p0 + 2 * (k + Q), p1 + 2 * (k + Q), O::Add(d0, d1));
+    O::StorePair(p0 + 2 * (k + 3 * Q), p1 + 2 * (k + 3 * Q), O::Sub(d0, d1));
+  }
+}
+
 // Radix16First / Radix8First on two groups at once, one per half of a wide
 // register (O::W == 2): the lanes see exactly the operations of the one-group
-// kernels. A last odd group goes through those.
+// kernels. With idx, which must then be the bit-reversal table of n values,
+// group q pairs with group q + n / 2G: its values lie right after those of
+// group q, so one load fetches both. Without idx group q pairs with q + 1; a
+// last odd group goes through the one-group kernels.
 template <class O, bool Inv, int G>
 void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
-  constexpr int Q = G / 4;  // quarter-length of the second stage
+  constexpr int Q = G / 4;
   typename O::V w[3][Q];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < Q; ++k) w[m][k] = O::template BroadcastTw<Inv>(tw + 2 * (Q * m + k));
-  int64_t g = 0;
-  for (; g + 2 * G <= n; g += 2 * G) {
-    typename O::V a[G];
-    if (idx != nullptr)
-      for (int j = 0; j < G; ++j)
-        a[j] = O::LoadPair(src + 2 * static_cast<int64_t>(idx[g + j]), src + 2 * static_cast<int64_t>(idx[g + G + j]));
-    else
-      for (int j = 0; j < G; ++j) a[j] = O::LoadPair(src + 2 * (g + j), src + 2 * (g + G + j));
-    if constexpr (G == 16) {
-      for (int q = 0; q < 16; q += 4) {
-        const auto s0 = O::Add(a[q], a[q + 1]), d0 = O::Sub(a[q], a[q + 1]);
-        const auto s1 = O::Add(a[q + 2], a[q + 3]), d1 = O::template RotQ<Inv>(O::Sub(a[q + 2], a[q + 3]));
-        a[q] = O::Add(s0, s1);
-        a[q + 2] = O::Sub(s0, s1);
-        a[q + 1] = O::Add(d0, d1);
-        a[q + 3] = O::Sub(d0, d1);
-      }
-    } else {
-      for (int q = 0; q < G; q += 2) {
-        const auto s = O::Add(a[q], a[q + 1]), d = O::Sub(a[q], a[q + 1]);
-        a[q] = s;
-        a[q + 1] = d;
-      }
+  if (idx != nullptr && n >= 2 * G) {
+    const int64_t half = n / 2;  // values of the first half of the groups
+    for (int64_t g = 0; g < half; g += G) {
+      typename O::V a[G];
+      for (int j = 0; j < G; ++j) a[j] = O::Load(src + 2 * static_cast<int64_t>(idx[g + j]));
+      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + half));
     }
-    double* p0 = dst + 2 * g;
-    double* p1 = dst + 2 * (g + G);
-    for (int k = 0; k < Q; ++k) {
-      const auto t1 = O::Mul(a[k + Q], w[1][k]), t2 = O::Mul(a[k + 2 * Q], w[0][k]);
-      const auto t3 = O::Mul(a[k + 3 * Q], w[2][k]);
-      const auto s0 = O::Add(a[k], t1), d0 = O::Sub(a[k], t1);
-      const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
-      O::StorePair(p0 + 2 * k, p1 + 2 * k, O::Add(s0, s1));
-      O::StorePair(p0 + 2 * (k + 2 * Q), p1 + 2 * (k + 2 * Q), O::Sub(s0, s1));
-      O::StorePair(p0 + 2 * (k + Q), p1 + 2 * (k + Q), O::Add(d0, d1));
-      O::StorePair(p0 + 2 * (k + 3 * Q), p1 + 2 * (k + 3 * Q), O::Sub(d0, d1));
+    return;
+  }
+  int64_t g = 0;
+  if (idx == nullptr) {
+    for (; g + 2 * G <= n; g += 2 * G) {
+      typename O::V a[G];
+      for (int j = 0; j < G; ++j) a[j] = O::LoadPair(src + 2 * (g + j), src + 2 * (g + G + j));
+      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + G));
     }
   }
   if (g < n) {
@@ -238,24 +295,54 @@ void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_
   }
 }
 
-// The separation step of the real transforms for k = 1, 2, ... as long as whole
-// vectors fit below the middle; returns the first k left to the caller. `tw`
-// holds e^(-pi j k / N) for k < N / 2.
+// The separation step of the real transforms on the vector of bins from k on
+// and its mirror below N - k, with the twiddles w (e^(-pi j k / N) on, forward).
+template <class O, bool Inv>
+inline void RealSplitAt(double* x, int64_t N, int64_t k, typename O::V w) {
+  double* pa = x + 2 * k;
+  double* pb = x + 2 * (N - k - (O::W - 1));
+  const auto a = O::Load(pa);
+  const auto b = O::Conj(O::Reverse(O::Load(pb)));
+  const auto h1 = O::Half(O::Add(a, b));                          // (a + conj b) / 2
+  const auto h2 = O::Half(O::template RotQ<Inv>(O::Sub(a, b)));  // -+j (a - conj b) / 2
+  const auto t = O::Mul(h2, Inv ? O::Conj(w) : w);
+  O::Store(pa, O::Add(h1, t));
+  O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));
+}
+
+// The separation step for k, k + 1, ... as long as whole vectors fit below the
+// middle; returns the first k left to the caller. `tw` holds e^(-pi j k / N)
+// for k < N / 2.
+template <class O, bool Inv>
+int64_t RealSplitFrom(double* x, int64_t N, const double* tw, int64_t k) {
+  for (; k + O::W - 1 < N - k - (O::W - 1); k += O::W) RealSplitAt<O, Inv>(x, N, k, O::Load(tw + 2 * k));
+  return k;
+}
+
 template <class O, bool Inv>
 int64_t RealSplit(double* x, int64_t N, const double* tw) {
-  int64_t k = 1;
-  for (; k + O::W - 1 < N - k - (O::W - 1); k += O::W) {
-    double* pa = x + 2 * k;
-    double* pb = x + 2 * (N - k - (O::W - 1));
-    const auto a = O::Load(pa);
-    const auto b = O::Conj(O::Reverse(O::Load(pb)));
-    const auto h1 = O::Half(O::Add(a, b));                                  // (a + conj b) / 2
-    const auto h2 = O::Half(O::template RotQ<Inv>(O::Sub(a, b)));          // -+j (a - conj b) / 2
-    const auto t = O::Mul(h2, O::template LoadTw<Inv>(tw + 2 * k));
-    O::Store(pa, O::Add(h1, t));
-    O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));
+  return RealSplitFrom<O, Inv>(x, N, tw, 1);
+}
+
+// The same for long transforms, whose twiddles are products fine[k mod F] *
+// coarse[k div F], F = 2^lgF, rounded as the scalar rest rounds them. `fine`
+// holds F + 4 values, so that a vector starting below a multiple of F reads on
+// past it. Stops before kEnd too (the caller polls for an abort in between).
+template <class O, bool Inv>
+int64_t RealSplitProductFrom(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                             int64_t kEnd) {
+  const int64_t mask = (int64_t{1} << lgF) - 1;
+  for (; k < kEnd && k + O::W - 1 < N - k - (O::W - 1); k += O::W) {
+    const auto w = O::Mul(O::Load(fine + 2 * (k & mask)), O::template BroadcastTw<false>(coarse + 2 * (k >> lgF)));
+    RealSplitAt<O, Inv>(x, N, k, w);
   }
   return k;
+}
+
+template <class O, bool Inv>
+int64_t RealSplitProduct(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
+                         int64_t kEnd) {
+  return RealSplitProductFrom<O, Inv>(x, N, fine, coarse, lgF, k, kEnd);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "curvedata/processing/tests/transform_fixtures.h"
 
@@ -54,6 +56,51 @@ TEST(PrepareTransform, AxisBuiltFromRoundedStepsIsEquidistant) {
   EXPECT_TRUE(P.Equidistant);
   EXPECT_EQ(P.Mode, sm_Direct);
   EXPECT_EQ(P.N, 1024);
+}
+
+// Smallest positive and largest step at every place of short and longer
+// abscissae (the scan takes several steps at a time and ends one by one):
+// the first interval counts for the largest step only, zero and NaN steps for
+// neither; the same through a curve's x stretch and shift.
+TEST(PrepareTransform, StepExtremesAtEveryPlace) {
+  const double nan = std::nan("");
+  struct Case {
+    std::vector<double> X;
+    double Min, Max;
+  };
+  std::vector<Case> cases = {
+      {{0, 3}, 3, 3},
+      {{0, 5, 6, 7, 8}, 1, 5},
+      {{0, 1, 1, 2, 4, 4, 5}, 1, 2},
+      {{0, 1, 2, nan, 4, 5, 6, 7, 8}, 1, 1},
+      {{0, 1, 3, 2, 5, 6}, 1, 3},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5}, 0.5, 1},
+  };
+  for (int32_t n : {12, 13, 14, 15}) {
+    for (int32_t k = 1; k < n; ++k) {
+      std::vector<double> small, large;
+      for (int32_t i = 0; i < n; ++i) {
+        small.push_back(i + (i >= k ? -0.75 : 0.0));  // step k is 0.25
+        large.push_back(i + (i >= k ? 2.0 : 0.0));    // step k is 3
+      }
+      cases.push_back({small, k == 1 ? 1.0 : 0.25, 1.0});
+      cases.push_back({large, 1.0, 3.0});
+    }
+  }
+  for (const Case& c : cases) {
+    const int32_t last = static_cast<int32_t>(c.X.size()) - 1;
+    SCOPED_TRACE(::testing::PrintToString(c.X));
+    TTransformPrep p;
+    PrepareTransformOnAbscissa(c.X.data(), 0, last, TFourierParamRec{}, TRange{0, c.X.back()}, p);
+    EXPECT_EQ(p.Steps.Min, c.Min);
+    EXPECT_EQ(p.Steps.Max, c.Max);
+    if (!std::is_sorted(c.X.begin(), c.X.end())) continue;  // a curve keeps its points in order
+    auto curve = RealCurve(c.X, [](double) { return 1.0; });
+    curve->Scaling.XScaling = TStretchShiftRec{true, 2.0, 1.0};
+    PrepareTransform(*curve, 0, last, TFourierParamRec{}, TRange{1, 2 * c.X.back() + 1}, p);
+    EXPECT_EQ(p.Steps.Min, 2 * c.Min);
+    EXPECT_EQ(p.Steps.Max, 2 * c.Max);
+  }
 }
 
 TEST(PrepareTransform, NonEquidistantDataAreCappedByTheWarpedLimit) {

@@ -53,10 +53,10 @@ double MaxAbs(const std::vector<double>& v) {
   return m;
 }
 
-class KernelSets : public ::testing::TestWithParam<bool> {
+class KernelSets : public ::testing::TestWithParam<fftk::KernelChoice> {
  protected:
-  void SetUp() override { fftk::UseGenericKernelsForTesting(GetParam()); }
-  void TearDown() override { fftk::UseGenericKernelsForTesting(false); }
+  void SetUp() override { fftk::UseKernelsForTesting(GetParam()); }
+  void TearDown() override { fftk::UseKernelsForTesting(fftk::KernelChoice::Widest); }
 };
 
 TEST_P(KernelSets, ComplexFFTMatchesDFTAtEverySize) {
@@ -74,7 +74,7 @@ TEST_P(KernelSets, ComplexFFTMatchesDFTAtEverySize) {
 }
 
 TEST_P(KernelSets, ForwardThenInverseGivesMTimesInput) {
-  for (int64_t m : {2, 8, 64, 2048, 8192, 1 << 15}) {
+  for (int64_t m : {2, 8, 64, 2048, 8192, 1 << 14, 1 << 15}) {
     const auto src = Random(2 * m, static_cast<uint64_t>(m));
     auto x = src;
     ComplexFFT(m, 1, x);
@@ -150,8 +150,82 @@ TEST_P(KernelSets, LongRealFFTMatchesComplexFFT) {
   EXPECT_LT(worst, 1e-11);  // spectrum rms is about 300
 }
 
-INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Generic" : "Widest"; });
+// Long real transforms (the last step with split twiddles from 2^16 values on)
+// against long-double sums at sampled bins, and back.
+TEST_P(KernelSets, LongRealFFTAgainstLongDoubleSums) {
+  for (int lg : {15, 16, 18}) {
+    const int64_t n = int64_t{1} << lg;  // 2n real samples
+    const int64_t m = 2 * n;
+    const auto src = Random(m, static_cast<uint64_t>(lg) + 40);
+    auto x = src;
+    RealFFT(n, 1, x);
+    long double rms = 0;
+    for (double v : x) rms += static_cast<long double>(v) * v;
+    rms = std::sqrt(rms / n);
+    std::vector<long double> fr(1024), fi(1024), cr(m / 1024), ci(m / 1024);
+    for (int64_t i = 0; i < 1024; ++i) {
+      fr[i] = std::cos(-2 * kPiL * i / m);
+      fi[i] = std::sin(-2 * kPiL * i / m);
+    }
+    for (int64_t i = 0; i < m / 1024; ++i) {
+      cr[i] = std::cos(-2 * kPiL * (i * 1024) / m);
+      ci[i] = std::sin(-2 * kPiL * (i * 1024) / m);
+    }
+    double worst = 0;
+    for (int64_t k : {int64_t{1}, int64_t{3}, int64_t{1023}, int64_t{1025}, n / 4 + 1, n / 2 - 1, n / 2 + 3, n - 1}) {
+      long double sr = 0, si = 0;
+      int64_t idx = 0;
+      for (int64_t t = 0; t < m; ++t) {
+        sr += src[t] * (cr[idx >> 10] * fr[idx & 1023] - ci[idx >> 10] * fi[idx & 1023]);
+        si += src[t] * (cr[idx >> 10] * fi[idx & 1023] + ci[idx >> 10] * fr[idx & 1023]);
+        idx += k;
+        if (idx >= m) idx -= m;
+      }
+      worst = std::max(worst, static_cast<double>(std::hypot(x[2 * k] - sr, x[2 * k + 1] - si) / rms));
+    }
+    EXPECT_LT(worst, 4e-15) << "n=" << n;
+    RealFFT(n, -1, x);
+    double back = 0;
+    for (int64_t i = 0; i < m; ++i) back = std::max(back, std::fabs(x[i] / n - src[i]));
+    EXPECT_LT(back, 1e-14) << "n=" << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fft, KernelSets,
+                         ::testing::Values(fftk::KernelChoice::Widest, fftk::KernelChoice::Avx2,
+                                           fftk::KernelChoice::Generic),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case fftk::KernelChoice::Widest: return "Widest";
+                             case fftk::KernelChoice::Avx2: return "Avx2";
+                             default: return "Generic";
+                           }
+                         });
+
+// The wider kernels do lane by lane what the AVX2 kernels do: the same bits at
+// every length (where the processor has neither, both runs take the same kernels).
+TEST(FftKernels, WidestAgreesWithAvx2BitForBit) {
+  std::vector<double> wide, narrow;
+  for (int lg = 0; lg <= 17; ++lg) {
+    const int64_t m = int64_t{1} << lg;
+    const auto src = Random(2 * m, static_cast<uint64_t>(lg) + 11);
+    for (int sign : {1, -1}) {
+      for (bool real : {false, true}) {
+        for (auto choice : {fftk::KernelChoice::Widest, fftk::KernelChoice::Avx2}) {
+          fftk::UseKernelsForTesting(choice);
+          auto x = src;
+          if (real)
+            RealFFT(m, sign, x);
+          else
+            ComplexFFT(m, sign, x);
+          (choice == fftk::KernelChoice::Widest ? wide : narrow) = x;
+        }
+        fftk::UseKernelsForTesting(fftk::KernelChoice::Widest);
+        EXPECT_TRUE(wide == narrow) << "m=" << m << " sign=" << sign << " real=" << real;
+      }
+    }
+  }
+}
 
 TEST(ComplexDFT, MatchesLongDoubleSumAtAnySize) {
   for (int64_t m : {1, 2, 3, 5, 6, 7, 12, 100, 127}) {
