@@ -451,6 +451,13 @@ TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   // Half the text width, less the spacing on both sides.
   EXPECT_EQ(panels[0]->width(), GraphSizingWidth(w.Editor()->viewport()->width(), 1, 10000) - 10);
+  // A graph of fixed aspect gets the height its width asks for (the plot was squeezed to the middle before).
+  {
+    TGraphSize fit{panels[0]->width(), 0};
+    panels[0]->GetGraph()->FitSizes(0, TGraphSize{0, 0}, fit);
+    EXPECT_EQ(fit.Width, panels[0]->width());
+    EXPECT_GE(panels[0]->GetGraph()->height(), panels[0]->width() / 2);
+  }
   EXPECT_TRUE(w.Btn_Size3->isChecked());  // the stored choice, full width at first
   EXPECT_TRUE(w.Btn_Bold->isEnabled());
   const QImage img = w.grab().toImage();
