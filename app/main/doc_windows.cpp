@@ -26,6 +26,8 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FSplitter = new QSplitter(Qt::Horizontal, this);
   FGraph = new TQGraph_Curves(FSplitter);
   FGraph->SetGraphKind(WindowKind == 3 ? 1 : 0);
+  // The window's own graph admits a process window; a polar graph refuses it.
+  FGraph->SetProcessWindowActive(true);
   FGraph->setMinimumSize(200, 150);
   FLegend = new TQGListbox(FGraph, FSplitter);
   FLegend->setMinimumWidth(80);

@@ -855,3 +855,17 @@ TEST_F(ActionsTest, GraphCommandsFollowTheFocusedLegendListAndGraph) {
   EXPECT_TRUE(Enabled("QActionRange"));
   Main->Timer->stop();
 }
+
+TEST_F(ActionsTest, ProcessWindowCommandIsReachableInCartesianWindowsOnly) {
+  for (int32_t kind : {0, 3}) {
+    auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(kind, {}));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Graph()->IsProcessWindowActive(), kind == 0) << kind;
+    Main->activateWindow();
+    w->Graph()->setFocus();
+    Pump();
+    if (QApplication::focusWidget() != w->Graph()) GTEST_SKIP() << "no focus on this platform";
+    EXPECT_EQ(Enabled("QActionProcWin"), kind == 0) << kind;
+  }
+  Main->Timer->stop();
+}
