@@ -869,3 +869,31 @@ TEST_F(ActionsTest, ProcessWindowCommandIsReachableInCartesianWindowsOnly) {
   }
   Main->Timer->stop();
 }
+
+TEST_F(ActionsTest, NewWindowsAndCopiesCascadeInsideTheDocumentArea) {
+  Main->resize(1000, 700);
+  Main->show();
+  Pump();
+  const QRect area(QPoint(0, 0), Main->MdiArea->viewport()->size());
+  ASSERT_GT(area.height(), 300);
+  std::vector<QPoint> seen;
+  for (int i = 0; i < 6; ++i) {
+    TForm_Wek_Base* w = Main->NewDocWindow(0, {});
+    ASSERT_NE(w, nullptr);
+    Pump();
+    const QRect r = w->Frame()->geometry();
+    EXPECT_TRUE(area.contains(r)) << i;
+    if (i > 0 && r.topLeft() != QPoint(0, 0)) EXPECT_EQ(r.topLeft(), seen.back() + QPoint(24, 24)) << i;
+    seen.push_back(r.topLeft());
+  }
+  EXPECT_EQ(seen[0], QPoint(0, 0));
+  EXPECT_EQ(seen[1], QPoint(24, 24));
+  // A copy does not lie on top of its source.
+  TForm_Wek_Base* source = Main->DocWindows().back();
+  TForm_Wek_Base* copy = A->Commands().CopyWindowForGraph(source, 0, nullptr);
+  ASSERT_NE(copy, nullptr);
+  Pump();
+  EXPECT_NE(copy->Frame()->pos(), source->Frame()->pos());
+  EXPECT_TRUE(area.contains(copy->Frame()->geometry()));
+  Main->Timer->stop();
+}
