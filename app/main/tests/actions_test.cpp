@@ -897,3 +897,37 @@ TEST_F(ActionsTest, NewWindowsAndCopiesCascadeInsideTheDocumentArea) {
   EXPECT_TRUE(area.contains(copy->Frame()->geometry()));
   Main->Timer->stop();
 }
+
+TEST(LegendListWidth, GrowsToItsLinesWithinLimits) {
+  struct TCase {
+    const char* Name;
+    int32_t Content, Current, Total, Expected;
+  };
+  const TCase cases[] = {
+      {"grows to the widest line", 260, 170, 750, 260},
+      {"never narrower than now", 120, 170, 750, 170},
+      {"at most 360 pixels", 900, 170, 1400, 360},
+      {"at most half the window", 900, 170, 500, 250},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(LegendListWidthFor(c.Content, c.Current, c.Total), c.Expected) << c.Name;
+}
+
+TEST_F(ActionsTest, LegendListWidensToItsCurveNamesUntilTheUserSizesIt) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "iO: impulse response of the left woofer, 1, M 1.000 kHz", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
+  c->UpdateXRange();
+  w->Legend()->Refill();
+  w->Graph()->Refresh(0);
+  Main->show();
+  for (int i = 0; i < 4; ++i) Pump();
+  w->FitLegendWidth();
+  Pump();
+  ASSERT_GT(c->LegendWidth, 170);
+  const int32_t listWidth = w->Legend()->width();
+  EXPECT_GT(listWidth, 170);
+  EXPECT_LE(listWidth, 360);
+  EXPECT_TRUE(listWidth >= 360 || w->Legend()->viewport()->width() >= c->LegendWidth + 2);
+  Main->Timer->stop();
+}
