@@ -1,4 +1,3 @@
-#include "app/editor/editor_form.h"
 #include "app/main/mainform.h"
 
 #include <QAction>
@@ -33,6 +32,7 @@
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
+#include "app/editor/editor_form.h"
 #include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
