@@ -222,7 +222,14 @@ TForm_Wek_Base* TMainCommands::CopyWindowForGraph(TForm_Wek_Base* Source, int32_
     w->AssignFrom(what, Source->GetNotes());
     w->CopySettings(Source);
     w->AfterCreate();
-    if (wasMax) w->Frame()->showMaximized(); else if (wasMin) w->Frame()->showMinimized(); else w->Frame()->show();
+    if (wasMax) {
+      w->Frame()->showMaximized();
+    } else if (wasMin) {
+      w->Frame()->showMinimized();
+    } else {
+      M.cascadeNewWindow(w);
+      w->Frame()->show();
+    }
     if (wasMin) frame->showMinimized();
   }
   if (w->SubWindow()) M.MdiArea->setActiveSubWindow(w->SubWindow());
