@@ -1,4 +1,3 @@
-#include "app/editor/editor_form.h"
 #include "app/main/mainform.h"
 
 #include <QAction>
@@ -33,6 +32,7 @@
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
+#include "app/editor/editor_form.h"
 #include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
@@ -442,12 +442,12 @@ TForm_Wek_Base* TForm_WekMain::makeWindow(int32_t Kind, int32_t Mode, const std:
   addToArea(w);
   w->OnTitleChanged = [this](TForm_Wek_Base* Sender, const std::string& Title) {
     SetWindowNodeText(Title, Sender, TreeView_Project);
-    PostMainMessage(CM_MainModified, 0, 0);
+    HandleMainMessage(CM_MainModified, 0, 0);
   };
   w->OnBoundsChanged = [this](TForm_Wek_Base* Sender, const TRect&) {
     if (!Rebuilding) SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, Sender);
   };
-  if (Mode == cm_Ready) {
+  if (Mode != cm_Loading) {  // new windows and copies get the next number of their kind
     int32_t highest = 0;
     for (TForm_Wek_Base* o : DocWindows())
       if (o != w && o->WindowKind() == Kind) highest = std::max(highest, o->GetTitleNumber());
@@ -505,6 +505,7 @@ void TForm_WekMain::CloseAllWindows() {
       continue;
     }
     w->StopProcThread();
+    FClearedWindows.insert(reinterpret_cast<int64_t>(w));
     w->CloseByProgram();
     delete s;
   }
@@ -1135,7 +1136,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
     case CM_WekWindowClosed:
       Filer().ChildsMaximized = WParam != 0;
       QTimer::singleShot(0, this, [this] { windowClosed(); });
-      if (!Filer().Loading && !Rebuilding) Filer().SetModified();
+      if (FClearedWindows.erase(LParam) == 0 && !Filer().Loading && !Rebuilding) Filer().SetModified();
       return true;
     case CM_WekWindowState:
       if (Rebuilding) return true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "app/docwin/calcbase.h"
@@ -245,6 +246,9 @@ class TForm_WekMain : public TForm_MainBase {
   void updateActions();
   void tileWindows();
   bool FTornDown = false;
+  // Windows closed while a project is cleared away: their close messages come
+  // later and must not mark the new project.
+  std::set<int64_t> FClearedWindows;
   std::unique_ptr<TWekMain> FEngine;
 };
 

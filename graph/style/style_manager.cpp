@@ -325,9 +325,16 @@ void TStyleManager::LoadFromStream(TQStreamer& S) {
 }
 
 namespace {
+// The styles' content: stamps are new for every default set and say nothing of it.
 std::vector<uint8_t> stylesBytes(const TStyleManager& M) {
   TQStreamer S = TQStreamer::CreateInMemory();
-  for (int32_t i = 0; i < M.Count(); ++i) M.Items(i)->SaveToStream(S);
+  for (int32_t i = 0; i < M.Count(); ++i) {
+    TGraphStyle_Base* Style = M.Items(i);
+    const uint64_t Kept = Style->Stamp;
+    Style->Stamp = 0;
+    Style->SaveToStream(S);
+    Style->Stamp = Kept;
+  }
   return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
 }
 }  // namespace

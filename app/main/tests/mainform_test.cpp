@@ -688,6 +688,39 @@ TEST_F(MainFormTest, EditorWindowKeepsItsTextInTheProject) {
   EXPECT_TRUE(UI.Messages.empty()) << (UI.Messages.empty() ? "" : UI.Messages[0]);
 }
 
+TEST_F(MainFormTest, PrintingAGraphWindowCopiesItsGraphIntoAnEditor) {
+  Start();
+  ASSERT_NE(Main->NewDocWindow(0, {}), nullptr);
+  Pump();
+  QAction* print = Main->Actions->Action("Action_File_Print");
+  Main->Actions->UpdateAll();
+  ASSERT_TRUE(print->isEnabled());
+  Main->Actions->Fire(print);
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 5}));
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->DocWindows().back());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->HasGraphs(0, false));
+  EXPECT_EQ(ModalTitles.size(), 1u);  // the note on what happened
+}
+
+TEST_F(MainFormTest, ImportingTextWithoutAnEditorOpensOne) {
+  Start();
+  int asked = 0;
+  SetEditorFileChooser([&asked](bool Save, const std::string&, int32_t&, std::string&) {
+    asked += Save ? 100 : 1;
+    return false;
+  });
+  QAction* import = Main->Actions->Action("Action_RV_ImportFile");
+  Main->Actions->UpdateAll();
+  ASSERT_TRUE(import->isEnabled());
+  Main->Actions->Fire(import);
+  Pump();
+  SetEditorFileChooser(nullptr);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{5}));
+  EXPECT_EQ(asked, 1);  // the new editor's import asked for its file
+}
+
 TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
   const fs::path welcome = fs::path(SettingsProgramFolder()) / SWelcomeDocument;
   if (fs::exists(welcome)) GTEST_SKIP() << "a start document lies beside the tests";
@@ -874,6 +907,12 @@ TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
   TForm_WekCurves* back = Curves(cmd.CopyWindowForGraph(polar, 0, polar->Graph()));
   expectCopy(back, 0, 2, false);
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
+  // Copies are numbered like new windows of their kind, in the window list and the tree.
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "Cartesian - 2", "Polar - 1", "Cartesian - 3"}));
+  std::vector<std::string> nodes;
+  for (int i = 0; i < Main->TreeView_Project->topLevelItemCount(); ++i)
+    nodes.push_back(Main->TreeView_Project->topLevelItem(i)->text(0).toStdString());
+  EXPECT_EQ(nodes, Titles());
 
   const std::string project = (Dir / "copies.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
@@ -1227,3 +1266,50 @@ TEST_F(MainFormTest, EscapeStopsOpeningDroppedForms) {
 }
 
 }  // namespace
+
+// A new or opened project is clean: the old windows closing afterwards (their
+// messages come later) must not mark it, while a window the user closes does.
+TEST_F(MainFormTest, NewOrOpenedProjectIsUnmodified) {
+  TMainFormSink toMain(Main.get());  // the windows' messages reach the main window as in the program
+  platform::SetMainWindowSink(&toMain);
+  Start();
+  Import({Sample("speaker.txt")});
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  const std::string project = (Dir / "p.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->NewDocWindow(0, {});
+  Pump();
+  Main->Filer().NewProject();
+  Pump();
+  Pump();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_FALSE(Main->Filer().IsModified());
+  Main->NewDocWindow(0, {});
+  Pump();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_FALSE(Main->Filer().IsModified());
+  UI.Ctrl = true;  // closed without the question
+  Main->DocWindows()[0]->Frame()->close();
+  Pump();
+  Pump();
+  UI.Ctrl = false;
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_TRUE(Main->Filer().IsModified());
+  platform::SetMainWindowSink(&Sink);
+}
+
+// Styles the user never touched are not offered for saving after a project is opened.
+TEST_F(MainFormTest, OpeningAProjectLeavesUntouchedStylesUnmodified) {
+  Start();
+  Import({Sample("speaker.txt")});
+  const std::string project = (Dir / "p.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  EXPECT_FALSE(GlobalStyleManager()->Modified);
+  EXPECT_FALSE(Main->Filer().IsModified());
+}
