@@ -97,6 +97,23 @@ bool chooseFile(bool Save, const std::string& Folder, int32_t& FilterIndex, std:
   return runFileDialog(Save, Folder, FilterIndex, FileName);
 }
 
+// The import/export file dialog from the remembered folder and type; the choice is remembered again.
+bool chooseEditorFile(bool Save, std::string& FileName, int32_t& FilterIndex) {
+  std::string folder;
+  FilterIndex = 1;
+  LoadRecentPath(SEditorSection, folder, FilterIndex, rpkText);
+  std::string name = FileName;
+  try {
+    if (!chooseFile(Save, folder, FilterIndex, name)) return false;
+  } catch (const std::exception& e) {
+    ShowOpenFileError(FileName, e.what());
+    return false;
+  }
+  FileName = name;
+  StoreRecentPath(SEditorSection, std::filesystem::path(name).parent_path().string(), FilterIndex, rpkText);
+  return true;
+}
+
 // The whole file, refused beyond Limit bytes.
 std::string readFileBytes(const std::string& FileName, int64_t Limit) {
   std::ifstream in(std::filesystem::path(FileName), std::ios::binary);
@@ -858,18 +875,8 @@ void TForm_Editor::ExportCommand() {
                     "lost. \nTo preserve text and data use \"File/Save graph form\", alternatively.",
                     "NoteEditorExporting", true))
     return;
-  std::string folder;
   int32_t index = 1;
-  LoadRecentPath(SEditorSection, folder, index, rpkText);
-  std::string name = FFileName;
-  try {
-    if (!chooseFile(true, folder, index, name)) return;
-  } catch (const std::exception& e) {
-    ShowOpenFileError(FFileName, e.what());
-    return;
-  }
-  FFileName = name;
-  StoreRecentPath(SEditorSection, std::filesystem::path(name).parent_path().string(), index, rpkText);
+  if (!chooseEditorFile(true, FFileName, index)) return;
   SendToMainForm(0);
   if (FEditor->isVisible()) FEditor->setFocus();
   QCoreApplication::postEvent(this, new TGraphMessageEvent(CM_EditorFileDeferred, index, 0));
@@ -880,18 +887,9 @@ void TForm_Editor::ImportCommand() {
   if (!IsDocumentEmpty(*FEditor) && FEditor->document()->isModified() &&
       !ConfirmOkCancel("Text has not been saved yet. Are you sure you want to replace it by importing a new file?"))
     return;
-  std::string folder;
   int32_t index = 1;
-  LoadRecentPath(SEditorSection, folder, index, rpkText);
-  std::string name = FFileName;
-  try {
-    if (!chooseFile(false, folder, index, name)) return;
-  } catch (const std::exception& e) {
-    ShowOpenFileError(FFileName, e.what());
-    return;
-  }
-  FFileName = name;
-  StoreRecentPath(SEditorSection, std::filesystem::path(name).parent_path().string(), index, rpkText);
+  if (!chooseEditorFile(false, FFileName, index)) return;
+  const std::string name = FFileName;
   std::error_code ec;
   const auto size = std::filesystem::file_size(std::filesystem::path(name), ec);
   if (!ec && ImportNeedsSizeQuestion(static_cast<int64_t>(size)) &&
