@@ -135,6 +135,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     if (level == dbl_Power) sc[3] += 90;
     if (IsSoundPowerLevel(level)) sc[4] += 90;
   }
+  if (Heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
+      !IsKeyGiven(wk_Graph_zAxis_Units))
+    sc[2] += 90;  // the heading names the values; their range alone is ambiguous
   if (IsKeyGiven(wk_Data_AbscUnit) && Data.AbscUnit == ut_Frequency) all(10);
   if (IsKeyGiven(wk_Data_BaseUnit)) ScoreValueUnit(Data.BaseUnit, sc);
   if (IsKeyGiven(wk_Graph_xAxis_Units) && Graph.Axes[0].Units == ut_Frequency) all(10);
