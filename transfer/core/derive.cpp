@@ -88,9 +88,17 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
     guess = Data.DataKind.Domain == dom_Frequency && AbscRange.Min > 0;
   else
     guess = AbscRange.Min > 0;
+  // A heading naming time decides the domain where the settings leave it open.
+  const bool headingTime = Heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa);
+  if (headingTime) guess = false;
 
   ResetDerived();
   if (guess) GuessDataKind(ValueRange1, Direction, EvenColumns, ValueRange2);
+  if (headingTime) {
+    SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
+    SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
+    NormalizeDataSettings();
+  }
   DeriveXAxis(AbscRange);
   DeriveValueAxis();
   SetDerived(wk_Graph_Caption, Graph.Caption, SourceName());
@@ -200,8 +208,10 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
   TWekAxisViewRec& x = Graph.Axes[0];
   const TWekImportPrefRec& prefs = ImportPrefs();
   const bool enabled = prefs.Default_xRange_Enabled;
-  const bool domainGiven = IsKeyGiven(wk_Data_Domain);
+  // A time domain read from the heading counts as given.
   const int32_t domain = Data.DataKind.Domain;
+  const bool domainGiven =
+      IsKeyGiven(wk_Data_Domain) || (Heading.TimeAbscissa && FSetThisRun[wk_Data_Domain] && domain == dom_Time);
   auto setLegend = [this, &x]() { SetDerived(wk_Graph_xAxis_Legend, x.Legend, UnitTypeName(x.Units)); };
   auto markUnits = [this]() {
     if (!IsKeyGiven(wk_Graph_xAxis_Units)) {

@@ -391,6 +391,35 @@ TEST(Derive, ColumnHeadingNamesTheKind) {
   EXPECT_EQ(given.Data.DataKind.DBLevelType, dbl_SoundPressure);
 }
 
+TEST(Derive, TimeHeadingGivesTimeDomain) {
+  ResetImportPreferences();
+  struct Case {
+    const char* Head;
+    TRange Absc;
+    int32_t Domain, Format, XUnits;
+  } cases[] = {
+      {"Time(s) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
+      {"t [s], p [Pa]\n", {0.5, 40}, dom_Time, df_Real, ut_Time},  // no frequency guess above 0
+      {"Data_Domain=Frequency\nTime(s) Amplitude\n", {0.5, 40}, dom_Frequency, df_Real, ut_Frequency},
+      {"Freq(Hz) Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.Head) + "0 0.1\n0.5 -0.2\n1 0.3\n";
+    TWekCtrlImport s(ft_Text, 0, false, nullptr);
+    s.RecogniseHead(SplitAndNumberLines(text));
+    s.ReadDataFromData(Tokenised(s, text));
+    s.DeriveAll(c.Absc, {-1, 1}, 1, false, InvalidRange());
+    EXPECT_EQ(s.Data.DataKind.Domain, c.Domain) << c.Head;
+    EXPECT_EQ(s.Data.Format, c.Format) << c.Head;
+    EXPECT_EQ(s.Graph.Axes[0].Units, c.XUnits) << c.Head;
+    if (c.XUnits == ut_Time) {
+      EXPECT_EQ(s.Data.AbscUnit, ut_Time) << c.Head;
+      EXPECT_EQ(s.Graph.Axes[0].Type, st_Linear) << c.Head;
+      EXPECT_TRUE(s.IsKeyDerived(wk_Data_Domain)) << c.Head;
+    }
+  }
+}
+
 TEST(Derive, GivenKeysStayAndPreferencesCount) {
   ResetImportPreferences();
   ImportPrefs().Default_LevelImpType = 1;
