@@ -117,6 +117,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
       if (words.empty()) return k;
       k.TimeAbscissa = IsTimeWord(words[0]);
       k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
+      k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end();
       return k;
     }
     heading = &Lines[i].Text;

@@ -27,10 +27,12 @@ constexpr int32_t HeadKindRecognised = 100;
 int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 
 // What the column heading right above the first line of values names: a time abscissa
-// ("Time", "t", "s" first) and impedance values ("Impedance", "Ohm", "Ω" after it).
+// ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it) and a phase
+// column ("Phase" after it).
 struct THeadingKind {
   bool TimeAbscissa = false;
   bool Impedance = false;
+  bool Phase = false;
 };
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines);
 

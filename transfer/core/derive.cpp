@@ -119,7 +119,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) || (!F && V1.Min > 0.0 && !(V2.Min > 0.0)));
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
-  const bool ph = C && v2mag >= 60.0 && v2mag <= 180.0;
+  const bool ph = C && (Heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
 
   int32_t sc[5] = {0, 0, 0, 0, 0};
   if (C)

@@ -366,6 +366,11 @@ TEST(Derive, ColumnHeadingNamesTheKind) {
       {"# bench 2\nf [Hz]\t|Z| [\xCE\xA9]\tphase\n\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_Ampl_Phase,
        dbl_Impedance10, dom_Frequency, ut_Resistance},
       {"freq ohm\n", {10, 20000}, {6, 62}, InvalidRange(), false, df_Real, dbl_Impedance10, dom_Frequency, ut_Resistance},
+      // a phase column that stays within +-60 degrees
+      {"Freq Impedance Phase\n", {10, 20000}, {6, 62}, {-40, 30}, true, df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance},
+      {"Freq Impedance Im\n", {10, 20000}, {6, 62}, {-40, 30}, true, df_Complex, dbl_Impedance10, dom_Frequency,
+       ut_Resistance},
       {"Freq(Hz) SPL(dB) Phase(deg)\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure},
       {"", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure},
