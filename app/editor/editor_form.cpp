@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,6 +34,7 @@
 #include "app/editor/format_dialogs.h"
 #include "app/editor/graph_item.h"
 #include "app/editor/graph_item_document.h"
+#include "app/editor/print_dialog.h"
 #include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/prefs/genprefs.h"
@@ -62,6 +64,11 @@ constexpr int32_t EditorBlockVersion = 3;
 constexpr int32_t PlainTextLineWidth = 1000;
 // Stored documents beyond this are damaged data, not documents.
 constexpr int32_t MaxStoredDocumentBytes = 256 << 20;
+
+TPrinterNamesProvider& printerNames() {
+  static TPrinterNamesProvider p;
+  return p;
+}
 
 TEditorFileChooser& fileChooser() {
   static TEditorFileChooser c;
@@ -194,6 +201,7 @@ class TFindDialog : public QDialog {
 }  // namespace
 
 void SetEditorFileChooser(TEditorFileChooser Chooser) { fileChooser() = std::move(Chooser); }
+void SetPrinterNamesProvider(TPrinterNamesProvider Provider) { printerNames() = std::move(Provider); }
 
 void CollectGraphsOfWindow(QWidget* Window, std::vector<TQGraph_Base*>& List) {
   if (!IsGraphWindow(Window)) return;
@@ -727,7 +735,34 @@ void TForm_Editor::dropGraphs(const QMimeData* Data, const QPoint& Pos) {
   InsertGraphList(graphs);
 }
 
-bool TForm_Editor::PrintDocument() { return false; }
+bool TForm_Editor::PrintDocument() {
+  if (IsDocumentEmpty(*FEditor)) return true;
+  const QStringList printers = printerNames() ? printerNames()() : QPrinterInfo::availablePrinterNames();
+  if (printers.isEmpty()) {
+    ShowErrorMessage("There is no printer available currently.");
+    return true;
+  }
+  std::unique_ptr<TGraphStyle_Editor> style = StyleCopy();
+  auto applyStyle = [this](const TGraphStyle_Editor& Style) {
+    TakeStyle(Style);
+    ++FQuiet;
+    ApplyEditorPageSetup(*FEditor, 1, PrintSetup());
+    ApplyEditorStyle(*FEditor);
+    --FQuiet;
+    PlaceGraphPanels(*FEditor);
+    FEditor->viewport()->update();
+    SendToMainForm(0);
+  };
+  {
+    TForm_EditorPrint d(this, windowTitle().toStdString(), *style, FEditor);
+    d.OnApplyStyle = applyStyle;
+    RunModal(d);
+    // The dialog's set-up stays, also after Cancel.
+    d.CopyStyleTo(*style);
+  }
+  applyStyle(*style);
+  return true;
+}
 
 // ---------------------------------------------------------------- format dialogs
 
@@ -1166,7 +1201,7 @@ bool TForm_Editor::UpdateAction(QAction* Action) {
     Action->setEnabled(writable && FEditor->textCursor().hasSelection());
     return true;
   }
-  if (n == "Action_RV_Layout") {
+  if (n == "Action_RV_Layout" || n == "Action_File_Print") {
     Action->setEnabled(true);
     return true;
   }
@@ -1207,6 +1242,7 @@ bool TForm_Editor::ExecuteAction(QAction* Action) {
     LayoutCommand();
     return true;
   }
+  if (n == "Action_File_Print") return PrintDocument();
   if (n == "Action_RV_AttachURL") {
     AttachURLCommand();
     return true;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,6 +57,11 @@ void SetEditorFileChooser(TEditorFileChooser Chooser);
 void CollectGraphsOfWindow(QWidget* Window, std::vector<TQGraph_Base*>& List);
 void CollectGraphsOfTreeNodes(const std::vector<QTreeWidgetItem*>& Nodes, std::vector<TQGraph_Base*>& List);
 
+// The printers printing may use (tests replace the system's list; an empty
+// function restores it).
+using TPrinterNamesProvider = std::function<QStringList()>;
+void SetPrinterNamesProvider(TPrinterNamesProvider Provider);
+
 class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
  public:
   TForm_Editor(QWidget* MainWindow, int32_t CreateMode);
@@ -87,7 +93,8 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   // Panel kinds as bits (1 << kind); 0 accepts every kind.
   bool HasGraphs(uint32_t Kinds, bool SelectionOnly) const;
   bool CollectGraphPanels(uint32_t Kinds, bool SelectionOnly, std::vector<TPanel_GraphBase*>& List) const;
-  // The printing command (no printing here yet: false).
+  // The printing command: the print dialog with preview; its page set-up
+  // becomes the editor style's, also after Cancel. Nothing for an empty document.
   bool PrintDocument();
 
   TForm_EditorFont* FontDialog = nullptr;

@@ -328,9 +328,13 @@ std::shared_ptr<TRVItemInfo_Graph> ReadGraphItem(const std::vector<uint8_t>& Rec
 }
 
 TPanel_GraphBase* RequestGraphPanel(TQRichViewEdit& Editor, int32_t Kind) {
+  // Every QObject returns true for a user event it does not know, so the answer is the accept flag that only
+  // HandleCreatePanelMessage sets.
   for (QWidget* w = Editor.parentWidget(); w != nullptr; w = w->parentWidget()) {
     TGraphMessageEvent e(wm_EditorCreatePanel, Kind, 0);
-    if (QCoreApplication::sendEvent(w, &e)) return reinterpret_cast<TPanel_GraphBase*>(e.Result);
+    e.ignore();
+    QCoreApplication::sendEvent(w, &e);
+    if (e.isAccepted()) return reinterpret_cast<TPanel_GraphBase*>(e.Result);
   }
   return nullptr;
 }
@@ -339,6 +343,7 @@ bool HandleCreatePanelMessage(QEvent* Event, const std::function<TPanel_GraphBas
   if (Event == nullptr || uint32_t(Event->type()) != wm_EditorCreatePanel) return false;
   auto* m = static_cast<TGraphMessageEvent*>(Event);
   m->Result = reinterpret_cast<int64_t>(Create ? Create(int32_t(m->WParam)) : nullptr);
+  m->accept();
   return true;
 }
 

@@ -557,34 +557,14 @@ TPanel_GraphBase* CreatePanelForGraph(TQGraph_Base& Source, const TGraphStyle_Ed
 
 void WritePageSetupBlock(TQStreamer& S, const TEditorPrintSetupRec& Rec) {
   S.WriteBlockBegin(1);
-  S.WriteInteger(Rec.Unit);
-  S.WriteDouble(Rec.LeftMargin);
-  S.WriteDouble(Rec.RightMargin);
-  S.WriteDouble(Rec.TopMargin);
-  S.WriteDouble(Rec.BottomMargin);
-  WriteOptionSet7(S, Rec.Options);
-  WriteFontRec(S, Rec.HeaderFont);
-  WriteFontRec(S, Rec.FooterFont);
-  S.WriteString(Rec.Text1);
-  S.WriteInteger(Rec.Orientation);
-  S.WriteInteger(Rec.PaperSize);
+  WritePrintSetupFields(S, Rec);
   S.WriteBlockEnd();
 }
 
 void ReadPageSetupBlock(TQStreamer& S, TEditorPrintSetupRec& Rec) {
   TEditorPrintSetupRec r = Rec;
   S.ReadBlockBegin(1);
-  S.ReadInteger(r.Unit);
-  S.ReadDouble(r.LeftMargin);
-  S.ReadDouble(r.RightMargin);
-  S.ReadDouble(r.TopMargin);
-  S.ReadDouble(r.BottomMargin);
-  ReadOptionSet7(S, r.Options);
-  ReadFontRec(S, r.HeaderFont);
-  ReadFontRec(S, r.FooterFont);
-  S.ReadString(r.Text1);
-  S.ReadInteger(r.Orientation);
-  S.ReadInteger(r.PaperSize);
+  ReadPrintSetupFields(S, r);
   S.ReadBlockEnd();
   Rec = r;
 }

@@ -91,7 +91,7 @@ const TActionDef ActionDefs[] = {
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
   {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
   {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", true, 0},
-  {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", true, 0},
+  {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", false, 0},
   {al_File, "Action_File_Exit", "E&xit", "Terminates the program", "Alt+F4", false, 0},
 
   {al_Pref, "Action_Pref_General", "&General...", "General preferences", "", false, 0},
@@ -161,7 +161,7 @@ const TActionDef ActionDefs[] = {
   {al_Graph, "QActionParameter", "&Parameters...", "Edit parameter of curve", "Ctrl+F3", false, 0},
   {al_Graph, "Action_Graph_Projection", "&Projection...", "Projection \rparameters of combo-graph forms", "F11", false, 0},
   {al_Graph, "Action_Graph_DuplicateGraph", "&Duplicate graph", "Clone selected graph for further processing", "F4", false, 200},
-  {al_Graph, "Action_Graph_CopyToEditor", "Copy to &editor", "Make copy and insert in editor at caret", "Shift+F4", true, 0},
+  {al_Graph, "Action_Graph_CopyToEditor", "Copy to &editor", "Make copy and insert in editor at caret", "Shift+F4", false, 0},
   {al_Graph, "Action_Graph_CreateCurve", "Create c&urve or contour...", "Create curve\r by formula", "", true, 0},
   {al_Graph, "Action_Graph_Convert", "Con&vert curves <-> contour", "Convert curve <-> contour graph", "", false, 0},
   {al_Graph, "Action_Graph_BallonAssembler", "&Balloon assembler...", "", "", true, 0},
@@ -926,6 +926,16 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     return set(sel && IsWindowNode(sel)), true;
   }
   if (N == "Action_File_SaveForm") return set(active != nullptr), true;
+  if (N == "Action_File_Print") {
+    if (c.TreeFocused()) return set(sel && HasNodeData(sel)), true;
+    if (IsEditorWindow(active)) return false;  // the editor decides
+    return set(active != nullptr), true;
+  }
+  // Without an active editor, importing a text file opens one for it.
+  if (N == "Action_RV_ImportFile" && !IsEditorWindow(active)) return set(true), true;
+  if (N == "Action_Graph_CopyToEditor")
+    return set(IsEditorWindow(active) && !FOwner->TreeView_Project->selectedItems().isEmpty()),
+           true;
   if (N == "Action_Pref_StyleManager") return set(StyleManagerExists() && !FOwner->AnyWorkRunning()), true;
   if (N.rfind("Action_Pref_", 0) == 0) return set(!FOwner->AnyWorkRunning()), true;
   // Help pages come with an installed help folder.
@@ -1013,6 +1023,9 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
     return true;
   }
   if (N == "Action_File_SaveForm") return FOwner->SaveFormFileDialog(), true;
+  if (N == "Action_File_Print") return c.PrintSelection();
+  if (N == "Action_Graph_CopyToEditor") return c.CopyToEditor();
+  if (N == "Action_RV_ImportFile") return c.EditorImportFile();
   if (N == "Action_File_OpenForm") return FOwner->OpenFormFileDialog({}), true;
   if (N == "Action_Pref_General") return ShowGenPrefsDialog(), true;
   if (N == "Action_Pref_Proc") return ShowProcPrefsDialog(), true;

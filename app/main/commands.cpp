@@ -16,12 +16,14 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
+#include "app/editor/editor_form.h"
 #include "app/main/mainform.h"
 #include "app/main/tiling.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/ui/dialogs.h"
 #include "graph/base/qgraph_base.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/main_window_sink.h"
@@ -220,7 +222,14 @@ TForm_Wek_Base* TMainCommands::CopyWindowForGraph(TForm_Wek_Base* Source, int32_
     w->AssignFrom(what, Source->GetNotes());
     w->CopySettings(Source);
     w->AfterCreate();
-    if (wasMax) w->Frame()->showMaximized(); else if (wasMin) w->Frame()->showMinimized(); else w->Frame()->show();
+    if (wasMax) {
+      w->Frame()->showMaximized();
+    } else if (wasMin) {
+      w->Frame()->showMinimized();
+    } else {
+      M.cascadeNewWindow(w);
+      w->Frame()->show();
+    }
     if (wasMin) frame->showMinimized();
   }
   if (w->SubWindow()) M.MdiArea->setActiveSubWindow(w->SubWindow());
@@ -278,6 +287,62 @@ bool TMainCommands::CreateCurveInNewWindow() {
     QApplication::processEvents();
     w->ShowCreateCurveDialog();
   }
+  return true;
+}
+
+namespace {
+constexpr const char* SNotePrinting =
+    "Please note, that for printing the graphs have been copied to an Editor-form first. \n\n"
+    "With the editor active issue Print again in order to start rendering.";
+}
+
+bool TMainCommands::PrintSelection() {
+  auto newEditor = [this]() -> TForm_Editor* {
+    auto* e = dynamic_cast<TForm_Editor*>(M.NewDocWindow(wkEditor, {}));
+    if (e) QApplication::processEvents();
+    return e;
+  };
+  if (!TreeFocused()) {
+    TForm_Wek_Base* active = M.ActiveDocWindow();
+    if (auto* e = dynamic_cast<TForm_Editor*>(active)) return e->PrintDocument();
+    if (!active) return false;
+    if (TForm_Editor* e = newEditor()) {
+      e->InsertGraphsOfWindow(active);
+      ShowNoteOnce(&M, SNotePrinting, "NotePrinting", false);
+    }
+    return true;
+  }
+  QTreeWidgetItem* sel = SelectedNode();
+  TWekNodeData* d = GetNodeData(sel);
+  if (!d) return false;
+  if (IsEditorNodeData(*d)) {
+    if (auto* e = dynamic_cast<TForm_Editor*>(d->Form.data())) e->PrintDocument();
+    return true;
+  }
+  const QList<QTreeWidgetItem*> selected = M.TreeView_Project->selectedItems();
+  const std::vector<QTreeWidgetItem*> nodes(selected.begin(), selected.end());
+  if (TForm_Editor* e = newEditor()) {
+    e->InsertGraphsOfTreeNodes(nodes);
+    ShowNoteOnce(&M, SNotePrinting, "NotePrinting", false);
+  }
+  M.TreeView_Project->setFocus();
+  return true;
+}
+
+bool TMainCommands::EditorImportFile() {
+  if (IsEditorWindow(M.ActiveDocWindow())) return false;  // the editor imports
+  if (auto* e = dynamic_cast<TForm_Editor*>(M.NewDocWindow(wkEditor, {}))) {
+    QApplication::processEvents();
+    e->ImportCommand();
+  }
+  return true;
+}
+
+bool TMainCommands::CopyToEditor() {
+  auto* e = dynamic_cast<TForm_Editor*>(M.ActiveDocWindow());
+  if (!e) return false;
+  const QList<QTreeWidgetItem*> selected = M.TreeView_Project->selectedItems();
+  e->InsertGraphsOfTreeNodes(std::vector<QTreeWidgetItem*>(selected.begin(), selected.end()));
   return true;
 }
 

@@ -66,6 +66,13 @@ class TMainCommands {
   bool DuplicateGraph();
   bool ConvertGraph();
   bool CreateCurveInNewWindow();
+  // Printing: an editor prints itself; the graphs of another window (or of
+  // the selected tree entries) are first copied into a new editor.
+  bool PrintSelection();
+  // The graphs of the selected tree entries into the active editor at its caret.
+  bool CopyToEditor();
+  // Without an active editor: a new editor imports the file.
+  bool EditorImportFile();
 
   // Shared with the document windows.
   bool ImportCommand(int32_t SenderTag);

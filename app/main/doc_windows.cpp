@@ -1,8 +1,11 @@
 #include "app/main/doc_windows.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/docwin/calcbase.h"
 #include "app/editor/editor_form.h"
@@ -26,6 +29,8 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FSplitter = new QSplitter(Qt::Horizontal, this);
   FGraph = new TQGraph_Curves(FSplitter);
   FGraph->SetGraphKind(WindowKind == 3 ? 1 : 0);
+  // The window's own graph admits a process window; a polar graph refuses it.
+  FGraph->SetProcessWindowActive(true);
   FGraph->setMinimumSize(200, 150);
   FLegend = new TQGListbox(FGraph, FSplitter);
   FLegend->setMinimumWidth(80);
@@ -36,6 +41,9 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FSplitter->setSizes({580, 170});
   lay->addWidget(FSplitter);
   resize(760, 380);
+  // Line widths are known once the list has drawn them.
+  FLegend->viewport()->installEventFilter(this);
+  connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FLegendSized = true; });
   // Right clicks open the main window's graph and curve-list menus; their
   // commands act on the control the click focused.
   if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions) {
@@ -104,9 +112,42 @@ void TForm_WekCurves::AssignFrom(QWidget* Source, const std::string& Notes) {
     FGraph->AssignGraph(*from);
     from->CopyCurveListsTo(&FGraph->GetCurvesZL(), &FGraph->GetCurvesZR());
   }
-  if (window) FSplitter->setSizes(window->FSplitter->sizes());
+  if (window) {
+    FSplitter->setSizes(window->FSplitter->sizes());
+    FLegendSized = window->FLegendSized;
+  }
   FLegend->Refill();
   FGraph->Refresh(0);
+}
+
+int32_t LegendListWidthFor(int32_t ContentWidth, int32_t Current, int32_t Total) {
+  const int32_t limit = std::min(360, Total / 2);
+  return std::max(Current, std::min(ContentWidth, limit));
+}
+
+bool TForm_WekCurves::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Paint && Watched == FLegend->viewport() && !FLegendSized && !FFitPending) {
+    FFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+      FFitPending = false;
+      FitLegendWidth();
+    });
+  }
+  return TForm_Wek_Base::eventFilter(Watched, Event);
+}
+
+void TForm_WekCurves::FitLegendWidth() {
+  if (FLegendSized) return;
+  int32_t content = 0;
+  for (int32_t i = 0, n = FLegend->GetLineCount(false); i < n; ++i)
+    if (const TCurveDataGraph* c = FLegend->GetCurve(i)) content = std::max(content, c->LegendWidth + 2);
+  if (content <= 0) return;
+  content += FLegend->width() - FLegend->viewport()->width();  // frame and scroll bar
+  const QList<int> sizes = FSplitter->sizes();
+  if (sizes.size() != 2) return;
+  const int32_t total = sizes[0] + sizes[1];
+  const int32_t width = LegendListWidthFor(content, sizes[1], total);
+  if (width != sizes[1]) FSplitter->setSizes({total - width, width});
 }
 
 // ---------------------------------------------------------------- placeholder

@@ -41,11 +41,23 @@ class TForm_WekCurves : public TForm_Wek_Base {
   // The window has no notes memo yet, so the notes are not kept.
   void AssignFrom(QWidget* Source, const std::string& Notes) override;
 
+  // Widens the legend list to its widest drawn line until the user sizes it.
+  void FitLegendWidth();
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
   QSplitter* FSplitter;
   TQGraph_Curves* FGraph;
   TQGListbox* FLegend;
+  bool FLegendSized = false;  // the user (or a copied window) set the list's width
+  bool FFitPending = false;
 };
+
+// The legend list's width for lines ContentWidth wide: never narrower than
+// Current, at most 360 pixels and half of Total.
+int32_t LegendListWidthFor(int32_t ContentWidth, int32_t Current, int32_t Total);
 
 // Window kinds without their own module yet: shows what the window is and
 // writes back what it read.

@@ -1,4 +1,3 @@
-#include "app/editor/editor_form.h"
 #include "app/main/mainform.h"
 
 #include <QAction>
@@ -33,11 +32,13 @@
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
+#include "app/editor/editor_form.h"
 #include "app/main/actions.h"
 #include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
 #include "app/main/treedrag.h"
 #include "app/main/treeview.h"
+#include "app/main/tiling.h"
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
 #include "foundation/files/inifile.h"
@@ -436,6 +437,22 @@ void TForm_WekMain::addToArea(TForm_Wek_Base* Window) {
   sub->resize(Window->size().expandedTo(QSize(320, 240)));
 }
 
+void TForm_WekMain::cascadeNewWindow(TForm_Wek_Base* Window) {
+  QMdiSubWindow* sub = Window->SubWindow();
+  if (!sub) return;
+  TTileBounds prev;
+  bool hasPrev = false;
+  for (QMdiSubWindow* s : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (s == sub || !s->isVisible() || s->isMinimized() || s->isMaximized()) continue;
+    prev = TTileBounds{s->x(), s->y(), s->width(), s->height()};
+    hasPrev = true;
+  }
+  const QSize area = MdiArea->viewport()->size();
+  const TTileBounds b = CascadeBounds(hasPrev ? &prev : nullptr, sub->width(), sub->height(), area.width(),
+                                      area.height(), 24);
+  sub->setGeometry(b.X, b.Y, b.Width, b.Height);
+}
+
 TForm_Wek_Base* TForm_WekMain::makeWindow(int32_t Kind, int32_t Mode, const std::string& FolderText) {
   TForm_Wek_Base* w = CreateWekWindow(Kind, this, Mode);
   if (!w) return nullptr;
@@ -465,10 +482,12 @@ TForm_Wek_Base* TForm_WekMain::NewDocWindow(int32_t Kind, const std::string& Fol
   TForm_Wek_Base* w = makeWindow(Kind, cm_Ready, FolderText);
   if (!w) return nullptr;
   QWidget* frame = w->Frame();
-  if (Filer().ChildsMaximized)
+  if (Filer().ChildsMaximized) {
     frame->showMaximized();
-  else
+  } else {
+    cascadeNewWindow(w);
     frame->show();
+  }
   w->AfterCreate();
   w->SetStoredBounds(TRect{frame->x(), frame->y(), frame->x() + frame->width() - 1, frame->y() + frame->height() - 1});
   SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, w);
@@ -815,6 +834,7 @@ TForm_Wek_Base* TForm_WekMain::ReadFormStream(TQStreamer& S) {
   }
   w->SetFormFileName(S.FileName);
   w->ResetStoredPosition();
+  if (!w->Frame()->isMaximized()) cascadeNewWindow(w);
   w->Frame()->show();
   w->AfterLoad(false);
   AddWindowNode(w, {}, TreeView_Project);

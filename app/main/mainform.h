@@ -240,6 +240,8 @@ class TForm_WekMain : public TForm_MainBase {
   void buildLinkLabel();
   TForm_Wek_Base* makeWindow(int32_t Kind, int32_t Mode, const std::string& FolderText);
   void addToArea(TForm_Wek_Base* Window);
+  // Moves a new window a step from the last one, inside the document area.
+  void cascadeNewWindow(TForm_Wek_Base* Window);
   void markWindow(TForm_Wek_Base* Window);
   void windowClosed();
   TProjectParts projectParts();

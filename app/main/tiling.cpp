@@ -115,4 +115,18 @@ void PlaceSideBySide(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& Li
   applyBounds(List, SideBySideBounds(sizes, Main.MdiArea->viewport()->width(), GeneralPrefs().SnapToGrid));
 }
 
+TTileBounds CascadeBounds(const TTileBounds* Previous, int32_t Width, int32_t Height, int32_t ClientWidth,
+                          int32_t ClientHeight, int32_t Step) {
+  TTileBounds b{0, 0, std::max(Width, 1), std::max(Height, 1)};
+  if (ClientWidth > 0) b.Width = std::min(b.Width, ClientWidth);
+  if (ClientHeight > 0) b.Height = std::min(b.Height, ClientHeight);
+  if (!Previous) return b;
+  b.X = std::max(Previous->X, 0) + Step;
+  b.Y = std::max(Previous->Y, 0) + Step;
+  const bool outX = ClientWidth > 0 && b.X + b.Width > ClientWidth;
+  const bool outY = ClientHeight > 0 && b.Y + b.Height > ClientHeight;
+  if (outX || outY) b.X = b.Y = 0;
+  return b;
+}
+
 }  // namespace kelo

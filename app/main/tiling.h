@@ -29,6 +29,13 @@ std::vector<TTileBounds> TileColumnBounds(const std::vector<int32_t>& Kinds, int
 // half that window's width.
 std::vector<TTileBounds> SideBySideBounds(const std::vector<TTileBounds>& Sizes, int32_t ClientWidth, bool Snap);
 
+// Where a new document window of Width x Height goes: Step right and down from the
+// last placed window (Previous, none: the top-left corner), back to the top-left
+// corner when it would leave the client area; a window larger than the client
+// area shrinks to it. A client size of 0 or less sets no limit in that direction.
+TTileBounds CascadeBounds(const TTileBounds* Previous, int32_t Width, int32_t Height, int32_t ClientWidth,
+                          int32_t ClientHeight, int32_t Step);
+
 // Apply the bounds to the windows in the main window's client area; the grid preference
 // "SnapToGrid" decides the snapping.
 void TileInColumns(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& List, int32_t Columns);

@@ -117,8 +117,7 @@ void ReadEditorGraphSetup(TQStreamer& S, TEditorGraphSetupRec& Rec) {
   S.ReadBlockEnd();
 }
 
-void WriteEditorPrintSetup(TQStreamer& S, const TEditorPrintSetupRec& Rec) {
-  S.WriteBlockBegin(2);
+void WritePrintSetupFields(TQStreamer& S, const TEditorPrintSetupRec& Rec) {
   S.WriteInteger(Rec.Unit);
   S.WriteDouble(Rec.LeftMargin);
   S.WriteDouble(Rec.RightMargin);
@@ -130,15 +129,9 @@ void WriteEditorPrintSetup(TQStreamer& S, const TEditorPrintSetupRec& Rec) {
   S.WriteString(Rec.Text1);
   S.WriteInteger(Rec.Orientation);
   S.WriteInteger(Rec.PaperSize);
-  S.WriteString(Rec.Text2);
-  S.WriteString(Rec.Text3);
-  S.WriteString(Rec.Text4);
-  WriteFlagSet10(S, Rec.Flags);
-  S.WriteBlockEnd();
 }
 
-void ReadEditorPrintSetup(TQStreamer& S, TEditorPrintSetupRec& Rec) {
-  const int32_t v = S.ReadBlockBegin(2);
+void ReadPrintSetupFields(TQStreamer& S, TEditorPrintSetupRec& Rec) {
   S.ReadInteger(Rec.Unit);
   S.ReadDouble(Rec.LeftMargin);
   S.ReadDouble(Rec.RightMargin);
@@ -150,6 +143,21 @@ void ReadEditorPrintSetup(TQStreamer& S, TEditorPrintSetupRec& Rec) {
   S.ReadString(Rec.Text1);
   S.ReadInteger(Rec.Orientation);
   S.ReadInteger(Rec.PaperSize);
+}
+
+void WriteEditorPrintSetup(TQStreamer& S, const TEditorPrintSetupRec& Rec) {
+  S.WriteBlockBegin(2);
+  WritePrintSetupFields(S, Rec);
+  S.WriteString(Rec.Text2);
+  S.WriteString(Rec.Text3);
+  S.WriteString(Rec.Text4);
+  WriteFlagSet10(S, Rec.Flags);
+  S.WriteBlockEnd();
+}
+
+void ReadEditorPrintSetup(TQStreamer& S, TEditorPrintSetupRec& Rec) {
+  const int32_t v = S.ReadBlockBegin(2);
+  ReadPrintSetupFields(S, Rec);
   S.ReadString(Rec.Text2);
   S.ReadString(Rec.Text3);
   S.ReadString(Rec.Text4);

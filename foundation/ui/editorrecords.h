@@ -63,6 +63,10 @@ void WriteEditorGraphSetup(TQStreamer& S, const TEditorGraphSetupRec& Rec);
 void ReadEditorGraphSetup(TQStreamer& S, TEditorGraphSetupRec& Rec);
 // Version 2: unit; margins; option block; header and footer font blocks;
 // Text1; orientation; paper size; Text2..Text4; flag block (from version 2).
+// The fields from the unit to the paper size, shared by the editor style's block and the page set-up block of
+// documents.
+void WritePrintSetupFields(TQStreamer& S, const TEditorPrintSetupRec& Rec);
+void ReadPrintSetupFields(TQStreamer& S, TEditorPrintSetupRec& Rec);
 void WriteEditorPrintSetup(TQStreamer& S, const TEditorPrintSetupRec& Rec);
 void ReadEditorPrintSetup(TQStreamer& S, TEditorPrintSetupRec& Rec);
 

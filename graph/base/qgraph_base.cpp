@@ -436,6 +436,10 @@ void TQGraph_Base::FitSizes(int32_t Mode, const TGraphSize& PlotSize, TGraphSize
   }
   if (OuterSize.Width <= 0 && OuterSize.Height <= 0) OuterSize = TGraphSize{30, 30};
   if (!HasFixedAspect()) return;
+  // A missing side is derived from the given one; fitting both ways would shrink the given side whenever the
+  // layout keeps a minimum plot height.
+  if (Mode == 0 && OuterSize.Height <= 0) Mode = 2;
+  else if (Mode == 0 && OuterSize.Width <= 0) Mode = 1;
   passes(TGraphSize{0, 0});
 }
 

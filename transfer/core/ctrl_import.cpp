@@ -207,9 +207,18 @@ void TWekCtrlImport::ApplyControlFile(const std::string& HeadText) {
 // ---------------------------------------------------------------- lines
 
 void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, std::vector<TWekLineStrings>& LineList) {
+  TokeniseLines(Lines, nullptr, LineList);
+}
+
+void TWekCtrlImport::TokeniseAndReleaseLines(TWekTextLines& Lines, std::vector<TWekLineStrings>& LineList) {
+  TokeniseLines(Lines, &Lines, LineList);
+}
+
+void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Release,
+                                   std::vector<TWekLineStrings>& LineList) {
   LineList.clear();
   LineList.reserve(Lines.size());
-  TWekBlockStrings block = GetBlockStrings();
+  auto block = std::make_shared<const TWekBlockStrings>(GetBlockStrings());
   TWekBlockSet carried = 0;
   for (const TWekTextLine& l : Lines) {
     TWekLineStrings& t = LineList.emplace_back(l.Id);
@@ -217,10 +226,12 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, std::vector<TWekL
     t.SetBlockState(block, carried);
     t.Tokenise(l.Text, KeyTexts);
     Interpreter.Date = t.GetDateSettings();
-    block = t.GetBlockStrings();
+    block = t.SharedBlockStrings();
     carried = NormalizeBlockState(t.CarriedBlocksAfter());
+    // The text is no longer needed: its memory goes to the next line objects.
+    if (Release) std::string().swap((*Release)[LineList.size() - 1].Text);
   }
-  SetBlockStrings(block);
+  SetBlockStrings(*block);
 }
 
 void TWekCtrlImport::ApplyLineRange(TWekTextLines& Lines) const {

@@ -56,6 +56,8 @@ class TWekCtrlImport : public TWekCtrlBase {
   void ApplyControlFile(const std::string& HeadText);
   // Tokenises the lines, carrying date settings, key prefix and block markers from line to line.
   void TokeniseLines(const TWekTextLines& Lines, std::vector<TWekLineStrings>& LineList);
+  // The same, freeing each line's text once it is tokenised.
+  void TokeniseAndReleaseLines(TWekTextLines& Lines, std::vector<TWekLineStrings>& LineList);
   // Removes the lines outside the start and last line. A range that asks for more lines to go
   // than exist raises an error naming the range.
   void ApplyLineRange(TWekTextLines& Lines) const;
@@ -99,6 +101,7 @@ class TWekCtrlImport : public TWekCtrlBase {
   std::unique_ptr<TWekFileInfoObj> FileInfo;
 
  private:
+  void TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Release, std::vector<TWekLineStrings>& LineList);
   void NormalizeDataSettings();
   // Derivation steps.
   bool Settable(int32_t Key) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "foundation/core/errors.h"
@@ -232,8 +233,24 @@ int32_t IdentifyKeyword(std::string_view FirstItem, const TWekIntTokenTypeStrs& 
 
 // ---------------------------------------------------------------- TWekLineStrings
 
+namespace {
+
+const std::shared_ptr<const TWekBlockStrings>& NoBlockStrings() {
+  static const auto none = std::make_shared<const TWekBlockStrings>();
+  return none;
+}
+
+}  // namespace
+
+TWekLineStrings::TWekLineStrings(int32_t LineId) : FLineId(LineId), FBlock(NoBlockStrings()) {}
+
 void TWekLineStrings::SetBlockState(const TWekBlockStrings& Strings, TWekBlockSet Carried) {
-  FBlock = Strings;
+  FBlock = std::make_shared<const TWekBlockStrings>(Strings);
+  FCarried = Carried;
+}
+
+void TWekLineStrings::SetBlockState(std::shared_ptr<const TWekBlockStrings> Strings, TWekBlockSet Carried) {
+  FBlock = Strings ? std::move(Strings) : NoBlockStrings();
   FCarried = Carried;
 }
 
@@ -241,20 +258,44 @@ TWekBlockSet TWekLineStrings::CarriedBlocksAfter() const {
   return NormalizeBlockState(static_cast<TWekBlockSet>(FCarried | FMarkersFound));
 }
 
+TWekLineStrings::Scratch_& TWekLineStrings::TokeniseScratch() {
+  thread_local Scratch_ S;
+  return S;
+}
+
+void TWekLineStrings::Store_::Assign(std::span<const TWekNumValue> Values, std::span<const Item_> Items,
+                                     std::string_view Text) {
+  if (Values.empty() && Items.empty() && Text.empty()) return Reset();
+  if (Values.size() > std::numeric_limits<uint32_t>::max() || Items.size() > std::numeric_limits<uint32_t>::max() ||
+      Text.size() > std::numeric_limits<uint32_t>::max())
+    throw ERangeError();
+  const size_t valueBytes = Values.size() * sizeof(TWekNumValue), itemBytes = Items.size() * sizeof(Item_);
+  std::unique_ptr<std::byte[]> mem(new std::byte[valueBytes + itemBytes + Text.size()]);
+  if (valueBytes) std::memcpy(mem.get(), Values.data(), valueBytes);
+  if (itemBytes) std::memcpy(mem.get() + valueBytes, Items.data(), itemBytes);
+  if (!Text.empty()) std::memcpy(mem.get() + valueBytes + itemBytes, Text.data(), Text.size());
+  FMem = std::move(mem);
+  FValueCount = static_cast<uint32_t>(Values.size());
+  FItemCount = static_cast<uint32_t>(Items.size());
+  FTextSize = static_cast<uint32_t>(Text.size());
+}
+
 void TWekLineStrings::Clear() {
+  FStore.Reset();
+  Scratch_& S = TokeniseScratch();
   FKey = 0;
   FFlags = 0;
   FMarkersFound = 0;
   FRawCount = 0;
   FFormulaSeen = false;
-  FBuf.clear();
-  FItems.clear();
-  FValues.clear();
+  S.Buf.clear();
+  S.Items.clear();
+  S.Values.clear();
 }
 
 void TWekLineStrings::MatchMarkers(std::string& Line) {
   for (int32_t i = 0; i < 4; ++i) {
-    const std::string& marker = FBlock.Markers[static_cast<size_t>(i)];
+    const std::string& marker = FBlock->Markers[static_cast<size_t>(i)];
     if (marker.empty() || (FCarried >> i & 1)) continue;
     const bool isStart = (i == bm_AbscStart || i == bm_DataStart);
     bool match = false;
@@ -262,7 +303,7 @@ void TWekLineStrings::MatchMarkers(std::string& Line) {
       size_t e = 0;
       while (e < Line.size() && !IsBlankCode(Line[e]) && Line[e] != ',') ++e;
       std::string_view word(Line.data(), e);
-      if (!FBlock.Prefix.empty()) match = EndsWithText(word, marker);
+      if (!FBlock->Prefix.empty()) match = EndsWithText(word, marker);
       else match = EqualText(word, marker);
       if (match) Line.erase(0, e);
     } else {
@@ -298,18 +339,19 @@ size_t ItemCountEstimate(std::string_view Text, bool Tabs) {
 }  // namespace
 
 void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn) {
+  Scratch_& S = TokeniseScratch();
   const size_t n = Text.size();
   size_t i = 0;
   int32_t column = FirstColumn;
   auto addItem = [&](std::string_view s, bool quoted) {
-    if (FBuf.size() + s.size() > std::numeric_limits<uint32_t>::max()) throw ERangeError();
+    if (S.Buf.size() + s.size() > std::numeric_limits<uint32_t>::max()) throw ERangeError();
     Item_ it;
-    it.Offset = static_cast<uint32_t>(FBuf.size());
+    it.Offset = static_cast<uint32_t>(S.Buf.size());
     it.Length = static_cast<uint32_t>(s.size());
-    it.Att.Column = column++;
+    it.Column = column++;
     it.Quoted = quoted;
-    FBuf.append(s);
-    FItems.push_back(it);
+    S.Buf.append(s);
+    S.Items.push_back(it);
   };
   auto isSep = [&](char c) { return Tabs ? c == '\t' : (c == ' ' || c == '\t' || c == ',' || c == '='); };
   // After an item: one separator, with the blanks after it (and before it in blank mode).
@@ -363,41 +405,58 @@ void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstC
 }
 
 void TWekLineStrings::ResplitSingleItem(bool LineHasTab) {
-  if (FItems.size() != 1) return;
-  const Item_ it = FItems[0];
+  Scratch_& S = TokeniseScratch();
+  if (S.Items.size() != 1) return;
+  const Item_ it = S.Items[0];
   if (!it.Quoted && !LineHasTab) return;
-  const std::string text(ItemView(it));
-  FItems.clear();
-  SplitInto(text, false, it.Att.Column);
-  FRawCount = std::max<int32_t>(FRawCount, static_cast<int32_t>(FItems.size()) + it.Att.Column);
+  const std::string text(S.View(it));
+  S.Items.clear();
+  SplitInto(text, false, it.Column);
+  FRawCount = std::max<int32_t>(FRawCount, static_cast<int32_t>(S.Items.size()) + it.Column);
   std::vector<Item_> kept;
-  kept.reserve(FItems.size());
-  for (Item_ x : FItems) {
-    std::string_view v = TrimView(ItemView(x));
+  kept.reserve(S.Items.size());
+  for (Item_ x : S.Items) {
+    std::string_view v = TrimView(S.View(x));
     if (v.empty()) continue;
-    x.Offset = static_cast<uint32_t>(v.data() - FBuf.data());
+    x.Offset = static_cast<uint32_t>(v.data() - S.Buf.data());
     x.Length = static_cast<uint32_t>(v.size());
     kept.push_back(x);
   }
-  FItems.swap(kept);
+  S.Items.swap(kept);
 }
 
 void TWekLineStrings::ApplyTokeniserKey() {
-  const std::string first = FItems.empty() ? std::string() : std::string(ItemView(FItems[0]));
+  Scratch_& S = TokeniseScratch();
+  const std::string first = S.Items.empty() ? std::string() : std::string(S.View(S.Items[0]));
+  // Block strings are shared with earlier lines: change a copy.
+  const auto changed = [&](auto Change) {
+    auto b = std::make_shared<TWekBlockStrings>(*FBlock);
+    Change(*b);
+    FBlock = std::move(b);
+  };
   switch (FKey) {
-    case wk_MatLab_DatasetDesc: FBlock.Prefix = first; break;
+    case wk_MatLab_DatasetDesc: changed([&](TWekBlockStrings& b) { b.Prefix = first; }); break;
     case wk_DateSeparator: FDate.DateSeparator = DateSeparatorChar(first); break;
     case wk_TimeSeparator: FDate.TimeSeparator = TimeSeparatorChar(first); break;
     case wk_DateFormat: FDate.DateFormat = ParseDateFormat(first, true); break;
     case wk_StartString_Absc:
     case wk_EndString_Absc:
     case wk_StartString_Data:
-    case wk_EndString_Data: FBlock.Markers[static_cast<size_t>(FKey - wk_StartString_Absc)] = first; break;
+    case wk_EndString_Data:
+      changed([&](TWekBlockStrings& b) { b.Markers[static_cast<size_t>(FKey - wk_StartString_Absc)] = first; });
+      break;
     default: break;
   }
 }
 
 void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs& Keywords) {
+  TokeniseInScratch(Line, Keywords);
+  const Scratch_& S = TokeniseScratch();
+  FStore.Assign(S.Values, S.Items, S.Buf);
+}
+
+void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntTokenTypeStrs& Keywords) {
+  Scratch_& S = TokeniseScratch();
   Clear();
   const std::string_view t = TrimView(Line);
   if (t.empty()) {
@@ -419,31 +478,31 @@ void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs
   CleanLine(Work, false);
   const bool lineHasTab = ContainsTab(Work);
   // Room for every item at once: the items' texts never exceed the line.
-  FItems.reserve(ItemCountEstimate(Work, lineHasTab));
-  FBuf.reserve(Work.size());
+  S.Items.reserve(ItemCountEstimate(Work, lineHasTab));
+  S.Buf.reserve(Work.size());
   SplitInto(Work, lineHasTab, 0);
 
   // Trim the items, drop the empty ones; each keeps the column it had.
-  FRawCount = static_cast<int32_t>(FItems.size());
+  FRawCount = static_cast<int32_t>(S.Items.size());
   size_t kept = 0;
-  for (Item_ it : FItems) {
-    std::string_view v = TrimView(ItemView(it));
+  for (Item_ it : S.Items) {
+    std::string_view v = TrimView(S.View(it));
     if (v.empty()) continue;
-    it.Offset = static_cast<uint32_t>(v.data() - FBuf.data());
+    it.Offset = static_cast<uint32_t>(v.data() - S.Buf.data());
     it.Length = static_cast<uint32_t>(v.size());
-    FItems[kept++] = it;
+    S.Items[kept++] = it;
   }
-  FItems.resize(kept);
-  if (FItems.empty()) {
+  S.Items.resize(kept);
+  if (S.Items.empty()) {
     if (!(FFlags & lf_Marker)) FFlags |= lf_Empty;
     return;
   }
 
   if (!dataCandidate) {
-    FKey = IdentifyKeyword(ItemView(FItems[0]), Keywords, FBlock.Prefix);
+    FKey = IdentifyKeyword(S.View(S.Items[0]), Keywords, FBlock->Prefix);
     if (FKey) {
       FFlags |= lf_Key;
-      FItems.erase(FItems.begin());
+      S.Items.erase(S.Items.begin());
       if (FKey == wk_MatLab_DatasetDesc || (FKey >= wk_DateSeparator && FKey <= wk_EndString_Data)) {
         ApplyTokeniserKey();
         return;
@@ -463,29 +522,30 @@ void TWekLineStrings::Tokenise(std::string_view Line, const TWekIntTokenTypeStrs
 }
 
 void TWekLineStrings::Classify() {
+  Scratch_& S = TokeniseScratch();
   const bool keyLine = IsKeyLine();
   if (FFormulaSeen) {
-    for (Item_& it : FItems) it.Att.Kind = ik_Formula;
+    for (Item_& it : S.Items) it.Kind = ik_Formula;
     FFlags |= lf_Formula;
     return;
   }
   bool haveDates = false, haveTimes = false;
-  FValues.reserve(FItems.size());
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    Item_& it = FItems[i];
-    const std::string_view s = ItemView(it);
+  S.Values.reserve(S.Items.size());
+  for (size_t i = 0; i < S.Items.size(); ++i) {
+    Item_& it = S.Items[i];
+    const std::string_view s = S.View(it);
     const bool first = i == 0 && !keyLine;
     double v = 0.0;
     const std::string_view head = NumericHead(s);
     if (!head.empty() && TryReadNumber(head, v)) {
-      it.Att.Kind = ik_Number;
-      FValues.push_back({v, ik_Number, it.Att.Column, false});
+      it.Kind = ik_Number;
+      S.Values.push_back({v, it.Column, ik_Number, false});
       FFlags |= lf_HasNumbers | (first ? lf_FirstIsNumber : 0u);
       continue;
     }
     if (IsNanOrInf(s)) {
-      it.Att.Kind = ik_Number;
-      FValues.push_back({0.0, ik_Number, it.Att.Column, true});
+      it.Kind = ik_Number;
+      S.Values.push_back({0.0, it.Column, ik_Number, true});
       FFlags |= lf_HasNumbers | lf_HasInvalid | (first ? (lf_FirstIsNumber | lf_FirstIsInvalid) : 0u);
       continue;
     }
@@ -502,8 +562,8 @@ void TWekLineStrings::Classify() {
     if (isDate || isTime) {
       const uint32_t kind = (isDate && isTime) ? ik_DateTime : isDate ? ik_Date : ik_Time;
       const double value = (isDate ? d : 0.0) + (isTime ? (d < 0 ? -tm : tm) : 0.0);
-      it.Att.Kind = kind;
-      FValues.push_back({value, kind, it.Att.Column, false});
+      it.Kind = kind;
+      S.Values.push_back({value, it.Column, static_cast<uint16_t>(kind), false});
       uint32_t lineFlag = 0, firstFlag = 0;
       KindFlags(kind, lineFlag, firstFlag);
       FFlags |= lineFlag | (first ? firstFlag : 0u);
@@ -512,9 +572,9 @@ void TWekLineStrings::Classify() {
       continue;
     }
     if (keyLine) {
-      it.Att.Kind = ik_KeyText;
+      it.Kind = ik_KeyText;
     } else {
-      it.Att.Kind = ik_Text;
+      it.Kind = ik_Text;
       FFlags |= lf_HasText | (first ? lf_FirstIsText : 0u);
     }
   }
@@ -522,23 +582,24 @@ void TWekLineStrings::Classify() {
 }
 
 void TWekLineStrings::JoinDatesAndTimes() {
+  Scratch_& S = TokeniseScratch();
   bool combined = false;
   int32_t pending = -1;
-  for (int32_t i = static_cast<int32_t>(FValues.size()) - 1; i >= 0; --i) {
-    TWekNumValue& v = FValues[static_cast<size_t>(i)];
+  for (int32_t i = static_cast<int32_t>(S.Values.size()) - 1; i >= 0; --i) {
+    TWekNumValue& v = S.Values[static_cast<size_t>(i)];
     const bool dateOrTime = v.Kind == ik_Date || v.Kind == ik_Time;
     if (pending < 0) {
       if (dateOrTime) pending = i;
       continue;
     }
-    TWekNumValue& p = FValues[static_cast<size_t>(pending)];
+    TWekNumValue& p = S.Values[static_cast<size_t>(pending)];
     if (dateOrTime && v.Kind != p.Kind) {
       const double date = v.Kind == ik_Date ? v.Value : p.Value;
       const double time = v.Kind == ik_Time ? v.Value : p.Value;
       p.Value = date + (date < 0 ? -time : time);
       p.Kind = ik_DateTime;
       p.Column = v.Column;
-      FValues.erase(FValues.begin() + i);
+      S.Values.erase(S.Values.begin() + i);
       combined = true;
       pending = -1;
       continue;
@@ -559,28 +620,31 @@ void TWekLineStrings::JoinDatesAndTimes() {
 
 std::string_view TWekLineStrings::Item(int32_t I) const {
   if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
-  return ItemView(FItems[static_cast<size_t>(I)]);
+  return ItemView(Items()[static_cast<size_t>(I)]);
 }
 
 TWekStringAttachment TWekLineStrings::Attachment(int32_t I) const {
   if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
-  return FItems[static_cast<size_t>(I)].Att;
+  const Item_& it = Items()[static_cast<size_t>(I)];
+  return {it.Kind, it.Column};
 }
 
 std::string TWekLineStrings::TextItems() const {
   std::string out;
-  for (const Item_& it : FItems)
-    if (it.Att.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
+  for (const Item_& it : Items())
+    if (it.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
   return TrimSeparators(out);
 }
 
 const TWekNumValue& TWekLineStrings::Value(int32_t I) const {
   if (I < 0 || I >= ValueCount()) throw EYDSystem(61);
-  return FValues[static_cast<size_t>(I)];
+  return Values()[static_cast<size_t>(I)];
 }
 
 void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value) {
-  FValues.push_back({Invalid ? 0.0 : Value, Kind, Column, Invalid});
+  std::vector<TWekNumValue> values(Values().begin(), Values().end());
+  values.push_back({Invalid ? 0.0 : Value, Column, static_cast<uint16_t>(Kind), Invalid});
+  FStore.Assign(values, Items(), FStore.Text());
 }
 
 double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
@@ -591,26 +655,26 @@ double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
 
 double TWekLineStrings::ColumnValue(int32_t Column, bool NanAsNaN) const {
   for (int32_t i = 0; i < ValueCount(); ++i)
-    if (FValues[static_cast<size_t>(i)].Column == Column) return ValueAt(i, NanAsNaN);
+    if (Values()[static_cast<size_t>(i)].Column == Column) return ValueAt(i, NanAsNaN);
   return 0.0;
 }
 
 bool TWekLineStrings::ColumnTextEquals(int32_t Column, std::string_view Text) const {
   if (Text.empty()) return true;
-  for (const Item_& it : FItems)
-    if (it.Att.Column == Column) return EqualText(ItemView(it), Text);
+  for (const Item_& it : Items())
+    if (it.Column == Column) return EqualText(ItemView(it), Text);
   return false;
 }
 
 bool TWekLineStrings::ColumnInDateRange(int32_t Column, const TRange& Range) const {
   if (!IsValidAxisRange(Range)) return true;
-  for (const TWekNumValue& v : FValues)
+  for (const TWekNumValue& v : Values())
     if (v.Column == Column) return !v.Invalid && RangeContains(Range, v.Value);
   return false;
 }
 
 bool TWekLineStrings::IsDateTimeColumn(int32_t Column) const {
-  for (const TWekNumValue& v : FValues)
+  for (const TWekNumValue& v : Values())
     if (v.Column == Column) return v.Kind == ik_DateTime;
   return false;
 }
@@ -619,7 +683,7 @@ bool TWekLineStrings::ColumnsNumeric(int32_t First, int32_t Count) const {
   if (Count < 1) return false;
   for (int64_t c = First; c < static_cast<int64_t>(First) + Count; ++c) {
     bool found = false;
-    for (const TWekNumValue& v : FValues)
+    for (const TWekNumValue& v : Values())
       if (v.Column == c) {
         found = v.Kind == ik_Number;
         break;
@@ -632,7 +696,7 @@ bool TWekLineStrings::ColumnsNumeric(int32_t First, int32_t Count) const {
 // ---------------------------------------------------------------- key values
 
 std::string TWekLineStrings::ValueText() const {
-  return FItems.empty() ? std::string() : std::string(ItemView(FItems[0]));
+  return Items().empty() ? std::string() : std::string(ItemView(Items()[0]));
 }
 
 std::string TWekLineStrings::ValueTextNoBraces() const {
@@ -642,12 +706,12 @@ std::string TWekLineStrings::ValueTextNoBraces() const {
 }
 
 double TWekLineStrings::ValueNumber() const {
-  if (FValues.empty() || FValues[0].Invalid) return 0.0;
-  return FValues[0].Value;
+  if (Values().empty() || Values()[0].Invalid) return 0.0;
+  return Values()[0].Value;
 }
 
 TRange TWekLineStrings::ValueRange() const {
-  if (FValues.size() < 2) return InvalidRange();
+  if (Values().size() < 2) return InvalidRange();
   TRange r{ValueAt(0, false), ValueAt(1, false)};
   if (r.Min > r.Max) std::swap(r.Min, r.Max);
   return r;
@@ -682,7 +746,7 @@ int32_t TWekLineStrings::ValueDisplayType(bool ForRealData) const {
 
 TWekCommands TWekLineStrings::Commands() const {
   TWekCommands set = 0;
-  for (const Item_& it : FItems) set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(it)), true));
+  for (const Item_& it : Items()) set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(it)), true));
   return set;
 }
 

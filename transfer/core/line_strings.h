@@ -7,7 +7,9 @@
 // Items are kept as spans of one text buffer and values in a flat array, so that
 // a line object can be reused line after line without allocating.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,10 +67,11 @@ struct TWekStringAttachment {
   int32_t Column = 0;
 };
 
+// 16 bytes: a tokenised file keeps one per number.
 struct TWekNumValue {
   double Value = 0.0;
-  uint32_t Kind = ik_Number;
   int32_t Column = 0;
+  uint16_t Kind = ik_Number;
   bool Invalid = false;
 };
 
@@ -81,12 +84,15 @@ struct TWekBlockStrings {
 
 class TWekLineStrings {
  public:
-  explicit TWekLineStrings(int32_t LineId = 0) : FLineId(LineId) {}
+  explicit TWekLineStrings(int32_t LineId = 0);
 
   void SetDateSettings(const TWekDateSettings& S) { FDate = S; }
   const TWekDateSettings& GetDateSettings() const { return FDate; }
   void SetBlockState(const TWekBlockStrings& Strings, TWekBlockSet Carried);
-  const TWekBlockStrings& GetBlockStrings() const { return FBlock; }
+  // The same without a copy: lines share their block strings until a key line changes them.
+  void SetBlockState(std::shared_ptr<const TWekBlockStrings> Strings, TWekBlockSet Carried);
+  const TWekBlockStrings& GetBlockStrings() const { return *FBlock; }
+  const std::shared_ptr<const TWekBlockStrings>& SharedBlockStrings() const { return FBlock; }
   // The carried blocks for the next line: those carried in and found here, an end marker
   // closing its block.
   TWekBlockSet CarriedBlocksAfter() const;
@@ -110,29 +116,29 @@ class TWekLineStrings {
   bool IsKeyLine() const { return (FFlags & lf_Key) != 0; }
   bool IsGeneralKeyLine() const { return IsKeyLine() && FKey <= LastGeneralKey + 1; }
   bool IsDataKeyLine() const { return IsKeyLine() && FKey >= FirstDataKey; }
-  bool HasKeyValue() const { return IsKeyLine() && !FItems.empty(); }
+  bool HasKeyValue() const { return IsKeyLine() && FStore.ItemCount() != 0; }
   bool IsIdentifierLine() const { return IsKeyLine() && FKey == wk_Param_Identifier; }
-  bool HasNumbers() const { return (FFlags & lf_HasNumbers) && !FValues.empty(); }
+  bool HasNumbers() const { return (FFlags & lf_HasNumbers) && FStore.ValueCount() != 0; }
   bool StartsWithData() const {
-    return (FFlags & lf_FirstIsNumber) || ((FFlags & lf_HasDateTimes) && !FValues.empty());
+    return (FFlags & lf_FirstIsNumber) || ((FFlags & lf_HasDateTimes) && FStore.ValueCount() != 0);
   }
-  bool HasInvalidValues() const { return (FFlags & lf_HasInvalid) && !FValues.empty(); }
+  bool HasInvalidValues() const { return (FFlags & lf_HasInvalid) && FStore.ValueCount() != 0; }
   bool HasDateValues() const {
-    return (FFlags & (lf_HasDates | lf_HasTimes | lf_HasDateTimes)) && !FValues.empty();
+    return (FFlags & (lf_HasDates | lf_HasTimes | lf_HasDateTimes)) && FStore.ValueCount() != 0;
   }
-  bool HasFormula() const { return (FFlags & lf_Formula) && !FItems.empty(); }
+  bool HasFormula() const { return (FFlags & lf_Formula) && FStore.ItemCount() != 0; }
   bool IsBreak() const { return (FFlags & lf_Break) != 0; }
   bool HasMarker(int32_t I) const { return (FFlags & lf_Marker) && (FMarkersFound >> I & 1); }
 
   // Items
-  int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
+  int32_t ItemCount() const { return static_cast<int32_t>(FStore.ItemCount()); }
   std::string_view Item(int32_t I) const;  // EYDSystem 306 outside the items
   TWekStringAttachment Attachment(int32_t I) const;
   std::string TextItems() const;
   int32_t ColumnFromEnd(int32_t Column) const { return Column < 0 ? FRawCount + Column : Column; }
 
   // Values
-  int32_t ValueCount() const { return static_cast<int32_t>(FValues.size()); }
+  int32_t ValueCount() const { return static_cast<int32_t>(FStore.ValueCount()); }
   const TWekNumValue& Value(int32_t I) const;  // EYDSystem 61 outside the values
   void AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value);
   double ValueAt(int32_t I, bool NanAsNaN) const;
@@ -161,10 +167,64 @@ class TWekLineStrings {
   struct Item_ {
     uint32_t Offset = 0;
     uint32_t Length = 0;
-    TWekStringAttachment Att;
+    int32_t Column = 0;
+    uint16_t Kind = ik_None;
     bool Quoted = false;
   };
 
+  // Values, items and item texts of a tokenised line in one allocation.
+  class Store_ {
+   public:
+    Store_() = default;
+    Store_(const Store_& O) { Assign(O.Values(), O.Items(), O.Text()); }
+    Store_& operator=(const Store_& O) {
+      if (this != &O) Assign(O.Values(), O.Items(), O.Text());
+      return *this;
+    }
+    Store_(Store_&& O) noexcept { Swap(O); }
+    Store_& operator=(Store_&& O) noexcept {
+      Store_ t(std::move(O));
+      Swap(t);
+      return *this;
+    }
+    void Assign(std::span<const TWekNumValue> Values, std::span<const Item_> Items, std::string_view Text);
+    void Reset() { Store_().Swap(*this); }
+    size_t ValueCount() const { return FValueCount; }
+    size_t ItemCount() const { return FItemCount; }
+    std::span<const TWekNumValue> Values() const {
+      return {reinterpret_cast<const TWekNumValue*>(FMem.get()), FValueCount};
+    }
+    std::span<const Item_> Items() const {
+      return {reinterpret_cast<const Item_*>(FMem.get() + FValueCount * sizeof(TWekNumValue)), FItemCount};
+    }
+    std::string_view Text() const {
+      return {reinterpret_cast<const char*>(FMem.get() + FValueCount * sizeof(TWekNumValue) + FItemCount * sizeof(Item_)),
+              FTextSize};
+    }
+
+   private:
+    void Swap(Store_& O) noexcept {
+      std::swap(FMem, O.FMem);
+      std::swap(FValueCount, O.FValueCount);
+      std::swap(FItemCount, O.FItemCount);
+      std::swap(FTextSize, O.FTextSize);
+    }
+    std::unique_ptr<std::byte[]> FMem;
+    uint32_t FValueCount = 0;
+    uint32_t FItemCount = 0;
+    uint32_t FTextSize = 0;
+  };
+
+  // Where a line is built before it is stored: one per thread, reused line after line.
+  struct Scratch_ {
+    std::string Buf;  // item texts
+    std::vector<Item_> Items;
+    std::vector<TWekNumValue> Values;
+    std::string_view View(const Item_& It) const { return {Buf.data() + It.Offset, It.Length}; }
+  };
+  static Scratch_& TokeniseScratch();
+
+  void TokeniseInScratch(std::string_view Line, const TWekIntTokenTypeStrs& Keywords);
   void Clear();
   void MatchMarkers(std::string& Line);
   void SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn);
@@ -172,7 +232,9 @@ class TWekLineStrings {
   void ApplyTokeniserKey();
   void Classify();
   void JoinDatesAndTimes();
-  std::string_view ItemView(const Item_& It) const { return {FBuf.data() + It.Offset, It.Length}; }
+  std::string_view ItemView(const Item_& It) const { return {FStore.Text().data() + It.Offset, It.Length}; }
+  std::span<const Item_> Items() const { return FStore.Items(); }
+  std::span<const TWekNumValue> Values() const { return FStore.Values(); }
 
   int32_t FLineId = 0;
   int32_t FKey = 0;
@@ -182,10 +244,8 @@ class TWekLineStrings {
   int32_t FRawCount = 0;
   bool FFormulaSeen = false;
   TWekDateSettings FDate;
-  TWekBlockStrings FBlock;
-  std::string FBuf;  // item texts
-  std::vector<Item_> FItems;
-  std::vector<TWekNumValue> FValues;
+  std::shared_ptr<const TWekBlockStrings> FBlock;
+  Store_ FStore;
 };
 
 // ---- Line routines

@@ -334,7 +334,7 @@ void TWekTextFile::Interpret() {
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
   s.ApplyLineRange(Lines);
   s.RecogniseHead(Lines);
-  s.TokeniseLines(Lines, LineObjects);
+  s.TokeniseAndReleaseLines(Lines, LineObjects);
   Lines.clear();
   Lines.shrink_to_fit();
   MarkDataSetBreaks(LineObjects);

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QToolButton>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -18,9 +19,14 @@
 #include "app/editor/graph_item_document.h"
 #include "app/editor/format_dialogs.h"
 #include "app/editor/graph_panel.h"
+#include "app/editor/print_dialog.h"
 #include "app/main/doc_windows.h"
 #include "app/main/treeview.h"
+#include "curvedata/model/graph_curve.h"
 #include "foundation/files/settings.h"
+#include "graph/axes/qaxis.h"
+#include "graph/style/graph_style_editor.h"
+#include "graph_curves/control/qgraph_curves.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/richedit.h"
@@ -109,6 +115,7 @@ class EditorFormTest : public kelo::testing::ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
+    InstallXAxisFactory();
     SetMainFormHandler([this](uint32_t Msg, intptr_t W, intptr_t) -> intptr_t {
       if (Msg == CM_MainFormNotify) Notices.push_back(W);
       return 0;
@@ -417,9 +424,40 @@ TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
   Select(w, 0, 11);
   w.Btn_Bold->click();
   w.SetPendingFontSizeText("16");
-  w.resize(640, 300);
+  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  source.resize(420, 260);
+  TCurveDataGraph& curve = *source.Graph()->NewCurveZL(31, false, "On axis", false);
+  for (int32_t i = 0; i <= 30; ++i) {
+    const double f = 20.0 * std::pow(10.0, i / 10.0);
+    curve.AddPoint(f, 2.0 / std::sqrt(1.0 + std::pow(f / 1000.0, 2)), 0.0);
+  }
+  curve.UpdateXRange();
+  source.show();
+  QApplication::processEvents();
+  source.Graph()->RefreshAll();
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.Editor()->textCursor().insertBlock();
+  w.InsertGraphsOfWindow(&source);
+  w.resize(640, 420);
   w.show();
   QApplication::processEvents();
+  std::vector<TPanel_GraphBase*> panels;
+  ASSERT_TRUE(w.CollectGraphPanels(0, false, panels));
+  EXPECT_TRUE(panels[0]->isVisible());  // the live graph over its item
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  w.Editor()->selectAll();
+  w.SizeGraphs(1);  // screen layout without a printer: half the viewport
+  w.Editor()->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  // Half the text width, less the spacing on both sides.
+  EXPECT_EQ(panels[0]->width(), GraphSizingWidth(w.Editor()->viewport()->width(), 1, 10000) - 10);
+  // A graph of fixed aspect gets the height its width asks for (the plot was squeezed to the middle before).
+  {
+    TGraphSize fit{panels[0]->width(), 0};
+    panels[0]->GetGraph()->FitSizes(0, TGraphSize{0, 0}, fit);
+    EXPECT_EQ(fit.Width, panels[0]->width());
+    EXPECT_GE(panels[0]->GetGraph()->height(), panels[0]->width() / 2);
+  }
   EXPECT_TRUE(w.Btn_Size3->isChecked());  // the stored choice, full width at first
   EXPECT_TRUE(w.Btn_Bold->isEnabled());
   const QImage img = w.grab().toImage();
@@ -602,6 +640,34 @@ TEST_F(EditorFormTest, LinkAttachedAndRemoved) {
   w.AttachURLCommand();
   EXPECT_EQ(tagAt(5), "");
   EXPECT_EQ(w.Editor()->TextStyleNoAt(5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFormTest, PrintingKeepsTheDialogsPageSetup) {
+  TForm_Editor w(nullptr, cm_Ready);
+  SetPrinterNamesProvider([] { return QStringList(); });
+  w.PrintDocument();  // empty: nothing at all
+  EXPECT_TRUE(UI.Messages.empty());
+  Type(w, "Something to print");
+  w.PrintDocument();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], "There is no printer available currently.");
+  EXPECT_TRUE(ModalTitles.empty());
+
+  SetPrinterNamesProvider([] { return QStringList{"Office"}; });
+  OnModal = [](QDialog& D) {
+    if (auto* p = dynamic_cast<TForm_EditorPrint*>(&D)) p->WorkStyle().PrintSetup.LeftMargin = 40;
+    return int(QDialog::Rejected);  // cancelled: the set-up stays all the same
+  };
+  Notices.clear();
+  w.PrintDocument();
+  EXPECT_EQ(ModalTitles.size(), 1u);
+  EXPECT_EQ(w.PrintSetup().LeftMargin, 40);
+  EXPECT_FALSE(Notices.empty());
+  SetPrinterNamesProvider(nullptr);
 }
 
 }  // namespace

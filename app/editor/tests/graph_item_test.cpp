@@ -63,10 +63,17 @@ class EditorWindow : public QWidget {
   TQRichViewEdit* Editor;
   int Requests = 0;
   bool Answers = true;
-  explicit EditorWindow() {
-    Editor = new TQRichViewEdit(this);
+  // Nested: the editor sits in a panel of its own, as in the document window.
+  explicit EditorWindow(bool Nested = false) {
+    QWidget* holder = this;
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
+    if (Nested) {
+      holder = new QWidget(this);
+      l->addWidget(holder);
+      l = new QVBoxLayout(holder);
+    }
+    Editor = new TQRichViewEdit(holder);
     l->addWidget(Editor);
     SetupDocumentEditor(*Editor);
     InstallGraphItemSupport(*Editor, [] { return false; });
@@ -193,6 +200,17 @@ TEST(GraphItem, DocumentRoundTrip) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_NE(list[0].Panel, list[1].Panel);
   EXPECT_EQ(list[1].Panel->Caption, "Woofer response");
+}
+
+TEST(GraphItem, PanelRequestPassesWidgetsThatDoNotAnswer) {
+  StartGraphs();
+  EditorWindow w(true);
+  TRVReadWarnings warn = 0;
+  TQStreamer s = TQStreamer::CreateInMemory(DocumentWith(RecordOfPanel()));
+  ASSERT_TRUE(LoadRichDocument(s, *w.Editor->document(), w.Editor->Style(), warn));
+  EXPECT_EQ(warn, 0);
+  EXPECT_EQ(w.Requests, 1);
+  EXPECT_EQ(GraphItemCount(*w.Editor), 1);
 }
 
 TEST(GraphItem, DamagedRecordsAreDroppedWithTheWarning) {

@@ -855,3 +855,79 @@ TEST_F(ActionsTest, GraphCommandsFollowTheFocusedLegendListAndGraph) {
   EXPECT_TRUE(Enabled("QActionRange"));
   Main->Timer->stop();
 }
+
+TEST_F(ActionsTest, ProcessWindowCommandIsReachableInCartesianWindowsOnly) {
+  for (int32_t kind : {0, 3}) {
+    auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(kind, {}));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Graph()->IsProcessWindowActive(), kind == 0) << kind;
+    Main->activateWindow();
+    w->Graph()->setFocus();
+    Pump();
+    if (QApplication::focusWidget() != w->Graph()) GTEST_SKIP() << "no focus on this platform";
+    EXPECT_EQ(Enabled("QActionProcWin"), kind == 0) << kind;
+  }
+  Main->Timer->stop();
+}
+
+TEST_F(ActionsTest, NewWindowsAndCopiesCascadeInsideTheDocumentArea) {
+  Main->resize(1000, 700);
+  Main->show();
+  Pump();
+  const QRect area(QPoint(0, 0), Main->MdiArea->viewport()->size());
+  ASSERT_GT(area.height(), 300);
+  std::vector<QPoint> seen;
+  for (int i = 0; i < 6; ++i) {
+    TForm_Wek_Base* w = Main->NewDocWindow(0, {});
+    ASSERT_NE(w, nullptr);
+    Pump();
+    const QRect r = w->Frame()->geometry();
+    EXPECT_TRUE(area.contains(r)) << i;
+    if (i > 0 && r.topLeft() != QPoint(0, 0)) EXPECT_EQ(r.topLeft(), seen.back() + QPoint(24, 24)) << i;
+    seen.push_back(r.topLeft());
+  }
+  EXPECT_EQ(seen[0], QPoint(0, 0));
+  EXPECT_EQ(seen[1], QPoint(24, 24));
+  // A copy does not lie on top of its source.
+  TForm_Wek_Base* source = Main->DocWindows().back();
+  TForm_Wek_Base* copy = A->Commands().CopyWindowForGraph(source, 0, nullptr);
+  ASSERT_NE(copy, nullptr);
+  Pump();
+  EXPECT_NE(copy->Frame()->pos(), source->Frame()->pos());
+  EXPECT_TRUE(area.contains(copy->Frame()->geometry()));
+  Main->Timer->stop();
+}
+
+TEST(LegendListWidth, GrowsToItsLinesWithinLimits) {
+  struct TCase {
+    const char* Name;
+    int32_t Content, Current, Total, Expected;
+  };
+  const TCase cases[] = {
+      {"grows to the widest line", 260, 170, 750, 260},
+      {"never narrower than now", 120, 170, 750, 170},
+      {"at most 360 pixels", 900, 170, 1400, 360},
+      {"at most half the window", 900, 170, 500, 250},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(LegendListWidthFor(c.Content, c.Current, c.Total), c.Expected) << c.Name;
+}
+
+TEST_F(ActionsTest, LegendListWidensToItsCurveNamesUntilTheUserSizesIt) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "iO: impulse response of the left woofer, 1, M 1.000 kHz", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
+  c->UpdateXRange();
+  w->Legend()->Refill();
+  w->Graph()->Refresh(0);
+  Main->show();
+  for (int i = 0; i < 4; ++i) Pump();
+  w->FitLegendWidth();
+  Pump();
+  ASSERT_GT(c->LegendWidth, 170);
+  const int32_t listWidth = w->Legend()->width();
+  EXPECT_GT(listWidth, 170);
+  EXPECT_LE(listWidth, 360);
+  EXPECT_TRUE(listWidth >= 360 || w->Legend()->viewport()->width() >= c->LegendWidth + 2);
+  Main->Timer->stop();
+}

@@ -688,6 +688,39 @@ TEST_F(MainFormTest, EditorWindowKeepsItsTextInTheProject) {
   EXPECT_TRUE(UI.Messages.empty()) << (UI.Messages.empty() ? "" : UI.Messages[0]);
 }
 
+TEST_F(MainFormTest, PrintingAGraphWindowCopiesItsGraphIntoAnEditor) {
+  Start();
+  ASSERT_NE(Main->NewDocWindow(0, {}), nullptr);
+  Pump();
+  QAction* print = Main->Actions->Action("Action_File_Print");
+  Main->Actions->UpdateAll();
+  ASSERT_TRUE(print->isEnabled());
+  Main->Actions->Fire(print);
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 5}));
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->DocWindows().back());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->HasGraphs(0, false));
+  EXPECT_EQ(ModalTitles.size(), 1u);  // the note on what happened
+}
+
+TEST_F(MainFormTest, ImportingTextWithoutAnEditorOpensOne) {
+  Start();
+  int asked = 0;
+  SetEditorFileChooser([&asked](bool Save, const std::string&, int32_t&, std::string&) {
+    asked += Save ? 100 : 1;
+    return false;
+  });
+  QAction* import = Main->Actions->Action("Action_RV_ImportFile");
+  Main->Actions->UpdateAll();
+  ASSERT_TRUE(import->isEnabled());
+  Main->Actions->Fire(import);
+  Pump();
+  SetEditorFileChooser(nullptr);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{5}));
+  EXPECT_EQ(asked, 1);  // the new editor's import asked for its file
+}
+
 TEST_F(MainFormTest, WelcomeDocumentOpensUnlessSkipped) {
   const fs::path welcome = fs::path(SettingsProgramFolder()) / SWelcomeDocument;
   if (fs::exists(welcome)) GTEST_SKIP() << "a start document lies beside the tests";

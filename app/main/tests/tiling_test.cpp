@@ -80,6 +80,33 @@ void Render(QWidget& W, const char* Name) {
   ASSERT_TRUE(W.grab().save(QString("%1/%2.png").arg(dir, Name)));
 }
 
+TEST(Cascade, NewWindowsStepDownAndWrapInsideTheClientArea) {
+  struct TCase {
+    const char* Name;
+    bool HasPrevious;
+    B Previous;
+    int32_t W, H, CW, CH;
+    B Expected;
+  };
+  const TCase cases[] = {
+      {"first window at the top-left corner", false, {}, 400, 300, 1000, 700, {0, 0, 400, 300}},
+      {"next one a step down and right", true, {0, 0, 400, 300}, 400, 300, 1000, 700, {24, 24, 400, 300}},
+      {"steps from wherever the last one is", true, {300, 200, 400, 300}, 400, 300, 1000, 700,
+       {324, 224, 400, 300}},
+      {"fits exactly at the bottom", true, {276, 376, 400, 300}, 400, 300, 1000, 700, {300, 400, 400, 300}},
+      {"wraps when the bottom would pass", true, {300, 377, 400, 300}, 400, 300, 1000, 700, {0, 0, 400, 300}},
+      {"wraps when the right edge would pass", true, {577, 10, 400, 300}, 400, 300, 1000, 700, {0, 0, 400, 300}},
+      {"a window larger than the area shrinks to it", true, {0, 0, 10, 10}, 1200, 900, 1000, 700,
+       {0, 0, 1000, 700}},
+      {"no client size yet: no limit", true, {48, 48, 1, 1}, 400, 300, 0, 0, {72, 72, 400, 300}},
+      {"a previous window left of the area counts from the edge", true, {-50, -50, 1, 1}, 400, 300, 1000, 700,
+       {24, 24, 400, 300}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(CascadeBounds(c.HasPrevious ? &c.Previous : nullptr, c.W, c.H, c.CW, c.CH, 24), c.Expected)
+        << c.Name;
+}
+
 TEST(TileDialogs, PaletteGivesColumnsOrAFlag) {
   kelo::testing::TestApp();
   struct TCase {

@@ -62,6 +62,7 @@ class FakeXAxis : public IGraphXAxis {
 class TestGraph : public TQGraph_Base {
  public:
   using TQGraph_Base::TQGraph_Base;
+  using TQGraph_Base::SetLayoutSizing;
   std::vector<int32_t> rangeDialogs, layoutDialogs, legendsDialogs;
   bool pastes = false;
   bool leftData = false;
@@ -308,6 +309,17 @@ TEST_F(GraphBase, PlotRectAndFitSizes) {
   // Plot 319 wide (labels of 3 number heights each side) and 336 high: the height gives way.
   EXPECT_EQ(outer, (TGraphSize{400, 383}));
   EXPECT_EQ(g->Areas(), before);  // the graph's own layout stays
+
+  // A Cartesian graph with a fixed aspect keeps a given width and derives the height from it, at any width.
+  g->SetGraphKind(gk_Cartesian);
+  g->SetLayoutSizing(1, 0.5);
+  for (int32_t w : {150, 310, 620}) {
+    outer = TGraphSize{w, 0};
+    g->FitSizes(0, TGraphSize{0, 0}, outer);
+    EXPECT_EQ(outer.Width, w);
+    EXPECT_GE(outer.Height, (w - 44) / 2) << w;  // at least the plot, half as high as wide
+    EXPECT_LT(outer.Height, w / 2 + 100) << w;
+  }
 }
 
 TEST_F(GraphBase, ThreeResizesRebuildOnce) {

@@ -232,6 +232,39 @@ TEST(LineTokeniser, KeyPrefixAndBlockMarkers) {
   k.Tokenise("MatLab_DatasetDesc %%");
   EXPECT_EQ(k.GetBlockStrings().Markers[bm_DataStart], "Begin");
   EXPECT_EQ(k.GetBlockStrings().Prefix, "%%");
+
+  // Lines share their block strings; a marker key changes only its own line's.
+  const auto shared = std::make_shared<const TWekBlockStrings>(b);
+  TWekLineStrings before(0), changing(1);
+  before.SetBlockState(shared, 0);
+  changing.SetBlockState(shared, 0);
+  changing.Tokenise("StartString_Data Other");
+  EXPECT_EQ(changing.GetBlockStrings().Markers[bm_DataStart], "Other");
+  EXPECT_EQ(before.GetBlockStrings().Markers[bm_DataStart], "DATA");
+  EXPECT_EQ(shared->Markers[bm_DataStart], "DATA");
+}
+
+TEST(LineTokeniser, CopiesKeepItemsAndValuesOfTheirOwn) {
+  TWekLineStrings a = Tok("\"a b\"\t12.05.2020 10:00\t1.5\tnan");
+  TWekLineStrings b = a;
+  TWekLineStrings c(7);
+  c = b;
+  a.Tokenise("other 9");
+  b.AddValue(ik_Number, 9, false, 3.0);
+  for (const TWekLineStrings* l : {&b, &c}) {
+    EXPECT_EQ(Items(*l), (std::vector<std::string>{"a b", "12.05.2020 10:00", "1.5", "nan"}));
+    EXPECT_EQ(l->Attachment(1).Kind, ik_DateTime);
+    EXPECT_EQ(l->Attachment(3).Column, 3);
+    EXPECT_EQ(l->Value(0).Kind, ik_DateTime);
+    EXPECT_TRUE(l->Value(2).Invalid);
+  }
+  EXPECT_EQ(b.ValueCount(), 4);
+  EXPECT_EQ(b.Value(3).Value, 3.0);
+  EXPECT_EQ(c.ValueCount(), 3);
+  EXPECT_EQ(Items(a), (std::vector<std::string>{"other", "9"}));
+  TWekLineStrings moved = std::move(c);
+  EXPECT_EQ(moved.ItemCount(), 4);
+  EXPECT_EQ(moved.Item(0), "a b");
 }
 
 TEST(LineTokeniser, SemicolonSplit) {

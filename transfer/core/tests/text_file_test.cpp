@@ -206,6 +206,15 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   std::string log = "x x 100 200 300\n";
   for (int i = 0; i < 40; ++i)
     log += "0" + std::to_string(i % 9 + 1) + ".02.2024 10:" + std::to_string(10 + i) + ":00 1 2 " + std::to_string(i) + "\n";
+  // Date settings from the head of the file apply to every line; lines in other forms
+  // (tab fields, a time that reads as a number, the wrong separator) lose their date.
+  std::string logSettings = "DateSeparator=/\nDateFormat=MDY\nTimeSeparator=.\nx x 100 200 300\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string d = std::to_string(i % 12 + 1), m = "0" + std::to_string(i % 9 + 1), t = std::to_string(i % 24);
+    logSettings += i % 3 == 0   ? d + "/" + m + "/2024\t" + t + ".30\t1\tnan\t" + std::to_string(i) + "\n"
+                   : i % 3 == 1 ? d + "/" + m + "/24 " + t + ".15.10 1.5 2 " + std::to_string(-i) + "\n"
+                                : d + "." + m + ".2024 " + t + ".05 7 8 9\n";
+  }
   struct Case {
     const char* Name;
     std::string Text;
@@ -242,6 +251,8 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"few lines", NumberLines(8, " ", false), false},
       {"date log", log, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
+      {"date log, settings from the head", logSettings, false,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=4\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
       {"text only", "a b\nc d\n", false},
   };
   const auto dir = std::filesystem::temp_directory_path();
