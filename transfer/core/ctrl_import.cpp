@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include "foundation/core/errors.h"
@@ -69,7 +71,64 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data) {
   return HeadKindRecognised;
 }
 
-void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) { HeadKind = RecognizeTextExport(Lines, Data); }
+namespace {
+
+// The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm".
+std::vector<std::string> HeadingWords(std::string_view S) {
+  std::vector<std::string> words;
+  std::string w;
+  auto flush = [&]() {
+    if (!w.empty()) words.push_back(std::move(w));
+    w.clear();
+  };
+  for (size_t i = 0; i < S.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(S[i]);
+    if (std::isalpha(c)) {
+      w += static_cast<char>(std::tolower(c));
+    } else if (S.substr(i, 2) == "\xCE\xA9" || S.substr(i, 3) == "\xE2\x84\xA6") {
+      w += "ohm";
+      i += c == 0xCE ? 1 : 2;
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return words;
+}
+
+bool IsTimeWord(const std::string& W) { return W == "time" || W == "t" || W == "s" || W == "sec"; }
+
+bool IsImpedanceWord(const std::string& W) {
+  return W == "impedance" || W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
+}
+
+}  // namespace
+
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
+  constexpr size_t kSearched = 64;
+  const std::string* heading = nullptr;
+  for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
+    const std::string t = TrimText(Lines[i].Text);
+    if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
+    if (StartsNumber(t)) {
+      THeadingKind k;
+      if (!heading) return k;
+      const std::vector<std::string> words = HeadingWords(*heading);
+      if (words.empty()) return k;
+      k.TimeAbscissa = IsTimeWord(words[0]);
+      k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
+      k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end();
+      return k;
+    }
+    heading = &Lines[i].Text;
+  }
+  return {};
+}
+
+void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) {
+  HeadKind = RecognizeTextExport(Lines, Data);
+  Heading = ReadColumnHeading(Lines);
+}
 
 TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty,
                                const TWekImportCtrlFiles* Files)
@@ -93,6 +152,7 @@ void TWekCtrlImport::Assign(const TWekCtrlBase& Source, bool Full) {
   WantsDialog = s->WantsDialog;
   WantsParamDialog = s->WantsParamDialog;
   HeadKind = s->HeadKind;
+  Heading = s->Heading;
   FileInfo->Assign(*s->FileInfo);
   KeyTexts = s->KeyTexts;
 }

@@ -26,6 +26,16 @@ constexpr int32_t HeadKindRecognised = 100;
 // matched, else 0 and the record unchanged.
 int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 
+// What the column heading right above the first line of values names: a time abscissa
+// ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it) and a phase
+// column ("Phase" after it).
+struct THeadingKind {
+  bool TimeAbscissa = false;
+  bool Impedance = false;
+  bool Phase = false;
+};
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines);
+
 class TWekCtrlImport : public TWekCtrlBase {
  public:
   TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty, const TWekImportCtrlFiles* Files);
@@ -38,7 +48,8 @@ class TWekCtrlImport : public TWekCtrlBase {
   // Date: now for clipboard and stream sources, else the data file's modification time.
   void SetFileInfo(const std::string& HeadText);
 
-  // Presets the data settings when the first lines name a known text export (head kind 100).
+  // Presets the data settings when the first lines name a known text export (head kind 100),
+  // and notes what the column heading names for the derivation.
   void RecogniseHead(const TWekTextLines& Lines);
 
   // The control file for this data file (chosen by name and head); raises the non-unique errors.
@@ -85,6 +96,7 @@ class TWekCtrlImport : public TWekCtrlBase {
   bool WantsDialog = false;       // key 13
   bool WantsParamDialog = false;  // key 14
   int32_t HeadKind = 0;
+  THeadingKind Heading;
   TWekIntTokenTypeStrs KeyTexts;
   std::unique_ptr<TWekFileInfoObj> FileInfo;
 

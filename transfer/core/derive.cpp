@@ -88,9 +88,17 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
     guess = Data.DataKind.Domain == dom_Frequency && AbscRange.Min > 0;
   else
     guess = AbscRange.Min > 0;
+  // A heading naming time decides the domain where the settings leave it open.
+  const bool headingTime = Heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa);
+  if (headingTime) guess = false;
 
   ResetDerived();
   if (guess) GuessDataKind(ValueRange1, Direction, EvenColumns, ValueRange2);
+  if (headingTime) {
+    SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
+    SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
+    NormalizeDataSettings();
+  }
   DeriveXAxis(AbscRange);
   DeriveValueAxis();
   SetDerived(wk_Graph_Caption, Graph.Caption, SourceName());
@@ -111,7 +119,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) || (!F && V1.Min > 0.0 && !(V2.Min > 0.0)));
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
-  const bool ph = C && v2mag >= 60.0 && v2mag <= 180.0;
+  const bool ph = C && (Heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
 
   int32_t sc[5] = {0, 0, 0, 0, 0};
   if (C)
@@ -135,6 +143,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     if (level == dbl_Power) sc[3] += 90;
     if (IsSoundPowerLevel(level)) sc[4] += 90;
   }
+  if (Heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
+      !IsKeyGiven(wk_Graph_zAxis_Units))
+    sc[2] += 90;  // the heading names the values; their range alone is ambiguous
   if (IsKeyGiven(wk_Data_AbscUnit) && Data.AbscUnit == ut_Frequency) all(10);
   if (IsKeyGiven(wk_Data_BaseUnit)) ScoreValueUnit(Data.BaseUnit, sc);
   if (IsKeyGiven(wk_Graph_xAxis_Units) && Graph.Axes[0].Units == ut_Frequency) all(10);
@@ -197,8 +208,10 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
   TWekAxisViewRec& x = Graph.Axes[0];
   const TWekImportPrefRec& prefs = ImportPrefs();
   const bool enabled = prefs.Default_xRange_Enabled;
-  const bool domainGiven = IsKeyGiven(wk_Data_Domain);
+  // A time domain read from the heading counts as given.
   const int32_t domain = Data.DataKind.Domain;
+  const bool domainGiven =
+      IsKeyGiven(wk_Data_Domain) || (Heading.TimeAbscissa && FSetThisRun[wk_Data_Domain] && domain == dom_Time);
   auto setLegend = [this, &x]() { SetDerived(wk_Graph_xAxis_Legend, x.Legend, UnitTypeName(x.Units)); };
   auto markUnits = [this]() {
     if (!IsKeyGiven(wk_Graph_xAxis_Units)) {

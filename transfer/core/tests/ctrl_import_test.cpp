@@ -350,6 +350,81 @@ TEST(Derive, Table) {
   }
 }
 
+// The column heading decides the data kind where the values alone are ambiguous; without a
+// heading the values decide as before.
+TEST(Derive, ColumnHeadingNamesTheKind) {
+  ResetImportPreferences();
+  struct Case {
+    const char* Text;
+    TRange Absc, V1, V2;
+    bool Even;
+    int32_t Format, Level, Domain, ZUnits;
+  } cases[] = {
+      // 6..62 ohm also looks like a sound pressure level in dB
+      {"Freq(Hz) Impedance(Ohm) Phase(deg)\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_Ampl_Phase,
+       dbl_Impedance10, dom_Frequency, ut_Resistance},
+      {"# bench 2\nf [Hz]\t|Z| [\xCE\xA9]\tphase\n\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_Ampl_Phase,
+       dbl_Impedance10, dom_Frequency, ut_Resistance},
+      {"freq ohm\n", {10, 20000}, {6, 62}, InvalidRange(), false, df_Real, dbl_Impedance10, dom_Frequency, ut_Resistance},
+      // a phase column that stays within +-60 degrees
+      {"Freq Impedance Phase\n", {10, 20000}, {6, 62}, {-40, 30}, true, df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance},
+      {"Freq Impedance Im\n", {10, 20000}, {6, 62}, {-40, 30}, true, df_Complex, dbl_Impedance10, dom_Frequency,
+       ut_Resistance},
+      {"Freq(Hz) SPL(dB) Phase(deg)\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      {"", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.Text;
+    for (int i = 1; i <= 6; ++i) text += std::to_string(i * 100) + " 8 10\n";
+    TWekCtrlImport s(ft_Text, 0, false, nullptr);
+    s.RecogniseHead(SplitAndNumberLines(text));
+    EXPECT_EQ(s.HeadKind, 0) << c.Text;
+    s.DeriveAll(c.Absc, c.V1, 1, c.Even, c.V2);
+    EXPECT_EQ(s.Data.Format, c.Format) << c.Text;
+    EXPECT_EQ(s.Data.DataKind.DBLevelType, c.Level) << c.Text;
+    EXPECT_EQ(s.Data.DataKind.Domain, c.Domain) << c.Text;
+    EXPECT_EQ(s.Graph.Axes[2].Units, c.ZUnits) << c.Text;
+  }
+
+  // A level type the settings give outweighs the heading.
+  TWekCtrlImport given(ft_Text, 0, false, nullptr);
+  given.RecogniseHead(SplitAndNumberLines("Freq Impedance Phase\n1 2 3\n"));
+  given.ReadDataFromData(Tokenised(given, "Data_LevelType=SoundPressure"));
+  given.DeriveAll({10, 20000}, {6, 62}, 1, true, {-70, 70});
+  EXPECT_EQ(given.Data.DataKind.DBLevelType, dbl_SoundPressure);
+}
+
+TEST(Derive, TimeHeadingGivesTimeDomain) {
+  ResetImportPreferences();
+  struct Case {
+    const char* Head;
+    TRange Absc;
+    int32_t Domain, Format, XUnits;
+  } cases[] = {
+      {"Time(s) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
+      {"t [s], p [Pa]\n", {0.5, 40}, dom_Time, df_Real, ut_Time},  // no frequency guess above 0
+      {"Data_Domain=Frequency\nTime(s) Amplitude\n", {0.5, 40}, dom_Frequency, df_Real, ut_Frequency},
+      {"Freq(Hz) Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.Head) + "0 0.1\n0.5 -0.2\n1 0.3\n";
+    TWekCtrlImport s(ft_Text, 0, false, nullptr);
+    s.RecogniseHead(SplitAndNumberLines(text));
+    s.ReadDataFromData(Tokenised(s, text));
+    s.DeriveAll(c.Absc, {-1, 1}, 1, false, InvalidRange());
+    EXPECT_EQ(s.Data.DataKind.Domain, c.Domain) << c.Head;
+    EXPECT_EQ(s.Data.Format, c.Format) << c.Head;
+    EXPECT_EQ(s.Graph.Axes[0].Units, c.XUnits) << c.Head;
+    if (c.XUnits == ut_Time) {
+      EXPECT_EQ(s.Data.AbscUnit, ut_Time) << c.Head;
+      EXPECT_EQ(s.Graph.Axes[0].Type, st_Linear) << c.Head;
+      EXPECT_TRUE(s.IsKeyDerived(wk_Data_Domain)) << c.Head;
+    }
+  }
+}
+
 TEST(Derive, GivenKeysStayAndPreferencesCount) {
   ResetImportPreferences();
   ImportPrefs().Default_LevelImpType = 1;
