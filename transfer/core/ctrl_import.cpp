@@ -85,6 +85,9 @@ std::vector<std::string> HeadingWords(std::string_view S) {
     const unsigned char c = static_cast<unsigned char>(S[i]);
     if (std::isalpha(c)) {
       w += static_cast<char>(std::tolower(c));
+    } else if (S.substr(i, 2) == "\xC2\xB5" || S.substr(i, 2) == "\xCE\xBC") {  // micro sign, Greek mu
+      w += 'u';
+      i += 1;
     } else if (S.substr(i, 2) == "\xCE\xA9" || S.substr(i, 3) == "\xE2\x84\xA6") {
       w += "ohm";
       i += c == 0xCE ? 1 : 2;
@@ -97,6 +100,9 @@ std::vector<std::string> HeadingWords(std::string_view S) {
 }
 
 bool IsTimeWord(const std::string& W) { return W == "time" || W == "t" || W == "s" || W == "sec"; }
+
+// Time columns in ms or us would be drawn as seconds: such headings are left to the value guess.
+bool IsSubSecondUnit(const std::string& W) { return W == "ms" || W == "msec" || W == "us" || W == "usec"; }
 
 bool IsImpedanceWord(const std::string& W) {
   return W == "impedance" || W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
@@ -115,7 +121,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
       if (!heading) return k;
       const std::vector<std::string> words = HeadingWords(*heading);
       if (words.empty()) return k;
-      k.TimeAbscissa = IsTimeWord(words[0]);
+      k.TimeAbscissa = IsTimeWord(words[0]) && !(words.size() > 1 && IsSubSecondUnit(words[1]));
       k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
       k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end();
       return k;
