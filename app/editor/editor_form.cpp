@@ -1220,43 +1220,24 @@ bool TForm_Editor::UpdateAction(QAction* Action) {
 
 bool TForm_Editor::ExecuteAction(QAction* Action) {
   const QString n = Action->objectName();
-  if (n == "Action_RV_ImportFile") {
-    ImportCommand();
-    return true;
-  }
-  if (n == "Action_RV_ExportFile") {
-    ExportCommand();
-    return true;
-  }
-  if (n == "Action_RV_Font") {
-    FontCommand();
-    return true;
-  }
-  if (n == "Action_RV_Paragraph") {
-    ParagraphCommand();
-    return true;
-  }
-  if (n == "Action_RV_Layout") {
-    LayoutCommand();
-    return true;
-  }
   if (n == "Action_File_Print") return PrintDocument();
-  if (n == "Action_RV_AttachURL") {
-    AttachURLCommand();
-    return true;
-  }
-  if (n == "Action_RV_Find") {
-    FindCommand();
-    return true;
-  }
-  if (n == "Action_RV_FindNext") {
-    FindNextCommand();
-    return true;
-  }
-  if (n == "Action_RV_Replace") {
-    ReplaceCommand();
-    return true;
-  }
+  using Command = void (TForm_Editor::*)();
+  static const std::pair<const char*, Command> commands[] = {
+      {"Action_RV_ImportFile", &TForm_Editor::ImportCommand},
+      {"Action_RV_ExportFile", &TForm_Editor::ExportCommand},
+      {"Action_RV_Font", &TForm_Editor::FontCommand},
+      {"Action_RV_Paragraph", &TForm_Editor::ParagraphCommand},
+      {"Action_RV_Layout", &TForm_Editor::LayoutCommand},
+      {"Action_RV_AttachURL", &TForm_Editor::AttachURLCommand},
+      {"Action_RV_Find", &TForm_Editor::FindCommand},
+      {"Action_RV_FindNext", &TForm_Editor::FindNextCommand},
+      {"Action_RV_Replace", &TForm_Editor::ReplaceCommand},
+  };
+  for (const auto& [name, command] : commands)
+    if (n == QLatin1String(name)) {
+      (this->*command)();
+      return true;
+    }
   if (n == "Action_RV_InsertPic") {
     if (!IsReadOnly()) InsertPictureFromFile(SEditorSection, *FEditor);
     return true;
