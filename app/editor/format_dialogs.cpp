@@ -184,42 +184,6 @@ QWidget* wrapPage(QWidget* Parent, QLayout* Layout) {
 
 // ====================================================================== small controls
 
-TRadioGroupBox::TRadioGroupBox(const QString& Title, const QStringList& Items, QWidget* Parent)
-    : QGroupBox(Title, Parent), FGroup(new QButtonGroup(this)) {
-  auto* l = new QVBoxLayout(this);
-  // Without a title the buttons sit in the surrounding group; no second frame.
-  if (Title.isEmpty()) {
-    setStyleSheet("QGroupBox { border: none; margin-top: 0px; padding-top: 0px; }");
-    l->setContentsMargins(0, 0, 0, 0);
-  }
-  for (int i = 0; i < Items.size(); ++i) {
-    auto* b = new QRadioButton(Items[i], this);
-    FGroup->addButton(b, i);
-    l->addWidget(b);
-  }
-  QObject::connect(FGroup, &QButtonGroup::idClicked, this, [this](int) {
-    if (OnClick) OnClick();
-  });
-}
-
-int TRadioGroupBox::ItemIndex() const { return FGroup->checkedId(); }
-
-void TRadioGroupBox::SetItemIndex(int Index) {
-  if (QAbstractButton* b = FGroup->button(Index)) {
-    b->setChecked(true);
-    return;
-  }
-  // None chosen: the group must let go of its exclusive choice for a moment.
-  if (QAbstractButton* c = FGroup->checkedButton()) {
-    FGroup->setExclusive(false);
-    c->setChecked(false);
-    FGroup->setExclusive(true);
-  }
-}
-
-int TRadioGroupBox::Count() const { return static_cast<int>(FGroup->buttons().size()); }
-QAbstractButton* TRadioGroupBox::Button(int Index) const { return FGroup->button(Index); }
-
 TCheckGroupBox::TCheckGroupBox(const QString& Title, const QStringList& Items, QWidget* Parent)
     : QGroupBox(Title, Parent) {
   auto* l = new QVBoxLayout(this);
@@ -341,10 +305,10 @@ TForm_EditorLayout::TForm_EditorLayout(QWidget* Owner, THook ApplyHook)
 
     TabSheet_Para_Format = new QWidget(PageControl_Para);
     auto* fl = new QGridLayout(TabSheet_Para_Format);
-    Radio_Align = new TRadioGroupBox("Alignment", {"Left", "Center", "Justified"}, TabSheet_Para_Format);
+    Radio_Align = new TChoiceGroup("Alignment", {"Left", "Center", "Justified"}, TabSheet_Para_Format);
     Radio_Align->setObjectName("Radio_Align");
     fl->addWidget(Radio_Align, 0, 0);
-    Radio_LnSpacing = new TRadioGroupBox("Line spacing", {"Single", "1.5 lines", "Double"}, TabSheet_Para_Format);
+    Radio_LnSpacing = new TChoiceGroup("Line spacing", {"Single", "1.5 lines", "Double"}, TabSheet_Para_Format);
     Radio_LnSpacing->setObjectName("Radio_LnSpacing");
     fl->addWidget(Radio_LnSpacing, 1, 0);
     auto* spacing = new QGroupBox("Spacing", TabSheet_Para_Format);
@@ -382,7 +346,7 @@ TForm_EditorLayout::TForm_EditorLayout(QWidget* Owner, THook ApplyHook)
 
     auto* paperLayout = new QHBoxLayout;
     TabSheet_Paper = wrapPage(PageControl_Printing, paperLayout);
-    Radio_Orientation = new TRadioGroupBox("Paper orientation", {"Portrait", "Landscape"}, TabSheet_Paper);
+    Radio_Orientation = new TChoiceGroup("Paper orientation", {"Portrait", "Landscape"}, TabSheet_Paper);
     Radio_Orientation->setObjectName("Radio_Orientation");
     paperLayout->addWidget(Radio_Orientation, 0, Qt::AlignTop);
     auto* margins = new QGroupBox("Margins", TabSheet_Paper);
@@ -655,10 +619,10 @@ TForm_EditorParagraph::TForm_EditorParagraph(QWidget* Owner) : TForm_HelpBase(Ow
   setupIntegerEdit(NEd_Before, 0, 1000);
   setupIntegerEdit(NEd_After, 0, 1000);
   grid->addWidget(spacing, 0, 1);
-  Radio_LnSpacing = new TRadioGroupBox("Line spacing", {"Single", "1.5 lines", "Double"}, this);
+  Radio_LnSpacing = new TChoiceGroup("Line spacing", {"Single", "1.5 lines", "Double"}, this);
   Radio_LnSpacing->setObjectName("Radio_LnSpacing");
   grid->addWidget(Radio_LnSpacing, 1, 1);
-  Radio_Align = new TRadioGroupBox("Alignment", {"Left", "Center", "Justified"}, this);
+  Radio_Align = new TChoiceGroup("Alignment", {"Left", "Center", "Justified"}, this);
   Radio_Align->setObjectName("Radio_Align");
   grid->addWidget(Radio_Align, 1, 0);
   top->addLayout(grid);

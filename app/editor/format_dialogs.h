@@ -15,6 +15,7 @@
 #include "foundation/core/types.h"
 #include "foundation/ui/forms.h"
 #include "foundation/ui/richeditstyles.h"
+#include "graph/dialogs/colour_pickers.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -32,20 +33,6 @@ class TGraphStyle_Editor;
 class TYDNEdit;
 
 // ---------------------------------------------------------------- small controls
-
-// A titled group of radio buttons with one index (-1: none chosen).
-class TRadioGroupBox : public QGroupBox {
- public:
-  TRadioGroupBox(const QString& Title, const QStringList& Items, QWidget* Parent = nullptr);
-  int ItemIndex() const;
-  void SetItemIndex(int Index);
-  int Count() const;
-  QAbstractButton* Button(int Index) const;
-  std::function<void()> OnClick;
-
- private:
-  QButtonGroup* FGroup;
-};
 
 // A titled group of check boxes.
 class TCheckGroupBox : public QGroupBox {
@@ -125,17 +112,17 @@ class TForm_EditorLayout : public TForm_HelpBase {
   QWidget* TabSheet_Footer = nullptr;
   QWidget* TabSheet_Graph = nullptr;
   // Paragraph
-  TRadioGroupBox* Radio_Align = nullptr;
+  TChoiceGroup* Radio_Align = nullptr;
   TYDNEdit* NEd_Before = nullptr;
   TYDNEdit* NEd_After = nullptr;
-  TRadioGroupBox* Radio_LnSpacing = nullptr;
+  TChoiceGroup* Radio_LnSpacing = nullptr;
   TYDNEdit* NEd_Indent_Left = nullptr;
   TYDNEdit* NEd_Indent_Right = nullptr;
   TYDNEdit* NEd_Indent_FirstLn = nullptr;
   QLabel* Label_Units_Indent = nullptr;
   TEditorFontControls ParaFont;
   // Paper
-  TRadioGroupBox* Radio_Orientation = nullptr;
+  TChoiceGroup* Radio_Orientation = nullptr;
   TYDNEdit* NEd_Left = nullptr;
   TYDNEdit* NEd_Right = nullptr;
   TYDNEdit* NEd_Top = nullptr;
@@ -192,8 +179,8 @@ class TForm_EditorParagraph : public TForm_HelpBase {
   QLabel* Label_Units_Indent = nullptr;
   TYDNEdit* NEd_Before = nullptr;
   TYDNEdit* NEd_After = nullptr;
-  TRadioGroupBox* Radio_LnSpacing = nullptr;
-  TRadioGroupBox* Radio_Align = nullptr;
+  TChoiceGroup* Radio_LnSpacing = nullptr;
+  TChoiceGroup* Radio_Align = nullptr;
 };
 
 // ---------------------------------------------------------------- font dialog

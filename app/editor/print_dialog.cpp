@@ -277,7 +277,7 @@ TForm_EditorPrint::TForm_EditorPrint(QWidget* Owner, const std::string& DocTitle
 
   auto* range = new QGroupBox("Print range", panelCtrl);
   auto* rl = new QGridLayout(range);
-  Radio_PrintRange = new TRadioGroupBox("", {"All  ", "Current page", "Range"}, range);
+  Radio_PrintRange = new TChoiceGroup("", {"All  ", "Current page", "Range"}, range);
   Radio_PrintRange->setObjectName("Radio_PrintRange");
   Radio_PrintRange->setFlat(true);
   Radio_PrintRange->OnClick = [this] { Radio_PrintRange_Click(); };
@@ -311,7 +311,7 @@ TForm_EditorPrint::TForm_EditorPrint(QWidget* Owner, const std::string& DocTitle
   Button_PageSetup = new QPushButton("Setup...", page);
   Button_PageSetup->setObjectName("Button_PageSetup");
   gl->addWidget(Button_PageSetup, 0, Qt::AlignLeft);
-  Radio_Zoom = new TRadioGroupBox("", {"Full page", "100 %", "200 %"}, page);
+  Radio_Zoom = new TChoiceGroup("", {"Full page", "100 %", "200 %"}, page);
   Radio_Zoom->setObjectName("Radio_Zoom");
   Radio_Zoom->setFlat(true);
   Radio_Zoom->OnClick = [this] { Radio_Zoom_Click(); };

@@ -35,7 +35,7 @@ struct TEditorPrintSetupRec;
 class TForm_EditorLayout;
 class TGraphStyle_Editor;
 class TQRichViewEdit;
-class TRadioGroupBox;
+class TChoiceGroup;
 class TYDNEdit;
 
 // ---------------------------------------------------------------- header and footer
@@ -155,14 +155,14 @@ class TForm_EditorPrint : public TForm_HelpBase {
   QToolButton* Button_NavPrev = nullptr;
   QToolButton* Button_NavNext = nullptr;
   QToolButton* Button_NavLast = nullptr;
-  TRadioGroupBox* Radio_PrintRange = nullptr;
+  TChoiceGroup* Radio_PrintRange = nullptr;
   TYDNEdit* NEd_From = nullptr;
   TYDNEdit* NEd_To = nullptr;
   TYDNEdit* NEd_NumCopies = nullptr;
   QPushButton* Button_Print = nullptr;
   QPushButton* Button_PrintCancel = nullptr;
   QPushButton* Button_PageSetup = nullptr;
-  TRadioGroupBox* Radio_Zoom = nullptr;
+  TChoiceGroup* Radio_Zoom = nullptr;
   QWidget* Panel_Preview = nullptr;
   QPrintPreviewWidget* Preview = nullptr;
 

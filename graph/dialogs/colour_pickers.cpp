@@ -268,7 +268,12 @@ TSymbolButton::TSymbolButton(QWidget* Parent, int Columns) : QToolButton(Parent)
 
 TChoiceGroup::TChoiceGroup(const QString& Title, const QStringList& Items, QWidget* Parent)
     : QGroupBox(Title, Parent), FGroup(new QButtonGroup(this)) {
-  new QVBoxLayout(this);
+  auto* l = new QVBoxLayout(this);
+  // Without a title the buttons sit in the surrounding group; no second frame.
+  if (Title.isEmpty()) {
+    setStyleSheet("QGroupBox { border: none; margin-top: 0px; padding-top: 0px; }");
+    l->setContentsMargins(0, 0, 0, 0);
+  }
   for (const QString& s : Items) addButton(s);
   FRealCount = Count();
   connect(FGroup, &QButtonGroup::idClicked, this, [this](int) {
