@@ -26,6 +26,7 @@
 #include "foundation/ui/recent.h"
 #include "kelo_version.h"
 #include "platform/ui_services.h"
+#include "transfer/engine/wek_main.h"
 
 namespace kelo {
 
@@ -539,12 +540,10 @@ void TForm_MainBase::CheckFileVersion(const std::string& FileVersion, const std:
 }
 
 namespace {
-// "Name (*.a;*.b)|*.a;*.b|..." as Qt filters.
+// "Name (*.a;*.b)|*.a;*.b|..." as Qt filters: Qt separates patterns by blanks and
+// would take "*.a;*.b" as one pattern that matches no file.
 QStringList qtFilters(const std::string& Filter) {
-  const QStringList parts = QString::fromStdString(Filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i];
-  return out;
+  return QString::fromStdString(OpenFilterForQt(Filter)).split(";;", Qt::SkipEmptyParts);
 }
 }  // namespace
 

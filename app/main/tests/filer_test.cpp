@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "foundation/files/inifile.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
+#include "foundation/ui/dialogs.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -190,6 +192,21 @@ TEST_F(FilerTest, FailedOpenChangesNothing) {
   UI.Messages.clear();
   Filer().OpenProject(Path("form.kelf"));
   EXPECT_NE(UI.Messages[0].find(SFileVersionError), std::string::npos);
+}
+
+// The dialog's filters list their patterns as Qt reads them (blank-separated).
+TEST_F(FilerTest, OpenDialogFiltersMatchProjectsAndForms) {
+  QStringList filters;
+  SetModalRunner([&filters](QDialog& D) {
+    if (auto* f = qobject_cast<QFileDialog*>(&D)) filters = f->nameFilters();
+    return int(QDialog::Rejected);
+  });
+  int32_t index = 1;
+  EXPECT_EQ(Main->TForm_MainBase::PromptOpenFileName(
+                "KELO all (*.kelo;*.kelf)|*.kelo;*.kelf|KELO projects (*.kelo)|*.kelo", Dir.string(), {}, index),
+            "");
+  SetModalRunner(nullptr);
+  EXPECT_EQ(filters, QStringList({"KELO all (*.kelo *.kelf)", "KELO projects (*.kelo)"}));
 }
 
 TEST_F(FilerTest, UnknownWindowKindIsSkipped) {
