@@ -349,12 +349,27 @@ bool TMainFiler::OpenProjectDialog(const std::string& Suggested) {
   const std::string name = MainForm->PromptOpenFileName(MainForm->GetFileFilter(3), InitialDir, Suggested, index);
   if (name.empty()) return false;
   FFilterIndex = index;
-  if (!IsProjectFile(name)) {
-    MainForm->TryOpenFormFile(name);
-  } else if (CanClose()) {
-    OpenProject(name);
+  if (IsProjectFile(name)) {
+    if (CanClose()) OpenProject(name);
+  } else if (!MainForm->TryOpenFormFile(name)) {
+    ShowUnreadable(name);
   }
   return true;
+}
+
+void TMainFiler::ShowUnreadable(const std::string& Name) {
+  // A damaged project fails the same check as a foreign file: the envelope reader names the fault.
+  std::string reason = "The file is neither a project nor a form.";
+  try {
+    const std::vector<uint8_t> bytes = readWholeFile(Name);
+    TQStreamer probe = TQStreamer::CreateInMemory(bytes);
+    TFileIdInfo info;
+    OpenEnvelope(probe, info);
+  } catch (const std::exception& E) {
+    reason = E.what();
+  }
+  InitialDir = folderOf(Name);
+  showError(SUnableToOpen + Name + "\n\n" + reason);
 }
 
 bool TMainFiler::SaveProjectTo(const std::string& Name) {
@@ -459,7 +474,7 @@ bool TMainFiler::RecentFileOpen(void*, const std::string& Name, std::string& New
   }
   NewName = Name;
   if (!IsProjectFile(Name)) {
-    MainForm->TryOpenFormFile(Name);
+    if (!MainForm->TryOpenFormFile(Name)) ShowUnreadable(Name);
     return true;
   }
   if (!CanClose()) return false;

@@ -879,7 +879,8 @@ bool TForm_WekMain::WriteFormFile(TForm_Wek_Base* Window, const std::string& Fil
 
 bool TForm_WekMain::TryOpenFormFile(const std::string& FileName) {
   if (!IsFormFile(FileName)) return false;
-  return OpenFormFile(FileName);
+  OpenFormFile(FileName);
+  return true;
 }
 
 void TForm_WekMain::SaveActiveForm(const std::string& FileName) {
