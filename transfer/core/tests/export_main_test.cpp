@@ -325,6 +325,28 @@ TEST(ExportMain, KindAndUnitsReadBack) {
   }
 }
 
+// Curve names as users type them come back unchanged from both Kelo formats.
+TEST(ExportMain, LegendsWithSeparatorsAndQuotesReadBack) {
+  PrefsGuard g;
+  auto c = MakeCurve({100, 200, 400}, {1, 2, 3});
+  TExportGraphInfo graph;
+  for (const char* legend : {"Woofer 12'", "L;R", "left//right", "a|b|c", "\"near\" field", "'72 horn",
+                             "Messung ÄÖ", "x=1,y=2", "say \"hi\" | bye"}) {
+    TExportCurveData sc(*c, legend);
+    for (int32_t format : {ef_Text, ef_Stream}) {
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Settings.SingleFile = true;
+      e.Setup({&sc});
+      e.BuildPreview();
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u) << legend << " format " << format;
+      EXPECT_EQ(sets[0].Legend, legend) << "format " << format;
+      EXPECT_EQ(sets[0].X.size(), 3u) << legend << " format " << format;
+    }
+  }
+}
+
 TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   PrefsGuard g;
   auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
