@@ -445,14 +445,23 @@ TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
     std::filesystem::create_directories(dir);
     return r;
   };
+  // The files a save announces beforehand (to ask before replacing them) are the ones it writes.
+  auto announced = [](TExport_Main& E, const std::filesystem::path& File) {
+    std::vector<std::string> r;
+    for (const std::string& f : E.SaveFileNames(File.string())) r.push_back(std::filesystem::path(f).filename().string());
+    return r;
+  };
   const std::string x = (dir / "x.txt").string();
   {
     TExport_Main e(graph, false);
     e.Setup({&sa, &sb, &sc});
+    const auto three = announced(e, x);
     e.Save(x);
     EXPECT_EQ(names(), (std::vector<std::string>{"x_001.txt", "x_002.txt", "x_003.txt"}));
+    EXPECT_EQ(three, (std::vector<std::string>{"x_001.txt", "x_002.txt", "x_003.txt"}));
     EXPECT_EQ(e.Settings.RecentFolder, dir.string());
     e.Setup({&sa});
+    EXPECT_EQ(announced(e, x), std::vector<std::string>{"x.txt"});
     e.Save(x);
     EXPECT_EQ(names(), std::vector<std::string>{"x.txt"});
   }
@@ -460,6 +469,7 @@ TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
     TExport_Main e(graph, false);
     e.Settings.TryMatrix = true;
     e.Setup({&sa, &sb, &sc});
+    EXPECT_EQ(announced(e, dir / "m.txt"), (std::vector<std::string>{"m_001.txt", "m_002.txt"}));
     e.Save((dir / "m.txt").string());
     EXPECT_EQ(names(), (std::vector<std::string>{"m_001.txt", "m_002.txt"}));
     e.BuildPreview();  // the first group only: A and B in one matrix
@@ -468,6 +478,7 @@ TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
     ASSERT_EQ(sets[0].Cols.size(), 2u);
     EXPECT_EQ(sets[0].Cols[1], (std::vector<double>{4, 5, 6}));
     e.Settings.SingleFile = true;
+    EXPECT_EQ(announced(e, dir / "m.txt"), std::vector<std::string>{"m.txt"});
     e.Save((dir / "m.txt").string());
     EXPECT_EQ(names(), std::vector<std::string>{"m.txt"});
   }

@@ -249,4 +249,39 @@ TEST_F(ExportDialogTest, SaveWritesTheChosenFileAndReportsFailures) {
   EXPECT_EQ(offeredFilter, "Kelo text format (*.dat)");
 }
 
+// Saving curve by curve writes numbered files the file dialog never asked about:
+// earlier ones are replaced only when the user agrees.
+TEST_F(ExportDialogTest, NumberedFilesAreReplacedOnlyWhenConfirmed) {
+  TQGraph_Curves g;
+  TQGListbox list(&g);
+  AddCurve(g, "Curve A", 1.5);
+  AddCurve(g, "Curve B", 2);
+  g.Refresh(0);
+  TForm_Export d(nullptr, CurvesExportTarget(g));
+  if (d.Check_SingleFile->isChecked()) d.Check_SingleFile->click();
+  const std::string chosen = Dir + "/set.txt", first = Dir + "/set_001.txt", second = Dir + "/set_002.txt";
+  OnModal = [&](QDialog& dlg) {
+    auto* f = dynamic_cast<QFileDialog*>(&dlg);
+    if (!f) return int(QDialog::Rejected);
+    f->selectFile(QString::fromStdString(chosen));
+    return int(QDialog::Accepted);
+  };
+  d.SaveClicked();
+  EXPECT_TRUE(UI.Messages.empty());
+  ASSERT_NE(ReadFile(second).find("Data_Legend='Curve B'"), std::string::npos);
+
+  std::ofstream(first) << "older export";
+  UI.Answers = {platform::mbNo};
+  d.SaveClicked();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find(first), std::string::npos) << UI.Messages[0];
+  EXPECT_NE(UI.Messages[0].find(second), std::string::npos) << UI.Messages[0];
+  EXPECT_EQ(ReadFile(first), "older export");
+
+  UI.Answers = {platform::mbYes};
+  d.SaveClicked();
+  EXPECT_EQ(UI.Messages.size(), 2u);
+  EXPECT_NE(ReadFile(first).find("Data_Legend='Curve A'"), std::string::npos);
+}
+
 }  // namespace
