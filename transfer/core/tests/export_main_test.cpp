@@ -347,6 +347,37 @@ TEST(ExportMain, LegendsWithSeparatorsAndQuotesReadBack) {
   }
 }
 
+// A long record keeps its sample spacing in text: 20 s into a 48 kHz recording, seven
+// digits would move the times by up to a quarter of a sample.
+TEST(ExportMain, LongTimeRecordsKeepTheirSampleSpacing) {
+  PrefsGuard g;
+  const int32_t n = 200;
+  const double step = 1.0 / 48000;
+  auto c = std::make_unique<TCurveDataBase>(n, false);
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(20.0 + i * step, std::sin(i * 0.1), 0.0);
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(TDataKindRec{dom_Time, dbl_Peak, 1}, ut_Time, ut_Voltage);
+  TExportCurveData sc(*c, "IR");
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Plain}) {
+    for (const bool sep : {false, true}) {
+      if (format == ef_Plain && sep) continue;
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Settings.Absc_Separat = sep;
+      e.Setup({&sc});
+      e.BuildPreview();
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u);
+      ASSERT_EQ(sets[0].X.size(), static_cast<size_t>(n));
+      double worst = 0;
+      for (int32_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(sets[0].X[i] - (20.0 + i * step)));
+      EXPECT_LT(worst, 0.01 * step) << "format " << format << " separate " << sep;
+      EXPECT_NEAR(sets[0].Cols[0][5], std::sin(0.5), 1e-6);
+    }
+  }
+}
+
 TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   PrefsGuard g;
   auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
