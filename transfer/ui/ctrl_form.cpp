@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "foundation/text/strings.h"
 #include "foundation/text/vocabulary.h"
@@ -148,6 +150,33 @@ class TCtrlGridDelegate : public QStyledItemDelegate {
  private:
   TForm_Ctrl* FForm;
 };
+
+// The viewer shows at most the beginning of a file: laying out tens of megabytes of text
+// stops the program for a minute. That view is not bound to the file, so it cannot be saved
+// over it.
+constexpr uint64_t kViewBytes = uint64_t{2} << 20;
+
+void viewDataFile(TForm_Edit& Edit, const std::string& FileName) {
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(FileName, ec);
+  if (ec || size <= kViewBytes) {
+    Edit.LoadFile(FileName);
+    return;
+  }
+  std::string head(kViewBytes, '\0');
+  std::ifstream in(FileName, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (const size_t end = head.rfind('\n'); end != std::string::npos) head.resize(end + 1);
+  QString text = QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size()));
+  if (text.contains(QChar::ReplacementCharacter)) text = QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size()));
+  Edit.ShowText(text.toStdString());
+  Edit.setWindowTitle(QString::fromStdString(FileName));
+  char note[160];
+  std::snprintf(note, sizeof note, "First %.1f MB of %.1f MB shown (not for saving over the file)",
+                static_cast<double>(head.size()) / (1 << 20), static_cast<double>(size) / (1 << 20));
+  Edit.MessagePane()->setText(note);
+}
 
 }  // namespace
 
@@ -489,7 +518,7 @@ void TForm_Ctrl::ViewFile() {
   if (ds == nullptr) return;
   if (ds->IsTextData()) {
     switch (ds->Settings->SourceKind) {
-      case sk_File: FEdit->LoadFile(ds->Settings->FileName); break;
+      case sk_File: viewDataFile(*FEdit, ds->Settings->FileName); break;
       case sk_Clipboard: FEdit->EditClipboard(); break;
       default: break;  // a stream's text is not kept
     }
