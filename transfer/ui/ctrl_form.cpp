@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "foundation/ui/procs.h"
 #include "transfer/core/data_set.h"
 #include "transfer/core/vocabulary.h"
+#include "transfer/ui/view_limit.h"
 
 namespace kelo {
 
@@ -151,11 +153,7 @@ class TCtrlGridDelegate : public QStyledItemDelegate {
   TForm_Ctrl* FForm;
 };
 
-// The viewer shows at most the beginning of a file: laying out tens of megabytes of text
-// stops the program for a minute. That view is not bound to the file, so it cannot be saved
-// over it.
-constexpr uint64_t kViewBytes = uint64_t{2} << 20;
-
+// A large file shows its beginning only, not bound to the file.
 void viewDataFile(TForm_Edit& Edit, const std::string& FileName) {
   std::error_code ec;
   const uint64_t size = std::filesystem::file_size(FileName, ec);
@@ -167,15 +165,8 @@ void viewDataFile(TForm_Edit& Edit, const std::string& FileName) {
   std::ifstream in(FileName, std::ios::binary);
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(in.gcount()));
-  if (const size_t end = head.rfind('\n'); end != std::string::npos) head.resize(end + 1);
-  QString text = QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size()));
-  if (text.contains(QChar::ReplacementCharacter)) text = QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size()));
-  Edit.ShowText(text.toStdString());
+  ShowTextLimited(Edit, head, size);
   Edit.setWindowTitle(QString::fromStdString(FileName));
-  char note[160];
-  std::snprintf(note, sizeof note, "First %.1f MB of %.1f MB shown (not for saving over the file)",
-                static_cast<double>(head.size()) / (1 << 20), static_cast<double>(size) / (1 << 20));
-  Edit.MessagePane()->setText(note);
 }
 
 }  // namespace
@@ -516,6 +507,9 @@ void TForm_Ctrl::ViewFile() {
   SetStatus("");
   const TWekDataSetBase* ds = RowDataSet(Grid->currentRow());
   if (ds == nullptr) return;
+  // Editable again after a large file's read-only beginning.
+  FEdit->Editor()->setReadOnly(false);
+  FEdit->SaveAsButton()->setEnabled(true);
   if (ds->IsTextData()) {
     switch (ds->Settings->SourceKind) {
       case sk_File: viewDataFile(*FEdit, ds->Settings->FileName); break;
@@ -523,7 +517,7 @@ void TForm_Ctrl::ViewFile() {
       default: break;  // a stream's text is not kept
     }
   } else {
-    FEdit->ShowText("Sorry, not yet implemented");
+    ShowTextLimited(*FEdit, "Sorry, not yet implemented", 0);
   }
   FEdit->show();
 }

@@ -25,6 +25,7 @@
 #include "transfer/core/prefs.h"
 #include "transfer/graphs/export_graphs.h"
 #include "transfer/ui/export_prefs_dialog.h"
+#include "transfer/ui/view_limit.h"
 
 namespace kelo {
 
@@ -297,12 +298,13 @@ void TForm_Export::ViewClicked() {
   }
   BusyCursorOff();
   const int32_t format = e.Settings.Format;
-  Editor->ShowText(e.PreviewText());
+  const std::string preview = e.PreviewText();
+  const bool whole = ShowTextLimited(*Editor, preview, preview.size());
   QFileDialog* d = Editor->SaveDialog();
   d->setNameFilter(dialogFilter(format));
   d->setDefaultSuffix(Q(format >= 0 && format < ExportFormatCount ? ExportPrefs().Extension[format] : ""));
   if (!e.Settings.RecentFolder.empty()) d->setDirectory(Q(e.Settings.RecentFolder));
-  if (!FFileName.empty()) Editor->SetFileName(FFileName);
+  if (!FFileName.empty() && whole) Editor->SetFileName(FFileName);
   placeEditor();
   Editor->show();
   Editor->raise();

@@ -316,6 +316,14 @@ TEST_F(CtrlFormTest, ViewShowsTheBeginningOfALargeFile) {
   EXPECT_EQ(shown.back(), '\n');
   EXPECT_TRUE(Form->EditForm()->FileName().empty());
   EXPECT_NE(Form->EditForm()->MessagePane()->text().toStdString().find("MB"), std::string::npos);
+  EXPECT_TRUE(Form->EditForm()->Editor()->isReadOnly());
+  // A small file afterwards is whole and editable.
+  AddTextFile("small.txt", kTwoBlocks);
+  Fill();
+  Select(static_cast<int32_t>(Sets.size()) - 1, ccDataSet);
+  Form->ViewFile();
+  EXPECT_EQ(Form->EditForm()->Text(), kTwoBlocks);
+  EXPECT_FALSE(Form->EditForm()->Editor()->isReadOnly());
   Form->EditForm()->hide();
 }
 

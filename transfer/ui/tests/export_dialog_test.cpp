@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <cmath>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +26,7 @@
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
 #include "transfer/ui/export_prefs_dialog.h"
+#include "transfer/ui/view_limit.h"
 #include "transfer/ui/tests/ui_test_support.h"
 
 using namespace kelo;
@@ -247,6 +252,39 @@ TEST_F(ExportDialogTest, SaveWritesTheChosenFileAndReportsFailures) {
   };
   d.SaveClicked();
   EXPECT_EQ(offeredFilter, "Kelo text format (*.dat)");
+}
+
+// The preview of a long curve shows its beginning, read-only and without saving: laying out
+// the whole text stopped the program, and saving a part would pass for the export.
+TEST_F(ExportDialogTest, PreviewOfALongCurveShowsItsBeginning) {
+  TQGraph_Curves g;
+  TQGListbox list(&g);
+  const int32_t n = 120000;
+  TCurveDataGraph* c = g.NewCurveZL(n, false, "Long", false);
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(i / 48000.0, std::sin(i * 0.01), 0.0);
+  c->UpdateXRange();
+  c->SetLegend("Long");
+  AddCurve(g, "Short", 1);
+  g.Refresh(0);
+  TForm_Export d(nullptr, CurvesExportTarget(g));
+  d.ViewClicked();
+  const std::string shown = d.Editor->Text();
+  EXPECT_LE(shown.size(), kViewBytes);
+  EXPECT_NE(shown.find("Data_Legend=Long"), std::string::npos) << shown.substr(0, 400);
+  EXPECT_TRUE(d.Editor->Editor()->isReadOnly());
+  EXPECT_FALSE(d.Editor->SaveAsButton()->isEnabled());
+  EXPECT_TRUE(d.Editor->FileName().empty());
+  EXPECT_NE(d.Editor->MessagePane()->text().indexOf("MB"), -1);
+
+  // A short preview afterwards is whole and editable again.
+  list.SetLineSelected(1, true);
+  TForm_Export small(nullptr, CurvesExportTarget(g));
+  small.ViewClicked();
+  EXPECT_NE(small.Editor->Text().find("Data_Legend=Short"), std::string::npos);
+  EXPECT_FALSE(small.Editor->Editor()->isReadOnly());
+  EXPECT_TRUE(small.Editor->SaveAsButton()->isEnabled());
+  d.Editor->hide();
+  small.Editor->hide();
 }
 
 // Saving curve by curve writes numbered files the file dialog never asked about:
