@@ -163,16 +163,17 @@ void FreeValueArray(TCurveArrayRec& Arr) {
   Arr.Shared = false;
 }
 
-void SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values) {
+bool SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values) {
   Count = std::min({Count, Abscissa.Count, Values.Count});
-  if (Count <= 1 || Abscissa.Data == nullptr || Values.Data == nullptr) return;
+  if (Count <= 1 || Abscissa.Data == nullptr || Values.Data == nullptr) return false;
   // Engines mostly hand over points in order: skip the sort then.
-  if (std::is_sorted(Abscissa.Data, Abscissa.Data + Count)) return;
+  if (std::is_sorted(Abscissa.Data, Abscissa.Data + Count)) return false;
   const int width = Values.IsComplex ? 2 : 1;
   double* V = Values.Data;
   QuickSortByAbscissa(Abscissa.Data, 0, Count - 1, [&](int64_t i, int64_t j) {
     for (int k = 0; k < width; ++k) std::swap(V[i * width + k], V[j * width + k]);
   });
+  return true;
 }
 
 void SortSharedAbscissaReal(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& ValueArrays) {

@@ -44,8 +44,9 @@ void ZeroValueArrayFrom(TCurveArrayRec& Arr, int32_t From);
 void FreeValueArray(TCurveArrayRec& Arr);
 
 // Sorts points 0..Count-1 by abscissa, ascending, exchanging the value elements
-// along (not stable). Count is limited to the capacities of both arrays.
-void SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values);
+// along (not stable). Count is limited to the capacities of both arrays. False
+// when the points were in order already (nothing was moved).
+bool SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values);
 // The same on a shared abscissa, exchanging the elements of every value array
 // of the list along with it. An abscissa with fewer than two entries, or a value
 // array shorter than the abscissa, raises EYDSystem 1877 (real) / 1910 (complex).

@@ -167,10 +167,6 @@ class Interpolator {
   double xmin = 0.0, xmax = 0.0;
 };
 
-template <typename XAt>
-void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
-               TTransformPrep& Prep);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -323,9 +319,11 @@ TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last) {
 }
 #endif
 
-template <typename XAt>
+// StepStats: the step statistics of X over First..Last (First < Last), asked
+// for only once the range has been checked.
+template <typename XAt, typename StepsOf>
 void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
-               TTransformPrep& Prep) {
+               TTransformPrep& Prep, const StepsOf& StepStats) {
   Prep = TTransformPrep{};
   Prep.Range = Range;
   Prep.First = First;
@@ -337,7 +335,7 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
   const double Width = Range.Max - Prep.Start;
 
   constexpr double Inf = std::numeric_limits<double>::infinity();
-  const TStepStats Steps = stepStats(X, First, Last);
+  const TStepStats Steps = StepStats();
   const double MaxStep = Steps.Max;
   double MinStep = Steps.Min;
   if (MinStep == Inf || MinStep > MaxStep) MinStep = MaxStep;
@@ -391,8 +389,23 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
 
 void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
                                 const TRange& Range, TTransformPrep& Prep) {
-  prepareOn(PlainX{X}, First, Last, Params, Range, Prep);
+  const PlainX XAt{X};
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
 }
+
+namespace {
+
+// The step statistics the curve keeps, else found and kept.
+template <typename XAt>
+TStepStats keptStepStats(const TCurveDataBase& Curve, const TCurveDataBase::TStepStatsKey& Key, const XAt& X) {
+  TStepStats S{};
+  if (Curve.FindStepStats(Key, S.Max, S.Min)) return S;
+  S = stepStats(X, Key.First, Key.Last);
+  Curve.KeepStepStats(Key, S.Max, S.Min);
+  return S;
+}
+
+}  // namespace
 
 void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, const TFourierParamRec& Params,
                       const TRange& Range, TTransformPrep& Prep) {
@@ -405,15 +418,18 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     // Straight from the block: the step statistics touch every point.
     const double* X = A.Data;
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
+    const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
     if (XS.Active) {
-      const double St = XS.Stretch, Sh = XS.Shift;
-      prepareOn(ScaledX{X, St, Sh}, First, Last, Params, Range, Prep);
+      const ScaledX XAt{X, XS.Stretch, XS.Shift};
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt); });
     } else {
-      prepareOn(PlainX{X}, First, Last, Params, Range, Prep);
+      const PlainX XAt{X};
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt); });
     }
     return;
   }
-  prepareOn([&Curve](int32_t i) { return Curve.GetX(i); }, First, Last, Params, Range, Prep);
+  const auto XAt = [&Curve](int32_t i) { return Curve.GetX(i); };
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
 }
 
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {
@@ -644,6 +660,7 @@ TResultWriter::TResultWriter(TCurveDataBase& Curve, int32_t ACount) : count(&Cur
   if (End > Curve.Abscissa.Count || End > Curve.Values.Count || Curve.Abscissa.Data == nullptr ||
       Curve.Values.Data == nullptr)
     throw EYDSystem(612);
+  Curve.AbscissaChanged();
   x = Curve.Abscissa.Data;
   v = Curve.Values.Data;
   complex = Curve.Values.IsComplex;
