@@ -17,6 +17,23 @@ namespace {
 
 int32_t ClampCapacity(int32_t N) { return N < 0 ? 0 : N; }
 
+// Sorts the own abscissa of a valid curve. A long one is checked for order in
+// the same pass that finds its step statistics, which are kept for the
+// transforms when the points are in order: the first transform of a curve
+// then needs no pass of its own over the abscissa.
+void sortOwnAbscissa(TCurveDataBase& C) {
+  constexpr int32_t kKeepStepsFrom = 4096;
+  const int32_t N = C.Count;
+  if (N >= kKeepStepsFrom && N <= C.Abscissa.Count && N <= C.Values.Count && C.Values.Data != nullptr) {
+    const TAbscissaSteps S = AbscissaSteps(C.Abscissa.Data, 0, N - 1, false, 1.0, 0.0, true);
+    if (!S.Descending) {
+      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min);
+      return;
+    }
+  }
+  if (SortCurvePoints(N, C.Abscissa, C.Values)) C.AbscissaChanged();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -306,7 +323,7 @@ bool TCurveDataBase::UpdateXRange() {
     XRange = TRange{};
     return false;
   }
-  if (!Abscissa.Shared && SortCurvePoints(Count, Abscissa, Values)) AbscissaChanged();
+  if (!Abscissa.Shared) sortOwnAbscissa(*this);
   XRange = TRange{Abscissa.Data[0], Abscissa.Data[Count - 1]};
   return true;
 }
