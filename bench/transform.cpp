@@ -1,9 +1,10 @@
 // Impulse response to spectrum through the whole engine (preparation,
 // sampling, FFT, writing the result curve) beside the bare real FFT of the
 // same size. Goal: the engine costs at most 1.3 times the bare FFT. A curve
-// keeps the step statistics of its abscissa, so only its first transform
-// scans the abscissa: ratio_first is that first transform (statistics dropped
-// before each run), ratio a repeated one.
+// keeps the step statistics of its abscissa (found by its sorting check or
+// its first transform): ratio is a transform with them kept, ratio_first one
+// that has to scan the abscissa (statistics dropped before each run, as for a
+// curve changed since its sorting check).
 //   bench_transform --benchmark_filter=2
 #include <benchmark/benchmark.h>
 

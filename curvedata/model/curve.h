@@ -31,7 +31,7 @@ class TCurveDataBase {
   int64_t Id = 0;        // unique in the running program
   int64_t StoredId = 0;  // the stamp the curve carried when it was stored
   int32_t Count = 0;     // valid points, 0..capacity of both arrays
-  TCurveArrayRec Abscissa;  // always real; own unless Shared
+  TCurveArrayRec Abscissa;  // always real; own unless Shared; whoever writes its block calls AbscissaChanged
   TRange XRange;            // cached first and last stored abscissa (UpdateXRange)
   TRange ValueRange;        // kept and stored, never computed here
   double ParamValue = 0.0;  // mirrors ExtParams.ParamValues[YParamIndex]
