@@ -146,7 +146,30 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
     FastColumns.shrink_to_fit();
     return false;
   };
-  try {
+  bool scanned = false;
+  if (Size >= Parallel.MinBytes && TextThreadCount(Parallel, Size) > 1) {
+    TNumberRun run;
+    switch (ReadNumberRunParallel(In, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines, kMaxDirectWidth, run)) {
+      case TParallelRead::Taken:
+        cols = std::move(run.Columns);
+        width = run.Width;
+        runLines = run.Rows;
+        runStart = run.Start;
+        cut = run.Cut;
+        tailStart = run.TailStart;
+        tailLines = run.TailLines;
+        lineCount = run.LineCount;
+        scanned = true;
+        break;
+      case TParallelRead::NoRun:
+        return giveUp();
+      case TParallelRead::Retry:
+        In.clear();
+        In.seekg(0);
+        break;
+    }
+  }
+  if (!scanned) try {
     for (;;) {
       const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
       if (!nl && !eof) {

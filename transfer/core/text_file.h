@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "transfer/core/data_set.h"
+#include "transfer/core/text_parallel.h"
 
 namespace kelo {
 
@@ -48,6 +49,8 @@ class TWekTextFile {
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  // Large files look for those lines on several threads (tests set small pieces and force threads).
+  TParallelTextOptions Parallel;
 
  private:
   bool TryFastLoad(std::istream& In, uint64_t Size);
