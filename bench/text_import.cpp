@@ -113,6 +113,7 @@ void BM_TextImport(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
     f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
+    if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
     f.LoadFromFile(path);
     auto sets = kelo::ReadTextDataSets(f);
     benchmark::DoNotOptimize(sets);

@@ -53,7 +53,7 @@ class TWekTextFile {
   TParallelTextOptions Parallel;
 
  private:
-  bool TryFastLoad(std::istream& In, uint64_t Size);
+  bool TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName);
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;

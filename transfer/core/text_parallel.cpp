@@ -1,10 +1,13 @@
 #include "transfer/core/text_parallel.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -17,20 +20,21 @@ namespace kelo {
 namespace {
 
 // Runs Job(0) .. Job(Count - 1) on up to Threads threads, the calling one among them, each
-// taking the next job not yet taken. Only the calling thread can poll for an abort (the
-// callback is its own): it does so between its jobs, and an abort lets the others end their
-// current job and is raised once they have. False when a job failed; the rest are skipped.
+// taking the next job not yet taken; Job(K, Worker) learns which of them it runs on. Only the
+// calling thread can poll for an abort (the callback is its own): it does so between its jobs,
+// and an abort lets the others end their current job and is raised once they have. False when
+// a job failed; the rest are skipped.
 template <class Fn>
-bool RunJobs(size_t Count, int32_t Threads, const Fn& Job) {
+bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, const Fn& Job) {
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<bool> failed{false};
-  const auto runOne = [&]() -> bool {
+  const auto runOne = [&](size_t Worker) -> bool {
     if (stop.load(std::memory_order_relaxed)) return false;
     const size_t k = next.fetch_add(1, std::memory_order_relaxed);
     if (k >= Count) return false;
     try {
-      Job(k);
+      Job(k, Worker);
     } catch (...) {
       failed.store(true);
       stop.store(true);
@@ -45,10 +49,10 @@ bool RunJobs(size_t Count, int32_t Threads, const Fn& Job) {
     }
   } join{workers};
   const size_t extra = std::min(Count, static_cast<size_t>(std::max(Threads, 1))) - (Count > 0 ? 1 : 0);
-  for (size_t i = 0; i < extra; ++i) {
+  for (size_t i = 1; i <= extra; ++i) {
     try {
-      workers.emplace_back([&] {
-        while (runOne()) {
+      workers.emplace_back([&runOne, i] {
+        while (runOne(i)) {
         }
       });
     } catch (...) {
@@ -60,142 +64,270 @@ bool RunJobs(size_t Count, int32_t Threads, const Fn& Job) {
       PollAbort();
     } catch (...) {
       stop.store(true);
+      Aborted = true;
       throw;
     }
-    if (!runOne()) break;
+    if (!runOne(0)) break;
   }
   return !failed.load();
 }
 
+class TFile {
+ public:
+  explicit TFile(const std::string& Path) : Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~TFile() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  bool IsOpen() const { return Fd >= 0; }
+  // Exactly N bytes at Offset; a file cut short meanwhile raises.
+  void Read(char* To, size_t N, uint64_t Offset) const {
+    while (N > 0) {
+      const ssize_t got = ::pread(Fd, To, N, static_cast<off_t>(Offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throw std::runtime_error("file changed");
+      To += got;
+      N -= static_cast<size_t>(got);
+      Offset += static_cast<uint64_t>(got);
+    }
+  }
+
+ private:
+  int Fd;
+};
+
+// A buffer that is not zeroed first: every byte is read into before it is looked at.
+struct TBuffer {
+  std::unique_ptr<char[]> Data;
+  size_t Capacity = 0;
+  void Reserve(size_t N, size_t Keep) {
+    if (N <= Capacity) return;
+    std::unique_ptr<char[]> d(new char[N]);
+    if (Keep > 0) std::memcpy(d.get(), Data.get(), Keep);
+    Data = std::move(d);
+    Capacity = N;
+  }
+};
+
+// The bytes read at a time: small, so that the buffers of all threads stay in memory that is
+// already mapped (fresh pages cost more than reading them).
+constexpr size_t kWindow = size_t{64} << 10;
+
 // The text of the line [Begin, End) without a CR before its end, as the line splitter has it.
-std::string_view LineText(const char* Text, size_t Begin, size_t End) {
-  if (End > Begin && Text[End - 1] == '\r') --End;
-  return {Text + Begin, End - Begin};
+std::string_view LineText(const char* Begin, const char* End) {
+  if (End > Begin && End[-1] == '\r') --End;
+  return {Begin, static_cast<size_t>(End - Begin)};
 }
 
 bool IsBlank(std::string_view Line) { return Line.find_first_not_of(" \t") == std::string_view::npos; }
 
 size_t CountNewlines(const char* P, size_t N) {
-  size_t n = 0;
-  for (size_t i = 0; i < N; ++i) n += P[i] == '\n';
+  // Eight bytes at a time: a byte is an LF when it is zero after the XOR (exact, no carries).
+  constexpr uint64_t kLf = 0x0a0a0a0a0a0a0a0aULL, kLow = 0x7f7f7f7f7f7f7f7fULL;
+  size_t n = 0, i = 0;
+  for (; i + 8 <= N; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, P + i, 8);
+    const uint64_t x = w ^ kLf;
+    n += static_cast<size_t>(__builtin_popcountll(~(((x & kLow) + kLow) | x | kLow)));
+  }
+  for (; i < N; ++i) n += P[i] == '\n';
   return n;
 }
 
-// Lines before the first row that is kept: a run this long at the start of the text marks
-// where the rows kept begin (the run cannot begin before it).
+// The lines of the file's first End bytes from a given offset on, read forward through one buffer.
+class TLineCursor {
+ public:
+  TLineCursor(const TFile& File, uint64_t End, TBuffer& Buffer) : F(File), End(End), B(Buffer) {}
+
+  void Seek(uint64_t Offset) {
+    Base = Pos = Offset;
+    Loaded = 0;
+  }
+  uint64_t Position() const { return Pos; }  // offset of the next line
+  // The line at Position() with its CR dropped, and Position() moves past its LF; false at End.
+  bool Next(std::string_view& Line) {
+    if (Pos >= End) return false;
+    for (;;) {
+      const size_t at = static_cast<size_t>(Pos - Base);
+      const char* p = B.Data.get() + at;
+      const void* nl = Loaded > at ? std::memchr(p, '\n', Loaded - at) : nullptr;
+      if (nl || Base + Loaded == End) {
+        const char* e = nl ? static_cast<const char*>(nl) : B.Data.get() + Loaded;
+        Line = LineText(p, e);
+        Pos += static_cast<uint64_t>(e - p) + 1;
+        return true;
+      }
+      Refill();
+    }
+  }
+
+ private:
+  // Keeps the unfinished line and reads on; a line longer than the buffer widens it.
+  void Refill() {
+    const size_t keep = Loaded - static_cast<size_t>(Pos - Base);
+    if (keep > 0 && Pos > Base) std::memmove(B.Data.get(), B.Data.get() + (Pos - Base), keep);
+    Base = Pos;
+    B.Reserve(keep < B.Capacity ? kWindow : std::max(kWindow, 2 * keep), keep);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(B.Capacity - keep, End - Base - keep));
+    F.Read(B.Data.get() + keep, want, Base + keep);
+    Loaded = keep + want;
+  }
+
+  const TFile& F;
+  uint64_t End;
+  TBuffer& B;
+  uint64_t Base = 0;  // offset of B.Data[0]
+  uint64_t Pos = 0;
+  size_t Loaded = 0;
+};
+
+// Lines before the rows that are kept: a streak this long of run rows at the start of the
+// text marks where the rows kept begin (the run cannot begin before the line ahead of it).
 constexpr size_t kStartStreak = 32;
 constexpr size_t kStartScanBytes = size_t{1} << 20;
 
 class TRunReader {
  public:
-  TRunReader(const char* Text, size_t Size, TPlainLineReader Read, int32_t Threads)
-      : T(Text), N(Size), Read(Read), Threads(Threads) {}
+  TRunReader(const TFile& File, uint64_t Size, TPlainLineReader Read, int32_t Threads)
+      : F(File), N(Size), Read(Read), Threads(Threads), Buffers(static_cast<size_t>(Threads)) {}
 
   TParallelRead Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
+  bool Aborted = false;
 
  private:
   bool FindLastLine(size_t MaxWidth);
   void FindKeptStart();
-  void ParsePiece(size_t K);
-  // The offset of the first line beginning at or after Offset (R when none does).
-  size_t LineStartFrom(size_t Offset) const;
+  void CountPiece(size_t K, size_t Worker);
+  void ParsePiece(size_t K, size_t Worker);
 
-  const char* T;
-  size_t N;
+  const TFile& F;
+  uint64_t N;
   TPlainLineReader Read;
   int32_t Threads;
+  std::vector<TBuffer> Buffers;  // one per thread
 
-  size_t R = 0;          // end of the last non-blank line with its LF: the lines read
+  uint64_t R = 0;        // end of the last non-blank line with its LF: the lines looked at
   size_t TailLines = 0;  // blank lines after it
   size_t Width = 0;
-  size_t PieceBytes = 0;
+  uint64_t PieceBytes = 0;
   size_t Pieces = 0;
   std::vector<size_t> FirstRow;  // row of the first line of each piece; one more at the end
   size_t Kept = 0;               // rows before this one are not stored
-  size_t KeptOffset = 0;
+  uint64_t KeptOffset = 0;
   std::vector<double*> Cols;
-  std::vector<int64_t> LastBreak;  // per piece: the last row that is no run row, -1 for none
-  std::vector<size_t> AfterBreak;  // per piece: the offset of the line after it
+  std::vector<int64_t> LastBreak;    // per piece: the last row that is no run row, -1 for none
+  std::vector<uint64_t> AfterBreak;  // per piece: the offset of the line after it
   std::atomic<int64_t> HighestBreak{-1};
 };
 
-size_t TRunReader::LineStartFrom(size_t Offset) const {
-  if (Offset == 0 || T[Offset - 1] == '\n') return Offset;
-  const void* nl = std::memchr(T + Offset, '\n', R - Offset);
-  return nl ? static_cast<size_t>(static_cast<const char*>(nl) - T) + 1 : R;
-}
-
 bool TRunReader::FindLastLine(size_t MaxWidth) {
-  // A final LF ends the last line; no empty line follows it.
-  size_t end = T[N - 1] == '\n' ? N - 1 : N;
+  // The file's end is read into a window that grows backwards until it holds the last
+  // non-blank line. A final LF ends the last line; no empty line follows it.
+  TBuffer& b = Buffers[0];
+  uint64_t lo = N - std::min<uint64_t>(N, kWindow);
   for (;;) {
-    const void* nl = end > 0 ? memrchr(T, '\n', end) : nullptr;
-    const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - T) + 1 : 0;
-    const std::string_view line = LineText(T, begin, end);
-    if (!IsBlank(line)) {
-      std::vector<double> values;
-      if (!Read(line, values) || values.empty() || values.size() > MaxWidth) return false;
-      Width = values.size();
-      R = end < N ? end + 1 : N;
-      return true;
+    b.Reserve(static_cast<size_t>(N - lo), 0);
+    F.Read(b.Data.get(), static_cast<size_t>(N - lo), lo);
+    const char* const t = b.Data.get();
+    size_t end = static_cast<size_t>(N - lo);  // end of the line looked at, in the window
+    if (t[end - 1] == '\n') --end;
+    TailLines = 0;
+    for (;;) {
+      const void* nl = end > 0 ? memrchr(t, '\n', end) : nullptr;
+      if (!nl && lo > 0) break;  // the line may begin before the window
+      const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t) + 1 : 0;
+      const std::string_view line = LineText(t + begin, t + end);
+      if (!IsBlank(line)) {
+        std::vector<double> values;
+        if (!Read(line, values) || values.empty() || values.size() > MaxWidth) return false;
+        Width = values.size();
+        R = lo + end + (lo + end < N ? 1 : 0);
+        return true;
+      }
+      ++TailLines;
+      if (begin == 0) return false;  // blank lines only
+      end = begin - 1;
     }
-    ++TailLines;
-    if (begin == 0) return false;
-    end = begin - 1;
+    lo = N - std::min<uint64_t>(N, 2 * (N - lo));
   }
 }
 
 void TRunReader::FindKeptStart() {
   // The rows of the run are the last lines that are plain and of the run's width; the rows
   // before the first long streak of such lines are not stored, sparing a move of all rows.
+  TLineCursor c(F, R, Buffers[0]);
+  c.Seek(0);
   std::vector<double> values;
-  size_t row = 0, streak = 0, s = 0;
-  while (s < R && streak < kStartStreak && s < kStartScanBytes) {
-    const void* nl = std::memchr(T + s, '\n', R - s);
-    const size_t e = nl ? static_cast<size_t>(static_cast<const char*>(nl) - T) : R;
+  size_t row = 0, streak = 0;
+  std::string_view line;
+  while (streak < kStartStreak && c.Position() < kStartScanBytes) {
+    const uint64_t at = c.Position();
+    if (!c.Next(line)) break;
     values.clear();
-    if (Read(LineText(T, s, e), values) && values.size() == Width) {
+    if (Read(line, values) && values.size() == Width) {
       if (streak++ == 0) {
         Kept = row;
-        KeptOffset = s;
+        KeptOffset = at;
       }
     } else {
       streak = 0;
       Kept = row + 1;
-      KeptOffset = e + 1;
+      KeptOffset = c.Position();
     }
     ++row;
-    s = e + 1;
   }
 }
 
-void TRunReader::ParsePiece(size_t K) {
+void TRunReader::CountPiece(size_t K, size_t Worker) {
+  // A piece owns the lines that begin in it: those after an LF in [a - 1, b - 1), and line 0.
+  const uint64_t a = K * PieceBytes, b = std::min(R, a + PieceBytes);
+  const uint64_t from = a > 0 ? a - 1 : 0;
+  TBuffer& buf = Buffers[Worker];
+  buf.Reserve(kWindow, 0);
+  size_t n = a == 0 ? 1 : 0;
+  for (uint64_t p = from; p < b - 1;) {
+    const size_t m = static_cast<size_t>(std::min<uint64_t>(kWindow, b - 1 - p));
+    F.Read(buf.Data.get(), m, p);
+    n += CountNewlines(buf.Data.get(), m);
+    p += m;
+  }
+  FirstRow[K + 1] = n;
+}
+
+void TRunReader::ParsePiece(size_t K, size_t Worker) {
   const size_t end = FirstRow[K + 1];
-  if (end == 0 || static_cast<int64_t>(end - 1) <= HighestBreak.load(std::memory_order_relaxed)) return;
-  const size_t limit = std::min(R, (K + 1) * PieceBytes);
-  size_t s = LineStartFrom(K * PieceBytes);
+  // No line begins here, or a later piece holds a line that ends the run after all of these.
+  if (end == FirstRow[K] || static_cast<int64_t>(end - 1) <= HighestBreak.load(std::memory_order_relaxed)) return;
+  const uint64_t a = K * PieceBytes, limit = std::min(R, a + PieceBytes);
+  TLineCursor c(F, R, Buffers[Worker]);
+  std::string_view line;
+  if (a > 0) {
+    c.Seek(a - 1);
+    c.Next(line);  // the end of the line begun in the piece before
+  } else {
+    c.Seek(0);
+  }
   size_t row = FirstRow[K];
   std::vector<double> values;
   values.reserve(Width);
   int64_t lastBreak = -1;
-  size_t afterBreak = 0;
-  while (s < limit) {
-    const void* nl = std::memchr(T + s, '\n', R - s);
-    const size_t e = nl ? static_cast<size_t>(static_cast<const char*>(nl) - T) : R;
+  uint64_t afterBreak = 0;
+  while (c.Position() < limit && c.Next(line)) {
     if (row >= Kept) {
       values.clear();
-      if (Read(LineText(T, s, e), values) && values.size() == Width) {
+      if (Read(line, values) && values.size() == Width) {
         const size_t r = row - Kept;
-        for (size_t c = 0; c < Width; ++c) Cols[c][r] = values[c];
+        for (size_t k = 0; k < Width; ++k) Cols[k][r] = values[k];
       } else {
         lastBreak = static_cast<int64_t>(row);
-        afterBreak = e + 1;
+        afterBreak = c.Position();
       }
     }
     ++row;
-    s = e + 1;
   }
-  if (row != end) throw std::logic_error("line count");
+  if (row != end) throw std::runtime_error("file changed");
   LastBreak[K] = lastBreak;
   AfterBreak[K] = afterBreak;
   int64_t h = HighestBreak.load(std::memory_order_relaxed);
@@ -206,22 +338,17 @@ void TRunReader::ParsePiece(size_t K) {
 TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth,
                                TNumberRun& Run) {
   if (!FindLastLine(MaxWidth)) return TParallelRead::NoRun;
-  PieceBytes = Options.PieceBytes > 0
-                   ? Options.PieceBytes
-                   : std::clamp(R / (static_cast<size_t>(Threads) * 4), size_t{64} << 10, size_t{4} << 20);
-  Pieces = (R + PieceBytes - 1) / PieceBytes;
-  // Lines per piece: a piece owns the lines that begin in it.
+  PieceBytes = Options.PieceBytes > 0 ? Options.PieceBytes
+                                      : std::clamp<uint64_t>(R / (static_cast<uint64_t>(Threads) * 8),
+                                                             uint64_t{128} << 10, uint64_t{1} << 20);
+  Pieces = static_cast<size_t>((R + PieceBytes - 1) / PieceBytes);
   FirstRow.assign(Pieces + 1, 0);
-  if (!RunJobs(Pieces, Threads, [this](size_t K) {
-        const size_t a = K * PieceBytes, b = std::min(R, a + PieceBytes);
-        FirstRow[K + 1] = K == 0 ? 1 + CountNewlines(T, b - 1) : CountNewlines(T + a - 1, b - a);
-      }))
-    return TParallelRead::Retry;
+  if (!RunJobs(Pieces, Threads, Aborted, [this](size_t K, size_t W) { CountPiece(K, W); })) return TParallelRead::Retry;
   for (size_t k = 0; k < Pieces; ++k) FirstRow[k + 1] += FirstRow[k];
   const size_t lines = FirstRow[Pieces];
   FindKeptStart();
+  if (lines - Kept <= HeadRows) return TParallelRead::NoRun;
   const size_t rows = lines - Kept;
-  if (rows <= HeadRows) return TParallelRead::NoRun;
   std::vector<std::vector<double>> cols(Width);
   try {
     CheckMemoryLimit(static_cast<uint64_t>(rows) * Width * sizeof(double));
@@ -237,8 +364,10 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   LastBreak.assign(Pieces, -1);
   AfterBreak.assign(Pieces, 0);
   HighestBreak.store(static_cast<int64_t>(Kept) - 1);
-  if (!RunJobs(Pieces, Threads, [this](size_t J) { ParsePiece(Pieces - 1 - J); })) return TParallelRead::Retry;
-  size_t first = Kept, start = KeptOffset;
+  if (!RunJobs(Pieces, Threads, Aborted, [this](size_t J, size_t W) { ParsePiece(Pieces - 1 - J, W); }))
+    return TParallelRead::Retry;
+  size_t first = Kept;
+  uint64_t start = KeptOffset;
   for (size_t k = 0; k < Pieces; ++k)
     if (LastBreak[k] >= 0 && static_cast<size_t>(LastBreak[k]) + 1 > first) {
       first = static_cast<size_t>(LastBreak[k]) + 1;
@@ -250,13 +379,14 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
     if (first > Kept) std::memmove(c.data(), c.data() + (first - Kept), Run.Rows * sizeof(double));
     c.resize(Run.Rows);
   }
-  size_t cut = start;
-  for (size_t i = 0; i < HeadRows; ++i)
-    cut = static_cast<size_t>(static_cast<const char*>(std::memchr(T + cut, '\n', R - cut)) - T) + 1;
+  TLineCursor c(F, R, Buffers[0]);
+  c.Seek(start);
+  std::string_view line;
+  for (size_t i = 0; i < HeadRows; ++i) c.Next(line);
   Run.Columns = std::move(cols);
   Run.Width = Width;
   Run.Start = start;
-  Run.Cut = cut;
+  Run.Cut = c.Position();
   Run.TailStart = R;
   Run.TailLines = TailLines;
   Run.LineCount = lines + TailLines;
@@ -272,33 +402,20 @@ int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes) {
   return static_cast<int32_t>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxTextThreads)));
 }
 
-TParallelRead ReadNumberRunParallel(std::istream& In, uint64_t Size, const TParallelTextOptions& Options,
+TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
                                     TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run) {
-  if (Size == 0 || Size > (uint64_t{1} << 48)) return TParallelRead::Retry;
-  std::unique_ptr<char[]> text;
-  size_t size = 0;
+  if (Size == 0) return TParallelRead::Retry;
+  const TFile file(Path);
+  if (!file.IsOpen()) return TParallelRead::Retry;
+  std::unique_ptr<TRunReader> reader;
   try {
-    text.reset(new char[static_cast<size_t>(Size)]);
-    AdviseHugePages(text.get(), static_cast<size_t>(Size));
-    In.clear();
-    In.seekg(0);
-    In.read(text.get(), static_cast<std::streamsize>(Size));
-    // A file cut short meanwhile ends where the reading ended, as on one thread.
-    size = static_cast<size_t>(In.gcount());
-  } catch (const std::exception&) {
+    reader = std::make_unique<TRunReader>(file, Size, Read, TextThreadCount(Options, Size));
+    return reader->Find(Options, HeadRows, MaxWidth, Run);
+  } catch (...) {
+    if (reader && reader->Aborted) throw;
+    // A file cut short or unreadable meanwhile, or no memory: the single-threaded scan decides.
     return TParallelRead::Retry;
   }
-  if (size == 0) return TParallelRead::Retry;
-  TParallelRead result = TParallelRead::Retry;
-  try {
-    TRunReader reader(text.get(), size, Read, TextThreadCount(Options, size));
-    result = reader.Find(Options, HeadRows, MaxWidth, Run);
-  } catch (...) {
-    ReleaseInBackground(std::move(text), size);  // an abort: do not wait for the pages to go back
-    throw;
-  }
-  ReleaseInBackground(std::move(text), size);
-  return result;
 }
 
 }  // namespace kelo

@@ -1,13 +1,14 @@
 #pragma once
 // Large text files whose data is one long run of number lines are read on several
-// threads: the file is read whole and cut into pieces at byte offsets (a piece owns the
-// lines that begin in it); the lines of every piece are counted, the result columns are
-// allocated once, and each piece parses its lines straight into its own rows. The outcome
+// threads: the file is cut into pieces at byte offsets (a piece owns the lines that begin
+// in it), the lines of every piece are counted, the result columns are allocated once, and
+// each piece is read again and its lines parsed straight into its own rows. Each thread
+// reads through one small buffer of its own: fresh memory costs more than reading. The outcome
 // is the one of TWekTextFile's single-threaded scan: the file's last run of plain number
 // lines of one width, followed by nothing but blank lines.
 #include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,11 +46,11 @@ enum class TParallelRead {
 // Threads used for a file of Bytes bytes.
 int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes);
 
-// Reads the Size bytes of In from its start and looks for the run there. Lines end at LF
-// (a CR before it is dropped); a line is plain when Read takes it with the run's width, at
-// most MaxWidth. An abort polled for on the calling thread (see TAbortScope) stops all threads
-// and is raised here; In is left at an unknown position.
-TParallelRead ReadNumberRunParallel(std::istream& In, uint64_t Size, const TParallelTextOptions& Options,
+// Looks for the run in the first Size bytes of the file Path. Lines end at LF (a CR before
+// it is dropped); a line is plain when Read takes it with the run's width, at most MaxWidth.
+// An abort polled for on the calling thread (see TAbortScope) stops all threads and is
+// raised here.
+TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
                                     TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
 
 }  // namespace kelo
