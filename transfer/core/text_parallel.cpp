@@ -130,7 +130,8 @@ size_t CountNewlines(const char* P, size_t N) {
     uint64_t w;
     std::memcpy(&w, P + i, 8);
     const uint64_t x = w ^ kLf;
-    n += static_cast<size_t>(__builtin_popcountll(~(((x & kLow) + kLow) | x | kLow)));
+    // One bit per LF byte, in the byte's top bit: a multiplication adds them up.
+    n += static_cast<size_t>((((~(((x & kLow) + kLow) | x | kLow)) >> 7) * 0x0101010101010101ULL) >> 56);
   }
   for (; i < N; ++i) n += P[i] == '\n';
   return n;
@@ -187,6 +188,9 @@ class TLineCursor {
 // text marks where the rows kept begin (the run cannot begin before the line ahead of it).
 constexpr size_t kStartStreak = 32;
 constexpr size_t kStartScanBytes = size_t{1} << 20;
+
+// Fresh result memory is touched in blocks of this size, one huge page.
+constexpr size_t kTouchBlock = size_t{2} << 20;
 
 class TRunReader {
  public:
@@ -354,12 +358,20 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
     CheckMemoryLimit(static_cast<uint64_t>(rows) * Width * sizeof(double));
     for (std::vector<double>& c : cols) {
       ReserveEmpty(c, rows);
-      c.resize(rows);
       Cols.push_back(c.data());
     }
   } catch (const std::exception&) {
     return TParallelRead::Retry;
   }
+  // The fresh pages are touched first on all threads (where huge pages are to be had, the
+  // system clears them in parallel then); zeroing them for the vectors is quick afterwards.
+  const size_t blocks = (rows * sizeof(double) + kTouchBlock - 1) / kTouchBlock;
+  if (!RunJobs(blocks * Width, Threads, Aborted, [this, blocks, rows](size_t J, size_t) {
+        const size_t from = J % blocks * kTouchBlock, bytes = rows * sizeof(double);
+        std::memset(reinterpret_cast<char*>(Cols[J / blocks]) + from, 0, std::min(kTouchBlock, bytes - from));
+      }))
+    return TParallelRead::Retry;
+  for (std::vector<double>& c : cols) c.resize(rows);
   // The pieces from the last one back: a line that is no run row makes all before it moot.
   LastBreak.assign(Pieces, -1);
   AfterBreak.assign(Pieces, 0);
