@@ -201,7 +201,7 @@ class TRunReader {
   bool Aborted = false;
 
  private:
-  bool FindLastLine(size_t MaxWidth);
+  bool FindLastLine(size_t HeadRows, size_t MaxWidth);
   void FindKeptStart();
   void CountPiece(size_t K, size_t Worker);
   void ParsePiece(size_t K, size_t Worker);
@@ -226,9 +226,11 @@ class TRunReader {
   std::atomic<int64_t> HighestBreak{-1};
 };
 
-bool TRunReader::FindLastLine(size_t MaxWidth) {
+bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
   // The file's end is read into a window that grows backwards until it holds the last
-  // non-blank line. A final LF ends the last line; no empty line follows it.
+  // non-blank line and the HeadRows lines before it: when one of those is no run row, the
+  // run is too short (this spares files that merely end in a number line). A final LF ends
+  // the last line; no empty line follows it.
   TBuffer& b = Buffers[0];
   uint64_t lo = N - std::min<uint64_t>(N, kWindow);
   for (;;) {
@@ -238,20 +240,26 @@ bool TRunReader::FindLastLine(size_t MaxWidth) {
     size_t end = static_cast<size_t>(N - lo);  // end of the line looked at, in the window
     if (t[end - 1] == '\n') --end;
     TailLines = 0;
-    for (;;) {
+    Width = 0;
+    std::vector<double> values;
+    for (size_t rows = 0;;) {
       const void* nl = end > 0 ? memrchr(t, '\n', end) : nullptr;
       if (!nl && lo > 0) break;  // the line may begin before the window
       const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t) + 1 : 0;
       const std::string_view line = LineText(t + begin, t + end);
-      if (!IsBlank(line)) {
-        std::vector<double> values;
+      if (Width > 0) {
+        values.clear();
+        if (!Read(line, values) || values.size() != Width) return false;
+        if (++rows == HeadRows) return true;
+      } else if (!IsBlank(line)) {
         if (!Read(line, values) || values.empty() || values.size() > MaxWidth) return false;
         Width = values.size();
         R = lo + end + (lo + end < N ? 1 : 0);
-        return true;
+        if (HeadRows == 0) return true;
+      } else {
+        ++TailLines;
       }
-      ++TailLines;
-      if (begin == 0) return false;  // blank lines only
+      if (begin == 0) return false;  // no more lines
       end = begin - 1;
     }
     lo = N - std::min<uint64_t>(N, 2 * (N - lo));
@@ -341,7 +349,7 @@ void TRunReader::ParsePiece(size_t K, size_t Worker) {
 
 TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth,
                                TNumberRun& Run) {
-  if (!FindLastLine(MaxWidth)) return TParallelRead::NoRun;
+  if (!FindLastLine(HeadRows, MaxWidth)) return TParallelRead::NoRun;
   PieceBytes = Options.PieceBytes > 0 ? Options.PieceBytes
                                       : std::clamp<uint64_t>(R / (static_cast<uint64_t>(Threads) * 8),
                                                              uint64_t{128} << 10, uint64_t{1} << 20);

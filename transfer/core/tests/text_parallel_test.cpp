@@ -52,6 +52,7 @@ TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
       {"crlf, no lf at the end", RunLines(0, 30, "\r\n").substr(0, 30 * 12 - 1), TParallelRead::Taken, 30, 0, 0, 30},
       {"wider line", RunLines(0, 40) + "1 2 3\n" + RunLines(40, 20), TParallelRead::Taken, 20, 40 * 11 + 6, 0, 61, 40},
       {"run too short", broken + RunLines(40, 10), TParallelRead::NoRun},
+      {"just long enough", broken + RunLines(40, 11), TParallelRead::Taken, 11, broken.size(), 0, 52, 40},
       {"text at the end", RunLines(0, 40) + "end\n", TParallelRead::NoRun},
       {"blank lines only", "\n  \n\t\n", TParallelRead::NoRun},
   };
