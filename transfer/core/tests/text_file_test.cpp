@@ -319,8 +319,9 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
 TEST(TextFile, AbortStopsTheThreadsReadingNumberLines) {
   const std::string path = (std::filesystem::temp_directory_path() / "kelo_fast_text_abort.txt").string();
   std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360 pieces of 1000 bytes
-  // The abort comes while lines are counted, and while they are read.
-  for (const int after : {1, 400}) {
+  // The calling thread polls before each piece it takes and once more at the end of each
+  // pass, so the abort comes at the first poll or, at the latest, in the last pass.
+  for (const int after : {0, 2}) {
     SCOPED_TRACE(after);
     int polls = 0;
     const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
