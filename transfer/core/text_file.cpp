@@ -146,6 +146,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
     FastColumns.shrink_to_fit();
     return false;
   };
+  // Large files are looked through on several threads (text_parallel.h), with the same
+  // outcome; the scan below runs when those leave the decision to it.
   bool scanned = false;
   if (Size >= Parallel.MinBytes && TextThreadCount(Parallel, Size) > 1) {
     TNumberRun run;
