@@ -87,6 +87,8 @@ struct SseOps {
   }
   static V Conj(V a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
   static V Half(V a) { return _mm_mul_pd(a, _mm_set1_pd(0.5)); }
+  static V Scale(V a, double c) { return _mm_mul_pd(a, _mm_set1_pd(c)); }
+  static void Transpose(V*) {}
   static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
   static void Store1(double* p, V a) { Store(p, a); }
@@ -132,6 +134,8 @@ struct ScalarOps {
   }
   static V Conj(V a) { return {a.re, -a.im}; }
   static V Half(V a) { return {0.5 * a.re, 0.5 * a.im}; }
+  static V Scale(V a, double c) { return {c * a.re, c * a.im}; }
+  static void Transpose(V*) {}
   static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
   static void Store1(double* p, V a) { Store(p, a); }
@@ -162,6 +166,10 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
     {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
     {nullptr, nullptr},
+    {{&fftk::SortFirstPass<GenericOps, false, 8>, &fftk::SortFirstPass<GenericOps, false, 16>},
+     {&fftk::SortFirstPass<GenericOps, true, 8>, &fftk::SortFirstPass<GenericOps, true, 16>}},
+    {{&fftk::SortPass<GenericOps, false, 8>, &fftk::SortPass<GenericOps, false, 16>},
+     {&fftk::SortPass<GenericOps, true, 8>, &fftk::SortPass<GenericOps, true, 16>}},
 };
 
 std::atomic<fftk::KernelChoice> gKernelChoice{fftk::KernelChoice::Widest};
@@ -474,12 +482,69 @@ struct FftRun {
   }
 };
 
+// Lengths 2^lgSortedMin .. 2^lgSortedMax run as self-sorting passes of radix 8
+// and 16 (no bit reversal, every pass reads and writes whole vectors).
+constexpr int lgSortedMin = 6;
+constexpr int lgSortedMax = 9;
+
+struct SortPlan {
+  int Passes = 0;
+  int LgRadix[4] = {};            // 3 or 4
+  std::vector<double> Tw[4];      // all passes but the last: w^(k i) at (k - 1) m + i
+};
+
+const SortPlan& SortPlanFor(int lg) {
+  static std::atomic<const SortPlan*> cache[lgSortedMax + 1];
+  static std::mutex mu;
+  if (const SortPlan* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  std::lock_guard<std::mutex> lock(mu);
+  if (const SortPlan* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  auto* p = new SortPlan;  // lives as long as the program
+  static constexpr int kRadices[lgSortedMax + 1][4] = {{}, {}, {}, {}, {}, {}, {3, 3}, {3, 4}, {4, 4}, {3, 3, 3}};
+  int rest = lg;
+  for (int q = 0; q < 4 && kRadices[lg][q] != 0; ++q) {
+    const int r = kRadices[lg][q];
+    p->LgRadix[p->Passes++] = r;
+    if (rest > r) {  // twiddles of length 2^rest with radix 2^r
+      const int64_t L = int64_t{1} << rest, R = int64_t{1} << r, m = L / R;
+      std::vector<double>& t = p->Tw[q];
+      t.resize(2 * static_cast<size_t>((R - 1) * m));
+      for (int64_t k = 1; k < R; ++k)
+        for (int64_t i = 0; i < m; ++i) UnitRoot(k * i, L, t[2 * ((k - 1) * m + i)], t[2 * ((k - 1) * m + i) + 1]);
+    }
+    rest -= r;
+  }
+  cache[lg].store(p, std::memory_order_release);
+  return *p;
+}
+
+double* SideBuffer() {
+  thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
+  return side.get();
+}
+
+void SortedFft(const fftk::Kernels& K, bool Inv, int lg, double* x) {
+  const SortPlan& p = SortPlanFor(lg);
+  const int64_t n = int64_t{1} << lg;
+  double* side = SideBuffer();
+  K.SortFirst[Inv][p.LgRadix[0] - 3](side, x, n, p.Tw[0].data());
+  const double* src = side;
+  int64_t B = int64_t{1} << p.LgRadix[0];
+  for (int q = 1; q < p.Passes; ++q) {
+    // the passes alternate between the side buffer and x; the last writes x
+    // (in place when it reads x)
+    double* dst = (q == p.Passes - 1 || src == side) ? x : side;
+    K.SortPass[Inv][p.LgRadix[q] - 3](dst, src, n, B, p.Tw[q].data());
+    src = dst;
+    B <<= p.LgRadix[q];
+  }
+}
+
 // Short lengths run in a side buffer: the first pass reads the data in
 // bit-reversed order (the permutation costs no pass of its own), the last
 // stage writes the result back.
 void ShortFft(const FftRun& run, int64_t M, double* x) {
-  thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
-  double* b = side.get();
+  double* b = SideBuffer();
   run.First(b, x, ReversalTable(run.Lg).data(), M);
   run.Stages(x, b, M, (run.Lg % 2) ? 8 : 16);
 }
@@ -487,7 +552,9 @@ void ShortFft(const FftRun& run, int64_t M, double* x) {
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
   const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
-  if (run.Lg >= 3 && run.Lg <= lgShort) {
+  if (run.Lg >= lgSortedMin && run.Lg <= lgSortedMax) {
+    SortedFft(run.K, Inv, run.Lg, x);
+  } else if (run.Lg >= 3 && run.Lg <= lgShort) {
     ShortFft(run, M, x);
   } else {
     BitReverse(x, M, Callback);

@@ -83,6 +83,10 @@ const Kernels kAvx512Kernels = {
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
     {&Radix4StageTo<Avx512Ops, false>, &Radix4StageTo<Avx512Ops, true>},
     {&Radix4x2Stage<Avx512Ops, false>, &Radix4x2Stage<Avx512Ops, true>},
+    {{&SortFirstPass<Avx2Ops, false, 8>, &SortFirstPass<Avx2Ops, false, 16>},
+     {&SortFirstPass<Avx2Ops, true, 8>, &SortFirstPass<Avx2Ops, true, 16>}},
+    {{&SortPass<Avx2Ops, false, 8>, &SortPass<Avx2Ops, false, 16>},
+     {&SortPass<Avx2Ops, true, 8>, &SortPass<Avx2Ops, true, 16>}},
 };
 
 }  // namespace

@@ -295,6 +295,139 @@ void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_
   }
 }
 
+// ---- Self-sorting transforms: passes of radix 8 or 16 that leave the values
+// in natural order (no bit reversal). Each lane does the scalar operations of
+// its own values, so every width gives the same bits.
+
+constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+// e^(-j pi / 8) and e^(-3 j pi / 8)
+constexpr double kW16[4] = {0.923879532511286756128183189396788933, -0.382683432365089771728459984030398866,
+                            0.382683432365089771728459984030398866, -0.923879532511286756128183189396788933};
+constexpr double kW16Neg[2] = {-0.923879532511286756128183189396788933, 0.382683432365089771728459984030398866};
+
+template <class O, bool Inv>
+inline void Dft4(typename O::V& a0, typename O::V& a1, typename O::V& a2, typename O::V& a3) {
+  const auto s0 = O::Add(a0, a2), d0 = O::Sub(a0, a2);
+  const auto s1 = O::Add(a1, a3), d1 = O::template RotQ<Inv>(O::Sub(a1, a3));
+  a0 = O::Add(s0, s1);
+  a2 = O::Sub(s0, s1);
+  a1 = O::Add(d0, d1);
+  a3 = O::Sub(d0, d1);
+}
+
+// a e^(-+ j pi / 4) and a e^(-+ 3 j pi / 4)
+template <class O, bool Inv>
+inline typename O::V TimesW8(typename O::V a) {
+  return O::Scale(O::Add(a, O::template RotQ<Inv>(a)), kSqrtHalf);
+}
+template <class O, bool Inv>
+inline typename O::V TimesW83(typename O::V a) {
+  return O::Scale(O::Sub(O::template RotQ<Inv>(a), a), kSqrtHalf);
+}
+
+// The constant twiddles of the 16-point DFT, loaded once per pass.
+template <class O, bool Inv>
+struct Dft16Consts {
+  typename O::V w1, w3, w9;
+  Dft16Consts()
+      : w1(O::template BroadcastTw<Inv>(kW16)),
+        w3(O::template BroadcastTw<Inv>(kW16 + 2)),
+        w9(O::template BroadcastTw<Inv>(kW16Neg)) {}
+};
+
+// In-place DFT of R = 8 or 16 vectors in natural order (forward kernel
+// e^(-2 pi j n k / R), the inverse with the positive exponent).
+template <class O, bool Inv, int R>
+inline void Dft(typename O::V* a, const Dft16Consts<O, Inv>& c) {
+  using V = typename O::V;
+  if constexpr (R == 8) {
+    Dft4<O, Inv>(a[0], a[2], a[4], a[6]);
+    Dft4<O, Inv>(a[1], a[3], a[5], a[7]);
+    const V e0 = a[0], e1 = a[2], e2 = a[4], e3 = a[6];
+    const V o0 = a[1], o1 = TimesW8<O, Inv>(a[3]), o2 = O::template RotQ<Inv>(a[5]), o3 = TimesW83<O, Inv>(a[7]);
+    a[0] = O::Add(e0, o0);
+    a[4] = O::Sub(e0, o0);
+    a[1] = O::Add(e1, o1);
+    a[5] = O::Sub(e1, o1);
+    a[2] = O::Add(e2, o2);
+    a[6] = O::Sub(e2, o2);
+    a[3] = O::Add(e3, o3);
+    a[7] = O::Sub(e3, o3);
+  } else {
+    static_assert(R == 16);
+    // 4 x 4: DFTs over the values r, r + 4, r + 8, r + 12 give f_r[k] at a[r + 4 k]
+    for (int r = 0; r < 4; ++r) Dft4<O, Inv>(a[r], a[r + 4], a[r + 8], a[r + 12]);
+    // f_r[k] times e^(-2 pi j r k / 16)
+    a[5] = O::Mul(a[5], c.w1);
+    a[9] = TimesW8<O, Inv>(a[9]);
+    a[13] = O::Mul(a[13], c.w3);
+    a[6] = TimesW8<O, Inv>(a[6]);
+    a[10] = O::template RotQ<Inv>(a[10]);
+    a[14] = TimesW83<O, Inv>(a[14]);
+    a[7] = O::Mul(a[7], c.w3);
+    a[11] = TimesW83<O, Inv>(a[11]);
+    a[15] = O::Mul(a[15], c.w9);
+    // DFTs over r give X[k + 4 q] at a[4 k + q]
+    for (int k = 0; k < 4; ++k) Dft4<O, Inv>(a[4 * k], a[4 * k + 1], a[4 * k + 2], a[4 * k + 3]);
+    V b[16];
+    for (int k = 0; k < 4; ++k)
+      for (int q = 0; q < 4; ++q) b[k + 4 * q] = a[4 * k + q];
+    for (int i = 0; i < 16; ++i) a[i] = b[i];
+  }
+}
+
+// First pass of a self-sorting transform of n values with radix R, m = n / R
+// (m a multiple of O::W): for each i < m the R-point DFT over the values
+// src[j m + i], j < R, its output k times w^(k i) (w = e^(-2 pi j / n), forward;
+// tw holds w^(k i) at (k - 1) m + i) stored at dst[i R + k]. Then for each k the
+// values k, R + k, 2R + k, ... are a transform of length m whose output lands at
+// k, k + R, k + 2R, ... of the result. Lanes run over i; the vectors of W
+// neighbouring k are transposed so that dst takes whole vectors.
+template <class O, bool Inv, int R>
+void SortFirstPass(double* dst, const double* src, int64_t n, const double* tw) {
+  const int64_t m = n / R;
+  const Dft16Consts<O, Inv> c;
+  for (int64_t i = 0; i < m; i += O::W) {
+    typename O::V a[R];
+    for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * (j * m + i));
+    Dft<O, Inv, R>(a, c);
+    for (int k = 1; k < R; ++k) a[k] = O::Mul(a[k], O::template LoadTw<Inv>(tw + 2 * ((k - 1) * m + i)));
+    for (int k = 0; k < R; k += O::W) {
+      O::Transpose(a + k);
+      for (int l = 0; l < O::W; ++l) O::Store(dst + 2 * ((i + l) * R + k), a[k + l]);
+    }
+  }
+}
+
+// A later pass on B interleaved transforms of length n / B (element e of
+// transform b at e B + b, B a multiple of O::W): the step of SortFirstPass on
+// every transform, with twiddles shared by all (tw as there for the length
+// n / B), giving R B interleaved transforms of length n / (B R). The last pass
+// (n == B R) has no twiddles and may work in place.
+template <class O, bool Inv, int R>
+void SortPass(double* dst, const double* src, int64_t n, int64_t B, const double* tw) {
+  const int64_t m = n / (B * R);
+  const Dft16Consts<O, Inv> c;
+  // i = 0: all twiddles are 1
+  for (int64_t b = 0; b < B; b += O::W) {
+    typename O::V a[R];
+    for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * (j * m * B + b));
+    Dft<O, Inv, R>(a, c);
+    for (int k = 0; k < R; ++k) O::Store(dst + 2 * (k * B + b), a[k]);
+  }
+  for (int64_t i = 1; i < m; ++i) {
+    typename O::V w[R];
+    for (int k = 1; k < R; ++k) w[k] = O::template BroadcastTw<Inv>(tw + 2 * ((k - 1) * m + i));
+    for (int64_t b = 0; b < B; b += O::W) {
+      typename O::V a[R];
+      for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * ((j * m + i) * B + b));
+      Dft<O, Inv, R>(a, c);
+      for (int k = 1; k < R; ++k) a[k] = O::Mul(a[k], w[k]);
+      for (int k = 0; k < R; ++k) O::Store(dst + 2 * ((i * R + k) * B + b), a[k]);
+    }
+  }
+}
+
 // The separation step of the real transforms on the vector of bins from k on
 // and its mirror below N - k, with the twiddles w (e^(-pi j k / N) on, forward).
 template <class O, bool Inv>
