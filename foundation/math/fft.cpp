@@ -88,6 +88,12 @@ struct SseOps {
   static V Conj(V a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
   static V Half(V a) { return _mm_mul_pd(a, _mm_set1_pd(0.5)); }
   static V Scale(V a, double c) { return _mm_mul_pd(a, _mm_set1_pd(c)); }
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    const V t = _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(a, a, 1), wi), Inv ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0));
+    return _mm_add_pd(_mm_mul_pd(a, wr), t);
+  }
+  static V Broadcast2(const double* p) { return Load(p); }
   static void Transpose(V*) {}
   static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
@@ -135,6 +141,12 @@ struct ScalarOps {
   static V Conj(V a) { return {a.re, -a.im}; }
   static V Half(V a) { return {0.5 * a.re, 0.5 * a.im}; }
   static V Scale(V a, double c) { return {c * a.re, c * a.im}; }
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    return Inv ? V{a.re * wr.re + a.im * wi.re, a.im * wr.re - a.re * wi.re}
+               : V{a.re * wr.re - a.im * wi.re, a.im * wr.re + a.re * wi.re};
+  }
+  static V Broadcast2(const double* p) { return Load(p); }
   static void Transpose(V*) {}
   static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
@@ -490,7 +502,9 @@ constexpr int lgSortedMax = 9;
 struct SortPlan {
   int Passes = 0;
   int LgRadix[4] = {};            // 3 or 4
-  std::vector<double> Tw[4];      // all passes but the last: w^(k i) at (k - 1) m + i
+  // all passes but the last: the real parts of w^(k i) at (k - 1) m + i, each
+  // twice, then the imaginary parts likewise
+  std::vector<double> Tw[4];
 };
 
 const SortPlan& SortPlanFor(int lg) {
@@ -508,9 +522,15 @@ const SortPlan& SortPlanFor(int lg) {
     if (rest > r) {  // twiddles of length 2^rest with radix 2^r
       const int64_t L = int64_t{1} << rest, R = int64_t{1} << r, m = L / R;
       std::vector<double>& t = p->Tw[q];
-      t.resize(2 * static_cast<size_t>((R - 1) * m));
+      const size_t half = 2 * static_cast<size_t>((R - 1) * m);
+      t.resize(2 * half);
       for (int64_t k = 1; k < R; ++k)
-        for (int64_t i = 0; i < m; ++i) UnitRoot(k * i, L, t[2 * ((k - 1) * m + i)], t[2 * ((k - 1) * m + i) + 1]);
+        for (int64_t i = 0; i < m; ++i) {
+          const size_t at = 2 * static_cast<size_t>((k - 1) * m + i);
+          UnitRoot(k * i, L, t[at], t[half + at]);
+          t[at + 1] = t[at];
+          t[half + at + 1] = t[half + at];
+        }
     }
     rest -= r;
   }

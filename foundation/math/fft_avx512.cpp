@@ -55,6 +55,13 @@ struct Avx512Ops {
   }
   static V Conj(V a) { return _mm512_xor_pd(a, SignOdd()); }
   static V Half(V a) { return _mm512_mul_pd(a, _mm512_set1_pd(0.5)); }
+  static V Scale(V a, double c) { return _mm512_mul_pd(a, _mm512_set1_pd(c)); }
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    const V t = _mm512_mul_pd(_mm512_permute_pd(a, 0x55), wi);
+    return Inv ? _mm512_fmsubadd_pd(a, wr, t) : _mm512_fmaddsub_pd(a, wr, t);
+  }
+  static V Broadcast2(const double* p) { return _mm512_broadcast_f64x2(_mm_loadu_pd(p)); }
   static V Reverse(V a) { return _mm512_shuffle_f64x2(a, a, 0x1B); }  // the four complex values backwards
 };
 

@@ -379,19 +379,24 @@ inline void Dft(typename O::V* a, const Dft16Consts<O, Inv>& c) {
 // First pass of a self-sorting transform of n values with radix R, m = n / R
 // (m a multiple of O::W): for each i < m the R-point DFT over the values
 // src[j m + i], j < R, its output k times w^(k i) (w = e^(-2 pi j / n), forward;
-// tw holds w^(k i) at (k - 1) m + i) stored at dst[i R + k]. Then for each k the
+// tw holds the real parts of w^(k i) at (k - 1) m + i, each twice, then the
+// imaginary parts likewise) stored at dst[i R + k]. Then for each k the
 // values k, R + k, 2R + k, ... are a transform of length m whose output lands at
 // k, k + R, k + 2R, ... of the result. Lanes run over i; the vectors of W
 // neighbouring k are transposed so that dst takes whole vectors.
 template <class O, bool Inv, int R>
 void SortFirstPass(double* dst, const double* src, int64_t n, const double* tw) {
   const int64_t m = n / R;
+  const int64_t half = 2 * (R - 1) * m;
   const Dft16Consts<O, Inv> c;
   for (int64_t i = 0; i < m; i += O::W) {
     typename O::V a[R];
     for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * (j * m + i));
     Dft<O, Inv, R>(a, c);
-    for (int k = 1; k < R; ++k) a[k] = O::Mul(a[k], O::template LoadTw<Inv>(tw + 2 * ((k - 1) * m + i)));
+    for (int k = 1; k < R; ++k) {
+      const double* p = tw + 2 * ((k - 1) * m + i);
+      a[k] = O::template MulSplit<Inv>(a[k], O::Load(p), O::Load(p + half));
+    }
     for (int k = 0; k < R; k += O::W) {
       O::Transpose(a + k);
       for (int l = 0; l < O::W; ++l) O::Store(dst + 2 * ((i + l) * R + k), a[k + l]);
@@ -407,6 +412,7 @@ void SortFirstPass(double* dst, const double* src, int64_t n, const double* tw) 
 template <class O, bool Inv, int R>
 void SortPass(double* dst, const double* src, int64_t n, int64_t B, const double* tw) {
   const int64_t m = n / (B * R);
+  const int64_t half = 2 * (R - 1) * m;
   const Dft16Consts<O, Inv> c;
   // i = 0: all twiddles are 1
   for (int64_t b = 0; b < B; b += O::W) {
@@ -416,13 +422,17 @@ void SortPass(double* dst, const double* src, int64_t n, int64_t B, const double
     for (int k = 0; k < R; ++k) O::Store(dst + 2 * (k * B + b), a[k]);
   }
   for (int64_t i = 1; i < m; ++i) {
-    typename O::V w[R];
-    for (int k = 1; k < R; ++k) w[k] = O::template BroadcastTw<Inv>(tw + 2 * ((k - 1) * m + i));
+    typename O::V wr[R], wi[R];
+    for (int k = 1; k < R; ++k) {
+      const double* p = tw + 2 * ((k - 1) * m + i);
+      wr[k] = O::Broadcast2(p);
+      wi[k] = O::Broadcast2(p + half);
+    }
     for (int64_t b = 0; b < B; b += O::W) {
       typename O::V a[R];
       for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * ((j * m + i) * B + b));
       Dft<O, Inv, R>(a, c);
-      for (int k = 1; k < R; ++k) a[k] = O::Mul(a[k], w[k]);
+      for (int k = 1; k < R; ++k) a[k] = O::template MulSplit<Inv>(a[k], wr[k], wi[k]);
       for (int k = 0; k < R; ++k) O::Store(dst + 2 * ((i * R + k) * B + b), a[k]);
     }
   }
