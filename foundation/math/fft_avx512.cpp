@@ -16,6 +16,7 @@
 // GCC 12 warns about the deliberately undefined upper parts inside its own headers
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "foundation/math/fft_stages.h"
 #include "foundation/math/fft_avx2_ops.h"
@@ -92,8 +93,8 @@ const Kernels kAvx512Kernels = {
     {&Radix4x2Stage<Avx512Ops, false>, &Radix4x2Stage<Avx512Ops, true>},
     {{&SortFirstPass<Avx2Ops, false, 8>, &SortFirstPass<Avx2Ops, false, 16>},
      {&SortFirstPass<Avx2Ops, true, 8>, &SortFirstPass<Avx2Ops, true, 16>}},
-    {{&SortPass<Avx2Ops, false, 8>, &SortPass<Avx2Ops, false, 16>},
-     {&SortPass<Avx2Ops, true, 8>, &SortPass<Avx2Ops, true, 16>}},
+    {{&SortPass<Avx512Ops, false, 8>, &SortPass<Avx512Ops, false, 16>},
+     {&SortPass<Avx512Ops, true, 8>, &SortPass<Avx512Ops, true, 16>}},
 };
 
 }  // namespace
