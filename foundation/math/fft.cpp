@@ -497,7 +497,7 @@ struct FftRun {
 // Lengths 2^lgSortedMin .. 2^lgSortedMax run as self-sorting passes of radix 8
 // and 16 (no bit reversal, every pass reads and writes whole vectors).
 constexpr int lgSortedMin = 6;
-constexpr int lgSortedMax = 9;
+constexpr int lgSortedMax = 13;
 
 struct SortPlan {
   int Passes = 0;
@@ -514,7 +514,10 @@ const SortPlan& SortPlanFor(int lg) {
   std::lock_guard<std::mutex> lock(mu);
   if (const SortPlan* p = cache[lg].load(std::memory_order_acquire)) return *p;
   auto* p = new SortPlan;  // lives as long as the program
-  static constexpr int kRadices[lgSortedMax + 1][4] = {{}, {}, {}, {}, {}, {}, {3, 3}, {3, 4}, {4, 4}, {3, 3, 3}};
+  // log2 of the radices, pass by pass (as measured: 16-point passes spill
+  // registers, so they go where the rest of the plan leaves room)
+  static constexpr int kRadices[lgSortedMax + 1][4] = {{}, {}, {}, {}, {}, {}, {3, 3}, {4, 3}, {4, 4}, {3, 3, 3},
+                                                       {3, 3, 4}, {3, 4, 4}, {3, 3, 3, 3}, {4, 3, 3, 3}};
   int rest = lg;
   for (int q = 0; q < 4 && kRadices[lg][q] != 0; ++q) {
     const int r = kRadices[lg][q];
