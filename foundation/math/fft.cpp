@@ -502,8 +502,9 @@ constexpr int lgSortedMax = 13;
 struct SortPlan {
   int Passes = 0;
   int LgRadix[4] = {};            // 3 or 4
-  // all passes but the last: the real parts of w^(k i) at (k - 1) m + i, each
-  // twice, then the imaginary parts likewise
+  // All passes but the last: w^(k i) at (k - 1) m + i. The first pass reads
+  // them as complex values (its table is about as long as the data); the later
+  // ones as the real parts, each twice, then the imaginary parts likewise.
   std::vector<double> Tw[4];
 };
 
@@ -526,10 +527,14 @@ const SortPlan& SortPlanFor(int lg) {
       const int64_t L = int64_t{1} << rest, R = int64_t{1} << r, m = L / R;
       std::vector<double>& t = p->Tw[q];
       const size_t half = 2 * static_cast<size_t>((R - 1) * m);
-      t.resize(2 * half);
+      t.resize(q == 0 ? half : 2 * half);
       for (int64_t k = 1; k < R; ++k)
         for (int64_t i = 0; i < m; ++i) {
           const size_t at = 2 * static_cast<size_t>((k - 1) * m + i);
+          if (q == 0) {
+            UnitRoot(k * i, L, t[at], t[at + 1]);
+            continue;
+          }
           UnitRoot(k * i, L, t[at], t[half + at]);
           t[at + 1] = t[at];
           t[half + at + 1] = t[half + at];

@@ -379,24 +379,19 @@ inline void Dft(typename O::V* a, const Dft16Consts<O, Inv>& c) {
 // First pass of a self-sorting transform of n values with radix R, m = n / R
 // (m a multiple of O::W): for each i < m the R-point DFT over the values
 // src[j m + i], j < R, its output k times w^(k i) (w = e^(-2 pi j / n), forward;
-// tw holds the real parts of w^(k i) at (k - 1) m + i, each twice, then the
-// imaginary parts likewise) stored at dst[i R + k]. Then for each k the
+// tw holds w^(k i) at (k - 1) m + i) stored at dst[i R + k]. Then for each k the
 // values k, R + k, 2R + k, ... are a transform of length m whose output lands at
 // k, k + R, k + 2R, ... of the result. Lanes run over i; the vectors of W
 // neighbouring k are transposed so that dst takes whole vectors.
 template <class O, bool Inv, int R>
 void SortFirstPass(double* dst, const double* src, int64_t n, const double* tw) {
   const int64_t m = n / R;
-  const int64_t half = 2 * (R - 1) * m;
   const Dft16Consts<O, Inv> c;
   for (int64_t i = 0; i < m; i += O::W) {
     typename O::V a[R];
     for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * (j * m + i));
     Dft<O, Inv, R>(a, c);
-    for (int k = 1; k < R; ++k) {
-      const double* p = tw + 2 * ((k - 1) * m + i);
-      a[k] = O::template MulSplit<Inv>(a[k], O::Load(p), O::Load(p + half));
-    }
+    for (int k = 1; k < R; ++k) a[k] = O::Mul(a[k], O::template LoadTw<Inv>(tw + 2 * ((k - 1) * m + i)));
     for (int k = 0; k < R; k += O::W) {
       O::Transpose(a + k);
       for (int l = 0; l < O::W; ++l) O::Store(dst + 2 * ((i + l) * R + k), a[k + l]);
@@ -406,8 +401,9 @@ void SortFirstPass(double* dst, const double* src, int64_t n, const double* tw) 
 
 // A later pass on B interleaved transforms of length n / B (element e of
 // transform b at e B + b, B a multiple of O::W): the step of SortFirstPass on
-// every transform, with twiddles shared by all (tw as there for the length
-// n / B), giving R B interleaved transforms of length n / (B R). The last pass
+// every transform, with twiddles shared by all (those of the length n / B, tw
+// holding the real parts, each twice, then the imaginary parts likewise),
+// giving R B interleaved transforms of length n / (B R). The last pass
 // (n == B R) has no twiddles and may work in place.
 template <class O, bool Inv, int R>
 void SortPass(double* dst, const double* src, int64_t n, int64_t B, const double* tw) {
