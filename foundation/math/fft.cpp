@@ -90,7 +90,8 @@ struct SseOps {
   static V Scale(V a, double c) { return _mm_mul_pd(a, _mm_set1_pd(c)); }
   template <bool Inv>
   static V MulSplit(V a, V wr, V wi) {
-    const V t = _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(a, a, 1), wi), Inv ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0));
+    const V sign = Inv ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0);
+    const V t = _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(a, a, 1), wi), sign);
     return _mm_add_pd(_mm_mul_pd(a, wr), t);
   }
   static V Broadcast2(const double* p) { return Load(p); }
@@ -178,10 +179,14 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
     {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
     {nullptr, nullptr},
-    {{&fftk::SortFirstPass<GenericOps, false, 8>, &fftk::SortFirstPass<GenericOps, false, 16>},
-     {&fftk::SortFirstPass<GenericOps, true, 8>, &fftk::SortFirstPass<GenericOps, true, 16>}},
-    {{&fftk::SortPass<GenericOps, false, 8>, &fftk::SortPass<GenericOps, false, 16>},
-     {&fftk::SortPass<GenericOps, true, 8>, &fftk::SortPass<GenericOps, true, 16>}},
+    {{&fftk::SortFirstPass<GenericOps, false, 4>, &fftk::SortFirstPass<GenericOps, false, 8>,
+      &fftk::SortFirstPass<GenericOps, false, 16>},
+     {&fftk::SortFirstPass<GenericOps, true, 4>, &fftk::SortFirstPass<GenericOps, true, 8>,
+      &fftk::SortFirstPass<GenericOps, true, 16>}},
+    {{&fftk::SortPass<GenericOps, false, 4>, &fftk::SortPass<GenericOps, false, 8>,
+      &fftk::SortPass<GenericOps, false, 16>},
+     {&fftk::SortPass<GenericOps, true, 4>, &fftk::SortPass<GenericOps, true, 8>,
+      &fftk::SortPass<GenericOps, true, 16>}},
 };
 
 std::atomic<fftk::KernelChoice> gKernelChoice{fftk::KernelChoice::Widest};
@@ -494,14 +499,14 @@ struct FftRun {
   }
 };
 
-// Lengths 2^lgSortedMin .. 2^lgSortedMax run as self-sorting passes of radix 8
-// and 16 (no bit reversal, every pass reads and writes whole vectors).
-constexpr int lgSortedMin = 6;
+// Lengths 2^lgSortedMin .. 2^lgSortedMax run as self-sorting passes of radix
+// 4, 8 and 16 (no bit reversal, every pass reads and writes whole vectors).
+constexpr int lgSortedMin = 4;
 constexpr int lgSortedMax = 13;
 
 struct SortPlan {
   int Passes = 0;
-  int LgRadix[4] = {};            // 3 or 4
+  int LgRadix[4] = {};            // 2, 3 or 4
   // All passes but the last: w^(k i) at (k - 1) m + i. The first pass reads
   // them as complex values (its table is about as long as the data); the later
   // ones as the real parts, each twice, then the imaginary parts likewise.
@@ -517,7 +522,8 @@ const SortPlan& SortPlanFor(int lg) {
   auto* p = new SortPlan;  // lives as long as the program
   // log2 of the radices, pass by pass (as measured: 16-point passes spill
   // registers, so they go where the rest of the plan leaves room)
-  static constexpr int kRadices[lgSortedMax + 1][4] = {{}, {}, {}, {}, {}, {}, {3, 3}, {4, 3}, {4, 4}, {3, 3, 3},
+  static constexpr int kRadices[lgSortedMax + 1][4] = {{},        {},        {},        {},        {2, 2},
+                                                       {2, 3},    {3, 3},    {4, 3},    {4, 4},    {3, 3, 3},
                                                        {3, 3, 4}, {3, 4, 4}, {3, 3, 3, 3}, {4, 3, 3, 3}};
   int rest = lg;
   for (int q = 0; q < 4 && kRadices[lg][q] != 0; ++q) {
@@ -555,14 +561,14 @@ void SortedFft(const fftk::Kernels& K, bool Inv, int lg, double* x) {
   const SortPlan& p = SortPlanFor(lg);
   const int64_t n = int64_t{1} << lg;
   double* side = SideBuffer();
-  K.SortFirst[Inv][p.LgRadix[0] - 3](side, x, n, p.Tw[0].data());
+  K.SortFirst[Inv][p.LgRadix[0] - 2](side, x, n, p.Tw[0].data());
   const double* src = side;
   int64_t B = int64_t{1} << p.LgRadix[0];
   for (int q = 1; q < p.Passes; ++q) {
     // the passes alternate between the side buffer and x; the last writes x
     // (in place when it reads x)
     double* dst = (q == p.Passes - 1 || src == side) ? x : side;
-    K.SortPass[Inv][p.LgRadix[q] - 3](dst, src, n, B, p.Tw[q].data());
+    K.SortPass[Inv][p.LgRadix[q] - 2](dst, src, n, B, p.Tw[q].data());
     src = dst;
     B <<= p.LgRadix[q];
   }

@@ -100,10 +100,14 @@ const Kernels kAvx512Kernels = {
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
     {&Radix4StageTo<Avx512Ops, false>, &Radix4StageTo<Avx512Ops, true>},
     {&Radix4x2Stage<Avx512Ops, false>, &Radix4x2Stage<Avx512Ops, true>},
-    {{&SortFirstPass<Avx512Ops, false, 8>, &SortFirstPass<Avx512Ops, false, 16>},
-     {&SortFirstPass<Avx512Ops, true, 8>, &SortFirstPass<Avx512Ops, true, 16>}},
-    {{&SortPass<Avx512Ops, false, 8>, &SortPass<Avx512Ops, false, 16>},
-     {&SortPass<Avx512Ops, true, 8>, &SortPass<Avx512Ops, true, 16>}},
+    {{&SortFirstPass<Avx512Ops, false, 4>, &SortFirstPass<Avx512Ops, false, 8>,
+      &SortFirstPass<Avx512Ops, false, 16>},
+     {&SortFirstPass<Avx512Ops, true, 4>, &SortFirstPass<Avx512Ops, true, 8>,
+      &SortFirstPass<Avx512Ops, true, 16>}},
+    {{&SortPass<Avx512Ops, false, 4>, &SortPass<Avx512Ops, false, 8>,
+      &SortPass<Avx512Ops, false, 16>},
+     {&SortPass<Avx512Ops, true, 4>, &SortPass<Avx512Ops, true, 8>,
+      &SortPass<Avx512Ops, true, 16>}},
 };
 
 }  // namespace

@@ -23,9 +23,9 @@ struct Kernels {
   // Two stages in one pass (Radix4x2Stage); null where registers are too few.
   void (*Radix4x2Stage[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw,
                            const double* tw4);
-  // Self-sorting passes (SortFirstPass, SortPass) of radix 8 ([..][0]) and 16 ([..][1]).
-  void (*SortFirst[2][2])(double* dst, const double* src, int64_t n, const double* tw);
-  void (*SortPass[2][2])(double* dst, const double* src, int64_t n, int64_t B, const double* tw);
+  // Self-sorting passes (SortFirstPass, SortPass) of radix 4, 8 and 16 ([..][0 .. 2]).
+  void (*SortFirst[2][3])(double* dst, const double* src, int64_t n, const double* tw);
+  void (*SortPass[2][3])(double* dst, const double* src, int64_t n, int64_t B, const double* tw);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.

@@ -295,7 +295,7 @@ void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_
   }
 }
 
-// ---- Self-sorting transforms: passes of radix 8 or 16 that leave the values
+// ---- Self-sorting transforms: passes of radix 4, 8 or 16 that leave the values
 // in natural order (no bit reversal). Each lane does the scalar operations of
 // its own values, so every width gives the same bits.
 
@@ -335,12 +335,14 @@ struct Dft16Consts {
         w9(O::template BroadcastTw<Inv>(kW16Neg)) {}
 };
 
-// In-place DFT of R = 8 or 16 vectors in natural order (forward kernel
+// In-place DFT of R = 4, 8 or 16 vectors in natural order (forward kernel
 // e^(-2 pi j n k / R), the inverse with the positive exponent).
 template <class O, bool Inv, int R>
 inline void Dft(typename O::V* a, const Dft16Consts<O, Inv>& c) {
   using V = typename O::V;
-  if constexpr (R == 8) {
+  if constexpr (R == 4) {
+    Dft4<O, Inv>(a[0], a[1], a[2], a[3]);
+  } else if constexpr (R == 8) {
     Dft4<O, Inv>(a[0], a[2], a[4], a[6]);
     Dft4<O, Inv>(a[1], a[3], a[5], a[7]);
     const V e0 = a[0], e1 = a[2], e2 = a[4], e3 = a[6];
