@@ -503,6 +503,7 @@ struct FftRun {
 // 4, 8 and 16 (no bit reversal, every pass reads and writes whole vectors).
 constexpr int lgSortedMin = 4;
 constexpr int lgSortedMax = 13;
+static_assert(lgSortedMax <= lgShort, "the side buffer holds 2^lgShort values");
 
 struct SortPlan {
   int Passes = 0;
@@ -520,8 +521,8 @@ const SortPlan& SortPlanFor(int lg) {
   std::lock_guard<std::mutex> lock(mu);
   if (const SortPlan* p = cache[lg].load(std::memory_order_acquire)) return *p;
   auto* p = new SortPlan;  // lives as long as the program
-  // log2 of the radices, pass by pass (as measured: 16-point passes spill
-  // registers, so they go where the rest of the plan leaves room)
+  // log2 of the radices, pass by pass, as measured fastest (16-point passes
+  // run out of registers, and cost most as the first pass)
   static constexpr int kRadices[lgSortedMax + 1][4] = {{},        {},        {},        {},        {2, 2},
                                                        {2, 3},    {3, 3},    {4, 3},    {4, 4},    {3, 3, 3},
                                                        {3, 3, 4}, {3, 4, 4}, {3, 3, 3, 3}, {4, 3, 3, 3}};
