@@ -525,7 +525,7 @@ const SortPlan& SortPlanFor(int lg) {
   // run out of registers, and cost most as the first pass)
   static constexpr int kRadices[lgSortedMax + 1][4] = {{},        {},        {},        {},        {2, 2},
                                                        {2, 3},    {3, 3},    {4, 3},    {4, 4},    {3, 3, 3},
-                                                       {3, 3, 4}, {3, 4, 4}, {3, 3, 3, 3}, {4, 3, 3, 3}};
+                                                       {3, 3, 4}, {3, 3, 3, 2}, {3, 3, 3, 3}, {4, 3, 3, 3}};
   int rest = lg;
   for (int q = 0; q < 4 && kRadices[lg][q] != 0; ++q) {
     const int r = kRadices[lg][q];
