@@ -177,7 +177,6 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::RealSplitProduct<GenericOps, false>, &fftk::RealSplitProduct<GenericOps, true>},
     {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
-    {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
     {nullptr, nullptr},
     {{&fftk::SortFirstPass<GenericOps, false, 4>, &fftk::SortFirstPass<GenericOps, false, 8>,
       &fftk::SortFirstPass<GenericOps, false, 16>},
@@ -405,29 +404,6 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
 // (first-level cache); longer ones recurse on their four quarters first.
 constexpr int64_t kBlock = int64_t{1} << 11;
 
-// Lengths up to 2^lgShort run in a side buffer (see ShortFft).
-constexpr int lgShort = 13;
-
-// The bit-reversal permutation of 2^lg values as a table, for the short
-// lengths whose first pass reads through it; built once per length.
-const std::vector<uint32_t>& ReversalTable(int lg) {
-  static std::atomic<const std::vector<uint32_t>*> cache[lgShort + 1];
-  static std::mutex mu;
-  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
-  std::lock_guard<std::mutex> lock(mu);
-  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
-  const uint32_t n = uint32_t{1} << lg;
-  auto* t = new std::vector<uint32_t>(n);  // lives as long as the program
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t r = 0;
-    for (int bit = 0; bit < lg; ++bit)
-      if (i & (uint32_t{1} << bit)) r |= uint32_t{1} << (lg - 1 - bit);
-    (*t)[i] = r;
-  }
-  cache[lg].store(t, std::memory_order_release);
-  return *t;
-}
-
 // Longest first quarter-length of two stages in one pass.
 constexpr int64_t kMaxPairedL = 64;
 
@@ -447,31 +423,22 @@ struct FftRun {
       K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
   }
 
-  // The stages of quarter-length L (8 and up), 4L, ..., n / 4 on b, the last
-  // one writing dst (which may be b). Where the kernels can, the short stages
-  // go two at a time; longer ones would read 16 rows a power of two apart that
-  // fight over the same cache sets.
-  void Stages(double* dst, double* b, int64_t n, int64_t L) const {
-    if (4 * L > n) {
-      if (dst != b) std::memcpy(dst, b, sizeof(double) * 2 * static_cast<size_t>(n));
-      return;
-    }
-    if (K.Radix4x2Stage[0] != nullptr) {
+  // The stages of quarter-length L (8 and up), 4L, ..., n / 4 on x. Where the
+  // kernels can, the short stages go two at a time; longer ones would read 16
+  // rows a power of two apart that fight over the same cache sets.
+  void Stages(double* x, int64_t n, int64_t L) const {
+    if (K.Radix4x2Stage[0] != nullptr)
       for (; L <= kMaxPairedL && 16 * L <= n; L *= 16)
-        K.Radix4x2Stage[Inv](16 * L == n ? dst : b, b, n, L, TwiddlesFor(Log2(L)).Packed.data(),
-                             TwiddlesFor(Log2(L) + 2).Packed.data());
-      if (4 * L > n) return;
-    }
-    for (; 16 * L <= n; L *= 4) Stage(b, n, L);
-    K.Radix4StageTo[Inv](dst, b, n, L, TwiddlesFor(Log2(L)).Packed.data());
+        K.Radix4x2Stage[Inv](x, x, n, L, TwiddlesFor(Log2(L)).Packed.data(), TwiddlesFor(Log2(L) + 2).Packed.data());
+    for (; 4 * L <= n; L *= 4) Stage(x, n, L);
   }
 
-  // The first two stages in one pass (lengths 8 and up); src may be x when idx is null.
-  void First(double* x, const double* src, const uint32_t* idx, int64_t n) const {
+  // The first two stages in one pass (lengths 8 and up).
+  void First(double* x, int64_t n) const {
     if (Lg % 2)
-      K.Radix8First[Inv](x, src, idx, n, TwiddlesFor(1).Packed.data());
+      K.Radix8First[Inv](x, n, TwiddlesFor(1).Packed.data());
     else
-      K.Radix16First[Inv](x, src, idx, n, TwiddlesFor(2).Packed.data());
+      K.Radix16First[Inv](x, n, TwiddlesFor(2).Packed.data());
   }
 
   // All stages of the transforms of length n (a stage span) at x.
@@ -479,8 +446,8 @@ struct FftRun {
     if (n <= kBlock) {
       int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
       if (Lg >= 3) {
-        First(x, x, nullptr, n);
-        Stages(x, x, n, L);
+        First(x, n);
+        Stages(x, n, L);
         return;
       } else {
         if (Lg % 2)
@@ -503,7 +470,6 @@ struct FftRun {
 // 4, 8 and 16 (no bit reversal, every pass reads and writes whole vectors).
 constexpr int lgSortedMin = 4;
 constexpr int lgSortedMax = 13;
-static_assert(lgSortedMax <= lgShort, "the side buffer holds 2^lgShort values");
 
 struct SortPlan {
   int Passes = 0;
@@ -554,7 +520,7 @@ const SortPlan& SortPlanFor(int lg) {
 }
 
 double* SideBuffer() {
-  thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
+  thread_local std::unique_ptr<double[]> side(new double[2 << lgSortedMax]);
   return side.get();
 }
 
@@ -575,22 +541,11 @@ void SortedFft(const fftk::Kernels& K, bool Inv, int lg, double* x) {
   }
 }
 
-// Short lengths run in a side buffer: the first pass reads the data in
-// bit-reversed order (the permutation costs no pass of its own), the last
-// stage writes the result back.
-void ShortFft(const FftRun& run, int64_t M, double* x) {
-  double* b = SideBuffer();
-  run.First(b, x, ReversalTable(run.Lg).data(), M);
-  run.Stages(x, b, M, (run.Lg % 2) ? 8 : 16);
-}
-
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
   const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
   if (run.Lg >= lgSortedMin && run.Lg <= lgSortedMax) {
     SortedFft(run.K, Inv, run.Lg, x);
-  } else if (run.Lg >= 3 && run.Lg <= lgShort) {
-    ShortFft(run, M, x);
   } else {
     BitReverse(x, M, Callback);
     run.Run(x, M);

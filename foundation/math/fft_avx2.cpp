@@ -27,7 +27,6 @@ const Kernels kAvx2Kernels = {
     {&RealSplitProduct<Avx2Ops, false>, &RealSplitProduct<Avx2Ops, true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
-    {&Radix4StageTo<Avx2Ops, false>, &Radix4StageTo<Avx2Ops, true>},
     {nullptr, nullptr},
     {{&SortFirstPass<Avx2Ops, false, 4>, &SortFirstPass<Avx2Ops, false, 8>,
       &SortFirstPass<Avx2Ops, false, 16>},

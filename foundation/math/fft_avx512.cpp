@@ -98,7 +98,6 @@ const Kernels kAvx512Kernels = {
     {&RealSplitProductWide<false>, &RealSplitProductWide<true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
-    {&Radix4StageTo<Avx512Ops, false>, &Radix4StageTo<Avx512Ops, true>},
     {&Radix4x2Stage<Avx512Ops, false>, &Radix4x2Stage<Avx512Ops, true>},
     {{&SortFirstPass<Avx512Ops, false, 4>, &SortFirstPass<Avx512Ops, false, 8>,
       &SortFirstPass<Avx512Ops, false, 16>},

@@ -64,32 +64,6 @@ void Radix4Stage(double* x, int64_t n, int64_t L, const double* tw) {
   }
 }
 
-// Radix4Stage reading src and writing dst (the last stage of a short transform
-// run in a side buffer); the same operations.
-template <class O, bool Inv>
-void Radix4StageTo(double* dst, const double* src, int64_t n, int64_t L, const double* tw) {
-  const double* p1 = tw;
-  const double* p2 = tw + 2 * L;
-  const double* p3 = tw + 4 * L;
-  const int64_t d = 2 * L;
-  for (int64_t g = 0; g < n; g += 4 * L) {
-    for (int64_t k = 0; k < L; k += O::W) {
-      const double* p = src + 2 * (g + k);
-      double* q = dst + 2 * (g + k);
-      const auto w1 = O::template LoadTw<Inv>(p1 + 2 * k), w2 = O::template LoadTw<Inv>(p2 + 2 * k);
-      const auto w3 = O::template LoadTw<Inv>(p3 + 2 * k);
-      const auto a0 = O::Load(p), a1 = O::Load(p + d), a2 = O::Load(p + 2 * d), a3 = O::Load(p + 3 * d);
-      const auto t1 = O::Mul(a1, w2), t2 = O::Mul(a2, w1), t3 = O::Mul(a3, w3);
-      const auto s0 = O::Add(a0, t1), d0 = O::Sub(a0, t1);
-      const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
-      O::Store(q, O::Add(s0, s1));
-      O::Store(q + 2 * d, O::Sub(s0, s1));
-      O::Store(q + d, O::Add(d0, d1));
-      O::Store(q + 3 * d, O::Sub(d0, d1));
-    }
-  }
-}
-
 // Two radix-4 stages in one pass: quarter-lengths L and 4L, twiddles tw and tw4
 // laid out as for Radix4Stage. Each vector of 16 values per lane stays in
 // registers between the stages (wants 32 registers); the same operations as the
@@ -157,20 +131,15 @@ void Radix4StageSplit(double* x, int64_t n, int64_t L, const double* fine, const
 // The first two stages in one pass, on groups of 16 values held in registers:
 // the twiddle-free radix-4 stage, then the radix-4 stage with quarter-length 4
 // (twiddles tw as for Radix4Stage with L = 4). The same operations in the same
-// order as the two stages, so the results are identical. Group g reads its
-// values from src at idx[16 g + j] (a bit-reversal table) or, without idx, at
-// 16 g + j; src may be dst when idx is null.
+// order as the two stages, so the results are identical. In place.
 template <class O, bool Inv>
-void Radix16First(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
+void Radix16First(double* x, int64_t n, const double* tw) {
   typename O::V1 w[3][4];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < 4; ++k) w[m][k] = O::template LoadTw1<Inv>(tw + 2 * (4 * m + k));
   for (int64_t g = 0; g < n; g += 16) {
     typename O::V1 a[16];
-    if (idx != nullptr)
-      for (int j = 0; j < 16; ++j) a[j] = O::Load1(src + 2 * static_cast<int64_t>(idx[g + j]));
-    else
-      for (int j = 0; j < 16; ++j) a[j] = O::Load1(src + 2 * (g + j));
+    for (int j = 0; j < 16; ++j) a[j] = O::Load1(x + 2 * (g + j));
     for (int q = 0; q < 16; q += 4) {
       const auto s0 = O::Add1(a[q], a[q + 1]), d0 = O::Sub1(a[q], a[q + 1]);
       const auto s1 = O::Add1(a[q + 2], a[q + 3]), d1 = O::template RotQ1<Inv>(O::Sub1(a[q + 2], a[q + 3]));
@@ -179,7 +148,7 @@ void Radix16First(double* dst, const double* src, const uint32_t* idx, int64_t n
       a[q + 1] = O::Add1(d0, d1);
       a[q + 3] = O::Sub1(d0, d1);
     }
-    double* p = dst + 2 * g;
+    double* p = x + 2 * g;
     for (int k = 0; k < 4; ++k) {
       const auto t1 = O::Mul1(a[k + 4], w[1][k]), t2 = O::Mul1(a[k + 8], w[0][k]), t3 = O::Mul1(a[k + 12], w[2][k]);
       const auto s0 = O::Add1(a[k], t1), d0 = O::Sub1(a[k], t1);
@@ -195,22 +164,19 @@ void Radix16First(double* dst, const double* src, const uint32_t* idx, int64_t n
 // The same for odd lengths: the radix-2 stage, then the radix-4 stage with
 // quarter-length 2, on groups of 8 values.
 template <class O, bool Inv>
-void Radix8First(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
+void Radix8First(double* x, int64_t n, const double* tw) {
   typename O::V1 w[3][2];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < 2; ++k) w[m][k] = O::template LoadTw1<Inv>(tw + 2 * (2 * m + k));
   for (int64_t g = 0; g < n; g += 8) {
     typename O::V1 a[8];
-    if (idx != nullptr)
-      for (int j = 0; j < 8; ++j) a[j] = O::Load1(src + 2 * static_cast<int64_t>(idx[g + j]));
-    else
-      for (int j = 0; j < 8; ++j) a[j] = O::Load1(src + 2 * (g + j));
+    for (int j = 0; j < 8; ++j) a[j] = O::Load1(x + 2 * (g + j));
     for (int q = 0; q < 8; q += 2) {
       const auto s = O::Add1(a[q], a[q + 1]), d = O::Sub1(a[q], a[q + 1]);
       a[q] = s;
       a[q + 1] = d;
     }
-    double* p = dst + 2 * g;
+    double* p = x + 2 * g;
     for (int k = 0; k < 2; ++k) {
       const auto t1 = O::Mul1(a[k + 2], w[1][k]), t2 = O::Mul1(a[k + 4], w[0][k]), t3 = O::Mul1(a[k + 6], w[2][k]);
       const auto s0 = O::Add1(a[k], t1), d0 = O::Sub1(a[k], t1);
@@ -258,40 +224,25 @@ inline void FusedPairBody(typename O::V* a, const typename O::V (*w)[G / 4], dou
 
 // Radix16First / Radix8First on two groups at once, one per half of a wide
 // register (O::W == 2): the lanes see exactly the operations of the one-group
-// kernels. With idx, which must then be the bit-reversal table of n values,
-// group q pairs with group q + n / 2G: its values lie right after those of
-// group q, so one load fetches both. Without idx group q pairs with q + 1; a
-// last odd group goes through the one-group kernels.
+// kernels. Group q pairs with q + 1; a last odd group goes through the
+// one-group kernels. In place.
 template <class O, bool Inv, int G>
-void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
+void FusedFirstPairs(double* x, int64_t n, const double* tw) {
   constexpr int Q = G / 4;
   typename O::V w[3][Q];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < Q; ++k) w[m][k] = O::template BroadcastTw<Inv>(tw + 2 * (Q * m + k));
-  if (idx != nullptr && n >= 2 * G) {
-    const int64_t half = n / 2;  // values of the first half of the groups
-    for (int64_t g = 0; g < half; g += G) {
-      typename O::V a[G];
-      for (int j = 0; j < G; ++j) a[j] = O::Load(src + 2 * static_cast<int64_t>(idx[g + j]));
-      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + half));
-    }
-    return;
-  }
   int64_t g = 0;
-  if (idx == nullptr) {
-    for (; g + 2 * G <= n; g += 2 * G) {
-      typename O::V a[G];
-      for (int j = 0; j < G; ++j) a[j] = O::LoadPair(src + 2 * (g + j), src + 2 * (g + G + j));
-      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + G));
-    }
+  for (; g + 2 * G <= n; g += 2 * G) {
+    typename O::V a[G];
+    for (int j = 0; j < G; ++j) a[j] = O::LoadPair(x + 2 * (g + j), x + 2 * (g + G + j));
+    FusedPairBody<O, Inv, G>(a, w, x + 2 * g, x + 2 * (g + G));
   }
   if (g < n) {
-    const double* s = idx != nullptr ? src : src + 2 * g;
-    const uint32_t* i = idx != nullptr ? idx + g : nullptr;
     if constexpr (G == 16)
-      Radix16First<O, Inv>(dst + 2 * g, s, i, n - g, tw);
+      Radix16First<O, Inv>(x + 2 * g, n - g, tw);
     else
-      Radix8First<O, Inv>(dst + 2 * g, s, i, n - g, tw);
+      Radix8First<O, Inv>(x + 2 * g, n - g, tw);
   }
 }
 
