@@ -31,6 +31,7 @@ class TWekDataSetBase {
   void AllocColumns(int64_t K);
   void FreeArrays();
   void AddCurveName(const std::string& Text) { CurveNames.push_back(Text); }
+  void AddCurveName(std::string&& Text) { CurveNames.push_back(std::move(Text)); }
   std::string CurveName(int32_t Index) const;
 
   // Values

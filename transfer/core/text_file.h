@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "transfer/core/data_set.h"
+#include "transfer/core/text_log_fast.h"
 
 namespace kelo {
 
@@ -48,8 +49,11 @@ class TWekTextFile {
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  // Rows of a log file read directly (see TWekLogRows); they go to the last block.
+  TWekLogRows LogRows;
 
  private:
+  bool TryLogFastLoad(std::istream& In, uint64_t Size);
   bool TryFastLoad(std::istream& In, uint64_t Size);
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
@@ -78,6 +82,7 @@ class TWekDataSetText : public TWekDataSetBase {
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  TWekLogRows LogRows;
 
  private:
   // The data range [First, Last] of the block; raises for broken identifiers.

@@ -1,0 +1,482 @@
+#include "transfer/core/text_log_fast.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+#include "transfer/core/text_file.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t kDateParamList = 5;  // the Date list of the six parameter lists
+
+// Lines at the start of the rows that go through the tokeniser, so that the file's head, its
+// control file and the date settings at the rows come out as for the whole file, and so that
+// the reading of rows can be checked against the tokeniser's.
+constexpr size_t kTokenisedLogLines = 10;
+
+std::string FormatText(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* Fmt, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, Fmt);
+  std::vsnprintf(buf, sizeof buf, Fmt, args);
+  va_end(args);
+  return buf;
+}
+
+constexpr std::array<bool, 256> PlainLogChars() {
+  std::array<bool, 256> t{};
+  for (int c = 33; c < 127; ++c) t[static_cast<size_t>(c)] = true;
+  for (const char c : std::string_view("\"'|;[{,=")) t[static_cast<unsigned char>(c)] = false;
+  t[static_cast<size_t>(' ')] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
+
+bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+bool IsNanOrInfText(std::string_view S) { return EqualText(S, "nan") || EqualText(S, "inf"); }
+bool ReadsAsNumber(std::string_view Item) {
+  double v = 0.0;
+  const std::string_view head = NumericHead(Item);
+  return (!head.empty() && TryReadNumber(head, v)) || IsNanOrInfText(Item);
+}
+
+// One line of a text as SplitTextLines ends it, for lines without a CR inside: at LF with a
+// CR right before it left out; the last line ends at the end of the text (a CR there left out).
+struct TextLine {
+  size_t Begin, End, Next;
+};
+TextLine LineAt(const char* Text, size_t Size, size_t Pos) {
+  const void* nl = std::memchr(Text + Pos, '\n', Size - Pos);
+  const size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text) : Size;
+  size_t end = i;
+  if (end > Pos && Text[end - 1] == '\r') --end;
+  return {Pos, end, nl ? i + 1 : Size};
+}
+
+bool IsBlankText(std::string_view S) { return S.find_first_not_of(" \t") == std::string_view::npos; }
+
+bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+// Whether the tokeniser made of a line what TWekLogLineReader::Read read from it.
+bool SameAsTokenised(const TWekLineStrings& L, double Date, const std::vector<double>& Values) {
+  const size_t n = Values.size();
+  if (L.IsKeyLine() || L.ValueCount() != static_cast<int32_t>(n + 1) || L.RawItemCount() != static_cast<int32_t>(n + 2) ||
+      L.ItemCount() != static_cast<int32_t>(n + 2))
+    return false;
+  const bool invalid = std::any_of(Values.begin(), Values.end(), [](double v) { return std::isnan(v); });
+  if (L.Flags() != (lf_HasDateTimes | lf_FirstIsDateTime | lf_HasNumbers | (invalid ? lf_HasInvalid : 0u))) return false;
+  const TWekNumValue& d = L.Value(0);
+  if (d.Kind != ik_DateTime || d.Column != 0 || d.Invalid || !SameBits(d.Value, Date)) return false;
+  for (size_t k = 0; k < n; ++k) {
+    const TWekNumValue& v = L.Value(static_cast<int32_t>(k + 1));
+    const bool nan = std::isnan(Values[k]);
+    if (v.Kind != ik_Number || v.Column != static_cast<int32_t>(k + 2) || v.Invalid != nan ||
+        !SameBits(v.Value, nan ? 0.0 : Values[k]))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one line
+
+size_t TWekLogLineReader::ItemsOfPlainLine(std::string_view Line) {
+  size_t b = 0, e = Line.size();
+  while (b < e && Line[b] == ' ') ++b;
+  while (e > b && Line[e - 1] == ' ') --e;
+  if (b == e || !IsDigitChar(Line[b])) return 0;
+  size_t items = 0;
+  bool inItem = false;
+  for (size_t i = b; i < e; ++i) {
+    const char c = Line[i];
+    if (!kPlainLogChars[static_cast<unsigned char>(c)]) return 0;
+    if (c == '/' && i + 1 < e && Line[i + 1] == '/') return 0;  // a comment
+    const bool item = c != ' ';
+    items += item && !inItem ? 1 : 0;
+    inItem = item;
+  }
+  return items;
+}
+
+bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
+  if (Item != FLastDate) {
+    FLastDate.assign(Item);
+    // The tokeniser tries a number first.
+    FLastDateOk = !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
+  }
+  Date = FLastDateValue;
+  return FLastDateOk;
+}
+
+bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
+  const char* p = Line.data();
+  const char* const e = p + Line.size();
+  const auto next = [&](std::string_view& Item) {
+    while (p < e && *p == ' ') ++p;
+    if (p == e) return false;
+    const char* b = p;
+    while (p < e && *p != ' ') ++p;
+    Item = std::string_view(b, static_cast<size_t>(p - b));
+    return true;
+  };
+  std::string_view dateItem, timeItem, item;
+  double date = 0.0, time = 0.0, probe = 0.0;
+  if (!next(dateItem) || !next(timeItem) || !ReadDate(dateItem, date)) return false;
+  // The second item must read as a time, and as neither a number nor a date.
+  if (ReadsAsNumber(timeItem) || TryParseDate(timeItem, FSettings, probe) || !TryParseTime(timeItem, FSettings, time))
+    return false;
+  size_t count = 0;
+  while (next(item)) {
+    double v = 0.0;
+    const std::string_view head = NumericHead(item);
+    if (!head.empty() && TryReadNumber(head, v))
+      Out.push_back(v);
+    else if (IsNanOrInfText(item))
+      Out.push_back(std::numeric_limits<double>::quiet_NaN());
+    else
+      return false;
+    ++count;
+  }
+  if (count == 0) return false;
+  Date = date + (date < 0 ? -time : time);
+  return true;
+}
+
+// ---------------------------------------------------------------- the file
+
+bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
+  if (FParamsOnly || !Settings->Files || Size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+  const TWekImportCtrlFiles* files = Settings->Files;
+  const int32_t sourceKind = Settings->SourceKind;
+  const std::string fileName = Settings->FileName;
+  const auto restart = [&] {
+    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, files);
+    Settings->SourceKind = sourceKind;
+    Settings->SetFileName(fileName);
+    Lines.clear();
+    LineObjects.clear();
+    LineBlocks.clear();
+    BlockCount = 0;
+    LogRows.Clear();
+  };
+  const auto giveUp = [&] {
+    restart();
+    In.clear();
+    In.seekg(0);
+    return false;
+  };
+  try {
+    // Only files whose control file asks for a log table: chosen by the first lines.
+    std::string first(static_cast<size_t>(std::min<uint64_t>(Size, 65536)), '\0');
+    In.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<size_t>(In.gcount()));
+    In.clear();
+    In.seekg(0);
+    TStringVector head = SplitAtSemicolons(SplitTextLines(first));
+    if (head.size() > 10) head.resize(10);
+    TWekCtrlImport probe(ft_Text, -1, FParamsOnly, files);
+    probe.SourceKind = sourceKind;
+    probe.SetFileName(fileName);
+    probe.SetFileInfo(JoinFirstLines(head, 4));
+    if (probe.UsesIcfForText()) probe.ApplyControlFile(JoinFirstLines(head, 10));
+    if (!probe.HasLogTable() || !probe.LogFormat.Query.empty()) return false;
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  try {
+    data.reset(new char[std::max<size_t>(static_cast<size_t>(Size), 1)]);
+    In.read(data.get(), static_cast<std::streamsize>(Size));
+    size = static_cast<size_t>(In.gcount());
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+  In.clear();
+  In.seekg(0);
+  const char* const text = data.get();
+
+  // The last run of lines that may be rows: same item count, no blank line between, only
+  // blank lines after.
+  size_t runStart = 0, runLines = 0, width = 0, runEnd = 0;
+  bool blankAfter = false;
+  for (size_t pos = 0; pos < size;) {
+    const TextLine l = LineAt(text, size, pos);
+    pos = l.Next;
+    const std::string_view s(text + l.Begin, l.End - l.Begin);
+    if (IsBlankText(s)) {
+      blankAfter = runLines > 0;
+      continue;
+    }
+    const size_t k = TWekLogLineReader::ItemsOfPlainLine(s);
+    if (k >= 3 && runLines > 0 && !blankAfter && k == width) {
+      ++runLines;
+      runEnd = l.Next;
+    } else if (k >= 3) {
+      runStart = l.Begin;
+      runLines = 1;
+      width = k;
+      runEnd = l.Next;
+    } else {
+      runLines = 0;
+    }
+    blankAfter = false;
+  }
+  if (runLines <= kTokenisedLogLines) return giveUp();
+  const std::string_view tail(text + runEnd, size - runEnd);
+  const int32_t numbers = static_cast<int32_t>(width - 2);
+
+  // The text before the rows (the run's first lines with it) and the blank lines after them,
+  // tokenised; false unless the tokeniser read those lines of the run as this reader does.
+  TWekDateSettings dates;
+  const auto tokeniseHead = [&](size_t Start, size_t Rows) {
+    restart();
+    size_t cut = Start;
+    for (size_t k = 0; k < kTokenisedLogLines; ++k) cut = LineAt(text, size, cut).Next;
+    size_t tailCount = 0;
+    try {
+      SetText(std::string_view(text, cut), false);
+      TStringVector blank = SplitTextLines(tail);
+      tailCount = blank.size();
+      for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size() + Rows)});
+      Interpret();
+    } catch (const std::exception&) {
+      return false;
+    }
+    const TWekCtrlImport& s = *Settings;
+    if (!s.HasLogTable() || !s.LogFormat.Query.empty() || s.IsResetCommandOnly() || s.Interpreter.StartLine >= 1 ||
+        s.Interpreter.LastLine >= 1 || BlockCount < 1 || LineObjects.size() < tailCount + kTokenisedLogLines)
+      return false;
+    // No block markers and no data settings among the lines: each block reads the file's settings.
+    for (const TWekLineStrings& l : LineObjects)
+      if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) return false;
+    const size_t last = LineObjects.size() - tailCount;
+    dates = LineObjects[last - 1].GetDateSettings();
+    TWekLogLineReader check(dates);
+    std::vector<double> values;
+    size_t pos = Start;
+    for (size_t i = last - kTokenisedLogLines; i < last; ++i) {
+      const TextLine l = LineAt(text, size, pos);
+      pos = l.Next;
+      values.clear();
+      double d = 0.0;
+      const TWekLineStrings& o = LineObjects[i];
+      if (!check.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, values) || !SameAsTokenised(o, d, values) ||
+          o.GetDateSettings() != dates || LineBlocks[i] != BlockCount - 1)
+        return false;
+    }
+    LogRows.Numbers = numbers;
+    LogRows.FirstLineId = LineObjects[last - 1].LineId() + 1;
+    LogRows.TailLines = static_cast<int32_t>(tailCount);
+    return true;
+  };
+
+  size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
+  if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
+  const TWekDateSettings headDates = dates;
+  std::vector<double> rowDates, rowValues;
+  try {
+    const size_t rows = runLines - kTokenisedLogLines;
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * (static_cast<uint64_t>(numbers) + 1) * sizeof(double));
+    rowDates.reserve(rows);
+    rowValues.reserve(rows * static_cast<size_t>(numbers));
+    // All lines of the run begin with a digit, so none is a key that changes the date
+    // settings: a line that is no row only moves the tokenised part behind it.
+    TWekLogLineReader reader(dates);
+    size_t pos = start, skip = 0;
+    for (size_t k = 0; k < kTokenisedLogLines; ++k) pos = LineAt(text, size, pos).Next;
+    for (size_t line = kTokenisedLogLines; pos < runEnd; ++line) {
+      const TextLine l = LineAt(text, size, pos);
+      pos = l.Next;
+      const size_t before = rowValues.size();
+      double d = 0.0;
+      if (!reader.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, rowValues)) {
+        rowValues.clear();
+        rowDates.clear();
+        start = l.Next;
+        startLine = line + 1;
+        skip = kTokenisedLogLines;
+      } else if (skip > 0) {
+        rowValues.resize(before);
+        --skip;
+      } else {
+        rowDates.push_back(d);
+      }
+    }
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+  if (rowDates.empty()) return giveUp();
+  if (startLine > 0) {
+    if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates)) return giveUp();
+  }
+  if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
+  LogRows.Dates = std::move(rowDates);
+  LogRows.Values = std::move(rowValues);
+  return true;
+}
+
+// ---------------------------------------------------------------- the data set
+
+void TWekDataSetText::ReadLogFile() {
+  const TWekLogFileFormatRec& lg = Settings->LogFormat;
+  const auto outOfRange = [&]() {
+    return Exception(Settings->DecorateMessage("Log-file row-numbers are out of range.", -1));
+  };
+  if (lg.RowNo_Absc < 0 || lg.RowNo_Start < 0 || lg.RowNo_End < 0 || lg.NumRows < 0) throw outOfRange();
+
+  // The block's lines: its line objects with the rows read directly among them, before the
+  // last TailLines objects. Rows never come with a query (their item texts are not kept): the
+  // reader leaves files with one to the tokeniser, and a query is no setting of data files.
+  const TWekLogRows& rows = LogRows;
+  const int64_t rowCount = static_cast<int64_t>(rows.Count());
+  const int64_t rowsAt =
+      rowCount > 0 ? static_cast<int64_t>(LineObjects.size()) - rows.TailLines : std::numeric_limits<int64_t>::max();
+  const auto objectAt = [&](int64_t P) -> const TWekLineStrings* {
+    if (P < rowsAt) return &LineObjects[static_cast<size_t>(P)];
+    if (P >= rowsAt + rowCount) return &LineObjects[static_cast<size_t>(P - rowCount)];
+    return nullptr;
+  };
+  const int32_t rowItems = rows.Numbers + 2;
+  const auto rowValue = [&](int64_t Row, int32_t Number) {
+    return rows.Values[static_cast<size_t>(Row) * static_cast<size_t>(rows.Numbers) + static_cast<size_t>(Number)];
+  };
+
+  const int32_t abscId = lg.RowNo_Absc > 0 ? lg.RowNo_Absc - 1 : 0;
+  const TWekLineStrings* al = FindLineById(LineObjects, abscId);
+  int64_t abscPos = -1, abscRow = -1;
+  if (al) {
+    const int64_t i = al - LineObjects.data();
+    abscPos = i < rowsAt ? i : i + rowCount;
+  } else if (rowCount > 0 && abscId >= rows.FirstLineId && abscId - int64_t{rows.FirstLineId} < rowCount) {
+    abscRow = abscId - int64_t{rows.FirstLineId};
+    abscPos = rowsAt + abscRow;
+  } else {
+    throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
+  }
+  const int32_t n = al ? al->ValueCount() : rows.Numbers + 1;
+  if (n < 2)
+    throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.",
+                                              al ? al->LineId() : abscId));
+  const int32_t count = static_cast<int32_t>(static_cast<int64_t>(LineObjects.size()) + rowCount);
+  const int64_t s = lg.RowNo_Start > 0 ? int64_t{lg.RowNo_Start} - 1 : abscPos + 1;
+  int64_t e = lg.NumRows > 0 ? s + lg.NumRows - 1 : (lg.RowNo_End > 0 ? int64_t{lg.RowNo_End} - 1 : count - 1);
+  e = std::min<int64_t>(e, count - 1);
+  if (e < s || abscId >= s) throw outOfRange();
+
+  const auto colOf = [](int32_t Key, int32_t Items) { return Key > 0 ? Key - 1 : (Key < 0 ? Items + Key : 0); };
+  // What the checks give for a row depends on the columns alone, but for the date range.
+  const int32_t rowPc = colOf(lg.ColNo_Param, rowItems), rowVc = colOf(lg.ColNo_Values, rowItems);
+  const bool rowMismatch = rows.Numbers + 1 < n + 1;
+  const bool rowNoParam = rowPc != 0;
+  const bool rowNonNum = !(rowVc >= 2 && int64_t{rowVc} + n - 1 <= rowItems - 1);
+  const bool ranged = IsValidAxisRange(lg.DateTimeRange);
+  const auto rowInRange = [&](int64_t Row) {
+    if (rowPc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
+    if (rowPc < 2 || rowPc >= rowItems) return false;
+    const double v = rowValue(Row, rowPc - 2);
+    return !std::isnan(v) && RangeContains(lg.DateTimeRange, v);
+  };
+  const auto rowHasNaN = [&](int64_t Row) {
+    for (int32_t k = 0; k < rows.Numbers; ++k)
+      if (std::isnan(rowValue(Row, k))) return true;
+    return false;
+  };
+
+  int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
+  std::vector<int32_t> valid;
+  for (int64_t k = s; k <= e; ++k) {
+    bool ok = true;
+    if (const TWekLineStrings* lp = objectAt(k)) {
+      const TWekLineStrings& l = *lp;
+      const int32_t pc = colOf(lg.ColNo_Param, l.RawItemCount()), vc = colOf(lg.ColNo_Values, l.RawItemCount()),
+                    qc = colOf(lg.ColNo_Query, l.RawItemCount());
+      if (l.ValueCount() < n + 1) ++mismatch, ok = false;
+      if (!l.IsDateTimeColumn(pc)) ++noParam, ok = false;
+      if (!l.ColumnsNumeric(vc, n)) ++nonNum, ok = false;
+      if (!lg.Query.empty() && !l.ColumnTextEquals(qc, lg.Query)) ++query, ok = false;
+      if (ranged && !l.ColumnInDateRange(pc, lg.DateTimeRange)) ++range, ok = false;
+      if (!ok) continue;
+      if (l.HasInvalidValues()) ++zeroed;
+    } else {
+      const int64_t r = k - rowsAt;
+      if (rowMismatch) ++mismatch, ok = false;
+      if (rowNoParam) ++noParam, ok = false;
+      if (rowNonNum) ++nonNum, ok = false;
+      if (ranged && !rowInRange(r)) ++range, ok = false;
+      if (!ok) continue;
+      if (rowHasNaN(r)) ++zeroed;
+    }
+    ++read;
+    valid.push_back(static_cast<int32_t>(k));
+  }
+  const int32_t total = static_cast<int32_t>(e - s + 1);
+  const int32_t ignored = total - read;
+  if (ignored > 0) {
+    const std::string text = FormatText(
+        "Number of lines in value section:\r\n  Found:\r\n    Total = %d\r\n    Read = %d\r\n    NaNs set to zero = "
+        "%d\r\n  Ignored:\r\n    Total = %d\r\n    Abscissa-values mismatch = %d\r\n    Missing parameter = "
+        "%d\r\n    Non-nummeric lines = %d\r\n    Due to query = %d\r\n    Due to parameter-range = %d",
+        total, read, zeroed, ignored, mismatch, noParam, nonNum, query, range);
+    if (read == 0)
+      throw Exception(Settings->DecorateMessage("Log-file: No valid data-values found.\r\n" + text, -1));
+    Note(text);
+  } else if (zeroed > 0) {
+    Note(FormatText("Found - Total number of lines in value-section = %d\r\nFound - Number of lines with value NaNs "
+                    "set to zero = %d",
+                    total, zeroed));
+  }
+  AllocAbscissa(n);
+  for (int32_t v = 0; v < n; ++v) {
+    double x = 0.0;
+    if (al) {
+      x = al->Value(v).Invalid ? InvalidNumberValue : al->Value(v).Value;
+    } else {
+      x = v == 0 ? rows.Dates[static_cast<size_t>(abscRow)] : rowValue(abscRow, v - 1);
+      if (std::isnan(x)) x = InvalidNumberValue;
+    }
+    Abscissa[static_cast<size_t>(v)] = x;
+  }
+  AllocColumns(static_cast<int64_t>(valid.size()));
+  CurveNames.reserve(valid.size());
+  for (size_t j = 0; j < valid.size(); ++j) {
+    std::vector<double>& column = ValueColumns[j];
+    double date = 0.0;
+    std::string texts;
+    if (const TWekLineStrings* lp = objectAt(valid[j])) {
+      const TWekLineStrings& l = *lp;
+      const int32_t pc = colOf(lg.ColNo_Param, l.RawItemCount()), vc = colOf(lg.ColNo_Values, l.RawItemCount());
+      date = l.ColumnValue(pc, false);
+      texts = l.TextItems();
+      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = l.ColumnValue(vc + v, false);
+    } else {
+      // A valid row has its date in column 0 and numbers in all value columns.
+      const int64_t r = valid[j] - rowsAt;
+      date = rows.Dates[static_cast<size_t>(r)];
+      for (int32_t v = 0; v < n; ++v) {
+        const double x = rowValue(r, rowVc - 2 + v);
+        column[static_cast<size_t>(v)] = std::isnan(x) ? 0.0 : x;
+      }
+    }
+    Settings->Params->AddValue(kDateParamList, date);
+    AddCurveName(TrimSeparators(DateTimeText(date) + ", " + texts));
+  }
+  LogRows.Clear();
+}
+
+}  // namespace kelo
