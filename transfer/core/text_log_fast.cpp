@@ -13,6 +13,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
+#include "transfer/core/large_array.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -202,6 +203,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   size_t size = 0;
   try {
     data.reset(new char[std::max<size_t>(static_cast<size_t>(Size), 1)]);
+    AdviseHugePages(data.get(), static_cast<size_t>(Size));
     In.read(data.get(), static_cast<std::streamsize>(Size));
     size = static_cast<size_t>(In.gcount());
   } catch (const std::exception&) {
@@ -294,7 +296,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     const size_t rows = runLines - kTokenisedLogLines;
     CheckMemoryLimit(static_cast<uint64_t>(rows) * (static_cast<uint64_t>(numbers) + 1) * sizeof(double));
     rowDates.reserve(rows);
-    rowValues.reserve(rows * static_cast<size_t>(numbers));
+    ReserveEmpty(rowValues, rows * static_cast<size_t>(numbers));
     // All lines of the run begin with a digit, so none is a key that changes the date
     // settings: a line that is no row only moves the tokenised part behind it.
     TWekLogLineReader reader(dates);
@@ -400,6 +402,7 @@ void TWekDataSetText::ReadLogFile() {
 
   int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
   std::vector<int32_t> valid;
+  valid.reserve(static_cast<size_t>(e - s + 1));
   for (int64_t k = s; k <= e; ++k) {
     bool ok = true;
     if (const TWekLineStrings* lp = objectAt(k)) {
@@ -454,6 +457,8 @@ void TWekDataSetText::ReadLogFile() {
   }
   AllocColumns(static_cast<int64_t>(valid.size()));
   CurveNames.reserve(valid.size());
+  TZahlVector& dates = Settings->Params->Values[kDateParamList];
+  dates.reserve(dates.size() + valid.size());
   for (size_t j = 0; j < valid.size(); ++j) {
     std::vector<double>& column = ValueColumns[j];
     double date = 0.0;
@@ -474,7 +479,9 @@ void TWekDataSetText::ReadLogFile() {
       }
     }
     Settings->Params->AddValue(kDateParamList, date);
-    AddCurveName(TrimSeparators(DateTimeText(date) + ", " + texts));
+    // A date text begins with a digit or '-' and ends with a digit: nothing to trim when
+    // no text items follow it.
+    AddCurveName(texts.empty() ? DateTimeText(date) : TrimSeparators(DateTimeText(date) + ", " + texts));
   }
   LogRows.Clear();
 }
