@@ -291,33 +291,35 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
   if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
   const TWekDateSettings headDates = dates;
-  std::vector<double> rowDates, rowValues;
+  std::vector<double> rowDates, line;
+  std::vector<std::vector<double>> rowValues;
   try {
+    // A row costs its numbers, its date and an array (with the heap's own bytes).
     const size_t rows = runLines - kTokenisedLogLines;
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * (static_cast<uint64_t>(numbers) + 1) * sizeof(double));
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * ((static_cast<uint64_t>(numbers) + 1) * sizeof(double) + 40));
     rowDates.reserve(rows);
-    ReserveEmpty(rowValues, rows * static_cast<size_t>(numbers));
+    rowValues.reserve(rows);
     // All lines of the run begin with a digit, so none is a key that changes the date
     // settings: a line that is no row only moves the tokenised part behind it.
     TWekLogLineReader reader(dates);
     size_t pos = start, skip = 0;
     for (size_t k = 0; k < kTokenisedLogLines; ++k) pos = LineAt(text, size, pos).Next;
-    for (size_t line = kTokenisedLogLines; pos < runEnd; ++line) {
+    for (size_t index = kTokenisedLogLines; pos < runEnd; ++index) {
       const TextLine l = LineAt(text, size, pos);
       pos = l.Next;
-      const size_t before = rowValues.size();
       double d = 0.0;
-      if (!reader.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, rowValues)) {
+      line.clear();
+      if (!reader.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, line)) {
         rowValues.clear();
         rowDates.clear();
         start = l.Next;
-        startLine = line + 1;
+        startLine = index + 1;
         skip = kTokenisedLogLines;
       } else if (skip > 0) {
-        rowValues.resize(before);
         --skip;
       } else {
         rowDates.push_back(d);
+        rowValues.emplace_back(line.begin(), line.end());
       }
     }
   } catch (const std::exception&) {
@@ -356,7 +358,7 @@ void TWekDataSetText::ReadLogFile() {
   };
   const int32_t rowItems = rows.Numbers + 2;
   const auto rowValue = [&](int64_t Row, int32_t Number) {
-    return rows.Values[static_cast<size_t>(Row) * static_cast<size_t>(rows.Numbers) + static_cast<size_t>(Number)];
+    return rows.Values[static_cast<size_t>(Row)][static_cast<size_t>(Number)];
   };
 
   const int32_t abscId = lg.RowNo_Absc > 0 ? lg.RowNo_Absc - 1 : 0;
@@ -455,7 +457,7 @@ void TWekDataSetText::ReadLogFile() {
     }
     Abscissa[static_cast<size_t>(v)] = x;
   }
-  AllocColumns(static_cast<int64_t>(valid.size()));
+  AllocColumns(static_cast<int64_t>(valid.size()), false);
   CurveNames.reserve(valid.size());
   TZahlVector& dates = Settings->Params->Values[kDateParamList];
   dates.reserve(dates.size() + valid.size());
@@ -465,6 +467,7 @@ void TWekDataSetText::ReadLogFile() {
     std::string texts;
     if (const TWekLineStrings* lp = objectAt(valid[j])) {
       const TWekLineStrings& l = *lp;
+      AssignZeros(column, static_cast<size_t>(n));
       const int32_t pc = colOf(lg.ColNo_Param, l.RawItemCount()), vc = colOf(lg.ColNo_Values, l.RawItemCount());
       date = l.ColumnValue(pc, false);
       texts = l.TextItems();
@@ -473,10 +476,14 @@ void TWekDataSetText::ReadLogFile() {
       // A valid row has its date in column 0 and numbers in all value columns.
       const int64_t r = valid[j] - rowsAt;
       date = rows.Dates[static_cast<size_t>(r)];
-      for (int32_t v = 0; v < n; ++v) {
-        const double x = rowValue(r, rowVc - 2 + v);
-        column[static_cast<size_t>(v)] = std::isnan(x) ? 0.0 : x;
+      if (rowVc == 2 && n == rows.Numbers) {
+        column = std::move(LogRows.Values[static_cast<size_t>(r)]);
+      } else {
+        AssignZeros(column, static_cast<size_t>(n));
+        for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, rowVc - 2 + v);
       }
+      for (double& x : column)
+        if (std::isnan(x)) x = 0.0;
     }
     Settings->Params->AddValue(kDateParamList, date);
     // A date text begins with a digit or '-' and ends with a digit: nothing to trim when

@@ -18,8 +18,10 @@ struct TWekLogRows {
   int32_t Numbers = 0;
   int32_t FirstLineId = 0;     // line number of the first row; the rows follow one another
   int32_t TailLines = 0;       // line objects of the block after the rows (blank lines)
-  std::vector<double> Dates;   // date plus time of each row, joined as the tokeniser joins them
-  std::vector<double> Values;  // Numbers per row; NaN where the line holds "nan" or "inf"
+  std::vector<double> Dates;  // date plus time of each row, joined as the tokeniser joins them
+  // The numbers of each row, NaN where the line holds "nan" or "inf". A row's array becomes
+  // its curve's values when the curve takes all of them.
+  std::vector<std::vector<double>> Values;
   size_t Count() const { return Dates.size(); }
   void Clear() { *this = TWekLogRows(); }
 };
