@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +53,19 @@ bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
   const std::string_view head = NumericHead(Item);
   return (!head.empty() && TryReadNumber(head, v)) || IsNanOrInfText(Item);
+}
+
+// An item as the tokeniser reads a number: its numeric head through TryReadNumber. An item
+// that does not begin with '+', ends in a digit and that std::from_chars takes whole is its
+// own numeric head, and TryReadNumber reads it with that same call.
+bool ReadNumberItem(std::string_view Item, double& Value) {
+  if (Item.front() != '+' && IsDigitChar(Item.back())) {
+    const char* const e = Item.data() + Item.size();
+    const auto r = std::from_chars(Item.data(), e, Value);
+    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
+  }
+  const std::string_view head = NumericHead(Item);
+  return !head.empty() && TryReadNumber(head, Value);
 }
 
 // One line of a text as SplitTextLines ends it, for lines without a CR inside: at LF with a
@@ -143,8 +157,7 @@ bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<do
   size_t count = 0;
   while (next(item)) {
     double v = 0.0;
-    const std::string_view head = NumericHead(item);
-    if (!head.empty() && TryReadNumber(head, v))
+    if (ReadNumberItem(item, v))
       Out.push_back(v);
     else if (IsNanOrInfText(item))
       Out.push_back(std::numeric_limits<double>::quiet_NaN());
