@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,65 @@ TEST(TextFile, LogFile) {
             "Specified log-file-abscissa-row not found (Log_RowNo_Absc).");
   EXPECT_EQ(ErrorOf("1 2\nnone 1\n", "Log_ParamType=Date\nLog_RowNo_Absc=1\n").substr(0, 37),
             "Log-file: No valid data-values found.");
+}
+
+// The direct reading of log rows takes a line only when the tokeniser reads it as a date, a
+// time and numbers, and then gives the same values bit for bit.
+TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
+  struct Case {
+    const char* Line;
+    bool Row;
+  };
+  const TWekDateSettings dmy, mdy{'/', '.', dfmt_MDY}, ymd{'-', ':', dfmt_YMD};
+  const std::pair<TWekDateSettings, std::vector<Case>> groups[] = {
+      {dmy,
+       {{"01.02.2024 10:00:00 1 2 3", true},
+        {"  01.02.2024   10:00 -1.5e3 +2 .5  ", true},
+        {"01.02.24 10:00:00.25 1V 2 nan INF", true},
+        {"1.2.2024 10:30pm 1 2", true},
+        {"01.02.2024 10:00:00 0.1 -0 1e-300 123456789012345678901234567890", true},
+        {"01.02 10:00:00 1", false},  // "01.02" reads as a number
+        {"31.02.2024 10:00:00 1 2", false},
+        {"01.02.2024 24:00:00 1", false},
+        {"01.02.2024 10.30 1 2", false},
+        {"01.02.2024 10:00:00 1 2 x", false},
+        {"01.02.2024 10:00:00 1e999 2", false},
+        {"01.02.2024 10:00:00", false},
+        {"01.02.2024 10:00:00 10:00 1", false},
+        {"01.02.2024 10:00:00 1,5 2", false},
+        {"01.02.2024\t10:00:00 1 2", false},
+        {"01.02.2024 10:00:00 1 2 // note", false},
+        {"10:00:00 01.02.2024 1 2", false}}},
+      {mdy,
+       {{"2/1/24 10.30.15 1 2", true},
+        {"2/1/2024 10.30 1 2", false},
+        {"2/30/2024 10.30.15 1", false},
+        {"2/1/2024 10:30:15 1", false}}},
+      {ymd, {{"2024-02-01 10:00:00 -1 -2", true}, {"2024-2-1 0:0:0 5", true}, {"1.2.2024 10:00:00 1", false}}},
+  };
+  for (const auto& [settings, cases] : groups) {
+    TWekLogLineReader reader(settings);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Line);
+      TWekLineStrings l;
+      l.SetDateSettings(settings);
+      l.Tokenise(c.Line);
+      double date = 0.0;
+      std::vector<double> values;
+      const bool ok = TWekLogLineReader::ItemsOfPlainLine(c.Line) >= 3 && reader.Read(c.Line, date, values);
+      EXPECT_EQ(ok, c.Row);
+      if (!ok) continue;
+      ASSERT_EQ(l.ValueCount(), static_cast<int32_t>(values.size()) + 1);
+      EXPECT_EQ(l.Value(0).Kind, ik_DateTime);
+      EXPECT_EQ(std::memcmp(&l.Value(0).Value, &date, sizeof date), 0);
+      for (size_t k = 0; k < values.size(); ++k) {
+        const TWekNumValue& v = l.Value(static_cast<int32_t>(k + 1));
+        EXPECT_EQ(v.Kind, ik_Number);
+        EXPECT_EQ(v.Invalid, std::isnan(values[k]));
+        if (!v.Invalid) EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
+      }
+    }
+  }
 }
 
 }  // namespace
