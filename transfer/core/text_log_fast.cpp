@@ -81,8 +81,6 @@ TextLine LineAt(const char* Text, size_t Size, size_t Pos) {
   return {Pos, end, nl ? i + 1 : Size};
 }
 
-bool IsBlankText(std::string_view S) { return S.find_first_not_of(" \t") == std::string_view::npos; }
-
 bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 // Whether the tokeniser made of a line what TWekLogLineReader::Read read from it.
@@ -109,24 +107,6 @@ bool SameAsTokenised(const TWekLineStrings& L, double Date, const std::vector<do
 
 // ---------------------------------------------------------------- one line
 
-size_t TWekLogLineReader::ItemsOfPlainLine(std::string_view Line) {
-  size_t b = 0, e = Line.size();
-  while (b < e && Line[b] == ' ') ++b;
-  while (e > b && Line[e - 1] == ' ') --e;
-  if (b == e || !IsDigitChar(Line[b])) return 0;
-  size_t items = 0;
-  bool inItem = false;
-  for (size_t i = b; i < e; ++i) {
-    const char c = Line[i];
-    if (!kPlainLogChars[static_cast<unsigned char>(c)]) return 0;
-    if (c == '/' && i + 1 < e && Line[i + 1] == '/') return 0;  // a comment
-    const bool item = c != ' ';
-    items += item && !inItem ? 1 : 0;
-    inItem = item;
-  }
-  return items;
-}
-
 bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
   if (Item != FLastDate) {
     FLastDate.assign(Item);
@@ -140,17 +120,22 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
 bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
   const char* p = Line.data();
   const char* const e = p + Line.size();
+  bool plain = true;
+  // The next item; false at the line's end or at a byte outside plain lines.
   const auto next = [&](std::string_view& Item) {
     while (p < e && *p == ' ') ++p;
     if (p == e) return false;
     const char* b = p;
-    while (p < e && *p != ' ') ++p;
+    for (; p < e && *p != ' '; ++p)
+      if (!kPlainLogChars[static_cast<unsigned char>(*p)] || (*p == '/' && p + 1 < e && p[1] == '/'))
+        return plain = false;  // "//" begins a comment
     Item = std::string_view(b, static_cast<size_t>(p - b));
     return true;
   };
   std::string_view dateItem, timeItem, item;
   double date = 0.0, time = 0.0, probe = 0.0;
-  if (!next(dateItem) || !next(timeItem) || !ReadDate(dateItem, date)) return false;
+  // A digit first: a data line to the tokeniser, never a key or a block marker.
+  if (!next(dateItem) || !IsDigitChar(dateItem.front()) || !next(timeItem) || !ReadDate(dateItem, date)) return false;
   // The second item must read as a time, and as neither a number nor a date.
   if (ReadsAsNumber(timeItem) || TryParseDate(timeItem, FSettings, probe) || !TryParseTime(timeItem, FSettings, time))
     return false;
@@ -165,7 +150,7 @@ bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<do
       return false;
     ++count;
   }
-  if (count == 0) return false;
+  if (!plain || count == 0) return false;
   Date = date + (date < 0 ? -time : time);
   return true;
 }
@@ -226,35 +211,34 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   In.seekg(0);
   const char* const text = data.get();
 
-  // The last run of lines that may be rows: same item count, no blank line between, only
-  // blank lines after.
-  size_t runStart = 0, runLines = 0, width = 0, runEnd = 0;
+  // The last run of lines that begin with a digit (after blanks), with no blank line between
+  // them and only blank lines after them. Such lines are never keys: the date settings stay
+  // the same over the whole run.
+  size_t runStart = 0, runLines = 0, runEnd = 0;
   bool blankAfter = false;
   for (size_t pos = 0; pos < size;) {
     const TextLine l = LineAt(text, size, pos);
     pos = l.Next;
-    const std::string_view s(text + l.Begin, l.End - l.Begin);
-    if (IsBlankText(s)) {
+    size_t i = l.Begin;
+    while (i < l.End && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == l.End) {
       blankAfter = runLines > 0;
       continue;
     }
-    const size_t k = TWekLogLineReader::ItemsOfPlainLine(s);
-    if (k >= 3 && runLines > 0 && !blankAfter && k == width) {
+    if (!IsDigitChar(text[i])) {
+      runLines = 0;
+    } else if (runLines > 0 && !blankAfter) {
       ++runLines;
       runEnd = l.Next;
-    } else if (k >= 3) {
+    } else {
       runStart = l.Begin;
       runLines = 1;
-      width = k;
       runEnd = l.Next;
-    } else {
-      runLines = 0;
     }
     blankAfter = false;
   }
   if (runLines <= kTokenisedLogLines) return giveUp();
   const std::string_view tail(text + runEnd, size - runEnd);
-  const int32_t numbers = static_cast<int32_t>(width - 2);
 
   // The text before the rows (the run's first lines with it) and the blank lines after them,
   // tokenised; false unless the tokeniser read those lines of the run as this reader does.
@@ -295,7 +279,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
           o.GetDateSettings() != dates || LineBlocks[i] != BlockCount - 1)
         return false;
     }
-    LogRows.Numbers = numbers;
     LogRows.FirstLineId = LineObjects[last - 1].LineId() + 1;
     LogRows.TailLines = static_cast<int32_t>(tailCount);
     return true;
@@ -306,15 +289,22 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const TWekDateSettings headDates = dates;
   std::vector<double> rowDates, line;
   std::vector<std::vector<double>> rowValues;
+  size_t numbers = 0;  // of the rows; every row has as many
   try {
-    // A row costs its numbers, its date and an array (with the heap's own bytes).
     const size_t rows = runLines - kTokenisedLogLines;
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * ((static_cast<uint64_t>(numbers) + 1) * sizeof(double) + 40));
+    // A row costs its numbers (a number takes two bytes of text at least), its date and an
+    // array with the heap's own bytes.
+    const uint64_t lineBytes = (runEnd - runStart) / runLines + 1;
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 48));
     rowDates.reserve(rows);
     rowValues.reserve(rows);
-    // All lines of the run begin with a digit, so none is a key that changes the date
-    // settings: a line that is no row only moves the tokenised part behind it.
+    // A line that is no row, or holds another count of numbers, only moves the tokenised
+    // part behind it (it is no key: the date settings stay).
     TWekLogLineReader reader(dates);
+    {
+      const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
+      numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
+    }
     size_t pos = start, skip = 0;
     for (size_t k = 0; k < kTokenisedLogLines; ++k) pos = LineAt(text, size, pos).Next;
     for (size_t index = kTokenisedLogLines; pos < runEnd; ++index) {
@@ -322,13 +312,16 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       pos = l.Next;
       double d = 0.0;
       line.clear();
-      if (!reader.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, line)) {
+      const bool row = reader.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, line);
+      if (!row || (line.size() != numbers && skip == 0)) {
         rowValues.clear();
         rowDates.clear();
         start = l.Next;
         startLine = index + 1;
         skip = kTokenisedLogLines;
       } else if (skip > 0) {
+        // The tokenised lines before the rows: the last of them sets the count of numbers.
+        numbers = line.size();
         --skip;
       } else {
         rowDates.push_back(d);
@@ -343,6 +336,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates)) return giveUp();
   }
   if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
+  LogRows.Numbers = static_cast<int32_t>(numbers);
   LogRows.Dates = std::move(rowDates);
   LogRows.Values = std::move(rowValues);
   return true;

@@ -32,14 +32,12 @@ class TWekLogLineReader {
  public:
   explicit TWekLogLineReader(const TWekDateSettings& Settings) : FSettings(Settings) {}
 
-  // The line's item count when its bytes allow such a line (printable, blanks between items,
-  // a digit first, nothing that quotes, comments, brackets, semicolons, commas or equals
-  // signs give a meaning), else 0. Line is without its line end.
-  static size_t ItemsOfPlainLine(std::string_view Line);
-
-  // True when the tokeniser reads Line as a date, a time and numbers (at least one): Date is
-  // then the joined date and time, the numbers are appended to Out (NaN for "nan" and "inf").
-  // False for any other line; Out may then hold part of the line's numbers.
+  // True when the tokeniser reads Line (without its line end) as a date, a time and numbers
+  // (at least one): Date is then the joined date and time, the numbers are appended to Out
+  // (NaN for "nan" and "inf"). Only lines of printable bytes with blanks between items and a
+  // digit first are taken, with nothing that quotes, comments, brackets, semicolons, commas
+  // or equals signs give a meaning. False for any other line; Out may then hold part of the
+  // line's numbers.
   bool Read(std::string_view Line, double& Date, std::vector<double>& Out);
 
  private:

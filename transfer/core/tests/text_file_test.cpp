@@ -185,7 +185,7 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
       l.Tokenise(c.Line);
       double date = 0.0;
       std::vector<double> values;
-      const bool ok = TWekLogLineReader::ItemsOfPlainLine(c.Line) >= 3 && reader.Read(c.Line, date, values);
+      const bool ok = reader.Read(c.Line, date, values);
       EXPECT_EQ(ok, c.Row);
       if (!ok) continue;
       ASSERT_EQ(l.ValueCount(), static_cast<int32_t>(values.size()) + 1);
@@ -195,7 +195,9 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         const TWekNumValue& v = l.Value(static_cast<int32_t>(k + 1));
         EXPECT_EQ(v.Kind, ik_Number);
         EXPECT_EQ(v.Invalid, std::isnan(values[k]));
-        if (!v.Invalid) EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
+        if (!v.Invalid) {
+          EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
+        }
       }
     }
   }
