@@ -265,9 +265,9 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   const auto size = std::filesystem::file_size(FileName, ec);
   std::ifstream in(FileName, std::ios::binary);
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
+  if (FastNumberLines && TryLogFastLoad(in, static_cast<uint64_t>(size))) return;
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  if (FastNumberLines && TryLogFastLoad(in, static_cast<uint64_t>(size))) return;
   if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size))) return;
   if (!LineObjects.empty() || !Lines.empty()) {
     // A fast attempt that gave way: start over with fresh settings.

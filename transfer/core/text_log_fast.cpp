@@ -159,6 +159,7 @@ bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<do
 
 bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   if (FParamsOnly || !Settings->Files || Size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+  CheckMemoryLimit(Size * 3);  // as for the whole file tokenised
   const TWekImportCtrlFiles* files = Settings->Files;
   const int32_t sourceKind = Settings->SourceKind;
   const std::string fileName = Settings->FileName;
