@@ -1,7 +1,7 @@
 // An import control file and a text data file (separated by a zero byte) through
 // the whole text import: blocks, the four layouts, cleaning and completion. The text
-// also goes through a file twice, with and without reading number lines and log-file
-// date lines directly, and the two results must agree bit for bit.
+// also goes through a file twice, with and without reading number lines directly,
+// and the two results must agree bit for bit.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +49,7 @@ bool Same(const Result& A, const Result& B) {
     if (!a.Abscissa.empty() && !SameBits(a.Abscissa, b.Abscissa, a.PointCount)) return false;
     for (size_t k = 0; k < a.ValueColumns.size(); ++k)
       if (!SameBits(a.ValueColumns[k], b.ValueColumns[k], a.PointCount)) return false;
+    // Log files give each curve its date in the parameter lists.
     for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k) {
       const std::vector<double>& x = a.Settings->Params->Values[k];
       const std::vector<double>& y = b.Settings->Params->Values[k];

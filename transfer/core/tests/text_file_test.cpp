@@ -142,6 +142,139 @@ TEST(TextFile, LogFile) {
             "Log-file: No valid data-values found.");
 }
 
+// Log lines "<date> <time> <values>" from 1 Feb 2024, 00:00, every Step minutes (midnight is
+// crossed every 1440/Step lines). Form 0 "dd.mm.yyyy hh:mm:ss", 1 "m/d/yy h.mm.ss",
+// 2 "yyyy-mm-dd hh:mm:ss.fff", 3 "dd.mm.yyyy hh:mm". Every 13th line holds a "nan".
+std::string LogLines(int N, int Form, int Step = 7, const char* Eol = "\n", int First = 0) {
+  std::string t;
+  char buf[256];
+  for (int i = First; i < First + N; ++i) {
+    const int minutes = i * Step, day = 1 + minutes / 1440, h = minutes / 60 % 24, m = minutes % 60;
+    int n = 0;
+    if (Form == 0)
+      n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d", day, h, m, i % 60);
+    else if (Form == 1)
+      n = std::snprintf(buf, sizeof buf, "2/%d/24 %d.%02d.%02d", day, h, m, i % 60);
+    else if (Form == 3)
+      n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d", day, h, m);
+    else
+      n = std::snprintf(buf, sizeof buf, "2024-02-%02d %02d:%02d:%02d.%03d", day, h, m, i % 60, (i * 37) % 1000);
+    for (int k = 0; k < 4; ++k) {
+      if (i % 13 == 5 && k == 2)
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " nan");
+      else
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %.6g", (k - 1.5) * 0.731 * (i % 17 + 1) * 1e-3);
+    }
+    t += std::string(buf, static_cast<size_t>(n)) + Eol;
+  }
+  return t;
+}
+
+constexpr const char* kLogCtrl =
+    "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
+
+// Log files whose date lines are read into rows directly give what the tokeniser gives.
+TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    bool Direct;  // rows are read directly
+    const char* Ctrl = kLogCtrl;
+  };
+  const Case cases[] = {
+      {"log, midnight crossed", "x x 1 2 3 4\n" + LogLines(300, 0), true, kLogCtrl},
+      {"log, settings in the head, two-digit years",
+       "DateSeparator=/\nDateFormat=MDY\nTimeSeparator=.\nx x 1 2 3 4\n" + LogLines(300, 1, 11), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=4\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
+      {"log, settings in the control file, fractional seconds, crlf",
+       "x x 1 2 3 4\r\n" + LogLines(300, 2, 3, "\r\n") + "\r\n \r\n", true,
+       "DesktopCheckWithLinkFilter=false\nDateSeparator=-\nDateFormat=YMD\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=3\n"},
+      // a line that is no data line splits the file into blocks: the later block misses its abscissa line
+      {"log, impossible date in the middle",
+       "x x 1 2 3 4\n" + LogLines(150, 0) + "30.02.2024 10:00:00 1 2 3 4\n" + LogLines(150, 0, 7, "\n", 150), true,
+       kLogCtrl},
+      {"log, other lines in the middle: tabs, no date, text, comment, blank line",
+       "x x 1 2 3 4\n" + LogLines(50, 0) + "01.02.2024\t10:00:00\t1\t2\t3\t4\n" + LogLines(50, 0, 7, "\n", 50) +
+           "7 10:00:00 1 2 3 4\n" + LogLines(50, 0, 7, "\n", 100) + "01.02.2024 10:00:00 1 2 x 4\n" +
+           LogLines(50, 0, 7, "\n", 150) + "// note\n" + LogLines(50, 0, 7, "\n", 200) + "\n" +
+           LogLines(50, 0, 7, "\n", 250),
+       true, kLogCtrl},
+      {"log, no date or stray text in the last run",
+       "x x 1 2 3 4\n" + LogLines(50, 0) + "7 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 50) +
+           "01.02.2024 10:00:00 1 2 x 4\n" + LogLines(50, 0, 7, "\n", 55),
+       true, kLogCtrl},
+      {"log, the count of values changes, no seconds", "x x 1 2 3\n" + LogLines(100, 3) + "01.02.2024 10:00:00 1 2 3\n" +
+                                               "01.02.2024 10:00:01 1 2 3\n" + LogLines(100, 3, 7, "\n", 100),
+       true, "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+             "Log_ColNo_Values=3\n"},
+      {"log, abscissa line among the rows", "x x 1 2 3 4\n" + LogLines(300, 0), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=40\nLog_RowNo_Start=60\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=4\n"},
+      {"log, lines 60 to 209 and a date and time range", "x x 1 2 3\n" + LogLines(300, 0), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_RowNo_Start=60\n"
+       "Log_NumRows=150\nLog_ColNo_Param=1\nLog_ColNo_Values=4\nLog_DateTime_Range=45323.4,45324.2\n"},
+      {"log, parameter column counted from the end", "x x 1 2 3 4\n" + LogLines(300, 0), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=-6\n"
+       "Log_ColNo_Values=3\n"},
+      {"log, values missing from every line", "x x 1 2 3 4 5 6\n" + LogLines(300, 0), true, kLogCtrl},
+      {"log, impossible date near the end",
+       "x x 1 2 3 4\n" + LogLines(300, 0) + "30.02.2024 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 300), false,
+       kLogCtrl},
+      {"log, query", "x x 1 2 3 4\n" + LogLines(300, 0), false,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=3\nLog_ColNo_Query=1\nLog_Query=01.02.2024\n"},
+      {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
+  };
+  struct Result {
+    std::vector<std::unique_ptr<TWekDataSetText>> Sets;
+    std::string Error;
+    bool Direct = false;
+  };
+  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files) {
+    Result r;
+    try {
+      TWekTextFile f(Files, false);
+      f.FastNumberLines = Direct;
+      f.LoadFromFile(Path);
+      r.Direct = f.LogRows.Count() > 0;
+      r.Sets = ReadTextDataSets(f);
+    } catch (const Exception& e) {
+      r.Error = e.Message;
+    }
+    return r;
+  };
+  const auto same = [](const std::vector<double>& A, const std::vector<double>& B) {
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = (dir / ("kelo_log_rows_" + std::to_string(&c - cases) + ".txt")).string();
+    std::ofstream(path, std::ios::binary) << c.Text;
+    const auto files = TWekImportCtrlFiles::CreateDesktop(c.Ctrl);
+    const Result full = load(path, false, files.get());
+    const Result direct = load(path, true, files.get());
+    std::filesystem::remove(path);
+    EXPECT_EQ(direct.Direct, c.Direct);
+    EXPECT_EQ(direct.Error, full.Error);
+    ASSERT_EQ(direct.Sets.size(), full.Sets.size());
+    for (size_t s = 0; s < full.Sets.size(); ++s) {
+      const TWekDataSetText& a = *full.Sets[s];
+      const TWekDataSetText& b = *direct.Sets[s];
+      EXPECT_EQ(a.PointCount, b.PointCount);
+      EXPECT_EQ(a.ColumnCount, b.ColumnCount);
+      EXPECT_TRUE(same(a.Abscissa, b.Abscissa));
+      ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
+      for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(same(a.ValueColumns[k], b.ValueColumns[k]));
+      EXPECT_EQ(a.CurveNames, b.CurveNames);
+      EXPECT_EQ(a.Settings->Report, b.Settings->Report);
+      for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
+        EXPECT_TRUE(same(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
+    }
+  }
+}
+
 // The direct reading of log rows takes a line only when the tokeniser reads it as a date, a
 // time and numbers, and then gives the same values bit for bit.
 TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
@@ -243,7 +376,7 @@ Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* F
     TWekTextFile f(Files, false);
     f.FastNumberLines = Fast;
     f.LoadFromFile(Path);
-    r.Fast = f.FastWidth > 0 || f.LogRows.Count() > 0;
+    r.Fast = f.FastWidth > 0;
     r.Sets = ReadTextDataSets(f);
   } catch (const Exception& e) {
     r.Error = e.Message;
@@ -255,34 +388,6 @@ bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
   return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
 }
 
-// Log lines "<date> <time> <values>" from 1 Feb 2024, 00:00, every Step minutes (midnight is
-// crossed every 1440/Step lines). Form 0 "dd.mm.yyyy hh:mm:ss", 1 "m/d/yy h.mm.ss",
-// 2 "yyyy-mm-dd hh:mm:ss.fff", 3 "dd.mm.yyyy hh:mm". Every 13th line holds a "nan".
-std::string LogLines(int N, int Form, int Step = 7, const char* Eol = "\n", int First = 0) {
-  std::string t;
-  char buf[256];
-  for (int i = First; i < First + N; ++i) {
-    const int minutes = i * Step, day = 1 + minutes / 1440, h = minutes / 60 % 24, m = minutes % 60;
-    int n = 0;
-    if (Form == 0)
-      n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d", day, h, m, i % 60);
-    else if (Form == 1)
-      n = std::snprintf(buf, sizeof buf, "2/%d/24 %d.%02d.%02d", day, h, m, i % 60);
-    else if (Form == 3)
-      n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d", day, h, m);
-    else
-      n = std::snprintf(buf, sizeof buf, "2024-02-%02d %02d:%02d:%02d.%03d", day, h, m, i % 60, (i * 37) % 1000);
-    for (int k = 0; k < 4; ++k) {
-      if (i % 13 == 5 && k == 2)
-        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " nan");
-      else
-        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %.6g", (k - 1.5) * 0.731 * (i % 17 + 1) * 1e-3);
-    }
-    t += std::string(buf, static_cast<size_t>(n)) + Eol;
-  }
-  return t;
-}
-
 // Lines of Width numbers each.
 std::string WideLines(int N, int Width) {
   std::string t;
@@ -291,9 +396,6 @@ std::string WideLines(int N, int Width) {
   }
   return t;
 }
-
-constexpr const char* kLogCtrl =
-    "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
 
 TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   std::string log = "x x 100 200 300\n";
@@ -342,55 +444,11 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
       {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", false},
       {"few lines", NumberLines(8, " ", false), false},
-      {"date log", log, true,
+      {"date log", log, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
       {"date log, settings from the head", logSettings, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=4\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
       {"text only", "a b\nc d\n", false},
-      // log files: rows read directly after the first lines of the last run of date lines
-      {"log, midnight crossed", "x x 1 2 3 4\n" + LogLines(300, 0), true, kLogCtrl},
-      {"log, settings in the head, two-digit years",
-       "DateSeparator=/\nDateFormat=MDY\nTimeSeparator=.\nx x 1 2 3 4\n" + LogLines(300, 1, 11), true,
-       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=4\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
-      {"log, settings in the control file, fractional seconds, crlf",
-       "x x 1 2 3 4\r\n" + LogLines(300, 2, 3, "\r\n") + "\r\n \r\n", true,
-       "DesktopCheckWithLinkFilter=false\nDateSeparator=-\nDateFormat=YMD\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
-       "Log_ColNo_Param=1\nLog_ColNo_Values=3\n"},
-      // a line that is no data line splits the file into blocks: the later block misses its abscissa line
-      {"log, impossible date in the middle",
-       "x x 1 2 3 4\n" + LogLines(150, 0) + "30.02.2024 10:00:00 1 2 3 4\n" + LogLines(150, 0, 7, "\n", 150), true,
-       kLogCtrl},
-      {"log, other lines in the middle: tabs, no date, text, comment, blank line",
-       "x x 1 2 3 4\n" + LogLines(50, 0) + "01.02.2024\t10:00:00\t1\t2\t3\t4\n" + LogLines(50, 0, 7, "\n", 50) +
-           "7 10:00:00 1 2 3 4\n" + LogLines(50, 0, 7, "\n", 100) + "01.02.2024 10:00:00 1 2 x 4\n" +
-           LogLines(50, 0, 7, "\n", 150) + "// note\n" + LogLines(50, 0, 7, "\n", 200) + "\n" +
-           LogLines(50, 0, 7, "\n", 250),
-       true, kLogCtrl},
-      {"log, no date or stray text in the last run",
-       "x x 1 2 3 4\n" + LogLines(50, 0) + "7 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 50) +
-           "01.02.2024 10:00:00 1 2 x 4\n" + LogLines(50, 0, 7, "\n", 55),
-       true, kLogCtrl},
-      {"log, the count of values changes, no seconds", "x x 1 2 3\n" + LogLines(100, 3) + "01.02.2024 10:00:00 1 2 3\n" +
-                                               "01.02.2024 10:00:01 1 2 3\n" + LogLines(100, 3, 7, "\n", 100),
-       true, "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
-             "Log_ColNo_Values=3\n"},
-      {"log, abscissa line among the rows", "x x 1 2 3 4\n" + LogLines(300, 0), true,
-       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=40\nLog_RowNo_Start=60\n"
-       "Log_ColNo_Param=1\nLog_ColNo_Values=4\n"},
-      {"log, lines 60 to 209 and a date and time range", "x x 1 2 3\n" + LogLines(300, 0), true,
-       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_RowNo_Start=60\n"
-       "Log_NumRows=150\nLog_ColNo_Param=1\nLog_ColNo_Values=4\nLog_DateTime_Range=45323.4,45324.2\n"},
-      {"log, parameter column counted from the end", "x x 1 2 3 4\n" + LogLines(300, 0), true,
-       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=-6\n"
-       "Log_ColNo_Values=3\n"},
-      {"log, values missing from every line", "x x 1 2 3 4 5 6\n" + LogLines(300, 0), true, kLogCtrl},
-      {"log, impossible date near the end",
-       "x x 1 2 3 4\n" + LogLines(300, 0) + "30.02.2024 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 300), false,
-       kLogCtrl},
-      {"log, query", "x x 1 2 3 4\n" + LogLines(300, 0), false,
-       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
-       "Log_ColNo_Values=3\nLog_ColNo_Query=1\nLog_Query=01.02.2024\n"},
-      {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
   };
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
@@ -416,8 +474,6 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       EXPECT_EQ(a.Settings->Report, b.Settings->Report);
       EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
       EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
-      for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
-        EXPECT_TRUE(SameBits(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
     }
   }
 }
