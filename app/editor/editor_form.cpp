@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -64,11 +63,6 @@ constexpr int32_t EditorBlockVersion = 3;
 constexpr int32_t PlainTextLineWidth = 1000;
 // Stored documents beyond this are damaged data, not documents.
 constexpr int32_t MaxStoredDocumentBytes = 256 << 20;
-
-TPrinterNamesProvider& printerNames() {
-  static TPrinterNamesProvider p;
-  return p;
-}
 
 TEditorFileChooser& fileChooser() {
   static TEditorFileChooser c;
@@ -218,7 +212,6 @@ class TFindDialog : public QDialog {
 }  // namespace
 
 void SetEditorFileChooser(TEditorFileChooser Chooser) { fileChooser() = std::move(Chooser); }
-void SetPrinterNamesProvider(TPrinterNamesProvider Provider) { printerNames() = std::move(Provider); }
 
 void CollectGraphsOfWindow(QWidget* Window, std::vector<TQGraph_Base*>& List) {
   if (!IsGraphWindow(Window)) return;
@@ -754,11 +747,7 @@ void TForm_Editor::dropGraphs(const QMimeData* Data, const QPoint& Pos) {
 
 bool TForm_Editor::PrintDocument() {
   if (IsDocumentEmpty(*FEditor)) return true;
-  const QStringList printers = printerNames() ? printerNames()() : QPrinterInfo::availablePrinterNames();
-  if (printers.isEmpty()) {
-    ShowErrorMessage("There is no printer available currently.");
-    return true;
-  }
+  // No printer is no reason to refuse: the dialog previews and prints into a PDF file.
   std::unique_ptr<TGraphStyle_Editor> style = StyleCopy();
   auto applyStyle = [this](const TGraphStyle_Editor& Style) {
     TakeStyle(Style);

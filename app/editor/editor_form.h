@@ -57,11 +57,6 @@ void SetEditorFileChooser(TEditorFileChooser Chooser);
 void CollectGraphsOfWindow(QWidget* Window, std::vector<TQGraph_Base*>& List);
 void CollectGraphsOfTreeNodes(const std::vector<QTreeWidgetItem*>& Nodes, std::vector<TQGraph_Base*>& List);
 
-// The printers printing may use (tests replace the system's list; an empty
-// function restores it).
-using TPrinterNamesProvider = std::function<QStringList()>;
-void SetPrinterNamesProvider(TPrinterNamesProvider Provider);
-
 class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
  public:
   TForm_Editor(QWidget* MainWindow, int32_t CreateMode);

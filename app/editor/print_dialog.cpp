@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -382,6 +383,31 @@ void TForm_EditorPrint::CopyStyleTo(TGraphStyle_Editor& Style) const {
 
 void TForm_EditorPrint::SetOutputFileName(const std::string& FileName) { FOutputFileName = FileName; }
 
+namespace {
+
+TPdfFileChooser& pdfFileChooser() {
+  static TPdfFileChooser c;
+  return c;
+}
+
+bool runPdfFileDialog(QWidget* Parent, std::string& FileName) {
+  QFileDialog d(Parent, QStringLiteral("Print into PDF file"), QString::fromStdString(FileName));
+  d.setOption(QFileDialog::DontUseNativeDialog, true);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setFileMode(QFileDialog::AnyFile);
+  d.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
+  d.setDefaultSuffix(QStringLiteral("pdf"));
+  if (RunModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+  FileName = d.selectedFiles().front().toStdString();
+  return true;
+}
+
+}  // namespace
+
+void SetPdfFileChooser(TPdfFileChooser Chooser) { pdfFileChooser() = std::move(Chooser); }
+
+bool TForm_EditorPrint::PdfChosen() const { return FCurrentPrinter.isEmpty(); }
+
 int TForm_EditorPrint::CurrentPage() const {
   return std::clamp(Preview ? Preview->currentPage() : 1, 1, std::max(1, PageCount()));
 }
@@ -426,6 +452,8 @@ void TForm_EditorPrint::SelectStylePrinter() {
   const bool old = Combo_Printers->blockSignals(true);
   Combo_Printers->clear();
   Combo_Printers->addItems(names);
+  Combo_Printers->addItem(QString::fromUtf8(PdfPrinterItem));
+  Combo_Printers->setCurrentIndex(Combo_Printers->count() - 1);
   if (!names.isEmpty()) {
     const QString wanted = QString::fromStdString(FWorkStyle->PrintSetup.Text1);
     if (!wanted.isEmpty() && names.contains(wanted)) FCurrentPrinter = wanted;
@@ -493,7 +521,8 @@ void TForm_EditorPrint::Reformat() {
 
 void TForm_EditorPrint::Combo_Printers_Change() {
   if (FFilling || Combo_Printers->currentIndex() < 0) return;
-  FCurrentPrinter = Combo_Printers->currentText();
+  const bool pdf = Combo_Printers->currentIndex() == Combo_Printers->count() - 1;
+  FCurrentPrinter = pdf ? QString() : Combo_Printers->currentText();
   FWorkStyle->PrintSetup.Text1 = FCurrentPrinter.toStdString();
   Reformat();
   UpdatePageControls();
@@ -501,7 +530,7 @@ void TForm_EditorPrint::Combo_Printers_Change() {
 
 void TForm_EditorPrint::Button_PrinterSetup_Click() {
   if (FPrinting) return;
-  std::unique_ptr<QPrinter> printer = CreateJobPrinter();
+  std::unique_ptr<QPrinter> printer = CreateJobPrinter(FOutputFileName);
   QPageSetupDialog dialog(printer.get(), this);
   if (RunModal(dialog) != QDialog::Accepted) return;
   FFilling = true;
@@ -641,12 +670,12 @@ bool TForm_EditorPrint::GetRangeAndCopies(int& From, int& To, int& Copies) {
   return true;
 }
 
-std::unique_ptr<QPrinter> TForm_EditorPrint::CreateJobPrinter() const {
+std::unique_ptr<QPrinter> TForm_EditorPrint::CreateJobPrinter(const std::string& PdfFile) const {
   std::unique_ptr<QPrinter> p;
-  if (!FOutputFileName.empty() || FCurrentPrinter.isEmpty()) {
+  if (!PdfFile.empty() || FCurrentPrinter.isEmpty()) {
     p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(QString::fromStdString(FOutputFileName));
+    p->setOutputFileName(QString::fromStdString(PdfFile));
   } else {
     p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(FCurrentPrinter), QPrinter::HighResolution);
   }
@@ -694,6 +723,15 @@ void TForm_EditorPrint::Button_Print_Click() {
     FAbort = true;
     return;
   }
+  // The PDF entry asks for its file first; a cancelled choice prints nothing.
+  std::string pdfFile = FOutputFileName;
+  if (pdfFile.empty() && PdfChosen()) {
+    pdfFile = FLastPdfFile;
+    if (pdfFile.empty()) pdfFile = FDocTitle.toStdString() + ".pdf";
+    const bool chosen = pdfFileChooser() ? pdfFileChooser()(this, pdfFile) : runPdfFileDialog(this, pdfFile);
+    if (!chosen || pdfFile.empty()) return;
+    FLastPdfFile = pdfFile;
+  }
   FCancelledByUser = false;
   FAbort = false;
   FPrinting = true;
@@ -702,7 +740,7 @@ void TForm_EditorPrint::Button_Print_Click() {
   try {
     int from = 1, to = 1, copies = 1;
     if (GetRangeAndCopies(from, to, copies)) {
-      printer = CreateJobPrinter();
+      printer = CreateJobPrinter(pdfFile);
       printer->setDocName(programName());
       printer->setCollateCopies(true);
       int rounds = copies;

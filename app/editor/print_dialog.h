@@ -104,6 +104,13 @@ class TEditorPageEngine {
 
 // ---------------------------------------------------------------- the dialog
 
+// The printer list's last entry: print into a PDF file (always there, also without printers).
+inline constexpr const char* PdfPrinterItem = "PDF file";
+// Asks for the PDF file a job goes to (FileName: the suggestion, then the choice); false when
+// cancelled. Tests install their own; none installed runs a file dialog.
+using TPdfFileChooser = std::function<bool(QWidget* Parent, std::string& FileName)>;
+void SetPdfFileChooser(TPdfFileChooser Chooser);
+
 class TForm_EditorPrint : public TForm_HelpBase {
  public:
   // Style is copied into the working style; Source is printed (not owned).
@@ -179,8 +186,10 @@ class TForm_EditorPrint : public TForm_HelpBase {
   void ApplyPaperToPrinters();
   void PaintPreview(QPrinter* Printer);
   void Message(const QString& Text);
-  // The printer a job goes to: the chosen one, or a PDF printer for SetOutputFileName.
-  std::unique_ptr<QPrinter> CreateJobPrinter() const;
+  // The printer a job goes to: the chosen one, or a PDF printer into PdfFile.
+  std::unique_ptr<QPrinter> CreateJobPrinter(const std::string& PdfFile) const;
+  // The PDF entry of the printer list is chosen.
+  bool PdfChosen() const;
   void PrintPages(QPrinter& Printer, int From, int To, int Copies);
 
   bool FFilling = false;
@@ -195,6 +204,7 @@ class TForm_EditorPrint : public TForm_HelpBase {
   std::unique_ptr<QPrinter> FPreviewPrinter;
   TEditorPageEngine FEngine;
   std::string FOutputFileName;
+  std::string FLastPdfFile;
   QString FCurrentPrinter;
 };
 

@@ -259,6 +259,9 @@ void TGraphAnnot::Cascade(int32_t N) {
   };
   DragOffset = TPoint{};
   DragMode = 0;
+  // A move keeps the box's current size: a fresh box has none yet, so it takes its stored one first.
+  ClampSize();
+  PlaceFromRelative();
   MoveOrResize(TPoint{sat(int64_t(r.Left) + step(w)), sat(int64_t(r.Top) + step(h))});
 }
 

@@ -428,6 +428,8 @@ void TForm_Annot::SetAnnotations(const std::vector<TGraphAnnot*>& List) {
     Label_MultiHint->clear();
     PageControl->setTabVisible(0, true);
     PageControl->setCurrentIndex(validIndex(RememberedPage(), PageControl->count(), 0));
+    // Typing goes into the text, not into the style combo that comes first.
+    if (PageControl->currentIndex() == 0) RichViewEdit->setFocus();
   } else {
     PageControl->setTabVisible(0, false);
     FillControlsMulti();
@@ -435,6 +437,13 @@ void TForm_Annot::SetAnnotations(const std::vector<TGraphAnnot*>& List) {
   }
   Busy = false;
   UpdateEnabling();
+}
+
+void TForm_Annot::SelectTextForTyping() {
+  if (!Single) return;
+  PageControl->setCurrentIndex(0);
+  RichViewEdit->selectAll();
+  RichViewEdit->setFocus();
 }
 
 void TForm_Annot::FillStyleCombo() {

@@ -64,6 +64,8 @@ class TForm_Annot : public TForm_HelpBase {
 
   // An empty list raises the internal error 287.
   void SetAnnotations(const std::vector<TGraphAnnot*>& List);
+  // A fresh box: its whole text is selected, so what is typed replaces it.
+  void SelectTextForTyping();
 
   void FillStyleCombo();
   void FillControls(const TAnnotParamClass& Params);

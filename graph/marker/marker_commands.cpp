@@ -178,7 +178,7 @@ void TQGraph_Marker::AddAnnotation(const TGraphStyle_Annot* Style) {
   SetModified();
 }
 
-void TQGraph_Marker::EditAnnotations(TGraphItemBase* Item) {
+void TQGraph_Marker::EditAnnotations(TGraphItemBase* Item, bool NewBox) {
   HideAnnots = false;
   std::vector<TGraphAnnot*> list;
   if (Item != nullptr) {
@@ -191,6 +191,7 @@ void TQGraph_Marker::EditAnnotations(TGraphItemBase* Item) {
   const TDialogOpenScope open(*this);
   TForm_Annot form(*this, this);
   form.SetAnnotations(list);
+  if (NewBox) form.SelectTextForTyping();
   RunModal(form);
   update();
 }

@@ -299,8 +299,9 @@ class TQGraph_Marker : public TQGraph_Base {
   virtual void ShowProcessWindowDialog();
   // The "Marker" dialog for Marker, or for the single active marker without one.
   virtual void EditMarker(TGraphMarkerLine* Marker);
-  // The "Annotation" dialog, modal, for Item or (none) the active annotations.
-  virtual void EditAnnotations(TGraphItemBase* Item);
+  // The "Annotation" dialog, modal, for Item or (none) the active annotations;
+  // NewBox: the box was just added, its text is selected for typing over.
+  virtual void EditAnnotations(TGraphItemBase* Item, bool NewBox = false);
   // Whether the graph offers curve legends for annotation texts.
   virtual bool CanPickCurveLegends() const { return false; }
   // The curve-legend picker at ScreenPoint; true with the chosen curves.

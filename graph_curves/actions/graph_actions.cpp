@@ -243,7 +243,7 @@ bool execute(K Kind, const TTarget& T) {
       if (!mg) return false;
       // The new box is the only selected one; its text is typed in the dialog.
       mg->AddAnnotation();
-      mg->EditAnnotations(nullptr);
+      mg->EditAnnotations(nullptr, true);
       return true;
     case K::CopyAsPicture: return false;  // the window's own
     case K::Style:

@@ -623,6 +623,26 @@ void WriteNumberBlock(const TWekCtrlExportBase& Self, const std::vector<const TW
 
 }  // namespace
 
+int32_t TWekCtrlExportBase::AbscissaDigits(int32_t First, int32_t Last) const {
+  // Neighbouring abscissas must stay apart in text, to about a thousandth of their spacing:
+  // a long time record (20 s at 48 kHz) needs more digits than its values do.
+  const int32_t prec = ExportPrefs().NumPrec;
+  if (prec < 1 || prec >= 17 || Last <= First) return prec;
+  double largest = 0, step = std::numeric_limits<double>::infinity();
+  double previous = std::numeric_limits<double>::quiet_NaN();
+  for (int32_t i = First; i <= Last; ++i) {
+    const double x = GetAbscissa(i);
+    if (!std::isfinite(x)) continue;
+    largest = std::max(largest, std::abs(x));
+    const double d = std::abs(x - previous);  // NaN before the first finite one
+    if (d > 0 && d < step) step = d;
+    previous = x;
+  }
+  if (!(largest > 0) || !std::isfinite(step)) return prec;
+  const double needed = std::ceil(std::log10(largest / step)) + 3;
+  return std::clamp(static_cast<int32_t>(needed), prec, 17);
+}
+
 void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase*>& Columns) {
   int32_t first = 0, last = 0;
   GetIndexRange(first, last);
@@ -664,10 +684,15 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
     else L.AddDataLine(std::move(chunk), SetNo);
     chunk = std::string();
   };
+  const TExportPrefRec& prefs = ExportPrefs();
+  const int32_t abscDigits = IsStreamFormat() ? prefs.NumPrec : AbscissaDigits(first, last);
+  auto abscissa = [&](std::string& Line, int32_t I) {
+    AppendNumberText(Line, GetAbscissa(I), prefs.NumFormat, prefs.NumWidth, abscDigits);
+  };
   if (IsPlainFormat()) {
     for (int32_t i = first; i <= last; ++i) {
       nextLine(*FList, false, DataSetNo);
-      AppendExportNumber(chunk, GetAbscissa(i));
+      abscissa(chunk, i);
       values(i, chunk, false);
     }
     flush(*FList, false, DataSetNo);
@@ -681,7 +706,7 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
         FList->AddAbscissaLine(prefix + UnquoteText(Interpreter.BlockMarkers[0]), DataSetNo);
       for (int32_t i = first; i <= last; ++i) {
         nextLine(*FList, true, DataSetNo);
-        AppendExportNumber(chunk, GetAbscissa(i));
+        abscissa(chunk, i);
       }
       flush(*FList, true, DataSetNo);
       if (IsKeyGiven(wk_EndString_Absc))
@@ -692,7 +717,7 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
       FList->AddDataLine(prefix + UnquoteText(Interpreter.BlockMarkers[2]), DataSetNo);
     for (int32_t i = first; i <= last; ++i) {
       nextLine(*FList, false, DataSetNo);
-      if (!sep) AppendExportNumber(chunk, GetAbscissa(i));
+      if (!sep) abscissa(chunk, i);
       values(i, chunk, sep);
     }
     flush(*FList, false, DataSetNo);

@@ -648,16 +648,12 @@ namespace {
 
 TEST_F(EditorFormTest, PrintingKeepsTheDialogsPageSetup) {
   TForm_Editor w(nullptr, cm_Ready);
-  SetPrinterNamesProvider([] { return QStringList(); });
   w.PrintDocument();  // empty: nothing at all
   EXPECT_TRUE(UI.Messages.empty());
-  Type(w, "Something to print");
-  w.PrintDocument();
-  ASSERT_EQ(UI.Messages.size(), 1u);
-  EXPECT_EQ(UI.Messages[0], "There is no printer available currently.");
   EXPECT_TRUE(ModalTitles.empty());
+  Type(w, "Something to print");
 
-  SetPrinterNamesProvider([] { return QStringList{"Office"}; });
+  // Printers or none, the dialog opens: without one it prints into a PDF file.
   OnModal = [](QDialog& D) {
     if (auto* p = dynamic_cast<TForm_EditorPrint*>(&D)) p->WorkStyle().PrintSetup.LeftMargin = 40;
     return int(QDialog::Rejected);  // cancelled: the set-up stays all the same
@@ -667,7 +663,7 @@ TEST_F(EditorFormTest, PrintingKeepsTheDialogsPageSetup) {
   EXPECT_EQ(ModalTitles.size(), 1u);
   EXPECT_EQ(w.PrintSetup().LeftMargin, 40);
   EXPECT_FALSE(Notices.empty());
-  SetPrinterNamesProvider(nullptr);
+  EXPECT_TRUE(UI.Messages.empty());
 }
 
 }  // namespace

@@ -255,6 +255,46 @@ TEST_F(PrintDialog, PrintsRangesWithHeaderAndFooterIntoPdf) {
   }
 }
 
+// The list always ends in the PDF entry, taken when there is no printer; it asks for its file.
+TEST_F(PrintDialog, ThePdfEntryPrintsIntoTheChosenFile) {
+  TQRichViewEdit editor;
+  fill(editor, 3);
+  TForm_EditorPrint f(nullptr, "Doc", FStyle, &editor);
+  f.show();
+  ASSERT_GE(f.Combo_Printers->count(), 1);
+  const int last = f.Combo_Printers->count() - 1;
+  EXPECT_EQ(f.Combo_Printers->itemText(last), QString(PdfPrinterItem));
+  if (f.Combo_Printers->count() == 1) {
+    EXPECT_EQ(f.Combo_Printers->currentIndex(), 0);
+  }
+  f.Combo_Printers->setCurrentIndex(last);
+
+  std::vector<std::string> offered;
+  std::string answer;  // empty: the user cancels
+  SetPdfFileChooser([&](QWidget*, std::string& Name) {
+    offered.push_back(Name);
+    if (answer.empty()) return false;
+    Name = answer;
+    return true;
+  });
+  f.Button_Print_Click();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0], "Doc.pdf");
+  EXPECT_TRUE(FUI.Shown.empty());
+  EXPECT_FALSE(f.IsPrinting());
+
+  answer = pdf("chosen.pdf");
+  f.Button_Print_Click();
+  EXPECT_TRUE(FUI.Shown.empty());
+  EXPECT_EQ(pdfPages(answer), 1);
+  // The next print suggests the file of the last.
+  answer.clear();
+  f.Button_Print_Click();
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(offered[2], pdf("chosen.pdf"));
+  SetPdfFileChooser(nullptr);
+}
+
 TEST_F(PrintDialog, ManyCopiesNeedConfirmationAndBadNumbersPrintNothing) {
   TQRichViewEdit editor;
   fill(editor, 3);

@@ -382,4 +382,28 @@ TEST_F(AnnotDialog, EditAnnotationsOpensTheDialogForTheSelection) {
   EXPECT_EQ(shown.size(), 2u);
 }
 
+// Typing goes into the text: a new box's text is selected to be typed over, an edited one keeps it.
+TEST_F(AnnotDialog, TheTextHasTheFocus) {
+  for (bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh);
+    g->Annotations.Clear();
+    TGraphAnnot* a = add("Normal", true);
+    TForm_Annot::RememberedPage() = fresh ? 2 : 0;
+    bool inText = false;
+    QString selected;
+    SetModalRunner([&](QDialog& D) {
+      auto& f = dynamic_cast<TForm_Annot&>(D);
+      inText = f.focusWidget() == f.RichViewEdit;
+      selected = f.RichViewEdit->textCursor().selectedText();
+      if (inText) f.RichViewEdit->insertPlainText("typed");
+      f.accept();
+      return int(QDialog::Accepted);
+    });
+    g->EditAnnotations(a, fresh);
+    EXPECT_TRUE(inText);
+    EXPECT_EQ(selected, fresh ? QString("Normal") : QString());
+    EXPECT_EQ(a->Param().Text, fresh ? "typed" : "Normaltyped");
+  }
+}
+
 }  // namespace

@@ -330,6 +330,29 @@ TEST_F(MarkerStyleCommands, NewAnnotationsTakeTheCurrentStyle) {
   }
 }
 
+// A box made from a style starts with the style's size inside the plot, not as a dot.
+TEST_F(MarkerStyleCommands, NewAnnotationsHaveTheStyleSize) {
+  for (int32_t before : {0, 1, 3}) {
+    SCOPED_TRACE(before);
+    auto g = makeGraph<TTextGraph>();
+    for (int32_t i = 0; i < before; ++i) {
+      g->AddAnnotation(&style("Normal"));
+      g->Annotations.First()->SetActive(false);
+    }
+    g->AddAnnotation(&style("Normal"));
+    const TGraphAnnot& a = *g->Annotations.First();
+    const TAnnotParamClass& want = style("Normal").Params();
+    double w = 0.0, h = 0.0;
+    a.GetRelativeSize(w, h);
+    EXPECT_NEAR(w, want.RelWidth, 0.01);
+    EXPECT_NEAR(h, want.RelHeight, 0.01);
+    const TRect& plot = g->Areas().Plot;
+    EXPECT_GT(a.Rect.Right - a.Rect.Left, (plot.Right - plot.Left) / 10);
+    EXPECT_GT(a.Rect.Bottom - a.Rect.Top, (plot.Bottom - plot.Top) / 10);
+    EXPECT_TRUE(PointInRect(plot, TPoint{a.Rect.Left, a.Rect.Top}));
+  }
+}
+
 TEST_F(MarkerStyleCommands, NewGraphsStartFromTheFirstAnnotationStyle) {
   EXPECT_EQ(TQGraph_Marker().AnnotStyleName, "Normal");
   FreeStyleManager();
