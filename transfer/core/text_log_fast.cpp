@@ -68,17 +68,71 @@ bool ReadNumberItem(std::string_view Item, double& Value) {
   return !head.empty() && TryReadNumber(head, Value);
 }
 
-// One line of a text as SplitTextLines ends it, for lines without a CR inside: at LF with a
-// CR right before it left out; the last line ends at the end of the text (a CR there left out).
-struct TextLine {
-  size_t Begin, End, Next;
+// The piece of a file read at a time.
+constexpr size_t kLogPiece = size_t{1} << 20;
+
+// The lines of a file from an offset on, as SplitTextLines ends lines without a CR inside:
+// at LF with a CR right before it left out; the last line ends at the end of the file (a CR
+// there left out). The file passes through one reused buffer; a line longer than the buffer
+// widens it.
+class LineStream {
+ public:
+  LineStream(std::istream& In, size_t Size, size_t From) : FIn(In), FSize(Size), FBase(From) {
+    FIn.clear();
+    FIn.seekg(static_cast<std::streamoff>(From));
+    FBuf.resize(std::min(kLogPiece, Size - std::min(Size, From) + 1));
+  }
+  // The next line (valid until the next call) with the file offsets of its start and of the
+  // line after it; false at the end of the file.
+  bool Next(std::string_view& Text, size_t& Begin, size_t& After) {
+    for (;;) {
+      const void* nl = FPos < FHave ? std::memchr(FBuf.data() + FPos, '\n', FHave - FPos) : nullptr;
+      if (!nl && !FEof) {
+        Refill();
+        continue;
+      }
+      if (FPos >= FHave) return false;
+      const size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - FBuf.data()) : FHave;
+      size_t end = i;
+      if (end > FPos && FBuf[end - 1] == '\r') --end;
+      Text = std::string_view(FBuf.data() + FPos, end - FPos);
+      Begin = FBase + FPos;
+      FPos = nl ? i + 1 : FHave;
+      After = FBase + FPos;
+      return true;
+    }
+  }
+
+ private:
+  void Refill() {
+    std::memmove(FBuf.data(), FBuf.data() + FPos, FHave - FPos);
+    FBase += FPos;
+    FHave -= FPos;
+    FPos = 0;
+    if (FHave == FBuf.size()) FBuf.resize(FBuf.size() * 2);
+    const size_t left = FSize - std::min(FSize, FBase + FHave);
+    const size_t want = std::min(FBuf.size() - FHave, left);
+    if (want > 0) FIn.read(FBuf.data() + FHave, static_cast<std::streamsize>(want));
+    const size_t got = want > 0 ? static_cast<size_t>(FIn.gcount()) : 0;
+    FHave += got;
+    if (got < want || got == 0) FEof = true;
+  }
+
+  std::istream& FIn;
+  size_t FSize;
+  size_t FBase;  // file offset of FBuf[0]
+  std::vector<char> FBuf;
+  size_t FHave = 0, FPos = 0;
+  bool FEof = false;
 };
-TextLine LineAt(const char* Text, size_t Size, size_t Pos) {
-  const void* nl = std::memchr(Text + Pos, '\n', Size - Pos);
-  const size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - Text) : Size;
-  size_t end = i;
-  if (end > Pos && Text[end - 1] == '\r') --end;
-  return {Pos, end, nl ? i + 1 : Size};
+
+// Bytes [From, To) of a file; false when the file holds fewer.
+bool ReadBytes(std::istream& In, size_t From, size_t To, std::string& Out) {
+  Out.resize(To - From);
+  In.clear();
+  In.seekg(static_cast<std::streamoff>(From));
+  In.read(Out.data(), static_cast<std::streamsize>(Out.size()));
+  return static_cast<size_t>(In.gcount()) == Out.size();
 }
 
 bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
@@ -198,89 +252,87 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return giveUp();
   }
 
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-  try {
-    data.reset(new char[std::max<size_t>(static_cast<size_t>(Size), 1)]);
-    AdviseHugePages(data.get(), static_cast<size_t>(Size));
-    In.read(data.get(), static_cast<std::streamsize>(Size));
-    size = static_cast<size_t>(In.gcount());
-  } catch (const std::exception&) {
-    return giveUp();
-  }
-  In.clear();
-  In.seekg(0);
-  const char* const text = data.get();
-
   // The last run of lines that begin with a digit (after blanks), with no blank line between
   // them and only blank lines after them. Such lines are never keys: the date settings stay
   // the same over the whole run.
+  const size_t size = static_cast<size_t>(Size);
   size_t runStart = 0, runLines = 0, runEnd = 0;
-  bool blankAfter = false;
-  for (size_t pos = 0; pos < size;) {
-    const TextLine l = LineAt(text, size, pos);
-    pos = l.Next;
-    size_t i = l.Begin;
-    while (i < l.End && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i == l.End) {
-      blankAfter = runLines > 0;
-      continue;
+  std::string tail;
+  try {
+    LineStream lines(In, size, 0);
+    std::string_view t;
+    size_t begin = 0, after = 0;
+    bool blankAfter = false;
+    while (lines.Next(t, begin, after)) {
+      size_t i = 0;
+      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+      if (i == t.size()) {
+        blankAfter = runLines > 0;
+        continue;
+      }
+      if (!IsDigitChar(t[i])) {
+        runLines = 0;
+      } else if (runLines > 0 && !blankAfter) {
+        ++runLines;
+        runEnd = after;
+      } else {
+        runStart = begin;
+        runLines = 1;
+        runEnd = after;
+      }
+      blankAfter = false;
     }
-    if (!IsDigitChar(text[i])) {
-      runLines = 0;
-    } else if (runLines > 0 && !blankAfter) {
-      ++runLines;
-      runEnd = l.Next;
-    } else {
-      runStart = l.Begin;
-      runLines = 1;
-      runEnd = l.Next;
-    }
-    blankAfter = false;
+    if (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)) return giveUp();
+  } catch (const std::exception&) {
+    return giveUp();
   }
-  if (runLines <= kTokenisedLogLines) return giveUp();
-  const std::string_view tail(text + runEnd, size - runEnd);
 
   // The text before the rows (the run's first lines with it) and the blank lines after them,
   // tokenised; false unless the tokeniser read those lines of the run as this reader does.
   TWekDateSettings dates;
+  size_t headCut = 0;  // where the rows begin
   const auto tokeniseHead = [&](size_t Start, size_t Rows) {
     restart();
-    size_t cut = Start;
-    for (size_t k = 0; k < kTokenisedLogLines; ++k) cut = LineAt(text, size, cut).Next;
     size_t tailCount = 0;
     try {
-      SetText(std::string_view(text, cut), false);
+      std::vector<std::string> run;  // the run's tokenised lines
+      LineStream lines(In, size, Start);
+      std::string_view t;
+      size_t begin = 0;
+      headCut = Start;
+      while (run.size() < kTokenisedLogLines && lines.Next(t, begin, headCut)) run.emplace_back(t);
+      std::string head;
+      if (run.size() < kTokenisedLogLines || !ReadBytes(In, 0, headCut, head)) return false;
+      SetText(head, false);
+      std::string().swap(head);
       TStringVector blank = SplitTextLines(tail);
       tailCount = blank.size();
       for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size() + Rows)});
       Interpret();
+      const TWekCtrlImport& s = *Settings;
+      if (!s.HasLogTable() || !s.LogFormat.Query.empty() || s.IsResetCommandOnly() || s.Interpreter.StartLine >= 1 ||
+          s.Interpreter.LastLine >= 1 || BlockCount < 1 || LineObjects.size() < tailCount + kTokenisedLogLines)
+        return false;
+      // No block markers and no data settings among the lines: each block reads the file's settings.
+      for (const TWekLineStrings& l : LineObjects)
+        if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) return false;
+      const size_t last = LineObjects.size() - tailCount;
+      dates = LineObjects[last - 1].GetDateSettings();
+      TWekLogLineReader check(dates);
+      std::vector<double> values;
+      for (size_t k = 0; k < kTokenisedLogLines; ++k) {
+        const size_t i = last - kTokenisedLogLines + k;
+        values.clear();
+        double d = 0.0;
+        const TWekLineStrings& o = LineObjects[i];
+        if (!check.Read(run[k], d, values) || !SameAsTokenised(o, d, values) || o.GetDateSettings() != dates ||
+            LineBlocks[i] != BlockCount - 1)
+          return false;
+      }
+      LogRows.FirstLineId = LineObjects[last - 1].LineId() + 1;
     } catch (const std::exception&) {
       return false;
     }
-    const TWekCtrlImport& s = *Settings;
-    if (!s.HasLogTable() || !s.LogFormat.Query.empty() || s.IsResetCommandOnly() || s.Interpreter.StartLine >= 1 ||
-        s.Interpreter.LastLine >= 1 || BlockCount < 1 || LineObjects.size() < tailCount + kTokenisedLogLines)
-      return false;
-    // No block markers and no data settings among the lines: each block reads the file's settings.
-    for (const TWekLineStrings& l : LineObjects)
-      if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) return false;
-    const size_t last = LineObjects.size() - tailCount;
-    dates = LineObjects[last - 1].GetDateSettings();
-    TWekLogLineReader check(dates);
-    std::vector<double> values;
-    size_t pos = Start;
-    for (size_t i = last - kTokenisedLogLines; i < last; ++i) {
-      const TextLine l = LineAt(text, size, pos);
-      pos = l.Next;
-      values.clear();
-      double d = 0.0;
-      const TWekLineStrings& o = LineObjects[i];
-      if (!check.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, values) || !SameAsTokenised(o, d, values) ||
-          o.GetDateSettings() != dates || LineBlocks[i] != BlockCount - 1)
-        return false;
-    }
-    LogRows.FirstLineId = LineObjects[last - 1].LineId() + 1;
     LogRows.TailLines = static_cast<int32_t>(tailCount);
     return true;
   };
@@ -306,18 +358,17 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
       numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
     }
-    size_t pos = start, skip = 0;
-    for (size_t k = 0; k < kTokenisedLogLines; ++k) pos = LineAt(text, size, pos).Next;
-    for (size_t index = kTokenisedLogLines; pos < runEnd; ++index) {
-      const TextLine l = LineAt(text, size, pos);
-      pos = l.Next;
+    size_t skip = 0, begin = 0, after = 0;
+    LineStream lines(In, size, headCut);
+    std::string_view t;
+    for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
       double d = 0.0;
       line.clear();
-      const bool row = reader.Read(std::string_view(text + l.Begin, l.End - l.Begin), d, line);
+      const bool row = reader.Read(t, d, line);
       if (!row || (line.size() != numbers && skip == 0)) {
         rowValues.clear();
         rowDates.clear();
-        start = l.Next;
+        start = after;
         startLine = index + 1;
         skip = kTokenisedLogLines;
       } else if (skip > 0) {

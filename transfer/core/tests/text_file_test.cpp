@@ -224,6 +224,11 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
       {"log, query", "x x 1 2 3 4\n" + LogLines(300, 0), false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
        "Log_ColNo_Values=3\nLog_ColNo_Query=1\nLog_Query=01.02.2024\n"},
+      // larger than the piece read at a time, with a head line longer than a piece
+      {"log, long head line, lines across pieces",
+       "// " + std::string(1500000, 'x') + "\nx x 1 2 3 4\n" + LogLines(30000, 0, 1, "\r\n"), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=2\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=3\n"},
       {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
   };
   struct Result {
