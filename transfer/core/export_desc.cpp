@@ -628,19 +628,20 @@ int32_t TWekCtrlExportBase::AbscissaDigits(int32_t First, int32_t Last) const {
   // a long time record (20 s at 48 kHz) needs more digits than its values do.
   const int32_t prec = ExportPrefs().NumPrec;
   if (prec < 1 || prec >= 17 || Last <= First) return prec;
-  double largest = 0, step = std::numeric_limits<double>::infinity();
+  // The largest ratio of a value to the gap to its neighbour: a log frequency axis keeps
+  // a small one throughout, a long linear axis grows it towards its end.
+  double ratio = 0;
   double previous = std::numeric_limits<double>::quiet_NaN();
   for (int32_t i = First; i <= Last; ++i) {
     const double x = GetAbscissa(i);
     if (!std::isfinite(x)) continue;
-    largest = std::max(largest, std::abs(x));
     const double d = std::abs(x - previous);  // NaN before the first finite one
-    if (d > 0 && d < step) step = d;
+    if (d > 0) ratio = std::max(ratio, std::max(std::abs(x), std::abs(previous)) / d);
     previous = x;
   }
-  if (!(largest > 0) || !std::isfinite(step)) return prec;
-  const double needed = std::ceil(std::log10(largest / step)) + 3;
-  return std::clamp(static_cast<int32_t>(needed), prec, 17);
+  if (!(ratio > 0) || !std::isfinite(ratio)) return prec;
+  const double needed = std::ceil(std::log10(ratio)) + 3;
+  return std::clamp(static_cast<int32_t>(std::min(needed, 17.0)), prec, 17);
 }
 
 void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase*>& Columns) {

@@ -376,6 +376,15 @@ TEST(ExportMain, LongTimeRecordsKeepTheirSampleSpacing) {
       EXPECT_NEAR(sets[0].Cols[0][5], std::sin(0.5), 1e-6);
     }
   }
+  // A log frequency axis needs no more than the preferred seven digits: its layout stays.
+  std::vector<double> f, v;
+  for (int32_t i = 0; i < 200; ++i) f.push_back(20 * std::pow(1000.0, i / 199.0)), v.push_back(1);
+  auto r = MakeCurve(f, v);
+  TExportCurveData sr(*r, "Response");
+  TExport_Main e(graph, false);
+  e.Setup({&sr});
+  e.BuildPreview();
+  EXPECT_NE(e.PreviewText().find("\r\n  2.000000E+001   1.000000E+000\r\n"), std::string::npos) << e.PreviewText().substr(0, 400);
 }
 
 TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
