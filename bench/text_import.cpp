@@ -4,7 +4,8 @@
 // plus the result arrays. 10^7 lines only with KELO_BENCH_LARGE=1.
 // The loop touches no fresh memory while the import must fill fresh result arrays;
 // ratio_to_floor_and_arrays adds the time of filling arrays of the result's size
-// (allocated as the import allocates them) to the loop's.
+// (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
+// start. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,10 +110,13 @@ void BM_TextImport(benchmark::State& state) {
                            "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
   double seconds = 0;
+  // The peak counts from here: the generated text is gone, the import's own memory is what is left.
+  std::ofstream("/proc/self/clear_refs") << "5";
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
     f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
+    if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
     f.LoadFromFile(path);
     auto sets = kelo::ReadTextDataSets(f);
     benchmark::DoNotOptimize(sets);

@@ -1,7 +1,8 @@
 // An import control file and a text data file (separated by a zero byte) through
 // the whole text import: blocks, the four layouts, cleaning and completion. The text
-// also goes through a file twice, with and without reading number lines directly,
-// and the two results must agree bit for bit.
+// also goes through a file three times, without reading number lines directly, reading
+// them directly on one thread and on three threads in small pieces; the results must
+// agree bit for bit.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +20,12 @@ struct Result {
   std::vector<std::unique_ptr<TWekDataSetText>> Sets;
 };
 
-Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct) {
+Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Pieces = 0) {
   Result r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Direct;
+    if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
     r.Sets = ReadTextDataSets(f);
   } catch (const std::exception& e) {
@@ -69,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string& path =
       fuzz::WriteTempFile("text_import", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (!Same(LoadFile(path, files.get(), true), LoadFile(path, files.get(), false))) std::abort();
+  const Result direct = LoadFile(path, files.get(), true);
+  if (!Same(direct, LoadFile(path, files.get(), false))) std::abort();
+  if (!Same(direct, LoadFile(path, files.get(), true, 1 + size % 53))) std::abort();
   try {
     TWekTextFile f(files.get(), false);
     f.LoadFromString(std::move(text));

@@ -26,6 +26,7 @@
 #include "foundation/ui/recent.h"
 #include "kelo_version.h"
 #include "platform/ui_services.h"
+#include "transfer/engine/wek_main.h"
 
 namespace kelo {
 
@@ -348,12 +349,27 @@ bool TMainFiler::OpenProjectDialog(const std::string& Suggested) {
   const std::string name = MainForm->PromptOpenFileName(MainForm->GetFileFilter(3), InitialDir, Suggested, index);
   if (name.empty()) return false;
   FFilterIndex = index;
-  if (!IsProjectFile(name)) {
-    MainForm->TryOpenFormFile(name);
-  } else if (CanClose()) {
-    OpenProject(name);
+  if (IsProjectFile(name)) {
+    if (CanClose()) OpenProject(name);
+  } else if (!MainForm->TryOpenFormFile(name)) {
+    ShowUnreadable(name);
   }
   return true;
+}
+
+void TMainFiler::ShowUnreadable(const std::string& Name) {
+  // A damaged project fails the same check as a foreign file: the envelope reader names the fault.
+  std::string reason = "The file is neither a project nor a form.";
+  try {
+    const std::vector<uint8_t> bytes = readWholeFile(Name);
+    TQStreamer probe = TQStreamer::CreateInMemory(bytes);
+    TFileIdInfo info;
+    OpenEnvelope(probe, info);
+  } catch (const std::exception& E) {
+    reason = E.what();
+  }
+  InitialDir = folderOf(Name);
+  showError(SUnableToOpen + Name + "\n\n" + reason);
 }
 
 bool TMainFiler::SaveProjectTo(const std::string& Name) {
@@ -458,7 +474,7 @@ bool TMainFiler::RecentFileOpen(void*, const std::string& Name, std::string& New
   }
   NewName = Name;
   if (!IsProjectFile(Name)) {
-    MainForm->TryOpenFormFile(Name);
+    if (!MainForm->TryOpenFormFile(Name)) ShowUnreadable(Name);
     return true;
   }
   if (!CanClose()) return false;
@@ -539,12 +555,10 @@ void TForm_MainBase::CheckFileVersion(const std::string& FileVersion, const std:
 }
 
 namespace {
-// "Name (*.a;*.b)|*.a;*.b|..." as Qt filters.
+// "Name (*.a;*.b)|*.a;*.b|..." as Qt filters: Qt separates patterns by blanks and
+// would take "*.a;*.b" as one pattern that matches no file.
 QStringList qtFilters(const std::string& Filter) {
-  const QStringList parts = QString::fromStdString(Filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i];
-  return out;
+  return QString::fromStdString(OpenFilterForQt(Filter)).split(";;", Qt::SkipEmptyParts);
 }
 }  // namespace
 

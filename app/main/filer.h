@@ -86,6 +86,8 @@ class TMainFiler {
   void NewProject();
   bool OpenProject(const std::string& Name);
   bool OpenProjectDialog(const std::string& Suggested);
+  // "Unable to open" with the reason, for a chosen file that is neither a readable project nor a form.
+  void ShowUnreadable(const std::string& Name);
   void OpenFromStreamer(TQStreamer& S);
   void SaveProject(TQStreamer& S);
   // Saves to FileName (or asks for one); false when nothing was saved.
@@ -146,6 +148,7 @@ class TForm_MainBase : public QMainWindow {
   virtual void SettingsLoaded() {}
   virtual void AfterProjectLoaded() {}
   virtual void ClearForOpen() {}
+  // False when Name is no form file (a form that fails to open reports itself and counts as taken).
   virtual bool TryOpenFormFile(const std::string& Name) { (void)Name; return false; }
   virtual void SaveActiveForm(const std::string& Name) { (void)Name; }
   virtual void ClearAllModified() { FFiler->ClearModified(true); }

@@ -624,6 +624,15 @@ void TForm_WekMain::DropFiles(const std::vector<std::string>& Files) {
     if (Filer().CanClose()) Filer().OpenProject(files.front());
     return;
   }
+  // A damaged project or form is no data: it says why it does not open, and the
+  // data files dropped with it are still imported.
+  std::erase_if(files, [this](const std::string& F) {
+    const std::string ext = lowerCase(std::filesystem::path(F).extension().string());
+    if (ext != ".kelo" && ext != ".kelf") return false;
+    Filer().ShowUnreadable(F);
+    return true;
+  });
+  if (files.empty()) return;
   std::string icf;
   if (!GetDesktopICFText(icf)) return;
   // The graph under the cursor takes the files, placed by the zone they fell in.
@@ -879,7 +888,8 @@ bool TForm_WekMain::WriteFormFile(TForm_Wek_Base* Window, const std::string& Fil
 
 bool TForm_WekMain::TryOpenFormFile(const std::string& FileName) {
   if (!IsFormFile(FileName)) return false;
-  return OpenFormFile(FileName);
+  OpenFormFile(FileName);
+  return true;
 }
 
 void TForm_WekMain::SaveActiveForm(const std::string& FileName) {

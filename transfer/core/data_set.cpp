@@ -23,15 +23,23 @@ constexpr int32_t kAngleRadian = 1;  // angle units: 0 deg, 1 rad
 
 TRange EmptyRange() { return TRange{0.0, 0.0}; }
 
-void Widen(TRange& R, double V, bool& First) {
-  if (First) {
-    R = {V, V};
-    First = false;
-  } else {
-    R.Min = std::min(R.Min, V);
-    R.Max = std::max(R.Max, V);
-  }
+// The range of the N > 0 values at P, each scaled (V * Scale + Shift) when Scaled. One tight
+// loop per case: these run over every imported point.
+TRange RangeOf(const double* P, int32_t N, bool Scaled, double Scale, double Shift) {
+  const auto range = [P, N](auto F) {
+    TRange r{F(P[0]), F(P[0])};
+    for (int32_t i = 1; i < N; ++i) {
+      const double v = F(P[i]);
+      r.Min = std::min(r.Min, v);
+      r.Max = std::max(r.Max, v);
+    }
+    return r;
+  };
+  if (Scaled) return range([Scale, Shift](double V) { return V * Scale + Shift; });
+  return range([](double V) { return V; });
 }
+
+bool IsInvalid(double V) { return V == InvalidNumberValue || std::isnan(V); }
 
 bool SameTo6Digits(double A, double B) {
   if (A == B) return true;
@@ -41,7 +49,7 @@ bool SameTo6Digits(double A, double B) {
 
 }  // namespace
 
-bool IsInvalidImportValue(double V) { return V == InvalidNumberValue || std::isnan(V); }
+bool IsInvalidImportValue(double V) { return IsInvalid(V); }
 
 TWekDataSetBase::TWekDataSetBase(int32_t FileType, int32_t BlockNo, const TWekImportCtrlFiles* Files)
     : Settings(std::make_unique<TWekCtrlImport>(FileType, BlockNo, false, Files)) {}
@@ -194,20 +202,17 @@ TComplex TWekDataSetBase::CurveValue(int32_t Point, int32_t Curve) {
 
 TRange TWekDataSetBase::AbscissaRange() const {
   if (PointCount < 2) return EmptyRange();
-  TRange r;
-  bool first = true;
-  for (int32_t i = 0; i < PointCount; ++i) Widen(r, AbscissaAt(i), first);
-  return r;
+  const TWekStretchShift x = Settings->DataScaling.X;
+  return RangeOf(Abscissa.data(), PointCount, x.Active, x.Scale, x.Shift);
 }
 
 void TWekDataSetBase::ValueRanges(TRange& First, TRange& Second) const {
   First = Second = EmptyRange();
   if (PointCount < 2) return;
-  for (int32_t c = 0; c < std::min(ColumnCount, 2); ++c) {
-    TRange& r = c == 0 ? First : Second;
-    bool first = true;
-    for (int32_t i = 1; i < PointCount; ++i) Widen(r, ScaledValue(i, c), first);
-  }
+  const TWekValueScaling v = Settings->DataScaling.V;
+  for (int32_t c = 0; c < std::min(ColumnCount, 2); ++c)
+    (c == 0 ? First : Second) =
+        RangeOf(ValueColumns[static_cast<size_t>(c)].data() + 1, PointCount - 1, v.Active, v.Scale, v.Shift);
 }
 
 std::string TWekDataSetBase::CurveIdentifierText(int32_t I) const {
@@ -227,13 +232,22 @@ void TWekDataSetBase::Note(const std::string& Text) {
 
 int32_t TWekDataSetBase::RemoveInvalidPoints() {
   const auto invalid = [&](int32_t i) {
-    if (IsInvalidImportValue(Abscissa[static_cast<size_t>(i)])) return true;
+    if (IsInvalid(Abscissa[static_cast<size_t>(i)])) return true;
     for (int32_t c = 0; c < ColumnCount; ++c)
-      if (IsInvalidImportValue(ValueColumns[static_cast<size_t>(c)][static_cast<size_t>(i)])) return true;
+      if (IsInvalid(ValueColumns[static_cast<size_t>(c)][static_cast<size_t>(i)])) return true;
     return false;
   };
-  int32_t out = 0;
-  for (int32_t i = 0; i < PointCount; ++i) {
+  // Most files hold no invalid point: look for the first one array by array, and move
+  // points only from there on.
+  int32_t first = PointCount;
+  const auto scan = [&first](const std::vector<double>& V) {
+    for (int32_t i = 0; i < first; ++i)
+      if (IsInvalid(V[static_cast<size_t>(i)])) first = i;
+  };
+  scan(Abscissa);
+  for (int32_t c = 0; c < ColumnCount; ++c) scan(ValueColumns[static_cast<size_t>(c)]);
+  int32_t out = first;
+  for (int32_t i = first; i < PointCount; ++i) {
     if (invalid(i)) continue;
     if (out != i) {
       Abscissa[static_cast<size_t>(out)] = Abscissa[static_cast<size_t>(i)];
@@ -268,19 +282,24 @@ void TWekDataSetBase::SortByAbscissa() {
 int32_t TWekDataSetBase::MergeEqualAbscissa() {
   const int32_t n = PointCount;
   if (n < 2) return 0;
-  std::vector<uint8_t> marked(static_cast<size_t>(n), 0);
-  double r = Abscissa[static_cast<size_t>(n - 1)];
-  bool any = false;
-  for (int32_t i = n - 2; i >= 0; --i) {
-    const double a = Abscissa[static_cast<size_t>(i)];
-    if (SameValueRel(1e-12, a, r)) {
-      marked[static_cast<size_t>(i)] = 1;
-      any = true;
-    } else {
-      r = a;
-    }
+  // Points are marked from the last one found equal to its successor down; most files
+  // have none, and the marks are made only for those that do.
+  int32_t top = n - 2;
+  for (double r = Abscissa[static_cast<size_t>(n - 1)]; top >= 0; --top) {
+    const double a = Abscissa[static_cast<size_t>(top)];
+    if (SameValueRel(1e-12, a, r)) break;
+    r = a;
   }
-  if (!any) return 0;
+  if (top < 0) return 0;
+  std::vector<uint8_t> marked(static_cast<size_t>(n), 0);
+  double r = Abscissa[static_cast<size_t>(top + 1)];
+  for (int32_t i = top; i >= 0; --i) {
+    const double a = Abscissa[static_cast<size_t>(i)];
+    if (SameValueRel(1e-12, a, r))
+      marked[static_cast<size_t>(i)] = 1;
+    else
+      r = a;
+  }
   const auto compress = [&](std::vector<double>& v) {
     int32_t out = 0, run = 0;
     double sum = 0.0;

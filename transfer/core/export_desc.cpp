@@ -623,6 +623,27 @@ void WriteNumberBlock(const TWekCtrlExportBase& Self, const std::vector<const TW
 
 }  // namespace
 
+int32_t TWekCtrlExportBase::AbscissaDigits(int32_t First, int32_t Last) const {
+  // Neighbouring abscissas must stay apart in text, to about a thousandth of their spacing:
+  // a long time record (20 s at 48 kHz) needs more digits than its values do.
+  const int32_t prec = ExportPrefs().NumPrec;
+  if (prec < 1 || prec >= 17 || Last <= First) return prec;
+  // The largest ratio of a value to the gap to its neighbour: a log frequency axis keeps
+  // a small one throughout, a long linear axis grows it towards its end.
+  double ratio = 0;
+  double previous = std::numeric_limits<double>::quiet_NaN();
+  for (int32_t i = First; i <= Last; ++i) {
+    const double x = GetAbscissa(i);
+    if (!std::isfinite(x)) continue;
+    const double d = std::abs(x - previous);  // NaN before the first finite one
+    if (d > 0) ratio = std::max(ratio, std::max(std::abs(x), std::abs(previous)) / d);
+    previous = x;
+  }
+  if (!(ratio > 0) || !std::isfinite(ratio)) return prec;
+  const double needed = std::ceil(std::log10(ratio)) + 3;
+  return std::clamp(static_cast<int32_t>(std::min(needed, 17.0)), prec, 17);
+}
+
 void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase*>& Columns) {
   int32_t first = 0, last = 0;
   GetIndexRange(first, last);
@@ -664,10 +685,15 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
     else L.AddDataLine(std::move(chunk), SetNo);
     chunk = std::string();
   };
+  const TExportPrefRec& prefs = ExportPrefs();
+  const int32_t abscDigits = IsStreamFormat() ? prefs.NumPrec : AbscissaDigits(first, last);
+  auto abscissa = [&](std::string& Line, int32_t I) {
+    AppendNumberText(Line, GetAbscissa(I), prefs.NumFormat, prefs.NumWidth, abscDigits);
+  };
   if (IsPlainFormat()) {
     for (int32_t i = first; i <= last; ++i) {
       nextLine(*FList, false, DataSetNo);
-      AppendExportNumber(chunk, GetAbscissa(i));
+      abscissa(chunk, i);
       values(i, chunk, false);
     }
     flush(*FList, false, DataSetNo);
@@ -681,7 +707,7 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
         FList->AddAbscissaLine(prefix + UnquoteText(Interpreter.BlockMarkers[0]), DataSetNo);
       for (int32_t i = first; i <= last; ++i) {
         nextLine(*FList, true, DataSetNo);
-        AppendExportNumber(chunk, GetAbscissa(i));
+        abscissa(chunk, i);
       }
       flush(*FList, true, DataSetNo);
       if (IsKeyGiven(wk_EndString_Absc))
@@ -692,7 +718,7 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
       FList->AddDataLine(prefix + UnquoteText(Interpreter.BlockMarkers[2]), DataSetNo);
     for (int32_t i = first; i <= last; ++i) {
       nextLine(*FList, false, DataSetNo);
-      if (!sep) AppendExportNumber(chunk, GetAbscissa(i));
+      if (!sep) abscissa(chunk, i);
       values(i, chunk, sep);
     }
     flush(*FList, false, DataSetNo);

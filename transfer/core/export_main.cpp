@@ -151,7 +151,7 @@ void TExport_Main::Save(const std::string& FileName) {
   CopyZeltorSnippet(FileName);
 }
 
-void TExport_Main::SaveGroups(const std::string& Name) {
+std::vector<std::vector<TWekCtrlExportGraph*>> TExport_Main::MatrixGroups() const {
   // Groups keyed by the first member of their abscissa and kind classes, in data-set order.
   std::vector<std::vector<TWekCtrlExportGraph*>> groups;
   std::map<std::pair<int32_t, int32_t>, size_t> index;
@@ -181,6 +181,22 @@ void TExport_Main::SaveGroups(const std::string& Name) {
       groups[it->second].push_back(descs[i]);
     }
   }
+  return groups;
+}
+
+std::vector<std::string> TExport_Main::SaveFileNames(const std::string& FileName) {
+  size_t files = FDescs.empty() ? 0 : 1;
+  if (FContour) files = 1;
+  else if (Settings.TryMatrix) files = Settings.SingleFile ? std::min<size_t>(1, FDescs.size()) : MatrixGroups().size();
+  else if (!Settings.SingleFile) files = FDescs.size();
+  if (files <= 1) return std::vector<std::string>(files, FileName);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < files; ++i) out.push_back(NumberedFileName(FileName, static_cast<int32_t>(i) + 1));
+  return out;
+}
+
+void TExport_Main::SaveGroups(const std::string& Name) {
+  const std::vector<std::vector<TWekCtrlExportGraph*>> groups = MatrixGroups();
   const bool toFile = !Name.empty() && Name != kClipName;
   const size_t count = Name.empty() ? std::min<size_t>(1, groups.size()) : groups.size();
   const bool oneList = Name == kClipName || Settings.SingleFile || Name.empty() || groups.size() == 1;

@@ -30,6 +30,8 @@ class TExport_Main {
   void ApplySettings();
 
   void Save(const std::string& FileName);
+  // The files Save(FileName) writes with the current settings, in writing order.
+  std::vector<std::string> SaveFileNames(const std::string& FileName);
   // Everything into the clipboard (Sink, when answering a clipboard request; else the
   // installed export clipboard).
   void Copy(TExportClipboard* Sink = nullptr);
@@ -56,6 +58,8 @@ class TExport_Main {
   void WriteOut(const std::string& FileName) const;
   // Name: a file name, empty for the preview, or ClipName for the clipboard.
   void SaveGroups(const std::string& Name);
+  // The matrix groups: curves sharing abscissa and kind, in data-set order.
+  std::vector<std::vector<TWekCtrlExportGraph*>> MatrixGroups() const;
   TWekCtrlExportGraph* GraphDesc(size_t I) const;
 
   const TExportGraphInfo& FGraph;

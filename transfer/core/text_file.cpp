@@ -128,14 +128,14 @@ constexpr size_t kMaxDirectWidth = 256;
 
 // ---------------------------------------------------------------- text file
 
-bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
+bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName) {
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
   // does. The file passes once through one small reused buffer; the run's values collect
   // column by column in arrays reserved at the run's start, which later become the data
   // set's own. Only the text before the run's directly read rows is kept, for the tokeniser.
   std::vector<std::vector<double>> cols;
   std::vector<double> line;
-  std::vector<char> buf(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
+  std::vector<char> buf;
   uint64_t base = 0;  // file offset of buf[0]
   size_t have = 0, pos = 0;
   bool eof = false;
@@ -146,7 +146,32 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size) {
     FastColumns.shrink_to_fit();
     return false;
   };
-  try {
+  // Large files are looked through on several threads (text_parallel.h), with the same
+  // outcome; the scan below runs when those leave the decision to it.
+  bool scanned = false;
+  if (Size >= Parallel.MinBytes && TextThreadCount(Parallel, Size) > 1) {
+    TNumberRun run;
+    switch (ReadNumberRunParallel(FileName, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines, kMaxDirectWidth,
+                                  run)) {
+      case TParallelRead::Taken:
+        cols = std::move(run.Columns);
+        width = run.Width;
+        runLines = run.Rows;
+        runStart = run.Start;
+        cut = run.Cut;
+        tailStart = run.TailStart;
+        tailLines = run.TailLines;
+        lineCount = run.LineCount;
+        scanned = true;
+        break;
+      case TParallelRead::NoRun:
+        return giveUp();
+      case TParallelRead::Retry:
+        break;
+    }
+  }
+  if (!scanned) buf.resize(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
+  if (!scanned) try {
     for (;;) {
       const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
       if (!nl && !eof) {
@@ -279,7 +304,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size))) return;
+  if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size), FileName)) return;
   if (!LineObjects.empty() || !Lines.empty()) {
     // A fast attempt that gave way: start over with fresh settings.
     Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "transfer/core/data_set.h"
+#include "transfer/core/text_parallel.h"
 
 namespace kelo {
 
@@ -48,9 +49,11 @@ class TWekTextFile {
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  // Large files look for those lines on several threads (tests set small pieces and force threads).
+  TParallelTextOptions Parallel;
 
  private:
-  bool TryFastLoad(std::istream& In, uint64_t Size);
+  bool TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName);
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;

@@ -472,22 +472,30 @@ std::string UnquoteText(std::string_view Text) {
 
 namespace {
 
+// A line reader cuts at ";" outside quotes, drops "//" comments and "|...|" remarks outside
+// double quotes: values holding them are quoted so that they come back whole.
+bool NeedsDoubleQuotes(std::string_view Text) {
+  return Text.find('|') != std::string_view::npos || Text.find("//") != std::string_view::npos;
+}
+
 bool NeedsQuotes(std::string_view Text) {
   if (Text.empty()) return true;
   for (char c : Text)
-    if (IsBlankCode(c) || c == ',' || c == '=') return true;
-  return false;
+    if (IsBlankCode(c) || c == ',' || c == '=' || c == ';') return true;
+  return NeedsDoubleQuotes(Text);
 }
 
-std::string SingleQuoted(std::string_view Text) {
-  std::string out = "'";
+std::string Quoted(std::string_view Text, char Quote) {
+  std::string out(1, Quote);
   for (char c : Text) {
     out += c;
-    if (c == '\'') out += '\'';
+    if (c == Quote) out += Quote;
   }
-  out += '\'';
+  out += Quote;
   return out;
 }
+
+std::string SingleQuoted(std::string_view Text) { return Quoted(Text, '\''); }
 
 }  // namespace
 
@@ -506,7 +514,8 @@ std::string QuoteValueText(std::string_view Text, int32_t Mode) {
     }
     return SingleQuoted(Text);
   }
-  return needs ? SingleQuoted(Text) : std::string(Text);
+  if (!needs) return std::string(Text);
+  return NeedsDoubleQuotes(Text) ? Quoted(Text, '"') : SingleQuoted(Text);
 }
 
 std::string NormalizeExtension(std::string_view Text) {

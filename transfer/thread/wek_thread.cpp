@@ -176,7 +176,11 @@ void TWekThread::Work() {
   ReadLibrarySources();
   ReadStreamSources();
   ReadTextSources();
-  if (!Files.empty()) throw Exception("Some files with unknown format: " + Files.front());
+  if (Files.empty()) return;
+  // An empty file (a measurement that was never written) is named as such, not as a format.
+  std::error_code ec;
+  if (std::filesystem::file_size(Files.front(), ec) == 0 && !ec) throw Exception("The file is empty: " + Files.front());
+  throw Exception("Some files with unknown format: " + Files.front());
 }
 
 void TWekThread::Execute() {

@@ -8,12 +8,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "foundation/text/strings.h"
 #include "foundation/text/vocabulary.h"
@@ -22,6 +25,7 @@
 #include "foundation/ui/procs.h"
 #include "transfer/core/data_set.h"
 #include "transfer/core/vocabulary.h"
+#include "transfer/ui/view_limit.h"
 
 namespace kelo {
 
@@ -148,6 +152,22 @@ class TCtrlGridDelegate : public QStyledItemDelegate {
  private:
   TForm_Ctrl* FForm;
 };
+
+// A large file shows its beginning only, not bound to the file.
+void viewDataFile(TForm_Edit& Edit, const std::string& FileName) {
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(FileName, ec);
+  if (ec || size <= kViewBytes) {
+    Edit.LoadFile(FileName);
+    return;
+  }
+  std::string head(kViewBytes, '\0');
+  std::ifstream in(FileName, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  ShowTextLimited(Edit, head, size);
+  Edit.setWindowTitle(QString::fromStdString(FileName));
+}
 
 }  // namespace
 
@@ -487,14 +507,17 @@ void TForm_Ctrl::ViewFile() {
   SetStatus("");
   const TWekDataSetBase* ds = RowDataSet(Grid->currentRow());
   if (ds == nullptr) return;
+  // Editable again after a large file's read-only beginning.
+  FEdit->Editor()->setReadOnly(false);
+  FEdit->SaveAsButton()->setEnabled(true);
   if (ds->IsTextData()) {
     switch (ds->Settings->SourceKind) {
-      case sk_File: FEdit->LoadFile(ds->Settings->FileName); break;
+      case sk_File: viewDataFile(*FEdit, ds->Settings->FileName); break;
       case sk_Clipboard: FEdit->EditClipboard(); break;
       default: break;  // a stream's text is not kept
     }
   } else {
-    FEdit->ShowText("Sorry, not yet implemented");
+    ShowTextLimited(*FEdit, "Sorry, not yet implemented", 0);
   }
   FEdit->show();
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <utility>
 
 #include "curvedata/model/graph_curve.h"
@@ -20,9 +21,11 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
 #include "transfer/graphs/export_graphs.h"
 #include "transfer/ui/export_prefs_dialog.h"
+#include "transfer/ui/view_limit.h"
 
 namespace kelo {
 
@@ -225,6 +228,24 @@ void TForm_Export::changed() {
   UpdateControls();
 }
 
+// A save into numbered files replaces earlier exports that the file dialog (which asks
+// about the chosen name only) never mentioned.
+static bool ConfirmReplacingFiles(const std::vector<std::string>& Files, const std::string& Chosen) {
+  std::vector<std::string> existing;
+  for (const std::string& f : Files) {
+    std::error_code ec;
+    if (f != Chosen && std::filesystem::exists(f, ec)) existing.push_back(f);
+  }
+  if (existing.empty()) return true;
+  constexpr size_t kListed = 10;
+  std::string text = "These files exist already and will be replaced:\n";
+  for (size_t i = 0; i < existing.size() && i < kListed; ++i) text += "\n" + existing[i];
+  if (existing.size() > kListed) text += "\n... (" + std::to_string(existing.size() - kListed) + " more)";
+  text += "\n\nReplace them?";
+  return platform::UIServices().MessageDlg(text, platform::TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo,
+                                           platform::mbNo) == platform::mbYes;
+}
+
 void TForm_Export::SaveClicked() {
   TExport_Main& e = Engine();
   const int32_t format = e.Settings.Format;
@@ -241,6 +262,7 @@ void TForm_Export::SaveClicked() {
   if (chosen.isEmpty()) return;
   FFileName = chosen.toStdString();
   e.Settings.RecentFolder = QFileInfo(chosen).absolutePath().toStdString();
+  if (!ConfirmReplacingFiles(e.SaveFileNames(FFileName), FFileName)) return;
   BusyCursorOn();
   try {
     e.Save(FFileName);
@@ -276,12 +298,13 @@ void TForm_Export::ViewClicked() {
   }
   BusyCursorOff();
   const int32_t format = e.Settings.Format;
-  Editor->ShowText(e.PreviewText());
+  const std::string preview = e.PreviewText();
+  const bool whole = ShowTextLimited(*Editor, preview, preview.size());
   QFileDialog* d = Editor->SaveDialog();
   d->setNameFilter(dialogFilter(format));
   d->setDefaultSuffix(Q(format >= 0 && format < ExportFormatCount ? ExportPrefs().Extension[format] : ""));
   if (!e.Settings.RecentFolder.empty()) d->setDirectory(Q(e.Settings.RecentFolder));
-  if (!FFileName.empty()) Editor->SetFileName(FFileName);
+  if (!FFileName.empty() && whole) Editor->SetFileName(FFileName);
   placeEditor();
   Editor->show();
   Editor->raise();

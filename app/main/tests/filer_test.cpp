@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "foundation/files/inifile.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
+#include "foundation/ui/dialogs.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -190,6 +192,56 @@ TEST_F(FilerTest, FailedOpenChangesNothing) {
   UI.Messages.clear();
   Filer().OpenProject(Path("form.kelf"));
   EXPECT_NE(UI.Messages[0].find(SFileVersionError), std::string::npos);
+}
+
+// Chosen in the open dialog or the recent list, a file that is neither a readable
+// project nor a form says why instead of doing nothing.
+TEST_F(FilerTest, ChosenUnreadableFileIsReported) {
+  FillProject();
+  Main->SaveAnswer = Path("kept.kelo");
+  ASSERT_TRUE(Filer().SaveProjectFile());
+  const std::string project = ProjectBytes();
+  writeFile(Path("cut.kelo"), project.substr(0, project.size() / 2));
+  writeFile(Path("text.kelo"), "hello");
+  Main->FormAnswer = false;
+  for (const char* name : {"cut.kelo", "text.kelo"}) {
+    for (const bool recent : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (recent ? " recent" : " dialog"));
+      UI.Messages.clear();
+      if (recent) {
+        std::string newName;
+        Filer().RecentFileOpen(nullptr, Path(name), newName);
+      } else {
+        Main->OpenAnswer = Path(name);
+        EXPECT_TRUE(Filer().OpenProjectDialog({}));
+      }
+      ASSERT_EQ(UI.Messages.size(), 1u);
+      EXPECT_EQ(UI.Messages[0].rfind(std::string(SUnableToOpen) + Path(name) + "\n\n", 0), 0u) << UI.Messages[0];
+      EXPECT_EQ(Main->Windows.size(), 2u);
+      EXPECT_EQ(Filer().FileName, Path("kept.kelo"));
+    }
+  }
+  // A form file that is taken says nothing more here.
+  Main->FormAnswer = true;
+  UI.Messages.clear();
+  Main->OpenAnswer = Path("text.kelo");
+  EXPECT_TRUE(Filer().OpenProjectDialog({}));
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+// The dialog's filters list their patterns as Qt reads them (blank-separated).
+TEST_F(FilerTest, OpenDialogFiltersMatchProjectsAndForms) {
+  QStringList filters;
+  SetModalRunner([&filters](QDialog& D) {
+    if (auto* f = qobject_cast<QFileDialog*>(&D)) filters = f->nameFilters();
+    return int(QDialog::Rejected);
+  });
+  int32_t index = 1;
+  EXPECT_EQ(Main->TForm_MainBase::PromptOpenFileName(
+                "KELO all (*.kelo;*.kelf)|*.kelo;*.kelf|KELO projects (*.kelo)|*.kelo", Dir.string(), {}, index),
+            "");
+  SetModalRunner(nullptr);
+  EXPECT_EQ(filters, QStringList({"KELO all (*.kelo *.kelf)", "KELO projects (*.kelo)"}));
 }
 
 TEST_F(FilerTest, UnknownWindowKindIsSkipped) {

@@ -106,7 +106,7 @@ class TTestMain : public TForm_MainBase {
   }
   bool TryOpenFormFile(const std::string& Name) override {
     FormFiles.push_back(Name);
-    return true;
+    return FormAnswer;
   }
   std::string PromptOpenFileName(const std::string&, const std::string&, const std::string& Suggested,
                                  int32_t&) override {
@@ -138,7 +138,7 @@ class TTestMain : public TForm_MainBase {
   std::vector<std::string> FormFiles, OpenPrompts;
   std::string OpenAnswer, SaveAnswer;
   int SavePrompts = 0, DiscardQuestions = 0, ProtectionShown = 0;
-  bool DiscardAnswer = false, ClaimOwnership = false;
+  bool DiscardAnswer = false, ClaimOwnership = false, FormAnswer = true;
 
  private:
   void clearWindows() { Windows.clear(); }

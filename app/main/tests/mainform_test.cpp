@@ -1009,6 +1009,20 @@ TEST_F(MainFormTest, DropsFormsFirstOpenOnlyFormsDataFirstMakeOneJob) {
   EXPECT_EQ(Main->Filer().FileName, project);
   EXPECT_EQ(Kinds(), dropped);
 
+  // A damaged project dropped with data: it is reported, the data is imported.
+  const fs::path cut = Dir / "cut.kelo";
+  {
+    std::ifstream in(project, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writeFile(cut, bytes.substr(0, bytes.size() / 2));
+  }
+  Main->Filer().NewProject();
+  UI.Messages.clear();
+  RunJob([&] { Main->DropFiles({data, cut.string()}); });
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0].rfind(std::string(SUnableToOpen) + cut.string(), 0), 0u) << UI.Messages[0];
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0}));
+
   // Nothing that exists: nothing happens.
   Main->DropFiles({missing});
   EXPECT_EQ(Kinds(), dropped);

@@ -102,6 +102,14 @@ TEST(DataSet, RangesAndIdentifiers) {
   EXPECT_EQ(a.Min, 1.0);
   EXPECT_EQ(a.Max, 2.0);
   EXPECT_EQ(d->AbscissaRange().Max, 3.0);
+  // Scaled point by point: a negative scale turns the range round.
+  d->Settings->DataScaling.X = {true, 2.0, 1.0};
+  d->Settings->DataScaling.V = {true, -1.0, 0.0, 0.5};
+  d->ValueRanges(a, b);
+  EXPECT_EQ(a.Min, -1.5);
+  EXPECT_EQ(a.Max, -0.5);
+  EXPECT_EQ(d->AbscissaRange().Min, 3.0);
+  EXPECT_EQ(d->AbscissaRange().Max, 7.0);
   d->CurveIds = {"a", "b", "c"};
   EXPECT_EQ(d->CurveIdentifierText(1), "b");
   EXPECT_THROW(d->CurveIdentifierText(3), Exception);

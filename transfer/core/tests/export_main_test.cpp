@@ -325,6 +325,68 @@ TEST(ExportMain, KindAndUnitsReadBack) {
   }
 }
 
+// Curve names as users type them come back unchanged from both Kelo formats.
+TEST(ExportMain, LegendsWithSeparatorsAndQuotesReadBack) {
+  PrefsGuard g;
+  auto c = MakeCurve({100, 200, 400}, {1, 2, 3});
+  TExportGraphInfo graph;
+  for (const char* legend : {"Woofer 12'", "L;R", "left//right", "a|b|c", "\"near\" field", "'72 horn",
+                             "Messung ÄÖ", "x=1,y=2", "say \"hi\" | bye"}) {
+    TExportCurveData sc(*c, legend);
+    for (int32_t format : {ef_Text, ef_Stream}) {
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Settings.SingleFile = true;
+      e.Setup({&sc});
+      e.BuildPreview();
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u) << legend << " format " << format;
+      EXPECT_EQ(sets[0].Legend, legend) << "format " << format;
+      EXPECT_EQ(sets[0].X.size(), 3u) << legend << " format " << format;
+    }
+  }
+}
+
+// A long record keeps its sample spacing in text: 20 s into a 48 kHz recording, seven
+// digits would move the times by up to a quarter of a sample.
+TEST(ExportMain, LongTimeRecordsKeepTheirSampleSpacing) {
+  PrefsGuard g;
+  const int32_t n = 200;
+  const double step = 1.0 / 48000;
+  auto c = std::make_unique<TCurveDataBase>(n, false);
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(20.0 + i * step, std::sin(i * 0.1), 0.0);
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(TDataKindRec{dom_Time, dbl_Peak, 1}, ut_Time, ut_Voltage);
+  TExportCurveData sc(*c, "IR");
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Plain}) {
+    for (const bool sep : {false, true}) {
+      if (format == ef_Plain && sep) continue;
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Settings.Absc_Separat = sep;
+      e.Setup({&sc});
+      e.BuildPreview();
+      auto sets = ImportAll(e, e.List);
+      ASSERT_EQ(sets.size(), 1u);
+      ASSERT_EQ(sets[0].X.size(), static_cast<size_t>(n));
+      double worst = 0;
+      for (int32_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(sets[0].X[i] - (20.0 + i * step)));
+      EXPECT_LT(worst, 0.01 * step) << "format " << format << " separate " << sep;
+      EXPECT_NEAR(sets[0].Cols[0][5], std::sin(0.5), 1e-6);
+    }
+  }
+  // A log frequency axis needs no more than the preferred seven digits: its layout stays.
+  std::vector<double> f, v;
+  for (int32_t i = 0; i < 200; ++i) f.push_back(20 * std::pow(1000.0, i / 199.0)), v.push_back(1);
+  auto r = MakeCurve(f, v);
+  TExportCurveData sr(*r, "Response");
+  TExport_Main e(graph, false);
+  e.Setup({&sr});
+  e.BuildPreview();
+  EXPECT_NE(e.PreviewText().find("\r\n  2.000000E+001   1.000000E+000\r\n"), std::string::npos) << e.PreviewText().substr(0, 400);
+}
+
 TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   PrefsGuard g;
   auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
@@ -423,14 +485,23 @@ TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
     std::filesystem::create_directories(dir);
     return r;
   };
+  // The files a save announces beforehand (to ask before replacing them) are the ones it writes.
+  auto announced = [](TExport_Main& E, const std::filesystem::path& File) {
+    std::vector<std::string> r;
+    for (const std::string& f : E.SaveFileNames(File.string())) r.push_back(std::filesystem::path(f).filename().string());
+    return r;
+  };
   const std::string x = (dir / "x.txt").string();
   {
     TExport_Main e(graph, false);
     e.Setup({&sa, &sb, &sc});
+    const auto three = announced(e, x);
     e.Save(x);
     EXPECT_EQ(names(), (std::vector<std::string>{"x_001.txt", "x_002.txt", "x_003.txt"}));
+    EXPECT_EQ(three, (std::vector<std::string>{"x_001.txt", "x_002.txt", "x_003.txt"}));
     EXPECT_EQ(e.Settings.RecentFolder, dir.string());
     e.Setup({&sa});
+    EXPECT_EQ(announced(e, x), std::vector<std::string>{"x.txt"});
     e.Save(x);
     EXPECT_EQ(names(), std::vector<std::string>{"x.txt"});
   }
@@ -438,6 +509,7 @@ TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
     TExport_Main e(graph, false);
     e.Settings.TryMatrix = true;
     e.Setup({&sa, &sb, &sc});
+    EXPECT_EQ(announced(e, dir / "m.txt"), (std::vector<std::string>{"m_001.txt", "m_002.txt"}));
     e.Save((dir / "m.txt").string());
     EXPECT_EQ(names(), (std::vector<std::string>{"m_001.txt", "m_002.txt"}));
     e.BuildPreview();  // the first group only: A and B in one matrix
@@ -446,6 +518,7 @@ TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {
     ASSERT_EQ(sets[0].Cols.size(), 2u);
     EXPECT_EQ(sets[0].Cols[1], (std::vector<double>{4, 5, 6}));
     e.Settings.SingleFile = true;
+    EXPECT_EQ(announced(e, dir / "m.txt"), std::vector<std::string>{"m.txt"});
     e.Save((dir / "m.txt").string());
     EXPECT_EQ(names(), std::vector<std::string>{"m.txt"});
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "transfer/core/text_file.h"
 
@@ -175,11 +176,13 @@ struct Loaded {
   bool Fast = false;
 };
 
-Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files) {
+// Pieces > 0: number lines are looked for on three threads in pieces of that many bytes.
+Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
   Loaded r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Fast;
+    if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
     r.Fast = f.FastWidth > 0;
     r.Sets = ReadTextDataSets(f);
@@ -191,6 +194,17 @@ Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* F
 
 bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
   return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+}
+
+// Lines of two numbers, 18 bytes each with LF.
+std::string FixedLines(int N, const char* Eol = "\n") {
+  std::string t;
+  char buf[64];
+  for (int i = 0; i < N; ++i) {
+    std::snprintf(buf, sizeof buf, "%08.3f %08.3f%s", 10.0 + i * 0.5, -0.001 * i, Eol);
+    t += buf;
+  }
+  return t;
 }
 
 // Lines of Width numbers each.
@@ -254,6 +268,17 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"date log, settings from the head", logSettings, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=4\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
       {"text only", "a b\nc d\n", false},
+      // borders of the pieces read on several threads (18 and 4099 bytes, see below)
+      {"piece borders at line ends", "Freq Level\n" + FixedLines(99).substr(11) + FixedLines(60), true},
+      {"bad line in the third piece", FixedLines(2) + "1 2 x\n" + FixedLines(40), true},
+      {"bad lines in several pieces", FixedLines(2) + "1 2 x\n" + FixedLines(500) + "1;2\n" + FixedLines(600), true},
+      {"crlf across pieces", "f a\r\n" + FixedLines(700, "\r\n"), true},
+      {"last line without lf", FixedLines(40).substr(0, 40 * 18 - 1), true},
+      {"last line ended by cr alone", FixedLines(40, "\r\n").substr(0, 40 * 19 - 1), true},
+      {"wider line near the end", FixedLines(40) + "1 2 3\n" + FixedLines(5), false},
+      {"run too short after a break", FixedLines(40) + "x\n" + FixedLines(10), false},
+      {"blank lines only", "\n \n\t\r\n", false},
+      {"decimal commas in pieces", "a\tb\tc\n" + NumberLines(400, "\t", true, "\r\n"), true},
   };
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
@@ -262,25 +287,57 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = c.Ctrl ? TWekImportCtrlFiles::CreateDesktop(c.Ctrl) : nullptr;
     const Loaded full = LoadFile(path, false, files.get());
-    const Loaded fast = LoadFile(path, true, files.get());
+    std::vector<std::pair<std::string, Loaded>> direct;
+    direct.emplace_back("one thread", LoadFile(path, true, files.get()));
+    // On several threads: pieces of one byte (many without a line), of one line, and larger.
+    for (const size_t piece : {size_t{1}, size_t{18}, size_t{4099}})
+      if (piece > 1 || c.Text.size() < 100000)
+        direct.emplace_back("pieces of " + std::to_string(piece), LoadFile(path, true, files.get(), piece));
     std::filesystem::remove(path);
-    EXPECT_EQ(fast.Fast, c.Fast);
-    EXPECT_EQ(fast.Error, full.Error);
-    ASSERT_EQ(fast.Sets.size(), full.Sets.size());
-    for (size_t s = 0; s < full.Sets.size(); ++s) {
-      const TWekDataSetText& a = *full.Sets[s];
-      const TWekDataSetText& b = *fast.Sets[s];
-      EXPECT_EQ(a.PointCount, b.PointCount);
-      EXPECT_EQ(a.ColumnCount, b.ColumnCount);
-      EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
-      ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
-      for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
-      EXPECT_EQ(a.CurveNames, b.CurveNames);
-      EXPECT_EQ(a.Settings->Report, b.Settings->Report);
-      EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
-      EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
+    for (const auto& [mode, fast] : direct) {
+      SCOPED_TRACE(mode);
+      EXPECT_EQ(fast.Fast, c.Fast);
+      EXPECT_EQ(fast.Error, full.Error);
+      ASSERT_EQ(fast.Sets.size(), full.Sets.size());
+      for (size_t s = 0; s < full.Sets.size(); ++s) {
+        const TWekDataSetText& a = *full.Sets[s];
+        const TWekDataSetText& b = *fast.Sets[s];
+        EXPECT_EQ(a.PointCount, b.PointCount);
+        EXPECT_EQ(a.ColumnCount, b.ColumnCount);
+        EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
+        ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
+        for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
+        EXPECT_EQ(a.CurveNames, b.CurveNames);
+        EXPECT_EQ(a.Settings->Report, b.Settings->Report);
+        EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
+        EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
+      }
     }
   }
+}
+
+TEST(TextFile, AbortStopsTheThreadsReadingNumberLines) {
+  const std::string path = (std::filesystem::temp_directory_path() / "kelo_fast_text_abort.txt").string();
+  std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360 pieces of 1000 bytes
+  // The calling thread polls before each piece it takes and once more at the end of each
+  // pass, so the abort comes at the first poll or, at the latest, in the last pass.
+  for (const int after : {0, 2}) {
+    SCOPED_TRACE(after);
+    int polls = 0;
+    const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
+    TWekTextFile f(nullptr, false);
+    f.Parallel = {0, 3, 1000};
+    std::string error;
+    try {
+      TAbortScope scope(stop);
+      f.LoadFromFile(path);
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(error, SProcessAborted);
+    EXPECT_EQ(polls, after + 1);
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

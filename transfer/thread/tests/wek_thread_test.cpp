@@ -106,6 +106,12 @@ TEST_F(ThreadTest, UnknownFileEndsTheJobNamingIt) {
   t->RunInline();
   EXPECT_EQ(t->FailureText, "Some files with unknown format: " + bin);
   EXPECT_TRUE(t->HasError());
+  // An empty file is named as empty.
+  const std::string empty = Write("empty.txt", "");
+  auto e = TWekThread::CreateInline("");
+  e->AssignFiles({a, empty}, false);
+  e->RunInline();
+  EXPECT_EQ(e->FailureText, "The file is empty: " + empty);
 }
 
 TEST_F(ThreadTest, PluginResultCodeRunsThroughOneJob) {

@@ -300,6 +300,33 @@ TEST_F(CtrlFormTest, ViewShowsTextFilesOnly) {
   Form->EditForm()->hide();
 }
 
+// A large file shows its beginning, whole lines, and the viewer is not bound to the file:
+// laying out tens of megabytes stopped the program for a minute.
+TEST_F(CtrlFormTest, ViewShowsTheBeginningOfALargeFile) {
+  std::string text = "Frequency dB\n";
+  for (int32_t i = 0; text.size() < (3u << 20); ++i) text += std::to_string(100 + i) + ".125 " + std::to_string(i % 90) + ".5\n";
+  AddTextFile("large.txt", text);
+  Fill();
+  Select(0, ccDataSet);
+  Form->ViewFile();
+  const std::string shown = Form->EditForm()->Text();
+  ASSERT_GT(shown.size(), 1000u);
+  EXPECT_LT(shown.size(), text.size());
+  EXPECT_EQ(text.compare(0, shown.size(), shown), 0);
+  EXPECT_EQ(shown.back(), '\n');
+  EXPECT_TRUE(Form->EditForm()->FileName().empty());
+  EXPECT_NE(Form->EditForm()->MessagePane()->text().toStdString().find("MB"), std::string::npos);
+  EXPECT_TRUE(Form->EditForm()->Editor()->isReadOnly());
+  // A small file afterwards is whole and editable.
+  AddTextFile("small.txt", kTwoBlocks);
+  Fill();
+  Select(static_cast<int32_t>(Sets.size()) - 1, ccDataSet);
+  Form->ViewFile();
+  EXPECT_EQ(Form->EditForm()->Text(), kTwoBlocks);
+  EXPECT_FALSE(Form->EditForm()->Editor()->isReadOnly());
+  Form->EditForm()->hide();
+}
+
 TEST_F(CtrlFormTest, WarningsColumnShowsMessages) {
   AddTextFile("m1.txt", kTwoBlocks);
   Fill();

@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <cmath>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +26,7 @@
 #include "platform/ui_services.h"
 #include "transfer/core/prefs.h"
 #include "transfer/ui/export_prefs_dialog.h"
+#include "transfer/ui/view_limit.h"
 #include "transfer/ui/tests/ui_test_support.h"
 
 using namespace kelo;
@@ -247,6 +252,74 @@ TEST_F(ExportDialogTest, SaveWritesTheChosenFileAndReportsFailures) {
   };
   d.SaveClicked();
   EXPECT_EQ(offeredFilter, "Kelo text format (*.dat)");
+}
+
+// The preview of a long curve shows its beginning, read-only and without saving: laying out
+// the whole text stopped the program, and saving a part would pass for the export.
+TEST_F(ExportDialogTest, PreviewOfALongCurveShowsItsBeginning) {
+  TQGraph_Curves g;
+  TQGListbox list(&g);
+  const int32_t n = 120000;
+  TCurveDataGraph* c = g.NewCurveZL(n, false, "Long", false);
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(i / 48000.0, std::sin(i * 0.01), 0.0);
+  c->UpdateXRange();
+  c->SetLegend("Long");
+  AddCurve(g, "Short", 1);
+  g.Refresh(0);
+  TForm_Export d(nullptr, CurvesExportTarget(g));
+  d.ViewClicked();
+  const std::string shown = d.Editor->Text();
+  EXPECT_LE(shown.size(), kViewBytes);
+  EXPECT_NE(shown.find("Data_Legend=Long"), std::string::npos) << shown.substr(0, 400);
+  EXPECT_TRUE(d.Editor->Editor()->isReadOnly());
+  EXPECT_FALSE(d.Editor->SaveAsButton()->isEnabled());
+  EXPECT_TRUE(d.Editor->FileName().empty());
+  EXPECT_NE(d.Editor->MessagePane()->text().indexOf("MB"), -1);
+
+  // A short preview afterwards is whole and editable again.
+  list.SetLineSelected(1, true);
+  TForm_Export small(nullptr, CurvesExportTarget(g));
+  small.ViewClicked();
+  EXPECT_NE(small.Editor->Text().find("Data_Legend=Short"), std::string::npos);
+  EXPECT_FALSE(small.Editor->Editor()->isReadOnly());
+  EXPECT_TRUE(small.Editor->SaveAsButton()->isEnabled());
+  d.Editor->hide();
+  small.Editor->hide();
+}
+
+// Saving curve by curve writes numbered files the file dialog never asked about:
+// earlier ones are replaced only when the user agrees.
+TEST_F(ExportDialogTest, NumberedFilesAreReplacedOnlyWhenConfirmed) {
+  TQGraph_Curves g;
+  TQGListbox list(&g);
+  AddCurve(g, "Curve A", 1.5);
+  AddCurve(g, "Curve B", 2);
+  g.Refresh(0);
+  TForm_Export d(nullptr, CurvesExportTarget(g));
+  if (d.Check_SingleFile->isChecked()) d.Check_SingleFile->click();
+  const std::string chosen = Dir + "/set.txt", first = Dir + "/set_001.txt", second = Dir + "/set_002.txt";
+  OnModal = [&](QDialog& dlg) {
+    auto* f = dynamic_cast<QFileDialog*>(&dlg);
+    if (!f) return int(QDialog::Rejected);
+    f->selectFile(QString::fromStdString(chosen));
+    return int(QDialog::Accepted);
+  };
+  d.SaveClicked();
+  EXPECT_TRUE(UI.Messages.empty());
+  ASSERT_NE(ReadFile(second).find("Data_Legend='Curve B'"), std::string::npos);
+
+  std::ofstream(first) << "older export";
+  UI.Answers = {platform::mbNo};
+  d.SaveClicked();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find(first), std::string::npos) << UI.Messages[0];
+  EXPECT_NE(UI.Messages[0].find(second), std::string::npos) << UI.Messages[0];
+  EXPECT_EQ(ReadFile(first), "older export");
+
+  UI.Answers = {platform::mbYes};
+  d.SaveClicked();
+  EXPECT_EQ(UI.Messages.size(), 2u);
+  EXPECT_NE(ReadFile(first).find("Data_Legend='Curve A'"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "transfer/core/text_parallel.h"
+
+namespace kelo {
+namespace {
+
+// Numbers between single blanks, nothing else.
+bool ReadBlankSeparated(std::string_view Line, std::vector<double>& Out) {
+  while (!Line.empty()) {
+    const size_t n = std::min(Line.find(' '), Line.size());
+    double v = 0;
+    const auto r = std::from_chars(Line.data(), Line.data() + n, v);
+    if (n == 0 || r.ec != std::errc() || r.ptr != Line.data() + n) return false;
+    Out.push_back(v);
+    Line.remove_prefix(std::min(n + 1, Line.size()));
+  }
+  return !Out.empty();
+}
+
+// Line I of a run: "I -I" in 10 bytes before the line end.
+std::string RunLines(int From, int Count, const char* Eol = "\n") {
+  std::string t;
+  char buf[32];
+  for (int i = From; i < From + Count; ++i) {
+    std::snprintf(buf, sizeof buf, "%04d %05d%s", i, -i, Eol);
+    t += buf;
+  }
+  return t;
+}
+
+TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    TParallelRead Result;
+    size_t Rows = 0, Start = 0, TailLines = 0, LineCount = 0;
+    int First = 0;  // first value of the run
+  };
+  const std::string head = "Freq Level\n", broken = RunLines(0, 40) + "1 2 x\n";
+  const Case cases[] = {
+      {"head and run", head + RunLines(0, 100), TParallelRead::Taken, 100, head.size(), 0, 101},
+      {"run broken, blank lines after", broken + RunLines(40, 50) + "\n \r\n\t", TParallelRead::Taken, 50,
+       broken.size(), 3, 94, 40},
+      {"two breaks far apart", broken + RunLines(40, 300) + "\n" + RunLines(340, 30), TParallelRead::Taken, 30,
+       broken.size() + 300 * 11 + 1, 0, 372, 340},
+      {"crlf, no lf at the end", RunLines(0, 30, "\r\n").substr(0, 30 * 12 - 1), TParallelRead::Taken, 30, 0, 0, 30},
+      {"wider line", RunLines(0, 40) + "1 2 3\n" + RunLines(40, 20), TParallelRead::Taken, 20, 40 * 11 + 6, 0, 61, 40},
+      {"run too short", broken + RunLines(40, 10), TParallelRead::NoRun},
+      {"just long enough", broken + RunLines(40, 11), TParallelRead::Taken, 11, broken.size(), 0, 52, 40},
+      {"text at the end", RunLines(0, 40) + "end\n", TParallelRead::NoRun},
+      {"blank lines only", "\n  \n\t\n", TParallelRead::NoRun},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelo_text_parallel.txt").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(path, std::ios::binary) << c.Text;
+    for (const size_t piece : {size_t{1}, size_t{11}, size_t{12}, size_t{500}, size_t{0}}) {
+      SCOPED_TRACE(piece);
+      TNumberRun run;
+      const TParallelRead r = ReadNumberRunParallel(path, c.Text.size(), {0, 3, piece}, ReadBlankSeparated, 10, 4, run);
+      ASSERT_EQ(r, c.Result);
+      if (r != TParallelRead::Taken) continue;
+      EXPECT_EQ(run.Width, 2u);
+      EXPECT_EQ(run.Rows, c.Rows);
+      EXPECT_EQ(run.Start, c.Start);
+      size_t cut = c.Start;
+      for (int i = 0; i < 10; ++i) cut = c.Text.find('\n', cut) + 1;
+      EXPECT_EQ(run.Cut, cut);
+      EXPECT_EQ(run.TailLines, c.TailLines);
+      EXPECT_EQ(run.LineCount, c.LineCount);
+      ASSERT_EQ(run.Columns.size(), 2u);
+      std::vector<double> x, y;
+      for (size_t i = 0; i < c.Rows; ++i) {
+        x.push_back(static_cast<double>(c.First + static_cast<int>(i)));
+        y.push_back(-x.back());
+      }
+      EXPECT_EQ(run.Columns[0], x);
+      EXPECT_EQ(run.Columns[1], y);
+    }
+  }
+  std::filesystem::remove(path);
+  TNumberRun run;
+  EXPECT_EQ(ReadNumberRunParallel(path, 100, {0, 3, 10}, ReadBlankSeparated, 10, 4, run), TParallelRead::Retry);
+}
+
+}  // namespace
+}  // namespace kelo

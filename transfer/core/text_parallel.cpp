@@ -1,0 +1,441 @@
+#include "transfer/core/text_parallel.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "foundation/core/abort.h"
+#include "foundation/core/global.h"
+#include "transfer/core/large_array.h"
+
+namespace kelo {
+
+namespace {
+
+// Runs Job(0) .. Job(Count - 1) on up to Threads threads, the calling one among them, each
+// taking the next job not yet taken; Job(K, Worker) learns which of them it runs on. Only the
+// calling thread can poll for an abort (the callback is its own): it does so between its jobs,
+// and an abort lets the others end their current job and is raised once they have. False when
+// a job failed; the rest are skipped.
+template <class Fn>
+bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, const Fn& Job) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  const auto runOne = [&](size_t Worker) -> bool {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const size_t k = next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= Count) return false;
+    try {
+      Job(k, Worker);
+    } catch (...) {
+      failed.store(true);
+      stop.store(true);
+    }
+    return true;
+  };
+  std::vector<std::thread> workers;
+  struct TJoin {
+    std::vector<std::thread>& Workers;
+    ~TJoin() {
+      for (std::thread& t : Workers) t.join();
+    }
+  } join{workers};
+  const size_t extra = std::min(Count, static_cast<size_t>(std::max(Threads, 1))) - (Count > 0 ? 1 : 0);
+  for (size_t i = 1; i <= extra; ++i) {
+    try {
+      workers.emplace_back([&runOne, i] {
+        while (runOne(i)) {
+        }
+      });
+    } catch (...) {
+      break;  // no more threads to be had: fewer do the work
+    }
+  }
+  for (;;) {
+    try {
+      PollAbort();
+    } catch (...) {
+      stop.store(true);
+      Aborted = true;
+      throw;
+    }
+    if (!runOne(0)) break;
+  }
+  return !failed.load();
+}
+
+class TFile {
+ public:
+  explicit TFile(const std::string& Path) : Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~TFile() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  bool IsOpen() const { return Fd >= 0; }
+  // Exactly N bytes at Offset; a file cut short meanwhile raises.
+  void Read(char* To, size_t N, uint64_t Offset) const {
+    while (N > 0) {
+      const ssize_t got = ::pread(Fd, To, N, static_cast<off_t>(Offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throw std::runtime_error("file changed");
+      To += got;
+      N -= static_cast<size_t>(got);
+      Offset += static_cast<uint64_t>(got);
+    }
+  }
+
+ private:
+  int Fd;
+};
+
+// A buffer that is not zeroed first: every byte is read into before it is looked at.
+struct TBuffer {
+  std::unique_ptr<char[]> Data;
+  size_t Capacity = 0;
+  void Reserve(size_t N, size_t Keep) {
+    if (N <= Capacity) return;
+    std::unique_ptr<char[]> d(new char[N]);
+    if (Keep > 0) std::memcpy(d.get(), Data.get(), Keep);
+    Data = std::move(d);
+    Capacity = N;
+  }
+};
+
+// The bytes read at a time: small, so that the buffers of all threads stay in memory that is
+// already mapped (fresh pages cost more than reading them).
+constexpr size_t kWindow = size_t{64} << 10;
+
+// The text of the line [Begin, End) without a CR before its end, as the line splitter has it.
+std::string_view LineText(const char* Begin, const char* End) {
+  if (End > Begin && End[-1] == '\r') --End;
+  return {Begin, static_cast<size_t>(End - Begin)};
+}
+
+bool IsBlank(std::string_view Line) { return Line.find_first_not_of(" \t") == std::string_view::npos; }
+
+size_t CountNewlines(const char* P, size_t N) {
+  // Eight bytes at a time: a byte is an LF when it is zero after the XOR (exact, no carries).
+  constexpr uint64_t kLf = 0x0a0a0a0a0a0a0a0aULL, kLow = 0x7f7f7f7f7f7f7f7fULL;
+  size_t n = 0, i = 0;
+  for (; i + 8 <= N; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, P + i, 8);
+    const uint64_t x = w ^ kLf;
+    // One bit per LF byte, in the byte's top bit: a multiplication adds them up.
+    n += static_cast<size_t>((((~(((x & kLow) + kLow) | x | kLow)) >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+  for (; i < N; ++i) n += P[i] == '\n';
+  return n;
+}
+
+// The lines of the file's first End bytes from a given offset on, read forward through one buffer.
+class TLineCursor {
+ public:
+  TLineCursor(const TFile& File, uint64_t End, TBuffer& Buffer) : F(File), End(End), B(Buffer) {}
+
+  void Seek(uint64_t Offset) {
+    Base = Pos = Offset;
+    Loaded = 0;
+  }
+  uint64_t Position() const { return Pos; }  // offset of the next line
+  // The line at Position() with its CR dropped, and Position() moves past its LF; false at End.
+  bool Next(std::string_view& Line) {
+    if (Pos >= End) return false;
+    for (;;) {
+      const size_t at = static_cast<size_t>(Pos - Base);
+      const char* p = B.Data.get() + at;
+      const void* nl = Loaded > at ? std::memchr(p, '\n', Loaded - at) : nullptr;
+      if (nl || Base + Loaded == End) {
+        const char* e = nl ? static_cast<const char*>(nl) : B.Data.get() + Loaded;
+        Line = LineText(p, e);
+        Pos += static_cast<uint64_t>(e - p) + 1;
+        return true;
+      }
+      Refill();
+    }
+  }
+
+ private:
+  // Keeps the unfinished line and reads on; a line longer than the buffer widens it.
+  void Refill() {
+    const size_t keep = Loaded - static_cast<size_t>(Pos - Base);
+    if (keep > 0 && Pos > Base) std::memmove(B.Data.get(), B.Data.get() + (Pos - Base), keep);
+    Base = Pos;
+    B.Reserve(keep < B.Capacity ? kWindow : std::max(kWindow, 2 * keep), keep);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(B.Capacity - keep, End - Base - keep));
+    F.Read(B.Data.get() + keep, want, Base + keep);
+    Loaded = keep + want;
+  }
+
+  const TFile& F;
+  uint64_t End;
+  TBuffer& B;
+  uint64_t Base = 0;  // offset of B.Data[0]
+  uint64_t Pos = 0;
+  size_t Loaded = 0;
+};
+
+// Lines before the rows that are kept: a streak this long of run rows at the start of the
+// text marks where the rows kept begin (the run cannot begin before the line ahead of it).
+constexpr size_t kStartStreak = 32;
+constexpr size_t kStartScanBytes = size_t{1} << 20;
+
+// Fresh result memory is touched in blocks of this size, one huge page.
+constexpr size_t kTouchBlock = size_t{2} << 20;
+
+class TRunReader {
+ public:
+  TRunReader(const TFile& File, uint64_t Size, TPlainLineReader Read, int32_t Threads)
+      : F(File), N(Size), Read(Read), Threads(Threads), Buffers(static_cast<size_t>(Threads)) {}
+
+  TParallelRead Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
+  bool Aborted = false;
+
+ private:
+  bool FindLastLine(size_t HeadRows, size_t MaxWidth);
+  void FindKeptStart();
+  void CountPiece(size_t K, size_t Worker);
+  void ParsePiece(size_t K, size_t Worker);
+
+  const TFile& F;
+  uint64_t N;
+  TPlainLineReader Read;
+  int32_t Threads;
+  std::vector<TBuffer> Buffers;  // one per thread
+
+  uint64_t R = 0;        // end of the last non-blank line with its LF: the lines looked at
+  size_t TailLines = 0;  // blank lines after it
+  size_t Width = 0;
+  uint64_t PieceBytes = 0;
+  size_t Pieces = 0;
+  std::vector<size_t> FirstRow;  // row of the first line of each piece; one more at the end
+  size_t Kept = 0;               // rows before this one are not stored
+  uint64_t KeptOffset = 0;
+  std::vector<double*> Cols;
+  std::vector<int64_t> LastBreak;    // per piece: the last row that is no run row, -1 for none
+  std::vector<uint64_t> AfterBreak;  // per piece: the offset of the line after it
+  std::atomic<int64_t> HighestBreak{-1};
+};
+
+bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
+  // The file's end is read into a window that grows backwards until it holds the last
+  // non-blank line and the HeadRows lines before it: when one of those is no run row, the
+  // run is too short (this spares files that merely end in a number line). A final LF ends
+  // the last line; no empty line follows it.
+  TBuffer& b = Buffers[0];
+  uint64_t lo = N - std::min<uint64_t>(N, kWindow);
+  for (;;) {
+    b.Reserve(static_cast<size_t>(N - lo), 0);
+    F.Read(b.Data.get(), static_cast<size_t>(N - lo), lo);
+    const char* const t = b.Data.get();
+    size_t end = static_cast<size_t>(N - lo);  // end of the line looked at, in the window
+    if (t[end - 1] == '\n') --end;
+    TailLines = 0;
+    Width = 0;
+    std::vector<double> values;
+    for (size_t rows = 0;;) {
+      const void* nl = end > 0 ? memrchr(t, '\n', end) : nullptr;
+      if (!nl && lo > 0) break;  // the line may begin before the window
+      const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t) + 1 : 0;
+      const std::string_view line = LineText(t + begin, t + end);
+      if (Width > 0) {
+        values.clear();
+        if (!Read(line, values) || values.size() != Width) return false;
+        if (++rows == HeadRows) return true;
+      } else if (!IsBlank(line)) {
+        if (!Read(line, values) || values.empty() || values.size() > MaxWidth) return false;
+        Width = values.size();
+        R = lo + end + (lo + end < N ? 1 : 0);
+        if (HeadRows == 0) return true;
+      } else {
+        ++TailLines;
+      }
+      if (begin == 0) return false;  // no more lines
+      end = begin - 1;
+    }
+    lo = N - std::min<uint64_t>(N, 2 * (N - lo));
+  }
+}
+
+void TRunReader::FindKeptStart() {
+  // The rows of the run are the last lines that are plain and of the run's width; the rows
+  // before the first long streak of such lines are not stored, sparing a move of all rows.
+  TLineCursor c(F, R, Buffers[0]);
+  c.Seek(0);
+  std::vector<double> values;
+  size_t row = 0, streak = 0;
+  std::string_view line;
+  while (streak < kStartStreak && c.Position() < kStartScanBytes) {
+    const uint64_t at = c.Position();
+    if (!c.Next(line)) break;
+    values.clear();
+    if (Read(line, values) && values.size() == Width) {
+      if (streak++ == 0) {
+        Kept = row;
+        KeptOffset = at;
+      }
+    } else {
+      streak = 0;
+      Kept = row + 1;
+      KeptOffset = c.Position();
+    }
+    ++row;
+  }
+}
+
+void TRunReader::CountPiece(size_t K, size_t Worker) {
+  // A piece owns the lines that begin in it: those after an LF in [a - 1, b - 1), and line 0.
+  const uint64_t a = K * PieceBytes, b = std::min(R, a + PieceBytes);
+  const uint64_t from = a > 0 ? a - 1 : 0;
+  TBuffer& buf = Buffers[Worker];
+  buf.Reserve(kWindow, 0);
+  size_t n = a == 0 ? 1 : 0;
+  for (uint64_t p = from; p < b - 1;) {
+    const size_t m = static_cast<size_t>(std::min<uint64_t>(kWindow, b - 1 - p));
+    F.Read(buf.Data.get(), m, p);
+    n += CountNewlines(buf.Data.get(), m);
+    p += m;
+  }
+  FirstRow[K + 1] = n;
+}
+
+void TRunReader::ParsePiece(size_t K, size_t Worker) {
+  const size_t end = FirstRow[K + 1];
+  // No line begins here, or a later piece holds a line that ends the run after all of these.
+  if (end == FirstRow[K] || static_cast<int64_t>(end - 1) <= HighestBreak.load(std::memory_order_relaxed)) return;
+  const uint64_t a = K * PieceBytes, limit = std::min(R, a + PieceBytes);
+  TLineCursor c(F, R, Buffers[Worker]);
+  std::string_view line;
+  if (a > 0) {
+    c.Seek(a - 1);
+    c.Next(line);  // the end of the line begun in the piece before
+  } else {
+    c.Seek(0);
+  }
+  size_t row = FirstRow[K];
+  std::vector<double> values;
+  values.reserve(Width);
+  int64_t lastBreak = -1;
+  uint64_t afterBreak = 0;
+  while (c.Position() < limit && c.Next(line)) {
+    if (row >= Kept) {
+      values.clear();
+      if (Read(line, values) && values.size() == Width) {
+        const size_t r = row - Kept;
+        for (size_t k = 0; k < Width; ++k) Cols[k][r] = values[k];
+      } else {
+        lastBreak = static_cast<int64_t>(row);
+        afterBreak = c.Position();
+      }
+    }
+    ++row;
+  }
+  if (row != end) throw std::runtime_error("file changed");
+  LastBreak[K] = lastBreak;
+  AfterBreak[K] = afterBreak;
+  int64_t h = HighestBreak.load(std::memory_order_relaxed);
+  while (lastBreak > h && !HighestBreak.compare_exchange_weak(h, lastBreak)) {
+  }
+}
+
+TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth,
+                               TNumberRun& Run) {
+  if (!FindLastLine(HeadRows, MaxWidth)) return TParallelRead::NoRun;
+  PieceBytes = Options.PieceBytes > 0 ? Options.PieceBytes
+                                      : std::clamp<uint64_t>(R / (static_cast<uint64_t>(Threads) * 8),
+                                                             uint64_t{128} << 10, uint64_t{1} << 20);
+  Pieces = static_cast<size_t>((R + PieceBytes - 1) / PieceBytes);
+  FirstRow.assign(Pieces + 1, 0);
+  if (!RunJobs(Pieces, Threads, Aborted, [this](size_t K, size_t W) { CountPiece(K, W); })) return TParallelRead::Retry;
+  for (size_t k = 0; k < Pieces; ++k) FirstRow[k + 1] += FirstRow[k];
+  const size_t lines = FirstRow[Pieces];
+  FindKeptStart();
+  if (lines - Kept <= HeadRows) return TParallelRead::NoRun;
+  const size_t rows = lines - Kept;
+  std::vector<std::vector<double>> cols(Width);
+  try {
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * Width * sizeof(double));
+    for (std::vector<double>& c : cols) {
+      ReserveEmpty(c, rows);
+      Cols.push_back(c.data());
+    }
+  } catch (const std::exception&) {
+    return TParallelRead::Retry;
+  }
+  // The fresh pages are touched first on all threads (where huge pages are to be had, the
+  // system clears them in parallel then); zeroing them for the vectors is quick afterwards.
+  const size_t blocks = (rows * sizeof(double) + kTouchBlock - 1) / kTouchBlock;
+  if (!RunJobs(blocks * Width, Threads, Aborted, [this, blocks, rows](size_t J, size_t) {
+        const size_t from = J % blocks * kTouchBlock, bytes = rows * sizeof(double);
+        std::memset(reinterpret_cast<char*>(Cols[J / blocks]) + from, 0, std::min(kTouchBlock, bytes - from));
+      }))
+    return TParallelRead::Retry;
+  for (std::vector<double>& c : cols) c.resize(rows);
+  // The pieces from the last one back: a line that is no run row makes all before it moot.
+  LastBreak.assign(Pieces, -1);
+  AfterBreak.assign(Pieces, 0);
+  HighestBreak.store(static_cast<int64_t>(Kept) - 1);
+  if (!RunJobs(Pieces, Threads, Aborted, [this](size_t J, size_t W) { ParsePiece(Pieces - 1 - J, W); }))
+    return TParallelRead::Retry;
+  size_t first = Kept;
+  uint64_t start = KeptOffset;
+  for (size_t k = 0; k < Pieces; ++k)
+    if (LastBreak[k] >= 0 && static_cast<size_t>(LastBreak[k]) + 1 > first) {
+      first = static_cast<size_t>(LastBreak[k]) + 1;
+      start = AfterBreak[k];
+    }
+  Run.Rows = lines - first;
+  if (Run.Rows <= HeadRows) return TParallelRead::NoRun;
+  for (std::vector<double>& c : cols) {
+    if (first > Kept) std::memmove(c.data(), c.data() + (first - Kept), Run.Rows * sizeof(double));
+    c.resize(Run.Rows);
+  }
+  TLineCursor c(F, R, Buffers[0]);
+  c.Seek(start);
+  std::string_view line;
+  for (size_t i = 0; i < HeadRows; ++i) c.Next(line);
+  Run.Columns = std::move(cols);
+  Run.Width = Width;
+  Run.Start = start;
+  Run.Cut = c.Position();
+  Run.TailStart = R;
+  Run.TailLines = TailLines;
+  Run.LineCount = lines + TailLines;
+  return TParallelRead::Taken;
+}
+
+}  // namespace
+
+int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes) {
+  if (Bytes < Options.MinBytes) return 1;
+  if (Options.Threads > 0) return std::min(Options.Threads, 64);
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int32_t>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxTextThreads)));
+}
+
+TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
+                                    TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run) {
+  if (Size == 0) return TParallelRead::Retry;
+  const TFile file(Path);
+  if (!file.IsOpen()) return TParallelRead::Retry;
+  std::unique_ptr<TRunReader> reader;
+  try {
+    reader = std::make_unique<TRunReader>(file, Size, Read, TextThreadCount(Options, Size));
+    return reader->Find(Options, HeadRows, MaxWidth, Run);
+  } catch (...) {
+    if (reader && reader->Aborted) throw;
+    // A file cut short or unreadable meanwhile, or no memory: the single-threaded scan decides.
+    return TParallelRead::Retry;
+  }
+}
+
+}  // namespace kelo

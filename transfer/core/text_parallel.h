@@ -1,0 +1,56 @@
+#pragma once
+// Large text files whose data is one long run of number lines are read on several
+// threads: the file is cut into pieces at byte offsets (a piece owns the lines that begin
+// in it), the lines of every piece are counted, the result columns are allocated once, and
+// each piece is read again and its lines parsed straight into its own rows. Each thread
+// reads through one small buffer of its own: fresh memory costs more than reading. The outcome
+// is the one of TWekTextFile's single-threaded scan: the file's last run of plain number
+// lines of one width, followed by nothing but blank lines.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelo {
+
+struct TParallelTextOptions {
+  uint64_t MinBytes = uint64_t{1} << 20;  // smaller files are read on one thread
+  int32_t Threads = 0;                    // 0: one per core, at most kMaxTextThreads
+  size_t PieceBytes = 0;                  // 0: chosen from the file size and the threads
+};
+
+inline constexpr int32_t kMaxTextThreads = 8;
+
+// The values of a line when it is a plain number line; false for any other line.
+using TPlainLineReader = bool (*)(std::string_view Line, std::vector<double>& Out);
+
+// The last run of plain number lines of a file.
+struct TNumberRun {
+  std::vector<std::vector<double>> Columns;  // Width columns of Rows numbers
+  size_t Width = 0;
+  size_t Rows = 0;
+  uint64_t Start = 0;      // offset of the run's first line
+  uint64_t Cut = 0;        // offset after the run's first HeadRows lines
+  uint64_t TailStart = 0;  // offset of the blank lines after the run
+  size_t TailLines = 0;    // blank lines after the run
+  size_t LineCount = 0;    // lines of the file
+};
+
+enum class TParallelRead {
+  Taken,  // Run holds the run (more than HeadRows rows)
+  NoRun,  // the file ends in no such run: the single-threaded scan would find none either
+  Retry,  // not decided here (memory, threads): scan on one thread
+};
+
+// Threads used for a file of Bytes bytes.
+int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes);
+
+// Looks for the run in the first Size bytes of the file Path. Lines end at LF (a CR before
+// it is dropped); a line is plain when Read takes it with the run's width, at most MaxWidth.
+// An abort polled for on the calling thread (see TAbortScope) stops all threads and is
+// raised here.
+TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
+                                    TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
+
+}  // namespace kelo
