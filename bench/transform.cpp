@@ -1,6 +1,10 @@
 // Impulse response to spectrum through the whole engine (preparation,
 // sampling, FFT, writing the result curve) beside the bare real FFT of the
-// same size. Goal: the engine costs at most 1.5 times the bare FFT.
+// same size. Goal: the engine costs at most 1.3 times the bare FFT. A curve
+// keeps the step statistics of its abscissa (found by its sorting check or
+// its first transform): ratio is a transform with them kept, ratio_first one
+// that has to scan the abscissa (statistics dropped before each run, as for a
+// curve changed since its sorting check).
 //   bench_transform --benchmark_filter=2
 #include <benchmark/benchmark.h>
 
@@ -79,9 +83,14 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
     }
     return B;
   };
-  double Engine = 0.0, Bare = 0.0;
+  double Engine = 0.0, First = 0.0, Bare = 0.0;
   for (auto _ : state) {
     Engine = Best([&] {
+      kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
+      benchmark::DoNotOptimize(dst->Values.Data);
+    });
+    First = Best([&] {
+      src->AbscissaChanged();
       kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
       benchmark::DoNotOptimize(dst->Values.Data);
     });
@@ -95,6 +104,7 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
   state.counters["engine_ms"] = Engine * 1e3;
   state.counters["bare_fft_ms"] = Bare * 1e3;
   state.counters["ratio"] = Engine / Bare;
+  state.counters["ratio_first"] = First / Bare;
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ bool Same(const Result& A, const Result& B) {
     if (!a.Abscissa.empty() && !SameBits(a.Abscissa, b.Abscissa, a.PointCount)) return false;
     for (size_t k = 0; k < a.ValueColumns.size(); ++k)
       if (!SameBits(a.ValueColumns[k], b.ValueColumns[k], a.PointCount)) return false;
+    // Log files give each curve its date in the parameter lists.
+    for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k) {
+      const std::vector<double>& x = a.Settings->Params->Values[k];
+      const std::vector<double>& y = b.Settings->Params->Values[k];
+      if (x.size() != y.size() || !SameBits(x, y, static_cast<int32_t>(x.size()))) return false;
+    }
   }
   return true;
 }

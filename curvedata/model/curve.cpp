@@ -17,6 +17,23 @@ namespace {
 
 int32_t ClampCapacity(int32_t N) { return N < 0 ? 0 : N; }
 
+// Sorts the own abscissa of a valid curve. A long one is checked for order in
+// the same pass that finds its step statistics, which are kept for the
+// transforms when the points are in order: the first transform of a curve
+// then needs no pass of its own over the abscissa.
+void sortOwnAbscissa(TCurveDataBase& C) {
+  constexpr int32_t kKeepStepsFrom = 4096;
+  const int32_t N = C.Count;
+  if (N >= kKeepStepsFrom && N <= C.Abscissa.Count && N <= C.Values.Count && C.Values.Data != nullptr) {
+    const TAbscissaSteps S = AbscissaSteps(C.Abscissa.Data, 0, N - 1, false, 1.0, 0.0, true);
+    if (!S.Descending) {
+      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min);
+      return;
+    }
+  }
+  if (SortCurvePoints(N, C.Abscissa, C.Values)) C.AbscissaChanged();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -33,6 +50,7 @@ TCurveDataBase::TCurveDataBase(int32_t ACount, bool AIsComplex) {
 TCurveDataBase::~TCurveDataBase() { releaseOwnArrays(); }
 
 void TCurveDataBase::releaseOwnArrays() {
+  AbscissaChanged();
   Count = 0;
   FreeValueArray(Abscissa);
   bool Complex = Values.IsComplex, Continuous = Values.ContinuousPhase;
@@ -52,6 +70,7 @@ void TCurveDataBase::ResetStoredId() { StoredId = Id; }
 // Allocation
 
 void TCurveDataBase::AllocAbscissa(int32_t N) {
+  AbscissaChanged();
   XRange = TRange{};
   if (Abscissa.Shared) return;
   Abscissa.Count = ClampCapacity(N);
@@ -70,6 +89,7 @@ void TCurveDataBase::Allocate(int32_t N) {
 }
 
 void TCurveDataBase::TrimAbscissa() {
+  AbscissaChanged();
   XRange = TRange{};
   if (Abscissa.Shared) return;
   Abscissa.Count = Count;
@@ -89,6 +109,7 @@ void TCurveDataBase::Changed() {
 void TCurveDataBase::ClearValues() { ClearValueArray(Values); }
 
 void TCurveDataBase::Init(int32_t NewCapacity, int32_t Complex) {
+  AbscissaChanged();
   Count = 0;
   XRange = TRange{};
   if (!Abscissa.Shared) {
@@ -112,6 +133,7 @@ void TCurveDataBase::InitForOverwrite(int32_t NewCapacity, bool Complex) {
     Init(NewCapacity, Complex ? 1 : 0);
     return;
   }
+  AbscissaChanged();
   Count = 0;
   XRange = TRange{};
   const int64_t OldX = Abscissa.ByteSize(), OldV = Values.ByteSize();
@@ -136,6 +158,7 @@ void TCurveDataBase::ZeroTail() {
 // Sharing the abscissa
 
 void TCurveDataBase::SetAbscissa(const TCurveArrayRec& Descr, bool AIsComplex, bool Detach) {
+  AbscissaChanged();
   if (Detach) {
     FreeValueArray(Abscissa);  // frees only an own block
     Abscissa = TCurveArrayRec{};
@@ -152,6 +175,7 @@ void TCurveDataBase::SetAbscissa(const TCurveArrayRec& Descr, bool AIsComplex, b
 }
 
 void TCurveDataBase::ShareAbscissa(const TCurveArrayRec& Descr) {
+  AbscissaChanged();
   if (Count != Descr.Count || (Descr.Count > 0 && Descr.Data == nullptr)) throw EYDSystem(577);
   if (Abscissa.Data != Descr.Data) FreeValueArray(Abscissa);
   Abscissa = Descr;
@@ -168,6 +192,7 @@ void TCurveDataBase::SetPoint(int32_t Index, double X, double Re, double Im) {
   if (Index < 0 || Index >= Abscissa.Count || Index >= Values.Count || Abscissa.Data == nullptr ||
       Values.Data == nullptr)
     throw EYDSystem(612);
+  AbscissaChanged();
   Abscissa.Data[Index] = X;
   if (Values.IsComplex) {
     Values.Data[2 * static_cast<int64_t>(Index)] = Re;
@@ -191,6 +216,40 @@ void TCurveDataBase::AddPoint(double X, double Re, double Im) {
   if (Count >= Abscissa.Count) throw EYDSystem(612);
   SetPoint(Count, X, Re, Im);
   ++Count;
+}
+
+// ---------------------------------------------------------------------------
+// Kept step statistics
+
+bool TCurveDataBase::stepsMatch(const TStepStatsKey& Key) const {
+  const TStepStatsEntry& E = steps;
+  const TStepStatsKey& K = E.Key;
+  if (Abscissa.Shared || Abscissa.Data == nullptr || E.Data != Abscissa.Data || E.Capacity != Abscissa.Count ||
+      Key.First < 0 || Key.Last >= Abscissa.Count || K.First != Key.First || K.Last != Key.Last ||
+      K.Scaled != Key.Scaled)
+    return false;
+  if (Key.Scaled && !(K.Stretch == Key.Stretch && K.Shift == Key.Shift)) return false;
+  const double* X = Abscissa.Data;
+  return X[Key.First] == E.XFirst && X[Key.First + (Key.Last - Key.First) / 2] == E.XMid && X[Key.Last] == E.XLast;
+}
+
+bool TCurveDataBase::FindStepStats(const TStepStatsKey& Key, double& MaxStep, double& MinStep) const {
+  const std::lock_guard<std::mutex> Lock(stepsLock);
+  if (!stepsValid.load(std::memory_order_relaxed) || !stepsMatch(Key)) return false;
+  MaxStep = steps.MaxStep;
+  MinStep = steps.MinStep;
+  return true;
+}
+
+void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep) const {
+  if (Abscissa.Shared || Abscissa.Data == nullptr || Key.First < 0 || Key.Last < Key.First ||
+      Key.Last >= Abscissa.Count)
+    return;
+  const std::lock_guard<std::mutex> Lock(stepsLock);
+  const double* X = Abscissa.Data;
+  steps = TStepStatsEntry{Key,         X,       Abscissa.Count, X[Key.First], X[Key.First + (Key.Last - Key.First) / 2],
+                          X[Key.Last], MaxStep, MinStep};
+  stepsValid.store(true, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +323,7 @@ bool TCurveDataBase::UpdateXRange() {
     XRange = TRange{};
     return false;
   }
-  if (!Abscissa.Shared) SortCurvePoints(Count, Abscissa, Values);
+  if (!Abscissa.Shared) sortOwnAbscissa(*this);
   XRange = TRange{Abscissa.Data[0], Abscissa.Data[Count - 1]};
   return true;
 }
@@ -292,6 +351,7 @@ void TCurveDataBase::Assign(const TCurveDataBase& Source, bool OwnAbscissa, bool
 void TCurveDataBase::assignThroughStream(const TCurveDataBase& Source, bool OwnAbscissa,
                                          bool BaseBlockOnly) {
   if (&Source == this) return;
+  AbscissaChanged();
   Allocate(0);
   SetUserParam("", 0);
   TQStreamer S = TQStreamer::CreateInMemory();
@@ -390,10 +450,12 @@ void TCurveDataBase::LoadFromStream(TQStreamer& S, bool KeepId) {
   releaseOwnArrays();
   Abscissa = TCurveArrayRec{};
   XRange = TRange{};
+  AbscissaChanged();
   try {
     readBlock(S, KeepId);
   } catch (...) {
     // Damaged data: leave an empty curve with own (no) blocks.
+    AbscissaChanged();
     releaseOwnArrays();
     Abscissa = TCurveArrayRec{};
     XRange = TRange{};

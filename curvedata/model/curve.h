@@ -3,7 +3,9 @@
 // complex values), data kind, units, display scaling, processing window,
 // parameter record, identity stamps and a named user block — with its memory
 // model (own or shared abscissa) and its stored block (version 13).
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "curvedata/model/curve_array.h"
@@ -29,7 +31,7 @@ class TCurveDataBase {
   int64_t Id = 0;        // unique in the running program
   int64_t StoredId = 0;  // the stamp the curve carried when it was stored
   int32_t Count = 0;     // valid points, 0..capacity of both arrays
-  TCurveArrayRec Abscissa;  // always real; own unless Shared
+  TCurveArrayRec Abscissa;  // always real; own unless Shared; whoever writes its block calls AbscissaChanged
   TRange XRange;            // cached first and last stored abscissa (UpdateXRange)
   TRange ValueRange;        // kept and stored, never computed here
   double ParamValue = 0.0;  // mirrors ExtParams.ParamValues[YParamIndex]
@@ -172,6 +174,25 @@ class TCurveDataBase {
   bool IsLogEquidistant() const;
   double GetPointsPerOctave() const;  // -1 when not valid or not positive
 
+  // ---- step statistics kept for the transforms ----
+  // The largest step and the smallest positive step (from the second interval
+  // on) of the abscissa over points First..Last, raw or through the x stretch
+  // and shift, as the transform preparation finds them. Scanning a long
+  // abscissa costs as much as a good part of the transform, so a curve with an
+  // own abscissa block keeps the last result until the block changes: every
+  // writer of Abscissa.Data calls AbscissaChanged (the model's writers do). A
+  // shared block may be written through another curve and keeps nothing.
+  struct TStepStatsKey {
+    int32_t First = 0;
+    int32_t Last = -1;
+    bool Scaled = false;
+    double Stretch = 1.0;
+    double Shift = 0.0;
+  };
+  bool FindStepStats(const TStepStatsKey& Key, double& MaxStep, double& MinStep) const;
+  void KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep) const;
+  void AbscissaChanged() { stepsValid.store(false, std::memory_order_relaxed); }
+
   // ---- index search (scaled abscissae) ----
   // EYDSystem 984 on a curve without points. X at or below GetXMin gives 0, at
   // or above GetXMax Count-1, else the index of an equal abscissa or the
@@ -245,6 +266,21 @@ class TCurveDataBase {
   bool outsideRange(double X) const;
   void releaseOwnArrays();
   void readBlock(TQStreamer& S, bool KeepId);
+
+  // The kept step statistics with what they were found on: the block and its
+  // capacity, and three abscissae as a last guard against a writer that
+  // forgot AbscissaChanged.
+  struct TStepStatsEntry {
+    TStepStatsKey Key;
+    const double* Data = nullptr;
+    int32_t Capacity = 0;
+    double XFirst = 0.0, XMid = 0.0, XLast = 0.0;
+    double MaxStep = 0.0, MinStep = 0.0;
+  };
+  bool stepsMatch(const TStepStatsKey& Key) const;
+  mutable std::mutex stepsLock;  // two threads may prepare transforms of one curve
+  mutable std::atomic<bool> stepsValid{false};
+  mutable TStepStatsEntry steps;
 };
 
 }  // namespace kelo

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -163,16 +168,81 @@ void FreeValueArray(TCurveArrayRec& Arr) {
   Arr.Shared = false;
 }
 
-void SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values) {
+#if defined(__SSE2__)
+namespace {
+
+// Two steps per instruction; maxpd / minpd keep the running value exactly
+// where the comparisons of AbscissaStepsOf do (a NaN step changes nothing),
+// and the scaled abscissa is rounded as X[i] * Stretch + Shift rounds it.
+template <bool Scaled, bool FindOrder>
+TAbscissaSteps stepsSse2(const double* X, int32_t First, int32_t Last, double St, double Sh) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  const __m128d st = _mm_set1_pd(St), sh = _mm_set1_pd(Sh), zero = _mm_setzero_pd(), inf = _mm_set1_pd(Inf);
+  auto raw = [&](int32_t i) { return _mm_loadu_pd(X + i); };
+  auto at = [&](__m128d v) { return Scaled ? _mm_add_pd(_mm_mul_pd(v, st), sh) : v; };
+  auto one = [&](int32_t i) { return Scaled ? X[i] * St + Sh : X[i]; };
+  bool Descending = FindOrder && X[First + 1] < X[First];
+  __m128d mx0 = _mm_set1_pd(one(First + 1) - one(First)), mx1 = mx0;
+  __m128d mn0 = inf, mn1 = inf, down = _mm_setzero_pd();
+  auto take = [&](__m128d hi, __m128d lo, __m128d& mx, __m128d& mn) {
+    if (FindOrder) down = _mm_or_pd(down, _mm_cmplt_pd(hi, lo));
+    const __m128d d = _mm_sub_pd(at(hi), at(lo));
+    mx = _mm_max_pd(d, mx);
+    const __m128d pos = _mm_cmpgt_pd(d, zero);
+    mn = _mm_min_pd(_mm_or_pd(_mm_and_pd(pos, d), _mm_andnot_pd(pos, inf)), mn);
+  };
+  int32_t i = First + 2;
+  for (; i + 3 <= Last; i += 4) {
+    take(raw(i), raw(i - 1), mx0, mn0);
+    take(raw(i + 2), raw(i + 1), mx1, mn1);
+  }
+  alignas(16) double a[2], b[2], c[2], d[2];
+  _mm_store_pd(a, mx0);
+  _mm_store_pd(b, mx1);
+  _mm_store_pd(c, mn0);
+  _mm_store_pd(d, mn1);
+  double Mx = std::max(std::max(a[0], a[1]), std::max(b[0], b[1]));
+  double Mn = std::min(std::min(c[0], c[1]), std::min(d[0], d[1]));
+  for (; i <= Last; ++i) {
+    const double D = one(i) - one(i - 1);
+    Mx = D > Mx ? D : Mx;
+    Mn = (D > 0.0 && D < Mn) ? D : Mn;
+    if (FindOrder && X[i] < X[i - 1]) Descending = true;
+  }
+  if (FindOrder && _mm_movemask_pd(down) != 0) Descending = true;
+  return {Mx, Mn, Descending};
+}
+
+}  // namespace
+#endif
+
+TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool Scaled, double Stretch, double Shift,
+                             bool FindOrder) {
+#if defined(__SSE2__)
+  if (Scaled)
+    return FindOrder ? stepsSse2<true, true>(X, First, Last, Stretch, Shift)
+                     : stepsSse2<true, false>(X, First, Last, Stretch, Shift);
+  return FindOrder ? stepsSse2<false, true>(X, First, Last, 1.0, 0.0)
+                   : stepsSse2<false, false>(X, First, Last, 1.0, 0.0);
+#else
+  TAbscissaSteps S = Scaled ? AbscissaStepsOf([&](int32_t i) { return X[i] * Stretch + Shift; }, First, Last)
+                            : AbscissaStepsOf([&](int32_t i) { return X[i]; }, First, Last);
+  if (FindOrder) S.Descending = !std::is_sorted(X + First, X + Last + 1);
+  return S;
+#endif
+}
+
+bool SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values) {
   Count = std::min({Count, Abscissa.Count, Values.Count});
-  if (Count <= 1 || Abscissa.Data == nullptr || Values.Data == nullptr) return;
+  if (Count <= 1 || Abscissa.Data == nullptr || Values.Data == nullptr) return false;
   // Engines mostly hand over points in order: skip the sort then.
-  if (std::is_sorted(Abscissa.Data, Abscissa.Data + Count)) return;
+  if (std::is_sorted(Abscissa.Data, Abscissa.Data + Count)) return false;
   const int width = Values.IsComplex ? 2 : 1;
   double* V = Values.Data;
   QuickSortByAbscissa(Abscissa.Data, 0, Count - 1, [&](int64_t i, int64_t j) {
     for (int k = 0; k < width; ++k) std::swap(V[i * width + k], V[j * width + k]);
   });
+  return true;
 }
 
 void SortSharedAbscissaReal(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& ValueArrays) {

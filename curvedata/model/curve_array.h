@@ -2,7 +2,9 @@
 // The descriptor of one curve array (abscissa or values), its stored block and
 // the point sorting shared by curves and curve lists; the stored pen block of a
 // graph curve.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kelo {
@@ -43,9 +45,46 @@ void ZeroValueArrayFrom(TCurveArrayRec& Arr, int32_t From);
 // Releases the block of an array that is not shared and empties the descriptor.
 void FreeValueArray(TCurveArrayRec& Arr);
 
+// Step statistics of an abscissa over points First..Last (First < Last): the
+// largest step, and the smallest positive step from the second interval on
+// (infinity if none); a NaN step changes neither. Descending: some X[i] <
+// X[i-1] (the order std::is_sorted checks), found only where asked for.
+struct TAbscissaSteps {
+  double Max = 0.0;
+  double Min = 0.0;
+  bool Descending = false;
+};
+// X(i) gives abscissa i; four running extremes keep the loop from waiting on
+// itself. Descending is not looked for.
+template <typename XAt>
+TAbscissaSteps AbscissaStepsOf(const XAt& X, int32_t First, int32_t Last) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  double Mx[4] = {X(First + 1) - X(First), -Inf, -Inf, -Inf};
+  double Mn[4] = {Inf, Inf, Inf, Inf};
+  auto take = [&](int32_t Slot, double D) {
+    Mx[Slot] = D > Mx[Slot] ? D : Mx[Slot];
+    Mn[Slot] = (D > 0.0 && D < Mn[Slot]) ? D : Mn[Slot];
+  };
+  int32_t i = First + 2;
+  for (; i + 3 <= Last; i += 4) {
+    take(0, X(i) - X(i - 1));
+    take(1, X(i + 1) - X(i));
+    take(2, X(i + 2) - X(i + 1));
+    take(3, X(i + 3) - X(i + 2));
+  }
+  for (; i <= Last; ++i) take(0, X(i) - X(i - 1));
+  return {std::max(std::max(Mx[0], Mx[1]), std::max(Mx[2], Mx[3])),
+          std::min(std::min(Mn[0], Mn[1]), std::min(Mn[2], Mn[3])), false};
+}
+// The same straight from a block, each abscissa taken as X[i] * Stretch + Shift
+// when Scaled, with the same results; with FindOrder Descending is found too.
+TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool Scaled, double Stretch, double Shift,
+                             bool FindOrder = false);
+
 // Sorts points 0..Count-1 by abscissa, ascending, exchanging the value elements
-// along (not stable). Count is limited to the capacities of both arrays.
-void SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values);
+// along (not stable). Count is limited to the capacities of both arrays. False
+// when the points were in order already (nothing was moved).
+bool SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values);
 // The same on a shared abscissa, exchanging the elements of every value array
 // of the list along with it. An abscissa with fewer than two entries, or a value
 // array shorter than the abscissa, raises EYDSystem 1877 (real) / 1910 (complex).

@@ -172,8 +172,30 @@ std::string DateTimeText(TDateTime D) {
   auto date = year_month_day{sys_days{year{1899} / 12 / 30} + days{static_cast<int64_t>(whole)}};
   int64_t secs = static_cast<int64_t>(std::llround((D - whole) * 86400.0));
   if (secs >= 86400) secs = 86399;
+  const int y = static_cast<int>(date.year());
+  if (y >= 0 && y <= 9999) {
+    // Log files name one curve per line by its date: without printf.
+    char b[19];
+    const auto two = [](char* P, int64_t V) {
+      P[0] = static_cast<char>('0' + V / 10);
+      P[1] = static_cast<char>('0' + V % 10);
+    };
+    two(b, y / 100);
+    two(b + 2, y % 100);
+    b[4] = '-';
+    two(b + 5, static_cast<unsigned>(date.month()));
+    b[7] = '-';
+    two(b + 8, static_cast<unsigned>(date.day()));
+    b[10] = ' ';
+    two(b + 11, secs / 3600);
+    b[13] = ':';
+    two(b + 14, secs / 60 % 60);
+    b[16] = ':';
+    two(b + 17, secs % 60);
+    return std::string(b, sizeof b);
+  }
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", y,
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                 static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
                 static_cast<int>(secs % 60));

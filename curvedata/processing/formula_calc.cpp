@@ -146,6 +146,7 @@ void transformAbscissa(TCurveDataBase& C, const std::string& XName, TNumParser& 
   const bool Scaled = XS.Active && XS.Stretch != 0.0;
   const int32_t N = std::min(C.GetPointCount(), C.Abscissa.Count);
   TConstTerm* XVar = P.FindConstant(XName);
+  C.AbscissaChanged();
   for (int32_t i = 0; i < N; ++i) {
     setVar(XVar, C.GetX(i));
     const double Y = P.EvaluateReal();

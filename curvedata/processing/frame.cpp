@@ -167,10 +167,6 @@ class Interpolator {
   double xmin = 0.0, xmax = 0.0;
 };
 
-template <typename XAt>
-void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
-               TTransformPrep& Prep);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -236,11 +232,7 @@ std::string RangeHistoryText(const TRange& Range) {
 
 namespace {
 
-// Largest step, and smallest positive step from the second interval on
-// (infinity if none): the first interval counts for the largest step only.
-struct TStepStats {
-  double Max, Min;
-};
+using TStepStats = TAbscissaSteps;
 
 // The abscissa straight from a block, with or without the stretch and shift.
 struct PlainX {
@@ -255,77 +247,20 @@ struct ScaledX {
 
 template <typename XAt>
 TStepStats stepStats(const XAt& X, int32_t First, int32_t Last) {
-  // Four independent running extremes keep the loop from waiting on itself.
-  constexpr double Inf = std::numeric_limits<double>::infinity();
-  double Mx[4] = {X(First + 1) - X(First), -Inf, -Inf, -Inf};
-  double Mn[4] = {Inf, Inf, Inf, Inf};
-  auto take = [&](int32_t Slot, double D) {
-    Mx[Slot] = D > Mx[Slot] ? D : Mx[Slot];
-    Mn[Slot] = (D > 0.0 && D < Mn[Slot]) ? D : Mn[Slot];
-  };
-  int32_t i = First + 2;
-  for (; i + 3 <= Last; i += 4) {
-    take(0, X(i) - X(i - 1));
-    take(1, X(i + 1) - X(i));
-    take(2, X(i + 2) - X(i + 1));
-    take(3, X(i + 3) - X(i + 2));
-  }
-  for (; i <= Last; ++i) take(0, X(i) - X(i - 1));
-  return {std::max(std::max(Mx[0], Mx[1]), std::max(Mx[2], Mx[3])),
-          std::min(std::min(Mn[0], Mn[1]), std::min(Mn[2], Mn[3]))};
+  return AbscissaStepsOf(X, First, Last);
 }
-
-#if defined(__SSE2__)
-// The same two steps per instruction; maxpd / minpd keep the running value
-// exactly where the comparisons above do (a NaN step changes nothing), and the
-// scaled abscissa is rounded as X(i) rounds it.
-template <bool Scaled>
-TStepStats stepStatsSse2(const double* X, int32_t First, int32_t Last, double St, double Sh) {
-  constexpr double Inf = std::numeric_limits<double>::infinity();
-  const __m128d st = _mm_set1_pd(St), sh = _mm_set1_pd(Sh), zero = _mm_setzero_pd(), inf = _mm_set1_pd(Inf);
-  auto at = [&](int32_t i) {
-    const __m128d v = _mm_loadu_pd(X + i);
-    return Scaled ? _mm_add_pd(_mm_mul_pd(v, st), sh) : v;
-  };
-  auto one = [&](int32_t i) { return Scaled ? X[i] * St + Sh : X[i]; };
-  __m128d mx0 = _mm_set1_pd(one(First + 1) - one(First)), mx1 = mx0;
-  __m128d mn0 = inf, mn1 = inf;
-  auto take = [&](__m128d d, __m128d& mx, __m128d& mn) {
-    mx = _mm_max_pd(d, mx);
-    const __m128d pos = _mm_cmpgt_pd(d, zero);
-    mn = _mm_min_pd(_mm_or_pd(_mm_and_pd(pos, d), _mm_andnot_pd(pos, inf)), mn);
-  };
-  int32_t i = First + 2;
-  for (; i + 3 <= Last; i += 4) {
-    take(_mm_sub_pd(at(i), at(i - 1)), mx0, mn0);
-    take(_mm_sub_pd(at(i + 2), at(i + 1)), mx1, mn1);
-  }
-  alignas(16) double a[2], b[2], c[2], d[2];
-  _mm_store_pd(a, mx0);
-  _mm_store_pd(b, mx1);
-  _mm_store_pd(c, mn0);
-  _mm_store_pd(d, mn1);
-  double Mx = std::max(std::max(a[0], a[1]), std::max(b[0], b[1]));
-  double Mn = std::min(std::min(c[0], c[1]), std::min(d[0], d[1]));
-  for (; i <= Last; ++i) {
-    const double D = one(i) - one(i - 1);
-    Mx = D > Mx ? D : Mx;
-    Mn = (D > 0.0 && D < Mn) ? D : Mn;
-  }
-  return {Mx, Mn};
-}
-
 TStepStats stepStats(const PlainX& X, int32_t First, int32_t Last) {
-  return stepStatsSse2<false>(X.X, First, Last, 1.0, 0.0);
+  return AbscissaSteps(X.X, First, Last, false, 1.0, 0.0);
 }
 TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last) {
-  return stepStatsSse2<true>(X.X, First, Last, X.St, X.Sh);
+  return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh);
 }
-#endif
 
-template <typename XAt>
+// StepStats: the step statistics of X over First..Last (First < Last), asked
+// for only once the range has been checked.
+template <typename XAt, typename StepsOf>
 void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
-               TTransformPrep& Prep) {
+               TTransformPrep& Prep, const StepsOf& StepStats) {
   Prep = TTransformPrep{};
   Prep.Range = Range;
   Prep.First = First;
@@ -337,7 +272,7 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
   const double Width = Range.Max - Prep.Start;
 
   constexpr double Inf = std::numeric_limits<double>::infinity();
-  const TStepStats Steps = stepStats(X, First, Last);
+  const TStepStats Steps = StepStats();
   const double MaxStep = Steps.Max;
   double MinStep = Steps.Min;
   if (MinStep == Inf || MinStep > MaxStep) MinStep = MaxStep;
@@ -391,8 +326,23 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
 
 void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
                                 const TRange& Range, TTransformPrep& Prep) {
-  prepareOn(PlainX{X}, First, Last, Params, Range, Prep);
+  const PlainX XAt{X};
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
 }
+
+namespace {
+
+// The step statistics the curve keeps, else found and kept.
+template <typename XAt>
+TStepStats keptStepStats(const TCurveDataBase& Curve, const TCurveDataBase::TStepStatsKey& Key, const XAt& X) {
+  TStepStats S{};
+  if (Curve.FindStepStats(Key, S.Max, S.Min)) return S;
+  S = stepStats(X, Key.First, Key.Last);
+  Curve.KeepStepStats(Key, S.Max, S.Min);
+  return S;
+}
+
+}  // namespace
 
 void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, const TFourierParamRec& Params,
                       const TRange& Range, TTransformPrep& Prep) {
@@ -405,15 +355,18 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     // Straight from the block: the step statistics touch every point.
     const double* X = A.Data;
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
+    const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
     if (XS.Active) {
-      const double St = XS.Stretch, Sh = XS.Shift;
-      prepareOn(ScaledX{X, St, Sh}, First, Last, Params, Range, Prep);
+      const ScaledX XAt{X, XS.Stretch, XS.Shift};
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt); });
     } else {
-      prepareOn(PlainX{X}, First, Last, Params, Range, Prep);
+      const PlainX XAt{X};
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt); });
     }
     return;
   }
-  prepareOn([&Curve](int32_t i) { return Curve.GetX(i); }, First, Last, Params, Range, Prep);
+  const auto XAt = [&Curve](int32_t i) { return Curve.GetX(i); };
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
 }
 
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {
@@ -644,6 +597,7 @@ TResultWriter::TResultWriter(TCurveDataBase& Curve, int32_t ACount) : count(&Cur
   if (End > Curve.Abscissa.Count || End > Curve.Values.Count || Curve.Abscissa.Data == nullptr ||
       Curve.Values.Data == nullptr)
     throw EYDSystem(612);
+  Curve.AbscissaChanged();
   x = Curve.Abscissa.Data;
   v = Curve.Values.Data;
   complex = Curve.Values.IsComplex;

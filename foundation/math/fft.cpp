@@ -87,6 +87,15 @@ struct SseOps {
   }
   static V Conj(V a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
   static V Half(V a) { return _mm_mul_pd(a, _mm_set1_pd(0.5)); }
+  static V Scale(V a, double c) { return _mm_mul_pd(a, _mm_set1_pd(c)); }
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    const V sign = Inv ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0);
+    const V t = _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(a, a, 1), wi), sign);
+    return _mm_add_pd(_mm_mul_pd(a, wr), t);
+  }
+  static V Broadcast2(const double* p) { return Load(p); }
+  static void Transpose(V*) {}
   static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
   static void Store1(double* p, V a) { Store(p, a); }
@@ -132,6 +141,14 @@ struct ScalarOps {
   }
   static V Conj(V a) { return {a.re, -a.im}; }
   static V Half(V a) { return {0.5 * a.re, 0.5 * a.im}; }
+  static V Scale(V a, double c) { return {c * a.re, c * a.im}; }
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    return Inv ? V{a.re * wr.re + a.im * wi.re, a.im * wr.re - a.re * wi.re}
+               : V{a.re * wr.re - a.im * wi.re, a.im * wr.re + a.re * wi.re};
+  }
+  static V Broadcast2(const double* p) { return Load(p); }
+  static void Transpose(V*) {}
   static V Reverse(V a) { return a; }
   static V Load1(const double* p) { return Load(p); }
   static void Store1(double* p, V a) { Store(p, a); }
@@ -160,8 +177,15 @@ const fftk::Kernels kGenericKernels = {
     {&fftk::RealSplitProduct<GenericOps, false>, &fftk::RealSplitProduct<GenericOps, true>},
     {&fftk::Radix16First<GenericOps, false>, &fftk::Radix16First<GenericOps, true>},
     {&fftk::Radix8First<GenericOps, false>, &fftk::Radix8First<GenericOps, true>},
-    {&fftk::Radix4StageTo<GenericOps, false>, &fftk::Radix4StageTo<GenericOps, true>},
     {nullptr, nullptr},
+    {{&fftk::SortFirstPass<GenericOps, false, 4>, &fftk::SortFirstPass<GenericOps, false, 8>,
+      &fftk::SortFirstPass<GenericOps, false, 16>},
+     {&fftk::SortFirstPass<GenericOps, true, 4>, &fftk::SortFirstPass<GenericOps, true, 8>,
+      &fftk::SortFirstPass<GenericOps, true, 16>}},
+    {{&fftk::SortPass<GenericOps, false, 4>, &fftk::SortPass<GenericOps, false, 8>,
+      &fftk::SortPass<GenericOps, false, 16>},
+     {&fftk::SortPass<GenericOps, true, 4>, &fftk::SortPass<GenericOps, true, 8>,
+      &fftk::SortPass<GenericOps, true, 16>}},
 };
 
 std::atomic<fftk::KernelChoice> gKernelChoice{fftk::KernelChoice::Widest};
@@ -380,29 +404,6 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
 // (first-level cache); longer ones recurse on their four quarters first.
 constexpr int64_t kBlock = int64_t{1} << 11;
 
-// Lengths up to 2^lgShort run in a side buffer (see ShortFft).
-constexpr int lgShort = 13;
-
-// The bit-reversal permutation of 2^lg values as a table, for the short
-// lengths whose first pass reads through it; built once per length.
-const std::vector<uint32_t>& ReversalTable(int lg) {
-  static std::atomic<const std::vector<uint32_t>*> cache[lgShort + 1];
-  static std::mutex mu;
-  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
-  std::lock_guard<std::mutex> lock(mu);
-  if (const auto* p = cache[lg].load(std::memory_order_acquire)) return *p;
-  const uint32_t n = uint32_t{1} << lg;
-  auto* t = new std::vector<uint32_t>(n);  // lives as long as the program
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t r = 0;
-    for (int bit = 0; bit < lg; ++bit)
-      if (i & (uint32_t{1} << bit)) r |= uint32_t{1} << (lg - 1 - bit);
-    (*t)[i] = r;
-  }
-  cache[lg].store(t, std::memory_order_release);
-  return *t;
-}
-
 // Longest first quarter-length of two stages in one pass.
 constexpr int64_t kMaxPairedL = 64;
 
@@ -422,31 +423,22 @@ struct FftRun {
       K.Radix4StageSplit[Inv](x, n, L, t.Fine.data(), t.Coarse.data(), int64_t{1} << lgFine);
   }
 
-  // The stages of quarter-length L (8 and up), 4L, ..., n / 4 on b, the last
-  // one writing dst (which may be b). Where the kernels can, the short stages
-  // go two at a time; longer ones would read 16 rows a power of two apart that
-  // fight over the same cache sets.
-  void Stages(double* dst, double* b, int64_t n, int64_t L) const {
-    if (4 * L > n) {
-      if (dst != b) std::memcpy(dst, b, sizeof(double) * 2 * static_cast<size_t>(n));
-      return;
-    }
-    if (K.Radix4x2Stage[0] != nullptr) {
+  // The stages of quarter-length L (8 and up), 4L, ..., n / 4 on x. Where the
+  // kernels can, the short stages go two at a time; longer ones would read 16
+  // rows a power of two apart that fight over the same cache sets.
+  void Stages(double* x, int64_t n, int64_t L) const {
+    if (K.Radix4x2Stage[0] != nullptr)
       for (; L <= kMaxPairedL && 16 * L <= n; L *= 16)
-        K.Radix4x2Stage[Inv](16 * L == n ? dst : b, b, n, L, TwiddlesFor(Log2(L)).Packed.data(),
-                             TwiddlesFor(Log2(L) + 2).Packed.data());
-      if (4 * L > n) return;
-    }
-    for (; 16 * L <= n; L *= 4) Stage(b, n, L);
-    K.Radix4StageTo[Inv](dst, b, n, L, TwiddlesFor(Log2(L)).Packed.data());
+        K.Radix4x2Stage[Inv](x, x, n, L, TwiddlesFor(Log2(L)).Packed.data(), TwiddlesFor(Log2(L) + 2).Packed.data());
+    for (; 4 * L <= n; L *= 4) Stage(x, n, L);
   }
 
-  // The first two stages in one pass (lengths 8 and up); src may be x when idx is null.
-  void First(double* x, const double* src, const uint32_t* idx, int64_t n) const {
+  // The first two stages in one pass (lengths 8 and up).
+  void First(double* x, int64_t n) const {
     if (Lg % 2)
-      K.Radix8First[Inv](x, src, idx, n, TwiddlesFor(1).Packed.data());
+      K.Radix8First[Inv](x, n, TwiddlesFor(1).Packed.data());
     else
-      K.Radix16First[Inv](x, src, idx, n, TwiddlesFor(2).Packed.data());
+      K.Radix16First[Inv](x, n, TwiddlesFor(2).Packed.data());
   }
 
   // All stages of the transforms of length n (a stage span) at x.
@@ -454,8 +446,8 @@ struct FftRun {
     if (n <= kBlock) {
       int64_t L = (Lg % 2) ? 8 : 16;  // quarter-length of the first stage after the fused pass
       if (Lg >= 3) {
-        First(x, x, nullptr, n);
-        Stages(x, x, n, L);
+        First(x, n);
+        Stages(x, n, L);
         return;
       } else {
         if (Lg % 2)
@@ -474,21 +466,86 @@ struct FftRun {
   }
 };
 
-// Short lengths run in a side buffer: the first pass reads the data in
-// bit-reversed order (the permutation costs no pass of its own), the last
-// stage writes the result back.
-void ShortFft(const FftRun& run, int64_t M, double* x) {
-  thread_local std::unique_ptr<double[]> side(new double[2 << lgShort]);
-  double* b = side.get();
-  run.First(b, x, ReversalTable(run.Lg).data(), M);
-  run.Stages(x, b, M, (run.Lg % 2) ? 8 : 16);
+// Lengths 2^lgSortedMin .. 2^lgSortedMax run as self-sorting passes of radix
+// 4, 8 and 16 (no bit reversal, every pass reads and writes whole vectors).
+constexpr int lgSortedMin = 4;
+constexpr int lgSortedMax = 13;
+
+struct SortPlan {
+  int Passes = 0;
+  int LgRadix[4] = {};            // 2, 3 or 4
+  // All passes but the last: w^(k i) at (k - 1) m + i. The first pass reads
+  // them as complex values (its table is about as long as the data); the later
+  // ones as the real parts, each twice, then the imaginary parts likewise.
+  std::vector<double> Tw[4];
+};
+
+const SortPlan& SortPlanFor(int lg) {
+  static std::atomic<const SortPlan*> cache[lgSortedMax + 1];
+  static std::mutex mu;
+  if (const SortPlan* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  std::lock_guard<std::mutex> lock(mu);
+  if (const SortPlan* p = cache[lg].load(std::memory_order_acquire)) return *p;
+  auto* p = new SortPlan;  // lives as long as the program
+  // log2 of the radices, pass by pass, as measured fastest (16-point passes
+  // run out of registers, and cost most as the first pass)
+  static constexpr int kRadices[lgSortedMax + 1][4] = {{},        {},        {},        {},        {2, 2},
+                                                       {2, 3},    {3, 3},    {4, 3},    {4, 4},    {3, 3, 3},
+                                                       {3, 3, 4}, {3, 3, 3, 2}, {3, 3, 3, 3}, {4, 3, 3, 3}};
+  int rest = lg;
+  for (int q = 0; q < 4 && kRadices[lg][q] != 0; ++q) {
+    const int r = kRadices[lg][q];
+    p->LgRadix[p->Passes++] = r;
+    if (rest > r) {  // twiddles of length 2^rest with radix 2^r
+      const int64_t L = int64_t{1} << rest, R = int64_t{1} << r, m = L / R;
+      std::vector<double>& t = p->Tw[q];
+      const size_t half = 2 * static_cast<size_t>((R - 1) * m);
+      t.resize(q == 0 ? half : 2 * half);
+      for (int64_t k = 1; k < R; ++k)
+        for (int64_t i = 0; i < m; ++i) {
+          const size_t at = 2 * static_cast<size_t>((k - 1) * m + i);
+          if (q == 0) {
+            UnitRoot(k * i, L, t[at], t[at + 1]);
+            continue;
+          }
+          UnitRoot(k * i, L, t[at], t[half + at]);
+          t[at + 1] = t[at];
+          t[half + at + 1] = t[half + at];
+        }
+    }
+    rest -= r;
+  }
+  cache[lg].store(p, std::memory_order_release);
+  return *p;
+}
+
+double* SideBuffer() {
+  thread_local std::unique_ptr<double[]> side(new double[2 << lgSortedMax]);
+  return side.get();
+}
+
+void SortedFft(const fftk::Kernels& K, bool Inv, int lg, double* x) {
+  const SortPlan& p = SortPlanFor(lg);
+  const int64_t n = int64_t{1} << lg;
+  double* side = SideBuffer();
+  K.SortFirst[Inv][p.LgRadix[0] - 2](side, x, n, p.Tw[0].data());
+  const double* src = side;
+  int64_t B = int64_t{1} << p.LgRadix[0];
+  for (int q = 1; q < p.Passes; ++q) {
+    // the passes alternate between the side buffer and x; the last writes x
+    // (in place when it reads x)
+    double* dst = (q == p.Passes - 1 || src == side) ? x : side;
+    K.SortPass[Inv][p.LgRadix[q] - 2](dst, src, n, B, p.Tw[q].data());
+    src = dst;
+    B <<= p.LgRadix[q];
+  }
 }
 
 void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
   const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
-  if (run.Lg >= 3 && run.Lg <= lgShort) {
-    ShortFft(run, M, x);
+  if (run.Lg >= lgSortedMin && run.Lg <= lgSortedMax) {
+    SortedFft(run.K, Inv, run.Lg, x);
   } else {
     BitReverse(x, M, Callback);
     run.Run(x, M);

@@ -27,8 +27,15 @@ const Kernels kAvx2Kernels = {
     {&RealSplitProduct<Avx2Ops, false>, &RealSplitProduct<Avx2Ops, true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
-    {&Radix4StageTo<Avx2Ops, false>, &Radix4StageTo<Avx2Ops, true>},
     {nullptr, nullptr},
+    {{&SortFirstPass<Avx2Ops, false, 4>, &SortFirstPass<Avx2Ops, false, 8>,
+      &SortFirstPass<Avx2Ops, false, 16>},
+     {&SortFirstPass<Avx2Ops, true, 4>, &SortFirstPass<Avx2Ops, true, 8>,
+      &SortFirstPass<Avx2Ops, true, 16>}},
+    {{&SortPass<Avx2Ops, false, 4>, &SortPass<Avx2Ops, false, 8>,
+      &SortPass<Avx2Ops, false, 16>},
+     {&SortPass<Avx2Ops, true, 4>, &SortPass<Avx2Ops, true, 8>,
+      &SortPass<Avx2Ops, true, 16>}},
 };
 
 }  // namespace

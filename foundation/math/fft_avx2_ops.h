@@ -37,6 +37,21 @@ struct Avx2Ops {
   }
   static V Conj(V a) { return _mm256_xor_pd(a, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
   static V Half(V a) { return _mm256_mul_pd(a, _mm256_set1_pd(0.5)); }
+  // a times the twiddle with real part wr and imaginary part wi, each given in
+  // both places of every complex value (conjugated for Inv)
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    const V t = _mm256_mul_pd(_mm256_permute_pd(a, 0x5), wi);
+    return Inv ? _mm256_fmsubadd_pd(a, wr, t) : _mm256_fmaddsub_pd(a, wr, t);
+  }
+  static V Broadcast2(const double* p) { return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p)); }
+  static V Scale(V a, double c) { return _mm256_mul_pd(a, _mm256_set1_pd(c)); }
+  // (a0, a1) and (b0, b1) at a[0], a[1] become (a0, b0) and (a1, b1)
+  static void Transpose(V* a) {
+    const V lo = _mm256_permute2f128_pd(a[0], a[1], 0x20), hi = _mm256_permute2f128_pd(a[0], a[1], 0x31);
+    a[0] = lo;
+    a[1] = hi;
+  }
   static V Reverse(V a) { return _mm256_permute2f128_pd(a, a, 1); }  // swap the two complex values
   using V1 = __m128d;
   static V1 Load1(const double* p) { return _mm_loadu_pd(p); }

@@ -16,6 +16,7 @@
 // GCC 12 warns about the deliberately undefined upper parts inside its own headers
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "foundation/math/fft_stages.h"
 #include "foundation/math/fft_avx2_ops.h"
@@ -55,6 +56,22 @@ struct Avx512Ops {
   }
   static V Conj(V a) { return _mm512_xor_pd(a, SignOdd()); }
   static V Half(V a) { return _mm512_mul_pd(a, _mm512_set1_pd(0.5)); }
+  static V Scale(V a, double c) { return _mm512_mul_pd(a, _mm512_set1_pd(c)); }
+  template <bool Inv>
+  static V MulSplit(V a, V wr, V wi) {
+    const V t = _mm512_mul_pd(_mm512_permute_pd(a, 0x55), wi);
+    return Inv ? _mm512_fmsubadd_pd(a, wr, t) : _mm512_fmaddsub_pd(a, wr, t);
+  }
+  static V Broadcast2(const double* p) { return _mm512_broadcast_f64x2(_mm_loadu_pd(p)); }
+  // the 4 x 4 complex values at a[0..3] transposed: a[l] lane k <- a[k] lane l
+  static void Transpose(V* a) {
+    const V t0 = _mm512_shuffle_f64x2(a[0], a[1], 0x44), t1 = _mm512_shuffle_f64x2(a[0], a[1], 0xEE);
+    const V t2 = _mm512_shuffle_f64x2(a[2], a[3], 0x44), t3 = _mm512_shuffle_f64x2(a[2], a[3], 0xEE);
+    a[0] = _mm512_shuffle_f64x2(t0, t2, 0x88);
+    a[1] = _mm512_shuffle_f64x2(t0, t2, 0xDD);
+    a[2] = _mm512_shuffle_f64x2(t1, t3, 0x88);
+    a[3] = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+  }
   static V Reverse(V a) { return _mm512_shuffle_f64x2(a, a, 0x1B); }  // the four complex values backwards
 };
 
@@ -81,8 +98,15 @@ const Kernels kAvx512Kernels = {
     {&RealSplitProductWide<false>, &RealSplitProductWide<true>},
     {&FusedFirstPairs<Avx2Ops, false, 16>, &FusedFirstPairs<Avx2Ops, true, 16>},
     {&FusedFirstPairs<Avx2Ops, false, 8>, &FusedFirstPairs<Avx2Ops, true, 8>},
-    {&Radix4StageTo<Avx512Ops, false>, &Radix4StageTo<Avx512Ops, true>},
     {&Radix4x2Stage<Avx512Ops, false>, &Radix4x2Stage<Avx512Ops, true>},
+    {{&SortFirstPass<Avx512Ops, false, 4>, &SortFirstPass<Avx512Ops, false, 8>,
+      &SortFirstPass<Avx512Ops, false, 16>},
+     {&SortFirstPass<Avx512Ops, true, 4>, &SortFirstPass<Avx512Ops, true, 8>,
+      &SortFirstPass<Avx512Ops, true, 16>}},
+    {{&SortPass<Avx512Ops, false, 4>, &SortPass<Avx512Ops, false, 8>,
+      &SortPass<Avx512Ops, false, 16>},
+     {&SortPass<Avx512Ops, true, 4>, &SortPass<Avx512Ops, true, 8>,
+      &SortPass<Avx512Ops, true, 16>}},
 };
 
 }  // namespace

@@ -15,14 +15,15 @@ struct Kernels {
   // RealSplit for long lengths (twiddles as fine times coarse factors) from k on, stopping before kEnd.
   int64_t (*RealSplitProduct[2])(double* x, int64_t N, const double* fine, const double* coarse, int lgF, int64_t k,
                                  int64_t kEnd);
-  // The first two stages fused (groups of 16, or of 8 for odd lengths), reading
-  // through an optional bit-reversal table.
-  void (*Radix16First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
-  void (*Radix8First[2])(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw);
-  void (*Radix4StageTo[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw);
+  // The first two stages fused (groups of 16, or of 8 for odd lengths), in place.
+  void (*Radix16First[2])(double* x, int64_t n, const double* tw);
+  void (*Radix8First[2])(double* x, int64_t n, const double* tw);
   // Two stages in one pass (Radix4x2Stage); null where registers are too few.
   void (*Radix4x2Stage[2])(double* dst, const double* src, int64_t n, int64_t L, const double* tw,
                            const double* tw4);
+  // Self-sorting passes (SortFirstPass, SortPass) of radix 4, 8 and 16 ([..][0 .. 2]).
+  void (*SortFirst[2][3])(double* dst, const double* src, int64_t n, const double* tw);
+  void (*SortPass[2][3])(double* dst, const double* src, int64_t n, int64_t B, const double* tw);
 };
 
 // Kernels for AVX2 + FMA, or null when the processor or the build lacks them.

@@ -64,32 +64,6 @@ void Radix4Stage(double* x, int64_t n, int64_t L, const double* tw) {
   }
 }
 
-// Radix4Stage reading src and writing dst (the last stage of a short transform
-// run in a side buffer); the same operations.
-template <class O, bool Inv>
-void Radix4StageTo(double* dst, const double* src, int64_t n, int64_t L, const double* tw) {
-  const double* p1 = tw;
-  const double* p2 = tw + 2 * L;
-  const double* p3 = tw + 4 * L;
-  const int64_t d = 2 * L;
-  for (int64_t g = 0; g < n; g += 4 * L) {
-    for (int64_t k = 0; k < L; k += O::W) {
-      const double* p = src + 2 * (g + k);
-      double* q = dst + 2 * (g + k);
-      const auto w1 = O::template LoadTw<Inv>(p1 + 2 * k), w2 = O::template LoadTw<Inv>(p2 + 2 * k);
-      const auto w3 = O::template LoadTw<Inv>(p3 + 2 * k);
-      const auto a0 = O::Load(p), a1 = O::Load(p + d), a2 = O::Load(p + 2 * d), a3 = O::Load(p + 3 * d);
-      const auto t1 = O::Mul(a1, w2), t2 = O::Mul(a2, w1), t3 = O::Mul(a3, w3);
-      const auto s0 = O::Add(a0, t1), d0 = O::Sub(a0, t1);
-      const auto s1 = O::Add(t2, t3), d1 = O::template RotQ<Inv>(O::Sub(t2, t3));
-      O::Store(q, O::Add(s0, s1));
-      O::Store(q + 2 * d, O::Sub(s0, s1));
-      O::Store(q + d, O::Add(d0, d1));
-      O::Store(q + 3 * d, O::Sub(d0, d1));
-    }
-  }
-}
-
 // Two radix-4 stages in one pass: quarter-lengths L and 4L, twiddles tw and tw4
 // laid out as for Radix4Stage. Each vector of 16 values per lane stays in
 // registers between the stages (wants 32 registers); the same operations as the
@@ -157,20 +131,15 @@ void Radix4StageSplit(double* x, int64_t n, int64_t L, const double* fine, const
 // The first two stages in one pass, on groups of 16 values held in registers:
 // the twiddle-free radix-4 stage, then the radix-4 stage with quarter-length 4
 // (twiddles tw as for Radix4Stage with L = 4). The same operations in the same
-// order as the two stages, so the results are identical. Group g reads its
-// values from src at idx[16 g + j] (a bit-reversal table) or, without idx, at
-// 16 g + j; src may be dst when idx is null.
+// order as the two stages, so the results are identical. In place.
 template <class O, bool Inv>
-void Radix16First(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
+void Radix16First(double* x, int64_t n, const double* tw) {
   typename O::V1 w[3][4];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < 4; ++k) w[m][k] = O::template LoadTw1<Inv>(tw + 2 * (4 * m + k));
   for (int64_t g = 0; g < n; g += 16) {
     typename O::V1 a[16];
-    if (idx != nullptr)
-      for (int j = 0; j < 16; ++j) a[j] = O::Load1(src + 2 * static_cast<int64_t>(idx[g + j]));
-    else
-      for (int j = 0; j < 16; ++j) a[j] = O::Load1(src + 2 * (g + j));
+    for (int j = 0; j < 16; ++j) a[j] = O::Load1(x + 2 * (g + j));
     for (int q = 0; q < 16; q += 4) {
       const auto s0 = O::Add1(a[q], a[q + 1]), d0 = O::Sub1(a[q], a[q + 1]);
       const auto s1 = O::Add1(a[q + 2], a[q + 3]), d1 = O::template RotQ1<Inv>(O::Sub1(a[q + 2], a[q + 3]));
@@ -179,7 +148,7 @@ void Radix16First(double* dst, const double* src, const uint32_t* idx, int64_t n
       a[q + 1] = O::Add1(d0, d1);
       a[q + 3] = O::Sub1(d0, d1);
     }
-    double* p = dst + 2 * g;
+    double* p = x + 2 * g;
     for (int k = 0; k < 4; ++k) {
       const auto t1 = O::Mul1(a[k + 4], w[1][k]), t2 = O::Mul1(a[k + 8], w[0][k]), t3 = O::Mul1(a[k + 12], w[2][k]);
       const auto s0 = O::Add1(a[k], t1), d0 = O::Sub1(a[k], t1);
@@ -195,22 +164,19 @@ void Radix16First(double* dst, const double* src, const uint32_t* idx, int64_t n
 // The same for odd lengths: the radix-2 stage, then the radix-4 stage with
 // quarter-length 2, on groups of 8 values.
 template <class O, bool Inv>
-void Radix8First(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
+void Radix8First(double* x, int64_t n, const double* tw) {
   typename O::V1 w[3][2];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < 2; ++k) w[m][k] = O::template LoadTw1<Inv>(tw + 2 * (2 * m + k));
   for (int64_t g = 0; g < n; g += 8) {
     typename O::V1 a[8];
-    if (idx != nullptr)
-      for (int j = 0; j < 8; ++j) a[j] = O::Load1(src + 2 * static_cast<int64_t>(idx[g + j]));
-    else
-      for (int j = 0; j < 8; ++j) a[j] = O::Load1(src + 2 * (g + j));
+    for (int j = 0; j < 8; ++j) a[j] = O::Load1(x + 2 * (g + j));
     for (int q = 0; q < 8; q += 2) {
       const auto s = O::Add1(a[q], a[q + 1]), d = O::Sub1(a[q], a[q + 1]);
       a[q] = s;
       a[q + 1] = d;
     }
-    double* p = dst + 2 * g;
+    double* p = x + 2 * g;
     for (int k = 0; k < 2; ++k) {
       const auto t1 = O::Mul1(a[k + 2], w[1][k]), t2 = O::Mul1(a[k + 4], w[0][k]), t3 = O::Mul1(a[k + 6], w[2][k]);
       const auto s0 = O::Add1(a[k], t1), d0 = O::Sub1(a[k], t1);
@@ -258,40 +224,166 @@ inline void FusedPairBody(typename O::V* a, const typename O::V (*w)[G / 4], dou
 
 // Radix16First / Radix8First on two groups at once, one per half of a wide
 // register (O::W == 2): the lanes see exactly the operations of the one-group
-// kernels. With idx, which must then be the bit-reversal table of n values,
-// group q pairs with group q + n / 2G: its values lie right after those of
-// group q, so one load fetches both. Without idx group q pairs with q + 1; a
-// last odd group goes through the one-group kernels.
+// kernels. Group q pairs with q + 1; a last odd group goes through the
+// one-group kernels. In place.
 template <class O, bool Inv, int G>
-void FusedFirstPairs(double* dst, const double* src, const uint32_t* idx, int64_t n, const double* tw) {
+void FusedFirstPairs(double* x, int64_t n, const double* tw) {
   constexpr int Q = G / 4;
   typename O::V w[3][Q];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < Q; ++k) w[m][k] = O::template BroadcastTw<Inv>(tw + 2 * (Q * m + k));
-  if (idx != nullptr && n >= 2 * G) {
-    const int64_t half = n / 2;  // values of the first half of the groups
-    for (int64_t g = 0; g < half; g += G) {
-      typename O::V a[G];
-      for (int j = 0; j < G; ++j) a[j] = O::Load(src + 2 * static_cast<int64_t>(idx[g + j]));
-      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + half));
-    }
-    return;
-  }
   int64_t g = 0;
-  if (idx == nullptr) {
-    for (; g + 2 * G <= n; g += 2 * G) {
-      typename O::V a[G];
-      for (int j = 0; j < G; ++j) a[j] = O::LoadPair(src + 2 * (g + j), src + 2 * (g + G + j));
-      FusedPairBody<O, Inv, G>(a, w, dst + 2 * g, dst + 2 * (g + G));
-    }
+  for (; g + 2 * G <= n; g += 2 * G) {
+    typename O::V a[G];
+    for (int j = 0; j < G; ++j) a[j] = O::LoadPair(x + 2 * (g + j), x + 2 * (g + G + j));
+    FusedPairBody<O, Inv, G>(a, w, x + 2 * g, x + 2 * (g + G));
   }
   if (g < n) {
-    const double* s = idx != nullptr ? src : src + 2 * g;
-    const uint32_t* i = idx != nullptr ? idx + g : nullptr;
     if constexpr (G == 16)
-      Radix16First<O, Inv>(dst + 2 * g, s, i, n - g, tw);
+      Radix16First<O, Inv>(x + 2 * g, n - g, tw);
     else
-      Radix8First<O, Inv>(dst + 2 * g, s, i, n - g, tw);
+      Radix8First<O, Inv>(x + 2 * g, n - g, tw);
+  }
+}
+
+// ---- Self-sorting transforms: passes of radix 4, 8 or 16 that leave the values
+// in natural order (no bit reversal). Each lane does the scalar operations of
+// its own values, so every width gives the same bits.
+
+constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+// e^(-j pi / 8) and e^(-3 j pi / 8)
+constexpr double kW16[4] = {0.923879532511286756128183189396788933, -0.382683432365089771728459984030398866,
+                            0.382683432365089771728459984030398866, -0.923879532511286756128183189396788933};
+constexpr double kW16Neg[2] = {-0.923879532511286756128183189396788933, 0.382683432365089771728459984030398866};
+
+template <class O, bool Inv>
+inline void Dft4(typename O::V& a0, typename O::V& a1, typename O::V& a2, typename O::V& a3) {
+  const auto s0 = O::Add(a0, a2), d0 = O::Sub(a0, a2);
+  const auto s1 = O::Add(a1, a3), d1 = O::template RotQ<Inv>(O::Sub(a1, a3));
+  a0 = O::Add(s0, s1);
+  a2 = O::Sub(s0, s1);
+  a1 = O::Add(d0, d1);
+  a3 = O::Sub(d0, d1);
+}
+
+// a e^(-+ j pi / 4) and a e^(-+ 3 j pi / 4)
+template <class O, bool Inv>
+inline typename O::V TimesW8(typename O::V a) {
+  return O::Scale(O::Add(a, O::template RotQ<Inv>(a)), kSqrtHalf);
+}
+template <class O, bool Inv>
+inline typename O::V TimesW83(typename O::V a) {
+  return O::Scale(O::Sub(O::template RotQ<Inv>(a), a), kSqrtHalf);
+}
+
+// The constant twiddles of the 16-point DFT, loaded once per pass.
+template <class O, bool Inv>
+struct Dft16Consts {
+  typename O::V w1, w3, w9;
+  Dft16Consts()
+      : w1(O::template BroadcastTw<Inv>(kW16)),
+        w3(O::template BroadcastTw<Inv>(kW16 + 2)),
+        w9(O::template BroadcastTw<Inv>(kW16Neg)) {}
+};
+
+// In-place DFT of R = 4, 8 or 16 vectors in natural order (forward kernel
+// e^(-2 pi j n k / R), the inverse with the positive exponent).
+template <class O, bool Inv, int R>
+inline void Dft(typename O::V* a, const Dft16Consts<O, Inv>& c) {
+  using V = typename O::V;
+  if constexpr (R == 4) {
+    Dft4<O, Inv>(a[0], a[1], a[2], a[3]);
+  } else if constexpr (R == 8) {
+    Dft4<O, Inv>(a[0], a[2], a[4], a[6]);
+    Dft4<O, Inv>(a[1], a[3], a[5], a[7]);
+    const V e0 = a[0], e1 = a[2], e2 = a[4], e3 = a[6];
+    const V o0 = a[1], o1 = TimesW8<O, Inv>(a[3]), o2 = O::template RotQ<Inv>(a[5]), o3 = TimesW83<O, Inv>(a[7]);
+    a[0] = O::Add(e0, o0);
+    a[4] = O::Sub(e0, o0);
+    a[1] = O::Add(e1, o1);
+    a[5] = O::Sub(e1, o1);
+    a[2] = O::Add(e2, o2);
+    a[6] = O::Sub(e2, o2);
+    a[3] = O::Add(e3, o3);
+    a[7] = O::Sub(e3, o3);
+  } else {
+    static_assert(R == 16);
+    // 4 x 4: DFTs over the values r, r + 4, r + 8, r + 12 give f_r[k] at a[r + 4 k]
+    for (int r = 0; r < 4; ++r) Dft4<O, Inv>(a[r], a[r + 4], a[r + 8], a[r + 12]);
+    // f_r[k] times e^(-2 pi j r k / 16)
+    a[5] = O::Mul(a[5], c.w1);
+    a[9] = TimesW8<O, Inv>(a[9]);
+    a[13] = O::Mul(a[13], c.w3);
+    a[6] = TimesW8<O, Inv>(a[6]);
+    a[10] = O::template RotQ<Inv>(a[10]);
+    a[14] = TimesW83<O, Inv>(a[14]);
+    a[7] = O::Mul(a[7], c.w3);
+    a[11] = TimesW83<O, Inv>(a[11]);
+    a[15] = O::Mul(a[15], c.w9);
+    // DFTs over r give X[k + 4 q] at a[4 k + q]
+    for (int k = 0; k < 4; ++k) Dft4<O, Inv>(a[4 * k], a[4 * k + 1], a[4 * k + 2], a[4 * k + 3]);
+    V b[16];
+    for (int k = 0; k < 4; ++k)
+      for (int q = 0; q < 4; ++q) b[k + 4 * q] = a[4 * k + q];
+    for (int i = 0; i < 16; ++i) a[i] = b[i];
+  }
+}
+
+// First pass of a self-sorting transform of n values with radix R, m = n / R
+// (m a multiple of O::W): for each i < m the R-point DFT over the values
+// src[j m + i], j < R, its output k times w^(k i) (w = e^(-2 pi j / n), forward;
+// tw holds w^(k i) at (k - 1) m + i) stored at dst[i R + k]. Then for each k the
+// values k, R + k, 2R + k, ... are a transform of length m whose output lands at
+// k, k + R, k + 2R, ... of the result. Lanes run over i; the vectors of W
+// neighbouring k are transposed so that dst takes whole vectors.
+template <class O, bool Inv, int R>
+void SortFirstPass(double* dst, const double* src, int64_t n, const double* tw) {
+  const int64_t m = n / R;
+  const Dft16Consts<O, Inv> c;
+  for (int64_t i = 0; i < m; i += O::W) {
+    typename O::V a[R];
+    for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * (j * m + i));
+    Dft<O, Inv, R>(a, c);
+    for (int k = 1; k < R; ++k) a[k] = O::Mul(a[k], O::template LoadTw<Inv>(tw + 2 * ((k - 1) * m + i)));
+    for (int k = 0; k < R; k += O::W) {
+      O::Transpose(a + k);
+      for (int l = 0; l < O::W; ++l) O::Store(dst + 2 * ((i + l) * R + k), a[k + l]);
+    }
+  }
+}
+
+// A later pass on B interleaved transforms of length n / B (element e of
+// transform b at e B + b, B a multiple of O::W): the step of SortFirstPass on
+// every transform, with twiddles shared by all (those of the length n / B, tw
+// holding the real parts, each twice, then the imaginary parts likewise),
+// giving R B interleaved transforms of length n / (B R). The last pass
+// (n == B R) has no twiddles and may work in place.
+template <class O, bool Inv, int R>
+void SortPass(double* dst, const double* src, int64_t n, int64_t B, const double* tw) {
+  const int64_t m = n / (B * R);
+  const int64_t half = 2 * (R - 1) * m;
+  const Dft16Consts<O, Inv> c;
+  // i = 0: all twiddles are 1
+  for (int64_t b = 0; b < B; b += O::W) {
+    typename O::V a[R];
+    for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * (j * m * B + b));
+    Dft<O, Inv, R>(a, c);
+    for (int k = 0; k < R; ++k) O::Store(dst + 2 * (k * B + b), a[k]);
+  }
+  for (int64_t i = 1; i < m; ++i) {
+    typename O::V wr[R], wi[R];
+    for (int k = 1; k < R; ++k) {
+      const double* p = tw + 2 * ((k - 1) * m + i);
+      wr[k] = O::Broadcast2(p);
+      wi[k] = O::Broadcast2(p + half);
+    }
+    for (int64_t b = 0; b < B; b += O::W) {
+      typename O::V a[R];
+      for (int j = 0; j < R; ++j) a[j] = O::Load(src + 2 * ((j * m + i) * B + b));
+      Dft<O, Inv, R>(a, c);
+      for (int k = 1; k < R; ++k) a[k] = O::template MulSplit<Inv>(a[k], wr[k], wi[k]);
+      for (int k = 0; k < R; ++k) O::Store(dst + 2 * ((i * R + k) * B + b), a[k]);
+    }
   }
 }
 

@@ -69,7 +69,7 @@ void TWekDataSetBase::AllocAbscissa(int64_t N) {
   CheckMemoryLimit(0);
 }
 
-void TWekDataSetBase::AllocColumns(int64_t K) {
+void TWekDataSetBase::AllocColumns(int64_t K, bool Fill) {
   CurveNames.clear();
   if (Capacity == 0) return;
   if (K < 0 || K > INT32_MAX) throw Exception("Out of memory");
@@ -81,7 +81,8 @@ void TWekDataSetBase::AllocColumns(int64_t K) {
     // Each column allocated once: no model column copied K times.
     ValueColumns.clear();
     ValueColumns.resize(static_cast<size_t>(K));
-    for (std::vector<double>& c : ValueColumns) AssignZeros(c, static_cast<size_t>(Capacity));
+    if (Fill)
+      for (std::vector<double>& c : ValueColumns) AssignZeros(c, static_cast<size_t>(Capacity));
   } catch (const std::bad_alloc&) {
     throw Exception("Out of memory");
   }

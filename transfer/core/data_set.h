@@ -28,9 +28,11 @@ class TWekDataSetBase {
   // Storage. Both check the memory limit before and after allocating; "Out of memory" when
   // the allocation fails.
   void AllocAbscissa(int64_t N);
-  void AllocColumns(int64_t K);
+  // Without Fill the K columns stay empty: the caller gives each Capacity values.
+  void AllocColumns(int64_t K, bool Fill = true);
   void FreeArrays();
   void AddCurveName(const std::string& Text) { CurveNames.push_back(Text); }
+  void AddCurveName(std::string&& Text) { CurveNames.push_back(std::move(Text)); }
   std::string CurveName(int32_t Index) const;
 
   // Values

@@ -20,18 +20,6 @@ namespace kelo {
 
 namespace {
 
-constexpr int32_t kDateParamList = 5;  // the Date list of the six parameter lists
-
-std::string FormatText(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatText(const char* Fmt, ...) {
-  char buf[1024];
-  va_list args;
-  va_start(args, Fmt);
-  std::vsnprintf(buf, sizeof buf, Fmt, args);
-  va_end(args);
-  return buf;
-}
-
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
@@ -342,6 +330,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   const auto size = std::filesystem::file_size(FileName, ec);
   std::ifstream in(FileName, std::ios::binary);
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
+  if (FastNumberLines && TryLogFastLoad(in, static_cast<uint64_t>(size))) return;
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
   if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size), FileName)) return;
@@ -454,6 +443,10 @@ void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
     Set.FastSkip = FastSkip;
     FastColumns.clear();
     FastWidth = 0;
+  }
+  if (Block == BlockCount - 1 && LogRows.Count() > 0) {
+    Set.LogRows = std::move(LogRows);
+    LogRows.Clear();
   }
 }
 
@@ -678,74 +671,6 @@ void TWekDataSetText::ReadSingleColumn() {
     }
   }
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
-}
-
-void TWekDataSetText::ReadLogFile() {
-  const TWekLogFileFormatRec& lg = Settings->LogFormat;
-  const auto outOfRange = [&]() {
-    return Exception(Settings->DecorateMessage("Log-file row-numbers are out of range.", -1));
-  };
-  if (lg.RowNo_Absc < 0 || lg.RowNo_Start < 0 || lg.RowNo_End < 0 || lg.NumRows < 0) throw outOfRange();
-  const int32_t abscId = lg.RowNo_Absc > 0 ? lg.RowNo_Absc - 1 : 0;
-  const TWekLineStrings* al = FindLineById(LineObjects, abscId);
-  if (!al)
-    throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
-  const int32_t abscPos = static_cast<int32_t>(al - LineObjects.data());
-  const int32_t n = al->ValueCount();
-  if (n < 2) throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.", al->LineId()));
-  const int32_t count = static_cast<int32_t>(LineObjects.size());
-  const int64_t s = lg.RowNo_Start > 0 ? int64_t{lg.RowNo_Start} - 1 : int64_t{abscPos} + 1;
-  int64_t e = lg.NumRows > 0 ? s + lg.NumRows - 1 : (lg.RowNo_End > 0 ? int64_t{lg.RowNo_End} - 1 : count - 1);
-  e = std::min<int64_t>(e, count - 1);
-  if (e < s || abscId >= s) throw outOfRange();
-
-  const auto colOf = [](int32_t Key, const TWekLineStrings& l) {
-    return Key > 0 ? Key - 1 : (Key < 0 ? l.ColumnFromEnd(Key) : 0);
-  };
-  int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
-  std::vector<int32_t> valid;
-  for (int64_t k = s; k <= e; ++k) {
-    const TWekLineStrings& l = LineObjects[static_cast<size_t>(k)];
-    const int32_t pc = colOf(lg.ColNo_Param, l), vc = colOf(lg.ColNo_Values, l), qc = colOf(lg.ColNo_Query, l);
-    bool ok = true;
-    if (l.ValueCount() < n + 1) ++mismatch, ok = false;
-    if (!l.IsDateTimeColumn(pc)) ++noParam, ok = false;
-    if (!l.ColumnsNumeric(vc, n)) ++nonNum, ok = false;
-    if (!lg.Query.empty() && !l.ColumnTextEquals(qc, lg.Query)) ++query, ok = false;
-    if (IsValidAxisRange(lg.DateTimeRange) && !l.ColumnInDateRange(pc, lg.DateTimeRange)) ++range, ok = false;
-    if (!ok) continue;
-    ++read;
-    if (l.HasInvalidValues()) ++zeroed;
-    valid.push_back(static_cast<int32_t>(k));
-  }
-  const int32_t total = static_cast<int32_t>(e - s + 1);
-  const int32_t ignored = total - read;
-  if (ignored > 0) {
-    const std::string text = FormatText(
-        "Number of lines in value section:\r\n  Found:\r\n    Total = %d\r\n    Read = %d\r\n    NaNs set to zero = "
-        "%d\r\n  Ignored:\r\n    Total = %d\r\n    Abscissa-values mismatch = %d\r\n    Missing parameter = "
-        "%d\r\n    Non-nummeric lines = %d\r\n    Due to query = %d\r\n    Due to parameter-range = %d",
-        total, read, zeroed, ignored, mismatch, noParam, nonNum, query, range);
-    if (read == 0)
-      throw Exception(Settings->DecorateMessage("Log-file: No valid data-values found.\r\n" + text, -1));
-    Note(text);
-  } else if (zeroed > 0) {
-    Note(FormatText("Found - Total number of lines in value-section = %d\r\nFound - Number of lines with value NaNs "
-                    "set to zero = %d",
-                    total, zeroed));
-  }
-  AllocAbscissa(n);
-  for (int32_t v = 0; v < n; ++v)
-    Abscissa[static_cast<size_t>(v)] = al->Value(v).Invalid ? InvalidNumberValue : al->Value(v).Value;
-  AllocColumns(static_cast<int64_t>(valid.size()));
-  for (size_t j = 0; j < valid.size(); ++j) {
-    const TWekLineStrings& l = LineObjects[static_cast<size_t>(valid[j])];
-    const int32_t pc = colOf(lg.ColNo_Param, l), vc = colOf(lg.ColNo_Values, l);
-    const double date = l.ColumnValue(pc, false);
-    Settings->Params->AddValue(kDateParamList, date);
-    AddCurveName(TrimSeparators(DateTimeText(date) + ", " + l.TextItems()));
-    for (int32_t v = 0; v < n; ++v) ValueColumns[j][static_cast<size_t>(v)] = l.ColumnValue(vc + v, false);
-  }
 }
 
 // ---------------------------------------------------------------- all blocks

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/core/text_log_fast.h"
 #include "transfer/core/data_set.h"
 #include "transfer/core/text_parallel.h"
 
@@ -41,6 +42,8 @@ class TWekTextFile {
   TWekTextLines Lines;
   std::vector<TWekLineStrings> LineObjects;
   std::vector<int32_t> LineBlocks;  // block number of each line object
+  // Rows of a log file read directly (see TWekLogRows); they go to the last block.
+  TWekLogRows LogRows;
 
   // Plain number lines at the end of a file are read straight into FastColumns (FastWidth
   // columns) without line objects. Their first FastSkip rows are line objects as well (the
@@ -58,6 +61,7 @@ class TWekTextFile {
   void Interpret();
   bool FParamsOnly;
   std::set<int32_t> FTaken;  // blocks whose lines were handed out
+  bool TryLogFastLoad(std::istream& In, uint64_t Size);
 };
 
 class TWekDataSetText : public TWekDataSetBase {
@@ -81,6 +85,7 @@ class TWekDataSetText : public TWekDataSetBase {
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  TWekLogRows LogRows;
 
  private:
   // The data range [First, Last] of the block; raises for broken identifiers.

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
+#include "curvedata/model/curve.h"
 #include "curvedata/model/curve_array.h"
 #include "curvedata/model/tests/curve_bytes.h"
 #include "curvedata/model/tests/support/curve_fixtures.h"
@@ -190,6 +193,70 @@ TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
   TCurveArrayRec Short = MakeArray({1, 2}, false);
   EXPECT_EQ(SystemErrorCode([&] { SortSharedAbscissaReal(X, {&Short}); }), 1877);
   for (TCurveArrayRec* R : {&X, &A, &B, &C, &One, &Short}) FreeValueArray(*R);
+}
+
+// The block kernel (two steps per instruction) against the plain loop, bit
+// for bit, raw and scaled, with a descent, a zero step and a NaN at every
+// place; the order found as std::is_sorted finds it.
+TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
+  std::mt19937 Rng(7);
+  std::uniform_real_distribution<double> U(0.1, 2.0);
+  std::vector<std::vector<double>> Cases;
+  for (int32_t n = 2; n <= 19; ++n) {
+    std::vector<double> X(static_cast<size_t>(n));
+    double x = -3.0;
+    for (double& v : X) v = (x += U(Rng));
+    Cases.push_back(X);
+    for (size_t k = 1; k < X.size(); ++k) {
+      for (double V : {X[k - 1] - 0.5, X[k - 1], std::nan("")}) {
+        Cases.push_back(X);
+        Cases.back()[k] = V;
+      }
+    }
+  }
+  auto Same = [](double A, double B) { return A == B || (std::isnan(A) && std::isnan(B)); };
+  for (const std::vector<double>& X : Cases) {
+    SCOPED_TRACE(::testing::PrintToString(X));
+    const int32_t Last = static_cast<int32_t>(X.size()) - 1;
+    for (int32_t First = 0; First < std::min(Last, 2); ++First) {
+      for (bool Scaled : {false, true}) {
+        const double St = Scaled ? 1.7 : 1.0, Sh = Scaled ? -0.3 : 0.0;
+        const TAbscissaSteps Want =
+            Scaled ? AbscissaStepsOf([&](int32_t i) { return X[static_cast<size_t>(i)] * St + Sh; }, First, Last)
+                   : AbscissaStepsOf([&](int32_t i) { return X[static_cast<size_t>(i)]; }, First, Last);
+        for (bool FindOrder : {false, true}) {
+          const TAbscissaSteps Got = AbscissaSteps(X.data(), First, Last, Scaled, St, Sh, FindOrder);
+          EXPECT_TRUE(Same(Got.Max, Want.Max)) << Got.Max << " " << Want.Max;
+          EXPECT_TRUE(Same(Got.Min, Want.Min)) << Got.Min << " " << Want.Min;
+          EXPECT_EQ(Got.Descending, FindOrder && !std::is_sorted(X.begin() + First, X.end()));
+        }
+      }
+    }
+  }
+}
+
+// Sorting a long curve finds the step statistics of its abscissa on the way
+// and keeps them; points out of order are sorted and keep none.
+TEST(AbscissaSteps, SortingALongCurveKeepsThem) {
+  constexpr int32_t kN = 5000;
+  for (bool Reversed : {false, true}) {
+    SCOPED_TRACE(Reversed);
+    TCurveDataBase C(kN);
+    for (int32_t i = 0; i < kN; ++i) {
+      const int32_t k = Reversed ? kN - 1 - i : i;
+      C.AddPoint(0.5 * k + (k == 7 ? 0.125 : 0.0), k, 0.0);
+    }
+    C.UpdateXRange();
+    ASSERT_TRUE(std::is_sorted(C.Abscissa.Data, C.Abscissa.Data + kN));
+    EXPECT_EQ(C.Values.Data[7], 7.0);
+    double Max = 0.0, Min = 0.0;
+    const bool Kept = C.FindStepStats(TCurveDataBase::TStepStatsKey{0, kN - 1, false, 1.0, 0.0}, Max, Min);
+    EXPECT_EQ(Kept, !Reversed);
+    if (Kept) {
+      EXPECT_EQ(Max, 0.625);
+      EXPECT_EQ(Min, 0.375);
+    }
+  }
 }
 
 TEST(CurveArrayMemory, ClearReallocAndFree) {

@@ -399,5 +399,21 @@ TEST(Vocabulary, GlobalDefaults) {
   EXPECT_EQ(L.Kind, 0);
 }
 
+TEST(Vocabulary, DateTimeTexts) {
+  const std::pair<double, const char*> cases[] = {
+      {45323.5, "2024-02-01 12:00:00"},
+      {45323.430902777778, "2024-02-01 10:20:30"},
+      {0, "1899-12-30 00:00:00"},
+      {-0.25, "1899-12-29 18:00:00"},
+      {45323.9999999, "2024-02-01 23:59:59"},  // never rounded up to the next day
+      {-693593, "0001-01-01 00:00:00"},
+      {-700000.5, "-017-06-17 12:00:00"},
+      {2958466, "10000-01-01 00:00:00"},
+      {3.5e6, ""},
+      {NAN, ""},
+  };
+  for (const auto& [d, text] : cases) EXPECT_EQ(DateTimeText(d), text) << d;
+}
+
 }  // namespace
 }  // namespace kelo

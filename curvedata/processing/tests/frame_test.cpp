@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
+#include "foundation/formula/parser.h"
+#include "foundation/stream/streamer.h"
 
 namespace kelo {
 namespace {
@@ -100,6 +104,104 @@ TEST(PrepareTransform, StepExtremesAtEveryPlace) {
     PrepareTransform(*curve, 0, last, TFourierParamRec{}, TRange{1, 2 * c.X.back() + 1}, p);
     EXPECT_EQ(p.Steps.Min, 2 * c.Min);
     EXPECT_EQ(p.Steps.Max, 2 * c.Max);
+  }
+}
+
+// The step statistics a curve keeps follow every change of its abscissa: after
+// each change the preparation equals that of a fresh curve of the same points.
+// The changes keep the first, middle and last abscissa and mostly the block
+// itself, so that only the curve's own bookkeeping can notice them. The long
+// curve has its statistics kept already by the sorting check.
+TEST(PrepareTransform, KeptStepStatisticsFollowEveryChange) {
+  for (const int32_t kN : {64, 5000}) {
+    SCOPED_TRACE(kN);
+    const std::vector<double> Even = Axis(kN, 0.0, 1.0);
+    std::vector<double> Moved = Even;
+    Moved[5] = 4.5;  // steps 0.5 and 1.5
+    std::vector<double> SharedBlock = Moved;
+    auto PrepareAll = [kN](const TCurveDataBase& C) {
+      TTransformPrep P;
+      PrepareTransform(C, 0, C.GetPointCount() - 1, TFourierParamRec{}, TRange{0.0, kN - 1.0}, P);
+      return P;
+    };
+    auto Refill = [](TCurveDataBase& C, const std::vector<double>& X) {
+      for (double x : X) C.AddPoint(x, 1.0, 0.0);
+    };
+    struct Case {
+      const char* Name;
+      std::function<void(TCurveDataGraph&)> Change;
+    };
+    const Case Cases[] = {
+        {"SetPoint", [](TCurveDataGraph& C) { C.SetPoint(5, 4.5, 1.0, 0.0); }},
+        {"SetDisplayValue", [](TCurveDataGraph& C) { C.SetDisplayValue(bt_Real, 1, 5, 4.5, 1.0); }},
+        {"Init, AddPoint",
+         [&](TCurveDataGraph& C) {
+           C.Init(-1, -1);
+           Refill(C, Moved);
+         }},
+        {"InitForOverwrite, result writer",
+         [&](TCurveDataGraph& C) {
+           C.InitForOverwrite(kN, false);  // keeps the block of the same size
+           TResultWriter W(C, kN);
+           for (double x : Moved) W.Add(x, 1.0, 0.0);
+           C.ZeroTail();
+         }},
+        {"sorting",
+         [&](TCurveDataGraph& C) {
+           C.SetPoint(5, 7.5, 1.0, 0.0);
+           PrepareAll(C);      // kept for the points out of order
+           C.UpdateXRange();  // puts 7.5 after 7
+         }},
+        {"LoadFromStream",
+         [&](TCurveDataGraph& C) {
+           auto O = RealCurve(Moved, [](double) { return 1.0; });
+           TQStreamer S = TQStreamer::CreateInMemory();
+           O->SaveToStream(S);
+           S.Rewind();
+           C.LoadFromStream(S, false);
+         }},
+        {"Assign", [&](TCurveDataGraph& C) { C.Assign(*RealCurve(Moved, [](double) { return 1.0; }), true, true); }},
+        {"x scaling", [](TCurveDataGraph& C) { C.Scaling.XScaling = TStretchShiftRec{true, 2.0, 1.0}; }},
+        {"x stretch",
+         [&](TCurveDataGraph& C) {
+           C.Scaling.XScaling = TStretchShiftRec{true, 2.0, 1.0};
+           PrepareAll(C);
+           C.Scaling.XScaling.Stretch = 3.0;
+         }},
+        {"formula on x",
+         [kN](TCurveDataGraph& C) {
+           TNumParser P;
+           P.DeclareConstants("x");
+           // ends and middle stay
+           P.AddFormulaText("x+x*(x-" + std::to_string((kN - 1) / 2) + ")*(x-" + std::to_string(kN - 1) + ")*1e-9");
+           CalcCurveXAxisByFormula("x", P, C);
+         }},
+        {"shared block written through another curve",
+         [&](TCurveDataGraph& C) {
+           C.ShareAbscissa(TCurveArrayRec{kN, false, false, false, SharedBlock.data()});
+           PrepareAll(C);
+           SharedBlock[5] = 4.25;
+         }},
+    };
+    for (const Case& T : Cases) {
+      SCOPED_TRACE(T.Name);
+      SharedBlock = Moved;
+      auto C = RealCurve(Even, [](double) { return 1.0; });
+      const TTransformPrep Before = PrepareAll(*C);
+      T.Change(*C);
+      const TTransformPrep After = PrepareAll(*C);
+      auto Fresh = RealCurve(std::vector<double>(C->Abscissa.Data, C->Abscissa.Data + C->GetPointCount()),
+                             [](double) { return 1.0; });
+      Fresh->Scaling.XScaling = C->Scaling.XScaling;
+      const TTransformPrep Want = PrepareAll(*Fresh);
+      EXPECT_TRUE(Want.Steps.Min != Before.Steps.Min || Want.Steps.Max != Before.Steps.Max);  // the case changes them
+      EXPECT_EQ(After.Steps.Min, Want.Steps.Min);
+      EXPECT_EQ(After.Steps.Max, Want.Steps.Max);
+      EXPECT_EQ(After.Equidistant, Want.Equidistant);
+      EXPECT_EQ(After.Mode, Want.Mode);
+      EXPECT_EQ(After.N, Want.N);
+      EXPECT_EQ(After.OutCount, Want.OutCount);
+    }
   }
 }
 

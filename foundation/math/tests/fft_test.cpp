@@ -191,6 +191,29 @@ TEST_P(KernelSets, LongRealFFTAgainstLongDoubleSums) {
   }
 }
 
+// Lengths beyond the every-size check, both directions, against long-double
+// sums at sampled bins relative to the spectrum's rms: a wrong twiddle or a
+// misplaced bin in any pass shows at once.
+TEST_P(KernelSets, MidLengthsAgainstLongDoubleSums) {
+  for (int lg : {11, 13}) {
+    const int64_t m = int64_t{1} << lg;
+    for (int sign : {1, -1}) {
+      const auto src = Random(2 * m, static_cast<uint64_t>(lg) * 3 + static_cast<uint64_t>(sign + 1));
+      auto x = src;
+      ComplexFFT(m, sign, x);
+      long double rms = 0;
+      for (double v : x) rms += static_cast<long double>(v) * v;
+      rms = std::sqrt(rms / m);
+      double worst = 0;
+      for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{5}, int64_t{8}, int64_t{17}, m / 16 + 3, m / 2, m - 1}) {
+        const LC d = DirectBin(src, m, sign, k) - LC(x[2 * k], x[2 * k + 1]);
+        worst = std::max(worst, static_cast<double>(std::abs(d) / rms));
+      }
+      EXPECT_LT(worst, 2e-15) << "m=" << m << " sign=" << sign;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fft, KernelSets,
                          ::testing::Values(fftk::KernelChoice::Widest, fftk::KernelChoice::Avx2,
                                            fftk::KernelChoice::Generic),

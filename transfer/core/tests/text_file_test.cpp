@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,205 @@ TEST(TextFile, LogFile) {
             "Specified log-file-abscissa-row not found (Log_RowNo_Absc).");
   EXPECT_EQ(ErrorOf("1 2\nnone 1\n", "Log_ParamType=Date\nLog_RowNo_Absc=1\n").substr(0, 37),
             "Log-file: No valid data-values found.");
+}
+
+// Log lines "<date> <time> <values>" from 1 Feb 2024, 00:00, every Step minutes (midnight is
+// crossed every 1440/Step lines). Form 0 "dd.mm.yyyy hh:mm:ss", 1 "m/d/yy h.mm.ss",
+// 2 "yyyy-mm-dd hh:mm:ss.fff", 3 "dd.mm.yyyy hh:mm". Every 13th line holds a "nan".
+std::string LogLines(int N, int Form, int Step = 7, const char* Eol = "\n", int First = 0) {
+  std::string t;
+  char buf[256];
+  for (int i = First; i < First + N; ++i) {
+    const int minutes = i * Step, day = 1 + minutes / 1440, h = minutes / 60 % 24, m = minutes % 60;
+    int n = 0;
+    if (Form == 0)
+      n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d", day, h, m, i % 60);
+    else if (Form == 1)
+      n = std::snprintf(buf, sizeof buf, "2/%d/24 %d.%02d.%02d", day, h, m, i % 60);
+    else if (Form == 3)
+      n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d", day, h, m);
+    else
+      n = std::snprintf(buf, sizeof buf, "2024-02-%02d %02d:%02d:%02d.%03d", day, h, m, i % 60, (i * 37) % 1000);
+    for (int k = 0; k < 4; ++k) {
+      if (i % 13 == 5 && k == 2)
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " nan");
+      else
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %.6g", (k - 1.5) * 0.731 * (i % 17 + 1) * 1e-3);
+    }
+    t += std::string(buf, static_cast<size_t>(n)) + Eol;
+  }
+  return t;
+}
+
+constexpr const char* kLogCtrl =
+    "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
+
+// Log files whose date lines are read into rows directly give what the tokeniser gives.
+TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    bool Direct;  // rows are read directly
+    const char* Ctrl = kLogCtrl;
+  };
+  const Case cases[] = {
+      {"log, midnight crossed", "x x 1 2 3 4\n" + LogLines(300, 0), true, kLogCtrl},
+      {"log, settings in the head, two-digit years",
+       "DateSeparator=/\nDateFormat=MDY\nTimeSeparator=.\nx x 1 2 3 4\n" + LogLines(300, 1, 11), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=4\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
+      {"log, settings in the control file, fractional seconds, crlf",
+       "x x 1 2 3 4\r\n" + LogLines(300, 2, 3, "\r\n") + "\r\n \r\n", true,
+       "DesktopCheckWithLinkFilter=false\nDateSeparator=-\nDateFormat=YMD\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=3\n"},
+      // a line that is no data line splits the file into blocks: the later block misses its abscissa line
+      {"log, impossible date in the middle",
+       "x x 1 2 3 4\n" + LogLines(150, 0) + "30.02.2024 10:00:00 1 2 3 4\n" + LogLines(150, 0, 7, "\n", 150), true,
+       kLogCtrl},
+      {"log, other lines in the middle: tabs, no date, text, comment, blank line",
+       "x x 1 2 3 4\n" + LogLines(50, 0) + "01.02.2024\t10:00:00\t1\t2\t3\t4\n" + LogLines(50, 0, 7, "\n", 50) +
+           "7 10:00:00 1 2 3 4\n" + LogLines(50, 0, 7, "\n", 100) + "01.02.2024 10:00:00 1 2 x 4\n" +
+           LogLines(50, 0, 7, "\n", 150) + "// note\n" + LogLines(50, 0, 7, "\n", 200) + "\n" +
+           LogLines(50, 0, 7, "\n", 250),
+       true, kLogCtrl},
+      {"log, no date or stray text in the last run",
+       "x x 1 2 3 4\n" + LogLines(50, 0) + "7 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 50) +
+           "01.02.2024 10:00:00 1 2 x 4\n" + LogLines(50, 0, 7, "\n", 55),
+       true, kLogCtrl},
+      {"log, the count of values changes, no seconds", "x x 1 2 3\n" + LogLines(100, 3) + "01.02.2024 10:00:00 1 2 3\n" +
+                                               "01.02.2024 10:00:01 1 2 3\n" + LogLines(100, 3, 7, "\n", 100),
+       true, "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+             "Log_ColNo_Values=3\n"},
+      {"log, abscissa line among the rows", "x x 1 2 3 4\n" + LogLines(300, 0), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=40\nLog_RowNo_Start=60\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=4\n"},
+      {"log, lines 60 to 209 and a date and time range", "x x 1 2 3\n" + LogLines(300, 0), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_RowNo_Start=60\n"
+       "Log_NumRows=150\nLog_ColNo_Param=1\nLog_ColNo_Values=4\nLog_DateTime_Range=45323.4,45324.2\n"},
+      {"log, parameter column counted from the end", "x x 1 2 3 4\n" + LogLines(300, 0), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=-6\n"
+       "Log_ColNo_Values=3\n"},
+      {"log, values missing from every line", "x x 1 2 3 4 5 6\n" + LogLines(300, 0), true, kLogCtrl},
+      {"log, impossible date near the end",
+       "x x 1 2 3 4\n" + LogLines(300, 0) + "30.02.2024 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 300), false,
+       kLogCtrl},
+      {"log, query", "x x 1 2 3 4\n" + LogLines(300, 0), false,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=3\nLog_ColNo_Query=1\nLog_Query=01.02.2024\n"},
+      // larger than the piece read at a time, with a head line longer than a piece
+      {"log, long head line, lines across pieces",
+       "// " + std::string(1500000, 'x') + "\nx x 1 2 3 4\n" + LogLines(30000, 0, 1, "\r\n"), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=2\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=3\n"},
+      {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
+  };
+  struct Result {
+    std::vector<std::unique_ptr<TWekDataSetText>> Sets;
+    std::string Error;
+    bool Direct = false;
+  };
+  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files) {
+    Result r;
+    try {
+      TWekTextFile f(Files, false);
+      f.FastNumberLines = Direct;
+      f.LoadFromFile(Path);
+      r.Direct = f.LogRows.Count() > 0;
+      r.Sets = ReadTextDataSets(f);
+    } catch (const Exception& e) {
+      r.Error = e.Message;
+    }
+    return r;
+  };
+  const auto same = [](const std::vector<double>& A, const std::vector<double>& B) {
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = (dir / ("kelo_log_rows_" + std::to_string(&c - cases) + ".txt")).string();
+    std::ofstream(path, std::ios::binary) << c.Text;
+    const auto files = TWekImportCtrlFiles::CreateDesktop(c.Ctrl);
+    const Result full = load(path, false, files.get());
+    const Result direct = load(path, true, files.get());
+    std::filesystem::remove(path);
+    EXPECT_EQ(direct.Direct, c.Direct);
+    EXPECT_EQ(direct.Error, full.Error);
+    ASSERT_EQ(direct.Sets.size(), full.Sets.size());
+    for (size_t s = 0; s < full.Sets.size(); ++s) {
+      const TWekDataSetText& a = *full.Sets[s];
+      const TWekDataSetText& b = *direct.Sets[s];
+      EXPECT_EQ(a.PointCount, b.PointCount);
+      EXPECT_EQ(a.ColumnCount, b.ColumnCount);
+      EXPECT_TRUE(same(a.Abscissa, b.Abscissa));
+      ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
+      for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(same(a.ValueColumns[k], b.ValueColumns[k]));
+      EXPECT_EQ(a.CurveNames, b.CurveNames);
+      EXPECT_EQ(a.Settings->Report, b.Settings->Report);
+      for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
+        EXPECT_TRUE(same(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
+    }
+  }
+}
+
+// The direct reading of log rows takes a line only when the tokeniser reads it as a date, a
+// time and numbers, and then gives the same values bit for bit.
+TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
+  struct Case {
+    const char* Line;
+    bool Row;
+  };
+  const TWekDateSettings dmy, mdy{'/', '.', dfmt_MDY}, ymd{'-', ':', dfmt_YMD};
+  const std::pair<TWekDateSettings, std::vector<Case>> groups[] = {
+      {dmy,
+       {{"01.02.2024 10:00:00 1 2 3", true},
+        {"  01.02.2024   10:00 -1.5e3 +2 .5  ", true},
+        {"01.02.24 10:00:00.25 1V 2 nan INF", true},
+        {"1.2.2024 10:30pm 1 2", true},
+        {"01.02.2024 10:00:00 0.1 -0 1e-300 123456789012345678901234567890", true},
+        {"01.02 10:00:00 1", false},  // "01.02" reads as a number
+        {"31.02.2024 10:00:00 1 2", false},
+        {"01.02.2024 24:00:00 1", false},
+        {"01.02.2024 10.30 1 2", false},
+        {"01.02.2024 10:00:00 1 2 x", false},
+        {"01.02.2024 10:00:00 1e999 2", false},
+        {"01.02.2024 10:00:00", false},
+        {"01.02.2024 10:00:00 10:00 1", false},
+        {"01.02.2024 10:00:00 1,5 2", false},
+        {"01.02.2024\t10:00:00 1 2", false},
+        {"01.02.2024 10:00:00 1 2 // note", false},
+        {"10:00:00 01.02.2024 1 2", false}}},
+      {mdy,
+       {{"2/1/24 10.30.15 1 2", true},
+        {"2/1/2024 10.30 1 2", false},
+        {"2/30/2024 10.30.15 1", false},
+        {"2/1/2024 10:30:15 1", false}}},
+      {ymd, {{"2024-02-01 10:00:00 -1 -2", true}, {"2024-2-1 0:0:0 5", true}, {"1.2.2024 10:00:00 1", false}}},
+  };
+  for (const auto& [settings, cases] : groups) {
+    TWekLogLineReader reader(settings);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Line);
+      TWekLineStrings l;
+      l.SetDateSettings(settings);
+      l.Tokenise(c.Line);
+      double date = 0.0;
+      std::vector<double> values;
+      const bool ok = reader.Read(c.Line, date, values);
+      EXPECT_EQ(ok, c.Row);
+      if (!ok) continue;
+      ASSERT_EQ(l.ValueCount(), static_cast<int32_t>(values.size()) + 1);
+      EXPECT_EQ(l.Value(0).Kind, ik_DateTime);
+      EXPECT_EQ(std::memcmp(&l.Value(0).Value, &date, sizeof date), 0);
+      for (size_t k = 0; k < values.size(); ++k) {
+        const TWekNumValue& v = l.Value(static_cast<int32_t>(k + 1));
+        EXPECT_EQ(v.Kind, ik_Number);
+        EXPECT_EQ(v.Invalid, std::isnan(values[k]));
+        if (!v.Invalid) {
+          EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,555 @@
+#include "transfer/core/text_log_fast.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/units.h"
+#include "transfer/core/large_array.h"
+#include "transfer/core/text_file.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t kDateParamList = 5;  // the Date list of the six parameter lists
+
+// Lines at the start of the rows that go through the tokeniser, so that the file's head, its
+// control file and the date settings at the rows come out as for the whole file, and so that
+// the reading of rows can be checked against the tokeniser's.
+constexpr size_t kTokenisedLogLines = 10;
+
+std::string FormatText(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* Fmt, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, Fmt);
+  std::vsnprintf(buf, sizeof buf, Fmt, args);
+  va_end(args);
+  return buf;
+}
+
+constexpr std::array<bool, 256> PlainLogChars() {
+  std::array<bool, 256> t{};
+  for (int c = 33; c < 127; ++c) t[static_cast<size_t>(c)] = true;
+  for (const char c : std::string_view("\"'|;[{,=")) t[static_cast<unsigned char>(c)] = false;
+  t[static_cast<size_t>(' ')] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
+
+bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+bool IsNanOrInfText(std::string_view S) { return EqualText(S, "nan") || EqualText(S, "inf"); }
+bool ReadsAsNumber(std::string_view Item) {
+  double v = 0.0;
+  const std::string_view head = NumericHead(Item);
+  return (!head.empty() && TryReadNumber(head, v)) || IsNanOrInfText(Item);
+}
+
+// An item as the tokeniser reads a number: its numeric head through TryReadNumber. An item
+// that does not begin with '+', ends in a digit and that std::from_chars takes whole is its
+// own numeric head, and TryReadNumber reads it with that same call.
+bool ReadNumberItem(std::string_view Item, double& Value) {
+  if (Item.front() != '+' && IsDigitChar(Item.back())) {
+    const char* const e = Item.data() + Item.size();
+    const auto r = std::from_chars(Item.data(), e, Value);
+    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
+  }
+  const std::string_view head = NumericHead(Item);
+  return !head.empty() && TryReadNumber(head, Value);
+}
+
+// The piece of a file read at a time.
+constexpr size_t kLogPiece = size_t{1} << 20;
+
+// The lines of a file from an offset on, as SplitTextLines ends lines without a CR inside:
+// at LF with a CR right before it left out; the last line ends at the end of the file (a CR
+// there left out). The file passes through one reused buffer; a line longer than the buffer
+// widens it.
+class LineStream {
+ public:
+  LineStream(std::istream& In, size_t Size, size_t From) : FIn(In), FSize(Size), FBase(From) {
+    FIn.clear();
+    FIn.seekg(static_cast<std::streamoff>(From));
+    FBuf.resize(std::min(kLogPiece, Size - std::min(Size, From) + 1));
+  }
+  // The next line (valid until the next call) with the file offsets of its start and of the
+  // line after it; false at the end of the file.
+  bool Next(std::string_view& Text, size_t& Begin, size_t& After) {
+    for (;;) {
+      const void* nl = FPos < FHave ? std::memchr(FBuf.data() + FPos, '\n', FHave - FPos) : nullptr;
+      if (!nl && !FEof) {
+        Refill();
+        continue;
+      }
+      if (FPos >= FHave) return false;
+      const size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - FBuf.data()) : FHave;
+      size_t end = i;
+      if (end > FPos && FBuf[end - 1] == '\r') --end;
+      Text = std::string_view(FBuf.data() + FPos, end - FPos);
+      Begin = FBase + FPos;
+      FPos = nl ? i + 1 : FHave;
+      After = FBase + FPos;
+      return true;
+    }
+  }
+
+ private:
+  void Refill() {
+    std::memmove(FBuf.data(), FBuf.data() + FPos, FHave - FPos);
+    FBase += FPos;
+    FHave -= FPos;
+    FPos = 0;
+    if (FHave == FBuf.size()) FBuf.resize(FBuf.size() * 2);
+    const size_t left = FSize - std::min(FSize, FBase + FHave);
+    const size_t want = std::min(FBuf.size() - FHave, left);
+    if (want > 0) FIn.read(FBuf.data() + FHave, static_cast<std::streamsize>(want));
+    const size_t got = want > 0 ? static_cast<size_t>(FIn.gcount()) : 0;
+    FHave += got;
+    if (got < want || got == 0) FEof = true;
+  }
+
+  std::istream& FIn;
+  size_t FSize;
+  size_t FBase;  // file offset of FBuf[0]
+  std::vector<char> FBuf;
+  size_t FHave = 0, FPos = 0;
+  bool FEof = false;
+};
+
+// Bytes [From, To) of a file; false when the file holds fewer.
+bool ReadBytes(std::istream& In, size_t From, size_t To, std::string& Out) {
+  Out.resize(To - From);
+  In.clear();
+  In.seekg(static_cast<std::streamoff>(From));
+  In.read(Out.data(), static_cast<std::streamsize>(Out.size()));
+  return static_cast<size_t>(In.gcount()) == Out.size();
+}
+
+bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+// Whether the tokeniser made of a line what TWekLogLineReader::Read read from it.
+bool SameAsTokenised(const TWekLineStrings& L, double Date, const std::vector<double>& Values) {
+  const size_t n = Values.size();
+  if (L.IsKeyLine() || L.ValueCount() != static_cast<int32_t>(n + 1) || L.RawItemCount() != static_cast<int32_t>(n + 2) ||
+      L.ItemCount() != static_cast<int32_t>(n + 2))
+    return false;
+  const bool invalid = std::any_of(Values.begin(), Values.end(), [](double v) { return std::isnan(v); });
+  if (L.Flags() != (lf_HasDateTimes | lf_FirstIsDateTime | lf_HasNumbers | (invalid ? lf_HasInvalid : 0u))) return false;
+  const TWekNumValue& d = L.Value(0);
+  if (d.Kind != ik_DateTime || d.Column != 0 || d.Invalid || !SameBits(d.Value, Date)) return false;
+  for (size_t k = 0; k < n; ++k) {
+    const TWekNumValue& v = L.Value(static_cast<int32_t>(k + 1));
+    const bool nan = std::isnan(Values[k]);
+    if (v.Kind != ik_Number || v.Column != static_cast<int32_t>(k + 2) || v.Invalid != nan ||
+        !SameBits(v.Value, nan ? 0.0 : Values[k]))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one line
+
+bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
+  if (Item != FLastDate) {
+    FLastDate.assign(Item);
+    // The tokeniser tries a number first.
+    FLastDateOk = !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
+  }
+  Date = FLastDateValue;
+  return FLastDateOk;
+}
+
+bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
+  const char* p = Line.data();
+  const char* const e = p + Line.size();
+  bool plain = true;
+  // The next item; false at the line's end or at a byte outside plain lines.
+  const auto next = [&](std::string_view& Item) {
+    while (p < e && *p == ' ') ++p;
+    if (p == e) return false;
+    const char* b = p;
+    for (; p < e && *p != ' '; ++p)
+      if (!kPlainLogChars[static_cast<unsigned char>(*p)] || (*p == '/' && p + 1 < e && p[1] == '/'))
+        return plain = false;  // "//" begins a comment
+    Item = std::string_view(b, static_cast<size_t>(p - b));
+    return true;
+  };
+  std::string_view dateItem, timeItem, item;
+  double date = 0.0, time = 0.0, probe = 0.0;
+  // A digit first: a data line to the tokeniser, never a key or a block marker.
+  if (!next(dateItem) || !IsDigitChar(dateItem.front()) || !next(timeItem) || !ReadDate(dateItem, date)) return false;
+  // The second item must read as a time, and as neither a number nor a date.
+  if (ReadsAsNumber(timeItem) || TryParseDate(timeItem, FSettings, probe) || !TryParseTime(timeItem, FSettings, time))
+    return false;
+  size_t count = 0;
+  while (next(item)) {
+    double v = 0.0;
+    if (ReadNumberItem(item, v))
+      Out.push_back(v);
+    else if (IsNanOrInfText(item))
+      Out.push_back(std::numeric_limits<double>::quiet_NaN());
+    else
+      return false;
+    ++count;
+  }
+  if (!plain || count == 0) return false;
+  Date = date + (date < 0 ? -time : time);
+  return true;
+}
+
+// ---------------------------------------------------------------- the file
+
+bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
+  if (FParamsOnly || !Settings->Files || Size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+  CheckMemoryLimit(Size * 3);  // as for the whole file tokenised
+  const TWekImportCtrlFiles* files = Settings->Files;
+  const int32_t sourceKind = Settings->SourceKind;
+  const std::string fileName = Settings->FileName;
+  const auto restart = [&] {
+    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, files);
+    Settings->SourceKind = sourceKind;
+    Settings->SetFileName(fileName);
+    Lines.clear();
+    LineObjects.clear();
+    LineBlocks.clear();
+    BlockCount = 0;
+    LogRows.Clear();
+  };
+  const auto giveUp = [&] {
+    restart();
+    In.clear();
+    In.seekg(0);
+    return false;
+  };
+  try {
+    // Only files whose control file asks for a log table: chosen by the first lines.
+    std::string first(static_cast<size_t>(std::min<uint64_t>(Size, 65536)), '\0');
+    In.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<size_t>(In.gcount()));
+    In.clear();
+    In.seekg(0);
+    TStringVector head = SplitAtSemicolons(SplitTextLines(first));
+    if (head.size() > 10) head.resize(10);
+    TWekCtrlImport probe(ft_Text, -1, FParamsOnly, files);
+    probe.SourceKind = sourceKind;
+    probe.SetFileName(fileName);
+    probe.SetFileInfo(JoinFirstLines(head, 4));
+    if (probe.UsesIcfForText()) probe.ApplyControlFile(JoinFirstLines(head, 10));
+    if (!probe.HasLogTable() || !probe.LogFormat.Query.empty()) return false;
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+
+  // The last run of lines that begin with a digit (after blanks), with no blank line between
+  // them and only blank lines after them. Such lines are never keys: the date settings stay
+  // the same over the whole run.
+  const size_t size = static_cast<size_t>(Size);
+  size_t runStart = 0, runLines = 0, runEnd = 0;
+  std::string tail;
+  try {
+    LineStream lines(In, size, 0);
+    std::string_view t;
+    size_t begin = 0, after = 0;
+    bool blankAfter = false;
+    while (lines.Next(t, begin, after)) {
+      size_t i = 0;
+      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+      if (i == t.size()) {
+        blankAfter = runLines > 0;
+        continue;
+      }
+      if (!IsDigitChar(t[i])) {
+        runLines = 0;
+      } else if (runLines > 0 && !blankAfter) {
+        ++runLines;
+        runEnd = after;
+      } else {
+        runStart = begin;
+        runLines = 1;
+        runEnd = after;
+      }
+      blankAfter = false;
+    }
+    if (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)) return giveUp();
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+
+  // The text before the rows (the run's first lines with it) and the blank lines after them,
+  // tokenised; false unless the tokeniser read those lines of the run as this reader does.
+  TWekDateSettings dates;
+  size_t headCut = 0;  // where the rows begin
+  const auto tokeniseHead = [&](size_t Start, size_t Rows) {
+    restart();
+    size_t tailCount = 0;
+    try {
+      std::vector<std::string> run;  // the run's tokenised lines
+      LineStream lines(In, size, Start);
+      std::string_view t;
+      size_t begin = 0;
+      headCut = Start;
+      while (run.size() < kTokenisedLogLines && lines.Next(t, begin, headCut)) run.emplace_back(t);
+      std::string head;
+      if (run.size() < kTokenisedLogLines || !ReadBytes(In, 0, headCut, head)) return false;
+      SetText(head, false);
+      std::string().swap(head);
+      TStringVector blank = SplitTextLines(tail);
+      tailCount = blank.size();
+      for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size() + Rows)});
+      Interpret();
+      const TWekCtrlImport& s = *Settings;
+      if (!s.HasLogTable() || !s.LogFormat.Query.empty() || s.IsResetCommandOnly() || s.Interpreter.StartLine >= 1 ||
+          s.Interpreter.LastLine >= 1 || BlockCount < 1 || LineObjects.size() < tailCount + kTokenisedLogLines)
+        return false;
+      // No block markers and no data settings among the lines: each block reads the file's settings.
+      for (const TWekLineStrings& l : LineObjects)
+        if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) return false;
+      const size_t last = LineObjects.size() - tailCount;
+      dates = LineObjects[last - 1].GetDateSettings();
+      TWekLogLineReader check(dates);
+      std::vector<double> values;
+      for (size_t k = 0; k < kTokenisedLogLines; ++k) {
+        const size_t i = last - kTokenisedLogLines + k;
+        values.clear();
+        double d = 0.0;
+        const TWekLineStrings& o = LineObjects[i];
+        if (!check.Read(run[k], d, values) || !SameAsTokenised(o, d, values) || o.GetDateSettings() != dates ||
+            LineBlocks[i] != BlockCount - 1)
+          return false;
+      }
+      LogRows.FirstLineId = LineObjects[last - 1].LineId() + 1;
+    } catch (const std::exception&) {
+      return false;
+    }
+    LogRows.TailLines = static_cast<int32_t>(tailCount);
+    return true;
+  };
+
+  size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
+  if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
+  const TWekDateSettings headDates = dates;
+  std::vector<double> rowDates, line;
+  std::vector<std::vector<double>> rowValues;
+  size_t numbers = 0;  // of the rows; every row has as many
+  try {
+    const size_t rows = runLines - kTokenisedLogLines;
+    // A row costs its numbers (a number takes two bytes of text at least), its date and an
+    // array with the heap's own bytes.
+    const uint64_t lineBytes = (runEnd - runStart) / runLines + 1;
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 48));
+    rowDates.reserve(rows);
+    rowValues.reserve(rows);
+    // A line that is no row, or holds another count of numbers, only moves the tokenised
+    // part behind it (it is no key: the date settings stay).
+    TWekLogLineReader reader(dates);
+    {
+      const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
+      numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
+    }
+    size_t skip = 0, begin = 0, after = 0;
+    LineStream lines(In, size, headCut);
+    std::string_view t;
+    for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
+      double d = 0.0;
+      line.clear();
+      const bool row = reader.Read(t, d, line);
+      if (!row || (line.size() != numbers && skip == 0)) {
+        rowValues.clear();
+        rowDates.clear();
+        start = after;
+        startLine = index + 1;
+        skip = kTokenisedLogLines;
+      } else if (skip > 0) {
+        // The tokenised lines before the rows: the last of them sets the count of numbers.
+        numbers = line.size();
+        --skip;
+      } else {
+        rowDates.push_back(d);
+        rowValues.emplace_back(line.begin(), line.end());
+      }
+    }
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+  if (rowDates.empty()) return giveUp();
+  if (startLine > 0) {
+    if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates)) return giveUp();
+  }
+  if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
+  LogRows.Numbers = static_cast<int32_t>(numbers);
+  LogRows.Dates = std::move(rowDates);
+  LogRows.Values = std::move(rowValues);
+  return true;
+}
+
+// ---------------------------------------------------------------- the data set
+
+void TWekDataSetText::ReadLogFile() {
+  const TWekLogFileFormatRec& lg = Settings->LogFormat;
+  const auto outOfRange = [&]() {
+    return Exception(Settings->DecorateMessage("Log-file row-numbers are out of range.", -1));
+  };
+  if (lg.RowNo_Absc < 0 || lg.RowNo_Start < 0 || lg.RowNo_End < 0 || lg.NumRows < 0) throw outOfRange();
+
+  // The block's lines: its line objects with the rows read directly among them, before the
+  // last TailLines objects. Rows never come with a query (their item texts are not kept): the
+  // reader leaves files with one to the tokeniser, and a query is no setting of data files.
+  const TWekLogRows& rows = LogRows;
+  const int64_t rowCount = static_cast<int64_t>(rows.Count());
+  const int64_t rowsAt =
+      rowCount > 0 ? static_cast<int64_t>(LineObjects.size()) - rows.TailLines : std::numeric_limits<int64_t>::max();
+  const auto objectAt = [&](int64_t P) -> const TWekLineStrings* {
+    if (P < rowsAt) return &LineObjects[static_cast<size_t>(P)];
+    if (P >= rowsAt + rowCount) return &LineObjects[static_cast<size_t>(P - rowCount)];
+    return nullptr;
+  };
+  const int32_t rowItems = rows.Numbers + 2;
+  const auto rowValue = [&](int64_t Row, int32_t Number) {
+    return rows.Values[static_cast<size_t>(Row)][static_cast<size_t>(Number)];
+  };
+
+  const int32_t abscId = lg.RowNo_Absc > 0 ? lg.RowNo_Absc - 1 : 0;
+  const TWekLineStrings* al = FindLineById(LineObjects, abscId);
+  int64_t abscPos = -1, abscRow = -1;
+  if (al) {
+    const int64_t i = al - LineObjects.data();
+    abscPos = i < rowsAt ? i : i + rowCount;
+  } else if (rowCount > 0 && abscId >= rows.FirstLineId && abscId - int64_t{rows.FirstLineId} < rowCount) {
+    abscRow = abscId - int64_t{rows.FirstLineId};
+    abscPos = rowsAt + abscRow;
+  } else {
+    throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
+  }
+  const int32_t n = al ? al->ValueCount() : rows.Numbers + 1;
+  if (n < 2)
+    throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.",
+                                              al ? al->LineId() : abscId));
+  const int32_t count = static_cast<int32_t>(static_cast<int64_t>(LineObjects.size()) + rowCount);
+  const int64_t s = lg.RowNo_Start > 0 ? int64_t{lg.RowNo_Start} - 1 : abscPos + 1;
+  int64_t e = lg.NumRows > 0 ? s + lg.NumRows - 1 : (lg.RowNo_End > 0 ? int64_t{lg.RowNo_End} - 1 : count - 1);
+  e = std::min<int64_t>(e, count - 1);
+  if (e < s || abscId >= s) throw outOfRange();
+
+  const auto colOf = [](int32_t Key, int32_t Items) { return Key > 0 ? Key - 1 : (Key < 0 ? Items + Key : 0); };
+  // What the checks give for a row depends on the columns alone, but for the date range.
+  const int32_t rowPc = colOf(lg.ColNo_Param, rowItems), rowVc = colOf(lg.ColNo_Values, rowItems);
+  const bool rowMismatch = rows.Numbers + 1 < n + 1;
+  const bool rowNoParam = rowPc != 0;
+  const bool rowNonNum = !(rowVc >= 2 && int64_t{rowVc} + n - 1 <= rowItems - 1);
+  const bool ranged = IsValidAxisRange(lg.DateTimeRange);
+  const auto rowInRange = [&](int64_t Row) {
+    if (rowPc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
+    if (rowPc < 2 || rowPc >= rowItems) return false;
+    const double v = rowValue(Row, rowPc - 2);
+    return !std::isnan(v) && RangeContains(lg.DateTimeRange, v);
+  };
+  const auto rowHasNaN = [&](int64_t Row) {
+    for (int32_t k = 0; k < rows.Numbers; ++k)
+      if (std::isnan(rowValue(Row, k))) return true;
+    return false;
+  };
+
+  int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
+  std::vector<int32_t> valid;
+  valid.reserve(static_cast<size_t>(e - s + 1));
+  for (int64_t k = s; k <= e; ++k) {
+    bool ok = true;
+    if (const TWekLineStrings* lp = objectAt(k)) {
+      const TWekLineStrings& l = *lp;
+      const int32_t pc = colOf(lg.ColNo_Param, l.RawItemCount()), vc = colOf(lg.ColNo_Values, l.RawItemCount()),
+                    qc = colOf(lg.ColNo_Query, l.RawItemCount());
+      if (l.ValueCount() < n + 1) ++mismatch, ok = false;
+      if (!l.IsDateTimeColumn(pc)) ++noParam, ok = false;
+      if (!l.ColumnsNumeric(vc, n)) ++nonNum, ok = false;
+      if (!lg.Query.empty() && !l.ColumnTextEquals(qc, lg.Query)) ++query, ok = false;
+      if (ranged && !l.ColumnInDateRange(pc, lg.DateTimeRange)) ++range, ok = false;
+      if (!ok) continue;
+      if (l.HasInvalidValues()) ++zeroed;
+    } else {
+      const int64_t r = k - rowsAt;
+      if (rowMismatch) ++mismatch, ok = false;
+      if (rowNoParam) ++noParam, ok = false;
+      if (rowNonNum) ++nonNum, ok = false;
+      if (ranged && !rowInRange(r)) ++range, ok = false;
+      if (!ok) continue;
+      if (rowHasNaN(r)) ++zeroed;
+    }
+    ++read;
+    valid.push_back(static_cast<int32_t>(k));
+  }
+  const int32_t total = static_cast<int32_t>(e - s + 1);
+  const int32_t ignored = total - read;
+  if (ignored > 0) {
+    const std::string text = FormatText(
+        "Number of lines in value section:\r\n  Found:\r\n    Total = %d\r\n    Read = %d\r\n    NaNs set to zero = "
+        "%d\r\n  Ignored:\r\n    Total = %d\r\n    Abscissa-values mismatch = %d\r\n    Missing parameter = "
+        "%d\r\n    Non-nummeric lines = %d\r\n    Due to query = %d\r\n    Due to parameter-range = %d",
+        total, read, zeroed, ignored, mismatch, noParam, nonNum, query, range);
+    if (read == 0)
+      throw Exception(Settings->DecorateMessage("Log-file: No valid data-values found.\r\n" + text, -1));
+    Note(text);
+  } else if (zeroed > 0) {
+    Note(FormatText("Found - Total number of lines in value-section = %d\r\nFound - Number of lines with value NaNs "
+                    "set to zero = %d",
+                    total, zeroed));
+  }
+  AllocAbscissa(n);
+  for (int32_t v = 0; v < n; ++v) {
+    double x = 0.0;
+    if (al) {
+      x = al->Value(v).Invalid ? InvalidNumberValue : al->Value(v).Value;
+    } else {
+      x = v == 0 ? rows.Dates[static_cast<size_t>(abscRow)] : rowValue(abscRow, v - 1);
+      if (std::isnan(x)) x = InvalidNumberValue;
+    }
+    Abscissa[static_cast<size_t>(v)] = x;
+  }
+  AllocColumns(static_cast<int64_t>(valid.size()), false);
+  CurveNames.reserve(valid.size());
+  TZahlVector& dates = Settings->Params->Values[kDateParamList];
+  dates.reserve(dates.size() + valid.size());
+  for (size_t j = 0; j < valid.size(); ++j) {
+    std::vector<double>& column = ValueColumns[j];
+    double date = 0.0;
+    std::string texts;
+    if (const TWekLineStrings* lp = objectAt(valid[j])) {
+      const TWekLineStrings& l = *lp;
+      AssignZeros(column, static_cast<size_t>(n));
+      const int32_t pc = colOf(lg.ColNo_Param, l.RawItemCount()), vc = colOf(lg.ColNo_Values, l.RawItemCount());
+      date = l.ColumnValue(pc, false);
+      texts = l.TextItems();
+      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = l.ColumnValue(vc + v, false);
+    } else {
+      // A valid row has its date in column 0 and numbers in all value columns.
+      const int64_t r = valid[j] - rowsAt;
+      date = rows.Dates[static_cast<size_t>(r)];
+      if (rowVc == 2 && n == rows.Numbers) {
+        column = std::move(LogRows.Values[static_cast<size_t>(r)]);
+      } else {
+        AssignZeros(column, static_cast<size_t>(n));
+        for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, rowVc - 2 + v);
+      }
+      for (double& x : column)
+        if (std::isnan(x)) x = 0.0;
+    }
+    Settings->Params->AddValue(kDateParamList, date);
+    // A date text begins with a digit or '-' and ends with a digit: nothing to trim when
+    // no text items follow it.
+    AddCurveName(texts.empty() ? DateTimeText(date) : TrimSeparators(DateTimeText(date) + ", " + texts));
+  }
+  LogRows.Clear();
+}
+
+}  // namespace kelo
