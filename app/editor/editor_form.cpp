@@ -742,6 +742,22 @@ void TForm_Editor::dropGraphs(const QMimeData* Data, const QPoint& Pos) {
     CollectGraphsOfTreeNodes(nodes->Nodes(), graphs);
   else if (const auto* drag = dynamic_cast<const TGraphDragObj*>(Data); drag && drag->SourceGraph())
     graphs.push_back(drag->SourceGraph());
+  if (graphs.empty() || IsReadOnly()) return;
+  // Dropped graphs are figures: inside a line of text they would push the line's text down
+  // to their foot, so that it reads as if they had landed before it. They get a paragraph
+  // of their own after the paragraph dropped on, or before it when dropped at its start.
+  QTextCursor c = FEditor->textCursor();
+  c.clearSelection();
+  if (c.block().length() > 1) {
+    if (c.atBlockStart()) {
+      c.insertBlock();
+      c.movePosition(QTextCursor::PreviousBlock);
+    } else {
+      c.movePosition(QTextCursor::EndOfBlock);
+      c.insertBlock();
+    }
+    FEditor->setTextCursor(c);
+  }
   InsertGraphList(graphs);
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/canvas.h"
+#include "graph/canvas/graph_canvas.h"
 #include "foundation/ui/richedit.h"
 #include "graph/base/graph_messages.h"
 #include "graph/style/graph_style_editor.h"
@@ -228,7 +229,7 @@ void TRVItemInfo_Graph::Draw(QPainter& P, const QRectF& R, bool Screen) {
   P.setClipRect(inner);
   P.translate(inner.left() + (inner.width() - sz.Width * scale) / 2, inner.top());
   P.scale(scale, scale);
-  P.drawPicture(0, 0, pic);
+  PlayPicture(P, pic);
   P.restore();
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/editorrecords.h"
 #include "graph/axes/record_streams.h"
+#include "graph/canvas/graph_canvas.h"
 #include "graph/range/range_change_codes.h"
 #include "graph/style/graph_style_editor.h"
 #include "graph/style/graph_style_layout.h"
@@ -243,7 +244,7 @@ QImage TPanel_GraphBase::RenderPicture(uint16_t Flags, double Scale) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(double(w) / sz.Width, double(h) / sz.Height);
-  p.drawPicture(0, 0, pic);
+  PlayPicture(p, pic);
   p.end();
   return img;
 }

@@ -683,7 +683,7 @@ void TMainCommands::tileChoice(bool Quick) {
 
 void TMainCommands::TileStandard() {
   if (AllWindowsMinimized()) SetCurrentViewAllMinimized(M.TabControl_Views, false);
-  M.MdiArea->tileSubWindows();
+  TileStandardWindows(M);
   CaptureCurrentView(M.TabControl_Views, false);
   M.TreeView_Project->viewport()->update();
   modified();

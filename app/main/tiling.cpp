@@ -85,6 +85,25 @@ std::vector<TTileBounds> SideBySideBounds(const std::vector<TTileBounds>& Sizes,
   return out;
 }
 
+std::vector<TTileBounds> StandardTileBounds(int32_t Count, int32_t ClientWidth, int32_t ClientHeight) {
+  std::vector<TTileBounds> out;
+  if (Count <= 0) return out;
+  const int32_t W = std::max(ClientWidth, 1), H = std::max(ClientHeight, 1);
+  int32_t columns = 1;
+  while ((columns + 1) * (columns + 1) <= Count) ++columns;
+  const int32_t rows = Count / columns, extra = Count % columns;
+  out.reserve(static_cast<size_t>(Count));
+  for (int32_t c = 0; c < columns; ++c) {
+    const int32_t x0 = MulDiv(c, W, columns), x1 = MulDiv(c + 1, W, columns);
+    const int32_t n = rows + (c >= columns - extra ? 1 : 0);
+    for (int32_t r = 0; r < n; ++r) {
+      const int32_t y0 = MulDiv(r, H, n), y1 = MulDiv(r + 1, H, n);
+      out.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+  }
+  return out;
+}
+
 namespace {
 
 void applyBounds(const std::vector<TForm_Wek_Base*>& List, const std::vector<TTileBounds>& Bounds) {
@@ -113,6 +132,21 @@ void PlaceSideBySide(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& Li
     sizes.push_back({0, 0, g.width(), g.height()});
   }
   applyBounds(List, SideBySideBounds(sizes, Main.MdiArea->viewport()->width(), GeneralPrefs().SnapToGrid));
+}
+
+void TileStandardWindows(TForm_WekMain& Main) {
+  std::vector<TForm_Wek_Base*> list;
+  for (TForm_Wek_Base* w : Main.DocWindows())
+    if (w->Frame()->isVisible() && !w->Frame()->isMinimized()) list.push_back(w);
+  const QSize area = Main.MdiArea->viewport()->size();
+  const std::vector<TTileBounds> bounds = StandardTileBounds(static_cast<int32_t>(list.size()), area.width(), area.height());
+  for (size_t i = 0; i < list.size(); ++i) {
+    QWidget* f = list[i]->Frame();
+    const QSize need = f->minimumSizeHint().expandedTo(f->minimumSize());
+    const QSize tile(bounds[i].Width, bounds[i].Height);
+    if (need.width() > tile.width() || need.height() > tile.height()) f->setMinimumSize(need.boundedTo(tile));
+  }
+  applyBounds(list, bounds);
 }
 
 TTileBounds CascadeBounds(const TTileBounds* Previous, int32_t Width, int32_t Height, int32_t ClientWidth,

@@ -29,6 +29,11 @@ std::vector<TTileBounds> TileColumnBounds(const std::vector<int32_t>& Kinds, int
 // half that window's width.
 std::vector<TTileBounds> SideBySideBounds(const std::vector<TTileBounds>& Sizes, int32_t ClientWidth, bool Snap);
 
+// Bounds of Count windows tiled over the whole client area: floor(sqrt(Count)) columns
+// of equal width, the rows of a column sharing its height; the last columns take one
+// window more when Count does not divide evenly. Edges meet exactly at the client size.
+std::vector<TTileBounds> StandardTileBounds(int32_t Count, int32_t ClientWidth, int32_t ClientHeight);
+
 // Where a new document window of Width x Height goes: Step right and down from the
 // last placed window (Previous, none: the top-left corner), back to the top-left
 // corner when it would leave the client area; a window larger than the client
@@ -40,5 +45,8 @@ TTileBounds CascadeBounds(const TTileBounds* Previous, int32_t Width, int32_t He
 // "SnapToGrid" decides the snapping.
 void TileInColumns(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& List, int32_t Columns);
 void PlaceSideBySide(TForm_WekMain& Main, const std::vector<TForm_Wek_Base*>& List);
+// The standard tiling of the shown, not minimized windows; a window whose contents ask
+// for more room than its tile is let shrink to it rather than stick out of the area.
+void TileStandardWindows(TForm_WekMain& Main);
 
 }  // namespace kelo

@@ -113,7 +113,7 @@ TForm_Confirm::TForm_Confirm(QWidget* Parent) : TForm_HelpBase(Parent, Qt::Tool)
   FMemo = new QPlainTextEdit(panel);
   FMemo->setReadOnly(true);
   FMemo->setFrameShape(QFrame::NoFrame);
-  FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   FMemo->setMinimumHeight(109);
   InfoTipBackground(FMemo);
   pl->addWidget(FMemo, 1);

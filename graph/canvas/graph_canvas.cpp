@@ -675,8 +675,17 @@ void GraphCanvas::DrawPicture(const TRect& R, const QPicture& Picture) {
   painter_->translate(R.Left, R.Top);
   painter_->scale(double(R.Right - R.Left) / src.width(), double(R.Bottom - R.Top) / src.height());
   painter_->translate(-src.topLeft());
-  painter_->drawPicture(0, 0, Picture);
+  PlayPicture(*painter_, Picture);
   painter_->restore();
+}
+
+void PlayPicture(QPainter& Painter, const QPicture& Picture) {
+  const QPaintDevice* d = Painter.device();
+  const int dx = d != nullptr ? d->logicalDpiX() : 0, dy = d != nullptr ? d->logicalDpiY() : 0;
+  Painter.save();
+  if (dx > 0 && dy > 0) Painter.scale(double(Picture.logicalDpiX()) / dx, double(Picture.logicalDpiY()) / dy);
+  Painter.drawPicture(0, 0, Picture);
+  Painter.restore();
 }
 
 // ---------------------------------------------------------------- text

@@ -263,6 +263,11 @@ class GraphCanvas : public TCanvasDrawState {
 
 // A canvas that records every drawing call. Without an image it draws nothing;
 // with one it also paints, so a test can check calls and pixels together.
+// Plays Picture at the painter's current coordinates, one picture unit to one
+// user unit: QPainter::drawPicture on its own scales by the target device's
+// resolution over the picture's, which blows a picture up on a printer.
+void PlayPicture(QPainter& Painter, const QPicture& Picture);
+
 class RecordingCanvas : public GraphCanvas {
  public:
   RecordingCanvas() { SetRecording(&calls_); }

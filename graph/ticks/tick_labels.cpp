@@ -18,6 +18,15 @@ namespace {
 
 bool isLogType(int32_t T) { return ScaleLogSign(T) != 0; }
 
+bool isLinearType(int32_t T) {
+  return T == st_Linear || T == st_DistortionBegin || T == st_DistortionEnd || T == st_LinearBinary ||
+         T == st_LinearZero;
+}
+
+// Engineering exponent of a value: a multiple of 3, the division truncating toward zero
+// (0.01 up to 999.99... keep 0, 0.005 gives -3).
+int32_t prefixExponent(double V) { return (DecadeExponent(V) / 3) * 3; }
+
 std::string zeroText(bool Prefixes) { return Prefixes ? "0 " : "0"; }
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -37,7 +46,18 @@ std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t Sca
   if (std::isnan(v)) return "xxx ";
   if (std::fabs(v) / Scale < std::pow(10.0, -(Decimals + 6))) return zeroText(UnitUsesPrefixes);
   if (std::fabs(v) > 1e15) return "xxx ";
-  const int32_t E = (DecadeExponent(v) / 3) * 3;  // division truncates toward zero
+  int32_t E = prefixExponent(v);
+  if (isLinearType(ScaleType)) {
+    // Evenly spaced labels share the prefix of the axis' largest magnitude: "5m" beside
+    // "0.01", or "500" beside "1k", would mix notations on one axis. A label moved to a
+    // larger prefix gets the digits it needs.
+    const double top = std::max(std::fabs(Range.Min), std::fabs(Range.Max)) * Factor;
+    if (top > 0.0 && top <= 1e15) {
+      const int32_t axisE = prefixExponent(top);
+      if (axisE > E) Decimals = std::min(15, Decimals + axisE - E);
+      E = axisE;
+    }
+  }
   const double m = E >= 0 ? v / std::pow(10.0, E) : v * std::pow(10.0, -E);
   std::string Text = FormatFixedTrimmed(Decimals, m);
   if (Text.empty()) Text = "0";

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QToolButton>
 #include <cmath>
@@ -25,6 +28,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "foundation/files/settings.h"
 #include "graph/axes/qaxis.h"
+#include "graph/base/graph_drag.h"
 #include "graph/style/graph_style_editor.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "foundation/stream/streamer.h"
@@ -598,6 +602,51 @@ TEST_F(EditorFormTest, GraphsAreInsertedSizedAndStored) {
   ASSERT_TRUE(b.CollectGraphPanels(0, false, loaded));
   EXPECT_EQ(loaded[0]->width(), 590);
   EXPECT_EQ(b.GraphSizing(), 0);
+}
+
+TEST_F(EditorFormTest, DroppedGraphLandsAtTheDropPointInAParagraphOfItsOwn) {
+  // Dropped into a line, the graph goes after that paragraph (before it when dropped at
+  // its start): inline, the line's text would sit at the foot of the graph.
+  const QString g(QChar::ObjectReplacementCharacter);
+  struct TCase {
+    const char* Name;
+    std::vector<const char*> Lines;
+    int Block, Offset, BelowText;
+    QString Expected;
+  };
+  const std::vector<const char*> lines{"first line", "second line", "third line"};
+  const TCase cases[] = {
+      {"inside a line", lines, 1, 6, 0, "first line\nsecond line\n" + g + "\nthird line"},
+      {"at the end of a line", lines, 1, 11, 0, "first line\nsecond line\n" + g + "\nthird line"},
+      {"at the start of a line", lines, 1, 0, 0, "first line\n" + g + "\nsecond line\nthird line"},
+      {"on an empty line", {"first line", "", "third line"}, 1, 0, 0, "first line\n" + g + "\nthird line"},
+      {"below the text", lines, 2, 10, 40, "first line\nsecond line\nthird line\n" + g},
+  };
+  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  source.resize(500, 320);
+  for (const TCase& c : cases) {
+    TForm_Editor w(nullptr, cm_Ready);
+    w.resize(700, 500);
+    w.show();
+    for (const char* line : c.Lines) Type(w, line);
+    w.Editor()->moveCursor(QTextCursor::Start);
+    QApplication::processEvents();
+    QTextCursor at(w.Editor()->document());
+    at.setPosition(w.Editor()->document()->findBlockByNumber(c.Block).position() + c.Offset);
+    // Delivered as the window system delivers a drag: to the window, which finds the widget.
+    const QPoint p = w.Editor()->viewport()->mapTo(&w, w.Editor()->cursorRect(at).center() + QPoint(0, c.BelowText));
+    TGraphDragObj data(source.Graph());
+    QWindow* win = w.windowHandle();
+    ASSERT_NE(win, nullptr);
+    QDragEnterEvent enter(QPoint(p.x(), 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win, &enter);
+    QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win, &move);
+    QDropEvent drop(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win, &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Editor()->toPlainText().toStdString(), c.Expected.toStdString()) << c.Name;
+  }
 }
 
 TEST_F(EditorFormTest, ExportOfGraphsShowsTheNoteFirst) {

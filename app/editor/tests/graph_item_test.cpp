@@ -426,3 +426,54 @@ TEST(GraphItem, UndoHidesAndRedoShowsThePanel) {
   TQRichViewEdit::FormatDocument(*a.Editor->document(), a.Editor->Style());
   EXPECT_EQ(GraphItemCount(*a.Editor), 1);
 }
+
+namespace {
+
+// The box around the pixels that are neither white nor transparent (empty: none).
+QRect InkedBox(const QImage& I) {
+  QRect box;
+  for (int y = 0; y < I.height(); ++y)
+    for (int x = 0; x < I.width(); ++x) {
+      const QRgb c = I.pixel(x, y);
+      if (qAlpha(c) != 0 && (c & 0xFFFFFF) != 0xFFFFFF) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// The item as a page of Dpi draws it (the document scaled to the device, as printing does).
+QImage DrawnAt(TRVItemInfo_Graph& Item, int Dpi) {
+  const double s = Dpi / 96.0;
+  const QSizeF e = Item.Extent();
+  QImage img(int(std::ceil(e.width() * s)) + 1, int(std::ceil(e.height() * s)) + 1, QImage::Format_ARGB32);
+  img.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+  img.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.scale(s, s);
+  Item.Draw(p, QRectF(QPointF(0, 0), e), false);
+  return img;
+}
+
+}  // namespace
+
+// A printer's page shows the graph as the screen does, only finer: not blown up by the device resolution.
+TEST(GraphItem, PrintedGraphsKeepTheirSize) {
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.show();
+  auto item = InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {});
+  ASSERT_TRUE(item);
+  const QRect screen = InkedBox(DrawnAt(*item, 96));
+  ASSERT_GT(screen.width(), 200);
+  ASSERT_GT(screen.height(), 100);
+  for (int dpi : {300, 600}) {
+    SCOPED_TRACE(dpi);
+    const QRect page = InkedBox(DrawnAt(*item, dpi));
+    const double s = dpi / 96.0;
+    EXPECT_NEAR(page.left() / s, screen.left(), 3);
+    EXPECT_NEAR(page.top() / s, screen.top(), 3);
+    EXPECT_NEAR(page.right() / s, screen.right(), 3);
+    EXPECT_NEAR(page.bottom() / s, screen.bottom(), 3);
+  }
+}

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QSplitter>
@@ -895,6 +897,28 @@ TEST_F(ActionsTest, NewWindowsAndCopiesCascadeInsideTheDocumentArea) {
   Pump();
   EXPECT_NE(copy->Frame()->pos(), source->Frame()->pos());
   EXPECT_TRUE(area.contains(copy->Frame()->geometry()));
+  Main->Timer->stop();
+}
+
+TEST_F(ActionsTest, TileStandardKeepsEveryWindowInsideTheDocumentArea) {
+  for (const QSize size : {QSize(1000, 700), QSize(700, 450)}) {
+    Main->resize(size);
+    Pump();
+    for (int i = static_cast<int>(Main->DocWindows().size()); i < 7; ++i) ASSERT_NE(Main->NewDocWindow(0, {}), nullptr);
+    A->Commands().TileStandard();
+    Pump();
+    const QRect area(QPoint(0, 0), Main->MdiArea->viewport()->size());
+    QRegion covered;
+    for (TForm_Wek_Base* w : Main->DocWindows()) {
+      const QRect r = w->Frame()->geometry();
+      EXPECT_TRUE(area.contains(r)) << size.width() << ": " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                    << r.height() << " in " << area.width() << "x" << area.height();
+      EXPECT_FALSE(covered.intersects(r)) << size.width();
+      covered += r;
+    }
+    EXPECT_FALSE(Main->MdiArea->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(Main->MdiArea->verticalScrollBar()->isVisible());
+  }
   Main->Timer->stop();
 }
 

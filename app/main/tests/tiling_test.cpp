@@ -72,6 +72,24 @@ TEST(SideBySide, RowsEndWhenHalfTheNextWindowWouldStickOut) {
   for (const TCase& c : cases) EXPECT_EQ(SideBySideBounds(c.Sizes, c.W, c.Snap), c.Expected) << c.Name;
 }
 
+TEST(StandardTile, ColumnsOfRowsFillTheClientAreaExactly) {
+  struct TCase {
+    const char* Name;
+    int32_t N, W, H;
+    Bounds Expected;
+  };
+  const TCase cases[] = {
+      {"one window fills the area", 1, 800, 600, {{0, 0, 800, 600}}},
+      {"three windows: one column", 3, 800, 600, {{0, 0, 800, 200}, {0, 200, 800, 200}, {0, 400, 800, 200}}},
+      {"seven windows: the last column takes the extra one", 7, 800, 600,
+       {{0, 0, 400, 200}, {0, 200, 400, 200}, {0, 400, 400, 200},
+        {400, 0, 400, 150}, {400, 150, 400, 150}, {400, 300, 400, 150}, {400, 450, 400, 150}}},
+      {"odd sizes leave no gap at the edges", 2, 801, 601, {{0, 0, 801, 301}, {0, 301, 801, 300}}},
+      {"no windows", 0, 800, 600, {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(StandardTileBounds(c.N, c.W, c.H), c.Expected) << c.Name;
+}
+
 // With KELO_RENDER_DIR set, the widget as a picture there (<Name>.png).
 void Render(QWidget& W, const char* Name) {
   const char* dir = getenv("KELO_RENDER_DIR");

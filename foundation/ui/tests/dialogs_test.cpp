@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,18 @@ TEST_F(DialogsTest, NoteSuppressedAfterCancelStaysSuppressed) {
   EXPECT_TRUE(IsHintFormShown("GapNote"));
   EXPECT_TRUE(ShowNoteOnce(&form, "Mind the gap", "GapNote", true));
   EXPECT_EQ(Modals.size(), 1u) << "never shown again";
+}
+
+// A long line of a note wraps inside the window instead of running out of sight behind a scroll bar.
+TEST_F(DialogsTest, NoteLinesWrapInTheWindow) {
+  TForm_Confirm f;
+  const std::string line =
+      "Please note, that on export graphs will be converted to pictures. Any links to curve data are lost.";
+  f.SetLines({line, "Second line"});
+  f.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.Memo()->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(f.Lines(), (std::vector<std::string>{line, "Second line"}));
 }
 
 TEST_F(DialogsTest, NoteWithoutCancelAnswersEscapeWithOk) {

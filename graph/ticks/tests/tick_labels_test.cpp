@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
@@ -26,7 +28,8 @@ TEST(TickLabels, ValuesWithPrefixesAndExponents) {
       {1e-12, {0, 1000}, 3, st_Linear, "0 ", "0"},
       {0, {0, 1000}, 3, st_Linear, "0 ", "0"},
       {20, {0, 100}, 3, st_Linear, "20 ", "20"},
-      {0.005, {0, 1}, 3, st_Linear, "5m", "5e-3"},
+      {0.005, {0, 0.009}, 3, st_Linear, "5m", "5e-3"},
+      {0.005, {0, 1}, 3, st_Linear, "0.005 ", "0.005"},       // the axis' prefix, not its own
       {0.01, {0, 1}, 3, st_Linear, "0.01 ", "0.01"},
       {-2500, {-5000, 0}, 1, st_Linear, "-2.5k", "-2.5e3"},
       {2e16, {0, 1e17}, 3, st_Linear, "xxx ", "xxx "},
@@ -47,6 +50,30 @@ TEST(TickLabels, ValuesWithPrefixesAndExponents) {
   R.UnitUsesPrefixes = true;
   EXPECT_EQ(FormatAxisTickLabel(R, 1500), "2k");
   EXPECT_EQ(FormatAxisTickLabel(R, 1500, 1.0, 3), "1.5k");
+}
+
+TEST(TickLabels, LabelsOfOneLinearAxisShareOneNotation) {
+  struct Case {
+    const char* Name;
+    TRange Range;
+    int32_t Scale, Decimals;
+    std::vector<double> Values;
+    std::vector<std::string> Expected;
+  } Cases[] = {
+      {"time axis below 1 s: plain decimals throughout", {0, 0.02}, st_Linear, 3,
+       {0.0025, 0.005, 0.01, 0.015, 0.02}, {"0.0025 ", "0.005 ", "0.01 ", "0.015 ", "0.02 "}},
+      {"milliseconds throughout", {0, 0.004}, st_Linear, 4, {0.0005, 0.001, 0.0025}, {"0.5m", "1m", "2.5m"}},
+      {"kilo throughout, digits added where needed", {0, 2000}, st_Linear, 1, {500, 1000, 1500, 2000},
+       {"0.5k", "1k", "1.5k", "2k"}},
+      {"negative ranges by magnitude", {-0.02, 0.001}, st_LinearZero, 3, {-0.005, -0.01}, {"-0.005 ", "-0.01 "}},
+      {"a log axis keeps each label's own prefix", {100, 10000}, st_LogPos, 0, {500, 1000, 2000},
+       {"500 ", "1k", "2k"}},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> got;
+    for (double v : C.Values) got.push_back(FormatTickValue(C.Decimals, true, C.Scale, C.Range, v));
+    EXPECT_EQ(got, C.Expected) << C.Name;
+  }
 }
 
 TEST(TickLabels, DateLabels) {
