@@ -8,6 +8,7 @@
 // start. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
@@ -102,7 +103,8 @@ void BM_TextImport(benchmark::State& state) {
   {
     const std::string text = MakeText(lines, kind);
     std::ofstream(path, std::ios::binary) << text;
-    state.counters["floor_s"] = FloorSeconds(text);
+    // The fastest of three runs: on a busy machine one run of the loop alone varies widely.
+    state.counters["floor_s"] = std::min({FloorSeconds(text), FloorSeconds(text), FloorSeconds(text)});
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
   }
   state.counters["arrays_s"] = ArraySeconds(lines, kind == kLog ? 8 : 3);

@@ -68,6 +68,40 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
   return !head.empty() && TryReadNumber(head, Value);
 }
 
+// Powers of ten that doubles hold exactly.
+constexpr std::array<double, 20> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The common item "-ddd", "ddd.ddd" or, where Comma, "ddd,ddd" from P on, ending at End or at
+// one of the item's ends Stop1/Stop2, read in one pass: false (nothing read) for any other form
+// or one too long for the shortcut. The value equals std::from_chars's for the same text with a
+// point: with at most 19 digits and an integer of at most 2^53, the integer and the power of ten
+// are exact and the one division rounds correctly, as from_chars does.
+bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char Stop2, bool Comma, double& Value) {
+  const char* s = P;
+  const bool negative = s < End && *s == '-';
+  if (negative) ++s;
+  const char* const digits = s;
+  uint64_t w = 0;
+  while (s < End && IsDigitChar(*s)) w = w * 10 + static_cast<uint64_t>(*s++ - '0');
+  if (s == digits) return false;
+  size_t count = static_cast<size_t>(s - digits), fraction = 0;
+  if (s < End && (*s == '.' || (Comma && *s == ','))) {
+    const char* const f = ++s;
+    while (s < End && IsDigitChar(*s)) w = w * 10 + static_cast<uint64_t>(*s++ - '0');
+    fraction = static_cast<size_t>(s - f);
+    if (fraction == 0) return false;
+    count += fraction;
+  }
+  if (s < End && *s != Stop1 && *s != Stop2) return false;
+  if (count > 19 || w > (uint64_t{1} << 53)) return false;  // w wrapped or is not exact
+  double v = static_cast<double>(w);
+  if (fraction > 0) v /= kExactPowersOfTen[fraction];
+  Value = negative ? -v : v;
+  P = s;
+  return true;
+}
+
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
@@ -79,6 +113,13 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   const char* const e = p + t.size();
   while (p < e) {
     const char* q = p;
+    double v = 0.0;
+    // Most items: a decimal comma only where tabs split the line, commas split it otherwise.
+    if (tabs ? ReadShortDecimal(q, e, '\t', '\t', true, v) : ReadShortDecimal(q, e, ' ', ',', false, v)) {
+      Out.push_back(v);
+      p = q + 1;
+      continue;
+    }
     if (tabs) {
       while (q < e && *q != '\t') {
         if (!kPlainChars[static_cast<unsigned char>(*q)]) return false;
@@ -93,7 +134,6 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     const std::string_view item = tabs ? TrimView(std::string_view(p, static_cast<size_t>(q - p)))
                                        : std::string_view(p, static_cast<size_t>(q - p));
     if (!item.empty()) {
-      double v = 0.0;
       if (!ReadPlainItem(item, v)) return false;
       Out.push_back(v);
     }

@@ -407,6 +407,33 @@ std::string FixedLines(int N, const char* Eol = "\n") {
   return t;
 }
 
+// Lines of "row a b" where a and b take number forms near the borders of the quick reading
+// (19 digits, 2^53, negative zero, rounding) and, with Odd, forms that read in other ways or
+// break the line ("1,5e3", "-,5", "1,", several commas). Comma: decimal commas and tabs.
+std::string NumberForms(int N, bool Comma, bool Odd, int First = 1) {
+  static const char* const plain[] = {
+      "9007199254740992", "9007199254740993", "900719925474099.2", "900719925474099.3", "0.000000000000000001",
+      "0.1234567890123456789", "1234567890123456789", "12345678901234567890", "-0", "-0.0", "0.1", "-2.675",
+      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004"};
+  static const char* const odd[] = {"1,5e3", "-,5", "1,", "1,5,3", ",5", "+1.5", "1.5.3", "--1", "1-2", "1e", "-"};
+  static const char* const bare[] = {"5.", ".5", "-.25"};  // a mark without digits on one side
+  std::vector<std::string> forms(std::begin(plain), std::end(plain));
+  // With commas these break a number line; with points they read as numbers.
+  if (Odd || !Comma) forms.insert(forms.end(), std::begin(bare), std::end(bare));
+  if (Odd) forms.insert(forms.end(), std::begin(odd), std::end(odd));
+  const char* sep = Comma ? "\t" : " ";
+  std::string t;
+  for (int i = 0; i < N; ++i) {
+    std::string a = forms[static_cast<size_t>(i) % forms.size()], b = forms[static_cast<size_t>(i * 5 + 3) % forms.size()];
+    if (Comma)
+      for (std::string* x : {&a, &b})
+        for (char& c : *x)
+          if (c == '.') c = ',';
+    t += std::to_string(First + i) + sep + a + sep + b + "\n";
+  }
+  return t;
+}
+
 // Lines of Width numbers each.
 std::string WideLines(int N, int Width) {
   std::string t;
@@ -479,6 +506,8 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"run too short after a break", FixedLines(40) + "x\n" + FixedLines(10), false},
       {"blank lines only", "\n \n\t\r\n", false},
       {"decimal commas in pieces", "a\tb\tc\n" + NumberLines(400, "\t", true, "\r\n"), true},
+      {"number forms", NumberForms(40, false, true) + NumberForms(60, false, false, 41), true},
+      {"number forms, decimal commas", NumberForms(40, true, true) + NumberForms(60, true, false, 41), true},
   };
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
