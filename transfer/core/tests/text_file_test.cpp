@@ -26,6 +26,32 @@ std::vector<std::unique_ptr<TWekDataSetText>> ImportWith(const std::string& Ctrl
   return Import(Text, nullptr, files.get());
 }
 
+bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
+  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+}
+
+// The data sets of a file read the fast way against those of the tokenised way: equal to the bit.
+void ExpectSameSets(const std::vector<std::unique_ptr<TWekDataSetText>>& Full,
+                    const std::vector<std::unique_ptr<TWekDataSetText>>& Fast) {
+  ASSERT_EQ(Fast.size(), Full.size());
+  for (size_t s = 0; s < Full.size(); ++s) {
+    const TWekDataSetText& a = *Full[s];
+    const TWekDataSetText& b = *Fast[s];
+    EXPECT_EQ(a.PointCount, b.PointCount);
+    EXPECT_EQ(a.ColumnCount, b.ColumnCount);
+    EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
+    ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
+    for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
+    EXPECT_EQ(a.CurveNames, b.CurveNames);
+    EXPECT_EQ(a.Settings->Report, b.Settings->Report);
+    EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
+    EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
+    ASSERT_EQ(a.Settings->Params->Values.size(), b.Settings->Params->Values.size());
+    for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
+      EXPECT_TRUE(SameBits(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
+  }
+}
+
 std::string ErrorOf(const std::string& Text, const std::string& Ctrl = "") {
   try {
     if (Ctrl.empty())
@@ -250,9 +276,6 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     }
     return r;
   };
-  const auto same = [](const std::vector<double>& A, const std::vector<double>& B) {
-    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
-  };
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -264,20 +287,7 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::filesystem::remove(path);
     EXPECT_EQ(direct.Direct, c.Direct);
     EXPECT_EQ(direct.Error, full.Error);
-    ASSERT_EQ(direct.Sets.size(), full.Sets.size());
-    for (size_t s = 0; s < full.Sets.size(); ++s) {
-      const TWekDataSetText& a = *full.Sets[s];
-      const TWekDataSetText& b = *direct.Sets[s];
-      EXPECT_EQ(a.PointCount, b.PointCount);
-      EXPECT_EQ(a.ColumnCount, b.ColumnCount);
-      EXPECT_TRUE(same(a.Abscissa, b.Abscissa));
-      ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
-      for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(same(a.ValueColumns[k], b.ValueColumns[k]));
-      EXPECT_EQ(a.CurveNames, b.CurveNames);
-      EXPECT_EQ(a.Settings->Report, b.Settings->Report);
-      for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
-        EXPECT_TRUE(same(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
-    }
+    ExpectSameSets(full.Sets, direct.Sets);
   }
 }
 
@@ -390,10 +400,6 @@ Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* F
     r.Error = e.Message;
   }
   return r;
-}
-
-bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
-  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
 }
 
 // Lines of two numbers, 18 bytes each with LF.
@@ -527,20 +533,7 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       SCOPED_TRACE(mode);
       EXPECT_EQ(fast.Fast, c.Fast);
       EXPECT_EQ(fast.Error, full.Error);
-      ASSERT_EQ(fast.Sets.size(), full.Sets.size());
-      for (size_t s = 0; s < full.Sets.size(); ++s) {
-        const TWekDataSetText& a = *full.Sets[s];
-        const TWekDataSetText& b = *fast.Sets[s];
-        EXPECT_EQ(a.PointCount, b.PointCount);
-        EXPECT_EQ(a.ColumnCount, b.ColumnCount);
-        EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
-        ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
-        for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
-        EXPECT_EQ(a.CurveNames, b.CurveNames);
-        EXPECT_EQ(a.Settings->Report, b.Settings->Report);
-        EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
-        EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
-      }
+      ExpectSameSets(full.Sets, fast.Sets);
     }
   }
 }
