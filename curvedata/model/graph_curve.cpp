@@ -51,8 +51,6 @@ void AddLines(const std::string& Text, TStringVector& Strings) {
   }
 }
 
-double PhaseDegOf(const TComplex& V) { return SafeArcTan2(V.Im, V.Re) * (180.0 / std::numbers::pi); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -610,13 +608,6 @@ void TCurveDataGraph::FormatDisplayValueAt(int32_t Quantity, int32_t Digits, dou
 
 void TCurveDataGraph::SetMarkerDiffText(int32_t Quantity, int32_t Digits, double XA, double XB) {
   TComplex A, B;
-  const bool Power = IsPowerLevel();
-  const double Offset = GetLevelOffsetDB();
-  auto RatioQuantity = [&](const TComplex& Q) {
-    TComplex L;
-    ValueToQuantity(IsComplex(), Power, Quantity, Offset, Q, L);
-    return L;
-  };
   switch (Quantity) {
     case bt_Real:
     case bt_Imag:
@@ -635,13 +626,15 @@ void TCurveDataGraph::SetMarkerDiffText(int32_t Quantity, int32_t Digits, double
     }
     case bt_LeveldB:
     case bt_LeveldB_Phase: {
-      GetDisplayValueAtX(bt_Complex, false, XA, false, A);
-      GetDisplayValueAtX(bt_Complex, false, XB, false, B);
-      if (ComplexIsZero(A)) return;
-      const TComplex Q = ComplexDiv(B, A);
-      const double L = RatioQuantity(Q).Re + Offset;
-      MarkerText = "M: r= " + Fmt(Digits, ut_Level, L);
-      if (Quantity == bt_LeveldB_Phase) MarkerText += ", " + Fmt(Digits, ut_Degree, PhaseDegOf(Q));
+      // The ratio in dB is the difference of the two level read-outs; interpolating the
+      // complex values instead would disagree with them between two points.
+      TComplex MagA;
+      GetDisplayValueAtX(bt_Mag, false, XA, false, MagA);
+      if (MagA.Re == 0.0) return;
+      GetDisplayValueAtX(Quantity, false, XA, false, A);
+      GetDisplayValueAtX(Quantity, false, XB, false, B);
+      MarkerText = "M: r= " + Fmt(Digits, ut_Level, B.Re - A.Re);
+      if (Quantity == bt_LeveldB_Phase) MarkerText += ", " + Fmt(Digits, ut_Degree, B.Im - A.Im);
       break;
     }
     case bt_Phase:
@@ -650,14 +643,13 @@ void TCurveDataGraph::SetMarkerDiffText(int32_t Quantity, int32_t Digits, double
       MarkerText = "M: d= " + Fmt(Digits, ut_Degree, B.Re - A.Re);
       break;
     default: {
-      GetDisplayValueAtX(bt_Complex, false, XA, false, A);
-      GetDisplayValueAtX(bt_Complex, false, XB, false, B);
-      if (ComplexIsZero(A)) return;
-      const TComplex Q = ComplexDiv(B, A);
-      const TComplex R = RatioQuantity(Q);
-      MarkerText = "M: r= " + Fmt(Digits, ut_SCI, R.Re);
+      // Magnitudes: the quotient of the two read-outs, phases their difference.
+      GetDisplayValueAtX(Quantity, false, XA, false, A);
+      GetDisplayValueAtX(Quantity, false, XB, false, B);
+      if (A.Re == 0.0) return;
+      MarkerText = "M: r= " + Fmt(Digits, ut_SCI, B.Re / A.Re);
       if (Quantity == bt_Ampl_Phase || Quantity == bt_Mag_Phase)
-        MarkerText += ", " + Fmt(Digits, ut_Degree, PhaseDegOf(Q));
+        MarkerText += ", " + Fmt(Digits, ut_Degree, B.Im - A.Im);
       break;
     }
   }

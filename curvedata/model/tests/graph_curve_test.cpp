@@ -711,6 +711,34 @@ TEST(GraphCurveMarkers, SingleAndDifferenceTexts) {
   EXPECT_EQ(Empty.MarkerText, "");
 }
 
+// Between two points the single read-out interpolates the shown quantity (dB, magnitude,
+// phase), so the two-marker ratio must be built from those read-outs, not from a ratio of
+// complex values interpolated on their own.
+TEST(GraphCurveMarkers, DifferenceAgreesWithSingleReadOuts) {
+  TCurveDataGraph C(nullptr, 2, true, "");
+  C.YUnit = ut_Voltage;
+  C.AddPoint(0, 1, 0);   // 0 dB, 0 deg
+  C.AddPoint(1, 0, 10);  // 20 dB, 90 deg
+  C.UpdateXRange();
+  auto F = [](int32_t Unit, double V) { return FormatValueWithUnit(4, Unit, V); };
+  // At x = 0.5 the read-outs show 10 dB, a magnitude of 5.5 and 45 deg.
+  const struct {
+    int32_t Quantity;
+    double XA, XB;
+    std::string Text;
+  } Cases[] = {
+      {bt_LeveldB, 0.5, 1, "M: r= " + F(ut_Level, 10)},
+      {bt_LeveldB, 0.25, 0.5, "M: r= " + F(ut_Level, 5)},
+      {bt_LeveldB_Phase, 0.5, 1, "M: r= " + F(ut_Level, 10) + ", " + F(ut_Degree, 45)},
+      {bt_Mag, 0.5, 1, "M: r= " + F(ut_SCI, 10 / 5.5)},
+      {bt_Mag_Phase, 1, 0.5, "M: r= " + F(ut_SCI, 0.55) + ", " + F(ut_Degree, -45)},
+  };
+  for (const auto& c : Cases) {
+    C.UpdateMarkerText(true, true, c.XA, c.XB, c.Quantity, 4);
+    EXPECT_EQ(C.MarkerText, c.Text) << c.Quantity << " " << c.XA << " " << c.XB;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Information lines
 
