@@ -765,25 +765,27 @@ bool TForm_Editor::PrintDocument() {
   if (IsDocumentEmpty(*FEditor)) return true;
   // No printer is no reason to refuse: the dialog previews and prints into a PDF file.
   std::unique_ptr<TGraphStyle_Editor> style = StyleCopy();
-  auto applyStyle = [this](const TGraphStyle_Editor& Style) {
-    TakeStyle(Style);
-    ++FQuiet;
-    ApplyEditorPageSetup(*FEditor, 1, PrintSetup());
-    ApplyEditorStyle(*FEditor);
-    --FQuiet;
-    PlaceGraphPanels(*FEditor);
-    FEditor->viewport()->update();
-    SendToMainForm(0);
-  };
   {
     TForm_EditorPrint d(this, windowTitle().toStdString(), *style, FEditor);
-    d.OnApplyStyle = applyStyle;
+    d.OnApplyStyle = [this](const TGraphStyle_Editor& Style) { ApplyDocumentStyle(Style); };
     RunModal(d);
     // The dialog's set-up stays, also after Cancel.
     d.CopyStyleTo(*style);
   }
-  applyStyle(*style);
+  ApplyDocumentStyle(*style);
   return true;
+}
+
+// A new editor style: page set-up, text styles and graph panels follow it.
+void TForm_Editor::ApplyDocumentStyle(const TGraphStyle_Editor& Style) {
+  TakeStyle(Style);
+  ++FQuiet;
+  ApplyEditorPageSetup(*FEditor, 1, PrintSetup());
+  ApplyEditorStyle(*FEditor);
+  --FQuiet;
+  PlaceGraphPanels(*FEditor);
+  FEditor->viewport()->update();
+  SendToMainForm(0);
 }
 
 // ---------------------------------------------------------------- format dialogs
@@ -822,15 +824,8 @@ void TForm_Editor::LayoutCommand() {
   if (RunModal(d) != QDialog::Accepted) return;
   BusyCursorOn();
   d.Store(*style);
-  TakeStyle(*style);
-  ++FQuiet;
-  ApplyEditorPageSetup(*FEditor, 1, PrintSetup());
-  ApplyEditorStyle(*FEditor);
-  --FQuiet;
-  PlaceGraphPanels(*FEditor);
-  FEditor->viewport()->update();
+  ApplyDocumentStyle(*style);
   BusyCursorOff();
-  SendToMainForm(0);
 }
 
 void TForm_Editor::AttachURLCommand() {

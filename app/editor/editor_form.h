@@ -172,6 +172,7 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   bool eventFilter(QObject* Watched, QEvent* E) override;
 
  private:
+  void ApplyDocumentStyle(const TGraphStyle_Editor& Style);
   void buildToolbar();
   void doShow();
   void syncToolbarToText();
