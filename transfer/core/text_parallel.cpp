@@ -499,6 +499,17 @@ int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes) {
   return static_cast<int32_t>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxTextThreads)));
 }
 
+void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(size_t)>& Job) {
+  if (Count <= 1) {
+    if (Count == 1) Job(0);
+    return;
+  }
+  bool aborted = false;
+  std::atomic<bool> stop{false};
+  const int32_t n = Threads > 0 ? Threads : TextThreadCount({0, 0, 0, 0}, 0);
+  RunJobs(Count, n, aborted, stop, [&Job](size_t K, size_t) { Job(K); });
+}
+
 TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
                                     TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run) {
   if (Size == 0) return TParallelRead::Retry;

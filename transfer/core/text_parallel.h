@@ -9,6 +9,7 @@
 // lines of one width, followed by nothing but blank lines.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ enum class TParallelRead {
 
 // Threads used for a file of Bytes bytes.
 int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes);
+
+// Runs Job(0) .. Job(Count - 1) on up to Threads threads (0: one per core, at most
+// kMaxTextThreads), the calling one among them; a single job runs on the calling thread alone.
+// An abort polled for on the calling thread between its jobs is raised once all have ended.
+// Job must not throw.
+void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(size_t)>& Job);
 
 // Looks for the run in the first Size bytes of the file Path. Lines end at LF (a CR before
 // it is dropped); a line is plain when Read takes it with the run's width, at most MaxWidth.
