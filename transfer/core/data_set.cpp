@@ -24,10 +24,14 @@ constexpr int32_t kAngleRadian = 1;  // angle units: 0 deg, 1 rad
 
 TRange EmptyRange() { return TRange{0.0, 0.0}; }
 
-// Large arrays are looked through on several threads, in chunks of about this many points.
-constexpr int32_t kChunkPoints = int32_t{1} << 17;
+// Arrays are looked through in chunks of about this many points, small enough for all checks
+// of a chunk to find its values in the cache; from kThreadPoints points on, on several threads
+// (below, starting them costs more than they save).
+constexpr int32_t kChunkPoints = int32_t{1} << 15;
+constexpr int32_t kThreadPoints = int32_t{1} << 21;
 
 size_t ChunkCount(int32_t N) { return static_cast<size_t>(std::max(1, N / kChunkPoints)); }
+int32_t ThreadsFor(int32_t N) { return N >= kThreadPoints ? 0 : 1; }
 int32_t ChunkStart(int32_t N, size_t Chunks, size_t K) {
   return static_cast<int32_t>(static_cast<int64_t>(N) * static_cast<int64_t>(K) / static_cast<int64_t>(Chunks));
 }
@@ -41,7 +45,7 @@ struct TRangeJob {
   TRange Result{0.0, 0.0};
 };
 
-// The ranges of the jobs, chunk by chunk on several threads, exactly as one loop over each
+// The ranges of the jobs, chunk by chunk (on several threads for large arrays), exactly as one loop over each
 // array from its first value gives them: a chunk after the first skips values that are
 // NaN at its start (one loop passes over NaN after the first value), and the chunks join
 // in order (the first of equal values stays).
@@ -51,9 +55,13 @@ void RangesOf(std::span<TRangeJob> Jobs) {
     bool Any = false;
   };
   std::vector<size_t> first(Jobs.size() + 1, 0);
-  for (size_t j = 0; j < Jobs.size(); ++j) first[j + 1] = first[j] + ChunkCount(Jobs[j].N);
+  int32_t points = 0;
+  for (size_t j = 0; j < Jobs.size(); ++j) {
+    first[j + 1] = first[j] + ChunkCount(Jobs[j].N);
+    points = std::max(points, Jobs[j].N);
+  }
   std::vector<TPart> parts(first.back());
-  ForEachOnThreads(parts.size(), 0, [&](size_t K) {
+  ForEachOnThreads(parts.size(), ThreadsFor(points), [&](size_t K) {
     const size_t j = static_cast<size_t>(std::upper_bound(first.begin(), first.end(), K) - first.begin()) - 1;
     const TRangeJob& job = Jobs[j];
     const size_t chunks = first[j + 1] - first[j], k = K - first[j];
@@ -298,12 +306,13 @@ void TWekDataSetBase::Note(const std::string& Text) {
 // ---------------------------------------------------------------- cleaning
 
 TWekDataSetBase::TSurvey TWekDataSetBase::Survey(bool Invalid, bool Sorted, bool Same) const {
-  // One look through the arrays, chunk by chunk on several threads: the first invalid point,
-  // whether the abscissas rise, and the last point whose abscissa equals the next one's.
+  // One look through the arrays, chunk by chunk (on several threads for large ones): the
+  // first invalid point, whether the abscissas rise, and the last point whose abscissa
+  // equals the next one's.
   const int32_t n = PointCount;
   const size_t chunks = ChunkCount(n);
   std::vector<TSurvey> parts(chunks);
-  ForEachOnThreads(chunks, 0, [&](size_t K) {
+  ForEachOnThreads(chunks, ThreadsFor(n), [&](size_t K) {
     const int32_t lo = ChunkStart(n, chunks, K), hi = ChunkStart(n, chunks, K + 1);
     TSurvey& s = parts[K];
     if (Invalid) {

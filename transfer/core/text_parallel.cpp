@@ -231,13 +231,15 @@ class TRunReader {
   size_t GuessRows();
   bool Allocate(std::vector<std::vector<double>>& Columns, size_t Rows);
   void ReadPiece(size_t K, size_t Worker);
-  size_t ParseLines(TLineCursor& C, size_t K, size_t Row);
+  bool LookBack(size_t K, bool Wait, size_t& Sum);
+  size_t ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep, double* const* Dest);
 
   const TFile& F;
   uint64_t N;
   TPlainLineReader Read;
   int32_t Threads;
   std::vector<TBuffer> Buffers;  // one per thread
+  std::vector<std::vector<double>> Scratch;  // Width columns per thread
 
   uint64_t R = 0;        // end of the last non-blank line with its LF: the lines looked at
   size_t TailLines = 0;  // blank lines after it
@@ -365,9 +367,10 @@ bool TRunReader::Allocate(std::vector<std::vector<double>>& Columns, size_t Rows
   return true;
 }
 
-size_t TRunReader::ParseLines(TLineCursor& C, size_t K, size_t Row) {
-  // The lines that begin in piece K, the first of them row Row, into their rows; the cursor
-  // stands at the piece's first byte less one (the end of the line before) or at 0.
+size_t TRunReader::ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep, double* const* Dest) {
+  // The lines that begin in piece K, the first of them row Row; rows from Keep on go to
+  // Dest[k][Row - Keep]. The cursor stands at the piece's first byte less one (the end of
+  // the line before) or at 0.
   const uint64_t a = K * PieceBytes, limit = std::min(R, a + PieceBytes);
   std::string_view line;
   if (a > 0) C.Next(line);  // the end of the line begun in the piece before
@@ -376,11 +379,11 @@ size_t TRunReader::ParseLines(TLineCursor& C, size_t K, size_t Row) {
   int64_t lastBreak = -1;
   uint64_t afterBreak = 0;
   while (C.Position() < limit && C.Next(line)) {
-    if (Row >= Kept) {
+    if (Row >= Keep) {
       values.clear();
       if (Read(line, values) && values.size() == Width) {
-        const size_t r = Row - Kept;
-        for (size_t k = 0; k < Width; ++k) Cols[k][r] = values[k];
+        const size_t r = Row - Keep;
+        for (size_t k = 0; k < Width; ++k) Dest[k][r] = values[k];
       } else {
         lastBreak = static_cast<int64_t>(Row);
         afterBreak = C.Position();
@@ -393,12 +396,30 @@ size_t TRunReader::ParseLines(TLineCursor& C, size_t K, size_t Row) {
   return Row;
 }
 
+bool TRunReader::LookBack(size_t K, bool Wait, size_t& Sum) {
+  // The lines of the pieces before K: their counts back to the nearest piece whose sum is
+  // posted. Without Wait, false when one of them has not posted its count yet.
+  Sum = 0;
+  for (size_t j = K; j-- > 0;) {
+    uint64_t s;
+    while (((s = State[j].load(std::memory_order_acquire)) & 3) == 0) {
+      if (!Wait) return false;
+      if (Stop.load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
+      std::this_thread::yield();
+    }
+    Sum += static_cast<size_t>(s >> 2);
+    if (s & kSummed) break;
+  }
+  return true;
+}
+
 void TRunReader::ReadPiece(size_t K, size_t Worker) {
   // A piece owns the lines that begin in it: those after an LF in [a - 1, b - 1), and line 0.
   // It is read once with the end of its last line; its lines are counted, and its first row
   // is the sum of the counts of the pieces before it: each piece posts its count as soon as
   // it has it, and the sum up to it once it knows that, so that the sum is found by looking
-  // back over the counts to the nearest piece whose sum is posted.
+  // back over the counts to the nearest piece whose sum is posted. Where a count before it is
+  // still missing, the piece is parsed aside first (the thread does not wait) and copied.
   const uint64_t a = K * PieceBytes, b = std::min(R, a + PieceBytes);
   const uint64_t from = a > 0 ? a - 1 : 0;
   TLineCursor c(F, R, Buffers[Worker]);
@@ -406,20 +427,29 @@ void TRunReader::ReadPiece(size_t K, size_t Worker) {
   const size_t n = (a == 0 ? 1 : 0) + CountNewlines(c.At(from), static_cast<size_t>(b - 1 - from));
   State[K].store(static_cast<uint64_t>(n) << 2 | kCounted, std::memory_order_release);
   size_t first = 0;
-  for (size_t j = K; j-- > 0;) {
-    uint64_t s;
-    while (((s = State[j].load(std::memory_order_acquire)) & 3) == 0) {
-      if (Stop.load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
-      std::this_thread::yield();
+  // Lines before the kept rows lie before KeptOffset: a piece from there on holds none.
+  if (n > 0 && a >= KeptOffset && !LookBack(K, false, first)) {
+    std::vector<double*> dest(Width);
+    for (size_t k = 0; k < Width; ++k) {
+      std::vector<double>& v = Scratch[Worker * Width + k];
+      if (v.size() < n) v.resize(n);
+      dest[k] = v.data();
     }
-    first += static_cast<size_t>(s >> 2);
-    if (s & kSummed) break;
+    if (ParseLines(c, K, 0, 0, dest.data()) != n) throw std::runtime_error("file changed");
+    LookBack(K, true, first);
+    State[K].store(static_cast<uint64_t>(first + n) << 2 | kSummed, std::memory_order_release);
+    FirstRow[K] = first;
+    if (LastBreak[K] >= 0) LastBreak[K] += static_cast<int64_t>(first);
+    if (first + n - Kept <= Capacity)
+      for (size_t k = 0; k < Width; ++k) std::memcpy(Cols[k] + (first - Kept), dest[k], n * sizeof(double));
+    return;
   }
+  LookBack(K, true, first);
   State[K].store(static_cast<uint64_t>(first + n) << 2 | kSummed, std::memory_order_release);
   FirstRow[K] = first;
   // Rows beyond the columns wait for the second allocation.
   if (n == 0 || first + n - std::min(first + n, Kept) > Capacity) return;
-  if (ParseLines(c, K, first) != first + n) throw std::runtime_error("file changed");
+  if (ParseLines(c, K, first, Kept, Cols.data()) != first + n) throw std::runtime_error("file changed");
 }
 
 TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth,
@@ -428,9 +458,10 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   FindKeptStart();
   PieceBytes = Options.PieceBytes > 0 ? Options.PieceBytes
                                       : std::clamp<uint64_t>(R / (static_cast<uint64_t>(Threads) * 8),
-                                                             uint64_t{64} << 10, uint64_t{256} << 10);
+                                                             uint64_t{16} << 10, uint64_t{64} << 10);
   Pieces = static_cast<size_t>((R + PieceBytes - 1) / PieceBytes);
   for (TBuffer& b : Buffers) b.Reserve(static_cast<size_t>(std::min<uint64_t>(R, PieceBytes + 1 + kPieceSlack)), 0);
+  Scratch.assign(static_cast<size_t>(Threads) * Width, {});
   std::vector<std::vector<double>> cols;
   if (!Allocate(cols, Options.FirstRows > 0 ? Options.FirstRows : GuessRows())) return TParallelRead::Retry;
   FirstRow.assign(Pieces + 1, 0);
@@ -459,7 +490,8 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
           const uint64_t a = k * PieceBytes;
           TLineCursor c(F, R, Buffers[W]);
           c.Seek(a > 0 ? a - 1 : 0);
-          if (ParseLines(c, k, FirstRow[k]) != FirstRow[k + 1]) throw std::runtime_error("file changed");
+          if (ParseLines(c, k, FirstRow[k], Kept, Cols.data()) != FirstRow[k + 1])
+            throw std::runtime_error("file changed");
         }))
       return TParallelRead::Retry;
   }

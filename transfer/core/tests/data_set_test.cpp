@@ -136,10 +136,10 @@ TEST(DataSet, RangesAndIdentifiers) {
 }
 
 
-// Sets large enough to be looked through in several chunks on several threads give what
-// one pass point by point gives, with the faults placed at the chunks' borders.
+// Sets looked through in several chunks give what one pass point by point gives, with the
+// faults placed where chunks begin.
 TEST(DataSet, LargeSetsCleanAndRangeAsPointByPoint) {
-  constexpr int32_t n = 400000;  // three chunks of 133,333 or so points
+  constexpr int32_t n = 400000;  // twelve chunks: at a third and two thirds, chunks begin
   constexpr int32_t b1 = n / 3, b2 = 2 * n / 3;
   struct Point {
     double X, Y;
