@@ -26,19 +26,19 @@ namespace {
 // a job failed; the rest are skipped. Stop is raised then too: a job that waits for another
 // one watches it.
 template <class Fn>
-bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& stop, const Fn& Job) {
+bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& Stop, const Fn& Job) {
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  stop.store(false);
+  Stop.store(false);
   const auto runOne = [&](size_t Worker) -> bool {
-    if (stop.load(std::memory_order_relaxed)) return false;
+    if (Stop.load(std::memory_order_relaxed)) return false;
     const size_t k = next.fetch_add(1, std::memory_order_relaxed);
     if (k >= Count) return false;
     try {
       Job(k, Worker);
     } catch (...) {
       failed.store(true);
-      stop.store(true);
+      Stop.store(true);
     }
     return true;
   };
@@ -64,7 +64,7 @@ bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& st
     try {
       PollAbort();
     } catch (...) {
-      stop.store(true);
+      Stop.store(true);
       Aborted = true;
       throw;
     }
@@ -199,9 +199,6 @@ class TLineCursor {
 // text marks where the rows kept begin (the run cannot begin before the line ahead of it).
 constexpr size_t kStartStreak = 32;
 constexpr size_t kStartScanBytes = size_t{1} << 20;
-
-// Fresh result memory is touched in blocks of this size, one huge page.
-constexpr size_t kTouchBlock = size_t{2} << 20;
 
 // A piece is read at once together with this much after it, which holds the end of its last
 // line but for long lines.
@@ -343,26 +340,19 @@ size_t TRunReader::GuessRows() {
 }
 
 bool TRunReader::Allocate(std::vector<std::vector<double>>& Columns, size_t Rows) {
-  // The fresh pages are touched first on all threads (where huge pages are to be had, the
-  // system clears them in parallel then); zeroing them for the vectors is quick afterwards.
+  // Each column is zeroed on a thread of its own: its fresh pages are touched there (where
+  // huge pages are to be had, the system clears them in parallel), and no thread zeroes all.
   Columns.assign(Width, {});
   Cols.clear();
   try {
     CheckMemoryLimit(static_cast<uint64_t>(Rows) * Width * sizeof(double));
-    for (std::vector<double>& c : Columns) {
-      ReserveEmpty(c, Rows);
-      Cols.push_back(c.data());
-    }
+    for (std::vector<double>& c : Columns) ReserveEmpty(c, Rows);
   } catch (const std::exception&) {
     return false;
   }
-  const size_t blocks = (Rows * sizeof(double) + kTouchBlock - 1) / kTouchBlock;
-  if (!RunJobs(blocks * Width, Threads, Aborted, Stop, [this, blocks, Rows](size_t J, size_t) {
-        const size_t from = J % blocks * kTouchBlock, bytes = Rows * sizeof(double);
-        std::memset(reinterpret_cast<char*>(Cols[J / blocks]) + from, 0, std::min(kTouchBlock, bytes - from));
-      }))
+  if (!RunJobs(Width, Threads, Aborted, Stop, [&Columns, Rows](size_t K, size_t) { Columns[K].resize(Rows); }))
     return false;
-  for (std::vector<double>& c : Columns) c.resize(Rows);
+  for (std::vector<double>& c : Columns) Cols.push_back(c.data());
   Capacity = Rows;
   return true;
 }
