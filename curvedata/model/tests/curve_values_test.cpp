@@ -481,6 +481,36 @@ TEST(CurveInterpolation, PolarCurvesInterpolateMagnitudeAndContinuousPhase) {
   EXPECT_EQ(C.GetMagnitudeAtX(false, -1), 0.0);
 }
 
+// Phases of a real/imaginary curve are read wrapped; between points either side of
+// the +-180 deg step the read-out takes the short way round.
+TEST(CurveInterpolation, WrappedPhasesInterpolateAcrossTheStep) {
+  TCurveDataBase C(3, true);
+  auto Polar = [](double Mag, double Deg) {
+    return TComplex{Mag * std::cos(Deg * Pi / 180), Mag * std::sin(Deg * Pi / 180)};
+  };
+  C.AddComplexPoint(Polar(1, 170), 100);
+  C.AddComplexPoint(Polar(3, -170), 200);
+  C.AddComplexPoint(Polar(1, -150), 400);
+  C.UpdateXRange();
+  const struct {
+    double X, Phase;
+  } Cases[] = {{100, 170}, {125, 175}, {150, 180}, {175, -175}, {200, -170}, {300, -160}, {350, -155}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.X);
+    for (int32_t Q : {bt_Phase, bt_Mag_Phase, bt_Ampl_Phase, bt_LeveldB_Phase}) {
+      TComplex V;
+      C.GetDisplayValueAtX(Q, false, c.X, false, V);
+      const double P = Q == bt_Phase ? V.Re : V.Im;
+      EXPECT_LE(std::fabs(P), 180.0) << Q;
+      EXPECT_NEAR(WrapAngle(P - c.Phase, 180.0), 0.0, 1e-9) << Q << " read " << P;
+    }
+  }
+  // The magnitude between the points is untouched.
+  TComplex V;
+  C.GetDisplayValueAtX(bt_Mag_Phase, false, 150, false, V);
+  EXPECT_NEAR(V.Re, 2.0, 1e-12);
+}
+
 TEST(CurveInterpolation, CallerArrays) {
   TCurveDataBase C;
   FillReal(C, {0, 2, 4});
