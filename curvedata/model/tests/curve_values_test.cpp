@@ -511,6 +511,31 @@ TEST(CurveInterpolation, WrappedPhasesInterpolateAcrossTheStep) {
   EXPECT_NEAR(V.Re, 2.0, 1e-12);
 }
 
+// Between two points of a continuous-phase curve the read-out of a magnitude-and-phase
+// quantity is wrapped like the read-out at a point, unless KeepContinuous.
+TEST(CurveInterpolation, ContinuousPhaseReadOutWrappedLikeThePoints) {
+  TCurveDataBase C(3, true);
+  C.SetContinuousPhase(true);
+  C.AddPoint(0, 1, 0);
+  C.AddPoint(1, 3, -700);
+  C.AddPoint(2, 3, -740);
+  C.UpdateXRange();
+  const struct {
+    int32_t Quantity;
+    bool Keep;
+    double X, Phase;
+  } Cases[] = {
+      {bt_Mag_Phase, false, 0.5, 10},     {bt_Mag_Phase, true, 0.5, -350},   {bt_LeveldB_Phase, false, 0.5, 10},
+      {bt_Ampl_Phase, false, 1.5, -0},    {bt_Ampl_Phase, true, 1.5, -720},  {bt_Mag_Phase, false, 2, -20},
+      {bt_Mag_Phase, false, 0.25, -175},  {bt_Phase, false, 0.5, -350},
+  };
+  for (const auto& c : Cases) {
+    TComplex V;
+    C.GetDisplayValueAtX(c.Quantity, c.Keep, c.X, false, V);
+    EXPECT_NEAR(c.Quantity == bt_Phase ? V.Re : V.Im, c.Phase, 1e-9) << c.Quantity << " " << c.Keep << " " << c.X;
+  }
+}
+
 TEST(CurveInterpolation, CallerArrays) {
   TCurveDataBase C;
   FillReal(C, {0, 2, 4});
