@@ -3,10 +3,11 @@
 // threads: the file is cut into pieces at byte offsets (a piece owns the lines that begin
 // in it), the result columns are allocated once at the row count that samples of the file
 // suggest, and each piece is read once: its lines are counted, its first row follows from
-// the counts of the pieces before it, and its lines are parsed straight into its rows. Each
-// thread reads through one small buffer of its own: fresh memory costs more than reading. The outcome
-// is the one of TWekTextFile's single-threaded scan: the file's last run of plain number
-// lines of one width, followed by nothing but blank lines.
+// the counts of the pieces before it, and its lines are parsed straight into its rows (too
+// low a guess reads the pieces beyond it again). Each thread reads through one small buffer
+// of its own: fresh memory costs more than reading. The outcome is the one of TWekTextFile's
+// single-threaded scan: the file's last run of plain number lines of one width, followed by
+// nothing but blank lines.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
