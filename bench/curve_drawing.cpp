@@ -4,7 +4,8 @@
 // Goals: 10^7 samples rebuilt and drawn in under 1/20 of the plain polyline's
 // time, a few output points per pixel column whatever the sample count, and a
 // whole graph redrawn no slower than a public plotting library (QCustomPlot,
-// when installed) with the same data.
+// when installed) with the same data. 50 selected curves of 64k samples
+// repainted in under 200 ms.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPointF>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 #include <memory>
 #include <vector>
@@ -150,6 +152,49 @@ void BM_GraphRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GraphRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// 50 noisy responses of 64k samples in one graph, stroked as selected curves
+// (pen 2 px wider) or unselected: a repaint with the whole window selected.
+struct TManyFixture {
+  std::unique_ptr<TQGraph_Curves> Graph;
+  TManyFixture() {
+    OffscreenApp();
+    InstallXAxisFactory();
+    Graph = std::make_unique<TQGraph_Curves>();
+    Graph->resize(1500 + 80, Height + 60);
+    Graph->SetXScaleType(st_LogPos);
+    Graph->SetZLBodeType(bt_Real);
+    Graph->SetZLAxisType(st_Linear);
+    constexpr int32_t N = 65536;
+    for (int32_t k = 0; k < 50; ++k) {
+      TCurveDataGraph* c = Graph->NewCurveZL(N, false, "c" + std::to_string(k), false);
+      for (int32_t i = 0; i < N; ++i) {
+        const double x = sampleX(i, N);
+        c->AddPoint(x, sampleV(i + k, x) + 0.2 * k, 0.0);
+      }
+      c->UpdateXRange();
+    }
+    Graph->SetXRange({20, 20000});
+    Graph->SetZLRange({-30, 20});
+    Graph->RebuildBuffer();
+    Graph->PrepareData();
+  }
+};
+
+void BM_RepaintManyCurves(benchmark::State& state) {
+  static TManyFixture f;
+  const bool selected = state.range(0) != 0;
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  size_t points = 0;
+  for (int32_t i = 0; i < f.Graph->DrawList().Count(); ++i) points += f.Graph->DrawList().Item(i).Points.size();
+  for (auto _ : state) {
+    GraphCanvas canvas(img);
+    for (int32_t i = 0; i < f.Graph->DrawList().Count(); ++i)
+      f.Graph->DrawList().Item(i).Draw(canvas, selected ? hm_Emphasised : hm_Normal, false);
+  }
+  state.counters["points"] = double(points);
+}
+BENCHMARK(BM_RepaintManyCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef KELO_HAVE_QCUSTOMPLOT
 // The same curve in a QCustomPlot of the same size: one full render per iteration.

@@ -279,9 +279,72 @@ TEST_F(DrawCurves, ThinPenBeyondTheDrawLimitOnScreenOnly) {
     RecordingCanvas canvas;
     d.Draw(canvas, hm_Emphasised, k.Printing);
     const auto calls = canvas.CallsOf(TCanvasOp::Polyline);
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_FALSE(calls.empty());
     // An emphasised thin trace is not widened either.
-    EXPECT_EQ(calls[0].Pen.Width, k.Width == 3 && !d.ThinPen ? 5 : k.Width) << k.Points << k.Printing;
+    for (const auto& call : calls)
+      EXPECT_EQ(call.Pen.Width, k.Width == 3 && !d.ThinPen ? 5 : k.Width) << k.Points << k.Printing;
+  }
+}
+
+// Long traces of wide solid pens are stroked in pieces (one stroke took seconds
+// for many selected curves); the picture must not change, and the pieces must
+// join up. Dashed pens stay one stroke so their dashes run on.
+TEST_F(DrawCurves, WideTracesLookAsOneStroke) {
+  TCurveDataGraph* c = addCurve({2, 3, 4});
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
+  rebuild();
+  TDrawCurve& d = g.DrawList().Item(0);
+  const TRect p = plot();
+  // Columns of a thinned noisy trace: entry, low, high, exit, with jumps between columns.
+  uint32_t seed = 7;
+  auto next = [&seed](int32_t Span) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 8) % uint32_t(Span));
+  };
+  d.Points.clear();
+  for (int32_t x = p.Left; x <= p.Right; ++x) {
+    const int32_t mid = p.Top + next(p.Bottom - p.Top);
+    for (int32_t k = 0; k < 1 + next(4); ++k) d.Points.push_back({x, std::clamp(mid + next(61) - 30, p.Top, p.Bottom)});
+  }
+  ASSERT_GT(d.Points.size(), 400u);
+  struct Case {
+    int32_t Width, Style;
+    size_t Strokes;  // 0: more than one
+  } cases[] = {{2, psSolid, 0}, {3, psSolid, 0}, {5, psSolid, 0}, {3, psDash, 1}, {1, psSolid, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Width * 10 + k.Style);
+    style().LineWidth = k.Width;
+    style().PenStyleMain = k.Style;
+    c->Pen.SolidLine = k.Style == psSolid;
+    d.UpdateThinPen();
+    QImage drawn(g.width(), g.height(), QImage::Format_RGB32), single(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    single.fill(Qt::white);
+    {
+      GraphCanvas canvas(drawn);
+      d.Draw(canvas, hm_Normal, false);
+    }
+    {
+      GraphCanvas canvas(single);
+      canvas.Pen = TCanvasPen{colourOf(c), k.Width, k.Style};
+      canvas.Polyline(d.Points);
+      if (k.Width <= 1) canvas.PolylineInclusive(std::span<const TPoint>(&d.Points.back(), 1), colourOf(c));
+    }
+    EXPECT_TRUE(drawn == single);
+    RecordingCanvas canvas;
+    d.Draw(canvas, hm_Normal, false);
+    const auto calls = canvas.CallsOf(TCanvasOp::Polyline);
+    if (k.Strokes != 0) {
+      EXPECT_EQ(calls.size(), k.Strokes);
+      continue;
+    }
+    ASSERT_GT(calls.size(), 1u);
+    std::vector<TPoint> joined = calls[0].Points;
+    for (size_t i = 1; i < calls.size(); ++i) {
+      ASSERT_EQ(calls[i].Points.front(), joined.back());
+      joined.insert(joined.end(), calls[i].Points.begin() + 1, calls[i].Points.end());
+    }
+    EXPECT_EQ(joined, d.Points);
   }
 }
 
