@@ -153,6 +153,43 @@ void BM_GraphRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
 
+// A smooth directivity curve of N samples (angle -180..180 degrees) in a polar
+// graph: rebuilt (mapped) and repainted.
+struct TPolarFixture {
+  std::unique_ptr<TQGraph_Curves> Graph;
+  explicit TPolarFixture(int64_t N) {
+    OffscreenApp();
+    InstallXAxisFactory();
+    Graph = std::make_unique<TQGraph_Curves>();
+    Graph->resize(900, 800);
+    Graph->SetGraphKind(gk_Polar);
+    Graph->UpdateAxes();
+    Graph->SetZLBodeType(bt_Real);
+    TCurveDataGraph* c = Graph->NewCurveZL(int32_t(N), false, "polar", false);
+    for (int64_t i = 0; i < N; ++i) {
+      const double a = -180.0 + 360.0 * double(i) / double(N - 1);
+      c->AddPoint(a, 20.0 + 5.0 * std::cos(a * 0.05) + 0.5 * std::sin(a * 0.3), 0.0);
+    }
+    c->UpdateXRange();
+    Graph->SetZLRange({0, 30});
+    Graph->RebuildBuffer();
+  }
+};
+
+void BM_PolarRebuildAndRepaint(benchmark::State& state) {
+  static std::map<int64_t, std::unique_ptr<TPolarFixture>> all;
+  auto& f = all[state.range(0)];
+  if (!f) f = std::make_unique<TPolarFixture>(state.range(0));
+  QImage img(f->Graph->width(), f->Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    if (state.range(1) != 0) f->Graph->PrepareData();
+    GraphCanvas canvas(img);
+    f->Graph->DrawList().Draw(canvas, false, false, false);
+  }
+  state.counters["points"] = double(f->Graph->DrawList().Count() ? f->Graph->DrawList().Item(0).Points.size() : 0);
+}
+BENCHMARK(BM_PolarRebuildAndRepaint)->ArgsProduct({{100000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // 50 noisy responses of 64k samples in one graph, stroked as selected curves
 // (pen 2 px wider) or unselected: a repaint with the whole window selected.
 struct TManyFixture {

@@ -189,6 +189,49 @@ TEST_F(DrawCurves, ALonePointIsABarOfTheSpacerSize) {
   EXPECT_EQ(bars[0].Rect.Right, d.Points[0].X + s);
 }
 
+// A polar trace kept one point per sample (10^7 samples: seconds per repaint);
+// samples in one pixel are one point now, and the picture is the same.
+TEST_F(DrawCurves, PolarTraceKeepsOnePointPerPixelStep) {
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.SetZLBodeType(bt_Real);
+  constexpr int32_t N = 20000;
+  TCurveDataGraph* c = g.NewCurveZL(N, false, "p", false);
+  for (int32_t i = 0; i < N; ++i) c->AddPoint(-180.0 + 360.0 * i / (N - 1), 6.0 + 2.0 * std::sin(i * 0.01), 0.0);
+  c->UpdateXRange();
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
+  g.SetZLRange({0, 10});
+  g.RebuildBuffer();
+  ASSERT_EQ(g.DrawList().Count(), 1);
+  TDrawCurve& d = g.DrawList().Item(0);
+  const TPolarCircleRec circle = g.GetPolarCircle();
+  TPointVector all;
+  MapCurvePolar(plot(), TPolarGeometry{circle.CenterX, circle.CenterY, circle.Radius, circle.SpanMode}, {0, 10}, 0.0,
+                st_Linear, bt_Real, 1, *c, all);
+  ASSERT_EQ(all.size(), size_t(N));
+  EXPECT_LT(d.Points.size(), all.size() / 4);
+  EXPECT_TRUE(std::adjacent_find(d.Points.begin(), d.Points.end()) == d.Points.end());
+  for (const int32_t width : {1, 3}) {
+    SCOPED_TRACE(width);
+    style().LineWidth = width;
+    d.UpdateThinPen();
+    QImage drawn(g.width(), g.height(), QImage::Format_RGB32), every(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    every.fill(Qt::white);
+    {
+      GraphCanvas canvas(drawn);
+      d.Draw(canvas, hm_Normal, false);
+    }
+    {
+      GraphCanvas canvas(every);
+      canvas.Pen = TCanvasPen{colourOf(c), width, psSolid};
+      canvas.Polyline(all);
+      if (width <= 1) canvas.PolylineInclusive(std::span<const TPoint>(&all.back(), 1), colourOf(c));
+    }
+    EXPECT_TRUE(drawn == every);
+  }
+}
+
 TEST_F(DrawCurves, PolarBarsAreSpikesFromTheCentre) {
   g.SetGraphKind(gk_Polar);
   g.UpdateAxes();
