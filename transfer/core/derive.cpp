@@ -117,9 +117,13 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   const bool F = IsKeyGiven(wk_Data_Format) && fmt != df_None;
   const bool imp = V1.Min >= 1.0 && V1.Min <= 20.0 && V1.Max <= 1000.0 && Direction == 1;
   const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
-  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) || (!F && V1.Min > 0.0 && !(V2.Min > 0.0)));
+  // A column headed as phase pairs with the one before it whatever its sign (a high-pass
+  // leads by up to +180 degrees); levels in dB below 0 can only pair as level and phase.
+  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
+                                 (!F && (Heading.Phase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
   const bool ph = C && (Heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
+  const bool levelPairs = ph && !F && !(V1.Min > 0.0);
 
   int32_t sc[5] = {0, 0, 0, 0, 0};
   if (C)
@@ -157,7 +161,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   if (!IsKeyGiven(wk_Data_Domain)) Data.DataKind.Domain = dom_Frequency;
   if (!IsKeyGiven(wk_Data_AbscUnit)) Data.AbscUnit = ut_Frequency;
   int32_t format = df_Real, lt = dbl_Peak, unit = ut_SCI;
-  const int32_t pairFormat = ph ? df_Ampl_Phase : df_Complex;
+  const int32_t pairFormat = levelPairs ? df_LeveldB_Phase : ph ? df_Ampl_Phase : df_Complex;
   switch (winner) {
     case 0: format = C ? pairFormat : df_Real; break;
     case 1:

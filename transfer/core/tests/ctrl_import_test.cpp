@@ -374,6 +374,13 @@ TEST(Derive, ColumnHeadingNamesTheKind) {
       {"Freq(Hz) SPL(dB) Phase(deg)\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure},
       {"", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      // a phase heading pairs the columns whatever the phase's sign or the level's
+      {"Frequency [Hz]\tSPL [dB]\tPhase [deg]\n", {20, 20000}, {62, 90}, {0, 163}, true, df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      {"Freq Level(dB) Phase\n", {20, 20000}, {-30, -5}, {-90, 90}, true, df_LeveldB_Phase, dbl_Peak, dom_Frequency,
+       ut_SCI},
+      // without it the values decide: two level curves
+      {"", {20, 20000}, {62, 90}, {1, 163}, true, df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure},
   };
   for (const Case& c : cases) {
     std::string text = c.Text;
