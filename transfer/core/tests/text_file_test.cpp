@@ -570,27 +570,34 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   }
 }
 
-TEST(TextFile, AbortStopsTheThreadsReadingNumberLines) {
+TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   const std::string path = (std::filesystem::temp_directory_path() / "kelo_fast_text_abort.txt").string();
-  std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360 pieces of 1000 bytes
-  // The calling thread polls before each piece it takes and once more at the end of each
-  // pass, so the abort comes at the first poll or, at the latest, in the last pass.
-  for (const int after : {0, 2}) {
-    SCOPED_TRACE(after);
-    int polls = 0;
-    const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
-    TWekTextFile f(nullptr, false);
-    f.Parallel = {0, 3, 1000};
-    std::string error;
-    try {
-      TAbortScope scope(stop);
-      f.LoadFromFile(path);
-    } catch (const Exception& e) {
-      error = e.Message;
+  std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360,000 bytes
+  struct Case {
+    const char* Name;
+    TParallelTextOptions Options;
+  };
+  // Three threads on pieces of 1000 bytes: the calling thread polls before each piece it
+  // takes. One thread (a file under the threads' minimum): a poll every 64 KiB scanned.
+  // Either way the abort comes at the poll that asks for it, the first one or a later one.
+  const Case cases[] = {{"three threads", {0, 3, 1000}}, {"one thread", {}}};
+  for (const Case& c : cases)
+    for (const int after : {0, 2}) {
+      SCOPED_TRACE(std::string(c.Name) + ", polls before the abort: " + std::to_string(after));
+      int polls = 0;
+      const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
+      TWekTextFile f(nullptr, false);
+      f.Parallel = c.Options;
+      std::string error;
+      try {
+        TAbortScope scope(stop);
+        f.LoadFromFile(path);
+      } catch (const Exception& e) {
+        error = e.Message;
+      }
+      EXPECT_EQ(error, SProcessAborted);
+      EXPECT_EQ(polls, after + 1);
     }
-    EXPECT_EQ(error, SProcessAborted);
-    EXPECT_EQ(polls, after + 1);
-  }
   std::filesystem::remove(path);
 }
 
