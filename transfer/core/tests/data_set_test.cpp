@@ -7,6 +7,8 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/math/numeric.h"
+#include "foundation/core/utils.h"
+#include "foundation/math/acoustics.h"
 #include "foundation/text/units.h"
 #include "transfer/core/data_set.h"
 
@@ -95,6 +97,26 @@ TEST(DataSet, CurveValueConversions) {
     const TComplex v = d->CurveValue(1, 0);
     EXPECT_NEAR(v.Re, e.Re, 1e-9) << c.Format;
     EXPECT_NEAR(v.Im, e.Im, 1e-9) << c.Format;
+  }
+}
+
+// A level read in shows as the level written, for every dB-level type and reference.
+TEST(DataSet, LevelsReadShowAsWritten) {
+  for (int32_t type : {dbl_Peak, dbl_Rms, dbl_Power, dbl_SoundPressure, dbl_SoundPower, dbl_Impedance10,
+                       dbl_Impedance20, dbl_Intensity1m}) {
+    for (double ref : {1.0, 0.5}) {
+      auto d = Make({100, 200}, {{-10, 93.5}});
+      TWekCtrlImport& s = *d->Settings;
+      s.Data.Format = df_LeveldB;
+      s.Data.DataKind.DBLevelType = type;
+      s.Data.DataKind.Reference = ref;
+      for (int32_t i = 0; i < 2; ++i) {
+        const double v = d->CurveValue(i, 0).Re;
+        const double shown =
+            (IsDBLevelType10Log(type) ? 10 : 20) * std::log10(v) - DataKindLevelOffset(s.Data.DataKind);
+        EXPECT_NEAR(shown, d->ValueColumns[0][static_cast<size_t>(i)], 1e-12) << type << " " << ref;
+      }
+    }
   }
 }
 
