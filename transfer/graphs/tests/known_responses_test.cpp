@@ -73,14 +73,16 @@ struct Fixture {
 std::vector<Fixture> Fixtures() {
   constexpr int32_t N = 61;
   std::vector<Fixture> list;
-  {
-    std::string t = "Data_Format=LeveldB_Phase\nData_LevelType=SoundPressure\nFrequency [Hz]\tSPL [dB]\tPhase [deg]\n";
+  // With keys, and with the heading alone: its phase stays positive (0..+180 degrees).
+  for (const char* keys : {"Data_Format=LeveldB_Phase\nData_LevelType=SoundPressure\n", ""}) {
+    std::string t = std::string(keys) + "Frequency [Hz]\tSPL [dB]\tPhase [deg]\n";
     for (int32_t i = 0; i < N; ++i) {
       const Cplx h = HighPass(LogFrequency(i, N));
       t += Num(LogFrequency(i, N)) + "\t" + Num(90.0 + 20.0 * std::log10(std::abs(h))) + "\t" + Num(std::arg(h) * Deg) + "\n";
     }
-    list.push_back({"high-pass in dB SPL and degrees", t, N, dom_Frequency, dbl_SoundPressure, ut_Pressure, bt_LeveldB,
-                    st_LogPos, true, bt_LeveldB_Phase, [](int32_t I) {
+    list.push_back({*keys ? "high-pass in dB SPL and degrees" : "high-pass headed in dB SPL and degrees", t, N,
+                    dom_Frequency, dbl_SoundPressure, ut_Pressure, bt_LeveldB, st_LogPos, true, bt_LeveldB_Phase,
+                    [](int32_t I) {
                       const Cplx h = HighPass(LogFrequency(I, N));
                       return TComplex{90.0 + 20.0 * std::log10(std::abs(h)), std::arg(h) * Deg};
                     }});
