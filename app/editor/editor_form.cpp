@@ -48,6 +48,7 @@
 #include "graph/base/graph_drag.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/dialogs/colour_pickers.h"
 #include "graph/richtext/editor_helpers.h"
 #include "graph/richtext/rich_document.h"
 #include "graph/richtext/rtf_reader.h"
@@ -156,21 +157,6 @@ QIcon sizeIcon(int Choice) {
   p.drawRect(0, 2, 15, 11);
   const int w = Choice == 0 ? 5 : Choice == 1 ? 8 : 14;
   p.fillRect(1, 4, w, 8, QColor(70, 110, 190));
-  return QIcon(pm);
-}
-
-// "A" over a bar of the colour text gets from the selector.
-QIcon colourIcon(const QColor& Colour) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  QFont f = p.font();
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::black);
-  p.drawText(QRect(0, 0, 16, 12), Qt::AlignCenter, QStringLiteral("A"));
-  p.fillRect(1, 12, 14, 4, Colour);
   return QIcon(pm);
 }
 
@@ -337,69 +323,16 @@ void TForm_Editor::buildToolbar() {
   Combo_FontSize->lineEdit()->installEventFilter(this);
   Toolbar->addWidget(Combo_FontSize);
 
-  ColorSelector = new QToolButton(Toolbar);
+  ColorSelector = new TTextColourButton(Toolbar, FromQColor(FTextColour));
   ColorSelector->setObjectName("ColorSelector");
-  ColorSelector->setToolTip("Text color");
-  ColorSelector->setText("A");
-  ColorSelector->setIcon(colourIcon(FTextColour));
-  ColorSelector->setPopupMode(QToolButton::MenuButtonPopup);
   ColorSelector->setFocusPolicy(Qt::NoFocus);
-  auto* colourMenu = new QMenu(ColorSelector);
-  auto* colourGrid = new QWidget(colourMenu);
-  auto* cg = new QGridLayout(colourGrid);
-  cg->setSpacing(2);
-  cg->setContentsMargins(4, 4, 4, 4);
-  const QColor colours[16] = {Qt::black,     Qt::darkGray, Qt::gray,     Qt::white,    Qt::red,      Qt::darkRed,
-                              Qt::green,     Qt::darkGreen, Qt::blue,    Qt::darkBlue, Qt::cyan,     Qt::darkCyan,
-                              Qt::magenta,   Qt::darkMagenta, Qt::yellow, Qt::darkYellow};
-  for (int i = 0; i < 16; ++i) {
-    auto* b = new QToolButton(colourGrid);
-    QPixmap pm(14, 14);
-    pm.fill(colours[i]);
-    b->setIcon(QIcon(pm));
-    b->setAutoRaise(true);
-    cg->addWidget(b, i / 4, i % 4);
-    const QColor c = colours[i];
-    connect(b, &QToolButton::clicked, this, [this, c, colourMenu] {
-      colourMenu->close();
-      SetTextColour(c);
-    });
-  }
-  auto* colourAction = new QWidgetAction(colourMenu);
-  colourAction->setDefaultWidget(colourGrid);
-  colourMenu->addAction(colourAction);
-  ColorSelector->setMenu(colourMenu);
-  connect(ColorSelector, &QToolButton::clicked, this, [this] { ApplyStyleConversion(7); });
+  ColorSelector->OnPick = [this](TColor C) { SetTextColour(ToQColor(C)); };
   Toolbar->addWidget(ColorSelector);
 
-  CharacterSelector = new QToolButton(Toolbar);
+  CharacterSelector = new TSymbolButton(Toolbar, 16);
   CharacterSelector->setObjectName("CharacterSelector");
-  CharacterSelector->setToolTip("Insert symbol");
-  CharacterSelector->setText(QString::fromUtf8("\u03A9"));
-  CharacterSelector->setPopupMode(QToolButton::InstantPopup);
   CharacterSelector->setFocusPolicy(Qt::NoFocus);
-  auto* symbolMenu = new QMenu(CharacterSelector);
-  auto* symbolGrid = new QWidget(symbolMenu);
-  auto* sg = new QGridLayout(symbolGrid);
-  sg->setSpacing(0);
-  sg->setContentsMargins(2, 2, 2, 2);
-  const QString symbols = GetSymbolCharacters();
-  for (int i = 0; i < symbols.size(); ++i) {
-    auto* b = new QToolButton(symbolGrid);
-    b->setText(symbols[i] == '&' ? QStringLiteral("&&") : QString(symbols[i]));
-    b->setAutoRaise(true);
-    b->setFixedSize(22, 22);
-    sg->addWidget(b, i / 16, i % 16);
-    const QChar ch = symbols[i];
-    connect(b, &QToolButton::clicked, this, [this, ch, symbolMenu] {
-      symbolMenu->close();
-      InsertSymbol(ch);
-    });
-  }
-  auto* symbolAction = new QWidgetAction(symbolMenu);
-  symbolAction->setDefaultWidget(symbolGrid);
-  symbolMenu->addAction(symbolAction);
-  CharacterSelector->setMenu(symbolMenu);
+  CharacterSelector->OnPick = [this](const QString& S) { InsertSymbol(S); };
   Toolbar->addWidget(CharacterSelector);
 }
 
@@ -634,11 +567,11 @@ void TForm_Editor::fontSizeClick() {
 
 void TForm_Editor::SetTextColour(const QColor& Colour) {
   FTextColour = Colour;
-  ColorSelector->setIcon(colourIcon(Colour));
+  ColorSelector->SetColour(FromQColor(Colour));
   ApplyStyleConversion(7);
 }
 
-void TForm_Editor::InsertSymbol(QChar Character) {
+void TForm_Editor::InsertSymbol(const QString& Character) {
   if (IsReadOnly()) return;
   TRVStyle& s = FEditor->Style();
   int32_t before = FEditor->currentCharFormat().intProperty(TQRichViewEdit::TextStyleNoProperty);
@@ -648,7 +581,7 @@ void TForm_Editor::InsertSymbol(QChar Character) {
   copy.FontName = s.TextStyles[0].FontName;
   const int32_t symbol = FindOrAddTextStyle(s, copy, "Symbol");
   QTextCursor c = FEditor->textCursor();
-  c.insertText(QString(Character), TQRichViewEdit::CharFormatOf(s.TextStyles[static_cast<size_t>(symbol)], symbol));
+  c.insertText(Character, TQRichViewEdit::CharFormatOf(s.TextStyles[static_cast<size_t>(symbol)], symbol));
   FEditor->setTextCursor(c);
   FEditor->ApplyTextStyleNo(before);
   FEditor->setFocus();

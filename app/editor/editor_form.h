@@ -37,6 +37,8 @@ class TForm_EditorFont;
 class TForm_EditorParagraph;
 class TGraphStyle_Editor;
 class TPanel_GraphBase;
+class TSymbolButton;
+class TTextColourButton;
 
 // Private messages of the editor window (posted to itself as TGraphMessageEvent).
 constexpr uint32_t CM_EditorGraphPanel = 0xA711;   // wParam panel kind; creates a graph panel being read
@@ -121,7 +123,7 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   int32_t ConvertParaStyle(int32_t From, int32_t Code);
   void SetPendingFontSizeText(const std::string& Text);  // the size box's click
   void SetTextColour(const QColor& Colour);              // the colour selector's choice, applied
-  void InsertSymbol(QChar Character);
+  void InsertSymbol(const QString& Character);
   // Sizes the selected graphs (0 one third, 1 one half, 2 full width).
   void SizeGraphs(int32_t Choice);
   void FindCommand();
@@ -150,8 +152,8 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   QToolButton* Btn_Underline = nullptr;
   QToolButton* Btn_DefaultPara = nullptr;
   QComboBox* Combo_FontSize = nullptr;
-  QToolButton* ColorSelector = nullptr;
-  QToolButton* CharacterSelector = nullptr;
+  TTextColourButton* ColorSelector = nullptr;
+  TSymbolButton* CharacterSelector = nullptr;
   QWidget* Panel_Editor = nullptr;
 
   // ---- document-window slots

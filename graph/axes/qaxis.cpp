@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
 #include "graph/axes/axis_layout_legacy.h"
@@ -157,13 +158,16 @@ void TQAxisScaled::SetAutoRange(int32_t Mode, const TRange& DataRange) {
   currentRangeRec(rec);
   const auto adaptScale = [&](const TRange& R) {
     int32_t st = ScaleType;
-    if (AdaptLogScaleToRange(R, st)) ScaleType = st;
+    if (AdaptLogScaleToData(R, st)) ScaleType = st;
     rec.ScaleType = ScaleType;
   };
-  if (IsRangeValidForScale(DataRange, st_Linear)) {
-    adaptScale(DataRange);
+  TRange data = DataRange;
+  if (IsRangeValidForScale(data, st_Linear)) {
+    adaptScale(data);
+    // Data of both signs: a log axis shows the side of its own sign.
+    RangeFitToLogScale(ScaleType, data);
     const TRange previous = rec.Range;
-    rec.Range = DataRange;
+    rec.Range = data;
     AutoRoundAxisRange(rec);
     Step = rec.Step;
     TRange r = rec.RoundedRange;

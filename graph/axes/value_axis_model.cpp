@@ -183,7 +183,7 @@ bool AutoScaleValueAxis(const TCurveDataListBase& Curves, int32_t Mode, const TA
   if (!IsRangeValidForScale(vr, st_Linear)) ExpandDegenerateRange(vr);
 
   int32_t type = ScaleType;
-  if (AdaptLogScaleToRange(vr, type)) {
+  if (AdaptLogScaleToData(vr, type)) {
     ScaleType = type;
     Axis.SetAxisType(type);
   }

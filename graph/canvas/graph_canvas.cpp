@@ -383,7 +383,7 @@ void GraphCanvas::applyPen() {
   }
   QPen p(qcolor(Pen.Color));
   if (thinPen()) {
-    p.setWidth(0);
+    thinWidth(p);
     p.setCapStyle(Qt::SquareCap);
     const DashPattern& d = cosmeticPattern(Pen.Style);
     if (d.period) p.setDashPattern(QList<qreal>(d.lengths.begin(), d.lengths.end()));
@@ -395,6 +395,16 @@ void GraphCanvas::applyPen() {
     if (!d.isEmpty()) p.setDashPattern(d);
   }
   painter_->setPen(p);
+}
+
+// One pixel of the canvas' own coordinates. A cosmetic pen (one device pixel)
+// would shrink to a hairline wherever the drawing is scaled to a finer device:
+// a picture played on a printer, a PDF or an image at twice the size.
+void GraphCanvas::thinWidth(QPen& Pen) const {
+  if (raster_)
+    Pen.setWidth(0);
+  else
+    Pen.setWidthF(1.0);
 }
 
 void GraphCanvas::applyNoPen() { painter_->setPen(Qt::NoPen); }
@@ -460,7 +470,7 @@ void GraphCanvas::inclusiveLines(std::span<const TPoint> points, TColor color) {
     return;
   }
   QPen pen(qcolor(color));
-  pen.setWidth(0);
+  thinWidth(pen);
   pen.setCapStyle(Qt::SquareCap);
   painter_->setPen(pen);
   if (points.size() == 1)
@@ -604,7 +614,7 @@ void GraphCanvas::DrawFocusRect(const TRect& R) {
     return;
   }
   QPen pen(qcolor(Pen.Color));
-  pen.setWidth(0);
+  thinWidth(pen);
   pen.setStyle(Qt::DotLine);
   painter_->setPen(pen);
   painter_->setBrush(Qt::NoBrush);

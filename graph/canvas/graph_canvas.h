@@ -3,7 +3,8 @@
 // Windows GDI and a 32-bit off-screen bitmap; GraphCanvas keeps those rules on
 // top of QPainter so the code and its pixel arithmetic carry over unchanged:
 // - colours are Windows values 0x00BBGGRR (system colours resolved);
-// - pens have the GDI styles; a pen of width 0 or 1 draws one pixel;
+// - pens have the GDI styles; a pen of width 0 or 1 draws one pixel (one unit
+//   of the canvas, so a drawing scaled to a printer keeps its line widths);
 // - LineTo and Polyline leave out their last point; LineInclusive (the bitmap's
 //   line) draws it;
 // - Rectangle, FillRect, FrameRect and Ellipse take rectangles whose right and
@@ -30,6 +31,7 @@
 class QFont;
 class QPaintDevice;
 class QPainter;
+class QPen;
 class QPicture;
 
 namespace kelo {
@@ -242,6 +244,7 @@ class GraphCanvas : public TCanvasDrawState {
   bool penVisible() const;
   bool brushVisible() const;
   bool thinPen() const;
+  void thinWidth(QPen& Pen) const;
   void rasterLines(std::span<const TPoint> points, bool closed, bool withEnd, TColor color, bool styled);
   void inclusiveLines(std::span<const TPoint> points, TColor color);
   void qtLines(std::span<const TPoint> points, bool closed);

@@ -33,6 +33,21 @@ QIcon swatchIcon(TColor Colour) {
   return QIcon(pm);
 }
 
+// "A" over a bar of the colour.
+QIcon textColourIcon(TColor Colour) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  QFont f = p.font();
+  f.setPixelSize(11);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 0, 16, 12), Qt::AlignCenter, QStringLiteral("A"));
+  p.fillRect(1, 12, 14, 4, ToQColor(Colour));
+  return QIcon(pm);
+}
+
 const char* colourName(TColor C) {
   switch (C) {
     case 0x000000: return "Black";
@@ -170,13 +185,11 @@ void TColourEdit::activated(int Index) {
 
 // ====================================================================== TTextColourButton
 
-TTextColourButton::TTextColourButton(QWidget* Parent) : QToolButton(Parent) {
+TTextColourButton::TTextColourButton(QWidget* Parent, TColor Initial) : QToolButton(Parent) {
   setText("A");
   setToolTip("Text color");
-  setPopupMode(QToolButton::InstantPopup);
-  QFont f = font();
-  f.setBold(true);
-  setFont(f);
+  setPopupMode(QToolButton::MenuButtonPopup);
+  SetColour(Initial);
   auto* menu = new QMenu(this);
   auto* panel = new QWidget(menu);
   auto* grid = new QGridLayout(panel);
@@ -203,13 +216,16 @@ TTextColourButton::TTextColourButton(QWidget* Parent) : QToolButton(Parent) {
     if (TColourEdit::OtherColourChooser() && TColourEdit::OtherColourChooser()(c, this)) Pick(c);
   });
   setMenu(menu);
+  connect(this, &QToolButton::clicked, this, [this] { Pick(FColour); });
+}
+
+void TTextColourButton::SetColour(TColor Colour) {
+  FColour = Colour;
+  setIcon(textColourIcon(Colour));
 }
 
 void TTextColourButton::Pick(TColor Colour) {
-  FColour = Colour;
-  QPalette p = palette();
-  p.setColor(QPalette::ButtonText, ToQColor(Colour));
-  setPalette(p);
+  SetColour(Colour);
   if (OnPick) OnPick(Colour);
 }
 

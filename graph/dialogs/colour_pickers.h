@@ -1,5 +1,5 @@
 #pragma once
-// Small pickers of the annotation dialog: a colour choice with an optional
+// Small pickers of the rich-text tool bars and dialogs: a colour choice with an optional
 // "ambiguous" entry (several boxes with different colours), a text-colour
 // button and a symbol button that insert what was picked, and a radio group
 // that can show an extra "Ambiguous" choice.
@@ -51,12 +51,15 @@ class TColourEdit : public QComboBox {
   int FLastIndex = -1;
 };
 
-// The button row's text colour: a button captioned "A" whose menu offers the
-// basic colours and "Other colour...".
+// The text colour of a rich-text tool bar: a button showing "A" over a bar of
+// the current colour. Its menu offers the basic colours and "Other colour...";
+// a click on the button itself applies the current colour again.
 class TTextColourButton : public QToolButton {
  public:
-  explicit TTextColourButton(QWidget* Parent = nullptr);
+  explicit TTextColourButton(QWidget* Parent = nullptr, TColor Initial = clBlack);
   TColor Colour() const { return FColour; }
+  // Shows Colour without applying it.
+  void SetColour(TColor Colour);
   std::function<void(TColor)> OnPick;
   // As if the user picked Colour from the menu.
   void Pick(TColor Colour);

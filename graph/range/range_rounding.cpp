@@ -333,6 +333,22 @@ void AutoRoundAxisRange(TAxisRangeRec& Rec) {
     Rec.Step.Ratio = Ratio;
 }
 
+bool AdaptLogScaleToData(const TRange& R, int32_t& S) {
+  if (!IsRangeValidForScale(R, st_Linear)) return false;
+  switch (ScaleLogSign(S)) {
+    case 1:
+      if (R.Max > cRangeZeroTol || !(R.Min < -cRangeZeroTol)) return false;
+      S = NegativeLogScaleType(S);
+      return true;
+    case -1:
+      if (R.Min < -cRangeZeroTol || !(R.Max > cRangeZeroTol)) return false;
+      S = PositiveLogScaleType(S);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ExpandDegenerateRange(TRange& R) {
   if (R.Min != R.Max && !(std::isnan(R.Min) || std::isnan(R.Max))) return;
   const double v = R.Max;

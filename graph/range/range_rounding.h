@@ -47,6 +47,13 @@ void RoundNonLinearRange(const TAxisRangeRec& Rec, TRange& Out, double& Ratio, i
 // Rec.RoundedRange and the chosen step (into Rec.Step) from Rec.Range.
 void AutoRoundAxisRange(TAxisRangeRec& Rec);
 
+// The scale type for automatic ranging over data in R. A logarithmic type keeps
+// its sign while any value has that sign (the range is then fitted to that
+// side); only data without a value of its sign turn it into its twin of the
+// other sign. True when S was switched; false for other types and for a range
+// that is not usable.
+bool AdaptLogScaleToData(const TRange& R, int32_t& S);
+
 // A range whose ends coincide becomes a usable one: 7 -> (0, 10), -2.2 -> (-2.5, 0),
 // 0 -> (-1, 1). Other ranges stay.
 void ExpandDegenerateRange(TRange& R);

@@ -475,6 +475,13 @@ void TForm_CurvesRange::fillValueAxisTypeCombo(int32_t Side, int32_t BodeType) {
   SelectAxisTypeInCombo(G_.GetZAxisType(Side), p.AxisType);
 }
 
+void TForm_CurvesRange::showValueAxisType(int32_t Side) {
+  BusyScope busy(*this);
+  TValuePage& p = Page(Side);
+  const QSignalBlocker block(p.AxisType);
+  SelectAxisTypeInCombo(G_.GetZAxisType(Side), p.AxisType);
+}
+
 void TForm_CurvesRange::loadValueStepControls(int32_t Side, const TAxisRangeRec& Rec) {
   TValuePage& p = Page(Side);
   SetupRangeStepControls(Rec.ScaleType, p.StepLabel, p.StepLog);
@@ -679,6 +686,7 @@ void TForm_CurvesRange::valueButton(int32_t Side, int32_t Kind) {
   G_.ApplyZRangeMode(Side, ValueRangeButtonMode(rec.ScaleType, rec.BodeType, rec.Iso.AnchorMode, rec.ShiftRange, Kind));
   NotifyRange(Side == 0 ? 10 : 12);
   rangeRec(Side, rec);
+  showValueAxisType(Side);  // ranging may have turned a log scale's sign
   loadValueEdits(Side, rec);
   updateInfo();
 }
@@ -778,6 +786,7 @@ void TForm_CurvesRange::valueAxisTypeChanged(int32_t Side) {
   NotifyRange(Side == 0 ? 9 : 11);
   updateLockBoxes();
   rangeRec(Side, rec);
+  showValueAxisType(Side);  // ranging may have turned a log scale's sign
   loadValueEdits(Side, rec);
   updateInfo();
 }

@@ -133,6 +133,7 @@ class TForm_CurvesRange : public TForm_HelpBase {
   void loadAnchorControls(int32_t Side, const TAxisRangeRec& Rec);
   void loadFullButtons(int32_t Side, const TAxisRangeRec& Rec);
   void fillValueAxisTypeCombo(int32_t Side, int32_t BodeType);
+  void showValueAxisType(int32_t Side);
   void updateLockBoxes();
   void updateAnchoredPages();
   void updateInfo();

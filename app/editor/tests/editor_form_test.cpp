@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +22,7 @@
 #include "app/editor/editor_rules.h"
 #include "app/editor/graph_item_document.h"
 #include "app/editor/format_dialogs.h"
+#include "graph/dialogs/colour_pickers.h"
 #include "app/editor/graph_panel.h"
 #include "app/editor/print_dialog.h"
 #include "app/main/doc_windows.h"
@@ -313,6 +315,37 @@ TEST_F(EditorFormTest, SymbolGetsItsStyleAndTheCaretKeepsThePrevious) {
   w.InsertSymbol(QChar(0xB1));
   EXPECT_EQ(Text(w), "ab\u00B1");
   EXPECT_EQ(w.Editor()->currentCharFormat().intProperty(TQRichViewEdit::TextStyleNoProperty), 0);
+}
+
+// The tool bar's symbols are those of a symbol font (a Greek alpha, not a
+// Latin "a"), and its colour button applies the colour picked and, on a
+// click, the current one again: the pickers of the annotation dialog.
+TEST_F(EditorFormTest, ToolbarPickersInsertSymbolsAndColourText) {
+  TForm_Editor w(nullptr, cm_Ready);
+  QString offered;
+  for (QToolButton* b : w.CharacterSelector->menu()->findChildren<QToolButton*>())
+    offered += b->text() == "&&" ? QString("&") : b->text();
+  EXPECT_EQ(offered, SymbolPickerCharacters());
+  Type(w, "ab");
+  w.Editor()->moveCursor(QTextCursor::End);
+  QToolButton* alpha = nullptr;
+  for (QToolButton* b : w.CharacterSelector->menu()->findChildren<QToolButton*>())
+    if (b->text() == QString(QChar(0x3B1))) alpha = b;
+  ASSERT_NE(alpha, nullptr);
+  alpha->click();
+  EXPECT_EQ(Text(w), "ab\u03B1");
+
+  const auto colourAt = [&w](int Pos) {
+    const int32_t no = w.Editor()->TextStyleNoAt(Pos);
+    return w.Editor()->Style().TextStyles[static_cast<size_t>(no)].Color;
+  };
+  Select(w, 0, 1);
+  w.ColorSelector->Pick(0xFF0000);  // blue, as 0x00BBGGRR
+  EXPECT_EQ(colourAt(0), TColor(0xFF0000));
+  EXPECT_NE(colourAt(1), TColor(0xFF0000));
+  Select(w, 1, 2);
+  w.ColorSelector->click();  // the button itself: the current colour again
+  EXPECT_EQ(colourAt(1), TColor(0xFF0000));
 }
 
 TEST_F(EditorFormTest, SkipCommandLinkSilencesTheStartDocument) {

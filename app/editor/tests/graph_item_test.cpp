@@ -477,3 +477,72 @@ TEST(GraphItem, PrintedGraphsKeepTheirSize) {
     EXPECT_NEAR(page.bottom() / s, screen.bottom(), 3);
   }
 }
+
+namespace {
+
+enum class Ink { Red, Blue, Grey, Other };
+
+Ink InkOf(QRgb C) {
+  const int r = qRed(C), g = qGreen(C), b = qBlue(C);
+  if (r > 150 && g < 100 && b < 100) return Ink::Red;
+  if (b > 150 && r < 100 && g < 100) return Ink::Blue;
+  if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 60 && r < 215) return Ink::Grey;
+  return Ink::Other;
+}
+
+// The median length of the vertical runs of one ink in the columns of the
+// plot's right part (fractions of the picture), runs longer than Longest left out.
+double MedianRun(const QImage& I, Ink Kind, double Longest) {
+  std::vector<int> runs;
+  const int y0 = int(I.height() * 0.23), y1 = int(I.height() * 0.66);
+  for (int x = int(I.width() * 0.62); x < int(I.width() * 0.80); ++x) {
+    int run = 0;
+    for (int y = y0; y <= y1; ++y) {
+      if (y < y1 && InkOf(I.pixel(x, y)) == Kind) {
+        ++run;
+      } else if (run > 0) {
+        if (run <= Longest) runs.push_back(run);
+        run = 0;
+      }
+    }
+  }
+  if (runs.empty()) return 0;
+  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+  return runs[runs.size() / 2];
+}
+
+}  // namespace
+
+// Curves and grid lines keep their width on paper: a printer, a PDF or an
+// exported picture at twice the size draws them as wide as the screen does.
+TEST(GraphItem, OutputKeepsTheLineWidths) {
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.show();
+  auto item = InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {});
+  ASSERT_TRUE(item);
+  const QImage screen = DrawnAt(*item, 96);
+  struct Case {
+    const char* Name;
+    QImage Image;
+    double Scale;
+  };
+  const Case cases[] = {
+      {"192 dpi", DrawnAt(*item, 192), 2.0},
+      {"300 dpi", DrawnAt(*item, 300), 300 / 96.0},
+      {"600 dpi", DrawnAt(*item, 600), 600 / 96.0},
+      {"picture at twice the size", item->Picture(2.0), 2.0},
+  };
+  for (Ink kind : {Ink::Red, Ink::Blue, Ink::Grey}) {
+    const double base = MedianRun(screen, kind, 3);
+    ASSERT_GE(base, 1) << int(kind);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Name);
+      // Qt's aliased rasterizer rounds a wide stroke up by up to a pixel.
+      const double run = MedianRun(c.Image, kind, 3 * c.Scale);
+      EXPECT_GE(run, base * c.Scale - 1) << int(kind);
+      EXPECT_LE(run, base * c.Scale + 2) << int(kind);
+    }
+  }
+}

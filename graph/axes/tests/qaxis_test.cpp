@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <algorithm>
 #include <QImage>
@@ -123,6 +125,52 @@ TEST_F(XAxis, AutoRangeRoundsAndKeepsHistory) {
   x.SetAutoRange(rm_Full, {-1000.0, -10.0});
   EXPECT_EQ(ScaleLogSign(x.GetScaleType()), -1);
   EXPECT_TRUE(IsRangeValidForScale(x.GetRange(), x.GetScaleType()));
+}
+
+// Automatic ranging of a log axis keeps the chosen sign while the data have a
+// value of it; the type shown always fits the range.
+TEST_F(XAxis, AutoRangeLogSignFollowsTheData) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* Name;
+    TRange Data;
+    int32_t Chosen;
+    int32_t Expected;
+    double Reaches;
+  };
+  const Case cases[] = {
+      {"only +", {20, 20000}, st_LogPos, st_LogPos, 20000},
+      {"only + on (-)", {20, 20000}, st_LogNeg, st_LogPos, 20000},
+      {"only -", {-1000, -10}, st_LogPos, st_LogNeg, -1000},
+      {"both on (+)", {-15.8, 5000}, st_LogPos, st_LogPos, 5000},
+      {"both on (-)", {-15.8, 5000}, st_LogNeg, st_LogNeg, -15.8},
+      {"zero and + on (-)", {0, 500}, st_LogNeg, st_LogPos, 500},
+      {"zero and - on (+)", {-500, 0}, st_LogPos, st_LogNeg, -500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto g = makeGraph();
+    g->RebuildBuffer();
+    TQAxisX& x = axisOf(*g);
+    x.SetScaleType(c.Chosen);
+    x.SetAutoRange(rm_Full, c.Data);
+    EXPECT_EQ(x.GetScaleType(), c.Expected);
+    const TRange r = x.GetRange();
+    EXPECT_TRUE(IsRangeValidForScale(r, x.GetScaleType())) << r.Min << " .. " << r.Max;
+    EXPECT_LE(r.Min, c.Reaches);
+    EXPECT_GE(r.Max, c.Reaches);
+  }
+  // No usable data (zeros only, NaN): the axis keeps its type and range.
+  for (const TRange data : {TRange{0, 0}, TRange{nan, 5}, TRange{nan, nan}}) {
+    auto g = makeGraph();
+    g->RebuildBuffer();
+    TQAxisX& x = axisOf(*g);
+    x.SetScaleType(st_LogPos);
+    x.SetRange(TRange{10, 1000});
+    x.SetAutoRange(rm_Full, data);
+    EXPECT_EQ(x.GetScaleType(), st_LogPos);
+    EXPECT_TRUE(IsRangeValidForScale(x.GetRange(), st_LogPos));
+  }
 }
 
 TEST_F(XAxis, StreamsAndAssigns) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -153,4 +155,56 @@ TEST(ValueAxisModel, AutoScaleSwitchesLogSignToSuitNegativeData) {
   EXPECT_LE(r.Min, -500.0);
   EXPECT_GE(r.Max, -5.0);
   EXPECT_LT(r.Max, 0.0);
+}
+
+// A log axis over real values keeps the sign the user chose while any value has
+// it; only data without such a value turn it to the other sign, and the type it
+// reports always matches the range it shows.
+TEST(ValueAxisModel, AutoScaleLogSignFollowsTheData) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* Name;
+    std::vector<double> Values;
+    int32_t Chosen;
+    int32_t Expected;
+    double Reaches;  // a value the range must hold
+  };
+  const Case cases[] = {
+      {"only +", {5, 50, 500}, st_LogPos, st_LogPos, 500},
+      {"only + on (-)", {5, 50, 500}, st_LogNeg, st_LogPos, 500},
+      {"only -", {-5, -50, -500}, st_LogPos, st_LogNeg, -500},
+      {"only - on (-)", {-5, -50, -500}, st_LogNeg, st_LogNeg, -500},
+      {"both on (+)", {-15.8, -5, 8, 80}, st_LogPos, st_LogPos, 80},
+      {"both on (-)", {-15.8, -5, 8, 80}, st_LogNeg, st_LogNeg, -15.8},
+      {"both, iso bands (+)", {-15.8, -5, 8, 80}, st_LogIsoBandsPos, st_LogIsoBandsPos, 80},
+      {"both, const ratio (-)", {-15.8, -5, 8, 80}, st_LogConstRatioNeg, st_LogConstRatioNeg, -15.8},
+      {"zeros on (+)", {0, 0, 0}, st_LogPos, st_LogPos, 1},
+      {"zeros on (-)", {0, 0, 0}, st_LogNeg, st_LogNeg, -1},
+      {"zero and + on (-)", {0, 2, 20}, st_LogNeg, st_LogPos, 20},
+      {"zero and - on (+)", {0, -2, -20}, st_LogPos, st_LogNeg, -20},
+      {"NaN and - on (+)", {-5, nan, -50}, st_LogPos, st_LogNeg, -50},
+      {"NaN and both on (+)", {-5, nan, 50}, st_LogPos, st_LogPos, 50},
+      {"linear stays", {-15.8, 8}, st_Linear, st_Linear, -15.8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCurveDataListGraph curves(nullptr);
+    TCurveDataGraph* curve = curves.AddCurve(nullptr, int32_t(c.Values.size()), false, "v");
+    for (size_t i = 0; i < c.Values.size(); ++i) curve->AddPoint(double(i + 1), c.Values[i], 0.0);
+    curves.CheckCurves();
+    TValueAxisModel a;
+    a.SetBodeType(bt_Real);
+    a.SetAxisType(c.Chosen);
+    int32_t type = c.Chosen;
+    TAxisRangeRec rec = RecFor(a, type);
+    rec.XScaleType = st_Linear;
+    rec.XRange = TRange{0.0, double(c.Values.size() + 1)};
+    ASSERT_TRUE(AutoScaleValueAxis(curves, rm_Full, rec, a, type));
+    EXPECT_EQ(type, c.Expected);
+    EXPECT_EQ(a.GetAxisType(), c.Expected);
+    const TRange r = a.ComposedRangeOf(bt_Real);
+    EXPECT_TRUE(IsRangeValidForScale(r, c.Expected)) << r.Min << " .. " << r.Max;
+    EXPECT_LE(r.Min, c.Reaches);
+    EXPECT_GE(r.Max, c.Reaches);
+  }
 }

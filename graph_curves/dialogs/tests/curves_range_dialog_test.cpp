@@ -304,3 +304,36 @@ TEST_F(CurvesRangeDialog, XChangeReloadsAnAnchoredValuePage) {
   ASSERT_TRUE(d.zL.Min->TryGetValue(shown, true));
   EXPECT_NEAR(shown, after.Min, 1e-3 * std::max(1.0, std::fabs(after.Min)));  // as the edit shows it
 }
+
+// A log scale chosen for real values: the box always names the sign the axis
+// shows. Data of both signs keep "Logarithmic (+)" over the positive values;
+// only negative data turn it into "Logarithmic (-)", and the box follows.
+TEST_F(CurvesRangeDialog, LogScaleBoxNamesTheSignTheAxisShows) {
+  struct Case {
+    const char* Name;
+    double Offset;  // values Offset .. Offset - 15.8
+    int32_t Expected;
+  };
+  const Case cases[] = {{"both signs", 8.0, st_LogPos}, {"only negative", -5.0, st_LogNeg}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQGraph_Curves g;
+    g.resize(480, 320);
+    g.SetXScaleType(st_LogPos);
+    TCurveDataGraph* curve = g.NewCurveZL(31, false, "a", false);
+    for (int32_t i = 0; i <= 30; ++i) curve->AddPoint(20.0 * std::pow(10.0, i / 10.0), c.Offset - 15.8 * i / 30, 0.0);
+    curve->UpdateXRange();
+    g.SetZBodeType(0, bt_Real);
+    g.Refresh(1 | 4 | 8);
+    g.RebuildBuffer();
+    TForm_CurvesRange d(g, 2);
+    d.show();
+    d.zL.AxisType->setCurrentIndex(d.zL.AxisType->findData(st_LogPos));
+    for (QPushButton* b : {(QPushButton*)nullptr, d.zL.Full0}) {
+      if (b) b->click();
+      EXPECT_EQ(g.GetZAxisType(0), c.Expected);
+      EXPECT_EQ(d.zL.AxisType->currentData().toInt(), c.Expected);
+      EXPECT_TRUE(IsRangeValidForScale(g.GetZLRange(), c.Expected));
+    }
+  }
+}
