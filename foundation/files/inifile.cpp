@@ -124,8 +124,7 @@ std::shared_ptr<const std::vector<Line>> loadShared(const std::string& fileName)
   auto lines = std::make_shared<const std::vector<Line>>(load(fileName));
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const time_t newest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
-  if (now.tv_sec - newest >= 3) {
+  if (now.tv_sec - st.st_mtim.tv_sec >= 3) {
     std::lock_guard<std::mutex> lock(mutex);
     if (parsed.size() >= 16) parsed.clear();
     parsed[fileName] = Parsed{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, lines};
