@@ -4,7 +4,8 @@
 // Goals: 10^7 samples rebuilt and drawn in under 1/20 of the plain polyline's
 // time, a few output points per pixel column whatever the sample count, and a
 // whole graph redrawn no slower than a public plotting library (QCustomPlot,
-// when installed) with the same data.
+// when installed) with the same data. 50 selected curves of 64k samples
+// repainted in under 200 ms.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPointF>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 #include <memory>
 #include <vector>
@@ -150,6 +152,86 @@ void BM_GraphRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GraphRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// A smooth directivity curve of N samples (angle -180..180 degrees) in a polar
+// graph: rebuilt (mapped) and repainted.
+struct TPolarFixture {
+  std::unique_ptr<TQGraph_Curves> Graph;
+  explicit TPolarFixture(int64_t N) {
+    OffscreenApp();
+    InstallXAxisFactory();
+    Graph = std::make_unique<TQGraph_Curves>();
+    Graph->resize(900, 800);
+    Graph->SetGraphKind(gk_Polar);
+    Graph->UpdateAxes();
+    Graph->SetZLBodeType(bt_Real);
+    TCurveDataGraph* c = Graph->NewCurveZL(int32_t(N), false, "polar", false);
+    for (int64_t i = 0; i < N; ++i) {
+      const double a = -180.0 + 360.0 * double(i) / double(N - 1);
+      c->AddPoint(a, 20.0 + 5.0 * std::cos(a * 0.05) + 0.5 * std::sin(a * 0.3), 0.0);
+    }
+    c->UpdateXRange();
+    Graph->SetZLRange({0, 30});
+    Graph->RebuildBuffer();
+  }
+};
+
+void BM_PolarRebuildAndRepaint(benchmark::State& state) {
+  static std::map<int64_t, std::unique_ptr<TPolarFixture>> all;
+  auto& f = all[state.range(0)];
+  if (!f) f = std::make_unique<TPolarFixture>(state.range(0));
+  QImage img(f->Graph->width(), f->Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    if (state.range(1) != 0) f->Graph->PrepareData();
+    GraphCanvas canvas(img);
+    f->Graph->DrawList().Draw(canvas, false, false, false);
+  }
+  state.counters["points"] = double(f->Graph->DrawList().Count() ? f->Graph->DrawList().Item(0).Points.size() : 0);
+}
+BENCHMARK(BM_PolarRebuildAndRepaint)->ArgsProduct({{100000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// 50 noisy responses of 64k samples in one graph, stroked as selected curves
+// (pen 2 px wider) or unselected: a repaint with the whole window selected.
+struct TManyFixture {
+  std::unique_ptr<TQGraph_Curves> Graph;
+  TManyFixture() {
+    OffscreenApp();
+    InstallXAxisFactory();
+    Graph = std::make_unique<TQGraph_Curves>();
+    Graph->resize(1500 + 80, Height + 60);
+    Graph->SetXScaleType(st_LogPos);
+    Graph->SetZLBodeType(bt_Real);
+    Graph->SetZLAxisType(st_Linear);
+    constexpr int32_t N = 65536;
+    for (int32_t k = 0; k < 50; ++k) {
+      TCurveDataGraph* c = Graph->NewCurveZL(N, false, "c" + std::to_string(k), false);
+      for (int32_t i = 0; i < N; ++i) {
+        const double x = sampleX(i, N);
+        c->AddPoint(x, sampleV(i + k, x) + 0.2 * k, 0.0);
+      }
+      c->UpdateXRange();
+    }
+    Graph->SetXRange({20, 20000});
+    Graph->SetZLRange({-30, 20});
+    Graph->RebuildBuffer();
+    Graph->PrepareData();
+  }
+};
+
+void BM_RepaintManyCurves(benchmark::State& state) {
+  static TManyFixture f;
+  const bool selected = state.range(0) != 0;
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  size_t points = 0;
+  for (int32_t i = 0; i < f.Graph->DrawList().Count(); ++i) points += f.Graph->DrawList().Item(i).Points.size();
+  for (auto _ : state) {
+    GraphCanvas canvas(img);
+    for (int32_t i = 0; i < f.Graph->DrawList().Count(); ++i)
+      f.Graph->DrawList().Item(i).Draw(canvas, selected ? hm_Emphasised : hm_Normal, false);
+  }
+  state.counters["points"] = double(points);
+}
+BENCHMARK(BM_RepaintManyCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef KELO_HAVE_QCUSTOMPLOT
 // The same curve in a QCustomPlot of the same size: one full render per iteration.

@@ -76,6 +76,42 @@ void BM_ImportJob(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportJob)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+long residentMb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// A text file of N lines with data keys at its top (read through the tokeniser:
+// many small blocks per line). Goal: once the job has ended and its data sets are
+// gone, the process holds no more than a few MB above what it held before.
+void BM_TextJobMemory(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kelo_bench_text_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "response.txt").string();
+  {
+    std::ofstream out(file);
+    out << "Data_Format=Real\nData_Domain=Time\n";
+    for (int64_t i = 0; i < state.range(0); ++i) out << double(i) / 48000.0 << ' ' << 0.001 * double(i % 977) << '\n';
+  }
+  long before = 0, after = 0;
+  for (auto _ : state) {
+    before = residentMb();
+    kelo::TWekThread* job = kelo::TWekThread::CreateForFiles({file}, "", "", 0, 0, 1);
+    bool ended = false;
+    job->SetOnProgress([](kelo::TWekThread&, int32_t, int32_t) {});
+    job->OnTerminated = [&](kelo::TWekThread&) { ended = true; };
+    job->Start();
+    kelo::platform::MainThreadDispatcher().WaitServing([&] { return ended; });
+    after = residentMb();
+  }
+  state.counters["held_MB"] = double(after - before);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_TextJobMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 // the whole text import: blocks, the four layouts, cleaning and completion. The text
 // also goes through a file three times, without reading number lines directly, reading
 // them directly on one thread and on three threads in small pieces; the results must
-// agree bit for bit.
+// agree bit for bit (the threads' first allocation guessed, or too small for all rows).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +20,13 @@ struct Result {
   std::vector<std::unique_ptr<TWekDataSetText>> Sets;
 };
 
-Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Pieces = 0) {
+Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Pieces = 0,
+                size_t FirstRows = 0) {
   Result r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Direct;
-    if (Pieces > 0) f.Parallel = {0, 3, Pieces};
+    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows};
     f.LoadFromFile(Path);
     r.Sets = ReadTextDataSets(f);
   } catch (const std::exception& e) {
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::WriteTempFile("text_import", reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const Result direct = LoadFile(path, files.get(), true);
   if (!Same(direct, LoadFile(path, files.get(), false))) std::abort();
-  if (!Same(direct, LoadFile(path, files.get(), true, 1 + size % 53))) std::abort();
+  if (!Same(direct, LoadFile(path, files.get(), true, 1 + size % 53, size % 3 == 0 ? 0 : 1 + size % 29))) std::abort();
   try {
     TWekTextFile f(files.get(), false);
     f.LoadFromString(std::move(text));

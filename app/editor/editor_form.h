@@ -113,7 +113,7 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
   // dialog: the default style, or the dialog's values stored into a copy.
   template <class TStyle>
   struct TStyleChoice {
-    bool UseDefault = false;
+    bool UseDefault;  // no default initialiser: clang 14 cannot generate code for one here
     std::function<void(TStyle&)> Store;
   };
   void SetFontChoice(TStyleChoice<TRVTextStyle> Choice) { FFontChoice = std::move(Choice); }

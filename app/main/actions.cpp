@@ -936,7 +936,14 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
   if (N == "Action_Graph_CopyToEditor")
     return set(IsEditorWindow(active) && !FOwner->TreeView_Project->selectedItems().isEmpty()),
            true;
-  if (N == "Action_Pref_StyleManager") return set(StyleManagerExists() && !FOwner->AnyWorkRunning()), true;
+  if (N == "Action_Pref_StyleManager") {
+    // Without its dialog the command would do nothing: greyed, and the hint says why.
+    const bool dialog = StyleManagerDialogExists();
+    const QString hint = hintText("Edit styles", !dialog);
+    A->setToolTip(hint);
+    A->setStatusTip(hint);
+    return set(dialog && !FOwner->AnyWorkRunning()), true;
+  }
   if (N.rfind("Action_Pref_", 0) == 0) return set(!FOwner->AnyWorkRunning()), true;
   // Help pages come with an installed help folder.
   if (N == "Action_Help_Content" || N == "Action_Help_Context") return set(!HelpPageFor(1, nullptr).empty()), true;

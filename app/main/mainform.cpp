@@ -797,8 +797,24 @@ bool TForm_WekMain::ImportStreamNow(std::vector<uint8_t> Stream, std::string& Er
 }
 
 void TForm_WekMain::RunCommandLine() {
-  const std::vector<std::string>& params = Filer().Params;
-  if (params.empty()) return;
+  std::vector<std::string> params = Filer().Params;
+  // A name that is no file is said as such: it would stop the whole import as "unknown format".
+  std::string notFiles;
+  std::erase_if(params, [&notFiles](const std::string& P) {
+    if (P.empty() || P[0] == '-') return false;
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(P, ec);
+    if (std::filesystem::is_regular_file(st)) return false;
+    const char* why = std::filesystem::is_directory(st) ? "This is a folder, not a file."
+                      : std::filesystem::exists(st)     ? "This is not a regular file."
+                                                        : "There is no such file.";
+    notFiles += std::string(notFiles.empty() ? "" : "\n\n") + std::string(SUnableToOpen) + "\n" + P + "\n" + why;
+    return true;
+  });
+  if (!notFiles.empty())
+    UIServices().MessageDlg(notFiles, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
+  if (std::none_of(params.begin(), params.end(), [](const std::string& P) { return !P.empty() && P[0] != '-'; }))
+    return;
   if (IsFormFile(params.front())) {
     UIServices().ClearEscape();
     for (const std::string& p : params) {

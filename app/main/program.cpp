@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,11 +14,13 @@
 #include "app/automation/copydata.h"
 #include "app/docwin/calcbase.h"
 #include "app/main/doc_windows.h"
+#include "app/main/filer.h"
 #include "app/main/mainform.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
+#include "foundation/text/strings.h"
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
@@ -106,8 +109,88 @@ std::function<void(const std::string&)> CopyDataTextHandler(TForm_WekMain* Main)
   };
 }
 
+namespace {
+
+// Switches the program answers itself; the bus starts it with "-automation".
+bool IsKnownSwitch(std::string_view Name) {
+  for (const char* known : {"automation", "embedding", "regserver", "unregserver"})
+    if (EqualText(Name, known)) return true;
+  return false;
+}
+
+std::string_view SwitchName(std::string_view Arg) {
+  Arg.remove_prefix(Arg.size() > 1 && Arg[1] == '-' ? 2 : 1);
+  return Arg;
+}
+
+std::vector<std::string> ArgsOf(int Argc, char** Argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < Argc; ++i) args.emplace_back(Argv[i]);
+  return args;
+}
+
+}  // namespace
+
+TKeloCommandLine ParseKeloCommandLine(const std::vector<std::string>& Args, const std::string& StartDir) {
+  TKeloCommandLine out;
+  for (const std::string& arg : Args) {
+    if (arg.size() > 1 && arg[0] == '-') {
+      const std::string_view name = SwitchName(arg);
+      if (name == "h" || name == "?" || EqualText(name, "help")) out.Help = true;
+      else if (EqualText(name, "version")) out.Version = true;
+      else if (IsKnownSwitch(name)) out.Params.push_back(arg);
+      else out.Unknown.push_back(arg);
+      continue;
+    }
+    // File names are taken from the folder the program was started in.
+    std::string p = arg;
+    if (!p.empty() && p[0] != '/' && !StartDir.empty())
+      p = (std::filesystem::path(StartDir) / p).lexically_normal().string();
+    out.Params.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string KeloUsageText() {
+  return "Usage: kelo [file ...]\n"
+         "\n"
+         "Kelo shows, processes and documents measurements of loudspeakers and acoustic systems.\n"
+         "A project (.kelo) named first is opened; forms (.kelf) named first are opened;\n"
+         "otherwise the files are imported as measurement data into new graphs.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help       show this text and quit\n"
+         "  --version        show the version and quit\n"
+         "  -regserver       let the session bus start Kelo on demand\n"
+         "  -unregserver     take that back\n"
+         "  -automation      (used by the session bus when it starts Kelo)\n"
+         "\n"
+         "Settings are kept in ~/.config/Tumlex/Kelo.ini.\n";
+}
+
 int RunKelo(int argc, char** argv) {
+  // Help and version need no screen.
+  {
+    const TKeloCommandLine early = ParseKeloCommandLine(ArgsOf(argc, argv), std::string());
+    if (early.Help) {
+      std::fputs(KeloUsageText().c_str(), stdout);
+      return 0;
+    }
+    if (early.Version) {
+      std::printf("Kelo %s\n", ProgramVersionText().c_str());
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
+  // Qt has taken its own options out of argv by now.
+  std::error_code cwdError;
+  const std::string startDir = std::filesystem::current_path(cwdError).string();
+  const TKeloCommandLine commandLine = ParseKeloCommandLine(ArgsOf(argc, argv), startDir);
+  if (!commandLine.Unknown.empty()) {
+    for (const std::string& u : commandLine.Unknown) std::fprintf(stderr, "kelo: unknown option '%s'\n", u.c_str());
+    std::fputs("Try 'kelo --help' for the options.\n", stderr);
+    return 2;
+  }
   // The registration switches only write or remove the bus's service file.
   if (const int code = HandleRegistrationSwitches(GetStartMode(), QCoreApplication::applicationFilePath().toStdString());
       code >= 0)
@@ -117,18 +200,7 @@ int RunKelo(int argc, char** argv) {
   automation.Register();
   StartKeloShell();
   ProbePrinters();
-  std::vector<std::string> params;
-  for (int i = 1; i < argc; ++i) {
-    // File names are taken from the folder the program was started in.
-    std::string p = argv[i];
-    if (!p.empty() && p[0] != '-' && p[0] != '/') {
-      std::error_code ec;
-      const std::filesystem::path abs = std::filesystem::absolute(p, ec);
-      if (!ec) p = abs.lexically_normal().string();
-    }
-    params.push_back(std::move(p));
-  }
-  TForm_WekMain* main = CreateMainWindow(params);
+  TForm_WekMain* main = CreateMainWindow(commandLine.Params);
   TMainFormSink sink(main);
   platform::SetMainWindowSink(&sink);
   SetMainFormHandler(

@@ -22,6 +22,18 @@ TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params);
 // straight into graphs of Main; a text that fails to import is reported to the user
 // (the sender was released before).
 std::function<void(const std::string&)> CopyDataTextHandler(TForm_WekMain* Main);
+// The command line before any window: a request for help, options the program
+// does not know (Qt's own are taken out before), and the parameters that go on
+// (file names made absolute against StartDir, known switches as typed).
+struct TKeloCommandLine {
+  bool Help = false;
+  bool Version = false;
+  std::vector<std::string> Unknown;
+  std::vector<std::string> Params;
+};
+TKeloCommandLine ParseKeloCommandLine(const std::vector<std::string>& Args, const std::string& StartDir);
+// What "kelo --help" prints.
+std::string KeloUsageText();
 // The whole program: returns the exit code.
 int RunKelo(int argc, char** argv);
 

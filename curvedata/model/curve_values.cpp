@@ -398,7 +398,27 @@ void TCurveDataBase::GetDisplayValueAtX(int32_t Quantity, bool KeepContinuous, d
   TComplex A, B;
   GetDisplayValue(Quantity, i, true, A);
   GetDisplayValue(Quantity, i + 1, true, B);
+  // A curve of real and imaginary parts reads its phases wrapped: between two points
+  // either side of the +-180 deg step the phase runs the short way round (170 and -170
+  // give 180 in the middle, not 0). A curve holding a continuous phase interpolates it
+  // as it is and, as at its points, shows the result wrapped unless KeepContinuous.
+  const bool PhasePair = Quantity == bt_Ampl_Phase || Quantity == bt_Mag_Phase || Quantity == bt_LeveldB_Phase;
+  double* PhaseA = nullptr;
+  double* PhaseB = nullptr;
+  if (IsComplex() && !IsPolarComplex()) {
+    if (Quantity == bt_Phase)
+      PhaseA = &A.Re, PhaseB = &B.Re;
+    else if (PhasePair)
+      PhaseA = &A.Im, PhaseB = &B.Im;
+  }
+  if (PhaseA) *PhaseB = *PhaseA + WrapAngle(*PhaseB - *PhaseA, 180.0);
   V = InterpolateComplexLinear(A, B, X, GetX(i), GetX(i + 1));
+  double* Wrapped = nullptr;
+  if (PhaseA)
+    Wrapped = PhaseA == &A.Re ? &V.Re : &V.Im;
+  else if (IsPolarComplex() && PhasePair && !KeepContinuous)
+    Wrapped = &V.Im;
+  if (Wrapped && std::fabs(*Wrapped) > 180.0) *Wrapped = WrapAngle(*Wrapped, 180.0);
 }
 
 double TCurveDataBase::GetMagnitudeAtX(bool Clamp, double X) const {

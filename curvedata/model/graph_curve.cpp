@@ -36,6 +36,13 @@ std::string DomainLetter(int32_t Domain) {
 
 std::string Fmt(int32_t Digits, int32_t Unit, double V) { return FormatValueWithUnit(Digits, Unit, V); }
 
+// The phase of the ratio B / A: the difference of the two phases folded into -180..180
+// (170 and -170 deg differ by 20 deg, not -340).
+double phaseOfRatio(double PhaseA, double PhaseB) {
+  const double D = PhaseB - PhaseA;
+  return std::fabs(D) > 180.0 ? WrapAngle(D, 180.0) : D;
+}
+
 void AddLines(const std::string& Text, TStringVector& Strings) {
   if (Text.empty()) return;
   size_t Start = 0;
@@ -634,7 +641,7 @@ void TCurveDataGraph::SetMarkerDiffText(int32_t Quantity, int32_t Digits, double
       GetDisplayValueAtX(Quantity, false, XA, false, A);
       GetDisplayValueAtX(Quantity, false, XB, false, B);
       MarkerText = "M: r= " + Fmt(Digits, ut_Level, B.Re - A.Re);
-      if (Quantity == bt_LeveldB_Phase) MarkerText += ", " + Fmt(Digits, ut_Degree, B.Im - A.Im);
+      if (Quantity == bt_LeveldB_Phase) MarkerText += ", " + Fmt(Digits, ut_Degree, phaseOfRatio(A.Im, B.Im));
       break;
     }
     case bt_Phase:
@@ -649,7 +656,7 @@ void TCurveDataGraph::SetMarkerDiffText(int32_t Quantity, int32_t Digits, double
       if (A.Re == 0.0) return;
       MarkerText = "M: r= " + Fmt(Digits, ut_SCI, B.Re / A.Re);
       if (Quantity == bt_Ampl_Phase || Quantity == bt_Mag_Phase)
-        MarkerText += ", " + Fmt(Digits, ut_Degree, B.Im - A.Im);
+        MarkerText += ", " + Fmt(Digits, ut_Degree, phaseOfRatio(A.Im, B.Im));
       break;
     }
   }

@@ -58,8 +58,11 @@ double DBLevelTypeReference(int32_t Type) {
 double DBLevelTypeOffset(int32_t Type) {
   static const double soundPressure = 20 * std::log10(kSoundPressureRef);
   static const double intensity = 10 * std::log10(kIntensity1mRef);
+  // From the reference, as import turns levels into values with it: a rounded 3 dB put
+  // every rms level read back 0.0103 dB off.
+  static const double rms = 20 * std::log10(std::numbers::sqrt2);
   switch (Type) {
-    case dbl_Rms: return 3.0;
+    case dbl_Rms: return rms;
     case dbl_SoundPressure: return soundPressure;
     case dbl_SoundPower: return -120.0;
     case dbl_Intensity1m: return intensity;

@@ -145,12 +145,6 @@ int32_t CompareDoubles(double X, double Y) {
   return 0;
 }
 
-bool SameValueRel(double Tol, double A, double B) {
-  double S = std::fabs(A) + std::fabs(B);
-  if (S < 1e-20) return true;
-  return std::fabs(A - B) / S < Tol;
-}
-
 bool EqualToSignificantDigits(int32_t Digits, double X, double Y) {
   double P = pow10i(Digits - DecadeExponent(X));
   return std::trunc(X * P) == std::trunc(Y * P);

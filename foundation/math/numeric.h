@@ -3,6 +3,7 @@
 // 1-2-5 numbers, logarithms with floors, angles, octave and ISO band series,
 // and the position/value mapping of the axis scale types.
 // All functions are pure and may run on any thread.
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/core/types.h"
@@ -38,7 +39,13 @@ double JoinIntFrac(double A, double B);         // integer part of B with the fr
 // ---------------------------------------------------------------- comparisons
 
 int32_t CompareDoubles(double X, double Y);  // -1, 0, 1 (ascending sort order)
-bool SameValueRel(double Tol, double A, double B);
+// |A - B| under Tol relative to |A| + |B|; true when both are next to zero. Inline: it runs
+// once per point in loops over whole curves.
+inline bool SameValueRel(double Tol, double A, double B) {
+  const double S = std::fabs(A) + std::fabs(B);
+  if (S < 1e-20) return true;
+  return std::fabs(A - B) / S < Tol;
+}
 bool EqualToSignificantDigits(int32_t Digits, double X, double Y);
 bool IsTiny(double X);  // abs(X) < 1e-100
 bool RangesOverlap(const TRange& A, const TRange& B);

@@ -167,6 +167,8 @@ TEditorStyleHooks& EditorStyleHooks() {
 
 bool StyleManagerExists() { return static_cast<bool>(EditorStyleHooks().CreateCurrentEditorStyle); }
 
+bool StyleManagerDialogExists() { return StyleManagerExists() && static_cast<bool>(EditorStyleHooks().ShowStyleManager); }
+
 bool ShowStyleManager(bool SelectByName, int32_t Kind, const std::string& Name) {
   auto& h = EditorStyleHooks();
   if (!StyleManagerExists() || !h.ShowStyleManager) return false;

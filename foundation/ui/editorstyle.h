@@ -125,6 +125,8 @@ TEditorStyleHooks& EditorStyleHooks();
 
 // Whether the global style manager exists.
 bool StyleManagerExists();
+// The style manager's own dialog is installed (a command that opens it does something).
+bool StyleManagerDialogExists();
 // False without a style manager.
 bool ShowStyleManager(bool SelectByName, int32_t Kind, const std::string& Name);
 // 0 without a style manager (or without the dialog).

@@ -120,6 +120,7 @@ void TQFileRecentMenu2::AddRecentFile1(const std::string& OrgFileName, const std
   if (!target() || OrgFileName.empty()) return;
   removeItems();
   addRecent(FList1, OrgFileName, NewFileName);
+  FChanges.push_back(Change{1, OrgFileName, NewFileName});
   cutLists();
   buildMenu();
 }
@@ -128,6 +129,7 @@ void TQFileRecentMenu2::AddRecentFile2(const std::string& OrgFileName, const std
   if (!target() || OrgFileName.empty()) return;
   removeItems();
   addRecent(FList2, OrgFileName, NewFileName);
+  FChanges.push_back(Change{2, OrgFileName, NewFileName});
   cutLists();
   buildMenu();
 }
@@ -167,12 +169,26 @@ void TQFileRecentMenu2::openFilesClicked() {
 }
 
 void TQFileRecentMenu2::SaveToIni(TIniFile& Ini) const {
-  auto save = [&](const std::vector<Entry>& list, const std::string& section) {
+  auto save = [&](int listNo, const std::vector<Entry>& own, int32_t limit, const std::string& section) {
+    std::vector<Entry> list;
+    std::vector<std::string> stored;
+    try {
+      ReadIniSectionValues(Ini, section, stored);
+    } catch (const std::exception&) {
+    }
+    for (const std::string& v : stored)
+      if (!v.empty() && indexOf(list, v) < 0) list.push_back(Entry{v, nullptr});
+    for (const Change& c : FChanges)
+      if (c.List == listNo) addRecent(list, c.Org, c.New);
+    for (const Entry& e : own)
+      if (indexOf(list, e.FileName) < 0) list.push_back(Entry{e.FileName, nullptr});
+    if (list.size() > static_cast<size_t>(std::max<int32_t>(limit, 0))) list.resize(std::max<int32_t>(limit, 0));
     Ini.EraseSection(section);
     for (size_t i = 0; i < list.size(); ++i) Ini.WriteString(section, "C" + std::to_string(i), list[i].FileName);
   };
-  save(FList1, FSectionBase + "1");
-  save(FList2, FSectionBase + "2");
+  save(1, FList1, NumFiles1, FSectionBase + "1");
+  save(2, FList2, NumFiles2, FSectionBase + "2");
+  FChanges.clear();
 }
 
 void TQFileRecentMenu2::LoadFromIni(const TIniFile& Ini) {

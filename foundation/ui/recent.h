@@ -64,6 +64,9 @@ class TQFileRecentMenu2 : public QObject {
   void AddRecentFile1(const std::string& OrgFileName, const std::string& NewFileName);
   void AddRecentFile2(const std::string& OrgFileName, const std::string& NewFileName);
 
+  // Another running copy may have saved its own entries since this one loaded:
+  // the stored lists get this menu's changes on top, then the entries only this
+  // menu still holds.
   void SaveToIni(TIniFile& Ini) const;
   // Appends the stored entries, cuts the lists and builds the menu. Errors are swallowed.
   void LoadFromIni(const TIniFile& Ini);
@@ -81,7 +84,7 @@ class TQFileRecentMenu2 : public QObject {
   QMenu* target() const;
   void removeItems();
   void buildMenu();
-  void addRecent(std::vector<Entry>& List, const std::string& Org, const std::string& New);
+  static void addRecent(std::vector<Entry>& List, const std::string& Org, const std::string& New);
   void cutLists();
   void itemClicked(QAction* Item);
   void openFilesClicked();
@@ -89,6 +92,12 @@ class TQFileRecentMenu2 : public QObject {
   QAction* newItem(QMenu* Menu, const QString& Caption);
 
   std::vector<Entry> FList1, FList2;
+  // Changes since the last save, in order, to be made on the stored lists.
+  struct Change {
+    int List;
+    std::string Org, New;
+  };
+  mutable std::vector<Change> FChanges;
   QPointer<QMenu> FFileMenu, FPopupMenu;
   bool FEnabled = true;
   bool FShowOpenItem = false;

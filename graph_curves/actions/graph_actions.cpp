@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +13,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
+#include "foundation/ui/textfiles.h"
 #include "graph/items/graph_item.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -193,25 +193,26 @@ void itemCommand(TItemScope S, void (TQGraph_Marker::*Both)(), void (TQGraph_Mar
   (G.*(S.Markers && S.Annots ? Both : S.Markers ? Markers : Annots))();
 }
 
+// The file parts are the memo's own: capped size, UTF-8 or Windows-1252, a safe save.
 bool saveMemo(QPlainTextEdit* M) {
   const QString name = QFileDialog::getSaveFileName(M, {}, {}, "Text files (*.txt);;All files (*)");
   if (name.isEmpty()) return true;
-  QFile f(name);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
-      f.write(M->toPlainText().toUtf8()) < 0 || !f.flush())
+  try {
+    SaveMemoToFile(M, name.toStdString());
+  } catch (const std::exception&) {
     ShowSaveFileError(name.toStdString());
+  }
   return true;
 }
 
 bool openMemo(QPlainTextEdit* M) {
   const QString name = QFileDialog::getOpenFileName(M, {}, {}, "Text files (*.txt)");
   if (name.isEmpty()) return true;
-  QFile f(name);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    ShowOpenFileError(name.toStdString(), f.errorString().toStdString());
-    return true;
+  try {
+    LoadMemoFromFile(M, name.toStdString());
+  } catch (const std::exception& E) {
+    ShowOpenFileError(name.toStdString(), E.what());
   }
-  M->setPlainText(QString::fromUtf8(f.readAll()));
   return true;
 }
 

@@ -32,6 +32,22 @@ TRect shrunk(const TRect& R, int32_t D) { return TRect{R.Left + D, R.Top + D, R.
 
 bool isDualDisplay(int32_t DisplayType) { return DisplayType >= bt_Complex && DisplayType <= bt_LeveldB_Phase; }
 
+// Qt scan-converts a wide stroke with round joins as one outline; a long trace
+// (50 selected curves of a few thousand points each) took seconds per repaint.
+// Short pieces that share their end points cover exactly the same pixels with a
+// solid pen (round joins and round caps are the same discs) and cost a fraction.
+// A dashed pen keeps one stroke so its dashes run on across the pieces.
+constexpr size_t StrokePiece = 32;
+
+void strokeTrace(GraphCanvas& Canvas, const TPointVector& Points) {
+  if (Canvas.Pen.Width <= 1 || Canvas.Pen.Style != psSolid || Points.size() <= StrokePiece + 1) {
+    Canvas.Polyline(Points);
+    return;
+  }
+  for (size_t i = 0; i + 1 < Points.size(); i += StrokePiece)
+    Canvas.Polyline(std::span<const TPoint>(Points.data() + i, std::min(StrokePiece + 1, Points.size() - i)));
+}
+
 }  // namespace
 
 // ====================================================================== TDrawCurve
@@ -95,7 +111,7 @@ void TDrawCurve::Draw(GraphCanvas& Canvas, int32_t Mode, bool Printing) {
       break;
     default: {
       const int32_t width = SetupPen(Canvas, Mode, Printing, entry);
-      if (Points.size() > 1) Canvas.Polyline(Points);
+      if (Points.size() > 1) strokeTrace(Canvas, Points);
       // The polyline leaves out its last point; a one-pixel pen adds it.
       if (width <= 1) Canvas.PolylineInclusive(std::span<const TPoint>(&Points.back(), 1), Canvas.Pen.Color);
       if (outline == co_Editing)
@@ -298,6 +314,10 @@ void TDrawCurveList::AddCurvesPolar(const TCurveDataListGraph& List, const TPola
       TDrawCurve& d = AddDrawCurve(TPoint{G.CX, G.CY}, part == 1, false, *c);
       d.Points.reserve(size_t(c->Count));
       MapCurvePolar(Plot, G, range, ZLig, ZScale, DisplayType, part, *c, d.Points);
+      // Long curves put many samples into one pixel; a repeated point adds nothing
+      // to the trace (or to a spike), but every repaint stroked it.
+      d.Points.erase(std::unique(d.Points.begin(), d.Points.end()), d.Points.end());
+      d.Points.shrink_to_fit();
       d.UpdateThinPen();
     }
   }

@@ -180,6 +180,14 @@ struct TCurveSource {
     return PartValue(Part, D);
   }
   double VAt(double X) const {
+    if (BodeTypePart(DisplayType, Part) == bt_Phase && X >= C.GetXMin() && X <= C.GetXMax()) {
+      // Phases are drawn as the samples show them (wrapped into -180..180 unless the
+      // curve keeps a continuous phase for this display): an edge between two samples
+      // lies on the straight line drawn between them.
+      const int32_t I = std::max(C.IndexAt(X), 0);
+      if (I >= C.Count - 1) return V(C.Count - 1);
+      return InterpolateLinear(X, C.GetX(I), C.GetX(I + 1), V(I), V(I + 1));
+    }
     TComplex D;
     C.GetDisplayValueAtX(DisplayType, false, X, false, D);
     return PartValue(Part, D);

@@ -108,6 +108,48 @@ bool IsImpedanceWord(const std::string& W) {
   return W == "impedance" || W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
 }
 
+// Units of the value columns as heading words: unit kind, dB-level type (-1 none), in dB.
+struct THeadingUnit {
+  const char* Word;
+  int32_t Unit, LevelType;
+  bool Decibel;
+};
+constexpr THeadingUnit kHeadingUnits[] = {
+    {"pa", ut_Pressure, -1, false},         {"v", ut_Voltage, -1, false},
+    {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
+    {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
+    {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
+    {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, false},
+};
+
+// Reads the value unit from the words after the abscissa's; words naming different units
+// leave it open.
+void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
+  bool any = false, mixed = false;
+  int32_t unit = ut_SCI, level = -1;
+  bool decibel = false;
+  for (size_t i = 1; i < Words.size(); ++i) {
+    const THeadingUnit* u = nullptr;
+    for (const THeadingUnit& h : kHeadingUnits)
+      if (Words[i] == h.Word) u = &h;
+    if (!u) continue;
+    decibel = decibel || u->Decibel;
+    if (u->Unit != ut_SCI) {
+      mixed = mixed || (any && u->Unit != unit);
+      any = true;
+      unit = u->Unit;
+    }
+    if (u->LevelType >= 0) {
+      mixed = mixed || (level >= 0 && u->LevelType != level);
+      level = u->LevelType;
+    }
+  }
+  if (mixed || (decibel && unit == ut_Power)) return;
+  K.ValueUnit = unit;
+  K.LevelType = level;
+  K.Decibel = decibel;
+}
+
 }  // namespace
 
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
@@ -124,6 +166,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
       k.TimeAbscissa = IsTimeWord(words[0]) && !(words.size() > 1 && IsSubSecondUnit(words[1]));
       k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
       k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end();
+      if (!k.Impedance) ReadHeadingUnit(words, k);
       return k;
     }
     heading = &Lines[i].Text;

@@ -27,12 +27,16 @@ constexpr int32_t HeadKindRecognised = 100;
 int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 
 // What the column heading right above the first line of values names: a time abscissa
-// ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it) and a phase
-// column ("Phase" after it).
+// ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it), a phase
+// column ("Phase" after it) and the unit of the values where the heading names just one
+// ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL").
 struct THeadingKind {
   bool TimeAbscissa = false;
   bool Impedance = false;
   bool Phase = false;
+  bool Decibel = false;         // the values are levels in dB
+  int32_t LevelType = -1;       // the dB-level type the heading names, else -1
+  int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
 };
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines);
 

@@ -13,6 +13,7 @@
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/reader_lib.h"
+#include "transfer/core/text_parallel.h"
 
 namespace kelo {
 
@@ -23,20 +24,76 @@ constexpr int32_t kAngleRadian = 1;  // angle units: 0 deg, 1 rad
 
 TRange EmptyRange() { return TRange{0.0, 0.0}; }
 
-// The range of the N > 0 values at P, each scaled (V * Scale + Shift) when Scaled. One tight
-// loop per case: these run over every imported point.
-TRange RangeOf(const double* P, int32_t N, bool Scaled, double Scale, double Shift) {
-  const auto range = [P, N](auto F) {
-    TRange r{F(P[0]), F(P[0])};
-    for (int32_t i = 1; i < N; ++i) {
-      const double v = F(P[i]);
-      r.Min = std::min(r.Min, v);
-      r.Max = std::max(r.Max, v);
-    }
-    return r;
+// Arrays are looked through in chunks of about this many points, small enough for all checks
+// of a chunk to find its values in the cache; from kThreadPoints points on, on several threads
+// (below, starting them costs more than they save).
+constexpr int32_t kChunkPoints = int32_t{1} << 15;
+constexpr int32_t kThreadPoints = int32_t{1} << 21;
+
+size_t ChunkCount(int32_t N) { return static_cast<size_t>(std::max(1, N / kChunkPoints)); }
+int32_t ThreadsFor(int32_t N) { return N >= kThreadPoints ? 0 : 1; }
+int32_t ChunkStart(int32_t N, size_t Chunks, size_t K) {
+  return static_cast<int32_t>(static_cast<int64_t>(N) * static_cast<int64_t>(K) / static_cast<int64_t>(Chunks));
+}
+
+// The range of N > 0 values at P, each scaled (V * Scale + Shift) when Scaled.
+struct TRangeJob {
+  const double* P = nullptr;
+  int32_t N = 0;
+  bool Scaled = false;
+  double Scale = 1.0, Shift = 0.0;
+  TRange Result{0.0, 0.0};
+};
+
+// The ranges of the jobs, chunk by chunk (on several threads for large arrays), exactly as one loop over each
+// array from its first value gives them: a chunk after the first skips values that are
+// NaN at its start (one loop passes over NaN after the first value), and the chunks join
+// in order (the first of equal values stays).
+void RangesOf(std::span<TRangeJob> Jobs) {
+  struct TPart {
+    TRange R{0.0, 0.0};
+    bool Any = false;
   };
-  if (Scaled) return range([Scale, Shift](double V) { return V * Scale + Shift; });
-  return range([](double V) { return V; });
+  std::vector<size_t> first(Jobs.size() + 1, 0);
+  int32_t points = 0;
+  for (size_t j = 0; j < Jobs.size(); ++j) {
+    first[j + 1] = first[j] + ChunkCount(Jobs[j].N);
+    points = std::max(points, Jobs[j].N);
+  }
+  std::vector<TPart> parts(first.back());
+  ForEachOnThreads(parts.size(), ThreadsFor(points), [&](size_t K) {
+    const size_t j = static_cast<size_t>(std::upper_bound(first.begin(), first.end(), K) - first.begin()) - 1;
+    const TRangeJob& job = Jobs[j];
+    const size_t chunks = first[j + 1] - first[j], k = K - first[j];
+    const double* const p = job.P;
+    int32_t i = ChunkStart(job.N, chunks, k);
+    const int32_t end = ChunkStart(job.N, chunks, k + 1);
+    const auto range = [&](auto F) {
+      if (k > 0)
+        while (i < end && std::isnan(F(p[i]))) ++i;
+      if (i == end) return;
+      TRange r{F(p[i]), F(p[i])};
+      for (++i; i < end; ++i) {
+        const double v = F(p[i]);
+        r.Min = std::min(r.Min, v);
+        r.Max = std::max(r.Max, v);
+      }
+      parts[K] = {r, true};
+    };
+    if (job.Scaled)
+      range([s = job.Scale, t = job.Shift](double V) { return V * s + t; });
+    else
+      range([](double V) { return V; });
+  });
+  for (size_t j = 0; j < Jobs.size(); ++j) {
+    TRange r = parts[first[j]].R;
+    for (size_t k = first[j] + 1; k < first[j + 1]; ++k)
+      if (parts[k].Any) {
+        r.Min = std::min(r.Min, parts[k].R.Min);
+        r.Max = std::max(r.Max, parts[k].R.Max);
+      }
+    Jobs[j].Result = r;
+  }
 }
 
 bool IsInvalid(double V) { return V == InvalidNumberValue || std::isnan(V); }
@@ -202,18 +259,35 @@ TComplex TWekDataSetBase::CurveValue(int32_t Point, int32_t Curve) {
 }
 
 TRange TWekDataSetBase::AbscissaRange() const {
-  if (PointCount < 2) return EmptyRange();
-  const TWekStretchShift x = Settings->DataScaling.X;
-  return RangeOf(Abscissa.data(), PointCount, x.Active, x.Scale, x.Shift);
+  TRange a, first, second;
+  Ranges(true, false, a, first, second);
+  return a;
 }
 
 void TWekDataSetBase::ValueRanges(TRange& First, TRange& Second) const {
-  First = Second = EmptyRange();
+  TRange a;
+  Ranges(false, true, a, First, Second);
+}
+
+void TWekDataSetBase::Ranges(bool Abscissas, bool Values, TRange& Absc, TRange& First, TRange& Second) const {
+  // All in one run of the threads. Value ranges leave point 0 out.
+  Absc = First = Second = EmptyRange();
   if (PointCount < 2) return;
+  TRangeJob jobs[3];
+  size_t n = 0;
+  if (Abscissas) {
+    const TWekStretchShift x = Settings->DataScaling.X;
+    jobs[n++] = {Abscissa.data(), PointCount, x.Active, x.Scale, x.Shift};
+  }
+  const int32_t columns = Values ? std::min(ColumnCount, 2) : 0;
   const TWekValueScaling v = Settings->DataScaling.V;
-  for (int32_t c = 0; c < std::min(ColumnCount, 2); ++c)
-    (c == 0 ? First : Second) =
-        RangeOf(ValueColumns[static_cast<size_t>(c)].data() + 1, PointCount - 1, v.Active, v.Scale, v.Shift);
+  for (int32_t c = 0; c < columns; ++c)
+    jobs[n++] = {ValueColumns[static_cast<size_t>(c)].data() + 1, PointCount - 1, v.Active, v.Scale, v.Shift};
+  RangesOf(std::span<TRangeJob>(jobs, n));
+  size_t j = 0;
+  if (Abscissas) Absc = jobs[j++].Result;
+  if (columns > 0) First = jobs[j++].Result;
+  if (columns > 1) Second = jobs[j++].Result;
 }
 
 std::string TWekDataSetBase::CurveIdentifierText(int32_t I) const {
@@ -231,24 +305,60 @@ void TWekDataSetBase::Note(const std::string& Text) {
 
 // ---------------------------------------------------------------- cleaning
 
-int32_t TWekDataSetBase::RemoveInvalidPoints() {
+TWekDataSetBase::TSurvey TWekDataSetBase::Survey(bool Invalid, bool Sorted, bool Same) const {
+  // One look through the arrays, chunk by chunk (on several threads for large ones): the
+  // first invalid point, whether the abscissas rise, and the last point whose abscissa
+  // equals the next one's.
+  const int32_t n = PointCount;
+  const size_t chunks = ChunkCount(n);
+  std::vector<TSurvey> parts(chunks);
+  ForEachOnThreads(chunks, ThreadsFor(n), [&](size_t K) {
+    const int32_t lo = ChunkStart(n, chunks, K), hi = ChunkStart(n, chunks, K + 1);
+    TSurvey& s = parts[K];
+    if (Invalid) {
+      int32_t f = hi;
+      const auto scan = [&f, lo](const std::vector<double>& V) {
+        for (int32_t i = lo; i < f; ++i)
+          if (IsInvalid(V[static_cast<size_t>(i)])) f = i;
+      };
+      scan(Abscissa);
+      for (int32_t c = 0; c < ColumnCount; ++c) scan(ValueColumns[static_cast<size_t>(c)]);
+      if (f < hi) s.FirstInvalid = f;
+    }
+    const double* const a = Abscissa.data();
+    const int32_t last = std::min(hi, n - 1);  // pairs (i, i + 1) for i in [lo, last)
+    if (Sorted)
+      for (int32_t i = lo; i < last && s.Sorted; ++i) s.Sorted = !(a[i + 1] < a[i]);
+    if (Same)
+      for (int32_t i = last - 1; i >= lo; --i)
+        if (SameValueRel(1e-12, a[i], a[i + 1])) {
+          s.LastSame = i;
+          break;
+        }
+  });
+  TSurvey r;
+  r.FirstInvalid = n;
+  for (const TSurvey& s : parts) {
+    if (s.FirstInvalid >= 0) r.FirstInvalid = std::min(r.FirstInvalid, s.FirstInvalid);
+    r.Sorted = r.Sorted && s.Sorted;
+    r.LastSame = std::max(r.LastSame, s.LastSame);
+  }
+  return r;
+}
+
+int32_t TWekDataSetBase::RemoveInvalidPoints() { return RemoveInvalidFrom(Survey(true, false, false).FirstInvalid); }
+
+int32_t TWekDataSetBase::RemoveInvalidFrom(int32_t First) {
+  // Points before First are valid: most files hold no invalid point, and points move only
+  // from the first invalid one on.
   const auto invalid = [&](int32_t i) {
     if (IsInvalid(Abscissa[static_cast<size_t>(i)])) return true;
     for (int32_t c = 0; c < ColumnCount; ++c)
       if (IsInvalid(ValueColumns[static_cast<size_t>(c)][static_cast<size_t>(i)])) return true;
     return false;
   };
-  // Most files hold no invalid point: look for the first one array by array, and move
-  // points only from there on.
-  int32_t first = PointCount;
-  const auto scan = [&first](const std::vector<double>& V) {
-    for (int32_t i = 0; i < first; ++i)
-      if (IsInvalid(V[static_cast<size_t>(i)])) first = i;
-  };
-  scan(Abscissa);
-  for (int32_t c = 0; c < ColumnCount; ++c) scan(ValueColumns[static_cast<size_t>(c)]);
-  int32_t out = first;
-  for (int32_t i = first; i < PointCount; ++i) {
+  int32_t out = First;
+  for (int32_t i = First; i < PointCount; ++i) {
     if (invalid(i)) continue;
     if (out != i) {
       Abscissa[static_cast<size_t>(out)] = Abscissa[static_cast<size_t>(i)];
@@ -265,9 +375,12 @@ int32_t TWekDataSetBase::RemoveInvalidPoints() {
 }
 
 void TWekDataSetBase::SortByAbscissa() {
-  if (PointCount < 2) return;
+  if (PointCount < 2 || Survey(false, true, false).Sorted) return;
+  SortUnsorted();
+}
+
+void TWekDataSetBase::SortUnsorted() {
   const size_t n = static_cast<size_t>(PointCount);
-  if (std::is_sorted(Abscissa.begin(), Abscissa.begin() + static_cast<std::ptrdiff_t>(n))) return;
   std::vector<uint32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Abscissa[a] < Abscissa[b]; });
@@ -281,20 +394,18 @@ void TWekDataSetBase::SortByAbscissa() {
 }
 
 int32_t TWekDataSetBase::MergeEqualAbscissa() {
+  if (PointCount < 2) return 0;
+  return MergeFrom(Survey(false, false, true).LastSame);
+}
+
+int32_t TWekDataSetBase::MergeFrom(int32_t Top) {
+  // Top: the last point found equal to its successor, -1 for none (most files have none).
+  // Points are marked from there down, and only for files that have them.
   const int32_t n = PointCount;
-  if (n < 2) return 0;
-  // Points are marked from the last one found equal to its successor down; most files
-  // have none, and the marks are made only for those that do.
-  int32_t top = n - 2;
-  for (double r = Abscissa[static_cast<size_t>(n - 1)]; top >= 0; --top) {
-    const double a = Abscissa[static_cast<size_t>(top)];
-    if (SameValueRel(1e-12, a, r)) break;
-    r = a;
-  }
-  if (top < 0) return 0;
+  if (n < 2 || Top < 0) return 0;
   std::vector<uint8_t> marked(static_cast<size_t>(n), 0);
-  double r = Abscissa[static_cast<size_t>(top + 1)];
-  for (int32_t i = top; i >= 0; --i) {
+  double r = Abscissa[static_cast<size_t>(Top + 1)];
+  for (int32_t i = Top; i >= 0; --i) {
     const double a = Abscissa[static_cast<size_t>(i)];
     if (SameValueRel(1e-12, a, r))
       marked[static_cast<size_t>(i)] = 1;
@@ -326,13 +437,23 @@ int32_t TWekDataSetBase::MergeEqualAbscissa() {
 void TWekDataSetBase::Finish() {
   if (PointCount == 0 || ColumnCount == 0) throw Exception("No data-values found.");
   char buf[96];
-  if (const int32_t n = RemoveInvalidPoints(); n > 0) {
-    std::snprintf(buf, sizeof buf, "Number of removed \"NaN\" and \"Inf\" points: %d", n);
+  // The common file has nothing to remove, rises and has no repeated abscissa: one look
+  // answers all three; the later answers hold only while no point moved.
+  const TSurvey s = Survey(true, true, !KeepNonUniqueAbscissa);
+  const int32_t removed = RemoveInvalidFrom(s.FirstInvalid);
+  if (removed > 0) {
+    std::snprintf(buf, sizeof buf, "Number of removed \"NaN\" and \"Inf\" points: %d", removed);
     Note(buf);
   }
-  SortByAbscissa();
+  bool moved = removed > 0;
+  if (moved) {
+    SortByAbscissa();
+  } else if (!s.Sorted && PointCount > 1) {
+    SortUnsorted();
+    moved = true;
+  }
   if (!KeepNonUniqueAbscissa) {
-    if (const int32_t m = MergeEqualAbscissa(); m > 0) {
+    if (const int32_t m = moved ? MergeEqualAbscissa() : MergeFrom(s.LastSame); m > 0) {
       std::snprintf(buf, sizeof buf, "Number of combined non-unique abscissa points: %d", m);
       Note(buf);
     }
@@ -347,9 +468,8 @@ void TWekDataSetBase::Convert() {
   if (Settings->IsResetCommandOnly()) return;
   Settings->FillCurveScalingDefaults();
   Settings->FillDataFromCurveScaling();
-  const TRange absc = AbscissaRange();
-  TRange first, second;
-  ValueRanges(first, second);
+  TRange absc, first, second;
+  Ranges(true, true, absc, first, second);
   const bool pairs = ColumnCount > 1 && ColumnCount % 2 == 0;
   const int32_t rising =
       PointCount >= 3 && ColumnCount > 0 &&

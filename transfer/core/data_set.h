@@ -88,6 +88,18 @@ class TWekDataSetBase {
   void Note(const std::string& Text);
 
  private:
+  // What one look through the arrays finds (each part only when asked for).
+  struct TSurvey {
+    int32_t FirstInvalid = -1;  // the first invalid point; PointCount for none
+    bool Sorted = true;         // abscissas never fall
+    int32_t LastSame = -1;      // the last point whose abscissa equals the next one's, -1 for none
+  };
+  TSurvey Survey(bool Invalid, bool Sorted, bool Same) const;
+  int32_t RemoveInvalidFrom(int32_t First);
+  void SortUnsorted();
+  int32_t MergeFrom(int32_t Top);
+  void Ranges(bool Abscissas, bool Values, TRange& Absc, TRange& First, TRange& Second) const;
+
   double ConvertPhase(double Phase, double X) const;
   TComplex CorrectComplexPhase(TComplex Z, double X) const;
   double ScaleValue(double V) const;

@@ -117,9 +117,13 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   const bool F = IsKeyGiven(wk_Data_Format) && fmt != df_None;
   const bool imp = V1.Min >= 1.0 && V1.Min <= 20.0 && V1.Max <= 1000.0 && Direction == 1;
   const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
-  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) || (!F && V1.Min > 0.0 && !(V2.Min > 0.0)));
+  // A column headed as phase pairs with the one before it whatever its sign (a high-pass
+  // leads by up to +180 degrees); levels in dB below 0 can only pair as level and phase.
+  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
+                                 (!F && (Heading.Phase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
   const bool ph = C && (Heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
+  const bool levelPairs = ph && !F && !(V1.Min > 0.0);
 
   int32_t sc[5] = {0, 0, 0, 0, 0};
   if (C)
@@ -146,6 +150,19 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   if (Heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
       !IsKeyGiven(wk_Graph_zAxis_Units))
     sc[2] += 90;  // the heading names the values; their range alone is ambiguous
+  // A unit the heading names counts like a given one, where the settings name none.
+  const bool headUnit = !Heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
+                        !IsKeyGiven(wk_Graph_zAxis_Units);
+  if (headUnit) {
+    if (Heading.LevelType == dbl_SoundPressure)
+      sc[1] += 90;
+    else if (Heading.LevelType == dbl_Rms)
+      sc[0] += 50;
+    else if (Heading.ValueUnit != ut_SCI)
+      ScoreValueUnit(Heading.ValueUnit, sc);
+    else if (Heading.Decibel)
+      sc[0] += 30, sc[1] += 30;  // a level of a signal, of a sound pressure when its values look so
+  }
   if (IsKeyGiven(wk_Data_AbscUnit) && Data.AbscUnit == ut_Frequency) all(10);
   if (IsKeyGiven(wk_Data_BaseUnit)) ScoreValueUnit(Data.BaseUnit, sc);
   if (IsKeyGiven(wk_Graph_xAxis_Units) && Graph.Axes[0].Units == ut_Frequency) all(10);
@@ -157,7 +174,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   if (!IsKeyGiven(wk_Data_Domain)) Data.DataKind.Domain = dom_Frequency;
   if (!IsKeyGiven(wk_Data_AbscUnit)) Data.AbscUnit = ut_Frequency;
   int32_t format = df_Real, lt = dbl_Peak, unit = ut_SCI;
-  const int32_t pairFormat = ph ? df_Ampl_Phase : df_Complex;
+  const int32_t pairFormat = levelPairs ? df_LeveldB_Phase : ph ? df_Ampl_Phase : df_Complex;
   switch (winner) {
     case 0: format = C ? pairFormat : df_Real; break;
     case 1:
@@ -180,6 +197,14 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
       lt = dbl_SoundPower;
       unit = ut_Power;
       break;
+  }
+  if (headUnit && !F && Heading.Decibel)
+    format = C ? (ph ? df_LeveldB_Phase : format) : df_LeveldB;
+  else if (headUnit && !F && Heading.ValueUnit != ut_SCI)  // linear values, whatever their range
+    format = C ? (format == df_LeveldB_Phase ? df_Ampl_Phase : format) : df_Real;
+  if (headUnit && winner == 0) {
+    if (Heading.LevelType == dbl_Rms) lt = dbl_Rms;
+    if (Heading.ValueUnit != ut_SCI) unit = Heading.ValueUnit;
   }
   if (!F) Data.Format = format;
   if (!IsKeyGiven(wk_Data_LevelType)) Data.DataKind.DBLevelType = lt;
@@ -315,7 +340,8 @@ void TWekCtrlImport::DeriveValueAxis() {
     legend(UnitTypeName(z.Units));
     if (z.Units == ut_Velocity) GiveDisplayType(bt_Ampl);
   } else {
-    units(IsKeyGiven(wk_Data_BaseUnit) ? Data.BaseUnit : ut_SCI);
+    // a unit given, or read from the heading by the guess
+    units(IsKeyGiven(wk_Data_BaseUnit) || FSetThisRun[wk_Data_BaseUnit] ? Data.BaseUnit : ut_SCI);
     legend(UnitTypeName(z.Units));
     const int32_t f = Data.Format;
     if (f == df_Ampl_Phase || f == df_Ampl_Rms_Phase) GiveDisplayType(bt_Ampl);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/text/strings.h"
@@ -152,6 +153,9 @@ constexpr size_t kScanBuffer = size_t{1} << 20;
 // Wider number lines are left to the tokeniser (one array per column would not pay).
 constexpr size_t kMaxDirectWidth = 256;
 
+// Bytes scanned between two polls for an abort: well under a millisecond of reading.
+constexpr uint64_t kAbortPollBytes = uint64_t{64} << 10;
+
 }  // namespace
 
 // ---------------------------------------------------------------- text file
@@ -199,6 +203,9 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
     }
   }
   if (!scanned) buf.resize(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
+  // An abort ends the import; any other failure here leaves the file to the tokeniser.
+  bool polling = false;
+  uint64_t pollAt = 0;
   if (!scanned) try {
     for (;;) {
       const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
@@ -219,6 +226,12 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
       }
       if (pos >= have) break;
       const size_t start = pos;
+      if (base + start >= pollAt) {
+        polling = true;
+        PollAbort();
+        polling = false;
+        pollAt = base + start + kAbortPollBytes;
+      }
       // A lone CR inside the line makes it no plain line, so that a run only holds LF and CRLF ends.
       size_t i = nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf.data()) : have;
       size_t end = i;
@@ -265,6 +278,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
       if (runLines == kTokenisedRunLines) cut = base + std::min(pos, have);
     }
   } catch (const std::exception&) {
+    if (polling) throw;
     return giveUp();  // memory: the tokeniser reports it or does without
   }
   if (runLines <= kTokenisedRunLines || lineCount < 2 || cut <= runStart) return giveUp();

@@ -16,6 +16,7 @@
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/text_file.h"
+#include "transfer/core/text_log_parallel.h"
 
 namespace kelo {
 
@@ -258,7 +259,29 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const size_t size = static_cast<size_t>(Size);
   size_t runStart = 0, runLines = 0, runEnd = 0;
   std::string tail;
-  try {
+  // Large files are read on several threads (text_log_parallel.h), with the same outcome;
+  // the scans below run where the threads leave the decision to them.
+  TLogParallelReader parallel(fileName, Size, Parallel);
+  bool found = false;
+  if (parallel.Usable()) {
+    uint64_t start = 0, end = 0;
+    size_t count = 0;
+    switch (parallel.FindRun(start, count, end)) {
+      case TLogParallelReader::TFound::Run:
+        runStart = static_cast<size_t>(start);
+        runLines = count;
+        runEnd = static_cast<size_t>(end);
+        found = true;
+        break;
+      case TLogParallelReader::TFound::NoRun:
+        return giveUp();
+      case TLogParallelReader::TFound::Retry:
+        break;
+    }
+    if (found && (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)))
+      return giveUp();
+  }
+  if (!found) try {
     LineStream lines(In, size, 0);
     std::string_view t;
     size_t begin = 0, after = 0;
@@ -342,22 +365,68 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const TWekDateSettings headDates = dates;
   std::vector<double> rowDates, line;
   std::vector<std::vector<double>> rowValues;
+  std::vector<std::string> rowNames;
+  std::vector<int64_t> nanRows;
   size_t numbers = 0;  // of the rows; every row has as many
+  bool read = false;
+  TLogRunLines got;
   try {
     const size_t rows = runLines - kTokenisedLogLines;
-    // A row costs its numbers (a number takes two bytes of text at least), its date and an
-    // array with the heap's own bytes.
+    // A row costs its numbers (a number takes two bytes of text at least), its date, its
+    // name and an array with the heap's own bytes.
     const uint64_t lineBytes = (runEnd - runStart) / runLines + 1;
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 48));
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 112));
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+  // An abort raised by the threads ends the import.
+  const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, got);
+  try {
+    {
+      const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
+      numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
+    }
+    if (threaded) {
+      // The lines as the reading below takes them one by one: a line that is no row, or
+      // holds another count of numbers, moves the tokenised part behind it.
+      size_t skip = 0, first = 0;
+      read = true;
+      for (size_t i = 0; i < got.Count() && read; ++i) {
+        const size_t n = got.Values[i].size();
+        if (n == 0 || (n != numbers && skip == 0)) {
+          uint64_t after = 0;
+          read = got.OffsetAfter(i, after);
+          start = static_cast<size_t>(after);
+          startLine = i + kTokenisedLogLines + 1;
+          first = i + 1 + kTokenisedLogLines;
+          skip = kTokenisedLogLines;
+        } else if (skip > 0) {
+          numbers = n;
+          --skip;
+        }
+      }
+      if (!read) return giveUp();
+      first = std::min(first, got.Count());
+      const auto cut = [first](auto& V) { V.erase(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(first)); };
+      cut(got.Values);
+      cut(got.Dates);
+      cut(got.Names);
+      rowValues = std::move(got.Values);
+      rowDates = std::move(got.Dates);
+      rowNames = std::move(got.Names);
+      for (const size_t i : got.NanLines)
+        if (i >= first) nanRows.push_back(static_cast<int64_t>(i - first));
+    }
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+  if (!read) try {
+    const size_t rows = runLines - kTokenisedLogLines;
     rowDates.reserve(rows);
     rowValues.reserve(rows);
     // A line that is no row, or holds another count of numbers, only moves the tokenised
     // part behind it (it is no key: the date settings stay).
     TWekLogLineReader reader(dates);
-    {
-      const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
-      numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
-    }
     size_t skip = 0, begin = 0, after = 0;
     LineStream lines(In, size, headCut);
     std::string_view t;
@@ -368,6 +437,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       if (!row || (line.size() != numbers && skip == 0)) {
         rowValues.clear();
         rowDates.clear();
+        nanRows.clear();
         start = after;
         startLine = index + 1;
         skip = kTokenisedLogLines;
@@ -376,6 +446,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
         numbers = line.size();
         --skip;
       } else {
+        if (std::any_of(line.begin(), line.end(), [](double v) { return std::isnan(v); }))
+          nanRows.push_back(static_cast<int64_t>(rowDates.size()));
         rowDates.push_back(d);
         rowValues.emplace_back(line.begin(), line.end());
       }
@@ -391,6 +463,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   LogRows.Numbers = static_cast<int32_t>(numbers);
   LogRows.Dates = std::move(rowDates);
   LogRows.Values = std::move(rowValues);
+  LogRows.Names = std::move(rowNames);
+  LogRows.NanRows = std::move(nanRows);
   return true;
 }
 
@@ -408,6 +482,7 @@ void TWekDataSetText::ReadLogFile() {
   // reader leaves files with one to the tokeniser, and a query is no setting of data files.
   const TWekLogRows& rows = LogRows;
   const int64_t rowCount = static_cast<int64_t>(rows.Count());
+  const bool haveNames = rows.Names.size() == rows.Count();
   const int64_t rowsAt =
       rowCount > 0 ? static_cast<int64_t>(LineObjects.size()) - rows.TailLines : std::numeric_limits<int64_t>::max();
   const auto objectAt = [&](int64_t P) -> const TWekLineStrings* {
@@ -455,11 +530,7 @@ void TWekDataSetText::ReadLogFile() {
     const double v = rowValue(Row, rowPc - 2);
     return !std::isnan(v) && RangeContains(lg.DateTimeRange, v);
   };
-  const auto rowHasNaN = [&](int64_t Row) {
-    for (int32_t k = 0; k < rows.Numbers; ++k)
-      if (std::isnan(rowValue(Row, k))) return true;
-    return false;
-  };
+  const auto rowHasNaN = [&](int64_t Row) { return std::binary_search(rows.NanRows.begin(), rows.NanRows.end(), Row); };
 
   int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
   std::vector<int32_t> valid;
@@ -516,38 +587,73 @@ void TWekDataSetText::ReadLogFile() {
     }
     Abscissa[static_cast<size_t>(v)] = x;
   }
+  // The curve of a valid line object: its numbers into Column, its date, its name.
+  const auto lineCurve = [&](const TWekLineStrings& L, std::vector<double>& Column, double& Date) {
+    AssignZeros(Column, static_cast<size_t>(n));
+    const int32_t pc = colOf(lg.ColNo_Param, L.RawItemCount()), vc = colOf(lg.ColNo_Values, L.RawItemCount());
+    Date = L.ColumnValue(pc, false);
+    const std::string texts = L.TextItems();
+    for (int32_t v = 0; v < n; ++v) Column[static_cast<size_t>(v)] = L.ColumnValue(vc + v, false);
+    // A date text begins with a digit or '-' and ends with a digit: nothing to trim when
+    // no text items follow it.
+    return texts.empty() ? DateTimeText(Date) : TrimSeparators(DateTimeText(Date) + ", " + texts);
+  };
+  TZahlVector& dates = Settings->Params->Values[kDateParamList];
+  // Where the valid lines are a few line objects and then every row, each row a curve of all
+  // its numbers, the rows' arrays, dates and names become the set's own as they stand.
+  const size_t lead = static_cast<size_t>(std::lower_bound(valid.begin(), valid.end(), rowsAt) - valid.begin());
+  if (haveNames && rowCount > 0 && rowVc == 2 && n == rows.Numbers &&
+      valid.size() == lead + static_cast<size_t>(rowCount) && valid.back() == rowsAt + rowCount - 1) {
+    std::vector<std::vector<double>> leadColumns(lead);
+    TStringVector leadNames(lead);
+    std::vector<double> leadDates(lead);
+    for (size_t j = 0; j < lead; ++j) leadNames[j] = lineCurve(*objectAt(valid[j]), leadColumns[j], leadDates[j]);
+    AllocColumns(0, false);
+    ValueColumns = std::move(LogRows.Values);
+    for (const int64_t r : rows.NanRows)
+      for (double& x : ValueColumns[static_cast<size_t>(r)])
+        if (std::isnan(x)) x = 0.0;
+    ValueColumns.insert(ValueColumns.begin(), std::make_move_iterator(leadColumns.begin()),
+                        std::make_move_iterator(leadColumns.end()));
+    ColumnCount = ColumnCapacity = static_cast<int32_t>(ValueColumns.size());
+    CurveNames = std::move(LogRows.Names);
+    CurveNames.insert(CurveNames.begin(), std::make_move_iterator(leadNames.begin()),
+                      std::make_move_iterator(leadNames.end()));
+    if (dates.empty()) {
+      dates = std::move(LogRows.Dates);
+      dates.insert(dates.begin(), leadDates.begin(), leadDates.end());
+    } else {
+      dates.insert(dates.end(), leadDates.begin(), leadDates.end());
+      dates.insert(dates.end(), rows.Dates.begin(), rows.Dates.end());
+    }
+    LogRows.Clear();
+    return;
+  }
   AllocColumns(static_cast<int64_t>(valid.size()), false);
   CurveNames.reserve(valid.size());
-  TZahlVector& dates = Settings->Params->Values[kDateParamList];
   dates.reserve(dates.size() + valid.size());
   for (size_t j = 0; j < valid.size(); ++j) {
     std::vector<double>& column = ValueColumns[j];
     double date = 0.0;
-    std::string texts;
     if (const TWekLineStrings* lp = objectAt(valid[j])) {
-      const TWekLineStrings& l = *lp;
-      AssignZeros(column, static_cast<size_t>(n));
-      const int32_t pc = colOf(lg.ColNo_Param, l.RawItemCount()), vc = colOf(lg.ColNo_Values, l.RawItemCount());
-      date = l.ColumnValue(pc, false);
-      texts = l.TextItems();
-      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = l.ColumnValue(vc + v, false);
-    } else {
-      // A valid row has its date in column 0 and numbers in all value columns.
-      const int64_t r = valid[j] - rowsAt;
-      date = rows.Dates[static_cast<size_t>(r)];
-      if (rowVc == 2 && n == rows.Numbers) {
-        column = std::move(LogRows.Values[static_cast<size_t>(r)]);
-      } else {
-        AssignZeros(column, static_cast<size_t>(n));
-        for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, rowVc - 2 + v);
-      }
-      for (double& x : column)
-        if (std::isnan(x)) x = 0.0;
+      std::string name = lineCurve(*lp, column, date);
+      Settings->Params->AddValue(kDateParamList, date);
+      AddCurveName(std::move(name));
+      continue;
     }
+    // A valid row has its date in column 0 and numbers in all value columns.
+    const int64_t r = valid[j] - rowsAt;
+    date = rows.Dates[static_cast<size_t>(r)];
+    if (rowVc == 2 && n == rows.Numbers) {
+      column = std::move(LogRows.Values[static_cast<size_t>(r)]);
+    } else {
+      AssignZeros(column, static_cast<size_t>(n));
+      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, rowVc - 2 + v);
+    }
+    for (double& x : column)
+      if (std::isnan(x)) x = 0.0;
     Settings->Params->AddValue(kDateParamList, date);
-    // A date text begins with a digit or '-' and ends with a digit: nothing to trim when
-    // no text items follow it.
-    AddCurveName(texts.empty() ? DateTimeText(date) : TrimSeparators(DateTimeText(date) + ", " + texts));
+    AddCurveName(haveNames ? std::move(LogRows.Names[static_cast<size_t>(r)]) : DateTimeText(date));
   }
   LogRows.Clear();
 }

@@ -22,6 +22,9 @@ struct TWekLogRows {
   // The numbers of each row, NaN where the line holds "nan" or "inf". A row's array becomes
   // its curve's values when the curve takes all of them.
   std::vector<std::vector<double>> Values;
+  // Each row's curve name (the text of its date) where the reading made them, else empty.
+  std::vector<std::string> Names;
+  std::vector<int64_t> NanRows;  // the rows holding a NaN, ascending
   size_t Count() const { return Dates.size(); }
   void Clear() { *this = TWekLogRows(); }
 };

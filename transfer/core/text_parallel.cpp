@@ -23,21 +23,22 @@ namespace {
 // taking the next job not yet taken; Job(K, Worker) learns which of them it runs on. Only the
 // calling thread can poll for an abort (the callback is its own): it does so between its jobs,
 // and an abort lets the others end their current job and is raised once they have. False when
-// a job failed; the rest are skipped.
+// a job failed; the rest are skipped. Stop is raised then too: a job that waits for another
+// one watches it.
 template <class Fn>
-bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, const Fn& Job) {
+bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& Stop, const Fn& Job) {
   std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
   std::atomic<bool> failed{false};
+  Stop.store(false);
   const auto runOne = [&](size_t Worker) -> bool {
-    if (stop.load(std::memory_order_relaxed)) return false;
+    if (Stop.load(std::memory_order_relaxed)) return false;
     const size_t k = next.fetch_add(1, std::memory_order_relaxed);
     if (k >= Count) return false;
     try {
       Job(k, Worker);
     } catch (...) {
       failed.store(true);
-      stop.store(true);
+      Stop.store(true);
     }
     return true;
   };
@@ -63,7 +64,7 @@ bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, const Fn& Job) {
     try {
       PollAbort();
     } catch (...) {
-      stop.store(true);
+      Stop.store(true);
       Aborted = true;
       throw;
     }
@@ -146,6 +147,16 @@ class TLineCursor {
     Base = Pos = Offset;
     Loaded = 0;
   }
+  // Seeks to Offset and reads the bytes up to Until (at most End) at once.
+  void Load(uint64_t Offset, uint64_t Until) {
+    Seek(Offset);
+    const size_t n = static_cast<size_t>(std::min(Until, End) - Offset);
+    B.Reserve(n, 0);
+    F.Read(B.Data.get(), n, Offset);
+    Loaded = n;
+  }
+  // The loaded bytes from Offset on (Offset within what Load read).
+  const char* At(uint64_t Offset) const { return B.Data.get() + (Offset - Base); }
   uint64_t Position() const { return Pos; }  // offset of the next line
   // The line at Position() with its CR dropped, and Position() moves past its LF; false at End.
   bool Next(std::string_view& Line) {
@@ -189,8 +200,19 @@ class TLineCursor {
 constexpr size_t kStartStreak = 32;
 constexpr size_t kStartScanBytes = size_t{1} << 20;
 
-// Fresh result memory is touched in blocks of this size, one huge page.
-constexpr size_t kTouchBlock = size_t{2} << 20;
+// A piece is read at once together with this much after it, which holds the end of its last
+// line but for long lines.
+constexpr size_t kPieceSlack = size_t{4} << 10;
+
+// The row count is guessed from line ends counted in this many samples of this size spread
+// over the file (smaller stretches are counted whole), with a margin: a guess too low costs a
+// second allocation and reading the pieces beyond it again.
+constexpr size_t kSamples = 32;
+constexpr size_t kSampleBytes = size_t{8} << 10;
+
+// A piece's state while the pieces are read: its line count alone, or the lines of all pieces
+// up to it, shifted left by two above the tag.
+constexpr uint64_t kCounted = 1, kSummed = 2;
 
 class TRunReader {
  public:
@@ -203,14 +225,18 @@ class TRunReader {
  private:
   bool FindLastLine(size_t HeadRows, size_t MaxWidth);
   void FindKeptStart();
-  void CountPiece(size_t K, size_t Worker);
-  void ParsePiece(size_t K, size_t Worker);
+  size_t GuessRows();
+  bool Allocate(std::vector<std::vector<double>>& Columns, size_t Rows);
+  void ReadPiece(size_t K, size_t Worker);
+  bool LookBack(size_t K, bool Wait, size_t& Sum);
+  size_t ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep, double* const* Dest);
 
   const TFile& F;
   uint64_t N;
   TPlainLineReader Read;
   int32_t Threads;
   std::vector<TBuffer> Buffers;  // one per thread
+  std::vector<std::vector<double>> Scratch;  // Width columns per thread
 
   uint64_t R = 0;        // end of the last non-blank line with its LF: the lines looked at
   size_t TailLines = 0;  // blank lines after it
@@ -221,9 +247,11 @@ class TRunReader {
   size_t Kept = 0;               // rows before this one are not stored
   uint64_t KeptOffset = 0;
   std::vector<double*> Cols;
+  size_t Capacity = 0;  // rows Cols hold
+  std::unique_ptr<std::atomic<uint64_t>[]> State;  // per piece, see kCounted
+  std::atomic<bool> Stop{false};
   std::vector<int64_t> LastBreak;    // per piece: the last row that is no run row, -1 for none
   std::vector<uint64_t> AfterBreak;  // per piece: the offset of the line after it
-  std::atomic<int64_t> HighestBreak{-1};
 };
 
 bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
@@ -292,100 +320,171 @@ void TRunReader::FindKeptStart() {
   }
 }
 
-void TRunReader::CountPiece(size_t K, size_t Worker) {
-  // A piece owns the lines that begin in it: those after an LF in [a - 1, b - 1), and line 0.
-  const uint64_t a = K * PieceBytes, b = std::min(R, a + PieceBytes);
-  const uint64_t from = a > 0 ? a - 1 : 0;
-  TBuffer& buf = Buffers[Worker];
-  buf.Reserve(kWindow, 0);
-  size_t n = a == 0 ? 1 : 0;
-  for (uint64_t p = from; p < b - 1;) {
-    const size_t m = static_cast<size_t>(std::min<uint64_t>(kWindow, b - 1 - p));
-    F.Read(buf.Data.get(), m, p);
-    n += CountNewlines(buf.Data.get(), m);
-    p += m;
+size_t TRunReader::GuessRows() {
+  // Lines that begin in [KeptOffset, R): counted where that is short, else from samples.
+  const uint64_t span = R - KeptOffset;
+  if (span == 0) return 1;
+  TLineCursor c(F, R, Buffers[0]);
+  if (span <= kSamples * kSampleBytes) {
+    c.Load(KeptOffset, R);
+    return 1 + CountNewlines(c.At(KeptOffset), static_cast<size_t>(span - 1));
   }
-  FirstRow[K + 1] = n;
+  size_t ends = 0;
+  for (size_t k = 0; k < kSamples; ++k) {
+    const uint64_t at = KeptOffset + (span - kSampleBytes) * k / (kSamples - 1);
+    c.Load(at, at + kSampleBytes);
+    ends += CountNewlines(c.At(at), kSampleBytes);
+  }
+  const double perByte = static_cast<double>(ends) / static_cast<double>(kSamples * kSampleBytes);
+  return static_cast<size_t>(static_cast<double>(span) * perByte * 1.03) + 256;
 }
 
-void TRunReader::ParsePiece(size_t K, size_t Worker) {
-  const size_t end = FirstRow[K + 1];
-  // No line begins here, or a later piece holds a line that ends the run after all of these.
-  if (end == FirstRow[K] || static_cast<int64_t>(end - 1) <= HighestBreak.load(std::memory_order_relaxed)) return;
-  const uint64_t a = K * PieceBytes, limit = std::min(R, a + PieceBytes);
-  TLineCursor c(F, R, Buffers[Worker]);
-  std::string_view line;
-  if (a > 0) {
-    c.Seek(a - 1);
-    c.Next(line);  // the end of the line begun in the piece before
-  } else {
-    c.Seek(0);
+bool TRunReader::Allocate(std::vector<std::vector<double>>& Columns, size_t Rows) {
+  // Each column is zeroed on a thread of its own: its fresh pages are touched there (where
+  // huge pages are to be had, the system clears them in parallel), and no thread zeroes all.
+  Columns.assign(Width, {});
+  Cols.clear();
+  try {
+    CheckMemoryLimit(static_cast<uint64_t>(Rows) * Width * sizeof(double));
+    for (std::vector<double>& c : Columns) ReserveEmpty(c, Rows);
+  } catch (const std::exception&) {
+    return false;
   }
-  size_t row = FirstRow[K];
+  if (!RunJobs(Width, Threads, Aborted, Stop, [&Columns, Rows](size_t K, size_t) { Columns[K].resize(Rows); }))
+    return false;
+  for (std::vector<double>& c : Columns) Cols.push_back(c.data());
+  Capacity = Rows;
+  return true;
+}
+
+size_t TRunReader::ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep, double* const* Dest) {
+  // The lines that begin in piece K, the first of them row Row; rows from Keep on go to
+  // Dest[k][Row - Keep]. The cursor stands at the piece's first byte less one (the end of
+  // the line before) or at 0.
+  const uint64_t a = K * PieceBytes, limit = std::min(R, a + PieceBytes);
+  std::string_view line;
+  if (a > 0) C.Next(line);  // the end of the line begun in the piece before
   std::vector<double> values;
   values.reserve(Width);
   int64_t lastBreak = -1;
   uint64_t afterBreak = 0;
-  while (c.Position() < limit && c.Next(line)) {
-    if (row >= Kept) {
+  while (C.Position() < limit && C.Next(line)) {
+    if (Row >= Keep) {
       values.clear();
       if (Read(line, values) && values.size() == Width) {
-        const size_t r = row - Kept;
-        for (size_t k = 0; k < Width; ++k) Cols[k][r] = values[k];
+        const size_t r = Row - Keep;
+        for (size_t k = 0; k < Width; ++k) Dest[k][r] = values[k];
       } else {
-        lastBreak = static_cast<int64_t>(row);
-        afterBreak = c.Position();
+        lastBreak = static_cast<int64_t>(Row);
+        afterBreak = C.Position();
       }
     }
-    ++row;
+    ++Row;
   }
-  if (row != end) throw std::runtime_error("file changed");
   LastBreak[K] = lastBreak;
   AfterBreak[K] = afterBreak;
-  int64_t h = HighestBreak.load(std::memory_order_relaxed);
-  while (lastBreak > h && !HighestBreak.compare_exchange_weak(h, lastBreak)) {
+  return Row;
+}
+
+bool TRunReader::LookBack(size_t K, bool Wait, size_t& Sum) {
+  // The lines of the pieces before K: their counts back to the nearest piece whose sum is
+  // posted. Without Wait, false when one of them has not posted its count yet.
+  Sum = 0;
+  for (size_t j = K; j-- > 0;) {
+    uint64_t s;
+    while (((s = State[j].load(std::memory_order_acquire)) & 3) == 0) {
+      if (!Wait) return false;
+      if (Stop.load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
+      std::this_thread::yield();
+    }
+    Sum += static_cast<size_t>(s >> 2);
+    if (s & kSummed) break;
   }
+  return true;
+}
+
+void TRunReader::ReadPiece(size_t K, size_t Worker) {
+  // A piece owns the lines that begin in it: those after an LF in [a - 1, b - 1), and line 0.
+  // It is read once with the end of its last line; its lines are counted, and its first row
+  // is the sum of the counts of the pieces before it: each piece posts its count as soon as
+  // it has it, and the sum up to it once it knows that, so that the sum is found by looking
+  // back over the counts to the nearest piece whose sum is posted. Where a count before it is
+  // still missing, the piece is parsed aside first (the thread does not wait) and copied.
+  const uint64_t a = K * PieceBytes, b = std::min(R, a + PieceBytes);
+  const uint64_t from = a > 0 ? a - 1 : 0;
+  TLineCursor c(F, R, Buffers[Worker]);
+  c.Load(from, b + kPieceSlack);
+  const size_t n = (a == 0 ? 1 : 0) + CountNewlines(c.At(from), static_cast<size_t>(b - 1 - from));
+  State[K].store(static_cast<uint64_t>(n) << 2 | kCounted, std::memory_order_release);
+  size_t first = 0;
+  // Lines before the kept rows lie before KeptOffset: a piece from there on holds none.
+  if (n > 0 && a >= KeptOffset && !LookBack(K, false, first)) {
+    std::vector<double*> dest(Width);
+    for (size_t k = 0; k < Width; ++k) {
+      std::vector<double>& v = Scratch[Worker * Width + k];
+      if (v.size() < n) v.resize(n);
+      dest[k] = v.data();
+    }
+    if (ParseLines(c, K, 0, 0, dest.data()) != n) throw std::runtime_error("file changed");
+    LookBack(K, true, first);
+    State[K].store(static_cast<uint64_t>(first + n) << 2 | kSummed, std::memory_order_release);
+    FirstRow[K] = first;
+    if (LastBreak[K] >= 0) LastBreak[K] += static_cast<int64_t>(first);
+    if (first + n - Kept <= Capacity)
+      for (size_t k = 0; k < Width; ++k) std::memcpy(Cols[k] + (first - Kept), dest[k], n * sizeof(double));
+    return;
+  }
+  LookBack(K, true, first);
+  State[K].store(static_cast<uint64_t>(first + n) << 2 | kSummed, std::memory_order_release);
+  FirstRow[K] = first;
+  // Rows beyond the columns wait for the second allocation.
+  if (n == 0 || first + n - std::min(first + n, Kept) > Capacity) return;
+  if (ParseLines(c, K, first, Kept, Cols.data()) != first + n) throw std::runtime_error("file changed");
 }
 
 TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth,
                                TNumberRun& Run) {
   if (!FindLastLine(HeadRows, MaxWidth)) return TParallelRead::NoRun;
+  FindKeptStart();
   PieceBytes = Options.PieceBytes > 0 ? Options.PieceBytes
                                       : std::clamp<uint64_t>(R / (static_cast<uint64_t>(Threads) * 8),
-                                                             uint64_t{128} << 10, uint64_t{1} << 20);
+                                                             uint64_t{16} << 10, uint64_t{64} << 10);
   Pieces = static_cast<size_t>((R + PieceBytes - 1) / PieceBytes);
+  for (TBuffer& b : Buffers) b.Reserve(static_cast<size_t>(std::min<uint64_t>(R, PieceBytes + 1 + kPieceSlack)), 0);
+  Scratch.assign(static_cast<size_t>(Threads) * Width, {});
+  std::vector<std::vector<double>> cols;
+  if (!Allocate(cols, Options.FirstRows > 0 ? Options.FirstRows : GuessRows())) return TParallelRead::Retry;
   FirstRow.assign(Pieces + 1, 0);
-  if (!RunJobs(Pieces, Threads, Aborted, [this](size_t K, size_t W) { CountPiece(K, W); })) return TParallelRead::Retry;
-  for (size_t k = 0; k < Pieces; ++k) FirstRow[k + 1] += FirstRow[k];
-  const size_t lines = FirstRow[Pieces];
-  FindKeptStart();
-  if (lines - Kept <= HeadRows) return TParallelRead::NoRun;
-  const size_t rows = lines - Kept;
-  std::vector<std::vector<double>> cols(Width);
-  try {
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * Width * sizeof(double));
-    for (std::vector<double>& c : cols) {
-      ReserveEmpty(c, rows);
-      Cols.push_back(c.data());
-    }
-  } catch (const std::exception&) {
-    return TParallelRead::Retry;
-  }
-  // The fresh pages are touched first on all threads (where huge pages are to be had, the
-  // system clears them in parallel then); zeroing them for the vectors is quick afterwards.
-  const size_t blocks = (rows * sizeof(double) + kTouchBlock - 1) / kTouchBlock;
-  if (!RunJobs(blocks * Width, Threads, Aborted, [this, blocks, rows](size_t J, size_t) {
-        const size_t from = J % blocks * kTouchBlock, bytes = rows * sizeof(double);
-        std::memset(reinterpret_cast<char*>(Cols[J / blocks]) + from, 0, std::min(kTouchBlock, bytes - from));
-      }))
-    return TParallelRead::Retry;
-  for (std::vector<double>& c : cols) c.resize(rows);
-  // The pieces from the last one back: a line that is no run row makes all before it moot.
+  State = std::make_unique<std::atomic<uint64_t>[]>(Pieces);
+  for (size_t k = 0; k < Pieces; ++k) State[k].store(0, std::memory_order_relaxed);
   LastBreak.assign(Pieces, -1);
   AfterBreak.assign(Pieces, 0);
-  HighestBreak.store(static_cast<int64_t>(Kept) - 1);
-  if (!RunJobs(Pieces, Threads, Aborted, [this](size_t J, size_t W) { ParsePiece(Pieces - 1 - J, W); }))
+  if (!RunJobs(Pieces, Threads, Aborted, Stop, [this](size_t K, size_t W) { ReadPiece(K, W); }))
     return TParallelRead::Retry;
+  const size_t lines = static_cast<size_t>(State[Pieces - 1].load() >> 2);
+  FirstRow[Pieces] = lines;
+  if (lines <= Kept || lines - Kept <= HeadRows) return TParallelRead::NoRun;
+  if (lines - Kept > Capacity) {
+    // The guess was low: the rows read so far move to columns of the right size, and the
+    // pieces whose rows did not fit are read again.
+    size_t k0 = 0;
+    while (k0 < Pieces && FirstRow[k0 + 1] - std::min(FirstRow[k0 + 1], Kept) <= Capacity) ++k0;
+    const size_t stored = FirstRow[k0] - std::min(FirstRow[k0], Kept);
+    std::vector<std::vector<double>> old = std::move(cols);
+    if (!Allocate(cols, lines - Kept)) return TParallelRead::Retry;
+    for (size_t c = 0; c < Width; ++c) std::memcpy(cols[c].data(), old[c].data(), stored * sizeof(double));
+    old.clear();
+    if (!RunJobs(Pieces - k0, Threads, Aborted, Stop, [this, k0](size_t J, size_t W) {
+          const size_t k = k0 + J;
+          if (FirstRow[k + 1] == FirstRow[k]) return;
+          const uint64_t a = k * PieceBytes;
+          TLineCursor c(F, R, Buffers[W]);
+          c.Seek(a > 0 ? a - 1 : 0);
+          if (ParseLines(c, k, FirstRow[k], Kept, Cols.data()) != FirstRow[k + 1])
+            throw std::runtime_error("file changed");
+        }))
+      return TParallelRead::Retry;
+  }
   size_t first = Kept;
   uint64_t start = KeptOffset;
   for (size_t k = 0; k < Pieces; ++k)
@@ -420,6 +519,17 @@ int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes) {
   if (Options.Threads > 0) return std::min(Options.Threads, 64);
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int32_t>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxTextThreads)));
+}
+
+void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(size_t)>& Job) {
+  if (Count <= 1) {
+    if (Count == 1) Job(0);
+    return;
+  }
+  bool aborted = false;
+  std::atomic<bool> stop{false};
+  const int32_t n = Threads > 0 ? Threads : TextThreadCount({0, 0, 0, 0}, 0);
+  RunJobs(Count, n, aborted, stop, [&Job](size_t K, size_t) { Job(K); });
 }
 
 TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,

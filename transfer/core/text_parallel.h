@@ -1,13 +1,16 @@
 #pragma once
 // Large text files whose data is one long run of number lines are read on several
 // threads: the file is cut into pieces at byte offsets (a piece owns the lines that begin
-// in it), the lines of every piece are counted, the result columns are allocated once, and
-// each piece is read again and its lines parsed straight into its own rows. Each thread
-// reads through one small buffer of its own: fresh memory costs more than reading. The outcome
-// is the one of TWekTextFile's single-threaded scan: the file's last run of plain number
-// lines of one width, followed by nothing but blank lines.
+// in it), the result columns are allocated once at the row count that samples of the file
+// suggest, and each piece is read once: its lines are counted, its first row follows from
+// the counts of the pieces before it, and its lines are parsed straight into its rows (too
+// low a guess reads the pieces beyond it again). Each thread reads through one small buffer
+// of its own: fresh memory costs more than reading. The outcome is the one of TWekTextFile's
+// single-threaded scan: the file's last run of plain number lines of one width, followed by
+// nothing but blank lines.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,7 @@ struct TParallelTextOptions {
   uint64_t MinBytes = uint64_t{1} << 20;  // smaller files are read on one thread
   int32_t Threads = 0;                    // 0: one per core, at most kMaxTextThreads
   size_t PieceBytes = 0;                  // 0: chosen from the file size and the threads
+  size_t FirstRows = 0;                   // rows allocated before reading; 0: from samples of the file
 };
 
 inline constexpr int32_t kMaxTextThreads = 8;
@@ -45,6 +49,12 @@ enum class TParallelRead {
 
 // Threads used for a file of Bytes bytes.
 int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes);
+
+// Runs Job(0) .. Job(Count - 1) on up to Threads threads (0: one per core, at most
+// kMaxTextThreads), the calling one among them; a single job runs on the calling thread alone.
+// An abort polled for on the calling thread between its jobs is raised once all have ended.
+// Job must not throw.
+void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(size_t)>& Job);
 
 // Looks for the run in the first Size bytes of the file Path. Lines end at LF (a CR before
 // it is dropped); a line is plain when Read takes it with the run's width, at most MaxWidth.

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -33,6 +36,16 @@ std::string LeadingIdentifier(const TWekBytes& S) {
   if (n > 25) n = __builtin_bswap32(n);
   if (n > 25 || S.size() - 4 < n) return {};
   return std::string(reinterpret_cast<const char*>(S.data()) + 4, n);
+}
+
+// A text job splits its file into lines and tokens, many small blocks; freed, they
+// stay in the C library's heaps (a job of 10^6 lines left the program 110 MB
+// larger, one of 10^7 lines about 1 GB). They go back to the system on the job's
+// own thread (a second or more at 10^7 lines) once they are freed.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -201,6 +214,8 @@ void TWekThread::Execute() {
     failed = true;
   }
   Running = false;
+  // The files' texts and tokens are gone by now; the data sets stay.
+  releaseFreedMemory();
   SetProgressTotal(0);
   try {
     DoProgress();

@@ -41,6 +41,7 @@
 #include "app/main/winfactory.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/ui/editorstyle.h"
 #include "platform/main_window_sink.h"
 #include "transfer/engine/wek_main.h"
 
@@ -211,6 +212,23 @@ TEST_F(ActionsTest, WorkRunningDisablesPreferencesAndEnablesAbort) {
   Act("Action_Proc_Abort")->trigger();
   EXPECT_FALSE(w->Busy);
   EXPECT_FALSE(Enabled("Action_Proc_Abort"));
+}
+
+TEST_F(ActionsTest, StyleManagerCommandNeedsItsDialogAndSaysWhyItIsGreyed) {
+  TEditorStyleHooks& hooks = EditorStyleHooks();
+  const TEditorStyleHooks saved = hooks;
+  if (!hooks.CreateCurrentEditorStyle)
+    hooks.CreateCurrentEditorStyle = [] { return std::make_unique<TEditorStyleValue>(); };
+  int shown = 0;
+  for (bool dialog : {false, true}) {
+    hooks.ShowStyleManager = nullptr;
+    if (dialog) hooks.ShowStyleManager = [&shown](bool, int32_t, const std::string&) { return ++shown, true; };
+    EXPECT_EQ(Enabled("Action_Pref_StyleManager"), dialog);
+    EXPECT_EQ(Act("Action_Pref_StyleManager")->toolTip().toStdString().find(SNotYetHint) != std::string::npos, !dialog);
+  }
+  Act("Action_Pref_StyleManager")->trigger();
+  EXPECT_EQ(shown, 1);
+  hooks = saved;
 }
 
 TEST_F(ActionsTest, TileCaptionShowsTheColumnsAndWindowActionsNeedWindows) {

@@ -610,6 +610,34 @@ TEST_F(MainFormTest, CommandLineFormFirstOrDataFirst) {
   EXPECT_NE(UI.Messages[0].find("Some files with unknown format: " + form), std::string::npos);
 }
 
+TEST_F(MainFormTest, CommandLineNamesMissingFilesAndFoldersAndImportsTheRest) {
+  Start();
+  const std::string a = Sample("a.txt"), b = Sample("b b ä.txt", 3.0);
+  const std::string missing = (Dir / "typo.txt").string();
+  const std::string folder = (Dir / "sub").string();
+  fs::create_directory(folder);
+  UI.Messages.clear();
+  Main->Filer().Params = {missing, a, folder, b};
+  RunJob([&] { Main->RunCommandLine(); });
+  // One message names both, with the reason; both real files still become curves.
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find(missing + "\nThere is no such file."), std::string::npos) << UI.Messages[0];
+  EXPECT_NE(UI.Messages[0].find(folder + "\nThis is a folder, not a file."), std::string::npos) << UI.Messages[0];
+  EXPECT_EQ(UI.Messages[0].find("unknown format"), std::string::npos);
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 2);
+
+  // Nothing left to open: the message alone, no job.
+  Main->Filer().NewProject();
+  UI.Messages.clear();
+  Main->Filer().Params = {missing};
+  Main->RunCommandLine();
+  Pump();
+  EXPECT_FALSE(Main->ImportEngine().IsImporting());
+  EXPECT_EQ(UI.Messages.size(), 1u);
+  EXPECT_TRUE(Main->DocWindows().empty());
+}
+
 TEST_F(MainFormTest, SettingsRoundTrip) {
   Start();
   Main->ViewFlags = 1 << vf_TreePanel;

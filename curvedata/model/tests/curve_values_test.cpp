@@ -481,6 +481,61 @@ TEST(CurveInterpolation, PolarCurvesInterpolateMagnitudeAndContinuousPhase) {
   EXPECT_EQ(C.GetMagnitudeAtX(false, -1), 0.0);
 }
 
+// Phases of a real/imaginary curve are read wrapped; between points either side of
+// the +-180 deg step the read-out takes the short way round.
+TEST(CurveInterpolation, WrappedPhasesInterpolateAcrossTheStep) {
+  TCurveDataBase C(3, true);
+  auto Polar = [](double Mag, double Deg) {
+    return TComplex{Mag * std::cos(Deg * Pi / 180), Mag * std::sin(Deg * Pi / 180)};
+  };
+  C.AddComplexPoint(Polar(1, 170), 100);
+  C.AddComplexPoint(Polar(3, -170), 200);
+  C.AddComplexPoint(Polar(1, -150), 400);
+  C.UpdateXRange();
+  const struct {
+    double X, Phase;
+  } Cases[] = {{100, 170}, {125, 175}, {150, 180}, {175, -175}, {200, -170}, {300, -160}, {350, -155}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.X);
+    for (int32_t Q : {bt_Phase, bt_Mag_Phase, bt_Ampl_Phase, bt_LeveldB_Phase}) {
+      TComplex V;
+      C.GetDisplayValueAtX(Q, false, c.X, false, V);
+      const double P = Q == bt_Phase ? V.Re : V.Im;
+      EXPECT_LE(std::fabs(P), 180.0) << Q;
+      EXPECT_NEAR(WrapAngle(P - c.Phase, 180.0), 0.0, 1e-9) << Q << " read " << P;
+    }
+  }
+  // The magnitude between the points is untouched.
+  TComplex V;
+  C.GetDisplayValueAtX(bt_Mag_Phase, false, 150, false, V);
+  EXPECT_NEAR(V.Re, 2.0, 1e-12);
+}
+
+// Between two points of a continuous-phase curve the read-out of a magnitude-and-phase
+// quantity is wrapped like the read-out at a point, unless KeepContinuous.
+TEST(CurveInterpolation, ContinuousPhaseReadOutWrappedLikeThePoints) {
+  TCurveDataBase C(3, true);
+  C.SetContinuousPhase(true);
+  C.AddPoint(0, 1, 0);
+  C.AddPoint(1, 3, -700);
+  C.AddPoint(2, 3, -740);
+  C.UpdateXRange();
+  const struct {
+    int32_t Quantity;
+    bool Keep;
+    double X, Phase;
+  } Cases[] = {
+      {bt_Mag_Phase, false, 0.5, 10},     {bt_Mag_Phase, true, 0.5, -350},   {bt_LeveldB_Phase, false, 0.5, 10},
+      {bt_Ampl_Phase, false, 1.5, -0},    {bt_Ampl_Phase, true, 1.5, -720},  {bt_Mag_Phase, false, 2, -20},
+      {bt_Mag_Phase, false, 0.25, -175},  {bt_Phase, false, 0.5, -350},
+  };
+  for (const auto& c : Cases) {
+    TComplex V;
+    C.GetDisplayValueAtX(c.Quantity, c.Keep, c.X, false, V);
+    EXPECT_NEAR(c.Quantity == bt_Phase ? V.Re : V.Im, c.Phase, 1e-9) << c.Quantity << " " << c.Keep << " " << c.X;
+  }
+}
+
 TEST(CurveInterpolation, CallerArrays) {
   TCurveDataBase C;
   FillReal(C, {0, 2, 4});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <functional>
 #include <set>
 #include <string>
@@ -732,6 +733,34 @@ TEST(GraphCurveMarkers, DifferenceAgreesWithSingleReadOuts) {
       {bt_LeveldB_Phase, 0.5, 1, "M: r= " + F(ut_Level, 10) + ", " + F(ut_Degree, 45)},
       {bt_Mag, 0.5, 1, "M: r= " + F(ut_SCI, 10 / 5.5)},
       {bt_Mag_Phase, 1, 0.5, "M: r= " + F(ut_SCI, 0.55) + ", " + F(ut_Degree, -45)},
+  };
+  for (const auto& c : Cases) {
+    C.UpdateMarkerText(true, true, c.XA, c.XB, c.Quantity, 4);
+    EXPECT_EQ(C.MarkerText, c.Text) << c.Quantity << " " << c.XA << " " << c.XB;
+  }
+}
+
+// The phase part of a two-marker ratio is the phase of B / A: points either side of
+// the +-180 deg step differ by 20 deg, not -340.
+TEST(GraphCurveMarkers, RatioPhaseIsFolded) {
+  TCurveDataGraph C(nullptr, 2, true, "");
+  C.YUnit = ut_Voltage;
+  auto Polar = [](double Mag, double Deg) {
+    return TComplex{Mag * std::cos(Deg * std::numbers::pi / 180), Mag * std::sin(Deg * std::numbers::pi / 180)};
+  };
+  C.AddComplexPoint(Polar(1, 170), 0);
+  C.AddComplexPoint(Polar(10, -170), 1);
+  C.UpdateXRange();
+  auto F = [](int32_t Unit, double V) { return FormatValueWithUnit(4, Unit, V); };
+  const struct {
+    int32_t Quantity;
+    double XA, XB;
+    std::string Text;
+  } Cases[] = {
+      {bt_LeveldB_Phase, 0, 1, "M: r= " + F(ut_Level, 20) + ", " + F(ut_Degree, 20)},
+      {bt_LeveldB_Phase, 1, 0, "M: r= " + F(ut_Level, -20) + ", " + F(ut_Degree, -20)},
+      {bt_Mag_Phase, 0, 1, "M: r= " + F(ut_SCI, 10) + ", " + F(ut_Degree, 20)},
+      {bt_Ampl_Phase, 1, 0, "M: r= " + F(ut_SCI, 0.1) + ", " + F(ut_Degree, -20)},
   };
   for (const auto& c : Cases) {
     C.UpdateMarkerText(true, true, c.XA, c.XB, c.Quantity, 4);

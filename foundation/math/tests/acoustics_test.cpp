@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
 
 namespace kelo {
 namespace {
@@ -37,7 +38,7 @@ TEST(Levels, ReferencesAndOffsets) {
   };
   const std::vector<Case> cases = {
       {dbl_Peak, 1, 0},
-      {dbl_Rms, std::sqrt(2.0), 3.0},
+      {dbl_Rms, std::sqrt(2.0), 3.0103},
       {dbl_Power, 1, 0},
       {dbl_SoundPressure, 2.828427e-5, -90.969},
       {dbl_SoundPower, 1e-12, -120},
@@ -49,6 +50,10 @@ TEST(Levels, ReferencesAndOffsets) {
   for (const auto& c : cases) {
     EXPECT_NEAR(DBLevelTypeReference(c.type), c.ref, c.ref * 1e-6) << c.type;
     EXPECT_NEAR(DBLevelTypeOffset(c.type), c.offset, 1e-3) << c.type;
+    // A level read in with the reference shows as the level written.
+    const double ref = DBLevelTypeReference(c.type);
+    const double exact = IsDBLevelType10Log(c.type) ? 10 * std::log10(ref) : 20 * std::log10(ref);
+    EXPECT_NEAR(DBLevelTypeOffset(c.type), exact, 1e-12) << c.type;
   }
   struct KindCase {
     TDataKindRec kind;
@@ -59,8 +64,8 @@ TEST(Levels, ReferencesAndOffsets) {
       {{dom_Frequency, dbl_Power, 100}, 20},
       {{dom_Time, dbl_Peak, 0.5}, -6.0206},
       {{dom_Time, dbl_Intensity1m, 10}, -109.008 + 10},
-      {{dom_Time, dbl_Rms, 0}, 3.0},   // no reference: type offset only
-      {{dom_Time, dbl_Rms, -2}, 3.0},
+      {{dom_Time, dbl_Rms, 0}, 3.0103},   // no reference: type offset only
+      {{dom_Time, dbl_Rms, -2}, 3.0103},
       {{dom_Time, dbl_Peak, 1e-25}, -400},  // below the amplitude floor
   };
   for (const auto& k : kinds)

@@ -250,4 +250,44 @@ TEST_F(RecentMenuTest, IniRoundTripCutsAndKeepsMenusApart) {
   fs::remove_all(dir);
 }
 
+TEST_F(RecentMenuTest, TwoRunningCopiesKeepEachOthersEntries) {
+  const fs::path dir = fs::temp_directory_path() / ("kelo_recent2_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  TIniFile ini((dir / "shared.ini").string());
+  ini.WriteString("Recent files1", "C0", "/d/x.kelo");
+  ini.WriteString("Recent files1", "C1", "/d/gone.kelo");
+
+  // Both copies start from the same settings.
+  QMenu menuA, menuB;
+  TQFileRecentMenu2 a, b;
+  a.SetFileMenu(&menuA);
+  b.SetFileMenu(&menuB);
+  a.LoadFromIni(ini);
+  b.LoadFromIni(ini);
+
+  // B saves a project and closes first; A opens another, finds one file gone, renames one, closes later.
+  b.AddRecentFile1("/d/y.kelo", "/d/y.kelo");
+  b.SaveToIni(ini);
+  a.AddRecentFile1("/d/z.kelo", "/d/z.kelo");
+  a.AddRecentFile1("/d/gone.kelo", "");
+  a.AddRecentFile1("/d/x.kelo", "/d/x2.kelo");
+  a.SaveToIni(ini);
+
+  QMenu m;
+  TQFileRecentMenu2 next;
+  next.SetFileMenu(&m);
+  next.LoadFromIni(ini);
+  EXPECT_EQ(next.Files1(), (Files{"/d/x2.kelo", "/d/z.kelo", "/d/y.kelo"}));
+
+  // Saving again adds nothing twice; the list is still cut to its length.
+  a.NumFiles1 = 2;
+  a.SaveToIni(ini);
+  TQFileRecentMenu2 cut;
+  QMenu m2;
+  cut.SetFileMenu(&m2);
+  cut.LoadFromIni(ini);
+  EXPECT_EQ(cut.Files1(), (Files{"/d/x2.kelo", "/d/z.kelo"}));
+  fs::remove_all(dir);
+}
+
 }  // namespace

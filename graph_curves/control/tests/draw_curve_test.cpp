@@ -189,6 +189,49 @@ TEST_F(DrawCurves, ALonePointIsABarOfTheSpacerSize) {
   EXPECT_EQ(bars[0].Rect.Right, d.Points[0].X + s);
 }
 
+// A polar trace kept one point per sample (10^7 samples: seconds per repaint);
+// samples in one pixel are one point now, and the picture is the same.
+TEST_F(DrawCurves, PolarTraceKeepsOnePointPerPixelStep) {
+  g.SetGraphKind(gk_Polar);
+  g.UpdateAxes();
+  g.SetZLBodeType(bt_Real);
+  constexpr int32_t N = 20000;
+  TCurveDataGraph* c = g.NewCurveZL(N, false, "p", false);
+  for (int32_t i = 0; i < N; ++i) c->AddPoint(-180.0 + 360.0 * i / (N - 1), 6.0 + 2.0 * std::sin(i * 0.01), 0.0);
+  c->UpdateXRange();
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
+  g.SetZLRange({0, 10});
+  g.RebuildBuffer();
+  ASSERT_EQ(g.DrawList().Count(), 1);
+  TDrawCurve& d = g.DrawList().Item(0);
+  const TPolarCircleRec circle = g.GetPolarCircle();
+  TPointVector all;
+  MapCurvePolar(plot(), TPolarGeometry{circle.CenterX, circle.CenterY, circle.Radius, circle.SpanMode}, {0, 10}, 0.0,
+                st_Linear, bt_Real, 1, *c, all);
+  ASSERT_EQ(all.size(), size_t(N));
+  EXPECT_LT(d.Points.size(), all.size() / 4);
+  EXPECT_TRUE(std::adjacent_find(d.Points.begin(), d.Points.end()) == d.Points.end());
+  for (const int32_t width : {1, 3}) {
+    SCOPED_TRACE(width);
+    style().LineWidth = width;
+    d.UpdateThinPen();
+    QImage drawn(g.width(), g.height(), QImage::Format_RGB32), every(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    every.fill(Qt::white);
+    {
+      GraphCanvas canvas(drawn);
+      d.Draw(canvas, hm_Normal, false);
+    }
+    {
+      GraphCanvas canvas(every);
+      canvas.Pen = TCanvasPen{colourOf(c), width, psSolid};
+      canvas.Polyline(all);
+      if (width <= 1) canvas.PolylineInclusive(std::span<const TPoint>(&all.back(), 1), colourOf(c));
+    }
+    EXPECT_TRUE(drawn == every);
+  }
+}
+
 TEST_F(DrawCurves, PolarBarsAreSpikesFromTheCentre) {
   g.SetGraphKind(gk_Polar);
   g.UpdateAxes();
@@ -279,9 +322,72 @@ TEST_F(DrawCurves, ThinPenBeyondTheDrawLimitOnScreenOnly) {
     RecordingCanvas canvas;
     d.Draw(canvas, hm_Emphasised, k.Printing);
     const auto calls = canvas.CallsOf(TCanvasOp::Polyline);
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_FALSE(calls.empty());
     // An emphasised thin trace is not widened either.
-    EXPECT_EQ(calls[0].Pen.Width, k.Width == 3 && !d.ThinPen ? 5 : k.Width) << k.Points << k.Printing;
+    for (const auto& call : calls)
+      EXPECT_EQ(call.Pen.Width, k.Width == 3 && !d.ThinPen ? 5 : k.Width) << k.Points << k.Printing;
+  }
+}
+
+// Long traces of wide solid pens are stroked in pieces (one stroke took seconds
+// for many selected curves); the picture must not change, and the pieces must
+// join up. Dashed pens stay one stroke so their dashes run on.
+TEST_F(DrawCurves, WideTracesLookAsOneStroke) {
+  TCurveDataGraph* c = addCurve({2, 3, 4});
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
+  rebuild();
+  TDrawCurve& d = g.DrawList().Item(0);
+  const TRect p = plot();
+  // Columns of a thinned noisy trace: entry, low, high, exit, with jumps between columns.
+  uint32_t seed = 7;
+  auto next = [&seed](int32_t Span) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 8) % uint32_t(Span));
+  };
+  d.Points.clear();
+  for (int32_t x = p.Left; x <= p.Right; ++x) {
+    const int32_t mid = p.Top + next(p.Bottom - p.Top);
+    for (int32_t k = 0; k < 1 + next(4); ++k) d.Points.push_back({x, std::clamp(mid + next(61) - 30, p.Top, p.Bottom)});
+  }
+  ASSERT_GT(d.Points.size(), 400u);
+  struct Case {
+    int32_t Width, Style;
+    size_t Strokes;  // 0: more than one
+  } cases[] = {{2, psSolid, 0}, {3, psSolid, 0}, {5, psSolid, 0}, {3, psDash, 1}, {1, psSolid, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Width * 10 + k.Style);
+    style().LineWidth = k.Width;
+    style().PenStyleMain = k.Style;
+    c->Pen.SolidLine = k.Style == psSolid;
+    d.UpdateThinPen();
+    QImage drawn(g.width(), g.height(), QImage::Format_RGB32), single(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    single.fill(Qt::white);
+    {
+      GraphCanvas canvas(drawn);
+      d.Draw(canvas, hm_Normal, false);
+    }
+    {
+      GraphCanvas canvas(single);
+      canvas.Pen = TCanvasPen{colourOf(c), k.Width, k.Style};
+      canvas.Polyline(d.Points);
+      if (k.Width <= 1) canvas.PolylineInclusive(std::span<const TPoint>(&d.Points.back(), 1), colourOf(c));
+    }
+    EXPECT_TRUE(drawn == single);
+    RecordingCanvas canvas;
+    d.Draw(canvas, hm_Normal, false);
+    const auto calls = canvas.CallsOf(TCanvasOp::Polyline);
+    if (k.Strokes != 0) {
+      EXPECT_EQ(calls.size(), k.Strokes);
+      continue;
+    }
+    ASSERT_GT(calls.size(), 1u);
+    std::vector<TPoint> joined = calls[0].Points;
+    for (size_t i = 1; i < calls.size(); ++i) {
+      ASSERT_EQ(calls[i].Points.front(), joined.back());
+      joined.insert(joined.end(), calls[i].Points.begin() + 1, calls[i].Points.end());
+    }
+    EXPECT_EQ(joined, d.Points);
   }
 }
 

@@ -488,3 +488,36 @@ TEST(PointMapping, MagnitudeDisplaysOfDenseCurvesMatchTheirValues) {
     EXPECT_EQ(A, B) << K.Display << " " << K.Complex;
   }
 }
+
+// A range edge between two samples lies on the straight line drawn between them: the phase
+// of a level-and-phase display is drawn wrapped, so the edge is interpolated between the
+// wrapped sample phases too, for continuous-phase curves and for real/imaginary ones.
+TEST(PointMapping, PhaseEdgesLieOnTheDrawnSegment) {
+  auto Polar = [](double Deg) {
+    return TComplex{std::cos(Deg * 3.141592653589793 / 180), std::sin(Deg * 3.141592653589793 / 180)};
+  };
+  const struct {
+    const char* Name;
+    std::unique_ptr<TCurveDataGraph> Curve;
+    double First, Last;  // phases drawn at the edges 50 and 250
+  } Cases[] = {
+      // wrapped samples 0, 60, 120, -150
+      {"continuous phase", makeCurve({0, 100, 200, 300}, {{1, 0}, {1, -300}, {1, -600}, {1, -870}}, true, true), 30,
+       -15},
+      // the segments cross the wrap: 170 -> -170 and -170 -> 170 are drawn through 0
+      {"real and imaginary",
+       makeCurve({0, 100, 200, 300}, {Polar(170), Polar(-170), Polar(170), Polar(-170)}, true), 0, 0},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TCartesianMapping M;
+    M.MapRect = M.ClipRect = TRect{0, 0, 200, 400};
+    M.XRange = {50, 250};
+    M.ZRange = SecondPartRange(bt_LeveldB_Phase, {0, 1});  // -200..200: y = 200 - phase
+    TPointVector Out;
+    MapCurveDecimated(M, bt_LeveldB_Phase, 2, *c.Curve, Out);
+    ASSERT_GE(Out.size(), 4u);
+    EXPECT_EQ(Out.front(), (TPoint{0, int32_t(200 - c.First)}));
+    EXPECT_EQ(Out.back(), (TPoint{200, int32_t(200 - c.Last)}));
+  }
+}

@@ -374,6 +374,31 @@ TEST(Derive, ColumnHeadingNamesTheKind) {
       {"Freq(Hz) SPL(dB) Phase(deg)\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure},
       {"", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      // a phase heading pairs the columns whatever the phase's sign or the level's
+      {"Frequency [Hz]\tSPL [dB]\tPhase [deg]\n", {20, 20000}, {62, 90}, {0, 163}, true, df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      {"Freq Level(dB) Phase\n", {20, 20000}, {-30, -5}, {-90, 90}, true, df_LeveldB_Phase, dbl_Peak, dom_Frequency,
+       ut_SCI},
+      // without it the values decide: two level curves
+      {"", {20, 20000}, {62, 90}, {1, 163}, true, df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      // the unit a heading names decides linear or dB whatever the values' range
+      {"Frequency [Hz]\tPressure [Pa]\n", {20, 20000}, {0.01, 80}, InvalidRange(), false, df_Real, dbl_SoundPressure,
+       dom_Frequency, ut_Pressure},
+      {"Frequency [Hz]\tVoltage [V]\n", {20, 20000}, {0.1, 2}, InvalidRange(), false, df_Real, dbl_Peak,
+       dom_Frequency, ut_Voltage},
+      {"Frequency [Hz]\tVoltage [mV]\n", {20, 20000}, {10, 90}, InvalidRange(), false, df_Real, dbl_Peak,
+       dom_Frequency, ut_Voltage},
+      {"Frequency [Hz]\tLevel [dBV]\n", {20, 20000}, {-40, -5}, InvalidRange(), false, df_LeveldB, dbl_Rms,
+       dom_Frequency, ut_Voltage},
+      {"Freq Level [dB]\n", {20, 20000}, {-40, -5}, InvalidRange(), false, df_LeveldB, dbl_Peak, dom_Frequency,
+       ut_SCI},
+      {"Freq(Hz) SPL(dB)\n", {20, 20000}, {30, 55}, InvalidRange(), false, df_LeveldB, dbl_SoundPressure,
+       dom_Frequency, ut_Pressure},
+      {"Frequency [Hz]\tPower [W]\n", {20, 20000}, {0.1, 80}, InvalidRange(), false, df_Real, dbl_Power,
+       dom_Frequency, ut_Power},
+      // units that disagree leave it to the values
+      {"Freq Pressure[Pa] Voltage[V]\n", {20, 20000}, {0.5, 80}, {0.5, 3}, true, df_LeveldB, dbl_SoundPressure,
+       dom_Frequency, ut_Pressure},
   };
   for (const Case& c : cases) {
     std::string text = c.Text;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "foundation/core/errors.h"
+#include "foundation/math/numeric.h"
+#include "foundation/core/utils.h"
+#include "foundation/math/acoustics.h"
 #include "foundation/text/units.h"
 #include "transfer/core/data_set.h"
 
@@ -95,6 +100,26 @@ TEST(DataSet, CurveValueConversions) {
   }
 }
 
+// A level read in shows as the level written, for every dB-level type and reference.
+TEST(DataSet, LevelsReadShowAsWritten) {
+  for (int32_t type : {dbl_Peak, dbl_Rms, dbl_Power, dbl_SoundPressure, dbl_SoundPower, dbl_Impedance10,
+                       dbl_Impedance20, dbl_Intensity1m}) {
+    for (double ref : {1.0, 0.5}) {
+      auto d = Make({100, 200}, {{-10, 93.5}});
+      TWekCtrlImport& s = *d->Settings;
+      s.Data.Format = df_LeveldB;
+      s.Data.DataKind.DBLevelType = type;
+      s.Data.DataKind.Reference = ref;
+      for (int32_t i = 0; i < 2; ++i) {
+        const double v = d->CurveValue(i, 0).Re;
+        const double shown =
+            (IsDBLevelType10Log(type) ? 10 : 20) * std::log10(v) - DataKindLevelOffset(s.Data.DataKind);
+        EXPECT_NEAR(shown, d->ValueColumns[0][static_cast<size_t>(i)], 1e-12) << type << " " << ref;
+      }
+    }
+  }
+}
+
 TEST(DataSet, RangesAndIdentifiers) {
   auto d = Make({1, 2, 3}, {{100, 1, 2}});
   TRange a, b;
@@ -130,6 +155,88 @@ TEST(DataSet, RangesAndIdentifiers) {
   }
   EXPECT_EQ(points, 3);
   EXPECT_EQ(TotalCurveCount(list), 3);
+}
+
+
+// Sets looked through in several chunks give what one pass point by point gives, with the
+// faults placed where chunks begin.
+TEST(DataSet, LargeSetsCleanAndRangeAsPointByPoint) {
+  constexpr int32_t n = 400000;  // twelve chunks: at a third and two thirds, chunks begin
+  constexpr int32_t b1 = n / 3, b2 = 2 * n / 3;
+  struct Point {
+    double X, Y;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<int32_t, Point>> Set;  // points changed
+  };
+  const double bad = InvalidNumberValue;
+  const Case cases[] = {
+      {"clean", {}},
+      {"invalid points at the borders", {{b1, {b1 + 1.0, NAN}}, {b2 - 1, {bad, 1}}, {n - 1, {n + 0.0, bad}}}},
+      {"falls across a border", {{b1 - 1, {b1 + 1.0, 7}}, {b1, {b1 + 0.0, 8}}}},
+      {"falls at the end", {{n - 1, {0.5, 9}}}},
+      {"equal abscissas across borders and at the end",
+       {{b1, {b1 + 0.0, 5}}, {b2, {b2 * (1 + 1e-14), 6}}, {n - 1, {n - 1.0, 4}}}},
+      // the smallest value twice, the first one kept; NaN first, NaN at a chunk's start
+      {"-0 before 0", {{10, {11, -0.0}}, {b1 + 10, {b1 + 11.0, 0.0}}}},
+      {"nan first", {{0, {NAN, 1}}, {1, {2, NAN}}}},
+      {"nan in front of a chunk", {{b1, {NAN, 1}}, {b1 + 1, {b1 + 2.0, NAN}}}},  // values leave point 0 out
+  };
+  std::vector<Point> p(n), e, merged;
+  std::vector<double> x(n), y(n);
+  e.reserve(n);
+  merged.reserve(n);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int32_t i = 0; i < n; ++i) p[static_cast<size_t>(i)] = {i + 1.0, 1 + std::sin(i * 0.001)};
+    for (const auto& [i, v] : c.Set) p[static_cast<size_t>(i)] = v;
+    for (size_t i = 0; i < p.size(); ++i) x[i] = p[i].X, y[i] = p[i].Y;
+    auto d = Make(x, {y});
+
+    // Ranges before cleaning: one fold from the first value, NaN passed over after it.
+    const auto fold = [](const std::vector<double>& V, size_t From, double Scale) {
+      TRange r{V[From] * Scale, V[From] * Scale};
+      for (size_t i = From + 1; i < V.size(); ++i) {
+        r.Min = std::min(r.Min, V[i] * Scale);
+        r.Max = std::max(r.Max, V[i] * Scale);
+      }
+      return r;
+    };
+    const auto same = [](TRange A, TRange B) {
+      return std::memcmp(&A.Min, &B.Min, sizeof(double)) == 0 && std::memcmp(&A.Max, &B.Max, sizeof(double)) == 0;
+    };
+    for (const double scale : {1.0, -2.0}) {
+      d->Settings->DataScaling.X = {scale != 1.0, scale, 0.0};
+      d->Settings->DataScaling.V = {scale != 1.0, scale, 0.0, 0.0};
+      TRange first, second;
+      d->ValueRanges(first, second);
+      EXPECT_TRUE(same(d->AbscissaRange(), fold(x, 0, scale))) << scale;
+      EXPECT_TRUE(same(first, fold(y, 1, scale))) << scale;
+    }
+    d->Settings->DataScaling.X.Active = d->Settings->DataScaling.V.Active = false;
+
+    // Cleaning: invalid points out, a stable sort, runs of equal abscissas merged to means.
+    e.clear();
+    for (const Point& q : p)
+      if (!IsInvalidImportValue(q.X) && !IsInvalidImportValue(q.Y)) e.push_back(q);
+    std::stable_sort(e.begin(), e.end(), [](const Point& A, const Point& B) { return A.X < B.X; });
+    merged.clear();
+    for (size_t i = 0; i < e.size();) {
+      size_t j = i + 1;
+      while (j < e.size() && SameValueRel(1e-12, e[j - 1].X, e[j].X)) ++j;
+      Point m{0, 0};
+      for (size_t k = i; k < j; ++k) m.X += e[k].X, m.Y += e[k].Y;
+      merged.push_back(j - i == 1 ? e[i] : Point{m.X / static_cast<double>(j - i), m.Y / static_cast<double>(j - i)});
+      i = j;
+    }
+    d->Finish();
+    ASSERT_EQ(d->PointCount, static_cast<int32_t>(merged.size()));
+    EXPECT_TRUE(std::equal(merged.begin(), merged.end(), d->Abscissa.begin(),
+                           [](const Point& A, double B) { return A.X == B; }));
+    EXPECT_TRUE(std::equal(merged.begin(), merged.end(), d->ValueColumns[0].begin(),
+                           [](const Point& A, double B) { return A.Y == B; }));
+  }
 }
 
 }  // namespace

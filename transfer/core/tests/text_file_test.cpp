@@ -197,6 +197,20 @@ std::string LogLines(int N, int Form, int Step = 7, const char* Eol = "\n", int 
   return t;
 }
 
+// Log lines of 34 bytes each, "dd.02.2024 hh:mm:ss vv.vvv vv.vvv", every 7 minutes from
+// 1 Feb 2024 (midnight after line 205).
+std::string FixedLogLines(int N, int First = 0) {
+  std::string t;
+  char buf[64];
+  for (int i = First; i < First + N; ++i) {
+    const int minutes = i * 7;
+    std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d %06.3f %06.3f\n", 1 + minutes / 1440, minutes / 60 % 24,
+                  minutes % 60, i % 60, (i % 97) * 0.731, (i % 13) * 1.25);
+    t += buf;
+  }
+  return t;
+}
+
 constexpr const char* kLogCtrl =
     "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
 
@@ -257,17 +271,27 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=2\nLog_ColNo_Param=1\n"
        "Log_ColNo_Values=3\n"},
       {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
+      // lines of 34 bytes: on threads in pieces of 34 every line begins a piece, midnight among them
+      {"log, piece borders at line ends", std::string("x x 1 2").append(26, ' ') + "\n" + FixedLogLines(400), true,
+       kLogCtrl},
+      {"log, count of values changes in a later piece",
+       std::string("x x 1 2").append(26, ' ') + "\n" + FixedLogLines(100) + "01.02.2024 10:00:00 1 2 3\n" +
+           FixedLogLines(30, 100) + "01.02.2024 10:00:00 1\n" + FixedLogLines(5, 130) + "01.02.2024 10:00:00 1 2 3\n" +
+           FixedLogLines(200, 135),
+       true, kLogCtrl},
   };
   struct Result {
     std::vector<std::unique_ptr<TWekDataSetText>> Sets;
     std::string Error;
     bool Direct = false;
   };
-  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files) {
+  // Pieces > 0: on three threads in pieces of that many bytes.
+  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
     Result r;
     try {
       TWekTextFile f(Files, false);
       f.FastNumberLines = Direct;
+      if (Pieces > 0) f.Parallel = {0, 3, Pieces};
       f.LoadFromFile(Path);
       r.Direct = f.LogRows.Count() > 0;
       r.Sets = ReadTextDataSets(f);
@@ -283,11 +307,19 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = TWekImportCtrlFiles::CreateDesktop(c.Ctrl);
     const Result full = load(path, false, files.get());
-    const Result direct = load(path, true, files.get());
+    std::vector<std::pair<std::string, Result>> direct;
+    direct.emplace_back("one thread", load(path, true, files.get()));
+    // On three threads: pieces of one byte (every border), of one line, and larger.
+    for (const size_t piece : {size_t{1}, size_t{34}, size_t{4099}})
+      if (piece > 1 || c.Text.size() < 100000)
+        direct.emplace_back("pieces of " + std::to_string(piece), load(path, true, files.get(), piece));
     std::filesystem::remove(path);
-    EXPECT_EQ(direct.Direct, c.Direct);
-    EXPECT_EQ(direct.Error, full.Error);
-    ExpectSameSets(full.Sets, direct.Sets);
+    for (const auto& [mode, d] : direct) {
+      SCOPED_TRACE(mode);
+      EXPECT_EQ(d.Direct, c.Direct);
+      EXPECT_EQ(d.Error, full.Error);
+      ExpectSameSets(full.Sets, d.Sets);
+    }
   }
 }
 
@@ -538,27 +570,34 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   }
 }
 
-TEST(TextFile, AbortStopsTheThreadsReadingNumberLines) {
+TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   const std::string path = (std::filesystem::temp_directory_path() / "kelo_fast_text_abort.txt").string();
-  std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360 pieces of 1000 bytes
-  // The calling thread polls before each piece it takes and once more at the end of each
-  // pass, so the abort comes at the first poll or, at the latest, in the last pass.
-  for (const int after : {0, 2}) {
-    SCOPED_TRACE(after);
-    int polls = 0;
-    const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
-    TWekTextFile f(nullptr, false);
-    f.Parallel = {0, 3, 1000};
-    std::string error;
-    try {
-      TAbortScope scope(stop);
-      f.LoadFromFile(path);
-    } catch (const Exception& e) {
-      error = e.Message;
+  std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360,000 bytes
+  struct Case {
+    const char* Name;
+    TParallelTextOptions Options;
+  };
+  // Three threads on pieces of 1000 bytes: the calling thread polls before each piece it
+  // takes. One thread (a file under the threads' minimum): a poll every 64 KiB scanned.
+  // Either way the abort comes at the poll that asks for it, the first one or a later one.
+  const Case cases[] = {{"three threads", {0, 3, 1000}}, {"one thread", {}}};
+  for (const Case& c : cases)
+    for (const int after : {0, 2}) {
+      SCOPED_TRACE(std::string(c.Name) + ", polls before the abort: " + std::to_string(after));
+      int polls = 0;
+      const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
+      TWekTextFile f(nullptr, false);
+      f.Parallel = c.Options;
+      std::string error;
+      try {
+        TAbortScope scope(stop);
+        f.LoadFromFile(path);
+      } catch (const Exception& e) {
+        error = e.Message;
+      }
+      EXPECT_EQ(error, SProcessAborted);
+      EXPECT_EQ(polls, after + 1);
     }
-    EXPECT_EQ(error, SProcessAborted);
-    EXPECT_EQ(polls, after + 1);
-  }
   std::filesystem::remove(path);
 }
 

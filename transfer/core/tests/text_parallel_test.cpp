@@ -60,29 +60,32 @@ TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::ofstream(path, std::ios::binary) << c.Text;
-    for (const size_t piece : {size_t{1}, size_t{11}, size_t{12}, size_t{500}, size_t{0}}) {
-      SCOPED_TRACE(piece);
-      TNumberRun run;
-      const TParallelRead r = ReadNumberRunParallel(path, c.Text.size(), {0, 3, piece}, ReadBlankSeparated, 10, 4, run);
-      ASSERT_EQ(r, c.Result);
-      if (r != TParallelRead::Taken) continue;
-      EXPECT_EQ(run.Width, 2u);
-      EXPECT_EQ(run.Rows, c.Rows);
-      EXPECT_EQ(run.Start, c.Start);
-      size_t cut = c.Start;
-      for (int i = 0; i < 10; ++i) cut = c.Text.find('\n', cut) + 1;
-      EXPECT_EQ(run.Cut, cut);
-      EXPECT_EQ(run.TailLines, c.TailLines);
-      EXPECT_EQ(run.LineCount, c.LineCount);
-      ASSERT_EQ(run.Columns.size(), 2u);
-      std::vector<double> x, y;
-      for (size_t i = 0; i < c.Rows; ++i) {
-        x.push_back(static_cast<double>(c.First + static_cast<int>(i)));
-        y.push_back(-x.back());
+    // Rows allocated first: guessed, or too few for all (the rest read again into larger columns).
+    for (const size_t piece : {size_t{1}, size_t{11}, size_t{12}, size_t{500}, size_t{0}})
+      for (const size_t firstRows : {size_t{0}, size_t{3}, size_t{60}}) {
+        SCOPED_TRACE(std::to_string(piece) + " bytes a piece, rows allocated first: " + std::to_string(firstRows));
+        TNumberRun run;
+        const TParallelRead r =
+            ReadNumberRunParallel(path, c.Text.size(), {0, 3, piece, firstRows}, ReadBlankSeparated, 10, 4, run);
+        ASSERT_EQ(r, c.Result);
+        if (r != TParallelRead::Taken) continue;
+        EXPECT_EQ(run.Width, 2u);
+        EXPECT_EQ(run.Rows, c.Rows);
+        EXPECT_EQ(run.Start, c.Start);
+        size_t cut = c.Start;
+        for (int i = 0; i < 10; ++i) cut = c.Text.find('\n', cut) + 1;
+        EXPECT_EQ(run.Cut, cut);
+        EXPECT_EQ(run.TailLines, c.TailLines);
+        EXPECT_EQ(run.LineCount, c.LineCount);
+        ASSERT_EQ(run.Columns.size(), 2u);
+        std::vector<double> x, y;
+        for (size_t i = 0; i < c.Rows; ++i) {
+          x.push_back(static_cast<double>(c.First + static_cast<int>(i)));
+          y.push_back(-x.back());
+        }
+        EXPECT_EQ(run.Columns[0], x);
+        EXPECT_EQ(run.Columns[1], y);
       }
-      EXPECT_EQ(run.Columns[0], x);
-      EXPECT_EQ(run.Columns[1], y);
-    }
   }
   std::filesystem::remove(path);
   TNumberRun run;
