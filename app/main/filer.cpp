@@ -161,21 +161,38 @@ void TMainFiler::LoadSettings() {
   }
 }
 
-void TMainFiler::SaveSettings() {
+namespace {
+
+// The reason when the settings could not be written, else empty.
+std::string writeSettings(TMainFiler& F) {
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
-    ini->WriteString("Program", "InitialDir", InitialDir);
-    ini->WriteBool("Program", "ChildsMaximized", ChildsMaximized);
+    ini->WriteString("Program", "InitialDir", F.InitialDir);
+    ini->WriteBool("Program", "ChildsMaximized", F.ChildsMaximized);
     ini->WriteString("Program", "PrgVersion", ProgramVersionText());
-    if (RecentMenu) RecentMenu->SaveToIni(*ini);
-    MainForm->SaveSettings(*ini);
+    if (F.RecentMenu) F.RecentMenu->SaveToIni(*ini);
+    F.MainForm->SaveSettings(*ini);
+  } catch (const ESettingsAbort&) {
+    return "The folder of " + GetIniFileName() + " cannot be made.";
+  } catch (const std::exception& E) {
+    return *E.what() ? std::string(E.what()) : std::string("Unknown error.");
   } catch (...) {
+    return "Unknown error.";
   }
+  return {};
 }
+
+}  // namespace
+
+void TMainFiler::SaveSettings() { (void)writeSettings(*this); }
 
 void TMainFiler::SaveSettingsOnClose() {
   Closing = true;
-  SaveSettings();
+  // The last chance to say so: otherwise recent files and window places vanish unnoticed.
+  const std::string error = writeSettings(*this);
+  if (!error.empty())
+    showError("Unfortunately unable to save the settings; recent files and window places of this session are lost.\n\n" +
+              error);
 }
 
 void TMainFiler::SetModified() {

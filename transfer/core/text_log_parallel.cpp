@@ -71,6 +71,9 @@ bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, const Fn& Job) {
   return !failed.load();
 }
 
+// Fresh memory is touched in blocks of this size.
+constexpr size_t kTouchBlock = size_t{1} << 20;
+
 // The bytes read at a time by each thread: small, so that its buffer stays in mapped memory.
 constexpr size_t kWindow = size_t{64} << 10;
 
@@ -292,6 +295,18 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     Out.Values.reserve(count + kLeadRoom);
     Out.Dates.reserve(count + kLeadRoom);
     Out.Names.reserve(count + kLeadRoom);
+    // The fresh pages of the three arrays are touched on all threads before the elements
+    // are made in them on this one.
+    const std::pair<void*, size_t> arrays[] = {{Out.Values.data(), count * sizeof(Out.Values[0])},
+                                               {Out.Dates.data(), count * sizeof(double)},
+                                               {Out.Names.data(), count * sizeof(Out.Names[0])}};
+    std::vector<std::pair<char*, size_t>> blocks;
+    for (const auto& [p, n] : arrays)
+      for (size_t o = 0; o < n; o += kTouchBlock)
+        blocks.emplace_back(static_cast<char*>(p) + o, std::min(kTouchBlock, n - o));
+    if (!RunJobs(blocks.size(), s.Threads, s.Aborted,
+                 [&blocks](size_t J, size_t) { std::memset(blocks[J].first, 0, blocks[J].second); }))
+      return false;
     Out.Values.resize(count);
     Out.Dates.resize(count);
     Out.Names.resize(count);

@@ -673,6 +673,19 @@ TEST_F(MainFormTest, CloseAsksForModifiedProjectAndSavesSettings) {
   EXPECT_TRUE(Main->MdiArea->subWindowList().isEmpty());
 }
 
+TEST_F(MainFormTest, SettingsThatCannotBeSavedOnCloseAreReported) {
+  Start();
+  // A file where the settings folder belongs: no write can succeed, not even as root.
+  fs::remove_all(Dir / "config" / "Tumlex");
+  writeFile(Dir / "config" / "Tumlex", "in the way");
+  UI.Messages.clear();
+  EXPECT_TRUE(Main->close());
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find("unable to save the settings"), std::string::npos) << UI.Messages[0];
+  EXPECT_NE(UI.Messages[0].find("Kelo.ini"), std::string::npos) << UI.Messages[0];
+  Main->Teardown();
+}
+
 }  // namespace
 
 namespace {
