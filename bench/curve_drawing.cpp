@@ -153,6 +153,22 @@ void BM_GraphRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
 
+// The editing outline: the trace and one handle per sample.
+void BM_RepaintEditing(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), 1900);
+  f.Graph->Layout().Curves.Outline = co_Editing;
+  f.Graph->PrepareData();
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    GraphCanvas canvas(img);
+    f.Graph->DrawList().Draw(canvas, false, false, false);
+  }
+  state.counters["handles"] = double(f.Graph->DrawList().Item(0).Handles.size());
+  f.Graph->Layout().Curves.Outline = co_Curve;
+  f.Graph->PrepareData();
+}
+BENCHMARK(BM_RepaintEditing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // A smooth directivity curve of N samples (angle -180..180 degrees) in a polar
 // graph: rebuilt (mapped) and repainted.
 struct TPolarFixture {

@@ -478,12 +478,23 @@ void TCurveDataBase::GetValueRangeOf(int32_t Quantity, int32_t From, TRange& Val
     UpdateExtremumAt(ExtremumMin, XAt.Min, ValueRange.Min, v, x);
     UpdateExtremumAt(ExtremumMax, XAt.Max, ValueRange.Max, v, x);
   };
-  TComplex V;
+  // Levels of exact zeros (an impulse shown in dB) sit at the -400 dB floor: they would pull
+  // the range down there, so they count only when no point has a level.
+  const bool Level = Quantity == bt_LeveldB || Quantity == bt_LeveldB_Phase;
+  TComplex V, A;
   for (int32_t i = From; i <= To; ++i) {
+    if (Level) {
+      GetDisplayValue(bt_Ampl, i, KeepContinuous, A);
+      if (!(A.Re > 1e-20)) continue;
+    }
     GetDisplayValue(Quantity, i, KeepContinuous, V);
     const double x = GetX(i);
     Take(V.Re, x);
     if (BothParts) Take(V.Im, x);
+  }
+  for (int32_t i = From; !Have && i <= To; ++i) {
+    GetDisplayValue(Quantity, i, KeepContinuous, V);
+    Take(V.Re, GetX(i));
   }
 }
 

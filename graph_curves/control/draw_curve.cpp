@@ -1,6 +1,7 @@
 #include "graph_curves/control/draw_curve.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "curvedata/model/axis_mapping.h"
 #include "curvedata/model/graph_curve.h"
@@ -220,8 +221,22 @@ void TDrawCurve::drawHandles(GraphCanvas& Canvas, int32_t PenWidth) const {
   Canvas.Brush = TCanvasBrush{HandleColour, bsSolid};
   Canvas.Pen.Width = 1;
   Canvas.Pen.Style = psSolid;
-  for (const TPoint& h : Handles)
-    if (inside(area, h)) DrawPointSymbol(Canvas, 1, h, size);
+  if (area.Right < area.Left || area.Bottom < area.Top) return;
+  // A long curve puts many samples on one pixel. Of the handles of one pixel only
+  // the last one is drawn, in its place in the order: the earlier ones lie under it.
+  const size_t w = size_t(area.Right - area.Left + 1);
+  std::vector<bool> seen(w * size_t(area.Bottom - area.Top + 1));
+  std::vector<bool> last(Handles.size());
+  for (size_t i = Handles.size(); i-- > 0;) {
+    const TPoint& h = Handles[i];
+    if (!inside(area, h)) continue;
+    const size_t k = size_t(h.Y - area.Top) * w + size_t(h.X - area.Left);
+    if (seen[k]) continue;
+    seen[k] = true;
+    last[i] = true;
+  }
+  for (size_t i = 0; i < Handles.size(); ++i)
+    if (last[i]) DrawPointSymbol(Canvas, 1, Handles[i], size);
 }
 
 bool TDrawCurve::HitTestHandles(const TPoint& P, TCurveHandleHit& Hit) const {

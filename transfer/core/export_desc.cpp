@@ -328,7 +328,15 @@ void TWekCtrlExportBase::PrepareData() {
   const double ref = Data.DataKind.Reference;
   const bool dB = IsDBType(D);
   if (!ExportPrefs().LevelTypeAsBoolean) {
-    if (dB) {
+    // Linear values need their level type too where their unit does not tell it on reading
+    // back (an rms or sound-power curve came back as Peak), and so do the graph view's keys,
+    // which may show the values in dB.
+    const int32_t u = Data.BaseUnit;
+    const bool unitTells = lt == dbl_Peak || (Data.DataKind.Domain == dom_Frequency &&
+                                              ((lt == dbl_SoundPressure && u == ut_Pressure) ||
+                                               (lt == dbl_Power && u == ut_Power) ||
+                                               (lt == DefaultImpedanceLevelType() && u == ut_Resistance)));
+    if (dB || (Settings.ExportGraphView && !IsPlainFormat()) || !unitTells) {
       MarkKey(wk_Data_LevelType);
       MarkKey(wk_Data_LevelRef);
     }

@@ -81,10 +81,8 @@ void TExport_Main::BuildCurve(int32_t Index, bool Append) {
   if (!Append) List.Clear();
   if (FDescs.empty() || FContour) return;
   TWekCtrlExportGraph* d = GraphDesc(static_cast<size_t>(Index));
-  if (!(Append && Index != 0)) {
-    d->WriteHeaderKeys();
-    d->WriteGraphKeys();
-  }
+  if (!(Append && Index != 0)) d->WriteHeaderKeys();
+  d->WriteGraphKeys();  // each curve its own axis: set keys carry over to the sets after them
   d->WriteCurveKeys();
   d->WriteCurveData();
   CheckMemoryLimit(0);

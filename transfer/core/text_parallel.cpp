@@ -200,6 +200,9 @@ class TLineCursor {
 constexpr size_t kStartStreak = 32;
 constexpr size_t kStartScanBytes = size_t{1} << 20;
 
+// Fresh result memory is touched in blocks of this size, one huge page.
+constexpr size_t kTouchBlock = size_t{2} << 20;
+
 // A piece is read at once together with this much after it, which holds the end of its last
 // line but for long lines.
 constexpr size_t kPieceSlack = size_t{4} << 10;
@@ -340,19 +343,28 @@ size_t TRunReader::GuessRows() {
 }
 
 bool TRunReader::Allocate(std::vector<std::vector<double>>& Columns, size_t Rows) {
-  // Each column is zeroed on a thread of its own: its fresh pages are touched there (where
-  // huge pages are to be had, the system clears them in parallel), and no thread zeroes all.
+  // The fresh pages are touched first on all threads (where huge pages are to be had, the
+  // system clears them in parallel then; without, the page faults are shared out), and each
+  // column is then zeroed for its vector on a thread of its own.
   Columns.assign(Width, {});
   Cols.clear();
   try {
     CheckMemoryLimit(static_cast<uint64_t>(Rows) * Width * sizeof(double));
-    for (std::vector<double>& c : Columns) ReserveEmpty(c, Rows);
+    for (std::vector<double>& c : Columns) {
+      ReserveEmpty(c, Rows);
+      Cols.push_back(c.data());
+    }
   } catch (const std::exception&) {
     return false;
   }
+  const size_t blocks = (Rows * sizeof(double) + kTouchBlock - 1) / kTouchBlock;
+  if (!RunJobs(blocks * Width, Threads, Aborted, Stop, [this, blocks, Rows](size_t J, size_t) {
+        const size_t from = J % blocks * kTouchBlock, bytes = Rows * sizeof(double);
+        std::memset(reinterpret_cast<char*>(Cols[J / blocks]) + from, 0, std::min(kTouchBlock, bytes - from));
+      }))
+    return false;
   if (!RunJobs(Width, Threads, Aborted, Stop, [&Columns, Rows](size_t K, size_t) { Columns[K].resize(Rows); }))
     return false;
-  for (std::vector<double>& c : Columns) Cols.push_back(c.data());
   Capacity = Rows;
   return true;
 }

@@ -579,6 +579,31 @@ TEST(CurveExtremes, MinimumMaximumAndRanges) {
   EXPECT_EQ(Kept, (TRange{1, 2}));
 }
 
+// Exact zeros have no level: a dB range comes from the points that have one.
+TEST(CurveValues, LevelRangeLeavesOutZeros) {
+  struct Case {
+    std::vector<double> Values;
+    int32_t Quantity;
+    TRange Want, WantAt;
+  } Cases[] = {
+      {{0, 1, -0.1, 0, 0.01}, bt_LeveldB, {-40, 0}, {50, 20}},
+      {{0, 1, -0.1, 0, 0.01}, bt_LeveldB_Phase, {-40, 0}, {50, 20}},
+      {{0, 1, -0.1, 0, 0.01}, bt_Real, {-0.1, 1}, {30, 20}},
+      {{0, 0, 0}, bt_LeveldB, {NoLevelDB, NoLevelDB}, {10, 10}},  // nothing but zeros: the floor
+  };
+  for (const auto& c : Cases) {
+    TCurveDataBase C;
+    C.Init(static_cast<int32_t>(c.Values.size()), 0);
+    for (size_t i = 0; i < c.Values.size(); ++i) C.AddPoint(10.0 * (i + 1), c.Values[i], 0);
+    C.UpdateXRange();
+    TRange VR, At;
+    C.GetValueRange(c.Quantity, false, VR, At);
+    EXPECT_NEAR(VR.Min, c.Want.Min, 1e-9) << c.Quantity;
+    EXPECT_NEAR(VR.Max, c.Want.Max, 1e-9) << c.Quantity;
+    EXPECT_EQ(At, c.WantAt) << c.Quantity;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The curve's own processing window
 

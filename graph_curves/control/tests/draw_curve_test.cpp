@@ -13,6 +13,7 @@
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/layout.h"
 #include "graph/canvas/graph_canvas.h"
+#include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
 
@@ -450,6 +451,57 @@ TEST_F(DrawCurves, PhaseTraceTakesThePhasePenAndALighterColour) {
   RecordingCanvas canvas;
   g.DrawList().Item(1).Draw(canvas, hm_Normal, false);
   EXPECT_EQ(canvas.CallsOf(TCanvasOp::Polyline)[0].Pen.Style, psSolid);
+}
+
+// An editable curve of 10^6 samples drew 10^6 handles at every repaint (most of
+// them on pixels drawn already); each pixel's handle is drawn once, at the place
+// in the order of its last sample, so the picture is the one of every handle.
+TEST_F(DrawCurves, HandlesSharingAPixelLookAsEveryHandle) {
+  TCurveDataGraph* c = addCurve({5, 5, 5});
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
+  style().Outline = co_Editing;
+  rebuild();
+  TDrawCurve& d = g.DrawList().Item(0);
+  ASSERT_TRUE(d.HasEditHandles());
+  const TRect p = plot();
+  // Handles crowding a small square (overlapping symbols, repeats far apart
+  // such as A B A), a few outside the handle area.
+  uint32_t seed = 11;
+  auto next = [&seed](int32_t Span) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 8) % uint32_t(Span));
+  };
+  d.Handles.clear();
+  for (int32_t i = 0; i < 3000; ++i) d.Handles.push_back({p.Left + 20 + next(12), p.Top + 20 + next(9)});
+  d.Handles.push_back({p.Left, p.Top + 30});
+  d.Handles.push_back({p.Left + 21, p.Top + 22});
+  for (const int32_t width : {1, 3}) {
+    SCOPED_TRACE(width);
+    style().LineWidth = width;
+    QImage drawn(g.width(), g.height(), QImage::Format_RGB32), every(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    every.fill(Qt::white);
+    {
+      GraphCanvas canvas(drawn);
+      d.Draw(canvas, hm_Normal, false);
+    }
+    {
+      GraphCanvas canvas(every);
+      const TPointVector handles = std::move(d.Handles);
+      d.Handles.clear();
+      d.Draw(canvas, hm_Normal, false);  // the trace alone
+      d.Handles = handles;
+      canvas.Brush = TCanvasBrush{0x00FFFF, bsSolid};
+      canvas.Pen = TCanvasPen{colourOf(c), 1, psSolid};
+      for (const TPoint& h : handles)
+        if (h.X >= p.Left + 2 && h.X <= p.Right - 2 && h.Y >= p.Top + 2 && h.Y <= p.Bottom - 2)
+          DrawPointSymbol(canvas, 1, h, std::max(3, width + 2));
+    }
+    EXPECT_TRUE(drawn == every);
+    RecordingCanvas canvas;
+    d.Draw(canvas, hm_Normal, false);
+    EXPECT_LE(canvas.CallsOf(TCanvasOp::Ellipse).size(), 12u * 9u + 1u);
+  }
 }
 
 TEST_F(DrawCurves, HandleAndSegmentHitTest) {

@@ -325,6 +325,69 @@ TEST(ExportMain, KindAndUnitsReadBack) {
   }
 }
 
+// Each curve of one file keeps its own kind and value axis: set keys carry over to the sets
+// after them, so a right-axis impedance took the dB axis of the curve before it, and a
+// curve's linear values read back as Peak lost their rms or sound-power levels.
+TEST(ExportMain, GraphViewOfEachCurveReadsBack) {
+  PrefsGuard g;
+  struct Case {
+    TDataKindRec Kind;
+    int32_t Unit;
+    TExportAxisInfo Axis;
+  } cases[] = {
+      {{dom_Frequency, dbl_SoundPressure, 1}, ut_Pressure, {ut_Pressure, "Sound pressure", {40, 100}, st_Linear, bt_LeveldB}},
+      {{dom_Frequency, dbl_Impedance10, 1}, ut_Resistance, {ut_Resistance, "Impedance", {0, 50}, st_Linear, bt_Ampl}},
+      {{dom_Frequency, dbl_Rms, 1}, ut_Voltage, {ut_Voltage, "Voltage", {-40, 0}, st_Linear, bt_LeveldB}},
+      {{dom_Frequency, dbl_SoundPower, 1}, ut_Power, {ut_Power, "Sound power", {20, 90}, st_Linear, bt_LeveldB}},
+  };
+  std::vector<std::unique_ptr<TCurveDataBase>> curves;
+  std::vector<std::unique_ptr<TExportCurveData>> sources;
+  std::vector<const TExportSource*> refs;
+  for (const Case& c : cases) {
+    curves.push_back(MakeCurve({100, 200, 400}, {0.5, 30, 8}));
+    curves.back()->SetDomainLevelUnits(c.Kind, ut_Frequency, c.Unit);
+    sources.push_back(std::make_unique<TExportCurveData>(*curves.back(), c.Axis.Legend, c.Axis));
+    refs.push_back(sources.back().get());
+  }
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    for (bool view : {false, true}) {
+      TExport_Main e(graph, false);
+      e.Settings.Format = format;
+      e.Settings.SingleFile = true;
+      e.Settings.ExportGraphView = view;
+      e.Setup(refs);
+      FakeClip clip;
+      e.Copy(&clip);
+      std::vector<std::unique_ptr<TWekDataSetBase>> sets;
+      if (format == ef_Stream) {
+        TWekStreamFile f(nullptr, false);
+        f.LoadFromStream(TWekBytes(clip.Stream));
+        for (auto& s : ReadStreamDataSets(f)) sets.push_back(std::move(s));
+      } else {
+        TWekTextFile f(nullptr, false);
+        f.LoadFromText(clip.Text);
+        for (auto& s : ReadTextDataSets(f)) sets.push_back(std::move(s));
+      }
+      ASSERT_EQ(sets.size(), std::size(cases)) << clip.Text;
+      for (size_t i = 0; i < sets.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "format " << format << " view " << view << " curve " << i);
+        const TWekCtrlImport& s = *sets[i]->Settings;
+        EXPECT_EQ(s.Data.DataKind, cases[i].Kind);
+        EXPECT_EQ(s.Data.BaseUnit, cases[i].Unit);
+        EXPECT_EQ(std::vector<double>(sets[i]->ValueColumns[0].begin(), sets[i]->ValueColumns[0].begin() + 3),
+                  (std::vector<double>{0.5, 30, 8}));
+        if (!view) continue;
+        const TWekAxisViewRec& z = s.Graph.Axes[2];
+        EXPECT_EQ(z.Units, cases[i].Axis.Units);
+        EXPECT_EQ(z.Legend, cases[i].Axis.Legend);
+        EXPECT_EQ(z.Range, cases[i].Axis.Range);
+        EXPECT_EQ(s.Graph.BodeType, cases[i].Axis.BodeType);
+      }
+    }
+  }
+}
+
 // Curve names as users type them come back unchanged from both Kelo formats.
 TEST(ExportMain, LegendsWithSeparatorsAndQuotesReadBack) {
   PrefsGuard g;

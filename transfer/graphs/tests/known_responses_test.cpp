@@ -87,6 +87,16 @@ std::vector<Fixture> Fixtures() {
                       return TComplex{90.0 + 20.0 * std::log10(std::abs(h)), std::arg(h) * Deg};
                     }});
   }
+  // A level in dB re 1 V rms, with the keys and with the heading alone.
+  for (const char* keys : {"Data_Format=LeveldB\nData_LevelType=Rms\n", ""}) {
+    std::string t = std::string(keys) + "Frequency [Hz]\tLevel [dBV]\n";
+    for (int32_t i = 0; i < N; ++i)
+      t += Num(LogFrequency(i, N)) + "\t" + Num(20.0 * std::log10(std::abs(HighPass(LogFrequency(i, N)))) - 10.0) + "\n";
+    list.push_back({*keys ? "high-pass in dB rms" : "high-pass headed in dBV", t, N, dom_Frequency, dbl_Rms,
+                    *keys ? ut_SCI : ut_Voltage, bt_LeveldB, st_LogPos, false, bt_LeveldB, [](int32_t I) {
+                      return TComplex{20.0 * std::log10(std::abs(HighPass(LogFrequency(I, N)))) - 10.0, 0.0};
+                    }});
+  }
   {
     std::string t = "Freq [Hz]  Impedance [Ohm]  Phase [deg]\n";
     for (int32_t i = 0; i < N; ++i) {
@@ -220,19 +230,23 @@ TEST_F(KnownResponses, ExportedFilesReadBackToTheWrittenNumbers) {
     const char* Ext;
     const char* Start;
     const char* End;
+    bool GraphView;
   };
-  const Format formats[] = {{ef_Text, "txt", "Data", "Data_End"},
-                            {ef_MatLab, "m", "Data=[", "]"},
-                            {ef_Stream, "kelb", "", ""}};
+  const Format formats[] = {{ef_Text, "txt", "Data", "Data_End", false},
+                            {ef_Text, "txt", "Data", "Data_End", true},
+                            {ef_MatLab, "m", "Data=[", "]", false},
+                            {ef_Stream, "kelb", "", "", false},
+                            {ef_Stream, "kelb", "", "", true}};
   for (const Fixture& f : Fixtures()) {
     Imported im = testing::Import(f.Text);
     Graphs g(im);
     const TCurveDataGraph& orig = g.Curve();
     for (const Format& fm : formats) {
-      SCOPED_TRACE(std::string(f.Name) + " as " + fm.Ext);
+      SCOPED_TRACE(std::string(f.Name) + " as " + fm.Ext + (fm.GraphView ? " with the graph view" : ""));
       TCurvesGraphExport e(g.Graph());
       e.Engine().Settings.Format = fm.Code;
       e.Engine().Settings.SingleFile = true;
+      e.Engine().Settings.ExportGraphView = fm.GraphView;
       e.Setup();
       const std::string path = File(std::string("export.") + fm.Ext);
       e.Engine().Save(path);
@@ -268,7 +282,10 @@ TEST_F(KnownResponses, ExportedFilesReadBackToTheWrittenNumbers) {
       EXPECT_EQ(b.YUnit, orig.YUnit);
       EXPECT_EQ(b.XUnit, orig.XUnit);
       EXPECT_EQ(b.IsComplex(), orig.IsComplex());
-      EXPECT_EQ(back.GetZLBodeType(), g.Graph().GetZLBodeType());
+      // Without the graph view's keys only the kinds shown in dB by default keep a dB display.
+      if (fm.GraphView || k0.DBLevelType != dbl_Rms) {
+        EXPECT_EQ(back.GetZLBodeType(), g.Graph().GetZLBodeType());
+      }
       EXPECT_EQ(back.GetXScaleType(), g.Graph().GetXScaleType());
       ASSERT_EQ(b.GetPointCount(), orig.GetPointCount());
       if (fm.Code == ef_Stream) {
