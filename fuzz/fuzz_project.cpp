@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 262144) return 0;
   fuzz::EnsureProjectFuzzApp();
   const std::string& path = fuzz::WriteTempFile("project", data, size);
-  fuzz::TFuzzMain main;
+  // One window for all inputs (building it costs far more than a read): a new
+  // project before each input must leave nothing of the one before.
+  static fuzz::TFuzzMain& main = *new fuzz::TFuzzMain;
   main.Filer().NewProject();
   main.Filer().OpenProject(path);
   main.OpenFormFile(path);

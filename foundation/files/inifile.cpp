@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -84,6 +88,48 @@ std::vector<Line> load(const std::string& fileName) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return parse(ss.str());
+}
+
+// Parsed files by name with the identity of what was read (device, inode, size,
+// change times). Settings are read key by key: parsing the whole file for each
+// of hundreds of keys took seconds for a file of some ten kilobytes. A file
+// changed within the last seconds is parsed again on every read, since a change
+// within the same clock tick would keep its times.
+struct Parsed {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  std::shared_ptr<const std::vector<Line>> lines;
+};
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::shared_ptr<const std::vector<Line>> loadShared(const std::string& fileName) {
+  static std::mutex mutex;
+  static std::map<std::string, Parsed> parsed;
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return std::make_shared<const std::vector<Line>>();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = parsed.find(fileName);
+    if (it != parsed.end()) {
+      const Parsed& p = it->second;
+      if (p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size && sameTime(p.mtime, st.st_mtim) &&
+          sameTime(p.ctime, st.st_ctim))
+        return p.lines;
+      parsed.erase(it);
+    }
+  }
+  auto lines = std::make_shared<const std::vector<Line>>(load(fileName));
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec - st.st_mtim.tv_sec >= 3) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (parsed.size() >= 16) parsed.clear();
+    parsed[fileName] = Parsed{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, lines};
+  }
+  return lines;
 }
 
 // Index range [first, last) of a section's body; first = npos when absent.
@@ -186,13 +232,14 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
   return l ? unquote(l->value) : defaultValue;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  auto lines = load(FFileName);
+  auto lines = *loadShared(FFileName);
   Line pair;
   pair.kind = Line::Pair;
   pair.name = trim(key);
@@ -232,7 +279,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const {
   int64_t v = 0;
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
   if (!l || !parseInt64(unquote(l->value), v)) return defaultValue;
   if (v < INT32_MIN || v > INT32_MAX) {
@@ -249,7 +297,8 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 
 int64_t TIniFile::ReadInt64(const std::string& section, const std::string& key, int64_t defaultValue) const {
   int64_t v = 0;
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
   if (!l || !parseInt64(unquote(l->value), v)) return defaultValue;
   return v;
@@ -268,7 +317,8 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 }
 
 double TIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const {
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
   if (!l) return defaultValue;
   std::string t = trim(unquote(l->value));
@@ -288,17 +338,19 @@ void TIniFile::WriteFloat(const std::string& section, const std::string& key, do
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-  return findSection(load(FFileName), section).header != std::string::npos;
+  return findSection(*loadShared(FFileName), section).header != std::string::npos;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   return findPair(lines, section, key) != nullptr;
 }
 
 void TIniFile::ReadSection(const std::string& section, std::vector<std::string>& keys) const {
   keys.clear();
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i)
@@ -307,13 +359,15 @@ void TIniFile::ReadSection(const std::string& section, std::vector<std::string>&
 
 void TIniFile::ReadSections(std::vector<std::string>& sections) const {
   sections.clear();
-  for (const Line& l : load(FFileName))
+  const auto held = loadShared(FFileName);
+  for (const Line& l : *held)
     if (l.kind == Line::Section) sections.push_back(l.name);
 }
 
 void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::string>& out) const {
   out.clear();
-  const auto lines = load(FFileName);
+  const auto held = loadShared(FFileName);
+  const auto& lines = *held;
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i)
@@ -332,7 +386,7 @@ void collectSections(const std::vector<Line>& lines, std::vector<TIniFile::TSect
 }
 }  // namespace
 
-void TIniFile::ReadAllSections(std::vector<TSectionPairs>& sections) const { collectSections(load(FFileName), sections); }
+void TIniFile::ReadAllSections(std::vector<TSectionPairs>& sections) const { collectSections(*loadShared(FFileName), sections); }
 
 void ParseIniText(const std::string& text, std::vector<TIniFile::TSectionPairs>& sections) {
   collectSections(parse(text), sections);
@@ -351,7 +405,7 @@ std::string TIniFile::TSectionPairs::Value(const std::string& key, const std::st
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-  auto lines = load(FFileName);
+  auto lines = *loadShared(FFileName);
   bool changed = false;
   for (;;) {
     const SectionSpan s = findSection(lines, section);
@@ -363,7 +417,7 @@ void TIniFile::EraseSection(const std::string& section) {
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  auto lines = load(FFileName);
+  auto lines = *loadShared(FFileName);
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i) {

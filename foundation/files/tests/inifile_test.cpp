@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -123,6 +126,35 @@ TEST_F(IniFileTest, EditByAnotherProgramIsSeenOnTheNextRead) {
   // And a write does not bring back the old content.
   ini.WriteString("S", "L", "2");
   EXPECT_EQ(ini.ReadString("S", "K", ""), "changed outside");
+}
+
+// A file untouched for a while is parsed once; any later change must still be seen.
+TEST_F(IniFileTest, OlderFileChangedInPlaceWithTheSameSizeIsSeen) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    std::string Want;
+  };
+  const TCase cases[] = {
+      {"rewritten in place", [this] { writeRaw("[S]\nK=bbbb\n"); }, "bbbb"},
+      {"replaced by rename",
+       [this] {
+         std::ofstream(path + ".new", std::ios::binary) << "[S]\nK=cccc\n";
+         fs::rename(path + ".new", path);
+       },
+       "cccc"},
+      {"removed", [this] { fs::remove(path); }, "gone"},
+  };
+  for (const TCase& c : cases) {
+    writeRaw("[S]\nK=aaaa\n");
+    const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "K", "gone"), "aaaa") << c.Name;
+    EXPECT_EQ(ini.ReadString("S", "K", "gone"), "aaaa") << c.Name;
+    c.Change();
+    EXPECT_EQ(ini.ReadString("S", "K", "gone"), c.Want) << c.Name;
+  }
 }
 
 TEST_F(IniFileTest, SectionListingEraseAndDelete) {
