@@ -244,7 +244,7 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
       for (size_t o = 0; o < n; o += kTouchBlock)
         blocks.emplace_back(static_cast<char*>(p) + o, std::min(kTouchBlock, n - o));
     if (!RunTextJobs(blocks.size(), s.Threads, s.Aborted, s.Stop,
-                 [&blocks](size_t J, size_t) { std::memset(blocks[J].first, 0, blocks[J].second); }))
+                     [&blocks](size_t J, size_t) { std::memset(blocks[J].first, 0, blocks[J].second); }))
       return false;
     Out.Values.resize(count);
     Out.Dates.resize(count);
