@@ -177,8 +177,9 @@ bool TAnnotParamClass::IsSame(const TAnnotParamClass& O) const {
 }
 
 TColor TAnnotParamClass::GetBackgroundColour(const TQGraph_Base* Owner) const {
-  if (Owner != nullptr && (BackMode == abm_Graph || BackMode == abm_Transparent)) return Owner->GetAreaPaint(1).Colour;
-  return BackColor == clNone ? clWhite : BackColor;
+  const bool asGraph = BackMode == abm_Graph || BackMode == abm_Transparent || BackColor == clAnnotAsGraph;
+  if (Owner != nullptr && asGraph) return Owner->GetAreaPaint(1).Colour;
+  return BackColor == clNone || BackColor == clAnnotAsGraph ? clWhite : BackColor;
 }
 
 int32_t TAnnotParamClass::TextFontSize(const TQGraph_Base* Owner, bool ForEditor) const {

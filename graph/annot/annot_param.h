@@ -25,6 +25,8 @@ enum : int32_t { ah_Left = 0, ah_Center = 1, ah_Right = 2 };
 enum : int32_t { av_Top = 0, av_Center = 1, av_Bottom = 2 };
 // Background: the graph area's colour, the own colour, none.
 enum : int32_t { abm_Graph = 0, abm_Own = 1, abm_Transparent = 2 };
+// An own background colour that follows the graph area's (the colour box's "As graph").
+constexpr TColor clAnnotAsGraph = 0x20000000;
 // Frame: the graph frame's colour, the own colour, none.
 enum : int32_t { afm_Graph = 0, afm_Own = 1, afm_None = 2 };
 enum : int32_t { ash_Rectangle = 0, ash_RoundRect = 1, ash_Ellipse = 2, ash_Circle = 3 };

@@ -355,6 +355,7 @@ void TForm_Annot::buildBoxPage() {
   bl->addWidget(Radio_BkGroundColor);
   bl->addWidget(new QLabel("Individual color", back));
   ColorEdit_BkGround = new TColourEdit(back);
+  ColorEdit_BkGround->SetDefaultEntry("As graph", clAnnotAsGraph);
   bl->addWidget(ColorEdit_BkGround);
   bl->addStretch(1);
 

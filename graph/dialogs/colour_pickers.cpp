@@ -156,6 +156,21 @@ void TColourEdit::SetAmbiguousAllowed(bool Allowed) {
   FLastIndex = currentIndex();
 }
 
+void TColourEdit::SetDefaultEntry(const QString& Caption, TColor Value) {
+  const int at = FAmbiguous ? 1 : 0;
+  QPixmap pm(16, 12);
+  pm.fill(Qt::transparent);
+  {
+    QPainter p(&pm);
+    p.setPen(Qt::gray);
+    p.drawRect(0, 0, 15, 11);
+  }
+  insertItem(at, QIcon(pm), Caption, QVariant::fromValue<uint32_t>(Value));
+  FHasDefault = true;
+  FDefault = Value;
+  FLastIndex = currentIndex();
+}
+
 void TColourEdit::SetColour(TColor Colour) {
   if (Colour == clAmbiguousColour) SetAmbiguousAllowed(true);
   int i = indexOf(Colour);
@@ -173,6 +188,7 @@ TColor TColourEdit::Colour() const {
 void TColourEdit::activated(int Index) {
   if (itemData(Index, kOtherRole).toBool()) {
     TColor c = FLastIndex >= 0 ? TColor(itemData(FLastIndex).toUInt()) : clWhite;
+    if (FHasDefault && c == FDefault) c = clWhite;
     if (!OtherColourChooser() || !OtherColourChooser()(c, this)) {
       setCurrentIndex(FLastIndex);
       return;

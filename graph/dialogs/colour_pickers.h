@@ -35,6 +35,8 @@ class TColourEdit : public QComboBox {
   TColor Colour() const;
   bool IsAmbiguous() const { return Colour() == clAmbiguousColour; }
   void SetAmbiguousAllowed(bool Allowed);
+  // A first entry Caption that stands for Value (a colour taken from elsewhere).
+  void SetDefaultEntry(const QString& Caption, TColor Value);
   bool AmbiguousAllowed() const { return FAmbiguous; }
   QString AmbiguousCaption = "Ambiguous";
 
@@ -48,6 +50,8 @@ class TColourEdit : public QComboBox {
   int addColour(TColor Colour);
   void activated(int Index);
   bool FAmbiguous = false;
+  bool FHasDefault = false;
+  TColor FDefault = clNone;
   int FLastIndex = -1;
 };
 

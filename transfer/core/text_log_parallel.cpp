@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -14,62 +15,11 @@
 #include "foundation/core/abort.h"
 #include "foundation/core/global.h"
 #include "transfer/core/text_log_fast.h"
+#include "transfer/core/text_threads.h"
 
 namespace kelo {
 
 namespace {
-
-// Runs Job(0) .. Job(Count - 1) on up to Threads threads, the calling one among them, each
-// taking the next job not yet taken; Job(K, Worker) learns which of them it runs on. The
-// calling thread polls for an abort between its jobs (the callback is its own); the others
-// end their current job and the abort is raised once they have. False when a job failed.
-template <class Fn>
-bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, const Fn& Job) {
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::atomic<bool> failed{false};
-  const auto runOne = [&](size_t Worker) -> bool {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    const size_t k = next.fetch_add(1, std::memory_order_relaxed);
-    if (k >= Count) return false;
-    try {
-      Job(k, Worker);
-    } catch (...) {
-      failed.store(true);
-      stop.store(true);
-    }
-    return true;
-  };
-  std::vector<std::thread> workers;
-  struct TJoin {
-    std::vector<std::thread>& Workers;
-    ~TJoin() {
-      for (std::thread& t : Workers) t.join();
-    }
-  } join{workers};
-  const size_t extra = std::min(Count, static_cast<size_t>(std::max(Threads, 1))) - (Count > 0 ? 1 : 0);
-  for (size_t i = 1; i <= extra; ++i) {
-    try {
-      workers.emplace_back([&runOne, i] {
-        while (runOne(i)) {
-        }
-      });
-    } catch (...) {
-      break;  // fewer threads do the work
-    }
-  }
-  for (;;) {
-    try {
-      PollAbort();
-    } catch (...) {
-      stop.store(true);
-      Aborted = true;
-      throw;
-    }
-    if (!runOne(0)) break;
-  }
-  return !failed.load();
-}
 
 // Fresh memory is touched in blocks of this size.
 constexpr size_t kTouchBlock = size_t{1} << 20;
@@ -97,7 +47,8 @@ bool IsBlank(std::string_view Line) { return Line.find_first_not_of(" \t") == st
 }  // namespace
 
 struct TLogParallelReader::TState {
-  int Fd = -1;
+  std::unique_ptr<TPreadFile> File;
+  std::atomic<bool> Stop{false};
   uint64_t Size = 0;
   int32_t Threads = 1;
   size_t PieceOption = 0;
@@ -111,21 +62,9 @@ struct TLogParallelReader::TState {
   size_t RunFirst = 0;            // index of the run's first line
   bool Found = false;             // the first pass found the run
 
-  ~TState() {
-    if (Fd >= 0) ::close(Fd);
-  }
-
   // Exactly N bytes at Offset; a file cut short meanwhile raises.
-  void Read(char* To, size_t N, uint64_t Offset) const {
-    while (N > 0) {
-      const ssize_t got = ::pread(Fd, To, N, static_cast<off_t>(Offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) throw std::runtime_error("file changed");
-      To += got;
-      N -= static_cast<size_t>(got);
-      Offset += static_cast<uint64_t>(got);
-    }
-  }
+  void Read(char* To, size_t N, uint64_t Offset) const { File->Read(To, N, Offset); }
+  bool IsOpen() const { return File && File->IsOpen(); }
 
   uint64_t PieceBegin(size_t K) const { return K * PieceBytes; }
   uint64_t PieceEnd(size_t K) const { return std::min(R, (K + 1) * PieceBytes); }
@@ -196,16 +135,16 @@ TLogParallelReader::TLogParallelReader(const std::string& Path, uint64_t Size, c
   S->Size = Size;
   S->Threads = TextThreadCount(Options, Size);
   S->PieceOption = Options.PieceBytes;
-  if (Size > 0 && S->Threads > 1) S->Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Size > 0 && S->Threads > 1) S->File = std::make_unique<TPreadFile>(Path);
 }
 
 TLogParallelReader::~TLogParallelReader() = default;
 
-bool TLogParallelReader::Usable() const { return S->Fd >= 0; }
+bool TLogParallelReader::Usable() const { return S->IsOpen(); }
 
 TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_t& RunLines, uint64_t& RunEnd) {
   TState& s = *S;
-  if (s.Fd < 0) return TFound::Retry;
+  if (!s.IsOpen()) return TFound::Retry;
   try {
     // The last non-blank line, from the file's end: it must begin with a digit. A final LF
     // ends the last line; no empty line follows it.
@@ -258,7 +197,7 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
       }
       lines[K] = n;
     };
-    if (!RunJobs(s.Pieces, s.Threads, s.Aborted, scan)) return TFound::Retry;
+    if (!RunTextJobs(s.Pieces, s.Threads, s.Aborted, s.Stop, scan)) return TFound::Retry;
     s.FirstLine.assign(s.Pieces + 1, 0);
     for (size_t k = 0; k < s.Pieces; ++k) s.FirstLine[k + 1] = s.FirstLine[k] + lines[k];
     RunStart = 0;
@@ -304,7 +243,7 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     for (const auto& [p, n] : arrays)
       for (size_t o = 0; o < n; o += kTouchBlock)
         blocks.emplace_back(static_cast<char*>(p) + o, std::min(kTouchBlock, n - o));
-    if (!RunJobs(blocks.size(), s.Threads, s.Aborted,
+    if (!RunTextJobs(blocks.size(), s.Threads, s.Aborted, s.Stop,
                  [&blocks](size_t J, size_t) { std::memset(blocks[J].first, 0, blocks[J].second); }))
       return false;
     Out.Values.resize(count);
@@ -349,7 +288,7 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
       }
       if (row != s.FirstLine[K + 1]) throw std::runtime_error("file changed");
     };
-    if (!RunJobs(s.Pieces, s.Threads, s.Aborted, read)) return false;
+    if (!RunTextJobs(s.Pieces, s.Threads, s.Aborted, s.Stop, read)) return false;
     for (auto& m : marks) Out.Marks.insert(Out.Marks.end(), m.begin(), m.end());
     for (auto& n : nans) Out.NanLines.insert(Out.NanLines.end(), n.begin(), n.end());
     return true;

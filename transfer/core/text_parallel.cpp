@@ -14,89 +14,11 @@
 #include "foundation/core/abort.h"
 #include "foundation/core/global.h"
 #include "transfer/core/large_array.h"
+#include "transfer/core/text_threads.h"
 
 namespace kelo {
 
 namespace {
-
-// Runs Job(0) .. Job(Count - 1) on up to Threads threads, the calling one among them, each
-// taking the next job not yet taken; Job(K, Worker) learns which of them it runs on. Only the
-// calling thread can poll for an abort (the callback is its own): it does so between its jobs,
-// and an abort lets the others end their current job and is raised once they have. False when
-// a job failed; the rest are skipped. Stop is raised then too: a job that waits for another
-// one watches it.
-template <class Fn>
-bool RunJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& Stop, const Fn& Job) {
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  Stop.store(false);
-  const auto runOne = [&](size_t Worker) -> bool {
-    if (Stop.load(std::memory_order_relaxed)) return false;
-    const size_t k = next.fetch_add(1, std::memory_order_relaxed);
-    if (k >= Count) return false;
-    try {
-      Job(k, Worker);
-    } catch (...) {
-      failed.store(true);
-      Stop.store(true);
-    }
-    return true;
-  };
-  std::vector<std::thread> workers;
-  struct TJoin {
-    std::vector<std::thread>& Workers;
-    ~TJoin() {
-      for (std::thread& t : Workers) t.join();
-    }
-  } join{workers};
-  const size_t extra = std::min(Count, static_cast<size_t>(std::max(Threads, 1))) - (Count > 0 ? 1 : 0);
-  for (size_t i = 1; i <= extra; ++i) {
-    try {
-      workers.emplace_back([&runOne, i] {
-        while (runOne(i)) {
-        }
-      });
-    } catch (...) {
-      break;  // no more threads to be had: fewer do the work
-    }
-  }
-  for (;;) {
-    try {
-      PollAbort();
-    } catch (...) {
-      Stop.store(true);
-      Aborted = true;
-      throw;
-    }
-    if (!runOne(0)) break;
-  }
-  return !failed.load();
-}
-
-class TFile {
- public:
-  explicit TFile(const std::string& Path) : Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~TFile() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TFile(const TFile&) = delete;
-  TFile& operator=(const TFile&) = delete;
-  bool IsOpen() const { return Fd >= 0; }
-  // Exactly N bytes at Offset; a file cut short meanwhile raises.
-  void Read(char* To, size_t N, uint64_t Offset) const {
-    while (N > 0) {
-      const ssize_t got = ::pread(Fd, To, N, static_cast<off_t>(Offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) throw std::runtime_error("file changed");
-      To += got;
-      N -= static_cast<size_t>(got);
-      Offset += static_cast<uint64_t>(got);
-    }
-  }
-
- private:
-  int Fd;
-};
 
 // A buffer that is not zeroed first: every byte is read into before it is looked at.
 struct TBuffer {
@@ -141,7 +63,7 @@ size_t CountNewlines(const char* P, size_t N) {
 // The lines of the file's first End bytes from a given offset on, read forward through one buffer.
 class TLineCursor {
  public:
-  TLineCursor(const TFile& File, uint64_t End, TBuffer& Buffer) : F(File), End(End), B(Buffer) {}
+  TLineCursor(const TPreadFile& File, uint64_t End, TBuffer& Buffer) : F(File), End(End), B(Buffer) {}
 
   void Seek(uint64_t Offset) {
     Base = Pos = Offset;
@@ -187,7 +109,7 @@ class TLineCursor {
     Loaded = keep + want;
   }
 
-  const TFile& F;
+  const TPreadFile& F;
   uint64_t End;
   TBuffer& B;
   uint64_t Base = 0;  // offset of B.Data[0]
@@ -219,7 +141,7 @@ constexpr uint64_t kCounted = 1, kSummed = 2;
 
 class TRunReader {
  public:
-  TRunReader(const TFile& File, uint64_t Size, TPlainLineReader Read, int32_t Threads)
+  TRunReader(const TPreadFile& File, uint64_t Size, TPlainLineReader Read, int32_t Threads)
       : F(File), N(Size), Read(Read), Threads(Threads), Buffers(static_cast<size_t>(Threads)) {}
 
   TParallelRead Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
@@ -234,7 +156,7 @@ class TRunReader {
   bool LookBack(size_t K, bool Wait, size_t& Sum);
   size_t ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep, double* const* Dest);
 
-  const TFile& F;
+  const TPreadFile& F;
   uint64_t N;
   TPlainLineReader Read;
   int32_t Threads;
@@ -358,12 +280,12 @@ bool TRunReader::Allocate(std::vector<std::vector<double>>& Columns, size_t Rows
     return false;
   }
   const size_t blocks = (Rows * sizeof(double) + kTouchBlock - 1) / kTouchBlock;
-  if (!RunJobs(blocks * Width, Threads, Aborted, Stop, [this, blocks, Rows](size_t J, size_t) {
+  if (!RunTextJobs(blocks * Width, Threads, Aborted, Stop, [this, blocks, Rows](size_t J, size_t) {
         const size_t from = J % blocks * kTouchBlock, bytes = Rows * sizeof(double);
         std::memset(reinterpret_cast<char*>(Cols[J / blocks]) + from, 0, std::min(kTouchBlock, bytes - from));
       }))
     return false;
-  if (!RunJobs(Width, Threads, Aborted, Stop, [&Columns, Rows](size_t K, size_t) { Columns[K].resize(Rows); }))
+  if (!RunTextJobs(Width, Threads, Aborted, Stop, [&Columns, Rows](size_t K, size_t) { Columns[K].resize(Rows); }))
     return false;
   Capacity = Rows;
   return true;
@@ -471,7 +393,7 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   for (size_t k = 0; k < Pieces; ++k) State[k].store(0, std::memory_order_relaxed);
   LastBreak.assign(Pieces, -1);
   AfterBreak.assign(Pieces, 0);
-  if (!RunJobs(Pieces, Threads, Aborted, Stop, [this](size_t K, size_t W) { ReadPiece(K, W); }))
+  if (!RunTextJobs(Pieces, Threads, Aborted, Stop, [this](size_t K, size_t W) { ReadPiece(K, W); }))
     return TParallelRead::Retry;
   const size_t lines = static_cast<size_t>(State[Pieces - 1].load() >> 2);
   FirstRow[Pieces] = lines;
@@ -486,7 +408,7 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
     if (!Allocate(cols, lines - Kept)) return TParallelRead::Retry;
     for (size_t c = 0; c < Width; ++c) std::memcpy(cols[c].data(), old[c].data(), stored * sizeof(double));
     old.clear();
-    if (!RunJobs(Pieces - k0, Threads, Aborted, Stop, [this, k0](size_t J, size_t W) {
+    if (!RunTextJobs(Pieces - k0, Threads, Aborted, Stop, [this, k0](size_t J, size_t W) {
           const size_t k = k0 + J;
           if (FirstRow[k + 1] == FirstRow[k]) return;
           const uint64_t a = k * PieceBytes;
@@ -541,13 +463,13 @@ void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(si
   bool aborted = false;
   std::atomic<bool> stop{false};
   const int32_t n = Threads > 0 ? Threads : TextThreadCount({0, 0, 0, 0}, 0);
-  RunJobs(Count, n, aborted, stop, [&Job](size_t K, size_t) { Job(K); });
+  RunTextJobs(Count, n, aborted, stop, [&Job](size_t K, size_t) { Job(K); });
 }
 
 TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
                                     TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run) {
   if (Size == 0) return TParallelRead::Retry;
-  const TFile file(Path);
+  const TPreadFile file(Path);
   if (!file.IsOpen()) return TParallelRead::Retry;
   std::unique_ptr<TRunReader> reader;
   try {

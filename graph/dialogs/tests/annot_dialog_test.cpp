@@ -19,6 +19,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/richedit.h"
 #include "graph/annot/graph_annot.h"
+#include "graph/colour/hsl_color.h"
 #include "graph/dialogs/colour_pickers.h"
 #include "graph/marker/tests/marker_fixture.h"
 #include "graph/style/graph_style_annot.h"
@@ -216,6 +217,34 @@ TEST_F(AnnotDialog, SeveralAnnotationsShowDifferencesAsAmbiguous) {
   EXPECT_EQ(d.Spinner_LineWidth->minimum(), 0);
   EXPECT_FALSE(d.ColorEdit_BkGround->AmbiguousAllowed());
   EXPECT_FALSE(d.Check_IndivFont->isTristate());
+}
+
+// The background colour box offers "As graph": the box then follows the graph
+// area's colour, also after the graph's colour changes.
+TEST_F(AnnotDialog, BackgroundBoxCanFollowTheGraph) {
+  TGraphAnnot* a = add("Woofer");
+  auto& area = g->Layout().General.Areas[1];
+  area.PaintType = 0;
+  SetHSL(40, 200, 180, area.Color);
+  TForm_Annot d(*g);
+  d.SetAnnotations({a});
+  d.Radio_BkGroundColor->Button(abm_Own)->click();
+  const int asGraph = d.ColorEdit_BkGround->findText("As graph");
+  ASSERT_EQ(asGraph, 0);
+  d.ColorEdit_BkGround->setCurrentIndex(asGraph);
+  d.ColorEdit_BkGround->OnChange(d.ColorEdit_BkGround->Colour());
+  EXPECT_EQ(a->Param().BackMode, abm_Own);
+  EXPECT_EQ(a->BackgroundColour(), g->GetAreaPaint(1).Colour);
+  SetHSL(160, 200, 200, area.Color);
+  EXPECT_EQ(a->BackgroundColour(), g->GetAreaPaint(1).Colour);
+  EXPECT_NE(a->BackgroundColour(), clWhite);
+  // Reopened, the box shows the entry again; the frame box has none.
+  TForm_Annot again(*g);
+  again.SetAnnotations({a});
+  EXPECT_EQ(again.ColorEdit_BkGround->currentText(), "As graph");
+  EXPECT_EQ(again.ColorEdit_Frame->findText("As graph"), -1);
+  // Away from a graph such a colour is white.
+  EXPECT_EQ(a->Param().GetBackgroundColour(nullptr), clWhite);
 }
 
 TEST_F(AnnotDialog, SameSizeTakesTheSmallest) {

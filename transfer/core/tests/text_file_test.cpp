@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -305,7 +306,7 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string path = (dir / ("kelo_log_rows_" + std::to_string(&c - cases) + ".txt")).string();
+    const std::string path = (dir / ("kelo_log_rows_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases) + ".txt")).string();
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = TWekImportCtrlFiles::CreateDesktop(c.Ctrl);
     const Result full = load(path, false, files.get());
@@ -582,7 +583,7 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(&c - cases) + ".txt")).string();
+    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases) + ".txt")).string();
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = c.Ctrl ? TWekImportCtrlFiles::CreateDesktop(c.Ctrl) : nullptr;
     const Loaded full = LoadFile(path, false, files.get());
@@ -603,7 +604,7 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
 }
 
 TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
-  const std::string path = (std::filesystem::temp_directory_path() / "kelo_fast_text_abort.txt").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("kelo_fast_text_abort_" + std::to_string(::getpid()) + ".txt")).string();
   std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360,000 bytes
   struct Case {
     const char* Name;

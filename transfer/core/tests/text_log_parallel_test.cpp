@@ -1,6 +1,7 @@
 #include "transfer/core/text_log_parallel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
       {"blank only", "\n  \n\t\r\n", false},
   };
   const TWekDateSettings dates{};
-  const auto path = (std::filesystem::temp_directory_path() / "kelo_log_parallel.txt").string();
+  const auto path = (std::filesystem::temp_directory_path() / ("kelo_log_parallel_" + std::to_string(::getpid()) + ".txt")).string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::ofstream(path, std::ios::binary) << c.Text;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -56,7 +57,7 @@ TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
       {"text at the end", RunLines(0, 40) + "end\n", TParallelRead::NoRun},
       {"blank lines only", "\n  \n\t\n", TParallelRead::NoRun},
   };
-  const std::string path = (std::filesystem::temp_directory_path() / "kelo_text_parallel.txt").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("kelo_text_parallel_" + std::to_string(::getpid()) + ".txt")).string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::ofstream(path, std::ios::binary) << c.Text;
