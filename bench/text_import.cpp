@@ -6,6 +6,7 @@
 // ratio_to_floor_and_arrays adds the time of filling arrays of the result's size
 // (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
 // start. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
+// Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2 };
+enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2, kKeyHead = 3 };
 
 std::string MakeText(int64_t Lines, int Kind) {
   std::string t;
@@ -34,10 +35,14 @@ std::string MakeText(int64_t Lines, int Kind) {
     for (int k = 0; k < 8; ++k) t += " " + std::to_string(100 * (k + 1));
     t += "\n";
   }
+  if (Kind == kKeyHead)
+    t += "SourceDesc=KELO_Data_Text\nData_Format=LeveldB_Phase\nData_Domain=Frequency\n"
+         "Data_LevelType=SoundPressure\nData_LevelRef=2E-5\nData_Phase_AngularFormat=degree\n"
+         "Data_AbscUnit=Hz\nData_BaseUnit=Pa\nData_Legend='Curve A'\n";
   for (int64_t i = 0; i < Lines; ++i) {
     const double f = 1.0 + static_cast<double>(i) * 0.01, re = 0.5 + (i % 97) * 0.01, im = -0.25 + (i % 31) * 0.02;
     int n = 0;
-    if (Kind == kSpaces) {
+    if (Kind == kSpaces || Kind == kKeyHead) {
       n = std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f\n", f, re, im);
     } else if (Kind == kTabsCommas) {
       n = std::snprintf(buf, sizeof buf, "%.6f\t%.6f\t%.6f\n", f, re, im);
@@ -133,7 +138,7 @@ void BM_TextImport(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   const bool large = std::getenv("KELO_BENCH_LARGE") != nullptr;
-  for (int kind : {kSpaces, kTabsCommas, kLog}) {
+  for (int kind : {kSpaces, kTabsCommas, kLog, kKeyHead}) {
     b->Args({kind == kLog ? 20000 : 1000000, kind});
     if (large) b->Args({kind == kLog ? 200000 : 10000000, kind});
   }

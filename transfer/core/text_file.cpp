@@ -314,8 +314,12 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   const TWekCtrlImport& s = *Settings;
   bool plain = BlockCount >= 1 && !FParamsOnly && !s.IsResetCommandOnly() && !s.HasLogTable() &&
                !s.IsSingleColModeGiven() && s.Interpreter.StartLine < 1 && s.Interpreter.LastLine < 1;
+  // Key lines may stand anywhere in the tokenised text: the run is the file's last non-blank
+  // text, so every key line is a line object and shapes blocks and settings as in the whole
+  // file. Data keys are read from key lines alone and act on the arrays only after these are
+  // read, and no key changes how a plain number line is split or read.
   for (const TWekLineStrings& l : LineObjects)
-    if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) plain = false;
+    if (l.Flags() & lf_Marker) plain = false;
   if (!plain) return giveUp();
   FastColumns = std::move(cols);
   FastWidth = static_cast<int32_t>(width);

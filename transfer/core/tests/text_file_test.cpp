@@ -46,7 +46,9 @@ void ExpectSameSets(const std::vector<std::unique_ptr<TWekDataSetText>>& Full,
     EXPECT_EQ(a.CurveNames, b.CurveNames);
     EXPECT_EQ(a.Settings->Report, b.Settings->Report);
     EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
-    EXPECT_EQ(a.Settings->Data.Format, b.Settings->Data.Format);
+    EXPECT_TRUE(a.Settings->Data == b.Settings->Data);
+    EXPECT_TRUE(a.Settings->DataScaling == b.Settings->DataScaling);
+    EXPECT_TRUE(a.Settings->CurveScaling == b.Settings->CurveScaling);
     ASSERT_EQ(a.Settings->Params->Values.size(), b.Settings->Params->Values.size());
     for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
       EXPECT_TRUE(SameBits(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
@@ -495,6 +497,20 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
                    : i % 3 == 1 ? d + "/" + m + "/24 " + t + ".15.10 1.5 2 " + std::to_string(-i) + "\n"
                                 : d + "." + m + ".2024 " + t + ".05 7 8 9\n";
   }
+  // Heads of data keys as the program's own text export writes them, and keys that change
+  // how the values are taken (level type and reference, domain, scaling).
+  const std::string levelPhase =
+      "SourceDesc=KELO_Data_Text\r\nVersion='1'\r\n \r\nData_Format=LeveldB_Phase\r\nData_Domain=Frequency\r\n"
+      "Data_LevelType=SoundPressure\r\nData_LevelRef=2E-5\r\nData_Phase_AngularFormat=degree\r\n"
+      "Data_AbscUnit=Hz\r\nData_BaseUnit=Pa\r\nData_Legend='Curve A'\r\n \r\n";
+  const std::string complex = "SourceDesc=KELO_Data_Text\nData_Format=Complex\nData_Domain=Frequency\n"
+                              "Data_AbscUnit=Hz\nData_BaseUnit=V\nData_Legend='H'\n";
+  const std::string impedance = "Data_Format=Ampl_Rms_Phase\nData_Domain=Frequency\nData_IsImpedance=true\n"
+                                "Data_LevelType=Impedance20\nData_Phase_AngularFormat=radiant\n"
+                                "Data_AbscUnit=Hz\nData_BaseUnit=Ohm\n";
+  const std::string changing = "Data_Format=LeveldB\nData_LevelType=Power\nData_LevelRef=0.5\nData_Domain=Time\n"
+                               "Data_xScale=2\nData_vScale=3\nData_Phase_t=0.001\nData_Format=Real_Rms\n"
+                               "Data_LevelType=Rms\nData_Domain=Other\nData_yShift=-1\n";
   struct Case {
     const char* Name;
     std::string Text;
@@ -547,6 +563,22 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"decimal commas in pieces", "a\tb\tc\n" + NumberLines(400, "\t", true, "\r\n"), true},
       {"number forms", NumberForms(40, false, true) + NumberForms(60, false, false, 41), true},
       {"number forms, decimal commas", NumberForms(40, true, true) + NumberForms(60, true, false, 41), true},
+      {"data keys: level and phase", levelPhase + NumberLines(60, "   ", false, "\r\n"), true},
+      {"data keys: complex", complex + NumberLines(60, "\t", false), true},
+      {"data keys: impedance", impedance + NumberLines(60, " ", false), true},
+      {"data keys: changed and repeated", changing + NumberLines(60, " ", false), true},
+      {"data keys: bad value", "Data_Format=Sideways\nData_LevelType=Loud\n" + NumberLines(60, " ", false), true},
+      {"data key after the first numbers", "Data_Format=Real\n" + NumberLines(5, " ", false) +
+                                               "Data_LevelType=Power\n" + NumberLines(60, " ", false),
+       true},
+      {"data key after a run too short to read directly", NumberLines(60, " ", false) + "Data_Format=Complex\n" +
+                                                              NumberLines(5, " ", false),
+       false},
+      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", false},
+      {"blocks each with keys", levelPhase + NumberLines(30, " ", false) + "\n" + complex +
+                                    NumberLines(40, " ", false) + impedance + NumberLines(50, " ", false, "\r\n"),
+       true},
+      {"blocks each with keys, pieces", changing + FixedLines(300) + impedance + FixedLines(700), true},
   };
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
