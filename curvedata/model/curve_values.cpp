@@ -468,7 +468,9 @@ void TCurveDataBase::GetValueRangeOf(int32_t Quantity, int32_t From, TRange& Val
   To = std::max(std::min(To, Count - 1), From);
   const bool BothParts = IsComplex() && Quantity == bt_Complex;
   bool Have = false;
+  // A gap (NaN) has no value to range over: taken first, it made the whole range NaN.
   auto Take = [&](double v, double x) {
+    if (std::isnan(v)) return;
     if (!Have) {
       ValueRange = TRange{v, v};
       XAt = TRange{x, x};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -581,6 +582,7 @@ TEST(CurveExtremes, MinimumMaximumAndRanges) {
 
 // Exact zeros have no level: a dB range comes from the points that have one.
 TEST(CurveValues, LevelRangeLeavesOutZeros) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     std::vector<double> Values;
     int32_t Quantity;
@@ -590,6 +592,9 @@ TEST(CurveValues, LevelRangeLeavesOutZeros) {
       {{0, 1, -0.1, 0, 0.01}, bt_LeveldB_Phase, {-40, 0}, {50, 20}},
       {{0, 1, -0.1, 0, 0.01}, bt_Real, {-0.1, 1}, {30, 20}},
       {{0, 0, 0}, bt_LeveldB, {NoLevelDB, NoLevelDB}, {10, 10}},  // nothing but zeros: the floor
+      // A gap (NaN) anywhere, first point included, leaves the range to the numbers.
+      {{kNaN, 1, -0.1, kNaN, 0.01}, bt_Real, {-0.1, 1}, {30, 20}},
+      {{kNaN, 1, -0.1, kNaN, 0.01}, bt_LeveldB, {-40, 0}, {50, 20}},
   };
   for (const auto& c : Cases) {
     TCurveDataBase C;
