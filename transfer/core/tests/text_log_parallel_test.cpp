@@ -103,8 +103,8 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
         double d = 0.0;
         if (!one.Read(l.Text, d, values)) values.clear();
         ASSERT_EQ(got.Values[i].size(), values.size()) << l.Text;
-        EXPECT_EQ(std::memcmp(got.Values[i].data(), values.data(), values.size() * sizeof(double)), 0) << l.Text;
         if (values.empty()) continue;
+        EXPECT_EQ(std::memcmp(got.Values[i].data(), values.data(), values.size() * sizeof(double)), 0) << l.Text;
         EXPECT_EQ(got.Dates[i], d);
         EXPECT_EQ(got.Names[i], DateTimeText(d));
         if (std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); })) nans.push_back(i);
