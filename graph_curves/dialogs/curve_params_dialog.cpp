@@ -590,9 +590,9 @@ bool TForm_Param::OpenParamFile(const std::string& FileName) {
 bool TForm_Param::readCells() {
   for (int r = 0; r < static_cast<int>(Recs_.size()); ++r)
     for (int32_t i = 0; i < 5; ++i) {
-      bool Ok = false;
-      const double V = Grid->item(r, i + 1)->text().trimmed().toDouble(&Ok);
-      if (!Ok) {
+      // Read as the number edits read ("1,5" is 1.5), never by the locale.
+      double V = 0.0;
+      if (ParseValueWithUnit(Grid->item(r, i + 1)->text().toStdString(), ut_SCI, false, V) != 0) {
         Grid->setCurrentCell(r, i + 1);
         ShowErrorMessage("'" + Grid->item(r, i + 1)->text().toStdString() + "' is not a valid floating point value");
         return false;

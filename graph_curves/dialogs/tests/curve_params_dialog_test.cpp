@@ -96,6 +96,25 @@ TEST_F(CurveParams, HeaderRangeFillsTheColumnAndMapsTheYAxis) {
   EXPECT_EQ(F.Curves()[1]->GetParamValue(), 2);
 }
 
+TEST_F(CurveParams, CellsReadCommaAndPointAlike) {
+  AddCurves({0, 10});
+  const struct {
+    const char* Text;
+    bool Reads;
+    double Value;
+  } Cases[] = {{"1,5", true, 1.5}, {"2.5", true, 2.5}, {" -3,25e1 ", true, -32.5}, {"7", true, 7},
+               {"1,5,2", false, 0}, {"abc", false, 0}, {"", false, 0}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Text);
+    TForm_Param F(nullptr, G);
+    F.Grid->item(1, 1)->setText(c.Text);
+    ASSERT_EQ(F.Apply(), c.Reads);
+    if (c.Reads) {
+      EXPECT_EQ(F.Curves()[1]->ExtParams.ParamValues[0], c.Value);
+    }
+  }
+}
+
 TEST_F(CurveParams, PerpetuateAssignAndSort) {
   AddCurves({0, 1, 2, 3});
   TForm_Param F(nullptr, G);
