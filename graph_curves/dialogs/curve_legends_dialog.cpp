@@ -88,8 +88,8 @@ std::function<bool(const std::string&)>& CurveLegendsConfirm() {
 void InstallCurveLegendsDialog() {
   CurvesGraphDialogs().Legends = [](TQGraph_Curves& Graph, int32_t Origin) {
     TForm_CurveLegends dialog(&Graph, Origin, Graph);
-    dialog.move(Graph.mapToGlobal(QPoint(Graph.width(), 0)));
     dialog.Setup();
+    PlaceFormAtControlPoint(&Graph, &dialog, Graph.width(), 0);
     if (RunModal(dialog) != QDialog::Accepted) return false;
     dialog.Apply();
     return true;

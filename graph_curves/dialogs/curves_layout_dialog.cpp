@@ -60,7 +60,7 @@ std::function<void(const std::string&)>& CurvesLayoutInfoMessage() {
 void InstallCurvesLayoutDialog() {
   CurvesGraphDialogs().Layout = [](TQGraph_Curves& Graph, int32_t Page) {
     TForm_CurvesLayout dialog(&Graph, Page, Graph);
-    dialog.move(Graph.mapToGlobal(QPoint(Graph.width(), 0)));
+    PlaceFormAtControlPoint(&Graph, &dialog, Graph.width(), 0);
     RunModal(dialog);
   };
 }

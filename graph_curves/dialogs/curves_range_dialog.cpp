@@ -84,9 +84,8 @@ std::function<int32_t(QWidget*, const std::string&)>& CurvesRangeSizingQuestion(
 void InstallCurvesRangeDialog() {
   CurvesGraphDialogs().Range = [](TQGraph_Curves& Graph, int32_t Page) {
     TForm_CurvesRange dialog(Graph, Page);
-    // Placed at the graph's right edge.
-    const QPoint at = Graph.mapToGlobal(QPoint(Graph.width(), 0));
-    dialog.move(at);
+    // Placed at the graph's right edge, kept on the screen.
+    PlaceFormAtControlPoint(&Graph, &dialog, Graph.width(), 0);
     RunModal(dialog);
   };
 }
