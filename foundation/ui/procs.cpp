@@ -245,9 +245,13 @@ void PlaceFormAtPoint(TPoint P, QWidget* Form, bool AllowOutsideMainForm) {
     main = toRect(m->frameGeometry());
   else
     outside = true;  // no main window to stay inside
-  // A dialog not shown yet takes its own size only when shown: take it now.
-  if (!Form->isVisible() && !Form->testAttribute(Qt::WA_Resized)) Form->adjustSize();
-  const QSize size = Form->frameGeometry().size();
+  // A dialog not shown yet takes its own size only when shown (at least what its
+  // layout needs, more than a fixed start size with large fonts): take it now.
+  QSize size = Form->frameGeometry().size();
+  if (!Form->isVisible()) {
+    if (!Form->testAttribute(Qt::WA_Resized)) Form->adjustSize();
+    size = Form->frameGeometry().size().expandedTo(Form->minimumSizeHint());
+  }
   const TPoint p = PlaceFormPoint(P, TPoint{size.width(), size.height()}, work, main, outside);
   Form->move(p.X, p.Y);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -266,6 +269,20 @@ TEST_F(UiTest, FormPlacementAndRectangles) {
   EXPECT_EQ(form.pos(), mainWindow.frameGeometry().topLeft());
   PlaceFormAtPoint({10, 20}, &form, true);
   EXPECT_EQ(form.pos(), QPoint(10, 20));
+  // At the screen's corner a form stays on the screen at the size it will show
+  // in: its layout's need, not a smaller start size.
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool sized : {false, true}) {
+    QDialog d;
+    auto* l = new QVBoxLayout(&d);
+    auto* big = new QWidget(&d);
+    big->setMinimumSize(300, 200);
+    l->addWidget(big);
+    if (sized) d.resize(100, 80);
+    PlaceFormAtPoint({work.right(), work.bottom()}, &d, true);
+    d.show();
+    EXPECT_TRUE(work.contains(QRect(d.pos(), d.size()))) << sized;
+  }
   TRect r{1, 1, 1, 1};
   GetNormalBounds(nullptr, r);
   EXPECT_EQ(r, TRect{});
