@@ -315,8 +315,10 @@ void TForm_Param::setupHeaders() {
                                                     : QString::fromStdString(GetCurveParamName(i, System_, false)));
   Headers << "Driving" << "Parameter" << "Date";
   Grid->setHorizontalHeaderLabels(Headers);
-  const QColor Colours[7] = {Qt::black, Qt::black, Qt::black, Qt::black, QColor(128, 0, 0), QColor(0, 0, 128), Qt::gray};
-  for (int c = 0; c < 7; ++c) Grid->horizontalHeaderItem(c)->setForeground(Colours[c]);
+  // Driving, parameter and date heads stand out; the others keep the palette's text.
+  const QColor header = Grid->horizontalHeader()->palette().color(QPalette::Button);
+  const std::pair<int, QColor> Accents[3] = {{4, QColor(128, 0, 0)}, {5, QColor(0, 0, 128)}, {6, Qt::gray}};
+  for (const auto& [c, colour] : Accents) Grid->horizontalHeaderItem(c)->setForeground(ReadableOn(colour, header));
   Grid->setColumnHidden(6, !(Check_ShowDate->isChecked() || YParam_ == 5));
   for (int c = 1; c <= 5; ++c) Grid->setColumnWidth(c, 90);
   Grid->setColumnWidth(6, 160);
@@ -458,6 +460,8 @@ void TForm_Param::SortCurves(bool Descending) {
 }
 
 void TForm_Param::fillCells() {
+  // The y parameter's column is marked, in a dark tint under a dark palette.
+  const QColor mark = ShadeOn(QColor(255, 255, 160), Grid->palette().color(QPalette::Base));
   for (int r = 0; r < static_cast<int>(Curves_.size()); ++r) {
     auto* L = new QTableWidgetItem(QString::fromStdString(Curves_[r]->GetLegend()));
     L->setFlags(L->flags() & ~Qt::ItemIsEditable);
@@ -465,12 +469,12 @@ void TForm_Param::fillCells() {
     Grid->setItem(r, 0, L);
     for (int32_t i = 0; i < 5; ++i) {
       auto* V = new QTableWidgetItem(QString::fromStdString(FloatToStrGeneral(true, Recs_[r].ParamValues[i])));
-      if (i == YParam_) V->setBackground(QColor(255, 255, 160));
+      if (i == YParam_) V->setBackground(mark);
       Grid->setItem(r, i + 1, V);
     }
     auto* D = new QTableWidgetItem(DateText(Recs_[r].Date));
     D->setFlags(D->flags() & ~Qt::ItemIsEditable);
-    D->setBackground(YParam_ == 5 ? QColor(255, 255, 160) : palette().color(QPalette::Button));
+    D->setBackground(YParam_ == 5 ? mark : palette().color(QPalette::Button));
     Grid->setItem(r, 6, D);
   }
 }

@@ -246,7 +246,7 @@ void TForm_CurvesLayout::build() {
   // Button bar
   Label_Style = new QLabel(this);
   Label_Err = new QLabel(this);
-  Label_Err->setStyleSheet("color: #a00000");
+  SetAccentText(Label_Err, QColor(0xa0, 0, 0));
   NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
   main->addWidget(Label_Style);
   main->addWidget(Label_Err);

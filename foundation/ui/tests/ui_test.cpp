@@ -489,3 +489,21 @@ TEST_F(UiTest, KeysAndBusyCursor) {
 }
 
 }  // namespace
+
+TEST(ChromeColours, AccentsAndTintsStayReadableOnDarkPalettes) {
+  const QColor white(255, 255, 255), dark(35, 35, 35);
+  const QColor accents[] = {QColor(0xa0, 0, 0), QColor(0, 0, 128), QColor(0, 128, 0), QColor(Qt::gray), QColor(Qt::red)};
+  for (const QColor& a : accents) {
+    EXPECT_EQ(ReadableOn(a, white), a);  // light desktops keep the colours
+    const QColor on = ReadableOn(a, dark);
+    EXPECT_GE(on.lightness(), 175) << a.name().toStdString();
+    EXPECT_EQ(on.hslHue(), a.hslHue()) << a.name().toStdString();
+  }
+  for (const QColor& tint : {QColor(255, 255, 160), QColor(228, 228, 224)}) {
+    EXPECT_EQ(ShadeOn(tint, white), tint);
+    // Under white text: dark, yet set off from the Base.
+    const QColor shade = ShadeOn(tint, dark);
+    EXPECT_LT(shade.lightness(), 128);
+    EXPECT_GT(shade.lightness(), dark.lightness());
+  }
+}

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPalette>
 #include <QMenu>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -113,6 +117,26 @@ TEST_F(CurveParams, CellsReadCommaAndPointAlike) {
       EXPECT_EQ(F.Curves()[1]->ExtParams.ParamValues[0], c.Value);
     }
   }
+}
+
+TEST_F(CurveParams, MarkedColumnAndHeadsReadableUnderADarkPalette) {
+  AddCurves({0, 10});
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) dark.setColor(role, QColor(40, 40, 40));
+  for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) dark.setColor(role, Qt::white);
+  QApplication::setPalette(dark);
+  {
+    TForm_Param F(nullptr, G);
+    // The marked axial-angle column shows white text on a dark tint, not on light yellow.
+    const QColor mark = F.Grid->item(0, 3)->background().color();
+    EXPECT_LT(mark.lightness(), 128);
+    for (int c = 4; c <= 6; ++c) EXPECT_GE(F.Grid->horizontalHeaderItem(c)->foreground().color().lightness(), 128) << c;
+    F.grab().save("curve_params_dark.png");
+  }
+  QApplication::setPalette(saved);
+  TForm_Param F(nullptr, G);
+  EXPECT_EQ(F.Grid->item(0, 3)->background().color(), QColor(255, 255, 160));
 }
 
 TEST_F(CurveParams, PerpetuateAssignAndSort) {
