@@ -284,7 +284,7 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   if (Pages->currentIndex() == 0) Grid->setFocus();
   if (!Curves_.empty()) Grid->setCurrentCell(0, 1, QItemSelectionModel::NoUpdate);
   updateLegendPanel();
-  resize(770, 412);
+  resize(QSize(770, 412).expandedTo(sizeHint()));
 }
 
 TForm_Param::~TForm_Param() {
@@ -320,7 +320,11 @@ void TForm_Param::setupHeaders() {
   const std::pair<int, QColor> Accents[3] = {{4, QColor(128, 0, 0)}, {5, QColor(0, 0, 128)}, {6, Qt::gray}};
   for (const auto& [c, colour] : Accents) Grid->horizontalHeaderItem(c)->setForeground(ReadableOn(colour, header));
   Grid->setColumnHidden(6, !(Check_ShowDate->isChecked() || YParam_ == 5));
-  for (int c = 1; c <= 5; ++c) Grid->setColumnWidth(c, 90);
+  // At least as wide as the heads (large fonts cut "Polar angle" at 90 pixels).
+  for (int c = 1; c <= 5; ++c) {
+    Grid->resizeColumnToContents(c);
+    Grid->setColumnWidth(c, std::max(90, Grid->columnWidth(c)));
+  }
   Grid->setColumnWidth(6, 160);
   for (int32_t i = 0; i < 3; ++i) Action_System[i]->setChecked(i == System_);
   Label_System->setText(QString("Current coordinate system: ") + CoordSystemNames[std::clamp(System_, 0, 2)]);

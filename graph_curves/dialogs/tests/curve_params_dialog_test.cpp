@@ -139,6 +139,21 @@ TEST_F(CurveParams, MarkedColumnAndHeadsReadableUnderADarkPalette) {
   EXPECT_EQ(F.Grid->item(0, 3)->background().color(), QColor(255, 255, 160));
 }
 
+TEST_F(CurveParams, ColumnsHoldTheirHeadsInALargeFont) {
+  AddCurves({0, 10});
+  const QFont saved = QApplication::font();
+  QFont big = saved;
+  big.setPointSize(18);
+  QApplication::setFont(big);
+  {
+    TForm_Param F(nullptr, G);
+    const QFontMetrics fm(F.Grid->horizontalHeader()->font());
+    for (int c = 1; c <= 5; ++c)
+      EXPECT_GT(F.Grid->columnWidth(c), fm.horizontalAdvance(F.Grid->horizontalHeaderItem(c)->text())) << c;
+  }
+  QApplication::setFont(saved);
+}
+
 TEST_F(CurveParams, PerpetuateAssignAndSort) {
   AddCurves({0, 1, 2, 3});
   TForm_Param F(nullptr, G);
