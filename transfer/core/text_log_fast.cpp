@@ -69,8 +69,9 @@ bool ReadNumberItem(std::string_view Item, double& Value) {
   return !head.empty() && TryReadNumber(head, Value);
 }
 
-// The piece of a file read at a time.
-constexpr size_t kLogPiece = size_t{1} << 20;
+// The piece of a file read at a time: small, so that the buffer stays in cache, and so
+// that reading the few lines of a file's head costs no more.
+constexpr size_t kLogPiece = size_t{64} << 10;
 
 // The lines of a file from an offset on, as SplitTextLines ends lines without a CR inside:
 // at LF with a CR right before it left out; the last line ends at the end of the file (a CR
@@ -174,17 +175,28 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
 
 bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
   const char* p = Line.data();
-  const char* const e = p + Line.size();
+  const char* e = p + Line.size();
+  // The tokeniser trims the line; a tab left inside makes it split the line at each tab.
+  while (p < e && (*p == ' ' || *p == '\t')) ++p;
+  while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+  const bool tabs = std::memchr(p, '\t', static_cast<size_t>(e - p)) != nullptr;
   bool plain = true;
-  // The next item; false at the line's end or at a byte outside plain lines.
+  // The next item; false at the line's end or at a byte outside plain lines. Tab fields are
+  // taken only as the items blanks would give: not empty, no blank inside (blanks around
+  // them are trimmed), so that items and columns are the same either way.
   const auto next = [&](std::string_view& Item) {
     while (p < e && *p == ' ') ++p;
     if (p == e) return false;
     const char* b = p;
-    for (; p < e && *p != ' '; ++p)
+    for (; p < e && *p != ' ' && *p != '\t'; ++p)
       if (!kPlainLogChars[static_cast<unsigned char>(*p)] || (*p == '/' && p + 1 < e && p[1] == '/'))
         return plain = false;  // "//" begins a comment
     Item = std::string_view(b, static_cast<size_t>(p - b));
+    if (Item.empty()) return plain = false;
+    if (tabs) {
+      while (p < e && *p == ' ') ++p;
+      if (p < e && *p++ != '\t') return plain = false;
+    }
     return true;
   };
   std::string_view dateItem, timeItem, item;
@@ -365,7 +377,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const TWekDateSettings headDates = dates;
   std::vector<double> rowDates, line;
   std::vector<std::vector<double>> rowValues;
-  std::vector<std::string> rowNames;
   std::vector<int64_t> nanRows;
   size_t numbers = 0;  // of the rows; every row has as many
   bool read = false;
@@ -410,10 +421,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       const auto cut = [first](auto& V) { V.erase(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(first)); };
       cut(got.Values);
       cut(got.Dates);
-      cut(got.Names);
       rowValues = std::move(got.Values);
       rowDates = std::move(got.Dates);
-      rowNames = std::move(got.Names);
       for (const size_t i : got.NanLines)
         if (i >= first) nanRows.push_back(static_cast<int64_t>(i - first));
     }
@@ -463,7 +472,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   LogRows.Numbers = static_cast<int32_t>(numbers);
   LogRows.Dates = std::move(rowDates);
   LogRows.Values = std::move(rowValues);
-  LogRows.Names = std::move(rowNames);
   LogRows.NanRows = std::move(nanRows);
   return true;
 }
@@ -482,7 +490,6 @@ void TWekDataSetText::ReadLogFile() {
   // reader leaves files with one to the tokeniser, and a query is no setting of data files.
   const TWekLogRows& rows = LogRows;
   const int64_t rowCount = static_cast<int64_t>(rows.Count());
-  const bool haveNames = rows.Names.size() == rows.Count();
   const int64_t rowsAt =
       rowCount > 0 ? static_cast<int64_t>(LineObjects.size()) - rows.TailLines : std::numeric_limits<int64_t>::max();
   const auto objectAt = [&](int64_t P) -> const TWekLineStrings* {
@@ -600,9 +607,10 @@ void TWekDataSetText::ReadLogFile() {
   };
   TZahlVector& dates = Settings->Params->Values[kDateParamList];
   // Where the valid lines are a few line objects and then every row, each row a curve of all
-  // its numbers, the rows' arrays, dates and names become the set's own as they stand.
+  // its numbers, the rows' arrays and dates become the set's own as they stand, and the rows'
+  // curves are named by their dates.
   const size_t lead = static_cast<size_t>(std::lower_bound(valid.begin(), valid.end(), rowsAt) - valid.begin());
-  if (haveNames && rowCount > 0 && rowVc == 2 && n == rows.Numbers &&
+  if (rowCount > 0 && rowVc == 2 && n == rows.Numbers &&
       valid.size() == lead + static_cast<size_t>(rowCount) && valid.back() == rowsAt + rowCount - 1) {
     std::vector<std::vector<double>> leadColumns(lead);
     TStringVector leadNames(lead);
@@ -616,9 +624,8 @@ void TWekDataSetText::ReadLogFile() {
     ValueColumns.insert(ValueColumns.begin(), std::make_move_iterator(leadColumns.begin()),
                         std::make_move_iterator(leadColumns.end()));
     ColumnCount = ColumnCapacity = static_cast<int32_t>(ValueColumns.size());
-    CurveNames = std::move(LogRows.Names);
-    CurveNames.insert(CurveNames.begin(), std::make_move_iterator(leadNames.begin()),
-                      std::make_move_iterator(leadNames.end()));
+    CurveNames = std::move(leadNames);
+    DatedCurveNames = rows.Dates;
     if (dates.empty()) {
       dates = std::move(LogRows.Dates);
       dates.insert(dates.begin(), leadDates.begin(), leadDates.end());
@@ -653,7 +660,7 @@ void TWekDataSetText::ReadLogFile() {
     for (double& x : column)
       if (std::isnan(x)) x = 0.0;
     Settings->Params->AddValue(kDateParamList, date);
-    AddCurveName(haveNames ? std::move(LogRows.Names[static_cast<size_t>(r)]) : DateTimeText(date));
+    AddCurveName(DateTimeText(date));
   }
   LogRows.Clear();
 }

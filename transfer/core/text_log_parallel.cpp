@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "curvedata/model/vocabulary.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/global.h"
 #include "transfer/core/text_log_fast.h"
@@ -233,12 +232,10 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     constexpr size_t kLeadRoom = 64;
     Out.Values.reserve(count + kLeadRoom);
     Out.Dates.reserve(count + kLeadRoom);
-    Out.Names.reserve(count + kLeadRoom);
-    // The fresh pages of the three arrays are touched on all threads before the elements
+    // The fresh pages of the two arrays are touched on all threads before the elements
     // are made in them on this one.
     const std::pair<void*, size_t> arrays[] = {{Out.Values.data(), count * sizeof(Out.Values[0])},
-                                               {Out.Dates.data(), count * sizeof(double)},
-                                               {Out.Names.data(), count * sizeof(Out.Names[0])}};
+                                               {Out.Dates.data(), count * sizeof(double)}};
     std::vector<std::pair<char*, size_t>> blocks;
     for (const auto& [p, n] : arrays)
       for (size_t o = 0; o < n; o += kTouchBlock)
@@ -248,7 +245,6 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
       return false;
     Out.Values.resize(count);
     Out.Dates.resize(count);
-    Out.Names.resize(count);
     std::vector<std::vector<std::pair<size_t, uint64_t>>> marks(s.Pieces);
     std::vector<std::vector<size_t>> nans(s.Pieces);
     std::vector<std::vector<char>> buffers(static_cast<size_t>(s.Threads));
@@ -278,7 +274,6 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
         if (reader.Read(line, d, values)) {
           Out.Values[i].assign(values.begin(), values.end());
           Out.Dates[i] = d;
-          Out.Names[i] = DateTimeText(d);
           if (std::any_of(values.begin(), values.end(), [](double v) { return v != v; })) nans[K].push_back(i);
         }
         if (firstLine || values.size() != previous || Out.Values[i].empty()) m.emplace_back(i, std::min(c.Position(), s.R));

@@ -21,8 +21,7 @@ namespace kelo {
 struct TLogRunLines {
   // The numbers of each line that is a row (see TWekLogLineReader), empty for any other line.
   std::vector<std::vector<double>> Values;
-  std::vector<double> Dates;       // date plus time of each row
-  std::vector<std::string> Names;  // each row's date as a curve names it
+  std::vector<double> Dates;  // date plus time of each row
   // Lines where the reading may start over: lines that are no row, lines whose count of
   // numbers differs from the line before, and the first line of each piece; with the file
   // offset of the line after each. Ascending.

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "curvedata/model/vocabulary.h"
 #include "transfer/core/text_log_fast.h"
 
 namespace kelo {
@@ -43,7 +42,7 @@ bool DigitFirst(const std::string& L) {
 }
 
 // The threaded passes against the lines taken one by one: the run found, and for each line
-// from the run's tenth on its numbers, date and name, the lines that hold a NaN, and the
+// from the run's tenth on its numbers and date, the lines that hold a NaN, and the
 // offsets after the lines that may break the rows.
 TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
   std::string log;
@@ -106,7 +105,6 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
         if (values.empty()) continue;
         EXPECT_EQ(std::memcmp(got.Values[i].data(), values.data(), values.size() * sizeof(double)), 0) << l.Text;
         EXPECT_EQ(got.Dates[i], d);
-        EXPECT_EQ(got.Names[i], DateTimeText(d));
         if (std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); })) nans.push_back(i);
         // A line that could end the rows before it knows where the next one begins.
         const bool mark = i == 0 || values.size() != got.Values[i - 1].size();
