@@ -378,7 +378,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   std::vector<double> rowDates, line;
   std::vector<std::vector<double>> rowValues;
   std::vector<int64_t> nanRows;
-  size_t numbers = 0;  // of the rows; every row has as many
   bool read = false;
   TLogRunLines got;
   try {
@@ -393,18 +392,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   // An abort raised by the threads ends the import.
   const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, got);
   try {
-    {
-      const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
-      numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
-    }
     if (threaded) {
-      // The lines as the reading below takes them one by one: a line that is no row, or
-      // holds another count of numbers, moves the tokenised part behind it.
+      // The lines as the reading below takes them one by one: a line that is no row moves
+      // the tokenised part behind it.
       size_t skip = 0, first = 0;
       read = true;
       for (size_t i = 0; i < got.Count() && read; ++i) {
-        const size_t n = got.Values[i].size();
-        if (n == 0 || (n != numbers && skip == 0)) {
+        if (got.Values[i].empty()) {
           uint64_t after = 0;
           read = got.OffsetAfter(i, after);
           start = static_cast<size_t>(after);
@@ -412,7 +406,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
           first = i + 1 + kTokenisedLogLines;
           skip = kTokenisedLogLines;
         } else if (skip > 0) {
-          numbers = n;
           --skip;
         }
       }
@@ -433,8 +426,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     const size_t rows = runLines - kTokenisedLogLines;
     rowDates.reserve(rows);
     rowValues.reserve(rows);
-    // A line that is no row, or holds another count of numbers, only moves the tokenised
-    // part behind it (it is no key: the date settings stay).
+    // A line that is no row only moves the tokenised part behind it (it is no key: the
+    // date settings stay). Rows may hold different counts of numbers.
     TWekLogLineReader reader(dates);
     size_t skip = 0, begin = 0, after = 0;
     LineStream lines(In, size, headCut);
@@ -443,7 +436,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       double d = 0.0;
       line.clear();
       const bool row = reader.Read(t, d, line);
-      if (!row || (line.size() != numbers && skip == 0)) {
+      if (!row) {
         rowValues.clear();
         rowDates.clear();
         nanRows.clear();
@@ -451,9 +444,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
         startLine = index + 1;
         skip = kTokenisedLogLines;
       } else if (skip > 0) {
-        // The tokenised lines before the rows: the last of them sets the count of numbers.
-        numbers = line.size();
-        --skip;
+        --skip;  // the tokenised lines before the rows
       } else {
         if (std::any_of(line.begin(), line.end(), [](double v) { return std::isnan(v); }))
           nanRows.push_back(static_cast<int64_t>(rowDates.size()));
@@ -469,7 +460,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates)) return giveUp();
   }
   if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
-  LogRows.Numbers = static_cast<int32_t>(numbers);
   LogRows.Dates = std::move(rowDates);
   LogRows.Values = std::move(rowValues);
   LogRows.NanRows = std::move(nanRows);
@@ -497,7 +487,8 @@ void TWekDataSetText::ReadLogFile() {
     if (P >= rowsAt + rowCount) return &LineObjects[static_cast<size_t>(P - rowCount)];
     return nullptr;
   };
-  const int32_t rowItems = rows.Numbers + 2;
+  // A row's items: its date, its time and its numbers.
+  const auto rowItems = [&](int64_t Row) { return static_cast<int32_t>(rows.Values[static_cast<size_t>(Row)].size()) + 2; };
   const auto rowValue = [&](int64_t Row, int32_t Number) {
     return rows.Values[static_cast<size_t>(Row)][static_cast<size_t>(Number)];
   };
@@ -514,7 +505,7 @@ void TWekDataSetText::ReadLogFile() {
   } else {
     throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
   }
-  const int32_t n = al ? al->ValueCount() : rows.Numbers + 1;
+  const int32_t n = al ? al->ValueCount() : rowItems(abscRow) - 1;
   if (n < 2)
     throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.",
                                               al ? al->LineId() : abscId));
@@ -525,21 +516,24 @@ void TWekDataSetText::ReadLogFile() {
   if (e < s || abscId >= s) throw outOfRange();
 
   const auto colOf = [](int32_t Key, int32_t Items) { return Key > 0 ? Key - 1 : (Key < 0 ? Items + Key : 0); };
-  // What the checks give for a row depends on the columns alone, but for the date range.
-  const int32_t rowPc = colOf(lg.ColNo_Param, rowItems), rowVc = colOf(lg.ColNo_Values, rowItems);
-  const bool rowMismatch = rows.Numbers + 1 < n + 1;
-  const bool rowNoParam = rowPc != 0;
-  const bool rowNonNum = !(rowVc >= 2 && int64_t{rowVc} + n - 1 <= rowItems - 1);
+  // What the checks give for a row depends on its count of items alone, but for the date
+  // range: its date is column 0, its numbers columns 2 on.
   const bool ranged = IsValidAxisRange(lg.DateTimeRange);
-  const auto rowInRange = [&](int64_t Row) {
-    if (rowPc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
-    if (rowPc < 2 || rowPc >= rowItems) return false;
-    const double v = rowValue(Row, rowPc - 2);
+  const auto rowInRange = [&](int64_t Row, int32_t Pc, int32_t Items) {
+    if (Pc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
+    if (Pc < 2 || Pc >= Items) return false;
+    const double v = rowValue(Row, Pc - 2);
     return !std::isnan(v) && RangeContains(lg.DateTimeRange, v);
+  };
+  // Whether a valid row's curve is all its numbers.
+  const auto rowWhole = [&](int64_t Row) {
+    const int32_t items = rowItems(Row);
+    return colOf(lg.ColNo_Values, items) == 2 && items - 2 == n;
   };
   const auto rowHasNaN = [&](int64_t Row) { return std::binary_search(rows.NanRows.begin(), rows.NanRows.end(), Row); };
 
   int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
+  bool whole = true;  // every valid row's curve is all its numbers
   std::vector<int32_t> valid;
   valid.reserve(static_cast<size_t>(e - s + 1));
   for (int64_t k = s; k <= e; ++k) {
@@ -557,12 +551,14 @@ void TWekDataSetText::ReadLogFile() {
       if (l.HasInvalidValues()) ++zeroed;
     } else {
       const int64_t r = k - rowsAt;
-      if (rowMismatch) ++mismatch, ok = false;
-      if (rowNoParam) ++noParam, ok = false;
-      if (rowNonNum) ++nonNum, ok = false;
-      if (ranged && !rowInRange(r)) ++range, ok = false;
+      const int32_t items = rowItems(r), pc = colOf(lg.ColNo_Param, items), vc = colOf(lg.ColNo_Values, items);
+      if (items - 1 < n + 1) ++mismatch, ok = false;
+      if (pc != 0) ++noParam, ok = false;
+      if (!(vc >= 2 && int64_t{vc} + n - 1 <= items - 1)) ++nonNum, ok = false;
+      if (ranged && !rowInRange(r, pc, items)) ++range, ok = false;
       if (!ok) continue;
       if (rowHasNaN(r)) ++zeroed;
+      whole = whole && rowWhole(r);
     }
     ++read;
     valid.push_back(static_cast<int32_t>(k));
@@ -610,7 +606,7 @@ void TWekDataSetText::ReadLogFile() {
   // its numbers, the rows' arrays and dates become the set's own as they stand, and the rows'
   // curves are named by their dates.
   const size_t lead = static_cast<size_t>(std::lower_bound(valid.begin(), valid.end(), rowsAt) - valid.begin());
-  if (rowCount > 0 && rowVc == 2 && n == rows.Numbers &&
+  if (rowCount > 0 && whole &&
       valid.size() == lead + static_cast<size_t>(rowCount) && valid.back() == rowsAt + rowCount - 1) {
     std::vector<std::vector<double>> leadColumns(lead);
     TStringVector leadNames(lead);
@@ -651,11 +647,12 @@ void TWekDataSetText::ReadLogFile() {
     // A valid row has its date in column 0 and numbers in all value columns.
     const int64_t r = valid[j] - rowsAt;
     date = rows.Dates[static_cast<size_t>(r)];
-    if (rowVc == 2 && n == rows.Numbers) {
+    if (rowWhole(r)) {
       column = std::move(LogRows.Values[static_cast<size_t>(r)]);
     } else {
+      const int32_t vc = colOf(lg.ColNo_Values, rowItems(r));
       AssignZeros(column, static_cast<size_t>(n));
-      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, rowVc - 2 + v);
+      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, vc - 2 + v);
     }
     for (double& x : column)
       if (std::isnan(x)) x = 0.0;

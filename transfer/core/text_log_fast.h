@@ -13,9 +13,8 @@
 
 namespace kelo {
 
-// Consecutive lines at the end of a file's last block, each a date, a time and Numbers numbers.
+// Consecutive lines at the end of a file's last block, each a date, a time and numbers.
 struct TWekLogRows {
-  int32_t Numbers = 0;
   int32_t FirstLineId = 0;     // line number of the first row; the rows follow one another
   int32_t TailLines = 0;       // line objects of the block after the rows (blank lines)
   std::vector<double> Dates;  // date plus time of each row, joined as the tokeniser joins them

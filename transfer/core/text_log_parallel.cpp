@@ -264,8 +264,6 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
       TWekLogLineReader reader(Dates);
       std::vector<double> values;
       std::vector<std::pair<size_t, uint64_t>>& m = marks[K];
-      size_t previous = 0;
-      bool firstLine = true;
       while (c.Position() < b && c.Next(line)) {
         const size_t i = row - fromLine;
         if (i >= count) throw std::runtime_error("file changed");
@@ -276,9 +274,7 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
           Out.Dates[i] = d;
           if (std::any_of(values.begin(), values.end(), [](double v) { return v != v; })) nans[K].push_back(i);
         }
-        if (firstLine || values.size() != previous || Out.Values[i].empty()) m.emplace_back(i, std::min(c.Position(), s.R));
-        previous = Out.Values[i].size();
-        firstLine = false;
+        if (Out.Values[i].empty()) m.emplace_back(i, std::min(c.Position(), s.R));
         ++row;
       }
       if (row != s.FirstLine[K + 1]) throw std::runtime_error("file changed");

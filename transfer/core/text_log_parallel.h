@@ -22,9 +22,8 @@ struct TLogRunLines {
   // The numbers of each line that is a row (see TWekLogLineReader), empty for any other line.
   std::vector<std::vector<double>> Values;
   std::vector<double> Dates;  // date plus time of each row
-  // Lines where the reading may start over: lines that are no row, lines whose count of
-  // numbers differs from the line before, and the first line of each piece; with the file
-  // offset of the line after each. Ascending.
+  // The lines that are no row (where the reading starts over), with the file offset of the
+  // line after each. Ascending.
   std::vector<std::pair<size_t, uint64_t>> Marks;
   std::vector<size_t> NanLines;  // rows holding a NaN, ascending
   size_t Count() const { return Values.size(); }

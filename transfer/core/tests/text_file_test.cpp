@@ -216,6 +216,22 @@ std::string FixedLogLines(int N, int First = 0) {
   return t;
 }
 
+// Log lines of 1 to 6 numbers, the count changing from line to line.
+std::string VaryingLogLines(int N) {
+  std::string t;
+  char buf[160];
+  for (int i = 0; i < N; ++i) {
+    const int minutes = i * 7;
+    int n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d", 1 + minutes / 1440, minutes / 60 % 24,
+                          minutes % 60, i % 60);
+    for (int k = 0; k < 1 + (i * 7 + i / 5) % 6; ++k)
+      n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), k == 1 && i % 11 == 4 ? " nan" : " %.5g",
+                         (k + 1) * 0.37 * (i % 23));
+    t += std::string(buf, static_cast<size_t>(n)) + "\n";
+  }
+  return t;
+}
+
 // The same lines with tabs for blanks.
 std::string Tabbed(std::string Text) {
   std::replace(Text.begin(), Text.end(), ' ', '\t');
@@ -264,6 +280,15 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
       {"log, tab-separated and blank-separated lines mixed",
        "x x 1 2 3 4\n" + LogLines(100, 0) + Tabbed(LogLines(100, 0, 7, "\n", 100)) + LogLines(100, 0, 7, "\n", 200),
        true, kLogCtrl},
+      // rows of fewer numbers than the abscissa are left out, longer ones give their first
+      // (or, counted from the end, their last) numbers
+      {"log, rows of varying length", "x x 1 2 3 4\n" + VaryingLogLines(400), true, kLogCtrl},
+      {"log, rows of varying length, values counted from the end", "x x 1 2 3\n" + VaryingLogLines(400), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=-3\n"},
+      {"log, rows of varying length, abscissa row among them", "x x 1 2 3\n" + VaryingLogLines(400), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=30\nLog_RowNo_Start=31\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=3\nLog_DateTime_Range=45323.4,45324.2\n"},
       {"log, abscissa line among the rows", "x x 1 2 3 4\n" + LogLines(300, 0), true,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=40\nLog_RowNo_Start=60\n"
        "Log_ColNo_Param=1\nLog_ColNo_Values=4\n"},
