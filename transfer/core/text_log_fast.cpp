@@ -424,8 +424,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   }
   if (!read) try {
     const size_t rows = runLines - kTokenisedLogLines;
-    rowDates.reserve(rows);
-    rowValues.reserve(rows);
+    rowDates.reserve(rows + kLogLeadRoom);
+    rowValues.reserve(rows + kLogLeadRoom);
     // A line that is no row only moves the tokenised part behind it (it is no key: the
     // date settings stay). Rows may hold different counts of numbers.
     TWekLogLineReader reader(dates);

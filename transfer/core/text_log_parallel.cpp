@@ -60,6 +60,9 @@ struct TLogParallelReader::TState {
   std::vector<size_t> FirstLine;  // index of the first line of each piece; one more at the end
   size_t RunFirst = 0;            // index of the run's first line
   bool Found = false;             // the first pass found the run
+  // Each thread's buffer, kept from the first pass for the second: fresh memory costs more
+  // than reading.
+  std::vector<std::vector<char>> Buffers;
 
   // Exactly N bytes at Offset; a file cut short meanwhile raises.
   void Read(char* To, size_t N, uint64_t Offset) const { File->Read(To, N, Offset); }
@@ -133,7 +136,11 @@ TLogParallelReader::TLogParallelReader(const std::string& Path, uint64_t Size, c
     : S(std::make_unique<TState>()) {
   S->Size = Size;
   S->Threads = TextThreadCount(Options, Size);
+  // Left to itself, a file gets a thread per kLogBytesPerThread begun.
+  if (Options.Threads <= 0)
+    S->Threads = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(S->Threads), Size / kLogBytesPerThread + 1));
   S->PieceOption = Options.PieceBytes;
+  S->Buffers.resize(static_cast<size_t>(S->Threads));
   if (Size > 0 && S->Threads > 1) S->File = std::make_unique<TPreadFile>(Path);
 }
 
@@ -175,10 +182,9 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
     std::vector<size_t> lines(s.Pieces, 0);
     std::vector<int64_t> lastEnd(s.Pieces, -1);  // local index of that line, -1 for none
     std::vector<uint64_t> afterEnd(s.Pieces, 0);
-    std::vector<std::vector<char>> buffers(static_cast<size_t>(s.Threads));
     const auto scan = [&](size_t K, size_t W) {
       const uint64_t a = s.PieceBegin(K), b = s.PieceEnd(K);
-      TCursor c(s, s.R, buffers[W]);
+      TCursor c(s, s.R, s.Buffers[W]);
       std::string_view line;
       if (a > 0) {
         c.Seek(a - 1);
@@ -228,10 +234,8 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     const size_t count = total - fromLine;
     Out = TLogRunLines();
     if (count == 0) return false;
-    // Room for the curves of a few line objects before the rows (see ReadLogFile).
-    constexpr size_t kLeadRoom = 64;
-    Out.Values.reserve(count + kLeadRoom);
-    Out.Dates.reserve(count + kLeadRoom);
+    Out.Values.reserve(count + kLogLeadRoom);
+    Out.Dates.reserve(count + kLogLeadRoom);
     // The fresh pages of the two arrays are touched on all threads before the elements
     // are made in them on this one.
     const std::pair<void*, size_t> arrays[] = {{Out.Values.data(), count * sizeof(Out.Values[0])},
@@ -247,11 +251,10 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     Out.Dates.resize(count);
     std::vector<std::vector<std::pair<size_t, uint64_t>>> marks(s.Pieces);
     std::vector<std::vector<size_t>> nans(s.Pieces);
-    std::vector<std::vector<char>> buffers(static_cast<size_t>(s.Threads));
     const auto read = [&](size_t K, size_t W) {
       const uint64_t a = s.PieceBegin(K), b = s.PieceEnd(K);
       if (b <= From) return;
-      TCursor c(s, s.R, buffers[W]);
+      TCursor c(s, s.R, s.Buffers[W]);
       std::string_view line;
       size_t row = s.FirstLine[K];
       if (a <= From) {

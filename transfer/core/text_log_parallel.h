@@ -17,6 +17,13 @@
 
 namespace kelo {
 
+// Room kept at the front of the rows' arrays for the curves of the few line objects that come
+// before the rows, so that these go in without the arrays being made anew.
+inline constexpr size_t kLogLeadRoom = 64;
+
+// A log file's bytes per thread: below this, a thread costs more than it saves.
+inline constexpr uint64_t kLogBytesPerThread = uint64_t{1} << 20;
+
 // The lines of a run from a given line on, one entry per line.
 struct TLogRunLines {
   // The numbers of each line that is a row (see TWekLogLineReader), empty for any other line.
