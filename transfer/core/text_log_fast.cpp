@@ -253,7 +253,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     first.resize(static_cast<size_t>(In.gcount()));
     In.clear();
     In.seekg(0);
-    TStringVector head = SplitAtSemicolons(SplitTextLines(first));
+    // Each line gives one entry at least: the first ten lines are all that can count.
+    size_t cut = 0;
+    for (int k = 0; k < 10 && cut < first.size(); ++k) {
+      const void* nl = std::memchr(first.data() + cut, '\n', first.size() - cut);
+      cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - first.data()) + 1 : first.size();
+    }
+    TStringVector head = SplitAtSemicolons(SplitTextLines(std::string_view(first).substr(0, cut)));
     if (head.size() > 10) head.resize(10);
     TWekCtrlImport probe(ft_Text, -1, FParamsOnly, files);
     probe.SourceKind = sourceKind;
