@@ -432,6 +432,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     const size_t rows = runLines - kTokenisedLogLines;
     rowDates.reserve(rows + kLogLeadRoom);
     rowValues.reserve(rows + kLogLeadRoom);
+    AdviseHugePages(rowValues.data(), rowValues.capacity() * sizeof(rowValues[0]));
+    AdviseHugePages(rowDates.data(), rowDates.capacity() * sizeof(double));
     // A line that is no row only moves the tokenised part behind it (it is no key: the
     // date settings stay). Rows may hold different counts of numbers.
     TWekLogLineReader reader(dates);

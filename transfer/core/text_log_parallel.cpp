@@ -13,6 +13,7 @@
 
 #include "foundation/core/abort.h"
 #include "foundation/core/global.h"
+#include "transfer/core/large_array.h"
 #include "transfer/core/text_log_fast.h"
 #include "transfer/core/text_threads.h"
 
@@ -236,6 +237,8 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     if (count == 0) return false;
     Out.Values.reserve(count + kLogLeadRoom);
     Out.Dates.reserve(count + kLogLeadRoom);
+    AdviseHugePages(Out.Values.data(), Out.Values.capacity() * sizeof(Out.Values[0]));
+    AdviseHugePages(Out.Dates.data(), Out.Dates.capacity() * sizeof(double));
     // The fresh pages of the two arrays are touched on all threads before the elements
     // are made in them on this one.
     const std::pair<void*, size_t> arrays[] = {{Out.Values.data(), count * sizeof(Out.Values[0])},
