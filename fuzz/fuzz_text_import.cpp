@@ -45,10 +45,12 @@ bool Same(const Result& A, const Result& B) {
   for (size_t s = 0; s < A.Sets.size(); ++s) {
     const TWekDataSetText& a = *A.Sets[s];
     const TWekDataSetText& b = *B.Sets[s];
-    if (a.PointCount != b.PointCount || a.ColumnCount != b.ColumnCount || a.CurveNames != b.CurveNames ||
+    if (a.PointCount != b.PointCount || a.ColumnCount != b.ColumnCount ||
         a.Settings->Report != b.Settings->Report || a.ValueColumns.size() != b.ValueColumns.size() ||
         a.Abscissa.empty() != b.Abscissa.empty())
       return false;
+    for (int32_t k = 0; k <= a.ColumnCount; ++k)
+      if (a.CurveName(k) != b.CurveName(k)) return false;
     if (!a.Abscissa.empty() && !SameBits(a.Abscissa, b.Abscissa, a.PointCount)) return false;
     for (size_t k = 0; k < a.ValueColumns.size(); ++k)
       if (!SameBits(a.ValueColumns[k], b.ValueColumns[k], a.PointCount)) return false;

@@ -576,6 +576,7 @@ void TWekDataSetText::ReadColumns() {
     const size_t c0 = static_cast<size_t>(s0) + (sep ? 0u : 1u);
     if (!sep) Abscissa = std::move(FastColumns[static_cast<size_t>(s0)]);
     CurveNames.clear();
+    DatedCurveNames.clear();
     ValueColumns.clear();
     ValueColumns.resize(static_cast<size_t>(r));
     for (size_t c = 0; c < static_cast<size_t>(r); ++c) ValueColumns[c] = std::move(FastColumns[c0 + c]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -43,7 +44,8 @@ void ExpectSameSets(const std::vector<std::unique_ptr<TWekDataSetText>>& Full,
     EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
     ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
     for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
-    EXPECT_EQ(a.CurveNames, b.CurveNames);
+    // Names as a graph asks for them (the direct path makes those of dated rows on demand).
+    for (int32_t k = 0; k <= a.ColumnCount; ++k) EXPECT_EQ(a.CurveName(k), b.CurveName(k)) << k;
     EXPECT_EQ(a.Settings->Report, b.Settings->Report);
     EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
     EXPECT_TRUE(a.Settings->Data == b.Settings->Data);
@@ -214,6 +216,28 @@ std::string FixedLogLines(int N, int First = 0) {
   return t;
 }
 
+// Log lines of 1 to 6 numbers, the count changing from line to line.
+std::string VaryingLogLines(int N) {
+  std::string t;
+  char buf[160];
+  for (int i = 0; i < N; ++i) {
+    const int minutes = i * 7;
+    int n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d", 1 + minutes / 1440, minutes / 60 % 24,
+                          minutes % 60, i % 60);
+    for (int k = 0; k < 1 + (i * 7 + i / 5) % 6; ++k)
+      n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), k == 1 && i % 11 == 4 ? " nan" : " %.5g",
+                         (k + 1) * 0.37 * (i % 23));
+    t += std::string(buf, static_cast<size_t>(n)) + "\n";
+  }
+  return t;
+}
+
+// The same lines with tabs for blanks.
+std::string Tabbed(std::string Text) {
+  std::replace(Text.begin(), Text.end(), ' ', '\t');
+  return Text;
+}
+
 constexpr const char* kLogCtrl =
     "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
 
@@ -252,6 +276,19 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
                                                "01.02.2024 10:00:01 1 2 3\n" + LogLines(100, 3, 7, "\n", 100),
        true, "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
              "Log_ColNo_Values=3\n"},
+      {"log, tab-separated", "x\tx\t1\t2\t3\t4\n" + Tabbed(LogLines(300, 0, 7, "\r\n")), true, kLogCtrl},
+      {"log, tab-separated and blank-separated lines mixed",
+       "x x 1 2 3 4\n" + LogLines(100, 0) + Tabbed(LogLines(100, 0, 7, "\n", 100)) + LogLines(100, 0, 7, "\n", 200),
+       true, kLogCtrl},
+      // rows of fewer numbers than the abscissa are left out, longer ones give their first
+      // (or, counted from the end, their last) numbers
+      {"log, rows of varying length", "x x 1 2 3 4\n" + VaryingLogLines(400), true, kLogCtrl},
+      {"log, rows of varying length, values counted from the end", "x x 1 2 3\n" + VaryingLogLines(400), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=-3\n"},
+      {"log, rows of varying length, abscissa row among them", "x x 1 2 3\n" + VaryingLogLines(400), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=30\nLog_RowNo_Start=31\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=3\nLog_DateTime_Range=45323.4,45324.2\n"},
       {"log, abscissa line among the rows", "x x 1 2 3 4\n" + LogLines(300, 0), true,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=40\nLog_RowNo_Start=60\n"
        "Log_ColNo_Param=1\nLog_ColNo_Values=4\n"},
@@ -350,7 +387,16 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"01.02.2024 10:00:00", false},
         {"01.02.2024 10:00:00 10:00 1", false},
         {"01.02.2024 10:00:00 1,5 2", false},
-        {"01.02.2024\t10:00:00 1 2", false},
+        {"01.02.2024\t10:00:00 1 2", false},  // a tab field "10:00:00 1 2"
+        // tab fields that are the items blanks would give; blanks around them and tabs at the ends
+        {"01.02.2024\t10:00:00\t1\t2", true},
+        {"\t01.02.2024 \t 10:00:00\t1  \t-2e3\tnan\t", true},
+        {"\t01.02.2024 10:00:00 1 2 ", true},
+        {"01.02.2024\t10:00:00\t\t1", false},        // an empty field counts as a column
+        {"01.02.2024\t10:00:00\t \t1", false},
+        {"01.02.2024\t10:00:00\t1 2", false},         // one field "1 2"
+        {"01.02.2024 10:00:00\t1\t2", false},         // date and time in one field
+        {"01.02.2024\t10:00:00\t1\t//\t2", false},
         {"01.02.2024 10:00:00 1 2 // note", false},
         {"10:00:00 01.02.2024 1 2", false}}},
       {mdy,
@@ -373,11 +419,14 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
       EXPECT_EQ(ok, c.Row);
       if (!ok) continue;
       ASSERT_EQ(l.ValueCount(), static_cast<int32_t>(values.size()) + 1);
+      EXPECT_EQ(l.RawItemCount(), static_cast<int32_t>(values.size()) + 2);
       EXPECT_EQ(l.Value(0).Kind, ik_DateTime);
+      EXPECT_EQ(l.Value(0).Column, 0);
       EXPECT_EQ(std::memcmp(&l.Value(0).Value, &date, sizeof date), 0);
       for (size_t k = 0; k < values.size(); ++k) {
         const TWekNumValue& v = l.Value(static_cast<int32_t>(k + 1));
         EXPECT_EQ(v.Kind, ik_Number);
+        EXPECT_EQ(v.Column, static_cast<int32_t>(k + 2));
         EXPECT_EQ(v.Invalid, std::isnan(values[k]));
         if (!v.Invalid) {
           EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
