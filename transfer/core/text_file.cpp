@@ -42,7 +42,7 @@ constexpr std::array<bool, 256> kPlainChars = PlainChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
 
-// One item as the tokeniser reads it: the numeric head of the item, read with TryReadNumber.
+// One item as the tokeniser reads it (TryReadItemNumber).
 bool ReadPlainItem(std::string_view Item, double& Value) {
   // The common case in one call: a whole item that std::from_chars takes and that ends in a
   // digit is its own numeric head, and TryReadNumber reads it the same way.
@@ -65,8 +65,7 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
       }
     }
   }
-  const std::string_view head = NumericHead(Item);
-  return !head.empty() && TryReadNumber(head, Value);
+  return TryReadItemNumber(Item, Value);
 }
 
 // Powers of ten that doubles hold exactly.

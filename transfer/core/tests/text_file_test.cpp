@@ -84,6 +84,10 @@ TEST(TextFile, ColumnLayouts) {
       {"StartString_Absc=Absc\nEndString_Absc=AbscEnd\nStartString_Data=Data\nAbsc\n1 2\n3\nAbscEnd\nData\n10\n20\n30\n",
        {1, 2, 3},
        {{10, 20, 30}}},
+      // a file cut off in a number's exponent: that item is no number (not -7.9183221), as a
+      // text would be: the short line's column stays 0, a line beginning with it is no data
+      {"1 10\n2 20\n3 -7.9183221e-", {1, 2, 3}, {{10, 20, 0}}},
+      {"1 10\n2 20\n3e-", {1, 2}, {{10, 20}}},
       // unsorted with a nan point
       {"2 20\nnan 5\n1 10\n", {1, 2}, {{10, 20}}},
   };
@@ -512,12 +516,12 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
                                "Data_xScale=2\nData_vScale=3\nData_Phase_t=0.001\nData_Format=Real_Rms\n"
                                "Data_LevelType=Rms\nData_Domain=Other\nData_yShift=-1\n";
   struct Case {
-    const char* Name;
+    std::string Name;
     std::string Text;
     bool Fast;  // the direct path takes the file
     const char* Ctrl = nullptr;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"blanks", NumberLines(50, " ", false), true},
       {"tabs and decimal commas", NumberLines(50, "\t", true), true},
       {"commas between values", NumberLines(50, ", ", false), true},
@@ -580,10 +584,21 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
        true},
       {"blocks each with keys, pieces", changing + FixedLines(300) + impedance + FixedLines(700), true},
   };
+  // Numbers cut off in their exponent (a file cut short) are no numbers in either path: at the
+  // end of the file without a line end, and inside.
+  for (const char* cut : {"1e-", "1e+", "-", "1.5e", "1.5E+"}) {
+    cases.push_back({std::string("cut off at the end: ") + cut, FixedLines(40) + "1000 " + cut, false});
+    cases.push_back({std::string("cut off at the end, abscissa: ") + cut, FixedLines(40) + cut, false});
+    cases.push_back({std::string("cut off inside: ") + cut,
+                     FixedLines(30) + "1000 " + cut + "\n" + cut + " 5\n" + FixedLines(30, "\r\n"), true});
+  }
+  cases.push_back({"cut off at the end, decimal commas", "a\tb\tc\n" + NumberLines(40, "\t", true) + "9\t1,5e-", false});
+  cases.push_back({"cut off inside, decimal commas",
+                   "a\tb\tc\n" + NumberLines(20, "\t", true) + "9\t1,5e-\t2\n" + NumberLines(40, "\t", true), true});
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases) + ".txt")).string();
+    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases.data()) + ".txt")).string();
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = c.Ctrl ? TWekImportCtrlFiles::CreateDesktop(c.Ctrl) : nullptr;
     const Loaded full = LoadFile(path, false, files.get());
