@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "curvedata/model/curve.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "transfer/core/export_main.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -543,11 +545,11 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
                                     NumberLines(30, " ", false, "\n"),
        true},
-      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", false},
+      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", true},
       {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
       {"trailing blank line", NumberLines(50, " ", false) + "\n", true},
       {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
-      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", false},
+      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", true},
       {"few lines", NumberLines(8, " ", false), false},
       {"date log", log, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
@@ -578,7 +580,7 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"data key after a run too short to read directly", NumberLines(60, " ", false) + "Data_Format=Complex\n" +
                                                               NumberLines(5, " ", false),
        false},
-      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", false},
+      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", true},
       {"blocks each with keys", levelPhase + NumberLines(30, " ", false) + "\n" + complex +
                                     NumberLines(40, " ", false) + impedance + NumberLines(50, " ", false, "\r\n"),
        true},
@@ -587,12 +589,12 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
   // Numbers cut off in their exponent (a file cut short) are no numbers in either path: at the
   // end of the file without a line end, and inside.
   for (const char* cut : {"1e-", "1e+", "-", "1.5e", "1.5E+"}) {
-    cases.push_back({std::string("cut off at the end: ") + cut, FixedLines(40) + "1000 " + cut, false});
-    cases.push_back({std::string("cut off at the end, abscissa: ") + cut, FixedLines(40) + cut, false});
+    cases.push_back({std::string("cut off at the end: ") + cut, FixedLines(40) + "1000 " + cut, true});
+    cases.push_back({std::string("cut off at the end, abscissa: ") + cut, FixedLines(40) + cut, true});
     cases.push_back({std::string("cut off inside: ") + cut,
                      FixedLines(30) + "1000 " + cut + "\n" + cut + " 5\n" + FixedLines(30, "\r\n"), true});
   }
-  cases.push_back({"cut off at the end, decimal commas", "a\tb\tc\n" + NumberLines(40, "\t", true) + "9\t1,5e-", false});
+  cases.push_back({"cut off at the end, decimal commas", "a\tb\tc\n" + NumberLines(40, "\t", true) + "9\t1,5e-", true});
   cases.push_back({"cut off inside, decimal commas",
                    "a\tb\tc\n" + NumberLines(20, "\t", true) + "9\t1,5e-\t2\n" + NumberLines(40, "\t", true), true});
   const auto dir = std::filesystem::temp_directory_path();
@@ -616,6 +618,109 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       ExpectSameSets(full.Sets, fast.Sets);
     }
   }
+}
+
+struct ExportClip : TExportClipboard {
+  void SetStreamData(const TWekBytes&) override {}
+  void SetText(const std::string& T) override { Text = T; }
+  std::string Text;
+};
+
+std::unique_ptr<TCurveDataBase> ExportCurve(int N, bool Complex, TDataKindRec Kind, int32_t YUnit, double Step) {
+  auto c = std::make_unique<TCurveDataBase>(N, Complex);
+  for (int i = 0; i < N; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / (N - 1.0));
+    c->AddPoint(f, 1.0 + 0.5 * std::sin(i * Step), Complex ? 0.25 * std::cos(i * Step * 1.7) : 0.0);
+  }
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(Kind, Kind.Domain == dom_Time ? ut_Time : ut_Frequency, YUnit);
+  return c;
+}
+
+// Files as the program's own text export writes them (key heads, block markers, CR LF), in
+// each text format and marker variant, and the same cut off or changed after writing: read
+// directly, they give what the tokeniser gives.
+TEST(TextFile, OwnTextExportsReadDirectlyEqualTheTokenisedPath) {
+  ResetExportPreferences();
+  const auto level = ExportCurve(400, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.3);
+  const auto impedance = ExportCurve(300, true, {dom_Frequency, dbl_Impedance20, 1.0}, ut_Resistance, 0.1);
+  const auto real = ExportCurve(350, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.05);
+  const TExportCurveData sl(*level, "Level"), si(*impedance, "Impedance"), sr(*real, "Real");
+  struct Export {
+    std::string Name;
+    std::vector<const TExportSource*> Sources;
+    int32_t Format = ef_Text, Bode = bt_Complex;
+    bool Single = false, Matrix = false, SepAbscissa = false;
+    std::string Start, End;  // other data markers than the format's own
+  };
+  const Export exports[] = {
+      {"level and phase", {&sl}, ef_Text, bt_LeveldB_Phase},
+      {"complex", {&sl}, ef_Text, bt_Complex},
+      {"impedance", {&si}, ef_Text, bt_Ampl_Phase},
+      {"real", {&sr}, ef_Text, bt_Real},
+      {"several curves in one file", {&sl, &si, &sr}, ef_Text, bt_Complex, true},
+      {"matrix of curves", {&sl, &sl}, ef_Text, bt_Complex, true, true},
+      {"separate abscissa", {&si}, ef_Text, bt_Complex, false, false, true},
+      {"own markers", {&sl}, ef_Text, bt_LeveldB_Phase, false, false, false, "Begin_Values", "End_Values"},
+      {"script", {&sl}, ef_MatLab, bt_Complex},
+      {"script, several curves with prefixes", {&sl, &sr}, ef_MatLab, bt_Complex, true},
+      {"plain", {&si}, ef_Plain, bt_Ampl_Phase},
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / ("kelo_own_export_" + std::to_string(::getpid()) + ".txt")).string();
+  for (const Export& x : exports) {
+    SCOPED_TRACE(x.Name);
+    ResetExportPreferences();
+    ExportPrefs().MatLab_HasDatasetDesc = x.Sources.size() > 1;
+    ExportPrefs().MatLab_DatasetDesc = "set";
+    if (!x.Start.empty()) {
+      ExportPrefs().DataStartStr[static_cast<size_t>(x.Format)] = x.Start;
+      ExportPrefs().DataEndStr[static_cast<size_t>(x.Format)] = x.End;
+    }
+    const std::string end = ExportPrefs().DataEndStr[static_cast<size_t>(x.Format)];
+    const std::string start = ExportPrefs().DataStartStr[static_cast<size_t>(x.Format)];
+    TExportGraphInfo graph;
+    TExport_Main e(graph, false);
+    e.Settings.Format = x.Format;
+    e.Settings.DataBodeType = x.Bode;
+    e.Settings.SingleFile = x.Single;
+    e.Settings.TryMatrix = x.Matrix;
+    e.Settings.Absc_Separat = x.SepAbscissa;
+    e.Setup(x.Sources);
+    ExportClip clip;
+    e.Copy(&clip);
+    const std::string text = clip.Text;
+    ASSERT_GT(text.size(), 10000u);
+    // The last number of the file, in its exponent, and the end of its line.
+    const size_t exponent = std::max(text.rfind("E+"), text.rfind("E-") == std::string::npos ? 0 : text.rfind("E-"));
+    const size_t lineEnd = text.find("\r\n", exponent);
+    ASSERT_NE(lineEnd, std::string::npos);
+    const size_t inside = text.rfind("\r\n", exponent - 40 * 30) + 2;  // a line start some 40 lines before
+    const std::string endLine = (end.empty() ? "Data_End" : end) + "\r\n";
+    const std::pair<std::string, std::string> files[] = {
+        {"as written", text},
+        {"text after the data", text + "Measured again later\r\n1 2 x\r\n\r\n"},
+        {"data end missing (cut off after a line)", text.substr(0, lineEnd + 2)},
+        {"cut off in a number", text.substr(0, exponent + 2)},
+        {"end marker inside the numbers", text.substr(0, inside) + endLine + text.substr(inside)},
+        {"start marker inside the numbers",
+         text.substr(0, inside) + (start.empty() ? "Data" : start) + "\r\n" + text.substr(inside)},
+    };
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(name);
+      std::ofstream(path, std::ios::binary) << file;
+      const Loaded full = LoadFile(path, false, nullptr);
+      for (const size_t piece : {size_t{0}, size_t{4099}}) {
+        SCOPED_TRACE(piece > 0 ? "three threads" : "one thread");
+        const Loaded fast = LoadFile(path, true, nullptr, piece);
+        EXPECT_TRUE(fast.Fast);
+        EXPECT_EQ(fast.Error, full.Error);
+        ExpectSameSets(full.Sets, fast.Sets);
+      }
+    }
+  }
+  std::filesystem::remove(path);
+  ResetExportPreferences();
 }
 
 TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
