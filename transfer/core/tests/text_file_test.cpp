@@ -461,7 +461,10 @@ std::string NumberForms(int N, bool Comma, bool Odd, int First = 1) {
   static const char* const plain[] = {
       "9007199254740992", "9007199254740993", "900719925474099.2", "900719925474099.3", "0.000000000000000001",
       "0.1234567890123456789", "1234567890123456789", "12345678901234567890", "-0", "-0.0", "0.1", "-2.675",
-      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004"};
+      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004",
+      // exponents at the borders of the quick reading (10^22, four digits, 2^53)
+      "1E+22", "9007199254740992E-22", "9007199254740993e-5", "1.5E+0002", "1e00005", "4.9e-23",
+      "123456789012345678E+5", "-0E+000", "1.7976931348623157E+308", "2.2250738585072014E-308", "5e-324"};
   static const char* const odd[] = {"1,5e3", "-,5", "1,", "1,5,3", ",5", "+1.5", "1.5.3", "--1", "1-2", "1e", "-"};
   static const char* const bare[] = {"5.", ".5", "-.25"};  // a mark without digits on one side
   std::vector<std::string> forms(std::begin(plain), std::end(plain));
@@ -651,7 +654,7 @@ TEST(TextFile, OwnTextExportsReadDirectlyEqualTheTokenisedPath) {
     std::vector<const TExportSource*> Sources;
     int32_t Format = ef_Text, Bode = bt_Complex;
     bool Single = false, Matrix = false, SepAbscissa = false;
-    std::string Start, End;  // other data markers than the format's own
+    std::string Start = {}, End = {};  // other data markers than the format's own
   };
   const Export exports[] = {
       {"level and phase", {&sl}, ef_Text, bt_LeveldB_Phase},
