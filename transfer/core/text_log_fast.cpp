@@ -52,11 +52,10 @@ bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
 bool IsNanOrInfText(std::string_view S) { return EqualText(S, "nan") || EqualText(S, "inf"); }
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
-  const std::string_view head = NumericHead(Item);
-  return (!head.empty() && TryReadNumber(head, v)) || IsNanOrInfText(Item);
+  return TryReadItemNumber(Item, v) || IsNanOrInfText(Item);
 }
 
-// An item as the tokeniser reads a number: its numeric head through TryReadNumber. An item
+// An item as the tokeniser reads a number (TryReadItemNumber). An item
 // that does not begin with '+', ends in a digit and that std::from_chars takes whole is its
 // own numeric head, and TryReadNumber reads it with that same call.
 bool ReadNumberItem(std::string_view Item, double& Value) {
@@ -65,8 +64,7 @@ bool ReadNumberItem(std::string_view Item, double& Value) {
     const auto r = std::from_chars(Item.data(), e, Value);
     if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
   }
-  const std::string_view head = NumericHead(Item);
-  return !head.empty() && TryReadNumber(head, Value);
+  return TryReadItemNumber(Item, Value);
 }
 
 // The piece of a file read at a time: small, so that the buffer stays in cache, and so

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "curvedata/model/curve.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "transfer/core/export_main.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -86,6 +88,10 @@ TEST(TextFile, ColumnLayouts) {
       {"StartString_Absc=Absc\nEndString_Absc=AbscEnd\nStartString_Data=Data\nAbsc\n1 2\n3\nAbscEnd\nData\n10\n20\n30\n",
        {1, 2, 3},
        {{10, 20, 30}}},
+      // a file cut off in a number's exponent: that item is no number (not -7.9183221), as a
+      // text would be: the short line's column stays 0, a line beginning with it is no data
+      {"1 10\n2 20\n3 -7.9183221e-", {1, 2, 3}, {{10, 20, 0}}},
+      {"1 10\n2 20\n3e-", {1, 2}, {{10, 20}}},
       // unsorted with a nan point
       {"2 20\nnan 5\n1 10\n", {1, 2}, {{10, 20}}},
   };
@@ -504,7 +510,10 @@ std::string NumberForms(int N, bool Comma, bool Odd, int First = 1) {
   static const char* const plain[] = {
       "9007199254740992", "9007199254740993", "900719925474099.2", "900719925474099.3", "0.000000000000000001",
       "0.1234567890123456789", "1234567890123456789", "12345678901234567890", "-0", "-0.0", "0.1", "-2.675",
-      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004"};
+      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004",
+      // exponents at the borders of the quick reading (10^22, four digits, 2^53)
+      "1E+22", "9007199254740992E-22", "9007199254740993e-5", "1.5E+0002", "1e00005", "4.9e-23",
+      "123456789012345678E+5", "-0E+000", "1.7976931348623157E+308", "2.2250738585072014E-308", "5e-324"};
   static const char* const odd[] = {"1,5e3", "-,5", "1,", "1,5,3", ",5", "+1.5", "1.5.3", "--1", "1-2", "1e", "-"};
   static const char* const bare[] = {"5.", ".5", "-.25"};  // a mark without digits on one side
   std::vector<std::string> forms(std::begin(plain), std::end(plain));
@@ -561,12 +570,12 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
                                "Data_xScale=2\nData_vScale=3\nData_Phase_t=0.001\nData_Format=Real_Rms\n"
                                "Data_LevelType=Rms\nData_Domain=Other\nData_yShift=-1\n";
   struct Case {
-    const char* Name;
+    std::string Name;
     std::string Text;
     bool Fast;  // the direct path takes the file
     const char* Ctrl = nullptr;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"blanks", NumberLines(50, " ", false), true},
       {"tabs and decimal commas", NumberLines(50, "\t", true), true},
       {"commas between values", NumberLines(50, ", ", false), true},
@@ -588,11 +597,11 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
                                     NumberLines(30, " ", false, "\n"),
        true},
-      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", false},
+      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", true},
       {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
       {"trailing blank line", NumberLines(50, " ", false) + "\n", true},
       {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
-      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", false},
+      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", true},
       {"few lines", NumberLines(8, " ", false), false},
       {"date log", log, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
@@ -623,16 +632,27 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"data key after a run too short to read directly", NumberLines(60, " ", false) + "Data_Format=Complex\n" +
                                                               NumberLines(5, " ", false),
        false},
-      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", false},
+      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", true},
       {"blocks each with keys", levelPhase + NumberLines(30, " ", false) + "\n" + complex +
                                     NumberLines(40, " ", false) + impedance + NumberLines(50, " ", false, "\r\n"),
        true},
       {"blocks each with keys, pieces", changing + FixedLines(300) + impedance + FixedLines(700), true},
   };
+  // Numbers cut off in their exponent (a file cut short) are no numbers in either path: at the
+  // end of the file without a line end, and inside.
+  for (const char* cut : {"1e-", "1e+", "-", "1.5e", "1.5E+"}) {
+    cases.push_back({std::string("cut off at the end: ") + cut, FixedLines(40) + "1000 " + cut, true});
+    cases.push_back({std::string("cut off at the end, abscissa: ") + cut, FixedLines(40) + cut, true});
+    cases.push_back({std::string("cut off inside: ") + cut,
+                     FixedLines(30) + "1000 " + cut + "\n" + cut + " 5\n" + FixedLines(30, "\r\n"), true});
+  }
+  cases.push_back({"cut off at the end, decimal commas", "a\tb\tc\n" + NumberLines(40, "\t", true) + "9\t1,5e-", true});
+  cases.push_back({"cut off inside, decimal commas",
+                   "a\tb\tc\n" + NumberLines(20, "\t", true) + "9\t1,5e-\t2\n" + NumberLines(40, "\t", true), true});
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases) + ".txt")).string();
+    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases.data()) + ".txt")).string();
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = c.Ctrl ? TWekImportCtrlFiles::CreateDesktop(c.Ctrl) : nullptr;
     const Loaded full = LoadFile(path, false, files.get());
@@ -650,6 +670,109 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       ExpectSameSets(full.Sets, fast.Sets);
     }
   }
+}
+
+struct ExportClip : TExportClipboard {
+  void SetStreamData(const TWekBytes&) override {}
+  void SetText(const std::string& T) override { Text = T; }
+  std::string Text;
+};
+
+std::unique_ptr<TCurveDataBase> ExportCurve(int N, bool Complex, TDataKindRec Kind, int32_t YUnit, double Step) {
+  auto c = std::make_unique<TCurveDataBase>(N, Complex);
+  for (int i = 0; i < N; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / (N - 1.0));
+    c->AddPoint(f, 1.0 + 0.5 * std::sin(i * Step), Complex ? 0.25 * std::cos(i * Step * 1.7) : 0.0);
+  }
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(Kind, Kind.Domain == dom_Time ? ut_Time : ut_Frequency, YUnit);
+  return c;
+}
+
+// Files as the program's own text export writes them (key heads, block markers, CR LF), in
+// each text format and marker variant, and the same cut off or changed after writing: read
+// directly, they give what the tokeniser gives.
+TEST(TextFile, OwnTextExportsReadDirectlyEqualTheTokenisedPath) {
+  ResetExportPreferences();
+  const auto level = ExportCurve(400, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.3);
+  const auto impedance = ExportCurve(300, true, {dom_Frequency, dbl_Impedance20, 1.0}, ut_Resistance, 0.1);
+  const auto real = ExportCurve(350, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.05);
+  const TExportCurveData sl(*level, "Level"), si(*impedance, "Impedance"), sr(*real, "Real");
+  struct Export {
+    std::string Name;
+    std::vector<const TExportSource*> Sources;
+    int32_t Format = ef_Text, Bode = bt_Complex;
+    bool Single = false, Matrix = false, SepAbscissa = false;
+    std::string Start = {}, End = {};  // other data markers than the format's own
+  };
+  const Export exports[] = {
+      {"level and phase", {&sl}, ef_Text, bt_LeveldB_Phase},
+      {"complex", {&sl}, ef_Text, bt_Complex},
+      {"impedance", {&si}, ef_Text, bt_Ampl_Phase},
+      {"real", {&sr}, ef_Text, bt_Real},
+      {"several curves in one file", {&sl, &si, &sr}, ef_Text, bt_Complex, true},
+      {"matrix of curves", {&sl, &sl}, ef_Text, bt_Complex, true, true},
+      {"separate abscissa", {&si}, ef_Text, bt_Complex, false, false, true},
+      {"own markers", {&sl}, ef_Text, bt_LeveldB_Phase, false, false, false, "Begin_Values", "End_Values"},
+      {"script", {&sl}, ef_MatLab, bt_Complex},
+      {"script, several curves with prefixes", {&sl, &sr}, ef_MatLab, bt_Complex, true},
+      {"plain", {&si}, ef_Plain, bt_Ampl_Phase},
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / ("kelo_own_export_" + std::to_string(::getpid()) + ".txt")).string();
+  for (const Export& x : exports) {
+    SCOPED_TRACE(x.Name);
+    ResetExportPreferences();
+    ExportPrefs().MatLab_HasDatasetDesc = x.Sources.size() > 1;
+    ExportPrefs().MatLab_DatasetDesc = "set";
+    if (!x.Start.empty()) {
+      ExportPrefs().DataStartStr[static_cast<size_t>(x.Format)] = x.Start;
+      ExportPrefs().DataEndStr[static_cast<size_t>(x.Format)] = x.End;
+    }
+    const std::string end = ExportPrefs().DataEndStr[static_cast<size_t>(x.Format)];
+    const std::string start = ExportPrefs().DataStartStr[static_cast<size_t>(x.Format)];
+    TExportGraphInfo graph;
+    TExport_Main e(graph, false);
+    e.Settings.Format = x.Format;
+    e.Settings.DataBodeType = x.Bode;
+    e.Settings.SingleFile = x.Single;
+    e.Settings.TryMatrix = x.Matrix;
+    e.Settings.Absc_Separat = x.SepAbscissa;
+    e.Setup(x.Sources);
+    ExportClip clip;
+    e.Copy(&clip);
+    const std::string text = clip.Text;
+    ASSERT_GT(text.size(), 10000u);
+    // The last number of the file, in its exponent, and the end of its line.
+    const size_t exponent = std::max(text.rfind("E+"), text.rfind("E-") == std::string::npos ? 0 : text.rfind("E-"));
+    const size_t lineEnd = text.find("\r\n", exponent);
+    ASSERT_NE(lineEnd, std::string::npos);
+    const size_t inside = text.rfind("\r\n", exponent - 40 * 30) + 2;  // a line start some 40 lines before
+    const std::string endLine = (end.empty() ? "Data_End" : end) + "\r\n";
+    const std::pair<std::string, std::string> files[] = {
+        {"as written", text},
+        {"text after the data", text + "Measured again later\r\n1 2 x\r\n\r\n"},
+        {"data end missing (cut off after a line)", text.substr(0, lineEnd + 2)},
+        {"cut off in a number", text.substr(0, exponent + 2)},
+        {"end marker inside the numbers", text.substr(0, inside) + endLine + text.substr(inside)},
+        {"start marker inside the numbers",
+         text.substr(0, inside) + (start.empty() ? "Data" : start) + "\r\n" + text.substr(inside)},
+    };
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(name);
+      std::ofstream(path, std::ios::binary) << file;
+      const Loaded full = LoadFile(path, false, nullptr);
+      for (const size_t piece : {size_t{0}, size_t{4099}}) {
+        SCOPED_TRACE(piece > 0 ? "three threads" : "one thread");
+        const Loaded fast = LoadFile(path, true, nullptr, piece);
+        EXPECT_TRUE(fast.Fast);
+        EXPECT_EQ(fast.Error, full.Error);
+        ExpectSameSets(full.Sets, fast.Sets);
+      }
+    }
+  }
+  std::filesystem::remove(path);
+  ResetExportPreferences();
 }
 
 TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
