@@ -8,6 +8,7 @@
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -27,32 +28,10 @@ std::vector<std::unique_ptr<TWekDataSetText>> ImportWith(const std::string& Ctrl
   return Import(Text, nullptr, files.get());
 }
 
-bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
-  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
-}
-
 // The data sets of a file read the fast way against those of the tokenised way: equal to the bit.
 void ExpectSameSets(const std::vector<std::unique_ptr<TWekDataSetText>>& Full,
                     const std::vector<std::unique_ptr<TWekDataSetText>>& Fast) {
-  ASSERT_EQ(Fast.size(), Full.size());
-  for (size_t s = 0; s < Full.size(); ++s) {
-    const TWekDataSetText& a = *Full[s];
-    const TWekDataSetText& b = *Fast[s];
-    EXPECT_EQ(a.PointCount, b.PointCount);
-    EXPECT_EQ(a.ColumnCount, b.ColumnCount);
-    EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
-    ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
-    for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
-    EXPECT_EQ(a.CurveNames, b.CurveNames);
-    EXPECT_EQ(a.Settings->Report, b.Settings->Report);
-    EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
-    EXPECT_TRUE(a.Settings->Data == b.Settings->Data);
-    EXPECT_TRUE(a.Settings->DataScaling == b.Settings->DataScaling);
-    EXPECT_TRUE(a.Settings->CurveScaling == b.Settings->CurveScaling);
-    ASSERT_EQ(a.Settings->Params->Values.size(), b.Settings->Params->Values.size());
-    for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
-      EXPECT_TRUE(SameBits(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
-  }
+  EXPECT_EQ(same_sets::SetsDifference(Full, Fast), "");
 }
 
 std::string ErrorOf(const std::string& Text, const std::string& Ctrl = "") {

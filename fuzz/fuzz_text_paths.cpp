@@ -1,0 +1,86 @@
+// The ways of reading a text file must agree on any input: line by line through the
+// tokeniser (the reference), with plain number lines and log rows read directly on one
+// thread, and the same on three threads in pieces of a few bytes, so that piece borders
+// fall anywhere in lines, line ends and numbers. The input is an optional import control
+// file (for log settings), a zero byte, and the text; without a zero byte all is text.
+// Any difference in values, names, settings, report, parameters or error aborts.
+// Seeds: fuzz/seedgen/make_text_seeds.cpp.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/core/errors.h"
+#include "fuzz/fuzz_tempfile.h"
+#include "transfer/core/tests/same_text_sets.h"
+#include "transfer/core/text_file.h"
+
+using namespace kelo;
+
+namespace {
+
+struct Result {
+  std::string Error;
+  std::vector<std::unique_ptr<TWekDataSetText>> Sets;
+};
+
+// Pieces > 0: three threads, pieces of that many bytes, FirstRows rows allocated at first.
+Result Load(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Pieces = 0,
+            size_t FirstRows = 0) {
+  Result r;
+  try {
+    TWekTextFile f(Files, false);
+    f.FastNumberLines = Direct;
+    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows};
+    f.LoadFromFile(Path);
+    r.Sets = ReadTextDataSets(f);
+  } catch (const Exception& e) {
+    r.Error = e.Message;
+  } catch (const std::exception& e) {
+    r.Error = std::string("std: ") + e.what();
+  }
+  return r;
+}
+
+void Check(const Result& Full, const Result& Fast, const char* Mode) {
+  std::string d;
+  if (Full.Error != Fast.Error)
+    d = "error \"" + Full.Error + "\" against \"" + Fast.Error + "\"";
+  else
+    d = same_sets::SetsDifference(Full.Sets, Fast.Sets);
+  if (d.empty()) return;
+  std::fprintf(stderr, "text read directly (%s) differs from the tokenised reading: %s\n", Mode, d.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 32768) return 0;
+  const std::string all(reinterpret_cast<const char*>(data), size);
+  const size_t zero = all.find('\0');
+  const std::string text = zero == std::string::npos ? all : all.substr(zero + 1);
+  std::unique_ptr<TWekImportCtrlFiles> files;
+  if (zero != std::string::npos) {
+    try {
+      files = TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\n" + all.substr(0, zero));
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  const std::string& path =
+      fuzz::WriteTempFile("text_paths", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const Result full = Load(path, files.get(), false);
+  Check(full, Load(path, files.get(), true), "one thread");
+  // Piece sizes and first allocations vary with the input: small pieces put borders
+  // everywhere, a first allocation of one row makes the threads grow their columns.
+  uint32_t h = 2166136261u;
+  for (const uint8_t c : all) h = (h ^ c) * 16777619u;
+  const size_t pieces = 1 + h % 41;
+  const size_t firstRows = (h >> 8) % 3 == 0 ? 0 : 1 + (h >> 10) % 37;
+  Check(full, Load(path, files.get(), true, pieces, firstRows), "three threads");
+  return 0;
+}
