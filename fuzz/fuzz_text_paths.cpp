@@ -62,7 +62,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 32768) return 0;
   const std::string all(reinterpret_cast<const char*>(data), size);
   const size_t zero = all.find('\0');
-  const std::string text = zero == std::string::npos ? all : all.substr(zero + 1);
+  std::string text = zero == std::string::npos ? all : all.substr(zero + 1);
+  uint32_t h = 2166136261u;
+  for (const uint8_t c : all) h = (h ^ c) * 16777619u;
+  // For half the inputs each line stands 11 times: any line the direct reader takes then
+  // makes a run long enough to be read directly, odd lines too.
+  if (h & 1) {
+    std::string lines;
+    for (size_t a = 0; a < text.size();) {
+      const size_t lf = text.find('\n', a);
+      const size_t b = lf == std::string::npos ? text.size() : lf + 1;
+      for (int k = 0; k < 11; ++k) {
+        lines.append(text, a, b - a);
+        if (lf == std::string::npos && k < 10) lines += '\n';  // a last line without its end
+      }
+      a = b;
+    }
+    text = std::move(lines);
+  }
   std::unique_ptr<TWekImportCtrlFiles> files;
   if (zero != std::string::npos) {
     try {
@@ -77,8 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(full, Load(path, files.get(), true), "one thread");
   // Piece sizes and first allocations vary with the input: small pieces put borders
   // everywhere, a first allocation of one row makes the threads grow their columns.
-  uint32_t h = 2166136261u;
-  for (const uint8_t c : all) h = (h ^ c) * 16777619u;
   const size_t pieces = 1 + h % 41;
   const size_t firstRows = (h >> 8) % 3 == 0 ? 0 : 1 + (h >> 10) % 37;
   Check(full, Load(path, files.get(), true, pieces, firstRows), "three threads");
