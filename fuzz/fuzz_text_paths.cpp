@@ -28,13 +28,15 @@ struct Result {
 };
 
 // Pieces > 0: three threads, pieces of that many bytes, FirstRows rows allocated at first.
-Result Load(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Pieces = 0,
-            size_t FirstRows = 0) {
+// Scan: bytes read at a time on one thread (0: as in use).
+Result Load(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Scan = 0,
+            size_t Pieces = 0, size_t FirstRows = 0) {
   Result r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Direct;
-    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows};
+    f.Parallel.ScanBytes = Scan;
+    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows, Scan};
     f.LoadFromFile(Path);
     r.Sets = ReadTextDataSets(f);
   } catch (const Exception& e) {
@@ -91,11 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path =
       fuzz::WriteTempFile("text_paths", reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const Result full = Load(path, files.get(), false);
-  Check(full, Load(path, files.get(), true), "one thread");
-  // Piece sizes and first allocations vary with the input: small pieces put borders
-  // everywhere, a first allocation of one row makes the threads grow their columns.
-  const size_t pieces = 1 + h % 41;
+  // Sizes vary with the input: small pieces and reads put borders everywhere, a first
+  // allocation of one row makes the threads grow their columns.
+  const size_t scan = (h >> 16) % 4 == 0 ? 0 : 1 + (h >> 18) % 61;
+  Check(full, Load(path, files.get(), true, scan), "one thread");
+  const size_t pieces = 1 + (h >> 1) % 41;
   const size_t firstRows = (h >> 8) % 3 == 0 ? 0 : 1 + (h >> 10) % 37;
-  Check(full, Load(path, files.get(), true, pieces, firstRows), "three threads");
+  Check(full, Load(path, files.get(), true, scan, pieces, firstRows), "three threads");
   return 0;
 }

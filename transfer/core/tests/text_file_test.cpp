@@ -267,12 +267,15 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::string Error;
     bool Direct = false;
   };
-  // Pieces > 0: on three threads in pieces of that many bytes.
-  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
+  // Pieces > 0: on three threads in pieces of that many bytes. Scan > 0: one thread reads that
+  // many bytes at a time.
+  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0,
+                       size_t Scan = 0) {
     Result r;
     try {
       TWekTextFile f(Files, false);
       f.FastNumberLines = Direct;
+      f.Parallel.ScanBytes = Scan;
       if (Pieces > 0) f.Parallel = {0, 3, Pieces};
       f.LoadFromFile(Path);
       r.Direct = f.LogRows.Count() > 0;
@@ -291,6 +294,7 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     const Result full = load(path, false, files.get());
     std::vector<std::pair<std::string, Result>> direct;
     direct.emplace_back("one thread", load(path, true, files.get()));
+    direct.emplace_back("one thread, reads of 7 bytes", load(path, true, files.get(), 0, 7));
     // On three threads: pieces of one byte (every border), of one line, and larger.
     for (const size_t piece : {size_t{1}, size_t{34}, size_t{4099}})
       if (piece > 1 || c.Text.size() < 100000)
@@ -401,11 +405,14 @@ struct Loaded {
 };
 
 // Pieces > 0: number lines are looked for on three threads in pieces of that many bytes.
-Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
+// Scan > 0: one thread reads that many bytes at a time.
+Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0,
+                size_t Scan = 0) {
   Loaded r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Fast;
+    f.Parallel.ScanBytes = Scan;
     if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
     r.Fast = f.FastWidth > 0;
@@ -568,6 +575,7 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
     const Loaded full = LoadFile(path, false, files.get());
     std::vector<std::pair<std::string, Loaded>> direct;
     direct.emplace_back("one thread", LoadFile(path, true, files.get()));
+    direct.emplace_back("one thread, reads of 7 bytes", LoadFile(path, true, files.get(), 0, 7));
     // On several threads: pieces of one byte (many without a line), of one line, and larger.
     for (const size_t piece : {size_t{1}, size_t{18}, size_t{4099}})
       if (piece > 1 || c.Text.size() < 100000)
