@@ -167,6 +167,8 @@ namespace {
 std::string writeSettings(TMainFiler& F) {
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
+    // One change as a whole: another copy saves before or after it, not in between.
+    TIniFileLock lock(*ini);
     ini->WriteString("Program", "InitialDir", F.InitialDir);
     ini->WriteBool("Program", "ChildsMaximized", F.ChildsMaximized);
     ini->WriteString("Program", "PrgVersion", ProgramVersionText());

@@ -169,6 +169,8 @@ void TQFileRecentMenu2::openFilesClicked() {
 }
 
 void TQFileRecentMenu2::SaveToIni(TIniFile& Ini) const {
+  // Another copy saving its lists between this read and these writes would lose its entries.
+  TIniFileLock lock(Ini);
   auto save = [&](int listNo, const std::vector<Entry>& own, int32_t limit, const std::string& section) {
     std::vector<Entry> list;
     std::vector<std::string> stored;
