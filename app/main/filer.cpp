@@ -22,6 +22,7 @@
 #include "graph/style/style_manager.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/recent.h"
 #include "kelo_version.h"
@@ -147,6 +148,15 @@ void TMainFiler::ContinueStartup() {
 }
 
 void TMainFiler::LoadSettings() {
+  // A damaged file is said once, at the start, before anything writes over it.
+  try {
+    const std::string name = OpenUserIniFile()->FileName();
+    const TIniRescue rescue = RescueDamagedIniFile(name);
+    if (!rescue.Damage.empty())
+      UIServices().MessageDlg(DamagedIniMessage(name, rescue), platform::TMsgDlgType::Warning, platform::mbOK,
+                              platform::mbOK);
+  } catch (...) {
+  }
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
     const std::string version = ProgramVersionText();

@@ -448,6 +448,22 @@ TEST_F(FilerTest, OpenDialogRecentFilesAndStartFile) {
   EXPECT_EQ(Filer().FileName, Path("recent.kelo"));
 }
 
+TEST_F(FilerTest, DamagedSettingsAreToldOnceAtTheStartAndKeptAsACopy) {
+  const std::string ini = GetUserIniPath();
+  const std::string damaged = "[Program]\nChildsMaximized=1\n" + std::string("\0\x81\xff\n[Pro", 8);
+  writeFile(ini, damaged);
+  UI.Messages.clear();
+  Filer().LoadSettings();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  for (const std::string& part : {ini, ini + ".damaged", std::string("could not be read fully")})
+    EXPECT_NE(UI.Messages[0].find(part), std::string::npos) << UI.Messages[0];
+  EXPECT_TRUE(Filer().ChildsMaximized) << "the settings that could be read are used";
+  EXPECT_EQ(readFile(ini + ".damaged"), damaged);
+  // The next start finds a sound file and says nothing.
+  Filer().LoadSettings();
+  EXPECT_EQ(UI.Messages.size(), 1u);
+}
+
 TEST_F(FilerTest, ProgramVersionChangeErasesHintForms) {
   const std::string ini = GetUserIniPath();
   {
