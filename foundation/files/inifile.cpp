@@ -180,8 +180,10 @@ void save(const std::string& fileName, const std::vector<Line>& lines) {
   }
   try {
     SaveFileSafely(fileName, text);
-  } catch (const ESaveFileError&) {
-    throw EIniFileException("Unable to write to " + fileName);
+  } catch (const ESaveFileError& e) {
+    // The system's reason (read-only folder, full disk) is what the user can act on.
+    throw EIniFileException("Unable to write to " + fileName + ". " +
+                            (e.ErrorCode ? std::string(std::strerror(e.ErrorCode)) : e.Message));
   }
 }
 

@@ -1,10 +1,14 @@
 #include "foundation/files/settings_check.h"
 
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "foundation/files/inifile.h"
+#include "foundation/files/paths.h"
 #include "foundation/files/safesave.h"
+#include "foundation/files/settings.h"
 #include "foundation/stream/codepage.h"
 
 namespace kelo {
@@ -118,6 +122,28 @@ std::string DamagedIniMessage(const std::string& FileName, const TIniRescue& Res
   else if (!Rescue.CopyError.empty())
     text += "\n\nNo copy of the damaged file could be kept: " + Rescue.CopyError;
   return text;
+}
+
+namespace {
+std::mutex g_shownMutex;
+std::set<std::string> g_shown;
+}  // namespace
+
+bool ShowSettingsSaveError(const std::exception& Error) {
+  std::string text = Error.what();
+  if (dynamic_cast<const ESettingsAbort*>(&Error) || text.empty())
+    text = "The settings folder for " + GetIniFileName() + " cannot be made.";
+  {
+    std::lock_guard<std::mutex> lock(g_shownMutex);
+    if (!g_shown.insert(text).second) return false;
+  }
+  ShowSaveFileError(text);
+  return true;
+}
+
+void ResetSettingsSaveErrors() {
+  std::lock_guard<std::mutex> lock(g_shownMutex);
+  g_shown.clear();
 }
 
 }  // namespace kelo

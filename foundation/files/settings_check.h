@@ -1,6 +1,7 @@
 #pragma once
 // Settings trouble that the user is told about: a settings file that cannot be
 // read whole, and writes of settings that fail during a session.
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,13 @@ struct TIniRescue {
 TIniRescue RescueDamagedIniFile(const std::string& FileName);
 // The message for the user: the file, what could not be read, the copy kept.
 std::string DamagedIniMessage(const std::string& FileName, const TIniRescue& Rescue);
+
+// "Unfortunately unable to save file" with the error's message (the file and the
+// system's reason), once per run for each message: a settings folder that cannot
+// be written fails on every write, and the user needs to hear it once. Returns
+// whether it was shown.
+bool ShowSettingsSaveError(const std::exception& Error);
+// Forgets the messages shown (tests).
+void ResetSettingsSaveErrors();
 
 }  // namespace kelo

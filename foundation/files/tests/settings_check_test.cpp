@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
+#include "platform/ui_services.h"
 
 namespace fs = std::filesystem;
 using namespace kelo;
@@ -113,6 +115,44 @@ TEST_F(RescueTest, WithoutACopyTheDamagedFileStaysAsItIs) {
   EXPECT_FALSE(r.CopyError.empty());
   EXPECT_EQ(readRaw(path), bytes);
   EXPECT_NE(DamagedIniMessage(path, r).find("No copy of the damaged file could be kept"), std::string::npos);
+}
+
+class RecordingUI : public platform::THeadlessUIServices {
+ public:
+  std::vector<std::string> Messages;
+  int MessageDlg(const std::string& text, platform::TMsgDlgType, int, int defaultButton) override {
+    Messages.push_back(text);
+    return defaultButton;
+  }
+};
+
+TEST_F(RescueTest, WriteErrorsNameTheReasonAndAreSaidOncePerFault) {
+  RecordingUI ui;
+  platform::SetUIServices(&ui);
+  ResetSettingsSaveErrors();
+  // A file where the settings folder belongs: no write can succeed, not even as root.
+  std::ofstream(dir + "/Tumlex") << "in the way";
+  TIniFile ini(dir + "/Tumlex/Kelo.ini");
+  auto write = [&](const std::string& key) {
+    try {
+      ini.WriteString("Program", key, "v");
+    } catch (const EIniFileException& e) {
+      return ShowSettingsSaveError(e);
+    }
+    ADD_FAILURE() << "the write should fail";
+    return false;
+  };
+  EXPECT_TRUE(write("A"));
+  EXPECT_FALSE(write("B")) << "the same fault again is not said again";
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  for (const std::string part : {"Unfortunately unable to save file", "/Tumlex/Kelo.ini", "Not a directory"})
+    EXPECT_NE(ui.Messages[0].find(part), std::string::npos) << ui.Messages[0];
+  // Another fault is news.
+  EXPECT_TRUE(ShowSettingsSaveError(ESettingsAbort()));
+  ASSERT_EQ(ui.Messages.size(), 2u);
+  EXPECT_NE(ui.Messages[1].find("settings folder"), std::string::npos) << ui.Messages[1];
+  platform::SetUIServices(nullptr);
+  ResetSettingsSaveErrors();
 }
 
 }  // namespace
