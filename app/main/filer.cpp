@@ -496,10 +496,24 @@ void TMainFiler::SetRecentMenu(TQFileRecentMenu2* Menu) {
 }
 
 bool TMainFiler::RecentFileOpen(void*, const std::string& Name, std::string& NewName) {
-  if (Name.empty() || !std::filesystem::exists(Name)) {
-    const bool ok = OpenProjectDialog(std::filesystem::path(Name).filename().string());
+  if (Name.empty()) {
+    const bool ok = OpenProjectDialog({});
     NewName = ok ? FileName : std::string();
     return ok;
+  }
+  if (!std::filesystem::exists(Name)) {
+    // Said as such: a file on a share that is out of reach now keeps its entry unless the user drops it.
+    const TMissingRecentChoice choice = AskMissingRecentFile(Name);
+    if (choice == TMissingRecentChoice::Remove) {
+      NewName.clear();
+      return true;
+    }
+    if (choice == TMissingRecentChoice::Locate && OpenProjectDialog(std::filesystem::path(Name).filename().string())) {
+      NewName = FileName;
+      return true;
+    }
+    NewName = Name;
+    return false;
   }
   NewName = Name;
   if (!IsProjectFile(Name)) {

@@ -961,8 +961,17 @@ bool TForm_WekMain::OpenFormFromRecent(const std::string& FileName, std::string&
     Opened = OpenFormFile(FileName) ? FileName : std::string();
     return true;
   }
-  Opened = OpenFormFileDialog(std::filesystem::path(FileName).filename().string());
-  return !Opened.empty();
+  const TMissingRecentChoice choice = AskMissingRecentFile(FileName);
+  if (choice == TMissingRecentChoice::Remove) {
+    Opened.clear();
+    return true;
+  }
+  if (choice == TMissingRecentChoice::Locate)
+    Opened = OpenFormFileDialog(std::filesystem::path(FileName).filename().string());
+  if (!Opened.empty()) return true;
+  // Kept: the menu leaves an entry alone when its handler declines with the name.
+  Opened = FileName;
+  return false;
 }
 
 void TForm_WekMain::OpenStartDocument(const std::string& FileName) {
