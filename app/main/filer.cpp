@@ -451,6 +451,8 @@ void TMainFiler::OpenStartFile() {
     const std::string dir = InitialDir;
     OpenProject(Params.front());
     InitialDir = dir;
+    // The files after the project are opened too, by the main window.
+    if (Params.size() > 1) post(CM_MainCommandLine, 1);
   } else {
     post(CM_MainCommandLine);
   }
