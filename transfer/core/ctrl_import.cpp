@@ -104,6 +104,10 @@ bool IsTimeWord(const std::string& W) { return W == "time" || W == "t" || W == "
 // Time columns in ms or us would be drawn as seconds: such headings are left to the value guess.
 bool IsSubSecondUnit(const std::string& W) { return W == "ms" || W == "msec" || W == "us" || W == "usec"; }
 
+bool IsDegreeWord(const std::string& W) {
+  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
+}
+
 bool IsImpedanceWord(const std::string& W) {
   return W == "impedance" || W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
 }
@@ -119,7 +123,7 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
-    {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, false},
+    {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
 };
 
 // Reads the value unit from the words after the abscissa's; words naming different units
@@ -144,6 +148,11 @@ void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
       level = u->LevelType;
     }
   }
+  // "SPL [Pa]": the pressure itself, not its level.
+  if (decibel && unit == ut_Pressure && std::find(Words.begin() + 1, Words.end(), "pa") != Words.end() &&
+      std::find(Words.begin() + 1, Words.end(), "db") == Words.end() &&
+      std::find(Words.begin() + 1, Words.end(), "dbspl") == Words.end())
+    decibel = false;
   if (mixed || (decibel && unit == ut_Power)) return;
   K.ValueUnit = unit;
   K.LevelType = level;
@@ -152,31 +161,53 @@ void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
 
 }  // namespace
 
-THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
+namespace {
+
+THeadingKind HeadingOf(const std::string& Heading) {
+  THeadingKind k;
+  const std::vector<std::string> words = HeadingWords(Heading);
+  if (words.empty()) return k;
+  k.TimeAbscissa = IsTimeWord(words[0]) && !(words.size() > 1 && IsSubSecondUnit(words[1]));
+  k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
+  // "Freq dB deg": a last column in degrees after the values is their phase.
+  k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
+            (words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
+  if (!k.Impedance) ReadHeadingUnit(words, k);
+  return k;
+}
+
+}  // namespace
+
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
   constexpr size_t kSearched = 64;
   const std::string* heading = nullptr;
+  THeadingKind k;
   for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
     if (StartsNumber(t)) {
-      THeadingKind k;
-      if (!heading) return k;
-      const std::vector<std::string> words = HeadingWords(*heading);
-      if (words.empty()) return k;
-      k.TimeAbscissa = IsTimeWord(words[0]) && !(words.size() > 1 && IsSubSecondUnit(words[1]));
-      k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
-      k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end();
-      if (!k.Impedance) ReadHeadingUnit(words, k);
-      return k;
+      if (heading) k = HeadingOf(*heading);
+      break;
     }
     heading = &Lines[i].Text;
   }
-  return {};
+  // Loudspeaker design files: frequency, level or impedance, and phase in degrees.
+  const bool named = k.Impedance || k.Decibel || k.ValueUnit != ut_SCI || k.TimeAbscissa;
+  if (!named && EqualText(FileExtension, "frd")) {
+    k.Phase = true;
+    k.Decibel = true;
+    k.LevelType = dbl_SoundPressure;
+    k.ValueUnit = ut_Pressure;
+  } else if (!named && EqualText(FileExtension, "zma")) {
+    k.Phase = true;
+    k.Impedance = true;
+  }
+  return k;
 }
 
 void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) {
   HeadKind = RecognizeTextExport(Lines, Data);
-  Heading = ReadColumnHeading(Lines);
+  Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName));
 }
 
 TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curvedata/model/vocabulary.h"
@@ -28,8 +29,9 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 
 // What the column heading right above the first line of values names: a time abscissa
 // ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it), a phase
-// column ("Phase" after it) and the unit of the values where the heading names just one
-// ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL").
+// column ("Phase" after it, or "deg" ending a heading of values), the unit of the values where
+// the heading names just one ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL"). A file named *.frd or *.zma without such a
+// heading holds frequency, level in dB SPL or impedance in ohm, and phase in degrees.
 struct THeadingKind {
   bool TimeAbscissa = false;
   bool Impedance = false;
@@ -38,7 +40,7 @@ struct THeadingKind {
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
 };
-THeadingKind ReadColumnHeading(const TWekTextLines& Lines);
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:
