@@ -107,6 +107,16 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   DeriveParamAxisUnits();
 }
 
+void TWekCtrlImport::ApplyHeadingAngles(int32_t Columns) {
+  const std::vector<double>& a = Heading.Angles;
+  if (a.empty() || static_cast<int32_t>(a.size()) != Columns || Data.IsComplex) return;
+  for (int32_t i = 0; i < CurveParamCount; ++i)
+    if (IsParamKeyGiven(i)) return;
+  if (IsKeyGiven(wk_Param_Coord_Type) || IsKeyGiven(wk_Graph_Param_AsYAxis)) return;
+  Params->Values[2] = a;
+  SetKeyState(wk_Param_Coord_x3, ks_DataFile);
+}
+
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {
   if (HeadKind == HeadKindRecognised) {
     NormalizeDataSettings();

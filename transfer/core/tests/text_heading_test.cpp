@@ -43,6 +43,15 @@ std::string Rows(const std::string& Sep, const std::function<std::vector<double>
 std::vector<double> LevelPhase(double F) { return {Level(F), Phase(F)}; }
 std::vector<double> OhmAndPhase(double F) { return {Ohm(F), OhmPhase(F)}; }
 
+// A directivity table: one level column per angle.
+std::string Directivity(const std::string& Head, int Columns, const std::string& Sep = " ") {
+  return Head + "\n" + Rows(Sep, [Columns](double F) {
+           std::vector<double> v;
+           for (int k = 0; k < Columns; ++k) v.push_back(Level(F) - k * F / 4000.0);
+           return v;
+         });
+}
+
 std::vector<std::unique_ptr<TWekDataSetText>> ImportFile(const std::string& Name, const std::string& Text) {
   const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / ("kelo_heading_" + std::to_string(::getpid()) + "_" + Name);
   {
@@ -100,6 +109,60 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
     EXPECT_EQ(s.Graph.Axes[0].Units, c.XUnits);
     EXPECT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
+  }
+}
+
+TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
+  std::vector<double> deg0to180, deg90;
+  std::string named, sign, hor, bare, bracket;
+  for (int a = 0; a <= 180; a += 10) {
+    deg0to180.push_back(a);
+    named += " " + std::to_string(a) + " deg";
+    sign += "\t" + std::to_string(a) + "\xC2\xB0";
+    hor += " H" + std::to_string(a);
+    bracket += "\t" + std::to_string(a) + "\xC2\xB0 [dB]";
+  }
+  for (int a = -90; a <= 90; a += 10) {
+    deg90.push_back(a);
+    bare += " " + std::to_string(a);
+  }
+  struct Case {
+    std::string Text;
+    std::vector<double> Angles;  // empty: the angles stay unset
+  } cases[] = {
+      {Directivity("Freq" + named, 19), deg0to180},
+      {Directivity("Freq [Hz]" + sign, 19, "\t"), deg0to180},
+      {Directivity("Frequency" + hor, 19), deg0to180},
+      {Directivity("Hz" + bare, 19), deg90},
+      {Directivity("Frequency [Hz]" + bracket, 19, "\t"), deg0to180},
+      {Directivity("Freq 0deg 15deg 30deg", 3), {0, 15, 30}},
+      {Directivity("Freq H0 H15", 2), {0, 15}},
+      // no angles: channel numbers, a column count that differs, numbers in the abscissa's name
+      {Directivity("Freq 1 2", 2), {}},
+      {Directivity("Freq 0 10 30 40", 4), {}},
+      {Directivity("Freq 0 deg 10 deg", 3), {}},
+      {Directivity("F1 0 deg 10 deg", 2), {}},
+      {"Param_Coord_x3=5,6\n" + Directivity("Freq H0 H15", 2), {5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
+    const auto sets = ImportFile("polar.txt", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    TWekDataSetText& d = *sets[0];
+    const TWekCtrlImport& s = *d.Settings;
+    EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+    const int32_t n = d.NumberOfCurves();
+    std::vector<double> got;
+    for (int32_t k = 0; k < n; ++k) {
+      TCurveExtParamRec p;
+      InitCurveParamRec(p);
+      int32_t angular = 0;
+      s.FillCurveParams(k, p, angular);
+      EXPECT_EQ(p.YParamIndex, 2);
+      EXPECT_EQ(p.CoordSystem, cs_Spherical);
+      if (s.IsParamKeyGiven(2)) got.push_back(p.ParamValues[2]);
+    }
+    EXPECT_EQ(got, c.Angles);
   }
 }
 
