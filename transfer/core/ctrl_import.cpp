@@ -103,8 +103,12 @@ std::vector<std::string> HeadingWords(std::string_view S) {
 
 bool IsTimeWord(const std::string& W) { return W == "time" || W == "t" || W == "s" || W == "sec"; }
 
-// Time columns in ms or us would be drawn as seconds: such headings are left to the value guess.
-bool IsSubSecondUnit(const std::string& W) { return W == "ms" || W == "msec" || W == "us" || W == "usec"; }
+// Seconds per unit of a time column headed in ms or us (the values are scaled to seconds); 0 else.
+double SubSecondScale(const std::string& W) {
+  if (W == "ms" || W == "msec") return 1e-3;
+  if (W == "us" || W == "usec") return 1e-6;
+  return 0.0;
+}
 
 bool IsDegreeWord(const std::string& W) {
   return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
@@ -266,7 +270,8 @@ THeadingKind HeadingOf(const std::string& Heading) {
   const std::vector<std::string> words = HeadingWords(Heading);
   if (words.empty()) return k;
   k.Angles = ReadHeadingAngles(Heading);
-  k.TimeAbscissa = IsTimeWord(words[0]) && !(words.size() > 1 && IsSubSecondUnit(words[1]));
+  k.TimeAbscissa = IsTimeWord(words[0]);
+  if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.TimeScale = SubSecondScale(words[1]);
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||

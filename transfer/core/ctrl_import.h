@@ -35,6 +35,7 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 // heading holds frequency, level in dB SPL or impedance in ohm, and phase in degrees.
 struct THeadingKind {
   bool TimeAbscissa = false;
+  double TimeScale = 1.0;       // seconds per unit of a time abscissa (ms, us)
   bool Impedance = false;
   bool Phase = false;
   bool Decibel = false;         // the values are levels in dB
@@ -99,6 +100,8 @@ class TWekCtrlImport : public TWekCtrlBase {
   // The angles a directivity heading names become the curves' horizontal angle when there is
   // one per value column and the settings give none.
   void ApplyHeadingAngles(int32_t Columns);
+  // Whether the abscissa, read in ms or us as the heading names, is to be scaled to seconds.
+  bool ScalesHeadingTime() const;
   // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.
   bool DetectPolar(const TRange& AbscRange);
 

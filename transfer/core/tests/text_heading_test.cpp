@@ -112,6 +112,41 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   }
 }
 
+TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
+  struct Case {
+    const char* Head;
+    double Step;  // of the time column as written
+    double Seconds;
+    int32_t BaseUnit;
+  } cases[] = {
+      {"Time [s]\tVoltage [V]", 1.0 / 48000.0, 1.0 / 48000.0, ut_Voltage},
+      {"Time [ms]\tVoltage [V]", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"Time(ms) Amplitude", 1.0 / 48.0, 1.0 / 48000.0, ut_SCI},
+      {"t [\xC2\xB5s]\tp [Pa]", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+      {"time/us pressure/Pa", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Head);
+    std::string text = std::string(c.Head) + "\n";
+    for (int i = 0; i < 64; ++i) text += Num(i * c.Step) + "\t" + Num(std::exp(-i / 5.0) * std::sin(i / 2.0)) + "\n";
+    const auto sets = ImportFile("ir.txt", text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    const TWekCtrlImport& s = *d.Settings;
+    EXPECT_EQ(s.Data.DataKind.Domain, dom_Time);
+    EXPECT_EQ(s.Data.Format, df_Real);
+    EXPECT_EQ(s.Graph.Axes[0].Units, ut_Time);
+    EXPECT_EQ(s.Data.BaseUnit, c.BaseUnit);
+    EXPECT_EQ(s.Graph.Axes[2].Units, c.BaseUnit);
+    ASSERT_EQ(d.PointCount, 64);
+    EXPECT_NEAR(d.Abscissa[63], 63 * c.Seconds, 1e-12);
+    EXPECT_NEAR(d.Abscissa[1], c.Seconds, 1e-12);
+  }
+  // Scaling given by the file wins over the heading's unit.
+  const auto kept = ImportFile("ir.txt", "Data_xScale=1\nTime [ms]\tVoltage [V]\n0 0\n0.5 1\n1 0\n1.5 -1\n");
+  EXPECT_DOUBLE_EQ(kept[0]->Abscissa[3], 1.5);
+}
+
 TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
   std::vector<double> deg0to180, deg90;
   std::string named, sign, hor, bare, bracket;
