@@ -787,6 +787,10 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     }
     if (!commandOnly) {
       ds->ReadTextData();
+      // A time column the heading names in ms or us, in seconds.
+      if (ds->Settings->ScalesHeadingTime())
+        for (double& x : ds->Abscissa)
+          if (!IsInvalidImportValue(x)) x *= ds->Settings->Heading.TimeScale;
       ds->Finish();
     }
     ds->Convert();
