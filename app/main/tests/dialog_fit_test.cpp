@@ -153,5 +153,7 @@ TEST(DialogFit, MenuDialogsFitASmallScreen) {
   main->Filer().Closing = true;
   main->Teardown();
   main.reset();
+  // Later tests of this program make their own window kinds.
+  for (int32_t kind = 0; kind <= 5; ++kind) RegisterWindowKind(kind, nullptr);
   fs::remove_all(dir);
 }
