@@ -473,6 +473,7 @@ void TWekDataSetBase::Convert() {
   if (Settings->IsResetCommandOnly()) return;
   Settings->FillCurveScalingDefaults();
   Settings->FillDataFromCurveScaling();
+  Settings->ApplyHeadingAngles(ColumnCount);
   TRange absc, first, second;
   Ranges(true, true, absc, first, second);
   const bool pairs = ColumnCount > 1 && ColumnCount % 2 == 0;

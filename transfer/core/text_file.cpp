@@ -222,7 +222,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         break;
     }
   }
-  if (!scanned) buf.resize(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
+  const size_t scanBytes = Parallel.ScanBytes > 0 ? Parallel.ScanBytes : kScanBuffer;
+  if (!scanned) buf.resize(static_cast<size_t>(std::min<uint64_t>(scanBytes, Size + 1)));
   // An abort ends the import; any other failure here leaves the file to the tokeniser.
   bool polling = false;
   uint64_t pollAt = 0;
@@ -786,6 +787,10 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     }
     if (!commandOnly) {
       ds->ReadTextData();
+      // A time column the heading names in ms or us, in seconds.
+      if (ds->Settings->ScalesHeadingTime())
+        for (double& x : ds->Abscissa)
+          if (!IsInvalidImportValue(x)) x *= ds->Settings->Heading.TimeScale;
       ds->Finish();
     }
     ds->Convert();

@@ -77,10 +77,11 @@ constexpr size_t kLogPiece = size_t{64} << 10;
 // widens it.
 class LineStream {
  public:
-  LineStream(std::istream& In, size_t Size, size_t From) : FIn(In), FSize(Size), FBase(From) {
+  // Piece: the bytes read at a time (0 for kLogPiece); a longer line widens the buffer.
+  LineStream(std::istream& In, size_t Size, size_t From, size_t Piece) : FIn(In), FSize(Size), FBase(From) {
     FIn.clear();
     FIn.seekg(static_cast<std::streamoff>(From));
-    FBuf.resize(std::min(kLogPiece, Size - std::min(Size, From) + 1));
+    FBuf.resize(std::min(Piece > 0 ? Piece : kLogPiece, Size - std::min(Size, From) + 1));
   }
   // The next line (valid until the next call) with the file offsets of its start and of the
   // line after it; false at the end of the file.
@@ -298,7 +299,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       return giveUp();
   }
   if (!found) try {
-    LineStream lines(In, size, 0);
+    LineStream lines(In, size, 0, Parallel.ScanBytes);
     std::string_view t;
     size_t begin = 0, after = 0;
     bool blankAfter = false;
@@ -335,7 +336,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     size_t tailCount = 0;
     try {
       std::vector<std::string> run;  // the run's tokenised lines
-      LineStream lines(In, size, Start);
+      LineStream lines(In, size, Start, Parallel.ScanBytes);
       std::string_view t;
       size_t begin = 0;
       headCut = Start;
@@ -436,7 +437,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     // date settings stay). Rows may hold different counts of numbers.
     TWekLogLineReader reader(dates);
     size_t skip = 0, begin = 0, after = 0;
-    LineStream lines(In, size, headCut);
+    LineStream lines(In, size, headCut, Parallel.ScanBytes);
     std::string_view t;
     for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
       double d = 0.0;

@@ -22,6 +22,7 @@ struct TParallelTextOptions {
   int32_t Threads = 0;                    // 0: one per core, at most kMaxTextThreads
   size_t PieceBytes = 0;                  // 0: chosen from the file size and the threads
   size_t FirstRows = 0;                   // rows allocated before reading; 0: from samples of the file
+  size_t ScanBytes = 0;                   // read at a time by the scans on one thread; 0: 1 MiB
 };
 
 inline constexpr int32_t kMaxTextThreads = 8;

@@ -11,6 +11,7 @@
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "transfer/core/export_main.h"
+#include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -30,33 +31,10 @@ std::vector<std::unique_ptr<TWekDataSetText>> ImportWith(const std::string& Ctrl
   return Import(Text, nullptr, files.get());
 }
 
-bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
-  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
-}
-
 // The data sets of a file read the fast way against those of the tokenised way: equal to the bit.
 void ExpectSameSets(const std::vector<std::unique_ptr<TWekDataSetText>>& Full,
                     const std::vector<std::unique_ptr<TWekDataSetText>>& Fast) {
-  ASSERT_EQ(Fast.size(), Full.size());
-  for (size_t s = 0; s < Full.size(); ++s) {
-    const TWekDataSetText& a = *Full[s];
-    const TWekDataSetText& b = *Fast[s];
-    EXPECT_EQ(a.PointCount, b.PointCount);
-    EXPECT_EQ(a.ColumnCount, b.ColumnCount);
-    EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
-    ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
-    for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
-    // Names as a graph asks for them (the direct path makes those of dated rows on demand).
-    for (int32_t k = 0; k <= a.ColumnCount; ++k) EXPECT_EQ(a.CurveName(k), b.CurveName(k)) << k;
-    EXPECT_EQ(a.Settings->Report, b.Settings->Report);
-    EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
-    EXPECT_TRUE(a.Settings->Data == b.Settings->Data);
-    EXPECT_TRUE(a.Settings->DataScaling == b.Settings->DataScaling);
-    EXPECT_TRUE(a.Settings->CurveScaling == b.Settings->CurveScaling);
-    ASSERT_EQ(a.Settings->Params->Values.size(), b.Settings->Params->Values.size());
-    for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
-      EXPECT_TRUE(SameBits(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
-  }
+  EXPECT_EQ(same_sets::SetsDifference(Full, Fast), "");
 }
 
 std::string ErrorOf(const std::string& Text, const std::string& Ctrl = "") {
@@ -331,12 +309,15 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::string Error;
     bool Direct = false;
   };
-  // Pieces > 0: on three threads in pieces of that many bytes.
-  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
+  // Pieces > 0: on three threads in pieces of that many bytes. Scan > 0: one thread reads that
+  // many bytes at a time.
+  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0,
+                       size_t Scan = 0) {
     Result r;
     try {
       TWekTextFile f(Files, false);
       f.FastNumberLines = Direct;
+      f.Parallel.ScanBytes = Scan;
       if (Pieces > 0) f.Parallel = {0, 3, Pieces};
       f.LoadFromFile(Path);
       r.Direct = f.LogRows.Count() > 0;
@@ -355,6 +336,7 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     const Result full = load(path, false, files.get());
     std::vector<std::pair<std::string, Result>> direct;
     direct.emplace_back("one thread", load(path, true, files.get()));
+    direct.emplace_back("one thread, reads of 7 bytes", load(path, true, files.get(), 0, 7));
     // On three threads: pieces of one byte (every border), of one line, and larger.
     for (const size_t piece : {size_t{1}, size_t{34}, size_t{4099}})
       if (piece > 1 || c.Text.size() < 100000)
@@ -477,11 +459,14 @@ struct Loaded {
 };
 
 // Pieces > 0: number lines are looked for on three threads in pieces of that many bytes.
-Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
+// Scan > 0: one thread reads that many bytes at a time.
+Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0,
+                size_t Scan = 0) {
   Loaded r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Fast;
+    f.Parallel.ScanBytes = Scan;
     if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
     r.Fast = f.FastWidth > 0;
@@ -658,6 +643,7 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
     const Loaded full = LoadFile(path, false, files.get());
     std::vector<std::pair<std::string, Loaded>> direct;
     direct.emplace_back("one thread", LoadFile(path, true, files.get()));
+    direct.emplace_back("one thread, reads of 7 bytes", LoadFile(path, true, files.get(), 0, 7));
     // On several threads: pieces of one byte (many without a line), of one line, and larger.
     for (const size_t piece : {size_t{1}, size_t{18}, size_t{4099}})
       if (piece > 1 || c.Text.size() < 100000)
