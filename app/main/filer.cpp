@@ -24,6 +24,7 @@
 #include "foundation/files/settings.h"
 #include "foundation/files/settings_check.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/ui/recent.h"
 #include "kelo_version.h"
 #include "platform/ui_services.h"
@@ -298,13 +299,17 @@ bool TMainFiler::OpenProject(const std::string& Name) {
   TWaitCursor wait;
   // The file is checked before the current project is touched, and the current
   // project is kept as a snapshot: a file that cannot be read changes nothing.
-  std::vector<uint8_t> bytes;
+  // Reading the file may be cancelled; the project is then left as it was.
+  TQStreamer S = TQStreamer::CreateInMemory();
   try {
-    bytes = readWholeFile(Name);
-    TQStreamer probe = TQStreamer::CreateInMemory(bytes);
-    probe.FileName = Name;
+    if (!ReadFileWithProgress(MainForm, "Opening project", "Reading the project file", Name, S)) return false;
+    S.FileName = Name;
     TFileIdInfo info;
-    OpenEnvelope(probe, info);
+    OpenEnvelope(S, info);
+    // The same bytes are read again from the start, as a stream of their own.
+    S.Rewind();
+    S.MarkBasePosition();
+    S.Warnings.clear();
   } catch (const std::exception& E) {
     if (!Name.empty()) InitialDir = folderOf(Name);
     showError(SUnableToOpen + Name + "\n\n" + E.what());
@@ -318,8 +323,6 @@ bool TMainFiler::OpenProject(const std::string& Name) {
   const int64_t oldAge = FileAge;
   const bool oldReadOnly = ReadOnly;
 
-  TQStreamer S = TQStreamer::CreateInMemory(bytes);
-  S.FileName = Name;
   try {
     BeginLoad();
     ReadProject(S);
@@ -404,10 +407,12 @@ void TMainFiler::ShowUnreadable(const std::string& Name) {
 bool TMainFiler::SaveProjectTo(const std::string& Name) {
   TWaitCursor wait;
   try {
+    // The bytes are made here, so nothing changes under the writing; the
+    // writing runs aside and may be cancelled (the old file stays).
     TQStreamer S = TQStreamer::CreateInMemory();
     SaveProject(S);
-    SaveFileSafely(Name, std::string_view(reinterpret_cast<const char*>(S.GetMemory()),
-                                          static_cast<size_t>(S.GetSize())));
+    if (!SaveFileWithProgress(MainForm, "Saving project", "Saving the project", Name, S.GetMemory(), S.GetSize()))
+      return false;
   } catch (const std::exception& E) {
     showError(SUnableToSave + Name + "\n" + E.what());
     return false;
