@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include <map>
 
 #include "foundation/core/errors.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/richedit.h"
 #include "graph/annot/annot_text.h"
@@ -500,6 +502,12 @@ void TForm_Annot::FillControls(const TAnnotParamClass& P) {
   Radio_HAlign->SetItemIndex(validIndex(P.HAlign, 3, ah_Center));
   Radio_BkGroundColor->SetItemIndex(validIndex(P.BackMode, 3, abm_Graph));
   ColorEdit_BkGround->SetColour(P.BackColor == clNone ? clWhite : P.BackColor);
+  // The text is typed on the background it is drawn on: its colours are the graph's,
+  // black text must not land on a dark desktop's field.
+  QPalette page = RichViewEdit->palette();
+  page.setColor(QPalette::Base, ToQColor(P.GetBackgroundColour(&Graph)));
+  page.setColor(QPalette::Text, Qt::black);
+  RichViewEdit->setPalette(page);
   Radio_FrameColor->SetItemIndex(validIndex(P.FrameMode, 3, afm_Graph));
   ColorEdit_Frame->SetColour(P.FrameColor == clNone ? clBlack : P.FrameColor);
   if (P.FrameWidth >= 0) Spinner_LineWidth->setMinimum(0);

@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/richedit.h"
 #include "graph/annot/graph_annot.h"
 #include "graph/colour/hsl_color.h"
@@ -245,6 +248,24 @@ TEST_F(AnnotDialog, BackgroundBoxCanFollowTheGraph) {
   EXPECT_EQ(again.ColorEdit_Frame->findText("As graph"), -1);
   // Away from a graph such a colour is white.
   EXPECT_EQ(a->Param().GetBackgroundColour(nullptr), clWhite);
+}
+
+TEST_F(AnnotDialog, TextIsTypedOnTheBoxBackgroundUnderADarkPalette) {
+  TGraphAnnot* a = add("Woofer");
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::Text, Qt::white);
+  QApplication::setPalette(dark);
+  {
+    TForm_Annot d(*g);
+    d.SetAnnotations({a});
+    // The box's (black) text is typed on the box's own light background, not on the dark field.
+    EXPECT_EQ(FromQColor(d.RichViewEdit->palette().color(QPalette::Base)), a->BackgroundColour());
+    EXPECT_EQ(d.RichViewEdit->palette().color(QPalette::Text), QColor(Qt::black));
+    shoot(d, "annot_dark.png");
+  }
+  QApplication::setPalette(saved);
 }
 
 TEST_F(AnnotDialog, SameSizeTakesTheSmallest) {
