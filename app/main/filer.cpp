@@ -304,8 +304,10 @@ bool TMainFiler::OpenProject(const std::string& Name) {
     return false;
   }
 
+  // A project as it was saved comes back from its file: no copy of its curves in memory.
+  const bool backFromFile = !IsModified() && !FileName.empty() && FileAge > 0 && FileAgeOf(FileName) == FileAge;
   TQStreamer snapshot = TQStreamer::CreateInMemory();
-  SaveProject(snapshot);
+  if (!backFromFile) SaveProject(snapshot);
   const std::string oldName = FileName;
   const bool oldModified = Modified;
   const int64_t oldAge = FileAge;
@@ -318,6 +320,7 @@ bool TMainFiler::OpenProject(const std::string& Name) {
     Loading = false;
     // Back to the project as it was.
     try {
+      if (backFromFile) snapshot = TQStreamer::CreateInMemory(readWholeFile(oldName));
       BeginLoad();
       snapshot.Rewind();
       ReadProject(snapshot);
@@ -397,10 +400,12 @@ bool TMainFiler::SaveProjectTo(const std::string& Name) {
   try {
     // The bytes are made here, so nothing changes under the writing; the
     // writing runs aside and may be cancelled (the old file stays).
+    // Curve samples are taken by reference, not copied: the modal progress dialog
+    // and the held-back imports keep them unchanged until the file is written.
     TQStreamer S = TQStreamer::CreateInMemory();
+    S.WriteByReference = true;
     SaveProject(S);
-    if (!SaveFileWithProgress(MainForm, "Saving project", "Saving the project", Name, S.GetMemory(), S.GetSize()))
-      return false;
+    if (!SaveStreamWithProgress(MainForm, "Saving project", "Saving the project", Name, S)) return false;
   } catch (const std::exception& E) {
     showError(SUnableToSave + Name + "\n" + E.what());
     return false;
