@@ -73,6 +73,13 @@ struct TWaitCursor {
   }
 };
 
+// While a file is written or read aside, nothing else saves, opens or reloads.
+struct TFileBusy {
+  bool& Flag;
+  explicit TFileBusy(bool& F) : Flag(F) { Flag = true; }
+  ~TFileBusy() { Flag = false; }
+};
+
 std::vector<uint8_t> readWholeFile(const std::string& Name) {
   TQStreamer f = TQStreamer::CreateForRead(Name);
   const int64_t size = f.GetSize();
@@ -284,12 +291,14 @@ void TMainFiler::postOpenNotices(const TQStreamer& S) {
 }
 
 bool TMainFiler::OpenProject(const std::string& Name) {
+  if (FileBusy) return false;
   TWaitCursor wait;
   // The file is checked before the current project is touched, and the current
   // project is kept as a snapshot: a file that cannot be read changes nothing.
   // Reading the file may be cancelled; the project is then left as it was.
   TQStreamer S = TQStreamer::CreateInMemory();
   try {
+    TFileBusy busy(FileBusy);
     if (!ReadFileWithProgress(MainForm, "Opening project", "Reading the project file", Name, S)) return false;
     S.FileName = Name;
     TFileIdInfo info;
@@ -396,6 +405,8 @@ void TMainFiler::ShowUnreadable(const std::string& Name) {
 }
 
 bool TMainFiler::SaveProjectTo(const std::string& Name) {
+  if (FileBusy) return false;
+  TFileBusy busy(FileBusy);
   TWaitCursor wait;
   try {
     // The bytes are made here, so nothing changes under the writing; the
@@ -455,7 +466,7 @@ void TMainFiler::OpenStartFile() {
 }
 
 void TMainFiler::ReloadIfChanged() {
-  if (FileName.empty() || FileAge <= 0 || Loading || Closing) return;
+  if (FileName.empty() || FileAge <= 0 || Loading || Closing || FileBusy) return;
   const int64_t age = FileAgeOf(FileName);
   if (age <= FileAge) return;
   const TDriveKind kind = DriveKindOfFile(FileName);
