@@ -22,6 +22,7 @@
 #include "graph/style/style_manager.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/progress_job.h"
 #include "foundation/ui/recent.h"
@@ -155,6 +156,15 @@ void TMainFiler::ContinueStartup() {
 }
 
 void TMainFiler::LoadSettings() {
+  // A damaged file is said once, at the start, before anything writes over it.
+  try {
+    const std::string name = OpenUserIniFile()->FileName();
+    const TIniRescue rescue = RescueDamagedIniFile(name);
+    if (!rescue.Damage.empty())
+      UIServices().MessageDlg(DamagedIniMessage(name, rescue), platform::TMsgDlgType::Warning, platform::mbOK,
+                              platform::mbOK);
+  } catch (...) {
+  }
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
     const std::string version = ProgramVersionText();
@@ -175,6 +185,8 @@ namespace {
 std::string writeSettings(TMainFiler& F) {
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
+    // One change as a whole: another copy saves before or after it, not in between.
+    TIniFileLock lock(*ini);
     ini->WriteString("Program", "InitialDir", F.InitialDir);
     ini->WriteBool("Program", "ChildsMaximized", F.ChildsMaximized);
     ini->WriteString("Program", "PrgVersion", ProgramVersionText());
@@ -460,6 +472,8 @@ void TMainFiler::OpenStartFile() {
     const std::string dir = InitialDir;
     OpenProject(Params.front());
     InitialDir = dir;
+    // The files after the project are opened too, by the main window.
+    if (Params.size() > 1) post(CM_MainCommandLine, 1);
   } else {
     post(CM_MainCommandLine);
   }
@@ -505,10 +519,24 @@ void TMainFiler::SetRecentMenu(TQFileRecentMenu2* Menu) {
 }
 
 bool TMainFiler::RecentFileOpen(void*, const std::string& Name, std::string& NewName) {
-  if (Name.empty() || !std::filesystem::exists(Name)) {
-    const bool ok = OpenProjectDialog(std::filesystem::path(Name).filename().string());
+  if (Name.empty()) {
+    const bool ok = OpenProjectDialog({});
     NewName = ok ? FileName : std::string();
     return ok;
+  }
+  if (!std::filesystem::exists(Name)) {
+    // Said as such: a file on a share that is out of reach now keeps its entry unless the user drops it.
+    const TMissingRecentChoice choice = AskMissingRecentFile(Name);
+    if (choice == TMissingRecentChoice::Remove) {
+      NewName.clear();
+      return true;
+    }
+    if (choice == TMissingRecentChoice::Locate && OpenProjectDialog(std::filesystem::path(Name).filename().string())) {
+      NewName = FileName;
+      return true;
+    }
+    NewName = Name;
+    return false;
   }
   NewName = Name;
   if (!IsProjectFile(Name)) {

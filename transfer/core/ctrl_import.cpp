@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <ctime>
 
 #include "foundation/core/errors.h"
@@ -101,8 +103,112 @@ std::vector<std::string> HeadingWords(std::string_view S) {
 
 bool IsTimeWord(const std::string& W) { return W == "time" || W == "t" || W == "s" || W == "sec"; }
 
-// Time columns in ms or us would be drawn as seconds: such headings are left to the value guess.
-bool IsSubSecondUnit(const std::string& W) { return W == "ms" || W == "msec" || W == "us" || W == "usec"; }
+// Seconds per unit of a time column headed in ms or us (the values are scaled to seconds); 0 else.
+double SubSecondScale(const std::string& W) {
+  if (W == "ms" || W == "msec") return 1e-3;
+  if (W == "us" || W == "usec") return 1e-6;
+  return 0.0;
+}
+
+bool IsDegreeWord(const std::string& W) {
+  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
+}
+
+// The degree sign and the masculine ordinal that keyboards give in its place, UTF-8 or Latin-1.
+size_t DegreeSignLength(std::string_view S) {
+  if (S.substr(0, 2) == "\xC2\xB0" || S.substr(0, 2) == "\xC2\xBA") return 2;
+  if (!S.empty() && (S[0] == '\xB0' || S[0] == '\xBA')) return 1;
+  return 0;
+}
+
+bool StartsWithLower(std::string_view S, std::string_view Head) {
+  if (S.size() < Head.size()) return false;
+  for (size_t i = 0; i < Head.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(S[i])) != Head[i]) return false;
+  return true;
+}
+
+// Removes a degree unit from the front of U.
+bool TakeDegreeUnit(std::string_view& U) {
+  if (const size_t n = DegreeSignLength(U)) {
+    U.remove_prefix(n);
+    return true;
+  }
+  for (std::string_view w : {"degrees", "degree", "deg"})
+    if (StartsWithLower(U, w)) {
+      U.remove_prefix(w.size());
+      return true;
+    }
+  return false;
+}
+
+// One column of a directivity table: "10", "-90", "10°", "10 deg", "H10", "V-30", optionally
+// followed by a unit in brackets. Reads the angle and whether it was marked as one (prefix or
+// degree unit); TookNext when the following item is the unit alone ("10 deg").
+bool ReadAngleItem(std::string_view Item, std::string_view Next, bool& TookNext, double& Angle, bool& Marked) {
+  TookNext = false;
+  Marked = false;
+  std::string_view s = Item;
+  if (s.size() > 1 && (s[0] == 'H' || s[0] == 'h' || s[0] == 'V' || s[0] == 'v') &&
+      (std::isdigit(static_cast<unsigned char>(s[1])) || s[1] == '-' || s[1] == '+')) {
+    Marked = true;
+    s.remove_prefix(1);
+  }
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), Angle);
+  if (r.ec != std::errc() || r.ptr == s.data() || !std::isfinite(Angle)) return false;
+  s.remove_prefix(static_cast<size_t>(r.ptr - s.data()));
+  if (TakeDegreeUnit(s)) Marked = true;
+  if (!s.empty() && (s.front() == '(' || s.front() == '[') && (s.back() == ')' || s.back() == ']')) s = {};
+  if (!s.empty()) return false;
+  std::string_view n = Next;
+  if (!n.empty() && TakeDegreeUnit(n) && n.empty()) {
+    Marked = true;
+    TookNext = true;
+  }
+  return true;
+}
+
+bool IsHeadingSeparator(char C) { return C == ' ' || C == '\t' || C == ',' || C == ';' || C == '"' || C == '\r'; }
+
+// The angles of the value columns of a heading such as "Freq 0 deg 10 deg ...", "Hz 0° 10°",
+// "Frequency H0 H10 ..." or "Hz -90 -80 ... 90": the abscissa's name (no digit in it) and then
+// one angle per column. Bare numbers count as angles only as three or more evenly spaced ones.
+std::vector<double> ReadHeadingAngles(std::string_view Heading) {
+  std::vector<std::string_view> items;
+  for (size_t i = 0; i < Heading.size();) {
+    while (i < Heading.size() && IsHeadingSeparator(Heading[i])) ++i;
+    const size_t b = i;
+    while (i < Heading.size() && !IsHeadingSeparator(Heading[i])) ++i;
+    if (i > b) items.push_back(Heading.substr(b, i - b));
+  }
+  auto hasDigit = [](std::string_view S) {
+    return std::any_of(S.begin(), S.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  };
+  size_t k = 0;
+  while (k < items.size() && !hasDigit(items[k])) ++k;  // the abscissa's name
+  if (k == 0 || k == items.size()) return {};
+  std::vector<double> angles;
+  bool marked = false;
+  for (; k < items.size(); ++k) {
+    if ((items[k].front() == '(' || items[k].front() == '[') && !hasDigit(items[k])) continue;  // "0° [dB]"
+    double a = 0.0;
+    bool took = false, m = false;
+    if (!ReadAngleItem(items[k], k + 1 < items.size() ? items[k + 1] : std::string_view(), took, a, m)) return {};
+    if (std::fabs(a) > 360.0) return {};
+    angles.push_back(a);
+    marked = marked || m;
+    if (took) ++k;
+  }
+  if (angles.size() < 2) return {};
+  if (!marked) {
+    const double step = angles[1] - angles[0];
+    if (angles.size() < 3 || step == 0.0) return {};
+    for (size_t j = 2; j < angles.size(); ++j)
+      if (std::fabs(angles[j] - angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
+  }
+  return angles;
+}
 
 bool IsImpedanceWord(const std::string& W) {
   return W == "impedance" || W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
@@ -119,7 +225,7 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
-    {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, false},
+    {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
 };
 
 // Reads the value unit from the words after the abscissa's; words naming different units
@@ -144,6 +250,11 @@ void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
       level = u->LevelType;
     }
   }
+  // "SPL [Pa]": the pressure itself, not its level.
+  if (decibel && unit == ut_Pressure && std::find(Words.begin() + 1, Words.end(), "pa") != Words.end() &&
+      std::find(Words.begin() + 1, Words.end(), "db") == Words.end() &&
+      std::find(Words.begin() + 1, Words.end(), "dbspl") == Words.end())
+    decibel = false;
   if (mixed || (decibel && unit == ut_Power)) return;
   K.ValueUnit = unit;
   K.LevelType = level;
@@ -152,31 +263,55 @@ void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
 
 }  // namespace
 
-THeadingKind ReadColumnHeading(const TWekTextLines& Lines) {
+namespace {
+
+THeadingKind HeadingOf(const std::string& Heading) {
+  THeadingKind k;
+  const std::vector<std::string> words = HeadingWords(Heading);
+  if (words.empty()) return k;
+  k.Angles = ReadHeadingAngles(Heading);
+  k.TimeAbscissa = IsTimeWord(words[0]);
+  if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.TimeScale = SubSecondScale(words[1]);
+  k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
+  // "Freq dB deg": a last column in degrees after the values is their phase.
+  k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
+            (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
+  if (!k.Impedance) ReadHeadingUnit(words, k);
+  return k;
+}
+
+}  // namespace
+
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
   constexpr size_t kSearched = 64;
   const std::string* heading = nullptr;
+  THeadingKind k;
   for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
     if (StartsNumber(t)) {
-      THeadingKind k;
-      if (!heading) return k;
-      const std::vector<std::string> words = HeadingWords(*heading);
-      if (words.empty()) return k;
-      k.TimeAbscissa = IsTimeWord(words[0]) && !(words.size() > 1 && IsSubSecondUnit(words[1]));
-      k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
-      k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end();
-      if (!k.Impedance) ReadHeadingUnit(words, k);
-      return k;
+      if (heading) k = HeadingOf(*heading);
+      break;
     }
     heading = &Lines[i].Text;
   }
-  return {};
+  // Loudspeaker design files: frequency, level or impedance, and phase in degrees.
+  const bool named = k.Impedance || k.Decibel || k.ValueUnit != ut_SCI || k.TimeAbscissa || !k.Angles.empty();
+  if (!named && EqualText(FileExtension, "frd")) {
+    k.Phase = true;
+    k.Decibel = true;
+    k.LevelType = dbl_SoundPressure;
+    k.ValueUnit = ut_Pressure;
+  } else if (!named && EqualText(FileExtension, "zma")) {
+    k.Phase = true;
+    k.Impedance = true;
+  }
+  return k;
 }
 
 void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) {
   HeadKind = RecognizeTextExport(Lines, Data);
-  Heading = ReadColumnHeading(Lines);
+  Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName));
 }
 
 TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty,

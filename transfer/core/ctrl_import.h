@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curvedata/model/vocabulary.h"
@@ -28,17 +29,21 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 
 // What the column heading right above the first line of values names: a time abscissa
 // ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it), a phase
-// column ("Phase" after it) and the unit of the values where the heading names just one
-// ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL").
+// column ("Phase" after it, or "deg" ending a heading of values), the unit of the values where
+// the heading names just one ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL"), and an angle
+// for every value column of a directivity table. A file named *.frd or *.zma without such a
+// heading holds frequency, level in dB SPL or impedance in ohm, and phase in degrees.
 struct THeadingKind {
   bool TimeAbscissa = false;
+  double TimeScale = 1.0;       // seconds per unit of a time abscissa (ms, us)
   bool Impedance = false;
   bool Phase = false;
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
+  std::vector<double> Angles;   // in degrees, one per value column, in column order
 };
-THeadingKind ReadColumnHeading(const TWekTextLines& Lines);
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:
@@ -92,6 +97,11 @@ class TWekCtrlImport : public TWekCtrlBase {
   // ValueRange2 is invalid with one value column; Direction +1 for a rising abscissa.
   void DeriveAll(const TRange& AbscRange, const TRange& ValueRange1, int32_t Direction, bool EvenColumns,
                  const TRange& ValueRange2);
+  // The angles a directivity heading names become the curves' horizontal angle when there is
+  // one per value column and the settings give none.
+  void ApplyHeadingAngles(int32_t Columns);
+  // Whether the abscissa, read in ms or us as the heading names, is to be scaled to seconds.
+  bool ScalesHeadingTime() const;
   // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.
   bool DetectPolar(const TRange& AbscRange);
 

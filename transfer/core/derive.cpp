@@ -97,6 +97,13 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   if (headingTime) {
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
     SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
+    // "Time [s]  Voltage [V]": the unit the heading names for the values.
+    if (!IsKeyGiven(wk_Data_BaseUnit) && !IsKeyGiven(wk_Graph_zAxis_Units) && !Heading.Decibel &&
+        Heading.ValueUnit != ut_SCI) {
+      SetDerived<int32_t>(wk_Data_BaseUnit, Data.BaseUnit, Heading.ValueUnit);
+      if (Heading.ValueUnit == ut_Pressure)
+        SetDerived<int32_t>(wk_Data_LevelType, Data.DataKind.DBLevelType, dbl_SoundPressure);
+    }
     NormalizeDataSettings();
   }
   DeriveXAxis(AbscRange);
@@ -105,6 +112,21 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   if (!guess) DeriveUnitsWithoutGuess();
   DeriveParamAxes();
   DeriveParamAxisUnits();
+}
+
+void TWekCtrlImport::ApplyHeadingAngles(int32_t Columns) {
+  const std::vector<double>& a = Heading.Angles;
+  if (a.empty() || static_cast<int32_t>(a.size()) != Columns || Data.IsComplex) return;
+  for (int32_t i = 0; i < CurveParamCount; ++i)
+    if (IsParamKeyGiven(i)) return;
+  if (IsKeyGiven(wk_Param_Coord_Type) || IsKeyGiven(wk_Graph_Param_AsYAxis)) return;
+  Params->Values[2] = a;
+  SetKeyState(wk_Param_Coord_x3, ks_DataFile);
+}
+
+bool TWekCtrlImport::ScalesHeadingTime() const {
+  return Heading.TimeAbscissa && Heading.TimeScale != 1.0 && !IsKeyGiven(wk_Data_xScale) &&
+         !IsKeyGiven(wk_Data_IsDateAbscissa) && !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);
 }
 
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {

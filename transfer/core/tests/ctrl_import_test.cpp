@@ -432,9 +432,9 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
       {"t [s], p [Pa]\n", {0.5, 40}, dom_Time, df_Real, ut_Time},  // no frequency guess above 0
       {"Data_Domain=Frequency\nTime(s) Amplitude\n", {0.5, 40}, dom_Frequency, df_Real, ut_Frequency},
       {"Freq(Hz) Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
-      // Milliseconds and microseconds would be drawn as seconds: left to the values, as without a heading.
-      {"Time(ms) Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
-      {"Time [\xC2\xB5s] Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
+      // Milliseconds and microseconds too (the import scales the column to seconds).
+      {"Time(ms) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
+      {"Time [\xC2\xB5s] Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.Head) + "0 0.1\n0.5 -0.2\n1 0.3\n";

@@ -1,0 +1,205 @@
+// Text exports of other tools, read from files as the import job reads them: the kind, units,
+// abscissa and curve angles their headings, comment heads and file names tell.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "foundation/core/errors.h"
+#include "foundation/text/units.h"
+#include "transfer/core/text_file.h"
+
+namespace kelo {
+namespace {
+
+std::string Num(double V) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::general, 9);
+  return std::string(buf, r.ptr);
+}
+
+// A 2nd-order high-pass at 60 Hz: level, a phase that stays positive, and a driver impedance.
+double Level(double F) { return 85.0 - 10.0 * std::log10(1.0 + std::pow(60.0 / F, 4.0)); }
+double Phase(double F) { return 180.0 - 2.0 * std::atan(F / 60.0) * 180.0 / 3.14159265358979; }
+double Ohm(double F) { return 6.0 + 40.0 / (1.0 + std::pow(3.0 * (F / 50.0 - 50.0 / F), 2.0)); }
+double OhmPhase(double F) { return -25.0 * std::atan(3.0 * (F / 50.0 - 50.0 / F)); }
+double Freq(int I) { return 20.0 * std::pow(1000.0, I / 39.0); }
+
+// Rows of 40 frequencies; Row gives the columns after the frequency.
+std::string Rows(const std::string& Sep, const std::function<std::vector<double>(double)>& Row) {
+  std::string t;
+  for (int i = 0; i < 40; ++i) {
+    t += Num(Freq(i));
+    for (double v : Row(Freq(i))) t += Sep + Num(v);
+    t += "\n";
+  }
+  return t;
+}
+
+std::vector<double> LevelPhase(double F) { return {Level(F), Phase(F)}; }
+std::vector<double> OhmAndPhase(double F) { return {Ohm(F), OhmPhase(F)}; }
+
+// A directivity table: one level column per angle.
+std::string Directivity(const std::string& Head, int Columns, const std::string& Sep = " ") {
+  return Head + "\n" + Rows(Sep, [Columns](double F) {
+           std::vector<double> v;
+           for (int k = 0; k < Columns; ++k) v.push_back(Level(F) - k * F / 4000.0);
+           return v;
+         });
+}
+
+std::vector<std::unique_ptr<TWekDataSetText>> ImportFile(const std::string& Name, const std::string& Text) {
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / ("kelo_heading_" + std::to_string(::getpid()) + "_" + Name);
+  {
+    std::ofstream out(p, std::ios::binary);
+    out << Text;
+  }
+  TWekTextFile f(nullptr, false);
+  f.LoadFromFile(p.string());
+  auto sets = ReadTextDataSets(f);
+  std::filesystem::remove(p);
+  return sets;
+}
+
+TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
+  const std::vector<double> none;
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int32_t Format, Level, Domain, BaseUnit, XUnits;
+  } cases[] = {
+      // loudspeaker design files: the phase of a high-pass stays positive, the impedance of
+      // 6..46 ohm looks like a level in dB, its phase within +-40 degrees
+      {"woofer.frd", Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure,
+       ut_Frequency},
+      {"woofer.FRD", "* written by a design tool\n* freq dB deg\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"woofer.zma", Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance,
+       ut_Frequency},
+      {"woofer.zma", "* impedance\n" + Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
+       ut_Resistance, ut_Frequency},
+      // a sound pressure level is in dB without saying so
+      {"m.csv", "Frequency,SPL,Phase\n" + Rows(",", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
+       ut_Pressure, ut_Frequency},
+      {"m.csv", "Frequency,SPL,Phase,\n" + Rows(",", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
+       ut_Pressure, ut_Frequency},
+      {"m.txt", "* Sample rate: 48000\n* Delay: 1.2 ms\nFreq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Freq dB deg\n" + Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
+       ut_Pressure, ut_Frequency},
+      {"m.txt", "Frequency [Hz]\tSPL [Pa]\n" + Rows("\t", [](double F) { return std::vector<double>{F / 1000.0}; }),
+       df_Real, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      // a design file of another kind keeps what its heading says
+      {"x.frd", "Freq(Hz) Impedance(Ohm) Phase(deg)\n" + Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance, ut_Frequency},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekCtrlImport& s = *sets[0]->Settings;
+    EXPECT_EQ(s.Data.Format, c.Format);
+    EXPECT_EQ(s.Data.DataKind.DBLevelType, c.Level);
+    EXPECT_EQ(s.Data.DataKind.Domain, c.Domain);
+    EXPECT_EQ(s.Data.BaseUnit, c.BaseUnit);
+    EXPECT_EQ(s.Graph.Axes[0].Units, c.XUnits);
+    EXPECT_EQ(sets[0]->PointCount, 40);
+    EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
+  }
+}
+
+TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
+  struct Case {
+    const char* Head;
+    double Step;  // of the time column as written
+    double Seconds;
+    int32_t BaseUnit;
+  } cases[] = {
+      {"Time [s]\tVoltage [V]", 1.0 / 48000.0, 1.0 / 48000.0, ut_Voltage},
+      {"Time [ms]\tVoltage [V]", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"Time(ms) Amplitude", 1.0 / 48.0, 1.0 / 48000.0, ut_SCI},
+      {"t [\xC2\xB5s]\tp [Pa]", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+      {"time/us pressure/Pa", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Head);
+    std::string text = std::string(c.Head) + "\n";
+    for (int i = 0; i < 64; ++i) text += Num(i * c.Step) + "\t" + Num(std::exp(-i / 5.0) * std::sin(i / 2.0)) + "\n";
+    const auto sets = ImportFile("ir.txt", text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    const TWekCtrlImport& s = *d.Settings;
+    EXPECT_EQ(s.Data.DataKind.Domain, dom_Time);
+    EXPECT_EQ(s.Data.Format, df_Real);
+    EXPECT_EQ(s.Graph.Axes[0].Units, ut_Time);
+    EXPECT_EQ(s.Data.BaseUnit, c.BaseUnit);
+    EXPECT_EQ(s.Graph.Axes[2].Units, c.BaseUnit);
+    ASSERT_EQ(d.PointCount, 64);
+    EXPECT_NEAR(d.Abscissa[63], 63 * c.Seconds, 1e-12);
+    EXPECT_NEAR(d.Abscissa[1], c.Seconds, 1e-12);
+  }
+  // Scaling given by the file wins over the heading's unit.
+  const auto kept = ImportFile("ir.txt", "Data_xScale=1\nTime [ms]\tVoltage [V]\n0 0\n0.5 1\n1 0\n1.5 -1\n");
+  EXPECT_DOUBLE_EQ(kept[0]->Abscissa[3], 1.5);
+}
+
+TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
+  std::vector<double> deg0to180, deg90;
+  std::string named, sign, hor, bare, bracket;
+  for (int a = 0; a <= 180; a += 10) {
+    deg0to180.push_back(a);
+    named += " " + std::to_string(a) + " deg";
+    sign += "\t" + std::to_string(a) + "\xC2\xB0";
+    hor += " H" + std::to_string(a);
+    bracket += "\t" + std::to_string(a) + "\xC2\xB0 [dB]";
+  }
+  for (int a = -90; a <= 90; a += 10) {
+    deg90.push_back(a);
+    bare += " " + std::to_string(a);
+  }
+  struct Case {
+    std::string Text;
+    std::vector<double> Angles;  // empty: the angles stay unset
+  } cases[] = {
+      {Directivity("Freq" + named, 19), deg0to180},
+      {Directivity("Freq [Hz]" + sign, 19, "\t"), deg0to180},
+      {Directivity("Frequency" + hor, 19), deg0to180},
+      {Directivity("Hz" + bare, 19), deg90},
+      {Directivity("Frequency [Hz]" + bracket, 19, "\t"), deg0to180},
+      {Directivity("Freq 0deg 15deg 30deg", 3), {0, 15, 30}},
+      {Directivity("Freq H0 H15", 2), {0, 15}},
+      // no angles: channel numbers, a column count that differs, numbers in the abscissa's name
+      {Directivity("Freq 1 2", 2), {}},
+      {Directivity("Freq 0 10 30 40", 4), {}},
+      {Directivity("Freq 0 deg 10 deg", 3), {}},
+      {Directivity("F1 0 deg 10 deg", 2), {}},
+      {"Param_Coord_x3=5,6\n" + Directivity("Freq H0 H15", 2), {5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
+    const auto sets = ImportFile("polar.txt", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    TWekDataSetText& d = *sets[0];
+    const TWekCtrlImport& s = *d.Settings;
+    EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+    const int32_t n = d.NumberOfCurves();
+    std::vector<double> got;
+    for (int32_t k = 0; k < n; ++k) {
+      TCurveExtParamRec p;
+      InitCurveParamRec(p);
+      int32_t angular = 0;
+      s.FillCurveParams(k, p, angular);
+      EXPECT_EQ(p.YParamIndex, 2);
+      EXPECT_EQ(p.CoordSystem, cs_Spherical);
+      if (s.IsParamKeyGiven(2)) got.push_back(p.ParamValues[2]);
+    }
+    EXPECT_EQ(got, c.Angles);
+  }
+}
+
+}  // namespace
+}  // namespace kelo
