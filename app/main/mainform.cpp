@@ -1135,6 +1135,13 @@ void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
   QRect desk(0, 0, 1920, 1080);
   if (QScreen* s = QGuiApplication::primaryScreen()) desk = s->virtualGeometry();
   ReadMainPlacement(Ini, TRect{desk.left(), desk.top(), desk.right() + 1, desk.bottom() + 1}, r, splitter, maximized);
+  // The stored rectangle is the inner one: the title bar lies above it and must stay within reach.
+  std::vector<TRect> screens;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect a = s->availableGeometry();
+    screens.push_back(TRect{a.left(), a.top(), a.right() + 1, a.bottom() + 1});
+  }
+  KeepTitleBarOnScreen(r, std::max(0, geometry().top() - frameGeometry().top()), screens);
   setGeometry(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
   const int total = std::max(Splitter->width(), 400);
   Splitter->setSizes({splitter, std::max(100, total - splitter)});

@@ -24,16 +24,7 @@ namespace {
 // Fresh memory is touched in blocks of this size.
 constexpr size_t kTouchBlock = size_t{1} << 20;
 
-// The bytes read at a time by each thread: small, so that its buffer stays in mapped memory.
-constexpr size_t kWindow = size_t{64} << 10;
-
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
-
-// The line [Begin, End) without a CR before its end, as the line splitter has it.
-std::string_view LineText(const char* Begin, const char* End) {
-  if (End > Begin && End[-1] == '\r') --End;
-  return {Begin, static_cast<size_t>(End - Begin)};
-}
 
 // Blank, or beginning with anything but a digit after blanks and tabs: such a line ends a run.
 bool EndsRun(std::string_view Line) {
@@ -63,7 +54,7 @@ struct TLogParallelReader::TState {
   bool Found = false;             // the first pass found the run
   // Each thread's buffer, kept from the first pass for the second: fresh memory costs more
   // than reading.
-  std::vector<std::vector<char>> Buffers;
+  std::vector<TTextBuffer> Buffers;
 
   // Exactly N bytes at Offset; a file cut short meanwhile raises.
   void Read(char* To, size_t N, uint64_t Offset) const { File->Read(To, N, Offset); }
@@ -72,59 +63,6 @@ struct TLogParallelReader::TState {
   uint64_t PieceBegin(size_t K) const { return K * PieceBytes; }
   uint64_t PieceEnd(size_t K) const { return std::min(R, (K + 1) * PieceBytes); }
 };
-
-namespace {
-
-// The lines of the file's first End bytes from an offset on, read forward through a buffer.
-class TCursor {
- public:
-  TCursor(const TLogParallelReader::TState& S, uint64_t End, std::vector<char>& Buffer)
-      : F(S), End(End), B(Buffer) {
-    if (B.size() < kWindow) B.resize(kWindow);
-  }
-  void Seek(uint64_t Offset) {
-    Base = Pos = Offset;
-    Loaded = 0;
-  }
-  uint64_t Position() const { return Pos; }
-  // The line at Position() without its line end; Position() moves past its LF. False at End.
-  bool Next(std::string_view& Line) {
-    if (Pos >= End) return false;
-    for (;;) {
-      const size_t at = static_cast<size_t>(Pos - Base);
-      const char* p = B.data() + at;
-      const void* nl = Loaded > at ? std::memchr(p, '\n', Loaded - at) : nullptr;
-      if (nl || Base + Loaded == End) {
-        const char* e = nl ? static_cast<const char*>(nl) : B.data() + Loaded;
-        Line = LineText(p, e);
-        Pos += static_cast<uint64_t>(e - p) + 1;
-        return true;
-      }
-      Refill();
-    }
-  }
-
- private:
-  // Keeps the unfinished line and reads on; a line longer than the buffer widens it.
-  void Refill() {
-    const size_t keep = Loaded - static_cast<size_t>(Pos - Base);
-    if (keep > 0 && Pos > Base) std::memmove(B.data(), B.data() + (Pos - Base), keep);
-    Base = Pos;
-    if (keep == B.size()) B.resize(2 * B.size());
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(B.size() - keep, End - Base - keep));
-    F.Read(B.data() + keep, want, Base + keep);
-    Loaded = keep + want;
-  }
-
-  const TLogParallelReader::TState& F;
-  uint64_t End;
-  std::vector<char>& B;
-  uint64_t Base = 0;
-  uint64_t Pos = 0;
-  size_t Loaded = 0;
-};
-
-}  // namespace
 
 bool TLogRunLines::OffsetAfter(size_t I, uint64_t& Offset) const {
   const auto it = std::lower_bound(Marks.begin(), Marks.end(), std::pair<size_t, uint64_t>(I, 0));
@@ -156,7 +94,7 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
     // The last non-blank line, from the file's end: it must begin with a digit. A final LF
     // ends the last line; no empty line follows it.
     {
-      const uint64_t lo = s.Size - std::min<uint64_t>(s.Size, kWindow);
+      const uint64_t lo = s.Size - std::min<uint64_t>(s.Size, kTextWindow);
       std::vector<char> b(static_cast<size_t>(s.Size - lo));
       s.Read(b.data(), b.size(), lo);
       size_t end = b.size();
@@ -165,7 +103,7 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
         const void* nl = end > 0 ? memrchr(b.data(), '\n', end) : nullptr;
         if (!nl && lo > 0) return TFound::Retry;  // the line may begin before the window
         const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b.data()) + 1 : 0;
-        const std::string_view line = LineText(b.data() + begin, b.data() + end);
+        const std::string_view line = TextLine(b.data() + begin, b.data() + end);
         if (!IsBlank(line)) {
           if (EndsRun(line)) return TFound::NoRun;
           s.R = lo + end + (lo + end < s.Size ? 1 : 0);
@@ -185,7 +123,7 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
     std::vector<uint64_t> afterEnd(s.Pieces, 0);
     const auto scan = [&](size_t K, size_t W) {
       const uint64_t a = s.PieceBegin(K), b = s.PieceEnd(K);
-      TCursor c(s, s.R, s.Buffers[W]);
+      TLineCursor c(*s.File, s.R, s.Buffers[W]);
       std::string_view line;
       if (a > 0) {
         c.Seek(a - 1);
@@ -257,7 +195,7 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     const auto read = [&](size_t K, size_t W) {
       const uint64_t a = s.PieceBegin(K), b = s.PieceEnd(K);
       if (b <= From) return;
-      TCursor c(s, s.R, s.Buffers[W]);
+      TLineCursor c(*s.File, s.R, s.Buffers[W]);
       std::string_view line;
       size_t row = s.FirstLine[K];
       if (a <= From) {

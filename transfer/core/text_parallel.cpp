@@ -20,29 +20,6 @@ namespace kelo {
 
 namespace {
 
-// A buffer that is not zeroed first: every byte is read into before it is looked at.
-struct TBuffer {
-  std::unique_ptr<char[]> Data;
-  size_t Capacity = 0;
-  void Reserve(size_t N, size_t Keep) {
-    if (N <= Capacity) return;
-    std::unique_ptr<char[]> d(new char[N]);
-    if (Keep > 0) std::memcpy(d.get(), Data.get(), Keep);
-    Data = std::move(d);
-    Capacity = N;
-  }
-};
-
-// The bytes read at a time: small, so that the buffers of all threads stay in memory that is
-// already mapped (fresh pages cost more than reading them).
-constexpr size_t kWindow = size_t{64} << 10;
-
-// The text of the line [Begin, End) without a CR before its end, as the line splitter has it.
-std::string_view LineText(const char* Begin, const char* End) {
-  if (End > Begin && End[-1] == '\r') --End;
-  return {Begin, static_cast<size_t>(End - Begin)};
-}
-
 bool IsBlank(std::string_view Line) { return Line.find_first_not_of(" \t") == std::string_view::npos; }
 
 size_t CountNewlines(const char* P, size_t N) {
@@ -59,63 +36,6 @@ size_t CountNewlines(const char* P, size_t N) {
   for (; i < N; ++i) n += P[i] == '\n';
   return n;
 }
-
-// The lines of the file's first End bytes from a given offset on, read forward through one buffer.
-class TLineCursor {
- public:
-  TLineCursor(const TPreadFile& File, uint64_t End, TBuffer& Buffer) : F(File), End(End), B(Buffer) {}
-
-  void Seek(uint64_t Offset) {
-    Base = Pos = Offset;
-    Loaded = 0;
-  }
-  // Seeks to Offset and reads the bytes up to Until (at most End) at once.
-  void Load(uint64_t Offset, uint64_t Until) {
-    Seek(Offset);
-    const size_t n = static_cast<size_t>(std::min(Until, End) - Offset);
-    B.Reserve(n, 0);
-    F.Read(B.Data.get(), n, Offset);
-    Loaded = n;
-  }
-  // The loaded bytes from Offset on (Offset within what Load read).
-  const char* At(uint64_t Offset) const { return B.Data.get() + (Offset - Base); }
-  uint64_t Position() const { return Pos; }  // offset of the next line
-  // The line at Position() with its CR dropped, and Position() moves past its LF; false at End.
-  bool Next(std::string_view& Line) {
-    if (Pos >= End) return false;
-    for (;;) {
-      const size_t at = static_cast<size_t>(Pos - Base);
-      const char* p = B.Data.get() + at;
-      const void* nl = Loaded > at ? std::memchr(p, '\n', Loaded - at) : nullptr;
-      if (nl || Base + Loaded == End) {
-        const char* e = nl ? static_cast<const char*>(nl) : B.Data.get() + Loaded;
-        Line = LineText(p, e);
-        Pos += static_cast<uint64_t>(e - p) + 1;
-        return true;
-      }
-      Refill();
-    }
-  }
-
- private:
-  // Keeps the unfinished line and reads on; a line longer than the buffer widens it.
-  void Refill() {
-    const size_t keep = Loaded - static_cast<size_t>(Pos - Base);
-    if (keep > 0 && Pos > Base) std::memmove(B.Data.get(), B.Data.get() + (Pos - Base), keep);
-    Base = Pos;
-    B.Reserve(keep < B.Capacity ? kWindow : std::max(kWindow, 2 * keep), keep);
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(B.Capacity - keep, End - Base - keep));
-    F.Read(B.Data.get() + keep, want, Base + keep);
-    Loaded = keep + want;
-  }
-
-  const TPreadFile& F;
-  uint64_t End;
-  TBuffer& B;
-  uint64_t Base = 0;  // offset of B.Data[0]
-  uint64_t Pos = 0;
-  size_t Loaded = 0;
-};
 
 // Lines before the rows that are kept: a streak this long of run rows at the start of the
 // text marks where the rows kept begin (the run cannot begin before the line ahead of it).
@@ -160,7 +80,7 @@ class TRunReader {
   uint64_t N;
   TPlainLineReader Read;
   int32_t Threads;
-  std::vector<TBuffer> Buffers;  // one per thread
+  std::vector<TTextBuffer> Buffers;  // one per thread
   std::vector<std::vector<double>> Scratch;  // Width columns per thread
 
   uint64_t R = 0;        // end of the run's last line with its LF: the lines looked at
@@ -185,8 +105,8 @@ bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
   // line, the lines after it (no run lines) and the HeadRows lines before it: when one of
   // those is no run row, the run is too short (this spares files that merely end in a number
   // line). A final LF ends the last line; no empty line follows it.
-  TBuffer& b = Buffers[0];
-  uint64_t lo = N - std::min<uint64_t>(N, kWindow);
+  TTextBuffer& b = Buffers[0];
+  uint64_t lo = N - std::min<uint64_t>(N, kTextWindow);
   for (;;) {
     b.Reserve(static_cast<size_t>(N - lo), 0);
     F.Read(b.Data.get(), static_cast<size_t>(N - lo), lo);
@@ -200,7 +120,7 @@ bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
       const void* nl = end > 0 ? memrchr(t, '\n', end) : nullptr;
       if (!nl && lo > 0) break;  // the line may begin before the window
       const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t) + 1 : 0;
-      const std::string_view line = LineText(t + begin, t + end);
+      const std::string_view line = TextLine(t + begin, t + end);
       values.clear();
       if (Width > 0) {
         if (!Read(line, values) || values.size() != Width) return false;
@@ -387,7 +307,7 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
                                       : std::clamp<uint64_t>(R / (static_cast<uint64_t>(Threads) * 8),
                                                              uint64_t{16} << 10, uint64_t{64} << 10);
   Pieces = static_cast<size_t>((R + PieceBytes - 1) / PieceBytes);
-  for (TBuffer& b : Buffers) b.Reserve(static_cast<size_t>(std::min<uint64_t>(R, PieceBytes + 1 + kPieceSlack)), 0);
+  for (TTextBuffer& b : Buffers) b.Reserve(static_cast<size_t>(std::min<uint64_t>(R, PieceBytes + 1 + kPieceSlack)), 0);
   Scratch.assign(static_cast<size_t>(Threads) * Width, {});
   std::vector<std::vector<double>> cols;
   if (!Allocate(cols, Options.FirstRows > 0 ? Options.FirstRows : GuessRows())) return TParallelRead::Retry;

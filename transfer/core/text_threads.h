@@ -1,6 +1,7 @@
 #pragma once
 // What the threaded text readers share: a job runner that leaves abort polling to the
-// calling thread, and a file read at given offsets from any thread.
+// calling thread, a file read at given offsets from any thread, and a cursor that reads a
+// file's lines through a small buffer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +10,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -96,6 +100,86 @@ class TPreadFile {
 
  private:
   int Fd;
+};
+
+// A buffer that is not zeroed first: every byte is read into before it is looked at.
+struct TTextBuffer {
+  std::unique_ptr<char[]> Data;
+  size_t Capacity = 0;
+  void Reserve(size_t N, size_t Keep) {
+    if (N <= Capacity) return;
+    std::unique_ptr<char[]> d(new char[N]);
+    if (Keep > 0) std::memcpy(d.get(), Data.get(), Keep);
+    Data = std::move(d);
+    Capacity = N;
+  }
+};
+
+// The bytes read at a time: small, so that the buffers of all threads stay in memory that is
+// already mapped (fresh pages cost more than reading them).
+inline constexpr size_t kTextWindow = size_t{64} << 10;
+
+// The text of the line [Begin, End) without a CR before its end, as the line splitter has it.
+inline std::string_view TextLine(const char* Begin, const char* End) {
+  if (End > Begin && End[-1] == '\r') --End;
+  return {Begin, static_cast<size_t>(End - Begin)};
+}
+
+// The lines of the file's first End bytes from a given offset on, read forward through one buffer.
+class TLineCursor {
+ public:
+  TLineCursor(const TPreadFile& File, uint64_t End, TTextBuffer& Buffer) : F(File), End(End), B(Buffer) {}
+
+  void Seek(uint64_t Offset) {
+    Base = Pos = Offset;
+    Loaded = 0;
+  }
+  // Seeks to Offset and reads the bytes up to Until (at most End) at once.
+  void Load(uint64_t Offset, uint64_t Until) {
+    Seek(Offset);
+    const size_t n = static_cast<size_t>(std::min(Until, End) - Offset);
+    B.Reserve(n, 0);
+    F.Read(B.Data.get(), n, Offset);
+    Loaded = n;
+  }
+  // The loaded bytes from Offset on (Offset within what Load read).
+  const char* At(uint64_t Offset) const { return B.Data.get() + (Offset - Base); }
+  uint64_t Position() const { return Pos; }  // offset of the next line
+  // The line at Position() with its CR dropped, and Position() moves past its LF; false at End.
+  bool Next(std::string_view& Line) {
+    if (Pos >= End) return false;
+    for (;;) {
+      const size_t at = static_cast<size_t>(Pos - Base);
+      const char* p = B.Data.get() + at;
+      const void* nl = Loaded > at ? std::memchr(p, '\n', Loaded - at) : nullptr;
+      if (nl || Base + Loaded == End) {
+        const char* e = nl ? static_cast<const char*>(nl) : B.Data.get() + Loaded;
+        Line = TextLine(p, e);
+        Pos += static_cast<uint64_t>(e - p) + 1;
+        return true;
+      }
+      Refill();
+    }
+  }
+
+ private:
+  // Keeps the unfinished line and reads on; a line longer than the buffer widens it.
+  void Refill() {
+    const size_t keep = Loaded - static_cast<size_t>(Pos - Base);
+    if (keep > 0 && Pos > Base) std::memmove(B.Data.get(), B.Data.get() + (Pos - Base), keep);
+    Base = Pos;
+    B.Reserve(keep < B.Capacity ? kTextWindow : std::max(kTextWindow, 2 * keep), keep);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(B.Capacity - keep, End - Base - keep));
+    F.Read(B.Data.get() + keep, want, Base + keep);
+    Loaded = keep + want;
+  }
+
+  const TPreadFile& F;
+  uint64_t End;
+  TTextBuffer& B;
+  uint64_t Base = 0;  // offset of B.Data[0]
+  uint64_t Pos = 0;
+  size_t Loaded = 0;
 };
 
 }  // namespace kelo

@@ -42,6 +42,7 @@
 #include "transfer/engine/wek_main.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/recent.h"
 #include "graph/richtext/rich_document.h"
 #include "foundation/files/safesave.h"
 #include "foundation/ui/progress_job.h"
@@ -127,7 +128,11 @@ std::vector<uint8_t> bytesOf(TQStreamer& S) {
 class TTestWekMain : public TForm_WekMain {
  public:
   std::string FormOpenAnswer, FormSaveAnswer;
-  std::string PromptFormOpenName(const std::string&, const std::string&) override { return FormOpenAnswer; }
+  int FormOpenPrompts = 0;
+  std::string PromptFormOpenName(const std::string&, const std::string&) override {
+    ++FormOpenPrompts;
+    return FormOpenAnswer;
+  }
   std::string PromptFormSaveName(const std::string&, const std::string&) override { return FormSaveAnswer; }
   // Set: projects for a second instance are noted instead of started.
   bool NoteSecondInstances = false;
@@ -718,6 +723,30 @@ TEST_F(MainFormTest, CommandLineOpensEveryFileAsItWouldOpenAlone) {
   EXPECT_EQ(Main->Filer().FileName, project);
   ASSERT_EQ(UI.Messages.size(), 1u);
   EXPECT_NE(UI.Messages[0].find("bad.txt"), std::string::npos) << UI.Messages[0];
+}
+
+TEST_F(MainFormTest, RecentFormWhoseFileIsGoneIsKeptUnlessRemoved) {
+  Start();
+  const std::string gone = (Dir / "share" / "gone.kelf").string();
+  // Cancel keeps it, No with a cancelled Open dialog keeps it, Yes removes it.
+  const struct {
+    int answer;
+    int dialogs;
+    bool kept;
+  } cases[] = {{platform::mbCancel, 0, true}, {platform::mbNo, 1, true}, {platform::mbYes, 0, false}};
+  for (const auto& c : cases) {
+    Main->RecentMenu->AddRecentFile2(gone, gone);
+    UI.Messages.clear();
+    UI.Answer = c.answer;
+    Main->FormOpenPrompts = 0;
+    for (QAction* a : Main->RecentMenu->MenuItems())
+      if (a->text().contains("gone.kelf")) a->trigger();
+    ASSERT_EQ(UI.Messages.size(), 1u);
+    EXPECT_NE(UI.Messages[0].find("File not found:\n" + gone), std::string::npos) << UI.Messages[0];
+    EXPECT_EQ(Main->FormOpenPrompts, c.dialogs);
+    const std::vector<std::string> list = Main->RecentMenu->Files2();
+    EXPECT_EQ(std::find(list.begin(), list.end(), gone) != list.end(), c.kept) << c.answer;
+  }
 }
 
 TEST_F(MainFormTest, CommandLineNamesMissingFilesAndFoldersAndImportsTheRest) {
