@@ -95,7 +95,9 @@ void BM_ProjectSave(benchmark::State& State) {
   const std::string name = (Folder() / "big.kelo").string();
   for (auto _ : State) {
     const auto t0 = Clock::now();
+    // What the main thread does: the bytes around the samples (taken by reference).
     TQStreamer s = TQStreamer::CreateInMemory();
+    s.WriteByReference = true;
     m.Filer().SaveProject(s);
     const double gui = Since(t0);
     s = TQStreamer::CreateInMemory();
@@ -136,33 +138,29 @@ TQGraph_Curves* FirstGraph() {
 
 void BM_CurvesCopy(benchmark::State& State) {
   TQGraph_Curves* g = FirstGraph();
+  g->SelectAllCurves();
   for (auto _ : State) {
     const auto t0 = Clock::now();
-    TClipCurvesCopy& copy = CurvesCopyObject();
-    copy.Prepare(*g, false);
-    copy.Copy();
-    copy.Finish();
+    g->CopySelectedCurves();
     const double total = Since(t0);
     State.SetIterationTime(total);
     Report(State, total, total);
   }
+  State.counters["curves"] = double(g->SelectedCurves().size());
 }
 
 void BM_CurvesPaste(benchmark::State& State) {
   TQGraph_Curves* g = FirstGraph();
-  TClipCurvesCopy& copy = CurvesCopyObject();
-  copy.Prepare(*g, false);
-  copy.Copy();
-  copy.Finish();
+  g->SelectAllCurves();
+  g->CopySelectedCurves();
   for (auto _ : State) {
+    const int32_t before = g->GetCurvesZL().GetCount();
     const auto t0 = Clock::now();
-    PasteCurves(*g, false, nullptr, 0);
+    g->PasteIntoGraph(false, {});
     const double total = Since(t0);
     State.SetIterationTime(total);
     Report(State, total, total);
-    State.PauseTiming();
-    g->DeleteCurve(g->GetCurvesZL().Last(), true);
-    State.ResumeTiming();
+    State.counters["pasted"] = double(g->GetCurvesZL().GetCount() - before);
   }
 }
 

@@ -74,6 +74,13 @@ struct TWaitCursor {
   }
 };
 
+// While a file is written or read aside, nothing else saves, opens or reloads.
+struct TFileBusy {
+  bool& Flag;
+  explicit TFileBusy(bool& F) : Flag(F) { Flag = true; }
+  ~TFileBusy() { Flag = false; }
+};
+
 std::vector<uint8_t> readWholeFile(const std::string& Name) {
   TQStreamer f = TQStreamer::CreateForRead(Name);
   const int64_t size = f.GetSize();
@@ -296,12 +303,14 @@ void TMainFiler::postOpenNotices(const TQStreamer& S) {
 }
 
 bool TMainFiler::OpenProject(const std::string& Name) {
+  if (FileBusy) return false;
   TWaitCursor wait;
   // The file is checked before the current project is touched, and the current
   // project is kept as a snapshot: a file that cannot be read changes nothing.
   // Reading the file may be cancelled; the project is then left as it was.
   TQStreamer S = TQStreamer::CreateInMemory();
   try {
+    TFileBusy busy(FileBusy);
     if (!ReadFileWithProgress(MainForm, "Opening project", "Reading the project file", Name, S)) return false;
     S.FileName = Name;
     TFileIdInfo info;
@@ -316,8 +325,10 @@ bool TMainFiler::OpenProject(const std::string& Name) {
     return false;
   }
 
+  // A project as it was saved comes back from its file: no copy of its curves in memory.
+  const bool backFromFile = !IsModified() && !FileName.empty() && FileAge > 0 && FileAgeOf(FileName) == FileAge;
   TQStreamer snapshot = TQStreamer::CreateInMemory();
-  SaveProject(snapshot);
+  if (!backFromFile) SaveProject(snapshot);
   const std::string oldName = FileName;
   const bool oldModified = Modified;
   const int64_t oldAge = FileAge;
@@ -330,6 +341,7 @@ bool TMainFiler::OpenProject(const std::string& Name) {
     Loading = false;
     // Back to the project as it was.
     try {
+      if (backFromFile) snapshot = TQStreamer::CreateInMemory(readWholeFile(oldName));
       BeginLoad();
       snapshot.Rewind();
       ReadProject(snapshot);
@@ -405,14 +417,18 @@ void TMainFiler::ShowUnreadable(const std::string& Name) {
 }
 
 bool TMainFiler::SaveProjectTo(const std::string& Name) {
+  if (FileBusy) return false;
+  TFileBusy busy(FileBusy);
   TWaitCursor wait;
   try {
     // The bytes are made here, so nothing changes under the writing; the
     // writing runs aside and may be cancelled (the old file stays).
+    // Curve samples are taken by reference, not copied: the modal progress dialog
+    // and the held-back imports keep them unchanged until the file is written.
     TQStreamer S = TQStreamer::CreateInMemory();
+    S.WriteByReference = true;
     SaveProject(S);
-    if (!SaveFileWithProgress(MainForm, "Saving project", "Saving the project", Name, S.GetMemory(), S.GetSize()))
-      return false;
+    if (!SaveStreamWithProgress(MainForm, "Saving project", "Saving the project", Name, S)) return false;
   } catch (const std::exception& E) {
     showError(SUnableToSave + Name + "\n" + E.what());
     return false;
@@ -464,7 +480,7 @@ void TMainFiler::OpenStartFile() {
 }
 
 void TMainFiler::ReloadIfChanged() {
-  if (FileName.empty() || FileAge <= 0 || Loading || Closing) return;
+  if (FileName.empty() || FileAge <= 0 || Loading || Closing || FileBusy) return;
   const int64_t age = FileAgeOf(FileName);
   if (age <= FileAge) return;
   const TDriveKind kind = DriveKindOfFile(FileName);

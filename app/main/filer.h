@@ -63,6 +63,8 @@ class TMainFiler {
   TForm_MainBase* MainForm;
   bool Modified = false;
   bool Loading = false;
+  // A save or an open is writing or reading its file aside (the windows keep painting).
+  bool FileBusy = false;
   bool Closing = false;
   bool ReadOnly = false;
   int64_t FileAge = 0;

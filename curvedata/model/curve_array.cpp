@@ -262,7 +262,7 @@ void WriteCurveArray(const TCurveArrayRec& Arr, TQStreamer& Streamer) {
   Streamer.WriteBoolean(Arr.ContinuousPhase);
   if (Arr.Count > 0 && !Arr.Shared) {
     if (Arr.Data != nullptr) {
-      Streamer.WriteBuffer(Arr.Data, Arr.ByteSize());
+      Streamer.WriteBufferRef(Arr.Data, Arr.ByteSize());
     } else {
       // A descriptor without block still stores its (zero) elements.
       std::vector<uint8_t> zeros(static_cast<size_t>(Arr.ByteSize()), 0);

@@ -104,4 +104,51 @@ void TMyThread::Synchronize(std::function<void()> Call) {
 
 void TMyThread::Queue(std::function<void()> Call) { platform::MainThreadDispatcher().Queue(std::move(Call)); }
 
+namespace {
+std::mutex g_holdMutex;
+std::condition_variable g_holdReleased;
+int g_holds = 0;
+}  // namespace
+
+TDataHold::TDataHold() {
+  std::lock_guard<std::mutex> g(g_holdMutex);
+  ++g_holds;
+}
+
+TDataHold::~TDataHold() {
+  {
+    std::lock_guard<std::mutex> g(g_holdMutex);
+    --g_holds;
+  }
+  g_holdReleased.notify_all();
+}
+
+bool DataHeld() {
+  std::lock_guard<std::mutex> g(g_holdMutex);
+  return g_holds > 0;
+}
+
+void WaitForDataRelease() {
+  std::unique_lock<std::mutex> l(g_holdMutex);
+  g_holdReleased.wait(l, [] { return g_holds == 0; });
+}
+
+void SynchronizeDataChange(const std::function<void()>& Change) {
+  if (platform::IsMainThread()) {
+    Change();  // the main thread waits for no one
+    return;
+  }
+  for (;;) {
+    WaitForDataRelease();
+    // A hold taken between the wait and the call is seen on the main thread.
+    bool ran = false;
+    platform::MainThreadDispatcher().Synchronize([&] {
+      if (DataHeld()) return;
+      ran = true;
+      Change();
+    });
+    if (ran) return;
+  }
+}
+
 }  // namespace kelo

@@ -122,4 +122,21 @@ struct TMyThreadDeleter {
 template <class T>
 using TMyThreadPtr = std::unique_ptr<T, TMyThreadDeleter>;
 
+// Work aside that reads the program's data in place (a project written from its
+// curves) holds this while it runs. Taken and released on the main thread only.
+class TDataHold {
+ public:
+  TDataHold();
+  ~TDataHold();
+  TDataHold(const TDataHold&) = delete;
+  TDataHold& operator=(const TDataHold&) = delete;
+};
+// Whether a hold is taken (asked on the main thread, where holds change).
+bool DataHeld();
+// Worker threads: returns once no hold is taken.
+void WaitForDataRelease();
+// Worker threads: runs Change on the main thread (Synchronize) when no hold is
+// taken there, waiting for the release as often as needed.
+void SynchronizeDataChange(const std::function<void()>& Change);
+
 }  // namespace kelo

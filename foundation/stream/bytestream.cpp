@@ -44,9 +44,48 @@ bool TMemoryStream::reserve(int64_t Needed) {
   return true;
 }
 
+void TMemoryStream::materialise(int64_t From, int64_t To) const {
+  if (refs_.empty() || From >= To) return;
+  auto it = std::lower_bound(refs_.begin(), refs_.end(), From,
+                             [](const TRef& R, int64_t At) { return R.Offset + R.Count <= At; });
+  auto first = it;
+  for (; it != refs_.end() && it->Offset < To; ++it)
+    std::memcpy(data_ + it->Offset, it->Data, static_cast<size_t>(it->Count));
+  refs_.erase(first, it);
+}
+
+void TMemoryStream::WriteRef(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return;
+  if (pos_ != size_) {
+    Write(Buffer, Count);
+    return;
+  }
+  const int64_t end = pos_ + Count;
+  if (!reserve(end)) throw EWriteError("Stream write error: out of memory");
+  refs_.push_back(TRef{pos_, static_cast<const uint8_t*>(Buffer), Count});
+  size_ = pos_ = end;
+}
+
+void TMemoryStream::ForEachPart(const std::function<void(const uint8_t* P, int64_t N)>& Part) const {
+  int64_t at = 0;
+  for (const TRef& r : refs_) {
+    if (r.Offset > at) Part(data_ + at, r.Offset - at);
+    Part(r.Data, r.Count);
+    at = r.Offset + r.Count;
+  }
+  if (size_ > at) Part(data_ + at, size_ - at);
+}
+
+int64_t TMemoryStream::ReferencedBytes() const {
+  int64_t n = 0;
+  for (const TRef& r : refs_) n += r.Count;
+  return n;
+}
+
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0 || pos_ >= size_) return 0;
   const int64_t n = Count < size_ - pos_ ? Count : size_ - pos_;
+  materialise(pos_, pos_ + n);
   std::memcpy(Buffer, data_ + pos_, static_cast<size_t>(n));
   pos_ += n;
   return n;
@@ -55,6 +94,7 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 void TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
   const int64_t end = pos_ + Count;
+  materialise(pos_, end);
   if (end > size_) {
     if (!reserve(end)) throw EWriteError("Stream write error: out of memory");
     if (pos_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(pos_ - size_));
@@ -66,6 +106,9 @@ void TMemoryStream::Write(const void* Buffer, int64_t Count) {
 
 void TMemoryStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw Exception("Range check error");
+  if (NewSize < size_) {
+    materialise(NewSize, size_);  // a block cut in two keeps its first part
+  }
   if (NewSize > size_) {
     if (!reserve(NewSize)) throw ERangeError();
     std::memset(data_ + size_, 0, static_cast<size_t>(NewSize - size_));
@@ -75,6 +118,7 @@ void TMemoryStream::SetSize(int64_t NewSize) {
 }
 
 void TMemoryStream::Clear() {
+  refs_.clear();
   std::free(data_);
   data_ = nullptr;
   size_ = cap_ = pos_ = 0;

@@ -2,6 +2,7 @@
 // Plain byte streams: the file and memory streams under TQStreamer, and the
 // stream interface of the raw field routines. Positions and sizes are 64-bit.
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,17 +65,46 @@ class TMemoryStream : public TStream {
   int64_t GetSize() const override { return size_; }
   void SetSize(int64_t NewSize) override;
 
-  uint8_t* Memory() { return data_; }
-  const uint8_t* Memory() const { return data_; }
-  std::vector<uint8_t> ToVector() const { return std::vector<uint8_t>(data_, data_ + size_); }
+  uint8_t* Memory() {
+    materialise(0, size_);
+    return data_;
+  }
+  const uint8_t* Memory() const {
+    materialise(0, size_);
+    return data_;
+  }
+  std::vector<uint8_t> ToVector() const {
+    materialise(0, size_);
+    return std::vector<uint8_t>(data_, data_ + size_);
+  }
   void Clear();
+
+  // Count bytes at Buffer taken by reference instead of copied (big blocks of
+  // long-lived data such as a project's curves): the stream grows by a gap of
+  // that size whose pages are never touched. The bytes are copied in only when
+  // they are read, written over or asked for (Memory, ToVector); ForEachPart
+  // hands them on without a copy. Buffer must stay valid and unchanged until
+  // then. At the end of the stream only; elsewhere the bytes are written.
+  void WriteRef(const void* Buffer, int64_t Count);
+  // The whole stream's bytes in order, in parts (referenced blocks from where they are).
+  void ForEachPart(const std::function<void(const uint8_t* P, int64_t N)>& Part) const;
+  // Bytes still taken by reference.
+  int64_t ReferencedBytes() const;
 
  private:
   bool reserve(int64_t Needed);  // false when the memory is not there
+  // Copies the referenced blocks that overlap [From, To) into the buffer.
+  void materialise(int64_t From, int64_t To) const;
+  struct TRef {
+    int64_t Offset;
+    const uint8_t* Data;
+    int64_t Count;
+  };
   uint8_t* data_ = nullptr;
   int64_t size_ = 0;
   int64_t cap_ = 0;
   int64_t pos_ = 0;
+  mutable std::vector<TRef> refs_;  // by offset
 };
 
 // A buffered file stream (stdio). Reading: others may read, not write.

@@ -584,6 +584,19 @@ void TQStreamer::SkipReserved(int32_t Count, int32_t MinVer, int32_t MaxVer) {
 
 void TQStreamer::WriteBuffer(const void* Buffer, int64_t Count) { writeRaw(Buffer, Count); }
 
+void TQStreamer::WriteBufferRef(const void* Buffer, int64_t Count) {
+  // Small blocks cost less to copy than to keep track of.
+  constexpr int64_t kByReference = int64_t{1} << 16;
+  if (memory_ && WriteByReference && Count >= kByReference)
+    static_cast<TMemoryStream&>(*stream_).WriteRef(Buffer, Count);
+  else
+    writeRaw(Buffer, Count);
+}
+
+void TQStreamer::ForEachPart(const std::function<void(const uint8_t* P, int64_t N)>& Part) const {
+  if (memory_) static_cast<const TMemoryStream&>(*stream_).ForEachPart(Part);
+}
+
 void TQStreamer::ReadBuffer(void* Buffer, int64_t Count, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
   if (Count < 0) RaiseStreamReadError();

@@ -12,6 +12,7 @@
 // checked against what remains in the stream before anything is allocated or
 // read; damaged data raises EStreamReadError (the file-reading error).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -240,6 +241,14 @@ class TQStreamer {
 
   // Raw bytes. ReadBuffer raises the file-reading error when fewer than Count remain.
   void WriteBuffer(const void* Buffer, int64_t Count);
+  // The same for a block of long-lived data (curve samples). With WriteByReference
+  // on, a memory streamer takes a big block by reference instead of copying it
+  // (TMemoryStream::WriteRef): the block must stay unchanged until the bytes are
+  // handed on (ForEachPart) or read.
+  void WriteBufferRef(const void* Buffer, int64_t Count);
+  bool WriteByReference = false;
+  // Memory streamers: the bytes in order, in parts, referenced blocks from where they are.
+  void ForEachPart(const std::function<void(const uint8_t* P, int64_t N)>& Part) const;
   void ReadBuffer(void* Buffer, int64_t Count, int32_t MinVer = 0, int32_t MaxVer = 0);
   // Raises the file-reading error unless Count (>= 0) bytes remain: call before
   // allocating for a stored count.

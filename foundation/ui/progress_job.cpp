@@ -14,6 +14,7 @@
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/thread.h"
 #include "foundation/files/safesave.h"
 #include "foundation/stream/streamer.h"
 
@@ -113,6 +114,8 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (g_shownHook) g_shownHook(*dialog, job);
   };
+  // Imports hold their changes back meanwhile.
+  TDataHold hold;
   if (g_delay == 0) showDialog();
   std::thread worker([&] {
     TProcessProgressEvent poll = [&job](int32_t, bool& Abort) { Abort = Abort || job.Cancelled(); };
@@ -158,19 +161,36 @@ namespace {
 constexpr int64_t kFilePart = int64_t{8} << 20;
 }  // namespace
 
+namespace {
+// Writes a part in pieces, counting them and stopping at Cancel.
+void writeInPieces(TProgressJobControl& Job, const TSaveWrite& Write, const uint8_t* P, int64_t N) {
+  for (int64_t at = 0; at < N;) {
+    Job.Check();
+    const int64_t n = std::min(kFilePart, N - at);
+    Write(std::string_view(reinterpret_cast<const char*>(P + at), static_cast<size_t>(n)));
+    at += n;
+    Job.AddDone(n);
+  }
+}
+}  // namespace
+
 bool SaveFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                           const void* Data, int64_t Size) {
   return RunProgressJob(Parent, Title, Text, FileName, [&](TProgressJobControl& Job) {
     Job.SetTotal(Size);
-    const char* bytes = static_cast<const char*>(Data);
     SaveFileSafelyFrom(FileName, [&](const TSaveWrite& Write) {
-      for (int64_t at = 0; at < Size;) {
-        Job.Check();
-        const int64_t n = std::min(kFilePart, Size - at);
-        Write(std::string_view(bytes + at, static_cast<size_t>(n)));
-        at += n;
-        Job.SetDone(at);
-      }
+      writeInPieces(Job, Write, static_cast<const uint8_t*>(Data), Size);
+      Job.Check();
+    });
+  });
+}
+
+bool SaveStreamWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                            const TQStreamer& Stream) {
+  return RunProgressJob(Parent, Title, Text, FileName, [&](TProgressJobControl& Job) {
+    Job.SetTotal(Stream.GetSize());
+    SaveFileSafelyFrom(FileName, [&](const TSaveWrite& Write) {
+      Stream.ForEachPart([&](const uint8_t* P, int64_t N) { writeInPieces(Job, Write, P, N); });
       Job.Check();
     });
   });

@@ -57,6 +57,10 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
 // goes). Errors of the save are raised.
 bool SaveFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                           const void* Data, int64_t Size);
+// The same with the bytes of a memory streamer, referenced blocks taken from
+// where they are (the caller keeps them unchanged until this returns).
+bool SaveStreamWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                            const TQStreamer& Stream);
 // Reads FileName whole into the memory streamer Into (emptied first, positioned
 // at 0) under a progress job: false when cancelled (Into then is empty). The
 // errors of opening and reading are raised.

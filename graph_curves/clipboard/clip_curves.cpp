@@ -299,6 +299,19 @@ bool ShowPasteDialog(TQGraph_Curves& Graph, int32_t Count, int32_t& ColourNumber
 }
 
 bool PasteCurves(TQGraph_Curves& Graph, bool Ask, TClipCurvesPaste* Paste, int32_t ClickArea) {
+  // Long curves take a moment to read and to place: the hourglass says so (not over the paste dialog).
+  struct TWait {
+    bool On = QGuiApplication::instance() != nullptr;
+    TWait() {
+      if (On) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TWait() { Off(); }
+    void Off() {
+      if (On) QGuiApplication::restoreOverrideCursor();
+      On = false;
+    }
+  };
+  auto wait = std::make_unique<TWait>();
   std::unique_ptr<TClipCurvesPaste> created;
   TClipCurvesPaste* p = Paste;
   if (p == nullptr) {
@@ -317,8 +330,10 @@ bool PasteCurves(TQGraph_Curves& Graph, bool Ask, TClipCurvesPaste* Paste, int32
   int32_t colour = -1, side = 2;
   if (Ask && p->Header.HasLeft != p->Header.HasRight) {
     side = ClickArea == 3 ? 1 : 0;
+    wait->Off();
     if (!ShowPasteDialog(Graph, p->GetCount(), colour, side)) throw EPasteCancelled();
     if (side != 1) side = 0;
+    wait = std::make_unique<TWait>();
   }
   PrepareCurves(Graph, p->RenewIdentities(), colour, p->Curves());
   TGlobalLockGuard lock;

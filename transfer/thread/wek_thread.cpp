@@ -150,7 +150,7 @@ void TWekThread::Call(const std::function<void()>& F) {
   if (FInline)
     F();
   else
-    Synchronize(F);
+    SynchronizeDataChange(F);  // not while a project is being written from the curves
 }
 
 void TWekThread::DoProgress() {

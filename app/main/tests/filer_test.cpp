@@ -194,6 +194,18 @@ TEST_F(FilerTest, FailedOpenChangesNothing) {
   UI.Messages.clear();
   Filer().OpenProject(Path("form.kelf"));
   EXPECT_NE(UI.Messages[0].find(SFileVersionError), std::string::npos);
+
+  // A project as it was saved comes back from its file.
+  ASSERT_TRUE(Filer().SaveProjectFile());
+  ASSERT_FALSE(Filer().IsModified());
+  UI.Messages.clear();
+  EXPECT_FALSE(Filer().OpenProject(Path("cut.kelo")));
+  EXPECT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(TreeText(Main->Tree), tree);
+  EXPECT_EQ(Main->Windows.size(), 2u);
+  EXPECT_EQ(Filer().FileName, Path("kept.kelo"));
+  EXPECT_FALSE(Filer().IsModified());
+  EXPECT_EQ(ProjectBytes(), project);
 }
 
 // Chosen in the open dialog or the recent list, a file that is neither a readable

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -43,6 +44,8 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/recent.h"
 #include "graph/richtext/rich_document.h"
+#include "foundation/files/safesave.h"
+#include "foundation/ui/progress_job.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -339,6 +342,79 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   EXPECT_NEAR(back_note.PosX, 0.3, 0.01);  // stored from the pixel place of the last layout
   EXPECT_EQ(Main->TabControl_Views->count(), 1);
   EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 1);
+  EXPECT_FALSE(Main->Filer().IsModified());
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+// A project with long curves: the file holds the same bytes as the project
+// written to memory (curve samples go to the file from where they are), and a
+// save or an open cancelled in its progress dialog changes nothing.
+TEST_F(MainFormTest, LongCurvesSaveTheSameBytesAndCancelledSaveOrOpenChangeNothing) {
+  Start();
+  auto* w = Curves(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  // Over 8 MB: the file is written in several pieces.
+  constexpr int32_t n = 600000;
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(n, false, "long", false);
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(1e-3 * (i + 1), std::sin(1e-3 * i), 0.0);
+  c->UpdateXRange();
+  Pump();
+  TQStreamer memory = TQStreamer::CreateInMemory();
+  Main->Filer().SaveProject(memory);
+  const std::string expected(reinterpret_cast<const char*>(memory.GetMemory()), size_t(memory.GetSize()));
+  ASSERT_GT(expected.size(), size_t{9} << 20);
+
+  const int oldDelay = ProgressJobDelay();
+  struct TRestore {
+    int Delay;
+    ~TRestore() {
+      SetProgressJobDelay(Delay);
+      SetProgressJobShownHook(nullptr);
+      SetSaveBeforeReplaceHook(nullptr);
+    }
+  } restore{oldDelay};
+  std::vector<std::string> shown;
+  SetProgressJobDelay(0);
+  SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl&) { shown.push_back(D.labelText().toStdString()); });
+  const std::string project = (Dir / "long.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  EXPECT_TRUE(fileBytes(project.c_str()) == expected);
+  EXPECT_EQ(shown, std::vector<std::string>{"Saving the project\n" + project});
+  EXPECT_FALSE(Main->Filer().IsModified());
+
+  // Cancelled when the bytes are on disk, before they replace the file.
+  c->SetPoint(0, 1e-3, 5.0, 0.0);
+  Main->Filer().SetModified();
+  TProgressJobControl* job = nullptr;
+  SetProgressJobShownHook([&](QProgressDialog&, TProgressJobControl& J) { job = &J; });
+  SetSaveBeforeReplaceHook([&](const std::string&) { job->Cancel(); });
+  EXPECT_FALSE(Main->Filer().SaveProjectTo(project));
+  SetSaveBeforeReplaceHook(nullptr);
+  EXPECT_TRUE(fileBytes(project.c_str()) == expected);
+  for (const auto& e : fs::directory_iterator(Dir))
+    EXPECT_EQ(e.path().filename().string().find(".saving-"), std::string::npos) << e.path();
+  EXPECT_TRUE(Main->Filer().IsModified());
+  EXPECT_EQ(Main->Filer().FileName, project);
+
+  // An open cancelled while reading leaves the project as it is.
+  SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl& J) {
+    shown.push_back(D.labelText().toStdString());
+    J.Cancel();
+  });
+  shown.clear();
+  EXPECT_FALSE(Main->Filer().OpenProject(project));
+  EXPECT_EQ(shown, std::vector<std::string>{"Reading the project file\n" + project});
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_EQ(Curves(Main->DocWindows()[0])->Graph()->GetCurvesZL().First(), c);
+  EXPECT_TRUE(Main->Filer().IsModified());
+
+  SetProgressJobShownHook(nullptr);
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  TCurveDataGraph* back = Curves(Main->DocWindows()[0])->Graph()->GetCurvesZL().First();
+  ASSERT_EQ(back->Count, n);
+  EXPECT_DOUBLE_EQ(back->GetX(n - 1), 1e-3 * n);
   EXPECT_FALSE(Main->Filer().IsModified());
   EXPECT_TRUE(UI.Messages.empty());
 }

@@ -2,7 +2,9 @@
 // reader's defences against damaged bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "foundation/stream/streamer.h"
 #include "foundation/stream/tests/stream_test_util.h"
@@ -695,6 +697,74 @@ TEST(StreamerDamaged, MutatedStreamsLoadTheOriginalOrFailCleanly) {
   }
   EXPECT_GT(errors, 100);
   EXPECT_GT(loads, 10);
+}
+
+
+// Big blocks taken by reference give the same bytes as copied ones, however the
+// stream is looked at afterwards: handed on in parts, read, written over, cut.
+TEST(StreamerState, BlocksTakenByReferenceGiveTheCopiedBytes) {
+  std::vector<double> a(20000), b(30000);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = 0.5 * double(i);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = -1.0 - double(i);
+  auto write = [&](TQStreamer& S) {
+    S.WriteBlockBegin(2);
+    S.WriteInteger(7);
+    S.WriteBufferRef(a.data(), int64_t(a.size() * sizeof(double)));
+    S.WriteBlockBegin(1);
+    S.WriteBufferRef(b.data(), int64_t(b.size() * sizeof(double)));
+    S.WriteBufferRef(b.data(), 16);  // small: copied
+    S.WriteBlockEnd();
+    S.WriteString("end");
+    S.WriteBlockEnd();
+  };
+  TQStreamer copied = TQStreamer::CreateInMemory();
+  write(copied);
+  const std::vector<uint8_t> expected(copied.GetMemory(), copied.GetMemory() + copied.GetSize());
+
+  auto byReference = [&] {
+    TQStreamer s = TQStreamer::CreateInMemory();
+    s.WriteByReference = true;
+    write(s);
+    return s;
+  };
+  {
+    TQStreamer s = byReference();
+    std::vector<uint8_t> parts;
+    int count = 0;
+    s.ForEachPart([&](const uint8_t* P, int64_t N) {
+      parts.insert(parts.end(), P, P + N);
+      ++count;
+    });
+    EXPECT_EQ(parts, expected);
+    EXPECT_EQ(count, 5);  // head, a, between, b, tail
+  }
+  {  // read back field by field
+    TQStreamer s = byReference();
+    s.Rewind();
+    EXPECT_EQ(s.ReadBlockBegin(2), 2);
+    int32_t v = 0;
+    s.ReadInteger(v);
+    EXPECT_EQ(v, 7);
+    std::vector<double> back(a.size());
+    s.ReadBuffer(back.data(), int64_t(back.size() * sizeof(double)));
+    EXPECT_EQ(back, a);
+  }
+  {  // the memory, or a part of it written over
+    TQStreamer s = byReference();
+    const int64_t at = 4 + 8 + 4 + 100;
+    s.SetPosition(at);
+    const double x = 42.0;
+    s.WriteBuffer(&x, sizeof x);
+    std::vector<uint8_t> over = expected;
+    std::memcpy(over.data() + at, &x, sizeof x);
+    EXPECT_EQ(std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize()), over);
+  }
+  {  // cut inside a referenced block
+    TQStreamer s = byReference();
+    s.SetSize(1000);
+    EXPECT_EQ(std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + 1000),
+              std::vector<uint8_t>(expected.begin(), expected.begin() + 1000));
+  }
 }
 
 }  // namespace
