@@ -335,6 +335,7 @@ TWekTextFile::~TWekTextFile() = default;
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
+  SemicolonColumnsToTabs(plain);
   plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
   Lines.reserve(plain.size());

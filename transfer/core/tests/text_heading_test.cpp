@@ -112,6 +112,44 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   }
 }
 
+// Spreadsheets set to a decimal comma separate columns by ";".
+TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
+  auto comma = [](std::string T) {
+    for (char& c : T)
+      if (c == '.') c = ',';
+    return T;
+  };
+  struct Case {
+    std::string Text;
+    int32_t Format;
+    size_t Curves;
+  } cases[] = {
+      {"Frequency;SPL;Phase\n" + comma(Rows(";", LevelPhase)), df_LeveldB_Phase, 1},
+      {"# export\nFrequency [Hz];SPL [dB];Phase [deg];\n" + comma(Rows(";", LevelPhase)), df_LeveldB_Phase, 1},
+      {"Freq;Level\n" + comma(Rows("; ", [](double F) { return std::vector<double>{Level(F)}; })), df_LeveldB, 1},
+      {"Frequency;SPL;Phase\n" + Rows(";", LevelPhase), df_LeveldB_Phase, 1},  // decimal points
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 60));
+    const auto sets = ImportFile("sheet.csv", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(static_cast<size_t>(d.ValueColumns.size()), c.Format == df_LeveldB ? 1u : 2u);
+    EXPECT_NEAR(d.Abscissa[39], Freq(39), 1e-3 * Freq(39));
+    EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 1e-6);
+    if (c.Format != df_LeveldB) EXPECT_NEAR(d.ValueColumns[1][0], Phase(Freq(0)), 1e-6);
+  }
+  // Key lines split at ";" as before, and so does a text with keys and rows of decimal points.
+  const auto keys = ImportFile("k.txt", "Data_Format=Real;Graph_Caption=Mine\n1 2\n3 4\n5 6\n");
+  EXPECT_EQ(keys[0]->Settings->Graph.Caption, "Mine");
+  EXPECT_EQ(keys[0]->Settings->Data.Format, df_Real);
+  const auto single = ImportFile("s.txt", "SingleColDataType=AutoAbsc\n1.5;2.5;3.5\n4;5;6\n7;8;9\n");
+  EXPECT_EQ(single[0]->PointCount, 9);
+}
+
 TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
   struct Case {
     const char* Head;
