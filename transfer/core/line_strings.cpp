@@ -285,6 +285,52 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
   }
 }
 
+bool HasUtf16ByteOrderMark(std::string_view Bytes) {
+  if (Bytes.size() < 2) return false;
+  const auto a = static_cast<unsigned char>(Bytes[0]), b = static_cast<unsigned char>(Bytes[1]);
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
+bool Utf16ToUtf8(std::string_view Bytes, std::string& Out) {
+  if (!HasUtf16ByteOrderMark(Bytes)) return false;
+  const bool little = static_cast<unsigned char>(Bytes[0]) == 0xFF;
+  const size_t n = (Bytes.size() - 2) / 2;
+  auto unit = [&](size_t I) -> uint32_t {
+    const auto lo = static_cast<unsigned char>(Bytes[2 + 2 * I + (little ? 0 : 1)]);
+    const auto hi = static_cast<unsigned char>(Bytes[2 + 2 * I + (little ? 1 : 0)]);
+    return static_cast<uint32_t>(hi) << 8 | lo;
+  };
+  std::string r;
+  r.reserve(n + n / 4);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c == 0) continue;
+    if (c < 0x80) {
+      r += static_cast<char>(c);
+    } else if (c < 0x800) {
+      r += static_cast<char>(0xC0 | (c >> 6));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      r += static_cast<char>(0xE0 | (c >> 12));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      r += static_cast<char>(0xF0 | (c >> 18));
+      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  Out = std::move(r);
+  return true;
+}
+
 TWekBlockSet NormalizeBlockState(TWekBlockSet Set) {
   if (Set & (1u << bm_AbscEnd)) Set &= static_cast<TWekBlockSet>(~((1u << bm_AbscStart) | (1u << bm_AbscEnd)));
   if (Set & (1u << bm_DataEnd)) Set &= static_cast<TWekBlockSet>(~((1u << bm_DataStart) | (1u << bm_DataEnd)));

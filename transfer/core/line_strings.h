@@ -264,6 +264,11 @@ TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it k
 // the text, the separators of those rows and of the heading right above them become tabs, so
 // that the split at ";" leaves the rows whole and a decimal comma stays one number.
 void SemicolonColumnsToTabs(TStringVector& Lines);
+// Text that Windows tools write as UTF-16 (little or big endian) with a byte-order mark, in
+// UTF-8 without the mark; false and Out untouched for bytes without such a mark. Unpaired
+// surrogates become U+FFFD, zero characters are left out.
+bool Utf16ToUtf8(std::string_view Bytes, std::string& Out);
+bool HasUtf16ByteOrderMark(std::string_view Bytes);
 // An end marker closes its block.
 TWekBlockSet NormalizeBlockState(TWekBlockSet Set);
 // The key of a first item: exact (any case) when it begins like a key; else, with a key prefix,
