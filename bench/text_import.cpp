@@ -7,11 +7,14 @@
 // (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
 // start. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
+// Kind 4: the program's own text export whole: key head, number lines between the data
+// markers, CR LF, the numbers in its normalised form ("  1.000000E+002").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +27,13 @@
 
 namespace {
 
-enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2, kKeyHead = 3 };
+enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2, kKeyHead = 3, kOwnExport = 4 };
+
+// A number as the export writes it: 15 characters, six decimals, an exponent of three digits.
+int ExportNumber(char* Out, size_t Size, double V) {
+  const int e = V == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(V))));
+  return std::snprintf(Out, Size, "%10.6fE%+04d", V / std::pow(10.0, e), e);
+}
 
 std::string MakeText(int64_t Lines, int Kind) {
   std::string t;
@@ -39,11 +48,22 @@ std::string MakeText(int64_t Lines, int Kind) {
     t += "SourceDesc=KELO_Data_Text\nData_Format=LeveldB_Phase\nData_Domain=Frequency\n"
          "Data_LevelType=SoundPressure\nData_LevelRef=2E-5\nData_Phase_AngularFormat=degree\n"
          "Data_AbscUnit=Hz\nData_BaseUnit=Pa\nData_Legend='Curve A'\n";
+  if (Kind == kOwnExport)
+    t += "SourceDesc=KELO_Data_Text\r\nVersion='1.0.0 b1'\r\nAuthor='Kelo'\r\n \r\nStartString_Data=Data\r\n"
+         "EndString_Data=Data_End\r\n \r\n \r\nData_Format=LeveldB_Phase\r\nData_Domain=Frequency\r\n"
+         "Data_LevelType=SoundPressure\r\nData_LevelRef=2E-5\r\nData_Phase_AngularFormat=degree\r\n"
+         "Data_AbscUnit=Hz\r\nData_BaseUnit=Pa\r\nData_Legend='Curve A'\r\n \r\nData\r\n";
   for (int64_t i = 0; i < Lines; ++i) {
     const double f = 1.0 + static_cast<double>(i) * 0.01, re = 0.5 + (i % 97) * 0.01, im = -0.25 + (i % 31) * 0.02;
     int n = 0;
     if (Kind == kSpaces || Kind == kKeyHead) {
       n = std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f\n", f, re, im);
+    } else if (Kind == kOwnExport) {
+      n = ExportNumber(buf, sizeof buf, f);
+      n += ExportNumber(buf + n, sizeof buf - static_cast<size_t>(n), 80.0 + re * 10);
+      n += ExportNumber(buf + n, sizeof buf - static_cast<size_t>(n), im * 700);
+      buf[n++] = '\r';
+      buf[n++] = '\n';
     } else if (Kind == kTabsCommas) {
       n = std::snprintf(buf, sizeof buf, "%.6f\t%.6f\t%.6f\n", f, re, im);
       for (int k = 0; k < n; ++k)
@@ -57,6 +77,7 @@ std::string MakeText(int64_t Lines, int Kind) {
     }
     t.append(buf, static_cast<size_t>(n));
   }
+  if (Kind == kOwnExport) t += "Data_End\r\n \r\n";
   return t;
 }
 
@@ -138,7 +159,7 @@ void BM_TextImport(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   const bool large = std::getenv("KELO_BENCH_LARGE") != nullptr;
-  for (int kind : {kSpaces, kTabsCommas, kLog, kKeyHead}) {
+  for (int kind : {kSpaces, kTabsCommas, kLog, kKeyHead, kOwnExport}) {
     b->Args({kind == kLog ? 20000 : 1000000, kind});
     if (large) b->Args({kind == kLog ? 200000 : 10000000, kind});
   }

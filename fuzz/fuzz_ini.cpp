@@ -5,12 +5,17 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/files/inifile.h"
+#include "foundation/files/settings_check.h"
 #include "fuzz/fuzz_tempfile.h"
 
 using namespace kelo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
+  // The check at the start and the text it leaves must agree on what is sound.
+  std::string clean;
+  IniTextDamage(std::string_view(reinterpret_cast<const char*>(data), size), &clean);
+  if (!IniTextDamage(clean).empty()) __builtin_trap();
   const std::string& path = fuzz::WriteTempFile("ini", data, size);
   try {
     TIniFile ini(path);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t limit = GetMemoryLimit();
   InitProcPreferences();
   InitGeneralPrefs();
-  const std::string& path = fuzz::WriteTempFile("prefs", data, size);
+  const std::string& path = fuzz::WriteOldTempFile("prefs", data, size);
   const TIniFile ini(path);
   TWekDesktopColorsRec desktop;
   LoadAllPreferences(ini, desktop);  // every group, each failure caught there

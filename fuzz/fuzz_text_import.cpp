@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_tempfile.h"
+#include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
 
 using namespace kelo;
@@ -35,31 +36,8 @@ Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool 
   return r;
 }
 
-bool SameBits(const std::vector<double>& A, const std::vector<double>& B, int32_t N) {
-  if (N < 0 || A.size() < static_cast<size_t>(N) || B.size() < static_cast<size_t>(N)) return false;
-  return N == 0 || std::memcmp(A.data(), B.data(), static_cast<size_t>(N) * sizeof(double)) == 0;
-}
-
 bool Same(const Result& A, const Result& B) {
-  if (A.Error != B.Error || A.Sets.size() != B.Sets.size()) return false;
-  for (size_t s = 0; s < A.Sets.size(); ++s) {
-    const TWekDataSetText& a = *A.Sets[s];
-    const TWekDataSetText& b = *B.Sets[s];
-    if (a.PointCount != b.PointCount || a.ColumnCount != b.ColumnCount || a.CurveNames != b.CurveNames ||
-        a.Settings->Report != b.Settings->Report || a.ValueColumns.size() != b.ValueColumns.size() ||
-        a.Abscissa.empty() != b.Abscissa.empty())
-      return false;
-    if (!a.Abscissa.empty() && !SameBits(a.Abscissa, b.Abscissa, a.PointCount)) return false;
-    for (size_t k = 0; k < a.ValueColumns.size(); ++k)
-      if (!SameBits(a.ValueColumns[k], b.ValueColumns[k], a.PointCount)) return false;
-    // Log files give each curve its date in the parameter lists.
-    for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k) {
-      const std::vector<double>& x = a.Settings->Params->Values[k];
-      const std::vector<double>& y = b.Settings->Params->Values[k];
-      if (x.size() != y.size() || !SameBits(x, y, static_cast<int32_t>(x.size()))) return false;
-    }
-  }
-  return true;
+  return A.Error == B.Error && same_sets::SetsDifference(A.Sets, B.Sets).empty();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ QString unitsText(int32_t Unit) { return "Units: " + unitName(Unit); }
 QLabel* makeErrorPanel(QWidget* Parent) {
   auto* l = new QLabel(Parent);
   l->setObjectName("Label_Error");
-  l->setStyleSheet("color: #a00000");
+  SetAccentText(l, QColor(0xa0, 0, 0));
   return l;
 }
 

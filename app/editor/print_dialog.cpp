@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -368,7 +369,10 @@ TForm_EditorPrint::TForm_EditorPrint(QWidget* Owner, const std::string& DocTitle
   Radio_PrintRange->SetItemIndex(0);
   Radio_Zoom->SetItemIndex(0);
   Radio_PrintRange_Click();
-  resize(980, 720);
+  // Not larger than the screen (1280x720 laptops): Print and Close stay reachable.
+  QSize size(980, 720);
+  if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+  resize(size.expandedTo(minimumSizeHint()));
 }
 
 TForm_EditorPrint::~TForm_EditorPrint() {

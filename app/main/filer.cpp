@@ -22,7 +22,9 @@
 #include "graph/style/style_manager.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/ui/recent.h"
 #include "kelo_version.h"
 #include "platform/ui_services.h"
@@ -147,6 +149,15 @@ void TMainFiler::ContinueStartup() {
 }
 
 void TMainFiler::LoadSettings() {
+  // A damaged file is said once, at the start, before anything writes over it.
+  try {
+    const std::string name = OpenUserIniFile()->FileName();
+    const TIniRescue rescue = RescueDamagedIniFile(name);
+    if (!rescue.Damage.empty())
+      UIServices().MessageDlg(DamagedIniMessage(name, rescue), platform::TMsgDlgType::Warning, platform::mbOK,
+                              platform::mbOK);
+  } catch (...) {
+  }
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
     const std::string version = ProgramVersionText();
@@ -167,6 +178,8 @@ namespace {
 std::string writeSettings(TMainFiler& F) {
   try {
     std::unique_ptr<TIniFile> ini = OpenUserIniFile();
+    // One change as a whole: another copy saves before or after it, not in between.
+    TIniFileLock lock(*ini);
     ini->WriteString("Program", "InitialDir", F.InitialDir);
     ini->WriteBool("Program", "ChildsMaximized", F.ChildsMaximized);
     ini->WriteString("Program", "PrgVersion", ProgramVersionText());
@@ -286,13 +299,17 @@ bool TMainFiler::OpenProject(const std::string& Name) {
   TWaitCursor wait;
   // The file is checked before the current project is touched, and the current
   // project is kept as a snapshot: a file that cannot be read changes nothing.
-  std::vector<uint8_t> bytes;
+  // Reading the file may be cancelled; the project is then left as it was.
+  TQStreamer S = TQStreamer::CreateInMemory();
   try {
-    bytes = readWholeFile(Name);
-    TQStreamer probe = TQStreamer::CreateInMemory(bytes);
-    probe.FileName = Name;
+    if (!ReadFileWithProgress(MainForm, "Opening project", "Reading the project file", Name, S)) return false;
+    S.FileName = Name;
     TFileIdInfo info;
-    OpenEnvelope(probe, info);
+    OpenEnvelope(S, info);
+    // The same bytes are read again from the start, as a stream of their own.
+    S.Rewind();
+    S.MarkBasePosition();
+    S.Warnings.clear();
   } catch (const std::exception& E) {
     if (!Name.empty()) InitialDir = folderOf(Name);
     showError(SUnableToOpen + Name + "\n\n" + E.what());
@@ -306,8 +323,6 @@ bool TMainFiler::OpenProject(const std::string& Name) {
   const int64_t oldAge = FileAge;
   const bool oldReadOnly = ReadOnly;
 
-  TQStreamer S = TQStreamer::CreateInMemory(bytes);
-  S.FileName = Name;
   try {
     BeginLoad();
     ReadProject(S);
@@ -392,10 +407,12 @@ void TMainFiler::ShowUnreadable(const std::string& Name) {
 bool TMainFiler::SaveProjectTo(const std::string& Name) {
   TWaitCursor wait;
   try {
+    // The bytes are made here, so nothing changes under the writing; the
+    // writing runs aside and may be cancelled (the old file stays).
     TQStreamer S = TQStreamer::CreateInMemory();
     SaveProject(S);
-    SaveFileSafely(Name, std::string_view(reinterpret_cast<const char*>(S.GetMemory()),
-                                          static_cast<size_t>(S.GetSize())));
+    if (!SaveFileWithProgress(MainForm, "Saving project", "Saving the project", Name, S.GetMemory(), S.GetSize()))
+      return false;
   } catch (const std::exception& E) {
     showError(SUnableToSave + Name + "\n" + E.what());
     return false;
@@ -439,6 +456,8 @@ void TMainFiler::OpenStartFile() {
     const std::string dir = InitialDir;
     OpenProject(Params.front());
     InitialDir = dir;
+    // The files after the project are opened too, by the main window.
+    if (Params.size() > 1) post(CM_MainCommandLine, 1);
   } else {
     post(CM_MainCommandLine);
   }
@@ -484,10 +503,24 @@ void TMainFiler::SetRecentMenu(TQFileRecentMenu2* Menu) {
 }
 
 bool TMainFiler::RecentFileOpen(void*, const std::string& Name, std::string& NewName) {
-  if (Name.empty() || !std::filesystem::exists(Name)) {
-    const bool ok = OpenProjectDialog(std::filesystem::path(Name).filename().string());
+  if (Name.empty()) {
+    const bool ok = OpenProjectDialog({});
     NewName = ok ? FileName : std::string();
     return ok;
+  }
+  if (!std::filesystem::exists(Name)) {
+    // Said as such: a file on a share that is out of reach now keeps its entry unless the user drops it.
+    const TMissingRecentChoice choice = AskMissingRecentFile(Name);
+    if (choice == TMissingRecentChoice::Remove) {
+      NewName.clear();
+      return true;
+    }
+    if (choice == TMissingRecentChoice::Locate && OpenProjectDialog(std::filesystem::path(Name).filename().string())) {
+      NewName = FileName;
+      return true;
+    }
+    NewName = Name;
+    return false;
   }
   NewName = Name;
   if (!IsProjectFile(Name)) {

@@ -796,8 +796,9 @@ bool TForm_WekMain::ImportStreamNow(std::vector<uint8_t> Stream, std::string& Er
   return true;
 }
 
-void TForm_WekMain::RunCommandLine() {
+void TForm_WekMain::RunCommandLine(bool FirstTaken) {
   std::vector<std::string> params = Filer().Params;
+  if (FirstTaken && !params.empty()) params.erase(params.begin());
   // A name that is no file is said as such: it would stop the whole import as "unknown format".
   std::string notFiles;
   std::erase_if(params, [&notFiles](const std::string& P) {
@@ -815,16 +816,31 @@ void TForm_WekMain::RunCommandLine() {
     UIServices().MessageDlg(notFiles, platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK);
   if (std::none_of(params.begin(), params.end(), [](const std::string& P) { return !P.empty() && P[0] != '-'; }))
     return;
-  if (IsFormFile(params.front())) {
-    UIServices().ClearEscape();
-    for (const std::string& p : params) {
-      if (!IsFormFile(p)) continue;
-      OpenFormFile(p);
-      if (UIServices().IsKeyDown(platform::TKey::Escape)) break;
-    }
-    return;
+  // Every file as it would open alone, whatever the order: a project first, as
+  // opening it replaces the windows; the data files last, as one job.
+  std::vector<std::string> projects, forms, data;
+  for (const std::string& p : params) {
+    if (p.empty() || p[0] == '-') continue;
+    if (Filer().IsProjectFile(p)) projects.push_back(p);
+    else if (IsFormFile(p)) forms.push_back(p);
+    else data.push_back(p);
   }
-  FEngine->ImportCommandLine(params, 0);
+  for (const std::string& p : projects) {
+    if (&p == &projects.front() && !FirstTaken) {
+      const std::string dir = Filer().InitialDir;
+      Filer().OpenProject(p);
+      Filer().InitialDir = dir;
+    } else {
+      // One project per copy of the program, as when a project is chosen in the Open dialog.
+      StartSecondInstance(p);
+    }
+  }
+  UIServices().ClearEscape();
+  for (const std::string& p : forms) {
+    OpenFormFile(p);
+    if (UIServices().IsKeyDown(platform::TKey::Escape)) return;
+  }
+  if (!data.empty()) FEngine->ImportCommandLine(data, 0);
 }
 
 // ---------------------------------------------------------------- form files
@@ -961,8 +977,17 @@ bool TForm_WekMain::OpenFormFromRecent(const std::string& FileName, std::string&
     Opened = OpenFormFile(FileName) ? FileName : std::string();
     return true;
   }
-  Opened = OpenFormFileDialog(std::filesystem::path(FileName).filename().string());
-  return !Opened.empty();
+  const TMissingRecentChoice choice = AskMissingRecentFile(FileName);
+  if (choice == TMissingRecentChoice::Remove) {
+    Opened.clear();
+    return true;
+  }
+  if (choice == TMissingRecentChoice::Locate)
+    Opened = OpenFormFileDialog(std::filesystem::path(FileName).filename().string());
+  if (!Opened.empty()) return true;
+  // Kept: the menu leaves an entry alone when its handler declines with the name.
+  Opened = FileName;
+  return false;
 }
 
 void TForm_WekMain::OpenStartDocument(const std::string& FileName) {
@@ -1110,6 +1135,13 @@ void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
   QRect desk(0, 0, 1920, 1080);
   if (QScreen* s = QGuiApplication::primaryScreen()) desk = s->virtualGeometry();
   ReadMainPlacement(Ini, TRect{desk.left(), desk.top(), desk.right() + 1, desk.bottom() + 1}, r, splitter, maximized);
+  // The stored rectangle is the inner one: the title bar lies above it and must stay within reach.
+  std::vector<TRect> screens;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect a = s->availableGeometry();
+    screens.push_back(TRect{a.left(), a.top(), a.right() + 1, a.bottom() + 1});
+  }
+  KeepTitleBarOnScreen(r, std::max(0, geometry().top() - frameGeometry().top()), screens);
   setGeometry(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
   const int total = std::max(Splitter->width(), 400);
   Splitter->setSizes({splitter, std::max(100, total - splitter)});
@@ -1171,7 +1203,7 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       return true;
     }
     case CM_MainCommandLine:
-      RunCommandLine();
+      RunCommandLine(WParam == 1);
       return true;
     case CM_GraphStyleAssigned:
       // Sent synchronously: both pointers are alive for the call.

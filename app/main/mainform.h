@@ -193,7 +193,11 @@ class TForm_WekMain : public TForm_MainBase {
   void FocusProjectTree();
   // The document window among ours at the address Pointer; null when it is gone.
   TForm_Wek_Base* FindDocWindow(int64_t Pointer) const;
-  void RunCommandLine();
+  // Opens every file of the command line as it would open alone: the first
+  // project as the project (FirstTaken: the filer opened it already), any other
+  // project in a second copy of the program, then the forms, then the data files
+  // as one import job. Names that are no files are said.
+  void RunCommandLine(bool FirstTaken = false);
   TWekMain& ImportEngine() { return *FEngine; }
 
   // ---- entry points of the automation server

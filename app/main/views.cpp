@@ -417,4 +417,29 @@ void ReadMainPlacement(const TIniFile& Ini, const TRect& Desktop, TRect& R, int3
   }
 }
 
+void KeepTitleBarOnScreen(TRect& R, int32_t TitleHeight, const std::vector<TRect>& Screens) {
+  if (Screens.empty()) return;
+  const int64_t left = R.Left, right = R.Right, barTop = int64_t(R.Top) - std::max(TitleHeight, 0);
+  const int64_t need = std::min<int64_t>(30, std::max<int64_t>(right - left, 1));
+  int64_t best = INT64_MAX;
+  const TRect* nearest = nullptr;
+  for (const TRect& s : Screens) {
+    if (barTop >= s.Top && barTop < s.Bottom && std::min<int64_t>(right, s.Right) - std::max<int64_t>(left, s.Left) >= need)
+      return;
+    // Distance of the title bar's top-left corner from the screen.
+    const int64_t dx = left < s.Left ? s.Left - left : left >= s.Right ? left - s.Right + 1 : 0;
+    const int64_t dy = barTop < s.Top ? s.Top - barTop : barTop >= s.Bottom ? barTop - s.Bottom + 1 : 0;
+    if (dx + dy < best) {
+      best = dx + dy;
+      nearest = &s;
+    }
+  }
+  const TRect& s = *nearest;
+  const int64_t newLeft = std::clamp<int64_t>(left, s.Left, std::max<int64_t>(s.Left, s.Right - 30));
+  const int64_t newBarTop = std::clamp<int64_t>(barTop, s.Top, std::max<int64_t>(s.Top, s.Bottom - 30));
+  const int64_t dx = newLeft - left, dy = newBarTop - barTop;
+  auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  R = TRect{fit(R.Left + dx), fit(R.Top + dy), fit(R.Right + dx), fit(R.Bottom + dy)};
+}
+
 }  // namespace kelo

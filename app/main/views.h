@@ -102,5 +102,12 @@ TViewSet TextToViewSet(const std::string& Text, const TViewSet& Default);
 // against Desktop (all monitors) and keeps the caller's values on any error.
 void WriteMainPlacement(TIniFile& Ini, const TRect& R, int32_t Splitter, bool Maximized);
 void ReadMainPlacement(const TIniFile& Ini, const TRect& Desktop, TRect& R, int32_t& Splitter, bool& Maximized);
+// R is the window's inner rectangle with a title bar TitleHeight high above it.
+// The desktop of all monitors may have parts no screen shows, and the rule above
+// may put the title bar above the desktop: when no screen shows the top of the
+// title bar over 30 px of its width (or all of a narrower window), R moves, at
+// its size, onto the screen nearest to it, by the same rule. Screens: the usable
+// rectangles of the monitors.
+void KeepTitleBarOnScreen(TRect& R, int32_t TitleHeight, const std::vector<TRect>& Screens);
 
 }  // namespace kelo

@@ -17,6 +17,7 @@
 #include "app/prefs/prefs_dialogs.h"
 #include "foundation/core/global.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
@@ -300,7 +301,8 @@ void TForm_Pref_Gen::closeEvent(QCloseEvent* E) {
     auto ini = OpenUserIniFile();
     WriteEditorPrefs(*ini);
     WriteDesktopColors(*ini, FDesktop);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ShowSettingsSaveError(e);
   }
   FWritten = true;
   QWidget::closeEvent(E);  // QDialog's would turn the close into a reject

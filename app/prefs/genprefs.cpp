@@ -8,6 +8,7 @@
 #include "foundation/files/inifile.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/text/strings.h"
 #include "foundation/ui/editorstyle.h"
 
@@ -127,7 +128,7 @@ bool SaveGraphPrefs() {
     WriteGraphPrefs(*OpenUserIniFile());
     return true;
   } catch (const std::exception& e) {
-    ShowSaveFileError(e.what());
+    ShowSettingsSaveError(e);
     return false;
   }
 }

@@ -14,6 +14,7 @@
 #include "app/prefs/procparams.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 
@@ -167,7 +168,7 @@ bool ShowProcPrefsDialog() {
     try {
       WriteFourierResponsePrefs(*OpenUserIniFile());
     } catch (const std::exception& e) {
-      ShowSaveFileError(e.what());
+      ShowSettingsSaveError(e);
     }
   }
   return true;

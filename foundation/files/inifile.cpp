@@ -3,6 +3,7 @@
 #include "foundation/files/safesave.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace kelo {
 
@@ -177,8 +180,10 @@ void save(const std::string& fileName, const std::vector<Line>& lines) {
   }
   try {
     SaveFileSafely(fileName, text);
-  } catch (const ESaveFileError&) {
-    throw EIniFileException("Unable to write to " + fileName);
+  } catch (const ESaveFileError& e) {
+    // The system's reason (read-only folder, full disk) is what the user can act on.
+    throw EIniFileException("Unable to write to " + fileName + ". " +
+                            (e.ErrorCode ? std::string(std::strerror(e.ErrorCode)) : e.Message));
   }
 }
 
@@ -220,7 +225,85 @@ bool parseInt64(std::string t, int64_t& out) {
   return true;
 }
 
+// ---- the lock between writers
+
+// One entry per settings file: threads of this process wait on its mutex (a
+// kernel file lock does not keep apart two threads that share it), and the first
+// level on a thread takes the file lock that keeps other processes out.
+struct LockEntry {
+  std::recursive_timed_mutex mutex;
+  int depth = 0;
+  int fd = -1;
+  std::string lockPath;
+};
+
+LockEntry& lockEntryFor(const std::string& fileName) {
+  static std::mutex mapMutex;
+  static std::map<std::string, std::unique_ptr<LockEntry>> entries;
+  std::lock_guard<std::mutex> guard(mapMutex);
+  std::unique_ptr<LockEntry>& e = entries[fileName];
+  if (!e) {
+    e = std::make_unique<LockEntry>();
+    e->lockPath = IniLockFileName(fileName);
+  }
+  return *e;
+}
+
+// The locked descriptor of the lock file, or -1 when it cannot be had by Deadline
+// (or the folder takes no lock file: then nothing can be saved there anyway).
+int lockFile(const std::string& lockPath, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The holder before removes the file on release: a lock on the removed file
+    // keeps nobody out, so the file by that name is locked anew.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+  }
+}
+
 }  // namespace
+
+std::string IniLockFileName(const std::string& FileName) {
+  const size_t slash = FileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+  return folder + "." + name + ".lock";
+}
+
+TIniFileLock::TIniFileLock(const TIniFile& Ini, int WaitMs) : TIniFileLock(Ini.FileName(), WaitMs) {}
+
+TIniFileLock::TIniFileLock(const std::string& FileName, int WaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(WaitMs, 0));
+  LockEntry& e = lockEntryFor(FileName);
+  if (!e.mutex.try_lock_until(deadline)) return;
+  FEntry = &e;
+  if (e.depth++ == 0) e.fd = lockFile(e.lockPath, deadline);
+  FHeld = e.fd >= 0;
+}
+
+TIniFileLock::~TIniFileLock() {
+  auto* e = static_cast<LockEntry*>(FEntry);
+  if (!e) return;
+  if (--e->depth == 0 && e->fd >= 0) {
+    ::unlink(e->lockPath.c_str());
+    ::close(e->fd);
+    e->fd = -1;
+  }
+  e->mutex.unlock();
+}
 
 int64_t StrToInt64(const std::string& text) {
   int64_t v = 0;
@@ -239,7 +322,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  auto lines = *loadShared(FFileName);
+  TIniFileLock lock(FFileName);
+  auto lines = load(FFileName);
   Line pair;
   pair.kind = Line::Pair;
   pair.name = trim(key);
@@ -405,7 +489,8 @@ std::string TIniFile::TSectionPairs::Value(const std::string& key, const std::st
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-  auto lines = *loadShared(FFileName);
+  TIniFileLock lock(FFileName);
+  auto lines = load(FFileName);
   bool changed = false;
   for (;;) {
     const SectionSpan s = findSection(lines, section);
@@ -417,7 +502,8 @@ void TIniFile::EraseSection(const std::string& section) {
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  auto lines = *loadShared(FFileName);
+  TIniFileLock lock(FFileName);
+  auto lines = load(FFileName);
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i) {

@@ -3,7 +3,9 @@
 // lines; lines starting with ";" or "#" are comments. Section and key names
 // compare without regard to case. Nothing is cached: every read opens and
 // parses the file, every write reads it, changes it and saves it through a
-// temporary file that is renamed into place.
+// temporary file that is renamed into place. A write holds the file's lock
+// (TIniFileLock) from its read to its rename, so that running copies of the
+// program do not write over each other's changes.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,6 +74,31 @@ class TIniFile {
  private:
   std::string FFileName;
 };
+
+// Holds a settings file against the writes of other running copies and of
+// other threads for its lifetime: a series of reads and writes that forms one
+// change (read, merge, write) is made whole. The lock lives in a file beside
+// the settings file (".<name>.lock", removed again on release) and is a kernel
+// lock, so a copy that dies leaves no stale lock. A lock that is not granted
+// within WaitMs (a copy that hangs) is gone without: the settings are still
+// saved. Nesting on one thread is allowed.
+class TIniFileLock {
+ public:
+  explicit TIniFileLock(const TIniFile& Ini, int WaitMs = 10000);
+  explicit TIniFileLock(const std::string& FileName, int WaitMs = 10000);
+  ~TIniFileLock();
+  TIniFileLock(const TIniFileLock&) = delete;
+  TIniFileLock& operator=(const TIniFileLock&) = delete;
+  // False when the wait ran out (or the lock file could not be made).
+  bool Held() const { return FHeld; }
+
+ private:
+  void* FEntry = nullptr;
+  bool FHeld = false;
+};
+
+// The name of the lock file of a settings file.
+std::string IniLockFileName(const std::string& FileName);
 
 // The sections of an ini text held in memory, as TIniFile::ReadAllSections gives
 // those of a file: for ini texts that come from elsewhere than a file.

@@ -1,5 +1,6 @@
 #include "foundation/files/safesave.h"
 
+#include "foundation/core/abort.h"
 #include "foundation/stream/streamer.h"
 
 #include <dirent.h>
@@ -162,6 +163,8 @@ void SaveFileSafelyFrom(const std::string& FileName, const std::function<void(co
   }
   const std::string procPath = "/proc/self/fd/" + std::to_string(temp.fd);
   if (hook) hook(temp.name.empty() ? procPath : temp.name);
+  // A save cancelled while the bytes went to disk still leaves the old file.
+  PollAbort();
 
   if (temp.name.empty()) {
     // A name only for the rename: link() cannot replace an existing file.

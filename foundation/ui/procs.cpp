@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPaintDevice>
+#include <QPalette>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -245,7 +246,14 @@ void PlaceFormAtPoint(TPoint P, QWidget* Form, bool AllowOutsideMainForm) {
     main = toRect(m->frameGeometry());
   else
     outside = true;  // no main window to stay inside
-  const QSize size = Form->frameGeometry().size();
+  // A dialog not shown yet takes its own size only when shown: take it now.
+  // A dialog not shown yet takes its own size only when shown (at least what its
+  // layout needs, more than a fixed start size with large fonts): take it now.
+  QSize size = Form->frameGeometry().size();
+  if (!Form->isVisible()) {
+    if (!Form->testAttribute(Qt::WA_Resized)) Form->adjustSize();
+    size = Form->frameGeometry().size().expandedTo(Form->minimumSizeHint());
+  }
   const TPoint p = PlaceFormPoint(P, TPoint{size.width(), size.height()}, work, main, outside);
   Form->move(p.X, p.Y);
 }
@@ -347,6 +355,35 @@ void StopQtFoundation() {
   g_qtStopped = true;
   FoundationShutdown();
   platform::UninstallQtPlatform();
+}
+
+// ---------------------------------------------------------------- colours of the chrome
+
+namespace {
+bool isDark(const QColor& C) { return C.lightness() < 128; }
+}  // namespace
+
+QColor ReadableOn(const QColor& Accent, const QColor& Background) {
+  if (!isDark(Background)) return Accent;
+  const QColor hsl = Accent.toHsl();
+  return QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), std::max(hsl.lightness(), 175)).toRgb();
+}
+
+QColor ShadeOn(const QColor& LightShade, const QColor& Base) {
+  if (!isDark(Base)) return LightShade;
+  const QColor hsl = LightShade.toHsl();
+  // As far above the dark Base as the light shade lies below white.
+  const int l = std::min(Base.lightness() + std::max(12, (255 - hsl.lightness()) / 2), 120);
+  return QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation() / 2, l).toRgb();
+}
+
+void SetAccentText(QWidget* Label, const QColor& Accent) {
+  if (!Label) return;
+  QPalette p = Label->palette();
+  const QColor c = ReadableOn(Accent, p.color(QPalette::Window));
+  p.setColor(QPalette::WindowText, c);
+  p.setColor(QPalette::Text, c);
+  Label->setPalette(p);
 }
 
 }  // namespace kelo

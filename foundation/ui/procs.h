@@ -2,6 +2,7 @@
 // The user-interface side of the foundation: help, main-window notifications,
 // message and confirmation boxes, keys and busy cursor, placing forms,
 // screen and printer resolution, start-up of the Qt layer.
+#include <QColor>
 #include <QPoint>
 #include <QUrl>
 #include <cstdint>
@@ -117,5 +118,16 @@ void ProbePrinters();
 void StartQtFoundation();
 // Shut-down of the units and removal of the Qt services. Runs once.
 void StopQtFoundation();
+
+// ---------------------------------------------------------------- colours of the chrome
+
+// Fixed colours of dialogs (error texts, syntax colours, marked cells) are made
+// for light desktops; these keep them readable under a dark palette.
+// Accent as a text colour on Background: lightened when Background is dark.
+QColor ReadableOn(const QColor& Accent, const QColor& Background);
+// A light background tint (marked cells) on a dark Base: the same hue as dark.
+QColor ShadeOn(const QColor& LightShade, const QColor& Base);
+// Shows a label's text in Accent (dark red for errors), readable on its window.
+void SetAccentText(QWidget* Label, const QColor& Accent);
 
 }  // namespace kelo

@@ -7,6 +7,7 @@
 #include "foundation/files/inifile.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/settings.h"
+#include "platform/ui_services.h"
 
 namespace kelo {
 
@@ -28,6 +29,20 @@ QString caption(const std::string& FileName) {
 }
 
 }  // namespace
+
+TMissingRecentChoice AskMissingRecentFile(const std::string& FileName) {
+  using namespace platform;
+  const int answer = UIServices().MessageDlg(
+      "File not found:\n" + FileName +
+          "\n\nIt may have been moved or deleted, or lie on a drive that is not connected now.\n\n"
+          "  YES:      Remove it from the list of recent files.\n"
+          "  NO:       Look for it in the Open dialog.\n"
+          "  CANCEL: Keep it in the list.",
+      TMsgDlgType::Warning, mbYes | mbNo | mbCancel, mbCancel);
+  if (answer == mbYes) return TMissingRecentChoice::Remove;
+  if (answer == mbNo) return TMissingRecentChoice::Locate;
+  return TMissingRecentChoice::Keep;
+}
 
 TQFileRecentMenu2::TQFileRecentMenu2(QObject* Owner, std::string SectionBase)
     : QObject(Owner), FSectionBase(std::move(SectionBase)) {}
@@ -169,6 +184,8 @@ void TQFileRecentMenu2::openFilesClicked() {
 }
 
 void TQFileRecentMenu2::SaveToIni(TIniFile& Ini) const {
+  // Another copy saving its lists between this read and these writes would lose its entries.
+  TIniFileLock lock(Ini);
   auto save = [&](int listNo, const std::vector<Entry>& own, int32_t limit, const std::string& section) {
     std::vector<Entry> list;
     std::vector<std::string> stored;

@@ -22,6 +22,13 @@ namespace kelo {
 
 class TIniFile;
 
+// What to do with a recent entry whose file is not found: a file on a network
+// share or a removable drive may only be out of reach for now.
+enum class TMissingRecentChoice { Remove, Locate, Keep };
+// Says "File not found" with the path and asks: Yes removes the entry, No looks
+// for the file in the Open dialog, Cancel (the default) keeps the entry.
+TMissingRecentChoice AskMissingRecentFile(const std::string& FileName);
+
 class TQFileRecentMenu2 : public QObject {
  public:
   // Items the component adds carry this in their "Tag" property.

@@ -57,7 +57,7 @@ TYDNEdit* addEditRow(QWidget* Parent, QGridLayout* Grid, int Row, const char* Ca
 QLabel* makeErrorPanel(QWidget* Parent) {
   auto* l = new QLabel(Parent);
   l->setObjectName("Label_Error");
-  l->setStyleSheet("color: #a00000");
+  SetAccentText(l, QColor(0xa0, 0, 0));
   return l;
 }
 

@@ -60,7 +60,7 @@ TForm_ProcWin::TForm_ProcWin(TQGraph_Marker& Graph, QWidget* Parent)
   StatusPane_Error = new QLabel(this);
   StatusPane_Error->setObjectName("StatusPane_Error");
   StatusPane_Error->setFrameShape(QFrame::StyledPanel);
-  StatusPane_Error->setStyleSheet("color: #a00000");
+  SetAccentText(StatusPane_Error, QColor(0xa0, 0, 0));
   StatusPane_Error->setMinimumHeight(StatusPane_Error->fontMetrics().height() + 6);
 
   PageControl = new QTabWidget(this);

@@ -88,8 +88,8 @@ std::function<bool(const std::string&)>& CurveLegendsConfirm() {
 void InstallCurveLegendsDialog() {
   CurvesGraphDialogs().Legends = [](TQGraph_Curves& Graph, int32_t Origin) {
     TForm_CurveLegends dialog(&Graph, Origin, Graph);
-    dialog.move(Graph.mapToGlobal(QPoint(Graph.width(), 0)));
     dialog.Setup();
+    PlaceFormAtControlPoint(&Graph, &dialog, Graph.width(), 0);
     if (RunModal(dialog) != QDialog::Accepted) return false;
     dialog.Apply();
     return true;
@@ -225,7 +225,7 @@ void TForm_CurveLegends::fillRow(int32_t R, TCurveDataGraph* Curve) {
   item(col_Prefix, prefix, false)->setToolTip(Q(status));
   item(col_Name, ShowIdentifiers_ ? Curve->Identifier : std::string(), ShowIdentifiers_);
   QTableWidgetItem* legend = item(col_Legend, Curve->GetLegend(), !Curve->IsSystemOriginal());
-  if (Curve->IsSystemOriginal()) legend->setBackground(QColor(228, 228, 224));
+  if (Curve->IsSystemOriginal()) legend->setBackground(ShadeOn(QColor(228, 228, 224), palette().color(QPalette::Base)));
 }
 
 void TForm_CurveLegends::Setup() {

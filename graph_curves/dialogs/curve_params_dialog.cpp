@@ -284,7 +284,7 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   if (Pages->currentIndex() == 0) Grid->setFocus();
   if (!Curves_.empty()) Grid->setCurrentCell(0, 1, QItemSelectionModel::NoUpdate);
   updateLegendPanel();
-  resize(770, 412);
+  resize(QSize(770, 412).expandedTo(sizeHint()));
 }
 
 TForm_Param::~TForm_Param() {
@@ -315,10 +315,16 @@ void TForm_Param::setupHeaders() {
                                                     : QString::fromStdString(GetCurveParamName(i, System_, false)));
   Headers << "Driving" << "Parameter" << "Date";
   Grid->setHorizontalHeaderLabels(Headers);
-  const QColor Colours[7] = {Qt::black, Qt::black, Qt::black, Qt::black, QColor(128, 0, 0), QColor(0, 0, 128), Qt::gray};
-  for (int c = 0; c < 7; ++c) Grid->horizontalHeaderItem(c)->setForeground(Colours[c]);
+  // Driving, parameter and date heads stand out; the others keep the palette's text.
+  const QColor header = Grid->horizontalHeader()->palette().color(QPalette::Button);
+  const std::pair<int, QColor> Accents[3] = {{4, QColor(128, 0, 0)}, {5, QColor(0, 0, 128)}, {6, Qt::gray}};
+  for (const auto& [c, colour] : Accents) Grid->horizontalHeaderItem(c)->setForeground(ReadableOn(colour, header));
   Grid->setColumnHidden(6, !(Check_ShowDate->isChecked() || YParam_ == 5));
-  for (int c = 1; c <= 5; ++c) Grid->setColumnWidth(c, 90);
+  // At least as wide as the heads (large fonts cut "Polar angle" at 90 pixels).
+  for (int c = 1; c <= 5; ++c) {
+    Grid->resizeColumnToContents(c);
+    Grid->setColumnWidth(c, std::max(90, Grid->columnWidth(c)));
+  }
   Grid->setColumnWidth(6, 160);
   for (int32_t i = 0; i < 3; ++i) Action_System[i]->setChecked(i == System_);
   Label_System->setText(QString("Current coordinate system: ") + CoordSystemNames[std::clamp(System_, 0, 2)]);
@@ -458,6 +464,8 @@ void TForm_Param::SortCurves(bool Descending) {
 }
 
 void TForm_Param::fillCells() {
+  // The y parameter's column is marked, in a dark tint under a dark palette.
+  const QColor mark = ShadeOn(QColor(255, 255, 160), Grid->palette().color(QPalette::Base));
   for (int r = 0; r < static_cast<int>(Curves_.size()); ++r) {
     auto* L = new QTableWidgetItem(QString::fromStdString(Curves_[r]->GetLegend()));
     L->setFlags(L->flags() & ~Qt::ItemIsEditable);
@@ -465,12 +473,12 @@ void TForm_Param::fillCells() {
     Grid->setItem(r, 0, L);
     for (int32_t i = 0; i < 5; ++i) {
       auto* V = new QTableWidgetItem(QString::fromStdString(FloatToStrGeneral(true, Recs_[r].ParamValues[i])));
-      if (i == YParam_) V->setBackground(QColor(255, 255, 160));
+      if (i == YParam_) V->setBackground(mark);
       Grid->setItem(r, i + 1, V);
     }
     auto* D = new QTableWidgetItem(DateText(Recs_[r].Date));
     D->setFlags(D->flags() & ~Qt::ItemIsEditable);
-    D->setBackground(YParam_ == 5 ? QColor(255, 255, 160) : palette().color(QPalette::Button));
+    D->setBackground(YParam_ == 5 ? mark : palette().color(QPalette::Button));
     Grid->setItem(r, 6, D);
   }
 }
@@ -590,9 +598,9 @@ bool TForm_Param::OpenParamFile(const std::string& FileName) {
 bool TForm_Param::readCells() {
   for (int r = 0; r < static_cast<int>(Recs_.size()); ++r)
     for (int32_t i = 0; i < 5; ++i) {
-      bool Ok = false;
-      const double V = Grid->item(r, i + 1)->text().trimmed().toDouble(&Ok);
-      if (!Ok) {
+      // Read as the number edits read ("1,5" is 1.5), never by the locale.
+      double V = 0.0;
+      if (ParseValueWithUnit(Grid->item(r, i + 1)->text().toStdString(), ut_SCI, false, V) != 0) {
         Grid->setCurrentCell(r, i + 1);
         ShowErrorMessage("'" + Grid->item(r, i + 1)->text().toStdString() + "' is not a valid floating point value");
         return false;

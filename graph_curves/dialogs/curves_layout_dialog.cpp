@@ -60,7 +60,7 @@ std::function<void(const std::string&)>& CurvesLayoutInfoMessage() {
 void InstallCurvesLayoutDialog() {
   CurvesGraphDialogs().Layout = [](TQGraph_Curves& Graph, int32_t Page) {
     TForm_CurvesLayout dialog(&Graph, Page, Graph);
-    dialog.move(Graph.mapToGlobal(QPoint(Graph.width(), 0)));
+    PlaceFormAtControlPoint(&Graph, &dialog, Graph.width(), 0);
     RunModal(dialog);
   };
 }
@@ -246,7 +246,7 @@ void TForm_CurvesLayout::build() {
   // Button bar
   Label_Style = new QLabel(this);
   Label_Err = new QLabel(this);
-  Label_Err->setStyleSheet("color: #a00000");
+  SetAccentText(Label_Err, QColor(0xa0, 0, 0));
   NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
   main->addWidget(Label_Style);
   main->addWidget(Label_Err);

@@ -84,9 +84,8 @@ std::function<int32_t(QWidget*, const std::string&)>& CurvesRangeSizingQuestion(
 void InstallCurvesRangeDialog() {
   CurvesGraphDialogs().Range = [](TQGraph_Curves& Graph, int32_t Page) {
     TForm_CurvesRange dialog(Graph, Page);
-    // Placed at the graph's right edge.
-    const QPoint at = Graph.mapToGlobal(QPoint(Graph.width(), 0));
-    dialog.move(at);
+    // Placed at the graph's right edge, kept on the screen.
+    PlaceFormAtControlPoint(&Graph, &dialog, Graph.width(), 0);
     RunModal(dialog);
   };
 }
@@ -124,7 +123,7 @@ TForm_CurvesRange::TForm_CurvesRange(TQGraph_Curves& Graph, int32_t PageCode)
   StatusPane_Err = new QLabel(this);
   StatusPane_Err->setObjectName("StatusPane_Err");
   StatusPane_Err->setFrameShape(QFrame::StyledPanel);
-  StatusPane_Err->setStyleSheet("color: #a00000");
+  SetAccentText(StatusPane_Err, QColor(0xa0, 0, 0));
   // Listed by hand: the edits carry no meta-object, so findChildren would also
   // return the line edits inside other controls.
   for (TYDNEdit* e : {NEd_XMin, NEd_XMax, NEd_xLigShift, NEd_XStep, zL.Min, zL.Max, zL.Step, zL.Iso, zR.Min, zR.Max,
@@ -247,7 +246,7 @@ void TForm_CurvesRange::buildXPage() {
   b->addWidget(NEd_XStep, 5, 0, 1, 2);
   b->addWidget(Combo_XStepLog, 5, 0, 1, 2);  // same place, one of them is shown
   Label_GridError_xAxis = new QLabel(box);
-  Label_GridError_xAxis->setStyleSheet("color: #c00000");
+  SetAccentText(Label_GridError_xAxis, QColor(0xc0, 0, 0));
   b->addWidget(Label_GridError_xAxis, 6, 0, 1, 2);
   g->addWidget(box, 0, 3, 7, 1);
   Button_xUndo = new QPushButton("Undo", tab);
@@ -356,7 +355,7 @@ void TForm_CurvesRange::buildValuePage(int32_t Side) {
   b->addWidget(p.Step, 5, 0, 1, 2);
   b->addWidget(p.StepLog, 5, 0, 1, 2);
   p.GridError = new QLabel(box);
-  p.GridError->setStyleSheet("color: #c00000");
+  SetAccentText(p.GridError, QColor(0xc0, 0, 0));
   b->addWidget(p.GridError, 6, 0, 1, 2);
   g->addWidget(box, 0, 3, 8, 1);
   p.Undo = new QPushButton("Undo", p.Tab);

@@ -11,6 +11,7 @@
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
+#include "curvedata/model/vocabulary.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/text_parallel.h"
@@ -128,6 +129,7 @@ void TWekDataSetBase::AllocAbscissa(int64_t N) {
 
 void TWekDataSetBase::AllocColumns(int64_t K, bool Fill) {
   CurveNames.clear();
+  DatedCurveNames.clear();
   if (Capacity == 0) return;
   if (K < 0 || K > INT32_MAX) throw Exception("Out of memory");
   const uint64_t cells = static_cast<uint64_t>(K) * static_cast<uint64_t>(Capacity);
@@ -157,8 +159,11 @@ void TWekDataSetBase::FreeArrays() {
 }
 
 std::string TWekDataSetBase::CurveName(int32_t Index) const {
-  return Index >= 0 && Index < static_cast<int32_t>(CurveNames.size()) ? CurveNames[static_cast<size_t>(Index)]
-                                                                       : std::string();
+  if (Index < 0) return {};
+  const size_t i = static_cast<size_t>(Index);
+  if (i < CurveNames.size()) return CurveNames[i];
+  if (i - CurveNames.size() < DatedCurveNames.size()) return DateTimeText(DatedCurveNames[i - CurveNames.size()]);
+  return {};
 }
 
 int32_t TWekDataSetBase::NumberOfCurves() const {

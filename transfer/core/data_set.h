@@ -33,6 +33,7 @@ class TWekDataSetBase {
   void FreeArrays();
   void AddCurveName(const std::string& Text) { CurveNames.push_back(Text); }
   void AddCurveName(std::string&& Text) { CurveNames.push_back(std::move(Text)); }
+  // The name of curve Index: from CurveNames, after those from DatedCurveNames.
   std::string CurveName(int32_t Index) const;
 
   // Values
@@ -76,6 +77,9 @@ class TWekDataSetBase {
   int32_t Capacity = 0;
   int32_t ColumnCapacity = 0;
   TStringVector CurveNames;
+  // The curves after those of CurveNames are named by the text of a date, made only when the
+  // name is asked for: a log file's rows are many curves of few points.
+  std::vector<double> DatedCurveNames;
   TStringVector CurveIds;
   bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
   // Written by the graph creation: the value axis the set goes to (0 left, 1 right) and

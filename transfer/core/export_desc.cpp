@@ -1,5 +1,7 @@
 #include "transfer/core/export_desc.h"
 
+#include "foundation/core/abort.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -584,7 +586,10 @@ void WriteNumberBlock(const TWekCtrlExportBase& Self, const std::vector<const TW
   };
   const int32_t end = First + Points;
   auto eachBatch = [&](const auto& Batch) {
-    for (int32_t i = First; i < end; i += batch) Batch(i, std::min(batch, end - i));
+    for (int32_t i = First; i < end; i += batch) {
+      PollAbort();
+      Batch(i, std::min(batch, end - i));
+    }
   };
   auto abscissas = [&](int32_t I, int32_t N) {
     Self.GetAbscissas(I, N, xs.get());
@@ -682,6 +687,7 @@ void TWekCtrlExportBase::WriteColumns(const std::vector<const TWekCtrlExportBase
       if (!chunk.empty()) chunk += "\r\n";
       return;
     }
+    PollAbort();
     if (Abscissa) L.AddAbscissaLine(std::move(chunk), SetNo);
     else L.AddDataLine(std::move(chunk), SetNo);
     chunk = std::string();

@@ -1,5 +1,7 @@
 #include "transfer/core/export_list.h"
 
+#include "foundation/core/abort.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -129,13 +131,29 @@ std::string TWekExportList::GetText() const {
   return s;
 }
 
-void TWekExportList::SaveTextFile(const std::string& FileName) const { SaveFileSafely(FileName, GetText()); }
+void TWekExportList::SaveTextFile(const std::string& FileName) const {
+  // The lines go out in parts: a text of millions of points is not held twice.
+  SaveFileSafelyFrom(FileName, [this](const TSaveWrite& Write) {
+    std::string part;
+    for (const auto& l : FLines) {
+      if (l.HasBlock()) continue;
+      part.append(l.LineText).append(kCRLF);
+      if (part.size() >= (size_t{1} << 20)) {
+        PollAbort();
+        Write(part);
+        part.clear();
+      }
+    }
+    if (!part.empty()) Write(part);
+  });
+}
 
 void TWekExportList::SaveStreamFile(const std::string& FileName) const {
   // Small parts are gathered; large ones go to the file as they come.
   SaveFileSafelyFrom(FileName, [this](const TSaveWrite& Write) {
     std::string small;
     ForEachStreamPart([&](const uint8_t* P, size_t N) {
+      PollAbort();
       const std::string_view part(reinterpret_cast<const char*>(P), N);
       if (N < 4096) {
         small.append(part);

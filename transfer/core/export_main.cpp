@@ -125,6 +125,11 @@ std::string TExport_Main::NumberedFileName(const std::string& FileName, int32_t 
 }
 
 void TExport_Main::Save(const std::string& FileName) {
+  SaveFiles(FileName);
+  FinishSave(FileName);
+}
+
+void TExport_Main::SaveFiles(const std::string& FileName) {
   Settings.RecentFolder = std::filesystem::path(FileName).parent_path().string();
   if (FContour) {
     BuildContour();
@@ -146,7 +151,6 @@ void TExport_Main::Save(const std::string& FileName) {
       WriteOut(FDescs.size() == 1 ? FileName : NumberedFileName(FileName, static_cast<int32_t>(i) + 1));
     }
   }
-  CopyZeltorSnippet(FileName);
 }
 
 std::vector<std::vector<TWekCtrlExportGraph*>> TExport_Main::MatrixGroups() const {
@@ -217,13 +221,29 @@ void TExport_Main::SaveGroups(const std::string& Name) {
 }
 
 void TExport_Main::Copy(TExportClipboard* Sink) {
-  struct ClearOnExit {
+  BuildCopy();
+  FinishCopy(Sink);
+}
+
+void TExport_Main::BuildCopy() {
+  struct ClearOnError {
     TWekExportList& L;
-    ~ClearOnExit() { L.Clear(); }
+    bool Done = false;
+    ~ClearOnError() {
+      if (!Done) L.Clear();
+    }
   } clear{List};
   if (FContour) BuildContour();
   else if (Settings.TryMatrix) SaveGroups(kClipName);
   else BuildAll();
+  clear.Done = true;
+}
+
+void TExport_Main::FinishCopy(TExportClipboard* Sink) {
+  struct ClearOnExit {
+    TWekExportList& L;
+    ~ClearOnExit() { L.Clear(); }
+  } clear{List};
   if (Sink) List.RenderTo(IsStream(), *Sink);
   else List.CopyToClipboard(IsStream());
 }

@@ -30,11 +30,19 @@ class TExport_Main {
   void ApplySettings();
 
   void Save(const std::string& FileName);
+  // The two halves of Save: the files (any thread: PollAbort() stops it between
+  // parts), then the clipboard snippet (main thread).
+  void SaveFiles(const std::string& FileName);
+  void FinishSave(const std::string& FileName) { CopyZeltorSnippet(FileName); }
   // The files Save(FileName) writes with the current settings, in writing order.
   std::vector<std::string> SaveFileNames(const std::string& FileName);
   // Everything into the clipboard (Sink, when answering a clipboard request; else the
   // installed export clipboard).
   void Copy(TExportClipboard* Sink = nullptr);
+  // The two halves of Copy: the text built (any thread: PollAbort() stops it), then
+  // handed to the clipboard (main thread). The list is emptied after either fails.
+  void BuildCopy();
+  void FinishCopy(TExportClipboard* Sink = nullptr);
   void BuildPreview();
   std::string PreviewText() const { return List.GetText(); }
   // After saving curves: "Def_Import ..." for the simulation program, as clipboard text.

@@ -660,8 +660,7 @@ void TWekLineStrings::Classify() {
     const std::string_view s = S.View(it);
     const bool first = i == 0 && !keyLine;
     double v = 0.0;
-    const std::string_view head = NumericHead(s);
-    if (!head.empty() && TryReadNumber(head, v)) {
+    if (TryReadItemNumber(s, v)) {
       it.Kind = ik_Number;
       S.Values.push_back({v, it.Column, ik_Number, false});
       FFlags |= lf_HasNumbers | (first ? lf_FirstIsNumber : 0u);

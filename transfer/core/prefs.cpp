@@ -4,6 +4,7 @@
 
 #include "foundation/files/paths.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/text/vocabulary.h"
 
 namespace kelo {
@@ -100,7 +101,7 @@ bool SaveImportPrefs(const std::string& ImportCtrlDir) {
     WriteImportPrefs(*OpenUserIniFile(), ImportCtrlDir);
     return true;
   } catch (const std::exception& e) {
-    ShowSaveFileError(e.what());
+    ShowSettingsSaveError(e);
     return false;
   }
 }

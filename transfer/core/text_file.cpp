@@ -42,7 +42,7 @@ constexpr std::array<bool, 256> kPlainChars = PlainChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
 
-// One item as the tokeniser reads it: the numeric head of the item, read with TryReadNumber.
+// One item as the tokeniser reads it (TryReadItemNumber).
 bool ReadPlainItem(std::string_view Item, double& Value) {
   // The common case in one call: a whole item that std::from_chars takes and that ends in a
   // digit is its own numeric head, and TryReadNumber reads it the same way.
@@ -65,19 +65,20 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
       }
     }
   }
-  const std::string_view head = NumericHead(Item);
-  return !head.empty() && TryReadNumber(head, Value);
+  return TryReadItemNumber(Item, Value);
 }
 
 // Powers of ten that doubles hold exactly.
-constexpr std::array<double, 20> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The common item "-ddd", "ddd.ddd" or, where Comma, "ddd,ddd" from P on, ending at End or at
-// one of the item's ends Stop1/Stop2, read in one pass: false (nothing read) for any other form
-// or one too long for the shortcut. The value equals std::from_chars's for the same text with a
-// point: with at most 19 digits and an integer of at most 2^53, the integer and the power of ten
-// are exact and the one division rounds correctly, as from_chars does.
+// The common item "-ddd", "ddd.ddd" or, where Comma, "ddd,ddd", each with an exponent
+// ("E+002") or without, from P on, ending at End or at one of the item's ends Stop1/Stop2, read
+// in one pass: false (nothing read) for any other form or one too long for the shortcut. The
+// value equals std::from_chars's for the same text with a point: with at most 19 digits and an
+// integer of at most 2^53 times a power of ten up to 10^22, both numbers are exact and the one
+// multiplication or division rounds correctly, as from_chars does.
 bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char Stop2, bool Comma, double& Value) {
   const char* s = P;
   const bool negative = s < End && *s == '-';
@@ -94,10 +95,23 @@ bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char Stop2, b
     if (fraction == 0) return false;
     count += fraction;
   }
+  int32_t scale = 0;
+  if (s < End && (*s == 'e' || *s == 'E')) {
+    ++s;
+    const bool minus = s < End && *s == '-';
+    if (s < End && (*s == '+' || *s == '-')) ++s;
+    const char* const e = s;
+    while (s < End && IsDigitChar(*s) && s - e < 4) scale = scale * 10 + (*s++ - '0');
+    if (s == e || (s < End && IsDigitChar(*s))) return false;  // no exponent digits, or many
+    if (minus) scale = -scale;
+  }
   if (s < End && *s != Stop1 && *s != Stop2) return false;
   if (count > 19 || w > (uint64_t{1} << 53)) return false;  // w wrapped or is not exact
+  scale -= static_cast<int32_t>(fraction);
+  if (scale < -22 || scale > 22) return false;
   double v = static_cast<double>(w);
-  if (fraction > 0) v /= kExactPowersOfTen[fraction];
+  if (scale > 0) v *= kExactPowersOfTen[static_cast<size_t>(scale)];
+  else if (scale < 0) v /= kExactPowersOfTen[static_cast<size_t>(-scale)];
   Value = negative ? -v : v;
   P = s;
   return true;
@@ -146,6 +160,9 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
 // Plain lines handed to the tokeniser before the rest of a run is read directly, so that
 // the file's head, its settings and the data-set breaks come out as for the whole file.
 constexpr size_t kTokenisedRunLines = 10;
+// The last lines of a run handed to the tokeniser too: after them the data-set breaks walk
+// on as after the whole run (the abscissa's last step is the one of the whole run).
+constexpr size_t kRunEndLines = 2;
 
 // The piece of a file read at a time while looking for number lines.
 constexpr size_t kScanBuffer = size_t{1} << 20;
@@ -164,14 +181,15 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
   // does. The file passes once through one small reused buffer; the run's values collect
   // column by column in arrays reserved at the run's start, which later become the data
-  // set's own. Only the text before the run's directly read rows is kept, for the tokeniser.
+  // set's own. Only the text before the run's directly read rows, the run's last two lines
+  // and the lines after the run are kept, for the tokeniser.
   std::vector<std::vector<double>> cols;
   std::vector<double> line;
   std::vector<char> buf;
   uint64_t base = 0;  // file offset of buf[0]
   size_t have = 0, pos = 0;
   bool eof = false;
-  uint64_t runStart = 0, cut = 0, tailStart = 0;
+  uint64_t runStart = 0, cut = 0, tailStart = 0, lastStart = 0, endStart = 0;
   size_t runLines = 0, tailLines = 0, lineCount = 0, width = 0;
   const auto giveUp = [this] {
     FastColumns.clear();
@@ -194,6 +212,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         tailStart = run.TailStart;
         tailLines = run.TailLines;
         lineCount = run.LineCount;
+        lastStart = run.LastStart;
+        endStart = run.EndStart;
         scanned = true;
         break;
       case TParallelRead::NoRun:
@@ -202,7 +222,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         break;
     }
   }
-  if (!scanned) buf.resize(static_cast<size_t>(std::min<uint64_t>(kScanBuffer, Size + 1)));
+  const size_t scanBytes = Parallel.ScanBytes > 0 ? Parallel.ScanBytes : kScanBuffer;
+  if (!scanned) buf.resize(static_cast<size_t>(std::min<uint64_t>(scanBytes, Size + 1)));
   // An abort ends the import; any other failure here leaves the file to the tokeniser.
   bool polling = false;
   uint64_t pollAt = 0;
@@ -238,20 +259,15 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
       if (end > start && buf[end - 1] == '\r') --end;
       if (!nl && end < i) i = end;  // a last line ended by CR alone
       const std::string_view text(buf.data() + start, end - start);
-      if (runLines > 0 && text.find_first_not_of(" \t") == std::string_view::npos) {
-        // Blank lines after a run: the run may still be the last one.
-        if (tailLines++ == 0) tailStart = base + start;
-        ++lineCount;
-        pos = i + 1;
-        continue;
-      }
-      if (tailLines > 0) runLines = tailLines = 0;  // the blank lines ended the run
       line.clear();
       const bool plain = ReadPlainNumbers(text, line);
       const size_t w = line.size();
-      if (plain && w > 0 && runLines > 0 && w == width) {
+      if (plain && w > 0 && runLines > 0 && tailLines == 0 && w == width) {
         for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
         ++runLines;
+        if (runLines == kTokenisedRunLines) cut = base + std::min(i + 1, have);
+        endStart = lastStart;
+        lastStart = base + start;
       } else if (plain && w > 0 && w <= kMaxDirectWidth) {
         // A new run begins here. Room for as many lines of this length as the bytes left
         // hold, and a quarter more; a line of w numbers takes at least 2w bytes.
@@ -267,63 +283,109 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
           ReserveEmpty(cols[c], rows);
           cols[c].push_back(line[c]);
         }
-        runStart = base + start;
+        runStart = lastStart = endStart = base + start;
         runLines = 1;
+        tailLines = 0;
         width = w;
-      } else {
-        runLines = 0;
+      } else if (runLines > 0 && tailLines++ == 0) {
+        tailStart = base + start;  // the run ends here; it may still be the last one
       }
       ++lineCount;
       pos = i + 1;
-      if (runLines == kTokenisedRunLines) cut = base + std::min(pos, have);
     }
   } catch (const std::exception&) {
     if (polling) throw;
     return giveUp();  // memory: the tokeniser reports it or does without
   }
-  if (runLines <= kTokenisedRunLines || lineCount < 2 || cut <= runStart) return giveUp();
+  if (runLines <= kTokenisedRunLines + kRunEndLines || lineCount < 2 || cut <= runStart || endStart < cut)
+    return giveUp();
+  if (tailLines == 0) tailStart = Size;
+  if (Size - tailStart > kMaxRunTailBytes) return giveUp();
   cols.resize(width);
   // Room reserved for an earlier, longer run is given back.
   for (std::vector<double>& c : cols)
     if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
-  // The text up to the end of the run's tokenised part, and the blank lines after the run.
+  // The text up to the end of the run's tokenised head, and from its last two lines on.
   std::string head(static_cast<size_t>(cut), '\0');
   In.clear();
   In.seekg(0);
   In.read(head.data(), static_cast<std::streamsize>(head.size()));
   if (static_cast<uint64_t>(In.gcount()) != cut) return giveUp();
-  std::string tail;
-  if (tailLines > 0 && tailStart < Size) {
-    tail.resize(static_cast<size_t>(Size - tailStart));
-    In.clear();
-    In.seekg(static_cast<std::streamoff>(tailStart));
-    In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    tail.resize(static_cast<size_t>(In.gcount()));
-    if (tail.find_first_not_of(" \t\r\n") != std::string::npos) return giveUp();
-  }
+  std::string tail(static_cast<size_t>(Size - endStart), '\0');
+  In.clear();
+  In.seekg(static_cast<std::streamoff>(endStart));
+  In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  tail.resize(static_cast<size_t>(In.gcount()));
+  // Rows of the run between the two parts of text, read directly only.
+  const size_t skipped = runLines - kTokenisedRunLines - kRunEndLines;
+  int32_t anchorId = 0;
   try {
     SetText(head, false);
-    // The blank lines keep the numbers they have in the whole file.
-    const int32_t skipped = static_cast<int32_t>(runLines - kTokenisedRunLines);
-    TStringVector blank = SplitTextLines(tail);
-    for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size()) + skipped});
+    anchorId = static_cast<int32_t>(Lines.size()) - 1;
+    // The lines after it keep the numbers they have in the whole file.
+    for (std::string& t : SplitAtSemicolons(SplitTextLines(tail)))
+      Lines.push_back({std::move(t), static_cast<int32_t>(Lines.size() + skipped)});
+    tail.clear();
+    tail.shrink_to_fit();
     Interpret();
   } catch (const std::exception&) {
     return giveUp();
   }
   const TWekCtrlImport& s = *Settings;
-  bool plain = BlockCount >= 1 && !FParamsOnly && !s.IsResetCommandOnly() && !s.HasLogTable() &&
-               !s.IsSingleColModeGiven() && s.Interpreter.StartLine < 1 && s.Interpreter.LastLine < 1;
-  // Key lines may stand anywhere in the tokenised text: the run is the file's last non-blank
-  // text, so every key line is a line object and shapes blocks and settings as in the whole
-  // file. Data keys are read from key lines alone and act on the arrays only after these are
-  // read, and no key changes how a plain number line is split or read.
-  for (const TWekLineStrings& l : LineObjects)
-    if (l.Flags() & lf_Marker) plain = false;
-  if (!plain) return giveUp();
+  if (BlockCount < 1 || FParamsOnly || s.IsResetCommandOnly() || s.HasLogTable() || s.IsSingleColModeGiven() ||
+      s.Interpreter.StartLine >= 1 || s.Interpreter.LastLine >= 1)
+    return giveUp();
+  // Key lines may stand anywhere in the tokenised text: every key line is a line object and
+  // shapes blocks and settings as in the whole file. Data keys are read from key lines alone
+  // and act on the arrays only after these are read, and no key or marker changes how a plain
+  // number line is split or read. The rows left out are data lines without markers: after the
+  // run's last two lines every line walks through the data-set breaks as in the whole file.
+  const auto at = std::lower_bound(LineObjects.begin(), LineObjects.end(), anchorId,
+                                   [](const TWekLineStrings& l, int32_t Id) { return l.LineId() < Id; });
+  const size_t anchor = static_cast<size_t>(at - LineObjects.begin());
+  if (anchor + kRunEndLines >= LineObjects.size()) return giveUp();
+  for (size_t k = 0; k <= kRunEndLines; ++k) {
+    const TWekLineStrings& l = LineObjects[anchor + k];
+    const int32_t id = anchorId + static_cast<int32_t>(k == 0 ? 0 : k + skipped);
+    if (l.LineId() != id || !l.StartsWithData() || l.ValueCount() != static_cast<int32_t>(width) ||
+        LineBlocks[anchor + k] != LineBlocks[anchor])
+      return giveUp();
+  }
+  if (!RunInDataRange(anchor)) return giveUp();
   FastColumns = std::move(cols);
   FastWidth = static_cast<int32_t>(width);
   FastSkip = static_cast<int32_t>(kTokenisedRunLines);
+  FastEnd = runLines - kRunEndLines;
+  FastAfterLine = anchorId;
+  FastBlock = LineBlocks[anchor];
+  return true;
+}
+
+bool TWekTextFile::RunInDataRange(size_t Anchor) const {
+  // The data set of the run's block reads its data lines from a range of its lines, as
+  // TWekDataSetText does: the run must lie inside it and outside a separate abscissa block,
+  // which must end before the data begin (its lines are taken out first).
+  const auto lo = std::lower_bound(LineBlocks.begin(), LineBlocks.end(), LineBlocks[Anchor]);
+  const auto hi = std::upper_bound(lo, LineBlocks.end(), LineBlocks[Anchor]);
+  const std::span<const TWekLineStrings> block(LineObjects.data() + (lo - LineBlocks.begin()),
+                                               static_cast<size_t>(hi - lo));
+  const int32_t at = static_cast<int32_t>(Anchor - static_cast<size_t>(lo - LineBlocks.begin()));
+  TWekBlockSet flags = 0;
+  for (const TWekLineStrings& l : block)
+    for (int32_t m = 0; m < 4; ++m)
+      if (l.HasMarker(m)) flags |= static_cast<TWekBlockSet>(1u << m);
+  int32_t first = at;
+  if (flags & (1u << bm_DataStart)) {
+    int32_t f = -1, l = -1;
+    FindBlock(static_cast<TWekBlockSet>(flags & 12), block, f, l);
+    if (f < 0 || l < f || at < f || at + static_cast<int32_t>(kRunEndLines) > l) return false;
+    first = f;
+  }
+  if (flags & (1u << bm_AbscStart)) {
+    int32_t f = -1, l = -1;
+    FindBlock(static_cast<TWekBlockSet>(flags & 3), block, f, l);
+    if (f < 0 || l < f || l >= first) return false;
+  }
   return true;
 }
 
@@ -470,10 +532,12 @@ void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& L
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
   TakeBlockLines(Block, Set.LineObjects);
-  if (Block == BlockCount - 1 && FastWidth > 0) {
+  if (Block == FastBlock && FastWidth > 0) {
     Set.FastColumns = std::move(FastColumns);
     Set.FastWidth = FastWidth;
     Set.FastSkip = FastSkip;
+    Set.FastEnd = FastEnd;
+    Set.FastAfterLine = FastAfterLine;
     FastColumns.clear();
     FastWidth = 0;
   }
@@ -570,8 +634,9 @@ void TWekDataSetText::ReadColumns() {
     r = std::max(r, l.ValueCount());
   }
   const int64_t tokenised = q;
-  const size_t fastEnd = FastWidth > 0 ? FastColumns[0].size() : 0;
-  const size_t fastBegin = std::min(fastEnd, static_cast<size_t>(std::max(FastSkip, 0)));
+  const size_t rows = FastWidth > 0 ? FastColumns[0].size() : 0;
+  const size_t fastBegin = std::min(rows, static_cast<size_t>(std::max(FastSkip, 0)));
+  const size_t fastEnd = std::clamp(FastEnd, fastBegin, rows);
   if (FastWidth > 0) {
     q += static_cast<int64_t>(fastEnd - fastBegin);
     r = std::max(r, FastWidth);
@@ -585,12 +650,13 @@ void TWekDataSetText::ReadColumns() {
     throw Exception(Settings->DecorateMessage("Number of abscissa points does not fit number of values.", at));
   if (r <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", at));
   const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
-  if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin) && q <= INT32_MAX &&
-      TokenisedRowsLeadFastColumns(first, last)) {
+  if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin + (rows - fastEnd)) &&
+      q <= INT32_MAX && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
     // The block's data lines are the direct rows alone: their columns become the arrays.
     const size_t c0 = static_cast<size_t>(s0) + (sep ? 0u : 1u);
     if (!sep) Abscissa = std::move(FastColumns[static_cast<size_t>(s0)]);
     CurveNames.clear();
+    DatedCurveNames.clear();
     ValueColumns.clear();
     ValueColumns.resize(static_cast<size_t>(r));
     for (size_t c = 0; c < static_cast<size_t>(r); ++c) ValueColumns[c] = std::move(FastColumns[c0 + c]);
@@ -601,36 +667,42 @@ void TWekDataSetText::ReadColumns() {
     AllocColumns(r);
     bool skip = in.SkipFirstRow;
     size_t p = 0;
+    // The direct rows come right after line FastAfterLine.
+    bool fastDone = FastWidth == 0;
+    const auto fastRows = [&] {
+      fastDone = true;
+      for (size_t k = fastBegin; k < fastEnd; ++k) {
+        if (skip) {
+          skip = false;
+          continue;
+        }
+        if (p >= static_cast<size_t>(Capacity)) break;
+        int32_t v = s0, c = 0;
+        if (!sep && v < FastWidth) Abscissa[p] = FastColumns[static_cast<size_t>(v++)][k];
+        else if (!sep) Abscissa[p] = InvalidNumberValue;
+        for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = FastColumns[static_cast<size_t>(v)][k];
+        ++p;
+      }
+    };
     for (int32_t i = first; i <= last; ++i) {
       const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
       if (!l.StartsWithData()) continue;
       if (skip) {
         skip = false;
-        continue;
+      } else if (p < static_cast<size_t>(Capacity)) {
+        int32_t v = s0, c = 0;
+        if (!sep && v < l.ValueCount()) {
+          Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+          ++v;
+        } else if (!sep) {
+          Abscissa[p] = InvalidNumberValue;
+        }
+        for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
+        ++p;
       }
-      if (p >= static_cast<size_t>(Capacity)) break;
-      int32_t v = s0, c = 0;
-      if (!sep && v < l.ValueCount()) {
-        Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
-        ++v;
-      } else if (!sep) {
-        Abscissa[p] = InvalidNumberValue;
-      }
-      for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
-      ++p;
+      if (!fastDone && l.LineId() == FastAfterLine) fastRows();
     }
-    for (size_t k = fastBegin; k < fastEnd; ++k) {
-      if (skip) {
-        skip = false;
-        continue;
-      }
-      if (p >= static_cast<size_t>(Capacity)) break;
-      int32_t v = s0, c = 0;
-      if (!sep && v < FastWidth) Abscissa[p] = FastColumns[static_cast<size_t>(v++)][k];
-      else if (!sep) Abscissa[p] = InvalidNumberValue;
-      for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = FastColumns[static_cast<size_t>(v)][k];
-      ++p;
-    }
+    if (!fastDone) fastRows();
   }
   FastColumns.clear();
   FastColumns.shrink_to_fit();
@@ -638,20 +710,25 @@ void TWekDataSetText::ReadColumns() {
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
 }
 
-bool TWekDataSetText::TokenisedRowsLeadFastColumns(int32_t First, int32_t Last) const {
+bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin,
+                                                    size_t FastEnd) const {
   size_t k = 0;
+  const size_t rows = FastColumns[0].size();
   for (int32_t i = First; i <= Last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
-    if (l.ValueCount() != FastWidth || k >= FastColumns[0].size()) return false;
+    if (l.ValueCount() != FastWidth || k >= rows) return false;
     for (int32_t v = 0; v < FastWidth; ++v) {
       const TWekNumValue& x = l.Value(v);
       const double d = FastColumns[static_cast<size_t>(v)][k];
       if (x.Invalid || std::memcmp(&x.Value, &d, sizeof d) != 0) return false;
     }
-    ++k;
+    if (++k == FastBegin) {
+      if (l.LineId() != FastAfterLine) return false;
+      k = FastEnd;
+    }
   }
-  return true;
+  return k == rows;
 }
 
 void TWekDataSetText::ReadSingleColumn() {

@@ -45,18 +45,25 @@ class TWekTextFile {
   // Rows of a log file read directly (see TWekLogRows); they go to the last block.
   TWekLogRows LogRows;
 
-  // Plain number lines at the end of a file are read straight into FastColumns (FastWidth
-  // columns) without line objects. Their first FastSkip rows are line objects as well (the
-  // last ones of the last block); the rest follow them.
+  // The last run of plain number lines of a file is read straight into FastColumns (FastWidth
+  // columns) without line objects. Its first FastSkip rows are line objects as well (of block
+  // FastBlock, the last one the line with id FastAfterLine), and so are its rows from FastEnd
+  // on: the rows between come right after that line.
   bool FastNumberLines = true;
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  size_t FastEnd = 0;
+  int32_t FastAfterLine = -1;
+  int32_t FastBlock = -1;
   // Large files look for those lines on several threads (tests set small pieces and force threads).
   TParallelTextOptions Parallel;
 
  private:
   bool TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName);
+  // Whether the data set of the block of line object Anchor reads its data lines from a range
+  // that holds Anchor and the lines after it (see TryFastLoad).
+  bool RunInDataRange(size_t Anchor) const;
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
   void Interpret();
   bool FParamsOnly;
@@ -85,6 +92,8 @@ class TWekDataSetText : public TWekDataSetBase {
   std::vector<std::vector<double>> FastColumns;
   int32_t FastWidth = 0;
   int32_t FastSkip = 0;
+  size_t FastEnd = 0;
+  int32_t FastAfterLine = -1;
   TWekLogRows LogRows;
 
  private:
@@ -94,8 +103,9 @@ class TWekDataSetText : public TWekDataSetBase {
   template <class Pred>
   void RemoveLines(int32_t First, int32_t Last, Pred Remove);
   int32_t LineNoOf(int32_t Index) const;
-  // Whether the data lines of [First, Last] are exactly the first rows of FastColumns.
-  bool TokenisedRowsLeadFastColumns(int32_t First, int32_t Last) const;
+  // Whether the data lines of [First, Last] are exactly the rows of FastColumns that are line
+  // objects: those before FastSkip, the last of them line FastAfterLine, then those from FastEnd.
+  bool TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin, size_t FastEnd) const;
   bool FSepAbscissaRead = false;
 };
 

@@ -52,11 +52,10 @@ bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
 bool IsNanOrInfText(std::string_view S) { return EqualText(S, "nan") || EqualText(S, "inf"); }
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
-  const std::string_view head = NumericHead(Item);
-  return (!head.empty() && TryReadNumber(head, v)) || IsNanOrInfText(Item);
+  return TryReadItemNumber(Item, v) || IsNanOrInfText(Item);
 }
 
-// An item as the tokeniser reads a number: its numeric head through TryReadNumber. An item
+// An item as the tokeniser reads a number (TryReadItemNumber). An item
 // that does not begin with '+', ends in a digit and that std::from_chars takes whole is its
 // own numeric head, and TryReadNumber reads it with that same call.
 bool ReadNumberItem(std::string_view Item, double& Value) {
@@ -65,12 +64,12 @@ bool ReadNumberItem(std::string_view Item, double& Value) {
     const auto r = std::from_chars(Item.data(), e, Value);
     if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
   }
-  const std::string_view head = NumericHead(Item);
-  return !head.empty() && TryReadNumber(head, Value);
+  return TryReadItemNumber(Item, Value);
 }
 
-// The piece of a file read at a time.
-constexpr size_t kLogPiece = size_t{1} << 20;
+// The piece of a file read at a time: small, so that the buffer stays in cache, and so
+// that reading the few lines of a file's head costs no more.
+constexpr size_t kLogPiece = size_t{64} << 10;
 
 // The lines of a file from an offset on, as SplitTextLines ends lines without a CR inside:
 // at LF with a CR right before it left out; the last line ends at the end of the file (a CR
@@ -78,10 +77,11 @@ constexpr size_t kLogPiece = size_t{1} << 20;
 // widens it.
 class LineStream {
  public:
-  LineStream(std::istream& In, size_t Size, size_t From) : FIn(In), FSize(Size), FBase(From) {
+  // Piece: the bytes read at a time (0 for kLogPiece); a longer line widens the buffer.
+  LineStream(std::istream& In, size_t Size, size_t From, size_t Piece) : FIn(In), FSize(Size), FBase(From) {
     FIn.clear();
     FIn.seekg(static_cast<std::streamoff>(From));
-    FBuf.resize(std::min(kLogPiece, Size - std::min(Size, From) + 1));
+    FBuf.resize(std::min(Piece > 0 ? Piece : kLogPiece, Size - std::min(Size, From) + 1));
   }
   // The next line (valid until the next call) with the file offsets of its start and of the
   // line after it; false at the end of the file.
@@ -174,17 +174,28 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
 
 bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
   const char* p = Line.data();
-  const char* const e = p + Line.size();
+  const char* e = p + Line.size();
+  // The tokeniser trims the line; a tab left inside makes it split the line at each tab.
+  while (p < e && (*p == ' ' || *p == '\t')) ++p;
+  while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+  const bool tabs = std::memchr(p, '\t', static_cast<size_t>(e - p)) != nullptr;
   bool plain = true;
-  // The next item; false at the line's end or at a byte outside plain lines.
+  // The next item; false at the line's end or at a byte outside plain lines. Tab fields are
+  // taken only as the items blanks would give: not empty, no blank inside (blanks around
+  // them are trimmed), so that items and columns are the same either way.
   const auto next = [&](std::string_view& Item) {
     while (p < e && *p == ' ') ++p;
     if (p == e) return false;
     const char* b = p;
-    for (; p < e && *p != ' '; ++p)
+    for (; p < e && *p != ' ' && *p != '\t'; ++p)
       if (!kPlainLogChars[static_cast<unsigned char>(*p)] || (*p == '/' && p + 1 < e && p[1] == '/'))
         return plain = false;  // "//" begins a comment
     Item = std::string_view(b, static_cast<size_t>(p - b));
+    if (Item.empty()) return plain = false;
+    if (tabs) {
+      while (p < e && *p == ' ') ++p;
+      if (p < e && *p++ != '\t') return plain = false;
+    }
     return true;
   };
   std::string_view dateItem, timeItem, item;
@@ -241,7 +252,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     first.resize(static_cast<size_t>(In.gcount()));
     In.clear();
     In.seekg(0);
-    TStringVector head = SplitAtSemicolons(SplitTextLines(first));
+    // Each line gives one entry at least: the first ten lines are all that can count.
+    size_t cut = 0;
+    for (int k = 0; k < 10 && cut < first.size(); ++k) {
+      const void* nl = std::memchr(first.data() + cut, '\n', first.size() - cut);
+      cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - first.data()) + 1 : first.size();
+    }
+    TStringVector head = SplitAtSemicolons(SplitTextLines(std::string_view(first).substr(0, cut)));
     if (head.size() > 10) head.resize(10);
     TWekCtrlImport probe(ft_Text, -1, FParamsOnly, files);
     probe.SourceKind = sourceKind;
@@ -282,7 +299,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       return giveUp();
   }
   if (!found) try {
-    LineStream lines(In, size, 0);
+    LineStream lines(In, size, 0, Parallel.ScanBytes);
     std::string_view t;
     size_t begin = 0, after = 0;
     bool blankAfter = false;
@@ -319,7 +336,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     size_t tailCount = 0;
     try {
       std::vector<std::string> run;  // the run's tokenised lines
-      LineStream lines(In, size, Start);
+      LineStream lines(In, size, Start, Parallel.ScanBytes);
       std::string_view t;
       size_t begin = 0;
       headCut = Start;
@@ -365,9 +382,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const TWekDateSettings headDates = dates;
   std::vector<double> rowDates, line;
   std::vector<std::vector<double>> rowValues;
-  std::vector<std::string> rowNames;
   std::vector<int64_t> nanRows;
-  size_t numbers = 0;  // of the rows; every row has as many
   bool read = false;
   TLogRunLines got;
   try {
@@ -382,18 +397,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   // An abort raised by the threads ends the import.
   const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, got);
   try {
-    {
-      const size_t last = LineObjects.size() - static_cast<size_t>(LogRows.TailLines);
-      numbers = static_cast<size_t>(LineObjects[last - 1].ValueCount() - 1);
-    }
     if (threaded) {
-      // The lines as the reading below takes them one by one: a line that is no row, or
-      // holds another count of numbers, moves the tokenised part behind it.
+      // The lines as the reading below takes them one by one: a line that is no row moves
+      // the tokenised part behind it.
       size_t skip = 0, first = 0;
       read = true;
       for (size_t i = 0; i < got.Count() && read; ++i) {
-        const size_t n = got.Values[i].size();
-        if (n == 0 || (n != numbers && skip == 0)) {
+        if (got.Values[i].empty()) {
           uint64_t after = 0;
           read = got.OffsetAfter(i, after);
           start = static_cast<size_t>(after);
@@ -401,7 +411,6 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
           first = i + 1 + kTokenisedLogLines;
           skip = kTokenisedLogLines;
         } else if (skip > 0) {
-          numbers = n;
           --skip;
         }
       }
@@ -410,10 +419,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       const auto cut = [first](auto& V) { V.erase(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(first)); };
       cut(got.Values);
       cut(got.Dates);
-      cut(got.Names);
       rowValues = std::move(got.Values);
       rowDates = std::move(got.Dates);
-      rowNames = std::move(got.Names);
       for (const size_t i : got.NanLines)
         if (i >= first) nanRows.push_back(static_cast<int64_t>(i - first));
     }
@@ -422,19 +429,21 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   }
   if (!read) try {
     const size_t rows = runLines - kTokenisedLogLines;
-    rowDates.reserve(rows);
-    rowValues.reserve(rows);
-    // A line that is no row, or holds another count of numbers, only moves the tokenised
-    // part behind it (it is no key: the date settings stay).
+    rowDates.reserve(rows + kLogLeadRoom);
+    rowValues.reserve(rows + kLogLeadRoom);
+    AdviseHugePages(rowValues.data(), rowValues.capacity() * sizeof(rowValues[0]));
+    AdviseHugePages(rowDates.data(), rowDates.capacity() * sizeof(double));
+    // A line that is no row only moves the tokenised part behind it (it is no key: the
+    // date settings stay). Rows may hold different counts of numbers.
     TWekLogLineReader reader(dates);
     size_t skip = 0, begin = 0, after = 0;
-    LineStream lines(In, size, headCut);
+    LineStream lines(In, size, headCut, Parallel.ScanBytes);
     std::string_view t;
     for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
       double d = 0.0;
       line.clear();
       const bool row = reader.Read(t, d, line);
-      if (!row || (line.size() != numbers && skip == 0)) {
+      if (!row) {
         rowValues.clear();
         rowDates.clear();
         nanRows.clear();
@@ -442,9 +451,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
         startLine = index + 1;
         skip = kTokenisedLogLines;
       } else if (skip > 0) {
-        // The tokenised lines before the rows: the last of them sets the count of numbers.
-        numbers = line.size();
-        --skip;
+        --skip;  // the tokenised lines before the rows
       } else {
         if (std::any_of(line.begin(), line.end(), [](double v) { return std::isnan(v); }))
           nanRows.push_back(static_cast<int64_t>(rowDates.size()));
@@ -460,10 +467,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates)) return giveUp();
   }
   if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
-  LogRows.Numbers = static_cast<int32_t>(numbers);
   LogRows.Dates = std::move(rowDates);
   LogRows.Values = std::move(rowValues);
-  LogRows.Names = std::move(rowNames);
   LogRows.NanRows = std::move(nanRows);
   return true;
 }
@@ -482,7 +487,6 @@ void TWekDataSetText::ReadLogFile() {
   // reader leaves files with one to the tokeniser, and a query is no setting of data files.
   const TWekLogRows& rows = LogRows;
   const int64_t rowCount = static_cast<int64_t>(rows.Count());
-  const bool haveNames = rows.Names.size() == rows.Count();
   const int64_t rowsAt =
       rowCount > 0 ? static_cast<int64_t>(LineObjects.size()) - rows.TailLines : std::numeric_limits<int64_t>::max();
   const auto objectAt = [&](int64_t P) -> const TWekLineStrings* {
@@ -490,7 +494,8 @@ void TWekDataSetText::ReadLogFile() {
     if (P >= rowsAt + rowCount) return &LineObjects[static_cast<size_t>(P - rowCount)];
     return nullptr;
   };
-  const int32_t rowItems = rows.Numbers + 2;
+  // A row's items: its date, its time and its numbers.
+  const auto rowItems = [&](int64_t Row) { return static_cast<int32_t>(rows.Values[static_cast<size_t>(Row)].size()) + 2; };
   const auto rowValue = [&](int64_t Row, int32_t Number) {
     return rows.Values[static_cast<size_t>(Row)][static_cast<size_t>(Number)];
   };
@@ -507,7 +512,7 @@ void TWekDataSetText::ReadLogFile() {
   } else {
     throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
   }
-  const int32_t n = al ? al->ValueCount() : rows.Numbers + 1;
+  const int32_t n = al ? al->ValueCount() : rowItems(abscRow) - 1;
   if (n < 2)
     throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.",
                                               al ? al->LineId() : abscId));
@@ -518,21 +523,24 @@ void TWekDataSetText::ReadLogFile() {
   if (e < s || abscId >= s) throw outOfRange();
 
   const auto colOf = [](int32_t Key, int32_t Items) { return Key > 0 ? Key - 1 : (Key < 0 ? Items + Key : 0); };
-  // What the checks give for a row depends on the columns alone, but for the date range.
-  const int32_t rowPc = colOf(lg.ColNo_Param, rowItems), rowVc = colOf(lg.ColNo_Values, rowItems);
-  const bool rowMismatch = rows.Numbers + 1 < n + 1;
-  const bool rowNoParam = rowPc != 0;
-  const bool rowNonNum = !(rowVc >= 2 && int64_t{rowVc} + n - 1 <= rowItems - 1);
+  // What the checks give for a row depends on its count of items alone, but for the date
+  // range: its date is column 0, its numbers columns 2 on.
   const bool ranged = IsValidAxisRange(lg.DateTimeRange);
-  const auto rowInRange = [&](int64_t Row) {
-    if (rowPc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
-    if (rowPc < 2 || rowPc >= rowItems) return false;
-    const double v = rowValue(Row, rowPc - 2);
+  const auto rowInRange = [&](int64_t Row, int32_t Pc, int32_t Items) {
+    if (Pc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
+    if (Pc < 2 || Pc >= Items) return false;
+    const double v = rowValue(Row, Pc - 2);
     return !std::isnan(v) && RangeContains(lg.DateTimeRange, v);
+  };
+  // Whether a valid row's curve is all its numbers.
+  const auto rowWhole = [&](int64_t Row) {
+    const int32_t items = rowItems(Row);
+    return colOf(lg.ColNo_Values, items) == 2 && items - 2 == n;
   };
   const auto rowHasNaN = [&](int64_t Row) { return std::binary_search(rows.NanRows.begin(), rows.NanRows.end(), Row); };
 
   int32_t read = 0, zeroed = 0, mismatch = 0, noParam = 0, nonNum = 0, query = 0, range = 0;
+  bool whole = true;  // every valid row's curve is all its numbers
   std::vector<int32_t> valid;
   valid.reserve(static_cast<size_t>(e - s + 1));
   for (int64_t k = s; k <= e; ++k) {
@@ -550,12 +558,14 @@ void TWekDataSetText::ReadLogFile() {
       if (l.HasInvalidValues()) ++zeroed;
     } else {
       const int64_t r = k - rowsAt;
-      if (rowMismatch) ++mismatch, ok = false;
-      if (rowNoParam) ++noParam, ok = false;
-      if (rowNonNum) ++nonNum, ok = false;
-      if (ranged && !rowInRange(r)) ++range, ok = false;
+      const int32_t items = rowItems(r), pc = colOf(lg.ColNo_Param, items), vc = colOf(lg.ColNo_Values, items);
+      if (items - 1 < n + 1) ++mismatch, ok = false;
+      if (pc != 0) ++noParam, ok = false;
+      if (!(vc >= 2 && int64_t{vc} + n - 1 <= items - 1)) ++nonNum, ok = false;
+      if (ranged && !rowInRange(r, pc, items)) ++range, ok = false;
       if (!ok) continue;
       if (rowHasNaN(r)) ++zeroed;
+      whole = whole && rowWhole(r);
     }
     ++read;
     valid.push_back(static_cast<int32_t>(k));
@@ -600,9 +610,10 @@ void TWekDataSetText::ReadLogFile() {
   };
   TZahlVector& dates = Settings->Params->Values[kDateParamList];
   // Where the valid lines are a few line objects and then every row, each row a curve of all
-  // its numbers, the rows' arrays, dates and names become the set's own as they stand.
+  // its numbers, the rows' arrays and dates become the set's own as they stand, and the rows'
+  // curves are named by their dates.
   const size_t lead = static_cast<size_t>(std::lower_bound(valid.begin(), valid.end(), rowsAt) - valid.begin());
-  if (haveNames && rowCount > 0 && rowVc == 2 && n == rows.Numbers &&
+  if (rowCount > 0 && whole &&
       valid.size() == lead + static_cast<size_t>(rowCount) && valid.back() == rowsAt + rowCount - 1) {
     std::vector<std::vector<double>> leadColumns(lead);
     TStringVector leadNames(lead);
@@ -616,9 +627,8 @@ void TWekDataSetText::ReadLogFile() {
     ValueColumns.insert(ValueColumns.begin(), std::make_move_iterator(leadColumns.begin()),
                         std::make_move_iterator(leadColumns.end()));
     ColumnCount = ColumnCapacity = static_cast<int32_t>(ValueColumns.size());
-    CurveNames = std::move(LogRows.Names);
-    CurveNames.insert(CurveNames.begin(), std::make_move_iterator(leadNames.begin()),
-                      std::make_move_iterator(leadNames.end()));
+    CurveNames = std::move(leadNames);
+    DatedCurveNames = rows.Dates;
     if (dates.empty()) {
       dates = std::move(LogRows.Dates);
       dates.insert(dates.begin(), leadDates.begin(), leadDates.end());
@@ -644,16 +654,17 @@ void TWekDataSetText::ReadLogFile() {
     // A valid row has its date in column 0 and numbers in all value columns.
     const int64_t r = valid[j] - rowsAt;
     date = rows.Dates[static_cast<size_t>(r)];
-    if (rowVc == 2 && n == rows.Numbers) {
+    if (rowWhole(r)) {
       column = std::move(LogRows.Values[static_cast<size_t>(r)]);
     } else {
+      const int32_t vc = colOf(lg.ColNo_Values, rowItems(r));
       AssignZeros(column, static_cast<size_t>(n));
-      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, rowVc - 2 + v);
+      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, vc - 2 + v);
     }
     for (double& x : column)
       if (std::isnan(x)) x = 0.0;
     Settings->Params->AddValue(kDateParamList, date);
-    AddCurveName(haveNames ? std::move(LogRows.Names[static_cast<size_t>(r)]) : DateTimeText(date));
+    AddCurveName(DateTimeText(date));
   }
   LogRows.Clear();
 }

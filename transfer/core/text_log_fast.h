@@ -13,17 +13,14 @@
 
 namespace kelo {
 
-// Consecutive lines at the end of a file's last block, each a date, a time and Numbers numbers.
+// Consecutive lines at the end of a file's last block, each a date, a time and numbers.
 struct TWekLogRows {
-  int32_t Numbers = 0;
   int32_t FirstLineId = 0;     // line number of the first row; the rows follow one another
   int32_t TailLines = 0;       // line objects of the block after the rows (blank lines)
   std::vector<double> Dates;  // date plus time of each row, joined as the tokeniser joins them
   // The numbers of each row, NaN where the line holds "nan" or "inf". A row's array becomes
   // its curve's values when the curve takes all of them.
   std::vector<std::vector<double>> Values;
-  // Each row's curve name (the text of its date) where the reading made them, else empty.
-  std::vector<std::string> Names;
   std::vector<int64_t> NanRows;  // the rows holding a NaN, ascending
   size_t Count() const { return Dates.size(); }
   void Clear() { *this = TWekLogRows(); }
@@ -37,10 +34,10 @@ class TWekLogLineReader {
 
   // True when the tokeniser reads Line (without its line end) as a date, a time and numbers
   // (at least one): Date is then the joined date and time, the numbers are appended to Out
-  // (NaN for "nan" and "inf"). Only lines of printable bytes with blanks between items and a
-  // digit first are taken, with nothing that quotes, comments, brackets, semicolons, commas
-  // or equals signs give a meaning. False for any other line; Out may then hold part of the
-  // line's numbers.
+  // (NaN for "nan" and "inf"). Only lines of printable bytes with blanks or tabs between
+  // items and a digit first are taken, with nothing that quotes, comments, brackets,
+  // semicolons, commas or equals signs give a meaning. False for any other line; Out may then
+  // hold part of the line's numbers.
   bool Read(std::string_view Line, double& Date, std::vector<double>& Out);
 
  private:

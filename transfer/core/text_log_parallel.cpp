@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "curvedata/model/vocabulary.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/global.h"
+#include "transfer/core/large_array.h"
 #include "transfer/core/text_log_fast.h"
 #include "transfer/core/text_threads.h"
 
@@ -61,6 +61,9 @@ struct TLogParallelReader::TState {
   std::vector<size_t> FirstLine;  // index of the first line of each piece; one more at the end
   size_t RunFirst = 0;            // index of the run's first line
   bool Found = false;             // the first pass found the run
+  // Each thread's buffer, kept from the first pass for the second: fresh memory costs more
+  // than reading.
+  std::vector<std::vector<char>> Buffers;
 
   // Exactly N bytes at Offset; a file cut short meanwhile raises.
   void Read(char* To, size_t N, uint64_t Offset) const { File->Read(To, N, Offset); }
@@ -134,7 +137,11 @@ TLogParallelReader::TLogParallelReader(const std::string& Path, uint64_t Size, c
     : S(std::make_unique<TState>()) {
   S->Size = Size;
   S->Threads = TextThreadCount(Options, Size);
+  // Left to itself, a file gets a thread per kLogBytesPerThread begun.
+  if (Options.Threads <= 0)
+    S->Threads = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(S->Threads), Size / kLogBytesPerThread + 1));
   S->PieceOption = Options.PieceBytes;
+  S->Buffers.resize(static_cast<size_t>(S->Threads));
   if (Size > 0 && S->Threads > 1) S->File = std::make_unique<TPreadFile>(Path);
 }
 
@@ -176,10 +183,9 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
     std::vector<size_t> lines(s.Pieces, 0);
     std::vector<int64_t> lastEnd(s.Pieces, -1);  // local index of that line, -1 for none
     std::vector<uint64_t> afterEnd(s.Pieces, 0);
-    std::vector<std::vector<char>> buffers(static_cast<size_t>(s.Threads));
     const auto scan = [&](size_t K, size_t W) {
       const uint64_t a = s.PieceBegin(K), b = s.PieceEnd(K);
-      TCursor c(s, s.R, buffers[W]);
+      TCursor c(s, s.R, s.Buffers[W]);
       std::string_view line;
       if (a > 0) {
         c.Seek(a - 1);
@@ -229,16 +235,14 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     const size_t count = total - fromLine;
     Out = TLogRunLines();
     if (count == 0) return false;
-    // Room for the curves of a few line objects before the rows (see ReadLogFile).
-    constexpr size_t kLeadRoom = 64;
-    Out.Values.reserve(count + kLeadRoom);
-    Out.Dates.reserve(count + kLeadRoom);
-    Out.Names.reserve(count + kLeadRoom);
-    // The fresh pages of the three arrays are touched on all threads before the elements
+    Out.Values.reserve(count + kLogLeadRoom);
+    Out.Dates.reserve(count + kLogLeadRoom);
+    AdviseHugePages(Out.Values.data(), Out.Values.capacity() * sizeof(Out.Values[0]));
+    AdviseHugePages(Out.Dates.data(), Out.Dates.capacity() * sizeof(double));
+    // The fresh pages of the two arrays are touched on all threads before the elements
     // are made in them on this one.
     const std::pair<void*, size_t> arrays[] = {{Out.Values.data(), count * sizeof(Out.Values[0])},
-                                               {Out.Dates.data(), count * sizeof(double)},
-                                               {Out.Names.data(), count * sizeof(Out.Names[0])}};
+                                               {Out.Dates.data(), count * sizeof(double)}};
     std::vector<std::pair<char*, size_t>> blocks;
     for (const auto& [p, n] : arrays)
       for (size_t o = 0; o < n; o += kTouchBlock)
@@ -248,14 +252,12 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
       return false;
     Out.Values.resize(count);
     Out.Dates.resize(count);
-    Out.Names.resize(count);
     std::vector<std::vector<std::pair<size_t, uint64_t>>> marks(s.Pieces);
     std::vector<std::vector<size_t>> nans(s.Pieces);
-    std::vector<std::vector<char>> buffers(static_cast<size_t>(s.Threads));
     const auto read = [&](size_t K, size_t W) {
       const uint64_t a = s.PieceBegin(K), b = s.PieceEnd(K);
       if (b <= From) return;
-      TCursor c(s, s.R, buffers[W]);
+      TCursor c(s, s.R, s.Buffers[W]);
       std::string_view line;
       size_t row = s.FirstLine[K];
       if (a <= From) {
@@ -268,8 +270,6 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
       TWekLogLineReader reader(Dates);
       std::vector<double> values;
       std::vector<std::pair<size_t, uint64_t>>& m = marks[K];
-      size_t previous = 0;
-      bool firstLine = true;
       while (c.Position() < b && c.Next(line)) {
         const size_t i = row - fromLine;
         if (i >= count) throw std::runtime_error("file changed");
@@ -278,12 +278,9 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
         if (reader.Read(line, d, values)) {
           Out.Values[i].assign(values.begin(), values.end());
           Out.Dates[i] = d;
-          Out.Names[i] = DateTimeText(d);
           if (std::any_of(values.begin(), values.end(), [](double v) { return v != v; })) nans[K].push_back(i);
         }
-        if (firstLine || values.size() != previous || Out.Values[i].empty()) m.emplace_back(i, std::min(c.Position(), s.R));
-        previous = Out.Values[i].size();
-        firstLine = false;
+        if (Out.Values[i].empty()) m.emplace_back(i, std::min(c.Position(), s.R));
         ++row;
       }
       if (row != s.FirstLine[K + 1]) throw std::runtime_error("file changed");

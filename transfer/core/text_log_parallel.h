@@ -17,15 +17,20 @@
 
 namespace kelo {
 
+// Room kept at the front of the rows' arrays for the curves of the few line objects that come
+// before the rows, so that these go in without the arrays being made anew.
+inline constexpr size_t kLogLeadRoom = 64;
+
+// A log file's bytes per thread: below this, a thread costs more than it saves.
+inline constexpr uint64_t kLogBytesPerThread = uint64_t{1} << 20;
+
 // The lines of a run from a given line on, one entry per line.
 struct TLogRunLines {
   // The numbers of each line that is a row (see TWekLogLineReader), empty for any other line.
   std::vector<std::vector<double>> Values;
-  std::vector<double> Dates;       // date plus time of each row
-  std::vector<std::string> Names;  // each row's date as a curve names it
-  // Lines where the reading may start over: lines that are no row, lines whose count of
-  // numbers differs from the line before, and the first line of each piece; with the file
-  // offset of the line after each. Ascending.
+  std::vector<double> Dates;  // date plus time of each row
+  // The lines that are no row (where the reading starts over), with the file offset of the
+  // line after each. Ascending.
   std::vector<std::pair<size_t, uint64_t>> Marks;
   std::vector<size_t> NanLines;  // rows holding a NaN, ascending
   size_t Count() const { return Values.size(); }

@@ -163,8 +163,9 @@ class TRunReader {
   std::vector<TBuffer> Buffers;  // one per thread
   std::vector<std::vector<double>> Scratch;  // Width columns per thread
 
-  uint64_t R = 0;        // end of the last non-blank line with its LF: the lines looked at
-  size_t TailLines = 0;  // blank lines after it
+  uint64_t R = 0;        // end of the run's last line with its LF: the lines looked at
+  size_t TailLines = 0;  // lines after it
+  uint64_t LastStart = 0, EndStart = 0;  // offsets of the run's last line and the one before
   size_t Width = 0;
   uint64_t PieceBytes = 0;
   size_t Pieces = 0;
@@ -180,10 +181,10 @@ class TRunReader {
 };
 
 bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
-  // The file's end is read into a window that grows backwards until it holds the last
-  // non-blank line and the HeadRows lines before it: when one of those is no run row, the
-  // run is too short (this spares files that merely end in a number line). A final LF ends
-  // the last line; no empty line follows it.
+  // The file's end is read into a window that grows backwards until it holds the last run
+  // line, the lines after it (no run lines) and the HeadRows lines before it: when one of
+  // those is no run row, the run is too short (this spares files that merely end in a number
+  // line). A final LF ends the last line; no empty line follows it.
   TBuffer& b = Buffers[0];
   uint64_t lo = N - std::min<uint64_t>(N, kWindow);
   for (;;) {
@@ -200,17 +201,19 @@ bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
       if (!nl && lo > 0) break;  // the line may begin before the window
       const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t) + 1 : 0;
       const std::string_view line = LineText(t + begin, t + end);
+      values.clear();
       if (Width > 0) {
-        values.clear();
         if (!Read(line, values) || values.size() != Width) return false;
-        if (++rows == HeadRows) return true;
-      } else if (!IsBlank(line)) {
-        if (!Read(line, values) || values.empty() || values.size() > MaxWidth) return false;
+        if (++rows == 1) EndStart = lo + begin;
+        if (rows == HeadRows) return true;
+      } else if (!IsBlank(line) && Read(line, values) && !values.empty() && values.size() <= MaxWidth) {
         Width = values.size();
         R = lo + end + (lo + end < N ? 1 : 0);
+        LastStart = EndStart = lo + begin;
         if (HeadRows == 0) return true;
       } else {
         ++TailLines;
+        if (N - (lo + begin) > kMaxRunTailBytes) return false;
       }
       if (begin == 0) return false;  // no more lines
       end = begin - 1;
@@ -442,6 +445,8 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   Run.Cut = c.Position();
   Run.TailStart = R;
   Run.TailLines = TailLines;
+  Run.LastStart = LastStart;
+  Run.EndStart = EndStart;
   Run.LineCount = lines + TailLines;
   return TParallelRead::Taken;
 }

@@ -7,7 +7,7 @@
 // low a guess reads the pieces beyond it again). Each thread reads through one small buffer
 // of its own: fresh memory costs more than reading. The outcome is the one of TWekTextFile's
 // single-threaded scan: the file's last run of plain number lines of one width, followed by
-// nothing but blank lines.
+// lines that are no such lines (at most kMaxRunTailBytes of them).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,9 +22,14 @@ struct TParallelTextOptions {
   int32_t Threads = 0;                    // 0: one per core, at most kMaxTextThreads
   size_t PieceBytes = 0;                  // 0: chosen from the file size and the threads
   size_t FirstRows = 0;                   // rows allocated before reading; 0: from samples of the file
+  size_t ScanBytes = 0;                   // read at a time by the scans on one thread; 0: 1 MiB
 };
 
 inline constexpr int32_t kMaxTextThreads = 8;
+
+// The text after the last run that the run may be followed by (the end of a data block, blank
+// lines): longer tails are left to the tokeniser with the whole file.
+inline constexpr uint64_t kMaxRunTailBytes = uint64_t{1} << 20;
 
 // The values of a line when it is a plain number line; false for any other line.
 using TPlainLineReader = bool (*)(std::string_view Line, std::vector<double>& Out);
@@ -36,8 +41,10 @@ struct TNumberRun {
   size_t Rows = 0;
   uint64_t Start = 0;      // offset of the run's first line
   uint64_t Cut = 0;        // offset after the run's first HeadRows lines
-  uint64_t TailStart = 0;  // offset of the blank lines after the run
-  size_t TailLines = 0;    // blank lines after the run
+  uint64_t TailStart = 0;  // offset of the lines after the run
+  size_t TailLines = 0;    // lines after the run
+  uint64_t LastStart = 0;  // offset of the run's last line
+  uint64_t EndStart = 0;   // offset of the run's line before its last one
   size_t LineCount = 0;    // lines of the file
 };
 

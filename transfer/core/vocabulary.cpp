@@ -452,6 +452,18 @@ bool TryReadNumber(std::string_view Text, double& Value) {
   return r.ec == std::errc() && r.ptr == buf + len && std::isfinite(Value);
 }
 
+bool TryReadItemNumber(std::string_view Item, double& Value) {
+  const std::string_view head = NumericHead(Item);
+  if (head.empty()) return false;
+  std::string_view rest = Item.substr(static_cast<size_t>(head.data() + head.size() - Item.data()));
+  if (!rest.empty() && (rest[0] == 'e' || rest[0] == 'E')) {
+    rest.remove_prefix(1);
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
+    if (rest.empty()) return false;
+  }
+  return TryReadNumber(head, Value);
+}
+
 std::string UnquoteText(std::string_view Text) {
   if (Text.empty() || (Text[0] != '\'' && Text[0] != '"')) return std::string(Text);
   const char q = Text[0];

@@ -260,6 +260,10 @@ std::string_view NumericHead(std::string_view Text);
 bool BeginsLikeNumber(std::string_view Text);
 // Reads a whole numeric text: "." as decimal point first, then "," in its place. No locale.
 bool TryReadNumber(std::string_view Text, double& Value);
+// The number of an item as text data reads it: its numeric head through TryReadNumber. An
+// item cut off in its exponent ("1e-", "2.5E", "1,5e+": a file cut short) is no number, as
+// its head alone would be a wrong value.
+bool TryReadItemNumber(std::string_view Item, double& Value);
 // A text beginning with a single or double quote is unquoted (a doubled quote stands for one).
 std::string UnquoteText(std::string_view Text);
 // Mode 0 text, 1 stream, 2 MatLab script.

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -235,14 +237,17 @@ TForm_Ctrl::TForm_Ctrl(QWidget* Owner) : TForm_HelpBase(Owner) {
   const std::array<const char*, CtrlColumnCount> headers = {"Filename", "Data set", "Data format", "Level type",
                                                              "Domain",   "Skip",     "Graph",       "Warnings"};
   const std::array<int, CtrlColumnCount> widths = {131, 66, 133, 134, 101, 65, 102, 129};
+  // The pixel sizes suit a 9-point font; larger fonts get room for their heads and cell editors.
+  const QFontMetrics headFont(Grid->horizontalHeader()->font());
   for (int c = 0; c < CtrlColumnCount; ++c) {
     Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(headers[static_cast<size_t>(c)]));
-    Grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    Grid->setColumnWidth(c, std::max(widths[static_cast<size_t>(c)], headFont.horizontalAdvance(headers[static_cast<size_t>(c)]) + 16));
   }
+  const int rowHeight = std::max(21, Grid->fontMetrics().height() + 6);
   Grid->verticalHeader()->hide();
-  Grid->verticalHeader()->setDefaultSectionSize(21);
-  Grid->verticalHeader()->setMinimumSectionSize(21);
-  Grid->horizontalHeader()->setFixedHeight(25);
+  Grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+  Grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+  Grid->horizontalHeader()->setFixedHeight(std::max(25, headFont.height() + 10));
   Grid->horizontalHeader()->setStretchLastSection(true);
   Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
+#include "foundation/ui/procs.h"
 #include "foundation/ui/textfiles.h"
 #include "transfer/core/keywords.h"
 
@@ -149,10 +151,10 @@ std::vector<TIcfToken> ScanIcfLine(std::string_view Line) {
 
 namespace {
 
+// Colours made for a white page, lightened on a dark one; the page's own background stays.
 QTextCharFormat MakeFormat(const QColor& Colour, bool Bold, bool Italic) {
   QTextCharFormat F;
-  F.setForeground(Colour);
-  F.setBackground(Qt::white);
+  F.setForeground(ReadableOn(Colour, QGuiApplication::palette().color(QPalette::Base)));
   if (Bold) F.setFontWeight(QFont::Bold);
   F.setFontItalic(Italic);
   return F;

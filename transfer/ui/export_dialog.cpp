@@ -1,5 +1,7 @@
 #include "transfer/ui/export_dialog.h"
 
+#include "foundation/ui/progress_job.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -265,7 +267,11 @@ void TForm_Export::SaveClicked() {
   if (!ConfirmReplacingFiles(e.SaveFileNames(FFileName), FFileName)) return;
   BusyCursorOn();
   try {
-    e.Save(FFileName);
+    // The files are written aside under a progress dialog with Cancel; a cancelled
+    // export leaves the file it was writing as it was.
+    const std::string name = FFileName;
+    if (RunProgressJob(this, "Data Export", "Exporting data", name, [&e, &name](TProgressJobControl&) { e.SaveFiles(name); }))
+      e.FinishSave(name);
   } catch (const std::exception& x) {
     BusyCursorOff();
     ShowSaveFileError(x.what());
@@ -277,7 +283,11 @@ void TForm_Export::SaveClicked() {
 void TForm_Export::CopyClicked() {
   BusyCursorOn();
   try {
-    Engine().Copy();
+    // Built aside; a cancelled copy leaves the clipboard as it was.
+    TExport_Main& e = Engine();
+    if (RunProgressJob(this, "Data Export", "Copying data to the clipboard", {},
+                       [&e](TProgressJobControl&) { e.BuildCopy(); }))
+      e.FinishCopy();
   } catch (const std::exception& x) {
     BusyCursorOff();
     ShowErrorMessage(x.what());

@@ -18,6 +18,7 @@
 
 #include "foundation/files/paths.h"
 #include "foundation/files/settings.h"
+#include "foundation/files/settings_check.h"
 #include "foundation/text/strings.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
@@ -331,7 +332,7 @@ bool SaveExportPreferences() {
     WriteExportPrefs(*OpenUserIniFile());
     return true;
   } catch (const std::exception& e) {
-    ShowSaveFileError(e.what());
+    ShowSettingsSaveError(e);
     return false;
   }
 }

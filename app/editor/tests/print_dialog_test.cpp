@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -184,6 +185,18 @@ TEST(PageMarks, HeaderAndFooterPlaces) {
   const auto wide = PageMarkItems(s, "", "d", 123456, QRect(0, 0, 20, 20), H, H2, width);
   ASSERT_EQ(wide.size(), 1u);
   EXPECT_EQ(wide[0].X, 0);
+}
+
+TEST_F(PrintDialog, OpensWithinASmallScreen) {
+  TQRichViewEdit editor;
+  fill(editor, 20);
+  TForm_EditorPrint f(nullptr, "Doc", FStyle, &editor);
+  f.show();
+  const QRect work = f.screen()->availableGeometry();
+  // Title bar and frame still need room around the dialog.
+  EXPECT_LE(f.height(), work.height() - 40);
+  EXPECT_LE(f.width(), work.width());
+  EXPECT_TRUE(f.rect().contains(f.Button_Print->geometry()));
 }
 
 TEST_F(PrintDialog, PrintsRangesWithHeaderAndFooterIntoPdf) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,7 @@
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/recent.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -426,11 +428,11 @@ TEST_F(FilerTest, OpenDialogRecentFilesAndStartFile) {
   Main->OpenAnswer.clear();
   EXPECT_FALSE(Filer().OpenProjectDialog({}));
 
-  // A recent entry that is gone opens the dialog with its name; cancelling drops it.
+  // A recent entry that is gone is said; by default it stays as it is (the answers: below).
   std::string newName = "x";
   EXPECT_FALSE(Filer().RecentFileOpen(nullptr, Path("gone.kelo"), newName));
-  EXPECT_EQ(Main->OpenPrompts.back(), "gone.kelo");
-  EXPECT_EQ(newName, "");
+  EXPECT_EQ(newName, Path("gone.kelo"));
+  EXPECT_NE(UI.Messages.back().find("File not found"), std::string::npos);
   EXPECT_TRUE(Filer().RecentFileOpen(nullptr, Path("recent.kelo"), newName));
   EXPECT_EQ(newName, Path("recent.kelo"));
 
@@ -446,6 +448,61 @@ TEST_F(FilerTest, OpenDialogRecentFilesAndStartFile) {
   Filer().Params = {Path("recent.kelo")};
   Filer().OpenStartFile();
   EXPECT_EQ(Filer().FileName, Path("recent.kelo"));
+}
+
+TEST_F(FilerTest, RecentEntryOfAMissingFileIsSaidAndKeptUnlessRemoved) {
+  FillProject();
+  Main->SaveAnswer = Path("found.kelo");
+  ASSERT_TRUE(Filer().SaveProjectFile());
+  Filer().NewProject();
+  const std::string gone = Path("share/gone.kelo");
+  const struct {
+    const char* name;
+    int answer;
+    std::string dialogAnswer;
+    std::vector<std::string> prompts, list;
+  } cases[] = {
+      {"cancel keeps the entry", platform::mbCancel, "", {}, {gone, Path("other.kelo")}},
+      {"yes removes it", platform::mbYes, "", {}, {Path("other.kelo")}},
+      {"no looks for it; cancelled: kept", platform::mbNo, "", {"gone.kelo"}, {gone, Path("other.kelo")}},
+      {"no looks for it; found: replaced", platform::mbNo, Path("found.kelo"), {"gone.kelo"},
+       {Path("found.kelo"), Path("other.kelo")}},
+  };
+  for (const auto& c : cases) {
+    QMenu menu;
+    TQFileRecentMenu2 recent;
+    recent.SetFileMenu(&menu);
+    Filer().SetRecentMenu(&recent);
+    recent.AddRecentFile1(Path("other.kelo"), Path("other.kelo"));
+    recent.AddRecentFile1(gone, gone);
+    UI.Messages.clear();
+    UI.Answer = c.answer;
+    Main->OpenPrompts.clear();
+    Main->OpenAnswer = c.dialogAnswer;
+    ASSERT_FALSE(recent.MenuItems().empty());
+    recent.MenuItems().front()->trigger();
+    ASSERT_EQ(UI.Messages.size(), 1u) << c.name;
+    EXPECT_NE(UI.Messages[0].find("File not found:\n" + gone), std::string::npos) << UI.Messages[0];
+    EXPECT_EQ(Main->OpenPrompts, c.prompts) << c.name;
+    EXPECT_EQ(recent.Files1(), c.list) << c.name;
+    Filer().SetRecentMenu(nullptr);
+  }
+}
+
+TEST_F(FilerTest, DamagedSettingsAreToldOnceAtTheStartAndKeptAsACopy) {
+  const std::string ini = GetUserIniPath();
+  const std::string damaged = "[Program]\nChildsMaximized=1\n" + std::string("\0\x81\xff\n[Pro", 8);
+  writeFile(ini, damaged);
+  UI.Messages.clear();
+  Filer().LoadSettings();
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  for (const std::string& part : {ini, ini + ".damaged", std::string("could not be read fully")})
+    EXPECT_NE(UI.Messages[0].find(part), std::string::npos) << UI.Messages[0];
+  EXPECT_TRUE(Filer().ChildsMaximized) << "the settings that could be read are used";
+  EXPECT_EQ(readFile(ini + ".damaged"), damaged);
+  // The next start finds a sound file and says nothing.
+  Filer().LoadSettings();
+  EXPECT_EQ(UI.Messages.size(), 1u);
 }
 
 TEST_F(FilerTest, ProgramVersionChangeErasesHintForms) {

@@ -41,6 +41,7 @@
 #include "transfer/engine/wek_main.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/recent.h"
 #include "graph/richtext/rich_document.h"
 
 using namespace kelo;
@@ -124,8 +125,21 @@ std::vector<uint8_t> bytesOf(TQStreamer& S) {
 class TTestWekMain : public TForm_WekMain {
  public:
   std::string FormOpenAnswer, FormSaveAnswer;
-  std::string PromptFormOpenName(const std::string&, const std::string&) override { return FormOpenAnswer; }
+  int FormOpenPrompts = 0;
+  std::string PromptFormOpenName(const std::string&, const std::string&) override {
+    ++FormOpenPrompts;
+    return FormOpenAnswer;
+  }
   std::string PromptFormSaveName(const std::string&, const std::string&) override { return FormSaveAnswer; }
+  // Set: projects for a second instance are noted instead of started.
+  bool NoteSecondInstances = false;
+  std::vector<std::string> SecondInstances;
+  void StartSecondInstance(const std::string& ProjectFile) override {
+    if (NoteSecondInstances)
+      SecondInstances.push_back(ProjectFile);
+    else
+      TForm_WekMain::StartSecondInstance(ProjectFile);
+  }
 };
 
 class MainFormTest : public DocWinTest {
@@ -578,36 +592,85 @@ TEST_F(MainFormTest, FormFilesCurrentOlderAndForeign) {
   EXPECT_EQ(UI.Messages[0], SUnableToSave);
 }
 
-TEST_F(MainFormTest, CommandLineFormFirstOrDataFirst) {
+TEST_F(MainFormTest, CommandLineOpensEveryFileAsItWouldOpenAlone) {
   // The posted start-up runs first: a new project would drop the imported window.
   Start();
   Import({Sample("f.txt")});
   MdiAreaActivate(Main->DocWindows()[0]);
   const std::string form = (Dir / "f.kelf").string();
   Main->SaveActiveForm(form);
+  const std::string project = (Dir / "p.kelo").string(), other = (Dir / "q.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  fs::copy_file(project, other);
   const std::string a = Sample("a.txt"), b = Sample("b.txt", 3.0);
 
-  // A form first: forms open, data files are not imported.
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    std::string project;                 // the project open afterwards
+    std::vector<std::string> forms;      // form file of each window, "" for an imported one
+    std::vector<int32_t> curves;         // curves of each window
+    std::vector<std::string> elsewhere;  // projects for a second instance
+  } cases[] = {
+      // The project's window was saved as the form.
+      {"project and data", {project, a}, project, {form, ""}, {1, 1}, {}},
+      {"form and data", {form, a, b}, "", {form, ""}, {1, 2}, {}},
+      {"data and form", {b, form, a}, "", {form, ""}, {1, 2}, {}},
+      {"data, then projects", {a, project, other}, project, {form, ""}, {1, 1}, {other}},
+      {"data only: one job in name order", {b, a}, "", {""}, {2}, {}},
+  };
+  for (const auto& c : cases) {
+    Main = std::make_unique<TTestWekMain>();
+    Main->NoteSecondInstances = true;
+    Main->show();
+    UI.Messages.clear();
+    RunJob([&] { Start(c.params); });
+    EXPECT_TRUE(UI.Messages.empty()) << c.name << ": " << (UI.Messages.empty() ? "" : UI.Messages[0]);
+    EXPECT_EQ(Main->Filer().FileName, c.project) << c.name;
+    std::vector<std::string> forms;
+    std::vector<int32_t> curves;
+    for (TForm_Wek_Base* w : Main->DocWindows()) {
+      forms.push_back(w->FormFileName());
+      curves.push_back(CurveCount(Curves(w)));
+    }
+    EXPECT_EQ(forms, c.forms) << c.name;
+    EXPECT_EQ(curves, c.curves) << c.name;
+    EXPECT_EQ(Main->SecondInstances, c.elsewhere) << c.name;
+  }
+  // A file that cannot be opened is named; the others open.
   Main = std::make_unique<TTestWekMain>();
   Main->show();
-  Start({form, a, b});
-  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
-  EXPECT_EQ(Main->DocWindows()[0]->FormFileName(), form);
-
-  // Data first: one import job of every parameter, in name order, into one window.
-  Main->Filer().NewProject();
+  const std::string bad = (Dir / "bad.txt").string();
+  writeFile(bad, "\x01\x02 no data");
   UI.Messages.clear();
-  Main->Filer().Params = {b, a};
-  RunJob([&] { Main->RunCommandLine(); });
-  ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
-  ASSERT_EQ(CurveCount(Curves(Main->DocWindows()[0])), 2);
-  EXPECT_EQ(UI.Messages.size(), 0u);
-  // The form is no data file: the job stops with the unknown file.
-  Main->Filer().NewProject();
-  Main->Filer().Params = {a, form};
-  RunJob([&] { Main->RunCommandLine(); });
+  RunJob([&] { Start({project, bad, a}); });
+  EXPECT_EQ(Main->Filer().FileName, project);
   ASSERT_EQ(UI.Messages.size(), 1u);
-  EXPECT_NE(UI.Messages[0].find("Some files with unknown format: " + form), std::string::npos);
+  EXPECT_NE(UI.Messages[0].find("bad.txt"), std::string::npos) << UI.Messages[0];
+}
+
+TEST_F(MainFormTest, RecentFormWhoseFileIsGoneIsKeptUnlessRemoved) {
+  Start();
+  const std::string gone = (Dir / "share" / "gone.kelf").string();
+  // Cancel keeps it, No with a cancelled Open dialog keeps it, Yes removes it.
+  const struct {
+    int answer;
+    int dialogs;
+    bool kept;
+  } cases[] = {{platform::mbCancel, 0, true}, {platform::mbNo, 1, true}, {platform::mbYes, 0, false}};
+  for (const auto& c : cases) {
+    Main->RecentMenu->AddRecentFile2(gone, gone);
+    UI.Messages.clear();
+    UI.Answer = c.answer;
+    Main->FormOpenPrompts = 0;
+    for (QAction* a : Main->RecentMenu->MenuItems())
+      if (a->text().contains("gone.kelf")) a->trigger();
+    ASSERT_EQ(UI.Messages.size(), 1u);
+    EXPECT_NE(UI.Messages[0].find("File not found:\n" + gone), std::string::npos) << UI.Messages[0];
+    EXPECT_EQ(Main->FormOpenPrompts, c.dialogs);
+    const std::vector<std::string> list = Main->RecentMenu->Files2();
+    EXPECT_EQ(std::find(list.begin(), list.end(), gone) != list.end(), c.kept) << c.answer;
+  }
 }
 
 TEST_F(MainFormTest, CommandLineNamesMissingFilesAndFoldersAndImportsTheRest) {

@@ -193,4 +193,30 @@ TEST_F(ViewsTest, MainPlacementIsCorrectedOntoTheDesktop) {
   std::filesystem::remove(file);
 }
 
+TEST_F(ViewsTest, TitleBarOfTheMainWindowStaysWithinReach) {
+  // A large monitor and a smaller one at its right: the desktop of both has a
+  // corner (x 1920..3199, y 1024..1079) that no screen shows.
+  const std::vector<TRect> two{{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+  const std::vector<TRect> small{{0, 0, 1400, 900}};
+  const struct {
+    const char* name;
+    std::vector<TRect> screens;
+    int32_t title;
+    TRect stored, expected;
+  } cases[] = {
+      {"on a screen", two, 25, {100, 100, 900, 700}, {100, 100, 900, 700}},
+      {"title bar above the screen", two, 25, {100, 0, 900, 600}, {100, 25, 900, 625}},
+      {"in the corner no screen shows", two, 25, {2000, 1050, 2800, 1650}, {2000, 1019, 2800, 1619}},
+      {"across two screens", two, 25, {1800, 500, 2600, 1100}, {1800, 500, 2600, 1100}},
+      {"narrow and whole", two, 25, {10, 100, 30, 200}, {10, 100, 30, 200}},
+      {"30 px of the title bar are reachable", small, 25, {1370, 870, 2170, 1470}, {1370, 870, 2170, 1470}},
+      {"left of every screen", small, 0, {-900, 100, -100, 700}, {0, 100, 800, 700}},
+  };
+  for (const auto& c : cases) {
+    TRect r = c.stored;
+    KeepTitleBarOnScreen(r, c.title, c.screens);
+    EXPECT_EQ(r, c.expected) << c.name;
+  }
+}
+
 }  // namespace

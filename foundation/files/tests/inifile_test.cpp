@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace kelo;
@@ -220,6 +224,69 @@ TEST_F(IniFileTest, UnwritableFolderRaisesTheWriteError) {
   } catch (const EIniFileException& e) {
     EXPECT_NE(e.Message.find("Unable to write to"), std::string::npos);
   }
+}
+
+TEST_F(IniFileTest, WritersInOtherProcessesAndThreadsLoseNoChange) {
+  // Each round reads a counter and writes it back one higher, and adds a key of
+  // its own: a save between another writer's read and its rename would lose
+  // that writer's change. Three processes with two threads each.
+  constexpr int kProcesses = 3, kThreads = 2, kRounds = 12;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::vector<std::thread> threads;
+      for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, p, t] {
+          TIniFile ini(path);
+          for (int r = 0; r < kRounds; ++r) {
+            TIniFileLock lock(ini);
+            ini.WriteInteger("Count", "N", ini.ReadInteger("Count", "N", 0) + 1);
+            ini.WriteInteger("Keys", "P" + std::to_string(p) + "T" + std::to_string(t) + "R" + std::to_string(r), r);
+          }
+        });
+      for (auto& th : threads) th.join();
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadInteger("Count", "N", 0), kProcesses * kThreads * kRounds);
+  std::vector<std::string> keys;
+  ini.ReadSection("Keys", keys);
+  EXPECT_EQ(keys.size(), size_t(kProcesses * kThreads * kRounds));
+  EXPECT_FALSE(fs::exists(IniLockFileName(path))) << "the lock file goes with the last release";
+}
+
+TEST_F(IniFileTest, LockFileOfADeadCopyIsTakenAndAHungCopyOnlyDelays) {
+  EXPECT_EQ(IniLockFileName(path), dir + "/.Test.ini.lock");
+  // A lock file left behind without a lock on it (the copy was killed) keeps nobody out.
+  writeRaw("");
+  std::ofstream(IniLockFileName(path)) << "";
+  TIniFile ini(path);
+  ini.WriteString("S", "K", "v");
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
+  EXPECT_FALSE(fs::exists(IniLockFileName(path)));
+
+  // A copy that holds the lock and hangs: the wait runs out instead of blocking for ever.
+  const int fd = ::open(IniLockFileName(path).c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  {
+    TIniFileLock lock(ini, 50);
+    EXPECT_FALSE(lock.Held());
+  }
+  ::close(fd);
+  TIniFileLock lock(ini, 50);
+  EXPECT_TRUE(lock.Held());
+  TIniFileLock nested(ini, 50);
+  EXPECT_TRUE(nested.Held()) << "a thread may nest its locks";
 }
 
 TEST(StrToInt64Test, AcceptsIntegersAndRejectsTheRest) {

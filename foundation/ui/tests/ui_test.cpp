@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -266,6 +269,20 @@ TEST_F(UiTest, FormPlacementAndRectangles) {
   EXPECT_EQ(form.pos(), mainWindow.frameGeometry().topLeft());
   PlaceFormAtPoint({10, 20}, &form, true);
   EXPECT_EQ(form.pos(), QPoint(10, 20));
+  // At the screen's corner a form stays on the screen at the size it will show
+  // in: its layout's need, not a smaller start size.
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool sized : {false, true}) {
+    QDialog d;
+    auto* l = new QVBoxLayout(&d);
+    auto* big = new QWidget(&d);
+    big->setMinimumSize(300, 200);
+    l->addWidget(big);
+    if (sized) d.resize(100, 80);
+    PlaceFormAtPoint({work.right(), work.bottom()}, &d, true);
+    d.show();
+    EXPECT_TRUE(work.contains(QRect(d.pos(), d.size()))) << sized;
+  }
   TRect r{1, 1, 1, 1};
   GetNormalBounds(nullptr, r);
   EXPECT_EQ(r, TRect{});
@@ -472,3 +489,21 @@ TEST_F(UiTest, KeysAndBusyCursor) {
 }
 
 }  // namespace
+
+TEST(ChromeColours, AccentsAndTintsStayReadableOnDarkPalettes) {
+  const QColor white(255, 255, 255), dark(35, 35, 35);
+  const QColor accents[] = {QColor(0xa0, 0, 0), QColor(0, 0, 128), QColor(0, 128, 0), QColor(Qt::gray), QColor(Qt::red)};
+  for (const QColor& a : accents) {
+    EXPECT_EQ(ReadableOn(a, white), a);  // light desktops keep the colours
+    const QColor on = ReadableOn(a, dark);
+    EXPECT_GE(on.lightness(), 175) << a.name().toStdString();
+    EXPECT_EQ(on.hslHue(), a.hslHue()) << a.name().toStdString();
+  }
+  for (const QColor& tint : {QColor(255, 255, 160), QColor(228, 228, 224)}) {
+    EXPECT_EQ(ShadeOn(tint, white), tint);
+    // Under white text: dark, yet set off from the Base.
+    const QColor shade = ShadeOn(tint, dark);
+    EXPECT_LT(shade.lightness(), 128);
+    EXPECT_GT(shade.lightness(), dark.lightness());
+  }
+}

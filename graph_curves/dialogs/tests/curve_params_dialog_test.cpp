@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPalette>
 #include <QMenu>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -94,6 +98,60 @@ TEST_F(CurveParams, HeaderRangeFillsTheColumnAndMapsTheYAxis) {
   EXPECT_EQ(F.Curves()[1]->ExtParams.ParamValues[4], 2);
   EXPECT_EQ(F.Curves()[1]->ExtParams.ParamValues[0], 2.5);
   EXPECT_EQ(F.Curves()[1]->GetParamValue(), 2);
+}
+
+TEST_F(CurveParams, CellsReadCommaAndPointAlike) {
+  AddCurves({0, 10});
+  const struct {
+    const char* Text;
+    bool Reads;
+    double Value;
+  } Cases[] = {{"1,5", true, 1.5}, {"2.5", true, 2.5}, {" -3,25e1 ", true, -32.5}, {"7", true, 7},
+               {"1,5,2", false, 0}, {"abc", false, 0}, {"", false, 0}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Text);
+    TForm_Param F(nullptr, G);
+    F.Grid->item(1, 1)->setText(c.Text);
+    ASSERT_EQ(F.Apply(), c.Reads);
+    if (c.Reads) {
+      EXPECT_EQ(F.Curves()[1]->ExtParams.ParamValues[0], c.Value);
+    }
+  }
+}
+
+TEST_F(CurveParams, MarkedColumnAndHeadsReadableUnderADarkPalette) {
+  AddCurves({0, 10});
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) dark.setColor(role, QColor(40, 40, 40));
+  for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) dark.setColor(role, Qt::white);
+  QApplication::setPalette(dark);
+  {
+    TForm_Param F(nullptr, G);
+    // The marked axial-angle column shows white text on a dark tint, not on light yellow.
+    const QColor mark = F.Grid->item(0, 3)->background().color();
+    EXPECT_LT(mark.lightness(), 128);
+    for (int c = 4; c <= 6; ++c) EXPECT_GE(F.Grid->horizontalHeaderItem(c)->foreground().color().lightness(), 128) << c;
+    F.grab().save("curve_params_dark.png");
+  }
+  QApplication::setPalette(saved);
+  TForm_Param F(nullptr, G);
+  EXPECT_EQ(F.Grid->item(0, 3)->background().color(), QColor(255, 255, 160));
+}
+
+TEST_F(CurveParams, ColumnsHoldTheirHeadsInALargeFont) {
+  AddCurves({0, 10});
+  const QFont saved = QApplication::font();
+  QFont big = saved;
+  big.setPointSize(18);
+  QApplication::setFont(big);
+  {
+    TForm_Param F(nullptr, G);
+    const QFontMetrics fm(F.Grid->horizontalHeader()->font());
+    for (int c = 1; c <= 5; ++c)
+      EXPECT_GT(F.Grid->columnWidth(c), fm.horizontalAdvance(F.Grid->horizontalHeaderItem(c)->text())) << c;
+  }
+  QApplication::setFont(saved);
 }
 
 TEST_F(CurveParams, PerpetuateAssignAndSort) {

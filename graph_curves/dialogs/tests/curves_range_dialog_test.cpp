@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -285,6 +287,29 @@ TEST_F(CurvesRangeDialog, GraphOpensTheInstalledDialogs) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Graph range", "Graph Layout", "Edit Legends"}));
   EXPECT_FALSE(f.g.IsDialogOpen());
   EXPECT_TRUE(f.g.IsModified());
+  SetModalRunner(nullptr);
+  CurvesGraphDialogs() = saved;
+}
+
+TEST_F(CurvesRangeDialog, DialogsOfAGraphAtTheScreenEdgeStayOnTheScreen) {
+  const TCurvesGraphDialogs saved = CurvesGraphDialogs();
+  InstallCurvesGraphDialogs();
+  Fixture f;
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  // A maximized graph window reaches the screen's right (and bottom) edge.
+  for (const QPoint corner : {QPoint(work.right() - 299, work.top()), QPoint(work.right() - 299, work.bottom() - 199)}) {
+    f.g.setGeometry(QRect(corner, QSize(300, 200)));
+    f.g.show();
+    std::vector<std::string> outside;
+    SetModalRunner([&](QDialog& D) {
+      if (!work.contains(QRect(D.pos(), D.size()))) outside.push_back(D.windowTitle().toStdString());
+      return static_cast<int>(QDialog::Rejected);
+    });
+    f.g.ShowRangeDialog(0);
+    f.g.ShowLayoutDialog(0);
+    f.g.ShowLegendsDialog(0);
+    EXPECT_TRUE(outside.empty()) << outside.front();
+  }
   SetModalRunner(nullptr);
   CurvesGraphDialogs() = saved;
 }

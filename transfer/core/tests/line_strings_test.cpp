@@ -54,6 +54,10 @@ TEST(LineTokeniser, LinesAsATable) {
        lf_FirstIsInvalid | lf_Key},
       {"nan 3", 0, {"nan", "3"}, {0, 3}, lf_FirstIsInvalid | lf_FirstIsNumber, lf_Key},
       {"12.5Hz 12a3", 0, {"12.5Hz", "12a3"}, {12.5}, lf_HasNumbers | lf_HasText, lf_FirstIsText},
+      // a number cut off in its exponent (a file cut short) is a text, not its head's value
+      {"1000 -7.9183221e-", 0, {"1000", "-7.9183221e-"}, {1000}, lf_HasNumbers | lf_HasText | lf_FirstIsNumber,
+       lf_FirstIsText},
+      {"1e+ 2", 0, {"1e+", "2"}, {2}, lf_HasNumbers | lf_HasText | lf_FirstIsText, lf_FirstIsNumber},
       {"f 1", 0, {"f", "1"}, {1}, lf_HasText | lf_FirstIsText | lf_HasNumbers, lf_FirstIsNumber},
       {"1,5 2", 0, {"1", "5", "2"}, {1, 5, 2}, lf_HasNumbers, 0},
       {"1,5\t2,25", 0, {"1,5", "2,25"}, {1.5, 2.25}, lf_HasNumbers, 0},

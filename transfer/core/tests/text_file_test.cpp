@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "curvedata/model/curve.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "transfer/core/export_main.h"
+#include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -27,32 +31,10 @@ std::vector<std::unique_ptr<TWekDataSetText>> ImportWith(const std::string& Ctrl
   return Import(Text, nullptr, files.get());
 }
 
-bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
-  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
-}
-
 // The data sets of a file read the fast way against those of the tokenised way: equal to the bit.
 void ExpectSameSets(const std::vector<std::unique_ptr<TWekDataSetText>>& Full,
                     const std::vector<std::unique_ptr<TWekDataSetText>>& Fast) {
-  ASSERT_EQ(Fast.size(), Full.size());
-  for (size_t s = 0; s < Full.size(); ++s) {
-    const TWekDataSetText& a = *Full[s];
-    const TWekDataSetText& b = *Fast[s];
-    EXPECT_EQ(a.PointCount, b.PointCount);
-    EXPECT_EQ(a.ColumnCount, b.ColumnCount);
-    EXPECT_TRUE(SameBits(a.Abscissa, b.Abscissa));
-    ASSERT_EQ(a.ValueColumns.size(), b.ValueColumns.size());
-    for (size_t k = 0; k < a.ValueColumns.size(); ++k) EXPECT_TRUE(SameBits(a.ValueColumns[k], b.ValueColumns[k]));
-    EXPECT_EQ(a.CurveNames, b.CurveNames);
-    EXPECT_EQ(a.Settings->Report, b.Settings->Report);
-    EXPECT_EQ(a.Settings->HeadKind, b.Settings->HeadKind);
-    EXPECT_TRUE(a.Settings->Data == b.Settings->Data);
-    EXPECT_TRUE(a.Settings->DataScaling == b.Settings->DataScaling);
-    EXPECT_TRUE(a.Settings->CurveScaling == b.Settings->CurveScaling);
-    ASSERT_EQ(a.Settings->Params->Values.size(), b.Settings->Params->Values.size());
-    for (size_t k = 0; k < a.Settings->Params->Values.size(); ++k)
-      EXPECT_TRUE(SameBits(a.Settings->Params->Values[k], b.Settings->Params->Values[k]));
-  }
+  EXPECT_EQ(same_sets::SetsDifference(Full, Fast), "");
 }
 
 std::string ErrorOf(const std::string& Text, const std::string& Ctrl = "") {
@@ -84,6 +66,10 @@ TEST(TextFile, ColumnLayouts) {
       {"StartString_Absc=Absc\nEndString_Absc=AbscEnd\nStartString_Data=Data\nAbsc\n1 2\n3\nAbscEnd\nData\n10\n20\n30\n",
        {1, 2, 3},
        {{10, 20, 30}}},
+      // a file cut off in a number's exponent: that item is no number (not -7.9183221), as a
+      // text would be: the short line's column stays 0, a line beginning with it is no data
+      {"1 10\n2 20\n3 -7.9183221e-", {1, 2, 3}, {{10, 20, 0}}},
+      {"1 10\n2 20\n3e-", {1, 2}, {{10, 20}}},
       // unsorted with a nan point
       {"2 20\nnan 5\n1 10\n", {1, 2}, {{10, 20}}},
   };
@@ -214,6 +200,28 @@ std::string FixedLogLines(int N, int First = 0) {
   return t;
 }
 
+// Log lines of 1 to 6 numbers, the count changing from line to line.
+std::string VaryingLogLines(int N) {
+  std::string t;
+  char buf[160];
+  for (int i = 0; i < N; ++i) {
+    const int minutes = i * 7;
+    int n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d:%02d", 1 + minutes / 1440, minutes / 60 % 24,
+                          minutes % 60, i % 60);
+    for (int k = 0; k < 1 + (i * 7 + i / 5) % 6; ++k)
+      n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), k == 1 && i % 11 == 4 ? " nan" : " %.5g",
+                         (k + 1) * 0.37 * (i % 23));
+    t += std::string(buf, static_cast<size_t>(n)) + "\n";
+  }
+  return t;
+}
+
+// The same lines with tabs for blanks.
+std::string Tabbed(std::string Text) {
+  std::replace(Text.begin(), Text.end(), ' ', '\t');
+  return Text;
+}
+
 constexpr const char* kLogCtrl =
     "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
 
@@ -252,6 +260,19 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
                                                "01.02.2024 10:00:01 1 2 3\n" + LogLines(100, 3, 7, "\n", 100),
        true, "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
              "Log_ColNo_Values=3\n"},
+      {"log, tab-separated", "x\tx\t1\t2\t3\t4\n" + Tabbed(LogLines(300, 0, 7, "\r\n")), true, kLogCtrl},
+      {"log, tab-separated and blank-separated lines mixed",
+       "x x 1 2 3 4\n" + LogLines(100, 0) + Tabbed(LogLines(100, 0, 7, "\n", 100)) + LogLines(100, 0, 7, "\n", 200),
+       true, kLogCtrl},
+      // rows of fewer numbers than the abscissa are left out, longer ones give their first
+      // (or, counted from the end, their last) numbers
+      {"log, rows of varying length", "x x 1 2 3 4\n" + VaryingLogLines(400), true, kLogCtrl},
+      {"log, rows of varying length, values counted from the end", "x x 1 2 3\n" + VaryingLogLines(400), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=-3\n"},
+      {"log, rows of varying length, abscissa row among them", "x x 1 2 3\n" + VaryingLogLines(400), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=30\nLog_RowNo_Start=31\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=3\nLog_DateTime_Range=45323.4,45324.2\n"},
       {"log, abscissa line among the rows", "x x 1 2 3 4\n" + LogLines(300, 0), true,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=40\nLog_RowNo_Start=60\n"
        "Log_ColNo_Param=1\nLog_ColNo_Values=4\n"},
@@ -288,12 +309,15 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::string Error;
     bool Direct = false;
   };
-  // Pieces > 0: on three threads in pieces of that many bytes.
-  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
+  // Pieces > 0: on three threads in pieces of that many bytes. Scan > 0: one thread reads that
+  // many bytes at a time.
+  const auto load = [](const std::string& Path, bool Direct, const TWekImportCtrlFiles* Files, size_t Pieces = 0,
+                       size_t Scan = 0) {
     Result r;
     try {
       TWekTextFile f(Files, false);
       f.FastNumberLines = Direct;
+      f.Parallel.ScanBytes = Scan;
       if (Pieces > 0) f.Parallel = {0, 3, Pieces};
       f.LoadFromFile(Path);
       r.Direct = f.LogRows.Count() > 0;
@@ -312,6 +336,7 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     const Result full = load(path, false, files.get());
     std::vector<std::pair<std::string, Result>> direct;
     direct.emplace_back("one thread", load(path, true, files.get()));
+    direct.emplace_back("one thread, reads of 7 bytes", load(path, true, files.get(), 0, 7));
     // On three threads: pieces of one byte (every border), of one line, and larger.
     for (const size_t piece : {size_t{1}, size_t{34}, size_t{4099}})
       if (piece > 1 || c.Text.size() < 100000)
@@ -350,7 +375,16 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"01.02.2024 10:00:00", false},
         {"01.02.2024 10:00:00 10:00 1", false},
         {"01.02.2024 10:00:00 1,5 2", false},
-        {"01.02.2024\t10:00:00 1 2", false},
+        {"01.02.2024\t10:00:00 1 2", false},  // a tab field "10:00:00 1 2"
+        // tab fields that are the items blanks would give; blanks around them and tabs at the ends
+        {"01.02.2024\t10:00:00\t1\t2", true},
+        {"\t01.02.2024 \t 10:00:00\t1  \t-2e3\tnan\t", true},
+        {"\t01.02.2024 10:00:00 1 2 ", true},
+        {"01.02.2024\t10:00:00\t\t1", false},        // an empty field counts as a column
+        {"01.02.2024\t10:00:00\t \t1", false},
+        {"01.02.2024\t10:00:00\t1 2", false},         // one field "1 2"
+        {"01.02.2024 10:00:00\t1\t2", false},         // date and time in one field
+        {"01.02.2024\t10:00:00\t1\t//\t2", false},
         {"01.02.2024 10:00:00 1 2 // note", false},
         {"10:00:00 01.02.2024 1 2", false}}},
       {mdy,
@@ -373,11 +407,14 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
       EXPECT_EQ(ok, c.Row);
       if (!ok) continue;
       ASSERT_EQ(l.ValueCount(), static_cast<int32_t>(values.size()) + 1);
+      EXPECT_EQ(l.RawItemCount(), static_cast<int32_t>(values.size()) + 2);
       EXPECT_EQ(l.Value(0).Kind, ik_DateTime);
+      EXPECT_EQ(l.Value(0).Column, 0);
       EXPECT_EQ(std::memcmp(&l.Value(0).Value, &date, sizeof date), 0);
       for (size_t k = 0; k < values.size(); ++k) {
         const TWekNumValue& v = l.Value(static_cast<int32_t>(k + 1));
         EXPECT_EQ(v.Kind, ik_Number);
+        EXPECT_EQ(v.Column, static_cast<int32_t>(k + 2));
         EXPECT_EQ(v.Invalid, std::isnan(values[k]));
         if (!v.Invalid) {
           EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
@@ -422,11 +459,14 @@ struct Loaded {
 };
 
 // Pieces > 0: number lines are looked for on three threads in pieces of that many bytes.
-Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0) {
+// Scan > 0: one thread reads that many bytes at a time.
+Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* Files, size_t Pieces = 0,
+                size_t Scan = 0) {
   Loaded r;
   try {
     TWekTextFile f(Files, false);
     f.FastNumberLines = Fast;
+    f.Parallel.ScanBytes = Scan;
     if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
     r.Fast = f.FastWidth > 0;
@@ -455,7 +495,10 @@ std::string NumberForms(int N, bool Comma, bool Odd, int First = 1) {
   static const char* const plain[] = {
       "9007199254740992", "9007199254740993", "900719925474099.2", "900719925474099.3", "0.000000000000000001",
       "0.1234567890123456789", "1234567890123456789", "12345678901234567890", "-0", "-0.0", "0.1", "-2.675",
-      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004"};
+      "4503599627370497.5", "159.2973762725282162", "007.50", "1e5", "-1.5e-3", "0.30000000000000004",
+      // exponents at the borders of the quick reading (10^22, four digits, 2^53)
+      "1E+22", "9007199254740992E-22", "9007199254740993e-5", "1.5E+0002", "1e00005", "4.9e-23",
+      "123456789012345678E+5", "-0E+000", "1.7976931348623157E+308", "2.2250738585072014E-308", "5e-324"};
   static const char* const odd[] = {"1,5e3", "-,5", "1,", "1,5,3", ",5", "+1.5", "1.5.3", "--1", "1-2", "1e", "-"};
   static const char* const bare[] = {"5.", ".5", "-.25"};  // a mark without digits on one side
   std::vector<std::string> forms(std::begin(plain), std::end(plain));
@@ -512,12 +555,12 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
                                "Data_xScale=2\nData_vScale=3\nData_Phase_t=0.001\nData_Format=Real_Rms\n"
                                "Data_LevelType=Rms\nData_Domain=Other\nData_yShift=-1\n";
   struct Case {
-    const char* Name;
+    std::string Name;
     std::string Text;
     bool Fast;  // the direct path takes the file
     const char* Ctrl = nullptr;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"blanks", NumberLines(50, " ", false), true},
       {"tabs and decimal commas", NumberLines(50, "\t", true), true},
       {"commas between values", NumberLines(50, ", ", false), true},
@@ -539,11 +582,11 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"cr alone and cr cr lf", NumberLines(20, " ", false, "\r") + NumberLines(30, "\t", false, "\r\r\n") +
                                     NumberLines(30, " ", false, "\n"),
        true},
-      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", false},
+      {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", true},
       {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
       {"trailing blank line", NumberLines(50, " ", false) + "\n", true},
       {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
-      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", false},
+      {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", true},
       {"few lines", NumberLines(8, " ", false), false},
       {"date log", log, false,
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n"},
@@ -574,21 +617,33 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       {"data key after a run too short to read directly", NumberLines(60, " ", false) + "Data_Format=Complex\n" +
                                                               NumberLines(5, " ", false),
        false},
-      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", false},
+      {"data key at the end", NumberLines(60, " ", false) + "Data_Domain=Time\n", true},
       {"blocks each with keys", levelPhase + NumberLines(30, " ", false) + "\n" + complex +
                                     NumberLines(40, " ", false) + impedance + NumberLines(50, " ", false, "\r\n"),
        true},
       {"blocks each with keys, pieces", changing + FixedLines(300) + impedance + FixedLines(700), true},
   };
+  // Numbers cut off in their exponent (a file cut short) are no numbers in either path: at the
+  // end of the file without a line end, and inside.
+  for (const char* cut : {"1e-", "1e+", "-", "1.5e", "1.5E+"}) {
+    cases.push_back({std::string("cut off at the end: ") + cut, FixedLines(40) + "1000 " + cut, true});
+    cases.push_back({std::string("cut off at the end, abscissa: ") + cut, FixedLines(40) + cut, true});
+    cases.push_back({std::string("cut off inside: ") + cut,
+                     FixedLines(30) + "1000 " + cut + "\n" + cut + " 5\n" + FixedLines(30, "\r\n"), true});
+  }
+  cases.push_back({"cut off at the end, decimal commas", "a\tb\tc\n" + NumberLines(40, "\t", true) + "9\t1,5e-", true});
+  cases.push_back({"cut off inside, decimal commas",
+                   "a\tb\tc\n" + NumberLines(20, "\t", true) + "9\t1,5e-\t2\n" + NumberLines(40, "\t", true), true});
   const auto dir = std::filesystem::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases) + ".txt")).string();
+    const std::string path = (dir / ("kelo_fast_text_" + std::to_string(::getpid()) + "_" + std::to_string(&c - cases.data()) + ".txt")).string();
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = c.Ctrl ? TWekImportCtrlFiles::CreateDesktop(c.Ctrl) : nullptr;
     const Loaded full = LoadFile(path, false, files.get());
     std::vector<std::pair<std::string, Loaded>> direct;
     direct.emplace_back("one thread", LoadFile(path, true, files.get()));
+    direct.emplace_back("one thread, reads of 7 bytes", LoadFile(path, true, files.get(), 0, 7));
     // On several threads: pieces of one byte (many without a line), of one line, and larger.
     for (const size_t piece : {size_t{1}, size_t{18}, size_t{4099}})
       if (piece > 1 || c.Text.size() < 100000)
@@ -601,6 +656,109 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       ExpectSameSets(full.Sets, fast.Sets);
     }
   }
+}
+
+struct ExportClip : TExportClipboard {
+  void SetStreamData(const TWekBytes&) override {}
+  void SetText(const std::string& T) override { Text = T; }
+  std::string Text;
+};
+
+std::unique_ptr<TCurveDataBase> ExportCurve(int N, bool Complex, TDataKindRec Kind, int32_t YUnit, double Step) {
+  auto c = std::make_unique<TCurveDataBase>(N, Complex);
+  for (int i = 0; i < N; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / (N - 1.0));
+    c->AddPoint(f, 1.0 + 0.5 * std::sin(i * Step), Complex ? 0.25 * std::cos(i * Step * 1.7) : 0.0);
+  }
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(Kind, Kind.Domain == dom_Time ? ut_Time : ut_Frequency, YUnit);
+  return c;
+}
+
+// Files as the program's own text export writes them (key heads, block markers, CR LF), in
+// each text format and marker variant, and the same cut off or changed after writing: read
+// directly, they give what the tokeniser gives.
+TEST(TextFile, OwnTextExportsReadDirectlyEqualTheTokenisedPath) {
+  ResetExportPreferences();
+  const auto level = ExportCurve(400, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.3);
+  const auto impedance = ExportCurve(300, true, {dom_Frequency, dbl_Impedance20, 1.0}, ut_Resistance, 0.1);
+  const auto real = ExportCurve(350, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.05);
+  const TExportCurveData sl(*level, "Level"), si(*impedance, "Impedance"), sr(*real, "Real");
+  struct Export {
+    std::string Name;
+    std::vector<const TExportSource*> Sources;
+    int32_t Format = ef_Text, Bode = bt_Complex;
+    bool Single = false, Matrix = false, SepAbscissa = false;
+    std::string Start = {}, End = {};  // other data markers than the format's own
+  };
+  const Export exports[] = {
+      {"level and phase", {&sl}, ef_Text, bt_LeveldB_Phase},
+      {"complex", {&sl}, ef_Text, bt_Complex},
+      {"impedance", {&si}, ef_Text, bt_Ampl_Phase},
+      {"real", {&sr}, ef_Text, bt_Real},
+      {"several curves in one file", {&sl, &si, &sr}, ef_Text, bt_Complex, true},
+      {"matrix of curves", {&sl, &sl}, ef_Text, bt_Complex, true, true},
+      {"separate abscissa", {&si}, ef_Text, bt_Complex, false, false, true},
+      {"own markers", {&sl}, ef_Text, bt_LeveldB_Phase, false, false, false, "Begin_Values", "End_Values"},
+      {"script", {&sl}, ef_MatLab, bt_Complex},
+      {"script, several curves with prefixes", {&sl, &sr}, ef_MatLab, bt_Complex, true},
+      {"plain", {&si}, ef_Plain, bt_Ampl_Phase},
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / ("kelo_own_export_" + std::to_string(::getpid()) + ".txt")).string();
+  for (const Export& x : exports) {
+    SCOPED_TRACE(x.Name);
+    ResetExportPreferences();
+    ExportPrefs().MatLab_HasDatasetDesc = x.Sources.size() > 1;
+    ExportPrefs().MatLab_DatasetDesc = "set";
+    if (!x.Start.empty()) {
+      ExportPrefs().DataStartStr[static_cast<size_t>(x.Format)] = x.Start;
+      ExportPrefs().DataEndStr[static_cast<size_t>(x.Format)] = x.End;
+    }
+    const std::string end = ExportPrefs().DataEndStr[static_cast<size_t>(x.Format)];
+    const std::string start = ExportPrefs().DataStartStr[static_cast<size_t>(x.Format)];
+    TExportGraphInfo graph;
+    TExport_Main e(graph, false);
+    e.Settings.Format = x.Format;
+    e.Settings.DataBodeType = x.Bode;
+    e.Settings.SingleFile = x.Single;
+    e.Settings.TryMatrix = x.Matrix;
+    e.Settings.Absc_Separat = x.SepAbscissa;
+    e.Setup(x.Sources);
+    ExportClip clip;
+    e.Copy(&clip);
+    const std::string text = clip.Text;
+    ASSERT_GT(text.size(), 10000u);
+    // The last number of the file, in its exponent, and the end of its line.
+    const size_t exponent = std::max(text.rfind("E+"), text.rfind("E-") == std::string::npos ? 0 : text.rfind("E-"));
+    const size_t lineEnd = text.find("\r\n", exponent);
+    ASSERT_NE(lineEnd, std::string::npos);
+    const size_t inside = text.rfind("\r\n", exponent - 40 * 30) + 2;  // a line start some 40 lines before
+    const std::string endLine = (end.empty() ? "Data_End" : end) + "\r\n";
+    const std::pair<std::string, std::string> files[] = {
+        {"as written", text},
+        {"text after the data", text + "Measured again later\r\n1 2 x\r\n\r\n"},
+        {"data end missing (cut off after a line)", text.substr(0, lineEnd + 2)},
+        {"cut off in a number", text.substr(0, exponent + 2)},
+        {"end marker inside the numbers", text.substr(0, inside) + endLine + text.substr(inside)},
+        {"start marker inside the numbers",
+         text.substr(0, inside) + (start.empty() ? "Data" : start) + "\r\n" + text.substr(inside)},
+    };
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(name);
+      std::ofstream(path, std::ios::binary) << file;
+      const Loaded full = LoadFile(path, false, nullptr);
+      for (const size_t piece : {size_t{0}, size_t{4099}}) {
+        SCOPED_TRACE(piece > 0 ? "three threads" : "one thread");
+        const Loaded fast = LoadFile(path, true, nullptr, piece);
+        EXPECT_TRUE(fast.Fast);
+        EXPECT_EQ(fast.Error, full.Error);
+        ExpectSameSets(full.Sets, fast.Sets);
+      }
+    }
+  }
+  std::filesystem::remove(path);
+  ResetExportPreferences();
 }
 
 TEST(TextFile, AbortEndsTheReadingOfNumberLines) {

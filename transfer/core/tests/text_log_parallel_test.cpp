@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "curvedata/model/vocabulary.h"
 #include "transfer/core/text_log_fast.h"
 
 namespace kelo {
@@ -43,8 +42,8 @@ bool DigitFirst(const std::string& L) {
 }
 
 // The threaded passes against the lines taken one by one: the run found, and for each line
-// from the run's tenth on its numbers, date and name, the lines that hold a NaN, and the
-// offsets after the lines that may break the rows.
+// from the run's tenth on its numbers and date, the lines that hold a NaN, and the
+// offsets after the lines that are no rows.
 TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
   std::string log;
   for (int i = 0; i < 60; ++i) {
@@ -106,16 +105,13 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
         if (values.empty()) continue;
         EXPECT_EQ(std::memcmp(got.Values[i].data(), values.data(), values.size() * sizeof(double)), 0) << l.Text;
         EXPECT_EQ(got.Dates[i], d);
-        EXPECT_EQ(got.Names[i], DateTimeText(d));
         if (std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); })) nans.push_back(i);
-        // A line that could end the rows before it knows where the next one begins.
-        const bool mark = i == 0 || values.size() != got.Values[i - 1].size();
-        uint64_t after = 0;
-        if (mark) EXPECT_TRUE(got.OffsetAfter(i, after) && after == l.After) << l.Text;
       }
       for (size_t i = 0; i < got.Count(); ++i) {
         uint64_t after = 0;
-        if (got.Values[i].empty()) EXPECT_TRUE(got.OffsetAfter(i, after) && after == lines[first + 10 + i].After);
+        if (got.Values[i].empty()) {
+          EXPECT_TRUE(got.OffsetAfter(i, after) && after == lines[first + 10 + i].After);
+        }
       }
       EXPECT_EQ(got.NanLines, nans);
     }

@@ -54,7 +54,9 @@ TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
       {"wider line", RunLines(0, 40) + "1 2 3\n" + RunLines(40, 20), TParallelRead::Taken, 20, 40 * 11 + 6, 0, 61, 40},
       {"run too short", broken + RunLines(40, 10), TParallelRead::NoRun},
       {"just long enough", broken + RunLines(40, 11), TParallelRead::Taken, 11, broken.size(), 0, 52, 40},
-      {"text at the end", RunLines(0, 40) + "end\n", TParallelRead::NoRun},
+      // the lines after the run are tokenised: the end of a data block, a line cut off
+      {"text at the end", RunLines(0, 40) + "end\n \n1 2 x", TParallelRead::Taken, 40, 0, 3, 43},
+      {"text at the end too long", RunLines(0, 40) + std::string(kMaxRunTailBytes + 1, 'x'), TParallelRead::NoRun},
       {"blank lines only", "\n  \n\t\n", TParallelRead::NoRun},
   };
   const std::string path = (std::filesystem::temp_directory_path() / ("kelo_text_parallel_" + std::to_string(::getpid()) + ".txt")).string();
@@ -78,6 +80,10 @@ TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
         EXPECT_EQ(run.Cut, cut);
         EXPECT_EQ(run.TailLines, c.TailLines);
         EXPECT_EQ(run.LineCount, c.LineCount);
+        size_t end = c.Start;  // the run's last two lines
+        for (size_t i = 0; i + 2 < c.Rows; ++i) end = c.Text.find('\n', end) + 1;
+        EXPECT_EQ(run.EndStart, end);
+        EXPECT_EQ(run.LastStart, c.Text.find('\n', end) + 1);
         ASSERT_EQ(run.Columns.size(), 2u);
         std::vector<double> x, y;
         for (size_t i = 0; i < c.Rows; ++i) {

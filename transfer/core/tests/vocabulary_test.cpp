@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 #include "foundation/core/errors.h"
 
@@ -60,6 +61,17 @@ TEST(TransferVocabulary, NumericHeadAndNumbers) {
     EXPECT_EQ(TryReadNumber(c.Text, v), c.Ok) << c.Text;
     if (c.Ok) {
       EXPECT_DOUBLE_EQ(v, c.Value) << c.Text;
+    }
+  }
+  // Items: the numeric head, unless the item was cut off in its exponent.
+  const std::pair<const char*, double> items[] = {{"12.5Hz", 12.5}, {"1e5", 1e5},  {"2E-3V", 2e-3}, {"1.5ex", 1.5},
+                                                  {"1,5e3", 1500},  {"1e", NAN},   {"1e-", NAN},    {"1e+", NAN},
+                                                  {"1.5E", NAN},    {"1,5e-", NAN}, {"-", NAN},     {"x1", NAN}};
+  for (const auto& [text, value] : items) {
+    double v = 0;
+    EXPECT_EQ(TryReadItemNumber(text, v), !std::isnan(value)) << text;
+    if (!std::isnan(value)) {
+      EXPECT_DOUBLE_EQ(v, value) << text;
     }
   }
   // The user's locale plays no part.

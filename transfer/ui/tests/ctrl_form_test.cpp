@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -377,3 +380,22 @@ TEST_F(CtrlFormTest, Render) {
 }
 
 }  // namespace
+
+TEST(CtrlFormFonts, GridGrowsWithALargeFont) {
+  kelo::testing::TestApp();
+  const QFont saved = QApplication::font();
+  QFont big = saved;
+  big.setPointSize(18);
+  QApplication::setFont(big);
+  {
+    TForm_Ctrl form;
+    const QFontMetrics fm(form.Grid->font());
+    EXPECT_GT(form.Grid->horizontalHeader()->height(), fm.height());
+    EXPECT_GT(form.Grid->verticalHeader()->defaultSectionSize(), fm.height());
+    for (int c = 0; c < form.Grid->columnCount(); ++c)
+      EXPECT_GT(form.Grid->columnWidth(c), fm.horizontalAdvance(form.Grid->horizontalHeaderItem(c)->text())) << c;
+  }
+  QApplication::setFont(saved);
+  TForm_Ctrl form;
+  EXPECT_EQ(form.Grid->verticalHeader()->defaultSectionSize(), 21);  // the usual font keeps the usual rows
+}

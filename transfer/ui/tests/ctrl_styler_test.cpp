@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
+#include <QPalette>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -158,4 +160,21 @@ TEST(IcfStyler, MemoCompletesAfterKeyAndEquals) {
   Memo.InsertCompletion("Graph_Caption");
   EXPECT_EQ(Memo.toPlainText().toStdString(), "Comment1=x\nData_Format=Ampl_Phase\nGraph_Caption");
   Memo.Completer()->popup()->hide();
+}
+
+TEST(IcfStyler, SyntaxColoursFollowADarkPage) {
+  kelo::testing::TestApp();
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::Text, Qt::white);
+  QApplication::setPalette(dark);
+  TMemoStyler_IC S;
+  for (const TIcfTokenKind k : {TIcfTokenKind::Comment, TIcfTokenKind::Number, TIcfTokenKind::Keyword,
+                                TIcfTokenKind::Symbol, TIcfTokenKind::Quoted}) {
+    // No white boxes behind the words, and light letters on the dark page.
+    EXPECT_FALSE(S.Format(k).hasProperty(QTextFormat::BackgroundBrush)) << int(k);
+    EXPECT_GE(S.Format(k).foreground().color().lightness(), 128) << int(k);
+  }
+  QApplication::setPalette(saved);
 }

@@ -1,0 +1,158 @@
+#include "foundation/files/settings_check.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "foundation/files/inifile.h"
+#include "foundation/files/settings.h"
+#include "platform/ui_services.h"
+
+namespace fs = std::filesystem;
+using namespace kelo;
+
+namespace {
+
+std::string readRaw(const std::string& Name) {
+  std::ifstream in(Name, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(IniTextDamageTest, SoundTextsPass) {
+  for (const char* text : {"", "\n\n", "\xEF\xBB\xBF[Program]\r\nInitialDir = /home/ü/\r\n",
+                           "; note\n# note\n[A]\nK=\n  Key With Blanks = v = w ; x\n[B]\n\tK2=1\n"}) {
+    std::string clean;
+    EXPECT_EQ(IniTextDamage(text, &clean), "") << text;
+  }
+}
+
+TEST(IniTextDamageTest, NamesTheFirstUnreadableLineAndKeepsTheRest) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string damage;  // the part of the description after "Line "
+    std::string clean;
+  } cases[] = {
+      {"no text", std::string("[A]\nK=1\nX=\x01\x02\0y\n", 15), "3 holds bytes that are no text", "[A]\nK=1\n"},
+      {"UTF-16", std::string("[\0A\0]\0\n\0", 8), "1 holds bytes that are no text", ""},
+      {"cut in a section name", "[A]\nK=1\n[Prog", "3 names a section without its closing ']'", "[A]\nK=1\n"},
+      {"cut in a key", "[A]\nK=1\nInitialD", "3 is neither a section, a setting nor a comment", "[A]\nK=1\n"},
+      {"no section", "K=1\n[A]\nL=2\n", "1 lies outside any section", "[A]\nL=2\n"},
+      {"empty key", "[A]\n=5\n", "2 is neither a section, a setting nor a comment", "[A]\n"},
+      {"settings of a broken section", "[A\nK=1\n[B]\nL=2\n", "1 names a section without its closing ']'",
+       "[B]\nL=2\n"},
+      {"Windows-1252", "[A]\nDir=C:/M\xF6ller\n", "2 is not UTF-8 text (it was read as Windows-1252)",
+       "[A]\nDir=C:/M\xC3\xB6ller\n"},
+  };
+  for (const auto& c : cases) {
+    std::string clean;
+    const std::string damage = IniTextDamage(c.text, &clean);
+    EXPECT_NE(damage.find("Line " + c.damage + "."), std::string::npos) << c.name << ": " << damage;
+    EXPECT_EQ(clean, c.clean) << c.name;
+    EXPECT_EQ(IniTextDamage(clean), "") << c.name << ": the clean text is sound";
+  }
+  EXPECT_EQ(IniTextDamage("[A\nK=1\n[B]\n"), "2 of 3 lines could not be read as they stand. Line 1 names a section "
+                                             "without its closing ']'.");
+}
+
+class RescueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelo_rescue_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    path = dir + "/Kelo.ini";
+  }
+  void TearDown() override {
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+  }
+  std::string dir, path;
+};
+
+TEST_F(RescueTest, DamagedFileIsCopiedAndWrittenAnewOnce) {
+  // What a crash or a disk fault leaves: random bytes after sound settings.
+  std::mt19937 gen(7);
+  std::string bytes = "[Program]\nChildsMaximized=1\n";
+  for (int i = 0; i < 4000; ++i) bytes += static_cast<char>(gen() & 0xFF);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  const TIniRescue r = RescueDamagedIniFile(path);
+  EXPECT_NE(r.Damage.find("could not be read"), std::string::npos) << r.Damage;
+  EXPECT_EQ(r.CopyName, path + ".damaged");
+  EXPECT_EQ(readRaw(r.CopyName), bytes);
+  EXPECT_TRUE(TIniFile(path).ReadBool("Program", "ChildsMaximized", false)) << "what could be read stays";
+  EXPECT_EQ(RescueDamagedIniFile(path).Damage, "") << "told once: the file is sound now";
+
+  const std::string text = DamagedIniMessage(path, r);
+  for (const std::string& part : {path, r.Damage, r.CopyName, std::string("defaults")})
+    EXPECT_NE(text.find(part), std::string::npos) << text;
+}
+
+TEST_F(RescueTest, SoundOrMissingFileIsLeftAlone) {
+  EXPECT_EQ(RescueDamagedIniFile(path).Damage, "");
+  EXPECT_FALSE(fs::exists(path));
+  std::ofstream(path, std::ios::binary) << "[A]\nK=1\n";
+  EXPECT_EQ(RescueDamagedIniFile(path).Damage, "");
+  EXPECT_FALSE(fs::exists(path + ".damaged"));
+}
+
+TEST_F(RescueTest, WithoutACopyTheDamagedFileStaysAsItIs) {
+  const std::string bytes = "[A]\nK=1\n[Prog";
+  std::ofstream(path, std::ios::binary) << bytes;
+  // A file where the copy belongs: no copy can be written, not even as root.
+  fs::create_directory(path + ".damaged");
+  const TIniRescue r = RescueDamagedIniFile(path);
+  EXPECT_FALSE(r.Damage.empty());
+  EXPECT_EQ(r.CopyName, "");
+  EXPECT_FALSE(r.CopyError.empty());
+  EXPECT_EQ(readRaw(path), bytes);
+  EXPECT_NE(DamagedIniMessage(path, r).find("No copy of the damaged file could be kept"), std::string::npos);
+}
+
+class RecordingUI : public platform::THeadlessUIServices {
+ public:
+  std::vector<std::string> Messages;
+  int MessageDlg(const std::string& text, platform::TMsgDlgType, int, int defaultButton) override {
+    Messages.push_back(text);
+    return defaultButton;
+  }
+};
+
+TEST_F(RescueTest, WriteErrorsNameTheReasonAndAreSaidOncePerFault) {
+  RecordingUI ui;
+  platform::SetUIServices(&ui);
+  ResetSettingsSaveErrors();
+  // A file where the settings folder belongs: no write can succeed, not even as root.
+  std::ofstream(dir + "/Tumlex") << "in the way";
+  TIniFile ini(dir + "/Tumlex/Kelo.ini");
+  auto write = [&](const std::string& key) {
+    try {
+      ini.WriteString("Program", key, "v");
+    } catch (const EIniFileException& e) {
+      return ShowSettingsSaveError(e);
+    }
+    ADD_FAILURE() << "the write should fail";
+    return false;
+  };
+  EXPECT_TRUE(write("A"));
+  EXPECT_FALSE(write("B")) << "the same fault again is not said again";
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  for (const std::string part : {"Unfortunately unable to save file", "/Tumlex/Kelo.ini", "Not a directory"})
+    EXPECT_NE(ui.Messages[0].find(part), std::string::npos) << ui.Messages[0];
+  // Another fault is news.
+  EXPECT_TRUE(ShowSettingsSaveError(ESettingsAbort()));
+  ASSERT_EQ(ui.Messages.size(), 2u);
+  EXPECT_NE(ui.Messages[1].find("settings folder"), std::string::npos) << ui.Messages[1];
+  platform::SetUIServices(nullptr);
+  ResetSettingsSaveErrors();
+}
+
+}  // namespace

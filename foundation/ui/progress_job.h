@@ -1,0 +1,73 @@
+#pragma once
+// Long file work (saving and opening projects, exports, big clipboard blocks)
+// runs on a worker thread while the main thread keeps the windows painted. A
+// modal progress dialog naming the file appears once the work takes longer than
+// a moment, and its Cancel button (or Esc) stops the work at its next poll.
+// Until the dialog shows, input to the windows waits: nothing can change the
+// data the work reads.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class QProgressDialog;
+class QWidget;
+
+namespace kelo {
+
+class TQStreamer;
+
+// What the work sees of its job. Thread-safe.
+class TProgressJobControl {
+ public:
+  // The amount of work (bytes, points); 0: not known (the bar runs to and fro).
+  void SetTotal(int64_t Total) { FTotal.store(Total); }
+  void SetDone(int64_t Done) { FDone.store(Done); }
+  void AddDone(int64_t Steps) { FDone.fetch_add(Steps); }
+  int64_t Total() const { return FTotal.load(); }
+  int64_t Done() const { return FDone.load(); }
+  // A new line under the file name ("Writing", "Reading").
+  void SetStage(const std::string& Stage);
+  std::string Stage() const;
+  bool Cancelled() const { return FCancelled.load(); }
+  void Cancel() { FCancelled.store(true); }
+  // Raises "The process has been aborted" once cancelled.
+  void Check() const;
+
+ private:
+  std::atomic<int64_t> FTotal{0};
+  std::atomic<int64_t> FDone{0};
+  std::atomic<bool> FCancelled{false};
+  mutable std::mutex FStageLock;
+  std::string FStage;
+};
+
+// Runs Work on a worker thread (with an abort scope, so PollAbort() in the work
+// answers to Cancel) and waits, serving the main thread's events. Title is the
+// dialog's caption, Text its first line (the file name goes on the second).
+// True when the work ran to its end, false when it was cancelled (and stopped).
+// An exception of the work is raised again here.
+bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                    const std::function<void(TProgressJobControl& Job)>& Work);
+
+// The safe save of Size bytes at Data as FileName, written in parts under a
+// progress job: false when cancelled (the old file stays, the temporary file
+// goes). Errors of the save are raised.
+bool SaveFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                          const void* Data, int64_t Size);
+// Reads FileName whole into the memory streamer Into (emptied first, positioned
+// at 0) under a progress job: false when cancelled (Into then is empty). The
+// errors of opening and reading are raised.
+bool ReadFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                          TQStreamer& Into);
+
+// Milliseconds before the dialog appears (500). 0 shows it before the work
+// starts (tests).
+void SetProgressJobDelay(int Milliseconds);
+int ProgressJobDelay();
+// Tests: called on the main thread when the dialog has appeared (nullptr removes it).
+void SetProgressJobShownHook(std::function<void(QProgressDialog& Dialog, TProgressJobControl& Job)> Hook);
+
+}  // namespace kelo
