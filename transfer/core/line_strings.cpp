@@ -207,6 +207,130 @@ TStringVector SplitAtSemicolons(TStringVector&& Lines) {
   return out;
 }
 
+namespace {
+
+// "-12", "12,5", "1.5e-3", "+0,25E+2": a number with a decimal point or comma.
+bool IsColumnNumber(std::string_view S, bool& Comma) {
+  size_t i = 0;
+  if (i < S.size() && (S[i] == '+' || S[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < S.size() && S[i] >= '0' && S[i] <= '9') ++i, ++digits;
+  if (i < S.size() && (S[i] == '.' || S[i] == ',')) {
+    if (S[i] == ',') Comma = true;
+    ++i;
+    while (i < S.size() && S[i] >= '0' && S[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < S.size() && (S[i] == 'e' || S[i] == 'E')) {
+    ++i;
+    if (i < S.size() && (S[i] == '+' || S[i] == '-')) ++i;
+    const size_t e = i;
+    while (i < S.size() && S[i] >= '0' && S[i] <= '9') ++i;
+    if (i == e) return false;
+  }
+  return i == S.size();
+}
+
+// A row "20,5;65,1;-12,3" (blank items and a trailing separator allowed; NaN and the like too,
+// when the first item is a number). Comma tells whether one of its numbers has a decimal comma.
+bool IsSemicolonRow(std::string_view Line, bool& Comma) {
+  if (Line.find(';') == std::string_view::npos || Line.find('=') != std::string_view::npos ||
+      Line.find('"') != std::string_view::npos)
+    return false;
+  size_t numbers = 0;
+  bool first = true;
+  bool comma = false;
+  for (size_t b = 0; b <= Line.size();) {
+    size_t e = Line.find(';', b);
+    if (e == std::string_view::npos) e = Line.size();
+    std::string_view item = Line.substr(b, e - b);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t' || item.back() == '\r')) item.remove_suffix(1);
+    const bool number = IsColumnNumber(item, comma);
+    if (first && !number) return false;
+    first = false;
+    if (number) ++numbers;
+    b = e + 1;
+  }
+  if (numbers < 2) return false;
+  Comma = Comma || comma;
+  return true;
+}
+
+}  // namespace
+
+void SemicolonColumnsToTabs(TStringVector& Lines) {
+  size_t rows = 0, firstRow = Lines.size();
+  bool comma = false, keys = false;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (IsSemicolonRow(Lines[i], comma)) {
+      ++rows;
+      firstRow = std::min(firstRow, i);
+    } else if (Lines[i].find('=') != std::string::npos) {
+      keys = true;
+    }
+  }
+  if (rows < 3 || (!comma && keys)) return;
+  bool unused = false;
+  for (std::string& l : Lines)
+    if (IsSemicolonRow(l, unused)) std::replace(l.begin(), l.end(), ';', '\t');
+  // The heading: the last line with text above the first row.
+  for (size_t i = firstRow; i-- > 0;) {
+    std::string& h = Lines[i];
+    if (h.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const size_t v = h.find_first_not_of(" \t");
+    if (h.find('=') == std::string::npos && h[v] != ';' && h.find('"') == std::string::npos)
+      std::replace(h.begin(), h.end(), ';', '\t');
+    break;
+  }
+}
+
+bool HasUtf16ByteOrderMark(std::string_view Bytes) {
+  if (Bytes.size() < 2) return false;
+  const auto a = static_cast<unsigned char>(Bytes[0]), b = static_cast<unsigned char>(Bytes[1]);
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
+bool Utf16ToUtf8(std::string_view Bytes, std::string& Out) {
+  if (!HasUtf16ByteOrderMark(Bytes)) return false;
+  const bool little = static_cast<unsigned char>(Bytes[0]) == 0xFF;
+  const size_t n = (Bytes.size() - 2) / 2;
+  auto unit = [&](size_t I) -> uint32_t {
+    const auto lo = static_cast<unsigned char>(Bytes[2 + 2 * I + (little ? 0 : 1)]);
+    const auto hi = static_cast<unsigned char>(Bytes[2 + 2 * I + (little ? 1 : 0)]);
+    return static_cast<uint32_t>(hi) << 8 | lo;
+  };
+  std::string r;
+  r.reserve(n + n / 4);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c == 0) continue;
+    if (c < 0x80) {
+      r += static_cast<char>(c);
+    } else if (c < 0x800) {
+      r += static_cast<char>(0xC0 | (c >> 6));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      r += static_cast<char>(0xE0 | (c >> 12));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      r += static_cast<char>(0xF0 | (c >> 18));
+      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  Out = std::move(r);
+  return true;
+}
+
 TWekBlockSet NormalizeBlockState(TWekBlockSet Set) {
   if (Set & (1u << bm_AbscEnd)) Set &= static_cast<TWekBlockSet>(~((1u << bm_AbscStart) | (1u << bm_AbscEnd)));
   if (Set & (1u << bm_DataEnd)) Set &= static_cast<TWekBlockSet>(~((1u << bm_DataStart) | (1u << bm_DataEnd)));

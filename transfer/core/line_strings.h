@@ -259,6 +259,16 @@ void CleanLine(std::string& Text, bool TabsToBlanks);
 // character is ";" stays whole.
 TStringVector SplitAtSemicolons(const TStringVector& Lines);
 TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it keeps whole
+// Tables whose columns are separated by ";" (spreadsheets set to a decimal comma write them):
+// with three or more rows of numbers split so, and a decimal comma in them or no key line in
+// the text, the separators of those rows and of the heading right above them become tabs, so
+// that the split at ";" leaves the rows whole and a decimal comma stays one number.
+void SemicolonColumnsToTabs(TStringVector& Lines);
+// Text that Windows tools write as UTF-16 (little or big endian) with a byte-order mark, in
+// UTF-8 without the mark; false and Out untouched for bytes without such a mark. Unpaired
+// surrogates become U+FFFD, zero characters are left out.
+bool Utf16ToUtf8(std::string_view Bytes, std::string& Out);
+bool HasUtf16ByteOrderMark(std::string_view Bytes);
 // An end marker closes its block.
 TWekBlockSet NormalizeBlockState(TWekBlockSet Set);
 // The key of a first item: exact (any case) when it begins like a key; else, with a key prefix,

@@ -397,6 +397,7 @@ TWekTextFile::~TWekTextFile() = default;
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
+  SemicolonColumnsToTabs(plain);
   plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
   Lines.reserve(plain.size());
@@ -410,6 +411,20 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   const auto size = std::filesystem::file_size(FileName, ec);
   std::ifstream in(FileName, std::ios::binary);
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
+  if (IsUtf16TextFile(FileName)) {
+    // Read whole and converted to UTF-8; the text needs a few times the file's size.
+    CheckMemoryLimit(static_cast<uint64_t>(size) * 4);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::string text;
+    Utf16ToUtf8(bytes, text);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    SetText(text, true);
+    Interpret();
+    return;
+  }
   if (FastNumberLines && TryLogFastLoad(in, static_cast<uint64_t>(size))) return;
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
@@ -769,6 +784,12 @@ void TWekDataSetText::ReadSingleColumn() {
 }
 
 // ---------------------------------------------------------------- all blocks
+
+bool IsUtf16TextFile(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  char head[2] = {};
+  return in && in.read(head, 2) && HasUtf16ByteOrderMark(std::string_view(head, 2));
+}
 
 std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File, bool ReadValues) {
   std::vector<std::unique_ptr<TWekDataSetText>> out;

@@ -114,4 +114,8 @@ class TWekDataSetText : public TWekDataSetBase {
 // and parameters of each block are read.
 std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File, bool ReadValues = true);
 
+// Whether a file begins with the byte-order mark of UTF-16 (Windows tools write text so); such
+// files are text though half their bytes are zero.
+bool IsUtf16TextFile(const std::string& FileName);
+
 }  // namespace kelo

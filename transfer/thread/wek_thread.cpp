@@ -370,7 +370,7 @@ void TWekThread::LoadTextFiles() {
     for (size_t i = 0; i < Files.size(); ++i) {
       SetProgressPosition(static_cast<int32_t>(i + 1));
       DoProgress();
-      if (!IsTextFile(Files[i], false)) continue;
+      if (!IsTextFile(Files[i], false) && !IsUtf16TextFile(Files[i])) continue;
       TextFiles.push_back(std::make_unique<TWekTextFile>(ImportCtrlFiles.get(), ParamsOnly));
       TextFiles.back()->LoadFromFile(Files[i]);
       taken[i] = true;

@@ -11,6 +11,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/text/units.h"
+#include "transfer/core/line_strings.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -110,6 +111,86 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
     EXPECT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
   }
+}
+
+// Spreadsheets set to a decimal comma separate columns by ";".
+TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
+  auto comma = [](std::string T) {
+    for (char& c : T)
+      if (c == '.') c = ',';
+    return T;
+  };
+  struct Case {
+    std::string Text;
+    int32_t Format;
+    size_t Curves;
+  } cases[] = {
+      {"Frequency;SPL;Phase\n" + comma(Rows(";", LevelPhase)), df_LeveldB_Phase, 1},
+      {"# export\nFrequency [Hz];SPL [dB];Phase [deg];\n" + comma(Rows(";", LevelPhase)), df_LeveldB_Phase, 1},
+      {"Freq;Level\n" + comma(Rows("; ", [](double F) { return std::vector<double>{Level(F)}; })), df_LeveldB, 1},
+      {"Frequency;SPL;Phase\n" + Rows(";", LevelPhase), df_LeveldB_Phase, 1},  // decimal points
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 60));
+    const auto sets = ImportFile("sheet.csv", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(static_cast<size_t>(d.ValueColumns.size()), c.Format == df_LeveldB ? 1u : 2u);
+    EXPECT_NEAR(d.Abscissa[39], Freq(39), 1e-3 * Freq(39));
+    EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 1e-6);
+    if (c.Format != df_LeveldB) EXPECT_NEAR(d.ValueColumns[1][0], Phase(Freq(0)), 1e-6);
+  }
+  // Key lines split at ";" as before, and so does a text with keys and rows of decimal points.
+  const auto keys = ImportFile("k.txt", "Data_Format=Real;Graph_Caption=Mine\n1 2\n3 4\n5 6\n");
+  EXPECT_EQ(keys[0]->Settings->Graph.Caption, "Mine");
+  EXPECT_EQ(keys[0]->Settings->Data.Format, df_Real);
+  const auto single = ImportFile("s.txt", "SingleColDataType=AutoAbsc\n1.5;2.5;3.5\n4;5;6\n7;8;9\n");
+  EXPECT_EQ(single[0]->PointCount, 9);
+}
+
+// Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
+TEST(TextHeading, Utf16TextWithByteOrderMark) {
+  const std::string text = "* Sample rate: 48000\nFreq(Hz) SPL(dB) Phase(\xC2\xB0)\n" + Rows(" ", LevelPhase);
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little ? "little endian" : "big endian");
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    auto put = [&](uint32_t U) {
+      bytes += static_cast<char>(little ? U & 0xFF : U >> 8);
+      bytes += static_cast<char>(little ? U >> 8 : U & 0xFF);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') put('\r');
+      if (text.compare(i, 2, "\xC2\xB0") == 0) {
+        put(0xB0);
+        ++i;
+      } else {
+        put(static_cast<unsigned char>(text[i]));
+      }
+    }
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "kelo_utf16.txt").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_TRUE(IsUtf16TextFile(path));
+    TWekTextFile f(nullptr, false);
+    f.LoadFromFile(path);
+    const auto sets = ReadTextDataSets(f);
+    std::filesystem::remove(path);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 1e-6);
+    EXPECT_NEAR(d.ValueColumns[1][0], Phase(Freq(0)), 1e-6);
+  }
+  std::string out = "kept";
+  EXPECT_FALSE(Utf16ToUtf8("Freq dB", out));
+  EXPECT_EQ(out, "kept");
+  // A surrogate pair, an unpaired surrogate, a zero character and an odd last byte.
+  EXPECT_TRUE(Utf16ToUtf8(std::string("\xFF\xFE\x3D\xD8\x0A\xDE\x00\xD8\x41\x00\x00\x00\x42", 13), out));
+  EXPECT_EQ(out, "\xF0\x9F\x98\x8A\xEF\xBF\xBD" "A");
 }
 
 TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
