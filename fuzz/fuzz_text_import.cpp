@@ -16,29 +16,14 @@ using namespace kelo;
 
 namespace {
 
-struct Result {
-  std::string Error;
-  std::vector<std::unique_ptr<TWekDataSetText>> Sets;
-};
+using Result = same_sets::TReadResult;
 
 Result LoadFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Pieces = 0,
                 size_t FirstRows = 0) {
-  Result r;
-  try {
-    TWekTextFile f(Files, false);
-    f.FastNumberLines = Direct;
-    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows};
-    f.LoadFromFile(Path);
-    r.Sets = ReadTextDataSets(f);
-  } catch (const std::exception& e) {
-    r.Error = e.what();
-  }
-  return r;
+  return same_sets::ReadTextFile(Path, Files, Direct, 0, Pieces, FirstRows);
 }
 
-bool Same(const Result& A, const Result& B) {
-  return A.Error == B.Error && same_sets::SetsDifference(A.Sets, B.Sets).empty();
-}
+bool Same(const Result& A, const Result& B) { return same_sets::ReadDifference(A, B).empty(); }
 
 }  // namespace
 

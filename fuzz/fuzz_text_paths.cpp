@@ -22,37 +22,10 @@ using namespace kelo;
 
 namespace {
 
-struct Result {
-  std::string Error;
-  std::vector<std::unique_ptr<TWekDataSetText>> Sets;
-};
-
-// Pieces > 0: three threads, pieces of that many bytes, FirstRows rows allocated at first.
-// Scan: bytes read at a time on one thread (0: as in use).
-Result Load(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct, size_t Scan = 0,
-            size_t Pieces = 0, size_t FirstRows = 0) {
-  Result r;
-  try {
-    TWekTextFile f(Files, false);
-    f.FastNumberLines = Direct;
-    f.Parallel.ScanBytes = Scan;
-    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows, Scan};
-    f.LoadFromFile(Path);
-    r.Sets = ReadTextDataSets(f);
-  } catch (const Exception& e) {
-    r.Error = e.Message;
-  } catch (const std::exception& e) {
-    r.Error = std::string("std: ") + e.what();
-  }
-  return r;
-}
+using Result = same_sets::TReadResult;
 
 void Check(const Result& Full, const Result& Fast, const char* Mode) {
-  std::string d;
-  if (Full.Error != Fast.Error)
-    d = "error \"" + Full.Error + "\" against \"" + Fast.Error + "\"";
-  else
-    d = same_sets::SetsDifference(Full.Sets, Fast.Sets);
+  const std::string d = same_sets::ReadDifference(Full, Fast);
   if (d.empty()) return;
   std::fprintf(stderr, "text read directly (%s) differs from the tokenised reading: %s\n", Mode, d.c_str());
   std::abort();
@@ -92,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string& path =
       fuzz::WriteTempFile("text_paths", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  const Result full = Load(path, files.get(), false);
+  const Result full = same_sets::ReadTextFile(path, files.get(), false);
   // Sizes vary with the input: small pieces and reads put borders everywhere, a first
   // allocation of one row makes the threads grow their columns.
   const size_t scan = (h >> 16) % 4 == 0 ? 0 : 1 + (h >> 18) % 61;
-  Check(full, Load(path, files.get(), true, scan), "one thread");
+  Check(full, same_sets::ReadTextFile(path, files.get(), true, scan), "one thread");
   const size_t pieces = 1 + (h >> 1) % 41;
   const size_t firstRows = (h >> 8) % 3 == 0 ? 0 : 1 + (h >> 10) % 37;
-  Check(full, Load(path, files.get(), true, scan, pieces, firstRows), "three threads");
+  Check(full, same_sets::ReadTextFile(path, files.get(), true, scan, pieces, firstRows), "three threads");
   return 0;
 }

@@ -125,4 +125,34 @@ inline std::string SetsDifference(const std::vector<std::unique_ptr<TWekDataSetT
   return "";
 }
 
+// A file read one way: its sets, or the error that stopped it.
+struct TReadResult {
+  std::string Error;
+  std::vector<std::unique_ptr<TWekDataSetText>> Sets;
+};
+
+// Direct: number lines and log rows read directly. Scan: bytes read at a time on one thread
+// (0: as in use). Pieces > 0: three threads, pieces of that many bytes, FirstRows rows at first.
+inline TReadResult ReadTextFile(const std::string& Path, const TWekImportCtrlFiles* Files, bool Direct,
+                                size_t Scan = 0, size_t Pieces = 0, size_t FirstRows = 0) {
+  TReadResult r;
+  try {
+    TWekTextFile f(Files, false);
+    f.FastNumberLines = Direct;
+    f.Parallel.ScanBytes = Scan;
+    if (Pieces > 0) f.Parallel = {0, 3, Pieces, FirstRows, Scan};
+    f.LoadFromFile(Path);
+    r.Sets = ReadTextDataSets(f);
+  } catch (const std::exception& e) {
+    r.Error = e.what();
+  }
+  return r;
+}
+
+// What first differs between two readings ("" when nothing does).
+inline std::string ReadDifference(const TReadResult& Full, const TReadResult& Fast) {
+  if (Full.Error != Fast.Error) return "error \"" + Full.Error + "\" against \"" + Fast.Error + "\"";
+  return SetsDifference(Full.Sets, Fast.Sets);
+}
+
 }  // namespace kelo::same_sets
