@@ -6,6 +6,7 @@
 // ratio_to_floor_and_arrays adds the time of filling arrays of the result's size
 // (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
 // start. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
+// KELO_BENCH_LOG_MILLION=1 adds a log file of 10^6 dated rows (10^6 curves).
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 // Kind 4: the program's own text export whole: key head, number lines between the data
 // markers, CR LF, the numbers in its normalised form ("  1.000000E+002").
@@ -162,6 +163,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int kind : {kSpaces, kTabsCommas, kLog, kKeyHead, kOwnExport}) {
     b->Args({kind == kLog ? 20000 : 1000000, kind});
     if (large) b->Args({kind == kLog ? 200000 : 10000000, kind});
+    if (std::getenv("KELO_BENCH_LOG_MILLION") && kind == kLog) b->Args({1000000, kind});
   }
 }
 BENCHMARK(BM_TextImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
