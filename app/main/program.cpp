@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -39,6 +43,33 @@
 
 namespace kelo {
 
+QIcon KeloIcon() {
+  // The installed desktop icon (app/desktop/kelo.svg), drawn here so no SVG support is needed.
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3b, 0x4a, 0x8c));
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 8, 8);
+    p.setPen(QPen(QColor(255, 255, 255, 64), 1));
+    for (int y : {16, 32, 48}) p.drawLine(QPointF(8, y), QPointF(56, y));
+    QPainterPath curve(QPointF(8, 50));
+    curve.cubicTo(QPointF(14, 30), QPointF(18, 24), QPointF(26, 24));
+    curve.cubicTo(QPointF(34, 24), QPointF(40, 28), QPointF(46, 22));
+    curve.cubicTo(QPointF(52, 16), QPointF(53, 30), QPointF(56, 44));
+    p.setPen(QPen(QColor(0xff, 0xd2, 0x4a), 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
 void StartKeloShell() {
   static bool started = false;
   if (started) return;
@@ -50,6 +81,8 @@ void StartKeloShell() {
   id.MakerWord = "Tumlex";
   QCoreApplication::setApplicationName("Kelo");
   QCoreApplication::setOrganizationName("Tumlex");
+  // Without it every window, document windows in the MDI area too, shows Qt's logo.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(KeloIcon());
   StartQtFoundation();
   InitKeloShellUnits();
 }

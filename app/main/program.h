@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+class QIcon;
+
 namespace kelo {
 
 class TForm_WekMain;
+
+// The program's icon at the usual sizes, for every window.
+QIcon KeloIcon();
 
 // What runs before the main window exists (after QApplication): program
 // identity, numbers with ".", the platform services, the graph framework,

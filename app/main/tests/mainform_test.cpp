@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -247,6 +249,18 @@ TEST_F(MainFormTest, StartWithoutParametersGivesEmptyUnmodifiedProject) {
   EXPECT_EQ(Main->Filer().GetProjectName(), "(new)");
   EXPECT_EQ(Main->TileColumns, 2);
   EXPECT_TRUE(UI.Messages.empty());
+}
+
+TEST_F(MainFormTest, WindowsShowTheProgramIcon) {
+  Start();
+  const QIcon icon = QGuiApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage im = icon.pixmap(64, 64).toImage();
+  EXPECT_EQ(im.pixelColor(32, 40).rgb(), QColor(0x3b, 0x4a, 0x8c).rgb());  // the ground
+  EXPECT_EQ(qAlpha(im.pixel(0, 0)), 0);                                     // rounded corner
+  Main->NewDocWindow(0, {});
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_EQ(Main->DocWindows()[0]->SubWindow()->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
