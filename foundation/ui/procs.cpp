@@ -246,7 +246,6 @@ void PlaceFormAtPoint(TPoint P, QWidget* Form, bool AllowOutsideMainForm) {
     main = toRect(m->frameGeometry());
   else
     outside = true;  // no main window to stay inside
-  // A dialog not shown yet takes its own size only when shown: take it now.
   // A dialog not shown yet takes its own size only when shown (at least what its
   // layout needs, more than a fixed start size with large fonts): take it now.
   QSize size = Form->frameGeometry().size();

@@ -576,6 +576,13 @@ void ShowImportCtrlEditor(QWidget* MainWindow) {
     return;
   }
   auto* E = new TForm_ImportCtrl(MainWindow);
+  // Over the main window's middle, kept on the screen (else it opens where the window system
+  // puts it, the screen's corner without one).
+  if (MainWindow) {
+    const QPoint c = MainWindow->frameGeometry().center();
+    const QSize s = E->size().expandedTo(E->sizeHint());
+    PlaceFormAtPoint({c.x() - s.width() / 2, c.y() - s.height() / 2}, E, true);
+  }
   E->show();
 }
 

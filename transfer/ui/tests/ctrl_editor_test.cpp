@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -219,6 +221,22 @@ TEST_F(CtrlEditorTest, CheckReportsWrongKeysAndBlocksImports) {
   std::string T = "stale";
   EXPECT_TRUE(GetDesktopICFText(T));
   EXPECT_EQ(T, "");
+}
+
+TEST_F(CtrlEditorTest, OpensOverTheMainWindowsMiddle) {
+  // The whole screen: the editor is not as tall as it but narrower, so it goes to the middle
+  // across and stays inside top to bottom.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget Main;
+  Main.setGeometry(screen);
+  Main.show();
+  ShowImportCtrlEditor(&Main);
+  TForm_ImportCtrl* E = ImportCtrlEditor();
+  ASSERT_NE(E, nullptr);
+  ASSERT_LT(E->frameGeometry().width(), screen.width());
+  EXPECT_LE(std::abs(E->frameGeometry().center().x() - Main.frameGeometry().center().x()), 2);
+  EXPECT_TRUE(screen.contains(E->frameGeometry().topLeft()));
+  delete E;
 }
 
 TEST_F(CtrlEditorTest, NoEditorMeansNoDesktopText) {
