@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -239,9 +240,16 @@ TForm_Ctrl::TForm_Ctrl(QWidget* Owner) : TForm_HelpBase(Owner) {
   const std::array<int, CtrlColumnCount> widths = {131, 66, 133, 134, 101, 65, 102, 129};
   // The pixel sizes suit a 9-point font; larger fonts get room for their heads and cell editors.
   const QFontMetrics headFont(Grid->horizontalHeader()->font());
+  // Cells grow with a clearly larger font, so texts such as "Level dB + Phase" are not cut.
+  QFont nine = Grid->font();
+  nine.setPointSizeF(9);
+  double scale = static_cast<double>(Grid->fontMetrics().averageCharWidth()) /
+                 std::max(1, QFontMetrics(nine).averageCharWidth());
+  if (scale < 1.15) scale = 1;
   for (int c = 0; c < CtrlColumnCount; ++c) {
     Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(headers[static_cast<size_t>(c)]));
-    Grid->setColumnWidth(c, std::max(widths[static_cast<size_t>(c)], headFont.horizontalAdvance(headers[static_cast<size_t>(c)]) + 16));
+    const int w = static_cast<int>(std::lround(widths[static_cast<size_t>(c)] * scale));
+    Grid->setColumnWidth(c, std::max(w, headFont.horizontalAdvance(headers[static_cast<size_t>(c)]) + 16));
   }
   const int rowHeight = std::max(21, Grid->fontMetrics().height() + 6);
   Grid->verticalHeader()->hide();

@@ -394,6 +394,9 @@ TEST(CtrlFormFonts, GridGrowsWithALargeFont) {
     EXPECT_GT(form.Grid->verticalHeader()->defaultSectionSize(), fm.height());
     for (int c = 0; c < form.Grid->columnCount(); ++c)
       EXPECT_GT(form.Grid->columnWidth(c), fm.horizontalAdvance(form.Grid->horizontalHeaderItem(c)->text())) << c;
+    // Cell texts as the dialog shows them fit too.
+    EXPECT_GT(form.Grid->columnWidth(2), fm.horizontalAdvance("Level dB + Phase"));
+    EXPECT_GT(form.Grid->columnWidth(3), fm.horizontalAdvance("Sound pressure"));
   }
   QApplication::setFont(saved);
   TForm_Ctrl form;
