@@ -276,6 +276,7 @@ THeadingKind HeadingOf(const std::string& Heading) {
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
+  k.PhaseRadian = k.Phase && (words.back() == "rad" || words.back() == "radian" || words.back() == "radians");
   if (!k.Impedance) ReadHeadingUnit(words, k);
   return k;
 }

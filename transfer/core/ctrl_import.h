@@ -29,7 +29,7 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 
 // What the column heading right above the first line of values names: a time abscissa
 // ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it), a phase
-// column ("Phase" after it, or "deg" ending a heading of values), the unit of the values where
+// column ("Phase" after it, or "deg" ending a heading of values; "rad" ending it: in radians), the unit of the values where
 // the heading names just one ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL"), and an angle
 // for every value column of a directivity table. A file named *.frd or *.zma without such a
 // heading holds frequency, level in dB SPL or impedance in ohm, and phase in degrees.
@@ -38,6 +38,7 @@ struct THeadingKind {
   double TimeScale = 1.0;       // seconds per unit of a time abscissa (ms, us)
   bool Impedance = false;
   bool Phase = false;
+  bool PhaseRadian = false;     // the phase column is headed in radians
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named

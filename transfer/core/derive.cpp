@@ -229,6 +229,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     if (Heading.ValueUnit != ut_SCI) unit = Heading.ValueUnit;
   }
   if (!F) Data.Format = format;
+  // A phase column headed in radians is read as such (else as degrees, 57 times too small).
+  const bool radian = ph && Heading.PhaseRadian && !IsKeyGiven(wk_Data_Phase_AngularFormat);
+  if (radian) Data.PhaseAngularFormat = 1;
   if (!IsKeyGiven(wk_Data_LevelType)) Data.DataKind.DBLevelType = lt;
   if (!IsKeyGiven(wk_Data_BaseUnit)) Data.BaseUnit = unit;
   NormalizeDataSettings();
@@ -237,6 +240,10 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     if (IsKeyGiven(k)) continue;
     SetKeyDerived(k);
     FSetThisRun[static_cast<size_t>(k)] = true;
+  }
+  if (radian) {
+    SetKeyDerived(wk_Data_Phase_AngularFormat);
+    FSetThisRun[static_cast<size_t>(wk_Data_Phase_AngularFormat)] = true;
   }
 }
 

@@ -113,6 +113,31 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   }
 }
 
+// A phase headed in radians shows the same curve as the same phase in degrees.
+TEST(TextHeading, PhaseInRadians) {
+  const auto deg = ImportFile("d.txt", "Freq(Hz) SPL(dB) Phase(deg)\n" + Rows(" ", LevelPhase));
+  for (const char* head : {"Freq(Hz) SPL(dB) Phase(rad)", "Frequency [Hz]\tLevel [dB]\tPhase [radians]", "Freq dB rad"}) {
+    SCOPED_TRACE(head);
+    const auto rad = ImportFile("r.txt", std::string(head) + "\n" + Rows("\t", [](double F) {
+                                           return std::vector<double>{Level(F), Phase(F) * 3.14159265358979 / 180.0};
+                                         }));
+    ASSERT_EQ(rad.size(), 1u);
+    ASSERT_EQ(deg.size(), 1u);
+    EXPECT_EQ(rad[0]->Settings->Data.Format, df_LeveldB_Phase);
+    EXPECT_EQ(rad[0]->Settings->Data.PhaseAngularFormat, 1);
+    for (int32_t i = 0; i < 40; i += 13) {
+      const TComplex a = deg[0]->CurveValue(i, 0), b = rad[0]->CurveValue(i, 0);
+      EXPECT_NEAR(a.Re, b.Re, 1e-6 * std::abs(a.Re) + 1e-12) << i;
+      EXPECT_NEAR(a.Im, b.Im, 1e-6 * std::abs(a.Im) + 1e-12) << i;
+    }
+  }
+  // A key in the file wins over the heading.
+  const auto keyed = ImportFile("k.txt", "Data_Phase_AngularFormat=degree\nFreq(Hz) SPL(dB) Phase(rad)\n" +
+                                             Rows(" ", LevelPhase));
+  ASSERT_EQ(keyed.size(), 1u);
+  EXPECT_EQ(keyed[0]->Settings->Data.PhaseAngularFormat, 0);
+}
+
 // Spreadsheets set to a decimal comma separate columns by ";".
 TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
   auto comma = [](std::string T) {
