@@ -84,7 +84,7 @@ void numberSeeds() {
   put("markers_in_head", "", "StartString_Data=Data\nEndString_Data=Data_End\nData\n" + Numbers(20, " ", "\n") + "Data_End\n",
       false);
   put("skip_first", "SkipFirstColumn=true\nSkipFirstRow=true\n", Numbers(20, " ", "\n"));
-  put("special_numbers", "",
+  put("nan_inf_huge_numbers", "",
       Numbers(12, " ", "\n") + "1 nan 2\n2 inf -inf\n3 1e308 1e309\n4 4.9e-324 2.2250738585072014e-308\n"
                                "5 -0 -0.0\n6 9007199254740993 0.1234567890123456789\n" +
           Numbers(12, " ", "\n", false, 20),
