@@ -138,6 +138,8 @@ void TWekDataSetBase::AllocColumns(int64_t K, bool Fill) {
   CheckMemoryLimit(cells * sizeof(double));
   try {
     // Each column allocated once: no model column copied K times.
+    ColumnBlock = TNumberBlock();
+    ColumnBase = nullptr;
     ValueColumns.clear();
     ValueColumns.resize(static_cast<size_t>(K));
     if (Fill)
@@ -154,6 +156,8 @@ void TWekDataSetBase::FreeArrays() {
   Abscissa.shrink_to_fit();
   ValueColumns.clear();
   ValueColumns.shrink_to_fit();
+  ColumnBlock = TNumberBlock();
+  ColumnBase = nullptr;
   Capacity = ColumnCapacity = 0;
   PointCount = ColumnCount = 0;
 }
@@ -184,7 +188,7 @@ double TWekDataSetBase::ScaleValue(double V) const {
 }
 
 double TWekDataSetBase::ScaledValue(int32_t Point, int32_t Column) const {
-  return ScaleValue(ValueColumns[static_cast<size_t>(Column)][static_cast<size_t>(Point)]);
+  return ScaleValue(this->Column(Column)[static_cast<size_t>(Point)]);
 }
 
 TComplex TWekDataSetBase::ScaleComplex(TComplex Z) const {
@@ -228,8 +232,7 @@ TComplex TWekDataSetBase::CurveValue(int32_t Point, int32_t Curve) {
   const size_t p = static_cast<size_t>(Point);
   TComplex v;
   if (complex) {
-    const size_t c = 2 * static_cast<size_t>(Curve);
-    v = {ValueColumns[c][p], ValueColumns[c + 1][p]};
+    v = {Column(2 * Curve)[p], Column(2 * Curve + 1)[p]};
     if (IsPolarFormat(f)) {
       v.Im = ConvertPhase(v.Im, x);
       v.Re = ScaleValue(v.Re);
@@ -237,7 +240,7 @@ TComplex TWekDataSetBase::CurveValue(int32_t Point, int32_t Curve) {
       v = ScaleComplex(CorrectComplexPhase(v, x));
     }
   } else {
-    v.Re = ValueColumns[static_cast<size_t>(Curve)][p];
+    v.Re = Column(Curve)[p];
     if (f == df_Real) v.Re = ConvertPhase(v.Re, x);
     v.Re = ScaleValue(v.Re);
   }
@@ -287,7 +290,7 @@ void TWekDataSetBase::Ranges(bool Abscissas, bool Values, TRange& Absc, TRange& 
   const int32_t columns = Values ? std::min(ColumnCount, 2) : 0;
   const TWekValueScaling v = Settings->DataScaling.V;
   for (int32_t c = 0; c < columns; ++c)
-    jobs[n++] = {ValueColumns[static_cast<size_t>(c)].data() + 1, PointCount - 1, v.Active, v.Scale, v.Shift};
+    jobs[n++] = {Column(c).data() + 1, PointCount - 1, v.Active, v.Scale, v.Shift};
   RangesOf(std::span<TRangeJob>(jobs, n));
   size_t j = 0;
   if (Abscissas) Absc = jobs[j++].Result;
@@ -322,12 +325,12 @@ TWekDataSetBase::TSurvey TWekDataSetBase::Survey(bool Invalid, bool Sorted, bool
     TSurvey& s = parts[K];
     if (Invalid) {
       int32_t f = hi;
-      const auto scan = [&f, lo](const std::vector<double>& V) {
+      const auto scan = [&f, lo](std::span<const double> V) {
         for (int32_t i = lo; i < f; ++i)
           if (IsInvalid(V[static_cast<size_t>(i)])) f = i;
       };
       scan(Abscissa);
-      for (int32_t c = 0; c < ColumnCount; ++c) scan(ValueColumns[static_cast<size_t>(c)]);
+      for (int32_t c = 0; c < ColumnCount; ++c) scan(Column(c));
       if (f < hi) s.FirstInvalid = f;
     }
     const double* const a = Abscissa.data();
@@ -359,7 +362,7 @@ int32_t TWekDataSetBase::RemoveInvalidFrom(int32_t First) {
   const auto invalid = [&](int32_t i) {
     if (IsInvalid(Abscissa[static_cast<size_t>(i)])) return true;
     for (int32_t c = 0; c < ColumnCount; ++c)
-      if (IsInvalid(ValueColumns[static_cast<size_t>(c)][static_cast<size_t>(i)])) return true;
+      if (IsInvalid(Column(c)[static_cast<size_t>(i)])) return true;
     return false;
   };
   int32_t out = First;
@@ -368,7 +371,7 @@ int32_t TWekDataSetBase::RemoveInvalidFrom(int32_t First) {
     if (out != i) {
       Abscissa[static_cast<size_t>(out)] = Abscissa[static_cast<size_t>(i)];
       for (int32_t c = 0; c < ColumnCount; ++c) {
-        auto& col = ValueColumns[static_cast<size_t>(c)];
+        const std::span<double> col = Column(c);
         col[static_cast<size_t>(out)] = col[static_cast<size_t>(i)];
       }
     }
@@ -390,12 +393,12 @@ void TWekDataSetBase::SortUnsorted() {
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Abscissa[a] < Abscissa[b]; });
   std::vector<double> tmp(n);
-  const auto permute = [&](std::vector<double>& v) {
+  const auto permute = [&](std::span<double> v) {
     for (size_t i = 0; i < n; ++i) tmp[i] = v[order[i]];
     std::copy(tmp.begin(), tmp.end(), v.begin());
   };
   permute(Abscissa);
-  for (int32_t c = 0; c < ColumnCount; ++c) permute(ValueColumns[static_cast<size_t>(c)]);
+  for (int32_t c = 0; c < ColumnCount; ++c) permute(Column(c));
 }
 
 int32_t TWekDataSetBase::MergeEqualAbscissa() {
@@ -417,7 +420,7 @@ int32_t TWekDataSetBase::MergeFrom(int32_t Top) {
     else
       r = a;
   }
-  const auto compress = [&](std::vector<double>& v) {
+  const auto compress = [&](std::span<double> v) {
     int32_t out = 0, run = 0;
     double sum = 0.0;
     for (int32_t i = 0; i < n; ++i) {
@@ -434,7 +437,7 @@ int32_t TWekDataSetBase::MergeFrom(int32_t Top) {
     return out;
   };
   const int32_t out = compress(Abscissa);
-  for (int32_t c = 0; c < ColumnCount; ++c) compress(ValueColumns[static_cast<size_t>(c)]);
+  for (int32_t c = 0; c < ColumnCount; ++c) compress(Column(c));
   PointCount = out;
   return n - out;
 }
@@ -479,7 +482,7 @@ void TWekDataSetBase::Convert() {
   const bool pairs = ColumnCount > 1 && ColumnCount % 2 == 0;
   const int32_t rising =
       PointCount >= 3 && ColumnCount > 0 &&
-              ValueColumns[0][static_cast<size_t>(PointCount - 1)] > ValueColumns[0][1]
+              Column(0)[static_cast<size_t>(PointCount - 1)] > Column(0)[1]
           ? 1
           : -1;
   Settings->DeriveAll(absc, first, rising, pairs, ColumnCount >= 2 ? second : InvalidRange());

@@ -13,6 +13,7 @@
 
 #include "foundation/core/types.h"
 #include "transfer/core/ctrl_import.h"
+#include "transfer/core/large_array.h"
 
 namespace kelo {
 
@@ -72,6 +73,18 @@ class TWekDataSetBase {
   std::unique_ptr<TWekCtrlImport> Settings;
   std::vector<double> Abscissa;
   std::vector<std::vector<double>> ValueColumns;
+  // Columns that live in one shared block instead (a log file's rows, each a curve of few
+  // points: an array each would cost more than reading them): when ColumnBase is set, column
+  // c is the Capacity numbers from ColumnBase + c * Capacity, in ColumnBlock.
+  TNumberBlock ColumnBlock;
+  double* ColumnBase = nullptr;
+  // Column C in either form.
+  std::span<double> Column(int32_t C) {
+    const size_t c = static_cast<size_t>(C);
+    return ColumnBase ? std::span<double>(ColumnBase + c * static_cast<size_t>(Capacity), static_cast<size_t>(Capacity))
+                      : std::span<double>(ValueColumns[c]);
+  }
+  std::span<const double> Column(int32_t C) const { return const_cast<TWekDataSetBase*>(this)->Column(C); }
   int32_t PointCount = 0;
   int32_t ColumnCount = 0;
   int32_t Capacity = 0;

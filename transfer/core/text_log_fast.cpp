@@ -15,6 +15,7 @@
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
+#include "transfer/core/short_decimal.h"
 #include "transfer/core/text_file.h"
 #include "transfer/core/text_log_parallel.h"
 
@@ -173,52 +174,108 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
 }
 
 bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
-  const char* p = Line.data();
-  const char* e = p + Line.size();
-  // The tokeniser trims the line; a tab left inside makes it split the line at each tab.
-  while (p < e && (*p == ' ' || *p == '\t')) ++p;
-  while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
-  const bool tabs = std::memchr(p, '\t', static_cast<size_t>(e - p)) != nullptr;
-  bool plain = true;
-  // The next item; false at the line's end or at a byte outside plain lines. Tab fields are
-  // taken only as the items blanks would give: not empty, no blank inside (blanks around
-  // them are trimmed), so that items and columns are the same either way.
+  // A number takes two bytes of the line at least.
+  const size_t before = Out.size();
+  Out.resize(before + Line.size() / 2 + 1);
+  size_t count = 0;
+  const bool ok = Read(Line, Date, Out.data() + before, Line.size() / 2 + 1, count);
+  Out.resize(before + (count == SIZE_MAX ? 0 : count));
+  return ok;
+}
+
+bool TWekLogLineReader::Read(std::string_view Line, double& Date, double* Out, size_t Room, size_t& Count) {
+  const char* b = Line.data();
+  const char* e = b + Line.size();
+  // The tokeniser trims the line; a tab left inside makes it split the line at each tab. Few
+  // lines hold one: each is read as with blanks until a tab shows, and then anew.
+  while (b < e && (*b == ' ' || *b == '\t')) ++b;
+  while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+  for (const bool tabs : {false, true}) {
+    const TReadResult r = ReadItems(b, e, tabs, Date, Out, Room, Count);
+    if (r != TReadResult::TabFound) return r == TReadResult::Row;
+  }
+  return false;
+}
+
+TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const char* E, bool Tabs, double& Date,
+                                                            double* Out, size_t Room, size_t& Count) {
+  Count = 0;
+  const char* p = P;
+  const char* const e = E;
+  TReadResult stop = TReadResult::NoRow;  // why next() gave no item before the line's end
+  // The next item; false at the line's end, at a byte outside plain lines, and at a tab in a
+  // line read as with blanks. Tab fields are taken only as the items blanks would give: not
+  // empty, no blank inside (blanks around them are trimmed), so that items and columns are
+  // the same either way.
   const auto next = [&](std::string_view& Item) {
     while (p < e && *p == ' ') ++p;
     if (p == e) return false;
-    const char* b = p;
+    const char* s = p;
     for (; p < e && *p != ' ' && *p != '\t'; ++p)
       if (!kPlainLogChars[static_cast<unsigned char>(*p)] || (*p == '/' && p + 1 < e && p[1] == '/'))
-        return plain = false;  // "//" begins a comment
-    Item = std::string_view(b, static_cast<size_t>(p - b));
-    if (Item.empty()) return plain = false;
-    if (tabs) {
+        return false;  // "//" begins a comment
+    if (!Tabs && p < e && *p == '\t') {
+      stop = TReadResult::TabFound;
+      return false;
+    }
+    Item = std::string_view(s, static_cast<size_t>(p - s));
+    if (Item.empty()) return false;
+    if (Tabs) {
       while (p < e && *p == ' ') ++p;
-      if (p < e && *p++ != '\t') return plain = false;
+      if (p < e && *p++ != '\t') return false;
     }
     return true;
   };
   std::string_view dateItem, timeItem, item;
   double date = 0.0, time = 0.0, probe = 0.0;
   // A digit first: a data line to the tokeniser, never a key or a block marker.
-  if (!next(dateItem) || !IsDigitChar(dateItem.front()) || !next(timeItem) || !ReadDate(dateItem, date)) return false;
-  // The second item must read as a time, and as neither a number nor a date.
-  if (ReadsAsNumber(timeItem) || TryParseDate(timeItem, FSettings, probe) || !TryParseTime(timeItem, FSettings, time))
-    return false;
+  if (!next(dateItem) || !IsDigitChar(dateItem.front()) || !next(timeItem)) return stop;
+  if (!ReadDate(dateItem, date)) return TReadResult::NoRow;
+  // The second item must read as a time, and as neither a number nor a date. A colon with a
+  // digit after it makes an item no number ("5:" is one), nor a date unless colons part dates.
+  const size_t colon = timeItem.find(':');
+  const bool colonFirst = colon != std::string_view::npos &&
+                          std::any_of(timeItem.begin() + static_cast<std::ptrdiff_t>(colon), timeItem.end(), IsDigitChar);
+  if ((!colonFirst && ReadsAsNumber(timeItem)) ||
+      ((!colonFirst || FSettings.DateSeparator == ':') && TryParseDate(timeItem, FSettings, probe)) ||
+      !TryParseTime(timeItem, FSettings, time))
+    return TReadResult::NoRow;
   size_t count = 0;
-  while (next(item)) {
+  for (;;) {
+    while (p < e && *p == ' ') ++p;
+    if (p == e) break;
+    if (count == Room) {
+      Count = SIZE_MAX;
+      return TReadResult::NoRow;
+    }
+    // Most items: "-ddd.ddd", read where they stand to the value ReadNumberItem gives.
+    const char* q = p;
     double v = 0.0;
+    if (ReadShortDecimal(q, e, ' ', '\t', false, v)) {
+      p = q;
+      if (p < e && *p == '\t') {
+        if (!Tabs) return TReadResult::TabFound;
+        ++p;
+      } else if (Tabs) {
+        while (p < e && *p == ' ') ++p;
+        if (p < e && *p++ != '\t') return TReadResult::NoRow;
+      }
+      Out[count++] = v;
+      continue;
+    }
+    if (!next(item)) return stop;
     if (ReadNumberItem(item, v))
-      Out.push_back(v);
+      Out[count] = v;
     else if (IsNanOrInfText(item))
-      Out.push_back(std::numeric_limits<double>::quiet_NaN());
+      Out[count] = std::numeric_limits<double>::quiet_NaN();
     else
-      return false;
+      return TReadResult::NoRow;
     ++count;
   }
-  if (!plain || count == 0) return false;
+  Count = count;
+  if (count == 0) return TReadResult::NoRow;
   Date = date + (date < 0 ? -time : time);
-  return true;
+  return TReadResult::Row;
 }
 
 // ---------------------------------------------------------------- the file
@@ -380,22 +437,27 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
   if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
   const TWekDateSettings headDates = dates;
-  std::vector<double> rowDates, line;
-  std::vector<std::vector<double>> rowValues;
+  std::vector<double> rowDates;
+  TWekRowValues rowValues;
   std::vector<int64_t> nanRows;
   bool read = false;
   TLogRunLines got;
+  // Room before the rows' numbers for the curves of the line objects before them (a valid
+  // line object holds more numbers than its curve).
+  size_t room = 0;
+  for (const TWekLineStrings& l : LineObjects) room += static_cast<size_t>(std::max(l.ValueCount(), 0));
+  room = std::min(room, kLogLeadNumbers);
   try {
     const size_t rows = runLines - kTokenisedLogLines;
-    // A row costs its numbers (a number takes two bytes of text at least), its date, its
-    // name and an array with the heap's own bytes.
+    // A row costs its numbers (a number takes two bytes of text at least), its date twice
+    // (parameter and name) and its count.
     const uint64_t lineBytes = (runEnd - runStart) / runLines + 1;
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 112));
+    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 24));
   } catch (const std::exception&) {
     return giveUp();
   }
   // An abort raised by the threads ends the import.
-  const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, got);
+  const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, room, got);
   try {
     if (threaded) {
       // The lines as the reading below takes them one by one: a line that is no row moves
@@ -403,7 +465,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       size_t skip = 0, first = 0;
       read = true;
       for (size_t i = 0; i < got.Count() && read; ++i) {
-        if (got.Values[i].empty()) {
+        if (got.Values.Counts[i] == 0) {
           uint64_t after = 0;
           read = got.OffsetAfter(i, after);
           start = static_cast<size_t>(after);
@@ -416,9 +478,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       }
       if (!read) return giveUp();
       first = std::min(first, got.Count());
-      const auto cut = [first](auto& V) { V.erase(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(first)); };
-      cut(got.Values);
-      cut(got.Dates);
+      got.Values.DropFront(first);
+      got.Dates.erase(got.Dates.begin(), got.Dates.begin() + static_cast<std::ptrdiff_t>(first));
       rowValues = std::move(got.Values);
       rowDates = std::move(got.Dates);
       for (const size_t i : got.NanLines)
@@ -430,9 +491,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   if (!read) try {
     const size_t rows = runLines - kTokenisedLogLines;
     rowDates.reserve(rows + kLogLeadRoom);
-    rowValues.reserve(rows + kLogLeadRoom);
-    AdviseHugePages(rowValues.data(), rowValues.capacity() * sizeof(rowValues[0]));
-    AdviseHugePages(rowDates.data(), rowDates.capacity() * sizeof(double));
+    rowValues.Counts.reserve(rows);
+    // A number takes two bytes of a line at least.
+    const size_t bound = room + (runEnd - headCut) / 2 + 16;
+    rowValues.Block = TNumberBlock(bound);
+    rowValues.First = room;
+    double* const out = rowValues.Block.data();
+    size_t n = room;
     // A line that is no row only moves the tokenised part behind it (it is no key: the
     // date settings stay). Rows may hold different counts of numbers.
     TWekLogLineReader reader(dates);
@@ -441,10 +506,12 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     std::string_view t;
     for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
       double d = 0.0;
-      line.clear();
-      const bool row = reader.Read(t, d, line);
+      size_t got = 0;
+      const bool row = reader.Read(t, d, out + n, bound - n, got);
       if (!row) {
-        rowValues.clear();
+        if (got == SIZE_MAX) return giveUp();  // the file grew meanwhile
+        n = room;
+        rowValues.Counts.clear();
         rowDates.clear();
         nanRows.clear();
         start = after;
@@ -453,10 +520,11 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       } else if (skip > 0) {
         --skip;  // the tokenised lines before the rows
       } else {
-        if (std::any_of(line.begin(), line.end(), [](double v) { return std::isnan(v); }))
+        if (std::any_of(out + n, out + n + got, [](double v) { return std::isnan(v); }))
           nanRows.push_back(static_cast<int64_t>(rowDates.size()));
         rowDates.push_back(d);
-        rowValues.emplace_back(line.begin(), line.end());
+        rowValues.Counts.push_back(static_cast<uint32_t>(got));
+        n += got;
       }
     }
   } catch (const std::exception&) {
@@ -495,10 +563,24 @@ void TWekDataSetText::ReadLogFile() {
     return nullptr;
   };
   // A row's items: its date, its time and its numbers.
-  const auto rowItems = [&](int64_t Row) { return static_cast<int32_t>(rows.Values[static_cast<size_t>(Row)].size()) + 2; };
-  const auto rowValue = [&](int64_t Row, int32_t Number) {
-    return rows.Values[static_cast<size_t>(Row)][static_cast<size_t>(Number)];
+  const auto rowItems = [&](int64_t Row) { return static_cast<int32_t>(rows.Values.Counts[static_cast<size_t>(Row)]) + 2; };
+  // Where each row's numbers begin: at a fixed step when all rows hold as many.
+  const std::vector<uint32_t>& counts = rows.Values.Counts;
+  const size_t step = counts.empty() ? 0 : counts[0];
+  std::vector<size_t> offsets;
+  if (std::any_of(counts.begin(), counts.end(), [step](uint32_t c) { return c != step; })) {
+    offsets.resize(counts.size());
+    size_t o = rows.Values.First;
+    for (size_t r = 0; r < counts.size(); ++r) {
+      offsets[r] = o;
+      o += counts[r];
+    }
+  }
+  const auto rowStart = [&](int64_t Row) {
+    const size_t r = static_cast<size_t>(Row);
+    return rows.Values.Block.data() + (offsets.empty() ? rows.Values.First + r * step : offsets[r]);
   };
+  const auto rowValue = [&](int64_t Row, int32_t Number) { return rowStart(Row)[static_cast<size_t>(Number)]; };
 
   const int32_t abscId = lg.RowNo_Absc > 0 ? lg.RowNo_Absc - 1 : 0;
   const TWekLineStrings* al = FindLineById(LineObjects, abscId);
@@ -610,23 +692,29 @@ void TWekDataSetText::ReadLogFile() {
   };
   TZahlVector& dates = Settings->Params->Values[kDateParamList];
   // Where the valid lines are a few line objects and then every row, each row a curve of all
-  // its numbers, the rows' arrays and dates become the set's own as they stand, and the rows'
+  // its numbers, the rows' blocks and dates become the set's own as they stand, and the rows'
   // curves are named by their dates.
   const size_t lead = static_cast<size_t>(std::lower_bound(valid.begin(), valid.end(), rowsAt) - valid.begin());
-  if (rowCount > 0 && whole &&
+  if (rowCount > 0 && whole && lead * static_cast<size_t>(n) <= rows.Values.First &&
       valid.size() == lead + static_cast<size_t>(rowCount) && valid.back() == rowsAt + rowCount - 1) {
-    std::vector<std::vector<double>> leadColumns(lead);
+    std::vector<double> column;
     TStringVector leadNames(lead);
     std::vector<double> leadDates(lead);
-    for (size_t j = 0; j < lead; ++j) leadNames[j] = lineCurve(*objectAt(valid[j]), leadColumns[j], leadDates[j]);
     AllocColumns(0, false);
-    ValueColumns = std::move(LogRows.Values);
-    for (const int64_t r : rows.NanRows)
-      for (double& x : ValueColumns[static_cast<size_t>(r)])
-        if (std::isnan(x)) x = 0.0;
-    ValueColumns.insert(ValueColumns.begin(), std::make_move_iterator(leadColumns.begin()),
-                        std::make_move_iterator(leadColumns.end()));
-    ColumnCount = ColumnCapacity = static_cast<int32_t>(ValueColumns.size());
+    // The rows all hold n numbers; the curves of the line objects go right before them.
+    double* const base = LogRows.Values.Block.data() + LogRows.Values.First - lead * static_cast<size_t>(n);
+    for (size_t j = 0; j < lead; ++j) {
+      leadNames[j] = lineCurve(*objectAt(valid[j]), column, leadDates[j]);
+      std::copy(column.begin(), column.end(), base + j * static_cast<size_t>(n));
+    }
+    for (const int64_t r : rows.NanRows) {
+      double* const p = rowStart(r);
+      for (int32_t v = 0; v < n; ++v)
+        if (std::isnan(p[v])) p[v] = 0.0;
+    }
+    ColumnBlock = std::move(LogRows.Values.Block);
+    ColumnBase = base;
+    ColumnCount = ColumnCapacity = static_cast<int32_t>(lead + static_cast<size_t>(rowCount));
     CurveNames = std::move(leadNames);
     DatedCurveNames = rows.Dates;
     if (dates.empty()) {
@@ -655,7 +743,7 @@ void TWekDataSetText::ReadLogFile() {
     const int64_t r = valid[j] - rowsAt;
     date = rows.Dates[static_cast<size_t>(r)];
     if (rowWhole(r)) {
-      column = std::move(LogRows.Values[static_cast<size_t>(r)]);
+      column.assign(rowStart(r), rowStart(r) + n);
     } else {
       const int32_t vc = colOf(lg.ColNo_Values, rowItems(r));
       AssignZeros(column, static_cast<size_t>(n));

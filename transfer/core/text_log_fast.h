@@ -9,18 +9,39 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/core/large_array.h"
 #include "transfer/core/vocabulary.h"
 
 namespace kelo {
+
+// The numbers of many rows in one block rather than an array per row: the rows' numbers follow
+// one another from Block[First] on, row r holding Counts[r] of them (0 for a line that is no
+// row). The room before First takes the curves of line objects that come before the rows.
+struct TWekRowValues {
+  TNumberBlock Block;
+  size_t First = 0;
+  std::vector<uint32_t> Counts;
+  // Leaves out the first N rows.
+  void DropFront(size_t N) {
+    for (size_t r = 0; r < N; ++r) First += Counts[r];
+    Counts.erase(Counts.begin(), Counts.begin() + static_cast<std::ptrdiff_t>(N));
+  }
+};
+
+// Room kept at the front of the rows' dates for those of the few line objects before the rows,
+// so that these go in without the array being made anew.
+inline constexpr size_t kLogLeadRoom = 64;
+// The most numbers kept room for before the rows' numbers for such line objects' curves.
+inline constexpr size_t kLogLeadNumbers = size_t{1} << 16;
 
 // Consecutive lines at the end of a file's last block, each a date, a time and numbers.
 struct TWekLogRows {
   int32_t FirstLineId = 0;     // line number of the first row; the rows follow one another
   int32_t TailLines = 0;       // line objects of the block after the rows (blank lines)
   std::vector<double> Dates;  // date plus time of each row, joined as the tokeniser joins them
-  // The numbers of each row, NaN where the line holds "nan" or "inf". A row's array becomes
-  // its curve's values when the curve takes all of them.
-  std::vector<std::vector<double>> Values;
+  // The numbers of each row, NaN where the line holds "nan" or "inf". The blocks become the
+  // curves' values when each curve takes all numbers of its row.
+  TWekRowValues Values;
   std::vector<int64_t> NanRows;  // the rows holding a NaN, ascending
   size_t Count() const { return Dates.size(); }
   void Clear() { *this = TWekLogRows(); }
@@ -39,8 +60,15 @@ class TWekLogLineReader {
   // semicolons, commas or equals signs give a meaning. False for any other line; Out may then
   // hold part of the line's numbers.
   bool Read(std::string_view Line, double& Date, std::vector<double>& Out);
+  // The same into at most Room numbers from Out on: Count is how many the line gave, or
+  // SIZE_MAX when they would not fit (the result is then false).
+  bool Read(std::string_view Line, double& Date, double* Out, size_t Room, size_t& Count);
 
  private:
+  enum class TReadResult { Row, NoRow, TabFound };
+  // Read with the line trimmed to [P, E), split at tabs or at blanks; TabFound when a line
+  // read as with blanks holds a tab.
+  TReadResult ReadItems(const char* P, const char* E, bool Tabs, double& Date, double* Out, size_t Room, size_t& Count);
   bool ReadDate(std::string_view Item, double& Date);
 
   TWekDateSettings FSettings;

@@ -13,7 +13,6 @@
 
 #include "foundation/core/abort.h"
 #include "foundation/core/global.h"
-#include "transfer/core/large_array.h"
 #include "transfer/core/text_log_fast.h"
 #include "transfer/core/text_threads.h"
 
@@ -21,8 +20,8 @@ namespace kelo {
 
 namespace {
 
-// Fresh memory is touched in blocks of this size.
-constexpr size_t kTouchBlock = size_t{1} << 20;
+// Bytes of a log file scanned for line ends per thread.
+constexpr uint64_t kLogScanBytesPerThread = uint64_t{8} << 20;
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
 
@@ -31,6 +30,27 @@ bool EndsRun(std::string_view Line) {
   size_t i = 0;
   while (i < Line.size() && (Line[i] == ' ' || Line[i] == '\t')) ++i;
   return i == Line.size() || !IsDigitChar(Line[i]);
+}
+
+// Bytes of W that are zero, each as 1 in the lowest bit of its byte.
+uint64_t ZeroBytes(uint64_t W) {
+  constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7FULL;
+  return (~(((W & k7F) + k7F) | W | k7F)) >> 7;
+}
+
+// How many blanks and tabs Text holds, eight bytes at a time.
+size_t CountBlanksAndTabs(std::string_view Text) {
+  const char* p = Text.data();
+  const size_t n = Text.size();
+  size_t count = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t ones = ZeroBytes(w ^ 0x2020202020202020ULL) + ZeroBytes(w ^ 0x0909090909090909ULL);
+    count += static_cast<size_t>((ones * 0x0101010101010101ULL) >> 56);  // the sum of the bytes
+  }
+  for (; i < n; ++i) count += (p[i] == ' ') | (p[i] == '\t');
+  return count;
 }
 
 bool IsBlank(std::string_view Line) { return Line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -43,6 +63,7 @@ struct TLogParallelReader::TState {
   uint64_t Size = 0;
   int32_t Threads = 1;
   size_t PieceOption = 0;
+  bool ThreadsAsked = false;  // the caller's count of threads, not the size's
   bool Aborted = false;
 
   // The file's first R bytes hold the lines looked at, cut into pieces.
@@ -50,6 +71,9 @@ struct TLogParallelReader::TState {
   uint64_t PieceBytes = 0;
   size_t Pieces = 0;
   std::vector<size_t> FirstLine;  // index of the first line of each piece; one more at the end
+  // Of each piece, more numbers than its lines can hold: a line of k blanks and tabs holds
+  // at most k + 1 items.
+  std::vector<uint64_t> Bounds;
   size_t RunFirst = 0;            // index of the run's first line
   bool Found = false;             // the first pass found the run
   // Each thread's buffer, kept from the first pass for the second: fresh memory costs more
@@ -79,8 +103,14 @@ TLogParallelReader::TLogParallelReader(const std::string& Path, uint64_t Size, c
   if (Options.Threads <= 0)
     S->Threads = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(S->Threads), Size / kLogBytesPerThread + 1));
   S->PieceOption = Options.PieceBytes;
+  S->ThreadsAsked = Options.Threads > 0;
   S->Buffers.resize(static_cast<size_t>(S->Threads));
+  // Made here, from memory the calling thread has mapped already: a buffer a worker made would
+  // cost that thread a heap of its own.
+  if (S->Threads > 1)
+    for (TTextBuffer& b : S->Buffers) b.Reserve(kTextWindow, 0);
   if (Size > 0 && S->Threads > 1) S->File = std::make_unique<TPreadFile>(Path);
+  if (S->IsOpen()) TTextTeam::Shared().Prepare(S->Threads);
 }
 
 TLogParallelReader::~TLogParallelReader() = default;
@@ -93,15 +123,21 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
   try {
     // The last non-blank line, from the file's end: it must begin with a digit. A final LF
     // ends the last line; no empty line follows it.
-    {
-      const uint64_t lo = s.Size - std::min<uint64_t>(s.Size, kTextWindow);
-      std::vector<char> b(static_cast<size_t>(s.Size - lo));
+    // Most files end in a short line: a few KiB from the end show it.
+    std::vector<char> b;
+    for (const size_t window : {size_t{4} << 10, kTextWindow}) {
+      const uint64_t lo = s.Size - std::min<uint64_t>(s.Size, window);
+      b.resize(static_cast<size_t>(s.Size - lo));
       s.Read(b.data(), b.size(), lo);
       size_t end = b.size();
       if (b[end - 1] == '\n') --end;
+      bool retry = false;
       for (;;) {
         const void* nl = end > 0 ? memrchr(b.data(), '\n', end) : nullptr;
-        if (!nl && lo > 0) return TFound::Retry;  // the line may begin before the window
+        if (!nl && lo > 0) {  // the line may begin before the window
+          retry = true;
+          break;
+        }
         const size_t begin = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b.data()) + 1 : 0;
         const std::string_view line = TextLine(b.data() + begin, b.data() + end);
         if (!IsBlank(line)) {
@@ -112,6 +148,8 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
         if (begin == 0) return TFound::NoRun;
         end = begin - 1;
       }
+      if (!retry) break;
+      if (window == kTextWindow) return TFound::Retry;
     }
     s.PieceBytes = s.PieceOption > 0 ? s.PieceOption
                                      : std::clamp<uint64_t>(s.R / (static_cast<uint64_t>(s.Threads) * 8),
@@ -119,6 +157,7 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
     s.Pieces = static_cast<size_t>((s.R + s.PieceBytes - 1) / s.PieceBytes);
     // Each piece counts its lines and finds its last line that ends a run.
     std::vector<size_t> lines(s.Pieces, 0);
+    s.Bounds.assign(s.Pieces, 0);
     std::vector<int64_t> lastEnd(s.Pieces, -1);  // local index of that line, -1 for none
     std::vector<uint64_t> afterEnd(s.Pieces, 0);
     const auto scan = [&](size_t K, size_t W) {
@@ -132,7 +171,10 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
         c.Seek(0);
       }
       size_t n = 0;
+      uint64_t bound = 0;
       while (c.Position() < b && c.Next(line)) {
+        bound += CountBlanksAndTabs(line);
+        ++bound;
         if (EndsRun(line)) {
           lastEnd[K] = static_cast<int64_t>(n);
           afterEnd[K] = c.Position();
@@ -140,8 +182,14 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
         ++n;
       }
       lines[K] = n;
+      s.Bounds[K] = bound;
     };
-    if (!RunTextJobs(s.Pieces, s.Threads, s.Aborted, s.Stop, scan)) return TFound::Retry;
+    // Finding line ends is quick: below kLogScanBytesPerThread a thread costs more than it
+    // saves, unless the caller asked for threads.
+    const int32_t scanThreads =
+        s.ThreadsAsked ? s.Threads
+                       : static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(s.Threads), s.R / kLogScanBytesPerThread + 1));
+    if (!TTextTeam::Shared().Run(s.Pieces, scanThreads, s.Aborted, s.Stop, scan)) return TFound::Retry;
     s.FirstLine.assign(s.Pieces + 1, 0);
     for (size_t k = 0; k < s.Pieces; ++k) s.FirstLine[k + 1] = s.FirstLine[k] + lines[k];
     RunStart = 0;
@@ -163,7 +211,8 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
   }
 }
 
-bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, TLogRunLines& Out) {
+bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, size_t Room,
+                                   TLogRunLines& Out) {
   TState& s = *S;
   if (!s.Found) return false;
   try {
@@ -173,22 +222,14 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
     const size_t count = total - fromLine;
     Out = TLogRunLines();
     if (count == 0) return false;
-    Out.Values.reserve(count + kLogLeadRoom);
+    // Each piece writes its numbers at its own place in one block; they close up after.
+    std::vector<size_t> at(s.Pieces + 1, Room), used(s.Pieces, 0);
+    for (size_t k = 0; k < s.Pieces; ++k) at[k + 1] = at[k] + (s.PieceEnd(k) > From ? s.Bounds[k] : 0);
+    TWekRowValues& v = Out.Values;
+    v.Block = TNumberBlock(at[s.Pieces]);
+    v.First = Room;
+    v.Counts.resize(count);
     Out.Dates.reserve(count + kLogLeadRoom);
-    AdviseHugePages(Out.Values.data(), Out.Values.capacity() * sizeof(Out.Values[0]));
-    AdviseHugePages(Out.Dates.data(), Out.Dates.capacity() * sizeof(double));
-    // The fresh pages of the two arrays are touched on all threads before the elements
-    // are made in them on this one.
-    const std::pair<void*, size_t> arrays[] = {{Out.Values.data(), count * sizeof(Out.Values[0])},
-                                               {Out.Dates.data(), count * sizeof(double)}};
-    std::vector<std::pair<char*, size_t>> blocks;
-    for (const auto& [p, n] : arrays)
-      for (size_t o = 0; o < n; o += kTouchBlock)
-        blocks.emplace_back(static_cast<char*>(p) + o, std::min(kTouchBlock, n - o));
-    if (!RunTextJobs(blocks.size(), s.Threads, s.Aborted, s.Stop,
-                     [&blocks](size_t J, size_t) { std::memset(blocks[J].first, 0, blocks[J].second); }))
-      return false;
-    Out.Values.resize(count);
     Out.Dates.resize(count);
     std::vector<std::vector<std::pair<size_t, uint64_t>>> marks(s.Pieces);
     std::vector<std::vector<size_t>> nans(s.Pieces);
@@ -206,24 +247,38 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
         c.Next(line);
       }
       TWekLogLineReader reader(Dates);
-      std::vector<double> values;
+      double* const out = v.Block.data() + at[K];
+      const size_t room = at[K + 1] - at[K];
+      size_t n = 0;
       std::vector<std::pair<size_t, uint64_t>>& m = marks[K];
       while (c.Position() < b && c.Next(line)) {
         const size_t i = row - fromLine;
         if (i >= count) throw std::runtime_error("file changed");
-        values.clear();
         double d = 0.0;
-        if (reader.Read(line, d, values)) {
-          Out.Values[i].assign(values.begin(), values.end());
+        size_t got = 0;
+        if (reader.Read(line, d, out + n, room - n, got)) {
+          v.Counts[i] = static_cast<uint32_t>(got);
           Out.Dates[i] = d;
-          if (std::any_of(values.begin(), values.end(), [](double v) { return v != v; })) nans[K].push_back(i);
+          if (std::any_of(out + n, out + n + got, [](double x) { return x != x; })) nans[K].push_back(i);
+          n += got;
+        } else {
+          if (got == SIZE_MAX) throw std::runtime_error("file changed");  // more numbers than the first pass saw
+          v.Counts[i] = 0;
+          m.emplace_back(i, std::min(c.Position(), s.R));
         }
-        if (Out.Values[i].empty()) m.emplace_back(i, std::min(c.Position(), s.R));
         ++row;
       }
       if (row != s.FirstLine[K + 1]) throw std::runtime_error("file changed");
+      used[K] = n;
     };
-    if (!RunTextJobs(s.Pieces, s.Threads, s.Aborted, s.Stop, read)) return false;
+    if (!TTextTeam::Shared().Run(s.Pieces, s.Threads, s.Aborted, s.Stop, read)) return false;
+    // The pieces' numbers closed up, in order: each moves towards the block's start only.
+    size_t to = Room;
+    for (size_t k = 0; k < s.Pieces; ++k) {
+      if (used[k] > 0 && at[k] != to)
+        std::memmove(v.Block.data() + to, v.Block.data() + at[k], used[k] * sizeof(double));
+      to += used[k];
+    }
     for (auto& m : marks) Out.Marks.insert(Out.Marks.end(), m.begin(), m.end());
     for (auto& n : nans) Out.NanLines.insert(Out.NanLines.end(), n.begin(), n.end());
     return true;

@@ -12,28 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "transfer/core/text_log_fast.h"
 #include "transfer/core/text_parallel.h"
 #include "transfer/core/vocabulary.h"
 
 namespace kelo {
-
-// Room kept at the front of the rows' arrays for the curves of the few line objects that come
-// before the rows, so that these go in without the arrays being made anew.
-inline constexpr size_t kLogLeadRoom = 64;
 
 // A log file's bytes per thread: below this, a thread costs more than it saves.
 inline constexpr uint64_t kLogBytesPerThread = uint64_t{1} << 20;
 
 // The lines of a run from a given line on, one entry per line.
 struct TLogRunLines {
-  // The numbers of each line that is a row (see TWekLogLineReader), empty for any other line.
-  std::vector<std::vector<double>> Values;
+  // The numbers of each line that is a row (see TWekLogLineReader), none for any other line.
+  TWekRowValues Values;
   std::vector<double> Dates;  // date plus time of each row
   // The lines that are no row (where the reading starts over), with the file offset of the
   // line after each. Ascending.
   std::vector<std::pair<size_t, uint64_t>> Marks;
   std::vector<size_t> NanLines;  // rows holding a NaN, ascending
-  size_t Count() const { return Values.size(); }
+  size_t Count() const { return Values.Counts.size(); }
   // The offset after line I (relative to the first line), which must be among Marks.
   bool OffsetAfter(size_t I, uint64_t& Offset) const;
 };
@@ -58,7 +55,8 @@ class TLogParallelReader {
   // The run's lines from line First of the run (at offset From) to its end, read with
   // Dates. False when the threads cannot do it (the single-threaded reading then does).
   // An abort polled for on the calling thread stops all threads and is raised here.
-  bool ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, TLogRunLines& Out);
+  // The numbers begin Room numbers into the block (room for the caller's own).
+  bool ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, size_t Room, TLogRunLines& Out);
 
   struct TState;  // the file, the pieces and what the first pass found
 

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +79,156 @@ bool RunTextJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>
   }
   return !failed.load();
 }
+
+// Helper threads shared by the threaded readers: made once and kept, since a fresh thread may
+// take milliseconds before it runs and its end costs as much. Between passes they spin for a
+// while, then sleep; a reader wakes them when it begins (Prepare), so that they spin again by
+// the time its jobs come. Run works as RunTextJobs with the caller and up to Threads - 1
+// helpers; a Run while another one is under way (another reading, or a job's own) has the
+// caller do all jobs.
+class TTextTeam {
+ public:
+  static TTextTeam& Shared() {
+    static TTextTeam* team = new TTextTeam();  // never ended: helpers outlive static objects
+    return *team;
+  }
+  TTextTeam(const TTextTeam&) = delete;
+  TTextTeam& operator=(const TTextTeam&) = delete;
+
+  // At least Threads - 1 helpers, awake. The first helper makes the others: making a thread
+  // costs the caller a fraction of a millisecond.
+  void Prepare(int32_t Threads) {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FTarget = std::max(FTarget, static_cast<size_t>(std::max(Threads, 1)) - 1);
+      if (FCount == 0 && FTarget > 0)
+        Spawn();
+      else
+        while (FCount > 0 && FCount < FTarget && Spawn()) {
+        }
+      FGeneration.fetch_add(1);
+    }
+    FWake.notify_all();
+  }
+
+  template <class Fn>
+  bool Run(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& Stop, const Fn& Job) {
+    bool idle = false;
+    if (Threads <= 1 || !FBusy.compare_exchange_strong(idle, true)) return RunTextJobs(Count, 1, Aborted, Stop, Job);
+    struct TFree {
+      std::atomic<bool>& Busy;
+      ~TFree() { Busy.store(false); }
+    } free{FBusy};
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    Stop.store(false);
+    const auto runOne = [&](size_t Worker) -> bool {
+      if (Stop.load(std::memory_order_relaxed)) return false;
+      const size_t k = next.fetch_add(1, std::memory_order_relaxed);
+      if (k >= Count) return false;
+      try {
+        Job(k, Worker);
+      } catch (...) {
+        failed.store(true);
+        Stop.store(true);
+      }
+      return true;
+    };
+    const std::function<void(size_t)> work = [&runOne](size_t Worker) {
+      while (runOne(Worker)) {
+      }
+    };
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FWork = &work;
+      FWanted = std::min(FCount, std::min(Count, static_cast<size_t>(Threads)) - std::min<size_t>(Count, 1));
+      FJoined = 0;
+      FGeneration.fetch_add(1);
+    }
+    FWake.notify_all();
+    // However the caller leaves, no helper may go on with this pass's jobs.
+    struct TClose {
+      TTextTeam& T;
+      bool Done = false;
+      void operator()() {
+        if (Done) return;
+        Done = true;
+        std::unique_lock<std::mutex> lock(T.FMutex);
+        T.FWork = nullptr;
+        T.FDone.wait(lock, [this] { return T.FActive == 0; });
+      }
+      ~TClose() { (*this)(); }
+    } close{*this};
+    for (;;) {
+      try {
+        PollAbort();
+      } catch (...) {
+        Stop.store(true);
+        Aborted = true;
+        throw;
+      }
+      if (!runOne(0)) break;
+    }
+    close();  // the helpers' last jobs may still fail
+    return !failed.load();
+  }
+
+ private:
+  TTextTeam() = default;
+
+  // One more helper (FMutex held); false when no thread can be made.
+  bool Spawn() {
+    try {
+      const size_t index = ++FCount;
+      std::thread([this, index] { Helper(index); }).detach();
+      return true;
+    } catch (...) {
+      --FCount;
+      return false;
+    }
+  }
+
+  void Helper(size_t Index) {
+    if (Index == 1) {  // the first helper makes the others
+      std::lock_guard<std::mutex> lock(FMutex);
+      while (FCount < FTarget && Spawn()) {
+      }
+    }
+    uint64_t seen = 0;
+    for (;;) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+      for (uint32_t k = 1; FGeneration.load(std::memory_order_acquire) == seen; ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (k % 1024 == 0 && std::chrono::steady_clock::now() >= until) break;
+      }
+      std::unique_lock<std::mutex> lock(FMutex);
+      FWake.wait(lock, [&] { return FGeneration.load() != seen; });
+      seen = FGeneration.load();
+      if (!FWork || FJoined >= FWanted) continue;
+      // The pass knows its workers as 1 .. FWanted, whichever helpers they are.
+      const size_t worker = ++FJoined;
+      ++FActive;
+      const std::function<void(size_t)>* work = FWork;
+      lock.unlock();
+      (*work)(worker);
+      lock.lock();
+      if (--FActive == 0) FDone.notify_all();
+    }
+  }
+
+  size_t FCount = 0;   // helpers made
+  size_t FTarget = 0;  // helpers asked for
+  std::mutex FMutex;
+  std::condition_variable FWake, FDone;
+  std::atomic<uint64_t> FGeneration{0};
+  std::atomic<bool> FBusy{false};  // a Run is under way
+  const std::function<void(size_t)>* FWork = nullptr;  // the current pass's jobs on a helper
+  size_t FWanted = 0;  // helpers the current pass takes
+  size_t FJoined = 0;  // helpers that joined it
+  size_t FActive = 0;  // helpers still at it
+};
 
 // A file read with pread, so that threads share one descriptor.
 class TPreadFile {

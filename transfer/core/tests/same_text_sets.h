@@ -85,9 +85,16 @@ inline std::string SetDifference(const TWekDataSetText& A, const TWekDataSetText
   if (A.ColumnCount != B.ColumnCount)
     return "column count " + std::to_string(A.ColumnCount) + " against " + std::to_string(B.ColumnCount);
   if (!Bits(A.Abscissa, B.Abscissa)) return "abscissa";
-  if (A.ValueColumns.size() != B.ValueColumns.size()) return "number of value columns";
-  for (size_t k = 0; k < A.ValueColumns.size(); ++k)
-    if (!Bits(A.ValueColumns[k], B.ValueColumns[k])) return "value column " + std::to_string(k);
+  // Columns of their own or in shared blocks: the numbers count, not the storage.
+  const auto columns = [](const TWekDataSetText& S) {
+    return S.ColumnBase ? static_cast<size_t>(S.ColumnCount) : S.ValueColumns.size();
+  };
+  if (columns(A) != columns(B)) return "number of value columns";
+  for (size_t k = 0; k < columns(A); ++k) {
+    const auto a = A.Column(static_cast<int32_t>(k)), b = B.Column(static_cast<int32_t>(k));
+    if (!Bits(std::vector<double>(a.begin(), a.end()), std::vector<double>(b.begin(), b.end())))
+      return "value column " + std::to_string(k);
+  }
   // Names as a graph asks for them: the direct path makes those of dated log rows on demand.
   for (int32_t k = 0; k <= A.ColumnCount; ++k)
     if (A.CurveName(k) != B.CurveName(k)) return "curve name " + std::to_string(k);

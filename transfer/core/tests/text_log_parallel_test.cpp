@@ -92,8 +92,11 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
       EXPECT_EQ(start, lines[first].Begin);
       EXPECT_EQ(end, lines[last - 1].After);
       TLogRunLines got;
-      ASSERT_TRUE(reader.ReadLines(10, lines[first + 10].Begin, dates, got));
+      // Room asked for before the numbers: the rows' numbers follow it, closed up.
+      ASSERT_TRUE(reader.ReadLines(10, lines[first + 10].Begin, dates, 7, got));
       ASSERT_EQ(got.Count(), last - first - 10);
+      EXPECT_EQ(got.Values.First, 7u);
+      size_t at = got.Values.First;
       std::vector<size_t> nans;
       for (size_t i = 0; i < got.Count(); ++i) {
         const Line& l = lines[first + 10 + i];
@@ -101,15 +104,17 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
         std::vector<double> values;
         double d = 0.0;
         if (!one.Read(l.Text, d, values)) values.clear();
-        ASSERT_EQ(got.Values[i].size(), values.size()) << l.Text;
+        ASSERT_EQ(got.Values.Counts[i], values.size()) << l.Text;
         if (values.empty()) continue;
-        EXPECT_EQ(std::memcmp(got.Values[i].data(), values.data(), values.size() * sizeof(double)), 0) << l.Text;
+        ASSERT_LE(at + values.size(), got.Values.Block.size());
+        EXPECT_EQ(std::memcmp(got.Values.Block.data() + at, values.data(), values.size() * sizeof(double)), 0) << l.Text;
+        at += values.size();
         EXPECT_EQ(got.Dates[i], d);
         if (std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); })) nans.push_back(i);
       }
       for (size_t i = 0; i < got.Count(); ++i) {
         uint64_t after = 0;
-        if (got.Values[i].empty()) {
+        if (got.Values.Counts[i] == 0) {
           EXPECT_TRUE(got.OffsetAfter(i, after) && after == lines[first + 10 + i].After);
         }
       }

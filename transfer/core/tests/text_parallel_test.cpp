@@ -3,10 +3,16 @@
 
 #include <charconv>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
 #include <fstream>
 
+#include "foundation/core/abort.h"
 #include "transfer/core/text_parallel.h"
+#include "transfer/core/text_threads.h"
 
 namespace kelo {
 namespace {
@@ -97,6 +103,66 @@ TEST(TextParallel, FindsTheLastRunOnEveryPieceSize) {
   std::filesystem::remove(path);
   TNumberRun run;
   EXPECT_EQ(ReadNumberRunParallel(path, 100, {0, 3, 10}, ReadBlankSeparated, 10, 4, run), TParallelRead::Retry);
+}
+
+}  // namespace
+}  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// The shared helper threads: every job once, workers numbered below the pass's count of
+// threads whatever helpers take part, a job's own pass run by it alone, failures and aborts
+// ending a pass, and the team usable after each.
+TEST(TextTeam, PassesKeepTheirWorkersAndEndCleanly) {
+  TTextTeam& team = TTextTeam::Shared();
+  team.Prepare(6);  // more helpers than the passes below take
+  for (const int32_t threads : {1, 2, 3, 6}) {
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{5}, size_t{400}}) {
+      std::vector<std::atomic<int>> runs(count);
+      std::atomic<size_t> worst{0};
+      bool aborted = false;
+      std::atomic<bool> stop{false};
+      ASSERT_TRUE(team.Run(count, threads, aborted, stop, [&](size_t K, size_t W) {
+        ++runs[K];
+        size_t w = worst.load();
+        while (W > w && !worst.compare_exchange_weak(w, W)) {
+        }
+      }));
+      for (size_t k = 0; k < count; ++k) EXPECT_EQ(runs[k].load(), 1) << threads << " " << count;
+      EXPECT_LT(worst.load(), static_cast<size_t>(threads));
+    }
+  }
+  // A pass begun inside a job runs on that job's thread alone.
+  std::atomic<int> inner{0};
+  bool aborted = false;
+  std::atomic<bool> stop{false};
+  ASSERT_TRUE(team.Run(8, 4, aborted, stop, [&](size_t, size_t) {
+    bool a = false;
+    std::atomic<bool> s{false};
+    const std::thread::id self = std::this_thread::get_id();
+    EXPECT_TRUE(team.Run(3, 4, a, s, [&](size_t, size_t W) {
+      EXPECT_EQ(W, 0u);
+      EXPECT_EQ(std::this_thread::get_id(), self);
+      ++inner;
+    }));
+  }));
+  EXPECT_EQ(inner.load(), 24);
+  // A failed job ends the pass with false; an abort raises on the caller.
+  EXPECT_FALSE(team.Run(100, 3, aborted, stop, [](size_t K, size_t) {
+    if (K == 7) throw std::runtime_error("bad piece");
+  }));
+  int polls = 0;
+  const TProcessProgressEvent cancel = [&polls](int32_t, bool& Abort) { Abort = ++polls > 2; };
+  {
+    TAbortScope scope(cancel);
+    EXPECT_THROW(team.Run(1000, 3, aborted, stop, [](size_t, size_t) { std::this_thread::sleep_for(std::chrono::microseconds(50)); }),
+                 std::exception);
+  }
+  EXPECT_TRUE(aborted);
+  std::atomic<int> after{0};
+  EXPECT_TRUE(team.Run(50, 3, aborted, stop, [&](size_t, size_t) { ++after; }));
+  EXPECT_EQ(after.load(), 50);
 }
 
 }  // namespace
