@@ -5,7 +5,7 @@
 // The loop touches no fresh memory while the import must fill fresh result arrays;
 // ratio_to_floor_and_arrays adds the time of filling arrays of the result's size
 // (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
-// start. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
+// start, from base_MB resident then: the import's own memory is the difference. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
 // KELO_BENCH_LOG_MILLION=1 adds a log file of 10^6 dated rows (10^6 curves).
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 // Kind 4: the program's own text export whole: key head, number lines between the data
@@ -141,6 +141,7 @@ void BM_TextImport(benchmark::State& state) {
   double seconds = 0;
   // The peak counts from here: the generated text is gone, the import's own memory is what is left.
   std::ofstream("/proc/self/clear_refs") << "5";
+  state.counters["base_MB"] = PeakMB();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
