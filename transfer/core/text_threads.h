@@ -26,6 +26,54 @@
 
 namespace kelo {
 
+// The jobs of one pass: each worker takes the next job not yet taken; a job that fails
+// raises Stop, and the rest are skipped.
+template <class Fn>
+class TTextJobs {
+ public:
+  TTextJobs(size_t Count, std::atomic<bool>& Stop, const Fn& Job) : FCount(Count), FStop(Stop), FJob(Job) {
+    Stop.store(false);
+  }
+  // Runs the next job on Worker; false when none is left.
+  bool RunOne(size_t Worker) {
+    if (FStop.load(std::memory_order_relaxed)) return false;
+    const size_t k = FNext.fetch_add(1, std::memory_order_relaxed);
+    if (k >= FCount) return false;
+    try {
+      FJob(k, Worker);
+    } catch (...) {
+      FFailed.store(true);
+      FStop.store(true);
+    }
+    return true;
+  }
+  void RunAll(size_t Worker) {
+    while (RunOne(Worker)) {
+    }
+  }
+  // The calling thread's share, polling for an abort between its jobs.
+  void RunPolled(bool& Aborted) {
+    for (;;) {
+      try {
+        PollAbort();
+      } catch (...) {
+        FStop.store(true);
+        Aborted = true;
+        throw;
+      }
+      if (!RunOne(0)) break;
+    }
+  }
+  bool Failed() const { return FFailed.load(); }
+
+ private:
+  size_t FCount;
+  std::atomic<bool>& FStop;
+  const Fn& FJob;
+  std::atomic<size_t> FNext{0};
+  std::atomic<bool> FFailed{false};
+};
+
 // Runs Job(0) .. Job(Count - 1) on up to Threads threads, the calling one among them, each
 // taking the next job not yet taken; Job(K, Worker) learns which of them it runs on. Only the
 // calling thread can poll for an abort (the callback is its own): it does so between its jobs,
@@ -34,21 +82,7 @@ namespace kelo {
 // one watches it.
 template <class Fn>
 bool RunTextJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>& Stop, const Fn& Job) {
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  Stop.store(false);
-  const auto runOne = [&](size_t Worker) -> bool {
-    if (Stop.load(std::memory_order_relaxed)) return false;
-    const size_t k = next.fetch_add(1, std::memory_order_relaxed);
-    if (k >= Count) return false;
-    try {
-      Job(k, Worker);
-    } catch (...) {
-      failed.store(true);
-      Stop.store(true);
-    }
-    return true;
-  };
+  TTextJobs<Fn> jobs(Count, Stop, Job);
   std::vector<std::thread> workers;
   struct TJoin {
     std::vector<std::thread>& Workers;
@@ -59,25 +93,13 @@ bool RunTextJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>
   const size_t extra = std::min(Count, static_cast<size_t>(std::max(Threads, 1))) - (Count > 0 ? 1 : 0);
   for (size_t i = 1; i <= extra; ++i) {
     try {
-      workers.emplace_back([&runOne, i] {
-        while (runOne(i)) {
-        }
-      });
+      workers.emplace_back([&jobs, i] { jobs.RunAll(i); });
     } catch (...) {
       break;  // no more threads to be had: fewer do the work
     }
   }
-  for (;;) {
-    try {
-      PollAbort();
-    } catch (...) {
-      Stop.store(true);
-      Aborted = true;
-      throw;
-    }
-    if (!runOne(0)) break;
-  }
-  return !failed.load();
+  jobs.RunPolled(Aborted);
+  return !jobs.Failed();
 }
 
 // Helper threads shared by the threaded readers: made once and kept, since a fresh thread may
@@ -119,25 +141,8 @@ class TTextTeam {
       std::atomic<bool>& Busy;
       ~TFree() { Busy.store(false); }
     } free{FBusy};
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    Stop.store(false);
-    const auto runOne = [&](size_t Worker) -> bool {
-      if (Stop.load(std::memory_order_relaxed)) return false;
-      const size_t k = next.fetch_add(1, std::memory_order_relaxed);
-      if (k >= Count) return false;
-      try {
-        Job(k, Worker);
-      } catch (...) {
-        failed.store(true);
-        Stop.store(true);
-      }
-      return true;
-    };
-    const std::function<void(size_t)> work = [&runOne](size_t Worker) {
-      while (runOne(Worker)) {
-      }
-    };
+    TTextJobs<Fn> jobs(Count, Stop, Job);
+    const std::function<void(size_t)> work = [&jobs](size_t Worker) { jobs.RunAll(Worker); };
     {
       std::lock_guard<std::mutex> lock(FMutex);
       FWork = &work;
@@ -159,18 +164,9 @@ class TTextTeam {
       }
       ~TClose() { (*this)(); }
     } close{*this};
-    for (;;) {
-      try {
-        PollAbort();
-      } catch (...) {
-        Stop.store(true);
-        Aborted = true;
-        throw;
-      }
-      if (!runOne(0)) break;
-    }
+    jobs.RunPolled(Aborted);
     close();  // the helpers' last jobs may still fail
-    return !failed.load();
+    return !jobs.Failed();
   }
 
  private:
