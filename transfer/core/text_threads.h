@@ -104,10 +104,10 @@ bool RunTextJobs(size_t Count, int32_t Threads, bool& Aborted, std::atomic<bool>
 
 // Helper threads shared by the threaded readers: made once and kept, since a fresh thread may
 // take milliseconds before it runs and its end costs as much. Between passes they spin for a
-// while, then sleep; a reader wakes them when it begins (Prepare), so that they spin again by
-// the time its jobs come. Run works as RunTextJobs with the caller and up to Threads - 1
-// helpers; a Run while another one is under way (another reading, or a job's own) has the
-// caller do all jobs.
+// few milliseconds (a reading's passes follow one another closely), then sleep; a reader wakes
+// them when it begins (Prepare), so that they spin again by the time its jobs come. Run works
+// as RunTextJobs with the caller and up to Threads - 1 helpers; a Run while another one is
+// under way (another reading, or a job's own) has the caller do all jobs.
 class TTextTeam {
  public:
   static TTextTeam& Shared() {
@@ -192,7 +192,7 @@ class TTextTeam {
     }
     uint64_t seen = 0;
     for (;;) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
       for (uint32_t k = 1; FGeneration.load(std::memory_order_acquire) == seen; ++k) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
