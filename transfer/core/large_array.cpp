@@ -37,7 +37,8 @@ TNumberBlock::TNumberBlock(size_t N) {
   }
   // Whole huge pages, aligned: the kernel maps a huge page only where one fits.
   const size_t span = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  void* m = mmap(nullptr, span + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Room is reserved generously and only the pages written are mapped: no reservation of swap.
+  void* m = mmap(nullptr, span + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
   FMap = m;
   FMapBytes = span + kHugePage;

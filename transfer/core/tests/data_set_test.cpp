@@ -55,6 +55,50 @@ TEST(DataSet, FinishRemovesInvalidSortsAndMerges) {
   }
 }
 
+// Columns in one shared block (as a log file's rows come) clean, range and convert exactly as
+// columns of their own: invalid points out, sorted, repeated abscissas merged, in every column.
+TEST(DataSet, ColumnsInOneBlockCleanAsOwnColumns) {
+  const std::vector<double> x = {3, 1, InvalidNumberValue, 1, 1, 2, 5, 4};
+  const std::vector<std::vector<double>> cols = {{0, 10, 99, 20, 30, 40, NAN, 7},
+                                                 {1, 11, 98, 21, 31, 41, 51, InvalidNumberValue},
+                                                 {-3, -2, -1, 0, 1, 2, 3, 4}};
+  auto own = Make(x, cols);
+  auto shared = Make(x, {});
+  const size_t n = x.size();
+  // Two numbers of room before the columns, as the log reader keeps for line objects' curves.
+  shared->ColumnBlock = TNumberBlock(2 + cols.size() * n);
+  shared->ColumnBase = shared->ColumnBlock.data() + 2;
+  for (size_t c = 0; c < cols.size(); ++c) std::copy(cols[c].begin(), cols[c].end(), shared->ColumnBase + c * n);
+  shared->ColumnCount = shared->ColumnCapacity = static_cast<int32_t>(cols.size());
+  own->Finish();
+  shared->Finish();
+  own->Convert();
+  shared->Convert();
+  ASSERT_EQ(own->PointCount, shared->PointCount);
+  ASSERT_EQ(own->PointCount, 3);
+  for (int32_t c = 0; c < own->ColumnCount; ++c)
+    for (int32_t i = 0; i < own->PointCount; ++i) {
+      EXPECT_EQ(own->Column(c)[static_cast<size_t>(i)], shared->Column(c)[static_cast<size_t>(i)]) << c << " " << i;
+      EXPECT_EQ(own->CurveValue(i, c).Re, shared->CurveValue(i, c).Re);
+    }
+  TRange a, b, a2, b2;
+  own->ValueRanges(a, b);
+  shared->ValueRanges(a2, b2);
+  EXPECT_EQ(a.Min, a2.Min);
+  EXPECT_EQ(b.Max, b2.Max);
+  EXPECT_EQ(own->Settings->Report, shared->Settings->Report);
+  // Big blocks come in huge pages and still take every number; moving one keeps its place.
+  TNumberBlock big(size_t{3} << 20);
+  double* const at = big.data();
+  for (size_t i = 0; i < big.size(); i += 4096) at[i] = static_cast<double>(i);
+  TNumberBlock moved = std::move(big);
+  EXPECT_EQ(moved.data(), at);
+  EXPECT_EQ(moved.data()[4096 * 7], 4096.0 * 7);
+  EXPECT_EQ(big.data(), nullptr);
+  shared->FreeArrays();
+  EXPECT_EQ(shared->ColumnBase, nullptr);
+}
+
 TEST(DataSet, AllocationChecksSizes) {
   TWekDataSetBase d(ft_Text, 0, nullptr);
   EXPECT_THROW(d.AllocAbscissa(-1), Exception);
