@@ -42,7 +42,7 @@
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
 #include "foundation/files/inifile.h"
-#include "foundation/files/safesave.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/canvas.h"
@@ -885,10 +885,18 @@ TForm_Wek_Base* TForm_WekMain::ReadFormStream(TQStreamer& S) {
   return w;
 }
 
-bool TForm_WekMain::OpenFormFile(const std::string& FileName) {
+bool TForm_WekMain::OpenFormFile(const std::string& FileName, bool* Cancelled) {
+  if (Cancelled) *Cancelled = false;
   TWaitCursor wait;
   try {
-    TQStreamer S = TQStreamer::CreateForRead(FileName);
+    // The file is read whole first, under a progress job: a Cancel there comes
+    // before any window is made.
+    TQStreamer S = TQStreamer::CreateInMemory();
+    if (!ReadFileWithProgress(this, "Opening form", "Reading the form file", FileName, S)) {
+      if (Cancelled) *Cancelled = true;
+      return false;
+    }
+    S.FileName = FileName;
     ReadFormStream(S);
   } catch (const std::exception& E) {
     showError(SUnableToOpen + FileName + "\n" + E.what());
@@ -901,20 +909,33 @@ bool TForm_WekMain::OpenFormFile(const std::string& FileName) {
 }
 
 bool TForm_WekMain::WriteFormFile(TForm_Wek_Base* Window, const std::string& FileName) {
-  RecentMenu->AddRecentFile2(FileName, FileName);
-  FormsFolder = folderOf(FileName);
+  // The form's block holds its file name and the title made from it: both are
+  // set for the writing and put back when the file is not written.
+  const std::string oldName = Window->FormFileName(), oldTitle = Window->Title();
   Window->SetFormFileName(FileName);
   Window->TitleFromFormFile();
+  auto putBack = [&] {
+    Window->SetFormFileName(oldName);
+    if (Window->Title() != oldTitle) Window->SetDocTitle(oldTitle);
+  };
   TWaitCursor wait;
   try {
+    // Curve samples are taken by reference: the modal progress dialog keeps them
+    // unchanged until the file is written.
     TQStreamer S = TQStreamer::CreateInMemory();
+    S.WriteByReference = true;
     WriteFormStream(S, Window);
-    SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(S.GetMemory()),
-                                              static_cast<size_t>(S.GetSize())));
+    if (!SaveStreamWithProgress(this, "Saving form", "Saving the form", FileName, S)) {
+      putBack();
+      return false;
+    }
   } catch (const std::exception& E) {
+    putBack();
     showError(SUnableToSave + FileName + "\n" + E.what());
     return false;
   }
+  RecentMenu->AddRecentFile2(FileName, FileName);
+  FormsFolder = folderOf(FileName);
   return true;
 }
 
@@ -974,8 +995,11 @@ void TForm_WekMain::SaveFormFileDialog() {
 bool TForm_WekMain::OpenFormFromRecent(const std::string& FileName, std::string& Opened) {
   if (FileName.empty()) return false;
   if (std::filesystem::exists(FileName)) {
-    Opened = OpenFormFile(FileName) ? FileName : std::string();
-    return true;
+    bool cancelled = false;
+    Opened = OpenFormFile(FileName, &cancelled) ? FileName : std::string();
+    // A cancelled open declines with the name: the entry stays.
+    if (cancelled) Opened = FileName;
+    return !cancelled;
   }
   const TMissingRecentChoice choice = AskMissingRecentFile(FileName);
   if (choice == TMissingRecentChoice::Remove) {

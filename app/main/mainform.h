@@ -147,7 +147,8 @@ class TForm_WekMain : public TForm_MainBase {
 
   // ---- own operations
   TForm_Wek_Base* NewDocWindow(int32_t Kind, const std::string& FolderText);
-  bool OpenFormFile(const std::string& FileName);
+  // False when the file cannot be read or the reading is cancelled (Cancelled tells which).
+  bool OpenFormFile(const std::string& FileName, bool* Cancelled = nullptr);
   bool WriteFormFile(TForm_Wek_Base* Window, const std::string& FileName);
   void WriteFormStream(TQStreamer& S, TForm_Wek_Base* Window);
   TForm_Wek_Base* ReadFormStream(TQStreamer& S);

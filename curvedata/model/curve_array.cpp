@@ -294,7 +294,15 @@ void ReadCurveArray(TQStreamer& Streamer, TCurveArrayRec& Arr) {
     if (p == nullptr) throw Exception("Out of memory");
     R.Data = static_cast<double*>(p);
     try {
-      Streamer.ReadBuffer(R.Data, Bytes);
+      // In parts: a paste of millions of points read under a progress job stops at Cancel.
+      constexpr int64_t kPart = int64_t{8} << 20;
+      auto* to = reinterpret_cast<uint8_t*>(R.Data);
+      for (int64_t at = 0; at < Bytes;) {
+        const int64_t n = std::min(kPart, Bytes - at);
+        Streamer.ReadBuffer(to + at, n);
+        at += n;
+        if (at < Bytes) PollAbort();
+      }
     } catch (...) {
       std::free(R.Data);
       throw;

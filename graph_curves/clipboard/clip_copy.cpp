@@ -2,12 +2,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/global.h"
 #include "foundation/ui/canvas.h"
+#include "foundation/ui/progress_job.h"
 #include "graph/richtext/rtf_writer.h"
 #include "graph_curves/control/qgraph_curves.h"
 
@@ -146,25 +148,61 @@ void TClipCurvesCopy::buildRenderings() {
          "}{\\stylesheet{\\s0 YDAnnot;}}\n" + body + "}";
 }
 
-std::unique_ptr<TCurvesClipboardData> TClipCurvesCopy::MakeClipboardData() {
+std::unique_ptr<TCurvesClipboardData> TClipCurvesCopy::MakeClipboardData(std::vector<uint8_t> Stream) {
   std::string legends;
   for (const std::string& l : TextLines_) legends += l + "\r\n";
-  return std::make_unique<TCurvesClipboardData>(StreamBytes(), legends, Rtf_, CurveDefaults().CopyCurveTextModus);
+  return std::make_unique<TCurvesClipboardData>(std::move(Stream), legends, Rtf_, CurveDefaults().CopyCurveTextModus);
 }
 
-void TClipCurvesCopy::Copy() {
+bool TClipCurvesCopy::Copy() {
   TQGraph_Curves* graph = Source_.data();
   if (graph == nullptr) throw EYDSystem(245);
-  WriteToStream(*graph);
-  buildRenderings();
-  Curves_.clear();
-  Streamer_.Rewind();
+  // The stream takes the samples by reference; gathering them into the
+  // clipboard block is the long part and runs under a progress job. The modal
+  // dialog keeps the curves unchanged meanwhile.
+  std::vector<uint8_t> block;
+  bool finished = false;
+  try {
+    Streamer_.WriteByReference = true;
+    WriteToStream(*graph);
+    Streamer_.WriteByReference = false;
+    buildRenderings();
+    Curves_.clear();
+    finished = RunProgressJob(graph, "Copying curves", "Copying the curves to the clipboard", {},
+                              [&](TProgressJobControl& Job) {
+                                constexpr int64_t kPart = int64_t{8} << 20;
+                                Job.SetTotal(Streamer_.GetSize());
+                                block.reserve(static_cast<size_t>(Streamer_.GetSize()));
+                                Streamer_.ForEachPart([&](const uint8_t* P, int64_t N) {
+                                  for (int64_t at = 0; at < N;) {
+                                    Job.Check();
+                                    const int64_t n = std::min(kPart, N - at);
+                                    block.insert(block.end(), P + at, P + at + n);
+                                    at += n;
+                                    Job.AddDone(n);
+                                  }
+                                });
+                                Job.Check();
+                              });
+  } catch (...) {
+    Streamer_.WriteByReference = false;
+    Reset();
+    throw;
+  }
+  // Its references point into the curves, which a cut is about to delete.
+  Streamer_.Clear();
+  if (!finished) {
+    Reset();
+    return false;
+  }
   Busy_ = true;
   struct Done {
     bool& busy;
     ~Done() { busy = false; }
   } done{Busy_};
-  if (QGuiApplication::instance() != nullptr) QGuiApplication::clipboard()->setMimeData(MakeClipboardData().release());
+  if (QGuiApplication::instance() != nullptr)
+    QGuiApplication::clipboard()->setMimeData(MakeClipboardData(std::move(block)).release());
+  return true;
 }
 
 void TClipCurvesCopy::Finish() {

@@ -59,11 +59,12 @@ class TClipCurvesCopy : public TClipCurvesPaste {
   void Reset() override;
   // EYDSystem 245 for a graph that is no curves graph.
   void Prepare(TQGraph_Base& Source, bool Cut);
-  // Writes the listed curves and puts them on the clipboard.
-  void Copy();
+  // Writes the listed curves and puts them on the clipboard, the long part under
+  // a progress job: false when cancelled (the clipboard stays as it was).
+  bool Copy();
   void Finish();
-  // The renderings of the last Copy (also for tests).
-  std::unique_ptr<TCurvesClipboardData> MakeClipboardData();
+  // The clipboard data of the curves stream Stream with the renderings of the last Copy.
+  std::unique_ptr<TCurvesClipboardData> MakeClipboardData(std::vector<uint8_t> Stream);
   const std::string& RichText() const { return Rtf_; }
   const std::vector<std::string>& TextLines() const { return TextLines_; }
 

@@ -4,11 +4,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/global.h"
+#include "foundation/ui/progress_job.h"
 #include "graph/base/graph_startup.h"
 #include "graph_curves/clipboard/paste_dialog.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -113,16 +116,14 @@ void TClipCurvesBase::checkIdentifier(bool Skip) {
   if (Skip) Streamer_.SetPosition(pos);
 }
 
-void TClipCurvesBase::ReadCurves(TQGraph_Curves& Target) {
-  Clear();
+void TClipCurvesBase::parseCurves(TParsedCurves& Parsed, const std::function<void(int64_t)>& Done) {
   checkIdentifier(true);
-  TClipCurvesHeader h = Header;
-  uint32_t writer = 0;
-  bool cut = false;
+  TClipCurvesHeader& h = Parsed.Header;
+  h = Header;
   Streamer_.ReadBlockBegin(CurvesPartBlockVersion);
   const int32_t headerVersion = Streamer_.ReadBlockBegin(CurvesHeaderBlockVersion);
-  Streamer_.ReadCardinal(writer);
-  Streamer_.ReadBoolean(cut);
+  Streamer_.ReadCardinal(Parsed.WriterId);
+  Streamer_.ReadBoolean(Parsed.Cut);
   Streamer_.ReadBoolean(h.HasLeft);
   Streamer_.ReadBoolean(h.HasRight);
   Streamer_.ReadInteger(h.LeftFormat.UnitType);
@@ -144,24 +145,75 @@ void TClipCurvesBase::ReadCurves(TQGraph_Curves& Target) {
   int32_t count = 0;
   Streamer_.ReadInteger(count);
   if (count < 0 || count > MaxStreamCurves) RaiseStreamReadError();
-  std::vector<std::unique_ptr<TCurveDataGraph>> read;
-  read.reserve(static_cast<size_t>(std::min(count, 1024)));
+  Parsed.Read.reserve(static_cast<size_t>(std::min(count, 1024)));
   for (int32_t i = 0; i < count; ++i) {
-    auto c = std::make_unique<TCurveDataGraph>(static_cast<ICurveGraph*>(&Target));
+    PollAbort();
+    auto c = std::make_unique<TCurveDataGraph>(nullptr);
     c->LoadFromStream(Streamer_, false);
     if (c->AxisSide != 1) c->AxisSide = 0;
-    read.push_back(std::move(c));
+    Parsed.Read.push_back(std::move(c));
+    if (Done) Done(Streamer_.GetPosition());
   }
   Streamer_.ReadBlockEnd();
   Streamer_.ReadBlockEnd();
+}
+
+void TClipCurvesBase::adoptCurves(TQGraph_Curves& Target, TParsedCurves& Parsed) {
   // Everything was read: now it counts.
-  Header = h;
-  WriterId = writer;
-  Cut = cut;
-  for (auto& c : read) {
+  Header = Parsed.Header;
+  WriterId = Parsed.WriterId;
+  Cut = Parsed.Cut;
+  for (auto& c : Parsed.Read) {
+    c->Owner = static_cast<ICurveGraph*>(&Target);
     Curves_.push_back(c.get());
     Owned_.push_back(std::move(c));
   }
+  Parsed.Read.clear();
+}
+
+void TClipCurvesBase::ReadCurves(TQGraph_Curves& Target) {
+  Clear();
+  TParsedCurves parsed;
+  parseCurves(parsed, nullptr);
+  adoptCurves(Target, parsed);
+}
+
+bool TClipCurvesBase::ReadCurvesWithProgress(QWidget* Parent, TQGraph_Curves& Target, const void* Data, int64_t Size) {
+  Reset();
+  // Lives here, not on the worker: curves left over by a failure or Cancel are
+  // freed on this thread.
+  TParsedCurves parsed;
+  bool finished = false;
+  try {
+    finished = RunProgressJob(Parent, "Pasting curves", "Reading the curves from the clipboard", {},
+                              [&](TProgressJobControl& Job) {
+                                // Copying the block and reading it count one half each.
+                                Job.SetTotal(2 * Size);
+                                Streamer_.SetSize(Size);
+                                uint8_t* to = Streamer_.GetMemory();
+                                const auto* from = static_cast<const uint8_t*>(Data);
+                                constexpr int64_t kPart = int64_t{8} << 20;
+                                for (int64_t at = 0; at < Size;) {
+                                  Job.Check();
+                                  const int64_t n = std::min(kPart, Size - at);
+                                  std::memcpy(to + at, from + at, static_cast<size_t>(n));
+                                  at += n;
+                                  Job.SetDone(at);
+                                }
+                                Streamer_.Rewind();
+                                parseCurves(parsed, [&](int64_t Position) { Job.SetDone(Size + Position); });
+                                Job.Check();
+                              });
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  if (!finished) {
+    Reset();
+    return false;
+  }
+  adoptCurves(Target, parsed);
+  return true;
 }
 
 void TClipCurvesBase::ReadGraphSettings(TQGraph_Curves& Target) {
@@ -250,6 +302,16 @@ bool TClipCurvesBase::LoadFromClipboard() {
   return LoadFromMimeData(QGuiApplication::clipboard()->mimeData());
 }
 
+QByteArray TClipCurvesBase::ClipboardBlock() {
+  if (!QGuiApplication::instance()) return {};
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasFormat(CurvesMimeType)) return {};
+  QByteArray bytes = data->data(CurvesMimeType);
+  // An empty block still is one: the reader calls it incompatible.
+  if (bytes.isNull()) bytes = QByteArray("");
+  return bytes;
+}
+
 void TClipCurvesBase::LoadFromBytes(const std::vector<uint8_t>& Bytes) {
   Reset();
   if (!Bytes.empty()) Streamer_.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
@@ -315,9 +377,10 @@ bool PasteCurves(TQGraph_Curves& Graph, bool Ask, TClipCurvesPaste* Paste, int32
   std::unique_ptr<TClipCurvesPaste> created;
   TClipCurvesPaste* p = Paste;
   if (p == nullptr) {
+    const QByteArray block = TClipCurvesBase::ClipboardBlock();
+    if (block.isNull()) return false;
     created = std::make_unique<TClipCurvesPaste>();
-    if (!created->LoadFromClipboard()) return false;
-    created->ReadCurves(Graph);
+    if (!created->ReadCurvesWithProgress(&Graph, Graph, block.constData(), block.size())) throw EPasteCancelled();
     p = created.get();
   }
   struct Finally {

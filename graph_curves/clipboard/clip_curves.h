@@ -7,6 +7,7 @@
 // Stream layout: identifier string, int64 position of the curves part, the
 // graph settings, then the curves part block (header block with its extension
 // block, curves block with the count and each curve's own block).
+#include <QByteArray>
 #include <QMimeData>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
+
+class QWidget;
 
 namespace kelo {
 
@@ -77,6 +80,9 @@ class TClipCurvesBase {
   void WriteToStream(TQGraph_Curves& Source);
   // Reads the curves part; the curves belong to this object until inserted.
   void ReadCurves(TQGraph_Curves& Target);
+  // The same from Size bytes at Data (copied first), the long part under a
+  // progress job over Parent: false when cancelled (this object is then empty).
+  bool ReadCurvesWithProgress(QWidget* Parent, TQGraph_Curves& Target, const void* Data, int64_t Size);
   // The source graph's settings into Target; a damaged block changes nothing.
   void ReadGraphSettings(TQGraph_Curves& Target);
   // Side 0 left, 1 right, 2 as stored. The graph takes the curves over.
@@ -86,6 +92,8 @@ class TClipCurvesBase {
 
   // The clipboard's "YDLib Curves" data into the stream; false without such data.
   bool LoadFromClipboard();
+  // The clipboard's "YDLib Curves" block as it is (a null array without one).
+  static QByteArray ClipboardBlock();
   bool LoadFromMimeData(const QMimeData* Data);
   void LoadFromBytes(const std::vector<uint8_t>& Bytes);
   std::vector<uint8_t> StreamBytes();
@@ -102,6 +110,17 @@ class TClipCurvesBase {
   // Rewinds, checks the identifier and reads the curves position (which must
   // lie inside the stream); with Skip moves there.
   void checkIdentifier(bool Skip);
+  // The curves part read into Read, touching nothing else: ReadCurves and its
+  // worker-thread twin. Curves are made without owner (a worker must not reach
+  // the graph); Done reports the stream position after each curve.
+  struct TParsedCurves {
+    TClipCurvesHeader Header;
+    uint32_t WriterId = 0;
+    bool Cut = false;
+    std::vector<std::unique_ptr<TCurveDataGraph>> Read;
+  };
+  void parseCurves(TParsedCurves& Parsed, const std::function<void(int64_t Position)>& Done);
+  void adoptCurves(TQGraph_Curves& Target, TParsedCurves& Parsed);
 
   TQStreamer Streamer_;
   std::vector<TCurveDataGraph*> Curves_;

@@ -36,8 +36,8 @@ void copyOrCut(TQGraph_Curves& Graph, bool Cut) {
     copy.AddCurve(c);
     if (Cut && c->CanDelete()) removed.push_back(c);
   }
-  copy.Copy();
-  if (!Cut) return;
+  // Cancelled: the clipboard and the graph stay as they were.
+  if (!copy.Copy() || !Cut) return;
   for (TCurveDataGraph* c : removed) Graph.DeleteCurve(c, true);
   Graph.Refresh(0);
   Graph.SetModified();

@@ -433,6 +433,99 @@ TEST_F(MainFormTest, LongCurvesSaveTheSameBytesAndCancelledSaveOrOpenChangeNothi
   EXPECT_TRUE(UI.Messages.empty());
 }
 
+// A form with a long curve saves and opens under the progress dialog: the file
+// holds the bytes of the form written to memory, and a save or open cancelled
+// there changes nothing (old file, window's name and title, windows, recent list).
+TEST_F(MainFormTest, LongFormSavesTheSameBytesAndCancelledSaveOrOpenChangeNothing) {
+  Start();
+  auto* w = Curves(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  MdiAreaActivate(w);
+  // Over 8 MB: the file is written in several pieces.
+  constexpr int32_t n = 600000;
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(n, false, "long", false);
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(1e-3 * (i + 1), std::cos(1e-3 * i), 0.0);
+  c->UpdateXRange();
+  Pump();
+
+  struct TRestore {
+    int Delay = ProgressJobDelay();
+    ~TRestore() {
+      SetProgressJobDelay(Delay);
+      SetProgressJobShownHook(nullptr);
+      SetSaveBeforeReplaceHook(nullptr);
+    }
+  } restore;
+  std::vector<std::string> shown;
+  SetProgressJobDelay(0);
+  SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl&) {
+    shown.push_back(D.windowTitle().toStdString() + ": " + D.labelText().toStdString());
+  });
+  const std::string form = (Dir / "long.kelf").string();
+  Main->SaveActiveForm(form);
+  EXPECT_EQ(shown, std::vector<std::string>{"Saving form: Saving the form\n" + form});
+  EXPECT_EQ(w->Title(), "long");
+  // The block names the file: written to memory after the save, it is the file.
+  TQStreamer memory = TQStreamer::CreateInMemory();
+  Main->WriteFormStream(memory, w);
+  const std::string expected(reinterpret_cast<const char*>(memory.GetMemory()), size_t(memory.GetSize()));
+  ASSERT_GT(expected.size(), size_t{9} << 20);
+  EXPECT_TRUE(fileBytes(form.c_str()) == expected);
+
+  // Save as another, existing form, cancelled when the bytes are on disk just
+  // before they replace it; then cancelled at once.
+  const std::string other = (Dir / "other.kelf").string();
+  writeFile(Dir / "other.kelf", "the old form");
+  c->SetPoint(0, 1e-3, 5.0, 0.0);
+  TProgressJobControl* job = nullptr;
+  SetProgressJobShownHook([&](QProgressDialog&, TProgressJobControl& J) { job = &J; });
+  SetSaveBeforeReplaceHook([&](const std::string&) { job->Cancel(); });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Main->SaveActiveForm(other);
+    EXPECT_EQ(fileBytes(other.c_str()), "the old form");
+    for (const auto& e : fs::directory_iterator(Dir))
+      EXPECT_EQ(e.path().filename().string().find(".saving-"), std::string::npos) << e.path();
+    EXPECT_EQ(w->FormFileName(), form);
+    EXPECT_EQ(w->Title(), "long");
+    const std::vector<std::string> recent = Main->RecentMenu->Files2();
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), other), recent.end());
+    SetSaveBeforeReplaceHook(nullptr);
+    SetProgressJobShownHook([&](QProgressDialog&, TProgressJobControl& J) { J.Cancel(); });
+  }
+
+  // An open cancelled while reading makes no window, says nothing and keeps
+  // the recent entry, whether opened directly or from the recent list.
+  shown.clear();
+  SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl& J) {
+    shown.push_back(D.windowTitle().toStdString() + ": " + D.labelText().toStdString());
+    J.Cancel();
+  });
+  bool cancelled = false;
+  EXPECT_FALSE(Main->OpenFormFile(form, &cancelled));
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(shown, std::vector<std::string>{"Opening form: Reading the form file\n" + form});
+  for (QAction* a : Main->RecentMenu->MenuItems())
+    if (a->text().contains("long.kelf")) a->trigger();
+  EXPECT_EQ(shown.size(), 2u);
+  const std::vector<std::string> recent = Main->RecentMenu->Files2();
+  EXPECT_NE(std::find(recent.begin(), recent.end(), form), recent.end());
+  EXPECT_EQ(Main->DocWindows().size(), 1u);
+  EXPECT_TRUE(UI.Messages.empty());
+
+  SetProgressJobShownHook(nullptr);
+  ASSERT_TRUE(Main->OpenFormFile(form));
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 2u);
+  TCurveDataGraph* back = Curves(Main->DocWindows()[1])->Graph()->GetCurvesZL().First();
+  ASSERT_EQ(back->Count, n);
+  EXPECT_DOUBLE_EQ(back->GetX(n - 1), 1e-3 * n);
+  TComplex v;
+  back->GetPoint(n / 2, v);
+  EXPECT_DOUBLE_EQ(v.Re, std::cos(1e-3 * (n / 2)));
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
 // A directivity file asking for a polar graph opens a polar curves window, and
 // the window comes back as one after saving and opening the project.
 TEST_F(MainFormTest, PolarDataOpensPolarCurvesWindow) {

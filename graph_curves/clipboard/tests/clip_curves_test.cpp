@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <cmath>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/progress_job.h"
 #include "graph/axes/qaxis.h"
 #include "graph_curves/clipboard/clip_copy.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -449,4 +451,99 @@ TEST_F(CurvesClipboard, AGraphTakesCurveDropsOnly) {
   EXPECT_EQ(target.GetCurvesZL().GetCount(), 1);
   EXPECT_TRUE(target.IsModified());
   delete drag;
+}
+
+// Curves of a million points copy and paste under the progress dialog: the
+// clipboard block is the stream as written to memory, the pasted curves are the
+// copied ones, and a copy, cut or paste cancelled there leaves the clipboard and
+// both graphs as they were.
+TEST_F(CurvesClipboard, LongCurvesUnderProgressAndCancelChangesNothing) {
+  TQGraph_Curves source, target;
+  TQGListbox list(&source);
+  constexpr int32_t n = 1000000;
+  TCurveDataGraph* big = source.NewCurveZL(n, true, "long", false);
+  for (int32_t i = 0; i < n; ++i) big->AddPoint(1.0 + i, std::sin(1e-4 * i), std::cos(1e-4 * i));
+  big->UpdateXRange();
+  TCurveDataGraph* small = AddCurve(source, 1, 2.0, "small");
+  source.Refresh(0);
+  TClipCurvesPaste writer;
+  writer.AddCurve(big);
+  writer.AddCurve(small);
+  writer.WriteToStream(source);
+  const std::vector<uint8_t> expected = writer.StreamBytes();
+  ASSERT_GT(expected.size(), size_t{16} << 20);  // several parts
+
+  const int oldDelay = ProgressJobDelay();
+  struct TRestore {
+    int Delay;
+    ~TRestore() {
+      SetProgressJobDelay(Delay);
+      SetProgressJobShownHook(nullptr);
+    }
+  } restore{oldDelay};
+  std::vector<std::string> shown;
+  bool cancel = false;
+  SetProgressJobDelay(0);
+  SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl& J) {
+    shown.push_back(D.windowTitle().toStdString() + ": " + D.labelText().toStdString());
+    if (cancel) J.Cancel();
+  });
+  auto clipboardBlock = [] {
+    const QByteArray b = QGuiApplication::clipboard()->mimeData()->data(CurvesMimeType);
+    return std::vector<uint8_t>(b.begin(), b.end());
+  };
+
+  Copy(source, {big, small});
+  EXPECT_EQ(shown, std::vector<std::string>{"Copying curves: Copying the curves to the clipboard"});
+  EXPECT_TRUE(clipboardBlock() == expected);
+
+  // Cancelled copy and cut of the selection.
+  auto* before = new QMimeData;
+  before->setText("before");
+  QGuiApplication::clipboard()->setMimeData(before);
+  list.SetLineSelected(0, true);
+  int32_t cuts = 0;
+  source.OnCurvesCut = [&](TQGraph_Curves*) { ++cuts; };
+  cancel = true;
+  shown.clear();
+  source.CopySelectedCurves();
+  source.CutSelectedCurves();
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(CurvesMimeType));
+  EXPECT_EQ(cuts, 0);
+  ASSERT_EQ(source.GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(source.GetCurvesZL().GetCurve(0), big);
+  EXPECT_EQ(source.GetCurvesZR().GetCount(), 1);
+
+  // Cancelled paste, asked for directly and through the graph.
+  cancel = false;
+  Copy(source, {big, small});
+  TCurveDataGraph* kept = AddCurve(target, 0, 1.0, "kept");
+  cancel = true;
+  shown.clear();
+  EXPECT_THROW(PasteCurves(target, false, nullptr, 6), EPasteCancelled);
+  target.PasteIntoGraph(false, QPoint());
+  EXPECT_EQ(shown, std::vector<std::string>(2, "Pasting curves: Reading the curves from the clipboard"));
+  ASSERT_EQ(target.GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(target.GetCurvesZL().GetCurve(0), kept);
+  EXPECT_EQ(target.GetCurvesZR().GetCount(), 0);
+  EXPECT_TRUE(clipboardBlock() == expected);
+
+  cancel = false;
+  ASSERT_TRUE(PasteCurves(target, false, nullptr, 6));
+  ASSERT_EQ(target.GetCurvesZL().GetCount(), 2);
+  ASSERT_EQ(target.GetCurvesZR().GetCount(), 1);
+  const TCurveDataGraph* back = target.GetCurvesZL().GetCurve(1);
+  EXPECT_EQ(back->GetLegend(), "long");
+  ASSERT_EQ(back->Count, n);
+  bool same = true;
+  for (int32_t i = 0; i < n && same; ++i) {
+    TComplex b, o;
+    back->GetPoint(i, b);
+    big->GetPoint(i, o);
+    same = back->GetX(i) == big->GetX(i) && b.Re == o.Re && b.Im == o.Im;
+  }
+  EXPECT_TRUE(same);
+  EXPECT_EQ(target.GetCurvesZR().GetCurve(0)->GetLegend(), "small");
 }
