@@ -57,10 +57,17 @@ void SetProgressJobShownHook(std::function<void(QProgressDialog&, TProgressJobCo
 
 bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                     const std::function<void(TProgressJobControl& Job)>& Work) {
+  return RunProgressJob(Parent, Title, Text, FileName, Work, nullptr);
+}
+
+bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                    const std::function<void(TProgressJobControl& Job)>& Work,
+                    const std::function<void(TProgressJobControl& Job)>& Finish) {
   if (!QCoreApplication::instance()) {
     // No event loop to serve (tools): the work runs here.
     TProgressJobControl job;
     Work(job);
+    if (Finish) Finish(job);
     return true;
   }
   TProgressJobControl job;
@@ -145,6 +152,24 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     loop.exec(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   }
   worker.join();
+  if (Finish && !error && !job.Cancelled()) {
+    // Here the dialog is served from the work's polls.
+    QElapsedTimer served;
+    served.start();
+    TProcessProgressEvent poll = [&](int32_t, bool& Abort) {
+      if (served.elapsed() >= 30) {
+        QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        served.restart();
+      }
+      Abort = Abort || job.Cancelled();
+    };
+    try {
+      TAbortScope scope(poll);
+      Finish(job);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
   tick.stop();
   const bool cancelled = job.Cancelled();
   if (dialog) QApplication::restoreOverrideCursor();
@@ -196,23 +221,26 @@ bool SaveStreamWithProgress(QWidget* Parent, const QString& Title, const QString
   });
 }
 
+void ReadFileInJob(TProgressJobControl& Job, const std::string& FileName, TQStreamer& Into) {
+  TQStreamer file = TQStreamer::CreateForRead(FileName);
+  const int64_t size = file.GetSize();
+  Job.SetTotal(size);
+  Into.SetSizeForOverwrite(size);
+  uint8_t* to = Into.GetMemory();
+  for (int64_t at = 0; at < size;) {
+    Job.Check();
+    const int64_t n = std::min(kFilePart, size - at);
+    if (file.Stream().Read(to + at, n) != n) RaiseStreamReadError();
+    at += n;
+    Job.SetDone(at);
+  }
+}
+
 bool ReadFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                           TQStreamer& Into) {
   Into.Clear();
-  const bool finished = RunProgressJob(Parent, Title, Text, FileName, [&](TProgressJobControl& Job) {
-    TQStreamer file = TQStreamer::CreateForRead(FileName);
-    const int64_t size = file.GetSize();
-    Job.SetTotal(size);
-    Into.SetSize(size);
-    uint8_t* to = Into.GetMemory();
-    for (int64_t at = 0; at < size;) {
-      Job.Check();
-      const int64_t n = std::min(kFilePart, size - at);
-      if (file.Stream().Read(to + at, n) != n) RaiseStreamReadError();
-      at += n;
-      Job.SetDone(at);
-    }
-  });
+  const bool finished = RunProgressJob(Parent, Title, Text, FileName,
+                                       [&](TProgressJobControl& Job) { ReadFileInJob(Job, FileName, Into); });
   if (!finished) Into.Clear();
   Into.Rewind();
   return finished;
