@@ -23,6 +23,7 @@ namespace kelo {
 namespace {
 int g_delay = 500;
 std::function<void(QProgressDialog&, TProgressJobControl&)> g_shownHook;
+std::function<void(TProgressJobControl&)> g_pollHook;
 
 // The bar's scale: totals of bytes do not fit an int.
 constexpr int kBarSteps = 1000;
@@ -51,6 +52,7 @@ void TProgressJobControl::Check() const {
 
 void SetProgressJobDelay(int Milliseconds) { g_delay = Milliseconds < 0 ? 0 : Milliseconds; }
 int ProgressJobDelay() { return g_delay; }
+void SetProgressJobPollHook(std::function<void(TProgressJobControl&)> Hook) { g_pollHook = std::move(Hook); }
 void SetProgressJobShownHook(std::function<void(QProgressDialog&, TProgressJobControl&)> Hook) {
   g_shownHook = std::move(Hook);
 }
@@ -152,12 +154,17 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     loop.exec(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   }
   worker.join();
+  bool finishDone = false;
   if (Finish && !error && !job.Cancelled()) {
     // Here the dialog is served from the work's polls.
     QElapsedTimer served;
     served.start();
     TProcessProgressEvent poll = [&](int32_t, bool& Abort) {
+      if (g_pollHook) g_pollHook(job);
       if (served.elapsed() >= 30) {
+        if (job.OnPoll) job.OnPoll();
+        // Polls of what the events run (painting) must not raise inside Qt.
+        TAbortPause pause;
         QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         served.restart();
       }
@@ -166,6 +173,7 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     try {
       TAbortScope scope(poll);
       Finish(job);
+      finishDone = true;
     } catch (...) {
       error = std::current_exception();
     }
@@ -178,7 +186,8 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     if (cancelled) return false;
     std::rethrow_exception(error);
   }
-  return true;
+  // Work cancelled after its last look at the flag: the stage after it never ran.
+  return !Finish || finishDone;
 }
 
 namespace {

@@ -35,6 +35,8 @@ class TProgressJobControl {
   void Cancel() { FCancelled.store(true); }
   // Raises "The process has been aborted" once cancelled.
   void Check() const;
+  // The main-thread stage calls this at its polls (to report how far it got).
+  std::function<void()> OnPoll;
 
  private:
   std::atomic<int64_t> FTotal{0};
@@ -80,6 +82,8 @@ void ReadFileInJob(TProgressJobControl& Job, const std::string& FileName, TQStre
 // starts (tests).
 void SetProgressJobDelay(int Milliseconds);
 int ProgressJobDelay();
+// Tests: called at every poll of a main-thread stage (nullptr removes it).
+void SetProgressJobPollHook(std::function<void(TProgressJobControl& Job)> Hook);
 // Tests: called on the main thread when the dialog has appeared (nullptr removes it).
 void SetProgressJobShownHook(std::function<void(QProgressDialog& Dialog, TProgressJobControl& Job)> Hook);
 
