@@ -16,10 +16,12 @@
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstring>
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
 #include "graph/style/style_manager.h"
+#include "foundation/core/abort.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
 #include "foundation/files/settings_check.h"
@@ -305,66 +307,101 @@ void TMainFiler::postOpenNotices(const TQStreamer& S) {
 bool TMainFiler::OpenProject(const std::string& Name) {
   if (FileBusy) return false;
   TWaitCursor wait;
+  TFileBusy busy(FileBusy);
   // The file is checked before the current project is touched, and the current
   // project is kept as a snapshot: a file that cannot be read changes nothing.
-  // Reading the file may be cancelled; the project is then left as it was.
-  TQStreamer S = TQStreamer::CreateInMemory();
-  try {
-    TFileBusy busy(FileBusy);
-    if (!ReadFileWithProgress(MainForm, "Opening project", "Reading the project file", Name, S)) return false;
-    S.FileName = Name;
-    TFileIdInfo info;
-    OpenEnvelope(S, info);
-    // The same bytes are read again from the start, as a stream of their own.
-    S.Rewind();
-    S.MarkBasePosition();
-    S.Warnings.clear();
-  } catch (const std::exception& E) {
-    if (!Name.empty()) InitialDir = folderOf(Name);
-    showError(SUnableToOpen + Name + "\n\n" + E.what());
-    return false;
-  }
-
-  // A project as it was saved comes back from its file: no copy of its curves in memory.
+  // Reading the file and building its windows run under one progress dialog;
+  // Cancel at either stage leaves the project as it was.
   const bool backFromFile = !IsModified() && !FileName.empty() && FileAge > 0 && FileAgeOf(FileName) == FileAge;
-  TQStreamer snapshot = TQStreamer::CreateInMemory();
-  if (!backFromFile) SaveProject(snapshot);
   const std::string oldName = FileName;
   const bool oldModified = Modified;
   const int64_t oldAge = FileAge;
   const bool oldReadOnly = ReadOnly;
-
+  TQStreamer S = TQStreamer::CreateInMemory();
+  // The bytes around the curves are written here; the curves' blocks are
+  // copied in aside while the file is read. A project as it was saved comes
+  // back from its file: no copy of its curves in memory.
+  TQStreamer refs = TQStreamer::CreateInMemory();
+  refs.WriteByReference = true;
+  if (!backFromFile) SaveProject(refs);
+  TQStreamer snapshot = TQStreamer::CreateInMemory();
+  bool begun = false, finished = false;
   try {
-    BeginLoad();
-    ReadProject(S);
+    finished = RunProgressJob(
+        MainForm, "Opening project", "Reading the project file", Name,
+        [&](TProgressJobControl& Job) {
+          ReadFileInJob(Job, Name, S);
+          S.FileName = Name;
+          TFileIdInfo info;
+          OpenEnvelope(S, info);
+          // The same bytes are read again from the start, as a stream of their own.
+          S.Rewind();
+          S.MarkBasePosition();
+          S.Warnings.clear();
+          if (!backFromFile) {
+            snapshot.SetSizeForOverwrite(refs.GetSize());
+            uint8_t* to = snapshot.GetMemory();
+            refs.ForEachPart([&](const uint8_t* P, int64_t N) {
+              Job.Check();
+              std::memcpy(to, P, static_cast<size_t>(N));
+              to += N;
+            });
+          }
+        },
+        [&](TProgressJobControl& Job) {
+          refs = TQStreamer::CreateInMemory();  // its references go with the windows
+          Job.SetStage("Building the windows");
+          Job.SetTotal(S.GetSize());
+          Job.OnPoll = [&] { Job.SetDone(S.GetPosition()); };
+          begun = true;
+          BeginLoad();
+          ReadProject(S);
+          Job.OnPoll = nullptr;
+          // Read whole: from here on the project is opened.
+          TAbortPause pause;
+          EndLoad();
+        });
   } catch (const std::exception& E) {
-    Loading = false;
-    // Back to the project as it was.
-    try {
-      if (backFromFile) snapshot = TQStreamer::CreateInMemory(readWholeFile(oldName));
-      BeginLoad();
-      snapshot.Rewind();
-      ReadProject(snapshot);
-      EndLoad();
-      FileName = oldName;
-      Modified = oldModified;
-      FileAge = oldAge;
-      ReadOnly = oldReadOnly;
-      post(CM_MainCaption);
-    } catch (...) {
-      NewProject();
+    if (!begun) {
+      if (!Name.empty()) InitialDir = folderOf(Name);
+      showError(SUnableToOpen + Name + "\n\n" + E.what());
+      return false;
     }
-    Loading = false;
+    restoreAfterFailedOpen(backFromFile, snapshot, oldName, oldModified, oldAge, oldReadOnly);
     if (!Name.empty()) InitialDir = folderOf(Name);
     showError(SUnableToOpen + Name + "\n\n" + E.what());
     return false;
   }
-  EndLoad();
+  if (!finished) {
+    if (begun) restoreAfterFailedOpen(backFromFile, snapshot, oldName, oldModified, oldAge, oldReadOnly);
+    return false;
+  }
   SetFileName(Name);
   StoreFileAge();
   CheckReadOnly();
   postOpenNotices(S);
   return true;
+}
+
+void TMainFiler::restoreAfterFailedOpen(bool BackFromFile, TQStreamer& Snapshot, const std::string& OldName,
+                                        bool OldModified, int64_t OldAge, bool OldReadOnly) {
+  Loading = false;
+  // Back to the project as it was.
+  try {
+    if (BackFromFile) Snapshot = TQStreamer::CreateInMemory(readWholeFile(OldName));
+    BeginLoad();
+    Snapshot.Rewind();
+    ReadProject(Snapshot);
+    EndLoad();
+    FileName = OldName;
+    Modified = OldModified;
+    FileAge = OldAge;
+    ReadOnly = OldReadOnly;
+    post(CM_MainCaption);
+  } catch (...) {
+    NewProject();
+  }
+  Loading = false;
 }
 
 void TMainFiler::OpenFromStreamer(TQStreamer& S) {

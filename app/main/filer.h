@@ -132,6 +132,9 @@ class TMainFiler {
  private:
   void post(uint32_t Msg, int64_t W = 0, int64_t L = 0);
   void postOpenNotices(const TQStreamer& S);
+  // After an open that failed or was cancelled once loading had begun.
+  void restoreAfterFailedOpen(bool BackFromFile, TQStreamer& Snapshot, const std::string& OldName, bool OldModified,
+                              int64_t OldAge, bool OldReadOnly);
   int32_t FFilterIndex = 1;
 };
 

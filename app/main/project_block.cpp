@@ -1,11 +1,15 @@
 #include "app/main/project_block.h"
 
+#include <cstring>
+
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
+#include "foundation/core/abort.h"
+#include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 #include "graph/style/graph_style_picture.h"
 #include "graph/style/style_manager.h"
@@ -106,6 +110,7 @@ void ReadProjectBlock(TQStreamer& S, TProjectParts& P) {
   S.ReadInteger(n);
   if (n < 0 || n > MaxProjectWindows) RaiseStreamReadError();
   for (int32_t i = 0; i < n; ++i) {
+    PollAbort();
     int32_t kind = -1;
     S.ReadInteger(kind);
     if (v >= 5 && v <= 7) S.SkipReserved(4);
@@ -142,7 +147,9 @@ void ReadProjectBlock(TQStreamer& S, TProjectParts& P) {
       }
     }
     S.ReadBlockEnd();
-  } catch (const std::exception&) {
+  } catch (const std::exception& E) {
+    // Cancel is no damage: the open is taken back whole.
+    if (std::strcmp(E.what(), SProcessAborted) == 0) throw;
     S.MarkReadFailed();
   }
   if (*P.TileColumns == 0) *P.TileColumns = 2;

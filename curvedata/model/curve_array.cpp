@@ -70,6 +70,7 @@ void SortShared(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& Va
 
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 constexpr size_t kHugeBlockBytes = size_t{16} << 20;
+constexpr int64_t kReadPart = int64_t{4} << 20;
 
 }  // namespace
 
@@ -290,18 +291,16 @@ void ReadCurveArray(TQStreamer& Streamer, TCurveArrayRec& Arr) {
   if (Capacity > 0 && !Shared) {
     const int64_t Bytes = R.ByteSize();
     Streamer.CheckReadable(Bytes);
-    void* p = std::malloc(static_cast<size_t>(Bytes));
-    if (p == nullptr) throw Exception("Out of memory");
-    R.Data = static_cast<double*>(p);
+    // Huge pages for big blocks: a project's long curves are copied in at a
+    // fraction of the page faults, in parts between abort polls.
+    AllocValueArrayForOverwrite(R, 0);
     try {
-      // In parts: a paste of millions of points read under a progress job stops at Cancel.
-      constexpr int64_t kPart = int64_t{8} << 20;
       auto* to = reinterpret_cast<uint8_t*>(R.Data);
       for (int64_t at = 0; at < Bytes;) {
-        const int64_t n = std::min(kPart, Bytes - at);
+        PollAbort();
+        const int64_t n = std::min(kReadPart, Bytes - at);
         Streamer.ReadBuffer(to + at, n);
         at += n;
-        if (at < Bytes) PollAbort();
       }
     } catch (...) {
       std::free(R.Data);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,23 @@ void TMemoryStream::SetSize(int64_t NewSize) {
     if (!reserve(NewSize)) throw ERangeError();
     std::memset(data_ + size_, 0, static_cast<size_t>(NewSize - size_));
   }
+  size_ = NewSize;
+  if (pos_ > NewSize) pos_ = NewSize;
+}
+
+void TMemoryStream::SetSizeForOverwrite(int64_t NewSize) {
+  constexpr int64_t kHugePage = int64_t{2} << 20;
+  if (NewSize < 0) throw Exception("Range check error");
+  if (NewSize >= 8 * kHugePage && data_ == nullptr && static_cast<uint64_t>(NewSize) <= PhysicalMemoryBytes()) {
+    const int64_t rounded = (NewSize + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* p = std::aligned_alloc(static_cast<size_t>(kHugePage), static_cast<size_t>(rounded))) {
+      madvise(p, static_cast<size_t>(rounded), MADV_HUGEPAGE);
+      data_ = static_cast<uint8_t*>(p);
+      cap_ = rounded;
+    }
+  }
+  if (NewSize > size_ && !reserve(NewSize)) throw ERangeError();
+  if (NewSize < size_) materialise(NewSize, size_);
   size_ = NewSize;
   if (pos_ > NewSize) pos_ = NewSize;
 }

@@ -64,6 +64,10 @@ class TMemoryStream : public TStream {
   void SetPosition(int64_t Pos) override { pos_ = Pos < 0 ? 0 : Pos; }
   int64_t GetSize() const override { return size_; }
   void SetSize(int64_t NewSize) override;
+  // SetSize without zeroing the new bytes, for a buffer about to be filled
+  // whole (a file read into memory). An empty stream's big buffer is asked for
+  // in huge pages: filling it then costs a few hundred page faults, not 10^5.
+  void SetSizeForOverwrite(int64_t NewSize);
 
   uint8_t* Memory() {
     materialise(0, size_);

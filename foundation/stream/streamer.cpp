@@ -279,6 +279,10 @@ void TQStreamer::SetSize(int64_t NewSize) {
   if (memory_) stream_->SetSize(NewSize);
 }
 
+void TQStreamer::SetSizeForOverwrite(int64_t NewSize) {
+  if (memory_) static_cast<TMemoryStream&>(*stream_).SetSizeForOverwrite(NewSize);
+}
+
 uint8_t* TQStreamer::GetMemory() {
   return memory_ ? static_cast<TMemoryStream&>(*stream_).Memory() : nullptr;
 }

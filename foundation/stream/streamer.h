@@ -116,6 +116,8 @@ class TQStreamer {
   int64_t GetSize() const;
   // Memory streamers: sets the buffer size (negative sizes raise); file streamers: nothing.
   void SetSize(int64_t NewSize);
+  // The same without zeroing new bytes (the caller fills them all).
+  void SetSizeForOverwrite(int64_t NewSize);
   // The bytes of a memory streamer; null for a file streamer.
   uint8_t* GetMemory();
   int64_t GetPosition() const;

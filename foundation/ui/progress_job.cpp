@@ -23,6 +23,7 @@ namespace kelo {
 namespace {
 int g_delay = 500;
 std::function<void(QProgressDialog&, TProgressJobControl&)> g_shownHook;
+std::function<void(TProgressJobControl&)> g_pollHook;
 
 // The bar's scale: totals of bytes do not fit an int.
 constexpr int kBarSteps = 1000;
@@ -51,16 +52,24 @@ void TProgressJobControl::Check() const {
 
 void SetProgressJobDelay(int Milliseconds) { g_delay = Milliseconds < 0 ? 0 : Milliseconds; }
 int ProgressJobDelay() { return g_delay; }
+void SetProgressJobPollHook(std::function<void(TProgressJobControl&)> Hook) { g_pollHook = std::move(Hook); }
 void SetProgressJobShownHook(std::function<void(QProgressDialog&, TProgressJobControl&)> Hook) {
   g_shownHook = std::move(Hook);
 }
 
 bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                     const std::function<void(TProgressJobControl& Job)>& Work) {
+  return RunProgressJob(Parent, Title, Text, FileName, Work, nullptr);
+}
+
+bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                    const std::function<void(TProgressJobControl& Job)>& Work,
+                    const std::function<void(TProgressJobControl& Job)>& Finish) {
   if (!QCoreApplication::instance()) {
     // No event loop to serve (tools): the work runs here.
     TProgressJobControl job;
     Work(job);
+    if (Finish) Finish(job);
     return true;
   }
   TProgressJobControl job;
@@ -145,6 +154,30 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     loop.exec(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   }
   worker.join();
+  bool finishDone = false;
+  if (Finish && !error && !job.Cancelled()) {
+    // Here the dialog is served from the work's polls.
+    QElapsedTimer served;
+    served.start();
+    TProcessProgressEvent poll = [&](int32_t, bool& Abort) {
+      if (g_pollHook) g_pollHook(job);
+      if (served.elapsed() >= 30) {
+        if (job.OnPoll) job.OnPoll();
+        // Polls of what the events run (painting) must not raise inside Qt.
+        TAbortPause pause;
+        QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        served.restart();
+      }
+      Abort = Abort || job.Cancelled();
+    };
+    try {
+      TAbortScope scope(poll);
+      Finish(job);
+      finishDone = true;
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
   tick.stop();
   const bool cancelled = job.Cancelled();
   if (dialog) QApplication::restoreOverrideCursor();
@@ -153,7 +186,8 @@ bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, 
     if (cancelled) return false;
     std::rethrow_exception(error);
   }
-  return true;
+  // Work cancelled after its last look at the flag: the stage after it never ran.
+  return !Finish || finishDone;
 }
 
 namespace {
@@ -196,23 +230,26 @@ bool SaveStreamWithProgress(QWidget* Parent, const QString& Title, const QString
   });
 }
 
+void ReadFileInJob(TProgressJobControl& Job, const std::string& FileName, TQStreamer& Into) {
+  TQStreamer file = TQStreamer::CreateForRead(FileName);
+  const int64_t size = file.GetSize();
+  Job.SetTotal(size);
+  Into.SetSizeForOverwrite(size);
+  uint8_t* to = Into.GetMemory();
+  for (int64_t at = 0; at < size;) {
+    Job.Check();
+    const int64_t n = std::min(kFilePart, size - at);
+    if (file.Stream().Read(to + at, n) != n) RaiseStreamReadError();
+    at += n;
+    Job.SetDone(at);
+  }
+}
+
 bool ReadFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                           TQStreamer& Into) {
   Into.Clear();
-  const bool finished = RunProgressJob(Parent, Title, Text, FileName, [&](TProgressJobControl& Job) {
-    TQStreamer file = TQStreamer::CreateForRead(FileName);
-    const int64_t size = file.GetSize();
-    Job.SetTotal(size);
-    Into.SetSize(size);
-    uint8_t* to = Into.GetMemory();
-    for (int64_t at = 0; at < size;) {
-      Job.Check();
-      const int64_t n = std::min(kFilePart, size - at);
-      if (file.Stream().Read(to + at, n) != n) RaiseStreamReadError();
-      at += n;
-      Job.SetDone(at);
-    }
-  });
+  const bool finished = RunProgressJob(Parent, Title, Text, FileName,
+                                       [&](TProgressJobControl& Job) { ReadFileInJob(Job, FileName, Into); });
   if (!finished) Into.Clear();
   Into.Rewind();
   return finished;

@@ -35,6 +35,8 @@ class TProgressJobControl {
   void Cancel() { FCancelled.store(true); }
   // Raises "The process has been aborted" once cancelled.
   void Check() const;
+  // The main-thread stage calls this at its polls (to report how far it got).
+  std::function<void()> OnPoll;
 
  private:
   std::atomic<int64_t> FTotal{0};
@@ -51,6 +53,13 @@ class TProgressJobControl {
 // An exception of the work is raised again here.
 bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                     const std::function<void(TProgressJobControl& Job)>& Work);
+// The same, then Finish on the main thread under the same dialog (work that
+// builds windows): its PollAbort() calls keep the dialog painted and answering
+// (at most every 30 ms) and raise once Cancel was pressed. False when either
+// stage was cancelled; Finish does not run when Work was.
+bool RunProgressJob(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
+                    const std::function<void(TProgressJobControl& Job)>& Work,
+                    const std::function<void(TProgressJobControl& Job)>& Finish);
 
 // The safe save of Size bytes at Data as FileName, written in parts under a
 // progress job: false when cancelled (the old file stays, the temporary file
@@ -66,11 +75,15 @@ bool SaveStreamWithProgress(QWidget* Parent, const QString& Title, const QString
 // errors of opening and reading are raised.
 bool ReadFileWithProgress(QWidget* Parent, const QString& Title, const QString& Text, const std::string& FileName,
                           TQStreamer& Into);
+// The work of ReadFileWithProgress, for jobs that go on after the reading.
+void ReadFileInJob(TProgressJobControl& Job, const std::string& FileName, TQStreamer& Into);
 
 // Milliseconds before the dialog appears (500). 0 shows it before the work
 // starts (tests).
 void SetProgressJobDelay(int Milliseconds);
 int ProgressJobDelay();
+// Tests: called at every poll of a main-thread stage (nullptr removes it).
+void SetProgressJobPollHook(std::function<void(TProgressJobControl& Job)> Hook);
 // Tests: called on the main thread when the dialog has appeared (nullptr removes it).
 void SetProgressJobShownHook(std::function<void(QProgressDialog& Dialog, TProgressJobControl& Job)> Hook);
 

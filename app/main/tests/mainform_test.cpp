@@ -526,6 +526,83 @@ TEST_F(MainFormTest, LongFormSavesTheSameBytesAndCancelledSaveOrOpenChangeNothin
   EXPECT_TRUE(UI.Messages.empty());
 }
 
+// Opening a project builds its windows under the progress dialog: Cancel while
+// they are built leaves the project open before (a changed one, kept only in
+// memory) as it was, without a message; an open run through gives back the
+// saved project byte for byte.
+TEST_F(MainFormTest, OpenCancelledWhileBuildingWindowsKeepsTheProjectAndAFullOpenEqualsTheSaved) {
+  Start();
+  constexpr int32_t n = 600000;  // over 4 MB a block: read in several parts
+  auto fill = [&](double Phase) {
+    for (int w = 0; w < 2; ++w) {
+      auto* win = Curves(Main->NewDocWindow(0, {}));
+      TCurveDataGraph* c = win->Graph()->NewCurveZL(n, false, "curve " + std::to_string(w), false);
+      for (int32_t i = 0; i < n; ++i) c->AddPoint(1e-3 * (i + 1), std::sin(1e-3 * i + Phase), 0.0);
+      c->UpdateXRange();
+    }
+    Pump();
+  };
+  fill(0.0);
+  const std::string project = (Dir / "saved.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  const std::string saved = fileBytes(project.c_str());
+
+  // Another project, changed and never saved.
+  Main->Filer().NewProject();
+  fill(1.0);
+  Main->Filer().SetModified();
+  TQStreamer before = TQStreamer::CreateInMemory();
+  Main->Filer().SaveProject(before);
+  const std::string beforeBytes(reinterpret_cast<const char*>(before.GetMemory()), size_t(before.GetSize()));
+  const std::string beforeName = Main->Filer().FileName;
+
+  struct TRestore {
+    int Delay;
+    ~TRestore() {
+      SetProgressJobDelay(Delay);
+      SetProgressJobShownHook(nullptr);
+      SetProgressJobPollHook(nullptr);
+    }
+  } restore{ProgressJobDelay()};
+  SetProgressJobDelay(0);
+  for (int cancelAt : {1, 4, 9}) {
+    SCOPED_TRACE(cancelAt);
+    int polls = 0, shown = 0;
+    std::vector<std::string> stages;
+    SetProgressJobShownHook([&](QProgressDialog&, TProgressJobControl&) { ++shown; });
+    SetProgressJobPollHook([&](TProgressJobControl& J) {
+      stages.push_back(J.Stage());
+      if (++polls == cancelAt) J.Cancel();
+    });
+    EXPECT_FALSE(Main->Filer().OpenProject(project));
+    EXPECT_EQ(polls, cancelAt);
+    EXPECT_EQ(shown, 1);
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.back(), "Building the windows");
+    Pump();
+    EXPECT_TRUE(UI.Messages.empty());
+    EXPECT_TRUE(Main->Filer().IsModified());
+    EXPECT_EQ(Main->Filer().FileName, beforeName);
+    ASSERT_EQ(Main->DocWindows().size(), 2u);
+    TQStreamer after = TQStreamer::CreateInMemory();
+    Main->Filer().SaveProject(after);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(after.GetMemory()), size_t(after.GetSize())) == beforeBytes);
+  }
+  SetProgressJobPollHook(nullptr);
+
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  EXPECT_FALSE(Main->Filer().IsModified());
+  EXPECT_EQ(Main->Filer().FileName, project);
+  ASSERT_EQ(Main->DocWindows().size(), 2u);
+  TQStreamer again = TQStreamer::CreateInMemory();
+  Main->Filer().SaveProject(again);
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(again.GetMemory()), size_t(again.GetSize())) == saved);
+  const QImage shot = Main->grab().toImage();
+  if (const char* out = std::getenv("KELO_OPEN_PNG")) shot.save(out);
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
 // A directivity file asking for a polar graph opens a polar curves window, and
 // the window comes back as one after saving and opening the project.
 TEST_F(MainFormTest, PolarDataOpensPolarCurvesWindow) {

@@ -52,6 +52,7 @@ class ProgressJobTest : public ::testing::Test {
   void TearDown() override {
     SetProgressJobDelay(OldDelay);
     SetProgressJobShownHook(nullptr);
+    SetProgressJobPollHook(nullptr);
     SetSaveBeforeReplaceHook(nullptr);
     fs::remove_all(Dir);
   }
@@ -153,6 +154,49 @@ TEST_F(ProgressJobTest, ShortWorkShowsNoDialogAndTheWindowsKeepPainting) {
   EXPECT_EQ(Shown, 1);
 }
 
+// A stage on the main thread after the work (building windows): one dialog for
+// both, the stage's polls serve it, and Cancel stops either stage.
+TEST_F(ProgressJobTest, MainThreadStageKeepsTheDialogAndAnswersCancel) {
+  struct TCase {
+    const char* Name;
+    int CancelAtPoll;  // of the main-thread stage; 0: never; -1: in the work
+    bool Finished;
+    int Polls;  // the stage's polls that ran
+  };
+  const std::vector<TCase> cases = {
+      {"runs through", 0, true, 50},
+      {"cancelled while building", 5, false, 5},
+      {"cancelled in the work", -1, false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Shown = 0;
+    ShowAtOnce(nullptr);
+    int polls = 0;
+    SetProgressJobPollHook([&](TProgressJobControl& J) {
+      if (++polls == c.CancelAtPoll) J.Cancel();
+    });
+    std::thread::id workThread, stageThread;
+    const bool finished = RunProgressJob(
+        nullptr, "Opening project", "Reading the project file", "big.kelo",
+        [&](TProgressJobControl& J) {
+          workThread = std::this_thread::get_id();
+          if (c.CancelAtPoll < 0) J.Cancel();
+        },
+        [&](TProgressJobControl&) {
+          stageThread = std::this_thread::get_id();
+          for (int i = 0; i < 50; ++i) PollAbort();
+        });
+    SetProgressJobPollHook(nullptr);
+    EXPECT_EQ(finished, c.Finished);
+    EXPECT_EQ(polls, c.Polls);
+    EXPECT_EQ(Shown, 1);
+    EXPECT_NE(workThread, std::this_thread::get_id());
+    EXPECT_EQ(stageThread, c.CancelAtPoll < 0 ? std::thread::id() : std::this_thread::get_id());
+  }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(ProgressJobTest, SaveWritesTheBytesAndACancelledSaveLeavesTheOldFile) {
   const fs::path target = Dir / "p.kelo";
   // Several parts, the last a short one.
@@ -192,7 +236,8 @@ TEST_F(ProgressJobTest, SaveWritesTheBytesAndACancelledSaveLeavesTheOldFile) {
 
 TEST_F(ProgressJobTest, ReadTakesTheWholeFileOrNothing) {
   const fs::path name = Dir / "p.kelo";
-  const std::string bytes = patternBytes((size_t{8} << 20) + 777);
+  // Past 16 MB: the buffer is taken in huge pages.
+  const std::string bytes = patternBytes((size_t{17} << 20) + 777);
   std::ofstream(name, std::ios::binary) << bytes;
   TQStreamer s = TQStreamer::CreateInMemory();
   s.WriteString("left over");
