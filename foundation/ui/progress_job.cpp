@@ -51,6 +51,15 @@ void TProgressJobControl::Check() const {
 }
 
 void SetProgressJobDelay(int Milliseconds) { g_delay = Milliseconds < 0 ? 0 : Milliseconds; }
+
+TProgressJobTestScope::TProgressJobTestScope() : FDelay(ProgressJobDelay()) {}
+
+TProgressJobTestScope::~TProgressJobTestScope() {
+  SetProgressJobDelay(FDelay);
+  SetProgressJobPollHook(nullptr);
+  SetProgressJobShownHook(nullptr);
+  SetSaveBeforeReplaceHook(nullptr);
+}
 int ProgressJobDelay() { return g_delay; }
 void SetProgressJobPollHook(std::function<void(TProgressJobControl&)> Hook) { g_pollHook = std::move(Hook); }
 void SetProgressJobShownHook(std::function<void(QProgressDialog&, TProgressJobControl&)> Hook) {

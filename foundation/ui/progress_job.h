@@ -87,4 +87,17 @@ void SetProgressJobPollHook(std::function<void(TProgressJobControl& Job)> Hook);
 // Tests: called on the main thread when the dialog has appeared (nullptr removes it).
 void SetProgressJobShownHook(std::function<void(QProgressDialog& Dialog, TProgressJobControl& Job)> Hook);
 
+// Tests: when it ends, the dialog's delay is as when it began and no test hook is left (the
+// two above and the safe save's hook before replacing), whatever the test set meanwhile.
+class TProgressJobTestScope {
+ public:
+  TProgressJobTestScope();
+  ~TProgressJobTestScope();
+  TProgressJobTestScope(const TProgressJobTestScope&) = delete;
+  TProgressJobTestScope& operator=(const TProgressJobTestScope&) = delete;
+
+ private:
+  int FDelay;
+};
+
 }  // namespace kelo

@@ -378,15 +378,7 @@ TEST_F(MainFormTest, LongCurvesSaveTheSameBytesAndCancelledSaveOrOpenChangeNothi
   const std::string expected(reinterpret_cast<const char*>(memory.GetMemory()), size_t(memory.GetSize()));
   ASSERT_GT(expected.size(), size_t{9} << 20);
 
-  const int oldDelay = ProgressJobDelay();
-  struct TRestore {
-    int Delay;
-    ~TRestore() {
-      SetProgressJobDelay(Delay);
-      SetProgressJobShownHook(nullptr);
-      SetSaveBeforeReplaceHook(nullptr);
-    }
-  } restore{oldDelay};
+  const TProgressJobTestScope progressScope;
   std::vector<std::string> shown;
   SetProgressJobDelay(0);
   SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl&) { shown.push_back(D.labelText().toStdString()); });
@@ -448,14 +440,7 @@ TEST_F(MainFormTest, LongFormSavesTheSameBytesAndCancelledSaveOrOpenChangeNothin
   c->UpdateXRange();
   Pump();
 
-  struct TRestore {
-    int Delay = ProgressJobDelay();
-    ~TRestore() {
-      SetProgressJobDelay(Delay);
-      SetProgressJobShownHook(nullptr);
-      SetSaveBeforeReplaceHook(nullptr);
-    }
-  } restore;
+  const TProgressJobTestScope progressScope;
   std::vector<std::string> shown;
   SetProgressJobDelay(0);
   SetProgressJobShownHook([&](QProgressDialog& D, TProgressJobControl&) {
@@ -556,14 +541,7 @@ TEST_F(MainFormTest, OpenCancelledWhileBuildingWindowsKeepsTheProjectAndAFullOpe
   const std::string beforeBytes(reinterpret_cast<const char*>(before.GetMemory()), size_t(before.GetSize()));
   const std::string beforeName = Main->Filer().FileName;
 
-  struct TRestore {
-    int Delay;
-    ~TRestore() {
-      SetProgressJobDelay(Delay);
-      SetProgressJobShownHook(nullptr);
-      SetProgressJobPollHook(nullptr);
-    }
-  } restore{ProgressJobDelay()};
+  const TProgressJobTestScope progressScope;
   SetProgressJobDelay(0);
   for (int cancelAt : {1, 4, 9}) {
     SCOPED_TRACE(cancelAt);

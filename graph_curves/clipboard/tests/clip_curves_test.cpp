@@ -473,14 +473,7 @@ TEST_F(CurvesClipboard, LongCurvesUnderProgressAndCancelChangesNothing) {
   const std::vector<uint8_t> expected = writer.StreamBytes();
   ASSERT_GT(expected.size(), size_t{16} << 20);  // several parts
 
-  const int oldDelay = ProgressJobDelay();
-  struct TRestore {
-    int Delay;
-    ~TRestore() {
-      SetProgressJobDelay(Delay);
-      SetProgressJobShownHook(nullptr);
-    }
-  } restore{oldDelay};
+  const TProgressJobTestScope progressScope;
   std::vector<std::string> shown;
   bool cancel = false;
   SetProgressJobDelay(0);
