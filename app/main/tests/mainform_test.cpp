@@ -566,7 +566,9 @@ TEST_F(MainFormTest, OpenCancelledWhileBuildingWindowsKeepsTheProjectAndAFullOpe
     Main->Filer().SaveProject(after);
     EXPECT_TRUE(std::string(reinterpret_cast<const char*>(after.GetMemory()), size_t(after.GetSize())) == beforeBytes);
   }
+  // The hooks hold the loop's counters.
   SetProgressJobPollHook(nullptr);
+  SetProgressJobShownHook(nullptr);
 
   ASSERT_TRUE(Main->Filer().OpenProject(project));
   Pump();
