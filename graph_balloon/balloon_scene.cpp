@@ -233,21 +233,50 @@ void DrawBallonPoints(QOpenGLFunctions_1_1& GL, const TBallonContours& C, bool L
 void DrawBallonBands(QOpenGLFunctions_1_1& GL, const TBallonContours& C, const TBallonViewSettings& S) {
   const int32_t mode = S.ContourMode;
   if (mode == 3 || !C.HasTriangles()) return;
-  if (mode == 0 || mode == 2) {
+  // Many thousand pieces: drawn from arrays, not vertex by vertex.
+  const TBallonBandTexture& tex = C.BandTexture();
+  if ((mode == 0 || mode == 2) && tex.Usable) {
+    // Each triangle once, coloured by a table of the bands over its corners' values:
+    // the picture of the pieces at a quarter of their vertices.
+    GLuint name = 0;
+    GL.glGenTextures(1, &name);
+    GL.glBindTexture(GL_TEXTURE_1D, name);
+    GL.glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GL.glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GL.glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    GL.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GL.glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, tex.Size, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.Table.data());
+    GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    GL.glEnable(GL_TEXTURE_1D);
     GL.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     GL.glEnable(GL_POLYGON_OFFSET_FILL);
-    GL.glBegin(GL_TRIANGLES);
-    for (const TBallonContourTriangle& t : C.Triangles) {
-      if (!C.CornersValid(t)) continue;
-      for (const TBallonContourObject& o : t.Objects) {
-        GL.glColor4d(o.ColorRGB[0], o.ColorRGB[1], o.ColorRGB[2], 1.0);
-        Vertex(GL, o.V0);
-        Vertex(GL, o.V1);
-        Vertex(GL, o.V2);
-      }
-    }
-    GL.glEnd();
+    GL.glDisable(GL_BLEND);
+    GL.glEnableClientState(GL_VERTEX_ARRAY);
+    GL.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    GL.glVertexPointer(3, GL_FLOAT, 0, tex.Vertices.data());
+    GL.glTexCoordPointer(1, GL_FLOAT, 0, tex.TexelPositions.data());
+    GL.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tex.Vertices.size() / 3));
+    GL.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    GL.glDisableClientState(GL_VERTEX_ARRAY);
     GL.glDisable(GL_POLYGON_OFFSET_FILL);
+    GL.glEnable(GL_BLEND);
+    GL.glDisable(GL_TEXTURE_1D);
+    GL.glBindTexture(GL_TEXTURE_1D, 0);
+    GL.glDeleteTextures(1, &name);
+  } else if (mode == 0 || mode == 2) {
+    const TBallonDrawArrays& a = C.BandArrays();
+    GL.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GL.glEnable(GL_POLYGON_OFFSET_FILL);
+    GL.glDisable(GL_BLEND);  // opaque pieces: blending would only cost time
+    GL.glEnableClientState(GL_VERTEX_ARRAY);
+    GL.glEnableClientState(GL_COLOR_ARRAY);
+    GL.glVertexPointer(3, GL_FLOAT, 0, a.Vertices.data());
+    GL.glColorPointer(4, GL_UNSIGNED_BYTE, 0, a.Colours.data());
+    GL.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(a.Vertices.size() / 3));
+    GL.glDisableClientState(GL_COLOR_ARRAY);
+    GL.glDisableClientState(GL_VERTEX_ARRAY);
+    GL.glDisable(GL_POLYGON_OFFSET_FILL);
+    GL.glEnable(GL_BLEND);
   }
   if (mode == 1 && S.SurfacePaintType == 0) {
     // Outlines only: the surface in the layout's surface colour.
@@ -261,23 +290,14 @@ void DrawBallonBands(QOpenGLFunctions_1_1& GL, const TBallonContours& C, const T
     GL.glDisable(GL_POLYGON_OFFSET_FILL);
   }
   if (mode == 1 || mode == 2) {
+    const std::vector<float>& segments = C.LevelSegments();
     GL.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     GL.glLineWidth(static_cast<GLfloat>(std::max(1, S.LineStyle.Width)));
     Colour(GL, S.LineStyle.Colour);
-    GL.glBegin(GL_LINES);
-    for (const TBallonContourTriangle& t : C.Triangles) {
-      if (!C.CornersValid(t)) continue;
-      for (const TBallonContourObject& o : t.Objects) {
-        if (o.IsoEdge == 0) {
-          Vertex(GL, o.V0);
-          Vertex(GL, o.V1);
-        } else if (o.IsoEdge == 1) {
-          Vertex(GL, o.V1);
-          Vertex(GL, o.V2);
-        }
-      }
-    }
-    GL.glEnd();
+    GL.glEnableClientState(GL_VERTEX_ARRAY);
+    GL.glVertexPointer(3, GL_FLOAT, 0, segments.data());
+    GL.glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(segments.size() / 3));
+    GL.glDisableClientState(GL_VERTEX_ARRAY);
     GL.glLineWidth(1.0f);
   }
 }

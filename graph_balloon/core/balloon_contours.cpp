@@ -36,12 +36,14 @@ TBallonContours::TBallonContours() {
 }
 
 void TBallonContours::Clear() {
+  ++Version;
   LevelsError = false;
   Triangles.clear();
   Points.clear();
 }
 
 void TBallonContours::BuildFromData(const TBallonData& Data) {
+  ++Version;
   Triangles.clear();
   Points.clear();
   const int32_t n = Data.GetTriangleCount();
@@ -64,6 +66,7 @@ void TBallonContours::BuildFromData(const TBallonData& Data) {
 }
 
 void TBallonContours::SetValues(int32_t DisplayType, const TBallonData& Data) {
+  ++Version;
   const int32_t n = Data.GetPointCount();
   for (TBallonContourPoint& p : Points) {
     if (p.Index < 0 || p.Index >= n) continue;
@@ -93,9 +96,11 @@ void TBallonContours::ComputeLevels(const TAxisRangeRec& Range, TBallonLevelsRec
   Levels.BelowColor = clWhite;
 }
 
-void TBallonContours::BuildBands(const TBallonLevelsRec& Levels) {
+void TBallonContours::BuildBands(const TBallonLevelsRec& ALevels) {
+  ++Version;
+  Levels = ALevels;
   for (TBallonContourTriangle& t : Triangles) {
-    SplitIntoBands(t, Levels);
+    SplitIntoBands(t, ALevels);
     RemoveSharedIsoEdges(t);
   }
 }
@@ -240,6 +245,90 @@ void TBallonContours::RemoveSharedIsoEdges(TBallonContourTriangle& T) {
       }
     }
   }
+}
+
+const TBallonDrawArrays& TBallonContours::BandArrays() const {
+  if (BandsVersion_ == Version) return Bands_;
+  Bands_.Vertices.clear();
+  Bands_.Colours.clear();
+  auto put = [&](const T3Vector& V, TColor C) {
+    Bands_.Vertices.insert(Bands_.Vertices.end(),
+                           {static_cast<float>(V.X), static_cast<float>(V.Y), static_cast<float>(V.Z)});
+    Bands_.Colours.insert(Bands_.Colours.end(), {static_cast<uint8_t>(C & 0xFF), static_cast<uint8_t>((C >> 8) & 0xFF),
+                                                 static_cast<uint8_t>((C >> 16) & 0xFF), 255});
+  };
+  for (const TBallonContourTriangle& t : Triangles) {
+    if (!CornersValid(t)) continue;
+    for (const TBallonContourObject& o : t.Objects) {
+      put(o.V0, o.Color);
+      put(o.V1, o.Color);
+      put(o.V2, o.Color);
+    }
+  }
+  BandsVersion_ = Version;
+  return Bands_;
+}
+
+const TBallonBandTexture& TBallonContours::BandTexture() const {
+  if (TextureVersion_ == Version) return Texture_;
+  TBallonBandTexture& t = Texture_;
+  t = TBallonBandTexture{};
+  TextureVersion_ = Version;
+  const int32_t n = std::min<int32_t>({Levels.Count, static_cast<int32_t>(Levels.Levels.size()),
+                                       static_cast<int32_t>(Levels.Colors.size())});
+  if (n < 1) return t;
+  const double L0 = Levels.Levels[0];
+  const double step = n > 1 ? (Levels.Levels[static_cast<size_t>(n - 1)] - L0) / (n - 1) : 1.0;
+  if (!(step > 0) || !std::isfinite(step)) return t;
+  for (int32_t k = 1; k < n; ++k)
+    if (std::fabs(Levels.Levels[static_cast<size_t>(k)] - (L0 + k * step)) > 1e-9 * std::max(1.0, std::fabs(step) * n))
+      return t;
+  t.Size = 1;
+  while (t.Size < n + 1) t.Size *= 2;
+  t.Table.resize(static_cast<size_t>(4 * t.Size));
+  auto texel = [&](int32_t i, TColor C) {
+    t.Table[static_cast<size_t>(4 * i)] = static_cast<uint8_t>(C & 0xFF);
+    t.Table[static_cast<size_t>(4 * i + 1)] = static_cast<uint8_t>((C >> 8) & 0xFF);
+    t.Table[static_cast<size_t>(4 * i + 2)] = static_cast<uint8_t>((C >> 16) & 0xFF);
+    t.Table[static_cast<size_t>(4 * i + 3)] = 255;
+  };
+  texel(0, Levels.BelowColor);
+  for (int32_t i = 1; i < t.Size; ++i) texel(i, Levels.Colors[static_cast<size_t>(std::min(i, n) - 1)]);
+  for (const TBallonContourTriangle& tri : Triangles) {
+    if (!CornersValid(tri)) continue;
+    for (int32_t c : tri.Corners) {
+      const TBallonContourPoint& p = Points[static_cast<size_t>(c)];
+      t.Vertices.insert(t.Vertices.end(), {static_cast<float>(p.Position.X), static_cast<float>(p.Position.Y),
+                                           static_cast<float>(p.Position.Z)});
+      // Kept within a few texels beyond the table: the edge texels take the rest.
+      const double u = std::clamp((p.Value - L0) / step + 1.0, -1.0, static_cast<double>(t.Size) + 1.0);
+      t.TexelPositions.push_back(static_cast<float>(u / t.Size));
+    }
+  }
+  t.Usable = true;
+  return t;
+}
+
+const std::vector<float>& TBallonContours::LevelSegments() const {
+  if (SegmentsVersion_ == Version) return Segments_;
+  Segments_.clear();
+  auto put = [&](const T3Vector& V) {
+    Segments_.insert(Segments_.end(), {static_cast<float>(V.X), static_cast<float>(V.Y), static_cast<float>(V.Z)});
+  };
+  for (const TBallonContourTriangle& t : Triangles) {
+    if (!CornersValid(t)) continue;
+    for (const TBallonContourObject& o : t.Objects) {
+      if (o.IsoEdge == 0) {
+        put(o.V0);
+        put(o.V1);
+      } else if (o.IsoEdge == 1) {
+        put(o.V1);
+        put(o.V2);
+      }
+    }
+  }
+  SegmentsVersion_ = Version;
+  return Segments_;
 }
 
 void TBallonContours::ExportTriangles(TObjList<TTriObj>& List, double Radius) const {

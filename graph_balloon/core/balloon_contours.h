@@ -60,6 +60,25 @@ struct TBallonLevelsRec {
 // The colour's components as doubles in 0..1.
 void ColorToRGB(TColor Color, double (&RGB)[3]);
 
+// The pieces of all triangles as flat arrays for drawing: three floats per
+// vertex, and one RGBA colour per vertex.
+struct TBallonDrawArrays {
+  std::vector<float> Vertices;
+  std::vector<uint8_t> Colours;
+};
+
+// The triangles with valid corners as flat arrays (three floats per vertex) and
+// each corner's position in a colour table of the bands: (value - L0) / step + 1
+// texels, where texel 0 is below the lowest level and texel k + 1 the band from
+// level k upward. Only for levels of one step (the value axes' levels are).
+struct TBallonBandTexture {
+  bool Usable = false;
+  std::vector<float> Vertices;
+  std::vector<float> TexelPositions;
+  std::vector<uint8_t> Table;  // RGBA, Size texels
+  int32_t Size = 0;            // a power of two, at least Count + 1
+};
+
 class TBallonContours {
  public:
   std::vector<TBallonContourTriangle> Triangles;
@@ -92,6 +111,26 @@ class TBallonContours {
   static void RemoveSharedIsoEdges(TBallonContourTriangle& Triangle);
   // Whether all three corners of a triangle carry values.
   bool CornersValid(const TBallonContourTriangle& Triangle) const;
+
+  // The band pieces of the triangles whose corners carry values, and their level
+  // segments (two vertices each), kept until the bands change.
+  const TBallonDrawArrays& BandArrays() const;
+  // The bands as a colour table over the corners' values (Usable false for levels
+  // of unequal steps); the same picture as the pieces with far fewer vertices.
+  const TBallonBandTexture& BandTexture() const;
+  // The levels of the last BuildBands.
+  TBallonLevelsRec Levels;
+  const std::vector<float>& LevelSegments() const;
+  // Counts the changes of triangles, values and bands (for what is kept for drawing).
+  uint64_t Version = 0;
+
+ private:
+  mutable TBallonDrawArrays Bands_;
+  mutable std::vector<float> Segments_;
+  mutable TBallonBandTexture Texture_;
+  mutable uint64_t TextureVersion_ = ~uint64_t(0);
+  mutable uint64_t BandsVersion_ = ~uint64_t(0);
+  mutable uint64_t SegmentsVersion_ = ~uint64_t(0);
 };
 
 }  // namespace kelo
