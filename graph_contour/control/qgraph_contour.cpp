@@ -227,6 +227,33 @@ bool TQGraph_Contour::CanBePeriodic() const { return Data_->CanBePeriodic(); }
 
 bool TQGraph_Contour::IsYAngular() const { return GetAxisUnitType(ai_Y, 0) == ut_Degree; }
 
+void TQGraph_Contour::ApplyYParameter(int32_t YParam, int32_t System) {
+  const bool date = IsCurveParamDate(YParam);
+  const int32_t unit = date ? ut_SCI : GetCurveParamUnitType(YParam, System);
+  Data_->SetYUnit(unit);
+  if (!date) SetAxisLegendTextAndUnit(ai_Y, GetCurveParamName(YParam, System, false), unit);
+  Data_->CheckCurves();
+  DataChanged();
+  if (!date && IsCurveParamAngle(YParam, System)) {
+    if (YAxis_->ScaleType == st_Date) YAxis_->ScaleType = st_Linear;
+    SetYPeriodic(true);
+    if (Data_->Periodic) {
+      SetYRange(TRange{-180.0, 180.0});
+      Refresh(0);
+    } else {
+      Refresh(2);
+    }
+  } else {
+    Data_->SetPeriodic(false);
+    if (date)
+      YAxis_->ScaleType = st_Date;
+    else if (YAxis_->ScaleType == st_Date)
+      YAxis_->ScaleType = st_Linear;
+    Refresh(2);
+  }
+  SetModified();
+}
+
 void TQGraph_Contour::SetYAngleRange(int32_t Kind) {
   TRange r{};
   InitAngleAxisRange(Kind, r);

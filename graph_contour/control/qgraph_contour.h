@@ -36,6 +36,8 @@
 #include "graph/axes/value_axis_model.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph_contour/legend/level_legend.h"
+#include "graph_curves/dialogs/curve_params_dialog.h"
+#include "graph_curves/dialogs/scaling_dialog.h"
 #include "graph_contour/render/contour_bitmap.h"
 #include "transfer/graphs/contour_targets.h"
 
@@ -68,7 +70,9 @@ TContourGraphDialogs& ContourGraphDialogs();
 class TQGraph_Contour : public TQGraph_Marker,
                         public ICurveOwnerGraph,
                         public IContourImageOwner,
-                        public IContourImportGraph {
+                        public IContourImportGraph,
+                        public IContourScalingHost,
+                        public IContourParamHost {
  public:
   explicit TQGraph_Contour(QWidget* Parent = nullptr);
   ~TQGraph_Contour() override;
@@ -125,7 +129,6 @@ class TQGraph_Contour : public TQGraph_Marker,
   void SetYPeriodic(bool Flag);
   bool GetYPeriodic();
   bool CanBePeriodic() const;
-  bool IsYAngular() const;  // the y unit is an angle
   // Kind 1 and 2: -90..90, else -180..180.
   void SetYAngleRange(int32_t Kind);
   // 1 within -90..90, 2 wholly beyond one of them (span at most 180), else 0.
@@ -241,6 +244,13 @@ class TQGraph_Contour : public TQGraph_Marker,
   void ForgetCurve(TCurveDataGraph* Curve) override { (void)Curve; }
   bool IsProcessWindowBusy() const override;
   const IGraphProcessWindow* ProcessWindow() const override;
+
+  // ---------------------------------------------------------------- the curve dialogs' hosts
+  TCurveDataListGraph& ScalingList() override { return *Data_; }
+  double ShownYMax() override { return GetYRange().Max; }
+  bool IsYAngular() const override;
+  void ShowContourRange(int32_t Page) override { ShowRangeDialog(Page); }
+  void ApplyYParameter(int32_t YParam, int32_t System) override;
 
   // ---------------------------------------------------------------- IContourImageOwner
   TContourOutlineStyle GetContourOutlineStyle(int32_t Index) const override;
