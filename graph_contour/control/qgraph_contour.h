@@ -180,7 +180,7 @@ class TQGraph_Contour : public TQGraph_Marker,
   void ShowLegendsDialog(int32_t Page) override;
   void ShowPropertiesDialog(int32_t X, int32_t Y) override;
   void ShowParamDialog() override;
-  void ShowScalingDialog();
+  void ShowScalingDialog() override;
 
   // ---------------------------------------------------------------- records for dialogs and tools
   void GetYRangeRec(TAxisRangeRec& Rec) override;

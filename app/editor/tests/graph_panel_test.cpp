@@ -17,6 +17,9 @@
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
+#include "transfer/graphs/contour_targets.h"
+#include "transfer/graphs/tests/import_fixtures.h"
+#include "transfer/ui/export_dialog.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -247,6 +250,40 @@ TEST(GraphPanel, ContourPanelShowsAndKeepsItsContour) {
   ASSERT_EQ(a.GetSize(), b.GetSize());
   EXPECT_EQ(0, std::memcmp(a.GetMemory(), b.GetMemory(), size_t(a.GetSize())));
   EXPECT_EQ(q.GetContourGraph()->GetZRange(), (TRange{0.0, 5.0}));
+}
+
+// A contour file imported into the contour graph of a document panel shows as an
+// image with a level legend, and exports what was imported.
+TEST(GraphPanel, ImportedContourShowsAndExports) {
+  StartGraphs();
+  TPanel_Contour p;
+  p.resize(420, 300);
+  TQGraph_Contour& g = *p.GetContourGraph();
+  kelo::testing::Imported im = kelo::testing::Import("Param_Coord_x1=30 20 10\nGraph_zAxis_Legend=SPL\n" +
+                                                     kelo::testing::ColumnsText(8, 3));
+  TWekContour t(true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0]);
+  t.ArrangeSides();
+  t.Fill();
+  t.Finish();
+  t.Refresh();
+  ASSERT_EQ(g.GetData().GetCount(), 3);
+  g.Refresh(1 | 2 | 16);
+  EXPECT_TRUE(g.Buffer(g.ActiveBuffer()).HasImage());
+  EXPECT_TRUE(g.GetLevelLegend().HasItems());
+  // Not one colour all over: the rows differ.
+  const QImage& image = g.Buffer(g.ActiveBuffer()).Image();
+  EXPECT_NE(image.pixel(2, 2), image.pixel(2, image.height() - 3));
+
+  std::unique_ptr<TExportTarget> target = ContourExportTarget(g);
+  TExport_Main& e = target->Engine();
+  e.Settings.Format = ef_Text;
+  target->SetupEngine();
+  e.BuildPreview();
+  const std::string text = e.List.GetText();
+  EXPECT_NE(text.find("Data_Legend="), std::string::npos) << text;
+  kelo::testing::Imported back = kelo::testing::Import(text);
+  ASSERT_EQ(back.sets.size(), 1u) << text;
 }
 
 TEST(GraphPanel, CreatedForDocuments) {
