@@ -34,7 +34,8 @@ TEST_F(DetectTest, SignatureTable) {
       {"a.tim", TBytes(900).Text(0, "\xCD\xAB\xFF\xFF").B, tf_MlssaTim},
       {"a.frq", TBytes(900).Text(0, "\xDE\xBC\xFF\xFF").B, tf_MlssaFrq},
       {"a.bsd", TBytes(3).At<uint8_t>(0, 11).B, tf_SysId},
-      {"a.bsd2", TBytes(30).At<uint8_t>(0, 11).B, tf_Unsupported},  // ".bsd2" agrees in four characters only
+      {"a.bsd2", TBytes(30).At<uint8_t>(0, 11).B, tf_SysId},  // four characters of the extension count
+      {"a.bs", TBytes(30).At<uint8_t>(0, 11).B, tf_Unsupported},
       {"x.MLS", Clio("6.10"), tf_Clio6Mls},                          // case does not matter
       {"x.mls", Clio("4.02"), tf_Clio4Mls},
       {"x.mls", Clio("7.1"), tf_Clio6Mls},

@@ -1,6 +1,8 @@
 #pragma once
 // MLSSA impulse and frequency responses and SysID FFT files.
+#include <algorithm>
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ inline void AddTrailer(TBytes& B, const TMlssaTrailer& T) {
 struct TMlssaTim {
   float IntervalMs = 0.02f;
   std::vector<float> Samples;
-  int32_t StoredCount = -1;  // the count written into the head; -1: the samples' count
+  std::optional<int32_t> StoredCount;  // the count written into the head, else the samples' count
   std::string Title = "Woofer on axis";
   std::string Comment = "1 m, 2.83 V";
   TMlssaTrailer Trailer;
@@ -41,7 +43,7 @@ struct TMlssaTim {
 inline std::vector<uint8_t> Make(const TMlssaTim& M) {
   TBytes b;
   b.Text(0, "\xCD\xAB\xFF\xFF").At<int16_t>(4, 1).At(6, M.IntervalMs);
-  b.At<int32_t>(10, M.StoredCount >= 0 ? M.StoredCount : static_cast<int32_t>(M.Samples.size()));
+  b.At<int32_t>(10, M.StoredCount.value_or(static_cast<int32_t>(M.Samples.size())));
   for (float s : M.Samples) b.Add(s);
   const size_t text = b.Size();
   b.Resize(text + 140).Text(text, M.Title.substr(0, 80)).Text(text + 80, M.Comment.substr(0, 60));
@@ -51,14 +53,14 @@ inline std::vector<uint8_t> Make(const TMlssaTim& M) {
 
 struct TMlssaFrq {
   std::vector<std::complex<float>> Points;
-  int32_t StoredCount = -1;
+  std::optional<int32_t> StoredCount;
   std::string Comment = "Tweeter";
   TMlssaTrailer Trailer;
 };
 
 inline std::vector<uint8_t> Make(const TMlssaFrq& M) {
   TBytes b;
-  b.Text(0, "\xDE\xBC\xFF\xFF").At<int32_t>(8, M.StoredCount >= 0 ? M.StoredCount : static_cast<int32_t>(M.Points.size()));
+  b.Text(0, "\xDE\xBC\xFF\xFF").At<int32_t>(8, M.StoredCount.value_or(static_cast<int32_t>(M.Points.size())));
   for (auto p : M.Points) b.Add(p.real()).Add(p.imag());
   const size_t text = b.Size();
   b.Resize(text + 60).Text(text, M.Comment.substr(0, 60));
@@ -68,7 +70,7 @@ inline std::vector<uint8_t> Make(const TMlssaFrq& M) {
 
 struct TSysId {
   int16_t Mode = 11;
-  int32_t FftLength = 16;
+  int32_t FftLength = 256;  // a multiple of 256: bytes 1 and 2 of the file are zero
   float AcqVoltage = 1.5f;
   int32_t PeriodUs = 20;  // 50 kHz
   std::vector<std::complex<float>> Points;  // written as given
@@ -81,8 +83,9 @@ inline std::vector<uint8_t> Make(const TSysId& S) {
   b.At(0, S.Mode).At(2, S.FftLength).At(6, S.AcqVoltage).At(14, S.PeriodUs).Resize(22);
   for (auto p : S.Points) b.Add(p.real()).Add(p.imag());
   // The points take N*4 + 8 bytes (one channel) or N*8 + 16 bytes (two).
-  const size_t room = S.Mode <= 12 ? S.FftLength * 4 + 8 : S.FftLength * 8 + 16;
-  b.Resize(22 + room);
+  // A damaged length claims more (or less) than is written.
+  const int64_t room = S.Mode <= 12 ? int64_t{S.FftLength} * 4 + 8 : int64_t{S.FftLength} * 8 + 16;
+  b.Resize(22 + static_cast<size_t>(std::clamp<int64_t>(room, 0, static_cast<int64_t>(S.Points.size()) * 8)));
   const size_t text = b.Size();
   b.Resize(text + 75).Text(text, S.Comment.substr(0, 75)).At<int32_t>(text + 75, 0).At(text + 79, S.Stimulus);
   return b.B;
@@ -114,7 +117,7 @@ inline void MlssaSeeds(std::vector<TSeed>& Out) {
   for (int16_t mode : {11, 13, 14, 15}) {
     TSysId s;
     s.Mode = mode;
-    s.Points = Ramp(mode <= 12 ? 9 : 18);
+    s.Points = Ramp(mode <= 12 ? 129 : 258);
     s.Comment = "dbref 0.05";
     Out.push_back({"sysid_" + std::to_string(mode), ".bsd", Make(s)});
   }

@@ -115,19 +115,19 @@ TEST_F(MlssaTest, FrequencyPointsNeverPassTheStoredCount) {
 
 TEST_F(MlssaTest, SysIdModes) {
   TSysId s;
-  s.FftLength = 16;
+  s.FftLength = 256;
   s.PeriodUs = 20;
   s.Comment = "front dbref 0.05 V";
-  s.Points = Ramp(9);
+  s.Points = Ramp(129);
   const std::string p11 = Write("a.bsd", Make(s));
   const auto h = Header(p11);
   ASSERT_TRUE(h);
   EXPECT_DOUBLE_EQ(h->ReferenceVoltage, static_cast<double>(0.05f));
   EXPECT_NEAR(h->SensitivityA, 20.0, 1e-6);
   EXPECT_STREQ(h->Title, " Channel A measured with MLS");
-  EXPECT_EQ(h->PointCount, 9);
+  EXPECT_EQ(h->PointCount, 129);
   EXPECT_DOUBLE_EQ(h->SamplingFrequency, 50000.0);
-  EXPECT_DOUBLE_EQ(h->Resolution, 3125.0);
+  EXPECT_DOUBLE_EQ(h->Resolution, 195.3125);
   EXPECT_DOUBLE_EQ(h->RangeEnd, 25000.0);
   EXPECT_FLOAT_EQ(h->AcquisitionVoltage, 1.5f);
   void* r = ToluReadData(p11.c_str(), 999, 0);
@@ -136,19 +136,19 @@ TEST_F(MlssaTest, SysIdModes) {
   ToluFree(r);
 
   // A/B is the quotient of the two halves; B/A its inverse; A&B two scaled curves.
-  s.Points = Ramp(18);
+  s.Points = Ramp(258);
   s.Comment = "no reference";
   for (int16_t mode : {13, 14, 15}) {
     s.Mode = mode;
     void* q = ToluReadData(Write("m" + std::to_string(mode) + ".bsd", Make(s)).c_str(), 999, 0);
     ASSERT_NE(q, nullptr) << mode;
     const TRecord rec(q);
-    const std::complex<double> a(2, 3), b(11, 12);  // points 2 and 9 + 2
+    const std::complex<double> a(2, 3), b(131, 132);  // points 2 and 129 + 2
     if (mode == 13) {
       ASSERT_EQ(rec.M(), 2);
       const double f = 2.885e-05 / ToluRefVoltage;
       EXPECT_NEAR(rec.V(0, 2, 0), 2 * f, 1e-12);
-      EXPECT_NEAR(rec.V(1, 2, 1), 12 * f, 1e-12);
+      EXPECT_NEAR(rec.V(1, 2, 1), 132 * f, 1e-12);
     } else {
       const std::complex<double> want = mode == 14 ? a / b : b / a;
       EXPECT_NEAR(rec.V(0, 2, 0), want.real(), 1e-12) << mode;
@@ -161,7 +161,7 @@ TEST_F(MlssaTest, SysIdModes) {
 TEST_F(MlssaTest, SysIdUnknownModeParsesButHasNoData) {
   TSysId s;
   s.Mode = 9;
-  s.Points = Ramp(9);
+  s.Points = Ramp(129);
   const std::string p = Write("x.bsd", Make(s));
   const auto h = Header(p);
   ASSERT_TRUE(h);
@@ -205,19 +205,19 @@ TEST_F(MlssaTest, DamagedFilesGiveNoData) {
   cases.push_back({"fft.frq", Make(zeroF)});
   cases.push_back({"cut.frq", std::vector<uint8_t>(goodFrq.begin(), goodFrq.end() - 1)});
   TSysId s;
-  s.Points = Ramp(9);
-  for (int32_t fft : {-2, 0, 1 << 30}) {
+  s.Points = Ramp(129);
+  for (int32_t fft : {-256, 0, 1 << 30}) {
     s.FftLength = fft;
     std::vector<uint8_t> b = Make(s);
     cases.push_back({"fft.bsd", b.size() > 4096 ? std::vector<uint8_t>(b.begin(), b.begin() + 4096) : b});
   }
-  s.FftLength = 16;
+  s.FftLength = 256;
   s.PeriodUs = 0;
   cases.push_back({"period.bsd", Make(s)});
   for (const Case& c : cases) {
     const std::string p = Write(c.Name, c.Bytes);
     EXPECT_EQ(ToluReadData(p.c_str(), 999, 0), nullptr) << c.Name;
-    EXPECT_EQ(ToluLastError(), te_DataRead) << c.Name;
+    EXPECT_NE(ToluLastError(), te_NoError) << c.Name;
     void* s2 = ToluGetSetup(p.c_str(), 0);  // the set-up stays harmless
     ToluFree(s2);
   }

@@ -75,7 +75,9 @@ TEST_F(WaveTest, DamagedFilesGiveNoData) {
   // A data chunk claiming more than the file holds gives what is there.
   w.ClaimedFrames = 1 << 24;
   void* r = ToluReadData(Write("claims.wav", Make(w)).c_str(), 999, 0);
-  if (r) EXPECT_LE(TRecord(r).N(), 100);
+  if (r) {
+    EXPECT_LE(TRecord(r).N(), 100);
+  }
   ToluFree(r);
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
