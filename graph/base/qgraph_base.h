@@ -474,8 +474,6 @@ class TQGraph_Base : public QWidget {
   virtual void ShowPropertiesDialog(int32_t X, int32_t Y) { (void)X, (void)Y; }
   virtual void ShowLegendsDialog(int32_t Page) { (void)Page; }
   virtual void ShowParamDialog() {}
-  // "Scaling Data" of graphs that scale all their data (contour and balloon graphs).
-  virtual void ShowScalingDialog() {}
   virtual void ShowStyleManager() {}
   virtual void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint);
 

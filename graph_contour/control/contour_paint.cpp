@@ -197,7 +197,9 @@ void TQGraph_Contour::prepareContour(bool Screen) {
   const auto fits = [&](int32_t i) { return Buffers_[size_t(i)]->Width() == w && Buffers_[size_t(i)]->Height() == h; };
   const int32_t index = fits(0) ? 0 : fits(1) ? 1 : 1 - Active_;
   TContourGrid& b = *Buffers_[size_t(index)];
-  if (fits(index) && b.HasImage()) {
+  // Only the deferred rebuild after a resize reuses an image: every other
+  // rebuild follows a change of ranges, data or settings.
+  if (IsRebuilding() && fits(index) && b.HasImage()) {
     Active_ = index;
     if (ShowLevelLegend) {
       Legend_.Build(rec);

@@ -7,6 +7,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/numeric.h"
 #include "foundation/stream/streamer.h"
@@ -31,18 +32,6 @@ namespace {
 
 bool isLinearKind(int32_t T) { return T == st_Linear || T == st_LinearBinary || T == st_LinearZero; }
 
-// Re-enables the widget when the scope ends, also on failure.
-class TDisabledScope {
- public:
-  explicit TDisabledScope(QWidget& W) : w_(W), was_(W.isEnabled()) { w_.setEnabled(false); }
-  ~TDisabledScope() { w_.setEnabled(was_); }
-  TDisabledScope(const TDisabledScope&) = delete;
-  TDisabledScope& operator=(const TDisabledScope&) = delete;
-
- private:
-  QWidget& w_;
-  bool was_;
-};
 
 }  // namespace
 

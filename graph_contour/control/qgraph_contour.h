@@ -21,8 +21,10 @@
 // Everything that changes the graph marks it modified; setters do not repaint
 // by themselves (call Refresh or Changed). Rendering, AssignDataTo
 // (CopyCurveListsTo), AssignGraph and CropToProcessWindow hold the program-wide
-// lock. A screen repaint at an unchanged plot size reuses the cached image;
-// pictures and prints render buffer 0 anew at the picture size.
+// lock. The contour image is computed when the graph is rebuilt after a change
+// (Refresh, Changed, a new range); the deferred rebuild after a resize reuses
+// the image of that plot size when one of the two buffers holds it, and a
+// repaint only copies the graph's bitmap. Pictures and prints render buffer 0 anew.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -180,7 +182,7 @@ class TQGraph_Contour : public TQGraph_Marker,
   void ShowLegendsDialog(int32_t Page) override;
   void ShowPropertiesDialog(int32_t X, int32_t Y) override;
   void ShowParamDialog() override;
-  void ShowScalingDialog() override;
+  void ShowScalingDialog();
 
   // ---------------------------------------------------------------- records for dialogs and tools
   void GetYRangeRec(TAxisRangeRec& Rec) override;
@@ -250,6 +252,7 @@ class TQGraph_Contour : public TQGraph_Marker,
   double ShownYMax() override { return GetYRange().Max; }
   bool IsYAngular() const override;
   void ShowContourRange(int32_t Page) override { ShowRangeDialog(Page); }
+  void ShowContourScaling() override { ShowScalingDialog(); }
   void ApplyYParameter(int32_t YParam, int32_t System) override;
 
   // ---------------------------------------------------------------- IContourImageOwner

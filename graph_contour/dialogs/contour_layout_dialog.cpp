@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/ui/procs.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/dialogs/style_assign_dialogs.h"
@@ -31,27 +32,6 @@
 namespace kelo {
 
 namespace {
-
-QButtonGroup* radios(QWidget* Parent, QBoxLayout* Layout, std::initializer_list<const char*> Captions) {
-  auto* group = new QButtonGroup(Parent);
-  int id = 0;
-  for (const char* c : Captions) {
-    auto* r = new QRadioButton(c, Parent);
-    group->addButton(r, id++);
-    Layout->addWidget(r);
-  }
-  return group;
-}
-
-void check(QButtonGroup* Group, int Id) {
-  if (QAbstractButton* b = Group->button(Id)) b->setChecked(true);
-}
-
-QSpinBox* decimalsSpinner(QWidget* Parent) {
-  auto* s = new QSpinBox(Parent);
-  s->setRange(0, 15);
-  return s;
-}
 
 bool sameName(const std::string& A, const std::string& B) {
   return QString::fromStdString(A).compare(QString::fromStdString(B), Qt::CaseInsensitive) == 0;
@@ -126,7 +106,7 @@ void TForm_ContourLayout::build() {
     auto* box = new QGroupBox(Caption, tab);
     auto* b = new QGridLayout(box);
     b->addWidget(new QLabel("Decimals", box), 0, 0);
-    Spinner = decimalsSpinner(box);
+    Spinner = DecimalsSpinner(box);
     b->addWidget(Spinner, 0, 1);
     b->setColumnStretch(2, 1);
     l->addWidget(box);
@@ -156,7 +136,7 @@ void TForm_ContourLayout::build() {
   gl->addWidget(gridBox);
   auto* sizingBox = new QGroupBox("Sizing", grid);
   auto* sl = new QVBoxLayout(sizingBox);
-  Radio_Sizing = radios(sizingBox, sl, {"To window", "Aspect ratio"});
+  Radio_Sizing = RadioGroup(sizingBox, sl, {"To window", "Aspect ratio"});
   auto* ar = new QHBoxLayout();
   auto* arLabel = new QLabel("Aspect &ratio", sizingBox);
   NEd_AspectRatio = new TYDNEdit(sizingBox);
@@ -179,11 +159,11 @@ void TForm_ContourLayout::build() {
   gl->addWidget(textBox);
   auto* orient = new QGroupBox("Axis legend orientation", grid);
   auto* ol = new QHBoxLayout(orient);
-  Radio_LegendLayout = radios(orient, ol, {"Horizonal layout", "Vertical layout"});
+  Radio_LegendLayout = RadioGroup(orient, ol, {"Horizonal layout", "Vertical layout"});
   gl->addWidget(orient);
   auto* header = new QGroupBox("Header alignment", grid);
   auto* hl = new QHBoxLayout(header);
-  Radio_HeaderAlign = radios(header, hl, {"Header left aligned", "Header centered"});
+  Radio_HeaderAlign = RadioGroup(header, hl, {"Header left aligned", "Header centered"});
   gl->addWidget(header);
   gl->addStretch(1);
   PageControl->addTab(grid, "Grid");
@@ -314,11 +294,11 @@ void TForm_ContourLayout::Reload() {
   const auto& L = G_.Layout();
   const int gi = Combo_GridStyle->findData(L.General.GridStyle[gk_Contour]);
   Combo_GridStyle->setCurrentIndex(gi >= 0 ? gi : 0);
-  check(Radio_Sizing, std::min(1, L.General.Sizing));
+  CheckRadio(Radio_Sizing, std::min(1, L.General.Sizing));
   NEd_AspectRatio->SetValue(L.General.AspectRatio);
   Check_LogDynAbscissa->setChecked(G_.GetLogDensityDynamic(0));
-  check(Radio_LegendLayout, L.General.LegendOrientation);
-  check(Radio_HeaderAlign, L.General.HeaderAlignment);
+  CheckRadio(Radio_LegendLayout, L.General.LegendOrientation);
+  CheckRadio(Radio_HeaderAlign, L.General.HeaderAlignment);
   Combo_UnitBrackets->setCurrentIndex(L.General.UnitBrackets);
   Check_ShowBodeType->setChecked(L.General.ShowBodeType);
   const std::pair<QSpinBox*, int32_t> spinners[] = {

@@ -17,6 +17,7 @@
 #include "graph/items/graph_item.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/dialogs/scaling_dialog.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
 
@@ -264,7 +265,8 @@ bool execute(K Kind, const TTarget& T) {
     case K::SwapAxis: if (cg) cg->SwapSelectedCurves(); return true;
     case K::Scale:
       if (cg) cg->ShowScalingDialog();
-      else if (T.IsGraph && g->IsContour()) g->ShowScalingDialog();
+      else if (auto* contour = dynamic_cast<IContourScalingHost*>(g); contour && T.IsGraph)
+        contour->ShowContourScaling();
       return true;
     case K::Colors: if (T.Curves) T.Curves->ShowCurveColorsDialog(); return true;
     case K::Properties:

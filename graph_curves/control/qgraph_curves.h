@@ -214,7 +214,7 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void ShowPropertiesDialog(int32_t X, int32_t Y) override;
   void ShowLegendsDialog(int32_t Page) override;
   void ShowParamDialog() override;
-  void ShowScalingDialog() override;
+  void ShowScalingDialog();
   void ShowCurvePropertiesDialog();
   void ShowCurveColorsDialog();
 

@@ -41,6 +41,8 @@ class IContourScalingHost {
   virtual bool IsYAngular() const = 0;
   // The contour's range dialog on a page (0 x, 1 y, 4 value axis).
   virtual void ShowContourRange(int32_t Page) = 0;
+  // The contour's own "Scaling Data" dialog (what the graph's "Scaling..." command opens).
+  virtual void ShowContourScaling() = 0;
 };
 
 // The OK/Cancel question asked before differing properties are aligned

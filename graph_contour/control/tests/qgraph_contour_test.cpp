@@ -91,16 +91,34 @@ TEST_F(ContourGraphTest, ImagesAreCachedForScreenRepaints) {
   const int32_t first = g.RenderCount();
   EXPECT_GE(first, 1);
   EXPECT_TRUE(g.Buffer(g.ActiveBuffer()).HasImage());
-  g.RebuildBuffer();  // same size: the image is reused
+  const auto resized = [&g] {
+    TGraphMessageEvent m(wm_GraphRebuild, 0, 0);  // the deferred rebuild after a resize
+    QCoreApplication::sendEvent(&g, &m);
+  };
+  resized();  // same size: the image is reused
   EXPECT_EQ(g.RenderCount(), first);
   QImage picture;
   g.PaintToBitmap32(picture, 0, 0);  // pictures render anew
   EXPECT_EQ(g.RenderCount(), first + 1);
   EXPECT_FALSE(picture.isNull());
-  g.RebuildBuffer();  // buffer 0 was rendered at this size: reused
+  resized();  // buffer 0 was rendered at this size: reused
   EXPECT_EQ(g.RenderCount(), first + 1);
-  g.Changed();  // the colour map comes back: images dropped
+  // Two sizes alternating: each keeps its buffer.
+  g.resize(300, 200);
+  g.RebuildBuffer();
   EXPECT_EQ(g.RenderCount(), first + 2);
+  g.resize(400, 300);
+  resized();
+  EXPECT_EQ(g.RenderCount(), first + 2);
+  g.resize(300, 200);
+  resized();
+  EXPECT_EQ(g.RenderCount(), first + 2);
+  // A new range renders anew, and so does Changed.
+  g.SetZRange(TRange{1, 9});
+  g.Refresh(0);
+  EXPECT_EQ(g.RenderCount(), first + 3);
+  g.Changed();
+  EXPECT_EQ(g.RenderCount(), first + 4);
   EXPECT_TRUE(g.GetLevelLegend().HasItems());
 }
 
