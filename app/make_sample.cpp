@@ -114,6 +114,9 @@ bool writeBalloon(const std::filesystem::path& File) {
         out << ' ' << num(balloonLevel(f, th, ph), 2);
       }
     out << '\n';
+  }
+  return static_cast<bool>(out);
+}
 
 void put32(std::ofstream& Out, uint32_t V) {
   for (int i = 0; i < 4; ++i) Out.put(static_cast<char>(V >> (8 * i)));

@@ -384,6 +384,18 @@ void RenderBallonScene(QOpenGLFunctions_1_1& GL, const TBallonContours& Contours
     GL.glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     l.Visible = w.Depth <= depth + 2e-3;
   }
+  // Leave the fixed-function state as found for whoever draws next (Qt's painter on the view).
+  GL.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  GL.glLineWidth(1.0f);
+  GL.glPointSize(1.0f);
+  GL.glDisable(GL_DEPTH_TEST);
+  GL.glDisable(GL_LINE_SMOOTH);
+  GL.glDisable(GL_POINT_SMOOTH);
+  GL.glDisable(GL_POLYGON_OFFSET_FILL);
+  GL.glMatrixMode(GL_PROJECTION);
+  GL.glLoadIdentity();
+  GL.glMatrixMode(GL_MODELVIEW);
+  GL.glLoadIdentity();
   GL.glFlush();
 }
 

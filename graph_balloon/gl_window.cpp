@@ -28,8 +28,11 @@ class TGLView : public QOpenGLWidget {
     const qreal ratio = devicePixelRatioF();
     const int32_t w = static_cast<int32_t>(width() * ratio), h = static_cast<int32_t>(height() * ratio);
     std::vector<TBallonLabel> labels;
-    RenderBallonScene(*gl, Owner_.Contours, Owner_.Axis, Owner_.ArcBall.GetMatrix(), Owner_.Settings, w, h, labels);
+    // The scene's own OpenGL state stays between these two calls; the texts follow on top.
     QPainter p(this);
+    p.beginNativePainting();
+    RenderBallonScene(*gl, Owner_.Contours, Owner_.Axis, Owner_.ArcBall.GetMatrix(), Owner_.Settings, w, h, labels);
+    p.endNativePainting();
     p.scale(1.0 / ratio, 1.0 / ratio);
     DrawBallonLabels(p, labels, static_cast<int32_t>(Owner_.Settings.FontSize * ratio));
     if (!Owner_.PickText_.empty()) {

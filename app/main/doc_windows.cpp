@@ -9,6 +9,7 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/editor/editor_form.h"
+#include "app/main/balloon_window.h"
 #include "app/main/actions.h"
 #include "app/main/mainform.h"
 #include "app/main/winfactory.h"
@@ -172,10 +173,11 @@ void RegisterStandardWindowKinds() {
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekCurves(Main, Mode, kind);
     });
-  for (int32_t kind : {1, 2, 4})
+  for (int32_t kind : {1, 2})
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekPlaceholder(Main, Mode, kind);
     });
+  RegisterWindowKind(4, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* { return new TForm_WekBallon(Main, Mode); });
   RegisterWindowKind(5, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     auto* w = new TForm_Editor(Main, Mode);
     if (auto* main = dynamic_cast<TForm_WekMain*>(Main); main && main->Actions)

@@ -66,7 +66,8 @@ class TForm_WekPlaceholder : public TForm_Wek_Base {
   TForm_WekPlaceholder(QWidget* MainWindow, int32_t CreateMode, int32_t WindowKind);
 };
 
-// Registers the makers of kinds 0 to 5 with the window factory.
+// Registers the makers of kinds 0 to 5 with the window factory (the balloon
+// window, kind 4, is TForm_WekBallon of balloon_window.h).
 void RegisterStandardWindowKinds();
 
 }  // namespace kelo

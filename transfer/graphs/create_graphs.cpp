@@ -91,6 +91,7 @@ TWekGraphBase* TWekCreateGraphs::AddTarget(std::unique_ptr<TWekGraphBase> Target
 TWekGraphBase* TWekCreateGraphs::NewWindowTarget(int32_t Kind, const TGroup& Group) {
   const int64_t stamp = OnCreateGraph(Kind, First(Group)->GetGroupName());
   if (Kind == gwk_Contour) return AddTarget(std::make_unique<TWekContour>(true, stamp));
+  if (Kind == gwk_Balloon) return AddTarget(std::make_unique<TWekBallon>(true, stamp));
   return AddTarget(std::make_unique<TWekGraph>(true, true, stamp));
 }
 
@@ -127,7 +128,12 @@ void TWekCreateGraphs::Execute() {
   CreateCartesianGraphs(byKind[gwk_Cartesian], g);
   CreateKindGraphs(byKind[gwk_Polar], g, gwk_Polar);
   CreateKindGraphs(byKind[gwk_Contour], g, gwk_Contour);
-  // Balloon groups get no graph here: a balloon window receives data only as the target graph.
+  // Each balloon group gets a balloon window of its own.
+  for (TGroup& grp : byKind[gwk_Balloon])
+    if (!grp.empty()) {
+      TWekGraphBase* t = NewWindowTarget(gwk_Balloon, grp);
+      for (TWekDataSetBase* d : grp) t->AddDataSet(d);
+    }
   if (CreateSingleContour(groups, g)) return;
   CreatePolarFromRange(groups, g);
   AddFirstToTarget(groups, g);
@@ -151,7 +157,8 @@ void TWekCreateGraphs::AddGroupToTarget(TGroups& Groups, TQGraph_Base* Graph) {
   if (!HasActiveDataSets() || Groups.empty() || !Graph || TargetEmpty || TargetMode == 0) return;
   TGroup& grp = Groups.front();
   TWekGraphBase* t;
-  if (Graph->IsContour()) {
+  if (Graph->IsBalloon() && !Graph->CanImportContour()) return;
+  if (Graph->IsContour() || Graph->IsBalloon()) {
     if (!HaveCommonAbscissa(grp)) return;
     if (Graph->CanImportContour())
       t = AddTarget(std::make_unique<TWekBallon>(false, TargetStamp));
