@@ -306,15 +306,7 @@ void TQGraph_Ballon::ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis
   const int32_t lo = static_cast<int32_t>(std::lround(Range.Min)), hi = static_cast<int32_t>(std::lround(Range.Max));
   TAxisRangeRec rec;
   GetValueRangeRec(rec);
-  TPoint ticks, bar;
-  TRange values = rec.Range;
-  Legend_.RangeFromPixels(lo, hi, ticks, bar, values);
-  const TRect& b = Legend_.Bar;
-  if (hi > b.Bottom) values.Min = FloorSignificant(Legend_.PixelToValue(hi, rec));
-  if (lo < b.Top) values.Max = CeilSignificant(Legend_.PixelToValue(lo, rec));
-  if (values.Min == values.Max) Legend_.PixelsToRange(rec, lo, values, hi);
-  if (values.Min > values.Max) std::swap(values.Min, values.Max);
-  SetValueRange(values);
+  SetValueRange(Legend_.PickedRange(lo, hi, rec));
   Refresh(0);
   notifyRange(7, !Ctrl);
   SetModified();
