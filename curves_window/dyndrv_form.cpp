@@ -539,40 +539,29 @@ void TForm_DynDrv::WriteParamsToGrid() {
   FFilling = saved;
 }
 
+bool TForm_DynDrv::readLink(int32_t Link, bool Silent, double& Value) {
+  TYDNEdit* e = FLinks[static_cast<size_t>(Link)]->Edit();
+  if (!Silent) {
+    if (e->TryGetValue(Value, false)) return true;
+    FGrid->setCurrentCell(DynDrvRowOfLink(Link), ddc_Value);
+    return false;
+  }
+  // Quiet and without the status line: a silent read leaves no message.
+  e->SetAA_ErrMsgPanel(nullptr);
+  const bool ok = e->TryGetValue(Value, true);
+  e->SetAA_ErrMsgPanel(FStatusPane);
+  return ok;
+}
+
 bool TForm_DynDrv::ReadParam(int32_t Index, bool Silent) {
   if (Index < 0 || Index >= DynDrvParamCount) return false;
   if (isZeltorParam(Index) && !ModelUsesZeltor(FParams.VoiceCoilModel)) return true;
   if (isKlippelParam(Index) && !ModelUsesKlippel(FParams.VoiceCoilModel)) return true;
-  TYDNEdit* e = FLinks[static_cast<size_t>(Index)]->Edit();
-  double v = 0.0;
-  bool ok = false;
-  if (Silent) {
-    e->SetAA_ErrMsgPanel(nullptr);
-    ok = e->TryGetValue(v, true);
-    e->SetAA_ErrMsgPanel(FStatusPane);
-  } else {
-    ok = e->TryGetValue(v, false);
-    if (!ok) FGrid->setCurrentCell(DynDrvRowOfLink(Index), ddc_Value);
-  }
-  if (ok) *DynDrvParamField(FParams, Index) = v;
-  return ok;
+  return readLink(Index, Silent, *DynDrvParamField(FParams, Index));
 }
 
 bool TForm_DynDrv::ReadAddedMass(int32_t Which, bool Silent) {
-  const int32_t link = Which == 0 ? ddl_Mass : ddl_Fs2;
-  TYDNEdit* e = FLinks[static_cast<size_t>(link)]->Edit();
-  double v = 0.0;
-  bool ok = false;
-  if (Silent) {
-    e->SetAA_ErrMsgPanel(nullptr);
-    ok = e->TryGetValue(v, true);
-    e->SetAA_ErrMsgPanel(FStatusPane);
-  } else {
-    ok = e->TryGetValue(v, false);
-    if (!ok) FGrid->setCurrentCell(DynDrvRowOfLink(link), ddc_Value);
-  }
-  if (ok) (Which == 0 ? FDerivation.AddedMass : FDerivation.Fs2) = v;
-  return ok;
+  return readLink(Which == 0 ? ddl_Mass : ddl_Fs2, Silent, Which == 0 ? FDerivation.AddedMass : FDerivation.Fs2);
 }
 
 bool TForm_DynDrv::ReadAllParams(bool Silent) {

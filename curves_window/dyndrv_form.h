@@ -177,6 +177,7 @@ class TForm_DynDrv : public TForm_Wek_Base, public IDynDrvThreadOwner, public IA
   void readBlock(TQStreamer& S, bool ApplyIds);
   void afterLoadGrid();
   bool paramEditable(int32_t Index) const;
+  bool readLink(int32_t Link, bool Silent, double& Value);
 
   QSplitter* FSplitterGraphs = nullptr;
   QSplitter* FSplitterMain = nullptr;
