@@ -137,7 +137,9 @@ bool ownBlockFollows(TQStreamer& S) {
   const int64_t pos = st.GetPosition();
   int32_t version = 0;
   int64_t end = 0;
-  if (st.Read(&version, 4) != 4 || version < 100 || version > 1100) {
+  // Versions 0..99 of our block; what follows a placeholder (the next entry's kind, the tile
+  // columns, a reserved byte and the next number) never reads as one.
+  if (st.Read(&version, 4) != 4 || version < 100 || version > 199) {
     st.SetPosition(pos);
     return false;
   }
