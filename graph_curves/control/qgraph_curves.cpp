@@ -181,6 +181,7 @@ void TQGraph_Curves::DeleteCurve(TCurveDataGraph* Curve, bool Quiet) {
   }
   if (!Quiet) Refresh(0);
   SetModified();
+  if (!Quiet && OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 std::unique_ptr<TCurveDataGraph> TQGraph_Curves::ExtractCurve(TCurveDataGraph* Curve) {
@@ -205,6 +206,7 @@ void TQGraph_Curves::DeleteMarkedCurves() {
   }
   Refresh(0);
   SetModified();
+  if (OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 std::vector<TCurveDataGraph*> TQGraph_Curves::SelectedCurves() const {
@@ -257,6 +259,7 @@ void TQGraph_Curves::DeleteSelectedCurves() {
     if (c->CanDelete()) DeleteCurve(c, true);
   Refresh(0);
   SetModified();
+  if (OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 bool TQGraph_Curves::CanSwapSelectedCurves() const {
