@@ -46,6 +46,8 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/recent.h"
 #include "graph/richtext/rich_document.h"
+#include "importers/devices/tests/clio10_fixture.h"
+#include "transfer/core/plugin_host.h"
 #include "foundation/files/safesave.h"
 #include "foundation/ui/progress_job.h"
 #include "importers/reader/tests/fixtures_mlssa.h"
@@ -771,6 +773,35 @@ TEST_F(MainFormTest, OlderProjectBlocks) {
   CollectTreeWindows(Main->TreeView_Project, false, inTree);
   EXPECT_EQ(inTree.size(), 2u);
   EXPECT_TRUE(UI.Messages.empty());
+}
+
+// A CLIO 10 sine file goes through the import plug-in built next to the program, as a user's
+// import does: its curves land in curves windows with their legends and units.
+TEST_F(MainFormTest, ImportsClio10FilesThroughThePlugin) {
+  Start();
+  ASSERT_GT(PluginCount(), 0) << "KeloImport_Devices.so is built next to the test program";
+  kelo::devices::testing::TClio10Fixture f{.Selection = 2, .QuantityA = 3, .QuantityB = 0, .Distortion = 1,
+                                            .Points = 30, .Blocks = 5};
+  const fs::path file = Dir / "Woofer 9000 4500.sin";
+  writeFile(file, f.Bytes());
+  Import({file.string()});
+  EXPECT_TRUE(UI.Messages.empty()) << (UI.Messages.empty() ? "" : UI.Messages.back());
+  // The default preferences ask for the THD and the 2nd to 4th harmonics.
+  std::vector<std::string> legends;
+  for (TForm_Wek_Base* win : Main->DocWindows()) {
+    TForm_WekCurves* w = Curves(win);
+    ASSERT_NE(w, nullptr);
+    for (auto* list : {&w->Graph()->GetCurvesZL(), &w->Graph()->GetCurvesZR()})
+      for (int32_t i = 0; i < list->GetCount(); ++i) {
+        const TCurveDataGraph* c = list->GetCurve(i);
+        EXPECT_EQ(c->Count, 30);
+        legends.push_back(c->GetLegend());
+      }
+  }
+  std::sort(legends.begin(), legends.end());
+  EXPECT_EQ(legends, (std::vector<std::string>{"Woofer 9000 4500.sin", "Woofer 9000 4500.sin",
+                                               "Woofer 9000 4500.sin - Harmonic 2", "Woofer 9000 4500.sin - Harmonic 3",
+                                               "Woofer 9000 4500.sin - Harmonic 4", "Woofer 9000 4500.sin - THD"}));
 }
 
 TEST_F(MainFormTest, DamagedProjects) {
