@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "importers/reader/tests/fixtures_bk2012.h"
 #include "importers/reader/tests/fixtures_mlssa.h"
+#include "importers/reader/tests/fixtures_roomtools.h"
 #include "importers/reader/tests/fixtures_wave.h"
+#include "importers/reader/tests/fixtures_winmls.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -15,6 +18,9 @@ int main(int argc, char** argv) {
   std::vector<TSeed> seeds;
   MlssaSeeds(seeds);
   WaveSeeds(seeds);
+  Bk2012Seeds(seeds);
+  RoomToolsSeeds(seeds);
+  WinMlsSeeds(seeds);
   std::filesystem::create_directories(argv[1]);
   for (const TSeed& s : seeds)
     if (!WriteFile((std::filesystem::path(argv[1]) / (s.Name + ".seed")).string(), FuzzInput(s))) return 1;
