@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "importers/reader/tests/fixtures_bk2012.h"
+#include "importers/reader/tests/fixtures_clio.h"
 #include "importers/reader/tests/fixtures_mlssa.h"
 #include "importers/reader/tests/fixtures_roomtools.h"
+#include "importers/reader/tests/fixtures_uff.h"
 #include "importers/reader/tests/fixtures_wave.h"
 #include "importers/reader/tests/fixtures_winmls.h"
 
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
   std::vector<TSeed> seeds;
   MlssaSeeds(seeds);
   WaveSeeds(seeds);
+  UffSeeds(seeds);
+  ClioSeeds(seeds);
   Bk2012Seeds(seeds);
   RoomToolsSeeds(seeds);
   WinMlsSeeds(seeds);
