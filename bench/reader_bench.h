@@ -2,11 +2,15 @@
 // Shared pieces of the reader library's benchmarks: a temporary file, the best of a few
 // runs, and the time of one ToluReadData with its ToluFree.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "importers/reader/tolu_exports.h"
 
@@ -35,6 +39,24 @@ inline void ReadOnce(const std::string& Path) {
 
 inline double ReadSeconds(const std::string& Path) {
   return BestSeconds([&] { ReadOnce(Path); });
+}
+
+// A copy of Bytes bytes into a new buffer, or with Fresh into newly mapped memory (as a new
+// record is: its pages must be mapped and zeroed by the system first).
+inline double CopySeconds(size_t Bytes, bool Fresh) {
+  std::vector<uint8_t> src(Bytes, 1);
+  return BestSeconds([&] {
+    if (Fresh) {
+      void* m = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      std::memcpy(m, src.data(), Bytes);
+      benchmark::DoNotOptimize(m);
+      ::munmap(m, Bytes);
+      return;
+    }
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[Bytes]);
+    std::memcpy(copy.get(), src.data(), Bytes);
+    benchmark::DoNotOptimize(copy.get());
+  });
 }
 
 }  // namespace kelo::tolu::bench

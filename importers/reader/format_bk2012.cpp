@@ -90,24 +90,16 @@ int Bk2012Header(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const std::string modeName = mode < std::size(kModes) ? kModes[mode] : "Illegal Measurment Mode";
   const std::string_view label = r.Text(bk_Label, 10);
 
-  H.Domain = td_Frequency;
-  H.ValueKind = 2;
-  H.SizingFactor = 2;
-  H.DisplayCode = 5;
-  H.AcousticFlag = 0;
+  const bool impedance =
+      label.find("mpedance") != std::string_view::npos || label.find("mpedanz") != std::string_view::npos;
+  ToluSetKind(H, {td_Frequency, 2, 2, modeName.c_str(), impedance ? ut_Resistance : ut_SCI, 5,
+                  static_cast<int16_t>(impedance ? 1 : 2), 0});
   H.BytesPerSample = 4;
   H.SubCode = mode;
   H.CurveCount = 1;
   ToluSetText(H.Title, functionName + ": " + modeName);
   ToluSetText(H.Comment, "Data Label       :" + std::string(label));
   ToluSetText(H.Version, "Version 1.0");
-  ToluSetText(H.YLabel, modeName);
-  ToluSetText(H.XName, "Frequency");
-  H.XUnitKind = ut_Frequency;
-  const bool impedance =
-      label.find("mpedance") != std::string_view::npos || label.find("mpedanz") != std::string_view::npos;
-  H.YUnitKind = impedance ? ut_Resistance : ut_SCI;
-  H.LevelCode = impedance ? 1 : 2;
   H.AbscissaScale = format == 0 ? 0 : format == 1 ? 1 : 2;
 
   const int64_t step = r.I16(bk_Step), first = r.I16(bk_First), last = r.I16(bk_Last);

@@ -204,27 +204,18 @@ int EaseraEfrHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   if (F.Size() < kEaseraHead) return 1;
   const std::vector<uint8_t> head = F.ReadBlock(0, kEaseraHead);
   const ToluBytes b{head};
-  H.Domain = td_Frequency;
-  H.ValueKind = 2;
+  ToluSetKind(H, {td_Frequency, 2, 2, "Easera frequency response", ut_Pressure, 5, 2, 1});
   // The comment lies in the head: a longer length is cut to what the head holds.
   const int64_t length = std::clamp<int64_t>(b.I16(100), 0, kEaseraHead - 102);
   const std::string_view comment(reinterpret_cast<const char*>(head.data()) + 102, static_cast<size_t>(length));
   if (comment.substr(0, 3) != "AAA") ToluSetText(H.Comment, comment);
   ToluSetText(H.Version, "V1.0");
   ToluSetText(H.Title, "Easera frequency response - [dB SPL]");
-  ToluSetText(H.YLabel, "Easera frequency response");
-  H.YUnitKind = ut_Pressure;
-  ToluSetText(H.XName, "Frequency");
-  H.XUnitKind = ut_Frequency;
-  H.DisplayCode = 5;
-  H.LevelCode = 2;
-  H.AcousticFlag = 1;
   int64_t n = 0, curves = 0;
   double rate = 0;
   if (!EaseraCounts(b, F.Size(), 2, n, rate, curves)) return 1;
   H.DataOffset = kEaseraHead;
   H.SamplesToRead = static_cast<int32_t>(curves * n);
-  H.SizingFactor = 2;
   H.BytesPerSample = 8;
   H.SensitivityA = std::numbers::sqrt2;
   H.SensitivityB = 0;

@@ -23,17 +23,10 @@ void UnitLevels(ToluHeader& H, double SensitivityA, double SensitivityB) {
   H.AcquisitionVoltage = 1.0;
 }
 
-// N float samples from the data offset; T seconds per sample.
+// One curve of N float samples from the data offset at Rate samples a second.
 void FloatImpulse(ToluHeader& H, int64_t N, double Rate) {
-  H.Domain = td_Time;
-  H.ValueKind = 1;
-  ToluSetText(H.XName, "Time");
-  H.XUnitKind = ut_Time;
-  H.DisplayCode = 0;
-  H.LevelCode = 0;
   H.SamplesToRead = static_cast<int32_t>(N);
   H.PointCount = static_cast<int32_t>(N);
-  H.SizingFactor = 1;
   H.BytesPerSample = 4;
   H.CurveCount = 1;
   H.AbscissaScale = 0;
@@ -83,10 +76,8 @@ int WinMlsHeader(ToluHeader& H, ToluFile& F, const char* Path, int16_t code) {
     dataAt = headSize;
     ToluSetText(H.Version, code == tf_WinMls4 ? "V4.0" : "V3.0");
   }
+  ToluSetKind(H, {td_Time, 1, 1, "WinMLS impulse response", ut_SCI, 0, 0, 1});
   ToluSetText(H.Title, "WinMLS impulse response - [volts]");
-  ToluSetText(H.YLabel, "WinMLS impulse response");
-  H.YUnitKind = ut_SCI;
-  H.AcousticFlag = 1;
   if (n < 1 || !Positive(rate) || n > (F.Size() - dataAt) / 4) return 1;
   FloatImpulse(H, n, rate);
   H.DataOffset = static_cast<int32_t>(dataAt);
@@ -127,12 +118,10 @@ int ArtaHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   constexpr Kind kinds[] = {{"ARTA impulse response - [V/V]", ut_Eng, 0},
                             {"ARTA microphone IR - [Pa/V]", ut_Pressure, 1},
                             {"ARTA accelerometer IR - [V/V]", ut_Acceleration, 0}};
-  if (kind >= 0 && kind <= 2) {
-    ToluSetText(H.Title, kinds[kind].Title);
-    ToluSetText(H.YLabel, "ARTA impulse response");
-    H.YUnitKind = kinds[kind].Unit;
-    H.AcousticFlag = kinds[kind].Acoustic;
-  }
+  const bool known = kind >= 0 && kind <= 2;
+  ToluSetKind(H, {td_Time, 1, 1, known ? "ARTA impulse response" : "", known ? kinds[kind].Unit : ut_SCI, 0, 0,
+                  known ? kinds[kind].Acoustic : int16_t{0}});
+  if (known) ToluSetText(H.Title, kinds[kind].Title);
   if (n < 1 || !Positive(rate) || n > (F.Size() - 80) / 4) return 1;
   // The comment follows the samples.
   if (length > 0) {
@@ -194,11 +183,6 @@ int MonkeySpkHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   if (F.Size() < 256) return 1;
   const std::vector<uint8_t> head = F.ReadBlock(0, 256);
   const ToluBytes b{head};
-  H.Domain = td_Frequency;
-  H.ValueKind = 2;
-  H.SizingFactor = 2;
-  ToluSetText(H.XName, "Frequency");
-  H.XUnitKind = ut_Frequency;
   char unit[256] = {};
   ToluCountedText(head.data() + 107, head.size() - 107, unit, sizeof unit);
   struct Unit {
@@ -217,12 +201,8 @@ int MonkeySpkHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   Unit u{"", ut_Eng, 2, 0, "Spectrum", "Monkey Forest spectrum", 1.0};
   for (const Unit& k : units)
     if (std::strcmp(unit, k.Text) == 0) u = k;
-  H.YUnitKind = u.Kind;
-  H.DisplayCode = 5;
-  H.LevelCode = u.Level;
-  H.AcousticFlag = u.Acoustic;
+  ToluSetKind(H, {td_Frequency, 2, 2, u.Label, u.Kind, 5, u.Level, u.Acoustic});
   ToluSetText(H.Title, u.Title);
-  ToluSetText(H.YLabel, u.Label);
   int64_t n = 0, c = 0, bytes = 0;
   double rate = 0;
   if (!MonkeyCommon(H, F, b, 2, n, c, rate, bytes)) return 1;
@@ -263,17 +243,8 @@ int MonkeyDatHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   if (F.Size() < 256) return 1;
   const std::vector<uint8_t> head = F.ReadBlock(0, 256);
   const ToluBytes b{head};
-  H.Domain = td_Time;
-  H.ValueKind = 1;
-  H.SizingFactor = 1;
+  ToluSetKind(H, {td_Time, 1, 1, "Monkey Forest time data", ut_Eng, 0, 0, 0});
   ToluSetText(H.Title, "Monkey Forest time data");
-  ToluSetText(H.YLabel, "Monkey Forest time data");
-  H.YUnitKind = ut_Eng;
-  ToluSetText(H.XName, "Time");
-  H.XUnitKind = ut_Time;
-  H.DisplayCode = 0;
-  H.LevelCode = 0;
-  H.AcousticFlag = 0;
   int64_t n = 0, c = 0, bytes = 0;
   double rate = 0;
   if (!MonkeyCommon(H, F, b, 1, n, c, rate, bytes)) return 1;
