@@ -87,33 +87,18 @@ void BM_ReadUffAscii(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadUffAscii)->Unit(benchmark::kMillisecond);
 
-// Reads Path in the loop; "ratio" against a copy of the file's SampleBytes sample bytes,
-// "ratio_fresh" against a copy of the record's RecordBytes (values and x axis) into newly
-// mapped memory.
-void ReadAgainstCopies(benchmark::State& state, const std::string& Path, const std::vector<uint8_t>& File,
-                       size_t SampleBytes, size_t RecordBytes) {
-  WriteFile(Path, File);
-  for (auto _ : state) ReadOnce(Path);
-  const double read = ReadSeconds(Path);
-  state.counters["ratio"] = read / CopySeconds(SampleBytes, false);
-  state.counters["ratio_fresh"] = read / CopySeconds(RecordBytes, true);
-  std::remove(Path.c_str());
-}
-
 void BM_ReadRoomToolsTim(benchmark::State& state) {
-  InitToluDll();
   // Version 3.2, selector 2, two channels of 131072 samples: 262144 doubles.
   TRoomToolsTim t;
   t.D = 131072;
-  ReadAgainstCopies(state, TempPath("big.tim"), Make(t), 262144 * 8, (262144 + 131072) * 8);
+  ReadAgainstCopies(state, "big.tim", Make(t), 262144 * 8, (262144 + 131072) * 8);
 }
 BENCHMARK(BM_ReadRoomToolsTim)->Unit(benchmark::kMillisecond);
 
 void BM_ReadWinMls(benchmark::State& state) {
-  InitToluDll();
   TWinMls w;
   w.Version = 1, w.Order = 20;
-  ReadAgainstCopies(state, TempPath("big.wmb"), Make(w), size_t{4} << 20, size_t{16} << 20);
+  ReadAgainstCopies(state, "big.wmb", Make(w), size_t{4} << 20, size_t{16} << 20);
 }
 BENCHMARK(BM_ReadWinMls)->Unit(benchmark::kMillisecond);
 
