@@ -44,6 +44,8 @@
 #include "foundation/ui/editorstyle.h"
 #include "platform/main_window_sink.h"
 #include "transfer/engine/wek_main.h"
+#include "transfer/ui/import_prefs_dialog.h"
+#include "foundation/ui/dialogs.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -972,4 +974,35 @@ TEST_F(ActionsTest, LegendListWidensToItsCurveNamesUntilTheUserSizesIt) {
   EXPECT_LE(listWidth, 360);
   EXPECT_TRUE(listWidth >= 360 || w->Legend()->viewport()->width() >= c->LegendWidth + 2);
   Main->Timer->stop();
+}
+
+// The folder of the global import control files chosen in the import preferences reaches the
+// running import engine at once, not after a restart.
+TEST_F(ActionsTest, ImportPreferencesHandTheControlFileFolderToTheEngine) {
+  const std::string folder = (Dir / "icf").string();
+  int shown = 0;
+  SetModalRunner([&](QDialog& D) {
+    auto* d = dynamic_cast<TForm_Pref_Import*>(&D);
+    if (!d) return int(QDialog::Rejected);
+    ++shown;
+    d->ButtonEdit_ICF_Path->setText(QString::fromStdString(folder));
+    return int(QDialog::Accepted);
+  });
+  A->UpdateAll();
+  A->Fire(Act("Action_Pref_Import"));
+  SetModalRunner(nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Main->ImportEngine().ImportCtrlDir(), folder);
+  EXPECT_EQ(Main->ImportCtrlDir, folder);
+}
+
+// A window kind without a graph leaves no empty window behind when an import asks for it.
+TEST_F(ActionsTest, ImportWindowOfAKindWithoutGraphIsNotKept) {
+  RegisterWindowKind(1, [](QWidget* M, int32_t Mode) -> TForm_Wek_Base* { return new TForm_Wek_Base(M, Mode, 1); });
+  EXPECT_EQ(Main->CreateWindowForImport(2, ""), 0);
+  Pump();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_NE(Main->CreateWindowForImport(0, ""), 0);
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 1u);
 }
