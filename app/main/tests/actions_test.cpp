@@ -1006,3 +1006,44 @@ TEST_F(ActionsTest, ImportWindowOfAKindWithoutGraphIsNotKept) {
   Pump();
   EXPECT_EQ(Main->DocWindows().size(), 1u);
 }
+
+// Files dropped on a graph go into it: a window names the graph under a screen point, and only
+// where that graph is the widget on top.
+TEST_F(ActionsTest, WindowsNameTheGraphUnderAScreenPoint) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  Pump();
+  const auto screen = [](QWidget* W, QPoint P) {
+    const QPoint g = W->mapToGlobal(P);
+    return TPoint{g.x(), g.y()};
+  };
+  EXPECT_EQ(w->GraphAtPoint(screen(w->Graph(), w->Graph()->rect().center())), w->Graph());
+  EXPECT_EQ(w->GraphAtPoint(screen(w->Legend(), w->Legend()->rect().center())), nullptr);
+  // Another window on top of the graph takes the point.
+  auto* top = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(top, nullptr);
+  top->SubWindow()->setGeometry(w->SubWindow()->geometry());
+  top->SubWindow()->raise();
+  Pump();
+  const TPoint p = screen(w->Graph(), w->Graph()->rect().center());
+  EXPECT_EQ(w->GraphAtPoint(p), nullptr);
+  EXPECT_NE(top->GraphAtPoint(p), nullptr);
+  Main->Timer->stop();
+}
+
+// Ctrl+W opens "Windowing...": the document sub-window's own Close keeps Ctrl+F4 only.
+TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
+  auto* w = Main->NewDocWindow(0, {});
+  ASSERT_NE(w, nullptr);
+  Pump();
+  A->UpdateAll();
+  std::vector<std::string> owners;
+  for (QAction* a : Main->findChildren<QAction*>())
+    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) owners.push_back(a->objectName().toStdString());
+  EXPECT_EQ(owners, std::vector<std::string>{"QActionProcWin"});
+  bool closeKeepsCtrlF4 = false;
+  for (QAction* a : w->SubWindow()->systemMenu()->actions())
+    closeKeepsCtrlF4 = closeKeepsCtrlF4 || a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  EXPECT_TRUE(closeKeepsCtrlF4);
+  Main->Timer->stop();
+}
