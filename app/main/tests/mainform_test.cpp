@@ -286,11 +286,11 @@ TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
   const int64_t stamp = Main->CreateWindowForImport(0, {});
   ASSERT_NE(stamp, 0);
   EXPECT_EQ(Main->CreateWindowForImport(7, {}), 0);
-  EXPECT_EQ(Main->CreateWindowForImport(2, {}), 0);  // a placeholder has no graph
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(Main->CreateWindowForImport(2, {}), 0);  // a placeholder has no graph: none is kept
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0}));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
   Pump();
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
 }
 
 TEST_F(MainFormTest, ImportProgressAndSwitches) {
