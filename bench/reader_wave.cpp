@@ -16,35 +16,13 @@
 
 #include "importers/reader/tests/fixtures_mlssa.h"
 #include "importers/reader/tests/fixtures_wave.h"
-#include "importers/reader/tolu_exports.h"
+#include "bench/reader_bench.h"
 
 namespace {
 
 using namespace kelo::tolu::fixture;
-using Clock = std::chrono::steady_clock;
+using namespace kelo::tolu::bench;
 
-std::string TempPath(const std::string& Name) {
-  return "/tmp/kelo_bench_reader_" + std::to_string(::getpid()) + "_" + Name;
-}
-
-template <class F>
-double BestSeconds(F&& Run, int Times = 5) {
-  double best = 1e30;
-  for (int k = 0; k < Times; ++k) {
-    const auto t0 = Clock::now();
-    Run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
-double ReadSeconds(const std::string& Path) {
-  return BestSeconds([&] {
-    void* r = ToluReadData(Path.c_str(), 999, 0);
-    benchmark::DoNotOptimize(r);
-    ToluFree(r);
-  });
-}
 
 void BM_ReadWave(benchmark::State& state) {
   InitToluDll();
@@ -54,9 +32,7 @@ void BM_ReadWave(benchmark::State& state) {
   const std::string path = TempPath("stereo.wav");
   WriteFile(path, Make(w));
   for (auto _ : state) {
-    void* r = ToluReadData(path.c_str(), 999, 0);
-    benchmark::DoNotOptimize(r);
-    ToluFree(r);
+    ReadOnce(path);
   }
   const double yard = BestSeconds([&] {
     SF_INFO info{};
@@ -96,9 +72,7 @@ void ReadAgainstCopies(benchmark::State& state, const std::string& Name, const s
   const std::string path = TempPath(Name);
   WriteFile(path, File);
   for (auto _ : state) {
-    void* r = ToluReadData(path.c_str(), 999, 0);
-    benchmark::DoNotOptimize(r);
-    ToluFree(r);
+    ReadOnce(path);
   }
   const double read = ReadSeconds(path);
   state.counters["ratio"] = read / CopySeconds(SampleBytes);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "importers/reader/tests/fixtures_clio.h"
 #include "importers/reader/tests/fixtures_mlssa.h"
+#include "importers/reader/tests/fixtures_uff.h"
 #include "importers/reader/tests/fixtures_wave.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
   std::vector<TSeed> seeds;
   MlssaSeeds(seeds);
   WaveSeeds(seeds);
+  UffSeeds(seeds);
+  ClioSeeds(seeds);
   std::filesystem::create_directories(argv[1]);
   for (const TSeed& s : seeds)
     if (!WriteFile((std::filesystem::path(argv[1]) / (s.Name + ".seed")).string(), FuzzInput(s))) return 1;

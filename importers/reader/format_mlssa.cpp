@@ -66,20 +66,11 @@ int MlssaTimHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const std::vector<uint8_t> trailer(tail.begin() + 140, tail.end());
   const ToluBytes tr{trailer};
 
-  H.Domain = td_Time;
-  H.ValueKind = 1;
+  ToluSetKind(H, {td_Time, 1, 1, "MLSSA impulse response", ut_Pressure, 0, 0, 1});
   ToluSetText(H.Title, x.Text(0, 80));
   ToluSetText(H.Comment, x.Text(80, 60));
   ToluSetText(H.Version, "Version 10.0C");
-  ToluSetText(H.YLabel, "MLSSA impulse response");
-  H.YUnitKind = ut_Pressure;
-  ToluSetText(H.XName, "Time");
-  H.XUnitKind = ut_Time;
-  H.DisplayCode = 0;
-  H.LevelCode = 0;
-  H.AcousticFlag = 1;
   H.DataOffset = 14;
-  H.SizingFactor = 1;
   H.SamplesToRead = static_cast<int32_t>(n);
   H.BytesPerSample = 4;
   MlssaLevels(H, tr);
@@ -120,20 +111,11 @@ int MlssaFrqHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
 
   const int16_t mode = tr.I16(92);
   const FftMode& m = mode >= 0 && mode < static_cast<int16_t>(std::size(kFftModes)) ? kFftModes[mode] : kIllegalMode;
-  H.Domain = td_Frequency;
-  H.ValueKind = 2;
+  ToluSetKind(H, {td_Frequency, 2, 2, m.Label, m.Unit, m.Display, m.Level, m.Acoustic});
   ToluSetText(H.Comment, x.Text(0, 60));
   ToluSetText(H.Version, "Version 10.0 C");
   ToluSetText(H.Title, m.Title);
-  ToluSetText(H.YLabel, m.Label);
-  H.YUnitKind = m.Unit;
-  H.DisplayCode = m.Display;
-  H.LevelCode = m.Level;
-  H.AcousticFlag = m.Acoustic;
-  ToluSetText(H.XName, "Frequency");
-  H.XUnitKind = ut_Frequency;
   H.DataOffset = 12;
-  H.SizingFactor = 2;
   H.SamplesToRead = static_cast<int32_t>(stored);
   H.BytesPerSample = 4;
   H.SubCode = mode;

@@ -35,20 +35,11 @@ class SndFile {
 
 int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   ToluBeginHeader(H, F, Path, tf_Wave);
-  H.Domain = td_Time;
-  H.ValueKind = 1;
-  H.SizingFactor = 1;
+  ToluSetKind(H, {td_Time, 1, 1, "WAVE impulse response", ut_SCI, 0, 0, 1});
   H.BytesPerSample = 8;
   ToluSetText(H.Title, "WAVE impulse response");
   ToluSetText(H.Version, "Version 1.0");
   H.FullPath = Path ? Path : "";
-  ToluSetText(H.YLabel, "WAVE impulse response");
-  H.YUnitKind = ut_SCI;
-  ToluSetText(H.XName, "Time");
-  H.XUnitKind = ut_Time;
-  H.DisplayCode = 0;
-  H.LevelCode = 0;
-  H.AcousticFlag = 1;
   H.DataOffset = 0;
 
   const SndFile snd(H.FullPath);

@@ -181,6 +181,8 @@ class ToluFile {
   // Reads Size bytes at Pos into a zero-filled block (short at the end of the file).
   std::vector<uint8_t> ReadBlock(int64_t Pos, size_t Size);
   bool HasError() const;
+  // The descriptor of the open file, or -1.
+  int Descriptor() const;
 
  private:
   FILE* FFile = nullptr;
@@ -235,6 +237,20 @@ struct ToluFormatSteps {
 };
 // The steps of a format code, or null.
 const ToluFormatSteps* ToluFindSteps(int32_t Code);
+
+// What the data are: the domain with its abscissa ("Time" in s, "Frequency" in Hz), doubles per
+// value and sizing factor, the values' label and unit kind, display and level code, acoustic flag.
+struct ToluKind {
+  int16_t Domain;
+  int16_t ValueKind;
+  int16_t K;
+  const char* YLabel;
+  int32_t YUnit;
+  int16_t Display;
+  int16_t Level;
+  int16_t Acoustic;
+};
+void ToluSetKind(ToluHeader& H, const ToluKind& K);
 
 // Start of every header step: rewinds, stores the format code and the format's texts,
 // and the path's name part as file name.

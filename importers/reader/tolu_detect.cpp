@@ -171,4 +171,17 @@ void ToluBeginHeader(ToluHeader& H, ToluFile& F, const char* Path, int16_t Code)
   if (Path) ToluSetText(H.FileName, ToluFileNamePart(Path));
 }
 
+void ToluSetKind(ToluHeader& H, const ToluKind& K) {
+  H.Domain = K.Domain;
+  ToluSetText(H.XName, K.Domain == td_Time ? "Time" : "Frequency");
+  H.XUnitKind = K.Domain == td_Time ? 5 : 6;  // s, Hz
+  H.ValueKind = K.ValueKind;
+  H.SizingFactor = K.K;
+  ToluSetText(H.YLabel, K.YLabel);
+  H.YUnitKind = K.YUnit;
+  H.DisplayCode = K.Display;
+  H.LevelCode = K.Level;
+  H.AcousticFlag = K.Acoustic;
+}
+
 }  // namespace kelo::tolu

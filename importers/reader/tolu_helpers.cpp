@@ -74,6 +74,8 @@ std::vector<uint8_t> ToluFile::ReadBlock(int64_t Pos, size_t Size) {
 
 bool ToluFile::HasError() const { return FFile && std::ferror(FFile); }
 
+int ToluFile::Descriptor() const { return FFile ? ::fileno(FFile) : -1; }
+
 // ---------------------------------------------------------------- ToluBytes
 
 int16_t ToluBytes::I16(size_t Offset) const {

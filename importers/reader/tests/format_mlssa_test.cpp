@@ -13,12 +13,7 @@ namespace {
 
 using namespace fixture;
 
-class MlssaTest : public ReaderTest {
- protected:
-  std::unique_ptr<ToluHeader> Header(const std::string& Path, int32_t Domain = 0) {
-    return ToluParseHeader(Path.c_str(), Domain);
-  }
-};
+using MlssaTest = ReaderTest;
 
 TEST_F(MlssaTest, ImpulseResponseScaling) {
   TMlssaTim t;

@@ -75,6 +75,10 @@ class ReaderTest : public ::testing::Test {
     EXPECT_TRUE(fixture::WriteFile(p, Bytes));
     return p;
   }
+  // The header of a file as the exports parse it (null when it cannot be parsed).
+  std::unique_ptr<ToluHeader> Header(const std::string& Path, int32_t Domain = 0) {
+    return ToluParseHeader(Path.c_str(), Domain);
+  }
   std::string Error(const char* Extra = "") {
     const char* t = ToluGetError(Extra);
     return t ? t : "(null)";
