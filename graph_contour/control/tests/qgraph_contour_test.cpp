@@ -232,3 +232,30 @@ TEST_F(ContourGraphTest, DamagedBlocksAreRefused) {
   EXPECT_EQ(g.GetZBodeType(), 0);
   EXPECT_EQ(g.GetData().GetCount(), 0);
 }
+
+TEST_F(ContourGraphTest, LevelMarkersSitOnTheirLegendRowAndOutlineTheirLevel) {
+  TQGraph_Contour g;
+  g.ShowLevelLegend = true;
+  g.resize(400, 300);
+  FillBump(g, 12, 40);
+  g.Refresh(1 | 2);
+  g.SetZRange(TRange{0, 10});
+  g.SetZRangeSettings(TAxisStepRec{1.0, 0.0, 0, 0, arm_Headroom});
+  g.Refresh(0);
+  const TContourLevelLegend& l = g.GetLevelLegend();
+  ASSERT_TRUE(l.HasItems());
+  TGraphMarkerLine* m = g.CreateMarker(mtc_LevelLegend, TMarkerPosRec{5.0, 0.0});
+  m->SetPosition(TMarkerPosRec{5.0, 0.0});
+  int32_t tickRow = -1;
+  for (const TLevelLegendItem& t : l.Ticks)
+    if (t.Value == 5.0) tickRow = t.Row;
+  ASSERT_GE(tickRow, 0);
+  EXPECT_EQ(m->Y1, tickRow);
+  g.UpdateLevelMarkerOutlines();
+  ASSERT_EQ(g.Buffer(g.ActiveBuffer()).Outlines().size(), 1u);
+  EXPECT_FALSE(g.Buffer(g.ActiveBuffer()).Outlines()[0]->Segments.empty());
+  // Without the legend, markers outline nothing.
+  g.ShowLevelLegend = false;
+  g.UpdateLevelMarkerOutlines();
+  EXPECT_TRUE(g.Buffer(g.ActiveBuffer()).Outlines().empty());
+}
