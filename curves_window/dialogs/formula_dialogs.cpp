@@ -57,20 +57,24 @@ std::string OrdinateInfoText(int32_t Kind, bool Contour, bool Complex, int32_t M
 
 namespace {
 
-TForm_NumParser* embedEditor(QWidget* Panel) {
-  auto* e = new TForm_NumParser(Panel);
-  e->setObjectName("Editor");
-  e->SetMode(4, -1);
-  return e;
-}
-
-QWidget* formulaPanel(QWidget* Parent) {
-  auto* p = new QWidget(Parent);
-  p->setObjectName("Panel_Formula");
-  auto* l = new QVBoxLayout(p);
+// The lower part both dialogs share: the information label, the formula
+// editor in its panel, the buttons.
+void addFormulaArea(TForm_CalcBase* Dialog, QVBoxLayout* Layout, QLabel*& Info, QWidget*& Panel,
+                    TForm_NumParser*& Editor) {
+  Info = new QLabel(Dialog);
+  Info->setObjectName("Label_Info");
+  Info->setWordWrap(true);
+  Layout->addWidget(Info);
+  Panel = new QWidget(Dialog);
+  Panel->setObjectName("Panel_Formula");
+  auto* l = new QVBoxLayout(Panel);
   l->setContentsMargins(0, 0, 0, 0);
-  p->setMinimumSize(420, 220);
-  return p;
+  Panel->setMinimumSize(420, 220);
+  Layout->addWidget(Panel, 1);
+  Editor = new TForm_NumParser(Panel);
+  Editor->setObjectName("Editor");
+  Editor->SetMode(4, -1);
+  AddDialogButtons(Dialog, Layout);
 }
 
 }  // namespace
@@ -98,14 +102,7 @@ TForm_CalcOrdi::TForm_CalcOrdi(TForm_Wek_Base* Window, TCalcTarget* Target) : TF
   FillLevelTypeCombo(Combo_LevelType, false);
   Combo_DomainType->addItems({"(other)", "Time", "Frequency"});
   lay->addLayout(g);
-  Label_Info = new QLabel(this);
-  Label_Info->setObjectName("Label_Info");
-  Label_Info->setWordWrap(true);
-  lay->addWidget(Label_Info);
-  Panel_Formula = formulaPanel(this);
-  lay->addWidget(Panel_Formula, 1);
-  Editor = embedEditor(Panel_Formula);
-  AddDialogButtons(this, lay);
+  addFormulaArea(this, lay, Label_Info, Panel_Formula, Editor);
   connect(Combo_CalcMode, &QComboBox::currentIndexChanged, this, [this] {
     if (!FFilling) updateInfo();
   });
@@ -185,14 +182,7 @@ TForm_CalcAbsc::TForm_CalcAbsc(TForm_Wek_Base* Window, TCalcTarget* Target) : TF
   SetTitle("Calculate Abscissa");
   setWindowTitle("Calculate Abscissa");
   auto* lay = new QVBoxLayout(this);
-  Label_Info = new QLabel(this);
-  Label_Info->setObjectName("Label_Info");
-  Label_Info->setWordWrap(true);
-  lay->addWidget(Label_Info);
-  Panel_Formula = formulaPanel(this);
-  lay->addWidget(Panel_Formula, 1);
-  Editor = embedEditor(Panel_Formula);
-  AddDialogButtons(this, lay);
+  addFormulaArea(this, lay, Label_Info, Panel_Formula, Editor);
   resize(520, 400);
 }
 
