@@ -221,7 +221,7 @@ void TForm_PreviewCalcBase::showRows() {
 
 void TForm_PreviewCalcBase::layoutColumns() {
   // Fixed shares of the width: the legend widest, the separator 3 pixels.
-  static const int shares[] = {22, 8, 8, 7, 12, 18, 0, 7, 10, 18};
+  static const int shares[] = {18, 8, 8, 9, 12, 18, 0, 9, 10, 18};
   const int width = Grid->viewport()->width();
   int total = 0;
   for (int c = 0; c < Grid->columnCount(); ++c)
