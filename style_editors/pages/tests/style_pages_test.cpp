@@ -181,3 +181,33 @@ TEST_F(StylePages, EditorStyleErrorShowsTheFirstFaultyTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// KELO_SCREENSHOTS=<folder>: pictures of every tab of the three pages, for looking at them.
+TEST_F(StylePages, Screenshots) {
+  const char* shots = std::getenv("KELO_SCREENSHOTS");
+  if (shots == nullptr) GTEST_SKIP();
+  TForm_Style_Picture picture;
+  TForm_Style_Annot annot;
+  TForm_Style_Editor editor;
+  TGraphStyle_Picture p("Wide"), base("Normal");
+  TGraphStyle_Annot a("Note");
+  TGraphStyle_Editor e("Letter");
+  picture.LoadStyle(p, &base, false);
+  annot.LoadStyle(a, nullptr, true);
+  editor.LoadStyle(e, nullptr, false);
+  auto save = [&](QWidget& W, QTabWidget* Tabs, const QString& Name) {
+    for (int i = 0; i < Tabs->count(); ++i) {
+      Tabs->setCurrentIndex(i);
+      W.grab().save(QString(shots) + "/" + Name + QString::number(i) + ".png");
+    }
+  };
+  save(picture, picture.PageControl, "style_picture_");
+  save(annot, annot.PageControl, "style_annot_");
+  save(editor, editor.TForm_Style_Page::PageControl, "style_editor_");
+  editor.TForm_Style_Page::PageControl->setCurrentIndex(2);
+  save(editor, editor.PageControl_Printing, "style_editor_printing_");
+}
+
+}  // namespace
