@@ -47,7 +47,8 @@ fuzz:
 	  n=$$(basename $$t | sed 's/^fuzz_//'); \
 	  mkdir -p fuzz-out/$$n/corpus; \
 	  echo "== $$n"; \
-	  $$t fuzz-out/$$n/corpus fuzz/corpus/$$n -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 \
+	  seeds=""; for d in fuzz/corpus/$$n $(FUZZ_BUILD)/fuzz/corpus/$$n; do [ -d $$d ] && seeds="$$seeds $$d"; done; \
+	  $$t fuzz-out/$$n/corpus $$seeds -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 \
 	    -malloc_limit_mb=512 -timeout=1 -artifact_prefix=fuzz-out/$$n/ -print_final_stats=1 2>&1 | \
 	    grep -E "^(stat::number_of_executed_units|==|SUMMARY|.*ERROR)" || true; \
 	done
@@ -58,3 +59,5 @@ fuzz-seeds: build
 	@$(BUILD_DIR)/fuzz/fuzz_make_graph_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_curves_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_text_seeds fuzz
+	@$(BUILD_DIR)/fuzz/fuzz_make_balloon_seeds fuzz
+	@$(BUILD_DIR)/fuzz/fuzz_make_device_seeds fuzz

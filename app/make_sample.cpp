@@ -1,8 +1,12 @@
 // Writes sample measurement files for trying the program: the frequency
 // response of a small two-way loudspeaker (sound pressure level in dB SPL and
-// phase in degrees, log-spaced from 20 Hz to 20 kHz) as a text file.
+// phase in degrees, log-spaced from 20 Hz to 20 kHz) as a text file, and the same
+// loudspeaker's sine sweep with its distortion as a CLIO 10 file for the import plug-in.
 // Usage: kelo_make_sample <folder>
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -64,6 +68,45 @@ bool writeResponse(const std::filesystem::path& File) {
   return static_cast<bool>(out);
 }
 
+void put32(std::ofstream& Out, uint32_t V) {
+  for (int i = 0; i < 4; ++i) Out.put(static_cast<char>(V >> (8 * i)));
+}
+void putFloat(std::ofstream& Out, double V) { put32(Out, std::bit_cast<uint32_t>(static_cast<float>(V))); }
+
+// A CLIO 10 sinusoidal file: channel A the pressure at 1 m in Pa, channel B the voltage at the
+// terminals; blocks of the response, Rub & Buzz, THD and the 2nd to 4th harmonics.
+bool writeClio10(const std::filesystem::path& File) {
+  std::ofstream out(File, std::ios::binary);
+  if (!out) return false;
+  static const unsigned char signature[28] = {0x0B, 'A', 'U', 'D', 'I', 'O', 'M', 'A', 'T', 'I', 'C', 'A', 0x04, 'C',
+                                              'L',  'I', 'O', 0,   0,   0,   0,   0x05, '1', '0', '.', '0', '0', 0};
+  std::string head(960, '\0');
+  std::copy(std::begin(signature), std::end(signature), head.begin());
+  head[790] = 2;   // both channels
+  head[813] = 3;   // channel A: pressure
+  head[868] = 1;   // a Rub & Buzz block
+  head[869] = 1;   // distortion blocks
+  head[870] = 0;   // channel B: voltage
+  const int points = 241;
+  for (int i = 0; i < 4; ++i) head[956 + i] = static_cast<char>(static_cast<uint32_t>(points) >> (8 * i));
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  const double drive = 2.83;
+  for (int block = 0; block < 6; ++block) {
+    for (int i = 0; i < points; ++i) {
+      const double f = 20.0 * std::pow(1000.0, i / double(points - 1));
+      const cplx p = response(f) * 20e-6;  // Pa from the level re 20 uPa
+      // Distortion rises towards the bass, where the cone moves most.
+      const double excursion = 1.0 / (1.0 + std::pow(f / 90.0, 2.0));
+      cplx a = p, b = drive;
+      if (block == 1) a = p * (0.0004 + 0.003 * excursion * excursion);           // Rub & Buzz
+      if (block == 2) a = p * (0.002 + 0.06 * excursion);                         // THD
+      if (block >= 3) a = p * (0.0015 + 0.05 * excursion) / double(block - 2);    // harmonics 2, 3, 4
+      for (double v : {f, a.real(), a.imag(), b.real(), b.imag()}) putFloat(out, v);
+    }
+  }
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +120,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = dir / "loudspeaker_response.txt";
   if (!writeResponse(file)) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  // The name's last two numbers are the measuring angles in hundredths of a degree.
+  const std::filesystem::path sweep = dir / "loudspeaker_sweep 9000 0.sin";
+  if (!writeClio10(sweep)) {
+    std::fprintf(stderr, "cannot write %s\n", sweep.c_str());
     return 1;
   }
   return 0;

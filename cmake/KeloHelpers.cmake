@@ -95,3 +95,28 @@ function(kelo_tree_library name)
     endif()
   endforeach()
 endfunction()
+
+# kelo_sanitized_test(name [GTEST] SOURCES ... DEPS ... [ARGS ...])
+#   A test program built with the address and undefined-behaviour sanitizers from SOURCES,
+#   which name the code under test itself (so it is instrumented in the normal build too);
+#   DEPS are linked as they are. GTEST links GoogleTest's main. Nothing when the whole build
+#   is sanitized or fuzzed already.
+function(kelo_sanitized_test name)
+  cmake_parse_arguments(A "GTEST" "" "SOURCES;DEPS;ARGS" ${ARGN})
+  if(KELO_SANITIZE OR KELO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                         -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+  if(A_GTEST)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${A_ARGS})
+  else()
+    add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS sanitize TIMEOUT 300 ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

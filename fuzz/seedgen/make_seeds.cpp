@@ -15,6 +15,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curves_window/driver/dyndrv_formats.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"
 #include "app/main/treeview.h"
@@ -353,6 +354,21 @@ void graphItemSeeds() {
 
 }  // namespace
 
+void dyndrvSeeds() {
+  TDynDrvParams p;
+  InitDynDrvParams(p, true);
+  p.VoiceCoilModel = vcm_ZeltorKlippel;
+  p.Re2 = 2.0;
+  p.Le2 = 4e-4;
+  p.Rg = 0.2;
+  const std::vector<uint8_t> clip = DynDrvParamsToClipboardData(p);
+  put("dyndrv_clipboard", "clipboard_stream", clip.data(), clip.size());
+  TQStreamer s = TQStreamer::CreateInMemory();
+  WriteDynDrvParams(p, s);
+  const std::vector<uint8_t> block = bytesOf(s);
+  put("dyndrv_clipboard", "bare_block", block.data(), block.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_make_seeds <fuzz folder>\n");
@@ -371,5 +387,6 @@ int main(int argc, char** argv) {
   windowSeeds();
   projectSeeds();
   graphItemSeeds();
+  dyndrvSeeds();
   return 0;
 }

@@ -8,21 +8,22 @@
 #include "foundation/files/paths.h"
 #include "platform/dynlib.h"
 #include "platform/ui_services.h"
+#include "transfer/core/reader_abi.h"
 #include "transfer/core/vocabulary.h"
 
 namespace kelo {
 
 namespace {
 
-using FInit = int32_t (*)();
-using FGetFilter = const char* (*)();
-using FTwoArgs = int32_t (*)(void*, void*);
-using FCheckFile = int32_t (*)(const char*);
-using FReadData = void* (*)(const char*, int32_t, int32_t);
-using FGetSetup = void* (*)(const char*, int32_t);
-using FGetError = const char* (*)(const char*);
-using FFree = int32_t (*)(void*);
-using FEnd = void (*)();
+using namespace reader_abi;
+using FInit = FInitToluDll;
+using FGetFilter = FToluGetFilter;
+using FCheckFile = FToluCheckFile;
+using FReadData = FToluReadData;
+using FGetSetup = FToluGetSetup;
+using FGetError = FToluGetError;
+using FFree = FToluFree;
+using FEnd = FEndToluDll;
 
 // Longest text taken from the library; anything beyond is cut.
 constexpr size_t kMaxLibraryText = 64 * 1024;
@@ -33,9 +34,9 @@ struct Binding {
   platform::TDynamicLibrary Lib;
   FInit InitToluDll = nullptr;
   FGetFilter ToluGetFilter = nullptr;
-  FTwoArgs ToluCompareFiles = nullptr;
+  FToluCompareFiles ToluCompareFiles = nullptr;
   FCheckFile ToluCheckFile = nullptr;
-  FTwoArgs ToluFileInfo = nullptr, ToluMeasInfo = nullptr, ToluDataInfo = nullptr;
+  FToluInfo ToluFileInfo = nullptr, ToluMeasInfo = nullptr, ToluDataInfo = nullptr;
   FReadData ToluReadData = nullptr;
   FGetSetup ToluGetSetup = nullptr;
   FGetError ToluGetError = nullptr;
@@ -135,15 +136,15 @@ bool LoadFromPath(const std::string& Path) {
 
 TReaderSetup DecodeReaderSetup(std::span<const uint8_t, ReaderSetupSize> Raw) {
   TReaderSetup s;
-  s.DataType = Raw[2];
-  s.XAxisType = Raw[12];
-  s.AbscUnitKind = Raw[13];
-  s.AbscText = TextAt(Raw, 14, 95);
-  s.ValueUnitKind = Raw[95];
-  s.ValueText = TextAt(Raw, 96, 176);
-  s.DisplayType = Raw[176];
-  s.LevelCode = Raw[177];
-  s.WantsDialog = Raw[178] != 0;
+  s.DataType = Raw[SetupDisplayCode];
+  s.XAxisType = Raw[SetupXAxisType];
+  s.AbscUnitKind = Raw[SetupXUnitKind];
+  s.AbscText = TextAt(Raw, SetupXName, SetupXName + SetupXNameSize + 1);
+  s.ValueUnitKind = Raw[SetupYUnitKind];
+  s.ValueText = TextAt(Raw, SetupYLabel, SetupYLabel + SetupYLabelSize);
+  s.DisplayType = Raw[SetupLevelCode];
+  s.LevelCode = Raw[SetupAcousticFlag];
+  s.WantsDialog = Raw[SetupWantsDialog] != 0;
   return s;
 }
 
@@ -220,19 +221,19 @@ bool ReaderReadData(const std::string& FileName, int32_t DomainCode, TReaderData
   } guard{rec};
   const auto* raw = static_cast<const uint8_t*>(rec);
   int32_t points = 0, curves = 0;
-  std::memcpy(&points, raw + 4, 4);
-  std::memcpy(&curves, raw + 8, 4);
-  const int32_t npv = raw[3];
+  std::memcpy(&points, raw + DataPoints, 4);
+  std::memcpy(&curves, raw + DataCurves, 4);
+  const int32_t npv = raw[DataValueKind];
   const double* absc = nullptr;
   const double* values = nullptr;
-  std::memcpy(&absc, raw + 16, sizeof absc);
-  std::memcpy(&values, raw + 24, sizeof values);
+  std::memcpy(&absc, raw + DataX, sizeof absc);
+  std::memcpy(&values, raw + DataValues, sizeof values);
   if (points == 0 || curves == 0) return false;
   const auto aligned = [](const double* p) { return p && reinterpret_cast<uintptr_t>(p) % alignof(double) == 0; };
   const bool ok = points > 0 && curves > 0 && (npv == 1 || npv == 2) && aligned(absc) && aligned(values) &&
                   int64_t{points} * curves * npv <= kMaxRecordNumbers;
   if (!ok) throw Exception("The reader library returned a damaged data record.");
-  Data.Domain = raw[1];
+  Data.Domain = raw[DataDomain];
   Data.NumbersPerValue = npv;
   Data.Points = points;
   Data.Curves = curves;

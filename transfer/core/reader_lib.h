@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "transfer/core/reader_abi.h"
+
 namespace kelo {
 
 constexpr const char* ReaderLibraryFileName = "Gravik.so";
-constexpr size_t ReaderSetupSize = 180;
-constexpr int32_t ReaderReadConstant = 999;
+constexpr size_t ReaderSetupSize = reader_abi::SetupSize;
+constexpr int32_t ReaderReadConstant = reader_abi::ReadWithX;
 
 // A data record of the library as the program reads it (64-bit layout): byte 1 the domain
 // code (2 = frequency), byte 3 numbers per value (1 real, 2 complex), int32 at 4 the point

@@ -46,8 +46,13 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/recent.h"
 #include "graph/richtext/rich_document.h"
+#include "importers/devices/tests/clio10_fixture.h"
+#include "transfer/core/plugin_host.h"
 #include "foundation/files/safesave.h"
 #include "foundation/ui/progress_job.h"
+#include "importers/reader/tests/fixtures_mlssa.h"
+#include "importers/reader/tests/fixtures_wave.h"
+#include "transfer/core/reader_lib.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -585,6 +590,47 @@ TEST_F(MainFormTest, OpenCancelledWhileBuildingWindowsKeepsTheProjectAndAFullOpe
 
 // A directivity file asking for a polar graph opens a polar curves window, and
 // the window comes back as one after saving and opening the project.
+// Files of other measurement systems go through the reader library next to the program:
+// a stereo WAVE file becomes two impulse responses, an MLSSA file a frequency response.
+TEST_F(MainFormTest, WaveAndMlssaFilesOpenAsGraphs) {
+  Start();
+  ASSERT_TRUE(IsReaderLibraryLoaded()) << "Gravik.so is built next to the program and its tests";
+  tolu::fixture::TWave wave;
+  wave.Channels = 2;
+  wave.Frames = 4800;
+  wave.Sample = [](int64_t i, int c) { return (c == 0 ? 0.5 : -0.25) * std::exp(-i / 300.0); };
+  const fs::path wav = Dir / "room.wav";
+  ASSERT_TRUE(tolu::fixture::WriteFile(wav.string(), tolu::fixture::Make(wave)));
+  tolu::fixture::TMlssaFrq frq;
+  frq.Points = tolu::fixture::Ramp(513, 0.01f);
+  const fs::path mlssa = Dir / "tweeter.frq";
+  ASSERT_TRUE(tolu::fixture::WriteFile(mlssa.string(), tolu::fixture::Make(frq)));
+
+  Import({wav.string()});
+  EXPECT_TRUE(UI.Messages.empty());
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(CurveCount(w), 2);
+  const TCurveDataGraph* c = w->Graph()->GetCurvesZL().First();
+  ASSERT_EQ(c->Count, 4800);
+  EXPECT_NEAR(c->GetX(4799), 4799 / 48000.0, 1e-12);
+  TComplex v;
+  c->GetScaledValue(0, false, v);
+  EXPECT_NEAR(std::fabs(v.Re), 0.5, 1e-4);
+
+  Import({mlssa.string()});
+  EXPECT_TRUE(UI.Messages.empty());
+  ASSERT_EQ(Main->DocWindows().size(), 2u);
+  w = Curves(Main->DocWindows()[1]);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(CurveCount(w), 1);
+  c = w->Graph()->GetCurvesZL().First();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Count, 512);  // the point at 0 Hz is dropped
+  EXPECT_NEAR(c->GetX(0), 9.765625, 1e-9);
+}
+
 TEST_F(MainFormTest, PolarDataOpensPolarCurvesWindow) {
   Start();
   std::string t = "Data_Format=LeveldB\nData_Domain=Angle\nGraph_Type=Polar\n";
@@ -727,6 +773,35 @@ TEST_F(MainFormTest, OlderProjectBlocks) {
   CollectTreeWindows(Main->TreeView_Project, false, inTree);
   EXPECT_EQ(inTree.size(), 2u);
   EXPECT_TRUE(UI.Messages.empty());
+}
+
+// A CLIO 10 sine file goes through the import plug-in built next to the program, as a user's
+// import does: its curves land in curves windows with their legends and units.
+TEST_F(MainFormTest, ImportsClio10FilesThroughThePlugin) {
+  Start();
+  ASSERT_GT(PluginCount(), 0) << "KeloImport_Devices.so is built next to the test program";
+  kelo::devices::testing::TClio10Fixture f{.Selection = 2, .QuantityA = 3, .QuantityB = 0, .Distortion = 1,
+                                            .Points = 30, .Blocks = 5};
+  const fs::path file = Dir / "Woofer 9000 4500.sin";
+  writeFile(file, f.Bytes());
+  Import({file.string()});
+  EXPECT_TRUE(UI.Messages.empty()) << (UI.Messages.empty() ? "" : UI.Messages.back());
+  // The default preferences ask for the THD and the 2nd to 4th harmonics.
+  std::vector<std::string> legends;
+  for (TForm_Wek_Base* win : Main->DocWindows()) {
+    TForm_WekCurves* w = Curves(win);
+    ASSERT_NE(w, nullptr);
+    for (auto* list : {&w->Graph()->GetCurvesZL(), &w->Graph()->GetCurvesZR()})
+      for (int32_t i = 0; i < list->GetCount(); ++i) {
+        const TCurveDataGraph* c = list->GetCurve(i);
+        EXPECT_EQ(c->Count, 30);
+        legends.push_back(c->GetLegend());
+      }
+  }
+  std::sort(legends.begin(), legends.end());
+  EXPECT_EQ(legends, (std::vector<std::string>{"Woofer 9000 4500.sin", "Woofer 9000 4500.sin",
+                                               "Woofer 9000 4500.sin - Harmonic 2", "Woofer 9000 4500.sin - Harmonic 3",
+                                               "Woofer 9000 4500.sin - Harmonic 4", "Woofer 9000 4500.sin - THD"}));
 }
 
 TEST_F(MainFormTest, DamagedProjects) {

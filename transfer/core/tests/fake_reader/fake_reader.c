@@ -86,4 +86,4 @@ int32_t ToluFree(void* rec) {
 }
 #endif
 
-void EndToluDll(void) { ++end_count; }
+int32_t EndToluDll(void) { ++end_count; return 1; }

@@ -1,0 +1,87 @@
+// Universal File Format data steps against their yardsticks. Goals:
+//   58b, 10^7 complex values: ToluReadData within 2x of memcpy of the same bytes;
+//   ASCII, 10^6 values: ToluReadData within 1.5x of a std::from_chars loop over the same text.
+// "ratio" is the reader's time over the yardstick's.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "importers/reader/tests/fixtures_uff.h"
+#include "bench/reader_bench.h"
+
+namespace {
+
+using namespace kelo::tolu::fixture;
+using namespace kelo::tolu::bench;
+
+
+void BM_ReadUff58b(benchmark::State& state) {
+  InitToluDll();
+  TUff u;
+  u.Binary = true;
+  u.Ordinate = 5;
+  u.FunctionType = 4;
+  u.X = {18, "Frequency", "Hz"};
+  const size_t n = 10000000;
+  u.Values.resize(2 * n);
+  for (size_t i = 0; i < u.Values.size(); ++i) u.Values[i] = static_cast<double>(i % 977) * 0.5;
+  const std::string path = TempPath("big.uff");
+  const std::vector<uint8_t> bytes = Make(u);
+  WriteFile(path, bytes);
+  for (auto _ : state) {
+    ReadOnce(path);
+  }
+  const size_t data = n * 8;
+  const double copy = BestSeconds([&] {
+    std::unique_ptr<uint8_t[]> c(new uint8_t[data]);
+    std::memcpy(c.get(), bytes.data() + bytes.size() - data, data);
+    benchmark::DoNotOptimize(c.get());
+  });
+  state.counters["ratio"] = ReadSeconds(path) / copy;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadUff58b)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadUffAscii(benchmark::State& state) {
+  InitToluDll();
+  TUff u;
+  const size_t n = 1000000;
+  u.Values.resize(n);
+  for (size_t i = 0; i < n; ++i) u.Values[i] = (static_cast<double>(i % 1000) - 500) * 1.25e-3;
+  const std::string path = TempPath("big.unv");
+  const std::vector<uint8_t> bytes = Make(u);
+  WriteFile(path, bytes);
+  for (auto _ : state) {
+    ReadOnce(path);
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  const double loop = BestSeconds([&] {
+    std::unique_ptr<double[]> out(new double[n]);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    size_t k = 0;
+    while (p < end && k < n) {
+      while (p < end && (*p == ' ' || *p == '\n' || *p == '\r')) ++p;
+      double v;
+      const auto r = std::from_chars(p, end, v);
+      if (r.ec == std::errc())
+        out[k++] = v;
+      else
+        ++p;
+      p = r.ptr > p ? r.ptr : p;
+    }
+    benchmark::DoNotOptimize(out.get());
+  });
+  state.counters["ratio"] = ReadSeconds(path) / loop;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadUffAscii)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+// The reader library's data step against its yardsticks. Goals:
+//   WAVE, 2^20 stereo frames: ToluReadData within 1.5x of sf_readf_double into a buffer;
+//   MLSSA and SysID: ToluReadData within 2x of memcpy of the same bytes.
+// "ratio" is the reader's time over the yardstick's; for MLSSA and SysID the yardstick is
+// a copy of the file's sample bytes, "ratio_fresh" a copy of the record's bytes into newly
+// mapped memory (a new record's pages must be mapped and zeroed by the system first).
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "importers/reader/tests/fixtures_mlssa.h"
+#include "importers/reader/tests/fixtures_wave.h"
+#include "bench/reader_bench.h"
+
+namespace {
+
+using namespace kelo::tolu::fixture;
+using namespace kelo::tolu::bench;
+
+
+void BM_ReadWave(benchmark::State& state) {
+  InitToluDll();
+  TWave w;
+  w.Channels = 2;
+  w.Frames = int64_t{1} << 20;
+  const std::string path = TempPath("stereo.wav");
+  WriteFile(path, Make(w));
+  for (auto _ : state) {
+    ReadOnce(path);
+  }
+  const double yard = BestSeconds([&] {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    std::unique_ptr<double[]> buf(new double[static_cast<size_t>(info.frames * info.channels)]);
+    benchmark::DoNotOptimize(sf_readf_double(f, buf.get(), info.frames));
+    sf_close(f);
+  });
+  state.counters["ratio"] = ReadSeconds(path) / yard;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadWave)->Unit(benchmark::kMillisecond);
+
+// Memcpy of Bytes bytes into a buffer (reused between runs, as the allocator does), or
+// with Fresh into newly mapped memory, as a new record is.
+double CopySeconds(size_t Bytes, bool Fresh = false) {
+  std::vector<uint8_t> src(Bytes, 1);
+  return BestSeconds([&] {
+    if (Fresh) {
+      void* m = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      std::memcpy(m, src.data(), Bytes);
+      benchmark::DoNotOptimize(m);
+      ::munmap(m, Bytes);
+      return;
+    }
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[Bytes]);
+    std::memcpy(copy.get(), src.data(), Bytes);
+    benchmark::DoNotOptimize(copy.get());
+  });
+}
+
+// Reads the file in the benchmark's loop; "ratio" against a copy of the file's sample bytes,
+// "ratio_fresh" against a copy of the record's bytes into newly mapped memory.
+void ReadAgainstCopies(benchmark::State& state, const std::string& Name, const std::vector<uint8_t>& File,
+                       size_t SampleBytes, size_t RecordBytes) {
+  InitToluDll();
+  const std::string path = TempPath(Name);
+  WriteFile(path, File);
+  for (auto _ : state) {
+    ReadOnce(path);
+  }
+  const double read = ReadSeconds(path);
+  state.counters["ratio"] = read / CopySeconds(SampleBytes);
+  state.counters["ratio_fresh"] = read / CopySeconds(RecordBytes, true);
+  std::remove(path.c_str());
+}
+
+void BM_ReadMlssaTim(benchmark::State& state) {
+  TMlssaTim t;
+  t.Samples.assign(size_t{1} << 20, 0.25f);
+  // The record: n values and the x axis.
+  ReadAgainstCopies(state, "a.tim", Make(t), t.Samples.size() * 4, t.Samples.size() * 16);
+}
+BENCHMARK(BM_ReadMlssaTim)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSysId(benchmark::State& state) {
+  TSysId s;
+  s.FftLength = 1 << 20;
+  s.Mode = 14;
+  s.Points = Ramp(s.FftLength + 2);
+  // The record: n complex values and the x axis.
+  ReadAgainstCopies(state, "a.bsd", Make(s), s.Points.size() * 8, (s.FftLength / 2 + 1) * 24);
+}
+BENCHMARK(BM_ReadSysId)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+#include "curves_window/driver/dyndrv_thread.h"
+
+#include <random>
+
+#include "curves_window/driver/dyndrv_estimate.h"
+
+namespace kelo {
+
+TDynDrvThread::TDynDrvThread(IDynDrvThreadOwner* Owner) : Owner_(Owner) {}
+
+TDynDrvThread::~TDynDrvThread() {
+  Quit();
+  Terminate();
+  WaitFor();
+}
+
+void TDynDrvThread::SetJob(const TCurveDataBase* Curve, const TDynDrvParams& P, uint16_t VarySet) {
+  std::lock_guard<std::mutex> l(Mutex_);
+  Curve_ = Curve;
+  Params_ = P;
+  VarySet_ = VarySet;
+}
+
+void TDynDrvThread::EstimateStartValues() {
+  std::lock_guard<std::mutex> l(Mutex_);
+  if (Curve_) EstimateDynDrvStartValues(*Curve_, Params_);
+}
+
+void TDynDrvThread::Start() {
+  {
+    std::lock_guard<std::mutex> l(Mutex_);
+    if (State_.load() != ds_Idle) return;
+    Bands_ = Curve_ ? PrepareDynDrvBands(*Curve_, Params_) : TDynDrvBands{};
+    ErrorText_.clear();
+    IdlePending_ = false;
+    ++Generation_;
+    State_.store(ds_Running);
+  }
+  Wake_.notify_all();
+  TMyThread::Start();
+}
+
+void TDynDrvThread::Stop() {
+  {
+    std::lock_guard<std::mutex> l(Mutex_);
+    if (State_.load() == ds_Running) State_.store(ds_Idle);
+  }
+  Wake_.notify_all();
+}
+
+void TDynDrvThread::Quit() {
+  {
+    std::lock_guard<std::mutex> l(Mutex_);
+    State_.store(ds_Terminating);
+  }
+  Wake_.notify_all();
+}
+
+bool TDynDrvThread::HasNoError() const {
+  std::lock_guard<std::mutex> l(Mutex_);
+  return ErrorText_.empty();
+}
+
+std::string TDynDrvThread::ErrorText() const {
+  std::lock_guard<std::mutex> l(Mutex_);
+  return ErrorText_;
+}
+
+TDynDrvParams TDynDrvThread::Params() const {
+  std::lock_guard<std::mutex> l(Mutex_);
+  return Params_;
+}
+
+void TDynDrvThread::SetSeed(std::optional<uint64_t> Seed) {
+  std::lock_guard<std::mutex> l(Mutex_);
+  Seed_ = Seed;
+}
+
+bool TDynDrvThread::current(uint64_t Generation) const {
+  return State_.load() == ds_Running && Generation_.load() == Generation && !Terminated();
+}
+
+void TDynDrvThread::Execute() {
+  std::unique_lock<std::mutex> lk(Mutex_);
+  for (;;) {
+    const int32_t state = State_.load();
+    if (state == ds_Terminating || Terminated()) return;
+    if (state == ds_Running) {
+      const uint64_t generation = Generation_.load();
+      lk.unlock();
+      runPass(generation);
+      lk.lock();
+    } else if (IdlePending_) {
+      IdlePending_ = false;
+      lk.unlock();
+      // Dropped when a new run or the end came first.
+      Synchronize([this] {
+        if (State_.load() == ds_Idle) Owner_->DynDrvIdle();
+      });
+      lk.lock();
+    } else {
+      Wake_.wait(lk);
+    }
+  }
+}
+
+void TDynDrvThread::runPass(uint64_t Generation) {
+  TDynDrvParams params;
+  uint16_t vary = 0;
+  TDynDrvBands bands;
+  uint64_t seed = 0;
+  {
+    std::lock_guard<std::mutex> l(Mutex_);
+    if (!current(Generation)) return;
+    params = Params_;
+    vary = VarySet_;
+    bands = Bands_;
+    if (Seed_) {
+      seed = *Seed_;
+    } else {
+      std::random_device device;
+      seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+    }
+  }
+  std::string error;
+  try {
+    TDynDrvFitter fit(params, vary, bands, seed);
+    while (fit.HasActiveEntry() && current(Generation)) {
+      if (!fit.Step()) continue;
+      {
+        std::lock_guard<std::mutex> l(Mutex_);
+        if (!current(Generation)) break;
+        Params_ = fit.Params();
+      }
+      Synchronize([this, Generation] {
+        if (!current(Generation)) return;
+        ++Improvements_;
+        Owner_->DynDrvImproved();
+      });
+    }
+  } catch (const std::exception& E) {
+    error = E.what();
+    if (error.empty()) error = "Unknown error";
+  }
+  std::lock_guard<std::mutex> l(Mutex_);
+  if (Generation_.load() != Generation || State_.load() == ds_Terminating) return;
+  if (!error.empty()) ErrorText_ = error;
+  State_.store(ds_Idle);
+  IdlePending_ = true;
+}
+
+}  // namespace kelo

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "curves_window/driver/dyndrv_estimate.h"
+#include "curves_window/driver/tests/synthetic_curve.h"
+#include "foundation/core/errors.h"
+
+namespace kelo {
+namespace {
+
+TDynDrvParams defaults() { return test::DefaultDriver(); }
+
+TDynDrvParams blankWithRg(double Rg) {
+  TDynDrvParams p;
+  InitDynDrvParams(p, false);
+  p.ExpoRe = 0.0;
+  p.ExpoLe = 0.0;
+  p.Rg = Rg;
+  return p;
+}
+
+TEST(DynDrvEstimate, RecoversTheResonance) {
+  for (const TDynDrvParams& truth : {defaults(), test::SecondDriver()}) {
+    auto curve = test::MakeDriverCurve(truth);
+    TDynDrvParams p = blankWithRg(truth.Rg);
+    EstimateDynDrvStartValues(*curve, p);
+    EXPECT_NEAR(p.fs, truth.fs, 0.005 * truth.fs);
+    // Re comes from the lowest frequency, where the resonance still adds a little.
+    EXPECT_NEAR(p.Re, truth.Re, 0.05 * truth.Re);
+    EXPECT_NEAR(p.Qms, truth.Qms, 0.1 * truth.Qms);
+    EXPECT_NEAR(p.Qes, truth.Qes, 0.1 * truth.Qes);
+    EXPECT_GT(p.Le, 0.0);
+    EXPECT_GT(p.ExpoLe, 0.0);
+    EXPECT_GT(p.fMin, p.fs);
+    EXPECT_GT(p.fLow, 0.0);
+    EXPECT_LT(p.fLow, p.fs);
+
+    // Both ways to the lower band end agree: the level crossing (Q factors
+    // unknown) and the closed form from the given Q factors.
+    TDynDrvParams q = blankWithRg(truth.Rg);
+    q.Re = p.Re;
+    q.Qms = p.Qms;
+    q.Qes = p.Qes;
+    EstimateDynDrvStartValues(*curve, q);
+    EXPECT_NEAR(q.fLow, p.fLow, 0.01 * p.fLow);
+  }
+  // The default driver's band starts near 29 Hz.
+  auto curve = test::MakeDriverCurve(defaults());
+  TDynDrvParams q = blankWithRg(0);
+  q.Re = 5.0;
+  q.Qms = 2.0;
+  q.Qes = 0.5;
+  EstimateDynDrvStartValues(*curve, q);
+  EXPECT_NEAR(q.fLow, 29.33, 0.005 * 29.33);  // fs itself comes out 0.4 % high
+}
+
+TEST(DynDrvEstimate, GivenValuesAreKept) {
+  auto curve = test::MakeDriverCurve(defaults());
+  TDynDrvParams p = blankWithRg(0);
+  p.fs = 52.0;
+  p.Le = 0.002;
+  p.fre = 7000.0;
+  p.ExpoRe = 0.5;
+  p.Re2 = 1.0;
+  p.Le2 = 1e-3;
+  EstimateDynDrvStartValues(*curve, p);
+  EXPECT_EQ(p.fs, 52.0);
+  EXPECT_NEAR(p.ZRes, curve->GetMagnitudeAtX(false, 52.0), 1e-12);
+  EXPECT_EQ(p.Le, 0.002);
+  EXPECT_EQ(p.fre, 7000.0);
+  EXPECT_EQ(p.ExpoRe, 0.5);
+  EXPECT_EQ(p.Re2, 1.0);
+  EXPECT_EQ(p.Le2, 1e-3);
+}
+
+TEST(DynDrvEstimate, MagnitudeOnlyCurves) {
+  const TDynDrvParams truth = defaults();
+  auto curve = test::MakeDriverCurve(truth, 1000, 10, 20000, false);
+  TDynDrvParams p = blankWithRg(0);
+  EstimateDynDrvStartValues(*curve, p);
+  EXPECT_NEAR(p.fs, truth.fs, 0.005 * truth.fs);
+  EXPECT_GT(p.Le, 0.0);
+  EXPECT_GT(p.ExpoLe, 0.0);
+  EXPECT_EQ(p.fre, 0.0);
+  EXPECT_EQ(p.ExpoRe, 0.0);
+  EXPECT_EQ(p.Re2, 0.0);
+  EXPECT_EQ(p.Le2, 0.0);
+}
+
+TEST(DynDrvEstimate, ZeltorTermsOfAComplexCurve) {
+  TDynDrvParams truth = defaults();
+  truth.fre = 2000.0;
+  truth.ExpoRe = 0.8;
+  auto curve = test::MakeDriverCurve(truth);
+  TDynDrvParams p = blankWithRg(0);
+  EstimateDynDrvStartValues(*curve, p);
+  EXPECT_GT(p.fre, 0.0);
+  EXPECT_GT(p.ExpoRe, 0.0);
+  EXPECT_LT(p.ExpoRe, 3.0);
+}
+
+TEST(DynDrvEstimate, Failures) {
+  // A flat curve has no resonance to measure a bandwidth on.
+  TCurveDataBase flat(100, true);
+  for (int32_t i = 0; i < 100; ++i) flat.AddPoint(10.0 + i * 10.0, 8.0, 0.0);
+  flat.UpdateXRange();
+  TDynDrvParams p = blankWithRg(0);
+  try {
+    EstimateDynDrvStartValues(flat, p);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_STREQ(E.what(), SDynDrvResonanceProblem);
+  }
+  EXPECT_EQ(p.Re, 8.0);  // written before the failure
+
+  // With both Q factors given no crossing is searched; the voice-coil step
+  // finds nothing to estimate on the flat curve and fails on nothing.
+  p = blankWithRg(0);
+  p.Qms = 2;
+  p.Qes = 0.5;
+  EXPECT_NO_THROW(EstimateDynDrvStartValues(flat, p));
+  EXPECT_EQ(p.Le, 0.0);
+
+  // An empty range changes nothing.
+  auto curve = test::MakeDriverCurve(defaults());
+  p = blankWithRg(0);
+  const TDynDrvParams before = p;
+  EstimateResonanceParams(*curve, TRange{100, 100}, p);
+  EstimateVoiceCoilParams(*curve, TRange{200, 100}, p);
+  EXPECT_EQ(p, before);
+  TRange r;
+  EXPECT_TRUE(DynDrvCurveRange(*curve, r));
+  EXPECT_DOUBLE_EQ(r.Min, 10.0);
+  EXPECT_DOUBLE_EQ(r.Max, 20000.0);
+}
+
+TEST(DynDrvEstimate, CurveEndingAt1kHz) {
+  // The voice-coil points sit at 0.9 and 0.8 of the range's end.
+  const TDynDrvParams truth = test::SecondDriver();
+  auto curve = test::MakeDriverCurve(truth, 400, 10, 1000);
+  TDynDrvParams p = blankWithRg(truth.Rg);
+  EstimateDynDrvStartValues(*curve, p);
+  EXPECT_NEAR(p.fs, truth.fs, 0.005 * truth.fs);
+  EXPECT_TRUE(std::isfinite(p.Le));
+  EXPECT_TRUE(std::isfinite(p.Le2));
+  EXPECT_GE(p.Le2, 0.0);
+  EXPECT_GE(p.Re2, 0.0);
+}
+
+}  // namespace
+}  // namespace kelo

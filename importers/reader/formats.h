@@ -1,0 +1,48 @@
+#pragma once
+// Header and data steps of every format family (one file each), registered in
+// format_table.cpp.
+#include "importers/reader/tolu.h"
+
+namespace kelo::tolu {
+
+// format_mlssa.cpp: MLSSA impulse and frequency responses, SysID FFT files.
+int MlssaTimHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t MlssaTimData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int MlssaFrqHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t MlssaFrqData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int SysIdHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t SysIdData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+
+// format_uff.cpp: Universal File Format dataset 58, binary (58b) and ASCII.
+int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+
+// format_clio4.cpp: CLIO 4 MLS, FFT, FRS, IMP, SPE and RTA files.
+int Clio4MlsHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio4MlsData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio4FftHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio4FftData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio4FrsHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio4FrsData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio4ImpHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio4ImpData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio4SpeHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio4SpeData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio4RtaHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio4RtaData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+// The MLS spectrum both CLIO generations share: N real then N imaginary parts, n used.
+int64_t ClioMlsSpectrum(ToluFile& F, int64_t StoredN, double Resolution, const ToluOut& Out);
+
+// format_clio6.cpp: CLIO 6 and 7 MLS, SIN and FFT files.
+int Clio6MlsHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio6MlsData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio6SinHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio6SinData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+int Clio6FftHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t Clio6FftData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+
+// format_wave.cpp: RIFF WAVE through libsndfile.
+int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
+int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+
+}  // namespace kelo::tolu

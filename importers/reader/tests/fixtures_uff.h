@@ -1,0 +1,115 @@
+#pragma once
+// Universal File Format dataset 58 files, ASCII and binary (58b), with one function.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "importers/reader/tests/fixture_writer.h"
+
+namespace kelo::tolu::fixture {
+
+struct TUffAxis {
+  int32_t Type = 0;
+  std::string Label = "NONE";
+  std::string Units = "NONE";
+};
+
+struct TUff {
+  bool Binary = false;
+  int32_t FunctionType = 1;
+  int32_t Ordinate = 2;  // 2 real single, 4 real double, 5 complex single, 6 complex double
+  bool Even = true;
+  double Minimum = 0.0;
+  double Increment = 1e-4;
+  std::string Record1 = "Accelerometer on the baffle";
+  TUffAxis X{17, "Time", "s"};
+  TUffAxis Y{12, "Acceleration", "m/s^2"};
+  std::vector<double> Abscissa;  // uneven spacing: one per point
+  std::vector<double> Values;    // one per point (real) or two (complex)
+  std::optional<int32_t> Count;  // the count written into record 7, else the points' count
+  bool Crlf = false;
+  bool Touching = false;  // ASCII numbers written without blanks between them
+};
+
+inline size_t Components(const TUff& U) { return U.Ordinate >= 5 ? 2 : 1; }
+
+inline std::vector<uint8_t> Make(const TUff& U) {
+  const std::string eol = U.Crlf ? "\r\n" : "\n";
+  const size_t points = U.Values.size() / Components(U);
+  const int32_t count = U.Count.value_or(static_cast<int32_t>(points));
+  char line[256];
+  std::string t = "    -1" + eol;
+  std::snprintf(line, sizeof line, "%6d%c%6d%6d%12d%12d%6d%6d%12d%12d", 58, U.Binary ? 'b' : ' ', 1, 2, 11, 0, 0, 0,
+                0, 0);
+  t += line + eol;
+  t += U.Record1 + eol + "NONE" + eol + "NONE" + eol + "NONE" + eol + "NONE" + eol;
+  std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d", U.FunctionType, 1, 0, 0, "NONE", 1, 3,
+                "NONE", 1, 3);
+  t += line + eol;
+  std::snprintf(line, sizeof line, "%10d%10d%10d%13.5E%13.5E%13.5E", U.Ordinate, count, U.Even ? 1 : 0, U.Minimum,
+                U.Increment, 0.0);
+  t += line + eol;
+  for (const TUffAxis* a : {&U.X, &U.Y, static_cast<const TUffAxis*>(nullptr), static_cast<const TUffAxis*>(nullptr)}) {
+    const TUffAxis none{0, "NONE", "NONE"};
+    const TUffAxis& x = a ? *a : none;
+    std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s", x.Type, 0, 0, 0, x.Label.c_str(), x.Units.c_str());
+    t += line + eol;
+  }
+  TBytes b;
+  b.AddText(t);
+  const size_t comps = Components(U);
+  const bool dbl = U.Ordinate == 4 || U.Ordinate == 6;
+  if (U.Binary) {
+    for (size_t i = 0; i < points; ++i) {
+      if (!U.Even) b.Add(static_cast<float>(U.Abscissa[i]));
+      for (size_t j = 0; j < comps; ++j) {
+        if (dbl)
+          b.Add(U.Values[i * comps + j]);
+        else
+          b.Add(static_cast<float>(U.Values[i * comps + j]));
+      }
+    }
+    return b.B;
+  }
+  std::string d;
+  int onLine = 0;
+  const auto number = [&](double V, bool Double) {
+    // Touching numbers: a minus sign takes the place of the blank between two numbers.
+    const char* touching = Double ? (V < 0 ? "%.12E" : " %.12E") : (V < 0 ? "%.5E" : " %.5E");
+    std::snprintf(line, sizeof line, U.Touching ? touching : (Double ? "%20.12E" : "%13.5E"), V);
+    d += line;
+    if (++onLine == (Double ? 4 : 6)) {
+      d += eol;
+      onLine = 0;
+    }
+  };
+  for (size_t i = 0; i < points; ++i) {
+    if (!U.Even) number(U.Abscissa[i], false);
+    for (size_t j = 0; j < comps; ++j) number(U.Values[i * comps + j], dbl);
+  }
+  if (onLine) d += eol;
+  d += "    -1" + eol;
+  b.AddText(d);
+  return b.B;
+}
+
+inline void UffSeeds(std::vector<TSeed>& Out) {
+  TUff u;
+  u.Values = {0.5, -0.25, 0.125, 1.0};
+  Out.push_back({"uff_ascii_time", ".unv", Make(u)});
+  AddDamaged(Out, Out.back());
+  u.Ordinate = 6;
+  u.Even = false;
+  u.Binary = true;
+  u.Abscissa = {10, 20};
+  u.X = {18, "Frequency", "Hz"};
+  Out.push_back({"uff_58b_uneven_complex", ".uff", Make(u)});
+  AddDamaged(Out, Out.back());
+  u.Binary = false;
+  u.Ordinate = 5;
+  u.Touching = true;
+  Out.push_back({"uff_ascii_uneven_touching", ".unv", Make(u)});
+}
+
+}  // namespace kelo::tolu::fixture

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "importers/reader/tests/fixtures_uff.h"
+#include "importers/reader/tests/reader_test_support.h"
+#include "importers/reader/tolu_heap.h"
+
+namespace kelo::tolu::testing {
+namespace {
+
+using namespace fixture;
+
+using UffTest = ReaderTest;
+
+std::vector<double> Ramp(size_t N, double Scale = 1.0) {
+  std::vector<double> v;
+  for (size_t i = 0; i < N; ++i) v.push_back(Scale * (static_cast<double>(i) - N / 2.0));
+  return v;
+}
+
+TEST_F(UffTest, AsciiTimeResponse) {
+  TUff u;
+  u.Values = Ramp(1024, 0.001);
+  for (bool crlf : {false, true}) {
+    u.Crlf = crlf;
+    const std::string p = Write("time.unv", Make(u));
+    EXPECT_EQ(ToluCheckFile(p.c_str()), tf_Uff58);
+    const auto h = Header(p);
+    ASSERT_TRUE(h);
+    EXPECT_STREQ(h->Title, "Time Response");
+    EXPECT_EQ(h->LevelCode, 1);
+    EXPECT_EQ(h->ValueKind, 1);
+    EXPECT_STREQ(h->Comment, "Accelerometer on the baffle");
+    EXPECT_STREQ(h->XName, "time");
+    EXPECT_EQ(h->XUnitKind, 5);
+    EXPECT_STREQ(h->YLabel, "acceleration");
+    EXPECT_EQ(h->YUnitKind, 21);
+    EXPECT_DOUBLE_EQ(h->RangeEnd, 1023 * 1e-4);
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    ASSERT_NE(r, nullptr);
+    const TRecord rec(r);
+    ASSERT_EQ(rec.N(), 1024);
+    EXPECT_EQ(rec.Domain(), 1);  // a time response: the program keeps its point at x = 0
+    EXPECT_DOUBLE_EQ(rec.X()[0], 0.0);
+    EXPECT_NEAR(rec.X()[1023], 0.1023, 1e-15);
+    EXPECT_NEAR(rec.V(0, 0), -0.512, 1e-9);
+    EXPECT_NEAR(rec.V(0, 1023), 0.511, 1e-9);
+    ToluFree(r);
+  }
+}
+
+TEST_F(UffTest, AxisLabelsAndFunctionTypes) {
+  struct Case {
+    int32_t Function;
+    TUffAxis X, Y;
+    const char* Title;
+    int Level;
+    const char* XName;
+    const char* YLabel;
+    int YUnit;
+  };
+  const Case cases[] = {
+      {1, {0, "Seconds", "s"}, {12, "", ""}, "Time Response", 1, "Seconds", "acceleration", 21},
+      {4, {0, "NONE", "NONE"}, {0, "Velocity", "m/s"}, "Frequency Response Function", 1, "", "Velocity", 0},
+      {9, {18, "", ""}, {15, "", ""}, "Power Spectral Density (PSD)", 2, "frequency", "pressure", 8},
+      {21, {18, "", ""}, {99, "", ""}, "Partial Coherence", 0, "frequency", "illegal type", 0},
+      {30, {18, "", ""}, {0, "NONE", "NONE"}, "Illegal Function", 0, "frequency", "", 0},
+  };
+  for (const Case& c : cases) {
+    TUff u;
+    u.FunctionType = c.Function;
+    u.X = c.X;
+    u.Y = c.Y;
+    u.Record1 = "NONE";
+    u.Values = Ramp(8);
+    const auto h = Header(Write("a.unv", Make(u)));
+    ASSERT_TRUE(h) << c.Title;
+    EXPECT_STREQ(h->Title, c.Title);
+    EXPECT_EQ(h->LevelCode, c.Level) << c.Title;
+    EXPECT_STREQ(h->XName, c.XName) << c.Title;
+    EXPECT_STREQ(h->YLabel, c.YLabel) << c.Title;
+    EXPECT_EQ(h->YUnitKind, c.YUnit) << c.Title;
+    EXPECT_STREQ(h->Comment, "");  // record 1 reading NONE
+  }
+}
+
+TEST_F(UffTest, OrdinateTypesSpacingAndVariants) {
+  struct Case {
+    bool Binary;
+    int32_t Ordinate;
+    bool Even;
+    bool Touching;
+    int Item;
+  };
+  const Case cases[] = {{false, 2, true, false, 4},  {false, 4, true, false, 8},  {false, 5, false, true, 12},
+                        {false, 6, false, false, 20}, {true, 2, true, false, 4},   {true, 4, false, false, 12},
+                        {true, 5, true, false, 8},   {true, 6, false, false, 20}};
+  for (const Case& c : cases) {
+    TUff u;
+    u.Binary = c.Binary;
+    u.Ordinate = c.Ordinate;
+    u.Even = c.Even;
+    u.Touching = c.Touching;
+    u.FunctionType = 4;
+    u.X = {18, "Frequency", "Hz"};
+    u.Minimum = 100.0;  // an abscissa minimum that is not zero
+    u.Increment = 2.5;
+    const size_t n = 7, comps = c.Ordinate >= 5 ? 2 : 1;
+    u.Values = Ramp(n * comps, 0.5);
+    for (size_t i = 0; i < n; ++i) u.Abscissa.push_back(50.0 * (i + 1) * (i + 1));
+    const std::string p = Write(c.Binary ? "f.uff" : "f.unv", Make(u));
+    const std::string tag = std::to_string(c.Binary) + "/" + std::to_string(c.Ordinate) + "/" + std::to_string(c.Even);
+    EXPECT_EQ(ToluCheckFile(p.c_str()), c.Binary ? tf_Uff58b : tf_Uff58) << tag;
+    const auto h = Header(p);
+    ASSERT_TRUE(h) << tag;
+    EXPECT_EQ(h->BytesPerSample, c.Item) << tag;
+    EXPECT_EQ(h->AbscissaScale, c.Even ? 0 : 2) << tag;
+    EXPECT_DOUBLE_EQ(h->RangeStart, c.Even ? 100.0 : 50.0) << tag;
+    EXPECT_DOUBLE_EQ(h->RangeEnd, c.Even ? 115.0 : 50.0 * 49) << tag;
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    ASSERT_NE(r, nullptr) << tag;
+    const TRecord rec(r);
+    EXPECT_EQ(rec.ValueKind(), static_cast<int>(comps)) << tag;
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_DOUBLE_EQ(rec.X()[i], c.Even ? 100.0 + 2.5 * i : u.Abscissa[i]) << tag;
+      for (size_t j = 0; j < comps; ++j)
+        EXPECT_DOUBLE_EQ(rec.V(0, i, j), u.Values[i * comps + j]) << tag << " " << i;
+    }
+    ToluFree(r);
+  }
+}
+
+TEST_F(UffTest, FortranExponentsAndTouchingNumbers) {
+  TUff u;
+  u.Ordinate = 6;
+  u.Values = {1.5, -2.25, -0.5, 1e-3};
+  std::vector<uint8_t> b = Make(u);
+  std::string text(b.begin(), b.end());
+  const size_t data = text.find("Acceleration");
+  for (size_t i = text.find('\n', text.find("NONE", data + 100)); i < text.size(); ++i)
+    if (text[i] == 'E') text[i] = 'D';
+  void* r = ToluReadData(Write("d.unv", std::vector<uint8_t>(text.begin(), text.end())).c_str(), 999, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_DOUBLE_EQ(TRecord(r).V(0, 0, 1), -2.25);
+  EXPECT_DOUBLE_EQ(TRecord(r).V(0, 1, 1), 1e-3);
+  ToluFree(r);
+  // Two numbers that touch: the minus sign of the second ends the first.
+  u.Ordinate = 5;
+  u.Touching = true;
+  b = Make(u);
+  ASSERT_NE(std::string(b.begin(), b.end()).find("E+00-2.25000E+00"), std::string::npos);
+  r = ToluReadData(Write("t.unv", b).c_str(), 999, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_DOUBLE_EQ(TRecord(r).V(0, 0, 1), -2.25);
+  EXPECT_DOUBLE_EQ(TRecord(r).V(0, 1, 0), -0.5);
+  ToluFree(r);
+}
+
+TEST_F(UffTest, DamagedFilesGiveNoData) {
+  TUff u;
+  u.Values = Ramp(64);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
+  for (bool binary : {false, true}) {
+    u.Binary = binary;
+    const std::vector<uint8_t> good = Make(u);
+    cases.push_back({"cut", std::vector<uint8_t>(good.begin(), good.begin() + good.size() - 40)});
+    cases.push_back({"head", std::vector<uint8_t>(good.begin(), good.begin() + 300)});
+    for (int32_t count : {0, -3, 1 << 30}) {
+      TUff bad = u;
+      bad.Count = count;
+      cases.push_back({"count", Make(bad)});
+    }
+    TUff type3 = u;
+    type3.Ordinate = 3;
+    cases.push_back({"ordinate", Make(type3)});
+  }
+  for (const auto& [name, bytes] : cases) {
+    const std::string p = Write(name + ".unv", bytes);
+    EXPECT_EQ(ToluReadData(p.c_str(), 999, 0), nullptr) << name;
+    ToluFree(ToluGetSetup(p.c_str(), 0));
+  }
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+}
+
+}  // namespace
+}  // namespace kelo::tolu::testing

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "importers/reader/tests/reader_test_support.h"
+#include "importers/reader/tolu.h"
+#include "importers/reader/tolu_heap.h"
+
+namespace kelo::tolu::testing {
+namespace {
+
+using HelpersTest = ReaderTest;
+
+TEST_F(HelpersTest, ReadOrSkipReportsEndAndCounts) {
+  const std::string p = Write("three.bin", std::vector<uint8_t>(3000, 7));
+  ToluFile f;
+  ASSERT_TRUE(f.Open(p.c_str()));
+  EXPECT_EQ(ToluReadOrSkip(f, nullptr, 1, 5000), 2);  // skipping past the end
+  ASSERT_TRUE(f.Rewind());
+  EXPECT_EQ(ToluReadOrSkip(f, nullptr, 100, 25), 2500);
+  uint8_t buf[600] = {};
+  EXPECT_EQ(ToluReadOrSkip(f, buf, 4, 125), 500);
+  EXPECT_EQ(buf[499], 7);
+  EXPECT_EQ(ToluReadOrSkip(f, buf, 4, 0), 0);
+  EXPECT_EQ(ToluReadOrSkip(f, buf, 1, 1), 2);
+  EXPECT_EQ(ToluReadOrSkip(f, nullptr, int64_t{1} << 40, int64_t{1} << 40), 2);  // no overflow
+}
+
+TEST_F(HelpersTest, CountedText) {
+  char t[16] = "unchanged";
+  const uint8_t abc[] = {3, 'A', 'B', 'C'};
+  ToluCountedText(abc, sizeof abc, t, sizeof t);
+  EXPECT_STREQ(t, "ABC");
+  const uint8_t early[] = {5, 'A', 0, 'x', 'y', 'z'};
+  ToluCountedText(early, sizeof early, t, sizeof t);
+  EXPECT_STREQ(t, "A");
+  const uint8_t none[] = {0, 'Q'}, big[] = {200, 'Q'};
+  ToluCountedText(none, sizeof none, t, sizeof t);
+  ToluCountedText(big, sizeof big, t, sizeof t);
+  EXPECT_STREQ(t, "A");
+  // In place, and never past the source or the target.
+  char same[8] = {4, 'w', 'x', 'y', 'z', 0, 0, 0};
+  ToluCountedText(reinterpret_cast<uint8_t*>(same), sizeof same, same, sizeof same);
+  EXPECT_STREQ(same, "wxyz");
+  const uint8_t longer[] = {100, 'a', 'b'};
+  char small[3] = {};
+  ToluCountedText(longer, sizeof longer, small, sizeof small);
+  EXPECT_STREQ(small, "ab");
+}
+
+TEST_F(HelpersTest, ComplexDivideReplacesAZeroDivisor) {
+  double a[] = {1, 0, 4, 2};
+  double b[] = {0, 0, 2, 0};
+  double out[4];
+  ToluComplexDivide(a, b, out, 1, 1, 1, 2);
+  EXPECT_DOUBLE_EQ(out[0], 5e9);
+  EXPECT_DOUBLE_EQ(out[1], -5e9);
+  EXPECT_EQ(b[0], 1e-10);
+  EXPECT_EQ(b[1], 1e-10);
+  EXPECT_DOUBLE_EQ(out[2], 2);
+  EXPECT_DOUBLE_EQ(out[3], 1);
+}
+
+TEST_F(HelpersTest, SmallHelpers) {
+  EXPECT_EQ(ToluPointsPerOctave(20, 20000, 601), 60);
+  EXPECT_EQ(ToluPointsPerOctave(0, 20000, 601), 0);
+  EXPECT_EQ(ToluPointsPerOctave(100, 100, 601), 0);
+  EXPECT_EQ(ToluFileNamePart("C:\\a\\b/c.tim"), "c.tim");
+  EXPECT_EQ(ToluFileNamePart("plain"), "plain");
+  EXPECT_EQ(ToluExtension("/x/y.z/NAME.MLS"), ".mls");
+  EXPECT_EQ(ToluExtension("/x/y.z/noext"), "");
+  int16_t major = 0, minor = 0;
+  ToluParseVersion("3.2x", major, minor);
+  EXPECT_EQ(major, 3);
+  EXPECT_EQ(minor, 2);
+  ToluParseVersion("bad", major, minor);
+  EXPECT_EQ(major, 0);
+  EXPECT_EQ(ToluTrim(" \r\n Seconds \f\n"), "Seconds");
+  char t[] = "  a b \r\n";
+  ToluTrimInPlace(t);
+  EXPECT_STREQ(t, "a b");
+  uint32_t v = 0x11223344;
+  ToluSwap4(&v);
+  EXPECT_EQ(v, 0x44332211u);
+  uint16_t w = 0x1122;
+  ToluSwap2(&w);
+  EXPECT_EQ(w, 0x2211);
+  double s[3] = {1, 2, 3};
+  ToluScaleVector(s, 2, s, 3);
+  EXPECT_EQ(s[2], 6);
+}
+
+TEST_F(HelpersTest, HeapKnowsItsBlocks) {
+  void* a = ToluHeapAlloc(64);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(static_cast<uint8_t*>(a)[63], 0);
+  EXPECT_EQ(ToluHeapBlockSize(a), 64u);
+  int local = 0;
+  EXPECT_FALSE(ToluHeapFree(&local));
+  EXPECT_EQ(ToluLastError(), te_FreeFailed);
+  EXPECT_TRUE(ToluHeapFree(nullptr));
+  EXPECT_TRUE(ToluHeapFree(a));
+  EXPECT_FALSE(ToluHeapFree(a));  // twice: refused, nothing released again
+  void* live = ToluHeapAlloc(16);
+  EXPECT_EQ(ToluHeapLiveBlocks(), 1u);
+  EndToluDll();  // releases what was not given back
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+  EXPECT_EQ(ToluHeapAlloc(8), nullptr);
+  EXPECT_EQ(ToluLastError(), te_Memory);
+  (void)live;
+  ASSERT_EQ(InitToluDll(), 1);
+}
+
+}  // namespace
+}  // namespace kelo::tolu::testing

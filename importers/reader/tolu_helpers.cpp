@@ -1,0 +1,255 @@
+// Files, byte fields and the small helpers every reader shares.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "importers/reader/tolu.h"
+
+namespace kelo::tolu {
+
+namespace {
+int32_t gLastError = te_None;
+}
+
+int32_t ToluLastError() { return gLastError; }
+void ToluSetError(int32_t Code) { gLastError = Code; }
+
+std::string_view ToluFieldText(const uint8_t* Bytes, size_t Size) {
+  const auto* p = reinterpret_cast<const char*>(Bytes);
+  return std::string_view(p, ::strnlen(p, Size));
+}
+
+// ---------------------------------------------------------------- ToluFile
+
+bool ToluFile::Open(const char* Path) {
+  Close();
+  if (!Path || !*Path) return false;
+  FFile = std::fopen(Path, "rb");
+  if (!FFile) return false;
+  struct stat st {};
+  if (::fstat(::fileno(FFile), &st) != 0 || !S_ISREG(st.st_mode)) {
+    Close();
+    return false;
+  }
+  FSize = static_cast<int64_t>(st.st_size);
+  return true;
+}
+
+void ToluFile::Close() {
+  if (FFile) std::fclose(FFile);
+  FFile = nullptr;
+  FSize = 0;
+}
+
+int64_t ToluFile::Tell() const { return FFile ? static_cast<int64_t>(::ftello(FFile)) : -1; }
+
+bool ToluFile::Seek(int64_t Pos) {
+  if (!FFile || Pos < 0) return false;
+  return ::fseeko(FFile, static_cast<off_t>(Pos), SEEK_SET) == 0;
+}
+
+int64_t ToluFile::Remaining() const {
+  const int64_t at = Tell();
+  return at < 0 || at > FSize ? 0 : FSize - at;
+}
+
+size_t ToluFile::ReadSome(void* Buffer, size_t Size) {
+  if (!FFile || Size == 0) return 0;
+  return std::fread(Buffer, 1, Size, FFile);
+}
+
+bool ToluFile::Read(void* Buffer, size_t Size) { return ReadSome(Buffer, Size) == Size; }
+
+std::vector<uint8_t> ToluFile::ReadBlock(int64_t Pos, size_t Size) {
+  std::vector<uint8_t> b;
+  if (Pos < 0 || Pos > FSize || !Seek(Pos)) return b;
+  const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(Size), FSize - Pos));
+  b.assign(Size, 0);
+  ReadSome(b.data(), n);
+  return b;
+}
+
+bool ToluFile::HasError() const { return FFile && std::ferror(FFile); }
+
+int ToluFile::Descriptor() const { return FFile ? ::fileno(FFile) : -1; }
+
+// ---------------------------------------------------------------- ToluBytes
+
+int16_t ToluBytes::I16(size_t Offset) const {
+  int16_t v = 0;
+  if (Has(Offset, 2)) std::memcpy(&v, B.data() + Offset, 2);
+  return v;
+}
+int32_t ToluBytes::I32(size_t Offset) const {
+  int32_t v = 0;
+  if (Has(Offset, 4)) std::memcpy(&v, B.data() + Offset, 4);
+  return v;
+}
+float ToluBytes::F32(size_t Offset) const {
+  float v = 0;
+  if (Has(Offset, 4)) std::memcpy(&v, B.data() + Offset, 4);
+  return v;
+}
+double ToluBytes::F64(size_t Offset) const {
+  double v = 0;
+  if (Has(Offset, 8)) std::memcpy(&v, B.data() + Offset, 8);
+  return v;
+}
+std::string_view ToluBytes::Text(size_t Offset, size_t Size) const {
+  if (Offset >= B.size()) return {};
+  return ToluFieldText(B.data() + Offset, std::min(Size, B.size() - Offset));
+}
+std::string ToluBytes::Counted(size_t Offset) const {
+  char t[128] = {};
+  if (Offset < B.size()) ToluCountedText(B.data() + Offset, B.size() - Offset, t, sizeof t);
+  return t;
+}
+
+void ToluOut::LinearX(double Step) const {
+  if (!X) return;
+  for (int32_t i = 0; i < N; ++i) X[i] = i * Step;
+}
+
+// ---------------------------------------------------------------- helpers
+
+int64_t ToluReadOrSkip(ToluFile& F, void* Buffer, int64_t ItemSize, int64_t Count) {
+  if (Count < 1) return 0;
+  if (ItemSize < 1) return 0;
+  if (Count > INT64_MAX / ItemSize) return 2;
+  const int64_t bytes = ItemSize * Count;
+  if (Buffer) {
+    const size_t got = F.ReadSome(Buffer, static_cast<size_t>(bytes));
+    if (static_cast<int64_t>(got) == bytes) return bytes;
+    return F.HasError() ? 1 : 2;
+  }
+  std::array<uint8_t, 2048> chunk;
+  int64_t left = bytes;
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size())));
+    const size_t got = F.ReadSome(chunk.data(), want);
+    if (got != want) return F.HasError() ? 1 : 2;
+    left -= static_cast<int64_t>(got);
+  }
+  return bytes;
+}
+
+void ToluCountedText(const uint8_t* Source, size_t SourceSize, char* Target, size_t TargetSize) {
+  if (!Source || SourceSize == 0 || !Target || TargetSize == 0) return;
+  const size_t len = Source[0];
+  if (len == 0 || len > 127) return;
+  const size_t avail = std::min({len, SourceSize - 1, TargetSize - 1});
+  size_t n = 0;
+  while (n < avail && Source[1 + n] != 0) ++n;
+  std::memmove(Target, Source + 1, n);
+  Target[n] = '\0';
+}
+
+std::string_view ToluFileNamePart(std::string_view Path) {
+  const size_t at = Path.find_last_of(":\\/");
+  return at == std::string_view::npos ? Path : Path.substr(at + 1);
+}
+
+void ToluSwap2(void* Value) {
+  auto* b = static_cast<uint8_t*>(Value);
+  std::swap(b[0], b[1]);
+}
+
+void ToluSwap4(void* Value) {
+  auto* b = static_cast<uint8_t*>(Value);
+  std::swap(b[0], b[3]);
+  std::swap(b[1], b[2]);
+}
+
+void ToluParseVersion(std::string_view Text, int16_t& Major, int16_t& Minor) {
+  Major = 0;
+  Minor = 0;
+  size_t i = 0;
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  int32_t major = 0;
+  while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') {
+    major = std::min(major * 10 + (Text[i] - '0'), 32767);
+    ++i;
+  }
+  Major = static_cast<int16_t>(major);
+  if (i < Text.size() && Text[i] == '.' && i + 1 < Text.size() && Text[i + 1] >= '0' && Text[i + 1] <= '9')
+    Minor = static_cast<int16_t>(Text[i + 1] - '0');
+}
+
+void ToluComplexDivide(const double* A, double* B, double* Out, size_t StrideA, size_t StrideB, size_t StrideOut,
+                       size_t Count) {
+  for (size_t i = 0; i < Count; ++i) {
+    const double* a = A + 2 * i * StrideA;
+    double* b = B + 2 * i * StrideB;
+    if (b[0] == 0.0 && b[1] == 0.0) {
+      b[0] = 1e-10;
+      b[1] = 1e-10;
+    }
+    const double d = b[0] * b[0] + b[1] * b[1];
+    const double re = (a[0] * b[0] + a[1] * b[1]) / d;
+    const double im = (a[1] * b[0] - a[0] * b[1]) / d;
+    double* o = Out + 2 * i * StrideOut;
+    o[0] = re;
+    o[1] = im;
+  }
+}
+
+void ToluScaleVector(const double* A, double Factor, double* Out, size_t Count) {
+  for (size_t i = 0; i < Count; ++i) Out[i] = A[i] * Factor;
+}
+
+int32_t ToluPointsPerOctave(double F0, double F1, int32_t Count) {
+  if (!(F0 > 0) || !(F1 > 0) || F0 == F1) return 0;
+  const long double v = static_cast<long double>(Count) * std::log(2.0L) /
+                        (std::log(static_cast<long double>(F1)) - std::log(static_cast<long double>(F0)));
+  if (!std::isfinite(static_cast<double>(v)) || v > 2147483647.0L || v < -2147483647.0L) return 0;
+  return static_cast<int32_t>(v);
+}
+
+std::string_view ToluTrim(std::string_view Text) {
+  constexpr std::string_view ws = " \n\f\r";
+  const size_t a = Text.find_first_not_of(ws);
+  if (a == std::string_view::npos) return {};
+  const size_t b = Text.find_last_not_of(ws);
+  return Text.substr(a, b - a + 1);
+}
+
+void ToluTrimInPlace(char* Text) {
+  if (!Text) return;
+  const std::string_view t = ToluTrim(Text);
+  const size_t n = t.size();
+  if (n) std::memmove(Text, t.data(), n);
+  Text[n] = '\0';
+}
+
+int64_t ToluReadFloats(ToluFile& F, int64_t Count, int32_t Stride, int32_t Components, double* Out,
+                       size_t OutStride, double Scale) {
+  if (Count < 1 || Stride < 1 || Components < 1 || Components > Stride) return 0;
+  constexpr int64_t kChunkFloats = 16384;
+  const int64_t perChunk = std::max<int64_t>(1, kChunkFloats / Stride);
+  std::vector<float> buf(static_cast<size_t>(perChunk * Stride));
+  int64_t done = 0;
+  while (done < Count) {
+    const int64_t items = std::min(perChunk, Count - done);
+    const size_t bytes = static_cast<size_t>(items * Stride) * sizeof(float);
+    const size_t got = F.ReadSome(buf.data(), bytes) / (static_cast<size_t>(Stride) * sizeof(float));
+    double* o = Out + static_cast<size_t>(done) * OutStride;
+    const float* s = buf.data();
+    if (Stride == 1 && Components == 1 && OutStride == 1) {
+      if (Scale == 1.0)
+        for (size_t i = 0; i < got; ++i) o[i] = s[i];
+      else
+        for (size_t i = 0; i < got; ++i) o[i] = s[i] * Scale;
+    } else {
+      for (size_t i = 0; i < got; ++i)
+        for (int32_t j = 0; j < Components; ++j) o[i * OutStride + j] = s[i * Stride + j] * Scale;
+    }
+    done += static_cast<int64_t>(got);
+    if (static_cast<int64_t>(got) < items) break;
+  }
+  return done;
+}
+
+}  // namespace kelo::tolu
