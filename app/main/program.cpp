@@ -28,6 +28,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_contour/dialogs/install_contour_dialogs.h"
 #include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/dialogs/curve_params_dialog.h"
@@ -122,6 +123,7 @@ void InitKeloShellUnits() {
   InstallCurvePropertyDialogs();
   InstallScalingDialog();
   InstallCurveParamsDialog();
+  InstallContourGraphDialogs();
   InstallCurveParamFiles();
   RegisterStandardWindowKinds();
   InstallGraphActions();

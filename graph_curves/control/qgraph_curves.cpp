@@ -7,6 +7,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/global.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/numeric.h"
 #include "foundation/stream/streamer.h"
@@ -34,18 +35,6 @@ TCurvesGraphDialogs& CurvesGraphDialogs() {
 
 namespace {
 
-// Re-enables the widget when the scope ends, also on failure.
-class TDisabledScope {
- public:
-  explicit TDisabledScope(QWidget& W) : w_(W), was_(W.isEnabled()) { w_.setEnabled(false); }
-  ~TDisabledScope() { w_.setEnabled(was_); }
-  TDisabledScope(const TDisabledScope&) = delete;
-  TDisabledScope& operator=(const TDisabledScope&) = delete;
-
- private:
-  QWidget& w_;
-  bool was_;
-};
 
 TCurveDataListGraph* listOfSide(TQAxisZLR& Axes, const TCurveDataGraph* Curve) {
   if (Curve == nullptr) return nullptr;
