@@ -90,6 +90,9 @@ bool TForm_WekCurves::LoadFromStream(TQStreamer& S, bool ApplyIds) {
 
 void TForm_WekCurves::AfterLoad(bool Flag) {
   TForm_Wek_Base::AfterLoad(Flag);
+  // The graph's view follows what was read: annotation texts, the curve lists' shared
+  // settings, the markers' read-outs.
+  FGraph->ResetView();
   FLegend->Refill();
   FGraph->Refresh(0);
 }
@@ -108,6 +111,7 @@ void TForm_WekCurves::AssignFrom(QWidget* Source, const std::string& Notes) {
     from->SaveToStream(s);
     s.Rewind();
     FGraph->LoadFromStream(s, false);
+    FGraph->ResetView();
   } else {
     // Another kind keeps its own kind: the settings carry over, the curves follow.
     FGraph->AssignGraph(*from);
