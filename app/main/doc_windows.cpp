@@ -8,6 +8,7 @@
 #include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
+#include "curves_window/dyndrv_form.h"
 #include "curves_window/window/wekgraph.h"
 
 namespace kelo {
@@ -31,10 +32,11 @@ TForm_WekPlaceholder::TForm_WekPlaceholder(QWidget* MainWindow, int32_t CreateMo
 void RegisterStandardWindowKinds() {
   // Cartesian (0) and polar (3) windows: the curves document window.
   RegisterCurvesWindowKinds();
-  for (int32_t kind : {1, 2, 4})
+  for (int32_t kind : {1, 4})
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekPlaceholder(Main, Mode, kind);
     });
+  RegisterWindowKind(2, CreateDynDrvWindow);
   RegisterWindowKind(5, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     auto* w = new TForm_Editor(Main, Mode);
     if (auto* main = dynamic_cast<TForm_WekMain*>(Main); main && main->Actions)

@@ -1,8 +1,8 @@
 #pragma once
 // The document windows of the main window: the curves window of the kinds 0
-// and 3 comes from its own module (curves_window/window), the editor from
-// app/editor; the kinds whose modules do not exist yet get a placeholder that
-// keeps its stored block.
+// and 3 (curves_window/window) and the driver-parameter window of kind 2
+// (curves_window/) come from their own modules, the editor from app/editor;
+// the contour and balloon kinds get a placeholder that keeps its stored block.
 #include <cstdint>
 #include <memory>
 

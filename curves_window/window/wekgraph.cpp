@@ -760,12 +760,6 @@ bool TForm_WekGraph::IsShownGraphControl(QWidget* Control) {
   return s && Control && Control == s->Panel->GetGraph();
 }
 
-TQGraph_Base* TForm_WekGraph::GraphAtPoint(TPoint P) {
-  TTabSheet_Proc* s = ActiveSheet();
-  if (!s || !ContainsScreenPoint(P)) return nullptr;
-  return s->Panel->GetGraph();
-}
-
 bool TForm_WekGraph::IsProcPageGraph(TQGraph_Base* G) {
   if (!G) return false;
   for (int i = 1; i < FPages->count(); ++i)
@@ -860,6 +854,8 @@ void TForm_WekGraph::AssignFrom(QWidget* Source, const std::string& Notes) {
   }
   if (g->GetGraphKind() != kind) g->SetGraphKind(kind);
   wireMainGraph(*g);
+  // The copy's view follows what it holds: annotation texts, shared curve settings, markers.
+  g->ResetView();
   g->UpdateLegendListbox();
   g->Refresh(0);
   if (!title.empty()) SetDocTitle(title);

@@ -185,7 +185,6 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   TQGraph_Base* GetMainGraph() override;
   bool IsMainGraph(TQGraph_Base* Graph) override;
   bool IsShownGraphControl(QWidget* Control) override;
-  TQGraph_Base* GraphAtPoint(TPoint ScreenPoint) override;
   bool IsProcPageGraph(TQGraph_Base* Graph) override;
   bool ShowsGraphId(uint64_t Id) override;
   void SetNotes(const std::string& Text) override;
