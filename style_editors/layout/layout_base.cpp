@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "foundation/ui/edits.h"
@@ -11,7 +12,10 @@
 namespace kelo {
 
 TForm_Style_LayoutBase::TForm_Style_LayoutBase(const QString& Caption, QWidget* Parent)
-    : TForm_HelpBase(Parent, Qt::Widget), FCaption(Caption) {}
+    : TForm_HelpBase(Parent, Qt::Widget), FCaption(Caption) {
+  // A dialog is a window of its own unless told otherwise: pages are embedded.
+  setWindowFlags(Qt::Widget);
+}
 
 void TForm_Style_LayoutBase::LoadPage(TGraphStyle_Layout* Working, TGraphStyle_Layout* Ancestor) {
   FWorking = Working;
@@ -24,7 +28,10 @@ void TForm_Style_LayoutBase::ShowPageError() {
 
 void TForm_Style_LayoutBase::LinkToHost(ILayoutStyleHost* Host, QLabel* ErrorLine) {
   FHost = Host;
-  for (TYDNEdit* e : findChildren<TYDNEdit*>()) {
+  // The numeric edits have no meta-object of their own: findChildren would take every line edit.
+  for (QLineEdit* line : findChildren<QLineEdit*>()) {
+    auto* e = dynamic_cast<TYDNEdit*>(line);
+    if (e == nullptr) continue;
     e->SetAA_ErrMsgPanel(ErrorLine);
     e->AA_OnChangeEx = [this](TYDNEdit* Sender, bool Spin) {
       if (FHost) FHost->DelayedRefresh(Sender, Spin);
