@@ -170,6 +170,7 @@ void TQGraph_Curves::DeleteCurve(TCurveDataGraph* Curve, bool Quiet) {
   }
   if (!Quiet) Refresh(0);
   SetModified();
+  if (!Quiet && OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 std::unique_ptr<TCurveDataGraph> TQGraph_Curves::ExtractCurve(TCurveDataGraph* Curve) {
@@ -194,6 +195,7 @@ void TQGraph_Curves::DeleteMarkedCurves() {
   }
   Refresh(0);
   SetModified();
+  if (OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 std::vector<TCurveDataGraph*> TQGraph_Curves::SelectedCurves() const {
@@ -246,6 +248,7 @@ void TQGraph_Curves::DeleteSelectedCurves() {
     if (c->CanDelete()) DeleteCurve(c, true);
   Refresh(0);
   SetModified();
+  if (OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 bool TQGraph_Curves::CanSwapSelectedCurves() const {

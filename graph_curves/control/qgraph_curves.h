@@ -94,6 +94,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   bool ShowIdentifiers = false;
   bool PlainLegends = false;
   std::function<void(TQGraph_Curves*)> OnCurvesCut, OnLegendsChanged;
+  // Curves were deleted by a command (one curve, the selection, the marked ones).
+  std::function<void(TQGraph_Curves*)> OnCurvesDeleted;
   void SetLegendListbox(ICurveLegendList* List) { Legend_ = List; }
   ICurveLegendList* LegendListbox() const { return Legend_; }
 
