@@ -22,6 +22,7 @@
 #include "app/main/mainform.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
+#include "curves_window/dyndrv_clipboard.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/strings.h"
@@ -113,6 +114,7 @@ void InitKeloShellUnits() {
   if (done) return;
   done = true;
   InitGraphFramework();
+  InstallDynDrvParamsPaste();
   InstallXAxisFactory();
   InstallCurvesGraphDialogs();
   InitProcPreferences();
