@@ -68,7 +68,7 @@ int64_t RequestWindowOrCurves(const TCreateGraphFunc& OnCreate, int32_t Kind, co
   const int64_t stamp = OnCreate ? OnCreate(Kind, Folder) : 0;
   if (Kind != gwk_Balloon) return stamp;
   if (const TQGraph_Base* g = stamp > 0 ? GraphServer().FindByStamp(static_cast<uint64_t>(stamp)) : nullptr;
-      g && g->IsBalloon() && g->CanImportContour())
+      g && (g->IsContour() || g->CanImportContour()))
     return stamp;
   AsCurves = true;
   for (TWekDataSetBase* d : Sets)

@@ -318,11 +318,13 @@ TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
   const int64_t stamp = Main->CreateWindowForImport(0, {});
   ASSERT_NE(stamp, 0);
   EXPECT_EQ(Main->CreateWindowForImport(7, {}), 0);
-  EXPECT_EQ(Main->CreateWindowForImport(3, {}), 0);  // a placeholder has no graph: none is kept
+  const int64_t balloon = Main->CreateWindowForImport(3, {});
+  EXPECT_NE(balloon, 0);
   const int64_t contour = Main->CreateWindowForImport(2, {});
   EXPECT_NE(contour, 0);
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 4, 1}));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
+  Main->CloseWindowsOfGraph(static_cast<uint64_t>(balloon));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(contour));
   Pump();
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
