@@ -320,6 +320,7 @@ void TForm_StyleManager::EditStyle() {
   }
   SetLastUsedStyle(Style);
   ShowInTestGraph(Style);
+  FTree->setFocus();
 }
 
 void TForm_StyleManager::NewStyle() {
@@ -342,6 +343,7 @@ void TForm_StyleManager::NewStyle() {
   }
   Style->Name = Name;
   Style->AppliedName = Name;
+  Style->AncestorPath = TTreeview_StyleManger::NodePath(Node) + Name + "\\";
   Page->LoadStyle(*Style, Ancestor, true);
   PlaceFormNextToControl(this, Page, 3);
   if (RunModal(*Page) != QDialog::Accepted) return;
@@ -358,6 +360,7 @@ void TForm_StyleManager::NewStyle() {
   FTree->setCurrentItem(Child);
   SetModified(true);
   SetLastUsedStyle(Added);
+  FTree->setFocus();
 }
 
 void TForm_StyleManager::DeleteStyle() {
