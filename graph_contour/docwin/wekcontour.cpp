@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/docwin/page_parts.h"
 #include "app/docwin/wekdoc.h"
 #include "app/main/actions.h"
 #include "app/main/mainform.h"
@@ -75,21 +76,8 @@ TForm_WekContour::TForm_WekContour(QWidget* MainWindow, int32_t CreateMode)
   FPages->setTabPosition(QTabWidget::South);
   FPages->setTabsClosable(true);
   lay->addWidget(FPages, 1);
-  FStatusBar = new QStatusBar(this);
-  FStatusBar->setObjectName("StatusBar");
-  FStatusBar->setSizeGripEnabled(false);
-  FStatusPane = new QLabel(FStatusBar);
-  FStatusPane->setObjectName("StatusPane_Msg");
-  FProgress = new QProgressBar(FStatusBar);
-  FProgress->setObjectName("ProgressBar");
-  FProgress->setRange(0, 100);
-  FProgress->setValue(0);
-  FProgress->setTextVisible(false);
-  FProgress->setFixedWidth(120);
-  FProgress->setMaximumHeight(14);
-  FStatusBar->addWidget(FStatusPane, 1);
-  FStatusBar->addPermanentWidget(FProgress);
-  lay->addWidget(FStatusBar);
+  FStatus = std::make_unique<TDocStatusLine>(this);
+  lay->addWidget(FStatus->Bar());
   connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
   connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
   if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
@@ -118,14 +106,7 @@ void TForm_WekContour::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* GraphM
 }
 
 void TForm_WekContour::createDocPage() {
-  FDocSheet = new QWidget(FPages);
-  FDocSheet->setObjectName("TabSheet_Doc");
-  auto* lay = new QVBoxLayout(FDocSheet);
-  lay->setContentsMargins(0, 0, 0, 0);
-  FDoc = new TForm_WekDoc(FDocSheet, FDocMenu);
-  FDoc->setWindowFlags(Qt::Widget);
-  lay->addWidget(FDoc);
-  FPages->addTab(FDocSheet, "Doc");
+  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
   updateCloseButtons();
 }
 
@@ -229,19 +210,11 @@ void TForm_WekContour::notifyMain() {
 
 // ---------------------------------------------------------------- status
 
-void TForm_WekContour::SetStatusText(const std::string& Text, bool RefreshNow) {
-  FStatusPane->setText(QString::fromStdString(Text));
-  FStatusPane->setToolTip(FStatusPane->text());
-  if (RefreshNow) FStatusPane->repaint();
-}
+void TForm_WekContour::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
 
-void TForm_WekContour::SetProgress(int32_t Percent) { FProgress->setValue(std::clamp(Percent, 0, 100)); }
+void TForm_WekContour::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
 
-void TForm_WekContour::ClearStatus() {
-  FStatusPane->clear();
-  FStatusPane->setToolTip(QString());
-  FProgress->setValue(0);
-}
+void TForm_WekContour::ClearStatus() { FStatus->Clear(); }
 
 // ---------------------------------------------------------------- keys
 
