@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,6 +41,22 @@ void TDocStatusLine::Clear() {
   FPane->clear();
   FPane->setToolTip(QString());
   FProgress->setValue(0);
+}
+
+void DeletePagesFrom(QTabWidget* Pages, int First) {
+  for (int i = Pages->count() - 1; i >= First; --i) {
+    QWidget* w = Pages->widget(i);
+    Pages->removeTab(i);
+    delete w;
+  }
+}
+
+void KeepFirstPages(QTabWidget* Pages, int Count) {
+  QTabBar* bar = Pages->tabBar();
+  for (int i = 0; i < Pages->count() && i < Count; ++i) {
+    bar->setTabButton(i, QTabBar::RightSide, nullptr);
+    bar->setTabButton(i, QTabBar::LeftSide, nullptr);
+  }
 }
 
 TForm_WekDoc* AddNotesPage(QTabWidget* Pages, QMenu* DocMenu, QWidget*& Sheet) {

@@ -34,6 +34,11 @@ class TDocStatusLine {
   QProgressBar* FProgress;
 };
 
+// Removes and deletes the pages from index First on.
+void DeletePagesFrom(QTabWidget* Pages, int First);
+// The pages before index Count (the notes page and the main page) have no close button.
+void KeepFirstPages(QTabWidget* Pages, int Count);
+
 // Adds the notes page "Doc" (sheet "TabSheet_Doc") to Pages; Sheet receives the sheet.
 TForm_WekDoc* AddNotesPage(QTabWidget* Pages, QMenu* DocMenu, QWidget*& Sheet);
 

@@ -246,11 +246,7 @@ TForm_WekGraph::~TForm_WekGraph() {
 
 void TForm_WekGraph::clearPages() {
   FAdapters.clear();
-  for (int i = FPages->count() - 1; i >= 1; --i) {
-    QWidget* w = FPages->widget(i);
-    FPages->removeTab(i);
-    delete w;
-  }
+  DeletePagesFrom(FPages, 1);
 }
 
 void TForm_WekGraph::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* ContourMenu, QMenu* GraphMenu) {
@@ -354,11 +350,7 @@ TQGListbox* TForm_WekGraph::Legend() const {
 TTabSheet_Proc* TForm_WekGraph::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
 
 void TForm_WekGraph::updateCloseButtons() {
-  QTabBar* bar = FPages->tabBar();
-  for (int i = 0; i < FPages->count() && i < 2; ++i) {
-    bar->setTabButton(i, QTabBar::RightSide, nullptr);
-    bar->setTabButton(i, QTabBar::LeftSide, nullptr);
-  }
+  KeepFirstPages(FPages, 2);
 }
 
 bool TForm_WekGraph::ClosePage(int32_t Index) {

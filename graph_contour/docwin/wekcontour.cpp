@@ -115,11 +115,7 @@ void TForm_WekContour::createSourcePage() {
 }
 
 void TForm_WekContour::clearPages() {
-  for (int i = FPages->count() - 1; i >= 1; --i) {
-    QWidget* w = FPages->widget(i);
-    FPages->removeTab(i);
-    delete w;
-  }
+  DeletePagesFrom(FPages, 1);
 }
 
 TForm_ContourGraph* TForm_WekContour::AddProcessingPage(int32_t Kind) {
@@ -186,11 +182,7 @@ bool TForm_WekContour::HasCloseButton(int32_t Index) const {
 
 void TForm_WekContour::updateCloseButtons() {
   // The notes page and the source page stay.
-  QTabBar* bar = FPages->tabBar();
-  for (int i = 0; i < FPages->count() && i < 2; ++i) {
-    bar->setTabButton(i, QTabBar::RightSide, nullptr);
-    bar->setTabButton(i, QTabBar::LeftSide, nullptr);
-  }
+  KeepFirstPages(FPages, 2);
 }
 
 bool TForm_WekContour::ClosePage(int32_t Index) {
