@@ -368,8 +368,11 @@ TQGraph_Base* TForm_WekContour::GetMainGraph() { return SourceContour(); }
 bool TForm_WekContour::IsMainGraph(TQGraph_Base* G) { return G && G == SourceContour(); }
 
 bool TForm_WekContour::IsShownGraphControl(QWidget* Control) {
-  TForm_ContourGraph* f = pageForm();
-  return f && Control && f->IsCrossSectionGraph(dynamic_cast<TQGraph_Base*>(Control));
+  TForm_ContourGraph* f = ActiveForm();
+  if (!f || !Control) return false;
+  std::vector<TQGraph_Base*> shown;
+  f->GetVisibleGraphs(shown);
+  return std::find(shown.begin(), shown.end(), Control) != shown.end();
 }
 
 TQGraph_Base* TForm_WekContour::GraphAtPoint(TPoint ScreenPoint) {
