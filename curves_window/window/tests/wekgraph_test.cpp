@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QLabel>
 #include <QProgressBar>
@@ -448,6 +449,30 @@ TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {
   d->ClickOk();
   WaitIdle(w);
   EXPECT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
+  d->close();
+}
+
+// Typed entries are not replaced by the selected curve's without asking.
+TEST_F(WekGraphTest, CreateCurveAsksBeforeDismissingATypedFormula) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  ASSERT_TRUE(w.ShowCreateCurveDialog());
+  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  ASSERT_NE(d, nullptr);
+  QPlainTextEdit* memo = d->Editor->Memo_Formula();
+  ASSERT_NE(memo, nullptr);
+  memo->setPlainText("2*x");
+  ASSERT_TRUE(d->Editor->IsFormulaModified());
+  UI.Messages.clear();
+  UI.Answer = platform::mbNo;
+  d->LoadFromGraph(w.Title());
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], SSwitchToNewCurve);
+  EXPECT_EQ(d->Editor->GetFormulaText(), "2*x");
+  UI.Answer = platform::mbYes;
+  d->LoadFromGraph(w.Title());
+  EXPECT_EQ(d->Editor->GetFormulaText(), "|Example:\n  x^2 + x + 1");
   d->close();
 }
 
