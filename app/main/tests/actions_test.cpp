@@ -1047,3 +1047,43 @@ TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
   EXPECT_TRUE(closeKeepsCtrlF4);
   Main->Timer->stop();
 }
+
+// Keys after a dialog: the dialog closes and the window system leaves no window active (as an X
+// server without a window manager does). The graph's commands must still answer their keys, and
+// the Graph menu must not grey them, without a click.
+TEST_F(ActionsTest, GraphKeysWorkAfterAModalDialog) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
+  c->UpdateXRange();
+  QApplication::setActiveWindow(Main.get());
+  w->Graph()->setFocus();
+  Pump();
+  if (QApplication::focusWidget() != w->Graph()) GTEST_SKIP() << "no focus on this platform";
+  int opened = 0;
+  SetModalRunner([&](QDialog& D) {
+    ++opened;
+    D.setWindowModality(Qt::ApplicationModal);
+    D.show();
+    Pump();
+    D.hide();
+    QApplication::setActiveWindow(nullptr);
+    return int(QDialog::Rejected);
+  });
+  for (int i = 0; i < 3; ++i) {
+    A->UpdateAll();
+    QTest::keyClick(Main.get(), Qt::Key_M, Qt::ControlModifier);
+    Pump();
+  }
+  SetModalRunner(nullptr);
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(QApplication::activeWindow(), Main.get());
+  EXPECT_EQ(QApplication::focusWidget(), w->Graph());
+  // With the focus gone altogether, the active window's graph stands for it.
+  w->Graph()->clearFocus();
+  A->UpdateAll();
+  EXPECT_TRUE(Act("QActionRange")->isEnabled());
+  EXPECT_TRUE(Act("QActionNewMarker")->isEnabled());
+  Main->Timer->stop();
+}
