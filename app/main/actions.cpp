@@ -78,7 +78,7 @@ const TActionDef ActionDefs[] = {
   {al_Edit, "QActionProperties", "&Properties...", "Show properties", "F3", false, 0},
   {al_Edit, "QActionDuplicate", "&Duplicate item", "Duplicate item", "Ctrl+D", false, 0},
   {al_Edit, "QActionLegends", "&Legends...", "Edit legends", "F2", false, 0},
-  {al_Edit, "QActionStyle", "&Styles...", "Assign a style from style-manager", "Shift+F2", true, 0},
+  {al_Edit, "QActionStyle", "&Styles...", "Assign a style from style-manager", "Shift+F2", false, 0},
 
   {al_File, "Action_File_NewProject", "&New project", "New project", "", false, 0},
   {al_File, "Action_File_OpenProject", "&Open project...", "Open project", "Ctrl+O", false, 0},
@@ -87,8 +87,8 @@ const TActionDef ActionDefs[] = {
   {al_File, "Action_File_NewForm", "New &graphs, editors, etc...", "Creating of a new \rgraph or \reditor", "Ctrl+G", false, 0},
   {al_File, "Action_File_SaveForm", "&Save form...", "Save single \rform to file", "", false, 0},
   {al_File, "Action_File_OpenForm", "&Open form...", "Open single \rform from file", "F5", false, 0},
-  {al_File, "Action_File_SaveText", "&Save...", "", "", true, 0},
-  {al_File, "Action_File_OpenText", "&Open...", "", "", true, 0},
+  {al_File, "Action_File_SaveText", "&Save...", "", "", false, 0},
+  {al_File, "Action_File_OpenText", "&Open...", "", "", false, 0},
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
   {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
   {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", true, 0},
@@ -105,7 +105,7 @@ const TActionDef ActionDefs[] = {
 
   {al_Help, "Action_Help_Content", "&Content", "Help - table of content", "", false, 0},
   {al_Help, "Action_Help_Context", "&Context", "Context sensitve help", "F1", false, 0},
-  {al_Help, "Action_Help_PrgUpdate", "&Updating Kelo...", "Looking for updates via Internet", "Ctrl+F11", true, 0},
+  {al_Help, "Action_Help_PrgUpdate", "&Updating Kelo...", "Looking for updates via Internet", "Ctrl+F11", false, 0},
   {al_Help, "Action_Help_BugForm", "&Bug reporter...", "Provide feedback", "Ctrl+F12", false, 0},
   {al_Help, "Action_Help_About", "&About...", "About", "", false, 0},
 
@@ -948,8 +948,6 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     return set(dialog && !FOwner->AnyWorkRunning()), true;
   }
   if (N.rfind("Action_Pref_", 0) == 0) return set(!FOwner->AnyWorkRunning()), true;
-  // Help pages come with an installed help folder.
-  if (N == "Action_Help_Content" || N == "Action_Help_Context") return set(!HelpPageFor(1, nullptr).empty()), true;
   if (N.rfind("Action_Help_", 0) == 0) return set(true), true;
   if (N == "Action_Proc_Abort") return set(FOwner->AnyWorkRunning()), true;
   if (N == "Action_View_Treeview" || N == "Action_View_ButtonPanel") {

@@ -20,6 +20,7 @@
 #include "graph/ticks/tick_labels.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/editorstyle.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_server.h"
 #include "graph/style/style_manager.h"
@@ -742,6 +743,12 @@ void TQGraph_Base::AssignFromRecord(TQGraph_Base& Source) {
   s.Rewind();
   LoadFromStream(s, false);
   ResetView();
+}
+
+void TQGraph_Base::ShowStyleManager() {
+  std::string name;
+  GetLayoutStyleName(name);
+  kelo::ShowStyleManager(true, 0, name);
 }
 
 void TQGraph_Base::ResetView() {

@@ -46,6 +46,8 @@
 #include "transfer/engine/wek_main.h"
 #include "transfer/ui/import_prefs_dialog.h"
 #include "foundation/ui/dialogs.h"
+#include "graph/base/graph_files.h"
+#include "graph/base/graph_messages.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -173,11 +175,17 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"QActionCopyAsPicture", "Action_Proc_Mirror", "Action_Help_PrgUpdate"}) {
+  for (const char* n : {"QActionCopyAsPicture", "Action_Proc_Mirror"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
-  EXPECT_TRUE(Act("Action_Help_About")->isEnabled());
+  // Finished commands are enabled in every state, the help ones without a help file too.
+  for (const char* n : {"Action_Help_About", "Action_Help_PrgUpdate", "Action_Help_Content", "Action_Help_Context"}) {
+    EXPECT_TRUE(Act(n)->isEnabled()) << n;
+    EXPECT_EQ(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
+  }
+  for (const char* n : {"QActionStyle", "Action_File_SaveText", "Action_File_OpenText"})
+    EXPECT_EQ(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   // The main menu has its nine menus.
   for (const char* m : {"Menu_File", "Menu_Edit", "Menu_View", "Menu_Graph", "Menu_Editor", "Menu_Processing",
                         "Menu_Preferences", "Menu_Window", "Menu_Help"})
@@ -1085,5 +1093,51 @@ TEST_F(ActionsTest, GraphKeysWorkAfterAModalDialog) {
   A->UpdateAll();
   EXPECT_TRUE(Act("QActionRange")->isEnabled());
   EXPECT_TRUE(Act("QActionNewMarker")->isEnabled());
+  Main->Timer->stop();
+}
+
+// The graph commands that were switched off: "Styles..." on a graph, and File "Save..." and
+// "Open..." writing and reading the focused graph's file; the style manager opens from a graph
+// with its layout style selected.
+TEST_F(ActionsTest, GraphFileAndStyleCommandsAreReachable) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0 + i, 0.0);
+  c->UpdateXRange();
+  QApplication::setActiveWindow(Main.get());
+  w->Graph()->setFocus();
+  Pump();
+  A->UpdateAll();
+  for (const char* n : {"QActionStyle", "Action_File_SaveText", "Action_File_OpenText"})
+    EXPECT_TRUE(Act(n)->isEnabled()) << n;
+
+  const std::string file = (Dir / "one.grf").string();
+  SetGraphFileChooser([&](QWidget*, bool, const std::string&) { return file; });
+  A->Fire(Act("Action_File_SaveText"));
+  EXPECT_TRUE(fs::exists(file));
+  auto* other = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(other, nullptr);
+  QApplication::setActiveWindow(Main.get());
+  other->Graph()->setFocus();
+  Pump();
+  A->UpdateAll();
+  A->Fire(Act("Action_File_OpenText"));
+  SetGraphFileChooser(nullptr);
+  EXPECT_EQ(other->Graph()->GetCurvesZL().GetCount(), 1);
+
+  std::string shown = "none";
+  TEditorStyleHooks& hooks = EditorStyleHooks();
+  const auto saved = hooks.ShowStyleManager;
+  hooks.ShowStyleManager = [&](bool ByName, int32_t Kind, const std::string& Name) {
+    shown = std::to_string(ByName) + " " + std::to_string(Kind) + " " + Name;
+    return false;
+  };
+  std::string style;
+  other->Graph()->GetLayoutStyleName(style);
+  TGraphMessageEvent open(wm_GraphDialog, 0, 2);
+  QCoreApplication::sendEvent(other->Graph(), &open);
+  hooks.ShowStyleManager = saved;
+  EXPECT_EQ(shown, "1 0 " + style);
   Main->Timer->stop();
 }
