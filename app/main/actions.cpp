@@ -222,6 +222,11 @@ bool isLater(const QAction* A) { return A->property(SLaterProperty).toBool(); }
 
 }  // namespace
 
+namespace {
+// Tags of the actions that work on copies of an editor's graphs.
+bool isEditorGraphTag(int32_t Tag) { return IsEditorCopyTag(Tag) || Tag == 200; }
+}  // namespace
+
 int32_t ActionTag(const QAction* Action) { return Action ? Action->property(STagProperty).toInt() : 0; }
 void SetActionTag(QAction* Action, int32_t Tag) { Action->setProperty(STagProperty, Tag); }
 
@@ -345,6 +350,13 @@ void TActions_WekMain::buildActions() {
   icon("Action_Win_Cascade", QStyle::SP_TitleBarNormalButton);
   Action("Action_File_Print")->setIcon(QIcon::fromTheme("document-print", st->standardIcon(QStyle::SP_DriveFDIcon)));
   icon("QActionDelete", QStyle::SP_TrashIcon);
+  // Themed pictures where the desktop has them; the tool bar shows the caption otherwise.
+  for (auto [name, theme] : {std::pair{"QActionCopy", "edit-copy"}, std::pair{"QActionPaste", "edit-paste"},
+                             std::pair{"Action_Proc_Repeat", "view-refresh"},
+                             std::pair{"Action_Graph_DuplicateGraph", "window-duplicate"},
+                             std::pair{"Action_Graph_CreateCurve", "document-new"},
+                             std::pair{"Action_View_TV_AddFolder", "folder-new"}})
+    if (QIcon::hasThemeIcon(theme)) Action(name)->setIcon(QIcon::fromTheme(theme));
 }
 
 void TActions_WekMain::connectAction(QAction* A) {
@@ -602,7 +614,29 @@ void TActions_WekMain::buildToolbar() {
   }
   tb->addAction(Action("Action_File_SaveProject"));
   tb->addSeparator();
-  tb->addAction(Action("QActionImport"));
+  for (const char* name : {"QActionCopy", "QActionPaste", "QActionDelete"}) tb->addAction(Action(name));
+  tb->addSeparator();
+  tb->addAction(Action("Action_Proc_Repeat"));
+  tb->addAction(Action("Action_Proc_Abort"));
+  tb->addSeparator();
+  for (const char* name : {"QActionImport", "Action_Graph_DuplicateGraph", "Action_Graph_CreateCurve"})
+    tb->addAction(Action(name));
+  tb->addSeparator();
+  // Quick tiling: the button shows the palette below itself, its arrow the other arrangements.
+  tb->addAction(Action("Action_Win_TileQuick"));
+  if (auto* b = qobject_cast<QToolButton*>(tb->widgetForAction(Action("Action_Win_TileQuick")))) {
+    auto* m = new QMenu(b);
+    m->setObjectName("PopMenu_TileQuick");
+    for (const char* name : {"Action_Win_TileAgain", "Action_Win_TileDialog", "Action_Win_TileStandard",
+                             "Action_Win_Concatenate", "Action_Win_Cascade"})
+      m->addAction(Action(name));
+    b->setMenu(m);
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  tb->addAction(Action("Action_View_TV_AddFolder"));
+  tb->addSeparator();
+  tb->addAction(Action("Action_File_Print"));
+  tb->addSeparator();
   QStyle* st = FOwner->style();
   struct TNewButton {
     const char* Name;
@@ -631,15 +665,6 @@ void TActions_WekMain::buildToolbar() {
     NewButtons[d.Kind] = b;
   }
   tb->addAction(Action("Action_File_NewForm"));
-  tb->addSeparator();
-  tb->addAction(Action("Action_File_Print"));
-  tb->addAction(Action("QActionDelete"));
-  tb->addSeparator();
-  tb->addAction(Action("Action_Win_TileAgain"));
-  tb->addAction(Action("Action_Win_TileQuick"));
-  tb->addAction(Action("Action_Win_Cascade"));
-  tb->addSeparator();
-  tb->addAction(Action("Action_Proc_Abort"));
   // The tool bar's free area tells which version runs.
   if (TFileVersionNumbers v; GetFileVersionNumbers(v))
     tb->setToolTip(QString::fromStdString("Version: " + FileVersionText(v, true)));
@@ -905,6 +930,11 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
   QTreeWidgetItem* sel = c.SelectedNode();
   QTabBar* tabs = FOwner->TabControl_Views;
 
+  // Processing and duplicating the graphs held in an editor: the editor's selected graphs are
+  // copied into windows of their own first.
+  if (isEditorGraphTag(ActionTag(A)) && !(c.TreeFocused() && sel && IsWindowNode(sel))) {
+    if (IsEditorWindow(active)) return set(true), true;
+  }
   if (N == "QActionCopy" || N == "QActionCut") {
     if (c.TreeFocused() || c.LabelEditing()) return set(c.LabelEditing()), true;
     if (active) Handled = active->UpdateCopyAction(N == "QActionCut", A);
@@ -1011,6 +1041,7 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
 bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   TMainCommands& c = *FCommands;
   const int32_t tag = FSenderTag;
+  if (isEditorGraphTag(ActionTag(A)) && !c.TreeFocused() && c.CopyEditorGraphs(A, ActionTag(A))) return true;
   if (N == "QActionCopy") return c.CopyOrCut(false);
   if (N == "QActionCut") return c.CopyOrCut(true);
   if (N == "QActionDelete") return c.DeleteSelection();

@@ -25,11 +25,14 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
+#include "app/editor/editor_form.h"
 #include "app/main/chooser.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
@@ -42,6 +45,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/editorstyle.h"
+#include "foundation/ui/richedit.h"
 #include "platform/main_window_sink.h"
 #include "transfer/engine/wek_main.h"
 #include "transfer/ui/import_prefs_dialog.h"
@@ -1140,4 +1144,78 @@ TEST_F(ActionsTest, GraphFileAndStyleCommandsAreReachable) {
   hooks.ShowStyleManager = saved;
   EXPECT_EQ(shown, "1 0 " + style);
   Main->Timer->stop();
+}
+
+// Graphs held in an editor: Duplicate graph (F4) and the processing commands work on copies of
+// the editor's selected graphs, each in a window of its own; without a selection nothing is made.
+TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
+  auto* source = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source->Graph()->NewCurveZL(4, false, "one", false), nullptr);
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  editor->InsertGraphsOfWindow(source);
+  Pump();
+  Main->MdiArea->setActiveSubWindow(editor->SubWindow());
+  Pump();
+  ASSERT_EQ(Main->ActiveDocWindow(), editor);
+  QAction* duplicate = Act("Action_Graph_DuplicateGraph");
+  EXPECT_TRUE(Enabled("Action_Graph_DuplicateGraph"));
+
+  // No selection in the document: nothing is copied.
+  QTextCursor c = editor->Editor()->textCursor();
+  c.clearSelection();
+  editor->Editor()->setTextCursor(c);
+  A->Fire(duplicate);
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 2u);
+
+  // Contours only (tag 102) find no contour panel.
+  editor->Editor()->selectAll();
+  EXPECT_TRUE(A->Commands().CopyEditorGraphs(nullptr, 102));
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 2u);
+
+  A->Fire(duplicate);
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 3u);
+  auto* copy = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[2]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(Main->ActiveDocWindow(), copy);
+  EXPECT_TRUE(Main->ProjectNeedsSaving());
+}
+
+// The tool bar carries the commands a user reaches most: copy, paste, process again, abort,
+// import, duplicate graph, create curve, quick tiling with its drop-down, add folder, print.
+TEST_F(ActionsTest, ToolBarCarriesTheEverydayCommands) {
+  QToolBar* tb = Main->Panel_Toolbar;
+  for (const char* name : {"Action_File_OpenProject", "Action_File_SaveProject", "QActionCopy", "QActionPaste",
+                           "Action_Proc_Repeat", "Action_Proc_Abort", "QActionImport", "Action_Graph_DuplicateGraph",
+                           "Action_Graph_CreateCurve", "Action_Win_TileQuick", "Action_View_TV_AddFolder",
+                           "Action_File_Print"})
+    EXPECT_NE(tb->widgetForAction(Act(name)), nullptr) << name;
+  auto* quick = qobject_cast<QToolButton*>(tb->widgetForAction(Act("Action_Win_TileQuick")));
+  ASSERT_NE(quick, nullptr);
+  ASSERT_NE(quick->menu(), nullptr);
+  EXPECT_TRUE(quick->menu()->actions().contains(Act("Action_Win_TileAgain")));
+  EXPECT_EQ(quick->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+// An editor style assigned to an editor (message 0x9003) becomes the style of new editors; the
+// file information of the project is left as the caller passed it.
+TEST_F(ActionsTest, EditorStyleAssignedBecomesTheNewEditorsStyle) {
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  const TEditorStyleValue style("Report");
+  EXPECT_TRUE(Main->HandleMainMessage(CM_EditorStyleAssigned, reinterpret_cast<int64_t>(&style),
+                                      reinterpret_cast<int64_t>(editor->Editor())));
+  EXPECT_EQ(Main->NewControlStyleNames().at(5), "Report");
+  TFileIdInfo info;
+  info.Major = 7;
+  EXPECT_TRUE(Main->GetFileInfo(info));
+  EXPECT_EQ(info.Major, 7);
+  TForm_MainBase base;
+  EXPECT_FALSE(base.GetFileInfo(info));
+  EXPECT_EQ(info.Major, 0);
 }
