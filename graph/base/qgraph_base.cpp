@@ -745,12 +745,6 @@ void TQGraph_Base::AssignFromRecord(TQGraph_Base& Source) {
   ResetView();
 }
 
-void TQGraph_Base::ShowStyleManager() {
-  std::string name;
-  GetLayoutStyleName(name);
-  kelo::ShowStyleManager(true, 0, name);
-}
-
 void TQGraph_Base::ResetView() {
   LoadUserIcons();
   if (XAxis_) XAxis_->Reset();
@@ -1046,6 +1040,8 @@ bool TQGraph_Base::event(QEvent* Event) {
   }
   return QWidget::event(Event);
 }
+
+void TQGraph_Base::ShowStyleManager() { kelo::ShowStyleManager(true, gst_Layout, Layout_->Name); }
 
 void TQGraph_Base::GraphMessage(TGraphMessageEvent& Message) {
   switch (Message.Msg) {
