@@ -10,6 +10,9 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -350,13 +353,59 @@ void TActions_WekMain::buildActions() {
   icon("Action_Win_Cascade", QStyle::SP_TitleBarNormalButton);
   Action("Action_File_Print")->setIcon(QIcon::fromTheme("document-print", st->standardIcon(QStyle::SP_DriveFDIcon)));
   icon("QActionDelete", QStyle::SP_TrashIcon);
-  // Themed pictures where the desktop has them; the tool bar shows the caption otherwise.
-  for (auto [name, theme] : {std::pair{"QActionCopy", "edit-copy"}, std::pair{"QActionPaste", "edit-paste"},
-                             std::pair{"Action_Proc_Repeat", "view-refresh"},
-                             std::pair{"Action_Graph_DuplicateGraph", "window-duplicate"},
-                             std::pair{"Action_Graph_CreateCurve", "document-new"},
-                             std::pair{"Action_View_TV_AddFolder", "folder-new"}})
-    if (QIcon::hasThemeIcon(theme)) Action(name)->setIcon(QIcon::fromTheme(theme));
+  icon("Action_Proc_Repeat", QStyle::SP_BrowserReload);
+  icon("Action_Graph_DuplicateGraph", QStyle::SP_TitleBarNormalButton);
+  // Themed pictures where the desktop has them, else small drawings of our own.
+  const struct {
+    const char* Name;
+    const char* Theme;
+    void (*Draw)(QPainter&);
+  } drawn[] = {
+      {"QActionCopy", "edit-copy",
+       [](QPainter& P) {
+         P.drawRect(2, 2, 8, 9);
+         P.fillRect(6, 5, 8, 9, Qt::white);
+         P.drawRect(6, 5, 8, 9);
+       }},
+      {"QActionPaste", "edit-paste",
+       [](QPainter& P) {
+         P.drawRect(2, 3, 11, 12);
+         P.fillRect(5, 1, 5, 3, QColor(150, 110, 60));
+         P.drawLine(5, 8, 10, 8);
+         P.drawLine(5, 11, 10, 11);
+       }},
+      {"Action_Graph_CreateCurve", "",
+       [](QPainter& P) {
+         P.drawLine(1, 14, 14, 14);
+         P.drawLine(1, 1, 1, 14);
+         QPainterPath c(QPointF(2, 12));
+         c.cubicTo(5, 0, 8, 16, 14, 4);
+         P.drawPath(c);
+       }},
+      {"Action_View_TV_AddFolder", "folder-new",
+       [](QPainter& P) {
+         P.fillRect(1, 4, 13, 9, QColor(230, 190, 90));
+         P.drawRect(1, 4, 13, 9);
+         P.drawLine(1, 4, 3, 2);
+         P.drawLine(3, 2, 6, 2);
+         P.drawLine(10, 6, 10, 11);
+         P.drawLine(8, 8, 12, 8);
+       }},
+  };
+  for (const auto& d : drawn) {
+    if (*d.Theme && QIcon::hasThemeIcon(d.Theme)) {
+      Action(d.Name)->setIcon(QIcon::fromTheme(d.Theme));
+      continue;
+    }
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 60), 1.2));
+    d.Draw(p);
+    p.end();
+    Action(d.Name)->setIcon(QIcon(pm));
+  }
 }
 
 void TActions_WekMain::connectAction(QAction* A) {

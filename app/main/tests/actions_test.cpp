@@ -378,6 +378,7 @@ TEST_F(ActionsTest, ConvertingOneCurveShowsTheThreeLineErrorAndMakesNothing) {
   EXPECT_EQ(Main->DocWindows().size(), 1u);
   // Duplicating it copies the whole curves window.
   EXPECT_TRUE(Enabled("Action_Graph_DuplicateGraph"));
+  EXPECT_TRUE(Enabled("Action_Proc_Norm"));  // tag 100: processing runs on copies
   Act("Action_Graph_DuplicateGraph")->trigger();
   ASSERT_EQ(Main->DocWindows().size(), 2u);
   EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
@@ -1034,7 +1035,7 @@ TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
 // server without a window manager does). The graph's commands must still answer their keys, and
 // the Graph menu must not grey them, without a click.
 TEST_F(ActionsTest, GraphKeysWorkAfterAModalDialog) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
   for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
@@ -1074,7 +1075,7 @@ TEST_F(ActionsTest, GraphKeysWorkAfterAModalDialog) {
 // "Open..." writing and reading the focused graph's file; the style manager opens from a graph
 // with its layout style selected.
 TEST_F(ActionsTest, GraphFileAndStyleCommandsAreReachable) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
   for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0 + i, 0.0);
@@ -1090,7 +1091,7 @@ TEST_F(ActionsTest, GraphFileAndStyleCommandsAreReachable) {
   SetGraphFileChooser([&](QWidget*, bool, const std::string&) { return file; });
   A->Fire(Act("Action_File_SaveText"));
   EXPECT_TRUE(fs::exists(file));
-  auto* other = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* other = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(other, nullptr);
   QApplication::setActiveWindow(Main.get());
   other->Graph()->setFocus();
@@ -1119,7 +1120,7 @@ TEST_F(ActionsTest, GraphFileAndStyleCommandsAreReachable) {
 // Graphs held in an editor: Duplicate graph (F4) and the processing commands work on copies of
 // the editor's selected graphs, each in a window of its own; without a selection nothing is made.
 TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
-  auto* source = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* source = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(source, nullptr);
   ASSERT_NE(source->Graph()->NewCurveZL(4, false, "one", false), nullptr);
   auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
@@ -1149,7 +1150,7 @@ TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
   A->Fire(duplicate);
   Pump();
   ASSERT_EQ(Main->DocWindows().size(), 3u);
-  auto* copy = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[2]);
+  auto* copy = dynamic_cast<TForm_WekGraph*>(Main->DocWindows()[2]);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
   EXPECT_EQ(Main->ActiveDocWindow(), copy);
