@@ -115,7 +115,7 @@ const TActionDef ActionDefs[] = {
   {al_Processing, "Action_Proc_Abort", "Abort", "Abort current\r processings", "Ctrl+F9", false, 0},
   {al_Processing, "Action_Proc_Repeat", "&Process (again)", "Process (again)", "F9", false, 0},
   {al_Processing, "Action_Proc_Mirror", "Mirror data", "Expand data \rsymmetrically", "", true, 102},
-  {al_Processing, "Action_Proc_Rms", "&A-Power and Rms...", "Acoustic power, \rRMS values", "", true, 0},
+  {al_Processing, "Action_Proc_Rms", "&A-Power and Rms...", "Acoustic power, \rRMS values", "", false, 0},
   {al_Processing, "Action_Proc_CombineCurves", "&Combining curves...", "Combine curves", "", false, 101},
   {al_Processing, "Action_Proc_SpliceCurves", "Spl&icing curves...", "Splice curves", "", false, 0},
   {al_Processing, "Action_Proc_MakeComplex", "Make complex c&urves...", "Combine curves to form complex-valued curve", "", false, 101},
