@@ -42,6 +42,7 @@
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
 #include "foundation/files/inifile.h"
+#include "foundation/ui/richedit.h"
 #include "foundation/ui/progress_job.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
@@ -50,7 +51,6 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
 #include "foundation/ui/editorstyle.h"
-#include "foundation/ui/richedit.h"
 #include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/style/style_manager.h"
 #include "graph/base/graph_server.h"
@@ -1259,10 +1259,10 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
                             reinterpret_cast<TQGraph_Base*>(LParam));
       return true;
     case CM_EditorStyleAssigned:
-      // Sent synchronously by the editor-style dialog: the style and the editor are alive.
-      if (WParam != 0 && LParam != 0)
+      // Sent synchronously by the assign dialog: the style and the editor are alive.
+      if (WParam != 0)
         EditorStyleAssigned(reinterpret_cast<const TEditorStyleValue*>(WParam)->StyleName(),
-                            reinterpret_cast<TQRichViewEdit*>(LParam));
+                            reinterpret_cast<QWidget*>(LParam));
       return true;
     case CM_WekWindowClosed:
       Filer().ChildsMaximized = WParam != 0;
