@@ -1,5 +1,6 @@
 #include "app/main/balloon_window.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include "foundation/text/units.h"
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/qgraph_ballon.h"
+#include "graph_curves/actions/graph_actions.h"
 
 namespace kelo {
 
@@ -57,6 +59,18 @@ TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
       });
     }
   }
+}
+
+bool TForm_WekBallon::UpdateGraphAction(QAction* Action) {
+  if (!FGraph || GraphActionKindOf(Action) != TGraphActionKind::Scale) return false;
+  Action->setEnabled(FGraph->isVisible() && FGraph->HasData());
+  return true;
+}
+
+bool TForm_WekBallon::ExecuteGraphAction(QAction* Action) {
+  if (!FGraph || GraphActionKindOf(Action) != TGraphActionKind::Scale) return false;
+  FGraph->ShowScalingDialog(this);
+  return true;
 }
 
 TForm_WekBallon::~TForm_WekBallon() {

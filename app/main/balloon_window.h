@@ -55,6 +55,9 @@ class TForm_WekBallon : public TForm_Wek_Base, public IBalloonImportWindow {
   void SaveToStream(TQStreamer& S) override;
   bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
   void AfterLoad(bool Flag) override;
+  // "Scaling..." on the balloon graph opens its scaling dialog.
+  bool UpdateGraphAction(QAction* Action) override;
+  bool ExecuteGraphAction(QAction* Action) override;
 
  private:
   void updateSlider();

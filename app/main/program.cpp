@@ -29,6 +29,7 @@
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_balloon/dialogs/install_balloon_dialogs.h"
 #include "graph_contour/dialogs/install_contour_dialogs.h"
 #include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/dialogs/install_dialogs.h"
@@ -126,6 +127,7 @@ void InitKeloShellUnits() {
   InstallScalingDialog();
   InstallCurveParamsDialog();
   InstallContourGraphDialogs();
+  InstallBallonGraphDialogs();
   InstallCurveParamFiles();
   RegisterStandardWindowKinds();
   InstallGraphActions();

@@ -30,17 +30,6 @@ constexpr int32_t kRotationBlockVersion = 1;
 
 [[noreturn]] void AssertionFailure() { throw Exception("Assertion failure"); }
 
-TCurveScalingRec AsCurveScaling(const TBalloonScalingRec& B) {
-  TCurveScalingRec s;
-  s.Domain = B.Domain;
-  s.LevelType = B.LevelType;
-  s.LevelRef = B.LevelRef;
-  s.ValueFactor = B.ValueFactor;
-  s.PhaseCorrection = B.PhaseCorrection;
-  s.Amplification = B.Amplification;
-  return s;
-}
-
 bool IsFinite(const T3Vector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 
 // Cells of a grid over space, for the pairs of points closer than a distance.
@@ -54,6 +43,28 @@ int64_t CellKey(const T3Vector& P, double Cell, int64_t DX, int64_t DY, int64_t 
 }
 
 }  // namespace
+
+TCurveScalingRec AsCurveScaling(const TBalloonScalingRec& B) {
+  TCurveScalingRec s;
+  s.Domain = B.Domain;
+  s.LevelType = B.LevelType;
+  s.LevelRef = B.LevelRef;
+  s.ValueFactor = B.ValueFactor;
+  s.PhaseCorrection = B.PhaseCorrection;
+  s.Amplification = B.Amplification;
+  return s;
+}
+
+TBalloonScalingRec AsBalloonScaling(const TCurveScalingRec& C) {
+  TBalloonScalingRec b;
+  b.Domain = C.Domain;
+  b.LevelType = C.LevelType;
+  b.LevelRef = C.LevelRef;
+  b.ValueFactor = C.ValueFactor;
+  b.PhaseCorrection = C.PhaseCorrection;
+  b.Amplification = C.Amplification;
+  return b;
+}
 
 // ---------------------------------------------------------------- TBallonDataPoint
 

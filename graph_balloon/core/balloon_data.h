@@ -67,6 +67,10 @@ class TBallonDataPoint {
   void RelinkCurves(const TCurveDataListBase& List);
 };
 
+// A balloon's scaling as a curve's (no x scaling) and back.
+TCurveScalingRec AsCurveScaling(const TBalloonScalingRec& B);
+TBalloonScalingRec AsBalloonScaling(const TCurveScalingRec& C);
+
 class TBallonData {
  public:
   TBallonData();

@@ -10,11 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,51 +21,13 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/form_parts.h"
 #include "foundation/ui/procs.h"
-#include "graph/canvas/graph_canvas.h"
 #include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/style/colour_items.h"
 #include "graph/style/style_manager.h"
 #include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/dialogs/color_map_list.h"
 
 namespace kelo {
-
-namespace {
-
-bool sameName(const std::string& A, const std::string& B) {
-  return QString::fromStdString(A).compare(QString::fromStdString(B), Qt::CaseInsensitive) == 0;
-}
-
-// Draws the list's colour maps as their colour bars.
-class TColorMapDelegate : public QStyledItemDelegate {
- public:
-  TColorMapDelegate(QObject* Parent, const std::vector<const TContourColor*>& Maps, const TContourColor& Working)
-      : QStyledItemDelegate(Parent), Maps_(Maps), Working_(Working) {}
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    const int row = Index.row();
-    const TContourColor* map = row >= 0 && size_t(row) < Maps_.size() ? Maps_[size_t(row)] : nullptr;
-    if (map == nullptr) {
-      QStyledItemDelegate::paint(Painter, Option, Index);
-      return;
-    }
-    const QRect r = Option.rect;
-    GraphCanvas canvas(*Painter);
-    const bool selectedMap = sameName(map->Name, Working_.Name);
-    DrawContourColorItem(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1},
-                         (Option.state & QStyle::State_Selected) ? odSelected : 0, map,
-                         selectedMap ? "Selected" : Index.data().toString().toStdString());
-  }
-  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    QSize s = QStyledItemDelegate::sizeHint(Option, Index);
-    s.setHeight(std::max(s.height(), 22));
-    return s;
-  }
-
- private:
-  const std::vector<const TContourColor*>& Maps_;
-  const TContourColor& Working_;
-};
-
-}  // namespace
 
 void InstallContourLayoutDialog() {
   ContourGraphDialogs().Layout = [](TQGraph_Contour& Graph, int32_t Page) {
@@ -205,7 +165,7 @@ void TForm_ContourLayout::build() {
   auto* mapBox = new QGroupBox("Colors", zTab);
   auto* mb = new QVBoxLayout(mapBox);
   List_ColorMaps = new QListWidget(mapBox);
-  List_ColorMaps->setItemDelegate(new TColorMapDelegate(List_ColorMaps, ItemMaps_, Working_));
+  InstallColorMapDrawer(List_ColorMaps, ItemMaps_, Working_);
   mb->addWidget(List_ColorMaps, 1);
   Button_Select = new QPushButton("&Select", mapBox);
   mb->addWidget(Button_Select, 0, Qt::AlignLeft);
@@ -327,19 +287,7 @@ void TForm_ContourLayout::Reload() {
 }
 
 void TForm_ContourLayout::fillColorList() {
-  const int top = List_ColorMaps->indexAt(QPoint(1, 1)).row();
-  const int current = List_ColorMaps->currentRow();
-  const QSignalBlocker block(List_ColorMaps);
-  List_ColorMaps->clear();
-  ItemMaps_.clear();
-  for (const TColorMapListItem& item : FillColorMapList(&Working_, &Internal_, &FileMaps_, FileName_)) {
-    List_ColorMaps->addItem(QString::fromStdString(ColorMapItemDisplayText(item.Map, item.Text)));
-    ItemMaps_.push_back(item.Map);
-  }
-  if (current >= 0 && current < List_ColorMaps->count()) List_ColorMaps->setCurrentRow(current);
-  if (top >= 0 && top < List_ColorMaps->count()) List_ColorMaps->scrollToItem(List_ColorMaps->item(top), QAbstractItemView::PositionAtTop);
-  const int row = List_ColorMaps->currentRow();
-  Button_Select->setEnabled(row >= 0 && size_t(row) < ItemMaps_.size() && ItemMaps_[size_t(row)] != nullptr);
+  Button_Select->setEnabled(FillColorMapListWidget(List_ColorMaps, ItemMaps_, Working_, Internal_, FileMaps_, FileName_));
 }
 
 void TForm_ContourLayout::enableRules() {

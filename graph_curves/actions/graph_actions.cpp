@@ -176,7 +176,7 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
       return graphOrList;
     case K::Legends: Enabled = true; return graphOrList;
     case K::Colors: Enabled = T.IsGraph || listSelected(T) == 1; return (T.IsGraph && T.Curves) || T.List;
-    case K::Layout: Enabled = true; return (T.IsGraph && (T.Curves || T.Graph->IsContour())) || T.List;
+    case K::Layout: Enabled = true; return (T.IsGraph && (T.Curves || T.Graph->IsContour() || T.Graph->IsBalloon())) || T.List;
     case K::Style:
       Enabled = GlobalStyleManager() != nullptr;
       if (dynamic_cast<TQRichViewEdit*>(T.Rich) != nullptr) {

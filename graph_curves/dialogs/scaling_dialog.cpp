@@ -62,6 +62,26 @@ const TEditDef EditDefs[sf_Count] = {
 
 }  // namespace
 
+TYDNEdit* AddScalingEdit(int32_t Field, QWidget* Parent, QGridLayout* Grid, int Row) {
+  const TEditDef& D = EditDefs[Field];
+  auto* E = new TYDNEdit(Parent);
+  E->Setup(D.Decimals, D.Units < 0 ? ut_SCI : D.Units, 0.0, D.Min, D.Max);
+  E->SetAA_Spin(D.Spin);
+  if (D.Spin == sed_log) E->SetAA_SpinLogMin(D.Step);
+  else E->SetAA_SpinLinStep(D.Step);
+  E->SetAA_BlankAsZero(D.BlankAsZero);
+  E->SetAA_Show_Buttons(true);
+  auto* Caption = new QLabel(D.Caption, Parent);
+  auto* Unit = new QLabel(Parent);
+  E->SetAA_CaptionLabel(Caption);
+  E->SetAA_UnitLabel(Unit);
+  Grid->addWidget(Caption, Row, 0);
+  Grid->addWidget(E, Row, 1);
+  if (QWidget* S = E->SpinControl()) Grid->addWidget(S, Row, 2);
+  Grid->addWidget(Unit, Row, 3);
+  return E;
+}
+
 std::function<bool(const std::string& Text)>& ScalingConfirm() {
   static std::function<bool(const std::string&)> F = [](const std::string& T) { return ConfirmOkCancel(T); };
   return F;
@@ -121,24 +141,8 @@ void TForm_Scaling::build() {
     auto* G = new QGridLayout(Box);
     int Row = 0;
     for (int32_t F : Fields) {
-      const TEditDef& D = EditDefs[F];
-      auto* E = new TYDNEdit(Box);
-      E->Setup(D.Decimals, D.Units < 0 ? ut_SCI : D.Units, 0.0, D.Min, D.Max);
-      E->SetAA_Spin(D.Spin);
-      if (D.Spin == sed_log) E->SetAA_SpinLogMin(D.Step);
-      else E->SetAA_SpinLinStep(D.Step);
-      E->SetAA_BlankAsZero(D.BlankAsZero);
-      E->SetAA_Show_Buttons(true);
-      auto* Caption = new QLabel(D.Caption, Box);
-      auto* Unit = new QLabel(Box);
-      E->SetAA_CaptionLabel(Caption);
-      E->SetAA_UnitLabel(Unit);
+      TYDNEdit* E = AddScalingEdit(F, Box, G, Row++);
       E->AA_OnSpinValue = [this, F](TYDNEdit*, double X) { spun(F, X); };
-      G->addWidget(Caption, Row, 0);
-      G->addWidget(E, Row, 1);
-      if (QWidget* S = E->SpinControl()) G->addWidget(S, Row, 2);
-      G->addWidget(Unit, Row, 3);
-      ++Row;
       Edits[F] = E;
     }
     G->setColumnStretch(1, 1);

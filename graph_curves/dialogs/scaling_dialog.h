@@ -19,6 +19,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -44,6 +45,10 @@ class IContourScalingHost {
   // The contour's own "Scaling Data" dialog (what the graph's "Scaling..." command opens).
   virtual void ShowContourScaling() = 0;
 };
+
+// One edit of a scaling value (sf_*) with its caption, limits, decimals, units and
+// spin, put into Grid's row (caption, edit, spin buttons, unit label).
+TYDNEdit* AddScalingEdit(int32_t Field, QWidget* Parent, QGridLayout* Grid, int Row);
 
 // The OK/Cancel question asked before differing properties are aligned
 // (replaceable for tests).

@@ -1,0 +1,73 @@
+#pragma once
+// "Edit Legends" of a balloon graph (the graph caption, the legends of the
+// angular grid and of the values, each with its unit) and "Balloon Data
+// Properties" (read-only texts about the balloon: origin, history, data and the
+// integral over the sphere).
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/ui/forms.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace kelo {
+
+class TQGraph_Ballon;
+
+class TForm_BallonLegends : public TForm_HelpBase {
+ public:
+  enum : int32_t { tab_Graph = 0, tab_Axis = 1, tab_Values = 2 };
+  // Page: 0 the page used last, 1 the angular grid, 5 the values.
+  TForm_BallonLegends(QWidget* Owner, int32_t Page, TQGraph_Ballon& Graph);
+
+  // The graph's caption and legend formats into the controls.
+  void Fill();
+  // The controls back into the graph (after OK).
+  void Apply();
+  static int32_t& LastPage();
+
+  QTabWidget* PageControl = nullptr;
+  QLineEdit* NEd_GraphCaption = nullptr;
+  // [0] angular grid (axis 0), [1] values (axis 4).
+  std::array<QLineEdit*, 2> Edit_Legend{};
+  std::array<QComboBox*, 2> Combo_Units{};
+  std::array<QCheckBox*, 2> Check_Siblings{};
+  QLabel* Label_dBLevelHint = nullptr;
+
+ private:
+  TQGraph_Ballon& G_;
+  int32_t Page_;
+};
+
+// The four texts of the properties dialog.
+struct TBallonPropertyTexts {
+  std::string Origin, History, Data, Integrals;
+};
+TBallonPropertyTexts BallonPropertyTexts(TQGraph_Ballon& Graph);
+
+class TForm_BallonProperty : public TForm_HelpBase {
+ public:
+  explicit TForm_BallonProperty(TQGraph_Ballon& Graph);
+  static int32_t& LastPage();
+
+  QTabWidget* PageControl = nullptr;
+  QPlainTextEdit* Memo_Origin = nullptr;
+  QPlainTextEdit* Memo_History = nullptr;
+  QPlainTextEdit* Memo_Data = nullptr;
+  QPlainTextEdit* Memo_Integrals = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* E) override;
+  void done(int R) override;
+
+ private:
+  TQGraph_Ballon& G_;
+};
+
+}  // namespace kelo
