@@ -286,14 +286,16 @@ TComplex TPrefixMoments::Moment(double P, double Q, double R, TCursor& CP, TCurs
 
 // ---------------------------------------------------------------- arrays
 
-void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
-                 const std::function<void(int32_t)>& PerPoint) {
+namespace {
+
+// Smooths the points in order; Store(i, V) takes the value of point i.
+template <class StoreFn>
+void smoothPoints(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, const StoreFn& Store) {
   CheckSmoothingParams(Params);
   if (N <= 0) return;
   if (N == 1) {
     // A single point has no neighbourhood to average over.
-    Out[0] = Y[0];
-    if (PerPoint) PerPoint(0);
+    Store(0, Y[0]);
     return;
   }
   CheckMemoryForPoints(2 * int64_t{N});
@@ -328,9 +330,18 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
       }
       V = Quotient(S, SmoothingHatArea(D, Lo, C, Hi));
     }
+    Store(i, V);
+  }
+}
+
+}  // namespace
+
+void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
+                 const std::function<void(int32_t)>& PerPoint) {
+  smoothPoints(Params, X, Y, N, [&](int32_t i, const TComplex& V) {
     Out[i] = V;
     if (PerPoint) PerPoint(i);
-  }
+  });
 }
 
 void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out) {
@@ -369,31 +380,45 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
   TCurveScalingRec Saved;
   Curve.TakeScaling(Saved);
   const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
-  TPairVector Out;
-  const auto Release = [&] { ReleaseVector(std::move(Out)); };
+  // The values may be read in place. The smoothed ones go into a fresh zeroed
+  // block that takes the place of the values at the end, after an abort as
+  // well: the points not reached are zero already, and nothing is left to
+  // copy or clear (on a long curve that took longer than the abort may).
+  TCurveArrays A;
+  TCurveArrayRec Result = Curve.Values;
+  Result.Shared = false;
+  Result.Data = nullptr;
+  const auto Release = [&] {
+    ReleaseVector(std::move(A.X));
+    ReleaseVector(std::move(A.Y));
+    ReleaseValueArray(Result);
+  };
   try {
-    // The values may be read in place, so they are written back at the end;
-    // an abort leaves the points done and zeros beyond.
-    TCurveArrays A;
     ReadCurveArrays(Curve, A);
+    if (Result.Count < A.N) throw EYDSystem(685);
     CheckMemoryForPoints(A.N);
-    ResizePolled(Out, static_cast<size_t>(A.N));
-    int32_t Done = 0;
-    auto WriteBack = [&] {
-      Curve.ClearValues();
-      for (int32_t i = 0; i < Done; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
-    };
+    // Pages come as the points are written: the block needs no pass of its own.
+    AllocZeroedValueArrayLazily(Result);
+    double* R = Result.Data;
     try {
-      SmoothArray(Params, A.XPtr, A.YPtr, A.N, Out.data(), [&](int32_t i) {
-        Done = i + 1;
-        CheckProcessAborted(i + 1, 1000, Callback);
-      });
+      if (Result.IsComplex) {
+        smoothPoints(Params, A.XPtr, A.YPtr, A.N, [&](int32_t i, const TComplex& V) {
+          R[2 * static_cast<int64_t>(i)] = V.Re;
+          R[2 * static_cast<int64_t>(i) + 1] = V.Im;
+          CheckProcessAborted(i + 1, 1000, Callback);
+        });
+      } else {
+        smoothPoints(Params, A.XPtr, A.YPtr, A.N, [&](int32_t i, const TComplex& V) {
+          R[i] = V.Re;
+          CheckProcessAborted(i + 1, 1000, Callback);
+        });
+      }
     } catch (...) {
-      const TAbortPause Pause;  // the write-back must finish
-      WriteBack();
+      const TAbortPause Pause;
+      Curve.ReplaceValues(Result);
       throw;
     }
-    WriteBack();
+    Curve.ReplaceValues(Result);
     Release();
   } catch (...) {
     Release();
