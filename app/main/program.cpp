@@ -22,6 +22,7 @@
 #include "app/main/mainform.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
+#include "curves_window/dyndrv_clipboard.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/strings.h"
@@ -36,6 +37,7 @@
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
+#include "style_editors/install/style_editors.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
@@ -113,6 +115,7 @@ void InitKeloShellUnits() {
   if (done) return;
   done = true;
   InitGraphFramework();
+  InstallDynDrvParamsPaste();
   InstallXAxisFactory();
   InstallCurvesGraphDialogs();
   InitProcPreferences();
@@ -126,6 +129,7 @@ void InitKeloShellUnits() {
   InstallCurveParamFiles();
   RegisterStandardWindowKinds();
   InstallGraphActions();
+  InstallStyleEditors();
 }
 
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {

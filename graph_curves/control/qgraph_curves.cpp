@@ -654,6 +654,12 @@ void TQGraph_Curves::ResetView() {
   InvalidateLegend();
 }
 
+void TQGraph_Curves::ResetAxes() {
+  if (XAxis()) XAxis()->Reset();
+  Axes_->ResetAxis();
+  SetModified();
+}
+
 void TQGraph_Curves::UpdateAxes() {
   TQGraph_Marker::UpdateAxes();
   if (Axes_) Axes_->UpdateAxis(GetGraphKind());

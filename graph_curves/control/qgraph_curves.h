@@ -244,6 +244,9 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void LoadSettingsFromStream(TQStreamer& Streamer) override;
   void AssignGraph(TQGraph_Base& Source) override;
   void ResetView() override;
+  // Resets the x axis and both value axes (the curve lists re-apply their shared settings)
+  // and marks the graph modified: what an import that set the axes ends with.
+  void ResetAxes();
   void UpdateAxes() override;
   void Clear() override;
   void ClearDrawLists() override;
