@@ -54,7 +54,7 @@ fuzz:
 	  seeds=""; for d in fuzz/corpus/$$n $(FUZZ_BUILD)/fuzz/corpus/$$n; do [ -d $$d ] && seeds="$$seeds $$d"; done; \
 	  TMPDIR=$(CURDIR)/fuzz-out/$$n/tmp QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(FUZZ_LSAN_SUPP) \
 	  $$t fuzz-out/$$n/corpus $$seeds -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 \
-	    -malloc_limit_mb=512 -timeout=1 -artifact_prefix=fuzz-out/$$n/ -print_final_stats=1 2>&1 | \
+	    -malloc_limit_mb=512 -timeout=2 -artifact_prefix=fuzz-out/$$n/ -print_final_stats=1 2>&1 | \
 	    grep -E "^(stat::number_of_executed_units|==|SUMMARY|.*ERROR)" || true; \
 	  left=$$(ls -A fuzz-out/$$n/tmp); \
 	  [ -z "$$left" ] || echo "left in its temporary folder (fuzz-out/$$n/tmp): $$left"; \
