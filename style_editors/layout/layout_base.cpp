@@ -1,10 +1,13 @@
 #include "style_editors/layout/layout_base.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "foundation/ui/edits.h"
 #include "graph/style/graph_style_layout.h"
@@ -65,6 +68,21 @@ void TForm_Style_LayoutBase::NotifyChanged() {
 
 void TForm_Style_LayoutBase::NotifyGraphKind(int32_t Kind) {
   if (FHost) FHost->SelectTestGraphKind(Kind);
+}
+
+QWidget* TForm_Style_LayoutBase::MakeTabsWithCheck(QTabWidget*& Tabs, QCheckBox*& Check, const char* CheckName,
+                                                   const QString& CheckText, const QString& Note) {
+  auto* content = new QWidget(this);
+  auto* cl = new QVBoxLayout(content);
+  cl->setContentsMargins(0, 0, 0, 0);
+  Tabs = new QTabWidget(content);
+  Tabs->setObjectName("PageControl");
+  cl->addWidget(Tabs, 1);
+  Check = new QCheckBox(CheckText, content);
+  Check->setObjectName(CheckName);
+  cl->addWidget(Check);
+  cl->addWidget(new QLabel(Note, content));
+  return content;
 }
 
 QWidget* TForm_Style_LayoutBase::MakeResetPanel(const char* Format) {

@@ -51,16 +51,9 @@ TForm_Style_LayoutLegends::TForm_Style_LayoutLegends(QWidget* Parent)
     : TForm_Style_LayoutBase("Axis Legends", Parent) {
   setObjectName("Form_Style_LayoutLegends");
   SetHelpContext(2110);
-  auto* content = new QWidget(this);
-  auto* cl = new QVBoxLayout(content);
-  cl->setContentsMargins(0, 0, 0, 0);
-  PageControl = new QTabWidget(content);
-  PageControl->setObjectName("PageControl");
-  cl->addWidget(PageControl, 1);
-  Check_EnforceLegends = new QCheckBox("&Enforce Units and Legends", content);
-  Check_EnforceLegends->setObjectName("Check_EnforceLegends");
-  cl->addWidget(Check_EnforceLegends);
-  cl->addWidget(new QLabel("If checked then import-engine cannot alter Units and Legends. ", content));
+  QWidget* content = MakeTabsWithCheck(PageControl, Check_EnforceLegends, "Check_EnforceLegends",
+                                       "&Enforce Units and Legends",
+                                       "If checked then import-engine cannot alter Units and Legends. ");
   ArrangeLayoutPage(this, MakeResetPanel("Reset \"%s\" to ancestor-style \"%s\""), content);
 
   // ---- Layout

@@ -124,17 +124,9 @@ TForm_Style_LayoutDefRange::TForm_Style_LayoutDefRange(QWidget* Parent)
     : TForm_Style_LayoutBase("Default ranges", Parent) {
   setObjectName("Form_Style_LayoutDefRange");
   SetHelpContext(2117);
-  auto* content = new QWidget(this);
-  auto* cl = new QVBoxLayout(content);
-  cl->setContentsMargins(0, 0, 0, 0);
-  PageControl = new QTabWidget(content);
-  PageControl->setObjectName("PageControl");
-  cl->addWidget(PageControl, 1);
-  Check_Enforce = new QCheckBox("&Enforce Default Ranges", content);
-  Check_Enforce->setObjectName("Check_Enforce");
-  cl->addWidget(Check_Enforce);
-  cl->addWidget(new QLabel("If checked then Default Settings are enforced during Import and Create Curves or Contours.",
-                           content));
+  QWidget* content = MakeTabsWithCheck(
+      PageControl, Check_Enforce, "Check_Enforce", "&Enforce Default Ranges",
+      "If checked then Default Settings are enforced during Import and Create Curves or Contours.");
   ArrangeLayoutPage(this, MakeResetPanel(), content);
 
   PageControl_Cartesian = new QTabWidget(PageControl);
