@@ -37,6 +37,7 @@
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
+#include "style_editors/install/style_editors.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
@@ -128,6 +129,7 @@ void InitKeloShellUnits() {
   InstallCurveParamFiles();
   RegisterStandardWindowKinds();
   InstallGraphActions();
+  InstallStyleEditors();
 }
 
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {
