@@ -15,6 +15,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curves_window/core/create_descriptors.h"
 #include "curves_window/driver/dyndrv_formats.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"
@@ -22,6 +23,8 @@
 #include "fuzz/project_fuzz_main.h"
 #include "app/names/names.h"
 #include "curves_window/window/wekgraph.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/docwin/wekcontour.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
 #include "graph/axes/qaxis.h"
@@ -304,7 +307,32 @@ void projectSeeds() {
     putStream("project", "curves_pages", s);
   }
 
-  // A form file of the curves window and one of a placeholder kind.
+  // A contour window with test data, a result page and notes.
+  {
+    fuzz::TFuzzMain pages;
+    pages.Filer().NewProject();
+    if (auto* w = dynamic_cast<TForm_WekContour*>(pages.NewDocWindow(1, ""))) {
+      // Small enough for the fuzz target's input limit: 7 curves of 16 points.
+      TCurveDataListGraph& l =
+          w->SourceContour()->CreateDataGrid(16, 7, false, TDataKindRec{dom_Frequency, dbl_SoundPressure, 2e-5});
+      for (int32_t i = 0; i < 7; ++i) {
+        TCurveDataGraph& k = *l.GetCurve(i);
+        for (int32_t p = 0; p < 16; ++p) k.SetPoint(p, 100.0 * (p + 1), 80.0 - i - 0.1 * p, 0.0);
+        k.Count = 16;
+        k.ExtParams.ParamValues[2] = 30.0 * i;
+        k.SetParamValue(30.0 * i);
+      }
+      l.CheckCurves();
+      w->SourceContour()->DoDataChanged();
+      w->AddProcessingPage(pk_MirrorData);
+      w->SetNotes("Notes of the window");
+    }
+    TQStreamer s = TQStreamer::CreateInMemory();
+    pages.Filer().SaveProject(s);
+    putStream("project", "contour_pages", s);
+  }
+
+  // A form file of the curves window and one of the contour window.
   for (size_t i : {size_t(0), size_t(1)}) {
     TQStreamer form = TQStreamer::CreateInMemory();
     main.WriteFormStream(form, list[i]);
@@ -396,6 +424,22 @@ void dyndrvSeeds() {
   put("dyndrv_clipboard", "bare_block", block.data(), block.size());
 }
 
+// Creation records of curves, contours and balloons (the bytes of the record).
+void descriptorSeeds() {
+  TCurveUserParamRec rec;
+  TWekCreateCurveObject curve;
+  curve.StoreToRecord(rec);
+  put("create_descriptor", "curve", rec.Data.data(), rec.Data.size());
+  TWekCreateContourObject contour;
+  contour.AngularY = true;
+  contour.StoreToRecord(rec);
+  put("create_descriptor", "contour", rec.Data.data(), rec.Data.size());
+  TWekCreateBallonObject balloon;
+  balloon.MeshKind = 3;
+  balloon.StoreToRecord(rec);
+  put("create_descriptor", "balloon", rec.Data.data(), rec.Data.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_make_seeds <fuzz folder>\n");
@@ -415,5 +459,6 @@ int main(int argc, char** argv) {
   projectSeeds();
   graphItemSeeds();
   dyndrvSeeds();
+  descriptorSeeds();
   return 0;
 }
