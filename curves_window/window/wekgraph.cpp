@@ -27,6 +27,7 @@
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curves_window/core/graph_proc_thread.h"
+#include "curves_window/window/create_curve.h"
 #include "curves_window/window/standard_dialogs.h"
 #include "foundation/core/errors.h"
 #include "foundation/formula/parser.h"
@@ -961,6 +962,7 @@ void RegisterCurvesWindowKinds() {
       return new TForm_WekGraph(Main, Mode, kind == wk_Polar);
     });
   RegisterStandardCurvesDialogs();
+  RegisterCreateCurveDialog();
 }
 
 }  // namespace kelo
