@@ -387,29 +387,6 @@ void TForm_EditorPrint::CopyStyleTo(TGraphStyle_Editor& Style) const {
 
 void TForm_EditorPrint::SetOutputFileName(const std::string& FileName) { FOutputFileName = FileName; }
 
-namespace {
-
-TPdfFileChooser& pdfFileChooser() {
-  static TPdfFileChooser c;
-  return c;
-}
-
-bool runPdfFileDialog(QWidget* Parent, std::string& FileName) {
-  QFileDialog d(Parent, QStringLiteral("Print into PDF file"), QString::fromStdString(FileName));
-  d.setOption(QFileDialog::DontUseNativeDialog, true);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setFileMode(QFileDialog::AnyFile);
-  d.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
-  d.setDefaultSuffix(QStringLiteral("pdf"));
-  if (RunModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-  FileName = d.selectedFiles().front().toStdString();
-  return true;
-}
-
-}  // namespace
-
-void SetPdfFileChooser(TPdfFileChooser Chooser) { pdfFileChooser() = std::move(Chooser); }
-
 bool TForm_EditorPrint::PdfChosen() const { return FCurrentPrinter.isEmpty(); }
 
 int TForm_EditorPrint::CurrentPage() const {
@@ -675,15 +652,8 @@ bool TForm_EditorPrint::GetRangeAndCopies(int& From, int& To, int& Copies) {
 }
 
 std::unique_ptr<QPrinter> TForm_EditorPrint::CreateJobPrinter(const std::string& PdfFile) const {
-  std::unique_ptr<QPrinter> p;
-  if (!PdfFile.empty() || FCurrentPrinter.isEmpty()) {
-    p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(QString::fromStdString(PdfFile));
-  } else {
-    p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(FCurrentPrinter), QPrinter::HighResolution);
-  }
-  p->setFullPage(true);
+  std::unique_ptr<QPrinter> p =
+      platform::CreatePrinter(FCurrentPrinter.isEmpty() ? QString::fromUtf8(PdfPrinterItem) : FCurrentPrinter, PdfFile);
   try {
     SetPrinterPaper(*p, FWorkStyle->PrintSetup);
   } catch (...) {
@@ -732,7 +702,7 @@ void TForm_EditorPrint::Button_Print_Click() {
   if (pdfFile.empty() && PdfChosen()) {
     pdfFile = FLastPdfFile;
     if (pdfFile.empty()) pdfFile = FDocTitle.toStdString() + ".pdf";
-    const bool chosen = pdfFileChooser() ? pdfFileChooser()(this, pdfFile) : runPdfFileDialog(this, pdfFile);
+    const bool chosen = platform::ChoosePdfFile(this, pdfFile);
     if (!chosen || pdfFile.empty()) return;
     FLastPdfFile = pdfFile;
   }

@@ -948,6 +948,7 @@ void TQGraph_Base::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mod
   DrawDrawLists(Canvas, Bitmap);
   FireDrawEvents(Canvas, Bitmap);
   DrawFrame(Canvas, Bitmap);
+  DrawUserIcons(Canvas);
 }
 
 TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {

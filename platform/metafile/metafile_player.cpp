@@ -875,7 +875,7 @@ QPicture MetafileToPicture(std::span<const uint8_t> Data) {
       QPainter p(&pic);
       PlayMetafile(Data, info, p, QRectF(QPointF(0, 0), size));
     }
-    pic.setBoundingRect(QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height()))));
+    pic.setBoundingRect(QRect(0, 0, std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height())))));
     return pic;
   } catch (const EMetafileError&) {
     return QPicture();
