@@ -123,7 +123,8 @@ class TForm_WekMain : public TForm_MainBase {
   bool SkipWelcome = false;
   std::string ImportCtrlDir;
   TWekDesktopColorsRec DesktopColors;
-  TPictureExportSettings PictureExport;
+  // The picture export window's settings (the window is made on first use).
+  TPictureExportSettings& PictureExport();
   // The names of the styles new windows get, per window kind (the style manager's slots).
   TStringVector& NewControlStyleNames();
 

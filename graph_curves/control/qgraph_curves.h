@@ -241,6 +241,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void SaveSettingsToStream(TQStreamer& Streamer) override;
   void LoadSettingsFromStream(TQStreamer& Streamer) override;
   void AssignGraph(TQGraph_Base& Source) override;
+  // The copy admits a process window, so pictures can show its outline.
+  void AssignPictureCopy(TQGraph_Base& Source) override;
   void ResetView() override;
   void UpdateAxes() override;
   void Clear() override;

@@ -252,10 +252,10 @@ TPicturePlacement PlacePicture(QSize Picture, QSize Page, QPoint ScreenDpi, QPoi
   return p;
 }
 
-void TPrintingPicture::DrawPicture(QPainter& Painter, QPrinter& Printer, const TPrintPicture& Picture) {
+void TPrintingPicture::DrawPicture(QPainter& Painter, QPaintDevice& Page, const TPrintPicture& Picture) {
   if (Picture.IsEmpty()) return;
-  const TPicturePlacement at = PlacePicture(Picture.Size, QSize(Printer.width(), Printer.height()), Picture.Dpi,
-                                            QPoint(Printer.logicalDpiX(), Printer.logicalDpiY()));
+  const TPicturePlacement at = PlacePicture(Picture.Size, QSize(Page.width(), Page.height()), Picture.Dpi,
+                                            QPoint(Page.logicalDpiX(), Page.logicalDpiY()));
   if (at.Width <= 0 || at.Height <= 0) return;
   Painter.save();
   Painter.translate(at.X, at.Y);

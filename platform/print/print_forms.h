@@ -21,6 +21,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QPushButton;
@@ -130,8 +131,9 @@ class TPrintingBase {
 class TPrintingPicture : public TPrintingBase {
  public:
   using TPrintingBase::TPrintingBase;
-  // Draws Picture on the painter's page of Printer; nothing for an empty picture.
-  void DrawPicture(QPainter& Painter, QPrinter& Printer, const TPrintPicture& Picture);
+  // Draws Picture on the painter's Page (a printer, or any device with a
+  // resolution); nothing for an empty picture.
+  void DrawPicture(QPainter& Painter, QPaintDevice& Page, const TPrintPicture& Picture);
 };
 
 // "Printing Picture".
