@@ -31,6 +31,9 @@ TForm_WekCurves::TForm_WekCurves(QWidget* MainWindow, int32_t CreateMode, int32_
   FGraph->SetGraphKind(WindowKind == 3 ? 1 : 0);
   // The window's own graph admits a process window; a polar graph refuses it.
   FGraph->SetProcessWindowActive(true);
+  // The graph's caption (a picture's header) is the window's title.
+  FGraph->OnSetCaption = [this](TQGraph_Base* G, const std::string& T) { HandleSetTitle(G, T); };
+  FGraph->OnGetCaption = [this](TQGraph_Base* G, std::string& T) { HandleGetTitle(G, T); };
   FGraph->setMinimumSize(200, 150);
   FLegend = new TQGListbox(FGraph, FSplitter);
   FLegend->setMinimumWidth(80);

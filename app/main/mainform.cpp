@@ -1092,8 +1092,8 @@ void TForm_WekMain::ClearForOpen() {
   TWaitCursor wait;
   Rebuilding = true;
   CloseAllWindows();
-  ResetPictureForm();
   LoadDefaultStyleFile();
+  ResetPictureForm();  // takes the manager's first picture style
   Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
@@ -1104,8 +1104,8 @@ void TForm_WekMain::ClearForOpen() {
 void TForm_WekMain::ClearForNew() {
   Rebuilding = Selecting = true;
   CloseAllWindows();
-  ResetPictureForm();
   LoadDefaultStyleFile();
+  ResetPictureForm();  // takes the manager's first picture style
   Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
