@@ -66,17 +66,8 @@ QFont fontOf(const TEditorFontRec& Rec, QColor& Color) {
 
 // Printer paper codes of the page set-up (the same codes the editor's page width uses).
 int32_t paperCodeOf(const QPageSize& Size, int32_t Previous) {
-  switch (Size.id()) {
-    case QPageSize::Letter: return 1;
-    case QPageSize::Tabloid: return 3;
-    case QPageSize::Legal: return 5;
-    case QPageSize::Executive: return 7;
-    case QPageSize::A3: return 8;
-    case QPageSize::A4: return 9;
-    case QPageSize::A5: return 11;
-    case QPageSize::B5: return 13;
-    default: return Previous;
-  }
+  const int32_t code = platform::PaperCodeOf(Size);
+  return code != 0 ? code : Previous;
 }
 
 QString programName() {
