@@ -1,7 +1,9 @@
 // Writes sample measurement files for trying the program: the frequency
 // response of a small two-way loudspeaker (sound pressure level in dB SPL and
-// phase in degrees, log-spaced from 20 Hz to 20 kHz) as a text file, and the same
-// loudspeaker's sine sweep with its distortion as a CLIO 10 file for the import plug-in.
+// phase in degrees, log-spaced from 20 Hz to 20 kHz) as a text file, the same
+// loudspeaker's sine sweep with its distortion as a CLIO 10 file for the import
+// plug-in, and the impedance of a woofer (magnitude in ohm and phase, 10 Hz to
+// 20 kHz) as a text file.
 // Usage: kelo_make_sample <folder>
 #include <algorithm>
 #include <bit>
@@ -68,6 +70,40 @@ bool writeResponse(const std::filesystem::path& File) {
   return static_cast<bool>(out);
 }
 
+// A 6.5" woofer in free air, measured through 0.2 ohm of leads: the voice coil
+// with its rising resistance and lossy inductance, the motional resonance.
+cplx impedance(double F) {
+  const double w = 2.0 * std::numbers::pi * F;
+  const double re = 5.6, le = 0.0006, fre = 5000.0, expoRe = 0.7, expoLe = 0.8;
+  const double fs = 42.0, qms = 3.5, qes = 0.45;
+  const double x = w * le, q = (x / re) * (x / re);
+  cplx z(re * std::pow(1.0 + F / fre, expoRe), std::pow(x, (expoLe * q + 1.0) / (q + 1.0)));
+  const double a = F / fs;
+  z += re * (qms / qes) / (1.0 + cplx(0.0, qms * (a - 1.0 / a)));
+  return z + 0.2;
+}
+
+bool writeImpedance(const std::filesystem::path& File) {
+  std::ofstream out(File, std::ios::binary);
+  if (!out) return false;
+  out << "; Sample measurement: impedance of a 6.5\" woofer in free air, 0.2 ohm of leads\n"
+         "; Columns: frequency in Hz, impedance in ohm, phase in degrees\n"
+         "Data_Format=Ampl_Phase\n"
+         "Data_Domain=Frequency\n"
+         "Data_LevelType=Impedance20\n"
+         "Graph_BodeType=Ampl\n";
+  const int points = 500;
+  for (int i = 0; i < points; ++i) {
+    const double f = 10.0 * std::pow(2000.0, i / double(points - 1));
+    // A little measurement noise of its own, the same in every build.
+    const double n = 1.0 + 0.002 * std::sin(i * 12.9898) * std::cos(i * 78.233);
+    const cplx z = impedance(f) * n;
+    out << num(f, 3) << ' ' << num(std::abs(z), 4) << ' ' << num(std::arg(z) * 180.0 / std::numbers::pi, 2)
+        << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
 void put32(std::ofstream& Out, uint32_t V) {
   for (int i = 0; i < 4; ++i) Out.put(static_cast<char>(V >> (8 * i)));
 }
@@ -126,6 +162,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path sweep = dir / "loudspeaker_sweep 9000 0.sin";
   if (!writeClio10(sweep)) {
     std::fprintf(stderr, "cannot write %s\n", sweep.c_str());
+    return 1;
+  }
+  const std::filesystem::path driver = dir / "driver_impedance.txt";
+  if (!writeImpedance(driver)) {
+    std::fprintf(stderr, "cannot write %s\n", driver.c_str());
     return 1;
   }
   return 0;

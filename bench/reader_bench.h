@@ -1,13 +1,18 @@
 #pragma once
 // Shared pieces of the reader library's benchmarks: a temporary file, the best of a few
-// runs, and the time of one ToluReadData with its ToluFree.
+// runs, the time of one ToluReadData with its ToluFree, and reads timed against copies.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "importers/reader/tests/fixture_writer.h"
 #include "importers/reader/tolu_exports.h"
 
 namespace kelo::tolu::bench {
@@ -35,6 +40,38 @@ inline void ReadOnce(const std::string& Path) {
 
 inline double ReadSeconds(const std::string& Path) {
   return BestSeconds([&] { ReadOnce(Path); });
+}
+
+// A copy of Bytes bytes into a new buffer, or with Fresh into newly mapped memory (as a new
+// record is: its pages must be mapped and zeroed by the system first).
+inline double CopySeconds(size_t Bytes, bool Fresh = false) {
+  std::vector<uint8_t> src(Bytes, 1);
+  return BestSeconds([&] {
+    if (Fresh) {
+      void* m = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      std::memcpy(m, src.data(), Bytes);
+      benchmark::DoNotOptimize(m);
+      ::munmap(m, Bytes);
+      return;
+    }
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[Bytes]);
+    std::memcpy(copy.get(), src.data(), Bytes);
+    benchmark::DoNotOptimize(copy.get());
+  });
+}
+
+// Reads the file in the benchmark's loop; "ratio" against a copy of the file's sample bytes,
+// "ratio_fresh" against a copy of the record's bytes into newly mapped memory.
+inline void ReadAgainstCopies(benchmark::State& state, const std::string& Name, const std::vector<uint8_t>& File,
+                              size_t SampleBytes, size_t RecordBytes) {
+  InitToluDll();
+  const std::string path = TempPath(Name);
+  fixture::WriteFile(path, File);
+  for (auto _ : state) ReadOnce(path);
+  const double read = ReadSeconds(path);
+  state.counters["ratio"] = read / CopySeconds(SampleBytes);
+  state.counters["ratio_fresh"] = read / CopySeconds(RecordBytes, true);
+  std::remove(path.c_str());
 }
 
 }  // namespace kelo::tolu::bench

@@ -1,6 +1,9 @@
 // Universal File Format data steps against their yardsticks. Goals:
 //   58b, 10^7 complex values: ToluReadData within 2x of memcpy of the same bytes;
-//   ASCII, 10^6 values: ToluReadData within 1.5x of a std::from_chars loop over the same text.
+//   ASCII, 10^6 values: ToluReadData within 1.5x of a std::from_chars loop over the same text;
+//   RoomTools impulse response of 262144 doubles and WinMLS of order 20: within 2x of memcpy of
+//   the same bytes ("ratio"; "ratio_fresh" against a copy of the record's bytes into newly
+//   mapped memory, which every new record costs).
 // "ratio" is the reader's time over the yardstick's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "importers/reader/tests/fixtures_roomtools.h"
 #include "importers/reader/tests/fixtures_uff.h"
+#include "importers/reader/tests/fixtures_winmls.h"
 #include "bench/reader_bench.h"
 
 namespace {
@@ -81,6 +86,21 @@ void BM_ReadUffAscii(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadUffAscii)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRoomToolsTim(benchmark::State& state) {
+  // Version 3.2, selector 2, two channels of 131072 samples: 262144 doubles.
+  TRoomToolsTim t;
+  t.D = 131072;
+  ReadAgainstCopies(state, "big.tim", Make(t), 262144 * 8, (262144 + 131072) * 8);
+}
+BENCHMARK(BM_ReadRoomToolsTim)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWinMls(benchmark::State& state) {
+  TWinMls w;
+  w.Version = 1, w.Order = 20;
+  ReadAgainstCopies(state, "big.wmb", Make(w), size_t{4} << 20, size_t{16} << 20);
+}
+BENCHMARK(BM_ReadWinMls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

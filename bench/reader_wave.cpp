@@ -23,7 +23,6 @@ namespace {
 using namespace kelo::tolu::fixture;
 using namespace kelo::tolu::bench;
 
-
 void BM_ReadWave(benchmark::State& state) {
   InitToluDll();
   TWave w;
@@ -45,40 +44,6 @@ void BM_ReadWave(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadWave)->Unit(benchmark::kMillisecond);
-
-// Memcpy of Bytes bytes into a buffer (reused between runs, as the allocator does), or
-// with Fresh into newly mapped memory, as a new record is.
-double CopySeconds(size_t Bytes, bool Fresh = false) {
-  std::vector<uint8_t> src(Bytes, 1);
-  return BestSeconds([&] {
-    if (Fresh) {
-      void* m = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      std::memcpy(m, src.data(), Bytes);
-      benchmark::DoNotOptimize(m);
-      ::munmap(m, Bytes);
-      return;
-    }
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[Bytes]);
-    std::memcpy(copy.get(), src.data(), Bytes);
-    benchmark::DoNotOptimize(copy.get());
-  });
-}
-
-// Reads the file in the benchmark's loop; "ratio" against a copy of the file's sample bytes,
-// "ratio_fresh" against a copy of the record's bytes into newly mapped memory.
-void ReadAgainstCopies(benchmark::State& state, const std::string& Name, const std::vector<uint8_t>& File,
-                       size_t SampleBytes, size_t RecordBytes) {
-  InitToluDll();
-  const std::string path = TempPath(Name);
-  WriteFile(path, File);
-  for (auto _ : state) {
-    ReadOnce(path);
-  }
-  const double read = ReadSeconds(path);
-  state.counters["ratio"] = read / CopySeconds(SampleBytes);
-  state.counters["ratio_fresh"] = read / CopySeconds(RecordBytes, true);
-  std::remove(path.c_str());
-}
 
 void BM_ReadMlssaTim(benchmark::State& state) {
   TMlssaTim t;

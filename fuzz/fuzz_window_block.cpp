@@ -29,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readWith(data, size, [&](TQStreamer& s) { ReadFormulaBlock(s, w.FormulaNToN); });
   readWith(data, size, [&](TQStreamer& s) { ReadTrendBlock(s, w.TrendParams); });
   readWith(data, size, [&](TQStreamer& s) { ReadDecayBlock(s, w.DecayParams); });
+  readWith(data, size, [&](TQStreamer& s) { ReadCombineBlock(s, w.CombineParams); });
+  readWith(data, size, [&](TQStreamer& s) { ReadSplicingBlock(s, w.SplicingParams); });
   return 0;
 }

@@ -166,6 +166,14 @@ void TForm_Wek_Base::AfterLoad(bool) {
   FCreateMode = cm_Ready;
 }
 
+TQGraph_Base* TForm_Wek_Base::GraphAtPoint(TPoint ScreenPoint) {
+  // The widget on top at the point tells: a window covered there by another gets nothing.
+  for (QWidget* w = QApplication::widgetAt(QPoint(ScreenPoint.X, ScreenPoint.Y)); w && w != this;
+       w = w->parentWidget())
+    if (auto* g = dynamic_cast<TQGraph_Base*>(w)) return isAncestorOf(g) && g->isVisible() ? g : nullptr;
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- title
 
 void TForm_Wek_Base::SetDocTitle(const std::string& Text) {

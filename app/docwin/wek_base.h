@@ -70,7 +70,8 @@ class TForm_Wek_Base : public TForm_LinkBase {
   virtual TQGraph_Base* GetMainGraph() { return nullptr; }
   virtual bool IsMainGraph(TQGraph_Base* Graph) { (void)Graph; return false; }
   virtual bool IsShownGraphControl(QWidget* Control) { (void)Control; return false; }
-  virtual TQGraph_Base* GraphAtPoint(TPoint ScreenPoint) { (void)ScreenPoint; return nullptr; }
+  // The shown graph of this window under a screen point (files dropped there go into it).
+  virtual TQGraph_Base* GraphAtPoint(TPoint ScreenPoint);
   virtual bool IsProcPageGraph(TQGraph_Base* Graph) { (void)Graph; return false; }
   virtual bool ShowsGraphId(uint64_t Id) { (void)Id; return false; }
   virtual bool IsEditor(QWidget* Control) { (void)Control; return false; }

@@ -16,6 +16,7 @@
 #include "foundation/ui/forms.h"
 #include "foundation/ui/richeditstyles.h"
 #include "graph/dialogs/colour_pickers.h"
+#include "graph/dialogs/editor_style_controls.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -32,52 +33,9 @@ namespace kelo {
 class TGraphStyle_Editor;
 class TYDNEdit;
 
-// ---------------------------------------------------------------- small controls
-
-// A titled group of check boxes.
-class TCheckGroupBox : public QGroupBox {
- public:
-  TCheckGroupBox(const QString& Title, const QStringList& Items, QWidget* Parent = nullptr);
-  bool Checked(int Index) const;
-  void SetChecked(int Index, bool Checked);
-  int Count() const { return static_cast<int>(FBoxes.size()); }
-
- private:
-  std::vector<QCheckBox*> FBoxes;
-};
-
-// A colour chooser button: a click opens the colour dialog; with AllowNone its
-// menu also offers "No color" (clNone).
-class TEditorColorEdit : public QToolButton {
- public:
-  TEditorColorEdit(bool AllowNone, QWidget* Parent = nullptr);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Color);
-
- private:
-  void Choose();
-  void UpdateSwatch();
-  TColor FColor = clBlack;
-  bool FAllowNone;
-};
-
 // ---------------------------------------------------------------- layout dialog
 
-// The controls of one font record (default paragraph, header or footer).
-struct TEditorFontControls {
-  QFontComboBox* Combo_FontName = nullptr;
-  TYDNEdit* NEd_FontSize = nullptr;
-  QCheckBox* Check_Bold = nullptr;
-  QCheckBox* Check_Italic = nullptr;
-  QCheckBox* Check_Underline = nullptr;
-  TEditorColorEdit* ColorEdit_Font = nullptr;
-  TEditorColorEdit* ColorEdit_Bk = nullptr;
-  void Fill(const TEditorFontRec& Rec);
-  // The name falls back to "Verdana"; an invalid size keeps Rec's size.
-  void Store(TEditorFontRec& Rec) const;
-};
-
-class TForm_EditorLayout : public TForm_HelpBase {
+class TForm_EditorLayout : public TForm_HelpBase, public TEditorStyleControls {
  public:
   using THook = std::function<void(TForm_EditorLayout* Sender)>;
   // With a hook the dialog is in apply mode: OK reads "Apply" and calls the
@@ -91,8 +49,6 @@ class TForm_EditorLayout : public TForm_HelpBase {
   // applies or accepts. Answers whether all were valid.
   bool DialogButtons_ClickOk();
   void DialogButtonsClick_Cancel();
-  // Enables the legend boxes that make sense with the current choice.
-  void Check_Legends_Click();
 
   // The pages remembered for the run (PageControl, PageControl_Printing, PageControl_Para).
   static void ResetRememberedPages();
@@ -100,47 +56,6 @@ class TForm_EditorLayout : public TForm_HelpBase {
   QDialogButtonBox* DialogButtons = nullptr;
   QLabel* Label_Style = nullptr;
   QLabel* Label_Error = nullptr;
-  QTabWidget* PageControl = nullptr;
-  QTabWidget* PageControl_Para = nullptr;
-  QTabWidget* PageControl_Printing = nullptr;
-  QWidget* TabSheet_Para = nullptr;
-  QWidget* TabSheet_Para_Format = nullptr;
-  QWidget* TabSheet_Para_Font = nullptr;
-  QWidget* TabSheet_Printing = nullptr;
-  QWidget* TabSheet_Paper = nullptr;
-  QWidget* TabSheet_Header = nullptr;
-  QWidget* TabSheet_Footer = nullptr;
-  QWidget* TabSheet_Graph = nullptr;
-  // Paragraph
-  TChoiceGroup* Radio_Align = nullptr;
-  TYDNEdit* NEd_Before = nullptr;
-  TYDNEdit* NEd_After = nullptr;
-  TChoiceGroup* Radio_LnSpacing = nullptr;
-  TYDNEdit* NEd_Indent_Left = nullptr;
-  TYDNEdit* NEd_Indent_Right = nullptr;
-  TYDNEdit* NEd_Indent_FirstLn = nullptr;
-  QLabel* Label_Units_Indent = nullptr;
-  TEditorFontControls ParaFont;
-  // Paper
-  TChoiceGroup* Radio_Orientation = nullptr;
-  TYDNEdit* NEd_Left = nullptr;
-  TYDNEdit* NEd_Right = nullptr;
-  TYDNEdit* NEd_Top = nullptr;
-  TYDNEdit* NEd_Bottom = nullptr;
-  QLabel* Label_Units_Paper = nullptr;
-  // Header and footer
-  QLineEdit* Edit_CompanyName = nullptr;
-  TEditorFontControls HeaderFont;
-  TCheckGroupBox* Check_Header_Items = nullptr;
-  TEditorFontControls FooterFont;
-  TCheckGroupBox* Check_Footer_Items = nullptr;
-  QLineEdit* Edit_Address1 = nullptr;
-  QLineEdit* Edit_Address2 = nullptr;
-  // Graph
-  QCheckBox* Check_DrawLegends = nullptr;
-  QCheckBox* Check_ShowNames = nullptr;
-  QCheckBox* Check_OnlyLegends = nullptr;
-  QCheckBox* Check_ProcWin = nullptr;
 
  protected:
   void reject() override;
@@ -150,11 +65,6 @@ class TForm_EditorLayout : public TForm_HelpBase {
   THook FApplyHook;
 };
 
-// Line spacing percent to the index of "Single", "1.5 lines", "Double" as the
-// layout dialog shows it (up to 149 single, above 199 double) and as the
-// paragraph dialog shows it (below 150 single, from 200 double); both agree.
-int LineSpacingIndex(int32_t Percent);
-int32_t LineSpacingPercent(int Index);
 
 // ---------------------------------------------------------------- paragraph dialog
 

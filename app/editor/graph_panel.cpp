@@ -23,6 +23,7 @@
 #include "graph/style/graph_style_editor.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/style_manager.h"
+#include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 
@@ -100,41 +101,6 @@ TPanelSplit SplitPanelHeight(int32_t H, int32_t Wanted, int32_t LegendMin) {
     list = 0;
   }
   return {g, list};
-}
-
-// ====================================================================== contour stand-in
-
-TQGraph_ContourStandIn::TQGraph_ContourStandIn(QWidget* Parent)
-    : TQGraph_Base(Parent), Data_(std::make_unique<TCurveDataListGraph>(nullptr)) {
-  SetLoading(true);
-  SetGraphKind(gk_Contour);
-  SetLoading(false);
-  ClearModified();
-}
-
-TQGraph_ContourStandIn::~TQGraph_ContourStandIn() = default;
-
-bool TQGraph_ContourStandIn::HasData() const { return Data_->GetCount() > 0; }
-
-void TQGraph_ContourStandIn::SaveToStream(TQStreamer& S) {
-  if (Stored_.empty()) {
-    TQGraph_Base::SaveToStream(S);
-    return;
-  }
-  S.WriteBuffer(Stored_.data(), int64_t(Stored_.size()));
-}
-
-void TQGraph_ContourStandIn::LoadFromStream(TQStreamer& S, bool KeepStamp) {
-  (void)KeepStamp;
-  // Read over the block as a whole and keep its bytes.
-  const int64_t start = S.GetPosition();
-  S.ReadBlockBegin(1000);
-  S.ReadBlockEnd();
-  const int64_t end = S.GetPosition();
-  std::vector<uint8_t> bytes(size_t(end - start));
-  S.SetPosition(start);
-  if (!bytes.empty()) S.ReadBuffer(bytes.data(), int64_t(bytes.size()));
-  Stored_ = std::move(bytes);
 }
 
 // ====================================================================== base panel
@@ -411,9 +377,9 @@ void TPanel_Graph::AssignFrom(QWidget* Control) {
     s.Rewind();
     LoadFromStream(s, false);
   } else if (auto* g = dynamic_cast<TQGraph_Base*>(Control)) {
-    auto* contour = dynamic_cast<IContourPanelSource*>(g);
+    auto* contour = dynamic_cast<TQGraph_Contour*>(g);
     if (g->IsContour() && contour != nullptr) {
-      CopyContourView(*g, *contour);
+      CopyContourView(*contour);
     } else {
       TQStreamer s = TQStreamer::CreateInMemory();
       g->SaveToStream(s);
@@ -430,15 +396,15 @@ void TPanel_Graph::AssignFrom(QWidget* Control) {
   UpdateView(0);
 }
 
-void TPanel_Graph::CopyContourView(TQGraph_Base& Source, IContourPanelSource& Contour) {
-  Graph_->CopyCurvesFrom(Contour.ContourDataList());
-  Graph_->AssignGraph(Source);
+void TPanel_Graph::CopyContourView(TQGraph_Contour& Contour) {
+  Graph_->CopyCurvesFrom(Contour.GetData());
+  Graph_->AssignGraph(Contour);
   // The display type first: range settings and range belong to it.
   Graph_->SetZLBodeType(Contour.GetZBodeType());
   Graph_->SetZRangeSettings(0, Contour.GetZRangeSettings());
-  Graph_->SetZLRange(Contour.GetReadoutRange());
+  Graph_->SetZLRange(Contour.GetZRange());
   TGraphLegendFormatRec f;
-  Source.GetLegendFormat(4, false, f);
+  Contour.GetLegendFormat(4, false, f);
   Graph_->SetLegendFormat(2, f);
   Graph_->ApplyZLRangeMode(0);
 }
@@ -446,7 +412,7 @@ void TPanel_Graph::CopyContourView(TQGraph_Base& Source, IContourPanelSource& Co
 // ====================================================================== contour panel
 
 TPanel_Contour::TPanel_Contour(QWidget* Parent) : TPanel_GraphBase(pk_Contour, Parent) {
-  Graph_ = new TQGraph_ContourStandIn(this);
+  Graph_ = new TQGraph_Contour(this);
   Graph_->ShowLevelLegend = true;
   Graph_->setFocusPolicy(Qt::StrongFocus);
   ConnectGraph(*Graph_);
@@ -499,16 +465,10 @@ void TPanel_Contour::AssignFrom(QWidget* Control) {
     other->SaveToStream(s);
     s.Rewind();
     LoadFromStream(s, false);
-  } else if (auto* g = dynamic_cast<TQGraph_Base*>(Control); g != nullptr && g->IsContour()) {
+  } else if (auto* g = dynamic_cast<TQGraph_Contour*>(Control)) {
     g->SaveToStream(s);
     s.Rewind();
     Graph_->LoadFromStream(s, false);
-    if (auto* c = dynamic_cast<IContourPanelSource*>(g)) {
-      Graph_->ZRangeSettings = c->GetZRangeSettings();
-      Graph_->ReadoutRange = c->GetReadoutRange();
-      Graph_->ZBodeType = c->GetZBodeType();
-      Graph_->ContourDataList().Assign(c->ContourDataList());
-    }
     std::string caption;
     g->GetGraphCaption(caption);
     SetCaption(caption);

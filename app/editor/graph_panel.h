@@ -26,6 +26,7 @@ class TCurveDataListGraph;
 class TGraphStyle_Editor;
 class TGraphStyle_Layout;
 class TQGListbox;
+class TQGraph_Contour;
 class TQGraph_Curves;
 class TQStreamer;
 struct TEditorPrintSetupRec;
@@ -61,50 +62,6 @@ struct TPanelSplit {
 };
 // Wanted: the graph height asked for; LegendMin: the list's minimum height.
 TPanelSplit SplitPanelHeight(int32_t H, int32_t Wanted, int32_t LegendMin);
-
-// ---------------------------------------------------------------- contour source
-
-// What a curves panel copies of a contour graph.
-class IContourPanelSource {
- public:
-  virtual ~IContourPanelSource() = default;
-  virtual TCurveDataListGraph& ContourDataList() = 0;
-  virtual TAxisStepRec GetZRangeSettings() const = 0;
-  virtual TRange GetReadoutRange() const = 0;
-  virtual int32_t GetZBodeType() const = 0;
-};
-
-// The contour graph of contour panels until the contour graph control exists:
-// a graph of kind 2 with a data list and the settings a curves panel copies.
-// Its graph block is kept byte for byte as it was read and written back
-// unchanged, so documents written with the full control still read and keep
-// their contour data.
-class TQGraph_ContourStandIn : public TQGraph_Base, public IContourPanelSource {
- public:
-  explicit TQGraph_ContourStandIn(QWidget* Parent = nullptr);
-  ~TQGraph_ContourStandIn() override;
-
-  TAxisStepRec ZRangeSettings{};
-  TRange ReadoutRange{0.0, 0.0};
-  int32_t ZBodeType = 0;
-  bool ShowLevelLegend = true;
-
-  TCurveDataListGraph& ContourDataList() override { return *Data_; }
-  TAxisStepRec GetZRangeSettings() const override { return ZRangeSettings; }
-  TRange GetReadoutRange() const override { return ReadoutRange; }
-  int32_t GetZBodeType() const override { return ZBodeType; }
-  TCurveDataListGraph* GetDataList() override { return Data_.get(); }
-  bool HasData() const override;
-
-  void SaveToStream(TQStreamer& Streamer) override;
-  void LoadFromStream(TQStreamer& Streamer, bool KeepStamp) override;
-  // The graph block as read (empty: none read yet).
-  const std::vector<uint8_t>& StoredBlock() const { return Stored_; }
-
- private:
-  std::unique_ptr<TCurveDataListGraph> Data_;
-  std::vector<uint8_t> Stored_;
-};
 
 // ---------------------------------------------------------------- panels
 
@@ -217,7 +174,7 @@ class TPanel_Graph : public TPanel_GraphBase {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
-  void CopyContourView(TQGraph_Base& Source, IContourPanelSource& Contour);
+  void CopyContourView(TQGraph_Contour& Contour);
   TQGraph_Curves* Graph_ = nullptr;
   TQGListbox* List_ = nullptr;
 };
@@ -229,6 +186,7 @@ class TPanel_Contour : public TPanel_GraphBase {
   ~TPanel_Contour() override;
 
   TQGraph_Base* GetGraph() const override;
+  TQGraph_Contour* GetContourGraph() const { return Graph_; }
   void AssignFrom(QWidget* Control) override;
   void SaveToStream(TQStreamer& Streamer) override;
   void LoadFromStream(TQStreamer& Streamer, bool Apply) override;
@@ -238,7 +196,7 @@ class TPanel_Contour : public TPanel_GraphBase {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
-  TQGraph_ContourStandIn* Graph_ = nullptr;
+  TQGraph_Contour* Graph_ = nullptr;
 };
 
 // ---------------------------------------------------------------- creation

@@ -47,6 +47,7 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
 #include "transfer/ui/ctrl_editor.h"
+#include "transfer/graphs/contour_targets.h"
 #include "transfer/ui/export_dialog.h"
 #include "transfer/ui/export_prefs_dialog.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -109,7 +110,7 @@ const TActionDef ActionDefs[] = {
   {al_Help, "Action_Help_About", "&About...", "About", "", false, 0},
 
   {al_Processing, "Action_Proc_Abort", "Abort", "Abort current\r processings", "Ctrl+F9", false, 0},
-  {al_Processing, "Action_Proc_Repeat", "&Process (again)", "Process (again)", "F9", true, 0},
+  {al_Processing, "Action_Proc_Repeat", "&Process (again)", "Process (again)", "F9", false, 0},
   {al_Processing, "Action_Proc_Mirror", "Mirror data", "Expand data \rsymmetrically", "", true, 102},
   {al_Processing, "Action_Proc_Rms", "&A-Power and Rms...", "Acoustic power, \rRMS values", "", true, 0},
   {al_Processing, "Action_Proc_CombineCurves", "&Combining curves...", "Combine curves", "", true, 101},
@@ -810,9 +811,11 @@ bool TActions_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t L
     return true;
   }
   if (Msg == platform::wm_GraphExport) {
-    // Contour graphs come with their windows; curves graphs export here.
-    if (auto* g = dynamic_cast<TQGraph_Curves*>(GraphServer().FindById(static_cast<int32_t>(LParam))))
-      ShowExportDialog(FOwner, *g);
+    TQGraph_Base* g = GraphServer().FindById(static_cast<int32_t>(LParam));
+    if (auto* curves = dynamic_cast<TQGraph_Curves*>(g))
+      ShowExportDialog(FOwner, *curves);
+    else if (auto* contour = dynamic_cast<IContourImportGraph*>(g); contour && g->IsContour())
+      ShowContourExportDialog(FOwner, *contour);
     return true;
   }
   if (Msg != CM_WekSubProcessing) return false;

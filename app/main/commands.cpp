@@ -735,6 +735,11 @@ void TMainCommands::AbortWork() {
   AbortRunningWork(ImportsRunning && ImportsRunning(), AbortImports, M.ActiveDocWindow());
 }
 
-void TMainCommands::ImportPreferences() { ShowImportPrefsDialog(); }
+void TMainCommands::ImportPreferences() {
+  std::string folder;
+  if (!ShowImportPrefsDialog(&folder)) return;
+  // The running import engine and an open control-file editor take the folder at once.
+  M.SetImportCtrlDir(folder);
+}
 
 }  // namespace kelo

@@ -15,6 +15,7 @@
 #include "app/names/names.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curves_window/dyndrv_form.h"
 #include "foundation/stream/streamer.h"
 
 namespace kelo {
@@ -92,6 +93,9 @@ bool TForm_WekCurves::LoadFromStream(TQStreamer& S, bool ApplyIds) {
 
 void TForm_WekCurves::AfterLoad(bool Flag) {
   TForm_Wek_Base::AfterLoad(Flag);
+  // The graph's view follows what was read: annotation texts, the curve lists' shared
+  // settings, the markers' read-outs.
+  FGraph->ResetView();
   FLegend->Refill();
   FGraph->Refresh(0);
 }
@@ -110,6 +114,7 @@ void TForm_WekCurves::AssignFrom(QWidget* Source, const std::string& Notes) {
     from->SaveToStream(s);
     s.Rewind();
     FGraph->LoadFromStream(s, false);
+    FGraph->ResetView();
   } else {
     // Another kind keeps its own kind: the settings carry over, the curves follow.
     FGraph->AssignGraph(*from);
@@ -175,10 +180,11 @@ void RegisterStandardWindowKinds() {
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekCurves(Main, Mode, kind);
     });
-  for (int32_t kind : {1, 2, 4})
+  for (int32_t kind : {1, 4})
     RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
       return new TForm_WekPlaceholder(Main, Mode, kind);
     });
+  RegisterWindowKind(2, CreateDynDrvWindow);
   RegisterWindowKind(5, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     auto* w = new TForm_Editor(Main, Mode);
     if (auto* main = dynamic_cast<TForm_WekMain*>(Main); main && main->Actions)

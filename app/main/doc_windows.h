@@ -1,7 +1,8 @@
 #pragma once
 // The document windows the main window makes until their own modules exist:
 // a curves window (one curves graph with its legend list) for the Cartesian
-// and polar kinds, and a placeholder for the other kinds that keeps its stored block.
+// and polar kinds, and a placeholder for the contour and balloon kinds. The
+// driver-parameter window (kind 2) comes from curves_window/.
 #include <cstdint>
 #include <memory>
 

@@ -302,6 +302,10 @@ void TMainFiler::SaveProject(TQStreamer& S) {
 void TMainFiler::postOpenNotices(const TQStreamer& S) {
   if (S.NewerData) post(CM_MainOpenNotice, 1);
   if (S.ReadFailed) post(CM_MainOpenNotice, 2);
+  if (!S.Warnings.empty()) {
+    OpenWarnings.assign(S.Warnings.begin(), S.Warnings.end());
+    post(CM_MainOpenNotice, 3);
+  }
 }
 
 bool TMainFiler::OpenProject(const std::string& Name) {
@@ -726,6 +730,12 @@ bool TForm_MainBase::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t) {
                                 platform::mbOK);
       else if (WParam == 2)
         showError(SPartialReadError);
+      else if (WParam == 3 && !FFiler->OpenWarnings.empty()) {
+        std::string text = "The file was read with these remarks:";
+        for (const std::string& w : FFiler->OpenWarnings) text += "\r\n" + w;
+        FFiler->OpenWarnings.clear();
+        UIServices().MessageDlg(text, platform::TMsgDlgType::Warning, platform::mbOK, platform::mbOK);
+      }
       return true;
     case CM_MainFileProtection:
       FFiler->ShowFileProtection();

@@ -79,6 +79,8 @@ class TMainFiler {
   QAction* Action_File_Exit = nullptr;
   // Command-line parameters of the program (without the program name).
   std::vector<std::string> Params;
+  // What the last open noted while reading (parts kept in a simpler form), shown once.
+  std::vector<std::string> OpenWarnings;
 
   void ContinueStartup();
   void LoadSettings();

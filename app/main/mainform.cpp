@@ -433,9 +433,18 @@ TForm_Wek_Base* TForm_WekMain::ActiveDocWindow() const {
   return s ? dynamic_cast<TForm_Wek_Base*>(s->widget()) : nullptr;
 }
 
+void KeepCtrlF4ForSubWindowClose(QMdiSubWindow& Sub) {
+  // Qt gives the sub-window's Close both Ctrl+F4 and Ctrl+W on Linux; Ctrl+W belongs to the
+  // program's "Windowing..." command.
+  if (QMenu* m = Sub.systemMenu())
+    for (QAction* a : m->actions())
+      if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+}
+
 void TForm_WekMain::addToArea(TForm_Wek_Base* Window) {
   QMdiSubWindow* sub = MdiArea->addSubWindow(Window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  KeepCtrlF4ForSubWindowClose(*sub);
   sub->resize(Window->size().expandedTo(QSize(320, 240)));
 }
 
@@ -567,7 +576,13 @@ int64_t TForm_WekMain::CreateWindowForImport(int32_t GraphKind, const std::strin
   TForm_Wek_Base* w = NewDocWindow(kind, FolderText);
   if (!w) return 0;
   TQGraph_Base* g = w->GetMainGraph();
-  return g ? static_cast<int64_t>(g->Stamp) : 0;
+  if (!g) {
+    // A window without a graph (a kind the program cannot show yet) would stay empty: the
+    // import puts its data elsewhere.
+    w->CloseByProgram();
+    return 0;
+  }
+  return static_cast<int64_t>(g->Stamp);
 }
 
 void TForm_WekMain::CloseWindowsOfGraph(uint64_t GraphId) {
@@ -1137,6 +1152,12 @@ std::string TForm_WekMain::GetFileFilter(int32_t Kind) {
 
 // ---------------------------------------------------------------- settings
 
+void TForm_WekMain::SetImportCtrlDir(const std::string& Dir) {
+  ImportCtrlDir = Dir;
+  if (FEngine) FEngine->SetImportCtrlDir(Dir);
+  UpdateImportCtrlEditorFolder();
+}
+
 void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
   LoadAllPreferences(Ini, DesktopColors);
   try {
@@ -1146,7 +1167,7 @@ void TForm_WekMain::LoadSettings(const TIniFile& Ini) {
   } catch (...) {
   }
   if (TStyleManager* m = GlobalStyleManager()) LoadNewControlStyleNames(Ini, *m);
-  if (FEngine) FEngine->SetImportCtrlDir(ImportCtrlDir);
+  SetImportCtrlDir(ImportCtrlDir);
   FormsFolder = Ini.ReadString("Program", "FormsInitialDir", SettingsDocumentsFolder());
   SkipWelcome = Ini.ReadBool("Hint Forms", "Skip_WelcomeScript", false);
   TViewSet current;

@@ -22,6 +22,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -58,6 +59,8 @@ bool IsNoFileSwitch(const std::string& Param);
 bool IsFormFile(const std::string& FileName);
 // The import placement of a graph's drop zone: 0, 1, 2, 4, 5 -> 1; 3 -> 2; else 0.
 int32_t PlacementOfDropZone(int32_t Zone);
+// Leaves a document sub-window's Close on Ctrl+F4 alone (not Ctrl+W too).
+void KeepCtrlF4ForSubWindowClose(QMdiSubWindow& Sub);
 // Window kind of a graph kind (0, 1, 2, 3 -> 0, 3, 1, 4); -1 for others.
 int32_t WindowKindOfGraphKind(int32_t GraphKind);
 
@@ -122,6 +125,8 @@ class TForm_WekMain : public TForm_MainBase {
   bool DeletingBranch = false;
   bool SkipWelcome = false;
   std::string ImportCtrlDir;
+  // The folder of the global import control files, for the import engine and the editor.
+  void SetImportCtrlDir(const std::string& Dir);
   TWekDesktopColorsRec DesktopColors;
   // The picture export window's settings (the window is made on first use).
   TPictureExportSettings& PictureExport();

@@ -22,12 +22,14 @@
 #include "app/main/mainform.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
+#include "curves_window/dyndrv_clipboard.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/strings.h"
 #include "foundation/ui/procs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
+#include "graph_contour/dialogs/install_contour_dialogs.h"
 #include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/dialogs/install_dialogs.h"
 #include "graph_curves/dialogs/curve_params_dialog.h"
@@ -35,6 +37,7 @@
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
+#include "style_editors/install/style_editors.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/vocabulary.h"
@@ -112,6 +115,7 @@ void InitKeloShellUnits() {
   if (done) return;
   done = true;
   InitGraphFramework();
+  InstallDynDrvParamsPaste();
   InstallXAxisFactory();
   InstallCurvesGraphDialogs();
   InitProcPreferences();
@@ -121,9 +125,11 @@ void InitKeloShellUnits() {
   InstallCurvePropertyDialogs();
   InstallScalingDialog();
   InstallCurveParamsDialog();
+  InstallContourGraphDialogs();
   InstallCurveParamFiles();
   RegisterStandardWindowKinds();
   InstallGraphActions();
+  InstallStyleEditors();
 }
 
 TForm_WekMain* CreateMainWindow(const std::vector<std::string>& Params) {

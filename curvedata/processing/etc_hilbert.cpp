@@ -205,11 +205,14 @@ void MinimumPhaseDeg(int64_t K, const double* Mag, double* Work, double* PhaseDe
     Work[2 * i] = logMag(i);
     Work[2 * i + 1] = 0.0;
   }
-  RealTransform(false, K, -1, Work, {});  // real cepstrum, times K
+  // The transforms ask for an abort between their stages.
+  const TProcessProgressEvent Poll = [](int32_t, bool&) { PollAbort(); };
+  RealTransform(false, K, -1, Work, Poll);  // real cepstrum, times K
   // Fold onto the upper half: its transform is the conjugate of the minimum-phase
   // log spectrum, hence the sign of the phase below.
   const double DK = static_cast<double>(K);
   for (int64_t n = 0; n < 2 * K; ++n) {
+    PollAbortAt(n);
     if (n < K)
       Work[n] = 0.0;
     else if (n == K)
@@ -217,9 +220,12 @@ void MinimumPhaseDeg(int64_t K, const double* Mag, double* Work, double* PhaseDe
     else
       Work[n] *= 2.0 / DK;
   }
-  RealTransform(false, K, 1, Work, {});
+  RealTransform(false, K, 1, Work, Poll);
   PhaseDeg[0] = 0.0;
-  for (int64_t i = 1; i < K; ++i) PhaseDeg[i] = -Work[2 * i + 1] * kRadToDegF;
+  for (int64_t i = 1; i < K; ++i) {
+    PollAbortAt(i);
+    PhaseDeg[i] = -Work[2 * i + 1] * kRadToDegF;
+  }
 }
 
 // ---------------------------------------------------------------------------

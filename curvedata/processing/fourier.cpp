@@ -59,7 +59,10 @@ class TimeToFreqEngine : public TTransformEngine {
       SampleCurve(Src, N, Prep, wl_Real, V, Factor);
       RealTransform(Params.UseDFT, N / 2, 1, V, Cb);
       double* X = Out.XAt();
-      for (int32_t k = 0; k < ResultCount; ++k) X[k] = k * Df;
+      for (int32_t k = 0; k < ResultCount; ++k) {
+        if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
+        X[k] = k * Df;
+      }
       V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
       Out.Commit(ResultCount);
       return;

@@ -686,6 +686,14 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   if (Callback) AbortOnly = [&Callback](int32_t, bool& Abort) { Callback(0, Abort); };
   try {
     Engine.Process(Source, Dest, Engine.FftCallbackCurve ? Callback : AbortOnly);
+  } catch (const Exception& E) {
+    // An aborted run keeps none of its points: clearing the memory it did not
+    // write (fresh pages, hundreds of megabytes) would hold the abort up.
+    if (E.Message == SProcessAborted)
+      Dest.Init(0, -1);
+    else
+      Dest.ZeroTail();
+    throw;
   } catch (...) {
     Dest.ZeroTail();
     throw;

@@ -10,6 +10,7 @@
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/unwrap.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/interpolation.h"
@@ -36,8 +37,9 @@ int32_t pointsUpTo(const TCurveDataBase& C, double XMax) {
 // end of each interval, and the right end of the last one for the last point.
 void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVector& Work, TZahlVector& D) {
   SplineSecondDerivatives(N, X, Y, true, 0.0, true, 0.0, Work);
-  D.resize(sz(N));
+  if (D.size() < sz(N)) ResizePolled(D, sz(N));
   for (int32_t i = 0; i + 1 < N; ++i) {
+    PollAbortAt(i);
     const double h = X[sz(i + 1)] - X[sz(i)];
     D[sz(i)] = (Y[sz(i + 1)] - Y[sz(i)]) / h - h * (Work[sz(i)] / 3.0 + Work[sz(i + 1)] / 6.0);
   }
@@ -51,7 +53,10 @@ void appendDelays(const TCurveDataBase& S, const TProcessSlice& Sl, const TZahlV
     const int32_t a = Sl.First - 1, b = Sl.First;
     D.AddPoint(Sl.Range.Min, InterpolateLinear(Sl.Range.Min, S.GetX(a), S.GetX(b), Dl[sz(a)], Dl[sz(b)]), 0.0);
   }
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) D.AddPoint(S.GetX(i), Dl[sz(i)], 0.0);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    PollAbortAt(i);
+    D.AddPoint(S.GetX(i), Dl[sz(i)], 0.0);
+  }
   if (Sl.AddEnd) {
     const int32_t a = Sl.Last, b = Sl.Last + 1;
     D.AddPoint(Sl.Range.Max, InterpolateLinear(Sl.Range.Max, S.GetX(a), S.GetX(b), Dl[sz(a)], Dl[sz(b)]), 0.0);
@@ -76,7 +81,10 @@ void appendContinuous(const TCurveDataBase& S, const TProcessSlice& Sl, bool Amp
     };
     if (Sl.AddStart)
       D.AddPoint(Sl.Range.Min, S.GetMagnitudeAtX(true, Sl.Range.Min), phaseAt(Sl.Range.Min, Sl.First - 1, Sl.First));
-    for (int32_t i = Sl.First; i <= Sl.Last; ++i) D.AddPoint(S.GetX(i), S.GetScaledMagnitude(i), Phase[sz(i)]);
+    for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+      PollAbortAt(i);
+      D.AddPoint(S.GetX(i), S.GetScaledMagnitude(i), Phase[sz(i)]);
+    }
     if (Sl.AddEnd)
       D.AddPoint(Sl.Range.Max, S.GetMagnitudeAtX(true, Sl.Range.Max), phaseAt(Sl.Range.Max, Sl.Last, Sl.Last + 1));
     return;
@@ -100,7 +108,10 @@ void appendContinuous(const TCurveDataBase& S, const TProcessSlice& Sl, bool Amp
     return V.Re;
   };
   if (Sl.AddStart) D.AddPoint(Sl.Range.Min, valueAt(Sl.Range.Min), 0.0);
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) D.AddPoint(S.GetX(i), valueOf(i), 0.0);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    PollAbortAt(i);
+    D.AddPoint(S.GetX(i), valueOf(i), 0.0);
+  }
   if (Sl.AddEnd) D.AddPoint(Sl.Range.Max, valueAt(Sl.Range.Max), 0.0);
 }
 
@@ -113,7 +124,10 @@ std::string continuousHistory(bool Complex, bool Amplitude, const TRange& Range)
 void convertInPlace(TCurveDataBase& C, TZahlVector& Phase) {
   if (C.GetPointCount() <= 0) return;
   GetContinuousPhaseVector(C, Phase, 0.0);
-  for (int32_t i = 0; i < C.GetPointCount(); ++i) C.SetValue(i, C.GetScaledMagnitude(i), Phase[sz(i)]);
+  for (int32_t i = 0; i < C.GetPointCount(); ++i) {
+    PollAbortAt(i);
+    C.SetValue(i, C.GetScaledMagnitude(i), Phase[sz(i)]);
+  }
 }
 
 }  // namespace
@@ -123,9 +137,14 @@ void convertInPlace(TCurveDataBase& C, TZahlVector& Phase) {
 
 void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
   const int32_t N = pointsUpTo(Curve, XMax);
-  TZahlVector X(sz(N)), Re(sz(N)), Im(sz(N)), Y2Re, Y2Im;
+  TZahlVector X, Re, Im, Y2Re, Y2Im;
+  // Big blocks are cleared between abort checks.
+  ResizePolled(X, sz(N));
+  ResizePolled(Re, sz(N));
+  ResizePolled(Im, sz(N));
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
     X[sz(i)] = Curve.GetX(i);
     Curve.GetScaledValue(i, false, V);
     Re[sz(i)] = V.Re;
@@ -133,11 +152,12 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, doub
   }
   SplineSecondDerivatives(N, X, Re, true, 0.0, true, 0.0, Y2Re);
   SplineSecondDerivatives(N, X, Im, true, 0.0, true, 0.0, Y2Im);
-  if (Delay.size() < sz(N)) Delay.resize(sz(N));
+  if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
 
   std::vector<int32_t> Invalid;
   int32_t FirstValid = -1, LastValid = -1;
   for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
     // Slopes of the splines: at the left end of interval i, for the last
     // point at the right end of the last interval.
     const bool LastPoint = i == N - 1;
@@ -182,15 +202,18 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, doub
 
 void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
   const int32_t N = pointsUpTo(Curve, XMax);
-  TZahlVector X(sz(N)), Phi(sz(N)), Work, D;
+  TZahlVector X, Phi, Work, D;
+  ResizePolled(X, sz(N));
+  ResizePolled(Phi, sz(N));
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
     X[sz(i)] = Curve.GetX(i);
     Curve.GetScaledValue(i, true, V);
     Phi[sz(i)] = V.Im * kDegToRad;
   }
   splineSlopes(N, X, Phi, Work, D);
-  if (Delay.size() < sz(N)) Delay.resize(sz(N));
+  if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
   for (int32_t i = 0; i < N; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;
 }
 
@@ -294,11 +317,18 @@ void GroupDelayCurveInPlace(TCurveDataGraph& Curve) {
   Curve.TakeScaling(Kept);
   try {
     CheckMemoryForPoints(2 * int64_t{N});
-    TZahlVector Dl, X(sz(N));
+    TZahlVector Dl, X;
+    ResizePolled(X, sz(N));
     GroupDelayFromComplex(Curve, Dl, 0.0);
-    for (int32_t k = 0; k < N; ++k) X[sz(k)] = Curve.GetX(k);
+    for (int32_t k = 0; k < N; ++k) {
+      PollAbortAt(k);
+      X[sz(k)] = Curve.GetX(k);
+    }
     Curve.Init(N, 0);
-    for (int32_t k = 0; k < N; ++k) Curve.AddPoint(X[sz(k)], Dl[sz(k)], 0.0);
+    for (int32_t k = 0; k < N; ++k) {
+      PollAbortAt(k);
+      Curve.AddPoint(X[sz(k)], Dl[sz(k)], 0.0);
+    }
     Curve.AddHistory(kGroupDelay);
   } catch (...) {
     Curve.UpdateXRange();

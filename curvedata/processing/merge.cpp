@@ -6,6 +6,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/numeric.h"
@@ -28,6 +29,7 @@ void copySlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase&
     D.AddComplexPoint(V, Sl.Range.Min);
   }
   for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    PollAbortAt(i);
     S.GetScaledValue(i, true, V);
     D.AddComplexPoint(V, S.GetX(i));
   }

@@ -122,8 +122,11 @@ void ReadCurveArrays(const TCurveDataGraph& C, TCurveArrays& A) {
     return;
   }
   CheckMemoryForPoints(A.N);
-  A.Y.resize(static_cast<size_t>(A.N));
-  for (int32_t i = 0; i < A.N; ++i) A.Y[static_cast<size_t>(i)].Re = C.Values.Data[i];
+  ResizePolled(A.Y, static_cast<size_t>(A.N));
+  for (int32_t i = 0; i < A.N; ++i) {
+    PollAbortAt(i);
+    A.Y[static_cast<size_t>(i)].Re = C.Values.Data[i];
+  }
   A.YPtr = A.Y.data();
 }
 
@@ -323,8 +326,11 @@ TGridPlan LinearPlan(const TResamplingRec& Params, const TRange& Range, int32_t 
   int32_t N = 0;
   GetLinearGrid(Params, Range, Dx, N);
   TGridPart Part;
-  Part.G.resize(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) Part.G[static_cast<size_t>(i)] = Range.Min + i * Dx;
+  ResizePolled(Part.G, static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    Part.G[static_cast<size_t>(i)] = Range.Min + i * Dx;
+  }
   Part.Left = Range.Min - Dx;
   Part.Right = Range.Min + N * Dx;
   P.Parts.push_back(std::move(Part));
@@ -342,7 +348,10 @@ TGridPlan ZeroSymPlan(const TResamplingRec& Params, const TRange& Range, int32_t
   int32_t NNeg = 0, NPos = 0;
   GetLinearZeroSymGrid(Params, Range, Dx, NNeg, NPos);
   TGridPart Part;
-  for (int32_t k = -(NNeg - 1); k <= NPos - 1; ++k) Part.G.push_back(k * Dx);
+  for (int32_t k = -(NNeg - 1); k <= NPos - 1; ++k) {
+    PollAbortAt(k);
+    Part.G.push_back(k * Dx);
+  }
   Part.Left = -NNeg * Dx;
   Part.Right = NPos * Dx;
   P.N = static_cast<int32_t>(Part.G.size());
@@ -370,16 +379,22 @@ TGridPlan LogPlan(const TResamplingRec& Params, const TRange& Range, double Star
     GetLogGridOneSide(Params, Neg, Step, NNeg);
   if (HasPos) {
     TGridPart Part;
-    Part.G.resize(static_cast<size_t>(NPos));
-    for (int32_t k = 0; k < NPos; ++k) Part.G[static_cast<size_t>(k)] = Start * std::exp(k * Step);
+    ResizePolled(Part.G, static_cast<size_t>(NPos));
+    for (int32_t k = 0; k < NPos; ++k) {
+      PollAbortAt(k);
+      Part.G[static_cast<size_t>(k)] = Start * std::exp(k * Step);
+    }
     Part.Left = Start * std::exp(-Step);
     Part.Right = Start * std::exp(NPos * Step);
     P.Parts.push_back(std::move(Part));
   }
   if (HasNeg) {
     TGridPart Part;
-    Part.G.resize(static_cast<size_t>(NNeg));
-    for (int32_t j = 0; j < NNeg; ++j) Part.G[static_cast<size_t>(j)] = -Start * std::exp((NNeg - 1 - j) * Step);
+    ResizePolled(Part.G, static_cast<size_t>(NNeg));
+    for (int32_t j = 0; j < NNeg; ++j) {
+      PollAbortAt(j);
+      Part.G[static_cast<size_t>(j)] = -Start * std::exp((NNeg - 1 - j) * Step);
+    }
     Part.Left = -Start * std::exp(NNeg * Step);
     Part.Right = -Start * std::exp(-Step);
     Part.Leftwards = true;  // walked outwards from -Start

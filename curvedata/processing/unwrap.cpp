@@ -6,6 +6,7 @@
 
 #include "curvedata/model/curve.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
@@ -27,6 +28,7 @@ class Unwrapper {
     // A damaged point (not finite) must not make every other point weak.
     double Sum = 0.0;
     for (int32_t k = 0; k < n_; ++k) {
+      PollAbortAt(k);
       const double S = std::fabs(re_[k]) + std::fabs(im_[k]);
       if (std::isfinite(S)) Sum += S;
     }
@@ -41,7 +43,12 @@ class Unwrapper {
     bool prevStrong = strong(0);
     int32_t lastStrong = prevStrong ? 0 : -1;
     int32_t k = 1;
+    int64_t polled = 0;
     while (k < n_) {
+      if (k - polled >= kAbortPollChunk) {
+        polled = k;
+        PollAbort();
+      }
       double u = phi(k);
       int32_t E = 0;
       double Value;
@@ -151,10 +158,12 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
   const int32_t M = LastIndexUpTo(Curve, X) + 1;
   if (M <= 0) return;
   const size_t Size = static_cast<size_t>(M);
-  if (Phase.size() < Size) Phase.resize(std::max<size_t>(Size, static_cast<size_t>(Curve.GetPointCount())));
+  // Output only: what it held before does not matter.
+  if (Phase.size() < Size) ResizePolled(Phase, std::max<size_t>(Size, static_cast<size_t>(Curve.GetPointCount())));
   TComplex V;
   if (Curve.IsPolarComplex()) {
     for (int32_t k = 0; k < M; ++k) {
+      PollAbortAt(k);
       Curve.GetScaledValue(k, true, V);
       Phase[static_cast<size_t>(k)] = V.Im;
     }
@@ -167,8 +176,11 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
     }
     return;
   }
-  TZahlVector Re(Size), Im(Size);
+  TZahlVector Re, Im;
+  ResizePolled(Re, Size);
+  ResizePolled(Im, Size);
   for (int32_t k = 0; k < M; ++k) {
+    PollAbortAt(k);
     Curve.GetScaledValue(k, false, V);
     Re[static_cast<size_t>(k)] = V.Re;
     Im[static_cast<size_t>(k)] = V.Im;

@@ -43,7 +43,11 @@ void TDynDrvThread::Start() {
 void TDynDrvThread::Stop() {
   {
     std::lock_guard<std::mutex> l(Mutex_);
-    if (State_.load() == ds_Running) State_.store(ds_Idle);
+    if (State_.load() == ds_Running) {
+      State_.store(ds_Idle);
+      // The run ends here, whether or not the worker has taken it up yet.
+      IdlePending_ = true;
+    }
   }
   Wake_.notify_all();
 }

@@ -47,6 +47,10 @@ class TAbortPause {
 // Asks the installed callback (reporting no steps) and raises "The process
 // has been aborted" when it wants to stop; nothing when none is installed.
 void PollAbort();
+// PollAbort once every kAbortPollChunk indices (at 0, the chunk size, ...).
+inline void PollAbortAt(int64_t Index) {
+  if ((Index & (kAbortPollChunk - 1)) == 0) PollAbort();
+}
 
 // Zeroes Bytes bytes at P in chunks, polling between them.
 void ZeroFillPolled(void* P, uint64_t Bytes);

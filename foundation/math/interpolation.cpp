@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 
 namespace kelo {
@@ -81,12 +82,13 @@ void SplineSecondDerivatives(int64_t N, const TZahlVector& X, const TZahlVector&
                              double SlopeStart, bool NaturalEnd, double SlopeEnd, TZahlVector& Y2) {
   if (N <= 0) return;
   if (static_cast<uint64_t>(N) > X.size() || static_cast<uint64_t>(N) > Y.size()) throw ERangeError();
-  if (Y2.size() < static_cast<uint64_t>(N)) Y2.resize(N);
+  if (Y2.size() < static_cast<uint64_t>(N)) ResizePolled(Y2, static_cast<size_t>(N));
   if (N == 1) {
     Y2[0] = 0;
     return;
   }
-  TZahlVector u(N);
+  TZahlVector u;
+  ResizePolled(u, static_cast<size_t>(N));
   if (NaturalStart) {
     Y2[0] = 0;
     u[0] = 0;
@@ -95,6 +97,7 @@ void SplineSecondDerivatives(int64_t N, const TZahlVector& X, const TZahlVector&
     u[0] = (3 / (X[1] - X[0])) * ((Y[1] - Y[0]) / (X[1] - X[0]) - SlopeStart);
   }
   for (int64_t i = 1; i <= N - 2; ++i) {
+    PollAbortAt(i);
     const double sig = (X[i] - X[i - 1]) / (X[i + 1] - X[i - 1]);
     const double p = sig * Y2[i - 1] + 2;
     Y2[i] = (sig - 1) / p;
@@ -108,7 +111,10 @@ void SplineSecondDerivatives(int64_t N, const TZahlVector& X, const TZahlVector&
     un = (3 / h) * (SlopeEnd - (Y[N - 1] - Y[N - 2]) / h);
   }
   Y2[N - 1] = (un - qn * u[N - 2]) / (qn * Y2[N - 2] + 1);
-  for (int64_t k = N - 2; k >= 0; --k) Y2[k] = Y2[k] * Y2[k + 1] + u[k];
+  for (int64_t k = N - 2; k >= 0; --k) {
+    PollAbortAt(k);
+    Y2[k] = Y2[k] * Y2[k + 1] + u[k];
+  }
 }
 
 double InterpolateLinear(double X, double X1, double X2, double Y1, double Y2) {

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "importers/reader/tests/fixtures_bk2012.h"
 #include "importers/reader/tests/fixtures_clio.h"
 #include "importers/reader/tests/fixtures_mlssa.h"
+#include "importers/reader/tests/fixtures_roomtools.h"
 #include "importers/reader/tests/fixtures_uff.h"
 #include "importers/reader/tests/fixtures_wave.h"
+#include "importers/reader/tests/fixtures_winmls.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -19,6 +22,9 @@ int main(int argc, char** argv) {
   WaveSeeds(seeds);
   UffSeeds(seeds);
   ClioSeeds(seeds);
+  Bk2012Seeds(seeds);
+  RoomToolsSeeds(seeds);
+  WinMlsSeeds(seeds);
   std::filesystem::create_directories(argv[1]);
   for (const TSeed& s : seeds)
     if (!WriteFile((std::filesystem::path(argv[1]) / (s.Name + ".seed")).string(), FuzzInput(s))) return 1;

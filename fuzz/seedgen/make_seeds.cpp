@@ -291,6 +291,13 @@ void projectSeeds() {
     putStream("project", i == 0 ? "form_curves" : "form_contour", form);
   }
 
+  // A driver-parameter window with its own block.
+  if (TForm_Wek_Base* drv = main.NewDocWindow(2, "")) {
+    TQStreamer form = TQStreamer::CreateInMemory();
+    main.WriteFormStream(form, drv);
+    putStream("project", "form_dyndrv", form);
+  }
+
   // A foreign stream first, then the project.
   TQStreamer combined = TQStreamer::CreateInMemory();
   combined.WriteFileHeader();

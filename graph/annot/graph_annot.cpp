@@ -72,6 +72,9 @@ void TGraphAnnot::LoadFromStream(TQStreamer& Streamer) {
   if (Streamer.IsBlockVersionInRange(1, 0)) p.LoadFromStream(Streamer);
   Streamer.SkipReserved(4, 2);
   Streamer.ReadBlockEnd();
+  // An unreadable formatted text falls back to the stored plain text: say so.
+  if (!p.Document.empty() && !TAnnotTextView().LoadDocument(p.Document))
+    Streamer.AddWarning("Annotation \"" + p.Text + "\": its formatted text could not be read; the plain text is shown.");
   PosX = clampFinite(x, -10.0, 10.0, 0.0);
   PosY = clampFinite(y, -10.0, 10.0, 0.0);
   Param_ = std::move(p);

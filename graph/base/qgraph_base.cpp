@@ -21,6 +21,7 @@
 #include "graph/ticks/tick_labels.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/editorstyle.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_server.h"
 #include "graph/style/style_manager.h"
@@ -1083,6 +1084,8 @@ bool TQGraph_Base::event(QEvent* Event) {
   }
   return QWidget::event(Event);
 }
+
+void TQGraph_Base::ShowStyleManager() { kelo::ShowStyleManager(true, gst_Layout, Layout_->Name); }
 
 void TQGraph_Base::GraphMessage(TGraphMessageEvent& Message) {
   switch (Message.Msg) {

@@ -493,7 +493,8 @@ class TQGraph_Base : public QWidget {
   virtual void ShowPropertiesDialog(int32_t X, int32_t Y) { (void)X, (void)Y; }
   virtual void ShowLegendsDialog(int32_t Page) { (void)Page; }
   virtual void ShowParamDialog() {}
-  virtual void ShowStyleManager() {}
+  // The style manager dialog with the graph's layout style selected (nothing without one).
+  virtual void ShowStyleManager();
   virtual void PasteIntoGraph(bool AtPoint, const QPoint& ScreenPoint);
 
  protected:

@@ -28,6 +28,7 @@
 #include "foundation/ui/richedit.h"
 #include "graph/annot/annot_text.h"
 #include "graph/annot/graph_annot.h"
+#include "graph/dialogs/annot_look_controls.h"
 #include "graph/dialogs/colour_pickers.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph/richtext/curve_links.h"
@@ -291,51 +292,8 @@ void TForm_Annot::buildTextPage() {
 }
 
 void TForm_Annot::buildFormatPage() {
-  TabSheet_Format = new QWidget(PageControl);
-  auto* l = new QVBoxLayout(TabSheet_Format);
-  auto* font = new QGroupBox("Font", TabSheet_Format);
-  auto* fl = new QGridLayout(font);
-  fl->addWidget(new QLabel("Size relative to graph font", font), 0, 0);
-  Combo_FontMag = new QComboBox(font);
-  Combo_FontMag->setEditable(true);
-  for (int32_t s : AnnotFontScales()) Combo_FontMag->addItem(QString::number(s));
-  fl->addWidget(Combo_FontMag, 0, 1);
-  fl->addWidget(new QLabel("%", font), 0, 2);
-  Check_IndivFont = new QCheckBox("Use individual font (otherwise use font of graph)", font);
-  fl->addWidget(Check_IndivFont, 1, 0, 1, 3);
-  Combo_Font = new QComboBox(font);
-  // Scalable fonts that write text; symbol-only fonts are left out.
-  for (const QString& family : QFontDatabase::families()) {
-    const QList<QFontDatabase::WritingSystem> ws = QFontDatabase::writingSystems(family);
-    if (!QFontDatabase::isScalable(family) || ws.isEmpty() || (ws.size() == 1 && ws.front() == QFontDatabase::Symbol))
-      continue;
-    Combo_Font->addItem(family);
-    Combo_Font->setItemData(Combo_Font->count() - 1, QFont(family), Qt::FontRole);
-  }
-  fl->addWidget(Combo_Font, 2, 0, 1, 3);
-  fl->setColumnStretch(0, 1);
-  l->addWidget(font);
-  auto* align = new QGroupBox("Alignments", TabSheet_Format);
-  auto* al = new QHBoxLayout(align);
-  Radio_VAlign = new TChoiceGroup("Vertical", {"Top", "Centered", "Bottom"}, align);
-  Radio_HAlign = new TChoiceGroup("Horizontal", {"Left", "Centered", "Right"}, align);
-  al->addWidget(Radio_VAlign);
-  al->addWidget(Radio_HAlign);
-  l->addWidget(align);
-  l->addStretch(1);
+  TabSheet_Format = BuildAnnotFormatPage(PageControl, [this] { controlChanged(); });
   PageControl->addTab(TabSheet_Format, "Format");
-
-  connect(Combo_FontMag, qOverload<int>(&QComboBox::activated), this, [this] { controlChanged(); });
-  connect(Combo_FontMag->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-    if (Combo_FontMag->lineEdit()->isModified()) {
-      Combo_FontMag->lineEdit()->setModified(false);
-      controlChanged();
-    }
-  });
-  connect(Check_IndivFont, &QCheckBox::clicked, this, [this] { controlChanged(); });
-  connect(Combo_Font, qOverload<int>(&QComboBox::activated), this, [this] { controlChanged(); });
-  Radio_VAlign->OnClick = [this] { controlChanged(); };
-  Radio_HAlign->OnClick = [this] { controlChanged(); };
 }
 
 void TForm_Annot::buildBoxPage() {
@@ -349,34 +307,8 @@ void TForm_Annot::buildBoxPage() {
   sz->addWidget(Check_SameHeight);
   sz->addStretch(1);
 
-  auto* back = new QGroupBox("Background", TabSheet_Box);
-  auto* bl = new QVBoxLayout(back);
-  Radio_BkGroundColor =
-      new TChoiceGroup(QString(), {"Same color as graph area", "Individual color", "Transparent"}, back);
-  Radio_BkGroundColor->setFlat(true);
-  bl->addWidget(Radio_BkGroundColor);
-  bl->addWidget(new QLabel("Individual color", back));
-  ColorEdit_BkGround = new TColourEdit(back);
-  ColorEdit_BkGround->SetDefaultEntry("As graph", clAnnotAsGraph);
-  bl->addWidget(ColorEdit_BkGround);
-  bl->addStretch(1);
-
-  auto* frame = new QGroupBox("Frame", TabSheet_Box);
-  auto* frl = new QGridLayout(frame);
-  Radio_FrameColor =
-      new TChoiceGroup(QString(), {"Same color as graph frame", "Individual color", "Transparent"}, frame);
-  Radio_FrameColor->setFlat(true);
-  frl->addWidget(Radio_FrameColor, 0, 0, 1, 2);
-  frl->addWidget(new QLabel("Frame color", frame), 1, 0);
-  ColorEdit_Frame = new TColourEdit(frame);
-  frl->addWidget(ColorEdit_Frame, 1, 1);
-  frl->addWidget(new QLabel("Line width", frame), 2, 0);
-  Spinner_LineWidth = new QSpinBox(frame);
-  Spinner_LineWidth->setRange(0, 20);
-  Spinner_LineWidth->setValue(1);
-  frl->addWidget(Spinner_LineWidth, 2, 1);
-  Radio_FrameStyle = new TChoiceGroup("Shape", {"Rectangle", "Rounded", "Elliptic", "Circular"}, frame);
-  frl->addWidget(Radio_FrameStyle, 0, 2, 3, 1);
+  QGroupBox* back = BuildAnnotBackgroundGroup(TabSheet_Box, [this] { controlChanged(); });
+  QGroupBox* frame = BuildAnnotFrameGroup(TabSheet_Box, [this] { controlChanged(); }, [this] { controlChanged(true); });
 
   l->addWidget(back, 0, 0);
   l->addWidget(Group_Sizing, 0, 1);
@@ -384,11 +316,6 @@ void TForm_Annot::buildBoxPage() {
   l->setRowStretch(2, 1);
   PageControl->addTab(TabSheet_Box, "Box");
 
-  for (TChoiceGroup* g : {Radio_BkGroundColor, Radio_FrameColor}) g->OnClick = [this] { controlChanged(); };
-  Radio_FrameStyle->OnClick = [this] { controlChanged(true); };
-  ColorEdit_BkGround->OnChange = [this](TColor) { controlChanged(); };
-  ColorEdit_Frame->OnChange = [this](TColor) { controlChanged(); };
-  connect(Spinner_LineWidth, qOverload<int>(&QSpinBox::valueChanged), this, [this] { controlChanged(); });
 }
 
 // ---------------------------------------------------------------------- filling
@@ -469,50 +396,16 @@ void TForm_Annot::FillStyleCombo() {
   Combo_Style->setCurrentIndex(index);
 }
 
-void TForm_Annot::selectFont(const std::string& Name) {
-  int i = Combo_Font->findText(QString::fromStdString(Name), Qt::MatchFixedString);
-  if (i < 0 && !Name.empty()) {
-    // A font not installed here stays selectable under its name.
-    Combo_Font->addItem(QString::fromStdString(Name));
-    i = Combo_Font->count() - 1;
-  }
-  Combo_Font->setCurrentIndex(i);
-}
-
-void TForm_Annot::SelectFontScale(int32_t Percent) {
-  const int32_t i = AnnotFontScaleIndex(Percent);
-  Combo_FontMag->setCurrentIndex(i);
-  if (i < 0) Combo_FontMag->setEditText(QString());
-}
-
-int32_t TForm_Annot::fontScaleInCombo() const {
-  bool ok = false;
-  const int v = Combo_FontMag->currentText().trimmed().toInt(&ok);
-  return ok && v > 0 ? v : -1;
-}
-
 void TForm_Annot::FillControls(const TAnnotParamClass& P) {
-  SelectFontScale(P.FontScale);
-  Check_IndivFont->setTristate(false);
-  Check_IndivFont->setChecked(P.UseOwnFont);
-  std::string font = P.FontName;
-  if (font.empty()) Graph.GetFontName(font);
-  selectFont(font);
-  Radio_VAlign->SetItemIndex(validIndex(P.VAlign, 3, av_Center));
-  Radio_HAlign->SetItemIndex(validIndex(P.HAlign, 3, ah_Center));
-  Radio_BkGroundColor->SetItemIndex(validIndex(P.BackMode, 3, abm_Graph));
-  ColorEdit_BkGround->SetColour(P.BackColor == clNone ? clWhite : P.BackColor);
+  std::string font;
+  Graph.GetFontName(font);
+  FillAnnotLook(P, font);
   // The text is typed on the background it is drawn on: its colours are the graph's,
   // black text must not land on a dark desktop's field.
   QPalette page = RichViewEdit->palette();
   page.setColor(QPalette::Base, ToQColor(P.GetBackgroundColour(&Graph)));
   page.setColor(QPalette::Text, Qt::black);
   RichViewEdit->setPalette(page);
-  Radio_FrameColor->SetItemIndex(validIndex(P.FrameMode, 3, afm_Graph));
-  ColorEdit_Frame->SetColour(P.FrameColor == clNone ? clBlack : P.FrameColor);
-  if (P.FrameWidth >= 0) Spinner_LineWidth->setMinimum(0);
-  Spinner_LineWidth->setValue(P.FrameWidth);
-  Radio_FrameStyle->SetItemIndex(validIndex(P.Shape, 4, ash_Rectangle));
 }
 
 void TForm_Annot::FillControlsMulti() {
@@ -564,7 +457,7 @@ void TForm_Annot::ReadControls(TAnnotParamClass& P) {
   if (P.UseOwnFont && Combo_Font->currentIndex() >= 0) P.FontName = Combo_Font->currentText().toStdString();
   if (Radio_HAlign->IsRealChoice()) P.HAlign = Radio_HAlign->ItemIndex();
   if (Radio_VAlign->IsRealChoice()) P.VAlign = Radio_VAlign->ItemIndex();
-  const int32_t scale = fontScaleInCombo();
+  const int32_t scale = FontScaleInCombo();
   P.FontScale = scale > 0 ? scale : 100;
   if (Spinner_LineWidth->value() >= 0) P.FrameWidth = Spinner_LineWidth->value();
   if (Radio_FrameColor->IsRealChoice()) P.FrameMode = Radio_FrameColor->ItemIndex();
@@ -592,7 +485,7 @@ void TForm_Annot::ApplyMulti() {
   const bool setStyle = GlobalStyleManager() != nullptr && !StyleNamesDiffer;
   if (setStyle) style = styleOfItem(*Combo_Style, Combo_Style->currentIndex());
   const Qt::CheckState own = Check_IndivFont->checkState();
-  const int32_t scale = fontScaleInCombo();
+  const int32_t scale = FontScaleInCombo();
   for (TGraphAnnot* a : Annotations) {
     TAnnotParamClass p;
     p.Assign(a->Param());
@@ -686,14 +579,7 @@ void TForm_Annot::CleanUpAmbiguous() {
   if (StyleNamesDiffer && Combo_Style->currentIndex() >= 0) StyleNamesDiffer = false;
 }
 
-void TForm_Annot::UpdateEnabling() {
-  Combo_Font->setEnabled(Check_IndivFont->checkState() != Qt::Unchecked);
-  const bool frame = Radio_FrameColor->ItemIndex() != afm_None;
-  Spinner_LineWidth->setEnabled(frame);
-  Radio_FrameStyle->setEnabled(frame);
-  ColorEdit_Frame->setEnabled(Radio_FrameColor->ItemIndex() == afm_Own);
-  ColorEdit_BkGround->setEnabled(Radio_BkGroundColor->ItemIndex() == abm_Own);
-}
+void TForm_Annot::UpdateEnabling() { UpdateAnnotEnabling(); }
 
 // ---------------------------------------------------------------------- the editor
 

@@ -12,6 +12,7 @@
 
 #include "foundation/core/types.h"
 #include "foundation/ui/forms.h"
+#include "graph/dialogs/annot_look_controls.h"
 
 class QAction;
 class QCheckBox;
@@ -57,7 +58,7 @@ int32_t FindOrAddTextStyle(TRVStyle& Table, const TRVTextStyle& Style);
 // styles; one undo step.
 void ConvertSelectionTextStyle(TQRichViewEdit& Editor, const std::function<void(TRVTextStyle&)>& Change);
 
-class TForm_Annot : public TForm_HelpBase {
+class TForm_Annot : public TForm_HelpBase, public TAnnotLookControls {
  public:
   explicit TForm_Annot(TQGraph_Marker& Graph, QWidget* Parent = nullptr);
   ~TForm_Annot() override;
@@ -78,7 +79,6 @@ class TForm_Annot : public TForm_HelpBase {
   void ApplyStyleSelection();
   void UpdateEnabling();
   void CleanUpAmbiguous();
-  void SelectFontScale(int32_t Percent);
   void SameSize();
   // The editor takes the formatting of Params (sized for the editor).
   void FormatEditor(const TAnnotParamClass& Params);
@@ -115,20 +115,9 @@ class TForm_Annot : public TForm_HelpBase {
   QAction *Action_Undo, *Action_Cut, *Action_Copy, *Action_Paste, *Action_Delete, *Action_SelectAll;
   QAction *Action_Bold, *Action_Italic, *Action_Underline, *Action_InsertPicture, *Action_InsertCurve,
       *Action_ResetFont;
-  QComboBox* Combo_FontMag;
-  QCheckBox* Check_IndivFont;
-  QComboBox* Combo_Font;
-  TChoiceGroup* Radio_VAlign;
-  TChoiceGroup* Radio_HAlign;
   QGroupBox* Group_Sizing;
   QCheckBox* Check_SameWidth;
   QCheckBox* Check_SameHeight;
-  TChoiceGroup* Radio_BkGroundColor;
-  TColourEdit* ColorEdit_BkGround;
-  TChoiceGroup* Radio_FrameColor;
-  TColourEdit* ColorEdit_Frame;
-  QSpinBox* Spinner_LineWidth;
-  TChoiceGroup* Radio_FrameStyle;
 
  protected:
   void done(int Result) override;
@@ -141,9 +130,6 @@ class TForm_Annot : public TForm_HelpBase {
   void updateStyleActions();
   void toggleStyleBit(uint8_t Bit, bool On);
   void showEditorMenu(const QPoint& Pos);
-  void selectFont(const std::string& Name);
-  // The font-size combo's integer, or -1 when it shows none.
-  int32_t fontScaleInCombo() const;
 };
 
 }  // namespace kelo

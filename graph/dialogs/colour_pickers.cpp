@@ -199,14 +199,10 @@ void TColourEdit::activated(int Index) {
   if (OnChange) OnChange(Colour());
 }
 
-// ====================================================================== TTextColourButton
+// ====================================================================== palette menu
 
-TTextColourButton::TTextColourButton(QWidget* Parent, TColor Initial) : QToolButton(Parent) {
-  setText("A");
-  setToolTip("Text color");
-  setPopupMode(QToolButton::MenuButtonPopup);
-  SetColour(Initial);
-  auto* menu = new QMenu(this);
+QMenu* MakeColourPaletteMenu(QWidget* Owner, std::function<TColor()> Current, std::function<void(TColor)> OnPick) {
+  auto* menu = new QMenu(Owner);
   auto* panel = new QWidget(menu);
   auto* grid = new QGridLayout(panel);
   grid->setSpacing(2);
@@ -219,19 +215,29 @@ TTextColourButton::TTextColourButton(QWidget* Parent, TColor Initial) : QToolBut
     b->setAutoRaise(true);
     grid->addWidget(b, int(i / 8), int(i % 8));
     const TColor c = colours[i];
-    connect(b, &QToolButton::clicked, this, [this, menu, c] {
+    QObject::connect(b, &QToolButton::clicked, menu, [menu, c, OnPick] {
       menu->close();
-      Pick(c);
+      OnPick(c);
     });
   }
   auto* wa = new QWidgetAction(menu);
   wa->setDefaultWidget(panel);
   menu->addAction(wa);
-  menu->addAction("Other colour...", this, [this] {
-    TColor c = FColour;
-    if (TColourEdit::OtherColourChooser() && TColourEdit::OtherColourChooser()(c, this)) Pick(c);
+  menu->addAction("Other colour...", Owner, [Owner, Current, OnPick] {
+    TColor c = Current();
+    if (TColourEdit::OtherColourChooser() && TColourEdit::OtherColourChooser()(c, Owner)) OnPick(c);
   });
-  setMenu(menu);
+  return menu;
+}
+
+// ====================================================================== TTextColourButton
+
+TTextColourButton::TTextColourButton(QWidget* Parent, TColor Initial) : QToolButton(Parent) {
+  setText("A");
+  setToolTip("Text color");
+  setPopupMode(QToolButton::MenuButtonPopup);
+  SetColour(Initial);
+  setMenu(MakeColourPaletteMenu(this, [this] { return FColour; }, [this](TColor C) { Pick(C); }));
   connect(this, &QToolButton::clicked, this, [this] { Pick(FColour); });
 }
 

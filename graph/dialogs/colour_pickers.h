@@ -13,6 +13,7 @@
 #include "foundation/core/types.h"
 
 class QButtonGroup;
+class QMenu;
 class QRadioButton;
 
 namespace kelo {
@@ -54,6 +55,10 @@ class TColourEdit : public QComboBox {
   TColor FDefault = clNone;
   int FLastIndex = -1;
 };
+
+// A menu of the basic colours in a grid and "Other colour..." (the chooser
+// starts from Current()); OnPick receives the colour chosen.
+QMenu* MakeColourPaletteMenu(QWidget* Owner, std::function<TColor()> Current, std::function<void(TColor)> OnPick);
 
 // The text colour of a rich-text tool bar: a button showing "A" over a bar of
 // the current colour. Its menu offers the basic colours and "Other colour...";

@@ -82,27 +82,49 @@ std::string StyleCopyExplanation(const std::string& Subject, const std::string& 
 
 // ====================================================================== test graph
 
-TForm_TestGraph::TForm_TestGraph(QWidget* Parent) : QDialog(Parent) {
-  setWindowTitle("Test graph");
-  auto* Lay = new QVBoxLayout(this);
-  Lay->setContentsMargins(0, 0, 0, 0);
-  FGraph = new TQGraph_Base(this);
-  Lay->addWidget(FGraph);
-  resize(360, 260);
+namespace {
+
+// One graph of the chosen kind: what the dialogs show without the style editors.
+class TPlainTestGraph : public TTestGraphWindow {
+ public:
+  explicit TPlainTestGraph(QWidget* Parent) : TTestGraphWindow(Parent) {
+    setWindowTitle("Test graph");
+    auto* Lay = new QVBoxLayout(this);
+    Lay->setContentsMargins(0, 0, 0, 0);
+    FGraph = new TQGraph_Base(this);
+    Lay->addWidget(FGraph);
+    resize(360, 260);
+  }
+  void ShowStyle(int32_t GraphKind, const TGraphStyle_Layout& Style) override {
+    FGraph->SetGraphKind(GraphKind);
+    CopyFrom(FGraph->Layout(), Style, false);
+    FGraph->Changed();
+  }
+  TQGraph_Base& Graph() override { return *FGraph; }
+
+ private:
+  TQGraph_Base* FGraph;
+};
+
+TTestGraphWindowFactory& testGraphFactory() {
+  static TTestGraphWindowFactory factory;
+  return factory;
 }
 
-TForm_TestGraph::~TForm_TestGraph() = default;
+}  // namespace
 
-void TForm_TestGraph::ShowStyle(int32_t GraphKind, const TGraphStyle_Layout& Style) {
-  FGraph->SetGraphKind(GraphKind);
-  CopyFrom(FGraph->Layout(), Style, false);
-  FGraph->Changed();
+void SetTestGraphWindowFactory(TTestGraphWindowFactory Factory) { testGraphFactory() = std::move(Factory); }
+
+std::unique_ptr<TTestGraphWindow> CreateTestGraphWindow(QWidget* Parent) {
+  if (testGraphFactory())
+    if (std::unique_ptr<TTestGraphWindow> w = testGraphFactory()(Parent)) return w;
+  return std::make_unique<TPlainTestGraph>(Parent);
 }
 
 // ====================================================================== "Assigning Styles"
 
 TFormStyleAssign_Layout::TFormStyleAssign_Layout(TQGraph_Base& Graph, QWidget* Parent)
-    : TForm_HelpBase(Parent), FGraph(Graph), FTestGraph(std::make_unique<TForm_TestGraph>()) {
+    : TForm_HelpBase(Parent), FGraph(Graph), FTestGraph(CreateTestGraphWindow()) {
   setWindowTitle("Assigning Styles");
   buildAssignDialog(
       *this,

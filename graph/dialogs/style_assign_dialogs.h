@@ -38,17 +38,20 @@ bool WriteStyleToClipboard(const TGraphStyle_Base& Style);
 // The explanation of the copy page; Subject "layout of this graph", Target "another graph.".
 std::string StyleCopyExplanation(const std::string& Subject, const std::string& Target);
 
-// A plain window showing one graph of a given kind in a given style.
-class TForm_TestGraph : public QDialog {
+// The window in which the style dialogs show a style: the style editors'
+// test graph once installed (SetTestGraphWindowFactory), else one plain graph.
+class TTestGraphWindow : public TForm_HelpBase {
  public:
-  explicit TForm_TestGraph(QWidget* Parent = nullptr);
-  ~TForm_TestGraph() override;
-  TQGraph_Base& Graph() { return *FGraph; }
-  void ShowStyle(int32_t GraphKind, const TGraphStyle_Layout& Style);
-
- private:
-  TQGraph_Base* FGraph;
+  using TForm_HelpBase::TForm_HelpBase;
+  // The graph of GraphKind shows Style.
+  virtual void ShowStyle(int32_t GraphKind, const TGraphStyle_Layout& Style) = 0;
+  // The graph shown.
+  virtual TQGraph_Base& Graph() = 0;
 };
+using TTestGraphWindowFactory = std::function<std::unique_ptr<TTestGraphWindow>(QWidget* Parent)>;
+// Empty restores the plain window.
+void SetTestGraphWindowFactory(TTestGraphWindowFactory Factory);
+std::unique_ptr<TTestGraphWindow> CreateTestGraphWindow(QWidget* Parent = nullptr);
 
 class TFormStyleAssign_Layout : public TForm_HelpBase {
  public:
@@ -68,7 +71,7 @@ class TFormStyleAssign_Layout : public TForm_HelpBase {
 
   bool Assigned = false;
   bool OpenManager = false;
-  TForm_TestGraph& TestGraph() { return *FTestGraph; }
+  TTestGraphWindow& TestGraph() { return *FTestGraph; }
 
   void AssignSelected();
   void Undo();
@@ -82,7 +85,7 @@ class TFormStyleAssign_Layout : public TForm_HelpBase {
 
   TQGraph_Base& FGraph;
   TGraphStyle_Layout FWorkStyle{"Default"};  // the graph's style when the dialog opened
-  std::unique_ptr<TForm_TestGraph> FTestGraph;
+  std::unique_ptr<TTestGraphWindow> FTestGraph;
 };
 
 // "Assigning Annotation Styles": the selected annotations of a graph take one

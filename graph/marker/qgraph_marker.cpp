@@ -163,18 +163,36 @@ bool TQGraph_Marker::PixelToY(int32_t Y, double& V) {
   return pixelToValue(r.ScaleType, so_Reversed, r.Range, r.LigCenter, r.PlotRect.Top, r.PlotRect.Bottom, Y, V);
 }
 
+// The rows the level legend maps its value range onto: its colour bar where the
+// graph's legend tells its extent, else the whole legend area. A legend that
+// answers through these mappings itself is not asked again meanwhile.
+static TPoint levelLegendRows(TQGraph_Marker& G) {
+  static thread_local bool asking = false;
+  const TRect& l = G.Areas().LevelLegend;
+  if (!asking) {
+    struct Reset {
+      ~Reset() { asking = false; }
+    } reset;
+    asking = true;
+    TPoint ticks, bar;
+    TRange values;
+    if (G.LegendHit(l.Top, l.Top + 1, ticks, bar, values) && bar.X < bar.Y) return bar;
+  }
+  return TPoint{l.Top, l.Bottom};
+}
+
 bool TQGraph_Marker::LevelToPixel(double V, int32_t& Y) {
   TAxisRangeRec r;
   GetValueRangeRec(r);
-  const TRect& l = Areas().LevelLegend;
-  return valueToPixel(r.ScaleType, so_Reversed, r.Range, r.LigCenter, l.Top, l.Bottom, V, Y);
+  const TPoint rows = levelLegendRows(*this);
+  return valueToPixel(r.ScaleType, so_Reversed, r.Range, r.LigCenter, rows.X, rows.Y, V, Y);
 }
 
 bool TQGraph_Marker::PixelToLevel(int32_t Y, double& V) {
   TAxisRangeRec r;
   GetValueRangeRec(r);
-  const TRect& l = Areas().LevelLegend;
-  return pixelToValue(r.ScaleType, so_Reversed, r.Range, r.LigCenter, l.Top, l.Bottom, Y, V);
+  const TPoint rows = levelLegendRows(*this);
+  return pixelToValue(r.ScaleType, so_Reversed, r.Range, r.LigCenter, rows.X, rows.Y, Y, V);
 }
 
 TRange TQGraph_Marker::GetYRange() {

@@ -17,6 +17,7 @@
 #include "graph/items/graph_item.h"
 #include "graph/marker/qgraph_marker.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/dialogs/scaling_dialog.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
 
@@ -144,7 +145,11 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
     case K::CopyAsPicture: Enabled = CanCopyAsPicture(); return T.IsGraph || T.List;
     case K::SwapAxis: Enabled = T.Curves && T.Curves->CanSwapSelectedCurves(); return T.List != nullptr;
     case K::Export: Enabled = T.Graph && T.Graph->HasData(); return graphOrList;
-    case K::Scale: Enabled = hasSelection(T); return T.List != nullptr;
+    case K::Scale:
+      // A contour graph scales all its data: always there.
+      if (T.IsGraph && T.Graph->IsContour()) return Enabled = true;
+      Enabled = hasSelection(T);
+      return T.List != nullptr;
     case K::SaveFile: case K::OpenFile: Enabled = true; return T.IsGraph || T.Memo;
     case K::Undo:
       Enabled = !ro && ((T.Edit && T.Edit->isUndoAvailable()) || (T.Memo && T.Memo->document()->isUndoAvailable()) ||
@@ -169,7 +174,7 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
       return graphOrList;
     case K::Legends: Enabled = true; return graphOrList;
     case K::Colors: Enabled = T.IsGraph || listSelected(T) == 1; return (T.IsGraph && T.Curves) || T.List;
-    case K::Layout: Enabled = true; return (T.IsGraph && T.Curves) || T.List;
+    case K::Layout: Enabled = true; return (T.IsGraph && (T.Curves || T.Graph->IsContour())) || T.List;
     case K::Style: Enabled = GlobalStyleManager() != nullptr; return (T.IsGraph && T.Marker) || T.List;
     case K::Properties: Enabled = T.IsGraph || listSelected(T) == 1; return graphOrList;
     case K::Count: break;
@@ -258,7 +263,11 @@ bool execute(K Kind, const TTarget& T) {
       else if (mg->CountSelectedAnnotations() > 0) mg->EditAnnotations(nullptr);
       return true;
     case K::SwapAxis: if (cg) cg->SwapSelectedCurves(); return true;
-    case K::Scale: if (cg) cg->ShowScalingDialog(); return true;
+    case K::Scale:
+      if (cg) cg->ShowScalingDialog();
+      else if (auto* contour = dynamic_cast<IContourScalingHost*>(g); contour && T.IsGraph)
+        contour->ShowContourScaling();
+      return true;
     case K::Colors: if (T.Curves) T.Curves->ShowCurveColorsDialog(); return true;
     case K::Properties:
       if (cg) cg->ShowCurvePropertiesDialog();

@@ -7,6 +7,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/global.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/numeric.h"
 #include "foundation/stream/streamer.h"
@@ -34,18 +35,6 @@ TCurvesGraphDialogs& CurvesGraphDialogs() {
 
 namespace {
 
-// Re-enables the widget when the scope ends, also on failure.
-class TDisabledScope {
- public:
-  explicit TDisabledScope(QWidget& W) : w_(W), was_(W.isEnabled()) { w_.setEnabled(false); }
-  ~TDisabledScope() { w_.setEnabled(was_); }
-  TDisabledScope(const TDisabledScope&) = delete;
-  TDisabledScope& operator=(const TDisabledScope&) = delete;
-
- private:
-  QWidget& w_;
-  bool was_;
-};
 
 TCurveDataListGraph* listOfSide(TQAxisZLR& Axes, const TCurveDataGraph* Curve) {
   if (Curve == nullptr) return nullptr;
@@ -181,6 +170,7 @@ void TQGraph_Curves::DeleteCurve(TCurveDataGraph* Curve, bool Quiet) {
   }
   if (!Quiet) Refresh(0);
   SetModified();
+  if (!Quiet && OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 std::unique_ptr<TCurveDataGraph> TQGraph_Curves::ExtractCurve(TCurveDataGraph* Curve) {
@@ -205,6 +195,7 @@ void TQGraph_Curves::DeleteMarkedCurves() {
   }
   Refresh(0);
   SetModified();
+  if (OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 std::vector<TCurveDataGraph*> TQGraph_Curves::SelectedCurves() const {
@@ -257,6 +248,7 @@ void TQGraph_Curves::DeleteSelectedCurves() {
     if (c->CanDelete()) DeleteCurve(c, true);
   Refresh(0);
   SetModified();
+  if (OnCurvesDeleted) OnCurvesDeleted(this);
 }
 
 bool TQGraph_Curves::CanSwapSelectedCurves() const {
@@ -665,6 +657,12 @@ void TQGraph_Curves::ResetView() {
   Axes_->ResetAxis();
   UpdateLegendListbox();
   InvalidateLegend();
+}
+
+void TQGraph_Curves::ResetAxes() {
+  if (XAxis()) XAxis()->Reset();
+  Axes_->ResetAxis();
+  SetModified();
 }
 
 void TQGraph_Curves::UpdateAxes() {

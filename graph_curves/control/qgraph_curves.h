@@ -94,6 +94,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   bool ShowIdentifiers = false;
   bool PlainLegends = false;
   std::function<void(TQGraph_Curves*)> OnCurvesCut, OnLegendsChanged;
+  // Curves were deleted by a command (one curve, the selection, the marked ones).
+  std::function<void(TQGraph_Curves*)> OnCurvesDeleted;
   void SetLegendListbox(ICurveLegendList* List) { Legend_ = List; }
   ICurveLegendList* LegendListbox() const { return Legend_; }
 
@@ -244,6 +246,9 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   // The copy admits a process window, so pictures can show its outline.
   void AssignPictureCopy(TQGraph_Base& Source) override;
   void ResetView() override;
+  // Resets the x axis and both value axes (the curve lists re-apply their shared settings)
+  // and marks the graph modified: what an import that set the axes ends with.
+  void ResetAxes();
   void UpdateAxes() override;
   void Clear() override;
   void ClearDrawLists() override;

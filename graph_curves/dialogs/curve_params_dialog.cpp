@@ -173,6 +173,7 @@ TForm_Param::TForm_Param(QWidget* Owner, TQGraph_Base& Graph) : TForm_HelpBase(O
   Label_Legend = new QLabel(LegendPanel);
   LP->addWidget(Label_Sample);
   LP->addWidget(Label_Legend, 1);
+  Label_Sample->setVisible(!Graph_.IsContour());  // contour rows have no line sample
   Top->addWidget(LegendPanel);
 
   auto* Bottom = new QHBoxLayout;
@@ -631,14 +632,43 @@ void TForm_Param::EditRange(int32_t Index) {
   fillCells();
 }
 
+const char* const SParamZeroRange = "The parameter assigned to the y-axis has zero range.\r\nPlease specify.";
+
+bool ContourParamRangeUsable(const TCurveExtParamVector& Records, int32_t YParam) {
+  if (Records.size() < 2) return true;
+  double mean = 0.0, step = -1.0;
+  for (size_t i = 0; i < Records.size(); ++i) {
+    const double v = ParamOf(Records[i], YParam);
+    mean += std::fabs(v);
+    if (i > 0) {
+      const double d = std::fabs(v - ParamOf(Records[i - 1], YParam));
+      step = step < 0.0 ? d : std::min(step, d);
+    }
+  }
+  mean /= double(Records.size());
+  if (IsCurveParamDate(YParam)) {
+    constexpr double ms = 1.0 / 86400000.0;
+    return mean >= ms && step >= ms;
+  }
+  return !(mean < 1e-100) && !(step / mean < 1e-100);
+}
+
 bool TForm_Param::Apply() {
   if (!readAll()) return false;
+  if (Graph_.IsContour() && !ContourParamRangeUsable(Recs_, YParam_)) {
+    ShowErrorMessage(SParamZeroRange);
+    return false;
+  }
   fullCircleCheck();
   for (size_t r = 0; r < Curves_.size(); ++r) {
     Curves_[r]->ExtParams = Recs_[r];
     Curves_[r]->UpdateParamValue();
   }
-  Graph_.Refresh(0);
+  if (auto* contour = dynamic_cast<IContourParamHost*>(&Graph_); contour && Graph_.IsContour()) {
+    contour->ApplyYParameter(YParam_, System_);
+  } else {
+    Graph_.Refresh(0);
+  }
   Graph_.SetModified();
   return true;
 }

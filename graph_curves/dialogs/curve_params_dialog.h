@@ -40,6 +40,21 @@ struct TCurveParamFileHooks {
 };
 TCurveParamFileHooks& CurveParamFileHooks();
 
+// What the dialog asks of a contour graph after OK (the contour control implements it).
+class IContourParamHost {
+ public:
+  virtual ~IContourParamHost() = default;
+  // The y axis now shows parameter YParam (0..5) of coordinate system System:
+  // the unit, legend, periodic mapping and y range follow it.
+  virtual void ApplyYParameter(int32_t YParam, int32_t System) = 0;
+};
+
+// "The parameter assigned to the y-axis has zero range.\r\nPlease specify."
+extern const char* const SParamZeroRange;
+// True when the y parameter values of the rows span a range a contour can use:
+// their mean magnitude and smallest step are not negligible (dates: at least a millisecond).
+bool ContourParamRangeUsable(const TCurveExtParamVector& Records, int32_t YParam);
+
 // The Yes/No question of the full-circle correction (replaceable for tests).
 std::function<bool(const std::string& Text)>& CurveParamsConfirm();
 

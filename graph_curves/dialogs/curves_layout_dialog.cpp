@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -26,27 +27,6 @@
 namespace kelo {
 
 namespace {
-
-QButtonGroup* radios(QWidget* Parent, QBoxLayout* Layout, std::initializer_list<const char*> Captions) {
-  auto* group = new QButtonGroup(Parent);
-  int id = 0;
-  for (const char* c : Captions) {
-    auto* r = new QRadioButton(c, Parent);
-    group->addButton(r, id++);
-    Layout->addWidget(r);
-  }
-  return group;
-}
-
-void check(QButtonGroup* Group, int Id) {
-  if (QAbstractButton* b = Group->button(Id)) b->setChecked(true);
-}
-
-QSpinBox* decimalsSpinner(QWidget* Parent) {
-  auto* s = new QSpinBox(Parent);
-  s->setRange(0, 15);
-  return s;
-}
 
 int32_t axisOfSpinner(int Index) { return Index == 0 ? 0 : Index == 1 ? 2 : 3; }
 
@@ -99,7 +79,7 @@ void TForm_CurvesLayout::build() {
   gl->addWidget(gridBox);
   auto* sizingBox = new QGroupBox("Sizing", grid);
   auto* sl = new QVBoxLayout(sizingBox);
-  Radio_Sizing = radios(sizingBox, sl, {"To window", "Aspect ratio"});
+  Radio_Sizing = RadioGroup(sizingBox, sl, {"To window", "Aspect ratio"});
   auto* ar = new QHBoxLayout();
   auto* arLabel = new QLabel("Aspect &ratio", sizingBox);
   NEd_AspectRatio = new TYDNEdit(sizingBox);
@@ -135,11 +115,11 @@ void TForm_CurvesLayout::build() {
   lg->addWidget(textBox);
   auto* orient = new QGroupBox("Axis legend orientation", legends);
   auto* ol = new QVBoxLayout(orient);
-  Radio_LegendLayout = radios(orient, ol, {"Horizonal layout", "Vertical layout"});
+  Radio_LegendLayout = RadioGroup(orient, ol, {"Horizonal layout", "Vertical layout"});
   lg->addWidget(orient);
   auto* header = new QGroupBox("Header alignment", legends);
   auto* hl = new QVBoxLayout(header);
-  Radio_HeaderAlign = radios(header, hl, {"Header left aligned", "Header centered"});
+  Radio_HeaderAlign = RadioGroup(header, hl, {"Header left aligned", "Header centered"});
   auto* note = new QLabel(
       "Note, an extra Header is only visible if embedded in \"Export as Picture\" or in Editor.", header);
   note->setWordWrap(true);
@@ -154,7 +134,7 @@ void TForm_CurvesLayout::build() {
   auto* xBox = new QGroupBox("x-axis, horizontal abscissa of Cartesian plots", xTab);
   auto* xb = new QGridLayout(xBox);
   xb->addWidget(new QLabel("Decimals", xBox), 0, 0);
-  Spinner_xDecimals = decimalsSpinner(xBox);
+  Spinner_xDecimals = DecimalsSpinner(xBox);
   xb->addWidget(Spinner_xDecimals, 0, 1);
   Check_HorizLegendCentered = new QCheckBox("Number legends centered", xBox);
   xb->addWidget(Check_HorizLegendCentered, 1, 0, 1, 2);
@@ -162,7 +142,7 @@ void TForm_CurvesLayout::build() {
   xl->addWidget(xBox);
   auto* typeBox = new QGroupBox("Graph type", xTab);
   auto* tyl = new QVBoxLayout(typeBox);
-  Radio_GraphType = radios(typeBox, tyl, {"Cartesian     ", "Polar"});
+  Radio_GraphType = RadioGroup(typeBox, tyl, {"Cartesian     ", "Polar"});
   Group_GraphType = typeBox;
   xl->addWidget(typeBox);
   xl->addStretch(1);
@@ -175,7 +155,7 @@ void TForm_CurvesLayout::build() {
     auto* box = new QGroupBox(Caption, tab);
     auto* b = new QHBoxLayout(box);
     b->addWidget(new QLabel("Decimals", box));
-    Spinner = decimalsSpinner(box);
+    Spinner = DecimalsSpinner(box);
     b->addWidget(Spinner);
     b->addStretch(1);
     l->addWidget(box);
@@ -187,7 +167,7 @@ void TForm_CurvesLayout::build() {
   QWidget* zr = valueTab("zR-Axis", "Right ordinate of Cartesian and polar plots", Spinner_zRDecimals);
   auto* rightBox = new QGroupBox("Right ordinate axis type of Cartesian plots", zr);
   auto* rl = new QVBoxLayout(rightBox);
-  Radio_RightOrdi = radios(rightBox, rl, {"Coupled to left ordinate", "Detached - full length",
+  Radio_RightOrdi = RadioGroup(rightBox, rl, {"Coupled to left ordinate", "Detached - full length",
                                           "Detached - lower half", "Detached - upper half"});
   static_cast<QVBoxLayout*>(zr->layout())->addWidget(rightBox);
   static_cast<QVBoxLayout*>(zr->layout())->addStretch(1);
@@ -197,7 +177,7 @@ void TForm_CurvesLayout::build() {
   auto* cl = new QVBoxLayout(curves);
   auto* symBox = new QGroupBox("Curve symbols", curves);
   auto* syl = new QHBoxLayout(symBox);
-  Radio_Symbols = radios(symBox, syl, {"Hide    ", "Show "});
+  Radio_Symbols = RadioGroup(symBox, syl, {"Hide    ", "Show "});
   syl->addWidget(new QLabel("Density", symBox));
   Combo_SymbolDensity = new QComboBox(symBox);
   Combo_SymbolDensity->addItems({"Narrow", "Medium", "Spread", "Three", "Left", "Center", "Right"});
@@ -364,14 +344,14 @@ void TForm_CurvesLayout::Reload() {
   const auto& L = G_.Layout();
   fillGridStyles();
   fillBarSpikeTypes();
-  check(Radio_Sizing, L.General.Sizing);
+  CheckRadio(Radio_Sizing, L.General.Sizing);
   NEd_AspectRatio->SetValue(L.General.AspectRatio);
   Check_LogDynAbscissa->setChecked(G_.GetLogDensityDynamic(0));
   Check_LogDynOrdinates->setChecked(G_.GetLogDensityDynamic(4));
   Combo_UnitBrackets->setCurrentIndex(L.General.UnitBrackets);
   Check_ShowBodeType->setChecked(L.General.ShowBodeType);
-  check(Radio_LegendLayout, L.General.LegendOrientation);
-  check(Radio_HeaderAlign, L.General.HeaderAlignment);
+  CheckRadio(Radio_LegendLayout, L.General.LegendOrientation);
+  CheckRadio(Radio_HeaderAlign, L.General.HeaderAlignment);
   QSpinBox* spinners[] = {Spinner_xDecimals, Spinner_zLDecimals, Spinner_zRDecimals};
   for (int i = 0; i < 3; ++i) {
     TGraphLegendFormatRec f;
@@ -379,9 +359,9 @@ void TForm_CurvesLayout::Reload() {
     spinners[i]->setValue(f.Decimals);
   }
   Check_HorizLegendCentered->setChecked(L.General.XLegendsCentered);
-  check(Radio_GraphType, G_.IsPolar() ? 1 : 0);
-  check(Radio_RightOrdi, L.General.RightOrdinateMode);
-  check(Radio_Symbols, L.Curves.ShowSymbols ? 1 : 0);
+  CheckRadio(Radio_GraphType, G_.IsPolar() ? 1 : 0);
+  CheckRadio(Radio_RightOrdi, L.General.RightOrdinateMode);
+  CheckRadio(Radio_Symbols, L.Curves.ShowSymbols ? 1 : 0);
   Combo_SymbolDensity->setCurrentIndex(L.Curves.SymbolDensity);
   Check_DrawDimmed->setChecked(L.Curves.DimUnselected);
   Combo_Outline->setCurrentIndex(L.Curves.Outline);

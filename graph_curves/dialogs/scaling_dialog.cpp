@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
 #include "foundation/ui/edits.h"
@@ -70,7 +72,42 @@ int32_t& TForm_Scaling::LastPage() {
   return Page;
 }
 
-TForm_Scaling::TForm_Scaling(QWidget* Owner, TQGraph_Curves& Graph) : TForm_HelpBase(Owner), Graph_(Graph) {
+std::function<void(const std::string&)>& TForm_Scaling::PeriodicError() {
+  static std::function<void(const std::string&)> F = [](const std::string& T) { ShowErrorMessage(T); };
+  return F;
+}
+
+bool& TForm_Scaling::SiblingsState() {
+  static bool state = false;
+  return state;
+}
+
+TForm_Scaling::TForm_Scaling(QWidget* Owner, TQGraph_Curves& Graph)
+    : TForm_HelpBase(Owner), Graph_(Graph), CurvesGraph_(&Graph) {
+  build();
+  Curves_ = Graph.SelectedCurves();
+  if (Curves_.empty())
+    if (TCurveDataGraph* C = Graph.GetFocusedCurve()) Curves_.push_back(C);
+  Busy_ = true;
+  loadCurves();
+  Busy_ = false;
+  PageControl->setCurrentIndex(std::clamp(LastPage(), 0, PageControl->count() - 1));
+  resize(580, 540);
+}
+
+TForm_Scaling::TForm_Scaling(QWidget* Owner, TQGraph_Base& Graph, IContourScalingHost& Contour)
+    : TForm_HelpBase(Owner), Graph_(Graph), Contour_(&Contour) {
+  build();
+  buildContourPage();
+  Contour.ScalingList().AddToList(Curves_);
+  Busy_ = true;
+  loadContour();
+  Busy_ = false;
+  PageControl->setCurrentIndex(std::clamp(LastPage(), 0, PageControl->count() - 1));
+  resize(580, 540);
+}
+
+void TForm_Scaling::build() {
   setWindowTitle("Scaling Data");
   SetHelpContext(1480);
   auto* Top = new QVBoxLayout(this);
@@ -183,9 +220,12 @@ TForm_Scaling::TForm_Scaling(QWidget* Owner, TQGraph_Curves& Graph) : TForm_Help
   connect(Buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   connect(Button_Apply, &QPushButton::clicked, this, [this] { Apply(); });
   connect(Button_Range, &QPushButton::clicked, this, [this] {
-    if (!CurvesGraphDialogs().Range) return;
     const QString Page = PageControl->tabText(PageControl->currentIndex());
-    CurvesGraphDialogs().Range(Graph_, Page == "x-axis" ? 0 : 4);
+    if (Contour_) {
+      Contour_->ShowContourRange(Page == "x-axis" ? 0 : Page == "y-axis" ? 1 : 4);
+      return;
+    }
+    if (CurvesGraphDialogs().Range && CurvesGraph_) CurvesGraphDialogs().Range(*CurvesGraph_, Page == "x-axis" ? 0 : 4);
   });
   connect(Radio_Domain, &QButtonGroup::idClicked, this, [this](int Id) { domainClicked(Id); });
   connect(Combo_LevelType, &QComboBox::activated, this, [this](int I) { levelTypeChosen(I); });
@@ -194,15 +234,112 @@ TForm_Scaling::TForm_Scaling(QWidget* Owner, TQGraph_Curves& Graph) : TForm_Help
     Edits[F]->OnChange = [this](TYDCustomEdit*) {
       if (!Busy_) updateAmplTexts();
     };
+}
 
-  Curves_ = Graph.SelectedCurves();
-  if (Curves_.empty())
-    if (TCurveDataGraph* C = Graph.GetFocusedCurve()) Curves_.push_back(C);
-  Busy_ = true;
-  loadCurves();
-  Busy_ = false;
-  PageControl->setCurrentIndex(std::clamp(LastPage(), 0, PageControl->count() - 1));
-  resize(580, 540);
+void TForm_Scaling::buildContourPage() {
+  auto* Page = new QWidget(PageControl);
+  auto* V = new QVBoxLayout(Page);
+  auto* Box = new QGroupBox("", Page);
+  auto* G = new QGridLayout(Box);
+  const auto Edit = [&](const char* Caption, int Row, double Min, double Max, int32_t Spin, double Step) {
+    auto* E = new TYDNEdit(Box);
+    E->Setup(6, ut_SCI, 0.0, Min, Max);
+    E->SetAA_Spin(Spin);
+    if (Spin == sed_log) E->SetAA_SpinLogMin(Step);
+    else E->SetAA_SpinLinStep(Step);
+    E->SetAA_Show_Buttons(true);
+    auto* Label = new QLabel(Caption, Box);
+    auto* Unit = new QLabel(Box);
+    E->SetAA_CaptionLabel(Label);
+    E->SetAA_UnitLabel(Unit);
+    E->AA_OnSpinValue = [this](TYDNEdit*, double) { ySpun(); };
+    G->addWidget(Label, Row, 0);
+    G->addWidget(E, Row, 1);
+    if (QWidget* S = E->SpinControl()) G->addWidget(S, Row, 2);
+    G->addWidget(Unit, Row, 3);
+    return E;
+  };
+  NEd_YShift = Edit("S&hifting", 0, -1e15, 1e15, sed_lin, 1.0);
+  NEd_YStretch = Edit("Str&etch", 1, 1e-15, 1e15, sed_log, 0.01);
+  G->setColumnStretch(1, 1);
+  V->addWidget(Box);
+  Check_IsPeriodic = new QCheckBox("&Periodic mod 360", Page);
+  V->addWidget(Check_IsPeriodic);
+  Label_PeriodicHint = Note("Periodic rendering maps the y values modulo 360 degree onto the y-axis.", Page);
+  V->addWidget(Label_PeriodicHint);
+  V->addStretch(1);
+  PageControl->addTab(Page, "y-axis");
+  connect(Check_IsPeriodic, &QCheckBox::clicked, this, [this] { periodicClicked(); });
+
+  Check_Siblings = new QCheckBox("Assign to siblings as well", this);
+  layout()->addWidget(Check_Siblings);
+  connect(Check_Siblings, &QCheckBox::clicked, this, [this](bool On) {
+    SiblingsState() = On;
+    if (On) notifySiblings();
+  });
+}
+
+void TForm_Scaling::loadContour() {
+  QAbstractButton* Ambiguous = Radio_Domain->button(AmbiguousIndex);
+  Ambiguous->setHidden(true);
+  TCurveDataListGraph& L = Contour_->ScalingList();
+  NEd_YShift->SetAA_SpinLinStep(0.01 * std::fabs(Contour_->ShownYMax()) > 0.0 ? 0.01 * std::fabs(Contour_->ShownYMax())
+                                                                                : 0.01);
+  Check_Siblings->setVisible(Graph_.HasScalingToSiblings() && !Curves_.empty());
+  Check_Siblings->setChecked(SiblingsState());
+  if (Curves_.empty()) {
+    Button_Apply->setEnabled(false);
+    updateAmplTexts();
+    return;
+  }
+  const TCurveDataGraph& C = *Curves_.front();
+  const TCurveScalingRec& S = C.Scaling;
+  if (QAbstractButton* B = Radio_Domain->button(std::clamp(S.Domain, 0, 2))) B->setChecked(true);
+  Combo_LevelType->setCurrentIndex(S.LevelType);
+  Check_Phase_Conj->setChecked(S.PhaseCorrection.InvertPhase);
+  Edits[sf_DCOffset]->SetAA_Units(C.YUnit);
+  Edits[sf_XShift]->SetAA_Units(C.XUnit);
+  for (int32_t F = 0; F < sf_Count; ++F) Edits[F]->SetValue(GetScalingField(S, F));
+  TStretchShiftRec Y;
+  L.GetYScaling(Y);
+  NEd_YShift->SetAA_Units(L.GetYUnit());
+  NEd_YShift->SetValue(Y.Shift);
+  NEd_YStretch->SetValue(Y.Stretch);
+  Check_IsPeriodic->setChecked(L.Periodic);
+  NEd_YStretch->setEnabled(!L.Periodic);
+  Label_PeriodicHint->setVisible(Contour_->IsYAngular());
+  updateAmplTexts();
+}
+
+void TForm_Scaling::ySpun() {
+  if (Busy_ || !Contour_) return;
+  TCurveDataListGraph& L = Contour_->ScalingList();
+  TStretchShiftRec Y;
+  L.GetYScaling(Y);
+  double V = 0;
+  if (NEd_YShift->TryGetValue(V, true)) Y.Shift = V;
+  if (NEd_YStretch->isEnabled() && NEd_YStretch->TryGetValue(V, true)) Y.Stretch = V;
+  L.SetYScaling(Y);
+  if (!Curves_.empty()) refreshGraph();
+}
+
+void TForm_Scaling::periodicClicked() {
+  if (Busy_ || !Contour_) return;
+  TCurveDataListGraph& L = Contour_->ScalingList();
+  const bool On = Check_IsPeriodic->isChecked();
+  L.SetPeriodic(On);
+  if (On && !L.Periodic) {
+    PeriodicError()("Periodic rendering not possible. y-range needs to be smaller than 360 degree");
+    Check_IsPeriodic->setChecked(false);
+  }
+  NEd_YStretch->setEnabled(!L.Periodic);
+  if (!Curves_.empty()) refreshGraph();
+}
+
+void TForm_Scaling::notifySiblings() {
+  if (!Check_Siblings || !Check_Siblings->isVisible() || !Check_Siblings->isChecked() || Curves_.empty()) return;
+  const TCurveScalingRec& S = Curves_.front()->Scaling;
+  Graph_.DoScalingToSiblings(TScalingToSiblingsRec{S.Domain, S.LevelType, S.LevelRef});
 }
 
 TForm_Scaling::~TForm_Scaling() { LastPage() = PageControl->currentIndex(); }
@@ -339,6 +476,7 @@ void TForm_Scaling::spun(int32_t Field, double Value) {
   Edits[Field]->SetDisregarded(false);
   refreshGraph();
   if (Field == sf_DBLevel || Field == sf_Factor) updateAmplTexts();
+  if (Field == sf_LevelRef) notifySiblings();
 }
 
 bool TForm_Scaling::Apply() {
@@ -355,11 +493,31 @@ bool TForm_Scaling::Apply() {
     }
   }
   if (Curves_.empty()) return false;
+  if (Contour_) {
+    double Shift = 0, Stretch = 1;
+    if (!NEd_YShift->TryGetValue(Shift, false)) {
+      NEd_YShift->setFocus();
+      return false;
+    }
+    TCurveDataListGraph& L = Contour_->ScalingList();
+    TStretchShiftRec Y;
+    L.GetYScaling(Y);
+    Y.Shift = Shift;
+    if (NEd_YStretch->isEnabled()) {
+      if (!NEd_YStretch->TryGetValue(Stretch, false)) {
+        NEd_YStretch->setFocus();
+        return false;
+      }
+      Y.Stretch = Stretch;
+    }
+    L.SetYScaling(Y);
+  }
   TCurveScalingRec Working = Curves_.front()->Scaling;
   for (int32_t F = 0; F < sf_Count; ++F)
     if (!Skip[F]) SetScalingField(Working, F, Values[F]);
   ApplyScalingFields(Curves_, Working, Skip);
   refreshGraph();
+  notifySiblings();
   return true;
 }
 

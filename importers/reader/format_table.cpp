@@ -22,6 +22,17 @@ constexpr ToluFormatSteps kFormatSteps[] = {
   {tf_Clio6Sin, Clio6SinHeader, Clio6SinData, false},
   {tf_Clio6Fft, Clio6FftHeader, Clio6FftData, false},
   {tf_Wave,     WaveHeader,     WaveData,     false},
+  {tf_Bk2012,       Bk2012Header,       Bk2012Data,       false},
+  {tf_RoomToolsTim, RoomToolsTimHeader, RoomToolsTimData, false},
+  {tf_RoomToolsFrq, RoomToolsFrqHeader, RoomToolsFrqData, false},
+  {tf_EaseraEtm,    EaseraEtmHeader,    EaseraEtmData,    false},
+  {tf_EaseraEfr,    EaseraEfrHeader,    EaseraEfrData,    false},
+  {tf_WinMls1,      WinMls1Header,      WinMlsData,       false},
+  {tf_WinMls3,      WinMls3Header,      WinMlsData,       false},
+  {tf_WinMls4,      WinMls4Header,      WinMlsData,       false},
+  {tf_Arta,         ArtaHeader,         ArtaData,         false},
+  {tf_MonkeySpk,    MonkeySpkHeader,    MonkeySpkData,    false},
+  {tf_MonkeyDat,    MonkeyDatHeader,    MonkeyDatData,    false},
 };
 // clang-format on
 

@@ -33,8 +33,6 @@ bool FileDateTime(const std::string& Path, TDateTime& Result) {
 }
 
 // A stretch of 0 stands for "none" in the settings.
-double StretchOf(double Scale) { return Scale == 0.0 ? 1.0 : Scale; }
-
 int32_t ValidUnitKind(int32_t Kind) { return (Kind >= 0 && Kind < UnitTypeCount) ? Kind : ut_SCI; }
 
 }  // namespace
@@ -603,14 +601,14 @@ bool TWekCtrlImport::FormulaParser(std::unique_ptr<TNumParser>& Parser) const {
 
 void TWekCtrlImport::CopyCurveScaling(TCurveScalingRec& Dest) const {
   const TWekScalingRec& s = CurveScaling;
-  if (s.X.Active) Dest.XScaling = TStretchShiftRec{true, StretchOf(s.X.Scale), s.X.Shift};
-  if (s.V.Active) Dest.Amplification = TAmplificationRec{true, StretchOf(s.V.Scale), s.V.dB, s.V.Shift};
+  if (s.X.Active) Dest.XScaling = TStretchShiftRec{true, s.X.Stretch(), s.X.Shift};
+  if (s.V.Active) Dest.Amplification = TAmplificationRec{true, s.V.Stretch(), s.V.dB, s.V.Shift};
   if (s.Phase.Active)
     Dest.PhaseCorrection = TPhaseCorrectionRec{true, s.Phase.Conjugate, s.Phase.Delay, s.Phase.Distance, s.Phase.Angle};
 }
 
 void TWekCtrlImport::CopyCurveYScaling(TStretchShiftRec& Dest) const {
-  if (CurveScaling.Y.Active) Dest = TStretchShiftRec{true, StretchOf(CurveScaling.Y.Scale), CurveScaling.Y.Shift};
+  if (CurveScaling.Y.Active) Dest = TStretchShiftRec{true, CurveScaling.Y.Stretch(), CurveScaling.Y.Shift};
 }
 
 }  // namespace kelo

@@ -178,13 +178,12 @@ int32_t TWekDataSetBase::NumberOfCurves() const {
 
 double TWekDataSetBase::AbscissaAt(int32_t I) const {
   const double a = Abscissa[static_cast<size_t>(I)];
-  const TWekStretchShift& x = Settings->DataScaling.X;
-  return x.Active ? a * x.Scale + x.Shift : a;
+  return Settings->DataScaling.X.Apply(a);
 }
 
 double TWekDataSetBase::ScaleValue(double V) const {
   const TWekValueScaling& v = Settings->DataScaling.V;
-  return v.Active ? V * v.Scale + v.Shift : V;
+  return v.Active ? V * v.Stretch() + v.Shift : V;
 }
 
 double TWekDataSetBase::ScaledValue(int32_t Point, int32_t Column) const {
@@ -194,7 +193,7 @@ double TWekDataSetBase::ScaledValue(int32_t Point, int32_t Column) const {
 TComplex TWekDataSetBase::ScaleComplex(TComplex Z) const {
   const TWekValueScaling& v = Settings->DataScaling.V;
   if (!v.Active) return Z;
-  return {Z.Re * v.Scale + v.Shift, Z.Im * v.Scale};
+  return {Z.Re * v.Stretch() + v.Shift, Z.Im * v.Stretch()};
 }
 
 double TWekDataSetBase::ConvertPhase(double Phase, double X) const {
@@ -240,9 +239,9 @@ TComplex TWekDataSetBase::CurveValue(int32_t Point, int32_t Curve) {
       v = ScaleComplex(CorrectComplexPhase(v, x));
     }
   } else {
-    v.Re = Column(Curve)[p];
-    if (f == df_Real) v.Re = ConvertPhase(v.Re, x);
-    v.Re = ScaleValue(v.Re);
+    // A single value column holds no phase: the angle format and the phase correction
+    // concern phase columns only.
+    v.Re = ScaleValue(Column(Curve)[p]);
   }
   if (IsDBFormat(f)) v.Re = LevelToLinear(v.Re);
   if (!FParserTried) {
@@ -285,12 +284,12 @@ void TWekDataSetBase::Ranges(bool Abscissas, bool Values, TRange& Absc, TRange& 
   size_t n = 0;
   if (Abscissas) {
     const TWekStretchShift x = Settings->DataScaling.X;
-    jobs[n++] = {Abscissa.data(), PointCount, x.Active, x.Scale, x.Shift};
+    jobs[n++] = {Abscissa.data(), PointCount, x.Active, x.Stretch(), x.Shift};
   }
   const int32_t columns = Values ? std::min(ColumnCount, 2) : 0;
   const TWekValueScaling v = Settings->DataScaling.V;
   for (int32_t c = 0; c < columns; ++c)
-    jobs[n++] = {Column(c).data() + 1, PointCount - 1, v.Active, v.Scale, v.Shift};
+    jobs[n++] = {Column(c).data() + 1, PointCount - 1, v.Active, v.Stretch(), v.Shift};
   RangesOf(std::span<TRangeJob>(jobs, n));
   size_t j = 0;
   if (Abscissas) Absc = jobs[j++].Result;
@@ -493,7 +492,7 @@ void TWekDataSetBase::Convert() {
 
 bool TWekDataSetBase::CanShareGraph(const TWekDataSetBase& Other) const {
   return Settings->CurveScaling.DataKind.Domain == Other.Settings->CurveScaling.DataKind.Domain &&
-         Settings->SameXAxisSettings(*Other.Settings, false) && RangesOverlap(AbscissaRange(), Other.AbscissaRange());
+         Settings->SameXAxisSettings(*Other.Settings, true) && RangesOverlap(AbscissaRange(), Other.AbscissaRange());
 }
 
 // ---------------------------------------------------------------- library data sets

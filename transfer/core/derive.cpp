@@ -79,6 +79,7 @@ void TWekCtrlImport::ResetDerived() {
 
 void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange1, int32_t Direction,
                                bool EvenColumns, const TRange& ValueRange2) {
+  const THeadingKind& heading = ColumnHeading();
   FSetThisRun.assign(ImportCtrlKeyCount, false);
   bool guess = false;
   if (IsKeyGiven(wk_Data_IsDateAbscissa) && Data.IsDateAbscissa &&
@@ -89,7 +90,7 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   else
     guess = AbscRange.Min > 0;
   // A heading naming time decides the domain where the settings leave it open.
-  const bool headingTime = Heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa);
+  const bool headingTime = heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa);
   if (headingTime) guess = false;
 
   ResetDerived();
@@ -98,10 +99,10 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
     SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
     // "Time [s]  Voltage [V]": the unit the heading names for the values.
-    if (!IsKeyGiven(wk_Data_BaseUnit) && !IsKeyGiven(wk_Graph_zAxis_Units) && !Heading.Decibel &&
-        Heading.ValueUnit != ut_SCI) {
-      SetDerived<int32_t>(wk_Data_BaseUnit, Data.BaseUnit, Heading.ValueUnit);
-      if (Heading.ValueUnit == ut_Pressure)
+    if (!IsKeyGiven(wk_Data_BaseUnit) && !IsKeyGiven(wk_Graph_zAxis_Units) && !heading.Decibel &&
+        heading.ValueUnit != ut_SCI) {
+      SetDerived<int32_t>(wk_Data_BaseUnit, Data.BaseUnit, heading.ValueUnit);
+      if (heading.ValueUnit == ut_Pressure)
         SetDerived<int32_t>(wk_Data_LevelType, Data.DataKind.DBLevelType, dbl_SoundPressure);
     }
     NormalizeDataSettings();
@@ -115,7 +116,7 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
 }
 
 void TWekCtrlImport::ApplyHeadingAngles(int32_t Columns) {
-  const std::vector<double>& a = Heading.Angles;
+  const std::vector<double>& a = ColumnHeading().Angles;
   if (a.empty() || static_cast<int32_t>(a.size()) != Columns || Data.IsComplex) return;
   for (int32_t i = 0; i < CurveParamCount; ++i)
     if (IsParamKeyGiven(i)) return;
@@ -124,12 +125,19 @@ void TWekCtrlImport::ApplyHeadingAngles(int32_t Columns) {
   SetKeyState(wk_Param_Coord_x3, ks_DataFile);
 }
 
+const THeadingKind& TWekCtrlImport::ColumnHeading() const {
+  static const THeadingKind none;
+  return HasLogTable() ? none : Heading;
+}
+
 bool TWekCtrlImport::ScalesHeadingTime() const {
-  return Heading.TimeAbscissa && Heading.TimeScale != 1.0 && !IsKeyGiven(wk_Data_xScale) &&
+  const THeadingKind& heading = ColumnHeading();
+  return heading.TimeAbscissa && heading.TimeScale != 1.0 && !IsKeyGiven(wk_Data_xScale) &&
          !IsKeyGiven(wk_Data_IsDateAbscissa) && !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);
 }
 
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {
+  const THeadingKind& heading = ColumnHeading();
   if (HeadKind == HeadKindRecognised) {
     NormalizeDataSettings();
     return;
@@ -142,9 +150,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // A column headed as phase pairs with the one before it whatever its sign (a high-pass
   // leads by up to +180 degrees); levels in dB below 0 can only pair as level and phase.
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
-                                 (!F && (Heading.Phase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
+                                 (!F && (heading.Phase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
-  const bool ph = C && (Heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
+  const bool ph = C && (heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
   const bool levelPairs = ph && !F && !(V1.Min > 0.0);
 
   int32_t sc[5] = {0, 0, 0, 0, 0};
@@ -169,20 +177,25 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     if (level == dbl_Power) sc[3] += 90;
     if (IsSoundPowerLevel(level)) sc[4] += 90;
   }
-  if (Heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
+  if (heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
       !IsKeyGiven(wk_Graph_zAxis_Units))
     sc[2] += 90;  // the heading names the values; their range alone is ambiguous
   // A unit the heading names counts like a given one, where the settings name none.
-  const bool headUnit = !Heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
+  const bool headUnit = !heading.Impedance && !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
                         !IsKeyGiven(wk_Graph_zAxis_Units);
+  // Values in no named unit that go below zero are no power: as published "frequency,raw"
+  // responses they are levels in dB, as a heading naming "dB" would say.
+  const bool unnamedLevels = headUnit && !F && !C && !heading.Decibel && heading.LevelType < 0 &&
+                             heading.ValueUnit == ut_SCI && V1.Min < 0.0;
+  const bool decibel = heading.Decibel || unnamedLevels;
   if (headUnit) {
-    if (Heading.LevelType == dbl_SoundPressure)
+    if (heading.LevelType == dbl_SoundPressure)
       sc[1] += 90;
-    else if (Heading.LevelType == dbl_Rms)
+    else if (heading.LevelType == dbl_Rms)
       sc[0] += 50;
-    else if (Heading.ValueUnit != ut_SCI)
-      ScoreValueUnit(Heading.ValueUnit, sc);
-    else if (Heading.Decibel)
+    else if (heading.ValueUnit != ut_SCI)
+      ScoreValueUnit(heading.ValueUnit, sc);
+    else if (decibel)
       sc[0] += 30, sc[1] += 30;  // a level of a signal, of a sound pressure when its values look so
   }
   if (IsKeyGiven(wk_Data_AbscUnit) && Data.AbscUnit == ut_Frequency) all(10);
@@ -220,17 +233,17 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
       unit = ut_Power;
       break;
   }
-  if (headUnit && !F && Heading.Decibel)
+  if (headUnit && !F && decibel)
     format = C ? (ph ? df_LeveldB_Phase : format) : df_LeveldB;
-  else if (headUnit && !F && Heading.ValueUnit != ut_SCI)  // linear values, whatever their range
+  else if (headUnit && !F && heading.ValueUnit != ut_SCI)  // linear values, whatever their range
     format = C ? (format == df_LeveldB_Phase ? df_Ampl_Phase : format) : df_Real;
   if (headUnit && winner == 0) {
-    if (Heading.LevelType == dbl_Rms) lt = dbl_Rms;
-    if (Heading.ValueUnit != ut_SCI) unit = Heading.ValueUnit;
+    if (heading.LevelType == dbl_Rms) lt = dbl_Rms;
+    if (heading.ValueUnit != ut_SCI) unit = heading.ValueUnit;
   }
   if (!F) Data.Format = format;
   // A phase column headed in radians is read as such (else as degrees, 57 times too small).
-  const bool radian = ph && Heading.PhaseRadian && !IsKeyGiven(wk_Data_Phase_AngularFormat);
+  const bool radian = ph && heading.PhaseRadian && !IsKeyGiven(wk_Data_Phase_AngularFormat);
   if (radian) Data.PhaseAngularFormat = 1;
   if (!IsKeyGiven(wk_Data_LevelType)) Data.DataKind.DBLevelType = lt;
   if (!IsKeyGiven(wk_Data_BaseUnit)) Data.BaseUnit = unit;
@@ -265,7 +278,7 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
   // A time domain read from the heading counts as given.
   const int32_t domain = Data.DataKind.Domain;
   const bool domainGiven =
-      IsKeyGiven(wk_Data_Domain) || (Heading.TimeAbscissa && FSetThisRun[wk_Data_Domain] && domain == dom_Time);
+      IsKeyGiven(wk_Data_Domain) || (ColumnHeading().TimeAbscissa && FSetThisRun[wk_Data_Domain] && domain == dom_Time);
   auto setLegend = [this, &x]() { SetDerived(wk_Graph_xAxis_Legend, x.Legend, UnitTypeName(x.Units)); };
   auto markUnits = [this]() {
     if (!IsKeyGiven(wk_Graph_xAxis_Units)) {

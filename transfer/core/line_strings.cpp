@@ -7,6 +7,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
+#include "foundation/stream/codepage.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
@@ -120,8 +121,18 @@ void CleanLine(std::string& Text, bool TabsToBlanks) {
     }
     if (u >= 128) {
       const size_t n = Utf8Length(Text, i);
-      if (n == 0) c = ' ';
-      else i += n - 1;
+      if (n > 0) {
+        i += n - 1;
+      } else if (inQuote) {
+        // Quoted text keeps every byte: one that is no UTF-8 comes from a Windows
+        // program and is read as Windows-1252.
+        std::string utf8;
+        AppendUtf8(utf8, Windows1252ToUnicode[u]);
+        Text.replace(i, 1, utf8);
+        i += utf8.size() - 1;
+      } else {
+        c = ' ';
+      }
       continue;
     }
     if (c == '\t') {

@@ -119,8 +119,10 @@ class TWekLineStrings {
   bool HasKeyValue() const { return IsKeyLine() && FStore.ItemCount() != 0; }
   bool IsIdentifierLine() const { return IsKeyLine() && FKey == wk_Param_Identifier; }
   bool HasNumbers() const { return (FFlags & lf_HasNumbers) && FStore.ValueCount() != 0; }
+  // A data line begins with a number or a date (a row of a dated table, with or without a
+  // time of day), or holds date-times.
   bool StartsWithData() const {
-    return (FFlags & lf_FirstIsNumber) || ((FFlags & lf_HasDateTimes) && FStore.ValueCount() != 0);
+    return (FFlags & lf_FirstIsNumber) || ((FFlags & (lf_HasDateTimes | lf_FirstIsDate)) && FStore.ValueCount() != 0);
   }
   bool HasInvalidValues() const { return (FFlags & lf_HasInvalid) && FStore.ValueCount() != 0; }
   bool HasDateValues() const {

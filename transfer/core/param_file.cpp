@@ -259,8 +259,7 @@ int32_t GetParamRecord(const TWekDataSetBase& DataSet, int32_t Curve, TCurveExtP
   const int32_t index = Rec.YParamIndex;
   if (index >= 0 && index < ParamColumnCount) {
     double& v = Rec.ParamValues[static_cast<size_t>(index)];
-    const TWekStretchShift& y = DataSet.Settings->DataScaling.Y;
-    if (y.Active) v = v * y.Scale + y.Shift;
+    v = DataSet.Settings->DataScaling.Y.Apply(v);
     if (Rec.CoordSystem == cs_Spherical && IsCurveParamAngle(index, cs_Spherical)) v = AngleToDegrees(angular, v);
   }
   return index;

@@ -22,6 +22,13 @@ namespace kelo {
 
 namespace {
 
+// Value I of a data line; "nan" and "inf" become the invalid marker, so the point is
+// dropped (and counted) when the data set is finished, never kept as 0.
+double ReadValue(const TWekLineStrings& L, int32_t I) {
+  const TWekNumValue& v = L.Value(I);
+  return v.Invalid ? InvalidNumberValue : v.Value;
+}
+
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
@@ -522,6 +529,10 @@ void TWekDataSetText::ReadTextData() {
     ReadSingleColumn();
   else
     ReadColumns();
+  // A time column the heading names in ms or us, in seconds.
+  if (Settings->ScalesHeadingTime())
+    for (double& x : Abscissa)
+      if (!IsInvalidImportValue(x)) x *= Settings->Heading.TimeScale;
 }
 
 int32_t TWekDataSetText::LineNoOf(int32_t Index) const {
@@ -556,7 +567,7 @@ void TWekDataSetText::ReadSeparateAbscissa() {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.HasNumbers()) continue;
     for (int32_t v = 0; v < l.ValueCount(); ++v)
-      Abscissa[k++] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+      Abscissa[k++] = ReadValue(l, v);
   }
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.HasNumbers(); });
   FSepAbscissaRead = true;
@@ -644,12 +655,12 @@ void TWekDataSetText::ReadColumns() {
       } else if (p < static_cast<size_t>(Capacity)) {
         int32_t v = s0, c = 0;
         if (!sep && v < l.ValueCount()) {
-          Abscissa[p] = l.Value(v).Invalid ? InvalidNumberValue : l.Value(v).Value;
+          Abscissa[p] = ReadValue(l, v);
           ++v;
         } else if (!sep) {
           Abscissa[p] = InvalidNumberValue;
         }
-        for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = l.ValueAt(v, false);
+        for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = ReadValue(l, v);
         ++p;
       }
       if (!fastDone && l.LineId() == FastAfterLine) fastRows();
@@ -713,7 +724,7 @@ void TWekDataSetText::ReadSingleColumn() {
       continue;
     }
     for (int32_t v = 0; v < l.ValueCount() && i < static_cast<size_t>(Capacity); ++v) {
-      const double x = l.ValueAt(v, false);
+      const double x = ReadValue(l, v);
       if (mode == 1 && !haveDelta) {
         delta = x;
         haveDelta = true;
@@ -726,7 +737,7 @@ void TWekDataSetText::ReadSingleColumn() {
         Abscissa[i] = static_cast<double>(i) * delta;
         col[i] = x;
       } else {
-        Abscissa[i] = l.Value(v).Invalid ? InvalidNumberValue : x;
+        Abscissa[i] = x;
         col[i] = 0.0;
       }
       ++i;
@@ -760,10 +771,6 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     }
     if (!commandOnly) {
       ds->ReadTextData();
-      // A time column the heading names in ms or us, in seconds.
-      if (ds->Settings->ScalesHeadingTime())
-        for (double& x : ds->Abscissa)
-          if (!IsInvalidImportValue(x)) x *= ds->Settings->Heading.TimeScale;
       ds->Finish();
     }
     ds->Convert();

@@ -177,10 +177,13 @@ struct TWekDataRec {
   friend bool operator==(const TWekDataRec&, const TWekDataRec&) = default;
 };
 
+// A stretch of 0 (not given) means none, as 1 does: value * Stretch() + Shift.
 struct TWekStretchShift {
   bool Active = false;
   double Scale = 0.0;
   double Shift = 0.0;
+  double Stretch() const { return Scale == 0.0 ? 1.0 : Scale; }
+  double Apply(double V) const { return Active ? V * Stretch() + Shift : V; }
   friend bool operator==(const TWekStretchShift&, const TWekStretchShift&) = default;
 };
 
@@ -189,6 +192,7 @@ struct TWekValueScaling {
   double Scale = 0.0;
   double dB = 0.0;
   double Shift = 0.0;
+  double Stretch() const { return Scale == 0.0 ? 1.0 : Scale; }
   friend bool operator==(const TWekValueScaling&, const TWekValueScaling&) = default;
 };
 

@@ -20,8 +20,63 @@ TWekDataSetBase* First(const std::vector<TWekDataSetBase*>& Group) { return Grou
 
 bool GivesNewGraph(const TWekDataSetBase& DataSet) { return DataSet.Settings->IsNewGraph(); }
 
+// Not skipped, and more than commands (which carry no values).
+bool GivesCurves(const TWekDataSetBase* DataSet) { return !DataSet->Skip && !DataSet->Settings->IsResetCommandOnly(); }
+
 // Q may share a curves graph with the group whose first set is P.
 bool Follows(const TWekDataSetBase& Q, const TWekDataSetBase& P) { return !GivesNewGraph(Q) && Q.CanShareGraph(P); }
+
+// Graphs to refresh, by stamp: a later step may close one.
+void AddOnce(std::vector<uint64_t>& List, const TQGraph_Base* Graph) {
+  if (std::find(List.begin(), List.end(), Graph->Stamp) == List.end()) List.push_back(Graph->Stamp);
+}
+
+void ApplyCommand(TWekDataSetBase& DataSet, std::vector<uint64_t>& RefreshList) {
+  const TWekCommands cmds = DataSet.Settings->CommandSet;
+  const bool del = cmds >> cmd_Delete & 1, reset = cmds >> cmd_Reset & 1;
+  if (!del && !reset) return;
+  for (int32_t i = 0; i < DataSet.IdentifierCount(); ++i) {
+    TGraphLinkIDClass id;
+    if (!ResolveCurveIdentifier(DataSet, i, id) || id.GraphId <= 0) continue;
+    TQGraph_Base* g = GraphServer().FindByStamp(static_cast<uint64_t>(id.GraphId));
+    if (!g) continue;
+    if (id.Handle == gk_Contour && g->IsContour()) {
+      AddOnce(RefreshList, g);
+      ClearContourData(*g);
+      continue;
+    }
+    auto* curves = dynamic_cast<TQGraph_Curves*>(g);
+    TCurveDataGraph* c = curves ? curves->FindCurve(id.Stamp) : nullptr;
+    if (!c || !c->CanDelete()) continue;
+    AddOnce(RefreshList, g);
+    if (del) {
+      curves->DeleteCurve(c, true);
+    } else {
+      c->Init(0, -1);
+      c->UpdateXRange();
+    }
+  }
+}
+
+// ---- Stand-in until the program has contour and balloon windows: remove with them. ----
+// A window request for a contour or balloon graph that yields no such graph (the main window
+// has only a placeholder for the kind) is made again for a Cartesian window, and the data sets
+// go there as curves with a note, rather than vanishing. AsCurves tells the caller.
+int64_t RequestWindowOrCurves(const TCreateGraphFunc& OnCreate, int32_t Kind, const std::string& Folder,
+                              const std::vector<TWekDataSetBase*>& Sets, bool& AsCurves) {
+  AsCurves = false;
+  const int64_t stamp = OnCreate ? OnCreate(Kind, Folder) : 0;
+  if (Kind != gwk_Contour && Kind != gwk_Balloon) return stamp;
+  if (const TQGraph_Base* g = stamp > 0 ? GraphServer().FindByStamp(static_cast<uint64_t>(stamp)) : nullptr;
+      g && g->IsContour())
+    return stamp;
+  AsCurves = true;
+  const char* kind = Kind == gwk_Contour ? "contour" : "balloon";
+  for (TWekDataSetBase* d : Sets)
+    d->Settings->AddMessageFmt("No %s window is available yet: the data set is shown as curves in a Cartesian graph.",
+                               kind);
+  return OnCreate ? OnCreate(gwk_Cartesian, Folder) : 0;
+}
 
 }  // namespace
 
@@ -50,9 +105,7 @@ void TWekCreateGraphs::Clear() {
   FTargets.clear();
 }
 
-bool TWekCreateGraphs::HasActiveDataSets() const {
-  return std::any_of(DataSets.begin(), DataSets.end(), [](const TWekDataSetBase* d) { return !d->Skip; });
-}
+bool TWekCreateGraphs::HasActiveDataSets() const { return std::any_of(DataSets.begin(), DataSets.end(), GivesCurves); }
 
 bool TWekCreateGraphs::HasSeveralFiles() const {
   for (size_t i = 0; i < DataSets.size(); ++i)
@@ -72,7 +125,7 @@ TWekCreateGraphs::TGroups TWekCreateGraphs::GroupDataSets() {
   for (TWekDataSetBase* d : DataSets) d->Side = 0;
   const TWekDataSetBase* p = nullptr;
   for (TWekDataSetBase* q : DataSets) {
-    if (q->Skip) continue;
+    if (!GivesCurves(q)) continue;
     const TWekCtrlImport& s = *q->Settings;
     if (!p || s.IsNewGraph() || !s.SameDataKind(p->Settings->Data) ||
         !s.SameCurveScalingKind(p->Settings->CurveScaling.DataKind) || !s.SameGraphSettings(*p->Settings, true))
@@ -89,8 +142,9 @@ TWekGraphBase* TWekCreateGraphs::AddTarget(std::unique_ptr<TWekGraphBase> Target
 }
 
 TWekGraphBase* TWekCreateGraphs::NewWindowTarget(int32_t Kind, const TGroup& Group) {
-  const int64_t stamp = OnCreateGraph(Kind, First(Group)->GetGroupName());
-  if (Kind == gwk_Contour) return AddTarget(std::make_unique<TWekContour>(true, stamp));
+  bool asCurves = false;
+  const int64_t stamp = RequestWindowOrCurves(OnCreateGraph, Kind, First(Group)->GetGroupName(), Group, asCurves);
+  if (Kind == gwk_Contour && !asCurves) return AddTarget(std::make_unique<TWekContour>(true, stamp));
   return AddTarget(std::make_unique<TWekGraph>(true, true, stamp));
 }
 
@@ -106,6 +160,7 @@ void TWekCreateGraphs::Execute() {
     return;
   }
   TargetUsed = false;
+  ApplyCommands();
   TGroups groups = GroupDataSets();
   AddGroupToTarget(groups, g);
   // Groups whose first set asks for a graph kind, in the order of the kinds; contour and
@@ -134,6 +189,14 @@ void TWekCreateGraphs::Execute() {
   CreateCartesianGraphs(groups, nullptr);
 }
 
+void TWekCreateGraphs::ApplyCommands() {
+  std::vector<uint64_t> refresh;
+  for (TWekDataSetBase* d : DataSets)
+    if (!d->Skip && d->Settings->IsResetCommandOnly()) ApplyCommand(*d, refresh);
+  for (uint64_t stamp : refresh)
+    if (TQGraph_Base* g = GraphServer().FindByStamp(stamp)) g->Refresh(0);
+}
+
 void TWekCreateGraphs::AddAllToTarget(TQGraph_Base& Graph) {
   if (!HasActiveDataSets()) return;
   TWekGraphBase* t;
@@ -144,7 +207,7 @@ void TWekCreateGraphs::AddAllToTarget(TQGraph_Base& Graph) {
   else
     t = AddTarget(std::make_unique<TWekGraph>(LeftFree, RightFree, TargetStamp));
   for (TWekDataSetBase* d : DataSets)
-    if (!d->Skip) t->AddDataSet(d);
+    if (GivesCurves(d)) t->AddDataSet(d);
 }
 
 void TWekCreateGraphs::AddGroupToTarget(TGroups& Groups, TQGraph_Base* Graph) {
@@ -304,38 +367,6 @@ namespace {
 
 using TTargets = std::vector<std::unique_ptr<TWekGraphBase>>;
 
-// Graphs to refresh, by stamp: a later step may close one.
-void AddOnce(std::vector<uint64_t>& List, const TQGraph_Base* Graph) {
-  if (std::find(List.begin(), List.end(), Graph->Stamp) == List.end()) List.push_back(Graph->Stamp);
-}
-
-void ApplyCommand(TWekDataSetBase& DataSet, std::vector<uint64_t>& RefreshList) {
-  const TWekCommands cmds = DataSet.Settings->CommandSet;
-  const bool del = cmds >> cmd_Delete & 1, reset = cmds >> cmd_Reset & 1;
-  if (!del && !reset) return;
-  for (int32_t i = 0; i < DataSet.IdentifierCount(); ++i) {
-    TGraphLinkIDClass id;
-    if (!ResolveCurveIdentifier(DataSet, i, id) || id.GraphId <= 0) continue;
-    TQGraph_Base* g = GraphServer().FindByStamp(static_cast<uint64_t>(id.GraphId));
-    if (!g) continue;
-    if (id.Handle == gk_Contour && g->IsContour()) {
-      AddOnce(RefreshList, g);
-      ClearContourData(*g);
-      continue;
-    }
-    auto* curves = dynamic_cast<TQGraph_Curves*>(g);
-    TCurveDataGraph* c = curves ? curves->FindCurve(id.Stamp) : nullptr;
-    if (!c || !c->CanDelete()) continue;
-    AddOnce(RefreshList, g);
-    if (del) {
-      curves->DeleteCurve(c, true);
-    } else {
-      c->Init(0, -1);
-      c->UpdateXRange();
-    }
-  }
-}
-
 TWekGraphBase* TargetWithStamp(TTargets& Targets, int64_t Stamp) {
   for (auto& t : Targets)
     if (t->TargetStamp == Stamp) return t.get();
@@ -388,8 +419,11 @@ void AddToNewOrLast(TWekDataSetBase& DataSet, TTargets& Targets, const TCreateGr
   const TWekCtrlImport& s = *DataSet.Settings;
   if (s.IsNewGraph() || Targets.empty() || FamilyOf(*Targets.back()) != Family) {
     const int32_t kind = s.IsKeyGiven(wk_Graph_Type) ? s.Graph.GraphType : gwk_Cartesian;
-    const int64_t stamp = OnCreateGraph ? OnCreateGraph(kind, s.Graph.Group) : 0;
-    if (Family == fm_Contour)
+    bool asCurves = false;
+    const int64_t stamp = RequestWindowOrCurves(OnCreateGraph, kind, s.Graph.Group, {&DataSet}, asCurves);
+    if (asCurves)
+      Targets.push_back(std::make_unique<TWekGraph>(true, true, stamp));
+    else if (Family == fm_Contour)
       Targets.push_back(std::make_unique<TWekContour>(true, stamp));
     else if (Family == fm_Balloon)
       Targets.push_back(std::make_unique<TWekBallon>(true, stamp));

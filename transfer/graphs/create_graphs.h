@@ -77,6 +77,8 @@ class TWekCreateGraphs {
   using TGroups = std::vector<TGroup>;
 
   TQGraph_Base* TargetGraph() const;
+  // Command-only data sets delete or empty the curves they name, and make no graph.
+  void ApplyCommands();
   TGroups GroupDataSets();
   TWekGraphBase* NewWindowTarget(int32_t Kind, const TGroup& Group);
   TWekGraphBase* GraphOnTarget();

@@ -307,6 +307,7 @@ void TWekGraph::Finish() {
   if (!g || !Current) return;
   if (ApplyLeft) ApplyValueAxis(*g, 0);
   if (ApplyRight) ApplyValueAxis(*g, 1);
+  if (ApplySettings) g->ResetAxes();
 }
 
 void TWekGraph::Refresh() {

@@ -27,6 +27,7 @@
 #include "transfer/core/prefs.h"
 #include "transfer/graphs/export_graphs.h"
 #include "transfer/ui/export_prefs_dialog.h"
+#include "transfer/graphs/export_contour.h"
 #include "transfer/ui/view_limit.h"
 
 namespace kelo {
@@ -54,6 +55,16 @@ class TCurvesExportTarget : public TExportTarget {
   TCurvesGraphExport FExport;
 };
 
+class TContourExportTarget : public TExportTarget {
+ public:
+  explicit TContourExportTarget(IContourImportGraph& Graph) : FExport(Graph) {}
+  TExport_Main& Engine() override { return FExport.Engine(); }
+  void SetupEngine() override { FExport.Setup(); }
+
+ private:
+  TContourGraphExport FExport;
+};
+
 // "Kelo text format (*.txt)|*.txt" as a file dialog filter.
 QString dialogFilter(int32_t Format) {
   const std::string f = ExportFormatFilter(Format);
@@ -67,6 +78,10 @@ using TFlag = bool TExportSettingsRec::*;
 
 std::unique_ptr<TExportTarget> CurvesExportTarget(TQGraph_Curves& Graph) {
   return std::make_unique<TCurvesExportTarget>(Graph);
+}
+
+std::unique_ptr<TExportTarget> ContourExportTarget(IContourImportGraph& Graph) {
+  return std::make_unique<TContourExportTarget>(Graph);
 }
 
 void FillExportFormatCombo(QComboBox* Combo, uint32_t HiddenMask) {
@@ -341,6 +356,11 @@ void TForm_Export::placeEditor() {
 
 void ShowExportDialog(QWidget* Owner, TQGraph_Curves& Graph) {
   TForm_Export dialog(Owner, CurvesExportTarget(Graph));
+  RunModal(dialog);
+}
+
+void ShowContourExportDialog(QWidget* Owner, IContourImportGraph& Graph) {
+  TForm_Export dialog(Owner, ContourExportTarget(Graph));
   RunModal(dialog);
 }
 

@@ -19,6 +19,7 @@ class QPushButton;
 namespace kelo {
 
 class TForm_Edit;
+class IContourImportGraph;
 class TQGraph_Curves;
 
 // What the dialog exports: an engine, and how it is given its sources when the dialog opens.
@@ -33,6 +34,8 @@ class TExportTarget {
 // A curves graph: the curves selected in its legend list, all of them when none is
 // selected; a graph without legend list exports nothing. The graph must outlive the target.
 std::unique_ptr<TExportTarget> CurvesExportTarget(TQGraph_Curves& Graph);
+// A contour graph: all its curves, one column per row of the contour.
+std::unique_ptr<TExportTarget> ContourExportTarget(IContourImportGraph& Graph);
 
 // The format names in index order, leaving out those whose bit is set in HiddenMask;
 // each item carries its format index.
@@ -90,5 +93,6 @@ class TForm_Export : public TForm_HelpBase {
 
 // Runs the dialog for Graph (the main window's answer to a graph's export request).
 void ShowExportDialog(QWidget* Owner, TQGraph_Curves& Graph);
+void ShowContourExportDialog(QWidget* Owner, IContourImportGraph& Graph);
 
 }  // namespace kelo

@@ -370,7 +370,7 @@ void TForm_Pref_Import::accept() {
   if (Validate()) TForm_HelpBase::accept();
 }
 
-bool ShowImportPrefsDialog() {
+bool ShowImportPrefsDialog(std::string* Folder) {
   std::string folder;
   ReadImportCtrlDir(false, folder);
   TForm_Pref_Import dialog(MainForm());
@@ -379,6 +379,7 @@ bool ShowImportPrefsDialog() {
   if (RunModal(dialog) != QDialog::Accepted) return false;
   dialog.StoreControls(ImportPrefs(), folder);
   SaveImportPrefs(folder);
+  if (Folder) *Folder = folder;
   return true;
 }
 

@@ -72,8 +72,9 @@ class TForm_Pref_Import : public TForm_HelpBase {
   TWekImportPrefRec FLoaded;
 };
 
-// Runs the dialog; on OK the values change and section "Wek" is written. True on OK.
-bool ShowImportPrefsDialog();
+// Runs the dialog; on OK the values change and section "Wek" is written. True on OK, with
+// the chosen folder of the global import control files in Folder (when given).
+bool ShowImportPrefsDialog(std::string* Folder = nullptr);
 
 // The folder chooser with Folder preselected; on OK Folder becomes the choice. True on OK.
 bool SelectFolder(QWidget* Owner, std::string& Folder);

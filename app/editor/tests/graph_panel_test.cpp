@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -13,8 +14,12 @@
 #include "graph/style/graph_style_editor.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/style_manager.h"
+#include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
+#include "transfer/graphs/contour_targets.h"
+#include "transfer/graphs/tests/import_fixtures.h"
+#include "transfer/ui/export_dialog.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -46,7 +51,9 @@ TEST(GraphPanel, TypeNames) {
                         Case{"Panel_Balloon", false, -1}, Case{"", false, -1}, Case{"Panel_Graph ", false, -1}}) {
     int32_t k = -1;
     EXPECT_EQ(PanelKindOfName(c.Name, k), c.Found) << c.Name;
-    if (c.Found) EXPECT_EQ(k, c.Kind) << c.Name;
+    if (c.Found) {
+      EXPECT_EQ(k, c.Kind) << c.Name;
+    }
   }
   EXPECT_EQ(PanelTypeName(0), "Panel_Graph");
   EXPECT_EQ(PanelTypeName(2), "Panel_ContourGraph");
@@ -168,19 +175,32 @@ TEST(GraphPanel, BlockRoundTripAndCopy) {
   }
 }
 
+// A contour of three rows on one abscissa.
+void FillContour(TQGraph_Contour& G) {
+  TDataKindRec kind{dom_Frequency, dbl_Peak, 1.0};
+  TCurveDataListGraph& l = G.CreateDataGrid(21, 3, false, kind);
+  for (int32_t i = 0; i < 3; ++i) {
+    TCurveDataGraph& c = *l.GetCurve(i);
+    for (int32_t p = 0; p <= 20; ++p) c.SetPoint(p, 20.0 * std::pow(10.0, p / 7.0), 1.0 + i + p / 20.0, 0.0);
+    c.Count = 21;
+    c.SetLegend("Angle " + std::to_string(i * 10));
+    c.ExtParams.ParamValues[2] = i * 10.0;
+    c.SetParamValue(i * 10.0);
+  }
+  l.CheckCurves();
+}
+
 TEST(GraphPanel, ContourBecomesCurves) {
   StartGraphs();
-  TQGraph_ContourStandIn contour;
+  TQGraph_Contour contour;
   contour.OnGetCaption = [](TQGraph_Base*, std::string& Text) { Text = "Directivity"; };
-  for (int32_t i = 0; i < 3; ++i) {
-    TCurveDataGraph* c = contour.ContourDataList().AddCurve(nullptr, 21, false, "Angle " + std::to_string(i * 10));
-    FillCurve(*c, 1.0 + i);
-  }
-  contour.ZBodeType = bt_Real;
-  contour.ReadoutRange = TRange{-3.0, 7.0};
+  FillContour(contour);
+  contour.SetZBodeType(bt_Real);
+  contour.SetZRange(TRange{-3.0, 7.0});
   TAxisStepRec step{};
   step.RoundingMode = 2;
-  contour.ZRangeSettings = step;
+  step.LinStep = 1.0;
+  contour.SetZRangeSettings(step);
   TGraphLegendFormatRec f;
   contour.GetLegendFormat(4, false, f);
   f.LegendText = "Level";
@@ -203,29 +223,67 @@ TEST(GraphPanel, ContourBecomesCurves) {
   EXPECT_EQ(p.GetLegendList()->GetLineCount(false), 3);
 }
 
-TEST(GraphPanel, ContourPanelKeepsItsGraphBlock) {
+TEST(GraphPanel, ContourPanelShowsAndKeepsItsContour) {
   StartGraphs();
-  // A graph block of a later contour control: more than the stand-in knows.
-  TQStreamer src = TQStreamer::CreateInMemory();
-  src.WriteBlockBegin(1);
-  WriteFlagSet8(16, src);
-  src.WriteBlockBegin(9);
-  src.WriteString("contour data the stand-in does not read");
-  src.WriteInteger(4242);
-  src.WriteBlockEnd();
-  src.WriteString("Polar map");
-  src.WriteBlockEnd();
-  const std::vector<uint8_t> original(src.GetMemory(), src.GetMemory() + src.GetSize());
-
-  src.Rewind();
+  TQGraph_Contour source;
+  FillContour(source);
+  source.SetZRange(TRange{0.0, 5.0});
   TPanel_Contour p;
   EXPECT_EQ(p.RangeFlags, 16);
-  p.LoadFromStream(src, false);
-  EXPECT_EQ(p.Caption, "Polar map");
-  TQStreamer out = TQStreamer::CreateInMemory();
-  p.SaveToStream(out);
-  const std::vector<uint8_t> again(out.GetMemory(), out.GetMemory() + out.GetSize());
-  EXPECT_EQ(again, original);
+  p.resize(320, 240);
+  p.AssignFrom(&source);
+  TQGraph_Contour& g = *p.GetContourGraph();
+  EXPECT_TRUE(g.ShowLevelLegend);
+  EXPECT_EQ(g.GetData().GetCount(), 3);
+  g.RebuildBuffer();
+  EXPECT_TRUE(g.Buffer(g.ActiveBuffer()).HasImage());
+  EXPECT_TRUE(g.GetLevelLegend().HasItems());
+
+  // The panel block goes round unchanged.
+  TQStreamer a = TQStreamer::CreateInMemory();
+  p.SaveToStream(a);
+  a.Rewind();
+  TPanel_Contour q;
+  q.LoadFromStream(a, true);
+  TQStreamer b = TQStreamer::CreateInMemory();
+  q.SaveToStream(b);
+  ASSERT_EQ(a.GetSize(), b.GetSize());
+  EXPECT_EQ(0, std::memcmp(a.GetMemory(), b.GetMemory(), size_t(a.GetSize())));
+  EXPECT_EQ(q.GetContourGraph()->GetZRange(), (TRange{0.0, 5.0}));
+}
+
+// A contour file imported into the contour graph of a document panel shows as an
+// image with a level legend, and exports what was imported.
+TEST(GraphPanel, ImportedContourShowsAndExports) {
+  StartGraphs();
+  TPanel_Contour p;
+  p.resize(420, 300);
+  TQGraph_Contour& g = *p.GetContourGraph();
+  kelo::testing::Imported im = kelo::testing::Import("Param_Coord_x1=30 20 10\nGraph_zAxis_Legend=SPL\n" +
+                                                     kelo::testing::ColumnsText(8, 3));
+  TWekContour t(true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&im[0]);
+  t.ArrangeSides();
+  t.Fill();
+  t.Finish();
+  t.Refresh();
+  ASSERT_EQ(g.GetData().GetCount(), 3);
+  g.Refresh(1 | 2 | 16);
+  EXPECT_TRUE(g.Buffer(g.ActiveBuffer()).HasImage());
+  EXPECT_TRUE(g.GetLevelLegend().HasItems());
+  // Not one colour all over: the rows differ.
+  const QImage& image = g.Buffer(g.ActiveBuffer()).Image();
+  EXPECT_NE(image.pixel(2, 2), image.pixel(2, image.height() - 3));
+
+  std::unique_ptr<TExportTarget> target = ContourExportTarget(g);
+  TExport_Main& e = target->Engine();
+  e.Settings.Format = ef_Text;
+  target->SetupEngine();
+  e.BuildPreview();
+  const std::string text = e.List.GetText();
+  EXPECT_NE(text.find("Data_Legend="), std::string::npos) << text;
+  kelo::testing::Imported back = kelo::testing::Import(text);
+  ASSERT_EQ(back.sets.size(), 1u) << text;
 }
 
 TEST(GraphPanel, CreatedForDocuments) {

@@ -45,6 +45,8 @@
 #include "platform/main_window_sink.h"
 #include "style_editors/picture/picture_form.h"
 #include "transfer/engine/wek_main.h"
+#include "transfer/ui/import_prefs_dialog.h"
+#include "foundation/ui/dialogs.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -172,7 +174,7 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"Action_Proc_Repeat", "Action_Help_PrgUpdate"}) {
+  for (const char* n : {"Action_Proc_Mirror", "Action_Help_PrgUpdate"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
@@ -1000,5 +1002,77 @@ TEST_F(ActionsTest, LegendListWidensToItsCurveNamesUntilTheUserSizesIt) {
   EXPECT_GT(listWidth, 170);
   EXPECT_LE(listWidth, 360);
   EXPECT_TRUE(listWidth >= 360 || w->Legend()->viewport()->width() >= c->LegendWidth + 2);
+  Main->Timer->stop();
+}
+
+// The folder of the global import control files chosen in the import preferences reaches the
+// running import engine at once, not after a restart.
+TEST_F(ActionsTest, ImportPreferencesHandTheControlFileFolderToTheEngine) {
+  const std::string folder = (Dir / "icf").string();
+  int shown = 0;
+  SetModalRunner([&](QDialog& D) {
+    auto* d = dynamic_cast<TForm_Pref_Import*>(&D);
+    if (!d) return int(QDialog::Rejected);
+    ++shown;
+    d->ButtonEdit_ICF_Path->setText(QString::fromStdString(folder));
+    return int(QDialog::Accepted);
+  });
+  A->UpdateAll();
+  A->Fire(Act("Action_Pref_Import"));
+  SetModalRunner(nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Main->ImportEngine().ImportCtrlDir(), folder);
+  EXPECT_EQ(Main->ImportCtrlDir, folder);
+}
+
+// A window kind without a graph leaves no empty window behind when an import asks for it.
+TEST_F(ActionsTest, ImportWindowOfAKindWithoutGraphIsNotKept) {
+  RegisterWindowKind(1, [](QWidget* M, int32_t Mode) -> TForm_Wek_Base* { return new TForm_Wek_Base(M, Mode, 1); });
+  EXPECT_EQ(Main->CreateWindowForImport(2, ""), 0);
+  Pump();
+  EXPECT_TRUE(Main->DocWindows().empty());
+  EXPECT_NE(Main->CreateWindowForImport(0, ""), 0);
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 1u);
+}
+
+// Files dropped on a graph go into it: a window names the graph under a screen point, and only
+// where that graph is the widget on top.
+TEST_F(ActionsTest, WindowsNameTheGraphUnderAScreenPoint) {
+  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  Pump();
+  const auto screen = [](QWidget* W, QPoint P) {
+    const QPoint g = W->mapToGlobal(P);
+    return TPoint{g.x(), g.y()};
+  };
+  EXPECT_EQ(w->GraphAtPoint(screen(w->Graph(), w->Graph()->rect().center())), w->Graph());
+  EXPECT_EQ(w->GraphAtPoint(screen(w->Legend(), w->Legend()->rect().center())), nullptr);
+  // Another window on top of the graph takes the point.
+  auto* top = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(top, nullptr);
+  top->SubWindow()->setGeometry(w->SubWindow()->geometry());
+  top->SubWindow()->raise();
+  Pump();
+  const TPoint p = screen(w->Graph(), w->Graph()->rect().center());
+  EXPECT_EQ(w->GraphAtPoint(p), nullptr);
+  EXPECT_NE(top->GraphAtPoint(p), nullptr);
+  Main->Timer->stop();
+}
+
+// Ctrl+W opens "Windowing...": the document sub-window's own Close keeps Ctrl+F4 only.
+TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
+  auto* w = Main->NewDocWindow(0, {});
+  ASSERT_NE(w, nullptr);
+  Pump();
+  A->UpdateAll();
+  std::vector<std::string> owners;
+  for (QAction* a : Main->findChildren<QAction*>())
+    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) owners.push_back(a->objectName().toStdString());
+  EXPECT_EQ(owners, std::vector<std::string>{"QActionProcWin"});
+  bool closeKeepsCtrlF4 = false;
+  for (QAction* a : w->SubWindow()->systemMenu()->actions())
+    closeKeepsCtrlF4 = closeKeepsCtrlF4 || a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  EXPECT_TRUE(closeKeepsCtrlF4);
   Main->Timer->stop();
 }

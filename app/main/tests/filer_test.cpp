@@ -272,6 +272,28 @@ TEST_F(FilerTest, UnknownWindowKindIsSkipped) {
   EXPECT_EQ(Main->PostedCount(CM_MainOpenNotice, 1), 1);
 }
 
+// What the windows noted while being read (a part kept in a simpler form) is told once the
+// project is open.
+TEST_F(FilerTest, RemarksOfReadingAreToldAfterTheOpen) {
+  class TRemarkingWindow : public TTestWindow {
+   public:
+    TRemarkingWindow() : TTestWindow(TestWindowKind) {}
+    bool LoadFromStream(TQStreamer& S, bool ApplyIds) override {
+      S.AddWarning("Annotation \"x\": its formatted text could not be read; the plain text is shown.");
+      return TTestWindow::LoadFromStream(S, ApplyIds);
+    }
+  };
+  FillProject();
+  writeFile(Path("remarks.kelo"), ProjectBytes());
+  RegisterWindowKind(TestWindowKind, [](QWidget*, int32_t) -> TForm_Wek_Base* { return new TRemarkingWindow; });
+  Filer().NewProject();
+  Main->Posted.clear();
+  ASSERT_TRUE(Filer().OpenProject(Path("remarks.kelo")));
+  EXPECT_EQ(Main->PostedCount(CM_MainOpenNotice, 3), 1);
+  ASSERT_EQ(Filer().OpenWarnings.size(), 2u);  // one per window
+  EXPECT_NE(Filer().OpenWarnings[0].find("plain text is shown"), std::string::npos);
+}
+
 TEST_F(FilerTest, FailedOrKilledSaveLeavesTheOldFile) {
   FillProject();
   Main->SaveAnswer = Path("p.kelo");

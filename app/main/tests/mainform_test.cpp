@@ -33,6 +33,8 @@
 #include "app/editor/graph_item_document.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
+#include "graph/annot/annot_text.h"
+#include "graph/annot/graph_annot.h"
 #include "graph/axes/qaxis_value.h"
 #include "graph/base/graph_server.h"
 #include "app/main/program.h"
@@ -284,11 +286,11 @@ TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
   const int64_t stamp = Main->CreateWindowForImport(0, {});
   ASSERT_NE(stamp, 0);
   EXPECT_EQ(Main->CreateWindowForImport(7, {}), 0);
-  EXPECT_EQ(Main->CreateWindowForImport(2, {}), 0);  // a placeholder has no graph
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(Main->CreateWindowForImport(2, {}), 0);  // a placeholder has no graph: none is kept
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0}));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
   Pump();
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
 }
 
 TEST_F(MainFormTest, ImportProgressAndSwitches) {
@@ -363,6 +365,37 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   EXPECT_EQ(Main->TreeView_Project->topLevelItemCount(), 1);
   EXPECT_FALSE(Main->Filer().IsModified());
   EXPECT_TRUE(UI.Messages.empty());
+}
+
+// What an annotation box shows after its window was read back: the project reopened, and a
+// copy of the window (as "Duplicate graph" makes).
+TEST_F(MainFormTest, ReopenedAndCopiedGraphsShowTheirAnnotationTexts) {
+  Start();
+  TForm_WekCurves* w = Curves(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  auto* note = w->Graph()->Annotations.AddNew<TGraphAnnot>(w->Graph(), "1");
+  TAnnotParamClass p = note->Param();
+  TAnnotTextView editor;
+  editor.SetPlainText("Applied text");
+  p.SaveFromView(editor);
+  note->SetParams(p);
+  ASSERT_EQ(note->View().PlainText(), "Applied text");
+
+  const std::string project = (Dir / "notes.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  w = Curves(Main->DocWindows()[0]);
+  ASSERT_EQ(w->Graph()->Annotations.Count(), 1);
+  EXPECT_EQ(w->Graph()->Annotations[0]->View().PlainText(), "Applied text");
+
+  TForm_WekCurves* copy = Curves(Main->NewDocWindow(0, {}));
+  ASSERT_NE(copy, nullptr);
+  copy->AssignFrom(w, "");
+  ASSERT_EQ(copy->Graph()->Annotations.Count(), 1);
+  EXPECT_EQ(copy->Graph()->Annotations[0]->View().PlainText(), "Applied text");
 }
 
 // A project with long curves: the file holds the same bytes as the project

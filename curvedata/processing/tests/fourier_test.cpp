@@ -241,7 +241,9 @@ TEST(FourierComplex, SymmetricWindowKeepsTheLevelOfAConstant) {
   EXPECT_NEAR(PointOf(*Dst, 0).Re, 1.0, 1e-12);  // the window's mean is divided out
 }
 
-TEST(FourierTimeToFreq, AbortLeavesTheReusedResultEmptyAndZeroed) {
+// An aborted transform keeps none of the result's memory: nothing unwritten is
+// left behind, and clearing fresh pages does not hold up the abort.
+TEST(FourierTimeToFreq, AbortLeavesTheReusedResultEmptyWithoutBlocks) {
   auto Src = RealCurve(Axis(512, 0.0, 1e-3), [](double t) { return Pulse(t); });
   auto Dst = EmptyCurve();
   TRange Out;
@@ -251,12 +253,9 @@ TEST(FourierTimeToFreq, AbortLeavesTheReusedResultEmptyAndZeroed) {
   EXPECT_EQ(MessageOf([&] { FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Dst, Out, Cb); }),
             "The process has been aborted");
   EXPECT_EQ(Dst->GetPointCount(), 0);
-  ASSERT_EQ(Dst->Values.Count, 256);
-  for (int32_t i = 0; i < 256; ++i) {
-    ASSERT_EQ(Dst->Abscissa.Data[i], 0.0) << i;
-    ASSERT_EQ(Dst->Values.Data[2 * i], 0.0) << i;
-    ASSERT_EQ(Dst->Values.Data[2 * i + 1], 0.0) << i;
-  }
+  EXPECT_EQ(Dst->Values.Count, 0);
+  EXPECT_EQ(Dst->Values.Data, nullptr);
+  EXPECT_EQ(Dst->Abscissa.Count, 0);
 }
 
 // ---------------------------------------------------------------- list routines

@@ -104,6 +104,18 @@ TEST_F(DynDrvThread, StopDropsAQueuedImprovement) {
   EXPECT_EQ(owner.Improved, 0);
 }
 
+TEST_F(DynDrvThread, StopBeforeTheWorkerTookTheRunUpStillEndsIt) {
+  for (int32_t i = 0; i < 20; ++i) {
+    TOwner owner;
+    TDynDrvThread t(&owner);
+    owner.Thread = &t;
+    t.SetJob(Curve.get(), defaults(), 0x0F);
+    t.Start();
+    t.Stop();
+    ASSERT_TRUE(pumpUntil([&] { return owner.Idle == 1; })) << i;
+  }
+}
+
 TEST_F(DynDrvThread, EndsWhileRunningAndWithoutARun) {
   {
     TOwner owner;

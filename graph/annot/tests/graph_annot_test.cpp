@@ -317,6 +317,23 @@ TEST_F(GraphAnnot, GraphStreamKeepsItsAnnotations) {
   EXPECT_EQ(h->Annotations.Count(), 2);
 }
 
+// A stored box whose formatted text cannot be read shows its plain text, and the stream says so.
+TEST_F(GraphAnnot, UnreadableDocumentFallsBackWithAWarning) {
+  auto g = makeGraph();
+  auto* a = g->Annotations.AddNew<TGraphAnnot>(g.get(), "Plain words");
+  a->Param().Document = {'n', 'o', ' ', 'd', 'o', 'c'};
+  TQStreamer s = TQStreamer::CreateInMemory();
+  g->SaveToStream(s);
+  s.Rewind();
+  auto h = makeGraph();
+  h->LoadFromStream(s, false);
+  h->ResetView();
+  ASSERT_EQ(h->Annotations.Count(), 1);
+  EXPECT_EQ(h->Annotations[0]->View().PlainText(), "Plain words");
+  ASSERT_EQ(s.Warnings.size(), 1u);
+  EXPECT_NE(s.Warnings[0].find("Plain words"), std::string::npos) << s.Warnings[0];
+}
+
 TEST_F(GraphAnnot, ListHelpersPutActiveBoxesFirst) {
   auto g = makeGraph();
   TObjList<TGraphAnnot> list;

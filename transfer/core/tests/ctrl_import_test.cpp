@@ -430,7 +430,8 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
   } cases[] = {
       {"Time(s) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
       {"t [s], p [Pa]\n", {0.5, 40}, dom_Time, df_Real, ut_Time},  // no frequency guess above 0
-      {"Data_Domain=Frequency\nTime(s) Amplitude\n", {0.5, 40}, dom_Frequency, df_Real, ut_Frequency},
+      // values in no unit below zero in the frequency domain: levels in dB
+      {"Data_Domain=Frequency\nTime(s) Amplitude\n", {0.5, 40}, dom_Frequency, df_LeveldB, ut_Frequency},
       {"Freq(Hz) Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
       // Milliseconds and microseconds too (the import scales the column to seconds).
       {"Time(ms) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},

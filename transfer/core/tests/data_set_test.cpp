@@ -144,6 +144,43 @@ TEST(DataSet, CurveValueConversions) {
   }
 }
 
+// A shift given without a stretch moves the data: the missing stretch is 1, not 0.
+TEST(DataSet, ShiftWithoutStretchMovesTheData) {
+  auto d = Make({100, 200, 400}, {{1, 2, 3}});
+  TWekScalingRec& s = d->Settings->DataScaling;
+  s.X.Shift = 10;
+  s.V.Shift = 0.5;
+  NormalizeScalingRecord(s);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(d->AbscissaAt(i), d->Abscissa[static_cast<size_t>(i)] + 10) << i;
+    EXPECT_EQ(d->CurveValue(i, 0).Re, d->ValueColumns[0][static_cast<size_t>(i)] + 0.5) << i;
+  }
+  const TRange x = d->AbscissaRange();
+  EXPECT_EQ(x.Min, 110);
+  EXPECT_EQ(x.Max, 410);
+  TRange v, unused;
+  d->ValueRanges(v, unused);  // point 0 left out
+  EXPECT_EQ(v.Min, 2.5);
+  EXPECT_EQ(v.Max, 3.5);
+  // A stretch that is given still applies.
+  s.X.Scale = 2;
+  NormalizeScalingRecord(s);
+  EXPECT_EQ(d->AbscissaAt(2), 810);
+}
+
+// The angle format and the phase correction concern phase columns: a single real column keeps
+// its numbers.
+TEST(DataSet, RealValuesPassThePhaseSettingsUnchanged) {
+  auto d = Make({100, 200}, {{1, 0.5}});
+  TWekCtrlImport& s = *d->Settings;
+  s.Data.Format = df_Real;
+  s.Data.PhaseAngularFormat = 1;  // radian
+  s.DataScaling.Phase.Delay = 0.001;
+  NormalizeScalingRecord(s.DataScaling);
+  EXPECT_EQ(d->CurveValue(0, 0).Re, 1.0);
+  EXPECT_EQ(d->CurveValue(1, 0).Re, 0.5);
+}
+
 // A level read in shows as the level written, for every dB-level type and reference.
 TEST(DataSet, LevelsReadShowAsWritten) {
   for (int32_t type : {dbl_Peak, dbl_Rms, dbl_Power, dbl_SoundPressure, dbl_SoundPower, dbl_Impedance10,
@@ -336,6 +373,15 @@ TEST(DataSet, SharingAGraphNeedsOverlappingAbscissas) {
   auto c = Make({100, 1000}, {{1, 1}});
   EXPECT_TRUE(a->CanShareGraph(*b));
   EXPECT_FALSE(a->CanShareGraph(*c));
+  // The x ranges the files ask for do not matter; the other x-axis keys do.
+  a->Settings->Graph.Axes[0].Range = TRange{1, 20};
+  a->Settings->SetKeyState(wk_Graph_xAxis_Range, ks_DataFile);
+  b->Settings->Graph.Axes[0].Range = TRange{2, 100};
+  b->Settings->SetKeyState(wk_Graph_xAxis_Range, ks_DataFile);
+  EXPECT_TRUE(a->CanShareGraph(*b));
+  a->Settings->Graph.Axes[0].Type = st_LogPos;
+  a->Settings->SetKeyState(wk_Graph_xAxis_Type, ks_DataFile);
+  EXPECT_FALSE(a->CanShareGraph(*b));
 }
 
 }  // namespace

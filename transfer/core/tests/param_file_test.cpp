@@ -155,6 +155,16 @@ TEST_F(ParamFileTest, ReadsOneColumn) {
   EXPECT_EQ(ErrorOf([&] { ReadCurveParamColumn(file, one, 0); }), CountError(2, 1));
 }
 
+// A y shift without a stretch moves the parameter (the missing stretch is 1).
+TEST_F(ParamFileTest, YShiftWithoutStretchMovesTheParameter) {
+  std::vector<TCurveExtParamRec> recs(1, Rec(0, 0, 0, 0, 0));
+  int32_t system = 0;
+  ReadCurveParamText("Data_yShift=5\r\nParam_Coord_x1=1\r\n", recs, system);
+  EXPECT_EQ(recs[0].ParamValues[0], 6.0);
+  ReadCurveParamText("Data_yScale=2\r\nData_yShift=5\r\nParam_Coord_x1=1\r\n", recs, system);
+  EXPECT_EQ(recs[0].ParamValues[0], 7.0);
+}
+
 TEST_F(ParamFileTest, OneColumnNumberFileGivesOneValuePerCurve) {
   const std::string file = Write("single.txt", "SingleColDataType=AutoAbsc\r\n10\r\n20\r\n30\r\n");
   std::vector<TCurveExtParamRec> recs(4, Rec(0, 0, 0, 0, 0));

@@ -97,6 +97,80 @@ TEST(TextFile, Errors) {
   EXPECT_EQ(ErrorOf("SingleColDataType=FirstDelta\n0.5\n"), "Missing ordinate values.");
 }
 
+// Points whose value is "nan" or "inf" are dropped and counted, as those of such an abscissa
+// are: never shown as a value of 0.
+TEST(TextFile, ValuesThatAreNoNumberDropTheirPoint) {
+  for (const char* text : {"Freq SPL\n100 80\n200 nan\n300 inf\n400 83\n500 84\n",
+                           "SingleColDataType=AutoAbsc\n80 nan inf 83 84\n"}) {
+    auto sets = Import(text);
+    ASSERT_EQ(sets.size(), 1u) << text;
+    const TWekDataSetText& d = *sets[0];
+    ASSERT_EQ(d.PointCount, 3) << text;
+    EXPECT_EQ(d.ValueColumns[0][0], 80.0) << text;
+    EXPECT_EQ(d.ValueColumns[0][1], 83.0) << text;
+    EXPECT_NE(d.Settings->Report.find("Number of removed \"NaN\" and \"Inf\" points: 2"), std::string::npos)
+        << d.Settings->Report;
+  }
+}
+
+// Rows that begin with a date and no time of day are data, the date read as it is read when a
+// time follows.
+TEST(TextFile, DatedRowsWithoutTimeAreData) {
+  const std::string iso = "DateSeparator=-\nDateFormat=YMD\n";
+  auto dated = Import(iso + "2024-03-01 12.5\n2024-03-02 13.5\n2024-03-04 14\n");
+  auto timed = Import(iso + "2024-03-01 00:00:00 12.5\n2024-03-02 00:00:00 13.5\n2024-03-04 00:00:00 14\n");
+  ASSERT_EQ(dated.size(), 1u);
+  ASSERT_EQ(timed.size(), 1u);
+  ASSERT_EQ(dated[0]->PointCount, 3);
+  ASSERT_EQ(timed[0]->PointCount, 3);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(dated[0]->Abscissa[i], timed[0]->Abscissa[i]) << i;
+    EXPECT_EQ(dated[0]->ValueColumns[0][i], timed[0]->ValueColumns[0][i]) << i;
+  }
+  EXPECT_EQ(dated[0]->Abscissa[2] - dated[0]->Abscissa[0], 3.0);  // days
+  EXPECT_EQ(dated[0]->Settings->Data.IsDateAbscissa, timed[0]->Settings->Data.IsDateAbscissa);
+  EXPECT_EQ(dated[0]->Settings->Graph.Axes[0].Type, timed[0]->Settings->Graph.Axes[0].Type);
+}
+
+// Quoted text keeps every byte: one that is no UTF-8 is read as Windows-1252.
+TEST(TextFile, QuotedTextKeepsBytesOfWindowsPrograms) {
+  auto sets = Import("Graph_Caption=\"p\xB5x \x80 5\xB0\"\n1 2\n2 3\n3 4\n");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->Settings->Graph.Caption, "p\xC2\xB5x \xE2\x82\xAC 5\xC2\xB0");
+  auto utf8 = Import("Graph_Caption=\"p\xC2\xB5x\"\n1 2\n2 3\n3 4\n");
+  EXPECT_EQ(utf8[0]->Settings->Graph.Caption, "p\xC2\xB5x");
+}
+
+// The heading line of a log table is its abscissa row: its first word names the parameter
+// column, not the abscissa, which is guessed from its numbers.
+TEST(TextFile, LogTableHeadingNamesNoAbscissa) {
+  const std::string ctrl = "Log_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
+  auto sets = ImportWith(ctrl,
+                         "Time Info 100 200 400\n"
+                         "01.03.2024 10:00:00 80 81 82\n"
+                         "01.03.2024 11:00:00 83 84 85\n");
+  ASSERT_EQ(sets.size(), 1u);
+  const TWekDataSetText& d = *sets[0];
+  ASSERT_EQ(d.PointCount, 3);
+  EXPECT_EQ(d.Abscissa[0], 100.0);
+  EXPECT_EQ(d.Abscissa[2], 400.0);
+  EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
+  EXPECT_TRUE(d.Settings->IsKeyDerived(wk_Data_Format));
+  EXPECT_NE(d.Settings->Graph.Axes[0].Units, ut_Time);
+}
+
+// A frequency response published as "frequency,raw" with values below zero is a level in dB,
+// never a power (a power axis cannot show negative values).
+TEST(TextFile, UnnamedValuesBelowZeroAreLevels) {
+  auto sets = Import("frequency,raw\n20,-14\n100,-10.5\n1000,0\n10000,2\n20000,-3\n");
+  ASSERT_EQ(sets.size(), 1u);
+  const TWekCtrlImport& s = *sets[0]->Settings;
+  EXPECT_EQ(s.Data.Format, df_LeveldB);
+  EXPECT_NE(s.Data.DataKind.DBLevelType, dbl_Power);
+  EXPECT_NE(s.Data.BaseUnit, ut_Power);
+  EXPECT_NEAR(20 * std::log10(sets[0]->CurveValue(0, 0).Re / s.LevelReference()), -14, 1e-9);
+}
+
 TEST(TextFile, SingleLineIsCommaTextAndStreamStopsAtZero) {
   const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_one_line.txt";
   std::ofstream(p) << "Data_Format=Complex, StartLine=1";

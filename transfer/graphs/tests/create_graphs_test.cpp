@@ -261,3 +261,60 @@ TEST(CreateGraphs, ParameterDialogAfterTheDialogCloses) {
     EXPECT_EQ(g.Shown, wants ? 1 : 0);
   }
 }
+
+// While the program has no contour window, a request for one gives no graph: the data sets
+// arrive as curves of a Cartesian window, with a note, in the dialog and in the factory alike.
+TEST(CreateGraphs, ContourDataWithoutContourWindowBecomeCurves) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Windows w;
+  std::vector<int32_t> asked;
+  const TCreateGraphFunc placeholderContour = [&](int32_t Kind, const std::string& Folder) -> int64_t {
+    asked.push_back(Kind);
+    return Kind == gwk_Contour ? 0 : w.Func()(Kind, Folder);
+  };
+  const auto noted = [](const TWekDataSetBase& D) {
+    for (const TWekMessage& m : D.Settings->Messages())
+      if (m.Text.find("No contour window") != std::string::npos) return true;
+    return false;
+  };
+  Imported wide = Import(ColumnsText(12, 19));
+  TWekCreateGraphs c;
+  c.Setup(0, placeholderContour, w.Close(), w.Activate(), 0);
+  c.SetDataSets(wide.Refs());
+  c.Execute();
+  c.FillAll();
+  EXPECT_EQ(asked, (std::vector<int32_t>{gwk_Contour, gwk_Cartesian}));
+  ASSERT_EQ(w.graphs.size(), 1u);
+  ASSERT_NE(w.Curves(0), nullptr);
+  EXPECT_EQ(CurveCount(*w.Curves(0)), 19);
+  EXPECT_TRUE(noted(wide[0]));
+
+  asked.clear();
+  Imported marked = Import(ColumnsText(12, 3));
+  AskKind(marked[0], gwk_Contour);
+  CreateGraphsFromDataSets(marked.Refs(), placeholderContour);
+  EXPECT_EQ(asked, (std::vector<int32_t>{gwk_Contour, gwk_Cartesian}));
+  ASSERT_EQ(w.graphs.size(), 2u);
+  EXPECT_EQ(CurveCount(*w.Curves(1)), 3);
+  EXPECT_TRUE(noted(marked[0]));
+}
+
+// Data sets that carry only commands change the curves they name and make no window.
+TEST(CreateGraphs, CommandOnlySetsMakeNoWindow) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  TQGraph_Curves g;
+  TCurveDataGraph* c = g.NewCurveZL(3, false, "old", false);
+  for (int32_t i = 0; i < 3; ++i) c->AddComplexPoint(TComplex{1.0 + i, 0.0}, 100.0 * (i + 1));
+  c->UpdateXRange();
+  c->Status = cst_Interfaced;
+  c->LinkName = "a";
+  Imported im = Import("Command=Delete\nParam_Identifier=a\nParam_Identifier=b\nParam_Identifier=c\n");
+  ASSERT_EQ(im.sets.size(), 3u);
+  Apply r(im);
+  r.Go();
+  EXPECT_TRUE(r.w.kinds.empty());
+  EXPECT_EQ(r.Layout(), "");
+  EXPECT_EQ(CurveCount(g), 0);
+}

@@ -205,6 +205,31 @@ TEST(ImportTargets, AxisRuleFollowsTheStyleSwitches) {
   }
 }
 
+// A transfer that set a graph's axes ends by resetting them (the curve lists re-apply their
+// shared settings, which also renews the curves' stored stamps); a target that left the axes
+// alone does not reset them.
+TEST(ImportTargets, AxesSetByTheImportAreReset) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  for (bool apply : {true, false}) {
+    Imported im = Import(ColumnsText(10, 2));
+    TQGraph_Curves g;
+    TWekGraph t(apply, apply, static_cast<int64_t>(g.Stamp));
+    t.AddDataSet(&im[0]);
+    t.ArrangeSides();
+    t.Fill();
+    ASSERT_EQ(g.GetCurvesZL().GetCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) g.GetCurvesZL().GetCurve(i)->StoredId = 12345;
+    g.ClearModified();
+    t.Finish();
+    for (int32_t i = 0; i < 2; ++i) {
+      const TCurveDataGraph* c = g.GetCurvesZL().GetCurve(i);
+      EXPECT_EQ(c->StoredId, apply ? c->Id : 12345) << apply;
+    }
+    if (apply) EXPECT_TRUE(g.IsModified());
+  }
+}
+
 TEST(ImportTargets, KeepsTheAxesOfTheSideThatHoldsData) {
   kelo::testing::TestApp();
   InstallXAxisFactory();

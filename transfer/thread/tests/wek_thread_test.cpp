@@ -203,6 +203,20 @@ TEST_F(ThreadTest, ParamsOnlyReadsNoValues) {
   EXPECT_EQ(t->DataSets[0]->PointCount, 0);
 }
 
+// A time column headed in ms or us is read in seconds by the job, as by every other path.
+TEST_F(ThreadTest, JobReadsTimeHeadedInMsInSeconds) {
+  const std::string ms = Write("ir_ms.txt", "Time [ms]\tAmplitude\n0\t0\n10\t1\n50\t0.5\n");
+  const std::string us = Write("ir_us.txt", "Time (us) Amplitude\n0 0\n10 1\n50 0.5\n");
+  auto t = TWekThread::CreateInline("");
+  t->AssignFiles({ms, us}, false);
+  t->RunInline();
+  ASSERT_EQ(t->FailureText, "");
+  ASSERT_EQ(t->DataSets.size(), 2u);
+  EXPECT_DOUBLE_EQ(t->DataSets[0]->AbscissaAt(2), 0.05);
+  EXPECT_DOUBLE_EQ(t->DataSets[1]->AbscissaAt(2), 50e-6);
+  EXPECT_EQ(t->DataSets[0]->Settings->Data.DataKind.Domain, dom_Time);
+}
+
 TEST_F(ThreadTest, PreselectedGraphTypeWithoutGraph) {
   struct Case {
     int64_t Stamp;

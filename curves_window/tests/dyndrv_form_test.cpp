@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QTableWidget>
+#include <QToolButton>
+#include <cmath>
+#include <numbers>
+#include <memory>
+
+#include "app/docwin/tests/docwin_test_support.h"
+#include "app/main/program.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curves_window/driver/tests/synthetic_curve.h"
+#include "curves_window/dyndrv_clipboard.h"
+#include "curves_window/dyndrv_form.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/gridedit.h"
+#include "foundation/ui/richedit.h"
+#include "graph_curves/control/qgraph_curves.h"
+
+namespace kelo {
+namespace {
+
+using testing::DocWinTest;
+
+int32_t rowOf(int32_t Param) { return DynDrvRowOfLink(Param); }
+
+class DynDrvFormTest : public DocWinTest {
+ protected:
+  void SetUp() override {
+    testing::TestApp();
+    StartKeloShell();
+    DocWinTest::SetUp();
+    DynDrvCopySettings() = TDynDrvCopySettings{};
+  }
+  std::unique_ptr<TForm_DynDrv> NewWindow() {
+    auto w = std::make_unique<TForm_DynDrv>(nullptr, cm_Ready);
+    w->show();
+    Pump();
+    return w;
+  }
+  // A measured curve of the given driver in the window's upper graph.
+  static TCurveDataGraph* AddMeasured(TForm_DynDrv& W, const TDynDrvParams& Truth, bool Complex = true) {
+    auto src = test::MakeDriverCurve(Truth, 600, 10.0, 20000.0, Complex);
+    TCurveDataGraph* c = W.Graph1()->NewCurveZL(src->Count, Complex, "measured", false);
+    for (int32_t i = 0; i < src->Count; ++i) {
+      TComplex v;
+      src->GetPoint(i, v);
+      c->AddPoint(src->GetX(i), v.Re, v.Im);
+    }
+    c->UpdateXRange();
+    W.Graph1()->CheckXRange(1 | 4 | 8);
+    return c;
+  }
+  static double Value(TForm_DynDrv& W, int32_t Param) {
+    double v = -1;
+    TYDNEdit e;
+    e.Setup(3, DynDrvParamUnit(Param), 0, 0, 1e15);
+    e.SetAA_BlankAsZero(true);
+    e.SetEditText(W.CellText(rowOf(Param)));
+    e.TryGetValue(v, true);
+    return v;
+  }
+};
+
+TEST_F(DynDrvFormTest, NewWindowShowsTheEmptyRecordAndItsModelCurve) {
+  auto w = NewWindow();
+  EXPECT_EQ(w->windowTitle().toStdString(), "");
+  EXPECT_EQ(w->WindowKind(), 2);
+  EXPECT_EQ(w->CellText(ddr_Model), "Zeltor");
+  EXPECT_EQ(Value(*w, dp_ExpoRe), 1.0);
+  EXPECT_EQ(Value(*w, dp_ExpoLe), 1.6);
+  for (int32_t p : {dp_Re, dp_fs, dp_Qms, dp_Bl, dp_Mms, dp_Cms, dp_Rms}) EXPECT_EQ(Value(*w, p), 0.0) << p;
+  EXPECT_EQ(w->Derivation().Mode, dm_None);
+  ASSERT_NE(w->ModelCurve(), nullptr);
+  EXPECT_EQ(w->ModelCurve()->ProcSlot, ModelCurveTag);
+  EXPECT_EQ(w->ModelCurve()->GetLegend(), SModelCurveName);
+  EXPECT_EQ(w->ModelCurve()->Status, cst_System);
+  EXPECT_TRUE(w->ModelCurve()->IsComplex());
+  EXPECT_EQ(w->Graph1()->FindCurveByTag(0, ModelCurveTag), w->ModelCurve());
+  EXPECT_EQ(w->SplitterPercent(), 100);
+  EXPECT_TRUE(w->StopButton()->isChecked());
+  EXPECT_FALSE(w->StartButton()->isChecked());
+  // The upper graph takes the room the hidden lower one leaves.
+  w->resize(772, 544);
+  Pump();
+  EXPECT_GT(w->Graph1()->height(), 300);
+}
+
+TEST_F(DynDrvFormTest, EditingRulesFollowModelAndMode) {
+  auto w = NewWindow();
+  auto editable = [&](int32_t P) { return w->CanEditCell(rowOf(P), ddc_Value); };
+  EXPECT_TRUE(w->CanEditCell(ddr_Model, ddc_Value));
+  for (int32_t p : {dp_Rg, dp_Re, dp_Le, dp_fre, dp_ExpoRe, dp_ExpoLe, dp_fs, dp_Qms, dp_Qes}) EXPECT_TRUE(editable(p)) << p;
+  for (int32_t p : {dp_Re2, dp_Le2, dp_Bl, dp_Mms, dp_Cms, dp_Rms}) EXPECT_FALSE(editable(p)) << p;
+  EXPECT_FALSE(w->CanEditCell(ddr_Mass, ddc_Value));
+  EXPECT_FALSE(w->CanEditCell(rowOf(dp_Rg), ddc_Check));  // Rg is never varied
+  EXPECT_TRUE(w->CanEditCell(rowOf(dp_Re), ddc_Check));
+  EXPECT_FALSE(w->CanEditCell(rowOf(dp_Rms), ddc_Check));
+
+  w->SetModelName("Low frequency");
+  EXPECT_EQ(w->Params().VoiceCoilModel, vcm_LowFrequency);
+  for (int32_t p : {dp_fre, dp_ExpoRe, dp_ExpoLe, dp_Re2, dp_Le2}) EXPECT_FALSE(editable(p)) << p;
+  EXPECT_EQ(w->Params().ExpoLe, 1.6);  // kept in the record
+  w->SetModelName("Klippel");
+  EXPECT_TRUE(editable(dp_Re2));
+  EXPECT_FALSE(editable(dp_fre));
+  EXPECT_EQ(w->Grid()->item(rowOf(dp_fre), ddc_Name)->foreground().color(), QColor(0x80, 0x80, 0x80));
+  EXPECT_EQ(w->Grid()->item(rowOf(dp_Re2), ddc_Name)->foreground().color(), QColor(0, 0, 0x80));
+
+  w->SetChecked(rowOf(dp_Cms), true);
+  EXPECT_EQ(w->Derivation().Mode, dm_FromCms);
+  EXPECT_TRUE(editable(dp_Cms));
+  EXPECT_FALSE(editable(dp_Mms));
+  w->SetChecked(ddr_Mass, true);
+  EXPECT_EQ(w->Derivation().Mode, dm_AddedMass);
+  EXPECT_FALSE(w->IsChecked(rowOf(dp_Cms)));
+  EXPECT_TRUE(w->CanEditCell(ddr_Mass, ddc_Value));
+  EXPECT_TRUE(w->CanEditCell(ddr_Fs2, ddc_Value));
+  EXPECT_FALSE(editable(dp_Cms));
+}
+
+TEST_F(DynDrvFormTest, DeriveBoxesAndAddedMass) {
+  auto w = NewWindow();
+  w->SetCellText(rowOf(dp_Re), "5");
+  w->SetCellText(rowOf(dp_fs), "50");
+  w->SetCellText(rowOf(dp_Qms), "2");
+  w->SetCellText(rowOf(dp_Qes), "0.5");
+  EXPECT_EQ(w->Params().fs, 50.0);
+  w->SetChecked(rowOf(dp_Mms), true);
+  w->SetCellText(rowOf(dp_Mms), "0.02");
+  const TDynDrvParams& p = w->Params();
+  EXPECT_NEAR(p.Mms, 0.02, 1e-12);
+  EXPECT_NEAR(p.Cms, CmsFromMms(50, 0.02, 0), 1e-15);
+  EXPECT_NEAR(p.Rms, RmsFromQms(2, 50, p.Cms, 0), 1e-9);
+  EXPECT_NEAR(p.Bl, BlFromQes(0.5, 50, p.Cms, 5, 0), 1e-9);
+  EXPECT_NEAR(Value(*w, dp_Cms), p.Cms, 1e-3 * p.Cms);
+  EXPECT_NEAR(Value(*w, dp_Bl), p.Bl, 1e-3 * p.Bl);
+  // Unchecking clears all four.
+  w->SetChecked(rowOf(dp_Mms), false);
+  EXPECT_EQ(w->Derivation().Mode, dm_None);
+  EXPECT_EQ(p.Mms + p.Cms + p.Rms + p.Bl, 0.0);
+  EXPECT_EQ(Value(*w, dp_Bl), 0.0);
+
+  // Added mass: 10 g lower the resonance from 50 to 40 Hz.
+  w->SetChecked(ddr_Mass, true);
+  w->SetCellText(ddr_Mass, "0.01");
+  w->SetCellText(ddr_Fs2, "40");
+  EXPECT_NEAR(w->Params().Mms, 0.0177777777777778, 1e-12);
+  EXPECT_NEAR(Value(*w, dp_Mms), 0.0177777, 1e-6);
+  EXPECT_GT(Value(*w, dp_Cms), 0.0);
+  // A text that is no number leaves the record and says so.
+  w->SetCellText(ddr_Fs2, "abc");
+  EXPECT_NEAR(w->Params().Mms, 0.0177777777777778, 1e-12);
+  EXPECT_NE(w->StatusText(), "");
+}
+
+TEST_F(DynDrvFormTest, StartWithAFailingEstimationChangesNothing) {
+  auto w = NewWindow();
+  TCurveDataGraph* flat = w->Graph1()->NewCurveZL(100, true, "flat", false);
+  for (int32_t i = 0; i < 100; ++i) flat->AddPoint(10.0 + 10.0 * i, 8.0, 0.0);
+  flat->UpdateXRange();
+  w->SetChecked(rowOf(dp_fs), true);
+  w->StartFitting();
+  EXPECT_EQ(w->StatusText(), std::string("Error: ") + "Problems estimating dyn-driver resonance parameter");
+  EXPECT_EQ(Value(*w, dp_Re), 0.0);
+  EXPECT_EQ(w->Params().Re, 0.0);
+  EXPECT_FALSE(w->IsThreadRunning());
+  EXPECT_EQ(flat->ProcessCount, 0);
+  EXPECT_TRUE(w->StopButton()->isChecked());
+}
+
+TEST_F(DynDrvFormTest, StartWithoutACurveOrWithBadTextStartsNothing) {
+  auto w = NewWindow();
+  w->StartFitting();
+  EXPECT_FALSE(w->IsThreadRunning());
+  EXPECT_TRUE(w->StopButton()->isChecked());
+  AddMeasured(*w, test::DefaultDriver());
+  w->SetCellText(rowOf(dp_Qms), "-5");
+  w->StartFitting();
+  EXPECT_FALSE(w->IsThreadRunning());
+  EXPECT_NE(w->StatusText(), "");
+  EXPECT_EQ(w->Grid()->currentRow(), rowOf(dp_Qms));
+}
+
+TEST_F(DynDrvFormTest, EstimationOnlyWithoutVaryBoxes) {
+  auto w = NewWindow();
+  TCurveDataGraph* m = AddMeasured(*w, test::DefaultDriver());
+  w->StartFitting();
+  EXPECT_FALSE(w->IsThreadRunning());
+  EXPECT_NEAR(w->Params().fs, 50.0, 0.25);
+  EXPECT_NEAR(Value(*w, dp_fs), 50.0, 0.25);
+  EXPECT_GT(w->Params().Le, 0.0);
+  EXPECT_EQ(m->ProcessCount, 0);
+  EXPECT_EQ(w->ModelCurve()->Count, ModelCurvePoints);
+  EXPECT_EQ(w->StatusText(), "");
+}
+
+TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndStops) {
+  auto w = NewWindow();
+  TCurveDataGraph* m = AddMeasured(*w, test::SecondDriver());
+  w->SetFitSeed(42);
+  w->SetCellText(rowOf(dp_Rg), "0.2");
+  w->SetModelName("Zeltor+Klippel");
+  for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), true);
+  EXPECT_EQ(w->VarySet(), 0x0F);
+  w->StartFitting();
+  ASSERT_TRUE(w->IsThreadRunning());
+  EXPECT_EQ(m->ProcessCount, 1);
+  EXPECT_TRUE(w->StartButton()->isChecked());
+  EXPECT_FALSE(w->CanEditCell(rowOf(dp_Re), ddc_Value));
+  const TDynDrvParams estimated = w->Params();
+  ASSERT_TRUE(PumpUntil([&] { return w->Thread().ImprovementCount() >= 5; }));
+  EXPECT_NE(w->Params(), estimated);
+  EXPECT_NEAR(Value(*w, dp_fs), w->Params().fs, 1e-3 * w->Params().fs);
+  // The model curve shows the improved record.
+  const double f = 300.0;
+  TComplex z;
+  w->ModelCurve()->GetScaledValueAtX(false, false, f, z);
+  const TComplex want = DriverImpedance(w->Params(), 2 * std::numbers::pi * f);
+  EXPECT_NEAR(z.Re, want.Re, 0.02 * std::abs(want.Re));
+  w->TerminateThread();  // the main window's abort
+  ASSERT_TRUE(PumpUntil([&] { return w->StopButton()->isChecked() && m->ProcessCount == 0; }));
+  EXPECT_FALSE(w->IsThreadRunning());
+  EXPECT_TRUE(w->CanEditCell(rowOf(dp_Re), ddc_Value));
+}
+
+TEST_F(DynDrvFormTest, ClosingWhileFittingEndsTheThread) {
+  QMdiArea area;
+  area.resize(900, 700);
+  area.show();
+  QPointer<TForm_DynDrv> w = new TForm_DynDrv(nullptr, cm_Ready);
+  QPointer<QMdiSubWindow> sub = area.addSubWindow(w);
+  sub->show();
+  Pump();
+  AddMeasured(*w, test::DefaultDriver());
+  w->SetChecked(rowOf(dp_fs), true);
+  w->SetChecked(rowOf(dp_Qms), true);
+  w->StartFitting();
+  ASSERT_TRUE(w->IsThreadRunning());
+  w->CloseByProgram();
+  ASSERT_TRUE(PumpUntil([&] { return w.isNull() && sub.isNull(); }));
+
+  // Destroyed at once while the worker waits with an improvement.
+  auto v = NewWindow();
+  AddMeasured(*v, test::DefaultDriver());
+  v->SetChecked(rowOf(dp_fs), true);
+  v->StartFitting();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  v.reset();
+  Pump();
+}
+
+TEST_F(DynDrvFormTest, CopyOffersTextAndPrivateDataAndTheEditorPastesThem) {
+  auto w = NewWindow();
+  w->SetCellText(rowOf(dp_Re), "5");
+  w->SetCellText(rowOf(dp_fs), "50");
+  // "Values only", without the mechanical groups.
+  w->CopyMenuItem(2)->trigger();
+  w->CopyMenuItem(4)->trigger();
+  w->CopyMenuItem(5)->trigger();
+  EXPECT_EQ(w->CopySettings().Format, dcf_ValuesOnly);
+  EXPECT_EQ(w->CopySettings().Flags, 0);
+  w->CopyMenuItem(1)->trigger();  // back to name=value
+  w->CopyMenuItem(0)->trigger();  // copy
+  const QMimeData* md = QApplication::clipboard()->mimeData();
+  ASSERT_NE(md, nullptr);
+  ASSERT_TRUE(md->hasFormat(DynDrvMimeType()));
+  const std::string text = md->text().toStdString();
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "Rg=" + FormatPlainValue(0, 4));
+  EXPECT_NE(text.find("\r\nRe=" + FormatPlainValue(5, 4) + "\r\n"), std::string::npos);
+  TDynDrvParams read;
+  InitDynDrvParams(read, false);
+  ASSERT_TRUE(PasteDynDrvParamsFromClipboard(read));
+  EXPECT_EQ(read, w->Params());
+
+  // The document editor pastes the lines with tabs.
+  TQRichViewEdit editor;
+  editor.paste();
+  const std::string pasted = editor.toPlainText().toStdString();
+  EXPECT_EQ(pasted.substr(0, pasted.find('\n')), "Rg\t" + FormatPlainValue(0, 4));
+  EXPECT_NE(pasted.find("Re\t" + FormatPlainValue(5, 4)), std::string::npos);
+  editor.clear();
+  editor.setReadOnly(true);
+  editor.paste();
+  EXPECT_EQ(editor.toPlainText().toStdString(), "");
+
+  // The window's choice outlives it.
+  w.reset();
+  EXPECT_EQ(DynDrvCopySettings().Format, dcf_IdentValue);
+  EXPECT_EQ(DynDrvCopySettings().Flags, 0);
+  auto again = NewWindow();
+  EXPECT_FALSE(again->CopyMenuItem(4)->isChecked());
+}
+
+TEST_F(DynDrvFormTest, BlockRoundTripAndDuplicate) {
+  auto w = NewWindow();
+  AddMeasured(*w, test::DefaultDriver());
+  w->SetCellText(rowOf(dp_Rg), "0.3");
+  w->SetModelName("Zeltor+Klippel");
+  w->SetCellText(rowOf(dp_Re2), "2.5");
+  w->SetChecked(rowOf(dp_Qes), true);
+  w->SetChecked(rowOf(dp_Le2), true);
+  w->SetChecked(rowOf(dp_Bl), true);
+  w->SetCellText(rowOf(dp_Bl), "7");
+  w->SetSplitterPercent(60);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w->SaveToStream(s);
+  s.Rewind();
+  auto r = std::make_unique<TForm_DynDrv>(nullptr, cm_Loading);
+  r->LoadFromStream(s, true);
+  r->AfterLoad(false);
+  r->show();
+  Pump();
+  EXPECT_TRUE(s.AtEnd());
+  EXPECT_EQ(r->Params(), w->Params());
+  EXPECT_EQ(r->VarySet(), w->VarySet());
+  EXPECT_EQ(r->Derivation().Mode, dm_FromBl);
+  EXPECT_TRUE(r->IsChecked(rowOf(dp_Bl)));
+  EXPECT_TRUE(r->IsChecked(rowOf(dp_Le2)));
+  EXPECT_EQ(r->CellText(rowOf(dp_Re2)), w->CellText(rowOf(dp_Re2)));
+  EXPECT_EQ(r->CellText(ddr_Model), "Zeltor+Klippel");
+  ASSERT_NE(r->ModelCurve(), nullptr);
+  EXPECT_EQ(r->ModelCurve()->Id, w->ModelCurve()->Id);
+  EXPECT_EQ(r->Graph1()->GetCurvesZL().GetCount(), 2);
+  EXPECT_EQ(r->SplitterPercent(), 60);
+
+  auto d = std::make_unique<TForm_DynDrv>(nullptr, cm_Copy);
+  d->AssignFrom(w.get(), "");
+  EXPECT_EQ(d->Params(), w->Params());
+  EXPECT_EQ(d->VarySet(), w->VarySet());
+  ASSERT_NE(d->ModelCurve(), nullptr);
+  EXPECT_NE(d->ModelCurve()->Id, w->ModelCurve()->Id);  // a copy with identities of its own
+  EXPECT_EQ(d->Graph1()->FindCurveByTag(0, ModelCurveTag), d->ModelCurve());
+  EXPECT_EQ(d->Graph1()->GetCurvesZL().GetCount(), 2);
+}
+
+// A window block of an older version, written as the older program did.
+std::vector<uint8_t> oldWindow(int32_t Version, const TDynDrvParams& P, TForm_DynDrv& Graphs) {
+  TQStreamer s = TQStreamer::CreateInMemory();
+  TWekWindowSettings settings;
+  InitWindowSettings(settings, 2);
+  settings.Title = "Old drv";
+  WriteWindowBlock(s, settings);
+  s.WriteBlockBegin(Version);
+  for (const char* t : {"", "5.1", "48", ""}) s.WriteString(t);
+  if (Version <= 1) {
+    s.WriteBlockBegin(1);
+    WriteDynDrvParams(P, s);
+    TDynDrvParams other;
+    InitDynDrvParams(other, true);
+    WriteDynDrvParams(other, s);
+    s.WriteBlockEnd();
+  } else {
+    for (const char* t : {"2.5", "0.4", "1m", "1.6", "0.6", "8k", "0", "0", "0", "0", "1.5", "0.3m"})
+      s.WriteString(t);
+    s.WriteString("Klippel");
+  }
+  s.WriteStamp(0);
+  if (Version <= 4) s.WriteReserved(8);
+  Graphs.Graph1()->SaveToStream(s);
+  Graphs.Graph2()->SaveToStream(s);
+  if (Version >= 6) s.WriteInteger(30);
+  s.WriteBlockEnd();
+  return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
+}
+
+TEST_F(DynDrvFormTest, OlderBlocksAndPlaceholders) {
+  auto source = NewWindow();
+  TDynDrvParams p;
+  InitDynDrvParams(p, true);
+  p.Rg = 0.7;  // not in the old blocks' reading: version 1 stores only what it stores
+  {
+    const std::vector<uint8_t> b = oldWindow(1, p, *source);
+    TQStreamer s = TQStreamer::CreateInMemory(b);
+    auto w = std::make_unique<TForm_DynDrv>(nullptr, cm_Loading);
+    w->LoadFromStream(s, false);
+    w->AfterLoad(false);
+    EXPECT_TRUE(s.AtEnd());
+    EXPECT_EQ(w->Title(), "Old drv");
+    EXPECT_NEAR(w->Params().Re, 5.1, 1e-12);  // the cell text wins over the embedded record
+    EXPECT_NEAR(w->Params().fs, 48, 1e-12);
+    EXPECT_NEAR(w->Params().Qms, p.Qms, 1e-9);
+    EXPECT_NEAR(w->Params().fre, p.fre, 1e-6 * p.fre);
+    EXPECT_EQ(w->VarySet(), 0);
+    ASSERT_NE(w->ModelCurve(), nullptr);  // by its tag
+    EXPECT_EQ(w->ModelCurve()->Scaling.LevelType, dbl_Impedance10);
+  }
+  {
+    const std::vector<uint8_t> b = oldWindow(6, p, *source);
+    TQStreamer s = TQStreamer::CreateInMemory(b);
+    auto w = std::make_unique<TForm_DynDrv>(nullptr, cm_Loading);
+    w->LoadFromStream(s, false);
+    w->AfterLoad(false);
+    EXPECT_TRUE(s.AtEnd());
+    EXPECT_EQ(w->Params().VoiceCoilModel, vcm_Klippel);
+    EXPECT_NEAR(w->Params().Qms, 2.5, 1e-12);
+    EXPECT_NEAR(w->Params().Le, 0.001, 1e-15);
+    EXPECT_NEAR(w->Params().Le2, 0.0003, 1e-15);
+    EXPECT_EQ(w->Params().fre, 0.0);  // not read for the Klippel model
+    EXPECT_EQ(w->SplitterPercent(), 30);
+    EXPECT_EQ(w->Derivation().Mode, dm_None);
+  }
+  {
+    // Saved while this kind was a placeholder: the base block alone, then the next entry.
+    TQStreamer s = TQStreamer::CreateInMemory();
+    TWekWindowSettings settings;
+    InitWindowSettings(settings, 2);
+    settings.Title = "Placeholder";
+    WriteWindowBlock(s, settings);
+    s.WriteInteger(0);
+    s.WriteInteger(110);  // not a block that ends where it says
+    s.Rewind();
+    auto w = std::make_unique<TForm_DynDrv>(nullptr, cm_Loading);
+    w->LoadFromStream(s, true);
+    w->AfterLoad(false);
+    EXPECT_EQ(s.Remaining(), 8);
+    EXPECT_EQ(w->Title(), "Placeholder");
+    ASSERT_NE(w->ModelCurve(), nullptr);
+    EXPECT_EQ(w->CellText(ddr_Model), "Zeltor");
+  }
+  {
+    // A damaged block is the reading error, and the window keeps nothing of it.
+    std::vector<uint8_t> b = oldWindow(6, p, *source);
+    b.resize(b.size() - 30);
+    TQStreamer s = TQStreamer::CreateInMemory(b);
+    auto w = std::make_unique<TForm_DynDrv>(nullptr, cm_Loading);
+    EXPECT_THROW(w->LoadFromStream(s, false), Exception);
+  }
+}
+
+TEST_F(DynDrvFormTest, ProcRepeatActionStartsAndDeleteClearsACell) {
+  auto w = NewWindow();
+  AddMeasured(*w, test::DefaultDriver());
+  QAction repeat;
+  repeat.setObjectName("Action_Proc_Repeat");
+  EXPECT_TRUE(w->UpdateAction(&repeat));
+  EXPECT_TRUE(repeat.isEnabled());
+  EXPECT_TRUE(w->ExecuteAction(&repeat));
+  EXPECT_NEAR(w->Params().fs, 50.0, 0.25);
+  QAction other;
+  other.setObjectName("Action_Proc_Smoothing");
+  EXPECT_FALSE(w->UpdateAction(&other));
+
+  w->Grid()->setFocus();
+  w->Grid()->setCurrentCell(rowOf(dp_fs), ddc_Value);
+  QAction del;
+  EXPECT_TRUE(w->Grid()->hasFocus() ? w->UpdateDeleteAction(&del) : true);
+  EXPECT_TRUE(w->ClearCurrentValueCell());
+  EXPECT_EQ(w->CellText(rowOf(dp_fs)), "0");
+  EXPECT_EQ(w->Params().fs, 0.0);
+  w->Grid()->setCurrentCell(rowOf(dp_Rms), ddc_Value);
+  EXPECT_FALSE(w->ClearCurrentValueCell());  // Rms is never edited
+}
+
+}  // namespace
+}  // namespace kelo

@@ -1,0 +1,459 @@
+#include "graph_contour/dialogs/contour_layout_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/form_parts.h"
+#include "foundation/ui/procs.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/dialogs/style_assign_dialogs.h"
+#include "graph/style/colour_items.h"
+#include "graph/style/style_manager.h"
+#include "graph_contour/control/qgraph_contour.h"
+
+namespace kelo {
+
+namespace {
+
+bool sameName(const std::string& A, const std::string& B) {
+  return QString::fromStdString(A).compare(QString::fromStdString(B), Qt::CaseInsensitive) == 0;
+}
+
+// Draws the list's colour maps as their colour bars.
+class TColorMapDelegate : public QStyledItemDelegate {
+ public:
+  TColorMapDelegate(QObject* Parent, const std::vector<const TContourColor*>& Maps, const TContourColor& Working)
+      : QStyledItemDelegate(Parent), Maps_(Maps), Working_(Working) {}
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const int row = Index.row();
+    const TContourColor* map = row >= 0 && size_t(row) < Maps_.size() ? Maps_[size_t(row)] : nullptr;
+    if (map == nullptr) {
+      QStyledItemDelegate::paint(Painter, Option, Index);
+      return;
+    }
+    const QRect r = Option.rect;
+    GraphCanvas canvas(*Painter);
+    const bool selectedMap = sameName(map->Name, Working_.Name);
+    DrawContourColorItem(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1},
+                         (Option.state & QStyle::State_Selected) ? odSelected : 0, map,
+                         selectedMap ? "Selected" : Index.data().toString().toStdString());
+  }
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(Option, Index);
+    s.setHeight(std::max(s.height(), 22));
+    return s;
+  }
+
+ private:
+  const std::vector<const TContourColor*>& Maps_;
+  const TContourColor& Working_;
+};
+
+}  // namespace
+
+void InstallContourLayoutDialog() {
+  ContourGraphDialogs().Layout = [](TQGraph_Contour& Graph, int32_t Page) {
+    TForm_ContourLayout dialog(&Graph, Page, Graph);
+    PlaceFormNextToControl(&Graph, &dialog, 3);
+    RunModal(dialog);
+  };
+}
+
+int32_t& TForm_ContourLayout::LastPage() {
+  static int32_t page = 0;
+  return page;
+}
+
+TForm_ContourLayout::TForm_ContourLayout(QWidget* Owner, int32_t Page, TQGraph_Contour& Graph, bool Embedded)
+    : TForm_HelpBase(Owner, Embedded ? Qt::Tool : Qt::Dialog), G_(Graph), Embedded_(Embedded) {
+  setWindowTitle("Contour Layout");
+  SetHelpContext(1400);
+  build();
+  const int32_t tab = Page == 0 ? tab_xAxis : Page == 1 ? tab_yAxis : Page == 4 ? tab_zAxis : LastPage();
+  PageControl->setCurrentIndex(std::clamp(tab, 0, PageControl->count() - 1));
+  connect(PageControl, &QTabWidget::currentChanged, this, [](int I) { LastPage() = I; });
+  Reload();
+}
+
+TForm_ContourLayout::~TForm_ContourLayout() { Updating_ = true; }
+
+void TForm_ContourLayout::build() {
+  auto* main = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  main->addWidget(PageControl, 1);
+
+  const auto axisTab = [&](const char* Title, const char* Caption, QSpinBox*& Spinner) {
+    auto* tab = new QWidget(PageControl);
+    auto* l = new QVBoxLayout(tab);
+    auto* box = new QGroupBox(Caption, tab);
+    auto* b = new QGridLayout(box);
+    b->addWidget(new QLabel("Decimals", box), 0, 0);
+    Spinner = DecimalsSpinner(box);
+    b->addWidget(Spinner, 0, 1);
+    b->setColumnStretch(2, 1);
+    l->addWidget(box);
+    PageControl->addTab(tab, Title);
+    return std::pair{tab, b};
+  };
+  auto [xTab, xBox] = axisTab("x-Axis", "x-axis, horizontal abscissa", Spinner_xDecimals);
+  Check_NumbersCentered = new QCheckBox("Number legends centered", xTab);
+  xBox->addWidget(Check_NumbersCentered, 1, 0, 1, 2);
+  Check_LogDynAbscissa = new QCheckBox("Density of log-axis depends on size: Abscissa", xTab);
+  xBox->addWidget(Check_LogDynAbscissa, 2, 0, 1, 3);
+  static_cast<QVBoxLayout*>(xTab->layout())->addStretch(1);
+  auto [yTab, yBox] = axisTab("y-Axis", "y-axis, vertical axis of the curves' parameter", Spinner_yDecimals);
+  (void)yBox;
+  static_cast<QVBoxLayout*>(yTab->layout())->addStretch(1);
+
+  // Grid
+  auto* grid = new QWidget(PageControl);
+  auto* gl = new QVBoxLayout(grid);
+  auto* gridBox = new QGroupBox("Grid layout", grid);
+  auto* gbl = new QHBoxLayout(gridBox);
+  gbl->addWidget(new QLabel("Grid &style", gridBox));
+  Combo_GridStyle = new QComboBox(gridBox);
+  Combo_GridStyle->addItem("Lines", 0);
+  Combo_GridStyle->addItem("Ticks", 1);
+  gbl->addWidget(Combo_GridStyle, 1);
+  gl->addWidget(gridBox);
+  auto* sizingBox = new QGroupBox("Sizing", grid);
+  auto* sl = new QVBoxLayout(sizingBox);
+  Radio_Sizing = RadioGroup(sizingBox, sl, {"To window", "Aspect ratio"});
+  auto* ar = new QHBoxLayout();
+  auto* arLabel = new QLabel("Aspect &ratio", sizingBox);
+  NEd_AspectRatio = new TYDNEdit(sizingBox);
+  NEd_AspectRatio->Setup(3, ut_SCI, 0.5, 0.1, 10.0);
+  NEd_AspectRatio->SetAA_Spin(sed_log);
+  NEd_AspectRatio->SetAA_CaptionLabel(arLabel);
+  ar->addWidget(arLabel);
+  ar->addWidget(NEd_AspectRatio);
+  ar->addWidget(new QLabel("Aspect ratio = H/W", sizingBox));
+  sl->addLayout(ar);
+  gl->addWidget(sizingBox);
+  auto* textBox = new QGroupBox("Legend textual layout", grid);
+  auto* tl = new QGridLayout(textBox);
+  tl->addWidget(new QLabel("Format of Units", textBox), 0, 0);
+  Combo_UnitBrackets = new QComboBox(textBox);
+  Combo_UnitBrackets->addItems({"Hide units", "Just units", "Parentheses", "Square brackets"});
+  tl->addWidget(Combo_UnitBrackets, 0, 1);
+  Check_ShowBodeType = new QCheckBox("Show BodeType in ordinate legend", textBox);
+  tl->addWidget(Check_ShowBodeType, 1, 0, 1, 2);
+  gl->addWidget(textBox);
+  auto* orient = new QGroupBox("Axis legend orientation", grid);
+  auto* ol = new QHBoxLayout(orient);
+  Radio_LegendLayout = RadioGroup(orient, ol, {"Horizonal layout", "Vertical layout"});
+  gl->addWidget(orient);
+  auto* header = new QGroupBox("Header alignment", grid);
+  auto* hl = new QHBoxLayout(header);
+  Radio_HeaderAlign = RadioGroup(header, hl, {"Header left aligned", "Header centered"});
+  gl->addWidget(header);
+  gl->addStretch(1);
+  PageControl->addTab(grid, "Grid");
+
+  // Misc
+  auto* misc = new QWidget(PageControl);
+  auto* ml = new QVBoxLayout(misc);
+  auto* iconBox = new QGroupBox("User icon", misc);
+  auto* il = new QGridLayout(iconBox);
+  Check_ShowIcon = new QCheckBox("Show user icon", iconBox);
+  Check_IconTransparent = new QCheckBox("Transparent", iconBox);
+  Combo_IconCorner = new QComboBox(iconBox);
+  Combo_IconCorner->addItems({"Top left", "Top right", "Bottom right", "Bottom left"});
+  il->addWidget(Check_ShowIcon, 0, 0);
+  il->addWidget(Check_IconTransparent, 1, 0);
+  il->addWidget(new QLabel("Position", iconBox), 0, 1);
+  il->addWidget(Combo_IconCorner, 1, 1);
+  ml->addWidget(iconBox);
+  Check_ShowMarkers = new QCheckBox("Show markers", misc);
+  Check_ShowAnnotations = new QCheckBox("Show annotations", misc);
+  ml->addWidget(Check_ShowMarkers);
+  ml->addWidget(Check_ShowAnnotations);
+  ml->addStretch(1);
+  PageControl->addTab(misc, "Misc");
+
+  // z-Axis: decimals, contour drawing, colour map
+  auto [zTab, zBox] = axisTab("z-Axis", "z-axis, values shown as colours", Spinner_zDecimals);
+  (void)zBox;
+  auto* zl = static_cast<QVBoxLayout*>(zTab->layout());
+  auto* drawBox = new QGroupBox("Contour drawing", zTab);
+  auto* dl = new QHBoxLayout(drawBox);
+  Combo_ContourType = new QComboBox(drawBox);
+  Combo_ContourType->addItems({"Colors only", "Outlines only", "Colors + outlines", "None (contour markers only)"});
+  dl->addWidget(Combo_ContourType, 1);
+  Check_LevelNumbers = new QCheckBox("Show level numbers", drawBox);
+  Check_LevelNumbers->setVisible(false);
+  dl->addWidget(Check_LevelNumbers);
+  zl->addWidget(drawBox);
+  auto* mapBox = new QGroupBox("Colors", zTab);
+  auto* mb = new QVBoxLayout(mapBox);
+  List_ColorMaps = new QListWidget(mapBox);
+  List_ColorMaps->setItemDelegate(new TColorMapDelegate(List_ColorMaps, ItemMaps_, Working_));
+  mb->addWidget(List_ColorMaps, 1);
+  Button_Select = new QPushButton("&Select", mapBox);
+  mb->addWidget(Button_Select, 0, Qt::AlignLeft);
+  zl->addWidget(mapBox, 1);
+
+  // The bar below the pages.
+  Label_Style = new QLabel(this);
+  Label_Err = new QLabel(this);
+  SetAccentText(Label_Err, QColor(0xa0, 0, 0));
+  NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
+  main->addWidget(Label_Style);
+  main->addWidget(Label_Err);
+  auto* bar = new QHBoxLayout();
+  Button_Range = new QPushButton("&Range...", this);
+  Button_Legends = new QPushButton("&Legends...", this);
+  Button_Styles = new QPushButton("&Styles...", this);
+  bar->addWidget(Button_Range);
+  bar->addWidget(Button_Legends);
+  bar->addWidget(Button_Styles);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
+  bar->addWidget(buttons, 1);
+  main->addLayout(bar);
+  const bool styles = GlobalStyleManager() != nullptr;
+  Button_Styles->setVisible(styles);
+  Label_Style->setVisible(styles);
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+    if (Embedded_) hide();
+    else reject();
+  });
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
+  connect(Button_Styles, &QPushButton::clicked, this, [this] { stylesClicked(); });
+  connect(Button_Legends, &QPushButton::clicked, this, [this] { legendsClicked(); });
+  connect(Button_Range, &QPushButton::clicked, this, [this] { rangeClicked(); });
+  connect(Button_Select, &QPushButton::clicked, this, [this] { SelectColorMap(); });
+  connect(List_ColorMaps, &QListWidget::itemDoubleClicked, this, [this] {
+    if (Button_Select->isEnabled()) SelectColorMap();
+  });
+  connect(List_ColorMaps, &QListWidget::currentRowChanged, this, [this](int Row) {
+    Button_Select->setEnabled(Row >= 0 && size_t(Row) < ItemMaps_.size() && ItemMaps_[size_t(Row)] != nullptr);
+  });
+
+  Timer_Edit = new QTimer(this);
+  Timer_Edit->setSingleShot(true);
+  connect(Timer_Edit, &QTimer::timeout, this, [this] {
+    if (!Updating_) ApplyPendingEdit();
+  });
+  NEd_AspectRatio->AA_OnChangeEx = [this](TYDNEdit* Sender, bool Spin) {
+    if (Updating_ || !Sender->hasFocus()) return;
+    PendingSpin_ = Spin;
+    Timer_Edit->start(Spin ? 500 : 1000);
+  };
+  NEd_AspectRatio->AA_OnReturnPressed = [this](TYDCustomEdit*) { ApplyPendingEdit(); };
+  NEd_AspectRatio->installEventFilter(this);
+
+  const auto general = [this] { generalChanged(); };
+  for (QComboBox* c : {Combo_GridStyle, Combo_UnitBrackets, Combo_ContourType, Combo_IconCorner})
+    connect(c, &QComboBox::currentIndexChanged, this, general);
+  for (QButtonGroup* g : {Radio_Sizing, Radio_LegendLayout, Radio_HeaderAlign})
+    connect(g, &QButtonGroup::idToggled, this, [this](int, bool On) {
+      if (On) generalChanged();
+    });
+  for (QCheckBox* c : {Check_ShowBodeType, Check_LevelNumbers, Check_ShowIcon, Check_IconTransparent})
+    connect(c, &QCheckBox::toggled, this, general);
+  connect(Spinner_xDecimals, &QSpinBox::valueChanged, this, [this] { decimalsChanged(ai_X); });
+  connect(Spinner_yDecimals, &QSpinBox::valueChanged, this, [this] { decimalsChanged(ai_Y); });
+  connect(Spinner_zDecimals, &QSpinBox::valueChanged, this, [this] { decimalsChanged(ai_Value); });
+  connect(Check_NumbersCentered, &QCheckBox::toggled, this, [this] { decimalsChanged(-1); });
+  connect(Check_LogDynAbscissa, &QCheckBox::toggled, this, [this](bool On) {
+    if (Updating_) return;
+    G_.SetLogDensityDynamic(0, On);
+    G_.Changed();
+  });
+  connect(Check_ShowMarkers, &QCheckBox::toggled, this, [this] {
+    if (!Updating_) G_.ToggleMarkersVisible();
+  });
+  connect(Check_ShowAnnotations, &QCheckBox::toggled, this, [this] {
+    if (!Updating_) G_.ToggleAnnotsVisible();
+  });
+}
+
+void TForm_ContourLayout::Reload() {
+  Updating_ = true;
+  std::string name;
+  G_.GetLayoutStyleName(name);
+  Label_Style->setText(name.empty() ? "(No style-name assigned)" : QString::fromStdString("Style: " + name));
+  const auto& L = G_.Layout();
+  const int gi = Combo_GridStyle->findData(L.General.GridStyle[gk_Contour]);
+  Combo_GridStyle->setCurrentIndex(gi >= 0 ? gi : 0);
+  CheckRadio(Radio_Sizing, std::min(1, L.General.Sizing));
+  NEd_AspectRatio->SetValue(L.General.AspectRatio);
+  Check_LogDynAbscissa->setChecked(G_.GetLogDensityDynamic(0));
+  CheckRadio(Radio_LegendLayout, L.General.LegendOrientation);
+  CheckRadio(Radio_HeaderAlign, L.General.HeaderAlignment);
+  Combo_UnitBrackets->setCurrentIndex(L.General.UnitBrackets);
+  Check_ShowBodeType->setChecked(L.General.ShowBodeType);
+  const std::pair<QSpinBox*, int32_t> spinners[] = {
+      {Spinner_xDecimals, ai_X}, {Spinner_yDecimals, ai_Y}, {Spinner_zDecimals, ai_Value}};
+  for (const auto& [s, axis] : spinners) {
+    TGraphLegendFormatRec f;
+    G_.GetLegendFormat(axis, true, f);
+    s->setValue(f.Decimals);
+  }
+  Check_NumbersCentered->setChecked(L.General.XLegendsCentered);
+  Combo_ContourType->setCurrentIndex(std::clamp(L.Contours.ContourType, 0, 3));
+  Check_LevelNumbers->setChecked(L.Contours.ShowLevelNumbers);
+  if (L.Contours.SelectedMap) Working_.Assign(L.Contours.SelectedMap.get());
+  CopyContourColorList(L.Contours.InternalMaps, Internal_);
+  CopyContourColorList(L.Contours.FileMaps, FileMaps_);
+  FileName_ = L.Contours.MapFileName;
+  Check_ShowMarkers->setChecked(!G_.HideMarkers);
+  Check_ShowAnnotations->setChecked(!G_.HideAnnots);
+  Check_ShowIcon->setChecked(L.UserIcons.ShowIcon);
+  Check_IconTransparent->setChecked(L.UserIcons.Transparent);
+  Combo_IconCorner->setCurrentIndex(std::clamp(L.UserIcons.Corner, 0, 3));
+  fillColorList();
+  enableRules();
+  Label_Err->clear();
+  Updating_ = false;
+}
+
+void TForm_ContourLayout::fillColorList() {
+  const int top = List_ColorMaps->indexAt(QPoint(1, 1)).row();
+  const int current = List_ColorMaps->currentRow();
+  const QSignalBlocker block(List_ColorMaps);
+  List_ColorMaps->clear();
+  ItemMaps_.clear();
+  for (const TColorMapListItem& item : FillColorMapList(&Working_, &Internal_, &FileMaps_, FileName_)) {
+    List_ColorMaps->addItem(QString::fromStdString(ColorMapItemDisplayText(item.Map, item.Text)));
+    ItemMaps_.push_back(item.Map);
+  }
+  if (current >= 0 && current < List_ColorMaps->count()) List_ColorMaps->setCurrentRow(current);
+  if (top >= 0 && top < List_ColorMaps->count()) List_ColorMaps->scrollToItem(List_ColorMaps->item(top), QAbstractItemView::PositionAtTop);
+  const int row = List_ColorMaps->currentRow();
+  Button_Select->setEnabled(row >= 0 && size_t(row) < ItemMaps_.size() && ItemMaps_[size_t(row)] != nullptr);
+}
+
+void TForm_ContourLayout::enableRules() {
+  NEd_AspectRatio->setEnabled(Radio_Sizing->checkedId() == 1);
+  const auto& icons = G_.Layout().UserIcons;
+  const bool icon = IsUserIconAssigned(icons, 1) || IsUserIconAssigned(icons, 2);
+  for (QWidget* w : std::initializer_list<QWidget*>{Check_ShowIcon, Check_IconTransparent, Combo_IconCorner})
+    w->setEnabled(icon);
+}
+
+void TForm_ContourLayout::SelectColorMap() {
+  const int row = List_ColorMaps->currentRow();
+  if (row < 0 || size_t(row) >= ItemMaps_.size() || ItemMaps_[size_t(row)] == nullptr) return;
+  const TContourColor* map = ItemMaps_[size_t(row)];
+  if (map != &Working_) Working_.Assign(map);
+  if (G_.Layout().Contours.SelectedMap) G_.Layout().Contours.SelectedMap->Assign(&Working_);
+  fillColorList();
+  G_.SetColorMap(Working_);
+  G_.Changed();
+}
+
+void TForm_ContourLayout::generalChanged() {
+  if (Updating_) return;
+  enableRules();
+  Label_Err->clear();
+  Timer_Edit->stop();
+  auto& L = G_.Layout();
+  if (Combo_GridStyle->currentIndex() >= 0) L.General.GridStyle[gk_Contour] = Combo_GridStyle->currentData().toInt();
+  L.General.Sizing = Radio_Sizing->checkedId() == 1 ? 1 : 0;
+  double ratio = 0;
+  if (NEd_AspectRatio->isEnabled() && NEd_AspectRatio->TryGetValue(ratio, true)) L.General.AspectRatio = ratio;
+  L.General.UnitBrackets = std::max(0, Combo_UnitBrackets->currentIndex());
+  L.General.ShowBodeType = Check_ShowBodeType->isChecked();
+  L.General.LegendOrientation = std::max(0, Radio_LegendLayout->checkedId());
+  L.General.HeaderAlignment = std::max(0, Radio_HeaderAlign->checkedId());
+  L.Contours.ContourType = std::max(0, Combo_ContourType->currentIndex());
+  L.Contours.ShowLevelNumbers = Check_LevelNumbers->isChecked();
+  if (L.Contours.SelectedMap) L.Contours.SelectedMap->Assign(&Working_);
+  L.UserIcons.ShowIcon = Check_ShowIcon->isChecked();
+  L.UserIcons.Transparent = Check_IconTransparent->isChecked();
+  L.UserIcons.Corner = std::max(0, Combo_IconCorner->currentIndex());
+  G_.Changed();
+}
+
+void TForm_ContourLayout::decimalsChanged(int32_t Axis) {
+  if (Updating_) return;
+  Updating_ = true;
+  if (Axis < 0) {
+    G_.Layout().General.XLegendsCentered = Check_NumbersCentered->isChecked();
+  } else {
+    TGraphLegendFormatRec f;
+    G_.GetLegendFormat(Axis, true, f);
+    f.Decimals = (Axis == ai_X ? Spinner_xDecimals : Axis == ai_Y ? Spinner_yDecimals : Spinner_zDecimals)->value();
+    G_.SetLegendFormat(Axis, f);
+  }
+  Updating_ = false;
+  G_.Refresh(0);
+}
+
+void TForm_ContourLayout::ApplyPendingEdit() {
+  Timer_Edit->stop();
+  double ratio = 0;
+  if (!NEd_AspectRatio->isEnabled() || !NEd_AspectRatio->TryGetValue(ratio, true)) return;
+  G_.Layout().General.AspectRatio = ratio;
+  G_.Changed();
+}
+
+bool TForm_ContourLayout::eventFilter(QObject* Watched, QEvent* E) {
+  if (E->type() == QEvent::FocusOut && Watched == NEd_AspectRatio && Timer_Edit->isActive()) ApplyPendingEdit();
+  return TForm_HelpBase::eventFilter(Watched, E);
+}
+
+void TForm_ContourLayout::showEvent(QShowEvent* E) {
+  TForm_HelpBase::showEvent(E);
+  Reload();
+}
+
+void TForm_ContourLayout::resizeEvent(QResizeEvent* E) {
+  TForm_HelpBase::resizeEvent(E);
+  List_ColorMaps->viewport()->update();
+}
+
+void TForm_ContourLayout::ShowOnPage(int32_t Page) {
+  if (Page == 0) PageControl->setCurrentIndex(tab_xAxis);
+  else if (Page == 1) PageControl->setCurrentIndex(tab_yAxis);
+  else if (Page == 4) PageControl->setCurrentIndex(tab_zAxis);
+  show();
+  raise();
+}
+
+void TForm_ContourLayout::legendsClicked() {
+  if (ContourGraphDialogs().Legends && ContourGraphDialogs().Legends(G_, 1)) G_.Changed();
+}
+
+void TForm_ContourLayout::rangeClicked() {
+  if (Embedded_) {
+    if (QWidget* owner = parentWidget()) {
+      owner->raise();
+      owner->activateWindow();
+    }
+    return;
+  }
+  const int tab = PageControl->currentIndex();
+  G_.ShowRangeDialog(tab == tab_xAxis ? 0 : tab == tab_yAxis ? 1 : tab == tab_zAxis ? 4 : 6);
+}
+
+void TForm_ContourLayout::stylesClicked() {
+  ApplyPendingEdit();
+  const int32_t result = ShowAssignLayoutStyleDialog(G_);
+  if (result == 0) return;
+  Reload();
+  if (result > 0) return;
+  if (Embedded_) hide();
+  else reject();
+}
+
+}  // namespace kelo

@@ -1,0 +1,68 @@
+#pragma once
+// "Edit Legends" of a contour graph (the graph caption and the legends of the x,
+// y and value axes, each with its unit) and "Contour Data Properties" (read-only
+// texts about the data: origin, history, data and integrals).
+#include <array>
+#include <cstdint>
+
+#include "foundation/ui/forms.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace kelo {
+
+class TQGraph_Contour;
+
+class TForm_ContourLegends : public TForm_HelpBase {
+ public:
+  enum : int32_t { tab_Graph = 0, tab_X = 1, tab_Y = 2, tab_Z = 3 };
+  // Page: 0 the tab used last, 1 x axis, 2 y axis, 5 value axis.
+  TForm_ContourLegends(QWidget* Owner, TQGraph_Contour& Graph, int32_t Page);
+
+  // The graph's caption and legend formats into the controls.
+  void Load();
+  // The controls back into the graph (after OK).
+  void Store();
+  static int32_t& LastTab();
+
+  QTabWidget* PageControl = nullptr;
+  QLineEdit* Edit_Caption = nullptr;
+  // Per axis page (0 x, 1 y, 2 value axis).
+  std::array<QComboBox*, 3> Combo_Unit{};
+  std::array<QLineEdit*, 3> Edit_Legend{};
+  std::array<QCheckBox*, 3> Check_Siblings{};
+  QLabel* Label_dBNote = nullptr;
+
+ private:
+  TQGraph_Contour& G_;
+  int32_t Page_;
+};
+
+class TForm_ContourProperty : public TForm_HelpBase {
+ public:
+  explicit TForm_ContourProperty(TQGraph_Contour& Graph);
+  static int32_t& LastTab();
+
+  QTabWidget* PageControl = nullptr;
+  QPlainTextEdit* Memo_Origin = nullptr;
+  QPlainTextEdit* Memo_History = nullptr;
+  QPlainTextEdit* Memo_Data = nullptr;
+  QPlainTextEdit* Memo_Integrals = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* E) override;
+  void done(int R) override;
+
+ private:
+  TQGraph_Contour& G_;
+};
+
+void InstallContourLegendsDialog();
+void InstallContourPropertiesDialog();
+
+}  // namespace kelo
