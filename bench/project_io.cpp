@@ -24,6 +24,9 @@
 #include <string>
 
 #include "app/main/doc_windows.h"
+#include "curves_window/window/wekgraph.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 #include "app/main/mainform.h"
 #include "app/main/program.h"
 #include "curvedata/model/graph_curve.h"
@@ -77,7 +80,7 @@ TForm_WekMain& Main() {
     QApplication::processEvents();
     const int32_t n = Points();
     for (int w = 0; w < 3; ++w) {
-      auto* win = dynamic_cast<TForm_WekCurves*>(m->NewDocWindow(0, {}));
+      auto* win = dynamic_cast<TForm_WekGraph*>(m->NewDocWindow(0, {}));
       TCurveDataGraph* c = win->Graph()->NewCurveZL(n, false, "curve " + std::to_string(w + 1), false);
       for (int32_t i = 0; i < n; ++i) c->AddPoint(1e-5 * (i + 1), std::sin(1e-4 * i * (w + 1)), 0.0);
       c->UpdateXRange();
@@ -165,7 +168,7 @@ void BM_ProjectOpen(benchmark::State& State) {
 
 TQGraph_Curves* FirstGraph() {
   for (TForm_Wek_Base* w : Main().DocWindows())
-    if (auto* c = dynamic_cast<TForm_WekCurves*>(w)) return c->Graph();
+    if (auto* c = dynamic_cast<TForm_WekGraph*>(w)) return c->Graph();
   return nullptr;
 }
 

@@ -20,6 +20,8 @@
 #include "foundation/stream/streamer.h"
 #include "app/main/treeview.h"
 #include "fuzz/project_fuzz_main.h"
+#include "app/names/names.h"
+#include "curves_window/window/wekgraph.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
 #include "graph/axes/qaxis.h"
@@ -283,6 +285,24 @@ void projectSeeds() {
   TQStreamer full = TQStreamer::CreateInMemory();
   main.Filer().SaveProject(full);
   putStream("project", "windows_tree_views", full);
+
+  // A curves window with processing pages, a decay-spectrum page among them.
+  {
+    fuzz::TFuzzMain pages;
+    pages.Filer().NewProject();
+    std::string text = "Data_Format=LeveldB\nData_Domain=Frequency\n20 80\n200 81\n2000 79\n20000 70\n";
+    std::string error;
+    pages.ImportTextNow(text, error);
+    if (auto* w = dynamic_cast<TForm_WekGraph*>(pages.DocWindows().empty() ? nullptr : pages.DocWindows()[0])) {
+      w->AddPage(pk_Resampling);
+      w->AddPage(pk_DecaySpectrum);
+      w->AddPage(pk_Smoothing);
+      w->SetNotes("Notes of the window");
+    }
+    TQStreamer s = TQStreamer::CreateInMemory();
+    pages.Filer().SaveProject(s);
+    putStream("project", "curves_pages", s);
+  }
 
   // A form file of the curves window and one of a placeholder kind.
   for (size_t i : {size_t(0), size_t(1)}) {

@@ -26,6 +26,9 @@
 #include "app/editor/graph_panel.h"
 #include "app/editor/print_dialog.h"
 #include "app/main/doc_windows.h"
+#include "curves_window/window/wekgraph.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 #include "app/main/treeview.h"
 #include "curvedata/model/graph_curve.h"
 #include "foundation/files/settings.h"
@@ -461,7 +464,7 @@ TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
   Select(w, 0, 11);
   w.Btn_Bold->click();
   w.SetPendingFontSizeText("16");
-  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  TForm_WekGraph source(nullptr, cm_Ready, 0);
   source.resize(420, 260);
   TCurveDataGraph& curve = *source.Graph()->NewCurveZL(31, false, "On axis", false);
   for (int32_t i = 0; i <= 30; ++i) {
@@ -512,7 +515,7 @@ TEST_F(EditorFormTest, ShownWindowDrawsTextAndTools) {
 namespace {
 
 TEST_F(EditorFormTest, GraphsOfTreeNodesInTreeOrder) {
-  TForm_WekCurves a(nullptr, cm_Ready, 0), b(nullptr, cm_Ready, 3);
+  TForm_WekGraph a(nullptr, cm_Ready, 0), b(nullptr, cm_Ready, 3);
   TForm_Editor notAGraph(nullptr, cm_Ready);
   QTreeWidget tree;
   auto node = [&](QTreeWidgetItem* Parent, TForm_Wek_Base* Window) {
@@ -595,7 +598,7 @@ TEST_F(EditorFormTest, FindWrapsAndReplaceKeepsFormat) {
 namespace {
 
 TEST_F(EditorFormTest, GraphsAreInsertedSizedAndStored) {
-  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  TForm_WekGraph source(nullptr, cm_Ready, 0);
   source.resize(500, 320);
   TForm_Editor w(nullptr, cm_Ready);
   w.resize(700, 500);
@@ -655,7 +658,7 @@ TEST_F(EditorFormTest, DroppedGraphLandsAtTheDropPointInAParagraphOfItsOwn) {
       {"on an empty line", {"first line", "", "third line"}, 1, 0, 0, "first line\n" + g + "\nthird line"},
       {"below the text", lines, 2, 10, 40, "first line\nsecond line\nthird line\n" + g},
   };
-  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  TForm_WekGraph source(nullptr, cm_Ready, 0);
   source.resize(500, 320);
   for (const TCase& c : cases) {
     TForm_Editor w(nullptr, cm_Ready);
@@ -683,7 +686,7 @@ TEST_F(EditorFormTest, DroppedGraphLandsAtTheDropPointInAParagraphOfItsOwn) {
 }
 
 TEST_F(EditorFormTest, ExportOfGraphsShowsTheNoteFirst) {
-  TForm_WekCurves source(nullptr, cm_Ready, 0);
+  TForm_WekGraph source(nullptr, cm_Ready, 0);
   TForm_Editor w(nullptr, cm_Ready);
   ChooseFile("", 1);
   w.ExportCommand();  // no graphs: no note

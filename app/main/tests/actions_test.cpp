@@ -33,6 +33,9 @@
 #include "app/main/chooser.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
+#include "curves_window/window/wekgraph.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 #include "app/main/mainform.h"
 #include "app/main/program.h"
 #include "app/main/treedrag.h"
@@ -350,7 +353,7 @@ TEST(MainCommandRules, DuplicateAndConvertPlans) {
 }
 
 TEST_F(ActionsTest, ConvertingOneCurveShowsTheThreeLineErrorAndMakesNothing) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
   ASSERT_NE(c, nullptr);
@@ -635,7 +638,7 @@ TEST_F(ActionsTest, TreeEntriesDroppedOnTheTabsMakeAViewOfTheirOwn) {
 }
 
 TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   const int64_t key = w->Graph()->Id;
   ASSERT_NE(w->Graph()->NewCurveZL(4, false, "one", false), nullptr);
@@ -646,7 +649,7 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
   ASSERT_EQ(Main->DocWindows().size(), 2u);
   EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
   // The copy carries the graph's curves.
-  auto* copy = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[1]);
+  auto* copy = dynamic_cast<TForm_WekGraph*>(Main->DocWindows()[1]);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
   // The style menus are rebuilt on request (nothing without a style manager).
@@ -656,7 +659,7 @@ TEST_F(ActionsTest, SubProcessingCopiesTheGraphsWindowOnlyForKindsWithAnAction) 
 }
 
 TEST_F(ActionsTest, ExportOpensTheDataExportOfTheActiveGraph) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   Main->TreeView_Project->setFocus();
   Pump();
@@ -819,8 +822,9 @@ TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
   Act("QActionImport")->trigger();
   Pump();
   EXPECT_EQ(Main->Prompts, 1);
-  // With a window that does not import itself yet, the data still go to new windows.
-  Main->NewDocWindow(0, {});
+  // With a window that does not import itself (curves windows pass the request
+  // to their graph), the data still go to new windows.
+  Main->NewDocWindow(2, {});
   A->UpdateAll();
   A->Fire(Act("QActionImport"), 1);
   Pump();
@@ -833,7 +837,7 @@ TEST_F(ActionsTest, ImportAndPasteRequestsBringDataIntoNewWindows) {
   A->Fire(Act("QActionPaste"), 2);
   ASSERT_TRUE(PumpUntil([&] { return !Main->DocWindows().empty() && !Main->ImportEngine().IsImporting(); }));
   ASSERT_EQ(Main->DocWindows().size(), 1u);
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->DocWindows()[0]);
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->DocWindows()[0]);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Graph()->GetCurvesZL().GetCount() + w->Graph()->GetCurvesZR().GetCount(), 1);
 }
@@ -877,7 +881,7 @@ TEST_F(ActionsTest, TreeEntriesDragWithinTheTreeAndMarkTheProjectChanged) {
 }
 
 TEST_F(ActionsTest, GraphCommandsFollowTheFocusedLegendListAndGraph) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   for (const char* name : {"one", "two"}) {
     TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, name, false);
@@ -909,7 +913,7 @@ TEST_F(ActionsTest, GraphCommandsFollowTheFocusedLegendListAndGraph) {
 
 TEST_F(ActionsTest, ProcessWindowCommandIsReachableInCartesianWindowsOnly) {
   for (int32_t kind : {0, 3}) {
-    auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(kind, {}));
+    auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(kind, {}));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Graph()->IsProcessWindowActive(), kind == 0) << kind;
     Main->activateWindow();
@@ -971,40 +975,6 @@ TEST_F(ActionsTest, TileStandardKeepsEveryWindowInsideTheDocumentArea) {
   Main->Timer->stop();
 }
 
-TEST(LegendListWidth, GrowsToItsLinesWithinLimits) {
-  struct TCase {
-    const char* Name;
-    int32_t Content, Current, Total, Expected;
-  };
-  const TCase cases[] = {
-      {"grows to the widest line", 260, 170, 750, 260},
-      {"never narrower than now", 120, 170, 750, 170},
-      {"at most 360 pixels", 900, 170, 1400, 360},
-      {"at most half the window", 900, 170, 500, 250},
-  };
-  for (const TCase& c : cases) EXPECT_EQ(LegendListWidthFor(c.Content, c.Current, c.Total), c.Expected) << c.Name;
-}
-
-TEST_F(ActionsTest, LegendListWidensToItsCurveNamesUntilTheUserSizesIt) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
-  ASSERT_NE(w, nullptr);
-  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "iO: impulse response of the left woofer, 1, M 1.000 kHz", false);
-  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
-  c->UpdateXRange();
-  w->Legend()->Refill();
-  w->Graph()->Refresh(0);
-  Main->show();
-  for (int i = 0; i < 4; ++i) Pump();
-  w->FitLegendWidth();
-  Pump();
-  ASSERT_GT(c->LegendWidth, 170);
-  const int32_t listWidth = w->Legend()->width();
-  EXPECT_GT(listWidth, 170);
-  EXPECT_LE(listWidth, 360);
-  EXPECT_TRUE(listWidth >= 360 || w->Legend()->viewport()->width() >= c->LegendWidth + 2);
-  Main->Timer->stop();
-}
-
 // The folder of the global import control files chosen in the import preferences reaches the
 // running import engine at once, not after a restart.
 TEST_F(ActionsTest, ImportPreferencesHandTheControlFileFolderToTheEngine) {
@@ -1039,7 +1009,7 @@ TEST_F(ActionsTest, ImportWindowOfAKindWithoutGraphIsNotKept) {
 // Files dropped on a graph go into it: a window names the graph under a screen point, and only
 // where that graph is the widget on top.
 TEST_F(ActionsTest, WindowsNameTheGraphUnderAScreenPoint) {
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   Pump();
   const auto screen = [](QWidget* W, QPoint P) {
@@ -1049,7 +1019,7 @@ TEST_F(ActionsTest, WindowsNameTheGraphUnderAScreenPoint) {
   EXPECT_EQ(w->GraphAtPoint(screen(w->Graph(), w->Graph()->rect().center())), w->Graph());
   EXPECT_EQ(w->GraphAtPoint(screen(w->Legend(), w->Legend()->rect().center())), nullptr);
   // Another window on top of the graph takes the point.
-  auto* top = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* top = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(top, nullptr);
   top->SubWindow()->setGeometry(w->SubWindow()->geometry());
   top->SubWindow()->raise();

@@ -22,6 +22,9 @@
 #include "app/docwin/wek_base.h"
 #include "app/main/actions.h"
 #include "app/main/doc_windows.h"
+#include "curves_window/window/wekgraph.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 #include "app/main/mainform.h"
 #include "app/main/program.h"
 #include "app/main/winfactory.h"
@@ -106,9 +109,9 @@ TEST(DialogFit, MenuDialogsFitASmallScreen) {
   main->ImportFiles({sample.string()});
   for (int i = 0; i < 500 && main->ImportEngine().IsImporting(); ++i) pump(10);
   pump(100);
-  TForm_WekCurves* curves = nullptr;
+  TForm_WekGraph* curves = nullptr;
   for (TForm_Wek_Base* w : main->DocWindows())
-    if (!curves) curves = dynamic_cast<TForm_WekCurves*>(w);
+    if (!curves) curves = dynamic_cast<TForm_WekGraph*>(w);
   ASSERT_NE(curves, nullptr);
   curves->SubWindow()->showMaximized();
 

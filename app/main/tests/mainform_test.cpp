@@ -33,6 +33,9 @@
 #include "app/editor/graph_item_document.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
+#include "curves_window/window/wekgraph.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 #include "graph/annot/annot_text.h"
 #include "graph/annot/graph_annot.h"
 #include "graph/axes/qaxis_value.h"
@@ -212,8 +215,8 @@ class MainFormTest : public DocWinTest {
     for (TForm_Wek_Base* w : Main->DocWindows()) t.push_back(w->Title());
     return t;
   }
-  static TForm_WekCurves* Curves(TForm_Wek_Base* W) { return dynamic_cast<TForm_WekCurves*>(W); }
-  static int32_t CurveCount(TForm_WekCurves* W) {
+  static TForm_WekGraph* Curves(TForm_Wek_Base* W) { return dynamic_cast<TForm_WekGraph*>(W); }
+  static int32_t CurveCount(TForm_WekGraph* W) {
     return W->Graph()->GetCurvesZL().GetCount() + W->Graph()->GetCurvesZR().GetCount();
   }
   // The project file's bytes, rewound to the start of the project block.
@@ -316,7 +319,7 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   Start();
   Import({Sample("speaker.txt")});
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
-  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* w = Curves(Main->DocWindows()[0]);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(CurveCount(w), 1);
   TCurveDataGraph* c = w->Graph()->GetCurvesZL().First();
@@ -371,7 +374,7 @@ TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
 // copy of the window (as "Duplicate graph" makes).
 TEST_F(MainFormTest, ReopenedAndCopiedGraphsShowTheirAnnotationTexts) {
   Start();
-  TForm_WekCurves* w = Curves(Main->NewDocWindow(0, {}));
+  TForm_WekGraph* w = Curves(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   auto* note = w->Graph()->Annotations.AddNew<TGraphAnnot>(w->Graph(), "1");
   TAnnotParamClass p = note->Param();
@@ -391,7 +394,7 @@ TEST_F(MainFormTest, ReopenedAndCopiedGraphsShowTheirAnnotationTexts) {
   ASSERT_EQ(w->Graph()->Annotations.Count(), 1);
   EXPECT_EQ(w->Graph()->Annotations[0]->View().PlainText(), "Applied text");
 
-  TForm_WekCurves* copy = Curves(Main->NewDocWindow(0, {}));
+  TForm_WekGraph* copy = Curves(Main->NewDocWindow(0, {}));
   ASSERT_NE(copy, nullptr);
   copy->AssignFrom(w, "");
   ASSERT_EQ(copy->Graph()->Annotations.Count(), 1);
@@ -642,7 +645,7 @@ TEST_F(MainFormTest, WaveAndMlssaFilesOpenAsGraphs) {
   Import({wav.string()});
   EXPECT_TRUE(UI.Messages.empty());
   ASSERT_EQ(Main->DocWindows().size(), 1u);
-  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* w = Curves(Main->DocWindows()[0]);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(CurveCount(w), 2);
   const TCurveDataGraph* c = w->Graph()->GetCurvesZL().First();
@@ -672,7 +675,7 @@ TEST_F(MainFormTest, PolarDataOpensPolarCurvesWindow) {
   writeFile(file, t);
   Import({file.string()});
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{3}));
-  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* w = Curves(Main->DocWindows()[0]);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Graph()->GetGraphKind(), gk_Polar);
   ASSERT_EQ(CurveCount(w), 1);
@@ -822,7 +825,7 @@ TEST_F(MainFormTest, ImportsClio10FilesThroughThePlugin) {
   // The default preferences ask for the THD and the 2nd to 4th harmonics.
   std::vector<std::string> legends;
   for (TForm_Wek_Base* win : Main->DocWindows()) {
-    TForm_WekCurves* w = Curves(win);
+    TForm_WekGraph* w = Curves(win);
     ASSERT_NE(w, nullptr);
     for (auto* list : {&w->Graph()->GetCurvesZL(), &w->Graph()->GetCurvesZR()})
       for (int32_t i = 0; i < list->GetCount(); ++i) {
@@ -877,7 +880,7 @@ TEST_F(MainFormTest, DamagedProjects) {
 TEST_F(MainFormTest, FormFilesCurrentOlderAndForeign) {
   Start();
   Import({Sample("form.txt", 2.0, 60)});
-  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* w = Curves(Main->DocWindows()[0]);
   ASSERT_NE(w, nullptr);
   MdiAreaActivate(w);
   const std::string form = (Dir / "one.kelf").string();
@@ -890,7 +893,7 @@ TEST_F(MainFormTest, FormFilesCurrentOlderAndForeign) {
   // The form opens as a new window with its own stamp and the same curves.
   ASSERT_TRUE(Main->OpenFormFile(form));
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
-  TForm_WekCurves* copy = Curves(Main->DocWindows()[1]);
+  TForm_WekGraph* copy = Curves(Main->DocWindows()[1]);
   EXPECT_EQ(CurveCount(copy), 1);
   EXPECT_NE(copy->Graph()->Stamp, w->Graph()->Stamp);
   EXPECT_NE(copy->WindowId(), w->WindowId());
@@ -1310,7 +1313,7 @@ TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
   Start();
   Import({Sample("copy.txt", 1.5, 80)});
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0}));
-  TForm_WekCurves* w = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* w = Curves(Main->DocWindows()[0]);
   ASSERT_EQ(CurveCount(w), 1);
   ASSERT_NE(w->Graph()->NewCurveZR(80, false, "right", false), nullptr);
   const TRange valueRange{40.0, 100.0};
@@ -1324,7 +1327,7 @@ TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
   const double x10 = src->GetX(10);
 
   // Same curve values, abscissa and range in a copy whose kind is Kind.
-  auto expectCopy = [&](TForm_WekCurves* C, int32_t GraphKind, int32_t Curves, bool Ranges) {
+  auto expectCopy = [&](TForm_WekGraph* C, int32_t GraphKind, int32_t Curves, bool Ranges) {
     ASSERT_NE(C, nullptr);
     EXPECT_EQ(C->Graph()->GetGraphKind(), GraphKind);
     ASSERT_EQ(CurveCount(C), Curves);
@@ -1348,19 +1351,21 @@ TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
   TMainCommands cmd(*Main);
   EXPECT_TRUE(cmd.DuplicateGraph());
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0}));
-  TForm_WekCurves* dup = Curves(Main->DocWindows()[1]);
+  TForm_WekGraph* dup = Curves(Main->DocWindows()[1]);
   expectCopy(dup, 0, 2, true);
   // The duplicate owns its curves.
   dup->Graph()->GetCurvesZR().Clear();
   EXPECT_EQ(CurveCount(w), 2);
 
-  TForm_WekCurves* polar = Curves(cmd.CopyWindowForGraph(w, 3, w->Graph()));
+  TForm_WekGraph* polar = Curves(cmd.CopyWindowForGraph(w, 3, w->Graph()));
   expectCopy(polar, 1, 2, false);
-  TForm_WekCurves* back = Curves(cmd.CopyWindowForGraph(polar, 0, polar->Graph()));
+  TForm_WekGraph* back = Curves(cmd.CopyWindowForGraph(polar, 0, polar->Graph()));
   expectCopy(back, 0, 2, false);
   ASSERT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 3, 0}));
-  // Copies are numbered like new windows of their kind, in the window list and the tree.
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "Cartesian - 2", "Polar - 1", "Cartesian - 3"}));
+  // The import names the window; copies are named after what they copy, in the
+  // window list and the tree.
+  EXPECT_EQ(Titles(),
+            (std::vector<std::string>{"copy.txt", "copy.txt - Copy", "copy.txt - Copy", "copy.txt - Copy2"}));
   std::vector<std::string> nodes;
   for (int i = 0; i < Main->TreeView_Project->topLevelItemCount(); ++i)
     nodes.push_back(Main->TreeView_Project->topLevelItem(i)->text(0).toStdString());
@@ -1501,14 +1506,14 @@ class TChosenFiles : public IWekOpenDialog {
 };
 
 // A curves window with a second graph beside its main one (as a processing page holds).
-class TSiblingWindow : public TForm_WekCurves {
+class TSiblingWindow : public TForm_WekGraph {
  public:
-  TSiblingWindow(QWidget* Main, int32_t Mode) : TForm_WekCurves(Main, Mode, 0) {
+  TSiblingWindow(QWidget* Main, int32_t Mode) : TForm_WekGraph(Main, Mode, 0) {
     Sibling = new TQGraph_Curves(this);
     Sibling->SetGraphKind(0);
   }
   TQGraph_Base* GetActiveGraph() override { return SiblingActive ? Sibling : Graph(); }
-  bool ShowsGraphId(uint64_t Id) override { return TForm_WekCurves::ShowsGraphId(Id) || (Id && Id == Sibling->Stamp); }
+  bool ShowsGraphId(uint64_t Id) override { return TForm_WekGraph::ShowsGraphId(Id) || (Id && Id == Sibling->Stamp); }
   TQGraph_Curves* Sibling;
   bool SiblingActive = false;
 };
@@ -1518,7 +1523,7 @@ int32_t curvesOf(TQGraph_Curves* G) { return G->GetCurvesZL().GetCount() + G->Ge
 TEST_F(MainFormTest, ImportRequestGoesToTheAimedGraphAndAsksAboutSiblings) {
   Start();
   Import({Sample("a.txt")});
-  TForm_WekCurves* first = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* first = Curves(Main->DocWindows()[0]);
   std::vector<std::string> chosen{Sample("b.txt", 2.0)};
   int shown = 0;
   Main->ImportEngine().SetOpenDialog(std::make_unique<TChosenFiles>(chosen, shown));
@@ -1693,7 +1698,7 @@ class TTestClipboard : public IWekClipboard {
 TEST_F(MainFormTest, PasteRequestTakesFilesFirstThenTextIntoTheAimedGraph) {
   Start();
   Import({Sample("a.txt")});
-  TForm_WekCurves* first = Curves(Main->DocWindows()[0]);
+  TForm_WekGraph* first = Curves(Main->DocWindows()[0]);
   auto clip = std::make_shared<TTestClipboard>();
   Main->ImportEngine().SetClipboard(clip);
   auto paste = [&](int64_t Zone, int64_t Key) {

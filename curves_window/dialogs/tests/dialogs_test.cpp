@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <cmath>
+
+#include "app/prefs/procparams.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/processing/resampling_params.h"
+#include "curves_window/dialogs/curve_info.h"
+#include "curves_window/dialogs/formula_dialogs.h"
+#include "curves_window/dialogs/fourier_norm_dialogs.h"
+#include "curves_window/dialogs/samsmo_dialogs.h"
+#include "foundation/ui/edits.h"
+#include "foundation/ui/formulaeditor.h"
+#include "foundation/ui/tests/dialogs_test_support.h"
+
+namespace kelo {
+namespace {
+
+// A target of given kind over a list of curves.
+class TFakeTarget : public TCalcTarget, public ICalcTargetData {
+ public:
+  explicit TFakeTarget(TKind Kind = tkCurvePanel) : Kind_(Kind), List(nullptr) {}
+  TKind TargetKind() const override { return Kind_; }
+  bool HasComplexData() const override { return List.GetCount() > 0 && List.GetCurve(0)->IsComplex(); }
+  void PreviewCurves(std::vector<TCurveDataGraph*>& L) const override {
+    for (int32_t i = 0; i < List.GetCount(); ++i) L.push_back(List.GetCurve(i));
+  }
+  TQGraph_Base* TargetGraph() const override { return nullptr; }
+  // N points from X0 to X1, linear or logarithmic.
+  TCurveDataGraph* Add(const std::string& Name, int32_t N, double X0, double X1, bool Log, bool Complex = false) {
+    TCurveDataGraph* c = List.AddCurve(nullptr, N, Complex, Name);
+    c->Init(N, Complex ? 1 : 0);
+    for (int32_t i = 0; i < N; ++i) {
+      const double t = double(i) / (N - 1);
+      c->AddPoint(Log ? X0 * std::exp2(t * std::log2(X1 / X0)) : X0 + (X1 - X0) * t, 1.0, Complex ? 1.0 : 0.0);
+    }
+    c->UpdateXRange();
+    c->Legend = Name;
+    c->Identifier = Name;
+    return c;
+  }
+  TKind Kind_;
+  TCurveDataListGraph List;
+};
+
+class DialogsTest : public testing::ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    InitProcPreferences();
+  }
+};
+
+// ---------------------------------------------------------------- preview rows
+
+TEST(CurveInfoTest, PointsSpacingAndStep) {
+  TFakeTarget t;
+  TCurveDataGraph* lin = t.Add("lin", 11, 0.0, 10.0, false);
+  TCurveDataGraph* log = t.Add("log", 11, 1.0, 1024.0, true);
+  int32_t n = 0;
+  EXPECT_TRUE(CountPointsInRange(*lin, {2.0, 5.0}, n));
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(CountPointsInRange(*lin, {2.5, 5.5}, n));
+  EXPECT_EQ(n, 5);  // 3, 4, 5 and both ends interpolated
+  EXPECT_FALSE(CountPointsInRange(*lin, {20.0, 30.0}, n));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(AbscissaSpacingText(*lin), "linear");
+  EXPECT_EQ(AbscissaSpacingText(*log), "log");
+  EXPECT_EQ(AbscissaStepText(*log), "2");
+}
+
+TEST(CurveInfoTest, CurvesOutsideTheirRangeShowDashes) {
+  TFakeTarget t;
+  TCurveDataGraph* c = t.Add("A", 100, 20.0, 20000.0, true);
+  TResamplingRec r;
+  InitResamplingRec(r);
+  std::vector<TCurveDataGraph*> curves{c};
+  std::vector<TPreviewRow> rows = BuildResamplingPreview(pvk_Resampling, &r, false, false, false, curves);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].N, "100");
+  EXPECT_NE(rows[0].NewN, "---");
+  // An invalid record shows its prediction as dashes.
+  rows = BuildResamplingPreview(pvk_Resampling, nullptr, false, false, false, curves);
+  EXPECT_EQ(rows[0].NewN, "---");
+  EXPECT_EQ(rows[0].N, "100");
+  // A range beside the data: the common range of curves that do not overlap.
+  TCurveDataGraph* far = t.Add("B", 100, 30000.0, 40000.0, true);
+  curves.push_back(far);
+  rows = BuildResamplingPreview(pvk_Resampling, &r, true, false, false, curves);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const TPreviewRow& row : rows) {
+    EXPECT_EQ(row.N, "---");
+    EXPECT_EQ(row.Range, "---");
+    EXPECT_EQ(row.NewN, "---");
+  }
+}
+
+TEST(CurveInfoTest, RangeJustifiedRowsShareTheRangeAndTheCount) {
+  TFakeTarget t;
+  TCurveDataGraph* a = t.Add("A", 200, 20.0, 20000.0, true);
+  TCurveDataGraph* b = t.Add("B", 200, 100.0, 10000.0, true);
+  TResamplingRec r;
+  InitResamplingRec(r);
+  r.AbscType = rat_Log;
+  r.NumPoints_Log = 50;
+  std::vector<TCurveDataGraph*> curves{a, b};
+  std::vector<TPreviewRow> own = BuildResamplingPreview(pvk_Resampling, &r, false, false, false, curves);
+  std::vector<TPreviewRow> common = BuildResamplingPreview(pvk_Resampling, &r, true, false, false, curves);
+  ASSERT_EQ(common.size(), 2u);
+  EXPECT_NE(own[0].Range, own[1].Range);
+  EXPECT_EQ(common[0].Range, common[1].Range);
+  EXPECT_EQ(common[0].NewRange, common[1].NewRange);
+  EXPECT_EQ(common[0].NewN, "50");
+  // A contour or balloon target shows one row.
+  EXPECT_EQ(BuildResamplingPreview(pvk_Resampling, &r, true, true, true, curves).size(), 1u);
+}
+
+// ---------------------------------------------------------------- resampling and smoothing
+
+TEST_F(DialogsTest, ResamplingReadsOnlyTheChosenTypesFields) {
+  TFakeTarget t;
+  t.Add("A", 100, 20.0, 20000.0, true);
+  TForm_Resampling d(nullptr, &t);
+  TWekResamplingParamRec rec;
+  InitResamplingParams(rec);
+  d.SetParams(rec);
+  d.PageControl_AbscType->setCurrentIndex(1);
+  d.PageControl_LogSpec->setCurrentIndex(1);
+  d.NEd_PtsPerOct_Log->SetValue(24);
+  d.NEd_NumPoints_Lin->SetValue(77);  // another type's field: not read
+  TWekResamplingParamRec out = rec;
+  d.GetParams(out);
+  EXPECT_EQ(out.ResamplingAbscType, 1);
+  EXPECT_EQ(out.ResamplingLogSpecType, 1);
+  EXPECT_DOUBLE_EQ(out.ResamplingPtsPerOct_Log, 24.0);
+  EXPECT_EQ(out.ResamplingNumPoints_Lin, rec.ResamplingNumPoints_Lin);
+  EXPECT_EQ(out.ResamplingNumPoints_Log, rec.ResamplingNumPoints_Log);
+}
+
+TEST_F(DialogsTest, ResamplingArSinhOffersOnlyNumberOfPointsAndNeedsShiftAndStretch) {
+  TFakeTarget t;
+  TForm_Resampling d(nullptr, &t);
+  TWekResamplingParamRec rec;
+  InitResamplingParams(rec);
+  d.SetParams(rec);
+  d.PageControl_AbscType->setCurrentIndex(2);
+  EXPECT_TRUE(d.PageControl_LigSpec->isTabVisible(0));
+  EXPECT_FALSE(d.PageControl_LigSpec->isTabVisible(1));
+  EXPECT_FALSE(d.PageControl_LigSpec->isTabVisible(2));
+  EXPECT_TRUE(d.ValidateInput());
+  d.NEd_Stretch_Lig->setText("0");  // below its limit
+  EXPECT_FALSE(d.ValidateInput());
+  d.NEd_Stretch_Lig->SetValue(2);
+  d.NEd_NumPoints_Lin->setText("x");  // another type's edit does not count
+  EXPECT_TRUE(d.ValidateInput());
+}
+
+TEST_F(DialogsTest, SmoothingReadsOnlyTheChosenWidth) {
+  TFakeTarget t;
+  TForm_Smoothing d(nullptr, &t);
+  TWekSmoothingParamRec rec;
+  InitSmoothingParams(rec);
+  rec.SmoothingLin_Band = 5.0;
+  d.SetParams(rec);
+  d.PageControl_SmoothingType->setCurrentIndex(1);
+  d.NEd_Oct_Log->SetValue(6);
+  d.NEd_Band_Lin->setText("not a number");
+  EXPECT_TRUE(d.ValidateInput());
+  TWekSmoothingParamRec out = rec;
+  d.GetParams(out);
+  EXPECT_EQ(out.SmoothingType, 1);
+  EXPECT_DOUBLE_EQ(out.SmoothingLog_Oct, 6.0);
+  EXPECT_DOUBLE_EQ(out.SmoothingLin_Band, 5.0);
+  d.PageControl_SmoothingType->setCurrentIndex(2);
+  EXPECT_TRUE(d.ValidateInput());  // linear-logarithmic has no width
+}
+
+TEST_F(DialogsTest, LogResamplingWithBlankSmoothingRunsWithoutSmoothing) {
+  TFakeTarget t;
+  TForm_SamSmo d(nullptr, &t);
+  TWekSamSmoParamRec rec;
+  InitSamSmoParams(rec);
+  d.SetParams(rec);
+  d.NEd_Smo_Oct->setText("");
+  EXPECT_TRUE(d.ValidateInput());
+  d.GetParams(rec);
+  EXPECT_EQ(rec.LogSamSmo_Smo_Oct, 0.0);
+}
+
+TEST_F(DialogsTest, SaveAsDefaultOfABalloonTargetWritesTheBalloonRow) {
+  TFakeTarget t(TCalcTarget::tkBalloonForm);
+  TForm_Smoothing d(nullptr, &t);
+  TWekSmoothingParamRec rec;
+  InitSmoothingParams(rec);
+  d.SetParams(rec);
+  d.PageControl_SmoothingType->setCurrentIndex(1);
+  d.NEd_Oct_Log->SetValue(12);
+  const TWekSmoothingParamRec contour = ProcParamDefaults()[2].Smoothing;
+  d.Button_SaveAsDefault->click();
+  EXPECT_DOUBLE_EQ(ProcParamDefaults()[3].Smoothing.SmoothingLog_Oct, 12.0);
+  EXPECT_EQ(ProcParamDefaults()[2].Smoothing, contour);
+}
+
+TEST_F(DialogsTest, PreviewTableShowsOneRowPerCurve) {
+  TFakeTarget t;
+  t.Add("A", 100, 20.0, 20000.0, true);
+  t.Add("B", 50, 20.0, 20000.0, true);
+  TForm_Resampling d(nullptr, &t);
+  TWekResamplingParamRec rec;
+  InitResamplingParams(rec);
+  d.SetParams(rec);
+  d.RefreshPreview();
+  ASSERT_EQ(d.Grid->rowCount(), 2);
+  EXPECT_EQ(d.Grid->item(0, 0)->text().toStdString(), "A");
+  EXPECT_EQ(d.Grid->item(1, 3)->text().toStdString(), "50");
+  EXPECT_EQ(d.Grid->item(0, 7)->text().toStdString(), "1024");
+}
+
+// ---------------------------------------------------------------- Fourier and normalizing
+
+TEST_F(DialogsTest, FourierEnablingRules) {
+  TFakeTarget t;
+  TForm_CalcFourier d(nullptr, &t);
+  TWekFourierParamRec rec;
+  InitFourierParams(rec);
+  rec.FourierForwardDelay = true;
+  d.SetParams(rec);
+  EXPECT_FALSE(d.Check_ForwardDelay->isEnabled());  // grounding forward is on
+  EXPECT_TRUE(d.Check_ForwardDelay->isChecked());
+  d.Radio_SpectrumInverse->SetItemIndex(1);
+  EXPECT_FALSE(d.Check_GndInverse->isEnabled());
+  EXPECT_FALSE(d.Check_InverseModulation->isEnabled());
+  TWekFourierParamRec out;
+  d.GetParams(out);
+  EXPECT_TRUE(out.FourierForwardDelay);
+  EXPECT_EQ(out.FourierSpectrumInverse, 1);
+  EXPECT_FALSE(out.FourierUseDFT);
+  EXPECT_EQ(out.FourierNorming, rec.FourierNorming);
+}
+
+TEST_F(DialogsTest, NormalizingBringsTheRecordIntoTheOfferedSets) {
+  TFakeTarget t;
+  t.Add("A", 20, 20.0, 20000.0, true, true);
+  TForm_CalcNorm d(nullptr, &t);
+  TWekNormParamRec rec;
+  rec.Component = 0;  // real part of complex data: the complex calculation
+  rec.Target = 6;     // global maximum is no curves mode: each curve's maximum
+  d.SetParams(rec);
+  EXPECT_EQ(d.Params().Component, 6);
+  EXPECT_EQ(d.Params().Target, 7);
+  EXPECT_EQ(d.Combo_RefMode->count(), 4);
+  EXPECT_EQ(d.Combo_RefMode->currentData().toInt(), 7);
+  EXPECT_EQ(d.Combo_Component->currentData().toInt(), 6);
+  EXPECT_FALSE(d.NEd_Ref1->isEnabled());
+  EXPECT_EQ(d.Label_Info->text().toStdString(), "Normalization to to maximum of each curve.\nComplex calculation.");
+}
+
+TEST_F(DialogsTest, NormalizingToACurveNeedsOne) {
+  TFakeTarget t;
+  t.Add("A", 20, 20.0, 20000.0, true);
+  TForm_CalcNorm d(nullptr, &t);
+  TWekNormParamRec rec;
+  rec.Component = 0;
+  rec.Target = 5;
+  rec.RefCurveStamp = 12345;  // gone
+  d.SetParams(rec);
+  EXPECT_EQ(d.Params().RefCurveStamp, 0);
+  UI.Messages.clear();
+  EXPECT_FALSE(d.ValidateInput());
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], "Please select a normalization curve");
+}
+
+// ---------------------------------------------------------------- formulas
+
+TEST_F(DialogsTest, OrdinateModesFollowTheData) {
+  TFakeTarget complexTarget;
+  complexTarget.Add("A", 20, 20.0, 20000.0, true, true);
+  TForm_CalcOrdi c(nullptr, &complexTarget);
+  TWekFormulaParamOrdiRec rec;
+  c.SetParams(2, rec);
+  EXPECT_EQ(c.Combo_CalcMode->count(), 6);
+  EXPECT_EQ(c.Combo_CalcMode->currentData().toInt(), 6);
+  EXPECT_EQ(c.GetVariableNames(), "x, A");
+  TFakeTarget realTarget;
+  realTarget.Add("B", 20, 20.0, 20000.0, true);
+  TForm_CalcOrdi r(nullptr, &realTarget);
+  rec.Kind = 9;  // level dB + phase: its first part
+  r.SetParams(15, rec);
+  EXPECT_EQ(r.Combo_CalcMode->count(), 2);
+  EXPECT_EQ(r.Combo_CalcMode->currentData().toInt(), 3);
+  EXPECT_EQ(r.GetVariableNames(), "x, z");
+  EXPECT_EQ(r.Label_Info->text().toStdString(),
+            "N->N, modification of each curve. Variable for each curve is \"z\". Calculation with Level dB. Result is real");
+}
+
+TEST_F(DialogsTest, AnEmptyN1FormulaTakesTheCurvesCommonDataKind) {
+  TFakeTarget t;
+  t.Add("A", 20, 20.0, 20000.0, true)->SetDomainType(dom_Frequency);
+  t.Add("B", 20, 0.0, 1.0, false)->SetDomainType(dom_Time);
+  TForm_CalcOrdi d(nullptr, &t);
+  TWekFormulaParamOrdiRec rec;
+  rec.DataKind.Domain = dom_Frequency;
+  d.SetParams(2, rec);
+  EXPECT_EQ(d.Combo_DomainType->currentIndex(), 0);  // different domains: "(other)"
+  EXPECT_FALSE(d.ValidateInput());                    // a blank formula
+  d.Editor->SetFormula("A+B", d.GetVariableNames());
+  EXPECT_TRUE(d.ValidateInput());
+  d.GetParams(rec);
+  EXPECT_EQ(rec.Formula, "A+B");
+}
+
+TEST_F(DialogsTest, AbscissaDialog) {
+  TFakeTarget t;
+  TForm_CalcAbsc d(nullptr, &t);
+  d.SetParams("x*2", "x", 3);
+  EXPECT_EQ(d.GetFormula(), "x*2");
+  EXPECT_EQ(d.GetOperation(), 3);
+  EXPECT_EQ(d.Label_Info->text().toStdString(), "Modification of abscissae of each selected curve.");
+  EXPECT_EQ(d.HelpContext(), 1830);
+}
+
+}  // namespace
+}  // namespace kelo

@@ -1,0 +1,348 @@
+#include "curves_window/window/wekgraph.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/docwin/wekdoc.h"
+#include "app/editor/graph_panel.h"
+#include "app/names/names.h"
+#include "app/prefs/genprefs.h"
+#include "app/prefs/procparams.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curves_window/core/graph_proc_thread.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/tests/dialogs_test_support.h"
+#include "graph/axes/qaxis.h"
+#include "graph/base/graph_startup.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
+#include "platform/dispatcher.h"
+
+namespace kelo {
+namespace {
+
+class WekGraphTest : public testing::ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    InitGraphFramework();
+    InstallXAxisFactory();
+    InitProcPreferences();
+    InitGeneralPrefs();
+    RegisterCurvesWindowKinds();
+  }
+
+  // A curve of N points on the main graph's left list.
+  static TCurveDataGraph* AddCurve(TForm_WekGraph& W, const std::string& Name, int32_t Domain, int32_t N = 300,
+                                   bool Complex = false) {
+    TQGraph_Curves* g = W.Graph();
+    TCurveDataGraph* c = g->NewCurveZL(N, Complex, Name, false);
+    c->Init(N, Complex ? 1 : 0);
+    for (int32_t i = 0; i < N; ++i) {
+      const double x = 20.0 * std::pow(1000.0, double(i) / (N - 1));
+      c->AddPoint(x, 1.0 + 0.3 * std::sin(x / 300.0), Complex ? 0.2 : 0.0);
+    }
+    c->UpdateXRange();
+    c->SetDomainType(Domain);
+    c->Identifier = Name;
+    g->UpdateLegendListbox();
+    g->Refresh(0);
+    return c;
+  }
+
+  static void WaitIdle(TForm_WekGraph& W) {
+    for (int i = 0; i < 5000 && W.IsThreadRunning(); ++i) {
+      platform::ProcessPendingCalls();
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    platform::ProcessPendingCalls();
+    QApplication::processEvents();
+  }
+
+  static std::vector<std::string> TabTexts(const TForm_WekGraph& W) {
+    std::vector<std::string> t;
+    for (int i = 0; i < W.PageControl()->count(); ++i) t.push_back(W.PageControl()->tabText(i).toStdString());
+    return t;
+  }
+
+  static QAction* Action(const char* Name) {
+    auto* a = new QAction(qApp);
+    a->setObjectName(Name);
+    return a;
+  }
+};
+
+TEST_F(WekGraphTest, NewWindowHasTheNotesAndTheMainPage) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  EXPECT_EQ(TabTexts(w), (std::vector<std::string>{"Doc", "Original"}));
+  EXPECT_EQ(w.WindowKind(), wk_Cartesian);
+  ASSERT_NE(w.Graph(), nullptr);
+  EXPECT_TRUE(w.Graph()->ShowIdentifiers);
+  EXPECT_EQ(w.GetMainGraph(), w.Graph());
+  EXPECT_EQ(w.FindProcessingSheet(0)->objectName(), "tbsg_0");
+  TForm_WekGraph polar(nullptr, cm_Ready, true);
+  EXPECT_EQ(polar.WindowKind(), wk_Polar);
+  EXPECT_TRUE(polar.Graph()->IsPolar());
+}
+
+TEST_F(WekGraphTest, ProcessingRunsIntoItsPageAndReusesItOnTheNextRun) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  TCurveDataGraph* a = AddCurve(w, "A", dom_Frequency);
+  w.StartDirect(pk_MinimumPhase);
+  WaitIdle(w);
+  ASSERT_NE(w.FindProcessingPanel(pk_MinimumPhase), nullptr);
+  auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_MinimumPhase));
+  ASSERT_EQ(page->GetCurvesGraph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(page->GetCurvesGraph()->GetCurvesZL().GetCurve(0)->SourceId, a->Id);
+  EXPECT_EQ(TabTexts(w).back(), "Minimum phase");
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+  EXPECT_EQ(w.ProgressBar()->value(), 0);
+  // From a result page the window asks whether to process a copy instead.
+  w.StartDirect(pk_MinimumPhase);
+  EXPECT_EQ(ModalTitles, std::vector<std::string>{"Sub - Processing"});
+  EXPECT_FALSE(w.IsThreadRunning());
+  w.PageControl()->setCurrentIndex(1);
+  w.StartDirect(pk_MinimumPhase);
+  WaitIdle(w);
+  EXPECT_EQ(w.PageCount(), 3);
+  EXPECT_EQ(page->GetCurvesGraph()->GetCurvesZL().GetCount(), 1);
+}
+
+// The operations that need a domain refuse curves without one, with the error box.
+TEST_F(WekGraphTest, DomainCheckRefusesCurvesWithoutDomain) {
+  for (int32_t kind : {9, 10, 12, 19}) {
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    AddCurve(w, "A", dom_Other);
+    UI.Messages.clear();
+    w.StartDirect(kind);
+    EXPECT_FALSE(w.IsThreadRunning()) << kind;
+    ASSERT_EQ(UI.Messages.size(), 1u) << kind;
+    EXPECT_EQ(UI.Messages[0], SDomainNotSpecified);
+    EXPECT_EQ(w.PageCount(), 2) << kind;
+  }
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Other);
+  UI.Messages.clear();
+  EXPECT_EQ(w.OpenCalcDialog(pk_SmoothingResponse), nullptr);
+  EXPECT_EQ(UI.Messages.size(), 1u);
+  // A kind without that need starts.
+  EXPECT_NE(w.OpenCalcDialog(pk_Resampling), nullptr);
+}
+
+TEST_F(WekGraphTest, ActionsFollowDataThreadAndPage) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  QAction* repeat = Action("Action_Proc_Repeat");
+  QAction* close = Action("Action_Proc_Close");
+  QAction* minPhase = Action("Action_Proc_MinPhase");
+  QAction* resampling = Action("Action_Proc_Resampling");
+  QAction* combine = Action("Action_Proc_CombineCurves");
+  QAction* other = Action("QActionCopy");
+  EXPECT_FALSE(w.UpdateAction(other));
+  ASSERT_TRUE(w.UpdateAction(minPhase));
+  EXPECT_FALSE(minPhase->isEnabled());  // no data
+  AddCurve(w, "A", dom_Frequency);
+  for (QAction* a : {repeat, minPhase, resampling, combine, close}) w.UpdateAction(a);
+  EXPECT_TRUE(minPhase->isEnabled());
+  EXPECT_TRUE(resampling->isEnabled());
+  EXPECT_TRUE(repeat->isEnabled());
+  EXPECT_FALSE(close->isEnabled());  // the main page is active
+  // Combining has no dialog in this table yet.
+  EXPECT_EQ(combine->isEnabled(), FindCurvesCalcDialog(pk_CombiningCurves) != nullptr);
+  w.ExecuteAction(minPhase);
+  WaitIdle(w);
+  w.UpdateAction(close);
+  EXPECT_TRUE(close->isEnabled());  // the new page is active
+  w.ExecuteAction(close);
+  EXPECT_EQ(w.PageCount(), 2);
+  EXPECT_FALSE(w.ClosePage(0));
+  EXPECT_FALSE(w.ClosePage(1));
+}
+
+TEST_F(WekGraphTest, DeletingAMainCurveDeletesItsResultsOnEveryPage) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  TCurveDataGraph* a = AddCurve(w, "A", dom_Frequency);
+  AddCurve(w, "B", dom_Frequency);
+  w.StartDirect(pk_MinimumPhase);
+  WaitIdle(w);
+  w.PageControl()->setCurrentIndex(1);
+  w.StartDirect(pk_GroupDelay);
+  WaitIdle(w);
+  auto results = [&](int32_t Kind) {
+    return dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(Kind))->GetCurvesGraph()->GetCurvesZL().GetCount();
+  };
+  ASSERT_EQ(results(pk_MinimumPhase), 2);
+  ASSERT_EQ(results(pk_GroupDelay), 2);
+  w.Graph()->DeleteCurve(a, false);
+  EXPECT_EQ(results(pk_MinimumPhase), 1);
+  EXPECT_EQ(results(pk_GroupDelay), 1);
+}
+
+// Pages in the order Doc, Original, Resampling, Decay spectrum, Smoothing come
+// back with the decay spectrum last and the active page active again.
+TEST_F(WekGraphTest, SaveAndLoadKeepPagesAndMoveDecaySpectraLast) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  w.SetNotes("Measured on Tuesday");
+  w.AddPage(pk_Resampling);
+  w.AddPage(pk_DecaySpectrum);
+  w.AddPage(pk_Smoothing);
+  w.PageControl()->setCurrentIndex(3);  // the decay spectrum
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.SaveToStream(s);
+  s.Rewind();
+  TForm_WekGraph r(nullptr, cm_Loading, false);
+  r.LoadFromStream(s, false);
+  r.AfterLoad(false);
+  EXPECT_EQ(TabTexts(r), (std::vector<std::string>{"Doc", "Original", "Resampling", "Smoothing", "Decay spectrum"}));
+  EXPECT_EQ(r.PageControl()->currentIndex(), 3);
+  EXPECT_EQ(r.GetNotes(), "Measured on Tuesday");
+  ASSERT_EQ(r.Graph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(r.Graph()->GetCurvesZL().GetCurve(0)->Identifier, "A");
+  EXPECT_NE(dynamic_cast<TPanel_Contour*>(r.FindProcessingPanel(pk_DecaySpectrum)), nullptr);
+}
+
+// The block of the Part's first version: no list of decay-spectrum pages.
+TEST_F(WekGraphTest, LoadsAVersionOneBlockWithPages) {
+  TForm_WekGraph source(nullptr, cm_Ready, false);
+  source.AfterCreate();
+  AddCurve(source, "A", dom_Frequency);
+  source.AddPage(pk_Resampling);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  source.TForm_Wek_Base::SaveToStream(s);
+  s.WriteBlockBegin(1);
+  source.DocForm()->SaveToStream(s);
+  s.WriteInteger(3);
+  for (int32_t kind : {pk_Original, pk_Resampling}) {
+    s.WriteEnum(kind);
+    source.FindProcessingPanel(kind)->SaveToStream(s);
+  }
+  s.WriteInteger(2);
+  s.WriteBlockEnd();
+  s.Rewind();
+  TForm_WekGraph r(nullptr, cm_Loading, false);
+  r.LoadFromStream(s, false);
+  r.AfterLoad(false);
+  EXPECT_EQ(TabTexts(r), (std::vector<std::string>{"Doc", "Original", "Resampling"}));
+  EXPECT_EQ(r.PageControl()->currentIndex(), 2);
+  EXPECT_EQ(r.Graph()->GetCurvesZL().GetCount(), 1);
+}
+
+// Projects written before the window had pages hold one curves graph in a
+// block of version 1: it becomes the main page.
+TEST_F(WekGraphTest, LoadsTheSingleGraphBlockOfEarlierProjects) {
+  TForm_WekGraph source(nullptr, cm_Ready, true);
+  source.AfterCreate();
+  AddCurve(source, "Old", dom_Frequency);
+  source.SetDocTitle("Old window");
+  TQStreamer s = TQStreamer::CreateInMemory();
+  source.TForm_Wek_Base::SaveToStream(s);
+  s.WriteBlockBegin(1);
+  source.Graph()->SaveToStream(s);
+  s.WriteBlockEnd();
+  s.Rewind();
+  TForm_WekGraph r(nullptr, cm_Loading, true);
+  r.LoadFromStream(s, false);
+  r.AfterLoad(false);
+  EXPECT_EQ(TabTexts(r), (std::vector<std::string>{"Doc", "Original"}));
+  EXPECT_EQ(r.Title(), "Old window");
+  ASSERT_EQ(r.Graph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(r.Graph()->GetCurvesZL().GetCurve(0)->Identifier, "Old");
+  EXPECT_TRUE(r.Graph()->IsPolar());
+}
+
+TEST_F(WekGraphTest, DamagedPageListsAreRefused) {
+  TForm_WekGraph source(nullptr, cm_Ready, false);
+  source.AfterCreate();
+  auto write = [&](int32_t Count, int32_t FirstKind) {
+    TQStreamer s = TQStreamer::CreateInMemory();
+    source.TForm_Wek_Base::SaveToStream(s);
+    s.WriteBlockBegin(2);
+    source.DocForm()->SaveToStream(s);
+    s.WriteInteger(Count);
+    if (Count > 1) {
+      s.WriteEnum(FirstKind);
+      source.FindProcessingPanel(0)->SaveToStream(s);
+    }
+    s.WriteInteger(1);
+    s.WriteInteger(0);
+    s.WriteBlockEnd();
+    s.Rewind();
+    return s;
+  };
+  for (auto [count, kind] : {std::pair{100000, 0}, std::pair{0, 0}, std::pair{2, 14}, std::pair{2, 99}}) {
+    TQStreamer s = write(count, kind);
+    TForm_WekGraph r(nullptr, cm_Loading, false);
+    EXPECT_THROW(r.LoadFromStream(s, false), Exception) << count << " " << kind;
+  }
+}
+
+TEST_F(WekGraphTest, ProcessAgainRerunsEveryPageAndReportsBrokenFormulas) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  w.StartDirect(pk_MinimumPhase);
+  WaitIdle(w);
+  w.AddPage(pk_CalcCurvesNToN);
+  w.Settings().FormulaNToN.Formula = "2*(z";
+  auto* minPage = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_MinimumPhase));
+  minPage->GetCurvesGraph()->GetCurvesZL().GetCurve(0)->Init(0, -1);  // emptied: the rerun fills it again
+  UI.Messages.clear();
+  w.ProcessAgain();
+  WaitIdle(w);
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0].rfind("Interpretation error in formula of Calc curves n->n\r\n", 0), 0u) << UI.Messages[0];
+  EXPECT_GT(minPage->GetCurvesGraph()->GetCurvesZL().GetCurve(0)->GetPointCount(), 1);
+  auto* nn = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_CalcCurvesNToN));
+  EXPECT_EQ(nn->GetCurvesGraph()->GetCurvesZL().GetCount(), 0);
+}
+
+TEST_F(WekGraphTest, DialogOkStartsTheOperationAndStopsItWhileItRuns) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency, 2000);
+  TForm_CalcBase* d = w.OpenCalcDialog(pk_Resampling);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(w.OpenCalcDialog(pk_Resampling), d);  // one dialog per kind
+  EXPECT_EQ(d->windowTitle().toStdString(), "Resampling  [" + w.Title() + "]");
+  d->ClickOk();
+  EXPECT_TRUE(w.IsThreadRunning() || w.FindProcessingPanel(pk_Resampling) != nullptr);
+  WaitIdle(w);
+  EXPECT_EQ(d->OkButton()->text().toStdString(), "&Apply");
+  ASSERT_NE(w.FindProcessingPanel(pk_Resampling), nullptr);
+  d->close();
+  EXPECT_EQ(w.CalcDialog(pk_Resampling), nullptr);
+}
+
+TEST_F(WekGraphTest, TestCurvesGoIntoTheMainGraph) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  for (int32_t n = 0; n <= 10; ++n) w.AddTestCurve(n);
+  ASSERT_EQ(w.Graph()->GetCurvesZL().GetCount(), 11);
+  const TCurveDataGraph* c = w.Graph()->GetCurvesZL().GetCurve(4);
+  EXPECT_EQ(c->Info, "Test, Time rect");
+  EXPECT_EQ(c->GetDomainType(), dom_Time);
+  EXPECT_EQ(c->GetPointCount(), 513);
+  EXPECT_EQ(w.Graph()->GetCurvesZL().GetCurve(10)->GetDomainType(), dom_Other);
+}
+
+}  // namespace
+}  // namespace kelo
