@@ -681,7 +681,7 @@ TEST_F(ActionsTest, ExportOpensTheDataExportOfTheActiveGraph) {
 // F8 opens the picture export window with a copy of the active window's graph.
 TEST_F(ActionsTest, ExportAsPictureTakesTheActiveGraph) {
   EXPECT_FALSE(Enabled("QActionCopyAsPicture"));  // no window
-  auto* w = dynamic_cast<TForm_WekCurves*>(Main->NewDocWindow(0, {}));
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(w, nullptr);
   TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
   for (int32_t i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), i + 1.0, 0.0);
@@ -1037,8 +1037,11 @@ TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
   Pump();
   A->UpdateAll();
   std::vector<std::string> owners;
+  // The picture export window's own graph actions act in that window only.
   for (QAction* a : Main->findChildren<QAction*>())
-    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) owners.push_back(a->objectName().toStdString());
+    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)) &&
+        (!a->parentWidget() || a->parentWidget()->window() == Main.get()))
+      owners.push_back(a->objectName().toStdString());
   EXPECT_EQ(owners, std::vector<std::string>{"QActionProcWin"});
   bool closeKeepsCtrlF4 = false;
   for (QAction* a : w->SubWindow()->systemMenu()->actions())
