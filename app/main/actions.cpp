@@ -78,7 +78,7 @@ const TActionDef ActionDefs[] = {
   {al_Edit, "QActionProperties", "&Properties...", "Show properties", "F3", false, 0},
   {al_Edit, "QActionDuplicate", "&Duplicate item", "Duplicate item", "Ctrl+D", false, 0},
   {al_Edit, "QActionLegends", "&Legends...", "Edit legends", "F2", false, 0},
-  {al_Edit, "QActionStyle", "&Styles...", "Assign a style from style-manager", "Shift+F2", true, 0},
+  {al_Edit, "QActionStyle", "&Styles...", "Assign a style from style-manager", "Shift+F2", false, 0},
 
   {al_File, "Action_File_NewProject", "&New project", "New project", "", false, 0},
   {al_File, "Action_File_OpenProject", "&Open project...", "Open project", "Ctrl+O", false, 0},

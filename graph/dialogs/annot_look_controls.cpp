@@ -25,6 +25,16 @@ int32_t validIndex(int32_t Value, int32_t Count, int32_t Default) {
 
 }  // namespace
 
+void FillScalableFontCombo(QComboBox* Combo) {
+  for (const QString& family : QFontDatabase::families()) {
+    const QList<QFontDatabase::WritingSystem> ws = QFontDatabase::writingSystems(family);
+    if (!QFontDatabase::isScalable(family) || ws.isEmpty() || (ws.size() == 1 && ws.front() == QFontDatabase::Symbol))
+      continue;
+    Combo->addItem(family);
+    Combo->setItemData(Combo->count() - 1, QFont(family), Qt::FontRole);
+  }
+}
+
 QWidget* TAnnotLookControls::BuildAnnotFormatPage(QWidget* Parent, const std::function<void()>& Changed) {
   auto* page = new QWidget(Parent);
   auto* l = new QVBoxLayout(page);
@@ -42,14 +52,7 @@ QWidget* TAnnotLookControls::BuildAnnotFormatPage(QWidget* Parent, const std::fu
   fl->addWidget(Check_IndivFont, 1, 0, 1, 3);
   Combo_Font = new QComboBox(font);
   Combo_Font->setObjectName("Combo_Font");
-  // Scalable fonts that write text; symbol-only fonts are left out.
-  for (const QString& family : QFontDatabase::families()) {
-    const QList<QFontDatabase::WritingSystem> ws = QFontDatabase::writingSystems(family);
-    if (!QFontDatabase::isScalable(family) || ws.isEmpty() || (ws.size() == 1 && ws.front() == QFontDatabase::Symbol))
-      continue;
-    Combo_Font->addItem(family);
-    Combo_Font->setItemData(Combo_Font->count() - 1, QFont(family), Qt::FontRole);
-  }
+  FillScalableFontCombo(Combo_Font);
   fl->addWidget(Combo_Font, 2, 0, 1, 3);
   fl->setColumnStretch(0, 1);
   l->addWidget(font);

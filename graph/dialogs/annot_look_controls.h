@@ -18,6 +18,9 @@ class TAnnotParamClass;
 class TChoiceGroup;
 class TColourEdit;
 
+// The scalable fonts that write text (symbol-only fonts left out), each shown in its own face.
+void FillScalableFontCombo(QComboBox* Combo);
+
 struct TAnnotLookControls {
   QComboBox* Combo_FontMag = nullptr;
   QCheckBox* Check_IndivFont = nullptr;

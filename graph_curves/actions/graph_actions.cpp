@@ -13,6 +13,8 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
+#include "foundation/ui/editorstyle.h"
+#include "foundation/ui/richedit.h"
 #include "foundation/ui/textfiles.h"
 #include "graph/items/graph_item.h"
 #include "graph/marker/qgraph_marker.h"
@@ -175,7 +177,14 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
     case K::Legends: Enabled = true; return graphOrList;
     case K::Colors: Enabled = T.IsGraph || listSelected(T) == 1; return (T.IsGraph && T.Curves) || T.List;
     case K::Layout: Enabled = true; return (T.IsGraph && (T.Curves || T.Graph->IsContour())) || T.List;
-    case K::Style: Enabled = GlobalStyleManager() != nullptr; return (T.IsGraph && T.Marker) || T.List;
+    case K::Style:
+      Enabled = GlobalStyleManager() != nullptr;
+      if (dynamic_cast<TQRichViewEdit*>(T.Rich) != nullptr) {
+        // Documents assign their styles through a dialog of their own, when it is there.
+        Enabled = Enabled && static_cast<bool>(EditorStyleHooks().ShowAssignEditorStyles);
+        return true;
+      }
+      return (T.IsGraph && T.Marker) || T.List;
     case K::Properties: Enabled = T.IsGraph || listSelected(T) == 1; return graphOrList;
     case K::Count: break;
   }
@@ -253,6 +262,11 @@ bool execute(K Kind, const TTarget& T) {
       return true;
     case K::CopyAsPicture: g->CopyAsPicture(); return true;
     case K::Style:
+      if (auto* document = dynamic_cast<TQRichViewEdit*>(T.Rich)) {
+        AssignEditorStyleDialog(*document);
+        return true;
+      }
+      if (!g) return false;
       if (mg) mg->AssignStyle();
       else if (ShowAssignLayoutStyleDialog(*g) != 0) g->SetModified();
       return true;

@@ -236,8 +236,7 @@ TForm_Style_LayoutGridColors::TForm_Style_LayoutGridColors(QWidget* Parent)
   l->addWidget(PageControl, 0, 0);
   l->addWidget(Picker, 0, 1);
   l->addWidget(MakeCopyColorsGroup(this), 1, 0, 1, 2);
-  l->setColumnStretch(0, 3);
-  l->setColumnStretch(1, 2);
+  l->setColumnStretch(0, 1);
 
   auto tab = [this](const char* Title, QWidget*& Sheet) {
     Sheet = new QWidget(PageControl);
@@ -250,8 +249,9 @@ TForm_Style_LayoutGridColors::TForm_Style_LayoutGridColors(QWidget* Parent)
   for (const char* n : LayoutAreaNames) ListBox_BkGround->AddRow(n);
   ListBox_BkGroundPaintType = makeList(TabSheet_Background, "ListBox_BkGroundPaintType");
   fillAttributeList(ListBox_BkGroundPaintType, {"Opaque", "Transparent"});
-  bg->addWidget(ListBox_BkGround, 3);
-  bg->addWidget(ListBox_BkGroundPaintType, 1);
+  ListBox_BkGroundPaintType->setFixedWidth(110);
+  bg->addWidget(ListBox_BkGround, 1);
+  bg->addWidget(ListBox_BkGroundPaintType);
 
   QHBoxLayout* gl = tab("Grid lines", TabSheet_GridLines);
   Listbox_GridLines = makeList(TabSheet_GridLines, "Listbox_GridLines");
@@ -260,18 +260,21 @@ TForm_Style_LayoutGridColors::TForm_Style_LayoutGridColors(QWidget* Parent)
   ListBox_GridLineStyle = makeList(TabSheet_GridLines, "ListBox_GridLineStyle");
   ListBox_GridLinePaintType = makeList(TabSheet_GridLines, "ListBox_GridLinePaintType");
   fillAttributeList(ListBox_GridLinePaintType, {"Opaque", "Merge", "Transparent"});
+  ListBox_GridLineStyle->setFixedWidth(110);
+  ListBox_GridLinePaintType->setFixedWidth(110);
   attrs->addWidget(ListBox_GridLineStyle, 5);
   attrs->addWidget(ListBox_GridLinePaintType, 3);
-  gl->addWidget(Listbox_GridLines, 3);
-  gl->addLayout(attrs, 1);
+  gl->addWidget(Listbox_GridLines, 1);
+  gl->addLayout(attrs);
 
   QHBoxLayout* ll = tab("Layout", TabSheet_Layout);
   Listbox_GridItems = makeList(TabSheet_Layout, "Listbox_GridItems");
   for (const char* n : LayoutColorNames) Listbox_GridItems->AddRow(n);
   ListBox_FrameTypes = makeList(TabSheet_Layout, "ListBox_FrameTypes");
   fillAttributeList(ListBox_FrameTypes, {"Line", "Transparent", "Lowered", "Raised", "Groove", "Bump"});
-  ll->addWidget(Listbox_GridItems, 3);
-  ll->addWidget(ListBox_FrameTypes, 1);
+  ListBox_FrameTypes->setFixedWidth(110);
+  ll->addWidget(Listbox_GridItems, 1);
+  ll->addWidget(ListBox_FrameTypes);
 
   FLists[0] = {ListBox_BkGround, TabSheet_Background, {}};
   FLists[1] = {Listbox_GridLines, TabSheet_GridLines, {}};
@@ -468,13 +471,12 @@ TForm_Style_LayoutCurveColors::TForm_Style_LayoutCurveColors(QWidget* Parent)
   for (int i = 1; i <= 12; ++i) ListBox_Curves->AddRow(QString("Curve%1").arg(i));
   Listbox_CurveSymbols = makeList(this, "Listbox_CurveSymbols");
   for (int i = 0; i < 12; ++i) Listbox_CurveSymbols->AddRow(QString(), i);
+  Listbox_CurveSymbols->setFixedWidth(80);
   l->addWidget(ListBox_Curves, 0, 0);
   l->addWidget(Listbox_CurveSymbols, 0, 1);
   l->addWidget(Picker, 0, 2);
   l->addWidget(MakeCopyColorsGroup(this), 1, 0, 1, 3);
-  l->setColumnStretch(0, 3);
-  l->setColumnStretch(1, 1);
-  l->setColumnStretch(2, 2);
+  l->setColumnStretch(0, 1);
   FList = {ListBox_Curves, nullptr, {}};
   SetupElementList(FList, [this](GraphCanvas& C, const TRect& R, int Row, bool Selected) {
     if (size_t(Row) >= FList.Entries.size()) return;
@@ -572,8 +574,7 @@ TForm_Style_LayoutContourOutlineColors::TForm_Style_LayoutContourOutlineColors(Q
   l->addLayout(left, 0, 0);
   l->addWidget(Picker, 0, 1);
   l->addWidget(MakeCopyColorsGroup(this), 1, 0, 1, 2);
-  l->setColumnStretch(0, 3);
-  l->setColumnStretch(1, 2);
+  l->setColumnStretch(0, 1);
   FList = {Listbox_Outlines, nullptr, {}};
   SetupElementList(FList, [this](GraphCanvas& C, const TRect& R, int Row, bool Selected) {
     if (size_t(Row) >= FList.Entries.size()) return;

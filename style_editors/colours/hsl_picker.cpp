@@ -12,7 +12,11 @@
 namespace kelo {
 
 TForm_HSL::TForm_HSL(QWidget* Parent) : TForm_HelpBase(Parent, Qt::Widget) {
+  // A dialog is a window of its own unless told otherwise: this one is embedded.
+  setWindowFlags(Qt::Widget);
   setObjectName("Form_HSL");
+  setMinimumWidth(210);
+  setMaximumWidth(250);
   SetHelpContext(1180);
   auto* l = new QGridLayout(this);
   l->setContentsMargins(0, 0, 0, 0);

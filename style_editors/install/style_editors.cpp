@@ -1,5 +1,8 @@
 #include "style_editors/install/style_editors.h"
 
+#include <QInputDialog>
+#include <QStringList>
+
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/procs.h"
@@ -51,7 +54,16 @@ void InstallStyleEditors() {
   TEditorStyleHooks& hooks = EditorStyleHooks();
   if (!hooks.ShowStyleManager)
     hooks.ShowStyleManager = [](bool SelectByName, int32_t Kind, const std::string& Name) {
-      return EditProgramStyle(Kind, SelectByName ? Name : std::string(), MainForm());
+      if (!SelectByName) {
+        // Without a style to show, the user picks the kind whose first style to edit.
+        const QStringList kinds = {"Graph layout", "Picture", "Annotation", "Editor"};
+        bool ok = false;
+        const QString kind = QInputDialog::getItem(MainForm(), "Style manager", "Edit the first style of the kind:",
+                                                   kinds, 0, false, &ok);
+        if (!ok) return false;
+        return EditProgramStyle(int32_t(kinds.indexOf(kind)), std::string(), MainForm());
+      }
+      return EditProgramStyle(Kind, Name, MainForm());
     };
 }
 

@@ -1,9 +1,13 @@
 #include "style_editors/layout/layout_base.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "foundation/ui/edits.h"
 #include "graph/style/graph_style_layout.h"
@@ -11,7 +15,10 @@
 namespace kelo {
 
 TForm_Style_LayoutBase::TForm_Style_LayoutBase(const QString& Caption, QWidget* Parent)
-    : TForm_HelpBase(Parent, Qt::Widget), FCaption(Caption) {}
+    : TForm_HelpBase(Parent, Qt::Widget), FCaption(Caption) {
+  // A dialog is a window of its own unless told otherwise: pages are embedded.
+  setWindowFlags(Qt::Widget);
+}
 
 void TForm_Style_LayoutBase::LoadPage(TGraphStyle_Layout* Working, TGraphStyle_Layout* Ancestor) {
   FWorking = Working;
@@ -24,7 +31,10 @@ void TForm_Style_LayoutBase::ShowPageError() {
 
 void TForm_Style_LayoutBase::LinkToHost(ILayoutStyleHost* Host, QLabel* ErrorLine) {
   FHost = Host;
-  for (TYDNEdit* e : findChildren<TYDNEdit*>()) {
+  // The numeric edits have no meta-object of their own: findChildren would take every line edit.
+  for (QLineEdit* line : findChildren<QLineEdit*>()) {
+    auto* e = dynamic_cast<TYDNEdit*>(line);
+    if (e == nullptr) continue;
     e->SetAA_ErrMsgPanel(ErrorLine);
     e->AA_OnChangeEx = [this](TYDNEdit* Sender, bool Spin) {
       if (FHost) FHost->DelayedRefresh(Sender, Spin);
@@ -58,6 +68,21 @@ void TForm_Style_LayoutBase::NotifyChanged() {
 
 void TForm_Style_LayoutBase::NotifyGraphKind(int32_t Kind) {
   if (FHost) FHost->SelectTestGraphKind(Kind);
+}
+
+QWidget* TForm_Style_LayoutBase::MakeTabsWithCheck(QTabWidget*& Tabs, QCheckBox*& Check, const char* CheckName,
+                                                   const QString& CheckText, const QString& Note) {
+  auto* content = new QWidget(this);
+  auto* cl = new QVBoxLayout(content);
+  cl->setContentsMargins(0, 0, 0, 0);
+  Tabs = new QTabWidget(content);
+  Tabs->setObjectName("PageControl");
+  cl->addWidget(Tabs, 1);
+  Check = new QCheckBox(CheckText, content);
+  Check->setObjectName(CheckName);
+  cl->addWidget(Check);
+  cl->addWidget(new QLabel(Note, content));
+  return content;
 }
 
 QWidget* TForm_Style_LayoutBase::MakeResetPanel(const char* Format) {

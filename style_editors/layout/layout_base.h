@@ -16,8 +16,10 @@
 
 #include "foundation/ui/forms.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 
 namespace kelo {
 
@@ -80,6 +82,10 @@ class TForm_Style_LayoutBase : public TForm_HelpBase {
   // The panel with the label and the button "Reset"; Format holds two %s:
   // the page caption and the ancestor's name.
   QWidget* MakeResetPanel(const char* Format = "Reset \"%s\" to ancestor \"%s\"");
+  // A page body of tabs above a check box with a note under it; Tabs and
+  // Check receive the new controls.
+  QWidget* MakeTabsWithCheck(QTabWidget*& Tabs, QCheckBox*& Check, const char* CheckName, const QString& CheckText,
+                             const QString& Note);
   // Shows the panel exactly when HasAncestor holds, with its label text.
   void UpdateResetPanel();
   // The reset button's work (with an ancestor): the controls show the

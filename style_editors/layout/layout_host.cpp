@@ -14,6 +14,12 @@
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
 #include "graph/style/graph_style_layout.h"
+#include "style_editors/layoutpages/page_contours.h"
+#include "style_editors/layoutpages/page_curves.h"
+#include "style_editors/layoutpages/page_fonts.h"
+#include "style_editors/layoutpages/page_legends.h"
+#include "style_editors/layoutpages/page_ranges.h"
+#include "style_editors/layoutpages/page_sizes.h"
 #include "style_editors/pages/style_page.h"
 #include "style_editors/testgraph/test_graph.h"
 
@@ -72,9 +78,19 @@ TForm_Style_LayoutHost::TForm_Style_LayoutHost(QWidget* Owner, TForm_TestGraph* 
 
   Page_Info = new TForm_Style_LayoutInfo(this);
   addPage(Page_Info, "Info", 2180);
+  Page_GridSizing = new TForm_Style_LayoutGridSizing(this);
+  addPage(Page_GridSizing, "Size & Grid", 2150);
+  addPage(new TForm_Style_LayoutLegends(this), "Axis legends", 2110);
+  addPage(new TForm_Style_LayoutRangeLevels(this), "Range levels", 2115);
+  addPage(new TForm_Style_LayoutDefRange(this), "Default ranges", 2117);
+  Page_Curve = new TForm_Style_LayoutCurve(this);
+  addPage(Page_Curve, "Curves", 2130);
+  Page_Contour = new TForm_Style_LayoutContour(this);
+  addPage(Page_Contour, "Contours", 2120);
+  addPage(new TForm_Style_LayoutFont(this), "Font", 2140);
+  addPage(new TForm_Style_LayoutSpacing(this), "Spacing", 2160);
+  addPage(new TForm_Style_LayoutUserIcon(this), "User icons", 2170);
 
-  connect(ListBox_Pages, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* Item) { PageListClicked(ListBox_Pages->row(Item)); });
   connect(ListBox_Pages, &QListWidget::currentRowChanged, this, [this](int Row) {
     if (Row >= 0 && Panel_Frame->currentWidget() != FPages[size_t(Row)]) PageListClicked(Row);
   });
@@ -85,7 +101,7 @@ TForm_Style_LayoutHost::TForm_Style_LayoutHost(QWidget* Owner, TForm_TestGraph* 
   connect(DialogButtons, &QDialogButtonBox::accepted, this, [this] { DialogButtons_ClickOk(); });
   connect(DialogButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(DialogButtons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-  resize(760, 540);
+  resize(900, 600);
 }
 
 TForm_Style_LayoutHost::~TForm_Style_LayoutHost() {
@@ -167,6 +183,11 @@ void TForm_Style_LayoutHost::ShowPage(int Index, bool WithError) {
     const QSignalBlocker block(ListBox_Pages);
     ListBox_Pages->setCurrentRow(Index);
   }
+  if (page == Page_Curve) Page_Curve->SetGraphBackgroundColour(Page_GridSizing->GetGraphBackgroundColour());
+  if (FTestGraph) {
+    if (page == Page_Curve && FTestGraph->IsContourShown()) FTestGraph->SetGraphKind(gk_Cartesian);
+    if (page == Page_Contour && !FTestGraph->IsContourShown()) FTestGraph->SetGraphKind(gk_Contour);
+  }
   SetHelpContext(FHelpContexts[size_t(Index)]);
   if (WithError)
     page->ShowPageError();
@@ -175,7 +196,13 @@ void TForm_Style_LayoutHost::ShowPage(int Index, bool WithError) {
   LastPageIndex() = Index;
 }
 
-void TForm_Style_LayoutHost::PageListClicked(int Index) { ShowPage(Index, false); }
+void TForm_Style_LayoutHost::PageListClicked(int Index) {
+  ShowPage(Index, false);
+  if (Index < 0 || Index >= int(FPages.size())) return;
+  if (FPages[size_t(Index)] == Page_Contour) SelectTestGraphKind(gk_Contour);
+  if (FPages[size_t(Index)] == Page_Curve && FTestGraph && FTestGraph->IsContourShown())
+    SelectTestGraphKind(gk_Cartesian);
+}
 
 void TForm_Style_LayoutHost::BringPageToFront(TForm_Style_LayoutBase* Page) {
   Panel_Frame->setCurrentWidget(Page);

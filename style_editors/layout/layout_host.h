@@ -30,6 +30,9 @@ class QStackedWidget;
 
 namespace kelo {
 
+class TForm_Style_LayoutContour;
+class TForm_Style_LayoutCurve;
+class TForm_Style_LayoutGridSizing;
 class TForm_TestGraph;
 class TGraphStyle_Layout;
 
@@ -94,6 +97,9 @@ class TForm_Style_LayoutHost : public TForm_Style_Base, public ILayoutStyleHost 
   QLabel* Panel_Error = nullptr;
   QDialogButtonBox* DialogButtons = nullptr;
   TForm_Style_LayoutInfo* Page_Info = nullptr;
+  TForm_Style_LayoutGridSizing* Page_GridSizing = nullptr;
+  TForm_Style_LayoutCurve* Page_Curve = nullptr;
+  TForm_Style_LayoutContour* Page_Contour = nullptr;
 
  protected:
   void showEvent(QShowEvent* Event) override;

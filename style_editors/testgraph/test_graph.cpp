@@ -20,6 +20,8 @@
 #include "foundation/ui/procs.h"
 #include "graph/style/graph_style_annot.h"
 #include "graph/style/graph_style_layout.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 
@@ -28,6 +30,7 @@ namespace kelo {
 namespace {
 
 constexpr int kCurvePoints = 30;
+constexpr int kContourCurves = 19;
 // The window colour of the picture view.
 const QColor kExportColour(247, 246, 245);
 
@@ -84,6 +87,28 @@ void TForm_TestGraph::FillTestCurve(const TRange& X, const TRange& Y, TCurveData
     Curve.AddPoint(cx + hx * u, cy + hy * Sinc(2 * std::numbers::pi * u + Shift), 0.0);
   }
 }
+
+void TForm_TestGraph::FillTestContour(const TRange& X, const TRange& Y, const TRange& Z, TCurveDataListGraph& List) {
+  const int32_t m = List.GetCount();
+  const double cx = RangeMiddle(X), hx = std::abs(RangeWidth(X)) / 2;
+  const double cy = RangeMiddle(Y), hy = std::abs(RangeWidth(Y)) / 2;
+  const double cz = RangeMiddle(Z), hz = std::abs(RangeWidth(Z)) / 2;
+  if (hx == 0 || hy == 0) return;
+  for (int32_t j = 0; j < m; ++j) {
+    TCurveDataGraph* c = List.GetCurve(j);
+    c->Status = cst_System;
+    c->Init(-1, -1);
+    const double v = ScaleSampleValue(st_Linear, j, m, 0.0, 0.0, -1.0, 1.0);
+    c->SetParamValue(cy + hy * v);
+    const int32_t n = c->Values.Count;
+    for (int32_t k = 0; k < n; ++k) {
+      const double u = ScaleSampleValue(st_Linear, k, n, 0.0, 0.0, -1.0, 1.0);
+      c->AddPoint(cx + hx * u, cz + hz * Sinc(2 * std::numbers::pi * u) * Sinc(2 * std::numbers::pi * v), 0.0);
+    }
+  }
+}
+
+std::array<TQGraph_Marker*, 3> TForm_TestGraph::graphs() const { return {Graph_Cartesian, Graph_Polar, Graph_Contour}; }
 
 TForm_TestGraph::TForm_TestGraph(QWidget* Owner, TStyleRequest StyleRequest)
     : TTestGraphWindow(Owner, Qt::Window), FStyleRequest(std::move(StyleRequest)) {
@@ -157,6 +182,13 @@ TForm_TestGraph::TForm_TestGraph(QWidget* Owner, TStyleRequest StyleRequest)
   // The tabs stand in reverse order, as written down the side.
   TabSheet_Polar = curvesPage(Graph_Polar, Legends_Polar, "Polar");
   TabSheet_Cartesian = curvesPage(Graph_Cartesian, Legends_Cartesian, "Cartesian");
+  TabSheet_Contour = new QWidget(PageControl);
+  auto* cl = new QVBoxLayout(TabSheet_Contour);
+  cl->setContentsMargins(0, 0, 0, 0);
+  Graph_Contour = new TQGraph_Contour(TabSheet_Contour);
+  Graph_Contour->setObjectName("Graph_Contour");
+  cl->addWidget(Graph_Contour);
+  PageControl->addTab(TabSheet_Contour, "Contour");
   PageControl->addTab(TabSheet_Polar, "Polar");
   PageControl->addTab(TabSheet_Cartesian, "Cartesian");
   PageControl->setCurrentWidget(TabSheet_Cartesian);
@@ -174,14 +206,14 @@ TForm_TestGraph::TForm_TestGraph(QWidget* Owner, TStyleRequest StyleRequest)
   PopMenu_Graph->addAction(Action_ViewExport);
   PopMenu_Graph->addSeparator();
   PopMenu_Graph->addAction(Action_Help);
-  for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) {
+  for (TQGraph_Marker* g : graphs()) {
     g->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(g, &QWidget::customContextMenuRequested, this,
             [this, g](const QPoint& P) { PopMenu_Graph->popup(g->mapToGlobal(P)); });
   }
 
   connect(QActionRange, &QAction::triggered, this, [this] {
-    if (TQGraph_Marker* g = shownGraph()) g->ShowRangeDialog(6);
+    if (TQGraph_Marker* g = shownGraph()) g->ShowRangeDialog(IsContourShown() ? 0 : 6);
   });
   connect(Action_ShowRightCurves, &QAction::triggered, this, [this] { ToggleRightCurves(); });
   connect(Action_ViewScreen, &QAction::triggered, this, [this] { SetExportView(false); });
@@ -202,7 +234,7 @@ TForm_TestGraph::~TForm_TestGraph() {
 }
 
 void TForm_TestGraph::createTestData() {
-  for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) {
+  for (TQGraph_Marker* g : graphs()) {
     g->OnGetCaption = [](TQGraph_Base*, std::string& Text) { Text = SharedCaption(); };
     g->OnSetCaption = [this](TQGraph_Base*, const std::string& Text) { setCaption(Text); };
     g->SetProcessWindowActive(true);
@@ -221,9 +253,10 @@ void TForm_TestGraph::createTestData() {
       TestCurves[size_t(g * 12 + i)] = c;  // left 0..5, right 6..11
     }
   }
+  Graph_Contour->ShowLevelLegend = true;
+  Graph_Contour->CreateDataGrid(kCurvePoints, kContourCurves, true, TDataKindRec{dom_Other, 0, 1.0});
   // The example graphs never ask to be saved.
-  Graph_Cartesian->ClearModified();
-  Graph_Polar->ClearModified();
+  for (TQGraph_Marker* g : graphs()) g->ClearModified();
 }
 
 void TForm_TestGraph::fillCurvesGraph(TQGraph_Curves& G, int32_t Kind, int32_t First) {
@@ -244,9 +277,23 @@ void TForm_TestGraph::fillCurvesGraph(TQGraph_Curves& G, int32_t Kind, int32_t F
   G.ClearModified();
 }
 
+void TForm_TestGraph::fillContourGraph() {
+  TQGraph_Contour& G = *Graph_Contour;
+  G.UpdateAxes();
+  const TGraphStyle_Layout& style = G.Layout();
+  TCurveDataListGraph& list = G.GetData();
+  FillTestContour(GetTestRange(style, gk_Contour, ai_X), GetTestRange(style, gk_Contour, ai_Y),
+                  GetTestRange(style, gk_Contour, ai_Value), list);
+  list.CheckCurves();
+  G.DataChanged();
+  G.RefreshAll();
+  G.ClearModified();
+}
+
 void TForm_TestGraph::FillGraphs() {
   fillCurvesGraph(*Graph_Cartesian, gk_Cartesian, 0);
   fillCurvesGraph(*Graph_Polar, gk_Polar, 12);
+  fillContourGraph();
 }
 
 void TForm_TestGraph::ApplyStyle(const TGraphStyle_Base* Style) {
@@ -256,15 +303,15 @@ void TForm_TestGraph::ApplyStyle(const TGraphStyle_Base* Style) {
   }
   if (Style == nullptr) return;
   if (const auto* layout = dynamic_cast<const TGraphStyle_Layout*>(Style)) {
-    for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) CopyFrom(g->Layout(), *layout, false);
+    for (TQGraph_Marker* g : graphs()) CopyFrom(g->Layout(), *layout, false);
     Graph_Polar->SetAngleSpanMode(layout->DefRanges.PolarRange);
   } else if (const auto* annot = dynamic_cast<const TGraphStyle_Annot*>(Style)) {
-    for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) g->ApplyAnnotationStyle(*annot, true);
+    for (TQGraph_Marker* g : graphs()) g->ApplyAnnotationStyle(*annot, true);
   } else {
     return;
   }
   FillGraphs();
-  for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) g->Changed();
+  for (TQGraph_Marker* g : graphs()) g->Changed();
   setWindowTitle(QString::fromStdString("Style: " + Graph_Cartesian->Layout().Name));
 }
 
@@ -281,18 +328,17 @@ TQGraph_Base& TForm_TestGraph::Graph() {
 void TForm_TestGraph::SetGraphKind(int32_t Kind) {
   if (Kind == gk_Cartesian) PageControl->setCurrentWidget(TabSheet_Cartesian);
   else if (Kind == gk_Polar) PageControl->setCurrentWidget(TabSheet_Polar);
-  // gk_Contour: the contour example is not there yet.
+  else if (Kind == gk_Contour) PageControl->setCurrentWidget(TabSheet_Contour);
 }
 
 int32_t TForm_TestGraph::GetGraphKind() const {
-  return PageControl->currentWidget() == TabSheet_Polar ? gk_Polar : gk_Cartesian;
+  const QWidget* w = PageControl->currentWidget();
+  return w == TabSheet_Polar ? gk_Polar : w == TabSheet_Contour ? gk_Contour : gk_Cartesian;
 }
 
-bool TForm_TestGraph::IsContourShown() const { return false; }
+bool TForm_TestGraph::IsContourShown() const { return PageControl->currentWidget() == TabSheet_Contour; }
 
-TQGraph_Marker* TForm_TestGraph::shownGraph() const {
-  return GetGraphKind() == gk_Polar ? Graph_Polar : Graph_Cartesian;
-}
+TQGraph_Marker* TForm_TestGraph::shownGraph() const { return graphs()[size_t(GetGraphKind())]; }
 
 void TForm_TestGraph::ShowWindow() {
   show();
@@ -315,11 +361,11 @@ void TForm_TestGraph::SetExportView(bool Export) {
   else pal = QPalette();
   setPalette(pal);
   setAutoFillBackground(Export);
-  for (QWidget* tab : {TabSheet_Cartesian, TabSheet_Polar}) {
+  for (QWidget* tab : {TabSheet_Cartesian, TabSheet_Polar, TabSheet_Contour}) {
     tab->setPalette(pal);
     tab->setAutoFillBackground(Export);
   }
-  for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) {
+  for (TQGraph_Marker* g : graphs()) {
     g->SetShowCaption(Export);
     g->UsePlainColour = Export ? 1 : 0;
     g->PlainColour = FromQColor(kExportColour);
@@ -352,7 +398,7 @@ void TForm_TestGraph::NewAnnotation() {
 
 void TForm_TestGraph::setCaption(const std::string& Text) {
   SharedCaption() = Text;
-  for (TQGraph_Curves* g : {Graph_Cartesian, Graph_Polar}) g->Changed();
+  for (TQGraph_Marker* g : graphs()) g->Changed();
 }
 
 void InstallStyleTestGraph() {

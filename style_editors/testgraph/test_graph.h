@@ -9,7 +9,8 @@
 //   test.ShowWindow();            // non-modal
 //   test.ApplyStyle(&layoutOrAnnotationStyle);
 //
-// The contour example graph joins once the contour graph control exists.
+// A contour graph shows a two-dimensional sinc surface over the style's
+// contour ranges with its colour map and level legend.
 #include <QColor>
 #include <array>
 #include <cstdint>
@@ -32,7 +33,9 @@ class TCurveDataGraph;
 class TGraphStyle_Base;
 class TGraphStyle_Layout;
 class TQGListbox;
+class TQGraph_Contour;
 class TQGraph_Curves;
+class TCurveDataListGraph;
 class TQGraph_Marker;
 
 class TForm_TestGraph : public TTestGraphWindow {
@@ -76,16 +79,21 @@ class TForm_TestGraph : public TTestGraphWindow {
   static TRange GetTestRange(const TGraphStyle_Layout& Style, int32_t GraphKind, int32_t Axis);
   // The curve's capacity of points on X, with values Y's centre + half height * sinc(2 pi u + Shift), u in -1..1.
   static void FillTestCurve(const TRange& X, const TRange& Y, TCurveDataBase& Curve, double Shift);
+  // Every curve j of m placed at Y's centre + half height * v (v in -1..1), with values
+  // Z's centre + half height * sinc(2 pi u) * sinc(2 pi v) over X.
+  static void FillTestContour(const TRange& X, const TRange& Y, const TRange& Z, TCurveDataListGraph& List);
   // The caption the example graphs share ("Test Graph" at start).
   static std::string& SharedCaption();
 
   QTabWidget* PageControl = nullptr;
   QWidget* TabSheet_Cartesian = nullptr;
   QWidget* TabSheet_Polar = nullptr;
+  QWidget* TabSheet_Contour = nullptr;
   TQGraph_Curves* Graph_Cartesian = nullptr;
   TQGraph_Curves* Graph_Polar = nullptr;
   TQGListbox* Legends_Cartesian = nullptr;
   TQGListbox* Legends_Polar = nullptr;
+  TQGraph_Contour* Graph_Contour = nullptr;
   QToolButton* Btn_ViewScreen = nullptr;
   QToolButton* Btn_ViewExport = nullptr;
   QToolButton* Btn_RightOrdi = nullptr;
@@ -105,6 +113,9 @@ class TForm_TestGraph : public TTestGraphWindow {
  private:
   void createTestData();
   void fillCurvesGraph(TQGraph_Curves& G, int32_t Kind, int32_t First);
+  void fillContourGraph();
+  // The three example graphs.
+  std::array<TQGraph_Marker*, 3> graphs() const;
   TQGraph_Marker* shownGraph() const;
   void setCaption(const std::string& Text);
   TStyleRequest FStyleRequest;

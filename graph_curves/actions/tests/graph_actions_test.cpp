@@ -18,6 +18,8 @@
 #include "foundation/core/errors.h"
 #include "graph/axes/qaxis.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/editorstyle.h"
+#include "foundation/ui/richedit.h"
 #include "graph/base/graph_files.h"
 #include "graph/base/graph_startup.h"
 #include "graph/dialogs/style_assign_dialogs.h"
@@ -469,5 +471,30 @@ TEST_F(GraphActions, StylesCommandAssignsAStyleWhenThereIsAStyleManager) {
   EXPECT_EQ(h.graph->Layout().Name, "Normal");
   EXPECT_TRUE(h.graph->IsModified());
   SetModalRunner(nullptr);
+  FreeStyleManager();
+}
+
+TEST_F(GraphActions, StylesCommandOnADocumentOpensItsAssignDialogOnlyWhenThere) {
+  Harness h;
+  auto* document = new TQRichViewEdit(&h.top);
+  h.top.layout()->addWidget(document);
+  h.Show();
+  CreateStyleManager().SetDefaults();
+  TEditorStyleHooks& hooks = EditorStyleHooks();
+  const auto saved = hooks.ShowAssignEditorStyles;
+  hooks.ShowAssignEditorStyles = nullptr;
+  // Without the document's assign dialog the command stays greyed rather than doing nothing.
+  EXPECT_FALSE(h.States(document)[K::Style]);
+  EXPECT_FALSE(h.States(h.rich)[K::Style]);  // a plain rich edit has no style at all
+  int opened = 0;
+  hooks.ShowAssignEditorStyles = [&](TQRichViewEdit* E) -> int8_t {
+    EXPECT_EQ(E, document);
+    ++opened;
+    return 0;
+  };
+  EXPECT_TRUE(h.States(document)[K::Style]);
+  ASSERT_TRUE(RouteFocusExecute(h.A(K::Style), document));
+  EXPECT_EQ(opened, 1);
+  hooks.ShowAssignEditorStyles = saved;
   FreeStyleManager();
 }

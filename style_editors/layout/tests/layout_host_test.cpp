@@ -13,6 +13,7 @@
 #include "graph/style/graph_style_layout.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "style_editors/layout/layout_host.h"
+#include "style_editors/layoutpages/page_curves.h"
 #include "style_editors/testgraph/test_graph.h"
 
 using namespace kelo;
@@ -52,7 +53,7 @@ TEST_F(LayoutHost, LoadShowsInfoCaptionAndStoresTheWorkingCopy) {
   EXPECT_EQ(Host->Page_Info->Memo_Info->toPlainText(),
             "--- New ---\nLayout style: Report\nBased on style:   Normal\nAncestor path:    Normal / Report");
   EXPECT_FALSE(Host->Stored());
-  Host->WorkingStyle().Curves.LineWidth = 4;
+  Host->Page_Curve->NEd_CurveLineWidth->setText("4");
   EXPECT_EQ(style.Curves.LineWidth, 3);  // the caller's style changes only through StoreStyle
   Host->StoreStyle(style);
   EXPECT_TRUE(Host->Stored());

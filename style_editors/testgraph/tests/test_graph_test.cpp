@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 #include "curvedata/model/graph_curve.h"
@@ -11,6 +12,7 @@
 #include "graph/style/graph_style_annot.h"
 #include "graph/style/graph_style_layout.h"
 #include "graph/style/graph_style_picture.h"
+#include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "style_editors/testgraph/test_graph.h"
@@ -126,3 +128,38 @@ TEST_F(TestGraph, ViewsSwitchCaptionAndPlainColour) {
 }
 
 }  // namespace
+
+TEST_F(TestGraph, ContourExampleSpansTheContourRanges) {
+  TForm_TestGraph w;
+  TGraphStyle_Layout s("S");
+  s.DefRanges.ContourX.RangeMin = 100;
+  s.DefRanges.ContourX.RangeMax = 300;
+  s.DefRanges.ContourY.RangeMin = -90;
+  s.DefRanges.ContourY.RangeMax = 90;
+  s.DefRanges.ContourZ.RangeMin = -20;
+  s.DefRanges.ContourZ.RangeMax = 0;
+  w.ApplyStyle(&s);
+  TCurveDataListGraph& list = w.Graph_Contour->GetData();
+  ASSERT_GT(list.GetCount(), 2);
+  const int32_t last = list.GetCount() - 1;
+  EXPECT_DOUBLE_EQ(list.GetCurve(0)->GetParamValue(), -90);
+  EXPECT_DOUBLE_EQ(list.GetCurve(last)->GetParamValue(), 90);
+  TCurveDataGraph* middle = list.GetCurve(last / 2);
+  ASSERT_GT(middle->Count, 2);
+  EXPECT_DOUBLE_EQ(middle->GetX(0), 100);
+  EXPECT_DOUBLE_EQ(middle->GetX(middle->Count - 1), 300);
+  // The surface stays inside the value range and nearly reaches its top at the centre.
+  double top = -1e9;
+  for (int32_t j = 0; j <= last; ++j)
+    for (int32_t k = 0; k < list.GetCurve(j)->Count; ++k) {
+      TComplex v;
+      list.GetCurve(j)->GetScaledValue(k, false, v);
+      EXPECT_GE(v.Re, -20 - 1e-9);
+      EXPECT_LE(v.Re, 1e-9);
+      top = std::max(top, v.Re);
+    }
+  EXPECT_GT(top, -0.5);
+  w.SetGraphKind(gk_Contour);
+  EXPECT_TRUE(w.IsContourShown());
+  EXPECT_EQ(w.GetGraphKind(), gk_Contour);
+}
