@@ -10,6 +10,7 @@
 #include "app/names/names.h"
 #include "curves_window/dyndrv_form.h"
 #include "curves_window/window/wekgraph.h"
+#include "graph_contour/docwin/wekcontour.h"
 
 namespace kelo {
 
@@ -32,10 +33,10 @@ TForm_WekPlaceholder::TForm_WekPlaceholder(QWidget* MainWindow, int32_t CreateMo
 void RegisterStandardWindowKinds() {
   // Cartesian (0) and polar (3) windows: the curves document window.
   RegisterCurvesWindowKinds();
-  for (int32_t kind : {1, 4})
-    RegisterWindowKind(kind, [kind](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
-      return new TForm_WekPlaceholder(Main, Mode, kind);
-    });
+  RegisterContourWindowKind();
+  RegisterWindowKind(4, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
+    return new TForm_WekPlaceholder(Main, Mode, 4);
+  });
   RegisterWindowKind(2, CreateDynDrvWindow);
   RegisterWindowKind(5, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     auto* w = new TForm_Editor(Main, Mode);

@@ -1,8 +1,9 @@
 #pragma once
 // The document windows of the main window: the curves window of the kinds 0
-// and 3 (curves_window/window) and the driver-parameter window of kind 2
+// and 3 (curves_window/window), the contour window of kind 1
+// (graph_contour/docwin) and the driver-parameter window of kind 2
 // (curves_window/) come from their own modules, the editor from app/editor;
-// the contour and balloon kinds get a placeholder that keeps its stored block.
+// the balloon kind gets a placeholder that keeps its window settings.
 #include <cstdint>
 #include <memory>
 

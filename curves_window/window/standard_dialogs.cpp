@@ -2,6 +2,7 @@
 
 #include "app/names/names.h"
 #include "curves_window/core/graph_proc_thread.h"
+#include "curves_window/dialogs/combine_dialogs.h"
 #include "curves_window/dialogs/formula_dialogs.h"
 #include "curves_window/dialogs/fourier_norm_dialogs.h"
 #include "curves_window/dialogs/samsmo_dialogs.h"
@@ -123,6 +124,53 @@ void RegisterStandardCurvesDialogs() {
          if (!p) return nullptr;
          auto t = newThread(W);
          t->SetAbscissaFormula(std::move(p));
+         return t;
+       }});
+  RegisterCurvesCalcDialog(
+      pk_CombiningCurves,
+      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcCombine(&W, T); },
+       .Fill = [](TForm_WekGraph& W,
+                  TForm_CalcBase& D) { as<TForm_CalcCombine>(D).SetParams(W.Settings().CombineParams); },
+       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
+         as<TForm_CalcCombine>(D).GetParams(W.Settings().CombineParams);
+         auto t = newThread(W);
+         t->SetCombineParams(pk_CombiningCurves, W.Settings().CombineParams);
+         return t;
+       }});
+  for (int32_t kind : {pk_MakeComplex, pk_MakeScalar})
+    RegisterCurvesCalcDialog(
+        kind, {.Create = [kind](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* {
+                 if (kind == pk_MakeScalar) return new TForm_CalcMakeScalar(&W, T);
+                 return new TForm_CalcMakeComplex(&W, T);
+               },
+               .Fill = [](TForm_WekGraph& W,
+                          TForm_CalcBase& D) { as<TForm_CalcComplexForm>(D).SetParams(W.Settings().CombineParams); },
+               .MakeThread = [kind](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
+                 as<TForm_CalcComplexForm>(D).GetParams(W.Settings().CombineParams);
+                 auto t = newThread(W);
+                 t->SetCombineParams(kind, W.Settings().CombineParams);
+                 return t;
+               }});
+  RegisterCurvesCalcDialog(
+      pk_Splicing,
+      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcSplicing(&W, T); },
+       .Fill = [](TForm_WekGraph& W,
+                  TForm_CalcBase& D) { as<TForm_CalcSplicing>(D).SetParams(W.Settings().SplicingParams); },
+       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
+         as<TForm_CalcSplicing>(D).GetParams(W.Settings().SplicingParams);
+         auto t = newThread(W);
+         t->SetSplicingParams(W.Settings().SplicingParams);
+         return t;
+       }});
+  RegisterCurvesCalcDialog(
+      pk_TrendAnalysis,
+      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcTrend(&W, T); },
+       .Fill = [](TForm_WekGraph& W,
+                  TForm_CalcBase& D) { as<TForm_CalcTrend>(D).SetParams(W.Settings().TrendParams.Flags); },
+       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
+         as<TForm_CalcTrend>(D).GetParams(W.Settings().TrendParams.Flags);
+         auto t = newThread(W);
+         t->SetTrendParams(W.Settings().TrendParams);
          return t;
        }});
 }

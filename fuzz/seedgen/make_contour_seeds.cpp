@@ -11,15 +11,18 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
 #include "graph/axes/qaxis.h"
+#include "graph/axes/record_streams.h"
 #include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/window/contour_form.h"
+#include "graph_curves/control/qgraph_curves.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
 
 namespace {
 
-void put(const fs::path& root, const std::string& name, TQStreamer& s) {
-  const fs::path dir = root / "corpus" / "contour_graph";
+void put(const fs::path& root, const std::string& name, TQStreamer& s, const char* target = "contour_graph") {
+  const fs::path dir = root / "corpus" / target;
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary)
       .write(reinterpret_cast<const char*>(s.GetMemory()), static_cast<std::streamsize>(s.GetSize()));
@@ -71,6 +74,44 @@ int main(int argc, char** argv) {
     TQStreamer s = TQStreamer::CreateInMemory();
     g.SaveToStream(s);
     put(root, "complex_level", s);
+  }
+  // Contour page forms: the current block with read-outs on, and an old one with the settings inline.
+  {
+    TForm_ContourGraph f(nullptr, false);
+    fill(*f.Contour, 13, 6, false);
+    f.Contour->DoDataChanged();
+    f.RmsSettings.YIntegration = true;
+    f.RmsSettings.XIntegration = true;
+    f.UpdateReadoutCurves();
+    f.SetViewType(vt_ContourX);
+    TQStreamer s = TQStreamer::CreateInMemory();
+    f.SaveToStream(s);
+    put(root, "current", s, "contour_form");
+    TQStreamer o = TQStreamer::CreateInMemory();
+    o.WriteBlockBegin(1);
+    f.Contour->SaveToStream(o);
+    o.WriteReserved(4);
+    f.Graph_X->SaveToStream(o);
+    o.WriteReserved(4);
+    f.Graph_Y->SaveToStream(o);
+    o.WriteInteger(6);
+    for (int i = 0; i < 5; ++i) o.WriteStamp(0);
+    o.WriteDouble(400.0);
+    o.WriteDouble(30.0);
+    o.WriteBoolean(true);
+    o.WriteInteger(4);
+    o.WriteDouble(20.0);
+    o.WriteBoolean(false);
+    o.WriteDouble(3.0);
+    o.WriteDouble(1000.0);
+    o.WriteInteger(1);
+    o.WriteBoolean(false);
+    o.WriteReserved(8);
+    WriteFlagSet8(16, o);
+    o.WriteInteger(vt_XGraph);
+    o.WriteReserved(8);
+    o.WriteBlockEnd();
+    put(root, "version1", o, "contour_form");
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curves_window/core/create_descriptors.h"
 #include "curves_window/driver/dyndrv_formats.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"
@@ -396,6 +397,22 @@ void dyndrvSeeds() {
   put("dyndrv_clipboard", "bare_block", block.data(), block.size());
 }
 
+// Creation records of curves, contours and balloons (the bytes of the record).
+void descriptorSeeds() {
+  TCurveUserParamRec rec;
+  TWekCreateCurveObject curve;
+  curve.StoreToRecord(rec);
+  put("create_descriptor", "curve", rec.Data.data(), rec.Data.size());
+  TWekCreateContourObject contour;
+  contour.AngularY = true;
+  contour.StoreToRecord(rec);
+  put("create_descriptor", "contour", rec.Data.data(), rec.Data.size());
+  TWekCreateBallonObject balloon;
+  balloon.MeshKind = 3;
+  balloon.StoreToRecord(rec);
+  put("create_descriptor", "balloon", rec.Data.data(), rec.Data.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_make_seeds <fuzz folder>\n");
@@ -415,5 +432,6 @@ int main(int argc, char** argv) {
   projectSeeds();
   graphItemSeeds();
   dyndrvSeeds();
+  descriptorSeeds();
   return 0;
 }

@@ -151,43 +151,46 @@ void ReadContourTopRules(TQStreamer& S, TContourTopRules& Rules) {
 
 void WriteViewSettingsRec(const TViewSettingsRec& R, TQStreamer& S) {
   S.WriteBlockBegin(1);
-  S.WriteBoolean(R.F1);
-  S.WriteInteger(R.F2);
-  S.WriteDouble(R.F3);
-  S.WriteBoolean(R.F4);
-  S.WriteDouble(R.F7);
-  S.WriteDouble(R.F6);
-  S.WriteInteger(R.F5);
-  S.WriteBoolean(R.F8);
-  S.WriteBoolean(R.F9);
+  S.WriteBoolean(R.YIntegration);
+  S.WriteInteger(R.YRangeType);
+  S.WriteDouble(R.YRangeWidth);
+  S.WriteBoolean(R.XIntegration);
+  S.WriteDouble(R.XOctaveFraction);
+  S.WriteDouble(R.XRangeWidth);
+  S.WriteInteger(R.XRangeType);
+  S.WriteBoolean(R.PowerOn);
+  S.WriteBoolean(R.PowerAdjust);
   S.WriteBlockEnd();
 }
 
 void ReadViewSettingsRec(TQStreamer& S, TViewSettingsRec& R) {
   S.ReadBlockBegin(1);
-  S.ReadBoolean(R.F1);
-  S.ReadInteger(R.F2);
-  S.ReadDouble(R.F3);
-  S.ReadBoolean(R.F4);
-  S.ReadDouble(R.F7);
-  S.ReadDouble(R.F6);
-  S.ReadInteger(R.F5);
-  S.ReadBoolean(R.F8);
-  S.ReadBoolean(R.F9);
+  S.ReadBoolean(R.YIntegration);
+  S.ReadInteger(R.YRangeType);
+  S.ReadDouble(R.YRangeWidth);
+  S.ReadBoolean(R.XIntegration);
+  S.ReadDouble(R.XOctaveFraction);
+  S.ReadDouble(R.XRangeWidth);
+  S.ReadInteger(R.XRangeType);
+  S.ReadBoolean(R.PowerOn);
+  S.ReadBoolean(R.PowerAdjust);
   S.ReadBlockEnd();
 }
 
-void ReadOldViewSettingsRec(TQStreamer& S, TViewSettingsRec& R) {
-  S.ReadBoolean(R.F1);
-  S.ReadInteger(R.F2);
-  S.ReadDouble(R.F3);
-  S.ReadBoolean(R.F4);
-  S.ReadDouble(R.F7);
-  S.ReadDouble(R.F6, 3);
-  S.ReadInteger(R.F5, 3);
-  S.ReadBoolean(R.F8, 6);
-  S.SkipReserved(8, 5);
-  S.ReadBoolean(R.F9, 7);
+void ReadOldViewSettingsRec(TQStreamer& S, TViewSettingsRec& R, int32_t ContentVersion) {
+  const int32_t v = ContentVersion;
+  S.ReadBoolean(R.YIntegration);
+  S.ReadInteger(R.YRangeType);
+  S.ReadDouble(R.YRangeWidth);
+  S.ReadBoolean(R.XIntegration);
+  S.ReadDouble(R.XOctaveFraction);
+  if (v > 2) {
+    S.ReadDouble(R.XRangeWidth);
+    S.ReadInteger(R.XRangeType);
+  }
+  if (v > 5) S.ReadBoolean(R.PowerOn);
+  if (v > 4) S.SkipReserved(8);
+  if (v > 6) S.ReadBoolean(R.PowerAdjust);
 }
 
 void WriteBallonDataRec(const TBallonDataRec& R, TQStreamer& S) {

@@ -58,25 +58,27 @@ using TContourTopRules = std::array<TContourTopRule, DisplayTypeCount>;
 void WriteContourTopRules(const TContourTopRules& Rules, TQStreamer& Streamer);
 void ReadContourTopRules(TQStreamer& Streamer, TContourTopRules& Rules);
 
-// View settings of contour and balloon windows; the fields' meanings belong to
-// those windows, only the stored order is fixed here.
+// View settings of contour and balloon windows: the Rms and acoustic-power
+// read-outs. Declared in their meaning's order; stored with the octave fraction
+// before the constant width and the x range type after both.
 struct TViewSettingsRec {
-  bool F1 = false;
-  int32_t F2 = 0;
-  double F3 = 0.0;
-  bool F4 = false;
-  int32_t F5 = 0;
-  double F6 = 0.0;
-  double F7 = 0.0;
-  bool F8 = false;
-  bool F9 = false;
+  bool YIntegration = false;     // Rms over a y range, for every x
+  int32_t YRangeType = 0;        // 0 full, 1 front, 2 rear, 3 as displayed, 4 as specified
+  double YRangeWidth = 30.0;     // of type 4
+  bool XIntegration = false;     // Rms over an x range, for every y
+  int32_t XRangeType = 1;        // 0 constant width, 1 a fraction of an octave
+  double XRangeWidth = 1000.0;   // of type 0
+  double XOctaveFraction = 3.0;  // n of a 1/n octave (type 1)
+  bool PowerOn = false;          // acoustic power
+  bool PowerAdjust = false;      // adjusted to the SPL of a point source
   friend bool operator==(const TViewSettingsRec&, const TViewSettingsRec&) = default;
 };
 void WriteViewSettingsRec(const TViewSettingsRec& Rec, TQStreamer& Streamer);
 void ReadViewSettingsRec(TQStreamer& Streamer, TViewSettingsRec& Rec);
 // The record inside an older contour-window block, read from the open window
-// block (no block of its own); which fields are there depends on its version.
-void ReadOldViewSettingsRec(TQStreamer& Streamer, TViewSettingsRec& Rec);
+// block (no block of its own); which fields are there depends on the content
+// version the window block stores ahead of it.
+void ReadOldViewSettingsRec(TQStreamer& Streamer, TViewSettingsRec& Rec, int32_t ContentVersion);
 
 // Parameters of balloon data.
 struct TBallonDataRec {

@@ -58,23 +58,21 @@ void ApplyCommand(TWekDataSetBase& DataSet, std::vector<uint64_t>& RefreshList) 
   }
 }
 
-// ---- Stand-in until the program has contour and balloon windows: remove with them. ----
-// A window request for a contour or balloon graph that yields no such graph (the main window
-// has only a placeholder for the kind) is made again for a Cartesian window, and the data sets
-// go there as curves with a note, rather than vanishing. AsCurves tells the caller.
+// ---- Stand-in until the program has balloon windows: remove with them. ----
+// A window request for a balloon graph that yields no such graph (the main window has only a
+// placeholder for the kind) is made again for a Cartesian window, and the data sets go there
+// as curves with a note, rather than vanishing. AsCurves tells the caller.
 int64_t RequestWindowOrCurves(const TCreateGraphFunc& OnCreate, int32_t Kind, const std::string& Folder,
                               const std::vector<TWekDataSetBase*>& Sets, bool& AsCurves) {
   AsCurves = false;
   const int64_t stamp = OnCreate ? OnCreate(Kind, Folder) : 0;
-  if (Kind != gwk_Contour && Kind != gwk_Balloon) return stamp;
+  if (Kind != gwk_Balloon) return stamp;
   if (const TQGraph_Base* g = stamp > 0 ? GraphServer().FindByStamp(static_cast<uint64_t>(stamp)) : nullptr;
       g && g->IsContour())
     return stamp;
   AsCurves = true;
-  const char* kind = Kind == gwk_Contour ? "contour" : "balloon";
   for (TWekDataSetBase* d : Sets)
-    d->Settings->AddMessageFmt("No %s window is available yet: the data set is shown as curves in a Cartesian graph.",
-                               kind);
+    d->Settings->AddMessage("No balloon window is available yet: the data set is shown as curves in a Cartesian graph.");
   return OnCreate ? OnCreate(gwk_Cartesian, Folder) : 0;
 }
 

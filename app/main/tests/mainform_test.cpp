@@ -34,6 +34,8 @@
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
 #include "curves_window/window/wekgraph.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/docwin/wekcontour.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "graph/annot/annot_text.h"
@@ -289,9 +291,12 @@ TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
   const int64_t stamp = Main->CreateWindowForImport(0, {});
   ASSERT_NE(stamp, 0);
   EXPECT_EQ(Main->CreateWindowForImport(7, {}), 0);
-  EXPECT_EQ(Main->CreateWindowForImport(2, {}), 0);  // a placeholder has no graph: none is kept
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0}));
+  EXPECT_EQ(Main->CreateWindowForImport(3, {}), 0);  // a placeholder has no graph: none is kept
+  const int64_t contour = Main->CreateWindowForImport(2, {});
+  EXPECT_NE(contour, 0);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 1}));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
+  Main->CloseWindowsOfGraph(static_cast<uint64_t>(contour));
   Pump();
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
 }
@@ -315,6 +320,32 @@ TEST_F(MainFormTest, ImportProgressAndSwitches) {
 
 // The whole road: a generated text file, its curves in a Cartesian window, the
 // project saved, a new project, the project opened again with the same curves.
+// Contour data asked for by an import get a contour window, which keeps them through a project.
+TEST_F(MainFormTest, ContourWindowForImportKeepsItsDataInProjects) {
+  Start();
+  const int64_t stamp = Main->CreateWindowForImport(2, "Group C");
+  ASSERT_NE(stamp, 0);
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{1}));
+  auto* w = dynamic_cast<TForm_WekContour*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->SourceContour(), nullptr);
+  EXPECT_EQ(static_cast<int64_t>(w->SourceContour()->Stamp), stamp);
+  w->FillTestSignal(1);
+  w->SetNotes("two metres");
+  const std::string project = (Dir / "contour.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{1}));
+  w = dynamic_cast<TForm_WekContour*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->SourceContour()->GetData().GetCount(), 37);
+  EXPECT_EQ(w->SourceContour()->GetData().GetCurve(0)->Count, 1000);
+  EXPECT_EQ(w->GetNotes(), "two metres");
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
 TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {
   Start();
   Import({Sample("speaker.txt")});
@@ -714,7 +745,7 @@ TEST_F(MainFormTest, ProjectWritesBalloonWindowsLastAndReadsThemBack) {
     s.ReadInteger(kind);
     kinds.push_back(kind);
     ReadWindowBlock(s, ws, true);
-    if (kind == 0 || kind == 3) {  // the curves window's own block
+    if (kind == 0 || kind == 1 || kind == 3) {  // the curves or contour window's own block
       s.ReadBlockBegin(1);
       s.ReadBlockEnd();
     }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/processing/resampling_params.h"
+#include "curves_window/dialogs/combine_dialogs.h"
 #include "curves_window/dialogs/curve_info.h"
 #include "curves_window/dialogs/formula_dialogs.h"
 #include "curves_window/dialogs/fourier_norm_dialogs.h"
@@ -325,6 +327,104 @@ TEST_F(DialogsTest, AbscissaDialog) {
   EXPECT_EQ(d.GetOperation(), 3);
   EXPECT_EQ(d.Label_Info->text().toStdString(), "Modification of abscissae of each selected curve.");
   EXPECT_EQ(d.HelpContext(), 1830);
+}
+
+// ---------------------------------------------------------------- combining, splicing, trend
+
+TEST_F(DialogsTest, CombinationRecordsReadBackAndUnknownModesKeepTheirValue) {
+  TFakeTarget t;
+  TForm_CalcCombine c(nullptr, &t);
+  TWekCombineParamRec rec;
+  rec.CombineMode = 2;  // stored by a newer program: the dialog shows intersection
+  c.SetParams(rec);
+  EXPECT_TRUE(c.Radio_Intersection->isChecked());
+  c.Radio_Union->setChecked(true);
+  c.Check_PhaseConstrain->setChecked(true);
+  c.GetParams(rec);
+  EXPECT_EQ(rec.CombineMode, 1);
+  EXPECT_TRUE(rec.PhaseConstraint);
+
+  TForm_CalcMakeComplex mc(nullptr, &t);
+  TForm_CalcMakeScalar ms(nullptr, &t);
+  rec.MakeComplexMode = 5;
+  rec.MakeScalarMode = 1;
+  rec.MakeScalarConjugate = true;
+  mc.SetParams(rec);
+  ms.SetParams(rec);
+  EXPECT_FALSE(mc.Radio_RealImag->isChecked());
+  EXPECT_FALSE(mc.Radio_AmplPhase->isChecked());
+  EXPECT_TRUE(ms.Radio_AmplPhase->isChecked());
+  EXPECT_TRUE(ms.Check_Conj->isChecked());
+  mc.Check_Conj->setChecked(true);
+  ms.Radio_RealImag->setChecked(true);
+  TWekCombineParamRec out = rec;
+  mc.GetParams(out);
+  ms.GetParams(out);
+  EXPECT_EQ(out.MakeComplexMode, 5);  // neither checked: unchanged
+  EXPECT_TRUE(out.MakeComplexConjugate);
+  EXPECT_EQ(out.MakeScalarMode, 0);
+  EXPECT_EQ(out.CombineMode, rec.CombineMode);  // each dialog writes only its own fields
+}
+
+TEST_F(DialogsTest, SplicingEditOnlyForTheFixedTypes) {
+  TFakeTarget t;
+  TForm_CalcSplicing d(nullptr, &t);
+  TWekSplicingParamRec rec;
+  rec.SplicingType = 2;
+  rec.Equalizing = 3;
+  rec.SplicePoint = 250.0;
+  d.SetParams(rec);
+  EXPECT_FALSE(d.NEd_xsp1->isEnabled());
+  EXPECT_FALSE(d.Button_GetFromMarker->isEnabled());
+  d.NEd_xsp1->SetEditText("123");
+  EXPECT_TRUE(d.ValidateInput());
+  TWekSplicingParamRec out = rec;
+  d.GetParams(out);
+  EXPECT_EQ(out.SplicePoint, 250.0);  // dynamic: the stored abscissa stays
+  EXPECT_EQ(out.Equalizing, 3);
+
+  d.Radio_SplicingType->Button(0)->click();
+  EXPECT_TRUE(d.NEd_xsp1->isEnabled());
+  EXPECT_TRUE(d.Button_GetFromMarker->isEnabled());
+  for (const char* bad : {"", "abc", "2e16"}) {
+    d.NEd_xsp1->SetEditText(bad);
+    EXPECT_FALSE(d.ValidateInput()) << bad;
+  }
+  d.NEd_xsp1->SetEditText("1500");
+  EXPECT_TRUE(d.ValidateInput());
+  d.GetParams(out);
+  EXPECT_EQ(out.SplicingType, 0);
+  EXPECT_EQ(out.SplicePoint, 1500.0);
+  d.GetFromMarker();  // no marker: unchanged
+  d.GetParams(out);
+  EXPECT_EQ(out.SplicePoint, 1500.0);
+}
+
+TEST_F(DialogsTest, TrendChecksAndMessages) {
+  TFakeTarget t;
+  TForm_CalcTrend d(nullptr, &t);
+  d.SetParams(15);
+  EXPECT_TRUE(d.Check_Mean->isChecked() && d.Check_Std->isChecked() && d.Check_Min->isChecked() &&
+              d.Check_Max->isChecked());
+  EXPECT_FALSE(d.Check_CloseMean->isChecked());
+  uint8_t flags = 0xE0;  // bits beyond the five stay
+  d.Check_Std->setChecked(false);
+  d.GetParams(flags);
+  EXPECT_EQ(flags, 0xE0 | 1 | 4 | 8);
+  EXPECT_TRUE(d.ValidateInput());
+
+  struct Case {
+    uint8_t Set;
+    const char* Message;
+  };
+  for (const Case& c : {Case{0, SNoTrendAnalysis}, Case{tf_CloseToMean, SCloseToMeanNeedsMean},
+                        Case{tf_CloseToMean | tf_MinimumCurve, SCloseToMeanNeedsMean}}) {
+    d.SetParams(c.Set);
+    UI.Messages.clear();
+    EXPECT_FALSE(d.ValidateInput());
+    ASSERT_EQ(UI.Messages.size(), 1u);
+    EXPECT_EQ(UI.Messages[0], c.Message);
+  }
 }
 
 }  // namespace

@@ -163,8 +163,7 @@ TEST_F(WekGraphTest, ActionsFollowDataThreadAndPage) {
   EXPECT_TRUE(resampling->isEnabled());
   EXPECT_TRUE(repeat->isEnabled());
   EXPECT_FALSE(close->isEnabled());  // the main page is active
-  // Combining has no dialog in this table yet.
-  EXPECT_EQ(combine->isEnabled(), FindCurvesCalcDialog(pk_CombiningCurves) != nullptr);
+  EXPECT_TRUE(combine->isEnabled());
   w.ExecuteAction(minPhase);
   WaitIdle(w);
   w.UpdateAction(close);
@@ -342,6 +341,37 @@ TEST_F(WekGraphTest, TestCurvesGoIntoTheMainGraph) {
   EXPECT_EQ(c->GetDomainType(), dom_Time);
   EXPECT_EQ(c->GetPointCount(), 513);
   EXPECT_EQ(w.Graph()->GetCurvesZL().GetCurve(10)->GetDomainType(), dom_Other);
+}
+
+// The dialogs of the operations on several curves start them from their
+// stored records; the pages get one result per pair or statistic.
+TEST_F(WekGraphTest, SeveralCurveDialogsRunTheirOperations) {
+  struct Case {
+    int32_t Kind;
+    int32_t Results;
+  };
+  for (const Case& c : {Case{pk_CombiningCurves, 1}, Case{pk_MakeComplex, 1}, Case{pk_Splicing, 1},
+                        Case{pk_TrendAnalysis, 1}, Case{pk_MakeScalar, 2}}) {
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    AddCurve(w, "A", dom_Frequency, 300, c.Kind == pk_MakeScalar);
+    AddCurve(w, "B", dom_Frequency, 200);
+    AddCurve(w, "C", dom_Frequency, 100);  // the odd one of make complex and splicing stays out
+    w.Settings().TrendParams.Flags = tf_MinimumCurve;
+    TForm_CalcBase* d = w.OpenCalcDialog(c.Kind);
+    ASSERT_NE(d, nullptr) << c.Kind;
+    d->ClickOk();
+    WaitIdle(w);
+    auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(c.Kind));
+    ASSERT_NE(page, nullptr) << c.Kind;
+    const TCurveDataListGraph& results = page->GetCurvesGraph()->GetCurvesZL();
+    EXPECT_EQ(results.GetCount() + page->GetCurvesGraph()->GetCurvesZR().GetCount(), c.Results) << c.Kind;
+    EXPECT_EQ(w.StatusPane()->text().toStdString(), "") << c.Kind;
+    if (c.Kind == pk_TrendAnalysis) {
+      EXPECT_EQ(results.GetCurve(0)->Legend.rfind("Trend Analysis, Minimum (", 0), 0u);
+    }
+    d->close();
+  }
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(RecordStreams, StoredOrderOfWindowRecords) {
                         Case{6, {true, 2, 3.0, true, 5, 6.0, 7.0, true, false}},
                         Case{7, {true, 2, 3.0, true, 5, 6.0, 7.0, true, true}}}) {
     TQStreamer W = Built([&](TQStreamer& s) {
-      s.WriteBlockBegin(c.Version);
+      s.WriteBlockBegin(1);  // the window block's own version stays 1; the content version decides
       s.WriteBoolean(true);
       s.WriteInteger(2);
       s.WriteDouble(3.0);
@@ -146,8 +146,8 @@ TEST(RecordStreams, StoredOrderOfWindowRecords) {
       s.WriteBlockEnd();
     });
     TViewSettingsRec R = Prev;
-    W.ReadBlockBegin(7);
-    ReadOldViewSettingsRec(W, R);
+    W.ReadBlockBegin(1);
+    ReadOldViewSettingsRec(W, R, c.Version);
     W.ReadBlockEnd();
     EXPECT_FALSE(W.NewerData) << c.Version;
     EXPECT_EQ(R, c.Expected) << c.Version;

@@ -262,42 +262,28 @@ TEST(CreateGraphs, ParameterDialogAfterTheDialogCloses) {
   }
 }
 
-// While the program has no contour window, a request for one gives no graph: the data sets
-// arrive as curves of a Cartesian window, with a note, in the dialog and in the factory alike.
-TEST(CreateGraphs, ContourDataWithoutContourWindowBecomeCurves) {
+// While the program has no balloon window, a request for one gives no graph: the data sets
+// arrive as curves of a Cartesian window, with a note.
+TEST(CreateGraphs, BalloonDataWithoutBalloonWindowBecomeCurves) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
   Windows w;
   std::vector<int32_t> asked;
-  const TCreateGraphFunc placeholderContour = [&](int32_t Kind, const std::string& Folder) -> int64_t {
+  const TCreateGraphFunc placeholderBalloon = [&](int32_t Kind, const std::string& Folder) -> int64_t {
     asked.push_back(Kind);
-    return Kind == gwk_Contour ? 0 : w.Func()(Kind, Folder);
+    return Kind == gwk_Balloon ? 0 : w.Func()(Kind, Folder);
   };
-  const auto noted = [](const TWekDataSetBase& D) {
-    for (const TWekMessage& m : D.Settings->Messages())
-      if (m.Text.find("No contour window") != std::string::npos) return true;
-    return false;
-  };
-  Imported wide = Import(ColumnsText(12, 19));
-  TWekCreateGraphs c;
-  c.Setup(0, placeholderContour, w.Close(), w.Activate(), 0);
-  c.SetDataSets(wide.Refs());
-  c.Execute();
-  c.FillAll();
-  EXPECT_EQ(asked, (std::vector<int32_t>{gwk_Contour, gwk_Cartesian}));
+  Imported marked = Import(ColumnsText(12, 3));
+  AskKind(marked[0], gwk_Balloon);
+  CreateGraphsFromDataSets(marked.Refs(), placeholderBalloon);
+  EXPECT_EQ(asked, (std::vector<int32_t>{gwk_Balloon, gwk_Cartesian}));
   ASSERT_EQ(w.graphs.size(), 1u);
   ASSERT_NE(w.Curves(0), nullptr);
-  EXPECT_EQ(CurveCount(*w.Curves(0)), 19);
-  EXPECT_TRUE(noted(wide[0]));
-
-  asked.clear();
-  Imported marked = Import(ColumnsText(12, 3));
-  AskKind(marked[0], gwk_Contour);
-  CreateGraphsFromDataSets(marked.Refs(), placeholderContour);
-  EXPECT_EQ(asked, (std::vector<int32_t>{gwk_Contour, gwk_Cartesian}));
-  ASSERT_EQ(w.graphs.size(), 2u);
-  EXPECT_EQ(CurveCount(*w.Curves(1)), 3);
-  EXPECT_TRUE(noted(marked[0]));
+  EXPECT_EQ(CurveCount(*w.Curves(0)), 3);
+  bool noted = false;
+  for (const TWekMessage& m : marked[0].Settings->Messages())
+    noted = noted || m.Text.find("No balloon window") != std::string::npos;
+  EXPECT_TRUE(noted);
 }
 
 // Data sets that carry only commands change the curves they name and make no window.

@@ -1,0 +1,141 @@
+#pragma once
+// TForm_WekContour: the contour document window (window kind 1). Its pages:
+// the notes page "Doc", the source page "tshc_0" with the contour data as
+// imported or created, and one result page per processing kind that was run,
+// each a TForm_ContourGraph. The window saves all pages with a project or
+// form file, takes over the data of other contour windows and graphs (and
+// converts the curves of a curves graph), and fills its source page with test
+// contours on Ctrl+Shift+1 .. 9.
+//
+//   auto* w = new TForm_WekContour(Main, cm_Ready);
+//   w->AfterCreate();                       // notes and source page are there
+//   w->SourceForm()->Contour->CreateDataGrid(...);
+#include <QPointer>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
+#include "app/docwin/wek_base.h"
+#include "platform/qt/action_router.h"
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+
+namespace kelo {
+
+class TForm_ContourGraph;
+class TForm_WekDoc;
+class TQGraph_Contour;
+
+constexpr int32_t WekContourBlockVersion = 1;
+// At most this many contour pages are read from a stored window.
+constexpr int32_t MaxStoredContourPages = 64;
+// Test contours of Ctrl+Shift+1 .. 9 and the two after them.
+constexpr int32_t ContourTestSignalCount = 11;
+extern const char* const ContourTestSignalNames[ContourTestSignalCount];
+
+// A contour page: its processing kind and its form.
+class TTabSheet_ContourProc : public QWidget {
+ public:
+  TTabSheet_ContourProc(int32_t Kind, TForm_ContourGraph* Form, QWidget* Parent);
+  const int32_t Kind;
+  TForm_ContourGraph* const Form;
+};
+
+class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
+ public:
+  TForm_WekContour(QWidget* MainWindow, int32_t CreateMode);
+  ~TForm_WekContour() override;
+
+  void SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* GraphMenu, QMenu* SliderMenu, QMenu* ContourMenu);
+
+  // ---- pages
+  // A new contour page of the kind, made the active page.
+  TForm_ContourGraph* AddProcessingPage(int32_t Kind);
+  // The form of the first page of the kind (0: the source page); null when none.
+  TForm_ContourGraph* FindForm(int32_t Kind) const;
+  TForm_ContourGraph* SourceForm() const { return FindForm(0); }
+  TQGraph_Contour* SourceContour() const;
+  // The active page when it is a contour page, and its form.
+  TTabSheet_ContourProc* ActiveSheet() const;
+  TForm_ContourGraph* ActiveForm() const;
+  QTabWidget* PageControl() const { return FPages; }
+  TForm_WekDoc* DocForm() const { return FDoc; }
+  int32_t PageCount() const;
+  // Closes page Index: only result pages, and only while no thread runs.
+  bool ClosePage(int32_t Index);
+  // Whether page Index shows a close button.
+  bool HasCloseButton(int32_t Index) const;
+
+  // ---- status
+  QLabel* StatusPane() const { return FStatusPane; }
+  QProgressBar* ProgressBar() const { return FProgress; }
+
+  // ---- keys
+  // Ctrl+Shift+M on every contour page.
+  void ToggleAlternativeCuts();
+  // Fills the source page with test contour Number (0 .. 10).
+  void FillTestSignal(int32_t Number);
+
+  // ---- IActionTarget (the window's commands)
+  bool UpdateAction(QAction* Action) override;
+  bool ExecuteAction(QAction* Action) override;
+
+  // ---- TForm_Wek_Base
+  TQGraph_Base* GetActiveGraph() override;
+  TQGraph_Base* GetGraphControl() override;
+  bool GetActiveProcPage(uint32_t Kinds) override;
+  void ClearStatus() override;
+  void SetStatusText(const std::string& Text, bool RefreshNow) override;
+  void SetProgress(int32_t Percent) override;
+  void SaveToStream(TQStreamer& S) override;
+  bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
+  void AfterLoad(bool Flag) override;
+  void AfterCreate() override;
+  void ClearModified() override;
+  void CollectGraphControls(std::vector<TQGraph_Base*>& List) override;
+  TQGraph_Base* GetMainGraph() override;
+  bool IsMainGraph(TQGraph_Base* Graph) override;
+  bool IsShownGraphControl(QWidget* Control) override;
+  TQGraph_Base* GraphAtPoint(TPoint ScreenPoint) override;
+  bool IsProcPageGraph(TQGraph_Base* Graph) override;
+  bool ShowsGraphId(uint64_t Id) override;
+  void SetNotes(const std::string& Text) override;
+  std::string GetNotes() override;
+  void AssignFrom(QWidget* Source, const std::string& Notes) override;
+  void ShowProperties(TPoint ScreenPoint) override;
+  bool UpdateGraphAction(QAction* Action) override;
+  bool ExecuteGraphAction(QAction* Action) override;
+
+ protected:
+  // The Ctrl+Shift keys, wherever in the window the focus is.
+  bool eventFilter(QObject* Watched, QEvent* E) override;
+
+ private:
+  void createDocPage();
+  void createSourcePage();
+  TTabSheet_ContourProc* sheetAt(int32_t Index) const;
+  TForm_ContourGraph* pageForm() const;  // the active page's form, else the source page's
+  void pageChanged(int32_t Index);
+  void updateCloseButtons();
+  void clearPages();
+  void notifyMain();
+  bool handleKey(int Key);
+
+  QPointer<QMenu> FDocMenu, FCurvesMenu, FGraphMenu, FSliderMenu, FContourMenu;
+  QTabWidget* FPages = nullptr;
+  QWidget* FDocSheet = nullptr;
+  TForm_WekDoc* FDoc = nullptr;
+  QStatusBar* FStatusBar = nullptr;
+  QLabel* FStatusPane = nullptr;
+  QProgressBar* FProgress = nullptr;
+};
+
+// Registers the maker of window kind 1 with the window factory.
+void RegisterContourWindowKind();
+
+}  // namespace kelo

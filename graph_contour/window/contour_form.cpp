@@ -1,0 +1,1245 @@
+#include "graph_contour/window/contour_form.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/vocabulary.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/layout.h"
+#include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/text/units.h"
+#include "foundation/ui/canvas.h"
+#include "foundation/ui/procs.h"
+#include "graph/range/range_change_codes.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/core/contour_calcs.h"
+#include "graph_contour/readouts/rms_readouts.h"
+#include "graph_contour/window/rms_dialog.h"
+#include "graph_contour/window/slider_dialog.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
+#include "platform/qt/action_router.h"
+#include "platform/ui_services.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t ContourFormHelpContext = 1320;
+constexpr int32_t SliderPageSize = 10;
+// How long CalcPower waits for Escape to be let go before it starts anyway.
+constexpr auto EscapeReleaseWait = std::chrono::milliseconds(1500);
+
+const char* const ViewTypeCaptions[5] = {"Contour   ", "X Graph  ", "Y Graph    ", "Contour + X ", "Contour + Y"};
+
+// Busy cursor for the scope.
+class TBusyCursor {
+ public:
+  TBusyCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      set_ = true;
+    }
+  }
+  ~TBusyCursor() {
+    if (set_) QApplication::restoreOverrideCursor();
+  }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
+// Sets a flag for the scope, released on every way out.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& Flag) : flag_(Flag) { flag_ = true; }
+  ~TFlagScope() { flag_ = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+TValueFormatRec axisFormat(const TQGraph_Base& G, int32_t Axis) {
+  return TValueFormatRec{G.GetAxisDecimals(Axis), G.GetAxisUnitType(Axis, 0)};
+}
+
+int32_t tagOfSlot(int32_t Slot) {
+  switch (Slot) {
+    case TForm_ContourGraph::ds_XCut: return dct_XCut;
+    case TForm_ContourGraph::ds_XRms: return dct_XRms;
+    case TForm_ContourGraph::ds_YCut: return dct_YCut;
+    case TForm_ContourGraph::ds_YRms: return dct_YRms;
+    default: return dct_Power;
+  }
+}
+
+bool isYSlot(int32_t Slot) { return Slot == TForm_ContourGraph::ds_YCut || Slot == TForm_ContourGraph::ds_YRms; }
+
+// The thumb's length: the slider spans the plot with half of it to spare at each end.
+int32_t sliderHandleLength(QSlider* Slider) {
+  QStyleOptionSlider o;
+  o.initFrom(Slider);
+  o.orientation = Slider->orientation();
+  return std::max(2, Slider->style()->pixelMetric(QStyle::PM_SliderLength, &o, Slider));
+}
+
+}  // namespace
+
+std::function<bool(TForm_RmsCtrl&)>& RmsDialogRunner() {
+  static std::function<bool(TForm_RmsCtrl&)> runner = [](TForm_RmsCtrl& D) { return D.exec() == QDialog::Accepted; };
+  return runner;
+}
+
+// ====================================================================== layout
+
+TContourLayout CalcContourLayout(const TContourLayoutInput& In) {
+  TRect c{0, In.PanelHeight, In.ClientWidth, In.ClientHeight};
+  TRect s = c;
+  const int32_t legend = 3 * In.LegendItemHeight + 2;
+  const auto fit = [&](int32_t Graph, TRect& R) {
+    if (!In.FitHeight) return;
+    const int32_t h = In.FitHeight(Graph, std::max(0, R.Right - R.Left), std::max(0, R.Bottom - R.Top));
+    if (h < 0) return;
+    R.Bottom = std::min(R.Top + std::clamp(h, 10, std::max(10, In.ClientHeight)), In.ClientHeight);
+  };
+  switch (In.ViewType) {
+    case vt_XGraph:
+      s.Left = In.SliderVWidth;
+      fit(1, s);
+      s.Bottom = std::min(s.Bottom, In.ClientHeight - legend);
+      break;
+    case vt_YGraph:
+      s.Left = 0;
+      fit(2, s);
+      s.Bottom = std::min(s.Bottom, In.ClientHeight - (In.SliderHHeight + legend));
+      break;
+    case vt_ContourX:
+      c.Right = (c.Right - In.SliderVWidth) / 2;
+      s.Left = c.Right + In.SliderVWidth;
+      if (In.ContourNarrow) {
+        fit(0, c);
+        s.Bottom = std::min(c.Bottom, In.ClientHeight - legend);
+      } else {
+        fit(1, s);
+        s.Bottom = std::min(s.Bottom, In.ClientHeight - legend);
+      }
+      break;
+    case vt_ContourY:
+      c.Right = c.Right / 2;
+      s.Left = c.Right;
+      fit(0, c);
+      c.Bottom = std::min(c.Bottom, In.ClientHeight - In.SliderHHeight);
+      fit(2, s);
+      s.Bottom = std::min(s.Bottom, In.ClientHeight - legend);
+      break;
+    default:
+      s.Left = c.Right;
+      fit(0, c);
+      s.Bottom = c.Bottom;
+      break;
+  }
+  return TContourLayout{c, s};
+}
+
+// ====================================================================== construction
+
+TForm_ContourGraph::TForm_ContourGraph(QWidget* Owner, bool AInitialising) : TForm_HelpBase(Owner) {
+  setWindowFlags(Qt::Widget);
+  setObjectName("Form_ContourGraph");
+  setWindowTitle("Contour");
+  SetHelpContext(ContourFormHelpContext);
+  Initialising = AInitialising;
+  AutoRangeFlags = 16;
+  RmsSettings = DefaultViewSettings();
+
+  Panel_BkGround = new QWidget(this);
+  Panel_BkGround->setObjectName("Panel_BkGround");
+  Panel_BkGround->setAutoFillBackground(true);
+
+  Panel_ViewType = new QWidget(Panel_BkGround);
+  Panel_ViewType->setObjectName("Panel_ViewType");
+  Panel_ViewType->setAutoFillBackground(true);
+  Radio_ViewType = new QWidget(Panel_ViewType);
+  Radio_ViewType->setObjectName("Radio_ViewType");
+  Radio_ViewType->setAutoFillBackground(true);
+  auto* radios = new QHBoxLayout(Radio_ViewType);
+  radios->setContentsMargins(4, 0, 4, 0);
+  radios->setSpacing(12);
+  ViewTypeButtons = new QButtonGroup(this);
+  for (int32_t i = 0; i < 5; ++i) {
+    auto* r = new QRadioButton(QString(ViewTypeCaptions[i]).trimmed(), Radio_ViewType);
+    r->setObjectName(QString("Radio_ViewType_%1").arg(i));
+    r->setFocusPolicy(Qt::TabFocus);
+    ViewTypeButtons->addButton(r, i);
+    radios->addWidget(r);
+  }
+  radios->addStretch(1);
+  ViewTypeButtons->button(0)->setChecked(true);
+  connect(ViewTypeButtons, &QButtonGroup::idClicked, this, [this](int Id) {
+    if (!Initialising) SetViewType(Id);
+  });
+
+  Contour = new TQGraph_Contour(Panel_BkGround);
+  Contour->setObjectName("Contour");
+  Contour->ShowLevelLegend = true;
+  Graph_X = new TQGraph_Curves(Panel_BkGround);
+  Graph_X->setObjectName("Graph_X");
+  Graph_Y = new TQGraph_Curves(Panel_BkGround);
+  Graph_Y->setObjectName("Graph_Y");
+  Graph_X_Legends = new TQGListbox(Graph_X, Panel_BkGround);
+  Graph_X_Legends->setObjectName("Graph_X_Legends");
+  Graph_Y_Legends = new TQGListbox(Graph_Y, Panel_BkGround);
+  Graph_Y_Legends->setObjectName("Graph_Y_Legends");
+
+  Slider_H = new QSlider(Qt::Horizontal, Panel_BkGround);
+  Slider_H->setObjectName("Slider_H");
+  Slider_V = new QSlider(Qt::Vertical, Panel_BkGround);
+  Slider_V->setObjectName("Slider_V");
+  for (QSlider* s : {Slider_H, Slider_V}) {
+    s->setRange(0, 0);
+    s->setPageStep(SliderPageSize);
+    s->setTickPosition(QSlider::NoTicks);
+    s->installEventFilter(this);
+  }
+  connect(Slider_H, &QSlider::valueChanged, this, [this] { SliderChanged(false); });
+  connect(Slider_V, &QSlider::valueChanged, this, [this] { SliderChanged(true); });
+
+  TimerSlider = new QTimer(this);
+  TimerSlider->setObjectName("TimerSlider");
+  TimerSlider->setInterval(200);
+  TimerSlider->setSingleShot(true);
+  connect(TimerSlider, &QTimer::timeout, this, [this] { TimerSliderTimer(); });
+
+  connectContour();
+  for (QWidget* w : std::initializer_list<QWidget*>{Slider_H, Slider_V, Graph_X, Graph_X_Legends, Graph_Y,
+                                                    Graph_Y_Legends})
+    w->hide();
+  if (!Initialising) CreateCutCurves();
+  resize(760, 480);
+}
+
+TForm_ContourGraph::~TForm_ContourGraph() {
+  freeSliderDialog();
+  // The graphs go with their children: nothing may call back into the form meanwhile.
+  for (TQGraph_Base* g : std::initializer_list<TQGraph_Base*>{Contour, Graph_X, Graph_Y}) {
+    g->OnRangeChanged = nullptr;
+    g->OnRangeToSiblings = nullptr;
+    g->OnLegendsToSiblings = nullptr;
+    g->OnScalingToSiblings = nullptr;
+    g->OnChange = nullptr;
+    g->OnRefresh = nullptr;
+    g->OnGetContourHost = nullptr;
+  }
+  Contour->OnDataChanged = nullptr;
+  Contour->OnGetCrossLines = nullptr;
+}
+
+void TForm_ContourGraph::connectContour() {
+  Contour->OnRangeChanged = [this](TQGraph_Base*, int32_t Code) { ApplyRangeChangeCode(Code, AutoRangeFlags); };
+  Contour->OnRangeToSiblings = [this](TQGraph_Base*, int32_t Code) {
+    CopyScalingToXGraph(Code);
+    CopyScalingToYGraph(Code);
+    if (Code == 1 || Code == 7) Graph_X->Refresh(0);
+    if (Code == 3 || Code == 7) Graph_Y->Refresh(0);
+  };
+  Contour->OnLegendsToSiblings = [this](TQGraph_Base*, int32_t Code) {
+    TGraphLegendFormatRec f;
+    if (Code == ai_X) {
+      Contour->GetLegendFormat(ai_X, true, f);
+      Graph_X->SetLegendFormat(ai_X, f);
+      Graph_X->Refresh(0);
+    } else if (Code == ai_Y) {
+      Contour->GetLegendFormat(ai_Y, true, f);
+      Graph_Y->SetLegendFormat(ai_X, f);
+      Graph_Y->Refresh(0);
+    } else if (Code == ai_Value) {
+      Contour->GetLegendFormat(ai_Value, true, f);
+      for (TQGraph_Curves* g : {Graph_X, Graph_Y}) {
+        g->SetLegendFormat(ai_Left, f);
+        g->Refresh(0);
+      }
+    }
+  };
+  Contour->OnScalingToSiblings = [this](TQGraph_Base*, const TScalingToSiblingsRec& R) {
+    const TDataKindRec k{R.Domain, R.LevelType, R.LevelRef};
+    if (TCurveDataGraph* c = CurveOf(ds_XCut)) c->SetDataKind(k);
+    if (TCurveDataGraph* c = CurveOf(ds_YCut)) c->SetDataKind(k);
+    Graph_X->Refresh(0);
+    Graph_Y->Refresh(0);
+  };
+  Contour->OnChange = [this](TQGraph_Base*) {
+    if (Initialising) return;
+    ApplyLayout();
+    PostDeferredLayout(1);
+  };
+  Contour->OnRefresh = [this](TQGraph_Base*) { ContourRefreshed(); };
+  Contour->OnDataChanged = [this](TQGraph_Contour*) { ContourDataChanged(); };
+  Contour->OnGetCrossLines = [this](TQGraph_Contour*, bool& Vertical, bool& Horizontal, double& X, double& Y) {
+    Vertical = !Slider_H->isHidden();
+    Horizontal = !Slider_V->isHidden();
+    X = XCutPos;
+    Y = YCutPos;
+  };
+  for (TQGraph_Base* g : std::initializer_list<TQGraph_Base*>{Contour, Graph_X, Graph_Y})
+    g->OnGetContourHost = [this](TQGraph_Base*, QObject*& Host) { Host = this; };
+}
+
+// ====================================================================== host operations
+
+void TForm_ContourGraph::SetPopupMenus(QMenu* ContourMenu, QMenu* SliderMenu, QMenu* LegendMenu,
+                                       QMenu* CurveGraphMenu) {
+  const auto attach = [this](QWidget* W, QMenu* M) {
+    if (!M) return;
+    W->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(W, &QWidget::customContextMenuRequested, M, [W, M](const QPoint& P) {
+      W->setFocus(Qt::PopupFocusReason);
+      M->popup(W->mapToGlobal(P));
+    });
+  };
+  attach(Contour, ContourMenu);
+  attach(Slider_H, SliderMenu);
+  attach(Slider_V, SliderMenu);
+  attach(Graph_X, CurveGraphMenu);
+  attach(Graph_Y, CurveGraphMenu);
+  Graph_X_Legends->SetPopupMenu(LegendMenu);
+  Graph_Y_Legends->SetPopupMenu(LegendMenu);
+}
+
+void TForm_ContourGraph::SetTitleHandlers(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
+                                          std::function<void(TQGraph_Base*, const std::string&)> SetTitle) {
+  for (TQGraph_Base* g : std::initializer_list<TQGraph_Base*>{Contour, Graph_X, Graph_Y}) {
+    g->OnGetCaption = GetTitle;
+    g->OnSetCaption = SetTitle;
+  }
+}
+
+TCurveDataGraph* TForm_ContourGraph::CurveOf(int32_t Slot) const {
+  return Slot >= 0 && Slot < 5 ? Curves_[size_t(Slot)] : nullptr;
+}
+
+void TForm_ContourGraph::ClearModified() {
+  Contour->ClearModified();
+  Graph_X->ClearModified();
+  Graph_Y->ClearModified();
+}
+
+bool TForm_ContourGraph::IsModified() const {
+  return Contour->IsModified() || Graph_X->IsModified() || Graph_Y->IsModified();
+}
+
+void TForm_ContourGraph::AddHistoryLine(const std::string& Text) {
+  TGlobalLockGuard lock;
+  Contour->GetData().AddHistory(Text);
+}
+
+void TForm_ContourGraph::SetDataTitle(const std::string& Text) {
+  TGlobalLockGuard lock;
+  Contour->GetData().SetTitle(Text);
+}
+
+void TForm_ContourGraph::RefreshContour() { Contour->Refresh(AutoRangeFlags); }
+
+void TForm_ContourGraph::ClearDataKeepCurves() {
+  {
+    TGlobalLockGuard lock;
+    Contour->GetData().Clear();
+    for (int32_t slot = 0; slot < 5; ++slot)
+      if (TCurveDataGraph* c = CurveOf(slot)) {
+        const bool cut = slot == ds_XCut || slot == ds_YCut;
+        c->Init(-1, cut ? 0 : -1);
+        c->UpdateXRange();
+      }
+  }
+  RefreshContour();
+}
+
+void TForm_ContourGraph::CopyContourSettings(TForm_ContourGraph& Source) {
+  Contour->AssignGraph(*Source.Contour);
+  Contour->ShowLevelLegend = ViewType == vt_Contour;
+}
+
+// ---------------------------------------------------------------- graphs of the form
+
+TQGraph_Base* TForm_ContourGraph::GetActiveGraph() const {
+  const auto focused = [](QWidget* A, QWidget* B) { return A->hasFocus() || B->hasFocus(); };
+  if ((ViewType == vt_XGraph || ViewType == vt_ContourX) && focused(Graph_X, Graph_X_Legends)) return Graph_X;
+  if ((ViewType == vt_YGraph || ViewType == vt_ContourY) && focused(Graph_Y, Graph_Y_Legends)) return Graph_Y;
+  return Contour;
+}
+
+TQGraph_Base* TForm_ContourGraph::GetFocusGraph() const {
+  TQGraph_Base* g = ViewType == vt_XGraph ? static_cast<TQGraph_Base*>(Graph_X)
+                    : ViewType == vt_YGraph ? static_cast<TQGraph_Base*>(Graph_Y)
+                                            : static_cast<TQGraph_Base*>(Contour);
+  return g->isVisible() && g->isEnabled() ? g : nullptr;
+}
+
+void TForm_ContourGraph::GetVisibleGraphs(std::vector<TQGraph_Base*>& List) const {
+  if (ViewType == vt_Contour || ViewType == vt_ContourX || ViewType == vt_ContourY) List.push_back(Contour);
+  if (ViewType == vt_XGraph || ViewType == vt_ContourX) List.push_back(Graph_X);
+  if (ViewType == vt_YGraph || ViewType == vt_ContourY) List.push_back(Graph_Y);
+}
+
+TQGraph_Base* TForm_ContourGraph::GraphAtScreenPoint(const QPoint& Point) const {
+  switch (ViewType) {
+    case vt_XGraph: return Graph_X;
+    case vt_YGraph: return Graph_Y;
+    case vt_ContourX:
+    case vt_ContourY: {
+      const QRect r(Contour->mapToGlobal(QPoint(0, 0)), Contour->size());
+      if (r.contains(Point)) return Contour;
+      return ViewType == vt_ContourX ? Graph_X : Graph_Y;
+    }
+    default: return Contour;
+  }
+}
+
+bool TForm_ContourGraph::OwnsGraph(const TQGraph_Base* Graph) const {
+  return Graph && (Graph == Contour || Graph == Graph_X || Graph == Graph_Y);
+}
+
+bool TForm_ContourGraph::OwnsGraphId(uint64_t Id) const {
+  return Id != 0 && (Contour->Stamp == Id || Graph_X->Stamp == Id || Graph_Y->Stamp == Id);
+}
+
+bool TForm_ContourGraph::IsCrossSectionGraph(const TQGraph_Base* Graph) const {
+  return Graph && (Graph == Graph_X || Graph == Graph_Y);
+}
+
+bool TForm_ContourGraph::ActionUpdateTarget(QAction* Action, QWidget* Control) {
+  if (Control != Contour && Control != Graph_X && Control != Graph_X_Legends && Control != Graph_Y &&
+      Control != Graph_Y_Legends)
+    return false;
+  return RouteFocusUpdate(Action, Control, this);
+}
+
+bool TForm_ContourGraph::ActionExecuteTarget(QAction* Action, QWidget* Control) {
+  if (Control != Contour && Control != Graph_X && Control != Graph_X_Legends && Control != Graph_Y &&
+      Control != Graph_Y_Legends)
+    return false;
+  return RouteFocusExecute(Action, Control, this);
+}
+
+// ====================================================================== derived curves
+
+TCurveDataGraph* TForm_ContourGraph::ensureReadoutCurve(int32_t Slot, bool On) {
+  TCurveDataGraph* c = CurveOf(Slot);
+  if (!On) {
+    if (c) removeDerivedCurve(Slot);
+    return nullptr;
+  }
+  if (c) return c;
+  TQGraph_Curves* g = isYSlot(Slot) ? Graph_Y : Graph_X;
+  c = g->NewCurveZL(0, false, Slot == ds_Power ? "A-Power" : "Rms", false);
+  if (!c) return nullptr;
+  c->Status = cst_System;
+  c->ProcSlot = tagOfSlot(Slot);
+  if (const TCurveDataGraph* cut = CurveOf(isYSlot(Slot) ? ds_YCut : ds_XCut)) c->Scaling = cut->Scaling;
+  if (Slot == ds_Power)
+    c->Scaling.LevelType = IsDBLevelTypeAcoustic(c->Scaling.LevelType) ? dbl_SoundPower : dbl_Power;
+  Curves_[size_t(Slot)] = c;
+  Stamps[size_t(Slot)] = c->Id;
+  g->UpdateLegendListbox();
+  return c;
+}
+
+void TForm_ContourGraph::removeDerivedCurve(int32_t Slot) {
+  TCurveDataGraph* c = CurveOf(Slot);
+  Curves_[size_t(Slot)] = nullptr;
+  Stamps[size_t(Slot)] = 0;
+  if (!c) return;
+  TQGraph_Curves* g = isYSlot(Slot) ? Graph_Y : Graph_X;
+  g->DeleteCurve(c, true);
+  g->UpdateLegendListbox();
+}
+
+void TForm_ContourGraph::CreateCutCurves() {
+  for (int32_t slot : {ds_XCut, ds_YCut}) {
+    removeDerivedCurve(slot);
+    TQGraph_Curves* g = slot == ds_YCut ? Graph_Y : Graph_X;
+    TCurveDataGraph* c = g->NewCurveZL(0, true, "", false);
+    if (!c) continue;
+    c->Status = cst_System;
+    c->ProcSlot = tagOfSlot(slot);
+    Curves_[size_t(slot)] = c;
+    Stamps[size_t(slot)] = c->Id;
+    g->UpdateLegendListbox();
+  }
+}
+
+void TForm_ContourGraph::UpdateReadoutCurves() {
+  ensureReadoutCurve(ds_XRms, RmsSettings.YIntegration);
+  ensureReadoutCurve(ds_YRms, RmsSettings.XIntegration);
+  ensureReadoutCurve(ds_Power, RmsSettings.PowerOn);
+}
+
+void TForm_ContourGraph::findDerivedCurves(bool Apply) {
+  for (int32_t slot = 0; slot < 5; ++slot) {
+    TQGraph_Curves* g = isYSlot(slot) ? Graph_Y : Graph_X;
+    const int32_t tag = tagOfSlot(slot);
+    TCurveDataGraph* c = nullptr;
+    const int64_t stamp = Stamps[size_t(slot)];
+    if (Apply && stamp != 0) {
+      c = g->FindCurve(stamp);
+      if (!c) {
+        for (TCurveDataGraph* x : g->LegendCurves(false))
+          if (x->StoredId == stamp) c = x;
+      }
+    }
+    if (!c) c = g->FindCurveByTag(0, tag);
+    if (c) {
+      c->ProcSlot = tag;
+      c->Status = cst_System;
+    }
+    Curves_[size_t(slot)] = c;
+    Stamps[size_t(slot)] = c ? c->Id : 0;
+  }
+}
+
+// ====================================================================== cuts
+
+void TForm_ContourGraph::CalcXCut() {
+  TCurveDataGraph* c = CurveOf(ds_XCut);
+  if (!c) throw EYDSystem(894);
+  const TCurveDataListGraph& list = Contour->GetData();
+  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
+  try {
+    TGlobalLockGuard lock;
+    CutParamsAtY(list, *c, YCutPos);
+    if (!ComplexData)
+      CutAtYReal(list, *c, YCutPos);
+    else if (!AlternativeCut)
+      CutAtYComplex(list, *c, YCutPos);
+    else
+      CutAtYPolar(list, *c, YCutPos);
+    TRange r{};
+    int32_t first = 0, last = 0, lo = 0, hi = 0;
+    if (list.GetCurve(0)->GetProcessIndexRange(r, first, last, lo, hi)) {
+      CropCurveToRange(r, first, last, lo, hi, *c);
+      c->UpdateXRange();
+    }
+    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
+                        FormatValueWithUnitRec(axisFormat(*Contour, ai_Y), false, false, YCutPos));
+  } catch (const std::exception& E) {
+    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
+  }
+}
+
+void TForm_ContourGraph::CalcYCut() {
+  TCurveDataGraph* c = CurveOf(ds_YCut);
+  if (!c) throw EYDSystem(918);
+  const TCurveDataListGraph& list = Contour->GetData();
+  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
+  try {
+    TGlobalLockGuard lock;
+    TCurveExtParamRec p;
+    list.GetParams(p);
+    p.YParamIndex = 4;
+    p.ParamValues[0] = p.ParamValues[1] = p.ParamValues[2] = 0.0;
+    p.ParamValues[4] = XCutPos;
+    c->ExtParams = p;
+    c->UpdateParamValue();
+    Contour->LockProcWin();
+    try {
+      if (!ComplexData)
+        CutAtXReal(list, *c, XCutPos);
+      else if (!AlternativeCut)
+        CutAtXComplex(list, *c, XCutPos);
+      else
+        CutAtXPolar(list, *c, XCutPos);
+    } catch (...) {
+      Contour->UnlockProcWin();
+      throw;
+    }
+    Contour->UnlockProcWin();
+    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
+                        FormatValueWithUnitRec(axisFormat(*Contour, ai_X), false, false, XCutPos));
+  } catch (const std::exception& E) {
+    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
+  }
+}
+
+// ====================================================================== read-outs
+
+void TForm_ContourGraph::CalcXRms() {
+  TCurveDataGraph* c = ensureReadoutCurve(ds_XRms, RmsSettings.YIntegration);
+  if (!c) return;
+  TGlobalLockGuard lock;
+  CalcYIntegration(RmsSettings, Contour->GetData(), Contour->GetYRange(), YCutPos, axisFormat(*Contour, ai_Y), *c);
+}
+
+void TForm_ContourGraph::CalcYRms() {
+  TCurveDataGraph* c = ensureReadoutCurve(ds_YRms, RmsSettings.XIntegration);
+  if (!c) return;
+  TGlobalLockGuard lock;
+  CalcXIntegration(RmsSettings, Contour->GetData(), XCutPos, axisFormat(*Contour, ai_X), *c);
+}
+
+void TForm_ContourGraph::CalcPower() {
+  TCurveDataGraph* c = ensureReadoutCurve(ds_Power, RmsSettings.PowerOn);
+  if (!c) return;
+  TBusyCursor busy;
+  // An Escape still held from before would abort the calculation at once: wait
+  // a while for it to be let go (the event loop is not run meanwhile).
+  const auto until = std::chrono::steady_clock::now() + EscapeReleaseWait;
+  while (platform::UIServices().IsKeyDown(platform::TKey::Escape) && std::chrono::steady_clock::now() < until)
+    QThread::msleep(10);
+  platform::UIServices().ClearEscape();
+  TGlobalLockGuard lock;
+  CalcPowerReadout(RmsSettings.PowerAdjust, Contour->GetData(), *c);
+}
+
+void TForm_ContourGraph::ShowRmsDialog() {
+  TForm_RmsCtrl d(this);
+  TRmsDialogInput in;
+  in.YUnit = Contour->GetAxisUnitType(ai_Y, 0);
+  in.XUnit = Contour->GetAxisUnitType(ai_X, 0);
+  in.YAngular = in.YUnit == ut_Degree;
+  in.PowerPossible = in.YAngular && in.XUnit == ut_Frequency;
+  in.ViewType = ViewType;
+  {
+    TGlobalLockGuard lock;
+    const TCurveDataListGraph& list = Contour->GetData();
+    TRange y{};
+    list.GetYRange(y);
+    in.YDataSpan = std::fabs(y.Max - y.Min);
+    if (in.PowerPossible) {
+      try {
+        CheckAcousticPower(list);
+      } catch (const std::exception& E) {
+        in.PowerError = E.what();
+      }
+    }
+  }
+  d.Fill(RmsSettings, in);
+  PlaceFormNextToControl(Contour, &d, 3);
+  if (!RmsDialogRunner()(d)) return;
+  d.ReadBack(RmsSettings);
+  CalcXRms();
+  CalcPower();
+  CalcYRms();
+  Graph_X->Refresh(0);
+  Graph_Y->Refresh(0);
+  Contour->SetModified();
+}
+
+// ====================================================================== notifications
+
+void TForm_ContourGraph::ContourDataChanged() {
+  freeSliderDialog();
+  TCurveScalingInfoRec info;
+  Contour->GetScalingInfo(info);
+  ComplexData = info.IsComplex;
+  TGraphLegendFormatRec fx, fy, fz;
+  Contour->GetLegendFormat(ai_X, true, fx);
+  Contour->GetLegendFormat(ai_Y, true, fy);
+  Contour->GetLegendFormat(ai_Value, true, fz);
+  const TDataKindRec kind = ScalingDataKind(info.Scaling);
+  if (TCurveDataGraph* c = CurveOf(ds_XCut)) {
+    c->SetDataKind(kind);
+    c->XUnit = fx.UnitType;
+    c->YUnit = fz.UnitType;
+  }
+  if (TCurveDataGraph* c = CurveOf(ds_YCut)) {
+    c->SetDataKind(kind);
+    c->XUnit = fy.UnitType;
+    c->YUnit = fz.UnitType;
+  }
+  Graph_X->SetLegendFormat(ai_X, fx);
+  Graph_Y->SetLegendFormat(ai_X, fy);
+  Graph_X->SetLegendFormat(ai_Left, fz);
+  Graph_Y->SetLegendFormat(ai_Left, fz);
+  AxisCopyPending = true;
+}
+
+void TForm_ContourGraph::ContourRefreshed() {
+  if (Initialising) return;
+  try {
+    applyBackground();
+    if (!Contour->HasData()) return;
+    UpdateSliderRanges();
+    CalcXCut();
+    CalcXRms();
+    CalcPower();
+    if (AxisCopyPending) {
+      CopyScalingToXGraph(1);
+      CopyScalingToXGraph(7);
+      Graph_X->Refresh(0);
+    } else {
+      Graph_X->RedrawCurves();
+    }
+    CalcYCut();
+    CalcYRms();
+    if (AxisCopyPending) {
+      const bool polar = Contour->GetAxisUnitType(ai_Y, 0) == ut_Degree;
+      if (Graph_Y->IsPolar() != polar) Graph_Y->SetGraphKind(polar ? gk_Polar : gk_Cartesian);
+      CopyScalingToYGraph(3);
+      CopyScalingToYGraph(7);
+      Graph_Y->Refresh(0);
+    } else {
+      Graph_Y->RedrawCurves();
+    }
+    AxisCopyPending = false;
+    if (SliderDialog_) SliderDialog_->SetValues(XCutPos, YCutPos, ViewType, isEnabled());
+  } catch (const std::exception&) {
+    // A refresh never fails because of its cross-sections: their legends tell.
+  }
+}
+
+void TForm_ContourGraph::CopyScalingToXGraph(int32_t Code) {
+  if (Code == 1) {
+    TAxisStepRec step;
+    Contour->GetXStep(step);
+    Graph_X->SetXScaleType(Contour->GetXScaleType());
+    Graph_X->SetXLigCenter(Contour->GetXLigCenter());
+    Graph_X->SetXRange(Contour->GetXRange());
+    Graph_X->SetXStep(step);
+    Graph_X->SetShiftRange(ai_X, Contour->GetShiftRange(ai_X));
+  } else if (Code == 7) {
+    Graph_X->SetZLBodeType(Contour->GetZBodeType());
+    Graph_X->SetZLAxisType(ReduceLinearAxisType(Contour->GetZAxisType()));
+    Graph_X->SetZLRange(Contour->GetZRange());
+    Graph_X->SetZRangeSettings(0, Contour->GetZRangeSettings());
+    Graph_X->SetShiftRange(ai_Left, Contour->GetShiftRange(ai_Value));
+  }
+}
+
+void TForm_ContourGraph::CopyScalingToYGraph(int32_t Code) {
+  if (Code == 3) {
+    if (Graph_Y->IsCartesian()) {
+      // The cut runs along the contour's y axis, on its scale.
+      Graph_Y->SetXScaleType(Contour->GetYAxisType());
+      Graph_Y->SetXLigCenter(Contour->GetYLigCenter());
+      Graph_Y->SetXRange(Contour->GetYRange());
+      Graph_Y->SetXStep(Contour->GetYStep());
+      Graph_Y->SetShiftRange(ai_X, Contour->GetShiftRange(ai_Y));
+    } else if (Graph_Y->IsPolar()) {
+      Graph_Y->SetAngleSpanMode(Contour->GetAngleSpanMode());
+    }
+  } else if (Code == 7) {
+    Graph_Y->SetZLBodeType(Contour->GetZBodeType());
+    Graph_Y->SetZLAxisType(ReduceLinearAxisType(Contour->GetZAxisType()));
+    Graph_Y->SetZLRange(Contour->GetZRange());
+    Graph_Y->SetZRangeSettings(0, Contour->GetZRangeSettings());
+    Graph_Y->SetShiftRange(ai_Left, Contour->GetShiftRange(ai_Value));
+  }
+}
+
+// ====================================================================== sliders
+
+void TForm_ContourGraph::setSliderFromValue(bool Vertical) {
+  TFlagScope guard(SliderGuard);
+  QSlider* slider = Vertical ? Slider_V : Slider_H;
+  try {
+    const int32_t max = slider->maximum();
+    const double p = Vertical ? ScaleValueToPos(Contour->GetYAxisType(), so_Normal, Contour->GetYRange(), 0.1,
+                                                Contour->GetYLigCenter(), TRange{0.0, double(max)}, YCutPos)
+                              : ScaleValueToPos(Contour->GetXScaleType(), so_Normal, Contour->GetXRange(), 0.1,
+                                                Contour->GetXLigCenter(), TRange{0.0, double(max)}, XCutPos);
+    if (std::isfinite(p)) slider->setValue(int32_t(std::lround(std::clamp(p, 0.0, double(max)))));
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm_ContourGraph::SetSliderVFromValue() { setSliderFromValue(true); }
+void TForm_ContourGraph::SetSliderHFromValue() { setSliderFromValue(false); }
+
+void TForm_ContourGraph::UpdateSliderRanges() {
+  const TRect& p = Contour->Areas().Plot;
+  {
+    TFlagScope guard(SliderGuard);
+    Slider_V->setMaximum(std::max(0, (p.Bottom - p.Top) / 2 * 2));
+  }
+  if (AxisCopyPending) {
+    const TRange y = Contour->GetYRange();
+    YCutPos = (y.Min + y.Max) / 2.0;
+  }
+  SetSliderVFromValue();
+  {
+    TFlagScope guard(SliderGuard);
+    Slider_H->setMaximum(std::max(0, (p.Right - p.Left) / 2 * 2));
+  }
+  if (AxisCopyPending) {
+    const TRange x = Contour->GetXRange();
+    const int32_t type = Contour->GetXScaleType();
+    const int32_t sign = ScaleLogSign(type);
+    if (sign < 0)
+      XCutPos = -std::sqrt(std::fabs(x.Min * x.Max));
+    else if (sign > 0)
+      XCutPos = std::sqrt(std::fabs(x.Min * x.Max));
+    else
+      XCutPos = (x.Min + x.Max) / 2.0;
+  }
+  SetSliderHFromValue();
+}
+
+bool TForm_ContourGraph::sliderToValue(bool Vertical, bool Shift, bool Ctrl) {
+  QSlider* slider = Vertical ? Slider_V : Slider_H;
+  const int32_t max = slider->maximum();
+  if (max <= 0) return false;
+  const int32_t scale = Vertical ? Contour->GetYAxisType() : Contour->GetXScaleType();
+  const TRange r = Vertical ? Contour->GetYRange() : Contour->GetXRange();
+  double v = ScaleSampleValueInRange(scale, slider->value(), max + 1, 0.1, 0.0, r);
+  if (!Shift) {
+    int32_t pixel = 0;
+    if (Vertical ? Contour->YToPixel(v, pixel) : Contour->XToPixel(v, pixel))
+      Contour->SnapToGridStep(Vertical ? 1 : 0, pixel, !Ctrl, v);
+  }
+  double& stored = Vertical ? YCutPos : XCutPos;
+  if (v == stored) return false;
+  stored = v;
+  Contour->update();
+  if (SliderDialog_) SliderDialog_->SetValues(XCutPos, YCutPos, ViewType, isEnabled());
+  return true;
+}
+
+bool TForm_ContourGraph::SliderVToValue(bool Shift, bool Ctrl) { return sliderToValue(true, Shift, Ctrl); }
+bool TForm_ContourGraph::SliderHToValue(bool Shift, bool Ctrl) { return sliderToValue(false, Shift, Ctrl); }
+
+void TForm_ContourGraph::SliderChanged(bool Vertical) {
+  if (SliderGuard) return;
+  LastSlider = Vertical ? 1 : 0;
+  if (!TimerSlider->isActive()) TimerSlider->start();
+}
+
+void TForm_ContourGraph::RecalcXSide() {
+  CalcXCut();
+  if (RmsSettings.YRangeType == yrt_Specified) CalcXRms();
+  Graph_X->RedrawCurves();
+  Contour->SetModified();
+}
+
+void TForm_ContourGraph::RecalcYSide() {
+  CalcYCut();
+  CalcYRms();
+  Graph_Y->RedrawCurves();
+  Contour->SetModified();
+}
+
+void TForm_ContourGraph::TimerSliderTimer() {
+  TimerSlider->stop();
+  try {
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    const bool shift = (m & Qt::ShiftModifier) != 0, ctrl = (m & Qt::ControlModifier) != 0;
+    if (LastSlider == 1) {
+      if (SliderVToValue(shift, ctrl)) RecalcXSide();
+    } else {
+      if (SliderHToValue(shift, ctrl)) RecalcYSide();
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm_ContourGraph::ApplySliderValues(double X, double Y) {
+  try {
+    if ((ViewType == vt_XGraph || ViewType == vt_ContourX) && std::isfinite(Y) && Y != YCutPos) {
+      YCutPos = Y;
+      SetSliderVFromValue();
+      RecalcXSide();
+    }
+    if ((ViewType == vt_YGraph || ViewType == vt_ContourY) && std::isfinite(X) && X != XCutPos) {
+      XCutPos = X;
+      SetSliderHFromValue();
+      RecalcYSide();
+    }
+    Contour->update();
+  } catch (const std::exception&) {
+  }
+}
+
+bool TForm_ContourGraph::CanShowSliderDialog() const {
+  return Slider_H->maximum() > 0 && Slider_V->maximum() > 0 && (!Slider_H->isHidden() || !Slider_V->isHidden());
+}
+
+void TForm_ContourGraph::ShowSliderDialog() {
+  if (!SliderDialog_) {
+    SliderDialog_ = new TForm_ContourGraphSlider(this);
+    PlaceFormNextToControl(Panel_ViewType, SliderDialog_, 3);
+    SliderDialog_->OnApply = [this](double X, double Y) { ApplySliderValues(X, Y); };
+    SliderDialog_->OnClosed = [] {};
+    std::string title;
+    if (Contour->OnGetCaption) Contour->OnGetCaption(Contour, title);
+    SliderDialog_->setWindowTitle(QString("%1  [%2]").arg(SliderDialog_->windowTitle(),
+                                                          QString::fromStdString(title)));
+  }
+  SliderDialog_->SetUp(*Contour);
+  SliderDialog_->SetValues(XCutPos, YCutPos, ViewType, isEnabled());
+  SliderDialog_->show();
+  SliderDialog_->raise();
+}
+
+void TForm_ContourGraph::freeSliderDialog() {
+  if (SliderDialog_) {
+    SliderDialog_->OnApply = nullptr;
+    SliderDialog_->OnClosed = nullptr;
+    delete SliderDialog_.data();
+  }
+  SliderDialog_ = nullptr;
+}
+
+void TForm_ContourGraph::ToggleAlternativeCut() {
+  if (ViewType == vt_Contour) return;
+  AlternativeCut = !AlternativeCut;
+  try {
+    RecalcXSide();
+    RecalcYSide();
+  } catch (const std::exception&) {
+  }
+  QPalette pal = Radio_ViewType->palette();
+  if (AlternativeCut)
+    pal.setColor(QPalette::Window, QColor(255, 0, 0));
+  else
+    pal = Panel_ViewType->palette();
+  Radio_ViewType->setPalette(pal);
+}
+
+// ====================================================================== view and layout
+
+void TForm_ContourGraph::SetViewType(int32_t Type) {
+  if (Type < vt_Contour || Type > vt_ContourY || Type == ViewType) return;
+  ViewType = Type;
+  if (QAbstractButton* b = ViewTypeButtons->button(Type)) b->setChecked(true);
+  ApplyVisibility();
+  ApplyLayout();
+  PostDeferredLayout(0);
+  if (SliderDialog_) SliderDialog_->SetValues(XCutPos, YCutPos, ViewType, isEnabled());
+}
+
+void TForm_ContourGraph::ApplyVisibility() {
+  setUpdatesEnabled(false);
+  const bool contour = ViewType == vt_Contour || ViewType == vt_ContourX || ViewType == vt_ContourY;
+  const bool x = ViewType == vt_XGraph || ViewType == vt_ContourX;
+  const bool y = ViewType == vt_YGraph || ViewType == vt_ContourY;
+  const bool legend = ViewType == vt_Contour;
+  Contour->setVisible(contour);
+  for (QWidget* w : std::initializer_list<QWidget*>{Graph_X, Graph_X_Legends, Slider_V}) w->setVisible(x);
+  for (QWidget* w : std::initializer_list<QWidget*>{Graph_Y, Graph_Y_Legends, Slider_H}) w->setVisible(y);
+  const bool legendChanged = Contour->ShowLevelLegend != legend;
+  Contour->ShowLevelLegend = legend;
+  setUpdatesEnabled(true);
+  if (!Initialising && legendChanged) Contour->RebuildBuffer();
+  else if (!Initialising) Contour->update();
+}
+
+int32_t TForm_ContourGraph::panelHeight() const { return std::max(18, Radio_ViewType->sizeHint().height()); }
+
+TContourLayout TForm_ContourGraph::CalcLayout() const {
+  TContourLayoutInput in;
+  in.ViewType = ViewType;
+  in.ClientWidth = width();
+  in.ClientHeight = height();
+  in.PanelHeight = panelHeight();
+  in.LegendItemHeight = TQGListbox::LineHeight;
+  in.SliderVWidth = Slider_V->sizeHint().width();
+  in.SliderHHeight = Slider_H->sizeHint().height();
+  in.ContourNarrow = Contour->HasFixedAspect() && Contour->GetAspectRatio() < 1.0;
+  TQGraph_Base* graphs[3] = {Contour, Graph_X, Graph_Y};
+  in.FitHeight = [graphs](int32_t G, int32_t W, int32_t H) {
+    TQGraph_Base* g = graphs[std::clamp(G, 0, 2)];
+    if (!g->HasFixedAspect()) return -1;
+    TGraphSize out{W + 1, H + 1};
+    g->FitSizes(0, TGraphSize{0, 0}, out);
+    return out.Height;
+  };
+  return CalcContourLayout(in);
+}
+
+void TForm_ContourGraph::ApplyLayout() {
+  Panel_BkGround->setGeometry(0, 0, width(), height());
+  const int32_t ph = panelHeight();
+  Panel_ViewType->setGeometry(0, 0, width(), ph);
+  Radio_ViewType->setGeometry(0, 0, width(), ph);
+  const TContourLayout l = CalcLayout();
+  const auto bounds = [](QWidget* W, const TRect& R) {
+    W->setGeometry(R.Left, R.Top, std::max(1, R.Right - R.Left), std::max(1, R.Bottom - R.Top));
+  };
+  if (!Contour->isHidden()) bounds(Contour, l.C);
+  if (!Graph_X->isHidden()) bounds(Graph_X, l.S);
+  if (!Graph_Y->isHidden()) bounds(Graph_Y, l.S);
+}
+
+void TForm_ContourGraph::PostDeferredLayout(int32_t Param) {
+  QPointer<TForm_ContourGraph> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, Param] {
+        if (self) self->DeferredLayout(Param);
+      },
+      Qt::QueuedConnection);
+}
+
+void TForm_ContourGraph::DeferredLayout(int32_t Param) {
+  const TContourLayout l = CalcLayout();
+  const TRect& c = l.C;
+  const TRect& s = l.S;
+  const int32_t client = height();
+  const TQGraph_Base* first = ViewType == vt_XGraph   ? static_cast<TQGraph_Base*>(Graph_X)
+                              : ViewType == vt_YGraph ? static_cast<TQGraph_Base*>(Graph_Y)
+                                                      : static_cast<TQGraph_Base*>(Contour);
+  const TRect& p = first->Areas().Plot;
+  const int32_t plotH = p.Bottom - p.Top + 1, plotW = p.Right - p.Left + 1;
+  const int32_t b = s.Bottom + 3;
+  const int32_t vw = Slider_V->sizeHint().width(), hh = Slider_H->sizeHint().height();
+  switch (ViewType) {
+    case vt_XGraph:
+      Slider_V->setGeometry(0, s.Top, vw, Graph_X->height());
+      Graph_X_Legends->setGeometry(0, b, vw + Graph_X->width(), std::max(1, client - b));
+      break;
+    case vt_YGraph:
+      Slider_H->setGeometry(s.Left, s.Bottom, Graph_Y->width(), hh);
+      Graph_Y_Legends->setGeometry(s.Left, hh + b, Graph_Y->width(), std::max(1, client - (hh + b)));
+      break;
+    case vt_ContourX: {
+      const int32_t m = sliderHandleLength(Slider_V) / 2;
+      Slider_V->setGeometry(c.Right, p.Top + c.Top - m, vw, plotH + 2 * m);
+      Graph_X_Legends->setGeometry(Graph_X->x(), b, Graph_X->width(), std::max(1, client - b));
+      break;
+    }
+    case vt_ContourY: {
+      const int32_t m = sliderHandleLength(Slider_H) / 2;
+      Slider_H->setGeometry(p.Left + c.Left - m, c.Bottom, plotW + 2 * m, hh);
+      Graph_Y_Legends->setGeometry(s.Left, b, Graph_Y->width(), std::max(1, client - b));
+      break;
+    }
+    default: break;
+  }
+  UpdateSliderRanges();
+  if (Param == 1) RefreshContour();
+}
+
+void TForm_ContourGraph::applyBackground() {
+  const TAreaPaint a = Contour->GetAreaPaint(0);
+  const QColor colour = a.PaintType == 0 ? ToQColor(a.Colour) : palette().color(QPalette::Window);
+  for (QWidget* w : {Panel_BkGround, Panel_ViewType}) {
+    QPalette pal = w->palette();
+    if (pal.color(QPalette::Window) == colour) continue;
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+  }
+  if (!AlternativeCut) {
+    QPalette pal = Radio_ViewType->palette();
+    const QColor text = IsDarkColor(a.Colour) && a.PaintType == 0 ? Qt::white : Qt::black;
+    if (pal.color(QPalette::Window) != colour || pal.color(QPalette::WindowText) != text) {
+      pal.setColor(QPalette::Window, colour);
+      pal.setColor(QPalette::WindowText, text);
+      pal.setColor(QPalette::ButtonText, text);
+      Radio_ViewType->setPalette(pal);
+    }
+  }
+}
+
+// ====================================================================== events
+
+void TForm_ContourGraph::resizeEvent(QResizeEvent* E) {
+  TForm_HelpBase::resizeEvent(E);
+  if (Initialising) return;
+  QFont f = Radio_ViewType->font();
+  const int32_t size = std::clamp(Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, font().pointSize()));
+  if (f.pointSize() != size && size > 0) {
+    f.setPointSize(size);
+    Radio_ViewType->setFont(f);
+  }
+  ApplyLayout();
+  PostDeferredLayout(0);
+}
+
+void TForm_ContourGraph::paintEvent(QPaintEvent* E) { TForm_HelpBase::paintEvent(E); }
+
+void TForm_ContourGraph::showEvent(QShowEvent* E) {
+  TForm_HelpBase::showEvent(E);
+  if (QAbstractButton* b = ViewTypeButtons->button(ViewType)) b->setChecked(true);
+  ApplyVisibility();
+  applyBackground();
+  if (!Initialising) {
+    ApplyLayout();
+    PostDeferredLayout(0);
+  }
+}
+
+void TForm_ContourGraph::wheelEvent(QWheelEvent* E) {
+  QSlider* s = !Slider_V->isHidden() ? Slider_V : !Slider_H->isHidden() ? Slider_H : nullptr;
+  const int delta = E->angleDelta().y() != 0 ? E->angleDelta().y() : E->angleDelta().x();
+  if (!s || delta == 0) {
+    E->ignore();
+    return;
+  }
+  if (delta > 0)
+    s->setValue(std::min(s->maximum(), s->value() + 1));
+  else
+    s->setValue(std::max(s->minimum(), s->value() - 1));
+  E->accept();
+}
+
+void TForm_ContourGraph::keyPressEvent(QKeyEvent* E) {
+  // The form lives inside a document window: Escape and Return are not the dialog's.
+  if (E->key() == Qt::Key_Escape || E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) {
+    E->ignore();
+    return;
+  }
+  TForm_HelpBase::keyPressEvent(E);
+}
+
+bool TForm_ContourGraph::eventFilter(QObject* Watched, QEvent* E) {
+  if ((Watched == Slider_H || Watched == Slider_V) && E->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton) {
+    ShowSliderDialog();
+    return true;
+  }
+  return TForm_HelpBase::eventFilter(Watched, E);
+}
+
+// ====================================================================== stream
+
+void TForm_ContourGraph::SaveToStream(TQStreamer& S) {
+  for (int32_t slot = 0; slot < 5; ++slot)
+    if (TCurveDataGraph* c = CurveOf(slot)) Stamps[size_t(slot)] = c->Id;
+  S.WriteBlockBegin(ContourFormBlockVersion);
+  Contour->SaveToStream(S);
+  Graph_X->SaveToStream(S);
+  Graph_Y->SaveToStream(S);
+  S.WriteInteger(ContourFormContentVersion);
+  for (int64_t stamp : Stamps) S.WriteStamp(uint64_t(stamp));
+  S.WriteDouble(XCutPos);
+  S.WriteDouble(YCutPos);
+  WriteViewSettingsRec(RmsSettings, S);
+  WriteFlagSet8(AutoRangeFlags, S);
+  S.WriteInteger(ViewType);
+  S.WriteBlockEnd();
+}
+
+void TForm_ContourGraph::LoadFromStream(TQStreamer& S, bool Apply) {
+  const int32_t v = S.ReadBlockBegin(ContourFormBlockVersion);
+  Contour->LoadFromStream(S, Apply);
+  if (v <= 1) S.SkipReserved(4);
+  Graph_X->LoadFromStream(S, Apply);
+  if (v <= 1) S.SkipReserved(4);
+  Graph_Y->LoadFromStream(S, Apply);
+  int32_t content = 0;
+  S.ReadInteger(content);
+  std::array<uint64_t, 5> stamps{};
+  for (int32_t i = 0; i < 4; ++i) S.ReadStamp(stamps[size_t(i)]);
+  if (content > 4) S.ReadStamp(stamps[ds_Power]);
+  double x = XCutPos, y = YCutPos;
+  S.ReadDouble(x);
+  S.ReadDouble(y);
+  TViewSettingsRec rms = RmsSettings;
+  if (v < 2)
+    ReadOldViewSettingsRec(S, rms, content);
+  else
+    ReadViewSettingsRec(S, rms);
+  uint8_t flags = AutoRangeFlags;
+  if (content > 1) ReadFlagSet8(S, flags);
+  int32_t view = ViewType;
+  if (content > 3) S.ReadInteger(view);
+  if (v == 1) S.SkipReserved(8);
+  S.ReadBlockEnd();
+  // What was read counts only now; values the window cannot use keep their defaults.
+  const TViewSettingsRec d = DefaultViewSettings();
+  if (rms.YRangeType < yrt_Full || rms.YRangeType > yrt_Specified) rms.YRangeType = d.YRangeType;
+  if (rms.XRangeType != xrt_Constant && rms.XRangeType != xrt_Dynamic) rms.XRangeType = d.XRangeType;
+  if (!(rms.YRangeWidth > 0.0) || !std::isfinite(rms.YRangeWidth)) rms.YRangeWidth = d.YRangeWidth;
+  if (!(rms.XRangeWidth > 0.0) || !std::isfinite(rms.XRangeWidth)) rms.XRangeWidth = d.XRangeWidth;
+  if (!(rms.XOctaveFraction > 0.0) || !std::isfinite(rms.XOctaveFraction)) rms.XOctaveFraction = d.XOctaveFraction;
+  RmsSettings = rms;
+  AutoRangeFlags = flags;
+  if (view >= vt_Contour && view <= vt_ContourY) ViewType = view;
+  if (Apply) {
+    for (size_t i = 0; i < 5; ++i) Stamps[i] = int64_t(stamps[i]);
+    if (std::isfinite(x)) XCutPos = x;
+    if (std::isfinite(y)) YCutPos = y;
+  }
+}
+
+void TForm_ContourGraph::AfterLoad(bool Apply) {
+  Contour->ResetView();
+  Graph_X->ResetView();
+  Graph_Y->ResetView();
+  findDerivedCurves(Apply);
+  if (!CurveOf(ds_XCut) || !CurveOf(ds_YCut)) {
+    for (int32_t slot = 0; slot < 5; ++slot) Curves_[size_t(slot)] = nullptr, Stamps[size_t(slot)] = 0;
+    Graph_X->Clear();
+    Graph_Y->Clear();
+    CreateCutCurves();
+  }
+  UpdateReadoutCurves();
+  TCurveScalingInfoRec info;
+  Contour->GetScalingInfo(info);
+  ComplexData = info.IsComplex;
+  Contour->Refresh(0);
+  Graph_X->Refresh(0);
+  Graph_Y->Refresh(0);
+  UpdateSliderRanges();
+  if (QAbstractButton* b = ViewTypeButtons->button(ViewType)) b->setChecked(true);
+  ApplyVisibility();
+  ClearModified();
+  Initialising = false;
+  ApplyLayout();
+  PostDeferredLayout(0);
+}
+
+void TForm_ContourGraph::AssignFrom(QObject* Source) {
+  Contour->Clear();
+  for (int32_t slot : {ds_YCut, ds_XCut})
+    if (TCurveDataGraph* c = CurveOf(slot)) {
+      c->Init(-1, -1);
+      c->UpdateXRange();
+    }
+  for (int32_t slot : {ds_XRms, ds_YRms, ds_Power}) removeDerivedCurve(slot);
+  RefreshContour();
+  if (auto* form = dynamic_cast<TForm_ContourGraph*>(Source)) {
+    TQStreamer m = TQStreamer::CreateInMemory();
+    form->SaveToStream(m);
+    m.Rewind();
+    LoadFromStream(m, false);
+    AfterLoad(false);
+    return;
+  }
+  auto* graph = dynamic_cast<TQGraph_Base*>(Source);
+  if (!graph) throw EYDSystem(511);
+  if (graph->IsContour()) {
+    TQStreamer m = TQStreamer::CreateInMemory();
+    graph->SaveToStream(m);
+    m.Rewind();
+    Contour->LoadFromStream(m, false);
+    Initialising = false;
+    CreateCutCurves();
+    Contour->DoDataChanged();
+    AfterLoad(false);
+    return;
+  }
+  auto* curves = dynamic_cast<TQGraph_Curves*>(graph);
+  if (!curves) throw EYDSystem(511);
+  ConvertFromCurveGraph(*curves);
+  CreateCutCurves();
+  Contour->DoDataChanged();
+  AfterLoad(false);
+  RefreshContour();
+}
+
+}  // namespace kelo
