@@ -163,7 +163,7 @@ const TActionDef ActionDefs[] = {
   {al_Graph, "Action_Graph_Projection", "&Projection...", "Projection \rparameters of combo-graph forms", "F11", false, 0},
   {al_Graph, "Action_Graph_DuplicateGraph", "&Duplicate graph", "Clone selected graph for further processing", "F4", false, 200},
   {al_Graph, "Action_Graph_CopyToEditor", "Copy to &editor", "Make copy and insert in editor at caret", "Shift+F4", false, 0},
-  {al_Graph, "Action_Graph_CreateCurve", "Create c&urve or contour...", "Create curve\r by formula", "", true, 0},
+  {al_Graph, "Action_Graph_CreateCurve", "Create c&urve or contour...", "Create curve\r by formula", "", false, 0},
   {al_Graph, "Action_Graph_Convert", "Con&vert curves <-> contour", "Convert curve <-> contour graph", "", false, 0},
   {al_Graph, "Action_Graph_BallonAssembler", "&Balloon assembler...", "", "", true, 0},
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/docwin/page_parts.h"
 #include "app/docwin/wekdoc.h"
 #include "app/editor/graph_panel.h"
 #include "app/main/actions.h"
@@ -26,6 +27,7 @@
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curves_window/core/graph_proc_thread.h"
+#include "curves_window/window/create_curve.h"
 #include "curves_window/window/standard_dialogs.h"
 #include "foundation/core/errors.h"
 #include "foundation/formula/parser.h"
@@ -224,21 +226,8 @@ TForm_WekGraph::TForm_WekGraph(QWidget* MainWindow, int32_t CreateMode, bool Pol
   FPages->tabBar()->setAcceptDrops(true);
   FPages->tabBar()->installEventFilter(this);
   lay->addWidget(FPages, 1);
-  FStatusBar = new QStatusBar(this);
-  FStatusBar->setObjectName("StatusBar");
-  FStatusBar->setSizeGripEnabled(false);
-  FStatusPane = new QLabel(FStatusBar);
-  FStatusPane->setObjectName("StatusPane_Msg");
-  FProgress = new QProgressBar(FStatusBar);
-  FProgress->setObjectName("ProgressBar");
-  FProgress->setRange(0, 100);
-  FProgress->setValue(0);
-  FProgress->setTextVisible(false);
-  FProgress->setFixedWidth(120);
-  FProgress->setMaximumHeight(14);
-  FStatusBar->addWidget(FStatusPane, 1);
-  FStatusBar->addPermanentWidget(FProgress);
-  lay->addWidget(FStatusBar);
+  FStatus = std::make_unique<TDocStatusLine>(this);
+  lay->addWidget(FStatus->Bar());
   connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
   connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
   if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
@@ -258,11 +247,7 @@ TForm_WekGraph::~TForm_WekGraph() {
 
 void TForm_WekGraph::clearPages() {
   FAdapters.clear();
-  for (int i = FPages->count() - 1; i >= 1; --i) {
-    QWidget* w = FPages->widget(i);
-    FPages->removeTab(i);
-    delete w;
-  }
+  DeletePagesFrom(FPages, 1);
 }
 
 void TForm_WekGraph::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* ContourMenu, QMenu* GraphMenu) {
@@ -273,14 +258,7 @@ void TForm_WekGraph::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* ContourM
 }
 
 void TForm_WekGraph::createDocPage() {
-  FDocSheet = new QWidget(FPages);
-  FDocSheet->setObjectName("TabSheet_Doc");
-  auto* lay = new QVBoxLayout(FDocSheet);
-  lay->setContentsMargins(0, 0, 0, 0);
-  FDoc = new TForm_WekDoc(FDocSheet, FDocMenu);
-  FDoc->setWindowFlags(Qt::Widget);
-  lay->addWidget(FDoc);
-  FPages->addTab(FDocSheet, "Doc");
+  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
   updateCloseButtons();
 }
 
@@ -373,11 +351,7 @@ TQGListbox* TForm_WekGraph::Legend() const {
 TTabSheet_Proc* TForm_WekGraph::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
 
 void TForm_WekGraph::updateCloseButtons() {
-  QTabBar* bar = FPages->tabBar();
-  for (int i = 0; i < FPages->count() && i < 2; ++i) {
-    bar->setTabButton(i, QTabBar::RightSide, nullptr);
-    bar->setTabButton(i, QTabBar::LeftSide, nullptr);
-  }
+  KeepFirstPages(FPages, 2);
 }
 
 bool TForm_WekGraph::ClosePage(int32_t Index) {
@@ -395,19 +369,11 @@ void TForm_WekGraph::pageChanged(int32_t) { ClearStatus(); }
 
 // ---------------------------------------------------------------- status
 
-void TForm_WekGraph::SetStatusText(const std::string& Text, bool RefreshNow) {
-  FStatusPane->setText(QString::fromStdString(Text));
-  FStatusPane->setToolTip(FStatusPane->text());
-  if (RefreshNow) FStatusPane->repaint();
-}
+void TForm_WekGraph::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
 
-void TForm_WekGraph::SetProgress(int32_t Percent) { FProgress->setValue(std::clamp(Percent, 0, 100)); }
+void TForm_WekGraph::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
 
-void TForm_WekGraph::ClearStatus() {
-  FStatusPane->clear();
-  FStatusPane->setToolTip(QString());
-  FProgress->setValue(0);
-}
+void TForm_WekGraph::ClearStatus() { FStatus->Clear(); }
 
 void TForm_WekGraph::ShowProcessingStatus(int32_t Kind) {
   SetStatusText("Processing: " + ProcessingKindName(Kind), false);
@@ -996,6 +962,7 @@ void RegisterCurvesWindowKinds() {
       return new TForm_WekGraph(Main, Mode, kind == wk_Polar);
     });
   RegisterStandardCurvesDialogs();
+  RegisterCreateCurveDialog();
 }
 
 }  // namespace kelo

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/docwin/calcbase.h"
+#include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
 #include "curves_window/core/proc_host.h"
 #include "curves_window/dialogs/calc_dialog_base.h"
@@ -137,8 +138,8 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   TCurvePanelTarget& MainTarget() { return FMainTarget; }
 
   // ---- status
-  QLabel* StatusPane() const { return FStatusPane; }
-  QProgressBar* ProgressBar() const { return FProgress; }
+  QLabel* StatusPane() const { return FStatus->Pane(); }
+  QProgressBar* ProgressBar() const { return FStatus->Progress(); }
 
   // ---- processing
   // Starts an operation without dialog (kinds 1, 9, 10, 12, 13, 19); a running thread is stopped instead.
@@ -220,9 +221,7 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   QTabWidget* FPages = nullptr;
   QWidget* FDocSheet = nullptr;
   TForm_WekDoc* FDoc = nullptr;
-  QStatusBar* FStatusBar = nullptr;
-  QLabel* FStatusPane = nullptr;
-  QProgressBar* FProgress = nullptr;
+  std::unique_ptr<TDocStatusLine> FStatus;
   TCurvePanelTarget FMainTarget;
   std::vector<std::pair<TPanel_Graph*, std::unique_ptr<TPageAdapter>>> FAdapters;
   // A second run queued behind the running thread (process again with a decay spectrum).

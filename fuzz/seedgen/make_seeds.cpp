@@ -23,6 +23,8 @@
 #include "fuzz/project_fuzz_main.h"
 #include "app/names/names.h"
 #include "curves_window/window/wekgraph.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/docwin/wekcontour.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
 #include "graph/axes/qaxis.h"
@@ -305,7 +307,32 @@ void projectSeeds() {
     putStream("project", "curves_pages", s);
   }
 
-  // A form file of the curves window and one of a placeholder kind.
+  // A contour window with test data, a result page and notes.
+  {
+    fuzz::TFuzzMain pages;
+    pages.Filer().NewProject();
+    if (auto* w = dynamic_cast<TForm_WekContour*>(pages.NewDocWindow(1, ""))) {
+      // Small enough for the fuzz target's input limit: 7 curves of 16 points.
+      TCurveDataListGraph& l =
+          w->SourceContour()->CreateDataGrid(16, 7, false, TDataKindRec{dom_Frequency, dbl_SoundPressure, 2e-5});
+      for (int32_t i = 0; i < 7; ++i) {
+        TCurveDataGraph& k = *l.GetCurve(i);
+        for (int32_t p = 0; p < 16; ++p) k.SetPoint(p, 100.0 * (p + 1), 80.0 - i - 0.1 * p, 0.0);
+        k.Count = 16;
+        k.ExtParams.ParamValues[2] = 30.0 * i;
+        k.SetParamValue(30.0 * i);
+      }
+      l.CheckCurves();
+      w->SourceContour()->DoDataChanged();
+      w->AddProcessingPage(pk_MirrorData);
+      w->SetNotes("Notes of the window");
+    }
+    TQStreamer s = TQStreamer::CreateInMemory();
+    pages.Filer().SaveProject(s);
+    putStream("project", "contour_pages", s);
+  }
+
+  // A form file of the curves window and one of the contour window.
   for (size_t i : {size_t(0), size_t(1)}) {
     TQStreamer form = TQStreamer::CreateInMemory();
     main.WriteFormStream(form, list[i]);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/docwin/page_parts.h"
 #include "app/docwin/wekdoc.h"
 #include "app/main/actions.h"
 #include "app/main/mainform.h"
@@ -75,21 +76,8 @@ TForm_WekContour::TForm_WekContour(QWidget* MainWindow, int32_t CreateMode)
   FPages->setTabPosition(QTabWidget::South);
   FPages->setTabsClosable(true);
   lay->addWidget(FPages, 1);
-  FStatusBar = new QStatusBar(this);
-  FStatusBar->setObjectName("StatusBar");
-  FStatusBar->setSizeGripEnabled(false);
-  FStatusPane = new QLabel(FStatusBar);
-  FStatusPane->setObjectName("StatusPane_Msg");
-  FProgress = new QProgressBar(FStatusBar);
-  FProgress->setObjectName("ProgressBar");
-  FProgress->setRange(0, 100);
-  FProgress->setValue(0);
-  FProgress->setTextVisible(false);
-  FProgress->setFixedWidth(120);
-  FProgress->setMaximumHeight(14);
-  FStatusBar->addWidget(FStatusPane, 1);
-  FStatusBar->addPermanentWidget(FProgress);
-  lay->addWidget(FStatusBar);
+  FStatus = std::make_unique<TDocStatusLine>(this);
+  lay->addWidget(FStatus->Bar());
   connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
   connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
   if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
@@ -118,14 +106,7 @@ void TForm_WekContour::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* GraphM
 }
 
 void TForm_WekContour::createDocPage() {
-  FDocSheet = new QWidget(FPages);
-  FDocSheet->setObjectName("TabSheet_Doc");
-  auto* lay = new QVBoxLayout(FDocSheet);
-  lay->setContentsMargins(0, 0, 0, 0);
-  FDoc = new TForm_WekDoc(FDocSheet, FDocMenu);
-  FDoc->setWindowFlags(Qt::Widget);
-  lay->addWidget(FDoc);
-  FPages->addTab(FDocSheet, "Doc");
+  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
   updateCloseButtons();
 }
 
@@ -134,11 +115,7 @@ void TForm_WekContour::createSourcePage() {
 }
 
 void TForm_WekContour::clearPages() {
-  for (int i = FPages->count() - 1; i >= 1; --i) {
-    QWidget* w = FPages->widget(i);
-    FPages->removeTab(i);
-    delete w;
-  }
+  DeletePagesFrom(FPages, 1);
 }
 
 TForm_ContourGraph* TForm_WekContour::AddProcessingPage(int32_t Kind) {
@@ -205,11 +182,7 @@ bool TForm_WekContour::HasCloseButton(int32_t Index) const {
 
 void TForm_WekContour::updateCloseButtons() {
   // The notes page and the source page stay.
-  QTabBar* bar = FPages->tabBar();
-  for (int i = 0; i < FPages->count() && i < 2; ++i) {
-    bar->setTabButton(i, QTabBar::RightSide, nullptr);
-    bar->setTabButton(i, QTabBar::LeftSide, nullptr);
-  }
+  KeepFirstPages(FPages, 2);
 }
 
 bool TForm_WekContour::ClosePage(int32_t Index) {
@@ -229,19 +202,11 @@ void TForm_WekContour::notifyMain() {
 
 // ---------------------------------------------------------------- status
 
-void TForm_WekContour::SetStatusText(const std::string& Text, bool RefreshNow) {
-  FStatusPane->setText(QString::fromStdString(Text));
-  FStatusPane->setToolTip(FStatusPane->text());
-  if (RefreshNow) FStatusPane->repaint();
-}
+void TForm_WekContour::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
 
-void TForm_WekContour::SetProgress(int32_t Percent) { FProgress->setValue(std::clamp(Percent, 0, 100)); }
+void TForm_WekContour::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
 
-void TForm_WekContour::ClearStatus() {
-  FStatusPane->clear();
-  FStatusPane->setToolTip(QString());
-  FProgress->setValue(0);
-}
+void TForm_WekContour::ClearStatus() { FStatus->Clear(); }
 
 // ---------------------------------------------------------------- keys
 
@@ -403,8 +368,11 @@ TQGraph_Base* TForm_WekContour::GetMainGraph() { return SourceContour(); }
 bool TForm_WekContour::IsMainGraph(TQGraph_Base* G) { return G && G == SourceContour(); }
 
 bool TForm_WekContour::IsShownGraphControl(QWidget* Control) {
-  TForm_ContourGraph* f = pageForm();
-  return f && Control && f->IsCrossSectionGraph(dynamic_cast<TQGraph_Base*>(Control));
+  TForm_ContourGraph* f = ActiveForm();
+  if (!f || !Control) return false;
+  std::vector<TQGraph_Base*> shown;
+  f->GetVisibleGraphs(shown);
+  return std::find(shown.begin(), shown.end(), Control) != shown.end();
 }
 
 TQGraph_Base* TForm_WekContour::GraphAtPoint(TPoint ScreenPoint) {

@@ -12,10 +12,12 @@
 //   w->SourceForm()->Contour->CreateDataGrid(...);
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
+#include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
 #include "platform/qt/action_router.h"
 
@@ -72,8 +74,8 @@ class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
   bool HasCloseButton(int32_t Index) const;
 
   // ---- status
-  QLabel* StatusPane() const { return FStatusPane; }
-  QProgressBar* ProgressBar() const { return FProgress; }
+  QLabel* StatusPane() const { return FStatus->Pane(); }
+  QProgressBar* ProgressBar() const { return FStatus->Progress(); }
 
   // ---- keys
   // Ctrl+Shift+M on every contour page.
@@ -130,9 +132,7 @@ class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
   QTabWidget* FPages = nullptr;
   QWidget* FDocSheet = nullptr;
   TForm_WekDoc* FDoc = nullptr;
-  QStatusBar* FStatusBar = nullptr;
-  QLabel* FStatusPane = nullptr;
-  QProgressBar* FProgress = nullptr;
+  std::unique_ptr<TDocStatusLine> FStatus;
 };
 
 // Registers the maker of window kind 1 with the window factory.

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,7 +23,11 @@
 #include "app/prefs/procparams.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curves_window/core/create_descriptors.h"
 #include "curves_window/core/graph_proc_thread.h"
+#include "curves_window/dialogs/create_curve_dialog.h"
+#include "foundation/ui/edits.h"
+#include "foundation/ui/formulaeditor.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/axes/qaxis.h"
@@ -372,6 +379,101 @@ TEST_F(WekGraphTest, SeveralCurveDialogsRunTheirOperations) {
     }
     d->close();
   }
+}
+
+// A measured curve selected: a new curve from the defaults; the new curve
+// selected: its entries, and OK fills the same curve again.
+TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  QAction* create = Action("Action_Graph_CreateCurve");
+  w.UpdateAction(create);
+  EXPECT_TRUE(create->isEnabled());
+  ASSERT_TRUE(w.ShowCreateCurveDialog());
+  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->NewCurveMode());
+  EXPECT_EQ(d->Grid->item(1, 3)->text().toStdString(), "Created by formula");
+  EXPECT_EQ(d->NEd_NumPoints->GetIntegerOrZero(), 5);
+  EXPECT_EQ(d->Editor->GetFormulaText(), "|Example:\n  x^2 + x + 1");
+  d->ClickOk();
+  WaitIdle(w);
+  const TCurveDataListGraph& left = w.Graph()->GetCurvesZL();
+  ASSERT_EQ(left.GetCount(), 2);
+  TCurveDataGraph* made = left.GetCurve(1);
+  EXPECT_EQ(made->Legend, "Created by formula");
+  EXPECT_EQ(made->Status, cst_Created);
+  EXPECT_TRUE(IsCurveCreatedByFormula(made));
+  ASSERT_EQ(made->GetPointCount(), 5);
+  TComplex last;
+  made->GetPoint(4, last);
+  EXPECT_DOUBLE_EQ(last.Re, 3.0);  // x = 1
+  EXPECT_DOUBLE_EQ(made->GetRawX(4), 1.0);
+  EXPECT_FALSE(made->IsInProcess());
+  EXPECT_FALSE(d->NewCurveMode());  // the dialog now edits the made curve
+  int64_t stamp = 0;
+  EXPECT_TRUE(d->GetTarget(stamp));
+  EXPECT_EQ(stamp, made->Id);
+
+  // Edited again: 10 points from 10 down to 1 are stored as 1 to 10.
+  d->NEd_XMin->SetValue(10.0);
+  d->NEd_XMax->SetValue(1.0);
+  d->NEd_NumPoints->SetValue(10);
+  d->ClickOk();
+  WaitIdle(w);
+  ASSERT_EQ(left.GetCount(), 2);
+  EXPECT_EQ(made->GetPointCount(), 10);
+  TWekCreateCurveObject stored(made);
+  EXPECT_EQ(stored.XRange, (TRange{1.0, 10.0}));
+  EXPECT_EQ(stored.NumPoints, 10);
+  d->close();
+}
+
+TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  ASSERT_TRUE(w.ShowCreateCurveDialog());
+  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->ValidateInput());
+  d->NEd_XMin->SetValue(0.0);
+  d->NEd_XMax->SetValue(10.0);
+  d->Combo_AxisType->setCurrentIndex(1);  // "Logarithmic (+)": 0 is no value of it
+  EXPECT_FALSE(d->ValidateInput());
+  d->Combo_AxisType->setCurrentIndex(0);
+  EXPECT_TRUE(d->ValidateInput());
+  d->Editor->SetFormula("  ", "x");
+  EXPECT_FALSE(d->ValidateInput());
+  d->ClickOk();
+  WaitIdle(w);
+  EXPECT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
+  d->close();
+}
+
+// Typed entries are not replaced by the selected curve's without asking.
+TEST_F(WekGraphTest, CreateCurveAsksBeforeDismissingATypedFormula) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  ASSERT_TRUE(w.ShowCreateCurveDialog());
+  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  ASSERT_NE(d, nullptr);
+  QPlainTextEdit* memo = d->Editor->Memo_Formula();
+  ASSERT_NE(memo, nullptr);
+  memo->setPlainText("2*x");
+  ASSERT_TRUE(d->Editor->IsFormulaModified());
+  UI.Messages.clear();
+  UI.Answer = platform::mbNo;
+  d->LoadFromGraph(w.Title());
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], SSwitchToNewCurve);
+  EXPECT_EQ(d->Editor->GetFormulaText(), "2*x");
+  UI.Answer = platform::mbYes;
+  d->LoadFromGraph(w.Title());
+  EXPECT_EQ(d->Editor->GetFormulaText(), "|Example:\n  x^2 + x + 1");
+  d->close();
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ TEST_F(WekContourTest, NotesSourceAndResultPages) {
   EXPECT_TRUE(w.ShowsGraphId(w.SourceContour()->Stamp));
   EXPECT_TRUE(w.ShowsGraphId(w.SourceForm()->Graph_X->Stamp));
   EXPECT_FALSE(w.ShowsGraphId(0));
+  w.SourceForm()->SetViewType(vt_XGraph);
+  EXPECT_TRUE(w.IsShownGraphControl(w.SourceForm()->Graph_X));
+  EXPECT_FALSE(w.IsShownGraphControl(w.SourceContour()));
 
   TForm_ContourGraph* r = w.AddProcessingPage(pk_MirrorData);
   ASSERT_EQ(w.PageCount(), 3);

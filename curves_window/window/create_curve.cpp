@@ -1,0 +1,90 @@
+#include "curves_window/window/create_curve.h"
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curves_window/core/create_curve_thread.h"
+#include "curves_window/dialogs/create_curve_dialog.h"
+#include "curves_window/window/wekgraph.h"
+#include "foundation/core/global.h"
+#include "foundation/ui/procs.h"
+#include "graph_curves/control/qgraph_curves.h"
+
+namespace kelo {
+
+namespace {
+
+// The dialog's OK: stores the entries in the target curve (a new one when the
+// dialog names none) and starts the thread that fills it.
+void startCreation(TForm_WekGraph& W, TForm_CreateCurve* D) {
+  if (!D || W.ExtraDialog() != D || W.IsThreadRunning()) {
+    W.TerminateThread();  // OK reads "Stop" while the curve is made
+    return;
+  }
+  TQGraph_Curves* g = W.Graph();
+  ICurvesProcPage* page = W.FindProcessingPage(0);
+  if (!g || !page) return;
+  const bool hadData = g->HasData();
+  TWekCreateCurveObject desc;
+  D->GetParams(desc);
+  const bool complex = !desc.ForceReal;
+  const int32_t side = desc.OrdinateSide == 1 ? 1 : 0;
+  int64_t stamp = 0;
+  TCurveDataGraph* target = D->GetTarget(stamp) ? g->FindCurve(stamp) : nullptr;
+  bool sideWasEmpty = false;
+  std::string caption, legend;
+  D->GetTexts(nullptr, caption, legend);
+  if (target) {
+    if (target->IsInProcess()) return;
+    if (target->AxisSide != side) {
+      g->MoveCurvesToOtherAxis({target}, true);
+      target = g->FindCurve(stamp);
+      if (!target) return;
+    }
+    TGlobalLockGuard lock;
+    target->Init(desc.NumPoints, complex ? 1 : 0);
+  } else {
+    sideWasEmpty = (side == 1 ? g->GetCurvesZR() : g->GetCurvesZL()).GetCount() == 0;
+    target = side == 1 ? g->NewCurveZR(desc.NumPoints, complex, legend, false)
+                       : g->NewCurveZL(desc.NumPoints, complex, legend, false);
+    target->Status = cst_Created;
+  }
+  target->SetDataKind(desc.DataKind);
+  target->Info = FormulaInfoText(desc.Formula);
+  target->History = "Created by formula";
+  desc.StoreToCurve(*target);
+  D->GetTexts(target, caption, legend);
+  if (!caption.empty()) W.HandleSetTitle(g, caption);
+  D->SetTarget(target, W.Title());
+  D->UpdateCaption(W.Title());
+  // A graph without curves before takes its axes from the new curve.
+  uint8_t& flags = page->RangeFlags();
+  if (!hadData) flags |= 1;
+  if (sideWasEmpty) flags |= side == 1 ? 8 : 4;
+  g->UpdateLegendListbox();
+  D->ShowStopButton();
+  W.StartThread(std::make_unique<TThreadCreateCurve>(&W, target->Id));
+}
+
+}  // namespace
+
+bool ShowCreateCurveDialog(TForm_WekGraph& W) {
+  if (W.IsThreadRunning()) return false;
+  auto* d = dynamic_cast<TForm_CreateCurve*>(W.ExtraDialog());
+  if (!d) {
+    d = new TForm_CreateCurve(&W, &W.MainTarget(), W.Graph());
+    W.SetExtraDialog(d);
+    d->SetHandlers([&W](TForm_CalcBase* D) { W.UnregisterCalcDialog(D); },
+                   [&W](TForm_CalcBase* D) { startCreation(W, dynamic_cast<TForm_CreateCurve*>(D)); });
+    PlaceFormNextToControl(&W, d, 3);
+  }
+  d->UpdateCaption(W.Title());
+  d->LoadFromGraph(W.Title());
+  d->show();
+  d->raise();
+  d->activateWindow();
+  return true;
+}
+
+void RegisterCreateCurveDialog() { SetCreateCurveDialogHook([](TForm_WekGraph& W) { return ShowCreateCurveDialog(W); }); }
+
+}  // namespace kelo
