@@ -37,6 +37,7 @@
 #include "graph/dialogs/colour_pickers.h"
 #include "graph/style/graph_style_picture.h"
 #include "graph/style/style_manager.h"
+#include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/actions/graph_actions.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
@@ -387,6 +388,7 @@ TQGraph_Base* TForm_Picture::GraphOfKind(int32_t Kind) {
   const auto it = Others_.find(Kind);
   if (it != Others_.end()) return it->second;
   TQGraph_Base* g = CreateGraphOfKind(Kind, Canvas_);
+  if (!g && Kind == gk_Contour) g = new TQGraph_Contour(Canvas_);
   if (!g) return nullptr;
   g->setObjectName(Kind == gk_Contour ? "Contour" : "Ballon");
   prepareGraph(g);
@@ -438,6 +440,7 @@ void TForm_Picture::AssignGraph(TQGraph_Base* Source) {
   for (const auto& [kind, g] : Others_) {
     g->Clear();
     g->hide();
+    if (auto* c = dynamic_cast<TQGraph_Contour*>(g)) c->OnGetCrossLines = nullptr;
   }
   LegendsStrip->hide();
   TQGraph_Base* target = Graph;
@@ -462,6 +465,20 @@ void TForm_Picture::AssignGraph(TQGraph_Base* Source) {
       p.Height = PixelsToLayoutUnit(p.Unit, Source->height());
     }
     target->AssignPictureCopy(*Source);
+    if (auto* contour = dynamic_cast<TQGraph_Contour*>(target)) {
+      // A contour picture carries its level legend and the cross lines its
+      // window shows; the lines are asked of the source while it lives.
+      contour->ShowLevelLegend = true;
+      contour->SetProcessWindowActive(true);
+      if (auto* from = dynamic_cast<TQGraph_Contour*>(Source)) {
+        contour->SetYIsoSettings(from->GetYIsoSettings());
+        QPointer<TQGraph_Contour> source = from;
+        contour->OnGetCrossLines = [source](TQGraph_Contour*, bool& V, bool& H, double& X, double& Y) {
+          if (source && source->OnGetCrossLines) source->OnGetCrossLines(source, V, H, X, Y);
+          else V = H = false;
+        };
+      }
+    }
     Graph->ShowIdentifiers = (include() & spi_FormulaNames) != 0;
     Graph->PlainLegends = (include() & spi_OnlyLegendText) != 0;
   } else {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -31,6 +32,8 @@
 #include "graph/dialogs/colour_pickers.h"
 #include "graph/style/graph_style_picture.h"
 #include "graph/style/style_manager.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/control/tests/contour_fixture.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/metafile/metafile_reader.h"
@@ -533,4 +536,53 @@ TEST_F(PictureTest, StylesFromTheStyleManager) {
   EXPECT_EQ(msg.Result, 1);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], std::make_tuple(true, int32_t(gst_Picture), std::string("Wide")));
+}
+
+// A contour window's graph comes over as a contour graph with its level legend
+// and the cross lines its window draws, for as long as that window lives.
+TEST_F(PictureTest, ContourGraphsAreCopied) {
+  QWidget host;
+  auto* source = new TQGraph_Contour(&host);
+  source->ShowLevelLegend = true;
+  contourtest::FillBump(*source, 12, 20);
+  source->resize(360, 240);
+  source->Refresh(1 | 2 | 16);
+  source->OnGetCrossLines = [source](TQGraph_Contour* S, bool& V, bool& H, double& X, double&) {
+    V = S == source;
+    H = false;
+    X = 150;
+  };
+  Take(*source);
+  auto* copy = dynamic_cast<TQGraph_Contour*>(Form->CurrentGraph());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isVisibleTo(Form));
+  EXPECT_FALSE(Form->Graph->isVisibleTo(Form));
+  EXPECT_TRUE(copy->ShowLevelLegend);
+  EXPECT_EQ(copy->GetData().GetCount(), 12);
+  bool v = false, h = true;
+  double x = 0, y = 0;
+  ASSERT_TRUE(copy->OnGetCrossLines);
+  copy->OnGetCrossLines(copy, v, h, x, y);
+  EXPECT_TRUE(v);
+  EXPECT_FALSE(h);
+  EXPECT_EQ(x, 150);
+
+  // The picture holds the coloured bands, not an empty frame.
+  const QString png = Dir.filePath("contour.png");
+  SavePictureAsBitmap(psf_Png, Form->GetPictureStyle(), *copy, png.toStdString());
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  std::set<QRgb> colours;
+  for (int32_t py = 0; py < image.height(); py += 2)
+    for (int32_t px = 0; px < image.width(); px += 2) colours.insert(image.pixel(px, py));
+  EXPECT_GT(colours.size(), 12u);
+
+  // Once the source window is gone the copy shows no cross lines; the next
+  // graph taken over drops the hook.
+  delete source;
+  v = true;
+  copy->OnGetCrossLines(copy, v, h, x, y);
+  EXPECT_FALSE(v);
+  Form->AssignGraph(nullptr);
+  EXPECT_FALSE(copy->OnGetCrossLines);
 }
