@@ -42,6 +42,7 @@
 #include "app/main/winfactory.h"
 #include "app/prefs/procparams.h"
 #include "foundation/files/inifile.h"
+#include "foundation/ui/richedit.h"
 #include "foundation/ui/progress_job.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
@@ -1260,6 +1261,12 @@ bool TForm_WekMain::HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LPar
       if (WParam != 0)
         LayoutStyleAssigned(reinterpret_cast<const TGraphStyle_Base*>(WParam)->Name,
                             reinterpret_cast<TQGraph_Base*>(LParam));
+      return true;
+    case CM_EditorStyleAssigned:
+      // Sent synchronously by the assign dialog: the style and the editor are alive.
+      if (WParam != 0)
+        EditorStyleAssigned(reinterpret_cast<const TEditorStyleValue*>(WParam)->StyleName(),
+                            reinterpret_cast<QWidget*>(LParam));
       return true;
     case CM_WekWindowClosed:
       Filer().ChildsMaximized = WParam != 0;

@@ -12,18 +12,23 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
+#include "foundation/ui/richedit.h"
 #include "graph/annot/graph_annot.h"
 #include "graph/base/graph_messages.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/clipboard/graph_items_clipboard.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/richtext/editor_helpers.h"
 #include "graph/style/graph_style_annot.h"
+#include "graph/style/graph_style_editor.h"
 #include "graph/style/style_manager.h"
 #include "platform/main_window_sink.h"
 #include "platform/ui_services.h"
@@ -358,6 +363,120 @@ bool ShowAssignAnnotStyleDialog(TQGraph_Base& Graph, const std::vector<TGraphAnn
   PlaceFormNextToControl(&Graph, &Dialog, 3);
   RunModal(Dialog);
   return Dialog.Assigned;
+}
+
+// ====================================================================== "Assigning Editor Styles"
+
+TFormStyleAssign_Editor::TFormStyleAssign_Editor(TQRichViewEdit& Editor, QWidget* Parent)
+    : TForm_HelpBase(Parent), FEditor(Editor), FUndo(std::make_unique<TGraphStyle_Editor>("Default")) {
+  setWindowTitle("Assigning Editor Styles");
+  SetHelpContext(2250);
+  buildAssignDialog(
+      *this,
+      {"Assign a style from the style-manager to this Editor.", "Current style-name of editor:",
+       "&Assign to editor", "Assign Style to editor", StyleCopyExplanation("layout of this editor", "another editor."),
+       "Editor-layout to Style-Manager"},
+      [](QWidget*, QVBoxLayout*) {}, [](QWidget*, QVBoxLayout*) {});
+  // No OK: the dialog only closes.
+  if (auto* Box = findChild<QDialogButtonBox*>()) {
+    Box->setStandardButtons(QDialogButtonBox::Close | QDialogButtonBox::Help);
+    Box->button(QDialogButtonBox::Help)->setText("&Help");
+    connect(Box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    disconnect(Box, &QDialogButtonBox::helpRequested, nullptr, nullptr);
+    connect(Box, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(0, this); });
+  }
+  if (const auto* Own = dynamic_cast<const TGraphStyle_Editor*>(&FEditor.EditorStyle()))
+    CopyFrom(*FUndo, *Own, false);
+  else
+    static_cast<TEditorStyleValue&>(*FUndo) = FEditor.EditorStyle();
+  if (const TStyleManager* m = GlobalStyleManager()) m->FillStyleList(gst_Editor, false, *Listbox_Styles);
+  selectEditorStyle();
+  updateLabel();
+  PageControl->setCurrentIndex(0);
+  resize(520, 340);
+}
+
+TFormStyleAssign_Editor::~TFormStyleAssign_Editor() = default;
+
+void TFormStyleAssign_Editor::selectEditorStyle() {
+  const QSignalBlocker Block(Listbox_Styles);
+  int Row = 0;
+  const std::string Name = FEditor.EditorStyle().StyleName();
+  for (int i = 0; !Name.empty() && i < Listbox_Styles->count(); ++i)
+    if (SameStyleName(Listbox_Styles->item(i)->text().toStdString(), Name)) {
+      Row = i;
+      break;
+    }
+  if (Listbox_Styles->count() > 0) Listbox_Styles->setCurrentRow(Row);
+}
+
+void TFormStyleAssign_Editor::updateLabel() {
+  const std::string Name = FEditor.EditorStyle().StyleName();
+  Label_StyleName->setText(Name.empty() ? "(No style-name assigned)" : QString::fromStdString(Name));
+}
+
+void TFormStyleAssign_Editor::applyToEditor(const TGraphStyle_Editor& Style) {
+  if (auto* Own = dynamic_cast<TGraphStyle_Editor*>(&FEditor.EditorStyle()))
+    CopyFrom(*Own, Style, false);
+  else
+    FEditor.SetEditorStyle(Style);
+  ApplyEditorPageSetup(FEditor, 1, Style.PrintSetup);
+  ApplyEditorStyle(FEditor);
+  FEditor.viewport()->update();
+}
+
+void TFormStyleAssign_Editor::AssignSelected() {
+  const QListWidgetItem* Item = Listbox_Styles->currentItem();
+  const TStyleManager* m = GlobalStyleManager();
+  if (Item == nullptr || m == nullptr) return;
+  const auto* s = dynamic_cast<const TGraphStyle_Editor*>(m->FindStyle(gst_Editor, Item->text().toStdString()));
+  if (s == nullptr) return;
+  applyToEditor(*s);
+  updateLabel();
+  Assigned = true;
+  Button_Undo->setEnabled(true);
+}
+
+void TFormStyleAssign_Editor::Undo() {
+  if (!Assigned) return;
+  applyToEditor(*FUndo);
+  selectEditorStyle();
+  updateLabel();
+  Assigned = false;
+  Button_Undo->setEnabled(false);
+}
+
+void TFormStyleAssign_Editor::CopyAndClose() {
+  const auto* Own = dynamic_cast<const TGraphStyle_Editor*>(&FEditor.EditorStyle());
+  TGraphStyle_Editor Plain;
+  if (Own == nullptr) {
+    static_cast<TEditorStyleValue&>(Plain) = FEditor.EditorStyle();
+    Own = &Plain;
+  }
+  if (!copyStyle(*Own)) return;
+  OpenManager = Check_OpenManager->isChecked();
+  accept();
+}
+
+int8_t ShowAssignEditorStyleDialog(TQRichViewEdit* Editor) {
+  if (Editor == nullptr || GlobalStyleManager() == nullptr) return 0;
+  QPointer<TQRichViewEdit> Guard(Editor);
+  TFormStyleAssign_Editor Dialog(*Editor, Editor->window());
+  PlaceFormNextToControl(Editor, &Dialog, 3);
+  RunModal(Dialog);
+  if (!Guard) return 0;
+  int8_t Result = 0;
+  if (Dialog.Assigned) {
+    if (platform::IMainWindowSink* Sink = platform::MainWindowSink())
+      Sink->SendMessage(CM_EditorStyleAssigned, reinterpret_cast<int64_t>(&Editor->EditorStyle()),
+                        reinterpret_cast<int64_t>(static_cast<QWidget*>(Editor)));
+    Result = 1;
+  }
+  if (Dialog.OpenManager) {
+    PostToEditor(Editor, CM_RichEditStyleManager, 0, 2);
+    Result = static_cast<int8_t>(-Result);
+  }
+  return Result;
 }
 
 }  // namespace kelo

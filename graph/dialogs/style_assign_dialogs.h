@@ -25,6 +25,8 @@ class TQGraph_Base;
 class TGraphAnnot;
 class TAnnotParamClass;
 class TGraphStyle_Annot;
+class TGraphStyle_Editor;
+class TQRichViewEdit;
 
 // The main window learns of a style given to a graph (wParam the style, lParam the graph).
 constexpr uint32_t CM_GraphStyleAssigned = 0x880D;
@@ -129,5 +131,42 @@ bool ShowAssignAnnotStyleDialog(TQGraph_Base& Graph, const std::vector<TGraphAnn
 // 0 without a style manager or when nothing was assigned; 1 assigned; -1
 // assigned or copied with the style manager to open (posted to the graph).
 int32_t ShowAssignLayoutStyleDialog(TQGraph_Base& Graph);
+
+// "Assigning Editor Styles": a document editor takes one of the manager's
+// editor styles (paragraph and text formats and page set-up), or copies its
+// own editor style to the clipboard for the manager. Closed with "Close".
+class TFormStyleAssign_Editor : public TForm_HelpBase {
+ public:
+  TFormStyleAssign_Editor(TQRichViewEdit& Editor, QWidget* Parent = nullptr);
+  ~TFormStyleAssign_Editor() override;
+
+  QTabWidget* PageControl;
+  QLabel* Label_StyleName;
+  QListWidget* Listbox_Styles;
+  QPushButton* Button_Assign;
+  QPushButton* Button_Undo;
+  QPushButton* Button_Copy;
+  QCheckBox* Check_OpenManager;  // "&Open style-manager after copy and close"
+
+  bool Assigned = false;
+  bool OpenManager = false;
+
+  void AssignSelected();
+  void Undo();
+  void CopyAndClose();
+
+ private:
+  void selectEditorStyle();
+  void updateLabel();
+  void applyToEditor(const TGraphStyle_Editor& Style);
+
+  TQRichViewEdit& FEditor;
+  std::unique_ptr<TGraphStyle_Editor> FUndo;  // the editor's style when the dialog opened
+};
+
+// 0 without a style manager or when nothing was assigned; 1 assigned (the
+// main window is told, CM_EditorStyleAssigned); negated when the style
+// manager is to open on the editor's style (posted to the editor).
+int8_t ShowAssignEditorStyleDialog(TQRichViewEdit* Editor);
 
 }  // namespace kelo

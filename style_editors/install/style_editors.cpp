@@ -1,6 +1,7 @@
 #include "style_editors/install/style_editors.h"
 
 #include "foundation/ui/editorstyle.h"
+#include "graph/dialogs/style_assign_dialogs.h"
 #include "style_editors/layout/layout_host.h"
 #include "style_editors/manager/style_manager_dialog.h"
 #include "style_editors/pages/style_annot.h"
@@ -23,6 +24,7 @@ std::unique_ptr<TForm_Style_Base> CreateStyleEditor(int32_t Kind, QWidget* Owner
 void InstallStyleEditors() {
   InstallStyleTestGraph();
   EditorStyleHooks().ShowStyleManager = ShowStyleManagerDialog;
+  EditorStyleHooks().ShowAssignEditorStyles = ShowAssignEditorStyleDialog;
 }
 
 }  // namespace kelo

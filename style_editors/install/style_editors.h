@@ -16,8 +16,9 @@ class TGraphStyle_Base;
 // window the layout and annotation editors preview in (not owned).
 std::unique_ptr<TForm_Style_Base> CreateStyleEditor(int32_t Kind, QWidget* Owner, TForm_TestGraph* TestGraph);
 
-// The style dialogs of lower layers show their styles in the test graph, and
-// the style commands of the program open the style manager dialog.
+// The style dialogs of lower layers show their styles in the test graph, the
+// style commands of the program open the style manager dialog, and documents
+// assign editor styles through "Assigning Editor Styles".
 void InstallStyleEditors();
 
 }  // namespace kelo

@@ -14,7 +14,9 @@
 #include "graph/annot/graph_annot.h"
 #include "graph/base/graph_messages.h"
 #include "graph/marker/qgraph_marker.h"
+#include "foundation/ui/richedit.h"
 #include "graph/style/graph_style_annot.h"
+#include "graph/style/graph_style_editor.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/style/style_manager.h"
 #include "platform/main_window_sink.h"
@@ -163,6 +165,58 @@ TEST_F(StyleAssignTest, DialogResults) {
   SetModalRunner([&](QDialog&) { return ++opened, 0; });
   EXPECT_EQ(ShowAssignLayoutStyleDialog(*GraphPtr), 0);
   EXPECT_EQ(opened, 0);
+}
+
+TEST_F(StyleAssignTest, EditorStylesAssignUndoAndTellTheMainWindow) {
+  TStyleManager& m = *GlobalStyleManager();
+  auto report = std::make_unique<TGraphStyle_Editor>("Report");
+  report->Reset();
+  report->ParaParam().SpaceAfter = 9;
+  m.AddStyle(std::move(report));
+  TQRichViewEdit editor;
+  editor.EditorStyle().SetStyleName("");
+  editor.EditorStyle().ParaParam().SpaceAfter = 2;
+  {
+    TFormStyleAssign_Editor d(editor);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Assigning Editor Styles");
+    EXPECT_EQ(d.Label_StyleName->text().toStdString(), "(No style-name assigned)");
+    ASSERT_EQ(d.Listbox_Styles->count(), 2);
+    EXPECT_EQ(d.Listbox_Styles->currentRow(), 0);
+    d.Listbox_Styles->setCurrentRow(1);
+    d.AssignSelected();
+    EXPECT_EQ(editor.EditorStyle().StyleName(), "Report");
+    EXPECT_EQ(editor.EditorStyle().ParaParam().SpaceAfter, 9);
+    EXPECT_EQ(d.Label_StyleName->text().toStdString(), "Report");
+    EXPECT_TRUE(d.Button_Undo->isEnabled());
+    d.Undo();  // the former style comes back
+    EXPECT_EQ(editor.EditorStyle().StyleName(), "");
+    EXPECT_EQ(editor.EditorStyle().ParaParam().SpaceAfter, 2);
+    EXPECT_FALSE(d.Assigned);
+  }
+  platform::TRecordingMainWindowSink sink;
+  platform::TMainWindowSinkScope scope(&sink);
+  std::vector<std::string> copied;
+  SetStyleClipboardWriter([&](const TGraphStyle_Base& s) { copied.push_back(s.Name); });
+  struct Case {
+    bool Assign, Undo, Copy;
+    int8_t Result;
+  };
+  const Case cases[] = {{true, false, false, 1}, {true, true, false, 0}, {true, false, true, -1}, {false, false, true, 0}};
+  for (const Case& c : cases) {
+    sink.Messages.clear();
+    copied.clear();
+    SetModalRunner([&](QDialog& Dlg) {
+      auto& d = dynamic_cast<TFormStyleAssign_Editor&>(Dlg);
+      d.Listbox_Styles->setCurrentRow(1);
+      if (c.Assign) d.AssignSelected();
+      if (c.Undo) d.Undo();
+      if (c.Copy) d.CopyAndClose();
+      return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ShowAssignEditorStyleDialog(&editor), c.Result);
+    EXPECT_EQ(sink.Count(CM_EditorStyleAssigned), c.Assign && !c.Undo ? 1 : 0);
+    EXPECT_EQ(copied.size(), c.Copy ? 1u : 0u);
+  }
 }
 
 }  // namespace
