@@ -10,6 +10,9 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -87,8 +90,8 @@ const TActionDef ActionDefs[] = {
   {al_File, "Action_File_NewForm", "New &graphs, editors, etc...", "Creating of a new \rgraph or \reditor", "Ctrl+G", false, 0},
   {al_File, "Action_File_SaveForm", "&Save form...", "Save single \rform to file", "", false, 0},
   {al_File, "Action_File_OpenForm", "&Open form...", "Open single \rform from file", "F5", false, 0},
-  {al_File, "Action_File_SaveText", "&Save...", "", "", true, 0},
-  {al_File, "Action_File_OpenText", "&Open...", "", "", true, 0},
+  {al_File, "Action_File_SaveText", "&Save...", "", "", false, 0},
+  {al_File, "Action_File_OpenText", "&Open...", "", "", false, 0},
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
   {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
   {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", false, 0},
@@ -105,7 +108,7 @@ const TActionDef ActionDefs[] = {
 
   {al_Help, "Action_Help_Content", "&Content", "Help - table of content", "", false, 0},
   {al_Help, "Action_Help_Context", "&Context", "Context sensitve help", "F1", false, 0},
-  {al_Help, "Action_Help_PrgUpdate", "&Updating Kelo...", "Looking for updates via Internet", "Ctrl+F11", true, 0},
+  {al_Help, "Action_Help_PrgUpdate", "&Updating Kelo...", "Looking for updates via Internet", "Ctrl+F11", false, 0},
   {al_Help, "Action_Help_BugForm", "&Bug reporter...", "Provide feedback", "Ctrl+F12", false, 0},
   {al_Help, "Action_Help_About", "&About...", "About", "", false, 0},
 
@@ -220,6 +223,11 @@ QString hintText(const char* Hint, bool Later) {
 
 bool isLater(const QAction* A) { return A->property(SLaterProperty).toBool(); }
 
+}  // namespace
+
+namespace {
+// Tags of the actions that work on copies of an editor's graphs.
+bool isEditorGraphTag(int32_t Tag) { return IsEditorCopyTag(Tag) || Tag == 200; }
 }  // namespace
 
 int32_t ActionTag(const QAction* Action) { return Action ? Action->property(STagProperty).toInt() : 0; }
@@ -345,6 +353,59 @@ void TActions_WekMain::buildActions() {
   icon("Action_Win_Cascade", QStyle::SP_TitleBarNormalButton);
   Action("Action_File_Print")->setIcon(QIcon::fromTheme("document-print", st->standardIcon(QStyle::SP_DriveFDIcon)));
   icon("QActionDelete", QStyle::SP_TrashIcon);
+  icon("Action_Proc_Repeat", QStyle::SP_BrowserReload);
+  icon("Action_Graph_DuplicateGraph", QStyle::SP_TitleBarNormalButton);
+  // Themed pictures where the desktop has them, else small drawings of our own.
+  const struct {
+    const char* Name;
+    const char* Theme;
+    void (*Draw)(QPainter&);
+  } drawn[] = {
+      {"QActionCopy", "edit-copy",
+       [](QPainter& P) {
+         P.drawRect(2, 2, 8, 9);
+         P.fillRect(6, 5, 8, 9, Qt::white);
+         P.drawRect(6, 5, 8, 9);
+       }},
+      {"QActionPaste", "edit-paste",
+       [](QPainter& P) {
+         P.drawRect(2, 3, 11, 12);
+         P.fillRect(5, 1, 5, 3, QColor(150, 110, 60));
+         P.drawLine(5, 8, 10, 8);
+         P.drawLine(5, 11, 10, 11);
+       }},
+      {"Action_Graph_CreateCurve", "",
+       [](QPainter& P) {
+         P.drawLine(1, 14, 14, 14);
+         P.drawLine(1, 1, 1, 14);
+         QPainterPath c(QPointF(2, 12));
+         c.cubicTo(5, 0, 8, 16, 14, 4);
+         P.drawPath(c);
+       }},
+      {"Action_View_TV_AddFolder", "folder-new",
+       [](QPainter& P) {
+         P.fillRect(1, 4, 13, 9, QColor(230, 190, 90));
+         P.drawRect(1, 4, 13, 9);
+         P.drawLine(1, 4, 3, 2);
+         P.drawLine(3, 2, 6, 2);
+         P.drawLine(10, 6, 10, 11);
+         P.drawLine(8, 8, 12, 8);
+       }},
+  };
+  for (const auto& d : drawn) {
+    if (*d.Theme && QIcon::hasThemeIcon(d.Theme)) {
+      Action(d.Name)->setIcon(QIcon::fromTheme(d.Theme));
+      continue;
+    }
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 60), 1.2));
+    d.Draw(p);
+    p.end();
+    Action(d.Name)->setIcon(QIcon(pm));
+  }
 }
 
 void TActions_WekMain::connectAction(QAction* A) {
@@ -602,7 +663,29 @@ void TActions_WekMain::buildToolbar() {
   }
   tb->addAction(Action("Action_File_SaveProject"));
   tb->addSeparator();
-  tb->addAction(Action("QActionImport"));
+  for (const char* name : {"QActionCopy", "QActionPaste", "QActionDelete"}) tb->addAction(Action(name));
+  tb->addSeparator();
+  tb->addAction(Action("Action_Proc_Repeat"));
+  tb->addAction(Action("Action_Proc_Abort"));
+  tb->addSeparator();
+  for (const char* name : {"QActionImport", "Action_Graph_DuplicateGraph", "Action_Graph_CreateCurve"})
+    tb->addAction(Action(name));
+  tb->addSeparator();
+  // Quick tiling: the button shows the palette below itself, its arrow the other arrangements.
+  tb->addAction(Action("Action_Win_TileQuick"));
+  if (auto* b = qobject_cast<QToolButton*>(tb->widgetForAction(Action("Action_Win_TileQuick")))) {
+    auto* m = new QMenu(b);
+    m->setObjectName("PopMenu_TileQuick");
+    for (const char* name : {"Action_Win_TileAgain", "Action_Win_TileDialog", "Action_Win_TileStandard",
+                             "Action_Win_Concatenate", "Action_Win_Cascade"})
+      m->addAction(Action(name));
+    b->setMenu(m);
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  tb->addAction(Action("Action_View_TV_AddFolder"));
+  tb->addSeparator();
+  tb->addAction(Action("Action_File_Print"));
+  tb->addSeparator();
   QStyle* st = FOwner->style();
   struct TNewButton {
     const char* Name;
@@ -631,15 +714,6 @@ void TActions_WekMain::buildToolbar() {
     NewButtons[d.Kind] = b;
   }
   tb->addAction(Action("Action_File_NewForm"));
-  tb->addSeparator();
-  tb->addAction(Action("Action_File_Print"));
-  tb->addAction(Action("QActionDelete"));
-  tb->addSeparator();
-  tb->addAction(Action("Action_Win_TileAgain"));
-  tb->addAction(Action("Action_Win_TileQuick"));
-  tb->addAction(Action("Action_Win_Cascade"));
-  tb->addSeparator();
-  tb->addAction(Action("Action_Proc_Abort"));
   // The tool bar's free area tells which version runs.
   if (TFileVersionNumbers v; GetFileVersionNumbers(v))
     tb->setToolTip(QString::fromStdString("Version: " + FileVersionText(v, true)));
@@ -905,6 +979,11 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
   QTreeWidgetItem* sel = c.SelectedNode();
   QTabBar* tabs = FOwner->TabControl_Views;
 
+  // Processing and duplicating the graphs held in an editor: the editor's selected graphs are
+  // copied into windows of their own first.
+  if (isEditorGraphTag(ActionTag(A)) && !(c.TreeFocused() && sel && IsWindowNode(sel))) {
+    if (IsEditorWindow(active)) return set(true), true;
+  }
   if (N == "QActionCopy" || N == "QActionCut") {
     if (c.TreeFocused() || c.LabelEditing()) return set(c.LabelEditing()), true;
     if (active) Handled = active->UpdateCopyAction(N == "QActionCut", A);
@@ -948,8 +1027,6 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     return set(dialog && !FOwner->AnyWorkRunning()), true;
   }
   if (N.rfind("Action_Pref_", 0) == 0) return set(!FOwner->AnyWorkRunning()), true;
-  // Help pages come with an installed help folder.
-  if (N == "Action_Help_Content" || N == "Action_Help_Context") return set(!HelpPageFor(1, nullptr).empty()), true;
   if (N.rfind("Action_Help_", 0) == 0) return set(true), true;
   if (N == "Action_Proc_Abort") return set(FOwner->AnyWorkRunning()), true;
   if (N == "Action_View_Treeview" || N == "Action_View_ButtonPanel") {
@@ -1018,6 +1095,7 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
 bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   TMainCommands& c = *FCommands;
   const int32_t tag = FSenderTag;
+  if (isEditorGraphTag(ActionTag(A)) && !c.TreeFocused() && c.CopyEditorGraphs(A, ActionTag(A))) return true;
   if (N == "QActionCopy") return c.CopyOrCut(false);
   if (N == "QActionCut") return c.CopyOrCut(true);
   if (N == "QActionDelete") return c.DeleteSelection();

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -17,11 +18,15 @@
 #include "app/docwin/calcbase.h"
 #include "app/docwin/wek_base.h"
 #include "app/editor/editor_form.h"
+#include "app/editor/graph_item.h"
+#include "app/editor/graph_panel.h"
+#include "app/main/action_router.h"
 #include "app/main/mainform.h"
 #include "app/main/tiling.h"
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
+#include "app/names/names.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/dialogs.h"
 #include "graph/base/qgraph_base.h"
@@ -249,6 +254,51 @@ bool TMainCommands::DuplicateGraph() {
     return true;
   }
   CopyWindowForGraph(a, p.WindowKind, p.WholeWindow ? nullptr : g);
+  return true;
+}
+
+bool TMainCommands::CopyEditorGraphs(QAction* Action, int32_t Tag) {
+  auto* editor = dynamic_cast<TForm_Editor*>(M.ActiveDocWindow());
+  if (!editor) return false;
+  std::vector<TPanel_GraphBase*> panels;
+  if (!editor->CollectGraphPanels(static_cast<TPanelKindSet>(EditorCopyMode(Tag)), true, panels)) return true;
+  QWidget* frame = editor->Frame();
+  const bool wasMax = frame->isMaximized(), wasMin = frame->isMinimized();
+  std::vector<QPointer<TForm_Wek_Base>> copies;
+  {
+    THeldUpdates held(M);
+    frame->showNormal();
+    for (TPanel_GraphBase* p : panels) {
+      TQGraph_Base* g = p->GetGraph();
+      const int32_t kind = g ? WindowKindOfGraphKind(g->GetGraphKind()) : -1;
+      if (kind < 0 || !IsWindowKindRegistered(kind)) continue;
+      TForm_Wek_Base* w = M.makeWindow(kind, cm_Copy, {});
+      if (!w) continue;
+      w->AssignFrom(g, {});
+      w->AfterCreate();
+      M.cascadeNewWindow(w);
+      w->Frame()->show();
+      copies.emplace_back(w);
+    }
+  }
+  QApplication::processEvents();
+  std::erase_if(copies, [](const QPointer<TForm_Wek_Base>& W) { return W.isNull(); });
+  if (copies.empty()) {
+    if (wasMax) frame->showMaximized();
+    else if (wasMin) frame->showMinimized();
+  } else {
+    TForm_Wek_Base* last = copies.back();
+    if (wasMax) last->Frame()->showMaximized();
+    else if (wasMin) last->Frame()->showMinimized();
+    if (last->SubWindow()) M.MdiArea->setActiveSubWindow(last->SubWindow());
+  }
+  modified();
+  if (IsEditorCopyTag(Tag) && Action)
+    for (const QPointer<TForm_Wek_Base>& w : copies)
+      if (w) {
+        if (w->SubWindow()) M.MdiArea->setActiveSubWindow(w->SubWindow());
+        RouteActionExecute(Action, nullptr, w);
+      }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QLineEdit;
 class QObject;
 class QTreeWidget;
@@ -64,6 +65,11 @@ class TMainCommands {
   // A copy window of kind Kind taking Graph (or, when null, the whole Source window).
   TForm_Wek_Base* CopyWindowForGraph(TForm_Wek_Base* Source, int32_t Kind, QObject* Graph);
   bool DuplicateGraph();
+  // Graphs held in the active editor: a copy window for each selected graph panel of the kinds
+  // the action tag names (100, 200: curves and contours; 101: curves; 102: contours), in order.
+  // For tags 100 to 102 each copy then runs Action; for 200 the copies are the result. False
+  // without an active editor.
+  bool CopyEditorGraphs(QAction* Action, int32_t Tag);
   bool ConvertGraph();
   bool CreateCurveInNewWindow();
   // Printing: an editor prints itself; the graphs of another window (or of

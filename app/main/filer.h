@@ -166,6 +166,8 @@ class TForm_MainBase : public QMainWindow {
   virtual std::string GetOlderProjectIdent() { return {}; }
   virtual std::string GetProjectFileExt();
   virtual std::string GetFileFilter(int32_t Kind);
+  // The file information of the project; the base knows none (cleared, false).
+  virtual bool GetFileInfo(TFileIdInfo& Info) { Info = {}; return false; }
   virtual std::string GetDefaultName() { return {}; }
   virtual bool CanNewOrOpen() { return true; }
   virtual bool CanExit() { return true; }

@@ -50,6 +50,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/recent.h"
+#include "foundation/ui/editorstyle.h"
 #include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/style/style_manager.h"
 #include "style_editors/picture/picture_form.h"

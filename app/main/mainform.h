@@ -149,6 +149,8 @@ class TForm_WekMain : public TForm_MainBase {
   std::string GetOlderProjectIdent() override { return SOlderProjectIdent; }
   std::string GetProjectFileExt() override { return "kelo"; }
   std::string GetFileFilter(int32_t Kind) override;
+  // The record stays as the caller passed it.
+  bool GetFileInfo(TFileIdInfo& Info) override { (void)Info; return true; }
   bool HandleMainMessage(uint32_t Msg, int64_t WParam, int64_t LParam) override;
 
   // ---- own operations

@@ -387,11 +387,12 @@ void LoadTree(TQStreamer& S, QTreeWidget* Tree) {
       }
       previous->addChild(item);
       ++depth;
-      levels[static_cast<size_t>(depth)] = item;
+      levels.at(static_cast<size_t>(depth)) = item;
     } else {
       if (level < depth) depth = level;
-      addLastSibling(Tree, levels[static_cast<size_t>(depth)], item);
-      if (depth > 0) levels[static_cast<size_t>(depth)] = item;
+      // Checked access: a depth gone wrong must never read outside the list.
+      addLastSibling(Tree, levels.at(static_cast<size_t>(depth)), item);
+      if (depth > 0) levels.at(static_cast<size_t>(depth)) = item;
     }
     added.push_back(item);
     previous = item;

@@ -189,8 +189,6 @@ bool TCurveDataBase::FindIndexRange(TRange& R, int32_t& First, int32_t& Last, in
   }
   R.Min = GetX(First);
   Last = std::max(IndexAt(R.Max), 0);
-  // An end a rounding error below the next point still takes that point.
-  if (Last + 1 < Count && GetX(Last + 1) > R.Max && SameValueRel(kSnapTol, GetX(Last + 1), R.Max)) ++Last;
   R.Max = GetX(Last);
   return true;
 }

@@ -57,7 +57,7 @@ void TQAxisZ::UpdateAxis(int32_t GraphKind) {
 
 void TQAxisZ::ToStored(TValueAxisSideRec& Rec) const {
   Rec.Base.GraphKind = GetGraphKind();
-  Rec.Base.AngleSpanMode = Graph().GetAngleSpanMode();
+  Rec.Base.AngleSpanMode = AngleSpanMode;
   Rec.Base.ScaleType = ScaleType;
   Rec.Base.ShiftRange = ShiftRange;
   Rec.Base.LigCenter = LigCenter;
@@ -73,6 +73,8 @@ void TQAxisZ::FromStored(const TValueAxisSideRec& Rec) {
   ScaleType = Model.GetAxisType();
   ShiftRange = Rec.Base.ShiftRange;
   LigCenter = std::isfinite(Rec.Base.LigCenter) ? Rec.Base.LigCenter : 0.0;
+  if (Rec.Base.AngleSpanMode >= asm_Full && Rec.Base.AngleSpanMode <= asm_LowerHalf)
+    AngleSpanMode = Rec.Base.AngleSpanMode;
 }
 
 void TQAxisZ::CopySettingsFrom(const TQAxisZ& Source) {

@@ -16,7 +16,6 @@
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
 #include "graph/marker/proc_win.h"
-#include "graph/marker/qgraph_marker.h"
 
 namespace kelo {
 
@@ -50,8 +49,8 @@ QGroupBox* makeShapeGroup(QWidget* Parent, const char* Name, QRadioButton*& Heav
 
 }  // namespace
 
-TForm_ProcWin::TForm_ProcWin(TQGraph_Marker& Graph, QWidget* Parent)
-    : TForm_HelpBase(Parent ? Parent : &Graph, Qt::Tool), Graph_(&Graph) {
+TForm_ProcWin::TForm_ProcWin(IProcWinDialogOwner& Owner, QWidget* Parent)
+    : TForm_HelpBase(Parent ? Parent : dynamic_cast<QWidget*>(&Owner), Qt::Tool), Owner_(&Owner) {
   setObjectName("Form_ProcWin");
   setWindowTitle("Process Window");
   SetHelpContext(ProcWinHelpContext);
@@ -329,7 +328,7 @@ void TForm_ProcWin::ApplyEdits() {
   StatusPane_Error->clear();
   if (Busy) return;
   TBusyScope busy(Busy);
-  if (isBoundEdit(LastEdit) && ValidateBounds()) Graph_->ApplyProcWinDialog(*this, false);
+  if (isBoundEdit(LastEdit) && ValidateBounds()) Owner_->ApplyProcWinDialog(*this, false);
 }
 
 void TForm_ProcWin::Checkbox_Handler(QObject* Sender) {
@@ -342,13 +341,13 @@ void TForm_ProcWin::Checkbox_Handler(QObject* Sender) {
     SetWinType2(1);
   }
   UpdateEnabling();
-  if (ValidateBounds()) Graph_->ApplyProcWinDialog(*this, false);
+  if (ValidateBounds()) Owner_->ApplyProcWinDialog(*this, false);
 }
 
 void TForm_ProcWin::Button_Replace_Click() {
-  if (!MarkerPrompts().ConfirmOkCancel("Are you sure to replace curves by windowed part?")) return;
+  if (!Owner_->ConfirmProcWinReplace("Are you sure to replace curves by windowed part?")) return;
   if (!ValidateBounds()) return;
-  Graph_->ApplyProcWinDialog(*this, true);
+  Owner_->ApplyProcWinDialog(*this, true);
   done(QDialog::Accepted);
 }
 

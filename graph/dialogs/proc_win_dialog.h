@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/ui/forms.h"
+#include "graph/dialogs/proc_win_owner.h"
 #include "graph/base/qgraph_base.h"
 
 class QCheckBox;
@@ -24,13 +25,13 @@ class QTimer;
 namespace kelo {
 
 class TGraphProcWin;
-class TQGraph_Marker;
 class TYDNEdit;
 
 class TForm_ProcWin : public TForm_HelpBase {
  public:
-  // Graph is the owner: the dialog applies its changes to Graph's process window.
-  explicit TForm_ProcWin(TQGraph_Marker& Graph, QWidget* Parent = nullptr);
+  // The dialog applies its changes through Owner; it is shown over Parent (else over Owner
+  // when that is a widget).
+  explicit TForm_ProcWin(IProcWinDialogOwner& Owner, QWidget* Parent = nullptr);
 
   void SetFromWindow(const TGraphInfoRec& Info, bool HasSelectedCurves, const TGraphProcWin& W);
   void ApplyToWindow(TGraphProcWin& W);
@@ -48,7 +49,6 @@ class TForm_ProcWin : public TForm_HelpBase {
   void NEd_OnExit(TYDNEdit* Edit);
   void Button_Replace_Click();
 
-  TQGraph_Marker& Graph() const { return *Graph_; }
   bool Busy = false;
   TYDNEdit* LastEdit = nullptr;
   bool LastBySpin = false;
@@ -84,7 +84,7 @@ class TForm_ProcWin : public TForm_HelpBase {
  private:
   TYDNEdit* makeEdit(const char* Name);
   bool isBoundEdit(const TYDNEdit* Edit) const;
-  TQGraph_Marker* Graph_;
+  IProcWinDialogOwner* Owner_;
 };
 
 }  // namespace kelo

@@ -388,6 +388,10 @@ void TQGraph_Marker::ShowProcessWindowDialog() {
   RunModal(form);
 }
 
+bool TQGraph_Marker::ConfirmProcWinReplace(const std::string& Question) {
+  return MarkerPrompts().ConfirmOkCancel(Question);
+}
+
 void TQGraph_Marker::ApplyProcWinDialog(TForm_ProcWin& Dialog, bool CutData) {
   Dialog.ApplyToWindow(*ProcWin_);
   if (CutData) {

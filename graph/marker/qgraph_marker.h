@@ -16,6 +16,7 @@
 #include "foundation/core/utils.h"
 #include "graph/annot/graph_annot.h"
 #include "graph/base/qgraph_base.h"
+#include "graph/dialogs/proc_win_owner.h"
 #include "graph/items/graph_item.h"
 #include "graph/marker/marker_items.h"
 
@@ -56,7 +57,7 @@ struct TMarkerPrompts {
 };
 TMarkerPrompts& MarkerPrompts();
 
-class TQGraph_Marker : public TQGraph_Base {
+class TQGraph_Marker : public TQGraph_Base, public IProcWinDialogOwner {
  public:
   explicit TQGraph_Marker(QWidget* Parent = nullptr);
   ~TQGraph_Marker() override;
@@ -113,7 +114,8 @@ class TQGraph_Marker : public TQGraph_Base {
   // Called by the process window dialog: its values into the process window;
   // with CutData the curves are replaced by their windowed part and the window
   // is switched off.
-  void ApplyProcWinDialog(TForm_ProcWin& Dialog, bool CutData);
+  void ApplyProcWinDialog(TForm_ProcWin& Dialog, bool CutData) override;
+  bool ConfirmProcWinReplace(const std::string& Question) override;
   // The context menu stays shut over a grabbed curve point.
   bool SuppressContextPopup() const { return IsCurvePointGrabbed(); }
 

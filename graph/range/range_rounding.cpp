@@ -285,7 +285,9 @@ void RoundNonLinearRangeValues(int32_t ScaleType, int32_t Kind, TRange& R, doubl
 // ---------------------------------------------------------------- rounding of an axis
 
 void RoundLinearRange(const TAxisRangeRec& Rec, TRange& Out, double& LinStep) {
-  if (!IsRangeValidForScale(Rec.Range, Rec.ScaleType)) {
+  // Checked as a linear range whatever the scale type: a date range spans days, and a part of
+  // a millisecond is still a range.
+  if (!IsRangeValidForScale(Rec.Range, st_Linear)) {
     Out = EmptyRange;
     LinStep = Rec.Step.LinStep;
     return;

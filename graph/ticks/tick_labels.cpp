@@ -35,8 +35,11 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 }  // namespace
 
 std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
-                            double Value, double Factor) {
+                            double Value, double Factor, double Step) {
   if (Value == 0.0) return zeroText(UnitUsesPrefixes);
+  // A tick a rounding residue away from zero is the zero tick.
+  if (isLinearType(ScaleType) && std::isfinite(Step) && Step > 0.0 && std::fabs(Value) < 1e-9 * Step)
+    return zeroText(UnitUsesPrefixes);
   Decimals = std::clamp(Decimals, 0, 15);
   const double v = Value * Factor;
   const double Scale = (isLogType(ScaleType) && Range.Min != 0.0)
@@ -51,11 +54,14 @@ std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t Sca
     // Evenly spaced labels share the prefix of the axis' largest magnitude: "5m" beside
     // "0.01", or "500" beside "1k", would mix notations on one axis. A label moved to a
     // larger prefix gets the digits it needs.
+    // Where sharing would take more than six decimals, the label keeps its own prefix.
     const double top = std::max(std::fabs(Range.Min), std::fabs(Range.Max)) * Factor;
     if (top > 0.0 && top <= 1e15) {
       const int32_t axisE = prefixExponent(top);
-      if (axisE > E) Decimals = std::min(15, Decimals + axisE - E);
-      E = axisE;
+      if (axisE <= E || Decimals + axisE - E <= 6) {
+        if (axisE > E) Decimals = std::min(15, Decimals + axisE - E);
+        E = axisE;
+      }
     }
   }
   const double m = E >= 0 ? v / std::pow(10.0, E) : v * std::pow(10.0, -E);
@@ -70,7 +76,7 @@ std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t Sca
 
 std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double Factor, int32_t Decimals) {
   return FormatTickValue(Decimals >= 0 ? Decimals : Rec.Decimals, Rec.UnitUsesPrefixes, Rec.ScaleType, Rec.Range,
-                         Value, Factor);
+                         Value, Factor, Rec.Step.LinStep);
 }
 
 std::string FormatDateTickLabel(int32_t Level, double Value) {

@@ -9,12 +9,14 @@
 
 namespace kelo {
 
-// "0" for values negligible against the range, "xxx " for a range without extent or a
-// value beyond 1e15 (or not a number); otherwise fixed notation with Decimals (0..15)
-// digits, trailing zeros dropped, and a prefix of "pnum kMGT" or an exponent: 2.5k, 100m,
-// 20 (with a trailing blank), 1e-15. Factor scales the value and the range.
+// "0" for values negligible against the range (on a linear axis also below 1e-9 of the tick
+// Step, when given), "xxx " for a range without extent or a value beyond 1e15 (or not a
+// number); otherwise fixed notation with Decimals (0..15) digits, trailing zeros dropped, and
+// a prefix of "pnum kMGT" or an exponent: 2.5k, 100m, 20 (with a trailing blank), 1e-15.
+// Labels of a linear axis share the prefix of its largest value unless that would take more
+// than six decimals. Factor scales the value and the range (not the step).
 std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
-                            double Value, double Factor = 1.0);
+                            double Value, double Factor = 1.0, double Step = 0.0);
 // With the record's decimals, or Decimals when it is 0 or more.
 std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double Factor = 1.0,
                                 int32_t Decimals = -1);

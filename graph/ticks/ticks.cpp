@@ -153,7 +153,9 @@ void CollectLinearTicks(int32_t ScaleType, const TRange& Range, const TRange& Ti
   }
 }
 
-void CollectRatioTicks(int32_t ScaleType, const TRange& Range, const TRange& TickRange, double Ratio, double Lo,
+namespace {
+
+void collectRatioTicks(int32_t ScaleType, const TRange& Range, const TRange& TickRange, double Ratio, double Lo,
                        double Hi, int32_t Orientation, TTickArrays& A, int32_t& Count, bool& GridError) {
   TickSink S(A, Count, GridError, ScaleType, Orientation, Lo, Hi);
   if (!std::isfinite(Ratio) || Ratio <= 1.0) return;
@@ -186,6 +188,17 @@ void CollectRatioTicks(int32_t ScaleType, const TRange& Range, const TRange& Tic
     if (!run(1.0, -1.0, 1, T.Min)) return;
     run(1.0, 1.0, 1, T.Max);
   }
+}
+
+}  // namespace
+
+void CollectRatioTicks(int32_t ScaleType, const TRange& Range, const TRange& TickRange, double Ratio, double Lo,
+                       double Hi, int32_t Orientation, TTickArrays& A, int32_t& Count, bool& GridError) {
+  collectRatioTicks(ScaleType, Range, TickRange, Ratio, Lo, Hi, Orientation, A, Count, GridError);
+  // The (-) type worked on mirrored values: its offsets are stored mirrored, as its values are
+  // (the pixels were taken from the offsets before).
+  if (ScaleLogSign(ScaleType) < 0 && A.Offsets.size() >= static_cast<size_t>(Count))
+    for (int32_t i = 0; i < Count; ++i) A.Offsets[static_cast<size_t>(i)] = -A.Offsets[static_cast<size_t>(i)];
 }
 
 int32_t LinearTickLevel(double Value, double Step) {

@@ -447,6 +447,9 @@ TGraphActionKind GraphActionKindOf(const QAction* Action) {
   if (name.endsWith("_Item")) name.chop(5);
   for (const auto& i : Table)
     if (name == QLatin1String(i.Name)) return i.Kind;
+  // The main window's File "Save..." and "Open..." are these file commands under their own names.
+  if (name == QLatin1String("Action_File_SaveText")) return K::SaveFile;
+  if (name == QLatin1String("Action_File_OpenText")) return K::OpenFile;
   return K::Count;
 }
 

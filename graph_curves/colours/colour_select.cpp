@@ -15,7 +15,6 @@
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
-#include "graph_curves/legend/qglistbox.h"
 
 namespace kelo {
 
@@ -240,7 +239,7 @@ bool TForm_GraphSelColor::GetShowSymbols() const { return Symbols_->isChecked();
 void InstallCurveColourDialog() {
   CurvesGraphDialogs().CurveColours = [](TQGraph_Curves& Graph, int32_t& ColourNumber, bool& ShowSymbols) {
     TForm_GraphSelColor dialog(&Graph, Graph);
-    if (auto* list = dynamic_cast<TQGListbox*>(Graph.LegendListbox())) list->PlaceFormAtSelection(&dialog);
+    if (ICurveLegendList* list = Graph.LegendListbox()) list->PlaceFormAtSelection(&dialog);
     dialog.Setup(ColourNumber, ShowSymbols);
     if (dialog.exec() != QDialog::Accepted) return false;
     ColourNumber = dialog.GetColorNumber();

@@ -747,10 +747,19 @@ bool TQGraph_Curves::HasLegendListbox(bool NonEmpty) const {
 }
 
 bool TQGraph_Curves::GetMarkerValue(int32_t DisplayType, bool Flag, double& Position, double& Value) {
-  (void)DisplayType, (void)Flag, (void)Position;
-  Value = NAN;
-  // Markers come with the marker layer.
-  return false;
+  Position = Value = InvalidNumberValue;
+  TMarkerPosRec pos;
+  const TCurveDataGraph* c = GetFocusedCurve();
+  if (!c || !GetSelectedMarkerPos(pos) || c->Count < 1 || pos.First < c->GetXMin() || pos.First > c->GetXMax())
+    return false;
+  TComplex v;
+  {
+    TGlobalLockGuard lock;
+    c->GetDisplayValueAtX(DisplayType, Flag, pos.First, false, v);
+  }
+  Position = pos.First;
+  Value = v.Re;
+  return true;
 }
 
 void TQGraph_Curves::Refresh(int32_t Flags) {

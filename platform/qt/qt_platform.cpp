@@ -1,5 +1,6 @@
 #include "platform/qt/qt_platform.h"
 
+#include "platform/qt/modal_return.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_ui_services.h"
 
@@ -16,11 +17,13 @@ void InstallQtPlatform() {
   }
   SetUIServices(g_services);
   InstallQtDispatcher();
+  InstallModalReturn();
 }
 
 void UninstallQtPlatform() {
   SetUIServices(nullptr);
   UninstallQtDispatcher();
+  UninstallModalReturn();
   delete g_services;
   g_services = nullptr;
 }

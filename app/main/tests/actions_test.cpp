@@ -25,11 +25,14 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
+#include "app/editor/editor_form.h"
 #include "app/main/chooser.h"
 #include "app/main/commands.h"
 #include "app/main/doc_windows.h"
@@ -45,11 +48,14 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/editorstyle.h"
+#include "foundation/ui/richedit.h"
 #include "platform/main_window_sink.h"
 #include "style_editors/picture/picture_form.h"
 #include "transfer/engine/wek_main.h"
 #include "transfer/ui/import_prefs_dialog.h"
 #include "foundation/ui/dialogs.h"
+#include "graph/base/graph_files.h"
+#include "graph/base/graph_messages.h"
 
 using namespace kelo;
 using namespace kelo::testing;
@@ -177,11 +183,17 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"Action_Proc_Mirror", "Action_Help_PrgUpdate"}) {
+  for (const char* n : {"Action_Proc_Mirror"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
-  EXPECT_TRUE(Act("Action_Help_About")->isEnabled());
+  // Finished commands are enabled in every state, the help ones without a help file too.
+  for (const char* n : {"Action_Help_About", "Action_Help_PrgUpdate", "Action_Help_Content", "Action_Help_Context"}) {
+    EXPECT_TRUE(Act(n)->isEnabled()) << n;
+    EXPECT_EQ(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
+  }
+  for (const char* n : {"QActionStyle", "Action_File_SaveText", "Action_File_OpenText"})
+    EXPECT_EQ(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   // The main menu has its nine menus.
   for (const char* m : {"Menu_File", "Menu_Edit", "Menu_View", "Menu_Graph", "Menu_Editor", "Menu_Processing",
                         "Menu_Preferences", "Menu_Window", "Menu_Help"})
@@ -367,6 +379,7 @@ TEST_F(ActionsTest, ConvertingOneCurveShowsTheThreeLineErrorAndMakesNothing) {
   EXPECT_EQ(Main->DocWindows().size(), 1u);
   // Duplicating it copies the whole curves window.
   EXPECT_TRUE(Enabled("Action_Graph_DuplicateGraph"));
+  EXPECT_TRUE(Enabled("Action_Proc_Norm"));  // tag 100: processing runs on copies
   Act("Action_Graph_DuplicateGraph")->trigger();
   ASSERT_EQ(Main->DocWindows().size(), 2u);
   EXPECT_EQ(Main->DocWindows()[1]->WindowKind(), 0);
@@ -1048,4 +1061,164 @@ TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
     closeKeepsCtrlF4 = closeKeepsCtrlF4 || a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4));
   EXPECT_TRUE(closeKeepsCtrlF4);
   Main->Timer->stop();
+}
+
+// Keys after a dialog: the dialog closes and the window system leaves no window active (as an X
+// server without a window manager does). The graph's commands must still answer their keys, and
+// the Graph menu must not grey them, without a click.
+TEST_F(ActionsTest, GraphKeysWorkAfterAModalDialog) {
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0, 0.0);
+  c->UpdateXRange();
+  QApplication::setActiveWindow(Main.get());
+  w->Graph()->setFocus();
+  Pump();
+  if (QApplication::focusWidget() != w->Graph()) GTEST_SKIP() << "no focus on this platform";
+  int opened = 0;
+  SetModalRunner([&](QDialog& D) {
+    ++opened;
+    D.setWindowModality(Qt::ApplicationModal);
+    D.show();
+    Pump();
+    D.hide();
+    QApplication::setActiveWindow(nullptr);
+    return int(QDialog::Rejected);
+  });
+  for (int i = 0; i < 3; ++i) {
+    A->UpdateAll();
+    QTest::keyClick(Main.get(), Qt::Key_M, Qt::ControlModifier);
+    Pump();
+  }
+  SetModalRunner(nullptr);
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(QApplication::activeWindow(), Main.get());
+  EXPECT_EQ(QApplication::focusWidget(), w->Graph());
+  // With the focus gone altogether, the active window's graph stands for it.
+  w->Graph()->clearFocus();
+  A->UpdateAll();
+  EXPECT_TRUE(Act("QActionRange")->isEnabled());
+  EXPECT_TRUE(Act("QActionNewMarker")->isEnabled());
+  Main->Timer->stop();
+}
+
+// The graph commands that were switched off: "Styles..." on a graph, and File "Save..." and
+// "Open..." writing and reading the focused graph's file; the style manager opens from a graph
+// with its layout style selected.
+TEST_F(ActionsTest, GraphFileAndStyleCommandsAreReachable) {
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0 + i, 0.0);
+  c->UpdateXRange();
+  QApplication::setActiveWindow(Main.get());
+  w->Graph()->setFocus();
+  Pump();
+  A->UpdateAll();
+  for (const char* n : {"QActionStyle", "Action_File_SaveText", "Action_File_OpenText"})
+    EXPECT_TRUE(Act(n)->isEnabled()) << n;
+
+  const std::string file = (Dir / "one.grf").string();
+  SetGraphFileChooser([&](QWidget*, bool, const std::string&) { return file; });
+  A->Fire(Act("Action_File_SaveText"));
+  EXPECT_TRUE(fs::exists(file));
+  auto* other = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(other, nullptr);
+  QApplication::setActiveWindow(Main.get());
+  other->Graph()->setFocus();
+  Pump();
+  A->UpdateAll();
+  A->Fire(Act("Action_File_OpenText"));
+  SetGraphFileChooser(nullptr);
+  EXPECT_EQ(other->Graph()->GetCurvesZL().GetCount(), 1);
+
+  std::string shown = "none";
+  TEditorStyleHooks& hooks = EditorStyleHooks();
+  const auto saved = hooks.ShowStyleManager;
+  hooks.ShowStyleManager = [&](bool ByName, int32_t Kind, const std::string& Name) {
+    shown = std::to_string(ByName) + " " + std::to_string(Kind) + " " + Name;
+    return false;
+  };
+  std::string style;
+  other->Graph()->GetLayoutStyleName(style);
+  TGraphMessageEvent open(wm_GraphDialog, 0, 2);
+  QCoreApplication::sendEvent(other->Graph(), &open);
+  hooks.ShowStyleManager = saved;
+  EXPECT_EQ(shown, "1 0 " + style);
+  Main->Timer->stop();
+}
+
+// Graphs held in an editor: Duplicate graph (F4) and the processing commands work on copies of
+// the editor's selected graphs, each in a window of its own; without a selection nothing is made.
+TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
+  auto* source = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source->Graph()->NewCurveZL(4, false, "one", false), nullptr);
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  editor->InsertGraphsOfWindow(source);
+  Pump();
+  Main->MdiArea->setActiveSubWindow(editor->SubWindow());
+  Pump();
+  ASSERT_EQ(Main->ActiveDocWindow(), editor);
+  QAction* duplicate = Act("Action_Graph_DuplicateGraph");
+  EXPECT_TRUE(Enabled("Action_Graph_DuplicateGraph"));
+
+  // No selection in the document: nothing is copied.
+  QTextCursor c = editor->Editor()->textCursor();
+  c.clearSelection();
+  editor->Editor()->setTextCursor(c);
+  A->Fire(duplicate);
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 2u);
+
+  // Contours only (tag 102) find no contour panel.
+  editor->Editor()->selectAll();
+  EXPECT_TRUE(A->Commands().CopyEditorGraphs(nullptr, 102));
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 2u);
+
+  A->Fire(duplicate);
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 3u);
+  auto* copy = dynamic_cast<TForm_WekGraph*>(Main->DocWindows()[2]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(Main->ActiveDocWindow(), copy);
+  EXPECT_TRUE(Main->ProjectNeedsSaving());
+}
+
+// The tool bar carries the commands a user reaches most: copy, paste, process again, abort,
+// import, duplicate graph, create curve, quick tiling with its drop-down, add folder, print.
+TEST_F(ActionsTest, ToolBarCarriesTheEverydayCommands) {
+  QToolBar* tb = Main->Panel_Toolbar;
+  for (const char* name : {"Action_File_OpenProject", "Action_File_SaveProject", "QActionCopy", "QActionPaste",
+                           "Action_Proc_Repeat", "Action_Proc_Abort", "QActionImport", "Action_Graph_DuplicateGraph",
+                           "Action_Graph_CreateCurve", "Action_Win_TileQuick", "Action_View_TV_AddFolder",
+                           "Action_File_Print"})
+    EXPECT_NE(tb->widgetForAction(Act(name)), nullptr) << name;
+  auto* quick = qobject_cast<QToolButton*>(tb->widgetForAction(Act("Action_Win_TileQuick")));
+  ASSERT_NE(quick, nullptr);
+  ASSERT_NE(quick->menu(), nullptr);
+  EXPECT_TRUE(quick->menu()->actions().contains(Act("Action_Win_TileAgain")));
+  EXPECT_EQ(quick->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+// An editor style assigned to an editor (message 0x9003) becomes the style of new editors; the
+// file information of the project is left as the caller passed it.
+TEST_F(ActionsTest, EditorStyleAssignedBecomesTheNewEditorsStyle) {
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  const TEditorStyleValue style("Report");
+  EXPECT_TRUE(Main->HandleMainMessage(CM_EditorStyleAssigned, reinterpret_cast<int64_t>(&style),
+                                      reinterpret_cast<int64_t>(editor->Editor())));
+  EXPECT_EQ(Main->NewControlStyleNames().at(5), "Report");
+  TFileIdInfo info;
+  info.Major = 7;
+  EXPECT_TRUE(Main->GetFileInfo(info));
+  EXPECT_EQ(info.Major, 7);
+  TForm_MainBase base;
+  EXPECT_FALSE(base.GetFileInfo(info));
+  EXPECT_EQ(info.Major, 0);
 }

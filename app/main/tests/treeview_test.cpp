@@ -83,9 +83,10 @@ TEST_F(TreeTest, LevelsPlaceNodesOneStepDeeperAtMost) {
                            {2, true, false, "C"},  // deeper again
                            {1, true, false, "D"},  // back to B's level
                            {-5, true, false, "E"},  // negative: root
-                           {1, true, false, "F"}});
-  LoadTree(s, &tree);
-  EXPECT_EQ(TreeText(&tree), "[F]A\n  [F]B\n    [F]C\n  [F]D\n[F]E\n  [F]F\n");
+                           {1, true, false, "F"},
+                           {-1, false, false, "G"}});  // negative right after a child
+  ASSERT_NO_THROW(LoadTree(s, &tree));
+  EXPECT_EQ(TreeText(&tree), "[F]A\n  [F]B\n    [F]C\n  [F]D\n[F]E\n  [F]F\nG\n");
 }
 
 TEST_F(TreeTest, OlderBlocksCarryTagsTheirWay) {

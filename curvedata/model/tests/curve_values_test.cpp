@@ -79,7 +79,7 @@ TEST(CurveIndex, FindIndexRangeClipsAndSnapsToPoints) {
       {{-5, 50}, true, 0, 9, {0, 9}},              // wider than the curve
       {{3 + 3e-13, 6}, true, 3, 6, {3, 6}},        // a rounding error above a point keeps it
       {{3 + 1e-9, 6}, true, 4, 6, {4, 6}},         // a real distance does not
-      {{3, 6 - 3e-13}, true, 3, 6, {3, 6}},        // the mirror at the upper end
+      {{3, 6 - 3e-13}, true, 3, 5, {3, 5}},        // only the lower end snaps
       {{3.2, 3.8}, true, 4, 3, {4, 3}},            // between two neighbours
       {{20, 30}, false, -1, -1, {20, 30}},         // outside
       {{4, 4}, false, -1, -1, {4, 4}},             // no width

@@ -67,6 +67,23 @@ TEST(ContourLevels, TableOfModesRangesAndTopRules) {
   for (double L : levelsOf(Lowered, Error)) EXPECT_LT(L, 70.0);
 }
 
+// The count bounds themselves: exactly 2 and exactly 100 levels are taken as they are, one
+// fewer or one more is clamped.
+TEST(ContourLevels, CountBoundsAreTwoAndAHundred) {
+  const struct {
+    double Step;
+    bool Ok;
+    int32_t Count;
+  } cases[] = {{5.0, true, 2}, {10.0, false, 2}, {0.1, true, 100}, {10.0 / 101.0, false, 100}};
+  for (const auto& c : cases) {
+    double step = c.Step;
+    int32_t count = 0;
+    EXPECT_EQ(ContourLevelCount({0, 10}, step, count), c.Ok) << c.Step;
+    EXPECT_EQ(count, c.Count) << c.Step;
+    EXPECT_DOUBLE_EQ(step, c.Ok ? c.Step : 10.0 / c.Count) << c.Step;
+  }
+}
+
 TEST(ContourLevels, TooManyLevelsClampTheStep) {
   double Step = 0.01;
   int32_t Count = 0;

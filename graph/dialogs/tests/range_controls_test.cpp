@@ -15,11 +15,15 @@ using namespace kelo;
 
 namespace {
 
-struct Edits {
+// The application exists before the first widget member is made (a test may run alone).
+struct AppFirst {
+  AppFirst() { kelo::testing::TestApp(); }
+};
+
+struct Edits : AppFirst {
   QLabel pane;
   TYDNEdit min, max;
   Edits(int32_t ScaleType, TRange R) {
-    kelo::testing::TestApp();
     TAxisRangeRec rec;
     rec.ScaleType = ScaleType;
     rec.Range = R;

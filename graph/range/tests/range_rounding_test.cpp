@@ -59,6 +59,14 @@ TEST(RangeRounding, AutoRoundLinearAndDate) {
   AutoRoundAxisRange(R);
   expectRange(R.RoundedRange, 45000.3, 45020.7, "date never rounded");
 
+  // Under a millisecond the range is still a range for the linear rounding.
+  const double halfMs = 0.5 / 86400000.0;
+  R = rec(st_Date, {45000.0, 45000.0 + halfMs});
+  TRange out;
+  double step = 0;
+  RoundLinearRange(R, out, step);
+  expectRange(out, 45000.0, 45000.0 + halfMs, "date under a millisecond");
+
   // (0.3, 0.7) with step 0.1: 0.3 / 0.1 is 2.9999999999999996 and still floors to 3.
   R = rec(st_Linear, {0.3, 0.7}, arm_Headroom);
   R.Step.LinStep = 0.1;

@@ -76,6 +76,28 @@ TEST(TickLabels, LabelsOfOneLinearAxisShareOneNotation) {
   }
 }
 
+// Rounding residues: a tick within 1e-9 of a step of zero reads 0, and a label that would need
+// more than six decimals to share the axis' prefix takes its own.
+TEST(TickLabels, ResiduesAndTinyStepsPrintCleanly) {
+  TAxisRangeRec R;
+  R.ScaleType = st_Linear;
+  R.Range = {0, 2};
+  R.Decimals = 15;
+  R.Step.LinStep = 0.2;
+  R.UnitUsesPrefixes = false;
+  EXPECT_EQ(FormatAxisTickLabel(R, 1.1e-12), "0");
+  EXPECT_EQ(FormatAxisTickLabel(R, -1.1e-12), "0");
+  EXPECT_EQ(FormatAxisTickLabel(R, 0.2), "0.2");
+  R.Range = {0, 1e-9};
+  R.Decimals = 1;
+  R.Step.LinStep = 1e-15;
+  EXPECT_EQ(FormatAxisTickLabel(R, 1e-15), "1e-15");
+  EXPECT_EQ(FormatAxisTickLabel(R, 5e-10), "0.5e-9");
+  R.UnitUsesPrefixes = true;
+  EXPECT_EQ(FormatAxisTickLabel(R, 1e-15), "1e-15");
+  EXPECT_EQ(FormatAxisTickLabel(R, 5e-10), "0.5n");
+}
+
 TEST(TickLabels, DateLabels) {
   using namespace std::chrono;
   const double D = double((sys_days{year{2024} / March / 7} - sys_days{year{1899} / December / 30}).count()) + 0.75;

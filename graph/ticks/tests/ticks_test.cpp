@@ -239,12 +239,14 @@ TEST(Ticks, RatioCollections) {
   bool Err = false;
   CollectRatioTicks(st_LogConstRatioPos, {2, 128}, {2, 128}, 1.0, 0, 500, 0, A, Count, Err);
   EXPECT_EQ(Count, 0);  // a ratio that does not grow
-  // Offsets count from the axis start on (-) scales too.
+  // The (-) type works on mirrored values and stores its values and offsets mirrored; the
+  // pixels still count from the axis end.
   CollectRatioTicks(st_LogConstRatioNeg, {-128, -2}, {-128, -2}, 2.0, 0, 600, 0, A, Count, Err);
   ASSERT_EQ(Count, 7);
   for (int32_t i = 0; i < Count; ++i) {
-    EXPECT_NEAR(A.Offsets[size_t(i)], 100.0 * i, 1e-9);
+    EXPECT_NEAR(A.Offsets[size_t(i)], -100.0 * i, 1e-9);
     EXPECT_EQ(A.Pixels[size_t(i)], 600 - 100 * i);
+    EXPECT_LT(A.Values[size_t(i)], 0.0);
   }
 }
 

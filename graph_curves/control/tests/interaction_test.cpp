@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/dialogs.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_messages.h"
@@ -622,4 +623,52 @@ TEST_F(CurvesInteraction, GripStripsFollowTheHooksModeAndSides) {
   for (int32_t y = H / 2 - 10; y <= H / 2 + 10; ++y)
     for (int32_t x = W - 5; x < W; ++x) marked += shot.pixel(x, y) != back;
   EXPECT_GT(marked, 0);
+}
+
+namespace {
+
+struct FocusedOnly : ICurveLegendList {
+  TCurveDataGraph* C = nullptr;
+  int32_t GetLineCount(bool) const override { return C ? 1 : 0; }
+  std::vector<TCurveDataGraph*> SelectedCurves() const override { return {}; }
+  int32_t SelectedCount() const override { return 0; }
+  TCurveDataGraph* FocusedCurve() const override { return C; }
+  void SetFocusedCurve(TCurveDataGraph* X) override { C = X; }
+  bool IsCurveSelected(const TCurveDataGraph*) const override { return false; }
+  void SelectAllLines() override {}
+  void UnselectAllLines() override {}
+  void DetachCurve(TCurveDataGraph*) override { C = nullptr; }
+  void Refill() override {}
+  void Invalidate() override {}
+  void SortAndRenumber() override {}
+};
+
+}  // namespace
+
+// The value under the selected marker on the focused legend curve, in the asked display type.
+TEST_F(CurvesInteraction, MarkerValueReadsTheFocusedCurveAtTheSelectedMarker) {
+  auto g = makeGraph();
+  FocusedOnly legend;
+  g->SetLegendListbox(&legend);
+  double pos = 0, value = 0;
+  EXPECT_FALSE(g->GetMarkerValue(bt_Real, false, pos, value));  // no focused curve, no marker
+  TCurveDataGraph* c = g->GetCurvesZL().First();
+  legend.C = c;
+  TGraphMarkerLine* m = addMarker(*g, 200.0);
+  addMarker(*g, 2000.0);
+  g->DeselectAll(false);
+  EXPECT_FALSE(g->GetMarkerValue(bt_Real, false, pos, value));  // two markers, none selected
+  m->SetActive(true);
+  ASSERT_TRUE(g->GetMarkerValue(bt_Real, false, pos, value));
+  TComplex expected;
+  c->GetDisplayValueAtX(bt_Real, false, 200.0, false, expected);
+  EXPECT_DOUBLE_EQ(pos, 200.0);
+  EXPECT_DOUBLE_EQ(value, expected.Re);
+  EXPECT_NEAR(value, 200.0 * 200.0 / (200.0 * 200.0 + 3600.0), 1e-3);
+  ASSERT_TRUE(g->GetMarkerValue(bt_LeveldB, false, pos, value));
+  EXPECT_NEAR(value, 20 * std::log10(expected.Re), 1e-9);
+  // A marker beyond the curve finds nothing.
+  m->SetPosition(TMarkerPosRec{50000.0, 0.0});
+  EXPECT_FALSE(g->GetMarkerValue(bt_Real, false, pos, value));
+  g->SetLegendListbox(nullptr);
 }

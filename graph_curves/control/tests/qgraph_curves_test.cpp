@@ -345,6 +345,21 @@ TEST_F(CurvesGraph, StreamRoundTripWithCurvesOnBothSides) {
   EXPECT_EQ(h.GetCurvesZL().First()->Owner, static_cast<ICurveOwnerGraph*>(&h));
 }
 
+// Each value axis writes its own angle span mode into its block, as the x axis does: a half-circle
+// polar graph's x mode stays out of the value axes' blocks.
+TEST_F(CurvesGraph, ValueAxesStoreTheirOwnAngleSpanMode) {
+  TQGraph_Curves g;
+  g.SetGraphKind(gk_Polar);
+  g.SetAngleSpanMode(asm_UpperHalf);
+  ASSERT_EQ(g.GetAngleSpanMode(), asm_UpperHalf);
+  TValueAxisSideRec left, right;
+  g.ValueAxes().ToStored(left);
+  g.ValueAxes().Right().ToStored(right);
+  EXPECT_EQ(left.Base.AngleSpanMode, g.ValueAxes().AngleSpanMode);
+  EXPECT_EQ(right.Base.AngleSpanMode, g.ValueAxes().Right().AngleSpanMode);
+  EXPECT_EQ(left.Base.AngleSpanMode, asm_Full);
+}
+
 TEST_F(CurvesGraph, OlderBlocksCarryShowSymbolsAndOutline) {
   for (int32_t version : {2, 3}) {
     TQGraph_Curves g;

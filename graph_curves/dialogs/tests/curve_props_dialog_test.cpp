@@ -86,6 +86,16 @@ TEST(IntegralsReport, ConstantMagnitudeOnEveryGrid) {
   }
 }
 
+// The standard deviation of the points is the sample one (n - 1): 1, 2, 3, 4 around their mean
+// 2.5 give sqrt(5 / 3), not sqrt(5 / 4).
+TEST(IntegralsReport, StandardDeviationOfTheSample) {
+  auto C = MakeCurve({1, 2, 3, 4}, false, [](double x) { return TComplex{x, 0}; });
+  const TStringVector L = BuildIntegralsReport(*C, st_Linear);
+  ASSERT_EQ(LineStarting(L, "   Mean value    = "), "   Mean value    = " + Fmt(C->YUnit, 2.5) + "  on Linear grid");
+  EXPECT_EQ(LineStarting(L, "     Std dev     = "), "     Std dev     = " + Fmt(ut_SCI, std::sqrt(5.0 / 3.0)));
+  EXPECT_NE(Fmt(ut_SCI, std::sqrt(5.0 / 3.0)), Fmt(ut_SCI, std::sqrt(5.0 / 4.0)));
+}
+
 TEST(IntegralsReport, LogGridSkipsTheZeroAbscissa) {
   auto C = MakeCurve({0, 10, 100}, false, [](double x) { return TComplex{x, 0}; });
   const TStringVector L = BuildIntegralsReport(*C, st_LogPos);

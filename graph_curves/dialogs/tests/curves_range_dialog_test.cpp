@@ -339,7 +339,9 @@ TEST_F(CurvesRangeDialog, LogScaleBoxNamesTheSignTheAxisShows) {
     double Offset;  // values Offset .. Offset - 15.8
     int32_t Expected;
   };
-  const Case cases[] = {{"both signs", 8.0, st_LogPos}, {"only negative", -5.0, st_LogNeg}};
+  const Case cases[] = {{"both signs", 8.0, st_LogPos},
+                        {"both signs, most of them negative", 1.0, st_LogPos},
+                        {"only negative", -5.0, st_LogNeg}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TQGraph_Curves g;

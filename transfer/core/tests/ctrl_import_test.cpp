@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
 #include "foundation/formula/parser.h"
 #include "foundation/text/units.h"
 
@@ -451,6 +452,17 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
       EXPECT_EQ(s.Graph.Axes[0].Type, st_Linear) << c.Head;
       EXPECT_TRUE(s.IsKeyDerived(wk_Data_Domain)) << c.Head;
     }
+  }
+}
+
+// The impedance guess needs values that rise with the frequency (a driver's impedance above
+// its resonance): the same values falling are no impedance.
+TEST(Derive, ImpedanceGuessNeedsRisingValues) {
+  ResetImportPreferences();
+  for (int32_t direction : {1, -1}) {
+    TWekCtrlImport s(ft_Text, 0, false, nullptr);
+    s.DeriveAll({10, 20000}, {2, 400}, direction, true, {-90, 90});
+    EXPECT_EQ(IsDBLevelTypeImpedance(s.Data.DataKind.DBLevelType), direction == 1) << direction;
   }
 }
 

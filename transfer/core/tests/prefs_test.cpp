@@ -67,6 +67,8 @@ TEST_F(PrefsTest, WritesTheImportKeysInOrderAndReadsThemBack) {
   EXPECT_EQ(ini.ReadString("Wek", "Default_xRange_max", ""), "20000");
 
   TWekImportPrefRec& p = ImportPrefs();
+  // Every field away from its default, so that each one has to be read back.
+  p.Default_xRange_Enabled = !p.Default_xRange_Enabled;
   p.Default_xRange = {31.5, 16000.5};
   p.Default_xAxisType = st_LogIsoBandsPos;
   p.DateSeparator = '/';

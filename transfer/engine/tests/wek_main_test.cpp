@@ -152,11 +152,12 @@ class EngineTest : public ::testing::Test {
 };
 
 TEST_F(EngineTest, DroppedFilesExistingOnlyInCaseBlindOrder) {
-  const std::string b = Write("b.txt", kText), a = Write("A.txt", kText), c = Write("c.txt", kText);
+  // "B" before "a" in byte order; without regard to case "a" comes first.
+  const std::string b = Write("B.txt", kText), a = Write("a.txt", kText), c = Write("c.txt", kText);
   Engine->ImportDroppedFiles({c, (Root / "gone.txt").string(), b, a}, 0, "", 0);
   WaitIdle();
   ASSERT_EQ(Log.Files.size(), 1u);
-  EXPECT_EQ(Log.Files[0], (std::vector<std::string>{"A.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Log.Files[0], (std::vector<std::string>{"a.txt", "B.txt", "c.txt"}));
   EXPECT_TRUE(UI.Boxes.empty());
 
   // Nothing importable: no job, nothing reported.
@@ -165,7 +166,7 @@ TEST_F(EngineTest, DroppedFilesExistingOnlyInCaseBlindOrder) {
   Engine->ImportCommandLine({c, "-automation", a}, 0);
   WaitIdle();
   ASSERT_EQ(Log.Files.size(), 2u);
-  EXPECT_EQ(Log.Files[1], (std::vector<std::string>{"A.txt", "c.txt"}));
+  EXPECT_EQ(Log.Files[1], (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 
 TEST_F(EngineTest, JobsAreNumberedByRunningJobs) {

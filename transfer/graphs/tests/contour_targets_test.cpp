@@ -81,6 +81,24 @@ TEST(ContourTargets, FillsTheGridOrderedByParameter) {
   }
 }
 
+// Directions all round (horizontal angles 0 to 330 degrees) make the contour's y axis periodic;
+// angles over part of the circle do not.
+TEST(ContourTargets, FullCircleOfAnglesIsPeriodic) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  for (bool full : {true, false}) {
+    std::string angles;
+    for (int32_t k = 0; k < 12; ++k) angles += " " + Num(full ? 30.0 * k : 5.0 * k);
+    Imported im = Import("Param_Coord_Type=Spherical\nParam_Coord_x2=" + angles + "\n" + ColumnsText(8, 12));
+    FakeContour g;
+    TWekContour t(true, static_cast<int64_t>(g.Stamp));
+    t.AddDataSet(&im[0]);
+    Transfer(t);
+    ASSERT_EQ(g.List.GetCount(), 12);
+    EXPECT_EQ(g.List.Periodic, full) << full;
+  }
+}
+
 TEST(ContourTargets, ErrorsLeaveTheGraphAsItWas) {
   kelo::testing::TestApp();
   InstallXAxisFactory();

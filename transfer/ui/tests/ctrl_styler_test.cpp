@@ -37,6 +37,7 @@ TEST(IcfStyler, LinesAreColouredByTheirParts) {
       {"; a comment", "ccccccccccc"},
       {"  ;x=1", "sscccc"},
       {"/ also", "cccccc"},
+      {"|x| Data_Format=Real", "cccccccccccccccccccc"},  // "|" opening a statement: all of it
       {"Data_Format=Real", "kkkkkkkkkkks...."},
       {"data_format = 'a b'", "kkkkkkkkkkksssqqqqq"},
       {"Scaling_x=12.5e-3", "kkkkkkkkksnnnnnnn"},
