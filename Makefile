@@ -65,6 +65,7 @@ fuzz-seeds: build
 	@$(BUILD_DIR)/fuzz/fuzz_make_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_graph_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_curves_seeds fuzz
+	@$(BUILD_DIR)/fuzz/fuzz_make_metafile_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_text_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_contour_seeds fuzz
 	@$(BUILD_DIR)/fuzz/fuzz_make_balloon_seeds fuzz
