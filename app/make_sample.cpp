@@ -2,8 +2,9 @@
 // response of a small two-way loudspeaker (sound pressure level in dB SPL and
 // phase in degrees, log-spaced from 20 Hz to 20 kHz) as a text file, the same
 // loudspeaker's sine sweep with its distortion as a CLIO 10 file for the import
-// plug-in, and the impedance of a woofer (magnitude in ohm and phase, 10 Hz to
-// 20 kHz) as a text file.
+// plug-in, the impedance of a woofer (magnitude in ohm and phase, 10 Hz to 20 kHz) as a
+// text file, and the loudspeaker's directivity balloon (the level on a 15 degree grid of
+// directions, 100 Hz to 10 kHz), a text file that opens as a balloon.
 // Usage: kelo_make_sample <folder>
 #include <algorithm>
 #include <bit>
@@ -66,6 +67,54 @@ bool writeResponse(const std::filesystem::path& File) {
     const cplx h = response(f);
     out << num(f, 3) << ' ' << num(20.0 * std::log10(std::abs(h)), 3) << ' '
         << num(std::arg(h) * 180.0 / std::numbers::pi, 2) << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+// The level in one direction (spherical, degrees): the on-axis response times the
+// far-field directivity of a 0.2 m x 0.1 m piston facing +z.
+double balloonLevel(double F, double ThetaDeg, double PhiDeg) {
+  const double t = ThetaDeg * std::numbers::pi / 180.0, p = PhiDeg * std::numbers::pi / 180.0;
+  const double k = 2.0 * std::numbers::pi * F / 343.3;
+  auto sinc = [](double X) { return std::fabs(X) < 1e-9 ? 1.0 : std::sin(X) / X; };
+  double d = sinc(k * 0.1 * std::sin(t) * std::cos(p)) * sinc(k * 0.05 * std::sin(t) * std::sin(p));
+  if (t > std::numbers::pi / 2) d *= 0.5 + 0.5 * std::cos(t);  // less radiated to the rear
+  return 20.0 * std::log10(std::max(1e-4, std::fabs(d)) * std::abs(response(F)));
+}
+
+bool writeBalloon(const std::filesystem::path& File) {
+  std::ofstream out(File, std::ios::binary);
+  if (!out) return false;
+  std::string r, theta, phi;
+  int columns = 0;
+  for (int th = 0; th <= 180; th += 15)
+    for (int ph = 0; ph < 360; ph += 15) {
+      if ((th == 0 || th == 180) && ph > 0) continue;  // each pole once
+      r += std::string(columns ? "," : "") + "1";
+      theta += std::string(columns ? "," : "") + std::to_string(th);
+      phi += std::string(columns ? "," : "") + std::to_string(ph);
+      ++columns;
+    }
+  out << "; Sample balloon: the two-way loudspeaker's level in " << columns << " directions, 15 degree grid\n"
+         "; Columns: frequency in Hz, then the level in dB SPL per direction\n"
+         "Data_Format=LeveldB\n"
+         "Data_Domain=Frequency\n"
+         "Graph_Type=Balloon\n"
+         "Graph_BodeType=LeveldB\n"
+         "Param_Coord_Type=Spherical\n"
+         "Param_Coord_x1=" << r << "\n"
+         "Param_Coord_x2=" << theta << "\n"
+         "Param_Coord_x3=" << phi << "\n";
+  const int points = 61;
+  for (int i = 0; i < points; ++i) {
+    const double f = 100.0 * std::pow(100.0, i / double(points - 1));
+    out << num(f, 2);
+    for (int th = 0; th <= 180; th += 15)
+      for (int ph = 0; ph < 360; ph += 15) {
+        if ((th == 0 || th == 180) && ph > 0) continue;
+        out << ' ' << num(balloonLevel(f, th, ph), 2);
+      }
+    out << '\n';
   }
   return static_cast<bool>(out);
 }
@@ -156,6 +205,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = dir / "loudspeaker_response.txt";
   if (!writeResponse(file)) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  const std::filesystem::path balloon = dir / "loudspeaker_balloon.txt";
+  if (!writeBalloon(balloon)) {
+    std::fprintf(stderr, "cannot write %s\n", balloon.c_str());
     return 1;
   }
   // The name's last two numbers are the measuring angles in hundredths of a degree.

@@ -555,7 +555,7 @@ namespace {
 
 void AppendG(std::string& out, double v) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
   out.append(buf, r.ptr);
 }
 

@@ -127,7 +127,7 @@ void FindFilesInSubfolders(const std::string& Folder, const std::string& Ext, st
 
 // ---- Triangle lists ----
 
-// One line per triangle: "x, y, z", "x, y, z", "x, y, z" (each number as %g). Written to a
+// One line per triangle: "x, y, z", "x, y, z", "x, y, z" (each number as %.15g). Written to a
 // temporary file that replaces FileName only when complete. On failure the save error box
 // shows the reason and the answer is false.
 bool SaveTriObjListAsText(const std::string& FileName, const TObjList<TTriObj>& List);

@@ -11,6 +11,8 @@
 #include "graph_balloon/core/balloon_data.h"
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/core/balloon_mesher.h"
+#include "graph_balloon/qgraph_ballon.h"
+#include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 namespace fs = std::filesystem;
@@ -46,6 +48,29 @@ void balloonBlockSeeds() {
   put("balloon_block", "test_balloon", b);
 }
 
+void balloonGraphSeeds() {
+  OffscreenApp();
+  TQGraph_Ballon fresh;
+  TQStreamer a = TQStreamer::CreateInMemory();
+  fresh.SaveToStream(a);
+  put("balloon_graph", "new_graph", a);
+
+  TCurveDataListBallon list;
+  MakeTestBalloonList(bmt_IcosahedronCentres, list, 1);
+  TQGraph_Ballon g;
+  g.SetData(list);
+  g.UpdateValues(list, true, 1000.0);
+  g.SetDisplayType(bt_LeveldB);
+  g.SetScaleType(st_LinearZero);
+  g.SetValueRange(TRange{-20, 0});
+  g.SetValueRange(TRange{-30, 0});
+  g.SetViewFlags(bvf_Contour | bvf_Points);
+  g.SetUserBlob("host", 4);
+  TQStreamer b = TQStreamer::CreateInMemory();
+  g.SaveToStream(b);
+  put("balloon_graph", "test_balloon", b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,5 +80,6 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   balloonBlockSeeds();
+  balloonGraphSeeds();
   return 0;
 }

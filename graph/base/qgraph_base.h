@@ -215,7 +215,8 @@ class TQGraph_Base : public QWidget {
   bool HasRangeToSiblings() const { return bool(OnRangeToSiblings); }
   bool HasScalingToSiblings() const { return bool(OnScalingToSiblings); }
   bool HasCaptionEvents() const { return OnSetCaption && OnGetCaption; }
-  bool CanImportContour() const { return IsContour() && bool(OnGetBalloonHost); }
+  // Imports reach a balloon window through its projection contour or its balloon graph.
+  bool CanImportContour() const { return (IsContour() || IsBalloon()) && bool(OnGetBalloonHost); }
   bool HasContourHost() const { return IsContour() && bool(OnGetContourHost); }
   bool HasHostWindow() const { return OnGetBalloonHost || OnGetContourHost; }
   void SetGraphCaption(const std::string& Text);

@@ -361,15 +361,7 @@ void TQGraph_Contour::ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axi
       const int32_t lo = int32_t(std::lround(Range.Min)), hi = int32_t(std::lround(Range.Max));
       TAxisRangeRec rec;
       GetValueRangeRec(rec);
-      TPoint ticks, bar;
-      TRange values = rec.Range;
-      Legend_.RangeFromPixels(lo, hi, ticks, bar, values);
-      const TRect& b = Legend_.Bar;
-      if (hi > b.Bottom) values.Min = FloorSignificant(Legend_.PixelToValue(hi, rec));
-      if (lo < b.Top) values.Max = CeilSignificant(Legend_.PixelToValue(lo, rec));
-      if (values.Min == values.Max) Legend_.PixelsToRange(rec, lo, values, hi);
-      if (values.Min > values.Max) std::swap(values.Min, values.Max);
-      SetZRange(values);
+      SetZRange(Legend_.PickedRange(lo, hi, rec));
       code = 7;
       break;
     }

@@ -213,4 +213,15 @@ void TContourLevelLegend::GetMarkerRect(bool Selected, TRect& Rect) const {
   if (Selected) Rect = TRect{Rect.Left - 2, Rect.Top - 2, Rect.Right + 2, Rect.Bottom + 2};
 }
 
+TRange TContourLevelLegend::PickedRange(int32_t From, int32_t To, const TAxisRangeRec& RangeRec) const {
+  TPoint ticks, bar;
+  TRange values = RangeRec.Range;
+  RangeFromPixels(From, To, ticks, bar, values);
+  if (To > Bar.Bottom) values.Min = FloorSignificant(PixelToValue(To, RangeRec));
+  if (From < Bar.Top) values.Max = CeilSignificant(PixelToValue(From, RangeRec));
+  if (values.Min == values.Max) PixelsToRange(RangeRec, From, values, To);
+  if (values.Min > values.Max) std::swap(values.Min, values.Max);
+  return values;
+}
+
 }  // namespace kelo

@@ -82,6 +82,10 @@ class TContourLevelLegend {
   bool RangeFromPixels(int32_t PixelA, int32_t PixelB, TPoint& TickRows, TPoint& BarRows, TRange& ValueRange) const;
   // The handle rectangle of level markers, 2 pixels larger on every side when selected.
   void GetMarkerRect(bool Selected, TRect& Rect) const;
+  // The value range a drag over the bar picked (rows From above To): widened to
+  // the enclosing ticks, ends beyond the bar rounded to significant values, an
+  // empty result taken from the rows themselves; ascending.
+  TRange PickedRange(int32_t From, int32_t To, const TAxisRangeRec& RangeRec) const;
 };
 
 }  // namespace kelo

@@ -278,6 +278,18 @@ void TWekBallon::Finish() {
   IBalloonImportWindow* w = GetBalloonWindow();
   if (!w || !Current || !ApplySettings) return;
   TQGraph_Base& g = *FindGraph();
+  if (auto* balloon = dynamic_cast<IBalloonImportGraph*>(&g)) {
+    TWekAxisRule rule(g, *Current->Settings, ai_Value, gk_Balloon);
+    rule.ApplyTexts();
+    balloon->SetDisplayType(rule.BodeType());
+    balloon->SetScaleType(rule.ScaleType());
+    const TRange r = rule.ChooseRange(ValueRangeOf(w->BalloonData(), balloon->GetDisplayType()));
+    if (TWekAxisRule::Fits(r))
+      g.SetValueRange(r);
+    else
+      w->PendingRanges |= 16;
+    return;
+  }
   auto* contour = dynamic_cast<IContourImportGraph*>(&g);
   if (!contour) return;
   TWekAxisRule rule(g, *Current->Settings, ai_Value, gk_Contour);

@@ -52,6 +52,15 @@ class IBalloonImportWindow {
   int32_t PendingRanges = 0;
 };
 
+// What an import sets on a balloon graph's value axis (a TQGraph_Base that also implements this).
+class IBalloonImportGraph {
+ public:
+  virtual ~IBalloonImportGraph() = default;
+  virtual void SetDisplayType(int32_t Type) = 0;
+  virtual int32_t GetDisplayType() const = 0;
+  virtual void SetScaleType(int32_t Type) = 0;
+};
+
 // Empties a contour graph's data; nothing for another graph.
 void ClearContourData(TQGraph_Base& Graph);
 

@@ -58,21 +58,21 @@ void ApplyCommand(TWekDataSetBase& DataSet, std::vector<uint64_t>& RefreshList) 
   }
 }
 
-// ---- Stand-in until the program has balloon windows: remove with them. ----
-// A window request for a balloon graph that yields no such graph (the main window has only a
-// placeholder for the kind) is made again for a Cartesian window, and the data sets go there
-// as curves with a note, rather than vanishing. AsCurves tells the caller.
+// ---- Fallback for hosts without balloon windows. ----
+// A window request for a balloon graph that yields no balloon graph able to take imports (the
+// host has no balloon window kind) is made again for a Cartesian window, and the data sets go
+// there as curves with a note, rather than vanishing. AsCurves tells the caller.
 int64_t RequestWindowOrCurves(const TCreateGraphFunc& OnCreate, int32_t Kind, const std::string& Folder,
                               const std::vector<TWekDataSetBase*>& Sets, bool& AsCurves) {
   AsCurves = false;
   const int64_t stamp = OnCreate ? OnCreate(Kind, Folder) : 0;
   if (Kind != gwk_Balloon) return stamp;
   if (const TQGraph_Base* g = stamp > 0 ? GraphServer().FindByStamp(static_cast<uint64_t>(stamp)) : nullptr;
-      g && g->IsContour())
+      g && (g->IsContour() || g->CanImportContour()))
     return stamp;
   AsCurves = true;
   for (TWekDataSetBase* d : Sets)
-    d->Settings->AddMessage("No balloon window is available yet: the data set is shown as curves in a Cartesian graph.");
+    d->Settings->AddMessage("No balloon window is available: the data set is shown as curves in a Cartesian graph.");
   return OnCreate ? OnCreate(gwk_Cartesian, Folder) : 0;
 }
 
@@ -143,6 +143,7 @@ TWekGraphBase* TWekCreateGraphs::NewWindowTarget(int32_t Kind, const TGroup& Gro
   bool asCurves = false;
   const int64_t stamp = RequestWindowOrCurves(OnCreateGraph, Kind, First(Group)->GetGroupName(), Group, asCurves);
   if (Kind == gwk_Contour && !asCurves) return AddTarget(std::make_unique<TWekContour>(true, stamp));
+  if (Kind == gwk_Balloon && !asCurves) return AddTarget(std::make_unique<TWekBallon>(true, stamp));
   return AddTarget(std::make_unique<TWekGraph>(true, true, stamp));
 }
 
@@ -180,7 +181,12 @@ void TWekCreateGraphs::Execute() {
   CreateCartesianGraphs(byKind[gwk_Cartesian], g);
   CreateKindGraphs(byKind[gwk_Polar], g, gwk_Polar);
   CreateKindGraphs(byKind[gwk_Contour], g, gwk_Contour);
-  // Balloon groups get no graph here: a balloon window receives data only as the target graph.
+  // Each balloon group gets a balloon window of its own.
+  for (TGroup& grp : byKind[gwk_Balloon])
+    if (!grp.empty()) {
+      TWekGraphBase* t = NewWindowTarget(gwk_Balloon, grp);
+      for (TWekDataSetBase* d : grp) t->AddDataSet(d);
+    }
   if (CreateSingleContour(groups, g)) return;
   CreatePolarFromRange(groups, g);
   AddFirstToTarget(groups, g);
@@ -212,7 +218,8 @@ void TWekCreateGraphs::AddGroupToTarget(TGroups& Groups, TQGraph_Base* Graph) {
   if (!HasActiveDataSets() || Groups.empty() || !Graph || TargetEmpty || TargetMode == 0) return;
   TGroup& grp = Groups.front();
   TWekGraphBase* t;
-  if (Graph->IsContour()) {
+  if (Graph->IsBalloon() && !Graph->CanImportContour()) return;
+  if (Graph->IsContour() || Graph->IsBalloon()) {
     if (!HaveCommonAbscissa(grp)) return;
     if (Graph->CanImportContour())
       t = AddTarget(std::make_unique<TWekBallon>(false, TargetStamp));

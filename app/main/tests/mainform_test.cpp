@@ -32,6 +32,7 @@
 #include "app/editor/editor_form.h"
 #include "app/editor/graph_item_document.h"
 #include "app/main/commands.h"
+#include "app/main/balloon_window.h"
 #include "app/main/doc_windows.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_contour/control/qgraph_contour.h"
@@ -51,6 +52,8 @@
 #include "transfer/engine/wek_main.h"
 #include "foundation/files/settings.h"
 #include "foundation/stream/streamer.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/qgraph_ballon.h"
 #include "foundation/ui/recent.h"
 #include "graph/richtext/rich_document.h"
 #include "importers/devices/tests/clio10_fixture.h"
@@ -133,6 +136,30 @@ std::string responseText(int32_t Points, double Offset) {
 }
 
 void writeFile(const fs::path& Name, const std::string& Bytes) { std::ofstream(Name, std::ios::binary) << Bytes; }
+
+// A balloon text file: the level in dB on a 30 degree grid of directions (each pole
+// once), at five frequencies; brighter towards +z.
+std::string balloonText() {
+  std::string r, theta, phi;
+  std::vector<std::pair<int, int>> dirs;
+  for (int th = 0; th <= 180; th += 30)
+    for (int ph = 0; ph < 360; ph += 30)
+      if (!((th == 0 || th == 180) && ph > 0)) dirs.emplace_back(th, ph);
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    r += std::string(i ? "," : "") + "1";
+    theta += std::string(i ? "," : "") + std::to_string(dirs[i].first);
+    phi += std::string(i ? "," : "") + std::to_string(dirs[i].second);
+  }
+  std::string t = "Data_Format=LeveldB\nData_Domain=Frequency\nGraph_Type=Balloon\nGraph_BodeType=LeveldB\n"
+                  "Param_Coord_Type=Spherical\nParam_Coord_x1=" + r + "\nParam_Coord_x2=" + theta +
+                  "\nParam_Coord_x3=" + phi + "\n";
+  for (double f : {250.0, 500.0, 1000.0, 2000.0, 4000.0}) {
+    t += std::to_string(f);
+    for (const auto& d : dirs) t += " " + std::to_string(80.0 + 10.0 * std::cos(d.first * 3.14159265358979 / 180.0));
+    t += "\n";
+  }
+  return t;
+}
 
 std::vector<uint8_t> bytesOf(TQStreamer& S) {
   return std::vector<uint8_t>(S.GetMemory(), S.GetMemory() + S.GetSize());
@@ -291,11 +318,13 @@ TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
   const int64_t stamp = Main->CreateWindowForImport(0, {});
   ASSERT_NE(stamp, 0);
   EXPECT_EQ(Main->CreateWindowForImport(7, {}), 0);
-  EXPECT_EQ(Main->CreateWindowForImport(3, {}), 0);  // a placeholder has no graph: none is kept
+  const int64_t balloon = Main->CreateWindowForImport(3, {});
+  EXPECT_NE(balloon, 0);
   const int64_t contour = Main->CreateWindowForImport(2, {});
   EXPECT_NE(contour, 0);
-  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0, 0, 4, 1}));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
+  Main->CloseWindowsOfGraph(static_cast<uint64_t>(balloon));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(contour));
   Pump();
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
@@ -771,6 +800,45 @@ TEST_F(MainFormTest, ProjectWritesBalloonWindowsLastAndReadsThemBack) {
   Main->Filer().NewProject();
   ASSERT_TRUE(Main->Filer().OpenProject(again));
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Cartesian - 1", "My contour", "Polar - 1", "Balloon - 1"}));
+}
+
+TEST_F(MainFormTest, ABalloonFileOpensABalloonWindowThatProjectsKeep) {
+  Start();
+  const fs::path file = Dir / "balloon.txt";
+  writeFile(file, balloonText());
+  Import({file.string()});
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{4}));
+  auto* w = dynamic_cast<TForm_WekBallon*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->List().GetCount(), 62);
+  TQGraph_Ballon* g = w->Graph();
+  EXPECT_EQ(g->GetDisplayType(), bt_LeveldB);
+  EXPECT_EQ(g->Data().GetPointCount(), 62);
+  EXPECT_EQ(g->Data().GetTriangleCount(), 2 * 62 - 4);
+  EXPECT_NEAR(g->Data().GetAbscissa(), 1000.0, 1e-9);  // the frequency nearest 1 kHz
+  TRange shown = g->GetReadout();
+  EXPECT_LE(shown.Min, 70.0 + 1e-9);
+  EXPECT_GE(shown.Max, 90.0 - 1e-9);
+  EXPECT_NEAR(g->Data().GetDisplayValue(bt_LeveldB, 0).Re, 90.0, 1e-6);  // +z
+  w->ShowAbscissaIndex(4);
+  EXPECT_NEAR(g->Data().GetAbscissa(), 4000.0, 1e-9);
+
+  const std::string project = (Dir / "balloon.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  ASSERT_EQ(Kinds(), (std::vector<int32_t>{4}));
+  w = dynamic_cast<TForm_WekBallon*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  g = w->Graph();
+  EXPECT_EQ(w->List().GetCount(), 62);
+  EXPECT_EQ(g->Data().GetTriangleCount(), 2 * 62 - 4);
+  EXPECT_NEAR(g->Data().GetAbscissa(), 4000.0, 1e-9);
+  EXPECT_EQ(w->ShownIndex(), 4);
+  EXPECT_EQ(g->Data().Points[0]->Curves.size(), 1u);  // found its curve again
+  EXPECT_NEAR(g->Data().GetDisplayValue(bt_LeveldB, 0).Re, 90.0, 1e-6);
+  EXPECT_TRUE(UI.Messages.empty());
 }
 
 TEST_F(MainFormTest, OlderProjectBlocks) {

@@ -365,7 +365,7 @@ TEST_F(PathsTempFolder, TriangleListAsText) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(),
-            "\"0, 1, 2\", \"0.5, -1e-07, 1.23457e+06\", \"3, 4, 5\"\n"
+            "\"0, 1, 2\", \"0.5, -1e-07, 1234567\", \"3, 4, 5\"\n"
             "\"1, 1, 1\", \"2, 2, 2\", \"3, 3, 3.25\"\n");
   EXPECT_FALSE(fs::exists(file + ".tmp~"));
 

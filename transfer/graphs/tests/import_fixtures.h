@@ -130,6 +130,7 @@ class FakeBalloonWindow : public QObject, public IBalloonImportWindow {
 
 // The main window's part: new windows are graphs owned by the test; closing one frees it.
 struct Windows {
+  std::vector<std::unique_ptr<FakeBalloonWindow>> balloons;
   std::map<int64_t, std::unique_ptr<TQGraph_Base>> graphs;
   std::vector<int32_t> kinds;
   std::vector<std::string> folders;
@@ -146,6 +147,11 @@ struct Windows {
       kinds.push_back(Kind);
       folders.push_back(Folder);
       auto g = MakeGraph(Kind);
+      if (Kind == gk_Balloon && !g->OnGetBalloonHost) {
+        // A balloon window: the graph names the window as its balloon host.
+        auto* host = balloons.emplace_back(std::make_unique<FakeBalloonWindow>()).get();
+        g->OnGetBalloonHost = [host](TQGraph_Base*, QObject*& Host) { Host = host; };
+      }
       g->resize(640, 420);
       const int64_t stamp = static_cast<int64_t>(g->Stamp);
       graphs[stamp] = std::move(g);
