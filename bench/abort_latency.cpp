@@ -6,8 +6,8 @@
 // "gap" is the longest time between two abort checks in a full run (from the
 // start, to the end), "cpu" the same in the thread's CPU time: a long stopped
 // time with a short cpu gap is a stall of the machine, a long cpu gap is a
-// stretch without checks. With KELO_GAP_TRACE set,
-// the call stack that ended the longest gap is printed (for addr2line).
+// stretch without checks. With KELO_GAP_TRACE set, the call stacks that
+// began and ended the longest gap are printed (for addr2line).
 //   bench_abort_latency [trials] [job name filter]
 #include <algorithm>
 #include <atomic>
@@ -48,6 +48,10 @@ int64_t gMaxGap = 0, gMaxCpuGap = 0;
 bool gTrace = false;
 void* gGapStack[24];
 int gGapDepth = 0;
+void* gLastStack[24];  // the poll before the present one (with KELO_GAP_TRACE)
+int gLastDepth = 0;
+void* gGapStartStack[24];
+int gGapStartDepth = 0;
 
 int64_t Ticks() { return Clock::now().time_since_epoch().count(); }
 
@@ -63,8 +67,13 @@ void NotePoll(bool AtEnd) {
   const int64_t Now = Ticks();
   if (Now - gLastPoll > gMaxGap) {
     gMaxGap = Now - gLastPoll;
-    if (gTrace) gGapDepth = AtEnd ? 0 : backtrace(gGapStack, 24);
+    if (gTrace) {
+      gGapDepth = AtEnd ? 0 : backtrace(gGapStack, 24);
+      gGapStartDepth = gLastDepth;
+      std::copy(gLastStack, gLastStack + gLastDepth, gGapStartStack);
+    }
   }
+  if (gTrace) gLastDepth = AtEnd ? 0 : backtrace(gLastStack, 24);
   gLastPoll = Now;
   const int64_t Cpu = CpuNanos();
   gMaxCpuGap = std::max(gMaxCpuGap, Cpu - gLastCpu);
@@ -120,6 +129,7 @@ void Measure(const Job& J, int Trials, std::mt19937& Rng) {
     gLastCpu = CpuNanos();
     gMaxCpuGap = 0;
     gGapDepth = 0;
+    gLastDepth = 0;
     J.Run();
     NotePoll(true);
     const double T = Millis(Clock::now() - T0);
@@ -129,7 +139,10 @@ void Measure(const Job& J, int Trials, std::mt19937& Rng) {
     CpuGap = Run == 0 ? gMaxCpuGap / 1e6 : std::min(CpuGap, gMaxCpuGap / 1e6);
   }
   if (gTrace) {
-    std::printf("%s: longest gap ended at\n", J.Name.c_str());
+    std::printf("%s: longest gap began at%s\n", J.Name.c_str(), gGapStartDepth ? "" : " the start");
+    std::fflush(stdout);
+    backtrace_symbols_fd(gGapStartStack, gGapStartDepth, 1);
+    std::printf("%s: longest gap ended at%s\n", J.Name.c_str(), gGapDepth ? "" : " the end");
     std::fflush(stdout);
     backtrace_symbols_fd(gGapStack, gGapDepth, 1);
   }

@@ -1,9 +1,12 @@
 // Fractional-octave smoothing and triangular-weight resampling on long
 // spectra, beside the per-window reference integration. The fast kernel works
 // on cumulative integrals, so its cost per point should not grow with the
-// spectrum length (compare items_per_second of 2^14 and 2^20), while the
-// reference grows with the window and so with the length.
-//   bench_smoothing --benchmark_filter=Smooth
+// spectrum length, while the reference grows with the window and so with the
+// length. Goals: 1/3-octave kernel at least 130 times faster than the
+// reference at 2^16 (BM_SmoothOctaveOverNaive), smoothing a curve through the
+// curve API within 1.05 times the kernel on the same data at every size up to
+// 2^24 (BM_SmoothCurveOverKernel, which also gives the time per point).
+//   bench_smoothing --benchmark_filter=Over
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/resampling.h"
 #include "curvedata/processing/smoothing.h"
+#include "foundation/core/global.h"
 
 // Heap use of the code under test: every allocation of this program is
 // counted, the peak above a starting level gives the temporaries.
@@ -183,6 +187,98 @@ void BM_SmoothOctaveNaive(benchmark::State& State) {
 BENCHMARK(BM_SmoothOctaveNaive)
     ->ArgsProduct({{1 << 14, 1 << 16}, {3, 24}})
     ->ArgNames({"points", "octave_fraction"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Median of a few values (they are sorted on the way).
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  const size_t n = V.size();
+  return n == 0 ? 0.0 : n % 2 != 0 ? V[n / 2] : 0.5 * (V[n / 2 - 1] + V[n / 2]);
+}
+
+// The 1/3-octave kernel beside the per-window reference on the same spectrum,
+// run alternately in one process (thread CPU time, medians).
+void BM_SmoothOctaveOverNaive(benchmark::State& State) {
+  const int32_t N = static_cast<int32_t>(State.range(0));
+  const TSmoothingRec P = Octave(3.0);
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  TPairVector Out(Y.size()), Ref(Y.size());
+  const int Reps = N >= (1 << 16) ? 3 : N >= (1 << 14) ? 5 : 9;
+  std::vector<double> Fast, Naive;
+  for (auto _ : State) {
+    for (int r = 0; r < Reps; ++r) {
+      // Several kernel runs per reference run: a single one is short at these sizes.
+      constexpr int Inner = 5;
+      std::vector<double> F;
+      for (int k = 0; k < Inner; ++k) {
+        const double T0 = ThreadSeconds();
+        SmoothArray(P, X.data(), Y.data(), N, Out.data());
+        benchmark::DoNotOptimize(Out.data());
+        F.push_back(ThreadSeconds() - T0);
+      }
+      Fast.push_back(Median(F));
+      const double T1 = ThreadSeconds();
+      SmoothArrayNaive(P, X.data(), Y.data(), N, Ref.data());
+      benchmark::DoNotOptimize(Ref.data());
+      Naive.push_back(ThreadSeconds() - T1);
+    }
+  }
+  const double K = Median(Fast), R = Median(Naive);
+  State.counters["kernel_ms"] = K * 1e3;
+  State.counters["naive_ms"] = R * 1e3;
+  State.counters["ns_per_point"] = K * 1e9 / N;
+  State.counters["ratio_naive_to_kernel"] = R / K;
+}
+BENCHMARK(BM_SmoothOctaveOverNaive)
+    ->RangeMultiplier(2)
+    ->Range(1 << 12, 1 << 16)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A complex curve smoothed in place through the curve API beside the kernel on
+// the same arrays, alternately in one process (thread CPU time, medians). The
+// curve is smoothed again on every run: the cost does not depend on the values.
+void BM_SmoothCurveOverKernel(benchmark::State& State) {
+  InitMemoryLimit();
+  const int32_t N = static_cast<int32_t>(State.range(0));
+  const TSmoothingRec P = Octave(3.0);
+  std::vector<double> X;
+  TPairVector Y;
+  Spectrum(N, X, Y);
+  TCurveDataGraph C(nullptr, N, true, "c");
+  for (int32_t i = 0; i < N; ++i)
+    C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
+  C.UpdateXRange();
+  TPairVector Out(Y.size());
+  const int Reps = N >= (1 << 22) ? 3 : N >= (1 << 18) ? 7 : 15;
+  std::vector<double> Kernel, Api;
+  for (auto _ : State) {
+    for (int r = 0; r < Reps; ++r) {
+      const double T0 = ThreadSeconds();
+      SmoothArray(P, X.data(), Y.data(), N, Out.data());
+      benchmark::DoNotOptimize(Out.data());
+      const double T1 = ThreadSeconds();
+      SmoothCurve(P, C, nullptr);
+      benchmark::DoNotOptimize(C.GetPointCount());
+      const double T2 = ThreadSeconds();
+      Kernel.push_back(T1 - T0);
+      Api.push_back(T2 - T1);
+    }
+  }
+  const double K = Median(Kernel), A = Median(Api);
+  State.counters["kernel_ms"] = K * 1e3;
+  State.counters["ns_per_point"] = K * 1e9 / N;
+  State.counters["api_ms"] = A * 1e3;
+  State.counters["ratio_api_to_kernel"] = A / K;
+}
+BENCHMARK(BM_SmoothCurveOverKernel)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 24)
+    ->ArgName("points")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

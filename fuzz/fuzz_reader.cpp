@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "fuzz/fuzz_tempfile.h"
 #include "importers/reader/tests/fixture_writer.h"
 #include "importers/reader/tolu_exports.h"
 #include "transfer/core/reader_abi.h"
@@ -28,7 +29,7 @@ struct TempFiles {
   const std::string& For(const std::string& Ext) {
     auto it = Paths.find(Ext);
     if (it != Paths.end()) return it->second;
-    std::string name = "/tmp/kelo_fuzz_reader_XXXXXX" + Ext;
+    std::string name = kelo::fuzz::TempFolder() + "/kelo_fuzz_reader_XXXXXX" + Ext;
     const int fd = ::mkstemps(name.data(), static_cast<int>(Ext.size()));
     if (fd >= 0) ::close(fd);
     return Paths.emplace(Ext, name).first->second;

@@ -8,12 +8,13 @@
 #include "foundation/stream/streamer.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
+#include "fuzz/warm_fonts.h"
 #include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  OffscreenApp();
+  OffscreenApp(fuzz::WarmFonts);
   TRichDocument doc;
   TRVReadWarnings w = 0;
   bool unknown = false;

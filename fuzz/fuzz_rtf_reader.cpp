@@ -9,12 +9,13 @@
 #include "graph/richtext/rich_document.h"
 #include "graph/richtext/rtf_reader.h"
 #include "graph/richtext/rtf_writer.h"
+#include "fuzz/warm_fonts.h"
 #include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  OffscreenApp();
+  OffscreenApp(fuzz::WarmFonts);
   const std::string rtf(reinterpret_cast<const char*>(data), size);
   TRichDocument doc;
   TRVReadWarnings w = 0;

@@ -8,14 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace kelo::fuzz {
 
-// "/tmp/kelo_fuzz_<Tag>_XXXXXX", created on the first call, removed at exit.
+// The temporary folder: TMPDIR, else /tmp.
+inline std::string TempFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// "<TempFolder>/kelo_fuzz_<Tag>_XXXXXX", created on the first call, removed at exit.
 inline const std::string& TempFilePath(const char* Tag) {
   static const std::string path = [Tag] {
-    std::string name = std::string("/tmp/kelo_fuzz_") + Tag + "_XXXXXX";
+    std::string name = TempFolder() + "/kelo_fuzz_" + Tag + "_XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd >= 0) close(fd);
     static struct Remover {

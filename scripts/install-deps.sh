@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-qt6-base-dev qt6-qpa-plugins fonts-dejavu-core locales-all dbus-daemon poppler-utils
+qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core locales-all dbus-daemon poppler-utils
 libsndfile1-dev libqt6opengl6-dev libgl1-mesa-dri xvfb xauth"
 # Benchmark references (not used by the program itself).
 PACKAGES="$PACKAGES libfftw3-dev libmuparser-dev libqcustomplot-dev libqcustomplot2.1-qt6 libqhull-dev libgsl-dev"

@@ -66,17 +66,8 @@ QFont fontOf(const TEditorFontRec& Rec, QColor& Color) {
 
 // Printer paper codes of the page set-up (the same codes the editor's page width uses).
 int32_t paperCodeOf(const QPageSize& Size, int32_t Previous) {
-  switch (Size.id()) {
-    case QPageSize::Letter: return 1;
-    case QPageSize::Tabloid: return 3;
-    case QPageSize::Legal: return 5;
-    case QPageSize::Executive: return 7;
-    case QPageSize::A3: return 8;
-    case QPageSize::A4: return 9;
-    case QPageSize::A5: return 11;
-    case QPageSize::B5: return 13;
-    default: return Previous;
-  }
+  const int32_t code = platform::PaperCodeOf(Size);
+  return code != 0 ? code : Previous;
 }
 
 QString programName() {
@@ -387,29 +378,6 @@ void TForm_EditorPrint::CopyStyleTo(TGraphStyle_Editor& Style) const {
 
 void TForm_EditorPrint::SetOutputFileName(const std::string& FileName) { FOutputFileName = FileName; }
 
-namespace {
-
-TPdfFileChooser& pdfFileChooser() {
-  static TPdfFileChooser c;
-  return c;
-}
-
-bool runPdfFileDialog(QWidget* Parent, std::string& FileName) {
-  QFileDialog d(Parent, QStringLiteral("Print into PDF file"), QString::fromStdString(FileName));
-  d.setOption(QFileDialog::DontUseNativeDialog, true);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setFileMode(QFileDialog::AnyFile);
-  d.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
-  d.setDefaultSuffix(QStringLiteral("pdf"));
-  if (RunModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-  FileName = d.selectedFiles().front().toStdString();
-  return true;
-}
-
-}  // namespace
-
-void SetPdfFileChooser(TPdfFileChooser Chooser) { pdfFileChooser() = std::move(Chooser); }
-
 bool TForm_EditorPrint::PdfChosen() const { return FCurrentPrinter.isEmpty(); }
 
 int TForm_EditorPrint::CurrentPage() const {
@@ -675,15 +643,8 @@ bool TForm_EditorPrint::GetRangeAndCopies(int& From, int& To, int& Copies) {
 }
 
 std::unique_ptr<QPrinter> TForm_EditorPrint::CreateJobPrinter(const std::string& PdfFile) const {
-  std::unique_ptr<QPrinter> p;
-  if (!PdfFile.empty() || FCurrentPrinter.isEmpty()) {
-    p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(QString::fromStdString(PdfFile));
-  } else {
-    p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(FCurrentPrinter), QPrinter::HighResolution);
-  }
-  p->setFullPage(true);
+  std::unique_ptr<QPrinter> p =
+      platform::CreatePrinter(FCurrentPrinter.isEmpty() ? QString::fromUtf8(PdfPrinterItem) : FCurrentPrinter, PdfFile);
   try {
     SetPrinterPaper(*p, FWorkStyle->PrintSetup);
   } catch (...) {
@@ -732,7 +693,7 @@ void TForm_EditorPrint::Button_Print_Click() {
   if (pdfFile.empty() && PdfChosen()) {
     pdfFile = FLastPdfFile;
     if (pdfFile.empty()) pdfFile = FDocTitle.toStdString() + ".pdf";
-    const bool chosen = pdfFileChooser() ? pdfFileChooser()(this, pdfFile) : runPdfFileDialog(this, pdfFile);
+    const bool chosen = platform::ChoosePdfFile(this, pdfFile);
     if (!chosen || pdfFile.empty()) return;
     FLastPdfFile = pdfFile;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/ui/forms.h"
+#include "platform/print/print_setup.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -104,12 +105,10 @@ class TEditorPageEngine {
 
 // ---------------------------------------------------------------- the dialog
 
-// The printer list's last entry: print into a PDF file (always there, also without printers).
-inline constexpr const char* PdfPrinterItem = "PDF file";
-// Asks for the PDF file a job goes to (FileName: the suggestion, then the choice); false when
-// cancelled. Tests install their own; none installed runs a file dialog.
-using TPdfFileChooser = std::function<bool(QWidget* Parent, std::string& FileName)>;
-void SetPdfFileChooser(TPdfFileChooser Chooser);
+// The printer list ends with "PDF file"; its file is asked for by the shared chooser.
+using platform::PdfPrinterItem;
+using platform::SetPdfFileChooser;
+using platform::TPdfFileChooser;
 
 class TForm_EditorPrint : public TForm_HelpBase {
  public:

@@ -94,7 +94,7 @@ const TActionDef ActionDefs[] = {
   {al_File, "Action_File_OpenText", "&Open...", "", "", false, 0},
   {al_File, "QActionImport", "&Import data...", "Importing data \rfrom files", "F6", false, 0},
   {al_File, "QActionExport", "E&xport data...", "Exporting data\r", "F7", false, 0},
-  {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", true, 0},
+  {al_File, "QActionCopyAsPicture", "Export as pict&ure...", "Picture export to clipboard, file, printer", "F8", false, 0},
   {al_File, "Action_File_Print", "&Printing...", "Printing of selected item", "Ctrl+P", false, 0},
   {al_File, "Action_File_Exit", "E&xit", "Terminates the program", "Alt+F4", false, 0},
 
@@ -1060,6 +1060,11 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
     TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr;
     return set(g && g->HasData()), true;
   }
+  if (N == "QActionCopyAsPicture") {
+    // A focused graph or curve list answers for itself; otherwise the active window's graph.
+    if (RouteFocusUpdate(A, QApplication::focusWidget(), active)) return Handled = true, true;
+    return set(CanCopyAsPicture() && active && active->GetActiveGraph()), true;
+  }
   if (N == "Action_Graph_DuplicateGraph") {
     if (active && active->WindowKind() == 5) return false;
     return set(IsIdleGraphWindow(active)), true;
@@ -1103,6 +1108,12 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
     if (RouteFocusExecute(A, QApplication::focusWidget(), active)) return true;
     if (TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr)
       FOwner->PostMainMessage(platform::wm_GraphExport, 0, g->Id);
+    return true;
+  }
+  if (N == "QActionCopyAsPicture") {
+    TForm_Wek_Base* active = FOwner->ActiveDocWindow();
+    if (RouteFocusExecute(A, QApplication::focusWidget(), active)) return true;
+    if (TQGraph_Base* g = active ? active->GetActiveGraph() : nullptr) g->CopyAsPicture();
     return true;
   }
   if (N == "Action_File_NewForm") {

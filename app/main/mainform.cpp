@@ -53,6 +53,7 @@
 #include "foundation/ui/editorstyle.h"
 #include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/style/style_manager.h"
+#include "style_editors/picture/picture_form.h"
 #include "graph/base/graph_server.h"
 #include "graph/base/qgraph_base.h"
 #include "platform/main_window_sink.h"
@@ -185,7 +186,8 @@ TForm_WekMain::TForm_WekMain(QWidget* Parent) : TForm_MainBase(Parent) {
     const TStyleManager* m = GlobalStyleManager();
     return m ? m->NamesOfKind(Kind) : std::vector<std::string>{};
   };
-  StyleManagerHooks().PictureStyle = [this] { return PictureExport.Style.get(); };
+  StyleManagerHooks().PictureStyle = [this] { return PictureExport().Style.get(); };
+  InstallPictureExport(this);
   buildLinkLabel();
   TWekMainCallbacks engine;
   engine.OnCreateGraph = [this](int32_t Kind, const std::string& Folder) { return CreateWindowForImport(Kind, Folder); };
@@ -1040,13 +1042,15 @@ void TForm_WekMain::OpenStartDocument(const std::string& FileName) {
 
 // ---------------------------------------------------------------- project block
 
+TPictureExportSettings& TForm_WekMain::PictureExport() { return CreatePictureForm(this).Settings(); }
+
 TProjectParts TForm_WekMain::projectParts() {
   TProjectParts p;
   p.Windows = DocWindows();
   p.Tree = TreeView_Project;
   p.Tabs = TabControl_Views;
   p.TileColumns = &TileColumns;
-  p.Picture = &PictureExport;
+  p.Picture = &PictureExport();
   p.Styles = GlobalStyleManager();
   p.MakeWindow = [this](int32_t Kind) { return makeWindow(Kind, cm_Loading, {}); };
   p.DropWindow = [](TForm_Wek_Base* W) {
@@ -1096,6 +1100,7 @@ void TForm_WekMain::AfterProjectLoaded() {
     markWindow(selected);
     if (IsCurrentViewMaximized(TabControl_Views)) selected->Frame()->showMaximized();
   }
+  if (TForm_Picture* picture = PictureForm()) picture->UpdateControls();
   QCoreApplication::processEvents();
   ClearAllModified();
 }
@@ -1104,8 +1109,8 @@ void TForm_WekMain::ClearForOpen() {
   TWaitCursor wait;
   Rebuilding = true;
   CloseAllWindows();
-  PictureExport.Reset();
   LoadDefaultStyleFile();
+  ResetPictureForm();  // takes the manager's first picture style
   Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
@@ -1116,8 +1121,8 @@ void TForm_WekMain::ClearForOpen() {
 void TForm_WekMain::ClearForNew() {
   Rebuilding = Selecting = true;
   CloseAllWindows();
-  PictureExport.Reset();
   LoadDefaultStyleFile();
+  ResetPictureForm();  // takes the manager's first picture style
   Actions->RebuildStyleMenus();
   TreeView_Project->clear();
   ClearViews(TabControl_Views);
@@ -1321,6 +1326,9 @@ void TForm_WekMain::Teardown() {
   FEngine.reset();
   for (TForm_Wek_Base* w : DocWindows()) w->StopProcThread();
   CloseAllWindows();
+  // The picture window's copies leave the graph registry with it.
+  SetCopyAsPictureHandler(nullptr);
+  FreePictureForm();
   StyleManagerHooks() = {};
   FreeStyleManager();
   setAcceptDrops(false);

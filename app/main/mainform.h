@@ -128,7 +128,8 @@ class TForm_WekMain : public TForm_MainBase {
   // The folder of the global import control files, for the import engine and the editor.
   void SetImportCtrlDir(const std::string& Dir);
   TWekDesktopColorsRec DesktopColors;
-  TPictureExportSettings PictureExport;
+  // The picture export window's settings (the window is made on first use).
+  TPictureExportSettings& PictureExport();
   // The names of the styles new windows get, per window kind (the style manager's slots).
   TStringVector& NewControlStyleNames();
 

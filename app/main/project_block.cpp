@@ -11,50 +11,9 @@
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
-#include "graph/style/graph_style_picture.h"
 #include "graph/style/style_manager.h"
 
 namespace kelo {
-
-TPictureExportSettings::TPictureExportSettings() { Reset(); }
-TPictureExportSettings::~TPictureExportSettings() = default;
-
-void TPictureExportSettings::Reset() {
-  SaveFormat = 0;
-  SaveFolder.clear();
-  Style = std::make_unique<TGraphStyle_Picture>();
-  StyleName.clear();
-}
-
-void TPictureExportSettings::SaveToStream(TQStreamer& S) const {
-  S.WriteBlockBegin(2);
-  S.WriteEnum(SaveFormat);
-  S.WriteReserved(4);
-  S.WriteString(SaveFolder);
-  Style->SaveToStream(S);
-  S.WriteEmptyString();
-  S.WriteString(StyleName);
-  S.WriteBlockEnd();
-}
-
-void TPictureExportSettings::LoadFromStream(TQStreamer& S) {
-  S.ReadBlockBegin(2);
-  int32_t format = SaveFormat;
-  S.ReadEnum(format);
-  S.SkipReserved(4);
-  std::string folder;
-  S.ReadString(folder, 0, 0, 4096);
-  auto style = std::make_unique<TGraphStyle_Picture>();
-  style->LoadFromStream(S);
-  S.SkipString(2, 0, 100000);
-  std::string name;
-  S.ReadString(name, 2, 0, 4096);
-  S.ReadBlockEnd();
-  SaveFormat = format;
-  SaveFolder = folder;
-  Style = std::move(style);
-  if (!name.empty()) StyleName = name;
-}
 
 // ---------------------------------------------------------------- the block
 

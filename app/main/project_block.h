@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "style_editors/picture/picture_settings.h"
+
 class QTabBar;
 class QTreeWidget;
 
 namespace kelo {
 
 class TForm_Wek_Base;
-class TGraphStyle_Picture;
 class TStyleManager;
 class TQStreamer;
 
@@ -25,20 +26,6 @@ constexpr int32_t ProjectBlockVersion = 13;
 constexpr int32_t MaxProjectWindows = 100000;
 // Number of new-window style slots of the style manager.
 constexpr int32_t StyleSlotCount = 7;
-
-// The picture-export settings that projects carry: save format, save folder,
-// the picture style and its name (block version 2).
-struct TPictureExportSettings {
-  TPictureExportSettings();
-  ~TPictureExportSettings();
-  void Reset();
-  void SaveToStream(TQStreamer& S) const;
-  void LoadFromStream(TQStreamer& S);
-  int32_t SaveFormat = 0;
-  std::string SaveFolder;
-  std::unique_ptr<TGraphStyle_Picture> Style;
-  std::string StyleName;
-};
 
 // What a project block is made of, as the main window (or a test) holds it.
 struct TProjectParts {

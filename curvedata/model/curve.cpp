@@ -25,9 +25,12 @@ void sortOwnAbscissa(TCurveDataBase& C) {
   constexpr int32_t kKeepStepsFrom = 4096;
   const int32_t N = C.Count;
   if (N >= kKeepStepsFrom && N <= C.Abscissa.Count && N <= C.Values.Count && C.Values.Data != nullptr) {
+    // Found in order before, and the block unchanged since: nothing to scan
+    // (work on the values alone, such as smoothing, ends here).
+    if (C.KnownAscending()) return;
     const TAbscissaSteps S = AbscissaSteps(C.Abscissa.Data, 0, N - 1, false, 1.0, 0.0, true);
     if (!S.Descending) {
-      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min);
+      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min, true);
       return;
     }
   }
@@ -107,6 +110,15 @@ void TCurveDataBase::Changed() {
 }
 
 void TCurveDataBase::ClearValues() { ClearValueArray(Values); }
+
+void TCurveDataBase::ReplaceValues(TCurveArrayRec& Block) {
+  TCurveArrayRec Old = Values;
+  Values.Data = Block.Data;
+  Values.Count = Block.Count;
+  Values.Shared = false;
+  Block = TCurveArrayRec{};
+  ReleaseValueArray(Old);
+}
 
 void TCurveDataBase::Init(int32_t NewCapacity, int32_t Complex) {
   AbscissaChanged();
@@ -241,14 +253,21 @@ bool TCurveDataBase::FindStepStats(const TStepStatsKey& Key, double& MaxStep, do
   return true;
 }
 
-void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep) const {
+bool TCurveDataBase::KnownAscending() const {
+  if (Count < 2) return false;
+  const std::lock_guard<std::mutex> Lock(stepsLock);
+  return stepsValid.load(std::memory_order_relaxed) && steps.Ascending &&
+         stepsMatch(TStepStatsKey{0, Count - 1, false, 1.0, 0.0});
+}
+
+void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending) const {
   if (Abscissa.Shared || Abscissa.Data == nullptr || Key.First < 0 || Key.Last < Key.First ||
       Key.Last >= Abscissa.Count)
     return;
   const std::lock_guard<std::mutex> Lock(stepsLock);
   const double* X = Abscissa.Data;
   steps = TStepStatsEntry{Key,         X,       Abscissa.Count, X[Key.First], X[Key.First + (Key.Last - Key.First) / 2],
-                          X[Key.Last], MaxStep, MinStep};
+                          X[Key.Last], MaxStep, MinStep, Ascending};
   stepsValid.store(true, std::memory_order_relaxed);
 }
 

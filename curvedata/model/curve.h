@@ -89,6 +89,10 @@ class TCurveDataBase {
   // Zeroes both own arrays beyond Count.
   void ZeroTail();
   virtual void ClearValues();
+  // Puts the block of Block (an own block of the values' capacity) in place of
+  // the values, which keep their flags; Block comes back empty. The old block
+  // is freed, a big one on the releasing thread.
+  virtual void ReplaceValues(TCurveArrayRec& Block);
 
   // ---- allocation ----
   void AllocAbscissa(int32_t N);
@@ -190,7 +194,10 @@ class TCurveDataBase {
     double Shift = 0.0;
   };
   bool FindStepStats(const TStepStatsKey& Key, double& MaxStep, double& MinStep) const;
-  void KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep) const;
+  // Ascending: the scan found the points in order too.
+  void KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending = false) const;
+  // True when kept statistics of points 0..Count-1 (raw) also found them in order.
+  bool KnownAscending() const;
   void AbscissaChanged() { stepsValid.store(false, std::memory_order_relaxed); }
 
   // ---- index search (scaled abscissae) ----
@@ -276,6 +283,7 @@ class TCurveDataBase {
     int32_t Capacity = 0;
     double XFirst = 0.0, XMid = 0.0, XLast = 0.0;
     double MaxStep = 0.0, MinStep = 0.0;
+    bool Ascending = false;  // the points were found in order as well
   };
   bool stepsMatch(const TStepStatsKey& Key) const;
   mutable std::mutex stepsLock;  // two threads may prepare transforms of one curve

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -131,6 +132,21 @@ void AllocZeroedValueArray(TCurveArrayRec& Arr) {
   Arr.Data = static_cast<double*>(p);
 }
 
+void AllocZeroedValueArrayLazily(TCurveArrayRec& Arr) {
+  std::free(Arr.Data);
+  Arr.Data = nullptr;
+  if (Arr.Count <= 0) {
+    Arr.Count = 0;
+    return;
+  }
+  // Big blocks are fresh mappings of zero pages: calloc does not clear them.
+  Arr.Data = static_cast<double*>(std::calloc(static_cast<size_t>(Arr.ByteSize()), 1));
+  if (Arr.Data == nullptr) {
+    Arr.Count = 0;
+    throw Exception("Out of memory");
+  }
+}
+
 void AllocValueArrayForOverwrite(TCurveArrayRec& Arr, int64_t OldBytes) {
   if (Arr.Data != nullptr && Arr.Count > 0 && OldBytes == Arr.ByteSize()) return;
   std::free(Arr.Data);
@@ -167,6 +183,23 @@ void FreeValueArray(TCurveArrayRec& Arr) {
   Arr.Data = nullptr;
   Arr.Count = 0;
   Arr.Shared = false;
+}
+
+void ReleaseValueArray(TCurveArrayRec& Arr) {
+  if (!Arr.Shared && Arr.Data != nullptr) {
+    struct FreeBlock {
+      void operator()(double* P) const { std::free(P); }
+    };
+    const uint64_t Bytes = static_cast<uint64_t>(std::max<int64_t>(Arr.ByteSize(), 0));
+    std::unique_ptr<double, FreeBlock> Block(Arr.Data);
+    Arr.Data = nullptr;
+    try {
+      ReleaseInBackground(std::move(Block), Bytes);
+    } catch (...) {
+      // No memory to hand it over: Block (if it is still held) frees it here.
+    }
+  }
+  FreeValueArray(Arr);
 }
 
 #if defined(__SSE2__)

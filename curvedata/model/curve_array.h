@@ -36,6 +36,10 @@ void ReallocValueArray(TCurveArrayRec& Arr);
 // Replaces an own block by a zeroed one of Arr.Count elements (contents
 // dropped). An abort while a big block is zeroed leaves none (capacity 0).
 void AllocZeroedValueArray(TCurveArrayRec& Arr);
+// The same for a writer that fills the block slowly, point by point: the
+// system hands out zeroed pages as they are first written, so the block costs
+// no pass of its own (and no wait for huge pages) up front.
+void AllocZeroedValueArrayLazily(TCurveArrayRec& Arr);
 // For a writer that fills the whole block itself: keeps an own block of
 // OldBytes when that is the size Arr.Count elements need, else replaces it by
 // a block whose contents are unspecified. "Out of memory" leaves capacity 0.
@@ -44,6 +48,9 @@ void AllocValueArrayForOverwrite(TCurveArrayRec& Arr, int64_t OldBytes);
 void ZeroValueArrayFrom(TCurveArrayRec& Arr, int32_t From);
 // Releases the block of an array that is not shared and empties the descriptor.
 void FreeValueArray(TCurveArrayRec& Arr);
+// The same, a big block freed on the releasing thread (see ReleaseInBackground):
+// for blocks dropped on the way out of an aborted job.
+void ReleaseValueArray(TCurveArrayRec& Arr);
 
 // Step statistics of an abscissa over points First..Last (First < Last): the
 // largest step, and the smallest positive step from the second interval on

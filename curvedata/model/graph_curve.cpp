@@ -204,6 +204,11 @@ void TCurveDataGraph::ClearValues() {
   TCurveDataBase::ClearValues();
 }
 
+void TCurveDataGraph::ReplaceValues(TCurveArrayRec& Block) {
+  resetDerived();
+  TCurveDataBase::ReplaceValues(Block);
+}
+
 // ---------------------------------------------------------------------------
 // Copying
 

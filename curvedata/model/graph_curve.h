@@ -86,6 +86,9 @@ class TCurveDataGraph : public TCurveDataBase {
   void Init(int32_t NewCapacity, int32_t Complex) override;
   void InitForOverwrite(int32_t NewCapacity, bool Complex) override;
   void ClearValues() override;
+  void ReplaceValues(TCurveArrayRec& Block) override;
+  // An engine wrote the value block in place: what was derived from the values goes.
+  void ValuesRewritten() { resetDerived(); }
 
   // ---- copying ----
   // A copy through the stored block; a shared abscissa stays shared unless OwnAbscissa.

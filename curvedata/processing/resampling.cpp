@@ -97,7 +97,9 @@ static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_
 
 namespace {
 
-bool ScaledIsStored(const TCurveDataGraph& C) {
+}  // namespace
+
+bool CurveArraysInPlace(const TCurveDataGraph& C) {
   const TCurveScalingRec& S = C.Scaling;
   const int32_t N = C.GetPointCount();
   return C.Abscissa.Data != nullptr && C.Values.Data != nullptr && C.Abscissa.Count >= N &&
@@ -106,11 +108,9 @@ bool ScaledIsStored(const TCurveDataGraph& C) {
          !S.PhaseCorrection.InvertPhase && (C.IsComplex() || S.Amplification.Offset == 0.0);
 }
 
-}  // namespace
-
 void ReadCurveArrays(const TCurveDataGraph& C, TCurveArrays& A) {
   A.N = C.GetPointCount();
-  if (!ScaledIsStored(C)) {
+  if (!CurveArraysInPlace(C)) {
     GetCurveVectors(C, A.X, A.Y);
     A.XPtr = A.X.data();
     A.YPtr = A.Y.data();

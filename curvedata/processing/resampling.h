@@ -35,6 +35,9 @@ struct TCurveArrays {
   int32_t N = 0;
 };
 void ReadCurveArrays(const TCurveDataGraph& Curve, TCurveArrays& A);
+// True when the curve's own arrays hold the values as ReadCurveArrays gives
+// them (nothing to scale, no window, no offset): engines may work on them in place.
+bool CurveArraysInPlace(const TCurveDataGraph& Curve);
 void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<TPairVector>& Y,
                     int32_t& CurveCount);
 

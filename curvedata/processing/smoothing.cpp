@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/curve_array.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/frame.h"
@@ -89,7 +92,7 @@ void SmoothPointValue(const THatData& Data, const TRange& DataRange, TComplex& V
   Value = Quotient(S, SmoothingHatArea(DataRange, Lo, C, Hi));
 }
 
-// ---------------------------------------------------------------- double-double prefix sums
+// ---------------------------------------------------------------- the fast kernel
 
 namespace {
 
@@ -108,13 +111,12 @@ inline TwoSumResult QuickTwoSum(double A, double B) {
   return {S, B - (S - A)};
 }
 
-}  // namespace
+struct TDD {
+  double Hi = 0.0;
+  double Lo = 0.0;
+};
 
-namespace {
-
-constexpr int32_t kCheckpointStep = 64;
-
-inline void AddDD(TPrefixMoments::DD& A, double V) {
+inline void AddDD(TDD& A, double V) {
   TwoSumResult T = TwoSum(A.Hi, V);
   T.E += A.Lo;
   T = QuickTwoSum(T.S, T.E);
@@ -122,167 +124,235 @@ inline void AddDD(TPrefixMoments::DD& A, double V) {
   A.Lo = T.E;
 }
 
-// Segment (Xa, Ya) .. (Xb, Yb) adds L (ya + yb)/2 to S0 and x_a S0 + L^2 (ya + 2 yb)/6
-// to S1; the product is added exactly.
-inline void AddSegment(TPrefixMoments::Prefix& P, double Xa, double Xb, double Ya, double Yb) {
-  const double L = Xb - Xa;
-  const double S0 = L * (Ya + Yb) / 2.0;
-  AddDD(P.S0, S0);
-  const double H = Xa * S0;
-  AddDD(P.S1, H);
-  AddDD(P.S1, std::fma(Xa, S0, -H));
-  AddDD(P.S1, L * L * (Ya + 2.0 * Yb) / 6.0);
-}
+// Every value of a window is a mean over the linearly interpolated curve, taken
+// from integrals of y and of x y up to the window's ends, its centre and its
+// start. Those cumulative integrals are kept in double-double at the first
+// point of every block of kBlock points only (about one byte per point), so
+// that differences of far-apart sums keep their precision; each of the three
+// positions, which only move forward along a sorted abscissa, carries plain
+// sums from its block's first point, relative to that point's abscissa. A
+// window then costs a step or two per position and no search.
+constexpr int32_t kBlock = 64;
+constexpr double kSixth = 1.0 / 6.0;
 
-// The same segment into local sums taken relative to the abscissa Xc.
-inline void AddLocalSegment(TPrefixMoments::Local& P, double Xc, double Xa, double Xb, double Ya, double Yb) {
-  const double L = Xb - Xa;
-  const double S0 = L * (Ya + Yb) / 2.0;
-  P.S0 += S0;
-  P.S1 += (Xa - Xc) * S0 + L * L * (Ya + 2.0 * Yb) / 6.0;
-}
+// Parts: 1 for real data, 2 for complex data (real and imaginary part);
+// Stride: doubles from one point's value to the next (1 or 2).
+template <int Parts, int Stride>
+class TWindowWalker {
+ public:
+  // Integrals of y and x y from the first point to a block's first point.
+  struct TBlockSums {
+    TDD S0, S1;
+  };
+  // One moving position: segment K (X[K] <= t < X[K+1], or the last one) and
+  // the sums over the segments from its block's first point up to X[K].
+  struct TCursor {
+    int32_t K = 0;
+    double Xc = 0.0;  // the block's first abscissa
+    double S0[Parts] = {}, S1[Parts] = {};
+  };
+  // The sums up to a position T inside the cursor's segment, and y there.
+  struct TAt {
+    int32_t K = 0;
+    double Xc = 0.0;
+    double T = 0.0;
+    double A0[Parts] = {}, A1[Parts] = {}, Y[Parts] = {};
+  };
 
-}  // namespace
-
-TPrefixMoments::TPrefixMoments(const double* X, const TComplex* Y, int32_t N) : X_(X), Y_(Y), N_(N) {
-  for (int32_t i = 0; i < N && !Complex_; ++i) Complex_ = Y[i].Im != 0.0;
-  const size_t Stride = Complex_ ? 2 : 1;
-  const int32_t Count = N > 0 ? (N - 1) / kCheckpointStep + 1 : 1;
-  Checkpoints_.resize(static_cast<size_t>(Count) * Stride);
-  Prefix Re, Im;
-  for (int32_t k = 0; k + 1 < N; ++k) {
-    if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
-    if (k % kCheckpointStep == 0) {
-      const size_t c = static_cast<size_t>(k / kCheckpointStep) * Stride;
-      Checkpoints_[c] = Re;
-      if (Complex_) Checkpoints_[c + 1] = Im;
-    }
-    AddSegment(Re, X[k], X[k + 1], Y[k].Re, Y[k + 1].Re);
-    if (Complex_) AddSegment(Im, X[k], X[k + 1], Y[k].Im, Y[k + 1].Im);
+  TWindowWalker(const double* X, const double* Y, int32_t N) : X_(X), Y_(Y), Last_(N - 2) {
+    Blocks_.reserve(static_cast<size_t>(Last_ / kBlock + 1) * Parts);
+    Blocks_.resize(Parts);
   }
-  if (N >= 2 && (N - 1) % kCheckpointStep == 0) {
-    const size_t c = static_cast<size_t>((N - 1) / kCheckpointStep) * Stride;
-    Checkpoints_[c] = Re;
-    if (Complex_) Checkpoints_[c + 1] = Im;
-  }
-}
 
-void TPrefixMoments::moveTo(TCursor& C, int32_t K) const {
-  if (C.K < 0 || C.K > K || C.K / kCheckpointStep != K / kCheckpointStep) {
-    C.K = K / kCheckpointStep * kCheckpointStep;
-    C.Re = C.Im = Local{};
+  TCursor Start() const {
+    TCursor C;
+    C.Xc = X_[0];
+    return C;
   }
-  if (C.K == K) return;
-  const double Xc = X_[K / kCheckpointStep * kCheckpointStep];
-  // The sums stay in registers while walking.
-  Local Re = C.Re, Im = C.Im;
-  if (Complex_) {
-    for (int32_t k = C.K; k < K; ++k) {
-      AddLocalSegment(Re, Xc, X_[k], X_[k + 1], Y_[k].Re, Y_[k + 1].Re);
-      AddLocalSegment(Im, Xc, X_[k], X_[k + 1], Y_[k].Im, Y_[k + 1].Im);
-    }
-  } else {
-    for (int32_t k = C.K; k < K; ++k) AddLocalSegment(Re, Xc, X_[k], X_[k + 1], Y_[k].Re, Y_[k + 1].Re);
-  }
-  C.Re = Re;
-  C.Im = Im;
-  C.K = K;
-}
 
-int32_t TPrefixMoments::locate(double T, int32_t& Hint) const {
-  const int32_t Last = N_ - 2;  // the last segment
-  int32_t K = std::clamp(Hint, 0, Last);
-  if (X_[K] <= T) {
-    if (T <= X_[K + 1] || K == Last) return Hint = K;
-    // Gallop upwards: X[Lo] < T.
-    int32_t Lo = K + 1, Step = 1, Hi = Lo;
-    while (true) {
-      Hi = Lo + Step;
-      if (Hi >= N_ - 1) {
-        Hi = N_ - 1;
-        break;
+  // Moves C forward to the segment of T. The leading cursor (the windows'
+  // right ends, which pass every segment first) closes each block it leaves.
+  template <bool Lead>
+  void Advance(TCursor& C, double T) {
+    int32_t K = C.K;
+    if (K >= Last_ || !(X_[K + 1] <= T)) return;
+    double S0[Parts], S1[Parts];
+    for (int p = 0; p < Parts; ++p) S0[p] = C.S0[p], S1[p] = C.S1[p];
+    double Xc = C.Xc;
+    do {
+      const double Xa = X_[K], L = X_[K + 1] - Xa, G = Xa - Xc;
+      for (int p = 0; p < Parts; ++p) {
+        const double Ya = Y_[Stride * static_cast<int64_t>(K) + p], Yb = Y_[Stride * static_cast<int64_t>(K) + Stride + p];
+        const double A = L * (Ya + Yb) * 0.5;
+        S0[p] += A;
+        S1[p] += G * A + L * L * (Ya + 2.0 * Yb) * kSixth;
       }
-      if (X_[Hi] >= T) break;
-      Lo = Hi;
-      Step *= 2;
-    }
-    K = static_cast<int32_t>(std::upper_bound(X_ + Lo, X_ + Hi + 1, T) - X_) - 1;
-  } else {
-    if (K == 0) return Hint = 0;
-    // Gallop downwards: T < X[Hi].
-    int32_t Hi = K, Step = 1, Lo = Hi;
-    while (true) {
-      Lo = Hi - Step;
-      if (Lo <= 0) {
-        Lo = 0;
-        break;
+      ++K;
+      if ((K & (kBlock - 1)) == 0) {
+        if (Lead) closeBlock(Xc, S0, S1);
+        Xc = X_[K];
+        for (int p = 0; p < Parts; ++p) S0[p] = S1[p] = 0.0;
       }
-      if (X_[Lo] <= T) break;
-      Hi = Lo;
-      Step *= 2;
-    }
-    K = static_cast<int32_t>(std::upper_bound(X_ + Lo, X_ + Hi + 1, T) - X_) - 1;
+    } while (K < Last_ && X_[K + 1] <= T);
+    C.K = K;
+    C.Xc = Xc;
+    for (int p = 0; p < Parts; ++p) C.S0[p] = S0[p], C.S1[p] = S1[p];
   }
-  return Hint = std::clamp(K, 0, Last);
-}
 
-TComplex TPrefixMoments::valueIn(int32_t K, double T) const {
-  const double L = X_[K + 1] - X_[K];
-  if (!(L > 0.0)) return Y_[K];
-  const double F = (T - X_[K]) / L;
-  return TComplex{Y_[K].Re + (Y_[K + 1].Re - Y_[K].Re) * F, Y_[K].Im + (Y_[K + 1].Im - Y_[K].Im) * F};
-}
+  // The sums up to T (inside the data) from the cursor's block start.
+  void At(const TCursor& C, double T, TAt& R) const {
+    const int32_t K = C.K;
+    const double Xa = X_[K], L = X_[K + 1] - Xa, U = T - Xa, G = Xa - C.Xc;
+    const double F = L > 0.0 ? U / L : 0.0;
+    R.K = K;
+    R.Xc = C.Xc;
+    R.T = T;
+    for (int p = 0; p < Parts; ++p) {
+      const double Ya = Y_[Stride * static_cast<int64_t>(K) + p], Yb = Y_[Stride * static_cast<int64_t>(K) + Stride + p];
+      const double Yt = Ya + (Yb - Ya) * F;
+      const double A = U * (Ya + Yt) * 0.5;
+      R.Y[p] = Yt;
+      R.A0[p] = C.S0[p] + A;
+      R.A1[p] = C.S1[p] + (G * A + U * U * (Ya + 2.0 * Yt) * kSixth);
+    }
+  }
 
-TComplex TPrefixMoments::pieceMoment(double A, double B, const TComplex& Ya, const TComplex& Yb, double R) const {
-  const double L = B - A;
-  const double Ga = A - R, Gb = B - R;
-  const double K = L / 6.0;
-  return TComplex{K * (Ya.Re * (2.0 * Ga + Gb) + Yb.Re * (Ga + 2.0 * Gb)),
-                  K * (Ya.Im * (2.0 * Ga + Gb) + Yb.Im * (Ga + 2.0 * Gb))};
-}
+  // The linearly interpolated value at T, zero outside the data (as THatData::ValueAt).
+  TComplex ValueAt(double T) const {
+    const int32_t N = Last_ + 2;
+    if (!(T >= X_[0] && T <= X_[N - 1])) return TComplex{};
+    const int32_t K = std::clamp(static_cast<int32_t>(std::upper_bound(X_, X_ + N, T) - X_) - 1, 0, Last_);
+    const double L = X_[K + 1] - X_[K];
+    auto At = [&](int32_t I, int p) { return Y_[Stride * static_cast<int64_t>(I) + p]; };
+    double V[2] = {0.0, 0.0};
+    for (int p = 0; p < Parts; ++p) {
+      if (!(L > 0.0))
+        V[p] = T >= X_[K + 1] ? At(K + 1, p) : At(K, p);
+      else
+        V[p] = At(K, p) + (At(K + 1, p) - At(K, p)) * ((T - X_[K]) / L);
+    }
+    return TComplex{V[0], V[1]};
+  }
 
-TComplex TPrefixMoments::Moment(double P, double Q, double R, TCursor& CP, TCursor& CQ) const {
-  if (N_ < 2 || !(Q > P)) return TComplex{};
-  const int32_t KP = locate(P, CP.Hint);
-  const int32_t KQ = locate(Q, CQ.Hint);
-  if (KP >= KQ) return pieceMoment(P, Q, valueIn(KP, P), valueIn(KP, Q), R);
-  TComplex M = pieceMoment(P, X_[KP + 1], valueIn(KP, P), Y_[KP + 1], R);
-  const TComplex T = pieceMoment(X_[KQ], Q, Y_[KQ], valueIn(KQ, Q), R);
-  M.Re += T.Re;
-  M.Im += T.Im;
-  if (KQ > KP + 1) {
-    // Whole segments KP+1 .. KQ-1: (S1[KQ] - S1[KP+1]) - R (S0[KQ] - S0[KP+1]), the
-    // checkpoints' part in double-double, the cursors' local parts relative to R.
-    const int32_t A = KP + 1, B = KQ;
-    moveTo(CP, A);
-    const Local ARe = CP.Re, AIm = CP.Im;  // CQ may be the same cursor
-    moveTo(CQ, B);
-    const size_t Stride = Complex_ ? 2 : 1;
-    const size_t CA = static_cast<size_t>(A / kCheckpointStep) * Stride;
-    const size_t CB = static_cast<size_t>(B / kCheckpointStep) * Stride;
-    const double Ga = X_[A / kCheckpointStep * kCheckpointStep] - R;
-    const double Gb = X_[B / kCheckpointStep * kCheckpointStep] - R;
-    auto Whole = [&](const Prefix& PA, const Prefix& PB, const Local& LA, const Local& LB) {
-      const double Near = Gb * LB.S0 - Ga * LA.S0 + (LB.S1 - LA.S1);
-      if (CA == CB) return Near;
-      TwoSumResult D0 = TwoSum(PB.S0.Hi, -PA.S0.Hi);
-      D0.E += PB.S0.Lo - PA.S0.Lo;
+  // The integral of y (x - R) from P to Q (P <= Q), part by part into M.
+  void Moment(const TAt& P, const TAt& Q, double R, double (&M)[Parts]) const {
+    if (P.K == Q.K) {
+      // One segment: straight from the two ends.
+      const double K = (Q.T - P.T) * kSixth, Ga = P.T - R, Gb = Q.T - R;
+      for (int p = 0; p < Parts; ++p) M[p] = K * (P.Y[p] * (2.0 * Ga + Gb) + Q.Y[p] * (Ga + 2.0 * Gb));
+      return;
+    }
+    const double Ga = P.Xc - R, Gb = Q.Xc - R;
+    const int32_t BP = P.K / kBlock, BQ = Q.K / kBlock;
+    for (int p = 0; p < Parts; ++p) {
+      const double Near = Gb * Q.A0[p] - Ga * P.A0[p] + (Q.A1[p] - P.A1[p]);
+      if (BP == BQ) {
+        M[p] = Near;
+        continue;
+      }
+      const TBlockSums& A = Blocks_[static_cast<size_t>(BP) * Parts + p];
+      const TBlockSums& B = Blocks_[static_cast<size_t>(BQ) * Parts + p];
+      TwoSumResult D0 = TwoSum(B.S0.Hi, -A.S0.Hi);
+      D0.E += B.S0.Lo - A.S0.Lo;
       D0 = QuickTwoSum(D0.S, D0.E);
-      TwoSumResult D1 = TwoSum(PB.S1.Hi, -PA.S1.Hi);
-      D1.E += PB.S1.Lo - PA.S1.Lo;
+      TwoSumResult D1 = TwoSum(B.S1.Hi, -A.S1.Hi);
+      D1.E += B.S1.Lo - A.S1.Lo;
       D1 = QuickTwoSum(D1.S, D1.E);
       // D1 - R * D0
       const double H = R * D0.S;
       const double E = std::fma(R, D0.S, -H) + R * D0.E;
       TwoSumResult Z = TwoSum(D1.S, -H);
       Z.E += D1.E - E;
-      return Z.S + (Z.E + Near);
-    };
-    M.Re += Whole(Checkpoints_[CA], Checkpoints_[CB], ARe, CQ.Re);
-    if (Complex_) M.Im += Whole(Checkpoints_[CA + 1], Checkpoints_[CB + 1], AIm, CQ.Im);
+      M[p] = Z.S + (Z.E + Near);
+    }
   }
-  return M;
+
+ private:
+  void closeBlock(double Xc, const double (&S0)[Parts], const double (&S1)[Parts]) {
+    const size_t At = Blocks_.size() - Parts;
+    for (int p = 0; p < Parts; ++p) {
+      TBlockSums Next = Blocks_[At + static_cast<size_t>(p)];
+      AddDD(Next.S0, S0[p]);
+      // x_c S0, added exactly, then the sum relative to x_c.
+      const double H = Xc * S0[p];
+      AddDD(Next.S1, H);
+      AddDD(Next.S1, std::fma(Xc, S0[p], -H));
+      AddDD(Next.S1, S1[p]);
+      Blocks_.push_back(Next);
+    }
+  }
+
+  const double* X_;
+  const double* Y_;  // values; complex ones as real and imaginary part
+  int32_t Last_;     // the last segment
+  std::vector<TBlockSums> Blocks_;
+};
+
+// Smooths the N values at Y (see TWindowWalker) at the ascending abscissae X.
+// Sink.Put(i, V, Free) takes each value in turn; Free tells from which index
+// on the values at Y are still read (they may be overwritten below it).
+template <int Parts, int Stride, class TSink>
+void smoothSorted(const TWindowShape& Shape, const double* X, const double* Y, int32_t N, TSink& Sink) {
+  using TWalker = TWindowWalker<Parts, Stride>;
+  TWalker W(X, Y, N);
+  const TRange D{X[0], X[N - 1]};
+  typename TWalker::TCursor CLo = W.Start(), CC = W.Start(), CHi = W.Start();
+  typename TWalker::TAt ALo, AC, AHi;
+  for (int32_t i = 0; i < N; ++i) {
+    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+    const double C = X[i];
+    double Lo = 0.0, Hi = 0.0;
+    Shape.Window(C, Lo, Hi);
+    TComplex V;
+    if (ZeroWidth(Lo, Hi)) {
+      V = W.ValueAt(C);
+    } else {
+      // Rising half over [Lo, C], falling half over [C, Hi], both cut to the data.
+      const double P = std::max(Lo, D.Min), Q = std::min(Hi, D.Max);
+      const double Cc = std::clamp(C, D.Min, D.Max);
+      W.template Advance<true>(CHi, Q);
+      W.template Advance<false>(CC, Cc);
+      W.template Advance<false>(CLo, P);
+      W.At(CC, Cc, AC);
+      double S[Parts] = {};
+      if (Cc > P && C > Lo) {
+        W.At(CLo, P, ALo);
+        double M[Parts];
+        W.Moment(ALo, AC, Lo, M);
+        const double F = 1.0 / (C - Lo);
+        for (int p = 0; p < Parts; ++p) S[p] += M[p] * F;
+      }
+      if (Q > Cc && Hi > C) {
+        W.At(CHi, Q, AHi);
+        double M[Parts];
+        W.Moment(AC, AHi, Hi, M);
+        const double F = 1.0 / (Hi - C);
+        for (int p = 0; p < Parts; ++p) S[p] -= M[p] * F;
+      }
+      const double A = Lo >= D.Min && Hi <= D.Max ? (Hi - Lo) / 2.0 : SmoothingHatArea(D, Lo, C, Hi);
+      V = Quotient(TComplex{S[0], Parts > 1 ? S[Parts - 1] : 0.0}, A);
+    }
+    Sink.Put(i, V, CLo.K);
+  }
 }
+
+// Complex data (any imaginary part not zero) take both parts through the kernel.
+template <class TSink>
+void smoothValues(const TWindowShape& Shape, const double* X, const double* Y, bool PairData, int32_t N,
+                  TSink& Sink) {
+  if (!PairData) {
+    smoothSorted<1, 1>(Shape, X, Y, N, Sink);
+    return;
+  }
+  bool Complex = false;
+  for (int64_t i = 0; i < N && !Complex; ++i) Complex = Y[2 * i + 1] != 0.0;
+  if (Complex)
+    smoothSorted<2, 2>(Shape, X, Y, N, Sink);
+  else
+    smoothSorted<1, 2>(Shape, X, Y, N, Sink);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- arrays
 
@@ -297,40 +367,15 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
     return;
   }
   CheckMemoryForPoints(2 * int64_t{N});
-  const TPrefixMoments Pre(X, Y, N);
-  const THatData Data(X, Y, N);
-  const TRange D{X[0], X[N - 1]};
-  const TWindowShape Shape(Params);
-  TPrefixMoments::TCursor HLo, HC, HHi;
-  for (int32_t i = 0; i < N; ++i) {
-    if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
-    const double C = X[i];
-    double Lo = 0.0, Hi = 0.0;
-    Shape.Window(C, Lo, Hi);
-    TComplex V;
-    if (ZeroWidth(Lo, Hi)) {
-      V = Data.ValueAt(C);
-    } else {
-      TComplex S;
-      // Rising half over [Lo, C], falling half over [C, Hi], both cut to the data.
-      double P = std::max(Lo, D.Min), Q = std::min(C, D.Max);
-      if (Q > P && C > Lo) {
-        const TComplex M = Pre.Moment(P, Q, Lo, HLo, HC);
-        S.Re += M.Re / (C - Lo);
-        S.Im += M.Im / (C - Lo);
-      }
-      P = std::max(C, D.Min);
-      Q = std::min(Hi, D.Max);
-      if (Q > P && Hi > C) {
-        const TComplex M = Pre.Moment(P, Q, Hi, HC, HHi);
-        S.Re -= M.Re / (Hi - C);
-        S.Im -= M.Im / (Hi - C);
-      }
-      V = Quotient(S, SmoothingHatArea(D, Lo, C, Hi));
+  struct {
+    TComplex* Out;
+    const std::function<void(int32_t)>& PerPoint;
+    void Put(int32_t i, const TComplex& V, int32_t) {
+      Out[i] = V;
+      if (PerPoint) PerPoint(i);
     }
-    Out[i] = V;
-    if (PerPoint) PerPoint(i);
-  }
+  } Sink{Out, PerPoint};
+  smoothValues(TWindowShape(Params), X, reinterpret_cast<const double*>(Y), true, N, Sink);
 }
 
 void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out) {
@@ -354,26 +399,105 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
 
 namespace {
 
+// Values written back into the block the kernel reads, each as soon as no
+// window reads the old value any more (the lag is the width of the windows'
+// left halves); those in between wait in a ring. A long curve is smoothed
+// without a second block of its size.
+class TLaggedWriter {
+ public:
+  TLaggedWriter(double* Values, bool Complex, const TProcessProgressEvent& Callback)
+      : V_(Values), Complex_(Complex), Callback_(Callback) {}
+  ~TLaggedWriter() { std::free(Ring_); }
+  TLaggedWriter(const TLaggedWriter&) = delete;
+  TLaggedWriter& operator=(const TLaggedWriter&) = delete;
+
+  void Put(int32_t I, const TComplex& V, int32_t Free) {
+    if (I - Flushed_ >= Cap_) {
+      flush(std::min(Free, I));
+      if (I - Flushed_ >= Cap_) grow();
+    }
+    Ring_[static_cast<size_t>(I) & (Cap_ - 1)] = V;
+    Done_ = I + 1;
+    // Written back in runs: a copy per run instead of a step per point.
+    if (Free - Flushed_ >= kRun) flush(std::min(Free, Done_));
+    if (--Countdown_ == 0) {  // progress every 1000 points
+      Countdown_ = 1000;
+      CheckProcessAborted(I + 1, 1000, Callback_);
+    }
+  }
+  // Writes every value taken.
+  void Finish() { flush(Done_); }
+  int32_t Done() const { return Done_; }
+
+ private:
+  static constexpr int32_t kRun = 256;
+  void flush(int32_t To) {
+    while (Flushed_ < To) {
+      const size_t At = static_cast<size_t>(Flushed_) & (Cap_ - 1);
+      const int32_t Run = static_cast<int32_t>(std::min<int64_t>(To - Flushed_, static_cast<int64_t>(Cap_) - At));
+      const TComplex* From = Ring_ + At;
+      if (Complex_) {
+        std::memcpy(V_ + 2 * static_cast<int64_t>(Flushed_), From, static_cast<size_t>(Run) * sizeof(TComplex));
+      } else {
+        double* To1 = V_ + Flushed_;
+        for (int32_t J = 0; J < Run; ++J) To1[J] = From[J].Re;
+      }
+      Flushed_ += Run;
+    }
+  }
+  void grow() {
+    const int32_t Cap = Cap_ == 0 ? 4096 : 2 * Cap_;
+    auto* Ring = static_cast<TComplex*>(AllocForWriting(static_cast<size_t>(Cap) * sizeof(TComplex)));
+    if (Ring == nullptr) throw Exception("Out of memory");
+    for (int32_t J = Flushed_; J < Done_; ++J)
+      Ring[static_cast<size_t>(J) & (Cap - 1)] = Ring_[static_cast<size_t>(J) & (Cap_ - 1)];
+    std::free(Ring_);
+    Ring_ = Ring;
+    Cap_ = Cap;
+  }
+  double* V_;
+  bool Complex_;
+  const TProcessProgressEvent& Callback_;
+  TComplex* Ring_ = nullptr;
+  int32_t Cap_ = 0;  // a power of two
+  int32_t Flushed_ = 0, Done_ = 0;
+  int32_t Countdown_ = 1000;
+};
+
+// The curve's own arrays smoothed in place; an abort leaves the points done and zeros beyond.
+void smoothCurveInPlace(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
+  const int32_t N = Curve.GetPointCount();
+  CheckMemoryForPoints(2 * int64_t{N});
+  TCurveArrayRec& Values = Curve.Values;
+  TLaggedWriter Writer(Values.Data, Values.IsComplex, Callback);
+  try {
+    if (N == 1)
+      Writer.Put(0, TComplex{Values.Data[0], Values.IsComplex ? Values.Data[1] : 0.0}, 1);
+    else
+      smoothValues(TWindowShape(Params), Curve.Abscissa.Data, Values.Data, Values.IsComplex, N, Writer);
+    Writer.Finish();
+  } catch (...) {
+    const TAbortPause Pause;  // the write-back must finish
+    Writer.Finish();
+    ZeroValueArrayFrom(Values, Writer.Done());
+    Curve.ValuesRewritten();
+    throw;
+  }
+  ZeroValueArrayFrom(Values, N);
+  Curve.ValuesRewritten();
+}
+
 template <class V>
 void ReleaseVector(V&& Vec) {
   const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
   ReleaseInBackground(std::move(Vec), Bytes);
 }
 
-}  // namespace
-
-void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
-  CheckSmoothingParams(Params);
-  if (Curve.GetPointCount() <= 0) return;
-  const TAbortScope Scope(Callback);
-  TCurveScalingRec Saved;
-  Curve.TakeScaling(Saved);
-  const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
+// Through copies of the scaled values (a curve with a window): written back at the end.
+void smoothCurveCopied(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   TPairVector Out;
   const auto Release = [&] { ReleaseVector(std::move(Out)); };
   try {
-    // The values may be read in place, so they are written back at the end;
-    // an abort leaves the points done and zeros beyond.
     TCurveArrays A;
     ReadCurveArrays(Curve, A);
     CheckMemoryForPoints(A.N);
@@ -397,14 +521,34 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
     Release();
   } catch (...) {
     Release();
+    throw;
+  }
+}
+
+}  // namespace
+
+void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
+  CheckSmoothingParams(Params);
+  if (Curve.GetPointCount() <= 0) return;
+  const TAbortScope Scope(Callback);
+  TCurveScalingRec Saved;
+  Curve.TakeScaling(Saved);
+  const std::string History = FormatSmoothingHistory(Params, Curve.XUnit);
+  const auto Finish = [&] {
     Curve.AddHistory(History);
     Curve.UpdateXRange();
     Curve.Scaling = Saved;
+  };
+  try {
+    if (CurveArraysInPlace(Curve) && !Curve.Values.Shared)
+      smoothCurveInPlace(Params, Curve, Callback);
+    else
+      smoothCurveCopied(Params, Curve, Callback);
+  } catch (...) {
+    Finish();
     throw;
   }
-  Curve.AddHistory(History);
-  Curve.UpdateXRange();
-  Curve.Scaling = Saved;
+  Finish();
 }
 
 void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TProcessProgressEvent& Callback) {

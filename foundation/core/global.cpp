@@ -1,11 +1,13 @@
 #include "foundation/core/global.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -124,6 +126,18 @@ uint64_t MBToBytes(uint64_t mb) {
   if (mb > (UINT64_MAX >> 20)) throw EIntOverflow();
   return mb << 20;
 }
+void* AllocForWriting(size_t bytes) {
+  constexpr size_t hugePage = size_t{2} << 20;
+  if (bytes < 2 * hugePage) return std::malloc(bytes == 0 ? 1 : bytes);
+  if (bytes > SIZE_MAX - hugePage) return nullptr;
+  const size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+  void* p = std::aligned_alloc(hugePage, rounded);
+#ifdef MADV_HUGEPAGE
+  if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
 uint64_t GetMemoryLimit() { return g_memoryLimit.load(); }
 void SetMemoryLimit(uint64_t bytes) { g_memoryLimit.store(bytes); }
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +149,48 @@ namespace {
 
 std::string OsError(int err) { return std::strerror(err); }
 
+// Whole transfers: pread/pwrite may move fewer bytes than asked.
+int64_t PReadAll(int fd, void* Buffer, int64_t Count, int64_t At) {
+  auto* p = static_cast<uint8_t*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = ::pread(fd, p + done, static_cast<size_t>(Count - done), static_cast<off_t>(At + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end, or an error: fewer bytes than asked
+    done += n;
+  }
+  return done;
+}
+
+bool PWriteAll(int fd, const void* Buffer, int64_t Count, int64_t At) {
+  const auto* p = static_cast<const uint8_t*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = ::pwrite(fd, p + done, static_cast<size_t>(Count - done), static_cast<off_t>(At + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// Two adjacent pieces in one call where the system takes them whole.
+bool PWriteAll2(int fd, const void* A, int64_t CountA, const void* B, int64_t CountB, int64_t At) {
+  iovec v[2] = {{const_cast<void*>(A), static_cast<size_t>(CountA)}, {const_cast<void*>(B), static_cast<size_t>(CountB)}};
+  ssize_t n = 0;
+  do n = ::pwritev(fd, v, 2, static_cast<off_t>(At));
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  if (n >= CountA + CountB) return true;
+  if (n < CountA)
+    return PWriteAll(fd, static_cast<const uint8_t*>(A) + n, CountA - n, At + n) &&
+           PWriteAll(fd, B, CountB, At + CountA);
+  return PWriteAll(fd, static_cast<const uint8_t*>(B) + (n - CountA), CountB - (n - CountA), At + n);
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode) : name_(FileName), mode_(Mode) {
@@ -166,12 +209,7 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode) : name_(FileNa
       ::close(fd);
       throw EFOpenError("Cannot open file \"" + FileName + "\". " + OsError(err));
     }
-    f_ = ::fdopen(fd, "rb");
-    if (!f_) {
-      const int err = errno;
-      ::close(fd);
-      throw EFOpenError("Cannot open file \"" + FileName + "\". " + OsError(err));
-    }
+    fd_ = fd;
     size_ = static_cast<int64_t>(st.st_size);
   } else {
     // Lock before truncating so that a file another streamer is reading stays whole.
@@ -182,67 +220,123 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode) : name_(FileNa
       ::close(fd);
       throw EFCreateError("Cannot create file \"" + FileName + "\". " + OsError(err));
     }
-    f_ = ::fdopen(fd, "w+b");
-    if (!f_) {
-      const int err = errno;
-      ::close(fd);
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + OsError(err));
-    }
+    fd_ = fd;
     size_ = 0;
   }
+  buf_.reset(new uint8_t[kWindow]);
 }
 
 TFileStream::~TFileStream() {
-  if (f_) std::fclose(f_);  // closing releases the lock
+  try {
+    flushWindow();
+  } catch (...) {  // Flush reports write errors; a destructor cannot
+  }
+  ::close(fd_);  // closing releases the lock
+}
+
+void TFileStream::throwWriteError() const {
+  throw EWriteError("Stream write error: \"" + name_ + "\". " + OsError(errno));
+}
+
+void TFileStream::flushWindow() {
+  if (dirtyTo_ <= dirtyFrom_) return;
+  const int64_t from = dirtyFrom_, to = dirtyTo_;
+  dirtyFrom_ = dirtyTo_ = 0;
+  if (!PWriteAll(fd_, buf_.get() + from, to - from, winStart_ + from)) throwWriteError();
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
-  if (lastWrite_) {
-    ::fseeko(f_, pos_, SEEK_SET);
-    lastWrite_ = false;
+  auto* to = static_cast<uint8_t*>(Buffer);
+  int64_t done = 0;
+  while (done < Count && pos_ < size_) {
+    const int64_t want = std::min(Count - done, size_ - pos_);
+    if (pos_ >= winStart_ && pos_ < winStart_ + winLen_) {
+      const int64_t n = std::min(want, winStart_ + winLen_ - pos_);
+      std::memcpy(to + done, buf_.get() + (pos_ - winStart_), static_cast<size_t>(n));
+      done += n;
+      pos_ += n;
+      continue;
+    }
+    flushWindow();  // the file must hold what was written before it is read
+    if (want >= kFill) {
+      // Big reads go straight into the destination.
+      const int64_t n = PReadAll(fd_, to + done, want, pos_);
+      done += n;
+      pos_ += n;
+      if (n < want) break;
+      continue;
+    }
+    winStart_ = pos_;
+    winLen_ = PReadAll(fd_, buf_.get(), std::min(kFill, size_ - pos_), pos_);
+    if (winLen_ == 0) break;
   }
-  const size_t got = std::fread(Buffer, 1, static_cast<size_t>(Count), f_);
-  pos_ += static_cast<int64_t>(got);
-  return static_cast<int64_t>(got);
+  return done;
 }
 
 void TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
   if (mode_ == TMode::Read) throw EWriteError("Stream write error: \"" + name_ + "\" is open for reading");
-  if (!lastWrite_) {
-    ::fseeko(f_, pos_, SEEK_SET);
-    lastWrite_ = true;
+  const auto* from = static_cast<const uint8_t*>(Buffer);
+  const int64_t winEnd = winStart_ + winLen_;
+  if (Count < kDirect && pos_ >= winStart_ && pos_ <= winEnd && pos_ + Count <= winStart_ + kWindow) {
+    // Into the window: appended, or patched in place (a block's end position).
+    const int64_t at = pos_ - winStart_;
+    std::memcpy(buf_.get() + at, from, static_cast<size_t>(Count));
+    if (dirtyTo_ <= dirtyFrom_) {
+      dirtyFrom_ = at;
+      dirtyTo_ = at + Count;
+    } else {
+      dirtyFrom_ = std::min(dirtyFrom_, at);
+      dirtyTo_ = std::max(dirtyTo_, at + Count);
+    }
+    winLen_ = std::max(winLen_, at + Count);
+  } else if (pos_ + Count <= winStart_) {
+    // Behind the window, which stays.
+    if (!PWriteAll(fd_, from, Count, pos_)) throwWriteError();
+  } else if (Count >= kDirect) {
+    // Big: straight to the file, after what the window holds (in one call
+    // when it continues the window).
+    if (pos_ == winEnd && dirtyTo_ == winLen_ && dirtyTo_ > dirtyFrom_) {
+      const int64_t first = dirtyFrom_;
+      dirtyFrom_ = dirtyTo_ = 0;
+      if (!PWriteAll2(fd_, buf_.get() + first, winLen_ - first, from, Count, winStart_ + first)) throwWriteError();
+    } else {
+      flushWindow();
+      if (!PWriteAll(fd_, from, Count, pos_)) throwWriteError();
+    }
+    winStart_ = pos_ + Count;
+    winLen_ = 0;
+  } else {
+    // Beyond the window's room: the window moves on to this position.
+    flushWindow();
+    winStart_ = pos_;
+    winLen_ = Count;
+    std::memcpy(buf_.get(), from, static_cast<size_t>(Count));
+    dirtyFrom_ = 0;
+    dirtyTo_ = Count;
   }
-  const size_t put = std::fwrite(Buffer, 1, static_cast<size_t>(Count), f_);
-  pos_ += static_cast<int64_t>(put);
+  pos_ += Count;
   if (pos_ > size_) size_ = pos_;
-  if (put != static_cast<size_t>(Count))
-    throw EWriteError("Stream write error: \"" + name_ + "\". " + OsError(errno));
 }
 
-void TFileStream::SetPosition(int64_t Pos) {
-  if (Pos < 0) Pos = 0;
-  if (Pos == pos_) return;
-  if (::fseeko(f_, Pos, SEEK_SET) != 0) throw Exception("Stream seek error: \"" + name_ + "\"");
-  pos_ = Pos;
-}
+void TFileStream::SetPosition(int64_t Pos) { pos_ = Pos < 0 ? 0 : Pos; }
 
 int64_t TFileStream::GetSize() const { return size_; }
 
 void TFileStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw Exception("Range check error");
   if (mode_ == TMode::Read) return;
-  Flush();
-  if (::ftruncate(::fileno(f_), NewSize) != 0)
-    throw EWriteError("Stream write error: \"" + name_ + "\". " + OsError(errno));
+  flushWindow();
+  if (::ftruncate(fd_, NewSize) != 0) throwWriteError();
   size_ = NewSize;
-  if (pos_ > NewSize) SetPosition(NewSize);
+  winLen_ = std::clamp<int64_t>(NewSize - winStart_, 0, winLen_);
+  if (pos_ > NewSize) pos_ = NewSize;
 }
 
 void TFileStream::Flush() {
   if (mode_ == TMode::Read) return;
-  if (std::fflush(f_) != 0) throw EWriteError("Stream write error: \"" + name_ + "\". " + OsError(errno));
+  flushWindow();
 }
 
 }  // namespace kelo

@@ -2,8 +2,9 @@
 // Plain byte streams: the file and memory streams under TQStreamer, and the
 // stream interface of the raw field routines. Positions and sizes are 64-bit.
 #include <cstdint>
-#include <functional>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,11 @@ class TMemoryStream : public TStream {
   mutable std::vector<TRef> refs_;  // by offset
 };
 
-// A buffered file stream (stdio). Reading: others may read, not write.
-// Writing: created or truncated, exclusive (advisory locks).
+// A buffered file stream. Small writes gather in a window of the file held in
+// memory (a block's end position written back into it costs no system call);
+// big reads and writes go straight between the caller's bytes and the file.
+// Reading: others may read, not write. Writing: created or truncated,
+// exclusive (advisory locks).
 class TFileStream : public TStream {
  public:
   enum class TMode { Read, Create };
@@ -132,12 +136,21 @@ class TFileStream : public TStream {
   const std::string& FileName() const { return name_; }
 
  private:
-  std::FILE* f_ = nullptr;
+  static constexpr int64_t kWindow = int64_t{256} << 10;  // room for gathered writes
+  static constexpr int64_t kFill = int64_t{16} << 10;     // read ahead for small reads
+  static constexpr int64_t kDirect = int64_t{64} << 10;   // writes this big bypass the window
+  void flushWindow();
+  [[noreturn]] void throwWriteError() const;
+  int fd_ = -1;
   std::string name_;
   TMode mode_;
   int64_t pos_ = 0;
-  mutable int64_t size_ = 0;  // known size (grows with writes)
-  bool lastWrite_ = false;    // stdio needs a seek between a write and a read
+  int64_t size_ = 0;  // known size (grows with writes)
+  // File bytes [winStart_, winStart_ + winLen_) held in buf_; those in
+  // [dirtyFrom_, dirtyTo_) (relative) are not in the file yet.
+  std::unique_ptr<uint8_t[]> buf_;
+  int64_t winStart_ = 0, winLen_ = 0;
+  int64_t dirtyFrom_ = 0, dirtyTo_ = 0;
 };
 
 }  // namespace kelo

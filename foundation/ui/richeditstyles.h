@@ -7,6 +7,7 @@
 // applied, a setting it changed on its own stays (see ApplyEditorStyle).
 //
 // The table is plain data. richedit.h maps it onto QTextDocument formats.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,24 @@ struct TRVParaStyle {
   int32_t DefStyleNo = -1;
   friend bool operator==(const TRVParaStyle&, const TRVParaStyle&) = default;
 };
+
+// The largest indent and paragraph spacing in pixels that styles read from
+// outside may bring (the format dialogs go up to 1000 mm and 1000): far larger
+// ones from damaged data would make the text layout run away.
+inline constexpr int32_t MaxRVIndent = 4000;
+inline constexpr int32_t MaxRVSpacing = 1000;
+
+// Brings the indents and spacings of P into those ranges (spacings and the
+// left and right indents are not negative); true when one changed.
+inline bool ClampParaStyleLengths(TRVParaStyle& P) {
+  const TRVParaStyle Before = P;
+  P.LeftIndent = std::clamp(P.LeftIndent, 0, MaxRVIndent);
+  P.RightIndent = std::clamp(P.RightIndent, 0, MaxRVIndent);
+  P.FirstIndent = std::clamp(P.FirstIndent, -MaxRVIndent, MaxRVIndent);
+  P.SpaceBefore = std::clamp(P.SpaceBefore, 0, MaxRVSpacing);
+  P.SpaceAfter = std::clamp(P.SpaceAfter, 0, MaxRVSpacing);
+  return !(P == Before);
+}
 
 struct TRVTextStyle {
   std::string StyleName = "Text Style";

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "foundation/core/global.h"
 #include "foundation/core/layout.h"
@@ -632,6 +633,34 @@ void TQGraph_Base::RequestImport(bool AtPoint, const QPoint& ScreenPoint) {
     sink->PostMessage(platform::wm_GraphImportHere, AtPoint ? GetDropArea(ScreenPoint) : 6, Id);
 }
 
+namespace {
+
+std::map<int32_t, TGraphKindMaker>& kindMakers() {
+  static std::map<int32_t, TGraphKindMaker> m;
+  return m;
+}
+
+TCopyAsPictureHandler& copyAsPictureHandler() {
+  static TCopyAsPictureHandler h;
+  return h;
+}
+
+}  // namespace
+
+void RegisterGraphKindMaker(int32_t Kind, TGraphKindMaker Maker) { kindMakers()[Kind] = std::move(Maker); }
+
+TQGraph_Base* CreateGraphOfKind(int32_t Kind, QWidget* Parent) {
+  const auto it = kindMakers().find(Kind);
+  return it != kindMakers().end() && it->second ? it->second(Parent) : nullptr;
+}
+
+void SetCopyAsPictureHandler(TCopyAsPictureHandler Handler) { copyAsPictureHandler() = std::move(Handler); }
+bool CanCopyAsPicture() { return static_cast<bool>(copyAsPictureHandler()); }
+
+void TQGraph_Base::CopyAsPicture() {
+  if (copyAsPictureHandler()) copyAsPictureHandler()(*this);
+}
+
 void TQGraph_Base::RequestExport() {
   if (platform::IMainWindowSink* sink = platform::MainWindowSink())
     sink->PostMessage(platform::wm_GraphExport, 0, Id);
@@ -949,6 +978,7 @@ void TQGraph_Base::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mod
   DrawDrawLists(Canvas, Bitmap);
   FireDrawEvents(Canvas, Bitmap);
   DrawFrame(Canvas, Bitmap);
+  DrawUserIcons(Canvas);
 }
 
 TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {
@@ -998,6 +1028,20 @@ void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t F
   if (back.PaintType == 1 && format == QImage::Format_RGB32) {
     // A transparent background stays see-through in the picture.
     Bitmap = GraphCanvas::WithTransparentColour(temp, back.Colour);
+    return;
+  }
+  if (format == QImage::Format_Mono) {
+    // Lines stay lines: every colour becomes black or white, without dither dots.
+    Bitmap = temp.convertToFormat(format, Qt::MonoOnly | Qt::ThresholdDither | Qt::AvoidDither);
+    return;
+  }
+  if (PixelFormat == 2) {
+    // "4 bit": the sixteen colours of the classic palette.
+    static const QList<QRgb> sixteen = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0), qRgb(0, 0, 128),   qRgb(128, 0, 128),
+        qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    Bitmap = temp.convertToFormat(QImage::Format_Indexed8, sixteen, Qt::ThresholdDither | Qt::AvoidDither);
     return;
   }
   Bitmap = temp.convertToFormat(format);

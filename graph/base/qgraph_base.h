@@ -76,6 +76,20 @@ void SetXAxisFactory(TXAxisFactory Factory);
 // The graph's own layout style.
 using TGraphLayoutStyle = TGraphStyle_Layout;
 
+// Makers of graph controls by graph kind (0 Cartesian .. 3 balloon), which
+// each kind's library registers, so that code over any graph (the picture
+// export's copies) can make one of a given kind.
+using TGraphKindMaker = std::function<TQGraph_Base*(QWidget* Parent)>;
+void RegisterGraphKindMaker(int32_t Kind, TGraphKindMaker Maker);
+// A new graph of Kind, or none when no library made that kind known.
+TQGraph_Base* CreateGraphOfKind(int32_t Kind, QWidget* Parent);
+
+// What a graph's export-as-picture command opens (the picture export window,
+// installed by the program); empty leaves the command unavailable.
+using TCopyAsPictureHandler = std::function<void(TQGraph_Base& Graph)>;
+void SetCopyAsPictureHandler(TCopyAsPictureHandler Handler);
+bool CanCopyAsPicture();
+
 // Paint of one layout area: 0 opaque, 1 transparent; the colour as RGB.
 struct TAreaPaint {
   int32_t PaintType = 0;
@@ -357,6 +371,8 @@ class TQGraph_Base : public QWidget {
   // ---------------------------------------------------------------- main window requests
   void RequestImport(bool AtPoint, const QPoint& ScreenPoint);
   void RequestExport();
+  // Opens the picture export window for this graph.
+  void CopyAsPicture();
 
   // ---------------------------------------------------------------- streams
   virtual void SaveToStream(TQStreamer& Streamer);
@@ -364,6 +380,9 @@ class TQGraph_Base : public QWidget {
   virtual void SaveSettingsToStream(TQStreamer& Streamer);
   virtual void LoadSettingsFromStream(TQStreamer& Streamer);
   virtual void AssignGraph(TQGraph_Base& Source);
+  // Makes this graph the picture export's copy of Source: the whole graph
+  // through its stream block (AssignFromRecord), then what the kind shows in pictures.
+  virtual void AssignPictureCopy(TQGraph_Base& Source) { AssignFromRecord(Source); }
   // The graph-file dialogs for this graph; true when the dialog was confirmed.
   // A successful open marks the graph modified.
   bool SaveGraphFile();

@@ -689,15 +689,6 @@ void GraphCanvas::DrawPicture(const TRect& R, const QPicture& Picture) {
   painter_->restore();
 }
 
-void PlayPicture(QPainter& Painter, const QPicture& Picture) {
-  const QPaintDevice* d = Painter.device();
-  const int dx = d != nullptr ? d->logicalDpiX() : 0, dy = d != nullptr ? d->logicalDpiY() : 0;
-  Painter.save();
-  if (dx > 0 && dy > 0) Painter.scale(double(Picture.logicalDpiX()) / dx, double(Picture.logicalDpiY()) / dy);
-  Painter.drawPicture(0, 0, Picture);
-  Painter.restore();
-}
-
 // ---------------------------------------------------------------- text
 
 void GraphCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {

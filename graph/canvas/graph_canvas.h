@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "foundation/core/types.h"
+#include "platform/metafile/picture_play.h"
 
 class QFont;
 class QPaintDevice;
@@ -264,12 +265,11 @@ class GraphCanvas : public TCanvasDrawState {
   std::vector<TCanvasCall>* recording_ = nullptr;
 };
 
+// Plays a vector picture one picture unit to one user unit (platform/metafile).
+using platform::PlayPicture;
+
 // A canvas that records every drawing call. Without an image it draws nothing;
 // with one it also paints, so a test can check calls and pixels together.
-// Plays Picture at the painter's current coordinates, one picture unit to one
-// user unit: QPainter::drawPicture on its own scales by the target device's
-// resolution over the picture's, which blows a picture up on a printer.
-void PlayPicture(QPainter& Painter, const QPicture& Picture);
 
 class RecordingCanvas : public GraphCanvas {
  public:

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextBlock>
@@ -27,6 +26,7 @@
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
+#include "platform/print/print_setup.h"
 
 namespace kelo {
 
@@ -78,20 +78,6 @@ class LinkFollower : public QObject {
 TPictureFileChooser& pictureChooser() {
   static TPictureFileChooser c;
   return c;
-}
-
-// Printer paper codes of stored page set-ups.
-QPageSize pageSizeOf(int32_t Code) {
-  switch (Code) {
-    case 1: return QPageSize(QPageSize::Letter);
-    case 3: return QPageSize(QPageSize::Tabloid);
-    case 5: return QPageSize(QPageSize::Legal);
-    case 7: return QPageSize(QPageSize::Executive);
-    case 8: return QPageSize(QPageSize::A3);
-    case 11: return QPageSize(QPageSize::A5);
-    case 13: return QPageSize(QPageSize::B5);
-    default: return QPageSize(QPageSize::A4);
-  }
 }
 
 int32_t pixels(int32_t Unit, double X) {
@@ -213,7 +199,7 @@ std::optional<TPrinterMetrics> CreatePrinterIC(const TEditorPrintSetupRec& Setup
 void SetPrinterICProvider(TPrinterICProvider Provider) { printerProvider() = std::move(Provider); }
 
 void SetPrinterPaper(QPrinter& Printer, const TEditorPrintSetupRec& Setup) {
-  Printer.setPageSize(pageSizeOf(Setup.PaperSize));
+  Printer.setPageSize(platform::PageSizeOfPaperCode(Setup.PaperSize));
   Printer.setPageOrientation(Setup.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 

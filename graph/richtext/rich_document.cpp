@@ -162,6 +162,7 @@ void readParaStyle(TQStreamer& S, TRVParaStyle& P, TRVReadWarnings& W) {
     P.LineSpacingType = rvlsPercent;
     P.LineSpacing = 100;
   }
+  if (ClampParaStyleLengths(P)) W |= rvfwUnknownStyleProps;
   S.ReadBlockEnd();
 }
 

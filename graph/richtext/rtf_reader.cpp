@@ -189,6 +189,7 @@ class Reader {
     p.SpaceAfter = P.After / 15;
     p.LineSpacing = P.LineMultiple && P.LineSpacing > 0 ? std::clamp(P.LineSpacing * 100 / 240, 10, 1000) : 100;
     p.DefStyleNo = 0;
+    ClampParaStyleLengths(p);
     auto& table = Out.Style().ParaStyles;
     for (size_t i = 0; i < table.size(); ++i) {
       TRVParaStyle probe = table[i];

@@ -518,6 +518,7 @@ void ApplyStyleManagerChanges(TStyleManager& Working) {
   TQGraph_Server& Server = GraphServer();
   for (int32_t i = 0; i < Server.Count(); ++i) Server.Items(i)->Changed();
   RichViewEditServer().ApplyEditorStyleToAll();
+  if (StyleManagerHooks().PictureStyleChanged) StyleManagerHooks().PictureStyleChanged();
   if (StyleManagerHooks().RefreshAll) StyleManagerHooks().RefreshAll();
   Working.MarkAppliedNames();
   // The project changed, and the style menus list the new names.

@@ -147,6 +147,8 @@ void SaveNewControlStyleNames(TIniFile& Ini, const TStyleManager& Manager);
 // program; tests leave them empty.
 struct TStyleManagerHooks {
   std::function<TGraphStyle_Picture*()> PictureStyle;
+  // The picture export window's style was changed in place.
+  std::function<void()> PictureStyleChanged;
   std::function<void()> RefreshAll;
 };
 TStyleManagerHooks& StyleManagerHooks();

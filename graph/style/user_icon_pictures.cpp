@@ -4,6 +4,7 @@
 
 #include "graph/drawing/graph_draw.h"
 #include "graph/style/layout_settings.h"
+#include "platform/metafile/metafile_player.h"
 
 namespace kelo {
 
@@ -22,7 +23,10 @@ bool decodeIcon(int32_t& Kind, const std::vector<uint8_t>& Data, TUserIconPictur
     case uik_Icon: Format = "ICO"; break;
     case uik_JPEG: Format = "JPG"; break;
     case uik_PNG: Format = "PNG"; break;
-    case uik_Metafile: return true;  // kept as it is; there is no metafile renderer here
+    case uik_Metafile:
+      // EMF or WMF, played into a vector picture of its own size.
+      Picture.Metafile = platform::MetafileToPicture(Data);
+      return !Picture.Metafile.isNull();
     default: Kind = uik_None; return true;
   }
   if (Data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return false;

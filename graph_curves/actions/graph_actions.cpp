@@ -144,7 +144,7 @@ bool update(K Kind, const TTarget& T, bool& Enabled) {
       Enabled = T.Marker && (T.Marker->HasSingleSelectedMarker() || T.Marker->CountSelectedAnnotations() > 0);
       return T.IsGraph;
     case K::ProcWin: return T.IsGraph && T.Graph->IsProcessWindowActive();
-    case K::CopyAsPicture: Enabled = true; return (T.IsGraph && T.Curves) || T.List;
+    case K::CopyAsPicture: Enabled = CanCopyAsPicture(); return T.IsGraph || T.List;
     case K::SwapAxis: Enabled = T.Curves && T.Curves->CanSwapSelectedCurves(); return T.List != nullptr;
     case K::Export: Enabled = T.Graph && T.Graph->HasData(); return graphOrList;
     case K::Scale:
@@ -260,7 +260,7 @@ bool execute(K Kind, const TTarget& T) {
       mg->AddAnnotation();
       mg->EditAnnotations(nullptr, true);
       return true;
-    case K::CopyAsPicture: return false;  // the window's own
+    case K::CopyAsPicture: g->CopyAsPicture(); return true;
     case K::Style:
       if (auto* document = dynamic_cast<TQRichViewEdit*>(T.Rich)) {
         AssignEditorStyleDialog(*document);

@@ -96,6 +96,7 @@ void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t M
   DrawList_->Draw(Canvas, true, false, true);
   FireDrawEvents(Canvas, Bitmap);
   DrawFrame(Canvas, Bitmap);
+  DrawUserIcons(Canvas);
   DrawItemsForOutput(Canvas, Flags);
 }
 

@@ -647,6 +647,11 @@ void TQGraph_Curves::CopyCurveListsTo(TCurveDataListGraph* Left, TCurveDataListG
 
 // ====================================================================== base operations
 
+void TQGraph_Curves::AssignPictureCopy(TQGraph_Base& Source) {
+  AssignFromRecord(Source);
+  SetProcessWindowActive(true);
+}
+
 void TQGraph_Curves::ResetView() {
   TQGraph_Marker::ResetView();
   Axes_->ResetAxis();

@@ -243,6 +243,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void SaveSettingsToStream(TQStreamer& Streamer) override;
   void LoadSettingsFromStream(TQStreamer& Streamer) override;
   void AssignGraph(TQGraph_Base& Source) override;
+  // The copy admits a process window, so pictures can show its outline.
+  void AssignPictureCopy(TQGraph_Base& Source) override;
   void ResetView() override;
   // Resets the x axis and both value axes (the curve lists re-apply their shared settings)
   // and marks the graph modified: what an import that set the axes ends with.

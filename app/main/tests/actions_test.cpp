@@ -50,6 +50,7 @@
 #include "foundation/ui/editorstyle.h"
 #include "foundation/ui/richedit.h"
 #include "platform/main_window_sink.h"
+#include "style_editors/picture/picture_form.h"
 #include "transfer/engine/wek_main.h"
 #include "transfer/ui/import_prefs_dialog.h"
 #include "foundation/ui/dialogs.h"
@@ -182,7 +183,7 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"QActionCopyAsPicture", "Action_Proc_Mirror"}) {
+  for (const char* n : {"Action_Proc_Mirror"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
@@ -690,14 +691,42 @@ TEST_F(ActionsTest, ExportOpensTheDataExportOfTheActiveGraph) {
   EXPECT_EQ(ModalTitles, (std::vector<std::string>{"Data Export", "Export Preferences"}));
 }
 
+// F8 opens the picture export window with a copy of the active window's graph.
+TEST_F(ActionsTest, ExportAsPictureTakesTheActiveGraph) {
+  EXPECT_FALSE(Enabled("QActionCopyAsPicture"));  // no window
+  auto* w = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(w, nullptr);
+  TCurveDataGraph* c = w->Graph()->NewCurveZL(3, false, "one", false);
+  for (int32_t i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), i + 1.0, 0.0);
+  c->UpdateXRange();
+  Main->TreeView_Project->setFocus();
+  Pump();
+  EXPECT_EQ(Act("QActionCopyAsPicture")->shortcut().toString().toStdString(), "F8");
+  EXPECT_TRUE(Enabled("QActionCopyAsPicture"));
+  Main->Filer().ClearModified(true);
+  Act("QActionCopyAsPicture")->trigger();
+  Pump();
+  TForm_Picture* picture = PictureForm();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(picture->CurrentGraph(), picture->Graph);
+  EXPECT_EQ(picture->Graph->GetCurvesZL().GetCount(), 1);
+  // The copy leaves the project unchanged; a new project hides the window.
+  EXPECT_FALSE(Main->Filer().IsModified());
+  Main->Filer().NewProject();
+  EXPECT_FALSE(picture->isVisible());
+  EXPECT_EQ(picture->Graph->GetCurvesZL().GetCount(), 0);
+}
+
 TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {
   int chooser = 0;
   A->RunChooser = [&] { ++chooser; };
   A->UpdateAll();
   QMap<QKeySequence, int> owners;
+  // Keys of other windows (the picture export window) act in their own window.
   for (QAction* a : Main->findChildren<QAction*>())
     for (const QKeySequence& k : a->shortcuts())
-      if (a->isEnabled()) ++owners[k];
+      if (a->isEnabled() && (!a->parentWidget() || a->parentWidget()->window() == Main.get())) ++owners[k];
   for (auto it = owners.begin(); it != owners.end(); ++it)
     EXPECT_EQ(it.value(), 1) << it.key().toString().toStdString();
   QTest::keyClick(Main.get(), Qt::Key_G, Qt::ControlModifier);
@@ -1021,8 +1050,11 @@ TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
   Pump();
   A->UpdateAll();
   std::vector<std::string> owners;
+  // The picture export window's own graph actions act in that window only.
   for (QAction* a : Main->findChildren<QAction*>())
-    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) owners.push_back(a->objectName().toStdString());
+    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)) &&
+        (!a->parentWidget() || a->parentWidget()->window() == Main.get()))
+      owners.push_back(a->objectName().toStdString());
   EXPECT_EQ(owners, std::vector<std::string>{"QActionProcWin"});
   bool closeKeepsCtrlF4 = false;
   for (QAction* a : w->SubWindow()->systemMenu()->actions())

@@ -1314,16 +1314,16 @@ namespace {
 
 TEST_F(MainFormTest, PictureAndStyleSettingsTravelWithTheProject) {
   Start();
-  Main->PictureExport.SaveFolder = "/pictures/";
-  Main->PictureExport.SaveFormat = 2;
+  Main->PictureExport().SaveFolder = "/pictures/";
+  Main->PictureExport().SaveFormat = 2;
   Main->NewControlStyleNames()[0] = "Wide layout";
   const std::string project = (Dir / "styles.kelo").string();
   ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
-  Main->PictureExport.Reset();
+  Main->PictureExport().Reset();
   Main->NewControlStyleNames()[0].clear();
   ASSERT_TRUE(Main->Filer().OpenProject(project));
-  EXPECT_EQ(Main->PictureExport.SaveFolder, "/pictures/");
-  EXPECT_EQ(Main->PictureExport.SaveFormat, 2);
+  EXPECT_EQ(Main->PictureExport().SaveFolder, "/pictures/");
+  EXPECT_EQ(Main->PictureExport().SaveFormat, 2);
   EXPECT_EQ(Main->NewControlStyleNames()[0], "Wide layout");
 
   // The manager's styles travel too; a block with fewer slot names leaves the rest.

@@ -216,6 +216,43 @@ TEST(SmoothCurve, WindowlessTypesAreRejectedBeforeAnythingChanges) {
   EXPECT_EQ(MessageOf([&] { SmoothCurve(Octave(0.0), *C, nullptr); }), SOctaveFractionNotPositive);
 }
 
+// A curve is smoothed in its own arrays, each value written once no window
+// reads the old one: the values equal the array kernel's on copies, for real
+// and complex curves and windows from narrow to wider than the curve, and the
+// room beyond the points stays zero.
+TEST(SmoothCurve, InPlaceEqualsTheArrayKernel) {
+  std::mt19937 Rng(7);
+  std::uniform_real_distribution<double> U(0.5, 1.5);
+  for (const bool Complex : {false, true}) {
+    for (const TSmoothingRec& P : {Octave(24.0), Octave(1.0), Linear(50.0), Linear(1e6)}) {
+      const int32_t N = 20000;
+      TCurveDataGraph C(nullptr, N + 100, Complex, "c");
+      std::vector<double> X;
+      TPairVector Y;
+      for (int32_t i = 0; i < N; ++i) {
+        X.push_back(1.0 + 0.5 * i);
+        Y.push_back({U(Rng), Complex ? U(Rng) - 1.0 : 0.0});
+        C.AddPoint(X.back(), Y.back().Re, Y.back().Im);
+      }
+      C.UpdateXRange();
+      TPairVector Want(Y.size());
+      SmoothArray(P, X.data(), Y.data(), N, Want.data());
+      SmoothCurve(P, C, nullptr);
+      ASSERT_EQ(C.GetPointCount(), N);
+      for (int32_t i = 0; i < N; ++i) {
+        TComplex V;
+        C.GetPoint(i, V);
+        ASSERT_EQ(V, Want[static_cast<size_t>(i)]) << Complex << " " << i;
+      }
+      for (int32_t i = N; i < N + 100; ++i) {
+        TComplex V;
+        C.GetPoint(i, V);
+        ASSERT_EQ(V, TComplex{}) << i;
+      }
+    }
+  }
+}
+
 TEST(SmoothCurve, AbortLeavesZerosBeyondThePointsDone) {
   auto C = RealCurve(Axis(5000, 1.0, 1.0), [](double) { return 1.0; });
   int32_t Calls = 0;  // progress reports; polls without steps do not count

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "graph/base/graph_server.h"
 #include "graph/colour/hsl_color.h"
 #include "platform/main_window_sink.h"
+#include "platform/metafile/metafile_reader.h"
+#include "platform/metafile/metafile_writer.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -645,6 +648,39 @@ TEST_F(GraphBase, UserIconDrawnInItsCorner) {
   EXPECT_EQ(redRight, 16 * 16);
   EXPECT_EQ(redLeft, 0);
   EXPECT_NE(g->Bitmap().pixel(p.Right - 20, p.Top + 20), qRgb(255, 0, 0));  // an overlay, not in the bitmap
+
+  // Pictures carry the icon too, as an image in a metafile.
+  const auto redIn = [](const QImage& I) {
+    int n = 0;
+    for (int y = 0; y < I.height(); ++y)
+      for (int x = 0; x < I.width(); ++x) n += I.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  QImage picture;
+  g->PaintToBitmap32(picture, 0, 0);
+  EXPECT_EQ(redIn(picture), 16 * 16);
+  platform::TMetafileDevice emf(platform::TMetafileKind::Emf, QSize(400, 300));
+  g->PaintToMetafile(emf, 0, 0);
+  const platform::TMetafileInfo info = platform::ReadMetafile(emf.Bytes());
+  EXPECT_EQ(std::count_if(info.Records.begin(), info.Records.end(),
+                          [](const platform::TMetafileRecord& r) { return r.Type == 81; }),  // stretched DIB
+            1);
+
+  // A metafile icon is drawn as a vector picture, on screen and in pictures.
+  platform::TMetafileDevice logo(platform::TMetafileKind::Wmf, QSize(40, 20));
+  {
+    QPainter painter(&logo);
+    painter.fillRect(QRect(0, 0, 40, 20), QColor(0, 0, 255));
+  }
+  icons.Kind1 = uik_Metafile;
+  icons.Data1 = logo.Bytes();
+  g->LoadUserIcons();
+  ASSERT_TRUE(g->UserIcon1().IsMetafile());
+  g->PaintToBitmap32(picture, 0, 0);
+  int blue = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) blue += picture.pixel(x, y) == qRgb(0, 0, 255);
+  EXPECT_GT(blue, 100);
 
   // Damaged icon data leaves the graph without icons.
   icons.Data1.assign(10, 0x55);

@@ -9,10 +9,12 @@
 #include <QTextCursor>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <cstdlib>
 #include <functional>
 
 #include "foundation/stream/streamer.h"
 #include "graph/richtext/curve_links.h"
+#include "graph/richtext/rtf_reader.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -337,6 +339,47 @@ TEST_F(RichDocumentTest, ReadingWarnings) {
     EXPECT_EQ(w, c.Expected);
     EXPECT_EQ(d.PlainText(), c.Text);
   }
+}
+
+// Indents and spacings of damaged files and RTF far beyond what the format
+// dialogs allow come in bounded (they made the text layout run for seconds).
+TEST_F(RichDocumentTest, HugeParagraphLengthsAreBounded) {
+  auto inRange = [](const TRVParaStyle& p) {
+    return p.LeftIndent >= 0 && p.LeftIndent <= MaxRVIndent && p.RightIndent >= 0 && p.RightIndent <= MaxRVIndent &&
+           std::abs(p.FirstIndent) <= MaxRVIndent && p.SpaceBefore >= 0 && p.SpaceBefore <= MaxRVSpacing &&
+           p.SpaceAfter >= 0 && p.SpaceAfter <= MaxRVSpacing;
+  };
+  TRichDocument d;
+  TRVParaStyle wide;
+  wide.LeftIndent = 2000000000;
+  wide.RightIndent = -5;
+  wide.FirstIndent = -2000000000;
+  wide.SpaceBefore = 1 << 30;
+  wide.SpaceAfter = -7;
+  d.Style().AddParaStyle(wide);
+  d.SetPlainText("first");
+  QTextCursor c(&d.Document());
+  c.movePosition(QTextCursor::End);
+  QTextBlockFormat bf;
+  bf.setProperty(TQRichViewEdit::ParaStyleNoProperty, 1);
+  c.insertBlock(bf);
+  c.insertText("second");
+  TRichDocument back;
+  TRVReadWarnings w = 0;
+  ASSERT_TRUE(back.LoadFromBytes(d.SaveToBytes(), w));
+  EXPECT_NE(w & rvfwUnknownStyleProps, 0);
+  ASSERT_EQ(back.Style().ParaStyles.size(), 2u);
+  const TRVParaStyle& p = back.Style().ParaStyles[1];
+  EXPECT_EQ(p.LeftIndent, MaxRVIndent);
+  EXPECT_EQ(p.RightIndent, 0);
+  EXPECT_EQ(p.FirstIndent, -MaxRVIndent);
+  EXPECT_EQ(p.SpaceBefore, MaxRVSpacing);
+  EXPECT_EQ(p.SpaceAfter, 0);
+
+  TRichDocument r;
+  ASSERT_TRUE(LoadRichDocumentFromRTF("{\\rtf1\\li2000000000\\ri-900\\fi-2000000000\\sb2000000000\\sa-30 t\\par}", r, w));
+  EXPECT_EQ(r.PlainText(), "t");
+  for (const TRVParaStyle& s : r.Style().ParaStyles) EXPECT_TRUE(inRange(s));
 }
 
 TEST_F(RichDocumentTest, PaintsIntoARectAtAScale) {

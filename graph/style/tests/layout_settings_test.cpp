@@ -4,11 +4,13 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <functional>
 #include <map>
 
 #include "foundation/core/layout.h"
 #include "graph/drawing/graph_draw.h"
+#include "platform/metafile/metafile_writer.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
@@ -313,7 +315,7 @@ TEST(LayoutStyleSettings, MergeTakesTheAncestorsUserIconsOrNone) {
   TLayoutStyleSettings Self = Old;
   Self.UserIcons = {true, false, 2, uik_PNG, uik_Bitmap, {1, 2}, {3}, "own.png", "own.bmp"};
   TLayoutStyleSettings New = Old;
-  New.UserIcons.Kind2 = uik_Metafile;  // a metafile cannot be drawn here but travels on
+  New.UserIcons.Kind2 = uik_Metafile;
   New.UserIcons.Data2 = {7, 7, 7};
   New.UserIcons.FileName2 = "logo.emf";
   New.UserIcons.Corner = 1;
@@ -383,15 +385,29 @@ TEST(LayoutStyleSettings, LoadsUserIconPicturesByKind) {
     EXPECT_EQ(P2.Raster.size(), QSize(8, 6));
   }
 
+  // A metafile icon becomes a vector picture of its size.
+  platform::TMetafileDevice emf(platform::TMetafileKind::Emf, QSize(30, 20));
+  {
+    QPainter p(&emf);
+    p.fillRect(QRect(0, 0, 30, 20), Qt::blue);
+  }
   TLayoutStyleSettings S;
-  S.UserIcons = {true, false, 0, uik_Metafile, 9, {1, 2, 3}, encoded("PNG", Qt::blue), "a.emf", "b.png"};
+  S.UserIcons = {true, false, 0, uik_Metafile, 9, emf.Bytes(), encoded("PNG", Qt::blue), "a.emf", "b.png"};
   TUserIconPicture P1, P2;
   S.LoadUserIconPictures(P1, P2);
+  ASSERT_TRUE(P1.IsMetafile());
+  EXPECT_EQ(P1.GraphicSize(), QSize(30, 20));
+  EXPECT_FALSE(P2.HasGraphic());
+  EXPECT_EQ(S.UserIcons.Kind1, uik_Metafile);
+  EXPECT_EQ(S.UserIcons.Kind2, uik_None);  // an unknown kind
+
+  // A damaged metafile is a reading error: no pictures, the data kept.
+  TLayoutStyleSettings M;
+  M.UserIcons = {true, false, 0, uik_Metafile, uik_PNG, {1, 2, 3}, encoded("PNG", Qt::blue), "a.emf", "b.png"};
+  M.LoadUserIconPictures(P1, P2);
   EXPECT_FALSE(P1.HasGraphic());
   EXPECT_FALSE(P2.HasGraphic());
-  EXPECT_EQ(S.UserIcons.Kind1, uik_Metafile);  // kept with its data
-  EXPECT_EQ(S.UserIcons.Data1.size(), 3u);
-  EXPECT_EQ(S.UserIcons.Kind2, uik_None);  // an unknown kind
+  EXPECT_EQ(M.UserIcons.Data1.size(), 3u);
 
   // Damaged data empties both pictures.
   TLayoutStyleSettings D;

@@ -1,0 +1,91 @@
+// The buffered file stream against the memory stream under the same mixed
+// operations: small and big writes, patches behind the buffered part, gaps,
+// reads across buffer edges, size changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/stream/bytestream.h"
+
+namespace kelo {
+namespace {
+
+std::string TempName(const char* Tag) {
+  return (std::filesystem::temp_directory_path() / ("kelo_fs_" + std::to_string(::getpid()) + Tag)).string();
+}
+
+std::vector<uint8_t> FileBytes(const std::string& Name) {
+  std::vector<uint8_t> b(std::filesystem::file_size(Name));
+  std::FILE* f = std::fopen(Name.c_str(), "rb");
+  if (!b.empty()) EXPECT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+  std::fclose(f);
+  return b;
+}
+
+TEST(FileStream, BehavesAsTheMemoryStream) {
+  const std::string name = TempName("_mixed");
+  std::mt19937 rng(11);
+  // Sizes around the buffer's thresholds: a few bytes, a block end position,
+  // tens of kilobytes, more than the write buffer holds.
+  const int64_t sizes[] = {1, 4, 8, 100, 4000, 16383, 16384, 40000, 65535, 65536, 200000, 300000};
+  auto pick = [&](int64_t n) { return std::uniform_int_distribution<int64_t>(0, n)(rng); };
+  for (int round = 0; round < 6; ++round) {
+    {
+      TFileStream f(name, TFileStream::TMode::Create);
+      TMemoryStream m;
+      std::vector<uint8_t> data, got, want;
+      for (int op = 0; op < 400; ++op) {
+        const int kind = static_cast<int>(pick(9));
+        if (kind <= 3) {  // write where we are
+          data.resize(static_cast<size_t>(sizes[pick(11)]));
+          for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+          f.Write(data.data(), static_cast<int64_t>(data.size()));
+          m.Write(data.data(), static_cast<int64_t>(data.size()));
+        } else if (kind <= 5) {  // jump: anywhere, a little back (a patch) or ahead (a gap)
+          const int64_t at = m.GetPosition();
+          const int64_t p = kind == 4 ? pick(m.GetSize() + 1000) : std::max<int64_t>(0, at + pick(600) - 400);
+          f.SetPosition(p);
+          m.SetPosition(p);
+        } else if (kind <= 8) {  // read
+          const int64_t n = sizes[pick(11)];
+          got.assign(static_cast<size_t>(n), 0xEE);
+          want.assign(static_cast<size_t>(n), 0xEE);
+          const int64_t a = f.Read(got.data(), n), b = m.Read(want.data(), n);
+          ASSERT_EQ(a, b) << round << " " << op;
+          ASSERT_EQ(got, want) << round << " " << op;
+        } else if (pick(3) == 0) {  // size change
+          const int64_t s = pick(m.GetSize() + 100);
+          f.SetSize(s);
+          m.SetSize(s);
+        }
+        ASSERT_EQ(f.GetPosition(), m.GetPosition());
+        ASSERT_EQ(f.GetSize(), m.GetSize());
+      }
+      f.Flush();
+      const std::vector<uint8_t> all(m.Memory(), m.Memory() + m.GetSize());
+      ASSERT_EQ(FileBytes(name), all) << round;
+    }
+    // Read back through a reading stream in pieces of every size.
+    TFileStream r(name, TFileStream::TMode::Read);
+    const std::vector<uint8_t> all = FileBytes(name);
+    std::vector<uint8_t> back;
+    std::vector<uint8_t> piece;
+    while (true) {
+      piece.resize(static_cast<size_t>(sizes[pick(11)]));
+      const int64_t n = r.Read(piece.data(), static_cast<int64_t>(piece.size()));
+      back.insert(back.end(), piece.begin(), piece.begin() + n);
+      if (n < static_cast<int64_t>(piece.size())) break;
+    }
+    EXPECT_EQ(back, all);
+    EXPECT_THROW(r.Write(piece.data(), 1), EWriteError);
+  }
+  std::filesystem::remove(name);
+}
+
+}  // namespace
+}  // namespace kelo
