@@ -209,7 +209,7 @@ TForm_BallonProperty::TForm_BallonProperty(TQGraph_Ballon& Graph) : TForm_HelpBa
     m->setFrameShape(QFrame::NoFrame);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m->setViewportMargins(8, 0, 0, 0);
+    m->document()->setDocumentMargin(8);
     PageControl->addTab(m, Title);
     return m;
   };

@@ -70,6 +70,8 @@ TForm_BallonScaling::TForm_BallonScaling(TQGraph_Ballon& Graph, QWidget* Owner)
   };
 
   QVBoxLayout* lv = page("Levels", "", {sf_LevelRef});
+  // A reference of 0 is accepted and stored as 1.0 (the neutral reference) rather than refused.
+  Edits[sf_LevelRef]->SetAA_MinLimit(0.0);
   lv->addWidget(note("The custom reference value, Ref, multiplies the already existing reference value according to "
                      "\"Level Type\". Note, the reference value is used only for dB-Level mapping and is ignored "
                      "during processings.",

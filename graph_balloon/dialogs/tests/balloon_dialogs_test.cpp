@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -196,7 +197,6 @@ TEST_F(BallonDialogs, ScalingAppliesAndReplacesANonPositiveReference) {
     EXPECT_TRUE(d.Button_Apply->isEnabled());
     d.Edits[sf_LevelRef]->setText("0");
     d.Edits[sf_DBLevel]->setText("6");
-    d.Edits[sf_PhasePhi]->setText("");
     ASSERT_TRUE(d.Apply());
     EXPECT_DOUBLE_EQ(f.g.Data().GetScaling().LevelRef, 1.0);
     EXPECT_DOUBLE_EQ(f.g.Data().GetScaling().Amplification.GainDB, 6.0);
