@@ -1,5 +1,7 @@
 #include "graph_balloon/core/balloon_data.h"
 
+#include "graph_balloon/core/balloon_direction_index.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -621,27 +623,13 @@ void TBallonData::UpdateValues(const TCurveDataListBase& List, bool TakeInfo, do
   Notes = List.History;
 }
 
-void TBallonData::InterpolateCurve(const TCurveDataListBase& List, TCurveDataBase& Curve) const {
+void TBallonData::InterpolateCurve(const TCurveDataListBase& List, TCurveDataBase& Curve,
+                                   const TBallonDirectionIndex* Index) const {
   if (List.GetCount() == 0) AssertionFailure();
   const T3Vector d = CurvePosition(Curve);
-  int32_t found = -1;
   T3Vector hit{};
   T3Vector tri[3];
-  const int32_t m = static_cast<int32_t>(Triangles.size());
-  for (int32_t k = 0; k < m && found < 0; ++k) {
-    GetTriangleVertices(k, tri);
-    T3Vector a, b, n, x;
-    Vec3Sub(tri[1], tri[0], a);
-    Vec3Sub(tri[2], tri[0], b);
-    Vec3Cross(a, b, n);
-    Vec3Normalize(n, n);
-    const T3Vector origin{};
-    const double dn = RayPlaneIntersection(origin, d, tri[0], x, n);
-    if (dn > 0 && PointInTriangle(x, T3Triangle{{tri[0], tri[1], tri[2]}})) {
-      found = k;
-      hit = x;
-    }
-  }
+  const int32_t found = Index ? Index->Find(*this, d, hit, tri) : FindBallonTriangleLinear(*this, d, hit, tri);
   const TCurveDataGraph& first = *List.GetCurve(0);
   const int32_t count = first.GetPointCount();
   Curve.Init(count, first.IsComplex() ? 1 : 0);

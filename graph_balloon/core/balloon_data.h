@@ -152,8 +152,10 @@ class TBallonData {
   void UpdateValues(const TCurveDataListBase& List, bool TakeInfo, double X);
   // Fills Curve (its points replaced) with the balloon interpolated in the direction
   // of the curve's measuring position, on the abscissa of the list's first curve;
-  // zeros when no triangle lies in that direction.
-  void InterpolateCurve(const TCurveDataListBase& List, TCurveDataBase& Curve) const;
+  // zeros when no triangle lies in that direction. Index (built from this balloon
+  // as it is) finds the triangle faster with the same result.
+  void InterpolateCurve(const TCurveDataListBase& List, TCurveDataBase& Curve,
+                        const class TBallonDirectionIndex* Index = nullptr) const;
   // The integral of the squared magnitude at X over the mesh; Sum / (2 rho c) with
   // AsPower, else Sum / 2. Escape aborts ("The process has been aborted").
   void IntegrateSquare(bool AsPower, double& Sum, double& Area, double X) const;
