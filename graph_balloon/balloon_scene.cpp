@@ -109,6 +109,12 @@ void TBallonAxis::BuildCircle(double Radius) {
   for (int i = 0; i < 36; ++i) SphericalToCartesian({Radius, i * 10.0 - 180.0, 1.0}, true, Circle[static_cast<size_t>(i)]);
 }
 
+void TBallonAxis::BuildScanLine(double Azimuth) {
+  Circle.resize(36);
+  for (int i = 0; i < 36; ++i)
+    SphericalToCartesian({1.0, i * 10.0 - 180.0, Azimuth}, true, Circle[static_cast<size_t>(i)]);
+}
+
 double TBallonAxis::GetMaxRadius() const { return std::max({AxisLength, LabelRadius, GridRadius}); }
 
 void TBallonAxis::Draw(QOpenGLFunctions_1_1& GL, int32_t AxisMode, bool ShowAxes,

@@ -82,6 +82,8 @@ class TBallonAxis {
 
   void BuildGrid();
   void BuildCircle(double Radius);
+  // The great circle through both poles at azimuth Azimuth (degrees): a scan line.
+  void BuildScanLine(double Azimuth);
   double GetMaxRadius() const;
   // Lines with OpenGL; the texts go into Labels.
   void Draw(QOpenGLFunctions_1_1& GL, int32_t AxisMode, bool ShowAxes, std::vector<TBallonLabel>& Labels) const;

@@ -98,6 +98,11 @@ void TQGraph_Ballon::UpdateValues(const TCurveDataListBase& List, bool TakeInfo,
 
 void TQGraph_Ballon::BuildCircle(double Radius) { GL_.BuildCircle(Radius); }
 
+void TQGraph_Ballon::ShowScanLine(double Azimuth) {
+  GL_.Axis.BuildScanLine(Azimuth);
+  update();
+}
+
 // ====================================================================== value axis
 
 void TQGraph_Ballon::SetDisplayType(int32_t Type) {

@@ -89,6 +89,8 @@ class TQGraph_Ballon : public TQGraph_Marker, public IBalloonImportGraph {
   void UpdateValues(const TCurveDataListBase& List, bool TakeInfo, double Abscissa);
   // The circle of the view (a scan line), of the radius given.
   void BuildCircle(double Radius);
+  // The scan line of the balloon window: the great circle through the poles at Azimuth (degrees).
+  void ShowScanLine(double Azimuth);
 
   // ---------------------------------------------------------------- value axis (current display type)
   void SetDisplayType(int32_t Type) override;

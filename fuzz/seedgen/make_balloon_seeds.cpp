@@ -11,7 +11,9 @@
 #include "graph_balloon/core/balloon_data.h"
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/core/balloon_mesher.h"
+#include "graph/axes/qaxis.h"
 #include "graph_balloon/qgraph_ballon.h"
+#include "graph_balloon/window/balloon_graph_form.h"
 #include "platform/qt/offscreen_app.h"
 
 using namespace kelo;
@@ -71,6 +73,27 @@ void balloonGraphSeeds() {
   put("balloon_graph", "test_balloon", b);
 }
 
+void balloonFormSeeds() {
+  OffscreenApp([] { InstallXAxisFactory(); });
+  TForm_BallonGraph fresh(nullptr, false);
+  TQStreamer a = TQStreamer::CreateInMemory();
+  fresh.SaveToStream(a);
+  put("balloon_form", "new_form", a);
+
+  TForm_BallonGraph f(nullptr, false);
+  MakeTestBalloonList(bmt_IcosahedronCentres, f.BallonList(), 1);
+  f.DataChanged();
+  f.Scan.NumPoints = 12;
+  f.RmsSettings.YIntegration = true;
+  f.RmsSettings.XIntegration = true;
+  f.RmsSettings.PowerOn = true;
+  f.DataChanged();
+  f.NotifyGraphsChanged();
+  TQStreamer b = TQStreamer::CreateInMemory();
+  f.SaveToStream(b);
+  put("balloon_form", "test_balloon", b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,5 +104,6 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   balloonBlockSeeds();
   balloonGraphSeeds();
+  balloonFormSeeds();
   return 0;
 }

@@ -1,0 +1,1090 @@
+#include "graph_balloon/window/balloon_graph_form.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QSplitter>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/processing/frame.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/text/units.h"
+#include "foundation/ui/procs.h"
+#include "graph/range/range_change_codes.h"
+#include "graph_balloon/core/balloon_direction_index.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/core/balloon_mesher.h"
+#include "graph_balloon/qgraph_ballon.h"
+#include "graph_balloon/window/balloon_rms_dialog.h"
+#include "graph_balloon/window/balloon_scan_dialog.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/core/contour_calcs.h"
+#include "graph_contour/readouts/rms_readouts.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
+#include "platform/qt/action_router.h"
+#include "platform/ui_services.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int32_t BallonFormHelpContext = 1320;
+constexpr double PowerToPointSource = 0.07957747154594767;  // 1 / (4 pi)
+constexpr auto EscapeReleaseWait = std::chrono::milliseconds(1500);
+
+class TBusyCursor {
+ public:
+  TBusyCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      set_ = true;
+    }
+  }
+  ~TBusyCursor() {
+    if (set_) QApplication::restoreOverrideCursor();
+  }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
+TValueFormatRec axisFormat(const TQGraph_Base& G, int32_t Axis) {
+  return TValueFormatRec{G.GetAxisDecimals(Axis), G.GetAxisUnitType(Axis, 0)};
+}
+
+int32_t tagOfSlot(int32_t Slot) { return bct_PolarMain + Slot; }
+bool isPolarSlot(int32_t Slot) { return Slot == TForm_BallonGraph::cs_PolarMain || Slot == TForm_BallonGraph::cs_PolarRms; }
+
+int32_t percentOf(const QSplitter* S) {
+  const QList<int> sizes = S->sizes();
+  if (sizes.size() < 2) return 50;
+  const int total = sizes[0] + sizes[1];
+  if (total <= 0) return -1;
+  return static_cast<int32_t>(std::lround(100.0 * sizes[0] / total));
+}
+
+void setPercent(QSplitter* S, int32_t Percent) {
+  const int total = std::max(100, (S->orientation() == Qt::Horizontal ? S->width() : S->height()) - S->handleWidth());
+  const int first = total * std::clamp(Percent, 0, 100) / 100;
+  S->setSizes({first, total - first});
+}
+
+}  // namespace
+
+std::function<bool(TForm_Ballon_Rms&)>& BallonRmsDialogRunner() {
+  static std::function<bool(TForm_Ballon_Rms&)> runner = [](TForm_Ballon_Rms& D) {
+    return D.exec() == QDialog::Accepted;
+  };
+  return runner;
+}
+
+std::function<void(const std::string&)>& BallonScanErrorSink() {
+  static std::function<void(const std::string&)> sink = [](const std::string& Text) { ShowErrorMessage(Text); };
+  return sink;
+}
+
+// ====================================================================== shared splitter handle
+
+TBallonSplitterHandle::TBallonSplitterHandle(TForm_BallonGraph& Form) : QWidget(Form.Splitter_Main), F_(Form) {
+  setObjectName("SplitterHandle");
+  setCursor(Qt::SplitHCursor);
+  setToolTip("Drag to move both upright splitters");
+}
+
+void TBallonSplitterHandle::Place() {
+  QSplitter* m = F_.Splitter_Main;
+  if (m->count() < 2) return;
+  QSplitterHandle* bar = m->handle(1);
+  const int w = std::max(4, F_.Splitter_Top->handleWidth());
+  const int topPos = F_.Splitter_Top->sizes().value(0);
+  const int bottomPos = F_.Splitter_Bottom->sizes().value(0);
+  const int x = (topPos + bottomPos + w) / 2;
+  const int h = std::max(4, bar->height());
+  setGeometry(x - w, bar->y(), 2 * w, h);
+  raise();
+  show();
+}
+
+void TBallonSplitterHandle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(128, 128, 128));
+  p.setPen(QColor(80, 80, 80));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+int32_t TBallonSplitterHandle::lineX(int32_t GlobalX) const {
+  const int x = F_.Splitter_Main->mapFromGlobal(QPoint(GlobalX, 0)).x() - Offset_;
+  return std::clamp(x, 0, std::max(0, F_.Splitter_Main->width() - 1));
+}
+
+void TBallonSplitterHandle::mousePressEvent(QMouseEvent* E) {
+  if (E->button() != Qt::LeftButton) return QWidget::mousePressEvent(E);
+  Dragging_ = true;
+  Offset_ = static_cast<int32_t>(E->position().x()) - width() / 2;
+  if (!Line_) Line_ = new QRubberBand(QRubberBand::Line, F_.Splitter_Main);
+  DragX_ = lineX(static_cast<int32_t>(E->globalPosition().x()));
+  const int w = std::max(2, F_.Splitter_Top->handleWidth());
+  Line_->setGeometry(DragX_ - w / 2, F_.Splitter_Top->y(), w, F_.Splitter_Main->height() - F_.Splitter_Top->y());
+  Line_->show();
+}
+
+void TBallonSplitterHandle::mouseMoveEvent(QMouseEvent* E) {
+  if (!Dragging_) return QWidget::mouseMoveEvent(E);
+  DragX_ = lineX(static_cast<int32_t>(E->globalPosition().x()));
+  Line_->move(DragX_ - Line_->width() / 2, Line_->y());
+}
+
+void TBallonSplitterHandle::mouseReleaseEvent(QMouseEvent* E) {
+  if (!Dragging_ || E->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(E);
+  Dragging_ = false;
+  if (Line_) Line_->hide();
+  F_.MoveInnerSplitters(DragX_);
+}
+
+// ====================================================================== construction
+
+TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
+    : TForm_HelpBase(Owner), List_(std::make_unique<TCurveDataListBallon>()) {
+  setWindowFlags(Qt::Widget);
+  setObjectName("Form_BallonGraph");
+  setWindowTitle("Balloon");
+  SetHelpContext(BallonFormHelpContext);
+  Loading = ALoading;
+  RmsSettings = DefaultViewSettings();
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  Panel_BkGround = new QWidget(this);
+  Panel_BkGround->setObjectName("Panel_BkGround");
+  lay->addWidget(Panel_BkGround);
+  auto* bk = new QVBoxLayout(Panel_BkGround);
+  bk->setContentsMargins(0, 0, 0, 0);
+  Splitter_Main = new QSplitter(Qt::Vertical, Panel_BkGround);
+  Splitter_Main->setObjectName("Splitter_Main");
+  Splitter_Main->setChildrenCollapsible(false);
+  bk->addWidget(Splitter_Main);
+  Splitter_Top = new QSplitter(Qt::Horizontal, Splitter_Main);
+  Splitter_Top->setObjectName("Splitter_Top");
+  Splitter_Bottom = new QSplitter(Qt::Horizontal, Splitter_Main);
+  Splitter_Bottom->setObjectName("Splitter_Bottom");
+  for (QSplitter* s : {Splitter_Top, Splitter_Bottom}) s->setChildrenCollapsible(false);
+
+  Graph_Contour = new TQGraph_Contour(Splitter_Top);
+  Graph_Contour->setObjectName("Graph_Contour");
+  Graph_Contour->ShowLevelLegend = true;
+  Graph_Contour->YAxisTypeFixed = true;
+  auto* xPane = new QWidget(Splitter_Top);
+  auto* xl = new QVBoxLayout(xPane);
+  xl->setContentsMargins(0, 0, 0, 0);
+  xl->setSpacing(0);
+  Graph_X = new TQGraph_Curves(xPane);
+  Graph_X->setObjectName("Graph_X");
+  Graph_X_Legends = new TQGListbox(Graph_X, xPane);
+  Graph_X_Legends->setObjectName("Graph_X_Legends");
+  Graph_X_Legends->setMaximumHeight(3 * TQGListbox::LineHeight + 4);
+  xl->addWidget(Graph_X, 1);
+  xl->addWidget(Graph_X_Legends);
+
+  Graph_Ballon = new TQGraph_Ballon(Splitter_Bottom);
+  Graph_Ballon->setObjectName("Graph_Ballon");
+  Graph_Ballon->ShowLevelLegend = true;
+  auto* yPane = new QWidget(Splitter_Bottom);
+  auto* yl = new QVBoxLayout(yPane);
+  yl->setContentsMargins(0, 0, 0, 0);
+  yl->setSpacing(0);
+  Graph_Y = new TQGraph_Curves(yPane);
+  Graph_Y->setObjectName("Graph_Y");
+  Graph_Y->SetGraphKind(gk_Polar);
+  Graph_Y_Legends = new TQGListbox(Graph_Y, yPane);
+  Graph_Y_Legends->setObjectName("Graph_Y_Legends");
+  Graph_Y_Legends->setMaximumHeight(3 * TQGListbox::LineHeight + 4);
+  yl->addWidget(Graph_Y, 1);
+  yl->addWidget(Graph_Y_Legends);
+
+  for (QWidget* g : std::initializer_list<QWidget*>{Graph_Contour, Graph_Ballon, Graph_X, Graph_Y})
+    g->setMinimumSize(120, 100);
+  SplitterHandle = new TBallonSplitterHandle(*this);
+  for (QSplitter* s : {Splitter_Main, Splitter_Top, Splitter_Bottom})
+    connect(s, &QSplitter::splitterMoved, this, [this, s] { SplitterChanged(s); });
+
+  connectGraphs();
+  Scan.NumPoints = 72;
+  if (!Loading) createMainCurves();
+  resize(900, 700);
+}
+
+TForm_BallonGraph::~TForm_BallonGraph() {
+  freeScanDialog();
+  for (TQGraph_Base* g : Graphs()) {
+    g->OnRangeChanged = nullptr;
+    g->OnRangeToSiblings = nullptr;
+    g->OnLegendsToSiblings = nullptr;
+    g->OnScalingToSiblings = nullptr;
+    g->OnChange = nullptr;
+    g->OnRefresh = nullptr;
+    g->OnGetBalloonHost = nullptr;
+  }
+  Graph_Contour->OnDataChanged = nullptr;
+  Graph_Contour->OnGetCrossLines = nullptr;
+  // The balloon graph's points refer to the list's curves: it goes before the list.
+  delete Graph_Ballon;
+  Graph_Ballon = nullptr;
+}
+
+std::array<TQGraph_Base*, 4> TForm_BallonGraph::Graphs() const {
+  return {Graph_Contour, Graph_Ballon, Graph_X, Graph_Y};
+}
+
+void TForm_BallonGraph::connectGraphs() {
+  Graph_Contour->OnDataChanged = [this](TQGraph_Contour*) { ContourDataChanged(); };
+  Graph_Contour->OnRangeChanged = [this](TQGraph_Base*, int32_t Code) { ApplyRangeChangeCode(Code, RangeChangeFlags); };
+  Graph_Contour->OnRangeToSiblings = [this](TQGraph_Base*, int32_t Code) {
+    FollowContourXAxis(Code);
+    FollowContourYAxis(Code);
+    if (Code == 1 || Code == 7) Graph_X->Refresh(0);
+    if (Code == 3 || Code == 7) Graph_Y->Refresh(0);
+  };
+  Graph_Contour->OnLegendsToSiblings = [this](TQGraph_Base*, int32_t Code) {
+    TGraphLegendFormatRec f;
+    Graph_Contour->GetLegendFormat(Code, true, f);
+    if (Code == ai_X) {
+      Graph_X->SetLegendFormat(ai_X, f);
+      Graph_X->Refresh(0);
+    } else if (Code == ai_Y) {
+      Graph_Y->SetLegendFormat(ai_X, f);
+      Graph_Y->Refresh(0);
+    } else if (Code == ai_Value) {
+      for (TQGraph_Curves* g : {Graph_X, Graph_Y}) {
+        g->SetLegendFormat(ai_Left, f);
+        g->Refresh(0);
+      }
+    }
+  };
+  Graph_Contour->OnScalingToSiblings = [this](TQGraph_Base*, const TScalingToSiblingsRec& R) {
+    const TDataKindRec k{R.Domain, R.LevelType, R.LevelRef};
+    if (TCurveDataGraph* c = CurveOf(cs_AbscMain)) c->SetDataKind(k);
+    if (TCurveDataGraph* c = CurveOf(cs_PolarMain)) c->SetDataKind(k);
+    Graph_X->Refresh(0);
+    Graph_Y->Refresh(0);
+    TGlobalLockGuard lock;
+    for (int32_t i = 0; i < List_->GetCount(); ++i) List_->GetCurve(i)->SetDataKind(k);
+    Graph_Ballon->Data().SetDataKind(k);
+  };
+  Graph_Contour->OnGetCrossLines = [this](TQGraph_Contour*, bool& Vertical, bool& Horizontal, double& X, double& Y) {
+    Vertical = Horizontal = true;
+    X = Scan.Abscissa;
+    Y = Scan.CurveAngle;
+  };
+  for (TQGraph_Base* g : Graphs()) g->OnGetBalloonHost = [this](TQGraph_Base*, QObject*& Host) { Host = this; };
+}
+
+// ====================================================================== host operations
+
+void TForm_BallonGraph::SetPopupMenus(QMenu* ContourMenu, QMenu* BallonMenu, QMenu* LegendMenu,
+                                      QMenu* CurveGraphMenu) {
+  const auto attach = [this](QWidget* W, QMenu* M) {
+    if (!M) return;
+    W->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(W, &QWidget::customContextMenuRequested, M, [W, M](const QPoint& P) {
+      W->setFocus(Qt::PopupFocusReason);
+      M->popup(W->mapToGlobal(P));
+    });
+  };
+  attach(Graph_Contour, ContourMenu);
+  attach(Graph_Ballon, BallonMenu);
+  attach(Graph_X, CurveGraphMenu);
+  attach(Graph_Y, CurveGraphMenu);
+  Graph_X_Legends->SetPopupMenu(LegendMenu);
+  Graph_Y_Legends->SetPopupMenu(LegendMenu);
+}
+
+void TForm_BallonGraph::SetTitleCallbacks(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
+                                          std::function<void(TQGraph_Base*, const std::string&)> SetTitle) {
+  for (TQGraph_Base* g : Graphs()) {
+    g->OnGetCaption = GetTitle;
+    g->OnSetCaption = SetTitle;
+  }
+}
+
+TCurveDataGraph* TForm_BallonGraph::CurveOf(int32_t Slot) const {
+  return Slot >= 0 && Slot < 5 ? Curves_[size_t(Slot)] : nullptr;
+}
+
+void TForm_BallonGraph::ClearModified() {
+  for (TQGraph_Base* g : Graphs()) g->ClearModified();
+}
+
+bool TForm_BallonGraph::IsModified() const {
+  for (TQGraph_Base* g : Graphs())
+    if (g->IsModified()) return true;
+  return false;
+}
+
+void TForm_BallonGraph::AddHistory(const std::string& Text) {
+  TGlobalLockGuard lock;
+  Graph_Contour->GetData().AddHistory(Text);
+}
+
+void TForm_BallonGraph::SetDataName(const std::string& Text) {
+  TGlobalLockGuard lock;
+  Graph_Contour->GetData().SetTitle(Text);
+}
+
+void TForm_BallonGraph::AddBalloonCurvesToList(std::vector<TCurveDataGraph*>& List) const {
+  TGlobalLockGuard lock;
+  for (int32_t i = 0; i < List_->GetCount(); ++i) List.push_back(List_->GetCurve(i));
+}
+
+TQGraph_Base* TForm_BallonGraph::GetFocusedGraph() const {
+  for (TQGraph_Base* g : Graphs())
+    if (g->IsFocusedGraph()) return g;
+  return Graph_Ballon;
+}
+
+TQGraph_Base* TForm_BallonGraph::GraphAtScreenPoint(const QPoint& Point) const {
+  for (TQGraph_Base* g : Graphs())
+    if (QRect(g->mapToGlobal(QPoint(0, 0)), g->size()).contains(Point)) return g;
+  return Graph_Ballon;
+}
+
+bool TForm_BallonGraph::OwnsGraph(const TQGraph_Base* Graph) const {
+  for (TQGraph_Base* g : Graphs())
+    if (g == Graph) return Graph != nullptr;
+  return false;
+}
+
+bool TForm_BallonGraph::HasGraphWithStamp(uint64_t Stamp) const {
+  for (TQGraph_Base* g : Graphs())
+    if (Stamp != 0 && g->Stamp == Stamp) return true;
+  return false;
+}
+
+bool TForm_BallonGraph::IsCurvesGraph(const TQGraph_Base* Graph) const {
+  return Graph && (Graph == Graph_X || Graph == Graph_Y);
+}
+
+void TForm_BallonGraph::AddGraphsToList(std::vector<TQGraph_Base*>& List) const {
+  for (TQGraph_Base* g : Graphs()) List.push_back(g);
+}
+
+bool TForm_BallonGraph::UpdateGraphAction(QAction* Action, QWidget* Control) {
+  if (Control != Graph_Contour && Control != Graph_Ballon && Control != Graph_X && Control != Graph_X_Legends &&
+      Control != Graph_Y && Control != Graph_Y_Legends)
+    return false;
+  return RouteFocusUpdate(Action, Control, this);
+}
+
+bool TForm_BallonGraph::ExecuteGraphAction(QAction* Action, QWidget* Control) {
+  if (Control != Graph_Contour && Control != Graph_Ballon && Control != Graph_X && Control != Graph_X_Legends &&
+      Control != Graph_Y && Control != Graph_Y_Legends)
+    return false;
+  return RouteFocusExecute(Action, Control, this);
+}
+
+void TForm_BallonGraph::AssignGraphSettings(TForm_BallonGraph& Source) {
+  Graph_Ballon->AssignGraph(*Source.Graph_Ballon);
+  Graph_Contour->AssignGraph(*Source.Graph_Contour);
+}
+
+void TForm_BallonGraph::AssignFrom(QObject* Source) {
+  auto* other = dynamic_cast<TForm_BallonGraph*>(Source);
+  if (!other) throw EYDSystem(319);
+  ClearAll();
+  TQStreamer s = TQStreamer::CreateInMemory();
+  other->SaveToStream(s);
+  s.Rewind();
+  Loading = true;
+  LoadFromStream(s, false);
+  AfterLoad(false);
+}
+
+// ====================================================================== curves of the views
+
+TCurveDataGraph* TForm_BallonGraph::newMainCurve(int32_t Slot) {
+  TQGraph_Curves* g = isPolarSlot(Slot) ? Graph_Y : Graph_X;
+  TCurveDataGraph* c = g->NewCurveZL(0, true, "", false);
+  if (!c) return nullptr;
+  c->Status = cst_System;
+  c->ProcSlot = tagOfSlot(Slot);
+  Curves_[size_t(Slot)] = c;
+  Stamps[size_t(Slot)] = c->Id;
+  g->UpdateLegendListbox();
+  return c;
+}
+
+void TForm_BallonGraph::createMainCurves() {
+  removeCurve(cs_AbscMain);
+  removeCurve(cs_PolarMain);
+  newMainCurve(cs_PolarMain);
+  newMainCurve(cs_AbscMain);
+}
+
+void TForm_BallonGraph::removeCurve(int32_t Slot) {
+  TCurveDataGraph* c = CurveOf(Slot);
+  Curves_[size_t(Slot)] = nullptr;
+  Stamps[size_t(Slot)] = 0;
+  if (!c) return;
+  TQGraph_Curves* g = isPolarSlot(Slot) ? Graph_Y : Graph_X;
+  g->DeleteCurve(c, true);
+  g->UpdateLegendListbox();
+}
+
+TCurveDataGraph* TForm_BallonGraph::ensureSecondary(int32_t Slot, bool On) {
+  TCurveDataGraph* c = CurveOf(Slot);
+  if (!On) {
+    if (c) removeCurve(Slot);
+    return nullptr;
+  }
+  if (c) return c;
+  TQGraph_Curves* g = isPolarSlot(Slot) ? Graph_Y : Graph_X;
+  c = g->NewCurveZL(0, false, Slot == cs_Power ? "A-Power" : "Rms", false);
+  if (!c) return nullptr;
+  c->Status = cst_System;
+  c->ProcSlot = tagOfSlot(Slot);
+  if (const TCurveDataGraph* main = CurveOf(isPolarSlot(Slot) ? cs_PolarMain : cs_AbscMain)) c->Scaling = main->Scaling;
+  if (Slot == cs_Power)
+    c->Scaling.LevelType = IsDBLevelTypeAcoustic(c->Scaling.LevelType) ? dbl_SoundPower : dbl_Power;
+  Curves_[size_t(Slot)] = c;
+  Stamps[size_t(Slot)] = c->Id;
+  g->UpdateLegendListbox();
+  return c;
+}
+
+void TForm_BallonGraph::updateSecondaryCurves() {
+  ensureSecondary(cs_AbscRms, RmsSettings.YIntegration);
+  ensureSecondary(cs_PolarRms, RmsSettings.XIntegration);
+  ensureSecondary(cs_Power, RmsSettings.PowerOn);
+}
+
+void TForm_BallonGraph::findCurves(bool Apply) {
+  for (int32_t slot = 0; slot < 5; ++slot) {
+    TQGraph_Curves* g = isPolarSlot(slot) ? Graph_Y : Graph_X;
+    const int32_t tag = tagOfSlot(slot);
+    TCurveDataGraph* c = nullptr;
+    if (Apply) {
+      const int64_t stamp = Stamps[size_t(slot)];
+      if (stamp != 0) {
+        c = g->FindCurve(stamp);
+        if (!c)
+          for (TCurveDataGraph* x : g->LegendCurves(false))
+            if (x->StoredId == stamp) c = x;
+      }
+    } else {
+      c = g->FindCurveByTag(0, tag);
+    }
+    if (c) {
+      c->ProcSlot = tag;
+      c->Status = cst_System;
+    }
+    Curves_[size_t(slot)] = c;
+    Stamps[size_t(slot)] = c ? c->Id : 0;
+  }
+}
+
+// ====================================================================== clearing and data
+
+void TForm_BallonGraph::ClearData() {
+  {
+    TGlobalLockGuard lock;
+    Graph_Ballon->ClearDrawLists();
+    Graph_Ballon->Data().Clear();
+    List_->Clear();
+    Graph_Contour->GetData().Clear();
+    for (int32_t slot = 0; slot < 5; ++slot)
+      if (TCurveDataGraph* c = CurveOf(slot)) {
+        const bool main = slot == cs_AbscMain || slot == cs_PolarMain;
+        c->Init(0, main ? 0 : -1);
+        c->UpdateXRange();
+      }
+  }
+  Graph_Contour->Refresh(RangeChangeFlags);
+}
+
+void TForm_BallonGraph::ClearAll() {
+  freeScanDialog();
+  {
+    TGlobalLockGuard lock;
+    Graph_Ballon->Clear();
+    Graph_Ballon->Data().Clear();
+    List_->Clear();
+  }
+  Graph_Contour->Clear();
+  for (int32_t slot : {cs_AbscMain, cs_PolarMain})
+    if (TCurveDataGraph* c = CurveOf(slot)) {
+      c->Init(0, 0);
+      c->UpdateXRange();
+    }
+  for (int32_t slot : {cs_PolarRms, cs_AbscRms, cs_Power}) removeCurve(slot);
+  Graph_Contour->Refresh(RangeChangeFlags);
+}
+
+void TForm_BallonGraph::CreateCurves(int32_t PointCount, int32_t CurveCount, bool Complex,
+                                     const TDataKindRec& DataKind) {
+  TGlobalLockGuard lock;
+  Graph_Ballon->ClearDrawLists();
+  Graph_Ballon->Data().Clear();
+  List_->Clear();
+  List_->CreateCurves(PointCount, CurveCount, DataKind, Complex, Graph_Contour->GetAxisUnitType(ai_X, 0),
+                      Graph_Contour->GetAxisUnitType(ai_Value, 0));
+}
+
+void TForm_BallonGraph::DataChanged() {
+  DataNew = true;
+  freeScanDialog();
+  TCurveScalingInfoRec info;
+  TDataKindRec kind;
+  {
+    TGlobalLockGuard lock;
+    List_->GetScalingInfo(info);
+    kind = ScalingDataKind(info.Scaling);
+  }
+  TGraphLegendFormatRec fx, fy, fz;
+  Graph_Contour->GetLegendFormat(ai_X, true, fx);
+  Graph_Contour->GetLegendFormat(ai_Y, true, fy);
+  Graph_Contour->GetLegendFormat(ai_Value, true, fz);
+
+  Graph_Ballon->SetLegendFormat(ai_Value, fz);
+  Graph_Ballon->SetDisplayType(Graph_Contour->GetZBodeType());
+  Graph_Ballon->Data().SetDataKind(kind);
+  Graph_Ballon->SetData(*List_);
+
+  if (TCurveDataGraph* c = CurveOf(cs_AbscMain)) {
+    c->SetDataKind(kind);
+    c->XUnit = fx.UnitType;
+    c->YUnit = fz.UnitType;
+  }
+  if (!Graph_X->IsCartesian()) Graph_X->SetGraphKind(gk_Cartesian);
+  Graph_X->SetLegendFormat(ai_X, fx);
+  Graph_X->SetLegendFormat(ai_Left, fz);
+  if (TCurveDataGraph* c = CurveOf(cs_PolarMain)) {
+    c->SetDataKind(kind);
+    c->XUnit = fy.UnitType;
+    c->YUnit = fz.UnitType;
+  }
+  if (!Graph_Y->IsPolar()) Graph_Y->SetGraphKind(gk_Polar);
+  Graph_Y->SetLegendFormat(ai_X, fy);
+  Graph_Y->SetLegendFormat(ai_Left, fz);
+
+  BuildScanContour();
+
+  const TRange y = Graph_Contour->GetYRange();
+  if (Scan.CurveAngle < y.Min || Scan.CurveAngle > y.Max || !std::isfinite(Scan.CurveAngle))
+    Scan.CurveAngle = (y.Min + y.Max) / 2.0;
+  TRange x{};
+  bool haveX = false;
+  {
+    TGlobalLockGuard lock;
+    if (List_->GetCount() > 0 && List_->GetCurve(0)->GetPointCount() > 0) {
+      const TCurveDataGraph& first = *List_->GetCurve(0);
+      x = {first.GetX(0), first.GetX(first.GetPointCount() - 1)};
+      if (x.Min > x.Max) std::swap(x.Min, x.Max);
+      haveX = true;
+    }
+  }
+  if (haveX && (Scan.Abscissa < x.Min || Scan.Abscissa > x.Max || !std::isfinite(Scan.Abscissa))) {
+    switch (ScaleLogSign(Graph_Contour->GetXScaleType())) {
+      case -1: Scan.Abscissa = -std::sqrt(std::fabs(x.Min * x.Max)); break;
+      case 0: Scan.Abscissa = (x.Min + x.Max) / 2.0; break;
+      default: Scan.Abscissa = std::sqrt(std::fabs(x.Min * x.Max)); break;
+    }
+  }
+  if (List_->GetCount() > 0) Graph_Ballon->UpdateValues(*List_, true, Scan.Abscissa);
+}
+
+void TForm_BallonGraph::NotifyGraphsChanged() {
+  Graph_Ballon->Refresh(rf_BallonRebuildMesh | RangeChangeFlags);
+  Graph_Contour->Refresh(RangeChangeFlags);
+  Graph_Contour->DoDataChanged();
+}
+
+// ====================================================================== views
+
+void TForm_BallonGraph::BuildScanContour() {
+  ++RebuildCounts.ScanContour;
+  const int32_t n = std::clamp(Scan.NumPoints, BallonScanMinPoints, BallonScanMaxPoints);
+  TGlobalLockGuard lock;
+  if (List_->GetCount() == 0) return;
+  const TCurveDataGraph& first = *List_->GetCurve(0);
+  const int32_t points = first.GetPointCount();
+  const bool complex = first.IsComplex();
+  TCurveScalingInfoRec info;
+  List_->GetScalingInfo(info);
+  const TDataKindRec kind = ScalingDataKind(info.Scaling);
+  TCurveDataListGraph* list = &Graph_Contour->GetData();
+  if (list->GetCount() == n) {
+    for (int32_t k = 0; k < n; ++k) list->GetCurve(k)->Init(points, complex ? 1 : 0);
+  } else {
+    Graph_Contour->Clear();
+    list = &Graph_Contour->CreateDataGrid(points, n, complex, kind);
+  }
+  if (DataNew)
+    for (int32_t k = 0; k < n; ++k) list->GetCurve(k)->SetDataKind(kind);
+  const TBallonData& balloon = Graph_Ballon->Data();
+  const TBallonDirectionIndex index(balloon);
+  const double step = 360.0 / n;
+  for (int32_t k = 0; k < n; ++k) {
+    TCurveDataGraph& c = *list->GetCurve(k);
+    const double theta = k * step - 180.0;
+    c.ExtParams.CoordSystem = cs_Spherical;
+    c.ExtParams.ParamValues[0] = 1.0;
+    c.ExtParams.ParamValues[1] = theta;
+    c.ExtParams.ParamValues[2] = Scan.RotationAngle;
+    c.ExtParams.YParamIndex = 1;
+    c.UpdateParamValue();
+    if (balloon.GetTriangleCount() > 0) balloon.InterpolateCurve(*List_, c, &index);
+    c.UpdateXRange();
+  }
+  list->UpdateParamRange();
+  Graph_Ballon->ShowScanLine(Scan.RotationAngle);
+}
+
+void TForm_BallonGraph::BuildAbscissaCurve() {
+  ++RebuildCounts.AbscissaCurve;
+  TCurveDataGraph* c = CurveOf(cs_AbscMain);
+  if (!c) throw EYDSystem(669);
+  const TCurveDataListGraph& list = Graph_Contour->GetData();
+  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
+  try {
+    TGlobalLockGuard lock;
+    CutParamsAtY(list, *c, Scan.CurveAngle);
+    if (!list.GetCurve(0)->IsComplex())
+      CutAtYReal(list, *c, Scan.CurveAngle);
+    else
+      CutAtYComplex(list, *c, Scan.CurveAngle);
+    TRange r{};
+    int32_t first = 0, last = 0, lo = 0, hi = 0;
+    if (list.GetCurve(0)->GetProcessIndexRange(r, first, last, lo, hi)) {
+      CropCurveToRange(r, first, last, lo, hi, *c);
+      c->UpdateXRange();
+    }
+    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
+                        FormatValueWithUnitRec(axisFormat(*Graph_Contour, ai_Y), false, false, Scan.CurveAngle));
+  } catch (const std::exception& E) {
+    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
+  }
+}
+
+void TForm_BallonGraph::BuildPolarCurve() {
+  ++RebuildCounts.PolarCurve;
+  TCurveDataGraph* c = CurveOf(cs_PolarMain);
+  if (!c) throw EYDSystem(707);
+  const TCurveDataListGraph& list = Graph_Contour->GetData();
+  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
+  try {
+    TGlobalLockGuard lock;
+    TCurveExtParamRec p;
+    list.GetParams(p);
+    p.ParamValues[1] = 0.0;
+    p.ParamValues[4] = Scan.Abscissa;
+    p.YParamIndex = 4;
+    c->ExtParams = p;
+    c->UpdateParamValue();
+    Graph_Contour->LockProcWin();
+    try {
+      if (!list.GetCurve(0)->IsComplex())
+        CutAtXReal(list, *c, Scan.Abscissa);
+      else
+        CutAtXComplex(list, *c, Scan.Abscissa);
+    } catch (...) {
+      Graph_Contour->UnlockProcWin();
+      throw;
+    }
+    Graph_Contour->UnlockProcWin();
+    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
+                        FormatValueWithUnitRec(axisFormat(*Graph_Contour, ai_X), false, false, Scan.Abscissa));
+  } catch (const std::exception& E) {
+    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
+  }
+}
+
+void TForm_BallonGraph::CalcAngularRms() {
+  TCurveDataGraph* c = ensureSecondary(cs_AbscRms, RmsSettings.YIntegration);
+  if (!c) return;
+  TGlobalLockGuard lock;
+  CalcYIntegration(RmsSettings, Graph_Contour->GetData(), Graph_Contour->GetYRange(), Scan.CurveAngle,
+                   axisFormat(*Graph_Contour, ai_Y), *c);
+}
+
+void TForm_BallonGraph::CalcAbscissaRms() {
+  TCurveDataGraph* c = ensureSecondary(cs_PolarRms, RmsSettings.XIntegration);
+  if (!c) return;
+  TGlobalLockGuard lock;
+  CalcXIntegration(RmsSettings, Graph_Contour->GetData(), Scan.Abscissa, axisFormat(*Graph_Contour, ai_X), *c);
+}
+
+void TForm_BallonGraph::CalcPower() {
+  TCurveDataGraph* c = ensureSecondary(cs_Power, RmsSettings.PowerOn);
+  if (!c) return;
+  TBusyCursor busy;
+  // An Escape still held from before would abort at once: wait a while for it to be let go.
+  const auto until = std::chrono::steady_clock::now() + EscapeReleaseWait;
+  while (platform::UIServices().IsKeyDown(platform::TKey::Escape) && std::chrono::steady_clock::now() < until)
+    QThread::msleep(10);
+  platform::UIServices().ClearEscape();
+  try {
+    TGlobalLockGuard lock;
+    const TCurveDataGraph* main = CurveOf(cs_AbscMain);
+    const bool acoustic = main && IsDBLevelTypeAcoustic(main->Scaling.LevelType);
+    if (List_->GetCount() == 0) throw EYDSystem(669);
+    const TCurveDataGraph& first = *List_->GetCurve(0);
+    const int32_t n = first.GetPointCount();
+    const double f = RmsSettings.PowerAdjust ? PowerToPointSource : 1.0;
+    c->Init(n, 0);
+    const TBallonData& balloon = Graph_Ballon->Data();
+    for (int32_t q = 0; q < n; ++q) {
+      const double x = first.GetX(q);
+      double sum = 0.0, area = 0.0;
+      balloon.IntegrateSquare(acoustic, sum, area, x);
+      c->AddPoint(x, sum * f, 0.0);
+    }
+    c->UpdateXRange();
+    c->SetLegendDefault(std::string("A-Power ") + (RmsSettings.PowerAdjust ? "(adjusted to SPL)" : ""));
+  } catch (const std::exception& E) {
+    SetReadoutError(*c, SPowerCalcError, E.what());
+  }
+}
+
+void TForm_BallonGraph::ContourDataChanged() {
+  if (Loading) return;
+  try {
+    if (!Graph_Contour->HasData()) return;
+    BuildAbscissaCurve();
+    CalcAngularRms();
+    CalcPower();
+    if (DataNew) {
+      FollowContourXAxis(1);
+      FollowContourXAxis(7);
+      Graph_X->Refresh(0);
+    } else {
+      Graph_X->RedrawCurves();
+    }
+    BuildPolarCurve();
+    CalcAbscissaRms();
+    if (DataNew) {
+      FollowContourYAxis(3);
+      FollowContourYAxis(7);
+      Graph_Y->Refresh(0);
+    } else {
+      Graph_Y->RedrawCurves();
+    }
+    DataNew = false;
+    if (ScanDialog_) ScanDialog_->SetupAbscissaEdit(*Graph_Contour);
+  } catch (const std::exception&) {
+    // The views tell their own errors in their legends.
+  }
+}
+
+void TForm_BallonGraph::FollowContourXAxis(int32_t Code) {
+  if (Code == 1) {
+    TAxisStepRec step;
+    Graph_Contour->GetXStep(step);
+    Graph_X->SetXScaleType(Graph_Contour->GetXScaleType());
+    Graph_X->SetXLigCenter(Graph_Contour->GetXLigCenter());
+    Graph_X->SetXRange(Graph_Contour->GetXRange());
+    Graph_X->SetXStep(step);
+    Graph_X->SetShiftRange(ai_X, Graph_Contour->GetShiftRange(ai_X));
+  } else if (Code == 7) {
+    Graph_X->SetZLBodeType(Graph_Contour->GetZBodeType());
+    Graph_X->SetZLAxisType(ReduceLinearAxisType(Graph_Contour->GetZAxisType()));
+    Graph_X->SetZLRange(Graph_Contour->GetZRange());
+    Graph_X->SetZRangeSettings(0, Graph_Contour->GetZRangeSettings());
+    Graph_X->SetShiftRange(ai_Left, Graph_Contour->GetShiftRange(ai_Value));
+  }
+}
+
+void TForm_BallonGraph::FollowContourYAxis(int32_t Code) {
+  if (Code == 3) {
+    if (Graph_Y->IsCartesian()) {
+      Graph_Y->SetXScaleType(Graph_Contour->GetYAxisType());
+      Graph_Y->SetXRange(Graph_Contour->GetYRange());
+      Graph_Y->SetXStep(Graph_Contour->GetYStep());
+      Graph_Y->SetShiftRange(ai_X, Graph_Contour->GetShiftRange(ai_Y));
+    } else if (Graph_Y->IsPolar()) {
+      Graph_Y->SetAngleSpanMode(Graph_Contour->GetAngleSpanMode());
+    }
+  } else if (Code == 7) {
+    Graph_Y->SetZLBodeType(Graph_Contour->GetZBodeType());
+    Graph_Y->SetZLAxisType(ReduceLinearAxisType(Graph_Contour->GetZAxisType()));
+    Graph_Y->SetZLRange(Graph_Contour->GetZRange());
+    Graph_Y->SetZRangeSettings(0, Graph_Contour->GetZRangeSettings());
+    Graph_Y->SetShiftRange(ai_Left, Graph_Contour->GetShiftRange(ai_Value));
+  }
+}
+
+// ====================================================================== dialogs
+
+void TForm_BallonGraph::freeScanDialog() {
+  if (TForm_BallonScan* d = ScanDialog_.data()) {
+    ScanDialog_ = nullptr;
+    d->close();
+    delete d;
+  }
+}
+
+TForm_BallonScan* TForm_BallonGraph::ScanDialog() const { return ScanDialog_.data(); }
+
+void TForm_BallonGraph::ShowScanDialog() {
+  if (!ScanDialog_) {
+    auto* d = new TForm_BallonScan(this);
+    ScanDialog_ = d;
+    PlaceFormNextToControl(Panel_BkGround, d, 0);
+    d->SetCallbacks([this](TForm_BallonScan&) { ApplyScanSettings(); }, [this](TForm_BallonScan&) {});
+    std::string title;
+    if (Graph_Contour->OnGetCaption) Graph_Contour->OnGetCaption(Graph_Contour, title);
+    d->SetCaption(title.empty() ? windowTitle().toStdString() : title);
+  }
+  ScanDialog_->SetupAbscissaEdit(*Graph_Contour);
+  ScanDialog_->SetValues(Scan, Graph_Ballon->Data().GetRotation());
+  ScanDialog_->show();
+}
+
+void TForm_BallonGraph::ApplyScanSettings() {
+  if (!ScanDialog_) return;
+  TBallonScanRec s = Scan;
+  TBallonRotationRec r = Graph_Ballon->Data().GetRotation();
+  ScanDialog_->GetValues(s, r);
+  ApplyScanValues(s, r);
+}
+
+void TForm_BallonGraph::ApplyScanValues(const TBallonScanRec& NewScan, const TBallonRotationRec& NewRotation) {
+  try {
+    const TBallonScanRec old = Scan;
+    const TBallonRotationRec oldRot = Graph_Ballon->Data().GetRotation();
+    Scan = NewScan;
+    Scan.NumPoints = std::clamp(Scan.NumPoints, BallonScanMinPoints, BallonScanMaxPoints);
+    const TBallonScanChanges ch = CompareScanRecords(old, Scan);
+    const bool rot = RotationChanged(oldRot, NewRotation);
+    if (ch.Abscissa && List_->GetCount() > 0) Graph_Ballon->UpdateValues(*List_, false, Scan.Abscissa);
+    if (rot) {
+      Graph_Ballon->Data().SetRotation(NewRotation);
+      Graph_Ballon->Refresh(rf_BallonRebuildMesh);
+    } else if (ch.Abscissa) {
+      Graph_Ballon->Refresh(0);
+    }
+    if (ch.RotationAngle || ch.NumPoints) {
+      ++RebuildCounts.ScanLine;
+      Graph_Ballon->ShowScanLine(Scan.RotationAngle);
+      Graph_Ballon->update();
+    }
+    if (rot || ch.RotationAngle || ch.NumPoints) {
+      BuildScanContour();
+      Graph_Contour->Refresh(RangeChangeFlags);
+      Graph_Contour->SetModified();
+    } else if (ch.Abscissa || ch.CurveAngle) {
+      Graph_Contour->Changed();
+    }
+    if (ch.CurveAngle || rot || ch.RotationAngle || ch.NumPoints) {
+      BuildAbscissaCurve();
+      if (RmsSettings.YRangeType == yrt_Specified) CalcAngularRms();
+      Graph_X->RedrawCurves();
+      Graph_Contour->SetModified();
+    }
+    if (ch.Abscissa || rot || ch.RotationAngle || ch.NumPoints) {
+      BuildPolarCurve();
+      CalcAbscissaRms();
+      Graph_Y->RedrawCurves();
+      Graph_Contour->SetModified();
+    }
+  } catch (const std::exception& E) {
+    BallonScanErrorSink()(E.what());
+  }
+}
+
+void TForm_BallonGraph::ShowRmsDialog() {
+  TForm_Ballon_Rms d(this);
+  TRange y{};
+  {
+    TGlobalLockGuard lock;
+    Graph_Contour->GetData().GetYRange(y);
+  }
+  d.SetParams(y, RmsSettings, Graph_Contour->GetAxisUnitType(ai_X, 0));
+  if (!BallonRmsDialogRunner()(d)) return;
+  d.GetParams(RmsSettings);
+  CalcAbscissaRms();
+  CalcAngularRms();
+  CalcPower();
+  Graph_X->Refresh(0);
+  Graph_Y->Refresh(0);
+  Graph_Contour->SetModified();
+}
+
+// ====================================================================== test balloons
+
+void TForm_BallonGraph::LoadTestBalloon(int32_t Number) {
+  for (auto [axis, unit] : {std::pair{ai_X, ut_Frequency}, std::pair{ai_Y, ut_Degree}, std::pair{ai_Value, ut_Pressure}}) {
+    TGraphLegendFormatRec f;
+    Graph_Contour->GetLegendFormat(axis, true, f);
+    f.UnitType = unit;
+    Graph_Contour->SetLegendFormat(axis, f);
+  }
+  Graph_Contour->SetZBodeType(3);
+  Graph_Contour->SetYRange(TRange{-180.0, 180.0});
+  Graph_Contour->SetXScaleType(Number == 2 ? 0 : 1);
+  ClearData();
+  {
+    TGlobalLockGuard lock;
+    MakeTestBalloonList(Number, *List_);
+  }
+  DataChanged();
+  NotifyGraphsChanged();
+}
+
+// ====================================================================== stream
+
+void TForm_BallonGraph::SaveToStream(TQStreamer& S) {
+  for (int32_t slot = 0; slot < 5; ++slot)
+    if (TCurveDataGraph* c = CurveOf(slot)) Stamps[size_t(slot)] = c->Id;
+  S.WriteBlockBegin(BallonGraphFormBlockVersion);
+  {
+    TGlobalLockGuard lock;
+    List_->SaveToStream(S);
+  }
+  for (TQGraph_Base* g : Graphs()) g->SaveToStream(S);
+  for (int32_t slot : {cs_AbscMain, cs_AbscRms, cs_PolarMain, cs_PolarRms, cs_Power})
+    S.WriteStamp(uint64_t(Stamps[size_t(slot)]));
+  S.WriteBlockBegin(BallonScanRecVersion);
+  S.WriteDouble(Scan.Abscissa);
+  S.WriteDouble(Scan.CurveAngle);
+  S.WriteDouble(Scan.RotationAngle);
+  S.WriteInteger(Scan.NumPoints);
+  S.WriteBlockEnd();
+  WriteViewSettingsRec(RmsSettings, S);
+  WriteFlagSet8(RangeChangeFlags, S);
+  for (int32_t p : SplitterPercents) S.WriteInteger(p);
+  S.WriteBlockEnd();
+}
+
+void TForm_BallonGraph::LoadFromStream(TQStreamer& S, bool Apply) {
+  Loading = true;
+  S.ReadBlockBegin(BallonGraphFormBlockVersion);
+  {
+    TGlobalLockGuard lock;
+    Graph_Ballon->Data().Clear();
+    List_->Clear();
+    List_->LoadFromStream(S, Apply);
+  }
+  for (TQGraph_Base* g : Graphs()) g->LoadFromStream(S, Apply);
+  std::array<uint64_t, 5> stamps{};
+  for (int32_t slot : {cs_AbscMain, cs_AbscRms, cs_PolarMain, cs_PolarRms, cs_Power}) S.ReadStamp(stamps[size_t(slot)]);
+  TBallonScanRec scan = Scan;
+  S.ReadBlockBegin(BallonScanRecVersion);
+  S.ReadDouble(scan.Abscissa);
+  S.ReadDouble(scan.CurveAngle);
+  S.ReadDouble(scan.RotationAngle);
+  S.ReadInteger(scan.NumPoints);
+  S.ReadBlockEnd();
+  TViewSettingsRec rms = RmsSettings;
+  ReadViewSettingsRec(S, rms);
+  uint8_t flags = RangeChangeFlags;
+  ReadFlagSet8(S, flags);
+  std::array<int32_t, 3> percents = SplitterPercents;
+  for (int32_t& p : percents) S.ReadInteger(p);
+  S.ReadBlockEnd();
+  // Values the window cannot use keep their defaults.
+  const TViewSettingsRec d = DefaultViewSettings();
+  if (rms.YRangeType < yrt_Full || rms.YRangeType > yrt_Specified) rms.YRangeType = d.YRangeType;
+  if (rms.XRangeType != xrt_Constant && rms.XRangeType != xrt_Dynamic) rms.XRangeType = d.XRangeType;
+  if (!(rms.YRangeWidth > 0.0) || !std::isfinite(rms.YRangeWidth)) rms.YRangeWidth = d.YRangeWidth;
+  if (!(rms.XRangeWidth > 0.0) || !std::isfinite(rms.XRangeWidth)) rms.XRangeWidth = d.XRangeWidth;
+  if (!(rms.XOctaveFraction > 0.0) || !std::isfinite(rms.XOctaveFraction)) rms.XOctaveFraction = d.XOctaveFraction;
+  RmsSettings = rms;
+  RangeChangeFlags = flags;
+  if (std::isfinite(scan.Abscissa)) Scan.Abscissa = scan.Abscissa;
+  if (std::isfinite(scan.CurveAngle)) Scan.CurveAngle = scan.CurveAngle;
+  if (std::isfinite(scan.RotationAngle)) Scan.RotationAngle = scan.RotationAngle;
+  Scan.NumPoints = std::clamp(scan.NumPoints, BallonScanMinPoints, BallonScanMaxPoints);
+  for (size_t i = 0; i < 3; ++i)
+    if (percents[i] >= 0 && percents[i] <= 100) SplitterPercents[i] = percents[i];
+  if (Apply)
+    for (size_t i = 0; i < 5; ++i) Stamps[i] = int64_t(stamps[i]);
+}
+
+void TForm_BallonGraph::AfterLoad(bool Apply) {
+  {
+    TGlobalLockGuard lock;
+    List_->ApplySharedSettings();
+  }
+  for (TQGraph_Base* g : {static_cast<TQGraph_Base*>(Graph_Contour), static_cast<TQGraph_Base*>(Graph_X),
+                          static_cast<TQGraph_Base*>(Graph_Y)})
+    g->ResetView();
+  Graph_Ballon->AttachList(*List_);
+  findCurves(Apply);
+  if (!CurveOf(cs_AbscMain) || !CurveOf(cs_PolarMain)) {
+    for (int32_t slot = 0; slot < 5; ++slot) Curves_[size_t(slot)] = nullptr, Stamps[size_t(slot)] = 0;
+    Graph_X->Clear();
+    Graph_Y->Clear();
+    createMainCurves();
+  }
+  updateSecondaryCurves();
+  Graph_Ballon->ShowScanLine(Scan.RotationAngle);
+  Graph_Contour->Refresh(0);
+  Graph_Ballon->Refresh(rf_BallonRebuildMesh);
+  Graph_X->Refresh(0);
+  Graph_Y->Refresh(0);
+  ClearModified();
+  ApplySplitterPercents();
+  Loading = false;
+}
+
+// ====================================================================== splitters and painting
+
+void TForm_BallonGraph::SplitterChanged(QSplitter* Splitter) {
+  if (SettingSplitters_) return;
+  const QSplitter* all[3] = {Splitter_Main, Splitter_Top, Splitter_Bottom};
+  for (size_t i = 0; i < 3; ++i) {
+    const int32_t p = percentOf(all[i]);
+    if (p >= 0) SplitterPercents[i] = p;
+  }
+  (void)Splitter;
+  SplitterHandle->Place();
+}
+
+void TForm_BallonGraph::ApplySplitterPercents() {
+  SettingSplitters_ = true;
+  setPercent(Splitter_Main, SplitterPercents[0]);
+  setPercent(Splitter_Top, SplitterPercents[1]);
+  setPercent(Splitter_Bottom, SplitterPercents[2]);
+  SettingSplitters_ = false;
+  SplitterHandle->Place();
+}
+
+void TForm_BallonGraph::MoveInnerSplitters(int32_t X) {
+  for (QSplitter* s : {Splitter_Top, Splitter_Bottom}) {
+    const int total = std::max(1, s->width() - s->handleWidth());
+    const int first = std::clamp(X - s->handleWidth() / 2, 0, total);
+    s->setSizes({first, total - first});
+  }
+  SplitterChanged(Splitter_Top);
+}
+
+void TForm_BallonGraph::paintEvent(QPaintEvent* E) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  TForm_HelpBase::paintEvent(E);
+}
+
+void TForm_BallonGraph::resizeEvent(QResizeEvent* E) {
+  TForm_HelpBase::resizeEvent(E);
+  ApplySplitterPercents();
+}
+
+void TForm_BallonGraph::showEvent(QShowEvent* E) {
+  TForm_HelpBase::showEvent(E);
+  ApplySplitterPercents();
+}
+
+}  // namespace kelo

@@ -1,0 +1,201 @@
+#pragma once
+// TForm_BallonGraph ("Balloon"): one page of a balloon document window. It owns
+// a balloon list and shows it four ways at once:
+//   Graph_Contour  the scan along one great circle through +z (polar angle over abscissa),
+//   Graph_X        the value over abscissa at one polar angle of the scan line
+//                  (with the angular Rms and the radiated power when asked for),
+//   Graph_Ballon   the balloon at one abscissa value,
+//   Graph_Y        the value over polar angle at that abscissa (polar; with the abscissa-band Rms).
+// The upper row (contour | Graph_X) and the lower row (balloon | Graph_Y) are two
+// splitters whose bars move together by the handle where they meet the middle bar.
+//
+// Hosts use it like this:
+//
+//   auto* f = new TForm_BallonGraph(page, /*Loading=*/false);
+//   ... fill f->BallonList() (or LoadTestBalloon(1)) ...
+//   f->DataChanged();            // balloon re-meshed, scan rebuilt, views cut
+//   f->NotifyGraphsChanged();    // repaint
+//   f->SaveToStream(s);  ...  g->LoadFromStream(s, true); g->AfterLoad(true);
+//
+// Derived curves (status 1, tag in ProcSlot): 1000 polar main, 1001 polar Rms
+// (Graph_Y), 1002 abscissa main, 1003 angular Rms, 1004 power (Graph_X).
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/forms.h"
+#include "graph/axes/record_streams.h"
+#include "graph_balloon/window/balloon_scan_settings.h"
+
+class QAction;
+class QMenu;
+class QRubberBand;
+class QSplitter;
+
+namespace kelo {
+
+class TQStreamer;
+class TQGraph_Base;
+class TQGraph_Ballon;
+class TQGraph_Contour;
+class TQGraph_Curves;
+class TQGListbox;
+class TCurveDataGraph;
+class TCurveDataListBallon;
+class TForm_BallonScan;
+
+inline constexpr int32_t BallonGraphFormBlockVersion = 1;
+inline constexpr int32_t BallonScanRecVersion = 1;
+
+enum : int32_t { bct_PolarMain = 1000, bct_PolarRms = 1001, bct_AbscMain = 1002, bct_AbscRms = 1003, bct_Power = 1004 };
+
+// The handle where the two upper/lower splitter bars meet the middle bar: dragging it
+// moves both bars together (a rubber-band line shows where).
+class TBallonSplitterHandle : public QWidget {
+ public:
+  explicit TBallonSplitterHandle(class TForm_BallonGraph& Form);
+  void Place();
+  bool Dragging() const { return Dragging_; }
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
+  void mousePressEvent(QMouseEvent* E) override;
+  void mouseMoveEvent(QMouseEvent* E) override;
+  void mouseReleaseEvent(QMouseEvent* E) override;
+
+ private:
+  int32_t lineX(int32_t GlobalX) const;
+  TForm_BallonGraph& F_;
+  QRubberBand* Line_ = nullptr;
+  bool Dragging_ = false;
+  int32_t Offset_ = 0;  // mouse x inside the handle at the press
+  int32_t DragX_ = 0;   // the line's x in Splitter_Main
+};
+
+class TForm_BallonGraph : public TForm_HelpBase {
+ public:
+  TForm_BallonGraph(QWidget* Owner, bool Loading);
+  ~TForm_BallonGraph() override;
+
+  // ---------------------------------------------------------------- components
+  QWidget* Panel_BkGround;
+  QSplitter* Splitter_Main;    // upper and lower row
+  QSplitter* Splitter_Top;     // Graph_Contour | Graph_X with its legends
+  QSplitter* Splitter_Bottom;  // Graph_Ballon | Graph_Y with its legends
+  TQGraph_Contour* Graph_Contour;
+  TQGraph_Ballon* Graph_Ballon;
+  TQGraph_Curves* Graph_X;
+  TQGraph_Curves* Graph_Y;
+  TQGListbox* Graph_X_Legends;
+  TQGListbox* Graph_Y_Legends;
+  TBallonSplitterHandle* SplitterHandle;
+
+  // ---------------------------------------------------------------- data and settings
+  TCurveDataListBallon& BallonList() const { return *List_; }
+  // The four graphs in the order contour, balloon, abscissa view, polar view.
+  std::array<TQGraph_Base*, 4> Graphs() const;
+  TBallonScanRec Scan;
+  TViewSettingsRec RmsSettings;  // angular Rms (Y*), abscissa Rms (X*), power
+  uint8_t RangeChangeFlags = 16;
+  std::array<int32_t, 3> SplitterPercents{40, 50, 50};  // main, top, bottom
+  bool DataNew = false;
+  bool Loading = false;
+  // Stamps of the view curves in slot order polar main, polar Rms, abscissa main, abscissa Rms, power.
+  enum : int32_t { cs_PolarMain = 0, cs_PolarRms = 1, cs_AbscMain = 2, cs_AbscRms = 3, cs_Power = 4 };
+  std::array<int64_t, 5> Stamps{};
+  TCurveDataGraph* CurveOf(int32_t Slot) const;
+
+  // ---------------------------------------------------------------- host operations
+  // Another balloon form's data and views (through its stored block); EYDSystem 319 for anything else.
+  virtual void AssignFrom(QObject* Source);
+  // The balloon graph's and the contour's settings of another form (not the data).
+  void AssignGraphSettings(TForm_BallonGraph& Source);
+  void SetPopupMenus(QMenu* ContourMenu, QMenu* BallonMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu);
+  void SetTitleCallbacks(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
+                         std::function<void(TQGraph_Base*, const std::string&)> SetTitle);
+  void SaveToStream(TQStreamer& S);
+  // Damaged data raise the file-reading error; the form keeps what it had then.
+  void LoadFromStream(TQStreamer& S, bool Apply);
+  void AfterLoad(bool Apply);
+  void ClearData();
+  void ClearAll();
+  void CreateCurves(int32_t PointCount, int32_t CurveCount, bool Complex, const TDataKindRec& DataKind);
+  void DataChanged();
+  void NotifyGraphsChanged();
+  void ClearModified();
+  bool IsModified() const;
+  void AddHistory(const std::string& Text);
+  void SetDataName(const std::string& Text);
+  void AddBalloonCurvesToList(std::vector<TCurveDataGraph*>& List) const;
+  void ShowScanDialog();
+  void ShowRmsDialog();
+  TForm_BallonScan* ScanDialog() const;
+  // Test balloon n (1, 2, ...): a piston's directivity, or for 2 spherical harmonics.
+  void LoadTestBalloon(int32_t Number);
+
+  TQGraph_Base* GetFocusedGraph() const;
+  TQGraph_Base* GraphAtScreenPoint(const QPoint& Point) const;
+  bool OwnsGraph(const TQGraph_Base* Graph) const;
+  bool HasGraphWithStamp(uint64_t Stamp) const;
+  bool IsCurvesGraph(const TQGraph_Base* Graph) const;
+  void AddGraphsToList(std::vector<TQGraph_Base*>& List) const;
+  TQGraph_Contour* GetContourGraph() const { return Graph_Contour; }
+  bool UpdateGraphAction(QAction* Action, QWidget* ActiveControl);
+  bool ExecuteGraphAction(QAction* Action, QWidget* ActiveControl);
+
+  // ---------------------------------------------------------------- views
+  void BuildScanContour();
+  void BuildAbscissaCurve();
+  void BuildPolarCurve();
+  void CalcAngularRms();
+  void CalcAbscissaRms();
+  void CalcPower();
+  void ContourDataChanged();
+  void FollowContourXAxis(int32_t Code);
+  void FollowContourYAxis(int32_t Code);
+  // The scan dialog's values into the settings; rebuilds what changed (errors shown).
+  void ApplyScanSettings();
+  // The same with the values given (what the dialog's apply reads).
+  void ApplyScanValues(const TBallonScanRec& NewScan, const TBallonRotationRec& NewRotation);
+  // How often each rebuild step ran (for the rebuild rules' tests).
+  struct TRebuildCounts {
+    int32_t ScanContour = 0, AbscissaCurve = 0, PolarCurve = 0, ScanLine = 0;
+  } RebuildCounts;
+
+  // ---------------------------------------------------------------- splitters
+  void SplitterChanged(QSplitter* Splitter);
+  void ApplySplitterPercents();
+  void MoveInnerSplitters(int32_t X);
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
+  void resizeEvent(QResizeEvent* E) override;
+  void showEvent(QShowEvent* E) override;
+
+ private:
+  TCurveDataGraph* newMainCurve(int32_t Slot);
+  void createMainCurves();
+  TCurveDataGraph* ensureSecondary(int32_t Slot, bool On);
+  void removeCurve(int32_t Slot);
+  void findCurves(bool Apply);
+  void updateSecondaryCurves();
+  void connectGraphs();
+  void freeScanDialog();
+
+  std::unique_ptr<TCurveDataListBallon> List_;
+  std::array<TCurveDataGraph*, 5> Curves_{};
+  QPointer<TForm_BallonScan> ScanDialog_;
+  bool SettingSplitters_ = false;
+};
+
+// Runs the Rms dialog modally (tests replace it); true on OK.
+std::function<bool(class TForm_Ballon_Rms&)>& BallonRmsDialogRunner();
+// Shows an error of applying the scan dialog (tests replace it).
+std::function<void(const std::string&)>& BallonScanErrorSink();
+
+}  // namespace kelo

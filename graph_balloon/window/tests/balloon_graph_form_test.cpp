@@ -1,0 +1,274 @@
+// The balloon window's form: the scan contour and its values, the new-data
+// rules for the cut positions, what each scan-setting change rebuilds, the Rms
+// and power read-outs, the Rms dialog, the stored block with its bounds, and
+// the scan dialog's refusals.
+#include "graph_balloon/window/balloon_graph_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QSplitter>
+#include <cmath>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/edits.h"
+#include "graph/axes/qaxis.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/qgraph_ballon.h"
+#include "graph_balloon/window/balloon_rms_dialog.h"
+#include "graph_balloon/window/balloon_scan_dialog.h"
+#include "graph_contour/control/qgraph_contour.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "platform/qt/tests/qt_test_app.h"
+
+using namespace kelo;
+
+namespace {
+
+class BallonGraphForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelo::testing::TestApp();
+    InstallXAxisFactory();
+    BallonRmsDialogRunner() = [](TForm_Ballon_Rms&) { return false; };
+    BallonScanErrorSink() = [this](const std::string& T) { Errors.push_back(T); };
+  }
+  std::vector<std::string> Errors;
+};
+
+// One form with test balloon 1 (a piston's directivity, 100 Hz .. 10 kHz), shared by the tests.
+TForm_BallonGraph& Loaded() {
+  static TForm_BallonGraph* f = [] {
+    auto* form = new TForm_BallonGraph(nullptr, false);
+    form->resize(900, 700);
+    form->LoadTestBalloon(1);
+    return form;
+  }();
+  return *f;
+}
+
+TEST_F(BallonGraphForm, ScanContourRunsThroughThePoleWithTheBalloonsValues) {
+  TForm_BallonGraph& f = Loaded();
+  f.ApplyScanValues({f.Scan.Abscissa, 0.0, 30.0, 3}, f.Graph_Ballon->Data().GetRotation());
+  const TCurveDataListGraph& l = f.Graph_Contour->GetData();
+  ASSERT_EQ(l.GetCount(), 3);
+  const double want[3] = {-180.0, -60.0, 60.0};
+  for (int32_t k = 0; k < 3; ++k) {
+    const TCurveDataGraph& c = *l.GetCurve(k);
+    EXPECT_DOUBLE_EQ(c.GetParamValue(), want[k]);
+    EXPECT_EQ(c.ExtParams.ParamValues[2], 30.0);
+    TCurveDataGraph ref(nullptr);
+    ref.ExtParams = c.ExtParams;
+    f.Graph_Ballon->Data().InterpolateCurve(f.BallonList(), ref);
+    ASSERT_EQ(ref.GetPointCount(), c.GetPointCount());
+    for (int32_t q = 0; q < c.GetPointCount(); q += 17) {
+      EXPECT_EQ(ref.GetX(q), c.GetX(q));
+      TComplex a, b;
+      ref.GetPoint(q, a);
+      c.GetPoint(q, b);
+      EXPECT_EQ(a.Re, b.Re);
+      EXPECT_EQ(a.Im, b.Im);
+    }
+  }
+  f.ApplyScanValues({f.Scan.Abscissa, 0.0, 0.0, 72}, f.Graph_Ballon->Data().GetRotation());
+  EXPECT_EQ(f.Graph_Contour->GetData().GetCount(), 72);
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(BallonGraphForm, NewDataMoveOutOfRangeCutsToTheMiddle) {
+  TForm_BallonGraph& f = Loaded();
+  f.Scan.CurveAngle = 500.0;
+  f.Scan.Abscissa = 1e9;
+  f.DataChanged();
+  const TRange y = f.Graph_Contour->GetYRange();
+  EXPECT_DOUBLE_EQ(f.Scan.CurveAngle, (y.Min + y.Max) / 2);
+  // Logarithmic x: the geometric middle of 100 Hz .. 10 kHz.
+  EXPECT_NEAR(f.Scan.Abscissa, 1000.0, 1e-6);
+  f.NotifyGraphsChanged();
+  const TCurveDataGraph* x = f.CurveOf(TForm_BallonGraph::cs_AbscMain);
+  const TCurveDataGraph* p = f.CurveOf(TForm_BallonGraph::cs_PolarMain);
+  ASSERT_TRUE(x && p);
+  EXPECT_GT(x->GetPointCount(), 100);
+  EXPECT_EQ(p->GetPointCount(), f.Scan.NumPoints);
+  EXPECT_TRUE(f.Graph_Y->IsPolar());
+}
+
+TEST_F(BallonGraphForm, ScanChangesRebuildOnlyWhatTheyAffect) {
+  TForm_BallonGraph& f = Loaded();
+  const TBallonRotationRec rot0 = f.Graph_Ballon->Data().GetRotation();
+  struct TCase {
+    const char* What;
+    TBallonScanRec Scan;
+    bool Rotate;
+    int32_t Contour, Abscissa, Polar, Line;
+  };
+  const TBallonScanRec s = f.Scan;
+  const TCase cases[] = {
+      {"nothing", s, false, 0, 0, 0, 0},
+      {"abscissa", {s.Abscissa * 2, s.CurveAngle, s.RotationAngle, s.NumPoints}, false, 0, 0, 1, 0},
+      {"curve angle", {s.Abscissa * 2, s.CurveAngle + 10, s.RotationAngle, s.NumPoints}, false, 0, 1, 0, 0},
+      {"rotation angle", {s.Abscissa * 2, s.CurveAngle + 10, 45.0, s.NumPoints}, false, 1, 1, 1, 1},
+      {"points", {s.Abscissa * 2, s.CurveAngle + 10, 45.0, 36}, false, 1, 1, 1, 1},
+      {"data rotation", {s.Abscissa * 2, s.CurveAngle + 10, 45.0, 36}, true, 1, 1, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    const auto before = f.RebuildCounts;
+    TBallonRotationRec r = f.Graph_Ballon->Data().GetRotation();
+    if (c.Rotate) r = {{0.0, 0.0, 90.0}, true};
+    f.ApplyScanValues(c.Scan, r);
+    EXPECT_EQ(f.RebuildCounts.ScanContour - before.ScanContour, c.Contour) << c.What;
+    EXPECT_EQ(f.RebuildCounts.AbscissaCurve - before.AbscissaCurve, c.Abscissa) << c.What;
+    EXPECT_EQ(f.RebuildCounts.PolarCurve - before.PolarCurve, c.Polar) << c.What;
+    EXPECT_EQ(f.RebuildCounts.ScanLine - before.ScanLine, c.Line) << c.What;
+  }
+  EXPECT_TRUE(f.Graph_Ballon->Data().GetRotation().Active);
+  f.ApplyScanValues(s, rot0);
+  EXPECT_FALSE(f.Graph_Ballon->Data().GetRotation().Active);
+}
+
+TEST_F(BallonGraphForm, RmsAndPowerReadouts) {
+  TForm_BallonGraph& f = Loaded();
+  f.Scan.Abscissa = 1000.0;
+  f.Scan.CurveAngle = 175.0;
+  f.RmsSettings.YIntegration = true;
+  f.RmsSettings.YRangeType = 4;
+  f.RmsSettings.YRangeWidth = 30.0;
+  f.RmsSettings.XIntegration = true;
+  f.RmsSettings.XRangeType = 1;
+  f.RmsSettings.XOctaveFraction = 3.0;
+  f.RmsSettings.PowerOn = true;
+  f.RmsSettings.PowerAdjust = false;
+  f.CalcAngularRms();
+  f.CalcAbscissaRms();
+  f.CalcPower();
+  const TCurveDataGraph* ar = f.CurveOf(TForm_BallonGraph::cs_AbscRms);
+  const TCurveDataGraph* pr = f.CurveOf(TForm_BallonGraph::cs_PolarRms);
+  TCurveDataGraph* pw = f.CurveOf(TForm_BallonGraph::cs_Power);
+  ASSERT_TRUE(ar && pr && pw);
+  EXPECT_EQ(ar->ProcSlot, bct_AbscRms);
+  EXPECT_NE(ar->GetLegend().find(" (out of range)"), std::string::npos) << ar->GetLegend();
+  // 1/3 octave around 1 kHz: 1000 * 2^(+-1/6) = 890.9 .. 1122.5, 231.6 wide.
+  EXPECT_NE(pr->GetLegend().find("dyn range = 231.563Hz"), std::string::npos) << pr->GetLegend();
+  ASSERT_GT(pw->GetPointCount(), 10);
+  EXPECT_EQ(pw->GetLegend(), "A-Power ");
+  const auto value = [pw](int32_t I) {
+    TComplex v;
+    pw->GetPoint(I, v);
+    return v.Re;
+  };
+  const double plain = value(10);
+  EXPECT_GT(plain, 0.0);
+  f.RmsSettings.PowerAdjust = true;
+  f.CalcPower();
+  EXPECT_NEAR(value(10), plain / (4 * M_PI), plain * 1e-12);
+  EXPECT_EQ(pw->GetLegend(), "A-Power (adjusted to SPL)");
+
+  // The dialog's OK with nothing set removes the three curves.
+  BallonRmsDialogRunner() = [](TForm_Ballon_Rms& D) {
+    D.Check_Do_Angular_Integration->setChecked(false);
+    D.Check_Do_Absc_Integration->setChecked(false);
+    D.Checkbox_Power->setChecked(false);
+    D.EnableCtrls();
+    return D.TryAccept();
+  };
+  f.ShowRmsDialog();
+  EXPECT_EQ(f.CurveOf(TForm_BallonGraph::cs_AbscRms), nullptr);
+  EXPECT_EQ(f.CurveOf(TForm_BallonGraph::cs_PolarRms), nullptr);
+  EXPECT_EQ(f.CurveOf(TForm_BallonGraph::cs_Power), nullptr);
+  EXPECT_EQ(f.RmsSettings.YRangeWidth, 30.0);  // kept while its group is off
+}
+
+TEST_F(BallonGraphForm, RmsDialogEnablesAndReadsOnlyWhatIsChecked) {
+  TForm_Ballon_Rms d;
+  TViewSettingsRec s;
+  s.YIntegration = true;
+  s.YRangeType = 4;
+  s.YRangeWidth = 40.0;
+  s.XIntegration = false;
+  s.XRangeWidth = 123.0;
+  d.SetParams(TRange{-180, 180}, s, ut_Frequency);
+  EXPECT_TRUE(d.NEd_AngularRange->isEnabled());
+  EXPECT_FALSE(d.NEd_AbscRange->isEnabled());
+  EXPECT_FALSE(d.Check_PowAdustLevel->isEnabled());
+  d.NEd_AngularRange->setText("400");  // beyond the 360 degrees of the data
+  EXPECT_FALSE(d.TryAccept());
+  d.NEd_AngularRange->setText("360");
+  EXPECT_TRUE(d.TryAccept());
+  TViewSettingsRec out = s;
+  d.GetParams(out);
+  EXPECT_EQ(out.YRangeWidth, 360.0);
+  EXPECT_EQ(out.XRangeWidth, 123.0);
+}
+
+TEST_F(BallonGraphForm, StoredBlockRoundTripsAndIsBounded) {
+  TForm_BallonGraph& f = Loaded();
+  f.Scan = {2000.0, 20.0, 15.0, 40};
+  f.SplitterPercents = {30, 60, 55};
+  TQStreamer s = TQStreamer::CreateInMemory();
+  f.SaveToStream(s);
+  s.Rewind();
+  TForm_BallonGraph g(nullptr, true);
+  g.LoadFromStream(s, true);
+  g.AfterLoad(true);
+  EXPECT_EQ(g.Scan, f.Scan);
+  EXPECT_EQ(g.SplitterPercents, f.SplitterPercents);
+  EXPECT_EQ(g.BallonList().GetCount(), f.BallonList().GetCount());
+  ASSERT_TRUE(g.CurveOf(TForm_BallonGraph::cs_AbscMain) && g.CurveOf(TForm_BallonGraph::cs_PolarMain));
+  EXPECT_FALSE(g.IsModified());
+
+  // Copying through AssignFrom finds the curves by tag.
+  TForm_BallonGraph h(nullptr, false);
+  h.AssignFrom(&g);
+  EXPECT_EQ(h.Scan, g.Scan);
+  EXPECT_EQ(h.CurveOf(TForm_BallonGraph::cs_AbscMain)->ProcSlot, bct_AbscMain);
+  EXPECT_THROW(h.AssignFrom(h.Graph_X), EYDSystem);
+
+  // Out-of-bounds counts and percents keep safe values.
+  TForm_BallonGraph src(nullptr, false);
+  src.Scan.NumPoints = 5000000;
+  src.SplitterPercents = {250, -4, 50};
+  TQStreamer t = TQStreamer::CreateInMemory();
+  src.SaveToStream(t);
+  t.Rewind();
+  TForm_BallonGraph b(nullptr, true);
+  b.LoadFromStream(t, false);
+  b.AfterLoad(false);
+  EXPECT_EQ(b.Scan.NumPoints, BallonScanMaxPoints);
+  EXPECT_EQ(b.SplitterPercents[0], 40);
+  EXPECT_EQ(b.SplitterPercents[1], 50);
+}
+
+TEST_F(BallonGraphForm, ScanDialogRefusesBelowThreePointsAndResetsTheRotation) {
+  TForm_BallonGraph& f = Loaded();
+  f.ShowScanDialog();
+  TForm_BallonScan* d = f.ScanDialog();
+  ASSERT_NE(d, nullptr);
+  f.ApplyScanValues({1000.0, 0.0, 0.0, 3}, {{10.0, 0.0, 0.0}, true});
+  d->SetValues(f.Scan, f.Graph_Ballon->Data().GetRotation());
+  const auto before = f.RebuildCounts;
+  d->NEd_ProjectionArcNumPoints->Spin(-1, false, true);
+  EXPECT_EQ(f.Scan.NumPoints, 3);
+  EXPECT_EQ(f.RebuildCounts.ScanContour, before.ScanContour);
+  // Reset applies (0, 0, 0): the data rotation is off.
+  d->ResetRotation();
+  EXPECT_FALSE(f.Graph_Ballon->Data().GetRotation().Active);
+  // New data close the dialog.
+  f.DataChanged();
+  EXPECT_EQ(f.ScanDialog(), nullptr);
+}
+
+TEST_F(BallonGraphForm, SharedHandleMovesBothUprightSplitters) {
+  TForm_BallonGraph f(nullptr, false);
+  f.resize(800, 600);
+  f.show();
+  QApplication::processEvents();
+  f.MoveInnerSplitters(300);
+  EXPECT_NEAR(f.Splitter_Top->sizes().value(0), f.Splitter_Bottom->sizes().value(0), 1);
+  EXPECT_NEAR(f.SplitterPercents[1], f.SplitterPercents[2], 1);
+  EXPECT_NE(f.SplitterPercents[1], 50);
+}
+
+}  // namespace
