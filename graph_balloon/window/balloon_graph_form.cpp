@@ -31,6 +31,7 @@
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_contour/core/contour_calcs.h"
 #include "graph_contour/readouts/rms_readouts.h"
+#include "graph_contour/window/cut_views.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
@@ -42,25 +43,6 @@ namespace {
 
 constexpr int32_t BallonFormHelpContext = 1320;
 constexpr double PowerToPointSource = 0.07957747154594767;  // 1 / (4 pi)
-constexpr auto EscapeReleaseWait = std::chrono::milliseconds(1500);
-
-class TBusyCursor {
- public:
-  TBusyCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      set_ = true;
-    }
-  }
-  ~TBusyCursor() {
-    if (set_) QApplication::restoreOverrideCursor();
-  }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  bool set_ = false;
-};
 
 TValueFormatRec axisFormat(const TQGraph_Base& G, int32_t Axis) {
   return TValueFormatRec{G.GetAxisDecimals(Axis), G.GetAxisUnitType(Axis, 0)};
@@ -657,25 +639,8 @@ void TForm_BallonGraph::BuildAbscissaCurve() {
   TCurveDataGraph* c = CurveOf(cs_AbscMain);
   if (!c) throw EYDSystem(669);
   const TCurveDataListGraph& list = Graph_Contour->GetData();
-  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
-  try {
-    TGlobalLockGuard lock;
-    CutParamsAtY(list, *c, Scan.CurveAngle);
-    if (!list.GetCurve(0)->IsComplex())
-      CutAtYReal(list, *c, Scan.CurveAngle);
-    else
-      CutAtYComplex(list, *c, Scan.CurveAngle);
-    TRange r{};
-    int32_t first = 0, last = 0, lo = 0, hi = 0;
-    if (list.GetCurve(0)->GetProcessIndexRange(r, first, last, lo, hi)) {
-      CropCurveToRange(r, first, last, lo, hi, *c);
-      c->UpdateXRange();
-    }
-    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
-                        FormatValueWithUnitRec(axisFormat(*Graph_Contour, ai_Y), false, false, Scan.CurveAngle));
-  } catch (const std::exception& E) {
-    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
-  }
+  const bool complex = list.GetCount() > 0 && list.GetCurve(0)->IsComplex();
+  CutContourAlongX(*Graph_Contour, *c, Scan.CurveAngle, complex, false);
 }
 
 void TForm_BallonGraph::BuildPolarCurve() {
@@ -683,32 +648,8 @@ void TForm_BallonGraph::BuildPolarCurve() {
   TCurveDataGraph* c = CurveOf(cs_PolarMain);
   if (!c) throw EYDSystem(707);
   const TCurveDataListGraph& list = Graph_Contour->GetData();
-  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
-  try {
-    TGlobalLockGuard lock;
-    TCurveExtParamRec p;
-    list.GetParams(p);
-    p.ParamValues[1] = 0.0;
-    p.ParamValues[4] = Scan.Abscissa;
-    p.YParamIndex = 4;
-    c->ExtParams = p;
-    c->UpdateParamValue();
-    Graph_Contour->LockProcWin();
-    try {
-      if (!list.GetCurve(0)->IsComplex())
-        CutAtXReal(list, *c, Scan.Abscissa);
-      else
-        CutAtXComplex(list, *c, Scan.Abscissa);
-    } catch (...) {
-      Graph_Contour->UnlockProcWin();
-      throw;
-    }
-    Graph_Contour->UnlockProcWin();
-    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
-                        FormatValueWithUnitRec(axisFormat(*Graph_Contour, ai_X), false, false, Scan.Abscissa));
-  } catch (const std::exception& E) {
-    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
-  }
+  const bool complex = list.GetCount() > 0 && list.GetCurve(0)->IsComplex();
+  CutContourAlongY(*Graph_Contour, *c, Scan.Abscissa, complex, false, false);
 }
 
 void TForm_BallonGraph::CalcAngularRms() {
@@ -730,11 +671,7 @@ void TForm_BallonGraph::CalcPower() {
   TCurveDataGraph* c = ensureSecondary(cs_Power, RmsSettings.PowerOn);
   if (!c) return;
   TBusyCursor busy;
-  // An Escape still held from before would abort at once: wait a while for it to be let go.
-  const auto until = std::chrono::steady_clock::now() + EscapeReleaseWait;
-  while (platform::UIServices().IsKeyDown(platform::TKey::Escape) && std::chrono::steady_clock::now() < until)
-    QThread::msleep(10);
-  platform::UIServices().ClearEscape();
+  WaitForEscapeRelease();
   try {
     TGlobalLockGuard lock;
     const TCurveDataGraph* main = CurveOf(cs_AbscMain);
@@ -788,42 +725,9 @@ void TForm_BallonGraph::ContourDataChanged() {
   }
 }
 
-void TForm_BallonGraph::FollowContourXAxis(int32_t Code) {
-  if (Code == 1) {
-    TAxisStepRec step;
-    Graph_Contour->GetXStep(step);
-    Graph_X->SetXScaleType(Graph_Contour->GetXScaleType());
-    Graph_X->SetXLigCenter(Graph_Contour->GetXLigCenter());
-    Graph_X->SetXRange(Graph_Contour->GetXRange());
-    Graph_X->SetXStep(step);
-    Graph_X->SetShiftRange(ai_X, Graph_Contour->GetShiftRange(ai_X));
-  } else if (Code == 7) {
-    Graph_X->SetZLBodeType(Graph_Contour->GetZBodeType());
-    Graph_X->SetZLAxisType(ReduceLinearAxisType(Graph_Contour->GetZAxisType()));
-    Graph_X->SetZLRange(Graph_Contour->GetZRange());
-    Graph_X->SetZRangeSettings(0, Graph_Contour->GetZRangeSettings());
-    Graph_X->SetShiftRange(ai_Left, Graph_Contour->GetShiftRange(ai_Value));
-  }
-}
+void TForm_BallonGraph::FollowContourXAxis(int32_t Code) { FollowContourX(*Graph_Contour, *Graph_X, Code); }
 
-void TForm_BallonGraph::FollowContourYAxis(int32_t Code) {
-  if (Code == 3) {
-    if (Graph_Y->IsCartesian()) {
-      Graph_Y->SetXScaleType(Graph_Contour->GetYAxisType());
-      Graph_Y->SetXRange(Graph_Contour->GetYRange());
-      Graph_Y->SetXStep(Graph_Contour->GetYStep());
-      Graph_Y->SetShiftRange(ai_X, Graph_Contour->GetShiftRange(ai_Y));
-    } else if (Graph_Y->IsPolar()) {
-      Graph_Y->SetAngleSpanMode(Graph_Contour->GetAngleSpanMode());
-    }
-  } else if (Code == 7) {
-    Graph_Y->SetZLBodeType(Graph_Contour->GetZBodeType());
-    Graph_Y->SetZLAxisType(ReduceLinearAxisType(Graph_Contour->GetZAxisType()));
-    Graph_Y->SetZLRange(Graph_Contour->GetZRange());
-    Graph_Y->SetZRangeSettings(0, Graph_Contour->GetZRangeSettings());
-    Graph_Y->SetShiftRange(ai_Left, Graph_Contour->GetShiftRange(ai_Value));
-  }
-}
+void TForm_BallonGraph::FollowContourYAxis(int32_t Code) { FollowContourY(*Graph_Contour, *Graph_Y, Code); }
 
 // ====================================================================== dialogs
 
@@ -995,12 +899,7 @@ void TForm_BallonGraph::LoadFromStream(TQStreamer& S, bool Apply) {
   for (int32_t& p : percents) S.ReadInteger(p);
   S.ReadBlockEnd();
   // Values the window cannot use keep their defaults.
-  const TViewSettingsRec d = DefaultViewSettings();
-  if (rms.YRangeType < yrt_Full || rms.YRangeType > yrt_Specified) rms.YRangeType = d.YRangeType;
-  if (rms.XRangeType != xrt_Constant && rms.XRangeType != xrt_Dynamic) rms.XRangeType = d.XRangeType;
-  if (!(rms.YRangeWidth > 0.0) || !std::isfinite(rms.YRangeWidth)) rms.YRangeWidth = d.YRangeWidth;
-  if (!(rms.XRangeWidth > 0.0) || !std::isfinite(rms.XRangeWidth)) rms.XRangeWidth = d.XRangeWidth;
-  if (!(rms.XOctaveFraction > 0.0) || !std::isfinite(rms.XOctaveFraction)) rms.XOctaveFraction = d.XOctaveFraction;
+  BoundViewSettings(rms);
   RmsSettings = rms;
   RangeChangeFlags = flags;
   if (std::isfinite(scan.Abscissa)) Scan.Abscissa = scan.Abscissa;

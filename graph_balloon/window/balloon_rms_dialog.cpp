@@ -14,30 +14,13 @@
 
 #include "foundation/text/units.h"
 #include "foundation/ui/edits.h"
+#include "graph_balloon/window/edit_row.h"
 #include "foundation/ui/procs.h"
 
 namespace kelo {
 
 namespace {
 
-TYDNEdit* addEdit(QGridLayout* G, int Row, const char* Caption, int32_t Decimals, int32_t Unit, double Min,
-                  double Max, int32_t Spin, QWidget* Parent) {
-  auto* e = new TYDNEdit(Parent);
-  e->Setup(Decimals, Unit, 0.0, Min, Max);
-  e->SetAA_Spin(Spin);
-  if (Spin == sed_log) e->SetAA_SpinLogMin(0.01);
-  else e->SetAA_SpinLinStep(1.0);
-  e->SetAA_Show_Buttons(true);
-  auto* cap = new QLabel(Caption, Parent);
-  auto* unit = new QLabel(Parent);
-  e->SetAA_CaptionLabel(cap);
-  e->SetAA_UnitLabel(unit);
-  G->addWidget(cap, Row, 0);
-  G->addWidget(e, Row, 1);
-  if (QWidget* s = e->SpinControl()) G->addWidget(s, Row, 2);
-  G->addWidget(unit, Row, 3);
-  return e;
-}
 
 QButtonGroup* radioGroup(const char* Title, std::initializer_list<const char*> Items, int Columns, QWidget* Parent,
                          QGroupBox*& Box) {
@@ -80,7 +63,7 @@ TForm_Ballon_Rms::TForm_Ballon_Rms(QWidget* Owner) : TForm_HelpBase(Owner) {
                                       2, pa, boxA);
   va->addWidget(boxA);
   auto* ga = new QGridLayout();
-  NEd_AngularRange = addEdit(ga, 0, "Angular-&range", 3, ut_Degree, 1e-15, 360, sed_lin, pa);
+  NEd_AngularRange = AddBallonEditRow(ga, 0, "Angular-&range", 3, ut_Degree, 1e-15, 360, sed_lin, pa);
   Label_AngularRange_Hint = new QLabel(pa);
   ga->addWidget(Label_AngularRange_Hint, 0, 4);
   va->addLayout(ga);
@@ -95,8 +78,8 @@ TForm_Ballon_Rms::TForm_Ballon_Rms(QWidget* Owner) : TForm_HelpBase(Owner) {
   Radio_AbscIntType = radioGroup("Type of integration range", {"Constant", "Dynamic"}, 2, pb, boxB);
   vb->addWidget(boxB);
   auto* gb = new QGridLayout();
-  NEd_AbscRange = addEdit(gb, 0, "&Constant integration range", 3, ut_Frequency, 1e-15, 1e15, sed_log, pb);
-  NEd_AbscOct = addEdit(gb, 1, "&Dynamic range specified as part of an octave", 3, ut_SCI, 0.01, 1000, sed_lin, pb);
+  NEd_AbscRange = AddBallonEditRow(gb, 0, "&Constant integration range", 3, ut_Frequency, 1e-15, 1e15, sed_log, pb);
+  NEd_AbscOct = AddBallonEditRow(gb, 1, "&Dynamic range specified as part of an octave", 3, ut_SCI, 0.01, 1000, sed_lin, pb);
   gb->addWidget(new QLabel("1/", pb), 1, 4);
   vb->addLayout(gb);
   vb->addStretch(1);

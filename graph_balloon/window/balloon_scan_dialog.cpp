@@ -12,6 +12,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/text/units.h"
 #include "foundation/ui/edits.h"
+#include "graph_balloon/window/edit_row.h"
 #include "foundation/ui/procs.h"
 #include "graph/base/qgraph_base.h"
 
@@ -25,23 +26,6 @@ QLabel* note(const char* Text, QWidget* Parent) {
   return l;
 }
 
-TYDNEdit* addEdit(QGridLayout* G, int Row, const char* Caption, int32_t Decimals, int32_t Unit, double Min,
-                  double Max, QWidget* Parent) {
-  auto* e = new TYDNEdit(Parent);
-  e->Setup(Decimals, Unit, 0.0, Min, Max);
-  e->SetAA_Spin(sed_lin);
-  e->SetAA_SpinLinStep(1.0);
-  e->SetAA_Show_Buttons(true);
-  auto* cap = new QLabel(Caption, Parent);
-  auto* unit = new QLabel(Parent);
-  e->SetAA_CaptionLabel(cap);
-  e->SetAA_UnitLabel(unit);
-  G->addWidget(cap, Row, 0);
-  G->addWidget(e, Row, 1);
-  if (QWidget* s = e->SpinControl()) G->addWidget(s, Row, 2);
-  G->addWidget(unit, Row, 3);
-  return e;
-}
 
 }  // namespace
 
@@ -61,7 +45,7 @@ TForm_BallonScan::TForm_BallonScan(QWidget* Owner) : TForm_HelpBase(Owner, Qt::T
 
   QWidget* pa = page("Abscissa");
   auto* ga = new QGridLayout(pa);
-  NEd_Absc = addEdit(ga, 0, "&Abscissa value", 3, ut_Frequency, 1e-15, 1e15, pa);
+  NEd_Absc = AddBallonEditRow(ga, 0, "&Abscissa value", 3, ut_Frequency, 1e-15, 1e15, sed_lin, pa);
   ga->addWidget(note("This parameter controls the spatial distribution at a certain abscissa value, say at a "
                      "certain frequency.",
                      pa),
@@ -70,14 +54,14 @@ TForm_BallonScan::TForm_BallonScan(QWidget* Owner) : TForm_HelpBase(Owner, Qt::T
 
   QWidget* pp = page("Polar Scan Line");
   auto* gp = new QGridLayout(pp);
-  NEd_ProjectionArcRotAngle = addEdit(gp, 0, "&Polar rotation angle", 3, ut_Degree, -1e15, 1e15, pp);
+  NEd_ProjectionArcRotAngle = AddBallonEditRow(gp, 0, "&Polar rotation angle", 3, ut_Degree, -1e15, 1e15, sed_lin, pp);
   gp->addWidget(note("The scan-line runs through the pole at the +z-axis. The Polar Rotation Angle rotates the "
                      "scan-line about the z-axis of the balloon. With a zero Polar Rotation Angle the scan-line "
                      "passes through the x-axis. Use angular scaling in order to further arrange the dataset.",
                      pp),
                 1, 0, 1, 4);
-  NEd_ProjectionArcNumPoints = addEdit(gp, 2, "&Number of angular positions", 0, ut_SCI, BallonScanMinPoints,
-                                       BallonScanMaxPoints, pp);
+  NEd_ProjectionArcNumPoints = AddBallonEditRow(gp, 2, "&Number of angular positions", 0, ut_SCI, BallonScanMinPoints,
+                                       BallonScanMaxPoints, sed_lin, pp);
   NEd_ProjectionArcNumPoints->SetAA_IsInteger(true);
   gp->addWidget(note("Number of points on the scan-line. This will be the number of data-sets in the contour-plot "
                      "and the number of points in the polar-plot",
@@ -87,15 +71,15 @@ TForm_BallonScan::TForm_BallonScan(QWidget* Owner) : TForm_HelpBase(Owner, Qt::T
 
   QWidget* pc = page("Curve");
   auto* gc = new QGridLayout(pc);
-  NEd_XGraphProjectionArcAngle = addEdit(gc, 0, "&Polar angle of curve graph", 3, ut_Degree, -1e15, 1e15, pc);
+  NEd_XGraphProjectionArcAngle = AddBallonEditRow(gc, 0, "&Polar angle of curve graph", 3, ut_Degree, -1e15, 1e15, sed_lin, pc);
   gc->addWidget(note("Polar angle on scan-line at which to render the curve vs abscissa.", pc), 1, 0, 1, 4);
   gc->setRowStretch(2, 1);
 
   QWidget* pr = page("Dataset Rotation");
   auto* gr = new QGridLayout(pr);
-  NEd_RotX = addEdit(gr, 0, "&x-axis", 2, ut_Degree, -1e15, 1e15, pr);
-  NEd_RotY = addEdit(gr, 1, "&y-axis", 2, ut_Degree, -1e15, 1e15, pr);
-  NEd_RotZ = addEdit(gr, 2, "&z-axis", 2, ut_Degree, -1e15, 1e15, pr);
+  NEd_RotX = AddBallonEditRow(gr, 0, "&x-axis", 2, ut_Degree, -1e15, 1e15, sed_lin, pr);
+  NEd_RotY = AddBallonEditRow(gr, 1, "&y-axis", 2, ut_Degree, -1e15, 1e15, sed_lin, pr);
+  NEd_RotZ = AddBallonEditRow(gr, 2, "&z-axis", 2, ut_Degree, -1e15, 1e15, sed_lin, pr);
   Button_RotReset = new QPushButton("&Reset", pr);
   gr->addWidget(Button_RotReset, 3, 1);
   gr->setRowStretch(4, 1);

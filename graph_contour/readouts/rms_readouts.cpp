@@ -42,6 +42,15 @@ TViewSettingsRec DefaultViewSettings() {
   return s;
 }
 
+void BoundViewSettings(TViewSettingsRec& S) {
+  const TViewSettingsRec d = DefaultViewSettings();
+  if (S.YRangeType < yrt_Full || S.YRangeType > yrt_Specified) S.YRangeType = d.YRangeType;
+  if (S.XRangeType != xrt_Constant && S.XRangeType != xrt_Dynamic) S.XRangeType = d.XRangeType;
+  if (!(S.YRangeWidth > 0.0) || !std::isfinite(S.YRangeWidth)) S.YRangeWidth = d.YRangeWidth;
+  if (!(S.XRangeWidth > 0.0) || !std::isfinite(S.XRangeWidth)) S.XRangeWidth = d.XRangeWidth;
+  if (!(S.XOctaveFraction > 0.0) || !std::isfinite(S.XOctaveFraction)) S.XOctaveFraction = d.XOctaveFraction;
+}
+
 TRange YIntegrationRange(const TViewSettingsRec& S, const TCurveDataListGraph& List, const TRange& DisplayedY,
                          double YCut) {
   switch (S.YRangeType) {

@@ -33,6 +33,8 @@ enum : int32_t { xrt_Constant = 0, xrt_Dynamic = 1 };
 
 // Defaults of a new window's view settings.
 TViewSettingsRec DefaultViewSettings();
+// Settings read from a file: types and widths the read-outs cannot use become the defaults.
+void BoundViewSettings(TViewSettingsRec& S);
 
 extern const char* const SRmsCalcError;     // "Error in Rms calculation: %s"
 extern const char* const SPowerCalcError;   // "Error in A-Power calculation: %s"

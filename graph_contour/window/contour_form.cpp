@@ -36,6 +36,7 @@
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_contour/core/contour_calcs.h"
 #include "graph_contour/readouts/rms_readouts.h"
+#include "graph_contour/window/cut_views.h"
 #include "graph_contour/window/rms_dialog.h"
 #include "graph_contour/window/slider_dialog.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -49,29 +50,8 @@ namespace {
 
 constexpr int32_t ContourFormHelpContext = 1320;
 constexpr int32_t SliderPageSize = 10;
-// How long CalcPower waits for Escape to be let go before it starts anyway.
-constexpr auto EscapeReleaseWait = std::chrono::milliseconds(1500);
 
 const char* const ViewTypeCaptions[5] = {"Contour   ", "X Graph  ", "Y Graph    ", "Contour + X ", "Contour + Y"};
-
-// Busy cursor for the scope.
-class TBusyCursor {
- public:
-  TBusyCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      set_ = true;
-    }
-  }
-  ~TBusyCursor() {
-    if (set_) QApplication::restoreOverrideCursor();
-  }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  bool set_ = false;
-};
 
 // Sets a flag for the scope, released on every way out.
 class TFlagScope {
@@ -527,62 +507,13 @@ void TForm_ContourGraph::findDerivedCurves(bool Apply) {
 void TForm_ContourGraph::CalcXCut() {
   TCurveDataGraph* c = CurveOf(ds_XCut);
   if (!c) throw EYDSystem(894);
-  const TCurveDataListGraph& list = Contour->GetData();
-  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
-  try {
-    TGlobalLockGuard lock;
-    CutParamsAtY(list, *c, YCutPos);
-    if (!ComplexData)
-      CutAtYReal(list, *c, YCutPos);
-    else if (!AlternativeCut)
-      CutAtYComplex(list, *c, YCutPos);
-    else
-      CutAtYPolar(list, *c, YCutPos);
-    TRange r{};
-    int32_t first = 0, last = 0, lo = 0, hi = 0;
-    if (list.GetCurve(0)->GetProcessIndexRange(r, first, last, lo, hi)) {
-      CropCurveToRange(r, first, last, lo, hi, *c);
-      c->UpdateXRange();
-    }
-    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
-                        FormatValueWithUnitRec(axisFormat(*Contour, ai_Y), false, false, YCutPos));
-  } catch (const std::exception& E) {
-    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
-  }
+  CutContourAlongX(*Contour, *c, YCutPos, ComplexData, AlternativeCut);
 }
 
 void TForm_ContourGraph::CalcYCut() {
   TCurveDataGraph* c = CurveOf(ds_YCut);
   if (!c) throw EYDSystem(918);
-  const TCurveDataListGraph& list = Contour->GetData();
-  if (list.GetCount() == 0 || !list.IsCurveValid(0, false)) return;
-  try {
-    TGlobalLockGuard lock;
-    TCurveExtParamRec p;
-    list.GetParams(p);
-    p.YParamIndex = 4;
-    p.ParamValues[0] = p.ParamValues[1] = p.ParamValues[2] = 0.0;
-    p.ParamValues[4] = XCutPos;
-    c->ExtParams = p;
-    c->UpdateParamValue();
-    Contour->LockProcWin();
-    try {
-      if (!ComplexData)
-        CutAtXReal(list, *c, XCutPos);
-      else if (!AlternativeCut)
-        CutAtXComplex(list, *c, XCutPos);
-      else
-        CutAtXPolar(list, *c, XCutPos);
-    } catch (...) {
-      Contour->UnlockProcWin();
-      throw;
-    }
-    Contour->UnlockProcWin();
-    c->SetLegendDefault(std::string(1, '\0') + "Curve at: " +
-                        FormatValueWithUnitRec(axisFormat(*Contour, ai_X), false, false, XCutPos));
-  } catch (const std::exception& E) {
-    c->SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
-  }
+  CutContourAlongY(*Contour, *c, XCutPos, ComplexData, AlternativeCut, true);
 }
 
 // ====================================================================== read-outs
@@ -605,12 +536,7 @@ void TForm_ContourGraph::CalcPower() {
   TCurveDataGraph* c = ensureReadoutCurve(ds_Power, RmsSettings.PowerOn);
   if (!c) return;
   TBusyCursor busy;
-  // An Escape still held from before would abort the calculation at once: wait
-  // a while for it to be let go (the event loop is not run meanwhile).
-  const auto until = std::chrono::steady_clock::now() + EscapeReleaseWait;
-  while (platform::UIServices().IsKeyDown(platform::TKey::Escape) && std::chrono::steady_clock::now() < until)
-    QThread::msleep(10);
-  platform::UIServices().ClearEscape();
+  WaitForEscapeRelease();
   TGlobalLockGuard lock;
   CalcPowerReadout(RmsSettings.PowerAdjust, Contour->GetData(), *c);
 }
@@ -712,44 +638,9 @@ void TForm_ContourGraph::ContourRefreshed() {
   }
 }
 
-void TForm_ContourGraph::CopyScalingToXGraph(int32_t Code) {
-  if (Code == 1) {
-    TAxisStepRec step;
-    Contour->GetXStep(step);
-    Graph_X->SetXScaleType(Contour->GetXScaleType());
-    Graph_X->SetXLigCenter(Contour->GetXLigCenter());
-    Graph_X->SetXRange(Contour->GetXRange());
-    Graph_X->SetXStep(step);
-    Graph_X->SetShiftRange(ai_X, Contour->GetShiftRange(ai_X));
-  } else if (Code == 7) {
-    Graph_X->SetZLBodeType(Contour->GetZBodeType());
-    Graph_X->SetZLAxisType(ReduceLinearAxisType(Contour->GetZAxisType()));
-    Graph_X->SetZLRange(Contour->GetZRange());
-    Graph_X->SetZRangeSettings(0, Contour->GetZRangeSettings());
-    Graph_X->SetShiftRange(ai_Left, Contour->GetShiftRange(ai_Value));
-  }
-}
+void TForm_ContourGraph::CopyScalingToXGraph(int32_t Code) { FollowContourX(*Contour, *Graph_X, Code); }
 
-void TForm_ContourGraph::CopyScalingToYGraph(int32_t Code) {
-  if (Code == 3) {
-    if (Graph_Y->IsCartesian()) {
-      // The cut runs along the contour's y axis, on its scale.
-      Graph_Y->SetXScaleType(Contour->GetYAxisType());
-      Graph_Y->SetXLigCenter(Contour->GetYLigCenter());
-      Graph_Y->SetXRange(Contour->GetYRange());
-      Graph_Y->SetXStep(Contour->GetYStep());
-      Graph_Y->SetShiftRange(ai_X, Contour->GetShiftRange(ai_Y));
-    } else if (Graph_Y->IsPolar()) {
-      Graph_Y->SetAngleSpanMode(Contour->GetAngleSpanMode());
-    }
-  } else if (Code == 7) {
-    Graph_Y->SetZLBodeType(Contour->GetZBodeType());
-    Graph_Y->SetZLAxisType(ReduceLinearAxisType(Contour->GetZAxisType()));
-    Graph_Y->SetZLRange(Contour->GetZRange());
-    Graph_Y->SetZRangeSettings(0, Contour->GetZRangeSettings());
-    Graph_Y->SetShiftRange(ai_Left, Contour->GetShiftRange(ai_Value));
-  }
-}
+void TForm_ContourGraph::CopyScalingToYGraph(int32_t Code) { FollowContourY(*Contour, *Graph_Y, Code); }
 
 // ====================================================================== sliders
 
@@ -1160,12 +1051,7 @@ void TForm_ContourGraph::LoadFromStream(TQStreamer& S, bool Apply) {
   if (v == 1) S.SkipReserved(8);
   S.ReadBlockEnd();
   // What was read counts only now; values the window cannot use keep their defaults.
-  const TViewSettingsRec d = DefaultViewSettings();
-  if (rms.YRangeType < yrt_Full || rms.YRangeType > yrt_Specified) rms.YRangeType = d.YRangeType;
-  if (rms.XRangeType != xrt_Constant && rms.XRangeType != xrt_Dynamic) rms.XRangeType = d.XRangeType;
-  if (!(rms.YRangeWidth > 0.0) || !std::isfinite(rms.YRangeWidth)) rms.YRangeWidth = d.YRangeWidth;
-  if (!(rms.XRangeWidth > 0.0) || !std::isfinite(rms.XRangeWidth)) rms.XRangeWidth = d.XRangeWidth;
-  if (!(rms.XOctaveFraction > 0.0) || !std::isfinite(rms.XOctaveFraction)) rms.XOctaveFraction = d.XOctaveFraction;
+  BoundViewSettings(rms);
   RmsSettings = rms;
   AutoRangeFlags = flags;
   if (view >= vt_Contour && view <= vt_ContourY) ViewType = view;
