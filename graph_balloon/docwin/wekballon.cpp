@@ -127,17 +127,7 @@ TTabSheet_BallonProc::TTabSheet_BallonProc(QTabWidget* PageControl, int32_t AKin
 TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
     : TForm_Wek_Base(MainWindow, CreateMode, wk_Balloon) {
   AssignLinkIds();
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-  FPages = new QTabWidget(this);
-  FPages->setObjectName("PageControl");
-  FPages->setDocumentMode(true);
-  FPages->setTabPosition(QTabWidget::South);
-  FPages->setTabsClosable(true);
-  lay->addWidget(FPages, 1);
-  FStatus = std::make_unique<TDocStatusLine>(this);
-  lay->addWidget(FStatus->Bar());
+  FPages = AddPageControl(this, FStatus);
   connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
   connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
   if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
@@ -231,11 +221,7 @@ TQGraph_Ballon* TForm_WekBallon::Graph() const {
   return p ? p->Graph() : nullptr;
 }
 
-bool TForm_WekBallon::HasCloseButton(int32_t Index) const {
-  if (Index < 0 || Index >= FPages->count()) return false;
-  return FPages->tabBar()->tabButton(Index, QTabBar::RightSide) != nullptr ||
-         FPages->tabBar()->tabButton(Index, QTabBar::LeftSide) != nullptr;
-}
+bool TForm_WekBallon::HasCloseButton(int32_t Index) const { return HasTabCloseButton(FPages, Index); }
 
 bool TForm_WekBallon::ClosePage(int32_t Index) {
   if (Index <= 1 || Index >= FPages->count() || IsThreadRunning()) return false;
@@ -272,28 +258,13 @@ void TForm_WekBallon::ShowProcessingStatus(int32_t Kind) {
 // ---------------------------------------------------------------- keys
 
 bool TForm_WekBallon::eventFilter(QObject* Watched, QEvent* E) {
-  if (E->type() == QEvent::KeyRelease) {
-    auto* k = static_cast<QKeyEvent*>(E);
-    auto* w = qobject_cast<QWidget*>(Watched);
-    const Qt::KeyboardModifiers m = k->modifiers();
-    // Key events pass the filter once per widget they travel through: only the first counts.
-    if (w && (w == this || isAncestorOf(w)) && w == QApplication::focusWidget() && !k->isAutoRepeat() &&
-        (m & Qt::ShiftModifier) && (m & Qt::ControlModifier) && HandleTestKey(k->key()))
-      return true;
-  }
+  if (int key = 0; IsCtrlShiftKeyRelease(this, Watched, E, key) && HandleTestKey(key)) return true;
   return TForm_Wek_Base::eventFilter(Watched, E);
 }
 
 bool TForm_WekBallon::HandleTestKey(int Key) {
   if (IsThreadRunning()) return false;
-  // With Shift held the digit keys report their shifted symbols on most layouts.
-  static const int shifted[10] = {Qt::Key_ParenRight, Qt::Key_Exclam,  Qt::Key_At,        Qt::Key_NumberSign,
-                                  Qt::Key_Dollar,     Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand,
-                                  Qt::Key_Asterisk,   Qt::Key_ParenLeft};
-  int digit = -1;
-  if (Key >= Qt::Key_0 && Key <= Qt::Key_9) digit = Key - Qt::Key_0;
-  for (int i = 0; i < 10; ++i)
-    if (Key == shifted[i]) digit = i;
+  const int digit = DigitOfKey(Key);
   TBallonPagePanel* p = OriginalPanel();
   if (digit < 0 || !p) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
