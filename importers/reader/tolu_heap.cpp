@@ -31,7 +31,7 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // file gets warm memory back, which costs a clear of the bytes used before instead of
 // new pages the system must map and zero. The cache is bounded in blocks and bytes.
 constexpr size_t kCacheBlocks = 4;
-constexpr size_t kCacheBytes = size_t{128} << 20;
+constexpr size_t kCacheBytes = size_t{64} << 20;
 
 struct Block {
   size_t Size = 0;
