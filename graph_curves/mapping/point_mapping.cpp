@@ -391,6 +391,8 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
   // order of their pixels, so the column tracks them as values and maps just
   // its two extremes.
   double ColumnEnd = -std::numeric_limits<double>::infinity();
+  bool Dense = true;         // the last column took more than one sample
+  int32_t ColumnFirst = Lo;  // the sample that opened the current column
   TValueExtremes E(mapY);
   const double* RX = S.RawXs();
   const double* RV = S.RawVs();
@@ -469,8 +471,20 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
       if (!E.Add(V)) accumulateY(mapY(V));
       continue;
     }
-    const TPoint P{X < ColumnEnd ? C.LastX : mapX.MapWithEnd(X, ColumnEnd), mapY(S.V(I))};
+    int32_t PX = C.LastX;
+    if (X >= ColumnEnd) {
+      // A column's end costs an exp: worth it only where columns take several samples.
+      if (Dense) {
+        PX = mapX.MapWithEnd(X, ColumnEnd);
+      } else {
+        PX = mapX(X);
+        if (PX == C.LastX) PX = mapX.MapWithEnd(X, ColumnEnd);
+      }
+    }
+    const TPoint P{PX, mapY(S.V(I))};
     if (P.X > C.LastX || Closing) {
+      Dense = I - ColumnFirst > 1;
+      ColumnFirst = I;
       flush();
       closeColumn(M.ClipRect, C, Clip, P, Out);
     } else {
