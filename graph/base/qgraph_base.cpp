@@ -930,7 +930,7 @@ void TQGraph_Base::RenderToBitmap() {
   const TAreaPaint back = GetAreaPaint(0);
   canvas.Brush = TCanvasBrush{back.Colour, bsSolid};
   // An opaque background is filled too: the image starts undefined.
-  if (!DataPaintsBackground()) FillRectInclusive(canvas, TRect{0, 0, Bitmap_.width(), Bitmap_.height()});
+  FillRectInclusive(canvas, TRect{0, 0, Bitmap_.width(), Bitmap_.height()});
   DrawData(canvas, &bitmap);
   DrawDrawLists(canvas, &bitmap);
   DrawHandleZones(canvas);

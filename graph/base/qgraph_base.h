@@ -415,9 +415,6 @@ class TQGraph_Base : public QWidget {
   virtual void DrawGripStrips(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawHandleZones(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
-  // True when DrawData covers the whole output rectangle opaquely: the
-  // off-screen bitmap is then not filled with the background first.
-  virtual bool DataPaintsBackground() const { return false; }
   // The grid lists (3, 2, 1, 0) and then the axis-legend list.
   virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawCurves(GraphCanvas& Canvas) { (void)Canvas; }

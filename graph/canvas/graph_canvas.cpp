@@ -247,6 +247,25 @@ QPolygon qpolygon(std::span<const TPoint> points) {
 
 QColor qcolor(TColor c) { return ToQColor(c); }
 
+// Advances of texts in one font, kept per thread: a graph measures the same
+// labels at every redraw, and shaping them is most of the cost of a label.
+// FontKey: the font's key, made here on first use.
+int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetrics& Metrics, const std::string& Text) {
+  thread_local std::unordered_map<std::string, int32_t> known;
+  if (FontKey.empty()) {
+    FontKey = Font.key().toStdString();
+    FontKey.push_back('\0');
+  }
+  std::string key = FontKey;
+  key += Text;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  const int32_t w = Metrics.horizontalAdvance(QString::fromStdString(Text));
+  if (known.size() >= 8192) known.clear();
+  known.emplace(std::move(key), w);
+  return w;
+}
+
+
 }  // namespace
 
 struct GraphCanvas::State {
@@ -264,6 +283,7 @@ struct GraphCanvas::Cache {
   QFont qfont;
   std::unique_ptr<QFontMetrics> metrics;
   std::string key;  // of qfont, for the advances kept
+  bool directImage = false;  // one-pixel lines may be stored into the image itself
 };
 
 // ---------------------------------------------------------------- set-up
@@ -301,7 +321,7 @@ void GraphCanvas::init(QPainter* painter) {
   // The device's pixels in the coordinates the canvas draws in (before the origin).
   if (device) surface_ = t.inverted().mapRect(QRect(0, 0, device->width(), device->height()));
   const QImage::Format format = image_ ? image_->format() : QImage::Format_Invalid;
-  directImage_ = raster_ && image_ && !painter_->hasClipping() && painter_->paintEngine() &&
+  cache_->directImage = raster_ && image_ && !painter_->hasClipping() && painter_->paintEngine() &&
                  painter_->paintEngine()->type() == QPaintEngine::Raster &&
                  (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                   format == QImage::Format_ARGB32_Premultiplied);
@@ -492,27 +512,32 @@ void GraphCanvas::applyBrush() {
     painter_->setBrush(Qt::NoBrush);
 }
 
+namespace {
+
 // Pixels may be stored straight into the image when Qt would only replace them:
 // an RGB32/ARGB32 image without a clip of the painter's own (ours is in the
 // bounds), a plain integral shift, full opacity and source-over (the colours
 // are opaque). Bounds must lie on the image.
-bool GraphCanvas::directTarget(TColor color, const QRect& bounds, TDirectPixels& out) const {
-  if (!directImage_ || painter_->opacity() != 1.0 ||
-      painter_->compositionMode() != QPainter::CompositionMode_SourceOver)
+bool directTarget(QPainter* painter, const QImage* image, bool direct, TColor color, const QRect& bounds,
+                  TDirectPixels& out) {
+  if (!direct || painter->opacity() != 1.0 ||
+      painter->compositionMode() != QPainter::CompositionMode_SourceOver)
     return false;
-  const QTransform t = painter_->transform();
+  const QTransform t = painter->transform();
   if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()))
     return false;
   out.dx = int(t.dx());
   out.dy = int(t.dy());
   const QRect onImage = bounds.translated(out.dx, out.dy);
-  if (!QRect(0, 0, image_->width(), image_->height()).contains(onImage)) return false;
+  if (!QRect(0, 0, image->width(), image->height()).contains(onImage)) return false;
   // constBits: the painter holds the image's pixels; no detach behind its back.
-  out.bits = const_cast<uchar*>(image_->constBits());
-  out.stride = image_->bytesPerLine();
+  out.bits = const_cast<uchar*>(image->constBits());
+  out.stride = image->bytesPerLine();
   out.value = qcolor(color).rgba() | 0xFF000000u;
   return true;
 }
+
+}  // namespace
 
 // Lines of one-pixel pens drawn pixel by pixel, so that end points are left out
 // or drawn exactly and the dashes follow the pen styles.
@@ -533,7 +558,7 @@ void GraphCanvas::rasterLines(std::span<const TPoint> points, bool closed, bool 
     }
   };
   TDirectPixels direct;
-  if (directTarget(color, bounds, direct)) {
+  if (directTarget(painter_, image_, cache_->directImage, color, bounds, direct)) {
     DirectPixels px(direct);
     run(px);
     return;
@@ -804,7 +829,8 @@ void GraphCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   const QFont f = QtFont();
   const QFontMetrics& fm = *cache_->metrics;
   const QString t = QString::fromStdString(Text);
-  const int w = advance(Text), ascent = fm.ascent(), height = fm.height();
+  const int w = cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text);
+  const int ascent = fm.ascent(), height = fm.height();
   int dx = 0;
   switch (TextAlign & ta_Center) {
     case ta_Center:
@@ -849,35 +875,16 @@ void GraphCanvas::TextRect(const TRect& R, int32_t X, int32_t Y, const std::stri
   recording_ = rec;
 }
 
-// Advances of texts in one font, kept per thread: a graph measures the same
-// labels at every redraw, and shaping them is most of the cost of a label.
-int32_t GraphCanvas::advance(const std::string& Text) const {
-  thread_local std::unordered_map<std::string, int32_t> known;
-  Cache& c = *cache_;
-  if (c.key.empty()) {
-    const QFont& f = c.qfont;
-    c.key = f.key().toStdString();
-    c.key.push_back('\0');
-  }
-  std::string key = c.key;
-  key += Text;
-  if (auto it = known.find(key); it != known.end()) return it->second;
-  const int32_t w = c.metrics->horizontalAdvance(QString::fromStdString(Text));
-  if (known.size() >= 8192) known.clear();
-  known.emplace(std::move(key), w);
-  return w;
-}
-
 int32_t GraphCanvas::TextWidth(const std::string& Text) const {
   QtFont();
-  return advance(Text);
+  return cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text);
 }
 
 int32_t GraphCanvas::TextHeight(const std::string& Text) const { return TextExtent(Text).Height; }
 
 TTextSize GraphCanvas::TextExtent(const std::string& Text) const {
   QtFont();
-  return TTextSize{advance(Text), cache_->metrics->height()};
+  return TTextSize{cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text), cache_->metrics->height()};
 }
 
 TCanvasTextMetric GraphCanvas::TextMetric() const {

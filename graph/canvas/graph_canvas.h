@@ -37,8 +37,6 @@ class QPicture;
 
 namespace kelo {
 
-struct TDirectPixels;
-
 // Pen styles, as stored by the layout styles.
 enum : int32_t {
   psSolid = 0,
@@ -249,17 +247,14 @@ class GraphCanvas : public TCanvasDrawState {
   bool thinPen() const;
   void thinWidth(QPen& Pen) const;
   void rasterLines(std::span<const TPoint> points, bool closed, bool withEnd, TColor color, bool styled);
-  bool directTarget(TColor color, const QRect& bounds, TDirectPixels& out) const;
   void inclusiveLines(std::span<const TPoint> points, TColor color);
   void qtLines(std::span<const TPoint> points, bool closed);
-  int32_t advance(const std::string& Text) const;  // after QtFont()
 
   QPainter* painter_ = nullptr;
   std::unique_ptr<QPainter> ownPainter_;
   QImage* image_ = nullptr;
   const QImage* pixelSource_ = nullptr;
   bool raster_ = false;  // pixels are drawn one by one where exactness matters
-  bool directImage_ = false;  // one-pixel lines may be stored into image_ itself
   QRect surface_;        // the device's pixels
   int32_t ppi_ = 96;
   TPoint origin_{};

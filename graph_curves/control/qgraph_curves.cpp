@@ -518,22 +518,12 @@ void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   (void)Bitmap;
   const TAreaPaint back = GetAreaPaint(0);
   const TAreaPaint plot = GetAreaPaint(1);
-  if (back.PaintType == 0) {
+  // The graph's own bitmap was just filled whole with this colour.
+  const bool filled = Canvas.Image() != nullptr && Canvas.Image() == &this->Bitmap() && !Canvas.ClipRect();
+  if (back.PaintType == 0 && !filled) {
     Canvas.Pen.Style = psClear;
     Canvas.Brush = TCanvasBrush{back.Colour, bsSolid};
-    const TRect out = GetOutputRect();
-    const TRect p = Areas().Plot;
-    if (plot.PaintType == 0 && !IsPolar() && p.Right > p.Left && p.Bottom > p.Top && p.Left >= out.Left &&
-        p.Top >= out.Top && p.Right <= out.Right && p.Bottom <= out.Bottom) {
-      // Only around the plot: the plot's own fill below covers the rest (each
-      // pixel is filled once; a full redraw is mostly these fills).
-      Canvas.FillRect(TRect{out.Left, out.Top, out.Right + 1, p.Top});
-      Canvas.FillRect(TRect{out.Left, p.Bottom + 1, out.Right + 1, out.Bottom + 1});
-      Canvas.FillRect(TRect{out.Left, p.Top, p.Left, p.Bottom + 1});
-      Canvas.FillRect(TRect{p.Right + 1, p.Top, out.Right + 1, p.Bottom + 1});
-    } else {
-      FillRectInclusive(Canvas, out);
-    }
+    FillRectInclusive(Canvas, GetOutputRect());
   }
   if (plot.PaintType != 0) return;
   Canvas.Pen.Style = psClear;
@@ -544,10 +534,6 @@ void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   } else {
     FillRectInclusive(Canvas, Areas().Plot);
   }
-}
-
-bool TQGraph_Curves::DataPaintsBackground() const {
-  return GetAreaPaint(0).PaintType == 0 && width() >= 1 && height() >= 1;
 }
 
 void TQGraph_Curves::SetAngleSpanMode(int32_t Mode) {

@@ -226,7 +226,6 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void PrepareData() override;
   TDrawCurveList& DrawList() const { return *DrawList_; }
   void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) override;
-  bool DataPaintsBackground() const override;
   // Strokes the drawing list (rebuilt first when the plot, ranges or curves changed).
   void DrawCurves(GraphCanvas& Canvas) override;
   // Pictures and prints: the curves lie over the grids and under the frame.
