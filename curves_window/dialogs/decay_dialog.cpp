@@ -275,14 +275,20 @@ void TForm_CalcDecaySpectrum::ApplySlidingWindow(double RaiseTime, int32_t Posit
   w.UpperA = w.UpperB = range.Max;
   w.LowerSoft = RaiseTime > 0.0;
   w.UpperSoft = false;
+  // Only the curve's own window changes: its points, and so its cached x range, stay.
   FProcWin->SetProcessWindow(w);
-  FProcWin->Changed();
   Panel_Legend->setStyleSheet("");
   Panel_Legend->setText(QString::fromStdString("Time range = " + FormatRangeWithUnit(range, 3, ut_Time, false, false) +
                                                ", Num samples = " + std::to_string(last - first + 1)));
 }
 
 void TForm_CalcDecaySpectrum::SetupPreviewAxes(const TRange& Display) {
+  // The fixed window axis must not be tied to the x axis by the style's iso anchoring.
+  for (int32_t side : {0, 1}) {
+    TAxisIsoRec iso = Graph_Curves->GetZIsoSettings(side);
+    iso.AnchorMode = iam_Off;
+    Graph_Curves->SetZIsoSettings(side, iso);
+  }
   Graph_Curves->SetAxisLegendTextAndUnit(ai_X, UnitSymbolText(ut_Time, false, 1), ut_Time);
   Graph_Curves->SetXRange(Display);
   Graph_Curves->SetAxisLegendTextAndUnit(ai_Left, "Impulse response", ut_SCI);

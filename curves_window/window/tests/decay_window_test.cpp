@@ -144,6 +144,11 @@ TEST_F(DecayWindowTest, PreviewShowsTheResponseAndTheSlidingWindow) {
   const TCurveDataGraph& pwc = *d->ProcWinCurve();
   EXPECT_EQ(pwc.ProcessWindowWeight(0.25 * end, 1.0), 0.0);
   EXPECT_EQ(pwc.ProcessWindowWeight(0.75 * end, 1.0), 1.0);
+  // ... and stays drawable: its points and x range are untouched by the moves.
+  TRange xr;
+  pwc.GetXRange(xr);
+  EXPECT_NEAR(xr.Min, -0.1 * end, 1e-12);
+  EXPECT_NEAR(xr.Max, end, 1e-12);
 }
 
 TEST_F(DecayWindowTest, RecordRoundTripAndSpectrumSources) {
