@@ -1,9 +1,10 @@
 // How fast a curves window's processing stops when the user aborts: one
 // curve of 2^24 points through the heaviest operations of the curve
-// processing thread; the main thread terminates the thread at a random moment
-// inside the operation's run time and measures until the thread has ended
-// (its results discarded, its end step run). Median and maximum of the trials
-// per operation; the goal is at most 100 ms.
+// processing thread, and a contour of 361 curves of 2^16 points through those
+// of the contour processing thread; the main thread terminates the thread at
+// a random moment inside the operation's run time and measures until the
+// thread has ended (its results discarded, its end step run). Median and
+// maximum of the trials per operation; the goal is at most 100 ms.
 //   bench_proc_abort [trials] [operation name filter]
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,8 @@
 #include "foundation/core/global.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/core/tests/fake_host.h"
+#include "graph_contour/docwin/contour_proc_thread.h"
+#include "graph_contour/docwin/tests/fake_contour_host.h"
 #include "platform/dispatcher.h"
 
 using namespace kelo;
@@ -130,6 +133,66 @@ double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = null
   return AtMs >= 0 ? ms(end - abortAt) : ms(end - start);
 }
 
+// ---- contours
+
+constexpr int32_t kContourCurves = 361;
+constexpr int32_t kContourPoints = 1 << 16;
+
+struct ContourOp {
+  std::string Name;
+  int32_t Domain;
+  std::function<void(TContourProcThread&)> Set;
+};
+
+class TTimedContourThread : public TContourProcThread {
+ public:
+  using TContourProcThread::TContourProcThread;
+  ~TTimedContourThread() override {
+    Terminate();
+    WaitFor();
+  }
+  Clock::time_point Last = Clock::now();
+  double MaxGap = 0.0;
+
+ protected:
+  bool AbortRequested() override {
+    const auto now = Clock::now();
+    MaxGap = std::max(MaxGap, ms(now - Last));
+    Last = now;
+    return Terminated();
+  }
+};
+
+double runContourOnce(const ContourOp& O, double AtMs, std::string& Status, double* Gap = nullptr) {
+  kelo::testing::TFakeContourHost host;
+  std::vector<double> params;
+  for (int32_t i = 0; i < kContourCurves; ++i) params.push_back(i * 0.5);  // one side of 0: mirroring runs
+  const bool time = O.Domain == dom_Time;
+  kelo::testing::FillContour(host.Source(), O.Domain, !time, kContourPoints, time ? 0.0 : 20.0,
+                             time ? 1.0 : 20000.0, !time, params,
+                             [](double x, int32_t c) { return std::sin(x * 0.37 + c) + 1.5; });
+  auto t = std::make_unique<TTimedContourThread>(&host);
+  O.Set(*t);
+  const auto start = Clock::now();
+  t->Start();
+  Clock::time_point abortAt{};
+  if (AtMs >= 0) {
+    const auto until = start + std::chrono::microseconds(static_cast<int64_t>(AtMs * 1000));
+    while (Clock::now() < until && !t->Ended()) {
+      platform::ProcessPendingCalls();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    abortAt = Clock::now();
+    t->Terminate();
+  }
+  t->WaitFor();
+  const auto end = Clock::now();
+  if (Gap) *Gap = t->MaxGap;
+  platform::ProcessPendingCalls();
+  Status = t->StatusText();
+  return AtMs >= 0 ? ms(end - abortAt) : ms(end - start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +227,34 @@ int main(int argc, char** argv) {
       {"min phase", pk_MinimumPhase, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_MinimumPhase); }},
       {"group delay", pk_GroupDelay, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); }},
   };
+  const std::vector<ContourOp> contourOps = {
+      {"contour fourier", dom_Time, [](TContourProcThread& T) { T.AddOperation(pk_FourierResponse); }},
+      {"contour gdelay", dom_Time, [](TContourProcThread& T) { T.AddOperation(pk_GroupDelay); }},
+      {"contour smoothing", dom_Frequency, [&](TContourProcThread& T) { T.SetSmoothingParams(smo); }},
+      {"contour resampling", dom_Frequency,
+       [&](TContourProcThread& T) {
+         TWekResamplingParamRec r = log;
+         r.ResamplingNumPoints_Log = kContourPoints / 2;
+         T.SetResamplingParams(r);
+       }},
+      {"contour mirror", dom_Frequency, [](TContourProcThread& T) { T.AddOperation(pk_MirrorData); }},
+  };
   std::mt19937 rng(7);
+  for (const ContourOp& o : contourOps) {
+    if (!filter.empty() && o.Name.find(filter) == std::string::npos) continue;
+    std::string status;
+    double gap = 0.0;
+    const double full = runContourOnce(o, -1, status, &gap);
+    std::vector<double> lat;
+    for (int i = 0; i < trials; ++i) {
+      std::uniform_real_distribution<double> at(0.05 * full, 0.9 * full);
+      std::string s;
+      lat.push_back(runContourOnce(o, at(rng), s));
+    }
+    std::sort(lat.begin(), lat.end());
+    std::printf("%-18s run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms%s\n", o.Name.c_str(), full,
+                gap, lat[lat.size() / 2], lat.back(), status.empty() ? "" : ("  (" + status + ")").c_str());
+  }
   for (const Op& o : ops) {
     if (!filter.empty() && o.Name.find(filter) == std::string::npos) continue;
     std::string status;
