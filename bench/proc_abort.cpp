@@ -47,12 +47,13 @@ double ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(
 
 // Notes the longest stretch between two abort checks and, with KELO_GAP_TRACE
 // set, the call stack that ended it.
-class TTracedThread : public TGraphProcThread {
+template <class Base>
+class TTracedThread : public Base {
  public:
-  using TGraphProcThread::TGraphProcThread;
+  using Base::Base;
   ~TTracedThread() override {
-    Terminate();
-    WaitFor();
+    this->Terminate();
+    this->WaitFor();
   }
   Clock::time_point Last = Clock::now();
   double MaxGap = 0.0;
@@ -78,13 +79,13 @@ class TTracedThread : public TGraphProcThread {
     }
     if (Trace) PrevDepth = backtrace(Prev, 24);
     Last = now;
-    const bool t = Terminated();
+    const bool t = this->Terminated();
     if (t && Seen == Clock::time_point{}) Seen = now;
     return t;
   }
   void DiscardResults(int32_t Op) override {
     Caught = Clock::now();
-    TGraphProcThread::DiscardResults(Op);
+    Base::DiscardResults(Op);
   }
 
  public:
@@ -93,13 +94,8 @@ class TTracedThread : public TGraphProcThread {
 
 // One run: Abort after AtMs (negative: to the end); returns the time from the
 // abort to the thread's end, or the whole run time.
-double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
-  TFakeHost host;
-  AddTestCurve(host.Main(), "Big", O.Domain, false, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
-               O.Domain == dom_Time ? 10.0 : 20000.0, O.Domain != dom_Time,
-               [](double x) { return std::sin(x * 0.37) + 1.5; });
-  auto t = std::make_unique<TTracedThread>(&host);
-  O.Set(*t);
+template <class T>
+double timeRun(T* t, double AtMs, std::string& Status, double* Gap) {
   const auto start = Clock::now();
   t->Start();
   Clock::time_point abortAt{};
@@ -133,6 +129,16 @@ double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = null
   return AtMs >= 0 ? ms(end - abortAt) : ms(end - start);
 }
 
+double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
+  TFakeHost host;
+  AddTestCurve(host.Main(), "Big", O.Domain, false, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
+               O.Domain == dom_Time ? 10.0 : 20000.0, O.Domain != dom_Time,
+               [](double x) { return std::sin(x * 0.37) + 1.5; });
+  auto t = std::make_unique<TTracedThread<TGraphProcThread>>(&host);
+  O.Set(*t);
+  return timeRun(t.get(), AtMs, Status, Gap);
+}
+
 // ---- contours
 
 constexpr int32_t kContourCurves = 361;
@@ -144,25 +150,6 @@ struct ContourOp {
   std::function<void(TContourProcThread&)> Set;
 };
 
-class TTimedContourThread : public TContourProcThread {
- public:
-  using TContourProcThread::TContourProcThread;
-  ~TTimedContourThread() override {
-    Terminate();
-    WaitFor();
-  }
-  Clock::time_point Last = Clock::now();
-  double MaxGap = 0.0;
-
- protected:
-  bool AbortRequested() override {
-    const auto now = Clock::now();
-    MaxGap = std::max(MaxGap, ms(now - Last));
-    Last = now;
-    return Terminated();
-  }
-};
-
 double runContourOnce(const ContourOp& O, double AtMs, std::string& Status, double* Gap = nullptr) {
   kelo::testing::TFakeContourHost host;
   std::vector<double> params;
@@ -171,26 +158,26 @@ double runContourOnce(const ContourOp& O, double AtMs, std::string& Status, doub
   kelo::testing::FillContour(host.Source(), O.Domain, !time, kContourPoints, time ? 0.0 : 20.0,
                              time ? 1.0 : 20000.0, !time, params,
                              [](double x, int32_t c) { return std::sin(x * 0.37 + c) + 1.5; });
-  auto t = std::make_unique<TTimedContourThread>(&host);
+  auto t = std::make_unique<TTracedThread<TContourProcThread>>(&host);
   O.Set(*t);
-  const auto start = Clock::now();
-  t->Start();
-  Clock::time_point abortAt{};
-  if (AtMs >= 0) {
-    const auto until = start + std::chrono::microseconds(static_cast<int64_t>(AtMs * 1000));
-    while (Clock::now() < until && !t->Ended()) {
-      platform::ProcessPendingCalls();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    abortAt = Clock::now();
-    t->Terminate();
+  return timeRun(t.get(), AtMs, Status, Gap);
+}
+
+// Median and maximum of the stop times at random moments of the run.
+void measure(const std::string& Name, int Trials, std::mt19937& Rng,
+             const std::function<double(double AtMs, std::string& Status, double* Gap)>& Run) {
+  std::string status;
+  double gap = 0.0;
+  const double full = Run(-1, status, &gap);
+  std::vector<double> lat;
+  for (int i = 0; i < Trials; ++i) {
+    std::uniform_real_distribution<double> at(0.05 * full, 0.9 * full);
+    std::string s;
+    lat.push_back(Run(at(Rng), s, nullptr));
   }
-  t->WaitFor();
-  const auto end = Clock::now();
-  if (Gap) *Gap = t->MaxGap;
-  platform::ProcessPendingCalls();
-  Status = t->StatusText();
-  return AtMs >= 0 ? ms(end - abortAt) : ms(end - start);
+  std::sort(lat.begin(), lat.end());
+  std::printf("%-18s run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms%s\n", Name.c_str(), full, gap,
+              lat[lat.size() / 2], lat.back(), status.empty() ? "" : ("  (" + status + ")").c_str());
 }
 
 }  // namespace
@@ -240,35 +227,11 @@ int main(int argc, char** argv) {
       {"contour mirror", dom_Frequency, [](TContourProcThread& T) { T.AddOperation(pk_MirrorData); }},
   };
   std::mt19937 rng(7);
-  for (const ContourOp& o : contourOps) {
-    if (!filter.empty() && o.Name.find(filter) == std::string::npos) continue;
-    std::string status;
-    double gap = 0.0;
-    const double full = runContourOnce(o, -1, status, &gap);
-    std::vector<double> lat;
-    for (int i = 0; i < trials; ++i) {
-      std::uniform_real_distribution<double> at(0.05 * full, 0.9 * full);
-      std::string s;
-      lat.push_back(runContourOnce(o, at(rng), s));
-    }
-    std::sort(lat.begin(), lat.end());
-    std::printf("%-18s run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms%s\n", o.Name.c_str(), full,
-                gap, lat[lat.size() / 2], lat.back(), status.empty() ? "" : ("  (" + status + ")").c_str());
-  }
-  for (const Op& o : ops) {
-    if (!filter.empty() && o.Name.find(filter) == std::string::npos) continue;
-    std::string status;
-    double gap = 0.0;
-    const double full = runOnce(o, -1, status, &gap);
-    std::vector<double> lat;
-    for (int i = 0; i < trials; ++i) {
-      std::uniform_real_distribution<double> at(0.05 * full, 0.9 * full);
-      std::string s;
-      lat.push_back(runOnce(o, at(rng), s));
-    }
-    std::sort(lat.begin(), lat.end());
-    std::printf("%-16s run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms%s\n", o.Name.c_str(), full,
-                gap, lat[lat.size() / 2], lat.back(), status.empty() ? "" : ("  (" + status + ")").c_str());
-  }
+  for (const ContourOp& o : contourOps)
+    if (filter.empty() || o.Name.find(filter) != std::string::npos)
+      measure(o.Name, trials, rng, [&o](double At, std::string& S, double* G) { return runContourOnce(o, At, S, G); });
+  for (const Op& o : ops)
+    if (filter.empty() || o.Name.find(filter) != std::string::npos)
+      measure(o.Name, trials, rng, [&o](double At, std::string& S, double* G) { return runOnce(o, At, S, G); });
   return 0;
 }
