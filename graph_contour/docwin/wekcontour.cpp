@@ -24,6 +24,7 @@
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/docwin/create_contour.h"
 #include "graph_contour/window/contour_form.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/main_window_sink.h"
@@ -37,7 +38,7 @@ const char* const ContourTestSignalNames[ContourTestSignalCount] = {
 namespace {
 
 // The window's own commands (the processing operations are not among them yet).
-enum TCommand { cmd_None, cmd_Close, cmd_Rms, cmd_Projection };
+enum TCommand { cmd_None, cmd_Close, cmd_Rms, cmd_Projection, cmd_Create };
 
 TCommand commandOf(const QAction* A) {
   if (!A) return cmd_None;
@@ -45,6 +46,7 @@ TCommand commandOf(const QAction* A) {
   if (n == "Action_Proc_Close") return cmd_Close;
   if (n == "Action_Proc_Rms") return cmd_Rms;
   if (n == "Action_Graph_Projection") return cmd_Projection;
+  if (n == "Action_Graph_CreateCurve") return cmd_Create;
   return cmd_None;
 }
 
@@ -297,6 +299,7 @@ bool TForm_WekContour::UpdateAction(QAction* A) {
     case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
     case cmd_Rms: on = idle && f; break;
     case cmd_Projection: on = idle && f && f->CanShowSliderDialog(); break;
+    case cmd_Create: on = idle; break;
     default: break;
   }
   A->setEnabled(on);
@@ -316,6 +319,7 @@ bool TForm_WekContour::ExecuteAction(QAction* A) {
     case cmd_Projection:
       if (f && f->CanShowSliderDialog()) f->ShowSliderDialog();
       break;
+    case cmd_Create: ShowCreateCurveDialog(); break;
     default: break;
   }
   return true;
@@ -338,6 +342,8 @@ bool TForm_WekContour::ExecuteGraphAction(QAction* Action) {
   TQGraph_Base* g = f ? f->GetFocusGraph() : nullptr;
   return g && f->ActionExecuteTarget(Action, g);
 }
+
+bool TForm_WekContour::ShowCreateCurveDialog() { return ShowCreateContourDialog(*this); }
 
 // ---------------------------------------------------------------- graphs of the window
 

@@ -19,6 +19,7 @@
 #include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
 #include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
+#include "curves_window/core/proc_host.h"
 #include "platform/qt/action_router.h"
 
 class QLabel;
@@ -48,7 +49,7 @@ class TTabSheet_ContourProc : public QWidget {
   TForm_ContourGraph* const Form;
 };
 
-class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
+class TForm_WekContour : public TForm_Wek_Base, public IActionTarget, public IProcThreadHost {
  public:
   TForm_WekContour(QWidget* MainWindow, int32_t CreateMode);
   ~TForm_WekContour() override;
@@ -110,6 +111,8 @@ class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
   std::string GetNotes() override;
   void AssignFrom(QWidget* Source, const std::string& Notes) override;
   void ShowProperties(TPoint ScreenPoint) override;
+  // "Create Contour" on the source page's contour.
+  bool ShowCreateCurveDialog() override;
   bool UpdateGraphAction(QAction* Action) override;
   bool ExecuteGraphAction(QAction* Action) override;
 
