@@ -94,25 +94,15 @@ void TThreadCreateContour::PrepareOperation(int32_t) {
 void TThreadCreateContour::Compute() {
   if (!FList || !FParser) return;
   const TWekCreateContourObject& d = FDesc;
-  const int32_t nx = d.NumPoints, ny = std::min(d.NumPointsY, FList->GetCount());
+  const int32_t ny = std::min(d.NumPointsY, FList->GetCount());
   SetStepsTotal(ny);
   TConstTerm& x = Variable(*FParser, "x");
   TConstTerm& y = Variable(*FParser, "y");
-  const std::vector<double> xs = samples(nx, FXScale, d.XRange);
-  std::vector<TComplex> row(static_cast<size_t>(nx));
+  const std::vector<double> xs = samples(d.NumPoints, FXScale, d.XRange);
+  std::vector<TComplex> row;
   for (int32_t j = 0; j < ny; ++j) {
     y.Value = {SampleValue(j, d.NumPointsY, FYScale, d.YRange), 0.0};
-    for (int32_t i = 0; i < nx; ++i) {
-      x.Value = {xs[static_cast<size_t>(i)], 0.0};
-      FParser->EvaluateComplex(row[static_cast<size_t>(i)]);
-      Evaluated();
-    }
-    {
-      TGlobalLockGuard lock;
-      TCurveDataGraph* c = FList->GetCurve(j);
-      for (int32_t i = 0; i < nx; ++i) c->AddComplexPoint(row[static_cast<size_t>(i)], xs[static_cast<size_t>(i)]);
-    }
-    StepDone(1);
+    FillRow(*FParser, x, nullptr, xs, row, *FList->GetCurve(j));
   }
 }
 
@@ -173,31 +163,21 @@ void TThreadCreateBallon::PrepareOperation(int32_t) {
 void TThreadCreateBallon::Compute() {
   if (!FList || !FParser) return;
   const TWekCreateBallonObject& d = FDesc;
-  const int32_t n = d.NumPoints, count = static_cast<int32_t>(FDirections.size());
+  const int32_t count = static_cast<int32_t>(FDirections.size());
   SetStepsTotal(count);
   TConstTerm& absc = Variable(*FParser, "Absc");
   TConstTerm& x = Variable(*FParser, "x");
   TConstTerm& r = Variable(*FParser, "r");
   TConstTerm& theta = Variable(*FParser, "theta");
   TConstTerm& phi = Variable(*FParser, "phi");
-  const std::vector<double> xs = samples(n, FXScale, d.XRange);
-  std::vector<TComplex> row(static_cast<size_t>(n));
+  const std::vector<double> xs = samples(d.NumPoints, FXScale, d.XRange);
+  std::vector<TComplex> row;
   for (int32_t k = 0; k < count; ++k) {
     const TDirection& dir = FDirections[static_cast<size_t>(k)];
     r.Value = {dir.R, 0.0};
     theta.Value = {dir.Theta, 0.0};
     phi.Value = {dir.Phi, 0.0};
-    for (int32_t i = 0; i < n; ++i) {
-      absc.Value = x.Value = {xs[static_cast<size_t>(i)], 0.0};
-      FParser->EvaluateComplex(row[static_cast<size_t>(i)]);
-      Evaluated();
-    }
-    {
-      TGlobalLockGuard lock;
-      TCurveDataGraph* c = FList->GetCurve(k);
-      for (int32_t i = 0; i < n; ++i) c->AddComplexPoint(row[static_cast<size_t>(i)], xs[static_cast<size_t>(i)]);
-    }
-    StepDone(1);
+    FillRow(*FParser, absc, &x, xs, row, *FList->GetCurve(k));
   }
 }
 

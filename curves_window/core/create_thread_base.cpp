@@ -1,6 +1,8 @@
 #include "curves_window/core/create_thread_base.h"
 
+#include "curvedata/model/graph_curve.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "foundation/core/utils.h"
 #include "foundation/formula/parser.h"
 #include "foundation/math/numeric.h"
@@ -50,6 +52,23 @@ TConstTerm& TThreadCreateBase::Variable(TNumParser& Parser, const char* Name) {
   TConstTerm* t = Parser.FindConstant(Name);
   if (!t) throw Exception(std::string("Unknown variable ") + Name);
   return *t;
+}
+
+void TThreadCreateBase::FillRow(TNumParser& Parser, TConstTerm& X, TConstTerm* Alias, const std::vector<double>& Xs,
+                                std::vector<TComplex>& Row, TCurveDataGraph& Curve) {
+  const size_t n = Xs.size();
+  Row.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    X.Value = {Xs[i], 0.0};
+    if (Alias) Alias->Value = X.Value;
+    Parser.EvaluateComplex(Row[i]);
+    Evaluated();
+  }
+  {
+    TGlobalLockGuard lock;
+    for (size_t i = 0; i < n; ++i) Curve.AddComplexPoint(Row[i], Xs[i]);
+  }
+  StepDone(1);
 }
 
 }  // namespace kelo

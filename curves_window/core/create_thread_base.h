@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "curves_window/core/base_proc_thread.h"
 #include "foundation/core/errors.h"
@@ -18,6 +19,7 @@
 
 namespace kelo {
 
+class TCurveDataGraph;
 class TNumParser;
 struct TConstTerm;
 
@@ -55,6 +57,11 @@ class TThreadCreateBase : public TBaseProcThread {
   }
   // A variable the parser must have (declared by ParseFormulaWith).
   static TConstTerm& Variable(TNumParser& Parser, const char* Name);
+  // One row: Parser evaluated with X (and Alias, when given) set to each of
+  // Xs into Row, then the points appended to Curve under the program-wide
+  // lock, and one step reported.
+  void FillRow(TNumParser& Parser, TConstTerm& X, TConstTerm* Alias, const std::vector<double>& Xs,
+               std::vector<TComplex>& Row, TCurveDataGraph& Curve);
 
  private:
   int32_t FSinceCheck = 0;

@@ -43,21 +43,6 @@ QGroupBox* rangeGroup(QWidget* Parent, const char* Title, const char* Name, cons
   return box;
 }
 
-bool validRange(TYDNEdit* Min, TYDNEdit* Max, TYDNEdit* Count, QComboBox* Type) {
-  double lo = 0.0, hi = 0.0;
-  if (!Min->TryGetValue(lo, false) || !Max->TryGetValue(hi, false)) return false;
-  TRange r{lo, hi};
-  int32_t type = GetSelectedAxisType(Type);
-  if (!Max->ValidateAxisRange(r, type, false)) return false;
-  return Count->IsValid(false);
-}
-
-TRange orderedRange(TYDNEdit* Min, TYDNEdit* Max) {
-  TRange r{Min->GetValueOrZero(), Max->GetValueOrZero()};
-  if (r.Max < r.Min) std::swap(r.Min, r.Max);
-  return r;
-}
-
 }  // namespace
 
 TForm_CreateContour::TForm_CreateContour(TForm_Wek_Base* Window, TCalcTarget* Target, bool Ballon)
@@ -96,22 +81,8 @@ TForm_CreateContour::TForm_CreateContour(TForm_Wek_Base* Window, TCalcTarget* Ta
   top->addWidget(Group_Mesh);
   Group_YAxis->setVisible(!Ballon);
   Group_Mesh->setVisible(Ballon);
-  auto* out = new QGroupBox("Output &curve", this);
-  out->setObjectName("Group_OutputCurve");
-  auto* og = new QGridLayout(out);
-  og->addWidget(new QLabel("Domain type", out), 0, 0);
-  Combo_DomainType = new QComboBox(out);
-  Combo_DomainType->setObjectName("Combo_DomainType");
-  Combo_DomainType->addItems({"(other)", "Time", "Frequency"});
-  og->addWidget(Combo_DomainType, 0, 1);
-  og->addWidget(new QLabel("Level type", out), 1, 0);
-  Combo_LevelType = new QComboBox(out);
-  Combo_LevelType->setObjectName("Combo_LevelType");
-  FillLevelTypeCombo(Combo_LevelType, false);
-  og->addWidget(Combo_LevelType, 1, 1);
-  Check_ForceReal = new QCheckBox("Force real-valued results", out);
-  Check_ForceReal->setObjectName("Check_ForceReal");
-  og->addWidget(Check_ForceReal, 2, 0, 1, 2);
+  QGridLayout* og = nullptr;
+  QGroupBox* out = AddOutputCurveGroup(this, og, Combo_DomainType, Combo_LevelType, Check_ForceReal);
   Check_Angular = new QCheckBox("Angular y-axis", out);
   Check_Angular->setObjectName("Check_Angular");
   Check_Angular->setVisible(!Ballon);
@@ -119,15 +90,7 @@ TForm_CreateContour::TForm_CreateContour(TForm_Wek_Base* Window, TCalcTarget* Ta
   top->addWidget(out);
   lay->addLayout(top);
   lay->addWidget(Label_Error);
-  auto* panel = new QWidget(this);
-  panel->setObjectName("Panel_Formula");
-  auto* pl = new QVBoxLayout(panel);
-  pl->setContentsMargins(0, 0, 0, 0);
-  panel->setMinimumSize(420, 200);
-  Editor = new TForm_NumParser(panel);
-  Editor->setObjectName("Editor");
-  Editor->SetMode(4, kHelpContext);
-  lay->addWidget(panel, 1);
+  Editor = AddFormulaPanel(this, lay, kHelpContext);
   AddDialogButtons(this, lay);
   resize(680, 520);
 }
@@ -177,10 +140,10 @@ void TForm_CreateContour::LoadFromGraph(const TCurveUserParamRec* Rec) {
 }
 
 bool TForm_CreateContour::ValidateInput() {
-  if (!validRange(NEd_XMin, NEd_XMax, NEd_Nx, Combo_xAxisType)) return false;
+  if (!ValidateSampleRange(NEd_XMin, NEd_XMax, NEd_Nx, Combo_xAxisType)) return false;
   if (FBallon) {
     if (!NEd_MeshAngle->IsValid(false) || !NEd_MeshFactor->IsValid(false)) return false;
-  } else if (!validRange(NEd_YMin, NEd_YMax, NEd_Ny, Combo_yAxisType)) {
+  } else if (!ValidateSampleRange(NEd_YMin, NEd_YMax, NEd_Ny, Combo_yAxisType)) {
     return false;
   }
   if (IsBlankStr(Editor->GetFormulaText())) {
@@ -193,7 +156,7 @@ bool TForm_CreateContour::ValidateInput() {
 
 void TForm_CreateContour::getBase(TWekCreateCurveObject& D) {
   D.XAxisType = GetSelectedAxisType(Combo_xAxisType);
-  D.XRange = orderedRange(NEd_XMin, NEd_XMax);
+  D.XRange = OrderedRange(NEd_XMin, NEd_XMax);
   D.NumPoints = NEd_Nx->GetIntegerOrZero();
   D.DataKind.DBLevelType = GetSelectedLevelType(Combo_LevelType);
   D.DataKind.Domain = std::max(0, Combo_DomainType->currentIndex());
@@ -205,7 +168,7 @@ void TForm_CreateContour::getBase(TWekCreateCurveObject& D) {
 void TForm_CreateContour::GetParams(TWekCreateContourObject& D) {
   getBase(D);
   D.YAxisType = GetSelectedAxisType(Combo_yAxisType);
-  D.YRange = orderedRange(NEd_YMin, NEd_YMax);
+  D.YRange = OrderedRange(NEd_YMin, NEd_YMax);
   D.NumPointsY = NEd_Ny->GetIntegerOrZero();
   D.AngularY = Check_Angular->isChecked();
 }
