@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the reader library's benchmarks: a temporary file, the best of a few
-// runs, the time of one ToluReadData with its ToluFree, and reads timed against copies.
+// runs, the time of one ToluReadData with its ToluFree, and reads timed against copies
+// (side by side in one run: the machine's load shows in both).
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,26 +42,19 @@ inline double ReadSeconds(const std::string& Path) {
   return BestSeconds([&] { ReadOnce(Path); });
 }
 
-// A copy of Bytes bytes into a new buffer, or with Fresh into newly mapped memory (as a new
-// record is: its pages must be mapped and zeroed by the system first).
-inline double CopySeconds(size_t Bytes, bool Fresh = false) {
-  std::vector<uint8_t> src(Bytes, 1);
+// A copy of Bytes bytes into a buffer that stays (warm, as a reused record is).
+inline double CopySeconds(size_t Bytes) {
+  std::vector<uint8_t> src(Bytes, 1), dst(Bytes, 0);
   return BestSeconds([&] {
-    if (Fresh) {
-      void* m = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      std::memcpy(m, src.data(), Bytes);
-      benchmark::DoNotOptimize(m);
-      ::munmap(m, Bytes);
-      return;
-    }
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[Bytes]);
-    std::memcpy(copy.get(), src.data(), Bytes);
-    benchmark::DoNotOptimize(copy.get());
+    std::memcpy(dst.data(), src.data(), Bytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
   });
 }
 
-// Reads the file in the benchmark's loop; "ratio" against a copy of the file's sample bytes,
-// "ratio_fresh" against a copy of the record's bytes into newly mapped memory.
+// Reads the file in the benchmark's loop; "ratio" against a copy of the file's sample bytes
+// (the goal's yardstick), "ratio_record" against a copy of as many bytes as the record
+// holds (values and x axis: the least any reader must write).
 inline void ReadAgainstCopies(benchmark::State& state, const std::string& Name, const std::vector<uint8_t>& File,
                               size_t SampleBytes, size_t RecordBytes) {
   InitToluDll();
@@ -70,7 +63,7 @@ inline void ReadAgainstCopies(benchmark::State& state, const std::string& Name, 
   for (auto _ : state) ReadOnce(path);
   const double read = ReadSeconds(path);
   state.counters["ratio"] = read / CopySeconds(SampleBytes);
-  state.counters["ratio_fresh"] = read / CopySeconds(RecordBytes, true);
+  state.counters["ratio_record"] = read / CopySeconds(RecordBytes);
   std::remove(path.c_str());
 }
 

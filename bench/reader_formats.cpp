@@ -2,8 +2,8 @@
 //   58b, 10^7 complex values: ToluReadData within 2x of memcpy of the same bytes;
 //   ASCII, 10^6 values: ToluReadData within 1.5x of a std::from_chars loop over the same text;
 //   RoomTools impulse response of 262144 doubles and WinMLS of order 20: within 2x of memcpy of
-//   the same bytes ("ratio"; "ratio_fresh" against a copy of the record's bytes into newly
-//   mapped memory, which every new record costs).
+//   the same bytes ("ratio"; "ratio_record" against a copy of as many bytes as the record
+//   holds, values and x axis).
 // "ratio" is the reader's time over the yardstick's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -2,17 +2,18 @@
 //   WAVE, 2^20 stereo frames: ToluReadData within 1.5x of sf_readf_double into a buffer;
 //   MLSSA and SysID: ToluReadData within 2x of memcpy of the same bytes.
 // "ratio" is the reader's time over the yardstick's; for MLSSA and SysID the yardstick is
-// a copy of the file's sample bytes, "ratio_fresh" a copy of the record's bytes into newly
-// mapped memory (a new record's pages must be mapped and zeroed by the system first).
+// a copy of the file's sample bytes into a warm buffer, "ratio_record" a copy of as many
+// bytes as the record holds. Yardsticks run in the same process right after the reader.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "importers/reader/tests/fixtures_mlssa.h"
 #include "importers/reader/tests/fixtures_wave.h"
@@ -33,11 +34,12 @@ void BM_ReadWave(benchmark::State& state) {
   for (auto _ : state) {
     ReadOnce(path);
   }
+  // Into a buffer that stays warm, as the reader's reused records are.
+  std::vector<double> buf(static_cast<size_t>(w.Frames * w.Channels));
   const double yard = BestSeconds([&] {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    std::unique_ptr<double[]> buf(new double[static_cast<size_t>(info.frames * info.channels)]);
-    benchmark::DoNotOptimize(sf_readf_double(f, buf.get(), info.frames));
+    benchmark::DoNotOptimize(sf_readf_double(f, buf.data(), std::min<sf_count_t>(info.frames, w.Frames)));
     sf_close(f);
   });
   state.counters["ratio"] = ReadSeconds(path) / yard;

@@ -1,5 +1,7 @@
 #include "app/docwin/page_parts.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -69,6 +71,50 @@ TForm_WekDoc* AddNotesPage(QTabWidget* Pages, QMenu* DocMenu, QWidget*& Sheet) {
   lay->addWidget(doc);
   Pages->addTab(Sheet, "Doc");
   return doc;
+}
+
+QTabWidget* AddPageControl(QWidget* Window, std::unique_ptr<TDocStatusLine>& Status) {
+  auto* lay = new QVBoxLayout(Window);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  auto* pages = new QTabWidget(Window);
+  pages->setObjectName("PageControl");
+  pages->setDocumentMode(true);
+  pages->setTabPosition(QTabWidget::South);
+  pages->setTabsClosable(true);
+  lay->addWidget(pages, 1);
+  Status = std::make_unique<TDocStatusLine>(Window);
+  lay->addWidget(Status->Bar());
+  return pages;
+}
+
+bool HasTabCloseButton(const QTabWidget* Pages, int Index) {
+  if (Index < 0 || Index >= Pages->count()) return false;
+  return Pages->tabBar()->tabButton(Index, QTabBar::RightSide) != nullptr ||
+         Pages->tabBar()->tabButton(Index, QTabBar::LeftSide) != nullptr;
+}
+
+bool IsCtrlShiftKeyRelease(const QWidget* Window, QObject* Watched, QEvent* E, int& Key) {
+  if (E->type() != QEvent::KeyRelease) return false;
+  auto* k = static_cast<QKeyEvent*>(E);
+  auto* w = qobject_cast<QWidget*>(Watched);
+  const Qt::KeyboardModifiers m = k->modifiers();
+  // Key events pass an application filter once per widget they travel through: only the first counts.
+  if (!w || (w != Window && !Window->isAncestorOf(w)) || w != QApplication::focusWidget() || k->isAutoRepeat() ||
+      !(m & Qt::ShiftModifier) || !(m & Qt::ControlModifier))
+    return false;
+  Key = k->key();
+  return true;
+}
+
+int DigitOfKey(int Key) {
+  static const int shifted[10] = {Qt::Key_ParenRight, Qt::Key_Exclam,  Qt::Key_At,          Qt::Key_NumberSign,
+                                  Qt::Key_Dollar,     Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand,
+                                  Qt::Key_Asterisk,   Qt::Key_ParenLeft};
+  if (Key >= Qt::Key_0 && Key <= Qt::Key_9) return Key - Qt::Key_0;
+  for (int i = 0; i < 10; ++i)
+    if (Key == shifted[i]) return i;
+  return -1;
 }
 
 }  // namespace kelo

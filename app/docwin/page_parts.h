@@ -3,10 +3,13 @@
 // pages (a message pane and a progress bar on the right) and the notes page
 // "Doc" as the first page.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QLabel;
+class QEvent;
 class QMenu;
+class QObject;
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
@@ -41,5 +44,17 @@ void KeepFirstPages(QTabWidget* Pages, int Count);
 
 // Adds the notes page "Doc" (sheet "TabSheet_Doc") to Pages; Sheet receives the sheet.
 TForm_WekDoc* AddNotesPage(QTabWidget* Pages, QMenu* DocMenu, QWidget*& Sheet);
+
+// Lays Window out as a paged document window: the page control "PageControl"
+// (tabs below, with close buttons) over the status line, which Status receives.
+QTabWidget* AddPageControl(QWidget* Window, std::unique_ptr<TDocStatusLine>& Status);
+// Whether page Index shows a close button.
+bool HasTabCloseButton(const QTabWidget* Pages, int Index);
+// A key released with Ctrl and Shift held, seen once (at the focus widget) inside
+// Window, wherever the focus is; Key receives the key.
+bool IsCtrlShiftKeyRelease(const QWidget* Window, QObject* Watched, QEvent* E, int& Key);
+// The digit of a digit key, also of the symbols Shift makes of them on most
+// layouts; -1 for other keys.
+int DigitOfKey(int Key);
 
 }  // namespace kelo

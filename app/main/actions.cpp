@@ -168,7 +168,7 @@ const TActionDef ActionDefs[] = {
   {al_Graph, "Action_Graph_CopyToEditor", "Copy to &editor", "Make copy and insert in editor at caret", "Shift+F4", false, 0},
   {al_Graph, "Action_Graph_CreateCurve", "Create c&urve or contour...", "Create curve\r by formula", "", false, 0},
   {al_Graph, "Action_Graph_Convert", "Con&vert curves <-> contour", "Convert curve <-> contour graph", "", false, 0},
-  {al_Graph, "Action_Graph_BallonAssembler", "&Balloon assembler...", "", "", true, 0},
+  {al_Graph, "Action_Graph_BallonAssembler", "&Balloon assembler...", "", "", false, 0},
 
   {al_Window, "Action_Win_TileAgain", "&Tile", "Tiles all windows with number of columns previously set", "Ctrl+T", false, 0},
   {al_Window, "Action_Win_TileDialog", "Tile &setting...", "Dialog to set number of tiling columns", "", false, 0},

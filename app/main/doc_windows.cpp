@@ -1,7 +1,7 @@
 #include "app/main/doc_windows.h"
 
 #include "app/editor/editor_form.h"
-#include "app/main/balloon_window.h"
+#include "graph_balloon/docwin/wekballon.h"
 #include "app/main/actions.h"
 #include "app/main/mainform.h"
 #include "app/main/winfactory.h"
@@ -16,7 +16,7 @@ void RegisterStandardWindowKinds() {
   RegisterCurvesWindowKinds();
   RegisterContourWindowKind();
   RegisterWindowKind(2, CreateDynDrvWindow);
-  RegisterWindowKind(4, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* { return new TForm_WekBallon(Main, Mode); });
+  RegisterBalloonWindowKind();
   RegisterWindowKind(5, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     auto* w = new TForm_Editor(Main, Mode);
     if (auto* main = dynamic_cast<TForm_WekMain*>(Main); main && main->Actions)

@@ -25,6 +25,8 @@
 #include "curves_window/window/wekgraph.h"
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_contour/docwin/wekcontour.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/docwin/wekballon.h"
 #include "graph/colour/contour_color.h"
 #include "graph/colour/hsl_color.h"
 #include "graph/axes/qaxis.h"
@@ -330,6 +332,31 @@ void projectSeeds() {
     TQStreamer s = TQStreamer::CreateInMemory();
     pages.Filer().SaveProject(s);
     putStream("project", "contour_pages", s);
+  }
+
+  // A balloon window: a small balloon, a result page, formulas and an assembler list.
+  {
+    fuzz::TFuzzMain pages;
+    pages.Filer().NewProject();
+    if (auto* w = dynamic_cast<TForm_WekBallon*>(pages.NewDocWindow(4, ""))) {
+      TCurveDataListBallon& l = w->List();
+      l.CreateCurves(8, 6, TDataKindRec{dom_Frequency, dbl_SoundPressure, 2e-5}, false, ut_Frequency, ut_Pressure);
+      const double dirs[6][2] = {{0, 0}, {90, 0}, {90, 90}, {90, 180}, {90, 270}, {180, 0}};
+      for (int32_t i = 0; i < 6; ++i) {
+        TCurveDataGraph& k = *l.GetCurve(i);
+        k.ExtParams.ParamValues = {1.0, dirs[i][0], dirs[i][1], 0.0, 0.0};
+        for (int32_t p = 0; p < 8; ++p) k.AddComplexPoint({80.0 - i - p, 0.0}, 125.0 * (1 << p));
+      }
+      l.CheckCurves();
+      w->OriginalPanel()->DataChanged();
+      w->CreatePage(pk_Smoothing);
+      w->AbscissaFormula = "x*2";
+      w->AssemblerData().AddOrUpdate(12345, "", nullptr).Caption = "A contour plot";
+      w->SetNotes("Notes of the window");
+    }
+    TQStreamer s = TQStreamer::CreateInMemory();
+    pages.Filer().SaveProject(s);
+    putStream("project", "balloon_pages", s);
   }
 
   // A form file of the curves window and one of the contour window.

@@ -1,6 +1,7 @@
 // MLSSA impulse responses (.tim), MLSSA frequency responses (.frq) and SysID FFT
 // files (.bsd): little-endian heads, float samples, texts and parameters behind them.
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -89,6 +90,7 @@ int64_t MlssaTimData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const int64_t want = std::min<int64_t>(Out.N, H.SamplesToRead);
   const int64_t got = ToluReadFloats(F, want, 1, 1, Out.Values, 1, 1.0 / H.SensitivityA);
   if (got < want || got < 1) return 0;
+  std::fill(Out.Values + got, Out.Values + Out.N, 0.0);
   Out.LinearX(H.Resolution);
   return got;
 }
@@ -272,20 +274,28 @@ int64_t SysIdData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   }
   if (mode < 13 || mode > 15) return 0;
   // Channel A's spectrum, then channel B's, n points each.
-  std::vector<double> ab(static_cast<size_t>(4 * n));
-  if (ToluReadFloats(F, 2 * n, 2, 2, ab.data(), 2) < 2 * n) return 0;
-  double* a = ab.data();
-  double* b = ab.data() + 2 * n;
   if (mode == 13) {
     if (Out.M < 2) return 0;
     // Without a reference in the file each channel is scaled as a single channel would be.
     const double plain = ToluMlssaScale / H.ReferenceVoltage;
-    ToluScaleVector(a, fA != 0 ? fA : plain, Out.Curve(0), static_cast<size_t>(2 * n));
-    ToluScaleVector(b, fB != 0 ? fB : plain, Out.Curve(1), static_cast<size_t>(2 * n));
-  } else if (mode == 14) {
-    ToluComplexDivide(a, b, Out.Values, 1, 1, 1, static_cast<size_t>(n));
+    if (ToluReadFloats(F, n, 2, 2, Out.Curve(0), 2, fA != 0 ? fA : plain) < n ||
+        ToluReadFloats(F, n, 2, 2, Out.Curve(1), 2, fB != 0 ? fB : plain) < n)
+      return 0;
   } else {
-    ToluComplexDivide(b, a, Out.Values, 1, 1, 1, static_cast<size_t>(n));
+    // A into the record, then B in runs, divided into the record as it comes.
+    double* a = Out.Values;
+    if (ToluReadFloats(F, n, 2, 2, a, 2) < n) return 0;
+    constexpr int64_t kRun = 8192;
+    std::vector<double> run(static_cast<size_t>(2 * std::min(n, kRun)));
+    for (int64_t at = 0; at < n; at += kRun) {
+      const int64_t items = std::min(kRun, n - at);
+      if (ToluReadFloats(F, items, 2, 2, run.data(), 2) < items) return 0;
+      double* o = a + 2 * at;
+      if (mode == 14)
+        ToluComplexDivide(o, run.data(), o, 1, 1, 1, static_cast<size_t>(items));
+      else
+        ToluComplexDivide(run.data(), o, o, 1, 1, 1, static_cast<size_t>(items));
+    }
   }
   Out.LinearX(H.Resolution);
   return n;

@@ -78,10 +78,21 @@ int64_t WaveData(ToluHeader& H, ToluFile&, const ToluOut& Out) {
       const int64_t got = sf_read_double(snd.Get(), run.data(), want * c);
       if (got <= 0) break;
       const int64_t frames = got / c;
-      for (int64_t k = 0; k < c; ++k) {
-        double* dst = Out.Curve(static_cast<int32_t>(k)) + at;
-        const double* src = run.data() + k;
-        for (int64_t i = 0; i < frames; ++i) dst[i] = src[i * c];
+      if (c == 2) {
+        // Stereo, the common case, in one pass the compiler vectorises.
+        double* left = Out.Curve(0) + at;
+        double* right = Out.Curve(1) + at;
+        const double* src = run.data();
+        for (int64_t i = 0; i < frames; ++i) {
+          left[i] = src[2 * i];
+          right[i] = src[2 * i + 1];
+        }
+      } else {
+        for (int64_t k = 0; k < c; ++k) {
+          double* dst = Out.Curve(static_cast<int32_t>(k)) + at;
+          const double* src = run.data() + k;
+          for (int64_t i = 0; i < frames; ++i) dst[i] = src[i * c];
+        }
       }
       delivered += got;
       at += frames;
@@ -89,6 +100,12 @@ int64_t WaveData(ToluHeader& H, ToluFile&, const ToluOut& Out) {
     }
   }
   if (delivered <= 0) return 0;
+  // A short file leaves the rest of each curve at zero.
+  const int64_t frames = delivered / c;
+  for (int64_t k = 0; k < c; ++k) {
+    double* curve = Out.Curve(static_cast<int32_t>(k));
+    std::fill(curve + frames, curve + n, 0.0);
+  }
   Out.LinearX(H.Resolution);
   return delivered;
 }

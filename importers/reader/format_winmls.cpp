@@ -37,8 +37,9 @@ void FloatImpulse(ToluHeader& H, int64_t N, double Rate) {
 int64_t FloatImpulseData(const ToluHeader& H, ToluFile& F, const ToluOut& Out, double Scale) {
   const int64_t got = ToluReadFloats(F, Out.N, 1, 1, Out.Values, 1, Scale);
   if (got < Out.N) return 0;
-  if (Out.X)
-    for (int32_t i = 0; i < Out.N; ++i) Out.X[i] = static_cast<double>(i) / H.SamplingFrequency;
+  // i / fs, as i times the reciprocal (within an ulp; a division per point costs more
+  // than the rest of the read).
+  Out.LinearX(1.0 / H.SamplingFrequency);
   return got;
 }
 

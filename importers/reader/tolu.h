@@ -15,7 +15,9 @@
 //     offset, and gives up (returns 1) on a file it cannot trust: a header with no
 //     points or no curves yields no data. A data step writes only through ToluOut
 //     (m x n x d values, n abscissa values) and returns 0 on failure.
-//  3. Registration: add the steps to kFormatSteps in format_table.cpp.
+//  3. Registration: add the steps to kFormatSteps in format_table.cpp; mark them
+//     FillsRecord only when the data step writes every value and abscissa value of a
+//     record it returns (tests/heap_reuse_test.cpp checks it over every seed).
 //  4. Tests: a writer of the format in tests/fixtures_<family>.h (on the byte builder of
 //     tests/fixture_writer.h), a table test in tests/format_<family>_test.cpp, and its
 //     seeds in the list of fuzz/seedgen/make_reader_seeds.cpp (the fuzz target
@@ -234,6 +236,9 @@ struct ToluFormatSteps {
   ToluHeaderStep Header;
   ToluDataStep Data;
   bool TakesDomain;  // the header step needs a domain of 1, 2 or 3 (else 206)
+  // The data step writes every value, and every abscissa value when asked, of each record
+  // it returns (also of a short read): its record need not be cleared first.
+  bool FillsRecord;
 };
 // The steps of a format code, or null.
 const ToluFormatSteps* ToluFindSteps(int32_t Code);

@@ -1,6 +1,7 @@
 // The twelve exports of the library, the header parse and the records it hands out.
 // One lock serialises every export (the program calls from several import threads);
 // no exception leaves an export: an escaping one becomes error 314.
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
@@ -184,11 +185,20 @@ void* ToluReadDataLocked(const char* Path, int32_t WithX, int32_t Domain) {
     ToluSetError(h->PointCount > 0 && h->CurveCount > 0 ? te_Memory : te_DataRead);
     return nullptr;
   }
+  const ToluFormatSteps* steps = ToluFindSteps(h->FormatCode);
+  const bool fills = steps && steps->FillsRecord;
   const size_t bytes = abi::DataPayload + static_cast<size_t>(payload) * sizeof(double);
-  auto* rec = static_cast<uint8_t*>(ToluHeapAlloc(bytes));
+  // A step that writes all its values gets its record uncleared: only the head and the
+  // doubles it does not touch are cleared here.
+  auto* rec = static_cast<uint8_t*>(ToluHeapAlloc(bytes, !fills));
   if (!rec) return nullptr;
   double* values = reinterpret_cast<double*>(rec + abi::DataPayload);
   double* x = WithX ? values + payload - h->PointCount : nullptr;
+  if (fills) {
+    std::memset(rec, 0, abi::DataPayload);
+    const int64_t written = int64_t{h->PointCount} * h->CurveCount * h->ValueKind;
+    std::fill(values + written, x ? x : values + payload, 0.0);
+  }
   rec[abi::DataFormatCode] = static_cast<uint8_t>(h->FormatCode);
   rec[abi::DataDomain] = static_cast<uint8_t>(h->Domain);
   rec[abi::DataDisplayType] = 0;
@@ -209,7 +219,6 @@ void* ToluReadDataLocked(const char* Path, int32_t WithX, int32_t Domain) {
     ToluHeapFree(rec);
     return nullptr;
   }
-  const ToluFormatSteps* steps = ToluFindSteps(h->FormatCode);
   const bool domainOk = !IsMlsFormat(h->FormatCode) || h->Domain == td_Time || h->Domain == td_Frequency;
   ToluOut out{values, x, h->PointCount, h->CurveCount, h->ValueKind};
   if (!steps || !domainOk || steps->Data(*h, f, out) <= 0) {

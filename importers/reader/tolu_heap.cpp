@@ -3,9 +3,20 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "importers/reader/tolu.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KELO_HEAP_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
+#define KELO_HEAP_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION(P, N)
+#else
+#define KELO_HEAP_POISON(P, N) ((void)(P), (void)(N))
+#define KELO_HEAP_UNPOISON(P, N) ((void)(P), (void)(N))
+#endif
 
 namespace kelo::tolu {
 
@@ -13,18 +24,34 @@ namespace {
 
 // Large records are mapped on their own, on huge pages where the system has them: a
 // record of millions of values then costs a few page faults instead of thousands.
-constexpr size_t kMapFrom = size_t{1} << 20;
+constexpr size_t kMapFromDefault = size_t{1} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
+
+// Mapped blocks given back are kept for the next records: a program reading file after
+// file gets warm memory back, which costs a clear of the bytes used before instead of
+// new pages the system must map and zero. The cache is bounded in blocks and bytes.
+constexpr size_t kCacheBlocks = 4;
+constexpr size_t kCacheBytes = size_t{64} << 20;
 
 struct Block {
   size_t Size = 0;
   void* Map = nullptr;  // the mapping, or null for a calloc block
   size_t MapSize = 0;
+  size_t Capacity = 0;  // usable bytes from the block's address (mapped blocks)
+  size_t Dirty = 0;     // bytes from the address that may have been written since the mapping
+};
+
+struct Spare {
+  void* P;
+  Block B;
 };
 
 struct Heap {
   bool Exists = false;
+  size_t MapFrom = kMapFromDefault;
   std::unordered_map<void*, Block> Blocks;
+  std::vector<Spare> Cache;
+  size_t CacheBytes = 0;
 };
 
 void* MapZeroed(size_t Size, Block& B) {
@@ -38,14 +65,64 @@ void* MapZeroed(size_t Size, Block& B) {
 #endif
   B.Map = m;
   B.MapSize = span + kHugePage;
+  B.Capacity = span;
+  B.Dirty = 0;
   return reinterpret_cast<void*>(aligned);
 }
 
 void Release(void* P, const Block& B) {
-  if (B.Map)
+  if (B.Map) {
+    KELO_HEAP_UNPOISON(B.Map, B.MapSize);
     ::munmap(B.Map, B.MapSize);
-  else
+  } else {
     std::free(P);
+  }
+}
+
+// Under the address sanitizer a mapped block is usable only up to its size, and a kept
+// block not at all: reads past a record or of a freed one are reported as for malloc.
+void Expose(void* P, const Block& B) {
+  if (!B.Map) return;
+  KELO_HEAP_UNPOISON(P, B.Size);
+  KELO_HEAP_POISON(static_cast<uint8_t*>(P) + B.Size, B.Capacity - B.Size);
+}
+
+// The smallest cached block that holds Size bytes, with Clear cleared up to Size, or null.
+void* FromCache(Heap& H, size_t Size, bool Clear, Block& B) {
+  size_t best = H.Cache.size();
+  for (size_t i = 0; i < H.Cache.size(); ++i)
+    if (H.Cache[i].B.Capacity >= Size && (best == H.Cache.size() || H.Cache[i].B.Capacity < H.Cache[best].B.Capacity))
+      best = i;
+  if (best == H.Cache.size()) return nullptr;
+  void* p = H.Cache[best].P;
+  B = H.Cache[best].B;
+  H.CacheBytes -= B.MapSize;
+  H.Cache.erase(H.Cache.begin() + static_cast<std::ptrdiff_t>(best));
+  KELO_HEAP_UNPOISON(p, Size);
+  // Beyond what was ever handed out the mapping is still as the system zeroed it.
+  if (Clear) std::memset(p, 0, Size < B.Dirty ? Size : B.Dirty);
+  return p;
+}
+
+// Keeps a freed mapped block for reuse, making room by releasing the oldest.
+void ToCache(Heap& H, void* P, const Block& B) {
+  if (!B.Map || B.MapSize > kCacheBytes) {
+    Release(P, B);
+    return;
+  }
+  while (!H.Cache.empty() && (H.Cache.size() >= kCacheBlocks || H.CacheBytes + B.MapSize > kCacheBytes)) {
+    Release(H.Cache.front().P, H.Cache.front().B);
+    H.CacheBytes -= H.Cache.front().B.MapSize;
+    H.Cache.erase(H.Cache.begin());
+  }
+  try {
+    H.Cache.push_back({P, B});
+  } catch (...) {
+    Release(P, B);
+    return;
+  }
+  H.CacheBytes += B.MapSize;
+  KELO_HEAP_POISON(P, B.Capacity);
 }
 
 Heap& TheHeap() {
@@ -66,22 +143,32 @@ void ToluHeapDestroy() {
   Heap& h = TheHeap();
   for (auto& [p, b] : h.Blocks) Release(p, b);
   h.Blocks.clear();
+  for (const Spare& s : h.Cache) Release(s.P, s.B);
+  h.Cache.clear();
+  h.CacheBytes = 0;
   h.Exists = false;
 }
 
-void* ToluHeapAlloc(size_t Size) {
+void* ToluHeapAlloc(size_t Size, bool Clear) {
   Heap& h = TheHeap();
   if (!h.Exists || Size == 0) {
     ToluSetError(te_Memory);
     return nullptr;
   }
   Block b;
-  b.Size = Size;
-  void* p = Size >= kMapFrom ? MapZeroed(Size, b) : std::calloc(1, Size);
+  void* p = nullptr;
+  if (Size >= h.MapFrom) {
+    p = FromCache(h, Size, Clear, b);
+    if (!p) p = MapZeroed(Size, b);
+  } else {
+    p = std::calloc(1, Size);
+  }
   if (!p) {
     ToluSetError(te_Memory);
     return nullptr;
   }
+  b.Size = Size;
+  if (b.Dirty < Size) b.Dirty = Size;
   try {
     h.Blocks.emplace(p, b);
   } catch (...) {
@@ -89,6 +176,7 @@ void* ToluHeapAlloc(size_t Size) {
     ToluSetError(te_Memory);
     return nullptr;
   }
+  Expose(p, b);
   return p;
 }
 
@@ -100,8 +188,10 @@ bool ToluHeapFree(void* Block) {
     ToluSetError(te_FreeFailed);
     return false;
   }
-  Release(it->first, it->second);
+  void* p = it->first;
+  const struct Block b = it->second;
   h.Blocks.erase(it);
+  ToCache(h, p, b);
   return true;
 }
 
@@ -112,5 +202,9 @@ size_t ToluHeapBlockSize(const void* Block) {
 }
 
 size_t ToluHeapLiveBlocks() { return TheHeap().Blocks.size(); }
+
+size_t ToluHeapCachedBlocks() { return TheHeap().Cache.size(); }
+
+void ToluHeapSetMapFrom(size_t Bytes) { TheHeap().MapFrom = Bytes ? Bytes : kMapFromDefault; }
 
 }  // namespace kelo::tolu

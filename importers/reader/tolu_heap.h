@@ -1,7 +1,8 @@
 #pragma once
 // The library's heap: a registry of the blocks it handed out. The program gives records
 // back through ToluFree; a pointer the registry does not know is refused and its memory
-// left untouched. Ending the library releases every block still live.
+// left untouched. A few large blocks given back are kept for reuse (cleared before they
+// are handed out again). Ending the library releases every block, live or kept.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,13 +13,18 @@ bool ToluHeapCreate();
 bool ToluHeapExists();
 // Releases every live block and the heap.
 void ToluHeapDestroy();
-// A zero-filled block, or null with 302 (also when the heap does not exist).
-void* ToluHeapAlloc(size_t Size);
+// A zero-filled block, or null with 302 (also when the heap does not exist). Without
+// Clear a reused block may hold what an earlier block held: the caller writes every byte.
+void* ToluHeapAlloc(size_t Size, bool Clear = true);
 // Releases a block of the heap; a null pointer is a no-op (true). A pointer the heap does
 // not know gives false with 311.
 bool ToluHeapFree(void* Block);
 // The size of a live block, or 0 when Block is none.
 size_t ToluHeapBlockSize(const void* Block);
 size_t ToluHeapLiveBlocks();
+// Freed blocks kept for reuse.
+size_t ToluHeapCachedBlocks();
+// Blocks from this size on are mapped (and kept for reuse when freed); tests lower it.
+void ToluHeapSetMapFrom(size_t Bytes);
 
 }  // namespace kelo::tolu

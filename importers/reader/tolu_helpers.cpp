@@ -237,11 +237,13 @@ int64_t ToluReadFloats(ToluFile& F, int64_t Count, int32_t Stride, int32_t Compo
     const size_t got = F.ReadSome(buf.data(), bytes) / (static_cast<size_t>(Stride) * sizeof(float));
     double* o = Out + static_cast<size_t>(done) * OutStride;
     const float* s = buf.data();
-    if (Stride == 1 && Components == 1 && OutStride == 1) {
+    if (Components == Stride && OutStride == static_cast<size_t>(Stride)) {
+      // Whole items in a row: one flat conversion the compiler vectorises.
+      const size_t floats = got * static_cast<size_t>(Stride);
       if (Scale == 1.0)
-        for (size_t i = 0; i < got; ++i) o[i] = s[i];
+        for (size_t i = 0; i < floats; ++i) o[i] = s[i];
       else
-        for (size_t i = 0; i < got; ++i) o[i] = s[i] * Scale;
+        for (size_t i = 0; i < floats; ++i) o[i] = s[i] * Scale;
     } else {
       for (size_t i = 0; i < got; ++i)
         for (int32_t j = 0; j < Components; ++j) o[i * OutStride + j] = s[i * Stride + j] * Scale;

@@ -32,7 +32,7 @@
 #include "app/editor/editor_form.h"
 #include "app/editor/graph_item_document.h"
 #include "app/main/commands.h"
-#include "app/main/balloon_window.h"
+#include "graph_balloon/docwin/wekballon.h"
 #include "app/main/doc_windows.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_contour/control/qgraph_contour.h"
@@ -820,7 +820,7 @@ TEST_F(MainFormTest, ABalloonFileOpensABalloonWindowThatProjectsKeep) {
   EXPECT_LE(shown.Min, 70.0 + 1e-9);
   EXPECT_GE(shown.Max, 90.0 - 1e-9);
   EXPECT_NEAR(g->Data().GetDisplayValue(bt_LeveldB, 0).Re, 90.0, 1e-6);  // +z
-  w->ShowAbscissaIndex(4);
+  w->OriginalPanel()->ShowAbscissaIndex(4);
   EXPECT_NEAR(g->Data().GetAbscissa(), 4000.0, 1e-9);
 
   const std::string project = (Dir / "balloon.kelo").string();
@@ -835,7 +835,7 @@ TEST_F(MainFormTest, ABalloonFileOpensABalloonWindowThatProjectsKeep) {
   EXPECT_EQ(w->List().GetCount(), 62);
   EXPECT_EQ(g->Data().GetTriangleCount(), 2 * 62 - 4);
   EXPECT_NEAR(g->Data().GetAbscissa(), 4000.0, 1e-9);
-  EXPECT_EQ(w->ShownIndex(), 4);
+  EXPECT_EQ(w->OriginalPanel()->ShownIndex(), 4);
   EXPECT_EQ(g->Data().Points[0]->Curves.size(), 1u);  // found its curve again
   EXPECT_NEAR(g->Data().GetDisplayValue(bt_LeveldB, 0).Re, 90.0, 1e-6);
   EXPECT_TRUE(UI.Messages.empty());

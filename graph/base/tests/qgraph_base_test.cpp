@@ -1,4 +1,5 @@
 #include "graph/base/qgraph_base.h"
+#include "graph/base/graph_drag_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -690,11 +691,17 @@ TEST_F(GraphBase, UserIconDrawnInItsCorner) {
 
 TEST_F(GraphBase, DragObjectKnowsItsGraph) {
   auto g = makeGraph();
+  const uint64_t startStamp = g->Stamp;
   TGraphDragObj drag(g.get());
   EXPECT_TRUE(IsGraphDragObject(&drag));
   EXPECT_TRUE(drag.hasFormat(GraphDragMimeType));
   EXPECT_EQ(drag.SourceGraph(), g.get());
+  g->Stamp = 0x123456789abcULL;
+  EXPECT_EQ(DraggedGraphStamp(&drag), startStamp);  // the stamp of the drag's start
+  TGraphDragObj again(g.get());
+  EXPECT_EQ(DraggedGraphStamp(&again), 0x123456789abcULL);
   QMimeData plain;
+  EXPECT_EQ(DraggedGraphStamp(&plain), 0u);
   EXPECT_FALSE(IsGraphDragObject(&plain));
   EXPECT_FALSE(IsGraphDragObject(nullptr));
   QWidget other;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "importers/reader/tests/reader_test_support.h"
 #include "importers/reader/tolu.h"
@@ -108,6 +110,49 @@ TEST_F(HelpersTest, HeapKnowsItsBlocks) {
   EXPECT_EQ(ToluHeapAlloc(8), nullptr);
   EXPECT_EQ(ToluLastError(), te_Memory);
   (void)live;
+  ASSERT_EQ(InitToluDll(), 1);
+}
+
+// Freed large blocks come back for the next records: cleared over every byte any earlier
+// record used, still refused when given back twice, bounded, and released with the library.
+TEST_F(HelpersTest, HeapReusesFreedBlocksCleared) {
+  constexpr size_t MiB = size_t{1} << 20;
+  const auto allZero = [](const void* P, size_t Size) {
+    const auto* b = static_cast<const uint8_t*>(P);
+    for (size_t i = 0; i < Size; ++i)
+      if (b[i] != 0) return false;
+    return true;
+  };
+  auto* a = static_cast<uint8_t*>(ToluHeapAlloc(3 * MiB));
+  ASSERT_NE(a, nullptr);
+  std::memset(a, 0xAB, 3 * MiB);
+  ASSERT_TRUE(ToluHeapFree(a));
+  EXPECT_EQ(ToluHeapCachedBlocks(), 1u);
+  EXPECT_FALSE(ToluHeapFree(a));  // a kept block is no live block
+  EXPECT_EQ(ToluLastError(), te_FreeFailed);
+
+  // A smaller record gets the block back; it writes only part of it.
+  auto* b = static_cast<uint8_t*>(ToluHeapAlloc(3 * MiB / 2));
+  ASSERT_EQ(b, a);
+  EXPECT_EQ(ToluHeapCachedBlocks(), 0u);
+  EXPECT_TRUE(allZero(b, 3 * MiB / 2));
+  std::memset(b, 0xCD, MiB);
+  ASSERT_TRUE(ToluHeapFree(b));
+  // A larger one again: nothing of either earlier record shows.
+  auto* c = static_cast<uint8_t*>(ToluHeapAlloc(7 * MiB / 2));
+  ASSERT_EQ(c, a);
+  EXPECT_TRUE(allZero(c, 7 * MiB / 2));
+  EXPECT_EQ(ToluHeapBlockSize(c), 7 * MiB / 2);
+  ASSERT_TRUE(ToluHeapFree(c));
+
+  // Bounded: many freed blocks keep only a few.
+  std::vector<void*> many;
+  for (int i = 0; i < 12; ++i) many.push_back(ToluHeapAlloc((2 + i) * MiB));
+  for (void* p : many) ASSERT_TRUE(ToluHeapFree(p));
+  EXPECT_GE(ToluHeapCachedBlocks(), 1u);
+  EXPECT_LE(ToluHeapCachedBlocks(), 4u);
+  EndToluDll();
+  EXPECT_EQ(ToluHeapCachedBlocks(), 0u);
   ASSERT_EQ(InitToluDll(), 1);
 }
 

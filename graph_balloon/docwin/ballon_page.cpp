@@ -1,4 +1,4 @@
-#include "app/main/balloon_window.h"
+#include "graph_balloon/docwin/ballon_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,20 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main/actions.h"
-#include "app/main/mainform.h"
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
 #include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/core/balloon_mesher.h"
 #include "graph_balloon/qgraph_ballon.h"
 
 namespace kelo {
 
-TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
-    : TForm_Wek_Base(MainWindow, CreateMode, 4), FList(std::make_unique<TCurveDataListBallon>()) {
-  AssignLinkIds();
+TBallonPagePanel::TBallonPagePanel(QWidget* Parent, bool Loading)
+    : QWidget(Parent), FList(std::make_unique<TCurveDataListBallon>()) {
+  (void)Loading;
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(2);
@@ -47,28 +46,26 @@ TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
     FGraph->Refresh(0);
   });
   updateSlider();
-  resize(520, 560);
-  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions) {
-    if (QMenu* m = main->Actions->PopMenu_Graph) {
-      FGraph->setContextMenuPolicy(Qt::CustomContextMenu);
-      connect(FGraph, &QWidget::customContextMenuRequested, m, [this, m](const QPoint& P) {
-        FGraph->setFocus(Qt::PopupFocusReason);
-        m->popup(FGraph->mapToGlobal(P));
-      });
-    }
-  }
 }
 
-TForm_WekBallon::~TForm_WekBallon() {
-  StopProcThread();
+TBallonPagePanel::~TBallonPagePanel() {
   // The graph's points refer to the list's curves: the graph goes first.
   delete FGraph;
   FGraph = nullptr;
 }
 
+void TBallonPagePanel::SetPopupMenu(QMenu* BallonMenu) {
+  if (!BallonMenu) return;
+  FGraph->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FGraph, &QWidget::customContextMenuRequested, BallonMenu, [this, BallonMenu](const QPoint& P) {
+    FGraph->setFocus(Qt::PopupFocusReason);
+    BallonMenu->popup(FGraph->mapToGlobal(P));
+  });
+}
+
 // ---------------------------------------------------------------- abscissa
 
-int32_t TForm_WekBallon::defaultIndex() const {
+int32_t TBallonPagePanel::defaultIndex() const {
   TGlobalLockGuard lock;
   if (FList->GetCount() == 0) return -1;
   const TCurveDataGraph* c = FList->First();
@@ -83,9 +80,9 @@ int32_t TForm_WekBallon::defaultIndex() const {
   return n / 2;
 }
 
-int32_t TForm_WekBallon::ShownIndex() const { return FList->GetCount() > 0 ? FSlider->value() : -1; }
+int32_t TBallonPagePanel::ShownIndex() const { return FList->GetCount() > 0 ? FSlider->value() : -1; }
 
-void TForm_WekBallon::updateSlider() {
+void TBallonPagePanel::updateSlider() {
   FFilling = true;
   int32_t n = 0;
   {
@@ -113,7 +110,7 @@ void TForm_WekBallon::updateSlider() {
       "Abscissa: " + FormatValueWithUnit(4, FGraph->Data().GetAbscissaUnit(), FGraph->Data().GetAbscissa())));
 }
 
-void TForm_WekBallon::showIndex(int32_t Index, bool TakeInfo) {
+void TBallonPagePanel::showIndex(int32_t Index, bool TakeInfo) {
   double x = 0.0;
   {
     TGlobalLockGuard lock;
@@ -126,16 +123,16 @@ void TForm_WekBallon::showIndex(int32_t Index, bool TakeInfo) {
   updateSlider();
 }
 
-void TForm_WekBallon::ShowAbscissaIndex(int32_t Index) {
+void TBallonPagePanel::ShowAbscissaIndex(int32_t Index) {
   showIndex(Index, false);
   FGraph->Refresh(0);
 }
 
-// ---------------------------------------------------------------- import
+// ---------------------------------------------------------------- data
 
-TCurveDataListBase& TForm_WekBallon::BalloonData() { return *FList; }
+TCurveDataListBase& TBallonPagePanel::BalloonData() { return *FList; }
 
-void TForm_WekBallon::ClearData() {
+void TBallonPagePanel::ClearData() {
   // The graph drops its references to the curves before they go.
   FGraph->Data().Clear();
   FGraph->GLWindow().ClearContours();
@@ -143,7 +140,7 @@ void TForm_WekBallon::ClearData() {
   updateSlider();
 }
 
-void TForm_WekBallon::DataChanged() {
+void TBallonPagePanel::DataChanged() {
   const int32_t keep = FList->GetCount() > 0 && FSlider->isEnabled() ? FSlider->value() : -1;
   if (!FGraph->SetData(*FList)) {
     FGraph->Data().MakeIcosahedron();
@@ -159,47 +156,80 @@ void TForm_WekBallon::DataChanged() {
   FGraph->SetAutoAxisLegendText(ai_Value, FGraph->Data().Title);
 }
 
-void TForm_WekBallon::NotifyGraphsChanged() {
+void TBallonPagePanel::NotifyGraphsChanged() {
   FGraph->Refresh(rf_BallonRebuildMesh | (PendingRanges & 16));
   PendingRanges = 0;
 }
 
-// ---------------------------------------------------------------- window
-
-TQGraph_Base* TForm_WekBallon::GetActiveGraph() { return FGraph; }
-TQGraph_Base* TForm_WekBallon::GetGraphControl() { return FGraph; }
-TQGraph_Base* TForm_WekBallon::GetMainGraph() { return FGraph; }
-bool TForm_WekBallon::IsMainGraph(TQGraph_Base* Graph) { return Graph == FGraph; }
-bool TForm_WekBallon::IsShownGraphControl(QWidget* Control) { return Control == FGraph; }
-bool TForm_WekBallon::ShowsGraphId(uint64_t Id) { return Id != 0 && FGraph->Stamp == Id; }
-void TForm_WekBallon::CollectGraphControls(std::vector<TQGraph_Base*>& List) { List.push_back(FGraph); }
-
-void TForm_WekBallon::SaveToStream(TQStreamer& S) {
-  TForm_Wek_Base::SaveToStream(S);
-  S.WriteBlockBegin(BallonWindowBlockVersion);
-  FList->SaveToStream(S);
-  FGraph->SaveToStream(S);
-  S.WriteBlockEnd();
+void TBallonPagePanel::LoadTestBalloon(int32_t Type) {
+  ClearData();
+  MakeTestBalloonList(Type, *FList);
+  DataChanged();
+  PendingRanges |= 16;
+  NotifyGraphsChanged();
 }
 
-bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
-  const bool minimized = TForm_Wek_Base::LoadFromStream(S, ApplyIds);
-  // The list is read into a new one: a damaged block leaves the window's data alone.
+void TBallonPagePanel::SetDataTitle(const std::string& Text) {
+  TGlobalLockGuard lock;
+  FList->SetTitle(Text);
+}
+
+void TBallonPagePanel::AddHistoryLine(const std::string& Text) {
+  TGlobalLockGuard lock;
+  FList->AddHistory(Text);
+}
+
+void TBallonPagePanel::AssignFrom(const TBallonPagePanel& Source) {
+  if (&Source == this) return;
+  TQStreamer s = TQStreamer::CreateInMemory();
+  Source.SaveContent(s);
+  s.Rewind();
+  ClearData();
+  LoadContent(s, false);
+  DataChanged();
+  NotifyGraphsChanged();
+}
+
+void TBallonPagePanel::ClearModified() { FGraph->ClearModified(); }
+
+// ---------------------------------------------------------------- graphs
+
+TQGraph_Base* TBallonPagePanel::GetFocusedGraph() const { return FGraph; }
+bool TBallonPagePanel::OwnsGraph(const TQGraph_Base* Graph) const { return Graph && Graph == FGraph; }
+bool TBallonPagePanel::HasGraphWithStamp(uint64_t Stamp) const { return Stamp != 0 && FGraph->Stamp == Stamp; }
+void TBallonPagePanel::AddGraphsToList(std::vector<TQGraph_Base*>& List) const { List.push_back(FGraph); }
+
+// ---------------------------------------------------------------- storing
+
+void TBallonPagePanel::SaveContent(TQStreamer& S) const {
+  FList->SaveToStream(S);
+  FGraph->SaveToStream(S);
+}
+
+void TBallonPagePanel::LoadContent(TQStreamer& S, bool Apply) {
+  // The list is read into a new one: a damaged block leaves the page's data alone.
   auto list = std::make_unique<TCurveDataListBallon>();
-  S.ReadBlockBegin(BallonWindowBlockVersion);
-  list->LoadFromStream(S, ApplyIds);
+  list->LoadFromStream(S, Apply);
   list->ApplySharedSettings();
-  FGraph->LoadFromStream(S, ApplyIds);
-  S.ReadBlockEnd();
+  FGraph->Data().Clear();
+  FGraph->LoadFromStream(S, Apply);
   FList = std::move(list);
   FGraph->AttachList(*FList);
   updateSlider();
-  return minimized;
 }
 
-void TForm_WekBallon::AfterLoad(bool Flag) {
-  TForm_Wek_Base::AfterLoad(Flag);
-  FGraph->Refresh(rf_BallonRebuildMesh);
+void TBallonPagePanel::SaveToStream(TQStreamer& S) const {
+  S.WriteBlockBegin(BallonPageBlockVersion);
+  SaveContent(S);
+  S.WriteBlockEnd();
 }
+
+void TBallonPagePanel::LoadFromStream(TQStreamer& S, bool Apply) {
+  S.ReadBlockBegin(BallonPageBlockVersion);
+  LoadContent(S, Apply);
+  S.ReadBlockEnd();
+}
+
+void TBallonPagePanel::AfterLoad(bool) { FGraph->Refresh(rf_BallonRebuildMesh); }
 
 }  // namespace kelo

@@ -1,0 +1,231 @@
+#include "graph_balloon/docwin/wekballon.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/docwin/tests/docwin_test_support.h"
+#include "app/docwin/wekdoc.h"
+#include "app/names/names.h"
+#include "app/prefs/procparams.h"
+#include "curves_window/core/base_proc_thread.h"
+#include "curvedata/model/graph_curve.h"
+#include "foundation/formula/parser.h"
+#include "foundation/stream/streamer.h"
+#include "graph/axes/qaxis.h"
+#include "graph/base/graph_startup.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/core/balloon_mesher.h"
+#include "graph_balloon/docwin/ballon_assembler_form.h"
+#include "graph_balloon/qgraph_ballon.h"
+
+namespace kelo {
+namespace {
+
+// Records what a run would be given, and starts nothing.
+struct TRunRecord {
+  int32_t Runs = 0;
+  uint32_t Kinds = 0;
+  bool Ordinate = false, Abscissa = false;
+};
+
+class WekBallonTest : public testing::DocWinTest {
+ protected:
+  void SetUp() override {
+    DocWinTest::SetUp();
+    InitGraphFramework();
+    InstallXAxisFactory();
+    InitProcPreferences();
+    FSavedMaker = TForm_WekBallon::ProcThreadMaker();
+    TForm_WekBallon::ProcThreadMaker() = [this](TForm_WekBallon&, uint32_t Kinds, std::unique_ptr<TNumParser> Ordinate,
+                                                std::unique_ptr<TNumParser>, std::unique_ptr<TNumParser> Abscissa) {
+      ++Run.Runs;
+      Run.Kinds = Kinds;
+      Run.Ordinate = Ordinate != nullptr;
+      Run.Abscissa = Abscissa != nullptr;
+      return std::unique_ptr<TBaseProcThread>();
+    };
+  }
+  void TearDown() override {
+    TForm_WekBallon::ProcThreadMaker() = FSavedMaker;
+    DocWinTest::TearDown();
+  }
+  static bool Enabled(TForm_WekBallon& W, const char* Name) {
+    QAction a(Name);
+    a.setObjectName(Name);
+    EXPECT_TRUE(W.UpdateAction(&a)) << Name;
+    return a.isEnabled();
+  }
+  static std::vector<int32_t> Kinds(TForm_WekBallon& W) {
+    std::vector<int32_t> k;
+    for (int i = 1; i < W.PageCount(); ++i) k.push_back(static_cast<TTabSheet_BallonProc*>(W.PageControl()->widget(i))->Kind);
+    return k;
+  }
+  TRunRecord Run;
+  TForm_WekBallon::TProcThreadMaker FSavedMaker;
+};
+
+TEST_F(WekBallonTest, NewWindowHasDocAndOriginalThatStay) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  ASSERT_EQ(w.PageCount(), 2);
+  EXPECT_EQ(w.PageControl()->tabText(0), "Doc");
+  EXPECT_EQ(w.PageControl()->tabText(1), "Original");
+  EXPECT_EQ(w.PageControl()->widget(1)->objectName(), "tshb_0");
+  EXPECT_FALSE(w.HasCloseButton(0));
+  EXPECT_FALSE(w.HasCloseButton(1));
+  for (int i : {0, 1}) {
+    w.PageControl()->setCurrentIndex(i);
+    EXPECT_FALSE(Enabled(w, "Action_Proc_Close"));
+    EXPECT_FALSE(w.ClosePage(i));
+  }
+  // Without data nothing is offered but the assembler.
+  EXPECT_FALSE(Enabled(w, "Action_Proc_Repeat"));
+  EXPECT_FALSE(Enabled(w, "Action_Proc_Fourier"));
+  EXPECT_TRUE(Enabled(w, "Action_Graph_BallonAssembler"));
+  QAction other("x");
+  other.setObjectName("QActionCopy");
+  EXPECT_FALSE(w.UpdateAction(&other));
+
+  TBallonPagePanel* result = w.CreatePage(pk_Smoothing);
+  EXPECT_EQ(w.PageControl()->currentIndex(), 2);
+  EXPECT_EQ(w.PageControl()->widget(2)->objectName(), "tshb_22");
+  EXPECT_EQ(w.PageControl()->tabText(2), QString::fromStdString(ProcessingKindName(pk_Smoothing)));
+  EXPECT_EQ(w.GetActivePanel(), result);
+  EXPECT_TRUE(w.HasCloseButton(2));
+  EXPECT_TRUE(Enabled(w, "Action_Proc_Close"));
+  QAction close("Close");
+  close.setObjectName("Action_Proc_Close");
+  ASSERT_TRUE(w.ExecuteAction(&close));
+  EXPECT_EQ(w.PageCount(), 2);
+}
+
+TEST_F(WekBallonTest, RepeatRunsTheStoredPagesKinds) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.OriginalPanel()->LoadTestBalloon(0);
+  EXPECT_TRUE(Enabled(w, "Action_Proc_Repeat"));
+  // With only the Original page nothing runs.
+  w.RepeatAll();
+  EXPECT_EQ(Run.Runs, 0);
+  EXPECT_TRUE(UI.Messages.empty());
+
+  w.CreatePage(pk_Smoothing);
+  w.CreatePage(pk_CalcAbscissa);
+  w.CreatePage(pk_CalcCurvesNToN);
+  w.CreatePage(pk_CalcCoordinates);
+  // Formulas with the names the dialogs declare compile on repeat too.
+  w.AbscissaFormula = "x*2";
+  w.Settings().FormulaNToN.Formula = "x+y*z";
+  w.RepeatAll();
+  ASSERT_EQ(Run.Runs, 1);
+  EXPECT_EQ(Run.Kinds, (1u << pk_Smoothing) | (1u << pk_CalcAbscissa) | (1u << pk_CalcCurvesNToN));
+  EXPECT_TRUE(Run.Abscissa);
+  EXPECT_TRUE(Run.Ordinate);
+  // A stored "Calc coordinates" page is not processed, and the user is told.
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], SCalcCoordinatesNotSupported);
+
+  UI.Messages.clear();
+  w.AbscissaFormula = "x*(";
+  w.RepeatAll();
+  EXPECT_EQ(Run.Kinds, (1u << pk_Smoothing) | (1u << pk_CalcCurvesNToN));
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find("Interpretation error in formula of Calc abscissa\r\n"), std::string::npos);
+}
+
+TEST_F(WekBallonTest, TestBalloonKeysFillTheOriginalPage) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  TCurveDataListBallon harmonics, piston;
+  MakeTestBalloonList(bmt_SphericalHarmonics, harmonics, 1);
+  MakeTestBalloonList(bmt_RegularGrid, piston, 1);
+  ASSERT_TRUE(w.HandleTestKey(Qt::Key_3));
+  EXPECT_EQ(w.List().GetCount(), harmonics.GetCount());
+  EXPECT_FALSE(w.List().IsComplex());
+  ASSERT_TRUE(w.HandleTestKey(Qt::Key_ParenRight));  // Shift+0
+  EXPECT_EQ(w.List().GetCount(), piston.GetCount());
+  EXPECT_TRUE(w.List().IsComplex());
+  EXPECT_FALSE(w.HandleTestKey(Qt::Key_A));
+}
+
+TEST_F(WekBallonTest, SectionRoundTripAndTheFirstWindowsBlock) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.SetNotes("notes");
+  w.OriginalPanel()->LoadTestBalloon(0);
+  w.CreatePage(pk_Smoothing)->LoadTestBalloon(3);
+  w.AbscissaFormula = "x/2";
+  w.CoordinatesFormula = "y";
+  w.AssemblerData().AddOrUpdate(77, "plot", nullptr);
+  w.AssemblerData().AssemblingType = bat_Straight;
+  w.PageControl()->setCurrentIndex(1);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.SaveToStream(s);
+  s.Rewind();
+  TForm_WekBallon l(nullptr, cm_Loading);
+  l.LoadFromStream(s, false);
+  l.AfterLoad(true);
+  EXPECT_EQ(Kinds(l), (std::vector<int32_t>{pk_Original, pk_Smoothing}));
+  EXPECT_EQ(l.PageControl()->currentIndex(), 1);
+  EXPECT_EQ(l.GetNotes(), "notes");
+  EXPECT_EQ(l.List().GetCount(), w.List().GetCount());
+  EXPECT_EQ(l.GetPagePanel(pk_Smoothing)->List().GetCount(), w.GetPagePanel(pk_Smoothing)->List().GetCount());
+  EXPECT_EQ(l.AbscissaFormula, "x/2");
+  EXPECT_EQ(l.CoordinatesFormula, "y");
+  ASSERT_EQ(l.AssemblerData().Count(), 1);
+  EXPECT_EQ(l.AssemblerData().Items(0).Stamp, 77u);
+  EXPECT_EQ(l.AssemblerData().AssemblingType, bat_Straight);
+
+  // The block of the first balloon window: version 1, the balloon's list and graph.
+  TQStreamer old = TQStreamer::CreateInMemory();
+  w.TForm_Wek_Base::SaveToStream(old);
+  old.WriteBlockBegin(1);
+  w.OriginalPanel()->SaveContent(old);
+  old.WriteBlockEnd();
+  old.Rewind();
+  TForm_WekBallon o(nullptr, cm_Loading);
+  o.LoadFromStream(old, false);
+  o.AfterLoad(true);
+  EXPECT_EQ(Kinds(o), std::vector<int32_t>{pk_Original});
+  EXPECT_EQ(o.List().GetCount(), w.List().GetCount());
+  EXPECT_EQ(o.AssemblerData().Count(), 0);
+
+  // Damaged sections fail with the reading error.
+  for (const int32_t pages : {0, MaxStoredBallonPages + 2}) {
+    TQStreamer d = TQStreamer::CreateInMemory();
+    w.TForm_Wek_Base::SaveToStream(d);
+    d.WriteBlockBegin(2);
+    w.GetDocForm()->SaveToStream(d);
+    d.WriteInteger(pages);
+    d.WriteBlockEnd();
+    d.Rewind();
+    TForm_WekBallon bad(nullptr, cm_Loading);
+    EXPECT_ANY_THROW(bad.LoadFromStream(d, false)) << pages;
+  }
+}
+
+TEST_F(WekBallonTest, CopyTakesTheOtherWindowsActivePage) {
+  TForm_WekBallon a(nullptr, cm_Ready);
+  a.AfterCreate();
+  a.SetDocTitle("Source");
+  a.SetNotes("about it");
+  a.OriginalPanel()->LoadTestBalloon(0);
+  a.CreatePage(pk_Smoothing)->LoadTestBalloon(3);  // active
+  a.AbscissaFormula = "x+1";
+  a.AssemblerData().Sharpness = 4.0;
+  TForm_WekBallon b(nullptr, cm_Copy);
+  b.AssignFrom(&a, "");
+  b.CopySettings(&a);
+  EXPECT_EQ(b.List().GetCount(), a.GetPagePanel(pk_Smoothing)->List().GetCount());
+  EXPECT_NE(b.List().History.find("Copied"), std::string::npos);
+  EXPECT_EQ(b.GetNotes(), "about it");
+  EXPECT_NE(b.Title().find("Source"), std::string::npos);
+  EXPECT_EQ(b.AbscissaFormula, "x+1");
+  EXPECT_EQ(b.AssemblerData().Sharpness, 4.0);
+}
+
+}  // namespace
+}  // namespace kelo

@@ -1,0 +1,646 @@
+#include "graph_balloon/docwin/wekballon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/docwin/wekdoc.h"
+#include "app/main/actions.h"
+#include "app/main/mainform.h"
+#include "app/main/winfactory.h"
+#include "app/names/names.h"
+#include "curves_window/core/base_proc_thread.h"
+#include "curves_window/window/wekgraph.h"
+#include "foundation/core/global.h"
+#include "foundation/formula/parser.h"
+#include "foundation/stream/streamer.h"
+#include "foundation/ui/procs.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/docwin/ballon_assembler_form.h"
+#include "graph_balloon/docwin/ballon_assembler_thread.h"
+#include "graph_balloon/qgraph_ballon.h"
+#include "platform/main_window_sink.h"
+
+namespace kelo {
+
+const char* const SCalcCoordinatesNotSupported =
+    "Calc coordinates: processing the measuring coordinates of balloon curves is not supported";
+
+namespace {
+
+std::string formatted(const char* Format, const std::string& A, const std::string& B) {
+  std::string f = Format;
+  const size_t first = f.find("%s");
+  f.replace(first, 2, A);
+  const size_t second = f.find("%s", first + A.size());
+  f.replace(second, 2, B);
+  return f;
+}
+
+// The window's own commands: a processing kind (-1 for none) and when they are offered.
+enum TCommand {
+  cmd_None,
+  cmd_Repeat,
+  cmd_Close,
+  cmd_CreateCurve,
+  cmd_Assembler,
+  cmd_Rms,
+  cmd_Projection,
+  cmd_Kind  // the processing kinds of the table below
+};
+
+struct TKindAction {
+  const char* Name;
+  int32_t Kind;
+};
+// Of the kinds only logarithmic resampling and smoothing is offered here; the
+// others run when a stored page of theirs is processed again.
+constexpr TKindAction KindActions[] = {
+    {"Action_Proc_LogSamSmo", pk_SmoothingResponse}, {"Action_Proc_ProcWinPart", pk_WindowedPart},
+    {"Action_Proc_Fourier", pk_FourierGeneral},      {"Action_Proc_FourierResponse", pk_FourierResponse},
+    {"Action_Proc_Resampling", pk_Resampling},       {"Action_Proc_Smoothing", pk_Smoothing},
+    {"Action_Proc_Etc", pk_EnergyTimeCurve},         {"Action_Proc_MinPhase", pk_MinimumPhase},
+    {"Action_Proc_GDelay", pk_GroupDelay},           {"Action_Proc_ContPhase", pk_ContinuousPhase},
+    {"Action_Proc_CalcNToN", pk_CalcCurvesNToN},     {"Action_Proc_CalcXAxis", pk_CalcAbscissa},
+    {"Action_Proc_CalcCoord", pk_CalcCoordinates},   {"Action_Proc_Norm", pk_Normalization},
+    {"Action_Proc_Mirror", pk_MirrorData}};
+
+TCommand commandOf(const QAction* A, int32_t& Kind) {
+  Kind = -1;
+  if (!A) return cmd_None;
+  const QString n = A->objectName();
+  if (n == "Action_Proc_Repeat") return cmd_Repeat;
+  if (n == "Action_Proc_Close") return cmd_Close;
+  if (n == "Action_Graph_CreateCurve") return cmd_CreateCurve;
+  if (n == "Action_Graph_BallonAssembler") return cmd_Assembler;
+  if (n == "Action_Proc_Rms") return cmd_Rms;
+  if (n == "Action_Graph_Projection") return cmd_Projection;
+  for (const TKindAction& k : KindActions)
+    if (n == k.Name) {
+      Kind = k.Kind;
+      return cmd_Kind;
+    }
+  return cmd_None;
+}
+
+// Test balloons of the digit keys "0" .. "9".
+constexpr int32_t TestOfDigit[10] = {0, 0, 1, 2, 3, 4, 6, 7, 8, 0};
+
+}  // namespace
+
+TForm_WekBallon::TProcThreadMaker& TForm_WekBallon::ProcThreadMaker() {
+  static TProcThreadMaker maker;
+  return maker;
+}
+
+TForm_WekBallon::TCreateByFormulaOpener& TForm_WekBallon::CreateByFormulaOpener() {
+  static TCreateByFormulaOpener opener;
+  return opener;
+}
+
+TForm_WekBallon::TKindDialogOpener& TForm_WekBallon::KindDialogOpener() {
+  static TKindDialogOpener opener;
+  return opener;
+}
+
+// ---------------------------------------------------------------- the page
+
+TTabSheet_BallonProc::TTabSheet_BallonProc(QTabWidget* PageControl, int32_t AKind, TBallonPagePanel* APanel)
+    : QWidget(PageControl), Kind(AKind), Panel(APanel) {
+  setObjectName(QString("tshb_%1").arg(AKind));
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  APanel->setParent(this);
+  lay->addWidget(APanel);
+  PageControl->addTab(this, QString::fromStdString(ProcessingKindName(AKind)));
+}
+
+// ---------------------------------------------------------------- construction
+
+TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
+    : TForm_Wek_Base(MainWindow, CreateMode, wk_Balloon) {
+  AssignLinkIds();
+  FPages = AddPageControl(this, FStatus);
+  connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
+  connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
+  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
+    SetMenus(main->Actions->PopMenu_Doc, main->Actions->PopMenu_Curves, main->Actions->PopMenu_Graph,
+             main->Actions->PopMenu_Ballon, main->Actions->PopMenu_Contour);
+  createDocPage();
+  if (CreateMode != cm_Loading) createOriginalPage();
+  // The Ctrl+Shift keys reach the window from whichever of its controls has the focus.
+  qApp->installEventFilter(this);
+  resize(560, 600);
+}
+
+TForm_WekBallon::~TForm_WekBallon() {
+  qApp->removeEventFilter(this);
+  StopProcThread();
+  clearPages();
+}
+
+void TForm_WekBallon::SetMenus(QMenu* DocMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu, QMenu* BallonMenu,
+                               QMenu* ContourMenu) {
+  FDocMenu = DocMenu;
+  FLegendMenu = LegendMenu;
+  FCurveGraphMenu = CurveGraphMenu;
+  FBallonMenu = BallonMenu;
+  FContourMenu = ContourMenu;
+}
+
+void TForm_WekBallon::createDocPage() {
+  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
+  KeepFirstPages(FPages, 2);
+}
+
+void TForm_WekBallon::createOriginalPage() {
+  if (!OriginalPanel()) CreatePage(pk_Original);
+}
+
+void TForm_WekBallon::clearPages() { DeletePagesFrom(FPages, 1); }
+
+TBallonPagePanel* TForm_WekBallon::CreatePage(int32_t Kind) {
+  auto* panel = new TBallonPagePanel(nullptr, CreateMode() == cm_Loading || CreateMode() == cm_Copy);
+  panel->SetPopupMenu(FBallonMenu);
+  auto* sheet = new TTabSheet_BallonProc(FPages, Kind, panel);
+  panel->setFont(font());
+  if (Kind != pk_Original) {
+    const std::string kindName = ProcessingKindName(Kind);
+    panel->SetDataTitle(Title() + ", " + kindName);
+    panel->AddHistoryLine(kindName);
+  } else {
+    panel->SetDataTitle("Balloon");
+  }
+  KeepFirstPages(FPages, 2);
+  FPages->setCurrentWidget(sheet);
+  panel->show();
+  return panel;
+}
+
+TTabSheet_BallonProc* TForm_WekBallon::sheetAt(int32_t Index) const {
+  return dynamic_cast<TTabSheet_BallonProc*>(FPages->widget(Index));
+}
+
+int32_t TForm_WekBallon::PageCount() const { return FPages->count(); }
+
+TBallonPagePanel* TForm_WekBallon::GetPagePanel(int32_t Kind) const {
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i))
+      if (TBallonPagePanel* p = s->GetPanelFor(Kind)) return p;
+  return nullptr;
+}
+
+TTabSheet_BallonProc* TForm_WekBallon::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
+
+TBallonPagePanel* TForm_WekBallon::GetActivePanel() const {
+  TTabSheet_BallonProc* s = ActiveSheet();
+  return s ? s->Panel : nullptr;
+}
+
+TBallonPagePanel* TForm_WekBallon::pagePanel() const {
+  TBallonPagePanel* p = GetActivePanel();
+  return p ? p : OriginalPanel();
+}
+
+TCurveDataListBallon& TForm_WekBallon::List() const {
+  if (TBallonPagePanel* p = OriginalPanel()) return p->List();
+  // A window being loaded has its pages only after the load.
+  static TCurveDataListBallon none;
+  return none;
+}
+
+TQGraph_Ballon* TForm_WekBallon::Graph() const {
+  TBallonPagePanel* p = OriginalPanel();
+  return p ? p->Graph() : nullptr;
+}
+
+bool TForm_WekBallon::HasCloseButton(int32_t Index) const { return HasTabCloseButton(FPages, Index); }
+
+bool TForm_WekBallon::ClosePage(int32_t Index) {
+  if (Index <= 1 || Index >= FPages->count() || IsThreadRunning()) return false;
+  QWidget* w = FPages->widget(Index);
+  FPages->removeTab(Index);
+  delete w;
+  notifyMain();
+  return true;
+}
+
+void TForm_WekBallon::pageChanged(int32_t) { ClearStatus(); }
+
+void TForm_WekBallon::notifyMain() {
+  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->PostMessage(CM_WekWindowChanged, 0, 0);
+}
+
+bool TForm_WekBallon::originalHasValidCurve() const {
+  TBallonPagePanel* p = OriginalPanel();
+  if (!p) return false;
+  TGlobalLockGuard lock;
+  return p->List().HasValidCurve(false);
+}
+
+// ---------------------------------------------------------------- status
+
+void TForm_WekBallon::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
+void TForm_WekBallon::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
+void TForm_WekBallon::ClearStatus() { FStatus->Clear(); }
+
+void TForm_WekBallon::ShowProcessingStatus(int32_t Kind) {
+  SetStatusText("Processing: " + ProcessingKindName(Kind), true);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TForm_WekBallon::eventFilter(QObject* Watched, QEvent* E) {
+  if (int key = 0; IsCtrlShiftKeyRelease(this, Watched, E, key) && HandleTestKey(key)) return true;
+  return TForm_Wek_Base::eventFilter(Watched, E);
+}
+
+bool TForm_WekBallon::HandleTestKey(int Key) {
+  if (IsThreadRunning()) return false;
+  const int digit = DigitOfKey(Key);
+  TBallonPagePanel* p = OriginalPanel();
+  if (digit < 0 || !p) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    p->LoadTestBalloon(TestOfDigit[digit]);
+  } catch (...) {
+  }
+  QApplication::restoreOverrideCursor();
+  return true;
+}
+
+// ---------------------------------------------------------------- actions
+
+bool TForm_WekBallon::UpdateAction(QAction* A) {
+  int32_t kind = -1;
+  const TCommand cmd = commandOf(A, kind);
+  if (cmd == cmd_None) return false;
+  const bool idle = !IsThreadRunning();
+  bool on = false;
+  switch (cmd) {
+    case cmd_Repeat: on = idle && originalHasValidCurve() && bool(ProcThreadMaker()); break;
+    case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
+    case cmd_CreateCurve: on = idle && bool(CreateByFormulaOpener()); break;
+    case cmd_Assembler: on = true; break;
+    // The read-outs and the projection come with the page's projection contour.
+    case cmd_Rms:
+    case cmd_Projection: on = false; break;
+    case cmd_Kind:
+      // Logarithmic resampling and smoothing is the one operation offered.
+      on = kind == pk_SmoothingResponse && idle && originalHasValidCurve() && bool(ProcThreadMaker()) &&
+           bool(KindDialogOpener());
+      break;
+    default: break;
+  }
+  A->setEnabled(on);
+  return true;
+}
+
+bool TForm_WekBallon::ExecuteAction(QAction* A) {
+  int32_t kind = -1;
+  const TCommand cmd = commandOf(A, kind);
+  if (cmd == cmd_None) return false;
+  ClearStatus();
+  switch (cmd) {
+    case cmd_Repeat: RepeatAll(); break;
+    case cmd_Close: ClosePage(FPages->currentIndex()); break;
+    case cmd_CreateCurve: OpenCreateByFormula(); break;
+    case cmd_Assembler: OpenAssembler(); break;
+    case cmd_Kind:
+      if (kind == pk_SmoothingResponse && KindDialogOpener()) KindDialogOpener()(*this, kind);
+      break;
+    default: break;
+  }
+  return true;
+}
+
+bool TForm_WekBallon::ShowCreateCurveDialog() {
+  OpenCreateByFormula();
+  return true;
+}
+
+// ---------------------------------------------------------------- starting operations
+
+void TForm_WekBallon::startThread(std::unique_ptr<TMyThread> Thread) {
+  if (Thread) StartProcThread(std::move(Thread));
+  SendToMainForm(0);
+}
+
+void TForm_WekBallon::StartOperation(int32_t Kind) {
+  if (IsThreadRunning()) {
+    TerminateThread();
+    return;
+  }
+  static constexpr int32_t needDomain[] = {6, 9, 10, 11, 12, 14, 19};
+  if (std::find(std::begin(needDomain), std::end(needDomain), Kind) != std::end(needDomain)) {
+    int32_t domain = 0;
+    {
+      TGlobalLockGuard lock;
+      domain = List().GetDomainType();
+    }
+    if (domain == 0) {
+      ShowErrorMessage(
+          "For this type of processings the Domain of the original curve needs to be specified. Please see "
+          "Scaling/x-axis.");
+      return;
+    }
+  }
+  if (!GetActiveProcPage(1u << pk_Original) || !ConfirmProcessingHere(Kind)) return;
+  if (!ProcThreadMaker()) return;
+  startThread(ProcThreadMaker()(*this, 1u << Kind, nullptr, nullptr, nullptr));
+}
+
+void TForm_WekBallon::StartMirror() {
+  if (IsThreadRunning()) {
+    TerminateThread();
+    return;
+  }
+  if (!GetActiveProcPage(1u << pk_Original) || !ConfirmProcessingHere(pk_MirrorData)) return;
+  if (!ProcThreadMaker()) return;
+  startThread(ProcThreadMaker()(*this, 1u << pk_MirrorData, nullptr, nullptr, nullptr));
+}
+
+void TForm_WekBallon::RepeatAll() {
+  if (IsThreadRunning()) return;
+  uint32_t kinds = 0;
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Kind > 0 && s->Kind <= MaxProcessingKind) kinds |= 1u << s->Kind;
+  if (kinds == 0) return;
+  std::vector<std::string> messages;
+  // Coordinates of balloon curves are not processed: the page is left as it is, and said so.
+  if (kinds & (1u << pk_CalcCoordinates)) {
+    kinds &= ~(1u << pk_CalcCoordinates);
+    messages.push_back(SCalcCoordinatesNotSupported);
+  }
+  std::unique_ptr<TNumParser> px, pn;
+  // The names the dialogs declare and the thread sets: a formula accepted there compiles here.
+  auto tryParse = [&](int32_t Kind, const std::string& Names, const std::string& Formula,
+                      std::unique_ptr<TNumParser>& Into) {
+    if ((kinds & (1u << Kind)) == 0) return;
+    try {
+      Into = ParseFormulaWith(Names, Formula);
+    } catch (const std::exception& e) {
+      kinds &= ~(1u << Kind);
+      messages.push_back(formatted(SInterpretationError, ProcessingKindName(Kind), e.what()));
+    }
+  };
+  tryParse(pk_CalcAbscissa, "x", AbscissaFormula, px);
+  tryParse(pk_CalcCurvesNToN, "x, y, z", Settings().FormulaNToN.Formula, pn);
+  if (kinds != 0 && ProcThreadMaker())
+    startThread(ProcThreadMaker()(*this, kinds, std::move(pn), nullptr, std::move(px)));
+  if (!messages.empty()) {
+    std::string text;
+    for (const std::string& m : messages) text += (text.empty() ? "" : "\r\n") + m;
+    ShowErrorMessage(text);
+  }
+}
+
+void TForm_WekBallon::OpenCreateByFormula() {
+  if (IsThreadRunning() || !CreateByFormulaOpener()) return;
+  // The create dialog keeps the further slot; the assembler has a slot of its own.
+  if (TForm_CalcBase* open = ExtraDialog()) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  if (TForm_CalcBase* d = CreateByFormulaOpener()(*this)) SetExtraDialog(d);
+}
+
+// ---------------------------------------------------------------- balloon assembler
+
+TForm_BallonAssembler* TForm_WekBallon::AssemblerDialog() const {
+  return dynamic_cast<TForm_BallonAssembler*>(CalcDialog(pk_BallonAssembler));
+}
+
+TForm_BallonAssembler* TForm_WekBallon::OpenAssembler() {
+  if (IsThreadRunning()) return nullptr;
+  if (TForm_BallonAssembler* open = AssemblerDialog()) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* d = new TForm_BallonAssembler(this, nullptr);
+  SetCalcDialog(pk_BallonAssembler, d);
+  d->SetHandlers([this](TForm_CalcBase* D) { UnregisterCalcDialog(D); },
+                 [this](TForm_CalcBase* D) { StartAssembler(D); });
+  d->UpdateCaption(Title());
+  d->SetParams(FAssembler);
+  PlaceFormNextToControl(this, d, 3);
+  d->show();
+  return d;
+}
+
+void TForm_WekBallon::StartAssembler(TForm_CalcBase* Dialog) {
+  auto* d = dynamic_cast<TForm_BallonAssembler*>(Dialog);
+  if (!d || d != AssemblerDialog() || IsThreadRunning()) {
+    TerminateThread();
+    return;
+  }
+  d->GetParams(FAssembler);
+  const std::vector<TForm_Wek_Base*> windows = AssemblerWindowList()();
+  std::unique_ptr<TMyThread> thread;
+  if (!windows.empty()) {
+    d->ShowStopButton();
+    TBallonPagePanel* result = OriginalPanel();
+    auto t = std::make_unique<TBallonAssemblerProcThread>(this, result);
+    t->Setup(windows, FAssembler, result ? result->Contour() : nullptr);
+    thread = std::move(t);
+  }
+  startThread(std::move(thread));
+}
+
+// ---------------------------------------------------------------- graphs of the window
+
+TQGraph_Base* TForm_WekBallon::GetActiveGraph() {
+  TBallonPagePanel* p = pagePanel();
+  return p ? p->GetFocusedGraph() : nullptr;
+}
+
+TQGraph_Base* TForm_WekBallon::GetGraphControl() {
+  TBallonPagePanel* p = GetActivePanel();
+  return p ? p->Graph() : nullptr;
+}
+
+bool TForm_WekBallon::GetActiveProcPage(uint32_t Kinds) {
+  TTabSheet_BallonProc* s = ActiveSheet();
+  return s && s->Kind >= 0 && s->Kind < 32 && (Kinds & (1u << s->Kind)) != 0;
+}
+
+void TForm_WekBallon::CollectGraphControls(std::vector<TQGraph_Base*>& List) {
+  if (TBallonPagePanel* p = GetActivePanel())
+    p->AddGraphsToList(List);
+  else if (TBallonPagePanel* o = OriginalPanel())
+    List.push_back(o->GetFocusedGraph());
+}
+
+TQGraph_Base* TForm_WekBallon::GetMainGraph() {
+  TBallonPagePanel* p = OriginalPanel();
+  return p ? p->GetFocusedGraph() : nullptr;
+}
+
+bool TForm_WekBallon::IsMainGraph(TQGraph_Base* G) { return G && G == GetMainGraph(); }
+
+bool TForm_WekBallon::IsShownGraphControl(QWidget* Control) {
+  TBallonPagePanel* p = GetActivePanel();
+  if (!p || !Control) return false;
+  std::vector<TQGraph_Base*> shown;
+  p->AddGraphsToList(shown);
+  return std::find(shown.begin(), shown.end(), Control) != shown.end();
+}
+
+TQGraph_Base* TForm_WekBallon::GraphAtPoint(TPoint ScreenPoint) {
+  TBallonPagePanel* p = GetActivePanel();
+  if (!p || !ContainsScreenPoint(ScreenPoint)) return nullptr;
+  std::vector<TQGraph_Base*> shown;
+  p->AddGraphsToList(shown);
+  for (TQGraph_Base* g : shown)
+    if (g->isVisible() && g->rect().contains(g->mapFromGlobal(QPoint(ScreenPoint.X, ScreenPoint.Y)))) return g;
+  return nullptr;
+}
+
+bool TForm_WekBallon::IsProcPageGraph(TQGraph_Base* G) {
+  if (!G) return false;
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Panel->OwnsGraph(G)) return true;
+  return false;
+}
+
+bool TForm_WekBallon::ShowsGraphId(uint64_t Id) {
+  if (Id == 0) return false;
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Panel->HasGraphWithStamp(Id)) return true;
+  return false;
+}
+
+void TForm_WekBallon::SetNotes(const std::string& Text) { FDoc->SetText(Text); }
+std::string TForm_WekBallon::GetNotes() { return FDoc->Text(); }
+
+void TForm_WekBallon::AfterCreate() {
+  createOriginalPage();
+  TForm_Wek_Base::AfterCreate();
+  if (TBallonPagePanel* p = OriginalPanel()) {
+    {
+      TGlobalLockGuard lock;
+      p->List().ResetLinkStatus();
+    }
+    if (isVisible()) p->GetFocusedGraph()->setFocus();
+  }
+}
+
+void TForm_WekBallon::ClearModified() {
+  TForm_Wek_Base::ClearModified();
+  FDoc->ClearModified();
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Panel->ClearModified();
+}
+
+// ---------------------------------------------------------------- copying
+
+void TForm_WekBallon::AssignFrom(QWidget* Source, const std::string& Notes) {
+  (void)Notes;
+  createOriginalPage();
+  auto* other = dynamic_cast<TForm_WekBallon*>(Source);
+  TBallonPagePanel* to = OriginalPanel();
+  if (!other || other == this || !to) return;
+  TBallonPagePanel* from = other->GetActivePanel() ? other->GetActivePanel() : other->OriginalPanel();
+  if (!from) return;
+  to->AssignFrom(*from);
+  SetNotes(other->GetNotes());
+  to->AddHistoryLine("Copied");
+  std::string title;
+  MakeCopyCaption(other->Title(), title);
+  if (!title.empty()) SetDocTitle(title);
+}
+
+void TForm_WekBallon::CopySettings(TForm_Wek_Base* Source) {
+  TForm_Wek_Base::CopySettings(Source);
+  if (auto* other = dynamic_cast<TForm_WekBallon*>(Source); other && other != this) {
+    AbscissaFormula = other->AbscissaFormula;
+    CoordinatesFormula = other->CoordinatesFormula;
+    FAssembler.Assign(other->FAssembler);
+  }
+}
+
+// ---------------------------------------------------------------- saving and loading
+
+void TForm_WekBallon::SaveToStream(TQStreamer& S) {
+  TForm_Wek_Base::SaveToStream(S);
+  S.WriteBlockBegin(BallonWindowBlockVersion);
+  FDoc->SaveToStream(S);
+  S.WriteInteger(FPages->count());
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i)) {
+      S.WriteEnum(s->Kind);
+      s->Panel->SaveToStream(S);
+    }
+  S.WriteInteger(FPages->currentIndex());
+  S.WriteString(AbscissaFormula);
+  S.WriteString(CoordinatesFormula);
+  FAssembler.SaveToStream(S);
+  S.WriteBlockEnd();
+}
+
+bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
+  const bool minimized = TForm_Wek_Base::LoadFromStream(S, ApplyIds);
+  clearPages();
+  const int32_t version = S.ReadBlockBegin(BallonWindowBlockVersion);
+  if (version < 2) {
+    // The first balloon window: its balloon alone.
+    CreatePage(pk_Original)->LoadContent(S, ApplyIds);
+    S.ReadBlockEnd();
+    return minimized;
+  }
+  FDoc->LoadFromStream(S);
+  int32_t n = 0;
+  S.ReadInteger(n);
+  if (n < 1 || n - 1 > MaxStoredBallonPages) RaiseStreamReadError();
+  for (int32_t i = 0; i < n - 1; ++i) {
+    int32_t kind = 0;
+    S.ReadEnum(kind);
+    // One Original page, first; result pages of the processing kinds.
+    const bool original = OriginalPanel() == nullptr;
+    if (kind < 0 || kind > pk_BallonAssembler || (kind == pk_Original) != original) RaiseStreamReadError();
+    CreatePage(kind)->LoadFromStream(S, ApplyIds);
+  }
+  int32_t active = 1;
+  S.ReadInteger(active);
+  S.ReadString(AbscissaFormula);
+  S.ReadString(CoordinatesFormula);
+  TBallonAssemblerData assembler;
+  assembler.LoadFromStream(S);
+  S.ReadBlockEnd();
+  FAssembler.Clear();
+  FAssembler.SetDefaults();
+  FAssembler.Assign(assembler);
+  createOriginalPage();
+  if (active >= 0 && active < FPages->count()) FPages->setCurrentIndex(active);
+  return minimized;
+}
+
+void TForm_WekBallon::AfterLoad(bool Flag) {
+  createOriginalPage();
+  FDoc->AfterLoad();
+  for (int i = 1; i < FPages->count(); ++i)
+    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Panel->AfterLoad(Flag);
+  TForm_Wek_Base::AfterLoad(Flag);
+  if (TBallonPagePanel* p = pagePanel(); p && isVisible()) p->GetFocusedGraph()->setFocus();
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegisterBalloonWindowKind() {
+  RegisterWindowKind(wk_Balloon, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
+    return new TForm_WekBallon(Main, Mode);
+  });
+}
+
+}  // namespace kelo

@@ -1,0 +1,186 @@
+#pragma once
+// TForm_WekBallon: the balloon document window (window kind 4). Its pages: the
+// notes page "Doc", the Original page "tshb_0" with the balloon as imported,
+// assembled or created, and one result page per processing kind that was run.
+// The window keeps the balloon assembler's list and settings, runs the
+// assembly into the Original page, fills that page with test balloons on
+// Ctrl+Shift+0 .. 9, and saves all pages with a project or form file.
+//
+//   auto* w = new TForm_WekBallon(Main, cm_Ready);
+//   w->AfterCreate();                           // notes and Original page are there
+//   w->OriginalPanel()->LoadTestBalloon(0);
+//
+// Stored section after the base window block: a block of version 2 holding the
+// notes block, the page count (notes page included), per balloon page its kind
+// and its panel's block, the active tab, the abscissa and coordinates formulas
+// and the assembler's block. A block of version 1 is the first balloon window's:
+// the Original page's list and graph, nothing else.
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
+#include "app/docwin/page_parts.h"
+#include "app/docwin/wek_base.h"
+#include "curves_window/core/proc_host.h"
+#include "graph_balloon/docwin/ballon_assembler.h"
+#include "graph_balloon/docwin/ballon_page.h"
+#include "platform/qt/action_router.h"
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTabWidget;
+
+namespace kelo {
+
+class TBaseProcThread;
+class TCurveDataListBallon;
+class TForm_BallonAssembler;
+class TForm_WekDoc;
+class TNumParser;
+class TQGraph_Ballon;
+
+constexpr int32_t BallonWindowBlockVersion = 2;
+// At most this many balloon pages are read from a stored window.
+constexpr int32_t MaxStoredBallonPages = 64;
+
+// The text of a repeat that meets a stored "Calc coordinates" page.
+extern const char* const SCalcCoordinatesNotSupported;
+
+// A balloon page: its processing kind and its panel.
+class TTabSheet_BallonProc : public QWidget {
+ public:
+  // Puts the sheet into PageControl, named "tshb_<kind>" and captioned with the kind's name.
+  TTabSheet_BallonProc(QTabWidget* PageControl, int32_t Kind, TBallonPagePanel* Panel);
+  TBallonPagePanel* GetPanelFor(int32_t AKind) const { return Kind == AKind ? Panel : nullptr; }
+  const int32_t Kind;
+  TBallonPagePanel* const Panel;
+};
+
+class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IActionTarget {
+ public:
+  // What processing runs on the balloon pages (the kinds of a run and the
+  // window's records); none while the balloon processing is not installed.
+  using TProcThreadMaker = std::function<std::unique_ptr<TBaseProcThread>(
+      TForm_WekBallon& Window, uint32_t Kinds, std::unique_ptr<TNumParser> Ordinate,
+      std::unique_ptr<TNumParser> Coordinates, std::unique_ptr<TNumParser> Abscissa)>;
+  static TProcThreadMaker& ProcThreadMaker();
+  // The create-by-formula dialog (opened in the further dialog slot); none while not installed.
+  using TCreateByFormulaOpener = std::function<TForm_CalcBase*(TForm_WekBallon& Window)>;
+  static TCreateByFormulaOpener& CreateByFormulaOpener();
+  // The parameter dialog of a processing kind (kind 6 here); none while not installed.
+  using TKindDialogOpener = std::function<TForm_CalcBase*(TForm_WekBallon& Window, int32_t Kind)>;
+  static TKindDialogOpener& KindDialogOpener();
+
+  TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode);
+  ~TForm_WekBallon() override;
+
+  void SetMenus(QMenu* DocMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu, QMenu* BallonMenu, QMenu* ContourMenu);
+
+  // ---- pages
+  // A new balloon page of the kind, made the active page.
+  TBallonPagePanel* CreatePage(int32_t Kind);
+  TForm_WekDoc* GetDocForm() const { return FDoc; }
+  // The panel of the first balloon page of the kind; null when none.
+  TBallonPagePanel* GetPagePanel(int32_t Kind) const;
+  TBallonPagePanel* OriginalPanel() const { return GetPagePanel(0); }
+  // The panel of the active page when it is a balloon page.
+  TBallonPagePanel* GetActivePanel() const;
+  TTabSheet_BallonProc* ActiveSheet() const;
+  QTabWidget* PageControl() const { return FPages; }
+  int32_t PageCount() const;
+  // Closes page Index: only result pages (index above 1), and only while no thread runs.
+  bool ClosePage(int32_t Index);
+  bool HasCloseButton(int32_t Index) const;
+  // The Original page's balloon (list and graph).
+  TCurveDataListBallon& List() const;
+  TQGraph_Ballon* Graph() const;
+
+  // ---- formulas of the kinds 25 and 26
+  std::string AbscissaFormula;
+  std::string CoordinatesFormula;
+
+  // ---- status
+  QLabel* StatusPane() const { return FStatus->Pane(); }
+  QProgressBar* ProgressBar() const { return FStatus->Progress(); }
+  void ShowProcessingStatus(int32_t Kind);
+
+  // ---- operations
+  // Runs again every operation whose page the window holds.
+  void RepeatAll();
+  // Kinds without parameters (a running thread is stopped instead).
+  void StartOperation(int32_t Kind);
+  void StartMirror();
+  void OpenCreateByFormula();
+  // Ctrl+Shift+digit: the Original page gets a test balloon (false for other keys).
+  bool HandleTestKey(int Key);
+
+  // ---- balloon assembler
+  TBallonAssemblerData& AssemblerData() { return FAssembler; }
+  // Shows the assembler dialog (none while a thread runs).
+  TForm_BallonAssembler* OpenAssembler();
+  TForm_BallonAssembler* AssemblerDialog() const;
+  // The dialog's Apply: its settings into the window, the assembly started (or
+  // the running thread stopped).
+  void StartAssembler(TForm_CalcBase* Dialog);
+
+  // ---- IActionTarget (the window's commands)
+  bool UpdateAction(QAction* Action) override;
+  bool ExecuteAction(QAction* Action) override;
+
+  // ---- TForm_Wek_Base and IProcThreadHost
+  TQGraph_Base* GetActiveGraph() override;
+  TQGraph_Base* GetGraphControl() override;
+  bool GetActiveProcPage(uint32_t Kinds) override;
+  void ClearStatus() override;
+  void SetStatusText(const std::string& Text, bool RefreshNow) override;
+  void SetProgress(int32_t Percent) override;
+  void SaveToStream(TQStreamer& S) override;
+  bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
+  void AfterLoad(bool Flag) override;
+  void AfterCreate() override;
+  void ClearModified() override;
+  void CollectGraphControls(std::vector<TQGraph_Base*>& List) override;
+  TQGraph_Base* GetMainGraph() override;
+  bool IsMainGraph(TQGraph_Base* Graph) override;
+  bool IsShownGraphControl(QWidget* Control) override;
+  TQGraph_Base* GraphAtPoint(TPoint ScreenPoint) override;
+  bool IsProcPageGraph(TQGraph_Base* Graph) override;
+  bool ShowsGraphId(uint64_t Id) override;
+  void SetNotes(const std::string& Text) override;
+  std::string GetNotes() override;
+  void AssignFrom(QWidget* Source, const std::string& Notes) override;
+  void CopySettings(TForm_Wek_Base* Source) override;
+  bool ShowCreateCurveDialog() override;
+
+ protected:
+  // The Ctrl+Shift digit keys, wherever in the window the focus is.
+  bool eventFilter(QObject* Watched, QEvent* E) override;
+
+ private:
+  void createDocPage();
+  void createOriginalPage();
+  TTabSheet_BallonProc* sheetAt(int32_t Index) const;
+  TBallonPagePanel* pagePanel() const;  // the active page's panel, else the Original page's
+  void pageChanged(int32_t Index);
+  void clearPages();
+  void notifyMain();
+  bool originalHasValidCurve() const;
+  void startThread(std::unique_ptr<TMyThread> Thread);
+
+  QPointer<QMenu> FDocMenu, FLegendMenu, FCurveGraphMenu, FBallonMenu, FContourMenu;
+  QTabWidget* FPages = nullptr;
+  QWidget* FDocSheet = nullptr;
+  TForm_WekDoc* FDoc = nullptr;
+  std::unique_ptr<TDocStatusLine> FStatus;
+  TBallonAssemblerData FAssembler;
+};
+
+// Registers the maker of window kind 4 with the window factory.
+void RegisterBalloonWindowKind();
+
+}  // namespace kelo
