@@ -282,12 +282,7 @@ bool TQGraph_Ballon::GetLegendRect(TRect& Rect) {
 }
 
 bool TQGraph_Ballon::HitLevelLegendBar(const TPoint& Point, TRect& Rect) {
-  if (!ShowLevelLegend) return false;
-  TPoint edges;
-  if (!Legend_.HitTest(Point, GetFontHeight(fg_Numbers), edges)) return false;
-  Rect.Left = edges.X;
-  Rect.Right = edges.Y;
-  return true;
+  return ShowLevelLegend && Legend_.HitBar(Point, GetFontHeight(fg_Numbers), Rect);
 }
 
 void TQGraph_Ballon::GetLevelLegendRect(bool Inflate, TRect& Rect) {

@@ -102,7 +102,9 @@ struct TWaitCursor {
   ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// Holds a widget's updates off for a scope.
+// Holds a widget's updates off for a scope. Never the main window itself: under
+// X a top-level window whose updates were off while a nested event loop ran
+// (the open's progress dialog) stays frozen on screen and takes no input.
 struct TUpdatesOff {
   explicit TUpdatesOff(QWidget* W) : w(W), was(W->updatesEnabled()) { w->setUpdatesEnabled(false); }
   ~TUpdatesOff() { w->setUpdatesEnabled(was); }
@@ -1066,7 +1068,7 @@ void TForm_WekMain::SaveProject(TQStreamer& S) {
 }
 
 void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
-  TUpdatesOff off(this);
+  TUpdatesOff off(centralWidget());
   TProjectParts p = projectParts();
   ReadProjectBlock(S, p);
 }
@@ -1076,7 +1078,7 @@ void TForm_WekMain::AfterProjectLoaded() {
   Actions->RebuildStyleMenus();  // the project brought its own styles
   TForm_Wek_Base* selected = nullptr;
   {
-    TUpdatesOff off(this);
+    TUpdatesOff off(centralWidget());
     Rebuilding = true;
     try {
       const std::vector<TForm_Wek_Base*> list = DocWindows();

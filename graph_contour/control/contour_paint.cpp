@@ -64,12 +64,7 @@ void TQGraph_Contour::UpdateLevelMarkerOutlines() {
 }
 
 bool TQGraph_Contour::HitLevelLegendBar(const TPoint& Point, TRect& Rect) {
-  if (!ShowLevelLegend) return false;
-  TPoint edges;
-  if (!Legend_.HitTest(Point, GetFontHeight(fg_Numbers), edges)) return false;
-  Rect.Left = edges.X;
-  Rect.Right = edges.Y;
-  return true;
+  return ShowLevelLegend && Legend_.HitBar(Point, GetFontHeight(fg_Numbers), Rect);
 }
 
 void TQGraph_Contour::GetLevelLegendRect(bool Inflate, TRect& Rect) {

@@ -76,6 +76,14 @@ class TContourLevelLegend {
   // The point lies in the area's strip from its left edge to the lesser of its
   // right edge and left edge + Width; Edges gets the bar's left and right.
   bool HitTest(const TPoint& Point, int32_t Width, TPoint& Edges) const;
+  // HitTest for a graph's hit query: the bar's left and right go into Rect.
+  bool HitBar(const TPoint& Point, int32_t Width, TRect& Rect) const {
+    TPoint edges;
+    if (!HitTest(Point, Width, edges)) return false;
+    Rect.Left = edges.X;
+    Rect.Right = edges.Y;
+    return true;
+  }
   // The value range widened to the ticks enclosing the rows PixelA (above) to
   // PixelB; TickRows the enclosing ticks' rows, BarRows the bar's extent (both
   // ascending). True when there are tick items.
