@@ -137,7 +137,7 @@ const TActionDef ActionDefs[] = {
   {al_Processing, "Action_Proc_Norm", "&Normalizing...", "Normalizing", "", false, 100},
   {al_Processing, "Action_Proc_ProcWinPart", "Windowed part", "Cut windowed part", "", false, 100},
   {al_Processing, "Action_Proc_Trend", "&Trend analysis", "Trend analysis", "", false, 101},
-  {al_Processing, "Action_Proc_DecaySpectrum", "&Decay spectrum...", "Cumulative Decay Spectrum Analysis", "", true, 0},
+  {al_Processing, "Action_Proc_DecaySpectrum", "&Decay spectrum...", "Cumulative Decay Spectrum Analysis", "", false, 0},
   {al_Processing, "Action_Proc_Close", "Cl&ose", "Close selected processing page", "Ctrl+Shift+F9", false, 0},
 
   {al_View, "Action_View_Treeview", "&Show tree list", "Show tree control", "", false, 0},

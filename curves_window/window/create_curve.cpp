@@ -6,12 +6,55 @@
 #include "curves_window/dialogs/create_curve_dialog.h"
 #include "curves_window/window/wekgraph.h"
 #include "foundation/core/global.h"
+#include "foundation/core/utils.h"
+#include "graph/range/axis_records.h"
+#include "graph/style/graph_style_layout.h"
 #include "foundation/ui/procs.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
 
 namespace {
+
+// A graph without curves (or a side without curves) takes its axes from the
+// new curve, unless the layout style enforces its units and legends or its
+// default ranges: an enforced range stays when it suits the axis' scale.
+void adaptEmptyGraph(TQGraph_Curves& G, const TWekCreateCurveObject& Desc, bool HadData, bool SideWasEmpty,
+                     bool Complex, uint8_t& Flags) {
+  const TLayoutStyleSettings& style = G.Layout();
+  const bool enforceLegends = style.Legends.EnforceLegends;
+  const bool enforceRanges = style.DefRanges.EnforceRanges;
+  const bool polar = G.GetGraphKind() != 0;
+  auto decide = [&Flags, enforceRanges](uint8_t Bit, const TAxisScalingRec& Default, int32_t Scale) {
+    if (enforceRanges && IsRangeValidForScale(TRange{Default.RangeMin, Default.RangeMax}, Scale))
+      Flags = static_cast<uint8_t>(Flags & ~Bit);
+    else
+      Flags |= Bit;
+  };
+  if (!HadData) {
+    if (enforceRanges) {
+      // Polar graphs keep their angular axis: no default range of the style decides it.
+      decide(1, polar ? TAxisScalingRec{} : style.DefRanges.CartesianX, G.GetXScaleType());
+    } else {
+      Flags |= 1;
+      if (!polar) G.SetXScaleType(Desc.XAxisType);
+    }
+    if (!enforceLegends && !polar) G.SetAxisUnitType(ai_X, DomainToUnitType(Desc.DataKind.Domain));
+  }
+  if (!SideWasEmpty) return;
+  const int32_t side = Desc.OrdinateSide == 1 ? 1 : 0;
+  const uint8_t bit = side == 1 ? 8 : 4;
+  if (!enforceLegends) G.SetAxisUnitType(side == 1 ? ai_Right : ai_Left, DataKindYUnitType(Desc.DataKind));
+  if (enforceRanges) {
+    const TStyleDefRangesRec& d = style.DefRanges;
+    const TAxisScalingRec& def =
+        polar ? (side == 1 ? d.PolarZRight : d.PolarZLeft) : (side == 1 ? d.CartesianZRight : d.CartesianZLeft);
+    decide(bit, def, def.AxisType);
+  } else {
+    G.SetZBodeType(side, DataKindDefaultBodeType(Desc.DataKind, Complex));
+    Flags |= bit;
+  }
+}
 
 // The dialog's OK: stores the entries in the target curve (a new one when the
 // dialog names none) and starts the thread that fills it.
@@ -56,10 +99,7 @@ void startCreation(TForm_WekGraph& W, TForm_CreateCurve* D) {
   if (!caption.empty()) W.HandleSetTitle(g, caption);
   D->SetTarget(target, W.Title());
   D->UpdateCaption(W.Title());
-  // A graph without curves before takes its axes from the new curve.
-  uint8_t& flags = page->RangeFlags();
-  if (!hadData) flags |= 1;
-  if (sideWasEmpty) flags |= side == 1 ? 8 : 4;
+  adaptEmptyGraph(*g, desc, hadData, sideWasEmpty, complex, page->RangeFlags());
   g->UpdateLegendListbox();
   D->ShowStopButton();
   W.StartThread(std::make_unique<TThreadCreateCurve>(&W, target->Id));

@@ -3,9 +3,11 @@
 #include "app/names/names.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/dialogs/combine_dialogs.h"
+#include "curves_window/dialogs/decay_dialog.h"
 #include "curves_window/dialogs/formula_dialogs.h"
 #include "curves_window/dialogs/fourier_norm_dialogs.h"
 #include "curves_window/dialogs/samsmo_dialogs.h"
+#include "curves_window/window/decay_thread.h"
 #include "curves_window/window/wekgraph.h"
 #include "foundation/formula/parser.h"
 
@@ -162,6 +164,25 @@ void RegisterStandardCurvesDialogs() {
          t->SetSplicingParams(W.Settings().SplicingParams);
          return t;
        }});
+  RegisterCurvesCalcDialog(
+      pk_DecaySpectrum,
+      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* {
+         return new TForm_CalcDecaySpectrum(&W, T, W.MainPanel());
+       },
+       .Fill = [](TForm_WekGraph& W,
+                  TForm_CalcBase& D) { as<TForm_CalcDecaySpectrum>(D).SetParams(W.Settings().DecayParams); },
+       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
+         as<TForm_CalcDecaySpectrum>(D).GetParams(W.Settings().DecayParams);
+         auto t = std::make_unique<TGraphContourProcThread>(&W);
+         t->SetDecaySpectrumParams(W.Settings().DecayParams);
+         return t;
+       }});
+  // "Process again" runs the decay spectrum after the other pages, with the stored record.
+  SetDecayRerunHook([](TForm_WekGraph& W) -> std::unique_ptr<TBaseProcThread> {
+    auto t = std::make_unique<TGraphContourProcThread>(&W);
+    t->SetDecaySpectrumParams(W.Settings().DecayParams);
+    return t;
+  });
   RegisterCurvesCalcDialog(
       pk_TrendAnalysis,
       {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcTrend(&W, T); },

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -31,6 +32,9 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/axes/qaxis.h"
+#include "graph/range/axis_records.h"
+#include "graph/style/graph_style_layout.h"
+#include "foundation/ui/combos.h"
 #include "graph/base/graph_startup.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
@@ -428,6 +432,43 @@ TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
   EXPECT_EQ(stored.XRange, (TRange{1.0, 10.0}));
   EXPECT_EQ(stored.NumPoints, 10);
   d->close();
+}
+
+TEST_F(WekGraphTest, CreateCurveGivesAnEmptyGraphItsAxesUnlessTheStyleEnforcesThem) {
+  for (const bool enforce : {false, true}) {
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    TQGraph_Curves* g = w.Graph();
+    g->Layout().Legends.EnforceLegends = enforce;
+    auto unitOf = [g](int32_t Axis) {
+      TGraphLegendFormatRec f;
+      g->GetLegendFormat(Axis, false, f);
+      return f.UnitType;
+    };
+    const int32_t unitX = unitOf(ai_X), unitLeft = unitOf(ai_Left);
+    const int32_t bodeLeft = g->GetZBodeType(0);
+    ASSERT_TRUE(w.ShowCreateCurveDialog());
+    auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+    ASSERT_NE(d, nullptr);
+    d->NEd_XMin->SetValue(20.0);
+    d->NEd_XMax->SetValue(20000.0);
+    d->Combo_DomainType->setCurrentIndex(2);  // frequency
+    SelectLevelTypeInCombo(dbl_SoundPressure, d->Combo_LevelType);
+    d->Check_ForceReal->setChecked(false);
+    d->ClickOk();
+    WaitIdle(w);
+    ASSERT_EQ(g->GetCurvesZL().GetCount(), 1);
+    if (enforce) {
+      EXPECT_EQ(unitOf(ai_X), unitX);
+      EXPECT_EQ(unitOf(ai_Left), unitLeft);
+    } else {
+      EXPECT_EQ(unitOf(ai_X), ut_Frequency);
+      EXPECT_EQ(unitOf(ai_Left), ut_Pressure);
+    }
+    // Without enforced ranges the side takes the data kind's display type and its range from the curve.
+    EXPECT_EQ(g->GetZBodeType(0), bt_LeveldB_Phase) << bodeLeft;
+    d->close();
+  }
 }
 
 TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {
