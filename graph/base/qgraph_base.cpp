@@ -886,7 +886,9 @@ void TQGraph_Base::PrepareLayout() {
 }
 
 void TQGraph_Base::Rebuild() {
-  Bitmap_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+  // The bitmap is painted over whole (background first): one of the right size is kept.
+  const QSize size(std::max(1, width()), std::max(1, height()));
+  if (Bitmap_.size() != size || Bitmap_.format() != QImage::Format_RGB32) Bitmap_ = QImage(size, QImage::Format_RGB32);
   if (!HasUserIcons()) LoadUserIcons();
   CheckXRange(0);
   BeforePaint();

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
@@ -12,12 +14,22 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include "foundation/core/layout.h"
 #include "foundation/math/numeric.h"
 #include "foundation/ui/canvas.h"
 
 namespace kelo {
+
+// Where one-pixel lines are written straight into the image (an opaque colour
+// on an unclipped raster image: the same pixels Qt would set).
+struct TDirectPixels {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  int dx = 0, dy = 0;  // device pixel of canvas point (0, 0)
+  QRgb value = 0;
+};
 
 namespace {
 
@@ -104,7 +116,6 @@ class PixelRuns {
     }
     runs_.emplace_back(x, y, x, y);
   }
-  bool empty() const { return runs_.empty(); }
   void draw(QPainter& painter, const QColor& colour) const {
     if (runs_.empty()) return;
     QPen pen(colour);
@@ -113,9 +124,40 @@ class PixelRuns {
     painter.setPen(pen);
     painter.drawLines(runs_.data(), int(runs_.size()));
   }
+  void run(bool alongX, int from, int to, int minor) {
+    const int step = to >= from ? 1 : -1;
+    for (int i = from;; i += step) {
+      if (alongX)
+        add(i, minor);
+      else
+        add(minor, i);
+      if (i == to) break;
+    }
+  }
 
  private:
   std::vector<QLine> runs_;
+};
+
+// The pixels stored straight into the image.
+struct DirectPixels {
+  uchar* bits;  // of canvas point (0, 0)
+  qsizetype stride;
+  QRgb value;
+  explicit DirectPixels(const TDirectPixels& t)
+      : bits(t.bits + qsizetype(t.dy) * t.stride + qsizetype(t.dx) * 4), stride(t.stride), value(t.value) {}
+  QRgb* at(int x, int y) const { return reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride) + x; }
+  void add(int x, int y) const { *at(x, y) = value; }
+  // Pixels From..To (either order) along x (or y) at Minor.
+  void run(bool alongX, int from, int to, int minor) const {
+    if (from > to) std::swap(from, to);
+    if (alongX) {
+      std::fill_n(at(from, minor), to - from + 1, value);
+      return;
+    }
+    uchar* p = reinterpret_cast<uchar*>(at(minor, from));
+    for (int i = from; i <= to; ++i, p += stride) *reinterpret_cast<QRgb*>(p) = value;
+  }
 };
 
 // floor(a / b) for b > 0.
@@ -124,8 +166,8 @@ int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 // Appends the pixels of the line from a to b, without b, that lie in bounds and
 // on the pattern. The minor coordinate is rounded half up from the end with the
 // smaller major coordinate, so a line has the same pixels in both directions.
-void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash, int64_t& phase,
-                PixelRuns& out) {
+template <class Sink>
+void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash, int64_t& phase, Sink& out) {
   const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
   const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
   if (n == 0) return;
@@ -147,15 +189,42 @@ void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash
     iLo = std::max<int64_t>(0, aMaj - hiMaj);
     iHi = std::min<int64_t>(n - 1, aMaj - loMaj);
   }
+  if (iLo > iHi) {
+    phase += n;
+    return;
+  }
+  const bool solid = dash.period == 0;
+  if (M == 0 && solid) {  // along an axis: one run
+    if (oMin >= loMin && oMin <= hiMin) out.run(xMajor, int(aMaj + step * iLo), int(aMaj + step * iHi), int(oMin));
+    phase += n;
+    return;
+  }
+  // minor = oMin + floor((2 * (maj - oMaj) * M + D) / (2 * D)), kept as quotient
+  // and remainder while maj moves by one step (|M| <= D: one carry at most).
+  const int64_t twoD = 2 * D, stepNum = 2 * M * step;
+  int64_t maj = aMaj + step * iLo;
+  int64_t num = 2 * (maj - oMaj) * M + D;
+  int64_t q = floorDiv(num, twoD);
+  int64_t r = num - q * twoD;
   for (int64_t i = iLo; i <= iHi; ++i) {
-    if (!dash.on(phase + i)) continue;
-    const int64_t maj = aMaj + step * i;
-    const int64_t minor = oMin + floorDiv(2 * (maj - oMaj) * M + D, 2 * D);
-    if (minor < loMin || minor > hiMin) continue;
-    if (xMajor)
-      out.add(int(maj), int(minor));
-    else
-      out.add(int(minor), int(maj));
+    if (solid || dash.on(phase + i)) {
+      const int64_t minor = oMin + q;
+      if (minor >= loMin && minor <= hiMin) {
+        if (xMajor)
+          out.add(int(maj), int(minor));
+        else
+          out.add(int(minor), int(maj));
+      }
+    }
+    maj += step;
+    r += stepNum;
+    if (r >= twoD) {
+      r -= twoD;
+      ++q;
+    } else if (r < 0) {
+      r += twoD;
+      --q;
+    }
   }
   phase += n;
 }
@@ -178,6 +247,25 @@ QPolygon qpolygon(std::span<const TPoint> points) {
 
 QColor qcolor(TColor c) { return ToQColor(c); }
 
+// Advances of texts in one font, kept per thread: a graph measures the same
+// labels at every redraw, and shaping them is most of the cost of a label.
+// FontKey: the font's key, made here on first use.
+int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetrics& Metrics, const std::string& Text) {
+  thread_local std::unordered_map<std::string, int32_t> known;
+  if (FontKey.empty()) {
+    FontKey = Font.key().toStdString();
+    FontKey.push_back('\0');
+  }
+  std::string key = FontKey;
+  key += Text;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  const int32_t w = Metrics.horizontalAdvance(QString::fromStdString(Text));
+  if (known.size() >= 8192) known.clear();
+  known.emplace(std::move(key), w);
+  return w;
+}
+
+
 }  // namespace
 
 struct GraphCanvas::State {
@@ -194,6 +282,8 @@ struct GraphCanvas::Cache {
   int32_t ppi = 0;
   QFont qfont;
   std::unique_ptr<QFontMetrics> metrics;
+  std::string key;  // of qfont, for the advances kept
+  bool directImage = false;  // one-pixel lines may be stored into the image itself
 };
 
 // ---------------------------------------------------------------- set-up
@@ -230,6 +320,11 @@ void GraphCanvas::init(QPainter* painter) {
             device->devicePixelRatioF() == 1.0;
   // The device's pixels in the coordinates the canvas draws in (before the origin).
   if (device) surface_ = t.inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+  const QImage::Format format = image_ ? image_->format() : QImage::Format_Invalid;
+  cache_->directImage = raster_ && image_ && !painter_->hasClipping() && painter_->paintEngine() &&
+                 painter_->paintEngine()->type() == QPaintEngine::Raster &&
+                 (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                  format == QImage::Format_ARGB32_Premultiplied);
   painter_->save();
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, true);
@@ -275,6 +370,7 @@ QFont GraphCanvas::QtFont() const {
     f.setKerning(false);  // advances add up as in the original measurements
     c.qfont = f;
     c.metrics = std::make_unique<QFontMetrics>(f);
+    c.key.clear();
     c.font = key;
     c.ppi = ppi_;
     c.valid = true;
@@ -416,6 +512,33 @@ void GraphCanvas::applyBrush() {
     painter_->setBrush(Qt::NoBrush);
 }
 
+namespace {
+
+// Pixels may be stored straight into the image when Qt would only replace them:
+// an RGB32/ARGB32 image without a clip of the painter's own (ours is in the
+// bounds), a plain integral shift, full opacity and source-over (the colours
+// are opaque). Bounds must lie on the image.
+bool directTarget(QPainter* painter, const QImage* image, bool direct, TColor color, const QRect& bounds,
+                  TDirectPixels& out) {
+  if (!direct || painter->opacity() != 1.0 ||
+      painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QTransform t = painter->transform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()))
+    return false;
+  out.dx = int(t.dx());
+  out.dy = int(t.dy());
+  const QRect onImage = bounds.translated(out.dx, out.dy);
+  if (!QRect(0, 0, image->width(), image->height()).contains(onImage)) return false;
+  // constBits: the painter holds the image's pixels; no detach behind its back.
+  out.bits = const_cast<uchar*>(image->constBits());
+  out.stride = image->bytesPerLine();
+  out.value = qcolor(color).rgba() | 0xFF000000u;
+  return true;
+}
+
+}  // namespace
+
 // Lines of one-pixel pens drawn pixel by pixel, so that end points are left out
 // or drawn exactly and the dashes follow the pen styles.
 void GraphCanvas::rasterLines(std::span<const TPoint> points, bool closed, bool withEnd, TColor color, bool styled) {
@@ -425,14 +548,23 @@ void GraphCanvas::rasterLines(std::span<const TPoint> points, bool closed, bool 
   bounds.translate(origin_.X, origin_.Y);
   if (bounds.isEmpty()) return;
   const DashPattern& dash = styled ? cosmeticPattern(Pen.Style) : cosmeticPattern(psSolid);
-  PixelRuns px;
-  int64_t phase = 0;
-  for (size_t i = 1; i < points.size(); ++i) linePixels(points[i - 1], points[i], bounds, dash, phase, px);
-  if (closed && points.size() > 1) linePixels(points.back(), points.front(), bounds, dash, phase, px);
-  if (withEnd && !closed) {
-    const TPoint& e = points.back();
-    if (dash.on(phase) && bounds.contains(e.X, e.Y)) px.add(e.X, e.Y);
+  auto run = [&](auto& px) {
+    int64_t phase = 0;
+    for (size_t i = 1; i < points.size(); ++i) linePixels(points[i - 1], points[i], bounds, dash, phase, px);
+    if (closed && points.size() > 1) linePixels(points.back(), points.front(), bounds, dash, phase, px);
+    if (withEnd && !closed) {
+      const TPoint& e = points.back();
+      if (dash.on(phase) && bounds.contains(e.X, e.Y)) px.add(e.X, e.Y);
+    }
+  };
+  TDirectPixels direct;
+  if (directTarget(painter_, image_, cache_->directImage, color, bounds, direct)) {
+    DirectPixels px(direct);
+    run(px);
+    return;
   }
+  PixelRuns px;
+  run(px);
   px.draw(*painter_, qcolor(color));
 }
 
@@ -697,7 +829,8 @@ void GraphCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   const QFont f = QtFont();
   const QFontMetrics& fm = *cache_->metrics;
   const QString t = QString::fromStdString(Text);
-  const int w = fm.horizontalAdvance(t), ascent = fm.ascent(), height = fm.height();
+  const int w = cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text);
+  const int ascent = fm.ascent(), height = fm.height();
   int dx = 0;
   switch (TextAlign & ta_Center) {
     case ta_Center:
@@ -744,15 +877,14 @@ void GraphCanvas::TextRect(const TRect& R, int32_t X, int32_t Y, const std::stri
 
 int32_t GraphCanvas::TextWidth(const std::string& Text) const {
   QtFont();
-  return cache_->metrics->horizontalAdvance(QString::fromStdString(Text));
+  return cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text);
 }
 
 int32_t GraphCanvas::TextHeight(const std::string& Text) const { return TextExtent(Text).Height; }
 
 TTextSize GraphCanvas::TextExtent(const std::string& Text) const {
   QtFont();
-  const QFontMetrics& fm = *cache_->metrics;
-  return TTextSize{fm.horizontalAdvance(QString::fromStdString(Text)), fm.height()};
+  return TTextSize{cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text), cache_->metrics->height()};
 }
 
 TCanvasTextMetric GraphCanvas::TextMetric() const {

@@ -327,11 +327,9 @@ void TDrawCurveList::AddCurvesPolar(const TCurveDataListGraph& List, const TPola
     for (int32_t part = 1; part <= (dual ? 2 : 1); ++part) {
       const TRange range = part == 2 ? SecondPartRange(DisplayType, ZRange) : ZRange;
       TDrawCurve& d = AddDrawCurve(TPoint{G.CX, G.CY}, part == 1, false, *c);
-      d.Points.reserve(size_t(c->Count));
-      MapCurvePolar(Plot, G, range, ZLig, ZScale, DisplayType, part, *c, d.Points);
       // Long curves put many samples into one pixel; a repeated point adds nothing
       // to the trace (or to a spike), but every repaint stroked it.
-      d.Points.erase(std::unique(d.Points.begin(), d.Points.end()), d.Points.end());
+      MapCurvePolarDistinct(Plot, G, range, ZLig, ZScale, DisplayType, part, *c, d.Points);
       d.Points.shrink_to_fit();
       d.UpdateThinPen();
     }

@@ -517,12 +517,14 @@ void TQGraph_Curves::ShowCurveColorsDialog() {
 void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   (void)Bitmap;
   const TAreaPaint back = GetAreaPaint(0);
-  if (back.PaintType == 0) {
+  const TAreaPaint plot = GetAreaPaint(1);
+  // The graph's own bitmap was just filled whole with this colour.
+  const bool filled = Canvas.Image() != nullptr && Canvas.Image() == &this->Bitmap() && !Canvas.ClipRect();
+  if (back.PaintType == 0 && !filled) {
     Canvas.Pen.Style = psClear;
     Canvas.Brush = TCanvasBrush{back.Colour, bsSolid};
     FillRectInclusive(Canvas, GetOutputRect());
   }
-  const TAreaPaint plot = GetAreaPaint(1);
   if (plot.PaintType != 0) return;
   Canvas.Pen.Style = psClear;
   Canvas.Brush = TCanvasBrush{plot.Colour, bsSolid};

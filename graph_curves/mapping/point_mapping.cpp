@@ -391,6 +391,8 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
   // order of their pixels, so the column tracks them as values and maps just
   // its two extremes.
   double ColumnEnd = -std::numeric_limits<double>::infinity();
+  bool Dense = true;         // the last column took more than one sample
+  int32_t ColumnFirst = Lo;  // the sample that opened the current column
   TValueExtremes E(mapY);
   const double* RX = S.RawXs();
   const double* RV = S.RawVs();
@@ -469,8 +471,20 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
       if (!E.Add(V)) accumulateY(mapY(V));
       continue;
     }
-    const TPoint P{X < ColumnEnd ? C.LastX : mapX.MapWithEnd(X, ColumnEnd), mapY(S.V(I))};
+    int32_t PX = C.LastX;
+    if (X >= ColumnEnd) {
+      // A column's end costs an exp: worth it only where columns take several samples.
+      if (Dense) {
+        PX = mapX.MapWithEnd(X, ColumnEnd);
+      } else {
+        PX = mapX(X);
+        if (PX == C.LastX) PX = mapX.MapWithEnd(X, ColumnEnd);
+      }
+    }
+    const TPoint P{PX, mapY(S.V(I))};
     if (P.X > C.LastX || Closing) {
+      Dense = I - ColumnFirst > 1;
+      ColumnFirst = I;
       flush();
       closeColumn(M.ClipRect, C, Clip, P, Out);
     } else {
@@ -614,6 +628,19 @@ void MapCurvePhaseInterpolated(const TCartesianMapping& M0, int32_t DisplayType,
 
 namespace {
 
+// The pixel of one sample: R the radius (clamped below), Angle in radians.
+TPoint polarPixel(const TRect& Plot, const TPolarGeometry& G, double R, double Angle, double& DX, double& DY) {
+  DX = std::clamp(R * std::cos(Angle), -MaxCoord, MaxCoord);
+  DY = std::clamp(R * std::sin(Angle), -MaxCoord, MaxCoord);
+  TPoint P{int32_t(std::clamp<int64_t>(int64_t(G.CX) + int64_t(std::nearbyint(DX)), INT32_MIN, INT32_MAX)),
+           int32_t(std::clamp<int64_t>(int64_t(G.CY) - int64_t(std::nearbyint(DY)), INT32_MIN, INT32_MAX))};
+  if (G.Kind == 2)
+    P.Y = std::max(P.Y, Plot.Top);
+  else
+    P.Y = std::min(P.Y, Plot.Bottom);
+  return P;
+}
+
 template <class Src>
 void mapPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
               const Src& S, TPointVector& Out) {
@@ -625,15 +652,73 @@ void mapPolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, 
     const double Angle = S.X(I) * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
     if (!std::isfinite(R) || !std::isfinite(Angle)) return;  // stops; the points so far stay
     R = std::clamp(R, 0.0, std::max(0.0, Radius));
-    const double DX = std::clamp(R * std::cos(Angle), -MaxCoord, MaxCoord);
-    const double DY = std::clamp(R * std::sin(Angle), -MaxCoord, MaxCoord);
-    TPoint P{int32_t(std::clamp<int64_t>(int64_t(G.CX) + int64_t(std::nearbyint(DX)), INT32_MIN, INT32_MAX)),
-             int32_t(std::clamp<int64_t>(int64_t(G.CY) - int64_t(std::nearbyint(DY)), INT32_MIN, INT32_MAX))};
-    if (G.Kind == 2)
-      P.Y = std::max(P.Y, Plot.Top);
-    else
-      P.Y = std::min(P.Y, Plot.Bottom);
-    Out.push_back(P);
+    double DX, DY;
+    Out.push_back(polarPixel(Plot, G, R, Angle, DX, DY));
+  }
+}
+
+// As mapPolar, without the points that repeat the one before. A long curve puts
+// thousands of samples on one pixel: a sample is mapped exactly only when it may
+// leave the pixel of the last one mapped. Moving from (R0, A0) to (R, A) shifts
+// R cos A and R sin A by at most |R - R0| + R0 |A - A0|; while that stays below
+// the distance of the last pixel's unrounded offsets from their rounding
+// boundaries, the sample rounds to the same pixel.
+template <class Src>
+void mapPolarDistinct(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
+                      const Src& S, TPointVector& Out) {
+  const int32_t N = S.Count();
+  const double Radius = G.Radius;
+  const double MaxR = std::max(0.0, Radius);
+  const TRange RadiusRange{0.02 * Radius, Radius};
+  // A linear axis: the radius as ScaleValueToPos computes it, inline.
+  const bool Linear = ZScale == st_Linear && IsRangeValidForScale(ZRange, st_Linear) &&
+                      IsRangeValidForScale(RadiusRange, st_Linear);
+  // Near values only (no divisions): the exact mapping decides wherever the margin is thin.
+  const double ZMin = ZRange.Min, PerValue = (RadiusRange.Max - RadiusRange.Min) / (ZRange.Max - ZRange.Min);
+  auto radius = [&](double V) {
+    return Linear ? RadiusRange.Min + (V - ZMin) * PerValue
+                  : ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, V);
+  };
+  constexpr double PerDegree = std::numbers::pi / 180.0;
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  // Rounding and the radius computed inline err far below this.
+  const double Slack = 1e-7 * (1.0 + MaxR);
+  double R0 = 0.0, A0 = 0.0, Margin = -1.0;  // no sample mapped yet
+  const double* RX = S.RawXs();
+  const double* RV = S.RawVs();
+  // Arrays on a linear axis: the margin split between value and angle gives a
+  // box around the last sample mapped; the samples inside it are passed over
+  // by a tight run. NaN fails both tests.
+  const bool Boxed = Linear && RX != nullptr && RV != nullptr && PerValue > 0.0;
+  double X0 = 0.0, V0 = 0.0, BoxX = -1.0, BoxV = -1.0;
+  for (int32_t I = 0; I < N; ++I) {
+    if (Boxed) {
+      while (I < N && std::abs(RX[I] - X0) < BoxX && std::abs(RV[I] - V0) < BoxV) ++I;
+      if (I == N) break;
+    }
+    const double V = RV != nullptr ? RV[I] : S.V(I);
+    const double X = RX != nullptr ? RX[I] : S.X(I);
+    const double Near = radius(V), NearAngle = X * PerDegree + std::numbers::pi / 2.0;
+    if (std::isfinite(Near)) {
+      const double R = std::clamp(Near, 0.0, MaxR);
+      if (std::abs(R - R0) + R0 * std::abs(NearAngle - A0) < Margin) continue;  // the same pixel
+    }
+    const double Angle = X * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
+    double R = ScaleValueToPos(ZScale, so_Normal, ZRange, CurveLinLogStretch, ZLig, RadiusRange, V);
+    if (!std::isfinite(R) || !std::isfinite(Angle)) return;  // stops; the points so far stay
+    R = std::clamp(R, 0.0, MaxR);
+    double DX, DY;
+    const TPoint P = polarPixel(Plot, G, R, Angle, DX, DY);
+    if (Out.empty() || Out.back() != P) Out.push_back(P);
+    R0 = R;
+    A0 = Angle;
+    Margin = std::min(0.5 - std::abs(DX - std::nearbyint(DX)), 0.5 - std::abs(DY - std::nearbyint(DY))) - Slack;
+    if (Boxed) {
+      X0 = X;
+      V0 = V;
+      BoxV = Margin > 0.0 ? 0.25 * Margin / PerValue : -1.0;
+      BoxX = Margin > 0.0 ? (R0 > 0.0 ? 0.75 * Margin / (R0 * PerDegree) : Inf) : -1.0;
+    }
   }
 }
 
@@ -652,6 +737,22 @@ void MapCurvePolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRa
   } catch (const std::exception&) {
     // stops; the points mapped so far stay
   }
+}
+
+void MapCurvePolarDistinct(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig,
+                           int32_t ZScale, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                           TPointVector& Out) {
+  if (Part == 2 && BodeTypePart(DisplayType, 2) == bt_Phase) ZScale = st_Linear;
+  try {
+    mapPolarDistinct(Plot, G, ZRange, ZLig, ZScale, TCurveSource{Curve, DisplayType, Part}, Out);
+  } catch (const std::exception&) {
+    // stops; the points mapped so far stay
+  }
+}
+
+void MapSamplesPolarDistinct(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig,
+                             int32_t ZScale, const TMapSamples& S, TPointVector& Out) {
+  mapPolarDistinct(Plot, G, ZRange, ZLig, ZScale, TArraySource(S), Out);
 }
 
 void MapCurveHandles(const TCartesianMapping& M0, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,

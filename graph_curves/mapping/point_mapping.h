@@ -92,6 +92,13 @@ void MapCurvePhaseInterpolated(const TCartesianMapping& M, int32_t DisplayType, 
                                const TCurveDataBase& Curve, TPointVector& Out);
 void MapCurvePolar(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig, int32_t ZScale,
                    int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve, TPointVector& Out);
+// The same points without those that repeat the point before (the trace drawn
+// is the same); long curves skip the exact mapping of most samples.
+void MapCurvePolarDistinct(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig,
+                           int32_t ZScale, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,
+                           TPointVector& Out);
+void MapSamplesPolarDistinct(const TRect& Plot, const TPolarGeometry& G, const TRange& ZRange, double ZLig,
+                             int32_t ZScale, const TMapSamples& S, TPointVector& Out);
 // One pixel point per sample (editing handles); empty when the x range is not
 // a valid linear range; stops at a failure.
 void MapCurveHandles(const TCartesianMapping& M, int32_t DisplayType, int32_t Part, const TCurveDataBase& Curve,

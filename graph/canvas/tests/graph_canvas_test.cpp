@@ -7,6 +7,7 @@
 #include <QPicture>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "foundation/core/layout.h"
@@ -686,6 +687,57 @@ TEST_F(GraphCanvasTest, ABorrowedPainterGetsItsStateBack) {
   EXPECT_EQ(painter.transform(), QTransform::fromTranslate(5, 5));
   painter.end();
   EXPECT_EQ(img.pixel(7, 7), qRgb(255, 0, 0));
+}
+
+// One-pixel lines are stored straight into an image the canvas paints alone;
+// a painter with a clip of its own takes Qt's line drawing. Both must set the
+// same pixels: every pen style, slopes in all octants, ends far outside, clip
+// rectangles, window origins and a shifted painter.
+TEST_F(GraphCanvasTest, DirectPixelsMatchQtLines) {
+  uint32_t seed = 12345;
+  auto rnd = [&](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+  };
+  auto draw = [&](QImage& img, bool ownClip, uint32_t start) {
+    seed = start;
+    QPainter painter(&img);
+    painter.translate(3, 2);
+    if (ownClip) painter.setClipRect(QRect(-3, -2, img.width(), img.height()));
+    GraphCanvas canvas(painter);
+    for (int k = 0; k < 60; ++k) {
+      canvas.Pen = TCanvasPen{RGBColor(uint8_t(rnd(0, 255)), uint8_t(rnd(0, 255)), 7), 1,
+                              std::array{psSolid, psDash, psDot, psDashDot, psDashDotDot}[size_t(rnd(0, 4))]};
+      if (k % 10 == 5) canvas.SetClipRect(TRect{rnd(0, 40), rnd(0, 40), rnd(50, 120), rnd(50, 90)});
+      if (k % 10 == 8) canvas.ClearClip();
+      if (k % 15 == 7) canvas.SetWindowOrigin(rnd(-5, 5), rnd(-5, 5));
+      std::vector<TPoint> pts;
+      const int n = rnd(2, 6);
+      for (int i = 0; i < n; ++i) {
+        // Axis-aligned runs, steep and flat slopes, and ends far off the image.
+        const TPoint last = pts.empty() ? TPoint{rnd(-20, 140), rnd(-20, 110)} : pts.back();
+        switch (rnd(0, 3)) {
+          case 0: pts.push_back({last.X, rnd(-20, 110)}); break;
+          case 1: pts.push_back({rnd(-20, 140), last.Y}); break;
+          case 2: pts.push_back({rnd(-3000, 3000), rnd(-3000, 3000)}); break;
+          default: pts.push_back({rnd(-20, 140), rnd(-20, 110)}); break;
+        }
+      }
+      if (k % 3 == 0)
+        canvas.Polyline(pts);
+      else if (k % 3 == 1)
+        canvas.PolylineInclusive(pts, canvas.Pen.Color);
+      else
+        canvas.Rectangle(TRect{pts[0].X, pts[0].Y, pts[1].X, pts[1].Y});
+    }
+  };
+  for (uint32_t start : {1u, 2u, 3u}) {
+    QImage direct = paper(120, 90), viaQt = paper(120, 90);
+    draw(direct, false, start);
+    draw(viaQt, true, start);
+    ASSERT_EQ(direct, viaQt) << "seed " << start;
+    EXPECT_GT(inkedPixels(direct).size(), 500u);
+  }
 }
 
 }  // namespace

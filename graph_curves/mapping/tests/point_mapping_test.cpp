@@ -235,6 +235,53 @@ TEST(PointMapping, PolarPlacementAndClamps) {
   EXPECT_EQ(Out, (TPointVector{{100, 50}}));
 }
 
+// The distinct polar mapper skips exact mapping of samples that cannot leave
+// the last pixel: it must give exactly the every-sample points without repeats.
+TEST(PointMapping, PolarDistinctEqualsEverySampleWithoutRepeats) {
+  struct Case {
+    const char* Name;
+    int32_t N;
+    double (*V)(int32_t I, int32_t N);
+    int32_t Scale;
+    TRange Z;
+    TPolarGeometry G;
+    double Span;  // degrees covered
+  } Cases[] = {
+      {"smooth, dense", 400000, [](int32_t I, int32_t) { return 20 + 5 * std::cos(I * 1e-4); }, st_Linear, {0, 30},
+       {400, 400, 350, 0}, 360},
+      {"noisy", 50000, [](int32_t I, int32_t) { return 15 + 10 * std::sin(I * 0.7) * std::sin(I * 0.013); },
+       st_Linear, {0, 30}, {300, 300, 280, 0}, 360},
+      {"beyond the range both ways", 100000, [](int32_t I, int32_t) { return 60 * std::sin(I * 3e-4); }, st_Linear,
+       {0, 30}, {300, 300, 280, 0}, 720},
+      {"log axis", 100000, [](int32_t I, int32_t) { return 1.0 + 999.0 * (0.5 + 0.5 * std::sin(I * 2e-4)); },
+       st_LogPos, {1, 1000}, {300, 300, 280, 0}, 360},
+      {"upper half", 100000, [](int32_t I, int32_t) { return 25.0 + std::sin(I * 1e-3); }, st_Linear, {0, 30},
+       {300, 300, 280, 1}, 360},
+      {"lower half", 100000, [](int32_t I, int32_t) { return 25.0 + std::sin(I * 1e-3); }, st_Linear, {0, 30},
+       {300, 300, 280, 2}, 360},
+      {"stops at no number", 100000,
+       [](int32_t I, int32_t N) { return I == N / 3 ? NaN : 20 + 5 * std::cos(I * 1e-4); }, st_Linear, {0, 30},
+       {300, 300, 280, 0}, 360},
+      {"tiny circle", 100000, [](int32_t I, int32_t) { return 20 + 5 * std::cos(I * 1e-4); }, st_Linear, {0, 30},
+       {5, 5, 3, 0}, 360},
+  };
+  const TRect Plot{0, 0, 800, 450};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMapSamples S;
+    for (int32_t I = 0; I < C.N; ++I) {
+      S.X.push_back(-180.0 + C.Span * I / (C.N - 1));
+      S.V.push_back(C.V(I, C.N));
+    }
+    TPointVector Every, Distinct;
+    MapSamplesPolar(Plot, C.G, C.Z, 0, C.Scale, S, Every);
+    Every.erase(std::unique(Every.begin(), Every.end()), Every.end());
+    MapSamplesPolarDistinct(Plot, C.G, C.Z, 0, C.Scale, S, Distinct);
+    ASSERT_GT(Every.size(), 3u);
+    EXPECT_EQ(Distinct, Every);
+  }
+}
+
 TEST(PointMapping, MappersAgreeWithValueToPixel) {
   for (int32_t Scale : {st_Linear, st_LogPos, st_ArSinh}) {
     TCartesianMapping M;
