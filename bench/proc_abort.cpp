@@ -1,9 +1,10 @@
 // How fast a curves window's processing stops when the user aborts: one
 // curve of 2^24 points through the heaviest operations of the curve
-// processing thread; the main thread terminates the thread at a random moment
-// inside the operation's run time and measures until the thread has ended
-// (its results discarded, its end step run). Median and maximum of the trials
-// per operation; the goal is at most 100 ms.
+// processing thread, and a contour of 361 curves of 2^16 points through those
+// of the contour processing thread; the main thread terminates the thread at
+// a random moment inside the operation's run time and measures until the
+// thread has ended (its results discarded, its end step run). Median and
+// maximum of the trials per operation; the goal is at most 100 ms.
 //   bench_proc_abort [trials] [operation name filter]
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,8 @@
 #include "foundation/core/global.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/core/tests/fake_host.h"
+#include "graph_contour/docwin/contour_proc_thread.h"
+#include "graph_contour/docwin/tests/fake_contour_host.h"
 #include "platform/dispatcher.h"
 
 using namespace kelo;
@@ -44,12 +47,13 @@ double ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(
 
 // Notes the longest stretch between two abort checks and, with KELO_GAP_TRACE
 // set, the call stack that ended it.
-class TTracedThread : public TGraphProcThread {
+template <class Base>
+class TTracedThread : public Base {
  public:
-  using TGraphProcThread::TGraphProcThread;
+  using Base::Base;
   ~TTracedThread() override {
-    Terminate();
-    WaitFor();
+    this->Terminate();
+    this->WaitFor();
   }
   Clock::time_point Last = Clock::now();
   double MaxGap = 0.0;
@@ -75,13 +79,13 @@ class TTracedThread : public TGraphProcThread {
     }
     if (Trace) PrevDepth = backtrace(Prev, 24);
     Last = now;
-    const bool t = Terminated();
+    const bool t = this->Terminated();
     if (t && Seen == Clock::time_point{}) Seen = now;
     return t;
   }
   void DiscardResults(int32_t Op) override {
     Caught = Clock::now();
-    TGraphProcThread::DiscardResults(Op);
+    Base::DiscardResults(Op);
   }
 
  public:
@@ -90,13 +94,8 @@ class TTracedThread : public TGraphProcThread {
 
 // One run: Abort after AtMs (negative: to the end); returns the time from the
 // abort to the thread's end, or the whole run time.
-double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
-  TFakeHost host;
-  AddTestCurve(host.Main(), "Big", O.Domain, false, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
-               O.Domain == dom_Time ? 10.0 : 20000.0, O.Domain != dom_Time,
-               [](double x) { return std::sin(x * 0.37) + 1.5; });
-  auto t = std::make_unique<TTracedThread>(&host);
-  O.Set(*t);
+template <class T>
+double timeRun(T* t, double AtMs, std::string& Status, double* Gap) {
   const auto start = Clock::now();
   t->Start();
   Clock::time_point abortAt{};
@@ -128,6 +127,57 @@ double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = null
     std::printf("    seen %.1f  caught %.1f  ended %.1f ms\n", ms(t->Seen - abortAt), ms(t->Caught - abortAt),
                 ms(end - abortAt));
   return AtMs >= 0 ? ms(end - abortAt) : ms(end - start);
+}
+
+double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
+  TFakeHost host;
+  AddTestCurve(host.Main(), "Big", O.Domain, false, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
+               O.Domain == dom_Time ? 10.0 : 20000.0, O.Domain != dom_Time,
+               [](double x) { return std::sin(x * 0.37) + 1.5; });
+  auto t = std::make_unique<TTracedThread<TGraphProcThread>>(&host);
+  O.Set(*t);
+  return timeRun(t.get(), AtMs, Status, Gap);
+}
+
+// ---- contours
+
+constexpr int32_t kContourCurves = 361;
+constexpr int32_t kContourPoints = 1 << 16;
+
+struct ContourOp {
+  std::string Name;
+  int32_t Domain;
+  std::function<void(TContourProcThread&)> Set;
+};
+
+double runContourOnce(const ContourOp& O, double AtMs, std::string& Status, double* Gap = nullptr) {
+  kelo::testing::TFakeContourHost host;
+  std::vector<double> params;
+  for (int32_t i = 0; i < kContourCurves; ++i) params.push_back(i * 0.5);  // one side of 0: mirroring runs
+  const bool time = O.Domain == dom_Time;
+  kelo::testing::FillContour(host.Source(), O.Domain, !time, kContourPoints, time ? 0.0 : 20.0,
+                             time ? 1.0 : 20000.0, !time, params,
+                             [](double x, int32_t c) { return std::sin(x * 0.37 + c) + 1.5; });
+  auto t = std::make_unique<TTracedThread<TContourProcThread>>(&host);
+  O.Set(*t);
+  return timeRun(t.get(), AtMs, Status, Gap);
+}
+
+// Median and maximum of the stop times at random moments of the run.
+void measure(const std::string& Name, int Trials, std::mt19937& Rng,
+             const std::function<double(double AtMs, std::string& Status, double* Gap)>& Run) {
+  std::string status;
+  double gap = 0.0;
+  const double full = Run(-1, status, &gap);
+  std::vector<double> lat;
+  for (int i = 0; i < Trials; ++i) {
+    std::uniform_real_distribution<double> at(0.05 * full, 0.9 * full);
+    std::string s;
+    lat.push_back(Run(at(Rng), s, nullptr));
+  }
+  std::sort(lat.begin(), lat.end());
+  std::printf("%-18s run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms%s\n", Name.c_str(), full, gap,
+              lat[lat.size() / 2], lat.back(), status.empty() ? "" : ("  (" + status + ")").c_str());
 }
 
 }  // namespace
@@ -164,21 +214,24 @@ int main(int argc, char** argv) {
       {"min phase", pk_MinimumPhase, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_MinimumPhase); }},
       {"group delay", pk_GroupDelay, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); }},
   };
+  const std::vector<ContourOp> contourOps = {
+      {"contour fourier", dom_Time, [](TContourProcThread& T) { T.AddOperation(pk_FourierResponse); }},
+      {"contour gdelay", dom_Time, [](TContourProcThread& T) { T.AddOperation(pk_GroupDelay); }},
+      {"contour smoothing", dom_Frequency, [&](TContourProcThread& T) { T.SetSmoothingParams(smo); }},
+      {"contour resampling", dom_Frequency,
+       [&](TContourProcThread& T) {
+         TWekResamplingParamRec r = log;
+         r.ResamplingNumPoints_Log = kContourPoints / 2;
+         T.SetResamplingParams(r);
+       }},
+      {"contour mirror", dom_Frequency, [](TContourProcThread& T) { T.AddOperation(pk_MirrorData); }},
+  };
   std::mt19937 rng(7);
-  for (const Op& o : ops) {
-    if (!filter.empty() && o.Name.find(filter) == std::string::npos) continue;
-    std::string status;
-    double gap = 0.0;
-    const double full = runOnce(o, -1, status, &gap);
-    std::vector<double> lat;
-    for (int i = 0; i < trials; ++i) {
-      std::uniform_real_distribution<double> at(0.05 * full, 0.9 * full);
-      std::string s;
-      lat.push_back(runOnce(o, at(rng), s));
-    }
-    std::sort(lat.begin(), lat.end());
-    std::printf("%-16s run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms%s\n", o.Name.c_str(), full,
-                gap, lat[lat.size() / 2], lat.back(), status.empty() ? "" : ("  (" + status + ")").c_str());
-  }
+  for (const ContourOp& o : contourOps)
+    if (filter.empty() || o.Name.find(filter) != std::string::npos)
+      measure(o.Name, trials, rng, [&o](double At, std::string& S, double* G) { return runContourOnce(o, At, S, G); });
+  for (const Op& o : ops)
+    if (filter.empty() || o.Name.find(filter) != std::string::npos)
+      measure(o.Name, trials, rng, [&o](double At, std::string& S, double* G) { return runOnce(o, At, S, G); });
   return 0;
 }

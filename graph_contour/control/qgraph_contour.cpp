@@ -377,6 +377,13 @@ void TQGraph_Contour::AutoZRangeMode(int32_t Mode) {
   SetModified();
 }
 
+void TQGraph_Contour::ResetZRangeLimits() {
+  const size_t b = static_cast<size_t>(TValueAxisModel::idx(Z_.GetBodeType()));
+  Z_.Data.LinRanges[b] = TRange{0.0, 0.0};
+  Z_.Data.LogEnds[b] = TAxisLogEnds{};
+  SetModified();
+}
+
 void TQGraph_Contour::ResetRangeHistories() {
   if (auto* x = dynamic_cast<TQAxisX*>(XAxis())) x->ClearRangeHistory();
   YAxis_->ClearRangeHistory();

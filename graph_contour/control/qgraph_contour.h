@@ -159,6 +159,9 @@ class TQGraph_Contour : public TQGraph_Marker,
   // Pushes x and y ranges into their histories; every display type with a
   // usable range gets a history of that range alone.
   void ResetRangeHistories();
+  // Forgets the value range of the current display type, so that the next
+  // automatic ranging starts afresh instead of relative to the old range.
+  void ResetZRangeLimits();
   const TValueAxisModel& ValueAxis() const { return Z_; }
   double ReservedValue = 0.0;  // kept as loaded, written back, copied by assignment
 

@@ -17,6 +17,14 @@
 #include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
+#include "app/names/result_contour_graph.h"
+#include "curves_window/core/graph_proc_thread.h"
+#include "curves_window/dialogs/formula_dialogs.h"
+#include "curves_window/dialogs/fourier_norm_dialogs.h"
+#include "curves_window/dialogs/samsmo_dialogs.h"
+#include "curves_window/window/wekgraph.h"
+#include "foundation/formula/parser.h"
+#include "foundation/ui/procs.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/normalise.h"
@@ -36,19 +44,155 @@ const char* const ContourTestSignalNames[ContourTestSignalCount] = {
 
 namespace {
 
-// The window's own commands (the processing operations are not among them yet).
-enum TCommand { cmd_None, cmd_Close, cmd_Rms, cmd_Projection };
+// The window's own commands.
+enum TCommand { cmd_None, cmd_Close, cmd_Rms, cmd_Projection, cmd_Repeat, cmd_Direct, cmd_Dialog };
 
-TCommand commandOf(const QAction* A) {
-  if (!A) return cmd_None;
-  const QString n = A->objectName();
-  if (n == "Action_Proc_Close") return cmd_Close;
-  if (n == "Action_Proc_Rms") return cmd_Rms;
-  if (n == "Action_Graph_Projection") return cmd_Projection;
-  return cmd_None;
+struct TCommandOf {
+  const char* Name;
+  TCommand Command;
+  int32_t Kind;
+};
+constexpr TCommandOf Commands[] = {
+    {"Action_Proc_Close", cmd_Close, 0},
+    {"Action_Proc_Rms", cmd_Rms, 0},
+    {"Action_Graph_Projection", cmd_Projection, 0},
+    {"Action_Proc_Repeat", cmd_Repeat, 0},
+    {"Action_Proc_ProcWinPart", cmd_Direct, pk_WindowedPart},
+    {"Action_Proc_CalcXAxis", cmd_Dialog, pk_CalcXAxis},
+    {"Action_Proc_LogSamSmo", cmd_Dialog, pk_SmoothingResponse},
+    {"Action_Proc_Fourier", cmd_Dialog, pk_FourierGeneral},
+    {"Action_Proc_Etc", cmd_Direct, pk_EnergyTimeCurve},
+    {"Action_Proc_MinPhase", cmd_Direct, pk_MinimumPhase},
+    {"Action_Proc_GDelay", cmd_Direct, pk_GroupDelay},
+    {"Action_Proc_ContPhase", cmd_Direct, pk_ContinuousPhase},
+    {"Action_Proc_CalcNToN", cmd_Dialog, pk_CalcCurvesNToN},
+    {"Action_Proc_Mirror", cmd_Direct, pk_MirrorData},
+    {"Action_Proc_Norm", cmd_Dialog, pk_Normalization},
+    {"Action_Proc_FourierResponse", cmd_Direct, pk_FourierResponse},
+    {"Action_Proc_CalcYAxis", cmd_Dialog, pk_CalcYAxis},
+    {"Action_Proc_Resampling", cmd_Dialog, pk_Resampling},
+    {"Action_Proc_Smoothing", cmd_Dialog, pk_Smoothing},
+};
+
+const TCommandOf* commandOf(const QAction* A) {
+  if (!A) return nullptr;
+  const QByteArray name = A->objectName().toLatin1();
+  for (const TCommandOf& c : Commands)
+    if (name == c.Name) return &c;
+  return nullptr;
+}
+
+// Kinds whose operation needs data of a known domain.
+bool needsDomain(int32_t Kind) {
+  switch (Kind) {
+    case 6: case 9: case 10: case 11: case 12: case 14: case 19: return true;
+    default: return false;
+  }
+}
+
+std::string withKind(const char* Format, const std::string& A, const std::string& B) {
+  std::string s = Format;
+  const size_t p = s.find("%s");
+  if (p != std::string::npos) s.replace(p, 2, A);
+  const size_t q = s.find("%s", p == std::string::npos ? 0 : p + A.size());
+  if (q != std::string::npos) s.replace(q, 2, B);
+  return s;
+}
+
+template <class D>
+D& as(TForm_CalcBase& Dialog) {
+  return static_cast<D&>(Dialog);
+}
+
+// The formula of a dialog, parsed with its variable names; a parse error is
+// shown in the dialog's message pane and nothing starts.
+template <class D>
+std::unique_ptr<TNumParser> parseIn(D& Dialog, const std::string& Formula) {
+  try {
+    std::unique_ptr<TNumParser> p = ParseFormulaWith(Dialog.GetVariableNames(), Formula);
+    Dialog.ShowParserMessage("");
+    return p;
+  } catch (const std::exception& e) {
+    Dialog.ShowParserMessage(e.what());
+    return nullptr;
+  }
 }
 
 }  // namespace
+
+bool IsContourDialogKind(int32_t Kind) {
+  switch (Kind) {
+    case pk_CalcXAxis: case pk_SmoothingResponse: case pk_FourierGeneral: case pk_CalcCurvesNToN:
+    case pk_Normalization: case pk_CalcYAxis: case pk_Resampling: case pk_Smoothing: return true;
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------- the page as the thread sees it
+
+class TForm_WekContour::TPageAdapter : public IContourProcPage {
+ public:
+  explicit TPageAdapter(TForm_ContourGraph& Form) : F(Form), R(*Form.Contour) {}
+  TForm_ContourGraph& F;
+  TResultContourGraph R;
+
+  TCurveDataListGraph& Data() override { return F.Contour->GetData(); }
+  TCurveDataListGraph& CreateDataGrid(int32_t Points, int32_t Curves, bool Complex, const TDataKindRec& Kind) override {
+    return F.Contour->CreateDataGrid(Points, Curves, Complex, Kind);
+  }
+  bool HasData() const override { return F.Contour->HasData(); }
+  void ClearDataKeepCurves() override { F.ClearDataKeepCurves(); }
+  void CopyContourSettings(IContourProcPage& Source) override {
+    F.CopyContourSettings(static_cast<TPageAdapter&>(Source).F);
+  }
+  IResultContour& ResultContour() override { return R; }
+  uint8_t& RangeFlags() override { return F.AutoRangeFlags; }
+  void SetProcessWindowOff() override { F.Contour->SetProcessWindowActive(false); }
+  void SetXRange(const TRange& Range) override { F.Contour->SetXRange(Range); }
+  bool IsYPeriodic() override { return F.Contour->GetYPeriodic(); }
+  void ApplyData(bool Periodic) override {
+    F.Contour->SetYPeriodic(Periodic);
+    F.Contour->DoDataChanged();
+    F.RefreshContour();
+  }
+  const TCurveDataGraph* SectionCurve(int32_t Axis, int64_t Stamp) override {
+    TQGraph_Curves* g = Axis == 0 ? F.Graph_X : F.Graph_Y;
+    if (const TCurveDataGraph* c = Stamp != 0 ? g->FindCurve(Stamp) : nullptr) return c;
+    return F.CurveOf(Axis == 0 ? TForm_ContourGraph::ds_XCut : TForm_ContourGraph::ds_YCut);
+  }
+};
+
+TForm_WekContour::TPageAdapter* TForm_WekContour::adapterOf(TForm_ContourGraph* Form) {
+  if (!Form) return nullptr;
+  for (auto& [form, adapter] : FAdapters)
+    if (form == Form) return adapter.get();
+  FAdapters.emplace_back(Form, std::make_unique<TPageAdapter>(*Form));
+  return FAdapters.back().second.get();
+}
+
+IContourProcPage* TForm_WekContour::FindContourPage(int32_t Kind) { return adapterOf(FindForm(Kind)); }
+
+IContourProcPage* TForm_WekContour::AddContourPage(int32_t Kind) {
+  TForm_ContourGraph* f = AddProcessingPage(Kind);
+  return adapterOf(f);
+}
+
+void TForm_WekContour::ShowProcessingStatus(int32_t Kind) {
+  SetStatusText("Processing: " + ProcessingKindName(Kind), true);
+}
+
+// ---------------------------------------------------------------- the dialogs' target
+
+bool TContourFormTarget::HasComplexData() const {
+  TQGraph_Contour* c = Window_.SourceContour();
+  return c && c->GetData().IsComplex();
+}
+
+void TContourFormTarget::PreviewCurves(std::vector<TCurveDataGraph*>& List) const {
+  if (TQGraph_Contour* c = Window_.SourceContour()) c->GetData().AddToList(List);
+}
+
+TQGraph_Base* TContourFormTarget::TargetGraph() const { return Window_.SourceContour(); }
 
 // ---------------------------------------------------------------- the page
 
@@ -65,7 +209,7 @@ TTabSheet_ContourProc::TTabSheet_ContourProc(int32_t AKind, TForm_ContourGraph* 
 // ---------------------------------------------------------------- construction
 
 TForm_WekContour::TForm_WekContour(QWidget* MainWindow, int32_t CreateMode)
-    : TForm_Wek_Base(MainWindow, CreateMode, wk_Contour) {
+    : TForm_Wek_Base(MainWindow, CreateMode, wk_Contour), FTarget(*this) {
   AssignLinkIds();
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +259,7 @@ void TForm_WekContour::createSourcePage() {
 }
 
 void TForm_WekContour::clearPages() {
+  FAdapters.clear();
   DeletePagesFrom(FPages, 1);
 }
 
@@ -188,6 +333,8 @@ void TForm_WekContour::updateCloseButtons() {
 bool TForm_WekContour::ClosePage(int32_t Index) {
   if (Index <= 1 || Index >= FPages->count() || IsThreadRunning()) return false;
   QWidget* w = FPages->widget(Index);
+  if (TTabSheet_ContourProc* sheet = sheetAt(Index))
+    std::erase_if(FAdapters, [sheet](const auto& A) { return A.first == sheet->Form; });
   FPages->removeTab(Index);
   delete w;
   notifyMain();
@@ -288,15 +435,23 @@ void TForm_WekContour::FillTestSignal(int32_t Number) {
 // ---------------------------------------------------------------- actions
 
 bool TForm_WekContour::UpdateAction(QAction* A) {
-  const TCommand cmd = commandOf(A);
-  if (cmd == cmd_None) return false;
+  const TCommandOf* cmd = commandOf(A);
+  if (!cmd) return false;
   const bool idle = !IsThreadRunning();
   TForm_ContourGraph* f = ActiveForm();
+  TQGraph_Contour* source = SourceContour();
+  const bool data = source && source->HasData();
   bool on = false;
-  switch (cmd) {
+  switch (cmd->Command) {
     case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
     case cmd_Rms: on = idle && f; break;
     case cmd_Projection: on = idle && f && f->CanShowSliderDialog(); break;
+    case cmd_Repeat: on = idle && data; break;
+    case cmd_Direct:
+      on = idle && (data || cmd->Kind == pk_MirrorData);
+      if (cmd->Kind == pk_WindowedPart) on = on && source->IsProcessWindowBusy();
+      break;
+    case cmd_Dialog: on = idle && data; break;
     default: break;
   }
   A->setEnabled(on);
@@ -304,11 +459,11 @@ bool TForm_WekContour::UpdateAction(QAction* A) {
 }
 
 bool TForm_WekContour::ExecuteAction(QAction* A) {
-  const TCommand cmd = commandOf(A);
-  if (cmd == cmd_None) return false;
+  const TCommandOf* cmd = commandOf(A);
+  if (!cmd) return false;
   ClearStatus();
   TForm_ContourGraph* f = ActiveForm();
-  switch (cmd) {
+  switch (cmd->Command) {
     case cmd_Close: ClosePage(FPages->currentIndex()); break;
     case cmd_Rms:
       if (f) f->ShowRmsDialog();
@@ -316,9 +471,214 @@ bool TForm_WekContour::ExecuteAction(QAction* A) {
     case cmd_Projection:
       if (f && f->CanShowSliderDialog()) f->ShowSliderDialog();
       break;
+    case cmd_Repeat: RepeatAll(); break;
+    case cmd_Direct: StartOperation(cmd->Kind); break;
+    case cmd_Dialog: OpenCalcDialog(cmd->Kind); break;
     default: break;
   }
   return true;
+}
+
+// ---------------------------------------------------------------- processing
+
+bool TForm_WekContour::checkDomain(int32_t Kind) {
+  if (!needsDomain(Kind)) return true;
+  TQGraph_Contour* c = SourceContour();
+  if (c && c->GetData().GetCount() > 0 && c->GetDomainType() == dom_Other) {
+    ShowErrorMessage(SDomainNotSpecified);
+    return false;
+  }
+  return true;
+}
+
+void TForm_WekContour::startThread(std::unique_ptr<TContourProcThread> Thread) {
+  if (!Thread) return;
+  StartProcThread(std::move(Thread));
+  notifyMain();
+}
+
+void TForm_WekContour::ThreadTerminated(TMyThread& Sender) {
+  TForm_Wek_Base::ThreadTerminated(Sender);
+  notifyMain();
+}
+
+void TForm_WekContour::StartOperation(int32_t Kind) {
+  if (IsThreadRunning()) {
+    TerminateThread();
+    return;
+  }
+  if (!checkDomain(Kind) || !ConfirmProcessingHere(Kind)) return;
+  auto t = std::make_unique<TContourProcThread>(this);
+  t->AddOperation(Kind);
+  startThread(std::move(t));
+}
+
+TForm_CalcBase* TForm_WekContour::OpenCalcDialog(int32_t Kind) {
+  if (!IsContourDialogKind(Kind) || IsThreadRunning()) return nullptr;
+  if (!ConfirmProcessingHere(Kind)) return nullptr;
+  if (Kind == pk_SmoothingResponse && !checkDomain(Kind)) return nullptr;
+  if (TForm_CalcBase* open = CalcDialog(Kind)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  TForm_CalcBase* d = nullptr;
+  const TWekWindowSettings& w = Settings();
+  switch (Kind) {
+    case pk_CalcXAxis:
+    case pk_CalcYAxis: {
+      auto* a = new TForm_CalcAbsc(this, &FTarget);
+      if (Kind == pk_CalcXAxis)
+        a->SetParams(w.FormulaXAxis, "x", pk_CalcXAxis);
+      else
+        a->SetParams(w.FormulaYAxis, "y", pk_CalcYAxis);
+      d = a;
+      break;
+    }
+    case pk_SmoothingResponse: {
+      auto* x = new TForm_SamSmo(this, &FTarget);
+      x->SetParams(w.ProcParams.SamSmo);
+      d = x;
+      break;
+    }
+    case pk_FourierGeneral: {
+      auto* x = new TForm_CalcFourier(this, &FTarget);
+      x->SetParams(w.ProcParams.Fourier);
+      d = x;
+      break;
+    }
+    case pk_CalcCurvesNToN: {
+      auto* x = new TForm_CalcOrdi(this, &FTarget);
+      x->SetParams(pk_CalcCurvesNToN, w.FormulaNToN);
+      d = x;
+      break;
+    }
+    case pk_Normalization: {
+      auto* x = new TForm_CalcNorm(this, &FTarget);
+      x->SetParams(w.NormParams);
+      d = x;
+      break;
+    }
+    case pk_Resampling: {
+      auto* x = new TForm_Resampling(this, &FTarget);
+      x->SetParams(w.ProcParams.Resampling);
+      d = x;
+      break;
+    }
+    case pk_Smoothing: {
+      auto* x = new TForm_Smoothing(this, &FTarget);
+      x->SetParams(w.ProcParams.Smoothing);
+      d = x;
+      break;
+    }
+    default: return nullptr;
+  }
+  SetCalcDialog(Kind, d);
+  d->SetHandlers([this](TForm_CalcBase* D) { UnregisterCalcDialog(D); },
+                 [this, Kind](TForm_CalcBase* D) { StartFromDialog(Kind, D); });
+  d->UpdateCaption(Title());
+  PlaceFormNextToControl(this, d, 3);
+  d->show();
+  return d;
+}
+
+std::unique_ptr<TContourProcThread> TForm_WekContour::threadFromDialog(int32_t Kind, TForm_CalcBase& D) {
+  TWekWindowSettings& w = Settings();
+  auto t = std::make_unique<TContourProcThread>(this);
+  switch (Kind) {
+    case pk_CalcXAxis:
+    case pk_CalcYAxis: {
+      auto& a = as<TForm_CalcAbsc>(D);
+      std::string& formula = Kind == pk_CalcXAxis ? w.FormulaXAxis : w.FormulaYAxis;
+      formula = a.GetFormula();
+      std::unique_ptr<TNumParser> p = parseIn(a, formula);
+      if (!p) return nullptr;
+      if (Kind == pk_CalcXAxis)
+        t->SetAbscissaFormula(std::move(p));
+      else
+        t->SetYAxisFormula(std::move(p));
+      break;
+    }
+    case pk_SmoothingResponse:
+      as<TForm_SamSmo>(D).GetParams(w.ProcParams.SamSmo);
+      t->SetSamSmoParams(w.ProcParams.SamSmo);
+      break;
+    case pk_FourierGeneral:
+      as<TForm_CalcFourier>(D).GetParams(w.ProcParams.Fourier);
+      t->SetFourierParams(w.ProcParams.Fourier);
+      break;
+    case pk_CalcCurvesNToN: {
+      auto& o = as<TForm_CalcOrdi>(D);
+      o.GetParams(w.FormulaNToN);
+      std::unique_ptr<TNumParser> p = parseIn(o, w.FormulaNToN.Formula);
+      if (!p) return nullptr;
+      t->SetOrdinateFormula(std::move(p), w.FormulaNToN);
+      break;
+    }
+    case pk_Normalization:
+      as<TForm_CalcNorm>(D).GetParams(w.NormParams);
+      t->SetNormParams(w.NormParams);
+      break;
+    case pk_Resampling:
+      as<TForm_Resampling>(D).GetParams(w.ProcParams.Resampling);
+      t->SetResamplingParams(w.ProcParams.Resampling);
+      break;
+    case pk_Smoothing:
+      as<TForm_Smoothing>(D).GetParams(w.ProcParams.Smoothing);
+      t->SetSmoothingParams(w.ProcParams.Smoothing);
+      break;
+    default: return nullptr;
+  }
+  return t;
+}
+
+void TForm_WekContour::StartFromDialog(int32_t Kind, TForm_CalcBase* Dialog) {
+  if (!IsContourDialogKind(Kind) || !Dialog || CalcDialog(Kind) != Dialog || IsThreadRunning()) {
+    // OK reads "Stop" while an operation runs.
+    TerminateThread();
+    return;
+  }
+  std::unique_ptr<TContourProcThread> t = threadFromDialog(Kind, *Dialog);
+  if (!t) return;
+  Dialog->ShowStopButton();
+  startThread(std::move(t));
+}
+
+void TForm_WekContour::RepeatAll() {
+  if (IsThreadRunning()) return;
+  uint32_t kinds = 0;
+  for (int i = 2; i < FPages->count(); ++i)
+    if (TTabSheet_ContourProc* s = sheetAt(i); s && s->Kind > 0 && s->Kind <= MaxProcessingKind)
+      kinds |= 1u << s->Kind;
+  if (kinds == 0) return;
+  const TWekWindowSettings& w = Settings();
+  std::vector<std::string> messages;
+  auto tryParse = [&](int32_t Kind, const std::string& Names, const std::string& Formula,
+                      std::unique_ptr<TNumParser>& Into) {
+    if ((kinds & (1u << Kind)) == 0) return;
+    try {
+      Into = ParseFormulaWith(Names, Formula);
+    } catch (const std::exception& e) {
+      kinds &= ~(1u << Kind);
+      messages.push_back(withKind(SInterpretationError, ProcessingKindName(Kind), e.what()));
+    }
+  };
+  std::unique_ptr<TNumParser> px, py, pnn;
+  tryParse(pk_CalcXAxis, "x", w.FormulaXAxis, px);
+  tryParse(pk_CalcYAxis, "y", w.FormulaYAxis, py);
+  tryParse(pk_CalcCurvesNToN, "x, y, z", w.FormulaNToN.Formula, pnn);
+  if (kinds != 0) {
+    auto t = std::make_unique<TContourProcThread>(this);
+    t->SetAllOperations(kinds, w.ProcParams, w.FormulaNToN, std::move(pnn), std::move(py), std::move(px),
+                        w.NormParams);
+    startThread(std::move(t));
+  }
+  if (!messages.empty()) {
+    std::string text;
+    for (const std::string& m : messages) text += (text.empty() ? "" : "\r\n") + m;
+    ShowErrorMessage(text);
+  }
 }
 
 // Graph commands while the focus is outside the window (after a dialog, say): the

@@ -19,6 +19,8 @@
 #include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
 #include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
+#include "curves_window/dialogs/calc_dialog_base.h"
+#include "graph_contour/docwin/contour_proc_thread.h"
 #include "platform/qt/action_router.h"
 
 class QLabel;
@@ -32,6 +34,7 @@ namespace kelo {
 class TForm_ContourGraph;
 class TForm_WekDoc;
 class TQGraph_Contour;
+class TForm_WekContour;
 
 constexpr int32_t WekContourBlockVersion = 1;
 // At most this many contour pages are read from a stored window.
@@ -48,7 +51,23 @@ class TTabSheet_ContourProc : public QWidget {
   TForm_ContourGraph* const Form;
 };
 
-class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
+// What a calculation dialog of a contour window works on: the source page's contour.
+class TContourFormTarget : public TCalcTarget, public ICalcTargetData {
+ public:
+  explicit TContourFormTarget(TForm_WekContour& Window) : Window_(Window) {}
+  TKind TargetKind() const override { return tkContourForm; }
+  bool HasComplexData() const override;
+  void PreviewCurves(std::vector<TCurveDataGraph*>& List) const override;
+  TQGraph_Base* TargetGraph() const override;
+
+ private:
+  TForm_WekContour& Window_;
+};
+
+// The kinds a contour window runs through a calculation dialog.
+bool IsContourDialogKind(int32_t Kind);
+
+class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public IActionTarget {
  public:
   TForm_WekContour(QWidget* MainWindow, int32_t CreateMode);
   ~TForm_WekContour() override;
@@ -73,6 +92,22 @@ class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
   // Whether page Index shows a close button.
   bool HasCloseButton(int32_t Index) const;
 
+  // ---- processing
+  // Starts kind Kind without dialog; while a thread runs it stops the thread instead.
+  void StartOperation(int32_t Kind);
+  // Opens the calculation dialog of Kind (kinds 3, 6, 8, 15, 18, 20, 21, 22).
+  TForm_CalcBase* OpenCalcDialog(int32_t Kind);
+  // The dialog's OK: stores its settings and starts the operation (stops a running thread instead).
+  void StartFromDialog(int32_t Kind, TForm_CalcBase* Dialog);
+  // Every result page computed again from the source page.
+  void RepeatAll();
+  TContourFormTarget& Target() { return FTarget; }
+
+  // ---- IContourProcHost
+  IContourProcPage* FindContourPage(int32_t Kind) override;
+  IContourProcPage* AddContourPage(int32_t Kind) override;
+  void ShowProcessingStatus(int32_t Kind) override;
+
   // ---- status
   QLabel* StatusPane() const { return FStatus->Pane(); }
   QProgressBar* ProgressBar() const { return FStatus->Progress(); }
@@ -91,6 +126,7 @@ class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
   TQGraph_Base* GetActiveGraph() override;
   TQGraph_Base* GetGraphControl() override;
   bool GetActiveProcPage(uint32_t Kinds) override;
+  void ThreadTerminated(TMyThread& Sender) override;
   void ClearStatus() override;
   void SetStatusText(const std::string& Text, bool RefreshNow) override;
   void SetProgress(int32_t Percent) override;
@@ -127,12 +163,20 @@ class TForm_WekContour : public TForm_Wek_Base, public IActionTarget {
   void clearPages();
   void notifyMain();
   bool handleKey(int Key);
+  class TPageAdapter;
+  TPageAdapter* adapterOf(TForm_ContourGraph* Form);
+  // The source has data and every curve is at least two points long.
+  bool checkDomain(int32_t Kind);
+  void startThread(std::unique_ptr<TContourProcThread> Thread);
+  std::unique_ptr<TContourProcThread> threadFromDialog(int32_t Kind, TForm_CalcBase& Dialog);
 
   QPointer<QMenu> FDocMenu, FCurvesMenu, FGraphMenu, FSliderMenu, FContourMenu;
   QTabWidget* FPages = nullptr;
   QWidget* FDocSheet = nullptr;
   TForm_WekDoc* FDoc = nullptr;
   std::unique_ptr<TDocStatusLine> FStatus;
+  TContourFormTarget FTarget;
+  std::vector<std::pair<TForm_ContourGraph*, std::unique_ptr<TPageAdapter>>> FAdapters;
 };
 
 // Registers the maker of window kind 1 with the window factory.

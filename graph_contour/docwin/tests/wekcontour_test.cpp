@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/docwin/wekdoc.h"
 #include "app/docwin/winblock.h"
@@ -23,6 +26,7 @@
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_contour/window/contour_form.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "platform/dispatcher.h"
 
 namespace kelo {
 namespace {
@@ -43,6 +47,15 @@ class WekContourTest : public testing::ControlsTest {
     std::string t;
     C.GetAxisLegendText(ai_Value, t);
     return t;
+  }
+  static void WaitIdle(TForm_WekContour& W) {
+    for (int i = 0; i < 5000 && W.IsThreadRunning(); ++i) {
+      platform::ProcessPendingCalls();
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    platform::ProcessPendingCalls();
+    QApplication::processEvents();
   }
   static TCurveDataListGraph& Data(TForm_WekContour& W) { return W.SourceContour()->GetData(); }
   static std::vector<int32_t> Kinds(TForm_WekContour& W) {
@@ -282,7 +295,7 @@ TEST_F(WekContourTest, WindowCommands) {
   QAction close, rms, other;
   close.setObjectName("Action_Proc_Close");
   rms.setObjectName("Action_Proc_Rms");
-  other.setObjectName("Action_Proc_Fourier");
+  other.setObjectName("Action_Proc_DecaySpectrum");
   EXPECT_FALSE(w.UpdateAction(&other));
   ASSERT_TRUE(w.UpdateAction(&close));
   EXPECT_FALSE(close.isEnabled());  // the source page stays
@@ -297,6 +310,81 @@ TEST_F(WekContourTest, WindowCommands) {
   w.PageControl()->setCurrentIndex(0);
   w.UpdateAction(&rms);
   EXPECT_FALSE(rms.isEnabled());
+}
+
+TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
+  TForm_WekContour w(nullptr, cm_Ready);
+  w.AfterCreate();
+  QAction gdelay, repeat, smoothing;
+  gdelay.setObjectName("Action_Proc_GDelay");
+  repeat.setObjectName("Action_Proc_Repeat");
+  smoothing.setObjectName("Action_Proc_Smoothing");
+  // Without data nothing can be processed.
+  ASSERT_TRUE(w.UpdateAction(&gdelay));
+  EXPECT_FALSE(gdelay.isEnabled());
+  w.FillTestSignal(1);
+  for (QAction* a : {&gdelay, &repeat, &smoothing}) {
+    w.UpdateAction(a);
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  }
+  // Only the source page: nothing to repeat.
+  w.RepeatAll();
+  EXPECT_FALSE(w.IsThreadRunning());
+
+  ASSERT_TRUE(w.ExecuteAction(&gdelay));
+  EXPECT_TRUE(w.IsThreadRunning());
+  w.UpdateAction(&smoothing);
+  EXPECT_FALSE(smoothing.isEnabled());  // one thread at a time
+  WaitIdle(w);
+  TForm_ContourGraph* gd = w.FindForm(pk_GroupDelay);
+  ASSERT_NE(gd, nullptr);
+  EXPECT_EQ(gd->Contour->GetData().GetCount(), 37);
+  EXPECT_TRUE(gd->Contour->GetData().HasValidCurve(false));
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+
+  // The dialog start: settings into the window, the page of the kind.
+  w.PageControl()->setCurrentIndex(1);
+  TForm_CalcBase* d = w.OpenCalcDialog(pk_Resampling);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->TargetIsContourForm());
+  d->ClickOk();
+  WaitIdle(w);
+  ASSERT_NE(w.FindForm(pk_Resampling), nullptr) << w.StatusPane()->text().toStdString() << " " << UI.Messages.size();
+  EXPECT_EQ(w.FindForm(pk_Resampling)->Contour->GetData().GetCount(), 37);
+  d->close();
+
+  // Process again: a broken formula is reported once, the other pages run.
+  gd->Contour->GetData().Clear();
+  w.AddProcessingPage(pk_CalcCurvesNToN);
+  w.Settings().FormulaNToN.Formula = "2*(z";
+  w.PageControl()->setCurrentIndex(1);
+  UI.Messages.clear();
+  ASSERT_TRUE(w.ExecuteAction(&repeat));
+  WaitIdle(w);
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0].rfind("Interpretation error in formula of Calc curves n->n\r\n", 0), 0u) << UI.Messages[0];
+  EXPECT_EQ(gd->Contour->GetData().GetCount(), 37);
+  EXPECT_EQ(w.FindForm(pk_CalcCurvesNToN)->Contour->GetData().GetCount(), 0);
+
+  // A second start while the thread runs stops it instead.
+  w.StartOperation(pk_MinimumPhase);
+  ASSERT_TRUE(w.IsThreadRunning());
+  w.StartOperation(pk_FourierResponse);
+  EXPECT_TRUE(w.ProcThread() == nullptr || w.ProcThread()->Terminated());
+  WaitIdle(w);
+  EXPECT_EQ(w.FindForm(pk_FourierResponse), nullptr);
+}
+
+TEST_F(WekContourTest, MissingDomainStopsBeforeAnyThread) {
+  TForm_WekContour w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.FillTestSignal(1);
+  Data(w).SetDomainLevel(TDataKindRec{dom_Other, 0, 1.0});
+  UI.Messages.clear();
+  w.StartOperation(pk_EnergyTimeCurve);
+  EXPECT_FALSE(w.IsThreadRunning());
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0].rfind("For this type of processings the Domain", 0), 0u);
 }
 
 }  // namespace
