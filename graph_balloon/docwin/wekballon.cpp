@@ -25,6 +25,7 @@
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/docwin/ballon_assembler_form.h"
 #include "graph_balloon/docwin/ballon_assembler_thread.h"
+#include "graph_balloon/docwin/ballon_proc_thread.h"
 #include "graph_balloon/qgraph_ballon.h"
 #include "platform/main_window_sink.h"
 
@@ -642,6 +643,7 @@ void TForm_WekBallon::AfterLoad(bool Flag) {
 // ---------------------------------------------------------------- registration
 
 void RegisterBalloonWindowKind() {
+  InstallBallonProcessing();
   RegisterWindowKind(wk_Balloon, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     return new TForm_WekBallon(Main, Mode);
   });
