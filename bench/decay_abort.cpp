@@ -19,6 +19,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curves_window/core/decay_spectrum.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/global.h"
 
 using namespace kelo;
@@ -34,6 +35,7 @@ double ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(
 struct TRun {
   double Total = 0.0;    // run time, or time from the abort to the return
   double MaxGap = 0.0;   // longest stretch between two abort checks
+  double FirstCheck = 0.0, AfterLast = 0.0;  // from the start to the first check, from the last check to the end
 };
 
 TRun runOnce(const TCurveDataGraph& Source, double AtMs) {
@@ -45,13 +47,17 @@ TRun runOnce(const TCurveDataGraph& Source, double AtMs) {
   rec.NumFrequencies = 0;
   std::atomic<bool> stop{false};
   Clock::time_point last = Clock::now();
+  Clock::time_point first{};
   double gap = 0.0;
   const auto start = Clock::now();
   std::thread worker([&] {
+    // As the processing thread does: long loops without a callback of their own poll this.
+    const TAbortScope scope([&](int32_t, bool& Abort) { Abort = stop.load(); });
     TRange out;
     try {
       DecaySpectrumOfCurve(rec, Source, list, out, [&](int32_t, bool& Abort) {
         const auto now = Clock::now();
+        if (first == Clock::time_point{}) first = now;
         gap = std::max(gap, ms(now - last));
         last = now;
         Abort = stop.load();
@@ -66,7 +72,8 @@ TRun runOnce(const TCurveDataGraph& Source, double AtMs) {
     stop = true;
   }
   worker.join();
-  return TRun{ms(Clock::now() - abortAt), gap};
+  const auto end = Clock::now();
+  return TRun{ms(end - abortAt), gap, ms(first - start), ms(end - last)};
 }
 
 }  // namespace
@@ -88,7 +95,7 @@ int main(int argc, char** argv) {
   std::vector<double> lat;
   for (int i = 0; i < trials; ++i) lat.push_back(runOnce(source, at(rng)).Total);
   std::sort(lat.begin(), lat.end());
-  std::printf("decay %d x %d  run %8.1f ms  gap %6.1f ms   stopped: median %6.1f max %6.1f ms\n", kSlices, kPoints,
-              full.Total, full.MaxGap, lat[lat.size() / 2], lat.back());
+  std::printf("decay %d x %d  run %8.1f ms  gap %6.1f ms (first check %.1f, after the last %.1f)   stopped: median %6.1f max %6.1f ms\n",
+              kSlices, kPoints, full.Total, full.MaxGap, full.FirstCheck, full.AfterLast, lat[lat.size() / 2], lat.back());
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -290,11 +291,18 @@ void TCurveDataListBase::relinkShared(const double* Old) {
 void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {
   TGlobalLockGuard Lock;
   if (Curves.Empty()) return;
+  // Many long curves take a while to allocate: a running job may stop between two.
   if (HasSharedAbscissa()) {
     AllocSharedAbscissa(Count);
-    for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->SetAbscissa(SharedAbscissa, AIsComplex, false);
+    for (int32_t i = 0; i < Curves.Count(); ++i) {
+      PollAbort();
+      GetCurve(i)->SetAbscissa(SharedAbscissa, AIsComplex, false);
+    }
   } else {
-    for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->Init(Count, AIsComplex ? 1 : 0);
+    for (int32_t i = 0; i < Curves.Count(); ++i) {
+      PollAbort();
+      GetCurve(i)->Init(Count, AIsComplex ? 1 : 0);
+    }
   }
 }
 
