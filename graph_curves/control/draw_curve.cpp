@@ -1,6 +1,12 @@
 #include "graph_curves/control/draw_curve.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "curvedata/model/axis_mapping.h"
@@ -9,6 +15,7 @@
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/layout.h"
 #include "foundation/core/utils.h"
+#include "foundation/ui/canvas.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
@@ -47,6 +54,119 @@ void strokeTrace(GraphCanvas& Canvas, const TPointVector& Points) {
   }
   for (size_t i = 0; i + 1 < Points.size(); i += StrokePiece)
     Canvas.Polyline(std::span<const TPoint>(Points.data() + i, std::min(StrokePiece + 1, Points.size() - i)));
+}
+
+// Wide solid traces on an image: the pixels Qt's stroker covers, kept per
+// trace. A repaint of many selected curves (a selection dragged over them)
+// stroked every trace anew; with a solid opaque pen and no antialiasing the
+// stroke only replaces the covered pixels, so setting them again from the
+// kept runs paints the same picture.
+struct TStrokeMask {
+  TPointVector Points;
+  int32_t Width = 0;
+  QPoint Shift;  // device pixel of canvas point (0, 0)
+  QRect Clip;    // device pixels that may be painted
+  QSize Device;
+  std::vector<std::array<int32_t, 3>> Runs;  // device row, first and last column
+};
+
+// Where a trace may be painted from its mask: an unclipped (or rectangle
+// clipped) RGB32 image, an integral shift, opaque source-over without
+// antialiasing, a solid pen wider than one pixel.
+bool maskTarget(GraphCanvas& Canvas, QPoint& Shift, QRect& Clip) {
+  QPainter* p = Canvas.Painter();
+  QImage* img = Canvas.Image();
+  if (p == nullptr || img == nullptr || Canvas.Pen.Width <= 1 || Canvas.Pen.Style != psSolid) return false;
+  if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied) return false;
+  if (img->devicePixelRatio() != 1.0 || p->opacity() != 1.0 ||
+      p->compositionMode() != QPainter::CompositionMode_SourceOver || p->testRenderHint(QPainter::Antialiasing))
+    return false;
+  const QTransform t = p->transform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()) ||
+      std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
+    return false;
+  Shift = QPoint(int(t.dx()), int(t.dy()));
+  Clip = img->rect();
+  if (p->hasClipping()) {
+    const QRegion r = p->clipRegion();
+    if (r.rectCount() > 1) return false;
+    Clip &= r.boundingRect().translated(Shift);
+  }
+  return true;
+}
+
+// The covered pixels of the trace, found by stroking it on a blank image
+// exactly as it is stroked on the canvas (same shift, clip and pen).
+void buildMask(GraphCanvas& Canvas, TStrokeMask& M) {
+  M.Runs.clear();
+  if (M.Clip.isEmpty()) return;
+  // The pixels the pen can reach: the points' box and the pen around it.
+  int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+  for (const TPoint& q : M.Points) {
+    l = std::min<int64_t>(l, q.X), r = std::max<int64_t>(r, q.X);
+    t = std::min<int64_t>(t, q.Y), b = std::max<int64_t>(b, q.Y);
+  }
+  const int64_t pad = M.Width + 2;
+  const QRect reach = QRect(QPoint(int(std::clamp<int64_t>(l - pad + M.Shift.x(), -1, M.Device.width())),
+                                   int(std::clamp<int64_t>(t - pad + M.Shift.y(), -1, M.Device.height()))),
+                            QPoint(int(std::clamp<int64_t>(r + pad + M.Shift.x(), -1, M.Device.width())),
+                                   int(std::clamp<int64_t>(b + pad + M.Shift.y(), -1, M.Device.height())))) &
+                      M.Clip;
+  if (reach.isEmpty()) return;
+  thread_local QImage scratch;
+  if (scratch.size() != M.Device) scratch = QImage(M.Device, QImage::Format_RGB32);
+  {
+    QPainter p(&scratch);
+    p.fillRect(reach, Qt::black);
+    p.setTransform(QTransform::fromTranslate(M.Shift.x(), M.Shift.y()));
+    if (Canvas.Painter()->hasClipping()) p.setClipRect(M.Clip.translated(-M.Shift));
+    GraphCanvas c(p);
+    c.Pen = TCanvasPen{clWhite, M.Width, psSolid};
+    strokeTrace(c, M.Points);
+  }
+  for (int y = reach.top(); y <= reach.bottom(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = reach.left(); x <= reach.right();) {
+      if ((row[x] & 0xFFFFFFu) == 0) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x <= reach.right() && (row[x] & 0xFFFFFFu) != 0) ++x;
+      M.Runs.push_back({y, first, x - 1});
+    }
+  }
+}
+
+// False: the trace is to be stroked by Qt.
+bool strokeFromMask(GraphCanvas& Canvas, const void* Trace, const TPointVector& Points) {
+  QPoint shift;
+  QRect clip;
+  if (Points.size() <= StrokePiece + 1 || !maskTarget(Canvas, shift, clip)) return false;
+  // Per trace and pen width: a trace selected and unselected keeps both.
+  thread_local std::unordered_map<uint64_t, TStrokeMask> masks;
+  const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(Trace)) * 64 + uint64_t(Canvas.Pen.Width & 63);
+  QImage& img = *Canvas.Image();
+  auto it = masks.find(key);
+  if (it == masks.end() || it->second.Width != Canvas.Pen.Width || it->second.Shift != shift ||
+      it->second.Clip != clip || it->second.Device != img.size() || it->second.Points != Points) {
+    if (masks.size() >= 256) masks.clear();  // traces of graphs rebuilt or gone
+    TStrokeMask& m = masks[key];
+    m.Points = Points;
+    m.Width = Canvas.Pen.Width;
+    m.Shift = shift;
+    m.Clip = clip;
+    m.Device = img.size();
+    buildMask(Canvas, m);
+    it = masks.find(key);
+  }
+  // constBits: the canvas' painter holds the image; no detach behind its back.
+  uchar* bits = const_cast<uchar*>(img.constBits());
+  const qsizetype stride = img.bytesPerLine();
+  const QRgb value = ToQColor(Canvas.Pen.Color).rgba() | 0xFF000000u;
+  for (const auto& run : it->second.Runs)
+    std::fill_n(reinterpret_cast<QRgb*>(bits + qsizetype(run[0]) * stride) + run[1], run[2] - run[1] + 1, value);
+  return true;
 }
 
 }  // namespace
@@ -112,7 +232,7 @@ void TDrawCurve::Draw(GraphCanvas& Canvas, int32_t Mode, bool Printing) {
       break;
     default: {
       const int32_t width = SetupPen(Canvas, Mode, Printing, entry);
-      if (Points.size() > 1) strokeTrace(Canvas, Points);
+      if (Points.size() > 1 && !strokeFromMask(Canvas, this, Points)) strokeTrace(Canvas, Points);
       // The polyline leaves out its last point; a one-pixel pen adds it.
       if (width <= 1) Canvas.PolylineInclusive(std::span<const TPoint>(&Points.back(), 1), Canvas.Pen.Color);
       if (outline == co_Editing)

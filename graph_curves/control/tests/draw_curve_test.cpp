@@ -233,6 +233,41 @@ TEST_F(DrawCurves, PolarTraceKeepsOnePointPerPixelStep) {
   }
 }
 
+// Wide solid traces on an image are painted from the pixels their stroke
+// covered, kept per trace: the picture must be the one Qt strokes (an ARGB32
+// image takes Qt's stroke), at the first and later repaints, with a clip and a
+// window origin, and again after the points changed.
+TEST_F(DrawCurves, WideTracesFromKeptPixelsMatchTheStroke) {
+  std::vector<double> v(6000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = 5.0 + 4.0 * std::sin(double(i) * 0.37) * std::cos(double(i) * 0.011);
+  TCurveDataGraph* c = addCurve(v, "wide");
+  style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
+  style().LineWidth = 3;
+  rebuild({0, 6000}, {0, 10});
+  ASSERT_EQ(g.DrawList().Count(), 1);
+  TDrawCurve& d = g.DrawList().Item(0);
+  ASSERT_GT(d.Points.size(), 200u);
+  auto paint = [&](QImage::Format Format, int Setup) {
+    QImage img(g.width(), g.height(), Format);
+    img.fill(qRgb(250, 240, 200));
+    {
+      GraphCanvas canvas(img);
+      if (Setup == 1) canvas.SetClipRect(TRect{60, 40, 300, 200});
+      if (Setup == 2) canvas.SetWindowOrigin(7, -5);
+      for (int k = 0; k < 2; ++k) d.Draw(canvas, k == 0 ? hm_Emphasised : hm_Normal, false);
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
+  };
+  for (int setup = 0; setup < 3; ++setup) {
+    SCOPED_TRACE(setup);
+    const QImage stroked = paint(QImage::Format_ARGB32, setup);
+    EXPECT_TRUE(paint(QImage::Format_RGB32, setup) == stroked);
+    EXPECT_TRUE(paint(QImage::Format_RGB32, setup) == stroked);  // from the kept pixels
+  }
+  d.Points[d.Points.size() / 2].Y += 40;
+  EXPECT_TRUE(paint(QImage::Format_RGB32, 0) == paint(QImage::Format_ARGB32, 0));
+}
+
 TEST_F(DrawCurves, PolarBarsAreSpikesFromTheCentre) {
   g.SetGraphKind(gk_Polar);
   g.UpdateAxes();
