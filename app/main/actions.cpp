@@ -114,7 +114,7 @@ const TActionDef ActionDefs[] = {
 
   {al_Processing, "Action_Proc_Abort", "Abort", "Abort current\r processings", "Ctrl+F9", false, 0},
   {al_Processing, "Action_Proc_Repeat", "&Process (again)", "Process (again)", "F9", false, 0},
-  {al_Processing, "Action_Proc_Mirror", "Mirror data", "Expand data \rsymmetrically", "", true, 102},
+  {al_Processing, "Action_Proc_Mirror", "Mirror data", "Expand data \rsymmetrically", "", false, 102},
   {al_Processing, "Action_Proc_Rms", "&A-Power and Rms...", "Acoustic power, \rRMS values", "", false, 0},
   {al_Processing, "Action_Proc_CombineCurves", "&Combining curves...", "Combine curves", "", false, 101},
   {al_Processing, "Action_Proc_SpliceCurves", "Spl&icing curves...", "Splice curves", "", false, 0},
@@ -130,7 +130,7 @@ const TActionDef ActionDefs[] = {
   {al_Processing, "Action_Proc_ContPhase", "&Continuous phase", "Continuous Phase", "", false, 100},
   {al_Processing, "Action_Proc_GDelay", "&Group delay", "Group Delay", "", false, 100},
   {al_Processing, "Action_Proc_CalcXAxis", "Calculate &x-axis...", "Modify x-axis \rby formula", "", false, 100},
-  {al_Processing, "Action_Proc_CalcYAxis", "Calculate &y-axis...", "Modify y-axis \rby formula", "", true, 102},
+  {al_Processing, "Action_Proc_CalcYAxis", "Calculate &y-axis...", "Modify y-axis \rby formula", "", false, 102},
   {al_Processing, "Action_Proc_CalcCoord", "Calculate &coordinates..", "Modify balloon coordinates by formula", "", true, 0},
   {al_Processing, "Action_Proc_CalcNTo1", "Calculate &curves n->1...", "Calculate N curves \rto one curve", "", false, 101},
   {al_Processing, "Action_Proc_CalcNToN", "Calculate &curves n->n...", "Calculate \rN curves", "", false, 100},

@@ -183,7 +183,7 @@ TEST_F(ActionsTest, NineListsHoldTheirActionsWithCaptionsKeysAndTags) {
   EXPECT_EQ(Act("QActionCopy")->toolTip().toStdString(), "Copy item \nto clipboard");
   // Work of later parts: disabled, and the hint says so.
   A->UpdateAll();
-  for (const char* n : {"Action_Proc_Mirror"}) {
+  for (const char* n : {"Action_Proc_CalcCoord"}) {
     EXPECT_FALSE(Act(n)->isEnabled()) << n;
     EXPECT_NE(Act(n)->toolTip().toStdString().find(SNotYetHint), std::string::npos) << n;
   }
