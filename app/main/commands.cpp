@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPointer>
 #include <QSplitter>
@@ -333,7 +335,21 @@ bool TMainCommands::ConvertGraph() {
 bool TMainCommands::CreateCurveInNewWindow() {
   TForm_Wek_Base* a = M.ActiveDocWindow();
   if (a && a->WindowKind() != wkEditor) return false;
-  if (TForm_Wek_Base* w = M.NewDocWindow(wkCartesian, {})) {
+  int32_t kind = wkCartesian;
+  if (IsWindowKindRegistered(wkContour)) {
+    // Without a window to create in, the user says what to make.
+    QMessageBox box(QMessageBox::Question, "Create by formula", "Create a curve or a contour from a formula system?",
+                    QMessageBox::Cancel, QApplication::activeWindow());
+    QAbstractButton* curve = box.addButton("C&urve", QMessageBox::AcceptRole);
+    QAbstractButton* contour = box.addButton("C&ontour", QMessageBox::AcceptRole);
+    box.setDefaultButton(static_cast<QPushButton*>(curve));
+    box.exec();
+    if (box.clickedButton() == contour)
+      kind = wkContour;
+    else if (box.clickedButton() != curve)
+      return true;
+  }
+  if (TForm_Wek_Base* w = M.NewDocWindow(kind, {})) {
     QApplication::processEvents();
     w->ShowCreateCurveDialog();
   }

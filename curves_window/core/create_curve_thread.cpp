@@ -4,13 +4,9 @@
 #include "curves_window/core/graph_proc_thread.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
-#include "foundation/core/utils.h"
 #include "foundation/formula/parser.h"
-#include "foundation/math/numeric.h"
 
 namespace kelo {
-
-const char* const SXRangeNotForAxisType = "x-axis range does not fit to Axis-Type.";
 
 namespace {
 // Progress is reported every this many points.
@@ -18,10 +14,7 @@ constexpr int32_t kReportEvery = 50;
 }  // namespace
 
 TThreadCreateCurve::TThreadCreateCurve(ICurvesProcHost* Owner, int64_t TargetStamp)
-    : TBaseProcThread(Owner), FStamp(TargetStamp) {
-  // The one step of the run rides on kind 0, which no processing runs.
-  AddOperation(0);
-}
+    : TThreadCreateBase(Owner), FStamp(TargetStamp) {}
 
 TThreadCreateCurve::~TThreadCreateCurve() = default;
 
@@ -35,27 +28,24 @@ void TThreadCreateCurve::PrepareOperation(int32_t) {
   FWork = MakeWorkTwin(*FTarget);
 }
 
-void TThreadCreateCurve::RunOperation(int32_t) {
+void TThreadCreateCurve::Compute() {
   if (!FTarget || !FWork) return;
   TWekCreateCurveObject& d = FDesc;
   int32_t scale = d.XAxisType;
-  AdaptLogScaleToRange(d.XRange, scale);
-  if (!IsRangeValidForScale(d.XRange, scale)) throw Exception(SXRangeNotForAxisType);
+  CheckRangeForScale(d.XRange, scale, SXRangeNotForAxisType);
   const int32_t n = d.NumPoints;
   if (n < 1) throw Exception(SXRangeNotForAxisType);
   CheckMemoryForPoints(n);
-  std::string names = "x";
-  TNumParser parser;
-  parser.DeclareConstants(names);
-  parser.AddFormulaText(d.Formula);
+  std::unique_ptr<TNumParser> parser = ParseFormulaWith("x", d.Formula);
+  TConstTerm& x = Variable(*parser, "x");
   SetStepsTotal(n);
   FWork->Init(n, FTarget->IsComplex() ? 1 : 0);
   for (int32_t i = 0; i < n; ++i) {
-    const double x = n < 2 ? d.XRange.Min : ScaleSampleValue(scale, i, n, 0.1, 0.0, d.XRange.Min, d.XRange.Max);
-    parser.SetConstantReal("x", x);
+    const double xi = SampleValue(i, n, scale, d.XRange);
+    x.Value = {xi, 0.0};
     TComplex z;
-    parser.EvaluateComplex(z);
-    FWork->AddComplexPoint(z, x);
+    parser->EvaluateComplex(z);
+    FWork->AddComplexPoint(z, xi);
     if (i % kReportEvery == 0) StepDone(i == 0 ? 1 : kReportEvery);
   }
   FWork->UpdateXRange();

@@ -9,16 +9,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "curves_window/core/base_proc_thread.h"
 #include "curves_window/core/create_descriptors.h"
+#include "curves_window/core/create_thread_base.h"
 
 namespace kelo {
 
 class TCurveDataGraph;
 
-extern const char* const SXRangeNotForAxisType;  // "x-axis range does not fit to Axis-Type."
-
-class TThreadCreateCurve : public TBaseProcThread {
+class TThreadCreateCurve : public TThreadCreateBase {
  public:
   // TargetStamp: the stamp of the curve on the window's main page.
   TThreadCreateCurve(ICurvesProcHost* Owner, int64_t TargetStamp);
@@ -27,7 +25,7 @@ class TThreadCreateCurve : public TBaseProcThread {
 
  protected:
   void PrepareOperation(int32_t Op) override;
-  void RunOperation(int32_t Op) override;
+  void Compute() override;
   void ApplyOperation(int32_t Op) override;
   void RunFinished() override;
 

@@ -4,16 +4,20 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/docwin/wek_base.h"
 #include "curvedata/processing/resampling_params.h"
+#include "foundation/ui/combos.h"
 #include "foundation/ui/edits.h"
+#include "foundation/ui/formulaeditor.h"
 #include "graph/marker/marker_items.h"
 #include "graph/marker/qgraph_marker.h"
 
@@ -71,6 +75,55 @@ QDialogButtonBox* AddDialogButtons(TForm_CalcBase* Dialog, QVBoxLayout* Layout) 
   Dialog->BindDialogButtons(buttons);
   Layout->addWidget(buttons);
   return buttons;
+}
+
+QGroupBox* AddOutputCurveGroup(QWidget* Parent, QGridLayout*& Grid, QComboBox*& Domain, QComboBox*& Level,
+                               QCheckBox*& ForceReal) {
+  auto* out = new QGroupBox("Output &curve", Parent);
+  out->setObjectName("Group_OutputCurve");
+  Grid = new QGridLayout(out);
+  Grid->addWidget(new QLabel("Domain type", out), 0, 0);
+  Domain = new QComboBox(out);
+  Domain->setObjectName("Combo_DomainType");
+  Domain->addItems({"(other)", "Time", "Frequency"});
+  Grid->addWidget(Domain, 0, 1);
+  Grid->addWidget(new QLabel("Level type", out), 1, 0);
+  Level = new QComboBox(out);
+  Level->setObjectName("Combo_LevelType");
+  FillLevelTypeCombo(Level, false);
+  Grid->addWidget(Level, 1, 1);
+  ForceReal = new QCheckBox("Force real-valued results", out);
+  ForceReal->setObjectName("Check_ForceReal");
+  Grid->addWidget(ForceReal, 2, 0, 1, 2);
+  return out;
+}
+
+bool ValidateSampleRange(TYDNEdit* Min, TYDNEdit* Max, TYDNEdit* Count, QComboBox* Type) {
+  double lo = 0.0, hi = 0.0;
+  if (!Min->TryGetValue(lo, false) || !Max->TryGetValue(hi, false)) return false;
+  TRange r{lo, hi};
+  int32_t type = GetSelectedAxisType(Type);
+  if (!Max->ValidateAxisRange(r, type, false)) return false;
+  return Count->IsValid(false);
+}
+
+TRange OrderedRange(TYDNEdit* Min, TYDNEdit* Max) {
+  TRange r{Min->GetValueOrZero(), Max->GetValueOrZero()};
+  if (r.Max < r.Min) std::swap(r.Min, r.Max);
+  return r;
+}
+
+TForm_NumParser* AddFormulaPanel(QWidget* Parent, QVBoxLayout* Layout, int32_t HelpContext) {
+  auto* panel = new QWidget(Parent);
+  panel->setObjectName("Panel_Formula");
+  auto* pl = new QVBoxLayout(panel);
+  pl->setContentsMargins(0, 0, 0, 0);
+  panel->setMinimumSize(420, 200);
+  auto* editor = new TForm_NumParser(panel);
+  editor->setObjectName("Editor");
+  editor->SetMode(4, HelpContext);
+  Layout->addWidget(panel, 1);
+  return editor;
 }
 
 QLabel* NoteLabel(const char* Text, QWidget* Parent) {

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QGroupBox;
 class QTabWidget;
 class QGridLayout;
 class QLabel;
@@ -24,6 +25,7 @@ class QVBoxLayout;
 namespace kelo {
 
 class TCurveDataGraph;
+class TForm_NumParser;
 class TQGraph_Base;
 class TYDNEdit;
 
@@ -49,6 +51,18 @@ TYDNEdit* AddNumEdit(QWidget* Parent, QGridLayout* Grid, int Row, int Col, const
                      double Min, double Max, int32_t Decimals, bool Integer, bool BlankAsZero, QLabel* ErrorPane);
 // "&Apply", "Close", "&Help" bound to the dialog; Extra buttons go to the left.
 QDialogButtonBox* AddDialogButtons(TForm_CalcBase* Dialog, QVBoxLayout* Layout);
+// The "Output curve" group of the creation dialogs: domain type, level type
+// and "Force real-valued results" in rows 0 to 2 of Grid (further rows free).
+QGroupBox* AddOutputCurveGroup(QWidget* Parent, QGridLayout*& Grid, QComboBox*& Domain, QComboBox*& Level,
+                               QCheckBox*& ForceReal);
+// A sample range of the creation dialogs: both ends numbers, the range not
+// empty and fitting the axis type of Type, Count a valid point count (the
+// edits show their errors).
+bool ValidateSampleRange(TYDNEdit* Min, TYDNEdit* Max, TYDNEdit* Count, QComboBox* Type);
+// The two edits' range, ascending.
+TRange OrderedRange(TYDNEdit* Min, TYDNEdit* Max);
+// The embedded formula editor in its panel, stretching in Layout.
+TForm_NumParser* AddFormulaPanel(QWidget* Parent, QVBoxLayout* Layout, int32_t HelpContext);
 // A grey note in smaller type.
 QLabel* NoteLabel(const char* Text, QWidget* Parent);
 

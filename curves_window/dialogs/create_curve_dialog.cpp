@@ -72,37 +72,15 @@ TForm_CreateCurve::TForm_CreateCurve(TForm_Wek_Base* Window, TCalcTarget* Target
   xg->addWidget(axisLabel, 3, 0);
   xg->addWidget(Combo_AxisType, 3, 1);
   top->addWidget(xbox);
-  auto* out = new QGroupBox("Output &curve", this);
-  out->setObjectName("Group_OutputCurve");
-  auto* og = new QGridLayout(out);
-  og->addWidget(new QLabel("Domain type", out), 0, 0);
-  Combo_DomainType = new QComboBox(out);
-  Combo_DomainType->setObjectName("Combo_DomainType");
-  Combo_DomainType->addItems({"(other)", "Time", "Frequency"});
-  og->addWidget(Combo_DomainType, 0, 1);
-  og->addWidget(new QLabel("Level type", out), 1, 0);
-  Combo_LevelType = new QComboBox(out);
-  Combo_LevelType->setObjectName("Combo_LevelType");
-  FillLevelTypeCombo(Combo_LevelType, false);
-  og->addWidget(Combo_LevelType, 1, 1);
-  Check_ForceReal = new QCheckBox("Force real-valued results", out);
-  Check_ForceReal->setObjectName("Check_ForceReal");
-  og->addWidget(Check_ForceReal, 2, 0, 1, 2);
+  QGridLayout* og = nullptr;
+  QGroupBox* out = AddOutputCurveGroup(this, og, Combo_DomainType, Combo_LevelType, Check_ForceReal);
   FOrdiLoc = std::make_unique<TRadioGroup>(out, "Radio_OrdiLoc", "Ordi location", std::vector<const char*>{"Left", "Right"}, 2);
   Radio_OrdiLoc = FOrdiLoc.get();
   og->addWidget(FOrdiLoc->Box, 3, 0, 1, 2);
   top->addWidget(out);
   lay->addLayout(top);
   lay->addWidget(Label_Error);
-  auto* panel = new QWidget(this);
-  panel->setObjectName("Panel_Formula");
-  auto* pl = new QVBoxLayout(panel);
-  pl->setContentsMargins(0, 0, 0, 0);
-  panel->setMinimumSize(420, 200);
-  Editor = new TForm_NumParser(panel);
-  Editor->setObjectName("Editor");
-  Editor->SetMode(4, 1270);
-  lay->addWidget(panel, 1);
+  Editor = AddFormulaPanel(this, lay, 1270);
   Grid = new QTableWidget(3, 4, this);
   Grid->setObjectName("Grid");
   Grid->horizontalHeader()->hide();
@@ -235,12 +213,7 @@ bool TForm_CreateCurve::GetTarget(int64_t& Stamp) const {
 }
 
 bool TForm_CreateCurve::ValidateInput() {
-  double lo = 0.0, hi = 0.0;
-  if (!NEd_XMin->TryGetValue(lo, false) || !NEd_XMax->TryGetValue(hi, false)) return false;
-  TRange r{lo, hi};
-  int32_t type = GetSelectedAxisType(Combo_AxisType);
-  if (!NEd_XMax->ValidateAxisRange(r, type, false)) return false;
-  if (!NEd_NumPoints->IsValid(false)) return false;
+  if (!ValidateSampleRange(NEd_XMin, NEd_XMax, NEd_NumPoints, Combo_AxisType)) return false;
   if (IsBlankStr(Editor->GetFormulaText())) {
     Editor->FocusFormula();
     return false;
@@ -251,8 +224,7 @@ bool TForm_CreateCurve::ValidateInput() {
 
 void TForm_CreateCurve::GetParams(TWekCreateCurveObject& D) {
   D.XAxisType = GetSelectedAxisType(Combo_AxisType);
-  D.XRange = {NEd_XMin->GetValueOrZero(), NEd_XMax->GetValueOrZero()};
-  if (D.XRange.Max < D.XRange.Min) std::swap(D.XRange.Min, D.XRange.Max);
+  D.XRange = OrderedRange(NEd_XMin, NEd_XMax);
   D.NumPoints = NEd_NumPoints->GetIntegerOrZero();
   D.DataKind.DBLevelType = GetSelectedLevelType(Combo_LevelType);
   D.DataKind.Domain = std::max(0, Combo_DomainType->currentIndex());

@@ -1,6 +1,7 @@
 #include "curves_window/window/standard_dialogs.h"
 
 #include "app/names/names.h"
+#include "curves_window/core/create_thread_base.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/dialogs/combine_dialogs.h"
 #include "curves_window/dialogs/decay_dialog.h"

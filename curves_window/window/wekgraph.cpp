@@ -26,6 +26,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/formula_calc.h"
+#include "curves_window/core/create_thread_base.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/window/create_curve.h"
 #include "curves_window/window/standard_dialogs.h"
@@ -471,16 +472,6 @@ void TForm_WekGraph::StartFromDialog(int32_t Kind, TForm_CalcBase* Dialog) {
   if (!t) return;
   Dialog->ShowStopButton();
   StartThread(std::move(t));
-}
-
-std::unique_ptr<TNumParser> ParseFormulaWith(const std::string& Names, const std::string& Formula) {
-  std::string names = Names;
-  for (char& c : names)
-    if (c == '\t' || c == ',' || c == ';') c = ' ';
-  auto p = std::make_unique<TNumParser>();
-  p->DeclareConstants(names);
-  p->AddFormulaText(Formula);
-  return p;
 }
 
 void TForm_WekGraph::ProcessAgain() {

@@ -998,6 +998,9 @@ void TNumParserBase::AddFormulaText(std::string_view Text, int32_t CaretPos) {
     if (!SplitAtSeparator(statement, name, expression, false, "=")) {
       expression = statement;
       name = "$_" + std::to_string(index);
+    } else if (!name.empty() && name.back() == ':') {
+      // "Name := value" names a statement as "Name = value" does.
+      name = Trim(std::string_view(name).substr(0, name.size() - 1));
     }
     if (Trim(expression).empty()) throw ENumParser("Missing value of formula (%s)", name);
     AddFormula(name, expression);

@@ -32,6 +32,7 @@
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/docwin/create_contour.h"
 #include "graph_contour/window/contour_form.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/main_window_sink.h"
@@ -45,7 +46,7 @@ const char* const ContourTestSignalNames[ContourTestSignalCount] = {
 namespace {
 
 // The window's own commands.
-enum TCommand { cmd_None, cmd_Close, cmd_Rms, cmd_Projection, cmd_Repeat, cmd_Direct, cmd_Dialog };
+enum TCommand { cmd_None, cmd_Close, cmd_Rms, cmd_Projection, cmd_Repeat, cmd_Direct, cmd_Dialog, cmd_Create };
 
 struct TCommandOf {
   const char* Name;
@@ -56,6 +57,7 @@ constexpr TCommandOf Commands[] = {
     {"Action_Proc_Close", cmd_Close, 0},
     {"Action_Proc_Rms", cmd_Rms, 0},
     {"Action_Graph_Projection", cmd_Projection, 0},
+    {"Action_Graph_CreateCurve", cmd_Create, 0},
     {"Action_Proc_Repeat", cmd_Repeat, 0},
     {"Action_Proc_ProcWinPart", cmd_Direct, pk_WindowedPart},
     {"Action_Proc_CalcXAxis", cmd_Dialog, pk_CalcXAxis},
@@ -446,6 +448,7 @@ bool TForm_WekContour::UpdateAction(QAction* A) {
     case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
     case cmd_Rms: on = idle && f; break;
     case cmd_Projection: on = idle && f && f->CanShowSliderDialog(); break;
+    case cmd_Create: on = idle; break;
     case cmd_Repeat: on = idle && data; break;
     case cmd_Direct:
       on = idle && (data || cmd->Kind == pk_MirrorData);
@@ -471,6 +474,7 @@ bool TForm_WekContour::ExecuteAction(QAction* A) {
     case cmd_Projection:
       if (f && f->CanShowSliderDialog()) f->ShowSliderDialog();
       break;
+    case cmd_Create: ShowCreateCurveDialog(); break;
     case cmd_Repeat: RepeatAll(); break;
     case cmd_Direct: StartOperation(cmd->Kind); break;
     case cmd_Dialog: OpenCalcDialog(cmd->Kind); break;
@@ -698,6 +702,8 @@ bool TForm_WekContour::ExecuteGraphAction(QAction* Action) {
   TQGraph_Base* g = f ? f->GetFocusGraph() : nullptr;
   return g && f->ActionExecuteTarget(Action, g);
 }
+
+bool TForm_WekContour::ShowCreateCurveDialog() { return ShowCreateContourDialog(*this); }
 
 // ---------------------------------------------------------------- graphs of the window
 

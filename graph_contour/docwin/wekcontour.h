@@ -146,6 +146,8 @@ class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public 
   std::string GetNotes() override;
   void AssignFrom(QWidget* Source, const std::string& Notes) override;
   void ShowProperties(TPoint ScreenPoint) override;
+  // "Create Contour" on the source page's contour.
+  bool ShowCreateCurveDialog() override;
   bool UpdateGraphAction(QAction* Action) override;
   bool ExecuteGraphAction(QAction* Action) override;
 

@@ -120,6 +120,7 @@ TEST(FormulaParser, CommentsLineEndsAndBlocks) {
       {"1+1 |x", 2, 0},
       {"a = 1 | note\nb = a+1 | more\r\na+b", 3, 0},  // LF and CR LF end statements and comments
       {"a = 1\rb = 2\r\n\n a*b ;;", 2, 0},
+      {"a := 3\nb:= a+1; a*b", 12, 0},  // the assignment written ":="
       {"1 +\t2", 3, 0},  // tabs are blanks
       {"2 \xC2\xB0 ", 2, 0},  // bytes from 128 up are blanks
   });
