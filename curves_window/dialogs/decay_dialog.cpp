@@ -289,7 +289,7 @@ void TForm_CalcDecaySpectrum::SetupPreviewAxes(const TRange& Display) {
     iso.AnchorMode = iam_Off;
     Graph_Curves->SetZIsoSettings(side, iso);
   }
-  Graph_Curves->SetAxisLegendTextAndUnit(ai_X, UnitSymbolText(ut_Time, false, 1), ut_Time);
+  Graph_Curves->SetAxisLegendTextAndUnit(ai_X, "Time", ut_Time);
   Graph_Curves->SetXRange(Display);
   Graph_Curves->SetAxisLegendTextAndUnit(ai_Left, "Impulse response", ut_SCI);
   Graph_Curves->SetAxisLegendTextAndUnit(ai_Right, "Processing window", ut_SCI);

@@ -103,6 +103,13 @@ TForm_BallonAssembler::TForm_BallonAssembler(TForm_Wek_Base* Window, TCalcTarget
   Grid->setAcceptDrops(true);
   Grid->viewport()->setAcceptDrops(true);
   Grid->viewport()->installEventFilter(this);
+  // The marker and status columns keep their width; the five others share the rest.
+  QHeaderView* header = Grid->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Stretch);
+  header->setSectionResizeMode(0, QHeaderView::Fixed);
+  header->setSectionResizeMode(1, QHeaderView::Fixed);
+  Grid->setColumnWidth(0, 30);
+  Grid->setColumnWidth(1, 90);
   lay->addWidget(Grid, 1);
   AddDialogButtons(this, lay);
 
@@ -177,17 +184,6 @@ void TForm_BallonAssembler::FillGrid() {
   }
 }
 
-void TForm_BallonAssembler::resizeColumns() {
-  const int w = Grid->viewport()->width();
-  Grid->setColumnWidth(0, 30);
-  Grid->setColumnWidth(1, 90);
-  for (int c = 2; c < 7; ++c) Grid->setColumnWidth(c, std::max(60, (w - 120 - 4) / 5));
-}
-
-void TForm_BallonAssembler::resizeEvent(QResizeEvent* E) {
-  TForm_CalcBase::resizeEvent(E);
-  resizeColumns();
-}
 
 void TForm_BallonAssembler::AddPage(TForm_ContourGraph& Page) {
   std::string caption;

@@ -62,11 +62,9 @@ class TForm_BallonAssembler : public TForm_CalcBase {
   void dragMoveEvent(QDragMoveEvent* E) override;
   void dropEvent(QDropEvent* E) override;
   bool eventFilter(QObject* Watched, QEvent* E) override;
-  void resizeEvent(QResizeEvent* E) override;
 
  private:
   TForm_ContourGraph* pageOfDrop(const QMimeData* Data) const;
-  void resizeColumns();
 
   TBallonAssemblerData FData;
   bool FFilling = false;

@@ -71,7 +71,13 @@ void TBallonAssemblerProcThread::Setup(const std::vector<TForm_Wek_Base*>& Windo
     }
     FCopies.push_back(std::move(copy));
   }
-  if (page && ResultContour && FResult) AdoptContourSettings(*page->Contour, *ResultContour, FResult->PendingRanges);
+  if (page && FResult) {
+    // The result's value and y ranges follow the new data.
+    if (ResultContour)
+      AdoptContourSettings(*page->Contour, *ResultContour, FResult->PendingRanges);
+    else
+      FResult->PendingRanges |= 2 | 16;
+  }
 }
 
 void TBallonAssemblerProcThread::PrepareOperation(int32_t Op) {

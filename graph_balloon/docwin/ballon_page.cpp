@@ -152,6 +152,11 @@ void TBallonPagePanel::DataChanged() {
     TGlobalLockGuard lock;
     n = FList->First()->GetPointCount();
   }
+  // Curves without points (a result page whose operation made none) show no values.
+  if (n <= 0) {
+    updateSlider();
+    return;
+  }
   showIndex(keep >= 0 && keep < n ? keep : defaultIndex(), true);
   FGraph->SetAutoAxisLegendText(ai_Value, FGraph->Data().Title);
 }

@@ -25,6 +25,7 @@
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/docwin/ballon_assembler_form.h"
 #include "graph_balloon/docwin/ballon_assembler_thread.h"
+#include "graph_balloon/docwin/ballon_proc_thread.h"
 #include "graph_balloon/qgraph_ballon.h"
 #include "graph_curves/actions/graph_actions.h"
 #include "platform/main_window_sink.h"
@@ -350,11 +351,7 @@ void TForm_WekBallon::startThread(std::unique_ptr<TMyThread> Thread) {
   SendToMainForm(0);
 }
 
-void TForm_WekBallon::StartOperation(int32_t Kind) {
-  if (IsThreadRunning()) {
-    TerminateThread();
-    return;
-  }
+bool TForm_WekBallon::ConfirmStart(int32_t Kind) {
   static constexpr int32_t needDomain[] = {6, 9, 10, 11, 12, 14, 19};
   if (std::find(std::begin(needDomain), std::end(needDomain), Kind) != std::end(needDomain)) {
     int32_t domain = 0;
@@ -366,11 +363,19 @@ void TForm_WekBallon::StartOperation(int32_t Kind) {
       ShowErrorMessage(
           "For this type of processings the Domain of the original curve needs to be specified. Please see "
           "Scaling/x-axis.");
-      return;
+      return false;
     }
   }
-  if (!GetActiveProcPage(1u << pk_Original) || !ConfirmProcessingHere(Kind)) return;
-  if (!ProcThreadMaker()) return;
+  // The balloon of the Original page is processed: that page must be the one shown.
+  return GetActiveProcPage(1u << pk_Original) && ConfirmProcessingHere(Kind);
+}
+
+void TForm_WekBallon::StartOperation(int32_t Kind) {
+  if (IsThreadRunning()) {
+    TerminateThread();
+    return;
+  }
+  if (!ConfirmStart(Kind) || !ProcThreadMaker()) return;
   startThread(ProcThreadMaker()(*this, 1u << Kind, nullptr, nullptr, nullptr));
 }
 
@@ -655,6 +660,7 @@ void TForm_WekBallon::AfterLoad(bool Flag) {
 // ---------------------------------------------------------------- registration
 
 void RegisterBalloonWindowKind() {
+  InstallBallonProcessing();
   RegisterWindowKind(wk_Balloon, [](QWidget* Main, int32_t Mode) -> TForm_Wek_Base* {
     return new TForm_WekBallon(Main, Mode);
   });

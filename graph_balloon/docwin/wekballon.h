@@ -112,6 +112,9 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
   // ---- operations
   // Runs again every operation whose page the window holds.
   void RepeatAll();
+  // The checks before kind Kind starts: a known domain where the kind needs one
+  // (else an error box), the Original page shown, and processing here agreed.
+  bool ConfirmStart(int32_t Kind);
   // Kinds without parameters (a running thread is stopped instead).
   void StartOperation(int32_t Kind);
   void StartMirror();

@@ -58,22 +58,18 @@ void ApplyCommand(TWekDataSetBase& DataSet, std::vector<uint64_t>& RefreshList) 
   }
 }
 
-// ---- Fallback for hosts without balloon windows. ----
-// A window request for a balloon graph that yields no balloon graph able to take imports (the
-// host has no balloon window kind) is made again for a Cartesian window, and the data sets go
-// there as curves with a note, rather than vanishing. AsCurves tells the caller.
-int64_t RequestWindowOrCurves(const TCreateGraphFunc& OnCreate, int32_t Kind, const std::string& Folder,
-                              const std::vector<TWekDataSetBase*>& Sets, bool& AsCurves) {
-  AsCurves = false;
+// A window for a group of data sets. A balloon request that yields no graph able to take
+// balloon data (a host without balloon windows) leaves the data sets unimported, and says so.
+int64_t RequestWindow(const TCreateGraphFunc& OnCreate, int32_t Kind, const std::string& Folder,
+                      const std::vector<TWekDataSetBase*>& Sets) {
   const int64_t stamp = OnCreate ? OnCreate(Kind, Folder) : 0;
   if (Kind != gwk_Balloon) return stamp;
   if (const TQGraph_Base* g = stamp > 0 ? GraphServer().FindByStamp(static_cast<uint64_t>(stamp)) : nullptr;
       g && (g->IsContour() || g->CanImportContour()))
     return stamp;
-  AsCurves = true;
   for (TWekDataSetBase* d : Sets)
-    d->Settings->AddMessage("No balloon window is available: the data set is shown as curves in a Cartesian graph.");
-  return OnCreate ? OnCreate(gwk_Cartesian, Folder) : 0;
+    d->Settings->AddMessage("No balloon window is available: the data set is not imported.");
+  return stamp;
 }
 
 }  // namespace
@@ -140,10 +136,9 @@ TWekGraphBase* TWekCreateGraphs::AddTarget(std::unique_ptr<TWekGraphBase> Target
 }
 
 TWekGraphBase* TWekCreateGraphs::NewWindowTarget(int32_t Kind, const TGroup& Group) {
-  bool asCurves = false;
-  const int64_t stamp = RequestWindowOrCurves(OnCreateGraph, Kind, First(Group)->GetGroupName(), Group, asCurves);
-  if (Kind == gwk_Contour && !asCurves) return AddTarget(std::make_unique<TWekContour>(true, stamp));
-  if (Kind == gwk_Balloon && !asCurves) return AddTarget(std::make_unique<TWekBallon>(true, stamp));
+  const int64_t stamp = RequestWindow(OnCreateGraph, Kind, First(Group)->GetGroupName(), Group);
+  if (Kind == gwk_Contour) return AddTarget(std::make_unique<TWekContour>(true, stamp));
+  if (Kind == gwk_Balloon) return AddTarget(std::make_unique<TWekBallon>(true, stamp));
   return AddTarget(std::make_unique<TWekGraph>(true, true, stamp));
 }
 
@@ -424,11 +419,8 @@ void AddToNewOrLast(TWekDataSetBase& DataSet, TTargets& Targets, const TCreateGr
   const TWekCtrlImport& s = *DataSet.Settings;
   if (s.IsNewGraph() || Targets.empty() || FamilyOf(*Targets.back()) != Family) {
     const int32_t kind = s.IsKeyGiven(wk_Graph_Type) ? s.Graph.GraphType : gwk_Cartesian;
-    bool asCurves = false;
-    const int64_t stamp = RequestWindowOrCurves(OnCreateGraph, kind, s.Graph.Group, {&DataSet}, asCurves);
-    if (asCurves)
-      Targets.push_back(std::make_unique<TWekGraph>(true, true, stamp));
-    else if (Family == fm_Contour)
+    const int64_t stamp = RequestWindow(OnCreateGraph, kind, s.Graph.Group, {&DataSet});
+    if (Family == fm_Contour)
       Targets.push_back(std::make_unique<TWekContour>(true, stamp));
     else if (Family == fm_Balloon)
       Targets.push_back(std::make_unique<TWekBallon>(true, stamp));

@@ -115,8 +115,9 @@ TEST_F(WekBallonAssemblerTest, AssemblesTwoPlotsIntoTheWindowsBalloon) {
   EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
   ASSERT_EQ(w.List().GetCount(), 74);
   // Every curve at its measuring position: the azimuths of both plots in turn.
-  EXPECT_EQ(w.List().GetCurve(5)->ExtParams.ParamValues[2], c1->SourceContour()->GetData().GetCurve(5)->ExtParams.ParamValues[2]);
-  EXPECT_EQ(w.List().GetCurve(37 + 5)->ExtParams.ParamValues[2], page->Contour->GetData().GetCurve(5)->ExtParams.ParamValues[2]);
+  auto phi = [](const TCurveDataListBase& L, int32_t I) { return L.GetCurve(I)->ExtParams.ParamValues[2]; };
+  EXPECT_EQ(phi(w.List(), 5), phi(c1->SourceContour()->GetData(), 5));
+  EXPECT_EQ(phi(w.List(), 37 + 5), phi(page->Contour->GetData(), 5));
   EXPECT_EQ(w.AssemblerData().AssemblingType, bat_Straight);
   EXPECT_EQ(w.AssemblerData().Count(), 2);
   EXPECT_EQ(d->OkButton()->text(), "&Apply");

@@ -60,7 +60,8 @@ class WekBallonTest : public testing::DocWinTest {
   }
   static std::vector<int32_t> Kinds(TForm_WekBallon& W) {
     std::vector<int32_t> k;
-    for (int i = 1; i < W.PageCount(); ++i) k.push_back(static_cast<TTabSheet_BallonProc*>(W.PageControl()->widget(i))->Kind);
+    for (int i = 1; i < W.PageCount(); ++i)
+      k.push_back(static_cast<TTabSheet_BallonProc*>(W.PageControl()->widget(i))->Kind);
     return k;
   }
   TRunRecord Run;

@@ -262,27 +262,25 @@ TEST(CreateGraphs, ParameterDialogAfterTheDialogCloses) {
   }
 }
 
-// While the program has no balloon window, a request for one gives no graph: the data sets
-// arrive as curves of a Cartesian window, with a note.
-TEST(CreateGraphs, BalloonDataWithoutBalloonWindowBecomeCurves) {
+// A host without balloon windows gives no graph for balloon data: nothing is imported
+// elsewhere, and the data set says why.
+TEST(CreateGraphs, BalloonDataWithoutBalloonWindowAreNotImported) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
   Windows w;
   std::vector<int32_t> asked;
-  const TCreateGraphFunc placeholderBalloon = [&](int32_t Kind, const std::string& Folder) -> int64_t {
+  const TCreateGraphFunc noBalloon = [&](int32_t Kind, const std::string& Folder) -> int64_t {
     asked.push_back(Kind);
     return Kind == gwk_Balloon ? 0 : w.Func()(Kind, Folder);
   };
   Imported marked = Import(ColumnsText(12, 3));
   AskKind(marked[0], gwk_Balloon);
-  CreateGraphsFromDataSets(marked.Refs(), placeholderBalloon);
-  EXPECT_EQ(asked, (std::vector<int32_t>{gwk_Balloon, gwk_Cartesian}));
-  ASSERT_EQ(w.graphs.size(), 1u);
-  ASSERT_NE(w.Curves(0), nullptr);
-  EXPECT_EQ(CurveCount(*w.Curves(0)), 3);
+  CreateGraphsFromDataSets(marked.Refs(), noBalloon);
+  EXPECT_EQ(asked, std::vector<int32_t>{gwk_Balloon});
+  EXPECT_TRUE(w.graphs.empty());
   bool noted = false;
   for (const TWekMessage& m : marked[0].Settings->Messages())
-    noted = noted || m.Text.find("No balloon window") != std::string::npos;
+    noted = noted || m.Text.find("No balloon window is available") != std::string::npos;
   EXPECT_TRUE(noted);
 }
 

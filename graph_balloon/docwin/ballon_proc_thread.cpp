@@ -1,0 +1,232 @@
+#include "graph_balloon/docwin/ballon_proc_thread.h"
+
+#include <QObject>
+
+#include "app/names/names.h"
+#include "app/names/result_adapt.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
+#include "curvedata/processing/groupdelay.h"
+#include "curvedata/processing/smoothing.h"
+#include "curves_window/core/graph_proc_thread.h"
+#include "curves_window/core/proc_records.h"
+#include "curves_window/dialogs/calc_dialog_base.h"
+#include "curves_window/dialogs/samsmo_dialogs.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "foundation/formula/parser.h"
+#include "foundation/ui/procs.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/docwin/ballon_page.h"
+#include "graph_balloon/docwin/wekballon.h"
+#include "graph_balloon/qgraph_ballon.h"
+#include "graph_contour/docwin/contour_proc_thread.h"
+
+namespace kelo {
+
+TBallonProcThread::TBallonProcThread(TForm_WekBallon* Window) : TBaseProcThread(Window), FWindow(Window) {}
+
+TBallonProcThread::~TBallonProcThread() {
+  // Execute uses the members: stop before they go.
+  Terminate();
+  WaitFor();
+}
+
+void TBallonProcThread::SetCoordinatesFormula(std::unique_ptr<TNumParser> Parser) {
+  FParserCoord = std::move(Parser);
+  AddOperation(pk_CalcCoordinates);
+}
+
+void TBallonProcThread::SetAllParams(uint32_t Operations, const TWekProcParamRec& Proc,
+                                     const TWekFormulaParamOrdiRec& Formula, std::unique_ptr<TNumParser> Ordinate,
+                                     std::unique_ptr<TNumParser> Coordinates, std::unique_ptr<TNumParser> Abscissa,
+                                     const TWekNormParamRec& Norm) {
+  FOperations = Operations;
+  FProcParams = Proc;
+  FNormParams = Norm;
+  FFormulaOrdi = Formula;
+  FParserOrdi = std::move(Ordinate);
+  FParserCoord = std::move(Coordinates);
+  FParserX = std::move(Abscissa);
+}
+
+void TBallonProcThread::PrepareOperation(int32_t Op) {
+  FResultPanel = nullptr;
+  FWork.reset();
+  FSourceValid = false;
+  if (Detached()) return;
+  if (!FSourceTaken) {
+    FSourceTaken = true;
+    // The run works on a copy: the Original page may be repainted or re-imported meanwhile.
+    if (TBallonPagePanel* original = FWindow->OriginalPanel()) {
+      FSource = std::make_unique<TCurveDataListGraph>(nullptr);
+      TGlobalLockGuard lock;
+      FSource->Assign(original->List());
+    }
+  }
+  if (!FSource) return;
+  TCurveScalingInfoRec info;
+  {
+    TGlobalLockGuard lock;
+    FSourceValid = FSource->GetCount() > 0 && FSource->AreCurvesValid(true) && FSource->HasPointsInProcessWindow();
+    if (FSourceValid) FSource->GetScalingInfo(info);
+  }
+  FAnyInWindow = FSourceValid;
+  if (!FSourceValid) return;
+  const int32_t domain = info.Scaling.Domain;
+  if (domain >= 0 && domain < 8) FDomains = static_cast<uint8_t>(FDomains | (1u << domain));
+  FResultPanel = FWindow->GetPagePanel(Op);
+  if (FResultPanel)
+    FResultPanel->ClearData();
+  else
+    FResultPanel = FWindow->CreatePage(Op);
+  if (!FResultPanel) throw Exception("The page of " + ProcessingKindName(Op) + " could not be made");
+  bool complex = info.IsComplex;
+  TDataKindRec dk{info.Scaling.Domain, info.Scaling.LevelType, info.Scaling.LevelRef};
+  AdaptResultContourParams(Op, domain, FNormParams.CalcType, complex, dk);
+  FWork = std::make_unique<TCurveDataListGraph>(nullptr);
+  {
+    TGlobalLockGuard lock;
+    FWork->CreateCurves(0, FSource->GetCount(), Op == pk_CalcCurvesNToN ? FFormulaOrdi.DataKind : dk, complex,
+                        FSource->GetXUnit(), FSource->GetYUnit());
+    AdaptResultCurvesCopy(Op, *FSource, *FWork);
+    // Every result curve keeps its measuring position.
+    TCurveDataListBallon::CopyParamRecords(*FWork, *FSource);
+    FWork->SetTitle(FSource->GetTitle());
+    FWork->AddHistory(FSource->History);
+  }
+  FWindow->ShowProcessingStatus(Op);
+}
+
+void TBallonProcThread::RunOperation(int32_t Op) {
+  struct TDropParsers {
+    TBallonProcThread& T;
+    int32_t Op;
+    ~TDropParsers() {
+      if (Op == pk_CalcAbscissa) T.FParserX.reset();
+      if (Op == pk_CalcCurvesNToN) T.FParserOrdi.reset();
+      if (Op == pk_CalcCoordinates) T.FParserCoord.reset();
+    }
+  } drop{*this, Op};
+  if (!FSourceValid || !FWork || !FSource) return;
+  Lock();
+  struct TUnlock {
+    TBallonProcThread& T;
+    ~TUnlock() { T.Unlock(); }
+  } unlock{*this};
+  switch (Op) {
+    // Mirroring and normalizing do not apply to balloons: the page keeps its empty curves.
+    case pk_MirrorData:
+    case pk_Normalization: return;
+    case pk_Smoothing: {
+      // Smoothing of a balloon always goes through magnitude and continuous phase.
+      SetStepsTotal(2 * FSource->GetCount());
+      ContinuousPhaseList(*FSource, *FWork, true, ProgressEvent());
+      SmoothList(ToSmoothingRec(FProcParams.Smoothing), *FWork, ProgressEvent());
+      return;
+    }
+    case pk_CalcCoordinates: throw Exception(SCalcCoordinatesNotSupported);
+    default: break;
+  }
+  TContourWorkParams p;
+  p.Proc = FProcParams;
+  p.Norm = FNormParams;
+  p.FormulaOrdi = FFormulaOrdi;
+  p.ParserX = FParserX.get();
+  p.ParserOrdi = FParserOrdi.get();
+  TContourWorkResult out;
+  // "Calc abscissa" is the contour windows' x-axis formula.
+  const int32_t kind = Op == pk_CalcAbscissa ? pk_CalcXAxis : Op;
+  RunContourListOperation(kind, p, *FSource, *FWork, *this, out);
+  if (Op == pk_CalcAbscissa) FWork->AddHistory(ProcessingKindName(Op) + " - x-axis");
+}
+
+void TBallonProcThread::ApplyOperation(int32_t) {
+  std::unique_ptr<TCurveDataListGraph> work = std::move(FWork);
+  if (Detached() || !FSourceValid || !FResultPanel || !work) return;
+  {
+    TGlobalLockGuard lock;
+    FResultPanel->List().Assign(*work);
+  }
+  FResultPanel->DataChanged();
+  FResultPanel->PendingRanges |= 16;
+  FResultPanel->NotifyGraphsChanged();
+  bool valid = false;
+  {
+    TGlobalLockGuard lock;
+    valid = FResultPanel->List().GetCount() > 0 && FResultPanel->List().AreCurvesValid(true);
+  }
+  if (!valid) SetStatusText(SInvalidResultCurve);
+}
+
+void TBallonProcThread::DiscardResults(int32_t) {
+  // The failed operation's page keeps what the prepare step put there.
+  FWork.reset();
+}
+
+// ---------------------------------------------------------------- installing
+
+namespace {
+
+// What the parameter dialogs of a balloon window work on: the Original page's balloon.
+class TBallonCalcTarget : public QObject, public TCalcTarget, public ICalcTargetData {
+ public:
+  TBallonCalcTarget(TForm_WekBallon& Window, QObject* Parent) : QObject(Parent), FWindow(Window) {}
+  TKind TargetKind() const override { return tkBalloonForm; }
+  bool HasComplexData() const override {
+    TGlobalLockGuard lock;
+    return FWindow.List().IsComplex();
+  }
+  void PreviewCurves(std::vector<TCurveDataGraph*>& List) const override { FWindow.List().AddToList(List); }
+  TQGraph_Base* TargetGraph() const override { return FWindow.GetMainGraph(); }
+
+ private:
+  TForm_WekBallon& FWindow;
+};
+
+}  // namespace
+
+void InstallBallonProcessing() {
+  TForm_WekBallon::ProcThreadMaker() = [](TForm_WekBallon& W, uint32_t Kinds, std::unique_ptr<TNumParser> Ordinate,
+                                          std::unique_ptr<TNumParser> Coordinates,
+                                          std::unique_ptr<TNumParser> Abscissa) -> std::unique_ptr<TBaseProcThread> {
+    auto t = std::make_unique<TBallonProcThread>(&W);
+    t->SetAllParams(Kinds, W.ProcParams(), W.Settings().FormulaNToN, std::move(Ordinate), std::move(Coordinates),
+                    std::move(Abscissa), W.Settings().NormParams);
+    return t;
+  };
+  TForm_WekBallon::KindDialogOpener() = [](TForm_WekBallon& W, int32_t Kind) -> TForm_CalcBase* {
+    if (Kind != pk_SmoothingResponse || W.IsThreadRunning() || !W.ConfirmStart(Kind)) return nullptr;
+    if (TForm_CalcBase* open = W.CalcDialog(Kind)) {
+      open->show();
+      open->raise();
+      open->activateWindow();
+      return open;
+    }
+    auto* target = new TBallonCalcTarget(W, nullptr);
+    auto* d = new TForm_SamSmo(&W, target);
+    target->setParent(d);
+    W.SetCalcDialog(Kind, d);
+    d->SetHandlers([&W](TForm_CalcBase* D) { W.UnregisterCalcDialog(D); },
+                   [&W, Kind](TForm_CalcBase* D) {
+                     auto* s = dynamic_cast<TForm_SamSmo*>(D);
+                     if (!s || W.CalcDialog(Kind) != D || W.IsThreadRunning()) {
+                       W.TerminateThread();
+                       return;
+                     }
+                     s->GetParams(W.ProcParams().SamSmo);
+                     D->ShowStopButton();
+                     auto t = std::make_unique<TBallonProcThread>(&W);
+                     t->SetSamSmoParams(W.ProcParams().SamSmo);
+                     W.StartProcThread(std::move(t));
+                     SendToMainForm(0);
+                   });
+    d->UpdateCaption(W.Title());
+    d->SetParams(W.ProcParams().SamSmo);
+    PlaceFormNextToControl(&W, d, 3);
+    d->show();
+    return d;
+  };
+}
+
+}  // namespace kelo

@@ -1,0 +1,88 @@
+#include "graph_balloon/docwin/ballon_proc_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTabWidget>
+
+#include "app/docwin/tests/docwin_test_support.h"
+#include "app/names/names.h"
+#include "app/prefs/procparams.h"
+#include "curvedata/model/graph_curve.h"
+#include "graph/axes/qaxis.h"
+#include "graph/base/graph_startup.h"
+#include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/core/balloon_mesher.h"
+#include "graph_balloon/docwin/wekballon.h"
+
+namespace kelo {
+namespace {
+
+class BallonProcThreadTest : public testing::DocWinTest {
+ protected:
+  void SetUp() override {
+    DocWinTest::SetUp();
+    InitGraphFramework();
+    InstallXAxisFactory();
+    InitProcPreferences();
+    FSavedMaker = TForm_WekBallon::ProcThreadMaker();
+    FSavedOpener = TForm_WekBallon::KindDialogOpener();
+    InstallBallonProcessing();
+  }
+  void TearDown() override {
+    TForm_WekBallon::ProcThreadMaker() = FSavedMaker;
+    TForm_WekBallon::KindDialogOpener() = FSavedOpener;
+    DocWinTest::TearDown();
+  }
+  void Run(TForm_WekBallon& W, std::unique_ptr<TMyThread> T) {
+    W.StartProcThread(std::move(T));
+    ASSERT_TRUE(PumpUntil([&] { return !W.IsThreadRunning(); }));
+    Pump();
+  }
+  TForm_WekBallon::TProcThreadMaker FSavedMaker;
+  TForm_WekBallon::TKindDialogOpener FSavedOpener;
+};
+
+TEST_F(BallonProcThreadTest, SmoothingResponseKeepsTheMeasuringPositions) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.OriginalPanel()->LoadTestBalloon(bmt_CubeGrid);
+  auto t = std::make_unique<TBallonProcThread>(&w);
+  t->SetSamSmoParams(w.ProcParams().SamSmo);
+  Run(w, std::move(t));
+  TBallonPagePanel* page = w.GetPagePanel(pk_SmoothingResponse);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+  ASSERT_EQ(page->List().GetCount(), w.List().GetCount());
+  for (int32_t i = 0; i < w.List().GetCount(); i += 97) {
+    EXPECT_EQ(page->List().GetCurve(i)->ExtParams.ParamValues, w.List().GetCurve(i)->ExtParams.ParamValues) << i;
+    EXPECT_GE(page->List().GetCurve(i)->GetPointCount(), 2);
+  }
+  // The Original page is left as it was.
+  EXPECT_EQ(w.GetPagePanel(pk_Original)->List().GetCount(), w.List().GetCount());
+}
+
+TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.OriginalPanel()->LoadTestBalloon(bmt_CubeGrid);
+  w.CreatePage(pk_Smoothing);
+  w.CreatePage(pk_MirrorData);
+  w.CreatePage(pk_Normalization);
+  w.PageControl()->setCurrentIndex(1);
+  // Even asked for none, smoothing goes through magnitude and continuous phase.
+  w.ProcParams().Smoothing.SmoothingNoPhaseUnwrap = true;
+  w.RepeatAll();
+  ASSERT_TRUE(PumpUntil([&] { return !w.IsThreadRunning(); }));
+  Pump();
+  TBallonPagePanel* smooth = w.GetPagePanel(pk_Smoothing);
+  ASSERT_EQ(smooth->List().GetCount(), w.List().GetCount());
+  EXPECT_TRUE(smooth->List().IsContinuousPhase());
+  // Mirroring and normalizing leave their pages with empty curves.
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "Invalid curve encountered (probably less than 2 data points)");
+  EXPECT_EQ(w.GetPagePanel(pk_MirrorData)->List().GetCount(), w.List().GetCount());
+  EXPECT_FALSE(w.GetPagePanel(pk_MirrorData)->List().HasValidCurve(false));
+}
+
+}  // namespace
+}  // namespace kelo
