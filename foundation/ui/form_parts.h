@@ -1,10 +1,11 @@
 #pragma once
 // Small building parts the dialogs share: a radio group from captions, checking
-// one of its buttons, a decimals spinner, and a scope that keeps a widget
-// disabled while it lasts.
+// one of its buttons, a decimals spinner, a scope that keeps a widget disabled
+// while it lasts, and a context menu for a widget.
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <initializer_list>
@@ -33,6 +34,17 @@ inline QSpinBox* DecimalsSpinner(QWidget* Parent) {
   auto* s = new QSpinBox(Parent);
   s->setRange(0, 15);
   return s;
+}
+
+// Menu pops up on a right click into W, which takes the focus first so the
+// menu's commands act on it. Nothing without a menu.
+inline void AttachContextMenu(QWidget* W, QMenu* Menu) {
+  if (!W || !Menu) return;
+  W->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(W, &QWidget::customContextMenuRequested, Menu, [W, Menu](const QPoint& P) {
+    W->setFocus(Qt::PopupFocusReason);
+    Menu->popup(W->mapToGlobal(P));
+  });
 }
 
 // Disables the widget while the scope lasts; the enabled state comes back, also on failure.

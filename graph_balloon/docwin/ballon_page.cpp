@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "curvedata/model/graph_curve.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
@@ -55,12 +56,7 @@ TBallonPagePanel::~TBallonPagePanel() {
 }
 
 void TBallonPagePanel::SetPopupMenu(QMenu* BallonMenu) {
-  if (!BallonMenu) return;
-  FGraph->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FGraph, &QWidget::customContextMenuRequested, BallonMenu, [this, BallonMenu](const QPoint& P) {
-    FGraph->setFocus(Qt::PopupFocusReason);
-    BallonMenu->popup(FGraph->mapToGlobal(P));
-  });
+  AttachContextMenu(FGraph, BallonMenu);
 }
 
 // ---------------------------------------------------------------- abscissa

@@ -15,6 +15,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -278,18 +279,10 @@ void TForm_BallonGraph::connectGraphs() {
 
 void TForm_BallonGraph::SetPopupMenus(QMenu* ContourMenu, QMenu* BallonMenu, QMenu* LegendMenu,
                                       QMenu* CurveGraphMenu) {
-  const auto attach = [this](QWidget* W, QMenu* M) {
-    if (!M) return;
-    W->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(W, &QWidget::customContextMenuRequested, M, [W, M](const QPoint& P) {
-      W->setFocus(Qt::PopupFocusReason);
-      M->popup(W->mapToGlobal(P));
-    });
-  };
-  attach(Graph_Contour, ContourMenu);
-  attach(Graph_Ballon, BallonMenu);
-  attach(Graph_X, CurveGraphMenu);
-  attach(Graph_Y, CurveGraphMenu);
+  AttachContextMenu(Graph_Contour, ContourMenu);
+  AttachContextMenu(Graph_Ballon, BallonMenu);
+  AttachContextMenu(Graph_X, CurveGraphMenu);
+  AttachContextMenu(Graph_Y, CurveGraphMenu);
   Graph_X_Legends->SetPopupMenu(LegendMenu);
   Graph_Y_Legends->SetPopupMenu(LegendMenu);
 }

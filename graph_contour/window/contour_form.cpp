@@ -23,6 +23,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/vocabulary.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/ui/form_parts.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/layout.h"
@@ -294,19 +295,11 @@ void TForm_ContourGraph::connectContour() {
 
 void TForm_ContourGraph::SetPopupMenus(QMenu* ContourMenu, QMenu* SliderMenu, QMenu* LegendMenu,
                                        QMenu* CurveGraphMenu) {
-  const auto attach = [this](QWidget* W, QMenu* M) {
-    if (!M) return;
-    W->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(W, &QWidget::customContextMenuRequested, M, [W, M](const QPoint& P) {
-      W->setFocus(Qt::PopupFocusReason);
-      M->popup(W->mapToGlobal(P));
-    });
-  };
-  attach(Contour, ContourMenu);
-  attach(Slider_H, SliderMenu);
-  attach(Slider_V, SliderMenu);
-  attach(Graph_X, CurveGraphMenu);
-  attach(Graph_Y, CurveGraphMenu);
+  AttachContextMenu(Contour, ContourMenu);
+  AttachContextMenu(Slider_H, SliderMenu);
+  AttachContextMenu(Slider_V, SliderMenu);
+  AttachContextMenu(Graph_X, CurveGraphMenu);
+  AttachContextMenu(Graph_Y, CurveGraphMenu);
   Graph_X_Legends->SetPopupMenu(LegendMenu);
   Graph_Y_Legends->SetPopupMenu(LegendMenu);
 }

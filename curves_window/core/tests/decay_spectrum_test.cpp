@@ -155,13 +155,13 @@ TEST_F(DecaySpectrumTest, InvertedAxisNegatesPositionsAndResamplingFollowsTheRec
 TEST_F(DecaySpectrumTest, ASpectrumIsTurnedIntoItsImpulseResponseFirst) {
   // The flat spectrum of a unit impulse: the decay of its impulse response is flat again.
   constexpr int32_t K = 513;
-  auto spec = std::make_unique<TCurveDataGraph>(nullptr, K, true, "Flat");
-  for (int32_t k = 0; k < K; ++k) spec->AddPoint(k * 46.875, 1.0, 0.0);
-  spec->UpdateXRange();
-  spec->SetDomainType(dom_Frequency);
+  auto spectrum = std::make_unique<TCurveDataGraph>(nullptr, K, true, "Flat");
+  for (int32_t k = 0; k < K; ++k) spectrum->AddPoint(k * 46.875, 1.0, 0.0);
+  spectrum->UpdateXRange();
+  spectrum->SetDomainType(dom_Frequency);
   makeGrid(3);
   TRange out;
-  DecaySpectrumOfCurve(plainRecord(3), *spec, list, out, [](int32_t, bool&) {});
+  DecaySpectrumOfCurve(plainRecord(3), *spectrum, list, out, [](int32_t, bool&) {});
   const TCurveDataGraph& first = *list.GetCurve(0);
   ASSERT_GT(first.GetPointCount(), 10);
   const double m0 = magnitude(first, 1);
