@@ -213,17 +213,7 @@ TTabSheet_ContourProc::TTabSheet_ContourProc(int32_t AKind, TForm_ContourGraph* 
 TForm_WekContour::TForm_WekContour(QWidget* MainWindow, int32_t CreateMode)
     : TForm_Wek_Base(MainWindow, CreateMode, wk_Contour), FTarget(*this) {
   AssignLinkIds();
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-  FPages = new QTabWidget(this);
-  FPages->setObjectName("PageControl");
-  FPages->setDocumentMode(true);
-  FPages->setTabPosition(QTabWidget::South);
-  FPages->setTabsClosable(true);
-  lay->addWidget(FPages, 1);
-  FStatus = std::make_unique<TDocStatusLine>(this);
-  lay->addWidget(FStatus->Bar());
+  FPages = AddPageControl(this, FStatus);
   connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
   connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
   if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
@@ -321,11 +311,7 @@ TForm_ContourGraph* TForm_WekContour::pageForm() const {
   return f ? f : SourceForm();
 }
 
-bool TForm_WekContour::HasCloseButton(int32_t Index) const {
-  if (Index < 0 || Index >= FPages->count()) return false;
-  return FPages->tabBar()->tabButton(Index, QTabBar::RightSide) != nullptr ||
-         FPages->tabBar()->tabButton(Index, QTabBar::LeftSide) != nullptr;
-}
+bool TForm_WekContour::HasCloseButton(int32_t Index) const { return HasTabCloseButton(FPages, Index); }
 
 void TForm_WekContour::updateCloseButtons() {
   // The notes page and the source page stay.
@@ -360,15 +346,7 @@ void TForm_WekContour::ClearStatus() { FStatus->Clear(); }
 // ---------------------------------------------------------------- keys
 
 bool TForm_WekContour::eventFilter(QObject* Watched, QEvent* E) {
-  if (E->type() == QEvent::KeyRelease) {
-    auto* k = static_cast<QKeyEvent*>(E);
-    auto* w = qobject_cast<QWidget*>(Watched);
-    const Qt::KeyboardModifiers m = k->modifiers();
-    // Key events pass the filter once per widget they travel through: only the first counts.
-    if (w && (w == this || isAncestorOf(w)) && w == QApplication::focusWidget() && !k->isAutoRepeat() &&
-        (m & Qt::ShiftModifier) && (m & Qt::ControlModifier) && !IsThreadRunning() && handleKey(k->key()))
-      return true;
-  }
+  if (int key = 0; IsCtrlShiftKeyRelease(this, Watched, E, key) && !IsThreadRunning() && handleKey(key)) return true;
   return TForm_Wek_Base::eventFilter(Watched, E);
 }
 
@@ -377,14 +355,10 @@ bool TForm_WekContour::handleKey(int Key) {
     ToggleAlternativeCuts();
     return true;
   }
-  // With Shift held the digit keys report their shifted symbols on most layouts.
-  static const int shifted[] = {Qt::Key_Exclam, Qt::Key_At,        Qt::Key_NumberSign, Qt::Key_Dollar,
-                                Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
-                                Qt::Key_ParenLeft};
+  // "1" .. "9" (or their shifted symbols), then ":" and ";".
   int n = -1;
-  if (Key >= Qt::Key_1 && Key <= Qt::Key_Semicolon) n = Key - Qt::Key_1;  // "1" .. "9", ":" and ";"
-  for (int i = 0; i < 9; ++i)
-    if (Key == shifted[i]) n = i;
+  if (Key == Qt::Key_Colon || Key == Qt::Key_Semicolon) n = Key - Qt::Key_1;
+  else if (const int digit = DigitOfKey(Key); digit >= 1) n = digit - 1;
   if (n < 0) return false;
   FillTestSignal(n);
   return true;
