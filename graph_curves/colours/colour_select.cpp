@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -144,7 +145,10 @@ TLegendColorList::TLegendColorList(QWidget* Parent, const TQGraph_Curves& Graph)
   setItemDelegate(new TComboColourDelegate(this, Graph));
   for (int32_t i = 0; i < ColourCount; ++i) {
     addItem(" ");
-    setItemData(i, ToQColor(Graph.GetCurveColor(i).Colour), Qt::DecorationRole);
+    // The closed box shows its current item's icon: a bar in the colour.
+    QPixmap bar(40, ColourLineHeight - 4);
+    bar.fill(ToQColor(Graph.GetCurveColor(i).Colour));
+    setItemData(i, QIcon(bar), Qt::DecorationRole);
   }
   setIconSize(QSize(40, ColourLineHeight - 4));
 }
