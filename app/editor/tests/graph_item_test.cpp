@@ -323,17 +323,24 @@ TEST(GraphItem, ExportAndPrintAsPicture) {
   EXPECT_FALSE(InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {}));
 }
 
+namespace {
+// "a", a graph whose clicks select its item, "b".
+std::shared_ptr<TRVItemInfo_Graph> insertClickableGraph(EditorWindow& A, SourceGraph& Src) {
+  A.Editor->setPlainText("ab");
+  QTextCursor c = A.Editor->textCursor();
+  c.setPosition(1);
+  A.Editor->setTextCursor(c);
+  TQRichViewEdit* e = A.Editor;
+  return InsertGraph(*A.Editor, *Src.graph, nullptr, nullptr, nullptr,
+                     [e](TPanel_GraphBase* P, QObject*) { SelectGraphItemOfPanel(*e, P); });
+}
+}  // namespace
+
 TEST(GraphItem, ClicksSelectTheItem) {
   StartGraphs();
   SourceGraph src;
   EditorWindow a;
-  a.Editor->setPlainText("ab");
-  QTextCursor c = a.Editor->textCursor();
-  c.setPosition(1);
-  a.Editor->setTextCursor(c);
-  TQRichViewEdit* e = a.Editor;
-  auto item = InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr,
-                          [e](TPanel_GraphBase* P, QObject*) { SelectGraphItemOfPanel(*e, P); });
+  auto item = insertClickableGraph(a, src);
   ASSERT_TRUE(item);
   EXPECT_EQ(SingleSelectedGraph(*a.Editor), nullptr);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
@@ -343,6 +350,7 @@ TEST(GraphItem, ClicksSelectTheItem) {
   EXPECT_EQ(a.Editor->textCursor().selectionEnd(), 2);
   EXPECT_EQ(SingleSelectedGraph(*a.Editor), item->Panel());
   // A wider selection is not a single graph.
+  QTextCursor c = a.Editor->textCursor();
   c.setPosition(0);
   c.setPosition(3, QTextCursor::KeepAnchor);
   a.Editor->setTextCursor(c);
@@ -357,13 +365,7 @@ TEST(GraphItem, AClickOnAShownGraphKeepsItsItemSelected) {
   StartGraphs();
   SourceGraph src;
   EditorWindow a;
-  a.Editor->setPlainText("ab");
-  QTextCursor c = a.Editor->textCursor();
-  c.setPosition(1);
-  a.Editor->setTextCursor(c);
-  TQRichViewEdit* e = a.Editor;
-  auto item = InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr,
-                          [e](TPanel_GraphBase* P, QObject*) { SelectGraphItemOfPanel(*e, P); });
+  auto item = insertClickableGraph(a, src);
   ASSERT_TRUE(item);
   a.show();
   QApplication::processEvents();

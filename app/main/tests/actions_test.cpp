@@ -130,6 +130,16 @@ class ActionsTest : public DocWinTest {
     A->UpdateAll();
     return Act(Name)->isEnabled();
   }
+  // A new editor holding copies of Source's graphs, made the active window.
+  TForm_Editor* ActiveEditorHolding(TForm_Wek_Base* Source) {
+    auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+    if (!editor) return nullptr;
+    editor->InsertGraphsOfWindow(Source);
+    Pump();
+    Main->MdiArea->setActiveSubWindow(editor->SubWindow());
+    Pump();
+    return editor;
+  }
   QTreeWidgetItem* Node(TForm_Wek_Base* W) { return FindWindowNode(TreeNodes(Main->TreeView_Project), W); }
   std::vector<std::string> TreeTexts(QTreeWidgetItem* Parent) {
     std::vector<std::string> out;
@@ -1157,12 +1167,8 @@ TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
   auto* source = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
   ASSERT_NE(source, nullptr);
   ASSERT_NE(source->Graph()->NewCurveZL(4, false, "one", false), nullptr);
-  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  TForm_Editor* editor = ActiveEditorHolding(source);
   ASSERT_NE(editor, nullptr);
-  editor->InsertGraphsOfWindow(source);
-  Pump();
-  Main->MdiArea->setActiveSubWindow(editor->SubWindow());
-  Pump();
   ASSERT_EQ(Main->ActiveDocWindow(), editor);
   QAction* duplicate = Act("Action_Graph_DuplicateGraph");
   EXPECT_TRUE(Enabled("Action_Graph_DuplicateGraph"));
@@ -1203,12 +1209,8 @@ TEST_F(ActionsTest, ProcessingAnEditorGraphRunsOnItsCopyInAWindowOfItsOwn) {
   for (int i = 0; i < 64; ++i) c->AddPoint(100.0 + 10.0 * i, std::cos(0.3 * i), std::sin(0.3 * i));
   c->UpdateXRange();
   c->SetDomainType(dom_Frequency);
-  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  TForm_Editor* editor = ActiveEditorHolding(source);
   ASSERT_NE(editor, nullptr);
-  editor->InsertGraphsOfWindow(source);
-  Pump();
-  Main->MdiArea->setActiveSubWindow(editor->SubWindow());
-  Pump();
   editor->Editor()->selectAll();
   ASSERT_TRUE(Enabled("Action_Proc_ContPhase"));
   A->Fire(Act("Action_Proc_ContPhase"));

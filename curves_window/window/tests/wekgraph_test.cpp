@@ -76,6 +76,11 @@ class WekGraphTest : public testing::ControlsTest {
     return c;
   }
 
+  // The window's create-curve dialog, opened; null when it does not open.
+  static TForm_CreateCurve* OpenCreateCurve(TForm_WekGraph& W) {
+    return W.ShowCreateCurveDialog() ? dynamic_cast<TForm_CreateCurve*>(W.ExtraDialog()) : nullptr;
+  }
+
   static void WaitIdle(TForm_WekGraph& W) {
     for (int i = 0; i < 5000 && W.IsThreadRunning(); ++i) {
       platform::ProcessPendingCalls();
@@ -398,8 +403,7 @@ TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
   QAction* create = Action("Action_Graph_CreateCurve");
   w.UpdateAction(create);
   EXPECT_TRUE(create->isEnabled());
-  ASSERT_TRUE(w.ShowCreateCurveDialog());
-  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  TForm_CreateCurve* d = OpenCreateCurve(w);
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->NewCurveMode());
   EXPECT_EQ(d->Grid->item(1, 3)->text().toStdString(), "Created by formula");
@@ -451,8 +455,7 @@ TEST_F(WekGraphTest, CreateCurveGivesAnEmptyGraphItsAxesUnlessTheStyleEnforcesTh
     };
     const int32_t unitX = unitOf(ai_X), unitLeft = unitOf(ai_Left);
     const int32_t bodeLeft = g->GetZBodeType(0);
-    ASSERT_TRUE(w.ShowCreateCurveDialog());
-    auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+    TForm_CreateCurve* d = OpenCreateCurve(w);
     ASSERT_NE(d, nullptr);
     d->NEd_XMin->SetValue(20.0);
     d->NEd_XMax->SetValue(20000.0);
@@ -479,8 +482,7 @@ TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {
   TForm_WekGraph w(nullptr, cm_Ready, false);
   w.AfterCreate();
   AddCurve(w, "A", dom_Frequency);
-  ASSERT_TRUE(w.ShowCreateCurveDialog());
-  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  TForm_CreateCurve* d = OpenCreateCurve(w);
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->ValidateInput());
   d->NEd_XMin->SetValue(0.0);
@@ -504,8 +506,7 @@ TEST_F(WekGraphTest, CreateCurveGridPicksTheColourAndEscapeCancelsOnlyTheEdit) {
   TForm_WekGraph w(nullptr, cm_Ready, false);
   w.AfterCreate();
   AddCurve(w, "A", dom_Frequency);
-  ASSERT_TRUE(w.ShowCreateCurveDialog());
-  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  TForm_CreateCurve* d = OpenCreateCurve(w);
   ASSERT_NE(d, nullptr);
   d->ClickOk();
   WaitIdle(w);
@@ -556,8 +557,7 @@ TEST_F(WekGraphTest, CreateCurveAsksBeforeDismissingATypedFormula) {
   TForm_WekGraph w(nullptr, cm_Ready, false);
   w.AfterCreate();
   AddCurve(w, "A", dom_Frequency);
-  ASSERT_TRUE(w.ShowCreateCurveDialog());
-  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  TForm_CreateCurve* d = OpenCreateCurve(w);
   ASSERT_NE(d, nullptr);
   QPlainTextEdit* memo = d->Editor->Memo_Formula();
   ASSERT_NE(memo, nullptr);
