@@ -25,11 +25,8 @@ void adaptEmptyGraph(TQGraph_Curves& G, const TWekCreateCurveObject& Desc, bool 
   const bool enforceLegends = style.Legends.EnforceLegends;
   const bool enforceRanges = style.DefRanges.EnforceRanges;
   const bool polar = G.GetGraphKind() != 0;
-  auto decide = [&Flags, enforceRanges](uint8_t Bit, const TAxisScalingRec& Default, int32_t Scale) {
-    if (enforceRanges && IsRangeValidForScale(TRange{Default.RangeMin, Default.RangeMax}, Scale))
-      Flags = static_cast<uint8_t>(Flags & ~Bit);
-    else
-      Flags |= Bit;
+  auto decide = [&Flags](uint8_t Bit, const TAxisScalingRec& Default, int32_t Scale) {
+    Flags = static_cast<uint8_t>((Flags & ~Bit) | EnforcedRangeAutoBit(Default, Scale, Bit));
   };
   if (!HadData) {
     if (enforceRanges) {
@@ -37,7 +34,10 @@ void adaptEmptyGraph(TQGraph_Curves& G, const TWekCreateCurveObject& Desc, bool 
       decide(1, polar ? TAxisScalingRec{} : style.DefRanges.CartesianX, G.GetXScaleType());
     } else {
       Flags |= 1;
-      if (!polar) G.SetXScaleType(Desc.XAxisType);
+      // A negative range under a logarithmic type shows on the negative scale.
+      int32_t scale = Desc.XAxisType;
+      AdaptLogScaleToRange(Desc.XRange, scale);
+      if (!polar) G.SetXScaleType(scale);
     }
     if (!enforceLegends && !polar) G.SetAxisUnitType(ai_X, DomainToUnitType(Desc.DataKind.Domain));
   }

@@ -4,6 +4,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/layout.h"
+#include "foundation/core/utils.h"
 #include "foundation/text/strings.h"
 
 namespace kelo {
@@ -81,6 +82,10 @@ TGraphLegendFormatRec ResetLegendFormat(int32_t UnitType) {
 }
 
 void InitAxisScalingRec(TAxisScalingRec& Rec) { Rec = TAxisScalingRec{}; }
+
+uint8_t EnforcedRangeAutoBit(const TAxisScalingRec& Default, int32_t Scale, uint8_t Bit) {
+  return IsRangeValidForScale(TRange{Default.RangeMin, Default.RangeMax}, Scale) ? 0 : Bit;
+}
 
 const std::array<TStyleCurveColorRec, 12>& DefaultCurveColors() {
   static const std::array<TStyleCurveColorRec, 12> Colors = [] {

@@ -102,6 +102,10 @@ struct TAxisScalingRec {
   friend bool operator==(const TAxisScalingRec&, const TAxisScalingRec&) = default;
 };
 void InitAxisScalingRec(TAxisScalingRec& Rec);
+// Under enforced default ranges, the auto-range bit of an axis of scale type
+// Scale: 0 when Default's range suits the scale (the style's range stays),
+// else Bit (the data decide).
+uint8_t EnforcedRangeAutoBit(const TAxisScalingRec& Default, int32_t Scale, uint8_t Bit);
 
 // 4. Default ranges.
 struct TStyleDefRangesRec {

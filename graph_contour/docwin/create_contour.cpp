@@ -43,12 +43,6 @@ class TFormTarget : public IContourCreateTarget {
   QPointer<TForm_ContourGraph> FForm;
 };
 
-// Auto-range bit of one axis under enforced default ranges: on only when the
-// style's default range cannot be used.
-uint8_t autoBitFor(const TAxisScalingRec& Style, uint8_t Bit) {
-  return IsRangeValidForScale(TRange{Style.RangeMin, Style.RangeMax}, Style.AxisType) ? 0 : Bit;
-}
-
 }  // namespace
 
 std::unique_ptr<IContourCreateTarget> MakeContourCreateTarget(TForm_ContourGraph& Form) {
@@ -64,9 +58,10 @@ void StartContourCreation(TForm_WekContour& W, const TWekCreateContourObject& D)
   if (!wasCreated) {
     if (style.DefRanges.EnforceRanges) {
       uint8_t flags = f->AutoRangeFlags & ~uint8_t{1 | 2 | 16};
-      flags |= autoBitFor(style.DefRanges.ContourX, 1);
-      flags |= autoBitFor(style.DefRanges.ContourY, 2);
-      flags |= autoBitFor(style.DefRanges.ContourZ, 16);
+      const TStyleDefRangesRec& d = style.DefRanges;
+      flags |= EnforcedRangeAutoBit(d.ContourX, d.ContourX.AxisType, 1);
+      flags |= EnforcedRangeAutoBit(d.ContourY, d.ContourY.AxisType, 2);
+      flags |= EnforcedRangeAutoBit(d.ContourZ, d.ContourZ.AxisType, 16);
       f->AutoRangeFlags = flags;
     } else {
       f->AutoRangeFlags = 19;

@@ -478,6 +478,24 @@ TEST_F(WekGraphTest, CreateCurveGivesAnEmptyGraphItsAxesUnlessTheStyleEnforcesTh
   }
 }
 
+// A negative x range under "Logarithmic (+)": the curve is made on the
+// negative logarithmic scale, and so is an empty graph's x axis.
+TEST_F(WekGraphTest, CreateCurveWithANegativeLogRangeGivesAnEmptyGraphTheNegativeScale) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  TForm_CreateCurve* d = OpenCreateCurve(w);
+  ASSERT_NE(d, nullptr);
+  d->NEd_XMin->SetValue(-1000.0);
+  d->NEd_XMax->SetValue(-10.0);
+  d->Combo_AxisType->setCurrentIndex(1);
+  ASSERT_TRUE(d->ValidateInput());
+  d->ClickOk();
+  WaitIdle(w);
+  ASSERT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(w.Graph()->GetXScaleType(), st_LogNeg);
+  d->close();
+}
+
 TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {
   TForm_WekGraph w(nullptr, cm_Ready, false);
   w.AfterCreate();
