@@ -21,6 +21,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/procs.h"
 #include "graph/range/range_change_codes.h"
 #include "graph_balloon/core/balloon_direction_index.h"
@@ -153,6 +154,7 @@ TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
   lay->setContentsMargins(0, 0, 0, 0);
   Panel_BkGround = new QWidget(this);
   Panel_BkGround->setObjectName("Panel_BkGround");
+  Panel_BkGround->setAutoFillBackground(true);
   lay->addWidget(Panel_BkGround);
   auto* bk = new QVBoxLayout(Panel_BkGround);
   bk->setContentsMargins(0, 0, 0, 0);
@@ -311,13 +313,17 @@ bool TForm_BallonGraph::IsModified() const {
 
 void TForm_BallonGraph::AddHistory(const std::string& Text) {
   TGlobalLockGuard lock;
+  List_->AddHistory(Text);
   Graph_Contour->GetData().AddHistory(Text);
 }
 
 void TForm_BallonGraph::SetDataName(const std::string& Text) {
   TGlobalLockGuard lock;
+  List_->SetTitle(Text);
   Graph_Contour->GetData().SetTitle(Text);
 }
+
+TCurveDataListBase& TForm_BallonGraph::BalloonData() { return *List_; }
 
 void TForm_BallonGraph::AddBalloonCurvesToList(std::vector<TCurveDataGraph*>& List) const {
   TGlobalLockGuard lock;
@@ -577,12 +583,15 @@ void TForm_BallonGraph::DataChanged() {
       default: Scan.Abscissa = std::sqrt(std::fabs(x.Min * x.Max)); break;
     }
   }
-  if (List_->GetCount() > 0) Graph_Ballon->UpdateValues(*List_, true, Scan.Abscissa);
+  // Curves without points (a result page whose operation made none) show no values.
+  if (haveX) Graph_Ballon->UpdateValues(*List_, true, Scan.Abscissa);
 }
 
 void TForm_BallonGraph::NotifyGraphsChanged() {
-  Graph_Ballon->Refresh(rf_BallonRebuildMesh | RangeChangeFlags);
-  Graph_Contour->Refresh(RangeChangeFlags);
+  const int32_t flags = RangeChangeFlags | (PendingRanges & 0xFF);
+  PendingRanges = 0;
+  Graph_Ballon->Refresh(rf_BallonRebuildMesh | flags);
+  Graph_Contour->Refresh(flags);
   Graph_Contour->DoDataChanged();
 }
 
@@ -624,6 +633,9 @@ void TForm_BallonGraph::BuildScanContour() {
     c.UpdateXRange();
   }
   list->UpdateParamRange();
+  // The contour's properties tell where the balloon came from.
+  list->Title = List_->Title;
+  list->History = List_->History;
   Graph_Ballon->ShowScanLine(Scan.RotationAngle);
 }
 
@@ -688,9 +700,19 @@ void TForm_BallonGraph::CalcPower() {
   }
 }
 
+void TForm_BallonGraph::applyBackground() {
+  const TAreaPaint a = Graph_Contour->GetAreaPaint(0);
+  const QColor colour = a.PaintType == 0 ? ToQColor(a.Colour) : palette().color(QPalette::Window);
+  QPalette pal = Panel_BkGround->palette();
+  if (pal.color(QPalette::Window) == colour) return;
+  pal.setColor(QPalette::Window, colour);
+  Panel_BkGround->setPalette(pal);
+}
+
 void TForm_BallonGraph::ContourDataChanged() {
   if (Loading) return;
   try {
+    applyBackground();
     if (!Graph_Contour->HasData()) return;
     BuildAbscissaCurve();
     CalcAngularRms();
@@ -735,7 +757,8 @@ void TForm_BallonGraph::freeScanDialog() {
 TForm_BallonScan* TForm_BallonGraph::ScanDialog() const { return ScanDialog_.data(); }
 
 void TForm_BallonGraph::ShowScanDialog() {
-  if (!ScanDialog_) {
+  const bool fresh = !ScanDialog_;
+  if (fresh) {
     auto* d = new TForm_BallonScan(this);
     ScanDialog_ = d;
     PlaceFormNextToControl(Panel_BkGround, d, 0);
@@ -746,7 +769,17 @@ void TForm_BallonGraph::ShowScanDialog() {
   }
   ScanDialog_->SetupAbscissaEdit(*Graph_Contour);
   ScanDialog_->SetValues(Scan, Graph_Ballon->Data().GetRotation());
+  if (fresh) {
+    // A new dialog comes to the top without taking the focus from the graphs.
+    ScanDialog_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    ScanDialog_->show();
+    ScanDialog_->raise();
+    ScanDialog_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    return;
+  }
   ScanDialog_->show();
+  ScanDialog_->raise();
+  ScanDialog_->activateWindow();
 }
 
 void TForm_BallonGraph::ApplyScanSettings() {
@@ -905,6 +938,36 @@ void TForm_BallonGraph::LoadFromStream(TQStreamer& S, bool Apply) {
     for (size_t i = 0; i < 5; ++i) Stamps[i] = int64_t(stamps[i]);
 }
 
+void TForm_BallonGraph::LoadBalloonOnly(TQStreamer& S, bool Apply) {
+  Loading = true;
+  auto list = std::make_unique<TCurveDataListBallon>();
+  list->LoadFromStream(S, Apply);
+  {
+    TGlobalLockGuard lock;
+    Graph_Ballon->ClearDrawLists();
+    Graph_Ballon->Data().Clear();
+  }
+  Graph_Ballon->LoadFromStream(S, Apply);
+  List_ = std::move(list);
+  // The projection takes the balloon's units and value display; its ranges follow the data.
+  TGraphLegendFormatRec f;
+  Graph_Contour->GetLegendFormat(ai_X, true, f);
+  f.UnitType = List_->GetXUnit();
+  Graph_Contour->SetLegendFormat(ai_X, f);
+  Graph_Contour->GetLegendFormat(ai_Y, true, f);
+  f.UnitType = ut_Degree;
+  Graph_Contour->SetLegendFormat(ai_Y, f);
+  Graph_Ballon->GetLegendFormat(ai_Value, true, f);
+  Graph_Contour->SetLegendFormat(ai_Value, f);
+  Graph_Contour->SetZBodeType(Graph_Ballon->GetDisplayType());
+  Graph_Contour->SetYRange(TRange{-180.0, 180.0});
+  Graph_Contour->SetXScaleType(List_->GetDomainType() == dom_Frequency ? 1 : 0);
+  if (const double x = Graph_Ballon->Data().GetAbscissa(); std::isfinite(x)) Scan.Abscissa = x;
+  Stamps = {};
+  PendingRanges |= 1 | 16;
+  RebuildAfterLoad_ = true;
+}
+
 void TForm_BallonGraph::AfterLoad(bool Apply) {
   {
     TGlobalLockGuard lock;
@@ -930,6 +993,12 @@ void TForm_BallonGraph::AfterLoad(bool Apply) {
   ClearModified();
   ApplySplitterPercents();
   Loading = false;
+  if (RebuildAfterLoad_) {
+    RebuildAfterLoad_ = false;
+    DataChanged();
+    NotifyGraphsChanged();
+    ClearModified();
+  }
 }
 
 // ====================================================================== splitters and painting
@@ -965,7 +1034,7 @@ void TForm_BallonGraph::MoveInnerSplitters(int32_t X) {
 
 void TForm_BallonGraph::paintEvent(QPaintEvent* E) {
   QPainter p(this);
-  p.fillRect(rect(), palette().window());
+  p.fillRect(rect(), Panel_BkGround->palette().window());
   TForm_HelpBase::paintEvent(E);
 }
 
@@ -976,6 +1045,7 @@ void TForm_BallonGraph::resizeEvent(QResizeEvent* E) {
 
 void TForm_BallonGraph::showEvent(QShowEvent* E) {
   TForm_HelpBase::showEvent(E);
+  applyBackground();
   ApplySplitterPercents();
 }
 

@@ -12,6 +12,7 @@
 #include "app/prefs/procparams.h"
 #include "curves_window/core/base_proc_thread.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
 #include "graph/axes/qaxis.h"
@@ -20,6 +21,8 @@
 #include "graph_balloon/core/balloon_mesher.h"
 #include "graph_balloon/docwin/ballon_assembler_form.h"
 #include "graph_balloon/qgraph_ballon.h"
+#include "graph_balloon/window/balloon_scan_dialog.h"
+#include "graph_contour/control/qgraph_contour.h"
 
 namespace kelo {
 namespace {
@@ -30,6 +33,25 @@ struct TRunRecord {
   uint32_t Kinds = 0;
   bool Ordinate = false, Abscissa = false;
 };
+
+// What a page of the first balloon windows stored: the balloon's list, then its graph.
+void WriteBalloonOnly(TForm_BallonGraph& F, TQStreamer& S) {
+  F.BallonList().SaveToStream(S);
+  F.Graph_Ballon->SaveToStream(S);
+}
+
+// A page read back holds the balloon of Source, meshed, with its scan contour and both cuts.
+void ExpectViewsBuilt(TForm_BallonGraph& F, TForm_BallonGraph& Source) {
+  ASSERT_EQ(F.BallonList().GetCount(), Source.BallonList().GetCount());
+  ASSERT_GT(F.BallonList().GetCount(), 0);
+  EXPECT_EQ(F.BallonList().GetCurve(0)->GetPointCount(), Source.BallonList().GetCurve(0)->GetPointCount());
+  EXPECT_GT(F.Graph_Ballon->Data().GetTriangleCount(), 0);
+  EXPECT_EQ(F.Graph_Contour->GetData().GetCount(), F.Scan.NumPoints);
+  for (int32_t slot : {TForm_BallonGraph::cs_AbscMain, TForm_BallonGraph::cs_PolarMain}) {
+    ASSERT_NE(F.CurveOf(slot), nullptr) << slot;
+    EXPECT_GT(F.CurveOf(slot)->GetPointCount(), 0) << slot;
+  }
+}
 
 class WekBallonTest : public testing::DocWinTest {
  protected:
@@ -82,6 +104,19 @@ TEST_F(WekBallonTest, NewWindowHasDocAndOriginalThatStay) {
     EXPECT_FALSE(Enabled(w, "Action_Proc_Close"));
     EXPECT_FALSE(w.ClosePage(i));
   }
+  // The page's read-outs and projection dialog are offered on balloon pages only.
+  w.PageControl()->setCurrentIndex(0);
+  EXPECT_FALSE(Enabled(w, "Action_Proc_Rms"));
+  EXPECT_FALSE(Enabled(w, "Action_Graph_Projection"));
+  w.PageControl()->setCurrentIndex(1);
+  EXPECT_TRUE(Enabled(w, "Action_Proc_Rms"));
+  EXPECT_TRUE(Enabled(w, "Action_Graph_Projection"));
+  QAction projection("Projection");
+  projection.setObjectName("Action_Graph_Projection");
+  ASSERT_TRUE(w.ExecuteAction(&projection));
+  ASSERT_NE(w.OriginalForm()->ScanDialog(), nullptr);
+  EXPECT_TRUE(w.OriginalForm()->ScanDialog()->isVisible());
+  w.OriginalForm()->ScanDialog()->close();
   // Without data nothing is offered but the assembler.
   EXPECT_FALSE(Enabled(w, "Action_Proc_Repeat"));
   EXPECT_FALSE(Enabled(w, "Action_Proc_Fourier"));
@@ -90,11 +125,11 @@ TEST_F(WekBallonTest, NewWindowHasDocAndOriginalThatStay) {
   other.setObjectName("QActionCopy");
   EXPECT_FALSE(w.UpdateAction(&other));
 
-  TBallonPagePanel* result = w.CreatePage(pk_Smoothing);
+  TForm_BallonGraph* result = w.CreatePage(pk_Smoothing);
   EXPECT_EQ(w.PageControl()->currentIndex(), 2);
   EXPECT_EQ(w.PageControl()->widget(2)->objectName(), "tshb_22");
   EXPECT_EQ(w.PageControl()->tabText(2), QString::fromStdString(ProcessingKindName(pk_Smoothing)));
-  EXPECT_EQ(w.GetActivePanel(), result);
+  EXPECT_EQ(w.GetActiveForm(), result);
   EXPECT_TRUE(w.HasCloseButton(2));
   EXPECT_TRUE(Enabled(w, "Action_Proc_Close"));
   QAction close("Close");
@@ -106,7 +141,7 @@ TEST_F(WekBallonTest, NewWindowHasDocAndOriginalThatStay) {
 TEST_F(WekBallonTest, RepeatRunsTheStoredPagesKinds) {
   TForm_WekBallon w(nullptr, cm_Ready);
   w.AfterCreate();
-  w.OriginalPanel()->LoadTestBalloon(0);
+  w.OriginalForm()->LoadTestBalloon(0);
   EXPECT_TRUE(Enabled(w, "Action_Proc_Repeat"));
   // With only the Original page nothing runs.
   w.RepeatAll();
@@ -156,7 +191,7 @@ TEST_F(WekBallonTest, SectionRoundTripAndTheFirstWindowsBlock) {
   TForm_WekBallon w(nullptr, cm_Ready);
   w.AfterCreate();
   w.SetNotes("notes");
-  w.OriginalPanel()->LoadTestBalloon(0);
+  w.OriginalForm()->LoadTestBalloon(0);
   w.CreatePage(pk_Smoothing)->LoadTestBalloon(3);
   w.AbscissaFormula = "x/2";
   w.CoordinatesFormula = "y";
@@ -173,7 +208,7 @@ TEST_F(WekBallonTest, SectionRoundTripAndTheFirstWindowsBlock) {
   EXPECT_EQ(l.PageControl()->currentIndex(), 1);
   EXPECT_EQ(l.GetNotes(), "notes");
   EXPECT_EQ(l.List().GetCount(), w.List().GetCount());
-  EXPECT_EQ(l.GetPagePanel(pk_Smoothing)->List().GetCount(), w.GetPagePanel(pk_Smoothing)->List().GetCount());
+  EXPECT_EQ(l.GetPageForm(pk_Smoothing)->BallonList().GetCount(), w.GetPageForm(pk_Smoothing)->BallonList().GetCount());
   EXPECT_EQ(l.AbscissaFormula, "x/2");
   EXPECT_EQ(l.CoordinatesFormula, "y");
   ASSERT_EQ(l.AssemblerData().Count(), 1);
@@ -184,7 +219,7 @@ TEST_F(WekBallonTest, SectionRoundTripAndTheFirstWindowsBlock) {
   TQStreamer old = TQStreamer::CreateInMemory();
   w.TForm_Wek_Base::SaveToStream(old);
   old.WriteBlockBegin(1);
-  w.OriginalPanel()->SaveContent(old);
+  WriteBalloonOnly(*w.OriginalForm(), old);
   old.WriteBlockEnd();
   old.Rewind();
   TForm_WekBallon o(nullptr, cm_Loading);
@@ -193,12 +228,66 @@ TEST_F(WekBallonTest, SectionRoundTripAndTheFirstWindowsBlock) {
   EXPECT_EQ(Kinds(o), std::vector<int32_t>{pk_Original});
   EXPECT_EQ(o.List().GetCount(), w.List().GetCount());
   EXPECT_EQ(o.AssemblerData().Count(), 0);
+  ExpectViewsBuilt(*o.OriginalForm(), *w.OriginalForm());
+}
 
-  // Damaged sections fail with the reading error.
+TEST_F(WekBallonTest, SectionsWhosePagesHeldOnlyTheBalloonStillOpen) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.SetNotes("old notes");
+  w.OriginalForm()->LoadTestBalloon(0);
+  w.OriginalForm()->Graph_Ballon->SetDisplayType(bt_LeveldB);
+  w.CreatePage(pk_Smoothing)->LoadTestBalloon(3);
+  w.AbscissaFormula = "x*3";
+  // Section version 2: per page a block of version 1 with the balloon's list and graph.
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.TForm_Wek_Base::SaveToStream(s);
+  s.WriteBlockBegin(2);
+  w.GetDocForm()->SaveToStream(s);
+  s.WriteInteger(w.PageCount());
+  for (int32_t kind : {pk_Original, pk_Smoothing}) {
+    s.WriteEnum(kind);
+    s.WriteBlockBegin(1);
+    WriteBalloonOnly(*w.GetPageForm(kind), s);
+    s.WriteBlockEnd();
+  }
+  s.WriteInteger(2);
+  s.WriteString(w.AbscissaFormula);
+  s.WriteString(w.CoordinatesFormula);
+  w.AssemblerData().SaveToStream(s);
+  s.WriteBlockEnd();
+  s.Rewind();
+
+  TForm_WekBallon l(nullptr, cm_Loading);
+  l.LoadFromStream(s, true);
+  l.AfterLoad(true);
+  EXPECT_EQ(Kinds(l), (std::vector<int32_t>{pk_Original, pk_Smoothing}));
+  EXPECT_EQ(l.PageControl()->currentIndex(), 2);
+  EXPECT_EQ(l.GetNotes(), "old notes");
+  EXPECT_EQ(l.AbscissaFormula, "x*3");
+  for (int32_t kind : {pk_Original, pk_Smoothing})
+    ExpectViewsBuilt(*l.GetPageForm(kind), *w.GetPageForm(kind));
+  // The balloon graph's settings came back, and the projection shows the same values.
+  EXPECT_EQ(l.Graph()->GetDisplayType(), bt_LeveldB);
+  EXPECT_EQ(l.OriginalForm()->Graph_Contour->GetZBodeType(), bt_LeveldB);
+
+  // Saved again, the pages are the forms' own blocks.
+  TQStreamer again = TQStreamer::CreateInMemory();
+  l.SaveToStream(again);
+  again.Rewind();
+  TForm_WekBallon n(nullptr, cm_Loading);
+  n.LoadFromStream(again, true);
+  n.AfterLoad(true);
+  for (int32_t kind : {pk_Original, pk_Smoothing}) ExpectViewsBuilt(*n.GetPageForm(kind), *w.GetPageForm(kind));
+}
+
+TEST_F(WekBallonTest, DamagedSectionsFailWithTheReadingError) {
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
   for (const int32_t pages : {0, MaxStoredBallonPages + 2}) {
     TQStreamer d = TQStreamer::CreateInMemory();
     w.TForm_Wek_Base::SaveToStream(d);
-    d.WriteBlockBegin(2);
+    d.WriteBlockBegin(BallonWindowBlockVersion);
     w.GetDocForm()->SaveToStream(d);
     d.WriteInteger(pages);
     d.WriteBlockEnd();
@@ -213,14 +302,14 @@ TEST_F(WekBallonTest, CopyTakesTheOtherWindowsActivePage) {
   a.AfterCreate();
   a.SetDocTitle("Source");
   a.SetNotes("about it");
-  a.OriginalPanel()->LoadTestBalloon(0);
+  a.OriginalForm()->LoadTestBalloon(0);
   a.CreatePage(pk_Smoothing)->LoadTestBalloon(3);  // active
   a.AbscissaFormula = "x+1";
   a.AssemblerData().Sharpness = 4.0;
   TForm_WekBallon b(nullptr, cm_Copy);
   b.AssignFrom(&a, "");
   b.CopySettings(&a);
-  EXPECT_EQ(b.List().GetCount(), a.GetPagePanel(pk_Smoothing)->List().GetCount());
+  EXPECT_EQ(b.List().GetCount(), a.GetPageForm(pk_Smoothing)->BallonList().GetCount());
   EXPECT_NE(b.List().History.find("Copied"), std::string::npos);
   EXPECT_EQ(b.GetNotes(), "about it");
   EXPECT_NE(b.Title().find("Source"), std::string::npos);
