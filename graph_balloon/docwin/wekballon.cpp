@@ -136,7 +136,7 @@ TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
   if (CreateMode != cm_Loading) createOriginalPage();
   // The Ctrl+Shift keys reach the window from whichever of its controls has the focus.
   qApp->installEventFilter(this);
-  resize(560, 600);
+  resize(860, 680);
 }
 
 TForm_WekBallon::~TForm_WekBallon() {

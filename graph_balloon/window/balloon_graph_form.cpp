@@ -83,7 +83,8 @@ std::function<void(const std::string&)>& BallonScanErrorSink() {
 
 // ====================================================================== shared splitter handle
 
-TBallonSplitterHandle::TBallonSplitterHandle(TForm_BallonGraph& Form) : QWidget(Form.Splitter_Main), F_(Form) {
+// On the background panel: a widget made inside a splitter would become one of its panes.
+TBallonSplitterHandle::TBallonSplitterHandle(TForm_BallonGraph& Form) : QWidget(Form.Panel_BkGround), F_(Form) {
   setObjectName("SplitterHandle");
   setCursor(Qt::SplitHCursor);
   setToolTip("Drag to move both upright splitters");
@@ -98,7 +99,8 @@ void TBallonSplitterHandle::Place() {
   const int bottomPos = F_.Splitter_Bottom->sizes().value(0);
   const int x = (topPos + bottomPos + w) / 2;
   const int h = std::max(4, bar->height());
-  setGeometry(x - w, bar->y(), 2 * w, h);
+  const QPoint at = m->mapTo(F_.Panel_BkGround, QPoint(x - w, bar->y()));
+  setGeometry(at.x(), at.y(), 2 * w, h);
   raise();
   show();
 }
@@ -119,17 +121,19 @@ void TBallonSplitterHandle::mousePressEvent(QMouseEvent* E) {
   if (E->button() != Qt::LeftButton) return QWidget::mousePressEvent(E);
   Dragging_ = true;
   Offset_ = static_cast<int32_t>(E->position().x()) - width() / 2;
-  if (!Line_) Line_ = new QRubberBand(QRubberBand::Line, F_.Splitter_Main);
+  if (!Line_) Line_ = new QRubberBand(QRubberBand::Line, F_.Panel_BkGround);
   DragX_ = lineX(static_cast<int32_t>(E->globalPosition().x()));
   const int w = std::max(2, F_.Splitter_Top->handleWidth());
-  Line_->setGeometry(DragX_ - w / 2, F_.Splitter_Top->y(), w, F_.Splitter_Main->height() - F_.Splitter_Top->y());
+  const QPoint at = F_.Splitter_Main->mapTo(F_.Panel_BkGround, QPoint(DragX_ - w / 2, F_.Splitter_Top->y()));
+  Line_->setGeometry(at.x(), at.y(), w, F_.Splitter_Main->height() - F_.Splitter_Top->y());
   Line_->show();
 }
 
 void TBallonSplitterHandle::mouseMoveEvent(QMouseEvent* E) {
   if (!Dragging_) return QWidget::mouseMoveEvent(E);
   DragX_ = lineX(static_cast<int32_t>(E->globalPosition().x()));
-  Line_->move(DragX_ - Line_->width() / 2, Line_->y());
+  const QPoint at = F_.Splitter_Main->mapTo(F_.Panel_BkGround, QPoint(DragX_ - Line_->width() / 2, 0));
+  Line_->move(at.x(), Line_->y());
 }
 
 void TBallonSplitterHandle::mouseReleaseEvent(QMouseEvent* E) {
@@ -203,8 +207,10 @@ TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
   for (QWidget* g : std::initializer_list<QWidget*>{Graph_Contour, Graph_Ballon, Graph_X, Graph_Y})
     g->setMinimumSize(120, 100);
   SplitterHandle = new TBallonSplitterHandle(*this);
-  for (QSplitter* s : {Splitter_Main, Splitter_Top, Splitter_Bottom})
+  for (QSplitter* s : {Splitter_Main, Splitter_Top, Splitter_Bottom}) {
     connect(s, &QSplitter::splitterMoved, this, [this, s] { SplitterChanged(s); });
+    s->installEventFilter(this);
+  }
 
   connectGraphs();
   Scan.NumPoints = 72;
@@ -1041,6 +1047,22 @@ void TForm_BallonGraph::paintEvent(QPaintEvent* E) {
 void TForm_BallonGraph::resizeEvent(QResizeEvent* E) {
   TForm_HelpBase::resizeEvent(E);
   ApplySplitterPercents();
+}
+
+bool TForm_BallonGraph::eventFilter(QObject* Watched, QEvent* E) {
+  if (E->type() == QEvent::Resize && !PlacePending_ &&
+      (Watched == Splitter_Main || Watched == Splitter_Top || Watched == Splitter_Bottom)) {
+    // Queued: the splitter moves its bars only after this event has reached it.
+    PlacePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          PlacePending_ = false;
+          if (SplitterHandle) SplitterHandle->Place();
+        },
+        Qt::QueuedConnection);
+  }
+  return TForm_HelpBase::eventFilter(Watched, E);
 }
 
 void TForm_BallonGraph::showEvent(QShowEvent* E) {

@@ -94,7 +94,7 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   TQGraph_Curves* Graph_Y;
   TQGListbox* Graph_X_Legends;
   TQGListbox* Graph_Y_Legends;
-  TBallonSplitterHandle* SplitterHandle;
+  TBallonSplitterHandle* SplitterHandle = nullptr;
 
   // ---------------------------------------------------------------- data and settings
   TCurveDataListBallon& BallonList() const { return *List_; }
@@ -183,6 +183,8 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   void paintEvent(QPaintEvent* E) override;
   void resizeEvent(QResizeEvent* E) override;
   void showEvent(QShowEvent* E) override;
+  // The splitters lay out their panes after the form's resize: the shared handle follows then.
+  bool eventFilter(QObject* Watched, QEvent* E) override;
 
  private:
   TCurveDataGraph* newMainCurve(int32_t Slot);
@@ -201,6 +203,7 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   QPointer<TForm_BallonScan> ScanDialog_;
   bool SettingSplitters_ = false;
   bool RebuildAfterLoad_ = false;
+  bool PlacePending_ = false;
 };
 
 // Runs the Rms dialog modally (tests replace it); true on OK.

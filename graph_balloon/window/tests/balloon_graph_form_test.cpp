@@ -270,6 +270,14 @@ TEST_F(BallonGraphForm, SharedHandleMovesBothUprightSplitters) {
   EXPECT_NEAR(f.Splitter_Top->sizes().value(0), f.Splitter_Bottom->sizes().value(0), 1);
   EXPECT_NEAR(f.SplitterPercents[1], f.SplitterPercents[2], 1);
   EXPECT_NE(f.SplitterPercents[1], 50);
+  // The handle is no pane of the splitters: it sits on the middle bar where the upright bars meet it.
+  EXPECT_EQ(f.Splitter_Main->count(), 2);
+  QApplication::processEvents();
+  ASSERT_TRUE(f.SplitterHandle->isVisible());
+  const QRect bar(f.Splitter_Main->handle(1)->mapTo(f.Panel_BkGround, QPoint(0, 0)), f.Splitter_Main->handle(1)->size());
+  const QPoint middle = f.SplitterHandle->geometry().center();
+  EXPECT_TRUE(bar.contains(middle)) << middle.x() << "," << middle.y();
+  EXPECT_NEAR(middle.x(), f.Splitter_Top->sizes().value(0), f.Splitter_Top->handleWidth() + 2);
 }
 
 }  // namespace
