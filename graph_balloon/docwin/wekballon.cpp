@@ -333,22 +333,22 @@ bool TForm_WekBallon::ExecuteAction(QAction* A) {
   return true;
 }
 
-// Graph commands while the focus is outside the window (after a dialog, say): the
-// active page's focused graph answers. With the focus inside, the focus chain has asked.
+// "Scaling..." on a balloon graph opens its scaling dialog; the other graph commands reach
+// the focused graph (or, with the focus outside, the active page's) through the router.
 bool TForm_WekBallon::UpdateGraphAction(QAction* Action) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && isAncestorOf(focus)) return false;
-  TForm_BallonGraph* f = GetActiveForm();
-  TQGraph_Base* g = f ? f->GetFocusedGraph() : nullptr;
-  return g && f->UpdateGraphAction(Action, g);
+  if (GraphActionKindOf(Action) != TGraphActionKind::Scale) return false;
+  auto* g = dynamic_cast<TQGraph_Ballon*>(GetActiveGraph());
+  if (!g) return false;
+  Action->setEnabled(g->isVisible() && g->HasData());
+  return true;
 }
 
 bool TForm_WekBallon::ExecuteGraphAction(QAction* Action) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && isAncestorOf(focus)) return false;
-  TForm_BallonGraph* f = GetActiveForm();
-  TQGraph_Base* g = f ? f->GetFocusedGraph() : nullptr;
-  return g && f->ExecuteGraphAction(Action, g);
+  if (GraphActionKindOf(Action) != TGraphActionKind::Scale) return false;
+  auto* g = dynamic_cast<TQGraph_Ballon*>(GetActiveGraph());
+  if (!g) return false;
+  g->ShowScalingDialog(this);
+  return true;
 }
 
 bool TForm_WekBallon::ShowCreateCurveDialog() { return OpenCreateByFormula(); }
