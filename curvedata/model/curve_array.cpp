@@ -202,6 +202,38 @@ void ReleaseValueArray(TCurveArrayRec& Arr) {
   FreeValueArray(Arr);
 }
 
+TValueArrayBatch::~TValueArrayBatch() {
+  for (double* B : Blocks_) std::free(B);
+}
+
+void TValueArrayBatch::Take(TCurveArrayRec& Arr) {
+  if (!Arr.Shared && Arr.Data != nullptr) {
+    Blocks_.push_back(Arr.Data);  // may raise: the array then keeps its block
+    Bytes_ += static_cast<uint64_t>(std::max<int64_t>(Arr.ByteSize(), 0));
+    Arr.Data = nullptr;
+  }
+  FreeValueArray(Arr);
+}
+
+void TValueArrayBatch::Release() {
+  struct TBlocks {
+    std::vector<double*> List;
+    TBlocks(TBlocks&&) = default;
+    explicit TBlocks(std::vector<double*>&& L) : List(std::move(L)) {}
+    ~TBlocks() {
+      for (double* B : List) std::free(B);
+    }
+  };
+  const uint64_t Bytes = Bytes_;
+  Bytes_ = 0;
+  try {
+    ReleaseInBackground(TBlocks(std::move(Blocks_)), Bytes);
+  } catch (...) {
+    // No memory to hand them over: the moved-from holder freed them here.
+  }
+  Blocks_.clear();
+}
+
 #if defined(__SSE2__)
 namespace {
 

@@ -92,6 +92,22 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
   }
 }
 
+void ReleaseListVectors(TZahlVector& X, std::vector<TPairVector>& Y) {
+  uint64_t Bytes = X.capacity() * sizeof(double);
+  for (const TPairVector& V : Y) Bytes += V.capacity() * sizeof(TComplex);
+  struct TVectors {
+    TZahlVector X;
+    std::vector<TPairVector> Y;
+  };
+  try {
+    ReleaseInBackground(TVectors{std::move(X), std::move(Y)}, Bytes);
+  } catch (...) {
+    // No memory to hand them over: they were freed here.
+  }
+  X.clear();
+  Y.clear();
+}
+
 static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
               "complex curve values are read as TComplex pairs");
 
@@ -511,9 +527,9 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
   TCurveScalingRec Saved;
   List.TakeScaling(Saved);  // raises on an empty list before anything changes
   std::string History;
+  TZahlVector X;
+  std::vector<TPairVector> Y;
   try {
-    TZahlVector X;
-    std::vector<TPairVector> Y;
     int32_t CurveCount = 0;
     GetListVectors(List, X, Y, CurveCount);
     const TCurveDataGraph& First = *List.GetCurve(0);
@@ -521,15 +537,22 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
     History = P.History;
     CheckMemoryForPoints(int64_t{P.N} * CurveCount);
     List.AllocateAll(P.N, First.IsComplex());
+    int64_t Points = 0;
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       C->Init(-1, -1);
       const TPairVector& V = Y[static_cast<size_t>(c)];
       const THatData Data(X.data(), V.data(), static_cast<int32_t>(X.size()));
-      RunPlan(P, Data, [&](double G, const TComplex& Val) { C->AddComplexPoint(Val, G); }, [] {});
+      // A long curve takes a while: stop between its points too.
+      RunPlan(P, Data, [&](double G, const TComplex& Val) { C->AddComplexPoint(Val, G); },
+              [&Points] {
+                if ((++Points & 4095) == 0) PollAbort();
+              });
       CheckProcessAborted(c, 1, Callback);
     }
+    ReleaseListVectors(X, Y);
   } catch (...) {
+    ReleaseListVectors(X, Y);
     if (!History.empty()) List.AddHistory(History);
     List.CheckCurves();
     List.SetScaling(Saved);

@@ -593,11 +593,15 @@ void TContourProcThread::ApplyOperation(int32_t) {
   if (Detached() || !FSourceValid || !FResultPage || !work) return;
   ExchangeContourData(FResultPage->Data(), *work);
   FResultPage->ApplyData(FSourcePage->IsYPeriodic());
+  // The page's former data (hundreds of curves) go without holding up the window.
+  work->ReleaseAllArrays();
   if (!FResultPage->Data().HasValidCurve(false)) SetStatusText(SInvalidResultCurve);
 }
 
 void TContourProcThread::DiscardResults(int32_t) {
-  // The failed operation's page keeps what the prepare step put there.
+  // The failed operation's page keeps what the prepare step put there; the
+  // half-made list goes without holding up the stop.
+  if (FWork) FWork->ReleaseAllArrays();
   FWork.reset();
   FRefCurve.reset();
 }
