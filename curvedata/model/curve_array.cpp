@@ -206,16 +206,20 @@ TValueArrayBatch::~TValueArrayBatch() {
   for (double* B : Blocks_) std::free(B);
 }
 
-void TValueArrayBatch::Take(TCurveArrayRec& Arr) {
+void TValueArrayBatch::Take(TCurveArrayRec& Arr) noexcept {
   if (!Arr.Shared && Arr.Data != nullptr) {
-    Blocks_.push_back(Arr.Data);  // may raise: the array then keeps its block
-    Bytes_ += static_cast<uint64_t>(std::max<int64_t>(Arr.ByteSize(), 0));
-    Arr.Data = nullptr;
+    try {
+      Blocks_.push_back(Arr.Data);
+      Bytes_ += static_cast<uint64_t>(std::max<int64_t>(Arr.ByteSize(), 0));
+      Arr.Data = nullptr;
+    } catch (...) {
+      // No room in the batch: FreeValueArray frees it here.
+    }
   }
   FreeValueArray(Arr);
 }
 
-void TValueArrayBatch::Release() {
+void TValueArrayBatch::Release() noexcept {
   struct TBlocks {
     std::vector<double*> List;
     TBlocks(TBlocks&&) = default;

@@ -60,9 +60,9 @@ class TValueArrayBatch {
   TValueArrayBatch(const TValueArrayBatch&) = delete;
   TValueArrayBatch& operator=(const TValueArrayBatch&) = delete;
   // Takes the array's own block (the descriptor is emptied as FreeValueArray does).
-  void Take(TCurveArrayRec& Arr);
+  void Take(TCurveArrayRec& Arr) noexcept;
   // Frees what was taken, on the releasing thread when it is big.
-  void Release();
+  void Release() noexcept;
 
  private:
   std::vector<double*> Blocks_;

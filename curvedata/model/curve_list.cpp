@@ -309,19 +309,7 @@ void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {
 void TCurveDataListBase::ReleaseAllArrays() {
   TGlobalLockGuard Lock;
   TValueArrayBatch Batch;
-  for (TCurveDataGraph* C : Curves) {
-    C->AbscissaChanged();
-    C->Count = 0;
-    C->XRange = TRange{};
-    Batch.Take(C->Values);
-    if (C->Abscissa.Shared) {
-      // Still a curve of the shared block, which goes below.
-      C->Abscissa.Data = nullptr;
-      C->Abscissa.Count = 0;
-    } else {
-      Batch.Take(C->Abscissa);
-    }
-  }
+  for (TCurveDataGraph* C : Curves) C->ReleaseArraysInto(Batch);
   Batch.Take(SharedAbscissa);
   Batch.Release();
 }

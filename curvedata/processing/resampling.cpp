@@ -93,19 +93,8 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
 }
 
 void ReleaseListVectors(TZahlVector& X, std::vector<TPairVector>& Y) {
-  uint64_t Bytes = X.capacity() * sizeof(double);
-  for (const TPairVector& V : Y) Bytes += V.capacity() * sizeof(TComplex);
-  struct TVectors {
-    TZahlVector X;
-    std::vector<TPairVector> Y;
-  };
-  try {
-    ReleaseInBackground(TVectors{std::move(X), std::move(Y)}, Bytes);
-  } catch (...) {
-    // No memory to hand them over: they were freed here.
-  }
-  X.clear();
-  Y.clear();
+  ReleaseVectorsInBackground(Y);
+  TZahlVector().swap(X);
 }
 
 static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,

@@ -103,6 +103,16 @@ void mirror(const TCurveDataListGraph& Source, TCurveDataListGraph& Result, TBas
   if (mode == 0) throw Exception(SMirrorRangeOverlap);
   Thread.SetStepsTotal(n);
   std::vector<std::unique_ptr<TCurveDataGraph>> twins;
+  // Twins left by an abort (a curve's worth each) go back together.
+  struct TDropTwins {
+    std::vector<std::unique_ptr<TCurveDataGraph>>& Twins;
+    ~TDropTwins() {
+      TValueArrayBatch batch;
+      for (auto& t : Twins)
+        if (t) t->ReleaseArraysInto(batch);
+      batch.Release();
+    }
+  } drop{twins};
   if (mode == 1) {
     for (int32_t i = n - 1; i >= 0; --i) {
       const TCurveDataGraph& c = *Result.GetCurve(i);
