@@ -62,19 +62,6 @@ void TCurveDataBase::releaseOwnArrays() {
   Values.ContinuousPhase = Continuous;
 }
 
-void TCurveDataBase::ReleaseArraysInto(TValueArrayBatch& Batch) noexcept {
-  AbscissaChanged();
-  Count = 0;
-  XRange = TRange{};
-  Batch.Take(Values);
-  if (Abscissa.Shared) {
-    Abscissa.Data = nullptr;
-    Abscissa.Count = 0;
-  } else {
-    Batch.Take(Abscissa);
-  }
-}
-
 void TCurveDataBase::NewId() {
   Id = static_cast<int64_t>(NextUniqueId());
   StoredId = Id;

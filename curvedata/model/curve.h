@@ -155,9 +155,6 @@ class TCurveDataBase {
   int32_t GetPointCount() const { return Count; }
   int32_t GetValueCount() const { return Count; }
   bool IsValid() const { return Abscissa.Data != nullptr && Count > 1; }
-  // Hands the own blocks to Batch and is left without points (a shared
-  // abscissa is only let go of, the curve still marked as sharing it).
-  void ReleaseArraysInto(TValueArrayBatch& Batch) noexcept;
   double GetRawX(int32_t Index) const;
   double ScaleX(double X) const;
   double GetX(int32_t Index) const { return ScaleX(GetRawX(Index)); }

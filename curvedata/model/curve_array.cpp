@@ -202,42 +202,6 @@ void ReleaseValueArray(TCurveArrayRec& Arr) {
   FreeValueArray(Arr);
 }
 
-TValueArrayBatch::~TValueArrayBatch() {
-  for (double* B : Blocks_) std::free(B);
-}
-
-void TValueArrayBatch::Take(TCurveArrayRec& Arr) noexcept {
-  if (!Arr.Shared && Arr.Data != nullptr) {
-    try {
-      Blocks_.push_back(Arr.Data);
-      Bytes_ += static_cast<uint64_t>(std::max<int64_t>(Arr.ByteSize(), 0));
-      Arr.Data = nullptr;
-    } catch (...) {
-      // No room in the batch: FreeValueArray frees it here.
-    }
-  }
-  FreeValueArray(Arr);
-}
-
-void TValueArrayBatch::Release() noexcept {
-  struct TBlocks {
-    std::vector<double*> List;
-    TBlocks(TBlocks&&) = default;
-    explicit TBlocks(std::vector<double*>&& L) : List(std::move(L)) {}
-    ~TBlocks() {
-      for (double* B : List) std::free(B);
-    }
-  };
-  const uint64_t Bytes = Bytes_;
-  Bytes_ = 0;
-  try {
-    ReleaseInBackground(TBlocks(std::move(Blocks_)), Bytes);
-  } catch (...) {
-    // No memory to hand them over: the moved-from holder freed them here.
-  }
-  Blocks_.clear();
-}
-
 #if defined(__SSE2__)
 namespace {
 

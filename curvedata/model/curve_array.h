@@ -51,23 +51,6 @@ void FreeValueArray(TCurveArrayRec& Arr);
 // The same, a big block freed on the releasing thread (see ReleaseInBackground):
 // for blocks dropped on the way out of an aborted job.
 void ReleaseValueArray(TCurveArrayRec& Arr);
-// The blocks of many arrays released together: many blocks of a megabyte each
-// cost as much to hand back as one big one.
-class TValueArrayBatch {
- public:
-  TValueArrayBatch() = default;
-  ~TValueArrayBatch();
-  TValueArrayBatch(const TValueArrayBatch&) = delete;
-  TValueArrayBatch& operator=(const TValueArrayBatch&) = delete;
-  // Takes the array's own block (the descriptor is emptied as FreeValueArray does).
-  void Take(TCurveArrayRec& Arr) noexcept;
-  // Frees what was taken, on the releasing thread when it is big.
-  void Release() noexcept;
-
- private:
-  std::vector<double*> Blocks_;
-  uint64_t Bytes_ = 0;
-};
 
 // Step statistics of an abscissa over points First..Last (First < Last): the
 // largest step, and the smallest positive step from the second interval on

@@ -306,14 +306,6 @@ void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {
   }
 }
 
-void TCurveDataListBase::ReleaseAllArrays() {
-  TGlobalLockGuard Lock;
-  TValueArrayBatch Batch;
-  for (TCurveDataGraph* C : Curves) C->ReleaseArraysInto(Batch);
-  Batch.Take(SharedAbscissa);
-  Batch.Release();
-}
-
 void TCurveDataListBase::ClearAllValues() {
   TGlobalLockGuard Lock;
   if (Curves.Empty()) return;

@@ -73,10 +73,6 @@ class TCurveDataListBase {
   void AllocSharedAbscissa(int32_t Count);
   void AllocateAll(int32_t Count, bool IsComplex);
   void ClearAllValues();
-  // Leaves every curve without points and hands all blocks (the shared
-  // abscissa too) back at once: a list that is dropped anyway goes without
-  // holding its thread up (see TValueArrayBatch).
-  void ReleaseAllArrays();
 
   // ---- reaching curves ----
   int32_t GetCount() const { return Curves.Count(); }

@@ -7,6 +7,7 @@
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/unwrap.h"

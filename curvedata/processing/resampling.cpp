@@ -8,6 +8,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -90,11 +91,6 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
       C->GetScaledValue(i, true, V[static_cast<size_t>(i)]);
     }
   }
-}
-
-void ReleaseListVectors(TZahlVector& X, std::vector<TPairVector>& Y) {
-  ReleaseVectorsInBackground(Y);
-  TZahlVector().swap(X);
 }
 
 static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
@@ -539,9 +535,9 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
               });
       CheckProcessAborted(c, 1, Callback);
     }
-    ReleaseListVectors(X, Y);
+    ReleaseVectorsInBackground(Y);
   } catch (...) {
-    ReleaseListVectors(X, Y);
+    ReleaseVectorsInBackground(Y);
     if (!History.empty()) List.AddHistory(History);
     List.CheckCurves();
     List.SetScaling(Saved);

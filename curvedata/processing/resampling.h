@@ -40,9 +40,6 @@ void ReadCurveArrays(const TCurveDataGraph& Curve, TCurveArrays& A);
 bool CurveArraysInPlace(const TCurveDataGraph& Curve);
 void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<TPairVector>& Y,
                     int32_t& CurveCount);
-// Frees what GetListVectors filled (leaving both empty), on the releasing
-// thread when it is big: an aborted list job does not wait for it.
-void ReleaseListVectors(TZahlVector& X, std::vector<TPairVector>& Y);
 
 // ---------------------------------------------------------------- kernels on arrays
 

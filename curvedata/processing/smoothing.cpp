@@ -9,6 +9,7 @@
 #include "curvedata/model/curve_array.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -564,8 +565,9 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
   std::vector<TPairVector> Y;
   TPairVector Out;
   const auto Release = [&] {
+    ReleaseVector(std::move(X));
     ReleaseVector(std::move(Out));
-    ReleaseListVectors(X, Y);
+    ReleaseVectorsInBackground(Y);
   };
   // A long curve takes a while: the kernel stops between its points too.
   const std::function<void(int32_t)> Poll = [](int32_t i) {

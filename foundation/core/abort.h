@@ -10,7 +10,6 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "foundation/core/types.h"
 
@@ -93,20 +92,6 @@ void ReleaseInBackground(T&& Block, uint64_t Bytes) {
     return;
   }
   [[maybe_unused]] const V Dead = std::forward<T>(Block);
-}
-
-// Frees the vectors of Vecs (left empty) as one block of their summed size:
-// hundreds of curves' worth go to the releasing thread together.
-template <class V>
-void ReleaseVectorsInBackground(std::vector<V>& Vecs) noexcept {
-  uint64_t Bytes = 0;
-  for (const V& Vec : Vecs) Bytes += Vec.capacity() * sizeof(typename V::value_type);
-  try {
-    ReleaseInBackground(std::move(Vecs), Bytes);
-  } catch (...) {
-    // No memory to hand them over: they were freed here.
-  }
-  Vecs.clear();
 }
 
 }  // namespace kelo

@@ -9,6 +9,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/normalise.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/etc_hilbert.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/fourier.h"
@@ -109,7 +110,7 @@ void mirror(const TCurveDataListGraph& Source, TCurveDataListGraph& Result, TBas
     ~TDropTwins() {
       TValueArrayBatch batch;
       for (auto& t : Twins)
-        if (t) t->ReleaseArraysInto(batch);
+        if (t) ReleaseCurveArrays(*t, batch);
       batch.Release();
     }
   } drop{twins};
@@ -604,14 +605,14 @@ void TContourProcThread::ApplyOperation(int32_t) {
   ExchangeContourData(FResultPage->Data(), *work);
   FResultPage->ApplyData(FSourcePage->IsYPeriodic());
   // The page's former data (hundreds of curves) go without holding up the window.
-  work->ReleaseAllArrays();
+  ReleaseListArrays(*work);
   if (!FResultPage->Data().HasValidCurve(false)) SetStatusText(SInvalidResultCurve);
 }
 
 void TContourProcThread::DiscardResults(int32_t) {
   // The failed operation's page keeps what the prepare step put there; the
   // half-made list goes without holding up the stop.
-  if (FWork) FWork->ReleaseAllArrays();
+  if (FWork) ReleaseListArrays(*FWork);
   FWork.reset();
   FRefCurve.reset();
 }

@@ -90,6 +90,18 @@ int32_t sliderHandleLength(QSlider* Slider) {
   return std::max(2, Slider->style()->pixelMetric(QStyle::PM_SliderLength, &o, Slider));
 }
 
+// The view-type labels follow the contour's legend font. The contour sizes its
+// fonts only when it lays itself out after a resize, so this runs then too:
+// otherwise the labels keep the size of the contour's previous (first, tiny) layout.
+void fitViewTypeFont(TForm_ContourGraph& F) {
+  QFont f = F.Radio_ViewType->font();
+  const int32_t size = std::clamp(F.Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, F.font().pointSize()));
+  if (f.pointSize() != size && size > 0) {
+    f.setPointSize(size);
+    F.Radio_ViewType->setFont(f);
+  }
+}
+
 }  // namespace
 
 std::function<bool(TForm_RmsCtrl&)>& RmsDialogRunner() {
@@ -276,6 +288,7 @@ void TForm_ContourGraph::connectContour() {
   };
   Contour->OnChange = [this](TQGraph_Base*) {
     if (Initialising) return;
+    fitViewTypeFont(*this);
     ApplyLayout();
     PostDeferredLayout(1);
   };
@@ -943,12 +956,7 @@ void TForm_ContourGraph::applyBackground() {
 void TForm_ContourGraph::resizeEvent(QResizeEvent* E) {
   TForm_HelpBase::resizeEvent(E);
   if (Initialising) return;
-  QFont f = Radio_ViewType->font();
-  const int32_t size = std::clamp(Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, font().pointSize()));
-  if (f.pointSize() != size && size > 0) {
-    f.setPointSize(size);
-    Radio_ViewType->setFont(f);
-  }
+  fitViewTypeFont(*this);
   ApplyLayout();
   PostDeferredLayout(0);
 }

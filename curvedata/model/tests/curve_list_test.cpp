@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curvedata/model/curve_list.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/model/tests/curve_bytes.h"
 #include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
@@ -172,12 +173,12 @@ TEST(CurveList, AllocateAllAndClearAllValues) {
 
 // A dropped list hands its blocks back at once (a big batch on the releasing
 // thread); its curves stay, empty, and can be filled again.
-TEST(CurveList, ReleaseAllArraysEmptiesEveryCurve) {
+TEST(CurveList, ReleaseListArraysEmptiesEveryCurve) {
   for (const int32_t points : {4, 1 << 16}) {
     SCOPED_TRACE(points);
     TCurveDataListBase Shared(nullptr);
     FillShared(Shared, points, 70, true);  // 70 MB at the larger size
-    Shared.ReleaseAllArrays();
+    ReleaseListArrays(Shared);
     EXPECT_EQ(Shared.SharedAbscissa.Data, nullptr);
     ASSERT_EQ(Shared.GetCount(), 70);
     for (int32_t i = 0; i < 70; ++i) {
@@ -194,7 +195,7 @@ TEST(CurveList, ReleaseAllArraysEmptiesEveryCurve) {
   TCurveDataListBase Own(nullptr);
   Own.Add(OwnCurve({1, 2, 3}, 2.0));
   Own.Add(OwnCurve({1, 2}, 1.0, true));
-  Own.ReleaseAllArrays();
+  ReleaseListArrays(Own);
   for (int32_t i = 0; i < 2; ++i) {
     EXPECT_EQ(Own.GetCurve(i)->Count, 0);
     EXPECT_EQ(Own.GetCurve(i)->Abscissa.Data, nullptr);
