@@ -91,15 +91,16 @@ int32_t sliderHandleLength(QSlider* Slider) {
 }
 
 // The view-type labels follow the contour's legend font. The contour sizes its
-// fonts only when it lays itself out after a resize, so this runs then too:
-// otherwise the labels keep the size of the contour's previous (first, tiny) layout.
-void fitViewTypeFont(TForm_ContourGraph& F) {
+// fonts when it lays itself out, after the form's resize: the deferred layout
+// fits them again, or they would keep the size of the contour's previous (at
+// first tiny) layout. True when the font changed.
+bool fitViewTypeFont(TForm_ContourGraph& F) {
   QFont f = F.Radio_ViewType->font();
   const int32_t size = std::clamp(F.Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, F.font().pointSize()));
-  if (f.pointSize() != size && size > 0) {
-    f.setPointSize(size);
-    F.Radio_ViewType->setFont(f);
-  }
+  if (f.pointSize() == size || size <= 0) return false;
+  f.setPointSize(size);
+  F.Radio_ViewType->setFont(f);
+  return true;
 }
 
 }  // namespace
@@ -288,7 +289,6 @@ void TForm_ContourGraph::connectContour() {
   };
   Contour->OnChange = [this](TQGraph_Base*) {
     if (Initialising) return;
-    fitViewTypeFont(*this);
     ApplyLayout();
     PostDeferredLayout(1);
   };
@@ -892,6 +892,8 @@ void TForm_ContourGraph::PostDeferredLayout(int32_t Param) {
 }
 
 void TForm_ContourGraph::DeferredLayout(int32_t Param) {
+  // By now the contour has laid itself out at its new size.
+  if (!Initialising && fitViewTypeFont(*this)) ApplyLayout();
   const TContourLayout l = CalcLayout();
   const TRect& c = l.C;
   const TRect& s = l.S;
