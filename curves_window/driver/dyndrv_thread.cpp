@@ -131,13 +131,14 @@ void TDynDrvThread::runPass(uint64_t Generation) {
     TDynDrvFitter fit(params, vary, bands, seed);
     while (fit.HasActiveEntry() && current(Generation)) {
       if (!fit.Step()) continue;
-      {
-        std::lock_guard<std::mutex> l(Mutex_);
-        if (!current(Generation)) break;
-        Params_ = fit.Params();
-      }
-      Synchronize([this, Generation] {
-        if (!current(Generation)) return;
+      if (!current(Generation)) break;
+      // Stored only when shown, so that Params() after a stop is what the owner saw last.
+      Synchronize([this, Generation, found = fit.Params()] {
+        {
+          std::lock_guard<std::mutex> l(Mutex_);
+          if (!current(Generation)) return;
+          Params_ = found;
+        }
         ++Improvements_;
         Owner_->DynDrvImproved();
       });
