@@ -346,29 +346,32 @@ BENCHMARK(BM_WindowGraphRedraw)
     ->Unit(benchmark::kMillisecond);
 
 #ifdef KELO_HAVE_QCUSTOMPLOT
+// The fixture's curve in a QCustomPlot of the same size and ranges.
+std::unique_ptr<QCustomPlot> customPlot(TFixture& F) {
+  const TCurveDataGraph& c = *F.Curve;
+  auto plot = std::make_unique<QCustomPlot>();
+  plot->resize(F.Graph->width(), F.Graph->height());
+  QVector<double> keys(c.Count), values(c.Count);
+  for (int32_t i = 0; i < c.Count; ++i) {
+    keys[i] = c.GetX(i);
+    values[i] = c.Values.Data[i];
+  }
+  plot->addGraph()->setData(keys, values, true);
+  plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+  plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+  plot->xAxis->setRange(20, 20000);
+  plot->yAxis->setRange(-30, 10);
+  return plot;
+}
+
 // The same curve in a QCustomPlot of the same size: one full render per iteration.
 void BM_QCustomPlotRedraw(benchmark::State& state) {
-  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
-  const TCurveDataGraph& c = *f.Curve;
-  QCustomPlot plot;
-  plot.resize(f.Graph->width(), f.Graph->height());
-  {
-    QVector<double> keys(c.Count), values(c.Count);
-    for (int32_t i = 0; i < c.Count; ++i) {
-      keys[i] = c.GetX(i);
-      values[i] = c.Values.Data[i];
-    }
-    plot.addGraph()->setData(keys, values, true);
-  }
-  plot.xAxis->setScaleType(QCPAxis::stLogarithmic);
-  plot.xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  plot.xAxis->setRange(20, 20000);
-  plot.yAxis->setRange(-30, 10);
-  plot.replot(QCustomPlot::rpImmediateRefresh);
-  QImage img(plot.width(), plot.height(), QImage::Format_RGB32);
+  auto plot = customPlot(fixture(state.range(0), int32_t(state.range(1))));
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  QImage img(plot->width(), plot->height(), QImage::Format_RGB32);
   for (auto _ : state) {
     QCPPainter painter(&img);
-    plot.toPainter(&painter, plot.width(), plot.height());
+    plot->toPainter(&painter, plot->width(), plot->height());
   }
 }
 BENCHMARK(BM_QCustomPlotRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
@@ -376,26 +379,11 @@ BENCHMARK(BM_QCustomPlotRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 19
 // QCustomPlot as its window redraws after a data change: the layers drawn into
 // its paint buffers, then its paint event (beside BM_WindowGraphRedraw).
 void BM_QCustomPlotWindowRedraw(benchmark::State& state) {
-  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
-  const TCurveDataGraph& c = *f.Curve;
-  QCustomPlot plot;
-  plot.resize(f.Graph->width(), f.Graph->height());
-  {
-    QVector<double> keys(c.Count), values(c.Count);
-    for (int32_t i = 0; i < c.Count; ++i) {
-      keys[i] = c.GetX(i);
-      values[i] = c.Values.Data[i];
-    }
-    plot.addGraph()->setData(keys, values, true);
-  }
-  plot.xAxis->setScaleType(QCPAxis::stLogarithmic);
-  plot.xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  plot.xAxis->setRange(20, 20000);
-  plot.yAxis->setRange(-30, 10);
-  QImage img(plot.width(), plot.height(), QImage::Format_RGB32);
+  auto plot = customPlot(fixture(state.range(0), int32_t(state.range(1))));
+  QImage img(plot->width(), plot->height(), QImage::Format_RGB32);
   for (auto _ : state) {
-    plot.replot(QCustomPlot::rpQueuedRefresh);
-    plot.render(&img);
+    plot->replot(QCustomPlot::rpQueuedRefresh);
+    plot->render(&img);
   }
 }
 BENCHMARK(BM_QCustomPlotWindowRedraw)->ArgsProduct({{1000}, {600, 1900}})->Unit(benchmark::kMillisecond);

@@ -17,28 +17,12 @@
 #include "graph/marker/marker_items.h"
 #include "graph_curves/control/draw_curve.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/control/tests/selection_stub.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
 
 namespace {
-
-class Selection : public ICurveLegendList {
- public:
-  std::set<const TCurveDataGraph*> selected;
-  int32_t GetLineCount(bool) const override { return 2; }
-  std::vector<TCurveDataGraph*> SelectedCurves() const override { return {}; }
-  int32_t SelectedCount() const override { return int32_t(selected.size()); }
-  TCurveDataGraph* FocusedCurve() const override { return nullptr; }
-  void SetFocusedCurve(TCurveDataGraph*) override {}
-  bool IsCurveSelected(const TCurveDataGraph* C) const override { return selected.count(C) > 0; }
-  void SelectAllLines() override {}
-  void UnselectAllLines() override { selected.clear(); }
-  void DetachCurve(TCurveDataGraph* C) override { selected.erase(C); }
-  void Refill() override {}
-  void Invalidate() override {}
-  void SortAndRenumber() override {}
-};
 
 // Counts how often the traces are stroked.
 class CountingGraph : public TQGraph_Curves {
@@ -47,14 +31,6 @@ class CountingGraph : public TQGraph_Curves {
   void DrawCurves(GraphCanvas& Canvas) override {
     ++strokes;
     TQGraph_Curves::DrawCurves(Canvas);
-  }
-};
-
-// The application exists before the graph is made.
-struct AppFirst {
-  AppFirst() {
-    kelo::testing::TestApp();
-    InstallXAxisFactory();
   }
 };
 
@@ -123,8 +99,8 @@ class ScreenRepaint : public ::testing::Test {
     g.SelectionChanged();
   }
 
-  AppFirst app;
-  Selection legend;
+  kelo::testing::AppFirst app;
+  kelo::testing::SelectionStub legend;
   CountingGraph g;
   TCurveDataGraph* long_ = nullptr;
   TCurveDataGraph* short_ = nullptr;
