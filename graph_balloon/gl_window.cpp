@@ -1,5 +1,6 @@
 #include "graph_balloon/gl_window.h"
 
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLWidget>
@@ -33,13 +34,21 @@ class TGLView : public QOpenGLWidget {
     p.beginNativePainting();
     RenderBallonScene(*gl, Owner_.Contours, Owner_.Axis, Owner_.ArcBall.GetMatrix(), Owner_.Settings, w, h, labels);
     p.endNativePainting();
-    p.scale(1.0 / ratio, 1.0 / ratio);
-    DrawBallonLabels(p, labels, static_cast<int32_t>(Owner_.Settings.FontSize * ratio));
-    if (!Owner_.PickText_.empty()) {
-      p.setFont(BallonLabelFont(static_cast<int32_t>((Owner_.Settings.FontSize - 2) * ratio)));
-      p.setPen(Qt::black);
-      p.drawText(QPointF(20 * ratio, h - 20 * ratio), QString::fromStdString(Owner_.PickText_));
+    // Texts go through a raster image: the OpenGL paint engine's glyph cache comes out garbled after the
+    // scene's own state changes in some contexts (seen in a second window's view).
+    QImage texts(w, h, QImage::Format_ARGB32_Premultiplied);
+    texts.fill(Qt::transparent);
+    {
+      QPainter t(&texts);
+      DrawBallonLabels(t, labels, static_cast<int32_t>(Owner_.Settings.FontSize * ratio));
+      if (!Owner_.PickText_.empty()) {
+        t.setFont(BallonLabelFont(static_cast<int32_t>((Owner_.Settings.FontSize - 2) * ratio)));
+        t.setPen(Qt::black);
+        t.drawText(QPointF(20 * ratio, h - 20 * ratio), QString::fromStdString(Owner_.PickText_));
+      }
     }
+    p.scale(1.0 / ratio, 1.0 / ratio);
+    p.drawImage(0, 0, texts);
   }
 
  private:

@@ -250,6 +250,12 @@ void TQGraph_Ballon::AssignGraph(TQGraph_Base& Source) {
   SetModified();
 }
 
+void TQGraph_Ballon::AssignPictureCopy(TQGraph_Base& Source) {
+  AssignFromRecord(Source);
+  if (auto* other = dynamic_cast<TQGraph_Ballon*>(&Source)) ShowLevelLegend = other->ShowLevelLegend;
+  Refresh(rf_BallonRebuildMesh);
+}
+
 void TQGraph_Ballon::SetShiftRange(int32_t Axis, bool Flag) {
   if (Axis != ai_Value) {
     TQGraph_Marker::SetShiftRange(Axis, Flag);
@@ -316,7 +322,10 @@ void TQGraph_Ballon::ApplyZoomRange(const TRange& Range, bool Ctrl, int32_t Axis
 
 void TQGraph_Ballon::updateGLSettings() {
   TBallonViewSettings& s = GL_.Settings;
-  s.FontSize = GetFontHeight(fg_AxisLegends);
+  const int32_t fontSize = GetFontHeight(fg_AxisLegends);
+  // The view's labels follow the graph's font scale, which changes with its size.
+  if (s.FontSize != fontSize) GL_.RenderView();
+  s.FontSize = fontSize;
   const TAreaPaint back = GetAreaPaint(0), surface = GetAreaPaint(5);
   s.BackPaintType = back.PaintType;
   s.BackColour = back.Colour;
@@ -443,6 +452,8 @@ void TQGraph_Ballon::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
 void TQGraph_Ballon::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
   TQGraph_Marker::DrawGraph(Canvas, Bitmap, Mode, Flags);
   const TRect& p = Areas().Plot;
+  // Pictures and printouts lay the graph out again at their own size and font scale.
+  GL_.Settings.FontSize = GetFontHeight(fg_AxisLegends);
   const QImage scene = GL_.RenderToImage(p.Right - p.Left + 1, p.Bottom - p.Top + 1);
   if (!scene.isNull()) Canvas.Draw(p.Left, p.Top, scene);
   DrawUserIcons(Canvas, true);

@@ -133,6 +133,8 @@ class TQGraph_Ballon : public TQGraph_Marker, public IBalloonImportGraph {
   bool HasLeftData(bool VisibleOnly) const override { return (void)VisibleOnly, HasData(); }
   bool HasDataFor(int32_t Side) const override { return (void)Side, HasData(); }
   void AssignGraph(TQGraph_Base& Source) override;
+  // The copy shows the values the source shows (they travel in the stored block) and its level legend.
+  void AssignPictureCopy(TQGraph_Base& Source) override;
   void GetGraphInfo(TGraphInfoRec& Rec) override;
   void GetValueRangeRec(TAxisRangeRec& Rec) override;
   void CalcPlotRect() override;

@@ -220,9 +220,12 @@ bool TPanel_GraphBase::eventFilter(QObject* Watched, QEvent* Event) {
   return QFrame::eventFilter(Watched, Event);
 }
 
+// Presses the graph and the legend leave unhandled end here: passed on, they
+// would reach the document's text control, whose caret would replace the
+// selection of the item the click has just made.
 void TPanel_GraphBase::mousePressEvent(QMouseEvent* Event) {
   ClickFrom(this);
-  QFrame::mousePressEvent(Event);
+  Event->accept();
 }
 
 void TPanel_GraphBase::ClickFrom(QObject* Sender) {

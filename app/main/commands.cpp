@@ -338,14 +338,20 @@ bool TMainCommands::CreateCurveInNewWindow() {
   int32_t kind = wkCartesian;
   if (IsWindowKindRegistered(wkContour)) {
     // Without a window to create in, the user says what to make.
-    QMessageBox box(QMessageBox::Question, "Create by formula", "Create a curve or a contour from a formula system?",
+    const bool balloons = IsWindowKindRegistered(wkBalloon);
+    QMessageBox box(QMessageBox::Question, "Create by formula",
+                    balloons ? "Create a curve, a contour or a balloon from a formula system?"
+                             : "Create a curve or a contour from a formula system?",
                     QMessageBox::Cancel, QApplication::activeWindow());
     QAbstractButton* curve = box.addButton("C&urve", QMessageBox::AcceptRole);
     QAbstractButton* contour = box.addButton("C&ontour", QMessageBox::AcceptRole);
+    QAbstractButton* balloon = balloons ? box.addButton("&Balloon", QMessageBox::AcceptRole) : nullptr;
     box.setDefaultButton(static_cast<QPushButton*>(curve));
     box.exec();
     if (box.clickedButton() == contour)
       kind = wkContour;
+    else if (balloon && box.clickedButton() == balloon)
+      kind = wkBalloon;
     else if (box.clickedButton() != curve)
       return true;
   }

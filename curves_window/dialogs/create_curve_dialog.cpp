@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPixmap>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
 #include "foundation/ui/procs.h"
+#include "graph_curves/colours/colour_select.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 
@@ -93,9 +93,9 @@ TForm_CreateCurve::TForm_CreateCurve(TForm_Wek_Base* Window, TCalcTarget* Target
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   lay->addWidget(Grid);
   AddDialogButtons(this, lay);
-  connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
-    if (!FLoading && Item->row() == 1 && Item->column() == 0) updateNumberColour();
-  });
+  // The number cell picks the curve's colour from a drop-down and shows the
+  // legend sample the number stands for; the other cells of the column are texts.
+  if (FGraph) Grid->setItemDelegateForColumn(0, new TLegendSampleLink(Grid, *FGraph, [] { return true; }));
   resize(560, 560);
 }
 
@@ -135,25 +135,6 @@ void TForm_CreateCurve::fillGrid(TCurveDataGraph* Curve, const std::string& Capt
   Grid->setSpan(2, 0, 1, 3);
   Grid->setItem(2, 0, cell("Window caption:", false));
   Grid->setItem(2, 3, cell(Caption, true));
-  FLoading = old;
-  updateNumberColour();
-}
-
-// The number cell shows the colour the number picks from the layout's curve colours.
-void TForm_CreateCurve::updateNumberColour() {
-  QTableWidgetItem* item = Grid->item(1, 0);
-  if (FNewCurve || !item || !FGraph) return;
-  bool ok = false;
-  const int n = item->text().trimmed().toInt(&ok);
-  const bool old = FLoading;
-  FLoading = true;
-  if (ok && n >= 0) {
-    QPixmap pm(14, 14);
-    pm.fill(ToQColor(FGraph->GetCurveColor(n % 12).Colour));
-    item->setIcon(QIcon(pm));
-  } else {
-    item->setIcon(QIcon());
-  }
   FLoading = old;
 }
 

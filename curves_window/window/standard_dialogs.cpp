@@ -37,62 +37,47 @@ std::unique_ptr<TNumParser> parseIn(D& Dialog, const std::string& Formula) {
   }
 }
 
+// The common shape of a dialog that shows and edits one record of the window
+// (Rec picks it) and starts a graph thread with it (Start hands it over).
+// Form is the dialog made, Params the class whose SetParams/GetParams serve.
+template <class Form, class Params = Form, class RecFn, class StartFn>
+TCurvesCalcDialogKind recordDialog(RecFn Rec, StartFn Start, bool NeedsDomain = false) {
+  return {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new Form(&W, T); },
+          .Fill = [Rec](TForm_WekGraph& W, TForm_CalcBase& D) { as<Params>(D).SetParams(Rec(W)); },
+          .MakeThread = [Rec, Start](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
+            as<Params>(D).GetParams(Rec(W));
+            auto t = newThread(W);
+            Start(*t, W);
+            return t;
+          },
+          .NeedsDomain = NeedsDomain};
+}
+
 }  // namespace
 
 void RegisterStandardCurvesDialogs() {
+  RegisterCurvesCalcDialog(pk_SmoothingResponse,
+                           recordDialog<TForm_SamSmo>([](TForm_WekGraph& W) -> auto& { return W.ProcParams().SamSmo; },
+                                                      [](TGraphProcThread& T, TForm_WekGraph& W) {
+                                                        T.SetSamSmoParams(W.ProcParams().SamSmo);
+                                                      },
+                                                      true));
   RegisterCurvesCalcDialog(
-      pk_SmoothingResponse,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_SamSmo(&W, T); },
-       .Fill = [](TForm_WekGraph& W, TForm_CalcBase& D) { as<TForm_SamSmo>(D).SetParams(W.ProcParams().SamSmo); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_SamSmo>(D).GetParams(W.ProcParams().SamSmo);
-         auto t = newThread(W);
-         t->SetSamSmoParams(W.ProcParams().SamSmo);
-         return t;
-       },
-       .NeedsDomain = true});
+      pk_Resampling, recordDialog<TForm_Resampling>(
+                         [](TForm_WekGraph& W) -> auto& { return W.ProcParams().Resampling; },
+                         [](TGraphProcThread& T, TForm_WekGraph& W) { T.SetResamplingParams(W.ProcParams().Resampling); }));
   RegisterCurvesCalcDialog(
-      pk_Resampling,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_Resampling(&W, T); },
-       .Fill = [](TForm_WekGraph& W,
-                  TForm_CalcBase& D) { as<TForm_Resampling>(D).SetParams(W.ProcParams().Resampling); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_Resampling>(D).GetParams(W.ProcParams().Resampling);
-         auto t = newThread(W);
-         t->SetResamplingParams(W.ProcParams().Resampling);
-         return t;
-       }});
+      pk_Smoothing, recordDialog<TForm_Smoothing>(
+                        [](TForm_WekGraph& W) -> auto& { return W.ProcParams().Smoothing; },
+                        [](TGraphProcThread& T, TForm_WekGraph& W) { T.SetSmoothingParams(W.ProcParams().Smoothing); }));
   RegisterCurvesCalcDialog(
-      pk_Smoothing,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_Smoothing(&W, T); },
-       .Fill = [](TForm_WekGraph& W,
-                  TForm_CalcBase& D) { as<TForm_Smoothing>(D).SetParams(W.ProcParams().Smoothing); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_Smoothing>(D).GetParams(W.ProcParams().Smoothing);
-         auto t = newThread(W);
-         t->SetSmoothingParams(W.ProcParams().Smoothing);
-         return t;
-       }});
+      pk_FourierGeneral, recordDialog<TForm_CalcFourier>(
+                             [](TForm_WekGraph& W) -> auto& { return W.ProcParams().Fourier; },
+                             [](TGraphProcThread& T, TForm_WekGraph& W) { T.SetFourierParams(W.ProcParams().Fourier); }));
   RegisterCurvesCalcDialog(
-      pk_FourierGeneral,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcFourier(&W, T); },
-       .Fill = [](TForm_WekGraph& W, TForm_CalcBase& D) { as<TForm_CalcFourier>(D).SetParams(W.ProcParams().Fourier); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_CalcFourier>(D).GetParams(W.ProcParams().Fourier);
-         auto t = newThread(W);
-         t->SetFourierParams(W.ProcParams().Fourier);
-         return t;
-       }});
-  RegisterCurvesCalcDialog(
-      pk_Normalization,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcNorm(&W, T); },
-       .Fill = [](TForm_WekGraph& W, TForm_CalcBase& D) { as<TForm_CalcNorm>(D).SetParams(W.Settings().NormParams); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_CalcNorm>(D).GetParams(W.Settings().NormParams);
-         auto t = newThread(W);
-         t->SetNormParams(W.Settings().NormParams);
-         return t;
-       }});
+      pk_Normalization, recordDialog<TForm_CalcNorm>(
+                            [](TForm_WekGraph& W) -> auto& { return W.Settings().NormParams; },
+                            [](TGraphProcThread& T, TForm_WekGraph& W) { T.SetNormParams(W.Settings().NormParams); }));
   for (int32_t kind : {pk_CalcCurvesNTo1, pk_CalcCurvesNToN})
     RegisterCurvesCalcDialog(
         kind, {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcOrdi(&W, T); },
@@ -129,42 +114,22 @@ void RegisterStandardCurvesDialogs() {
          t->SetAbscissaFormula(std::move(p));
          return t;
        }});
+  auto combineRec = [](TForm_WekGraph& W) -> auto& { return W.Settings().CombineParams; };
+  RegisterCurvesCalcDialog(pk_CombiningCurves,
+                           recordDialog<TForm_CalcCombine>(combineRec, [](TGraphProcThread& T, TForm_WekGraph& W) {
+                             T.SetCombineParams(pk_CombiningCurves, W.Settings().CombineParams);
+                           }));
+  auto complexStart = [](int32_t Kind) {
+    return [Kind](TGraphProcThread& T, TForm_WekGraph& W) { T.SetCombineParams(Kind, W.Settings().CombineParams); };
+  };
+  RegisterCurvesCalcDialog(pk_MakeComplex, recordDialog<TForm_CalcMakeComplex, TForm_CalcComplexForm>(
+                                               combineRec, complexStart(pk_MakeComplex)));
+  RegisterCurvesCalcDialog(pk_MakeScalar, recordDialog<TForm_CalcMakeScalar, TForm_CalcComplexForm>(
+                                              combineRec, complexStart(pk_MakeScalar)));
   RegisterCurvesCalcDialog(
-      pk_CombiningCurves,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcCombine(&W, T); },
-       .Fill = [](TForm_WekGraph& W,
-                  TForm_CalcBase& D) { as<TForm_CalcCombine>(D).SetParams(W.Settings().CombineParams); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_CalcCombine>(D).GetParams(W.Settings().CombineParams);
-         auto t = newThread(W);
-         t->SetCombineParams(pk_CombiningCurves, W.Settings().CombineParams);
-         return t;
-       }});
-  for (int32_t kind : {pk_MakeComplex, pk_MakeScalar})
-    RegisterCurvesCalcDialog(
-        kind, {.Create = [kind](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* {
-                 if (kind == pk_MakeScalar) return new TForm_CalcMakeScalar(&W, T);
-                 return new TForm_CalcMakeComplex(&W, T);
-               },
-               .Fill = [](TForm_WekGraph& W,
-                          TForm_CalcBase& D) { as<TForm_CalcComplexForm>(D).SetParams(W.Settings().CombineParams); },
-               .MakeThread = [kind](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-                 as<TForm_CalcComplexForm>(D).GetParams(W.Settings().CombineParams);
-                 auto t = newThread(W);
-                 t->SetCombineParams(kind, W.Settings().CombineParams);
-                 return t;
-               }});
-  RegisterCurvesCalcDialog(
-      pk_Splicing,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcSplicing(&W, T); },
-       .Fill = [](TForm_WekGraph& W,
-                  TForm_CalcBase& D) { as<TForm_CalcSplicing>(D).SetParams(W.Settings().SplicingParams); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_CalcSplicing>(D).GetParams(W.Settings().SplicingParams);
-         auto t = newThread(W);
-         t->SetSplicingParams(W.Settings().SplicingParams);
-         return t;
-       }});
+      pk_Splicing, recordDialog<TForm_CalcSplicing>(
+                       [](TForm_WekGraph& W) -> auto& { return W.Settings().SplicingParams; },
+                       [](TGraphProcThread& T, TForm_WekGraph& W) { T.SetSplicingParams(W.Settings().SplicingParams); }));
   RegisterCurvesCalcDialog(
       pk_DecaySpectrum,
       {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* {
@@ -185,16 +150,9 @@ void RegisterStandardCurvesDialogs() {
     return t;
   });
   RegisterCurvesCalcDialog(
-      pk_TrendAnalysis,
-      {.Create = [](TForm_WekGraph& W, TCalcTarget* T) -> TForm_CalcBase* { return new TForm_CalcTrend(&W, T); },
-       .Fill = [](TForm_WekGraph& W,
-                  TForm_CalcBase& D) { as<TForm_CalcTrend>(D).SetParams(W.Settings().TrendParams.Flags); },
-       .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
-         as<TForm_CalcTrend>(D).GetParams(W.Settings().TrendParams.Flags);
-         auto t = newThread(W);
-         t->SetTrendParams(W.Settings().TrendParams);
-         return t;
-       }});
+      pk_TrendAnalysis, recordDialog<TForm_CalcTrend>(
+                            [](TForm_WekGraph& W) -> auto& { return W.Settings().TrendParams.Flags; },
+                            [](TGraphProcThread& T, TForm_WekGraph& W) { T.SetTrendParams(W.Settings().TrendParams); }));
 }
 
 }  // namespace kelo

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets from the program's own writers.
 // Usage: fuzz_make_seeds <fuzz folder>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -348,7 +349,14 @@ void projectSeeds() {
         for (int32_t p = 0; p < 8; ++p) k.AddComplexPoint({80.0 - i - p, 0.0}, 125.0 * (1 << p));
       }
       l.CheckCurves();
-      w->OriginalPanel()->DataChanged();
+      w->OriginalForm()->DataChanged();
+      // The page remembers how a balloon made by formula was made.
+      TWekCreateBallonObject made;
+      made.MeshKind = 3;
+      TCurveUserParamRec rec;
+      made.StoreToRecord(rec);
+      if (uint8_t* p = w->OriginalForm()->Graph_Contour->SetCreationRecord(rec.Name, int32_t(rec.Data.size())))
+        std::copy(rec.Data.begin(), rec.Data.end(), p);
       w->CreatePage(pk_Smoothing);
       w->AbscissaFormula = "x*2";
       w->AssemblerData().AddOrUpdate(12345, "", nullptr).Caption = "A contour plot";

@@ -13,6 +13,8 @@
 namespace kelo {
 
 void InstallBallonGraphDialogs() {
+  // The picture window makes its balloon copy through the graph kind's maker.
+  RegisterGraphKindMaker(gk_Balloon, [](QWidget* Parent) -> TQGraph_Base* { return new TQGraph_Ballon(Parent); });
   TBallonGraphDialogs& d = BallonGraphDialogs();
   d.Range = [](TQGraph_Ballon& Graph, int32_t) {
     TForm_BallonRange dialog(Graph);

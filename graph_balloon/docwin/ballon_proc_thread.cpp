@@ -17,7 +17,7 @@
 #include "foundation/formula/parser.h"
 #include "foundation/ui/procs.h"
 #include "graph_balloon/core/balloon_list.h"
-#include "graph_balloon/docwin/ballon_page.h"
+#include "graph_balloon/window/balloon_graph_form.h"
 #include "graph_balloon/docwin/wekballon.h"
 #include "graph_balloon/qgraph_ballon.h"
 #include "graph_contour/docwin/contour_proc_thread.h"
@@ -51,17 +51,17 @@ void TBallonProcThread::SetAllParams(uint32_t Operations, const TWekProcParamRec
 }
 
 void TBallonProcThread::PrepareOperation(int32_t Op) {
-  FResultPanel = nullptr;
+  FResultForm = nullptr;
   FWork.reset();
   FSourceValid = false;
   if (Detached()) return;
   if (!FSourceTaken) {
     FSourceTaken = true;
     // The run works on a copy: the Original page may be repainted or re-imported meanwhile.
-    if (TBallonPagePanel* original = FWindow->OriginalPanel()) {
+    if (TForm_BallonGraph* original = FWindow->OriginalForm()) {
       FSource = std::make_unique<TCurveDataListGraph>(nullptr);
       TGlobalLockGuard lock;
-      FSource->Assign(original->List());
+      FSource->Assign(original->BallonList());
     }
   }
   if (!FSource) return;
@@ -75,12 +75,12 @@ void TBallonProcThread::PrepareOperation(int32_t Op) {
   if (!FSourceValid) return;
   const int32_t domain = info.Scaling.Domain;
   if (domain >= 0 && domain < 8) FDomains = static_cast<uint8_t>(FDomains | (1u << domain));
-  FResultPanel = FWindow->GetPagePanel(Op);
-  if (FResultPanel)
-    FResultPanel->ClearData();
+  FResultForm = FWindow->GetPageForm(Op);
+  if (FResultForm)
+    FResultForm->ClearData();
   else
-    FResultPanel = FWindow->CreatePage(Op);
-  if (!FResultPanel) throw Exception("The page of " + ProcessingKindName(Op) + " could not be made");
+    FResultForm = FWindow->CreatePage(Op);
+  if (!FResultForm) throw Exception("The page of " + ProcessingKindName(Op) + " could not be made");
   bool complex = info.IsComplex;
   TDataKindRec dk{info.Scaling.Domain, info.Scaling.LevelType, info.Scaling.LevelRef};
   AdaptResultContourParams(Op, domain, FNormParams.CalcType, complex, dk);
@@ -143,18 +143,18 @@ void TBallonProcThread::RunOperation(int32_t Op) {
 
 void TBallonProcThread::ApplyOperation(int32_t) {
   std::unique_ptr<TCurveDataListGraph> work = std::move(FWork);
-  if (Detached() || !FSourceValid || !FResultPanel || !work) return;
+  if (Detached() || !FSourceValid || !FResultForm || !work) return;
   {
     TGlobalLockGuard lock;
-    FResultPanel->List().Assign(*work);
+    FResultForm->BallonList().Assign(*work);
   }
-  FResultPanel->DataChanged();
-  FResultPanel->PendingRanges |= 16;
-  FResultPanel->NotifyGraphsChanged();
+  FResultForm->DataChanged();
+  FResultForm->PendingRanges |= 1 | 16;
+  FResultForm->NotifyGraphsChanged();
   bool valid = false;
   {
     TGlobalLockGuard lock;
-    valid = FResultPanel->List().GetCount() > 0 && FResultPanel->List().AreCurvesValid(true);
+    valid = FResultForm->BallonList().GetCount() > 0 && FResultForm->BallonList().AreCurvesValid(true);
   }
   if (!valid) SetStatusText(SInvalidResultCurve);
 }

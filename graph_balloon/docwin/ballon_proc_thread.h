@@ -17,7 +17,7 @@
 
 namespace kelo {
 
-class TBallonPagePanel;
+class TForm_BallonGraph;
 class TCurveDataListGraph;
 class TForm_WekBallon;
 class TNumParser;
@@ -42,7 +42,7 @@ class TBallonProcThread : public TBaseProcThread {
 
  private:
   TForm_WekBallon* FWindow;
-  TBallonPagePanel* FResultPanel = nullptr;
+  TForm_BallonGraph* FResultForm = nullptr;
   bool FSourceTaken = false;
   bool FSourceValid = false;
   std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied at the first step

@@ -26,7 +26,9 @@
 #include "graph_balloon/docwin/ballon_assembler_form.h"
 #include "graph_balloon/docwin/ballon_assembler_thread.h"
 #include "graph_balloon/docwin/ballon_proc_thread.h"
+#include "graph_balloon/docwin/create_ballon.h"
 #include "graph_balloon/qgraph_ballon.h"
+#include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/actions/graph_actions.h"
 #include "platform/main_window_sink.h"
 
@@ -102,11 +104,6 @@ TForm_WekBallon::TProcThreadMaker& TForm_WekBallon::ProcThreadMaker() {
   return maker;
 }
 
-TForm_WekBallon::TCreateByFormulaOpener& TForm_WekBallon::CreateByFormulaOpener() {
-  static TCreateByFormulaOpener opener;
-  return opener;
-}
-
 TForm_WekBallon::TKindDialogOpener& TForm_WekBallon::KindDialogOpener() {
   static TKindDialogOpener opener;
   return opener;
@@ -114,13 +111,13 @@ TForm_WekBallon::TKindDialogOpener& TForm_WekBallon::KindDialogOpener() {
 
 // ---------------------------------------------------------------- the page
 
-TTabSheet_BallonProc::TTabSheet_BallonProc(QTabWidget* PageControl, int32_t AKind, TBallonPagePanel* APanel)
-    : QWidget(PageControl), Kind(AKind), Panel(APanel) {
+TTabSheet_BallonProc::TTabSheet_BallonProc(QTabWidget* PageControl, int32_t AKind, TForm_BallonGraph* AForm)
+    : QWidget(PageControl), Kind(AKind), Form(AForm) {
   setObjectName(QString("tshb_%1").arg(AKind));
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  APanel->setParent(this);
-  lay->addWidget(APanel);
+  AForm->setParent(this);
+  lay->addWidget(AForm);
   PageControl->addTab(this, QString::fromStdString(ProcessingKindName(AKind)));
 }
 
@@ -139,7 +136,7 @@ TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
   if (CreateMode != cm_Loading) createOriginalPage();
   // The Ctrl+Shift keys reach the window from whichever of its controls has the focus.
   qApp->installEventFilter(this);
-  resize(560, 600);
+  resize(860, 680);
 }
 
 TForm_WekBallon::~TForm_WekBallon() {
@@ -163,27 +160,35 @@ void TForm_WekBallon::createDocPage() {
 }
 
 void TForm_WekBallon::createOriginalPage() {
-  if (!OriginalPanel()) CreatePage(pk_Original);
+  if (!OriginalForm()) CreatePage(pk_Original);
 }
 
 void TForm_WekBallon::clearPages() { DeletePagesFrom(FPages, 1); }
 
-TBallonPagePanel* TForm_WekBallon::CreatePage(int32_t Kind) {
-  auto* panel = new TBallonPagePanel(nullptr, CreateMode() == cm_Loading || CreateMode() == cm_Copy);
-  panel->SetPopupMenu(FBallonMenu);
-  auto* sheet = new TTabSheet_BallonProc(FPages, Kind, panel);
-  panel->setFont(font());
+TForm_BallonGraph* TForm_WekBallon::CreatePage(int32_t Kind) { return createPage(Kind, false); }
+
+TForm_BallonGraph* TForm_WekBallon::createPage(int32_t Kind, bool Loading) {
+  const bool loading = Loading;
+  TForm_BallonGraph* original = Kind != pk_Original ? OriginalForm() : nullptr;
+  auto* form = new TForm_BallonGraph(nullptr, loading);
+  form->SetPopupMenus(FContourMenu, FBallonMenu, FLegendMenu, FCurveGraphMenu);
+  form->SetTitleCallbacks([this](TQGraph_Base* G, std::string& Text) { HandleGetTitle(G, Text); },
+                          [this](TQGraph_Base* G, const std::string& Text) { HandleSetTitle(G, Text); });
+  auto* sheet = new TTabSheet_BallonProc(FPages, Kind, form);
+  form->setFont(font());
   if (Kind != pk_Original) {
     const std::string kindName = ProcessingKindName(Kind);
-    panel->SetDataTitle(Title() + ", " + kindName);
-    panel->AddHistoryLine(kindName);
+    // A result is shown the way the Original page shows its balloon.
+    if (original && !loading) form->AssignGraphSettings(*original);
+    form->SetDataName(Title() + ", " + kindName);
+    form->AddHistory(kindName);
   } else {
-    panel->SetDataTitle("Balloon");
+    form->SetDataName("Balloon");
   }
   KeepFirstPages(FPages, 2);
   FPages->setCurrentWidget(sheet);
-  panel->show();
-  return panel;
+  form->show();
+  return form;
 }
 
 TTabSheet_BallonProc* TForm_WekBallon::sheetAt(int32_t Index) const {
@@ -192,35 +197,35 @@ TTabSheet_BallonProc* TForm_WekBallon::sheetAt(int32_t Index) const {
 
 int32_t TForm_WekBallon::PageCount() const { return FPages->count(); }
 
-TBallonPagePanel* TForm_WekBallon::GetPagePanel(int32_t Kind) const {
+TForm_BallonGraph* TForm_WekBallon::GetPageForm(int32_t Kind) const {
   for (int i = 1; i < FPages->count(); ++i)
     if (TTabSheet_BallonProc* s = sheetAt(i))
-      if (TBallonPagePanel* p = s->GetPanelFor(Kind)) return p;
+      if (TForm_BallonGraph* p = s->GetFormFor(Kind)) return p;
   return nullptr;
 }
 
 TTabSheet_BallonProc* TForm_WekBallon::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
 
-TBallonPagePanel* TForm_WekBallon::GetActivePanel() const {
+TForm_BallonGraph* TForm_WekBallon::GetActiveForm() const {
   TTabSheet_BallonProc* s = ActiveSheet();
-  return s ? s->Panel : nullptr;
+  return s ? s->Form : nullptr;
 }
 
-TBallonPagePanel* TForm_WekBallon::pagePanel() const {
-  TBallonPagePanel* p = GetActivePanel();
-  return p ? p : OriginalPanel();
+TForm_BallonGraph* TForm_WekBallon::pageForm() const {
+  TForm_BallonGraph* p = GetActiveForm();
+  return p ? p : OriginalForm();
 }
 
 TCurveDataListBallon& TForm_WekBallon::List() const {
-  if (TBallonPagePanel* p = OriginalPanel()) return p->List();
+  if (TForm_BallonGraph* p = OriginalForm()) return p->BallonList();
   // A window being loaded has its pages only after the load.
   static TCurveDataListBallon none;
   return none;
 }
 
 TQGraph_Ballon* TForm_WekBallon::Graph() const {
-  TBallonPagePanel* p = OriginalPanel();
-  return p ? p->Graph() : nullptr;
+  TForm_BallonGraph* p = OriginalForm();
+  return p ? p->Graph_Ballon : nullptr;
 }
 
 bool TForm_WekBallon::HasCloseButton(int32_t Index) const { return HasTabCloseButton(FPages, Index); }
@@ -241,10 +246,10 @@ void TForm_WekBallon::notifyMain() {
 }
 
 bool TForm_WekBallon::originalHasValidCurve() const {
-  TBallonPagePanel* p = OriginalPanel();
+  TForm_BallonGraph* p = OriginalForm();
   if (!p) return false;
   TGlobalLockGuard lock;
-  return p->List().HasValidCurve(false);
+  return p->BallonList().HasValidCurve(false);
 }
 
 // ---------------------------------------------------------------- status
@@ -267,7 +272,7 @@ bool TForm_WekBallon::eventFilter(QObject* Watched, QEvent* E) {
 bool TForm_WekBallon::HandleTestKey(int Key) {
   if (IsThreadRunning()) return false;
   const int digit = DigitOfKey(Key);
-  TBallonPagePanel* p = OriginalPanel();
+  TForm_BallonGraph* p = OriginalForm();
   if (digit < 0 || !p) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
@@ -289,11 +294,10 @@ bool TForm_WekBallon::UpdateAction(QAction* A) {
   switch (cmd) {
     case cmd_Repeat: on = idle && originalHasValidCurve() && bool(ProcThreadMaker()); break;
     case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
-    case cmd_CreateCurve: on = idle && bool(CreateByFormulaOpener()); break;
+    case cmd_CreateCurve: on = idle && OriginalForm() != nullptr; break;
     case cmd_Assembler: on = true; break;
-    // The read-outs and the projection come with the page's projection contour.
     case cmd_Rms:
-    case cmd_Projection: on = false; break;
+    case cmd_Projection: on = idle && GetActiveForm() != nullptr; break;
     case cmd_Kind:
       // Logarithmic resampling and smoothing is the one operation offered.
       on = kind == pk_SmoothingResponse && idle && originalHasValidCurve() && bool(ProcThreadMaker()) &&
@@ -315,6 +319,12 @@ bool TForm_WekBallon::ExecuteAction(QAction* A) {
     case cmd_Close: ClosePage(FPages->currentIndex()); break;
     case cmd_CreateCurve: OpenCreateByFormula(); break;
     case cmd_Assembler: OpenAssembler(); break;
+    case cmd_Rms:
+      if (TForm_BallonGraph* f = GetActiveForm()) f->ShowRmsDialog();
+      break;
+    case cmd_Projection:
+      if (TForm_BallonGraph* f = GetActiveForm()) f->ShowScanDialog();
+      break;
     case cmd_Kind:
       if (kind == pk_SmoothingResponse && KindDialogOpener()) KindDialogOpener()(*this, kind);
       break;
@@ -323,6 +333,8 @@ bool TForm_WekBallon::ExecuteAction(QAction* A) {
   return true;
 }
 
+// "Scaling..." on a balloon graph opens its scaling dialog; the other graph commands reach
+// the focused graph (or, with the focus outside, the active page's) through the router.
 bool TForm_WekBallon::UpdateGraphAction(QAction* Action) {
   if (GraphActionKindOf(Action) != TGraphActionKind::Scale) return false;
   auto* g = dynamic_cast<TQGraph_Ballon*>(GetActiveGraph());
@@ -339,10 +351,7 @@ bool TForm_WekBallon::ExecuteGraphAction(QAction* Action) {
   return true;
 }
 
-bool TForm_WekBallon::ShowCreateCurveDialog() {
-  OpenCreateByFormula();
-  return true;
-}
+bool TForm_WekBallon::ShowCreateCurveDialog() { return OpenCreateByFormula(); }
 
 // ---------------------------------------------------------------- starting operations
 
@@ -424,17 +433,7 @@ void TForm_WekBallon::RepeatAll() {
   }
 }
 
-void TForm_WekBallon::OpenCreateByFormula() {
-  if (IsThreadRunning() || !CreateByFormulaOpener()) return;
-  // The create dialog keeps the further slot; the assembler has a slot of its own.
-  if (TForm_CalcBase* open = ExtraDialog()) {
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return;
-  }
-  if (TForm_CalcBase* d = CreateByFormulaOpener()(*this)) SetExtraDialog(d);
-}
+bool TForm_WekBallon::OpenCreateByFormula() { return ShowCreateBallonDialog(*this); }
 
 // ---------------------------------------------------------------- balloon assembler
 
@@ -472,9 +471,9 @@ void TForm_WekBallon::StartAssembler(TForm_CalcBase* Dialog) {
   std::unique_ptr<TMyThread> thread;
   if (!windows.empty()) {
     d->ShowStopButton();
-    TBallonPagePanel* result = OriginalPanel();
+    TForm_BallonGraph* result = OriginalForm();
     auto t = std::make_unique<TBallonAssemblerProcThread>(this, result);
-    t->Setup(windows, FAssembler, result ? result->Contour() : nullptr);
+    t->Setup(windows, FAssembler, result ? result->Graph_Contour : nullptr);
     thread = std::move(t);
   }
   startThread(std::move(thread));
@@ -483,13 +482,13 @@ void TForm_WekBallon::StartAssembler(TForm_CalcBase* Dialog) {
 // ---------------------------------------------------------------- graphs of the window
 
 TQGraph_Base* TForm_WekBallon::GetActiveGraph() {
-  TBallonPagePanel* p = pagePanel();
+  TForm_BallonGraph* p = pageForm();
   return p ? p->GetFocusedGraph() : nullptr;
 }
 
 TQGraph_Base* TForm_WekBallon::GetGraphControl() {
-  TBallonPagePanel* p = GetActivePanel();
-  return p ? p->Graph() : nullptr;
+  TForm_BallonGraph* p = GetActiveForm();
+  return p ? p->Graph_Ballon : nullptr;
 }
 
 bool TForm_WekBallon::GetActiveProcPage(uint32_t Kinds) {
@@ -498,21 +497,22 @@ bool TForm_WekBallon::GetActiveProcPage(uint32_t Kinds) {
 }
 
 void TForm_WekBallon::CollectGraphControls(std::vector<TQGraph_Base*>& List) {
-  if (TBallonPagePanel* p = GetActivePanel())
+  if (TForm_BallonGraph* p = GetActiveForm())
     p->AddGraphsToList(List);
-  else if (TBallonPagePanel* o = OriginalPanel())
+  else if (TForm_BallonGraph* o = OriginalForm())
     List.push_back(o->GetFocusedGraph());
 }
 
+// Imports reach the balloon through its projection contour (axes, units and value display).
 TQGraph_Base* TForm_WekBallon::GetMainGraph() {
-  TBallonPagePanel* p = OriginalPanel();
-  return p ? p->GetFocusedGraph() : nullptr;
+  TForm_BallonGraph* p = OriginalForm();
+  return p ? p->Graph_Contour : nullptr;
 }
 
 bool TForm_WekBallon::IsMainGraph(TQGraph_Base* G) { return G && G == GetMainGraph(); }
 
 bool TForm_WekBallon::IsShownGraphControl(QWidget* Control) {
-  TBallonPagePanel* p = GetActivePanel();
+  TForm_BallonGraph* p = GetActiveForm();
   if (!p || !Control) return false;
   std::vector<TQGraph_Base*> shown;
   p->AddGraphsToList(shown);
@@ -520,7 +520,7 @@ bool TForm_WekBallon::IsShownGraphControl(QWidget* Control) {
 }
 
 TQGraph_Base* TForm_WekBallon::GraphAtPoint(TPoint ScreenPoint) {
-  TBallonPagePanel* p = GetActivePanel();
+  TForm_BallonGraph* p = GetActiveForm();
   if (!p || !ContainsScreenPoint(ScreenPoint)) return nullptr;
   std::vector<TQGraph_Base*> shown;
   p->AddGraphsToList(shown);
@@ -532,14 +532,14 @@ TQGraph_Base* TForm_WekBallon::GraphAtPoint(TPoint ScreenPoint) {
 bool TForm_WekBallon::IsProcPageGraph(TQGraph_Base* G) {
   if (!G) return false;
   for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Panel->OwnsGraph(G)) return true;
+    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Form->OwnsGraph(G)) return true;
   return false;
 }
 
 bool TForm_WekBallon::ShowsGraphId(uint64_t Id) {
   if (Id == 0) return false;
   for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Panel->HasGraphWithStamp(Id)) return true;
+    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Form->HasGraphWithStamp(Id)) return true;
   return false;
 }
 
@@ -549,10 +549,10 @@ std::string TForm_WekBallon::GetNotes() { return FDoc->Text(); }
 void TForm_WekBallon::AfterCreate() {
   createOriginalPage();
   TForm_Wek_Base::AfterCreate();
-  if (TBallonPagePanel* p = OriginalPanel()) {
+  if (TForm_BallonGraph* p = OriginalForm()) {
     {
       TGlobalLockGuard lock;
-      p->List().ResetLinkStatus();
+      p->BallonList().ResetLinkStatus();
     }
     if (isVisible()) p->GetFocusedGraph()->setFocus();
   }
@@ -562,7 +562,7 @@ void TForm_WekBallon::ClearModified() {
   TForm_Wek_Base::ClearModified();
   FDoc->ClearModified();
   for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Panel->ClearModified();
+    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Form->ClearModified();
 }
 
 // ---------------------------------------------------------------- copying
@@ -571,13 +571,13 @@ void TForm_WekBallon::AssignFrom(QWidget* Source, const std::string& Notes) {
   (void)Notes;
   createOriginalPage();
   auto* other = dynamic_cast<TForm_WekBallon*>(Source);
-  TBallonPagePanel* to = OriginalPanel();
+  TForm_BallonGraph* to = OriginalForm();
   if (!other || other == this || !to) return;
-  TBallonPagePanel* from = other->GetActivePanel() ? other->GetActivePanel() : other->OriginalPanel();
+  TForm_BallonGraph* from = other->GetActiveForm() ? other->GetActiveForm() : other->OriginalForm();
   if (!from) return;
-  to->AssignFrom(*from);
+  to->AssignFrom(from);
   SetNotes(other->GetNotes());
-  to->AddHistoryLine("Copied");
+  to->AddHistory("Copied");
   std::string title;
   MakeCopyCaption(other->Title(), title);
   if (!title.empty()) SetDocTitle(title);
@@ -602,7 +602,7 @@ void TForm_WekBallon::SaveToStream(TQStreamer& S) {
   for (int i = 1; i < FPages->count(); ++i)
     if (TTabSheet_BallonProc* s = sheetAt(i)) {
       S.WriteEnum(s->Kind);
-      s->Panel->SaveToStream(S);
+      s->Form->SaveToStream(S);
     }
   S.WriteInteger(FPages->currentIndex());
   S.WriteString(AbscissaFormula);
@@ -617,7 +617,7 @@ bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   const int32_t version = S.ReadBlockBegin(BallonWindowBlockVersion);
   if (version < 2) {
     // The first balloon window: its balloon alone.
-    CreatePage(pk_Original)->LoadContent(S, ApplyIds);
+    createPage(pk_Original, true)->LoadBalloonOnly(S, ApplyIds);
     S.ReadBlockEnd();
     return minimized;
   }
@@ -629,9 +629,17 @@ bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
     int32_t kind = 0;
     S.ReadEnum(kind);
     // One Original page, first; result pages of the processing kinds.
-    const bool original = OriginalPanel() == nullptr;
+    const bool original = OriginalForm() == nullptr;
     if (kind < 0 || kind > pk_BallonAssembler || (kind == pk_Original) != original) RaiseStreamReadError();
-    CreatePage(kind)->LoadFromStream(S, ApplyIds);
+    TForm_BallonGraph* form = createPage(kind, true);
+    if (version >= 3) {
+      form->LoadFromStream(S, ApplyIds);
+    } else {
+      // The pages of version 2 held a block with the balloon's list and graph.
+      S.ReadBlockBegin(1);
+      form->LoadBalloonOnly(S, ApplyIds);
+      S.ReadBlockEnd();
+    }
   }
   int32_t active = 1;
   S.ReadInteger(active);
@@ -652,9 +660,9 @@ void TForm_WekBallon::AfterLoad(bool Flag) {
   createOriginalPage();
   FDoc->AfterLoad();
   for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Panel->AfterLoad(Flag);
+    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Form->AfterLoad(Flag);
   TForm_Wek_Base::AfterLoad(Flag);
-  if (TBallonPagePanel* p = pagePanel(); p && isVisible()) p->GetFocusedGraph()->setFocus();
+  if (TForm_BallonGraph* p = pageForm(); p && isVisible()) p->GetFocusedGraph()->setFocus();
 }
 
 // ---------------------------------------------------------------- registration

@@ -8,13 +8,14 @@
 //
 //   auto* w = new TForm_WekBallon(Main, cm_Ready);
 //   w->AfterCreate();                           // notes and Original page are there
-//   w->OriginalPanel()->LoadTestBalloon(0);
+//   w->OriginalForm()->LoadTestBalloon(0);
 //
-// Stored section after the base window block: a block of version 2 holding the
+// Stored section after the base window block: a block of version 3 holding the
 // notes block, the page count (notes page included), per balloon page its kind
-// and its panel's block, the active tab, the abscissa and coordinates formulas
-// and the assembler's block. A block of version 1 is the first balloon window's:
-// the Original page's list and graph, nothing else.
+// and its form's block, the active tab, the abscissa and coordinates formulas
+// and the assembler's block. Older sections still open: version 2 stored per
+// page a block of version 1 with only the balloon's list and graph, version 1
+// held the Original page's list and graph, nothing else.
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -27,7 +28,7 @@
 #include "app/docwin/wek_base.h"
 #include "curves_window/core/proc_host.h"
 #include "graph_balloon/docwin/ballon_assembler.h"
-#include "graph_balloon/docwin/ballon_page.h"
+#include "graph_balloon/window/balloon_graph_form.h"
 #include "platform/qt/action_router.h"
 
 class QLabel;
@@ -44,21 +45,21 @@ class TForm_WekDoc;
 class TNumParser;
 class TQGraph_Ballon;
 
-constexpr int32_t BallonWindowBlockVersion = 2;
+constexpr int32_t BallonWindowBlockVersion = 3;
 // At most this many balloon pages are read from a stored window.
 constexpr int32_t MaxStoredBallonPages = 64;
 
 // The text of a repeat that meets a stored "Calc coordinates" page.
 extern const char* const SCalcCoordinatesNotSupported;
 
-// A balloon page: its processing kind and its panel.
+// A balloon page: its processing kind and its form.
 class TTabSheet_BallonProc : public QWidget {
  public:
   // Puts the sheet into PageControl, named "tshb_<kind>" and captioned with the kind's name.
-  TTabSheet_BallonProc(QTabWidget* PageControl, int32_t Kind, TBallonPagePanel* Panel);
-  TBallonPagePanel* GetPanelFor(int32_t AKind) const { return Kind == AKind ? Panel : nullptr; }
+  TTabSheet_BallonProc(QTabWidget* PageControl, int32_t Kind, TForm_BallonGraph* Form);
+  TForm_BallonGraph* GetFormFor(int32_t AKind) const { return Kind == AKind ? Form : nullptr; }
   const int32_t Kind;
-  TBallonPagePanel* const Panel;
+  TForm_BallonGraph* const Form;
 };
 
 class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IActionTarget {
@@ -69,9 +70,6 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
       TForm_WekBallon& Window, uint32_t Kinds, std::unique_ptr<TNumParser> Ordinate,
       std::unique_ptr<TNumParser> Coordinates, std::unique_ptr<TNumParser> Abscissa)>;
   static TProcThreadMaker& ProcThreadMaker();
-  // The create-by-formula dialog (opened in the further dialog slot); none while not installed.
-  using TCreateByFormulaOpener = std::function<TForm_CalcBase*(TForm_WekBallon& Window)>;
-  static TCreateByFormulaOpener& CreateByFormulaOpener();
   // The parameter dialog of a processing kind (kind 6 here); none while not installed.
   using TKindDialogOpener = std::function<TForm_CalcBase*(TForm_WekBallon& Window, int32_t Kind)>;
   static TKindDialogOpener& KindDialogOpener();
@@ -83,13 +81,13 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
 
   // ---- pages
   // A new balloon page of the kind, made the active page.
-  TBallonPagePanel* CreatePage(int32_t Kind);
+  TForm_BallonGraph* CreatePage(int32_t Kind);
   TForm_WekDoc* GetDocForm() const { return FDoc; }
-  // The panel of the first balloon page of the kind; null when none.
-  TBallonPagePanel* GetPagePanel(int32_t Kind) const;
-  TBallonPagePanel* OriginalPanel() const { return GetPagePanel(0); }
-  // The panel of the active page when it is a balloon page.
-  TBallonPagePanel* GetActivePanel() const;
+  // The form of the first balloon page of the kind; null when none.
+  TForm_BallonGraph* GetPageForm(int32_t Kind) const;
+  TForm_BallonGraph* OriginalForm() const { return GetPageForm(0); }
+  // The form of the active page when it is a balloon page.
+  TForm_BallonGraph* GetActiveForm() const;
   TTabSheet_BallonProc* ActiveSheet() const;
   QTabWidget* PageControl() const { return FPages; }
   int32_t PageCount() const;
@@ -118,7 +116,8 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
   // Kinds without parameters (a running thread is stopped instead).
   void StartOperation(int32_t Kind);
   void StartMirror();
-  void OpenCreateByFormula();
+  // The "Create Contour" dialog in its balloon mode (the further dialog slot) on the Original page.
+  bool OpenCreateByFormula();
   // Ctrl+Shift+digit: the Original page gets a test balloon (false for other keys).
   bool HandleTestKey(int Key);
 
@@ -170,8 +169,10 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
  private:
   void createDocPage();
   void createOriginalPage();
+  // Loading: the form's block follows (no view curves made before it is read).
+  TForm_BallonGraph* createPage(int32_t Kind, bool Loading);
   TTabSheet_BallonProc* sheetAt(int32_t Index) const;
-  TBallonPagePanel* pagePanel() const;  // the active page's panel, else the Original page's
+  TForm_BallonGraph* pageForm() const;  // the active page's form, else the Original page's
   void pageChanged(int32_t Index);
   void clearPages();
   void notifyMain();

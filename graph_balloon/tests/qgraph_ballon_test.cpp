@@ -170,6 +170,30 @@ TEST_F(BallonGraphTest, StoredBlockRoundTrip) {
   EXPECT_EQ(back.Data().Points[0]->Curves, Graph->Data().Points[0]->Curves);
 }
 
+TEST_F(BallonGraphTest, PictureCopyShowsTheSourcesValuesWithoutItsList) {
+  auto list = std::make_unique<TCurveDataListBallon>();
+  MakeTestBalloonList(bmt_IcosahedronCentres, *list, 1);
+  Graph->SetData(*list);
+  Graph->UpdateValues(*list, true, 2000.0);
+  Graph->SetDisplayType(bt_LeveldB);
+  Graph->ShowLevelLegend = true;
+  Graph->Refresh(rf_BallonRebuildMesh | 16);
+  TQGraph_Ballon copy;
+  copy.resize(300, 300);
+  copy.AssignPictureCopy(*Graph);
+  list.reset();  // the copy must not need the source's curves
+  EXPECT_TRUE(copy.ShowLevelLegend);
+  EXPECT_EQ(copy.GetDisplayType(), bt_LeveldB);
+  ASSERT_EQ(copy.Data().GetPointCount(), Graph->Data().GetPointCount());
+  for (int32_t i = 0; i < copy.Data().GetPointCount(); ++i) {
+    EXPECT_EQ(copy.Data().Points[i]->Value.Re, Graph->Data().Points[i]->Value.Re);
+    EXPECT_EQ(copy.Data().Points[i]->Value.Im, Graph->Data().Points[i]->Value.Im);
+  }
+  EXPECT_EQ(copy.GLWindow().Contours.Triangles.size(), static_cast<size_t>(copy.Data().GetTriangleCount()));
+  EXPECT_EQ(copy.GetReadout(), Graph->GetReadout());
+  EXPECT_EQ(copy.Levels().Count, Graph->Levels().Count);
+}
+
 TEST_F(BallonGraphTest, MeshExportPutsEveryCornerAtRadius30) {
   TCurveDataListBallon list;
   MakeTestBalloonList(bmt_IcosahedronCentres, list, 1);

@@ -21,6 +21,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/procs.h"
 #include "graph/range/range_change_codes.h"
 #include "graph_balloon/core/balloon_direction_index.h"
@@ -82,7 +83,8 @@ std::function<void(const std::string&)>& BallonScanErrorSink() {
 
 // ====================================================================== shared splitter handle
 
-TBallonSplitterHandle::TBallonSplitterHandle(TForm_BallonGraph& Form) : QWidget(Form.Splitter_Main), F_(Form) {
+// On the background panel: a widget made inside a splitter would become one of its panes.
+TBallonSplitterHandle::TBallonSplitterHandle(TForm_BallonGraph& Form) : QWidget(Form.Panel_BkGround), F_(Form) {
   setObjectName("SplitterHandle");
   setCursor(Qt::SplitHCursor);
   setToolTip("Drag to move both upright splitters");
@@ -97,7 +99,8 @@ void TBallonSplitterHandle::Place() {
   const int bottomPos = F_.Splitter_Bottom->sizes().value(0);
   const int x = (topPos + bottomPos + w) / 2;
   const int h = std::max(4, bar->height());
-  setGeometry(x - w, bar->y(), 2 * w, h);
+  const QPoint at = m->mapTo(F_.Panel_BkGround, QPoint(x - w, bar->y()));
+  setGeometry(at.x(), at.y(), 2 * w, h);
   raise();
   show();
 }
@@ -118,17 +121,19 @@ void TBallonSplitterHandle::mousePressEvent(QMouseEvent* E) {
   if (E->button() != Qt::LeftButton) return QWidget::mousePressEvent(E);
   Dragging_ = true;
   Offset_ = static_cast<int32_t>(E->position().x()) - width() / 2;
-  if (!Line_) Line_ = new QRubberBand(QRubberBand::Line, F_.Splitter_Main);
+  if (!Line_) Line_ = new QRubberBand(QRubberBand::Line, F_.Panel_BkGround);
   DragX_ = lineX(static_cast<int32_t>(E->globalPosition().x()));
   const int w = std::max(2, F_.Splitter_Top->handleWidth());
-  Line_->setGeometry(DragX_ - w / 2, F_.Splitter_Top->y(), w, F_.Splitter_Main->height() - F_.Splitter_Top->y());
+  const QPoint at = F_.Splitter_Main->mapTo(F_.Panel_BkGround, QPoint(DragX_ - w / 2, F_.Splitter_Top->y()));
+  Line_->setGeometry(at.x(), at.y(), w, F_.Splitter_Main->height() - F_.Splitter_Top->y());
   Line_->show();
 }
 
 void TBallonSplitterHandle::mouseMoveEvent(QMouseEvent* E) {
   if (!Dragging_) return QWidget::mouseMoveEvent(E);
   DragX_ = lineX(static_cast<int32_t>(E->globalPosition().x()));
-  Line_->move(DragX_ - Line_->width() / 2, Line_->y());
+  const QPoint at = F_.Splitter_Main->mapTo(F_.Panel_BkGround, QPoint(DragX_ - Line_->width() / 2, 0));
+  Line_->move(at.x(), Line_->y());
 }
 
 void TBallonSplitterHandle::mouseReleaseEvent(QMouseEvent* E) {
@@ -153,6 +158,7 @@ TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
   lay->setContentsMargins(0, 0, 0, 0);
   Panel_BkGround = new QWidget(this);
   Panel_BkGround->setObjectName("Panel_BkGround");
+  Panel_BkGround->setAutoFillBackground(true);
   lay->addWidget(Panel_BkGround);
   auto* bk = new QVBoxLayout(Panel_BkGround);
   bk->setContentsMargins(0, 0, 0, 0);
@@ -201,8 +207,10 @@ TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
   for (QWidget* g : std::initializer_list<QWidget*>{Graph_Contour, Graph_Ballon, Graph_X, Graph_Y})
     g->setMinimumSize(120, 100);
   SplitterHandle = new TBallonSplitterHandle(*this);
-  for (QSplitter* s : {Splitter_Main, Splitter_Top, Splitter_Bottom})
+  for (QSplitter* s : {Splitter_Main, Splitter_Top, Splitter_Bottom}) {
     connect(s, &QSplitter::splitterMoved, this, [this, s] { SplitterChanged(s); });
+    s->installEventFilter(this);
+  }
 
   connectGraphs();
   Scan.NumPoints = 72;
@@ -311,13 +319,17 @@ bool TForm_BallonGraph::IsModified() const {
 
 void TForm_BallonGraph::AddHistory(const std::string& Text) {
   TGlobalLockGuard lock;
+  List_->AddHistory(Text);
   Graph_Contour->GetData().AddHistory(Text);
 }
 
 void TForm_BallonGraph::SetDataName(const std::string& Text) {
   TGlobalLockGuard lock;
+  List_->SetTitle(Text);
   Graph_Contour->GetData().SetTitle(Text);
 }
+
+TCurveDataListBase& TForm_BallonGraph::BalloonData() { return *List_; }
 
 void TForm_BallonGraph::AddBalloonCurvesToList(std::vector<TCurveDataGraph*>& List) const {
   TGlobalLockGuard lock;
@@ -577,12 +589,15 @@ void TForm_BallonGraph::DataChanged() {
       default: Scan.Abscissa = std::sqrt(std::fabs(x.Min * x.Max)); break;
     }
   }
-  if (List_->GetCount() > 0) Graph_Ballon->UpdateValues(*List_, true, Scan.Abscissa);
+  // Curves without points (a result page whose operation made none) show no values.
+  if (haveX) Graph_Ballon->UpdateValues(*List_, true, Scan.Abscissa);
 }
 
 void TForm_BallonGraph::NotifyGraphsChanged() {
-  Graph_Ballon->Refresh(rf_BallonRebuildMesh | RangeChangeFlags);
-  Graph_Contour->Refresh(RangeChangeFlags);
+  const int32_t flags = RangeChangeFlags | (PendingRanges & 0xFF);
+  PendingRanges = 0;
+  Graph_Ballon->Refresh(rf_BallonRebuildMesh | flags);
+  Graph_Contour->Refresh(flags);
   Graph_Contour->DoDataChanged();
 }
 
@@ -624,6 +639,9 @@ void TForm_BallonGraph::BuildScanContour() {
     c.UpdateXRange();
   }
   list->UpdateParamRange();
+  // The contour's properties tell where the balloon came from.
+  list->Title = List_->Title;
+  list->History = List_->History;
   Graph_Ballon->ShowScanLine(Scan.RotationAngle);
 }
 
@@ -688,9 +706,19 @@ void TForm_BallonGraph::CalcPower() {
   }
 }
 
+void TForm_BallonGraph::applyBackground() {
+  const TAreaPaint a = Graph_Contour->GetAreaPaint(0);
+  const QColor colour = a.PaintType == 0 ? ToQColor(a.Colour) : palette().color(QPalette::Window);
+  QPalette pal = Panel_BkGround->palette();
+  if (pal.color(QPalette::Window) == colour) return;
+  pal.setColor(QPalette::Window, colour);
+  Panel_BkGround->setPalette(pal);
+}
+
 void TForm_BallonGraph::ContourDataChanged() {
   if (Loading) return;
   try {
+    applyBackground();
     if (!Graph_Contour->HasData()) return;
     BuildAbscissaCurve();
     CalcAngularRms();
@@ -735,7 +763,8 @@ void TForm_BallonGraph::freeScanDialog() {
 TForm_BallonScan* TForm_BallonGraph::ScanDialog() const { return ScanDialog_.data(); }
 
 void TForm_BallonGraph::ShowScanDialog() {
-  if (!ScanDialog_) {
+  const bool fresh = !ScanDialog_;
+  if (fresh) {
     auto* d = new TForm_BallonScan(this);
     ScanDialog_ = d;
     PlaceFormNextToControl(Panel_BkGround, d, 0);
@@ -746,7 +775,17 @@ void TForm_BallonGraph::ShowScanDialog() {
   }
   ScanDialog_->SetupAbscissaEdit(*Graph_Contour);
   ScanDialog_->SetValues(Scan, Graph_Ballon->Data().GetRotation());
+  if (fresh) {
+    // A new dialog comes to the top without taking the focus from the graphs.
+    ScanDialog_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    ScanDialog_->show();
+    ScanDialog_->raise();
+    ScanDialog_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    return;
+  }
   ScanDialog_->show();
+  ScanDialog_->raise();
+  ScanDialog_->activateWindow();
 }
 
 void TForm_BallonGraph::ApplyScanSettings() {
@@ -905,6 +944,36 @@ void TForm_BallonGraph::LoadFromStream(TQStreamer& S, bool Apply) {
     for (size_t i = 0; i < 5; ++i) Stamps[i] = int64_t(stamps[i]);
 }
 
+void TForm_BallonGraph::LoadBalloonOnly(TQStreamer& S, bool Apply) {
+  Loading = true;
+  auto list = std::make_unique<TCurveDataListBallon>();
+  list->LoadFromStream(S, Apply);
+  {
+    TGlobalLockGuard lock;
+    Graph_Ballon->ClearDrawLists();
+    Graph_Ballon->Data().Clear();
+  }
+  Graph_Ballon->LoadFromStream(S, Apply);
+  List_ = std::move(list);
+  // The projection takes the balloon's units and value display; its ranges follow the data.
+  TGraphLegendFormatRec f;
+  Graph_Contour->GetLegendFormat(ai_X, true, f);
+  f.UnitType = List_->GetXUnit();
+  Graph_Contour->SetLegendFormat(ai_X, f);
+  Graph_Contour->GetLegendFormat(ai_Y, true, f);
+  f.UnitType = ut_Degree;
+  Graph_Contour->SetLegendFormat(ai_Y, f);
+  Graph_Ballon->GetLegendFormat(ai_Value, true, f);
+  Graph_Contour->SetLegendFormat(ai_Value, f);
+  Graph_Contour->SetZBodeType(Graph_Ballon->GetDisplayType());
+  Graph_Contour->SetYRange(TRange{-180.0, 180.0});
+  Graph_Contour->SetXScaleType(List_->GetDomainType() == dom_Frequency ? 1 : 0);
+  if (const double x = Graph_Ballon->Data().GetAbscissa(); std::isfinite(x)) Scan.Abscissa = x;
+  Stamps = {};
+  PendingRanges |= 1 | 16;
+  RebuildAfterLoad_ = true;
+}
+
 void TForm_BallonGraph::AfterLoad(bool Apply) {
   {
     TGlobalLockGuard lock;
@@ -930,6 +999,12 @@ void TForm_BallonGraph::AfterLoad(bool Apply) {
   ClearModified();
   ApplySplitterPercents();
   Loading = false;
+  if (RebuildAfterLoad_) {
+    RebuildAfterLoad_ = false;
+    DataChanged();
+    NotifyGraphsChanged();
+    ClearModified();
+  }
 }
 
 // ====================================================================== splitters and painting
@@ -965,7 +1040,7 @@ void TForm_BallonGraph::MoveInnerSplitters(int32_t X) {
 
 void TForm_BallonGraph::paintEvent(QPaintEvent* E) {
   QPainter p(this);
-  p.fillRect(rect(), palette().window());
+  p.fillRect(rect(), Panel_BkGround->palette().window());
   TForm_HelpBase::paintEvent(E);
 }
 
@@ -974,8 +1049,25 @@ void TForm_BallonGraph::resizeEvent(QResizeEvent* E) {
   ApplySplitterPercents();
 }
 
+bool TForm_BallonGraph::eventFilter(QObject* Watched, QEvent* E) {
+  if (E->type() == QEvent::Resize && !PlacePending_ &&
+      (Watched == Splitter_Main || Watched == Splitter_Top || Watched == Splitter_Bottom)) {
+    // Queued: the splitter moves its bars only after this event has reached it.
+    PlacePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          PlacePending_ = false;
+          if (SplitterHandle) SplitterHandle->Place();
+        },
+        Qt::QueuedConnection);
+  }
+  return TForm_HelpBase::eventFilter(Watched, E);
+}
+
 void TForm_BallonGraph::showEvent(QShowEvent* E) {
   TForm_HelpBase::showEvent(E);
+  applyBackground();
   ApplySplitterPercents();
 }
 

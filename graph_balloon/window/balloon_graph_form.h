@@ -31,6 +31,7 @@
 #include "foundation/ui/forms.h"
 #include "graph/axes/record_streams.h"
 #include "graph_balloon/window/balloon_scan_settings.h"
+#include "transfer/graphs/contour_targets.h"
 
 class QAction;
 class QMenu;
@@ -77,7 +78,7 @@ class TBallonSplitterHandle : public QWidget {
   int32_t DragX_ = 0;   // the line's x in Splitter_Main
 };
 
-class TForm_BallonGraph : public TForm_HelpBase {
+class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
  public:
   TForm_BallonGraph(QWidget* Owner, bool Loading);
   ~TForm_BallonGraph() override;
@@ -93,7 +94,7 @@ class TForm_BallonGraph : public TForm_HelpBase {
   TQGraph_Curves* Graph_Y;
   TQGListbox* Graph_X_Legends;
   TQGListbox* Graph_Y_Legends;
-  TBallonSplitterHandle* SplitterHandle;
+  TBallonSplitterHandle* SplitterHandle = nullptr;
 
   // ---------------------------------------------------------------- data and settings
   TCurveDataListBallon& BallonList() const { return *List_; }
@@ -121,14 +122,20 @@ class TForm_BallonGraph : public TForm_HelpBase {
   void SaveToStream(TQStreamer& S);
   // Damaged data raise the file-reading error; the form keeps what it had then.
   void LoadFromStream(TQStreamer& S, bool Apply);
+  // Older pages stored only the balloon list and the balloon graph: read those;
+  // AfterLoad then rebuilds the scan contour and the views from them.
+  void LoadBalloonOnly(TQStreamer& S, bool Apply);
   void AfterLoad(bool Apply);
-  void ClearData();
+  void ClearData() override;
   void ClearAll();
   void CreateCurves(int32_t PointCount, int32_t CurveCount, bool Complex, const TDataKindRec& DataKind);
-  void DataChanged();
-  void NotifyGraphsChanged();
+  void DataChanged() override;
+  // Refreshes the graphs with the range flags and the PendingRanges of an import or a run.
+  void NotifyGraphsChanged() override;
+  TCurveDataListBase& BalloonData() override;
   void ClearModified();
   bool IsModified() const;
+  // History and title of the balloon list (the scan contour shows them too).
   void AddHistory(const std::string& Text);
   void SetDataName(const std::string& Text);
   void AddBalloonCurvesToList(std::vector<TCurveDataGraph*>& List) const;
@@ -176,6 +183,8 @@ class TForm_BallonGraph : public TForm_HelpBase {
   void paintEvent(QPaintEvent* E) override;
   void resizeEvent(QResizeEvent* E) override;
   void showEvent(QShowEvent* E) override;
+  // The splitters lay out their panes after the form's resize: the shared handle follows then.
+  bool eventFilter(QObject* Watched, QEvent* E) override;
 
  private:
   TCurveDataGraph* newMainCurve(int32_t Slot);
@@ -186,11 +195,15 @@ class TForm_BallonGraph : public TForm_HelpBase {
   void updateSecondaryCurves();
   void connectGraphs();
   void freeScanDialog();
+  // The form's background follows the contour layout's background area.
+  void applyBackground();
 
   std::unique_ptr<TCurveDataListBallon> List_;
   std::array<TCurveDataGraph*, 5> Curves_{};
   QPointer<TForm_BallonScan> ScanDialog_;
   bool SettingSplitters_ = false;
+  bool RebuildAfterLoad_ = false;
+  bool PlacePending_ = false;
 };
 
 // Runs the Rms dialog modally (tests replace it); true on OK.

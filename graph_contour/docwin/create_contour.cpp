@@ -55,35 +55,41 @@ std::unique_ptr<IContourCreateTarget> MakeContourCreateTarget(TForm_ContourGraph
   return std::make_unique<TFormTarget>(Form);
 }
 
-void StartContourCreation(TForm_WekContour& W, const TWekCreateContourObject& D) {
-  TForm_ContourGraph* f = W.SourceForm();
-  if (!f || !f->Contour || W.IsThreadRunning()) return;
-  TQGraph_Contour& c = *f->Contour;
-  const bool wasCreated = IsCreatedByFormulaRecord(c.CreationRecord());
-  const TLayoutStyleSettings& style = c.Layout();
-  if (!wasCreated) {
+void PrepareContourForFormula(TQGraph_Contour& C, uint8_t& RangeFlags, const TWekCreateCurveObject& D,
+                              const TRange& YRange, int32_t YAxisType, bool AngularY) {
+  const TLayoutStyleSettings& style = C.Layout();
+  if (!IsCreatedByFormulaRecord(C.CreationRecord())) {
     if (style.DefRanges.EnforceRanges) {
-      uint8_t flags = f->AutoRangeFlags & ~uint8_t{1 | 2 | 16};
+      uint8_t flags = RangeFlags & ~uint8_t{1 | 2 | 16};
       flags |= autoBitFor(style.DefRanges.ContourX, 1);
       flags |= autoBitFor(style.DefRanges.ContourY, 2);
       flags |= autoBitFor(style.DefRanges.ContourZ, 16);
-      f->AutoRangeFlags = flags;
+      RangeFlags = flags;
     } else {
-      f->AutoRangeFlags = 19;
+      RangeFlags = 19;
       // A negative range under a logarithmic type shows on the negative scale.
-      int32_t xType = D.XAxisType, yType = D.YAxisType;
+      int32_t xType = D.XAxisType;
       AdaptLogScaleToRange(D.XRange, xType);
-      AdaptLogScaleToRange(D.YRange, yType);
-      c.SetXScaleType(xType);
-      c.SetYAxisType(yType);
-      c.SetZBodeType(DataKindDefaultBodeType(D.DataKind, !D.ForceReal));
+      C.SetXScaleType(xType);
+      if (YAxisType >= 0) {
+        int32_t yType = YAxisType;
+        AdaptLogScaleToRange(YRange, yType);
+        C.SetYAxisType(yType);
+      }
+      C.SetZBodeType(DataKindDefaultBodeType(D.DataKind, !D.ForceReal));
     }
     if (!style.Legends.EnforceLegends) {
-      c.SetAxisUnitType(ai_X, DomainToUnitType(D.DataKind.Domain));
-      c.SetAxisUnitType(ai_Value, DataKindYUnitType(D.DataKind));
+      C.SetAxisUnitType(ai_X, DomainToUnitType(D.DataKind.Domain));
+      C.SetAxisUnitType(ai_Value, DataKindYUnitType(D.DataKind));
     }
   }
-  if (D.AngularY) c.SetAxisUnitType(ai_Y, ut_Degree);
+  if (AngularY) C.SetAxisUnitType(ai_Y, ut_Degree);
+}
+
+void StartContourCreation(TForm_WekContour& W, const TWekCreateContourObject& D) {
+  TForm_ContourGraph* f = W.SourceForm();
+  if (!f || !f->Contour || W.IsThreadRunning()) return;
+  PrepareContourForFormula(*f->Contour, f->AutoRangeFlags, D, D.YRange, D.YAxisType, D.AngularY);
   StartCreateContour(W, W, MakeContourCreateTarget(*f), D, W.ExtraDialog());
 }
 

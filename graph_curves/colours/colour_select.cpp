@@ -1,11 +1,13 @@
 #include "graph_curves/colours/colour_select.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -143,7 +145,10 @@ TLegendColorList::TLegendColorList(QWidget* Parent, const TQGraph_Curves& Graph)
   setItemDelegate(new TComboColourDelegate(this, Graph));
   for (int32_t i = 0; i < ColourCount; ++i) {
     addItem(" ");
-    setItemData(i, ToQColor(Graph.GetCurveColor(i).Colour), Qt::DecorationRole);
+    // The closed box shows its current item's icon: a bar in the colour.
+    QPixmap bar(40, ColourLineHeight - 4);
+    bar.fill(ToQColor(Graph.GetCurveColor(i).Colour));
+    setItemData(i, QIcon(bar), Qt::DecorationRole);
   }
   setIconSize(QSize(40, ColourLineHeight - 4));
 }
@@ -199,6 +204,31 @@ void TLegendColorListLink::paint(QPainter* Painter, const QStyleOptionViewItem& 
   }
   PaintCurveColourCell(*Painter, Option.rect, *Graph_, ColourIndexOf(n), false,
                        (Option.state & QStyle::State_Selected) != 0);
+}
+
+TLegendSampleLink::TLegendSampleLink(QObject* Grid, const TQGraph_Curves& Graph, std::function<bool()> Symbols)
+    : TLegendColorListLink(Grid, Graph), Graph_(&Graph), Symbols_(std::move(Symbols)) {}
+
+void TLegendSampleLink::paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+  bool ok = false;
+  const int number = Index.data(Qt::EditRole).toString().trimmed().toInt(&ok);
+  if (!Graph_ || !ok) {
+    QStyledItemDelegate::paint(P, Option, Index);
+    return;
+  }
+  QStyleOptionViewItem o = Option;
+  initStyleOption(&o, Index);
+  o.text.clear();
+  o.icon = QIcon();
+  QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &o, P, o.widget);
+  const TCurveColour c = Graph_->GetCurveColor(number);
+  const QRect r = Option.rect.adjusted(4, 2, -4, -2);
+  P->save();
+  GraphCanvas canvas(*P);
+  DrawCurveLegendSample(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, {c.Symbol, c.Colour}, false,
+                        false, 0, Symbols_ && Symbols_());
+  P->restore();
 }
 
 // ====================================================================== dialog

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/ui/forms.h"
@@ -79,6 +80,19 @@ class TLegendColorListLink : public QStyledItemDelegate {
 
  private:
   QPointer<const TQGraph_Curves> Graph_;
+};
+
+// A colour cell that shows the curve's legend sample (its line, and its symbol
+// while Symbols answers true) in the colour of the number the cell holds; a
+// text that is no number is drawn as plain text.
+class TLegendSampleLink : public TLegendColorListLink {
+ public:
+  TLegendSampleLink(QObject* Grid, const TQGraph_Curves& Graph, std::function<bool()> Symbols);
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+
+ private:
+  QPointer<const TQGraph_Curves> Graph_;
+  std::function<bool()> Symbols_;
 };
 
 // The "Curve colors" dialog (help context 1380).

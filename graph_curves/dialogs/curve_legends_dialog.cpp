@@ -52,32 +52,6 @@ std::vector<TCurveDataGraph*> legendLines(TQGraph_Curves& G) {
 
 constexpr int kAxes[3] = {0, 2, 3};
 
-// The colour cell is edited with the colour list and shows the curve's legend
-// sample in the colour of its number, with its symbol while "Show symbols" is on.
-class TColourCellDelegate : public TLegendColorListLink {
- public:
-  TColourCellDelegate(QObject* Parent, TQGraph_Curves& Graph, const QCheckBox* Symbols)
-      : TLegendColorListLink(Parent, Graph), G(Graph), ShowSymbols(Symbols) {}
-  void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    QStyleOptionViewItem o = Option;
-    initStyleOption(&o, Index);
-    o.text.clear();
-    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, P, o.widget);
-    bool ok = false;
-    const int number = Index.data().toString().trimmed().toInt(&ok);
-    if (!ok) return;
-    const TCurveColour c = G.GetCurveColor(number);
-    const QRect r = Option.rect.adjusted(4, 2, -4, -2);
-    P->save();
-    GraphCanvas canvas(*P);
-    DrawCurveLegendSample(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, {c.Symbol, c.Colour},
-                          false, false, 0, ShowSymbols->isChecked());
-    P->restore();
-  }
-  TQGraph_Curves& G;
-  const QCheckBox* ShowSymbols;
-};
-
 }  // namespace
 
 std::function<bool(const std::string&)>& CurveLegendsConfirm() {
@@ -192,7 +166,8 @@ void TForm_CurveLegends::build() {
   row->addWidget(Button_Rename);
   cl->addLayout(row);
   PageControl->addTab(curves, "Curves");
-  Grid_Curves->setItemDelegateForColumn(col_Colour, new TColourCellDelegate(Grid_Curves, G_, CheckBox_ShowSymbols));
+  Grid_Curves->setItemDelegateForColumn(
+      col_Colour, new TLegendSampleLink(Grid_Curves, G_, [box = CheckBox_ShowSymbols] { return box->isChecked(); }));
   connect(CheckBox_ShowSymbols, &QCheckBox::toggled, Grid_Curves->viewport(), qOverload<>(&QWidget::update));
   connect(Button_MoveUp, &QPushButton::clicked, this, [this] { MoveRows(-1); });
   connect(Button_MoveDown, &QPushButton::clicked, this, [this] { MoveRows(1); });

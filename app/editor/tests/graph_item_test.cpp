@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -347,6 +348,31 @@ TEST(GraphItem, ClicksSelectTheItem) {
   a.Editor->setTextCursor(c);
   EXPECT_EQ(SingleSelectedGraph(*a.Editor), nullptr);
   EXPECT_TRUE(CollectGraphItems(*a.Editor, 0, true));
+}
+
+// A real click on a graph shown in the document selects its item and the
+// selection stays: the click must not reach the text control behind it,
+// which would put the caret where the click fell.
+TEST(GraphItem, AClickOnAShownGraphKeepsItsItemSelected) {
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.Editor->setPlainText("ab");
+  QTextCursor c = a.Editor->textCursor();
+  c.setPosition(1);
+  a.Editor->setTextCursor(c);
+  TQRichViewEdit* e = a.Editor;
+  auto item = InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr,
+                          [e](TPanel_GraphBase* P, QObject*) { SelectGraphItemOfPanel(*e, P); });
+  ASSERT_TRUE(item);
+  a.show();
+  QApplication::processEvents();
+  PlaceGraphPanels(*a.Editor);
+  TQGraph_Base* graph = item->Panel()->GetGraph();
+  ASSERT_TRUE(graph->isVisible());
+  QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(graph->width() / 2, graph->height() / 2));
+  QApplication::processEvents();
+  EXPECT_EQ(SingleSelectedGraph(*a.Editor), item->Panel());
 }
 
 TEST(GraphItem, EditorBlockFields) {

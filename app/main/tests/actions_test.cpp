@@ -45,6 +45,8 @@
 #include "app/main/treeview.h"
 #include "app/main/views.h"
 #include "app/main/winfactory.h"
+#include "app/editor/graph_panel.h"
+#include "app/names/names.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/editorstyle.h"
@@ -1187,6 +1189,47 @@ TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
   EXPECT_EQ(copy->Graph()->GetCurvesZL().GetCount(), 1);
   EXPECT_EQ(Main->ActiveDocWindow(), copy);
   EXPECT_TRUE(Main->ProjectNeedsSaving());
+}
+
+// A processing command on a graph held in a document: the selected graph item's graph is
+// copied into a curves window of its own, which runs the command on its curves; the
+// document's graph stays as it was.
+TEST_F(ActionsTest, ProcessingAnEditorGraphRunsOnItsCopyInAWindowOfItsOwn) {
+  auto* source = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(source, nullptr);
+  TCurveDataGraph* c = source->Graph()->NewCurveZL(64, true, "one", false);
+  ASSERT_NE(c, nullptr);
+  c->Init(64, 1);
+  for (int i = 0; i < 64; ++i) c->AddPoint(100.0 + 10.0 * i, std::cos(0.3 * i), std::sin(0.3 * i));
+  c->UpdateXRange();
+  c->SetDomainType(dom_Frequency);
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  editor->InsertGraphsOfWindow(source);
+  Pump();
+  Main->MdiArea->setActiveSubWindow(editor->SubWindow());
+  Pump();
+  editor->Editor()->selectAll();
+  ASSERT_TRUE(Enabled("Action_Proc_ContPhase"));
+  A->Fire(Act("Action_Proc_ContPhase"));
+  Pump();
+  ASSERT_EQ(Main->DocWindows().size(), 3u);
+  auto* copy = dynamic_cast<TForm_WekGraph*>(Main->DocWindows()[2]);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_TRUE(PumpUntil([copy] { return !copy->IsThreadRunning(); }));
+  TPanel_GraphBase* result = copy->FindProcessingPanel(pk_ContinuousPhase);
+  ASSERT_NE(result, nullptr);
+  auto* resultGraph = dynamic_cast<TQGraph_Curves*>(result->GetGraph());
+  ASSERT_NE(resultGraph, nullptr);
+  ASSERT_EQ(resultGraph->GetCurvesZL().GetCount() + resultGraph->GetCurvesZR().GetCount(), 1);
+  EXPECT_EQ(Main->ActiveDocWindow(), copy);
+
+  std::vector<TPanel_GraphBase*> panels;
+  ASSERT_TRUE(editor->CollectGraphPanels(0, false, panels));
+  ASSERT_EQ(panels.size(), 1u);
+  auto* held = dynamic_cast<TQGraph_Curves*>(panels[0]->GetGraph());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->GetCurvesZL().GetCount(), 1);
 }
 
 // The tool bar carries the commands a user reaches most: copy, paste, process again, abort,

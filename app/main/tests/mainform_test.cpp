@@ -815,12 +815,20 @@ TEST_F(MainFormTest, ABalloonFileOpensABalloonWindowThatProjectsKeep) {
   EXPECT_EQ(g->GetDisplayType(), bt_LeveldB);
   EXPECT_EQ(g->Data().GetPointCount(), 62);
   EXPECT_EQ(g->Data().GetTriangleCount(), 2 * 62 - 4);
-  EXPECT_NEAR(g->Data().GetAbscissa(), 1000.0, 1e-9);  // the frequency nearest 1 kHz
+  EXPECT_NEAR(g->Data().GetAbscissa(), 1000.0, 1e-9);  // the geometric middle of 250 Hz .. 4 kHz
   TRange shown = g->GetReadout();
   EXPECT_LE(shown.Min, 70.0 + 1e-9);
   EXPECT_GE(shown.Max, 90.0 - 1e-9);
   EXPECT_NEAR(g->Data().GetDisplayValue(bt_LeveldB, 0).Re, 90.0, 1e-6);  // +z
-  w->OriginalPanel()->ShowAbscissaIndex(4);
+  // The projection is in the file's units and shows all directions through the pole.
+  TForm_BallonGraph* f = w->OriginalForm();
+  EXPECT_EQ(f->Graph_Contour->GetAxisUnitType(ai_X, 0), ut_Frequency);
+  EXPECT_EQ(f->Graph_Contour->GetData().GetCount(), f->Scan.NumPoints);
+  ASSERT_NE(f->CurveOf(TForm_BallonGraph::cs_AbscMain), nullptr);
+  EXPECT_EQ(f->CurveOf(TForm_BallonGraph::cs_AbscMain)->GetPointCount(), 5);
+  TBallonScanRec scan = f->Scan;
+  scan.Abscissa = 4000.0;
+  f->ApplyScanValues(scan, g->Data().GetRotation());
   EXPECT_NEAR(g->Data().GetAbscissa(), 4000.0, 1e-9);
 
   const std::string project = (Dir / "balloon.kelo").string();
@@ -835,7 +843,8 @@ TEST_F(MainFormTest, ABalloonFileOpensABalloonWindowThatProjectsKeep) {
   EXPECT_EQ(w->List().GetCount(), 62);
   EXPECT_EQ(g->Data().GetTriangleCount(), 2 * 62 - 4);
   EXPECT_NEAR(g->Data().GetAbscissa(), 4000.0, 1e-9);
-  EXPECT_EQ(w->OriginalPanel()->ShownIndex(), 4);
+  EXPECT_NEAR(w->OriginalForm()->Scan.Abscissa, 4000.0, 1e-9);
+  EXPECT_EQ(w->OriginalForm()->Graph_Contour->GetData().GetCount(), scan.NumPoints);
   EXPECT_EQ(g->Data().Points[0]->Curves.size(), 1u);  // found its curve again
   EXPECT_NEAR(g->Data().GetDisplayValue(bt_LeveldB, 0).Re, 90.0, 1e-6);
   EXPECT_TRUE(UI.Messages.empty());

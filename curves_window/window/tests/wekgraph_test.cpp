@@ -9,10 +9,12 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "curves_window/core/create_descriptors.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/dialogs/create_curve_dialog.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
 #include "foundation/stream/streamer.h"
@@ -36,6 +39,7 @@
 #include "graph/style/graph_style_layout.h"
 #include "foundation/ui/combos.h"
 #include "graph/base/graph_startup.h"
+#include "graph_curves/colours/colour_select.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/dispatcher.h"
@@ -491,6 +495,60 @@ TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {
   WaitIdle(w);
   EXPECT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
   d->close();
+}
+
+// Editing a made curve: the number cell is a drop-down of the twelve curve
+// colours and shows the legend sample of its number; Escape in an open cell
+// editor only cancels that edit, Escape on the grid closes the dialog.
+TEST_F(WekGraphTest, CreateCurveGridPicksTheColourAndEscapeCancelsOnlyTheEdit) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  ASSERT_TRUE(w.ShowCreateCurveDialog());
+  auto* d = dynamic_cast<TForm_CreateCurve*>(w.ExtraDialog());
+  ASSERT_NE(d, nullptr);
+  d->ClickOk();
+  WaitIdle(w);
+  TCurveDataGraph* made = w.Graph()->GetCurvesZL().GetCurve(1);
+  ASSERT_FALSE(d->NewCurveMode());
+  QTableWidget* grid = d->Grid;
+  ASSERT_NE(dynamic_cast<TLegendSampleLink*>(grid->itemDelegateForColumn(0)), nullptr);
+
+  grid->setCurrentCell(1, 0);
+  grid->editItem(grid->item(1, 0));
+  auto* colours = dynamic_cast<TLegendColorList*>(grid->indexWidget(grid->model()->index(1, 0)));
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(colours->count(), 12);
+  colours->setCurrentIndex(7);
+  QTest::keyClick(colours, Qt::Key_Return);
+  QApplication::processEvents();  // the grid commits a finished edit queued
+  EXPECT_EQ(grid->item(1, 0)->text().toStdString(), "7");
+
+  // The cell is drawn in the colour of number 7, which no other curve of the graph uses.
+  const QColor seven = ToQColor(w.Graph()->GetCurveColor(7).Colour);
+  const QImage cellImage = grid->viewport()->grab(grid->visualItemRect(grid->item(1, 0))).toImage();
+  int hits = 0;
+  for (int y = 0; y < cellImage.height(); ++y)
+    for (int x = 0; x < cellImage.width(); ++x) hits += cellImage.pixelColor(x, y).rgb() == seven.rgb();
+  EXPECT_GT(hits, 3);
+
+  grid->setCurrentCell(1, 3);
+  grid->editItem(grid->item(1, 3));
+  auto* text = dynamic_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(1, 3)));
+  ASSERT_NE(text, nullptr);
+  text->setText("typed");
+  QTest::keyClick(text, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(grid->item(1, 3)->text().toStdString(), made->Legend);
+
+  d->ClickOk();
+  WaitIdle(w);
+  EXPECT_EQ(made->Pen.Number, 7);
+
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Escape);
+  EXPECT_FALSE(d->isVisible());
 }
 
 // Typed entries are not replaced by the selected curve's without asking.

@@ -46,26 +46,26 @@ class BallonProcThreadTest : public testing::DocWinTest {
 TEST_F(BallonProcThreadTest, SmoothingResponseKeepsTheMeasuringPositions) {
   TForm_WekBallon w(nullptr, cm_Ready);
   w.AfterCreate();
-  w.OriginalPanel()->LoadTestBalloon(bmt_CubeGrid);
+  w.OriginalForm()->LoadTestBalloon(bmt_CubeGrid);
   auto t = std::make_unique<TBallonProcThread>(&w);
   t->SetSamSmoParams(w.ProcParams().SamSmo);
   Run(w, std::move(t));
-  TBallonPagePanel* page = w.GetPagePanel(pk_SmoothingResponse);
+  TForm_BallonGraph* page = w.GetPageForm(pk_SmoothingResponse);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
-  ASSERT_EQ(page->List().GetCount(), w.List().GetCount());
+  ASSERT_EQ(page->BallonList().GetCount(), w.List().GetCount());
   for (int32_t i = 0; i < w.List().GetCount(); i += 97) {
-    EXPECT_EQ(page->List().GetCurve(i)->ExtParams.ParamValues, w.List().GetCurve(i)->ExtParams.ParamValues) << i;
-    EXPECT_GE(page->List().GetCurve(i)->GetPointCount(), 2);
+    EXPECT_EQ(page->BallonList().GetCurve(i)->ExtParams.ParamValues, w.List().GetCurve(i)->ExtParams.ParamValues) << i;
+    EXPECT_GE(page->BallonList().GetCurve(i)->GetPointCount(), 2);
   }
   // The Original page is left as it was.
-  EXPECT_EQ(w.GetPagePanel(pk_Original)->List().GetCount(), w.List().GetCount());
+  EXPECT_EQ(w.GetPageForm(pk_Original)->BallonList().GetCount(), w.List().GetCount());
 }
 
 TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {
   TForm_WekBallon w(nullptr, cm_Ready);
   w.AfterCreate();
-  w.OriginalPanel()->LoadTestBalloon(bmt_CubeGrid);
+  w.OriginalForm()->LoadTestBalloon(bmt_CubeGrid);
   w.CreatePage(pk_Smoothing);
   w.CreatePage(pk_MirrorData);
   w.CreatePage(pk_Normalization);
@@ -75,13 +75,13 @@ TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {
   w.RepeatAll();
   ASSERT_TRUE(PumpUntil([&] { return !w.IsThreadRunning(); }));
   Pump();
-  TBallonPagePanel* smooth = w.GetPagePanel(pk_Smoothing);
-  ASSERT_EQ(smooth->List().GetCount(), w.List().GetCount());
-  EXPECT_TRUE(smooth->List().IsContinuousPhase());
+  TForm_BallonGraph* smooth = w.GetPageForm(pk_Smoothing);
+  ASSERT_EQ(smooth->BallonList().GetCount(), w.List().GetCount());
+  EXPECT_TRUE(smooth->BallonList().IsContinuousPhase());
   // Mirroring and normalizing leave their pages with empty curves.
   EXPECT_EQ(w.StatusPane()->text().toStdString(), "Invalid curve encountered (probably less than 2 data points)");
-  EXPECT_EQ(w.GetPagePanel(pk_MirrorData)->List().GetCount(), w.List().GetCount());
-  EXPECT_FALSE(w.GetPagePanel(pk_MirrorData)->List().HasValidCurve(false));
+  EXPECT_EQ(w.GetPageForm(pk_MirrorData)->BallonList().GetCount(), w.List().GetCount());
+  EXPECT_FALSE(w.GetPageForm(pk_MirrorData)->BallonList().HasValidCurve(false));
 }
 
 }  // namespace

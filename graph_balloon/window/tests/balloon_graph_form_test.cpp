@@ -14,6 +14,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "graph/axes/qaxis.h"
 #include "graph_balloon/core/balloon_list.h"
@@ -269,6 +270,33 @@ TEST_F(BallonGraphForm, SharedHandleMovesBothUprightSplitters) {
   EXPECT_NEAR(f.Splitter_Top->sizes().value(0), f.Splitter_Bottom->sizes().value(0), 1);
   EXPECT_NEAR(f.SplitterPercents[1], f.SplitterPercents[2], 1);
   EXPECT_NE(f.SplitterPercents[1], 50);
+  // The handle is no pane of the splitters: it sits on the middle bar where the upright bars meet it.
+  EXPECT_EQ(f.Splitter_Main->count(), 2);
+  QApplication::processEvents();
+  ASSERT_TRUE(f.SplitterHandle->isVisible());
+  const QRect bar(f.Splitter_Main->handle(1)->mapTo(f.Panel_BkGround, QPoint(0, 0)), f.Splitter_Main->handle(1)->size());
+  const QPoint middle = f.SplitterHandle->geometry().center();
+  EXPECT_TRUE(bar.contains(middle)) << middle.x() << "," << middle.y();
+  EXPECT_NEAR(middle.x(), f.Splitter_Top->sizes().value(0), f.Splitter_Top->handleWidth() + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BallonGraphForm, BackgroundTakesTheContourLayoutsBackgroundColour) {
+  TForm_BallonGraph f(nullptr, false);
+  f.Graph_Contour->Layout().General.Areas[0] = {0, {160, 120, 200}};
+  f.resize(600, 400);
+  f.show();
+  QApplication::processEvents();
+  const QColor want = ToQColor(f.Graph_Contour->GetAreaPaint(0).Colour);
+  EXPECT_EQ(f.Panel_BkGround->palette().color(QPalette::Window), want);
+  // A transparent background area leaves the window's own colour.
+  f.Graph_Contour->Layout().General.Areas[0].PaintType = 1;
+  f.hide();
+  f.show();
+  EXPECT_EQ(f.Panel_BkGround->palette().color(QPalette::Window), f.palette().color(QPalette::Window));
 }
 
 }  // namespace
