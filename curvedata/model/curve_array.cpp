@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -250,8 +251,86 @@ TAbscissaSteps stepsSse2(const double* X, int32_t First, int32_t Last, double St
 }  // namespace
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELO_STEPS_AVX2 1
+#include <immintrin.h>
+namespace {
+
+// The same as stepsSse2, four steps per instruction. Without FMA the scaled
+// abscissa rounds as it does there.
+template <bool Scaled>
+__attribute__((target("avx2"))) inline __m256d scaledAt(const double* X, int32_t i, __m256d St, __m256d Sh) {
+  const __m256d v = _mm256_loadu_pd(X + i);
+  return Scaled ? _mm256_add_pd(_mm256_mul_pd(v, St), Sh) : v;
+}
+
+template <bool Scaled, bool FindOrder>
+__attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_t First, int32_t Last, double St,
+                                                         double Sh) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  const __m256d st = _mm256_set1_pd(St), sh = _mm256_set1_pd(Sh), zero = _mm256_setzero_pd(),
+                inf = _mm256_set1_pd(Inf);
+  const double D0 = Scaled ? (X[First + 1] * St + Sh) - (X[First] * St + Sh) : X[First + 1] - X[First];
+  bool Descending = FindOrder && X[First + 1] < X[First];
+  __m256d mx0 = _mm256_set1_pd(D0), mx1 = mx0, mn0 = inf, mn1 = inf, down = zero;
+  int32_t i = First + 2;
+  for (; i + 7 <= Last; i += 8) {
+    const __m256d d0 = _mm256_sub_pd(scaledAt<Scaled>(X, i, st, sh), scaledAt<Scaled>(X, i - 1, st, sh));
+    const __m256d d1 = _mm256_sub_pd(scaledAt<Scaled>(X, i + 4, st, sh), scaledAt<Scaled>(X, i + 3, st, sh));
+    if (FindOrder) {
+      down = _mm256_or_pd(down, _mm256_cmp_pd(_mm256_loadu_pd(X + i), _mm256_loadu_pd(X + i - 1), _CMP_LT_OQ));
+      down = _mm256_or_pd(down, _mm256_cmp_pd(_mm256_loadu_pd(X + i + 4), _mm256_loadu_pd(X + i + 3), _CMP_LT_OQ));
+    }
+    // max keeps its second operand when the step is NaN; a NaN or non-positive
+    // step offers infinity to the minimum
+    mx0 = _mm256_max_pd(d0, mx0);
+    mx1 = _mm256_max_pd(d1, mx1);
+    mn0 = _mm256_min_pd(_mm256_blendv_pd(inf, d0, _mm256_cmp_pd(d0, zero, _CMP_GT_OQ)), mn0);
+    mn1 = _mm256_min_pd(_mm256_blendv_pd(inf, d1, _mm256_cmp_pd(d1, zero, _CMP_GT_OQ)), mn1);
+  }
+  alignas(32) double a[4], b[4], c[4], d[4];
+  _mm256_store_pd(a, mx0);
+  _mm256_store_pd(b, mx1);
+  _mm256_store_pd(c, mn0);
+  _mm256_store_pd(d, mn1);
+  double Mx = a[0], Mn = c[0];
+  for (int k = 0; k < 4; ++k) {
+    Mx = std::max({Mx, a[k], b[k]});
+    Mn = std::min({Mn, c[k], d[k]});
+  }
+  for (; i <= Last; ++i) {
+    const double D = Scaled ? (X[i] * St + Sh) - (X[i - 1] * St + Sh) : X[i] - X[i - 1];
+    Mx = D > Mx ? D : Mx;
+    Mn = (D > 0.0 && D < Mn) ? D : Mn;
+    if (FindOrder && X[i] < X[i - 1]) Descending = true;
+  }
+  if (FindOrder && _mm256_movemask_pd(down) != 0) Descending = true;
+  return {Mx, Mn, Descending};
+}
+
+std::atomic<bool> gUseAvx2{__builtin_cpu_supports("avx2") != 0};
+
+}  // namespace
+#endif
+
+void UseWideAbscissaSteps(bool On) {
+#if defined(KELO_STEPS_AVX2)
+  gUseAvx2 = On && __builtin_cpu_supports("avx2");
+#else
+  (void)On;
+#endif
+}
+
 TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool Scaled, double Stretch, double Shift,
                              bool FindOrder) {
+#if defined(KELO_STEPS_AVX2)
+  if (gUseAvx2.load(std::memory_order_relaxed)) {
+    if (Scaled)
+      return FindOrder ? stepsAvx2<true, true>(X, First, Last, Stretch, Shift)
+                       : stepsAvx2<true, false>(X, First, Last, Stretch, Shift);
+    return FindOrder ? stepsAvx2<false, true>(X, First, Last, 1.0, 0.0) : stepsAvx2<false, false>(X, First, Last, 1.0, 0.0);
+  }
+#endif
 #if defined(__SSE2__)
   if (Scaled)
     return FindOrder ? stepsSse2<true, true>(X, First, Last, Stretch, Shift)

@@ -87,6 +87,9 @@ TAbscissaSteps AbscissaStepsOf(const XAt& X, int32_t First, int32_t Last) {
 // when Scaled, with the same results; with FindOrder Descending is found too.
 TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool Scaled, double Stretch, double Shift,
                              bool FindOrder = false);
+// Off: AbscissaSteps keeps to its two-lane kernel even where the processor
+// has wider ones (tests compare both); On: the widest it has (the default).
+void UseWideAbscissaSteps(bool On);
 
 // Sorts points 0..Count-1 by abscissa, ascending, exchanging the value elements
 // along (not stable). Count is limited to the capacities of both arrays. False

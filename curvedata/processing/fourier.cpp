@@ -22,6 +22,16 @@ std::string historyLine(int32_t N, int32_t Mode, const char* Direction) {
   return SamplingHistoryText(N, Mode) + "; " + ProcessingNames[0] + Direction;
 }
 
+// X[k] = k * Step for k < Count, polling for an abort between chunks (the
+// chunks keep the loop free of calls, so it is vectorised).
+void FillEquidistant(double* X, int32_t Count, double Step) {
+  for (int32_t B = 0; B < Count; B += static_cast<int32_t>(kAbortPollChunk)) {
+    PollAbort();
+    const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
+    for (int32_t k = B; k < E; ++k) X[k] = k * Step;
+  }
+}
+
 // e^(-j W f) or e^(+j W t) with the sign given by the caller.
 inline void rotate(double& Re, double& Im, double Angle) {
   if (Angle != 0.0) RotateByAngle(Re, Im, Angle);
@@ -58,11 +68,7 @@ class TimeToFreqEngine : public TTransformEngine {
       double* V = Out.VAt();
       SampleCurve(Src, N, Prep, wl_Real, V, Factor);
       RealTransform(Params.UseDFT, N / 2, 1, V, Cb);
-      double* X = Out.XAt();
-      for (int32_t k = 0; k < ResultCount; ++k) {
-        if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
-        X[k] = k * Df;
-      }
+      FillEquidistant(Out.XAt(), ResultCount, Df);
       V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
       Out.Commit(ResultCount);
       return;

@@ -195,14 +195,14 @@ TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
   for (TCurveArrayRec* R : {&X, &A, &B, &C, &One, &Short}) FreeValueArray(*R);
 }
 
-// The block kernel (two steps per instruction) against the plain loop, bit
-// for bit, raw and scaled, with a descent, a zero step and a NaN at every
-// place; the order found as std::is_sorted finds it.
+// The block kernels (two and four steps per instruction) against the plain
+// loop, bit for bit, raw and scaled, with a descent, a zero step and a NaN at
+// every place; the order found as std::is_sorted finds it.
 TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
   std::mt19937 Rng(7);
   std::uniform_real_distribution<double> U(0.1, 2.0);
   std::vector<std::vector<double>> Cases;
-  for (int32_t n = 2; n <= 19; ++n) {
+  for (int32_t n = 2; n <= 27; ++n) {
     std::vector<double> X(static_cast<size_t>(n));
     double x = -3.0;
     for (double& v : X) v = (x += U(Rng));
@@ -224,15 +224,19 @@ TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
         const TAbscissaSteps Want =
             Scaled ? AbscissaStepsOf([&](int32_t i) { return X[static_cast<size_t>(i)] * St + Sh; }, First, Last)
                    : AbscissaStepsOf([&](int32_t i) { return X[static_cast<size_t>(i)]; }, First, Last);
-        for (bool FindOrder : {false, true}) {
-          const TAbscissaSteps Got = AbscissaSteps(X.data(), First, Last, Scaled, St, Sh, FindOrder);
-          EXPECT_TRUE(Same(Got.Max, Want.Max)) << Got.Max << " " << Want.Max;
-          EXPECT_TRUE(Same(Got.Min, Want.Min)) << Got.Min << " " << Want.Min;
-          EXPECT_EQ(Got.Descending, FindOrder && !std::is_sorted(X.begin() + First, X.end()));
+        for (bool Wide : {false, true}) {
+          UseWideAbscissaSteps(Wide);
+          for (bool FindOrder : {false, true}) {
+            const TAbscissaSteps Got = AbscissaSteps(X.data(), First, Last, Scaled, St, Sh, FindOrder);
+            EXPECT_TRUE(Same(Got.Max, Want.Max)) << Got.Max << " " << Want.Max << " wide " << Wide;
+            EXPECT_TRUE(Same(Got.Min, Want.Min)) << Got.Min << " " << Want.Min << " wide " << Wide;
+            EXPECT_EQ(Got.Descending, FindOrder && !std::is_sorted(X.begin() + First, X.end())) << Wide;
+          }
         }
       }
     }
   }
+  UseWideAbscissaSteps(true);
 }
 
 // Sorting a long curve finds the step statistics of its abscissa on the way
