@@ -120,18 +120,23 @@ void BM_Streamer_MemoryRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
 
+// The yardstick of reading: the curves' bytes copied out of one block.
+void CopyCurves(const std::vector<uint8_t>& buf, std::vector<Curve>& out) {
+  size_t at = 0;
+  for (Curve& c : out) {
+    c.x.resize(kPoints);
+    c.y.resize(2 * kPoints);
+    std::memcpy(c.x.data(), buf.data() + at, kPoints * 8);
+    std::memcpy(c.y.data(), buf.data() + at + kPoints * 8, kPoints * 16);
+    at += kPoints * 24;
+  }
+}
+
 void BM_Plain_MemcpyRead(benchmark::State& state) {
   std::vector<uint8_t> buf(static_cast<size_t>(PayloadBytes()));
   std::vector<Curve> out(kCurves);
   for (auto _ : state) {
-    size_t at = 0;
-    for (Curve& c : out) {
-      c.x.resize(kPoints);
-      c.y.resize(2 * kPoints);
-      std::memcpy(c.x.data(), buf.data() + at, kPoints * 8);
-      std::memcpy(c.y.data(), buf.data() + at + kPoints * 8, kPoints * 16);
-      at += kPoints * 24;
-    }
+    CopyCurves(buf, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
@@ -163,14 +168,7 @@ void BM_MemoryReadOverMemcpy(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
       streamed.push_back(ThreadSeconds() - t0);
       t0 = ThreadSeconds();
-      size_t at = 0;
-      for (Curve& c : out) {
-        c.x.resize(kPoints);
-        c.y.resize(2 * kPoints);
-        std::memcpy(c.x.data(), buf.data() + at, kPoints * 8);
-        std::memcpy(c.y.data(), buf.data() + at + kPoints * 8, kPoints * 16);
-        at += kPoints * 24;
-      }
+      CopyCurves(buf, out);
       benchmark::DoNotOptimize(out.data());
       copied.push_back(ThreadSeconds() - t0);
     }
