@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/docwin/wekdoc.h"
+#include "foundation/stream/streamer.h"
 
 namespace kelo {
 
@@ -43,6 +44,33 @@ void TDocStatusLine::Clear() {
   FPane->clear();
   FPane->setToolTip(QString());
   FProgress->setValue(0);
+}
+
+void WriteStoredPages(TQStreamer& S, const QTabWidget* Pages, const std::function<int32_t(int Index)>& KindOf,
+                      const std::function<void(int Index)>& SavePage) {
+  S.WriteInteger(Pages->count());
+  for (int i = 1; i < Pages->count(); ++i) {
+    S.WriteEnum(KindOf(i));
+    SavePage(i);
+  }
+  S.WriteInteger(Pages->currentIndex());
+}
+
+int32_t ReadStoredPages(TQStreamer& S, int32_t MaxPages, int32_t LastKind,
+                        const std::function<void(int32_t Kind)>& LoadPage) {
+  int32_t n = 0;
+  S.ReadInteger(n);
+  if (n < 1 || n - 1 > MaxPages) RaiseStreamReadError();
+  for (int32_t i = 0; i < n - 1; ++i) {
+    int32_t kind = 0;
+    S.ReadEnum(kind);
+    // One Original page, first; result pages of the processing kinds.
+    if (kind < 0 || kind > LastKind || (kind == 0) != (i == 0)) RaiseStreamReadError();
+    LoadPage(kind);
+  }
+  int32_t active = 1;
+  S.ReadInteger(active);
+  return active;
 }
 
 void DeletePagesFrom(QTabWidget* Pages, int First) {

@@ -3,6 +3,7 @@
 // pages (a message pane and a progress bar on the right) and the notes page
 // "Doc" as the first page.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ class QWidget;
 namespace kelo {
 
 class TForm_WekDoc;
+class TQStreamer;
 
 class TDocStatusLine {
  public:
@@ -53,6 +55,19 @@ bool HasTabCloseButton(const QTabWidget* Pages, int Index);
 // A key released with Ctrl and Shift held, seen once (at the focus widget) inside
 // Window, wherever the focus is; Key receives the key.
 bool IsCtrlShiftKeyRelease(const QWidget* Window, QObject* Watched, QEvent* E, int& Key);
+// The processing pages of a stored paged window: the page count (the notes page
+// included), per page after the notes page its kind and what SavePage writes,
+// then the index of the active page. Every page after the notes page is one
+// (KindOf gives its kind).
+void WriteStoredPages(TQStreamer& S, const QTabWidget* Pages, const std::function<int32_t(int Index)>& KindOf,
+                      const std::function<void(int Index)>& SavePage);
+// Reads what WriteStoredPages wrote: at most MaxPages pages, the first of kind 0
+// (the Original page) and the others of kinds 1 .. LastKind, each made and read
+// by LoadPage. Returns the stored active index. A damaged count or kind raises
+// the file-reading error.
+int32_t ReadStoredPages(TQStreamer& S, int32_t MaxPages, int32_t LastKind,
+                        const std::function<void(int32_t Kind)>& LoadPage);
+
 // The digit of a digit key, also of the symbols Shift makes of them on most
 // layouts; -1 for other keys.
 int DigitOfKey(int Key);

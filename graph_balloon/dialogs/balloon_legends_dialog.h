@@ -8,11 +8,8 @@
 #include <string>
 
 #include "foundation/ui/forms.h"
+#include "graph/dialogs/axis_legends_dialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -20,29 +17,20 @@ namespace kelo {
 
 class TQGraph_Ballon;
 
-class TForm_BallonLegends : public TForm_HelpBase {
+class TForm_BallonLegends : public TForm_AxisLegends {
  public:
-  enum : int32_t { tab_Graph = 0, tab_Axis = 1, tab_Values = 2 };
+  enum : int32_t { tab_Axis = 1, tab_Values = 2 };
   // Page: 0 the page used last, 1 the angular grid, 5 the values.
   TForm_BallonLegends(QWidget* Owner, int32_t Page, TQGraph_Ballon& Graph);
 
   // The graph's caption and legend formats into the controls.
   void Fill();
-  // The controls back into the graph (after OK).
+  // The controls back into the graph (after OK), shown at once.
   void Apply();
   static int32_t& LastPage();
 
-  QTabWidget* PageControl = nullptr;
-  QLineEdit* NEd_GraphCaption = nullptr;
-  // [0] angular grid (axis 0), [1] values (axis 4).
-  std::array<QLineEdit*, 2> Edit_Legend{};
-  std::array<QComboBox*, 2> Combo_Units{};
-  std::array<QCheckBox*, 2> Check_Siblings{};
-  QLabel* Label_dBLevelHint = nullptr;
-
  private:
   TQGraph_Ballon& G_;
-  int32_t Page_;
 };
 
 // The four texts of the properties dialog.

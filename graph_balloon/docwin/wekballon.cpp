@@ -598,13 +598,8 @@ void TForm_WekBallon::SaveToStream(TQStreamer& S) {
   TForm_Wek_Base::SaveToStream(S);
   S.WriteBlockBegin(BallonWindowBlockVersion);
   FDoc->SaveToStream(S);
-  S.WriteInteger(FPages->count());
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i)) {
-      S.WriteEnum(s->Kind);
-      s->Form->SaveToStream(S);
-    }
-  S.WriteInteger(FPages->currentIndex());
+  WriteStoredPages(
+      S, FPages, [this](int I) { return sheetAt(I)->Kind; }, [this, &S](int I) { sheetAt(I)->Form->SaveToStream(S); });
   S.WriteString(AbscissaFormula);
   S.WriteString(CoordinatesFormula);
   FAssembler.SaveToStream(S);
@@ -622,16 +617,8 @@ bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
     return minimized;
   }
   FDoc->LoadFromStream(S);
-  int32_t n = 0;
-  S.ReadInteger(n);
-  if (n < 1 || n - 1 > MaxStoredBallonPages) RaiseStreamReadError();
-  for (int32_t i = 0; i < n - 1; ++i) {
-    int32_t kind = 0;
-    S.ReadEnum(kind);
-    // One Original page, first; result pages of the processing kinds.
-    const bool original = OriginalForm() == nullptr;
-    if (kind < 0 || kind > pk_BallonAssembler || (kind == pk_Original) != original) RaiseStreamReadError();
-    TForm_BallonGraph* form = createPage(kind, true);
+  const int32_t active = ReadStoredPages(S, MaxStoredBallonPages, pk_BallonAssembler, [&](int32_t Kind) {
+    TForm_BallonGraph* form = createPage(Kind, true);
     if (version >= 3) {
       form->LoadFromStream(S, ApplyIds);
     } else {
@@ -640,9 +627,7 @@ bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
       form->LoadBalloonOnly(S, ApplyIds);
       S.ReadBlockEnd();
     }
-  }
-  int32_t active = 1;
-  S.ReadInteger(active);
+  });
   S.ReadString(AbscissaFormula);
   S.ReadString(CoordinatesFormula);
   TBallonAssemblerData assembler;

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -68,6 +69,17 @@ bool FillColorMapListWidget(QListWidget* List, std::vector<const TContourColor*>
   if (top >= 0 && top < List->count()) List->scrollToItem(List->item(top), QAbstractItemView::PositionAtTop);
   const int row = List->currentRow();
   return row >= 0 && size_t(row) < ItemMaps.size() && ItemMaps[size_t(row)] != nullptr;
+}
+
+void ConnectColorMapList(QListWidget* List, QPushButton* Select, const std::vector<const TContourColor*>& ItemMaps,
+                         std::function<void()> SelectMap) {
+  QObject::connect(Select, &QPushButton::clicked, Select, [SelectMap] { SelectMap(); });
+  QObject::connect(List, &QListWidget::itemDoubleClicked, Select, [Select, SelectMap] {
+    if (Select->isEnabled()) SelectMap();
+  });
+  QObject::connect(List, &QListWidget::currentRowChanged, Select, [Select, &ItemMaps](int Row) {
+    Select->setEnabled(Row >= 0 && size_t(Row) < ItemMaps.size() && ItemMaps[size_t(Row)] != nullptr);
+  });
 }
 
 }  // namespace kelo

@@ -1,12 +1,14 @@
 #pragma once
 // The list of selectable colour maps of the contour and balloon layout dialogs:
 // each map drawn as its colour bar, "Selected" on the map in use.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graph/colour/contour_color.h"
 
 class QListWidget;
+class QPushButton;
 
 namespace kelo {
 
@@ -21,5 +23,10 @@ void InstallColorMapDrawer(QListWidget* List, const std::vector<const TContourCo
 bool FillColorMapListWidget(QListWidget* List, std::vector<const TContourColor*>& ItemMaps,
                             const TContourColor& Working, const TContourColorList& Internal,
                             const TContourColorList& FileMaps, const std::string& FileName);
+
+// Select is enabled on rows that hold a map (ItemMaps as filled above); it and a
+// double click on such a row run SelectMap.
+void ConnectColorMapList(QListWidget* List, QPushButton* Select, const std::vector<const TContourColor*>& ItemMaps,
+                         std::function<void()> SelectMap);
 
 }  // namespace kelo

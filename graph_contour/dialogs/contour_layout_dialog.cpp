@@ -21,6 +21,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/form_parts.h"
 #include "foundation/ui/procs.h"
+#include "graph/dialogs/layout_dialog_bar.h"
 #include "graph/dialogs/style_assign_dialogs.h"
 #include "graph/style/colour_items.h"
 #include "graph/style/style_manager.h"
@@ -172,40 +173,17 @@ void TForm_ContourLayout::build() {
   zl->addWidget(mapBox, 1);
 
   // The bar below the pages.
-  Label_Style = new QLabel(this);
-  Label_Err = new QLabel(this);
-  SetAccentText(Label_Err, QColor(0xa0, 0, 0));
+  const TLayoutDialogBar bar =
+      AddLayoutDialogBar(*this, *main,
+                         {[this] { rangeClicked(); }, [this] { legendsClicked(); }, [this] { stylesClicked(); },
+                          [this] { return Embedded_; }});
+  Label_Style = bar.Style;
+  Label_Err = bar.Err;
+  Button_Range = bar.Range;
+  Button_Legends = bar.Legends;
+  Button_Styles = bar.Styles;
   NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
-  main->addWidget(Label_Style);
-  main->addWidget(Label_Err);
-  auto* bar = new QHBoxLayout();
-  Button_Range = new QPushButton("&Range...", this);
-  Button_Legends = new QPushButton("&Legends...", this);
-  Button_Styles = new QPushButton("&Styles...", this);
-  bar->addWidget(Button_Range);
-  bar->addWidget(Button_Legends);
-  bar->addWidget(Button_Styles);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-  bar->addWidget(buttons, 1);
-  main->addLayout(bar);
-  const bool styles = GlobalStyleManager() != nullptr;
-  Button_Styles->setVisible(styles);
-  Label_Style->setVisible(styles);
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] {
-    if (Embedded_) hide();
-    else reject();
-  });
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-  connect(Button_Styles, &QPushButton::clicked, this, [this] { stylesClicked(); });
-  connect(Button_Legends, &QPushButton::clicked, this, [this] { legendsClicked(); });
-  connect(Button_Range, &QPushButton::clicked, this, [this] { rangeClicked(); });
-  connect(Button_Select, &QPushButton::clicked, this, [this] { SelectColorMap(); });
-  connect(List_ColorMaps, &QListWidget::itemDoubleClicked, this, [this] {
-    if (Button_Select->isEnabled()) SelectColorMap();
-  });
-  connect(List_ColorMaps, &QListWidget::currentRowChanged, this, [this](int Row) {
-    Button_Select->setEnabled(Row >= 0 && size_t(Row) < ItemMaps_.size() && ItemMaps_[size_t(Row)] != nullptr);
-  });
+  ConnectColorMapList(List_ColorMaps, Button_Select, ItemMaps_, [this] { SelectColorMap(); });
 
   Timer_Edit = new QTimer(this);
   Timer_Edit->setSingleShot(true);

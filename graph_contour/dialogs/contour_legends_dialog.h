@@ -6,11 +6,8 @@
 #include <cstdint>
 
 #include "foundation/ui/forms.h"
+#include "graph/dialogs/axis_legends_dialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -18,29 +15,20 @@ namespace kelo {
 
 class TQGraph_Contour;
 
-class TForm_ContourLegends : public TForm_HelpBase {
+class TForm_ContourLegends : public TForm_AxisLegends {
  public:
-  enum : int32_t { tab_Graph = 0, tab_X = 1, tab_Y = 2, tab_Z = 3 };
+  enum : int32_t { tab_X = 1, tab_Y = 2, tab_Z = 3 };
   // Page: 0 the tab used last, 1 x axis, 2 y axis, 5 value axis.
   TForm_ContourLegends(QWidget* Owner, TQGraph_Contour& Graph, int32_t Page);
 
   // The graph's caption and legend formats into the controls.
   void Load();
   // The controls back into the graph (after OK).
-  void Store();
+  void Store() { StoreLegends(); }
   static int32_t& LastTab();
-
-  QTabWidget* PageControl = nullptr;
-  QLineEdit* Edit_Caption = nullptr;
-  // Per axis page (0 x, 1 y, 2 value axis).
-  std::array<QComboBox*, 3> Combo_Unit{};
-  std::array<QLineEdit*, 3> Edit_Legend{};
-  std::array<QCheckBox*, 3> Check_Siblings{};
-  QLabel* Label_dBNote = nullptr;
 
  private:
   TQGraph_Contour& G_;
-  int32_t Page_;
 };
 
 class TForm_ContourProperty : public TForm_HelpBase {

@@ -802,13 +802,8 @@ void TForm_WekContour::SaveToStream(TQStreamer& S) {
   TForm_Wek_Base::SaveToStream(S);
   S.WriteBlockBegin(WekContourBlockVersion);
   FDoc->SaveToStream(S);
-  S.WriteInteger(FPages->count());
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_ContourProc* s = sheetAt(i)) {
-      S.WriteEnum(s->Kind);
-      s->Form->SaveToStream(S);
-    }
-  S.WriteInteger(FPages->currentIndex());
+  WriteStoredPages(
+      S, FPages, [this](int I) { return sheetAt(I)->Kind; }, [this, &S](int I) { sheetAt(I)->Form->SaveToStream(S); });
   S.WriteBlockEnd();
 }
 
@@ -836,19 +831,8 @@ bool TForm_WekContour::LoadFromStream(TQStreamer& S, bool ApplyIds) {
     return minimized;
   }
   FDoc->LoadFromStream(S);
-  int32_t n = 0;
-  S.ReadInteger(n);
-  if (n < 1 || n - 1 > MaxStoredContourPages) RaiseStreamReadError();
-  for (int32_t i = 0; i < n - 1; ++i) {
-    int32_t kind = 0;
-    S.ReadEnum(kind);
-    // One source page, first; result pages of the processing kinds.
-    const bool source = FindForm(pk_Original) == nullptr;
-    if (kind < 0 || kind > pk_BallonAssembler || (kind == pk_Original) != source) RaiseStreamReadError();
-    AddProcessingPage(kind)->LoadFromStream(S, ApplyIds);
-  }
-  int32_t active = 1;
-  S.ReadInteger(active);
+  const int32_t active = ReadStoredPages(S, MaxStoredContourPages, pk_BallonAssembler,
+                                         [&](int32_t Kind) { AddProcessingPage(Kind)->LoadFromStream(S, ApplyIds); });
   S.ReadBlockEnd();
   createSourcePage();
   if (active >= 0 && active < FPages->count()) FPages->setCurrentIndex(active);

@@ -169,7 +169,7 @@ TEST_F(BallonDialogs, LegendsWithAndWithoutCaptionEvents) {
     d.Fill();
     EXPECT_FALSE(d.PageControl->isTabVisible(TForm_BallonLegends::tab_Graph));
     EXPECT_EQ(d.PageControl->currentIndex(), TForm_BallonLegends::tab_Values);
-    EXPECT_TRUE(d.Label_dBLevelHint->isVisibleTo(&d));
+    EXPECT_TRUE(d.Label_dBNote->isVisibleTo(&d));
     d.Edit_Legend[1]->setText("  Sound pressure  ");
     d.Apply();
   }
@@ -184,8 +184,8 @@ TEST_F(BallonDialogs, LegendsWithAndWithoutCaptionEvents) {
   TForm_BallonLegends::LastPage() = TForm_BallonLegends::tab_Graph;
   d.Fill();
   EXPECT_TRUE(d.PageControl->isTabVisible(TForm_BallonLegends::tab_Graph));
-  EXPECT_EQ(d.NEd_GraphCaption->text(), "Balloon A");
-  d.NEd_GraphCaption->setText(" Balloon B ");
+  EXPECT_EQ(d.Edit_Caption->text(), "Balloon A");
+  d.Edit_Caption->setText(" Balloon B ");
   d.Apply();
   EXPECT_EQ(caption, "Balloon B");
 }
