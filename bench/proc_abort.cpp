@@ -86,10 +86,15 @@ class TTracedThread : public Base {
   void DiscardResults(int32_t Op) override {
     Caught = Clock::now();
     Base::DiscardResults(Op);
+    Discarded = Clock::now();
+  }
+  void RunFinished() override {
+    Base::RunFinished();
+    Finished = Clock::now();
   }
 
  public:
-  Clock::time_point Seen{}, Caught{};
+  Clock::time_point Seen{}, Caught{}, Discarded{}, Finished{};
 };
 
 // One run: Abort after AtMs (negative: to the end); returns the time from the
@@ -124,8 +129,8 @@ double timeRun(T* t, double AtMs, std::string& Status, double* Gap) {
   platform::ProcessPendingCalls();
   Status = t->StatusText();
   if (AtMs >= 0 && std::getenv("KELO_GAP_TRACE"))
-    std::printf("    seen %.1f  caught %.1f  ended %.1f ms\n", ms(t->Seen - abortAt), ms(t->Caught - abortAt),
-                ms(end - abortAt));
+    std::printf("    seen %.1f  caught %.1f  discarded %.1f  finished %.1f  ended %.1f ms\n", ms(t->Seen - abortAt),
+                ms(t->Caught - abortAt), ms(t->Discarded - abortAt), ms(t->Finished - abortAt), ms(end - abortAt));
   return AtMs >= 0 ? ms(end - abortAt) : ms(end - start);
 }
 

@@ -7,6 +7,7 @@
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/unwrap.h"
@@ -284,6 +285,14 @@ void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent
     for (int32_t i = 0; i < N; ++i) Total += List.GetCurve(i)->GetPointCount();
     CheckMemoryForPoints(2 * Total);
     std::vector<TZahlVector> Xs(sz(N)), Delays(sz(N));
+    struct TRelease {
+      std::vector<TZahlVector>& A;
+      std::vector<TZahlVector>& B;
+      ~TRelease() {
+        ReleaseVectorsInBackground(A);
+        ReleaseVectorsInBackground(B);
+      }
+    } release{Xs, Delays};
     for (int32_t i = 0; i < N; ++i) {
       const TCurveDataGraph& C = *List.GetCurve(i);
       if (C.GetPointCount() > 0) {

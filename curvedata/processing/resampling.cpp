@@ -8,6 +8,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -511,9 +512,9 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
   TCurveScalingRec Saved;
   List.TakeScaling(Saved);  // raises on an empty list before anything changes
   std::string History;
+  TZahlVector X;
+  std::vector<TPairVector> Y;
   try {
-    TZahlVector X;
-    std::vector<TPairVector> Y;
     int32_t CurveCount = 0;
     GetListVectors(List, X, Y, CurveCount);
     const TCurveDataGraph& First = *List.GetCurve(0);
@@ -521,15 +522,22 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
     History = P.History;
     CheckMemoryForPoints(int64_t{P.N} * CurveCount);
     List.AllocateAll(P.N, First.IsComplex());
+    int64_t Points = 0;
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       C->Init(-1, -1);
       const TPairVector& V = Y[static_cast<size_t>(c)];
       const THatData Data(X.data(), V.data(), static_cast<int32_t>(X.size()));
-      RunPlan(P, Data, [&](double G, const TComplex& Val) { C->AddComplexPoint(Val, G); }, [] {});
+      // A long curve takes a while: stop between its points too.
+      RunPlan(P, Data, [&](double G, const TComplex& Val) { C->AddComplexPoint(Val, G); },
+              [&Points] {
+                if ((++Points & 4095) == 0) PollAbort();
+              });
       CheckProcessAborted(c, 1, Callback);
     }
+    ReleaseVectorsInBackground(Y);
   } catch (...) {
+    ReleaseVectorsInBackground(Y);
     if (!History.empty()) List.AddHistory(History);
     List.CheckCurves();
     List.SetScaling(Saved);

@@ -12,6 +12,7 @@
 #include "curvedata/model/curve_array.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -502,6 +503,9 @@ void smoothCurveInPlace(const TSmoothingRec& Params, TCurveDataGraph& Curve, con
   Curve.ValuesRewritten();
 }
 
+// Points the list kernel smooths between two abort checks (a power of two).
+constexpr int32_t kSmoothPollPoints = 4096;
+
 template <class V>
 void ReleaseVector(V&& Vec) {
   const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
@@ -577,8 +581,12 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
   TPairVector Out;
   const auto Release = [&] {
     ReleaseVector(std::move(X));
-    for (TPairVector& V : Y) ReleaseVector(std::move(V));
     ReleaseVector(std::move(Out));
+    ReleaseVectorsInBackground(Y);
+  };
+  // A long curve takes a while: the kernel stops between its points too.
+  const std::function<void(int32_t)> Poll = [](int32_t i) {
+    if ((i & (kSmoothPollPoints - 1)) == 0) PollAbort();
   };
   try {
     int32_t CurveCount = 0;
@@ -588,7 +596,7 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
     ResizePolled(Out, X.size());
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
-      SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data());
+      SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data(), Poll);
       const int32_t M = std::min(N, C->GetPointCount());
       for (int32_t i = 0; i < M; ++i) {
         if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();

@@ -181,17 +181,24 @@ void TBaseProcThread::ProcessJob() {
   } catch (...) {
     FStatusText = messageOf(std::current_exception());
   }
-  // The error path: nothing of it may leave the thread.
+  // The error path: nothing of it may leave the thread. One visit to the main
+  // thread for all three steps: each visit waits for both threads to be
+  // scheduled, which on a busy machine holds a stop up.
   try {
-    SyncStep([this, op] { DiscardResults(op); });
-  } catch (...) {
-  }
-  try {
-    SyncStep([this] { RunFinished(); });
-  } catch (...) {
-  }
-  try {
-    SyncStep([this] { SyncStatus(); });
+    SyncStep([this, op] {
+      try {
+        DiscardResults(op);
+      } catch (...) {
+      }
+      try {
+        RunFinished();
+      } catch (...) {
+      }
+      try {
+        SyncStatus();
+      } catch (...) {
+      }
+    });
   } catch (...) {
   }
 }

@@ -9,6 +9,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/normalise.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/etc_hilbert.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/fourier.h"
@@ -103,6 +104,16 @@ void mirror(const TCurveDataListGraph& Source, TCurveDataListGraph& Result, TBas
   if (mode == 0) throw Exception(SMirrorRangeOverlap);
   Thread.SetStepsTotal(n);
   std::vector<std::unique_ptr<TCurveDataGraph>> twins;
+  // Twins left by an abort (a curve's worth each) go back together.
+  struct TDropTwins {
+    std::vector<std::unique_ptr<TCurveDataGraph>>& Twins;
+    ~TDropTwins() {
+      TValueArrayBatch batch;
+      for (auto& t : Twins)
+        if (t) ReleaseCurveArrays(*t, batch);
+      batch.Release();
+    }
+  } drop{twins};
   if (mode == 1) {
     for (int32_t i = n - 1; i >= 0; --i) {
       const TCurveDataGraph& c = *Result.GetCurve(i);
@@ -593,11 +604,15 @@ void TContourProcThread::ApplyOperation(int32_t) {
   if (Detached() || !FSourceValid || !FResultPage || !work) return;
   ExchangeContourData(FResultPage->Data(), *work);
   FResultPage->ApplyData(FSourcePage->IsYPeriodic());
+  // The page's former data (hundreds of curves) go without holding up the window.
+  ReleaseListArrays(*work);
   if (!FResultPage->Data().HasValidCurve(false)) SetStatusText(SInvalidResultCurve);
 }
 
 void TContourProcThread::DiscardResults(int32_t) {
-  // The failed operation's page keeps what the prepare step put there.
+  // The failed operation's page keeps what the prepare step put there; the
+  // half-made list goes without holding up the stop.
+  if (FWork) ReleaseListArrays(*FWork);
   FWork.reset();
   FRefCurve.reset();
 }

@@ -90,6 +90,19 @@ int32_t sliderHandleLength(QSlider* Slider) {
   return std::max(2, Slider->style()->pixelMetric(QStyle::PM_SliderLength, &o, Slider));
 }
 
+// The view-type labels follow the contour's legend font. The contour sizes its
+// fonts when it lays itself out, after the form's resize: the deferred layout
+// fits them again, or they would keep the size of the contour's previous (at
+// first tiny) layout. True when the font changed.
+bool fitViewTypeFont(TForm_ContourGraph& F) {
+  QFont f = F.Radio_ViewType->font();
+  const int32_t size = std::clamp(F.Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, F.font().pointSize()));
+  if (f.pointSize() == size || size <= 0) return false;
+  f.setPointSize(size);
+  F.Radio_ViewType->setFont(f);
+  return true;
+}
+
 }  // namespace
 
 std::function<bool(TForm_RmsCtrl&)>& RmsDialogRunner() {
@@ -879,6 +892,8 @@ void TForm_ContourGraph::PostDeferredLayout(int32_t Param) {
 }
 
 void TForm_ContourGraph::DeferredLayout(int32_t Param) {
+  // By now the contour has laid itself out at its new size.
+  if (!Initialising && fitViewTypeFont(*this)) ApplyLayout();
   const TContourLayout l = CalcLayout();
   const TRect& c = l.C;
   const TRect& s = l.S;
@@ -943,12 +958,7 @@ void TForm_ContourGraph::applyBackground() {
 void TForm_ContourGraph::resizeEvent(QResizeEvent* E) {
   TForm_HelpBase::resizeEvent(E);
   if (Initialising) return;
-  QFont f = Radio_ViewType->font();
-  const int32_t size = std::clamp(Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, font().pointSize()));
-  if (f.pointSize() != size && size > 0) {
-    f.setPointSize(size);
-    Radio_ViewType->setFont(f);
-  }
+  fitViewTypeFont(*this);
   ApplyLayout();
   PostDeferredLayout(0);
 }

@@ -11,7 +11,11 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QCursor>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -373,6 +377,53 @@ TEST_F(MainFormTest, ContourWindowForImportKeepsItsDataInProjects) {
   EXPECT_EQ(w->SourceContour()->GetData().GetCurve(0)->Count, 1000);
   EXPECT_EQ(w->GetNotes(), "two metres");
   EXPECT_TRUE(UI.Messages.empty());
+}
+
+// A file dropped on a contour page goes into the graph under the cursor, as on a curves
+// window; with the notes page shown there is none, and the file opens a window of its own.
+TEST_F(MainFormTest, FilesDroppedOnAContourPageGoIntoItsGraph) {
+  Start();
+  ASSERT_NE(Main->CreateWindowForImport(2, {}), 0);
+  auto* w = dynamic_cast<TForm_WekContour*>(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  w->SubWindow()->showMaximized();
+  Pump();
+  std::string t = "Data_Format=LeveldB\nData_Domain=Frequency\nGraph_Type=Contour\n";
+  for (int32_t i = 0; i < 8; ++i) {
+    t += num(100.0 + 10.0 * i);
+    for (int32_t k = 0; k < 5; ++k) t += " " + num(k + i / 10.0);
+    t += "\n";
+  }
+  const fs::path file = Dir / "grid.txt";
+  writeFile(file, t);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  // Dropped through Qt's drag events, as a file manager's drop arrives.
+  const auto dropOn = [&](QWidget* Target) {
+    const QPoint at = Target->rect().center();
+    QCursor::setPos(Target->mapToGlobal(at));
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &drop);
+    RunJob([] { Pump(); });
+  };
+  TQGraph_Contour* contour = w->SourceContour();
+  ASSERT_NE(contour, nullptr);
+  const QPoint probe = contour->mapToGlobal(QPoint(1, 1));
+  QCursor::setPos(probe);
+  if (QCursor::pos() != probe) GTEST_SKIP() << "no cursor position on this platform";
+  dropOn(contour);
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(contour->GetData().GetCount(), 5);
+  EXPECT_TRUE(UI.Messages.empty());
+
+  w->PageControl()->setCurrentIndex(0);
+  Pump();
+  dropOn(w->PageControl()->currentWidget());
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(contour->GetData().GetCount(), 5);
 }
 
 TEST_F(MainFormTest, ImportSaveNewOpenKeepsCurves) {

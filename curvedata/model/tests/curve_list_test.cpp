@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curvedata/model/curve_list.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/model/tests/curve_bytes.h"
 #include "curvedata/model/tests/support/curve_fixtures.h"
 #include "foundation/core/errors.h"
@@ -167,6 +168,40 @@ TEST(CurveList, AllocateAllAndClearAllValues) {
   EXPECT_EQ(V.Re, 0.0);
   Own.AllocateAll(10, false);
   EXPECT_EQ(Own.First()->Count, 0);
+  EXPECT_EQ(Own.First()->Values.Count, 10);
+}
+
+// A dropped list hands its blocks back at once (a big batch on the releasing
+// thread); its curves stay, empty, and can be filled again.
+TEST(CurveList, ReleaseListArraysEmptiesEveryCurve) {
+  for (const int32_t points : {4, 1 << 16}) {
+    SCOPED_TRACE(points);
+    TCurveDataListBase Shared(nullptr);
+    FillShared(Shared, points, 70, true);  // 70 MB at the larger size
+    ReleaseListArrays(Shared);
+    EXPECT_EQ(Shared.SharedAbscissa.Data, nullptr);
+    ASSERT_EQ(Shared.GetCount(), 70);
+    for (int32_t i = 0; i < 70; ++i) {
+      const TCurveDataGraph& C = *Shared.GetCurve(i);
+      EXPECT_EQ(C.Count, 0);
+      EXPECT_EQ(C.Values.Data, nullptr);
+      EXPECT_EQ(C.Abscissa.Data, nullptr);
+      EXPECT_TRUE(C.IsComplex());
+      EXPECT_FALSE(C.IsValid());
+    }
+    Shared.AllocateAll(3, true);
+    EXPECT_EQ(Shared.GetCurve(69)->Abscissa.Data, Shared.SharedAbscissa.Data);
+  }
+  TCurveDataListBase Own(nullptr);
+  Own.Add(OwnCurve({1, 2, 3}, 2.0));
+  Own.Add(OwnCurve({1, 2}, 1.0, true));
+  ReleaseListArrays(Own);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(Own.GetCurve(i)->Count, 0);
+    EXPECT_EQ(Own.GetCurve(i)->Abscissa.Data, nullptr);
+    EXPECT_EQ(Own.GetCurve(i)->Values.Data, nullptr);
+  }
+  Own.AllocateAll(10, false);
   EXPECT_EQ(Own.First()->Values.Count, 10);
 }
 

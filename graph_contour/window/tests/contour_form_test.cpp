@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -210,6 +212,20 @@ TEST_F(ContourFormTest, LayoutOfTheFiveViews) {
   const TContourLayout l = CalcContourLayout(in);
   EXPECT_EQ(l.C, (TRect{0, 18, 390, 213}));
   EXPECT_EQ(l.S.Bottom, 213);
+}
+
+// The view-type labels take the contour's legend font as the contour is laid
+// out now, at every size (not the size of its layout before).
+TEST_F(ContourFormTest, ViewTypeLabelsFollowTheContourFontAtEverySize) {
+  TShownForm s;
+  const auto expected = [&] {
+    return std::clamp(s.F.Contour->GetFontSize(fg_AxisLegends), 4, std::max(4, s.F.font().pointSize()));
+  };
+  for (const QSize size : {QSize(900, 600), QSize(420, 260), QSize(1300, 900), QSize(700, 450)}) {
+    s.F.resize(size);
+    s.Settle();
+    EXPECT_EQ(s.F.Radio_ViewType->font().pointSize(), expected()) << size.width();
+  }
 }
 
 TEST_F(ContourFormTest, ViewTypesShowTheirGraphsAndSliders) {
