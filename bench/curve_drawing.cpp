@@ -4,22 +4,26 @@
 // Goals: 10^7 samples rebuilt and drawn in under 1/20 of the plain polyline's
 // time, a few output points per pixel column whatever the sample count, and a
 // whole graph redrawn no slower than a public plotting library (QCustomPlot,
-// when installed) with the same data. 50 selected curves of 64k samples
-// repainted in under 200 ms.
+// when installed) with the same data, also as the window repaints it. 50
+// selected curves of 64k samples repainted in the window in under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointF>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <memory>
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "graph/canvas/graph_canvas.h"
+#include "graph/marker/marker_items.h"
 #include "graph_curves/control/draw_curve.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/mapping/point_mapping.h"
@@ -249,33 +253,140 @@ void BM_RepaintManyCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintManyCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The selection of the legend list, nothing more.
+class TBenchSelection : public ICurveLegendList {
+ public:
+  std::set<const TCurveDataGraph*> Selected;
+  int32_t GetLineCount(bool) const override { return 50; }
+  std::vector<TCurveDataGraph*> SelectedCurves() const override { return {}; }
+  int32_t SelectedCount() const override { return int32_t(Selected.size()); }
+  TCurveDataGraph* FocusedCurve() const override { return nullptr; }
+  void SetFocusedCurve(TCurveDataGraph*) override {}
+  bool IsCurveSelected(const TCurveDataGraph* C) const override { return Selected.count(C) > 0; }
+  void SelectAllLines() override {}
+  void UnselectAllLines() override { Selected.clear(); }
+  void DetachCurve(TCurveDataGraph* C) override { Selected.erase(C); }
+  void Refill() override {}
+  void Invalidate() override {}
+  void SortAndRenumber() override {}
+};
+
+// What the window shows at a repaint, either through its own paint event (the
+// frame composed off-screen and blitted) or everything drawn through one painter
+// on a device without pixel access (the window's paint before it was composed).
+void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter) {
+  if (!ThroughPainter) {
+    G.render(&Target);
+    return;
+  }
+  static QPixmap pm;
+  if (pm.size() != G.size()) pm = QPixmap(G.size());
+  QPainter p(&pm);
+  GraphCanvas canvas(p);
+  canvas.SetPpi(G.Ppi());
+  canvas.SetPixelSource(&G.Bitmap());
+  G.PaintAll(canvas, false, false);
+}
+
+// The window of the 50 curves repainted: all selected (the first one toggled
+// between repaints, so that every repaint draws the traces again) or none (the
+// first one toggled likewise), or all selected with only a cursor moved.
+void BM_WindowRepaintManyCurves(benchmark::State& state) {
+  static TManyFixture f;
+  static TBenchSelection selection;
+  TQGraph_Curves& g = *f.Graph;
+  g.SetLegendListbox(&selection);
+  const bool selected = state.range(0) != 0, traces = state.range(1) != 0, painter = state.range(2) != 0;
+  std::vector<TCurveDataGraph*> all;
+  for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) all.push_back(g.GetCurvesZL().GetCurve(i));
+  selection.Selected.clear();
+  if (selected) selection.Selected.insert(all.begin(), all.end());
+  g.SelectionChanged();
+  TGraphMarkerLine* cursor = g.CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0});
+  cursor->UpdatePixels();
+  QImage img(g.width(), g.height(), QImage::Format_RGB32);
+  windowRepaint(g, img, painter);  // the kept strokes of both pen widths exist from here on
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    if (traces) {
+      if (odd != selected)
+        selection.Selected.insert(all[0]);
+      else
+        selection.Selected.erase(all[0]);
+      g.SelectionChanged();
+    } else {
+      cursor->SetPosition(TMarkerPosRec{odd ? 2000.0 : 200.0, 0.0});
+    }
+    windowRepaint(g, img, painter);
+  }
+  g.Markers.Clear();
+  g.SetLegendListbox(nullptr);
+}
+BENCHMARK(BM_WindowRepaintManyCurves)
+    ->ArgNames({"selected", "traces_changed", "through_painter"})
+    ->ArgsProduct({{0, 1}, {1}, {0, 1}})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole window after a data change: the bitmap rebuilt, then repainted.
+void BM_WindowGraphRedraw(benchmark::State& state) {
+  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
+  const bool painter = state.range(2) != 0;
+  QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    f.Graph->RebuildBuffer();
+    windowRepaint(*f.Graph, img, painter);
+  }
+}
+BENCHMARK(BM_WindowGraphRedraw)
+    ->ArgNames({"points", "width", "through_painter"})
+    ->ArgsProduct({{1000}, {600, 1900}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 #ifdef KELO_HAVE_QCUSTOMPLOT
+// The fixture's curve in a QCustomPlot of the same size and ranges.
+std::unique_ptr<QCustomPlot> customPlot(TFixture& F) {
+  const TCurveDataGraph& c = *F.Curve;
+  auto plot = std::make_unique<QCustomPlot>();
+  plot->resize(F.Graph->width(), F.Graph->height());
+  QVector<double> keys(c.Count), values(c.Count);
+  for (int32_t i = 0; i < c.Count; ++i) {
+    keys[i] = c.GetX(i);
+    values[i] = c.Values.Data[i];
+  }
+  plot->addGraph()->setData(keys, values, true);
+  plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+  plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+  plot->xAxis->setRange(20, 20000);
+  plot->yAxis->setRange(-30, 10);
+  return plot;
+}
+
 // The same curve in a QCustomPlot of the same size: one full render per iteration.
 void BM_QCustomPlotRedraw(benchmark::State& state) {
-  TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
-  const TCurveDataGraph& c = *f.Curve;
-  QCustomPlot plot;
-  plot.resize(f.Graph->width(), f.Graph->height());
-  {
-    QVector<double> keys(c.Count), values(c.Count);
-    for (int32_t i = 0; i < c.Count; ++i) {
-      keys[i] = c.GetX(i);
-      values[i] = c.Values.Data[i];
-    }
-    plot.addGraph()->setData(keys, values, true);
-  }
-  plot.xAxis->setScaleType(QCPAxis::stLogarithmic);
-  plot.xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  plot.xAxis->setRange(20, 20000);
-  plot.yAxis->setRange(-30, 10);
-  plot.replot(QCustomPlot::rpImmediateRefresh);
-  QImage img(plot.width(), plot.height(), QImage::Format_RGB32);
+  auto plot = customPlot(fixture(state.range(0), int32_t(state.range(1))));
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  QImage img(plot->width(), plot->height(), QImage::Format_RGB32);
   for (auto _ : state) {
     QCPPainter painter(&img);
-    plot.toPainter(&painter, plot.width(), plot.height());
+    plot->toPainter(&painter, plot->width(), plot->height());
   }
 }
 BENCHMARK(BM_QCustomPlotRedraw)->ArgsProduct({{1000, 100000, 10000000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// QCustomPlot as its window redraws after a data change: the layers drawn into
+// its paint buffers, then its paint event (beside BM_WindowGraphRedraw).
+void BM_QCustomPlotWindowRedraw(benchmark::State& state) {
+  auto plot = customPlot(fixture(state.range(0), int32_t(state.range(1))));
+  QImage img(plot->width(), plot->height(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    plot->replot(QCustomPlot::rpQueuedRefresh);
+    plot->render(&img);
+  }
+}
+BENCHMARK(BM_QCustomPlotWindowRedraw)->ArgsProduct({{1000}, {600, 1900}})->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

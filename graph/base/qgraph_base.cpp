@@ -6,11 +6,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "foundation/core/global.h"
@@ -897,6 +899,7 @@ void TQGraph_Base::Rebuild() {
   PrepareLayout();
   UpdateMarkers();
   RenderToBitmap();
+  ++BitmapSerial_;
   ++RebuildCount_;
 }
 
@@ -923,6 +926,7 @@ void TQGraph_Base::Refresh(int32_t Flags) {
 
 void TQGraph_Base::RenderToBitmap() {
   if (Bitmap_.isNull()) return;
+  ++BitmapSerial_;
   GraphCanvas canvas(Bitmap_);
   canvas.SetPpi(Ppi_);
   TBitmap32 bitmap(canvas);
@@ -956,13 +960,45 @@ void TQGraph_Base::DrawFrame(GraphCanvas& Canvas, TBitmap32* Bitmap) {
 }
 
 void TQGraph_Base::PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
+  PaintUnderlay(Canvas);
+  PaintOverlays(Canvas, Skip1, Skip2);
+}
+
+void TQGraph_Base::PaintUnderlay(GraphCanvas& Canvas) {
   Canvas.Draw(0, 0, Bitmap_);
   DrawGripStrips(Canvas);
   DrawCurves(Canvas);
+}
+
+void TQGraph_Base::PaintOverlays(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
   DrawMarkerOverlay(Canvas, Skip1);
   DrawUserIcons(Canvas);
   DrawAnnotationOverlay(Canvas, Skip2);
   PaintFocusRect(Canvas, false);
+}
+
+const QImage& TQGraph_Base::TracesImage() {
+  if (Bitmap_.isNull()) Rebuild();
+  const QSize size = Bitmap_.size();
+  // The traces only change with the bitmap or what they are drawn from: a
+  // cursor or rubber band moving over 50 long curves does not stroke them again.
+  std::vector<int64_t> key{Bitmap_.cacheKey(), BitmapSerial_, size.width(), size.height(), Ppi_};
+  AppendTraceKey(key);
+  if (Traces_.size() != size) {
+    Traces_ = QImage(size, QImage::Format_RGB32);
+    TracesKey_.clear();
+  }
+  if (key == TracesKey_) return Traces_;
+  std::memcpy(Traces_.bits(), Bitmap_.constBits(), size_t(Bitmap_.sizeInBytes()));
+  {
+    GraphCanvas canvas(Traces_);
+    canvas.SetPpi(Ppi_);
+    canvas.SetPixelSource(&Bitmap_);
+    DrawGripStrips(canvas);
+    DrawCurves(canvas);
+  }
+  TracesKey_ = std::move(key);
+  return Traces_;
 }
 
 void TQGraph_Base::PaintFocusRect(GraphCanvas& Canvas, bool Force) {
@@ -1052,13 +1088,25 @@ void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t F
 // ====================================================================== events
 
 void TQGraph_Base::paintEvent(QPaintEvent* Event) {
-  (void)Event;
   if (Bitmap_.isNull()) Rebuild();  // painted before the first rebuild ran
   QPainter painter(this);
+  // The traces image has one device pixel per pixel. At other ratios, or while
+  // the bitmap waits for the rebuild of a resize, the widget's painter draws it all.
+  if (devicePixelRatioF() != 1.0 || Bitmap_.size() != size()) {
+    GraphCanvas canvas(painter);
+    canvas.SetPpi(Ppi_);
+    canvas.SetPixelSource(&Bitmap_);
+    PaintAll(canvas, false, false);
+    return;
+  }
+  // The kept traces image is blitted and the overlays drawn over it in their
+  // current state; the window shows the result at once, without flicker.
+  const QRect r = Event->rect() & rect();
+  painter.drawImage(r.topLeft(), TracesImage(), r);
   GraphCanvas canvas(painter);
   canvas.SetPpi(Ppi_);
   canvas.SetPixelSource(&Bitmap_);
-  PaintAll(canvas, false, false);
+  PaintOverlays(canvas, false, false);
 }
 
 void TQGraph_Base::resizeEvent(QResizeEvent* Event) {

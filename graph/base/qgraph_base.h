@@ -396,6 +396,9 @@ class TQGraph_Base : public QWidget {
   void RenderAndInvalidate();
   void RefreshAll() { Refresh(31); }
   int32_t RebuildCount() const { return RebuildCount_; }
+  // The bitmap with the grip strips and traces over it, as the window's repaint
+  // blits it under the overlays; drawn again only when AppendTraceKey's key changes.
+  const QImage& TracesImage();
   // Picture output: the graph drawn as for a picture (flag 8 appends the
   // legend block below, 4 includes the process window). Any paint device
   // serves as a metafile (a QPicture, an SVG generator, a printer).
@@ -475,6 +478,12 @@ class TQGraph_Base : public QWidget {
   virtual bool GetMarkerValue(int32_t DisplayType, bool Flag, double& Position, double& Value);
   virtual bool QueryOption(int32_t Value) { (void)Value; return false; }
   virtual void PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2);
+  // What PaintAll draws under the overlays (bitmap, grip strips, traces), and the overlays.
+  void PaintUnderlay(GraphCanvas& Canvas);
+  void PaintOverlays(GraphCanvas& Canvas, bool Skip1, bool Skip2);
+  // Everything the grip strips and traces are drawn from besides the bitmap: a
+  // repaint redraws them only when this key changes.
+  virtual void AppendTraceKey(std::vector<int64_t>& Key) { (void)Key; }
   virtual void Changed();
   virtual void Refresh(int32_t Flags);
   virtual void CheckXRange(int32_t Flags);
@@ -533,6 +542,9 @@ class TQGraph_Base : public QWidget {
 
  private:
   QImage Bitmap_;
+  int64_t BitmapSerial_ = 0;         // counts the renderings into Bitmap_
+  QImage Traces_;                    // see TracesImage
+  std::vector<int64_t> TracesKey_;   // what Traces_ was drawn from
   bool Modified_ = false;
   bool Loading_ = false;
   bool Focused_ = false;

@@ -160,8 +160,8 @@ class GraphCanvas : public TCanvasDrawState {
   QPainter* Painter() const { return painter_; }
   // The image painted on, when the device is one.
   QImage* Image() const { return image_; }
-  // Where Pixel reads when the device itself has no pixels to read (a widget
-  // showing an off-screen image): coordinates as on the canvas, without origin.
+  // Where Pixel reads instead of the device (a widget showing an off-screen
+  // image, or a frame composed over it): coordinates as on the canvas, without origin.
   void SetPixelSource(const QImage* Source) { pixelSource_ = Source; }
 
   // Pixels per inch for font heights; starts at the screen's setting.

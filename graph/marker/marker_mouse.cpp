@@ -998,6 +998,15 @@ void TQGraph_Marker::DrawGripStrips(GraphCanvas& Canvas) {
   }
 }
 
+void TQGraph_Marker::AppendTraceKey(std::vector<int64_t>& Key) {
+  TQGraph_Base::AppendTraceKey(Key);
+  const bool shown = HasResizeHook();
+  Key.push_back(shown ? GetResizeSides() : -1);
+  if (!shown) return;
+  const TRect r = GetGripReferenceRect();
+  Key.insert(Key.end(), {r.Left, r.Top, r.Right, r.Bottom, int64_t(GetAreaPaint(0).Colour)});
+}
+
 // The grab offset from the border: the border follows the pointer as it was grabbed.
 void TQGraph_Marker::beginBorderDrag() {
   const TRect r = GetGripReferenceRect();

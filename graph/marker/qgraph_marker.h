@@ -180,6 +180,7 @@ class TQGraph_Marker : public TQGraph_Base, public IProcWinDialogOwner {
   // ---------------------------------------------------------------- base overrides
   void UpdateMarkers() override;
   void DrawGripStrips(GraphCanvas& Canvas) override;
+  void AppendTraceKey(std::vector<int64_t>& Key) override;
   void DrawHandleZones(GraphCanvas& Canvas) override;
   void DrawMarkerOverlay(GraphCanvas& Canvas, bool Skip) override;
   void DrawAnnotationOverlay(GraphCanvas& Canvas, bool Skip) override;

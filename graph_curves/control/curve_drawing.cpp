@@ -85,6 +85,12 @@ void TQGraph_Curves::DrawCurves(GraphCanvas& Canvas) {
   DrawList_->Draw(Canvas, IsDialogOpen(), HasCurveSelection(false), false);
 }
 
+void TQGraph_Curves::AppendTraceKey(std::vector<int64_t>& Key) {
+  TQGraph_Marker::AppendTraceKey(Key);
+  if (drawListKey() != DrawListKey_) PrepareData();
+  DrawList_->AppendDrawKey(Key, IsDialogOpen(), HasCurveSelection(false));
+}
+
 void TQGraph_Curves::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {
   (void)Mode;
   Canvas.Brush = TCanvasBrush{clWhite, bsSolid};

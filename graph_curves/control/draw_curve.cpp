@@ -400,10 +400,12 @@ bool TDrawCurve::HitTestHandles(const TPoint& P, TCurveHandleHit& Hit) const {
 
 void TDrawCurveList::RemoveCurve(const TCurveDataGraph* Curve) {
   std::erase_if(Items_, [Curve](const std::unique_ptr<TDrawCurve>& d) { return &d->Curve() == Curve; });
+  ++Generation_;
 }
 
 TDrawCurve& TDrawCurveList::AddDrawCurve(const TPoint& Origin, bool MainPart, bool WithHandles,
                                          TCurveDataGraph& Curve) {
+  ++Generation_;
   Items_.push_back(std::make_unique<TDrawCurve>(Graph_, Origin, MainPart, WithHandles, Curve));
   return *Items_.back();
 }
@@ -470,9 +472,27 @@ void TDrawCurveList::Draw(GraphCanvas& Canvas, bool Plain, bool HighlightSelecti
     if (selected[i]) Items_[i]->Draw(Canvas, dim ? hm_Normal : hm_Emphasised, Printing);
 }
 
+void TDrawCurveList::AppendDrawKey(std::vector<int64_t>& Key, bool Plain, bool HighlightSelection) {
+  const TStyleCurveRec& style = Graph_.Layout().Curves;
+  const bool highlight = !Plain && HighlightSelection;
+  const bool dim = style.DimUnselected || CurveDefaults().CurveDrawType == 1;
+  Key.insert(Key.end(), {Generation_, highlight ? 1 : 0, dim ? 1 : 0, style.BarType, style.BarsFromBottom ? 1 : 0});
+  GraphCanvas pen;  // no device: only the pen SetupPen chooses
+  for (auto& d : Items_) {
+    const bool selected = highlight && d->IsSelected();
+    const int32_t mode = !highlight ? hm_Normal : selected ? (dim ? hm_Normal : hm_Emphasised)
+                                                          : (dim ? hm_Dimmed : hm_Normal);
+    const TCurveColour entry = Graph_.GetCurveColor(d->Curve().Pen.Number);
+    d->SetupPen(pen, mode, false, entry);
+    Key.insert(Key.end(), {mode, entry.Symbol, int64_t(pen.Pen.Color), pen.Pen.Width, pen.Pen.Style,
+                           int64_t(d->SymbolFillColour), d->SpacerSize, d->SymbolsShown ? 1 : 0, d->SymbolDensity});
+  }
+}
+
 void TDrawCurveList::BringSelectedToFront() {
   for (size_t i = 0; i < Items_.size(); ++i) {
     if (!Items_[i]->IsSelected()) continue;
+    ++Generation_;
     auto d = std::move(Items_[i]);
     Items_.erase(Items_.begin() + ptrdiff_t(i));
     Items_.push_back(std::move(d));

@@ -78,7 +78,10 @@ class TDrawCurveList {
 
   int32_t Count() const { return int32_t(Items_.size()); }
   TDrawCurve& Item(int32_t I) const { return *Items_.at(size_t(I)); }
-  void Clear() { Items_.clear(); }
+  void Clear() {
+    Items_.clear();
+    ++Generation_;
+  }
   // Drops the traces of a curve that goes away.
   void RemoveCurve(const TCurveDataGraph* Curve);
 
@@ -91,6 +94,8 @@ class TDrawCurveList {
   // Plain (a dialog is open) or without a selection: every trace as it is;
   // otherwise unselected traces first, dimmed or normal, the selected ones on top.
   void Draw(GraphCanvas& Canvas, bool Plain, bool HighlightSelection, bool Printing);
+  // Everything a screen Draw with these flags depends on: equal keys, equal pixels.
+  void AppendDrawKey(std::vector<int64_t>& Key, bool Plain, bool HighlightSelection);
   // The first trace of a selected curve is drawn last.
   void BringSelectedToFront();
   bool HitTest(const TPoint& P, TCurveHandleHit& Hit) const;
@@ -98,6 +103,7 @@ class TDrawCurveList {
  private:
   TQGraph_Curves& Graph_;
   std::vector<std::unique_ptr<TDrawCurve>> Items_;
+  int64_t Generation_ = 0;  // counts the changes of Items_
 };
 
 }  // namespace kelo

@@ -228,6 +228,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) override;
   // Strokes the drawing list (rebuilt first when the plot, ranges or curves changed).
   void DrawCurves(GraphCanvas& Canvas) override;
+  // The drawing list (rebuilt first when needed) and how each trace is drawn on screen.
+  void AppendTraceKey(std::vector<int64_t>& Key) override;
   // Pictures and prints: the curves lie over the grids and under the frame.
   void DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) override;
   void SetAngleSpanMode(int32_t Mode) override;

@@ -15,42 +15,17 @@
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/control/tests/selection_stub.h"
 #include "platform/qt/tests/qt_test_app.h"
 
 using namespace kelo;
 
 namespace {
 
-// The selection of a legend list, nothing more.
-class Selection : public ICurveLegendList {
- public:
-  std::set<const TCurveDataGraph*> selected;
-  int32_t GetLineCount(bool) const override { return 10; }
-  std::vector<TCurveDataGraph*> SelectedCurves() const override { return {}; }
-  int32_t SelectedCount() const override { return int32_t(selected.size()); }
-  TCurveDataGraph* FocusedCurve() const override { return nullptr; }
-  void SetFocusedCurve(TCurveDataGraph*) override {}
-  bool IsCurveSelected(const TCurveDataGraph* C) const override { return selected.count(C) > 0; }
-  void SelectAllLines() override {}
-  void UnselectAllLines() override { selected.clear(); }
-  void DetachCurve(TCurveDataGraph* C) override { selected.erase(C); }
-  void Refill() override {}
-  void Invalidate() override {}
-  void SortAndRenumber() override {}
-};
-
 // Keeps the program-wide curve drawing settings of a test local.
 struct DrawSettings {
   TCurveDefaultsRec saved = CurveDefaults();
   ~DrawSettings() { CurveDefaults() = saved; }
-};
-
-// The application exists before the graph is made.
-struct AppFirst {
-  AppFirst() {
-    kelo::testing::TestApp();
-    InstallXAxisFactory();
-  }
 };
 
 class DrawCurves : public ::testing::Test {
@@ -80,8 +55,8 @@ class DrawCurves : public ::testing::Test {
   TStyleCurveRec& style() { return g.Layout().Curves; }
   TRect plot() const { return g.Areas().Plot; }
 
-  AppFirst app;
-  Selection legend;
+  kelo::testing::AppFirst app;
+  kelo::testing::SelectionStub legend;
   TQGraph_Curves g;
   DrawSettings settings;
 };

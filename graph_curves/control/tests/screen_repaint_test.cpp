@@ -1,0 +1,180 @@
+// The window's repaint is composed off-screen (traces kept while they do not
+// change) and must show the same pixels as drawing everything through a
+// painter on the window.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/model/vocabulary.h"
+#include "graph/canvas/graph_canvas.h"
+#include "graph/marker/marker_items.h"
+#include "graph_curves/control/draw_curve.h"
+#include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/control/tests/selection_stub.h"
+#include "platform/qt/tests/qt_test_app.h"
+
+using namespace kelo;
+
+namespace {
+
+// Counts how often the traces are stroked.
+class CountingGraph : public TQGraph_Curves {
+ public:
+  int32_t strokes = 0;
+  void DrawCurves(GraphCanvas& Canvas) override {
+    ++strokes;
+    TQGraph_Curves::DrawCurves(Canvas);
+  }
+};
+
+class ScreenRepaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g.SetPpi(96);
+    g.Layout().Fonts.DynGraph = false;
+    g.resize(520, 340);
+    g.SetXScaleType(st_LogPos);
+    g.SetZLBodeType(bt_Real);
+    g.SetZLAxisType(st_Linear);
+    g.SetLegendListbox(&legend);
+    // A long noisy response (its wide trace is kept as pixels) and a short smooth one.
+    long_ = g.NewCurveZL(20000, false, "long", false);
+    for (int32_t i = 0; i < 20000; ++i) {
+      const double f = 20.0 * std::pow(1000.0, i / 19999.0);
+      long_->AddPoint(f, 8.0 * std::sin(std::log(f) * 3.0) + 2.0 * std::sin(i * 0.7), 0.0);
+    }
+    long_->UpdateXRange();
+    short_ = g.NewCurveZL(61, false, "short", false);
+    for (int32_t i = 0; i <= 60; ++i) short_->AddPoint(20.0 * std::pow(10.0, i / 20.0), -5.0 + i * 0.2, 0.0);
+    short_->UpdateXRange();
+    g.SetXRange({20, 20000});
+    g.SetZLRange({-15, 15});
+    g.RebuildBuffer();
+  }
+  void TearDown() override {
+    g.SetLegendListbox(nullptr);
+    SetXAxisFactory({});
+  }
+
+  // Everything drawn through one painter on a device without pixel access: the
+  // window's paint before it was composed off-screen.
+  QImage throughPainter() {
+    QPixmap pm(g.size());
+    {
+      QPainter p(&pm);
+      GraphCanvas canvas(p);
+      canvas.SetPpi(g.Ppi());
+      canvas.SetPixelSource(&g.Bitmap());
+      g.PaintAll(canvas, false, false);
+    }
+    return pm.toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QImage repaint(const QRect& R = QRect()) {
+    return (R.isNull() ? g.grab() : g.grab(R)).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  static int32_t differing(const QImage& A, const QImage& B) {
+    if (A.size() != B.size()) return -1;
+    int32_t n = 0;
+    for (int y = 0; y < A.height(); ++y)
+      for (int x = 0; x < A.width(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
+    return n;
+  }
+  int32_t xPixel(double X) {
+    int32_t p = 0;
+    EXPECT_TRUE(g.XToPixel(X, p));
+    return p;
+  }
+  void select(TCurveDataGraph* C, bool On) {
+    if (On)
+      legend.selected.insert(C);
+    else
+      legend.selected.erase(C);
+    g.SelectionChanged();
+  }
+
+  kelo::testing::AppFirst app;
+  kelo::testing::SelectionStub legend;
+  CountingGraph g;
+  TCurveDataGraph* long_ = nullptr;
+  TCurveDataGraph* short_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScreenRepaint, SamePixelsAsThePainterAndTracesStrokedOnlyWhenTheyChange) {
+  TGraphMarkerLine* line = g.CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0});
+  line->UpdatePixels();
+  // The cross picks its colour from the pixel under it: the bitmap's, not the trace's.
+  auto* cross = static_cast<TGraphMarkerCross*>(g.CreateMarker(mtc_Cross, TMarkerPosRec{1000.0, 0.0}));
+  cross->UpdatePixels();
+  // Its probe pixel (two left of and two below its centre) lies on the long trace.
+  TPoint probe{};
+  for (int32_t i = 0; i < g.DrawList().Count(); ++i)
+    if (&g.DrawList().Item(i).Curve() == long_) probe = g.DrawList().Item(i).Points[1000];
+  cross->CX = probe.X + 2;
+  cross->CY = probe.Y - 2;
+  EXPECT_NE(repaint().pixel(probe.X, probe.Y), g.Bitmap().pixel(probe.X, probe.Y));
+  struct Step {
+    std::string Name;
+    std::function<void()> Change;
+    bool Restroked;
+  } steps[] = {
+      {"again", [] {}, false},
+      {"curve selected", [&] { select(long_, true); }, true},
+      {"cursor moved", [&] { line->SetPosition(TMarkerPosRec{2000.0, 0.0}); }, false},
+      {"zoom rectangle",
+       [&] {
+         g.MouseIsDown = true;
+         g.MouseMode = TQGraph_Marker::mm_RubberBand;
+         g.DragRect = TRect{xPixel(100), g.Areas().Plot.Top + 20, xPixel(3000), g.Areas().Plot.Bottom - 30};
+       },
+       false},
+      {"rectangle released", [&] { g.MouseIsDown = false; }, false},
+      {"colour changed without a rebuild",
+       [&] { g.Layout().Curves.Colors[size_t(long_->Pen.Number % 12)].Color.Hue += 80; }, true},
+      {"second curve selected", [&] { select(short_, true); }, true},
+      {"x range rebuilt", [&] {
+         g.SetXRange({50, 5000});
+         g.RebuildBuffer();
+       }, true},
+      {"all deselected", [&] {
+         legend.selected.clear();
+         g.SelectionChanged();
+       }, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Change();
+    const int32_t before = g.strokes;
+    const QImage shown = repaint();
+    EXPECT_EQ(g.strokes - before, s.Restroked ? 1 : 0);
+    EXPECT_EQ(differing(shown, throughPainter()), 0);
+  }
+}
+
+TEST_F(ScreenRepaint, PartOfTheWindowRepaintedShowsTheOverlaysOfNow) {
+  select(long_, true);
+  TGraphMarkerLine* line = g.CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0});
+  line->UpdatePixels();
+  repaint();
+  // The cursor moves; only the strip it leaves and the one it enters are repainted.
+  for (double x : {500.0, 5000.0}) {
+    SCOPED_TRACE(x);
+    const int32_t from = xPixel(x < 1000 ? 200.0 : 500.0);
+    line->SetPosition(TMarkerPosRec{x, 0.0});
+    const int32_t to = xPixel(x);
+    for (int32_t at : {from, to}) {
+      const QRect strip(at - 6, 0, 13, g.height());
+      const QImage part = repaint(strip);
+      EXPECT_EQ(differing(part, throughPainter().copy(strip)), 0);
+    }
+  }
+  EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+}
