@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,21 +120,65 @@ void BM_Streamer_MemoryRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
 
+// The yardstick of reading: the curves' bytes copied out of one block.
+void CopyCurves(const std::vector<uint8_t>& buf, std::vector<Curve>& out) {
+  size_t at = 0;
+  for (Curve& c : out) {
+    c.x.resize(kPoints);
+    c.y.resize(2 * kPoints);
+    std::memcpy(c.x.data(), buf.data() + at, kPoints * 8);
+    std::memcpy(c.y.data(), buf.data() + at + kPoints * 8, kPoints * 16);
+    at += kPoints * 24;
+  }
+}
+
 void BM_Plain_MemcpyRead(benchmark::State& state) {
   std::vector<uint8_t> buf(static_cast<size_t>(PayloadBytes()));
   std::vector<Curve> out(kCurves);
   for (auto _ : state) {
-    size_t at = 0;
-    for (Curve& c : out) {
-      c.x.resize(kPoints);
-      c.y.resize(2 * kPoints);
-      std::memcpy(c.x.data(), buf.data() + at, kPoints * 8);
-      std::memcpy(c.y.data(), buf.data() + at + kPoints * 8, kPoints * 16);
-      at += kPoints * 24;
-    }
+    CopyCurves(buf, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
+}
+
+// CPU time of this thread.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Reading the memory stream against memcpy of the same bytes into the same
+// arrays, alternately in one process, the median of 21 runs each (goal:
+// ratio <= 1.2). The arrays exist before the first run: only the copies count.
+void BM_MemoryReadOverMemcpy(benchmark::State& state) {
+  auto w = TQStreamer::CreateInMemory();
+  WriteCurves(w);
+  std::vector<uint8_t> buf(static_cast<size_t>(PayloadBytes()), 1);
+  std::vector<Curve> out;
+  w.Rewind();
+  ReadCurves(w, out);
+  std::vector<double> streamed, copied;
+  for (auto _ : state) {
+    for (int r = 0; r < 21; ++r) {
+      double t0 = ThreadSeconds();
+      w.Rewind();
+      ReadCurves(w, out);
+      benchmark::DoNotOptimize(out.data());
+      streamed.push_back(ThreadSeconds() - t0);
+      t0 = ThreadSeconds();
+      CopyCurves(buf, out);
+      benchmark::DoNotOptimize(out.data());
+      copied.push_back(ThreadSeconds() - t0);
+    }
+  }
+  std::sort(streamed.begin(), streamed.end());
+  std::sort(copied.begin(), copied.end());
+  const double S = streamed[streamed.size() / 2], C = copied[copied.size() / 2];
+  state.counters["stream_ms"] = S * 1e3;
+  state.counters["memcpy_ms"] = C * 1e3;
+  state.counters["ratio"] = S / C;
 }
 
 void BM_Streamer_FileWrite(benchmark::State& state) {
@@ -207,6 +253,7 @@ BENCHMARK(BM_Streamer_MemoryWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_MemcpyWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Streamer_MemoryRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_MemcpyRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryReadOverMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Streamer_FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Streamer_FileRead)->Unit(benchmark::kMillisecond);

@@ -40,6 +40,8 @@ std::unique_ptr<kelo::TCurveDataGraph> ImpulseResponse(int64_t n) {
   return c;
 }
 
+// range(1) = 1: the abscissa is scanned at every run (a curve changed since
+// its last check).
 void BM_EngineTimeToFreq(benchmark::State& state) {
   kelo::InitMemoryLimit();
   const int64_t n = state.range(0);
@@ -48,26 +50,11 @@ void BM_EngineTimeToFreq(benchmark::State& state) {
   kelo::TFourierParamRec p;
   kelo::TRange out;
   for (auto _ : state) {
+    if (state.range(1) != 0) src->AbscissaChanged();
     kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
     benchmark::DoNotOptimize(dst->Values.Data);
   }
   state.counters["points"] = static_cast<double>(dst->GetPointCount());
-}
-
-// The same with the abscissa scanned at every run (a curve changed since its
-// last check).
-void BM_EngineTimeToFreqFirst(benchmark::State& state) {
-  kelo::InitMemoryLimit();
-  const int64_t n = state.range(0);
-  auto src = ImpulseResponse(n);
-  auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
-  kelo::TFourierParamRec p;
-  kelo::TRange out;
-  for (auto _ : state) {
-    src->AbscissaChanged();
-    kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
-    benchmark::DoNotOptimize(dst->Values.Data);
-  }
 }
 
 void BM_BareRealFFT(benchmark::State& state) {
@@ -126,7 +113,11 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EngineOverBareFFT)->Arg(1 << 20)->Arg(1 << 22)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EngineTimeToFreq)->Arg(1 << 20)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineTimeToFreqFirst)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineTimeToFreq)
+    ->Args({1 << 20, 0})
+    ->Args({1 << 24, 0})
+    ->Args({1 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BareRealFFT)->Arg(1 << 20)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -156,6 +156,8 @@ class TWorkArray {
   double* Data() { return data.get(); }
   double& operator[](int64_t I) { return data[static_cast<size_t>(I)]; }
   int64_t Size() const { return size; }
+  // Doubles the block holds: at least Size(), more when a pooled block served.
+  int64_t Capacity() const { return capacity; }
 
  private:
   std::unique_ptr<double[]> data;

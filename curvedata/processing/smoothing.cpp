@@ -1,9 +1,12 @@
 #include "curvedata/processing/smoothing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_array.h"
@@ -408,7 +411,7 @@ class TLaggedWriter {
  public:
   TLaggedWriter(double* Values, bool Complex, const TProcessProgressEvent& Callback)
       : V_(Values), Complex_(Complex), Callback_(Callback) {}
-  ~TLaggedWriter() { std::free(Ring_); }
+  ~TLaggedWriter() = default;
   TLaggedWriter(const TLaggedWriter&) = delete;
   TLaggedWriter& operator=(const TLaggedWriter&) = delete;
 
@@ -446,19 +449,31 @@ class TLaggedWriter {
       Flushed_ += Run;
     }
   }
+  // The ring lives in a work block of the thread's pool: a curve smoothed
+  // after another finds it mapped and large enough, instead of faulting in
+  // fresh pages as it grows.
   void grow() {
     const int32_t Cap = Cap_ == 0 ? 4096 : 2 * Cap_;
-    auto* Ring = static_cast<TComplex*>(AllocForWriting(static_cast<size_t>(Cap) * sizeof(TComplex)));
-    if (Ring == nullptr) throw Exception("Out of memory");
+    auto Next = std::make_unique<TWorkArray>();
+    try {
+      Next->Allocate(2 * int64_t{Cap});
+    } catch (const std::bad_alloc&) {
+      throw Exception("Out of memory");
+    }
+    // All of a larger pooled block serves (the ring length stays a power of two).
+    const int32_t Room = static_cast<int32_t>(std::min<int64_t>(Next->Capacity() / 2, int64_t{1} << 30));
+    const int32_t Use = std::max(Cap, static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(Room))));
+    auto* Ring = reinterpret_cast<TComplex*>(Next->Data());
     for (int32_t J = Flushed_; J < Done_; ++J)
-      Ring[static_cast<size_t>(J) & (Cap - 1)] = Ring_[static_cast<size_t>(J) & (Cap_ - 1)];
-    std::free(Ring_);
+      Ring[static_cast<size_t>(J) & (Use - 1)] = Ring_[static_cast<size_t>(J) & (Cap_ - 1)];
+    Block_ = std::move(Next);
     Ring_ = Ring;
-    Cap_ = Cap;
+    Cap_ = Use;
   }
   double* V_;
   bool Complex_;
   const TProcessProgressEvent& Callback_;
+  std::unique_ptr<TWorkArray> Block_;
   TComplex* Ring_ = nullptr;
   int32_t Cap_ = 0;  // a power of two
   int32_t Flushed_ = 0, Done_ = 0;

@@ -849,11 +849,13 @@ void TForm_BallonGraph::ShowRmsDialog() {
   }
   d.SetParams(y, RmsSettings, Graph_Contour->GetAxisUnitType(ai_X, 0));
   if (!BallonRmsDialogRunner()(d)) return;
+  const bool powerWasShown = RmsSettings.PowerOn;
   d.GetParams(RmsSettings);
   CalcAbscissaRms();
   CalcAngularRms();
   CalcPower();
-  Graph_X->Refresh(0);
+  // A power level lies well above the pressure levels: a newly shown power curve gets a value range that holds it.
+  Graph_X->Refresh(RmsSettings.PowerOn && !powerWasShown ? 4 : 0);
   Graph_Y->Refresh(0);
   Graph_Contour->SetModified();
 }

@@ -180,6 +180,21 @@ TEST_F(BallonGraphForm, RmsAndPowerReadouts) {
   EXPECT_EQ(f.CurveOf(TForm_BallonGraph::cs_PolarRms), nullptr);
   EXPECT_EQ(f.CurveOf(TForm_BallonGraph::cs_Power), nullptr);
   EXPECT_EQ(f.RmsSettings.YRangeWidth, 30.0);  // kept while its group is off
+
+  // Showing the power again: the abscissa view's value range grows to hold it.
+  TRange before;
+  f.Graph_X->GetValueRange(before);
+  BallonRmsDialogRunner() = [](TForm_Ballon_Rms& D) {
+    D.Checkbox_Power->setChecked(true);
+    D.Check_PowAdustLevel->setChecked(false);
+    D.EnableCtrls();
+    return D.TryAccept();
+  };
+  f.ShowRmsDialog();
+  ASSERT_NE(f.CurveOf(TForm_BallonGraph::cs_Power), nullptr);
+  TRange after;
+  f.Graph_X->GetValueRange(after);
+  EXPECT_GT(after.Max, before.Max);
 }
 
 TEST_F(BallonGraphForm, RmsDialogEnablesAndReadsOnlyWhatIsChecked) {
