@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/owner_graph.h"
 #include "curvedata/processing/fourier.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
@@ -68,11 +70,10 @@ void BM_BareRealFFT(benchmark::State& state) {
   }
 }
 
-// Both in one process, alternately, best of 5 each (goal: ratio <= 1.3).
-void BM_EngineOverBareFFT(benchmark::State& state) {
-  kelo::InitMemoryLimit();
-  const int64_t n = state.range(0);
-  auto src = ImpulseResponse(n);
+// The transform of src through the engine and the bare real FFT of n values,
+// in one process, alternately, best of 5 each; ratio_first drops the kept
+// step statistics before each run.
+void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int64_t n) {
   auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
   std::vector<double> data(static_cast<size_t>(n));
   kelo::TFourierParamRec p;
@@ -89,12 +90,12 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
   double Engine = 0.0, First = 0.0, Bare = 0.0;
   for (auto _ : state) {
     Engine = Best([&] {
-      kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
+      kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
       benchmark::DoNotOptimize(dst->Values.Data);
     });
     First = Best([&] {
-      src->AbscissaChanged();
-      kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
+      src.AbscissaChanged();
+      kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
       benchmark::DoNotOptimize(dst->Values.Data);
     });
     for (int64_t i = 0; i < n; ++i) data[static_cast<size_t>(i)] = Response(i);
@@ -108,10 +109,67 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
   state.counters["bare_fft_ms"] = Bare * 1e3;
   state.counters["ratio"] = Engine / Bare;
   state.counters["ratio_first"] = First / Bare;
+  state.counters["points"] = static_cast<double>(dst->GetPointCount());
+}
+
+// Goal: ratio <= 1.3.
+void BM_EngineOverBareFFT(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  auto src = ImpulseResponse(state.range(0));
+  EngineOverBareFFT(state, *src, state.range(0));
+}
+
+// A marker graph's processing window with raised-cosine edges, each Share of
+// the window (0: hard edges).
+class CosineWindowGraph : public kelo::ICurveOwnerGraph, public kelo::IGraphProcessWindow {
+ public:
+  CosineWindowGraph(double Lo, double Hi, double Share)
+      : a1(Lo), a2(Lo + (Hi - Lo) * Share), b1(Hi - (Hi - Lo) * Share), b2(Hi) {}
+  int64_t GraphId() const override { return 1; }
+  std::string OriginText() const override { return {}; }
+  void ForgetCurve(kelo::TCurveDataGraph*) override {}
+  bool IsProcessWindowBusy() const override { return true; }
+  const kelo::IGraphProcessWindow* ProcessWindow() const override { return this; }
+  double WeightAt(double X) const override {
+    return kelo::WindowWeight(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X);
+  }
+  bool GetLowerEdge(double& X) const override { return X = a1, true; }
+  bool GetUpperEdge(double& X) const override { return X = b2, true; }
+  bool IsPhaseOnly() const override { return false; }
+  bool GetUnitWeightRange(kelo::TRange& R) const override {
+    R = kelo::WindowUnitRange(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2);
+    return true;
+  }
+
+ private:
+  double a1, a2, b1, b2;
+};
+
+// A curve of 2N points under a processing window over N of them, beside the
+// bare real FFT of N (goal: ratio <= 1.3). range(1) = 0: the window's edges
+// lie on points (sampled directly), 1: between points (interpolated);
+// range(2): the length of each edge in per cent of the window.
+void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const int64_t n = state.range(0);
+  const double Off = state.range(1) != 0 ? 0.3e-5 : 0.0;
+  CosineWindowGraph Graph(static_cast<double>(n / 2) * 1e-5 + Off, static_cast<double>(n / 2 + n - 1) * 1e-5 - Off,
+                          static_cast<double>(state.range(2)) / 100.0);
+  auto src = std::make_unique<kelo::TCurveDataGraph>(&Graph, static_cast<int32_t>(2 * n), false, "ir");
+  for (int64_t i = 0; i < 2 * n; ++i) src->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
+  src->UpdateXRange();
+  EngineOverBareFFT(state, *src, n);
 }
 
 }  // namespace
 
+BENCHMARK(BM_WindowedEngineOverBareFFT)
+    ->Args({1 << 20, 0, 0})
+    ->Args({1 << 20, 0, 5})
+    ->Args({1 << 20, 1, 0})
+    ->Args({1 << 20, 1, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_EngineOverBareFFT)->Arg(1 << 20)->Arg(1 << 22)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EngineTimeToFreq)
     ->Args({1 << 20, 0})

@@ -79,9 +79,11 @@ inline double samplePosition(const TTransformPrep& P, double I) {
   return X;
 }
 
-// The scaled values of a curve whose scaling reduces to one factor (no
-// processing window, no phase correction, no polar values), read straight
-// from the value block. The same arithmetic as the curve's own scaling.
+// The scaled values of a curve whose scaling reduces to one factor (no phase
+// correction, no polar values), read straight from the value block with the
+// same arithmetic as the curve's own scaling. With windows allowed, a curve
+// with a processing window is read so too where the window weighs nothing;
+// the points it weighs go through the curve.
 struct DirectReader {
   bool Usable = false;
   const double* Data = nullptr;
@@ -90,37 +92,99 @@ struct DirectReader {
   double Factor = 1.0;
   double Offset = 0.0;
   double ImSign = 1.0;
+  bool Windowed = false;
+  TRange Unweighted{};  // scaled abscissae read straight when Windowed
+  const TCurveDataBase* Curve = nullptr;
+  const double* X = nullptr;  // the stored abscissa, Abscissa.Count of them
+  int32_t XCount = 0;
+  bool XScaled = false;
+  double St = 1.0, Sh = 0.0;
 
-  explicit DirectReader(const TCurveDataBase& C) {
+  explicit DirectReader(const TCurveDataBase& C, bool AllowWindows = false) {
     const std::type_info& T = typeid(C);
+    bool HasWindow = C.ProcessWindow.Active;
     if (T == typeid(TCurveDataGraph)) {
-      if (static_cast<const TCurveDataGraph&>(C).HasProcessWindow(false)) return;
+      HasWindow = HasWindow || static_cast<const TCurveDataGraph&>(C).HasProcessWindow(false);
     } else if (T != typeid(TCurveDataBase)) {
       return;  // a class of its own may read its points differently
     }
+    if (HasWindow && !AllowWindows) return;
     const TCurveScalingRec& S = C.Scaling;
-    if (C.ProcessWindow.Active || S.PhaseCorrection.Active || C.IsPolarComplex() || C.Values.Data == nullptr) return;
+    if (S.PhaseCorrection.Active || C.IsPolarComplex() || C.Values.Data == nullptr) return;
     Data = C.Values.Data;
     Count = C.Values.Count;
     Complex = C.Values.IsComplex;
     Factor = ApplyAmplification(S.Amplification, S, S.ValueFactor);
     Offset = Complex ? 0.0 : S.Amplification.Offset;
     ImSign = S.PhaseCorrection.InvertPhase ? -1.0 : 1.0;
+    if (HasWindow) {
+      Windowed = true;
+      Unweighted = C.UnweightedRange();
+      Curve = &C;
+      X = C.Abscissa.Data;
+      XCount = X != nullptr ? C.Abscissa.Count : 0;
+      XScaled = S.XScaling.Active;
+      St = S.XScaling.Stretch;
+      Sh = S.XScaling.Shift;
+    }
     Usable = true;
   }
+  // The scaled abscissa of point I, as the curve's GetX gives it.
+  double XAt(int32_t I) const {
+    const double R = I >= 0 && I < XCount ? X[I] : 0.0;
+    return XScaled ? R * St + Sh : R;
+  }
+  bool Straight(double XI) const { return XI >= Unweighted.Min && XI <= Unweighted.Max; }
+  // Point I without the windows.
   TComplex At(int32_t I) const {
     if (I < 0 || I >= Count) return TComplex{};
     if (Complex) return TComplex{Data[2 * static_cast<int64_t>(I)] * Factor, Data[2 * static_cast<int64_t>(I) + 1] * Factor * ImSign};
     return TComplex{Data[I] * Factor + Offset, 0.0};
   }
+  // Point I as GetScaledValue gives it.
+  TComplex Value(int32_t I) const {
+    if (Windowed && !Straight(XAt(I))) {
+      TComplex V;
+      Curve->GetScaledValue(I, false, V);
+      return V;
+    }
+    return At(I);
+  }
 };
+
+// True when every abscissa X[B..E) (times St plus Sh when Scaled, rounded as
+// the curve's GetX rounds it) lies in [Lo, Hi]; a NaN does not.
+bool allWithin(const double* X, int32_t B, int32_t E, double Lo, double Hi, bool Scaled, double St, double Sh) {
+  int32_t i = B;
+#if defined(__SSE2__)
+  const __m128d L = _mm_set1_pd(Lo), H = _mm_set1_pd(Hi), S = _mm_set1_pd(St), T = _mm_set1_pd(Sh);
+  __m128d In = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  if (Scaled) {
+    for (; i + 2 <= E; i += 2) {
+      const __m128d V = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(X + i), S), T);
+      In = _mm_and_pd(In, _mm_and_pd(_mm_cmpge_pd(V, L), _mm_cmple_pd(V, H)));
+    }
+  } else {
+    for (; i + 2 <= E; i += 2) {
+      const __m128d V = _mm_loadu_pd(X + i);
+      In = _mm_and_pd(In, _mm_and_pd(_mm_cmpge_pd(V, L), _mm_cmple_pd(V, H)));
+    }
+  }
+  if (_mm_movemask_pd(In) != 3) return false;
+#endif
+  for (; i < E; ++i) {
+    const double V = Scaled ? X[i] * St + Sh : X[i];
+    if (!(V >= Lo && V <= Hi)) return false;
+  }
+  return true;
+}
 
 // Scaled values linearly interpolated at rising (or gently falling)
 // abscissae: a cursor walks the points instead of searching for every
 // sample. Curves that DirectReader cannot read go through the curve itself.
 class Interpolator {
  public:
-  explicit Interpolator(const TCurveDataBase& C) : curve(C), reader(C) {
+  explicit Interpolator(const TCurveDataBase& C) : curve(C), reader(C, true) {
     fast = reader.Usable && !C.Scaling.XScaling.Active && C.Abscissa.Data != nullptr && C.Count > 0 &&
            C.Count <= C.Abscissa.Count;
     if (fast) {
@@ -144,8 +208,8 @@ class Interpolator {
       i = n - 1;
     else
       i = seek(X);
-    if (i >= n - 1) return reader.At(n - 1);
-    return InterpolateComplexLinear(reader.At(i), reader.At(i + 1), X, x[i], x[i + 1]);
+    if (i >= n - 1) return reader.Value(n - 1);
+    return InterpolateComplexLinear(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
   }
 
  private:
@@ -384,12 +448,25 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
                   double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
-  const DirectReader Reader(Curve);
+  const DirectReader Reader(Curve, true);
+  // The point as the curve gives it, times Scale.
+  auto slowSample = [&](int32_t P) {
+    TComplex V;
+    Curve.GetScaledValue(P, false, V);
+    return Scale != 1.0 ? TComplex{V.Re * Scale, V.Im * Scale} : V;
+  };
   if (Reader.Usable && Layout == wl_Real && First >= 0) {
     // Points First .. Last that the value block holds, then zeros.
     const int64_t Avail = std::min<int64_t>(int64_t{Last} + 1, Reader.Count) - First;
     const int32_t Filled = static_cast<int32_t>(std::clamp<int64_t>(Avail, 0, Count));
     const double F = Reader.Factor * Scale, Off = Reader.Offset * Scale;
+    // A window: every point is read straight, then a chunk that holds points
+    // the window weighs has those read anew through the curve (the window's
+    // edges: few chunks, and the chunk is still in the cache).
+    const bool Windowed = Reader.Windowed;
+    const bool XInBlock = Windowed && int64_t{First} + Filled <= Reader.XCount;
+    const double* XS = XInBlock ? Reader.X + First : nullptr;
+    const double Lo = Reader.Unweighted.Min, Hi = Reader.Unweighted.Max, St = Reader.St, Sh = Reader.Sh;
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
       PollAbort();
       const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
@@ -401,6 +478,9 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
         const double* Src = Reader.Data + First;
         for (int32_t i = B; i < FE; ++i) Work[i] = Src[i] * F + Off;
       }
+      if (Windowed && (!XInBlock || !allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh)))
+        for (int32_t i = B; i < FE; ++i)
+          if (!Reader.Straight(Reader.XAt(First + i))) Work[i] = slowSample(First + i).Re;
       if (E > FE) std::fill(Work + std::max(B, FE), Work + E, 0.0);
     }
     return;
@@ -409,19 +489,20 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
   for (int32_t i = 0; i < Count; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const int64_t P = int64_t{First} + i;
-    if (Reader.Usable)
-      V = P <= Last ? Reader.At(static_cast<int32_t>(P)) : TComplex{};
-    else if (P <= Last)
-      Curve.GetScaledValue(static_cast<int32_t>(P), false, V);
-    else
+    if (P > Last) {
       V = TComplex{};
-    if (Scale != 1.0) V = TComplex{V.Re * Scale, V.Im * Scale};
+    } else if (Reader.Usable) {
+      V = Reader.Value(static_cast<int32_t>(P));
+      if (Scale != 1.0) V = TComplex{V.Re * Scale, V.Im * Scale};
+    } else {
+      V = slowSample(static_cast<int32_t>(P));
+    }
     storeSample(Layout, N, i, V, Work);
   }
 }
 
 void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
-                        double* Work) {
+                        double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
   Interpolator Interp(Curve);
   TComplex V;
@@ -432,6 +513,7 @@ void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransform
       V = TComplex{};
     else
       V = Interp.At(X);
+    if (Scale != 1.0) V = TComplex{V.Re * Scale, V.Im * Scale};
     storeSample(Layout, N, i, V, Work);
   }
 }
@@ -443,7 +525,7 @@ double ConvolutionTapWeight(int32_t K) {
 }
 
 void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
-                     double* Work) {
+                     double* Work, double Scale) {
   double Weights[27];
   for (int32_t k = -13; k <= 13; ++k) Weights[k + 13] = ConvolutionTapWeight(k);
   const int32_t Count = sampleCount(Layout, N);
@@ -468,6 +550,7 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
     } else {
       V = TComplex{};
     }
+    if (Scale != 1.0) V = TComplex{V.Re * Scale, V.Im * Scale};
     storeSample(Layout, N, i, V, Work);
   }
 }
@@ -476,12 +559,8 @@ void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& P
                  double Scale) {
   switch (Prep.Mode) {
     case sm_Direct: SampleDirect(Curve, N, Prep.First, Prep.Last, Layout, Work, Scale); return;
-    case sm_Interpolated: SampleInterpolated(Curve, N, Prep, Layout, Work); break;
-    default: SampleConvolved(Curve, N, Prep, Layout, Work); break;
-  }
-  if (Scale != 1.0) {
-    const int64_t Count = (Layout == wl_Real ? 1 : 2) * int64_t{N};  // the doubles Work holds
-    for (int64_t i = 0; i < Count; ++i) Work[i] *= Scale;
+    case sm_Interpolated: SampleInterpolated(Curve, N, Prep, Layout, Work, Scale); return;
+    default: SampleConvolved(Curve, N, Prep, Layout, Work, Scale); return;
   }
 }
 

@@ -122,9 +122,9 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
                   double* Work, double Scale = 1.0);
 void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
-                        double* Work);
+                        double* Work, double Scale = 1.0);
 void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
-                     double* Work);
+                     double* Work, double Scale = 1.0);
 // By Prep.Mode.
 void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,
                  double Scale = 1.0);

@@ -1,9 +1,11 @@
 #include "foundation/math/fft.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -774,6 +776,27 @@ double WindowEdgeWeight(int32_t Side, int32_t Shape, double A, double B, double 
   if (X <= A) return 1.0;
   if (X >= B) return 0.0;
   return 1 - CosineRamp(A, B, X);
+}
+
+TRange WindowEdgeUnitRange(int32_t Side, int32_t Shape, double A, double B) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  if (Side == 2) throw EYDSystem(kErrWindowSide);
+  if (Side != ws_Begin && Side != ws_End) return TRange{-Inf, Inf};
+  if (std::isnan(A) || std::isnan(B)) return TRange{Inf, -Inf};
+  const bool cosine = Shape == we_Cosine && std::fabs(B - A) >= 1e-100;
+  // Hard: 1 from A on (rising) or up to A (falling); cosine: beyond the ramp.
+  if (Side == ws_Begin) return TRange{cosine ? std::max(A, B) : A, Inf};
+  return TRange{-Inf, cosine ? std::min(A, B) : A};
+}
+
+TRange WindowUnitRange(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  if (std::isnan(A1) || std::isnan(A2) || std::isnan(B1) || std::isnan(B2)) return TRange{Inf, -Inf};
+  const bool cosBegin = ShapeBegin == we_Cosine && std::fabs(A2 - A1) >= 1e-100;
+  const bool cosEnd = ShapeEnd == we_Cosine && std::fabs(B2 - B1) >= 1e-100;
+  if (A1 > A2) std::swap(A1, A2);
+  if (B1 > B2) std::swap(B1, B2);
+  return TRange{cosBegin ? A2 : A1, cosEnd ? B1 : B2};
 }
 
 double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,

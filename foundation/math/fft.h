@@ -69,5 +69,10 @@ double WindowEdgeWeight(int32_t Side, int32_t Shape, double A, double B, double 
 // ramps overlap, the falling one wins.
 double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,
                     double X);
+// The closed ranges of X at which WindowEdgeWeight and WindowWeight give exactly
+// 1 (Min > Max: none): bulk readers take the values there as they are and weigh
+// only the points outside. A NaN edge leaves no range.
+TRange WindowEdgeUnitRange(int32_t Side, int32_t Shape, double A, double B);
+TRange WindowUnitRange(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2);
 
 }  // namespace kelo

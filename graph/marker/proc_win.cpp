@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -196,6 +197,32 @@ double TGraphProcWin::GetWeight(double X) const {
   }
   if ((Rec.Kind == 0 && x > x11) || (Rec.Kind == 1 && x < x21) || (Rec.Kind == 2 && x11 < x && x < x21)) w = 1.0L;
   return static_cast<double>(w);
+}
+
+bool TGraphProcWin::GetUnitWeightRange(TRange& R) const {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  if (!IsActive()) {
+    R = TRange{-Inf, Inf};
+    return true;
+  }
+  const double x11 = Rec.LowerB, x21 = Rec.UpperB;
+  // Strictly between the inner bounds the weight is 1 whatever the edges are
+  // (the last rule of GetWeight).
+  switch (Rec.Kind) {
+    case 0:
+      if (!std::isfinite(x11)) return false;
+      R = TRange{std::nextafter(x11, Inf), Inf};
+      return true;
+    case 1:
+      if (!std::isfinite(x21)) return false;
+      R = TRange{-Inf, std::nextafter(x21, -Inf)};
+      return true;
+    case 2:
+      if (!std::isfinite(x11) || !std::isfinite(x21)) return false;
+      R = TRange{std::nextafter(x11, Inf), std::nextafter(x21, -Inf)};
+      return true;
+    default: return false;
+  }
 }
 
 std::string TGraphProcWin::GetHintText() const {

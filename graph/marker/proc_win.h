@@ -116,6 +116,7 @@ class TGraphProcWin : public IGraphProcessWindow {
   bool GetLowerEdge(double& X) const override { return GetLowerLimit(X); }
   bool GetUpperEdge(double& X) const override { return GetUpperLimit(X); }
   bool IsPhaseOnly() const override { return Rec.OnlyPhase; }
+  bool GetUnitWeightRange(TRange& R) const override;
 
  private:
   double& valueOf(int32_t Handle);

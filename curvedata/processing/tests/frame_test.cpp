@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
+#include "foundation/math/fft.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
 
@@ -466,7 +468,7 @@ namespace {
 // curve's own value operations, the reference for the quick paths.
 class OwnClassCurve : public TCurveDataGraph {
  public:
-  OwnClassCurve() : TCurveDataGraph(nullptr, 0, false, "own") {}
+  explicit OwnClassCurve(ICurveOwnerGraph* Owner = nullptr) : TCurveDataGraph(Owner, 0, false, "own") {}
 };
 
 TEST(Samplers, QuickInterpolationAgreesWithTheCurveOperations) {
@@ -508,6 +510,73 @@ TEST(Samplers, QuickInterpolationAgreesWithTheCurveOperations) {
         SampleCurve(*Plain, N, Prep, wl_Complex, A.data());
         SampleCurve(Ref, N, Prep, wl_Complex, B.data());
         for (size_t i = 0; i < 2 * static_cast<size_t>(N); ++i) ASSERT_NEAR(A[i], B[i], 1e-12) << i;
+      }
+    }
+  }
+}
+
+// Curves under a processing window (their graph's, their own, or both) are
+// read straight from the value block where the windows weigh nothing and
+// through the curve elsewhere: every sample must be the one the curve's own
+// operations give, in every mode and layout.
+TEST(Samplers, WindowedCurvesAreSampledAsTheCurveGivesThem) {
+  constexpr double A1 = 33.3, A2 = 133.7, B1 = 833.2, B2 = 966.9;
+  struct Case {
+    const char* Name;
+    bool GraphWindow, KnownRange, PhaseOnly, OwnWindow, Stretched, Complex;
+  };
+  const Case Cases[] = {
+      {"graph window", true, true, false, false, false, false},
+      {"graph window, range unknown", true, false, false, false, false, false},
+      {"phase-only graph window", true, true, true, false, false, false},
+      {"own window", false, false, false, true, false, false},
+      {"both windows, stretched abscissa", true, true, false, true, true, false},
+      {"both windows, complex values", true, true, false, true, false, true},
+  };
+  for (const Case& K : Cases) {
+    test::WindowGraph Owner;
+    Owner.Lower = A1;
+    Owner.Upper = B2;
+    Owner.Weight = [](double X) { return WindowWeight(we_Cosine, we_Cosine, A1, A2, B1, B2, X); };
+    if (K.KnownRange) Owner.UnitRange = WindowUnitRange(we_Cosine, we_Cosine, A1, A2, B1, B2);
+    Owner.PhaseOnly = K.PhaseOnly;
+    ICurveOwnerGraph* G = K.GraphWindow ? &Owner : nullptr;
+    TCurveDataGraph Quick(G, 0, K.Complex, "quick");
+    OwnClassCurve Ref(G);
+    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
+      C->Init(1000, K.Complex ? 1 : 0);
+      for (int32_t i = 0; i < 1000; ++i)
+        C->AddPoint(i, std::sin(0.01 * i) - 0.2, K.Complex ? std::cos(0.013 * i) : 0.0);
+      C->UpdateXRange();
+      C->Scaling.ValueFactor = 1.5;
+      C->Scaling.Amplification.Offset = 0.25;
+      if (K.Stretched) {
+        C->Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -3.0};
+      }
+      if (K.OwnWindow) {
+        TProcWinRec W;
+        W.Active = true;
+        W.Kind = 2;
+        W.LowerA = 16.0, W.LowerB = 83.5, W.UpperB = 666.0, W.UpperA = 700.0;
+        W.LowerSoft = W.UpperSoft = true;
+        C->SetProcessWindow(W);
+      }
+    }
+    TRange R;
+    int32_t First = 0, Last = 0;
+    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last)) << K.Name;
+    TFourierParamRec P;
+    TTransformPrep Prep;
+    PrepareTransform(Quick, First, Last, P, R, Prep);
+    for (int32_t Mode : {sm_Direct, sm_Interpolated, sm_Convolved}) {
+      for (int32_t Layout : {wl_Real, wl_Complex, wl_PackedHalf}) {
+        SCOPED_TRACE(std::string(K.Name) + " mode " + std::to_string(Mode) + " layout " + std::to_string(Layout));
+        Prep.Mode = Mode;
+        const int32_t N = Mode == sm_Direct ? 512 : Prep.N;
+        std::vector<double> A(2 * static_cast<size_t>(N) + 2, -7.0), B(A.size(), -7.0);
+        SampleCurve(Quick, N, Prep, Layout, A.data(), 0.5);
+        SampleCurve(Ref, N, Prep, Layout, B.data(), 0.5);
+        for (size_t i = 0; i < A.size(); ++i) ASSERT_EQ(A[i], B[i]) << i;
       }
     }
   }

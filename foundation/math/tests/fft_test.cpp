@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -479,6 +480,49 @@ TEST(Windows, WindowWeightWithOverlappingRamps) {
   EXPECT_EQ(WindowWeight(we_Hard, we_Hard, 0, 1, 9, 10, -0.01), 0.0);
   // ramps that overlap: the falling one wins where both apply
   EXPECT_NEAR(WindowWeight(we_Cosine, we_Cosine, 0, 4, 2, 6, 3), 1 - CosineRamp(2, 6, 3), 1e-15);
+}
+
+// Readers take the values inside the unit range as they are: every X there
+// must weigh exactly 1, and a hard edge must leave nothing of weight 1 out.
+TEST(Windows, UnitRangesHoldOnlyWeightOne) {
+  struct Case {
+    int32_t shapeBegin, shapeEnd;
+    double a1, a2, b1, b2;
+  };
+  const std::vector<Case> cases = {
+      {we_Hard, we_Hard, 1, 3, 7, 9},     {we_Cosine, we_Cosine, 1, 3, 7, 9},   {we_Cosine, we_Hard, 3, 1, 9, 7},
+      {we_Hard, we_Cosine, 1, 3, 9, 7},   {we_Cosine, we_Cosine, 0, 4, 2, 6} /* ramps overlap */,
+      {we_Cosine, we_Cosine, 2, 2 + 1e-101, 7, 7} /* degenerate: hard */, {we_Cosine, we_Cosine, 0.1, 0.3, 8.7, 8.9},
+  };
+  std::vector<double> xs;
+  for (int i = -20; i <= 120; ++i) xs.push_back(i / 10.0);
+  for (const Case& c : cases)
+    for (double e : {c.a1, c.a2, c.b1, c.b2})
+      for (double x : {e, std::nextafter(e, -1e300), std::nextafter(e, 1e300)}) xs.push_back(x);
+  auto holds = [](const TRange& r, double x) { return x >= r.Min && x <= r.Max; };
+  for (const Case& c : cases) {
+    const TRange whole = WindowUnitRange(c.shapeBegin, c.shapeEnd, c.a1, c.a2, c.b1, c.b2);
+    const TRange begin = WindowEdgeUnitRange(ws_Begin, c.shapeBegin, c.a1, c.a2);
+    const TRange end = WindowEdgeUnitRange(ws_End, c.shapeEnd, c.b1, c.b2);
+    for (double x : xs) {
+      SCOPED_TRACE(::testing::Message() << c.a1 << " " << c.a2 << " " << c.b1 << " " << c.b2 << " x " << x);
+      const double w = WindowWeight(c.shapeBegin, c.shapeEnd, c.a1, c.a2, c.b1, c.b2, x);
+      const double wb = WindowEdgeWeight(ws_Begin, c.shapeBegin, c.a1, c.a2, x);
+      const double we = WindowEdgeWeight(ws_End, c.shapeEnd, c.b1, c.b2, x);
+      if (holds(whole, x)) { EXPECT_EQ(w, 1.0); }
+      if (holds(begin, x)) { EXPECT_EQ(wb, 1.0); }
+      if (holds(end, x)) { EXPECT_EQ(we, 1.0); }
+      if (c.shapeBegin == we_Hard && c.shapeEnd == we_Hard) { EXPECT_EQ(holds(whole, x), w == 1.0); }
+      if (c.shapeBegin == we_Hard) { EXPECT_EQ(holds(begin, x), wb == 1.0); }
+      if (c.shapeEnd == we_Hard) { EXPECT_EQ(holds(end, x), we == 1.0); }
+    }
+    // Between ramps that do not overlap (5 here) the weight is 1 and found so.
+    if (std::max(c.a1, c.a2) < std::min(c.b1, c.b2)) { EXPECT_TRUE(holds(whole, 5.0)) << c.a1; }
+  }
+  // Other sides weigh nothing; a NaN edge leaves no range.
+  EXPECT_TRUE(holds(WindowEdgeUnitRange(5, we_Hard, 1, 3), -1e300));
+  const TRange nan = WindowUnitRange(we_Hard, we_Hard, std::nan(""), 1, 2, 3);
+  EXPECT_GT(nan.Min, nan.Max);
 }
 
 }  // namespace

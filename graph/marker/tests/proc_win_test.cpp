@@ -125,6 +125,37 @@ TEST_F(ProcWin, Weights) {
   EXPECT_EQ(w.GetWeight(95.0), 1.0);
 }
 
+// Readers of windowed curves take the values inside the unit range as they
+// are: the weight there must be exactly 1, in image mode too.
+TEST_F(ProcWin, UnitWeightRangeHoldsOnlyWeightOne) {
+  auto g = makeGraph();
+  g->SetProcessWindowActive(true);
+  TGraphProcWin& w = g->ProcWin();
+  const TProcWinRec recs[] = {window(0, 20, 20, 0, 0),          window(0, 10, 20, 0, 0, true),
+                              window(1, 0, 0, 60, 80, false, true), window(1, 0, 0, 60, 60),
+                              window(2, 10, 20, 60, 80, true, true), window(2, 20, 20, 60, 60)};
+  for (const TProcWinRec& rec : recs) {
+    for (bool image : {false, true}) {
+      w.SetRecord(rec);
+      w.ImageMode = image;
+      TRange r;
+      ASSERT_TRUE(w.GetUnitWeightRange(r));
+      for (double e : {0.0, 10.0, 15.0, 20.0, 40.0, 60.0, 70.0, 80.0, 95.0})
+        for (double x : {e, std::nextafter(e, -1e300), std::nextafter(e, 1e300)}) {
+          if (x >= r.Min && x <= r.Max) {
+            EXPECT_EQ(w.GetWeight(x), 1.0) << int(rec.Kind) << " " << x;
+          }
+        }
+      EXPECT_TRUE(r.Min <= 40.0 && 40.0 <= r.Max) << int(rec.Kind);
+    }
+  }
+  w.ImageMode = false;
+  w.SetActive(false);
+  TRange r;
+  ASSERT_TRUE(w.GetUnitWeightRange(r));
+  EXPECT_TRUE(r.Min < -1e300 && r.Max > 1e300);
+}
+
 TEST_F(ProcWin, LimitsFollowTheEdgeShape) {
   auto g = makeGraph();
   g->SetProcessWindowActive(true);

@@ -3,6 +3,7 @@
 // the curve model and of the processing routines.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ class FakeWindow : public IGraphProcessWindow {
     return HasUpper;
   }
   bool IsPhaseOnly() const override { return PhaseOnly; }
+  // Where Weight gives exactly 1, when the test tells.
+  std::optional<TRange> UnitRange;
+  bool GetUnitWeightRange(TRange& R) const override {
+    if (UnitRange) R = *UnitRange;
+    return UnitRange.has_value();
+  }
 };
 
 // A graph that is its own processing window; it is busy while Busy is set
