@@ -18,6 +18,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/owner_graph.h"
+#include "curvedata/model/unit_weight.h"
 #include "curvedata/processing/fourier.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
@@ -121,7 +122,9 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
 
 // A marker graph's processing window with raised-cosine edges, each Share of
 // the window (0: hard edges).
-class CosineWindowGraph : public kelo::ICurveOwnerGraph, public kelo::IGraphProcessWindow {
+class CosineWindowGraph : public kelo::ICurveOwnerGraph,
+                          public kelo::IGraphProcessWindow,
+                          public kelo::IUnitWeightRange {
  public:
   CosineWindowGraph(double Lo, double Hi, double Share)
       : a1(Lo), a2(Lo + (Hi - Lo) * Share), b1(Hi - (Hi - Lo) * Share), b2(Hi) {}

@@ -220,10 +220,6 @@ class TCurveDataBase {
   // ---- value layers ----
   // Raw (GetPoint) -> scaled (Scaling, own processing window) -> display quantity.
   double ProcessWindowWeight(double X, double Factor) const;
-  // The scaled abscissae at which the processing windows (the curve's own and,
-  // on a graph curve, its graph's) weigh nothing: GetScaledValue gives there
-  // what the scaling alone gives. Min > Max when none is known.
-  virtual TRange UnweightedRange() const;
   void ScaleComplexValue(int32_t Index, const TComplex& Raw, TComplex& V) const;
   // Raw = (magnitude, phase in degrees); V likewise.
   void ScalePolarValue(int32_t Index, const TComplex& Raw, TComplex& V) const;

@@ -3,7 +3,6 @@
 // window and writing a value given in a display quantity.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "curvedata/model/curve.h"
@@ -241,20 +240,6 @@ double TCurveDataBase::ProcessWindowWeight(double X, double Factor) const {
     default: break;
   }
   return Factor * w;
-}
-
-TRange TCurveDataBase::UnweightedRange() const {
-  constexpr double Inf = std::numeric_limits<double>::infinity();
-  const TProcWinRec& W = ProcessWindow;
-  if (!W.Active) return TRange{-Inf, Inf};
-  const int32_t LowerShape = W.LowerSoft ? we_Cosine : we_Hard;
-  const int32_t UpperShape = W.UpperSoft ? we_Cosine : we_Hard;
-  switch (W.Kind) {
-    case 0: return WindowEdgeUnitRange(ws_Begin, LowerShape, W.LowerA, W.LowerB);
-    case 1: return WindowEdgeUnitRange(ws_End, UpperShape, W.UpperA, W.UpperB);
-    case 2: return WindowUnitRange(LowerShape, UpperShape, W.LowerA, W.LowerB, W.UpperB, W.UpperA);
-    default: return TRange{-Inf, Inf};
-  }
 }
 
 // Steps 4 to 7 of the scaling with the factor F at the scaled abscissa X.

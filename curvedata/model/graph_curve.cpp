@@ -487,14 +487,6 @@ void TCurveDataGraph::ApplyProcessWindow(const TComplex& V, TComplex& R, double 
   }
 }
 
-TRange TCurveDataGraph::UnweightedRange() const {
-  TRange R = TCurveDataBase::UnweightedRange();
-  if (!HasProcessWindow(false)) return R;
-  TRange G;
-  if (!ownerWindow()->GetUnitWeightRange(G)) return TRange{1.0, 0.0};
-  return TRange{std::max(R.Min, G.Min), std::min(R.Max, G.Max)};
-}
-
 bool TCurveDataGraph::ClipToProcessWindow(TRange& Range) const {
   if (!IsValid()) return false;
   if (HasProcessWindow(true)) {

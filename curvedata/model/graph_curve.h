@@ -132,7 +132,6 @@ class TCurveDataGraph : public TCurveDataBase {
   // ForRange: a phase-only window changes values but never narrows ranges.
   bool HasProcessWindow(bool ForRange) const;
   void ApplyProcessWindow(const TComplex& V, TComplex& R, double X) const;
-  TRange UnweightedRange() const override;
   bool ClipToProcessWindow(TRange& Range) const;
   bool GetProcessRange(TRange& Range) const;
   bool GetProcessXRange(TRange& Range) const { return GetProcessRange(Range); }

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/core/types.h"
-
 namespace kelo {
 
 class TCurveDataGraph;
@@ -22,11 +20,6 @@ class IGraphProcessWindow {
   virtual bool GetUpperEdge(double& X) const = 0;
   // The window weights only the phase and never narrows processing ranges.
   virtual bool IsPhaseOnly() const = 0;
-  // The closed range of X at which WeightAt gives exactly 1; false when not known.
-  virtual bool GetUnitWeightRange(TRange& R) const {
-    (void)R;
-    return false;
-  }
 };
 
 // Any graph that holds curves.

@@ -77,14 +77,14 @@ class TimeToFreqEngine : public TTransformEngine {
     SampleCurve(Src, N, Prep, wl_Real, Work.Data());
     RealTransform(Params.UseDFT, N / 2, 1, Work.Data(), Cb);
     if (Omega == 0.0 && Out.Complex() && Out.Room() >= ResultCount && ResultCount > 0) {
-      double* X = Out.XAt();
+      FillEquidistant(Out.XAt(), ResultCount, Df);
       double* V = Out.VAt();
       const double* W = Work.Data();
-      for (int32_t k = 0; k < ResultCount; ++k) {
-        if ((k & (kAbortPollChunk - 1)) == 0) PollAbort();
-        X[k] = k * Df;
-        V[2 * static_cast<int64_t>(k)] = W[2 * static_cast<int64_t>(k)] * Factor;
-        V[2 * static_cast<int64_t>(k) + 1] = W[2 * static_cast<int64_t>(k) + 1] * Factor;
+      const int64_t Doubles = 2 * int64_t{ResultCount};
+      for (int64_t B = 0; B < Doubles; B += kAbortPollChunk) {
+        PollAbort();
+        const int64_t E = std::min(B + kAbortPollChunk, Doubles);
+        for (int64_t i = B; i < E; ++i) V[i] = W[i] * Factor;
       }
       V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
       Out.Commit(ResultCount);

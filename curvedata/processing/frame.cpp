@@ -14,6 +14,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/unit_weight.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
@@ -119,7 +120,7 @@ struct DirectReader {
     ImSign = S.PhaseCorrection.InvertPhase ? -1.0 : 1.0;
     if (HasWindow) {
       Windowed = true;
-      Unweighted = C.UnweightedRange();
+      Unweighted = UnweightedRange(C);
       Curve = &C;
       X = C.Abscissa.Data;
       XCount = X != nullptr ? C.Abscissa.Count : 0;
@@ -140,6 +141,16 @@ struct DirectReader {
     if (I < 0 || I >= Count) return TComplex{};
     if (Complex) return TComplex{Data[2 * static_cast<int64_t>(I)] * Factor, Data[2 * static_cast<int64_t>(I) + 1] * Factor * ImSign};
     return TComplex{Data[I] * Factor + Offset, 0.0};
+  }
+  // The real part of point I as GetScaledValue gives it.
+  double ReValue(int32_t I) const {
+    if (Windowed && !Straight(XAt(I))) {
+      TComplex V;
+      Curve->GetScaledValue(I, false, V);
+      return V.Re;
+    }
+    if (I < 0 || I >= Count) return 0.0;
+    return Complex ? Data[2 * static_cast<int64_t>(I)] * Factor : Data[I] * Factor + Offset;
   }
   // Point I as GetScaledValue gives it.
   TComplex Value(int32_t I) const {
@@ -210,6 +221,23 @@ class Interpolator {
       i = seek(X);
     if (i >= n - 1) return reader.Value(n - 1);
     return InterpolateComplexLinear(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
+  }
+  bool Fast() const { return fast; }
+  // At(X).Re of a fast one, with the same arithmetic.
+  double ReAt(double X) {
+    if (X < xmin || X > xmax) return 0.0;
+    int32_t i;
+    if (X <= xmin)
+      i = 0;
+    else if (X >= xmax)
+      i = n - 1;
+    else
+      i = seek(X);
+    if (i >= n - 1) return reader.ReValue(n - 1);
+    const double X1 = x[i], X2 = x[i + 1], V1 = reader.ReValue(i);
+    if (X1 == X2) return V1;
+    const double r = (X - X1) / (X2 - X1);
+    return V1 + r * (reader.ReValue(i + 1) - V1);
   }
 
  private:
@@ -505,6 +533,16 @@ void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransform
                         double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
   Interpolator Interp(Curve);
+  if (Layout == wl_Real && Interp.Fast()) {
+    // Real samples: the real parts alone.
+    for (int32_t i = 0; i < Count; ++i) {
+      if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+      const double X = samplePosition(Prep, i);
+      const double V = X < Prep.Range.Min || X > Prep.Range.Max ? 0.0 : Interp.ReAt(X);
+      Work[i] = Scale != 1.0 ? V * Scale : V;
+    }
+    return;
+  }
   TComplex V;
   for (int32_t i = 0; i < Count; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();

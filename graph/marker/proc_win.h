@@ -15,6 +15,7 @@
 #include <string>
 
 #include "curvedata/model/owner_graph.h"
+#include "curvedata/model/unit_weight.h"
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/types.h"
 
@@ -43,7 +44,7 @@ constexpr int32_t crProcWinUpper = 1003;
 inline bool ProcWinRecHasLower(const TProcWinRec& W) { return ProcWinRecIsActiveKind(W); }
 inline bool ProcWinRecHasUpper(const TProcWinRec& W) { return ProcWinRecIsWindowKind(W); }
 
-class TGraphProcWin : public IGraphProcessWindow {
+class TGraphProcWin : public IGraphProcessWindow, public IUnitWeightRange {
  public:
   explicit TGraphProcWin(TQGraph_Marker& Graph);
 

@@ -10,6 +10,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/owner_graph.h"
+#include "curvedata/model/unit_weight.h"
 #include "foundation/core/errors.h"
 
 namespace kelo::testsupport {
@@ -30,7 +31,7 @@ class FakeGraph : public ICurveOwnerGraph {
 
 // A processing window with the edges that are switched on and a weight
 // function (1 everywhere unless a test sets one).
-class FakeWindow : public IGraphProcessWindow {
+class FakeWindow : public IGraphProcessWindow, public IUnitWeightRange {
  public:
   std::function<double(double)> Weight = [](double) { return 1.0; };
   bool HasLower = false, HasUpper = false, PhaseOnly = false;
