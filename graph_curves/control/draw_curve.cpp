@@ -56,70 +56,91 @@ void strokeTrace(GraphCanvas& Canvas, const TPointVector& Points) {
     Canvas.Polyline(std::span<const TPoint>(Points.data() + i, std::min(StrokePiece + 1, Points.size() - i)));
 }
 
-// Wide solid traces on an image: the pixels Qt's stroker covers, kept per
-// trace. A repaint of many selected curves (a selection dragged over them)
-// stroked every trace anew; with a solid opaque pen and no antialiasing the
-// stroke only replaces the covered pixels, so setting them again from the
-// kept runs paints the same picture.
+// Solid traces on an image: the pixels Qt's stroker covers, kept per trace. A
+// repaint of many selected curves (a selection dragged over them) stroked every
+// trace anew; with a solid opaque pen and no antialiasing the stroke only
+// replaces the covered pixels, so setting them again from the kept runs paints
+// the same picture. At one device pixel per pixel only wide pens are kept (thin
+// lines go straight into the image); at other ratios every solid pen is.
 struct TStrokeMask {
   TPointVector Points;
   int32_t Width = 0;
-  QPoint Shift;  // device pixel of canvas point (0, 0)
-  QRect Clip;    // device pixels that may be painted
+  QPoint Shift;          // the painter's shift, in pixels of the canvas
+  bool Clipped = false;  // and its clip rectangle (before the shift)
+  QRect Clip;
+  qreal Ratio = 1.0;     // device pixels per pixel
   QSize Device;
   std::vector<std::array<int32_t, 3>> Runs;  // device row, first and last column
 };
 
 // Where a trace may be painted from its mask: an unclipped (or rectangle
 // clipped) RGB32 image, an integral shift, opaque source-over without
-// antialiasing, a solid pen wider than one pixel.
-bool maskTarget(GraphCanvas& Canvas, QPoint& Shift, QRect& Clip) {
+// antialiasing, a solid pen (wider than one pixel at ratio 1).
+bool maskTarget(GraphCanvas& Canvas, TStrokeMask& M) {
   QPainter* p = Canvas.Painter();
   QImage* img = Canvas.Image();
-  if (p == nullptr || img == nullptr || Canvas.Pen.Width <= 1 || Canvas.Pen.Style != psSolid) return false;
+  if (p == nullptr || img == nullptr || Canvas.Pen.Style != psSolid) return false;
   if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied) return false;
-  if (img->devicePixelRatio() != 1.0 || p->opacity() != 1.0 ||
-      p->compositionMode() != QPainter::CompositionMode_SourceOver || p->testRenderHint(QPainter::Antialiasing))
+  const qreal ratio = img->devicePixelRatio();
+  if ((ratio == 1.0 && Canvas.Pen.Width <= 1) || !(ratio > 0.0) || ratio > 16.0) return false;
+  if (p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+      p->testRenderHint(QPainter::Antialiasing))
     return false;
   const QTransform t = p->transform();
   if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()) ||
       std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
     return false;
-  Shift = QPoint(int(t.dx()), int(t.dy()));
-  Clip = img->rect();
-  if (p->hasClipping()) {
+  M.Shift = QPoint(int(t.dx()), int(t.dy()));
+  M.Ratio = ratio;
+  M.Device = img->size();
+  M.Clipped = p->hasClipping();
+  M.Clip = QRect();
+  if (M.Clipped) {
     const QRegion r = p->clipRegion();
     if (r.rectCount() > 1) return false;
-    Clip &= r.boundingRect().translated(Shift);
+    M.Clip = r.boundingRect();
   }
   return true;
 }
 
 // The covered pixels of the trace, found by stroking it on a blank image
-// exactly as it is stroked on the canvas (same shift, clip and pen).
-void buildMask(GraphCanvas& Canvas, TStrokeMask& M) {
+// exactly as it is stroked on the canvas (same ratio, shift, clip and pen).
+void buildMask(TStrokeMask& M) {
   M.Runs.clear();
-  if (M.Clip.isEmpty()) return;
-  // The pixels the pen can reach: the points' box and the pen around it.
+  if (M.Clipped && M.Clip.isEmpty()) return;
+  // The device pixels the pen can reach: the points' box and the pen around it.
   int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
   for (const TPoint& q : M.Points) {
     l = std::min<int64_t>(l, q.X), r = std::max<int64_t>(r, q.X);
     t = std::min<int64_t>(t, q.Y), b = std::max<int64_t>(b, q.Y);
   }
   const int64_t pad = M.Width + 2;
-  const QRect reach = QRect(QPoint(int(std::clamp<int64_t>(l - pad + M.Shift.x(), -1, M.Device.width())),
-                                   int(std::clamp<int64_t>(t - pad + M.Shift.y(), -1, M.Device.height()))),
-                            QPoint(int(std::clamp<int64_t>(r + pad + M.Shift.x(), -1, M.Device.width())),
-                                   int(std::clamp<int64_t>(b + pad + M.Shift.y(), -1, M.Device.height())))) &
-                      M.Clip;
+  const auto device = [&](int64_t V, int32_t Shift, int32_t Limit, int32_t Round) {
+    const double d = double(V + Shift) * M.Ratio;
+    const double e = Round < 0 ? std::floor(d) - 1 : std::ceil(d) + 1;
+    return int(std::clamp(e, -1.0, double(Limit)));
+  };
+  QRect reach(QPoint(device(l - pad, M.Shift.x(), M.Device.width(), -1),
+                     device(t - pad, M.Shift.y(), M.Device.height(), -1)),
+              QPoint(device(r + pad, M.Shift.x(), M.Device.width(), 1),
+                     device(b + pad, M.Shift.y(), M.Device.height(), 1)));
+  reach &= QRect(QPoint(0, 0), M.Device);
+  if (M.Clipped) {
+    const QRect c = M.Clip.translated(M.Shift);
+    reach &= QRectF(c.x() * M.Ratio, c.y() * M.Ratio, c.width() * M.Ratio, c.height() * M.Ratio)
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1);
+  }
   if (reach.isEmpty()) return;
   thread_local QImage scratch;
   if (scratch.size() != M.Device) scratch = QImage(M.Device, QImage::Format_RGB32);
+  scratch.setDevicePixelRatio(M.Ratio);
+  for (int y = reach.top(); y <= reach.bottom(); ++y)
+    std::fill_n(reinterpret_cast<QRgb*>(scratch.scanLine(y)) + reach.left(), reach.width(), 0xFF000000u);
   {
     QPainter p(&scratch);
-    p.fillRect(reach, Qt::black);
     p.setTransform(QTransform::fromTranslate(M.Shift.x(), M.Shift.y()));
-    if (Canvas.Painter()->hasClipping()) p.setClipRect(M.Clip.translated(-M.Shift));
+    if (M.Clipped) p.setClipRect(M.Clip);
     GraphCanvas c(p);
     c.Pen = TCanvasPen{clWhite, M.Width, psSolid};
     strokeTrace(c, M.Points);
@@ -140,27 +161,25 @@ void buildMask(GraphCanvas& Canvas, TStrokeMask& M) {
 
 // False: the trace is to be stroked by Qt.
 bool strokeFromMask(GraphCanvas& Canvas, const void* Trace, const TPointVector& Points) {
-  QPoint shift;
-  QRect clip;
-  if (Points.size() <= StrokePiece + 1 || !maskTarget(Canvas, shift, clip)) return false;
+  TStrokeMask target;
+  if (Points.size() <= StrokePiece + 1 || !maskTarget(Canvas, target)) return false;
   // Per trace and pen width: a trace selected and unselected keeps both.
   thread_local std::unordered_map<uint64_t, TStrokeMask> masks;
   const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(Trace)) * 64 + uint64_t(Canvas.Pen.Width & 63);
-  QImage& img = *Canvas.Image();
   auto it = masks.find(key);
-  if (it == masks.end() || it->second.Width != Canvas.Pen.Width || it->second.Shift != shift ||
-      it->second.Clip != clip || it->second.Device != img.size() || it->second.Points != Points) {
+  if (it == masks.end() || it->second.Width != Canvas.Pen.Width || it->second.Shift != target.Shift ||
+      it->second.Clipped != target.Clipped || it->second.Clip != target.Clip || it->second.Ratio != target.Ratio ||
+      it->second.Device != target.Device || it->second.Points != Points) {
     if (masks.size() >= 256) masks.clear();  // traces of graphs rebuilt or gone
     TStrokeMask& m = masks[key];
+    m = std::move(target);
     m.Points = Points;
     m.Width = Canvas.Pen.Width;
-    m.Shift = shift;
-    m.Clip = clip;
-    m.Device = img.size();
-    buildMask(Canvas, m);
+    buildMask(m);
     it = masks.find(key);
   }
   // constBits: the canvas' painter holds the image; no detach behind its back.
+  QImage& img = *Canvas.Image();
   uchar* bits = const_cast<uchar*>(img.constBits());
   const qsizetype stride = img.bytesPerLine();
   const QRgb value = ToQColor(Canvas.Pen.Color).rgba() | 0xFF000000u;
