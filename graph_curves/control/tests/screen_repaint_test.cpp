@@ -61,8 +61,9 @@ class ScreenRepaint : public ::testing::Test {
     g.SetZLRange({-15, 15});
     g.RebuildBuffer();
     // A scaled screen must show in the window, or the runs on one test nothing new.
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
       EXPECT_DOUBLE_EQ(ratio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
   }
   void TearDown() override {
     g.SetLegendListbox(nullptr);
