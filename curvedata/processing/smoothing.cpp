@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -292,11 +293,28 @@ class TWindowWalker {
   std::vector<TBlockSums> Blocks_;
 };
 
+// Takes each smoothed value: one store per point into Out (a ring where Mask
+// is smaller than the point count) and, from point Due on, a call of Step,
+// which does the rare work and sets the next Due. Array and in-place smoothing
+// share this one type, so both run the same compiled loop.
+struct TValueSink {
+  TComplex* Out = nullptr;
+  size_t Mask = ~size_t{0};
+  int32_t Due = INT32_MAX;
+  void (*Step)(TValueSink& Self, int32_t I, int32_t Free) = nullptr;
+  [[gnu::always_inline]] void Put(int32_t I, const TComplex& V, int32_t Free) {
+    Out[static_cast<size_t>(I) & Mask] = V;
+    if (I >= Due) [[unlikely]]
+      Step(*this, I, Free);
+  }
+};
+
 // Smooths the N values at Y (see TWindowWalker) at the ascending abscissae X.
 // Sink.Put(i, V, Free) takes each value in turn; Free tells from which index
 // on the values at Y are still read (they may be overwritten below it).
-template <int Parts, int Stride, class TSink>
-void smoothSorted(const TWindowShape& Shape, const double* X, const double* Y, int32_t N, TSink& Sink) {
+template <int Parts, int Stride>
+[[gnu::noinline]] void smoothSorted(const TWindowShape& Shape, const double* X, const double* Y, int32_t N,
+                                    TValueSink& Sink) {
   using TWalker = TWindowWalker<Parts, Stride>;
   TWalker W(X, Y, N);
   const TRange D{X[0], X[N - 1]};
@@ -341,9 +359,8 @@ void smoothSorted(const TWindowShape& Shape, const double* X, const double* Y, i
 }
 
 // Complex data (any imaginary part not zero) take both parts through the kernel.
-template <class TSink>
 void smoothValues(const TWindowShape& Shape, const double* X, const double* Y, bool PairData, int32_t N,
-                  TSink& Sink) {
+                  TValueSink& Sink) {
   if (!PairData) {
     smoothSorted<1, 1>(Shape, X, Y, N, Sink);
     return;
@@ -371,14 +388,18 @@ void SmoothArray(const TSmoothingRec& Params, const double* X, const TComplex* Y
     return;
   }
   CheckMemoryForPoints(2 * int64_t{N});
-  struct {
-    TComplex* Out;
-    const std::function<void(int32_t)>& PerPoint;
-    void Put(int32_t i, const TComplex& V, int32_t) {
-      Out[i] = V;
-      if (PerPoint) PerPoint(i);
-    }
-  } Sink{Out, PerPoint};
+  struct TArraySink : TValueSink {
+    const std::function<void(int32_t)>* PerPoint = nullptr;
+  } Sink;
+  Sink.Out = Out;
+  if (PerPoint) {
+    Sink.PerPoint = &PerPoint;
+    Sink.Due = 0;
+    Sink.Step = [](TValueSink& Self, int32_t I, int32_t) {
+      Self.Due = I + 1;
+      (*static_cast<TArraySink&>(Self).PerPoint)(I);
+    };
+  }
   smoothValues(TWindowShape(Params), X, reinterpret_cast<const double*>(Y), true, N, Sink);
 }
 
@@ -407,34 +428,44 @@ namespace {
 // window reads the old value any more (the lag is the width of the windows'
 // left halves); those in between wait in a ring. A long curve is smoothed
 // without a second block of its size.
-class TLaggedWriter {
+class TLaggedWriter : public TValueSink {
  public:
   TLaggedWriter(double* Values, bool Complex, const TProcessProgressEvent& Callback)
-      : V_(Values), Complex_(Complex), Callback_(Callback) {}
+      : V_(Values), Complex_(Complex), Callback_(Callback) {
+    grow();
+    Due = 0;
+    Step = [](TValueSink& Self, int32_t I, int32_t Free) { static_cast<TLaggedWriter&>(Self).step(I, Free); };
+  }
   ~TLaggedWriter() = default;
   TLaggedWriter(const TLaggedWriter&) = delete;
   TLaggedWriter& operator=(const TLaggedWriter&) = delete;
 
-  void Put(int32_t I, const TComplex& V, int32_t Free) {
-    if (I - Flushed_ >= Cap_) {
-      flush(std::min(Free, I));
-      if (I - Flushed_ >= Cap_) grow();
-    }
-    Ring_[static_cast<size_t>(I) & (Cap_ - 1)] = V;
-    Done_ = I + 1;
-    // Written back in runs: a copy per run instead of a step per point.
-    if (Free - Flushed_ >= kRun) flush(std::min(Free, Done_));
-    if (--Countdown_ == 0) {  // progress every 1000 points
-      Countdown_ = 1000;
-      CheckProcessAborted(I + 1, 1000, Callback_);
-    }
+  // Writes the first Count values (all taken); Done() after an abort.
+  void Finish(int32_t Count) {
+    Done_ = std::max(Done_, Count);
+    flush(Done_);
   }
-  // Writes every value taken.
-  void Finish() { flush(Done_); }
   int32_t Done() const { return Done_; }
 
  private:
   static constexpr int32_t kRun = 256;
+  static constexpr int32_t kProgress = 1000;  // points per progress call
+  // Runs at the last point of every run of kRun points and of every progress
+  // interval; the points in between only store into the ring, which the step
+  // leaves room for. The abort poll comes at multiples of kRun, so Done_ is
+  // exact when the kernel stops there.
+  static_assert(kAbortPollChunk % kRun == 0);
+  void step(int32_t I, int32_t Free) {
+    Done_ = I + 1;
+    // Written back in runs: a copy per run instead of a step per point.
+    if (Free - Flushed_ >= kRun) flush(std::min(Free, Done_));
+    if (Done_ % kProgress == 0) CheckProcessAborted(Done_, kProgress, Callback_);
+    Due = std::min((Done_ / kRun + 1) * kRun, (Done_ / kProgress + 1) * kProgress) - 1;
+    if (Due - Flushed_ >= Cap_) {
+      flush(std::min(Free, Done_));
+      while (Due - Flushed_ >= Cap_) grow();
+    }
+  }
   void flush(int32_t To) {
     while (Flushed_ < To) {
       const size_t At = static_cast<size_t>(Flushed_) & (Cap_ - 1);
@@ -469,6 +500,8 @@ class TLaggedWriter {
     Block_ = std::move(Next);
     Ring_ = Ring;
     Cap_ = Use;
+    Out = Ring_;
+    Mask = static_cast<size_t>(Cap_) - 1;
   }
   double* V_;
   bool Complex_;
@@ -477,7 +510,6 @@ class TLaggedWriter {
   TComplex* Ring_ = nullptr;
   int32_t Cap_ = 0;  // a power of two
   int32_t Flushed_ = 0, Done_ = 0;
-  int32_t Countdown_ = 1000;
 };
 
 // The curve's own arrays smoothed in place; an abort leaves the points done and zeros beyond.
@@ -491,10 +523,10 @@ void smoothCurveInPlace(const TSmoothingRec& Params, TCurveDataGraph& Curve, con
       Writer.Put(0, TComplex{Values.Data[0], Values.IsComplex ? Values.Data[1] : 0.0}, 1);
     else
       smoothValues(TWindowShape(Params), Curve.Abscissa.Data, Values.Data, Values.IsComplex, N, Writer);
-    Writer.Finish();
+    Writer.Finish(N);
   } catch (...) {
     const TAbortPause Pause;  // the write-back must finish
-    Writer.Finish();
+    Writer.Finish(Writer.Done());
     ZeroValueArrayFrom(Values, Writer.Done());
     Curve.ValuesRewritten();
     throw;

@@ -1,5 +1,6 @@
 #include "graph/canvas/graph_canvas.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -9,12 +10,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <numbers>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/core/layout.h"
 #include "foundation/math/numeric.h"
@@ -266,6 +269,34 @@ int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetric
 }
 
 
+// Laid-out texts per font, kept per thread: a graph draws the same labels at
+// every redraw, and laying them out again is most of the cost of drawing one.
+using TLayouts = std::unordered_map<std::string, QStaticText>;
+struct TLayoutCache {
+  TLayouts Known;
+  ~TLayoutCache() {
+    // Layouts hold the font engines they were made with. Once the application
+    // is gone (the main thread's cache ends after it), freeing those may touch
+    // font data that is already freed: the layouts are left as they are then.
+    static auto* left = new std::vector<TLayouts*>;  // reachable: no leak reported
+    if (!QCoreApplication::instance()) left->push_back(new TLayouts(std::move(Known)));
+  }
+};
+
+const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, const std::string& Text) {
+  thread_local TLayoutCache cache;
+  TLayouts& known = cache.Known;
+  std::string key = FontKey;
+  key += Text;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  if (known.size() >= 2048) known.clear();
+  QStaticText t(QString::fromStdString(Text));
+  t.setTextFormat(Qt::PlainText);
+  t.setPerformanceHint(QStaticText::AggressiveCaching);
+  t.prepare(QTransform(), Font);
+  return known.emplace(std::move(key), std::move(t)).first->second;
+}
+
 }  // namespace
 
 struct GraphCanvas::State {
@@ -282,6 +313,7 @@ struct GraphCanvas::Cache {
   int32_t ppi = 0;
   QFont qfont;
   std::unique_ptr<QFontMetrics> metrics;
+  double ascentF = 0.0;  // unrounded, where kept layouts put their baseline
   std::string key;  // of qfont, for the advances kept
   bool directImage = false;  // one-pixel lines may be stored into the image itself
 };
@@ -370,6 +402,7 @@ QFont GraphCanvas::QtFont() const {
     f.setKerning(false);  // advances add up as in the original measurements
     c.qfont = f;
     c.metrics = std::make_unique<QFontMetrics>(f);
+    c.ascentF = QFontMetricsF(f).ascent();
     c.key.clear();
     c.font = key;
     c.ppi = ppi_;
@@ -828,7 +861,6 @@ void GraphCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   if (!painter_ || Text.empty()) return;
   const QFont f = QtFont();
   const QFontMetrics& fm = *cache_->metrics;
-  const QString t = QString::fromStdString(Text);
   const int w = cachedAdvance(cache_->key, cache_->qfont, *cache_->metrics, Text);
   const int ascent = fm.ascent(), height = fm.height();
   int dx = 0;
@@ -859,7 +891,15 @@ void GraphCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   if (BkMode == bk_Opaque) painter_->fillRect(QRect(dx, top, w, height), qcolor(BkColor));
   painter_->setFont(f);
   painter_->setPen(qcolor(Font.Color));
-  painter_->drawText(dx, top + ascent, t);
+  if (painter_->paintEngine() && painter_->paintEngine()->type() == QPaintEngine::Raster &&
+      !(Font.Style & (fsUnderline | fsStrikeOut))) {
+    // The same glyphs at the same baseline, without shaping the text again
+    // (kept layouts draw no lines under or through the text).
+    const QStaticText& L = cachedLayout(cache_->key, f, Text);
+    painter_->drawStaticText(QPointF(dx, top + ascent - cache_->ascentF), L);
+  } else {
+    painter_->drawText(dx, top + ascent, QString::fromStdString(Text));
+  }
   painter_->restore();
 }
 

@@ -260,7 +260,10 @@ TEST(SmoothCurve, AbortLeavesZerosBeyondThePointsDone) {
               SmoothCurve(Linear(3.0), *C, [&](int32_t Steps, bool& Abort) { Abort = Steps > 0 && ++Calls >= 2; });
             }),
             SProcessAborted);
+  // The second report comes after 2000 points: those are kept, not one more or less.
   EXPECT_NEAR(ValueOf(*C, 10), 1.0, 1e-12);
+  EXPECT_NEAR(ValueOf(*C, 1999), 1.0, 1e-12);
+  EXPECT_EQ(ValueOf(*C, 2000), 0.0);
   EXPECT_EQ(ValueOf(*C, 4999), 0.0);
   EXPECT_EQ(C->History, "Smoothing, linear by dx=3");
 }

@@ -457,6 +457,57 @@ TEST_F(GraphCanvasTest, TextIsPlacedByTheAlignmentCodes) {
   EXPECT_LE(clippedRight, 29) << "the text is " << size.Width << " wide";
 }
 
+// Texts on images are drawn from layouts kept per thread; on other devices
+// through Qt's text drawing. Both must give the same pixels, also when a kept
+// layout is drawn again.
+TEST_F(GraphCanvasTest, KeptTextLayoutsDrawLikeQtText) {
+  const std::vector<std::string> texts = {"20", "1k", "-12.5 dB", "Frequency [Hz]", "\u00b5s \u00b0 \u03a9", "Wy"};
+  struct Style {
+    int32_t size, style, align, orientation;
+  } styles[] = {
+      {8, 0, ta_Left | ta_Top, 0},          {9, fsBold, ta_Center | ta_Baseline, 0},
+      {11, fsItalic, ta_Right | ta_Bottom, 0}, {20, 0, ta_Center | ta_Top, 900},
+      {13, fsUnderline, ta_Left | ta_Baseline, 0},
+  };
+  auto draw = [&](GraphCanvas& canvas) {
+    canvas.SetPpi(96);
+    int y = 20;
+    for (const Style& st : styles) {
+      canvas.Font.Size = st.size;
+      canvas.Font.Style = st.style;
+      canvas.Font.Orientation = st.orientation;
+      canvas.Font.Color = kBlue;
+      canvas.TextAlign = st.align;
+      int x = 150;
+      for (const std::string& t : texts) {
+        canvas.TextOut(x, y, t);
+        x += 120;
+      }
+      canvas.TextRect(TRect{30, y, 70, y + 10}, 25, y, "clipped text");
+      y += 45;
+    }
+  };
+  QImage reference = paper(900, 260);
+  {
+    QPicture picture;
+    {
+      QPainter painter(&picture);
+      GraphCanvas canvas(painter);
+      draw(canvas);
+    }
+    QPainter painter(&reference);
+    picture.play(&painter);
+  }
+  for (int round = 0; round < 2; ++round) {  // laid out, then from the kept layouts
+    QImage img = paper(900, 260);
+    {
+      GraphCanvas canvas(img);
+      draw(canvas);
+    }
+    ASSERT_EQ(img, reference) << "round " << round;
+  }
+}
+
 TEST_F(GraphCanvasTest, ClipRectanglesAndWindowOrigin) {
   QImage img = paper();
   {
