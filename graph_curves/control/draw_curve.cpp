@@ -56,6 +56,48 @@ void strokeTrace(GraphCanvas& Canvas, const TPointVector& Points) {
     Canvas.Polyline(std::span<const TPoint>(Points.data() + i, std::min(StrokePiece + 1, Points.size() - i)));
 }
 
+// A one-pixel pen on a scaled device is a filled outline, and Qt fills the
+// outline of a long trace (thousands of points going up and down) at a cost
+// that grows far faster than the trace: a 64 k point curve took 0.2 s. Where
+// the points run left to right, the trace is stroked band by band of columns:
+// each band clipped to its columns and drawn from the points that can reach
+// them, with the pen's end caps and joins beyond the band where they are not
+// the trace's own. Inside the band that is the same outline, so the same
+// pixels. Bands start on whole device pixels (4 pixels are a whole number of
+// device pixels at ratios in quarters). False: not such a trace or ratio.
+constexpr int32_t StrokeBand = 32;
+
+// Lo..Hi: the columns that may be painted (canvas pixels).
+bool strokeInBands(GraphCanvas& Canvas, const TPointVector& Points, QPoint Shift, qreal Ratio, int64_t Lo,
+                   int64_t Hi) {
+  if (Canvas.Pen.Width > 1 || Ratio * 4 != std::round(Ratio * 4) || Points.size() < 2) return false;
+  for (size_t i = 1; i < Points.size(); ++i)
+    if (Points[i].X < Points[i - 1].X) return false;
+  const int64_t first = std::max<int64_t>(Points.front().X - 1, Lo), last = std::min<int64_t>(Points.back().X + 1, Hi);
+  if (last - first > 1 << 24) return false;
+  // Band edges e with (e + Shift.x) a multiple of 4: a whole device column.
+  int64_t e = first - (((first + Shift.x()) % 4) + 4) % 4;
+  const auto beforeX = [&](int64_t X) {  // the last point left of X (or the first point)
+    auto it = std::lower_bound(Points.begin(), Points.end(), X, [](const TPoint& P, int64_t V) { return P.X < V; });
+    return it == Points.begin() ? size_t(0) : size_t(it - Points.begin()) - 1;
+  };
+  const auto afterX = [&](int64_t X) {  // the first point right of X (or the last point)
+    auto it = std::upper_bound(Points.begin(), Points.end(), X, [](int64_t V, const TPoint& P) { return V < P.X; });
+    return it == Points.end() ? Points.size() - 1 : size_t(it - Points.begin());
+  };
+  for (; e <= last; e += StrokeBand) {
+    // The pen reaches half a pixel (and a cap half a pixel more) around a point:
+    // points 2 pixels outside the band cannot reach it.
+    const size_t a = beforeX(e - 2), b = afterX(e + StrokeBand + 1);
+    if (b <= a) continue;
+    Canvas.SaveState();
+    Canvas.IntersectClipRect(TRect{int32_t(e), -(1 << 20), int32_t(e + StrokeBand), 1 << 20});
+    Canvas.Polyline(std::span<const TPoint>(Points.data() + a, b - a + 1));
+    Canvas.RestoreState();
+  }
+  return true;
+}
+
 // Solid traces on an image: the pixels Qt's stroker covers, kept per trace. A
 // repaint of many selected curves (a selection dragged over them) stroked every
 // trace anew; with a solid opaque pen and no antialiasing the stroke only
@@ -143,7 +185,10 @@ void buildMask(TStrokeMask& M) {
     if (M.Clipped) p.setClipRect(M.Clip);
     GraphCanvas c(p);
     c.Pen = TCanvasPen{clWhite, M.Width, psSolid};
-    strokeTrace(c, M.Points);
+    // The columns that may be painted, in the canvas' pixels.
+    int64_t lo = -M.Shift.x(), hi = int64_t(std::ceil(M.Device.width() / M.Ratio)) - M.Shift.x();
+    if (M.Clipped) lo = std::max<int64_t>(lo, M.Clip.left()), hi = std::min<int64_t>(hi, M.Clip.right());
+    if (M.Ratio == 1.0 || !strokeInBands(c, M.Points, M.Shift, M.Ratio, lo, hi)) strokeTrace(c, M.Points);
   }
   for (int y = reach.top(); y <= reach.bottom(); ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
