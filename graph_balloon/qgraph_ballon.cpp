@@ -398,10 +398,19 @@ void TQGraph_Ballon::addReadouts() {
   switch (GetAxisLegendOrientation()) {
     case 0: {
       const int32_t y = a.Legends.Top - fa;
-      const int32_t w = free * 2 / 3;
-      AxisLegendList().AddAxisLegend(a.Plot.Left, y, alk_BallonValue, legend, 0, w, false, false);
       const std::string readout = title.empty() ? value : value.empty() ? title : title + "  " + value;
-      AxisLegendList().AddAxisLegend(a.Plot.Right, y, alk_BallonAbscissa, readout, 2, w, false, false);
+      // The read-out keeps its width (up to two thirds of the line), the
+      // value legend the rest: in a narrow pane they are cut, not overlaid.
+      GraphCanvas canvas;
+      canvas.SetPpi(Ppi());
+      GetFontName(canvas.Font.Name);
+      canvas.Font.Size = GetFontSize(fg_AxisLegends);
+      canvas.Font.Style = TFontStyles(GetFontStyleRec(fg_AxisLegends).Style & ~fsStrikeOut);
+      const int32_t gap = std::max(4, fa / 2);
+      const int32_t rw = readout.empty() ? 0 : std::min(canvas.TextWidth(readout) + 2, free * 2 / 3);
+      const int32_t lw = std::max(0, free - rw - gap);
+      AxisLegendList().AddAxisLegend(a.Plot.Left, y, alk_BallonValue, legend, 0, lw, false, false);
+      AxisLegendList().AddAxisLegend(a.Plot.Right, y, alk_BallonAbscissa, readout, 2, rw, false, false);
       break;
     }
     case 1: {

@@ -2,6 +2,8 @@
 // Parts that the document windows with pages share: the status line under the
 // pages (a message pane and a progress bar on the right) and the notes page
 // "Doc" as the first page.
+#include <QAction>
+#include <QByteArray>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,16 @@ namespace kelo {
 
 class TForm_WekDoc;
 class TQStreamer;
+
+// The entry of a window's command table whose Name is the action's object name; null when none.
+template <class T, size_t N>
+const T* FindActionEntry(const T (&Table)[N], const QAction* A) {
+  if (!A) return nullptr;
+  const QByteArray name = A->objectName().toLatin1();
+  for (const T& e : Table)
+    if (name == e.Name) return &e;
+  return nullptr;
+}
 
 class TDocStatusLine {
  public:

@@ -254,4 +254,19 @@ void GetUpdateInfoAddress(std::string& Text) {
   if (Text.empty()) Text = DefaultUpdateInfoAddress;
 }
 
+bool ProcessingKindNeedsDomain(int32_t Kind) {
+  switch (Kind) {
+    case pk_SmoothingResponse:
+    case pk_EnergyTimeCurve:
+    case pk_MinimumPhase:
+    case pk_ExcessPhase:
+    case pk_GroupDelay:
+    case pk_DecaySpectrum:
+    case pk_FourierResponse:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace kelo

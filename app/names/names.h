@@ -68,6 +68,8 @@ void GetNormTargetName(int32_t Target, std::string& Text);
 // 0 .. 3; any other value leaves Text as it is.
 void GetScalingName(int32_t Value, std::string& Text);
 std::string ProcessingKindName(int32_t Kind);
+// Kinds whose operation needs data of a known domain (time or frequency).
+bool ProcessingKindNeedsDomain(int32_t Kind);
 std::string WindowKindName(int32_t Kind);
 
 // Variable-name texts offered by the formula dialogs (13 entries).

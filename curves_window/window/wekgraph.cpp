@@ -101,22 +101,6 @@ constexpr TProcAction ProcActions[] = {
     {"Action_Proc_Trend", au_Dialog, pk_TrendAnalysis},
 };
 
-const TProcAction* procActionOf(const QAction* A) {
-  if (!A) return nullptr;
-  const QByteArray name = A->objectName().toLatin1();
-  for (const TProcAction& p : ProcActions)
-    if (name == p.Name) return &p;
-  return nullptr;
-}
-
-// Kinds whose operation needs curves of a known domain.
-bool needsDomain(int32_t Kind) {
-  switch (Kind) {
-    case 6: case 9: case 10: case 11: case 12: case 14: case 19: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 void RegisterCurvesCalcDialog(int32_t Kind, TCurvesCalcDialogKind Entry) {
@@ -431,7 +415,7 @@ void TForm_WekGraph::StartDirect(int32_t Kind) {
     TerminateThread();
     return;
   }
-  if (needsDomain(Kind) && !CheckDomains()) return;
+  if (ProcessingKindNeedsDomain(Kind) && !CheckDomains()) return;
   if (!ConfirmProcessingHere(Kind)) return;
   auto t = std::make_unique<TGraphProcThread>(this);
   t->AddOperation(Kind);
@@ -634,7 +618,7 @@ void TForm_WekGraph::showEvent(QShowEvent* E) {
 // ---------------------------------------------------------------- actions
 
 bool TForm_WekGraph::UpdateAction(QAction* A) {
-  const TProcAction* p = procActionOf(A);
+  const TProcAction* p = FindActionEntry(ProcActions, A);
   if (!p) return false;
   const bool idle = !IsThreadRunning();
   TQGraph_Curves* g = Graph();
@@ -655,7 +639,7 @@ bool TForm_WekGraph::UpdateAction(QAction* A) {
 }
 
 bool TForm_WekGraph::ExecuteAction(QAction* A) {
-  const TProcAction* p = procActionOf(A);
+  const TProcAction* p = FindActionEntry(ProcActions, A);
   if (!p) return false;
   ClearStatus();
   switch (p->Use) {

@@ -1,7 +1,10 @@
 #include "foundation/ui/forms.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QWindow>
 #include <atomic>
 
 #include "foundation/core/global.h"
@@ -22,6 +25,21 @@ bool TForm_HelpBase::event(QEvent* e) {
     return true;
   }
   return QDialog::event(e);
+}
+
+// The keyboard goes back to the window the dialog belongs to, unless another
+// window has it. Asked of the native window: a click on the dialog may have
+// given it the keyboard without the application noticing yet, and the owner
+// counts itself active while a dialog of its own is. Without it a system
+// with no window manager leaves no window with the keyboard.
+void TForm_HelpBase::hideEvent(QHideEvent* e) {
+  QDialog::hideEvent(e);
+  if (e->spontaneous() || !isWindow() || !parentWidget()) return;
+  QWidget* owner = parentWidget()->window();
+  QWindow* top = owner->windowHandle();
+  if (!top || !owner->isVisible()) return;
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (focus == nullptr || focus == top || focus == windowHandle()) top->requestActivate();
 }
 
 TForm_LinkBase::TForm_LinkBase(QWidget* parent, Qt::WindowFlags flags) : TForm_HelpBase(parent, flags) {

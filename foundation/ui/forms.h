@@ -15,6 +15,7 @@ class TForm_HelpBase : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   int32_t FHelpContext = 0;

@@ -118,6 +118,31 @@ TEST_F(BallonGraphTest, DataFromABalloonList) {
   EXPECT_FALSE(picture.isNull());
 }
 
+// The value legend and the abscissa read-out share the line above the plot:
+// in a narrow graph they are cut to their own parts of it, never overlaid.
+TEST_F(BallonGraphTest, ValueLegendAndReadoutShareTheirLine) {
+  TCurveDataListBallon list;
+  MakeTestBalloonList(bmt_IcosahedronCentres, list, 1);
+  ASSERT_TRUE(Graph->SetData(list));
+  Graph->UpdateValues(list, true, 5000.0);
+  Graph->SetDisplayType(bt_LeveldB);
+  for (const int width : {160, 260, 400, 900}) {
+    Graph->resize(width, 400);
+    Graph->Refresh(rf_BallonRebuildMesh | 16);
+    const TGraphLegendDrawRec *legend = nullptr, *readout = nullptr;
+    for (int32_t i = 0; i < Graph->AxisLegendList().Count(); ++i) {
+      const TGraphLegendDrawRec& r = Graph->AxisLegendList().Items(i).Rec;
+      if (r.AxisKind == alk_BallonValue) legend = &r;
+      if (r.AxisKind == alk_BallonAbscissa) readout = &r;
+    }
+    ASSERT_TRUE(legend && readout) << width;
+    ASSERT_EQ(readout->Anchor, 2);
+    EXPECT_LT(legend->X + legend->Width, readout->X - readout->Width) << width;
+    EXPECT_GT(readout->Width, 0) << width;
+    if (width >= 400) EXPECT_GE(legend->Width, 100) << width;
+  }
+}
+
 TEST_F(BallonGraphTest, DraggingInThePlotTurnsTheBalloon) {
   Graph->RebuildBuffer();
   const TRect p = Graph->Areas().Plot;

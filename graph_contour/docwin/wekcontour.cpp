@@ -76,22 +76,6 @@ constexpr TCommandOf Commands[] = {
     {"Action_Proc_Smoothing", cmd_Dialog, pk_Smoothing},
 };
 
-const TCommandOf* commandOf(const QAction* A) {
-  if (!A) return nullptr;
-  const QByteArray name = A->objectName().toLatin1();
-  for (const TCommandOf& c : Commands)
-    if (name == c.Name) return &c;
-  return nullptr;
-}
-
-// Kinds whose operation needs data of a known domain.
-bool needsDomain(int32_t Kind) {
-  switch (Kind) {
-    case 6: case 9: case 10: case 11: case 12: case 14: case 19: return true;
-    default: return false;
-  }
-}
-
 std::string withKind(const char* Format, const std::string& A, const std::string& B) {
   std::string s = Format;
   const size_t p = s.find("%s");
@@ -411,7 +395,7 @@ void TForm_WekContour::FillTestSignal(int32_t Number) {
 // ---------------------------------------------------------------- actions
 
 bool TForm_WekContour::UpdateAction(QAction* A) {
-  const TCommandOf* cmd = commandOf(A);
+  const TCommandOf* cmd = FindActionEntry(Commands, A);
   if (!cmd) return false;
   const bool idle = !IsThreadRunning();
   TForm_ContourGraph* f = ActiveForm();
@@ -436,7 +420,7 @@ bool TForm_WekContour::UpdateAction(QAction* A) {
 }
 
 bool TForm_WekContour::ExecuteAction(QAction* A) {
-  const TCommandOf* cmd = commandOf(A);
+  const TCommandOf* cmd = FindActionEntry(Commands, A);
   if (!cmd) return false;
   ClearStatus();
   TForm_ContourGraph* f = ActiveForm();
@@ -460,7 +444,7 @@ bool TForm_WekContour::ExecuteAction(QAction* A) {
 // ---------------------------------------------------------------- processing
 
 bool TForm_WekContour::checkDomain(int32_t Kind) {
-  if (!needsDomain(Kind)) return true;
+  if (!ProcessingKindNeedsDomain(Kind)) return true;
   TQGraph_Contour* c = SourceContour();
   if (c && c->GetData().GetCount() > 0 && c->GetDomainType() == dom_Other) {
     ShowErrorMessage(SDomainNotSpecified);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -256,6 +257,33 @@ TEST_F(UiTest, LinkFormsNumberThemselvesAndTellTheirLinkOnClose) {
   ASSERT_EQ(probe.closed.size(), 1u);
   EXPECT_EQ(probe.closed[0], c);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A dialog that had the keyboard hands it back to its owner's window when it
+// closes; one closing while another window has the keyboard leaves that be.
+TEST_F(UiTest, ClosedDialogGivesTheKeyboardBackToItsOwner) {
+  auto activate = [](QWidget& w) {
+    w.windowHandle()->requestActivate();
+    QCoreApplication::processEvents();
+    return QGuiApplication::focusWindow() == w.windowHandle();
+  };
+  QWidget owner, other;
+  owner.show();
+  other.show();
+  auto* dialog = new TForm_HelpBase(&owner);
+  dialog->setModal(false);
+  dialog->show();
+  ASSERT_TRUE(activate(*dialog));
+  dialog->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::focusWindow(), owner.windowHandle());
+
+  dialog->show();
+  ASSERT_TRUE(activate(other));
+  dialog->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::focusWindow(), other.windowHandle());
+  delete dialog;
 }
 
 TEST_F(UiTest, FormPlacementAndRectangles) {
