@@ -274,13 +274,23 @@ class TBenchSelection : public ICurveLegendList {
 // What the window shows at a repaint, either through its own paint event (the
 // frame composed off-screen and blitted) or everything drawn through one painter
 // on a device without pixel access (the window's paint before it was composed).
-void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter) {
+// At a ratio other than 1 (a scaled screen) the target has that many device
+// pixels per pixel, and the window's repaint is called as its paint event calls it.
+void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter, qreal Ratio = 1.0) {
   if (!ThroughPainter) {
-    G.render(&Target);
+    if (Ratio == 1.0) {
+      G.render(&Target);
+      return;
+    }
+    QPainter p(&Target);
+    G.PaintWindow(p, G.rect(), Ratio);
     return;
   }
   static QPixmap pm;
-  if (pm.size() != G.size()) pm = QPixmap(G.size());
+  if (pm.size() != G.size() * Ratio || pm.devicePixelRatio() != Ratio) {
+    pm = QPixmap(G.size() * Ratio);
+    pm.setDevicePixelRatio(Ratio);
+  }
   QPainter p(&pm);
   GraphCanvas canvas(p);
   canvas.SetPpi(G.Ppi());
@@ -290,13 +300,15 @@ void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter) {
 
 // The window of the 50 curves repainted: all selected (the first one toggled
 // between repaints, so that every repaint draws the traces again) or none (the
-// first one toggled likewise), or all selected with only a cursor moved.
+// first one toggled likewise), or all selected with only a cursor moved; on a
+// screen of one device pixel per pixel, or of two (ratio 2).
 void BM_WindowRepaintManyCurves(benchmark::State& state) {
   static TManyFixture f;
   static TBenchSelection selection;
   TQGraph_Curves& g = *f.Graph;
   g.SetLegendListbox(&selection);
   const bool selected = state.range(0) != 0, traces = state.range(1) != 0, painter = state.range(2) != 0;
+  const qreal ratio = qreal(state.range(3));
   std::vector<TCurveDataGraph*> all;
   for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) all.push_back(g.GetCurvesZL().GetCurve(i));
   selection.Selected.clear();
@@ -304,8 +316,9 @@ void BM_WindowRepaintManyCurves(benchmark::State& state) {
   g.SelectionChanged();
   TGraphMarkerLine* cursor = g.CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0});
   cursor->UpdatePixels();
-  QImage img(g.width(), g.height(), QImage::Format_RGB32);
-  windowRepaint(g, img, painter);  // the kept strokes of both pen widths exist from here on
+  QImage img(g.size() * ratio, QImage::Format_RGB32);
+  img.setDevicePixelRatio(ratio);
+  windowRepaint(g, img, painter, ratio);  // the kept strokes of both pen widths exist from here on
   bool odd = false;
   for (auto _ : state) {
     odd = !odd;
@@ -318,16 +331,18 @@ void BM_WindowRepaintManyCurves(benchmark::State& state) {
     } else {
       cursor->SetPosition(TMarkerPosRec{odd ? 2000.0 : 200.0, 0.0});
     }
-    windowRepaint(g, img, painter);
+    windowRepaint(g, img, painter, ratio);
   }
   g.Markers.Clear();
   g.SetLegendListbox(nullptr);
 }
 BENCHMARK(BM_WindowRepaintManyCurves)
-    ->ArgNames({"selected", "traces_changed", "through_painter"})
-    ->ArgsProduct({{0, 1}, {1}, {0, 1}})
-    ->Args({1, 0, 0})
-    ->Args({1, 0, 1})
+    ->ArgNames({"selected", "traces_changed", "through_painter", "ratio"})
+    ->ArgsProduct({{0, 1}, {1}, {0, 1}, {1, 2}})
+    ->Args({1, 0, 0, 1})
+    ->Args({1, 0, 1, 1})
+    ->Args({1, 0, 0, 2})
+    ->Args({1, 0, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
 // The whole window after a data change: the bitmap rebuilt, then repainted.

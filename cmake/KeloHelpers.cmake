@@ -12,7 +12,18 @@ function(kelo_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  kelo_add_test_run(${name} TARGET ${name} ENV ${A_ENV})
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+# kelo_add_test_run(name TARGET program [ARGS ...] [ENV var=value ...])
+#   A CTest run of a GoogleTest program, with arguments and environment of its
+#   own (the program's tests again under other conditions).
+function(kelo_add_test_run name)
+  cmake_parse_arguments(A "" "TARGET" "ARGS;ENV" ${ARGN})
+  add_test(NAME ${name} COMMAND ${A_TARGET} --gtest_brief=1 ${A_ARGS})
   # Each test program keeps its settings, file-dialog history and data in a
   # folder of its own under the build tree, never in the user's home.
   # Its own runtime folder keeps local sockets apart from a running program and
@@ -23,9 +34,6 @@ function(kelo_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;${A_ENV}"
     TIMEOUT 300)
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
-  endif()
 endfunction()
 
 # kelo_add_bench(name SOURCES ... DEPS ...)

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -977,23 +978,59 @@ void TQGraph_Base::PaintOverlays(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
   PaintFocusRect(Canvas, false);
 }
 
-const QImage& TQGraph_Base::TracesImage() {
+namespace {
+
+// A painter at an integral ratio draws an image (unsmoothed) as one block of
+// Ratio x Ratio device pixels per pixel; this copies the blocks without the
+// painter's scaling per pixel. False: not an integral ratio.
+bool blockCopy(const QImage& Source, QImage& Target, qreal Ratio) {
+  const int n = int(Ratio);
+  if (n != Ratio || n < 2 || Source.format() != QImage::Format_RGB32 || Target.format() != QImage::Format_RGB32 ||
+      Target.width() < Source.width() * n || Target.height() < Source.height() * n)
+    return false;
+  uchar* bits = Target.bits();
+  const qsizetype stride = Target.bytesPerLine();
+  const size_t rowBytes = size_t(Source.width()) * size_t(n) * sizeof(QRgb);
+  for (int y = 0; y < Source.height(); ++y) {
+    const QRgb* from = reinterpret_cast<const QRgb*>(Source.constScanLine(y));
+    QRgb* to = reinterpret_cast<QRgb*>(bits + qsizetype(y) * n * stride);
+    for (int x = 0; x < Source.width(); ++x) std::fill_n(to + qsizetype(x) * n, n, from[x]);
+    for (int k = 1; k < n; ++k) std::memcpy(bits + (qsizetype(y) * n + k) * stride, to, rowBytes);
+  }
+  return true;
+}
+
+}  // namespace
+
+const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
   if (Bitmap_.isNull()) Rebuild();
+  if (!(Ratio > 0.0)) Ratio = 1.0;
   const QSize size = Bitmap_.size();
+  // Device pixels rounded as a widget's grab rounds them.
+  const QSize device = Ratio == 1.0 ? size : size * Ratio;
   // The traces only change with the bitmap or what they are drawn from: a
   // cursor or rubber band moving over 50 long curves does not stroke them again.
-  std::vector<int64_t> key{Bitmap_.cacheKey(), BitmapSerial_, size.width(), size.height(), Ppi_};
+  std::vector<int64_t> key{Bitmap_.cacheKey(), BitmapSerial_, size.width(), size.height(), Ppi_,
+                           std::bit_cast<int64_t>(double(Ratio))};
   AppendTraceKey(key);
-  if (Traces_.size() != size) {
-    Traces_ = QImage(size, QImage::Format_RGB32);
+  if (Traces_.size() != device || Traces_.devicePixelRatio() != Ratio) {
+    Traces_ = QImage(device, QImage::Format_RGB32);
+    Traces_.setDevicePixelRatio(Ratio);
+    // A fractional ratio may leave the last device row or column uncovered by the bitmap.
+    if (Ratio != 1.0) Traces_.fill(Qt::black);
     TracesKey_.clear();
   }
   if (key == TracesKey_) return Traces_;
-  std::memcpy(Traces_.bits(), Bitmap_.constBits(), size_t(Bitmap_.sizeInBytes()));
+  bool scaled = false;
+  if (Ratio == 1.0)
+    std::memcpy(Traces_.bits(), Bitmap_.constBits(), size_t(Bitmap_.sizeInBytes()));
+  else
+    scaled = !blockCopy(Bitmap_, Traces_, Ratio);
   {
     GraphCanvas canvas(Traces_);
     canvas.SetPpi(Ppi_);
     canvas.SetPixelSource(&Bitmap_);
+    if (scaled) canvas.Draw(0, 0, Bitmap_);  // as the window's painter scales it
     DrawGripStrips(canvas);
     DrawCurves(canvas);
   }
@@ -1090,20 +1127,32 @@ void TQGraph_Base::PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t F
 void TQGraph_Base::paintEvent(QPaintEvent* Event) {
   if (Bitmap_.isNull()) Rebuild();  // painted before the first rebuild ran
   QPainter painter(this);
-  // The traces image has one device pixel per pixel. At other ratios, or while
-  // the bitmap waits for the rebuild of a resize, the widget's painter draws it all.
-  if (devicePixelRatioF() != 1.0 || Bitmap_.size() != size()) {
+  const qreal ratio = devicePixelRatioF();
+  // While the bitmap waits for the rebuild of a resize, the widget's painter draws it all.
+  if (Bitmap_.size() != size() || !(ratio > 0.0)) {
     GraphCanvas canvas(painter);
     canvas.SetPpi(Ppi_);
     canvas.SetPixelSource(&Bitmap_);
     PaintAll(canvas, false, false);
     return;
   }
+  PaintWindow(painter, Event->rect() & rect(), ratio);
+}
+
+void TQGraph_Base::PaintWindow(QPainter& Painter, const QRect& Rect, qreal Ratio) {
   // The kept traces image is blitted and the overlays drawn over it in their
   // current state; the window shows the result at once, without flicker.
-  const QRect r = Event->rect() & rect();
-  painter.drawImage(r.topLeft(), TracesImage(), r);
-  GraphCanvas canvas(painter);
+  const QImage& traces = TracesImage(Ratio);
+  const QRect& r = Rect;
+  if (Ratio == 1.0) {
+    Painter.drawImage(r.topLeft(), traces, r);
+  } else {
+    // The whole device pixels under the rectangle, one to one.
+    const QRect d = QRectF(r.x() * Ratio, r.y() * Ratio, r.width() * Ratio, r.height() * Ratio).toAlignedRect() &
+                    traces.rect();
+    Painter.drawImage(QRectF(d.x() / Ratio, d.y() / Ratio, d.width() / Ratio, d.height() / Ratio), traces, QRectF(d));
+  }
+  GraphCanvas canvas(Painter);
   canvas.SetPpi(Ppi_);
   canvas.SetPixelSource(&Bitmap_);
   PaintOverlays(canvas, false, false);

@@ -26,6 +26,7 @@
 #include "graph/style/graph_style_layout.h"
 
 class QPaintDevice;
+class QPainter;
 
 namespace kelo {
 
@@ -398,7 +399,14 @@ class TQGraph_Base : public QWidget {
   int32_t RebuildCount() const { return RebuildCount_; }
   // The bitmap with the grip strips and traces over it, as the window's repaint
   // blits it under the overlays; drawn again only when AppendTraceKey's key changes.
-  const QImage& TracesImage();
+  // At a device pixel ratio other than 1 it has the device's pixels (and that
+  // ratio): the bitmap scaled up as a painter at that ratio draws it, the
+  // traces drawn at device resolution over it.
+  const QImage& TracesImage(qreal Ratio = 1.0);
+  // The window's repaint of Rect (window pixels) through Painter, whose device
+  // has Ratio device pixels per pixel: the traces image blitted, the overlays
+  // drawn over it.
+  void PaintWindow(QPainter& Painter, const QRect& Rect, qreal Ratio);
   // Picture output: the graph drawn as for a picture (flag 8 appends the
   // legend block below, 4 includes the process window). Any paint device
   // serves as a metafile (a QPicture, an SVG generator, a printer).

@@ -56,73 +56,139 @@ void strokeTrace(GraphCanvas& Canvas, const TPointVector& Points) {
     Canvas.Polyline(std::span<const TPoint>(Points.data() + i, std::min(StrokePiece + 1, Points.size() - i)));
 }
 
-// Wide solid traces on an image: the pixels Qt's stroker covers, kept per
-// trace. A repaint of many selected curves (a selection dragged over them)
-// stroked every trace anew; with a solid opaque pen and no antialiasing the
-// stroke only replaces the covered pixels, so setting them again from the
-// kept runs paints the same picture.
+// A one-pixel pen on a scaled device is a filled outline, and Qt fills the
+// outline of a long trace (thousands of points going up and down) at a cost
+// that grows far faster than the trace: a 64 k point curve took 0.2 s. Where
+// the points run left to right, the trace is stroked band by band of columns:
+// each band clipped to its columns and drawn from the points that can reach
+// them, with the pen's end caps and joins beyond the band where they are not
+// the trace's own. Inside the band that is the same outline, so the same
+// pixels. Bands start on whole device pixels (4 pixels are a whole number of
+// device pixels at ratios in quarters). False: not such a trace or ratio.
+constexpr int32_t StrokeBand = 32;
+
+// Lo..Hi: the columns that may be painted (canvas pixels).
+bool strokeInBands(GraphCanvas& Canvas, const TPointVector& Points, QPoint Shift, qreal Ratio, int64_t Lo,
+                   int64_t Hi) {
+  if (Canvas.Pen.Width > 1 || Ratio * 4 != std::round(Ratio * 4) || Points.size() < 2) return false;
+  for (size_t i = 1; i < Points.size(); ++i)
+    if (Points[i].X < Points[i - 1].X) return false;
+  const int64_t first = std::max<int64_t>(Points.front().X - 1, Lo), last = std::min<int64_t>(Points.back().X + 1, Hi);
+  if (last - first > 1 << 24) return false;
+  // Band edges e with (e + Shift.x) a multiple of 4: a whole device column.
+  int64_t e = first - (((first + Shift.x()) % 4) + 4) % 4;
+  const auto beforeX = [&](int64_t X) {  // the last point left of X (or the first point)
+    auto it = std::lower_bound(Points.begin(), Points.end(), X, [](const TPoint& P, int64_t V) { return P.X < V; });
+    return it == Points.begin() ? size_t(0) : size_t(it - Points.begin()) - 1;
+  };
+  const auto afterX = [&](int64_t X) {  // the first point right of X (or the last point)
+    auto it = std::upper_bound(Points.begin(), Points.end(), X, [](int64_t V, const TPoint& P) { return V < P.X; });
+    return it == Points.end() ? Points.size() - 1 : size_t(it - Points.begin());
+  };
+  for (; e <= last; e += StrokeBand) {
+    // The pen reaches half a pixel (and a cap half a pixel more) around a point:
+    // points 2 pixels outside the band cannot reach it.
+    const size_t a = beforeX(e - 2), b = afterX(e + StrokeBand + 1);
+    if (b <= a) continue;
+    Canvas.SaveState();
+    Canvas.IntersectClipRect(TRect{int32_t(e), -(1 << 20), int32_t(e + StrokeBand), 1 << 20});
+    Canvas.Polyline(std::span<const TPoint>(Points.data() + a, b - a + 1));
+    Canvas.RestoreState();
+  }
+  return true;
+}
+
+// Solid traces on an image: the pixels Qt's stroker covers, kept per trace. A
+// repaint of many selected curves (a selection dragged over them) stroked every
+// trace anew; with a solid opaque pen and no antialiasing the stroke only
+// replaces the covered pixels, so setting them again from the kept runs paints
+// the same picture. At one device pixel per pixel only wide pens are kept (thin
+// lines go straight into the image); at other ratios every solid pen is.
 struct TStrokeMask {
   TPointVector Points;
   int32_t Width = 0;
-  QPoint Shift;  // device pixel of canvas point (0, 0)
-  QRect Clip;    // device pixels that may be painted
+  QPoint Shift;          // the painter's shift, in pixels of the canvas
+  bool Clipped = false;  // and its clip rectangle (before the shift)
+  QRect Clip;
+  qreal Ratio = 1.0;     // device pixels per pixel
   QSize Device;
   std::vector<std::array<int32_t, 3>> Runs;  // device row, first and last column
 };
 
 // Where a trace may be painted from its mask: an unclipped (or rectangle
 // clipped) RGB32 image, an integral shift, opaque source-over without
-// antialiasing, a solid pen wider than one pixel.
-bool maskTarget(GraphCanvas& Canvas, QPoint& Shift, QRect& Clip) {
+// antialiasing, a solid pen (wider than one pixel at ratio 1).
+bool maskTarget(GraphCanvas& Canvas, TStrokeMask& M) {
   QPainter* p = Canvas.Painter();
   QImage* img = Canvas.Image();
-  if (p == nullptr || img == nullptr || Canvas.Pen.Width <= 1 || Canvas.Pen.Style != psSolid) return false;
+  if (p == nullptr || img == nullptr || Canvas.Pen.Style != psSolid) return false;
   if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied) return false;
-  if (img->devicePixelRatio() != 1.0 || p->opacity() != 1.0 ||
-      p->compositionMode() != QPainter::CompositionMode_SourceOver || p->testRenderHint(QPainter::Antialiasing))
+  const qreal ratio = img->devicePixelRatio();
+  if ((ratio == 1.0 && Canvas.Pen.Width <= 1) || !(ratio > 0.0) || ratio > 16.0) return false;
+  if (p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+      p->testRenderHint(QPainter::Antialiasing))
     return false;
   const QTransform t = p->transform();
   if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()) ||
       std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
     return false;
-  Shift = QPoint(int(t.dx()), int(t.dy()));
-  Clip = img->rect();
-  if (p->hasClipping()) {
+  M.Shift = QPoint(int(t.dx()), int(t.dy()));
+  M.Ratio = ratio;
+  M.Device = img->size();
+  M.Clipped = p->hasClipping();
+  M.Clip = QRect();
+  if (M.Clipped) {
     const QRegion r = p->clipRegion();
     if (r.rectCount() > 1) return false;
-    Clip &= r.boundingRect().translated(Shift);
+    M.Clip = r.boundingRect();
   }
   return true;
 }
 
 // The covered pixels of the trace, found by stroking it on a blank image
-// exactly as it is stroked on the canvas (same shift, clip and pen).
-void buildMask(GraphCanvas& Canvas, TStrokeMask& M) {
+// exactly as it is stroked on the canvas (same ratio, shift, clip and pen).
+void buildMask(TStrokeMask& M) {
   M.Runs.clear();
-  if (M.Clip.isEmpty()) return;
-  // The pixels the pen can reach: the points' box and the pen around it.
+  if (M.Clipped && M.Clip.isEmpty()) return;
+  // The device pixels the pen can reach: the points' box and the pen around it.
   int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
   for (const TPoint& q : M.Points) {
     l = std::min<int64_t>(l, q.X), r = std::max<int64_t>(r, q.X);
     t = std::min<int64_t>(t, q.Y), b = std::max<int64_t>(b, q.Y);
   }
   const int64_t pad = M.Width + 2;
-  const QRect reach = QRect(QPoint(int(std::clamp<int64_t>(l - pad + M.Shift.x(), -1, M.Device.width())),
-                                   int(std::clamp<int64_t>(t - pad + M.Shift.y(), -1, M.Device.height()))),
-                            QPoint(int(std::clamp<int64_t>(r + pad + M.Shift.x(), -1, M.Device.width())),
-                                   int(std::clamp<int64_t>(b + pad + M.Shift.y(), -1, M.Device.height())))) &
-                      M.Clip;
+  const auto device = [&](int64_t V, int32_t Shift, int32_t Limit, int32_t Round) {
+    const double d = double(V + Shift) * M.Ratio;
+    const double e = Round < 0 ? std::floor(d) - 1 : std::ceil(d) + 1;
+    return int(std::clamp(e, -1.0, double(Limit)));
+  };
+  QRect reach(QPoint(device(l - pad, M.Shift.x(), M.Device.width(), -1),
+                     device(t - pad, M.Shift.y(), M.Device.height(), -1)),
+              QPoint(device(r + pad, M.Shift.x(), M.Device.width(), 1),
+                     device(b + pad, M.Shift.y(), M.Device.height(), 1)));
+  reach &= QRect(QPoint(0, 0), M.Device);
+  if (M.Clipped) {
+    const QRect c = M.Clip.translated(M.Shift);
+    reach &= QRectF(c.x() * M.Ratio, c.y() * M.Ratio, c.width() * M.Ratio, c.height() * M.Ratio)
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1);
+  }
   if (reach.isEmpty()) return;
   thread_local QImage scratch;
   if (scratch.size() != M.Device) scratch = QImage(M.Device, QImage::Format_RGB32);
+  scratch.setDevicePixelRatio(M.Ratio);
+  for (int y = reach.top(); y <= reach.bottom(); ++y)
+    std::fill_n(reinterpret_cast<QRgb*>(scratch.scanLine(y)) + reach.left(), reach.width(), 0xFF000000u);
   {
     QPainter p(&scratch);
-    p.fillRect(reach, Qt::black);
     p.setTransform(QTransform::fromTranslate(M.Shift.x(), M.Shift.y()));
-    if (Canvas.Painter()->hasClipping()) p.setClipRect(M.Clip.translated(-M.Shift));
+    if (M.Clipped) p.setClipRect(M.Clip);
     GraphCanvas c(p);
     c.Pen = TCanvasPen{clWhite, M.Width, psSolid};
-    strokeTrace(c, M.Points);
+    // The columns that may be painted, in the canvas' pixels.
+    int64_t lo = -M.Shift.x(), hi = int64_t(std::ceil(M.Device.width() / M.Ratio)) - M.Shift.x();
+    if (M.Clipped) lo = std::max<int64_t>(lo, M.Clip.left()), hi = std::min<int64_t>(hi, M.Clip.right());
+    if (M.Ratio == 1.0 || !strokeInBands(c, M.Points, M.Shift, M.Ratio, lo, hi)) strokeTrace(c, M.Points);
   }
   for (int y = reach.top(); y <= reach.bottom(); ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
@@ -140,27 +206,25 @@ void buildMask(GraphCanvas& Canvas, TStrokeMask& M) {
 
 // False: the trace is to be stroked by Qt.
 bool strokeFromMask(GraphCanvas& Canvas, const void* Trace, const TPointVector& Points) {
-  QPoint shift;
-  QRect clip;
-  if (Points.size() <= StrokePiece + 1 || !maskTarget(Canvas, shift, clip)) return false;
+  TStrokeMask target;
+  if (Points.size() <= StrokePiece + 1 || !maskTarget(Canvas, target)) return false;
   // Per trace and pen width: a trace selected and unselected keeps both.
   thread_local std::unordered_map<uint64_t, TStrokeMask> masks;
   const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(Trace)) * 64 + uint64_t(Canvas.Pen.Width & 63);
-  QImage& img = *Canvas.Image();
   auto it = masks.find(key);
-  if (it == masks.end() || it->second.Width != Canvas.Pen.Width || it->second.Shift != shift ||
-      it->second.Clip != clip || it->second.Device != img.size() || it->second.Points != Points) {
+  if (it == masks.end() || it->second.Width != Canvas.Pen.Width || it->second.Shift != target.Shift ||
+      it->second.Clipped != target.Clipped || it->second.Clip != target.Clip || it->second.Ratio != target.Ratio ||
+      it->second.Device != target.Device || it->second.Points != Points) {
     if (masks.size() >= 256) masks.clear();  // traces of graphs rebuilt or gone
     TStrokeMask& m = masks[key];
+    m = std::move(target);
     m.Points = Points;
     m.Width = Canvas.Pen.Width;
-    m.Shift = shift;
-    m.Clip = clip;
-    m.Device = img.size();
-    buildMask(Canvas, m);
+    buildMask(m);
     it = masks.find(key);
   }
   // constBits: the canvas' painter holds the image; no detach behind its back.
+  QImage& img = *Canvas.Image();
   uchar* bits = const_cast<uchar*>(img.constBits());
   const qsizetype stride = img.bytesPerLine();
   const QRgb value = ToQColor(Canvas.Pen.Color).rgba() | 0xFF000000u;

@@ -1,11 +1,14 @@
 // The window's repaint is composed off-screen (traces kept while they do not
 // change) and must show the same pixels as drawing everything through a
-// painter on the window.
+// painter on the window. The tests run again on a scaled screen
+// (QT_SCALE_FACTOR 2 and 1.5): there the window has more device pixels than
+// pixels, and the reference is the painter on a pixmap of that ratio.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QtGlobal>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -57,16 +60,26 @@ class ScreenRepaint : public ::testing::Test {
     g.SetXRange({20, 20000});
     g.SetZLRange({-15, 15});
     g.RebuildBuffer();
+    // A scaled screen must show in the window, or the runs on one test nothing new.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+      EXPECT_DOUBLE_EQ(ratio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
   }
   void TearDown() override {
     g.SetLegendListbox(nullptr);
     SetXAxisFactory({});
   }
 
+  qreal ratio() const { return g.devicePixelRatioF(); }
+  // The device pixel at the centre of window pixel P.
+  QRgb shownAt(const QImage& Shown, TPoint P) {
+    return Shown.pixel(int(std::floor((P.X + 0.5) * ratio())), int(std::floor((P.Y + 0.5) * ratio())));
+  }
   // Everything drawn through one painter on a device without pixel access: the
   // window's paint before it was composed off-screen.
   QImage throughPainter() {
-    QPixmap pm(g.size());
+    QPixmap pm(g.size() * ratio());
+    pm.setDevicePixelRatio(ratio());
     {
       QPainter p(&pm);
       GraphCanvas canvas(p);
@@ -120,7 +133,7 @@ TEST_F(ScreenRepaint, SamePixelsAsThePainterAndTracesStrokedOnlyWhenTheyChange) 
     if (&g.DrawList().Item(i).Curve() == long_) probe = g.DrawList().Item(i).Points[1000];
   cross->CX = probe.X + 2;
   cross->CY = probe.Y - 2;
-  EXPECT_NE(repaint().pixel(probe.X, probe.Y), g.Bitmap().pixel(probe.X, probe.Y));
+  EXPECT_NE(shownAt(repaint(), probe), g.Bitmap().pixel(probe.X, probe.Y));
   struct Step {
     std::string Name;
     std::function<void()> Change;
@@ -171,9 +184,12 @@ TEST_F(ScreenRepaint, PartOfTheWindowRepaintedShowsTheOverlaysOfNow) {
     line->SetPosition(TMarkerPosRec{x, 0.0});
     const int32_t to = xPixel(x);
     for (int32_t at : {from, to}) {
-      const QRect strip(at - 6, 0, 13, g.height());
+      // On a multiple of 4 pixels the strip starts on a whole device pixel at ratios 1.25, 1.5 and 2.
+      const int32_t left = (at - 6) / 4 * 4;
+      const QRect strip(left, 0, 16, g.height());
       const QImage part = repaint(strip);
-      EXPECT_EQ(differing(part, throughPainter().copy(strip)), 0);
+      const QRect device(QPoint(int(std::lround(left * ratio())), 0), part.size());
+      EXPECT_EQ(differing(part, throughPainter().copy(device)), 0);
     }
   }
   EXPECT_EQ(differing(repaint(), throughPainter()), 0);
