@@ -151,7 +151,9 @@ class CosineWindowGraph : public kelo::ICurveOwnerGraph,
 // A curve of 2N points under a processing window over N of them, beside the
 // bare real FFT of N (goal: ratio <= 1.3). range(1) = 0: the window's edges
 // lie on points (sampled directly), 1: between points (interpolated);
-// range(2): the length of each edge in per cent of the window.
+// range(2): the length of each edge in per cent of the window. edge_weights_ms:
+// the window's weights alone at the points of its edges (one cosine each), the
+// least any exact weighing of those points costs.
 void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
   kelo::InitMemoryLimit();
   const int64_t n = state.range(0);
@@ -162,6 +164,18 @@ void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
   for (int64_t i = 0; i < 2 * n; ++i) src->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
   src->UpdateXRange();
   EngineOverBareFFT(state, *src, n);
+  double Edges = 1e300;
+  for (int r = 0; r < 5; ++r) {
+    const double T0 = ThreadSeconds();
+    double Sum = 0.0;
+    for (int64_t i = n / 2; i < n / 2 + n; ++i) {
+      const double X = static_cast<double>(i) * 1e-5, W = Graph.WeightAt(X);
+      if (W < 1.0) Sum += W;
+    }
+    benchmark::DoNotOptimize(Sum);
+    Edges = std::min(Edges, ThreadSeconds() - T0);
+  }
+  state.counters["edge_weights_ms"] = Edges * 1e3;
 }
 
 }  // namespace

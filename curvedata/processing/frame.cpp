@@ -212,13 +212,7 @@ class Interpolator {
       return V;
     }
     if (X < xmin || X > xmax) return TComplex{};
-    int32_t i;
-    if (X <= xmin)
-      i = 0;
-    else if (X >= xmax)
-      i = n - 1;
-    else
-      i = seek(X);
+    const int32_t i = pointAtOrBelow(X);
     if (i >= n - 1) return reader.Value(n - 1);
     return InterpolateComplexLinear(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
   }
@@ -226,13 +220,7 @@ class Interpolator {
   // At(X).Re of a fast one, with the same arithmetic.
   double ReAt(double X) {
     if (X < xmin || X > xmax) return 0.0;
-    int32_t i;
-    if (X <= xmin)
-      i = 0;
-    else if (X >= xmax)
-      i = n - 1;
-    else
-      i = seek(X);
+    const int32_t i = pointAtOrBelow(X);
     if (i >= n - 1) return reader.ReValue(n - 1);
     const double X1 = x[i], X2 = x[i + 1], V1 = reader.ReValue(i);
     if (X1 == X2) return V1;
@@ -241,6 +229,12 @@ class Interpolator {
   }
 
  private:
+  // The last point at or below X (xmin <= X <= xmax).
+  int32_t pointAtOrBelow(double X) {
+    if (X <= xmin) return 0;
+    if (X >= xmax) return n - 1;
+    return seek(X);
+  }
   // The last point at or below X (xmin < X < xmax).
   int32_t seek(double X) {
     int32_t Steps = 0;
