@@ -168,9 +168,11 @@ void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
   for (int r = 0; r < 5; ++r) {
     const double T0 = ThreadSeconds();
     double Sum = 0.0;
+    kelo::TRange Unit;
+    Graph.GetUnitWeightRange(Unit);
     for (int64_t i = n / 2; i < n / 2 + n; ++i) {
-      const double X = static_cast<double>(i) * 1e-5, W = Graph.WeightAt(X);
-      if (W < 1.0) Sum += W;
+      const double X = static_cast<double>(i) * 1e-5;
+      if (X < Unit.Min || X > Unit.Max) Sum += Graph.WeightAt(X);
     }
     benchmark::DoNotOptimize(Sum);
     Edges = std::min(Edges, ThreadSeconds() - T0);
