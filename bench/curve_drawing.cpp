@@ -345,6 +345,33 @@ BENCHMARK(BM_WindowRepaintManyCurves)
     ->Args({1, 0, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
+// The first repaint after the traces are rebuilt (a zoom, a resize, new data):
+// the kept strokes are made anew, at ratio 2 through bands of columns.
+void BM_WindowRepaintAfterRebuild(benchmark::State& state) {
+  static TManyFixture f;
+  static TBenchSelection selection;
+  TQGraph_Curves& g = *f.Graph;
+  g.SetLegendListbox(&selection);
+  const bool selected = state.range(0) != 0;
+  const qreal ratio = qreal(state.range(1));
+  const bool painter = state.range(2) != 0;
+  selection.Selected.clear();
+  if (selected)
+    for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) selection.Selected.insert(g.GetCurvesZL().GetCurve(i));
+  g.SelectionChanged();
+  QImage img(g.size() * ratio, QImage::Format_RGB32);
+  img.setDevicePixelRatio(ratio);
+  for (auto _ : state) {
+    g.RebuildBuffer();
+    windowRepaint(g, img, painter, ratio);
+  }
+  g.SetLegendListbox(nullptr);
+}
+BENCHMARK(BM_WindowRepaintAfterRebuild)
+    ->ArgNames({"selected", "ratio", "through_painter"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The whole window after a data change: the bitmap rebuilt, then repainted.
 void BM_WindowGraphRedraw(benchmark::State& state) {
   TFixture& f = fixture(state.range(0), int32_t(state.range(1)));
