@@ -27,6 +27,7 @@
 #include "graph_curves/control/draw_curve.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/mapping/point_mapping.h"
+#include "graph_curves/control/tests/selection_stub.h"
 #include "platform/qt/offscreen_app.h"
 
 #ifdef KELO_HAVE_QCUSTOMPLOT
@@ -253,24 +254,6 @@ void BM_RepaintManyCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintManyCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The selection of the legend list, nothing more.
-class TBenchSelection : public ICurveLegendList {
- public:
-  std::set<const TCurveDataGraph*> Selected;
-  int32_t GetLineCount(bool) const override { return 50; }
-  std::vector<TCurveDataGraph*> SelectedCurves() const override { return {}; }
-  int32_t SelectedCount() const override { return int32_t(Selected.size()); }
-  TCurveDataGraph* FocusedCurve() const override { return nullptr; }
-  void SetFocusedCurve(TCurveDataGraph*) override {}
-  bool IsCurveSelected(const TCurveDataGraph* C) const override { return Selected.count(C) > 0; }
-  void SelectAllLines() override {}
-  void UnselectAllLines() override { Selected.clear(); }
-  void DetachCurve(TCurveDataGraph* C) override { Selected.erase(C); }
-  void Refill() override {}
-  void Invalidate() override {}
-  void SortAndRenumber() override {}
-};
-
 // What the window shows at a repaint, either through its own paint event (the
 // frame composed off-screen and blitted) or everything drawn through one painter
 // on a device without pixel access (the window's paint before it was composed).
@@ -304,15 +287,15 @@ void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter, qreal R
 // screen of one device pixel per pixel, or of two (ratio 2).
 void BM_WindowRepaintManyCurves(benchmark::State& state) {
   static TManyFixture f;
-  static TBenchSelection selection;
+  static kelo::testing::SelectionStub selection;
   TQGraph_Curves& g = *f.Graph;
   g.SetLegendListbox(&selection);
   const bool selected = state.range(0) != 0, traces = state.range(1) != 0, painter = state.range(2) != 0;
   const qreal ratio = qreal(state.range(3));
   std::vector<TCurveDataGraph*> all;
   for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) all.push_back(g.GetCurvesZL().GetCurve(i));
-  selection.Selected.clear();
-  if (selected) selection.Selected.insert(all.begin(), all.end());
+  selection.selected.clear();
+  if (selected) selection.selected.insert(all.begin(), all.end());
   g.SelectionChanged();
   TGraphMarkerLine* cursor = g.CreateMarker(mtc_Line, TMarkerPosRec{200.0, 0.0});
   cursor->UpdatePixels();
@@ -324,9 +307,9 @@ void BM_WindowRepaintManyCurves(benchmark::State& state) {
     odd = !odd;
     if (traces) {
       if (odd != selected)
-        selection.Selected.insert(all[0]);
+        selection.selected.insert(all[0]);
       else
-        selection.Selected.erase(all[0]);
+        selection.selected.erase(all[0]);
       g.SelectionChanged();
     } else {
       cursor->SetPosition(TMarkerPosRec{odd ? 2000.0 : 200.0, 0.0});
@@ -349,15 +332,15 @@ BENCHMARK(BM_WindowRepaintManyCurves)
 // the kept strokes are made anew, at ratio 2 through bands of columns.
 void BM_WindowRepaintAfterRebuild(benchmark::State& state) {
   static TManyFixture f;
-  static TBenchSelection selection;
+  static kelo::testing::SelectionStub selection;
   TQGraph_Curves& g = *f.Graph;
   g.SetLegendListbox(&selection);
   const bool selected = state.range(0) != 0;
   const qreal ratio = qreal(state.range(1));
   const bool painter = state.range(2) != 0;
-  selection.Selected.clear();
+  selection.selected.clear();
   if (selected)
-    for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) selection.Selected.insert(g.GetCurvesZL().GetCurve(i));
+    for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) selection.selected.insert(g.GetCurvesZL().GetCurve(i));
   g.SelectionChanged();
   QImage img(g.size() * ratio, QImage::Format_RGB32);
   img.setDevicePixelRatio(ratio);
