@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/curve_array.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/owner_graph.h"
 #include "curvedata/model/unit_weight.h"
@@ -71,6 +72,58 @@ void BM_BareRealFFT(benchmark::State& state) {
   }
 }
 
+// The passes over memory that a transform of n points of a curve needs
+// besides the FFT, each a bare loop timed right after a run of the engine (in
+// the state of the caches it leaves), best of 5: the scan of the abscissa for
+// its steps (steps_ms), the scaled copy of the values into the result's block
+// where the transform runs (copy_ms; the curve's block stays as it is) and the
+// result's abscissae (fill_ms). floor and floor_first: the least the engine can cost over the
+// bare FFT with and without kept steps, beside ratio and ratio_first.
+void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, kelo::TCurveDataGraph& dst,
+                     int64_t n, double Bare) {
+  const double* X = src.Abscissa.Data;
+  const double* V = src.Values.Data;
+  std::vector<double> OwnW(static_cast<size_t>(n)), OwnD(static_cast<size_t>(n / 2));
+  double* W = nullptr;
+  double* D = nullptr;
+  kelo::TFourierParamRec p;
+  kelo::TRange out;
+  auto Best = [&](auto&& Run) {
+    double B = 1e300;
+    for (int r = 0; r < 5; ++r) {
+      kelo::FourierCurveTimeToFreq(p, src, dst, out, {});
+      // the result's blocks where they hold the passes (a spectrum of n / 2 bins)
+      W = dst.Values.ByteSize() >= 8 * n ? dst.Values.Data : OwnW.data();
+      D = dst.Abscissa.Count >= n / 2 ? dst.Abscissa.Data : OwnD.data();
+      const double T0 = ThreadSeconds();
+      Run();
+      B = std::min(B, ThreadSeconds() - T0);
+    }
+    return B;
+  };
+  const double Steps = Best([&] {
+    const kelo::TAbscissaSteps S = kelo::AbscissaSteps(X, 0, static_cast<int32_t>(n - 1), false, 1.0, 0.0);
+    benchmark::DoNotOptimize(S);
+  });
+  volatile double F0 = 0.5, Off0 = 0.0;
+  const double F = F0, Off = Off0;
+  const double Copy = Best([&] {
+    for (int64_t i = 0; i < n; ++i) W[i] = V[i] * F + Off;
+    benchmark::DoNotOptimize(W);
+    benchmark::ClobberMemory();
+  });
+  const double Fill = Best([&] {
+    for (int64_t k = 0; k < n / 2; ++k) D[k] = static_cast<double>(k) * F;
+    benchmark::DoNotOptimize(D);
+    benchmark::ClobberMemory();
+  });
+  state.counters["steps_ms"] = Steps * 1e3;
+  state.counters["copy_ms"] = Copy * 1e3;
+  state.counters["fill_ms"] = Fill * 1e3;
+  state.counters["floor"] = (Bare + Copy + Fill) / Bare;
+  state.counters["floor_first"] = (Bare + Steps + Copy + Fill) / Bare;
+}
+
 // The transform of src through the engine and the bare real FFT of n values,
 // in one process, alternately, best of 5 each; ratio_first drops the kept
 // step statistics before each run.
@@ -111,9 +164,11 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
   state.counters["ratio"] = Engine / Bare;
   state.counters["ratio_first"] = First / Bare;
   state.counters["points"] = static_cast<double>(dst->GetPointCount());
+  PassesBesideFFT(state, src, *dst, n, Bare);
 }
 
-// Goal: ratio <= 1.3.
+// Goal: ratio <= 1.3 (floor, floor_first: what the passes it cannot leave out
+// cost alone).
 void BM_EngineOverBareFFT(benchmark::State& state) {
   kelo::InitMemoryLimit();
   auto src = ImpulseResponse(state.range(0));

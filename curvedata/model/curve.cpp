@@ -30,7 +30,7 @@ void sortOwnAbscissa(TCurveDataBase& C) {
     if (C.KnownAscending()) return;
     const TAbscissaSteps S = AbscissaSteps(C.Abscissa.Data, 0, N - 1, false, 1.0, 0.0, true);
     if (!S.Descending) {
-      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min, true);
+      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min, true, S.Ordered);
       return;
     }
   }
@@ -260,14 +260,21 @@ bool TCurveDataBase::KnownAscending() const {
          stepsMatch(TStepStatsKey{0, Count - 1, false, 1.0, 0.0});
 }
 
-void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending) const {
+bool TCurveDataBase::KnownOrdered(int32_t First, int32_t Last) const {
+  const std::lock_guard<std::mutex> Lock(stepsLock);
+  return stepsValid.load(std::memory_order_relaxed) && steps.Ordered && steps.Key.First <= First &&
+         Last <= steps.Key.Last && stepsMatch(steps.Key);
+}
+
+void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending,
+                                   bool Ordered) const {
   if (Abscissa.Shared || Abscissa.Data == nullptr || Key.First < 0 || Key.Last < Key.First ||
       Key.Last >= Abscissa.Count)
     return;
   const std::lock_guard<std::mutex> Lock(stepsLock);
   const double* X = Abscissa.Data;
   steps = TStepStatsEntry{Key,         X,       Abscissa.Count, X[Key.First], X[Key.First + (Key.Last - Key.First) / 2],
-                          X[Key.Last], MaxStep, MinStep, Ascending};
+                          X[Key.Last], MaxStep, MinStep, Ascending, Ordered};
   stepsValid.store(true, std::memory_order_relaxed);
 }
 

@@ -194,10 +194,14 @@ class TCurveDataBase {
     double Shift = 0.0;
   };
   bool FindStepStats(const TStepStatsKey& Key, double& MaxStep, double& MinStep) const;
-  // Ascending: the scan found the points in order too.
-  void KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending = false) const;
+  // Ascending: the scan found the points in order too; Ordered: it found
+  // every stored X[i] >= X[i-1] over First..Last (no NaN either).
+  void KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending = false,
+                     bool Ordered = false) const;
   // True when kept statistics of points 0..Count-1 (raw) also found them in order.
   bool KnownAscending() const;
+  // True when kept statistics of points First..Last or more found them Ordered.
+  bool KnownOrdered(int32_t First, int32_t Last) const;
   void AbscissaChanged() { stepsValid.store(false, std::memory_order_relaxed); }
 
   // ---- index search (scaled abscissae) ----
@@ -284,6 +288,7 @@ class TCurveDataBase {
     double XFirst = 0.0, XMid = 0.0, XLast = 0.0;
     double MaxStep = 0.0, MinStep = 0.0;
     bool Ascending = false;  // the points were found in order as well
+    bool Ordered = false;    // and without a NaN
   };
   bool stepsMatch(const TStepStatsKey& Key) const;
   mutable std::mutex stepsLock;  // two threads may prepare transforms of one curve

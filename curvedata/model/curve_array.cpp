@@ -217,10 +217,14 @@ TAbscissaSteps stepsSse2(const double* X, int32_t First, int32_t Last, double St
   auto at = [&](__m128d v) { return Scaled ? _mm_add_pd(_mm_mul_pd(v, st), sh) : v; };
   auto one = [&](int32_t i) { return Scaled ? X[i] * St + Sh : X[i]; };
   bool Descending = FindOrder && X[First + 1] < X[First];
+  bool Ordered = FindOrder && X[First + 1] >= X[First];
   __m128d mx0 = _mm_set1_pd(one(First + 1) - one(First)), mx1 = mx0;
-  __m128d mn0 = inf, mn1 = inf, down = _mm_setzero_pd();
+  __m128d mn0 = inf, mn1 = inf, down = _mm_setzero_pd(), unordered = _mm_setzero_pd();
   auto take = [&](__m128d hi, __m128d lo, __m128d& mx, __m128d& mn) {
-    if (FindOrder) down = _mm_or_pd(down, _mm_cmplt_pd(hi, lo));
+    if (FindOrder) {
+      down = _mm_or_pd(down, _mm_cmplt_pd(hi, lo));
+      unordered = _mm_or_pd(unordered, _mm_cmpnge_pd(hi, lo));
+    }
     const __m128d d = _mm_sub_pd(at(hi), at(lo));
     mx = _mm_max_pd(d, mx);
     const __m128d pos = _mm_cmpgt_pd(d, zero);
@@ -243,9 +247,11 @@ TAbscissaSteps stepsSse2(const double* X, int32_t First, int32_t Last, double St
     Mx = D > Mx ? D : Mx;
     Mn = (D > 0.0 && D < Mn) ? D : Mn;
     if (FindOrder && X[i] < X[i - 1]) Descending = true;
+    if (FindOrder && !(X[i] >= X[i - 1])) Ordered = false;
   }
   if (FindOrder && _mm_movemask_pd(down) != 0) Descending = true;
-  return {Mx, Mn, Descending};
+  if (FindOrder && _mm_movemask_pd(unordered) != 0) Ordered = false;
+  return {Mx, Mn, Descending, Ordered};
 }
 
 }  // namespace
@@ -272,14 +278,19 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
                 inf = _mm256_set1_pd(Inf);
   const double D0 = Scaled ? (X[First + 1] * St + Sh) - (X[First] * St + Sh) : X[First + 1] - X[First];
   bool Descending = FindOrder && X[First + 1] < X[First];
-  __m256d mx0 = _mm256_set1_pd(D0), mx1 = mx0, mn0 = inf, mn1 = inf, down = zero;
+  bool Ordered = FindOrder && X[First + 1] >= X[First];
+  __m256d mx0 = _mm256_set1_pd(D0), mx1 = mx0, mn0 = inf, mn1 = inf, down = zero, unordered = zero;
   int32_t i = First + 2;
   for (; i + 7 <= Last; i += 8) {
     const __m256d d0 = _mm256_sub_pd(scaledAt<Scaled>(X, i, st, sh), scaledAt<Scaled>(X, i - 1, st, sh));
     const __m256d d1 = _mm256_sub_pd(scaledAt<Scaled>(X, i + 4, st, sh), scaledAt<Scaled>(X, i + 3, st, sh));
     if (FindOrder) {
-      down = _mm256_or_pd(down, _mm256_cmp_pd(_mm256_loadu_pd(X + i), _mm256_loadu_pd(X + i - 1), _CMP_LT_OQ));
-      down = _mm256_or_pd(down, _mm256_cmp_pd(_mm256_loadu_pd(X + i + 4), _mm256_loadu_pd(X + i + 3), _CMP_LT_OQ));
+      const __m256d h0 = _mm256_loadu_pd(X + i), l0 = _mm256_loadu_pd(X + i - 1);
+      const __m256d h1 = _mm256_loadu_pd(X + i + 4), l1 = _mm256_loadu_pd(X + i + 3);
+      down = _mm256_or_pd(down, _mm256_cmp_pd(h0, l0, _CMP_LT_OQ));
+      down = _mm256_or_pd(down, _mm256_cmp_pd(h1, l1, _CMP_LT_OQ));
+      unordered = _mm256_or_pd(unordered, _mm256_cmp_pd(h0, l0, _CMP_NGE_UQ));
+      unordered = _mm256_or_pd(unordered, _mm256_cmp_pd(h1, l1, _CMP_NGE_UQ));
     }
     // max keeps its second operand when the step is NaN; a NaN or non-positive
     // step offers infinity to the minimum
@@ -303,9 +314,11 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
     Mx = D > Mx ? D : Mx;
     Mn = (D > 0.0 && D < Mn) ? D : Mn;
     if (FindOrder && X[i] < X[i - 1]) Descending = true;
+    if (FindOrder && !(X[i] >= X[i - 1])) Ordered = false;
   }
   if (FindOrder && _mm256_movemask_pd(down) != 0) Descending = true;
-  return {Mx, Mn, Descending};
+  if (FindOrder && _mm256_movemask_pd(unordered) != 0) Ordered = false;
+  return {Mx, Mn, Descending, Ordered};
 }
 
 std::atomic<bool> gUseAvx2{__builtin_cpu_supports("avx2") != 0};
@@ -340,7 +353,12 @@ TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool 
 #else
   TAbscissaSteps S = Scaled ? AbscissaStepsOf([&](int32_t i) { return X[i] * Stretch + Shift; }, First, Last)
                             : AbscissaStepsOf([&](int32_t i) { return X[i]; }, First, Last);
-  if (FindOrder) S.Descending = !std::is_sorted(X + First, X + Last + 1);
+  if (FindOrder) {
+    S.Descending = !std::is_sorted(X + First, X + Last + 1);
+    S.Ordered = true;
+    for (int32_t i = First + 1; i <= Last; ++i)
+      if (!(X[i] >= X[i - 1])) S.Ordered = false;
+  }
   return S;
 #endif
 }

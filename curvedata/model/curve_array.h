@@ -60,6 +60,8 @@ struct TAbscissaSteps {
   double Max = 0.0;
   double Min = 0.0;
   bool Descending = false;
+  // Found along with Descending: every X[i] >= X[i-1] holds (so no NaN either).
+  bool Ordered = false;
 };
 // X(i) gives abscissa i; four running extremes keep the loop from waiting on
 // itself. Descending is not looked for.
@@ -84,7 +86,8 @@ TAbscissaSteps AbscissaStepsOf(const XAt& X, int32_t First, int32_t Last) {
           std::min(std::min(Mn[0], Mn[1]), std::min(Mn[2], Mn[3])), false};
 }
 // The same straight from a block, each abscissa taken as X[i] * Stretch + Shift
-// when Scaled, with the same results; with FindOrder Descending is found too.
+// when Scaled, with the same results; with FindOrder Descending and Ordered
+// (of the stored X) are found too.
 TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool Scaled, double Stretch, double Shift,
                              bool FindOrder = false);
 // Off: AbscissaSteps keeps to its two-lane kernel even where the processor

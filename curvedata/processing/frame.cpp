@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <cmath>
 #include <limits>
+#include <ranges>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -80,6 +81,13 @@ inline double samplePosition(const TTransformPrep& P, double I) {
   return X;
 }
 
+// A processing window of the curve's own or of its graph weighs its points.
+bool hasProcessWindow(const TCurveDataBase& C) {
+  if (C.ProcessWindow.Active) return true;
+  const auto* G = dynamic_cast<const TCurveDataGraph*>(&C);
+  return G != nullptr && G->HasProcessWindow(false);
+}
+
 // The scaled values of a curve whose scaling reduces to one factor (no phase
 // correction, no polar values), read straight from the value block with the
 // same arithmetic as the curve's own scaling. With windows allowed, a curve
@@ -103,12 +111,9 @@ struct DirectReader {
 
   explicit DirectReader(const TCurveDataBase& C, bool AllowWindows = false) {
     const std::type_info& T = typeid(C);
-    bool HasWindow = C.ProcessWindow.Active;
-    if (T == typeid(TCurveDataGraph)) {
-      HasWindow = HasWindow || static_cast<const TCurveDataGraph&>(C).HasProcessWindow(false);
-    } else if (T != typeid(TCurveDataBase)) {
+    if (T != typeid(TCurveDataGraph) && T != typeid(TCurveDataBase))
       return;  // a class of its own may read its points differently
-    }
+    const bool HasWindow = hasProcessWindow(C);
     if (HasWindow && !AllowWindows) return;
     const TCurveScalingRec& S = C.Scaling;
     if (S.PhaseCorrection.Active || C.IsPolarComplex() || C.Values.Data == nullptr) return;
@@ -335,11 +340,11 @@ template <typename XAt>
 TStepStats stepStats(const XAt& X, int32_t First, int32_t Last) {
   return AbscissaStepsOf(X, First, Last);
 }
-TStepStats stepStats(const PlainX& X, int32_t First, int32_t Last) {
-  return AbscissaSteps(X.X, First, Last, false, 1.0, 0.0);
+TStepStats stepStats(const PlainX& X, int32_t First, int32_t Last, bool FindOrder = false) {
+  return AbscissaSteps(X.X, First, Last, false, 1.0, 0.0, FindOrder);
 }
-TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last) {
-  return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh);
+TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last, bool FindOrder = false) {
+  return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh, FindOrder);
 }
 
 // StepStats: the step statistics of X over First..Last (First < Last), asked
@@ -418,13 +423,16 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
 
 namespace {
 
-// The step statistics the curve keeps, else found and kept.
+// The step statistics the curve keeps, else found and kept. FindOrder: the
+// scan also finds whether the points are in order (a windowed sampler then
+// needs no pass of its own to find the points its window leaves alone).
 template <typename XAt>
-TStepStats keptStepStats(const TCurveDataBase& Curve, const TCurveDataBase::TStepStatsKey& Key, const XAt& X) {
+TStepStats keptStepStats(const TCurveDataBase& Curve, const TCurveDataBase::TStepStatsKey& Key, const XAt& X,
+                         bool FindOrder) {
   TStepStats S{};
   if (Curve.FindStepStats(Key, S.Max, S.Min)) return S;
-  S = stepStats(X, Key.First, Key.Last);
-  Curve.KeepStepStats(Key, S.Max, S.Min);
+  S = stepStats(X, Key.First, Key.Last, FindOrder);
+  Curve.KeepStepStats(Key, S.Max, S.Min, false, FindOrder && S.Ordered);
   return S;
 }
 
@@ -442,12 +450,13 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     const double* X = A.Data;
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
     const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
+    const bool FindOrder = hasProcessWindow(Curve);
     if (XS.Active) {
       const ScaledX XAt{X, XS.Stretch, XS.Shift};
-      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt); });
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); });
     } else {
       const PlainX XAt{X};
-      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt); });
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); });
     }
     return;
   }
@@ -489,6 +498,18 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
     const bool XInBlock = Windowed && int64_t{First} + Filled <= Reader.XCount;
     const double* XS = XInBlock ? Reader.X + First : nullptr;
     const double Lo = Reader.Unweighted.Min, Hi = Reader.Unweighted.Max, St = Reader.St, Sh = Reader.Sh;
+    // Points known in order (and rising through a finite, positive stretch):
+    // those the window leaves alone are one run of indices RunB .. RunE - 1,
+    // found by halving instead of a pass over the abscissae.
+    const bool Ordered = XInBlock && Filled > 0 &&
+                         (!Reader.XScaled || (St > 0.0 && std::isfinite(St) && std::isfinite(Sh))) &&
+                         Curve.KnownOrdered(First, First + Filled - 1);
+    int32_t RunB = 0, RunE = 0;
+    if (Ordered) {
+      const auto Idx = std::views::iota(int32_t{0}, Filled);
+      RunB = *std::ranges::partition_point(Idx, [&](int32_t i) { return Reader.XAt(First + i) < Lo; });
+      RunE = *std::ranges::partition_point(Idx, [&](int32_t i) { return Reader.XAt(First + i) <= Hi; });
+    }
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
       PollAbort();
       const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
@@ -500,7 +521,9 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
         const double* Src = Reader.Data + First;
         for (int32_t i = B; i < FE; ++i) Work[i] = Src[i] * F + Off;
       }
-      if (Windowed && (!XInBlock || !allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh)))
+      const bool Straight = Ordered ? RunB <= B && FE <= RunE
+                                    : XInBlock && allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh);
+      if (Windowed && !Straight)
         for (int32_t i = B; i < FE; ++i)
           if (!Reader.Straight(Reader.XAt(First + i))) Work[i] = slowSample(First + i).Re;
       if (E > FE) std::fill(Work + std::max(B, FE), Work + E, 0.0);

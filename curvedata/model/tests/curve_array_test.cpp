@@ -197,7 +197,8 @@ TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
 
 // The block kernels (two and four steps per instruction) against the plain
 // loop, bit for bit, raw and scaled, with a descent, a zero step and a NaN at
-// every place; the order found as std::is_sorted finds it.
+// every place; the order found as std::is_sorted finds it, and whether every
+// step is non-negative (a NaN breaks it).
 TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
   std::mt19937 Rng(7);
   std::uniform_real_distribution<double> U(0.1, 2.0);
@@ -231,6 +232,10 @@ TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
             EXPECT_TRUE(Same(Got.Max, Want.Max)) << Got.Max << " " << Want.Max << " wide " << Wide;
             EXPECT_TRUE(Same(Got.Min, Want.Min)) << Got.Min << " " << Want.Min << " wide " << Wide;
             EXPECT_EQ(Got.Descending, FindOrder && !std::is_sorted(X.begin() + First, X.end())) << Wide;
+            bool Ordered = FindOrder;
+            for (int32_t i = First + 1; i <= Last; ++i)
+              if (!(X[static_cast<size_t>(i)] >= X[static_cast<size_t>(i) - 1])) Ordered = false;
+            EXPECT_EQ(Got.Ordered, Ordered) << Wide;
           }
         }
       }

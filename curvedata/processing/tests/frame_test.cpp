@@ -582,5 +582,96 @@ TEST(Samplers, WindowedCurvesAreSampledAsTheCurveGivesThem) {
   }
 }
 
+// Long windowed curves over several abort chunks: with the points known in
+// order (kept by the preparation) the points the window leaves alone are
+// found by halving, without that by a pass; both must give the samples the
+// curve's own operations give, with the window's edges on points and between
+// them, hard and soft, and through a stretched abscissa.
+TEST(Samplers, LongWindowedCurvesInOrderOrNot) {
+  constexpr int32_t kN = 210000;
+  struct Case {
+    const char* Name;
+    int32_t Shape;
+    double Off;  // where the edges lie: on points (0) or between them
+    bool Stretched;
+  };
+  const Case Cases[] = {{"hard, on points", we_Hard, 0.0, false},
+                        {"hard, between points", we_Hard, 0.37, false},
+                        {"soft, between points", we_Cosine, 0.37, false},
+                        {"hard, stretched", we_Hard, 0.0, true}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    // four chunks from the window's start: the first holds the rising ramp,
+    // two are left alone, the falling ramp crosses the end of the third
+    const double A1 = 1000 + K.Off, A2 = 1100 + K.Off, B1 = 197500 + K.Off, B2 = 197700 + K.Off;
+    test::WindowGraph Owner;
+    Owner.Lower = A1;
+    Owner.Upper = B2;
+    Owner.Weight = [&](double X) { return WindowWeight(K.Shape, K.Shape, A1, A2, B1, B2, X); };
+    Owner.UnitRange = WindowUnitRange(K.Shape, K.Shape, A1, A2, B1, B2);
+    TCurveDataGraph Quick(&Owner, kN, false, "quick");
+    OwnClassCurve Ref(&Owner);
+    Ref.Init(kN, 0);
+    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
+      for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, 0.0);
+      C->UpdateXRange();
+      if (K.Stretched) C->Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -3.0};
+    }
+    TRange R;
+    int32_t First = 0, Last = 0;
+    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
+    TFourierParamRec P;
+    TTransformPrep Prep;
+    PrepareTransform(Quick, First, Last, P, R, Prep);
+    Prep.Mode = sm_Direct;
+    const int32_t N = Last - First + 1 + 10;  // the last samples are zeros
+    std::vector<double> Want(static_cast<size_t>(N), -7.0);
+    SampleCurve(Ref, N, Prep, wl_Real, Want.data(), 0.5);
+    for (bool Known : {true, false}) {
+      if (!Known) Quick.AbscissaChanged();
+      EXPECT_EQ(Quick.KnownOrdered(First, Last), Known);
+      std::vector<double> Got(Want.size(), -7.0);
+      SampleCurve(Quick, N, Prep, wl_Real, Got.data(), 0.5);
+      for (size_t i = 0; i < Got.size(); ++i) ASSERT_EQ(Got[i], Want[i]) << i << (Known ? " known" : " scanned");
+    }
+  }
+}
+
+// Order is known only where a scan that looked for it found every step
+// non-negative, and only for the points it covered, until the abscissa changes.
+TEST(StepStats, OrderIsKnownForTheScannedPointsOnly) {
+  test::WindowGraph Owner;
+  Owner.Lower = 10.0;
+  Owner.Upper = 90.0;
+  Owner.Weight = [](double X) { return X >= 10.0 && X <= 90.0 ? 1.0 : 0.0; };
+  TCurveDataGraph C(&Owner, 100, false, "c");
+  for (int32_t i = 0; i < 100; ++i) C.AddPoint(i, 1.0, 0.0);
+  C.UpdateXRange();
+  TRange R;
+  int32_t First = 0, Last = 0;
+  ASSERT_TRUE(GetCurveProcessRange(C, R, First, Last));
+  TTransformPrep Prep;
+  PrepareTransform(C, First, Last, TFourierParamRec{}, R, Prep);
+  EXPECT_TRUE(C.KnownOrdered(First, Last));
+  EXPECT_TRUE(C.KnownOrdered(First + 1, Last - 1));
+  EXPECT_FALSE(C.KnownOrdered(First - 1, Last));
+  C.AbscissaChanged();
+  EXPECT_FALSE(C.KnownOrdered(First, Last));
+  // a NaN among the points: the statistics are kept, the order is not known
+  C.Abscissa.Data[50] = std::nan("");
+  try {
+    PrepareTransform(C, First, Last, TFourierParamRec{}, R, Prep);
+  } catch (const Exception&) {
+  }
+  EXPECT_FALSE(C.KnownOrdered(First, Last));
+  // without a window the preparation does not look for the order
+  TCurveDataGraph Plain(nullptr, 100, false, "p");
+  for (int32_t i = 0; i < 100; ++i) Plain.AddPoint(i, 1.0, 0.0);
+  Plain.UpdateXRange();
+  Plain.GetXRange(R);
+  PrepareTransform(Plain, 0, 99, TFourierParamRec{}, R, Prep);
+  EXPECT_FALSE(Plain.KnownOrdered(0, 99));
+}
+
 }  // namespace
 }  // namespace kelo
