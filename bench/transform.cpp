@@ -4,11 +4,14 @@
 // keeps the step statistics of its abscissa (found by its sorting check or
 // its first transform): ratio is a transform with them kept, ratio_first one
 // that has to scan the abscissa (statistics dropped before each run, as for a
-// curve changed since its sorting check).
+// curve changed since its sorting check). The bare FFT runs on a plain vector;
+// the engine's big blocks lie on huge pages, so ratio_huge and
+// ratio_first_huge compare with the bare FFT on such memory as well.
 //   bench_transform --benchmark_filter=2
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cmath>
 #include <cstdint>
@@ -77,10 +80,11 @@ void BM_BareRealFFT(benchmark::State& state) {
 // the state of the caches it leaves), best of 5: the scan of the abscissa for
 // its steps (steps_ms), the scaled copy of the values into the result's block
 // where the transform runs (copy_ms; the curve's block stays as it is) and the
-// result's abscissae (fill_ms). floor and floor_first: the least the engine can cost over the
-// bare FFT with and without kept steps, beside ratio and ratio_first.
+// result's abscissae (fill_ms). floor and floor_first: the least the engine
+// can cost, with and without kept steps, over the same FFT on memory like its
+// own (BareHuge), to be read beside ratio_huge and ratio_first_huge.
 void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, kelo::TCurveDataGraph& dst,
-                     int64_t n, double Bare) {
+                     int64_t n, double BareHuge) {
   const double* X = src.Abscissa.Data;
   const double* V = src.Values.Data;
   std::vector<double> OwnW(static_cast<size_t>(n)), OwnD(static_cast<size_t>(n / 2));
@@ -120,8 +124,8 @@ void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, 
   state.counters["steps_ms"] = Steps * 1e3;
   state.counters["copy_ms"] = Copy * 1e3;
   state.counters["fill_ms"] = Fill * 1e3;
-  state.counters["floor"] = (Bare + Copy + Fill) / Bare;
-  state.counters["floor_first"] = (Bare + Steps + Copy + Fill) / Bare;
+  state.counters["floor"] = (BareHuge + Copy + Fill) / BareHuge;
+  state.counters["floor_first"] = (BareHuge + Steps + Copy + Fill) / BareHuge;
 }
 
 // The transform of src through the engine and the bare real FFT of n values,
@@ -141,7 +145,10 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
     }
     return B;
   };
-  double Engine = 0.0, First = 0.0, Bare = 0.0;
+  double Engine = 0.0, First = 0.0, Bare = 0.0, BareHuge = 0.0;
+  // the same FFT on memory laid out as the engine's big blocks are (huge pages)
+  const std::unique_ptr<double, void (*)(void*)> huge(
+      static_cast<double*>(kelo::AllocForWriting(static_cast<size_t>(n) * sizeof(double))), std::free);
   for (auto _ : state) {
     Engine = Best([&] {
       kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
@@ -158,17 +165,26 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
       benchmark::DoNotOptimize(data.data());
       benchmark::ClobberMemory();
     });
+    for (int64_t i = 0; i < n; ++i) huge.get()[i] = Response(i);
+    BareHuge = Best([&] {
+      kelo::RealFFT(n / 2, 1, huge.get());
+      benchmark::DoNotOptimize(huge.get());
+      benchmark::ClobberMemory();
+    });
   }
   state.counters["engine_ms"] = Engine * 1e3;
   state.counters["bare_fft_ms"] = Bare * 1e3;
   state.counters["ratio"] = Engine / Bare;
   state.counters["ratio_first"] = First / Bare;
+  state.counters["bare_fft_huge_ms"] = BareHuge * 1e3;
+  state.counters["ratio_huge"] = Engine / BareHuge;
+  state.counters["ratio_first_huge"] = First / BareHuge;
   state.counters["points"] = static_cast<double>(dst->GetPointCount());
-  PassesBesideFFT(state, src, *dst, n, Bare);
+  PassesBesideFFT(state, src, *dst, n, BareHuge);
 }
 
-// Goal: ratio <= 1.3 (floor, floor_first: what the passes it cannot leave out
-// cost alone).
+// Goal: ratio and ratio_first <= 1.3 (floor, floor_first: the passes it
+// cannot leave out, beside ratio_huge and ratio_first_huge).
 void BM_EngineOverBareFFT(benchmark::State& state) {
   kelo::InitMemoryLimit();
   auto src = ImpulseResponse(state.range(0));

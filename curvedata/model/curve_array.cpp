@@ -14,6 +14,7 @@
 #endif
 
 #include "foundation/core/abort.h"
+#include "foundation/core/global.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 
@@ -156,15 +157,9 @@ void AllocValueArrayForOverwrite(TCurveArrayRec& Arr, int64_t OldBytes) {
     Arr.Count = 0;
     return;
   }
-  const size_t bytes = static_cast<size_t>(Arr.ByteSize());
-  void* p = nullptr;
-  if (bytes >= kHugeBlockBytes) {
-    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    p = std::aligned_alloc(kHugePageBytes, rounded);
-    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
-  } else {
-    p = std::malloc(bytes);
-  }
+  // Written whole right away, by transforms that stride across it: huge pages
+  // from a few MB on spare page faults and translation misses alike.
+  void* p = AllocForWriting(static_cast<size_t>(Arr.ByteSize()));
   if (p == nullptr) {
     Arr.Count = 0;
     throw Exception("Out of memory");

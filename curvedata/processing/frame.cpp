@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <ranges>
 #include <vector>
 
@@ -678,7 +679,7 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
 namespace {
 
 struct PooledBlock {
-  std::unique_ptr<double[]> Data;
+  TWorkArray::Block Data;
   int64_t Capacity = 0;
 };
 constexpr size_t kPoolSize = 4;
@@ -701,7 +702,8 @@ void TWorkArray::Allocate(int64_t Count) {
   }
   data.reset();
   capacity = 0;
-  data = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(std::max<int64_t>(Count, 1)));
+  data.reset(static_cast<double*>(AllocForWriting(static_cast<size_t>(std::max<int64_t>(Count, 1)) * sizeof(double))));
+  if (!data) throw std::bad_alloc();
   capacity = Count;
 }
 

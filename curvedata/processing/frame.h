@@ -9,6 +9,7 @@
 // out range of the result's abscissa, progress callback.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -146,6 +147,7 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve);
 // the array goes: a processing thread that transforms one curve after the
 // other then reuses its memory instead of faulting in fresh pages each time.
 // The pool keeps up to four blocks of at most 256 MB and lives as long as its thread.
+// Big blocks lie on huge pages (see AllocForWriting): the transforms stride across them.
 class TWorkArray {
  public:
   TWorkArray() = default;
@@ -154,13 +156,17 @@ class TWorkArray {
   TWorkArray& operator=(const TWorkArray&) = delete;
   void Allocate(int64_t Count);
   double* Data() { return data.get(); }
-  double& operator[](int64_t I) { return data[static_cast<size_t>(I)]; }
+  double& operator[](int64_t I) { return data.get()[static_cast<size_t>(I)]; }
   int64_t Size() const { return size; }
   // Doubles the block holds: at least Size(), more when a pooled block served.
   int64_t Capacity() const { return capacity; }
+  struct FreeBlock {
+    void operator()(double* P) const { std::free(P); }
+  };
+  using Block = std::unique_ptr<double, FreeBlock>;
 
  private:
-  std::unique_ptr<double[]> data;
+  Block data;
   int64_t size = 0;
   int64_t capacity = 0;
 };

@@ -136,6 +136,11 @@ TEST(CurveMemory, InitForOverwriteReusesBlocksAndZeroTailClearsTheRest) {
   C.InitForOverwrite(0, false);
   EXPECT_EQ(C.Values.Data, nullptr);
   C.ZeroTail();
+  // A result of a few MB (a spectrum of 2^19 bins) lies on huge-page
+  // boundaries, so the transforms that stride across it run on huge pages.
+  C.InitForOverwrite(1 << 19, true);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(C.Values.Data) % (size_t{2} << 20), 0u);
+  C.InitForOverwrite(0, false);
 }
 
 TEST(CurveSharing, SetAbscissaLinksAndAllocatesValues) {
