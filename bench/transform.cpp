@@ -4,9 +4,11 @@
 // keeps the step statistics of its abscissa (found by its sorting check or
 // its first transform): ratio is a transform with them kept, ratio_first one
 // that has to scan the abscissa (statistics dropped before each run, as for a
-// curve changed since its sorting check). The bare FFT runs on a plain vector;
-// the engine's big blocks lie on huge pages, so ratio_huge and
-// ratio_first_huge compare with the bare FFT on such memory as well.
+// curve changed since its sorting check). The bare FFT runs on memory as the
+// engine's blocks get it (AllocForWriting: cache-line aligned, huge pages for
+// big blocks); ratio_vector and ratio_first_vector compare with it on a plain
+// vector instead, whose data sit 16 bytes past a cache line: its wide loads
+// then straddle lines, and it runs about a fifth slower.
 //   bench_transform --benchmark_filter=2
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -81,10 +84,10 @@ void BM_BareRealFFT(benchmark::State& state) {
 // its steps (steps_ms), the scaled copy of the values into the result's block
 // where the transform runs (copy_ms; the curve's block stays as it is) and the
 // result's abscissae (fill_ms). floor and floor_first: the least the engine
-// can cost, with and without kept steps, over the same FFT on memory like its
-// own (BareHuge), to be read beside ratio_huge and ratio_first_huge.
+// can cost over the bare FFT, with and without kept steps (beside ratio and
+// ratio_first).
 void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, kelo::TCurveDataGraph& dst,
-                     int64_t n, double BareHuge) {
+                     int64_t n, double Bare) {
   const double* X = src.Abscissa.Data;
   const double* V = src.Values.Data;
   std::vector<double> OwnW(static_cast<size_t>(n)), OwnD(static_cast<size_t>(n / 2));
@@ -124,8 +127,8 @@ void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, 
   state.counters["steps_ms"] = Steps * 1e3;
   state.counters["copy_ms"] = Copy * 1e3;
   state.counters["fill_ms"] = Fill * 1e3;
-  state.counters["floor"] = (BareHuge + Copy + Fill) / BareHuge;
-  state.counters["floor_first"] = (BareHuge + Steps + Copy + Fill) / BareHuge;
+  state.counters["floor"] = (Bare + Copy + Fill) / Bare;
+  state.counters["floor_first"] = (Bare + Steps + Copy + Fill) / Bare;
 }
 
 // The transform of src through the engine and the bare real FFT of n values,
@@ -133,7 +136,11 @@ void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, 
 // step statistics before each run.
 void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int64_t n) {
   auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
-  std::vector<double> data(static_cast<size_t>(n));
+  // the bare FFT on memory as the engine's blocks get it, and on a plain vector
+  const std::unique_ptr<double, void (*)(void*)> block(
+      static_cast<double*>(kelo::AllocForWriting(static_cast<size_t>(n) * sizeof(double))), std::free);
+  double* data = block.get();
+  std::vector<double> vec(static_cast<size_t>(n));
   kelo::TFourierParamRec p;
   kelo::TRange out;
   auto Best = [](auto&& Run) {
@@ -145,10 +152,7 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
     }
     return B;
   };
-  double Engine = 0.0, First = 0.0, Bare = 0.0, BareHuge = 0.0;
-  // the same FFT on memory laid out as the engine's big blocks are (huge pages)
-  const std::unique_ptr<double, void (*)(void*)> huge(
-      static_cast<double*>(kelo::AllocForWriting(static_cast<size_t>(n) * sizeof(double))), std::free);
+  double Engine = 0.0, First = 0.0, Bare = 0.0, BareVector = 0.0;
   for (auto _ : state) {
     Engine = Best([&] {
       kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
@@ -159,16 +163,16 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
       kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
       benchmark::DoNotOptimize(dst->Values.Data);
     });
-    for (int64_t i = 0; i < n; ++i) data[static_cast<size_t>(i)] = Response(i);
+    for (int64_t i = 0; i < n; ++i) data[i] = Response(i);
     Bare = Best([&] {
-      kelo::RealFFT(n / 2, 1, data.data());
-      benchmark::DoNotOptimize(data.data());
+      kelo::RealFFT(n / 2, 1, data);
+      benchmark::DoNotOptimize(data);
       benchmark::ClobberMemory();
     });
-    for (int64_t i = 0; i < n; ++i) huge.get()[i] = Response(i);
-    BareHuge = Best([&] {
-      kelo::RealFFT(n / 2, 1, huge.get());
-      benchmark::DoNotOptimize(huge.get());
+    for (int64_t i = 0; i < n; ++i) vec[static_cast<size_t>(i)] = Response(i);
+    BareVector = Best([&] {
+      kelo::RealFFT(n / 2, 1, vec.data());
+      benchmark::DoNotOptimize(vec.data());
       benchmark::ClobberMemory();
     });
   }
@@ -176,15 +180,15 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
   state.counters["bare_fft_ms"] = Bare * 1e3;
   state.counters["ratio"] = Engine / Bare;
   state.counters["ratio_first"] = First / Bare;
-  state.counters["bare_fft_huge_ms"] = BareHuge * 1e3;
-  state.counters["ratio_huge"] = Engine / BareHuge;
-  state.counters["ratio_first_huge"] = First / BareHuge;
+  state.counters["bare_fft_vector_ms"] = BareVector * 1e3;
+  state.counters["ratio_vector"] = Engine / BareVector;
+  state.counters["ratio_first_vector"] = First / BareVector;
   state.counters["points"] = static_cast<double>(dst->GetPointCount());
-  PassesBesideFFT(state, src, *dst, n, BareHuge);
+  PassesBesideFFT(state, src, *dst, n, Bare);
 }
 
-// Goal: ratio and ratio_first <= 1.3 (floor, floor_first: the passes it
-// cannot leave out, beside ratio_huge and ratio_first_huge).
+// Goal: ratio and ratio_first <= 1.3 (floor, floor_first: with only the
+// passes it cannot leave out).
 void BM_EngineOverBareFFT(benchmark::State& state) {
   kelo::InitMemoryLimit();
   auto src = ImpulseResponse(state.range(0));

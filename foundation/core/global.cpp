@@ -128,12 +128,16 @@ uint64_t MBToBytes(uint64_t mb) {
 }
 void* AllocForWriting(size_t bytes) {
   constexpr size_t hugePage = size_t{2} << 20;
-  if (bytes < 2 * hugePage) return std::malloc(bytes == 0 ? 1 : bytes);
-  if (bytes > SIZE_MAX - hugePage) return nullptr;
-  const size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
-  void* p = std::aligned_alloc(hugePage, rounded);
+  // Cache-line aligned at least: the FFT's wide loads straddle two lines
+  // where the data sit 16 bytes past one (as malloc's big blocks do).
+  constexpr size_t line = 64;
+  void* p = nullptr;
+  if (bytes < 2 * hugePage) return posix_memalign(&p, line, bytes == 0 ? 1 : bytes) == 0 ? p : nullptr;
+  if (posix_memalign(&p, hugePage, bytes) != 0) return nullptr;
 #ifdef MADV_HUGEPAGE
-  if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
+  // Only the whole huge pages: the tail keeps small ones, so a block takes no
+  // more memory than is written to it.
+  madvise(p, bytes / hugePage * hugePage, MADV_HUGEPAGE);
 #endif
   return p;
 }

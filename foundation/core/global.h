@@ -42,9 +42,10 @@ void CheckMemoryForPoints(int64_t count);
 uint64_t RemainingMemoryAllowance();
 inline uint64_t BytesToMB(uint64_t bytes) { return bytes >> 20; }
 uint64_t MBToBytes(uint64_t mb);  // raises EIntOverflow when the bytes do not fit 64 bits
-// Memory about to be written whole: a big block is aligned to and advised for
-// huge pages, so that filling it costs a page fault per 2 MiB instead of one
-// per 4 KiB. Not zeroed; released with std::free; null when there is none.
+// Memory about to be written whole, and transformed: cache-line aligned, and a
+// big block (4 MiB on) starts on a huge page and its whole huge pages are
+// advised as such, so that filling it costs a page fault per 2 MiB instead of
+// one per 4 KiB. Not zeroed; released with std::free; null when there is none.
 void* AllocForWriting(size_t bytes);
 
 // Program identity, filled by the program's main block.

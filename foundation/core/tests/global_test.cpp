@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <latch>
 #include <memory>
 #include <set>
@@ -108,6 +110,22 @@ TEST(MemoryLimit, ChecksAbove2GiB) {
   EXPECT_THROW(MBToBytes(uint64_t(1) << 44), EIntOverflow);
   SetCommittedMemoryProbe(nullptr);
   InitMemoryLimit();
+}
+
+// Blocks for writing whole start on a cache line (the FFT's wide loads would
+// straddle two lines from malloc's 16-byte offset), big ones on a huge page.
+TEST(AllocForWriting, CacheLineAndHugePageAlignment) {
+  struct Case {
+    size_t Bytes, Align;
+  };
+  for (const Case& K : {Case{0, 64}, Case{1000, 64}, Case{(size_t{3} << 20) + 8, 64}, Case{size_t{4} << 20, size_t{2} << 20},
+                        Case{(size_t{5} << 20) + 8, size_t{2} << 20}}) {
+    void* P = AllocForWriting(K.Bytes);
+    ASSERT_NE(P, nullptr) << K.Bytes;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(P) % K.Align, 0u) << K.Bytes;
+    if (K.Bytes > 0) static_cast<char*>(P)[K.Bytes - 1] = 1;  // the whole block is there
+    std::free(P);
+  }
 }
 
 TEST(MemoryLimit, DefaultIsHalfThePhysicalMemory) {
