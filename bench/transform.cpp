@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 

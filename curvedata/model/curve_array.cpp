@@ -1,7 +1,5 @@
 #include "curvedata/model/curve_array.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -71,7 +69,6 @@ void SortShared(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& Va
   });
 }
 
-constexpr size_t kHugePageBytes = size_t{2} << 20;
 constexpr size_t kHugeBlockBytes = size_t{16} << 20;
 constexpr int64_t kReadPart = int64_t{4} << 20;
 
@@ -110,12 +107,10 @@ void AllocZeroedValueArray(TCurveArrayRec& Arr) {
   const size_t bytes = static_cast<size_t>(Arr.ByteSize());
   void* p = nullptr;
   if (bytes >= kHugeBlockBytes) {
-    // Big result curves are written right away: ask for huge pages so that
-    // filling them costs a few hundred page faults instead of tens of thousands.
-    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    p = std::aligned_alloc(kHugePageBytes, rounded);
+    // Big result curves are written right away: huge pages (AllocForWriting)
+    // make filling them cost a few hundred page faults instead of tens of thousands.
+    p = AllocForWriting(bytes);
     if (p != nullptr) {
-      madvise(p, rounded, MADV_HUGEPAGE);
       try {
         ZeroFillPolled(p, bytes);  // an abort leaves no block, capacity 0
       } catch (...) {
@@ -157,8 +152,8 @@ void AllocValueArrayForOverwrite(TCurveArrayRec& Arr, int64_t OldBytes) {
     Arr.Count = 0;
     return;
   }
-  // Written whole right away, by transforms that stride across it: huge pages
-  // from a few MB on spare page faults and translation misses alike.
+  // Written whole right away and transformed: cache-line aligned (the FFT's
+  // wide loads would straddle lines) and, from a few MB on, on huge pages.
   void* p = AllocForWriting(static_cast<size_t>(Arr.ByteSize()));
   if (p == nullptr) {
     Arr.Count = 0;

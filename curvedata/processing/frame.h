@@ -147,7 +147,7 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve);
 // the array goes: a processing thread that transforms one curve after the
 // other then reuses its memory instead of faulting in fresh pages each time.
 // The pool keeps up to four blocks of at most 256 MB and lives as long as its thread.
-// Big blocks lie on huge pages (see AllocForWriting): the transforms stride across them.
+// Blocks come from AllocForWriting: cache-line aligned for the FFT's wide loads.
 class TWorkArray {
  public:
   TWorkArray() = default;
