@@ -9,8 +9,8 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/core/create_contour_thread.h"
-#include "curves_window/core/tests/fake_host.h"
+#include "proc_core/core/create_contour_thread.h"
+#include "proc_core/core/tests/fake_host.h"
 #include "foundation/formula/parser.h"
 #include "foundation/math/numeric.h"
 #include "platform/dispatcher.h"

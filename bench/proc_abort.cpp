@@ -21,8 +21,8 @@
 
 #include "app/prefs/procparams.h"
 #include "foundation/core/global.h"
-#include "curves_window/core/graph_proc_thread.h"
-#include "curves_window/core/tests/fake_host.h"
+#include "proc_core/core/graph_proc_thread.h"
+#include "proc_core/core/tests/fake_host.h"
 #include "graph_contour/docwin/contour_proc_thread.h"
 #include "graph_contour/docwin/tests/fake_contour_host.h"
 #include "platform/dispatcher.h"

@@ -10,8 +10,8 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/merge.h"
-#include "curves_window/core/graph_proc_thread.h"
-#include "curves_window/core/tests/fake_host.h"
+#include "proc_core/core/graph_proc_thread.h"
+#include "proc_core/core/tests/fake_host.h"
 #include "platform/dispatcher.h"
 
 using namespace kelo;

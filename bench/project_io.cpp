@@ -23,12 +23,12 @@
 #include <memory>
 #include <string>
 
-#include "app/main/doc_windows.h"
+#include "app/start/doc_windows.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "app/main/mainform.h"
-#include "app/main/program.h"
+#include "app/start/program.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "curves_window/core/create_descriptors.h"
+#include "proc_core/core/create_descriptors.h"
 
 using namespace kelo;
 

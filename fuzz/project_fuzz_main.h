@@ -8,7 +8,7 @@
 
 #include "app/docwin/calcbase.h"
 #include "app/main/mainform.h"
-#include "app/main/program.h"
+#include "app/start/program.h"
 #include "foundation/stream/streamer.h"
 #include "platform/qt/offscreen_app.h"
 

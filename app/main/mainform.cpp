@@ -34,7 +34,6 @@
 #include "app/docwin/calcbase.h"
 #include "app/editor/editor_form.h"
 #include "app/main/actions.h"
-#include "app/main/doc_windows.h"
 #include "app/main/project_block.h"
 #include "app/main/treedrag.h"
 #include "app/main/treeview.h"

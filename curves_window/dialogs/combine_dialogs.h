@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/docwin/winblock.h"
-#include "curves_window/dialogs/calc_dialog_base.h"
-#include "curves_window/dialogs/fourier_norm_dialogs.h"
+#include "proc_core/dialogs/calc_dialog_base.h"
+#include "proc_core/dialogs/fourier_norm_dialogs.h"
 
 class QCheckBox;
 class QLabel;

@@ -12,7 +12,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/dialogs/fourier_norm_dialogs.h"
+#include "proc_core/dialogs/fourier_norm_dialogs.h"
 #include "foundation/core/global.h"
 #include "foundation/text/strings.h"
 #include "foundation/ui/canvas.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "curves_window/core/create_descriptors.h"
-#include "curves_window/dialogs/calc_dialog_base.h"
+#include "proc_core/core/create_descriptors.h"
+#include "proc_core/dialogs/calc_dialog_base.h"
 
 class QCheckBox;
 class QComboBox;

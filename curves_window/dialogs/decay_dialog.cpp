@@ -19,7 +19,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/fourier.h"
 #include "curves_window/core/decay_spectrum.h"
-#include "curves_window/dialogs/calc_dialog_base.h"
+#include "proc_core/dialogs/calc_dialog_base.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/fft.h"
 #include "foundation/text/units.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/docwin/tests/docwin_test_support.h"
-#include "app/main/program.h"
+#include "app/start/program.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curves_window/driver/tests/synthetic_curve.h"

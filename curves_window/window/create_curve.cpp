@@ -2,7 +2,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/core/create_curve_thread.h"
+#include "proc_core/core/create_curve_thread.h"
 #include "curves_window/dialogs/create_curve_dialog.h"
 #include "curves_window/window/wekgraph.h"
 #include "foundation/core/global.h"

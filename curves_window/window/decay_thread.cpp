@@ -9,7 +9,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curves_window/core/decay_spectrum.h"
-#include "curves_window/core/graph_proc_thread.h"
+#include "proc_core/core/graph_proc_thread.h"
 #include "curves_window/window/wekgraph.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"

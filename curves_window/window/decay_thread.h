@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/docwin/winblock.h"
-#include "curves_window/core/base_proc_thread.h"
+#include "proc_core/core/base_proc_thread.h"
 
 namespace kelo {
 

@@ -20,8 +20,8 @@
 #include "app/docwin/calcbase.h"
 #include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
-#include "curves_window/core/proc_host.h"
-#include "curves_window/dialogs/calc_dialog_base.h"
+#include "proc_core/core/proc_host.h"
+#include "proc_core/dialogs/calc_dialog_base.h"
 #include "platform/qt/action_router.h"
 
 class QLabel;
@@ -52,7 +52,7 @@ extern const char* const SInterpretationError;  // "Interpretation error in form
 
 // A parser holding Formula, its variables declared from Names (separated by
 // blanks, tabs, "," or ";"). Raises the parser's error. (It lives with the
-// formula creation threads, curves_window/core/create_thread_base.h.)
+// formula creation threads, proc_core/core/create_thread_base.h.)
 std::unique_ptr<class TNumParser> ParseFormulaWith(const std::string& Names, const std::string& Formula);
 
 // A processing page: its kind and its panel.

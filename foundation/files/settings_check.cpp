@@ -9,7 +9,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 
 namespace kelo {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/core/utils.h"
 
 namespace kelo {

@@ -33,11 +33,6 @@ namespace kelo {
 
 namespace {
 
-TModalRunner& Runner() {
-  static TModalRunner runner;
-  return runner;
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -89,13 +84,6 @@ std::string VersionText() {
 }
 
 }  // namespace
-
-void SetModalRunner(TModalRunner R) { Runner() = std::move(R); }
-
-int RunModal(QDialog& Dialog) {
-  if (Runner()) return Runner()(Dialog);
-  return Dialog.exec();
-}
 
 // ---------------------------------------------------------------- TForm_Confirm
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/ui/forms.h"
+#include "platform/qt/modal_runner.h"
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -19,12 +20,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kelo {
-
-// Every modal dialog of this unit runs through this; tests and scripted runs
-// install their own runner (an empty one restores exec()).
-using TModalRunner = std::function<int(QDialog& Dialog)>;
-void SetModalRunner(TModalRunner Runner);
-int RunModal(QDialog& Dialog);
 
 // ---------------------------------------------------------------- confirmation
 

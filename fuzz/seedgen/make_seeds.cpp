@@ -16,7 +16,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/core/create_descriptors.h"
+#include "proc_core/core/create_descriptors.h"
 #include "curves_window/driver/dyndrv_formats.h"
 #include "foundation/files/inifile.h"
 #include "foundation/stream/streamer.h"

@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/curve_links.h"
 

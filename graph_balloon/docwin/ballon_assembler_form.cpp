@@ -15,7 +15,7 @@
 #include "app/docwin/wek_base.h"
 #include "app/main/mainform.h"
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/dialogs/calc_dialog_base.h"
+#include "proc_core/dialogs/calc_dialog_base.h"
 #include "foundation/text/units.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"

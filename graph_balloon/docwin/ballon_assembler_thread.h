@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "curves_window/core/base_proc_thread.h"
+#include "proc_core/core/base_proc_thread.h"
 #include "graph_balloon/docwin/ballon_assembler.h"
 
 namespace kelo {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/docwin/winblock.h"
-#include "curves_window/core/base_proc_thread.h"
+#include "proc_core/core/base_proc_thread.h"
 
 namespace kelo {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/core/create_contour_thread.h"
-#include "curves_window/dialogs/create_contour_dialog.h"
+#include "proc_core/core/create_contour_thread.h"
+#include "proc_core/dialogs/create_contour_dialog.h"
 #include "foundation/core/errors.h"
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/docwin/wekballon.h"

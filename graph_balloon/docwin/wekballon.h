@@ -26,7 +26,7 @@
 #include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
 #include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
-#include "curves_window/core/proc_host.h"
+#include "proc_core/core/proc_host.h"
 #include "graph_balloon/docwin/ballon_assembler.h"
 #include "graph_balloon/window/balloon_graph_form.h"
 #include "platform/qt/action_router.h"

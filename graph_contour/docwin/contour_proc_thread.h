@@ -20,8 +20,8 @@
 #include <string>
 
 #include "app/docwin/winblock.h"
-#include "curves_window/core/base_proc_thread.h"
-#include "curves_window/core/proc_host.h"
+#include "proc_core/core/base_proc_thread.h"
+#include "proc_core/core/proc_host.h"
 #include "foundation/core/types.h"
 
 namespace kelo {

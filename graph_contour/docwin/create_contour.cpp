@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <cstring>
 
-#include "curves_window/core/create_contour_thread.h"
-#include "curves_window/dialogs/create_contour_dialog.h"
+#include "proc_core/core/create_contour_thread.h"
+#include "proc_core/dialogs/create_contour_dialog.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "graph_contour/control/qgraph_contour.h"

@@ -19,7 +19,7 @@
 #include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
 #include "app/docwin/page_parts.h"
 #include "app/docwin/wek_base.h"
-#include "curves_window/dialogs/calc_dialog_base.h"
+#include "proc_core/dialogs/calc_dialog_base.h"
 #include "graph_contour/docwin/contour_proc_thread.h"
 #include "platform/qt/action_router.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "platform/metafile/metafile_format.h"
 
 namespace kelo::platform {

@@ -14,7 +14,7 @@
 #include <map>
 #include <variant>
 
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "platform/metafile/metafile_format.h"
 
 namespace kelo::platform {

@@ -4,7 +4,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "foundation/ui/dialogs.h"
+#include "platform/qt/modal_runner.h"
 
 namespace kelo::platform {
 

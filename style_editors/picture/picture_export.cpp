@@ -105,8 +105,8 @@ QImage PaintPictureBitmap(TQGraph_Base& Graph, int32_t PixelFormat, uint16_t Inc
   return image;
 }
 
-platform::TPrintPicture PaintPrintPicture(TQGraph_Base& Graph, uint16_t Include) {
-  platform::TPrintPicture p;
+TPrintPicture PaintPrintPicture(TQGraph_Base& Graph, uint16_t Include) {
+  TPrintPicture p;
   p.Size = pictureSize(Graph, Include);
   Graph.PaintToMetafile(p.Picture, Include, PictureOutputMetafile);
   TPoint dpi;

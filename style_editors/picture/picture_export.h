@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/metafile/metafile_reader.h"
-#include "platform/print/print_forms.h"
+#include "style_editors/picture/print_forms.h"
 
 class QMimeData;
 class QWidget;
@@ -49,7 +49,7 @@ QByteArray PaintPictureSvg(TQGraph_Base& Graph, uint16_t Include);
 // 6 "24 bit", 7 "32 bit", 8 "b/w".
 QImage PaintPictureBitmap(TQGraph_Base& Graph, int32_t PixelFormat, uint16_t Include);
 // A vector recording of the graph's picture at the screen's resolution, for printing.
-platform::TPrintPicture PaintPrintPicture(TQGraph_Base& Graph, uint16_t Include);
+TPrintPicture PaintPrintPicture(TQGraph_Base& Graph, uint16_t Include);
 // Image after JPEG compression at Quality (what a JPEG copy carries).
 QImage JpegCompressed(const QImage& Image, int Quality = PictureJpegQuality);
 

@@ -756,7 +756,7 @@ bool TForm_Picture::SavePicture() {
 
 bool TForm_Picture::PrintPicture() {
   if (!Current_ || !Current_->isVisibleTo(this)) return true;
-  platform::PrintMetafile(this, PaintPrintPicture(*Current_, include()));
+  PrintMetafile(this, PaintPrintPicture(*Current_, include()));
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/strings.h"
 

@@ -25,7 +25,7 @@
 #include "graph/dialogs/colour_pickers.h"
 #include "app/editor/graph_panel.h"
 #include "app/editor/print_dialog.h"
-#include "app/main/doc_windows.h"
+#include "app/start/doc_windows.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/stream/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/stream/tests/stream_test_util.h"
 

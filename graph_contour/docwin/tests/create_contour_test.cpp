@@ -11,7 +11,7 @@
 #include "app/prefs/procparams.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
-#include "curves_window/dialogs/create_contour_dialog.h"
+#include "proc_core/dialogs/create_contour_dialog.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
 #include "foundation/ui/tests/dialogs_test_support.h"

@@ -364,7 +364,7 @@ TEST_F(PictureTest, ClipboardCopies) {
 TEST_F(PictureTest, PrintedLinesKeepTheirWidth) {
   SourceGraph src(gk_Cartesian, true);
   Take(*src.graph);
-  const platform::TPrintPicture pic = PaintPrintPicture(*Form->Graph, 0);
+  const TPrintPicture pic = PaintPrintPicture(*Form->Graph, 0);
   const TColor curve = Form->Graph->GetCurveColor(src.graph->GetCurvesZL().GetCurve(0)->Pen.Number).Colour;
   const QColor ink(int(curve & 0xFF), int((curve >> 8) & 0xFF), int((curve >> 16) & 0xFF));
   auto thickness = [&](const QImage& I) {
@@ -392,7 +392,7 @@ TEST_F(PictureTest, PrintedLinesKeepTheirWidth) {
     img.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
     img.fill(Qt::white);
     QPainter p(&img);
-    platform::TPrintingPicture("", "").DrawPicture(p, img, pic);
+    TPrintingPicture("", "").DrawPicture(p, img, pic);
     return img;
   };
   const double screen = thickness(PaintPictureBitmap(*Form->Graph, 0, 0));
@@ -415,7 +415,7 @@ TEST_F(PictureTest, PrintGoesIntoAPdf) {
   int runs = 0;
   SetModalRunner([&](QDialog& D) {
     ++runs;
-    auto& d = dynamic_cast<platform::TForm_PicturePrint&>(D);
+    auto& d = dynamic_cast<TForm_PicturePrint&>(D);
     EXPECT_EQ(d.Picture.Size, QSize(Form->Graph->PictureSize(Style().Include).Width,
                                     Form->Graph->PictureSize(Style().Include).Height));
     d.Button_Print_Click();

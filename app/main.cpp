@@ -1,3 +1,0 @@
-#include "app/main/program.h"
-
-int main(int argc, char** argv) { return kelo::RunKelo(argc, argv); }

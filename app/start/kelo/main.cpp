@@ -1,0 +1,3 @@
+#include "app/start/program.h"
+
+int main(int argc, char** argv) { return kelo::RunKelo(argc, argv); }
