@@ -46,13 +46,6 @@ namespace {
 constexpr int32_t BallonFormHelpContext = 1320;
 constexpr double PowerToPointSource = 0.07957747154594767;  // 1 / (4 pi)
 
-TValueFormatRec axisFormat(const TQGraph_Base& G, int32_t Axis) {
-  return TValueFormatRec{G.GetAxisDecimals(Axis), G.GetAxisUnitType(Axis, 0)};
-}
-
-int32_t tagOfSlot(int32_t Slot) { return bct_PolarMain + Slot; }
-bool isPolarSlot(int32_t Slot) { return Slot == TForm_BallonGraph::cs_PolarMain || Slot == TForm_BallonGraph::cs_PolarRms; }
-
 int32_t percentOf(const QSplitter* S) {
   const QList<int> sizes = S->sizes();
   if (sizes.size() < 2) return 50;
@@ -146,13 +139,12 @@ void TBallonSplitterHandle::mouseReleaseEvent(QMouseEvent* E) {
 // ====================================================================== construction
 
 TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
-    : TForm_HelpBase(Owner), List_(std::make_unique<TCurveDataListBallon>()) {
+    : TForm_ContourCuts(Owner), List_(std::make_unique<TCurveDataListBallon>()) {
   setWindowFlags(Qt::Widget);
   setObjectName("Form_BallonGraph");
   setWindowTitle("Balloon");
   SetHelpContext(BallonFormHelpContext);
   Loading = ALoading;
-  RmsSettings = DefaultViewSettings();
 
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +196,7 @@ TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
   yl->addWidget(Graph_Y, 1);
   yl->addWidget(Graph_Y_Legends);
 
+  SetCutGraphs(Graph_Contour, {Graph_Contour, Graph_Ballon, Graph_X, Graph_Y});
   for (QWidget* g : std::initializer_list<QWidget*>{Graph_Contour, Graph_Ballon, Graph_X, Graph_Y})
     g->setMinimumSize(120, 100);
   SplitterHandle = new TBallonSplitterHandle(*this);
@@ -214,23 +207,13 @@ TForm_BallonGraph::TForm_BallonGraph(QWidget* Owner, bool ALoading)
 
   connectGraphs();
   Scan.NumPoints = 72;
-  if (!Loading) createMainCurves();
+  if (!Loading) CreateCutCurves(cs_PolarMain, cs_AbscMain);
   resize(900, 700);
 }
 
 TForm_BallonGraph::~TForm_BallonGraph() {
   freeScanDialog();
-  for (TQGraph_Base* g : Graphs()) {
-    g->OnRangeChanged = nullptr;
-    g->OnRangeToSiblings = nullptr;
-    g->OnLegendsToSiblings = nullptr;
-    g->OnScalingToSiblings = nullptr;
-    g->OnChange = nullptr;
-    g->OnRefresh = nullptr;
-    g->OnGetBalloonHost = nullptr;
-  }
-  Graph_Contour->OnDataChanged = nullptr;
-  Graph_Contour->OnGetCrossLines = nullptr;
+  DetachGraphs();
   // The balloon graph's points refer to the list's curves: it goes before the list.
   delete Graph_Ballon;
   Graph_Ballon = nullptr;
@@ -243,38 +226,7 @@ std::array<TQGraph_Base*, 4> TForm_BallonGraph::Graphs() const {
 void TForm_BallonGraph::connectGraphs() {
   Graph_Contour->OnDataChanged = [this](TQGraph_Contour*) { ContourDataChanged(); };
   Graph_Contour->OnRangeChanged = [this](TQGraph_Base*, int32_t Code) { ApplyRangeChangeCode(Code, RangeChangeFlags); };
-  Graph_Contour->OnRangeToSiblings = [this](TQGraph_Base*, int32_t Code) {
-    FollowContourXAxis(Code);
-    FollowContourYAxis(Code);
-    if (Code == 1 || Code == 7) Graph_X->Refresh(0);
-    if (Code == 3 || Code == 7) Graph_Y->Refresh(0);
-  };
-  Graph_Contour->OnLegendsToSiblings = [this](TQGraph_Base*, int32_t Code) {
-    TGraphLegendFormatRec f;
-    Graph_Contour->GetLegendFormat(Code, true, f);
-    if (Code == ai_X) {
-      Graph_X->SetLegendFormat(ai_X, f);
-      Graph_X->Refresh(0);
-    } else if (Code == ai_Y) {
-      Graph_Y->SetLegendFormat(ai_X, f);
-      Graph_Y->Refresh(0);
-    } else if (Code == ai_Value) {
-      for (TQGraph_Curves* g : {Graph_X, Graph_Y}) {
-        g->SetLegendFormat(ai_Left, f);
-        g->Refresh(0);
-      }
-    }
-  };
-  Graph_Contour->OnScalingToSiblings = [this](TQGraph_Base*, const TScalingToSiblingsRec& R) {
-    const TDataKindRec k{R.Domain, R.LevelType, R.LevelRef};
-    if (TCurveDataGraph* c = CurveOf(cs_AbscMain)) c->SetDataKind(k);
-    if (TCurveDataGraph* c = CurveOf(cs_PolarMain)) c->SetDataKind(k);
-    Graph_X->Refresh(0);
-    Graph_Y->Refresh(0);
-    TGlobalLockGuard lock;
-    for (int32_t i = 0; i < List_->GetCount(); ++i) List_->GetCurve(i)->SetDataKind(k);
-    Graph_Ballon->Data().SetDataKind(k);
-  };
+  ConnectCutViews();
   Graph_Contour->OnGetCrossLines = [this](TQGraph_Contour*, bool& Vertical, bool& Horizontal, double& X, double& Y) {
     Vertical = Horizontal = true;
     X = Scan.Abscissa;
@@ -283,38 +235,19 @@ void TForm_BallonGraph::connectGraphs() {
   for (TQGraph_Base* g : Graphs()) g->OnGetBalloonHost = [this](TQGraph_Base*, QObject*& Host) { Host = this; };
 }
 
+void TForm_BallonGraph::CutScalingChanged(const TDataKindRec& Kind) {
+  TGlobalLockGuard lock;
+  for (int32_t i = 0; i < List_->GetCount(); ++i) List_->GetCurve(i)->SetDataKind(Kind);
+  Graph_Ballon->Data().SetDataKind(Kind);
+}
+
 // ====================================================================== host operations
 
 void TForm_BallonGraph::SetPopupMenus(QMenu* ContourMenu, QMenu* BallonMenu, QMenu* LegendMenu,
                                       QMenu* CurveGraphMenu) {
   AttachContextMenu(Graph_Contour, ContourMenu);
   AttachContextMenu(Graph_Ballon, BallonMenu);
-  AttachContextMenu(Graph_X, CurveGraphMenu);
-  AttachContextMenu(Graph_Y, CurveGraphMenu);
-  Graph_X_Legends->SetPopupMenu(LegendMenu);
-  Graph_Y_Legends->SetPopupMenu(LegendMenu);
-}
-
-void TForm_BallonGraph::SetTitleCallbacks(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
-                                          std::function<void(TQGraph_Base*, const std::string&)> SetTitle) {
-  for (TQGraph_Base* g : Graphs()) {
-    g->OnGetCaption = GetTitle;
-    g->OnSetCaption = SetTitle;
-  }
-}
-
-TCurveDataGraph* TForm_BallonGraph::CurveOf(int32_t Slot) const {
-  return Slot >= 0 && Slot < 5 ? Curves_[size_t(Slot)] : nullptr;
-}
-
-void TForm_BallonGraph::ClearModified() {
-  for (TQGraph_Base* g : Graphs()) g->ClearModified();
-}
-
-bool TForm_BallonGraph::IsModified() const {
-  for (TQGraph_Base* g : Graphs())
-    if (g->IsModified()) return true;
-  return false;
+  AttachCutViewMenus(CurveGraphMenu, LegendMenu);
 }
 
 void TForm_BallonGraph::AddHistory(const std::string& Text) {
@@ -348,38 +281,16 @@ TQGraph_Base* TForm_BallonGraph::GraphAtScreenPoint(const QPoint& Point) const {
   return Graph_Ballon;
 }
 
-bool TForm_BallonGraph::OwnsGraph(const TQGraph_Base* Graph) const {
-  for (TQGraph_Base* g : Graphs())
-    if (g == Graph) return Graph != nullptr;
-  return false;
-}
-
-bool TForm_BallonGraph::HasGraphWithStamp(uint64_t Stamp) const {
-  for (TQGraph_Base* g : Graphs())
-    if (Stamp != 0 && g->Stamp == Stamp) return true;
-  return false;
-}
-
-bool TForm_BallonGraph::IsCurvesGraph(const TQGraph_Base* Graph) const {
-  return Graph && (Graph == Graph_X || Graph == Graph_Y);
-}
-
 void TForm_BallonGraph::AddGraphsToList(std::vector<TQGraph_Base*>& List) const {
   for (TQGraph_Base* g : Graphs()) List.push_back(g);
 }
 
 bool TForm_BallonGraph::UpdateGraphAction(QAction* Action, QWidget* Control) {
-  if (Control != Graph_Contour && Control != Graph_Ballon && Control != Graph_X && Control != Graph_X_Legends &&
-      Control != Graph_Y && Control != Graph_Y_Legends)
-    return false;
-  return RouteFocusUpdate(Action, Control, this);
+  return RouteGraphAction(Action, Control, false);
 }
 
 bool TForm_BallonGraph::ExecuteGraphAction(QAction* Action, QWidget* Control) {
-  if (Control != Graph_Contour && Control != Graph_Ballon && Control != Graph_X && Control != Graph_X_Legends &&
-      Control != Graph_Y && Control != Graph_Y_Legends)
-    return false;
-  return RouteFocusExecute(Action, Control, this);
+  return RouteGraphAction(Action, Control, true);
 }
 
 void TForm_BallonGraph::AssignGraphSettings(TForm_BallonGraph& Source) {
@@ -397,89 +308,6 @@ void TForm_BallonGraph::AssignFrom(QObject* Source) {
   Loading = true;
   LoadFromStream(s, false);
   AfterLoad(false);
-}
-
-// ====================================================================== curves of the views
-
-TCurveDataGraph* TForm_BallonGraph::newMainCurve(int32_t Slot) {
-  TQGraph_Curves* g = isPolarSlot(Slot) ? Graph_Y : Graph_X;
-  TCurveDataGraph* c = g->NewCurveZL(0, true, "", false);
-  if (!c) return nullptr;
-  c->Status = cst_System;
-  c->ProcSlot = tagOfSlot(Slot);
-  Curves_[size_t(Slot)] = c;
-  Stamps[size_t(Slot)] = c->Id;
-  g->UpdateLegendListbox();
-  return c;
-}
-
-void TForm_BallonGraph::createMainCurves() {
-  removeCurve(cs_AbscMain);
-  removeCurve(cs_PolarMain);
-  newMainCurve(cs_PolarMain);
-  newMainCurve(cs_AbscMain);
-}
-
-void TForm_BallonGraph::removeCurve(int32_t Slot) {
-  TCurveDataGraph* c = CurveOf(Slot);
-  Curves_[size_t(Slot)] = nullptr;
-  Stamps[size_t(Slot)] = 0;
-  if (!c) return;
-  TQGraph_Curves* g = isPolarSlot(Slot) ? Graph_Y : Graph_X;
-  g->DeleteCurve(c, true);
-  g->UpdateLegendListbox();
-}
-
-TCurveDataGraph* TForm_BallonGraph::ensureSecondary(int32_t Slot, bool On) {
-  TCurveDataGraph* c = CurveOf(Slot);
-  if (!On) {
-    if (c) removeCurve(Slot);
-    return nullptr;
-  }
-  if (c) return c;
-  TQGraph_Curves* g = isPolarSlot(Slot) ? Graph_Y : Graph_X;
-  c = g->NewCurveZL(0, false, Slot == cs_Power ? "A-Power" : "Rms", false);
-  if (!c) return nullptr;
-  c->Status = cst_System;
-  c->ProcSlot = tagOfSlot(Slot);
-  if (const TCurveDataGraph* main = CurveOf(isPolarSlot(Slot) ? cs_PolarMain : cs_AbscMain)) c->Scaling = main->Scaling;
-  if (Slot == cs_Power)
-    c->Scaling.LevelType = IsDBLevelTypeAcoustic(c->Scaling.LevelType) ? dbl_SoundPower : dbl_Power;
-  Curves_[size_t(Slot)] = c;
-  Stamps[size_t(Slot)] = c->Id;
-  g->UpdateLegendListbox();
-  return c;
-}
-
-void TForm_BallonGraph::updateSecondaryCurves() {
-  ensureSecondary(cs_AbscRms, RmsSettings.YIntegration);
-  ensureSecondary(cs_PolarRms, RmsSettings.XIntegration);
-  ensureSecondary(cs_Power, RmsSettings.PowerOn);
-}
-
-void TForm_BallonGraph::findCurves(bool Apply) {
-  for (int32_t slot = 0; slot < 5; ++slot) {
-    TQGraph_Curves* g = isPolarSlot(slot) ? Graph_Y : Graph_X;
-    const int32_t tag = tagOfSlot(slot);
-    TCurveDataGraph* c = nullptr;
-    if (Apply) {
-      const int64_t stamp = Stamps[size_t(slot)];
-      if (stamp != 0) {
-        c = g->FindCurve(stamp);
-        if (!c)
-          for (TCurveDataGraph* x : g->LegendCurves(false))
-            if (x->StoredId == stamp) c = x;
-      }
-    } else {
-      c = g->FindCurveByTag(0, tag);
-    }
-    if (c) {
-      c->ProcSlot = tag;
-      c->Status = cst_System;
-    }
-    Curves_[size_t(slot)] = c;
-    Stamps[size_t(slot)] = c ? c->Id : 0;
-  }
 }
 
 // ====================================================================== clearing and data
@@ -515,7 +343,7 @@ void TForm_BallonGraph::ClearAll() {
       c->Init(0, 0);
       c->UpdateXRange();
     }
-  for (int32_t slot : {cs_PolarRms, cs_AbscRms, cs_Power}) removeCurve(slot);
+  for (int32_t slot : {cs_PolarRms, cs_AbscRms, cs_Power}) RemoveCutCurve(slot);
   Graph_Contour->Refresh(RangeChangeFlags);
 }
 
@@ -539,32 +367,16 @@ void TForm_BallonGraph::DataChanged() {
     List_->GetScalingInfo(info);
     kind = ScalingDataKind(info.Scaling);
   }
-  TGraphLegendFormatRec fx, fy, fz;
-  Graph_Contour->GetLegendFormat(ai_X, true, fx);
-  Graph_Contour->GetLegendFormat(ai_Y, true, fy);
+  TGraphLegendFormatRec fz;
   Graph_Contour->GetLegendFormat(ai_Value, true, fz);
-
   Graph_Ballon->SetLegendFormat(ai_Value, fz);
   Graph_Ballon->SetDisplayType(Graph_Contour->GetZBodeType());
   Graph_Ballon->Data().SetDataKind(kind);
   Graph_Ballon->SetData(*List_);
 
-  if (TCurveDataGraph* c = CurveOf(cs_AbscMain)) {
-    c->SetDataKind(kind);
-    c->XUnit = fx.UnitType;
-    c->YUnit = fz.UnitType;
-  }
   if (!Graph_X->IsCartesian()) Graph_X->SetGraphKind(gk_Cartesian);
-  Graph_X->SetLegendFormat(ai_X, fx);
-  Graph_X->SetLegendFormat(ai_Left, fz);
-  if (TCurveDataGraph* c = CurveOf(cs_PolarMain)) {
-    c->SetDataKind(kind);
-    c->XUnit = fy.UnitType;
-    c->YUnit = fz.UnitType;
-  }
   if (!Graph_Y->IsPolar()) Graph_Y->SetGraphKind(gk_Polar);
-  Graph_Y->SetLegendFormat(ai_X, fy);
-  Graph_Y->SetLegendFormat(ai_Left, fz);
+  ViewsTakeContourFormats(kind);
 
   BuildScanContour();
 
@@ -663,23 +475,12 @@ void TForm_BallonGraph::BuildPolarCurve() {
   CutContourAlongY(*Graph_Contour, *c, Scan.Abscissa, complex, false, false);
 }
 
-void TForm_BallonGraph::CalcAngularRms() {
-  TCurveDataGraph* c = ensureSecondary(cs_AbscRms, RmsSettings.YIntegration);
-  if (!c) return;
-  TGlobalLockGuard lock;
-  CalcYIntegration(RmsSettings, Graph_Contour->GetData(), Graph_Contour->GetYRange(), Scan.CurveAngle,
-                   axisFormat(*Graph_Contour, ai_Y), *c);
-}
+void TForm_BallonGraph::CalcAngularRms() { CalcXRmsAt(Scan.CurveAngle); }
 
-void TForm_BallonGraph::CalcAbscissaRms() {
-  TCurveDataGraph* c = ensureSecondary(cs_PolarRms, RmsSettings.XIntegration);
-  if (!c) return;
-  TGlobalLockGuard lock;
-  CalcXIntegration(RmsSettings, Graph_Contour->GetData(), Scan.Abscissa, axisFormat(*Graph_Contour, ai_X), *c);
-}
+void TForm_BallonGraph::CalcAbscissaRms() { CalcYRmsAt(Scan.Abscissa); }
 
 void TForm_BallonGraph::CalcPower() {
-  TCurveDataGraph* c = ensureSecondary(cs_Power, RmsSettings.PowerOn);
+  TCurveDataGraph* c = EnsureReadoutCurve(cs_Power, RmsSettings.PowerOn);
   if (!c) return;
   TBusyCursor busy;
   WaitForEscapeRelease();
@@ -707,8 +508,7 @@ void TForm_BallonGraph::CalcPower() {
 }
 
 void TForm_BallonGraph::applyBackground() {
-  const TAreaPaint a = Graph_Contour->GetAreaPaint(0);
-  const QColor colour = a.PaintType == 0 ? ToQColor(a.Colour) : palette().color(QPalette::Window);
+  const QColor colour = ContourBackground();
   QPalette pal = Panel_BkGround->palette();
   if (pal.color(QPalette::Window) == colour) return;
   pal.setColor(QPalette::Window, colour);
@@ -723,22 +523,10 @@ void TForm_BallonGraph::ContourDataChanged() {
     BuildAbscissaCurve();
     CalcAngularRms();
     CalcPower();
-    if (DataNew) {
-      FollowContourXAxis(1);
-      FollowContourXAxis(7);
-      Graph_X->Refresh(0);
-    } else {
-      Graph_X->RedrawCurves();
-    }
+    FollowOrRedrawX(DataNew);
     BuildPolarCurve();
     CalcAbscissaRms();
-    if (DataNew) {
-      FollowContourYAxis(3);
-      FollowContourYAxis(7);
-      Graph_Y->Refresh(0);
-    } else {
-      Graph_Y->RedrawCurves();
-    }
+    FollowOrRedrawY(DataNew);
     DataNew = false;
     if (ScanDialog_) ScanDialog_->SetupAbscissaEdit(*Graph_Contour);
   } catch (const std::exception&) {
@@ -884,16 +672,14 @@ void TForm_BallonGraph::LoadTestBalloon(int32_t Number) {
 // ====================================================================== stream
 
 void TForm_BallonGraph::SaveToStream(TQStreamer& S) {
-  for (int32_t slot = 0; slot < 5; ++slot)
-    if (TCurveDataGraph* c = CurveOf(slot)) Stamps[size_t(slot)] = c->Id;
+  SyncStamps();
   S.WriteBlockBegin(BallonGraphFormBlockVersion);
   {
     TGlobalLockGuard lock;
     List_->SaveToStream(S);
   }
   for (TQGraph_Base* g : Graphs()) g->SaveToStream(S);
-  for (int32_t slot : {cs_AbscMain, cs_AbscRms, cs_PolarMain, cs_PolarRms, cs_Power})
-    S.WriteStamp(uint64_t(Stamps[size_t(slot)]));
+  WriteStamps(S);
   S.WriteBlockBegin(BallonScanRecVersion);
   S.WriteDouble(Scan.Abscissa);
   S.WriteDouble(Scan.CurveAngle);
@@ -985,14 +771,7 @@ void TForm_BallonGraph::AfterLoad(bool Apply) {
                           static_cast<TQGraph_Base*>(Graph_Y)})
     g->ResetView();
   Graph_Ballon->AttachList(*List_);
-  findCurves(Apply);
-  if (!CurveOf(cs_AbscMain) || !CurveOf(cs_PolarMain)) {
-    for (int32_t slot = 0; slot < 5; ++slot) Curves_[size_t(slot)] = nullptr, Stamps[size_t(slot)] = 0;
-    Graph_X->Clear();
-    Graph_Y->Clear();
-    createMainCurves();
-  }
-  updateSecondaryCurves();
+  RestoreCutCurves(Apply, false, cs_PolarMain, cs_AbscMain);
   Graph_Ballon->ShowScanLine(Scan.RotationAngle);
   Graph_Contour->Refresh(0);
   Graph_Ballon->Refresh(rf_BallonRebuildMesh);

@@ -28,9 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/forms.h"
-#include "graph/axes/record_streams.h"
 #include "graph_balloon/window/balloon_scan_settings.h"
+#include "graph_contour/window/contour_cuts_form.h"
 #include "transfer/graphs/contour_targets.h"
 
 class QAction;
@@ -78,7 +77,7 @@ class TBallonSplitterHandle : public QWidget {
   int32_t DragX_ = 0;   // the line's x in Splitter_Main
 };
 
-class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
+class TForm_BallonGraph : public TForm_ContourCuts, public IBalloonImportWindow {
  public:
   TForm_BallonGraph(QWidget* Owner, bool Loading);
   ~TForm_BallonGraph() override;
@@ -90,10 +89,6 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   QSplitter* Splitter_Bottom;  // Graph_Ballon | Graph_Y with its legends
   TQGraph_Contour* Graph_Contour;
   TQGraph_Ballon* Graph_Ballon;
-  TQGraph_Curves* Graph_X;
-  TQGraph_Curves* Graph_Y;
-  TQGListbox* Graph_X_Legends;
-  TQGListbox* Graph_Y_Legends;
   TBallonSplitterHandle* SplitterHandle = nullptr;
 
   // ---------------------------------------------------------------- data and settings
@@ -101,15 +96,14 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   // The four graphs in the order contour, balloon, abscissa view, polar view.
   std::array<TQGraph_Base*, 4> Graphs() const;
   TBallonScanRec Scan;
-  TViewSettingsRec RmsSettings;  // angular Rms (Y*), abscissa Rms (X*), power
   uint8_t RangeChangeFlags = 16;
   std::array<int32_t, 3> SplitterPercents{40, 50, 50};  // main, top, bottom
   bool DataNew = false;
   bool Loading = false;
-  // Stamps of the view curves in slot order polar main, polar Rms, abscissa main, abscissa Rms, power.
-  enum : int32_t { cs_PolarMain = 0, cs_PolarRms = 1, cs_AbscMain = 2, cs_AbscRms = 3, cs_Power = 4 };
-  std::array<int64_t, 5> Stamps{};
-  TCurveDataGraph* CurveOf(int32_t Slot) const;
+  // Slots of the view curves (Stamps and CurveOf): the abscissa view is the x cut, the polar view the y cut.
+  enum : int32_t {
+    cs_AbscMain = cut_XCut, cs_AbscRms = cut_XRms, cs_PolarMain = cut_YCut, cs_PolarRms = cut_YRms, cs_Power = cut_Power
+  };
 
   // ---------------------------------------------------------------- host operations
   // Another balloon form's data and views (through its stored block); EYDSystem 319 for anything else.
@@ -118,7 +112,9 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   void AssignGraphSettings(TForm_BallonGraph& Source);
   void SetPopupMenus(QMenu* ContourMenu, QMenu* BallonMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu);
   void SetTitleCallbacks(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
-                         std::function<void(TQGraph_Base*, const std::string&)> SetTitle);
+                         std::function<void(TQGraph_Base*, const std::string&)> SetTitle) {
+    SetTitleHandlers(std::move(GetTitle), std::move(SetTitle));
+  }
   void SaveToStream(TQStreamer& S);
   // Damaged data raise the file-reading error; the form keeps what it had then.
   void LoadFromStream(TQStreamer& S, bool Apply);
@@ -133,8 +129,6 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   // Refreshes the graphs with the range flags and the PendingRanges of an import or a run.
   void NotifyGraphsChanged() override;
   TCurveDataListBase& BalloonData() override;
-  void ClearModified();
-  bool IsModified() const;
   // History and title of the balloon list (the scan contour shows them too).
   void AddHistory(const std::string& Text);
   void SetDataName(const std::string& Text);
@@ -147,9 +141,8 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
 
   TQGraph_Base* GetFocusedGraph() const;
   TQGraph_Base* GraphAtScreenPoint(const QPoint& Point) const;
-  bool OwnsGraph(const TQGraph_Base* Graph) const;
-  bool HasGraphWithStamp(uint64_t Stamp) const;
-  bool IsCurvesGraph(const TQGraph_Base* Graph) const;
+  bool HasGraphWithStamp(uint64_t Stamp) const { return OwnsGraphId(Stamp); }
+  bool IsCurvesGraph(const TQGraph_Base* Graph) const { return IsCrossSectionGraph(Graph); }
   void AddGraphsToList(std::vector<TQGraph_Base*>& List) const;
   TQGraph_Contour* GetContourGraph() const { return Graph_Contour; }
   bool UpdateGraphAction(QAction* Action, QWidget* ActiveControl);
@@ -186,20 +179,15 @@ class TForm_BallonGraph : public TForm_HelpBase, public IBalloonImportWindow {
   // The splitters lay out their panes after the form's resize: the shared handle follows then.
   bool eventFilter(QObject* Watched, QEvent* E) override;
 
+  void CutScalingChanged(const TDataKindRec& Kind) override;
+
  private:
-  TCurveDataGraph* newMainCurve(int32_t Slot);
-  void createMainCurves();
-  TCurveDataGraph* ensureSecondary(int32_t Slot, bool On);
-  void removeCurve(int32_t Slot);
-  void findCurves(bool Apply);
-  void updateSecondaryCurves();
   void connectGraphs();
   void freeScanDialog();
   // The form's background follows the contour layout's background area.
   void applyBackground();
 
   std::unique_ptr<TCurveDataListBallon> List_;
-  std::array<TCurveDataGraph*, 5> Curves_{};
   QPointer<TForm_BallonScan> ScanDialog_;
   bool SettingSplitters_ = false;
   bool RebuildAfterLoad_ = false;

@@ -66,22 +66,6 @@ class TFlagScope {
   bool& flag_;
 };
 
-TValueFormatRec axisFormat(const TQGraph_Base& G, int32_t Axis) {
-  return TValueFormatRec{G.GetAxisDecimals(Axis), G.GetAxisUnitType(Axis, 0)};
-}
-
-int32_t tagOfSlot(int32_t Slot) {
-  switch (Slot) {
-    case TForm_ContourGraph::ds_XCut: return dct_XCut;
-    case TForm_ContourGraph::ds_XRms: return dct_XRms;
-    case TForm_ContourGraph::ds_YCut: return dct_YCut;
-    case TForm_ContourGraph::ds_YRms: return dct_YRms;
-    default: return dct_Power;
-  }
-}
-
-bool isYSlot(int32_t Slot) { return Slot == TForm_ContourGraph::ds_YCut || Slot == TForm_ContourGraph::ds_YRms; }
-
 // The thumb's length: the slider spans the plot with half of it to spare at each end.
 int32_t sliderHandleLength(QSlider* Slider) {
   QStyleOptionSlider o;
@@ -163,14 +147,13 @@ TContourLayout CalcContourLayout(const TContourLayoutInput& In) {
 
 // ====================================================================== construction
 
-TForm_ContourGraph::TForm_ContourGraph(QWidget* Owner, bool AInitialising) : TForm_HelpBase(Owner) {
+TForm_ContourGraph::TForm_ContourGraph(QWidget* Owner, bool AInitialising) : TForm_ContourCuts(Owner) {
   setWindowFlags(Qt::Widget);
   setObjectName("Form_ContourGraph");
   setWindowTitle("Contour");
   SetHelpContext(ContourFormHelpContext);
   Initialising = AInitialising;
   AutoRangeFlags = 16;
-  RmsSettings = DefaultViewSettings();
 
   Panel_BkGround = new QWidget(this);
   Panel_BkGround->setObjectName("Panel_BkGround");
@@ -210,6 +193,7 @@ TForm_ContourGraph::TForm_ContourGraph(QWidget* Owner, bool AInitialising) : TFo
   Graph_X_Legends->setObjectName("Graph_X_Legends");
   Graph_Y_Legends = new TQGListbox(Graph_Y, Panel_BkGround);
   Graph_Y_Legends->setObjectName("Graph_Y_Legends");
+  SetCutGraphs(Contour, {Contour, Graph_X, Graph_Y});
 
   Slider_H = new QSlider(Qt::Horizontal, Panel_BkGround);
   Slider_H->setObjectName("Slider_H");
@@ -241,52 +225,12 @@ TForm_ContourGraph::TForm_ContourGraph(QWidget* Owner, bool AInitialising) : TFo
 TForm_ContourGraph::~TForm_ContourGraph() {
   freeSliderDialog();
   // The graphs go with their children: nothing may call back into the form meanwhile.
-  for (TQGraph_Base* g : std::initializer_list<TQGraph_Base*>{Contour, Graph_X, Graph_Y}) {
-    g->OnRangeChanged = nullptr;
-    g->OnRangeToSiblings = nullptr;
-    g->OnLegendsToSiblings = nullptr;
-    g->OnScalingToSiblings = nullptr;
-    g->OnChange = nullptr;
-    g->OnRefresh = nullptr;
-    g->OnGetContourHost = nullptr;
-  }
-  Contour->OnDataChanged = nullptr;
-  Contour->OnGetCrossLines = nullptr;
+  DetachGraphs();
 }
 
 void TForm_ContourGraph::connectContour() {
   Contour->OnRangeChanged = [this](TQGraph_Base*, int32_t Code) { ApplyRangeChangeCode(Code, AutoRangeFlags); };
-  Contour->OnRangeToSiblings = [this](TQGraph_Base*, int32_t Code) {
-    CopyScalingToXGraph(Code);
-    CopyScalingToYGraph(Code);
-    if (Code == 1 || Code == 7) Graph_X->Refresh(0);
-    if (Code == 3 || Code == 7) Graph_Y->Refresh(0);
-  };
-  Contour->OnLegendsToSiblings = [this](TQGraph_Base*, int32_t Code) {
-    TGraphLegendFormatRec f;
-    if (Code == ai_X) {
-      Contour->GetLegendFormat(ai_X, true, f);
-      Graph_X->SetLegendFormat(ai_X, f);
-      Graph_X->Refresh(0);
-    } else if (Code == ai_Y) {
-      Contour->GetLegendFormat(ai_Y, true, f);
-      Graph_Y->SetLegendFormat(ai_X, f);
-      Graph_Y->Refresh(0);
-    } else if (Code == ai_Value) {
-      Contour->GetLegendFormat(ai_Value, true, f);
-      for (TQGraph_Curves* g : {Graph_X, Graph_Y}) {
-        g->SetLegendFormat(ai_Left, f);
-        g->Refresh(0);
-      }
-    }
-  };
-  Contour->OnScalingToSiblings = [this](TQGraph_Base*, const TScalingToSiblingsRec& R) {
-    const TDataKindRec k{R.Domain, R.LevelType, R.LevelRef};
-    if (TCurveDataGraph* c = CurveOf(ds_XCut)) c->SetDataKind(k);
-    if (TCurveDataGraph* c = CurveOf(ds_YCut)) c->SetDataKind(k);
-    Graph_X->Refresh(0);
-    Graph_Y->Refresh(0);
-  };
+  ConnectCutViews();
   Contour->OnChange = [this](TQGraph_Base*) {
     if (Initialising) return;
     ApplyLayout();
@@ -311,32 +255,7 @@ void TForm_ContourGraph::SetPopupMenus(QMenu* ContourMenu, QMenu* SliderMenu, QM
   AttachContextMenu(Contour, ContourMenu);
   AttachContextMenu(Slider_H, SliderMenu);
   AttachContextMenu(Slider_V, SliderMenu);
-  AttachContextMenu(Graph_X, CurveGraphMenu);
-  AttachContextMenu(Graph_Y, CurveGraphMenu);
-  Graph_X_Legends->SetPopupMenu(LegendMenu);
-  Graph_Y_Legends->SetPopupMenu(LegendMenu);
-}
-
-void TForm_ContourGraph::SetTitleHandlers(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
-                                          std::function<void(TQGraph_Base*, const std::string&)> SetTitle) {
-  for (TQGraph_Base* g : std::initializer_list<TQGraph_Base*>{Contour, Graph_X, Graph_Y}) {
-    g->OnGetCaption = GetTitle;
-    g->OnSetCaption = SetTitle;
-  }
-}
-
-TCurveDataGraph* TForm_ContourGraph::CurveOf(int32_t Slot) const {
-  return Slot >= 0 && Slot < 5 ? Curves_[size_t(Slot)] : nullptr;
-}
-
-void TForm_ContourGraph::ClearModified() {
-  Contour->ClearModified();
-  Graph_X->ClearModified();
-  Graph_Y->ClearModified();
-}
-
-bool TForm_ContourGraph::IsModified() const {
-  return Contour->IsModified() || Graph_X->IsModified() || Graph_Y->IsModified();
+  AttachCutViewMenus(CurveGraphMenu, LegendMenu);
 }
 
 void TForm_ContourGraph::AddHistoryLine(const std::string& Text) {
@@ -406,107 +325,17 @@ TQGraph_Base* TForm_ContourGraph::GraphAtScreenPoint(const QPoint& Point) const 
   }
 }
 
-bool TForm_ContourGraph::OwnsGraph(const TQGraph_Base* Graph) const {
-  return Graph && (Graph == Contour || Graph == Graph_X || Graph == Graph_Y);
-}
-
-bool TForm_ContourGraph::OwnsGraphId(uint64_t Id) const {
-  return Id != 0 && (Contour->Stamp == Id || Graph_X->Stamp == Id || Graph_Y->Stamp == Id);
-}
-
-bool TForm_ContourGraph::IsCrossSectionGraph(const TQGraph_Base* Graph) const {
-  return Graph && (Graph == Graph_X || Graph == Graph_Y);
-}
-
 bool TForm_ContourGraph::ActionUpdateTarget(QAction* Action, QWidget* Control) {
-  if (Control != Contour && Control != Graph_X && Control != Graph_X_Legends && Control != Graph_Y &&
-      Control != Graph_Y_Legends)
-    return false;
-  return RouteFocusUpdate(Action, Control, this);
+  return RouteGraphAction(Action, Control, false);
 }
 
 bool TForm_ContourGraph::ActionExecuteTarget(QAction* Action, QWidget* Control) {
-  if (Control != Contour && Control != Graph_X && Control != Graph_X_Legends && Control != Graph_Y &&
-      Control != Graph_Y_Legends)
-    return false;
-  return RouteFocusExecute(Action, Control, this);
+  return RouteGraphAction(Action, Control, true);
 }
 
 // ====================================================================== derived curves
 
-TCurveDataGraph* TForm_ContourGraph::ensureReadoutCurve(int32_t Slot, bool On) {
-  TCurveDataGraph* c = CurveOf(Slot);
-  if (!On) {
-    if (c) removeDerivedCurve(Slot);
-    return nullptr;
-  }
-  if (c) return c;
-  TQGraph_Curves* g = isYSlot(Slot) ? Graph_Y : Graph_X;
-  c = g->NewCurveZL(0, false, Slot == ds_Power ? "A-Power" : "Rms", false);
-  if (!c) return nullptr;
-  c->Status = cst_System;
-  c->ProcSlot = tagOfSlot(Slot);
-  if (const TCurveDataGraph* cut = CurveOf(isYSlot(Slot) ? ds_YCut : ds_XCut)) c->Scaling = cut->Scaling;
-  if (Slot == ds_Power)
-    c->Scaling.LevelType = IsDBLevelTypeAcoustic(c->Scaling.LevelType) ? dbl_SoundPower : dbl_Power;
-  Curves_[size_t(Slot)] = c;
-  Stamps[size_t(Slot)] = c->Id;
-  g->UpdateLegendListbox();
-  return c;
-}
-
-void TForm_ContourGraph::removeDerivedCurve(int32_t Slot) {
-  TCurveDataGraph* c = CurveOf(Slot);
-  Curves_[size_t(Slot)] = nullptr;
-  Stamps[size_t(Slot)] = 0;
-  if (!c) return;
-  TQGraph_Curves* g = isYSlot(Slot) ? Graph_Y : Graph_X;
-  g->DeleteCurve(c, true);
-  g->UpdateLegendListbox();
-}
-
-void TForm_ContourGraph::CreateCutCurves() {
-  for (int32_t slot : {ds_XCut, ds_YCut}) {
-    removeDerivedCurve(slot);
-    TQGraph_Curves* g = slot == ds_YCut ? Graph_Y : Graph_X;
-    TCurveDataGraph* c = g->NewCurveZL(0, true, "", false);
-    if (!c) continue;
-    c->Status = cst_System;
-    c->ProcSlot = tagOfSlot(slot);
-    Curves_[size_t(slot)] = c;
-    Stamps[size_t(slot)] = c->Id;
-    g->UpdateLegendListbox();
-  }
-}
-
-void TForm_ContourGraph::UpdateReadoutCurves() {
-  ensureReadoutCurve(ds_XRms, RmsSettings.YIntegration);
-  ensureReadoutCurve(ds_YRms, RmsSettings.XIntegration);
-  ensureReadoutCurve(ds_Power, RmsSettings.PowerOn);
-}
-
-void TForm_ContourGraph::findDerivedCurves(bool Apply) {
-  for (int32_t slot = 0; slot < 5; ++slot) {
-    TQGraph_Curves* g = isYSlot(slot) ? Graph_Y : Graph_X;
-    const int32_t tag = tagOfSlot(slot);
-    TCurveDataGraph* c = nullptr;
-    const int64_t stamp = Stamps[size_t(slot)];
-    if (Apply && stamp != 0) {
-      c = g->FindCurve(stamp);
-      if (!c) {
-        for (TCurveDataGraph* x : g->LegendCurves(false))
-          if (x->StoredId == stamp) c = x;
-      }
-    }
-    if (!c) c = g->FindCurveByTag(0, tag);
-    if (c) {
-      c->ProcSlot = tag;
-      c->Status = cst_System;
-    }
-    Curves_[size_t(slot)] = c;
-    Stamps[size_t(slot)] = c ? c->Id : 0;
-  }
-}
+void TForm_ContourGraph::CreateCutCurves() { TForm_ContourCuts::CreateCutCurves(ds_XCut, ds_YCut); }
 
 // ====================================================================== cuts
 
@@ -524,22 +353,12 @@ void TForm_ContourGraph::CalcYCut() {
 
 // ====================================================================== read-outs
 
-void TForm_ContourGraph::CalcXRms() {
-  TCurveDataGraph* c = ensureReadoutCurve(ds_XRms, RmsSettings.YIntegration);
-  if (!c) return;
-  TGlobalLockGuard lock;
-  CalcYIntegration(RmsSettings, Contour->GetData(), Contour->GetYRange(), YCutPos, axisFormat(*Contour, ai_Y), *c);
-}
+void TForm_ContourGraph::CalcXRms() { CalcXRmsAt(YCutPos); }
 
-void TForm_ContourGraph::CalcYRms() {
-  TCurveDataGraph* c = ensureReadoutCurve(ds_YRms, RmsSettings.XIntegration);
-  if (!c) return;
-  TGlobalLockGuard lock;
-  CalcXIntegration(RmsSettings, Contour->GetData(), XCutPos, axisFormat(*Contour, ai_X), *c);
-}
+void TForm_ContourGraph::CalcYRms() { CalcYRmsAt(XCutPos); }
 
 void TForm_ContourGraph::CalcPower() {
-  TCurveDataGraph* c = ensureReadoutCurve(ds_Power, RmsSettings.PowerOn);
+  TCurveDataGraph* c = EnsureReadoutCurve(ds_Power, RmsSettings.PowerOn);
   if (!c) return;
   TBusyCursor busy;
   WaitForEscapeRelease();
@@ -588,25 +407,7 @@ void TForm_ContourGraph::ContourDataChanged() {
   TCurveScalingInfoRec info;
   Contour->GetScalingInfo(info);
   ComplexData = info.IsComplex;
-  TGraphLegendFormatRec fx, fy, fz;
-  Contour->GetLegendFormat(ai_X, true, fx);
-  Contour->GetLegendFormat(ai_Y, true, fy);
-  Contour->GetLegendFormat(ai_Value, true, fz);
-  const TDataKindRec kind = ScalingDataKind(info.Scaling);
-  if (TCurveDataGraph* c = CurveOf(ds_XCut)) {
-    c->SetDataKind(kind);
-    c->XUnit = fx.UnitType;
-    c->YUnit = fz.UnitType;
-  }
-  if (TCurveDataGraph* c = CurveOf(ds_YCut)) {
-    c->SetDataKind(kind);
-    c->XUnit = fy.UnitType;
-    c->YUnit = fz.UnitType;
-  }
-  Graph_X->SetLegendFormat(ai_X, fx);
-  Graph_Y->SetLegendFormat(ai_X, fy);
-  Graph_X->SetLegendFormat(ai_Left, fz);
-  Graph_Y->SetLegendFormat(ai_Left, fz);
+  ViewsTakeContourFormats(ScalingDataKind(info.Scaling));
   AxisCopyPending = true;
 }
 
@@ -619,24 +420,14 @@ void TForm_ContourGraph::ContourRefreshed() {
     CalcXCut();
     CalcXRms();
     CalcPower();
-    if (AxisCopyPending) {
-      CopyScalingToXGraph(1);
-      CopyScalingToXGraph(7);
-      Graph_X->Refresh(0);
-    } else {
-      Graph_X->RedrawCurves();
-    }
+    FollowOrRedrawX(AxisCopyPending);
     CalcYCut();
     CalcYRms();
     if (AxisCopyPending) {
       const bool polar = Contour->GetAxisUnitType(ai_Y, 0) == ut_Degree;
       if (Graph_Y->IsPolar() != polar) Graph_Y->SetGraphKind(polar ? gk_Polar : gk_Cartesian);
-      CopyScalingToYGraph(3);
-      CopyScalingToYGraph(7);
-      Graph_Y->Refresh(0);
-    } else {
-      Graph_Y->RedrawCurves();
     }
+    FollowOrRedrawY(AxisCopyPending);
     AxisCopyPending = false;
     if (SliderDialog_) SliderDialog_->SetValues(XCutPos, YCutPos, ViewType, isEnabled());
   } catch (const std::exception&) {
@@ -934,7 +725,7 @@ void TForm_ContourGraph::DeferredLayout(int32_t Param) {
 
 void TForm_ContourGraph::applyBackground() {
   const TAreaPaint a = Contour->GetAreaPaint(0);
-  const QColor colour = a.PaintType == 0 ? ToQColor(a.Colour) : palette().color(QPalette::Window);
+  const QColor colour = ContourBackground();
   for (QWidget* w : {Panel_BkGround, Panel_ViewType}) {
     QPalette pal = w->palette();
     if (pal.color(QPalette::Window) == colour) continue;
@@ -1011,14 +802,13 @@ bool TForm_ContourGraph::eventFilter(QObject* Watched, QEvent* E) {
 // ====================================================================== stream
 
 void TForm_ContourGraph::SaveToStream(TQStreamer& S) {
-  for (int32_t slot = 0; slot < 5; ++slot)
-    if (TCurveDataGraph* c = CurveOf(slot)) Stamps[size_t(slot)] = c->Id;
+  SyncStamps();
   S.WriteBlockBegin(ContourFormBlockVersion);
   Contour->SaveToStream(S);
   Graph_X->SaveToStream(S);
   Graph_Y->SaveToStream(S);
   S.WriteInteger(ContourFormContentVersion);
-  for (int64_t stamp : Stamps) S.WriteStamp(uint64_t(stamp));
+  WriteStamps(S);
   S.WriteDouble(XCutPos);
   S.WriteDouble(YCutPos);
   WriteViewSettingsRec(RmsSettings, S);
@@ -1069,14 +859,7 @@ void TForm_ContourGraph::AfterLoad(bool Apply) {
   Contour->ResetView();
   Graph_X->ResetView();
   Graph_Y->ResetView();
-  findDerivedCurves(Apply);
-  if (!CurveOf(ds_XCut) || !CurveOf(ds_YCut)) {
-    for (int32_t slot = 0; slot < 5; ++slot) Curves_[size_t(slot)] = nullptr, Stamps[size_t(slot)] = 0;
-    Graph_X->Clear();
-    Graph_Y->Clear();
-    CreateCutCurves();
-  }
-  UpdateReadoutCurves();
+  RestoreCutCurves(Apply, true, ds_XCut, ds_YCut);
   TCurveScalingInfoRec info;
   Contour->GetScalingInfo(info);
   ComplexData = info.IsComplex;
@@ -1099,7 +882,7 @@ void TForm_ContourGraph::AssignFrom(QObject* Source) {
       c->Init(-1, -1);
       c->UpdateXRange();
     }
-  for (int32_t slot : {ds_XRms, ds_YRms, ds_Power}) removeDerivedCurve(slot);
+  for (int32_t slot : {ds_XRms, ds_YRms, ds_Power}) RemoveCutCurve(slot);
   RefreshContour();
   if (auto* form = dynamic_cast<TForm_ContourGraph*>(Source)) {
     TQStreamer m = TQStreamer::CreateInMemory();

@@ -24,8 +24,7 @@
 #include <vector>
 
 #include "foundation/core/types.h"
-#include "foundation/ui/forms.h"
-#include "graph/axes/record_streams.h"
+#include "graph_contour/window/contour_cuts_form.h"
 #include "graph_contour/window/slider_dialog.h"
 
 class QButtonGroup;
@@ -80,7 +79,7 @@ struct TContourLayout {
 };
 TContourLayout CalcContourLayout(const TContourLayoutInput& In);
 
-class TForm_ContourGraph : public TForm_HelpBase {
+class TForm_ContourGraph : public TForm_ContourCuts {
  public:
   TForm_ContourGraph(QWidget* Owner, bool Initialising);
   ~TForm_ContourGraph() override;
@@ -88,10 +87,6 @@ class TForm_ContourGraph : public TForm_HelpBase {
   // ---------------------------------------------------------------- components
   QWidget* Panel_BkGround;
   TQGraph_Contour* Contour;
-  TQGraph_Curves* Graph_X;
-  TQGraph_Curves* Graph_Y;
-  TQGListbox* Graph_X_Legends;
-  TQGListbox* Graph_Y_Legends;
   QWidget* Panel_ViewType;
   QWidget* Radio_ViewType;
   QButtonGroup* ViewTypeButtons;
@@ -107,20 +102,15 @@ class TForm_ContourGraph : public TForm_HelpBase {
   bool Initialising = false;
   bool ComplexData = false;
   bool AlternativeCut = false;
-  TViewSettingsRec RmsSettings;
   uint8_t LastSlider = 0;  // 1 vertical, 0 horizontal
   int32_t ViewType = vt_Contour;
   uint8_t AutoRangeFlags = 16;
 
-  // Stamps of the derived curves, in the order x cut, x Rms, y cut, y Rms, power.
-  enum : int32_t { ds_XCut = 0, ds_XRms = 1, ds_YCut = 2, ds_YRms = 3, ds_Power = 4 };
-  std::array<int64_t, 5> Stamps{};
-  TCurveDataGraph* CurveOf(int32_t Slot) const;
+  // Slots of the derived curves (Stamps and CurveOf).
+  enum : int32_t { ds_XCut = cut_XCut, ds_XRms = cut_XRms, ds_YCut = cut_YCut, ds_YRms = cut_YRms, ds_Power = cut_Power };
 
   // ---------------------------------------------------------------- host operations
   void SetPopupMenus(QMenu* ContourMenu, QMenu* SliderMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu);
-  void SetTitleHandlers(std::function<void(TQGraph_Base*, std::string&)> GetTitle,
-                        std::function<void(TQGraph_Base*, const std::string&)> SetTitle);
   void SaveToStream(TQStreamer& S);
   void LoadFromStream(TQStreamer& S, bool Apply);
   void AfterLoad(bool Apply);
@@ -130,8 +120,6 @@ class TForm_ContourGraph : public TForm_HelpBase {
   void ConvertFromCurveGraph(TQGraph_Curves& Source);
   void ClearDataKeepCurves();
   void RefreshContour();
-  void ClearModified();
-  bool IsModified() const;
   void AddHistoryLine(const std::string& Text);
   void SetDataTitle(const std::string& Text);
 
@@ -139,9 +127,6 @@ class TForm_ContourGraph : public TForm_HelpBase {
   TQGraph_Base* GetFocusGraph() const;
   void GetVisibleGraphs(std::vector<TQGraph_Base*>& List) const;
   TQGraph_Base* GraphAtScreenPoint(const QPoint& Point) const;
-  bool OwnsGraph(const TQGraph_Base* Graph) const;
-  bool OwnsGraphId(uint64_t Id) const;
-  bool IsCrossSectionGraph(const TQGraph_Base* Graph) const;
   bool CanShowSliderDialog() const;
   void ShowSliderDialog();
   void ShowRmsDialog();
@@ -167,8 +152,6 @@ class TForm_ContourGraph : public TForm_HelpBase {
   void CalcYRms();
   void CalcPower();
   void CreateCutCurves();
-  // Creates or removes the Rms and power curves as the settings ask.
-  void UpdateReadoutCurves();
   void ContourDataChanged();
   void ContourRefreshed();
   void CopyScalingToXGraph(int32_t Code);
@@ -201,15 +184,11 @@ class TForm_ContourGraph : public TForm_HelpBase {
  private:
   void setSliderFromValue(bool Vertical);
   bool sliderToValue(bool Vertical, bool Shift, bool Ctrl);
-  TCurveDataGraph* ensureReadoutCurve(int32_t Slot, bool On);
-  void removeDerivedCurve(int32_t Slot);
-  void findDerivedCurves(bool Apply);
   void connectContour();
   void applyBackground();
   void freeSliderDialog();
   int32_t panelHeight() const;
 
-  std::array<TCurveDataGraph*, 5> Curves_{};
   QPointer<TForm_ContourGraphSlider> SliderDialog_;
   bool LayoutPosted_ = false;
 };
