@@ -2,14 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "foundation/core/utils.h"
@@ -103,47 +100,15 @@ int32_t& TForm_BallonProperty::LastPage() {
   return page;
 }
 
-TForm_BallonProperty::TForm_BallonProperty(TQGraph_Ballon& Graph) : TForm_HelpBase(&Graph), G_(Graph) {
-  setWindowTitle("Balloon Data Properties");
-  SetHelpContext(2020);
-  resize(520, 420);
-  auto* main = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  main->addWidget(PageControl, 1);
-  const auto memo = [&](const char* Title) {
-    auto* m = new QPlainTextEdit(PageControl);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m->document()->setDocumentMargin(8);
-    PageControl->addTab(m, Title);
-    return m;
-  };
-  Memo_Origin = memo("Origin");
-  Memo_History = memo("History");
-  Memo_Data = memo("Data");
-  Memo_Integrals = memo("Integrals");
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-  main->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-}
+TForm_BallonProperty::TForm_BallonProperty(TQGraph_Ballon& Graph)
+    : TForm_DataProperty(&Graph, "Balloon Data Properties", LastPage(), true), G_(Graph) {}
 
-void TForm_BallonProperty::showEvent(QShowEvent* E) {
-  TForm_HelpBase::showEvent(E);
+void TForm_BallonProperty::FillMemos() {
   const TBallonPropertyTexts t = BallonPropertyTexts(G_);
   Memo_Origin->setPlainText(Q(t.Origin));
   Memo_History->setPlainText(Q(t.History));
   Memo_Data->setPlainText(Q(t.Data));
   Memo_Integrals->setPlainText(Q(t.Integrals));
-  PageControl->setCurrentIndex(std::clamp(LastPage(), 0, PageControl->count() - 1));
-  if (QWidget* w = PageControl->currentWidget()) w->setFocus();
-}
-
-void TForm_BallonProperty::done(int R) {
-  LastPage() = PageControl->currentIndex();
-  TForm_HelpBase::done(R);
 }
 
 }  // namespace kelo

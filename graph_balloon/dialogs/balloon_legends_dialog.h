@@ -9,9 +9,8 @@
 
 #include "foundation/ui/forms.h"
 #include "graph/dialogs/axis_legends_dialog.h"
+#include "graph/dialogs/data_property_dialog.h"
 
-class QPlainTextEdit;
-class QTabWidget;
 
 namespace kelo {
 
@@ -39,20 +38,13 @@ struct TBallonPropertyTexts {
 };
 TBallonPropertyTexts BallonPropertyTexts(TQGraph_Ballon& Graph);
 
-class TForm_BallonProperty : public TForm_HelpBase {
+class TForm_BallonProperty : public TForm_DataProperty {
  public:
   explicit TForm_BallonProperty(TQGraph_Ballon& Graph);
   static int32_t& LastPage();
 
-  QTabWidget* PageControl = nullptr;
-  QPlainTextEdit* Memo_Origin = nullptr;
-  QPlainTextEdit* Memo_History = nullptr;
-  QPlainTextEdit* Memo_Data = nullptr;
-  QPlainTextEdit* Memo_Integrals = nullptr;
-
  protected:
-  void showEvent(QShowEvent* E) override;
-  void done(int R) override;
+  void FillMemos() override;
 
  private:
   TQGraph_Ballon& G_;

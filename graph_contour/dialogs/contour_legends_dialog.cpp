@@ -2,16 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTextBlockFormat>
 #include <QTextCursor>
-#include <QVBoxLayout>
 
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/text/strings.h"
@@ -75,33 +72,10 @@ int32_t& TForm_ContourProperty::LastTab() {
   return tab;
 }
 
-TForm_ContourProperty::TForm_ContourProperty(TQGraph_Contour& Graph) : TForm_HelpBase(&Graph), G_(Graph) {
-  setWindowTitle("Contour Data Properties");
-  SetHelpContext(2020);
-  resize(520, 420);
-  auto* main = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  main->addWidget(PageControl, 1);
-  const auto memo = [&](const char* Title) {
-    auto* m = new QPlainTextEdit(PageControl);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->document()->setDocumentMargin(8);
-    PageControl->addTab(m, Title);
-    return m;
-  };
-  Memo_Origin = memo("Origin");
-  Memo_History = memo("History");
-  Memo_Data = memo("Data");
-  Memo_Integrals = memo("Integrals");
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-  main->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-}
+TForm_ContourProperty::TForm_ContourProperty(TQGraph_Contour& Graph)
+    : TForm_DataProperty(&Graph, "Contour Data Properties", LastTab(), false), G_(Graph) {}
 
-void TForm_ContourProperty::showEvent(QShowEvent* E) {
-  TForm_HelpBase::showEvent(E);
+void TForm_ContourProperty::FillMemos() {
   if (TCurveDataListGraph* list = G_.GetDataList()) {
     Memo_Origin->setPlainText(Q(list->GetOriginInfoText()));
     Memo_History->setPlainText(Q("Process history\r\n\r\n" + list->History));
@@ -113,13 +87,6 @@ void TForm_ContourProperty::showEvent(QShowEvent* E) {
     Memo_Data->setPlainText(Q(joinLines(lines)));
     Memo_Integrals->setPlainText("Sorry, not yet implemented");
   }
-  PageControl->setCurrentIndex(std::clamp(LastTab(), 0, PageControl->count() - 1));
-  if (QWidget* w = PageControl->currentWidget()) w->setFocus();
-}
-
-void TForm_ContourProperty::done(int R) {
-  LastTab() = PageControl->currentIndex();
-  TForm_HelpBase::done(R);
 }
 
 void InstallContourPropertiesDialog() {

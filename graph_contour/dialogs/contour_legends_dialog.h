@@ -5,11 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "foundation/ui/forms.h"
 #include "graph/dialogs/axis_legends_dialog.h"
-
-class QPlainTextEdit;
-class QTabWidget;
+#include "graph/dialogs/data_property_dialog.h"
 
 namespace kelo {
 
@@ -31,20 +28,13 @@ class TForm_ContourLegends : public TForm_AxisLegends {
   TQGraph_Contour& G_;
 };
 
-class TForm_ContourProperty : public TForm_HelpBase {
+class TForm_ContourProperty : public TForm_DataProperty {
  public:
   explicit TForm_ContourProperty(TQGraph_Contour& Graph);
   static int32_t& LastTab();
 
-  QTabWidget* PageControl = nullptr;
-  QPlainTextEdit* Memo_Origin = nullptr;
-  QPlainTextEdit* Memo_History = nullptr;
-  QPlainTextEdit* Memo_Data = nullptr;
-  QPlainTextEdit* Memo_Integrals = nullptr;
-
  protected:
-  void showEvent(QShowEvent* E) override;
-  void done(int R) override;
+  void FillMemos() override;
 
  private:
   TQGraph_Contour& G_;
