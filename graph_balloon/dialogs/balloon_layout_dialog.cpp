@@ -136,23 +136,12 @@ void TForm_BallonLayout::build() {
   conL->addStretch(1);
 
   // Misc
-  auto [miscTab, miscL] = page("Misc");
-  auto* iconBox = new QGroupBox("User icon", miscTab);
-  auto* il = new QGridLayout(iconBox);
-  Check_ShowIcon = new QCheckBox("Show user icon", iconBox);
-  Check_UserIconTransparent = new QCheckBox("Transparent", iconBox);
-  ComboBox_UserIconCorner = new QComboBox(iconBox);
-  ComboBox_UserIconCorner->addItems({"Top left", "Top right", "Bottom right", "Bottom left"});
-  il->addWidget(Check_ShowIcon, 0, 0);
-  il->addWidget(Check_UserIconTransparent, 1, 0);
-  il->addWidget(new QLabel("Position", iconBox), 0, 1);
-  il->addWidget(ComboBox_UserIconCorner, 1, 1);
-  miscL->addWidget(iconBox);
-  Check_ShowMarkers = new QCheckBox("Show markers   ", miscTab);
-  Check_ShowAnnotations = new QCheckBox("Show annotations", miscTab);
-  miscL->addWidget(Check_ShowMarkers);
-  miscL->addWidget(Check_ShowAnnotations);
-  miscL->addStretch(1);
+  const TLayoutMiscPage misc = AddLayoutMiscPage(*PageControl, false, "Show markers   ");
+  Check_ShowIcon = misc.ShowIcon;
+  Check_UserIconTransparent = misc.IconTransparent;
+  ComboBox_UserIconCorner = misc.IconCorner;
+  Check_ShowMarkers = misc.ShowMarkers;
+  Check_ShowAnnotations = misc.ShowAnnotations;
 
   // Below the pages.
   const TLayoutDialogBar bar =

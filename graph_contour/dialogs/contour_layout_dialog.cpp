@@ -95,29 +95,8 @@ void TForm_ContourLayout::build() {
   Combo_GridStyle->addItem("Ticks", 1);
   gbl->addWidget(Combo_GridStyle, 1);
   gl->addWidget(gridBox);
-  auto* sizingBox = new QGroupBox("Sizing", grid);
-  auto* sl = new QVBoxLayout(sizingBox);
-  Radio_Sizing = RadioGroup(sizingBox, sl, {"To window", "Aspect ratio"});
-  auto* ar = new QHBoxLayout();
-  auto* arLabel = new QLabel("Aspect &ratio", sizingBox);
-  NEd_AspectRatio = new TYDNEdit(sizingBox);
-  NEd_AspectRatio->Setup(3, ut_SCI, 0.5, 0.1, 10.0);
-  NEd_AspectRatio->SetAA_Spin(sed_log);
-  NEd_AspectRatio->SetAA_CaptionLabel(arLabel);
-  ar->addWidget(arLabel);
-  ar->addWidget(NEd_AspectRatio);
-  ar->addWidget(new QLabel("Aspect ratio = H/W", sizingBox));
-  sl->addLayout(ar);
-  gl->addWidget(sizingBox);
-  auto* textBox = new QGroupBox("Legend textual layout", grid);
-  auto* tl = new QGridLayout(textBox);
-  tl->addWidget(new QLabel("Format of Units", textBox), 0, 0);
-  Combo_UnitBrackets = new QComboBox(textBox);
-  Combo_UnitBrackets->addItems({"Hide units", "Just units", "Parentheses", "Square brackets"});
-  tl->addWidget(Combo_UnitBrackets, 0, 1);
-  Check_ShowBodeType = new QCheckBox("Show BodeType in ordinate legend", textBox);
-  tl->addWidget(Check_ShowBodeType, 1, 0, 1, 2);
-  gl->addWidget(textBox);
+  Radio_Sizing = AddSizingBox(*grid, *gl, NEd_AspectRatio);
+  gl->addWidget(NewLegendTextBox(*grid, "Show BodeType in ordinate legend", Combo_UnitBrackets, Check_ShowBodeType));
   auto* orient = new QGroupBox("Axis legend orientation", grid);
   auto* ol = new QHBoxLayout(orient);
   Radio_LegendLayout = RadioGroup(orient, ol, {"Horizonal layout", "Vertical layout"});
@@ -130,25 +109,12 @@ void TForm_ContourLayout::build() {
   PageControl->addTab(grid, "Grid");
 
   // Misc
-  auto* misc = new QWidget(PageControl);
-  auto* ml = new QVBoxLayout(misc);
-  auto* iconBox = new QGroupBox("User icon", misc);
-  auto* il = new QGridLayout(iconBox);
-  Check_ShowIcon = new QCheckBox("Show user icon", iconBox);
-  Check_IconTransparent = new QCheckBox("Transparent", iconBox);
-  Combo_IconCorner = new QComboBox(iconBox);
-  Combo_IconCorner->addItems({"Top left", "Top right", "Bottom right", "Bottom left"});
-  il->addWidget(Check_ShowIcon, 0, 0);
-  il->addWidget(Check_IconTransparent, 1, 0);
-  il->addWidget(new QLabel("Position", iconBox), 0, 1);
-  il->addWidget(Combo_IconCorner, 1, 1);
-  ml->addWidget(iconBox);
-  Check_ShowMarkers = new QCheckBox("Show markers", misc);
-  Check_ShowAnnotations = new QCheckBox("Show annotations", misc);
-  ml->addWidget(Check_ShowMarkers);
-  ml->addWidget(Check_ShowAnnotations);
-  ml->addStretch(1);
-  PageControl->addTab(misc, "Misc");
+  const TLayoutMiscPage misc = AddLayoutMiscPage(*PageControl, false, "Show markers");
+  Check_ShowIcon = misc.ShowIcon;
+  Check_IconTransparent = misc.IconTransparent;
+  Combo_IconCorner = misc.IconCorner;
+  Check_ShowMarkers = misc.ShowMarkers;
+  Check_ShowAnnotations = misc.ShowAnnotations;
 
   // z-Axis: decimals, contour drawing, colour map
   auto [zTab, zBox] = axisTab("z-Axis", "z-axis, values shown as colours", Spinner_zDecimals);

@@ -1,5 +1,3 @@
-#include "graph/dialogs/style_assign_dialogs.h"
-#include "graph/style/style_manager.h"
 #include "graph_curves/dialogs/curves_layout_dialog.h"
 
 #include <QButtonGroup>
@@ -22,6 +20,9 @@
 #include "foundation/ui/form_parts.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
+#include "graph/dialogs/layout_dialog_bar.h"
+#include "graph/dialogs/style_assign_dialogs.h"
+#include "graph/style/style_manager.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -77,20 +78,7 @@ void TForm_CurvesLayout::build() {
   Combo_GridStyle = new QComboBox(gridBox);
   gbl->addWidget(Combo_GridStyle, 1);
   gl->addWidget(gridBox);
-  auto* sizingBox = new QGroupBox("Sizing", grid);
-  auto* sl = new QVBoxLayout(sizingBox);
-  Radio_Sizing = RadioGroup(sizingBox, sl, {"To window", "Aspect ratio"});
-  auto* ar = new QHBoxLayout();
-  auto* arLabel = new QLabel("Aspect &ratio", sizingBox);
-  NEd_AspectRatio = new TYDNEdit(sizingBox);
-  NEd_AspectRatio->Setup(3, ut_SCI, 0.5, 0.1, 10.0);
-  NEd_AspectRatio->SetAA_Spin(sed_log);
-  NEd_AspectRatio->SetAA_CaptionLabel(arLabel);
-  ar->addWidget(arLabel);
-  ar->addWidget(NEd_AspectRatio);
-  ar->addWidget(new QLabel("Aspect ratio = H/W", sizingBox));
-  sl->addLayout(ar);
-  gl->addWidget(sizingBox);
+  Radio_Sizing = AddSizingBox(*grid, *gl, NEd_AspectRatio);
   auto* logBox = new QGroupBox("Density of log-axis depends on size", grid);
   auto* ll = new QHBoxLayout(logBox);
   Check_LogDynAbscissa = new QCheckBox("Abscissa", logBox);
@@ -104,15 +92,8 @@ void TForm_CurvesLayout::build() {
   // Legends
   auto* legends = new QWidget(PageControl);
   auto* lg = new QVBoxLayout(legends);
-  auto* textBox = new QGroupBox("Legend textual layout", legends);
-  auto* tl = new QGridLayout(textBox);
-  tl->addWidget(new QLabel("Format of Units", textBox), 0, 0);
-  Combo_UnitBrackets = new QComboBox(textBox);
-  Combo_UnitBrackets->addItems({"Hide units", "Just units", "Parentheses", "Square brackets"});
-  tl->addWidget(Combo_UnitBrackets, 0, 1);
-  Check_ShowBodeType = new QCheckBox("Show BodeType in ordinate legends", textBox);
-  tl->addWidget(Check_ShowBodeType, 1, 0, 1, 2);
-  lg->addWidget(textBox);
+  lg->addWidget(NewLegendTextBox(*legends, "Show BodeType in ordinate legends", Combo_UnitBrackets,
+                                 Check_ShowBodeType));
   auto* orient = new QGroupBox("Axis legend orientation", legends);
   auto* ol = new QVBoxLayout(orient);
   Radio_LegendLayout = RadioGroup(orient, ol, {"Horizonal layout", "Vertical layout"});
@@ -200,54 +181,24 @@ void TForm_CurvesLayout::build() {
   PageControl->addTab(curves, "Curves");
 
   // Misc
-  auto* misc = new QWidget(PageControl);
-  auto* ml = new QVBoxLayout(misc);
-  auto* iconBox = new QGroupBox("User icon", misc);
-  auto* il = new QGridLayout(iconBox);
-  Check_ShowIcon = new QCheckBox("Show user icon", iconBox);
-  Check_UserIconTransparent = new QCheckBox("Transparent", iconBox);
-  ComboBox_UserIconCorner = new QComboBox(iconBox);
-  ComboBox_UserIconCorner->addItems({"Top left", "Top right", "Bottom right", "Bottom left"});
-  il->addWidget(Check_ShowIcon, 0, 0);
-  il->addWidget(Check_UserIconTransparent, 1, 0);
-  il->addWidget(new QLabel("Position", iconBox), 0, 1);
-  il->addWidget(ComboBox_UserIconCorner, 1, 1);
-  auto* iconNote = new QLabel("The actual Bitmap or Metafile needs to be specified at the associated Style.", iconBox);
-  iconNote->setWordWrap(true);
-  il->addWidget(iconNote, 2, 0, 1, 2);
-  ml->addWidget(iconBox);
-  Check_ShowMarkers = new QCheckBox("Show markers   ", misc);
-  Check_ShowAnnotations = new QCheckBox("Show annotations", misc);
-  ml->addWidget(Check_ShowMarkers);
-  ml->addWidget(Check_ShowAnnotations);
-  ml->addStretch(1);
-  PageControl->addTab(misc, "Misc");
+  const TLayoutMiscPage misc = AddLayoutMiscPage(*PageControl, true, "Show markers   ");
+  Check_ShowIcon = misc.ShowIcon;
+  Check_UserIconTransparent = misc.IconTransparent;
+  ComboBox_UserIconCorner = misc.IconCorner;
+  Check_ShowMarkers = misc.ShowMarkers;
+  Check_ShowAnnotations = misc.ShowAnnotations;
 
   // Button bar
-  Label_Style = new QLabel(this);
-  Label_Err = new QLabel(this);
-  SetAccentText(Label_Err, QColor(0xa0, 0, 0));
+  TLayoutDialogBarActions actions{[this] { rangeClicked(); }, [this] { legendsClicked(); },
+                                  [this] { stylesClicked(); }, nullptr};
+  actions.Cancel = true;
+  const TLayoutDialogBar bar = AddLayoutDialogBar(*this, *main, std::move(actions));
+  Label_Style = bar.Style;
+  Label_Err = bar.Err;
+  Button_Range = bar.Range;
+  Button_Legends = bar.Legends;
+  Button_Styles = bar.Styles;
   NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
-  main->addWidget(Label_Style);
-  main->addWidget(Label_Err);
-  auto* bar = new QHBoxLayout();
-  Button_Range = new QPushButton("&Range...", this);
-  Button_Legends = new QPushButton("&Legends...", this);
-  Button_Styles = new QPushButton("&Styles...", this);
-  bar->addWidget(Button_Range);
-  bar->addWidget(Button_Legends);
-  bar->addWidget(Button_Styles);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  bar->addWidget(buttons, 1);
-  main->addLayout(bar);
-  // Style management needs the program's style manager.
-  Button_Styles->setVisible(GlobalStyleManager() != nullptr);
-  Label_Style->setVisible(GlobalStyleManager() != nullptr);
-  connect(Button_Styles, &QPushButton::clicked, this, [this] { stylesClicked(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
-  connect(Button_Legends, &QPushButton::clicked, this, [this] { legendsClicked(); });
-  connect(Button_Range, &QPushButton::clicked, this, [this] { rangeClicked(); });
 
   Timer_Edit = new QTimer(this);
   Timer_Edit->setSingleShot(true);
