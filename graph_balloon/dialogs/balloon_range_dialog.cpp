@@ -18,6 +18,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "graph/dialogs/range_controls.h"
+#include "graph/dialogs/range_dialog_parts.h"
 #include "graph/range/range_rounding.h"
 #include "graph/ticks/tick_labels.h"
 #include "graph_balloon/dialogs/balloon_layout_dialog.h"
@@ -106,42 +107,24 @@ TForm_BallonRange::TForm_BallonRange(TQGraph_Ballon& Graph) : TForm_HelpBase(&Gr
   b->addWidget(Button_zFull1, 0, 1);
   b->addWidget(Button_zMin, 1, 0);
   b->addWidget(Button_zMax, 1, 1);
-  b->addWidget(new QLabel("Rounding mode", box), 2, 0, 1, 2);
-  Combo_zRoundingMode = new QComboBox(box);
-  for (int32_t m = arm_Auto; m <= arm_OnValue; ++m) Combo_zRoundingMode->addItem(Q(AxisRoundingModeName(m)), m);
-  b->addWidget(Combo_zRoundingMode, 3, 0, 1, 2);
-  Label_zStep = new QLabel("Step size", box);
-  b->addWidget(Label_zStep, 4, 0, 1, 2);
-  NEd_ZStep = new TYDNEdit(box);
+  const TRangeStepControls steps = AddRangeStepControls(*box, *b);
+  Combo_zRoundingMode = steps.Rounding;
+  Label_zStep = steps.StepLabel;
+  NEd_ZStep = steps.Step;
   NEd_ZStep->SetAA_BlankAsZero(true);
   NEd_ZStep->SetAA_Spin(sed_log);
-  Combo_zStepLog = new QComboBox(box);
-  // The log-step combo lies exactly over the step edit; one of them is shown.
-  b->addWidget(NEd_ZStep, 5, 0, 1, 2);
-  b->addWidget(Combo_zStepLog, 5, 0, 1, 2);
-  Label_GridError_zAxis = new QLabel(box);
-  SetAccentText(Label_GridError_zAxis, QColor(0xc0, 0, 0));
-  b->addWidget(Label_GridError_zAxis, 6, 0, 1, 2);
+  Combo_zStepLog = steps.StepLog;
+  Label_GridError_zAxis = steps.GridError;
   g->addWidget(box, 0, 4, row, 1);
   g->setColumnStretch(1, 1);
   g->setColumnMinimumWidth(3, 12);
   g->setRowStretch(row, 1);
   PageControl->addTab(tab, "Values");
 
-  StatusPane_Err = new QLabel(this);
-  StatusPane_Err->setObjectName("StatusPane_Err");
-  StatusPane_Err->setFrameShape(QFrame::StyledPanel);
-  SetAccentText(StatusPane_Err, QColor(0xa0, 0, 0));
+  const TRangeDialogBar bar = AddRangeDialogBar(*this, *main);
+  StatusPane_Err = bar.Err;
+  Button_Layout = bar.Layout;
   for (TYDNEdit* e : {NEd_zMin, NEd_zMax, NEd_ZStep}) e->SetAA_ErrMsgPanel(StatusPane_Err);
-  auto* bottom = new QHBoxLayout();
-  Button_Layout = new QPushButton("&Layout...", this);
-  bottom->addWidget(Button_Layout);
-  bottom->addWidget(StatusPane_Err, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-  bottom->addWidget(buttons);
-  main->addLayout(bottom);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
 
   // 1. The own layout dialog.
   StatusPane_Err->clear();

@@ -22,6 +22,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "graph/dialogs/range_controls.h"
+#include "graph/dialogs/range_dialog_parts.h"
 #include "graph/range/range_rounding.h"
 #include "graph/ticks/tick_labels.h"
 #include "graph_contour/control/qgraph_contour.h"
@@ -39,24 +40,6 @@ constexpr const char* SizingQuestion =
 constexpr const char* PeriodicRefused = "Periodic only possible for linear axis-type";
 
 const QDate kDayZero(1899, 12, 30);
-
-void fillRounding(QComboBox* Combo) {
-  for (int32_t m = arm_Auto; m <= arm_OnValue; ++m) Combo->addItem(Q(AxisRoundingModeName(m)), m);
-}
-
-void setRounding(QComboBox* Combo, int32_t Mode) {
-  const QSignalBlocker block(Combo);
-  Combo->setCurrentIndex(Mode >= 0 && Mode < Combo->count() ? Mode : 0);
-}
-
-void showStepPair(TYDNEdit* Edit, QComboBox* Combo, int32_t ScaleType, int32_t RoundingMode) {
-  const bool combo = IsPlainLogScaleType(ScaleType) || IsIsoBandScaleType(ScaleType);
-  const bool enabled = RoundingMode == arm_Headroom || RoundingMode == arm_OnValue;
-  Combo->setVisible(combo);
-  Edit->setVisible(!combo);
-  Combo->setEnabled(enabled);
-  Edit->setEnabled(enabled);
-}
 
 void setDateTime(QDateEdit* D, QTimeEdit* T, double Days) {
   const QSignalBlocker bd(D), bt(T);
@@ -121,22 +104,12 @@ TForm_ContourRange::TForm_ContourRange(TQGraph_Contour& Graph, int32_t Page)
   buildAxisPage(Y, 1, "y-axis");
   buildAxisPage(Z, 2, "z-axis");
 
-  StatusPane_Err = new QLabel(this);
-  StatusPane_Err->setObjectName("StatusPane_Err");
-  StatusPane_Err->setFrameShape(QFrame::StyledPanel);
-  SetAccentText(StatusPane_Err, QColor(0xa0, 0, 0));
+  const TRangeDialogBar bar = AddRangeDialogBar(*this, *main);
+  StatusPane_Err = bar.Err;
+  Button_Layout = bar.Layout;
   for (TYDNEdit* e : {X.Min, X.Max, X.Lig, X.Step, Y.Min, Y.Max, Y.Lig, Y.Step, NEd_Iso, Z.Min, Z.Max, Z.Step,
                       NEd_RenderLevel})
     e->SetAA_ErrMsgPanel(StatusPane_Err);
-  auto* bottom = new QHBoxLayout();
-  Button_Layout = new QPushButton("&Layout...", this);
-  bottom->addWidget(Button_Layout);
-  bottom->addWidget(StatusPane_Err, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-  bottom->addWidget(buttons);
-  main->addLayout(bottom);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
 
   StatusPane_Err->clear();
   Layout_ = new TForm_ContourLayout(this, Page, G_, true);
@@ -159,7 +132,7 @@ TForm_ContourRange::TForm_ContourRange(TQGraph_Contour& Graph, int32_t Page)
   X.Shift->setChecked(rx.ShiftRange);
   FillAxisTypeCombo(SmallSetOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), X.AxisType);
   SelectAxisTypeInCombo(rx.ScaleType, X.AxisType);
-  setRounding(X.Rounding, rx.Step.RoundingMode);
+  SetRoundingCombo(X.Rounding, rx.Step.RoundingMode);
   loadStepControls(0, rx);
   loadEdits(0);
 
@@ -172,7 +145,7 @@ TForm_ContourRange::TForm_ContourRange(TQGraph_Contour& Graph, int32_t Page)
   SelectAxisTypeInCombo(ry.ScaleType, Y.AxisType);
   Y.AxisType->setVisible(!G_.IsYAxisTypeFixed());
   Y.AxisTypeLabel->setVisible(!G_.IsYAxisTypeFixed());
-  setRounding(Y.Rounding, ry.Step.RoundingMode);
+  SetRoundingCombo(Y.Rounding, ry.Step.RoundingMode);
   loadStepControls(1, ry);
   loadIsoControls();
   loadEdits(1);
@@ -183,7 +156,7 @@ TForm_ContourRange::TForm_ContourRange(TQGraph_Contour& Graph, int32_t Page)
   SelectSingleBodeTypeInCombo(rz.BodeType, Combo_BodeType, true);
   FillAxisTypeCombo(SmallSetOf({0, 10, 11}), Z.AxisType);
   SelectAxisTypeInCombo(rz.ScaleType, Z.AxisType);
-  setRounding(Z.Rounding, rz.Step.RoundingMode);
+  SetRoundingCombo(Z.Rounding, rz.Step.RoundingMode);
   loadRenderLevel();
   loadStepControls(2, rz);
   loadEdits(2);
@@ -298,19 +271,12 @@ void TForm_ContourRange::buildAxisPage(TAxisPage& P, int32_t Axis, const char* T
   }
   b->addWidget(P.MinButton, 1, 0);
   b->addWidget(P.MaxButton, 1, 1);
-  b->addWidget(new QLabel("Rounding mode", box), 2, 0, 1, 2);
-  P.Rounding = new QComboBox(box);
-  fillRounding(P.Rounding);
-  b->addWidget(P.Rounding, 3, 0, 1, 2);
-  P.StepLabel = new QLabel("Step size", box);
-  b->addWidget(P.StepLabel, 4, 0, 1, 2);
-  P.Step = new TYDNEdit(box);
-  P.StepLog = new QComboBox(box);
-  b->addWidget(P.Step, 5, 0, 1, 2);
-  b->addWidget(P.StepLog, 5, 0, 1, 2);
-  P.GridError = new QLabel(box);
-  SetAccentText(P.GridError, QColor(0xc0, 0, 0));
-  b->addWidget(P.GridError, 6, 0, 1, 2);
+  const TRangeStepControls steps = AddRangeStepControls(*box, *b);
+  P.Rounding = steps.Rounding;
+  P.StepLabel = steps.StepLabel;
+  P.Step = steps.Step;
+  P.StepLog = steps.StepLog;
+  P.GridError = steps.GridError;
   g->addWidget(box, 0, 4, 8, 1);
   P.Undo = new QPushButton("Undo", P.Tab);
   g->addWidget(P.Undo, row++, 1);
@@ -411,7 +377,7 @@ void TForm_ContourRange::rangeRec(int32_t Axis, TAxisRangeRec& Rec) const {
 void TForm_ContourRange::loadStepControls(int32_t Axis, const TAxisRangeRec& Rec) {
   TAxisPage& p = page(Axis);
   SetupRangeStepControls(Rec.ScaleType, p.StepLabel, p.StepLog);
-  showStepPair(p.Step, p.StepLog, Rec.ScaleType, Rec.Step.RoundingMode);
+  ShowStepPair(p.Step, p.StepLog, Rec.ScaleType, Rec.Step.RoundingMode);
   if (p.Lig) {
     const bool lig = Rec.ScaleType == st_ArSinh;
     p.Lig->setVisible(lig);
@@ -844,7 +810,7 @@ void TForm_ContourRange::bodeTypeChanged() {
     }
     TAxisRangeRec rec;
     rangeRec(2, rec);
-    setRounding(Z.Rounding, rec.Step.RoundingMode);
+    SetRoundingCombo(Z.Rounding, rec.Step.RoundingMode);
     loadStepControls(2, rec);
     loadRenderLevel();
   }

@@ -23,6 +23,7 @@
 #include "foundation/ui/edits.h"
 #include "foundation/ui/procs.h"
 #include "graph/dialogs/range_controls.h"
+#include "graph/dialogs/range_dialog_parts.h"
 #include "graph/range/range_rounding.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/dialogs/curves_layout_dialog.h"
@@ -43,15 +44,6 @@ bool allScalar(const TCurveDataListGraph& List) {
   return true;
 }
 
-void fillRounding(QComboBox* Combo) {
-  for (int32_t m = arm_Auto; m <= arm_OnValue; ++m) Combo->addItem(Q(AxisRoundingModeName(m)), m);
-}
-
-void setRounding(QComboBox* Combo, int32_t Mode) {
-  const QSignalBlocker block(Combo);
-  Combo->setCurrentIndex(Mode >= 0 && Mode < Combo->count() ? Mode : 0);
-}
-
 // Scale types a value axis offers for a Bode type: never the iso bands, and the
 // negative log types only where values can be negative.
 TSmallSet valueAxisTypes(int32_t BodeType) {
@@ -59,15 +51,6 @@ TSmallSet valueAxisTypes(int32_t BodeType) {
                             st_DistortionEnd, st_LinearBinary});
   if (BodeType != 1 && BodeType != 7) s |= SmallSetOf({st_LogNeg, st_LogConstRatioNeg});
   return s;
-}
-
-void showStepPair(TYDNEdit* Edit, QComboBox* Combo, int32_t ScaleType, int32_t RoundingMode) {
-  const bool combo = IsPlainLogScaleType(ScaleType) || IsIsoBandScaleType(ScaleType);
-  const bool enabled = RoundingMode == arm_Headroom || RoundingMode == arm_OnValue;
-  Combo->setVisible(combo);
-  Edit->setVisible(!combo);
-  Combo->setEnabled(enabled);
-  Edit->setEnabled(enabled);
 }
 
 }  // namespace
@@ -120,26 +103,15 @@ TForm_CurvesRange::TForm_CurvesRange(TQGraph_Curves& Graph, int32_t PageCode)
   buildValuePage(0);
   buildValuePage(1);
 
-  StatusPane_Err = new QLabel(this);
-  StatusPane_Err->setObjectName("StatusPane_Err");
-  StatusPane_Err->setFrameShape(QFrame::StyledPanel);
-  SetAccentText(StatusPane_Err, QColor(0xa0, 0, 0));
+  const TRangeDialogBar bar = AddRangeDialogBar(*this, *main);
+  StatusPane_Err = bar.Err;
+  Button_Layout = bar.Layout;
+  Button_Close = bar.Buttons->button(QDialogButtonBox::Close);
   // Listed by hand: the edits carry no meta-object, so findChildren would also
   // return the line edits inside other controls.
   for (TYDNEdit* e : {NEd_XMin, NEd_XMax, NEd_xLigShift, NEd_XStep, zL.Min, zL.Max, zL.Step, zL.Iso, zR.Min, zR.Max,
                       zR.Step, zR.Iso})
     e->SetAA_ErrMsgPanel(StatusPane_Err);
-
-  auto* bottom = new QHBoxLayout();
-  Button_Layout = new QPushButton("&Layout...", this);
-  bottom->addWidget(Button_Layout);
-  bottom->addWidget(StatusPane_Err, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-  Button_Close = buttons->button(QDialogButtonBox::Close);
-  bottom->addWidget(buttons);
-  main->addLayout(bottom);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   connect(Button_Layout, &QPushButton::clicked, this, [this] {
     const int32_t tab = PageControl->currentIndex();
     if (!Layout_) {
@@ -159,7 +131,7 @@ TForm_CurvesRange::TForm_CurvesRange(TQGraph_Curves& Graph, int32_t PageCode)
     Check_XShift->setChecked(x.ShiftRange);
     FillAxisTypeCombo(0, Combo_XAxisType);
     SelectAxisTypeInCombo(x.ScaleType, Combo_XAxisType);
-    setRounding(Combo_xRoundingMode, x.Step.RoundingMode);
+    SetRoundingCombo(Combo_xRoundingMode, x.Step.RoundingMode);
     loadX();
   } else {
     PageControl->setTabVisible(tab_X, false);
@@ -235,19 +207,12 @@ void TForm_CurvesRange::buildXPage() {
   b->addWidget(Button_xFull, 0, 0, 1, 2);
   b->addWidget(Button_xMin, 1, 0);
   b->addWidget(Button_xMax, 1, 1);
-  b->addWidget(new QLabel("Rounding mode", box), 2, 0, 1, 2);
-  Combo_xRoundingMode = new QComboBox(box);
-  fillRounding(Combo_xRoundingMode);
-  b->addWidget(Combo_xRoundingMode, 3, 0, 1, 2);
-  Label_XStep = new QLabel("Step size", box);
-  b->addWidget(Label_XStep, 4, 0, 1, 2);
-  NEd_XStep = new TYDNEdit(box);
-  Combo_XStepLog = new QComboBox(box);
-  b->addWidget(NEd_XStep, 5, 0, 1, 2);
-  b->addWidget(Combo_XStepLog, 5, 0, 1, 2);  // same place, one of them is shown
-  Label_GridError_xAxis = new QLabel(box);
-  SetAccentText(Label_GridError_xAxis, QColor(0xc0, 0, 0));
-  b->addWidget(Label_GridError_xAxis, 6, 0, 1, 2);
+  const TRangeStepControls steps = AddRangeStepControls(*box, *b);
+  Combo_xRoundingMode = steps.Rounding;
+  Label_XStep = steps.StepLabel;
+  NEd_XStep = steps.Step;
+  Combo_XStepLog = steps.StepLog;
+  Label_GridError_xAxis = steps.GridError;
   g->addWidget(box, 0, 3, 7, 1);
   Button_xUndo = new QPushButton("Undo", tab);
   g->addWidget(Button_xUndo, 7, 1);
@@ -344,19 +309,12 @@ void TForm_CurvesRange::buildValuePage(int32_t Side) {
   b->addWidget(p.Full1, 0, 1);
   b->addWidget(p.MinButton, 1, 0);
   b->addWidget(p.MaxButton, 1, 1);
-  b->addWidget(new QLabel("Rounding mode", box), 2, 0, 1, 2);
-  p.RoundingMode = new QComboBox(box);
-  fillRounding(p.RoundingMode);
-  b->addWidget(p.RoundingMode, 3, 0, 1, 2);
-  p.StepLabel = new QLabel("Step size", box);
-  b->addWidget(p.StepLabel, 4, 0, 1, 2);
-  p.Step = new TYDNEdit(box);
-  p.StepLog = new QComboBox(box);
-  b->addWidget(p.Step, 5, 0, 1, 2);
-  b->addWidget(p.StepLog, 5, 0, 1, 2);
-  p.GridError = new QLabel(box);
-  SetAccentText(p.GridError, QColor(0xc0, 0, 0));
-  b->addWidget(p.GridError, 6, 0, 1, 2);
+  const TRangeStepControls steps = AddRangeStepControls(*box, *b);
+  p.RoundingMode = steps.Rounding;
+  p.StepLabel = steps.StepLabel;
+  p.Step = steps.Step;
+  p.StepLog = steps.StepLog;
+  p.GridError = steps.GridError;
   g->addWidget(box, 0, 3, 8, 1);
   p.Undo = new QPushButton("Undo", p.Tab);
   g->addWidget(p.Undo, 12, 1);
@@ -443,7 +401,7 @@ void TForm_CurvesRange::rangeRec(int32_t Side, TAxisRangeRec& Rec) const {
 
 void TForm_CurvesRange::loadXStepControls(const TAxisRangeRec& Rec) {
   SetupRangeStepControls(Rec.ScaleType, Label_XStep, Combo_XStepLog);
-  showStepPair(NEd_XStep, Combo_XStepLog, Rec.ScaleType, Rec.Step.RoundingMode);
+  ShowStepPair(NEd_XStep, Combo_XStepLog, Rec.ScaleType, Rec.Step.RoundingMode);
 }
 
 void TForm_CurvesRange::loadXEdits(const TAxisRangeRec& Rec) {
@@ -484,7 +442,7 @@ void TForm_CurvesRange::showValueAxisType(int32_t Side) {
 void TForm_CurvesRange::loadValueStepControls(int32_t Side, const TAxisRangeRec& Rec) {
   TValuePage& p = Page(Side);
   SetupRangeStepControls(Rec.ScaleType, p.StepLabel, p.StepLog);
-  showStepPair(p.Step, p.StepLog, Rec.ScaleType, Rec.Step.RoundingMode);
+  ShowStepPair(p.Step, p.StepLog, Rec.ScaleType, Rec.Step.RoundingMode);
 }
 
 void TForm_CurvesRange::loadValueEdits(int32_t Side, const TAxisRangeRec& Rec) {
@@ -538,7 +496,7 @@ void TForm_CurvesRange::loadValue(int32_t Side) {
   FillBodeTypeCombo(scalar, p.BodeType, true);
   SelectBodeTypeInCombo(scalar, rec.BodeType, p.BodeType, true);
   fillValueAxisTypeCombo(Side, rec.BodeType);
-  setRounding(p.RoundingMode, rec.Step.RoundingMode);
+  SetRoundingCombo(p.RoundingMode, rec.Step.RoundingMode);
   loadValueStepControls(Side, rec);
   loadAnchorControls(Side, rec);
   loadValueEdits(Side, rec);
@@ -872,7 +830,7 @@ bool TForm_CurvesRange::copyAxis(int32_t FromSide) {
   G_.SetZIsoSettings(to, G_.GetZIsoSettings(FromSide));
   TAxisRangeRec rec;
   rangeRec(to, rec);
-  setRounding(Page(to).RoundingMode, Page(FromSide).RoundingMode->currentIndex());
+  SetRoundingCombo(Page(to).RoundingMode, Page(FromSide).RoundingMode->currentIndex());
   {
     BusyScope busy(*this);
     loadAnchorControls(to, rec);
