@@ -121,11 +121,7 @@ void TQGraph_Ballon::SetStepRec(const TAxisStepRec& Step) {
 }
 
 void TQGraph_Ballon::SetValueRange(const TRange& Range) {
-  const int32_t b = Z_.GetBodeType();
-  if (!IsRangeValidForScale(Range, Z_.GetAxisType())) return;
-  if (Z_.ComposedRangeOf(b) == Range) return;
-  Z_.SetRangeOf(b, Range);
-  SetModified();
+  if (Z_.SetCurrentRange(Range)) SetModified();
 }
 
 void TQGraph_Ballon::UndoValueRange() {
@@ -171,23 +167,8 @@ void TQGraph_Ballon::autoValueRange(int32_t Mode, const TAxisRangeRec& Rec) {
 // ====================================================================== records
 
 void TQGraph_Ballon::GetValueRangeRec(TAxisRangeRec& Rec) {
-  FillAxisRangeRec(ai_Value, Rec);
-  Rec.GraphKind = gk_Balloon;
-  Rec.ScaleType = Z_.GetAxisType();
-  Rec.BodeType = Z_.GetBodeType();
-  Rec.Step = Z_.GetStep();
-  Rec.Range = GetReadout();
-  Rec.ShiftRange = ZShiftRange_;
-  const TAxisUnitRec unit = GetAxisUnit(ai_Value, Rec.BodeType);
-  Rec.Decimals = unit.Decimals;
-  Rec.UnitType = unit.UnitType;
-  Rec.UnitUsesPrefixes = UnitTypeUsesPrefixes(unit.UnitType);
-  AutoRoundAxisRange(Rec);
-  Rec.GridError = GL_.LevelsError();
-  if (ShowLevelLegend) {
-    Rec.PlotRect = Legend_.Bar;
-    Rec.GridError = Rec.GridError || Legend_.Overflow;
-  }
+  FillLevelRangeRec(*this, Z_, gk_Balloon, GetReadout(), ZShiftRange_, GL_.LevelsError(),
+                    ShowLevelLegend ? &Legend_ : nullptr, Rec);
 }
 
 void TQGraph_Ballon::GetGraphInfo(TGraphInfoRec& Rec) {
@@ -447,15 +428,7 @@ void TQGraph_Ballon::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   Canvas.Brush = TCanvasBrush{back.Colour, bsSolid};
   FillRectInclusive(Canvas, Areas().Plot);
   if (!ShowLevelLegend) return;
-  const TStyleFontGroupRec font = GetFontStyleRec(fg_Numbers);
-  GetFontName(Canvas.Font.Name);
-  Canvas.Font.Size = GetFontSize(fg_Numbers);
-  Canvas.Font.Style = TFontStyles(font.Style & ~fsStrikeOut);
-  Canvas.Font.Color = font.Color;
-  Legend_.DrawBar(Canvas);
-  const TGridLineStyle line = GetGridLineStyle(4);
-  Legend_.DrawLabels(Canvas, Layout().General.FrameType, line.PaintType, line.Colour, back.Colour,
-                     Layout().General.FrameWidth);
+  DrawLevelLegend(Legend_, *this, Canvas, back.Colour);
 }
 
 void TQGraph_Ballon::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mode, uint16_t Flags) {

@@ -63,6 +63,14 @@ void TValueAxisModel::SetRangeOf(int32_t B, const TRange& R) {
   SplitAxisRange(type, R, Data.LinRanges[b], Data.LogEnds[b]);
 }
 
+bool TValueAxisModel::SetCurrentRange(const TRange& R) {
+  const int32_t b = GetBodeType();
+  if (!IsRangeValidForScale(R, GetAxisType())) return false;
+  if (ComposedRangeOf(b) == R) return false;
+  SetRangeOf(b, R);
+  return true;
+}
+
 TRange TValueAxisModel::GetRangeOf(int32_t B, const TValueAxisIsoContext* Iso) {
   const size_t b = static_cast<size_t>(idx(B));
   TRange r = ComposedRangeOf(B);

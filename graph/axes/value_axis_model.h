@@ -40,6 +40,9 @@ class TValueAxisModel {
   void SetRangeOf(int32_t B, const TRange& R);
   // Composed from the linear range and log ends; the empty range when not valid.
   TRange ComposedRangeOf(int32_t B) const;
+  // The current display type's range set to R; false (nothing done) when R is
+  // not valid for the current axis type or the range is R already.
+  bool SetCurrentRange(const TRange& R);
   // The displayed range: with a fixed axis ratio anchored, the range the ratio
   // gives; without a set ratio the ratio of the current ranges is stored.
   TRange GetRangeOf(int32_t B, const TValueAxisIsoContext* Iso);

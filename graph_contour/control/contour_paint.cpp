@@ -228,15 +228,7 @@ void TQGraph_Contour::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
     }
   }
   if (!HasLegend(false)) return;
-  const TStyleFontGroupRec font = GetFontStyleRec(fg_Numbers);
-  GetFontName(Canvas.Font.Name);
-  Canvas.Font.Size = GetFontSize(fg_Numbers);
-  Canvas.Font.Style = TFontStyles(font.Style & ~fsStrikeOut);
-  Canvas.Font.Color = font.Color;
-  Legend_.DrawBar(Canvas);
-  const TGridLineStyle line = GetGridLineStyle(4);
-  Legend_.DrawLabels(Canvas, Layout().General.FrameType, line.PaintType, line.Colour, back.Colour,
-                     Layout().General.FrameWidth);
+  DrawLevelLegend(Legend_, *this, Canvas, back.Colour);
   b.DrawMarkerOutlines(Canvas, plot);
 }
 

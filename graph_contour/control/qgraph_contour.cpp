@@ -278,11 +278,7 @@ void TQGraph_Contour::SetZAxisType(int32_t Type) {
 }
 
 void TQGraph_Contour::SetZRange(const TRange& Range) {
-  const int32_t b = Z_.GetBodeType();
-  if (!IsRangeValidForScale(Range, Z_.GetAxisType())) return;
-  if (Z_.ComposedRangeOf(b) == Range) return;
-  Z_.SetRangeOf(b, Range);
-  SetModified();
+  if (Z_.SetCurrentRange(Range)) SetModified();
 }
 
 void TQGraph_Contour::UndoZRange() {
@@ -404,24 +400,9 @@ void TQGraph_Contour::ResetRangeHistories() {
 // ====================================================================== records
 
 void TQGraph_Contour::GetValueRangeRec(TAxisRangeRec& Rec) {
-  FillAxisRangeRec(ai_Value, Rec);
-  Rec.GraphKind = gk_Contour;
-  Rec.ScaleType = Z_.GetAxisType();
+  FillLevelRangeRec(*this, Z_, gk_Contour, GetZRange(), ZShiftRange_, Buffers_[size_t(Active_)]->TooManyLevels,
+                    ShowLevelLegend ? &Legend_ : nullptr, Rec);
   Rec.XScaleType = GetXScaleType();
-  Rec.BodeType = Z_.GetBodeType();
-  Rec.Step = Z_.GetStep();
-  Rec.Range = GetZRange();
-  Rec.ShiftRange = ZShiftRange_;
-  const TAxisUnitRec unit = GetAxisUnit(ai_Value, Rec.BodeType);
-  Rec.Decimals = unit.Decimals;
-  Rec.UnitType = unit.UnitType;
-  Rec.UnitUsesPrefixes = UnitTypeUsesPrefixes(unit.UnitType);
-  AutoRoundAxisRange(Rec);
-  Rec.GridError = Buffers_[size_t(Active_)]->TooManyLevels;
-  if (ShowLevelLegend) {
-    Rec.PlotRect = Legend_.Bar;
-    Rec.GridError = Rec.GridError || Legend_.Overflow;
-  }
 }
 
 void TQGraph_Contour::GetYRangeRec(TAxisRangeRec& Rec) {

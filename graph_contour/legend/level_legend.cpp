@@ -7,8 +7,12 @@
 #include "foundation/core/layout.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/numeric.h"
+#include "foundation/text/units.h"
+#include "graph/axes/value_axis_model.h"
+#include "graph/base/qgraph_base.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
+#include "graph/range/range_rounding.h"
 #include "graph/ticks/tick_labels.h"
 #include "graph/ticks/ticks.h"
 #include "graph_contour/render/contour_bitmap.h"
@@ -222,6 +226,40 @@ TRange TContourLevelLegend::PickedRange(int32_t From, int32_t To, const TAxisRan
   if (values.Min == values.Max) PixelsToRange(RangeRec, From, values, To);
   if (values.Min > values.Max) std::swap(values.Min, values.Max);
   return values;
+}
+
+void DrawLevelLegend(TContourLevelLegend& Legend, const TQGraph_Base& Graph, GraphCanvas& Canvas, TColor Back) {
+  const TStyleFontGroupRec font = Graph.GetFontStyleRec(fg_Numbers);
+  Graph.GetFontName(Canvas.Font.Name);
+  Canvas.Font.Size = Graph.GetFontSize(fg_Numbers);
+  Canvas.Font.Style = TFontStyles(font.Style & ~fsStrikeOut);
+  Canvas.Font.Color = font.Color;
+  Legend.DrawBar(Canvas);
+  const TGridLineStyle line = Graph.GetGridLineStyle(4);
+  Legend.DrawLabels(Canvas, Graph.Layout().General.FrameType, line.PaintType, line.Colour, Back,
+                    Graph.Layout().General.FrameWidth);
+}
+
+void FillLevelRangeRec(const TQGraph_Base& Graph, const TValueAxisModel& Z, int32_t GraphKind, const TRange& Range,
+                       bool ShiftRange, bool TooManyLevels, const TContourLevelLegend* ShownLegend,
+                       TAxisRangeRec& Rec) {
+  Graph.FillAxisRangeRec(ai_Value, Rec);
+  Rec.GraphKind = GraphKind;
+  Rec.ScaleType = Z.GetAxisType();
+  Rec.BodeType = Z.GetBodeType();
+  Rec.Step = Z.GetStep();
+  Rec.Range = Range;
+  Rec.ShiftRange = ShiftRange;
+  const TAxisUnitRec unit = Graph.GetAxisUnit(ai_Value, Rec.BodeType);
+  Rec.Decimals = unit.Decimals;
+  Rec.UnitType = unit.UnitType;
+  Rec.UnitUsesPrefixes = UnitTypeUsesPrefixes(unit.UnitType);
+  AutoRoundAxisRange(Rec);
+  Rec.GridError = TooManyLevels;
+  if (ShownLegend) {
+    Rec.PlotRect = ShownLegend->Bar;
+    Rec.GridError = Rec.GridError || ShownLegend->Overflow;
+  }
 }
 
 }  // namespace kelo

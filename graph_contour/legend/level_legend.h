@@ -22,6 +22,8 @@
 namespace kelo {
 
 class GraphCanvas;
+class TQGraph_Base;
+class TValueAxisModel;
 
 // One tick label or one colour step.
 struct TLevelLegendItem {
@@ -95,5 +97,16 @@ class TContourLevelLegend {
   // empty result taken from the rows themselves; ascending.
   TRange PickedRange(int32_t From, int32_t To, const TAxisRangeRec& RangeRec) const;
 };
+
+// Draws Legend's bar and labels in Graph's number font, its grid-line style 4
+// and frame; Back is the colour the frame is drawn against.
+void DrawLevelLegend(TContourLevelLegend& Legend, const TQGraph_Base& Graph, GraphCanvas& Canvas, TColor Back);
+
+// The value axis's range record of a graph that shows Z's levels: Z's types and
+// step, Range, the axis unit, the rounding; GridError from TooManyLevels and,
+// where the graph shows its legend (ShownLegend), the legend's bar and overflow.
+void FillLevelRangeRec(const TQGraph_Base& Graph, const TValueAxisModel& Z, int32_t GraphKind, const TRange& Range,
+                       bool ShiftRange, bool TooManyLevels, const TContourLevelLegend* ShownLegend,
+                       TAxisRangeRec& Rec);
 
 }  // namespace kelo
