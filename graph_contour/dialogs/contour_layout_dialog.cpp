@@ -44,7 +44,7 @@ int32_t& TForm_ContourLayout::LastPage() {
 }
 
 TForm_ContourLayout::TForm_ContourLayout(QWidget* Owner, int32_t Page, TQGraph_Contour& Graph, bool Embedded)
-    : TForm_HelpBase(Owner, Embedded ? Qt::Tool : Qt::Dialog), G_(Graph), Embedded_(Embedded) {
+    : TForm_GraphLayoutBase(Owner, Embedded, Graph, true), G_(Graph), Embedded_(Embedded) {
   setWindowTitle("Contour Layout");
   SetHelpContext(1400);
   build();
@@ -53,8 +53,6 @@ TForm_ContourLayout::TForm_ContourLayout(QWidget* Owner, int32_t Page, TQGraph_C
   connect(PageControl, &QTabWidget::currentChanged, this, [](int I) { LastPage() = I; });
   Reload();
 }
-
-TForm_ContourLayout::~TForm_ContourLayout() { Updating_ = true; }
 
 void TForm_ContourLayout::build() {
   auto* main = new QVBoxLayout(this);
@@ -139,30 +137,10 @@ void TForm_ContourLayout::build() {
   zl->addWidget(mapBox, 1);
 
   // The bar below the pages.
-  const TLayoutDialogBar bar =
-      AddLayoutDialogBar(*this, *main,
-                         {[this] { rangeClicked(); }, [this] { legendsClicked(); }, [this] { stylesClicked(); },
-                          [this] { return Embedded_; }});
-  Label_Style = bar.Style;
-  Label_Err = bar.Err;
-  Button_Range = bar.Range;
-  Button_Legends = bar.Legends;
-  Button_Styles = bar.Styles;
-  NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
+  AddBar(*main, {[this] { rangeClicked(); }, [this] { legendsClicked(); }, [this] { stylesClicked(); },
+                 [this] { return Embedded_; }});
   ConnectColorMapList(List_ColorMaps, Button_Select, ItemMaps_, [this] { SelectColorMap(); });
-
-  Timer_Edit = new QTimer(this);
-  Timer_Edit->setSingleShot(true);
-  connect(Timer_Edit, &QTimer::timeout, this, [this] {
-    if (!Updating_) ApplyPendingEdit();
-  });
-  NEd_AspectRatio->AA_OnChangeEx = [this](TYDNEdit* Sender, bool Spin) {
-    if (Updating_ || !Sender->hasFocus()) return;
-    PendingSpin_ = Spin;
-    Timer_Edit->start(Spin ? 500 : 1000);
-  };
-  NEd_AspectRatio->AA_OnReturnPressed = [this](TYDCustomEdit*) { ApplyPendingEdit(); };
-  NEd_AspectRatio->installEventFilter(this);
+  ConnectAspectRatio(true);
 
   const auto general = [this] { generalChanged(); };
   for (QComboBox* c : {Combo_GridStyle, Combo_UnitBrackets, Combo_ContourType, Combo_IconCorner})
@@ -192,9 +170,7 @@ void TForm_ContourLayout::build() {
 
 void TForm_ContourLayout::Reload() {
   Updating_ = true;
-  std::string name;
-  G_.GetLayoutStyleName(name);
-  Label_Style->setText(name.empty() ? "(No style-name assigned)" : QString::fromStdString("Style: " + name));
+  ShowStyleName();
   const auto& L = G_.Layout();
   const int gi = Combo_GridStyle->findData(L.General.GridStyle[gk_Contour]);
   Combo_GridStyle->setCurrentIndex(gi >= 0 ? gi : 0);
@@ -260,9 +236,7 @@ void TForm_ContourLayout::generalChanged() {
   Timer_Edit->stop();
   auto& L = G_.Layout();
   if (Combo_GridStyle->currentIndex() >= 0) L.General.GridStyle[gk_Contour] = Combo_GridStyle->currentData().toInt();
-  L.General.Sizing = Radio_Sizing->checkedId() == 1 ? 1 : 0;
-  double ratio = 0;
-  if (NEd_AspectRatio->isEnabled() && NEd_AspectRatio->TryGetValue(ratio, true)) L.General.AspectRatio = ratio;
+  StoreSizing();
   L.General.UnitBrackets = std::max(0, Combo_UnitBrackets->currentIndex());
   L.General.ShowBodeType = Check_ShowBodeType->isChecked();
   L.General.LegendOrientation = std::max(0, Radio_LegendLayout->checkedId());
@@ -289,24 +263,6 @@ void TForm_ContourLayout::decimalsChanged(int32_t Axis) {
   }
   Updating_ = false;
   G_.Refresh(0);
-}
-
-void TForm_ContourLayout::ApplyPendingEdit() {
-  Timer_Edit->stop();
-  double ratio = 0;
-  if (!NEd_AspectRatio->isEnabled() || !NEd_AspectRatio->TryGetValue(ratio, true)) return;
-  G_.Layout().General.AspectRatio = ratio;
-  G_.Changed();
-}
-
-bool TForm_ContourLayout::eventFilter(QObject* Watched, QEvent* E) {
-  if (E->type() == QEvent::FocusOut && Watched == NEd_AspectRatio && Timer_Edit->isActive()) ApplyPendingEdit();
-  return TForm_HelpBase::eventFilter(Watched, E);
-}
-
-void TForm_ContourLayout::showEvent(QShowEvent* E) {
-  TForm_HelpBase::showEvent(E);
-  Reload();
 }
 
 void TForm_ContourLayout::resizeEvent(QResizeEvent* E) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/ui/edits.h"
-#include "foundation/ui/forms.h"
 #include "graph/colour/contour_color.h"
+#include "graph/dialogs/graph_layout_form.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -26,53 +26,31 @@ namespace kelo {
 
 class TQGraph_Contour;
 
-class TForm_ContourLayout : public TForm_HelpBase {
+class TForm_ContourLayout : public TForm_GraphLayoutBase {
  public:
   enum : int32_t { tab_xAxis = 0, tab_yAxis = 1, tab_Grid = 2, tab_Misc = 3, tab_zAxis = 4 };
 
   // Page 0 x-Axis, 1 y-Axis, 4 z-Axis, any other the page last used. Embedded:
   // the form belongs to a range dialog (its Owner) and is never modal.
   TForm_ContourLayout(QWidget* Owner, int32_t Page, TQGraph_Contour& Graph, bool Embedded = false);
-  ~TForm_ContourLayout() override;
 
   TQGraph_Contour& Graph() const { return G_; }
   bool IsEmbedded() const { return Embedded_; }
   // Shows the page of the code (0 x, 1 y, 4 z; others keep the page) without modality.
   void ShowOnPage(int32_t Page);
   // Fills every control from the graph's layout style.
-  void Reload();
-  // Applies the typed aspect ratio (what the timer, Return and leaving do).
-  void ApplyPendingEdit();
+  void Reload() override;
   // The colour map of the selected list item into the layout and the graph.
   void SelectColorMap();
   static int32_t& LastPage();
 
-  QTabWidget* PageControl = nullptr;
-  QLabel* Label_Style = nullptr;
-  QLabel* Label_Err = nullptr;
-  QPushButton* Button_Range = nullptr;
-  QPushButton* Button_Legends = nullptr;
-  QPushButton* Button_Styles = nullptr;
   QPushButton* Button_Select = nullptr;
-  QTimer* Timer_Edit = nullptr;
-  QComboBox* Combo_GridStyle = nullptr;
-  QButtonGroup* Radio_Sizing = nullptr;
-  TYDNEdit* NEd_AspectRatio = nullptr;
-  QCheckBox* Check_LogDynAbscissa = nullptr;
-  QButtonGroup* Radio_LegendLayout = nullptr;
-  QButtonGroup* Radio_HeaderAlign = nullptr;
-  QComboBox* Combo_UnitBrackets = nullptr;
-  QCheckBox* Check_ShowBodeType = nullptr;
-  QSpinBox* Spinner_xDecimals = nullptr;
   QSpinBox* Spinner_yDecimals = nullptr;
   QSpinBox* Spinner_zDecimals = nullptr;
   QCheckBox* Check_NumbersCentered = nullptr;
   QComboBox* Combo_ContourType = nullptr;
   QCheckBox* Check_LevelNumbers = nullptr;
   QListWidget* List_ColorMaps = nullptr;
-  QCheckBox* Check_ShowMarkers = nullptr;
-  QCheckBox* Check_ShowAnnotations = nullptr;
-  QCheckBox* Check_ShowIcon = nullptr;
   QCheckBox* Check_IconTransparent = nullptr;
   QComboBox* Combo_IconCorner = nullptr;
 
@@ -80,8 +58,6 @@ class TForm_ContourLayout : public TForm_HelpBase {
   const TContourColor& WorkingMap() const { return Working_; }
 
  protected:
-  void showEvent(QShowEvent* E) override;
-  bool eventFilter(QObject* Watched, QEvent* E) override;
   void resizeEvent(QResizeEvent* E) override;
 
  private:
@@ -96,8 +72,6 @@ class TForm_ContourLayout : public TForm_HelpBase {
 
   TQGraph_Contour& G_;
   bool Embedded_ = false;
-  bool Updating_ = true;
-  bool PendingSpin_ = false;
   TContourColor Working_;
   TContourColorList Internal_, FileMaps_;
   std::string FileName_;

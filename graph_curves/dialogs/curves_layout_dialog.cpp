@@ -53,7 +53,7 @@ int32_t& TForm_CurvesLayout::LastPage() {
 
 TForm_CurvesLayout::TForm_CurvesLayout(QWidget* Owner, int32_t PageCode, TQGraph_Curves& Graph,
                                        bool OwnedByRangeDialog)
-    : TForm_HelpBase(Owner, OwnedByRangeDialog ? Qt::Tool : Qt::Dialog), G_(Graph), OwnedByRange_(OwnedByRangeDialog) {
+    : TForm_GraphLayoutBase(Owner, OwnedByRangeDialog, Graph, false), G_(Graph), OwnedByRange_(OwnedByRangeDialog) {
   setWindowTitle("Graph Layout");
   SetHelpContext(1410);
   build();
@@ -192,26 +192,8 @@ void TForm_CurvesLayout::build() {
   TLayoutDialogBarActions actions{[this] { rangeClicked(); }, [this] { legendsClicked(); },
                                   [this] { stylesClicked(); }, nullptr};
   actions.Cancel = true;
-  const TLayoutDialogBar bar = AddLayoutDialogBar(*this, *main, std::move(actions));
-  Label_Style = bar.Style;
-  Label_Err = bar.Err;
-  Button_Range = bar.Range;
-  Button_Legends = bar.Legends;
-  Button_Styles = bar.Styles;
-  NEd_AspectRatio->SetAA_ErrMsgPanel(Label_Err);
-
-  Timer_Edit = new QTimer(this);
-  Timer_Edit->setSingleShot(true);
-  connect(Timer_Edit, &QTimer::timeout, this, [this] {
-    if (!Updating_) ApplyPendingEdit();
-  });
-  NEd_AspectRatio->AA_OnChangeEx = [this](TYDNEdit*, bool Spin) {
-    if (Updating_) return;
-    PendingSpin_ = Spin;
-    Timer_Edit->start(PendingInterval());
-  };
-  NEd_AspectRatio->AA_OnReturnPressed = [this](TYDCustomEdit*) { ApplyPendingEdit(); };
-  NEd_AspectRatio->installEventFilter(this);
+  AddBar(*main, std::move(actions));
+  ConnectAspectRatio(false);
 
   auto general = [this] { generalChanged(); };
   for (QComboBox* c : {Combo_GridStyle, Combo_UnitBrackets, Combo_SymbolDensity, Combo_BarSpikeType,
@@ -289,9 +271,7 @@ void TForm_CurvesLayout::fillBarSpikeTypes() {
 void TForm_CurvesLayout::Reload() {
   Updating_ = true;
   Group_GraphType->setVisible(!OwnedByRange_);
-  std::string name;
-  G_.GetLayoutStyleName(name);
-  Label_Style->setText(name.empty() ? "(No style-name assigned)" : QString::fromStdString("Style: " + name));
+  ShowStyleName();
   const auto& L = G_.Layout();
   fillGridStyles();
   fillBarSpikeTypes();
@@ -345,10 +325,8 @@ void TForm_CurvesLayout::generalChanged() {
   enableRules();
   Label_Err->clear();
   Timer_Edit->stop();
+  StoreSizing();
   auto& L = G_.Layout();
-  L.General.Sizing = Radio_Sizing->checkedId() == 1 ? 1 : 0;
-  double ratio = 0;
-  if (NEd_AspectRatio->isEnabled() && NEd_AspectRatio->TryGetValue(ratio, true)) L.General.AspectRatio = ratio;
   if (Combo_GridStyle->currentIndex() >= 0)
     L.General.GridStyle[G_.IsPolar() ? 1 : 0] = Combo_GridStyle->currentData().toInt();
   L.General.LegendOrientation = std::max(0, Radio_LegendLayout->checkedId());
@@ -415,24 +393,6 @@ void TForm_CurvesLayout::rightOrdinateChanged() {
     RightNoteShown_ = true;
     CurvesLayoutInfoMessage()("The effect is only visible if there are curves assigned to the right ordinate");
   }
-}
-
-void TForm_CurvesLayout::ApplyPendingEdit() {
-  Timer_Edit->stop();
-  double ratio = 0;
-  if (!NEd_AspectRatio->isEnabled() || !NEd_AspectRatio->TryGetValue(ratio, false)) return;
-  G_.Layout().General.AspectRatio = ratio;
-  G_.Changed();
-}
-
-bool TForm_CurvesLayout::eventFilter(QObject* Watched, QEvent* E) {
-  if (E->type() == QEvent::FocusOut && Watched == NEd_AspectRatio && Timer_Edit->isActive()) ApplyPendingEdit();
-  return TForm_HelpBase::eventFilter(Watched, E);
-}
-
-void TForm_CurvesLayout::showEvent(QShowEvent* E) {
-  TForm_HelpBase::showEvent(E);
-  Reload();
 }
 
 void TForm_CurvesLayout::ShowOnPage(int32_t AxisCode) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/ui/forms.h"
+#include "graph/dialogs/graph_layout_form.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -27,47 +27,25 @@ std::function<void(const std::string& Text)>& CurvesLayoutInfoMessage();
 
 void InstallCurvesLayoutDialog();
 
-class TForm_CurvesLayout : public TForm_HelpBase {
+class TForm_CurvesLayout : public TForm_GraphLayoutBase {
  public:
   enum : int32_t { tab_Grid = 0, tab_Legends, tab_xAxis, tab_zLAxis, tab_zRAxis, tab_Curves, tab_Misc };
 
   // Owner is the graph, or the "Graph range" dialog that then owns this one.
   TForm_CurvesLayout(QWidget* Owner, int32_t PageCode, TQGraph_Curves& Graph, bool OwnedByRangeDialog = false);
 
-  // Children send toggles while they are deleted; those change nothing any more.
-  ~TForm_CurvesLayout() override { Updating_ = true; }
-
   TQGraph_Curves& Graph() const { return G_; }
   bool IsOwnedByRangeDialog() const { return OwnedByRange_; }
   // Shows the page of the axis code (0 x, 2 zL, 3 zR) without modality.
   void ShowOnPage(int32_t AxisCode);
   // Fills every control from the graph's layout.
-  void Reload();
-  // Applies the typed aspect ratio (what the timer and Return do).
-  void ApplyPendingEdit();
+  void Reload() override;
   // The page index last shown, kept for the program run.
   static int32_t& LastPage();
 
-  QTabWidget* PageControl = nullptr;
-  QLabel* Label_Style = nullptr;
-  QLabel* Label_Err = nullptr;
-  QPushButton* Button_Range = nullptr;
-  QPushButton* Button_Legends = nullptr;
-  QPushButton* Button_Styles = nullptr;
-  QTimer* Timer_Edit = nullptr;
   // Grid
-  QComboBox* Combo_GridStyle = nullptr;
-  QButtonGroup* Radio_Sizing = nullptr;
-  TYDNEdit* NEd_AspectRatio = nullptr;
-  QCheckBox* Check_LogDynAbscissa = nullptr;
   QCheckBox* Check_LogDynOrdinates = nullptr;
-  // Legends
-  QComboBox* Combo_UnitBrackets = nullptr;
-  QCheckBox* Check_ShowBodeType = nullptr;
-  QButtonGroup* Radio_LegendLayout = nullptr;
-  QButtonGroup* Radio_HeaderAlign = nullptr;
   // axes
-  QSpinBox* Spinner_xDecimals = nullptr;
   QCheckBox* Check_HorizLegendCentered = nullptr;
   QButtonGroup* Radio_GraphType = nullptr;
   QWidget* Group_GraphType = nullptr;
@@ -82,17 +60,8 @@ class TForm_CurvesLayout : public TForm_HelpBase {
   QComboBox* Combo_BarSpikeType = nullptr;
   QCheckBox* Check_BarFromBottom = nullptr;
   // Misc
-  QCheckBox* Check_ShowIcon = nullptr;
   QCheckBox* Check_UserIconTransparent = nullptr;
   QComboBox* ComboBox_UserIconCorner = nullptr;
-  QCheckBox* Check_ShowMarkers = nullptr;
-  QCheckBox* Check_ShowAnnotations = nullptr;
-
-  int32_t PendingInterval() const { return PendingSpin_ ? 500 : 1000; }
-
- protected:
-  void showEvent(QShowEvent* E) override;
-  bool eventFilter(QObject* Watched, QEvent* E) override;
 
  private:
   void build();
@@ -110,9 +79,7 @@ class TForm_CurvesLayout : public TForm_HelpBase {
 
   TQGraph_Curves& G_;
   bool OwnedByRange_ = false;
-  bool Updating_ = true;
   bool RightNoteShown_ = false;
-  bool PendingSpin_ = false;
 };
 
 }  // namespace kelo
