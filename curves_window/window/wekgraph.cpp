@@ -40,7 +40,6 @@
 
 namespace kelo {
 
-const char* const SInterpretationError = "Interpretation error in formula of %s\r\n%s";
 
 namespace {
 

@@ -48,13 +48,6 @@ constexpr int32_t WekGraphBlockVersion = 2;
 // At most this many pages of each of the two page lists are read.
 constexpr int32_t MaxStoredPages = 64;
 
-extern const char* const SInterpretationError;  // "Interpretation error in formula of %s\r\n%s"
-
-// A parser holding Formula, its variables declared from Names (separated by
-// blanks, tabs, "," or ";"). Raises the parser's error. (It lives with the
-// formula creation threads, proc_core/core/create_thread_base.h.)
-std::unique_ptr<class TNumParser> ParseFormulaWith(const std::string& Names, const std::string& Formula);
-
 // A processing page: its kind and its panel.
 class TTabSheet_Proc : public QWidget {
  public:

@@ -17,6 +17,7 @@
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "proc_core/core/base_proc_thread.h"
+#include "proc_core/core/create_thread_base.h"
 #include "foundation/core/global.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"

@@ -18,6 +18,7 @@
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "app/names/result_contour_graph.h"
+#include "proc_core/core/create_thread_base.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "proc_core/dialogs/formula_dialogs.h"
 #include "proc_core/dialogs/fourier_norm_dialogs.h"
