@@ -38,6 +38,14 @@ void TForm_GraphLayoutBase::ConnectAspectRatio(bool FocusOnly) {
   NEd_AspectRatio->installEventFilter(this);
 }
 
+TLayoutMiscPage TForm_GraphLayoutBase::AddMiscPage(bool IconNote, const char* MarkersCaption) {
+  const TLayoutMiscPage misc = AddLayoutMiscPage(*PageControl, IconNote, MarkersCaption);
+  Check_ShowIcon = misc.ShowIcon;
+  Check_ShowMarkers = misc.ShowMarkers;
+  Check_ShowAnnotations = misc.ShowAnnotations;
+  return misc;
+}
+
 void TForm_GraphLayoutBase::ShowStyleName() {
   std::string name;
   Graph_.GetLayoutStyleName(name);

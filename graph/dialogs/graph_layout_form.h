@@ -65,6 +65,8 @@ class TForm_GraphLayoutBase : public TForm_HelpBase {
   // The pause timer and the ratio edit's events; FocusOnly: only changes typed
   // into the focused edit count.
   void ConnectAspectRatio(bool FocusOnly);
+  // The "Misc" page (see AddLayoutMiscPage) with its icon, markers and annotations checks.
+  TLayoutMiscPage AddMiscPage(bool IconNote, const char* MarkersCaption);
   // "Style: <name>" of the graph's layout style.
   void ShowStyleName();
   // The sizing radios and (where enabled and valid) the typed ratio into the layout.

@@ -107,12 +107,9 @@ void TForm_ContourLayout::build() {
   PageControl->addTab(grid, "Grid");
 
   // Misc
-  const TLayoutMiscPage misc = AddLayoutMiscPage(*PageControl, false, "Show markers");
-  Check_ShowIcon = misc.ShowIcon;
+  const TLayoutMiscPage misc = AddMiscPage(false, "Show markers");
   Check_IconTransparent = misc.IconTransparent;
   Combo_IconCorner = misc.IconCorner;
-  Check_ShowMarkers = misc.ShowMarkers;
-  Check_ShowAnnotations = misc.ShowAnnotations;
 
   // z-Axis: decimals, contour drawing, colour map
   auto [zTab, zBox] = axisTab("z-Axis", "z-axis, values shown as colours", Spinner_zDecimals);

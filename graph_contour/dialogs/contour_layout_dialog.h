@@ -12,15 +12,7 @@
 #include "graph/colour/contour_color.h"
 #include "graph/dialogs/graph_layout_form.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QListWidget;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QTimer;
 
 namespace kelo {
 

@@ -181,12 +181,9 @@ void TForm_CurvesLayout::build() {
   PageControl->addTab(curves, "Curves");
 
   // Misc
-  const TLayoutMiscPage misc = AddLayoutMiscPage(*PageControl, true, "Show markers   ");
-  Check_ShowIcon = misc.ShowIcon;
+  const TLayoutMiscPage misc = AddMiscPage(true, "Show markers   ");
   Check_UserIconTransparent = misc.IconTransparent;
   ComboBox_UserIconCorner = misc.IconCorner;
-  Check_ShowMarkers = misc.ShowMarkers;
-  Check_ShowAnnotations = misc.ShowAnnotations;
 
   // Button bar
   TLayoutDialogBarActions actions{[this] { rangeClicked(); }, [this] { legendsClicked(); },

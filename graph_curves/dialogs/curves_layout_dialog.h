@@ -8,15 +8,6 @@
 
 #include "graph/dialogs/graph_layout_form.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QTimer;
-
 namespace kelo {
 
 class TQGraph_Curves;
