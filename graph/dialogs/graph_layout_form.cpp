@@ -11,7 +11,7 @@
 namespace kelo {
 
 TForm_GraphLayoutBase::TForm_GraphLayoutBase(QWidget* Owner, bool Tool, TQGraph_Base& Graph, bool QuietApply)
-    : TForm_HelpBase(Owner, Tool ? Qt::Tool : Qt::Dialog), Graph_(Graph), QuietApply_(QuietApply) {}
+    : TForm_HelpBase(Owner, Tool ? Qt::Tool : Qt::Dialog), Graph_(Graph), Tool_(Tool), QuietApply_(QuietApply) {}
 
 void TForm_GraphLayoutBase::AddBar(QVBoxLayout& Main, TLayoutDialogBarActions Actions) {
   const TLayoutDialogBar bar = AddLayoutDialogBar(*this, Main, std::move(Actions));
@@ -44,6 +44,15 @@ TLayoutMiscPage TForm_GraphLayoutBase::AddMiscPage(bool IconNote, const char* Ma
   Check_ShowMarkers = misc.ShowMarkers;
   Check_ShowAnnotations = misc.ShowAnnotations;
   return misc;
+}
+
+bool TForm_GraphLayoutBase::RaiseOwningDialog() {
+  if (!Tool_) return false;
+  if (QWidget* owner = parentWidget()) {
+    owner->raise();
+    owner->activateWindow();
+  }
+  return true;
 }
 
 void TForm_GraphLayoutBase::ShowStyleName() {

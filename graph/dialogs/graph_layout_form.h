@@ -67,6 +67,8 @@ class TForm_GraphLayoutBase : public TForm_HelpBase {
   void ConnectAspectRatio(bool FocusOnly);
   // The "Misc" page (see AddLayoutMiscPage) with its icon, markers and annotations checks.
   TLayoutMiscPage AddMiscPage(bool IconNote, const char* MarkersCaption);
+  // A dialog that belongs to a range dialog brings that one up: true then.
+  bool RaiseOwningDialog();
   // "Style: <name>" of the graph's layout style.
   void ShowStyleName();
   // The sizing radios and (where enabled and valid) the typed ratio into the layout.
@@ -79,6 +81,7 @@ class TForm_GraphLayoutBase : public TForm_HelpBase {
 
  private:
   TQGraph_Base& Graph_;
+  bool Tool_ = false;
   bool QuietApply_ = true;
 };
 

@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -280,13 +278,7 @@ void TForm_ContourLayout::legendsClicked() {
 }
 
 void TForm_ContourLayout::rangeClicked() {
-  if (Embedded_) {
-    if (QWidget* owner = parentWidget()) {
-      owner->raise();
-      owner->activateWindow();
-    }
-    return;
-  }
+  if (RaiseOwningDialog()) return;
   const int tab = PageControl->currentIndex();
   G_.ShowRangeDialog(tab == tab_xAxis ? 0 : tab == tab_yAxis ? 1 : tab == tab_zAxis ? 4 : 6);
 }

@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -417,13 +415,7 @@ void TForm_CurvesLayout::stylesClicked() {
 }
 
 void TForm_CurvesLayout::rangeClicked() {
-  if (OwnedByRange_) {
-    if (QWidget* owner = parentWidget()) {
-      owner->raise();
-      owner->activateWindow();
-    }
-    return;
-  }
+  if (RaiseOwningDialog()) return;
   const int tab = PageControl->currentIndex();
   const int32_t code = tab == tab_zLAxis ? 2 : tab == tab_zRAxis ? 3 : tab == tab_xAxis ? 0 : 6;
   G_.ShowRangeDialog(code);
