@@ -11,6 +11,7 @@ namespace kelo {
 
 const char* const SXRangeNotForAxisType = "x-axis range does not fit to Axis-Type.";
 const char* const SYRangeNotForAxisType = "y-axis range does not fit to Axis-Type.";
+const char* const SInterpretationError = "Interpretation error in formula of %s\r\n%s";
 
 std::unique_ptr<TNumParser> ParseFormulaWith(const std::string& Names, const std::string& Formula) {
   std::string names = Names;

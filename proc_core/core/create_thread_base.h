@@ -25,6 +25,8 @@ struct TConstTerm;
 
 extern const char* const SXRangeNotForAxisType;  // "x-axis range does not fit to Axis-Type."
 extern const char* const SYRangeNotForAxisType;  // "y-axis range does not fit to Axis-Type."
+// What a window says when the formula of a page it runs again does not parse.
+extern const char* const SInterpretationError;  // "Interpretation error in formula of %s\r\n%s"
 
 // A parser with the variables of Names (blank, tab, comma or semicolon
 // between them) and Formula compiled; raises the parser's message.
