@@ -20,6 +20,7 @@
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/formula_calc.h"
 #include "proc_core/core/create_thread_base.h"
+#include "proc_core/core/repeat_run.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "curves_window/window/create_curve.h"
 #include "proc_core/dialogs/formula_dialogs.h"
