@@ -23,20 +23,6 @@ D& as(TForm_CalcBase& Dialog) {
 
 std::unique_ptr<TGraphProcThread> newThread(TForm_WekGraph& W) { return std::make_unique<TGraphProcThread>(&W); }
 
-// The formula of a dialog, parsed with its variable names; a parse error is
-// shown in the dialog's message pane and nothing starts.
-template <class D>
-std::unique_ptr<TNumParser> parseIn(D& Dialog, const std::string& Formula) {
-  try {
-    std::unique_ptr<TNumParser> p = ParseFormulaWith(Dialog.GetVariableNames(), Formula);
-    Dialog.ShowParserMessage("");
-    return p;
-  } catch (const std::exception& e) {
-    Dialog.ShowParserMessage(e.what());
-    return nullptr;
-  }
-}
-
 // The common shape of a dialog that shows and edits one record of the window
 // (Rec picks it) and starts a graph thread with it (Start hands it over).
 // Form is the dialog made, Params the class whose SetParams/GetParams serve.
@@ -91,7 +77,7 @@ void RegisterStandardCurvesDialogs() {
                  TWekFormulaParamOrdiRec& rec =
                      kind == pk_CalcCurvesNTo1 ? W.Settings().FormulaNTo1 : W.Settings().FormulaNToN;
                  d.GetParams(rec);
-                 std::unique_ptr<TNumParser> p = parseIn(d, rec.Formula);
+                 std::unique_ptr<TNumParser> p = ParseDialogFormula(d, rec.Formula);
                  if (!p) return nullptr;
                  auto t = newThread(W);
                  if (kind == pk_CalcCurvesNTo1)
@@ -108,7 +94,7 @@ void RegisterStandardCurvesDialogs() {
        .MakeThread = [](TForm_WekGraph& W, TForm_CalcBase& D) -> std::unique_ptr<TBaseProcThread> {
          auto& d = as<TForm_CalcAbsc>(D);
          W.Settings().FormulaXAxis = d.GetFormula();
-         std::unique_ptr<TNumParser> p = parseIn(d, W.Settings().FormulaXAxis);
+         std::unique_ptr<TNumParser> p = ParseDialogFormula(d, W.Settings().FormulaXAxis);
          if (!p) return nullptr;
          auto t = newThread(W);
          t->SetAbscissaFormula(std::move(p));

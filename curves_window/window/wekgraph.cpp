@@ -3,22 +3,15 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 
-#include "app/docwin/page_parts.h"
 #include "app/docwin/wekdoc.h"
 #include "app/editor/graph_panel.h"
-#include "app/main/actions.h"
-#include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "app/names/result_curves_graph.h"
@@ -27,8 +20,10 @@
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/formula_calc.h"
 #include "proc_core/core/create_thread_base.h"
+#include "proc_core/core/repeat_run.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "curves_window/window/create_curve.h"
+#include "proc_core/dialogs/formula_dialogs.h"
 #include "curves_window/window/standard_dialogs.h"
 #include "foundation/core/errors.h"
 #include "foundation/formula/parser.h"
@@ -39,7 +34,6 @@
 #include "platform/main_window_sink.h"
 
 namespace kelo {
-
 
 namespace {
 
@@ -56,15 +50,6 @@ TCreateCurveDialogHook& createCurveHook() {
 TDecayRerunHook& decayRerunHook() {
   static TDecayRerunHook hook;
   return hook;
-}
-
-std::string formatted(const char* Format, const std::string& A, const std::string& B) {
-  std::string s = Format;
-  const size_t p = s.find("%s");
-  if (p != std::string::npos) s.replace(p, 2, A);
-  const size_t q = s.find("%s", p == std::string::npos ? 0 : p + A.size());
-  if (q != std::string::npos) s.replace(q, 2, B);
-  return s;
 }
 
 // What the processing actions of a curves window start.
@@ -120,14 +105,21 @@ void SetDecayRerunHook(TDecayRerunHook Hook) { decayRerunHook() = std::move(Hook
 
 // ---------------------------------------------------------------- sheets and the target
 
-TTabSheet_Proc::TTabSheet_Proc(int32_t Kind, TPanel_GraphBase* Panel, QWidget* Parent)
-    : QWidget(Parent), Kind(Kind), Panel(Panel) {
-  setObjectName(QString("tbsg_%1").arg(Kind));
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  Panel->setParent(this);
-  lay->addWidget(Panel);
+TTabSheet_Proc::TTabSheet_Proc(int32_t AKind, TPanel_GraphBase* APanel, QWidget* Parent)
+    : TTabSheet_Paged(AKind, QString("tbsg_%1").arg(AKind), APanel, Parent), Panel(APanel) {}
+
+TTabSheet_Proc::~TTabSheet_Proc() = default;
+
+void TTabSheet_Proc::ClearModified() { Panel->ClearModified(); }
+void TTabSheet_Proc::SaveToStream(TQStreamer& S) { Panel->SaveToStream(S); }
+
+void TTabSheet_Proc::AfterLoad(bool) {
+  Panel->UpdateView(0);
+  if (auto* p = dynamic_cast<TPanel_Graph*>(Panel)) p->GetCurvesGraph()->UpdateLegendListbox();
 }
+
+bool TTabSheet_Proc::OwnsGraph(TQGraph_Base* G) const { return Panel->GetGraph() == G; }
+bool TTabSheet_Proc::ShowsGraphId(uint64_t Id) const { return Panel->GetGraph()->Stamp == Id; }
 
 int32_t TCurvePanelTarget::GraphKind() const {
   TPanel_Graph* p = Panel();
@@ -198,26 +190,9 @@ class TForm_WekGraph::TPageAdapter : public ICurvesProcPage {
 // ---------------------------------------------------------------- construction
 
 TForm_WekGraph::TForm_WekGraph(QWidget* MainWindow, int32_t CreateMode, bool Polar)
-    : TForm_Wek_Base(MainWindow, CreateMode, Polar ? wk_Polar : wk_Cartesian), FPolar(Polar), FMainTarget(*this) {
-  AssignLinkIds();
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-  FPages = new QTabWidget(this);
-  FPages->setObjectName("PageControl");
-  FPages->setDocumentMode(true);
-  FPages->setTabsClosable(true);
-  FPages->tabBar()->setAcceptDrops(true);
-  FPages->tabBar()->installEventFilter(this);
-  lay->addWidget(FPages, 1);
-  FStatus = std::make_unique<TDocStatusLine>(this);
-  lay->addWidget(FStatus->Bar());
-  connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
-  connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
-  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
-    SetMenus(main->Actions->PopMenu_Doc, main->Actions->PopMenu_Curves, main->Actions->PopMenu_Contour,
-             main->Actions->PopMenu_Graph);
-  createDocPage();
+    : TForm_WekPagedHost(MainWindow, CreateMode, Polar ? wk_Polar : wk_Cartesian, TPageTabs::AboveTakingDrops),
+      FPolar(Polar),
+      FMainTarget(*this) {
   if (CreateMode != cm_Loading) createStartPages();
   resize(760, 460);
 }
@@ -225,25 +200,7 @@ TForm_WekGraph::TForm_WekGraph(QWidget* MainWindow, int32_t CreateMode, bool Pol
 TForm_WekGraph::~TForm_WekGraph() {
   // The thread's last steps still reach the pages: it goes while they are whole.
   FChainedRun = nullptr;
-  StopProcThread();
-  clearPages();
-}
-
-void TForm_WekGraph::clearPages() {
-  FAdapters.clear();
-  DeletePagesFrom(FPages, 1);
-}
-
-void TForm_WekGraph::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* ContourMenu, QMenu* GraphMenu) {
-  FDocMenu = DocMenu;
-  FCurvesMenu = CurvesMenu;
-  FContourMenu = ContourMenu;
-  FGraphMenu = GraphMenu;
-}
-
-void TForm_WekGraph::createDocPage() {
-  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
-  updateCloseButtons();
+  ReleasePages();
 }
 
 void TForm_WekGraph::createStartPages() {
@@ -256,15 +213,15 @@ TPanel_GraphBase* TForm_WekGraph::AddPage(int32_t Kind) {
   TPanel_GraphBase* panel = nullptr;
   if (Kind == pk_DecaySpectrum) {
     panel = new TPanel_Contour();
-    panel->SetPopupMenus(FContourMenu, FCurvesMenu, false);
+    panel->SetPopupMenus(Menus().Contour, Menus().Curves, false);
   } else {
     auto* p = new TPanel_Graph();
-    p->SetPopupMenus(FGraphMenu, FCurvesMenu, false);
-    if (FCurvesMenu) p->GetLegendList()->SetPopupMenu(FCurvesMenu);
+    p->SetPopupMenus(Menus().Graph, Menus().Curves, false);
+    if (Menus().Curves) p->GetLegendList()->SetPopupMenu(Menus().Curves);
     panel = p;
   }
   panel->setFrameShape(QFrame::NoFrame);
-  auto* sheet = new TTabSheet_Proc(Kind, panel, FPages);
+  auto* sheet = new TTabSheet_Proc(Kind, panel, PageControl());
   panel->setFont(font());
   TQGraph_Base* g = panel->GetGraph();
   if (FPolar && g->GetGraphKind() == 0) g->SetGraphKind(1);
@@ -277,11 +234,10 @@ TPanel_GraphBase* TForm_WekGraph::AddPage(int32_t Kind) {
   }
   g->OnGetCaption = [this](TQGraph_Base* G, std::string& Text) { HandleGetTitle(G, Text); };
   g->OnSetCaption = [this](TQGraph_Base* G, const std::string& Text) { HandleSetTitle(G, Text); };
-  if (auto* p = dynamic_cast<TPanel_Graph*>(panel))
-    FAdapters.emplace_back(p, std::make_unique<TPageAdapter>(*p));
-  const int index = FPages->addTab(sheet, QString::fromStdString(kindName));
-  updateCloseButtons();
-  FPages->setCurrentIndex(index);
+  if (auto* p = dynamic_cast<TPanel_Graph*>(panel)) sheet->Adapter = std::make_unique<TPageAdapter>(*p);
+  const int index = PageControl()->addTab(sheet, QString::fromStdString(kindName));
+  KeepFirstPages(PageControl(), 2);
+  PageControl()->setCurrentIndex(index);
   panel->show();
   return panel;
 }
@@ -297,20 +253,12 @@ void TForm_WekGraph::wireMainGraph(TQGraph_Curves& G) {
   G.GetCurvesZL().SetTitle("Graph");
 }
 
-TForm_WekGraph::TPageAdapter* TForm_WekGraph::adapterOf(TPanel_Graph* Panel) {
-  for (auto& [p, a] : FAdapters)
-    if (p == Panel) return a.get();
-  return nullptr;
-}
-
 TTabSheet_Proc* TForm_WekGraph::sheetAt(int32_t Index) const {
-  return dynamic_cast<TTabSheet_Proc*>(FPages->widget(Index));
+  return dynamic_cast<TTabSheet_Proc*>(PageSheet(Index));
 }
-
-int32_t TForm_WekGraph::PageCount() const { return FPages->count(); }
 
 TTabSheet_Proc* TForm_WekGraph::FindProcessingSheet(int32_t Kind) const {
-  for (int i = 1; i < FPages->count(); ++i)
+  for (int i = 1; i < PageCount(); ++i)
     if (TTabSheet_Proc* s = sheetAt(i); s && s->Kind == Kind) return s;
   return nullptr;
 }
@@ -332,56 +280,23 @@ TQGListbox* TForm_WekGraph::Legend() const {
   return p ? p->GetLegendList() : nullptr;
 }
 
-TTabSheet_Proc* TForm_WekGraph::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
+TTabSheet_Proc* TForm_WekGraph::ActiveSheet() const { return sheetAt(PageControl()->currentIndex()); }
 
-void TForm_WekGraph::updateCloseButtons() {
-  KeepFirstPages(FPages, 2);
-}
-
-bool TForm_WekGraph::ClosePage(int32_t Index) {
-  if (Index <= 1 || Index >= FPages->count() || IsThreadRunning()) return false;
-  QWidget* w = FPages->widget(Index);
-  if (auto* s = dynamic_cast<TTabSheet_Proc*>(w))
-    std::erase_if(FAdapters, [s](const auto& E) { return E.first == s->Panel; });
-  FPages->removeTab(Index);
-  delete w;
-  notifyMain();
-  return true;
-}
-
-void TForm_WekGraph::pageChanged(int32_t) { ClearStatus(); }
-
-// ---------------------------------------------------------------- status
-
-void TForm_WekGraph::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
-
-void TForm_WekGraph::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
-
-void TForm_WekGraph::ClearStatus() { FStatus->Clear(); }
-
-void TForm_WekGraph::ShowProcessingStatus(int32_t Kind) {
-  SetStatusText("Processing: " + ProcessingKindName(Kind), false);
-}
+void TForm_WekGraph::ShowProcessingStatus(int32_t Kind) { ShowKindStatus(Kind, false); }
 
 // ---------------------------------------------------------------- the thread's host
 
 ICurvesProcPage* TForm_WekGraph::FindProcessingPage(int32_t Kind) {
-  return adapterOf(dynamic_cast<TPanel_Graph*>(FindProcessingPanel(Kind)));
+  TTabSheet_Proc* s = FindProcessingSheet(Kind);
+  return s ? s->Adapter.get() : nullptr;
 }
 
 ICurvesProcPage* TForm_WekGraph::AddProcessingPage(int32_t Kind) {
-  return adapterOf(dynamic_cast<TPanel_Graph*>(AddPage(Kind)));
+  auto* s = dynamic_cast<TTabSheet_Proc*>(AddPage(Kind)->parentWidget());
+  return s ? s->Adapter.get() : nullptr;
 }
 
-void TForm_WekGraph::notifyMain() {
-  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->PostMessage(CM_WekWindowChanged, 0, 0);
-}
-
-void TForm_WekGraph::StartThread(std::unique_ptr<TBaseProcThread> Thread) {
-  if (!Thread) return;
-  StartProcThread(std::move(Thread));
-  notifyMain();
-}
+void TForm_WekGraph::StartThread(std::unique_ptr<TBaseProcThread> Thread) { StartWindowThread(std::move(Thread)); }
 
 void TForm_WekGraph::ThreadTerminated(TMyThread& Sender) {
   TForm_Wek_Base::ThreadTerminated(Sender);
@@ -426,21 +341,12 @@ TForm_CalcBase* TForm_WekGraph::OpenCalcDialog(int32_t Kind) {
   if (!entry || IsThreadRunning()) return nullptr;
   if (!ConfirmProcessingHere(Kind)) return nullptr;
   if ((entry->NeedsDomain || Kind == pk_SmoothingResponse) && !CheckDomains()) return nullptr;
-  if (TForm_CalcBase* open = CalcDialog(Kind)) {
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
+  if (TForm_CalcBase* open = RaiseCalcDialog(Kind)) return open;
   TForm_CalcBase* d = entry->Create(*this, &FMainTarget);
   if (!d) return nullptr;
-  SetCalcDialog(Kind, d);
-  d->SetHandlers([this](TForm_CalcBase* D) { UnregisterCalcDialog(D); },
-                 [this, Kind](TForm_CalcBase* D) { StartFromDialog(Kind, D); });
-  d->UpdateCaption(Title());
+  AdoptCalcDialog(Kind, d, [this, Kind](TForm_CalcBase* D) { StartFromDialog(Kind, D); });
   if (entry->Fill) entry->Fill(*this, *d);
-  PlaceFormNextToControl(this, d, 3);
-  d->show();
+  ShowCalcDialog(d);
   return d;
 }
 
@@ -459,39 +365,21 @@ void TForm_WekGraph::StartFromDialog(int32_t Kind, TForm_CalcBase* Dialog) {
 
 void TForm_WekGraph::ProcessAgain() {
   if (IsThreadRunning()) return;
-  uint32_t kinds = 0;
-  bool decay = false;
-  for (int i = 2; i < FPages->count(); ++i)
-    if (TTabSheet_Proc* s = sheetAt(i)) {
-      if (s->Kind == pk_DecaySpectrum)
-        decay = true;
-      else if (s->Kind > 0 && s->Kind <= MaxProcessingKind)
-        kinds |= 1u << s->Kind;
-    }
-  std::vector<std::string> messages;
+  // The decay spectra run apart from the curve operations.
+  TRepeatRun run(ResultPageKinds(2, MaxProcessingKind));
+  const bool decay = (run.Kinds & (1u << pk_DecaySpectrum)) != 0;
+  run.Kinds &= ~(1u << pk_DecaySpectrum);
   std::unique_ptr<TBaseProcThread> curvesRun;
   const std::vector<TCurveDataGraph*> curves = FMainTarget.Curves();
-  if (kinds != 0 && !curves.empty()) {
+  if (run.Kinds != 0 && !curves.empty()) {
     const TWekWindowSettings& w = Settings();
     std::unique_ptr<TNumParser> px, pn1, pnn;
-    auto tryParse = [&](int32_t Kind, const std::string& Names, const std::string& Formula,
-                        std::unique_ptr<TNumParser>& Into) {
-      if ((kinds & (1u << Kind)) == 0) return;
-      try {
-        Into = ParseFormulaWith(Names, Formula);
-      } catch (const std::exception& e) {
-        kinds &= ~(1u << Kind);
-        messages.push_back(formatted(SInterpretationError, ProcessingKindName(Kind), e.what()));
-      }
-    };
-    std::string n1Names = "x";
-    for (const TCurveDataGraph* c : curves) n1Names += ", " + FormulaCurveName(*c);
-    tryParse(pk_CalcXAxis, "x", w.FormulaXAxis, px);
-    tryParse(pk_CalcCurvesNTo1, n1Names, w.FormulaNTo1.Formula, pn1);
-    tryParse(pk_CalcCurvesNToN, "x, z", w.FormulaNToN.Formula, pnn);
-    if (kinds != 0) {
+    run.Parse(pk_CalcXAxis, "x", w.FormulaXAxis, px);
+    run.Parse(pk_CalcCurvesNTo1, CurveFormulaVariables(curves), w.FormulaNTo1.Formula, pn1);
+    run.Parse(pk_CalcCurvesNToN, "x, z", w.FormulaNToN.Formula, pnn);
+    if (run.Kinds != 0) {
       auto t = std::make_unique<TGraphProcThread>(this);
-      t->SetAllParams(kinds, w.ProcParams, w.FormulaNToN, w.FormulaNTo1, std::move(pnn), std::move(pn1),
+      t->SetAllParams(run.Kinds, w.ProcParams, w.FormulaNToN, w.FormulaNTo1, std::move(pnn), std::move(pn1),
                       std::move(px), w.TrendParams, w.NormParams, w.SplicingParams, w.CombineParams);
       curvesRun = std::move(t);
     }
@@ -503,11 +391,7 @@ void TForm_WekGraph::ProcessAgain() {
       curvesRun = decayRerunHook()(*this);
   }
   StartThread(std::move(curvesRun));
-  if (!messages.empty()) {
-    std::string text;
-    for (const std::string& m : messages) text += (text.empty() ? "" : "\r\n") + m;
-    ShowErrorMessage(text);
-  }
+  run.ShowMessages();
 }
 
 // ---------------------------------------------------------------- orphans, test curves
@@ -515,7 +399,7 @@ void TForm_WekGraph::ProcessAgain() {
 void TForm_WekGraph::RemoveOrphans() {
   TQGraph_Curves* main = Graph();
   if (!main) return;
-  for (int i = 2; i < FPages->count(); ++i) {
+  for (int i = 2; i < PageCount(); ++i) {
     TTabSheet_Proc* s = sheetAt(i);
     if (!s) continue;
     if (auto* contour = dynamic_cast<TPanel_Contour*>(s->Panel)) {
@@ -625,7 +509,7 @@ bool TForm_WekGraph::UpdateAction(QAction* A) {
   bool on = false;
   switch (p->Use) {
     case au_Repeat: on = idle && data; break;
-    case au_Close: on = idle && FPages->currentIndex() > 1; break;
+    case au_Close: on = idle && PageControl()->currentIndex() > 1; break;
     case au_CreateCurve: on = idle && static_cast<bool>(createCurveHook()); break;
     case au_Direct:
       on = idle && data;
@@ -643,7 +527,7 @@ bool TForm_WekGraph::ExecuteAction(QAction* A) {
   ClearStatus();
   switch (p->Use) {
     case au_Repeat: ProcessAgain(); break;
-    case au_Close: ClosePage(FPages->currentIndex()); break;
+    case au_Close: ClosePage(PageControl()->currentIndex()); break;
     case au_CreateCurve: ShowCreateCurveDialog(); break;
     case au_Direct: StartDirect(p->Kind); break;
     case au_Dialog: OpenCalcDialog(p->Kind); break;
@@ -683,11 +567,6 @@ TQGraph_Base* TForm_WekGraph::GetGraphControl() {
   return s ? s->Panel->GetGraph() : nullptr;
 }
 
-bool TForm_WekGraph::GetActiveProcPage(uint32_t Kinds) {
-  TTabSheet_Proc* s = ActiveSheet();
-  return s && s->Kind >= 0 && s->Kind < 32 && (Kinds & (1u << s->Kind)) != 0;
-}
-
 void TForm_WekGraph::CollectGraphControls(std::vector<TQGraph_Base*>& List) {
   if (TQGraph_Base* g = GetActiveGraph()) List.push_back(g);
 }
@@ -699,23 +578,6 @@ bool TForm_WekGraph::IsShownGraphControl(QWidget* Control) {
   TTabSheet_Proc* s = ActiveSheet();
   return s && Control && Control == s->Panel->GetGraph();
 }
-
-bool TForm_WekGraph::IsProcPageGraph(TQGraph_Base* G) {
-  if (!G) return false;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_Proc* s = sheetAt(i); s && s->Panel->GetGraph() == G) return true;
-  return false;
-}
-
-bool TForm_WekGraph::ShowsGraphId(uint64_t Id) {
-  if (Id == 0) return false;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_Proc* s = sheetAt(i); s && s->Panel->GetGraph()->Stamp == Id) return true;
-  return false;
-}
-
-void TForm_WekGraph::SetNotes(const std::string& Text) { FDoc->SetText(Text); }
-std::string TForm_WekGraph::GetNotes() { return FDoc->Text(); }
 
 void TForm_WekGraph::ShowProperties(TPoint ScreenPoint) {
   TForm_Wek_Base::ShowProperties(ScreenPoint);
@@ -732,13 +594,6 @@ void TForm_WekGraph::AfterCreate() {
     g->DataChanged();
     if (isVisible()) g->setFocus();
   }
-}
-
-void TForm_WekGraph::ClearModified() {
-  TForm_Wek_Base::ClearModified();
-  FDoc->ClearModified();
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_Proc* s = sheetAt(i)) s->Panel->ClearModified();
 }
 
 // ---------------------------------------------------------------- copying into the main page
@@ -806,16 +661,16 @@ void TForm_WekGraph::AssignFrom(QWidget* Source, const std::string& Notes) {
 void TForm_WekGraph::SaveToStream(TQStreamer& S) {
   TForm_Wek_Base::SaveToStream(S);
   S.WriteBlockBegin(WekGraphBlockVersion);
-  FDoc->SaveToStream(S);
+  DocForm()->SaveToStream(S);
   std::vector<TTabSheet_Proc*> pages, decay;
-  for (int i = 1; i < FPages->count(); ++i)
+  for (int i = 1; i < PageCount(); ++i)
     if (TTabSheet_Proc* s = sheetAt(i)) (s->Kind == pk_DecaySpectrum ? decay : pages).push_back(s);
   S.WriteInteger(static_cast<int32_t>(pages.size()) + 1);
   for (TTabSheet_Proc* s : pages) {
     S.WriteEnum(s->Kind);
     s->Panel->SaveToStream(S);
   }
-  S.WriteInteger(FPages->currentIndex());
+  S.WriteInteger(PageControl()->currentIndex());
   S.WriteInteger(static_cast<int32_t>(decay.size()));
   for (TTabSheet_Proc* s : decay) {
     S.WriteEnum(s->Kind);
@@ -851,7 +706,7 @@ void TForm_WekGraph::loadOldSingleGraph(TQStreamer& S, bool ApplyIds) {
 
 bool TForm_WekGraph::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   const bool minimized = TForm_Wek_Base::LoadFromStream(S, ApplyIds);
-  clearPages();
+  ClearPages();
   FPagesMade = false;
   const int32_t version = S.ReadBlockBegin(WekGraphBlockVersion);
   int32_t activeIndex = 1;
@@ -863,7 +718,7 @@ bool TForm_WekGraph::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   if (version == 1 && mark != 101) {
     loadOldSingleGraph(S, ApplyIds);
   } else {
-    FDoc->LoadFromStream(S);
+    DocForm()->LoadFromStream(S);
     int32_t n = 0;
     S.ReadInteger(n);
     if (n < 1 || n - 1 > MaxStoredPages) RaiseStreamReadError();
@@ -879,19 +734,13 @@ bool TForm_WekGraph::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   S.ReadBlockEnd();
   createStartPages();
   // The page that was active is active again, wherever the decay spectra went.
-  if (activeIndex >= 0 && activeIndex < FPages->count()) FPages->setCurrentIndex(activeIndex);
+  ShowPage(activeIndex);
   return minimized;
 }
 
 void TForm_WekGraph::AfterLoad(bool Flag) {
   createStartPages();
-  FDoc->AfterLoad();
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_Proc* s = sheetAt(i)) {
-      // Views of annotations, markers and shared curve settings follow the loaded data.
-      s->Panel->UpdateView(0);
-      if (auto* p = dynamic_cast<TPanel_Graph*>(s->Panel)) p->GetCurvesGraph()->UpdateLegendListbox();
-    }
+  AfterLoadPages(Flag);
   TForm_Wek_Base::AfterLoad(Flag);
   if (TQGraph_Base* g = GetGraphControl(); g && g->focusPolicy() != Qt::NoFocus && isVisible()) g->setFocus();
 }
@@ -899,10 +748,10 @@ void TForm_WekGraph::AfterLoad(bool Flag) {
 // ---------------------------------------------------------------- tab drops
 
 bool TForm_WekGraph::eventFilter(QObject* Watched, QEvent* E) {
-  if (FPages && Watched == FPages->tabBar()) {
+  if (QTabWidget* pages = PageControl(); pages && Watched == pages->tabBar()) {
     if (E->type() == QEvent::DragEnter || E->type() == QEvent::DragMove) {
       auto* d = static_cast<QDragMoveEvent*>(E);
-      const int tab = FPages->tabBar()->tabAt(d->position().toPoint());
+      const int tab = pages->tabBar()->tabAt(d->position().toPoint());
       if (tab >= 1 && IsCurveDragObject(d->mimeData())) {
         d->acceptProposedAction();
         return true;
@@ -912,12 +761,12 @@ bool TForm_WekGraph::eventFilter(QObject* Watched, QEvent* E) {
     }
     if (E->type() == QEvent::Drop) {
       auto* d = static_cast<QDropEvent*>(E);
-      const int tab = FPages->tabBar()->tabAt(d->position().toPoint());
+      const int tab = pages->tabBar()->tabAt(d->position().toPoint());
       auto* drag = dynamic_cast<TCurveDragObj*>(const_cast<QMimeData*>(d->mimeData()));
       TTabSheet_Proc* s = sheetAt(tab);
       auto* p = s ? dynamic_cast<TPanel_Graph*>(s->Panel) : nullptr;
       if (tab >= 1 && drag && p && IsCurveDragObject(drag)) {
-        FPages->setCurrentIndex(tab);
+        pages->setCurrentIndex(tab);
         TQGraph_Curves* g = p->GetCurvesGraph();
         g->DropCurves(*drag, g->mapToGlobal(g->rect().center()));
         d->acceptProposedAction();
@@ -925,7 +774,7 @@ bool TForm_WekGraph::eventFilter(QObject* Watched, QEvent* E) {
       return true;
     }
   }
-  return TForm_Wek_Base::eventFilter(Watched, E);
+  return TForm_WekPaged::eventFilter(Watched, E);
 }
 
 // ---------------------------------------------------------------- registration

@@ -17,18 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app/docwin/calcbase.h"
-#include "app/docwin/page_parts.h"
-#include "app/docwin/wek_base.h"
+#include "app/docwin/paged_window.h"
 #include "proc_core/core/proc_host.h"
 #include "proc_core/dialogs/calc_dialog_base.h"
 #include "platform/qt/action_router.h"
-
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QStatusBar;
-class QTabWidget;
 
 namespace kelo {
 
@@ -48,12 +40,21 @@ constexpr int32_t WekGraphBlockVersion = 2;
 // At most this many pages of each of the two page lists are read.
 constexpr int32_t MaxStoredPages = 64;
 
-// A processing page: its kind and its panel.
-class TTabSheet_Proc : public QWidget {
+// A processing page: its kind, its panel, and the panel as the thread sees it
+// (curves panels only).
+class TTabSheet_Proc : public TTabSheet_Paged {
  public:
   TTabSheet_Proc(int32_t Kind, TPanel_GraphBase* Panel, QWidget* Parent);
-  const int32_t Kind;
+  ~TTabSheet_Proc() override;
   TPanel_GraphBase* const Panel;
+  std::unique_ptr<ICurvesProcPage> Adapter;
+
+  void ClearModified() override;
+  void SaveToStream(TQStreamer& S) override;
+  // Views of annotations, markers and shared curve settings follow the loaded data.
+  void AfterLoad(bool Flag) override;
+  bool OwnsGraph(TQGraph_Base* Graph) const override;
+  bool ShowsGraphId(uint64_t Id) const override;
 };
 
 // What a calculation dialog of a curves window works on: the window's page of
@@ -103,7 +104,7 @@ void SetCreateCurveDialogHook(TCreateCurveDialogHook Hook);
 using TDecayRerunHook = std::function<std::unique_ptr<TBaseProcThread>(TForm_WekGraph& Window)>;
 void SetDecayRerunHook(TDecayRerunHook Hook);
 
-class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IActionTarget {
+class TForm_WekGraph : public TForm_WekPagedHost<ICurvesProcHost>, public IActionTarget {
  public:
   // Polar: a polar curves window (kind 3). The menus come from the main
   // window's action module when MainWindow is the main window.
@@ -111,7 +112,6 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   ~TForm_WekGraph() override;
 
   bool Polar() const { return FPolar; }
-  void SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* ContourMenu, QMenu* GraphMenu);
 
   // ---- pages
   // A new page of the kind, made the active page; its panel (AddProcessingPage of the Part).
@@ -122,18 +122,9 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   TPanel_Graph* MainPanel() const;
   TQGraph_Curves* Graph() const;  // the main graph
   TQGListbox* Legend() const;     // the main graph's legend list
-  TForm_WekDoc* DocForm() const { return FDoc; }
-  QTabWidget* PageControl() const { return FPages; }
   // The active page when it is a processing page (the main page included).
   TTabSheet_Proc* ActiveSheet() const;
-  int32_t PageCount() const;
-  // Closes page Index (the notes and the main page, and any page while the thread runs, refuse).
-  bool ClosePage(int32_t Index);
   TCurvePanelTarget& MainTarget() { return FMainTarget; }
-
-  // ---- status
-  QLabel* StatusPane() const { return FStatus->Pane(); }
-  QProgressBar* ProgressBar() const { return FStatus->Progress(); }
 
   // ---- processing
   // Starts an operation without dialog (kinds 1, 9, 10, 12, 13, 19); a running thread is stopped instead.
@@ -155,8 +146,6 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   void RemoveOrphans();
 
   // ---- ICurvesProcHost
-  void SetStatusText(const std::string& Text, bool RefreshNow) override;
-  void SetProgress(int32_t Percent) override;
   ICurvesProcPage* FindProcessingPage(int32_t Kind) override;
   ICurvesProcPage* AddProcessingPage(int32_t Kind) override;
   void ShowProcessingStatus(int32_t Kind) override;
@@ -168,22 +157,15 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
   // ---- TForm_Wek_Base
   TQGraph_Base* GetActiveGraph() override;
   TQGraph_Base* GetGraphControl() override;
-  bool GetActiveProcPage(uint32_t Kinds) override;
   void ThreadTerminated(TMyThread& Sender) override;
-  void ClearStatus() override;
   void SaveToStream(TQStreamer& S) override;
   bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
   void AfterLoad(bool Flag) override;
   void AfterCreate() override;
-  void ClearModified() override;
   void CollectGraphControls(std::vector<TQGraph_Base*>& List) override;
   TQGraph_Base* GetMainGraph() override;
   bool IsMainGraph(TQGraph_Base* Graph) override;
   bool IsShownGraphControl(QWidget* Control) override;
-  bool IsProcPageGraph(TQGraph_Base* Graph) override;
-  bool ShowsGraphId(uint64_t Id) override;
-  void SetNotes(const std::string& Text) override;
-  std::string GetNotes() override;
   void AssignFrom(QWidget* Source, const std::string& Notes) override;
   void ShowProperties(TPoint ScreenPoint) override;
   bool ShowCreateCurveDialog() override;
@@ -198,26 +180,14 @@ class TForm_WekGraph : public TForm_Wek_Base, public ICurvesProcHost, public IAc
 
  private:
   class TPageAdapter;
-  void createDocPage();
   void createStartPages();
   TTabSheet_Proc* sheetAt(int32_t Index) const;
-  TPageAdapter* adapterOf(TPanel_Graph* Panel);
-  void pageChanged(int32_t Index);
-  void updateCloseButtons();
   void wireMainGraph(TQGraph_Curves& Graph);
   void loadOldSingleGraph(TQStreamer& S, bool ApplyIds);
   void readPage(TQStreamer& S, bool ApplyIds, bool Decay);
-  void clearPages();
-  void notifyMain();
 
   bool FPolar;
-  QPointer<QMenu> FDocMenu, FCurvesMenu, FContourMenu, FGraphMenu;
-  QTabWidget* FPages = nullptr;
-  QWidget* FDocSheet = nullptr;
-  TForm_WekDoc* FDoc = nullptr;
-  std::unique_ptr<TDocStatusLine> FStatus;
   TCurvePanelTarget FMainTarget;
-  std::vector<std::pair<TPanel_Graph*, std::unique_ptr<TPageAdapter>>> FAdapters;
   // A second run queued behind the running thread (process again with a decay spectrum).
   std::function<std::unique_ptr<TBaseProcThread>()> FChainedRun;
   bool FPagesMade = false;

@@ -24,7 +24,8 @@
 
 namespace kelo {
 
-TBallonProcThread::TBallonProcThread(TForm_WekBallon* Window) : TBaseProcThread(Window), FWindow(Window) {}
+TBallonProcThread::TBallonProcThread(TForm_WekBallon* Window)
+    : TContourListThread(Window, pk_CalcAbscissa, pk_CalcCoordinates), FWindow(Window) {}
 
 TBallonProcThread::~TBallonProcThread() {
   // Execute uses the members: stop before they go.
@@ -33,21 +34,7 @@ TBallonProcThread::~TBallonProcThread() {
 }
 
 void TBallonProcThread::SetCoordinatesFormula(std::unique_ptr<TNumParser> Parser) {
-  FParserCoord = std::move(Parser);
-  AddOperation(pk_CalcCoordinates);
-}
-
-void TBallonProcThread::SetAllParams(uint32_t Operations, const TWekProcParamRec& Proc,
-                                     const TWekFormulaParamOrdiRec& Formula, std::unique_ptr<TNumParser> Ordinate,
-                                     std::unique_ptr<TNumParser> Coordinates, std::unique_ptr<TNumParser> Abscissa,
-                                     const TWekNormParamRec& Norm) {
-  FOperations = Operations;
-  FProcParams = Proc;
-  FNormParams = Norm;
-  FFormulaOrdi = Formula;
-  FParserOrdi = std::move(Ordinate);
-  FParserCoord = std::move(Coordinates);
-  FParserX = std::move(Abscissa);
+  SetOwnFormula(std::move(Parser));
 }
 
 void TBallonProcThread::PrepareOperation(int32_t Op) {
@@ -99,15 +86,7 @@ void TBallonProcThread::PrepareOperation(int32_t Op) {
 }
 
 void TBallonProcThread::RunOperation(int32_t Op) {
-  struct TDropParsers {
-    TBallonProcThread& T;
-    int32_t Op;
-    ~TDropParsers() {
-      if (Op == pk_CalcAbscissa) T.FParserX.reset();
-      if (Op == pk_CalcCurvesNToN) T.FParserOrdi.reset();
-      if (Op == pk_CalcCoordinates) T.FParserCoord.reset();
-    }
-  } drop{*this, Op};
+  TParserRelease release{*this, Op};
   if (!FSourceValid || !FWork || !FSource) return;
   Lock();
   struct TUnlock {
@@ -128,12 +107,7 @@ void TBallonProcThread::RunOperation(int32_t Op) {
     case pk_CalcCoordinates: throw Exception(SCalcCoordinatesNotSupported);
     default: break;
   }
-  TContourWorkParams p;
-  p.Proc = FProcParams;
-  p.Norm = FNormParams;
-  p.FormulaOrdi = FFormulaOrdi;
-  p.ParserX = FParserX.get();
-  p.ParserOrdi = FParserOrdi.get();
+  const TContourWorkParams p = WorkParams();
   TContourWorkResult out;
   // "Calc abscissa" is the contour windows' x-axis formula.
   const int32_t kind = Op == pk_CalcAbscissa ? pk_CalcXAxis : Op;
@@ -191,40 +165,31 @@ void InstallBallonProcessing() {
                                           std::unique_ptr<TNumParser> Coordinates,
                                           std::unique_ptr<TNumParser> Abscissa) -> std::unique_ptr<TBaseProcThread> {
     auto t = std::make_unique<TBallonProcThread>(&W);
-    t->SetAllParams(Kinds, W.ProcParams(), W.Settings().FormulaNToN, std::move(Ordinate), std::move(Coordinates),
+    t->SetAllOperations(Kinds, W.ProcParams(), W.Settings().FormulaNToN, std::move(Ordinate), std::move(Coordinates),
                     std::move(Abscissa), W.Settings().NormParams);
     return t;
   };
   TForm_WekBallon::KindDialogOpener() = [](TForm_WekBallon& W, int32_t Kind) -> TForm_CalcBase* {
     if (Kind != pk_SmoothingResponse || W.IsThreadRunning() || !W.ConfirmStart(Kind)) return nullptr;
-    if (TForm_CalcBase* open = W.CalcDialog(Kind)) {
-      open->show();
-      open->raise();
-      open->activateWindow();
-      return open;
-    }
+    if (TForm_CalcBase* open = W.RaiseCalcDialog(Kind)) return open;
     auto* target = new TBallonCalcTarget(W, nullptr);
     auto* d = new TForm_SamSmo(&W, target);
     target->setParent(d);
-    W.SetCalcDialog(Kind, d);
-    d->SetHandlers([&W](TForm_CalcBase* D) { W.UnregisterCalcDialog(D); },
-                   [&W, Kind](TForm_CalcBase* D) {
-                     auto* s = dynamic_cast<TForm_SamSmo*>(D);
-                     if (!s || W.CalcDialog(Kind) != D || W.IsThreadRunning()) {
-                       W.TerminateThread();
-                       return;
-                     }
-                     s->GetParams(W.ProcParams().SamSmo);
-                     D->ShowStopButton();
-                     auto t = std::make_unique<TBallonProcThread>(&W);
-                     t->SetSamSmoParams(W.ProcParams().SamSmo);
-                     W.StartProcThread(std::move(t));
-                     SendToMainForm(0);
-                   });
-    d->UpdateCaption(W.Title());
+    W.AdoptCalcDialog(Kind, d, [&W, Kind](TForm_CalcBase* D) {
+      auto* s = dynamic_cast<TForm_SamSmo*>(D);
+      if (!s || W.CalcDialog(Kind) != D || W.IsThreadRunning()) {
+        W.TerminateThread();
+        return;
+      }
+      s->GetParams(W.ProcParams().SamSmo);
+      D->ShowStopButton();
+      auto t = std::make_unique<TBallonProcThread>(&W);
+      t->SetSamSmoParams(W.ProcParams().SamSmo);
+      W.StartProcThread(std::move(t));
+      SendToMainForm(0);
+    });
     d->SetParams(W.ProcParams().SamSmo);
-    PlaceFormNextToControl(&W, d, 3);
-    d->show();
+    W.ShowCalcDialog(d);
     return d;
   };
 }

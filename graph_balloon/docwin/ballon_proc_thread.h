@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/docwin/winblock.h"
-#include "proc_core/core/base_proc_thread.h"
+#include "graph_contour/docwin/contour_proc_thread.h"
 
 namespace kelo {
 
@@ -22,17 +22,14 @@ class TCurveDataListGraph;
 class TForm_WekBallon;
 class TNumParser;
 
-class TBallonProcThread : public TBaseProcThread {
+// SetAllOperations takes the parser of the coordinates formula (26) as its own.
+class TBallonProcThread : public TContourListThread {
  public:
   explicit TBallonProcThread(TForm_WekBallon* Window);
   ~TBallonProcThread() override;
 
   // Takes the parser over and adds operation 26.
   void SetCoordinatesFormula(std::unique_ptr<TNumParser> Parser);
-  // Replaces the operation set, copies the records and takes the parsers over (any may be null).
-  void SetAllParams(uint32_t Operations, const TWekProcParamRec& Proc, const TWekFormulaParamOrdiRec& Formula,
-                    std::unique_ptr<TNumParser> Ordinate, std::unique_ptr<TNumParser> Coordinates,
-                    std::unique_ptr<TNumParser> Abscissa, const TWekNormParamRec& Norm);
 
  protected:
   void PrepareOperation(int32_t Op) override;
@@ -47,7 +44,6 @@ class TBallonProcThread : public TBaseProcThread {
   bool FSourceValid = false;
   std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied at the first step
   std::unique_ptr<TCurveDataListGraph> FWork;
-  std::unique_ptr<TNumParser> FParserCoord;
 };
 
 // Makes the balloon window's processing run through TBallonProcThread (the

@@ -2,22 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/docwin/wekdoc.h"
-#include "app/main/actions.h"
-#include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "proc_core/core/base_proc_thread.h"
-#include "proc_core/core/create_thread_base.h"
+#include "proc_core/core/repeat_run.h"
 #include "foundation/core/global.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
@@ -30,7 +23,6 @@
 #include "graph_balloon/qgraph_ballon.h"
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/actions/graph_actions.h"
-#include "platform/main_window_sink.h"
 
 namespace kelo {
 
@@ -38,15 +30,6 @@ const char* const SCalcCoordinatesNotSupported =
     "Calc coordinates: processing the measuring coordinates of balloon curves is not supported";
 
 namespace {
-
-std::string formatted(const char* Format, const std::string& A, const std::string& B) {
-  std::string f = Format;
-  const size_t first = f.find("%s");
-  f.replace(first, 2, A);
-  const size_t second = f.find("%s", first + A.size());
-  f.replace(second, 2, B);
-  return f;
-}
 
 // The window's own commands: a processing kind (-1 for none) and when they are offered.
 enum TCommand {
@@ -112,58 +95,30 @@ TForm_WekBallon::TKindDialogOpener& TForm_WekBallon::KindDialogOpener() {
 // ---------------------------------------------------------------- the page
 
 TTabSheet_BallonProc::TTabSheet_BallonProc(QTabWidget* PageControl, int32_t AKind, TForm_BallonGraph* AForm)
-    : QWidget(PageControl), Kind(AKind), Form(AForm) {
-  setObjectName(QString("tshb_%1").arg(AKind));
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  AForm->setParent(this);
-  lay->addWidget(AForm);
+    : TTabSheet_Paged(AKind, QString("tshb_%1").arg(AKind), AForm, PageControl), Form(AForm) {
   PageControl->addTab(this, QString::fromStdString(ProcessingKindName(AKind)));
 }
+
+void TTabSheet_BallonProc::ClearModified() { Form->ClearModified(); }
+void TTabSheet_BallonProc::SaveToStream(TQStreamer& S) { Form->SaveToStream(S); }
+void TTabSheet_BallonProc::AfterLoad(bool Flag) { Form->AfterLoad(Flag); }
+bool TTabSheet_BallonProc::OwnsGraph(TQGraph_Base* G) const { return Form->OwnsGraph(G); }
+bool TTabSheet_BallonProc::ShowsGraphId(uint64_t Id) const { return Form->HasGraphWithStamp(Id); }
 
 // ---------------------------------------------------------------- construction
 
 TForm_WekBallon::TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode)
-    : TForm_Wek_Base(MainWindow, CreateMode, wk_Balloon) {
-  AssignLinkIds();
-  FPages = AddPageControl(this, FStatus);
-  connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
-  connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
-  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
-    SetMenus(main->Actions->PopMenu_Doc, main->Actions->PopMenu_Curves, main->Actions->PopMenu_Graph,
-             main->Actions->PopMenu_Ballon, main->Actions->PopMenu_Contour);
-  createDocPage();
+    : TForm_WekPagedHost(MainWindow, CreateMode, wk_Balloon, TPageTabs::Below) {
   if (CreateMode != cm_Loading) createOriginalPage();
-  // The Ctrl+Shift keys reach the window from whichever of its controls has the focus.
-  qApp->installEventFilter(this);
+  WatchCtrlShiftKeys();
   resize(860, 680);
 }
 
-TForm_WekBallon::~TForm_WekBallon() {
-  qApp->removeEventFilter(this);
-  StopProcThread();
-  clearPages();
-}
-
-void TForm_WekBallon::SetMenus(QMenu* DocMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu, QMenu* BallonMenu,
-                               QMenu* ContourMenu) {
-  FDocMenu = DocMenu;
-  FLegendMenu = LegendMenu;
-  FCurveGraphMenu = CurveGraphMenu;
-  FBallonMenu = BallonMenu;
-  FContourMenu = ContourMenu;
-}
-
-void TForm_WekBallon::createDocPage() {
-  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
-  KeepFirstPages(FPages, 2);
-}
+TForm_WekBallon::~TForm_WekBallon() { ReleasePages(); }
 
 void TForm_WekBallon::createOriginalPage() {
   if (!OriginalForm()) CreatePage(pk_Original);
 }
-
-void TForm_WekBallon::clearPages() { DeletePagesFrom(FPages, 1); }
 
 TForm_BallonGraph* TForm_WekBallon::CreatePage(int32_t Kind) { return createPage(Kind, false); }
 
@@ -171,10 +126,10 @@ TForm_BallonGraph* TForm_WekBallon::createPage(int32_t Kind, bool Loading) {
   const bool loading = Loading;
   TForm_BallonGraph* original = Kind != pk_Original ? OriginalForm() : nullptr;
   auto* form = new TForm_BallonGraph(nullptr, loading);
-  form->SetPopupMenus(FContourMenu, FBallonMenu, FLegendMenu, FCurveGraphMenu);
+  form->SetPopupMenus(Menus().Contour, Menus().Ballon, Menus().Curves, Menus().Graph);
   form->SetTitleCallbacks([this](TQGraph_Base* G, std::string& Text) { HandleGetTitle(G, Text); },
                           [this](TQGraph_Base* G, const std::string& Text) { HandleSetTitle(G, Text); });
-  auto* sheet = new TTabSheet_BallonProc(FPages, Kind, form);
+  auto* sheet = new TTabSheet_BallonProc(PageControl(), Kind, form);
   form->setFont(font());
   if (Kind != pk_Original) {
     const std::string kindName = ProcessingKindName(Kind);
@@ -185,26 +140,24 @@ TForm_BallonGraph* TForm_WekBallon::createPage(int32_t Kind, bool Loading) {
   } else {
     form->SetDataName("Balloon");
   }
-  KeepFirstPages(FPages, 2);
-  FPages->setCurrentWidget(sheet);
+  KeepFirstPages(PageControl(), 2);
+  PageControl()->setCurrentWidget(sheet);
   form->show();
   return form;
 }
 
 TTabSheet_BallonProc* TForm_WekBallon::sheetAt(int32_t Index) const {
-  return dynamic_cast<TTabSheet_BallonProc*>(FPages->widget(Index));
+  return dynamic_cast<TTabSheet_BallonProc*>(PageSheet(Index));
 }
 
-int32_t TForm_WekBallon::PageCount() const { return FPages->count(); }
-
 TForm_BallonGraph* TForm_WekBallon::GetPageForm(int32_t Kind) const {
-  for (int i = 1; i < FPages->count(); ++i)
+  for (int i = 1; i < PageCount(); ++i)
     if (TTabSheet_BallonProc* s = sheetAt(i))
       if (TForm_BallonGraph* p = s->GetFormFor(Kind)) return p;
   return nullptr;
 }
 
-TTabSheet_BallonProc* TForm_WekBallon::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
+TTabSheet_BallonProc* TForm_WekBallon::ActiveSheet() const { return sheetAt(PageControl()->currentIndex()); }
 
 TForm_BallonGraph* TForm_WekBallon::GetActiveForm() const {
   TTabSheet_BallonProc* s = ActiveSheet();
@@ -228,23 +181,6 @@ TQGraph_Ballon* TForm_WekBallon::Graph() const {
   return p ? p->Graph_Ballon : nullptr;
 }
 
-bool TForm_WekBallon::HasCloseButton(int32_t Index) const { return HasTabCloseButton(FPages, Index); }
-
-bool TForm_WekBallon::ClosePage(int32_t Index) {
-  if (Index <= 1 || Index >= FPages->count() || IsThreadRunning()) return false;
-  QWidget* w = FPages->widget(Index);
-  FPages->removeTab(Index);
-  delete w;
-  notifyMain();
-  return true;
-}
-
-void TForm_WekBallon::pageChanged(int32_t) { ClearStatus(); }
-
-void TForm_WekBallon::notifyMain() {
-  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->PostMessage(CM_WekWindowChanged, 0, 0);
-}
-
 bool TForm_WekBallon::originalHasValidCurve() const {
   TForm_BallonGraph* p = OriginalForm();
   if (!p) return false;
@@ -252,22 +188,9 @@ bool TForm_WekBallon::originalHasValidCurve() const {
   return p->BallonList().HasValidCurve(false);
 }
 
-// ---------------------------------------------------------------- status
+// ---------------------------------------------------------------- status and keys
 
-void TForm_WekBallon::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
-void TForm_WekBallon::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
-void TForm_WekBallon::ClearStatus() { FStatus->Clear(); }
-
-void TForm_WekBallon::ShowProcessingStatus(int32_t Kind) {
-  SetStatusText("Processing: " + ProcessingKindName(Kind), true);
-}
-
-// ---------------------------------------------------------------- keys
-
-bool TForm_WekBallon::eventFilter(QObject* Watched, QEvent* E) {
-  if (int key = 0; IsCtrlShiftKeyRelease(this, Watched, E, key) && HandleTestKey(key)) return true;
-  return TForm_Wek_Base::eventFilter(Watched, E);
-}
+void TForm_WekBallon::ShowProcessingStatus(int32_t Kind) { ShowKindStatus(Kind, true); }
 
 bool TForm_WekBallon::HandleTestKey(int Key) {
   if (IsThreadRunning()) return false;
@@ -293,7 +216,7 @@ bool TForm_WekBallon::UpdateAction(QAction* A) {
   bool on = false;
   switch (cmd) {
     case cmd_Repeat: on = idle && originalHasValidCurve() && bool(ProcThreadMaker()); break;
-    case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
+    case cmd_Close: on = idle && PageControl()->currentIndex() > 1; break;
     case cmd_CreateCurve: on = idle && OriginalForm() != nullptr; break;
     case cmd_Assembler: on = true; break;
     case cmd_Rms:
@@ -316,7 +239,7 @@ bool TForm_WekBallon::ExecuteAction(QAction* A) {
   ClearStatus();
   switch (cmd) {
     case cmd_Repeat: RepeatAll(); break;
-    case cmd_Close: ClosePage(FPages->currentIndex()); break;
+    case cmd_Close: ClosePage(PageControl()->currentIndex()); break;
     case cmd_CreateCurve: OpenCreateByFormula(); break;
     case cmd_Assembler: OpenAssembler(); break;
     case cmd_Rms:
@@ -400,37 +323,17 @@ void TForm_WekBallon::StartMirror() {
 
 void TForm_WekBallon::RepeatAll() {
   if (IsThreadRunning()) return;
-  uint32_t kinds = 0;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Kind > 0 && s->Kind <= MaxProcessingKind) kinds |= 1u << s->Kind;
-  if (kinds == 0) return;
-  std::vector<std::string> messages;
+  TRepeatRun run(ResultPageKinds(1, MaxProcessingKind));
+  if (run.Kinds == 0) return;
   // Coordinates of balloon curves are not processed: the page is left as it is, and said so.
-  if (kinds & (1u << pk_CalcCoordinates)) {
-    kinds &= ~(1u << pk_CalcCoordinates);
-    messages.push_back(SCalcCoordinatesNotSupported);
-  }
+  if (run.Kinds & (1u << pk_CalcCoordinates)) run.Drop(pk_CalcCoordinates, SCalcCoordinatesNotSupported);
   std::unique_ptr<TNumParser> px, pn;
   // The names the dialogs declare and the thread sets: a formula accepted there compiles here.
-  auto tryParse = [&](int32_t Kind, const std::string& Names, const std::string& Formula,
-                      std::unique_ptr<TNumParser>& Into) {
-    if ((kinds & (1u << Kind)) == 0) return;
-    try {
-      Into = ParseFormulaWith(Names, Formula);
-    } catch (const std::exception& e) {
-      kinds &= ~(1u << Kind);
-      messages.push_back(formatted(SInterpretationError, ProcessingKindName(Kind), e.what()));
-    }
-  };
-  tryParse(pk_CalcAbscissa, "x", AbscissaFormula, px);
-  tryParse(pk_CalcCurvesNToN, "x, y, z", Settings().FormulaNToN.Formula, pn);
-  if (kinds != 0 && ProcThreadMaker())
-    startThread(ProcThreadMaker()(*this, kinds, std::move(pn), nullptr, std::move(px)));
-  if (!messages.empty()) {
-    std::string text;
-    for (const std::string& m : messages) text += (text.empty() ? "" : "\r\n") + m;
-    ShowErrorMessage(text);
-  }
+  run.Parse(pk_CalcAbscissa, "x", AbscissaFormula, px);
+  run.Parse(pk_CalcCurvesNToN, "x, y, z", Settings().FormulaNToN.Formula, pn);
+  if (run.Kinds != 0 && ProcThreadMaker())
+    startThread(ProcThreadMaker()(*this, run.Kinds, std::move(pn), nullptr, std::move(px)));
+  run.ShowMessages();
 }
 
 bool TForm_WekBallon::OpenCreateByFormula() { return ShowCreateBallonDialog(*this); }
@@ -444,19 +347,13 @@ TForm_BallonAssembler* TForm_WekBallon::AssemblerDialog() const {
 TForm_BallonAssembler* TForm_WekBallon::OpenAssembler() {
   if (IsThreadRunning()) return nullptr;
   if (TForm_BallonAssembler* open = AssemblerDialog()) {
-    open->show();
-    open->raise();
-    open->activateWindow();
+    RaiseCalcDialog(pk_BallonAssembler);
     return open;
   }
   auto* d = new TForm_BallonAssembler(this, nullptr);
-  SetCalcDialog(pk_BallonAssembler, d);
-  d->SetHandlers([this](TForm_CalcBase* D) { UnregisterCalcDialog(D); },
-                 [this](TForm_CalcBase* D) { StartAssembler(D); });
-  d->UpdateCaption(Title());
+  AdoptCalcDialog(pk_BallonAssembler, d, [this](TForm_CalcBase* D) { StartAssembler(D); });
   d->SetParams(FAssembler);
-  PlaceFormNextToControl(this, d, 3);
-  d->show();
+  ShowCalcDialog(d);
   return d;
 }
 
@@ -489,11 +386,6 @@ TQGraph_Base* TForm_WekBallon::GetActiveGraph() {
 TQGraph_Base* TForm_WekBallon::GetGraphControl() {
   TForm_BallonGraph* p = GetActiveForm();
   return p ? p->Graph_Ballon : nullptr;
-}
-
-bool TForm_WekBallon::GetActiveProcPage(uint32_t Kinds) {
-  TTabSheet_BallonProc* s = ActiveSheet();
-  return s && s->Kind >= 0 && s->Kind < 32 && (Kinds & (1u << s->Kind)) != 0;
 }
 
 void TForm_WekBallon::CollectGraphControls(std::vector<TQGraph_Base*>& List) {
@@ -529,23 +421,6 @@ TQGraph_Base* TForm_WekBallon::GraphAtPoint(TPoint ScreenPoint) {
   return nullptr;
 }
 
-bool TForm_WekBallon::IsProcPageGraph(TQGraph_Base* G) {
-  if (!G) return false;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Form->OwnsGraph(G)) return true;
-  return false;
-}
-
-bool TForm_WekBallon::ShowsGraphId(uint64_t Id) {
-  if (Id == 0) return false;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Form->HasGraphWithStamp(Id)) return true;
-  return false;
-}
-
-void TForm_WekBallon::SetNotes(const std::string& Text) { FDoc->SetText(Text); }
-std::string TForm_WekBallon::GetNotes() { return FDoc->Text(); }
-
 void TForm_WekBallon::AfterCreate() {
   createOriginalPage();
   TForm_Wek_Base::AfterCreate();
@@ -556,13 +431,6 @@ void TForm_WekBallon::AfterCreate() {
     }
     if (isVisible()) p->GetFocusedGraph()->setFocus();
   }
-}
-
-void TForm_WekBallon::ClearModified() {
-  TForm_Wek_Base::ClearModified();
-  FDoc->ClearModified();
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Form->ClearModified();
 }
 
 // ---------------------------------------------------------------- copying
@@ -597,9 +465,7 @@ void TForm_WekBallon::CopySettings(TForm_Wek_Base* Source) {
 void TForm_WekBallon::SaveToStream(TQStreamer& S) {
   TForm_Wek_Base::SaveToStream(S);
   S.WriteBlockBegin(BallonWindowBlockVersion);
-  FDoc->SaveToStream(S);
-  WriteStoredPages(
-      S, FPages, [this](int I) { return sheetAt(I)->Kind; }, [this, &S](int I) { sheetAt(I)->Form->SaveToStream(S); });
+  WritePages(S);
   S.WriteString(AbscissaFormula);
   S.WriteString(CoordinatesFormula);
   FAssembler.SaveToStream(S);
@@ -608,7 +474,7 @@ void TForm_WekBallon::SaveToStream(TQStreamer& S) {
 
 bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   const bool minimized = TForm_Wek_Base::LoadFromStream(S, ApplyIds);
-  clearPages();
+  ClearPages();
   const int32_t version = S.ReadBlockBegin(BallonWindowBlockVersion);
   if (version < 2) {
     // The first balloon window: its balloon alone.
@@ -616,7 +482,7 @@ bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
     S.ReadBlockEnd();
     return minimized;
   }
-  FDoc->LoadFromStream(S);
+  DocForm()->LoadFromStream(S);
   const int32_t active = ReadStoredPages(S, MaxStoredBallonPages, pk_BallonAssembler, [&](int32_t Kind) {
     TForm_BallonGraph* form = createPage(Kind, true);
     if (version >= 3) {
@@ -637,15 +503,13 @@ bool TForm_WekBallon::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   FAssembler.SetDefaults();
   FAssembler.Assign(assembler);
   createOriginalPage();
-  if (active >= 0 && active < FPages->count()) FPages->setCurrentIndex(active);
+  ShowPage(active);
   return minimized;
 }
 
 void TForm_WekBallon::AfterLoad(bool Flag) {
   createOriginalPage();
-  FDoc->AfterLoad();
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_BallonProc* s = sheetAt(i)) s->Form->AfterLoad(Flag);
+  AfterLoadPages(Flag);
   TForm_Wek_Base::AfterLoad(Flag);
   if (TForm_BallonGraph* p = pageForm(); p && isVisible()) p->GetFocusedGraph()->setFocus();
 }

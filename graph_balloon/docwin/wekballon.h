@@ -23,18 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
-#include "app/docwin/page_parts.h"
-#include "app/docwin/wek_base.h"
+#include "app/docwin/paged_window.h"
 #include "proc_core/core/proc_host.h"
 #include "graph_balloon/docwin/ballon_assembler.h"
 #include "graph_balloon/window/balloon_graph_form.h"
 #include "platform/qt/action_router.h"
-
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QTabWidget;
 
 namespace kelo {
 
@@ -53,16 +46,21 @@ constexpr int32_t MaxStoredBallonPages = 64;
 extern const char* const SCalcCoordinatesNotSupported;
 
 // A balloon page: its processing kind and its form.
-class TTabSheet_BallonProc : public QWidget {
+class TTabSheet_BallonProc : public TTabSheet_Paged {
  public:
   // Puts the sheet into PageControl, named "tshb_<kind>" and captioned with the kind's name.
   TTabSheet_BallonProc(QTabWidget* PageControl, int32_t Kind, TForm_BallonGraph* Form);
   TForm_BallonGraph* GetFormFor(int32_t AKind) const { return Kind == AKind ? Form : nullptr; }
-  const int32_t Kind;
   TForm_BallonGraph* const Form;
+
+  void ClearModified() override;
+  void SaveToStream(TQStreamer& S) override;
+  void AfterLoad(bool Flag) override;
+  bool OwnsGraph(TQGraph_Base* Graph) const override;
+  bool ShowsGraphId(uint64_t Id) const override;
 };
 
-class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IActionTarget {
+class TForm_WekBallon : public TForm_WekPagedHost<IProcThreadHost>, public IActionTarget {
  public:
   // What processing runs on the balloon pages (the kinds of a run and the
   // window's records); none while the balloon processing is not installed.
@@ -77,23 +75,16 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
   TForm_WekBallon(QWidget* MainWindow, int32_t CreateMode);
   ~TForm_WekBallon() override;
 
-  void SetMenus(QMenu* DocMenu, QMenu* LegendMenu, QMenu* CurveGraphMenu, QMenu* BallonMenu, QMenu* ContourMenu);
-
   // ---- pages
   // A new balloon page of the kind, made the active page.
   TForm_BallonGraph* CreatePage(int32_t Kind);
-  TForm_WekDoc* GetDocForm() const { return FDoc; }
+  TForm_WekDoc* GetDocForm() const { return DocForm(); }
   // The form of the first balloon page of the kind; null when none.
   TForm_BallonGraph* GetPageForm(int32_t Kind) const;
   TForm_BallonGraph* OriginalForm() const { return GetPageForm(0); }
   // The form of the active page when it is a balloon page.
   TForm_BallonGraph* GetActiveForm() const;
   TTabSheet_BallonProc* ActiveSheet() const;
-  QTabWidget* PageControl() const { return FPages; }
-  int32_t PageCount() const;
-  // Closes page Index: only result pages (index above 1), and only while no thread runs.
-  bool ClosePage(int32_t Index);
-  bool HasCloseButton(int32_t Index) const;
   // The Original page's balloon (list and graph).
   TCurveDataListBallon& List() const;
   TQGraph_Ballon* Graph() const;
@@ -103,8 +94,6 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
   std::string CoordinatesFormula;
 
   // ---- status
-  QLabel* StatusPane() const { return FStatus->Pane(); }
-  QProgressBar* ProgressBar() const { return FStatus->Progress(); }
   void ShowProcessingStatus(int32_t Kind);
 
   // ---- operations
@@ -140,50 +129,32 @@ class TForm_WekBallon : public TForm_Wek_Base, public IProcThreadHost, public IA
   // ---- TForm_Wek_Base and IProcThreadHost
   TQGraph_Base* GetActiveGraph() override;
   TQGraph_Base* GetGraphControl() override;
-  bool GetActiveProcPage(uint32_t Kinds) override;
-  void ClearStatus() override;
-  void SetStatusText(const std::string& Text, bool RefreshNow) override;
-  void SetProgress(int32_t Percent) override;
   void SaveToStream(TQStreamer& S) override;
   bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
   void AfterLoad(bool Flag) override;
   void AfterCreate() override;
-  void ClearModified() override;
   void CollectGraphControls(std::vector<TQGraph_Base*>& List) override;
   TQGraph_Base* GetMainGraph() override;
   bool IsMainGraph(TQGraph_Base* Graph) override;
   bool IsShownGraphControl(QWidget* Control) override;
   TQGraph_Base* GraphAtPoint(TPoint ScreenPoint) override;
-  bool IsProcPageGraph(TQGraph_Base* Graph) override;
-  bool ShowsGraphId(uint64_t Id) override;
-  void SetNotes(const std::string& Text) override;
-  std::string GetNotes() override;
   void AssignFrom(QWidget* Source, const std::string& Notes) override;
   void CopySettings(TForm_Wek_Base* Source) override;
   bool ShowCreateCurveDialog() override;
 
  protected:
   // The Ctrl+Shift digit keys, wherever in the window the focus is.
-  bool eventFilter(QObject* Watched, QEvent* E) override;
+  bool HandleCtrlShiftKey(int Key) override { return HandleTestKey(Key); }
 
  private:
-  void createDocPage();
   void createOriginalPage();
   // Loading: the form's block follows (no view curves made before it is read).
   TForm_BallonGraph* createPage(int32_t Kind, bool Loading);
   TTabSheet_BallonProc* sheetAt(int32_t Index) const;
   TForm_BallonGraph* pageForm() const;  // the active page's form, else the Original page's
-  void pageChanged(int32_t Index);
-  void clearPages();
-  void notifyMain();
   bool originalHasValidCurve() const;
   void startThread(std::unique_ptr<TMyThread> Thread);
 
-  QPointer<QMenu> FDocMenu, FLegendMenu, FCurveGraphMenu, FBallonMenu, FContourMenu;
-  QTabWidget* FPages = nullptr;
-  QWidget* FDocSheet = nullptr;
-  TForm_WekDoc* FDoc = nullptr;
-  std::unique_ptr<TDocStatusLine> FStatus;
   TBallonAssemblerData FAssembler;
 };
 

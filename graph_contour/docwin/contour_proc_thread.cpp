@@ -447,9 +447,47 @@ void ExchangeContourData(TCurveDataListGraph& A, TCurveDataListGraph& B) {
     for (TCurveDataGraph* c : l->Curves) c->Owner = l->Owner;
 }
 
-// ---------------------------------------------------------------- the thread
+// ---------------------------------------------------------------- the threads on curve lists
 
-TContourProcThread::TContourProcThread(IContourProcHost* Owner) : TBaseProcThread(Owner) {}
+TContourListThread::TContourListThread(IProcThreadHost* Owner, int32_t XKind, int32_t OwnKind)
+    : TBaseProcThread(Owner), FXKind(XKind), FOwnKind(OwnKind) {}
+
+TContourListThread::~TContourListThread() = default;
+
+void TContourListThread::SetOwnFormula(std::unique_ptr<TNumParser> Parser) {
+  FParserOwn = std::move(Parser);
+  AddOperation(FOwnKind);
+}
+
+void TContourListThread::SetAllOperations(uint32_t Operations, const TWekProcParamRec& Proc,
+                                          const TWekFormulaParamOrdiRec& Formula,
+                                          std::unique_ptr<TNumParser> OrdinateParser,
+                                          std::unique_ptr<TNumParser> OwnParser,
+                                          std::unique_ptr<TNumParser> XAxisParser, const TWekNormParamRec& Norm) {
+  SetCommonRecords(Operations, Proc, Formula, std::move(OrdinateParser), std::move(XAxisParser), Norm);
+  FParserOwn = std::move(OwnParser);
+}
+
+TContourWorkParams TContourListThread::WorkParams() const {
+  TContourWorkParams p;
+  p.Proc = FProcParams;
+  p.Norm = FNormParams;
+  p.FormulaOrdi = FFormulaOrdi;
+  p.ParserX = FParserX.get();
+  p.ParserOrdi = FParserOrdi.get();
+  return p;
+}
+
+TContourListThread::TParserRelease::~TParserRelease() {
+  if (Op == Thread.FXKind) Thread.FParserX.reset();
+  if (Op == pk_CalcCurvesNToN) Thread.FParserOrdi.reset();
+  if (Op == Thread.FOwnKind) Thread.FParserOwn.reset();
+}
+
+// ---------------------------------------------------------------- the contour thread
+
+TContourProcThread::TContourProcThread(IContourProcHost* Owner)
+    : TContourListThread(Owner, pk_CalcXAxis, pk_CalcYAxis) {}
 
 TContourProcThread::~TContourProcThread() {
   // The run reads the members below: stop it before they go.
@@ -457,24 +495,7 @@ TContourProcThread::~TContourProcThread() {
   WaitFor();
 }
 
-void TContourProcThread::SetYAxisFormula(std::unique_ptr<TNumParser> Parser) {
-  FParserY = std::move(Parser);
-  AddOperation(pk_CalcYAxis);
-}
-
-void TContourProcThread::SetAllOperations(uint32_t Operations, const TWekProcParamRec& Proc,
-                                          const TWekFormulaParamOrdiRec& Formula,
-                                          std::unique_ptr<TNumParser> OrdinateParser,
-                                          std::unique_ptr<TNumParser> YAxisParser,
-                                          std::unique_ptr<TNumParser> XAxisParser, const TWekNormParamRec& Norm) {
-  FOperations = Operations;
-  FProcParams = Proc;
-  FFormulaOrdi = Formula;
-  FParserOrdi = std::move(OrdinateParser);
-  FParserY = std::move(YAxisParser);
-  FParserX = std::move(XAxisParser);
-  FNormParams = Norm;
-}
+void TContourProcThread::SetYAxisFormula(std::unique_ptr<TNumParser> Parser) { SetOwnFormula(std::move(Parser)); }
 
 void TContourProcThread::PrepareOperation(int32_t Op) {
   FResultPage = nullptr;
@@ -554,23 +575,10 @@ void TContourProcThread::PrepareOperation(int32_t Op) {
 
 void TContourProcThread::RunOperation(int32_t Op) {
   // The parsers belong to this run alone and go when their operation is done.
-  struct TDropParsers {
-    TContourProcThread& T;
-    int32_t Op;
-    ~TDropParsers() {
-      if (Op == pk_CalcXAxis) T.FParserX.reset();
-      if (Op == pk_CalcCurvesNToN) T.FParserOrdi.reset();
-      if (Op == pk_CalcYAxis) T.FParserY.reset();
-    }
-  } drop{*this, Op};
+  TParserRelease release{*this, Op};
   if (!FSourceValid || !FWork || !FSource) return;
-  TContourWorkParams p;
-  p.Proc = FProcParams;
-  p.Norm = FNormParams;
-  p.FormulaOrdi = FFormulaOrdi;
-  p.ParserX = FParserX.get();
-  p.ParserOrdi = FParserOrdi.get();
-  p.ParserY = FParserY.get();
+  TContourWorkParams p = WorkParams();
+  p.ParserY = FParserOwn.get();
   p.RefCurve = FRefCurve.get();
   TContourWorkResult out;
   struct THandRange {

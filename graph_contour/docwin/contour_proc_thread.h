@@ -103,17 +103,48 @@ void RunContourListOperation(int32_t Kind, const TContourWorkParams& Params, con
 // B; each list keeps its owner, which its new curves take.
 void ExchangeContourData(TCurveDataListGraph& A, TCurveDataListGraph& B);
 
-class TContourProcThread : public TBaseProcThread {
+// The base of the threads that run the table above on curve lists (those of
+// contour and balloon windows): the records and parsers it reads, the parser
+// of one formula kind of the window's own (the y axis of contours, the
+// measuring coordinates of balloons), and each parser freed once its
+// operation is done.
+class TContourListThread : public TBaseProcThread {
+ public:
+  // Replaces the operation set and copies the records; takes the parsers over (any may be null).
+  void SetAllOperations(uint32_t Operations, const TWekProcParamRec& Proc, const TWekFormulaParamOrdiRec& Formula,
+                        std::unique_ptr<TNumParser> OrdinateParser, std::unique_ptr<TNumParser> OwnParser,
+                        std::unique_ptr<TNumParser> XAxisParser, const TWekNormParamRec& Norm);
+
+ protected:
+  // XKind: the kind of the x-axis formula; OwnKind: that of the window's own formula.
+  TContourListThread(IProcThreadHost* Owner, int32_t XKind, int32_t OwnKind);
+  ~TContourListThread() override;
+  // Takes the parser of the own formula over and adds its kind.
+  void SetOwnFormula(std::unique_ptr<TNumParser> Parser);
+  // What the table reads of the records and the x-axis and ordinate parsers.
+  TContourWorkParams WorkParams() const;
+
+  // The parser of Op's formula goes when the operation is done, also after an error.
+  struct TParserRelease {
+    TContourListThread& Thread;
+    int32_t Op;
+    ~TParserRelease();
+  };
+
+  std::unique_ptr<TNumParser> FParserOwn;
+
+ private:
+  const int32_t FXKind;
+  const int32_t FOwnKind;
+};
+
+class TContourProcThread : public TContourListThread {
  public:
   explicit TContourProcThread(IContourProcHost* Owner);
   ~TContourProcThread() override;
 
   // Takes the parser over and adds operation 20.
   void SetYAxisFormula(std::unique_ptr<TNumParser> Parser);
-  // Replaces the operation set and copies the records; takes the parsers over (any may be null).
-  void SetAllOperations(uint32_t Operations, const TWekProcParamRec& Proc, const TWekFormulaParamOrdiRec& Formula,
-                        std::unique_ptr<TNumParser> OrdinateParser, std::unique_ptr<TNumParser> YAxisParser,
-                        std::unique_ptr<TNumParser> XAxisParser, const TWekNormParamRec& Norm);
 
   const TWekProcParamRec& ProcParams() const { return FProcParams; }
   const TWekNormParamRec& NormParams() const { return FNormParams; }
@@ -136,7 +167,6 @@ class TContourProcThread : public TBaseProcThread {
   bool FSourceValid = false;
   std::unique_ptr<TCurveDataListGraph> FWork;
   std::unique_ptr<TCurveDataGraph> FRefCurve;
-  std::unique_ptr<TNumParser> FParserY;
 };
 
 }  // namespace kelo

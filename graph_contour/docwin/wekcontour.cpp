@@ -1,25 +1,16 @@
 #include "graph_contour/docwin/wekcontour.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
-#include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/docwin/page_parts.h"
 #include "app/docwin/wekdoc.h"
-#include "app/main/actions.h"
-#include "app/main/mainform.h"
 #include "app/main/winfactory.h"
 #include "app/names/names.h"
 #include "app/names/result_contour_graph.h"
-#include "proc_core/core/create_thread_base.h"
 #include "proc_core/core/graph_proc_thread.h"
+#include "proc_core/core/repeat_run.h"
 #include "proc_core/dialogs/formula_dialogs.h"
 #include "proc_core/dialogs/fourier_norm_dialogs.h"
 #include "proc_core/dialogs/samsmo_dialogs.h"
@@ -76,32 +67,9 @@ constexpr TCommandOf Commands[] = {
     {"Action_Proc_Smoothing", cmd_Dialog, pk_Smoothing},
 };
 
-std::string withKind(const char* Format, const std::string& A, const std::string& B) {
-  std::string s = Format;
-  const size_t p = s.find("%s");
-  if (p != std::string::npos) s.replace(p, 2, A);
-  const size_t q = s.find("%s", p == std::string::npos ? 0 : p + A.size());
-  if (q != std::string::npos) s.replace(q, 2, B);
-  return s;
-}
-
 template <class D>
 D& as(TForm_CalcBase& Dialog) {
   return static_cast<D&>(Dialog);
-}
-
-// The formula of a dialog, parsed with its variable names; a parse error is
-// shown in the dialog's message pane and nothing starts.
-template <class D>
-std::unique_ptr<TNumParser> parseIn(D& Dialog, const std::string& Formula) {
-  try {
-    std::unique_ptr<TNumParser> p = ParseFormulaWith(Dialog.GetVariableNames(), Formula);
-    Dialog.ShowParserMessage("");
-    return p;
-  } catch (const std::exception& e) {
-    Dialog.ShowParserMessage(e.what());
-    return nullptr;
-  }
 }
 
 }  // namespace
@@ -148,12 +116,11 @@ class TForm_WekContour::TPageAdapter : public IContourProcPage {
   }
 };
 
-TForm_WekContour::TPageAdapter* TForm_WekContour::adapterOf(TForm_ContourGraph* Form) {
-  if (!Form) return nullptr;
-  for (auto& [form, adapter] : FAdapters)
-    if (form == Form) return adapter.get();
-  FAdapters.emplace_back(Form, std::make_unique<TPageAdapter>(*Form));
-  return FAdapters.back().second.get();
+IContourProcPage* TForm_WekContour::adapterOf(TForm_ContourGraph* Form) {
+  auto* s = Form ? dynamic_cast<TTabSheet_ContourProc*>(Form->parentWidget()) : nullptr;
+  if (!s) return nullptr;
+  if (!s->Adapter) s->Adapter = std::make_unique<TPageAdapter>(*Form);
+  return s->Adapter.get();
 }
 
 IContourProcPage* TForm_WekContour::FindContourPage(int32_t Kind) { return adapterOf(FindForm(Kind)); }
@@ -163,9 +130,7 @@ IContourProcPage* TForm_WekContour::AddContourPage(int32_t Kind) {
   return adapterOf(f);
 }
 
-void TForm_WekContour::ShowProcessingStatus(int32_t Kind) {
-  SetStatusText("Processing: " + ProcessingKindName(Kind), true);
-}
+void TForm_WekContour::ShowProcessingStatus(int32_t Kind) { ShowKindStatus(Kind, true); }
 
 // ---------------------------------------------------------------- the dialogs' target
 
@@ -182,67 +147,44 @@ TQGraph_Base* TContourFormTarget::TargetGraph() const { return Window_.SourceCon
 
 // ---------------------------------------------------------------- the page
 
-TTabSheet_ContourProc::TTabSheet_ContourProc(int32_t AKind, TForm_ContourGraph* AForm, QWidget* Parent)
-    : QWidget(Parent), Kind(AKind), Form(AForm) {
-  setObjectName(QString("tshc_%1").arg(AKind));
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  AForm->setParent(this);
-  AForm->setWindowFlags(Qt::Widget);
-  lay->addWidget(AForm);
+namespace {
+// The form as a plain widget, whatever window flags it had.
+QWidget* plainWidget(QWidget* Form) {
+  Form->setWindowFlags(Qt::Widget);
+  return Form;
 }
+}  // namespace
+
+TTabSheet_ContourProc::TTabSheet_ContourProc(int32_t AKind, TForm_ContourGraph* AForm, QWidget* Parent)
+    : TTabSheet_Paged(AKind, QString("tshc_%1").arg(AKind), plainWidget(AForm), Parent), Form(AForm) {}
+
+TTabSheet_ContourProc::~TTabSheet_ContourProc() = default;
+
+void TTabSheet_ContourProc::ClearModified() { Form->ClearModified(); }
+void TTabSheet_ContourProc::SaveToStream(TQStreamer& S) { Form->SaveToStream(S); }
+void TTabSheet_ContourProc::AfterLoad(bool Flag) { Form->AfterLoad(Flag); }
+bool TTabSheet_ContourProc::OwnsGraph(TQGraph_Base* G) const { return Form->OwnsGraph(G); }
+bool TTabSheet_ContourProc::ShowsGraphId(uint64_t Id) const { return Form->OwnsGraphId(Id); }
 
 // ---------------------------------------------------------------- construction
 
 TForm_WekContour::TForm_WekContour(QWidget* MainWindow, int32_t CreateMode)
-    : TForm_Wek_Base(MainWindow, CreateMode, wk_Contour), FTarget(*this) {
-  AssignLinkIds();
-  FPages = AddPageControl(this, FStatus);
-  connect(FPages, &QTabWidget::tabCloseRequested, this, [this](int I) { ClosePage(I); });
-  connect(FPages, &QTabWidget::currentChanged, this, [this](int I) { pageChanged(I); });
-  if (auto* main = dynamic_cast<TForm_WekMain*>(MainWindow); main && main->Actions)
-    SetMenus(main->Actions->PopMenu_Doc, main->Actions->PopMenu_Curves, main->Actions->PopMenu_Graph,
-             main->Actions->PopMenu_Slider, main->Actions->PopMenu_Contour);
-  createDocPage();
+    : TForm_WekPagedHost(MainWindow, CreateMode, wk_Contour, TPageTabs::Below), FTarget(*this) {
   if (CreateMode != cm_Loading) createSourcePage();
-  // The Ctrl+Shift keys reach the window from whichever of its controls has the focus.
-  qApp->installEventFilter(this);
+  WatchCtrlShiftKeys();
   resize(760, 520);
 }
 
-TForm_WekContour::~TForm_WekContour() {
-  qApp->removeEventFilter(this);
-  StopProcThread();
-  clearPages();
-}
-
-void TForm_WekContour::SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* GraphMenu, QMenu* SliderMenu,
-                                QMenu* ContourMenu) {
-  FDocMenu = DocMenu;
-  FCurvesMenu = CurvesMenu;
-  FGraphMenu = GraphMenu;
-  FSliderMenu = SliderMenu;
-  FContourMenu = ContourMenu;
-}
-
-void TForm_WekContour::createDocPage() {
-  FDoc = AddNotesPage(FPages, FDocMenu, FDocSheet);
-  updateCloseButtons();
-}
+TForm_WekContour::~TForm_WekContour() { ReleasePages(); }
 
 void TForm_WekContour::createSourcePage() {
   if (!SourceForm()) AddProcessingPage(pk_Original);
 }
 
-void TForm_WekContour::clearPages() {
-  FAdapters.clear();
-  DeletePagesFrom(FPages, 1);
-}
-
 TForm_ContourGraph* TForm_WekContour::AddProcessingPage(int32_t Kind) {
   auto* form = new TForm_ContourGraph(nullptr, CreateMode() == cm_Loading || CreateMode() == cm_Copy);
-  form->SetPopupMenus(FContourMenu, FSliderMenu, FCurvesMenu, FGraphMenu);
-  auto* sheet = new TTabSheet_ContourProc(Kind, form, FPages);
+  form->SetPopupMenus(Menus().Contour, Menus().Slider, Menus().Curves, Menus().Graph);
+  auto* sheet = new TTabSheet_ContourProc(Kind, form, PageControl());
   form->setFont(font());
   const std::string kindName = ProcessingKindName(Kind);
   if (Kind != pk_Original) {
@@ -259,21 +201,20 @@ TForm_ContourGraph* TForm_WekContour::AddProcessingPage(int32_t Kind) {
   }
   form->SetTitleHandlers([this](TQGraph_Base* G, std::string& Text) { HandleGetTitle(G, Text); },
                          [this](TQGraph_Base* G, const std::string& Text) { HandleSetTitle(G, Text); });
-  const int index = FPages->addTab(sheet, QString::fromStdString(kindName));
-  updateCloseButtons();
-  FPages->setCurrentIndex(index);
+  const int index = PageControl()->addTab(sheet, QString::fromStdString(kindName));
+  // The notes page and the source page stay.
+  KeepFirstPages(PageControl(), 2);
+  PageControl()->setCurrentIndex(index);
   form->show();
   return form;
 }
 
 TTabSheet_ContourProc* TForm_WekContour::sheetAt(int32_t Index) const {
-  return dynamic_cast<TTabSheet_ContourProc*>(FPages->widget(Index));
+  return dynamic_cast<TTabSheet_ContourProc*>(PageSheet(Index));
 }
 
-int32_t TForm_WekContour::PageCount() const { return FPages->count(); }
-
 TForm_ContourGraph* TForm_WekContour::FindForm(int32_t Kind) const {
-  for (int i = 1; i < FPages->count(); ++i)
+  for (int i = 1; i < PageCount(); ++i)
     if (TTabSheet_ContourProc* s = sheetAt(i); s && s->Kind == Kind) return s->Form;
   return nullptr;
 }
@@ -283,7 +224,7 @@ TQGraph_Contour* TForm_WekContour::SourceContour() const {
   return f ? f->Contour : nullptr;
 }
 
-TTabSheet_ContourProc* TForm_WekContour::ActiveSheet() const { return sheetAt(FPages->currentIndex()); }
+TTabSheet_ContourProc* TForm_WekContour::ActiveSheet() const { return sheetAt(PageControl()->currentIndex()); }
 
 TForm_ContourGraph* TForm_WekContour::ActiveForm() const {
   TTabSheet_ContourProc* s = ActiveSheet();
@@ -295,46 +236,10 @@ TForm_ContourGraph* TForm_WekContour::pageForm() const {
   return f ? f : SourceForm();
 }
 
-bool TForm_WekContour::HasCloseButton(int32_t Index) const { return HasTabCloseButton(FPages, Index); }
-
-void TForm_WekContour::updateCloseButtons() {
-  // The notes page and the source page stay.
-  KeepFirstPages(FPages, 2);
-}
-
-bool TForm_WekContour::ClosePage(int32_t Index) {
-  if (Index <= 1 || Index >= FPages->count() || IsThreadRunning()) return false;
-  QWidget* w = FPages->widget(Index);
-  if (TTabSheet_ContourProc* sheet = sheetAt(Index))
-    std::erase_if(FAdapters, [sheet](const auto& A) { return A.first == sheet->Form; });
-  FPages->removeTab(Index);
-  delete w;
-  notifyMain();
-  return true;
-}
-
-void TForm_WekContour::pageChanged(int32_t) { ClearStatus(); }
-
-void TForm_WekContour::notifyMain() {
-  if (platform::IMainWindowSink* sink = platform::MainWindowSink()) sink->PostMessage(CM_WekWindowChanged, 0, 0);
-}
-
-// ---------------------------------------------------------------- status
-
-void TForm_WekContour::SetStatusText(const std::string& Text, bool RefreshNow) { FStatus->SetText(Text, RefreshNow); }
-
-void TForm_WekContour::SetProgress(int32_t Percent) { FStatus->SetProgress(Percent); }
-
-void TForm_WekContour::ClearStatus() { FStatus->Clear(); }
-
 // ---------------------------------------------------------------- keys
 
-bool TForm_WekContour::eventFilter(QObject* Watched, QEvent* E) {
-  if (int key = 0; IsCtrlShiftKeyRelease(this, Watched, E, key) && !IsThreadRunning() && handleKey(key)) return true;
-  return TForm_Wek_Base::eventFilter(Watched, E);
-}
-
-bool TForm_WekContour::handleKey(int Key) {
+bool TForm_WekContour::HandleCtrlShiftKey(int Key) {
+  if (IsThreadRunning()) return false;
   if (Key == Qt::Key_M) {
     ToggleAlternativeCuts();
     return true;
@@ -349,7 +254,7 @@ bool TForm_WekContour::handleKey(int Key) {
 }
 
 void TForm_WekContour::ToggleAlternativeCuts() {
-  for (int i = 1; i < FPages->count(); ++i)
+  for (int i = 1; i < PageCount(); ++i)
     if (TTabSheet_ContourProc* s = sheetAt(i)) s->Form->ToggleAlternativeCut();
 }
 
@@ -403,7 +308,7 @@ bool TForm_WekContour::UpdateAction(QAction* A) {
   const bool data = source && source->HasData();
   bool on = false;
   switch (cmd->Command) {
-    case cmd_Close: on = idle && FPages->currentIndex() > 1; break;
+    case cmd_Close: on = idle && PageControl()->currentIndex() > 1; break;
     case cmd_Rms: on = idle && f; break;
     case cmd_Projection: on = idle && f && f->CanShowSliderDialog(); break;
     case cmd_Create: on = idle; break;
@@ -425,7 +330,7 @@ bool TForm_WekContour::ExecuteAction(QAction* A) {
   ClearStatus();
   TForm_ContourGraph* f = ActiveForm();
   switch (cmd->Command) {
-    case cmd_Close: ClosePage(FPages->currentIndex()); break;
+    case cmd_Close: ClosePage(PageControl()->currentIndex()); break;
     case cmd_Rms:
       if (f) f->ShowRmsDialog();
       break;
@@ -453,15 +358,9 @@ bool TForm_WekContour::checkDomain(int32_t Kind) {
   return true;
 }
 
-void TForm_WekContour::startThread(std::unique_ptr<TContourProcThread> Thread) {
-  if (!Thread) return;
-  StartProcThread(std::move(Thread));
-  notifyMain();
-}
-
 void TForm_WekContour::ThreadTerminated(TMyThread& Sender) {
   TForm_Wek_Base::ThreadTerminated(Sender);
-  notifyMain();
+  NotifyMain();
 }
 
 void TForm_WekContour::StartOperation(int32_t Kind) {
@@ -472,19 +371,14 @@ void TForm_WekContour::StartOperation(int32_t Kind) {
   if (!checkDomain(Kind) || !ConfirmProcessingHere(Kind)) return;
   auto t = std::make_unique<TContourProcThread>(this);
   t->AddOperation(Kind);
-  startThread(std::move(t));
+  StartWindowThread(std::move(t));
 }
 
 TForm_CalcBase* TForm_WekContour::OpenCalcDialog(int32_t Kind) {
   if (!IsContourDialogKind(Kind) || IsThreadRunning()) return nullptr;
   if (!ConfirmProcessingHere(Kind)) return nullptr;
   if (Kind == pk_SmoothingResponse && !checkDomain(Kind)) return nullptr;
-  if (TForm_CalcBase* open = CalcDialog(Kind)) {
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
+  if (TForm_CalcBase* open = RaiseCalcDialog(Kind)) return open;
   TForm_CalcBase* d = nullptr;
   const TWekWindowSettings& w = Settings();
   switch (Kind) {
@@ -536,12 +430,8 @@ TForm_CalcBase* TForm_WekContour::OpenCalcDialog(int32_t Kind) {
     }
     default: return nullptr;
   }
-  SetCalcDialog(Kind, d);
-  d->SetHandlers([this](TForm_CalcBase* D) { UnregisterCalcDialog(D); },
-                 [this, Kind](TForm_CalcBase* D) { StartFromDialog(Kind, D); });
-  d->UpdateCaption(Title());
-  PlaceFormNextToControl(this, d, 3);
-  d->show();
+  AdoptCalcDialog(Kind, d, [this, Kind](TForm_CalcBase* D) { StartFromDialog(Kind, D); });
+  ShowCalcDialog(d);
   return d;
 }
 
@@ -554,7 +444,7 @@ std::unique_ptr<TContourProcThread> TForm_WekContour::threadFromDialog(int32_t K
       auto& a = as<TForm_CalcAbsc>(D);
       std::string& formula = Kind == pk_CalcXAxis ? w.FormulaXAxis : w.FormulaYAxis;
       formula = a.GetFormula();
-      std::unique_ptr<TNumParser> p = parseIn(a, formula);
+      std::unique_ptr<TNumParser> p = ParseDialogFormula(a, formula);
       if (!p) return nullptr;
       if (Kind == pk_CalcXAxis)
         t->SetAbscissaFormula(std::move(p));
@@ -573,7 +463,7 @@ std::unique_ptr<TContourProcThread> TForm_WekContour::threadFromDialog(int32_t K
     case pk_CalcCurvesNToN: {
       auto& o = as<TForm_CalcOrdi>(D);
       o.GetParams(w.FormulaNToN);
-      std::unique_ptr<TNumParser> p = parseIn(o, w.FormulaNToN.Formula);
+      std::unique_ptr<TNumParser> p = ParseDialogFormula(o, w.FormulaNToN.Formula);
       if (!p) return nullptr;
       t->SetOrdinateFormula(std::move(p), w.FormulaNToN);
       break;
@@ -604,43 +494,25 @@ void TForm_WekContour::StartFromDialog(int32_t Kind, TForm_CalcBase* Dialog) {
   std::unique_ptr<TContourProcThread> t = threadFromDialog(Kind, *Dialog);
   if (!t) return;
   Dialog->ShowStopButton();
-  startThread(std::move(t));
+  StartWindowThread(std::move(t));
 }
 
 void TForm_WekContour::RepeatAll() {
   if (IsThreadRunning()) return;
-  uint32_t kinds = 0;
-  for (int i = 2; i < FPages->count(); ++i)
-    if (TTabSheet_ContourProc* s = sheetAt(i); s && s->Kind > 0 && s->Kind <= MaxProcessingKind)
-      kinds |= 1u << s->Kind;
-  if (kinds == 0) return;
+  TRepeatRun run(ResultPageKinds(2, MaxProcessingKind));
+  if (run.Kinds == 0) return;
   const TWekWindowSettings& w = Settings();
-  std::vector<std::string> messages;
-  auto tryParse = [&](int32_t Kind, const std::string& Names, const std::string& Formula,
-                      std::unique_ptr<TNumParser>& Into) {
-    if ((kinds & (1u << Kind)) == 0) return;
-    try {
-      Into = ParseFormulaWith(Names, Formula);
-    } catch (const std::exception& e) {
-      kinds &= ~(1u << Kind);
-      messages.push_back(withKind(SInterpretationError, ProcessingKindName(Kind), e.what()));
-    }
-  };
   std::unique_ptr<TNumParser> px, py, pnn;
-  tryParse(pk_CalcXAxis, "x", w.FormulaXAxis, px);
-  tryParse(pk_CalcYAxis, "y", w.FormulaYAxis, py);
-  tryParse(pk_CalcCurvesNToN, "x, y, z", w.FormulaNToN.Formula, pnn);
-  if (kinds != 0) {
+  run.Parse(pk_CalcXAxis, "x", w.FormulaXAxis, px);
+  run.Parse(pk_CalcYAxis, "y", w.FormulaYAxis, py);
+  run.Parse(pk_CalcCurvesNToN, "x, y, z", w.FormulaNToN.Formula, pnn);
+  if (run.Kinds != 0) {
     auto t = std::make_unique<TContourProcThread>(this);
-    t->SetAllOperations(kinds, w.ProcParams, w.FormulaNToN, std::move(pnn), std::move(py), std::move(px),
+    t->SetAllOperations(run.Kinds, w.ProcParams, w.FormulaNToN, std::move(pnn), std::move(py), std::move(px),
                         w.NormParams);
-    startThread(std::move(t));
+    StartWindowThread(std::move(t));
   }
-  if (!messages.empty()) {
-    std::string text;
-    for (const std::string& m : messages) text += (text.empty() ? "" : "\r\n") + m;
-    ShowErrorMessage(text);
-  }
+  run.ShowMessages();
 }
 
 // Graph commands while the focus is outside the window (after a dialog, say): the
@@ -675,11 +547,6 @@ TQGraph_Base* TForm_WekContour::GetGraphControl() {
   return f ? f->Contour : nullptr;
 }
 
-bool TForm_WekContour::GetActiveProcPage(uint32_t Kinds) {
-  TTabSheet_ContourProc* s = ActiveSheet();
-  return s && s->Kind >= 0 && s->Kind < 32 && (Kinds & (1u << s->Kind)) != 0;
-}
-
 void TForm_WekContour::CollectGraphControls(std::vector<TQGraph_Base*>& List) {
   if (TForm_ContourGraph* f = ActiveForm())
     f->GetVisibleGraphs(List);
@@ -706,23 +573,6 @@ TQGraph_Base* TForm_WekContour::GraphAtPoint(TPoint ScreenPoint) {
   return f->GraphAtScreenPoint(p);
 }
 
-bool TForm_WekContour::IsProcPageGraph(TQGraph_Base* G) {
-  if (!G) return false;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_ContourProc* s = sheetAt(i); s && s->Form->OwnsGraph(G)) return true;
-  return false;
-}
-
-bool TForm_WekContour::ShowsGraphId(uint64_t Id) {
-  if (Id == 0) return false;
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_ContourProc* s = sheetAt(i); s && s->Form->OwnsGraphId(Id)) return true;
-  return false;
-}
-
-void TForm_WekContour::SetNotes(const std::string& Text) { FDoc->SetText(Text); }
-std::string TForm_WekContour::GetNotes() { return FDoc->Text(); }
-
 void TForm_WekContour::ShowProperties(TPoint ScreenPoint) {
   TForm_Wek_Base::ShowProperties(ScreenPoint);
   if (TQGraph_Contour* c = SourceContour()) c->ShowPropertiesDialog(ScreenPoint.X, ScreenPoint.Y);
@@ -738,13 +588,6 @@ void TForm_WekContour::AfterCreate() {
     }
     if (isVisible()) f->Contour->setFocus();
   }
-}
-
-void TForm_WekContour::ClearModified() {
-  TForm_Wek_Base::ClearModified();
-  FDoc->ClearModified();
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_ContourProc* s = sheetAt(i)) s->Form->ClearModified();
 }
 
 // ---------------------------------------------------------------- copying into the source page
@@ -785,15 +628,13 @@ void TForm_WekContour::AssignFrom(QWidget* Source, const std::string& Notes) {
 void TForm_WekContour::SaveToStream(TQStreamer& S) {
   TForm_Wek_Base::SaveToStream(S);
   S.WriteBlockBegin(WekContourBlockVersion);
-  FDoc->SaveToStream(S);
-  WriteStoredPages(
-      S, FPages, [this](int I) { return sheetAt(I)->Kind; }, [this, &S](int I) { sheetAt(I)->Form->SaveToStream(S); });
+  WritePages(S);
   S.WriteBlockEnd();
 }
 
 bool TForm_WekContour::LoadFromStream(TQStreamer& S, bool ApplyIds) {
   const bool minimized = TForm_Wek_Base::LoadFromStream(S, ApplyIds);
-  clearPages();
+  ClearPages();
   // A project or form file of a program version without contour windows holds only the
   // window settings: the window opens empty, and what follows stays unread.
   const int64_t at = S.GetPosition();
@@ -814,20 +655,18 @@ bool TForm_WekContour::LoadFromStream(TQStreamer& S, bool ApplyIds) {
     createSourcePage();
     return minimized;
   }
-  FDoc->LoadFromStream(S);
+  DocForm()->LoadFromStream(S);
   const int32_t active = ReadStoredPages(S, MaxStoredContourPages, pk_BallonAssembler,
                                          [&](int32_t Kind) { AddProcessingPage(Kind)->LoadFromStream(S, ApplyIds); });
   S.ReadBlockEnd();
   createSourcePage();
-  if (active >= 0 && active < FPages->count()) FPages->setCurrentIndex(active);
+  ShowPage(active);
   return minimized;
 }
 
 void TForm_WekContour::AfterLoad(bool Flag) {
   createSourcePage();
-  FDoc->AfterLoad();
-  for (int i = 1; i < FPages->count(); ++i)
-    if (TTabSheet_ContourProc* s = sheetAt(i)) s->Form->AfterLoad(Flag);
+  AfterLoadPages(Flag);
   TForm_Wek_Base::AfterLoad(Flag);
   if (TForm_ContourGraph* f = pageForm(); f && isVisible())
     if (TQGraph_Base* g = f->GetFocusGraph()) g->setFocus();

@@ -16,18 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/docwin/calcbase.h"  // wek_base.h holds QPointers to calculation dialogs
-#include "app/docwin/page_parts.h"
-#include "app/docwin/wek_base.h"
+#include "app/docwin/paged_window.h"
 #include "proc_core/dialogs/calc_dialog_base.h"
 #include "graph_contour/docwin/contour_proc_thread.h"
 #include "platform/qt/action_router.h"
-
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QStatusBar;
-class QTabWidget;
 
 namespace kelo {
 
@@ -43,12 +35,19 @@ constexpr int32_t MaxStoredContourPages = 64;
 constexpr int32_t ContourTestSignalCount = 11;
 extern const char* const ContourTestSignalNames[ContourTestSignalCount];
 
-// A contour page: its processing kind and its form.
-class TTabSheet_ContourProc : public QWidget {
+// A contour page: its processing kind, its form, and the form as the thread sees it.
+class TTabSheet_ContourProc : public TTabSheet_Paged {
  public:
   TTabSheet_ContourProc(int32_t Kind, TForm_ContourGraph* Form, QWidget* Parent);
-  const int32_t Kind;
+  ~TTabSheet_ContourProc() override;
   TForm_ContourGraph* const Form;
+  std::unique_ptr<IContourProcPage> Adapter;  // made on first use
+
+  void ClearModified() override;
+  void SaveToStream(TQStreamer& S) override;
+  void AfterLoad(bool Flag) override;
+  bool OwnsGraph(TQGraph_Base* Graph) const override;
+  bool ShowsGraphId(uint64_t Id) const override;
 };
 
 // What a calculation dialog of a contour window works on: the source page's contour.
@@ -67,12 +66,10 @@ class TContourFormTarget : public TCalcTarget, public ICalcTargetData {
 // The kinds a contour window runs through a calculation dialog.
 bool IsContourDialogKind(int32_t Kind);
 
-class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public IActionTarget {
+class TForm_WekContour : public TForm_WekPagedHost<IContourProcHost>, public IActionTarget {
  public:
   TForm_WekContour(QWidget* MainWindow, int32_t CreateMode);
   ~TForm_WekContour() override;
-
-  void SetMenus(QMenu* DocMenu, QMenu* CurvesMenu, QMenu* GraphMenu, QMenu* SliderMenu, QMenu* ContourMenu);
 
   // ---- pages
   // A new contour page of the kind, made the active page.
@@ -84,13 +81,6 @@ class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public 
   // The active page when it is a contour page, and its form.
   TTabSheet_ContourProc* ActiveSheet() const;
   TForm_ContourGraph* ActiveForm() const;
-  QTabWidget* PageControl() const { return FPages; }
-  TForm_WekDoc* DocForm() const { return FDoc; }
-  int32_t PageCount() const;
-  // Closes page Index: only result pages, and only while no thread runs.
-  bool ClosePage(int32_t Index);
-  // Whether page Index shows a close button.
-  bool HasCloseButton(int32_t Index) const;
 
   // ---- processing
   // Starts kind Kind without dialog; while a thread runs it stops the thread instead.
@@ -108,10 +98,6 @@ class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public 
   IContourProcPage* AddContourPage(int32_t Kind) override;
   void ShowProcessingStatus(int32_t Kind) override;
 
-  // ---- status
-  QLabel* StatusPane() const { return FStatus->Pane(); }
-  QProgressBar* ProgressBar() const { return FStatus->Progress(); }
-
   // ---- keys
   // Ctrl+Shift+M on every contour page.
   void ToggleAlternativeCuts();
@@ -125,25 +111,16 @@ class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public 
   // ---- TForm_Wek_Base
   TQGraph_Base* GetActiveGraph() override;
   TQGraph_Base* GetGraphControl() override;
-  bool GetActiveProcPage(uint32_t Kinds) override;
   void ThreadTerminated(TMyThread& Sender) override;
-  void ClearStatus() override;
-  void SetStatusText(const std::string& Text, bool RefreshNow) override;
-  void SetProgress(int32_t Percent) override;
   void SaveToStream(TQStreamer& S) override;
   bool LoadFromStream(TQStreamer& S, bool ApplyIds) override;
   void AfterLoad(bool Flag) override;
   void AfterCreate() override;
-  void ClearModified() override;
   void CollectGraphControls(std::vector<TQGraph_Base*>& List) override;
   TQGraph_Base* GetMainGraph() override;
   bool IsMainGraph(TQGraph_Base* Graph) override;
   bool IsShownGraphControl(QWidget* Control) override;
   TQGraph_Base* GraphAtPoint(TPoint ScreenPoint) override;
-  bool IsProcPageGraph(TQGraph_Base* Graph) override;
-  bool ShowsGraphId(uint64_t Id) override;
-  void SetNotes(const std::string& Text) override;
-  std::string GetNotes() override;
   void AssignFrom(QWidget* Source, const std::string& Notes) override;
   void ShowProperties(TPoint ScreenPoint) override;
   // "Create Contour" on the source page's contour.
@@ -152,33 +129,20 @@ class TForm_WekContour : public TForm_Wek_Base, public IContourProcHost, public 
   bool ExecuteGraphAction(QAction* Action) override;
 
  protected:
-  // The Ctrl+Shift keys, wherever in the window the focus is.
-  bool eventFilter(QObject* Watched, QEvent* E) override;
+  // Ctrl+Shift+M and the test contours, wherever in the window the focus is.
+  bool HandleCtrlShiftKey(int Key) override;
 
  private:
-  void createDocPage();
   void createSourcePage();
   TTabSheet_ContourProc* sheetAt(int32_t Index) const;
   TForm_ContourGraph* pageForm() const;  // the active page's form, else the source page's
-  void pageChanged(int32_t Index);
-  void updateCloseButtons();
-  void clearPages();
-  void notifyMain();
-  bool handleKey(int Key);
   class TPageAdapter;
-  TPageAdapter* adapterOf(TForm_ContourGraph* Form);
+  IContourProcPage* adapterOf(TForm_ContourGraph* Form);
   // The source has data and every curve is at least two points long.
   bool checkDomain(int32_t Kind);
-  void startThread(std::unique_ptr<TContourProcThread> Thread);
   std::unique_ptr<TContourProcThread> threadFromDialog(int32_t Kind, TForm_CalcBase& Dialog);
 
-  QPointer<QMenu> FDocMenu, FCurvesMenu, FGraphMenu, FSliderMenu, FContourMenu;
-  QTabWidget* FPages = nullptr;
-  QWidget* FDocSheet = nullptr;
-  TForm_WekDoc* FDoc = nullptr;
-  std::unique_ptr<TDocStatusLine> FStatus;
   TContourFormTarget FTarget;
-  std::vector<std::pair<TForm_ContourGraph*, std::unique_ptr<TPageAdapter>>> FAdapters;
 };
 
 // Registers the maker of window kind 1 with the window factory.

@@ -42,6 +42,18 @@ void TBaseProcThread::SetAbscissaFormula(std::unique_ptr<TNumParser> Parser) {
   AddOperation(3);
 }
 
+void TBaseProcThread::SetCommonRecords(uint32_t Operations, const TWekProcParamRec& Proc,
+                                       const TWekFormulaParamOrdiRec& Ordinate,
+                                       std::unique_ptr<TNumParser> OrdinateParser, std::unique_ptr<TNumParser> XParser,
+                                       const TWekNormParamRec& Norm) {
+  FOperations = Operations;
+  FProcParams = Proc;
+  FFormulaOrdi = Ordinate;
+  FParserOrdi = std::move(OrdinateParser);
+  FParserX = std::move(XParser);
+  FNormParams = Norm;
+}
+
 void TBaseProcThread::SetCalcAbscissaFormula(std::unique_ptr<TNumParser> Parser) {
   FParserX = std::move(Parser);
   AddOperation(25);

@@ -109,6 +109,12 @@ class TBaseProcThread : public TMyThread {
   // written from the curves. Exceptions of Step come back here.
   void SyncStep(const std::function<void()>& Step);
 
+  // Replaces the operation set and copies the records every kind of thread
+  // reads; takes the parsers over (either may be null).
+  void SetCommonRecords(uint32_t Operations, const TWekProcParamRec& Proc, const TWekFormulaParamOrdiRec& Ordinate,
+                        std::unique_ptr<TNumParser> OrdinateParser, std::unique_ptr<TNumParser> XParser,
+                        const TWekNormParamRec& Norm);
+
   void SetStatusText(const std::string& Text) { FStatusText = Text; }
   // Every abort check of the run asks this (the terminated flag).
   virtual bool AbortRequested() { return Terminated(); }

@@ -173,16 +173,11 @@ void TGraphProcThread::SetAllParams(uint32_t Operations, const TWekProcParamRec&
                                     std::unique_ptr<TNumParser> ParserX, const TWekTrendParamRec& Trend,
                                     const TWekNormParamRec& Norm, const TWekSplicingParamRec& Splicing,
                                     const TWekCombineParamRec& Combine) {
-  FOperations = Operations;
-  FProcParams = Proc;
-  FFormulaOrdi = NToN;
+  SetCommonRecords(Operations, Proc, NToN, std::move(ParserNToN), std::move(ParserX), Norm);
   FFormulaN1 = NTo1;
-  FParserOrdi = std::move(ParserNToN);
   FParserN1 = std::move(ParserNTo1);
-  FParserX = std::move(ParserX);
   FTrend = Trend;
   if ((FTrend.Flags & tf_MeanValue) == 0) FTrend.Flags &= static_cast<uint8_t>(~tf_CloseToMean);
-  FNormParams = Norm;
   FSplicing = Splicing;
   FCombine = Combine;
 }

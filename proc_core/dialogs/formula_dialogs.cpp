@@ -8,12 +8,38 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/formula_calc.h"
 #include "foundation/core/utils.h"
+#include "foundation/formula/parser.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/vocabulary.h"
 #include "foundation/ui/combos.h"
 #include "foundation/ui/formulaeditor.h"
+#include "proc_core/core/create_thread_base.h"
 
 namespace kelo {
+
+namespace {
+
+template <class D>
+std::unique_ptr<TNumParser> parseIn(D& Dialog, const std::string& Formula) {
+  try {
+    std::unique_ptr<TNumParser> p = ParseFormulaWith(Dialog.GetVariableNames(), Formula);
+    Dialog.ShowParserMessage("");
+    return p;
+  } catch (const std::exception& e) {
+    Dialog.ShowParserMessage(e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TNumParser> ParseDialogFormula(TForm_CalcOrdi& Dialog, const std::string& Formula) {
+  return parseIn(Dialog, Formula);
+}
+
+std::unique_ptr<TNumParser> ParseDialogFormula(TForm_CalcAbsc& Dialog, const std::string& Formula) {
+  return parseIn(Dialog, Formula);
+}
 
 std::string CurveFormulaVariables(const std::vector<TCurveDataGraph*>& Curves) {
   std::string names = "x";

@@ -4,6 +4,7 @@
 // 20) in TForm_CalcAbsc. The window parses the formula with the dialog's
 // variable names when the user starts the operation.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/docwin/winblock.h"
@@ -15,6 +16,7 @@ class QWidget;
 namespace kelo {
 
 class TForm_NumParser;
+class TNumParser;
 
 // The variable names of kind 2 on curves: "x" and each curve's name in formulas.
 std::string CurveFormulaVariables(const std::vector<TCurveDataGraph*>& Curves);
@@ -66,5 +68,10 @@ class TForm_CalcAbsc : public TForm_CalcBase {
  private:
   int32_t FKind = 3;
 };
+
+// The dialog's formula parsed with its variable names; a parse error goes to
+// the dialog's message pane, and nothing is returned.
+std::unique_ptr<TNumParser> ParseDialogFormula(TForm_CalcOrdi& Dialog, const std::string& Formula);
+std::unique_ptr<TNumParser> ParseDialogFormula(TForm_CalcAbsc& Dialog, const std::string& Formula);
 
 }  // namespace kelo

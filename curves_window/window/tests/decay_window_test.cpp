@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app/docwin/tests/graph_window_test_support.h"
 #include "app/editor/graph_panel.h"
 #include "app/names/names.h"
 #include "app/prefs/genprefs.h"
@@ -37,14 +38,10 @@ namespace {
 
 constexpr double Fs = 48000.0;
 
-class DecayWindowTest : public testing::ControlsTest {
+class DecayWindowTest : public testing::GraphWindowTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
-    InitGraphFramework();
-    InstallXAxisFactory();
-    InitProcPreferences();
-    InitGeneralPrefs();
+    GraphWindowTest::SetUp();
     RegisterCurvesWindowKinds();
     w = std::make_unique<TForm_WekGraph>(nullptr, cm_Ready, false);
     w->AfterCreate();

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app/docwin/tests/graph_window_test_support.h"
 #include "app/docwin/wekdoc.h"
 #include "app/editor/graph_panel.h"
 #include "app/names/names.h"
@@ -47,14 +48,10 @@
 namespace kelo {
 namespace {
 
-class WekGraphTest : public testing::ControlsTest {
+class WekGraphTest : public testing::GraphWindowTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
-    InitGraphFramework();
-    InstallXAxisFactory();
-    InitProcPreferences();
-    InitGeneralPrefs();
+    GraphWindowTest::SetUp();
     RegisterCurvesWindowKinds();
   }
 
@@ -79,16 +76,6 @@ class WekGraphTest : public testing::ControlsTest {
   // The window's create-curve dialog, opened; null when it does not open.
   static TForm_CreateCurve* OpenCreateCurve(TForm_WekGraph& W) {
     return W.ShowCreateCurveDialog() ? dynamic_cast<TForm_CreateCurve*>(W.ExtraDialog()) : nullptr;
-  }
-
-  static void WaitIdle(TForm_WekGraph& W) {
-    for (int i = 0; i < 5000 && W.IsThreadRunning(); ++i) {
-      platform::ProcessPendingCalls();
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    platform::ProcessPendingCalls();
-    QApplication::processEvents();
   }
 
   static std::vector<std::string> TabTexts(const TForm_WekGraph& W) {

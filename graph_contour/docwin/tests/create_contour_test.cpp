@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/docwin/tests/graph_window_test_support.h"
 #include "app/prefs/genprefs.h"
 #include "app/prefs/procparams.h"
 #include "curvedata/model/graph_curve.h"
@@ -25,25 +26,7 @@
 namespace kelo {
 namespace {
 
-class CreateContourWindowTest : public testing::ControlsTest {
- protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    InitGraphFramework();
-    InstallXAxisFactory();
-    InitProcPreferences();
-    InitGeneralPrefs();
-  }
-  static void WaitIdle(TForm_WekContour& W) {
-    for (int i = 0; i < 5000 && W.IsThreadRunning(); ++i) {
-      platform::ProcessPendingCalls();
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    platform::ProcessPendingCalls();
-    QApplication::processEvents();
-  }
-};
+class CreateContourWindowTest : public testing::GraphWindowTest {};
 
 // The dialog on a new contour window: a 3 x 4 grid on an angular y axis is
 // made, stored with the contour and shown again by a new dialog.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app/docwin/tests/graph_window_test_support.h"
 #include "app/docwin/wekdoc.h"
 #include "app/docwin/winblock.h"
 #include "app/names/names.h"
@@ -31,15 +32,8 @@
 namespace kelo {
 namespace {
 
-class WekContourTest : public testing::ControlsTest {
+class WekContourTest : public testing::GraphWindowTest {
  protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    InitGraphFramework();
-    InstallXAxisFactory();
-    InitProcPreferences();
-    InitGeneralPrefs();
-  }
   static void Pump() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
@@ -47,15 +41,6 @@ class WekContourTest : public testing::ControlsTest {
     std::string t;
     C.GetAxisLegendText(ai_Value, t);
     return t;
-  }
-  static void WaitIdle(TForm_WekContour& W) {
-    for (int i = 0; i < 5000 && W.IsThreadRunning(); ++i) {
-      platform::ProcessPendingCalls();
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    platform::ProcessPendingCalls();
-    QApplication::processEvents();
   }
   static TCurveDataListGraph& Data(TForm_WekContour& W) { return W.SourceContour()->GetData(); }
   static std::vector<int32_t> Kinds(TForm_WekContour& W) {
