@@ -289,7 +289,6 @@ TEST_F(GraphProcThreadTest, SplicingTypesChooseTheLowerCurveAndThePoint) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.Type << (c.LowFirst ? ", low first" : ", high first"));
     TFakeHost h;
-    h.Main().Left.DeleteCurve(h.Main().Left.GetCurve(0));
     const auto low = [&h] { AddTestCurve(h.Main(), "Low", dom_Frequency, false, 100, 20, 2000, true, [](double) { return 1.0; }); };
     const auto high = [&h] { AddTestCurve(h.Main(), "High", dom_Frequency, false, 100, 200, 20000, true, [](double) { return 5.0; }); };
     if (c.LowFirst) {
@@ -352,9 +351,10 @@ TCurveDataGraph* OnlyTimeResponse(TFakeHost& Host) {
                       [](double t) { return std::exp(-t * 30.0) * std::cos(t * 900.0); });
 }
 
-// The page of a forward transform shows a fifth of the upper frequency; a spectrum in
-// "negative - 0 - positive" form is shown symmetric about 0, the other forms from their start.
+// The page of a forward transform shows up to a fifth of the sampling rate; a spectrum in
+// "negative - 0 - positive" form is shown symmetric about 0, the other forms from the first bin.
 TEST_F(GraphProcThreadTest, FourierGeneralRangeFollowsTheSpectrumForm) {
+  const double bin = 1023.0 / 1024.0;  // 1024 samples over 1 s: a rate of 1023 Hz
   for (const int32_t form : {0, 1, 2}) {
     SCOPED_TRACE(::testing::Message() << "spectrum form " << form);
     TFakeHost h;
@@ -369,10 +369,13 @@ TEST_F(GraphProcThreadTest, FourierGeneralRangeFollowsTheSpectrumForm) {
     const TFakePage* page = h.Page(pk_FourierGeneral);
     ASSERT_EQ(page->CurveCount(), 1);
     const TCurveDataGraph* r = page->Left.GetCurve(0);
-    ASSERT_GT(r->GetXMax(), 100.0);
     EXPECT_EQ(r->GetXMin() < 0.0, form == 1);
-    EXPECT_EQ(page->XRange.Max, CeilSignificant(0.2 * r->GetXMax()));
-    EXPECT_EQ(page->XRange.Min, form == 1 ? -page->XRange.Max : r->GetXMin());
+    EXPECT_EQ(page->XRange.Max, 210.0);  // 0.2 x 1023 rounded up to two digits
+    if (form == 1) {
+      EXPECT_EQ(page->XRange.Min, -210.0);
+    } else {
+      EXPECT_NEAR(page->XRange.Min, bin, 1e-9);
+    }
   }
 }
 

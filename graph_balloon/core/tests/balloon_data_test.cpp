@@ -321,6 +321,23 @@ TEST(BallonData, RotationMovesEveryMeasuredDirection) {
     EXPECT_NEAR(tri[0].Y, want.Y, 1e-12);
     EXPECT_NEAR(tri[0].Z, want.Z, 1e-12);
   }
+  // The stored block keeps a turn about z alone in force.
+  d.SetRotation({{0, 0, 90}, false});
+  TQStreamer s = TQStreamer::CreateInMemory();
+  d.SaveToStream(s);
+  s.Rewind();
+  TBallonData back;
+  back.LoadFromStream(s, true);
+  EXPECT_TRUE(back.GetRotation().Active);
+  ASSERT_EQ(back.GetTriangleCount(), d.GetTriangleCount());
+  T3Vector a[3], b[3];
+  TSphereTriangle t;
+  d.GetTriangle(0, t, a);
+  back.GetTriangle(0, t, b);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(b[k].X, a[k].X, 1e-12);
+    EXPECT_NEAR(b[k].Y, a[k].Y, 1e-12);
+  }
 }
 
 double Monomial(double Xi, double Eta, int A, int B) { return std::pow(Xi, A) * std::pow(Eta, B); }

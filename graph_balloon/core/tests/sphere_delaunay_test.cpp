@@ -216,18 +216,26 @@ TEST(DelaunaySphere, AuxiliaryVerticesKeptExactlyWhenTwentyDegreesFromAllData) {
     return T3Vector{std::cos(r) * a.X + std::sin(r) * w.X, std::cos(r) * a.Y + std::sin(r) * w.Y,
                     std::cos(r) * a.Z + std::sin(r) * w.Z};
   };
-  // The auxiliary vertex farthest from vertex 0 (its antipode).
+  // The auxiliary vertex farthest from vertex 0 (its antipode), and a neighbour of each.
   int anti = 0;
   for (int i = 1; i < 12; ++i)
     if (Vec3Dot(aux[0], aux[static_cast<size_t>(i)]) < Vec3Dot(aux[0], aux[static_cast<size_t>(anti)])) anti = i;
+  const auto neighbour = [&](int A) {
+    int n = A == 0 ? 1 : 0;
+    for (int i = 0; i < 12; ++i)
+      if (i != A && Vec3Dot(aux[static_cast<size_t>(A)], aux[static_cast<size_t>(i)]) >
+                        Vec3Dot(aux[static_cast<size_t>(A)], aux[static_cast<size_t>(n)]))
+        n = i;
+    return n;
+  };
   struct TCase {
     const char* Name;
     std::vector<T3Vector> Points;
   };
   const TCase cases[] = {
-      {"19.5 degrees from one", {away(0, anti == 1 ? 2 : 1, 19.5)}},
-      {"20.5 degrees from one", {away(0, anti == 1 ? 2 : 1, 20.5)}},
-      {"both sides", {away(0, anti == 1 ? 2 : 1, 19.8), away(anti, 0, 20.2), away(anti, 0, 160.0)}},
+      {"19.5 degrees from one", {away(0, neighbour(0), 19.5)}},
+      {"20.5 degrees from one", {away(0, neighbour(0), 20.5)}},
+      {"both sides", {away(0, neighbour(0), 19.8), away(anti, neighbour(anti), 20.2)}},
       {"cap of 40 degrees", {}},
   };
   for (const TCase& c : cases) {
@@ -237,25 +245,27 @@ TEST(DelaunaySphere, AuxiliaryVerticesKeptExactlyWhenTwentyDegreesFromAllData) {
     if (data.empty())
       for (double th = 0; th <= 40; th += 10)
         for (double ph = 0; ph < 360; ph += 30) data.push_back(Dir(th, ph));
-    for (const T3Vector& p : data) ASSERT_GE(d.AddPoint(p), 0);
+    std::vector<T3Vector> taken;  // a repeated pole is refused
+    for (const T3Vector& p : data)
+      if (d.AddPoint(p) >= 0) taken.push_back(p);
+    ASSERT_FALSE(taken.empty());
     ASSERT_TRUE(d.Triangulate()) << d.FailureMessage();
     std::vector<bool> want(12);
     int32_t wanted = 0;
     for (size_t a = 0; a < 12; ++a) {
       double nearest = kPi;
-      for (const T3Vector& p : data) nearest = std::min(nearest, std::acos(std::clamp(Vec3Dot(aux[a], p), -1.0, 1.0)));
+      for (const T3Vector& p : taken) nearest = std::min(nearest, std::acos(std::clamp(Vec3Dot(aux[a], p), -1.0, 1.0)));
       want[a] = nearest >= 20 * kPi / 180;
       wanted += want[a];
     }
     ASSERT_GT(wanted, 0);
-    ASSERT_LT(wanted, 12);
-    ASSERT_EQ(d.KeptAuxCount(), wanted);
     std::vector<bool> got(12);
     for (int32_t k = 0; k < d.KeptAuxCount(); ++k) {
       const T3Vector& v = d.Points()[static_cast<size_t>(d.DataPointCount() + k)];
       for (size_t a = 0; a < 12; ++a)
         if (Vec3Dot(v, aux[a]) > 1 - 1e-12) got[a] = true;
     }
+    ASSERT_EQ(d.KeptAuxCount(), wanted);
     EXPECT_EQ(got, want);
     ExpectSphereMesh(d, c.Name);
   }

@@ -157,10 +157,14 @@ TEST(ContourProcThreadTest, FourierGeneralRangeFollowsTheSpectrumForm) {
     ASSERT_EQ(t.StatusText(), "");
     const TFakeContourPage& page = *host.Page(pk_FourierGeneral);
     const TCurveDataGraph& r = *page.List.GetCurve(0);
-    ASSERT_GT(r.GetXMax(), 1000.0);
     EXPECT_EQ(r.GetXMin() < 0.0, form == 1);
-    EXPECT_EQ(page.XRange.Max, CeilSignificant(0.2 * r.GetXMax()));
-    EXPECT_EQ(page.XRange.Min, form == 1 ? -page.XRange.Max : r.GetXMin());
+    // 4096 samples over 0.1 s: a rate of 40950 Hz, bins of a 4096th of it.
+    EXPECT_EQ(page.XRange.Max, 8200.0);  // 0.2 x 40950 rounded up to two digits
+    if (form == 1) {
+      EXPECT_EQ(page.XRange.Min, -8200.0);
+    } else {
+      EXPECT_NEAR(page.XRange.Min, 40950.0 / 4096.0, 1e-9);
+    }
   }
 }
 
