@@ -227,15 +227,25 @@ TCurveDataGraph* AddCurveAt(TCurveDataListBase& L, const T3Vector& P, const std:
   return c;
 }
 
+// The icosahedron's directions with values (i + 1) x at direction i: a mesh of its 20 faces.
+struct TIcosahedronBalloon {
+  TSphereBaseFaces Faces;
+  TSphereBaseVertices Base;
+  TCurveDataListBallon List;
+  TBallonData Data;
+  bool Built = false;
+  TIcosahedronBalloon() {
+    InitSphereBaseVertices(Faces, Base);
+    for (int i = 0; i < 12; ++i)
+      AddCurveAt(List, Base[static_cast<size_t>(i)], [i](double x) { return Const((i + 1) * x); });
+    Built = Data.Build(List, 1.0);
+  }
+};
+
 TEST(BallonData, InterpolationOnVertexEdgeAndWithoutHit) {
-  // The icosahedron's directions with values (i + 1) x: a mesh of its 20 faces.
-  TSphereBaseFaces faces;
-  TSphereBaseVertices base;
-  InitSphereBaseVertices(faces, base);
-  TCurveDataListBallon list;
-  for (int i = 0; i < 12; ++i) AddCurveAt(list, base[static_cast<size_t>(i)], [i](double x) { return Const((i + 1) * x); });
-  TBallonData d;
-  ASSERT_TRUE(d.Build(list, 1.0));
+  TIcosahedronBalloon ico;
+  auto& [faces, base, list, d, built] = ico;
+  ASSERT_TRUE(built);
   ASSERT_EQ(d.GetTriangleCount(), 20);
   auto at = [&](const T3Vector& P) {
     TCurveDataListBallon scratch;
@@ -282,13 +292,9 @@ TEST(BallonData, InterpolationOnVertexEdgeAndWithoutHit) {
 // A rotated balloon shows at R v what it measured at v, with R = Rx(a) Ry(b) Rz(c); a turn
 // about one axis alone counts as much as any other.
 TEST(BallonData, RotationMovesEveryMeasuredDirection) {
-  TSphereBaseFaces faces;
-  TSphereBaseVertices base;
-  InitSphereBaseVertices(faces, base);
-  TCurveDataListBallon list;
-  for (int i = 0; i < 12; ++i) AddCurveAt(list, base[static_cast<size_t>(i)], [i](double x) { return Const((i + 1) * x); });
-  TBallonData d;
-  ASSERT_TRUE(d.Build(list, 1.0));
+  TIcosahedronBalloon ico;
+  auto& [faces, base, list, d, built] = ico;
+  ASSERT_TRUE(built);
   const auto turn = [](const T3Vector& V, int Axis, double Deg) {
     const double c = std::cos(Deg * kPi / 180), s = std::sin(Deg * kPi / 180);
     switch (Axis) {
