@@ -208,7 +208,7 @@ TForm_DynDrv::TForm_DynDrv(QWidget* MainWindow, int32_t CreateMode)
     }
     SetSplitterPercent(100);
     CreateModelCurve();
-    FGraph1->Refresh(FRefreshFlags);
+    RefreshGraph1();
     FGraph2->Refresh(0);
   }
 }
@@ -750,7 +750,26 @@ void TForm_DynDrv::UpdateModelCurve() {
     c->AddPoint(f, z.Re, z.Im);
   }
   c->UpdateXRange();
-  FGraph1->Refresh(FRefreshFlags);
+  RefreshGraph1();
+}
+
+void TForm_DynDrv::RefreshGraph1() {
+  // The measured curves set the ranges: the model of an estimate, or of a value
+  // being typed, may run decades above them and would flatten them to a line.
+  bool measured = false;
+  for (TCurveDataListGraph* list : {&FGraph1->GetCurvesZL(), &FGraph1->GetCurvesZR()})
+    for (int32_t i = 0; i < list->GetCount() && !measured; ++i) {
+      const TCurveDataGraph* c = list->GetCurve(i);
+      measured = c && c != FModelCurve && !c->IsHidden() && c->IsValid();
+    }
+  if (!measured || !FModelCurve || FModelCurve->IsHidden()) {
+    FGraph1->Refresh(FRefreshFlags);
+    return;
+  }
+  FModelCurve->Pen.Hidden = true;
+  FGraph1->CheckXRange(FRefreshFlags);
+  FModelCurve->Pen.Hidden = false;
+  FGraph1->Refresh(0);
 }
 
 // ---------------------------------------------------------------- start and stop
@@ -819,7 +838,10 @@ void TForm_DynDrv::ApplyThreadResult() {
 }
 
 void TForm_DynDrv::FittingStopped() {
-  if (!FThread->HasNoError()) SetStatusText("Error: " + FThread->ErrorText(), false);
+  if (!FThread->HasNoError())
+    SetStatusText("Error: " + FThread->ErrorText(), false);
+  else if (FThread->Converged())
+    SetStatusText(SDynDrvFitDone + FormatPlainValue(100.0 * FThread->FitError(), 3) + " %", false);
   releaseMeasuredCurve();
   FLegends1->viewport()->update();
   FLegends2->viewport()->update();
@@ -1130,7 +1152,7 @@ void TForm_DynDrv::AfterLoad(bool Flag) {
     if (!FModelCurve) CreateModelCurve();
     afterLoadGrid();
   }
-  FGraph1->Refresh(FRefreshFlags);
+  RefreshGraph1();
   FGraph2->Refresh(0);
 }
 
@@ -1148,7 +1170,7 @@ void TForm_DynDrv::AssignFrom(QWidget* Source, const std::string& Notes) {
   FGraph2->ResetView();
   afterLoadGrid();
   if (FStoredSplitter >= 0) SetSplitterPercent(FStoredSplitter);
-  FGraph1->Refresh(FRefreshFlags);
+  RefreshGraph1();
   FGraph2->Refresh(0);
 }
 
