@@ -719,15 +719,17 @@ void TForm_DynDrv::CreateModelCurve() {
   FLegends1->Refill();
 }
 
-bool TForm_DynDrv::FindMeasuredCurve() {
-  FMeasuredCurve = nullptr;
+TCurveDataGraph* TForm_DynDrv::shownMeasuredCurve() const {
   for (TCurveDataListGraph* list : {&FGraph1->GetCurvesZL(), &FGraph1->GetCurvesZR()})
     for (int32_t i = 0; i < list->GetCount(); ++i) {
       TCurveDataGraph* c = list->GetCurve(i);
-      if (!c || c == FModelCurve || c->IsHidden() || !c->IsValid()) continue;
-      FMeasuredCurve = c;
-      break;
+      if (c && c != FModelCurve && !c->IsHidden() && c->IsValid()) return c;
     }
+  return nullptr;
+}
+
+bool TForm_DynDrv::FindMeasuredCurve() {
+  FMeasuredCurve = shownMeasuredCurve();
   if (!FMeasuredCurve) return false;
   if (FModelCurve && FMeasuredCurve->IsPowerLevel() != FModelCurve->IsPowerLevel())
     FModelCurve->SetLevelType(FMeasuredCurve->IsPowerLevel() ? dbl_Impedance10 : dbl_Impedance20);
@@ -756,13 +758,7 @@ void TForm_DynDrv::UpdateModelCurve() {
 void TForm_DynDrv::RefreshGraph1() {
   // The measured curves set the ranges: the model of an estimate, or of a value
   // being typed, may run decades above them and would flatten them to a line.
-  bool measured = false;
-  for (TCurveDataListGraph* list : {&FGraph1->GetCurvesZL(), &FGraph1->GetCurvesZR()})
-    for (int32_t i = 0; i < list->GetCount() && !measured; ++i) {
-      const TCurveDataGraph* c = list->GetCurve(i);
-      measured = c && c != FModelCurve && !c->IsHidden() && c->IsValid();
-    }
-  if (!measured || !FModelCurve || FModelCurve->IsHidden()) {
+  if (!shownMeasuredCurve() || !FModelCurve || FModelCurve->IsHidden()) {
     FGraph1->Refresh(FRefreshFlags);
     return;
   }

@@ -175,6 +175,8 @@ class TForm_DynDrv : public TForm_Wek_Base, public IDynDrvThreadOwner, public IA
   void rewriteCell(int32_t Link);
   void notifyMain();
   void releaseMeasuredCurve();
+  // The first shown, valid curve of Graph1 other than the model.
+  TCurveDataGraph* shownMeasuredCurve() const;
   void writeBlock(TQStreamer& S);
   void readBlock(TQStreamer& S, bool ApplyIds);
   void afterLoadGrid();
