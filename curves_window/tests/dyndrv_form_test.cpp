@@ -255,6 +255,7 @@ TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndEnds) {
 
 TEST_F(DynDrvFormTest, TheMeasuredCurveSetsTheGraphsRange) {
   auto w = NewWindow();
+  w->Graph1()->SetZBodeType(0, bt_Ampl);  // as an impedance file sets it
   AddMeasured(*w, test::RicherDriver(7), true, true);
   const TRange measured = w->Graph1()->GetZRange(0);
   ASSERT_GT(measured.Max, measured.Min);
@@ -263,8 +264,6 @@ TEST_F(DynDrvFormTest, TheMeasuredCurveSetsTheGraphsRange) {
   w->SetCellText(rowOf(dp_Le), "10m");
   w->SetCellText(rowOf(dp_ExpoLe), "3");
   ASSERT_GT(w->ModelCurve()->GetMagnitudeAtX(false, 10000.0), 1e6);
-  w->Graph1()->Refresh(4);
-  fprintf(stderr, "DBG measured %g %g now %g %g bode %d\n", measured.Min, measured.Max, w->Graph1()->GetZRange(0).Min, w->Graph1()->GetZRange(0).Max, w->Graph1()->GetZBodeType(0));
   EXPECT_EQ(w->Graph1()->GetZRange(0), measured);
   w->StartFitting();  // nothing ticked: the estimate only
   EXPECT_EQ(w->Graph1()->GetZRange(0), measured);
