@@ -17,6 +17,9 @@ void TDynDrvThread::SetJob(const TCurveDataBase* Curve, const TDynDrvParams& P, 
   Curve_ = Curve;
   Params_ = P;
   VarySet_ = VarySet;
+  // A new job has not converged yet (an estimate alone never does).
+  Converged_ = false;
+  FitError_ = 0.0;
 }
 
 void TDynDrvThread::EstimateStartValues() {

@@ -234,6 +234,13 @@ TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndEnds) {
   EXPECT_NEAR(Value(*w, dp_fs), w->Params().fs, 1e-3 * w->Params().fs);
   EXPECT_EQ(w->StatusText().rfind(SDynDrvFitDone, 0), 0u) << w->StatusText();
   EXPECT_TRUE(w->CanEditCell(rowOf(dp_Re), ddc_Value));
+  // Start with nothing ticked estimates only: no note of a fit.
+  const uint16_t vary = w->VarySet();
+  for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), false);
+  w->StartFitting();
+  EXPECT_EQ(w->StatusText(), "");
+  for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), true);
+  EXPECT_EQ(w->VarySet(), vary);
   // The model curve shows the fitted record.
   const double f = 300.0;
   TComplex z;
