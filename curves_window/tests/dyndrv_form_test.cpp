@@ -291,7 +291,6 @@ TEST_F(DynDrvFormTest, MechanicalParametersFollowEveryFitStep) {
     SCOPED_TRACE(::testing::Message() << "given parameter " << c.Given);
     auto w = NewWindow();
     AddMeasured(*w, test::DefaultDriver());
-    w->SetFitSeed(7);
     w->SetChecked(rowOf(c.Given), true);
     w->SetCellText(rowOf(c.Given), c.Text);
     const double given = std::stod(c.Text);
