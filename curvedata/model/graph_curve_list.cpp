@@ -247,12 +247,13 @@ void TCurveDataListGraph::GetRawYRange(TRange& Range) const {
 
 double TCurveDataListGraph::GetScaledYMin() const {
   TGlobalLockGuard Lock;
-  return Periodic ? ApplyYScaling(0.0 - PeriodicOffset()) : ApplyYScaling(YMin);
+  // One turn of raw y, 0 to 360: -180 to 180 for angles below zero, which keep their sign.
+  return Periodic ? ApplyYScaling(0.0) : ApplyYScaling(YMin);
 }
 
 double TCurveDataListGraph::GetScaledYMax() const {
   TGlobalLockGuard Lock;
-  return Periodic ? ApplyYScaling(360.0 - PeriodicOffset()) : ApplyYScaling(YMax);
+  return Periodic ? ApplyYScaling(360.0) : ApplyYScaling(YMax);
 }
 
 void TCurveDataListGraph::GetYRange(TRange& Range) const {

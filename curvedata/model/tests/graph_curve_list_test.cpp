@@ -80,7 +80,7 @@ TEST(GraphCurveList, PeriodicFromMinus180) {
   }
   TRange R;
   L.GetYRange(R);
-  EXPECT_EQ(R, (TRange{-360, 0}));  // one full turn
+  EXPECT_EQ(R, (TRange{-180, 180}));  // one full turn, the angles' own
 
   double Y = 175;
   int32_t Index = -1;
