@@ -283,7 +283,9 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   EXPECT_FALSE(im[0].Settings->HasWarnings());
   // All round the circle from -180: periodic, shown from -180 to 180.
   EXPECT_TRUE(g.List.Periodic);
-  EXPECT_EQ(g.YRange, (TRange{-180, 180}));
+  TRange y;
+  g.List.GetYRange(y);
+  EXPECT_EQ(y, (TRange{-180, 180}));
 
   // Names that give no angle: the rows get default values, and a warning says so.
   files.clear();
