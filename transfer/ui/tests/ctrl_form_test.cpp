@@ -339,6 +339,15 @@ TEST_F(CtrlFormTest, WarningsColumnShowsMessages) {
   EXPECT_EQ(Form->CellText(ccWarnings, 0), "");
   EXPECT_FALSE(Form->CellText(ccWarnings, 1).empty());
   EXPECT_EQ(Form->Grid->item(1, ccWarnings)->toolTip().count('\n'), 1);
+  // A narrow dialog widens until the warning reads whole: a cut one does not say why.
+  Form->resize(480, 300);
+  Form->show();
+  QApplication::processEvents();
+  Form->UpdateWarnings();
+  QApplication::processEvents();
+  const QTableWidgetItem* cell = Form->Grid->item(1, ccWarnings);
+  EXPECT_GE(Form->Grid->columnWidth(ccWarnings), Form->Grid->fontMetrics().horizontalAdvance(cell->text()));
+  Form->hide();
   Form->Graphs().ResetMessages();
   Form->UpdateWarnings();
   EXPECT_EQ(Form->CellText(ccWarnings, 1), "");
