@@ -420,6 +420,10 @@ bool TCurveDataListGraph::GetIndexRangeForY(TRange& YRange, int32_t& AFirst, int
     };
     AFirst = i + N * TurnOf(YRange.Min);
     ALast = j + N * TurnOf(YRange.Max);
+    // An end below the first curve lies on the circle's way up from the last one, one turn
+    // down (angles from -180 whose first curve is at -170): else that strip stays unfilled.
+    while (GetYValue(AFirst, false) > YRange.Min) --AFirst;
+    while (GetYValue(ALast, false) > YRange.Max) --ALast;
     Lo = AFirst;
     if (GetYValue(AFirst, false) < YRange.Min) ++AFirst;
     YRange.Min = GetYValue(AFirst, false);
