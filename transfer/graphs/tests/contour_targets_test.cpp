@@ -38,6 +38,15 @@ std::string FillError(TWekGraphBase& T) {
   return "";
 }
 
+// The Import Control Dialog's Apply with no graph aimed at: new windows only.
+void ApplyWithoutTarget(const Imported& Im, Windows& W) {
+  TWekCreateGraphs c;
+  c.Setup(0, W.Func(), W.Close(), W.Activate(), 0);
+  c.SetDataSets(Im.Refs());
+  c.Execute();
+  c.FillAll();
+}
+
 std::vector<double> ParamValues(const TCurveDataListBase& L) {
   std::vector<double> v;
   for (int32_t i = 0; i < L.GetCount(); ++i) v.push_back(L.GetCurve(i)->GetParamValue());
@@ -264,11 +273,7 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   Imported im = ImportFiles(files);
   ASSERT_EQ(im.sets.size(), 19u);
   Windows w;
-  TWekCreateGraphs c;
-  c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
-  c.SetDataSets(im.Refs());
-  c.Execute();
-  c.FillAll();
+  ApplyWithoutTarget(im, w);
   ASSERT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
   FakeContour& g = *w.Contour(0);
   ASSERT_EQ(g.List.GetCount(), 19);
@@ -306,11 +311,7 @@ TEST(ContourTargets, CreatedFromDataSets) {
   {
     Imported im = Import(ColumnsText(6, 19));
     Windows w;
-    TWekCreateGraphs c;
-    c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
-    c.SetDataSets(im.Refs());
-    c.Execute();
-    c.FillAll();
+    ApplyWithoutTarget(im, w);
     ASSERT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
     EXPECT_EQ(w.Contour(0)->List.GetCount(), 19);
   }
