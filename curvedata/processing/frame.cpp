@@ -365,11 +365,52 @@ TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last, bool FindOrd
   return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh, FindOrder);
 }
 
+// An abscissa printed to some digits and read back (a text export, another
+// program's text file) is a uniform grid whose points moved by up to half a unit
+// in their last printed digit: eight digits on a 0.4 s record at 48 kHz make
+// steps that differ by 4e-4, far beyond kStepTolerance. Such an axis is still
+// equidistant when every point lies that close to the grid through its first
+// and last point (which moved as much themselves), and no more than a quarter
+// step from it. The digits printed are read off the numbers: the most
+// significant digits any point needs, and the finest decimal place any point
+// reaches (fixed-point text prints all to one place). Stored(i) is the number as
+// it was read, Scale what the x stretch does to its rounding. The grid's step,
+// or 0 when the points lie off every such grid.
+template <typename XAt, typename StoredAt>
+double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32_t First, int32_t Last) {
+  const int64_t Cells = int64_t{Last} - First;
+  const double X0 = X(First);
+  const double Step = (X(Last) - X0) / static_cast<double>(Cells);
+  if (Cells < 2 || !(Step > 0.0) || !std::isfinite(Step)) return 0.0;
+  int32_t Digits = 1;
+  int32_t Place = std::numeric_limits<int32_t>::max();
+  for (int32_t i = First; i <= Last; ++i) {
+    const double V = Stored(i);
+    if (V == 0.0) continue;  // zero reads back exactly in any form
+    const TShortestDecimal D = ShortestDecimal(V);
+    Digits = std::max(Digits, D.Digits);
+    Place = std::min(Place, D.Exponent - D.Digits + 1);
+  }
+  auto rounding = [&](int32_t I) {
+    const double V = Stored(I);
+    if (V == 0.0) return 0.0;
+    return 0.5 * Pow10(std::max(ShortestDecimal(V).Exponent - Digits + 1, Place)) * Scale;
+  };
+  const double Ends = std::max(rounding(First), rounding(Last));
+  const double Strict = kStepTolerance * Step;
+  for (int32_t i = First + 1; i < Last; ++i) {
+    const double Off = std::fabs(X(i) - (X0 + static_cast<double>(i - First) * Step));
+    if (Off <= Strict) continue;
+    if (!(Off <= std::min(rounding(i) + Ends, 0.25 * Step) + Strict)) return 0.0;
+  }
+  return Step;
+}
+
 // StepStats: the step statistics of X over First..Last (First < Last), asked
-// for only once the range has been checked.
-template <typename XAt, typename StepsOf>
+// for only once the range has been checked; GridStep: printedGridStep on them.
+template <typename XAt, typename StepsOf, typename GridOf>
 void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
-               TTransformPrep& Prep, const StepsOf& StepStats) {
+               TTransformPrep& Prep, const StepsOf& StepStats, const GridOf& GridStep) {
   Prep = TTransformPrep{};
   Prep.Range = Range;
   Prep.First = First;
@@ -382,9 +423,17 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
 
   constexpr double Inf = std::numeric_limits<double>::infinity();
   const TStepStats Steps = StepStats();
-  const double MaxStep = Steps.Max;
+  double MaxStep = Steps.Max;
   double MinStep = Steps.Min;
   if (MinStep == Inf || MinStep > MaxStep) MinStep = MaxStep;
+  // Steps within a factor of three of each other may be a printed grid (the
+  // quarter step each point may lie off it keeps them so).
+  bool OnGrid = false;
+  if (!closeTo(MaxStep, MinStep, MaxStep) && MinStep > 0.0 && MaxStep < 3.0 * MinStep) {
+    const double Grid = GridStep();
+    OnGrid = Grid > 0.0;
+    if (OnGrid) MinStep = MaxStep = Grid;
+  }
   if (Prep.Grounded && Range.Min > 0.0 && Range.Min < MinStep) MinStep = Range.Min;
   Prep.Steps = TRange{MinStep, MaxStep};
   if (!(MinStep > 0.0) || !(Width > 0.0) || !std::isfinite(Width) || !std::isfinite(MaxStep))
@@ -395,7 +444,10 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
   const int32_t Lo = Prep.Equidistant ? L.LinNmin : L.WarpedNmin;
   const int32_t Hi = Prep.Equidistant ? L.LinNmax : L.WarpedNmax;
 
-  const double GD = std::floor(std::min(Width / MinStep + 1.0, 1073741821.5));
+  double Cells = Width / MinStep;
+  // The grid's own count of cells, which the division may miss by a rounding.
+  if (OnGrid && std::fabs(Cells - std::round(Cells)) <= 1e-6) Cells = std::round(Cells);
+  const double GD = std::floor(std::min(Cells + 1.0, 1073741821.5));
   int64_t G = static_cast<int64_t>(GD);
   if (G - 1 >= 2 && IsPowerOfTwo(G - 1)) --G;
   G = std::clamp<int64_t>(G, Lo, Hi);
@@ -436,7 +488,8 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
 void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
                                 const TRange& Range, TTransformPrep& Prep) {
   const PlainX XAt{X};
-  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); },
+            [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
 }
 
 namespace {
@@ -469,17 +522,21 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
     const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
     const bool FindOrder = hasProcessWindow(Curve);
+    const PlainX Stored{X};
     if (XS.Active) {
       const ScaledX XAt{X, XS.Stretch, XS.Shift};
-      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); });
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); },
+                [&] { return printedGridStep(XAt, Stored, std::fabs(XS.Stretch), First, Last); });
     } else {
-      const PlainX XAt{X};
-      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); });
+      prepareOn(Stored, First, Last, Params, Range, Prep,
+                [&] { return keptStepStats(Curve, Key, Stored, FindOrder); },
+                [&] { return printedGridStep(Stored, Stored, 1.0, First, Last); });
     }
     return;
   }
   const auto XAt = [&Curve](int32_t i) { return Curve.GetX(i); };
-  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); },
+            [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
 }
 
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {

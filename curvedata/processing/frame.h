@@ -90,7 +90,7 @@ struct TTransformPrep {
   int32_t First = 0;
   int32_t Last = -1;
   bool Grounded = false;
-  TRange Steps;  // Min: smallest, Max: largest step
+  TRange Steps;  // Min: smallest, Max: largest step (both the grid's step of a printed grid)
   bool Equidistant = false;
   int32_t Mode = sm_Direct;
   int32_t OutCount = 0;  // never more than N

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -62,6 +63,73 @@ TEST(PrepareTransform, AxisBuiltFromRoundedStepsIsEquidistant) {
   EXPECT_TRUE(P.Equidistant);
   EXPECT_EQ(P.Mode, sm_Direct);
   EXPECT_EQ(P.N, 1024);
+}
+
+// A uniform axis printed to some digits and read back, as a text file gives it.
+std::vector<double> Printed(const std::vector<double>& X, std::chars_format Form, int Precision) {
+  std::vector<double> Out;
+  for (double x : X) {
+    char Buf[64];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, x, Form, Precision);
+    double V = 0;
+    std::from_chars(Buf, R.ptr, V);
+    Out.push_back(V);
+  }
+  return Out;
+}
+
+// Printed to eight or six digits, the steps of a 0.41 s record at 48 kHz differ by far
+// more than rounding in binary does; the axis is still the grid it was printed from and
+// is sampled as such (not onto the 8192 points of uneven data). An axis whose points
+// lie off the grid by more than its printing could move them stays uneven.
+TEST(PrepareTransform, AxisPrintedToFewDigitsIsEquidistant) {
+  const int32_t n = 19680;
+  const double dt = 1.0 / 48000;
+  const std::vector<double> exact = Axis(n, 0.0, dt);
+  std::vector<double> late = Axis(n, 20.0, dt);  // 20 s into a recording
+  std::vector<double> jittered = exact, missing = exact;
+  for (int32_t i = 1; i < n - 1; i += 2) jittered[static_cast<size_t>(i)] += 2e-3 * dt;
+  missing.erase(missing.begin() + n / 2);
+  struct Case {
+    const char* Name;
+    const std::vector<double>& Grid;  // what an even axis is prepared like
+    std::vector<double> X;
+    bool Even;
+  } cases[] = {
+      {"8 digits", exact, Printed(exact, std::chars_format::scientific, 7), true},
+      {"6 decimals", exact, Printed(exact, std::chars_format::fixed, 6), true},
+      {"late, 11 digits", late, Printed(late, std::chars_format::scientific, 10), true},
+      {"jittered", exact, jittered, false},
+      {"jittered, 8 digits", exact, Printed(jittered, std::chars_format::scientific, 7), false},
+      {"a point missing, 8 digits", exact, Printed(missing, std::chars_format::scientific, 7), false},
+      {"log, 8 digits", exact, Printed(testsupport::LogAxis(200, 20.0, 1.035), std::chars_format::scientific, 7),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto C = RealCurve(c.X, [](double) { return 1.0; });
+    TTransformPrep p;
+    Prepare(*C, TFourierParamRec{}, p);
+    EXPECT_EQ(p.Equidistant, c.Even);
+    if (!c.Even) {
+      EXPECT_LE(p.N, GetSampleCountLimits().WarpedNmax);
+      continue;
+    }
+    TTransformPrep want;
+    Prepare(*RealCurve(c.Grid, [](double) { return 1.0; }), TFourierParamRec{}, want);
+    ASSERT_TRUE(want.Equidistant);
+    EXPECT_EQ(p.N, want.N);
+    EXPECT_EQ(p.Mode, want.Mode);
+    EXPECT_EQ(p.OutCount, want.OutCount);
+    EXPECT_NEAR(p.Dx, want.Dx, 1e-5 * want.Dx);  // the printed ends set the width
+    // through an x stretch as well
+    C->Scaling.XScaling = TStretchShiftRec{true, 2.0, 1.0};
+    TRange r;
+    C->GetXRange(r);
+    PrepareTransform(*C, 0, n - 1, TFourierParamRec{}, r, p);
+    EXPECT_TRUE(p.Equidistant);
+    EXPECT_EQ(p.N, want.N);
+  }
 }
 
 // Smallest positive and largest step at every place of short and longer
