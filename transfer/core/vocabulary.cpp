@@ -119,9 +119,12 @@ int32_t FormatToDisplayType(int32_t F) {
 }
 
 int32_t DisplayTypeToFormat(int32_t DisplayType, bool Rms) {
+  // The format names what the numbers are: rms numbers carry an rms format (an import
+  // multiplies them by the square root of 2 again), a phase and a level are never rms.
   switch (DisplayType) {
     case bt_LeveldB: return df_LeveldB;
-    case bt_Complex: return df_Complex;
+    case bt_Complex: return Rms ? df_Complex_Rms : df_Complex;
+    case bt_Phase: return df_Real;
     case bt_Ampl_Phase:
     case bt_Mag_Phase: return Rms ? df_Ampl_Rms_Phase : df_Ampl_Phase;
     case bt_LeveldB_Phase: return df_LeveldB_Phase;
