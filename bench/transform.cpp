@@ -210,6 +210,10 @@ class CosineWindowGraph : public kelo::ICurveOwnerGraph,
   double WeightAt(double X) const override {
     return kelo::WindowWeight(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X);
   }
+  // All at once, as the marker graph's window weighs them.
+  void WeightsAt(const double* X, double* W, int64_t N) const override {
+    kelo::WindowWeights(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X, W, N);
+  }
   bool GetLowerEdge(double& X) const override { return X = a1, true; }
   bool GetUpperEdge(double& X) const override { return X = b2, true; }
   bool IsPhaseOnly() const override { return false; }
