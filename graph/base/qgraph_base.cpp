@@ -24,6 +24,7 @@
 #include "graph/ticks/tick_labels.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/editorstyle.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_server.h"
@@ -1128,18 +1129,26 @@ void TQGraph_Base::paintEvent(QPaintEvent* Event) {
   if (Bitmap_.isNull()) Rebuild();  // painted before the first rebuild ran
   QPainter painter(this);
   const qreal ratio = devicePixelRatioF();
-  // While the bitmap waits for the rebuild of a resize, the widget's painter draws it all.
-  if (Bitmap_.size() != size() || !(ratio > 0.0)) {
-    GraphCanvas canvas(painter);
-    canvas.SetPpi(Ppi_);
-    canvas.SetPixelSource(&Bitmap_);
-    PaintAll(canvas, false, false);
-    return;
-  }
-  PaintWindow(painter, Event->rect() & rect(), ratio);
+  PaintWindow(painter, Event->rect() & rect(), ratio > 0.0 ? ratio : 1.0);
 }
 
 void TQGraph_Base::PaintWindow(QPainter& Painter, const QRect& Rect, qreal Ratio) {
+  if (Bitmap_.size() != size()) {
+    // A resize waits for its rebuild (the last of a burst of resizes
+    // rebuilds): the window shows the picture it has at its place and the
+    // background beyond it. Stroking every trace anew for each step of a drag
+    // took seconds with many long curves.
+    const QRect kept = QRect(QPoint(0, 0), Bitmap_.size()) & Rect;
+    if (!kept.isEmpty()) paintComposed(Painter, kept, Ratio);
+    const TAreaPaint back = GetAreaPaint(0);
+    const QColor fill = back.PaintType == 1 ? palette().color(QPalette::Window) : ToQColor(back.Colour);
+    for (const QRect& r : QRegion(Rect) - kept) Painter.fillRect(r, fill);
+    return;
+  }
+  paintComposed(Painter, Rect, Ratio);
+}
+
+void TQGraph_Base::paintComposed(QPainter& Painter, const QRect& Rect, qreal Ratio) {
   // The kept traces image is blitted and the overlays drawn over it in their
   // current state; the window shows the result at once, without flicker.
   const QImage& traces = TracesImage(Ratio);

@@ -1,13 +1,13 @@
 // The window's repaint is composed off-screen (traces kept while they do not
-// change) and must show the same pixels as drawing everything through a
-// painter on the window. The tests run again on a scaled screen
-// (QT_SCALE_FACTOR 2 and 1.5): there the window has more device pixels than
-// pixels, and the reference is the painter on a pixmap of that ratio.
+// change) and must show the same pixels as drawing everything through one
+// painter on an image of the window's size. The tests run again on a scaled
+// screen (QT_SCALE_FACTOR 2 and 1.5): there the window has more device pixels
+// than pixels, and the reference is the painter on an image of that ratio.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QtGlobal>
 #include <cmath>
 #include <functional>
@@ -16,6 +16,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/vocabulary.h"
+#include "foundation/ui/canvas.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/marker/marker_items.h"
 #include "graph_curves/control/draw_curve.h"
@@ -75,19 +76,20 @@ class ScreenRepaint : public ::testing::Test {
   QRgb shownAt(const QImage& Shown, TPoint P) {
     return Shown.pixel(int(std::floor((P.X + 0.5) * ratio())), int(std::floor((P.Y + 0.5) * ratio())));
   }
-  // Everything drawn through one painter on a device without pixel access: the
-  // window's paint before it was composed off-screen.
+  // Everything drawn through one painter on an image: the window's paint
+  // before it was composed off-screen.
   QImage throughPainter() {
-    QPixmap pm(g.size() * ratio());
-    pm.setDevicePixelRatio(ratio());
+    QImage img(g.size() * ratio(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio());
     {
-      QPainter p(&pm);
+      QPainter p(&img);
       GraphCanvas canvas(p);
       canvas.SetPpi(g.Ppi());
       canvas.SetPixelSource(&g.Bitmap());
       g.PaintAll(canvas, false, false);
     }
-    return pm.toImage().convertToFormat(QImage::Format_RGB32);
+    img.setDevicePixelRatio(1.0);
+    return img;
   }
   QImage repaint(const QRect& R = QRect()) {
     return (R.isNull() ? g.grab() : g.grab(R)).toImage().convertToFormat(QImage::Format_RGB32);
@@ -192,5 +194,34 @@ TEST_F(ScreenRepaint, PartOfTheWindowRepaintedShowsTheOverlaysOfNow) {
       EXPECT_EQ(differing(part, throughPainter().copy(device)), 0);
     }
   }
+  EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+}
+
+// While a resize waits for its rebuild, a repaint strokes no trace: the window
+// shows the picture it has at its place and the background beyond it; the
+// rebuild then shows the new size as the painter draws it.
+TEST_F(ScreenRepaint, ResizeWaitingForItsRebuildShowsThePictureItHas) {
+  select(long_, true);
+  const QImage before = repaint();
+  const QSize old = g.size();
+  // A window grown and (in a second step) shrunk while the rebuilds wait.
+  for (const QSize s : {QSize(old.width() + 140, old.height() + 60), QSize(old.width() - 120, old.height() - 50)}) {
+    SCOPED_TRACE(s.width());
+    g.resize(s);
+    const int32_t strokes = g.strokes;
+    const QImage shown = repaint();
+    EXPECT_EQ(g.strokes, strokes);
+    ASSERT_EQ(shown.size(), s * ratio());
+    const QRect kept = QRect(QPoint(0, 0), before.size()) & shown.rect();
+    EXPECT_EQ(differing(shown.copy(kept), before.copy(kept)), 0);
+    const QRgb back = ToQColor(g.GetAreaPaint(0).Colour).rgb();
+    for (const QPoint p : {QPoint(shown.width() - 1, shown.height() - 1), QPoint(shown.width() - 1, 0)}) {
+      if (!kept.contains(p)) {
+        EXPECT_EQ(shown.pixel(p), back);
+      }
+    }
+  }
+  QCoreApplication::sendPostedEvents(&g);  // the rebuild
+  EXPECT_EQ(g.Bitmap().size(), g.size());
   EXPECT_EQ(differing(repaint(), throughPainter()), 0);
 }
