@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointF>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <map>
 #include <set>
@@ -440,6 +442,7 @@ void BM_WindowResize(benchmark::State& state) {
   state.counters["during_ms"] = during;
   state.counters["after_ms"] = after;
   state.counters["rebuild_ms"] = rebuild;
+  state.counters["goal_ms"] = 20;
   g.SetLegendListbox(nullptr);
 }
 BENCHMARK(BM_WindowResize)
@@ -505,6 +508,46 @@ void BM_QCustomPlotWindowRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QCustomPlotWindowRedraw)->ArgsProduct({{1000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+// CPU time of this thread.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The whole graph of 1000 points redrawn as the window shows it (rebuilt, then
+// repainted) against QCustomPlot drawing the same graph into an image only,
+// alternately, medians of 31 (goal: ratio <= 1).
+void BM_WindowRedrawOverQCustomPlot(benchmark::State& state) {
+  TFixture& f = fixture(1000, int32_t(state.range(0)));
+  auto plot = customPlot(f);
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  QImage ours(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  QImage theirs(plot->width(), plot->height(), QImage::Format_RGB32);
+  std::vector<double> a, b;
+  for (auto _ : state) {
+    for (int r = 0; r < 31; ++r) {
+      double t0 = threadSeconds();
+      f.Graph->RebuildBuffer();
+      windowRepaint(*f.Graph, ours, false);
+      a.push_back(threadSeconds() - t0);
+      t0 = threadSeconds();
+      {
+        QCPPainter painter(&theirs);
+        plot->toPainter(&painter, plot->width(), plot->height());
+      }
+      b.push_back(threadSeconds() - t0);
+    }
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  state.counters["window_ms"] = a[a.size() / 2] * 1e3;
+  state.counters["qcustomplot_ms"] = b[b.size() / 2] * 1e3;
+  state.counters["ratio"] = a[a.size() / 2] / b[b.size() / 2];
+  state.counters["goal"] = 1.0;
+}
+BENCHMARK(BM_WindowRedrawOverQCustomPlot)->ArgName("width")->Arg(600)->Arg(1900)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -1,9 +1,12 @@
 // A 1000 x 1000 contour made from the example formula by the contour creation
 // thread (descriptor read back, grid built, one evaluation per sample, rows
 // handed over under the lock), beside muparser evaluating the same expression
-// over the same grid. Goal: the creation within 1.5 x muparser's time.
+// over the same grid in its bulk mode on one thread (a row of the grid per
+// Eval). Goal: the creation within 1.5 x muparser's time (ratio).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -16,7 +19,7 @@
 #include "platform/dispatcher.h"
 
 #ifdef KELO_HAVE_MUPARSER
-#include <muParser.h>
+#include "bench/muparser_bulk.h"
 #endif
 
 using namespace kelo;
@@ -114,29 +117,63 @@ void BM_GridOnly(benchmark::State& State) {
 BENCHMARK(BM_GridOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KELO_HAVE_MUPARSER
-void BM_MuParserGrid(benchmark::State& State) {
-  double x = 0.0, y = 0.0;
-  mu::Parser p;
-  p.DefineVar("x", &x);
-  p.DefineVar("y", &y);
-  p.SetExpr(kFormula);
-  std::vector<double> xs(kN), row(kN);
-  for (int i = 0; i < kN; ++i) xs[size_t(i)] = ScaleSampleValue(0, i, kN, 0.1, 0.0, 0.0, 1.0);
+// The grid row by row through muparser's bulk mode.
+double MuParserGrid(kelo::bench::MuBulk& P) {
+  for (int i = 0; i < kN; ++i) P.Var(0)[size_t(i)] = ScaleSampleValue(0, i, kN, 0.1, 0.0, 0.0, 1.0);
   double sum = 0.0;
-  for (auto _ : State) {
-    for (int j = 0; j < kN; ++j) {
-      y = ScaleSampleValue(0, j, kN, 0.1, 0.0, 0.0, 1.0);
-      for (int i = 0; i < kN; ++i) {
-        x = xs[size_t(i)];
-        row[size_t(i)] = p.Eval();
-      }
-      sum += row[size_t(kN - 1)];
-    }
+  for (int j = 0; j < kN; ++j) {
+    std::fill(P.Var(1).begin(), P.Var(1).end(), ScaleSampleValue(0, j, kN, 0.1, 0.0, 0.0, 1.0));
+    sum += P.Run()[size_t(kN - 1)];
   }
+  return sum;
+}
+
+void BM_MuParserGrid(benchmark::State& State) {
+  kelo::bench::MuBulk p({"x", "y"}, kFormula, kN);
+  double sum = 0.0;
+  for (auto _ : State) sum += MuParserGrid(p);
   benchmark::DoNotOptimize(sum);
   State.counters["points"] = double(kN) * kN;
 }
 BENCHMARK(BM_MuParserGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole creation (its thread, the grid, the hand-over) against muparser's
+// grid, alternately, medians of 7 (wall time: the creation runs on a thread of
+// its own). Goal: ratio <= 1.5.
+void BM_CreateOverMuParser(benchmark::State& State) {
+  testing::TFakeHost host;
+  TTarget target;
+  TWekCreateContourObject d;
+  d.Formula = kFormula;
+  d.XRange = {0.0, 1.0};
+  d.YRange = {0.0, 1.0};
+  d.NumPoints = kN;
+  d.NumPointsY = kN;
+  d.StoreToRecord(target.Rec);
+  kelo::bench::MuBulk p({"x", "y"}, kFormula, kN);
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> a, b;
+  for (auto _ : State) {
+    for (int r = 0; r < 7; ++r) {
+      auto t0 = Clock::now();
+      auto t = std::make_unique<TThreadCreateContour>(&host, std::make_unique<TForward>(target));
+      t->Start();
+      t->WaitFor();
+      platform::ProcessPendingCalls();
+      a.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+      t0 = Clock::now();
+      benchmark::DoNotOptimize(MuParserGrid(p));
+      b.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  State.counters["create_ms"] = a[a.size() / 2] * 1e3;
+  State.counters["muparser_ms"] = b[b.size() / 2] * 1e3;
+  State.counters["ratio"] = a[a.size() / 2] / b[b.size() / 2];
+  State.counters["goal"] = 1.5;
+}
+BENCHMARK(BM_CreateOverMuParser)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

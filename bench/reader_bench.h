@@ -69,7 +69,7 @@ struct WarmCopy {
 // yardstick), "ratio_samples" against a copy of the file's sample bytes alone; each the
 // median of alternating runs.
 inline void ReadAgainstCopies(benchmark::State& state, const std::string& Name, const std::vector<uint8_t>& File,
-                              size_t SampleBytes, size_t RecordBytes) {
+                              size_t SampleBytes, size_t RecordBytes, double Goal) {
   InitToluDll();
   const std::string path = TempPath(Name);
   fixture::WriteFile(path, File);
@@ -81,6 +81,7 @@ inline void ReadAgainstCopies(benchmark::State& state, const std::string& Name, 
   state.counters["copy_ms"] = r.second * 1e3;
   state.counters["ratio"] = r.first / r.second;
   state.counters["ratio_samples"] = s.first / s.second;
+  state.counters["goal"] = Goal;
   std::remove(path.c_str());
 }
 

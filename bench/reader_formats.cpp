@@ -36,7 +36,7 @@ void BM_ReadUff58b(benchmark::State& state) {
   u.Values.resize(2 * n);
   for (size_t i = 0; i < u.Values.size(); ++i) u.Values[i] = static_cast<double>(i % 977) * 0.5;
   // The record: n complex values and the x axis; the file: n complex floats.
-  ReadAgainstCopies(state, "big.uff", Make(u), n * 8, n * 24);
+  ReadAgainstCopies(state, "big.uff", Make(u), n * 8, n * 24, 2.0);
 }
 BENCHMARK(BM_ReadUff58b)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -75,6 +75,7 @@ void BM_ReadUffAscii(benchmark::State& state) {
   state.counters["read_ms"] = t.first * 1e3;
   state.counters["from_chars_ms"] = t.second * 1e3;
   state.counters["ratio"] = t.first / t.second;
+  state.counters["goal"] = 1.5;
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadUffAscii)->Unit(benchmark::kMillisecond);
@@ -83,14 +84,14 @@ void BM_ReadRoomToolsTim(benchmark::State& state) {
   // Version 3.2, selector 2, two channels of 131072 samples: 262144 doubles.
   TRoomToolsTim t;
   t.D = 131072;
-  ReadAgainstCopies(state, "big.tim", Make(t), 262144 * 8, (262144 + 131072) * 8);
+  ReadAgainstCopies(state, "big.tim", Make(t), 262144 * 8, (262144 + 131072) * 8, 2.0);
 }
 BENCHMARK(BM_ReadRoomToolsTim)->Unit(benchmark::kMillisecond);
 
 void BM_ReadWinMls(benchmark::State& state) {
   TWinMls w;
   w.Version = 1, w.Order = 20;
-  ReadAgainstCopies(state, "big.wmb", Make(w), size_t{4} << 20, size_t{16} << 20);
+  ReadAgainstCopies(state, "big.wmb", Make(w), size_t{4} << 20, size_t{16} << 20, 2.0);
 }
 BENCHMARK(BM_ReadWinMls)->Unit(benchmark::kMillisecond);
 

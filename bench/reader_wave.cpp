@@ -48,6 +48,7 @@ void BM_ReadWave(benchmark::State& state) {
   state.counters["read_ms"] = t.first * 1e3;
   state.counters["sndfile_ms"] = t.second * 1e3;
   state.counters["ratio"] = t.first / t.second;
+  state.counters["goal"] = 1.2;
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadWave)->Unit(benchmark::kMillisecond);
@@ -56,7 +57,7 @@ void BM_ReadMlssaTim(benchmark::State& state) {
   TMlssaTim t;
   t.Samples.assign(size_t{1} << 20, 0.25f);
   // The record: n values and the x axis.
-  ReadAgainstCopies(state, "a.tim", Make(t), t.Samples.size() * 4, t.Samples.size() * 16);
+  ReadAgainstCopies(state, "a.tim", Make(t), t.Samples.size() * 4, t.Samples.size() * 16, 1.5);
 }
 BENCHMARK(BM_ReadMlssaTim)->Unit(benchmark::kMillisecond);
 
@@ -66,7 +67,7 @@ void BM_ReadSysId(benchmark::State& state) {
   s.Mode = 14;
   s.Points = Ramp(s.FftLength + 2);
   // The record: n complex values and the x axis.
-  ReadAgainstCopies(state, "a.bsd", Make(s), s.Points.size() * 8, (s.FftLength / 2 + 1) * 24);
+  ReadAgainstCopies(state, "a.bsd", Make(s), s.Points.size() * 8, (s.FftLength / 2 + 1) * 24, 1.5);
 }
 BENCHMARK(BM_ReadSysId)->Unit(benchmark::kMillisecond);
 

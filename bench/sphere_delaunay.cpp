@@ -1,14 +1,17 @@
 // The triangulation on the sphere beside qhull (convex hull of the unit vectors,
 // option "Qt"), on 10^4 random directions (fixed seeds) and a regular 5 degree
-// grid. qhull is a reference here only; the program does not use it.
+// grid. qhull is a reference here only; the program does not use it. The
+// triangulation drops directions closer than its minimum distance to an earlier
+// one (about a tenth of the random ones): qhull gets only the directions it
+// kept, so both build the same triangles ("identical" = 1), and ratio is our
+// time (all directions in) over qhull's, alternately in one process, medians.
 //   bench_sphere_delaunay
-// The Random entries report "identical" = 1 when both give the same set of
-// triangles for the points the triangulation accepted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <set>
 #include <vector>
@@ -106,32 +109,80 @@ std::set<TTriple> QhullTriangles(const std::vector<T3Vector>& P) {
   return s;
 }
 
-void BM_Qhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
-  const std::vector<T3Vector> p = Make();
+// qhull's convex hull of the points, as the benchmark times it.
+void RunQhull(std::vector<coordT>& Xyz) {
+  qhT qh_qh;
+  qhT* qh = &qh_qh;
+  qh_zero(qh, stderr);
+  char flags[] = "qhull Qt";
+  qh_new_qhull(qh, 3, static_cast<int>(Xyz.size() / 3), Xyz.data(), False, flags, nullptr, stderr);
+  benchmark::DoNotOptimize(qh->num_facets);
+  int curlong, totlong;
+  qh_freeqhull(qh, !qh_ALL);
+  qh_memfreeshort(qh, &curlong, &totlong);
+}
+
+std::vector<coordT> Coordinates(const std::vector<T3Vector>& P) {
   std::vector<coordT> xyz;
-  for (const T3Vector& v : p) xyz.insert(xyz.end(), {v.X, v.Y, v.Z});
-  for (auto _ : state) {
-    qhT qh_qh;
-    qhT* qh = &qh_qh;
-    qh_zero(qh, stderr);
-    char flags[] = "qhull Qt";
-    qh_new_qhull(qh, 3, static_cast<int>(p.size()), xyz.data(), False, flags, nullptr, stderr);
-    benchmark::DoNotOptimize(qh->num_facets);
-    int curlong, totlong;
-    qh_freeqhull(qh, !qh_ALL);
-    qh_memfreeshort(qh, &curlong, &totlong);
-  }
-  state.counters["points"] = static_cast<double>(p.size());
-  // Our triangles against qhull's for the points the triangulation accepted.
+  for (const T3Vector& v : P) xyz.insert(xyz.end(), {v.X, v.Y, v.Z});
+  return xyz;
+}
+
+// qhull on the directions our triangulation keeps.
+void BM_Qhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
+  std::vector<T3Vector> accepted;
+  OurTriangles(Make(), &accepted);
+  std::vector<coordT> xyz = Coordinates(accepted);
+  for (auto _ : state) RunQhull(xyz);
+  state.counters["points"] = static_cast<double>(accepted.size());
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Ours on all directions against qhull on those we keep, alternately, medians
+// of 11 runs each (goal: ratio <= 1).
+void BM_SphereOverQhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
+  const std::vector<T3Vector> p = Make();
   std::vector<T3Vector> accepted;
   const std::set<TTriple> ours = OurTriangles(p, &accepted);
-  state.counters["identical"] = ours == QhullTriangles(accepted) ? 1 : 0;
+  std::vector<coordT> xyz = Coordinates(accepted);
+  std::vector<double> a, b;
+  for (auto _ : state) {
+    for (int r = 0; r < 11; ++r) {
+      double t0 = ThreadSeconds();
+      {
+        kelo::TDelaunaySphere d;
+        for (const T3Vector& v : p) d.AddPoint(v);
+        d.Triangulate();
+        benchmark::DoNotOptimize(d.GetTriangleCount());
+      }
+      a.push_back(ThreadSeconds() - t0);
+      t0 = ThreadSeconds();
+      RunQhull(xyz);
+      b.push_back(ThreadSeconds() - t0);
+    }
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  state.counters["kelo_ms"] = a[a.size() / 2] * 1e3;
+  state.counters["qhull_ms"] = b[b.size() / 2] * 1e3;
+  state.counters["ratio"] = a[a.size() / 2] / b[b.size() / 2];
+  state.counters["goal"] = 1.0;
+  state.counters["points"] = static_cast<double>(p.size());
   state.counters["accepted"] = static_cast<double>(accepted.size());
+  state.counters["identical"] = ours == QhullTriangles(accepted) ? 1 : 0;
 }
 
 BENCHMARK_CAPTURE(BM_Qhull, Random_10000_seed1, Random1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Qhull, Random_10000_seed2, Random2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Qhull, Grid_5deg, Grid5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereOverQhull, Random_10000_seed1, Random1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereOverQhull, Random_10000_seed2, Random2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereOverQhull, Grid_5deg, Grid5)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK_CAPTURE(BM_KeloSphereDelaunay, Random_10000_seed1, Random1)->Unit(benchmark::kMillisecond);

@@ -193,6 +193,7 @@ void BM_MemoryReadOverMemcpy(benchmark::State& state) {
   state.counters["stream_ms"] = S * 1e3;
   state.counters["memcpy_ms"] = C * 1e3;
   state.counters["ratio"] = S / C;
+  state.counters["goal"] = 1.2;
 }
 
 void BM_Streamer_FileWrite(benchmark::State& state) {
@@ -283,10 +284,11 @@ double Timed(F&& Run) {
   return ThreadSeconds() - t0;
 }
 
-void Report(benchmark::State& state, const char* A, const char* B, std::pair<double, double> T) {
+void Report(benchmark::State& state, const char* A, const char* B, std::pair<double, double> T, double Goal = 1.2) {
   state.counters[A] = T.first * 1e3;
   state.counters[B] = T.second * 1e3;
   state.counters["ratio"] = T.first / T.second;
+  state.counters["goal"] = Goal;
 }
 
 // Writing the curves into a memory stream against copying their bytes into
@@ -479,7 +481,7 @@ void BM_CurveListReadOverCopy(benchmark::State& state) {
   for (auto _ : state) t = Alternate(21, api, copy);
   std::filesystem::remove(a);
   std::filesystem::remove(b);
-  Report(state, "list_ms", file ? "fread_ms" : "memcpy_ms", t);
+  Report(state, "list_ms", file ? "fread_ms" : "memcpy_ms", t, 1.1);
 }
 
 BENCHMARK(BM_Streamer_MemoryWrite)->Unit(benchmark::kMillisecond);

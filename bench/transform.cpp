@@ -179,6 +179,7 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
   state.counters["bare_fft_ms"] = Bare * 1e3;
   state.counters["ratio"] = Engine / Bare;
   state.counters["ratio_first"] = First / Bare;
+  state.counters["goal"] = 1.3;
   state.counters["bare_fft_vector_ms"] = BareVector * 1e3;
   state.counters["ratio_vector"] = Engine / BareVector;
   state.counters["ratio_first_vector"] = First / BareVector;
