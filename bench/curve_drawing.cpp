@@ -17,7 +17,6 @@
 #include <QPointF>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <map>
 #include <set>
@@ -26,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/global.h"
@@ -352,6 +352,14 @@ BENCHMARK(BM_WindowRepaintManyCurves)
     ->Args({1, 0, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
+// Every curve of the graph selected, or none.
+void selectAll(TQGraph_Curves& G, kelo::testing::SelectionStub& Selection, bool Selected) {
+  Selection.selected.clear();
+  if (Selected)
+    for (int32_t i = 0; i < G.GetCurvesZL().GetCount(); ++i) Selection.selected.insert(G.GetCurvesZL().GetCurve(i));
+  G.SelectionChanged();
+}
+
 // The first repaint after the traces are rebuilt (a zoom, a resize, new data):
 // the kept strokes are made anew, at ratio 2 through bands of columns.
 void BM_WindowRepaintAfterRebuild(benchmark::State& state) {
@@ -362,10 +370,7 @@ void BM_WindowRepaintAfterRebuild(benchmark::State& state) {
   const bool selected = state.range(0) != 0;
   const qreal ratio = qreal(state.range(1));
   const bool painter = state.range(2) != 0;
-  selection.selected.clear();
-  if (selected)
-    for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) selection.selected.insert(g.GetCurvesZL().GetCurve(i));
-  g.SelectionChanged();
+  selectAll(g, selection, selected);
   QImage img(g.size() * ratio, QImage::Format_RGB32);
   img.setDevicePixelRatio(ratio);
   for (auto _ : state) {
@@ -392,10 +397,7 @@ void BM_WindowResize(benchmark::State& state) {
   g.SetLegendListbox(&selection);
   const bool selected = state.range(0) != 0;
   const qreal ratio = qreal(state.range(1));
-  selection.selected.clear();
-  if (selected)
-    for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) selection.selected.insert(g.GetCurvesZL().GetCurve(i));
-  g.SelectionChanged();
+  selectAll(g, selection, selected);
   const QSize base = g.size();
   const auto resizeTo = [&](QSize S) {
     const QSize old = g.size();
@@ -509,12 +511,6 @@ void BM_QCustomPlotWindowRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_QCustomPlotWindowRedraw)->ArgsProduct({{1000}, {600, 1900}})->Unit(benchmark::kMillisecond);
 
-// CPU time of this thread.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // The whole graph of 1000 points redrawn as the window shows it (rebuilt, then
 // repainted) against QCustomPlot drawing the same graph into an image only,
@@ -525,26 +521,22 @@ void BM_WindowRedrawOverQCustomPlot(benchmark::State& state) {
   plot->replot(QCustomPlot::rpImmediateRefresh);
   QImage ours(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
   QImage theirs(plot->width(), plot->height(), QImage::Format_RGB32);
-  std::vector<double> a, b;
+  std::pair<double, double> t;
   for (auto _ : state) {
-    for (int r = 0; r < 31; ++r) {
-      double t0 = threadSeconds();
-      f.Graph->RebuildBuffer();
-      windowRepaint(*f.Graph, ours, false);
-      a.push_back(threadSeconds() - t0);
-      t0 = threadSeconds();
-      {
-        QCPPainter painter(&theirs);
-        plot->toPainter(&painter, plot->width(), plot->height());
-      }
-      b.push_back(threadSeconds() - t0);
-    }
+    t = kelo::bench::Alternate(
+        [&] {
+          f.Graph->RebuildBuffer();
+          windowRepaint(*f.Graph, ours, false);
+        },
+        [&] {
+          QCPPainter painter(&theirs);
+          plot->toPainter(&painter, plot->width(), plot->height());
+        },
+        31);
   }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  state.counters["window_ms"] = a[a.size() / 2] * 1e3;
-  state.counters["qcustomplot_ms"] = b[b.size() / 2] * 1e3;
-  state.counters["ratio"] = a[a.size() / 2] / b[b.size() / 2];
+  state.counters["window_ms"] = t.first * 1e3;
+  state.counters["qcustomplot_ms"] = t.second * 1e3;
+  state.counters["ratio"] = t.first / t.second;
   state.counters["goal"] = 1.0;
 }
 BENCHMARK(BM_WindowRedrawOverQCustomPlot)->ArgName("width")->Arg(600)->Arg(1900)->Iterations(1)->Unit(benchmark::kMillisecond);

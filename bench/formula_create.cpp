@@ -5,8 +5,6 @@
 // Eval). Goal: the creation within 1.5 x muparser's time (ratio).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/dispatcher.h"
 
 #ifdef KELO_HAVE_MUPARSER
+#include "bench/bench_timing.h"
 #include "bench/muparser_bulk.h"
 #endif
 
@@ -60,22 +59,30 @@ class TForward : public IContourCreateTarget {
   TTarget& T_;
 };
 
-void BM_CreateContour(benchmark::State& State) {
-  testing::TFakeHost host;
-  TTarget target;
+// The creation record of the example contour.
+void ExampleRecord(TTarget& Target) {
   TWekCreateContourObject d;
   d.Formula = kFormula;
   d.XRange = {0.0, 1.0};
   d.YRange = {0.0, 1.0};
   d.NumPoints = kN;
   d.NumPointsY = kN;
-  d.StoreToRecord(target.Rec);
-  for (auto _ : State) {
-    auto t = std::make_unique<TThreadCreateContour>(&host, std::make_unique<TForward>(target));
-    t->Start();
-    t->WaitFor();
-    platform::ProcessPendingCalls();
-  }
+  d.StoreToRecord(Target.Rec);
+}
+
+// One creation by its thread, handed over.
+void CreateOnce(testing::TFakeHost& Host, TTarget& Target) {
+  auto t = std::make_unique<TThreadCreateContour>(&Host, std::make_unique<TForward>(Target));
+  t->Start();
+  t->WaitFor();
+  platform::ProcessPendingCalls();
+}
+
+void BM_CreateContour(benchmark::State& State) {
+  testing::TFakeHost host;
+  TTarget target;
+  ExampleRecord(target);
+  for (auto _ : State) CreateOnce(host, target);
   if (target.List.GetCount() != kN || target.List.GetCurve(kN - 1)->Count != kN) State.SkipWithError("grid not made");
   State.counters["points"] = double(kN) * kN;
 }
@@ -143,34 +150,15 @@ BENCHMARK(BM_MuParserGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CreateOverMuParser(benchmark::State& State) {
   testing::TFakeHost host;
   TTarget target;
-  TWekCreateContourObject d;
-  d.Formula = kFormula;
-  d.XRange = {0.0, 1.0};
-  d.YRange = {0.0, 1.0};
-  d.NumPoints = kN;
-  d.NumPointsY = kN;
-  d.StoreToRecord(target.Rec);
+  ExampleRecord(target);
   kelo::bench::MuBulk p({"x", "y"}, kFormula, kN);
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> a, b;
-  for (auto _ : State) {
-    for (int r = 0; r < 7; ++r) {
-      auto t0 = Clock::now();
-      auto t = std::make_unique<TThreadCreateContour>(&host, std::make_unique<TForward>(target));
-      t->Start();
-      t->WaitFor();
-      platform::ProcessPendingCalls();
-      a.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-      t0 = Clock::now();
-      benchmark::DoNotOptimize(MuParserGrid(p));
-      b.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-  }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  State.counters["create_ms"] = a[a.size() / 2] * 1e3;
-  State.counters["muparser_ms"] = b[b.size() / 2] * 1e3;
-  State.counters["ratio"] = a[a.size() / 2] / b[b.size() / 2];
+  std::pair<double, double> t;
+  for (auto _ : State)
+    t = kelo::bench::Alternate([&] { CreateOnce(host, target); }, [&] { benchmark::DoNotOptimize(MuParserGrid(p)); }, 7,
+                               kelo::bench::WallSeconds);
+  State.counters["create_ms"] = t.first * 1e3;
+  State.counters["muparser_ms"] = t.second * 1e3;
+  State.counters["ratio"] = t.first / t.second;
   State.counters["goal"] = 1.5;
 }
 BENCHMARK(BM_CreateOverMuParser)->Iterations(1)->Unit(benchmark::kMillisecond);

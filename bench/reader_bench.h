@@ -13,38 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "importers/reader/tests/fixture_writer.h"
 #include "importers/reader/tolu_exports.h"
 
 namespace kelo::tolu::bench {
 
+using kelo::bench::Alternate;
+
 inline std::string TempPath(const std::string& Name) {
   return "/tmp/kelo_bench_reader_" + std::to_string(::getpid()) + "_" + Name;
-}
-
-// CPU time of this thread (the system's copies and page faults for it included;
-// waiting for a processor on a busy machine not).
-inline double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// The medians of Runs alternating runs of A and of B (thread CPU time).
-template <class A, class B>
-std::pair<double, double> Alternate(A&& RunA, B&& RunB, int Runs = 15) {
-  std::vector<double> a, b;
-  for (int r = 0; r < Runs; ++r) {
-    double t0 = ThreadSeconds();
-    RunA();
-    a.push_back(ThreadSeconds() - t0);
-    t0 = ThreadSeconds();
-    RunB();
-    b.push_back(ThreadSeconds() - t0);
-  }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 inline void ReadOnce(const std::string& Path) {

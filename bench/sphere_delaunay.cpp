@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <random>
 #include <set>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "foundation/math/geometry.h"
 #include "graph_balloon/core/sphere_delaunay.h"
 
@@ -137,11 +137,6 @@ void BM_Qhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
   state.counters["points"] = static_cast<double>(accepted.size());
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // Ours on all directions against qhull on those we keep, alternately, medians
 // of 11 runs each (goal: ratio <= 1).
@@ -150,27 +145,20 @@ void BM_SphereOverQhull(benchmark::State& state, std::vector<T3Vector> (*Make)()
   std::vector<T3Vector> accepted;
   const std::set<TTriple> ours = OurTriangles(p, &accepted);
   std::vector<coordT> xyz = Coordinates(accepted);
-  std::vector<double> a, b;
+  std::pair<double, double> t;
   for (auto _ : state) {
-    for (int r = 0; r < 11; ++r) {
-      double t0 = ThreadSeconds();
-      {
-        kelo::TDelaunaySphere d;
-        for (const T3Vector& v : p) d.AddPoint(v);
-        d.Triangulate();
-        benchmark::DoNotOptimize(d.GetTriangleCount());
-      }
-      a.push_back(ThreadSeconds() - t0);
-      t0 = ThreadSeconds();
-      RunQhull(xyz);
-      b.push_back(ThreadSeconds() - t0);
-    }
+    t = kelo::bench::Alternate(
+        [&] {
+          kelo::TDelaunaySphere d;
+          for (const T3Vector& v : p) d.AddPoint(v);
+          d.Triangulate();
+          benchmark::DoNotOptimize(d.GetTriangleCount());
+        },
+        [&] { RunQhull(xyz); }, 11);
   }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  state.counters["kelo_ms"] = a[a.size() / 2] * 1e3;
-  state.counters["qhull_ms"] = b[b.size() / 2] * 1e3;
-  state.counters["ratio"] = a[a.size() / 2] / b[b.size() / 2];
+  state.counters["kelo_ms"] = t.first * 1e3;
+  state.counters["qhull_ms"] = t.second * 1e3;
+  state.counters["ratio"] = t.first / t.second;
   state.counters["goal"] = 1.0;
   state.counters["points"] = static_cast<double>(p.size());
   state.counters["accepted"] = static_cast<double>(accepted.size());

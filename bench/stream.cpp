@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/global.h"
@@ -156,12 +157,7 @@ void BM_Plain_MemcpyRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
 
-// CPU time of this thread.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using kelo::bench::ThreadSeconds;
 
 // Reading the memory stream against memcpy of the same bytes into the same
 // arrays, alternately in one process, the median of 21 runs each (goal:
@@ -196,6 +192,28 @@ void BM_MemoryReadOverMemcpy(benchmark::State& state) {
   state.counters["goal"] = 1.2;
 }
 
+void PlainWrite(const std::string& Name) {
+  std::FILE* f = std::fopen(Name.c_str(), "wb");
+  for (const Curve& c : Curves()) {
+    std::fwrite(c.x.data(), 8, kPoints, f);
+    std::fwrite(c.y.data(), 16, kPoints, f);
+  }
+  std::fflush(f);
+  std::fclose(f);
+}
+
+void PlainRead(const std::string& Name, std::vector<Curve>& Out) {
+  std::FILE* f = std::fopen(Name.c_str(), "rb");
+  for (Curve& c : Out) {
+    c.x.resize(kPoints);
+    c.y.resize(2 * kPoints);
+    benchmark::DoNotOptimize(std::fread(c.x.data(), 8, kPoints, f));
+    benchmark::DoNotOptimize(std::fread(c.y.data(), 16, kPoints, f));
+  }
+  std::fclose(f);
+  benchmark::DoNotOptimize(Out.data());
+}
+
 void BM_Streamer_FileWrite(benchmark::State& state) {
   const std::string name = TempFile("_sw");
   for (auto _ : state) {
@@ -209,15 +227,7 @@ void BM_Streamer_FileWrite(benchmark::State& state) {
 
 void BM_Plain_FileWrite(benchmark::State& state) {
   const std::string name = TempFile("_pw");
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    for (const Curve& c : Curves()) {
-      std::fwrite(c.x.data(), 8, kPoints, f);
-      std::fwrite(c.y.data(), 16, kPoints, f);
-    }
-    std::fflush(f);
-    std::fclose(f);
-  }
+  for (auto _ : state) PlainWrite(name);
   std::filesystem::remove(name);
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
@@ -240,26 +250,9 @@ void BM_Streamer_FileRead(benchmark::State& state) {
 
 void BM_Plain_FileRead(benchmark::State& state) {
   const std::string name = TempFile("_pr");
-  {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    for (const Curve& c : Curves()) {
-      std::fwrite(c.x.data(), 8, kPoints, f);
-      std::fwrite(c.y.data(), 16, kPoints, f);
-    }
-    std::fclose(f);
-  }
+  PlainWrite(name);
   std::vector<Curve> out(kCurves);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    for (Curve& c : out) {
-      c.x.resize(kPoints);
-      c.y.resize(2 * kPoints);
-      benchmark::DoNotOptimize(std::fread(c.x.data(), 8, kPoints, f));
-      benchmark::DoNotOptimize(std::fread(c.y.data(), 16, kPoints, f));
-    }
-    std::fclose(f);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) PlainRead(name, out);
   std::filesystem::remove(name);
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
@@ -267,14 +260,7 @@ void BM_Plain_FileRead(benchmark::State& state) {
 // Medians of Runs alternating runs of A and B; each returns the seconds it
 // timed (thread CPU time), so that what it prepares or frees stays out.
 std::pair<double, double> Alternate(int Runs, const std::function<double()>& A, const std::function<double()>& B) {
-  std::vector<double> a, b;
-  for (int r = 0; r < Runs; ++r) {
-    a.push_back(A());
-    b.push_back(B());
-  }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return {a[a.size() / 2], b[b.size() / 2]};
+  return kelo::bench::AlternateTimed(A, B, Runs);
 }
 
 template <typename F>
@@ -312,28 +298,6 @@ void BM_MemoryWriteOverMemcpy(benchmark::State& state) {
         });
   }
   Report(state, "stream_ms", "memcpy_ms", t);
-}
-
-void PlainWrite(const std::string& Name) {
-  std::FILE* f = std::fopen(Name.c_str(), "wb");
-  for (const Curve& c : Curves()) {
-    std::fwrite(c.x.data(), 8, kPoints, f);
-    std::fwrite(c.y.data(), 16, kPoints, f);
-  }
-  std::fflush(f);
-  std::fclose(f);
-}
-
-void PlainRead(const std::string& Name, std::vector<Curve>& Out) {
-  std::FILE* f = std::fopen(Name.c_str(), "rb");
-  for (Curve& c : Out) {
-    c.x.resize(kPoints);
-    c.y.resize(2 * kPoints);
-    benchmark::DoNotOptimize(std::fread(c.x.data(), 8, kPoints, f));
-    benchmark::DoNotOptimize(std::fread(c.y.data(), 16, kPoints, f));
-  }
-  std::fclose(f);
-  benchmark::DoNotOptimize(Out.data());
 }
 
 // Writing and reading a stream file against fwrite / fread of the same bytes

@@ -427,6 +427,9 @@ class TQGraph_Base : public QWidget {
   virtual void DrawGripStrips(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawHandleZones(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
+  // The rectangle (right and bottom included) DrawData fills opaque on the
+  // graph's bitmap; empty (the default) when it fills none.
+  virtual TRect OpaqueDataArea() const { return TRect{0, 0, -1, -1}; }
   // The grid lists (3, 2, 1, 0) and then the axis-legend list.
   virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawCurves(GraphCanvas& Canvas) { (void)Canvas; }

@@ -515,14 +515,27 @@ void TDrawCurveList::buildMasks(GraphCanvas& Canvas, const std::vector<int32_t>&
   const size_t threads = std::min<size_t>({jobs.size() / 4, std::max(1u, std::thread::hardware_concurrency()), 8});
   if (threads < 2) return;  // built as they are painted
   std::atomic<size_t> next{0};
+  std::vector<char> built(jobs.size(), 0);
   auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < jobs.size();) buildMask(jobs[k].second);
+    for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+      try {
+        buildMask(jobs[k].second);
+        built[k] = 1;
+      } catch (...) {
+        // left to the painting, which builds it on this thread (and reports what fails there)
+      }
+    }
   };
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  try {
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (...) {
+    // fewer threads
+  }
   work();
   for (std::thread& t : pool) t.join();
-  for (auto& [key, m] : jobs) keepMask(key, std::move(m));
+  for (size_t k = 0; k < jobs.size(); ++k)
+    if (built[k]) keepMask(jobs[k].first, std::move(jobs[k].second));
 }
 
 void TDrawCurveList::AppendDrawKey(std::vector<int64_t>& Key, bool Plain, bool HighlightSelection) {

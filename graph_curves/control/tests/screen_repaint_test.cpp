@@ -32,9 +32,13 @@ namespace {
 class CountingGraph : public TQGraph_Curves {
  public:
   int32_t strokes = 0;
+  bool wholeBackground = false;  // the background filled under the plot too
   void DrawCurves(GraphCanvas& Canvas) override {
     ++strokes;
     TQGraph_Curves::DrawCurves(Canvas);
+  }
+  TRect OpaqueDataArea() const override {
+    return wholeBackground ? TRect{0, 0, -1, -1} : TQGraph_Curves::OpaqueDataArea();
   }
 };
 
@@ -224,4 +228,27 @@ TEST_F(ScreenRepaint, ResizeWaitingForItsRebuildShowsThePictureItHas) {
   QCoreApplication::sendPostedEvents(&g);  // the rebuild
   EXPECT_EQ(g.Bitmap().size(), g.size());
   EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+}
+
+// The rebuild leaves the background out where the plot is filled opaque: the
+// bitmap must be the one a fill of the whole background first gives, with the
+// plot coloured and not. The kept bitmap holds other colours from a rebuild
+// before, so a pixel left unpainted shows.
+TEST_F(ScreenRepaint, BackgroundLeftOutUnderThePlotChangesNoPixel) {
+  auto& areas = g.Layout().General.Areas;
+  const auto back = areas[0], plot = areas[1];
+  for (bool plotPainted : {true, false}) {
+    SCOPED_TRACE(plotPainted);
+    areas[1].PaintType = plotPainted ? 0 : 1;
+    g.wholeBackground = true;
+    g.RebuildBuffer();
+    const QImage whole = g.Bitmap().copy();
+    g.wholeBackground = false;
+    areas[0].Color = THSLColor{0, 240, 120}, areas[1].Color = THSLColor{160, 240, 120};  // red, blue
+    g.RebuildBuffer();
+    areas[0] = back, areas[1].Color = plot.Color;
+    g.RebuildBuffer();
+    EXPECT_EQ(g.OpaqueDataArea().Right >= 0, plotPainted);
+    EXPECT_EQ(differing(g.Bitmap(), whole), 0);
+  }
 }
