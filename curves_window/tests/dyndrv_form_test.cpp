@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 #include <memory>
+#include <string>
 
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/program.h"
@@ -274,6 +275,58 @@ TEST_F(DynDrvFormTest, TheMeasuredCurveSetsTheGraphsRange) {
   EXPECT_EQ(w->Graph1()->GetZRange(0), measured);
   w->StartFitting();  // nothing ticked: the estimate only
   EXPECT_EQ(w->Graph1()->GetZRange(0), measured);
+}
+
+// Whatever the estimation and the fit make of fs, Qms, Qes and Re, the mechanical parameters
+// shown follow from them and the one given: after the estimation, after fit steps and after
+// the fit has stopped.
+TEST_F(DynDrvFormTest, MechanicalParametersFollowEveryFitStep) {
+  constexpr double kTwoPi = 2.0 * std::numbers::pi;
+  struct TCase {
+    int32_t Given;
+    const char* Text;
+  };
+  const TCase cases[] = {{dp_Mms, "0.02"}, {dp_Bl, "7"}, {dp_Cms, "0.0003"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "given parameter " << c.Given);
+    auto w = NewWindow();
+    AddMeasured(*w, test::DefaultDriver());
+    w->SetChecked(rowOf(c.Given), true);
+    w->SetCellText(rowOf(c.Given), c.Text);
+    const double given = std::stod(c.Text);
+    const auto expectDerived = [&](const char* When) {
+      SCOPED_TRACE(When);
+      const TDynDrvParams& p = w->Params();
+      const double ws = kTwoPi * p.fs;
+      double mms = 0, cms = 0, bl = 0;
+      switch (c.Given) {
+        case dp_Mms: mms = given; cms = 1 / (ws * ws * mms); bl = std::sqrt(p.Re / (ws * p.Qes * cms)); break;
+        case dp_Cms: cms = given; mms = 1 / (ws * ws * cms); bl = std::sqrt(p.Re / (ws * p.Qes * cms)); break;
+        default: bl = given; mms = p.Qes * bl * bl / (ws * p.Re); cms = 1 / (ws * ws * mms); break;
+      }
+      const double rms = 1 / (ws * p.Qms * cms);
+      ASSERT_GT(p.fs, 0.0);
+      EXPECT_NEAR(p.Mms, mms, 1e-9 * mms);
+      EXPECT_NEAR(p.Cms, cms, 1e-9 * cms);
+      EXPECT_NEAR(p.Rms, rms, 1e-9 * rms);
+      EXPECT_NEAR(p.Bl, bl, 1e-9 * bl);
+      // The grid shows them to its three digits.
+      EXPECT_NEAR(Value(*w, dp_Cms), cms, 5e-3 * cms);
+      EXPECT_NEAR(Value(*w, dp_Rms), rms, 5e-3 * rms);
+      EXPECT_NEAR(Value(*w, dp_Bl), bl, 5e-3 * bl);
+    };
+    for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), true);
+    w->StartFitting();
+    ASSERT_EQ(w->StatusText(), "");
+    expectDerived("estimated");
+    const TDynDrvParams estimated = w->Params();
+    ASSERT_TRUE(PumpUntil([&] { return w->Params().fs != estimated.fs || !w->IsThreadRunning(); }));
+    EXPECT_NE(w->Params().fs, estimated.fs);
+    expectDerived("fitted");
+    w->TerminateThread();
+    ASSERT_TRUE(PumpUntil([&] { return !w->IsThreadRunning(); }));
+    expectDerived("stopped");
+  }
 }
 
 TEST_F(DynDrvFormTest, ClosingWhileFittingEndsTheThread) {
