@@ -233,6 +233,7 @@ class Interpolator {
   void ReSamples(const TTransformPrep& P, int32_t B, int32_t E, double Scale, double* Work);
   // At(X).Re of a fast one, with the same arithmetic.
   double ReAt(double X) {
+    if (reader.Complex) return At(X).Re;  // interpolated as a phasor, not part by part
     if (X < xmin || X > xmax) return 0.0;
     const int32_t i = pointAtOrBelow(X);
     if (i >= n - 1) return reader.ReValue(n - 1);
@@ -420,7 +421,8 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
     Work[i] = Scale != 1.0 ? V * Scale : V;
   };
 #if defined(__x86_64__)
-  if (gWideSamplers.load(std::memory_order_relaxed) && x != nullptr && reader.Data != nullptr) {
+  // Complex values are interpolated as phasors, which the vector kernel does not do.
+  if (gWideSamplers.load(std::memory_order_relaxed) && x != nullptr && reader.Data != nullptr && !reader.Complex) {
     TInterpBlocks K{x,       n,           xmin,           xmax,   P.Range.Min,    P.Range.Max,           P.Start,
                     P.Dx,    1e-9 * P.Dx, Scale,          reader.Data, reader.Complex, reader.Windowed, reader.Factor,
                     reader.Offset, reader.Unweighted.Min, reader.Unweighted.Max, nullptr, 0, 0};
