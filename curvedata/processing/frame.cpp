@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <ranges>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -507,9 +506,20 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
                          Curve.KnownOrdered(First, First + Filled - 1);
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
-      const auto Idx = std::views::iota(int32_t{0}, Filled);
-      RunB = *std::ranges::partition_point(Idx, [&](int32_t i) { return Reader.XAt(First + i) < Lo; });
-      RunE = *std::ranges::partition_point(Idx, [&](int32_t i) { return Reader.XAt(First + i) <= Hi; });
+      // The first index in 0 .. Filled for which Below is false.
+      auto firstNotBelow = [&](auto Below) {
+        int32_t L = 0, H = Filled;
+        while (L < H) {
+          const int32_t M = L + (H - L) / 2;
+          if (Below(Reader.XAt(First + M)))
+            L = M + 1;
+          else
+            H = M;
+        }
+        return L;
+      };
+      RunB = firstNotBelow([&](double X) { return X < Lo; });
+      RunE = firstNotBelow([&](double X) { return X <= Hi; });
     }
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
       PollAbort();
