@@ -15,6 +15,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/model/unit_weight.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -852,9 +853,13 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   } catch (const Exception& E) {
     // An aborted run keeps none of its points: clearing the memory it did not
     // write (fresh pages, hundreds of megabytes) would hold the abort up.
-    if (E.Message == SProcessAborted)
+    // Its blocks go to the releasing thread: handing back hundreds of megabytes takes a while too.
+    if (E.Message == SProcessAborted) {
+      TValueArrayBatch Batch;
+      ReleaseCurveArrays(Dest, Batch);
+      Batch.Release();
       Dest.Init(0, -1);
-    else
+    } else
       Dest.ZeroTail();
     throw;
   } catch (...) {
