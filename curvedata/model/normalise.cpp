@@ -8,6 +8,7 @@
 
 #include "curvedata/model/source_copies.h"
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/acoustics.h"
@@ -108,6 +109,7 @@ void normalizeToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t F
   const bool Complex = Self.IsComplex();
   if (Complex && TouchesPhase(Type)) Dest.SetContinuousPhase(Self.IsContinuousPhase());
   for (int32_t d = First; d <= Last; ++d) {
+    PollAbortAt(int64_t{d} - First);
     const double X = Self.GetX(d);
     if (Complex) {
       TComplex MP = MagPhaseAt(Self, d);
@@ -194,6 +196,7 @@ void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCu
   TRange NR;
   N.GetXRange(NR);
   for (int32_t d = First; d <= Last; ++d) {
+    PollAbortAt(int64_t{d} - First);
     const double X = Self.GetX(d);
     if (!(X >= NR.Min && X <= NR.Max)) continue;
     if (!Complex) {

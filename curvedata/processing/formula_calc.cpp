@@ -11,6 +11,7 @@
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/unwrap.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -125,7 +126,10 @@ void calcSlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase&
                const std::string& XName, const std::string& ValueName, TNumParser& P) {
   const PointVars Vars(P, XName, ValueName);
   if (Sl.AddStart) calcPoint(PointReader{S, true, 0, Sl.Range.Min}, Sl.Range.Min, D, Quantity, Vars, P);
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) calcPoint(PointReader{S, false, i, 0.0}, S.GetX(i), D, Quantity, Vars, P);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    PollAbortAt(int64_t{i} - Sl.First);
+    calcPoint(PointReader{S, false, i, 0.0}, S.GetX(i), D, Quantity, Vars, P);
+  }
   if (Sl.AddEnd) calcPoint(PointReader{S, true, 0, Sl.Range.Max}, Sl.Range.Max, D, Quantity, Vars, P);
 }
 

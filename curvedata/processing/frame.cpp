@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <ranges>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -19,6 +18,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/model/unit_weight.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -772,9 +772,20 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
     std::vector<double> Edge;
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
-      const auto Idx = std::views::iota(int32_t{0}, Filled);
-      RunB = *std::ranges::partition_point(Idx, [&](int32_t i) { return Reader.XAt(First + i) < Lo; });
-      RunE = *std::ranges::partition_point(Idx, [&](int32_t i) { return Reader.XAt(First + i) <= Hi; });
+      // The first index in 0 .. Filled for which Below is false.
+      auto firstNotBelow = [&](auto Below) {
+        int32_t L = 0, H = Filled;
+        while (L < H) {
+          const int32_t M = L + (H - L) / 2;
+          if (Below(Reader.XAt(First + M)))
+            L = M + 1;
+          else
+            H = M;
+        }
+        return L;
+      };
+      RunB = firstNotBelow([&](double X) { return X < Lo; });
+      RunE = firstNotBelow([&](double X) { return X <= Hi; });
     }
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
       PollAbort();
@@ -1106,9 +1117,13 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   } catch (const Exception& E) {
     // An aborted run keeps none of its points: clearing the memory it did not
     // write (fresh pages, hundreds of megabytes) would hold the abort up.
-    if (E.Message == SProcessAborted)
+    // Its blocks go to the releasing thread: handing back hundreds of megabytes takes a while too.
+    if (E.Message == SProcessAborted) {
+      TValueArrayBatch Batch;
+      ReleaseCurveArrays(Dest, Batch);
+      Batch.Release();
       Dest.Init(0, -1);
-    else
+    } else
       Dest.ZeroTail();
     throw;
   } catch (...) {

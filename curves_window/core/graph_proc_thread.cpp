@@ -8,6 +8,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/normalise.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
 #include "curvedata/processing/formula_calc.h"
@@ -18,6 +19,7 @@
 #include "curvedata/processing/smoothing.h"
 #include "curvedata/processing/statistics.h"
 #include "curves_window/core/proc_records.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "foundation/core/global.h"
@@ -76,6 +78,16 @@ TDataKindRec dataKindOf(const TCurveDataGraph& C) {
   TDataKindRec dk;
   C.GetDataKind(dk);
   return dk;
+}
+
+// Work curves of millions of points take the system a while to hand back:
+// the releasing thread does it, so that neither a stop nor an apply step waits.
+void releaseWork(std::vector<std::unique_ptr<TCurveDataGraph>>& Work) {
+  TValueArrayBatch batch;
+  for (const auto& w : Work)
+    if (w) ReleaseCurveArrays(*w, batch);
+  batch.Release();
+  Work.clear();
 }
 
 }  // namespace
@@ -442,14 +454,15 @@ void TGraphProcThread::prepareTrend(int32_t Op) {
 
 void TGraphProcThread::ApplyOperation(int32_t Op) {
   if (Detached() || FSources.empty() || !FResultPage) {
-    FWork.clear();
+    releaseWork(FWork);
     return;
   }
   for (size_t i = 0; i < FResults.size(); ++i) {
     if (i < FWork.size()) TakeWorkResult(*FResults[i], *FWork[i]);
     FResults[i]->EndProcess();
   }
-  FWork.clear();
+  // The twins now hold the results' former points.
+  releaseWork(FWork);
   if (FRefCurve) {
     FRefCurve->EndProcess();
     FRefCurve = nullptr;
@@ -460,7 +473,7 @@ void TGraphProcThread::ApplyOperation(int32_t Op) {
 }
 
 void TGraphProcThread::DiscardResults(int32_t) {
-  FWork.clear();
+  releaseWork(FWork);
   if (FRefCurve) {
     FRefCurve->EndProcess();
     FRefCurve = nullptr;
@@ -962,10 +975,11 @@ void TGraphProcThread::runTrend() {
     if (!c || !s) continue;
     c->Legend = kind + ", " + TrendSlotNames[slot] + " (" + s->GetLegend() + ")";
     c->SetContinuousPhase(s->IsContinuousPhase());
-    for (double x : merged) {
+    for (size_t m = 0; m < merged.size(); ++m) {
+      PollAbortAt(static_cast<int64_t>(m));
       TComplex v;
-      s->GetScaledValueAtX(true, false, x, v);
-      c->AddComplexPoint(v, x);
+      s->GetScaledValueAtX(true, false, merged[m], v);
+      c->AddComplexPoint(v, merged[m]);
     }
   }
   for (int32_t slot = 0; slot < TrendSlotCount; ++slot)

@@ -35,6 +35,8 @@ class TBallonProcThread : public TBaseProcThread {
                     std::unique_ptr<TNumParser> Abscissa, const TWekNormParamRec& Norm);
 
  protected:
+  void ProcessJob() override;
+  void PrepareRun() override;
   void PrepareOperation(int32_t Op) override;
   void RunOperation(int32_t Op) override;
   void ApplyOperation(int32_t Op) override;
@@ -43,9 +45,8 @@ class TBallonProcThread : public TBaseProcThread {
  private:
   TForm_WekBallon* FWindow;
   TForm_BallonGraph* FResultForm = nullptr;
-  bool FSourceTaken = false;
   bool FSourceValid = false;
-  std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied at the first step
+  std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied before the first step
   std::unique_ptr<TCurveDataListGraph> FWork;
   std::unique_ptr<TNumParser> FParserCoord;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "app/docwin/winblock.h"
 #include "app/names/names.h"
@@ -475,6 +477,64 @@ TEST_F(GraphProcThreadTest, ASourceOfUnknownDomainFailsTheEnergyTimeCurve) {
   run.go();
   EXPECT_EQ(run.status(), SDomainNotSpecified);
   EXPECT_EQ(host.Page(pk_EnergyTimeCurve)->CurveCount(), 0);
+}
+
+// A stop is seen inside a long curve, not only between curves: the work asks
+// at least once per 2^16 points.
+TEST(GraphProcThreadAbortTest, LongCurvesAreWorkedWithAbortChecksInside) {
+  // Counts the abort checks of the work steps.
+  class TCountingThread : public TGraphProcThread {
+   public:
+    using TGraphProcThread::TGraphProcThread;
+    ~TCountingThread() override {
+      Terminate();
+      WaitFor();
+    }
+    std::atomic<int64_t> Checks{0};
+
+   protected:
+    bool AbortRequested() override {
+      ++Checks;
+      return TGraphProcThread::AbortRequested();
+    }
+  };
+  constexpr int32_t N = 1 << 20;
+  struct TCase {
+    const char* Name;
+    std::function<void(TGraphProcThread&)> Set;
+  };
+  TWekNormParamRec atX;
+  atX.Component = 1;
+  atX.Target = 0;
+  atX.RefValue1 = 1000.0;
+  TWekNormParamRec toMax = atX;
+  toMax.Target = 7;
+  TWekFormulaParamOrdiRec real;
+  real.Kind = 0;
+  const TCase cases[] = {
+      {"normalization at x", [&](TGraphProcThread& T) { T.SetNormParams(atX); }},
+      {"normalization to the maximum", [&](TGraphProcThread& T) { T.SetNormParams(toMax); }},
+      {"n->n formula",
+       [&](TGraphProcThread& T) {
+         auto parser = std::make_unique<TNumParser>();
+         parser->DeclareConstants("x z");
+         parser->AddFormulaText("2*z");
+         T.SetOrdinateFormula(std::move(parser), real);
+       }},
+      {"windowed part", [](TGraphProcThread& T) { T.AddOperation(pk_WindowedPart); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeHost host;
+    AddTestCurve(host.Main(), "Long", dom_Frequency, false, N, 20, 20000, true, smooth);
+    TCountingThread t(&host);
+    c.Set(t);
+    t.Start();
+    t.WaitFor();
+    platform::ProcessPendingCalls();
+    EXPECT_EQ(t.StatusText(), "");
+    EXPECT_GE(t.Checks.load(), N >> 16);
+  }
 }
 
 TEST(WorkTwinTest, HandsPointsAndTextsOverAndKeepsIdentity) {
