@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/layout.h"
 #include "foundation/ui/procs.h"
 #include "platform/dispatcher.h"
@@ -47,6 +48,15 @@ QTextCharFormat restyled(QTextCharFormat F, const QTextCharFormat& StyleFormat) 
 constexpr QTextOption::Flags kMarkFlags = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
 
 }  // namespace
+
+// ---------------------------------------------------------------- TDocumentEditBlock
+
+TDocumentEditBlock::TDocumentEditBlock(QTextDocument& Doc) : FCursor(new QTextCursor(&Doc)) { FCursor->beginEditBlock(); }
+
+TDocumentEditBlock::~TDocumentEditBlock() {
+  FCursor->endEditBlock();
+  delete FCursor;
+}
 
 // ---------------------------------------------------------------- TQRichViewEdit
 
@@ -160,7 +170,9 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
   };
   std::vector<std::pair<QTextBlock, int>> blocks;
   std::vector<Run> runs;
+  int64_t polls = 0;
   for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+    PollAbortAt(polls++);
     const int p = valid(b.blockFormat().intProperty(ParaStyleNoProperty), nPara);
     blocks.emplace_back(b, p);
     const int defText = valid(Style.ParaStyles[p].DefStyleNo, nText);
@@ -173,8 +185,9 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
     }
   }
   QTextCursor c(&Doc);
-  c.beginEditBlock();
+  const TDocumentEditBlock edit(Doc);
   for (auto& [b, p] : blocks) {
+    PollAbortAt(polls++);
     c.setPosition(b.position());
     c.setBlockFormat(BlockFormatOf(Style.ParaStyles[p], p));
     const QTextCharFormat bcf = b.charFormat();
@@ -183,11 +196,11 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
     c.setBlockCharFormat(restyled(bcf, CharFormatOf(Style.TextStyles[t], t)));
   }
   for (const Run& r : runs) {
+    PollAbortAt(polls++);
     c.setPosition(r.Pos);
     c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
     c.setCharFormat(restyled(r.Format, CharFormatOf(Style.TextStyles[r.Style], r.Style)));
   }
-  c.endEditBlock();
 }
 
 void TQRichViewEdit::Format() {

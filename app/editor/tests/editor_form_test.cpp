@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/editor/editor_rules.h"
 #include "app/editor/graph_item_document.h"
@@ -38,6 +39,7 @@
 #include "graph_curves/control/qgraph_curves.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/ui/richedit.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/richtext/rich_document.h"
@@ -428,6 +430,53 @@ TEST_F(EditorFormTest, ExportAndImportRtfAndText) {
       EXPECT_TRUE(b.Editor()->Style().TextStyles[static_cast<size_t>(no)].Style & fsItalic);
     }
   }
+}
+
+// A long document is read under a progress dialog: Cancel while it is read or while the editor
+// takes it leaves the editor's text as it was; run to its end, the whole document arrives.
+TEST_F(EditorFormTest, LongImportCanBeCancelledAndKeepsTheText) {
+  constexpr int kParagraphs = 20000;
+  const std::string name = Path("long.rtf");
+  {
+    std::ofstream f(name, std::ios::binary);
+    f << "{\\rtf1\\ansi ";
+    for (int i = 0; i < kParagraphs; ++i) f << "\\par ";
+    f << "end}";
+  }
+  ChooseFile(name, 1);
+  TProgressJobTestScope scope;
+  SetProgressJobDelay(0);
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "kept text");
+  w.Editor()->document()->setModified(false);
+  struct Stage {
+    const char* Name;
+    std::function<bool()> Now;  // true at the first poll of the stage to cancel in
+  };
+  const Stage stages[] = {
+      {"while reading", [] { return true; }},
+      {"while the editor takes it", [&w] { return w.Editor()->document()->blockCount() > 1; }},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.Name);
+    bool cancelled = false;
+    SetProgressJobPollHook([&](TProgressJobControl& Job) {
+      if (!cancelled && stage.Now()) cancelled = true, Job.Cancel();
+    });
+    Notices.clear();
+    w.ImportCommand();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(w.Editor()->document()->blockCount(), 1);
+    EXPECT_EQ(Text(w).substr(0, 40), "kept text");
+    EXPECT_TRUE(Notices.empty());
+  }
+  SetProgressJobPollHook(nullptr);
+  w.ImportCommand();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.Editor()->document()->blockCount(), kParagraphs + 1);
+  EXPECT_EQ(w.Editor()->document()->lastBlock().text().toStdString(), "end");
+  EXPECT_FALSE(Notices.empty());
 }
 
 TEST_F(EditorFormTest, ReadOnlyStartDocument) {
