@@ -1,5 +1,6 @@
 #include "foundation/ui/richedit.h"
 
+#include <QMimeData>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -96,6 +97,8 @@ bool TQRichViewEdit::canInsertFromMimeData(const QMimeData* Source) const {
 }
 
 void TQRichViewEdit::insertFromMimeData(const QMimeData* Source) {
+  // Data of no format at all (an empty clipboard) would end the program inside Qt's own insertion.
+  if (!Source || Source->formats().isEmpty()) return;
   if (ClipboardHooks().Insert && ClipboardHooks().Insert(*this, Source)) return;
   QTextEdit::insertFromMimeData(Source);
 }

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -27,6 +31,14 @@
 #include "app/editor/graph_panel.h"
 #include "app/editor/print_dialog.h"
 #include "app/main/doc_windows.h"
+#include "app/main/program.h"
+#include "curves_window/dyndrv_clipboard.h"
+#include "curves_window/driver/dyndrv_params.h"
+#include "graph/clipboard/graph_items_clipboard.h"
+#include "graph/style/graph_style_annot.h"
+#include "graph/style/graph_style_picture.h"
+#include "platform/qt/paste_guard.h"
+#include "style_editors/picture/picture_export.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
@@ -477,6 +489,87 @@ TEST_F(EditorFormTest, LongImportCanBeCancelledAndKeepsTheText) {
   EXPECT_EQ(w.Editor()->document()->blockCount(), kParagraphs + 1);
   EXPECT_EQ(w.Editor()->document()->lastBlock().text().toStdString(), "end");
   EXPECT_FALSE(Notices.empty());
+}
+
+// Whatever the program puts on the clipboard (curves, markers, annotations, a style, a
+// picture of a graph, driver parameters) or an empty clipboard, pasted with the keys into a
+// document or into a window's notes page, inserts what it offers as text or nothing; the
+// program goes on.
+TEST_F(EditorFormTest, PastingWhatTheProgramCopiesNeverEndsTheProgram) {
+  InitKeloShellUnits();
+  platform::InstallPasteGuard();
+  QWidget host;
+  auto* graph = new TQGraph_Curves(&host);
+  auto* legends = new TQGListbox(graph, &host);
+  (void)legends;
+  TCurveDataGraph* c = graph->NewCurveZL(3, false, "Woofer", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0 + i, 0.0);
+  c->UpdateXRange();
+  graph->resize(300, 200);
+  graph->RefreshAll();
+  TGraphStyle_Picture pictureStyle;
+  TDynDrvParams driver;
+  InitDynDrvParams(driver, true);
+  const char* const picture = "\xEF\xBF\xBC";  // the object character a picture stands on
+  struct Kind {
+    const char* Name;
+    std::function<void()> Copy;
+    // A piece of what the document and the notes get after their text; nullptr: nothing.
+    const char* Document;
+    const char* Notes;
+  };
+  const Kind kinds[] = {
+      {"nothing at all", [] { QGuiApplication::clipboard()->setMimeData(new QMimeData); }, nullptr, nullptr},
+      {"curves", [&] {
+         graph->SelectAllCurves();
+         graph->CopySelectedCurves();
+       }, "Woofer", "Woofer"},
+      {"a marker", [&] {
+         graph->NewMarker();
+         graph->SelectAllMarkers();
+         graph->CopySelectedMarkers(false);
+       }, "", ""},
+      {"an annotation", [&] {
+         graph->AddAnnotation();
+         graph->CopySelectedAnnotations(false);
+       }, "1", "1"},
+      {"an annotation style", [] {
+         TGraphStyle_Annot style("Note style");
+         CopyStyleToClipboard(style);
+       }, nullptr, nullptr},
+      {"a picture of the graph", [&] { CopyPictureToClipboard(pictureStyle, *graph); }, picture, nullptr},
+      {"driver parameters", [&] { CopyDynDrvParamsAndText(driver, DynDrvCopySettings()); }, "Re\t5", "Re"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.Name);
+    QGuiApplication::clipboard()->clear();
+    k.Copy();
+    TForm_Editor document(nullptr, cm_Ready);
+    Type(document, "Text:");
+    document.Editor()->moveCursor(QTextCursor::End);
+    QPlainTextEdit notes;
+    notes.setPlainText("Notes:");
+    notes.moveCursor(QTextCursor::End);
+    for (QWidget* target : {static_cast<QWidget*>(document.Editor()), static_cast<QWidget*>(&notes)}) {
+      QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+      QApplication::sendEvent(target, &paste);
+    }
+    const std::string text = Text(document), note = notes.toPlainText().toStdString();
+    EXPECT_EQ(text.rfind("Text:", 0), 0u) << text;
+    EXPECT_EQ(note.rfind("Notes:", 0), 0u) << note;
+    if (k.Document) {
+      EXPECT_NE(text.find(k.Document, 5), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, "Text:");
+    }
+    if (k.Notes) {
+      EXPECT_NE(note.find(k.Notes, 6), std::string::npos) << note;
+    } else {
+      EXPECT_EQ(note, "Notes:");
+    }
+  }
+  QGuiApplication::clipboard()->clear();
+  platform::UninstallPasteGuard();
 }
 
 TEST_F(EditorFormTest, ReadOnlyStartDocument) {
