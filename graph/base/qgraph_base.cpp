@@ -392,7 +392,7 @@ void TQGraph_Base::LayoutForKind(int32_t Mode, const TRect& Rect, TGraphAreasRec
   m.RightSpace = margins.Right;
   const int32_t grid = GetGridStyle();
   m.GridOutside = grid == 0 || grid == 1;
-  for (int32_t a = 0; a < 5; ++a) m.Decimals[static_cast<size_t>(a)] = GetAxisLabelDecimals(a);
+  for (int32_t a = 0; a < 5; ++a) m.Decimals[static_cast<size_t>(a)] = GetAxisDecimals(a);
   m.HasLeftNumberLegends = HasLeftNumberLegends();
   m.HasRightNumberLegends = HasRightNumberLegends();
   m.RightOrdinateDetached = v.RightOrdinateMode != 0;

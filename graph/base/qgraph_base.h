@@ -286,9 +286,6 @@ class TQGraph_Base : public QWidget {
   void SetAxisUnitType(int32_t Axis, int32_t UnitType);
   int32_t GetAxisUnitType(int32_t Axis, int32_t BodeType) const { return GetAxisUnit(Axis, BodeType).UnitType; }
   int32_t GetAxisDecimals(int32_t Axis) const { return GetAxisUnit(Axis, 0).Decimals; }
-  // The decimals the band of an axis' tick labels is laid out for: the axis' own; kinds
-  // whose linear axes label a fine step with more (TickLabelDecimals) answer those.
-  virtual int32_t GetAxisLabelDecimals(int32_t Axis) { return GetAxisDecimals(Axis); }
   void SetAxisShowAlways(int32_t Axis, bool Flag);
   bool GetAxisShowAlways(int32_t Axis) const;
   void SetLogDensityDynamic(int32_t Axis, bool Flag);

@@ -91,16 +91,6 @@ std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t Sca
   return Text;
 }
 
-int32_t TickLabelDecimals(const TAxisRangeRec& Rec) {
-  const int32_t decimals = std::clamp(Rec.Decimals, 0, 15);
-  const double step = Rec.Step.LinStep;
-  if (!isLinearType(Rec.ScaleType) || !std::isfinite(step) || !(step > 0.0)) return decimals;
-  const double top = std::max(std::fabs(Rec.Range.Min), std::fabs(Rec.Range.Max));
-  if (!(top > 0.0) || top > 1e15) return decimals;
-  // Labels that would need more than six further decimals take prefixes of their own.
-  return std::max(decimals, std::min(decimals + 6, stepDecimals(step * std::pow(10.0, -prefixExponent(top)))));
-}
-
 std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double Factor, int32_t Decimals) {
   return FormatTickValue(Decimals >= 0 ? Decimals : Rec.Decimals, Rec.UnitUsesPrefixes, Rec.ScaleType, Rec.Range,
                          Value, Factor, Rec.Step.LinStep);

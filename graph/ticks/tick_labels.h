@@ -19,9 +19,6 @@ namespace kelo {
 // 1e-15 reads 1.000001n), so neighbouring labels differ.
 std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
                             double Value, double Factor = 1.0, double Step = 0.0);
-// The decimals the labels of the record's axis show at most: the record's, or on a linear
-// axis those its step needs (up to six more). The band of the labels is as wide.
-int32_t TickLabelDecimals(const TAxisRangeRec& Rec);
 // With the record's decimals, or Decimals when it is 0 or more.
 std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double Factor = 1.0,
                                 int32_t Decimals = -1);

@@ -19,7 +19,6 @@
 #include "graph/range/axis_ratio.h"
 #include "graph/range/range_change_codes.h"
 #include "graph/range/range_rounding.h"
-#include "graph/ticks/tick_labels.h"
 #include "graph_contour/core/contour_calcs.h"
 
 namespace kelo {
@@ -429,13 +428,6 @@ void TQGraph_Contour::GetYRangeRec(TAxisRangeRec& Rec) {
   YAxis_->FillRangeRec(Rec);
   Rec.Iso = YAxis_->Iso;
   Rec.ShiftRange = YAxis_->ShiftRange;
-}
-
-int32_t TQGraph_Contour::GetAxisLabelDecimals(int32_t Axis) {
-  if (Axis != ai_Y || !YAxis_) return TQGraph_Marker::GetAxisLabelDecimals(Axis);
-  TAxisRangeRec rec;
-  GetYRangeRec(rec);
-  return std::max(GetAxisDecimals(Axis), TickLabelDecimals(rec));
 }
 
 void TQGraph_Contour::GetGraphInfo(TGraphInfoRec& Rec) {

@@ -189,7 +189,6 @@ class TQGraph_Contour : public TQGraph_Marker,
 
   // ---------------------------------------------------------------- records for dialogs and tools
   void GetYRangeRec(TAxisRangeRec& Rec) override;
-  int32_t GetAxisLabelDecimals(int32_t Axis) override;
   void GetValueRangeRec(TAxisRangeRec& Rec) override;
   void GetGraphInfo(TGraphInfoRec& Rec) override;
   void SetValueRange(const TRange& Range) override { SetZRange(Range); }

@@ -408,13 +408,6 @@ void TQGraph_Curves::ApplyZRangeMode(int32_t Side, int32_t Mode) {
   SetModified();
 }
 
-int32_t TQGraph_Curves::GetAxisLabelDecimals(int32_t Axis) {
-  if ((Axis != ai_Left && Axis != ai_Right) || !Axes_) return TQGraph_Marker::GetAxisLabelDecimals(Axis);
-  TAxisRangeRec rec;
-  fillValueRangeRec(Axis == ai_Right ? 1 : 0, rec);
-  return std::max(GetAxisDecimals(Axis), TickLabelDecimals(rec));
-}
-
 void TQGraph_Curves::fillValueRangeRec(int32_t Side, TAxisRangeRec& Rec) const {
   if (!Axes_) throw EYDSystem(2346);
   const int32_t axis = Side == 1 ? ai_Right : ai_Left;

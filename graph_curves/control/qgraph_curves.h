@@ -238,7 +238,6 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void GetValueRange(TRange& Range) override { Range = GetZLRange(); }
   void GetValueRangeRec(TAxisRangeRec& Rec) override { GetLeftRangeRec(Rec); }
   void GetLeftRangeRec(TAxisRangeRec& Rec) override { fillValueRangeRec(0, Rec); }
-  int32_t GetAxisLabelDecimals(int32_t Axis) override;
   void GetRightRangeRec(TAxisRangeRec& Rec) override { fillValueRangeRec(1, Rec); }
   TCurveDataListGraph* GetDataList() override { return &GetCurvesZL(); }
   void SaveToStream(TQStreamer& Streamer) override;

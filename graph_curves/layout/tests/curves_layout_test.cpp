@@ -372,32 +372,6 @@ TEST_F(CurvesLayout, InsideGridStyleMovesUnitsToTheRangeEnds) {
   for (const TGraphLegendDrawRec* r : TextsOfOrder(g, ai_Left)) EXPECT_TRUE(r->InPlot) << r->Text;
 }
 
-// Labels of a narrow span far from zero carry many decimals ("0.999996n"): the band beside
-// the plot makes room for them, so that no picture cuts them off at the graph's edge.
-TEST_F(CurvesLayout, LabelsOfAFineStepFitTheirBand) {
-  for (double centre : {1e-9, 2.0}) {
-    SCOPED_TRACE(centre);
-    TQGraph_Curves g;
-    Prepare(g);
-    g.SetZLBodeType(bt_Real);
-    g.SetZLAxisType(st_Linear);
-    TCurveDataGraph* c = g.NewCurveZL(41, false, "tiny", false);
-    for (int32_t i = 0; i <= 40; ++i) c->AddPoint(20.0 * std::pow(1000.0, i / 40.0), centre * (1 + 4e-6 * std::sin(i / 5.0)), 0.0);
-    c->UpdateXRange();
-    Lay(g);
-    const int32_t outerLeft = g.Areas().Outer.Left;
-    int32_t labels = 0, widest = 0;
-    for (const TGraphLegendDrawRec* r : TextsOfOrder(g, ai_Left)) {
-      if (r->InPlot) continue;
-      ++labels;
-      widest = std::max(widest, int32_t(r->Text.size()));
-      EXPECT_GE(TAxisLegend{*r}.Box().Left, outerLeft) << r->Text;
-    }
-    EXPECT_GE(labels, 3);
-    EXPECT_GE(widest, 8);  // 0.999996n, 1.999992
-  }
-}
-
 TEST_F(CurvesLayout, DetachedRightOrdinateKeepsToItsHalf) {
   for (int32_t arrangement : {1, 2, 3}) {
     TQGraph_Curves g;
