@@ -13,10 +13,20 @@
 #include "foundation/math/acoustics.h"
 #include "foundation/math/complex.h"
 #include "foundation/math/numeric.h"
+#include "foundation/text/units.h"
 
 namespace kelo {
 
 const char* const SNormCurveNotAssigned = "Normalizing curve not assigned.";
+
+std::string NormRefOutsideText(const TCurveDataGraph& Curve, double X) {
+  TRange R;
+  int32_t First = 0, Last = 0, Lo = 0, Hi = 0;
+  if (!Curve.GetProcessIndexRange(R, First, Last, Lo, Hi)) Curve.GetXRange(R);
+  auto text = [&Curve](double V) { return FormatValueWithUnit(4, Curve.XUnit, V); };
+  return "The reference x-axis value " + text(X) + " lies outside the curve \"" + Curve.GetLegend() + "\" (" +
+         text(R.Min) + " ... " + text(R.Max) + ").";
+}
 
 namespace {
 
@@ -139,8 +149,10 @@ void NormalizeCurveToValues(const TCurveDataGraph& Self, TCurveDataBase& Dest, i
 
 void NormalizeCurveAtX(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last,
                        int32_t Mode, int32_t Type, double X) {
+  // Outside, the reference would be 0 and every value divided by the smallest divisor.
+  if (!Self.IsInProcessWindowAt(X)) throw Exception(NormRefOutsideText(Self, X));
   TComplex Ref;
-  if (Self.IsInProcessWindowAt(X)) Self.GetDisplayValueAtX(bt_Ampl_Phase, true, X, false, Ref);
+  Self.GetDisplayValueAtX(bt_Ampl_Phase, true, X, false, Ref);
   NormalizeCurveToRef(Self, Dest, First, Last, Mode, Type, Ref);
 }
 

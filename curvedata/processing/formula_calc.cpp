@@ -341,6 +341,47 @@ void CalcCurvesToOneReal(int32_t Quantity, const TZahlVector& Merged,
   finish();
 }
 
+bool FormulaCurveDegree(TNumParser& Parser, const std::vector<std::string>& CurveNames, const std::string& XName,
+                        double X, bool Levels, double& Degree) {
+  Degree = 0.0;
+  std::vector<TConstTerm*> Vars;
+  for (const std::string& N : CurveNames) Vars.push_back(Parser.FindConstant(N));
+  // Distinct values of the size of measured data, each variable its own.
+  auto evaluate = [&](double Scale, double ShiftDB, TComplex& Value) {
+    for (size_t k = 0; k < Vars.size(); ++k) {
+      const double V = Levels ? 60.0 + 7.3 * static_cast<double>(k) + ShiftDB : (0.8 + 0.37 * static_cast<double>(k)) * Scale;
+      setVar(Vars[k], V);
+    }
+    setVar(Parser.FindConstant(XName), X);
+    Value = Parser.EvaluateComplex();
+    return std::isfinite(Value.Re) && std::isfinite(Value.Im);
+  };
+  try {
+    TComplex Base, A, B;
+    if (!evaluate(1.0, 0.0, Base)) return false;
+    double D1, D2;
+    if (Levels) {
+      if (!evaluate(1.0, 6.0, A) || !evaluate(1.0, 17.0, B)) return false;
+      D1 = (A.Re - Base.Re) / 6.0;
+      D2 = (B.Re - Base.Re) / 17.0;
+    } else {
+      if (Base.Re == 0.0 && Base.Im == 0.0) return false;
+      if (!evaluate(2.0, 0.0, A) || !evaluate(3.7, 0.0, B)) return false;
+      const TComplex RA = ComplexDiv(A, Base), RB = ComplexDiv(B, Base);
+      // A homogeneous value only grows: its ratio is real and positive.
+      for (const TComplex& R : {RA, RB})
+        if (!(R.Re > 0.0) || std::fabs(R.Im) > 1e-9 * R.Re) return false;
+      D1 = std::log(RA.Re) / std::log(2.0);
+      D2 = std::log(RB.Re) / std::log(3.7);
+    }
+    if (!std::isfinite(D1) || std::fabs(D1 - D2) > 1e-6 * (1.0 + std::fabs(D1))) return false;
+    Degree = D1;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void CalcListXAxisByFormula(const std::string& XName, TNumParser& Parser, TCurveDataListBase& List) {
   if (List.GetCount() == 0) return;
   try {

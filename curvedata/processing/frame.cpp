@@ -211,15 +211,14 @@ class Interpolator {
       xmax = C.GetXMax();
     }
   }
+  // Complex values are interpolated as phasors: a sparse level-and-phase
+  // spectrum keeps its magnitude where its phase turns fast between points.
   TComplex At(double X) {
-    if (!fast) {
-      TComplex V;
-      curve.GetScaledValueAtX(false, false, X, V);
-      return V;
-    }
+    if (!fast) return slowAt(X);
     if (X < xmin || X > xmax) return TComplex{};
     const int32_t i = pointAtOrBelow(X);
     if (i >= n - 1) return reader.Value(n - 1);
+    if (reader.Complex) return InterpolateComplexPhasor(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
     return InterpolateComplexLinear(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
   }
   bool Fast() const { return fast; }
@@ -235,6 +234,24 @@ class Interpolator {
   }
 
  private:
+  // Through the curve. A curve of magnitude and continuous phase interpolates so itself.
+  TComplex slowAt(double X) const {
+    TComplex V;
+    if (!curve.IsComplex() || curve.IsPolarComplex() || X < curve.GetXMin() || X > curve.GetXMax()) {
+      curve.GetScaledValueAtX(false, false, X, V);
+      return V;
+    }
+    const int32_t Count = curve.GetPointCount();
+    const int32_t i = std::max(curve.IndexAt(X), 0);
+    if (i >= Count - 1) {
+      curve.GetScaledValue(Count - 1, false, V);
+      return V;
+    }
+    TComplex A, B;
+    curve.GetScaledValue(i, false, A);
+    curve.GetScaledValue(i + 1, false, B);
+    return InterpolateComplexPhasor(A, B, X, curve.GetX(i), curve.GetX(i + 1));
+  }
   // The last point at or below X (xmin <= X <= xmax).
   int32_t pointAtOrBelow(double X) {
     if (X <= xmin) return 0;

@@ -41,6 +41,8 @@ const char* const STwoCurvesForSplicing =
     "For splicing curves there should be at least two original curves available.";
 const char* const SEtcRealTimeOnly = "ETC processing only possible for real time response data";
 const char* const SEtcPositiveSpectra = "ETC processing only possible for positive spectra.";
+const char* const STrendDeviationNeedsTwo =
+    "Trend Analysis: the standard deviation needs at least two curves; with one curve none was made.";
 
 namespace {
 
@@ -375,9 +377,11 @@ void TGraphProcThread::prepareScalar(int32_t) {
 void TGraphProcThread::prepareTrend(int32_t Op) {
   const TCurveDataGraph& first = *FSources.front();
   const int64_t id = FResultPage->GraphId();
+  // One curve has no spread: its deviation curve would stay empty.
+  FDeviationLeftOut = (FTrend.Flags & (1u << 1)) != 0 && FSources.size() < 2;
   for (int32_t slot = 0; slot < TrendSlotCount; ++slot) {
     TCurveDataGraph* r = FResultPage->FindCurveByStamp(0, 0, id, slot);
-    const bool wanted = (FTrend.Flags & (1u << slot)) != 0;
+    const bool wanted = (FTrend.Flags & (1u << slot)) != 0 && !(slot == 1 && FDeviationLeftOut);
     if (!wanted) {
       if (r) {
         if (r->IsInProcess()) throw Exception(SCurveInProcess + r->GetLegend());
@@ -411,7 +415,7 @@ void TGraphProcThread::prepareTrend(int32_t Op) {
 
 // ---------------------------------------------------------------- apply, error, end (main thread)
 
-void TGraphProcThread::ApplyOperation(int32_t) {
+void TGraphProcThread::ApplyOperation(int32_t Op) {
   if (Detached() || FSources.empty() || !FResultPage) {
     FWork.clear();
     return;
@@ -427,6 +431,7 @@ void TGraphProcThread::ApplyOperation(int32_t) {
   }
   FResultPage->Refresh(FResultPage->RangeFlags() & (rr_ZLeft | rr_ZRight));
   if (!FResultPage->HasValidCurves()) SetStatusText(SInvalidResultCurve);
+  if (Op == pk_TrendAnalysis && FDeviationLeftOut) SetStatusText(STrendDeviationNeedsTwo);
 }
 
 void TGraphProcThread::DiscardResults(int32_t) {

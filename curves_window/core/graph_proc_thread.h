@@ -34,6 +34,8 @@ extern const char* const SComplexForScalar;      // "For making scalar curves at
 extern const char* const STwoCurvesForSplicing;  // "For splicing curves there should be at least two ..."
 extern const char* const SEtcRealTimeOnly;       // "ETC processing only possible for real time response data"
 extern const char* const SEtcPositiveSpectra;    // "ETC processing only possible for positive spectra."
+// A trend over a single curve has no spread: no deviation curve is made.
+extern const char* const STrendDeviationNeedsTwo;
 
 // The processing kinds this thread runs.
 bool IsCurveThreadOperation(int32_t Kind);
@@ -117,6 +119,7 @@ class TGraphProcThread : public TBaseProcThread {
   std::vector<TCurveDataGraph*> FResults;
   std::vector<std::unique_ptr<TCurveDataGraph>> FWork;
   std::vector<int32_t> FTrendSlots;  // the slot of each result of a trend run
+  bool FDeviationLeftOut = false;    // asked for over a single curve
   TCurveDataGraph* FRefCurve = nullptr;  // normalization to a curve, marked busy while held
 
   std::unique_ptr<TNumParser> FParserN1;

@@ -7,6 +7,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/processing/groupdelay.h"
+#include "curvedata/processing/merge.h"
 #include "curvedata/processing/smoothing.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/core/proc_records.h"
@@ -125,7 +126,18 @@ void TBallonProcThread::RunOperation(int32_t Op) {
       SmoothList(ToSmoothingRec(FProcParams.Smoothing), *FWork, ProgressEvent());
       return;
     }
-    case pk_CalcCoordinates: throw Exception(SCalcCoordinatesNotSupported);
+    case pk_CalcCoordinates: {
+      // The curves keep their measuring positions: the page holds the windowed part of each.
+      if (!FParserCoord) throw Exception(NoFormulaFor(Op));
+      SetStepsTotal(FSource->GetCount());
+      struct THistory {
+        TCurveDataListGraph& L;
+        std::string Line;
+        ~THistory() { L.AddHistory(Line); }
+      } history{*FWork, ProcessingKindName(Op) + " - y-axis"};
+      WindowedPartList(*FSource, *FWork, ProgressEvent());
+      return;
+    }
     default: break;
   }
   TContourWorkParams p;

@@ -34,9 +34,6 @@
 
 namespace kelo {
 
-const char* const SCalcCoordinatesNotSupported =
-    "Calc coordinates: processing the measuring coordinates of balloon curves is not supported";
-
 namespace {
 
 std::string formatted(const char* Format, const std::string& A, const std::string& B) {
@@ -405,12 +402,7 @@ void TForm_WekBallon::RepeatAll() {
     if (TTabSheet_BallonProc* s = sheetAt(i); s && s->Kind > 0 && s->Kind <= MaxProcessingKind) kinds |= 1u << s->Kind;
   if (kinds == 0) return;
   std::vector<std::string> messages;
-  // Coordinates of balloon curves are not processed: the page is left as it is, and said so.
-  if (kinds & (1u << pk_CalcCoordinates)) {
-    kinds &= ~(1u << pk_CalcCoordinates);
-    messages.push_back(SCalcCoordinatesNotSupported);
-  }
-  std::unique_ptr<TNumParser> px, pn;
+  std::unique_ptr<TNumParser> px, pn, pc;
   // The names the dialogs declare and the thread sets: a formula accepted there compiles here.
   auto tryParse = [&](int32_t Kind, const std::string& Names, const std::string& Formula,
                       std::unique_ptr<TNumParser>& Into) {
@@ -424,8 +416,10 @@ void TForm_WekBallon::RepeatAll() {
   };
   tryParse(pk_CalcAbscissa, "x", AbscissaFormula, px);
   tryParse(pk_CalcCurvesNToN, "x, y, z", Settings().FormulaNToN.Formula, pn);
+  // The names of the coordinates dialog and those of a measuring position.
+  tryParse(pk_CalcCoordinates, "y, r, theta, phi", CoordinatesFormula, pc);
   if (kinds != 0 && ProcThreadMaker())
-    startThread(ProcThreadMaker()(*this, kinds, std::move(pn), nullptr, std::move(px)));
+    startThread(ProcThreadMaker()(*this, kinds, std::move(pn), std::move(pc), std::move(px)));
   if (!messages.empty()) {
     std::string text;
     for (const std::string& m : messages) text += (text.empty() ? "" : "\r\n") + m;

@@ -223,6 +223,30 @@ TEST_F(GraphProcThreadTest, TrendWithoutMeanHasNoCloseToMean) {
   EXPECT_EQ(page->Right.GetCount(), 1);  // the deviation sits on the right axis
 }
 
+TEST_F(GraphProcThreadTest, TrendOverOneCurveMakesNoDeviationAndSaysWhy) {
+  TWekTrendParamRec t;
+  t.Flags = tf_MeanValue | tf_StdDeviation;
+  {
+    TRun run(host);
+    run.Thread->SetTrendParams(t);
+    run.go();
+    EXPECT_EQ(run.status(), "");
+  }
+  TFakePage* page = host.Page(pk_TrendAnalysis);
+  ASSERT_EQ(page->Right.GetCount(), 1);
+  // With a single curve there is no spread: the deviation curve of the
+  // earlier run goes, the mean stays, and the status line tells why.
+  b->SetHidden(true);
+  TRun run(host);
+  run.Thread->SetTrendParams(t);
+  run.go();
+  EXPECT_EQ(run.status(), STrendDeviationNeedsTwo);
+  EXPECT_EQ(page->Right.GetCount(), 0);
+  ASSERT_EQ(page->Left.GetCount(), 1);
+  EXPECT_EQ(page->Left.GetCurve(0)->ProcSlot, 0);
+  EXPECT_EQ(page->Left.GetCurve(0)->GetPointCount(), a->GetPointCount());
+}
+
 // An abort in the second operation removes its results, also those of an
 // earlier run; the first operation's results stay.
 TEST_F(GraphProcThreadTest, AbortedOperationLeavesNoResultsEarlierOnesStay) {

@@ -431,6 +431,53 @@ TEST_F(WekGraphTest, SeveralCurveDialogsRunTheirOperations) {
   }
 }
 
+// A formula without a statement (blank, or a comment alone) is refused in the
+// dialog, which says so; no run starts and no page is made.
+TEST_F(WekGraphTest, EmptyFormulasStayInTheirDialog) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  for (const int32_t kind : {pk_CalcXAxis, pk_CalcCurvesNToN, pk_CalcCurvesNTo1}) {
+    TForm_CalcBase* d = w.OpenCalcDialog(kind);
+    ASSERT_NE(d, nullptr) << kind;
+    auto* editor = d->findChild<TForm_NumParser*>("Editor");
+    ASSERT_NE(editor, nullptr);
+    for (const char* text : {"", "  \n ", "| only a note |", " ; "}) {
+      editor->Memo_Formula()->setPlainText(QString::fromUtf8(text));
+      editor->ShowParserMessage("");
+      d->ClickOk();
+      EXPECT_FALSE(w.IsThreadRunning()) << kind << " '" << text << "'";
+      WaitIdle(w);
+      EXPECT_EQ(w.FindProcessingPanel(kind), nullptr) << kind << " '" << text << "'";
+      EXPECT_EQ(editor->StatusPane_Msg()->text().toStdString(), "Formula: empty, nothing to calculate")
+          << kind << " '" << text << "'";
+    }
+    d->close();
+  }
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+}
+
+// The ratio of two sound pressures is a plain ratio: equal curves give 0 dB.
+TEST_F(WekGraphTest, RatioOfTwoSoundPressuresIsDrawnAsAPlainRatio) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  for (const char* name : {"A", "B"})
+    AddCurve(w, name, dom_Frequency)->SetDataKind(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0});
+  TForm_CalcBase* d = w.OpenCalcDialog(pk_CalcCurvesNTo1);
+  ASSERT_NE(d, nullptr);
+  d->findChild<TForm_NumParser*>("Editor")->Memo_Formula()->setPlainText("A/B");
+  d->ClickOk();
+  WaitIdle(w);
+  auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_CalcCurvesNTo1));
+  ASSERT_NE(page, nullptr) << w.StatusPane()->text().toStdString();
+  const TCurveDataGraph* r = page->GetCurvesGraph()->GetCurvesZL().GetCurve(0);
+  ASSERT_GT(r->GetPointCount(), 10);
+  TComplex level;
+  r->GetDisplayValue(bt_LeveldB, 5, false, level);
+  EXPECT_NEAR(level.Re, 0.0, 1e-9);
+  d->close();
+}
+
 // A measured curve selected: a new curve from the defaults; the new curve
 // selected: its entries, and OK fills the same curve again.
 TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {

@@ -227,6 +227,49 @@ TCurveDataGraph* AddCurveAt(TCurveDataListBase& L, const T3Vector& P, const std:
   return c;
 }
 
+// An auxiliary direction that the triangulation keeps between two measured
+// planes takes its value from the measured directions around it; one in a
+// region that nothing measured keeps showing no value.
+TEST(BallonData, GapsBetweenMeasuredDirectionsAreFilled) {
+  TCurveDataListBallon planes;
+  for (double a = 0; a < 360 - 1e-9; a += 30) {
+    AddCurve(planes, 90, a, [](double) { return Const(1.0); });  // the equator
+    if (a != 0 && a != 180) AddCurve(planes, a, 0, [](double) { return Const(3.0); });  // a meridian
+  }
+  TBallonData d;
+  ASSERT_TRUE(d.Build(planes, 1.0));
+  d.UpdateValues(planes, true, 2.0);
+  int32_t filled = 0;
+  for (int32_t i = 0; i < d.GetPointCount(); ++i) {
+    const TBallonDataPoint& p = *d.Points[i];
+    const double v = d.GetScaledValue(i).Re;
+    EXPECT_GE(v, 1.0 - 1e-12) << i;
+    EXPECT_LE(v, 3.0 + 1e-12) << i;
+    filled += p.Curves.empty();
+  }
+  EXPECT_GT(filled, 0);  // the gaps' auxiliary directions are there, and filled
+  // The scaled magnitudes the integral and the cuts use agree with the values.
+  for (int32_t t = 0; t < d.GetTriangleCount(); ++t) {
+    double m[3];
+    d.GetTriangleMagnitudesAt(t, 2.0, m);
+    for (double v : m) EXPECT_GE(v, 1.0 - 1e-12) << t;
+  }
+
+  TCurveDataListBallon cap;
+  for (double th = 0; th <= 60 + 1e-9; th += 15)
+    for (double ph = 0; ph < 360 - 1e-9; ph += 30) AddCurve(cap, th, ph, [](double) { return Const(2.0); });
+  TBallonData h;
+  ASSERT_TRUE(h.Build(cap, 1.0));
+  h.UpdateValues(cap, true, 2.0);
+  int32_t empty = 0;
+  for (int32_t i = 0; i < h.GetPointCount(); ++i)
+    if (h.Points[i]->Curves.empty()) {
+      EXPECT_EQ(h.GetScaledValue(i).Re, 0.0) << i;
+      ++empty;
+    }
+  EXPECT_GT(empty, 0);
+}
+
 // The icosahedron's directions with values (i + 1) x at direction i: a mesh of its 20 faces.
 struct TIcosahedronBalloon {
   TSphereBaseFaces Faces;

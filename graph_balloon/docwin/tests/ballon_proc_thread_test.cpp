@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTabWidget>
+#include <cmath>
 #include <string>
 
 #include "app/docwin/tests/docwin_test_support.h"
@@ -111,6 +112,42 @@ TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {
   EXPECT_EQ(w.StatusPane()->text().toStdString(), "Invalid curve encountered (probably less than 2 data points)");
   EXPECT_EQ(w.GetPageForm(pk_MirrorData)->BallonList().GetCount(), w.List().GetCount());
   EXPECT_FALSE(w.GetPageForm(pk_MirrorData)->BallonList().HasValidCurve(false));
+}
+
+TEST_F(BallonProcThreadTest, CalcCoordinatesPageIsRunAgain) {
+  // A stored "Calc coordinates" page holds a copy of every curve's windowed
+  // part at its measuring position, and a history line.
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.OriginalForm()->LoadTestBalloon(bmt_CubeGrid);
+  w.CreatePage(pk_CalcCoordinates);
+  w.CoordinatesFormula = "y";
+  w.PageControl()->setCurrentIndex(1);
+  w.RepeatAll();
+  ASSERT_TRUE(PumpUntil([&] { return !w.IsThreadRunning(); }));
+  Pump();
+  EXPECT_TRUE(UI.Messages.empty());
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+  TForm_BallonGraph* page = w.GetPageForm(pk_CalcCoordinates);
+  ASSERT_NE(page, nullptr);
+  const TCurveDataListBase& source = w.List();
+  const TCurveDataListBase& result = page->BallonList();
+  ASSERT_EQ(result.GetCount(), source.GetCount());
+  for (int32_t i = 0; i < source.GetCount(); i += 53) {
+    const TCurveDataGraph& s = *source.GetCurve(i);
+    const TCurveDataGraph& r = *result.GetCurve(i);
+    EXPECT_EQ(r.ExtParams.ParamValues, s.ExtParams.ParamValues) << i;
+    ASSERT_EQ(r.GetPointCount(), s.GetPointCount()) << i;
+    for (int32_t k = 0; k < s.GetPointCount(); k += 17) {
+      TComplex a, b;
+      s.GetScaledValue(k, false, a);
+      r.GetScaledValue(k, false, b);
+      EXPECT_NEAR(b.Re, a.Re, 1e-9 * (1.0 + std::fabs(a.Re))) << i << " " << k;
+      EXPECT_NEAR(b.Im, a.Im, 1e-9 * (1.0 + std::fabs(a.Im))) << i << " " << k;
+    }
+  }
+  const std::string& history = result.History;
+  EXPECT_NE(history.find("Calc coordinates - y-axis"), std::string::npos) << history;
 }
 
 }  // namespace

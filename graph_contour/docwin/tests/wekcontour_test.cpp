@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/formulaeditor.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
@@ -377,6 +379,41 @@ TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
   EXPECT_TRUE(w.ProcThread() == nullptr || w.ProcThread()->Terminated());
   WaitIdle(w);
   EXPECT_EQ(w.FindForm(pk_FourierResponse), nullptr);
+}
+
+// A formula without a statement is refused in its dialog: no run, no page.
+TEST_F(WekContourTest, EmptyFormulasStayInTheirDialog) {
+  TForm_WekContour w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.FillTestSignal(1);
+  w.PageControl()->setCurrentIndex(1);
+  for (const int32_t kind : {pk_CalcXAxis, pk_CalcYAxis, pk_CalcCurvesNToN}) {
+    TForm_CalcBase* d = w.OpenCalcDialog(kind);
+    ASSERT_NE(d, nullptr) << kind;
+    auto* editor = d->findChild<TForm_NumParser*>("Editor");
+    ASSERT_NE(editor, nullptr);
+    for (const char* text : {"", "| only a note |"}) {
+      editor->Memo_Formula()->setPlainText(QString::fromUtf8(text));
+      editor->ShowParserMessage("");
+      d->ClickOk();
+      EXPECT_FALSE(w.IsThreadRunning()) << kind << " '" << text << "'";
+      WaitIdle(w);
+      EXPECT_EQ(w.FindForm(kind), nullptr) << kind << " '" << text << "'";
+      EXPECT_EQ(editor->StatusPane_Msg()->text().toStdString(), "Formula: empty, nothing to calculate")
+          << kind << " '" << text << "'";
+    }
+    d->close();
+  }
+  // Nor does a stored page with such a formula run again: it is reported.
+  w.AddProcessingPage(pk_CalcYAxis);
+  w.Settings().FormulaYAxis = "| nothing |";
+  w.PageControl()->setCurrentIndex(1);
+  UI.Messages.clear();
+  w.RepeatAll();
+  WaitIdle(w);
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find("Formula: empty, nothing to calculate"), std::string::npos) << UI.Messages[0];
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
 }
 
 TEST_F(WekContourTest, MissingDomainStopsBeforeAnyThread) {
