@@ -173,9 +173,10 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const int64_t channels = snd.Info.channels;
   const int64_t frames = snd.Info.frames;
   const double rate = snd.Info.samplerate;
-  if (channels < 1 || channels > 32767 || frames < 1 || !(rate > 0)) return 1;
+  if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
   if (frames > F.Size() * 8 / kMinBitsPerSample / channels) return 1;
+  // A recording of no frames is described as it is (its channels and rate); it has no data.
   const int64_t total = frames * channels;
   const int64_t samples = std::min(total, channels * kMaxFrames);
   H.CurveCount = static_cast<int16_t>(channels);
@@ -185,7 +186,7 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   H.Resolution = 1.0 / rate;
   H.RangeStart = 0;
   H.RangeEnd = static_cast<double>(samples) * H.Resolution / static_cast<double>(channels);
-  return 0;
+  return samples > 0 ? 0 : 1;
 }
 
 int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "curves_window/core/create_descriptors.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/dialogs/create_curve_dialog.h"
+#include "curves_window/dialogs/fourier_norm_dialogs.h"
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
@@ -528,6 +530,12 @@ TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
   EXPECT_EQ(d->Grid->item(1, 3)->text().toStdString(), "Created by formula");
   EXPECT_EQ(d->NEd_NumPoints->GetIntegerOrZero(), 5);
   EXPECT_EQ(d->Editor->GetFormulaText(), "|Example:\n  x^2 + x + 1");
+  // The ordinate's side under its two-line heading.
+  const QLabel* ordiLabel = d->findChild<QLabel*>("Label_OrdiLoc");
+  ASSERT_NE(ordiLabel, nullptr);
+  EXPECT_EQ(ordiLabel->text().toStdString(), "Ordi\nlocation");
+  EXPECT_EQ(ordiLabel->buddy(), d->Radio_OrdiLoc->Button(0));
+  EXPECT_EQ(d->Radio_OrdiLoc->Button(1)->text().toStdString(), "Right");
   d->ClickOk();
   WaitIdle(w);
   const TCurveDataListGraph& left = w.Graph()->GetCurvesZL();
