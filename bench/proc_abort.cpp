@@ -1,6 +1,7 @@
 // How fast a curves window's processing stops when the user aborts: one
-// curve of 2^24 points through the heaviest operations of the curve
-// processing thread, and a contour of 361 curves of 2^16 points through those
+// curve of 2^24 points through the operations of the curve processing thread
+// (the transforms, the per-curve copies and formulas, normalization,
+// combining and trend analysis), and a contour of 361 curves of 2^16 points through those
 // of the contour processing thread; the main thread terminates the thread at
 // a random moment inside the operation's run time and measures until the
 // thread has ended (its results discarded, its end step run). Median and
@@ -22,6 +23,7 @@
 #include "app/prefs/procparams.h"
 #include "foundation/core/global.h"
 #include "proc_core/core/graph_proc_thread.h"
+#include "foundation/formula/parser.h"
 #include "proc_core/core/tests/fake_host.h"
 #include "graph_contour/docwin/contour_proc_thread.h"
 #include "graph_contour/docwin/tests/fake_contour_host.h"
@@ -209,6 +211,12 @@ int main(int argc, char** argv) {
   samsmo.LogSamSmo_Sam_N = kPoints / 4;
   TWekFourierParamRec fourier;
   InitFourierParams(fourier);
+  TWekNormParamRec norm;
+  norm.Component = 1;  // the magnitude at an abscissa
+  norm.Target = 0;
+  norm.RefValue1 = 1000.0;
+  TWekFormulaParamOrdiRec nToN;
+  nToN.Kind = 0;
   const std::vector<Op> ops = {
       {"resampling lin", pk_Resampling, dom_Frequency, [&](TGraphProcThread& T) { T.SetResamplingParams(lin); }},
       {"resampling log", pk_Resampling, dom_Frequency, [&](TGraphProcThread& T) { T.SetResamplingParams(log); }},
@@ -218,6 +226,19 @@ int main(int argc, char** argv) {
       {"etc", pk_EnergyTimeCurve, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_EnergyTimeCurve); }},
       {"min phase", pk_MinimumPhase, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_MinimumPhase); }},
       {"group delay", pk_GroupDelay, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); }},
+      {"windowed part", pk_WindowedPart, dom_Frequency, [](TGraphProcThread& T) { T.AddOperation(pk_WindowedPart); }},
+      {"normalization", pk_Normalization, dom_Frequency, [&](TGraphProcThread& T) { T.SetNormParams(norm); }},
+      {"n->n formula", pk_CalcCurvesNToN, dom_Frequency,
+       [&](TGraphProcThread& T) {
+         auto parser = std::make_unique<TNumParser>();
+         parser->DeclareConstants("x z");
+         parser->AddFormulaText("2*z+x");
+         T.SetOrdinateFormula(std::move(parser), nToN);
+       }},
+      {"combining", pk_CombiningCurves, dom_Frequency,
+       [](TGraphProcThread& T) { T.SetCombineParams(pk_CombiningCurves, TWekCombineParamRec{}); }},
+      {"trend analysis", pk_TrendAnalysis, dom_Frequency,
+       [](TGraphProcThread& T) { T.SetTrendParams(TWekTrendParamRec{}); }},
   };
   const std::vector<ContourOp> contourOps = {
       {"contour fourier", dom_Time, [](TContourProcThread& T) { T.AddOperation(pk_FourierResponse); }},

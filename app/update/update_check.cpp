@@ -7,6 +7,8 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "foundation/core/errors.h"
@@ -84,7 +86,8 @@ bool IsAllowedUpdateUrl(const QUrl& Url) {
   return Url.scheme() == QLatin1String("http") && isLoopbackHost(Url);
 }
 
-void FetchUrlText(const std::string& Agent, const QUrl& Url, std::string& Text, int TimeoutMs, int64_t MaxBytes) {
+void FetchUrlText(const std::string& Agent, const QUrl& Url, std::string& Text, int TimeoutMs, int64_t MaxBytes,
+                  int DeadlineMs) {
   Text.clear();
   if (!IsAllowedUpdateUrl(Url)) throw Exception(SUpdateUnsafeAddress + Url.toDisplayString().toStdString());
   QNetworkAccessManager manager;
@@ -106,8 +109,16 @@ void FetchUrlText(const std::string& Agent, const QUrl& Url, std::string& Text, 
   request.setTransferTimeout(TimeoutMs);
   QNetworkReply* reply = manager.get(request);
   QByteArray body;
-  bool tooLarge = false, refusedRedirect = false;
+  bool tooLarge = false, refusedRedirect = false, late = false;
   QEventLoop loop;
+  // The transfer timeout only sees a stall; this ends a trickle too.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+    late = true;
+    reply->abort();
+  });
+  deadline.start(std::max(DeadlineMs, 0));
   QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& To) {
     if (IsAllowedUpdateUrl(To)) {
       emit reply->redirectAllowed();
@@ -133,12 +144,16 @@ void FetchUrlText(const std::string& Agent, const QUrl& Url, std::string& Text, 
   QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   if (!reply->isFinished()) loop.exec();
-  if (!tooLarge && !refusedRedirect) take();
+  deadline.stop();
+  if (!tooLarge && !refusedRedirect && !late) take();
   const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
   const QNetworkReply::NetworkError error = reply->error();
   const QString reason = reply->errorString();
   delete reply;
   if (tooLarge) throw Exception(SUpdateNotOurs);
+  if (late)
+    throw Exception(std::string(SUpdateNoConnection) + "\nThe answer took longer than " +
+                    std::to_string((DeadlineMs + 999) / 1000) + " s.");
   if (refusedRedirect) throw Exception(std::string(SUpdateNoConnection) + "\nRedirected to an address that is not allowed.");
   // A server's error page is read like any other answer: it then fails the name test.
   if (error != QNetworkReply::NoError && !(answered && error >= QNetworkReply::ContentAccessDenied))

@@ -23,6 +23,9 @@ extern const char* const SUpdateUnsafeAddress;  // an address that is neither ht
 constexpr int64_t UpdateInfoMaxBytes = 256 * 1024;
 // Time allowed without any progress of the transfer.
 constexpr int UpdateTimeoutMs = 20000;
+// Time allowed for the whole check: a server that trickles its answer does not
+// keep the user waiting beyond it.
+constexpr int UpdateDeadlineMs = 30000;
 
 // Reads the information file from Text: "Application"/"Name", "Version"/"Major",
 // "Minor", "Release", "Build" and "Download"/"HTML", sections and keys without
@@ -45,9 +48,10 @@ bool IsAllowedUpdateUrl(const QUrl& Url);
 // The whole body of the answer to a GET of Url, fetched anew (no cache). Redirects
 // are followed only to allowed addresses. An answer with an HTTP error status gives
 // its body like any other. Raises Exception: SUpdateUnsafeAddress, SUpdateNoConnection
-// (with the reason on a second line) or SUpdateNotOurs for an answer over MaxBytes.
-// Runs a local event loop until the answer is read.
+// (with the reason on a second line; also when the answer is not complete within
+// DeadlineMs) or SUpdateNotOurs for an answer over MaxBytes. Runs a local event loop
+// until the answer is read.
 void FetchUrlText(const std::string& Agent, const QUrl& Url, std::string& Text, int TimeoutMs = UpdateTimeoutMs,
-                  int64_t MaxBytes = UpdateInfoMaxBytes);
+                  int64_t MaxBytes = UpdateInfoMaxBytes, int DeadlineMs = UpdateDeadlineMs);
 
 }  // namespace kelo

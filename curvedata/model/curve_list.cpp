@@ -715,6 +715,70 @@ void TCurveDataListBase::Assign(const TCurveDataListBase& Source) {
   ApplySharedSettings();
 }
 
+namespace {
+
+// The list fields that Assign takes (not the identity: Id, AuxId, LinkText, Owner).
+void takeListFields(const TCurveDataListBase& From, TCurveDataListBase& To) {
+  To.Title = From.Title;
+  To.History = From.History;
+  To.ExtraText = From.ExtraText;
+  To.OriginInfo = From.OriginInfo;
+  To.Created = From.Created;
+  int32_t Kind = 0;
+  TStretchShiftRec YScaling;
+  bool Periodic = false;
+  From.GetParamInfo(Kind, YScaling, Periodic);
+  To.SetParamInfo(Kind, YScaling, Periodic);
+}
+
+}  // namespace
+
+void TCurveDataListBase::TakeContents(TCurveDataListBase& Source) {
+  if (&Source == this) return;
+  TGlobalLockGuard Lock;
+  TObjList<TCurveDataGraph> Former = std::move(Curves);
+  Curves = std::move(Source.Curves);
+  Source.Curves = std::move(Former);
+  // The curves on a shared abscissa point at the block itself, which moves along.
+  std::swap(SharedAbscissa, Source.SharedAbscissa);
+  for (TCurveDataGraph* C : Curves) C->Owner = Owner;
+  for (TCurveDataGraph* C : Source.Curves) C->Owner = Source.Owner;
+  takeListFields(Source, *this);
+  ContentsTaken();
+  Source.ContentsTaken();
+}
+
+bool TCurveDataListBase::AssignInSlices(const TCurveDataListBase& Source) {
+  Clear();
+  std::vector<const TCurveDataGraph*> Taken;
+  const double* SourceBlock = nullptr;
+  {
+    TGlobalLockGuard Lock;
+    takeListFields(Source, *this);
+    SourceBlock = Source.SharedAbscissa.Data;
+    if (Source.SharedAbscissa.Count > 0) {
+      AllocSharedAbscissa(Source.SharedAbscissa.Count);
+      std::copy(SourceBlock, SourceBlock + Source.SharedAbscissa.Count, SharedAbscissa.Data);
+    }
+    for (const TCurveDataGraph* C : Source.Curves) Taken.push_back(C);
+  }
+  for (size_t i = 0; i < Taken.size(); ++i) {
+    PollAbort();
+    TGlobalLockGuard Lock;
+    if (static_cast<size_t>(Source.GetCount()) != Taken.size() || Source.Curves[static_cast<int32_t>(i)] != Taken[i] ||
+        Source.SharedAbscissa.Data != SourceBlock)
+      return false;
+    // As Assign reads each curve: through its stored block.
+    TQStreamer S = TQStreamer::CreateInMemory();
+    Taken[i]->SaveToStream(S);
+    S.Rewind();
+    Curves.AddNew<TCurveDataGraph>(Owner)->LoadFromStream(S, false);
+  }
+  ApplySharedSettings();
+  ContentsTaken();
+  return true;
+}
+
 void TCurveDataListBase::SortSharedAbscissa() {
   if (Curves.Empty()) return;
   const bool Complex = GetCurve(0)->IsComplex();

@@ -145,11 +145,23 @@ class TCurveDataListBase {
 
   // ---- copying and maintenance ----
   void Assign(const TCurveDataListBase& Source);
+  // Assign without copying a point, for a result made aside: this list takes
+  // Source's curves, shared abscissa, texts and parameter axis, and Source gets
+  // this list's former curves (for its owner to free). Each list keeps its
+  // identity (Id, AuxId, LinkText, Owner); the curves follow their new list's owner.
+  void TakeContents(TCurveDataListBase& Source);
+  // Assign for a worker thread from a list that others may change meanwhile:
+  // the curves are copied one at a time, each under the program-wide lock, so
+  // that nobody waits long for it; abort checks between them. False (this list
+  // incomplete) when Source's curves were exchanged between two steps.
+  bool AssignInSlices(const TCurveDataListBase& Source);
   void SortSharedAbscissa();
 
  protected:
   // Every curve marked shared must have been stored with the block's capacity.
   void checkSharedCounts() const;
+  // After curves came in whole (TakeContents, AssignInSlices): the ranges a load computes.
+  virtual void ContentsTaken() { UpdateParamRange(); }
 
  private:
   void relinkShared(const double* Old);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -247,12 +248,13 @@ void TCurveDataListGraph::GetRawYRange(TRange& Range) const {
 
 double TCurveDataListGraph::GetScaledYMin() const {
   TGlobalLockGuard Lock;
-  return Periodic ? ApplyYScaling(0.0 - PeriodicOffset()) : ApplyYScaling(YMin);
+  // One turn of raw y, 0 to 360: -180 to 180 for angles below zero, which keep their sign.
+  return Periodic ? ApplyYScaling(0.0) : ApplyYScaling(YMin);
 }
 
 double TCurveDataListGraph::GetScaledYMax() const {
   TGlobalLockGuard Lock;
-  return Periodic ? ApplyYScaling(360.0 - PeriodicOffset()) : ApplyYScaling(YMax);
+  return Periodic ? ApplyYScaling(360.0) : ApplyYScaling(YMax);
 }
 
 void TCurveDataListGraph::GetYRange(TRange& Range) const {
@@ -419,6 +421,10 @@ bool TCurveDataListGraph::GetIndexRangeForY(TRange& YRange, int32_t& AFirst, int
     };
     AFirst = i + N * TurnOf(YRange.Min);
     ALast = j + N * TurnOf(YRange.Max);
+    // An end below the first curve lies on the circle's way up from the last one, one turn
+    // down (angles from -180 whose first curve is at -170): else that strip stays unfilled.
+    while (GetYValue(AFirst, false) > YRange.Min) --AFirst;
+    while (GetYValue(ALast, false) > YRange.Max) --ALast;
     Lo = AFirst;
     if (GetYValue(AFirst, false) < YRange.Min) ++AFirst;
     YRange.Min = GetYValue(AFirst, false);
@@ -611,10 +617,16 @@ bool TCurveDataListGraph::GetValueRange(int32_t Quantity, const TRange& XRange, 
     if (C->IsHidden() || !C->IsValid()) continue;
     TRange R, XAt;
     bool Have = true;
+    const TKnownValueRanges::TEntry* K = knownRange(i, Quantity, Flag);
     if (UseX) {
       int32_t F = -1, L = -1;
       Have = C->FindIndexBounds(XRange, F, L) && F >= 0;
-      if (Have) C->GetValueRangeOf(Quantity, F, R, XAt, Flag, std::max(F, L));
+      if (Have && K)
+        Have = knownRangeOf(*K, F, std::max(F, L), R);
+      else if (Have)
+        C->GetValueRangeOf(Quantity, F, R, XAt, Flag, std::max(F, L));
+    } else if (K) {
+      Have = knownRangeOf(*K, 0, C->GetPointCount() - 1, R);
     } else {
       C->GetValueRange(Quantity, Flag, R, XAt);
     }
@@ -627,6 +639,103 @@ bool TCurveDataListGraph::GetValueRange(int32_t Quantity, const TRange& XRange, 
     }
   }
   return Seam || Any;
+}
+
+const TKnownValueRanges::TEntry* TCurveDataListGraph::knownRange(int32_t Index, int32_t Quantity,
+                                                                 bool KeepContinuous) const {
+  if (!Known_ || Known_->Quantity != Quantity || Known_->KeepContinuous != KeepContinuous) return nullptr;
+  if (Index < 0 || static_cast<size_t>(Index) >= Known_->Entries.size()) return nullptr;
+  const TKnownValueRanges::TEntry& E = Known_->Entries[static_cast<size_t>(Index)];
+  const TCurveDataGraph* C = Curves.Items(Index);
+  return E.Curve == C && E.Count == C->GetPointCount() ? &E : nullptr;
+}
+
+void TKnownValueRanges::TPiece::Add(const TPiece& P) {
+  auto join = [](bool& Have, TRange& R, bool PHave, const TRange& PR) {
+    if (!PHave) return;
+    if (!Have) {
+      R = PR;
+      Have = true;
+      return;
+    }
+    R.Min = std::min(R.Min, PR.Min);
+    R.Max = std::max(R.Max, PR.Max);
+  };
+  join(HaveMain, Main, P.HaveMain, P.Main);
+  join(HaveAll, All, P.HaveAll, P.All);
+}
+
+TKnownValueRanges::TPiece TKnownValueRanges::PieceOf(const TCurveDataBase& Curve, int32_t AQuantity,
+                                                     bool AKeepContinuous, int32_t From, int32_t To) {
+  TPiece P;
+  auto take = [](bool& Have, TRange& R, double V) {
+    if (std::isnan(V)) return;
+    if (!Have) {
+      R = TRange{V, V};
+      Have = true;
+      return;
+    }
+    R.Min = std::min(R.Min, V);
+    R.Max = std::max(R.Max, V);
+  };
+  const bool BothParts = Curve.IsComplex() && AQuantity == bt_Complex;
+  const bool Level = AQuantity == bt_LeveldB || AQuantity == bt_LeveldB_Phase;
+  TComplex V, A;
+  for (int32_t i = From; i <= To; ++i) {
+    Curve.GetDisplayValue(AQuantity, i, AKeepContinuous, V);
+    if (Level) {
+      Curve.GetDisplayValue(bt_Ampl, i, AKeepContinuous, A);
+      if (A.Re > 1e-20) take(P.HaveMain, P.Main, V.Re);
+      take(P.HaveAll, P.All, V.Re);
+    } else {
+      take(P.HaveMain, P.Main, V.Re);
+      if (BothParts) take(P.HaveMain, P.Main, V.Im);
+    }
+  }
+  return P;
+}
+
+void TKnownValueRanges::Compute(const TCurveDataListGraph& List, int32_t AQuantity, bool AKeepContinuous) {
+  Quantity = AQuantity;
+  KeepContinuous = AKeepContinuous;
+  Entries.clear();
+  Entries.reserve(static_cast<size_t>(List.GetCount()));
+  for (const TCurveDataGraph* C : List.Curves) {
+    PollAbort();
+    TEntry E{C, C->GetPointCount(), {}};
+    E.Runs.reserve(static_cast<size_t>(E.Count / Run + 1));
+    for (int32_t b = 0; b < E.Count; b += Run)
+      E.Runs.push_back(PieceOf(*C, AQuantity, AKeepContinuous, b, std::min(E.Count, b + Run) - 1));
+    Entries.push_back(std::move(E));
+  }
+}
+
+bool TCurveDataListGraph::knownRangeOf(const TKnownValueRanges::TEntry& K, int32_t From, int32_t To,
+                                       TRange& Range) const {
+  // The bounds as GetValueRangeOf takes them.
+  Range = TRange{};
+  if (From < 0 || From >= K.Count) return true;
+  To = std::max(std::min(To, K.Count - 1), From);
+  constexpr int32_t Run = TKnownValueRanges::Run;
+  TKnownValueRanges::TPiece P;
+  // The points of the runs cut at either end, the runs between whole.
+  const int32_t FirstWhole = (From + Run - 1) / Run, EndWhole = (To + 1) / Run;
+  if (FirstWhole >= EndWhole) {
+    P = TKnownValueRanges::PieceOf(*K.Curve, Known_->Quantity, Known_->KeepContinuous, From, To);
+  } else {
+    if (From < FirstWhole * Run)
+      P.Add(TKnownValueRanges::PieceOf(*K.Curve, Known_->Quantity, Known_->KeepContinuous, From, FirstWhole * Run - 1));
+    for (int32_t b = FirstWhole; b < EndWhole; ++b) P.Add(K.Runs[static_cast<size_t>(b)]);
+    if (EndWhole * Run <= To)
+      P.Add(TKnownValueRanges::PieceOf(*K.Curve, Known_->Quantity, Known_->KeepContinuous, EndWhole * Run, To));
+  }
+  // As GetValueRangeOf: a level counts the points with a level, all points only when none has one.
+  if (P.HaveMain) {
+    Range = P.Main;
+    return true;
+  }
+  if (P.HaveAll) Range = P.All;
+  return true;
 }
 
 void TCurveDataListGraph::UpdateMarkerTexts(bool Show, bool TwoMarkers, double XA, double XB, int32_t Quantity,

@@ -10,10 +10,41 @@
 // ApplyYScaling.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "curvedata/model/curve_list.h"
 
 namespace kelo {
+
+class TCurveDataListGraph;
+
+// The value ranges of curves, computed aside by the thread that made them, in
+// runs of points: the step that hands the curves to a graph then finds the
+// graph's value range from the runs (and the points of at most two runs per
+// curve) instead of going over millions of points on the main thread.
+struct TKnownValueRanges {
+  static constexpr int32_t Run = 256;
+  // Ranges of one run or more: of the points that count first (for a level,
+  // those with a level), and of all points (a level's fallback).
+  struct TPiece {
+    bool HaveMain = false, HaveAll = false;
+    TRange Main, All;
+    void Add(const TPiece& P);
+  };
+  struct TEntry {
+    const TCurveDataGraph* Curve = nullptr;
+    int32_t Count = 0;
+    std::vector<TPiece> Runs;
+  };
+  int32_t Quantity = -1;
+  bool KeepContinuous = false;
+  std::vector<TEntry> Entries;
+  // The runs of List's curves (any thread; List must not change meanwhile),
+  // with abort checks (PollAbort) between curves.
+  void Compute(const TCurveDataListGraph& List, int32_t AQuantity, bool AKeepContinuous);
+  // Points From .. To of a curve, as TCurveDataBase::GetValueRangeOf counts them.
+  static TPiece PieceOf(const TCurveDataBase& Curve, int32_t AQuantity, bool AKeepContinuous, int32_t From, int32_t To);
+};
 
 class TCurveDataListGraph : public TCurveDataListBase {
  public:
@@ -95,9 +126,18 @@ class TCurveDataListGraph : public TCurveDataListBase {
   bool GetValueRange(int32_t Quantity, const TRange& XRange, const TRange& YRange, bool Flag,
                      TRange& Range) const;
   using TCurveDataListBase::GetValueRange;
+  // While set (not owned), GetValueRange takes a whole curve's range from Known
+  // when the curve, its point count and the quantity are those it was computed for.
+  void SetKnownValueRanges(const TKnownValueRanges* Known) { Known_ = Known; }
 
   // EYDSystem 865 with a shared abscissa.
   void UpdateMarkerTexts(bool Show, bool TwoMarkers, double XA, double XB, int32_t Quantity, int32_t Digits);
+
+ protected:
+  void ContentsTaken() override {
+    UpdateParamRange();
+    updateBelowZero();
+  }
 
  private:
   struct Bracket {
@@ -108,6 +148,9 @@ class TCurveDataListGraph : public TCurveDataListBase {
     double Y2 = 0.0;
   };
   Bracket bracketY(double Y) const;
+  const TKnownValueRanges::TEntry* knownRange(int32_t Index, int32_t Quantity, bool KeepContinuous) const;
+  bool knownRangeOf(const TKnownValueRanges::TEntry& K, int32_t From, int32_t To, TRange& Range) const;
+  const TKnownValueRanges* Known_ = nullptr;
   void updateBelowZero() { YBelowZero = !(YMin >= 0.0); }
   // The curves to scan for a y range, in order.
   std::vector<int32_t> curvesInYRange(const TRange& YRange) const;

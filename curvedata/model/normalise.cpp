@@ -8,15 +8,26 @@
 
 #include "curvedata/model/source_copies.h"
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/complex.h"
 #include "foundation/math/numeric.h"
+#include "foundation/text/units.h"
 
 namespace kelo {
 
 const char* const SNormCurveNotAssigned = "Normalizing curve not assigned.";
+
+std::string NormRefOutsideText(const TCurveDataGraph& Curve, double X) {
+  TRange R;
+  int32_t First = 0, Last = 0, Lo = 0, Hi = 0;
+  if (!Curve.GetProcessIndexRange(R, First, Last, Lo, Hi)) Curve.GetXRange(R);
+  auto text = [&Curve](double V) { return FormatValueWithUnit(4, Curve.XUnit, V); };
+  return "The reference x-axis value " + text(X) + " lies outside the curve \"" + Curve.GetLegend() + "\" (" +
+         text(R.Min) + " ... " + text(R.Max) + ").";
+}
 
 namespace {
 
@@ -98,6 +109,7 @@ void normalizeToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t F
   const bool Complex = Self.IsComplex();
   if (Complex && TouchesPhase(Type)) Dest.SetContinuousPhase(Self.IsContinuousPhase());
   for (int32_t d = First; d <= Last; ++d) {
+    PollAbortAt(int64_t{d} - First);
     const double X = Self.GetX(d);
     if (Complex) {
       TComplex MP = MagPhaseAt(Self, d);
@@ -139,8 +151,10 @@ void NormalizeCurveToValues(const TCurveDataGraph& Self, TCurveDataBase& Dest, i
 
 void NormalizeCurveAtX(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last,
                        int32_t Mode, int32_t Type, double X) {
+  // Outside, the reference would be 0 and every value divided by the smallest divisor.
+  if (!Self.IsInProcessWindowAt(X)) throw Exception(NormRefOutsideText(Self, X));
   TComplex Ref;
-  if (Self.IsInProcessWindowAt(X)) Self.GetDisplayValueAtX(bt_Ampl_Phase, true, X, false, Ref);
+  Self.GetDisplayValueAtX(bt_Ampl_Phase, true, X, false, Ref);
   NormalizeCurveToRef(Self, Dest, First, Last, Mode, Type, Ref);
 }
 
@@ -182,6 +196,7 @@ void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCu
   TRange NR;
   N.GetXRange(NR);
   for (int32_t d = First; d <= Last; ++d) {
+    PollAbortAt(int64_t{d} - First);
     const double X = Self.GetX(d);
     if (!(X >= NR.Min && X <= NR.Max)) continue;
     if (!Complex) {

@@ -12,6 +12,7 @@
 // Self or the reference curve: the caller then leaves it as it is, and it is
 // replaced by just the result, sized here.
 #include <cstdint>
+#include <string>
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/types.h"
@@ -27,7 +28,8 @@ void NormalizeCurveToRef(const TCurveDataGraph& Self, TCurveDataBase& Dest, int3
 // Type 1: Ref (Value1, 0); 5: (1, Value1); 6: the polar form of Value1 + j Value2.
 void NormalizeCurveToValues(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last,
                             int32_t Mode, int32_t Type, double Value1, double Value2);
-// Ref: Self's magnitude and phase at X when X lies in its processing window, else (0, 0).
+// Ref: Self's magnitude and phase at X. An X outside the curve or its
+// processing window gives no reference: NormRefOutsideText is raised.
 void NormalizeCurveAtX(const TCurveDataGraph& Self, TCurveDataBase& Dest, int32_t First, int32_t Last,
                        int32_t Mode, int32_t Type, double X);
 // Ref: Self's magnitude and phase where its magnitude is largest within First..Last.
@@ -42,6 +44,9 @@ void NormalizeCurveToCurve(const TCurveDataGraph& Self, const TCurveDataGraph* N
                            int32_t First, int32_t Last, int32_t Mode, int32_t Type);
 
 extern const char* const SNormCurveNotAssigned;  // "Normalizing curve not assigned."
+// "The reference x-axis value %s lies outside the curve "%s" (%s ... %s)." with
+// X, the legend and the part of the curve inside its processing window.
+std::string NormRefOutsideText(const TCurveDataGraph& Curve, double X);
 
 // Test responses: Curve must hold abscissa capacity N; N points are appended,
 // sample i placed on Range.

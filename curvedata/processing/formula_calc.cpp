@@ -11,6 +11,7 @@
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/unwrap.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
@@ -125,7 +126,10 @@ void calcSlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase&
                const std::string& XName, const std::string& ValueName, TNumParser& P) {
   const PointVars Vars(P, XName, ValueName);
   if (Sl.AddStart) calcPoint(PointReader{S, true, 0, Sl.Range.Min}, Sl.Range.Min, D, Quantity, Vars, P);
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) calcPoint(PointReader{S, false, i, 0.0}, S.GetX(i), D, Quantity, Vars, P);
+  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    PollAbortAt(int64_t{i} - Sl.First);
+    calcPoint(PointReader{S, false, i, 0.0}, S.GetX(i), D, Quantity, Vars, P);
+  }
   if (Sl.AddEnd) calcPoint(PointReader{S, true, 0, Sl.Range.Max}, Sl.Range.Max, D, Quantity, Vars, P);
 }
 
@@ -339,6 +343,62 @@ void CalcCurvesToOneReal(int32_t Quantity, const TZahlVector& Merged,
     throw;
   }
   finish();
+}
+
+bool FormulaCurveDegree(TNumParser& Parser, const std::vector<std::string>& CurveNames, const std::string& XName,
+                        double X, bool Levels, double& Degree) {
+  Degree = 0.0;
+  std::vector<TConstTerm*> Vars;
+  for (const std::string& N : CurveNames) Vars.push_back(Parser.FindConstant(N));
+  // Distinct values of the size of measured data, each variable its own.
+  auto evaluate = [&](double Scale, double ShiftDB, TComplex& Value) {
+    for (size_t k = 0; k < Vars.size(); ++k) {
+      const double V = Levels ? 60.0 + 7.3 * static_cast<double>(k) + ShiftDB : (0.8 + 0.37 * static_cast<double>(k)) * Scale;
+      setVar(Vars[k], V);
+    }
+    setVar(Parser.FindConstant(XName), X);
+    Value = Parser.EvaluateComplex();
+    return std::isfinite(Value.Re) && std::isfinite(Value.Im);
+  };
+  try {
+    TComplex Base, A, B;
+    if (!evaluate(1.0, 0.0, Base)) return false;
+    double D1, D2;
+    if (Levels) {
+      if (!evaluate(1.0, 6.0, A) || !evaluate(1.0, 17.0, B)) return false;
+      D1 = (A.Re - Base.Re) / 6.0;
+      D2 = (B.Re - Base.Re) / 17.0;
+    } else {
+      if (Base.Re == 0.0 && Base.Im == 0.0) return false;
+      if (!evaluate(2.0, 0.0, A) || !evaluate(3.7, 0.0, B)) return false;
+      const TComplex RA = ComplexDiv(A, Base), RB = ComplexDiv(B, Base);
+      // A homogeneous value only grows: its ratio is real and positive.
+      for (const TComplex& R : {RA, RB})
+        if (!(R.Re > 0.0) || std::fabs(R.Im) > 1e-9 * R.Re) return false;
+      D1 = std::log(RA.Re) / std::log(2.0);
+      D2 = std::log(RB.Re) / std::log(3.7);
+    }
+    if (!std::isfinite(D1) || std::fabs(D1 - D2) > 1e-6 * (1.0 + std::fabs(D1))) return false;
+    Degree = D1;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool FormulaCurvesDegree(TNumParser& Parser, const std::vector<const TCurveDataGraph*>& Curves, int32_t Mode,
+                         double& Degree) {
+  Degree = 1.0;
+  if (Mode == bt_Phase) return false;
+  std::vector<std::string> Names;
+  for (const TCurveDataGraph* C : Curves) Names.push_back(FormulaCurveName(*C));
+  double X = 1.0;
+  if (!Curves.empty() && Curves.front()->IsValid()) {
+    TRange R;
+    Curves.front()->GetXRange(R);
+    X = R.Min > 0.0 ? std::sqrt(R.Min * R.Max) : 0.5 * (R.Min + R.Max);
+  }
+  return FormulaCurveDegree(Parser, Names, "x", X, IsLevelDBBodeType(Mode), Degree);
 }
 
 void CalcListXAxisByFormula(const std::string& XName, TNumParser& Parser, TCurveDataListBase& List) {

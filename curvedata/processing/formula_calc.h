@@ -53,6 +53,21 @@ void CalcCurvesToOneReal(int32_t Quantity, const TZahlVector& Merged,
                          const std::vector<const TCurveDataGraph*>& Sources, TCurveDataGraph& Dest,
                          TNumParser& Parser, const std::string& XName, const TProcessProgressEvent& Callback);
 
+// How the value of a formula over curves scales with the curves' values, told
+// by evaluating it at test values: Degree d when every curve variable times k
+// makes the value k^d times as large (with Levels, the variables being levels
+// in dB: every variable L dB higher makes the value d L dB higher). A ratio of
+// two curves has degree 0, their sum or mean degree 1. False when the value
+// does not scale so (A + 1, log of A) or cannot be evaluated; X is the value
+// of the abscissa variable XName.
+bool FormulaCurveDegree(TNumParser& Parser, const std::vector<std::string>& CurveNames, const std::string& XName,
+                        double X, bool Levels, double& Degree);
+// The same for an "n->1" formula over Curves (variables FormulaCurveName, "x" at the
+// middle of the first curve) calculated in display type Mode; a phase scales with
+// nothing, so its degree is never known.
+bool FormulaCurvesDegree(TNumParser& Parser, const std::vector<const TCurveDataGraph*>& Curves, int32_t Mode,
+                         double& Degree);
+
 // "Calc x-axis": every abscissa x (as shown) becomes the formula's value; the
 // points are re-sorted afterwards. A list's shared abscissa is changed once;
 // curves with their own abscissae are each changed.

@@ -59,6 +59,7 @@ void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
     std::vector<size_t> Next{Bounds[0]};
     size_t i = 0;
     for (; i + 2 < Bounds.size(); i += 2) {
+      PollAbort();
       std::merge(Src + Bounds[i], Src + Bounds[i + 1], Src + Bounds[i + 1], Src + Bounds[i + 2], Dst + Bounds[i]);
       Next.push_back(Bounds[i + 2]);
     }
@@ -220,7 +221,10 @@ void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>
     int32_t First = -1, Last = -1, Lo = 0, Hi = 0;
     if (!C->FindIndexRangeOf(Range, First, Last, Lo, Hi) || Last < First) continue;
     const size_t Start = Values.size();
-    for (int32_t i = First; i <= Last; ++i) Values.push_back(C->GetX(i));
+    for (int32_t i = First; i <= Last; ++i) {
+      PollAbortAt(int64_t{i} - First);
+      Values.push_back(C->GetX(i));
+    }
     // A negative x stretch turns the run round.
     if (!std::is_sorted(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end()))
       std::sort(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end());
@@ -232,6 +236,7 @@ void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>
   size_t W = Values.size() - 1;  // the last value stays where it is
   double Kept = Values[W];
   for (size_t i = W; i-- > 0;) {
+    PollAbortAt(static_cast<int64_t>(i));
     if (SameValueRel(kSameTol, Values[i], Kept)) continue;
     Kept = Values[i];
     Values[--W] = Kept;

@@ -8,11 +8,13 @@
 #include "app/names/result_curves_graph.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/release_arrays.h"
 #include "curves_window/core/decay_spectrum.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "curves_window/window/wekgraph.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
+#include "foundation/core/utils.h"
 #include "graph_contour/control/qgraph_contour.h"
 #include "graph_curves/control/qgraph_curves.h"
 
@@ -108,6 +110,8 @@ void TGraphContourProcThread::PrepareOperation(int32_t Op) {
       g.GetData().GetScaling(kept);
       keepScaling = true;
     }
+    // The spectra of an earlier run go to the releasing thread.
+    ReleaseListArrays(g.GetData());
     g.GetData().Clear();
     FResultPanel->RefreshGraph();
   } else {
@@ -147,17 +151,22 @@ void TGraphContourProcThread::PrepareOperation(int32_t Op) {
   // The worker fills a private twin; the page keeps its empty grid meanwhile.
   FWork = std::make_unique<TCurveDataListGraph>(nullptr);
   FWork->Assign(list);
+  FQuantity = BodeTypePart(g.GetZBodeType(), 1);
   FPrepared = true;
 }
 
 void TGraphContourProcThread::ApplyOperation(int32_t Op) {
   if (Op != pk_DecaySpectrum || !FPrepared || Detached() || !FResultPanel) return;
   TQGraph_Contour& g = *FResultPanel->GetContourGraph();
-  {
-    TGlobalLockGuard lock;
-    g.GetData().Assign(*FWork);
-  }
+  // Handed over whole: the page takes the spectra, the twin its empty grid.
+  g.GetData().TakeContents(*FWork);
   FWork.reset();
+  // The value axis follows from the ranges the worker found.
+  struct TForget {
+    TCurveDataListGraph& L;
+    ~TForget() { L.SetKnownValueRanges(nullptr); }
+  } forget{g.GetData()};
+  g.GetData().SetKnownValueRanges(&FRanges);
   const TRange range = ResultXRange();
   if ((FResultPanel->RangeFlags & rr_X) != 0 && range.Min < range.Max) {
     g.SetXRange(range);
@@ -169,6 +178,8 @@ void TGraphContourProcThread::ApplyOperation(int32_t Op) {
 }
 
 void TGraphContourProcThread::RunFinished() {
+  // What a stopped run made goes to the releasing thread.
+  if (FWork) ReleaseListArrays(*FWork);
   FWork.reset();
   // The source exists until the window has waited for the thread, also when it detached it.
   if (FSource) {
@@ -189,6 +200,7 @@ void TGraphContourProcThread::RunOperation(int32_t Op) {
   TRange out{0.0, 0.0};
   DecaySpectrumOfCurve(FDecay, *FSource, *FWork, out, [this](int32_t Steps, bool& Abort) { Progress(Steps, Abort); });
   SetResultXRange(out);
+  FRanges.Compute(*FWork, FQuantity, true);
 }
 
 }  // namespace kelo

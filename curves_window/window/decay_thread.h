@@ -4,13 +4,14 @@
 // is a contour on the window's "Decay spectrum" page, made on first use and
 // filled again by later runs (its scaling kept when it held data).
 //
-// The spectra are computed into a private list in the worker; the apply step
-// hands them to the page's contour under the program-wide lock, so the page
-// never draws a half-made contour and an aborted run leaves it empty.
+// The spectra are computed into a private list in the worker, with their value
+// ranges; the apply step hands them to the page's contour whole (no copy), so
+// the page never draws a half-made contour and an aborted run leaves it empty.
 #include <cstdint>
 #include <memory>
 
 #include "app/docwin/winblock.h"
+#include "curvedata/model/graph_curve_list.h"
 #include "proc_core/core/base_proc_thread.h"
 
 namespace kelo {
@@ -52,6 +53,9 @@ class TGraphContourProcThread : public TBaseProcThread {
   TCurveDataGraph* FSource = nullptr;
   bool FSourceInWindow = false;
   std::unique_ptr<TCurveDataListGraph> FWork;
+  // The spectra's value ranges, found by the worker for the apply step's value axis.
+  TKnownValueRanges FRanges;
+  int32_t FQuantity = 0;
   bool FPrepared = false;
 };
 

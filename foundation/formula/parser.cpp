@@ -11,6 +11,8 @@
 
 namespace kelo {
 
+const char* const SFormulaEmpty = "empty, nothing to calculate";
+
 namespace {
 
 constexpr int32_t kMaxIntPower = 64;      // larger constant powers go through pow

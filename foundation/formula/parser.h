@@ -172,9 +172,14 @@ class TNumParserBase {
   mutable const TFormulaTermsBase* FLastIndexed = nullptr;
 };
 
+// What a text without any statement (blank, or only comments) gets told.
+extern const char* const SFormulaEmpty;  // "empty, nothing to calculate"
+
 class TNumParser : public TNumParserBase {
  public:
   void CreateTerms(std::string_view Expression, std::string_view Name) override;
+  // False for a text without any statement: evaluating it would fail.
+  bool HasStatements() const { return !FRun.empty(); }
 
   // Set a declared variable; false when Name is not declared (case ignored).
   bool SetConstantComplex(std::string_view Name, const TComplex& Value);

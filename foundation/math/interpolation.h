@@ -25,6 +25,13 @@ void SplineSecondDerivatives(int64_t N, const TZahlVector& X, const TZahlVector&
 double InterpolateLinear(double X, double X1, double X2, double Y1, double Y2);
 // V1 when X1 = X2.
 TComplex InterpolateComplexLinear(const TComplex& V1, const TComplex& V2, double X, double X1, double X2);
+// As InterpolateComplexLinear while the phase turns by at most PhasorStepDeg
+// from V1 to V2; a faster turn is followed in magnitude and phase (the shorter
+// way round), so that it takes no magnitude away: a level-and-phase spectrum
+// sampled sparsely keeps its level between the points. Values of opposite
+// sign on the real axis (a sign change, not a turn) stay linear.
+inline constexpr double PhasorStepDeg = 10.0;
+TComplex InterpolateComplexPhasor(const TComplex& V1, const TComplex& V2, double X, double X1, double X2);
 // Corners (X1, Y1), (X2, Y1), (X2, Y2), (X1, Y2). No guard for X1 = X2 or Y1 = Y2.
 double InterpolateBilinear(double X, double Y, double X1, double X2, double Y1, double Y2, double V11, double V21,
                            double V22, double V12);

@@ -457,9 +457,9 @@ int32_t AutoFontSize(const GraphCanvas& Canvas, const TGraphSize& Size) {
   }
   double r = f;
   if (w > 0 && cx > 0)
-    r = std::nearbyint(f * w / (0.1 * cx) / 30.0);
+    r = std::nearbyint(double(f) * w / (0.1 * cx) / 30.0);
   else if (h > 0 && cy > 0)
-    r = std::nearbyint(f * h / cy / 20.0);
+    r = std::nearbyint(double(f) * h / cy / 20.0);
   return static_cast<int32_t>(std::max(2.0, std::min(r, double(f))));
 }
 

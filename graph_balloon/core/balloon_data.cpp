@@ -299,6 +299,7 @@ void TBallonData::LoadFromStream(TQStreamer& S, bool KeepStamp) {
 void TBallonData::RelinkCurves(const TCurveDataListBase& List) {
   TGlobalLockGuard lock;
   for (TBallonDataPoint* p : Points) p->RelinkCurves(List);
+  linkEnclosedPoints();
 }
 
 void TBallonData::clearUnlocked() {
@@ -436,19 +437,39 @@ void TBallonData::GetTriangleVertices(int32_t Index, T3Vector (&Vertices)[3]) co
   if (Rotation.Active) RotateTriangle(Vertices, Rotation.Angles);
 }
 
+namespace {
+
+// The mean over a point's curves of the scaled value at a sample (polar values kept).
+TComplex meanAtIndex(const TBallonDataPoint& P, int32_t SampleIndex) {
+  TComplex s{};
+  for (const TCurveDataGraph* c : P.Curves) {
+    TComplex v;
+    c->GetScaledValue(SampleIndex, true, v);
+    s = {s.Re + v.Re, s.Im + v.Im};
+  }
+  if (!P.Curves.empty()) s = {s.Re / static_cast<double>(P.Curves.size()), s.Im / static_cast<double>(P.Curves.size())};
+  return s;
+}
+
+double meanMagnitudeAt(const TBallonDataPoint& P, double X) {
+  double s = 0.0;
+  for (const TCurveDataGraph* c : P.Curves) s += c->GetMagnitudeAtX(false, X);
+  return P.Curves.empty() ? 0.0 : s / static_cast<double>(P.Curves.size());
+}
+
+}  // namespace
+
 void TBallonData::GetTriangleValuesAtIndex(int32_t Triangle, int32_t SampleIndex, TComplex (&V)[3]) const {
   checkTriangle(Triangle);
   const TSphereTriangle& t = Triangles[static_cast<size_t>(Triangle)];
   const int32_t idx[3] = {t.V0, t.V1, t.V2};
   for (int k = 0; k < 3; ++k) {
     const TBallonDataPoint& p = *Points[idx[k]];
-    TComplex s{};
-    for (const TCurveDataGraph* c : p.Curves) {
-      TComplex v;
-      c->GetScaledValue(SampleIndex, true, v);
-      s = {s.Re + v.Re, s.Im + v.Im};
+    TComplex s = meanAtIndex(p, SampleIndex);
+    for (const auto& [j, w] : p.Donors) {
+      const TComplex d = meanAtIndex(*Points[j], SampleIndex);
+      s = {s.Re + w * d.Re, s.Im + w * d.Im};
     }
-    if (!p.Curves.empty()) s = {s.Re / static_cast<double>(p.Curves.size()), s.Im / static_cast<double>(p.Curves.size())};
     V[k] = s;
   }
 }
@@ -459,9 +480,38 @@ void TBallonData::GetTriangleMagnitudesAt(int32_t Triangle, double X, double (&M
   const int32_t idx[3] = {t.V0, t.V1, t.V2};
   for (int k = 0; k < 3; ++k) {
     const TBallonDataPoint& p = *Points[idx[k]];
-    double s = 0.0;
-    for (const TCurveDataGraph* c : p.Curves) s += c->GetMagnitudeAtX(false, X);
-    M[k] = p.Curves.empty() ? 0.0 : s / static_cast<double>(p.Curves.size());
+    M[k] = meanMagnitudeAt(p, X);
+    for (const auto& [j, w] : p.Donors) M[k] += w * meanMagnitudeAt(*Points[j], X);
+  }
+}
+
+void TBallonData::linkEnclosedPoints() {
+  const int32_t n = Points.Count();
+  for (TBallonDataPoint* p : Points) p->Donors.clear();
+  std::vector<std::vector<int32_t>> near(static_cast<size_t>(n));
+  for (const TSphereTriangle& t : Triangles) {
+    const int32_t v[3] = {t.V0, t.V1, t.V2};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b)
+        if (a != b && v[a] >= 0 && v[a] < n && v[b] >= 0 && v[b] < n) near[static_cast<size_t>(v[a])].push_back(v[b]);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    TBallonDataPoint& p = *Points[i];
+    std::vector<int32_t>& nb = near[static_cast<size_t>(i)];
+    if (!p.Curves.empty() || nb.empty()) continue;
+    // Only a gap between measured directions is filled; a region that nothing
+    // measured (the back of a half-space measurement) keeps showing no value.
+    if (!std::all_of(nb.begin(), nb.end(), [&](int32_t j) { return !Points[j]->Curves.empty(); })) continue;
+    std::sort(nb.begin(), nb.end());
+    nb.erase(std::unique(nb.begin(), nb.end()), nb.end());
+    double sum = 0.0;
+    for (int32_t j : nb) {
+      const double d = std::clamp(Vec3Dot(p.Direction, Points[j]->Direction), -1.0, 1.0);
+      const double w = 1.0 / std::max(std::acos(d), 1e-9);
+      p.Donors.emplace_back(j, w);
+      sum += w;
+    }
+    for (auto& d : p.Donors) d.second /= sum;
   }
 }
 
@@ -580,6 +630,7 @@ int32_t TBallonData::triangulate(std::string& Failure) {
       Triangles.push_back({map(t.V0), map(t.V1), map(t.V2), t.Kind});
   }
   Points = std::move(ordered);
+  linkEnclosedPoints();
   if (!ok && used > 0) Failure = "The directions could not be triangulated: " + ds.FailureMessage();
   return joined;
 }
@@ -607,6 +658,11 @@ void TBallonData::UpdateValues(const TCurveDataListBase& List, bool TakeInfo, do
   ComplexData = List.IsComplex();
   ContinuousPhaseData = List.IsContinuousPhase();
   for (TBallonDataPoint* p : Points) p->UpdateValue(Abscissa);
+  for (TBallonDataPoint* p : Points)
+    for (const auto& [j, w] : p->Donors) {
+      const TComplex& d = Points[j]->Value;
+      p->Value = {p->Value.Re + w * d.Re, p->Value.Im + w * d.Im};
+    }
   if (!TakeInfo) return;
   TCurveScalingRec s;
   List.GetScaling(s);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvedata/model/vocabulary.h"
@@ -55,6 +56,11 @@ class TBallonDataPoint {
   std::vector<TCurveDataGraph*> Curves;  // not owned
   int32_t Merged = 0;
   std::vector<int64_t> PendingStamps;  // curves read from a stream, until RelinkCurves
+  // A point without curves (an auxiliary direction of the mesh) whose mesh
+  // neighbours all carry curves lies in a gap between measured directions: its
+  // value is their mean, weighted by the inverse angle (point index, weight).
+  // Made with the triangles; not stored.
+  std::vector<std::pair<int32_t, double>> Donors;
 
   void SetPosition(const T3Vector& V);
   // The mean of the curves' measuring positions (when there are curves).
@@ -175,6 +181,8 @@ class TBallonData {
  private:
   bool ComplexData = false;
   bool ContinuousPhaseData = false;
+  // Fills the Donors of the points without curves from the triangles.
+  void linkEnclosedPoints();
   void clearUnlocked();
   int32_t triangulate(std::string& Failure);
   void checkTriangle(int32_t Index) const;

@@ -377,6 +377,26 @@ void AddWeighted(const TCurveDataGraph& C, double W, const std::vector<double>& 
 
 }  // namespace
 
+bool AnyCurveFacing(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves) {
+  const T3Vector d = Unit(Direction);
+  double a;
+  for (const TCurveDataGraph* c : Curves)
+    if (c && AngleBetween(d, Unit(CurvePosition(*c)), a)) return true;
+  return false;
+}
+
+bool AnyCurveNear(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves, double Angle) {
+  const T3Vector d = Unit(Direction);
+  const double limit = Angle * kDegToRad;
+  double a;
+  for (const TCurveDataGraph* c : Curves) {
+    if (!c) continue;
+    AngleBetween(d, Unit(CurvePosition(*c)), a);
+    if (std::fabs(a) < limit) return true;
+  }
+  return false;
+}
+
 void AngleWeightedValues(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves,
                          const std::vector<double>& Abscissae, std::vector<TComplex>& Values, double Power) {
   ResetValues(Abscissae, Values);

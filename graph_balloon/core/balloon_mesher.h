@@ -115,6 +115,10 @@ bool AngleBetween(const T3Vector& A, const T3Vector& B, double& Angle);
 // abscissa point (scaled values, polar kept), zero when no curve faces the direction.
 void AngleWeightedValues(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves,
                          const std::vector<double>& Abscissae, std::vector<TComplex>& Values, double Power);
+// Whether AngleWeightedValues has a curve to use for Direction: one facing it.
+bool AnyCurveFacing(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves);
+// Whether MeanNearDirection has a curve to use: one within Angle (degrees).
+bool AnyCurveNear(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves, double Angle);
 // The mean of the curves within Angle (degrees) of Direction; zeros when none is.
 void MeanNearDirection(const T3Vector& Direction, const std::vector<TCurveDataGraph*>& Curves,
                        const std::vector<double>& Abscissae, std::vector<TComplex>& Values, double Angle);

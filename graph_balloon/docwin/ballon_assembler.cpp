@@ -212,13 +212,21 @@ void meshAssembly(const std::vector<TCurveDataGraph*>& Sources, const TZahlVecto
   std::vector<TComplex> values(X.size());
   TBallonMesher mesher;
   mesher.Generate(Settings.MeshType, 0, Settings.AngularResolution, 1.0);
-  const int32_t count = static_cast<int32_t>(mesher.Points.size());
+  // A direction that no measured curve reaches gets no curve: a curve of zeros
+  // there would show as a null that nothing measured, where the balloon can
+  // interpolate between the directions that were measured (two planes, say).
+  std::vector<const TMeshPoint*> reached;
+  for (const TMeshPoint& p : mesher.Points)
+    if (Settings.AssemblingType == bat_Distance ? AnyCurveNear(p.Position, Sources, Settings.ArcLength)
+                                                : AnyCurveFacing(p.Position, Sources))
+      reached.push_back(&p);
+  const int32_t count = static_cast<int32_t>(reached.size());
   Result.CreateCurves(static_cast<int32_t>(X.size()), count, Kind, First.IsComplex(), First.GetXUnit(),
                       First.GetYUnit());
   Result.SetContinuousPhase(First.IsContinuousPhase());
   if (StepsTotal) StepsTotal(count);
   for (int32_t k = 0; k < count; ++k) {
-    const TMeshPoint& p = mesher.Points[static_cast<size_t>(k)];
+    const TMeshPoint& p = *reached[static_cast<size_t>(k)];
     TCurveDataGraph& c = *Result.GetCurve(k);
     c.ExtParams.CoordSystem = cs_Cartesian;
     c.ExtParams.ParamValues[0] = p.Position.X;

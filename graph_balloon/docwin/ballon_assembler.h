@@ -5,7 +5,8 @@
 //
 // Straight assembly takes every curve at its own measuring position; assembly
 // on a mesh makes one curve per mesh direction from the measured curves near
-// it (their mean within an arc, or their angle-weighted sum).
+// it (their mean within an arc, or their angle-weighted sum); directions that
+// no measured curve reaches are left to the balloon's interpolation.
 //
 //   TBallonAssemblerData data;
 //   data.AddOrUpdate(*contourPage);
@@ -105,7 +106,9 @@ struct TBallonAssemblySettings {
 // Builds the balloon from Copies (private copies of the plots' data lists; their
 // curves are turned into magnitude and continuous phase in place) into Result
 // (cleared first). Straight: one curve per source curve at its position; mesh:
-// one curve per mesh direction. Progress: steps of the mesh, for abort.
+// one curve per mesh direction that a source curve reaches (within the arc
+// length, or facing it for the potential synthesis). Progress: steps of the
+// mesh, for abort.
 // Raises "Invalid curve encountered (probably less than 2 data points)" without
 // copies or with a curve of fewer than two points, "There are no values to
 // process" when the plots' processing windows share no abscissa, "Ballon

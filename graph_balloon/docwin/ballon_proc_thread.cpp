@@ -6,7 +6,9 @@
 #include "app/names/result_adapt.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/groupdelay.h"
+#include "curvedata/processing/merge.h"
 #include "curvedata/processing/smoothing.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "proc_core/core/proc_records.h"
@@ -37,21 +39,34 @@ void TBallonProcThread::SetCoordinatesFormula(std::unique_ptr<TNumParser> Parser
   SetOwnFormula(std::move(Parser));
 }
 
+void TBallonProcThread::PrepareRun() {
+  // The run works on a copy: the Original page may be repainted or re-imported
+  // meanwhile. A big balloon takes seconds to copy, so the copy is made here, a
+  // curve at a time, and the main thread only names the list.
+  const TCurveDataListBase* original = nullptr;
+  SyncStep([&] {
+    if (Detached()) return;
+    if (TForm_BallonGraph* form = FWindow->OriginalForm()) original = &form->BallonList();
+  });
+  if (!original) return;
+  auto copy = std::make_unique<TCurveDataListGraph>(nullptr);
+  // Curves exchanged meanwhile (an import into the page) start the copy again.
+  while (!copy->AssignInSlices(*original)) {
+  }
+  FSource = std::move(copy);
+}
+
+void TBallonProcThread::ProcessJob() {
+  TBaseProcThread::ProcessJob();
+  // The copy of the balloon goes here and now, not with the thread on the main thread.
+  if (FSource) ReleaseListArrays(*FSource);
+}
+
 void TBallonProcThread::PrepareOperation(int32_t Op) {
   FResultForm = nullptr;
   FWork.reset();
   FSourceValid = false;
-  if (Detached()) return;
-  if (!FSourceTaken) {
-    FSourceTaken = true;
-    // The run works on a copy: the Original page may be repainted or re-imported meanwhile.
-    if (TForm_BallonGraph* original = FWindow->OriginalForm()) {
-      FSource = std::make_unique<TCurveDataListGraph>(nullptr);
-      TGlobalLockGuard lock;
-      FSource->Assign(original->BallonList());
-    }
-  }
-  if (!FSource) return;
+  if (Detached() || !FSource) return;
   TCurveScalingInfoRec info;
   {
     TGlobalLockGuard lock;
@@ -63,9 +78,11 @@ void TBallonProcThread::PrepareOperation(int32_t Op) {
   const int32_t domain = info.Scaling.Domain;
   if (domain >= 0 && domain < 8) FDomains = static_cast<uint8_t>(FDomains | (1u << domain));
   FResultForm = FWindow->GetPageForm(Op);
-  if (FResultForm)
+  if (FResultForm) {
+    // The points of an earlier result go to the releasing thread.
+    ReleaseListArrays(FResultForm->BallonList());
     FResultForm->ClearData();
-  else
+  } else
     FResultForm = FWindow->CreatePage(Op);
   if (!FResultForm) throw Exception("The page of " + ProcessingKindName(Op) + " could not be made");
   bool complex = info.IsComplex;
@@ -104,7 +121,18 @@ void TBallonProcThread::RunOperation(int32_t Op) {
       SmoothList(ToSmoothingRec(FProcParams.Smoothing), *FWork, ProgressEvent());
       return;
     }
-    case pk_CalcCoordinates: throw Exception(SCalcCoordinatesNotSupported);
+    case pk_CalcCoordinates: {
+      // The curves keep their measuring positions: the page holds the windowed part of each.
+      if (!FParserCoord) throw Exception(NoFormulaFor(Op));
+      SetStepsTotal(FSource->GetCount());
+      struct THistory {
+        TCurveDataListGraph& L;
+        std::string Line;
+        ~THistory() { L.AddHistory(Line); }
+      } history{*FWork, ProcessingKindName(Op) + " - y-axis"};
+      WindowedPartList(*FSource, *FWork, ProgressEvent());
+      return;
+    }
     default: break;
   }
   const TContourWorkParams p = WorkParams();
@@ -118,10 +146,9 @@ void TBallonProcThread::RunOperation(int32_t Op) {
 void TBallonProcThread::ApplyOperation(int32_t) {
   std::unique_ptr<TCurveDataListGraph> work = std::move(FWork);
   if (Detached() || !FSourceValid || !FResultForm || !work) return;
-  {
-    TGlobalLockGuard lock;
-    FResultForm->BallonList().Assign(*work);
-  }
+  // Handed over whole; the page's former curves (empty since the prepare step) go with the twin.
+  FResultForm->BallonList().TakeContents(*work);
+  ReleaseListArrays(*work);
   FResultForm->DataChanged();
   FResultForm->PendingRanges |= 1 | 16;
   FResultForm->NotifyGraphsChanged();

@@ -32,6 +32,8 @@ class TBallonProcThread : public TContourListThread {
   void SetCoordinatesFormula(std::unique_ptr<TNumParser> Parser);
 
  protected:
+  void ProcessJob() override;
+  void PrepareRun() override;
   void PrepareOperation(int32_t Op) override;
   void RunOperation(int32_t Op) override;
   void ApplyOperation(int32_t Op) override;
@@ -40,9 +42,8 @@ class TBallonProcThread : public TContourListThread {
  private:
   TForm_WekBallon* FWindow;
   TForm_BallonGraph* FResultForm = nullptr;
-  bool FSourceTaken = false;
   bool FSourceValid = false;
-  std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied at the first step
+  std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied before the first step
   std::unique_ptr<TCurveDataListGraph> FWork;
 };
 

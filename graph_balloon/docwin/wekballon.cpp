@@ -26,9 +26,6 @@
 
 namespace kelo {
 
-const char* const SCalcCoordinatesNotSupported =
-    "Calc coordinates: processing the measuring coordinates of balloon curves is not supported";
-
 namespace {
 
 // The window's own commands: a processing kind (-1 for none) and when they are offered.
@@ -325,14 +322,14 @@ void TForm_WekBallon::RepeatAll() {
   if (IsThreadRunning()) return;
   TRepeatRun run(ResultPageKinds(1, MaxProcessingKind));
   if (run.Kinds == 0) return;
-  // Coordinates of balloon curves are not processed: the page is left as it is, and said so.
-  if (run.Kinds & (1u << pk_CalcCoordinates)) run.Drop(pk_CalcCoordinates, SCalcCoordinatesNotSupported);
-  std::unique_ptr<TNumParser> px, pn;
+  std::unique_ptr<TNumParser> px, pn, pc;
   // The names the dialogs declare and the thread sets: a formula accepted there compiles here.
   run.Parse(pk_CalcAbscissa, "x", AbscissaFormula, px);
   run.Parse(pk_CalcCurvesNToN, "x, y, z", Settings().FormulaNToN.Formula, pn);
+  // The names of the coordinates dialog and those of a measuring position.
+  run.Parse(pk_CalcCoordinates, "y, r, theta, phi", CoordinatesFormula, pc);
   if (run.Kinds != 0 && ProcThreadMaker())
-    startThread(ProcThreadMaker()(*this, run.Kinds, std::move(pn), nullptr, std::move(px)));
+    startThread(ProcThreadMaker()(*this, run.Kinds, std::move(pn), std::move(pc), std::move(px)));
   run.ShowMessages();
 }
 

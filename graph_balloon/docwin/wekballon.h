@@ -42,9 +42,6 @@ constexpr int32_t BallonWindowBlockVersion = 3;
 // At most this many balloon pages are read from a stored window.
 constexpr int32_t MaxStoredBallonPages = 64;
 
-// The text of a repeat that meets a stored "Calc coordinates" page.
-extern const char* const SCalcCoordinatesNotSupported;
-
 // A balloon page: its processing kind and its form.
 class TTabSheet_BallonProc : public TTabSheet_Paged {
  public:

@@ -699,7 +699,14 @@ void TForm_BallonGraph::LoadFromStream(TQStreamer& S, bool Apply) {
     TGlobalLockGuard lock;
     Graph_Ballon->Data().Clear();
     List_->Clear();
-    List_->LoadFromStream(S, Apply);
+    try {
+      List_->LoadFromStream(S, Apply);
+    } catch (...) {
+      // The curves read before the damage may not fit the list's abscissa: none stay,
+      // so that the form still finds, shows and stores its (empty) balloon.
+      List_->Clear();
+      throw;
+    }
   }
   for (TQGraph_Base* g : Graphs()) g->LoadFromStream(S, Apply);
   std::array<uint64_t, 5> stamps{};

@@ -31,17 +31,17 @@ namespace kelo {
 const char* const SMirrorRangeOverlap = "Mirroring of 2D data. Range overlap";
 const char* const SNoFormulaFor = "No formula to process for %s";
 
+std::string NoFormulaFor(int32_t Kind) {
+  std::string s = SNoFormulaFor;
+  s.replace(s.find("%s"), 2, ProcessingKindName(Kind));
+  return s;
+}
+
 namespace {
 
 constexpr const char* SNoValues = "There are no values to process";
 
 int32_t curvesOf(const TCurveDataListBase& L) { return L.GetCount(); }
-
-std::string noFormula(int32_t Kind) {
-  std::string s = SNoFormulaFor;
-  s.replace(s.find("%s"), 2, ProcessingKindName(Kind));
-  return s;
-}
 
 // The first curve's processing range (its whole range without a window).
 bool sourceRange(const TCurveDataListGraph& Source, TRange& Range) {
@@ -240,7 +240,7 @@ void RunContourListOperation(int32_t Kind, const TContourWorkParams& P, const TC
       break;
 
     case pk_CalcXAxis: {
-      if (!P.ParserX) throw Exception(noFormula(Kind));
+      if (!P.ParserX) throw Exception(NoFormulaFor(Kind));
       Thread.SetStepsTotal(n);
       struct THistory {
         TCurveDataListGraph& L;
@@ -356,7 +356,7 @@ void RunContourListOperation(int32_t Kind, const TContourWorkParams& P, const TC
     }
 
     case pk_CalcCurvesNToN:
-      if (!P.ParserOrdi) throw Exception(noFormula(Kind));
+      if (!P.ParserOrdi) throw Exception(NoFormulaFor(Kind));
       Thread.SetStepsTotal(n);
       CalcListByFormula(*P.ParserOrdi, P.FormulaOrdi.Kind, "x", Result, Source, "z", "y", cb);
       Result.CheckCurves();
@@ -389,7 +389,7 @@ void RunContourListOperation(int32_t Kind, const TContourWorkParams& P, const TC
     }
 
     case pk_CalcYAxis: {
-      if (!P.ParserY) throw Exception(noFormula(Kind));
+      if (!P.ParserY) throw Exception(NoFormulaFor(Kind));
       Thread.SetStepsTotal(n);
       struct THistory {
         TCurveDataListGraph& L;

@@ -33,6 +33,8 @@ class TNumParser;
 
 extern const char* const SMirrorRangeOverlap;  // "Mirroring of 2D data. Range overlap"
 extern const char* const SNoFormulaFor;        // "No formula to process for %s"
+// SNoFormulaFor with the kind's name.
+std::string NoFormulaFor(int32_t Kind);
 
 // One contour page as the thread sees it.
 class IContourProcPage {

@@ -53,11 +53,17 @@ bool TContourLevelLegend::HasItems() const { return !ColourSteps.empty() && Bar.
 
 void TContourLevelLegend::SetLayout(const TRect& AArea, const TPoint& AMarkerSize, int32_t AFontHeight) {
   Clear();
-  Area = AArea;
+  // A layout from a damaged style may reach the ends of 32 bits: bounded far
+  // beyond any screen or page, the sums below (widths, the marker beside the
+  // area) stay within them.
+  static constexpr int32_t kMaxCoord = 1 << 28;
+  const auto coord = [](int32_t V) { return std::clamp(V, -kMaxCoord, kMaxCoord); };
+  const auto size = [](int32_t V) { return std::clamp(V, 0, kMaxCoord); };
+  Area = TRect{coord(AArea.Left), coord(AArea.Top), coord(AArea.Right), coord(AArea.Bottom)};
   Area.Right = std::max(Area.Right, Area.Left);
   Area.Bottom = std::max(Area.Bottom, Area.Top);
-  MarkerSize = AMarkerSize;
-  FontHeight = AFontHeight;
+  MarkerSize = TPoint{size(AMarkerSize.X), size(AMarkerSize.Y)};
+  FontHeight = size(AFontHeight);
   Bar = TRect{Area.Left, Area.Top + FontHeight, Area.Right, Area.Bottom - FontHeight};
 }
 
@@ -110,8 +116,10 @@ void TContourLevelLegend::Build(const TAxisRangeRec& RangeRec) {
 
 void TContourLevelLegend::DrawBar(GraphCanvas& Canvas) {
   const int32_t w = Area.Right - Area.Left, h = Area.Bottom - Area.Top;
-  if (w <= 0 || h <= 0) return;
+  // No picture of more than 512 MB (far beyond any page): an area that large comes from a damaged style.
+  if (w <= 0 || h <= 0 || int64_t{w} * h > (int64_t{1} << 27)) return;
   if (BarPicture.width() != w || BarPicture.height() != h) BarPicture = QImage(w, h, QImage::Format_RGB32);
+  if (BarPicture.isNull()) return;
   BarPicture.fill(ContourPixelOf(clWhite));
   const TRect barRel{Bar.Left - Area.Left, Bar.Top - Area.Top, Bar.Right - Area.Left, Bar.Bottom - Area.Top};
   const auto fill = [&](int32_t Top, int32_t Bottom, TColor Colour) {

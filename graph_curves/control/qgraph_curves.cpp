@@ -536,6 +536,13 @@ void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   }
 }
 
+TRect TQGraph_Curves::OpaqueDataArea() const {
+  // DrawData's plot fill (FillRectInclusive leaves out rectangles of no height or width).
+  const TRect& p = Areas().Plot;
+  if (GetAreaPaint(1).PaintType != 0 || IsPolar() || p.Left >= p.Right || p.Top >= p.Bottom) return TRect{0, 0, -1, -1};
+  return p;
+}
+
 void TQGraph_Curves::SetAngleSpanMode(int32_t Mode) {
   auto* x = dynamic_cast<TQAxisX*>(XAxis());
   if (!IsPolar() || x == nullptr || Mode < asm_Full || Mode > asm_LowerHalf) return;

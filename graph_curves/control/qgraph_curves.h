@@ -226,6 +226,7 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void PrepareData() override;
   TDrawCurveList& DrawList() const { return *DrawList_; }
   void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) override;
+  TRect OpaqueDataArea() const override;
   // Strokes the drawing list (rebuilt first when the plot, ranges or curves changed).
   void DrawCurves(GraphCanvas& Canvas) override;
   // The drawing list (rebuilt first when needed) and how each trace is drawn on screen.

@@ -178,6 +178,7 @@ std::string messageOf(std::exception_ptr E) {
 void TBaseProcThread::ProcessJob() {
   int32_t op = 0;
   try {
+    PrepareRun();
     for (op = 0; op <= MaxProcessingKind; ++op) {
       if ((FOperations & (uint32_t{1} << op)) == 0) continue;
       FCurrentOperation.store(op);

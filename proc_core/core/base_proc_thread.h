@@ -94,6 +94,9 @@ class TBaseProcThread : public TMyThread {
   // end step; a failure takes the error path (see the file comment).
   virtual void ProcessJob();
 
+  // Worker, once before the first operation, inside the run's error handling:
+  // sources too big to be taken in one main-thread step are copied here.
+  virtual void PrepareRun() {}
   virtual void PrepareOperation(int32_t Op) { (void)Op; }
   virtual void RunOperation(int32_t Op) { (void)Op; }
   virtual void ApplyOperation(int32_t Op) { (void)Op; }

@@ -20,6 +20,8 @@ std::unique_ptr<TNumParser> ParseFormulaWith(const std::string& Names, const std
   auto p = std::make_unique<TNumParser>();
   p->DeclareConstants(names);
   p->AddFormulaText(Formula);
+  // Refused here, where the caller can still say so, not at the first evaluation.
+  if (!p->HasStatements()) throw ENumParser(SFormulaEmpty);
   return p;
 }
 

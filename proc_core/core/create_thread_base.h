@@ -29,7 +29,8 @@ extern const char* const SYRangeNotForAxisType;  // "y-axis range does not fit t
 extern const char* const SInterpretationError;  // "Interpretation error in formula of %s\r\n%s"
 
 // A parser with the variables of Names (blank, tab, comma or semicolon
-// between them) and Formula compiled; raises the parser's message.
+// between them) and Formula compiled; raises the parser's message, also for a
+// formula without any statement.
 std::unique_ptr<TNumParser> ParseFormulaWith(const std::string& Names, const std::string& Formula);
 
 class TThreadCreateBase : public TBaseProcThread {

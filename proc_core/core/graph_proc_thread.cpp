@@ -8,6 +8,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "curvedata/model/normalise.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
 #include "curvedata/processing/formula_calc.h"
@@ -18,7 +19,9 @@
 #include "curvedata/processing/smoothing.h"
 #include "curvedata/processing/statistics.h"
 #include "proc_core/core/proc_records.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
 #include "foundation/core/global.h"
 #include "foundation/formula/parser.h"
 #include "foundation/math/numeric.h"
@@ -41,6 +44,9 @@ const char* const STwoCurvesForSplicing =
     "For splicing curves there should be at least two original curves available.";
 const char* const SEtcRealTimeOnly = "ETC processing only possible for real time response data";
 const char* const SEtcPositiveSpectra = "ETC processing only possible for positive spectra.";
+const char* const STrendDeviationNeedsTwo =
+    "Trend Analysis: the standard deviation needs at least two curves; with one curve none was made.";
+const char* const SRatio = "Ratio";
 
 namespace {
 
@@ -72,6 +78,16 @@ TDataKindRec dataKindOf(const TCurveDataGraph& C) {
   TDataKindRec dk;
   C.GetDataKind(dk);
   return dk;
+}
+
+// Work curves of millions of points take the system a while to hand back:
+// the releasing thread does it, so that neither a stop nor an apply step waits.
+void releaseWork(std::vector<std::unique_ptr<TCurveDataGraph>>& Work) {
+  TValueArrayBatch batch;
+  for (const auto& w : Work)
+    if (w) ReleaseCurveArrays(*w, batch);
+  batch.Release();
+  Work.clear();
 }
 
 }  // namespace
@@ -313,6 +329,7 @@ void TGraphProcThread::prepareNTo1(int32_t Op) {
   addResult(r);
   if (Op == pk_CalcCurvesNTo1) {
     r->SetDataKind(FFormulaN1.DataKind);
+    followFormulaQuantity(*r);
   } else {
     TDataKindRec dk = dataKindOf(first);
     AdaptResultDataKind(Op, first.GetDomainType(), FNormParams.CalcType, dk);
@@ -324,6 +341,28 @@ void TGraphProcThread::prepareNTo1(int32_t Op) {
     appendLines(s->History, r->History);
     appendLines(s->Info, r->Info);
   }
+}
+
+// A formula's result is a quantity of its own: a ratio of like quantities is a plain
+// number (dB re 1), not a pressure, and a product of pressures no pressure either. The
+// result's unit and the page's left value axis follow its data kind; a result of the
+// sources' own kind (their sum, mean or difference) keeps the sources' axis.
+void TGraphProcThread::followFormulaQuantity(TCurveDataGraph& Result) {
+  const TDataKindRec& kind = FFormulaN1.DataKind;
+  const int32_t unit = DataKindYUnitType(kind);
+  TGraphLegendFormatRec format;
+  FSourcePage->ResultGraph().GetLegendFormat(ra_ZLeft, format);
+  double degree = 1.0;
+  if (unit == ut_SCI && FParserN1 && FormulaCurvesDegree(*FParserN1, constList(FSources), FFormulaN1.Kind, degree) &&
+      std::fabs(degree) < 1e-6) {
+    format.UnitType = ut_SCI;
+    format.LegendText = SRatio;
+  } else if (kind.DBLevelType != FSources.front()->Scaling.LevelType) {
+    format.UnitType = unit;
+    format.LegendText = UnitTypeName(unit);
+  }
+  FResultPage->ResultGraph().SetLegendFormat(ra_ZLeft, format);
+  Result.YUnit = format.UnitType;
 }
 
 void TGraphProcThread::preparePairs(int32_t Op) {
@@ -370,9 +409,11 @@ void TGraphProcThread::prepareScalar(int32_t) {
 void TGraphProcThread::prepareTrend(int32_t Op) {
   const TCurveDataGraph& first = *FSources.front();
   const int64_t id = FResultPage->GraphId();
+  // One curve has no spread: its deviation curve would stay empty.
+  FDeviationLeftOut = (FTrend.Flags & (1u << 1)) != 0 && FSources.size() < 2;
   for (int32_t slot = 0; slot < TrendSlotCount; ++slot) {
     TCurveDataGraph* r = FResultPage->FindCurveByStamp(0, 0, id, slot);
-    const bool wanted = (FTrend.Flags & (1u << slot)) != 0;
+    const bool wanted = (FTrend.Flags & (1u << slot)) != 0 && !(slot == 1 && FDeviationLeftOut);
     if (!wanted) {
       if (r) {
         if (r->IsInProcess()) throw Exception(SCurveInProcess + r->GetLegend());
@@ -406,26 +447,28 @@ void TGraphProcThread::prepareTrend(int32_t Op) {
 
 // ---------------------------------------------------------------- apply, error, end (main thread)
 
-void TGraphProcThread::ApplyOperation(int32_t) {
+void TGraphProcThread::ApplyOperation(int32_t Op) {
   if (Detached() || FSources.empty() || !FResultPage) {
-    FWork.clear();
+    releaseWork(FWork);
     return;
   }
   for (size_t i = 0; i < FResults.size(); ++i) {
     if (i < FWork.size()) TakeWorkResult(*FResults[i], *FWork[i]);
     FResults[i]->EndProcess();
   }
-  FWork.clear();
+  // The twins now hold the results' former points.
+  releaseWork(FWork);
   if (FRefCurve) {
     FRefCurve->EndProcess();
     FRefCurve = nullptr;
   }
   FResultPage->Refresh(FResultPage->RangeFlags() & (rr_ZLeft | rr_ZRight));
   if (!FResultPage->HasValidCurves()) SetStatusText(SInvalidResultCurve);
+  if (Op == pk_TrendAnalysis && FDeviationLeftOut) SetStatusText(STrendDeviationNeedsTwo);
 }
 
 void TGraphProcThread::DiscardResults(int32_t) {
-  FWork.clear();
+  releaseWork(FWork);
   if (FRefCurve) {
     FRefCurve->EndProcess();
     FRefCurve = nullptr;
@@ -927,10 +970,11 @@ void TGraphProcThread::runTrend() {
     if (!c || !s) continue;
     c->Legend = kind + ", " + TrendSlotNames[slot] + " (" + s->GetLegend() + ")";
     c->SetContinuousPhase(s->IsContinuousPhase());
-    for (double x : merged) {
+    for (size_t m = 0; m < merged.size(); ++m) {
+      PollAbortAt(static_cast<int64_t>(m));
       TComplex v;
-      s->GetScaledValueAtX(true, false, x, v);
-      c->AddComplexPoint(v, x);
+      s->GetScaledValueAtX(true, false, merged[m], v);
+      c->AddComplexPoint(v, merged[m]);
     }
   }
   for (int32_t slot = 0; slot < TrendSlotCount; ++slot)

@@ -34,6 +34,10 @@ extern const char* const SComplexForScalar;      // "For making scalar curves at
 extern const char* const STwoCurvesForSplicing;  // "For splicing curves there should be at least two ..."
 extern const char* const SEtcRealTimeOnly;       // "ETC processing only possible for real time response data"
 extern const char* const SEtcPositiveSpectra;    // "ETC processing only possible for positive spectra."
+// A trend over a single curve has no spread: no deviation curve is made.
+extern const char* const STrendDeviationNeedsTwo;
+// The value-axis legend of an n->1 result that is a ratio of like quantities.
+extern const char* const SRatio;  // "Ratio"
 
 // The processing kinds this thread runs.
 bool IsCurveThreadOperation(int32_t Kind);
@@ -83,6 +87,7 @@ class TGraphProcThread : public TBaseProcThread {
 
   void preparePerCurve(int32_t Op);
   void prepareNTo1(int32_t Op);
+  void followFormulaQuantity(TCurveDataGraph& Result);
   void preparePairs(int32_t Op);
   void prepareScalar(int32_t Op);
   void prepareTrend(int32_t Op);
@@ -117,6 +122,7 @@ class TGraphProcThread : public TBaseProcThread {
   std::vector<TCurveDataGraph*> FResults;
   std::vector<std::unique_ptr<TCurveDataGraph>> FWork;
   std::vector<int32_t> FTrendSlots;  // the slot of each result of a trend run
+  bool FDeviationLeftOut = false;    // asked for over a single curve
   TCurveDataGraph* FRefCurve = nullptr;  // normalization to a curve, marked busy while held
 
   std::unique_ptr<TNumParser> FParserN1;

@@ -3,10 +3,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/formula_calc.h"
+#include "proc_core/core/create_thread_base.h"
 #include "foundation/core/utils.h"
 #include "foundation/formula/parser.h"
 #include "foundation/text/strings.h"
@@ -61,6 +65,11 @@ TDataKindRec CommonDataKind(const std::vector<TCurveDataGraph*>& Curves) {
   return dk;
 }
 
+TDataKindRec FormulaResultKind(const TDataKindRec& Common, bool Known, double Degree) {
+  if (!Known || std::fabs(Degree - 1.0) < 1e-6) return Common;
+  return TDataKindRec{Common.Domain, dbl_Peak, 1.0};
+}
+
 std::string OrdinateInfoText(int32_t Kind, bool Contour, bool Complex, int32_t Mode) {
   std::string first;
   if (Kind == 2)
@@ -103,6 +112,14 @@ void addFormulaArea(TForm_CalcBase* Dialog, QVBoxLayout* Layout, QLabel*& Info, 
   AddDialogButtons(Dialog, Layout);
 }
 
+// A blank formula starts nothing, and the editor says why.
+bool formulaGiven(TForm_NumParser* Editor) {
+  if (!TrimText(Editor->GetFormulaText()).empty()) return true;
+  Editor->ShowParserMessage(ENumParser(SFormulaEmpty).Message);
+  Editor->FocusFormula();
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TForm_CalcOrdi
@@ -130,9 +147,43 @@ TForm_CalcOrdi::TForm_CalcOrdi(TForm_Wek_Base* Window, TCalcTarget* Target) : TF
   lay->addLayout(g);
   addFormulaArea(this, lay, Label_Info, Panel_Formula, Editor);
   connect(Combo_CalcMode, &QComboBox::currentIndexChanged, this, [this] {
-    if (!FFilling) updateInfo();
+    if (FFilling) return;
+    updateInfo();
+    followFormula();
+  });
+  connect(Combo_LevelType, &QComboBox::activated, this, [this] { FLevelFollows = false; });
+  connect(Editor->Memo_Formula(), &QPlainTextEdit::textChanged, this, [this] {
+    if (!FFilling) followFormula();
   });
   resize(560, 460);
+}
+
+bool TForm_CalcOrdi::formulaDataKind(const std::string& Formula, TDataKindRec& Kind) const {
+  const std::vector<TCurveDataGraph*> curves = TargetCurves(*this);
+  const TDataKindRec common = CommonDataKind(curves);
+  const int32_t mode = Combo_CalcMode->currentData().toInt();
+  std::unique_ptr<TNumParser> parser;
+  try {
+    parser = ParseFormulaWith(variableNames(), Formula);
+  } catch (const std::exception&) {
+    return false;
+  }
+  double degree = 1.0;
+  const bool known =
+      FormulaCurvesDegree(*parser, std::vector<const TCurveDataGraph*>(curves.begin(), curves.end()), mode, degree);
+  Kind = FormulaResultKind(common, known, degree);
+  return true;
+}
+
+void TForm_CalcOrdi::followFormula() {
+  if (!FLevelFollows) return;
+  TDataKindRec dk;
+  if (!formulaDataKind(Editor->GetFormulaText(), dk)) return;
+  const bool was = FFilling;
+  FFilling = true;
+  SelectLevelTypeInCombo(dk.DBLevelType, Combo_LevelType);
+  FReference = dk.Reference;
+  FFilling = was;
 }
 
 void TForm_CalcOrdi::fillModes(int32_t Mode) {
@@ -171,20 +222,33 @@ void TForm_CalcOrdi::SetParams(int32_t Kind, const TWekFormulaParamOrdiRec& Rec)
   FKind = Kind;
   fillModes(Rec.Kind);
   TDataKindRec dk = Rec.DataKind;
-  if (TrimText(Rec.Formula).empty()) dk = CommonDataKind(TargetCurves(*this));
+  const bool blank = TrimText(Rec.Formula).empty();
+  if (blank) dk = CommonDataKind(TargetCurves(*this));
   SelectLevelTypeInCombo(dk.DBLevelType, Combo_LevelType);
+  FReference = dk.Reference;
   Combo_DomainType->setCurrentIndex(std::clamp(dk.Domain, 0, 2));
   const int32_t help = Kind == 2 ? 1810 : 1820;
   SetHelpContext(help);
   Editor->SetHelpContext(help);
   Editor->SetFormula(Rec.Formula, variableNames());
+  // The level type of an n->1 result follows its formula, unless a stored one
+  // differs from what the formula makes (a choice of the user's).
+  FLevelFollows = false;
+  if (Kind == 2 && !TargetIsContourForm()) {
+    TDataKindRec formulaKind;
+    FLevelFollows = blank || (formulaDataKind(Rec.Formula, formulaKind) && formulaKind.DBLevelType == dk.DBLevelType &&
+                              formulaKind.Reference == dk.Reference);
+  }
+  followFormula();
   FFilling = false;
   updateInfo();
 }
 
 void TForm_CalcOrdi::GetParams(TWekFormulaParamOrdiRec& Rec) {
   Rec.Kind = Combo_CalcMode->currentData().toInt();
+  followFormula();
   Rec.DataKind.DBLevelType = GetSelectedLevelType(Combo_LevelType);
+  if (FLevelFollows) Rec.DataKind.Reference = FReference;
   Rec.DataKind.Domain = std::max(0, Combo_DomainType->currentIndex());
   Rec.Formula = TrimText(Editor->GetFormulaText());
 }
@@ -193,12 +257,13 @@ std::string TForm_CalcOrdi::GetVariableNames() const { return Editor->VariableNa
 
 void TForm_CalcOrdi::ShowParserMessage(const std::string& Text) { Editor->ShowParserMessage(Text); }
 
-bool TForm_CalcOrdi::ValidateInput() { return !TrimText(Editor->GetFormulaText()).empty(); }
+bool TForm_CalcOrdi::ValidateInput() { return formulaGiven(Editor); }
 
 void TForm_CalcOrdi::DataChanged() {
   fillModes(Combo_CalcMode->currentData().toInt());
   Editor->SetVariableNames(variableNames());
   updateInfo();
+  followFormula();
 }
 
 // ---------------------------------------------------------------- TForm_CalcAbsc
@@ -227,6 +292,6 @@ void TForm_CalcAbsc::SetParams(const std::string& Formula, const std::string& Va
 std::string TForm_CalcAbsc::GetFormula() const { return TrimText(Editor->GetFormulaText()); }
 std::string TForm_CalcAbsc::GetVariableNames() const { return Editor->VariableNames(); }
 void TForm_CalcAbsc::ShowParserMessage(const std::string& Text) { Editor->ShowParserMessage(Text); }
-bool TForm_CalcAbsc::ValidateInput() { return !GetFormula().empty(); }
+bool TForm_CalcAbsc::ValidateInput() { return formulaGiven(Editor); }
 
 }  // namespace kelo

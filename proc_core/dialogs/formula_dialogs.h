@@ -47,9 +47,23 @@ class TForm_CalcOrdi : public TForm_CalcBase {
   void fillModes(int32_t Mode);
   void updateInfo();
   std::string variableNames() const;
+  // The data kind of an n->1 result of the formula (FormulaResultKind); false
+  // while the formula does not compile.
+  bool formulaDataKind(const std::string& Formula, TDataKindRec& Kind) const;
+  void followFormula();
   int32_t FKind = 15;
   bool FFilling = false;
+  // The level type shown is the formula's until the user picks one.
+  bool FLevelFollows = false;
+  double FReference = 1.0;
 };
+
+// The data kind of "Calc curves n->1" as the formula's units make it: a value
+// of the curves' own quantity (their sum, mean, or one of them: degree 1)
+// keeps their common kind; a ratio of like quantities (degree 0) or any other
+// power of them is a plain number, level type Peak re 1. A formula whose
+// scaling cannot be told keeps the common kind.
+TDataKindRec FormulaResultKind(const TDataKindRec& Common, bool Known, double Degree);
 
 class TForm_CalcAbsc : public TForm_CalcBase {
  public:

@@ -17,6 +17,7 @@
 #include "app/names/names.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/normalise.h"
 #include "proc_core/core/proc_records.h"
 #include "foundation/text/vocabulary.h"
 #include "foundation/ui/edits.h"
@@ -400,6 +401,14 @@ bool TForm_CalcNorm::ValidateInput() {
     Combo_CurveName->setFocus();
     return false;
   }
+  // A reference abscissa beside a curve gives no reference value to normalize to.
+  if (Combo_RefMode->currentData().toInt() == 0 && NEd_Ref1->isEnabled() && NEd_Ref1->TryGetValue(v, false))
+    for (const TCurveDataGraph* c : TargetCurves(*this))
+      if (c->IsValid() && !c->IsInProcessWindowAt(v)) {
+        ShowErrorMessage(NormRefOutsideText(*c, v));
+        NEd_Ref1->setFocus();
+        return false;
+      }
   return true;
 }
 

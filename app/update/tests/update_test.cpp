@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -112,6 +113,7 @@ class THttpServer {
  public:
   std::function<QByteArray(const QByteArray& Request)> Answer;
   std::vector<QByteArray> Requests;
+  int TrickleMs = 0;  // > 0: the answer goes out one byte at a time, this far apart
 
   THttpServer() {
     FServer.listen(QHostAddress::LocalHost);
@@ -124,8 +126,20 @@ class THttpServer {
           Requests.push_back(*buffer);
           const QByteArray out = Answer ? Answer(*buffer) : QByteArray();
           if (out.isEmpty()) return;
-          s->write(out);
-          s->disconnectFromHost();
+          if (TrickleMs <= 0) {
+            s->write(out);
+            s->disconnectFromHost();
+            return;
+          }
+          auto* timer = new QTimer(s);
+          auto sent = std::make_shared<qsizetype>(0);
+          QObject::connect(timer, &QTimer::timeout, s, [s, out, sent, timer] {
+            s->write(out.mid((*sent)++, 1));
+            if (*sent < out.size()) return;
+            timer->stop();
+            s->disconnectFromHost();
+          });
+          timer->start(TrickleMs);
         });
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
       }
@@ -146,10 +160,11 @@ class THttpServer {
 
 class UpdateFetch : public ControlsTest {
  protected:
-  std::string Fetch(const QString& Url, int TimeoutMs = UpdateTimeoutMs, int64_t MaxBytes = UpdateInfoMaxBytes) {
+  std::string Fetch(const QString& Url, int TimeoutMs = UpdateTimeoutMs, int64_t MaxBytes = UpdateInfoMaxBytes,
+                    int DeadlineMs = UpdateDeadlineMs) {
     std::string text;
     try {
-      FetchUrlText("Kelo", QUrl(Url), text, TimeoutMs, MaxBytes);
+      FetchUrlText("Kelo", QUrl(Url), text, TimeoutMs, MaxBytes, DeadlineMs);
     } catch (const Exception& E) {
       return "error: " + E.Message;
     }
@@ -216,6 +231,20 @@ TEST_F(UpdateFetch, FailuresOfTheTransfer) {
     return THttpServer::Reply(200, "moved here");
   };
   EXPECT_EQ(Fetch(Server.Url("/old")), "moved here");
+}
+
+TEST_F(UpdateFetch, AnAnswerThatTricklesEndsAtTheDeadline) {
+  // Every byte is progress, so the transfer timeout alone would wait for all of them.
+  Server.TrickleMs = 40;
+  const QByteArray body(500, 'a');  // 20 s
+  Server.Answer = [&](const QByteArray&) { return THttpServer::Reply(200, body); };
+  EXPECT_EQ(Fetch(Server.Url(), 5000, 1000, 1000), "error: Problems connecting to server\nThe answer took longer than 1 s.");
+  // One that is complete in time is taken whole.
+  Server.TrickleMs = 5;
+  Server.Answer = [](const QByteArray&) { return THttpServer::Reply(200, "[Application]"); };
+  EXPECT_EQ(Fetch(Server.Url(), 5000, 1000, 20000), "[Application]");
+  // The check as the dialog runs it has a deadline well below the patience of a user.
+  EXPECT_LE(UpdateDeadlineMs, 60000);
 }
 
 class UpdateDialog : public UpdateFetch {

@@ -14,6 +14,7 @@
 #include "curvedata/model/release_arrays.h"
 #include "curvedata/model/tests/curve_bytes.h"
 #include "curvedata/model/tests/support/curve_fixtures.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
@@ -553,6 +554,84 @@ TEST(CurveListBlock, AssignCopiesThroughTheBlock) {
   Dst.GetItemPoint(2, 3, V);
   EXPECT_EQ(V.Re, 302.0);
   EXPECT_EQ(V.Im, -2.0);
+}
+
+TEST(CurveListBlock, TakeContentsHandsTheCurvesOverWithoutCopyingAndKeepsIdentities) {
+  FakeGraph SrcOwner, DstOwner;
+  TCurveDataListBase Src(&SrcOwner);
+  FillShared(Src, 3, 4, true);
+  Src.Title = "Made aside";
+  Src.History = "H";
+  Src.LinkText = "L";
+  TCurveDataListBase Dst(&DstOwner);
+  Dst.LinkText = "mine";
+  TCurveDataGraph* Former = Dst.Add(OwnCurve({1, 2}));
+  Former->Owner = &DstOwner;
+  const int64_t SrcId = Src.Id, DstId = Dst.Id;
+  const double* Block = Src.SharedAbscissa.Data;
+  std::vector<TCurveDataGraph*> Moved;
+  Src.AddToList(Moved);
+
+  Dst.TakeContents(Src);
+  ASSERT_EQ(Dst.GetCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Dst.GetCurve(i), Moved[size_t(i)]);  // the same objects: nothing copied
+    EXPECT_EQ(Dst.GetCurve(i)->Owner, &DstOwner);
+    EXPECT_EQ(Dst.GetCurve(i)->Abscissa.Data, Block);
+  }
+  EXPECT_EQ(Dst.SharedAbscissa.Data, Block);
+  EXPECT_EQ(Dst.Title, "Made aside");
+  EXPECT_EQ(Dst.History, "H");
+  EXPECT_EQ(Dst.Id, DstId);
+  EXPECT_EQ(Dst.LinkText, "mine");
+  TComplex V;
+  Dst.GetItemPoint(2, 3, V);
+  EXPECT_EQ(V.Re, 302.0);
+  // The source is left with the former curve, for its owner.
+  ASSERT_EQ(Src.GetCount(), 1);
+  EXPECT_EQ(Src.First(), Former);
+  EXPECT_EQ(Former->Owner, &SrcOwner);
+  EXPECT_FALSE(Src.HasSharedAbscissa());
+  EXPECT_EQ(Src.Id, SrcId);
+  EXPECT_EQ(Src.LinkText, "L");
+}
+
+TEST(CurveListBlock, AssignInSlicesCopiesAsAssignAndNoticesCurvesExchangedMeanwhile) {
+  TCurveDataListBase Src(nullptr);
+  FillShared(Src, 5, 6, true);
+  Src.Title = "Balloon";
+  TCurveDataListBase Whole(nullptr), Sliced(nullptr);
+  Whole.Assign(Src);
+  ASSERT_TRUE(Sliced.AssignInSlices(Src));
+  ASSERT_EQ(Sliced.GetCount(), Whole.GetCount());
+  EXPECT_NE(Sliced.SharedAbscissa.Data, Src.SharedAbscissa.Data);
+  EXPECT_EQ(Sliced.Title, "Balloon");
+  for (int32_t i = 0; i < Whole.GetCount(); ++i) {
+    EXPECT_EQ(Sliced.GetCurve(i)->Abscissa.Data, Sliced.SharedAbscissa.Data);
+    EXPECT_NE(Sliced.GetCurve(i)->Id, Src.GetCurve(i)->Id);
+    for (int32_t p = 0; p < 5; ++p) {
+      TComplex A, B;
+      Whole.GetItemPoint(p, i, A);
+      Sliced.GetItemPoint(p, i, B);
+      EXPECT_EQ(A.Re, B.Re);
+      EXPECT_EQ(A.Im, B.Im);
+      EXPECT_EQ(Sliced.GetFirstX(p), Whole.GetFirstX(p));
+    }
+  }
+
+  // Between two curves (where the abort checks are) the source's curves change order.
+  int Checks = 0;
+  {
+    const TAbortScope Scope([&](int32_t, bool&) {
+      if (++Checks == 3) Src.Curves.Exchange(0, 4);
+    });
+    EXPECT_FALSE(Sliced.AssignInSlices(Src));
+  }
+  // A stop between two curves ends the copy.
+  {
+    const TAbortScope Scope([&](int32_t, bool& Abort) { Abort = true; });
+    EXPECT_THROW(Sliced.AssignInSlices(Src), Exception);
+  }
 }
 
 TEST(CurveListBlock, LoadingIntoAFilledListIsRefused) {

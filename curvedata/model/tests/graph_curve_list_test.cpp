@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,7 +81,7 @@ TEST(GraphCurveList, PeriodicFromMinus180) {
   }
   TRange R;
   L.GetYRange(R);
-  EXPECT_EQ(R, (TRange{-360, 0}));  // one full turn
+  EXPECT_EQ(R, (TRange{-180, 180}));  // one full turn, the angles' own
 
   double Y = 175;
   int32_t Index = -1;
@@ -236,6 +237,21 @@ TEST(GraphCurveList, PeriodicIndexRangeForY) {
   EXPECT_FALSE(L.GetYRangeForScale(st_LogPos, R));  // the whole circle, not valid on a log axis
   EXPECT_EQ(R, (TRange{0, 360}));
   EXPECT_TRUE(L.GetYRangeForScale(st_Linear, R));
+
+  // Angles from -170 to 180 shown from -180 to 180: the strip below the first curve goes up
+  // from the last one (180, a turn down), and the top ends on the last curve.
+  TCurveDataListGraph M(nullptr);
+  FillGrid(M, {1, 2}, Steps(-170, 10, 36), [](double, double) { return 0.0; });
+  MakePeriodic(M);
+  M.GetYRange(R);
+  EXPECT_EQ(R, (TRange{-180, 180}));
+  ASSERT_TRUE(M.GetIndexRangeForY(R, F, La, Lo, Hi));
+  EXPECT_EQ(F, -1);
+  EXPECT_EQ(Lo, -1);
+  EXPECT_EQ(La, 35);
+  EXPECT_EQ(Hi, 35);
+  EXPECT_EQ(M.GetYValue(F, true), -180.0);
+  EXPECT_EQ(M.GetYValue(La, true), 180.0);
 }
 
 TEST(GraphCurveList, ScaledAxis) {
@@ -392,6 +408,64 @@ TEST(GraphCurveList, ExtremesAndRangesOverRectangles) {
   EXPECT_FALSE(L.FindExtremumInRanges(bt_Real, 1, TRange{1, 4}, TRange{0, 30}, P, C));
   EXPECT_EQ(P, -1);
   EXPECT_EQ(C, -1);
+}
+
+// Value ranges computed aside give the graph's value range exactly as the pass
+// over the points does, for any x window; a curve changed since is gone over again.
+TEST(GraphCurveList, KnownValueRangesGiveTheSameRangesAsThePoints) {
+  constexpr int32_t N = 3 * TKnownValueRanges::Run + 37;
+  std::vector<double> xs;
+  for (int32_t i = 0; i < N; ++i) xs.push_back(i + 1.0);
+  // Complex curves: a decaying response with exact zeros (no level) and gaps.
+  TCurveDataListGraph L(nullptr);
+  L.CreateCurves(N, 4, TDataKindRec{dom_Frequency, 0, 1.0}, true, ut_Frequency, ut_Voltage);
+  for (int32_t p = 0; p < N; ++p) L.SharedAbscissa.Data[p] = xs[size_t(p)];
+  for (int32_t c = 0; c < 4; ++c) {
+    TCurveDataGraph* C = L.Curves.Items(c);
+    C->Count = N;
+    C->SetParamValue(10.0 * c);
+    for (int32_t p = 0; p < N; ++p) {
+      const double a = c == 3 ? 0.0 : std::exp(-0.01 * p) * std::cos(0.1 * p * (c + 1));
+      C->SetValue(p, p == 100 + c ? std::nan("") : a, c == 3 ? 0.0 : std::sin(0.05 * p));
+    }
+  }
+  const TRange windows[] = {{0, 0},   {1, double(N)},  {2.5, 7.5},  {200, 300},  {255, 260},
+                            {256, 257}, {300, 900},  {-50, 3},    {N - 2.0, N + 5.0}};
+  for (const int32_t q : {int32_t(bt_LeveldB), int32_t(bt_Real), int32_t(bt_Complex), int32_t(bt_Phase)}) {
+    TKnownValueRanges known;
+    known.Compute(L, q, true);
+    for (const TRange& w : windows) {
+      SCOPED_TRACE(std::to_string(q) + " over " + std::to_string(w.Min) + " .. " + std::to_string(w.Max));
+      TRange want, got;
+      const bool haveWant = L.GetValueRange(q, w, TRange{0, 30}, true, want);
+      L.SetKnownValueRanges(&known);
+      const bool haveGot = L.GetValueRange(q, w, TRange{0, 30}, true, got);
+      L.SetKnownValueRanges(nullptr);
+      EXPECT_EQ(haveGot, haveWant);
+      EXPECT_EQ(got.Min, want.Min);
+      EXPECT_EQ(got.Max, want.Max);
+    }
+    // Ranges of another quantity are not taken for this one.
+    TKnownValueRanges other;
+    other.Compute(L, q == bt_Real ? bt_Imag : bt_Real, true);
+    TRange want, got;
+    L.GetValueRange(q, TRange{0, 0}, TRange{0, 30}, true, want);
+    L.SetKnownValueRanges(&other);
+    L.GetValueRange(q, TRange{0, 0}, TRange{0, 30}, true, got);
+    L.SetKnownValueRanges(nullptr);
+    EXPECT_EQ(got.Max, want.Max);
+  }
+  // A curve whose points changed in number since is gone over again.
+  TKnownValueRanges known;
+  known.Compute(L, bt_Real, true);
+  L.Curves.Items(0)->Count = 10;
+  TRange want, got;
+  L.GetValueRange(bt_Real, TRange{0, 0}, TRange{0, 0}, true, want);
+  L.SetKnownValueRanges(&known);
+  L.GetValueRange(bt_Real, TRange{0, 0}, TRange{0, 0}, true, got);
+  L.SetKnownValueRanges(nullptr);
+  EXPECT_EQ(got.Min, want.Min);
+  EXPECT_EQ(got.Max, want.Max);
 }
 
 TEST(GraphCurveList, PeriodicExtremumAcrossTheSeam) {

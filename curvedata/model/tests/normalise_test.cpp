@@ -116,10 +116,17 @@ TEST(Normalise, AtXAtMaxAndAtParam) {
   const double RefMag = (std::sqrt(4.25) + std::sqrt(9.0625)) / 2;
   EXPECT_NEAR(RefMag, 2.5359757287, 1e-9);
   EXPECT_NEAR(std::abs(PointOf(*Dest, 3)), std::abs(Vs[3]) / RefMag, 1e-12);
-  // Outside the curve the reference stays (0, 0): magnitudes divided by the floor.
+  // Outside the curve there is no reference: nothing is divided by the floor of
+  // the divisors, the run stops with a message instead.
   auto Outside = Empty(4, true);
-  NormalizeCurveAtX(*Src, *Outside, 0, 0, 0, 1, 1000);
-  EXPECT_NEAR(std::abs(PointOf(*Outside, 0)), std::abs(Vs[0]) / 1e-15, 1e3);
+  Src->Legend = "m";
+  try {
+    NormalizeCurveAtX(*Src, *Outside, 0, 0, 0, 1, 1000);
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, "The reference x-axis value 1000 lies outside the curve \"m\" (10 ... 40).");
+  }
+  EXPECT_EQ(Outside->GetPointCount(), 0);
 
   auto ToMax = Empty(4, true);
   NormalizeCurveToMax(*Src, *ToMax, 0, 3, 0, 6);

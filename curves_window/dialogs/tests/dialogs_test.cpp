@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QPlainTextEdit>
+#include <initializer_list>
 #include <cmath>
 
 #include "app/prefs/procparams.h"
@@ -18,6 +20,7 @@
 #include "proc_core/dialogs/formula_dialogs.h"
 #include "proc_core/dialogs/fourier_norm_dialogs.h"
 #include "proc_core/dialogs/samsmo_dialogs.h"
+#include "foundation/ui/combos.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
@@ -184,6 +187,28 @@ TEST_F(DialogsTest, SmoothingReadsOnlyTheChosenWidth) {
   EXPECT_TRUE(d.ValidateInput());  // linear-logarithmic has no width
 }
 
+// The box "No continuous phase transformation" shows the record's no-unwrap flag and gives
+// back what the user made of it.
+TEST_F(DialogsTest, SmoothingNoUnwrapBoxIsTheRecordsFlag) {
+  TFakeTarget t;
+  TForm_Smoothing d(nullptr, &t);
+  EXPECT_EQ(d.Check_DoComplex->text().toStdString(), "&No continuous phase transformation");
+  for (const bool flag : {false, true}) {
+    TWekSmoothingParamRec rec;
+    InitSmoothingParams(rec);
+    rec.SmoothingNoPhaseUnwrap = flag;
+    d.SetParams(rec);
+    EXPECT_EQ(d.Check_DoComplex->isChecked(), flag);
+    TWekSmoothingParamRec out = rec;
+    out.SmoothingNoPhaseUnwrap = !flag;
+    d.GetParams(out);
+    EXPECT_EQ(out.SmoothingNoPhaseUnwrap, flag);
+    d.Check_DoComplex->click();
+    d.GetParams(out);
+    EXPECT_EQ(out.SmoothingNoPhaseUnwrap, !flag);
+  }
+}
+
 TEST_F(DialogsTest, LogResamplingWithBlankSmoothingRunsWithoutSmoothing) {
   TFakeTarget t;
   TForm_SamSmo d(nullptr, &t);
@@ -264,6 +289,41 @@ TEST_F(DialogsTest, NormalizingBringsTheRecordIntoTheOfferedSets) {
   EXPECT_EQ(d.Label_Info->text().toStdString(), "Normalization to to maximum of each curve.\nComplex calculation.");
 }
 
+// The default reference abscissa 0 lies below a measurement from 20 Hz: it is
+// refused with a message, not run on a reference of nothing.
+TEST_F(DialogsTest, NormalizingAtAnAbscissaBesideTheCurvesIsRefused) {
+  TFakeTarget t;
+  t.Add("A", 20, 20.0, 20000.0, true);
+  t.Add("B", 20, 100.0, 10000.0, true);
+  TForm_CalcNorm d(nullptr, &t);
+  d.SetParams(TWekNormParamRec{});
+  ASSERT_EQ(d.Combo_RefMode->currentData().toInt(), 0);
+  ASSERT_TRUE(d.NEd_Ref1->isEnabled());
+  bool started = false;
+  d.SetHandlers({}, [&](TForm_CalcBase*) { started = true; });
+  struct Case {
+    double X;
+    const char* Message;  // empty: accepted
+  } cases[] = {
+      {0.0, "The reference x-axis value 0 lies outside the curve \"A\""},
+      {50.0, "The reference x-axis value 50 lies outside the curve \"B\""},
+      {1000.0, ""},
+  };
+  for (const Case& c : cases) {
+    d.NEd_Ref1->SetValue(c.X);
+    UI.Messages.clear();
+    started = false;
+    d.ClickOk();
+    EXPECT_EQ(started, *c.Message == 0) << c.X;
+    if (*c.Message == 0) {
+      EXPECT_TRUE(UI.Messages.empty()) << c.X;
+      continue;
+    }
+    ASSERT_EQ(UI.Messages.size(), 1u) << c.X;
+    EXPECT_EQ(UI.Messages[0].rfind(c.Message, 0), 0u) << UI.Messages[0];
+  }
+}
+
 TEST_F(DialogsTest, NormalizingToACurveNeedsOne) {
   TFakeTarget t;
   t.Add("A", 20, 20.0, 20000.0, true);
@@ -317,6 +377,83 @@ TEST_F(DialogsTest, AnEmptyN1FormulaTakesTheCurvesCommonDataKind) {
   EXPECT_TRUE(d.ValidateInput());
   d.GetParams(rec);
   EXPECT_EQ(rec.Formula, "A+B");
+}
+
+// The level type of an n->1 result follows the formula's units: a ratio of
+// two sound pressures is a plain ratio (dB re 1), their mean a sound pressure.
+TEST_F(DialogsTest, N1LevelTypeFollowsTheFormulasUnits) {
+  TFakeTarget t;
+  for (const char* name : {"A", "B"})
+    t.Add(name, 20, 20.0, 20000.0, true)->SetDataKind(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0});
+  TForm_CalcOrdi d(nullptr, &t);
+  d.SetParams(2, TWekFormulaParamOrdiRec{});
+  EXPECT_EQ(GetSelectedLevelType(d.Combo_LevelType), dbl_SoundPressure);
+  struct Case {
+    const char* Formula;
+    int32_t Mode;
+    int32_t LevelType;
+  } cases[] = {
+      {"A/B", bt_Real, dbl_Peak},
+      {"(A+B)/2", bt_Real, dbl_SoundPressure},
+      {"20*Log(A/B)", bt_Real, dbl_Peak},
+      {"sqrt(A*B)", bt_Real, dbl_SoundPressure},
+      {"A*B", bt_Real, dbl_Peak},
+      {"A-B", bt_LeveldB, dbl_Peak},
+      {"A+6", bt_LeveldB, dbl_SoundPressure},
+      {"A+1", bt_Real, dbl_SoundPressure},  // no units to tell: the curves' kind
+      {"A/(", bt_Real, dbl_SoundPressure},  // not compiled: left as it was
+  };
+  for (const Case& c : cases) {
+    d.Combo_CalcMode->setCurrentIndex(d.Combo_CalcMode->findData(c.Mode));
+    d.Editor->Memo_Formula()->setPlainText("A+B");  // back to the curves' own kind
+    d.Editor->Memo_Formula()->setPlainText(c.Formula);
+    TWekFormulaParamOrdiRec rec;
+    rec.DataKind.Reference = 5.0;
+    d.GetParams(rec);
+    EXPECT_EQ(rec.DataKind.DBLevelType, c.LevelType) << c.Formula;
+    EXPECT_EQ(rec.DataKind.Reference, 1.0) << c.Formula;
+  }
+  // A level type the user picks stays.
+  d.Editor->Memo_Formula()->setPlainText("A/B");
+  const int rms = d.Combo_LevelType->findData(dbl_Rms);
+  d.Combo_LevelType->setCurrentIndex(rms);
+  emit d.Combo_LevelType->activated(rms);
+  d.Editor->Memo_Formula()->setPlainText("(A+B)/2");
+  TWekFormulaParamOrdiRec rec;
+  d.GetParams(rec);
+  EXPECT_EQ(rec.DataKind.DBLevelType, dbl_Rms);
+  // So does a stored one that the formula would not give; a stored one that
+  // agrees with the formula follows it again.
+  rec.Formula = "A/B";
+  rec.DataKind.DBLevelType = dbl_SoundPressure;
+  d.SetParams(2, rec);
+  d.Editor->Memo_Formula()->setPlainText("A/B*2");
+  d.GetParams(rec);
+  EXPECT_EQ(rec.DataKind.DBLevelType, dbl_SoundPressure);
+  rec.DataKind.DBLevelType = dbl_Peak;
+  d.SetParams(2, rec);
+  d.Editor->Memo_Formula()->setPlainText("(A+B)/2");
+  d.GetParams(rec);
+  EXPECT_EQ(rec.DataKind.DBLevelType, dbl_SoundPressure);
+}
+
+// A blank formula starts nothing and says why.
+TEST_F(DialogsTest, BlankFormulasAreRefusedWithAMessage) {
+  TFakeTarget t;
+  t.Add("A", 20, 20.0, 20000.0, true);
+  TForm_CalcAbsc a(nullptr, &t);
+  a.SetParams("", "x", 3);
+  TForm_CalcOrdi o(nullptr, &t);
+  o.SetParams(15, TWekFormulaParamOrdiRec{});
+  for (TForm_CalcBase* d : std::initializer_list<TForm_CalcBase*>{&a, &o}) {
+    auto* editor = d->findChild<TForm_NumParser*>("Editor");
+    ASSERT_NE(editor, nullptr);
+    bool started = false;
+    d->SetHandlers({}, [&](TForm_CalcBase*) { started = true; });
+    d->ClickOk();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(editor->StatusPane_Msg()->text().toStdString(), "Formula: empty, nothing to calculate");
+  }
 }
 
 TEST_F(DialogsTest, AbscissaDialog) {
@@ -374,6 +511,17 @@ TEST_F(DialogsTest, SplicingEditOnlyForTheFixedTypes) {
   rec.Equalizing = 3;
   rec.SplicePoint = 250.0;
   d.SetParams(rec);
+  // The items read as the record's values are named, in the record's order.
+  const std::vector<std::string> types = {"1st curve forms lower part", "1st curve forms upper part",
+                                          "Automatic, xsp derived from curves"};
+  const std::vector<std::string> scalings = {"No equalizing", "Level upper curve", "Level lower curve",
+                                             "Level both curves"};
+  for (size_t i = 0; i < types.size(); ++i)
+    EXPECT_EQ(d.Radio_SplicingType->Button(int(i))->text().toStdString(), types[i]);
+  for (size_t i = 0; i < scalings.size(); ++i)
+    EXPECT_EQ(d.Radio_Scaling->Button(int(i))->text().toStdString(), scalings[i]);
+  EXPECT_TRUE(d.Radio_SplicingType->Button(2)->isChecked());
+  EXPECT_TRUE(d.Radio_Scaling->Button(3)->isChecked());
   EXPECT_FALSE(d.NEd_xsp1->isEnabled());
   EXPECT_FALSE(d.Button_GetFromMarker->isEnabled());
   d.NEd_xsp1->SetEditText("123");

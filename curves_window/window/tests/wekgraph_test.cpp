@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -30,6 +31,7 @@
 #include "proc_core/core/create_descriptors.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "curves_window/dialogs/create_curve_dialog.h"
+#include "proc_core/dialogs/fourier_norm_dialogs.h"
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
@@ -321,6 +323,41 @@ TEST_F(WekGraphTest, ProcessAgainRerunsEveryPageAndReportsBrokenFormulas) {
   EXPECT_EQ(nn->GetCurvesGraph()->GetCurvesZL().GetCount(), 0);
 }
 
+// A page whose formula does not parse is left out of the rerun: the run ends without an
+// error and the pages of kinds before and after it are computed again.
+TEST_F(WekGraphTest, ProcessAgainLeavesOutEveryPageWhoseFormulaFails) {
+  const int32_t kinds[] = {pk_CalcCurvesNTo1, pk_CalcXAxis, pk_CalcCurvesNToN};
+  for (const int32_t kind : kinds) {
+    SCOPED_TRACE(ProcessingKindName(kind));
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    AddCurve(w, "A", dom_Frequency);
+    w.AddPage(pk_WindowedPart);
+    w.AddPage(kind);
+    w.AddPage(pk_MinimumPhase);
+    w.AddPage(pk_Resampling);
+    w.Settings().FormulaXAxis = "2*(x";
+    w.Settings().FormulaNTo1.Formula = "2*(x";
+    w.Settings().FormulaNToN.Formula = "2*(z";
+    UI.Messages.clear();
+    w.ProcessAgain();
+    WaitIdle(w);
+    EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+    ASSERT_EQ(UI.Messages.size(), 1u);
+    EXPECT_EQ(UI.Messages[0].rfind("Interpretation error in formula of " + ProcessingKindName(kind) + "\r\n", 0), 0u)
+        << UI.Messages[0];
+    for (const int32_t done : {pk_WindowedPart, pk_MinimumPhase, pk_Resampling}) {
+      auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(done));
+      ASSERT_NE(page, nullptr);
+      ASSERT_EQ(page->GetCurvesGraph()->GetCurvesZL().GetCount(), 1) << ProcessingKindName(done);
+      EXPECT_GT(page->GetCurvesGraph()->GetCurvesZL().GetCurve(0)->GetPointCount(), 1) << ProcessingKindName(done);
+    }
+    auto* failed = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(kind));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->GetCurvesGraph()->GetCurvesZL().GetCount(), 0);
+  }
+}
+
 TEST_F(WekGraphTest, DialogOkStartsTheOperationAndStopsItWhileItRuns) {
   TForm_WekGraph w(nullptr, cm_Ready, false);
   w.AfterCreate();
@@ -381,6 +418,90 @@ TEST_F(WekGraphTest, SeveralCurveDialogsRunTheirOperations) {
   }
 }
 
+// A formula without a statement (blank, or a comment alone) is refused in the
+// dialog, which says so; no run starts and no page is made.
+TEST_F(WekGraphTest, EmptyFormulasStayInTheirDialog) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  for (const int32_t kind : {pk_CalcXAxis, pk_CalcCurvesNToN, pk_CalcCurvesNTo1}) {
+    TForm_CalcBase* d = w.OpenCalcDialog(kind);
+    ASSERT_NE(d, nullptr) << kind;
+    auto* editor = d->findChild<TForm_NumParser*>("Editor");
+    ASSERT_NE(editor, nullptr);
+    for (const char* text : {"", "  \n ", "| only a note |", " ; "}) {
+      editor->Memo_Formula()->setPlainText(QString::fromUtf8(text));
+      editor->ShowParserMessage("");
+      d->ClickOk();
+      EXPECT_FALSE(w.IsThreadRunning()) << kind << " '" << text << "'";
+      WaitIdle(w);
+      EXPECT_EQ(w.FindProcessingPanel(kind), nullptr) << kind << " '" << text << "'";
+      EXPECT_EQ(editor->StatusPane_Msg()->text().toStdString(), "Formula: empty, nothing to calculate")
+          << kind << " '" << text << "'";
+    }
+    d->close();
+  }
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+}
+
+// The ratio of two sound pressures is a plain ratio: equal curves give 0 dB.
+TEST_F(WekGraphTest, RatioOfTwoSoundPressuresIsDrawnAsAPlainRatio) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  for (const char* name : {"A", "B"})
+    AddCurve(w, name, dom_Frequency)->SetDataKind(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0});
+  TForm_CalcBase* d = w.OpenCalcDialog(pk_CalcCurvesNTo1);
+  ASSERT_NE(d, nullptr);
+  d->findChild<TForm_NumParser*>("Editor")->Memo_Formula()->setPlainText("A/B");
+  d->ClickOk();
+  WaitIdle(w);
+  auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_CalcCurvesNTo1));
+  ASSERT_NE(page, nullptr) << w.StatusPane()->text().toStdString();
+  const TCurveDataGraph* r = page->GetCurvesGraph()->GetCurvesZL().GetCurve(0);
+  ASSERT_GT(r->GetPointCount(), 10);
+  TComplex level;
+  r->GetDisplayValue(bt_LeveldB, 5, false, level);
+  EXPECT_NEAR(level.Re, 0.0, 1e-9);
+  d->close();
+}
+
+// The page and the curve of a ratio name a ratio, not the sources' sound pressure; a
+// mean of the same curves, run again on that page, is a sound pressure again.
+TEST_F(WekGraphTest, RatioPageAndCurveNameARatio) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  for (const char* name : {"A", "B"}) {
+    TCurveDataGraph* c = AddCurve(w, name, dom_Frequency);
+    c->SetDataKind(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0});
+    c->YUnit = ut_Pressure;
+  }
+  w.Graph()->SetAxisLegendTextAndUnit(ai_Left, "Sound pressure", ut_Pressure);
+  w.Graph()->SetZBodeType(0, bt_LeveldB);
+  TForm_CalcBase* d = w.OpenCalcDialog(pk_CalcCurvesNTo1);
+  ASSERT_NE(d, nullptr);
+  auto* memo = d->findChild<TForm_NumParser*>("Editor")->Memo_Formula();
+  struct Case {
+    const char* Formula;
+    int32_t Unit;
+    const char* Title;
+  } cases[] = {{"A/B", ut_SCI, "Ratio"}, {"(A+B)/2", ut_Pressure, "Sound pressure"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    memo->setPlainText(c.Formula);
+    d->ClickOk();
+    WaitIdle(w);
+    auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_CalcCurvesNTo1));
+    ASSERT_NE(page, nullptr) << w.StatusPane()->text().toStdString();
+    const TCurveDataGraph* r = page->GetCurvesGraph()->GetCurvesZL().GetCurve(0);
+    EXPECT_EQ(r->YUnit, c.Unit);
+    std::string title;
+    page->GetCurvesGraph()->GetZLAxisLegendText(true, true, title);
+    EXPECT_NE(title.find(c.Title), std::string::npos) << title;
+    EXPECT_EQ(title.find(c.Unit == ut_SCI ? "pressure" : "Ratio"), std::string::npos) << title;
+  }
+  d->close();
+}
+
 // A measured curve selected: a new curve from the defaults; the new curve
 // selected: its entries, and OK fills the same curve again.
 TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
@@ -396,6 +517,12 @@ TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
   EXPECT_EQ(d->Grid->item(1, 3)->text().toStdString(), "Created by formula");
   EXPECT_EQ(d->NEd_NumPoints->GetIntegerOrZero(), 5);
   EXPECT_EQ(d->Editor->GetFormulaText(), "|Example:\n  x^2 + x + 1");
+  // The ordinate's side under its two-line heading.
+  const QLabel* ordiLabel = d->findChild<QLabel*>("Label_OrdiLoc");
+  ASSERT_NE(ordiLabel, nullptr);
+  EXPECT_EQ(ordiLabel->text().toStdString(), "Ordi\nlocation");
+  EXPECT_EQ(ordiLabel->buddy(), d->Radio_OrdiLoc->Button(0));
+  EXPECT_EQ(d->Radio_OrdiLoc->Button(1)->text().toStdString(), "Right");
   d->ClickOk();
   WaitIdle(w);
   const TCurveDataListGraph& left = w.Graph()->GetCurvesZL();
@@ -481,6 +608,48 @@ TEST_F(WekGraphTest, CreateCurveWithANegativeLogRangeGivesAnEmptyGraphTheNegativ
   ASSERT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
   EXPECT_EQ(w.Graph()->GetXScaleType(), st_LogNeg);
   d->close();
+}
+
+// The x samples follow the chosen axis type: evenly spaced on a linear axis, in equal ratios
+// on a logarithmic one (either sign).
+TEST_F(WekGraphTest, CreateCurveSamplesTheChosenAxisType) {
+  struct TCase {
+    int AxisItem;
+    double Min, Max;
+    std::vector<double> X;
+  };
+  const TCase cases[] = {
+      {0, 1.0, 100.0, {1.0, 25.75, 50.5, 75.25, 100.0}},
+      {1, 1.0, 10000.0, {1.0, 10.0, 100.0, 1000.0, 10000.0}},
+      {1, 20.0, 320.0, {20.0, 40.0, 80.0, 160.0, 320.0}},
+      {1, -10000.0, -1.0, {-10000.0, -1000.0, -100.0, -10.0, -1.0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "axis item " << c.AxisItem << ", " << c.Min << ".." << c.Max);
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    TForm_CreateCurve* d = OpenCreateCurve(w);
+    ASSERT_NE(d, nullptr);
+    d->NEd_XMin->SetValue(c.Min);
+    d->NEd_XMax->SetValue(c.Max);
+    d->NEd_NumPoints->SetValue(5);
+    d->Combo_AxisType->setCurrentIndex(c.AxisItem);
+    d->Editor->SetFormula("2*x", "x");
+    ASSERT_TRUE(d->ValidateInput());
+    d->ClickOk();
+    WaitIdle(w);
+    ASSERT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
+    const TCurveDataGraph& made = *w.Graph()->GetCurvesZL().GetCurve(0);
+    ASSERT_EQ(made.GetPointCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+      const double want = c.X[static_cast<size_t>(i)];
+      EXPECT_NEAR(made.GetRawX(i), want, 1e-9 * std::fabs(want)) << i;
+      TComplex v;
+      made.GetPoint(i, v);
+      EXPECT_NEAR(v.Re, 2 * want, 1e-9 * std::fabs(want)) << i;
+    }
+    d->close();
+  }
 }
 
 TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {

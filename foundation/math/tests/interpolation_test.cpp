@@ -93,6 +93,44 @@ TEST(Spline, SecondDerivatives) {
   EXPECT_THROW(SplineSecondDerivatives(4, {0, 1, 2}, {0, 1, 2}, true, 0, true, 0, y2), ERangeError);
 }
 
+// Between two values whose phase turns fast a phasor keeps its magnitude; a
+// slow turn, a zero value and a sign change stay linear as before.
+TEST(Interpolate, ComplexPhasor) {
+  auto polar = [](double M, double Deg) {
+    return TComplex{M * std::cos(Deg * M_PI / 180.0), M * std::sin(Deg * M_PI / 180.0)};
+  };
+  struct Case {
+    TComplex A, B;
+    bool Linear;
+    double Magnitude, PhaseDeg;  // at the middle, when not linear
+  } cases[] = {
+      {polar(1, 0), polar(1, 8), true, 0, 0},            // within 10 degrees
+      {polar(1, 0), polar(3, 90), false, 2, 45},        // magnitude and phase halfway
+      {polar(2, 170), polar(2, -130), false, 2, -160},  // the shorter way across 180 degrees
+      {polar(1, 10), polar(1, -80), false, 1, -35},
+      {{0, 0}, polar(1, 120), true, 0, 0},              // a zero has no phase
+      {{2, 0}, {-1, 0}, true, 0, 0},                    // a sign change passes zero
+      {{2, 1e-13}, {-1, 0}, true, 0, 0},                // so within rounding
+  };
+  for (const Case& c : cases) {
+    const TComplex V = InterpolateComplexPhasor(c.A, c.B, 3.0, 2.0, 4.0);
+    if (c.Linear) {
+      const TComplex L = InterpolateComplexLinear(c.A, c.B, 3.0, 2.0, 4.0);
+      EXPECT_EQ(V.Re, L.Re);
+      EXPECT_EQ(V.Im, L.Im);
+      continue;
+    }
+    EXPECT_NEAR(std::hypot(V.Re, V.Im), c.Magnitude, 1e-12) << c.A.Re << "," << c.A.Im;
+    EXPECT_NEAR(std::atan2(V.Im, V.Re) * 180.0 / M_PI, c.PhaseDeg, 1e-9) << c.A.Re << "," << c.A.Im;
+  }
+  // The ends are the values themselves; equal abscissae give the first.
+  const TComplex A = polar(1, 0), B = polar(2, 100);
+  const TComplex E = InterpolateComplexPhasor(A, B, 4.0, 2.0, 4.0);
+  EXPECT_NEAR(E.Re, B.Re, 1e-12);
+  EXPECT_NEAR(E.Im, B.Im, 1e-12);
+  EXPECT_EQ(InterpolateComplexPhasor(A, B, 7.0, 2.0, 2.0), A);
+}
+
 TEST(Interpolate, LinearBilinearBarycentric) {
   EXPECT_DOUBLE_EQ(InterpolateLinear(1.5, 1, 2, 10, 20), 15);
   EXPECT_DOUBLE_EQ(InterpolateLinear(3, 1, 2, 10, 20), 30);  // extrapolates

@@ -349,6 +349,12 @@ TEST_F(GraphDrawTest, AutoFontSizeLimits) {
   EXPECT_NEAR(AutoFontSize(canvas, {w, 100000}), 6, 1);
   const int h = canvas.TextHeight("x") * 20 / 2;
   EXPECT_NEAR(AutoFontSize(canvas, {100000, h}), 6, 1);
+  // A big stored font on a big output: the product of both is beyond 32 bits,
+  // the result still half as large for half the width.
+  canvas.Font.Size = 30000;
+  const int32_t full = AutoFontSize(canvas, {200000, 0}), half = AutoFontSize(canvas, {100000, 0});
+  EXPECT_LT(full, 30000);
+  EXPECT_NEAR(double(full) / half, 2.0, 0.01);
 }
 
 TEST_F(GraphDrawTest, AlignedText) {

@@ -9,8 +9,10 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/normalise.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
+#include "graph_balloon/core/balloon_data.h"
 #include "graph_balloon/core/balloon_list.h"
 #include "graph_balloon/core/balloon_mesher.h"
 
@@ -100,26 +102,31 @@ TEST(BallonAssembly, MeshWithArcLengthZeroUsesTheResolution) {
   AssembleBallon({equator.get()}, s, result, {}, [&](int32_t N) { total = N; });
   TBallonMesher mesher;
   mesher.Generate(bmg_CubeGrid, 0, 15.0, 1.0);
-  ASSERT_EQ(result.GetCount(), static_cast<int32_t>(mesher.Points.size()));
+  // The mesh directions within 15 degrees of the measured ring get a curve;
+  // those beyond, near the poles, none (no curve of zeros).
+  int32_t reached = 0;
+  for (const TMeshPoint& p : mesher.Points) {
+    const T3Vector& q = p.Position;
+    const double len = std::sqrt(q.X * q.X + q.Y * q.Y + q.Z * q.Z);
+    bool near = false;
+    for (int32_t i = 0; i < 36; ++i) {
+      const double phi = i * 10.0 * M_PI / 180.0;
+      near = near || (q.X * std::cos(phi) + q.Y * std::sin(phi)) / len > std::cos(15.0 * M_PI / 180.0);
+    }
+    reached += near;
+  }
+  ASSERT_GT(reached, 0);
+  ASSERT_LT(reached, static_cast<int32_t>(mesher.Points.size()));
+  ASSERT_EQ(result.GetCount(), reached);
   EXPECT_EQ(total, result.GetCount());
-  int32_t nearEquator = 0, nearPole = 0;
   for (int32_t k = 0; k < result.GetCount(); ++k) {
     const TCurveDataGraph& c = *result.GetCurve(k);
     EXPECT_EQ(c.ExtParams.CoordSystem, cs_Cartesian);
-    const double z = c.ExtParams.ParamValues[2];
     TComplex v;
     result.GetItemScaledValue(0, k, true, v);
-    if (std::fabs(z) < 0.15) {
-      // Curves measured within 15 degrees (at most about 10 here): their mean.
-      EXPECT_NEAR(v.Re, 3.0, 1e-9) << k;
-      ++nearEquator;
-    } else if (std::fabs(z) > 0.9) {
-      EXPECT_EQ(v.Re, 0.0) << k;
-      ++nearPole;
-    }
+    // Curves measured within 15 degrees (at most about 10 here): their mean.
+    EXPECT_NEAR(v.Re, 3.0, 1e-9) << k;
   }
-  EXPECT_GT(nearEquator, 0);
-  EXPECT_GT(nearPole, 0);
 }
 
 TEST(BallonAssembly, PotentialSynthesisAndAbort) {
@@ -148,6 +155,99 @@ TEST(BallonAssembly, PotentialSynthesisAndAbort) {
     return std::string();
   }();
   EXPECT_EQ(msg, "The process has been aborted");
+}
+
+// A loudspeaker measured in two planes through its axis (+x): a baffled
+// piston's response every 30 degrees around, 12 curves per plane, as the two
+// contour plots of a horizontal and a vertical series hold them.
+std::unique_ptr<TCurveDataListGraph> PistonPlane(bool Vertical) {
+  constexpr int32_t Points = 25;
+  auto l = std::make_unique<TCurveDataListGraph>(nullptr);
+  l->CreateCurves(Points, 12, TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0}, true, ut_Frequency, ut_Pressure);
+  for (int32_t i = 0; i < 12; ++i) {
+    const double angle = 30.0 * i;
+    TCurveDataGraph& c = *l->GetCurve(i);
+    // Spherical: distance, polar angle from +z, azimuth from +x.
+    c.ExtParams.CoordSystem = cs_Spherical;
+    c.ExtParams.ParamValues = {2.0, Vertical ? 90.0 - angle : 90.0, Vertical ? 0.0 : angle, 0.0, 0.0};
+    c.UpdateParamValue();
+    for (int32_t k = 0; k < Points; ++k) {
+      const double f = 200.0 * std::pow(2.0, k / 5.0);
+      c.AddComplexPoint(PistonTestResponse(f, angle), f);
+    }
+  }
+  l->CheckCurves();
+  return l;
+}
+
+// A probe for the balloon's interpolation: a curve measured in Direction.
+std::unique_ptr<TCurveDataGraph> Probe(const T3Vector& Direction) {
+  auto c = std::make_unique<TCurveDataGraph>(nullptr, 0, true, "probe");
+  const double l = std::sqrt(Direction.X * Direction.X + Direction.Y * Direction.Y + Direction.Z * Direction.Z);
+  c->ExtParams.CoordSystem = cs_Cartesian;
+  c->ExtParams.ParamValues = {Direction.X / l, Direction.Y / l, Direction.Z / l, 0.0, 0.0};
+  return c;
+}
+
+double Magnitude(const TCurveDataBase& C, int32_t I) {
+  TComplex v;
+  C.GetScaledValue(I, true, v);
+  return C.IsPolarComplex() ? v.Re : std::hypot(v.Re, v.Im);
+}
+
+// A balloon assembled from the two planes shows the measured values at the
+// measured directions and between them values in their range: no white area,
+// no null that no curve has, whether the curves are taken straight or a mesh
+// is made of them.
+TEST(BallonAssembly, TwoMeasuredPlanesGiveAWholeBalloon) {
+  auto horizontal = PistonPlane(false);
+  auto vertical = PistonPlane(true);
+  for (const int32_t type : {bat_Straight, bat_Distance}) {
+    SCOPED_TRACE(type);
+    TBallonAssemblySettings s;
+    s.AssemblingType = type;
+    s.MeshType = bmt_Cube;
+    s.AngularResolution = s.ArcLength = 5.0;
+    TCurveDataListBallon result;
+    AssembleBallon({horizontal.get(), vertical.get()}, s, result, {});
+    TBallonData balloon;
+    ASSERT_TRUE(balloon.Build(result, 1.0));
+    ASSERT_GT(balloon.GetTriangleCount(), 0);
+    const TCurveDataGraph& first = *result.GetCurve(0);
+    const int32_t samples = first.GetPointCount();
+    ASSERT_EQ(samples, 25);
+    // Every direction of the mesh has a level to colour.
+    for (const int32_t q : {0, 12, 24}) {
+      balloon.UpdateValues(result, true, first.GetX(q));
+      for (int32_t i = 0; i < balloon.GetPointCount(); ++i) {
+        if (balloon.Points[i]->Direction == T3Vector{}) continue;
+        EXPECT_TRUE(std::isfinite(balloon.GetDisplayValue(bt_LeveldB, i).Re)) << "point " << i << " at sample " << q;
+      }
+    }
+    // The smallest measured magnitude per sample bounds the balloon from below.
+    std::vector<double> least(static_cast<size_t>(samples), 1e300);
+    for (const TCurveDataListGraph* plane : {horizontal.get(), vertical.get()})
+      for (int32_t c = 0; c < plane->GetCount(); ++c) {
+        const TCurveDataGraph& curve = *plane->GetCurve(c);
+        // At its own direction the balloon gives the curve's values.
+        auto probe = Probe(CurvePosition(curve));
+        balloon.InterpolateCurve(result, *probe);
+        ASSERT_EQ(probe->GetPointCount(), samples);
+        for (int32_t q = 0; q < samples; ++q) {
+          const double m = Magnitude(curve, q);
+          least[static_cast<size_t>(q)] = std::min(least[static_cast<size_t>(q)], m);
+          EXPECT_NEAR(Magnitude(*probe, q), m, 1e-9 * m) << "curve " << c << " sample " << q;
+        }
+      }
+    // A polar cut through the unmeasured quadrants, as the polar view draws it.
+    for (int32_t deg = 0; deg < 360; deg += 5) {
+      const double t = deg * M_PI / 180.0;
+      auto probe = Probe({std::cos(t) * 0.3, std::sin(t), std::cos(t)});
+      balloon.InterpolateCurve(result, *probe);
+      for (int32_t q = 0; q < samples; ++q)
+        EXPECT_GE(Magnitude(*probe, q), least[static_cast<size_t>(q)] * (1.0 - 1e-9)) << deg << " deg, sample " << q;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- the list

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QTabWidget>
+#include <cmath>
+#include <string>
 
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/names/names.h"
@@ -62,6 +65,33 @@ TEST_F(BallonProcThreadTest, SmoothingResponseKeepsTheMeasuringPositions) {
   EXPECT_EQ(w.GetPageForm(pk_Original)->BallonList().GetCount(), w.List().GetCount());
 }
 
+// With the processing installed and a balloon loaded, of the processing kinds only
+// logarithmic resampling and smoothing is offered; without data none is.
+TEST_F(BallonProcThreadTest, OnlyLogSamplingAndSmoothingIsOfferedWithData) {
+  const char* const kinds[] = {"Action_Proc_LogSamSmo", "Action_Proc_ProcWinPart", "Action_Proc_Fourier",
+                               "Action_Proc_FourierResponse", "Action_Proc_Resampling", "Action_Proc_Smoothing",
+                               "Action_Proc_Etc", "Action_Proc_MinPhase", "Action_Proc_GDelay",
+                               "Action_Proc_ContPhase", "Action_Proc_CalcNToN", "Action_Proc_CalcXAxis",
+                               "Action_Proc_CalcCoord", "Action_Proc_Norm", "Action_Proc_Mirror"};
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  const auto enabled = [&w](const char* Name) {
+    QAction a(Name);
+    a.setObjectName(Name);
+    EXPECT_TRUE(w.UpdateAction(&a)) << Name;
+    return a.isEnabled();
+  };
+  for (const char* k : kinds) EXPECT_FALSE(enabled(k)) << k << " without data";
+  w.OriginalForm()->LoadTestBalloon(bmt_CubeGrid);
+  for (const int page : {1, 0}) {
+    w.PageControl()->setCurrentIndex(page);
+    for (const char* k : kinds)
+      EXPECT_EQ(enabled(k), std::string(k) == "Action_Proc_LogSamSmo") << k << " on page " << page;
+    EXPECT_TRUE(enabled("Action_Proc_Repeat"));
+    EXPECT_TRUE(enabled("Action_Graph_BallonAssembler"));
+  }
+}
+
 TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {
   TForm_WekBallon w(nullptr, cm_Ready);
   w.AfterCreate();
@@ -82,6 +112,42 @@ TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {
   EXPECT_EQ(w.StatusPane()->text().toStdString(), "Invalid curve encountered (probably less than 2 data points)");
   EXPECT_EQ(w.GetPageForm(pk_MirrorData)->BallonList().GetCount(), w.List().GetCount());
   EXPECT_FALSE(w.GetPageForm(pk_MirrorData)->BallonList().HasValidCurve(false));
+}
+
+TEST_F(BallonProcThreadTest, CalcCoordinatesPageIsRunAgain) {
+  // A stored "Calc coordinates" page holds a copy of every curve's windowed
+  // part at its measuring position, and a history line.
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.OriginalForm()->LoadTestBalloon(bmt_CubeGrid);
+  w.CreatePage(pk_CalcCoordinates);
+  w.CoordinatesFormula = "y";
+  w.PageControl()->setCurrentIndex(1);
+  w.RepeatAll();
+  ASSERT_TRUE(PumpUntil([&] { return !w.IsThreadRunning(); }));
+  Pump();
+  EXPECT_TRUE(UI.Messages.empty());
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+  TForm_BallonGraph* page = w.GetPageForm(pk_CalcCoordinates);
+  ASSERT_NE(page, nullptr);
+  const TCurveDataListBase& source = w.List();
+  const TCurveDataListBase& result = page->BallonList();
+  ASSERT_EQ(result.GetCount(), source.GetCount());
+  for (int32_t i = 0; i < source.GetCount(); i += 53) {
+    const TCurveDataGraph& s = *source.GetCurve(i);
+    const TCurveDataGraph& r = *result.GetCurve(i);
+    EXPECT_EQ(r.ExtParams.ParamValues, s.ExtParams.ParamValues) << i;
+    ASSERT_EQ(r.GetPointCount(), s.GetPointCount()) << i;
+    for (int32_t k = 0; k < s.GetPointCount(); k += 17) {
+      TComplex a, b;
+      s.GetScaledValue(k, false, a);
+      r.GetScaledValue(k, false, b);
+      EXPECT_NEAR(b.Re, a.Re, 1e-9 * (1.0 + std::fabs(a.Re))) << i << " " << k;
+      EXPECT_NEAR(b.Im, a.Im, 1e-9 * (1.0 + std::fabs(a.Im))) << i << " " << k;
+    }
+  }
+  const std::string& history = result.History;
+  EXPECT_NE(history.find("Calc coordinates - y-axis"), std::string::npos) << history;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ namespace {
 struct TRunRecord {
   int32_t Runs = 0;
   uint32_t Kinds = 0;
-  bool Ordinate = false, Abscissa = false;
+  bool Ordinate = false, Abscissa = false, Coordinates = false;
 };
 
 // What a page of the first balloon windows stored: the balloon's list, then its graph.
@@ -68,10 +68,12 @@ class WekBallonTest : public testing::DocWinTest {
     InitGeneralPrefs();
     FSavedMaker = TForm_WekBallon::ProcThreadMaker();
     TForm_WekBallon::ProcThreadMaker() = [this](TForm_WekBallon&, uint32_t Kinds, std::unique_ptr<TNumParser> Ordinate,
-                                                std::unique_ptr<TNumParser>, std::unique_ptr<TNumParser> Abscissa) {
+                                                std::unique_ptr<TNumParser> Coordinates,
+                                                std::unique_ptr<TNumParser> Abscissa) {
       ++Run.Runs;
       Run.Kinds = Kinds;
       Run.Ordinate = Ordinate != nullptr;
+      Run.Coordinates = Coordinates != nullptr;
       Run.Abscissa = Abscissa != nullptr;
       return std::unique_ptr<TBaseProcThread>();
     };
@@ -161,19 +163,21 @@ TEST_F(WekBallonTest, RepeatRunsTheStoredPagesKinds) {
   // Formulas with the names the dialogs declare compile on repeat too.
   w.AbscissaFormula = "x*2";
   w.Settings().FormulaNToN.Formula = "x+y*z";
+  w.CoordinatesFormula = "y+theta";
   w.RepeatAll();
   ASSERT_EQ(Run.Runs, 1);
-  EXPECT_EQ(Run.Kinds, (1u << pk_Smoothing) | (1u << pk_CalcAbscissa) | (1u << pk_CalcCurvesNToN));
+  const uint32_t all =
+      (1u << pk_Smoothing) | (1u << pk_CalcAbscissa) | (1u << pk_CalcCurvesNToN) | (1u << pk_CalcCoordinates);
+  EXPECT_EQ(Run.Kinds, all);
   EXPECT_TRUE(Run.Abscissa);
   EXPECT_TRUE(Run.Ordinate);
-  // A stored "Calc coordinates" page is not processed, and the user is told.
-  ASSERT_EQ(UI.Messages.size(), 1u);
-  EXPECT_EQ(UI.Messages[0], SCalcCoordinatesNotSupported);
+  EXPECT_TRUE(Run.Coordinates);
+  EXPECT_TRUE(UI.Messages.empty());
 
   UI.Messages.clear();
   w.AbscissaFormula = "x*(";
   w.RepeatAll();
-  EXPECT_EQ(Run.Kinds, (1u << pk_Smoothing) | (1u << pk_CalcCurvesNToN));
+  EXPECT_EQ(Run.Kinds, all & ~(1u << pk_CalcAbscissa));
   ASSERT_EQ(UI.Messages.size(), 1u);
   EXPECT_NE(UI.Messages[0].find("Interpretation error in formula of Calc abscissa\r\n"), std::string::npos);
 }

@@ -13,6 +13,8 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
@@ -257,6 +259,35 @@ TEST_F(BallonGraphForm, StoredBlockRoundTripsAndIsBounded) {
   EXPECT_EQ(b.SplitterPercents[1], 50);
 }
 
+TEST_F(BallonGraphForm, AFailedLoadLeavesAFormThatStillLoadsItsViewsAndStores) {
+  // A balloon whose second curve claims fewer points of the shared abscissa than
+  // the list holds: the list's load fails at its end, after the curves were read.
+  TForm_BallonGraph src(nullptr, false);
+  {
+    TGlobalLockGuard lock;
+    src.BallonList().CreateCurves(8, 3, TDataKindRec{dom_Frequency, 0, 1.0}, false, ut_Frequency, ut_Pressure);
+    src.BallonList().GetCurve(1)->Abscissa.Count = 5;
+  }
+  TQStreamer s = TQStreamer::CreateInMemory();
+  src.SaveToStream(s);
+  {
+    TGlobalLockGuard lock;
+    src.BallonList().GetCurve(1)->Abscissa.Count = 8;
+  }
+  for (const bool apply : {false, true}) {
+    s.Rewind();
+    TForm_BallonGraph g(nullptr, true);
+    EXPECT_THROW(g.LoadFromStream(s, apply), Exception);
+    EXPECT_NO_THROW(g.AfterLoad(apply));
+    EXPECT_EQ(g.BallonList().GetCount(), 0);
+    EXPECT_TRUE(g.CurveOf(TForm_BallonGraph::cs_AbscMain) && g.CurveOf(TForm_BallonGraph::cs_PolarMain));
+    g.DataChanged();
+    g.NotifyGraphsChanged();
+    TQStreamer out = TQStreamer::CreateInMemory();
+    EXPECT_NO_THROW(g.SaveToStream(out));
+  }
+}
+
 TEST_F(BallonGraphForm, ScanDialogRefusesBelowThreePointsAndResetsTheRotation) {
   TForm_BallonGraph& f = Loaded();
   f.ShowScanDialog();
@@ -274,6 +305,28 @@ TEST_F(BallonGraphForm, ScanDialogRefusesBelowThreePointsAndResetsTheRotation) {
   // New data close the dialog.
   f.DataChanged();
   EXPECT_EQ(f.ScanDialog(), nullptr);
+}
+
+// A turn typed for the z axis alone turns the data and rebuilds the views like any other.
+TEST_F(BallonGraphForm, ScanDialogTurnsTheDataAboutZAlone) {
+  TForm_BallonGraph& f = Loaded();
+  const TBallonRotationRec rot0 = f.Graph_Ballon->Data().GetRotation();
+  const TBallonScanRec scan0 = f.Scan;
+  f.ApplyScanValues(f.Scan, {{0.0, 0.0, 0.0}, false});
+  f.ShowScanDialog();
+  TForm_BallonScan* d = f.ScanDialog();
+  ASSERT_NE(d, nullptr);
+  d->SetValues(f.Scan, f.Graph_Ballon->Data().GetRotation());
+  const auto before = f.RebuildCounts;
+  ASSERT_TRUE(d->NEd_RotZ->Spin(1, false, true));
+  const TBallonRotationRec r = f.Graph_Ballon->Data().GetRotation();
+  EXPECT_EQ(r.Angles, (T3Vector{0.0, 0.0, 1.0}));
+  EXPECT_TRUE(r.Active);
+  EXPECT_EQ(f.RebuildCounts.ScanContour - before.ScanContour, 1);
+  EXPECT_EQ(f.RebuildCounts.AbscissaCurve - before.AbscissaCurve, 1);
+  EXPECT_EQ(f.RebuildCounts.PolarCurve - before.PolarCurve, 1);
+  d->close();
+  f.ApplyScanValues(scan0, rot0);
 }
 
 TEST_F(BallonGraphForm, SharedHandleMovesBothUprightSplitters) {

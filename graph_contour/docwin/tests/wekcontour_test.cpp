@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/formulaeditor.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/axes/qaxis.h"
 #include "graph/base/graph_startup.h"
@@ -338,8 +340,10 @@ TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
   EXPECT_EQ(w.FindForm(pk_Resampling)->Contour->GetData().GetCount(), 37);
   d->close();
 
-  // Process again: a broken formula is reported once, the other pages run.
+  // Process again: a broken formula is reported once, the other pages run, also those
+  // of kinds after it, and the run ends without an error.
   gd->Contour->GetData().Clear();
+  w.FindForm(pk_Resampling)->Contour->GetData().Clear();
   w.AddProcessingPage(pk_CalcCurvesNToN);
   w.Settings().FormulaNToN.Formula = "2*(z";
   w.PageControl()->setCurrentIndex(1);
@@ -350,6 +354,8 @@ TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
   EXPECT_EQ(UI.Messages[0].rfind("Interpretation error in formula of Calc curves n->n\r\n", 0), 0u) << UI.Messages[0];
   EXPECT_EQ(gd->Contour->GetData().GetCount(), 37);
   EXPECT_EQ(w.FindForm(pk_CalcCurvesNToN)->Contour->GetData().GetCount(), 0);
+  EXPECT_EQ(w.FindForm(pk_Resampling)->Contour->GetData().GetCount(), 37);
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
 
   // A second start while the thread runs stops it instead.
   w.StartOperation(pk_MinimumPhase);
@@ -358,6 +364,41 @@ TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
   EXPECT_TRUE(w.ProcThread() == nullptr || w.ProcThread()->Terminated());
   WaitIdle(w);
   EXPECT_EQ(w.FindForm(pk_FourierResponse), nullptr);
+}
+
+// A formula without a statement is refused in its dialog: no run, no page.
+TEST_F(WekContourTest, EmptyFormulasStayInTheirDialog) {
+  TForm_WekContour w(nullptr, cm_Ready);
+  w.AfterCreate();
+  w.FillTestSignal(1);
+  w.PageControl()->setCurrentIndex(1);
+  for (const int32_t kind : {pk_CalcXAxis, pk_CalcYAxis, pk_CalcCurvesNToN}) {
+    TForm_CalcBase* d = w.OpenCalcDialog(kind);
+    ASSERT_NE(d, nullptr) << kind;
+    auto* editor = d->findChild<TForm_NumParser*>("Editor");
+    ASSERT_NE(editor, nullptr);
+    for (const char* text : {"", "| only a note |"}) {
+      editor->Memo_Formula()->setPlainText(QString::fromUtf8(text));
+      editor->ShowParserMessage("");
+      d->ClickOk();
+      EXPECT_FALSE(w.IsThreadRunning()) << kind << " '" << text << "'";
+      WaitIdle(w);
+      EXPECT_EQ(w.FindForm(kind), nullptr) << kind << " '" << text << "'";
+      EXPECT_EQ(editor->StatusPane_Msg()->text().toStdString(), "Formula: empty, nothing to calculate")
+          << kind << " '" << text << "'";
+    }
+    d->close();
+  }
+  // Nor does a stored page with such a formula run again: it is reported.
+  w.AddProcessingPage(pk_CalcYAxis);
+  w.Settings().FormulaYAxis = "| nothing |";
+  w.PageControl()->setCurrentIndex(1);
+  UI.Messages.clear();
+  w.RepeatAll();
+  WaitIdle(w);
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find("Formula: empty, nothing to calculate"), std::string::npos) << UI.Messages[0];
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
 }
 
 TEST_F(WekContourTest, MissingDomainStopsBeforeAnyThread) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "graph/canvas/graph_canvas.h"
@@ -53,6 +54,26 @@ TEST_F(LevelLegendTest, LayoutAndMarkerHandles) {
   small.SetLevels(levels({1.0}));
   small.Build(valueRec(0, 10, 1));
   EXPECT_FALSE(small.HasItems());
+}
+
+TEST_F(LevelLegendTest, AnAreaAtTheEndsOf32BitsStaysInRange) {
+  // What the layout of a damaged style hands over: widths and the marker beside
+  // the area must not wrap around.
+  constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  TContourLevelLegend big;
+  big.SetLayout(TRect{lo, lo, hi, hi}, TPoint{hi, hi}, hi);
+  EXPECT_LT(big.Area.Left, big.Area.Right);
+  EXPECT_LT(big.Area.Top, big.Area.Bottom);
+  TRect r;
+  big.GetMarkerRect(true, r);
+  EXPECT_GT(r.Left, big.Area.Right - 2);
+  EXPECT_GT(r.Right, r.Left);
+  EXPECT_LE(r.Top, r.Bottom);
+  big.SetLevels(levels({1.0}));
+  big.Build(valueRec(0, 10, 1));
+  QImage image(50, 50, QImage::Format_RGB32);
+  RecordingCanvas canvas(image);
+  big.DrawBar(canvas);  // a picture that large is not made, but nothing breaks
 }
 
 TEST_F(LevelLegendTest, TicksStepsAndPixelValues) {

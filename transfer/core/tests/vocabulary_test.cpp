@@ -38,8 +38,10 @@ TEST(TransferVocabulary, FormatPredicatesAndDisplayTypes) {
   EXPECT_EQ(FormatToDisplayType(df_Complex_Rms), bt_Complex);
   EXPECT_EQ(FormatToDisplayType(df_Real_Rms), bt_Real);
   EXPECT_EQ(DisplayTypeToFormat(bt_Mag_Phase, true), df_Ampl_Rms_Phase);
-  EXPECT_EQ(DisplayTypeToFormat(bt_Phase, true), df_Real_Rms);
-  EXPECT_EQ(DisplayTypeToFormat(bt_Complex, true), df_Complex);
+  EXPECT_EQ(DisplayTypeToFormat(bt_Imag, true), df_Real_Rms);
+  EXPECT_EQ(DisplayTypeToFormat(bt_Phase, true), df_Real);  // a phase is never rms
+  EXPECT_EQ(DisplayTypeToFormat(bt_Complex, true), df_Complex_Rms);
+  EXPECT_EQ(DisplayTypeToFormat(bt_Complex, false), df_Complex);
   EXPECT_EQ(NumberSizeOf(1), 4);
   EXPECT_EQ(NumberSizeOf(2), 0);
 }
@@ -55,7 +57,11 @@ TEST(TransferVocabulary, NumericHeadAndNumbers) {
     double Value;
   } cases[] = {{"12.5", true, 12.5}, {"1,5", true, 1.5},    {"+3", true, 3},     {"-.5e3", true, -500},
                {"1.5,2", false, 0},  {"1,5,2", false, 0},   {"12a3", false, 0},  {"1e999", false, 0},
-               {"inf", false, 0},    {"", false, 0},        {"+-1", false, 0},   {"1.", true, 1}};
+               {"inf", false, 0},    {"", false, 0},        {"+-1", false, 0},   {"1.", true, 1},
+               // thousands grouped before a decimal mark of the other kind, read whole
+               {"1,034.91", true, 1034.91}, {"-12,345,678.5", true, -12345678.5}, {"1.034,91", true, 1034.91},
+               {"1,03.5", false, 0},        {"1234,567.8", false, 0},             {"1,034.5,6", false, 0},
+               {"1,034", true, 1.034}};
   for (const Case& c : cases) {
     double v = 0;
     EXPECT_EQ(TryReadNumber(c.Text, v), c.Ok) << c.Text;
