@@ -22,7 +22,7 @@ namespace kelo {
 
 namespace {
 
-// Value I of a data line; "nan" and "inf" become the invalid marker, so the point is
+// Value I of a data line; non-finite numbers ("nan", "-inf") become the invalid marker, so the point is
 // dropped (and counted) when the data set is finished, never kept as 0.
 double ReadValue(const TWekLineStrings& L, int32_t I) {
   const TWekNumValue& v = L.Value(I);
@@ -131,6 +131,26 @@ constexpr size_t kMaxDirectWidth = 256;
 
 // Bytes scanned between two polls for an abort: well under a millisecond of reading.
 constexpr uint64_t kAbortPollBytes = uint64_t{64} << 10;
+
+// Every curve's information text holds the head of its file: a line of the head is cut after
+// this many bytes (at a character's start), so that the curves of a wide file do not each copy
+// its rows (memory growing with the square of the columns).
+constexpr size_t kInfoLineBytes = 200;
+
+std::string InfoHeadText(const TStringVector& Head) {
+  TStringVector cut;
+  for (size_t i = 0; i < Head.size() && i < 4; ++i) {
+    const std::string& l = Head[i];
+    if (l.size() <= kInfoLineBytes) {
+      cut.push_back(l);
+      continue;
+    }
+    size_t n = kInfoLineBytes;
+    while (n > 0 && (static_cast<unsigned char>(l[n]) & 0xC0) == 0x80) --n;
+    cut.push_back(l.substr(0, n) + " ...");
+  }
+  return JoinFirstLines(cut, 4);
+}
 
 }  // namespace
 
@@ -438,7 +458,7 @@ void TWekTextFile::Interpret() {
   TWekCtrlImport& s = *Settings;
   TStringVector head;
   for (size_t i = 0; i < Lines.size() && i < 10; ++i) head.push_back(Lines[i].Text);
-  s.SetFileInfo(JoinFirstLines(head, 4));
+  s.SetFileInfo(InfoHeadText(head));
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
   s.ApplyLineRange(Lines);
   s.RecogniseHead(Lines);
@@ -520,6 +540,7 @@ void TWekDataSetText::ParseSettings() {
 }
 
 void TWekDataSetText::ReadTextData() {
+  Settings->DatedAbscissa = false;
   if (Settings->HasLogTable()) {
     ReadLogFile();
     return;
@@ -613,6 +634,8 @@ void TWekDataSetText::ReadColumns() {
     throw Exception(Settings->DecorateMessage("Number of abscissa points does not fit number of values.", at));
   if (r <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", at));
   const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
+  // Whether every abscissa is a date (the direct rows hold numbers only).
+  bool dated = !sep && q > 0 && (FastWidth == 0 || fastEnd == fastBegin);
   if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin + (rows - fastEnd)) &&
       q <= INT32_MAX && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
     // The block's data lines are the direct rows alone: their columns become the arrays.
@@ -625,6 +648,7 @@ void TWekDataSetText::ReadColumns() {
     for (size_t c = 0; c < static_cast<size_t>(r); ++c) ValueColumns[c] = std::move(FastColumns[c0 + c]);
     PointCount = Capacity = static_cast<int32_t>(q);
     ColumnCount = ColumnCapacity = r;
+    dated = false;
   } else {
     if (!sep) AllocAbscissa(q);
     AllocColumns(r);
@@ -656,9 +680,11 @@ void TWekDataSetText::ReadColumns() {
         int32_t v = s0, c = 0;
         if (!sep && v < l.ValueCount()) {
           Abscissa[p] = ReadValue(l, v);
+          dated = dated && (l.Value(v).Kind == ik_Date || l.Value(v).Kind == ik_DateTime);
           ++v;
         } else if (!sep) {
           Abscissa[p] = InvalidNumberValue;
+          dated = false;
         }
         for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = ReadValue(l, v);
         ++p;
@@ -670,6 +696,7 @@ void TWekDataSetText::ReadColumns() {
   FastColumns.clear();
   FastColumns.shrink_to_fit();
   FastWidth = 0;
+  Settings->DatedAbscissa = dated;
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -50,10 +51,9 @@ constexpr std::array<bool, 256> PlainLogChars() {
 constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
-bool IsNanOrInfText(std::string_view S) { return EqualText(S, "nan") || EqualText(S, "inf"); }
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
-  return TryReadItemNumber(Item, v) || IsNanOrInfText(Item);
+  return TryReadItemNumber(Item, v) || IsNonFiniteNumberText(Item);
 }
 
 // An item as the tokeniser reads a number (TryReadItemNumber). An item
@@ -266,7 +266,7 @@ TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const
     if (!next(item)) return stop;
     if (ReadNumberItem(item, v))
       Out[count] = v;
-    else if (IsNanOrInfText(item))
+    else if (IsNonFiniteNumberText(item))
       Out[count] = std::numeric_limits<double>::quiet_NaN();
     else
       return TReadResult::NoRow;
@@ -322,7 +322,14 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     probe.SetFileName(fileName);
     probe.SetFileInfo(JoinFirstLines(head, 4));
     if (probe.UsesIcfForText()) probe.ApplyControlFile(JoinFirstLines(head, 10));
-    if (!probe.HasLogTable() || !probe.LogFormat.Query.empty()) return false;
+    // Or whose head describes its log table itself (checked once the head is tokenised).
+    const auto keyIn = [](std::string_view Text, std::string_view Key) {
+      return std::search(Text.begin(), Text.end(), Key.begin(), Key.end(), [](char A, char B) {
+               return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
+             }) != Text.end();
+    };
+    const bool ownLogKeys = keyIn(first, GetImportCtrlKeyword(wk_Log_ParamType));
+    if (!(probe.HasLogTable() || ownLogKeys) || !probe.LogFormat.Query.empty()) return false;
   } catch (const std::exception&) {
     return giveUp();
   }

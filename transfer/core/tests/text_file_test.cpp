@@ -445,7 +445,7 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"01.02.2024 24:00:00 1", false},
         {"01.02.2024 10.30 1 2", false},
         {"01.02.2024 10:00:00 1 2 x", false},
-        {"01.02.2024 10:00:00 1e999 2", false},
+        {"01.02.2024 10:00:00 1e999 2 -inf +Infinity", true},  // no finite values, as "nan"
         {"01.02.2024 10:00:00", false},
         {"01.02.2024 10:00:00 10:00 1", false},
         {"01.02.2024 10:00:00 1,5 2", false},
