@@ -299,6 +299,7 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
   if (Data.IsDateAbscissa) {
     SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Date);
     SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
+    setLegend();  // a graph's legend of another axis ("Frequency") would stay
   } else if (domainGiven && domain == dom_Time) {
     SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Linear);
     SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);

@@ -495,6 +495,10 @@ bool IsNonFiniteNumberText(std::string_view Item) {
   std::string_view t = Item;
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
   if (t.empty() || t[0] == '+' || t[0] == '-') return false;
+  // Quick answers for the common items: a word that is no "inf" or "nan", a number of fewer
+  // than 309 digits without exponent (which cannot be too large).
+  const char c = static_cast<char>(t[0] | 0x20);
+  if (c != 'i' && c != 'n' && t.size() < 309 && t.find_first_of("eE") == std::string_view::npos) return false;
   double v = 0.0;
   const char* const e = t.data() + t.size();
   const auto r = std::from_chars(t.data(), e, v);

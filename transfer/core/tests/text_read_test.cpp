@@ -40,6 +40,24 @@ TSets ImportFile(const std::string& Text, const std::string& Ctrl = "", bool Fas
   return sets;
 }
 
+// A file read with and without the direct readers gives the same sets, or the same error.
+void ExpectSameBothWays(const std::string& Text, const std::string& Ctrl, std::string* Error = nullptr,
+                        TSets* Sets = nullptr) {
+  std::string errors[2];
+  TSets sets[2];
+  for (const bool fast : {false, true}) {
+    try {
+      sets[fast] = ImportFile(Text, Ctrl, fast);
+    } catch (const Exception& e) {
+      errors[fast] = e.Message;
+    }
+  }
+  EXPECT_EQ(errors[1], errors[0]);
+  EXPECT_EQ(same_sets::SetsDifference(sets[0], sets[1]), "");
+  if (Error) *Error = errors[1];
+  if (Sets) *Sets = std::move(sets[1]);
+}
+
 std::vector<double> Abscissa(const TWekDataSetText& D) { return {D.Abscissa.begin(), D.Abscissa.begin() + D.PointCount}; }
 
 std::vector<double> Values(const TWekDataSetText& D, int32_t Column) {
@@ -178,6 +196,8 @@ TEST(TextRead, TableOverDatesHasDateAxis) {
     EXPECT_EQ(s.Graph.Axes[0].Type, st_Date);
     EXPECT_NE(s.Data.DataKind.Domain, dom_Frequency);
     EXPECT_NE(s.Graph.Axes[0].Units, ut_Frequency);
+    EXPECT_TRUE(s.IsKeyKnown(wk_Graph_xAxis_Legend));  // the legend a frequency axis had is replaced
+    EXPECT_NE(s.Graph.Axes[0].Legend, "Frequency");
   }
   // Numbers stay numbers.
   const TSets plain = Import("100 80\n200 81\n400 83\n");
@@ -205,6 +225,54 @@ TEST(TextRead, WideFilesGiveEachCurveAShortHead) {
   // Short heads stay whole.
   const TSets narrow = Import("Freq SPL\n100 80\n200 81\n");
   EXPECT_EQ(narrow[0]->Settings->FileInfo->HeadText, "Freq SPL\r\n100 80\r\n200 81\r\n...");
+}
+
+// A file of one line of numbers is read as comma text, a line per number: such a line (a
+// recorder's samples, 100 MB) is read into one array, never a line object per number (those
+// took 53 times the file's size), with what the tokeniser gives to the bit. Single-column
+// files of many lines are read directly too.
+TEST(TextRead, OneLineOfNumbersIsReadIntoOneArray) {
+  std::string line, column;
+  for (int i = 0; i < 400; ++i) {
+    const std::string v = std::to_string(i + 1) + "." + std::to_string(i % 10);
+    line += (i % 50 == 7 ? ", " : i % 3 ? " " : ",") + v;
+    column += v + (i % 2 ? "\n" : " 1.5 -2\n");
+  }
+  line = line.substr(1);
+  const std::vector<std::string> controls = {"", "SingleColDataType=AutoAbsc\n", "SingleColDataType=FirstDelta\n",
+                                             "SingleColDataType=JustAbsc\nSkipFirstRow=true\n"};
+  for (const std::string& text : {line, line + "\r\n", " \t" + line + " \n", column, "Samples, " + line,
+                                  "SkipFirstRow=true x " + line}) {
+    for (const std::string& ctrl : controls) {
+      SCOPED_TRACE(ctrl + text.substr(0, 40));
+      std::string error;
+      TSets sets;
+      ExpectSameBothWays(text, ctrl, &error, &sets);
+      if (ctrl.empty() && text == line) {
+        EXPECT_NE(error.find("Missing ordinate values."), std::string::npos);
+      }
+      if (!ctrl.empty() && text != column) {
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_GE(sets[0]->PointCount, 398);
+      }
+    }
+  }
+  // Read into one array: a few line objects only.
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_text_read_line.txt";
+  std::ofstream(p, std::ios::binary) << line;
+  const auto files = TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\nSingleColDataType=AutoAbsc\n");
+  TWekTextFile f(files.get(), false);
+  f.LoadFromFile(p.string());
+  EXPECT_EQ(f.FastWidth, 1);
+  EXPECT_LE(f.LineObjects.size(), 12u);
+  std::filesystem::remove(p);
+  // Items the tokeniser reads otherwise leave the line to it.
+  for (const char* other : {"1 2 3 4 5 6 7 8 9 10 11 12 13 x", "1,,2 3 4 5 6 7 8 9 10 11 12 13 14",
+                            "1 2 3 4 5 6 7 8 9 10 11 12 13 14,", "1 2 3 4 5 6 7 8 9 10 11 12 13 \"14\"",
+                            "1 2 3 4 5 6 7 8 9 10 11 12 13 nan", "1 2 3 4 5 6 7 8 9 10 11 12 13 14\n\n"}) {
+    SCOPED_TRACE(other);
+    ExpectSameBothWays(other, "SingleColDataType=AutoAbsc\n");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// Wide and long texts read into curves graphs as an import does (file, data sets, graph
+// creation, every curve's values and texts), with the time and the memory it takes.
+// Kind 0: a heading and one row of values over 10 000 and 50 000 columns (as many curves);
+// goal: seconds, and memory linear in the columns: bytes_per_column the same at both widths.
+// Kind 1: one line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read
+// without graph; goal: peak memory a small multiple of the file (ratio_peak_to_file <= 12),
+// where 50 to 110 times its size were taken.
+// peak_MB counts from base_MB, resident before the import.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/qt/offscreen_app.h"
+#include "transfer/core/text_file.h"
+#include "transfer/graphs/tests/import_fixtures.h"
+
+namespace {
+
+double PeakMB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+std::string TempName(const char* Stem) {
+  return (std::filesystem::temp_directory_path() / (std::string(Stem) + std::to_string(::getpid()) + ".txt")).string();
+}
+
+void BM_WideTextIntoGraph(benchmark::State& state) {
+  kelo::OffscreenApp();
+  const int32_t columns = static_cast<int32_t>(state.range(0));
+  const std::string path = TempName("kelo_bench_wide_");
+  {
+    std::string head = "Freq", row = "1000", row2 = "2000";
+    for (int32_t c = 0; c < columns; ++c) {
+      head += " C" + std::to_string(c);
+      row += " " + std::to_string(80 + c % 17) + ".25";
+      row2 += " " + std::to_string(81 + c % 13) + ".5";
+    }
+    std::ofstream(path, std::ios::binary) << head << "\n" << row << "\n" << row2 << "\n";
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+  }
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const double base = PeakMB();
+  state.counters["base_MB"] = base;
+  int32_t curves = 0;
+  for (auto _ : state) {
+    kelo::testing::Windows w;
+    kelo::TWekTextFile f(nullptr, false);
+    f.LoadFromFile(path);
+    auto sets = kelo::ReadTextDataSets(f);
+    std::vector<kelo::TWekDataSetBase*> refs;
+    for (auto& s : sets) refs.push_back(s.get());
+    kelo::TWekCreateGraphs c;
+    c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
+    c.SetDataSets(refs);
+    c.Execute();
+    c.FillAll();
+    curves = 0;
+    for (size_t g = 0; g < w.graphs.size(); ++g)
+      if (auto* cg = w.Curves(g)) curves += kelo::testing::CurveCount(*cg);
+    state.counters["peak_MB"] = PeakMB() - base;
+  }
+  state.counters["curves"] = curves;
+  state.counters["bytes_per_column"] = state.counters["peak_MB"] * (1 << 20) / columns;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_WideTextIntoGraph)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LongLine(benchmark::State& state) {
+  const size_t bytes = (std::getenv("KELO_BENCH_LARGE") ? size_t{100} : size_t{10}) << 20;
+  const std::string path = TempName("kelo_bench_line_");
+  {
+    std::string line;
+    line.reserve(bytes + 32);
+    for (int64_t i = 0; line.size() < bytes; ++i) line += std::to_string(i % 1000) + "." + std::to_string(i % 7) + " ";
+    std::ofstream(path, std::ios::binary) << line;
+    state.counters["file_MB"] = static_cast<double>(line.size()) / (1 << 20);
+  }
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const double base = PeakMB();
+  for (auto _ : state) {
+    kelo::TWekTextFile f(nullptr, false);
+    std::string error;
+    try {
+      f.LoadFromFile(path);
+      auto sets = kelo::ReadTextDataSets(f);
+      benchmark::DoNotOptimize(sets);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    state.counters["peak_MB"] = PeakMB() - base;
+    state.counters["failed"] = error.empty() ? 0 : 1;
+  }
+  state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / state.counters["file_MB"];
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_LongLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
