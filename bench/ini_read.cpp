@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/peak_memory.h"
 #include "foundation/files/inifile.h"
 #include "foundation/files/settings_check.h"
 
@@ -48,14 +49,6 @@ void BM_ReadThreeHundredKeys(benchmark::State& State) {
 }
 BENCHMARK(BM_ReadThreeHundredKeys)->Unit(benchmark::kMillisecond);
 
-double PeakMB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 void BM_HundredMegabyteSettingsFile(benchmark::State& State) {
   char name[] = "/tmp/kelo_bench_ini_large_XXXXXX";
   const int fd = mkstemp(name);
@@ -73,8 +66,8 @@ void BM_HundredMegabyteSettingsFile(benchmark::State& State) {
     fileMB = static_cast<double>(text.size()) / (1 << 20);
     std::ofstream(name, std::ios::binary) << text;
   }
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const double base = PeakMB();
+  kelo::bench::ResetPeakMemory();
+  const double base = kelo::bench::PeakMemoryMB();
   for (auto _ : State) {
     const kelo::TIniFile ini(name);
     int64_t sum = 0;
@@ -88,7 +81,7 @@ void BM_HundredMegabyteSettingsFile(benchmark::State& State) {
   // The start's check of the file moves it aside.
   const kelo::TIniRescue rescue = kelo::RescueDamagedIniFile(name);
   State.counters["file_MB"] = fileMB;
-  State.counters["peak_MB"] = PeakMB() - base;
+  State.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
   State.counters["refused"] = rescue.Damage.empty() ? 0 : 1;
   std::remove(name);
   std::remove((std::string(name) + ".damaged").c_str());

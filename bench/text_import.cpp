@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/text_file.h"
 
@@ -126,14 +127,6 @@ double ArraySeconds(int64_t Rows, int Columns) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double PeakMB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 void BM_TextImport(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const int kind = static_cast<int>(state.range(1));
@@ -146,8 +139,8 @@ void BM_TextImport(benchmark::State& state) {
                            "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
   // The peak counts from here: the import's own memory is what is added to base_MB.
-  std::ofstream("/proc/self/clear_refs") << "5";
-  state.counters["base_MB"] = PeakMB();
+  kelo::bench::ResetPeakMemory();
+  state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
   // The loop and the import take turns, and each counts with its fastest round: on a busy
   // machine single runs vary widely, and runs in turn meet the same load.
   const int rounds = kind == kLog ? 9 : 3;
@@ -176,7 +169,7 @@ void BM_TextImport(benchmark::State& state) {
   // The same in CPU time (of all the import's threads): the figure to trust on a busy machine,
   // where the import runs on one core (taskset) or its threads are counted with their work.
   state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
-  state.counters["peak_MB"] = PeakMB();
+  state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
   std::remove(path.c_str());
 }
 

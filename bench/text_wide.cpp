@@ -1,8 +1,9 @@
 // Wide and long texts read into curves graphs as an import does (file, data sets, graph
 // creation, every curve's values and texts), with the time and the memory it takes.
-// Kind 0: a heading and one row of values over 10 000 and 50 000 columns (as many curves);
-// goal: seconds, and memory linear in the columns: bytes_per_column the same at both widths.
-// Kind 1: one line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read
+// A heading and two rows of values over 10 000 and 50 000 columns (as many curves), into the
+// contour graph the data suggest (second argument 0) or a Cartesian graph (1): goal seconds,
+// and memory linear in the columns: bytes_per_column the same at both widths.
+// One line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read
 // without graph; goal: peak memory a small multiple of the file (ratio_peak_to_file <= 12),
 // where 50 to 110 times its size were taken.
 // peak_MB counts from base_MB, resident before the import.
@@ -16,19 +17,12 @@
 #include <fstream>
 #include <string>
 
+#include "bench/peak_memory.h"
 #include "platform/qt/offscreen_app.h"
 #include "transfer/core/text_file.h"
 #include "transfer/graphs/tests/import_fixtures.h"
 
 namespace {
-
-double PeakMB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
 
 std::string TempName(const char* Stem) {
   return (std::filesystem::temp_directory_path() / (std::string(Stem) + std::to_string(::getpid()) + ".txt")).string();
@@ -48,8 +42,8 @@ void BM_WideTextIntoGraph(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << head << "\n" << row << "\n" << row2 << "\n";
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
   }
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const double base = PeakMB();
+  kelo::bench::ResetPeakMemory();
+  const double base = kelo::bench::PeakMemoryMB();
   state.counters["base_MB"] = base;
   int32_t curves = 0;
   for (auto _ : state) {
@@ -58,7 +52,13 @@ void BM_WideTextIntoGraph(benchmark::State& state) {
     f.LoadFromFile(path);
     auto sets = kelo::ReadTextDataSets(f);
     std::vector<kelo::TWekDataSetBase*> refs;
-    for (auto& s : sets) refs.push_back(s.get());
+    for (auto& s : sets) {
+      refs.push_back(s.get());
+      if (state.range(1) == 1) {  // curves in a Cartesian graph rather than the contour the data suggest
+        s->Settings->Graph.GraphType = kelo::gk_Cartesian;
+        s->Settings->SetKeyState(kelo::wk_Graph_Type, kelo::ks_CtrlFile);
+      }
+    }
     kelo::TWekCreateGraphs c;
     c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
     c.SetDataSets(refs);
@@ -66,14 +66,25 @@ void BM_WideTextIntoGraph(benchmark::State& state) {
     c.FillAll();
     curves = 0;
     for (size_t g = 0; g < w.graphs.size(); ++g)
-      if (auto* cg = w.Curves(g)) curves += kelo::testing::CurveCount(*cg);
-    state.counters["peak_MB"] = PeakMB() - base;
+      if (auto* cg = w.Curves(g))
+        curves += kelo::testing::CurveCount(*cg);
+      else if (auto* cc = w.Contour(g))
+        curves += cc->List.GetCount();
+    state.counters["graphs"] = static_cast<double>(w.graphs.size());
+    state.counters["columns"] = sets.empty() ? 0 : sets[0]->ColumnCount;
+    state.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
   }
   state.counters["curves"] = curves;
   state.counters["bytes_per_column"] = state.counters["peak_MB"] * (1 << 20) / columns;
   std::remove(path.c_str());
 }
-BENCHMARK(BM_WideTextIntoGraph)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WideTextIntoGraph)
+    ->Args({10000, 0})
+    ->Args({50000, 0})
+    ->Args({10000, 1})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_LongLine(benchmark::State& state) {
   const size_t bytes = (std::getenv("KELO_BENCH_LARGE") ? size_t{100} : size_t{10}) << 20;
@@ -85,8 +96,8 @@ void BM_LongLine(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << line;
     state.counters["file_MB"] = static_cast<double>(line.size()) / (1 << 20);
   }
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const double base = PeakMB();
+  kelo::bench::ResetPeakMemory();
+  const double base = kelo::bench::PeakMemoryMB();
   for (auto _ : state) {
     kelo::TWekTextFile f(nullptr, false);
     std::string error;
@@ -97,7 +108,7 @@ void BM_LongLine(benchmark::State& state) {
     } catch (const std::exception& e) {
       error = e.what();
     }
-    state.counters["peak_MB"] = PeakMB() - base;
+    state.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
     state.counters["failed"] = error.empty() ? 0 : 1;
   }
   state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / state.counters["file_MB"];

@@ -100,7 +100,12 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   if (headingTime) guess = false;
 
   ResetDerived();
-  if (dated) SetDerived(wk_Data_IsDateAbscissa, Data.IsDateAbscissa, true);
+  if (dated) {
+    // Values over dates: real values of a time series.
+    SetDerived(wk_Data_IsDateAbscissa, Data.IsDateAbscissa, true);
+    SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
+    NormalizeDataSettings();
+  }
   if (guess) GuessDataKind(ValueRange1, Direction, EvenColumns, ValueRange2);
   if (headingTime) {
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);

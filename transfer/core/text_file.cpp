@@ -504,6 +504,12 @@ TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
 TWekTextFile::~TWekTextFile() = default;
 
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
+  // Each line costs its text, its line object and some 32 bytes a number: checked before the
+  // lines are made, so that a text too large for the memory limit says so (short lines take
+  // some 20 times their bytes).
+  uint64_t lines = 1;
+  for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
+  CheckMemoryLimit(lines * 160 + static_cast<uint64_t>(Text.size()) * 6);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);

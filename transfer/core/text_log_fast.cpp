@@ -347,13 +347,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const int32_t sourceKind = Settings->SourceKind;
   const std::string fileName = Settings->FileName;
   const auto restart = [&] {
-    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, files);
-    Settings->SourceKind = sourceKind;
-    Settings->SetFileName(fileName);
-    Lines.clear();
-    LineObjects.clear();
-    LineBlocks.clear();
-    BlockCount = 0;
+    StartOver();
     LogRows.Clear();
   };
   const auto giveUp = [&] {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
 
@@ -196,6 +197,7 @@ TEST(TextRead, TableOverDatesHasDateAxis) {
     EXPECT_EQ(s.Graph.Axes[0].Type, st_Date);
     EXPECT_NE(s.Data.DataKind.Domain, dom_Frequency);
     EXPECT_NE(s.Graph.Axes[0].Units, ut_Frequency);
+    EXPECT_EQ(s.Data.Format, df_Real);
     EXPECT_TRUE(s.IsKeyKnown(wk_Graph_xAxis_Legend));  // the legend a frequency axis had is replaced
     EXPECT_NE(s.Graph.Axes[0].Legend, "Frequency");
   }
@@ -273,6 +275,26 @@ TEST(TextRead, OneLineOfNumbersIsReadIntoOneArray) {
     SCOPED_TRACE(other);
     ExpectSameBothWays(other, "SingleColDataType=AutoAbsc\n");
   }
+}
+
+// A text of many short lines takes some 20 times its size as line objects: one that would not
+// fit the memory limit is refused before they are made, with the memory message.
+TEST(TextRead, TextBeyondTheMemoryLimitIsRefusedBeforeItsLines) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += std::to_string(i) + " x\n";  // no plain number lines
+  const uint64_t limit = GetMemoryLimit();
+  SetMemoryLimit(CommittedMemoryBytes() + 8 * text.size());
+  TWekTextFile f(nullptr, false);
+  std::string error;
+  try {
+    f.LoadFromText(text);
+  } catch (const Exception& e) {
+    error = e.Message;
+  }
+  SetMemoryLimit(limit);
+  EXPECT_NE(error.find("more memory than specified"), std::string::npos) << error;
+  EXPECT_TRUE(f.LineObjects.empty());
+  EXPECT_NO_THROW(f.LoadFromText(text.substr(0, 1000)));
 }
 
 }  // namespace
