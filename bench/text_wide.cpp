@@ -3,9 +3,9 @@
 // A heading and two rows of values over 10 000 and 50 000 columns (as many curves), into the
 // contour graph the data suggest (second argument 0) or a Cartesian graph (1): goal seconds,
 // and memory linear in the columns: bytes_per_column the same at both widths.
-// One line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read
-// without graph; goal: peak memory a small multiple of the file (ratio_peak_to_file <= 12),
-// where 50 to 110 times its size were taken.
+// One line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read as one
+// column of samples without graph; goal: peak memory a small multiple of the file
+// (ratio_peak_to_file <= 12), where 50 to 110 times its size were taken.
 // peak_MB counts from base_MB, resident before the import.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -90,16 +90,26 @@ void BM_LongLine(benchmark::State& state) {
   const size_t bytes = (std::getenv("KELO_BENCH_LARGE") ? size_t{100} : size_t{10}) << 20;
   const std::string path = TempName("kelo_bench_line_");
   {
-    std::string line;
-    line.reserve(bytes + 32);
-    for (int64_t i = 0; line.size() < bytes; ++i) line += std::to_string(i % 1000) + "." + std::to_string(i % 7) + " ";
-    std::ofstream(path, std::ios::binary) << line;
-    state.counters["file_MB"] = static_cast<double>(line.size()) / (1 << 20);
+    // Written a piece at a time: the memory resident before the import stays small.
+    std::ofstream out(path, std::ios::binary);
+    std::string piece;
+    size_t written = 0;
+    for (int64_t i = 0; written + piece.size() < bytes; ++i) {
+      piece += std::to_string(i % 1000) + "." + std::to_string(i % 7) + " ";
+      if (piece.size() < (size_t{1} << 16)) continue;
+      out << piece;
+      written += piece.size();
+      piece.clear();
+    }
+    out << piece;
+    state.counters["file_MB"] = static_cast<double>(written + piece.size()) / (1 << 20);
   }
+  // The samples of one column, as a control file says.
+  const auto files = kelo::TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\nSingleColDataType=AutoAbsc\n");
   kelo::bench::ResetPeakMemory();
   const double base = kelo::bench::PeakMemoryMB();
   for (auto _ : state) {
-    kelo::TWekTextFile f(nullptr, false);
+    kelo::TWekTextFile f(files.get(), false);
     std::string error;
     try {
       f.LoadFromFile(path);

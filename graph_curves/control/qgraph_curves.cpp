@@ -59,6 +59,9 @@ TQGraph_Curves::TQGraph_Curves(QWidget* Parent) : TQGraph_Marker(Parent) {
 TQGraph_Curves::~TQGraph_Curves() {
   setEnabled(false);
   Legend_ = nullptr;
+  // The drawing list goes first: each curve freed after it would look through it for its entry
+  // (tens of thousands of curves took minutes to close).
+  DrawList_.reset();
   Axes_.reset();
 }
 

@@ -861,15 +861,31 @@ void TWekDataSetText::ReadSingleColumn() {
   const size_t fastBegin = std::min(rows, static_cast<size_t>(std::max(FastSkip, 0)));
   const size_t fastEnd = std::clamp(FastEnd, fastBegin, rows);
   int64_t n = static_cast<int64_t>(fastEnd - fastBegin) * FastWidth;
-  bool firstLine = true;
+  size_t dataLines = 0;
   for (int32_t i = first; i <= last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
-    if (!(firstLine && in.SkipFirstRow)) n += l.ValueCount();
-    firstLine = false;
+    if (!(dataLines == 0 && in.SkipFirstRow)) n += l.ValueCount();
+    ++dataLines;
   }
   if (mode == 1) --n;
   if (n <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", LineNoOf(first)));
+  if (mode == 0 && !in.SkipFirstRow && FastWidth == 1 && n == static_cast<int64_t>(rows) &&
+      dataLines == fastBegin + (rows - fastEnd) && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
+    // The samples read directly are all there is: their array becomes the column itself.
+    FreeArrays();
+    AllocAbscissa(n);
+    for (size_t k = 0; k < rows; ++k) Abscissa[k] = static_cast<double>(k);
+    CurveNames.clear();
+    DatedCurveNames.clear();
+    ValueColumns.resize(1);
+    ValueColumns[0] = std::move(FastColumns[0]);
+    ColumnCount = ColumnCapacity = 1;
+    FastColumns.clear();
+    FastWidth = 0;
+    RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+    return;
+  }
   FreeArrays();
   AllocAbscissa(n);
   AllocColumns(1);
