@@ -1,21 +1,23 @@
-// The driver fit's random search beside GSL's nonlinear least squares
-// (Levenberg-Marquardt with a finite-difference Jacobian) from the same start
-// values on the same synthetic impedance curves: the default driver and a
-// second one on the Zeltor+Klippel model, 1000 log-spaced points from 10 Hz to
-// 20 kHz, clean and with 1 % complex noise of a fixed seed. GSL is a yardstick
-// here only; the program does not use it.
+// The driver fit beside GSL's nonlinear least squares (Levenberg-Marquardt
+// with a finite-difference Jacobian) on the same residual: curves of 400
+// log-spaced points from 10 Hz to 20 kHz made from a richer model than the
+// Zeltor model fitted to them (a second inductance with a resistance in
+// parallel, 0.5 % noise, resonance 30-80 Hz, Qts 0.3-0.9), one per seed.
+// GSL is a yardstick here only; the program does not use it.
 //
-// Both are judged by one measure over the two fitting bands: the rms of
-// |Zmodel - Zmeasured| / |Zmeasured|. GSL_* entries report GSL's time to
-// convergence and the error it reaches; Search_* entries the time the random
-// search needs to come within 1 % of that error (plus 1e-4 absolute, because
-// on a clean curve GSL ends at rounding noise), over three seeds; a search
-// that has not got there after 5 s of CPU time counts as not reached.
+// Both start from the estimate of a fresh window with every Zeltor entry
+// ticked. GSL also starts from our result and from a few exponents of the
+// voice coil (the inductance laid through the curve's top for each), and the
+// best of its runs is the reference. Fit_<seed> reports the time of our fit
+// to convergence, its rms error, the ratio to the reference (target: at most
+// 1.02) and whether a second run gave the very same values; GSL_<seed> the
+// time of GSL's run from the estimate. A table of all seeds closes the run.
 //   bench_driver_fit
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <numbers>
@@ -35,6 +37,9 @@ namespace {
 
 using namespace kelo;
 
+constexpr int32_t Seeds = 20;
+constexpr int32_t Points = 400;
+
 double threadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -42,63 +47,49 @@ double threadSeconds() {
 }
 
 struct TCase {
-  TDynDrvParams Truth;
   std::unique_ptr<TCurveDataBase> Curve;
   TDynDrvParams Start;
-  uint16_t Vary = 0;
-  TDynDrvBands Bands;
+  TDynDrvFitData Data;
   std::vector<int32_t> Entries;  // the varied entries
 };
 
-// Case 0/1: default driver clean/noisy; 2/3: second driver clean/noisy.
-TCase& getCase(int64_t Index) {
+TCase& getCase(int64_t Seed) {
   static std::map<int64_t, TCase> cases;
-  auto it = cases.find(Index);
+  auto it = cases.find(Seed);
   if (it != cases.end()) return it->second;
-  TCase& c = cases[Index];
-  if (Index < 2) {
-    InitDynDrvParams(c.Truth, true);
-  } else {
-    c.Truth = test::SecondDriver();
-  }
-  c.Curve = test::MakeDriverCurve(c.Truth, 1000, 10.0, 20000.0, true, Index % 2 ? 0.01 : 0.0, 17);
-  InitDynDrvParams(c.Start, false);
-  c.Start.ExpoRe = 0.0;
-  c.Start.ExpoLe = 0.0;
-  c.Start.Rg = c.Truth.Rg;
-  c.Start.VoiceCoilModel = c.Truth.VoiceCoilModel;
+  TCase& c = cases[Seed];
+  c.Curve = test::RicherDriverCurve(static_cast<uint64_t>(Seed), Points);
+  c.Start = test::FreshRecord();
   EstimateDynDrvStartValues(*c.Curve, c.Start);
-  c.Entries = {ve_fs, ve_Qms, ve_Qes, ve_Re, ve_Le, ve_ExpoLe};
-  if (ModelUsesZeltor(c.Truth.VoiceCoilModel)) c.Entries.insert(c.Entries.end(), {ve_ExpoRe, ve_fre});
-  if (ModelUsesKlippel(c.Truth.VoiceCoilModel)) c.Entries.insert(c.Entries.end(), {ve_Re2, ve_Le2});
-  // An entry whose start value is 0 cannot move; the Zeltor exponent starts at 1.
-  if (c.Start.ExpoRe == 0.0) c.Start.ExpoRe = 1.0;
-  if (c.Start.fre == 0.0) c.Start.fre = 10000.0;
-  if (c.Start.Re2 == 0.0) c.Start.Re2 = c.Start.Re;
-  if (c.Start.Le2 == 0.0) c.Start.Le2 = c.Start.Le;
-  for (int32_t e : c.Entries) c.Vary |= static_cast<uint16_t>(1u << e);
-  c.Bands = PrepareDynDrvBands(*c.Curve, c.Start);
+  c.Data = PrepareDynDrvFitData(*c.Curve);
+  for (int32_t e = 0; e < DynDrvEntryCount; ++e)
+    if ((test::ZeltorVarySet >> e) & 1) c.Entries.push_back(e);
   return c;
 }
 
-// rms relative deviation over both bands.
-double rmsError(const TDynDrvParams& P, const TDynDrvBands& B) {
-  double sum = 0.0;
-  size_t n = 0;
-  for (const TDynDrvBand& b : B.Band)
-    for (size_t i = 0; i < b.Size(); ++i) {
-      const TComplex z = DriverImpedance(P, b.Omega[i]);
-      const double dr = (z.Re - b.Measured[i].Re) * b.InvMagnitude[i];
-      const double di = (z.Im - b.Measured[i].Im) * b.InvMagnitude[i];
-      sum += dr * dr + di * di;
-      ++n;
-    }
-  return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+struct TOurResult {
+  TDynDrvParams Params;
+  double Error = 0.0;
+  double Seconds = 0.0;
+  int32_t Iterations = 0;
+};
+
+TOurResult runOurs(const TCase& C) {
+  TOurResult r;
+  const double t0 = threadSeconds();
+  TDynDrvFitter fit(C.Start, test::ZeltorVarySet, C.Data);
+  while (!fit.Done()) fit.Step();
+  r.Seconds = threadSeconds() - t0;
+  r.Params = fit.Params();
+  r.Error = fit.Error();
+  r.Iterations = fit.Iterations();
+  return r;
 }
 
 struct TGslResult {
-  double Error = 0.0;
-  double Seconds = 0.0;
+  double Error = 0.0;       // from the estimate
+  double BestError = 0.0;   // the best of all starts
+  double Seconds = 0.0;     // from the estimate
   int32_t Iterations = 0;
   bool Valid = false;
 };
@@ -106,35 +97,39 @@ struct TGslResult {
 #ifdef KELO_HAVE_GSL
 struct TGslData {
   const TCase* Case;
+  TDynDrvParams Base;
 };
 
-TDynDrvParams fromVector(const TCase& C, const gsl_vector* X) {
-  TDynDrvParams p = C.Start;
-  for (size_t i = 0; i < C.Entries.size(); ++i) *DynDrvParamField(p, DynDrvEntryParam(C.Entries[i])) = gsl_vector_get(X, i);
+TDynDrvParams fromVector(const TGslData& D, const gsl_vector* X) {
+  TDynDrvParams p = D.Base;
+  for (size_t i = 0; i < D.Case->Entries.size(); ++i)
+    *DynDrvParamField(p, DynDrvEntryParam(D.Case->Entries[i])) = gsl_vector_get(X, i);
   return p;
 }
 
+// The same residual as the program's fit: the complex deviation relative to
+// the measurement at the fit's points, scaled to give the rms as its norm.
 int residuals(const gsl_vector* X, void* Data, gsl_vector* F) {
-  const TCase& c = *static_cast<TGslData*>(Data)->Case;
-  const TDynDrvParams p = fromVector(c, X);
-  size_t k = 0;
-  for (const TDynDrvBand& b : c.Bands.Band)
-    for (size_t i = 0; i < b.Size(); ++i) {
-      const TComplex z = DriverImpedance(p, b.Omega[i]);
-      double dr = (z.Re - b.Measured[i].Re) * b.InvMagnitude[i];
-      double di = (z.Im - b.Measured[i].Im) * b.InvMagnitude[i];
-      if (!std::isfinite(dr) || !std::isfinite(di)) dr = di = 1e6;
-      gsl_vector_set(F, k++, dr);
-      gsl_vector_set(F, k++, di);
-    }
+  const TGslData& d = *static_cast<TGslData*>(Data);
+  const TDynDrvFitData& b = d.Case->Data;
+  const TDynDrvParams p = fromVector(d, X);
+  const double scale = 1.0 / std::sqrt(static_cast<double>(b.Size()));
+  for (size_t i = 0; i < b.Size(); ++i) {
+    const TComplex z = DriverImpedance(p, b.Omega[i]);
+    double dr = (z.Re - b.Measured[i].Re) * b.InvMagnitude[i] * scale;
+    double di = (z.Im - b.Measured[i].Im) * b.InvMagnitude[i] * scale;
+    if (!std::isfinite(dr) || !std::isfinite(di)) dr = di = 1e3 * scale;
+    gsl_vector_set(F, 2 * i, dr);
+    gsl_vector_set(F, 2 * i + 1, di);
+  }
   return GSL_SUCCESS;
 }
 
-TGslResult runGsl(const TCase& C) {
-  TGslResult r;
-  const size_t n = 2 * (C.Bands.Band[0].Size() + C.Bands.Band[1].Size());
+// GSL from one start; returns the rms error it ends at.
+double gslFrom(const TCase& C, const TDynDrvParams& Start, double* Seconds, int32_t* Iterations) {
+  TGslData data{&C, Start};
+  const size_t n = 2 * C.Data.Size();
   const size_t p = C.Entries.size();
-  TGslData data{&C};
   gsl_multifit_nlinear_fdf fdf{};
   fdf.f = residuals;
   fdf.df = nullptr;  // finite differences
@@ -143,31 +138,81 @@ TGslResult runGsl(const TCase& C) {
   fdf.params = &data;
   gsl_multifit_nlinear_parameters params = gsl_multifit_nlinear_default_parameters();
   gsl_vector* x = gsl_vector_alloc(p);
-  for (size_t i = 0; i < p; ++i) gsl_vector_set(x, i, DynDrvParamValue(C.Start, DynDrvEntryParam(C.Entries[i])));
+  for (size_t i = 0; i < p; ++i) gsl_vector_set(x, i, DynDrvParamValue(Start, DynDrvEntryParam(C.Entries[i])));
   const double t0 = threadSeconds();
   gsl_multifit_nlinear_workspace* w = gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &params, n, p);
   gsl_multifit_nlinear_init(x, &fdf, w);
   int info = 0;
-  gsl_multifit_nlinear_driver(500, 1e-12, 1e-12, 0.0, nullptr, nullptr, &info, w);
-  r.Seconds = threadSeconds() - t0;
-  r.Iterations = static_cast<int32_t>(gsl_multifit_nlinear_niter(w));
-  r.Error = rmsError(fromVector(C, gsl_multifit_nlinear_position(w)), C.Bands);
-  r.Valid = true;
+  gsl_multifit_nlinear_driver(1000, 1e-12, 1e-12, 0.0, nullptr, nullptr, &info, w);
+  if (Seconds) *Seconds = threadSeconds() - t0;
+  if (Iterations) *Iterations = static_cast<int32_t>(gsl_multifit_nlinear_niter(w));
+  const double e = DynDrvRmsError(fromVector(data, gsl_multifit_nlinear_position(w)), C.Data);
   gsl_multifit_nlinear_free(w);
   gsl_vector_free(x);
+  return std::isfinite(e) ? e : 1e300;
+}
+
+TGslResult runGsl(const TCase& C, const TDynDrvParams& Ours) {
+  TGslResult r;
+  r.Error = gslFrom(C, C.Start, &r.Seconds, &r.Iterations);
+  r.BestError = std::min(r.Error, gslFrom(C, Ours, nullptr, nullptr));
+  // Other valleys of the voice-coil pair: Im Z at the top of the band kept.
+  const double wTop = C.Data.Omega.back();
+  const double xTop = C.Data.Measured.back().Im;
+  for (double n : {0.4, 0.55, 0.7, 0.85, 1.0}) {
+    if (!(xTop > 0.0)) break;
+    TDynDrvParams s = C.Start;
+    s.ExpoLe = n;
+    s.Le = std::exp(std::log(xTop) / n) / wTop;
+    r.BestError = std::min(r.BestError, gslFrom(C, s, nullptr, nullptr));
+  }
+  r.Valid = true;
   return r;
 }
 #endif
 
-const TGslResult& gslResult(int64_t Index) {
+struct TSummary {
+  double Error = 0.0, Reference = 0.0, GslFromEstimate = 0.0, Ms = 0.0;
+  bool Same = false;
+};
+std::map<int64_t, TSummary>& summary() {
+  static std::map<int64_t, TSummary> s;
+  return s;
+}
+
+const TGslResult& gslResult(int64_t Seed) {
   static std::map<int64_t, TGslResult> results;
-  auto it = results.find(Index);
+  auto it = results.find(Seed);
   if (it != results.end()) return it->second;
   TGslResult r;
 #ifdef KELO_HAVE_GSL
-  r = runGsl(getCase(Index));
+  const TCase& c = getCase(Seed);
+  r = runGsl(c, runOurs(c).Params);
 #endif
-  return results[Index] = r;
+  return results[Seed] = r;
+}
+
+void BM_Fit(benchmark::State& state) {
+  const TCase& c = getCase(state.range(0));
+  const TGslResult& g = gslResult(state.range(0));
+  TOurResult r;
+  for (auto _ : state) {
+    r = runOurs(c);
+    state.SetIterationTime(r.Seconds);
+  }
+  const TOurResult again = runOurs(c);
+  const bool same = again.Params == r.Params;
+  state.counters["rms_error"] = r.Error;
+  state.counters["start_error"] = DynDrvRmsError(c.Start, c.Data);
+  state.counters["iterations"] = r.Iterations;
+  state.counters["deterministic"] = same ? 1 : 0;
+  if (g.Valid) {
+    state.counters["gsl_best"] = g.BestError;
+    state.counters["gsl_from_estimate"] = g.Error;
+    state.counters["ratio"] = r.Error / g.BestError;
+  }
+  summary()[state.range(0)] = TSummary{r.Error, g.Valid ? g.BestError : 0.0, g.Valid ? g.Error : 0.0,
+                                       1e3 * r.Seconds, same};
 }
 
 void BM_GSL(benchmark::State& state) {
@@ -175,7 +220,7 @@ void BM_GSL(benchmark::State& state) {
   TGslResult r;
   for (auto _ : state) {
 #ifdef KELO_HAVE_GSL
-    r = runGsl(c);
+    r.Error = gslFrom(c, c.Start, &r.Seconds, &r.Iterations);
     state.SetIterationTime(r.Seconds);
 #else
     state.SkipWithError("built without GSL");
@@ -183,43 +228,32 @@ void BM_GSL(benchmark::State& state) {
 #endif
   }
   state.counters["rms_error"] = r.Error;
-  state.counters["start_error"] = rmsError(c.Start, c.Bands);
   state.counters["iterations"] = r.Iterations;
-}
-
-void BM_Search(benchmark::State& state) {
-  const TCase& c = getCase(state.range(0));
-  const TGslResult& g = gslResult(state.range(0));
-  const double target = g.Valid ? 1.01 * g.Error + 1e-4 : 0.0;
-  uint64_t seed = 1;
-  double steps = 0, reached = 0, runs = 0, seconds = 0, error = 0;
-  for (auto _ : state) {
-    TDynDrvFitter fit(c.Start, c.Vary, c.Bands, seed++);
-    const double t0 = threadSeconds();
-    double e = rmsError(fit.Params(), c.Bands);
-    int64_t n = 0;
-    while (e > target && threadSeconds() - t0 < 5.0) {
-      if (fit.Step()) e = rmsError(fit.Params(), c.Bands);
-      ++n;
-    }
-    const double t = threadSeconds() - t0;
-    state.SetIterationTime(t);
-    seconds += t;
-    steps += static_cast<double>(n);
-    reached += e <= target ? 1 : 0;
-    error += e;
-    ++runs;
-  }
-  state.counters["steps"] = steps / runs;
-  state.counters["reached"] = reached / runs;
-  state.counters["rms_error"] = error / runs;
-  state.counters["target"] = target;
-  if (g.Valid && g.Seconds > 0) state.counters["x_gsl_time"] = seconds / runs / g.Seconds;
 }
 
 }  // namespace
 
-BENCHMARK(BM_GSL)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Search)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Fit)->DenseRange(0, Seeds - 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GSL)->DenseRange(0, Seeds - 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (summary().empty()) return 0;
+  std::printf("\nseed  rms error  GSL best   ratio   ms     same  GSL from the estimate\n");
+  double worst = 0.0, slowest = 0.0;
+  bool allSame = true;
+  for (const auto& [seed, s] : summary()) {
+    const double ratio = s.Reference > 0.0 ? s.Error / s.Reference : 0.0;
+    std::printf("%4lld  %.6f   %.6f   %.4f  %5.1f  %-4s  %.6f\n", static_cast<long long>(seed), s.Error, s.Reference,
+                ratio, s.Ms, s.Same ? "yes" : "NO", s.GslFromEstimate);
+    worst = std::max(worst, ratio);
+    slowest = std::max(slowest, s.Ms);
+    allSame = allSame && s.Same;
+  }
+  std::printf("worst ratio to GSL %.4f (target <= 1.02), slowest fit %.1f ms (target < 100), deterministic: %s\n",
+              worst, slowest, allSame ? "yes" : "NO");
+  return 0;
+}

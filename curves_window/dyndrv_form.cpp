@@ -208,7 +208,7 @@ TForm_DynDrv::TForm_DynDrv(QWidget* MainWindow, int32_t CreateMode)
     }
     SetSplitterPercent(100);
     CreateModelCurve();
-    FGraph1->Refresh(FRefreshFlags);
+    RefreshGraph1();
     FGraph2->Refresh(0);
   }
 }
@@ -719,15 +719,17 @@ void TForm_DynDrv::CreateModelCurve() {
   FLegends1->Refill();
 }
 
-bool TForm_DynDrv::FindMeasuredCurve() {
-  FMeasuredCurve = nullptr;
+TCurveDataGraph* TForm_DynDrv::shownMeasuredCurve() const {
   for (TCurveDataListGraph* list : {&FGraph1->GetCurvesZL(), &FGraph1->GetCurvesZR()})
     for (int32_t i = 0; i < list->GetCount(); ++i) {
       TCurveDataGraph* c = list->GetCurve(i);
-      if (!c || c == FModelCurve || c->IsHidden() || !c->IsValid()) continue;
-      FMeasuredCurve = c;
-      break;
+      if (c && c != FModelCurve && !c->IsHidden() && c->IsValid()) return c;
     }
+  return nullptr;
+}
+
+bool TForm_DynDrv::FindMeasuredCurve() {
+  FMeasuredCurve = shownMeasuredCurve();
   if (!FMeasuredCurve) return false;
   if (FModelCurve && FMeasuredCurve->IsPowerLevel() != FModelCurve->IsPowerLevel())
     FModelCurve->SetLevelType(FMeasuredCurve->IsPowerLevel() ? dbl_Impedance10 : dbl_Impedance20);
@@ -750,7 +752,20 @@ void TForm_DynDrv::UpdateModelCurve() {
     c->AddPoint(f, z.Re, z.Im);
   }
   c->UpdateXRange();
-  FGraph1->Refresh(FRefreshFlags);
+  RefreshGraph1();
+}
+
+void TForm_DynDrv::RefreshGraph1() {
+  // The measured curves set the ranges: the model of an estimate, or of a value
+  // being typed, may run decades above them and would flatten them to a line.
+  if (!shownMeasuredCurve() || !FModelCurve || FModelCurve->IsHidden()) {
+    FGraph1->Refresh(FRefreshFlags);
+    return;
+  }
+  FModelCurve->Pen.Hidden = true;
+  FGraph1->CheckXRange(FRefreshFlags);
+  FModelCurve->Pen.Hidden = false;
+  FGraph1->Refresh(0);
 }
 
 // ---------------------------------------------------------------- start and stop
@@ -819,7 +834,10 @@ void TForm_DynDrv::ApplyThreadResult() {
 }
 
 void TForm_DynDrv::FittingStopped() {
-  if (!FThread->HasNoError()) SetStatusText("Error: " + FThread->ErrorText(), false);
+  if (!FThread->HasNoError())
+    SetStatusText("Error: " + FThread->ErrorText(), false);
+  else if (FThread->Converged())
+    SetStatusText(SDynDrvFitDone + FormatPlainValue(100.0 * FThread->FitError(), 3) + " %", false);
   releaseMeasuredCurve();
   FLegends1->viewport()->update();
   FLegends2->viewport()->update();
@@ -1130,7 +1148,7 @@ void TForm_DynDrv::AfterLoad(bool Flag) {
     if (!FModelCurve) CreateModelCurve();
     afterLoadGrid();
   }
-  FGraph1->Refresh(FRefreshFlags);
+  RefreshGraph1();
   FGraph2->Refresh(0);
 }
 
@@ -1148,7 +1166,7 @@ void TForm_DynDrv::AssignFrom(QWidget* Source, const std::string& Notes) {
   FGraph2->ResetView();
   afterLoadGrid();
   if (FStoredSplitter >= 0) SetSplitterPercent(FStoredSplitter);
-  FGraph1->Refresh(FRefreshFlags);
+  RefreshGraph1();
   FGraph2->Refresh(0);
 }
 

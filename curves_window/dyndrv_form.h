@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "app/docwin/calcbase.h"
@@ -39,6 +38,8 @@ constexpr int32_t ModelCurveTag = 2000;
 constexpr int32_t ModelCurvePoints = 500;
 inline constexpr const char* SDynDrvListTitle = "Parameter identification for el-dyn loudspeaker motor";
 inline constexpr const char* SModelCurveName = "Model Impedance";
+// The status line after a fit has converged, before the rms deviation in percent.
+inline constexpr const char* SDynDrvFitDone = "Fit done: rms deviation ";
 
 // Rows of the parameter grid (the column header is the grid's header row).
 enum : int32_t {
@@ -106,6 +107,9 @@ class TForm_DynDrv : public TForm_Wek_Base, public IDynDrvThreadOwner, public IA
   void CreateModelCurve();
   bool FindMeasuredCurve();
   void UpdateModelCurve();
+  // Graph1's refresh with its range flags, the ranges taken from the curves
+  // other than the model when there are any.
+  void RefreshGraph1();
 
   // ---- grid
   void WriteParamsToGrid();
@@ -140,8 +144,6 @@ class TForm_DynDrv : public TForm_Wek_Base, public IDynDrvThreadOwner, public IA
   QAction* CopyMenuItem(int32_t Index) const;
   int32_t SplitterPercent() const;
   void SetSplitterPercent(int32_t Percent);
-  // Fixes the seed of the fitting runs (tests).
-  void SetFitSeed(std::optional<uint64_t> Seed) { FThread->SetSeed(Seed); }
 
   // Programmatic grid edits as the user makes them (tests, and the handlers).
   void SetCellText(int32_t Row, const std::string& Text);
@@ -173,6 +175,8 @@ class TForm_DynDrv : public TForm_Wek_Base, public IDynDrvThreadOwner, public IA
   void rewriteCell(int32_t Link);
   void notifyMain();
   void releaseMeasuredCurve();
+  // The first shown, valid curve of Graph1 other than the model.
+  TCurveDataGraph* shownMeasuredCurve() const;
   void writeBlock(TQStreamer& S);
   void readBlock(TQStreamer& S, bool ApplyIds);
   void afterLoadGrid();

@@ -5,7 +5,7 @@ set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core locales-all dbus-daemon poppler-utils
-libsndfile1-dev libqt6opengl6-dev libgl1-mesa-dri xvfb xauth"
+libsndfile1-dev libqt6opengl6-dev libgl1-mesa-dri xvfb xauth libeigen3-dev"
 # Benchmark references (not used by the program itself).
 PACKAGES="$PACKAGES libfftw3-dev libmuparser-dev libqcustomplot-dev libqcustomplot2.1-qt6 libqhull-dev libgsl-dev"
 if [ -n "$KELO_EXTRA_PACKAGES" ]; then PACKAGES="$PACKAGES $KELO_EXTRA_PACKAGES"; fi

@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -493,6 +494,38 @@ TForm_Wek_Base* TForm_WekMain::makeWindow(int32_t Kind, int32_t Mode, const std:
   return w;
 }
 
+namespace {
+
+// Brings a window made while a modal dialog held the activation forward once the main window is
+// active again: the dialog's close gives the focus back to the window that had it, which would
+// otherwise come forward over the new one.
+class TFrontWhenActive : public QObject {
+ public:
+  TFrontWhenActive(QWidget* Main, QMdiArea* Area, QMdiSubWindow* Sub) : QObject(Main), FArea(Area), FSub(Sub) {
+    Main->installEventFilter(this);
+  }
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (E->type() == QEvent::ActivationChange && static_cast<QWidget*>(Watched)->isActiveWindow()) {
+      // After the activation has restored the old focus.
+      QTimer::singleShot(0, FArea, [area = FArea, sub = FSub] {
+        if (!area || !sub) return;
+        area->setActiveSubWindow(sub);
+        QWidget* w = sub->widget();
+        if (QWidget* f = w ? w->focusWidget() : nullptr) f->setFocus(Qt::ActiveWindowFocusReason);
+        else if (w) w->setFocus(Qt::ActiveWindowFocusReason);
+      });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QMdiArea> FArea;
+  QPointer<QMdiSubWindow> FSub;
+};
+
+}  // namespace
+
 TForm_Wek_Base* TForm_WekMain::NewDocWindow(int32_t Kind, const std::string& FolderText) {
   TForm_Wek_Base* w = makeWindow(Kind, cm_Ready, FolderText);
   if (!w) return nullptr;
@@ -507,6 +540,8 @@ TForm_Wek_Base* TForm_WekMain::NewDocWindow(int32_t Kind, const std::string& Fol
   w->SetStoredBounds(TRect{frame->x(), frame->y(), frame->x() + frame->width() - 1, frame->y() + frame->height() - 1});
   SetCurrentViewBounds(TabControl_Views, Filer().ChildsMaximized, w);
   MdiArea->setActiveSubWindow(w->SubWindow());
+  // The area ignores that while a modal dialog (the new-window chooser) is active.
+  if (QApplication::activeModalWidget()) new TFrontWhenActive(this, MdiArea, w->SubWindow());
   HandleMainMessage(CM_MainModified, 0, 0);
   return w;
 }

@@ -160,7 +160,7 @@ void EstimateVoiceCoilParams(const TCurveDataBase& Curve, const TRange& Range, T
     const double wH = TwoPi * hi, wA = TwoPi * fA;
     const bool complex = Curve.IsComplex();
     const TComplex zH = DynDrvCurveValue(Curve, hi), zA = DynDrvCurveValue(Curve, fA);
-    if (P.Le == 0.0) {
+    if (P.Le == 0.0 || P.ExpoLe == 0.0) {
       // The power law Im Z = (w Le)^n through the points at hi and fA.
       double lH = 0.0, lA = 0.0;
       bool have = false;
@@ -179,11 +179,16 @@ void EstimateVoiceCoilParams(const TCurveDataBase& Curve, const TRange& Range, T
           have = true;
         }
       }
-      if (have) {
-        P.Le = finite(std::exp(std::log(wH / wA) * lH / (lH - lA)) / wH, fail);
-        if (P.ExpoLe == 0.0) P.ExpoLe = finite(lA / std::log(wA * P.Le), fail);
+      if (have && P.Le == 0.0) P.Le = finite(std::exp(std::log(wH / wA) * lH / (lH - lA)) / wH, fail);
+      // The exponent also for a given Le. One that the grid could not hold (a
+      // reactance near 1 ohm at fA makes the quotient explode) is no start value.
+      if (have && P.ExpoLe == 0.0 && P.Le > 0.0) {
+        const double n = lA / std::log(wA * P.Le);
+        if (n > 0.0 && n <= 3.0) P.ExpoLe = n;
       }
     }
+    // Without a usable estimate the exponent starts neutral: a plain inductance.
+    if (P.ExpoLe == 0.0) P.ExpoLe = 1.0;
     if (complex && P.fre == 0.0) {
       // Re (1 + f/fre)^ExpoRe: the logarithm of the relative rise against ln w is a
       // line that meets zero at ln(2 pi fre).

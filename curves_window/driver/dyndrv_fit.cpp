@@ -1,7 +1,13 @@
 #include "curves_window/driver/dyndrv_fit.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include <Eigen/Core>
+#include <unsupported/Eigen/LevenbergMarquardt>
 
 #include "curvedata/model/curve.h"
 #include "curves_window/driver/dyndrv_estimate.h"
@@ -12,22 +18,43 @@ namespace kelo {
 namespace {
 
 constexpr double TwoPi = 2.0 * std::numbers::pi;
-constexpr int32_t BandHalf = 20;
 
 constexpr std::array<int32_t, DynDrvEntryCount> EntryParams{dp_fs,  dp_Qms, dp_Qes, dp_Re,     dp_ExpoRe,
                                                             dp_fre, dp_Re2, dp_Le,  dp_ExpoLe, dp_Le2};
 
-void sampleBand(const TCurveDataBase& Curve, const std::vector<double>& F, TDynDrvBand& B) {
-  B.Frequency = F;
-  for (double f : F) {
-    const TComplex z = DynDrvCurveValue(Curve, f);
-    const double m = ComplexAbs(z);
-    if (!(m > 0.0) || !std::isfinite(m) || !std::isfinite(f)) continue;
-    B.Omega.push_back(TwoPi * f);
-    B.Measured.push_back(z);
-    B.InvMagnitude.push_back(1.0 / m);
+bool isExponent(int32_t EntryId) { return EntryId == ve_ExpoRe || EntryId == ve_ExpoLe; }
+
+// Whether a voice-coil model has the parameter of an entry at all.
+bool modelUses(int32_t Model, int32_t EntryId) {
+  switch (EntryId) {
+    case ve_ExpoRe:
+    case ve_fre:
+    case ve_ExpoLe: return ModelUsesZeltor(Model);
+    case ve_Re2:
+    case ve_Le2: return ModelUsesKlippel(Model);
+    default: return true;
   }
 }
+
+// A residual the model cannot give: large, so that the solver turns back.
+constexpr double NotFiniteResidual = 1e3;
+
+// The solver's coordinate u of a parameter in [lo, hi]: p = lo + (hi - lo) (1 + tanh u) / 2, on a
+// logarithmic scale for the positive parameters. Smooth, and every u gives a value inside.
+struct TMap {
+  double Lo = 0.0, Hi = 1.0;
+  bool Log = false;
+  double ToValue(double U) const {
+    const double s = 0.5 * (1.0 + std::tanh(U));
+    return Log ? std::exp(Lo + (Hi - Lo) * s) : Lo + (Hi - Lo) * s;
+  }
+  double ToCoordinate(double P) const {
+    const double v = Log ? std::log(P) : P;
+    // Not quite at an end, where the map is flat.
+    const double s = std::clamp((v - Lo) / (Hi - Lo), 1e-6, 1.0 - 1e-6);
+    return std::atanh(2.0 * s - 1.0);
+  }
+};
 
 }  // namespace
 
@@ -35,149 +62,240 @@ int32_t DynDrvEntryParam(int32_t EntryId) {
   return EntryId >= 0 && EntryId < DynDrvEntryCount ? EntryParams[EntryId] : -1;
 }
 
-void DynDrvBandFrequencies(const TRange& Range, const TDynDrvParams& P, std::vector<double>& Band0,
-                           std::vector<double>& Band1) {
-  const int32_t n = BandHalf;
-  const double fHi = P.fMin > 0.0 && P.fMin <= Range.Max ? P.fMin : Range.Max;
-  const double fLo = P.fLow > 0.0 ? P.fLow : 0.5 * P.fs;
-  Band0.assign(2 * n - 1, 0.0);
-  Band1.assign(n, 0.0);
-  for (int32_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / (n - 1);
-    Band0[n - 1 + i] = P.fs + t * (fHi - P.fs);
-    Band0[n - 1 - i] = P.fs - t * (P.fs - fLo);
-    Band1[i] = fHi + t * (Range.Max - fHi);
+TRange DynDrvEntryBounds(int32_t EntryId, const TRange& Band) {
+  switch (EntryId) {
+    case ve_fs: return Band;
+    case ve_Qms:
+    case ve_Qes: return TRange{0.01, 1000.0};
+    case ve_Re:
+    case ve_Re2: return TRange{1e-4, 1e6};
+    case ve_ExpoRe:
+    case ve_ExpoLe: return TRange{0.0, 3.0};
+    case ve_fre: return TRange{1e-3, 1e9};
+    case ve_Le:
+    case ve_Le2: return TRange{1e-9, 10.0};
+    default: return TRange{};
   }
 }
 
-TDynDrvBands PrepareDynDrvBands(const TCurveDataBase& Curve, const TDynDrvParams& P) {
-  TDynDrvBands b;
-  b.Complex = Curve.IsComplex();
+TDynDrvFitData PrepareDynDrvFitData(const TCurveDataBase& Curve) {
+  TDynDrvFitData d;
+  d.Complex = Curve.IsComplex();
   TRange r;
-  if (!DynDrvCurveRange(Curve, r)) return b;
-  std::vector<double> f0, f1;
-  DynDrvBandFrequencies(r, P, f0, f1);
-  sampleBand(Curve, f0, b.Band[0]);
-  sampleBand(Curve, f1, b.Band[1]);
-  return b;
+  if (!DynDrvCurveRange(Curve, r)) return d;
+  int32_t first = 0, last = 0;
+  if (!Curve.FindIndexBounds(r, first, last)) return d;
+  // A range from 0 Hz starts at the first positive abscissa.
+  if (!(r.Min > 0.0)) {
+    while (first <= last && !(Curve.GetX(first) > 0.0)) ++first;
+    if (first > last) return d;
+    r.Min = Curve.GetX(first);
+  }
+  if (!(r.Min < r.Max)) return d;
+  d.Band = r;
+  const int32_t n = std::clamp(last - first + 1, 2, DynDrvMaxFitPoints);
+  const double ratio = std::log(r.Max / r.Min);
+  d.Omega.reserve(static_cast<size_t>(n));
+  d.Measured.reserve(static_cast<size_t>(n));
+  d.InvMagnitude.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const double f = i == n - 1 ? r.Max : r.Min * std::exp(ratio * i / (n - 1));
+    const TComplex z = DynDrvCurveValue(Curve, f);
+    const double m = ComplexAbs(z);
+    if (!(m > 0.0) || !std::isfinite(m) || !std::isfinite(f)) continue;
+    d.Omega.push_back(TwoPi * f);
+    d.Measured.push_back(z);
+    d.InvMagnitude.push_back(1.0 / m);
+  }
+  return d;
 }
 
-double DynDrvFitError(const TDynDrvParams& P, const TDynDrvBand& B, int32_t Kind, double Limit) {
-  const size_t n = B.Size();
-  if (n == 0) return 0.0;
-  const double count = static_cast<double>(n);
-  double sum = 0.0;
+namespace {
+
+// Fills R with the relative deviations at the data's points, scaled so that
+// its norm is the rms; false where the model is not finite.
+bool residuals(const TDynDrvParams& P, const TDynDrvFitData& D, double* R) {
+  const size_t n = D.Size();
+  const double scale = 1.0 / std::sqrt(static_cast<double>(n));
+  bool finite = true;
   for (size_t i = 0; i < n; ++i) {
-    const TComplex zc = DriverImpedance(P, B.Omega[i]);
-    if (!std::isfinite(zc.Re) || !std::isfinite(zc.Im)) return std::numeric_limits<double>::infinity();
-    const TComplex& zm = B.Measured[i];
-    const double w = B.InvMagnitude[i];
-    double term = 0.0;
-    switch (Kind) {
-      case fe_Real: term = std::fabs(zc.Re - zm.Re) * w; break;
-      case fe_Magnitude: term = std::fabs(ComplexAbs(zc) * w - 1.0); break;
-      case fe_Imag: term = std::fabs(zc.Im - zm.Im) * w; break;
-      case fe_Both: term = 0.5 * (std::fabs(zm.Re - zc.Re) + std::fabs(zm.Im - zc.Im)) * w; break;
-      default: break;
-    }
-    sum += term;
-    // The terms are never negative: once the mean reaches the limit it stays there.
-    if (sum / count >= Limit) return sum / count;
-  }
-  return sum / count;
-}
-
-TDynDrvFitter::TDynDrvFitter(const TDynDrvParams& P, uint16_t VarySet, const TDynDrvBands& Bands, uint64_t Seed)
-    : params_(P), bands_(Bands), rng_(Seed) {
-  struct TSetup {
-    int32_t Vector, Kind;
-  };
-  constexpr std::array<TSetup, DynDrvEntryCount> setup{{
-      {0, fe_Real},  // fs
-      {0, fe_Real},  // Qms
-      {0, fe_Real},  // Qes
-      {0, fe_Real},  // Re
-      {1, fe_Real},  // ExpoRe
-      {1, fe_Real},  // fre
-      {1, fe_Both},  // Re2
-      {1, fe_Imag},  // Le
-      {1, fe_Imag},  // ExpoLe
-      {1, fe_Both},  // Le2
-  }};
-  for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
-    TDynDrvVarEntry& e = entries_[id];
-    const TSetup& s = setup[id];
-    e.Id = static_cast<uint8_t>(id);
-    e.Active = (VarySet >> id) & 1;
-    e.Accepted = e.Trial = DynDrvParamValue(params_, EntryParams[id]);
-    e.Vector = s.Vector;
-    e.ErrorKind = Bands.Complex ? s.Kind : fe_Magnitude;
-    // The ranges stay fixed for the run; a factor range around a start value of
-    // 0 collapses to 0 and that entry cannot move.
-    const double a = e.Accepted;
-    switch (id) {
-      case ve_fs: e.Range = TRange{a / 2.0, 2.0 * a}; break;
-      case ve_Re: e.Range = TRange{a / 1.5, 1.5 * a}; break;
-      case ve_fre:
-      case ve_Le: e.Range = TRange{a / 10.0, 10.0 * a}; break;
-      case ve_Re2:
-      case ve_Le2: e.Range = TRange{a / 20.0, 20.0 * a}; break;
-      case ve_Qms:
-      case ve_Qes: e.Range = TRange{0.05, 20.0}; break;
-      default: e.Range = TRange{0.0, 3.0}; break;  // the two exponents
+    const TComplex zc = DriverImpedance(P, D.Omega[i]);
+    const double w = D.InvMagnitude[i] * scale;
+    if (D.Complex) {
+      double re = (zc.Re - D.Measured[i].Re) * w, im = (zc.Im - D.Measured[i].Im) * w;
+      if (!std::isfinite(re) || !std::isfinite(im)) {
+        re = im = NotFiniteResidual * scale;
+        finite = false;
+      }
+      R[2 * i] = re;
+      R[2 * i + 1] = im;
+    } else {
+      double m = ComplexAbs(zc) * D.InvMagnitude[i] - 1.0;
+      if (!std::isfinite(m)) {
+        m = NotFiniteResidual;
+        finite = false;
+      }
+      R[i] = m * scale;
     }
   }
+  return finite;
 }
 
-bool TDynDrvFitter::HasActiveEntry() const {
-  for (const TDynDrvVarEntry& e : entries_)
-    if (e.Active) return true;
-  return false;
+}  // namespace
+
+double DynDrvRmsError(const TDynDrvParams& P, const TDynDrvFitData& D) {
+  const size_t n = D.Size();
+  if (n == 0) return 0.0;
+  std::vector<double> r(D.Complex ? 2 * n : n);
+  if (!residuals(P, D, r.data())) return std::numeric_limits<double>::infinity();
+  double sum = 0.0;
+  for (double x : r) sum += x * x;
+  return std::sqrt(sum);
 }
 
-void TDynDrvFitter::advance() {
-  int32_t i = entryIndex_ + 1;
-  while (i < DynDrvEntryCount && !entries_[i].Active) ++i;
-  if (i >= DynDrvEntryCount) {
-    i = 0;
-    while (i < DynDrvEntryCount && !entries_[i].Active) ++i;
-    if (i >= DynDrvEntryCount) i = 0;
+// ---------------------------------------------------------------- the solver
+
+namespace {
+
+struct TProblem : Eigen::DenseFunctor<double> {
+  const TDynDrvFitData* Data = nullptr;
+  TDynDrvParams Base{};
+  std::vector<int32_t> Entries;  // the varied entry ids
+  std::vector<TMap> Maps;
+
+  TProblem(const TDynDrvFitData& D, const TDynDrvParams& B, std::vector<int32_t> E, std::vector<TMap> M)
+      : Eigen::DenseFunctor<double>(static_cast<int>(E.size()),
+                                    static_cast<int>(D.Complex ? 2 * D.Size() : D.Size())),
+        Data(&D), Base(B), Entries(std::move(E)), Maps(std::move(M)) {}
+
+  TDynDrvParams ParamsAt(const Eigen::VectorXd& U) const {
+    TDynDrvParams p = Base;
+    for (size_t k = 0; k < Entries.size(); ++k)
+      *DynDrvParamField(p, EntryParams[Entries[k]]) = Maps[k].ToValue(U[static_cast<Eigen::Index>(k)]);
+    return p;
   }
-  entryIndex_ = i;
-}
 
-bool TDynDrvFitter::Step() {
-  advance();
-  TDynDrvVarEntry& e = entries_[entryIndex_];
-  if (!e.Active) return false;
-  if (!randomStep(e)) return false;
-  for (const TDynDrvVarEntry& x : entries_) *DynDrvParamField(params_, EntryParams[x.Id]) = x.Accepted;
-  return true;
-}
+  int operator()(const Eigen::VectorXd& U, Eigen::VectorXd& R) const {
+    residuals(ParamsAt(U), *Data, R.data());
+    return 0;
+  }
 
-bool TDynDrvFitter::randomStep(TDynDrvVarEntry& E) {
-  TDynDrvParams p = params_;
-  for (const TDynDrvVarEntry& x : entries_) *DynDrvParamField(p, EntryParams[x.Id]) = x.Accepted;
-  const TDynDrvBand& band = bands_.Band[E.Vector];
-  const double e0 = DynDrvFitError(p, band, E.ErrorKind);
-  double* field = DynDrvParamField(p, EntryParams[E.Id]);
-  for (int32_t t = 0; t < TrialsPerStep; ++t) {
-    // 53 random bits: uniform in [0, 1).
-    const double r = static_cast<double>(rng_() >> 11) * 0x1.0p-53;
-    E.Trial = E.Range.Min + r * (E.Range.Max - E.Range.Min);
-    *field = E.Trial;
-    if (DynDrvFitError(p, band, E.ErrorKind, e0) < e0) {
-      E.Accepted = E.Trial;
-      return true;
+  // Forward differences; returns the number of evaluations, as the solver expects.
+  int df(const Eigen::VectorXd& U, Eigen::MatrixXd& J) const {
+    Eigen::VectorXd r0(values()), r1(values());
+    (*this)(U, r0);
+    Eigen::VectorXd u = U;
+    for (Eigen::Index k = 0; k < U.size(); ++k) {
+      const double h = 1e-7 * std::max(1.0, std::fabs(U[k]));
+      u[k] = U[k] + h;
+      (*this)(u, r1);
+      J.col(k) = (r1 - r0) / (u[k] - U[k]);
+      u[k] = U[k];
     }
+    return static_cast<int>(U.size()) + 1;
   }
-  return false;
+};
+
+// A start value for an entry whose value is not usable (a 0 left unknown).
+double neutralStart(int32_t EntryId, const TDynDrvParams& P, const TDynDrvFitData& D) {
+  const double top = D.Omega.empty() ? 0.0 : D.Omega.back();
+  switch (EntryId) {
+    case ve_fs: return std::sqrt(D.Band.Min * D.Band.Max);
+    case ve_Qms: return 5.0;
+    case ve_Qes: return 0.5;
+    case ve_Re:
+    case ve_Re2: {
+      const double re = D.Measured.empty() ? 0.0 : D.Measured.front().Re - P.Rg;
+      return re > 0.0 ? re : 1.0;
+    }
+    case ve_ExpoRe:
+    case ve_ExpoLe: return 1.0;  // Re rising linearly; a plain inductance
+    case ve_fre: return D.Band.Max;
+    case ve_Le:
+    case ve_Le2: {
+      const double le = top > 0.0 ? D.Measured.back().Im / top : 0.0;
+      return le > 0.0 ? le : 1e-3;
+    }
+    default: return 0.0;
+  }
 }
 
-double TDynDrvFitter::EntryError(int32_t EntryId) const {
-  if (EntryId < 0 || EntryId >= DynDrvEntryCount) return 0.0;
-  const TDynDrvVarEntry& e = entries_[EntryId];
-  return DynDrvFitError(params_, bands_.Band[e.Vector], e.ErrorKind);
-}
+}  // namespace
+
+struct TDynDrvFitter::TImpl {
+  const TDynDrvFitData Data;  // a copy: the fit outlives no caller's data
+  TDynDrvParams Best{};
+  double BestError = 0.0;
+  int32_t Iterations = 0;
+  bool Done = true;
+  std::unique_ptr<TProblem> Problem;
+  std::unique_ptr<Eigen::LevenbergMarquardt<TProblem>> Solver;
+  Eigen::VectorXd U;
+
+  TImpl(const TDynDrvParams& Start, uint16_t VarySet, const TDynDrvFitData& Source) : Data(Source), Best(Start) {
+    const TDynDrvFitData& D = Data;
+    BestError = DynDrvRmsError(Start, D);
+    std::vector<int32_t> entries;
+    std::vector<TMap> maps;
+    TDynDrvParams base = Start;
+    for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
+      if (!((VarySet >> id) & 1) || !modelUses(Start.VoiceCoilModel, id)) continue;
+      const TRange b = DynDrvEntryBounds(id, D.Band);
+      if (!(b.Min < b.Max)) continue;
+      TMap m;
+      m.Log = !isExponent(id);
+      m.Lo = m.Log ? std::log(b.Min) : b.Min;
+      m.Hi = m.Log ? std::log(b.Max) : b.Max;
+      double* field = DynDrvParamField(base, EntryParams[id]);
+      if (!(*field > b.Min && *field < b.Max)) *field = std::clamp(neutralStart(id, base, D), b.Min, b.Max);
+      entries.push_back(id);
+      maps.push_back(m);
+    }
+    const size_t values = D.Complex ? 2 * D.Size() : D.Size();
+    if (entries.empty() || values < entries.size()) return;
+    U.resize(static_cast<Eigen::Index>(entries.size()));
+    for (size_t k = 0; k < entries.size(); ++k)
+      U[static_cast<Eigen::Index>(k)] = maps[k].ToCoordinate(DynDrvParamValue(base, EntryParams[entries[k]]));
+    Problem = std::make_unique<TProblem>(D, base, std::move(entries), std::move(maps));
+    // The neutral values may already be better than the start.
+    const TDynDrvParams first = Problem->ParamsAt(U);
+    const double e = DynDrvRmsError(first, D);
+    if (!std::isfinite(e)) return;
+    if (e < BestError) {
+      Best = first;
+      BestError = e;
+    }
+    Solver = std::make_unique<Eigen::LevenbergMarquardt<TProblem>>(*Problem);
+    Solver->setMaxfev(200 * (static_cast<Eigen::Index>(U.size()) + 1));
+    Solver->setFtol(1e-10);
+    Solver->setXtol(1e-10);
+    if (Solver->minimizeInit(U) == Eigen::LevenbergMarquardtSpace::NotStarted) Done = false;
+  }
+
+  bool Step() {
+    if (Done) return false;
+    const Eigen::LevenbergMarquardtSpace::Status s = Solver->minimizeOneStep(U);
+    ++Iterations;
+    if (s != Eigen::LevenbergMarquardtSpace::Running) Done = true;
+    const TDynDrvParams p = Problem->ParamsAt(U);
+    const double e = DynDrvRmsError(p, Data);
+    if (!(e < BestError)) return false;
+    Best = p;
+    BestError = e;
+    return true;
+  }
+};
+
+TDynDrvFitter::TDynDrvFitter(const TDynDrvParams& Start, uint16_t VarySet, const TDynDrvFitData& Data)
+    : impl_(std::make_unique<TImpl>(Start, VarySet, Data)) {}
+
+TDynDrvFitter::~TDynDrvFitter() = default;
+
+bool TDynDrvFitter::HasActiveEntry() const { return impl_->Problem != nullptr; }
+bool TDynDrvFitter::Step() { return impl_->Step(); }
+bool TDynDrvFitter::Done() const { return impl_->Done; }
+const TDynDrvParams& TDynDrvFitter::Params() const { return impl_->Best; }
+double TDynDrvFitter::Error() const { return impl_->BestError; }
+int32_t TDynDrvFitter::Iterations() const { return impl_->Iterations; }
 
 }  // namespace kelo

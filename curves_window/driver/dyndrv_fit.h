@@ -1,13 +1,17 @@
 #pragma once
-// The fit of the driver model to a measured impedance curve: the two
-// frequency bands the errors are taken on (the resonance band and the
-// voice-coil band above it), the error measures, and the coordinate-wise
-// random search over the ticked parameters. The measured values are sampled
-// once on the curve's thread, so that the search never touches the curve.
-#include <array>
+// The fit of the driver model to a measured impedance curve: a bounded
+// Levenberg-Marquardt least-squares refinement of the ticked parameters from
+// their start values. The residual is the model's deviation relative to the
+// measurement at points spread evenly in log frequency over the curve's
+// processing range (complex curves: the complex difference; magnitude-only
+// ones: the magnitude ratio less 1). Every parameter stays inside physical
+// bounds: the solver works on a smooth map of each one into its interval.
+// The same data and start give the same result every time.
+//
+// The measured values are sampled once on the curve's thread, so that the
+// fit never touches the curve.
 #include <cstdint>
-#include <limits>
-#include <random>
+#include <memory>
 #include <vector>
 
 #include "curves_window/driver/dyndrv_params.h"
@@ -25,77 +29,57 @@ constexpr int32_t DynDrvEntryCount = 10;
 // The parameter index (dp_...) an entry varies.
 int32_t DynDrvEntryParam(int32_t EntryId);
 
-// Error measures.
-enum : int32_t { fe_Real = 0, fe_Magnitude = 1, fe_Imag = 4, fe_Both = 6 };
+// More points than this in the processing range are thinned to this many.
+constexpr int32_t DynDrvMaxFitPoints = 1000;
 
-// The measured curve sampled at the frequencies of one band. Points where the
-// measurement is zero (outside the curve) or not finite are left out.
-struct TDynDrvBand {
-  std::vector<double> Frequency;     // Hz, as laid out
-  std::vector<double> Omega;         // of the kept points
-  std::vector<TComplex> Measured;    // of the kept points
+// The measured curve at the fit's frequencies: log-spaced over the processing
+// range, as many as the curve has points there (at most DynDrvMaxFitPoints).
+// Points where the measurement is zero or not finite are left out.
+struct TDynDrvFitData {
+  std::vector<double> Omega;         // rad/s
+  std::vector<TComplex> Measured;
   std::vector<double> InvMagnitude;  // 1 / |measured|
+  bool Complex = false;              // the curve holds complex values
+  TRange Band{};                     // Hz, the processing range's positive part
   size_t Size() const { return Omega.size(); }
 };
 
-struct TDynDrvBands {
-  TDynDrvBand Band[2];  // 0 resonance band (39 points), 1 voice-coil band (20 points)
-  bool Complex = false;  // the curve holds complex values
-};
+// Samples the curve (on the curve's thread).
+TDynDrvFitData PrepareDynDrvFitData(const TCurveDataBase& Curve);
+// The rms of the relative deviation over the fit's points; infinity where
+// the model is not finite at one of them, 0 without points.
+double DynDrvRmsError(const TDynDrvParams& P, const TDynDrvFitData& D);
 
-// The band frequencies from the curve's processing range and the record's
-// fs, fLow and fMin: 20 points from fLow (or fs/2) up to fs and 20 from fs up
-// to fMin (or the range's end), fs shared; then 20 from there to the range's end.
-void DynDrvBandFrequencies(const TRange& Range, const TDynDrvParams& P, std::vector<double>& Band0,
-                           std::vector<double>& Band1);
-// Samples the curve at the band frequencies (on the curve's thread).
-TDynDrvBands PrepareDynDrvBands(const TCurveDataBase& Curve, const TDynDrvParams& P);
+// The interval an entry's parameter is kept in over a band: the resonance
+// inside the band, the exponents in 0..3 (as the grid allows), resistances,
+// inductances, Q factors and the corner frequency positive and finite.
+TRange DynDrvEntryBounds(int32_t EntryId, const TRange& Band);
 
-// The mean relative deviation of the model from the measurement over a band.
-// A model that is not finite at a kept point gives infinity (such a trial can
-// never be accepted). Once the running mean reaches Limit the rest is not
-// summed: the result is then some value >= Limit.
-double DynDrvFitError(const TDynDrvParams& P, const TDynDrvBand& B, int32_t Kind,
-                      double Limit = std::numeric_limits<double>::infinity());
-
-struct TDynDrvVarEntry {
-  uint8_t Id = 0;
-  double Accepted = 0.0;  // best value so far
-  double Trial = 0.0;     // value under test
-  TRange Range{};         // of the trials, fixed for the run
-  bool Active = false;
-  int32_t Vector = 0;     // band of the error
-  int32_t ErrorKind = 0;
-};
-
-// One run of the coordinate-wise random search. Each step moves to the next
-// active entry and draws up to 100 values uniformly from its fixed range; the
-// first one that lowers that entry's error is accepted.
+// One fit (on its own copy of the data). The entries of the vary set that
+// the voice-coil model uses are varied; a start value outside its bounds (a 0
+// not estimated) is replaced by a neutral one first.
 class TDynDrvFitter {
  public:
-  static constexpr int32_t TrialsPerStep = 100;
-
-  TDynDrvFitter(const TDynDrvParams& P, uint16_t VarySet, const TDynDrvBands& Bands, uint64_t Seed);
+  TDynDrvFitter(const TDynDrvParams& Start, uint16_t VarySet, const TDynDrvFitData& Data);
+  ~TDynDrvFitter();
+  TDynDrvFitter(const TDynDrvFitter&) = delete;
+  TDynDrvFitter& operator=(const TDynDrvFitter&) = delete;
 
   bool HasActiveEntry() const;
-  // Advances to the next active entry and tries it; true on an improvement,
-  // after which Params() holds every accepted value.
+  // One iteration; true when it lowered the error, after which Params() holds
+  // the better values. Nothing once Done().
   bool Step();
-  const TDynDrvParams& Params() const { return params_; }
-  int32_t EntryIndex() const { return entryIndex_; }
-  const std::array<TDynDrvVarEntry, DynDrvEntryCount>& Entries() const { return entries_; }
-  // The error of an entry's measure at the accepted values.
-  double EntryError(int32_t EntryId) const;
+  // Converged (or nothing to vary, or no usable data).
+  bool Done() const;
+  // The best values so far: the start until the first improvement.
+  const TDynDrvParams& Params() const;
+  // DynDrvRmsError of Params().
+  double Error() const;
+  int32_t Iterations() const;
 
  private:
-  void advance();
-  bool randomStep(TDynDrvVarEntry& E);
-
-  TDynDrvParams params_;
-  const TDynDrvBands& bands_;
-  std::array<TDynDrvVarEntry, DynDrvEntryCount> entries_{};
-  int32_t entryIndex_ = 0;
-  std::mt19937_64 rng_;
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
 };
 
 }  // namespace kelo

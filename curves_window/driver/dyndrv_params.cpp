@@ -65,10 +65,11 @@ void addSecondBranch(const TDynDrvParams& P, double Omega, TComplex& Z) {
 
 void ResetVoiceCoilParams(TDynDrvParams& P) {
   P.Bl = P.Re = P.Le = 0.0;
+  // ExpoLe stays 0, "not known": the estimation derives it from the curve (a
+  // fixed 1.6 let the model run far above any measured curve at the top).
   P.fre = P.ExpoRe = P.ExpoLe = P.Re2 = P.Le2 = P.Rg = 0.0;
   P.VoiceCoilModel = vcm_Zeltor;
   P.ExpoRe = 1.0;
-  P.ExpoLe = 1.6;
 }
 
 void InitDynDrvParams(TDynDrvParams& P, bool WithDefaults) {
@@ -80,6 +81,7 @@ void InitDynDrvParams(TDynDrvParams& P, bool WithDefaults) {
   P.VoiceCoilModel = vcm_Zeltor;
   P.fre = 10000.0;
   P.ExpoRe = 0.6;
+  P.ExpoLe = 1.6;
   P.fs = 50.0;
   P.Qms = 2.0;
   P.Qes = 0.5;

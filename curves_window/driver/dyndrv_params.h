@@ -60,10 +60,10 @@ struct TDynDrvDerivation {
 };
 
 // All fields 0, then ResetVoiceCoilParams; with defaults a typical woofer
-// (Re 5, Le 1 mH, fre 10 kHz, ExpoRe 0.6, fs 50, Qms 2, Qes 0.5, Mms 70 g)
-// with the mechanical parameters derived.
+// (Re 5, Le 1 mH, fre 10 kHz, ExpoRe 0.6, ExpoLe 1.6, fs 50, Qms 2, Qes 0.5,
+// Mms 70 g) with the mechanical parameters derived.
 void InitDynDrvParams(TDynDrvParams& P, bool WithDefaults);
-// Bl through Rg := 0, model 0, ExpoRe 1.0, ExpoLe 1.6.
+// Bl through Rg := 0, model 0, ExpoRe 1.0, ExpoLe 0 (not known).
 void ResetVoiceCoilParams(TDynDrvParams& P);
 
 // "Rg", "Re", ... by index; "" outside 0..14.

@@ -1,7 +1,5 @@
 #include "curves_window/driver/dyndrv_thread.h"
 
-#include <random>
-
 #include "curves_window/driver/dyndrv_estimate.h"
 
 namespace kelo {
@@ -19,6 +17,9 @@ void TDynDrvThread::SetJob(const TCurveDataBase* Curve, const TDynDrvParams& P, 
   Curve_ = Curve;
   Params_ = P;
   VarySet_ = VarySet;
+  // A new job has not converged yet (an estimate alone never does).
+  Converged_ = false;
+  FitError_ = 0.0;
 }
 
 void TDynDrvThread::EstimateStartValues() {
@@ -30,8 +31,10 @@ void TDynDrvThread::Start() {
   {
     std::lock_guard<std::mutex> l(Mutex_);
     if (State_.load() != ds_Idle) return;
-    Bands_ = Curve_ ? PrepareDynDrvBands(*Curve_, Params_) : TDynDrvBands{};
+    Data_ = Curve_ ? PrepareDynDrvFitData(*Curve_) : TDynDrvFitData{};
     ErrorText_.clear();
+    Converged_ = false;
+    FitError_ = 0.0;
     IdlePending_ = false;
     ++Generation_;
     State_.store(ds_Running);
@@ -75,9 +78,14 @@ TDynDrvParams TDynDrvThread::Params() const {
   return Params_;
 }
 
-void TDynDrvThread::SetSeed(std::optional<uint64_t> Seed) {
+bool TDynDrvThread::Converged() const {
   std::lock_guard<std::mutex> l(Mutex_);
-  Seed_ = Seed;
+  return Converged_;
+}
+
+double TDynDrvThread::FitError() const {
+  std::lock_guard<std::mutex> l(Mutex_);
+  return FitError_;
 }
 
 bool TDynDrvThread::current(uint64_t Generation) const {
@@ -111,25 +119,20 @@ void TDynDrvThread::Execute() {
 void TDynDrvThread::runPass(uint64_t Generation) {
   TDynDrvParams params;
   uint16_t vary = 0;
-  TDynDrvBands bands;
-  uint64_t seed = 0;
+  TDynDrvFitData data;
   {
     std::lock_guard<std::mutex> l(Mutex_);
     if (!current(Generation)) return;
     params = Params_;
     vary = VarySet_;
-    bands = Bands_;
-    if (Seed_) {
-      seed = *Seed_;
-    } else {
-      std::random_device device;
-      seed = (static_cast<uint64_t>(device()) << 32) ^ device();
-    }
+    data = Data_;
   }
   std::string error;
+  bool converged = false;
+  double fitError = 0.0;
   try {
-    TDynDrvFitter fit(params, vary, bands, seed);
-    while (fit.HasActiveEntry() && current(Generation)) {
+    TDynDrvFitter fit(params, vary, data);
+    while (!fit.Done() && current(Generation)) {
       if (!fit.Step()) continue;
       if (!current(Generation)) break;
       // Stored only when shown, so that Params() after a stop is what the owner saw last.
@@ -143,6 +146,8 @@ void TDynDrvThread::runPass(uint64_t Generation) {
         Owner_->DynDrvImproved();
       });
     }
+    converged = fit.Done() && current(Generation);
+    fitError = fit.Error();
   } catch (const std::exception& E) {
     error = E.what();
     if (error.empty()) error = "Unknown error";
@@ -150,6 +155,10 @@ void TDynDrvThread::runPass(uint64_t Generation) {
   std::lock_guard<std::mutex> l(Mutex_);
   if (Generation_.load() != Generation || State_.load() == ds_Terminating) return;
   if (!error.empty()) ErrorText_ = error;
+  // A run stopped meanwhile has already been ended by Stop.
+  if (State_.load() != ds_Running) return;
+  Converged_ = converged && error.empty();
+  FitError_ = fitError;
   State_.store(ds_Idle);
   IdlePending_ = true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // TDynDrvThread: the fitting thread of a driver-parameter window. The window
 // owns one for its whole life. The thread sleeps while idle; once started it
-// improves the ticked parameters by the random search of TDynDrvFitter until
-// Stop, an error or Quit, and hands every improvement to the window on the
-// main thread. The window learns that a run has ended by the idle notice.
+// refines the ticked parameters by the least-squares fit of TDynDrvFitter
+// until the fit has converged, Stop, an error or Quit, and hands every
+// improvement to the window on the main thread. The window learns that a run
+// has ended by the idle notice. A run is deterministic: the same job gives
+// the same values.
 //
 // The job (curve, record, vary set) is set and the start values are estimated
 // on the main thread while the thread is idle; Start samples the curve there
@@ -13,7 +15,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "curves_window/driver/dyndrv_fit.h"
@@ -61,9 +62,10 @@ class TDynDrvThread : public TMyThread {
   std::string ErrorText() const;
   // The job's record: the estimated values before a run, the best values in it.
   TDynDrvParams Params() const;
-  // Fixes the seed of the following runs (tests); without it every run takes
-  // one from std::random_device.
-  void SetSeed(std::optional<uint64_t> Seed);
+  // Whether the last run ended because the fit had converged (not by Stop or
+  // an error), and the rms of its relative deviation then.
+  bool Converged() const;
+  double FitError() const;
   // Improvements handed to the window so far (tests and the benchmark).
   uint64_t ImprovementCount() const { return Improvements_.load(); }
 
@@ -84,9 +86,10 @@ class TDynDrvThread : public TMyThread {
   const TCurveDataBase* Curve_ = nullptr;
   TDynDrvParams Params_{};
   uint16_t VarySet_ = 0;
-  TDynDrvBands Bands_;
+  TDynDrvFitData Data_;
   std::string ErrorText_;
-  std::optional<uint64_t> Seed_;
+  bool Converged_ = false;
+  double FitError_ = 0.0;
   bool IdlePending_ = false;
   int32_t EntryIndex_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 #include <memory>
+#include <string>
 
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/main/program.h"
@@ -46,7 +47,9 @@ class DynDrvFormTest : public DocWinTest {
     return w;
   }
   // A measured curve of the given driver in the window's upper graph.
-  static TCurveDataGraph* AddMeasured(TForm_DynDrv& W, const TDynDrvParams& Truth, bool Complex = true) {
+  // With AutoRange the graph keeps ranging itself on refreshes; otherwise its ranges are fixed now.
+  static TCurveDataGraph* AddMeasured(TForm_DynDrv& W, const TDynDrvParams& Truth, bool Complex = true,
+                                      bool AutoRange = false) {
     auto src = test::MakeDriverCurve(Truth, 600, 10.0, 20000.0, Complex);
     TCurveDataGraph* c = W.Graph1()->NewCurveZL(src->Count, Complex, "measured", false);
     for (int32_t i = 0; i < src->Count; ++i) {
@@ -55,7 +58,11 @@ class DynDrvFormTest : public DocWinTest {
       c->AddPoint(src->GetX(i), v.Re, v.Im);
     }
     c->UpdateXRange();
-    W.Graph1()->CheckXRange(1 | 4 | 8);
+    c->SetDomainLevelUnits(TDataKindRec{dom_Frequency, dbl_Impedance20, 1.0}, ut_Frequency, ut_Resistance);
+    if (AutoRange)
+      W.RefreshGraph1();
+    else
+      W.Graph1()->CheckXRange(1 | 4 | 8);
     return c;
   }
   static double Value(TForm_DynDrv& W, int32_t Param) {
@@ -75,7 +82,7 @@ TEST_F(DynDrvFormTest, NewWindowShowsTheEmptyRecordAndItsModelCurve) {
   EXPECT_EQ(w->WindowKind(), 2);
   EXPECT_EQ(w->CellText(ddr_Model), "Zeltor");
   EXPECT_EQ(Value(*w, dp_ExpoRe), 1.0);
-  EXPECT_EQ(Value(*w, dp_ExpoLe), 1.6);
+  EXPECT_EQ(Value(*w, dp_ExpoLe), 0.0);  // not known: Start derives it from the curve
   for (int32_t p : {dp_Re, dp_fs, dp_Qms, dp_Bl, dp_Mms, dp_Cms, dp_Rms}) EXPECT_EQ(Value(*w, p), 0.0) << p;
   EXPECT_EQ(w->Derivation().Mode, dm_None);
   ASSERT_NE(w->ModelCurve(), nullptr);
@@ -107,7 +114,10 @@ TEST_F(DynDrvFormTest, EditingRulesFollowModelAndMode) {
   w->SetModelName("Low frequency");
   EXPECT_EQ(w->Params().VoiceCoilModel, vcm_LowFrequency);
   for (int32_t p : {dp_fre, dp_ExpoRe, dp_ExpoLe, dp_Re2, dp_Le2}) EXPECT_FALSE(editable(p)) << p;
-  EXPECT_EQ(w->Params().ExpoLe, 1.6);  // kept in the record
+  w->SetModelName("Zeltor");
+  w->SetCellText(rowOf(dp_ExpoLe), "0.7");
+  w->SetModelName("Low frequency");
+  EXPECT_EQ(w->Params().ExpoLe, 0.7);  // kept in the record
   w->SetModelName("Klippel");
   EXPECT_TRUE(editable(dp_Re2));
   EXPECT_FALSE(editable(dp_fre));
@@ -202,10 +212,10 @@ TEST_F(DynDrvFormTest, EstimationOnlyWithoutVaryBoxes) {
   EXPECT_EQ(w->StatusText(), "");
 }
 
-TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndStops) {
+TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndEnds) {
   auto w = NewWindow();
-  TCurveDataGraph* m = AddMeasured(*w, test::SecondDriver());
-  w->SetFitSeed(42);
+  const TDynDrvParams truth = test::SecondDriver();
+  TCurveDataGraph* m = AddMeasured(*w, truth);
   w->SetCellText(rowOf(dp_Rg), "0.2");
   w->SetModelName("Zeltor+Klippel");
   for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), true);
@@ -216,19 +226,107 @@ TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndStops) {
   EXPECT_TRUE(w->StartButton()->isChecked());
   EXPECT_FALSE(w->CanEditCell(rowOf(dp_Re), ddc_Value));
   const TDynDrvParams estimated = w->Params();
-  ASSERT_TRUE(PumpUntil([&] { return w->Thread().ImprovementCount() >= 5; }));
+  // The fit converges and ends by itself, and says how close it came.
+  ASSERT_TRUE(PumpUntil([&] { return w->StopButton()->isChecked() && m->ProcessCount == 0; }));
+  EXPECT_FALSE(w->IsThreadRunning());
+  EXPECT_GE(w->Thread().ImprovementCount(), 1u);
   EXPECT_NE(w->Params(), estimated);
+  EXPECT_NEAR(w->Params().fs, truth.fs, 0.01 * truth.fs);
   EXPECT_NEAR(Value(*w, dp_fs), w->Params().fs, 1e-3 * w->Params().fs);
-  // The model curve shows the improved record.
+  EXPECT_EQ(w->StatusText().rfind(SDynDrvFitDone, 0), 0u) << w->StatusText();
+  EXPECT_TRUE(w->CanEditCell(rowOf(dp_Re), ddc_Value));
+  // Start with nothing ticked estimates only: no note of a fit.
+  const uint16_t vary = w->VarySet();
+  for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), false);
+  w->StartFitting();
+  EXPECT_EQ(w->StatusText(), "");
+  for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), true);
+  EXPECT_EQ(w->VarySet(), vary);
+  // The model curve shows the fitted record.
   const double f = 300.0;
   TComplex z;
   w->ModelCurve()->GetScaledValueAtX(false, false, f, z);
   const TComplex want = DriverImpedance(w->Params(), 2 * std::numbers::pi * f);
   EXPECT_NEAR(z.Re, want.Re, 0.02 * std::abs(want.Re));
-  w->TerminateThread();  // the main window's abort
+
+  // Stop while it runs (the main window's abort): the run ends without the note.
+  w->SetChecked(rowOf(dp_Le), true);
+  w->SetChecked(rowOf(dp_Le2), true);
+  w->SetCellText(rowOf(dp_Le), "0.1m");
+  w->StartFitting();
+  ASSERT_TRUE(w->IsThreadRunning());
+  w->TerminateThread();
   ASSERT_TRUE(PumpUntil([&] { return w->StopButton()->isChecked() && m->ProcessCount == 0; }));
   EXPECT_FALSE(w->IsThreadRunning());
-  EXPECT_TRUE(w->CanEditCell(rowOf(dp_Re), ddc_Value));
+  EXPECT_EQ(w->StatusText(), "");
+}
+
+TEST_F(DynDrvFormTest, TheMeasuredCurveSetsTheGraphsRange) {
+  auto w = NewWindow();
+  w->Graph1()->SetZBodeType(0, bt_Ampl);  // as an impedance file sets it
+  AddMeasured(*w, test::RicherDriver(7), true, true);
+  const TRange measured = w->Graph1()->GetZRange(0);
+  ASSERT_GT(measured.Max, measured.Min);
+  // A model far above the curve: an estimate's, or one being typed.
+  w->SetCellText(rowOf(dp_Re), "6");
+  w->SetCellText(rowOf(dp_Le), "10m");
+  w->SetCellText(rowOf(dp_ExpoLe), "3");
+  ASSERT_GT(w->ModelCurve()->GetMagnitudeAtX(false, 10000.0), 1e6);
+  EXPECT_EQ(w->Graph1()->GetZRange(0), measured);
+  w->StartFitting();  // nothing ticked: the estimate only
+  EXPECT_EQ(w->Graph1()->GetZRange(0), measured);
+}
+
+// Whatever the estimation and the fit make of fs, Qms, Qes and Re, the mechanical parameters
+// shown follow from them and the one given: after the estimation, after fit steps and after
+// the fit has stopped.
+TEST_F(DynDrvFormTest, MechanicalParametersFollowEveryFitStep) {
+  constexpr double kTwoPi = 2.0 * std::numbers::pi;
+  struct TCase {
+    int32_t Given;
+    const char* Text;
+  };
+  const TCase cases[] = {{dp_Mms, "0.02"}, {dp_Bl, "7"}, {dp_Cms, "0.0003"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "given parameter " << c.Given);
+    auto w = NewWindow();
+    AddMeasured(*w, test::DefaultDriver());
+    w->SetChecked(rowOf(c.Given), true);
+    w->SetCellText(rowOf(c.Given), c.Text);
+    const double given = std::stod(c.Text);
+    const auto expectDerived = [&](const char* When) {
+      SCOPED_TRACE(When);
+      const TDynDrvParams& p = w->Params();
+      const double ws = kTwoPi * p.fs;
+      double mms = 0, cms = 0, bl = 0;
+      switch (c.Given) {
+        case dp_Mms: mms = given; cms = 1 / (ws * ws * mms); bl = std::sqrt(p.Re / (ws * p.Qes * cms)); break;
+        case dp_Cms: cms = given; mms = 1 / (ws * ws * cms); bl = std::sqrt(p.Re / (ws * p.Qes * cms)); break;
+        default: bl = given; mms = p.Qes * bl * bl / (ws * p.Re); cms = 1 / (ws * ws * mms); break;
+      }
+      const double rms = 1 / (ws * p.Qms * cms);
+      ASSERT_GT(p.fs, 0.0);
+      EXPECT_NEAR(p.Mms, mms, 1e-9 * mms);
+      EXPECT_NEAR(p.Cms, cms, 1e-9 * cms);
+      EXPECT_NEAR(p.Rms, rms, 1e-9 * rms);
+      EXPECT_NEAR(p.Bl, bl, 1e-9 * bl);
+      // The grid shows them to its three digits.
+      EXPECT_NEAR(Value(*w, dp_Cms), cms, 5e-3 * cms);
+      EXPECT_NEAR(Value(*w, dp_Rms), rms, 5e-3 * rms);
+      EXPECT_NEAR(Value(*w, dp_Bl), bl, 5e-3 * bl);
+    };
+    for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re}) w->SetChecked(rowOf(p), true);
+    w->StartFitting();
+    ASSERT_EQ(w->StatusText(), "");
+    expectDerived("estimated");
+    const TDynDrvParams estimated = w->Params();
+    ASSERT_TRUE(PumpUntil([&] { return w->Params().fs != estimated.fs || !w->IsThreadRunning(); }));
+    EXPECT_NE(w->Params().fs, estimated.fs);
+    expectDerived("fitted");
+    w->TerminateThread();
+    ASSERT_TRUE(PumpUntil([&] { return !w->IsThreadRunning(); }));
+    expectDerived("stopped");
+  }
 }
 
 TEST_F(DynDrvFormTest, ClosingWhileFittingEndsTheThread) {

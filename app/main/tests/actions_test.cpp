@@ -344,6 +344,35 @@ TEST_F(ActionsTest, ChooserListsStylesAndRemembersItsPage) {
   TForm_New::LastPage() = 0;
 }
 
+// Off-screen the dialog's close does not hand the focus back as a window system does, so this
+// checks the outcome only; the fault itself showed on X11.
+TEST_F(ActionsTest, AWindowMadeFromTheChooserComesToTheFront) {
+  QApplication::setActiveWindow(Main.get());
+  TForm_Wek_Base* old = Main->NewDocWindow(0, {});
+  ASSERT_NE(old, nullptr);
+  Pump();
+  old->setFocus();
+  Pump();
+  ASSERT_EQ(Main->ActiveDocWindow(), old);
+  // The chooser's New, as a user clicks it: the window is made while the dialog is modal and active.
+  OnModal = [](QDialog& D) {
+    QTimer::singleShot(0, &D, [&D] {
+      QApplication::setActiveWindow(&D);
+      if (auto* dlg = dynamic_cast<TForm_New*>(&D)) dlg->Button_Click(dlg->Buttons[2]);
+    });
+    return D.exec();
+  };
+  RunNewFormChooser(*Main, [](int32_t) { return std::vector<std::string>{}; });
+  OnModal = nullptr;
+  QApplication::setActiveWindow(Main.get());
+  for (int32_t i = 0; i < 20; ++i) Pump();
+  TForm_Wek_Base* made = Main->DocWindows().back();
+  ASSERT_NE(made, old);
+  EXPECT_EQ(made->WindowKind(), 2);
+  EXPECT_EQ(Main->ActiveDocWindow(), made);
+  EXPECT_EQ(Main->MdiArea->subWindowList(QMdiArea::StackingOrder).back(), made->SubWindow());
+}
+
 TEST(MainCommandRules, DuplicateAndConvertPlans) {
   struct TDup {
     int32_t Window, Graph, Kind;

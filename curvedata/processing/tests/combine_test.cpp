@@ -96,6 +96,36 @@ TEST(SelectExtremeCurves, ByMagnitudeIntegral) {
   EXPECT_EQ(Max, nullptr);
 }
 
+// Among equal integrals the earlier curve is kept, for the minimum, the maximum and the
+// curve closest to the mean alike; a curve that raises the maximum is no minimum.
+TEST(SelectExtremeCurves, TheEarlierCurveWinsATie) {
+  struct TCase {
+    std::vector<double> Levels;  // constant magnitudes, integral 10 x level over 0..10
+    double Mean;                 // mean integral
+    int Min, Max, Close;
+  };
+  const TCase cases[] = {
+      {{2, 2, 2}, 20, 0, 0, 0},   {{1, 3, 3, 1}, 20, 0, 1, 0}, {{3, 1, 1, 3}, 20, 1, 0, 0},
+      {{2, 1, 3, 1, 3}, 20, 1, 2, 0}, {{-2, 2}, 20, 0, 0, 0},   {{4, 1, 3}, 20, 1, 0, 1},
+      {{1, 3}, 30, 0, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::unique_ptr<TCurveDataGraph>> curves;
+    std::vector<const TCurveDataGraph*> list;
+    for (double l : c.Levels) {
+      curves.push_back(RealCurve(Axis(11, 0.0, 1.0), Const(l)));
+      list.push_back(curves.back().get());
+    }
+    const TCurveDataGraph *Close = nullptr, *Max = nullptr, *Min = nullptr;
+    SelectExtremeCurves(sel_Minimum | sel_Maximum | sel_CloseToMean, TRange{0, 10}, list, Close, Max, Min, c.Mean);
+    ::testing::Message m;
+    for (double l : c.Levels) m << l << " ";
+    EXPECT_EQ(Min, list[static_cast<size_t>(c.Min)]) << m;
+    EXPECT_EQ(Max, list[static_cast<size_t>(c.Max)]) << m;
+    EXPECT_EQ(Close, list[static_cast<size_t>(c.Close)]) << m;
+  }
+}
+
 TEST(MakeComplexCurve, FromTwoRealCurves) {
   auto Amp = RealCurve(Axis(5, 0.0, 1.0), Const(2.0));
   auto Ph = RealCurve(Axis(4, 1.0, 1.0), Const(90.0));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/docwin/winblock.h"
 #include "app/names/names.h"
 #include "app/prefs/procparams.h"
 #include "curves_window/core/tests/fake_host.h"
@@ -187,6 +189,28 @@ TEST_F(GraphProcThreadTest, TrendSlotsFollowTheChosenAnalyses) {
   EXPECT_EQ(page->Left.GetCurve(0)->Legend, "Trend Analysis, Maximum (B)");
 }
 
+// Sources of equal magnitude integrals: the first selected one is the minimum, the maximum and
+// the one closest to the mean.
+TEST_F(GraphProcThreadTest, TrendTiesGoToTheFirstSource) {
+  host.Main().Left.DeleteCurve(a);
+  host.Main().Left.DeleteCurve(b);
+  for (const char* name : {"P", "Q", "R"})
+    AddTestCurve(host.Main(), name, dom_Frequency, false, 200, 20, 20000, true, [](double) { return 2.0; });
+  TWekTrendParamRec t;
+  t.Flags = tf_MeanValue | tf_MinimumCurve | tf_MaximumCurve | tf_CloseToMean;
+  TRun run(host);
+  run.Thread->SetTrendParams(t);
+  run.go();
+  ASSERT_EQ(run.status(), "");
+  const TFakePage* page = host.Page(pk_TrendAnalysis);
+  std::vector<std::string> legends;
+  for (int32_t i = 0; i < page->Left.GetCount(); ++i)
+    if (page->Left.GetCurve(i)->ProcSlot >= 2) legends.push_back(page->Left.GetCurve(i)->Legend);
+  std::sort(legends.begin(), legends.end());
+  EXPECT_EQ(legends, (std::vector<std::string>{"Trend Analysis, Close to mean (P)", "Trend Analysis, Maximum (P)",
+                                               "Trend Analysis, Minimum (P)"}));
+}
+
 TEST_F(GraphProcThreadTest, TrendWithoutMeanHasNoCloseToMean) {
   TWekTrendParamRec t;
   t.Flags = tf_StdDeviation | tf_CloseToMean;
@@ -245,6 +269,142 @@ TEST_F(GraphProcThreadTest, FourierOfATimeResponseTakesAFifthOfTheResultRange) {
   EXPECT_GE(page->XRange.Max, 0.2 * r->GetXMax());
   EXPECT_LE(page->XRange.Max, 0.5 * r->GetXMax());
   EXPECT_EQ(page->Flags & 1, 0);
+}
+
+// Splicing takes the first curve up to the splice point and the second above it: type 0 in
+// selection order, type 1 swapped, type 2 with the curve that ends lower first, at its end.
+TEST_F(GraphProcThreadTest, SplicingTypesChooseTheLowerCurveAndThePoint) {
+  struct TCase {
+    int32_t Type;
+    bool LowFirst;  // selection order: the curve up to 2000 before the one from 200
+    double Point;   // splice point the result shows
+    double Below, Above;
+    const char* Legend;
+  };
+  const TCase cases[] = {
+      {0, true, 500.0, 1.0, 5.0, "Low + High"},  {0, false, 500.0, 5.0, 1.0, "High + Low"},
+      {1, true, 500.0, 5.0, 1.0, "High + Low"},  {1, false, 500.0, 1.0, 5.0, "Low + High"},
+      {2, true, 2000.0, 1.0, 5.0, "Low + High"}, {2, false, 2000.0, 1.0, 5.0, "Low + High"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.Type << (c.LowFirst ? ", low first" : ", high first"));
+    TFakeHost h;
+    const auto low = [&h] { AddTestCurve(h.Main(), "Low", dom_Frequency, false, 100, 20, 2000, true, [](double) { return 1.0; }); };
+    const auto high = [&h] { AddTestCurve(h.Main(), "High", dom_Frequency, false, 100, 200, 20000, true, [](double) { return 5.0; }); };
+    if (c.LowFirst) {
+      low();
+      high();
+    } else {
+      high();
+      low();
+    }
+    ASSERT_EQ(h.Main().CurveCount(), 2);
+    TWekSplicingParamRec s;
+    s.SplicingType = c.Type;
+    s.Equalizing = 0;  // values as they are
+    s.SplicePoint = 500.0;
+    TRun run(h);
+    run.Thread->SetSplicingParams(s);
+    run.go();
+    ASSERT_EQ(run.status(), "");
+    const TFakePage* page = h.Page(pk_Splicing);
+    ASSERT_EQ(page->CurveCount(), 1);
+    const TCurveDataGraph& r = *page->Left.GetCurve(0);
+    EXPECT_EQ(r.Legend.rfind(std::string(c.Legend) + ", Splicing at ", 0), 0u) << r.Legend;
+    ASSERT_GT(r.Count, 100);
+    EXPECT_NEAR(r.GetXMin(), 20.0, 1e-9);
+    EXPECT_NEAR(r.GetXMax(), 20000.0, 1e-6);
+    for (int32_t i = 0; i < r.Count; ++i) {
+      TComplex v;
+      r.GetPoint(i, v);
+      ASSERT_EQ(v.Re, r.GetX(i) <= c.Point ? c.Below : c.Above) << "x = " << r.GetX(i);
+    }
+  }
+}
+
+// Smoothing of a complex curve works on amplitude and continuous phase, or with the no-unwrap
+// flag on the real and imaginary parts as they are.
+TEST_F(GraphProcThreadTest, SmoothingUnwrapsThePhaseUnlessToldNot) {
+  host.Main().Left.DeleteCurve(a);
+  host.Main().Left.DeleteCurve(b);
+  AddTestCurve(host.Main(), "C", dom_Frequency, true, 400, 20, 20000, true, smooth);
+  for (const bool noUnwrap : {false, true}) {
+    TWekSmoothingParamRec s;
+    InitSmoothingParams(s);
+    s.SmoothingType = 1;
+    s.SmoothingNoPhaseUnwrap = noUnwrap;
+    TRun run(host);
+    run.Thread->SetSmoothingParams(s);
+    run.go();
+    ASSERT_EQ(run.status(), "");
+    const TCurveDataGraph& r = *host.Page(pk_Smoothing)->Left.GetCurve(0);
+    ASSERT_GT(r.Count, 100);
+    EXPECT_EQ(r.IsContinuousPhase(), !noUnwrap) << "no unwrap " << noUnwrap;
+  }
+}
+
+// A time response alone on the unprocessed page.
+TCurveDataGraph* OnlyTimeResponse(TFakeHost& Host) {
+  for (TCurveDataListGraph* l : {&Host.Main().Left, &Host.Main().Right})
+    while (l->GetCount() > 0) l->DeleteCurve(l->GetCurve(0));
+  return AddTestCurve(Host.Main(), "T", dom_Time, false, 1024, 0.0, 1.0, false,
+                      [](double t) { return std::exp(-t * 30.0) * std::cos(t * 900.0); });
+}
+
+// The page of a forward transform shows up to a fifth of the sampling rate; a spectrum in
+// "negative - 0 - positive" form is shown symmetric about 0, the other forms from the first bin.
+TEST_F(GraphProcThreadTest, FourierGeneralRangeFollowsTheSpectrumForm) {
+  const double bin = 1023.0 / 1024.0;  // 1024 samples over 1 s: a rate of 1023 Hz
+  for (const int32_t form : {0, 1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "spectrum form " << form);
+    TFakeHost h;
+    OnlyTimeResponse(h);
+    TRun run(h);
+    TWekFourierParamRec f;
+    InitFourierParams(f);
+    f.FourierSpectrumForward = form;
+    run.Thread->SetFourierParams(f);
+    run.go();
+    ASSERT_EQ(run.status(), "");
+    const TFakePage* page = h.Page(pk_FourierGeneral);
+    ASSERT_EQ(page->CurveCount(), 1);
+    const TCurveDataGraph* r = page->Left.GetCurve(0);
+    EXPECT_EQ(r->GetXMin() < 0.0, form == 1);
+    EXPECT_EQ(page->XRange.Max, 210.0);  // 0.2 x 1023 rounded up to two digits
+    if (form == 1) {
+      EXPECT_EQ(page->XRange.Min, -210.0);
+    } else {
+      EXPECT_NEAR(page->XRange.Min, bin, 1e-9);
+    }
+  }
+}
+
+// Every operation of a run starts with an empty x range: a later page takes only what its
+// own operation yields, as if run alone.
+TEST_F(GraphProcThreadTest, EachOperationOfARunHasItsOwnXRange) {
+  TWekFourierParamRec f;
+  InitFourierParams(f);
+  f.FourierSpectrumForward = 1;  // reaches below 0
+  TFakeHost alone;
+  OnlyTimeResponse(alone);
+  {
+    TRun run(alone);
+    run.Thread->AddOperation(pk_GroupDelay);
+    run.go();
+    ASSERT_EQ(run.status(), "");
+  }
+  const TRange want = alone.Page(pk_GroupDelay)->XRange;
+  ASSERT_LT(want.Min, want.Max);
+  ASSERT_GE(want.Min, 0.0);
+
+  OnlyTimeResponse(host);
+  TRun run(host);
+  run.Thread->SetFourierParams(f);
+  run.Thread->AddOperation(pk_GroupDelay);
+  run.go();
+  ASSERT_EQ(run.status(), "");
+  EXPECT_LT(host.Page(pk_FourierGeneral)->XRange.Min, 0.0);
+  EXPECT_EQ(host.Page(pk_GroupDelay)->XRange, want);
 }
 
 TEST_F(GraphProcThreadTest, NToNFormulaComputesEveryCurveAndFreesItsParser) {

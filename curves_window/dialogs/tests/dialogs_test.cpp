@@ -184,6 +184,28 @@ TEST_F(DialogsTest, SmoothingReadsOnlyTheChosenWidth) {
   EXPECT_TRUE(d.ValidateInput());  // linear-logarithmic has no width
 }
 
+// The box "No continuous phase transformation" shows the record's no-unwrap flag and gives
+// back what the user made of it.
+TEST_F(DialogsTest, SmoothingNoUnwrapBoxIsTheRecordsFlag) {
+  TFakeTarget t;
+  TForm_Smoothing d(nullptr, &t);
+  EXPECT_EQ(d.Check_DoComplex->text().toStdString(), "&No continuous phase transformation");
+  for (const bool flag : {false, true}) {
+    TWekSmoothingParamRec rec;
+    InitSmoothingParams(rec);
+    rec.SmoothingNoPhaseUnwrap = flag;
+    d.SetParams(rec);
+    EXPECT_EQ(d.Check_DoComplex->isChecked(), flag);
+    TWekSmoothingParamRec out = rec;
+    out.SmoothingNoPhaseUnwrap = !flag;
+    d.GetParams(out);
+    EXPECT_EQ(out.SmoothingNoPhaseUnwrap, flag);
+    d.Check_DoComplex->click();
+    d.GetParams(out);
+    EXPECT_EQ(out.SmoothingNoPhaseUnwrap, !flag);
+  }
+}
+
 TEST_F(DialogsTest, LogResamplingWithBlankSmoothingRunsWithoutSmoothing) {
   TFakeTarget t;
   TForm_SamSmo d(nullptr, &t);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "curves_window/driver/dyndrv_estimate.h"
 #include "curves_window/driver/tests/synthetic_curve.h"
@@ -98,6 +99,28 @@ TEST(DynDrvEstimate, ZeltorTermsOfAComplexCurve) {
   EXPECT_GT(p.fre, 0.0);
   EXPECT_GT(p.ExpoRe, 0.0);
   EXPECT_LT(p.ExpoRe, 3.0);
+}
+
+// A real part that rises as Rg + Re (1 + (f / fre)^ExpoRe) over the top tenth of the range gives
+// back fre (a frequency in Hz) and the exponent.
+TEST(DynDrvEstimate, ZeltorFrequencyAndExponentOfAnExactRise) {
+  const struct {
+    double Re, Rg, fre, ExpoRe, Top;
+  } cases[] = {{6.0, 0.0, 2000.0, 0.8, 20000.0}, {3.4, 0.2, 4000.0, 0.7, 20000.0}, {5.0, 0.5, 500.0, 1.2, 5000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fre " << c.fre << ", exponent " << c.ExpoRe);
+    TCurveDataBase curve(100, true);
+    for (int32_t i = 1; i <= 100; ++i) {
+      const double f = c.Top * i / 100.0;
+      curve.AddPoint(f, c.Rg + c.Re * (1.0 + std::pow(f / c.fre, c.ExpoRe)), 2.0 * std::numbers::pi * f * 1e-3);
+    }
+    curve.UpdateXRange();
+    TDynDrvParams p = blankWithRg(c.Rg);
+    p.Re = c.Re;
+    EstimateVoiceCoilParams(curve, TRange{c.Top / 100.0, c.Top}, p);
+    EXPECT_NEAR(p.fre, c.fre, 1e-6 * c.fre);
+    EXPECT_NEAR(p.ExpoRe, c.ExpoRe, 1e-9);
+  }
 }
 
 TEST(DynDrvEstimate, Failures) {

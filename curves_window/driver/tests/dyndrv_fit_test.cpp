@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "curves_window/driver/dyndrv_estimate.h"
 #include "curves_window/driver/dyndrv_fit.h"
@@ -9,7 +10,7 @@
 namespace kelo {
 namespace {
 
-TDynDrvParams defaults() { return test::DefaultDriver(); }
+constexpr double TwoPi = 2.0 * std::numbers::pi;
 
 uint16_t bits(std::initializer_list<int32_t> Ids) {
   uint16_t s = 0;
@@ -17,135 +18,203 @@ uint16_t bits(std::initializer_list<int32_t> Ids) {
   return s;
 }
 
-TEST(DynDrvFit, BandLayout) {
-  TDynDrvParams p = defaults();
-  p.fLow = 30.0;
-  p.fMin = 200.0;
-  std::vector<double> b0, b1;
-  DynDrvBandFrequencies(TRange{10, 1000}, p, b0, b1);
-  ASSERT_EQ(b0.size(), 39u);
-  ASSERT_EQ(b1.size(), 20u);
-  EXPECT_DOUBLE_EQ(b0[0], 30.0);
-  EXPECT_DOUBLE_EQ(b0[19], 50.0);
-  EXPECT_DOUBLE_EQ(b0[38], 200.0);
-  EXPECT_DOUBLE_EQ(b1[0], 200.0);
-  EXPECT_DOUBLE_EQ(b1[19], 1000.0);
-  for (size_t i = 1; i < b0.size(); ++i) EXPECT_GT(b0[i], b0[i - 1]);
-
-  // Without fLow the band starts at fs/2; an fMin beyond the range (or none)
-  // puts the voice-coil band on the range's end alone.
-  p.fLow = 0.0;
-  p.fMin = 2000.0;
-  DynDrvBandFrequencies(TRange{10, 1000}, p, b0, b1);
-  EXPECT_DOUBLE_EQ(b0[0], 25.0);
-  EXPECT_DOUBLE_EQ(b0[38], 1000.0);
-  for (double f : b1) EXPECT_EQ(f, 1000.0);
-}
-
-TEST(DynDrvFit, ErrorMeasures) {
-  const TDynDrvParams truth = defaults();
-  auto curve = test::MakeDriverCurve(truth);
-  TDynDrvParams p = truth;
-  p.fLow = 30;
-  p.fMin = 300;
-  const TDynDrvBands b = PrepareDynDrvBands(*curve, p);
-  ASSERT_TRUE(b.Complex);
-  EXPECT_EQ(b.Band[0].Size(), 39u);
-  EXPECT_EQ(b.Band[1].Size(), 20u);
-  for (int32_t kind : {fe_Real, fe_Magnitude, fe_Imag, fe_Both}) {
-    EXPECT_LT(DynDrvFitError(truth, b.Band[0], kind), 1e-3) << kind;
-    TDynDrvParams off = truth;
-    off.fs = 55;
-    EXPECT_GT(DynDrvFitError(off, b.Band[0], kind), 1e-2) << kind;
-  }
-  // The cut-off sum never reports less than the limit it stopped at.
-  TDynDrvParams off = truth;
-  off.Qms = 5;
-  const double full = DynDrvFitError(off, b.Band[0], fe_Real);
-  EXPECT_GE(DynDrvFitError(off, b.Band[0], fe_Real, full / 4), full / 4);
-  EXPECT_EQ(DynDrvFitError(off, b.Band[0], fe_Real, 2 * full), full);
-  EXPECT_EQ(DynDrvFitError(off, b.Band[0], 3), 0.0);
-  // A model that is not finite cannot win.
-  off.Re = 0.0;
-  EXPECT_TRUE(std::isinf(DynDrvFitError(off, b.Band[0], fe_Real)));
-
-  // Outside the curve the measurement is zero: such points are left out.
-  p.fLow = 1.0;
-  const TDynDrvBands c = PrepareDynDrvBands(*curve, p);
-  EXPECT_LT(c.Band[0].Size(), 39u);
-  EXPECT_EQ(c.Band[0].Frequency.size(), 39u);
-}
-
-TEST(DynDrvFit, MagnitudeCurvesUseTheMagnitudeRatio) {
-  auto curve = test::MakeDriverCurve(defaults(), 500, 10, 20000, false);
-  const TDynDrvBands b = PrepareDynDrvBands(*curve, defaults());
-  EXPECT_FALSE(b.Complex);
-  TDynDrvFitter f(defaults(), 0x3FF, b, 1);
-  for (const TDynDrvVarEntry& e : f.Entries()) EXPECT_EQ(e.ErrorKind, fe_Magnitude);
-}
-
-TEST(DynDrvFit, SeededSearchImprovesAtEveryAcceptedStepAndFindsTheDriver) {
-  for (const TDynDrvParams& truth : {defaults(), test::SecondDriver()}) {
-    auto curve = test::MakeDriverCurve(truth);
-    TDynDrvParams start = truth;
-    start.fs *= 1.08;
-    start.Qms *= 0.8;
-    start.Qes *= 1.15;
-    start.Re *= 0.95;
-    start.fLow = 0.6 * truth.fs;
-    start.fMin = 4 * truth.fs;
-    const TDynDrvBands bands = PrepareDynDrvBands(*curve, start);
-    TDynDrvFitter fit(start, bits({ve_fs, ve_Qms, ve_Qes, ve_Re}), bands, 12345);
-    int32_t improvements = 0;
-    // The spread-out draws close in slowly on correlated parameters.
-    for (int32_t step = 0; step < 24000; ++step) {
-      std::array<double, DynDrvEntryCount> before{};
-      for (int32_t id = 0; id < DynDrvEntryCount; ++id) before[id] = fit.EntryError(id);
-      if (!fit.Step()) continue;
-      ++improvements;
-      const int32_t id = fit.EntryIndex();
-      ASSERT_LT(fit.EntryError(id), before[id]) << "step " << step;
+// Runs a fit to its end; every step that reports an improvement must lower the error.
+TDynDrvParams fitToEnd(TDynDrvFitter& Fit, int32_t* Improvements = nullptr) {
+  int32_t improved = 0;
+  for (int32_t i = 0; i < 10000 && !Fit.Done(); ++i) {
+    const double before = Fit.Error();
+    if (Fit.Step()) {
+      ++improved;
+      EXPECT_LT(Fit.Error(), before);
+    } else {
+      EXPECT_EQ(Fit.Error(), before);
     }
-    EXPECT_GT(improvements, 20);
-    const TDynDrvParams& r = fit.Params();
-    EXPECT_NEAR(r.fs, truth.fs, 0.01 * truth.fs);
-    EXPECT_NEAR(r.Qms, truth.Qms, 0.01 * truth.Qms);
-    EXPECT_NEAR(r.Qes, truth.Qes, 0.01 * truth.Qes);
-    EXPECT_NEAR(r.Re, truth.Re, 0.01 * truth.Re);
-    // Values outside the search stay as they were.
-    EXPECT_EQ(r.Le, start.Le);
-    EXPECT_EQ(r.Bl, start.Bl);
+  }
+  EXPECT_TRUE(Fit.Done());
+  if (Improvements) *Improvements = improved;
+  return Fit.Params();
+}
 
-    // The same seed gives the same run, another seed another one.
-    TDynDrvFitter a(start, bits({ve_fs, ve_Qms, ve_Qes, ve_Re}), bands, 5);
-    TDynDrvFitter b(start, bits({ve_fs, ve_Qms, ve_Qes, ve_Re}), bands, 5);
-    TDynDrvFitter c(start, bits({ve_fs, ve_Qms, ve_Qes, ve_Re}), bands, 6);
-    for (int32_t step = 0; step < 200; ++step) a.Step(), b.Step(), c.Step();
-    EXPECT_EQ(a.Params(), b.Params());
-    EXPECT_NE(a.Params(), c.Params());
+TEST(DynDrvFit, DataAreLogSpacedOverTheProcessingRange) {
+  auto curve = test::MakeDriverCurve(test::DefaultDriver(), 600, 10.0, 20000.0);
+  TDynDrvFitData d = PrepareDynDrvFitData(*curve);
+  ASSERT_EQ(d.Size(), 600u);
+  EXPECT_TRUE(d.Complex);
+  EXPECT_DOUBLE_EQ(d.Band.Min, 10.0);
+  EXPECT_DOUBLE_EQ(d.Band.Max, 20000.0);
+  EXPECT_NEAR(d.Omega.front(), TwoPi * 10.0, 1e-9);
+  EXPECT_NEAR(d.Omega.back(), TwoPi * 20000.0, 1e-6);
+  const double step = std::log(d.Omega[1] / d.Omega[0]);
+  for (size_t i = 1; i < d.Size(); ++i) EXPECT_NEAR(std::log(d.Omega[i] / d.Omega[i - 1]), step, 1e-9);
+  // At the curve's own frequencies the values are the measured ones.
+  TComplex z;
+  curve->GetPoint(300, z);
+  EXPECT_NEAR(d.Measured[300].Re, z.Re, 1e-9 * std::abs(z.Re));
+  EXPECT_NEAR(d.InvMagnitude[300], 1.0 / std::hypot(z.Re, z.Im), 1e-12);
+
+  // Many points are thinned; a magnitude-only curve says so.
+  auto dense = test::MakeDriverCurve(test::DefaultDriver(), 5000, 10.0, 20000.0, false);
+  d = PrepareDynDrvFitData(*dense);
+  EXPECT_EQ(d.Size(), static_cast<size_t>(DynDrvMaxFitPoints));
+  EXPECT_FALSE(d.Complex);
+
+  // A range from 0 Hz starts at the first positive abscissa; zero values are left out.
+  TCurveDataBase g(101, true);
+  for (int32_t i = 0; i <= 100; ++i) {
+    const bool zero = i >= 40 && i <= 60;
+    g.AddPoint(10.0 * i, zero ? 0.0 : 8.0, zero ? 0.0 : 1.0);
+  }
+  g.UpdateXRange();
+  d = PrepareDynDrvFitData(g);
+  EXPECT_DOUBLE_EQ(d.Band.Min, 10.0);
+  // 100 points from 10 Hz to 1 kHz, less those from 400 to 600 Hz.
+  EXPECT_EQ(d.Size(), 91u);
+  for (double w : d.InvMagnitude) EXPECT_LT(w, 1.0);
+  TCurveDataBase empty(0, true);
+  EXPECT_EQ(PrepareDynDrvFitData(empty).Size(), 0u);
+}
+
+TEST(DynDrvFit, RmsErrorIsRelativeAndRefusesAModelThatIsNotFinite) {
+  const TDynDrvParams truth = test::DefaultDriver();
+  const TDynDrvFitData d = PrepareDynDrvFitData(*test::MakeDriverCurve(truth, 400));
+  EXPECT_LT(DynDrvRmsError(truth, d), 1e-12);
+  // 1 % more everywhere (Rg adds to the real part only) reads as 1 %.
+  TDynDrvFitData scaled = d;
+  for (TComplex& z : scaled.Measured) z = TComplex{z.Re / 1.01, z.Im / 1.01};
+  for (double& w : scaled.InvMagnitude) w *= 1.01;
+  EXPECT_NEAR(DynDrvRmsError(truth, scaled), 0.01, 1e-9);
+  TDynDrvParams broken = truth;
+  broken.Re = 0.0;
+  EXPECT_TRUE(std::isinf(DynDrvRmsError(broken, d)));
+  EXPECT_EQ(DynDrvRmsError(truth, TDynDrvFitData{}), 0.0);
+}
+
+TEST(DynDrvFit, FindsTheDriverOfEachModelFromTheEstimate) {
+  struct TCase {
+    TDynDrvParams Truth;
+    uint16_t Vary;
+    bool Complex;
+  };
+  TDynDrvParams zeltor = test::FreshRecord();
+  zeltor.Re = 6.2;
+  zeltor.Le = 0.48e-3;
+  zeltor.ExpoLe = 0.74;
+  zeltor.fre = 3000.0;
+  zeltor.ExpoRe = 0.55;
+  zeltor.fs = 38.0;
+  zeltor.Qms = 4.2;
+  zeltor.Qes = 0.45;
+  TDynDrvParams klippel = test::SecondDriver();
+  klippel.VoiceCoilModel = vcm_Klippel;
+  TDynDrvParams low = zeltor;
+  low.VoiceCoilModel = vcm_LowFrequency;
+  low.Le = 0.1e-3;
+  const TCase cases[] = {
+      {zeltor, test::ZeltorVarySet, true},
+      {zeltor, bits({ve_fs, ve_Qms, ve_Qes, ve_Re, ve_Le, ve_ExpoLe}), false},
+      {klippel, bits({ve_fs, ve_Qms, ve_Qes, ve_Re, ve_Le, ve_Re2, ve_Le2}), true},
+      {low, 0x3FF, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.Truth.VoiceCoilModel << (c.Complex ? " complex" : " magnitude"));
+    auto curve = test::MakeDriverCurve(c.Truth, 400, 10.0, 20000.0, c.Complex);
+    TDynDrvParams start = test::FreshRecord(c.Truth.Rg);
+    start.VoiceCoilModel = c.Truth.VoiceCoilModel;
+    if (!c.Complex) start.fre = c.Truth.fre, start.ExpoRe = c.Truth.ExpoRe;
+    EstimateDynDrvStartValues(*curve, start);
+    const TDynDrvFitData d = PrepareDynDrvFitData(*curve);
+    TDynDrvFitter fit(start, c.Vary, d);
+    ASSERT_TRUE(fit.HasActiveEntry());
+    int32_t improvements = 0;
+    const TDynDrvParams r = fitToEnd(fit, &improvements);
+    EXPECT_GT(improvements, 0);
+    EXPECT_LT(fit.Error(), 1e-6);
+    EXPECT_EQ(fit.Error(), DynDrvRmsError(r, d));
+    for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
+      if (!((c.Vary >> id) & 1) || (c.Truth.VoiceCoilModel == vcm_LowFrequency && id != ve_Le && id > ve_Re)) continue;
+      const int32_t p = DynDrvEntryParam(id);
+      EXPECT_NEAR(DynDrvParamValue(r, p), DynDrvParamValue(c.Truth, p), 1e-4 * DynDrvParamValue(c.Truth, p))
+          << DynDrvParamName(p);
+    }
+    // What is not ticked, or not part of the model, stays.
+    for (int32_t p : {dp_Rg, dp_Bl, dp_Mms})
+      EXPECT_EQ(DynDrvParamValue(r, p), DynDrvParamValue(start, p)) << DynDrvParamName(p);
+    if (c.Truth.VoiceCoilModel == vcm_LowFrequency) {
+      EXPECT_EQ(r.ExpoLe, start.ExpoLe);
+      EXPECT_EQ(r.Le2, start.Le2);
+    }
   }
 }
 
-TEST(DynDrvFit, EntriesVisitedInTurnAndCollapsedRanges) {
-  auto curve = test::MakeDriverCurve(defaults());
-  TDynDrvParams start = defaults();
-  start.Re2 = 0.0;  // a factor range around 0 is 0 .. 0
-  const TDynDrvBands bands = PrepareDynDrvBands(*curve, start);
-  TDynDrvFitter fit(start, bits({ve_Qms, ve_Re2, ve_Le}), bands, 7);
-  std::vector<int32_t> order;
-  for (int32_t i = 0; i < 6; ++i) {
-    fit.Step();
-    order.push_back(fit.EntryIndex());
+TEST(DynDrvFit, SameDataAndStartGiveTheSameValues) {
+  for (uint64_t seed : {3u, 11u}) {
+    auto curve = test::RicherDriverCurve(seed);
+    TDynDrvParams start = test::FreshRecord();
+    EstimateDynDrvStartValues(*curve, start);
+    const TDynDrvFitData d = PrepareDynDrvFitData(*curve);
+    TDynDrvFitter a(start, test::ZeltorVarySet, d), b(start, test::ZeltorVarySet, d);
+    const TDynDrvParams ra = fitToEnd(a);
+    EXPECT_EQ(ra, fitToEnd(b));
+    EXPECT_EQ(a.Iterations(), b.Iterations());
+    // Started again from its result, the fit stays there.
+    TDynDrvFitter again(ra, test::ZeltorVarySet, d);
+    fitToEnd(again);
+    EXPECT_LE(again.Error(), a.Error());
+    EXPECT_GT(again.Error(), 0.999 * a.Error());
   }
-  EXPECT_EQ(order, (std::vector<int32_t>{ve_Qms, ve_Re2, ve_Le, ve_Qms, ve_Re2, ve_Le}));
-  EXPECT_EQ(fit.Entries()[ve_Re2].Range.Min, 0.0);
-  EXPECT_EQ(fit.Entries()[ve_Re2].Range.Max, 0.0);
-  EXPECT_EQ(fit.Params().Re2, 0.0);
+}
 
-  TDynDrvFitter none(start, 0, bands, 7);
-  EXPECT_FALSE(none.HasActiveEntry());
-  EXPECT_FALSE(none.Step());
-  EXPECT_EQ(none.Params(), start);
+TEST(DynDrvFit, BoundsKeepTheParametersPhysical) {
+  // Data that pull the exponent beyond what the grid holds and the resonance
+  // below the band: the fit ends at the bounds, with finite values.
+  TDynDrvParams truth = test::DefaultDriver();
+  truth.ExpoLe = 3.6;
+  auto curve = test::MakeDriverCurve(truth, 300, 60.0, 20000.0);
+  const TDynDrvFitData d = PrepareDynDrvFitData(*curve);
+  TDynDrvParams start = truth;
+  start.ExpoLe = 2.0;
+  start.fs = 70.0;
+  TDynDrvFitter fit(start, bits({ve_fs, ve_ExpoLe, ve_Re}), d);
+  const TDynDrvParams r = fitToEnd(fit);
+  EXPECT_GT(r.ExpoLe, 2.9);
+  EXPECT_LE(r.ExpoLe, 3.0);
+  EXPECT_GE(r.fs, 60.0);
+  EXPECT_GT(r.Re, 0.0);
+  for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
+    const TRange b = DynDrvEntryBounds(id, d.Band);
+    EXPECT_GE(b.Min, 0.0) << id;
+    EXPECT_LT(b.Min, b.Max) << id;
+    EXPECT_TRUE(std::isfinite(b.Max)) << id;
+  }
+
+  // A ticked value of 0 (not estimated) starts from a neutral value and moves.
+  truth = test::DefaultDriver();
+  start = truth;
+  start.fre = 0.0;
+  start.ExpoRe = 0.0;
+  TDynDrvFitter zero(start, bits({ve_fre, ve_ExpoRe}), PrepareDynDrvFitData(*test::MakeDriverCurve(truth, 400)));
+  const TDynDrvParams z = fitToEnd(zero);
+  EXPECT_NEAR(z.fre, truth.fre, 1e-3 * truth.fre);
+  EXPECT_NEAR(z.ExpoRe, truth.ExpoRe, 1e-3);
+}
+
+TEST(DynDrvFit, NothingToDo) {
+  const TDynDrvParams p = test::DefaultDriver();
+  const TDynDrvFitData d = PrepareDynDrvFitData(*test::MakeDriverCurve(p, 100));
+  // Nothing ticked, or only what the model does not use (Klippel terms in Zeltor).
+  for (uint16_t vary : {uint16_t{0}, bits({ve_Re2, ve_Le2})}) {
+    TDynDrvFitter f(p, vary, d);
+    EXPECT_FALSE(f.HasActiveEntry());
+    EXPECT_TRUE(f.Done());
+    EXPECT_FALSE(f.Step());
+    EXPECT_EQ(f.Params(), p);
+  }
+  // No data.
+  TDynDrvFitter none(p, 0x0F, TDynDrvFitData{});
+  EXPECT_TRUE(none.Done());
+  EXPECT_EQ(none.Params(), p);
+  EXPECT_EQ(DynDrvEntryParam(ve_ExpoLe), dp_ExpoLe);
+  EXPECT_EQ(DynDrvEntryParam(DynDrvEntryCount), -1);
 }
 
 }  // namespace

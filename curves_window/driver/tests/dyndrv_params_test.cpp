@@ -37,7 +37,7 @@ TEST(DynDrvParams, DefaultsDeriveTheMechanicalParameters) {
   InitDynDrvParams(blank, false);
   EXPECT_EQ(blank.Re, 0.0);
   EXPECT_EQ(blank.ExpoRe, 1.0);
-  EXPECT_EQ(blank.ExpoLe, 1.6);
+  EXPECT_EQ(blank.ExpoLe, 0.0);  // not known: the estimation derives it
   EXPECT_EQ(blank.Mms, 0.0);
 }
 

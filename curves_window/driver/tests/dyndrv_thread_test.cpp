@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <thread>
 
 #include "curves_window/driver/dyndrv_thread.h"
@@ -28,10 +30,10 @@ struct TOwner : IDynDrvThreadOwner {
   }
 };
 
-// Serves main-thread calls until Done or about ten seconds have passed.
+// Serves main-thread calls until Done or about Ms milliseconds have passed.
 template <class F>
-bool pumpUntil(F Done) {
-  for (int32_t i = 0; i < 10000; ++i) {
+bool pumpUntil(F Done, int32_t Ms = 10000) {
+  for (int32_t i = 0; i < Ms; ++i) {
     platform::ProcessPendingCalls();
     if (Done()) return true;
     std::this_thread::sleep_for(1ms);
@@ -47,11 +49,10 @@ class DynDrvThread : public ::testing::Test {
   std::unique_ptr<TCurveDataBase> Curve = test::MakeDriverCurve(defaults());
 };
 
-TEST_F(DynDrvThread, EstimatesFitsAndStops) {
+TEST_F(DynDrvThread, EstimatesFitsAndEndsByItself) {
   TOwner owner;
   TDynDrvThread t(&owner);
   owner.Thread = &t;
-  t.SetSeed(99);
   TDynDrvParams p;
   InitDynDrvParams(p, false);
   t.SetJob(Curve.get(), p, 0x0F);  // fs, Qms, Qes, Re
@@ -60,13 +61,22 @@ TEST_F(DynDrvThread, EstimatesFitsAndStops) {
   EXPECT_NEAR(estimated.fs, 50.0, 0.25);
   t.Start();
   EXPECT_TRUE(t.IsRunning());
-  ASSERT_TRUE(pumpUntil([&] { return owner.Improved >= 3; }));
-  EXPECT_NE(owner.Last, estimated);
-  t.Stop();
-  EXPECT_FALSE(t.IsRunning());
+  // Converged: the run ends without Stop.
   ASSERT_TRUE(pumpUntil([&] { return owner.Idle == 1; }));
+  EXPECT_FALSE(t.IsRunning());
+  EXPECT_GE(owner.Improved, 1);
+  EXPECT_NE(owner.Last, estimated);
   EXPECT_TRUE(t.HasNoError());
   EXPECT_EQ(owner.LastError, "");
+  EXPECT_TRUE(t.Converged());
+  EXPECT_EQ(t.Params(), owner.Last);
+  // Near the driver: its voice coil is estimated only.
+  EXPECT_NEAR(owner.Last.fs, 50.0, 0.1);
+  EXPECT_NEAR(owner.Last.Qms, 2.0, 0.01);
+  // The voice coil was not ticked: the estimated values stay, and set the error.
+  EXPECT_EQ(owner.Last.Le, estimated.Le);
+  EXPECT_GT(t.FitError(), 0.0);
+  EXPECT_LT(t.FitError(), 0.2);
   // Nothing arrives after the idle notice.
   const int32_t improved = owner.Improved;
   for (int32_t i = 0; i < 20; ++i) {
@@ -74,14 +84,13 @@ TEST_F(DynDrvThread, EstimatesFitsAndStops) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(owner.Improved, improved);
-  EXPECT_EQ(t.Params(), owner.Last);
 
-  // A second run starts from the values it is given.
+  // A second run starts from the values it is given, and ends there again.
   t.SetJob(Curve.get(), owner.Last, 0x0F);
   t.Start();
-  ASSERT_TRUE(pumpUntil([&] { return owner.Improved > improved; }));
-  t.Stop();
   ASSERT_TRUE(pumpUntil([&] { return owner.Idle == 2; }));
+  EXPECT_TRUE(t.Converged());
+  EXPECT_NEAR(t.Params().fs, owner.Last.fs, 1e-6);
 }
 
 TEST_F(DynDrvThread, StopDropsAQueuedImprovement) {
@@ -144,6 +153,70 @@ TEST_F(DynDrvThread, EndsWhileRunningAndWithoutARun) {
   t.Quit();
   t.Start();  // after Quit nothing starts
   EXPECT_FALSE(t.IsRunning());
+}
+
+// The rms of the model's deviation relative to the curve over all its points.
+double wholeBandError(const TDynDrvParams& P, const TCurveDataBase& C) {
+  double sum = 0.0;
+  for (int32_t i = 0; i < C.Count; ++i) {
+    TComplex m;
+    C.GetPoint(i, m);
+    const TComplex z = DriverImpedance(P, 2.0 * std::numbers::pi * C.GetX(i));
+    sum += (std::pow(z.Re - m.Re, 2) + std::pow(z.Im - m.Im, 2)) / (m.Re * m.Re + m.Im * m.Im);
+  }
+  return std::sqrt(sum / C.Count);
+}
+
+// A fresh window's Start on the curve with the given boxes ticked: the values
+// after the run has ended, or after a few seconds and Stop.
+TDynDrvParams fitAsAWindowDoes(const TCurveDataBase& C, uint16_t Vary) {
+  TOwner owner;
+  TDynDrvThread t(&owner);
+  owner.Thread = &t;
+  TDynDrvParams p;
+  InitDynDrvParams(p, false);
+  t.SetJob(&C, p, Vary);
+  t.EstimateStartValues();
+  t.Start();
+  if (!pumpUntil([&] { return owner.Idle == 1; }, 3000)) {
+    t.Stop();
+    EXPECT_TRUE(pumpUntil([&] { return owner.Idle == 1; }));
+    ADD_FAILURE() << "the fit has not ended by itself";
+  }
+  return t.Params();
+}
+
+constexpr uint16_t ResonanceAndVoiceCoil = 0x18F;  // fs Qms Qes Re Le ExpoLe
+
+TEST_F(DynDrvThread, TheVoiceCoilPairEndsInTheRightValley) {
+  // A woofer whose inductance and exponent a search one entry at a time left
+  // in other valleys about half of the time.
+  TDynDrvParams truth;
+  InitDynDrvParams(truth, false);
+  truth.Re = 6.2;
+  truth.Le = 0.48e-3;
+  truth.ExpoLe = 0.74;
+  truth.fs = 38.0;
+  truth.Qms = 4.2;
+  truth.Qes = 0.45;
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    auto curve = test::MakeDriverCurve(truth, 400, 10.0, 20000.0, true, 0.005, seed);
+    const TDynDrvParams r = fitAsAWindowDoes(*curve, ResonanceAndVoiceCoil);
+    EXPECT_NEAR(r.Le, truth.Le, 0.03 * truth.Le) << seed;
+    EXPECT_NEAR(r.ExpoLe, truth.ExpoLe, 0.01) << seed;
+    EXPECT_NEAR(r.fs, truth.fs, 0.005 * truth.fs) << seed;
+    // As close to the measurement as the driver itself (the noise is all that is left).
+    EXPECT_LT(wholeBandError(r, *curve), 1.01 * wholeBandError(truth, *curve)) << seed;
+  }
+}
+
+TEST_F(DynDrvThread, RunsOnTheSameCurveEndAtTheSameValues) {
+  for (uint64_t seed : {4u, 5u}) {
+    auto curve = test::RicherDriverCurve(seed);
+    const TDynDrvParams a = fitAsAWindowDoes(*curve, test::ZeltorVarySet);
+    const TDynDrvParams b = fitAsAWindowDoes(*curve, test::ZeltorVarySet);
+    EXPECT_EQ(a, b) << seed;
+  }
 }
 
 }  // namespace

@@ -65,4 +65,44 @@ inline TDynDrvParams SecondDriver() {
   return p;
 }
 
+// A driver on a richer model than the Zeltor one fitted to it: the Zeltor
+// voice coil plus a second inductance with a resistance in parallel, drawn from
+// a seed: resonance 30-80 Hz, Qts 0.3-0.9, Re 3-8 ohm, Le 0.2-2 mH.
+inline TDynDrvParams RicherDriver(uint64_t Seed) {
+  std::mt19937_64 rng(Seed);
+  auto uniform = [&rng](double A, double B) { return std::uniform_real_distribution<double>(A, B)(rng); };
+  auto logUniform = [&](double A, double B) { return A * std::pow(B / A, uniform(0.0, 1.0)); };
+  TDynDrvParams p;
+  InitDynDrvParams(p, false);
+  p.VoiceCoilModel = vcm_ZeltorKlippel;
+  p.fs = uniform(30.0, 80.0);
+  const double qts = uniform(0.3, 0.9);
+  p.Qms = uniform(2.0, 10.0);
+  p.Qes = 1.0 / (1.0 / qts - 1.0 / p.Qms);
+  p.Re = uniform(3.0, 8.0);
+  p.Le = logUniform(0.2e-3, 2e-3);
+  p.ExpoLe = uniform(0.6, 0.95);
+  p.fre = logUniform(2000.0, 20000.0);
+  p.ExpoRe = uniform(0.4, 0.8);
+  p.Re2 = uniform(2.0, 10.0);
+  p.Le2 = p.Le * logUniform(0.5, 2.0);
+  return p;
+}
+
+// The measured curve of RicherDriver(Seed): N log-spaced points from 10 Hz to
+// 20 kHz with 0.5 % complex noise of the same seed.
+inline std::unique_ptr<TCurveDataBase> RicherDriverCurve(uint64_t Seed, int32_t N = 400) {
+  return MakeDriverCurve(RicherDriver(Seed), N, 10.0, 20000.0, true, 0.005, Seed);
+}
+
+// A fresh window's record for the Zeltor model fitted to such a curve, with
+// every Zeltor entry ticked in ZeltorVarySet.
+inline TDynDrvParams FreshRecord(double Rg = 0.0) {
+  TDynDrvParams p;
+  InitDynDrvParams(p, false);
+  p.Rg = Rg;
+  return p;
+}
+constexpr uint16_t ZeltorVarySet = 0x1BF;  // fs Qms Qes Re ExpoRe fre Le ExpoLe
+
 }  // namespace kelo::test

@@ -334,6 +334,41 @@ TEST_F(WekGraphTest, ProcessAgainRerunsEveryPageAndReportsBrokenFormulas) {
   EXPECT_EQ(nn->GetCurvesGraph()->GetCurvesZL().GetCount(), 0);
 }
 
+// A page whose formula does not parse is left out of the rerun: the run ends without an
+// error and the pages of kinds before and after it are computed again.
+TEST_F(WekGraphTest, ProcessAgainLeavesOutEveryPageWhoseFormulaFails) {
+  const int32_t kinds[] = {pk_CalcCurvesNTo1, pk_CalcXAxis, pk_CalcCurvesNToN};
+  for (const int32_t kind : kinds) {
+    SCOPED_TRACE(ProcessingKindName(kind));
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    AddCurve(w, "A", dom_Frequency);
+    w.AddPage(pk_WindowedPart);
+    w.AddPage(kind);
+    w.AddPage(pk_MinimumPhase);
+    w.AddPage(pk_Resampling);
+    w.Settings().FormulaXAxis = "2*(x";
+    w.Settings().FormulaNTo1.Formula = "2*(x";
+    w.Settings().FormulaNToN.Formula = "2*(z";
+    UI.Messages.clear();
+    w.ProcessAgain();
+    WaitIdle(w);
+    EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
+    ASSERT_EQ(UI.Messages.size(), 1u);
+    EXPECT_EQ(UI.Messages[0].rfind("Interpretation error in formula of " + ProcessingKindName(kind) + "\r\n", 0), 0u)
+        << UI.Messages[0];
+    for (const int32_t done : {pk_WindowedPart, pk_MinimumPhase, pk_Resampling}) {
+      auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(done));
+      ASSERT_NE(page, nullptr);
+      ASSERT_EQ(page->GetCurvesGraph()->GetCurvesZL().GetCount(), 1) << ProcessingKindName(done);
+      EXPECT_GT(page->GetCurvesGraph()->GetCurvesZL().GetCurve(0)->GetPointCount(), 1) << ProcessingKindName(done);
+    }
+    auto* failed = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(kind));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->GetCurvesGraph()->GetCurvesZL().GetCount(), 0);
+  }
+}
+
 TEST_F(WekGraphTest, DialogOkStartsTheOperationAndStopsItWhileItRuns) {
   TForm_WekGraph w(nullptr, cm_Ready, false);
   w.AfterCreate();
@@ -494,6 +529,48 @@ TEST_F(WekGraphTest, CreateCurveWithANegativeLogRangeGivesAnEmptyGraphTheNegativ
   ASSERT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
   EXPECT_EQ(w.Graph()->GetXScaleType(), st_LogNeg);
   d->close();
+}
+
+// The x samples follow the chosen axis type: evenly spaced on a linear axis, in equal ratios
+// on a logarithmic one (either sign).
+TEST_F(WekGraphTest, CreateCurveSamplesTheChosenAxisType) {
+  struct TCase {
+    int AxisItem;
+    double Min, Max;
+    std::vector<double> X;
+  };
+  const TCase cases[] = {
+      {0, 1.0, 100.0, {1.0, 25.75, 50.5, 75.25, 100.0}},
+      {1, 1.0, 10000.0, {1.0, 10.0, 100.0, 1000.0, 10000.0}},
+      {1, 20.0, 320.0, {20.0, 40.0, 80.0, 160.0, 320.0}},
+      {1, -10000.0, -1.0, {-10000.0, -1000.0, -100.0, -10.0, -1.0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "axis item " << c.AxisItem << ", " << c.Min << ".." << c.Max);
+    TForm_WekGraph w(nullptr, cm_Ready, false);
+    w.AfterCreate();
+    TForm_CreateCurve* d = OpenCreateCurve(w);
+    ASSERT_NE(d, nullptr);
+    d->NEd_XMin->SetValue(c.Min);
+    d->NEd_XMax->SetValue(c.Max);
+    d->NEd_NumPoints->SetValue(5);
+    d->Combo_AxisType->setCurrentIndex(c.AxisItem);
+    d->Editor->SetFormula("2*x", "x");
+    ASSERT_TRUE(d->ValidateInput());
+    d->ClickOk();
+    WaitIdle(w);
+    ASSERT_EQ(w.Graph()->GetCurvesZL().GetCount(), 1);
+    const TCurveDataGraph& made = *w.Graph()->GetCurvesZL().GetCurve(0);
+    ASSERT_EQ(made.GetPointCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+      const double want = c.X[static_cast<size_t>(i)];
+      EXPECT_NEAR(made.GetRawX(i), want, 1e-9 * std::fabs(want)) << i;
+      TComplex v;
+      made.GetPoint(i, v);
+      EXPECT_NEAR(v.Re, 2 * want, 1e-9 * std::fabs(want)) << i;
+    }
+    d->close();
+  }
 }
 
 TEST_F(WekGraphTest, CreateCurveRefusesBadEntries) {

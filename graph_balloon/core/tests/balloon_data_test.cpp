@@ -227,15 +227,25 @@ TCurveDataGraph* AddCurveAt(TCurveDataListBase& L, const T3Vector& P, const std:
   return c;
 }
 
+// The icosahedron's directions with values (i + 1) x at direction i: a mesh of its 20 faces.
+struct TIcosahedronBalloon {
+  TSphereBaseFaces Faces;
+  TSphereBaseVertices Base;
+  TCurveDataListBallon List;
+  TBallonData Data;
+  bool Built = false;
+  TIcosahedronBalloon() {
+    InitSphereBaseVertices(Faces, Base);
+    for (int i = 0; i < 12; ++i)
+      AddCurveAt(List, Base[static_cast<size_t>(i)], [i](double x) { return Const((i + 1) * x); });
+    Built = Data.Build(List, 1.0);
+  }
+};
+
 TEST(BallonData, InterpolationOnVertexEdgeAndWithoutHit) {
-  // The icosahedron's directions with values (i + 1) x: a mesh of its 20 faces.
-  TSphereBaseFaces faces;
-  TSphereBaseVertices base;
-  InitSphereBaseVertices(faces, base);
-  TCurveDataListBallon list;
-  for (int i = 0; i < 12; ++i) AddCurveAt(list, base[static_cast<size_t>(i)], [i](double x) { return Const((i + 1) * x); });
-  TBallonData d;
-  ASSERT_TRUE(d.Build(list, 1.0));
+  TIcosahedronBalloon ico;
+  auto& [faces, base, list, d, built] = ico;
+  ASSERT_TRUE(built);
   ASSERT_EQ(d.GetTriangleCount(), 20);
   auto at = [&](const T3Vector& P) {
     TCurveDataListBallon scratch;
@@ -277,6 +287,63 @@ TEST(BallonData, InterpolationOnVertexEdgeAndWithoutHit) {
   TCurveDataListBallon emptyList;
   TCurveDataGraph scratch(nullptr);
   EXPECT_THROW(d.InterpolateCurve(emptyList, scratch), Exception);
+}
+
+// A rotated balloon shows at R v what it measured at v, with R = Rx(a) Ry(b) Rz(c); a turn
+// about one axis alone counts as much as any other.
+TEST(BallonData, RotationMovesEveryMeasuredDirection) {
+  TIcosahedronBalloon ico;
+  auto& [faces, base, list, d, built] = ico;
+  ASSERT_TRUE(built);
+  const auto turn = [](const T3Vector& V, int Axis, double Deg) {
+    const double c = std::cos(Deg * kPi / 180), s = std::sin(Deg * kPi / 180);
+    switch (Axis) {
+      case 0: return T3Vector{V.X, c * V.Y - s * V.Z, s * V.Y + c * V.Z};
+      case 1: return T3Vector{c * V.X + s * V.Z, V.Y, -s * V.X + c * V.Z};
+      default: return T3Vector{c * V.X - s * V.Y, s * V.X + c * V.Y, V.Z};
+    }
+  };
+  const T3Vector cases[] = {{0, 0, 90}, {0, 0, -37}, {0, 0, 720.5}, {90, 0, 0}, {0, 45, 0}, {30, -45, 100}, {0, 0, 0}};
+  for (const T3Vector& a : cases) {
+    SCOPED_TRACE(::testing::Message() << "rotation " << a.X << " " << a.Y << " " << a.Z);
+    d.SetRotation({a, false});
+    EXPECT_EQ(d.GetRotation().Active, a.X != 0 || a.Y != 0 || a.Z != 0);
+    for (int i = 0; i < 12; ++i) {
+      const T3Vector p = turn(turn(turn(base[static_cast<size_t>(i)], 2, a.Z), 1, a.Y), 0, a.X);
+      TCurveDataListBallon scratch;
+      TCurveDataGraph* c = AddCurveAt(scratch, p, Const, 1);
+      d.InterpolateCurve(list, *c);
+      ASSERT_EQ(c->Count, 4);
+      TComplex v;
+      c->GetPoint(0, v);
+      EXPECT_NEAR(v.Re, i + 1.0, 1e-9) << "vertex " << i;
+    }
+    // The mesh's own vertices turn alike.
+    T3Vector tri[3];
+    TSphereTriangle t;
+    d.GetTriangle(0, t, tri);
+    const T3Vector want = turn(turn(turn(d.Points[t.V0]->Direction, 2, a.Z), 1, a.Y), 0, a.X);
+    EXPECT_NEAR(tri[0].X, want.X, 1e-12);
+    EXPECT_NEAR(tri[0].Y, want.Y, 1e-12);
+    EXPECT_NEAR(tri[0].Z, want.Z, 1e-12);
+  }
+  // The stored block keeps a turn about z alone in force.
+  d.SetRotation({{0, 0, 90}, false});
+  TQStreamer s = TQStreamer::CreateInMemory();
+  d.SaveToStream(s);
+  s.Rewind();
+  TBallonData back;
+  back.LoadFromStream(s, true);
+  EXPECT_TRUE(back.GetRotation().Active);
+  ASSERT_EQ(back.GetTriangleCount(), d.GetTriangleCount());
+  T3Vector a[3], b[3];
+  TSphereTriangle t;
+  d.GetTriangle(0, t, a);
+  back.GetTriangle(0, t, b);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(b[k].X, a[k].X, 1e-12);
+    EXPECT_NEAR(b[k].Y, a[k].Y, 1e-12);
+  }
 }
 
 double Monomial(double Xi, double Eta, int A, int B) { return std::pow(Xi, A) * std::pow(Eta, B); }

@@ -3,6 +3,7 @@
 // point sets, with the auxiliary vertices and the near-duplicate rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -189,6 +190,85 @@ TEST(DelaunaySphere, AuxiliaryVerticesFarFromDataStay) {
       EXPECT_GE(std::acos(std::min(1.0, Vec3Dot(a, d.Points()[static_cast<size_t>(j)]))), 20 * kPi / 180 - 1e-12);
   }
   ExpectSphereMesh(d, "cap of 40 degrees");
+}
+
+// An auxiliary vertex stays exactly when it is at least 20 degrees from every data point:
+// those nearer are all removed, those farther all kept. Data points sit just inside and just
+// outside the 20 degrees of chosen vertices.
+TEST(DelaunaySphere, AuxiliaryVerticesKeptExactlyWhenTwentyDegreesFromAllData) {
+  TSphereBaseFaces faces;
+  TSphereBaseVertices base;
+  InitSphereBaseVertices(faces, base);
+  std::vector<T3Vector> aux;
+  for (const T3Vector& b : base) {
+    T3Vector u;
+    Vec3Normalize(b, u);
+    aux.push_back(u);
+  }
+  // The direction Deg degrees from aux vertex A, towards aux vertex Towards.
+  const auto away = [&](int A, int Towards, double Deg) {
+    const T3Vector& a = aux[static_cast<size_t>(A)];
+    const T3Vector& t = aux[static_cast<size_t>(Towards)];
+    const double d = Vec3Dot(a, t);
+    T3Vector w{t.X - d * a.X, t.Y - d * a.Y, t.Z - d * a.Z};
+    Vec3Normalize(w, w);
+    const double r = Deg * kPi / 180;
+    return T3Vector{std::cos(r) * a.X + std::sin(r) * w.X, std::cos(r) * a.Y + std::sin(r) * w.Y,
+                    std::cos(r) * a.Z + std::sin(r) * w.Z};
+  };
+  // The auxiliary vertex farthest from vertex 0 (its antipode), and a neighbour of each.
+  int anti = 0;
+  for (int i = 1; i < 12; ++i)
+    if (Vec3Dot(aux[0], aux[static_cast<size_t>(i)]) < Vec3Dot(aux[0], aux[static_cast<size_t>(anti)])) anti = i;
+  const auto neighbour = [&](int A) {
+    int n = A == 0 ? 1 : 0;
+    for (int i = 0; i < 12; ++i)
+      if (i != A && Vec3Dot(aux[static_cast<size_t>(A)], aux[static_cast<size_t>(i)]) >
+                        Vec3Dot(aux[static_cast<size_t>(A)], aux[static_cast<size_t>(n)]))
+        n = i;
+    return n;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<T3Vector> Points;
+  };
+  const TCase cases[] = {
+      {"19.5 degrees from one", {away(0, neighbour(0), 19.5)}},
+      {"20.5 degrees from one", {away(0, neighbour(0), 20.5)}},
+      {"both sides", {away(0, neighbour(0), 19.8), away(anti, neighbour(anti), 20.2)}},
+      {"cap of 40 degrees", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDelaunaySphere d;
+    std::vector<T3Vector> data = c.Points;
+    if (data.empty())
+      for (double th = 0; th <= 40; th += 10)
+        for (double ph = 0; ph < 360; ph += 30) data.push_back(Dir(th, ph));
+    std::vector<T3Vector> taken;  // a repeated pole is refused
+    for (const T3Vector& p : data)
+      if (d.AddPoint(p) >= 0) taken.push_back(p);
+    ASSERT_FALSE(taken.empty());
+    ASSERT_TRUE(d.Triangulate()) << d.FailureMessage();
+    std::vector<bool> want(12);
+    int32_t wanted = 0;
+    for (size_t a = 0; a < 12; ++a) {
+      double nearest = kPi;
+      for (const T3Vector& p : taken) nearest = std::min(nearest, std::acos(std::clamp(Vec3Dot(aux[a], p), -1.0, 1.0)));
+      want[a] = nearest >= 20 * kPi / 180;
+      wanted += want[a];
+    }
+    ASSERT_GT(wanted, 0);
+    std::vector<bool> got(12);
+    for (int32_t k = 0; k < d.KeptAuxCount(); ++k) {
+      const T3Vector& v = d.Points()[static_cast<size_t>(d.DataPointCount() + k)];
+      for (size_t a = 0; a < 12; ++a)
+        if (Vec3Dot(v, aux[a]) > 1 - 1e-12) got[a] = true;
+    }
+    ASSERT_EQ(d.KeptAuxCount(), wanted);
+    EXPECT_EQ(got, want);
+    ExpectSphereMesh(d, c.Name);
+  }
 }
 
 TEST(DelaunaySphere, NearDuplicatesAndUnusablePositionsAreRejected) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QTabWidget>
+#include <string>
 
 #include "app/docwin/tests/docwin_test_support.h"
 #include "app/names/names.h"
@@ -60,6 +62,33 @@ TEST_F(BallonProcThreadTest, SmoothingResponseKeepsTheMeasuringPositions) {
   }
   // The Original page is left as it was.
   EXPECT_EQ(w.GetPageForm(pk_Original)->BallonList().GetCount(), w.List().GetCount());
+}
+
+// With the processing installed and a balloon loaded, of the processing kinds only
+// logarithmic resampling and smoothing is offered; without data none is.
+TEST_F(BallonProcThreadTest, OnlyLogSamplingAndSmoothingIsOfferedWithData) {
+  const char* const kinds[] = {"Action_Proc_LogSamSmo", "Action_Proc_ProcWinPart", "Action_Proc_Fourier",
+                               "Action_Proc_FourierResponse", "Action_Proc_Resampling", "Action_Proc_Smoothing",
+                               "Action_Proc_Etc", "Action_Proc_MinPhase", "Action_Proc_GDelay",
+                               "Action_Proc_ContPhase", "Action_Proc_CalcNToN", "Action_Proc_CalcXAxis",
+                               "Action_Proc_CalcCoord", "Action_Proc_Norm", "Action_Proc_Mirror"};
+  TForm_WekBallon w(nullptr, cm_Ready);
+  w.AfterCreate();
+  const auto enabled = [&w](const char* Name) {
+    QAction a(Name);
+    a.setObjectName(Name);
+    EXPECT_TRUE(w.UpdateAction(&a)) << Name;
+    return a.isEnabled();
+  };
+  for (const char* k : kinds) EXPECT_FALSE(enabled(k)) << k << " without data";
+  w.OriginalForm()->LoadTestBalloon(bmt_CubeGrid);
+  for (const int page : {1, 0}) {
+    w.PageControl()->setCurrentIndex(page);
+    for (const char* k : kinds)
+      EXPECT_EQ(enabled(k), std::string(k) == "Action_Proc_LogSamSmo") << k << " on page " << page;
+    EXPECT_TRUE(enabled("Action_Proc_Repeat"));
+    EXPECT_TRUE(enabled("Action_Graph_BallonAssembler"));
+  }
 }
 
 TEST_F(BallonProcThreadTest, RepeatOfStoredPages) {

@@ -276,6 +276,28 @@ TEST_F(BallonGraphForm, ScanDialogRefusesBelowThreePointsAndResetsTheRotation) {
   EXPECT_EQ(f.ScanDialog(), nullptr);
 }
 
+// A turn typed for the z axis alone turns the data and rebuilds the views like any other.
+TEST_F(BallonGraphForm, ScanDialogTurnsTheDataAboutZAlone) {
+  TForm_BallonGraph& f = Loaded();
+  const TBallonRotationRec rot0 = f.Graph_Ballon->Data().GetRotation();
+  const TBallonScanRec scan0 = f.Scan;
+  f.ApplyScanValues(f.Scan, {{0.0, 0.0, 0.0}, false});
+  f.ShowScanDialog();
+  TForm_BallonScan* d = f.ScanDialog();
+  ASSERT_NE(d, nullptr);
+  d->SetValues(f.Scan, f.Graph_Ballon->Data().GetRotation());
+  const auto before = f.RebuildCounts;
+  ASSERT_TRUE(d->NEd_RotZ->Spin(1, false, true));
+  const TBallonRotationRec r = f.Graph_Ballon->Data().GetRotation();
+  EXPECT_EQ(r.Angles, (T3Vector{0.0, 0.0, 1.0}));
+  EXPECT_TRUE(r.Active);
+  EXPECT_EQ(f.RebuildCounts.ScanContour - before.ScanContour, 1);
+  EXPECT_EQ(f.RebuildCounts.AbscissaCurve - before.AbscissaCurve, 1);
+  EXPECT_EQ(f.RebuildCounts.PolarCurve - before.PolarCurve, 1);
+  d->close();
+  f.ApplyScanValues(scan0, rot0);
+}
+
 TEST_F(BallonGraphForm, SharedHandleMovesBothUprightSplitters) {
   TForm_BallonGraph f(nullptr, false);
   f.resize(800, 600);

@@ -259,3 +259,22 @@ TEST_F(ContourGraphTest, LevelMarkersSitOnTheirLegendRowAndOutlineTheirLevel) {
   g.UpdateLevelMarkerOutlines();
   EXPECT_TRUE(g.Buffer(g.ActiveBuffer()).Outlines().empty());
 }
+
+// The angle kind of the y range: within -90..90, wholly beyond one of +-90 (at most half a turn),
+// or anything else.
+TEST_F(ContourGraphTest, YAngleKindClassifiesTheRange) {
+  const struct {
+    double Min, Max;
+    int32_t Kind;
+  } cases[] = {
+      {-90, 90, 1},    {-45, 30, 1},    {0, 90, 1},       {-180, -100, 2}, {100, 180, 2},
+      {95, 275, 2},    {-270, -91, 2},  {95, 300, 0},     {-300, -100, 0}, {91, 450, 0},
+      {-100, 100, 0},  {0, 120, 0},     {-120, 0, 0},     {-180, 180, 0},  {-95, 95, 0},
+  };
+  for (const auto& c : cases) {
+    TQGraph_Contour g;
+    g.SetYRange(TRange{c.Min, c.Max});
+    ASSERT_EQ(g.GetYRange(), (TRange{c.Min, c.Max})) << c.Min << ".." << c.Max;
+    EXPECT_EQ(g.GetYAngleKind(), c.Kind) << c.Min << ".." << c.Max;
+  }
+}

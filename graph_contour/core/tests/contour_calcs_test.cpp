@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "curvedata/model/graph_curve_list.h"
@@ -82,6 +83,23 @@ TEST(ContourCuts, EnvelopeTakesTheLoudestCurve) {
   ASSERT_EQ(t->GetPointCount(), 4);
   EXPECT_DOUBLE_EQ(PointOf(*t, 0).Re, 5.0);
   EXPECT_DOUBLE_EQ(PointOf(*t, 3).Re, 1.0);
+}
+
+// Of curves equally loud at a point the later one gives the value there.
+TEST(ContourCuts, EnvelopeTiesGoToTheLaterCurve) {
+  // Values at x = 0..3 of the curves at y = 0, 1, 2.
+  const double values[3][4] = {{2, -1, -4, 5}, {-2, 3, 4, 1}, {1, -3, 1, -5}};
+  const double want[4] = {-2, -3, 4, -5};
+  Contour c({0.0, 1.0, 2.0}, Axis(4, 0.0, 1.0), [&](double x, double y) {
+    return values[static_cast<int>(y)][static_cast<int>(x)];
+  });
+  auto t = EmptyCurve(true);
+  MaxMagnitudeEnvelope(c.List, 0, 3, *t);
+  ASSERT_EQ(t->GetPointCount(), 4);
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_DOUBLE_EQ(t->GetX(k), k);
+    EXPECT_DOUBLE_EQ(PointOf(*t, k).Re, want[k]) << "x = " << k;
+  }
 }
 
 TEST(ContourRms, OverYBetweenAndAcrossCurves) {
@@ -162,6 +180,33 @@ TEST(ContourPower, ChecksAndLimits) {
   auto t = EmptyCurve();
   double distance = 0.0;
   EXPECT_EQ(MessageOf([&] { AcousticPower(false, same.List, *t, distance); }), "There are no values to process");
+}
+
+// Distances count as equal when they agree in six significant digits of the first curve's
+// decade; every curve is held against the first.
+TEST(ContourPower, DistancesEqualToSixSignificantDigits) {
+  const struct {
+    std::vector<double> Distances;
+    bool Accepted;
+  } cases[] = {
+      {{1.000011, 1.000019}, true},        {{1.000015, 1.000025}, false},
+      {{250.0011, 250.0019}, true},        {{250.0015, 250.0025}, false},
+      {{0.03000011, 0.03000019}, true},    {{0.03000015, 0.03000025}, false},
+      {{4.0, 4.0000001, 4.0000099}, true}, {{4.0, 4.0000001, 4.000015}, false},
+      {{4.0, 3.9999999}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> ys;
+    for (size_t i = 0; i < c.Distances.size(); ++i) ys.push_back(10.0 * static_cast<double>(i));
+    Contour k(ys, Axis(2, 0.0, 1.0), [](double, double) { return 1.0; });
+    for (size_t i = 0; i < c.Distances.size(); ++i)
+      k.List.GetCurve(static_cast<int32_t>(i))->ExtParams.ParamValues[0] = c.Distances[i];
+    const std::string m = MessageOf([&] { CheckAcousticPower(k.List); });
+    EXPECT_EQ(m.empty(), c.Accepted) << c.Distances.front() << " .. " << c.Distances.back();
+    if (!c.Accepted) {
+      EXPECT_EQ(m, SPowerNeedsEqualDistances);
+    }
+  }
 }
 
 TEST(ContourGrid, RegularGridTest) {

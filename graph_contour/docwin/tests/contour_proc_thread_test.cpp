@@ -139,6 +139,35 @@ TEST(ContourProcThreadTest, FourierGeneralShowsAFifthOfTheUpperFrequency) {
   EXPECT_EQ(page.Flags & rr_X, 0);     // taken once
 }
 
+// A spectrum in "negative - 0 - positive" form is shown symmetric about 0, the other forms
+// from where the transform starts.
+TEST(ContourProcThreadTest, FourierGeneralRangeFollowsTheSpectrumForm) {
+  InitProcPreferences();
+  for (const int32_t form : {0, 1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "spectrum form " << form);
+    TFakeContourHost host;
+    host.Source().SetAxisUnitType(ra_X, ut_Time);
+    FillContour(host.Source(), dom_Time, false, 4096, 0.0, 0.1, false, {0.0, 5.0}, Wave);
+    TContourProcThread t(&host);
+    TWekFourierParamRec f;
+    InitFourierParams(f);
+    f.FourierSpectrumForward = form;
+    t.SetFourierParams(f);
+    RunToEnd(t);
+    ASSERT_EQ(t.StatusText(), "");
+    const TFakeContourPage& page = *host.Page(pk_FourierGeneral);
+    const TCurveDataGraph& r = *page.List.GetCurve(0);
+    EXPECT_EQ(r.GetXMin() < 0.0, form == 1);
+    // 4096 samples over 0.1 s: a rate of 40950 Hz, bins of a 4096th of it.
+    EXPECT_EQ(page.XRange.Max, 8200.0);  // 0.2 x 40950 rounded up to two digits
+    if (form == 1) {
+      EXPECT_EQ(page.XRange.Min, -8200.0);
+    } else {
+      EXPECT_NEAR(page.XRange.Min, 40950.0 / 4096.0, 1e-9);
+    }
+  }
+}
+
 TEST(ContourProcThreadTest, ErrorsEndTheRunWithTheirMessage) {
   InitProcPreferences();
   struct TCase {
@@ -201,6 +230,36 @@ TEST(ContourProcThreadTest, MirroringByTheRangeOfTheAngles) {
     EXPECT_NE(r.History.find("Mirror data (Data mirrored)"), std::string::npos);
     // A twin carries its source's values.
     EXPECT_EQ(r.GetCurve(0)->Count, 16);
+  }
+}
+
+// Mirroring about +-90 needs both ends within a quarter turn of 0, and an angle: a range that
+// reaches beyond 90 on either side, or a parameter that is no angle, overlaps its own mirror.
+TEST(ContourProcThreadTest, MirroringRefusesRangesThatOverlapTheirMirror) {
+  struct TCase {
+    std::vector<double> From;
+    bool Angle;
+  };
+  const TCase cases[] = {
+      {{-30.0, 0.0, 120.0}, true}, {{-30.0, 0.0, 180.0}, true}, {{-10.0, 91.0}, true},
+      {{-150.0, 0.0, 30.0}, true}, {{-91.0, 10.0}, true},       {{-30.0, 0.0, 60.0}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.From.front() << ".." << c.From.back() << (c.Angle ? "" : " (no angle)"));
+    TFakeContourHost host;
+    FillContour(host.Source(), dom_Frequency, true, 16, 20.0, 2000.0, true, c.From, Wave);
+    if (!c.Angle)
+      for (int32_t i = 0; i < host.Source().List.GetCount(); ++i) {
+        TCurveDataGraph& k = *host.Source().List.GetCurve(i);
+        k.ExtParams.YParamIndex = 0;  // the radius
+        k.ExtParams.ParamValues[0] = k.GetParamValue();
+      }
+    ASSERT_EQ(IsCurveYParamAngle(host.Source().List.GetCurve(0)->ExtParams), c.Angle);
+    TContourProcThread t(&host);
+    t.AddOperation(pk_MirrorData);
+    RunToEnd(t);
+    EXPECT_EQ(t.StatusText(), "Mirroring of 2D data. Range overlap");
+    EXPECT_EQ(host.Page(pk_MirrorData)->Applied, 0);
   }
 }
 

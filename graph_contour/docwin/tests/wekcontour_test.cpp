@@ -353,8 +353,10 @@ TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
   EXPECT_EQ(w.FindForm(pk_Resampling)->Contour->GetData().GetCount(), 37);
   d->close();
 
-  // Process again: a broken formula is reported once, the other pages run.
+  // Process again: a broken formula is reported once, the other pages run, also those
+  // of kinds after it, and the run ends without an error.
   gd->Contour->GetData().Clear();
+  w.FindForm(pk_Resampling)->Contour->GetData().Clear();
   w.AddProcessingPage(pk_CalcCurvesNToN);
   w.Settings().FormulaNToN.Formula = "2*(z";
   w.PageControl()->setCurrentIndex(1);
@@ -365,6 +367,8 @@ TEST_F(WekContourTest, ProcessingStartsRepeatAndStop) {
   EXPECT_EQ(UI.Messages[0].rfind("Interpretation error in formula of Calc curves n->n\r\n", 0), 0u) << UI.Messages[0];
   EXPECT_EQ(gd->Contour->GetData().GetCount(), 37);
   EXPECT_EQ(w.FindForm(pk_CalcCurvesNToN)->Contour->GetData().GetCount(), 0);
+  EXPECT_EQ(w.FindForm(pk_Resampling)->Contour->GetData().GetCount(), 37);
+  EXPECT_EQ(w.StatusPane()->text().toStdString(), "");
 
   // A second start while the thread runs stops it instead.
   w.StartOperation(pk_MinimumPhase);

@@ -117,6 +117,38 @@ TEST_F(ExportsTest, CompareFilesInOrder) {
   for (void* p : {a, b, c}) ToluFree(p);
 }
 
+// Every head field takes part, in its fixed order: a record that differs from the field named
+// onwards reports that field, and one differing in that field alone reports it too.
+TEST_F(ExportsTest, CompareFilesEachHeadFieldCounts) {
+  struct Field {
+    size_t Offset;
+    int32_t Error;
+  };
+  const Field fields[] = {{abi::DataFormatCode, te_DiffFormat},
+                          {abi::DataPoints, te_DiffSamples},
+                          {abi::DataValueKind, te_DiffDataFormat},
+                          {abi::DataDomain, te_DiffDomain},
+                          {abi::DataDisplayType, te_DiffBode}};
+  const std::string p = Tim();
+  void* a = ToluReadData(p.c_str(), 999, 0);
+  ASSERT_NE(a, nullptr);
+  for (size_t first = 0; first < std::size(fields); ++first) {
+    for (const bool alone : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "field " << first << (alone ? " alone" : " onwards"));
+      void* b = ToluReadData(p.c_str(), 999, 0);
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(ToluCompareFiles(a, b), 1);
+      for (size_t i = first; i < (alone ? first + 1 : std::size(fields)); ++i)
+        static_cast<uint8_t*>(b)[fields[i].Offset] ^= 1;
+      EXPECT_EQ(ToluCompareFiles(a, b), 0);
+      EXPECT_EQ(ToluLastError(), fields[first].Error);
+      EXPECT_EQ(ToluCompareFiles(b, a), 0);
+      ToluFree(b);
+    }
+  }
+  ToluFree(a);
+}
+
 TEST_F(ExportsTest, SetupRecord) {
   TMlssaTim t;
   t.Samples.assign(11, 0.0f);
