@@ -404,8 +404,11 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
     return true;
   };
   size_t count = 0;
-  if (!items([&count](std::string_view) { return ++count > 0; }) || count <= kTokenisedRunLines + kRunEndLines)
-    return false;
+  const bool counted = items([&count](std::string_view) {
+    if (++count % (size_t{1} << 16) == 0) PollAbort();  // an abort ends the import
+    return true;
+  });
+  if (!counted || count <= kTokenisedRunLines + kRunEndLines) return false;
   // The last run of plain numbers, to the line's end, is read into the array; the items before
   // it (settings, a heading) are lines of their own, tokenised as usual.
   constexpr size_t kMaxHeadItems = size_t{1} << 16;
@@ -509,6 +512,17 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   // some 20 times their bytes).
   uint64_t lines = 1;
   for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
+  if (CommaSplitSingleLine && lines <= 2) {
+    // One line read as comma text: each item becomes a line.
+    uint64_t items = 0;
+    bool inItem = false;
+    for (const char c : Text) {
+      const bool separator = c == ',' || static_cast<unsigned char>(c) <= 32;
+      items += !separator && !inItem;
+      inItem = !separator;
+    }
+    lines = std::max(lines, items);
+  }
   CheckMemoryLimit(lines * 160 + static_cast<uint64_t>(Text.size()) * 6);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);

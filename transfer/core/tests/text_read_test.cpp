@@ -295,6 +295,24 @@ TEST(TextRead, TextBeyondTheMemoryLimitIsRefusedBeforeItsLines) {
   EXPECT_NE(error.find("more memory than specified"), std::string::npos) << error;
   EXPECT_TRUE(f.LineObjects.empty());
   EXPECT_NO_THROW(f.LoadFromText(text.substr(0, 1000)));
+  // A file of one line is comma text, a line per item: counted so.
+  std::string line;
+  for (int i = 0; i < 100000; ++i) line += std::to_string(i) + " ";
+  line += "end";  // no run of numbers to the end: the tokeniser reads it
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_text_read_limit.txt";
+  std::ofstream(p, std::ios::binary) << line;
+  SetMemoryLimit(CommittedMemoryBytes() + 12 * line.size());
+  error.clear();
+  TWekTextFile g(nullptr, false);
+  try {
+    g.LoadFromFile(p.string());
+  } catch (const Exception& e) {
+    error = e.Message;
+  }
+  SetMemoryLimit(limit);
+  std::filesystem::remove(p);
+  EXPECT_NE(error.find("more memory than specified"), std::string::npos) << error;
+  EXPECT_TRUE(g.LineObjects.empty());
 }
 
 }  // namespace
