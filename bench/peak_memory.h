@@ -1,6 +1,10 @@
 #pragma once
 // The peak of the process's resident memory, for benchmarks that report what a step took:
 // ResetPeakMemory() makes the present resident size the peak, PeakMemoryMB() reads it.
+// Freed memory that the allocator still holds is given back first: a step after a larger one
+// would otherwise reuse it without being counted.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,6 +19,9 @@ inline double PeakMemoryMB() {
   return 0;
 }
 
-inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+inline void ResetPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 }  // namespace kelo::bench

@@ -138,6 +138,17 @@ void BM_TextImport(benchmark::State& state) {
   const std::string ctrl = "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
                            "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
+  const auto importFile = [&] {
+    kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
+    f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
+    if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
+    f.LoadFromFile(path);
+    auto sets = kelo::ReadTextDataSets(f);
+    benchmark::DoNotOptimize(sets);
+  };
+  // One import first, untimed: the first in a process pays for the allocator's first large
+  // blocks (some 1.5 times the import's time), which later imports of a session do not.
+  importFile();
   // The peak counts from here: the import's own memory is what is added to base_MB.
   kelo::bench::ResetPeakMemory();
   state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
@@ -152,12 +163,7 @@ void BM_TextImport(benchmark::State& state) {
       floorCpu = std::min(floorCpu, CpuSeconds() - c0);
       c0 = CpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
-      kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
-      f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
-      if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
-      f.LoadFromFile(path);
-      auto sets = kelo::ReadTextDataSets(f);
-      benchmark::DoNotOptimize(sets);
+      importFile();
       import = std::min(import, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       importCpu = std::min(importCpu, CpuSeconds() - c0);
     }
@@ -169,6 +175,7 @@ void BM_TextImport(benchmark::State& state) {
   // The same in CPU time (of all the import's threads): the figure to trust on a busy machine,
   // where the import runs on one core (taskset) or its threads are counted with their work.
   state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
+  state.counters["goal_ratio"] = kind == kLog ? 1.2 : 1.5;
   state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
   std::remove(path.c_str());
 }

@@ -4,8 +4,11 @@
 // contour graph the data suggest (second argument 0) or a Cartesian graph (1): goal seconds,
 // and memory linear in the columns: bytes_per_column the same at both widths.
 // One line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read as one
-// column of samples without graph; goal: peak memory a small multiple of the file
-// (ratio_peak_to_file <= 12), where 50 to 110 times its size were taken.
+// column of samples without graph (argument 0), and as many bytes of short lines that each hold
+// a word, which the tokeniser reads line by line (argument 1); goal: peak memory a small
+// multiple of the file (ratio_peak_to_file <= 12 for the line of numbers, <= 25 for short
+// lines), where 50 to 110 times its size were taken; a text beyond the memory limit is refused
+// before its lines are made.
 // peak_MB counts from base_MB, resident before the import.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -94,8 +97,9 @@ void BM_LongLine(benchmark::State& state) {
     std::ofstream out(path, std::ios::binary);
     std::string piece;
     size_t written = 0;
+    const bool lines = state.range(0) == 1;
     for (int64_t i = 0; written + piece.size() < bytes; ++i) {
-      piece += std::to_string(i % 1000) + "." + std::to_string(i % 7) + " ";
+      piece += std::to_string(i % 1000) + "." + std::to_string(i % 7) + (lines ? " 80 dB\n" : " ");
       if (piece.size() < (size_t{1} << 16)) continue;
       out << piece;
       written += piece.size();
@@ -105,7 +109,9 @@ void BM_LongLine(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(written + piece.size()) / (1 << 20);
   }
   // The samples of one column, as a control file says.
-  const auto files = kelo::TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\nSingleColDataType=AutoAbsc\n");
+  const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(
+      state.range(0) == 1 ? "DesktopCheckWithLinkFilter=false\n"
+                          : "DesktopCheckWithLinkFilter=false\nSingleColDataType=AutoAbsc\n");
   kelo::bench::ResetPeakMemory();
   const double base = kelo::bench::PeakMemoryMB();
   for (auto _ : state) {
@@ -120,11 +126,15 @@ void BM_LongLine(benchmark::State& state) {
     }
     state.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
     state.counters["failed"] = error.empty() ? 0 : 1;
+    for (char& c : error) c = c == '\n' || c == '\r' ? ' ' : c;
+    if (!error.empty()) state.SetLabel(error.substr(0, 200));
   }
   state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / state.counters["file_MB"];
+  // Short lines each keep a line object: those the memory limit bounds, checked before they are made.
+  state.counters["goal_ratio"] = state.range(0) == 1 ? 25 : 12;
   std::remove(path.c_str());
 }
-BENCHMARK(BM_LongLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
