@@ -247,12 +247,13 @@ void TCurveDataListGraph::GetRawYRange(TRange& Range) const {
 
 double TCurveDataListGraph::GetScaledYMin() const {
   TGlobalLockGuard Lock;
-  return Periodic ? ApplyYScaling(0.0 - PeriodicOffset()) : ApplyYScaling(YMin);
+  // One turn of raw y, 0 to 360: -180 to 180 for angles below zero, which keep their sign.
+  return Periodic ? ApplyYScaling(0.0) : ApplyYScaling(YMin);
 }
 
 double TCurveDataListGraph::GetScaledYMax() const {
   TGlobalLockGuard Lock;
-  return Periodic ? ApplyYScaling(360.0 - PeriodicOffset()) : ApplyYScaling(YMax);
+  return Periodic ? ApplyYScaling(360.0) : ApplyYScaling(YMax);
 }
 
 void TCurveDataListGraph::GetYRange(TRange& Range) const {
@@ -419,6 +420,10 @@ bool TCurveDataListGraph::GetIndexRangeForY(TRange& YRange, int32_t& AFirst, int
     };
     AFirst = i + N * TurnOf(YRange.Min);
     ALast = j + N * TurnOf(YRange.Max);
+    // An end below the first curve lies on the circle's way up from the last one, one turn
+    // down (angles from -180 whose first curve is at -170): else that strip stays unfilled.
+    while (GetYValue(AFirst, false) > YRange.Min) --AFirst;
+    while (GetYValue(ALast, false) > YRange.Max) --ALast;
     Lo = AFirst;
     if (GetYValue(AFirst, false) < YRange.Min) ++AFirst;
     YRange.Min = GetYValue(AFirst, false);

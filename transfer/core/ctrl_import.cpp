@@ -74,16 +74,26 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data) {
 namespace {
 
 // The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm".
-std::vector<std::string> HeadingWords(std::string_view S) {
+// Letters right after a digit go with their number ("2.83V 1m", "27mV" in a name): they tell
+// a measuring condition, not the columns' unit, and land in Quantities.
+std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::string>* Quantities = nullptr) {
   std::vector<std::string> words;
   std::string w;
+  bool afterDigit = false;
   auto flush = [&]() {
-    if (!w.empty()) words.push_back(std::move(w));
+    if (!w.empty()) {
+      if (!afterDigit)
+        words.push_back(std::move(w));
+      else if (Quantities)
+        Quantities->push_back(std::move(w));
+    }
     w.clear();
+    afterDigit = false;
   };
   for (size_t i = 0; i < S.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(S[i]);
     if (std::isalpha(c)) {
+      if (w.empty()) afterDigit = i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]));
       w += static_cast<char>(std::tolower(c));
     } else if (S.substr(i, 2) == "\xC2\xB5" || S.substr(i, 2) == "\xCE\xBC") {  // micro sign, Greek mu
       w += 'u';
@@ -169,10 +179,20 @@ bool ReadAngleItem(std::string_view Item, std::string_view Next, bool& TookNext,
 
 bool IsHeadingSeparator(char C) { return C == ' ' || C == '\t' || C == ',' || C == ';' || C == '"' || C == '\r'; }
 
-// The angles of the value columns of a heading such as "Freq 0 deg 10 deg ...", "Hz 0° 10°",
-// "Frequency H0 H10 ..." or "Hz -90 -80 ... 90": the abscissa's name (no digit in it) and then
-// one angle per column. Bare numbers count as angles only as three or more evenly spaced ones.
-std::vector<double> ReadHeadingAngles(std::string_view Heading) {
+bool EqualLower(std::string_view S, std::string_view Lower) {
+  return S.size() == Lower.size() && StartsWithLower(S, Lower);
+}
+
+// Items naming the axis of a directivity series ("On-Axis", "On axis", "OnAxis"): 0 degrees.
+// Gives the number of items taken, 0 when there is none.
+size_t OnAxisItems(std::span<const std::string_view> Items) {
+  if (Items.empty()) return 0;
+  for (std::string_view w : {"on-axis", "onaxis", "on_axis"})
+    if (EqualLower(Items[0], w)) return 1;
+  return Items.size() > 1 && EqualLower(Items[0], "on") && EqualLower(Items[1], "axis") ? 2 : 0;
+}
+
+std::vector<std::string_view> HeadingItems(std::string_view Heading) {
   std::vector<std::string_view> items;
   for (size_t i = 0; i < Heading.size();) {
     while (i < Heading.size() && IsHeadingSeparator(Heading[i])) ++i;
@@ -180,16 +200,35 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading) {
     while (i < Heading.size() && !IsHeadingSeparator(Heading[i])) ++i;
     if (i > b) items.push_back(Heading.substr(b, i - b));
   }
+  return items;
+}
+
+// The angles of the value columns of a heading such as "Freq 0 deg 10 deg ...", "Hz 0° 10°",
+// "Frequency H0 H10 ..." or "Hz -90 -80 ... 90": the abscissa's name (no digit in it) and then
+// one angle per column; with NameFirst false, angles alone ("On-Axis" "10°" "-10°" ... over
+// pairs of frequency and level columns). Bare numbers count as angles only as three or more
+// evenly spaced ones.
+std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst = true) {
+  const std::vector<std::string_view> items = HeadingItems(Heading);
   auto hasDigit = [](std::string_view S) {
     return std::any_of(S.begin(), S.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   };
+  const std::span<const std::string_view> all(items);
   size_t k = 0;
-  while (k < items.size() && !hasDigit(items[k])) ++k;  // the abscissa's name
-  if (k == 0 || k == items.size()) return {};
+  if (NameFirst) {
+    while (k < items.size() && !hasDigit(items[k]) && OnAxisItems(all.subspan(k)) == 0) ++k;  // the abscissa's name
+    if (k == 0 || k == items.size()) return {};
+  }
   std::vector<double> angles;
   bool marked = false;
   for (; k < items.size(); ++k) {
     if ((items[k].front() == '(' || items[k].front() == '[') && !hasDigit(items[k])) continue;  // "0° [dB]"
+    if (const size_t n = OnAxisItems(all.subspan(k))) {
+      angles.push_back(0.0);
+      marked = true;
+      k += n - 1;
+      continue;
+    }
     double a = 0.0;
     bool took = false, m = false;
     if (!ReadAngleItem(items[k], k + 1 < items.size() ? items[k + 1] : std::string_view(), took, a, m)) return {};
@@ -228,7 +267,20 @@ constexpr THeadingUnit kHeadingUnits[] = {
 
 // Reads the value unit from the words after the abscissa's; words naming different units
 // leave it open.
-void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
+// A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level.
+void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<std::string>& Quantities,
+                     THeadingKind& K) {
+  // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure.
+  std::vector<std::string> Words;
+  for (size_t i = 0; i < Heading.size(); ++i) {
+    if (i + 1 < Heading.size() && Heading[i] == "sound" && Heading[i + 1] == "pressure") {
+      const bool level = i + 2 < Heading.size() && Heading[i + 2] == "level";
+      Words.push_back(level ? "spl" : "pa");
+      i += level ? 2 : 1;
+    } else {
+      Words.push_back(Heading[i]);
+    }
+  }
   bool any = false, mixed = false;
   int32_t unit = ut_SCI, level = -1;
   bool decibel = false;
@@ -254,6 +306,11 @@ void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
       std::find(Words.begin() + 1, Words.end(), "dbspl") == Words.end())
     decibel = false;
   if (mixed || (decibel && unit == ut_Power)) return;
+  if (decibel && unit == ut_SCI && level < 0 &&
+      std::any_of(Quantities.begin(), Quantities.end(), [](const std::string& Q) { return Q == "v"; })) {
+    unit = ut_Pressure;
+    level = dbl_SoundPressure;
+  }
   K.ValueUnit = unit;
   K.LevelType = level;
   K.Decibel = decibel;
@@ -263,19 +320,35 @@ void ReadHeadingUnit(const std::vector<std::string>& Words, THeadingKind& K) {
 
 namespace {
 
-THeadingKind HeadingOf(const std::string& Heading) {
+// A head line that only names something ("* L16RNX_16_048g_242_27mV", a file or a measurement):
+// one word holding digits, "_" or ".", after any comment marks. It names no column.
+bool IsNameLine(std::string_view T) {
+  while (!T.empty() && (T.front() == '*' || T.front() == '#' || T.front() == '!' || T.front() == '\'' ||
+                        T.front() == '/' || T.front() == ';' || static_cast<unsigned char>(T.front()) <= 32))
+    T.remove_prefix(1);
+  while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+  if (T.empty() || T.find_first_of(" \t,;\"") != std::string_view::npos) return false;
+  return T.find_first_of("0123456789_.") != std::string_view::npos;
+}
+
+// Above: the head line before the heading, which may hold the angles of column pairs.
+THeadingKind HeadingOf(const std::string& Heading, const std::string* Above) {
   THeadingKind k;
-  const std::vector<std::string> words = HeadingWords(Heading);
+  std::vector<std::string> quantities;
+  const std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return k;
   k.Angles = ReadHeadingAngles(Heading);
+  if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false);
   k.TimeAbscissa = IsTimeWord(words[0]);
   if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.TimeScale = SubSecondScale(words[1]);
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
+  for (size_t i = 1; i + 1 < words.size(); ++i)
+    if (words[i] == "group" && words[i + 1] == "delay") k.GroupDelay = true;
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
   k.PhaseRadian = k.Phase && (words.back() == "rad" || words.back() == "radian" || words.back() == "radians");
-  if (!k.Impedance) ReadHeadingUnit(words, k);
+  if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
   return k;
 }
 
@@ -283,26 +356,33 @@ THeadingKind HeadingOf(const std::string& Heading) {
 
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
   constexpr size_t kSearched = 64;
-  const std::string* heading = nullptr;
+  const std::string *heading = nullptr, *above = nullptr;
   THeadingKind k;
   for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
     if (StartsNumber(t)) {
-      if (heading) k = HeadingOf(*heading);
+      if (heading) k = HeadingOf(*heading, above);
       break;
     }
+    if (IsNameLine(t)) continue;
+    above = heading;
     heading = &Lines[i].Text;
   }
-  // Loudspeaker design files: frequency, level or impedance, and phase in degrees.
-  const bool named = k.Impedance || k.Decibel || k.ValueUnit != ut_SCI || k.TimeAbscissa || !k.Angles.empty();
-  if (!named && EqualText(FileExtension, "frd")) {
-    k.Phase = true;
+  // Loudspeaker design files: frequency, level or impedance, and phase in degrees. The name
+  // says what the values are unless the heading names another kind; a column the heading
+  // names as group delay is no phase.
+  const bool otherKind = k.Impedance || k.TimeAbscissa || !k.Angles.empty() ||
+                         (k.ValueUnit != ut_SCI && k.ValueUnit != ut_Pressure) ||
+                         (k.LevelType >= 0 && k.LevelType != dbl_SoundPressure);
+  const bool level = k.Decibel || k.ValueUnit != ut_SCI || k.LevelType >= 0;
+  if (!otherKind && !(k.ValueUnit == ut_Pressure && !k.Decibel) && EqualText(FileExtension, "frd")) {
+    k.Phase = k.Phase || !k.GroupDelay;
     k.Decibel = true;
     k.LevelType = dbl_SoundPressure;
     k.ValueUnit = ut_Pressure;
-  } else if (!named && EqualText(FileExtension, "zma")) {
-    k.Phase = true;
+  } else if (!level && !k.TimeAbscissa && k.Angles.empty() && EqualText(FileExtension, "zma")) {
+    k.Phase = k.Phase || !k.GroupDelay;
     k.Impedance = true;
   }
   return k;

@@ -31,14 +31,17 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 // ("Time", "t", "s" first), impedance values ("Impedance", "Ohm", "Ω" after it), a phase
 // column ("Phase" after it, or "deg" ending a heading of values; "rad" ending it: in radians), the unit of the values where
 // the heading names just one ("Pa", "V", "W", "dB", "dBV", "dBSPL", "SPL"), and an angle
-// for every value column of a directivity table. A file named *.frd or *.zma without such a
-// heading holds frequency, level in dB SPL or impedance in ohm, and phase in degrees.
+// for every value column of a directivity table (also from a line of angles alone above a
+// heading of column pairs). A file named *.frd or *.zma holds frequency, level in dB SPL or
+// impedance in ohm, and phase in degrees, unless its heading names another kind; a head line
+// that only names something ("* L16RNX_16_27mV") is no heading.
 struct THeadingKind {
   bool TimeAbscissa = false;
   double TimeScale = 1.0;       // seconds per unit of a time abscissa (ms, us)
   bool Impedance = false;
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
+  bool GroupDelay = false;      // the last value column is headed as group delay (no phase)
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named

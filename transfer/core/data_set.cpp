@@ -10,6 +10,7 @@
 #include "foundation/formula/parser.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
+#include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "curvedata/model/vocabulary.h"
 #include "transfer/core/large_array.h"
@@ -514,7 +515,11 @@ void TWekDataSetOldBin::ReadFromLibrary() {
 
 void TWekDataSetOldBin::ReadValues() {
   TReaderDataCopy data;
-  if (!ReaderReadData(Settings->FileName, Domain, data)) throw Exception("No data present");
+  if (!ReaderReadData(Settings->FileName, Domain, data)) {
+    // Why, in the library's words ("Error when reading data !").
+    const std::string why = TrimText(ReaderError(""));
+    throw Exception(why.empty() ? std::string("No data present") : "No data present\r\n" + why);
+  }
   FillFromRecord(data);
 }
 

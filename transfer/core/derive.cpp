@@ -135,6 +135,9 @@ void TWekCtrlImport::ApplyHeadingAngles(int32_t Columns) {
   if (IsKeyGiven(wk_Param_Coord_Type) || IsKeyGiven(wk_Graph_Param_AsYAxis)) return;
   Params->Values[2] = a;
   SetKeyState(wk_Param_Coord_x3, ks_DataFile);
+  // Angles from the start: as a Cartesian x3 they would be distances in metres.
+  Params->CoordSystem = cs_Spherical;
+  SetKeyState(wk_Param_Coord_Type, ks_DataFile);
 }
 
 const THeadingKind& TWekCtrlImport::ColumnHeading() const {

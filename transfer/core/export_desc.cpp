@@ -319,6 +319,16 @@ void TWekCtrlExportBase::PrepareData() {
   if (std::fabs(Data.DataKind.Reference) < 1e-100) Data.DataKind.Reference = 1.0;
   Data.AbscUnit = s.XUnit();
   Data.BaseUnit = s.YUnit();
+  // The head describes the numbers that follow. A curve made on a page that shows levels
+  // carries the display's "dB", while its numbers are in the unit of its level type (complex
+  // numbers are never levels); a group delay's time domain names its values, while its
+  // abscissa is a frequency.
+  if (Data.BaseUnit == ut_Level && (s.IsComplex() || DataKindYUnitType(Data.DataKind) != ut_SCI))
+    Data.BaseUnit = DataKindYUnitType(Data.DataKind);
+  if (Data.AbscUnit == ut_Frequency && Data.DataKind.Domain == dom_Time)
+    Data.DataKind.Domain = dom_Frequency;
+  else if (Data.AbscUnit == ut_Time && Data.DataKind.Domain == dom_Frequency)
+    Data.DataKind.Domain = dom_Time;
   Data.Legend = s.Legend();
   Data.PhaseAngularFormat = (Settings.PhaseAsRad && FHasPhase) ? 1 : 0;
   Data.IsContPhase = Settings.Continuous && FHasPhase && s.IsContPhase();

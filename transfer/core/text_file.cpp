@@ -690,14 +690,42 @@ void TWekDataSetText::ReadTextData() {
     return;
   }
   ReadSeparateAbscissa();
-  if (Settings->IsSingleColModeGiven())
+  if (Settings->IsSingleColModeGiven()) {
     ReadSingleColumn();
-  else
+  } else {
     ReadColumns();
+    LeaveOutColumnsOfNoCurve();
+  }
   // A time column the heading names in ms or us, in seconds.
   if (Settings->ScalesHeadingTime())
     for (double& x : Abscissa)
       if (!IsInvalidImportValue(x)) x *= Settings->Heading.TimeScale;
+}
+
+void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
+  const TWekCtrlImport& s = *Settings;
+  if (ColumnBase || PointCount < 2 || (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format))) return;
+  auto erase = [this](size_t C) {
+    ValueColumns.erase(ValueColumns.begin() + static_cast<std::ptrdiff_t>(C));
+    --ColumnCount;
+    ColumnCapacity = ColumnCount;
+  };
+  // Exports that give every curve its own abscissa column ("Frequency", level, "Frequency",
+  // level, ...) on the same abscissa: every second value column repeats the first column.
+  const size_t n = ValueColumns.size();
+  bool pairs = n >= 3 && n % 2 == 1;
+  for (size_t c = 1; pairs && c < n; c += 2)
+    pairs = ValueColumns[c].size() >= static_cast<size_t>(PointCount) &&
+            std::equal(Abscissa.begin(), Abscissa.begin() + PointCount, ValueColumns[c].begin());
+  if (pairs) {
+    for (size_t c = n - 1; c > 1; c -= 2) erase(c - 1);
+    Note("Columns repeating the abscissa, left out: " + std::to_string(n / 2));
+  }
+  // Group delay in seconds is no phase; it has no place among the level's columns.
+  if (s.ColumnHeading().GroupDelay && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
+    erase(ValueColumns.size() - 1);
+    Note("Column of group delay left out: it is no phase");
+  }
 }
 
 int32_t TWekDataSetText::LineNoOf(int32_t Index) const {

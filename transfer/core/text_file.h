@@ -92,6 +92,8 @@ class TWekDataSetText : public TWekDataSetBase {
   void ReadColumns();
   void ReadSingleColumn();
   void ReadLogFile();
+  // Leaves out value columns that repeat the abscissa and a last column headed as group delay.
+  void LeaveOutColumnsOfNoCurve();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

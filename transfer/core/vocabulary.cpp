@@ -429,6 +429,38 @@ std::string_view NumericHead(std::string_view Text) {
   return Text.substr(i, last - i);
 }
 
+namespace {
+
+// "1,034.91" or "1.034,91": groups of three digits before one decimal mark of the other kind.
+// The number without its group marks, the decimal mark a point; false for any other shape.
+bool ReadGroupedNumber(std::string_view Text, double& Value) {
+  const size_t comma = Text.find(','), point = Text.find('.');
+  if (comma == std::string_view::npos || point == std::string_view::npos || Text.size() > 400) return false;
+  const char group = comma < point ? ',' : '.', decimal = comma < point ? '.' : ',';
+  size_t i = Text[0] == '-' ? 1 : 0;
+  const size_t first = i;
+  while (i < Text.size() && IsDigit(Text[i])) ++i;
+  if (i == first || i - first > 3 || i >= Text.size() || Text[i] != group) return false;
+  char buf[401];
+  size_t n = 0;
+  for (size_t k = 0; k < i; ++k) buf[n++] = Text[k];
+  while (i < Text.size() && Text[i] == group) {
+    if (i + 3 >= Text.size() || !IsDigit(Text[i + 1]) || !IsDigit(Text[i + 2]) || !IsDigit(Text[i + 3])) return false;
+    for (size_t k = i + 1; k <= i + 3; ++k) buf[n++] = Text[k];
+    i += 4;
+  }
+  if (i >= Text.size() || Text[i] != decimal) return false;
+  buf[n++] = '.';
+  for (++i; i < Text.size(); ++i) {
+    if (Text[i] == ',' || Text[i] == '.') return false;
+    buf[n++] = Text[i];
+  }
+  const auto r = std::from_chars(buf, buf + n, Value);
+  return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(Value);
+}
+
+}  // namespace
+
 bool TryReadNumber(std::string_view Text, double& Value) {
   if (Text.empty()) return false;
   const char* b = Text.data();
@@ -440,8 +472,10 @@ bool TryReadNumber(std::string_view Text, double& Value) {
   auto r = std::from_chars(b, e, Value);
   if (r.ec == std::errc() && r.ptr == e) return std::isfinite(Value);
   if (r.ec == std::errc::result_out_of_range) return false;
-  // "," as decimal separator: valid only where "." is not used.
+  // "," as decimal separator: valid only where "." is not used, but for groups of thousands.
   const size_t comma = Text.find(',');
+  if (comma != std::string_view::npos && Text.find('.') != std::string_view::npos)
+    return ReadGroupedNumber(std::string_view(b, static_cast<size_t>(e - b)), Value);
   if (comma == std::string_view::npos || Text.find('.') != std::string_view::npos ||
       Text.find(',', comma + 1) != std::string_view::npos || Text.size() > 400)
     return false;

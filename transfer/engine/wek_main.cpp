@@ -279,7 +279,8 @@ void TWekMain::CompleteJob(TWekThread& Thread) {
     dialog->Setup(Thread.TargetMode, FCallbacks, Thread.TargetStamp);
     dialog->SetDataSets(Thread.DataSetList());
     show = Thread.HasSettingsWarnings() || Thread.WantsDialog() || ImportPrefs().WantsDialogAlways;
-    if (!show) show = !dialog->TryApply();
+    // A warning that the graphs made (angles replaced by default values) is shown too.
+    if (!show) show = !dialog->TryApply() || Thread.HasSettingsWarnings();
   }
   if (show) dialog->ShowModal();
   dialog->ShowParamDialog();

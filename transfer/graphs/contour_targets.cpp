@@ -1,6 +1,8 @@
 #include "transfer/graphs/contour_targets.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "curvedata/model/graph_curve.h"
@@ -114,6 +116,51 @@ bool ParamsDistinct(const TCurveDataListBase& List) {
   return true;
 }
 
+// The number a file name ends in ("Woofer_H -180.txt", "Woofer_H10.txt", "mic 7.5.txt"); a
+// sign counts after a blank, "_" or a letter.
+bool NumberEndingName(const std::string& Path, double& Value) {
+  const std::string name = ExtractFileNameNoExt(Path);
+  size_t b = name.size();
+  while (b > 0 && (std::isdigit(static_cast<unsigned char>(name[b - 1])) || name[b - 1] == '.')) --b;
+  while (b < name.size() && name[b] == '.') ++b;  // "Take 3.": the point ends the name
+  size_t e = name.size();
+  while (e > b && name[e - 1] == '.') --e;
+  if (b == e) return false;
+  if (b > 0 && (name[b - 1] == '-' || name[b - 1] == '+') &&
+      (b == 1 || name[b - 2] == ' ' || name[b - 2] == '_' || std::isalpha(static_cast<unsigned char>(name[b - 2]))))
+    --b;
+  const char* first = name.data() + b;
+  if (*first == '+') ++first;
+  const auto r = std::from_chars(first, name.data() + e, Value);
+  return r.ec == std::errc() && r.ptr == name.data() + e && std::isfinite(Value);
+}
+
+// Curves of a series of files, one curve each, whose names all end in distinct numbers take
+// those numbers as their y parameter (the angle of "..._H -180.txt" .. "..._H 170.txt").
+bool ParamsFromFileNames(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List) {
+  if (DataSets.size() < 2 || static_cast<int32_t>(DataSets.size()) != List.GetCount()) return false;
+  std::vector<double> numbers;
+  for (const TWekDataSetBase* d : DataSets) {
+    const TWekCtrlImport& s = *d->Settings;
+    const int32_t axis = s.Graph.ParamAsYAxis;
+    double v = 0.0;
+    if (s.SourceKind != sk_File || d->NumberOfCurves() != 1 || axis < 0 || axis >= CurveParamDateIndex ||
+        s.IsParamKeyGiven(axis) || !NumberEndingName(s.FileName, v))
+      return false;
+    numbers.push_back(v);
+  }
+  std::vector<double> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    if (SameValueRel(1e-12, sorted[i - 1], sorted[i])) return false;
+  for (int32_t j = 0; j < List.GetCount(); ++j) {
+    TCurveDataGraph& c = *List.GetCurve(j);
+    c.ExtParams.ParamValues[static_cast<size_t>(c.ExtParams.YParamIndex)] = numbers[static_cast<size_t>(j)];
+    c.UpdateParamValue();
+  }
+  return true;
+}
+
 TRange ValueRangeOf(const TCurveDataListBase& List, int32_t BodeType) {
   TRange r{};
   if (List.GetValueRange(BodeType, false, r) && std::isfinite(r.Min) && std::isfinite(r.Max)) return r;
@@ -155,8 +202,9 @@ void TWekContour::Fill() {
   list.SetYScaling(y);
   FillRows(DataSets, list, list.LinkText.empty() ? cst_Imported : cst_Interfaced, sc);
   Current = FirstDataSet();
-  if (!ParamsDistinct(list)) {
-    s.AddMessage("Y-axis parameters not complete or have equal values. Replaced by default");
+  if (!ParamsDistinct(list) && !ParamsFromFileNames(DataSets, list)) {
+    // Made-up values: a warning, so that the import shows it.
+    s.AddWarning("Y-axis parameters not complete or have equal values. Replaced by default");
     SpreadParamValues(list);
   }
   list.CheckCurves();

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -447,6 +449,22 @@ void TForm_Ctrl::UpdateWarnings() {
     }
   }
   FFilling = wasFilling;
+  FitWarningsColumn();
+}
+
+void TForm_Ctrl::FitWarningsColumn() {
+  // The dialog widens (within the screen) until the warnings read whole: a cut warning does
+  // not say why.
+  int need = 0;
+  for (int32_t r = 0; r < RowCount(); ++r)
+    if (const QTableWidgetItem* it = Cell(ccWarnings, r))
+      need = std::max(need, Grid->fontMetrics().horizontalAdvance(it->text()) + 16);
+  const int grow = need - Grid->columnWidth(ccWarnings);
+  if (grow <= 0) return;
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int room = sc ? sc->availableGeometry().width() - 40 : width() + grow;
+  const int w = std::min(width() + grow, std::max(room, width()));
+  if (w > width()) resize(w, height());
 }
 
 void TForm_Ctrl::SelectCell(int32_t Row, int32_t Col) {

@@ -78,6 +78,7 @@ class TForm_Ctrl : public TForm_HelpBase {
   // The grid into the data sets' settings.
   void ReadGrid();
   void UpdateWarnings();
+  void FitWarningsColumn();
   // "To all" on the selected cell.
   void ToAll();
   // "View file..." on the selected row.

@@ -80,7 +80,7 @@ TEST(GraphCurveList, PeriodicFromMinus180) {
   }
   TRange R;
   L.GetYRange(R);
-  EXPECT_EQ(R, (TRange{-360, 0}));  // one full turn
+  EXPECT_EQ(R, (TRange{-180, 180}));  // one full turn, the angles' own
 
   double Y = 175;
   int32_t Index = -1;
@@ -236,6 +236,21 @@ TEST(GraphCurveList, PeriodicIndexRangeForY) {
   EXPECT_FALSE(L.GetYRangeForScale(st_LogPos, R));  // the whole circle, not valid on a log axis
   EXPECT_EQ(R, (TRange{0, 360}));
   EXPECT_TRUE(L.GetYRangeForScale(st_Linear, R));
+
+  // Angles from -170 to 180 shown from -180 to 180: the strip below the first curve goes up
+  // from the last one (180, a turn down), and the top ends on the last curve.
+  TCurveDataListGraph M(nullptr);
+  FillGrid(M, {1, 2}, Steps(-170, 10, 36), [](double, double) { return 0.0; });
+  MakePeriodic(M);
+  M.GetYRange(R);
+  EXPECT_EQ(R, (TRange{-180, 180}));
+  ASSERT_TRUE(M.GetIndexRangeForY(R, F, La, Lo, Hi));
+  EXPECT_EQ(F, -1);
+  EXPECT_EQ(Lo, -1);
+  EXPECT_EQ(La, 35);
+  EXPECT_EQ(Hi, 35);
+  EXPECT_EQ(M.GetYValue(F, true), -180.0);
+  EXPECT_EQ(M.GetYValue(La, true), 180.0);
 }
 
 TEST(GraphCurveList, ScaledAxis) {

@@ -325,6 +325,42 @@ TEST(ExportMain, KindAndUnitsReadBack) {
   }
 }
 
+// Processed curves: a smoothed sound pressure made on a page that shows levels carries "dB" as
+// its unit, a group delay the time domain over its frequencies. Their heads say what the
+// numbers are: complex pascals over frequencies, seconds over frequencies.
+TEST(ExportMain, HeadsDescribeTheNumbersOfProcessedCurves) {
+  PrefsGuard g;
+  auto smoothed = MakeCurve({100, 200, 400}, {0.02, 0.04, 0.08}, {0.01, -0.01, 0.0});
+  smoothed->SetDomainLevelUnits(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0}, ut_Frequency, ut_Level);
+  auto delay = MakeCurve({100, 200, 400}, {-1.67, 0.1, 0.24});
+  delay->SetDomainLevelUnits(TDataKindRec{dom_Time, dbl_Peak, 1.0}, ut_Frequency, ut_Time);
+  TExportCurveData a(*smoothed, "Smoothed"), b(*delay, "Group delay");
+  TExportGraphInfo graph;
+  for (TExportCurveData* c : {&a, &b}) {
+    TExport_Main e(graph, false);
+    e.Setup({c});
+    e.BuildPreview();
+    const std::string head = e.List.GetText();
+    SCOPED_TRACE(head);
+    auto back = ImportAll(e, e.List);
+    ASSERT_EQ(back.size(), 1u);
+    const TWekCtrlImport& s = *back[0].Set->Settings;
+    EXPECT_EQ(s.Data.DataKind.Domain, dom_Frequency);
+    EXPECT_EQ(s.Data.AbscUnit, ut_Frequency);
+    EXPECT_EQ(head.find("Data_Domain=Time"), std::string::npos);
+    if (c == &a) {
+      EXPECT_NE(head.find("Data_BaseUnit=Pa"), std::string::npos);
+      EXPECT_EQ(s.Data.BaseUnit, ut_Pressure);
+      EXPECT_EQ(s.Data.Format, df_Complex);
+      ExpectNear(back[0].Cols[0], {0.02, 0.04, 0.08}, 1e-6, "re");
+    } else {
+      EXPECT_NE(head.find("Data_BaseUnit=s"), std::string::npos);
+      EXPECT_EQ(s.Data.BaseUnit, ut_Time);
+      ExpectNear(back[0].Cols[0], {-1.67, 0.1, 0.24}, 1e-6, "delay");
+    }
+  }
+}
+
 // Each curve of one file keeps its own kind and value axis: set keys carry over to the sets
 // after them, so a right-axis impedance took the dB axis of the curve before it, and a
 // curve's linear values read back as Peak lost their rms or sound-power levels.

@@ -41,6 +41,22 @@ std::string Rows(const std::string& Sep, const std::function<std::vector<double>
   return t;
 }
 
+// Rows in e-notation, as loudspeaker design tools write them ("1.00000000e+01 7.31660000e+00").
+std::string ERows(const std::function<std::vector<double>(double)>& Row) {
+  std::string t;
+  char buf[32];
+  for (int i = 0; i < 40; ++i) {
+    std::snprintf(buf, sizeof buf, "%.8e", Freq(i));
+    t += buf;
+    for (double v : Row(Freq(i))) {
+      std::snprintf(buf, sizeof buf, " %.8e", v);
+      t += buf;
+    }
+    t += "\n";
+  }
+  return t;
+}
+
 std::vector<double> LevelPhase(double F) { return {Level(F), Phase(F)}; }
 std::vector<double> OhmAndPhase(double F) { return {Ohm(F), OhmPhase(F)}; }
 
@@ -97,6 +113,13 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
       // a design file of another kind keeps what its heading says
       {"x.frd", "Freq(Hz) Impedance(Ohm) Phase(deg)\n" + Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
        dom_Frequency, ut_Resistance, ut_Frequency},
+      // a head line naming the driver, or a drive condition in free text, names no column
+      {"L16.zma", "* L16RNX_16_048g_242_27mV\n" + ERows(OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
+       ut_Resistance, ut_Frequency},
+      {"L16.zma", "* measured at 27mV\n" + ERows(OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
+       ut_Resistance, ut_Frequency},
+      {"w.frd", "* Woofer_2.83V_1m\n" + ERows(LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
+       ut_Pressure, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
@@ -301,9 +324,92 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
       s.FillCurveParams(k, p, angular);
       EXPECT_EQ(p.YParamIndex, 2);
       EXPECT_EQ(p.CoordSystem, cs_Spherical);
+      // angles from the heading from the start: the contour's y axis in degrees, not in metres
+      if (!c.Angles.empty() && c.Text.rfind("Param_", 0) != 0) EXPECT_EQ(s.Graph.Axes[1].Units, ut_Degree);
       if (s.IsParamKeyGiven(2)) got.push_back(p.ParamValues[2]);
     }
     EXPECT_EQ(got, c.Angles);
+  }
+}
+
+// A design file whose head names its third column as group delay (seconds, -1.67 .. 0.24):
+// the level is read, the group delay is left out with a note, never taken for a phase.
+TEST(TextHeading, GroupDelayColumnIsNoPhase) {
+  const auto gd = [](double F) { return 0.24 - 1.91 * std::sqrt(20.0 / F); };
+  const auto sets = ImportFile("woofer.frd", "* Impulse response exported\n* Data: db(Response), Group Delay (sec)\n" +
+                                                 Rows(" ", [&](double F) { return std::vector<double>{Level(F), gd(F)}; }));
+  ASSERT_EQ(sets.size(), 1u);
+  const TWekDataSetText& d = *sets[0];
+  const TWekCtrlImport& s = *d.Settings;
+  EXPECT_EQ(s.Data.Format, df_LeveldB);
+  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+  ASSERT_EQ(d.ColumnCount, 1);
+  ASSERT_EQ(d.PointCount, 40);
+  EXPECT_NEAR(d.ValueColumns[0][5], Level(Freq(5)), 1e-6);
+  ASSERT_EQ(s.Messages().size(), 1u);
+  EXPECT_EQ(s.Messages()[0].Text, "Column of group delay left out: it is no phase");
+}
+
+// The export of a near-field scanner: a quoted title, quoted angles over pairs of columns
+// ("On-Axis", "10°", "-10°", ... "180°", two tabs apart), the pairs' headings, then one
+// frequency and level pair per angle on every row, CR LF, and thousands in "1,034.91".
+TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
+  std::vector<double> angles{0};
+  for (int a = 10; a < 180; a += 10) {
+    angles.push_back(a);
+    angles.push_back(-a);
+  }
+  angles.push_back(180);
+  ASSERT_EQ(angles.size(), 36u);
+  auto fixed2 = [](double V) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", V);
+    std::string t = buf;
+    const size_t point = t.find('.');
+    for (size_t k = point; k > 3; k -= 3) t.insert(k - 3, ",");
+    return t;
+  };
+  std::string text = "\"Directivity horizontal\"\r\n";
+  for (size_t k = 0; k < angles.size(); ++k)
+    text += (k ? "\t\t\"" : "\"") + (k ? std::to_string(static_cast<int>(angles[k])) + "\xB0" : "On-Axis") + "\"";
+  text += "\r\n";
+  for (size_t k = 0; k < angles.size(); ++k)
+    text += (k ? "\t" : "") + std::string("\"Frequency [Hz]\"\t\"Sound Pressure Level [dB]  / [2.83V 1m] \"");
+  text += "\r\n";
+  std::vector<double> freqs;
+  std::vector<std::vector<double>> levels(angles.size());
+  for (int i = 0; i < 40; ++i) {
+    const std::string f = fixed2(Freq(i));
+    freqs.push_back(std::round(Freq(i) * 100.0) / 100.0);
+    for (size_t k = 0; k < angles.size(); ++k) {
+      const double level = std::round((Level(Freq(i)) - std::fabs(angles[k]) * Freq(i) / 40000.0) * 100.0) / 100.0;
+      levels[k].push_back(level);
+      text += (k ? "\t" : "") + f + "\t" + fixed2(level);
+    }
+    text += "\r\n";
+  }
+  ASSERT_NE(text.find("\t1,"), std::string::npos);  // rows above 1 kHz hold thousands separators
+  const auto sets = ImportFile("scan.txt", text);
+  ASSERT_EQ(sets.size(), 1u);
+  TWekDataSetText& d = *sets[0];
+  const TWekCtrlImport& s = *d.Settings;
+  EXPECT_EQ(s.Data.Format, df_LeveldB);
+  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+  EXPECT_EQ(s.Data.BaseUnit, ut_Pressure);
+  EXPECT_EQ(s.Graph.Axes[1].Units, ut_Degree);
+  ASSERT_EQ(d.NumberOfCurves(), 36);
+  ASSERT_EQ(d.PointCount, 40);
+  for (int i = 0; i < 40; ++i) EXPECT_DOUBLE_EQ(d.Abscissa[static_cast<size_t>(i)], freqs[static_cast<size_t>(i)]) << i;
+  for (size_t k = 0; k < angles.size(); ++k) {
+    SCOPED_TRACE(angles[k]);
+    TCurveExtParamRec p;
+    InitCurveParamRec(p);
+    int32_t angular = 0;
+    s.FillCurveParams(static_cast<int32_t>(k), p, angular);
+    EXPECT_EQ(p.CoordSystem, cs_Spherical);
+    EXPECT_EQ(p.YParamIndex, 2);
+    EXPECT_EQ(p.ParamValues[2], angles[k]);
+    for (int i = 0; i < 40; i += 13) EXPECT_DOUBLE_EQ(d.ValueColumns[k][static_cast<size_t>(i)], levels[k][static_cast<size_t>(i)]);
   }
 }
 

@@ -55,7 +55,11 @@ TEST(TransferVocabulary, NumericHeadAndNumbers) {
     double Value;
   } cases[] = {{"12.5", true, 12.5}, {"1,5", true, 1.5},    {"+3", true, 3},     {"-.5e3", true, -500},
                {"1.5,2", false, 0},  {"1,5,2", false, 0},   {"12a3", false, 0},  {"1e999", false, 0},
-               {"inf", false, 0},    {"", false, 0},        {"+-1", false, 0},   {"1.", true, 1}};
+               {"inf", false, 0},    {"", false, 0},        {"+-1", false, 0},   {"1.", true, 1},
+               // thousands grouped before a decimal mark of the other kind, read whole
+               {"1,034.91", true, 1034.91}, {"-12,345,678.5", true, -12345678.5}, {"1.034,91", true, 1034.91},
+               {"1,03.5", false, 0},        {"1234,567.8", false, 0},             {"1,034.5,6", false, 0},
+               {"1,034", true, 1.034}};
   for (const Case& c : cases) {
     double v = 0;
     EXPECT_EQ(TryReadNumber(c.Text, v), c.Ok) << c.Text;

@@ -51,6 +51,7 @@ struct TDialogLog {
   std::vector<std::vector<std::string>> Files;  // file names of each job's data sets
   std::vector<std::string> Kinds;               // "stream" / "text" of the first data set
   bool TryApplyResult = true;
+  bool TryApplyWarns = false;  // the apply leaves a warning with the first data set
   std::string TryApplyError;
   int Created = 0;
   std::function<void()> OnShow;  // runs inside ShowModal (the dialog's own event loop)
@@ -66,10 +67,13 @@ class TFakeDialog : public IWekCtrlDialog {
     for (TWekDataSetBase* d : D) names.push_back(fs::path(d->Settings->FileName).filename().string());
     FLog.Files.push_back(names);
     FLog.Kinds.push_back(D.empty() ? "" : dynamic_cast<TWekDataSetStream*>(D[0]) ? "stream" : "text");
+    FDataSets = D;
   }
   bool TryApply() override {
     FLog.Calls.push_back("TryApply");
     if (!FLog.TryApplyError.empty()) throw std::runtime_error(FLog.TryApplyError);
+    if (FLog.TryApplyWarns && !FDataSets.empty())
+      FDataSets[0]->Settings->AddWarning("Y-axis parameters not complete or have equal values. Replaced by default");
     return FLog.TryApplyResult;
   }
   void ShowModal() override {
@@ -82,6 +86,7 @@ class TFakeDialog : public IWekCtrlDialog {
 
  private:
   TDialogLog& FLog;
+  std::vector<TWekDataSetBase*> FDataSets;
 };
 
 struct TFakeClipboard : IWekClipboard {
@@ -190,6 +195,7 @@ TEST_F(EngineTest, CompletionPolicy) {
     std::vector<std::string> Calls;  // after Setup, SetDataSets
     bool Direct;
     std::string Icf = "";
+    bool ApplyWarns = false;
   };
   const std::vector<std::string> hidden{"TryApply", "ShowParamDialog", "Reset"};
   const std::vector<std::string> shown{"ShowModal", "ShowParamDialog", "Reset"};
@@ -205,10 +211,13 @@ TEST_F(EngineTest, CompletionPolicy) {
       {"interface", std::string("IsInterface=true\n") + kText, true, true, {}, true},
       // a desktop control file whose link filter misses the file warns
       {"warning", plain, false, true, shown, false, "Extension=dat\nData_Format=Real\n"},
+      // the graphs made up values (a contour's angles): the dialog shows why
+      {"apply warns", plain, false, true, retried, false, "", true},
   };
   for (const Case& c : cases) {
     Log = TDialogLog();
     Log.TryApplyResult = c.TryApplyWorks;
+    Log.TryApplyWarns = c.ApplyWarns;
     Created.clear();
     ImportPrefs().WantsDialogAlways = c.Always;
     Engine->ImportFileList({Write("job.txt", c.Text)}, 0, c.Icf, 0);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/core/errors.h"
@@ -31,6 +36,15 @@ std::string FillError(TWekGraphBase& T) {
     return e.Message;
   }
   return "";
+}
+
+// The Import Control Dialog's Apply with no graph aimed at: new windows only.
+void ApplyWithoutTarget(const Imported& Im, Windows& W) {
+  TWekCreateGraphs c;
+  c.Setup(0, W.Func(), W.Close(), W.Activate(), 0);
+  c.SetDataSets(Im.Refs());
+  c.Execute();
+  c.FillAll();
 }
 
 std::vector<double> ParamValues(const TCurveDataListBase& L) {
@@ -230,6 +244,66 @@ TEST(ContourTargets, BalloonFillsTheWindowList) {
   EXPECT_EQ(lone.List.GetCount(), 0);
 }
 
+// Files of one series, a curve each: written to a folder and read as an import job reads them.
+Imported ImportFiles(const std::vector<std::pair<std::string, std::string>>& NamedTexts) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelo_contour_series";
+  std::filesystem::create_directories(dir);
+  Imported im;
+  for (const auto& [name, text] : NamedTexts) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    im.files.push_back(std::make_unique<TWekTextFile>(nullptr, false));
+    im.files.back()->LoadFromFile(path);
+    for (auto& set : ReadTextDataSets(*im.files.back())) im.sets.push_back(std::move(set));
+    std::filesystem::remove(path);
+  }
+  return im;
+}
+
+// A directivity series of one file per angle: the number each name ends in is the curve's
+// angle, the rows go by angle whatever the files' order, and the angles keep their sign.
+TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  std::vector<double> angles{-180};
+  for (int a = 0; a <= 170; a += 10) angles.push_back(a);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (double a : angles) files.push_back({"Woofer_H " + Num(a) + ".txt", "Freq dB deg\n" + ResponseText(12, -std::fabs(a) / 10.0)});
+  std::sort(files.begin(), files.end());  // the order of the Open dialog: "-180", "0", "10", "100", ...
+  Imported im = ImportFiles(files);
+  ASSERT_EQ(im.sets.size(), 19u);
+  Windows w;
+  ApplyWithoutTarget(im, w);
+  ASSERT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
+  FakeContour& g = *w.Contour(0);
+  ASSERT_EQ(g.List.GetCount(), 19);
+  EXPECT_EQ(ParamValues(g.List), angles);
+  // Each row holds its own file's levels: -18 dB at -180, -17 dB at 170.
+  TComplex first, last;
+  g.List.GetCurve(0)->GetPoint(11, first);
+  g.List.GetCurve(18)->GetPoint(11, last);
+  EXPECT_NEAR(20 * std::log10(std::abs(std::complex<double>(last.Re, last.Im)) /
+                              std::abs(std::complex<double>(first.Re, first.Im))),
+              1.0, 1e-6);
+  EXPECT_FALSE(im[0].Settings->HasWarnings());
+  // All round the circle from -180: periodic, shown from -180 to 180.
+  EXPECT_TRUE(g.List.Periodic);
+  TRange y;
+  g.List.GetYRange(y);
+  EXPECT_EQ(y, (TRange{-180, 180}));
+
+  // Names that give no angle: the rows get default values, and a warning says so.
+  files.clear();
+  for (const char* name : {"front.txt", "side.txt", "rear.txt"}) files.push_back({name, "Freq dB deg\n" + ResponseText(12, 0)});
+  Imported unnamed = ImportFiles(files);
+  FakeContour u;
+  TWekContour t(true, static_cast<int64_t>(u.Stamp));
+  for (TWekDataSetBase* d : unnamed.Refs()) t.AddDataSet(d);
+  Transfer(t);
+  ASSERT_EQ(u.List.GetCount(), 3);
+  EXPECT_TRUE(unnamed[0].Settings->HasWarnings());
+}
+
 TEST(ContourTargets, CreatedFromDataSets) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
@@ -237,11 +311,7 @@ TEST(ContourTargets, CreatedFromDataSets) {
   {
     Imported im = Import(ColumnsText(6, 19));
     Windows w;
-    TWekCreateGraphs c;
-    c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
-    c.SetDataSets(im.Refs());
-    c.Execute();
-    c.FillAll();
+    ApplyWithoutTarget(im, w);
     ASSERT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
     EXPECT_EQ(w.Contour(0)->List.GetCount(), 19);
   }

@@ -97,6 +97,16 @@ TEST_F(ThreadTest, ReadersTakeFilesInOrderAndNeverShareOne) {
   EXPECT_TRUE(t->Files.empty());
 }
 
+// A file the reader library takes but cannot read names the library's reason.
+TEST_F(ThreadTest, LibraryFileWithoutDataSaysWhy) {
+  LoadReaders();
+  const std::string bad = Write("empty.fak", kText);
+  auto t = TWekThread::CreateInline("");
+  t->AssignFiles({bad}, false);
+  t->RunInline();
+  EXPECT_EQ(t->FailureText, "No data present\r\nData block cut short");
+}
+
 TEST_F(ThreadTest, UnknownFileEndsTheJobNamingIt) {
   const std::string a = Write("a.txt", kText);
   const std::string bin = Write("m.bin", std::string("\0\1\2\3\4\5", 6));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
@@ -339,6 +340,22 @@ TEST_F(CtrlFormTest, WarningsColumnShowsMessages) {
   EXPECT_EQ(Form->CellText(ccWarnings, 0), "");
   EXPECT_FALSE(Form->CellText(ccWarnings, 1).empty());
   EXPECT_EQ(Form->Grid->item(1, ccWarnings)->toolTip().count('\n'), 1);
+  // A narrow dialog widens (within the screen) until a warning reads whole: a cut one does
+  // not say why.
+  Sets[0]->Settings->AddWarning("Currently used ICF Link Filter would not match imported data-file(s): " +
+                                std::string(240, 'x') + ".txt");
+  Form->resize(480, 300);
+  Form->show();
+  QApplication::processEvents();
+  Form->UpdateWarnings();
+  QApplication::processEvents();
+  const QTableWidgetItem* cell = Form->Grid->item(0, ccWarnings);
+  const int text = Form->Grid->fontMetrics().horizontalAdvance(cell->text());
+  const int room = Form->screen()->availableGeometry().width();
+  EXPECT_GT(Form->width(), 480);
+  EXPECT_LE(Form->width(), std::max(room, 480));
+  if (Form->width() < room - 40) EXPECT_GE(Form->Grid->columnWidth(ccWarnings), text);
+  Form->hide();
   Form->Graphs().ResetMessages();
   Form->UpdateWarnings();
   EXPECT_EQ(Form->CellText(ccWarnings, 1), "");

@@ -39,7 +39,12 @@ int32_t ToluDataInfo(void* a, void* b) { return a != b; }
 /* Record: domain at 1, numbers per value at 3, points at 4, curves at 8, pointers at 16 and
    24, the numbers from 32. */
 void* ToluReadData(const char* name, int32_t constant, int32_t domain) {
-  if (constant != 999 || ends_with(name, "empty.fak")) return NULL;
+  if (constant != 999) return NULL;
+  if (ends_with(name, "empty.fak")) {
+    strcpy(last_error, "Data block cut short");
+    return NULL;
+  }
+  strcpy(last_error, "no error");
   const int32_t points = 3, curves = 2, npv = 2;
   uint8_t* rec = calloc(1, 32 + sizeof(double) * (points + points * curves * npv));
   double* absc = (double*)(rec + 32);
