@@ -123,7 +123,7 @@ void TBallonProcThread::RunOperation(int32_t Op) {
     }
     case pk_CalcCoordinates: {
       // The curves keep their measuring positions: the page holds the windowed part of each.
-      if (!FParserCoord) throw Exception(NoFormulaFor(Op));
+      if (!FParserOwn) throw Exception(NoFormulaFor(Op));
       SetStepsTotal(FSource->GetCount());
       struct THistory {
         TCurveDataListGraph& L;
