@@ -5,13 +5,18 @@
 // time, a few output points per pixel column whatever the sample count, and a
 // whole graph redrawn no slower than a public plotting library (QCustomPlot,
 // when installed) with the same data, also as the window repaints it. 50
-// selected curves of 64k samples repainted in the window in under 100 ms.
+// selected curves of 64k samples repainted in the window in under 100 ms; no
+// repaint of that window over 20 ms while it is resized or right after.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointF>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -20,8 +25,10 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/core/global.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/marker/marker_items.h"
 #include "graph_curves/control/draw_curve.h"
@@ -51,6 +58,7 @@ struct TFixture {
   TCurveDataGraph* Curve = nullptr;
   TFixture(int64_t N, int32_t Width, bool Complex = false) {
     OffscreenApp();
+    InitMemoryLimit();  // the heap's policy, as the program sets it at start
     InstallXAxisFactory();
     Graph = std::make_unique<TQGraph_Curves>();
     Graph->resize(Width + 80, Height + 60);
@@ -75,10 +83,13 @@ struct TFixture {
   }
 };
 
-// Fixtures are costly at 10^7 samples: one per size, kept for the run.
+// Fixtures are costly at 10^7 samples: one per size, kept for the run, and
+// released by main (releaseFixtures) while the application object still
+// exists: graphs left to the static destructors would outlive it.
+std::map<std::tuple<int64_t, int32_t, bool>, std::unique_ptr<TFixture>> gPlain;
+
 TFixture& fixture(int64_t N, int32_t Width, bool Complex = false) {
-  static std::map<std::tuple<int64_t, int32_t, bool>, std::unique_ptr<TFixture>> all;
-  auto& f = all[{N, Width, Complex}];
+  auto& f = gPlain[{N, Width, Complex}];
   if (!f) f = std::make_unique<TFixture>(N, Width, Complex);
   return *f;
 }
@@ -180,6 +191,7 @@ struct TPolarFixture {
   std::unique_ptr<TQGraph_Curves> Graph;
   explicit TPolarFixture(int64_t N) {
     OffscreenApp();
+    InitMemoryLimit();  // the heap's policy, as the program sets it at start
     InstallXAxisFactory();
     Graph = std::make_unique<TQGraph_Curves>();
     Graph->resize(900, 800);
@@ -197,9 +209,10 @@ struct TPolarFixture {
   }
 };
 
+std::map<int64_t, std::unique_ptr<TPolarFixture>> gPolar;
+
 void BM_PolarRebuildAndRepaint(benchmark::State& state) {
-  static std::map<int64_t, std::unique_ptr<TPolarFixture>> all;
-  auto& f = all[state.range(0)];
+  auto& f = gPolar[state.range(0)];
   if (!f) f = std::make_unique<TPolarFixture>(state.range(0));
   QImage img(f->Graph->width(), f->Graph->height(), QImage::Format_RGB32);
   for (auto _ : state) {
@@ -217,6 +230,7 @@ struct TManyFixture {
   std::unique_ptr<TQGraph_Curves> Graph;
   TManyFixture() {
     OffscreenApp();
+    InitMemoryLimit();  // the heap's policy, as the program sets it at start
     InstallXAxisFactory();
     Graph = std::make_unique<TQGraph_Curves>();
     Graph->resize(1500 + 80, Height + 60);
@@ -239,8 +253,15 @@ struct TManyFixture {
   }
 };
 
+std::unique_ptr<TManyFixture> gMany;
+
+TManyFixture& manyFixture() {
+  if (!gMany) gMany = std::make_unique<TManyFixture>();
+  return *gMany;
+}
+
 void BM_RepaintManyCurves(benchmark::State& state) {
-  static TManyFixture f;
+  TManyFixture& f = manyFixture();
   const bool selected = state.range(0) != 0;
   QImage img(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
   size_t points = 0;
@@ -259,6 +280,8 @@ BENCHMARK(BM_RepaintManyCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // on a device without pixel access (the window's paint before it was composed).
 // At a ratio other than 1 (a scaled screen) the target has that many device
 // pixels per pixel, and the window's repaint is called as its paint event calls it.
+std::unique_ptr<QPixmap> gPixmap;  // made once the application exists
+
 void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter, qreal Ratio = 1.0) {
   if (!ThroughPainter) {
     if (Ratio == 1.0) {
@@ -269,7 +292,8 @@ void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter, qreal R
     G.PaintWindow(p, G.rect(), Ratio);
     return;
   }
-  static QPixmap pm;
+  if (!gPixmap) gPixmap = std::make_unique<QPixmap>();
+  QPixmap& pm = *gPixmap;
   if (pm.size() != G.size() * Ratio || pm.devicePixelRatio() != Ratio) {
     pm = QPixmap(G.size() * Ratio);
     pm.setDevicePixelRatio(Ratio);
@@ -286,7 +310,7 @@ void windowRepaint(TQGraph_Base& G, QImage& Target, bool ThroughPainter, qreal R
 // first one toggled likewise), or all selected with only a cursor moved; on a
 // screen of one device pixel per pixel, or of two (ratio 2).
 void BM_WindowRepaintManyCurves(benchmark::State& state) {
-  static TManyFixture f;
+  TManyFixture& f = manyFixture();
   static kelo::testing::SelectionStub selection;
   TQGraph_Curves& g = *f.Graph;
   g.SetLegendListbox(&selection);
@@ -328,20 +352,25 @@ BENCHMARK(BM_WindowRepaintManyCurves)
     ->Args({1, 0, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
+// Every curve of the graph selected, or none.
+void selectAll(TQGraph_Curves& G, kelo::testing::SelectionStub& Selection, bool Selected) {
+  Selection.selected.clear();
+  if (Selected)
+    for (int32_t i = 0; i < G.GetCurvesZL().GetCount(); ++i) Selection.selected.insert(G.GetCurvesZL().GetCurve(i));
+  G.SelectionChanged();
+}
+
 // The first repaint after the traces are rebuilt (a zoom, a resize, new data):
 // the kept strokes are made anew, at ratio 2 through bands of columns.
 void BM_WindowRepaintAfterRebuild(benchmark::State& state) {
-  static TManyFixture f;
+  TManyFixture& f = manyFixture();
   static kelo::testing::SelectionStub selection;
   TQGraph_Curves& g = *f.Graph;
   g.SetLegendListbox(&selection);
   const bool selected = state.range(0) != 0;
   const qreal ratio = qreal(state.range(1));
   const bool painter = state.range(2) != 0;
-  selection.selected.clear();
-  if (selected)
-    for (int32_t i = 0; i < g.GetCurvesZL().GetCount(); ++i) selection.selected.insert(g.GetCurvesZL().GetCurve(i));
-  g.SelectionChanged();
+  selectAll(g, selection, selected);
   QImage img(g.size() * ratio, QImage::Format_RGB32);
   img.setDevicePixelRatio(ratio);
   for (auto _ : state) {
@@ -353,6 +382,75 @@ void BM_WindowRepaintAfterRebuild(benchmark::State& state) {
 BENCHMARK(BM_WindowRepaintAfterRebuild)
     ->ArgNames({"selected", "ratio", "through_painter"})
     ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The window of the 50 curves dragged larger by its corner, ten steps of 24 x 10
+// pixels: each step resizes and repaints it while its rebuild waits (the last
+// of a burst of resizes rebuilds); then the rebuild runs (rebuild_ms) and the
+// window repaints at its new size. Goal: no repaint over 20 ms, during the
+// drag (during_ms, the slowest step) or after it (after_ms), at ratios 1 and 2,
+// all curves selected or none.
+void BM_WindowResize(benchmark::State& state) {
+  TManyFixture& f = manyFixture();
+  static kelo::testing::SelectionStub selection;
+  TQGraph_Curves& g = *f.Graph;
+  g.SetLegendListbox(&selection);
+  const bool selected = state.range(0) != 0;
+  const qreal ratio = qreal(state.range(1));
+  selectAll(g, selection, selected);
+  const QSize base = g.size();
+  const auto resizeTo = [&](QSize S) {
+    const QSize old = g.size();
+    g.resize(S);
+    QResizeEvent e(S, old);
+    QCoreApplication::sendEvent(&g, &e);
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point T0) { return std::chrono::duration<double, std::milli>(Clock::now() - T0).count(); };
+  QImage img((base + QSize(240, 100)) * ratio, QImage::Format_RGB32);
+  img.setDevicePixelRatio(ratio);
+  windowRepaint(g, img, false, ratio);
+  double during = 0.0, after = 0.0, rebuild = 0.0;
+  // A drag before the timed ones: the program's heap has had windows of these
+  // sizes (the first growth of a process takes fresh pages from the system).
+  for (const bool warm : {true, false}) {
+    if (!warm) break;
+    for (int step = 1; step <= 10; ++step) resizeTo(base + QSize(24 * step, 10 * step));
+    QCoreApplication::sendPostedEvents(&g);
+    windowRepaint(g, img, false, ratio);
+    resizeTo(base);
+    QCoreApplication::sendPostedEvents(&g);
+    windowRepaint(g, img, false, ratio);
+  }
+  for (auto _ : state) {
+    for (int step = 1; step <= 10; ++step) {
+      resizeTo(base + QSize(24 * step, 10 * step));
+      const auto t0 = Clock::now();
+      windowRepaint(g, img, false, ratio);
+      during = std::max(during, ms(t0));
+    }
+    auto t0 = Clock::now();
+    QCoreApplication::sendPostedEvents(&g);
+    rebuild = std::max(rebuild, ms(t0));
+    t0 = Clock::now();
+    windowRepaint(g, img, false, ratio);
+    after = std::max(after, ms(t0));
+    state.PauseTiming();
+    resizeTo(base);
+    QCoreApplication::sendPostedEvents(&g);
+    windowRepaint(g, img, false, ratio);
+    state.ResumeTiming();
+  }
+  state.counters["during_ms"] = during;
+  state.counters["after_ms"] = after;
+  state.counters["rebuild_ms"] = rebuild;
+  state.counters["goal_ms"] = 20;
+  g.SetLegendListbox(nullptr);
+}
+BENCHMARK(BM_WindowResize)
+    ->ArgNames({"selected", "ratio"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The whole window after a data change: the bitmap rebuilt, then repainted.
@@ -412,7 +510,49 @@ void BM_QCustomPlotWindowRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QCustomPlotWindowRedraw)->ArgsProduct({{1000}, {600, 1900}})->Unit(benchmark::kMillisecond);
+
+
+// The whole graph of 1000 points redrawn as the window shows it (rebuilt, then
+// repainted) against QCustomPlot drawing the same graph into an image only,
+// alternately, medians of 31 (goal: ratio <= 1).
+void BM_WindowRedrawOverQCustomPlot(benchmark::State& state) {
+  TFixture& f = fixture(1000, int32_t(state.range(0)));
+  auto plot = customPlot(f);
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  QImage ours(f.Graph->width(), f.Graph->height(), QImage::Format_RGB32);
+  QImage theirs(plot->width(), plot->height(), QImage::Format_RGB32);
+  std::pair<double, double> t;
+  for (auto _ : state) {
+    t = kelo::bench::Alternate(
+        [&] {
+          f.Graph->RebuildBuffer();
+          windowRepaint(*f.Graph, ours, false);
+        },
+        [&] {
+          QCPPainter painter(&theirs);
+          plot->toPainter(&painter, plot->width(), plot->height());
+        },
+        31);
+  }
+  state.counters["window_ms"] = t.first * 1e3;
+  state.counters["qcustomplot_ms"] = t.second * 1e3;
+  state.counters["ratio"] = t.first / t.second;
+  state.counters["goal"] = 1.0;
+}
+BENCHMARK(BM_WindowRedrawOverQCustomPlot)->ArgName("width")->Arg(600)->Arg(1900)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // What holds Qt objects goes while the application object still exists.
+  gPlain.clear();
+  gPolar.clear();
+  gMany.reset();
+  gPixmap.reset();
+  return 0;
+}

@@ -1,16 +1,18 @@
 // Formula evaluation: one million points per run of our parser, beside
-// muparser on the real-valued formulas when it is available.
+// muparser on the real-valued formulas when it is available, in its bulk mode
+// on one thread (its fastest form for the same work).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/formula/parser.h"
 
 #ifdef KELO_HAVE_MUPARSER
-#include <muParser.h>
+#include "bench/muparser_bulk.h"
 #endif
 
 namespace {
@@ -56,21 +58,13 @@ BENCHMARK(BM_Kelo_Filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kelo_Script)->Unit(benchmark::kMillisecond);
 
 #ifdef KELO_HAVE_MUPARSER
+// z runs as in RunKelo; a .. d are the script's own variables (arrays in bulk mode).
 void RunMu(benchmark::State& state, const char* text) {
-  mu::Parser p;
-  double z = 0, a = 0, b = 0, c = 0, d = 0;
-  p.DefineVar("z", &z);
-  p.DefineVar("a", &a);
-  p.DefineVar("b", &b);
-  p.DefineVar("c", &c);
-  p.DefineVar("d", &d);
-  p.SetExpr(text);
+  kelo::bench::MuBulk p({"z", "a", "b", "c", "d"}, text, kPoints);
+  for (int i = 0; i < kPoints; ++i) p.Var(0)[size_t(i)] = 1.0 + i * 1e-6;
   for (auto _ : state) {
     double sum = 0;
-    for (int i = 0; i < kPoints; ++i) {
-      z = 1.0 + i * 1e-6;
-      sum += p.Eval();
-    }
+    for (const double v : p.Run()) sum += v;
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
@@ -83,8 +77,9 @@ BENCHMARK(BM_MuParser_Mul)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuParser_LogAbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuParser_Script)->Unit(benchmark::kMillisecond);
 
-// Our parser and muparser on the same formula and points, timed alternately
-// in one process (best of 5 runs each); goal: ratio <= 1.2.
+// Our parser and muparser (bulk mode, one thread) on the same formula and
+// points, timed alternately in one process (best of 5 runs each); goal:
+// ratio <= 1.2.
 struct TPair {
   const char* Kelo;
   const char* Mu;
@@ -93,6 +88,9 @@ constexpr TPair kPairs[] = {
     {"(x+1)*(x-2)/(x*x+3) - 0.5*x", "(x+1)*(x-2)/(x*x+3) - 0.5*x"},
     {"Exp(-x/1000)*Sqrt(x)^3 + ArcTan(x/100)", "exp(-x/1000)*sqrt(x)^3 + atan(x/100)"},
     {"20*Log(Abs(Sin(x)+2)) + Cos(x/7)", "20*log10(abs(sin(x)+2)) + cos(x/7)"},
+    {"x*2", "x*2"},
+    {"20*Log(Abs(x))", "20*log10(abs(x))"},
+    {"a = x*2; b = a+1; c = b*b; d = Sqrt(c); d - a", "a = x*2, b = a+1, c = b*b, d = sqrt(c), d - a"},
 };
 
 template <typename F>
@@ -112,37 +110,33 @@ void BM_RatioToMuParser(benchmark::State& state) {
   kp.DeclareConstants("x");
   kp.AddFormulaText(F.Kelo);
   kelo::TConstTerm* kx = kp.FindConstant("x");
-  mu::Parser mp;
-  double mx = 0;
-  mp.DefineVar("x", &mx);
-  mp.SetExpr(F.Mu);
-  double ks = 0, ms = 0;
+  kelo::bench::MuBulk mp({"x", "a", "b", "c", "d"}, F.Mu, kPoints);
+  for (int i = 0; i < kPoints; ++i) mp.Var(0)[size_t(i)] = 1.0 + i * 0.02;
+  std::vector<double> out(kPoints);
+  double ks = 0, ms = 0, kSum = 0, mSum = 0;
   auto RunKeloLoop = [&] {
-    double sum = 0;
     for (int i = 0; i < kPoints; ++i) {
       kx->Value = {1.0 + i * 0.02, 0.0};
-      sum += kp.EvaluateReal();
+      out[size_t(i)] = kp.EvaluateReal();
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(out.data());
   };
-  auto RunMuLoop = [&] {
-    double sum = 0;
-    for (int i = 0; i < kPoints; ++i) {
-      mx = 1.0 + i * 0.02;
-      sum += mp.Eval();
-    }
-    benchmark::DoNotOptimize(sum);
-  };
+  auto RunMuLoop = [&] { benchmark::DoNotOptimize(mp.Run().data()); };
   for (auto _ : state) {
     ks = BestSeconds(RunKeloLoop);
     ms = BestSeconds(RunMuLoop);
   }
+  // Both computed the same values (a wrong formula pair would compare nothing).
+  const std::vector<double>& mu = mp.Run();
+  for (int i = 0; i < kPoints; ++i) kSum += out[size_t(i)], mSum += mu[size_t(i)];
+  if (!(std::fabs(kSum - mSum) <= 1e-9 * std::fabs(mSum))) state.SkipWithError("the two parsers disagree");
   state.SetLabel(F.Kelo);
   state.counters["kelo_ms"] = ks * 1e3;
   state.counters["muparser_ms"] = ms * 1e3;
   state.counters["ratio"] = ks / ms;
+  state.counters["goal"] = 1.2;
 }
-BENCHMARK(BM_RatioToMuParser)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RatioToMuParser)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 }  // namespace

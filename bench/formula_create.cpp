@@ -1,7 +1,8 @@
 // A 1000 x 1000 contour made from the example formula by the contour creation
 // thread (descriptor read back, grid built, one evaluation per sample, rows
 // handed over under the lock), beside muparser evaluating the same expression
-// over the same grid. Goal: the creation within 1.5 x muparser's time.
+// over the same grid in its bulk mode on one thread (a row of the grid per
+// Eval). Goal: the creation within 1.5 x muparser's time (ratio).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,7 +17,8 @@
 #include "platform/dispatcher.h"
 
 #ifdef KELO_HAVE_MUPARSER
-#include <muParser.h>
+#include "bench/bench_timing.h"
+#include "bench/muparser_bulk.h"
 #endif
 
 using namespace kelo;
@@ -57,22 +59,30 @@ class TForward : public IContourCreateTarget {
   TTarget& T_;
 };
 
-void BM_CreateContour(benchmark::State& State) {
-  testing::TFakeHost host;
-  TTarget target;
+// The creation record of the example contour.
+void ExampleRecord(TTarget& Target) {
   TWekCreateContourObject d;
   d.Formula = kFormula;
   d.XRange = {0.0, 1.0};
   d.YRange = {0.0, 1.0};
   d.NumPoints = kN;
   d.NumPointsY = kN;
-  d.StoreToRecord(target.Rec);
-  for (auto _ : State) {
-    auto t = std::make_unique<TThreadCreateContour>(&host, std::make_unique<TForward>(target));
-    t->Start();
-    t->WaitFor();
-    platform::ProcessPendingCalls();
-  }
+  d.StoreToRecord(Target.Rec);
+}
+
+// One creation by its thread, handed over.
+void CreateOnce(testing::TFakeHost& Host, TTarget& Target) {
+  auto t = std::make_unique<TThreadCreateContour>(&Host, std::make_unique<TForward>(Target));
+  t->Start();
+  t->WaitFor();
+  platform::ProcessPendingCalls();
+}
+
+void BM_CreateContour(benchmark::State& State) {
+  testing::TFakeHost host;
+  TTarget target;
+  ExampleRecord(target);
+  for (auto _ : State) CreateOnce(host, target);
   if (target.List.GetCount() != kN || target.List.GetCurve(kN - 1)->Count != kN) State.SkipWithError("grid not made");
   State.counters["points"] = double(kN) * kN;
 }
@@ -114,29 +124,44 @@ void BM_GridOnly(benchmark::State& State) {
 BENCHMARK(BM_GridOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KELO_HAVE_MUPARSER
-void BM_MuParserGrid(benchmark::State& State) {
-  double x = 0.0, y = 0.0;
-  mu::Parser p;
-  p.DefineVar("x", &x);
-  p.DefineVar("y", &y);
-  p.SetExpr(kFormula);
-  std::vector<double> xs(kN), row(kN);
-  for (int i = 0; i < kN; ++i) xs[size_t(i)] = ScaleSampleValue(0, i, kN, 0.1, 0.0, 0.0, 1.0);
+// The grid row by row through muparser's bulk mode.
+double MuParserGrid(kelo::bench::MuBulk& P) {
+  for (int i = 0; i < kN; ++i) P.Var(0)[size_t(i)] = ScaleSampleValue(0, i, kN, 0.1, 0.0, 0.0, 1.0);
   double sum = 0.0;
-  for (auto _ : State) {
-    for (int j = 0; j < kN; ++j) {
-      y = ScaleSampleValue(0, j, kN, 0.1, 0.0, 0.0, 1.0);
-      for (int i = 0; i < kN; ++i) {
-        x = xs[size_t(i)];
-        row[size_t(i)] = p.Eval();
-      }
-      sum += row[size_t(kN - 1)];
-    }
+  for (int j = 0; j < kN; ++j) {
+    std::fill(P.Var(1).begin(), P.Var(1).end(), ScaleSampleValue(0, j, kN, 0.1, 0.0, 0.0, 1.0));
+    sum += P.Run()[size_t(kN - 1)];
   }
+  return sum;
+}
+
+void BM_MuParserGrid(benchmark::State& State) {
+  kelo::bench::MuBulk p({"x", "y"}, kFormula, kN);
+  double sum = 0.0;
+  for (auto _ : State) sum += MuParserGrid(p);
   benchmark::DoNotOptimize(sum);
   State.counters["points"] = double(kN) * kN;
 }
 BENCHMARK(BM_MuParserGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole creation (its thread, the grid, the hand-over) against muparser's
+// grid, alternately, medians of 7 (wall time: the creation runs on a thread of
+// its own). Goal: ratio <= 1.5.
+void BM_CreateOverMuParser(benchmark::State& State) {
+  testing::TFakeHost host;
+  TTarget target;
+  ExampleRecord(target);
+  kelo::bench::MuBulk p({"x", "y"}, kFormula, kN);
+  std::pair<double, double> t;
+  for (auto _ : State)
+    t = kelo::bench::Alternate([&] { CreateOnce(host, target); }, [&] { benchmark::DoNotOptimize(MuParserGrid(p)); }, 7,
+                               kelo::bench::WallSeconds);
+  State.counters["create_ms"] = t.first * 1e3;
+  State.counters["muparser_ms"] = t.second * 1e3;
+  State.counters["ratio"] = t.first / t.second;
+  State.counters["goal"] = 1.5;
+}
+BENCHMARK(BM_CreateOverMuParser)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -3,7 +3,7 @@
 // on cumulative integrals, so its cost per point should not grow with the
 // spectrum length, while the reference grows with the window and so with the
 // length. Goals: 1/3-octave kernel at least 130 times faster than the
-// reference at 2^16 (BM_SmoothOctaveOverNaive), smoothing a curve through the
+// reference at 2^16 on a logarithmic grid (BM_SmoothOctaveOverNaive), smoothing a curve through the
 // curve API within 1.05 times the kernel on the same data at every size up to
 // 2^24 (BM_SmoothCurveOverKernel, which also gives the time per point).
 //   bench_smoothing --benchmark_filter=Over
@@ -74,15 +74,16 @@ namespace {
 
 using namespace kelo;
 
-// A linearly spaced spectrum 0 .. 24 kHz with a noisy falling magnitude.
-void Spectrum(int32_t N, std::vector<double>& X, TPairVector& Y) {
+// A linearly spaced spectrum 0 .. 24 kHz with a noisy falling magnitude, or
+// with Log the same spectrum logarithmically spaced over 20 Hz .. 24 kHz.
+void Spectrum(int32_t N, std::vector<double>& X, TPairVector& Y, bool Log = false) {
   std::mt19937_64 Rng(5);
   std::uniform_real_distribution<double> U(0.5, 1.5);
   X.resize(static_cast<size_t>(N));
   Y.resize(static_cast<size_t>(N));
   const double Df = 24000.0 / (N - 1);
   for (int32_t i = 0; i < N; ++i) {
-    const double F = i * Df;
+    const double F = Log ? 20.0 * std::pow(1200.0, double(i) / (N - 1)) : i * Df;
     X[static_cast<size_t>(i)] = F;
     Y[static_cast<size_t>(i)] = TComplex{U(Rng) / (1.0 + F / 1000.0), -F / 100.0};
   }
@@ -198,13 +199,16 @@ double Median(std::vector<double> V) {
 }
 
 // The 1/3-octave kernel beside the per-window reference on the same spectrum,
-// run alternately in one process (thread CPU time, medians).
+// run alternately in one process (thread CPU time, medians). The spectrum is
+// logarithmically spaced: every window then holds about as many points, so the
+// reference does no more work per point at high frequencies than at low ones
+// (on a linear grid its windows grow with the frequency and it looks slower).
 void BM_SmoothOctaveOverNaive(benchmark::State& State) {
   const int32_t N = static_cast<int32_t>(State.range(0));
   const TSmoothingRec P = Octave(3.0);
   std::vector<double> X;
   TPairVector Y;
-  Spectrum(N, X, Y);
+  Spectrum(N, X, Y, true);
   TPairVector Out(Y.size()), Ref(Y.size());
   const int Reps = N >= (1 << 16) ? 3 : N >= (1 << 14) ? 5 : 9;
   std::vector<double> Fast, Naive;
@@ -231,6 +235,7 @@ void BM_SmoothOctaveOverNaive(benchmark::State& State) {
   State.counters["naive_ms"] = R * 1e3;
   State.counters["ns_per_point"] = K * 1e9 / N;
   State.counters["ratio_naive_to_kernel"] = R / K;
+  State.counters["goal_at_least"] = 130;
 }
 BENCHMARK(BM_SmoothOctaveOverNaive)
     ->RangeMultiplier(2)

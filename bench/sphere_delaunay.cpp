@@ -1,9 +1,11 @@
 // The triangulation on the sphere beside qhull (convex hull of the unit vectors,
 // option "Qt"), on 10^4 random directions (fixed seeds) and a regular 5 degree
-// grid. qhull is a reference here only; the program does not use it.
+// grid. qhull is a reference here only; the program does not use it. The
+// triangulation drops directions closer than its minimum distance to an earlier
+// one (about a tenth of the random ones): qhull gets only the directions it
+// kept, so both build the same triangles ("identical" = 1), and ratio is our
+// time (all directions in) over qhull's, alternately in one process, medians.
 //   bench_sphere_delaunay
-// The Random entries report "identical" = 1 when both give the same set of
-// triangles for the points the triangulation accepted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "foundation/math/geometry.h"
 #include "graph_balloon/core/sphere_delaunay.h"
 
@@ -106,32 +109,68 @@ std::set<TTriple> QhullTriangles(const std::vector<T3Vector>& P) {
   return s;
 }
 
-void BM_Qhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
-  const std::vector<T3Vector> p = Make();
+// qhull's convex hull of the points, as the benchmark times it.
+void RunQhull(std::vector<coordT>& Xyz) {
+  qhT qh_qh;
+  qhT* qh = &qh_qh;
+  qh_zero(qh, stderr);
+  char flags[] = "qhull Qt";
+  qh_new_qhull(qh, 3, static_cast<int>(Xyz.size() / 3), Xyz.data(), False, flags, nullptr, stderr);
+  benchmark::DoNotOptimize(qh->num_facets);
+  int curlong, totlong;
+  qh_freeqhull(qh, !qh_ALL);
+  qh_memfreeshort(qh, &curlong, &totlong);
+}
+
+std::vector<coordT> Coordinates(const std::vector<T3Vector>& P) {
   std::vector<coordT> xyz;
-  for (const T3Vector& v : p) xyz.insert(xyz.end(), {v.X, v.Y, v.Z});
-  for (auto _ : state) {
-    qhT qh_qh;
-    qhT* qh = &qh_qh;
-    qh_zero(qh, stderr);
-    char flags[] = "qhull Qt";
-    qh_new_qhull(qh, 3, static_cast<int>(p.size()), xyz.data(), False, flags, nullptr, stderr);
-    benchmark::DoNotOptimize(qh->num_facets);
-    int curlong, totlong;
-    qh_freeqhull(qh, !qh_ALL);
-    qh_memfreeshort(qh, &curlong, &totlong);
-  }
-  state.counters["points"] = static_cast<double>(p.size());
-  // Our triangles against qhull's for the points the triangulation accepted.
+  for (const T3Vector& v : P) xyz.insert(xyz.end(), {v.X, v.Y, v.Z});
+  return xyz;
+}
+
+// qhull on the directions our triangulation keeps.
+void BM_Qhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
+  std::vector<T3Vector> accepted;
+  OurTriangles(Make(), &accepted);
+  std::vector<coordT> xyz = Coordinates(accepted);
+  for (auto _ : state) RunQhull(xyz);
+  state.counters["points"] = static_cast<double>(accepted.size());
+}
+
+
+// Ours on all directions against qhull on those we keep, alternately, medians
+// of 11 runs each (goal: ratio <= 1).
+void BM_SphereOverQhull(benchmark::State& state, std::vector<T3Vector> (*Make)()) {
+  const std::vector<T3Vector> p = Make();
   std::vector<T3Vector> accepted;
   const std::set<TTriple> ours = OurTriangles(p, &accepted);
-  state.counters["identical"] = ours == QhullTriangles(accepted) ? 1 : 0;
+  std::vector<coordT> xyz = Coordinates(accepted);
+  std::pair<double, double> t;
+  for (auto _ : state) {
+    t = kelo::bench::Alternate(
+        [&] {
+          kelo::TDelaunaySphere d;
+          for (const T3Vector& v : p) d.AddPoint(v);
+          d.Triangulate();
+          benchmark::DoNotOptimize(d.GetTriangleCount());
+        },
+        [&] { RunQhull(xyz); }, 11);
+  }
+  state.counters["kelo_ms"] = t.first * 1e3;
+  state.counters["qhull_ms"] = t.second * 1e3;
+  state.counters["ratio"] = t.first / t.second;
+  state.counters["goal"] = 1.0;
+  state.counters["points"] = static_cast<double>(p.size());
   state.counters["accepted"] = static_cast<double>(accepted.size());
+  state.counters["identical"] = ours == QhullTriangles(accepted) ? 1 : 0;
 }
 
 BENCHMARK_CAPTURE(BM_Qhull, Random_10000_seed1, Random1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Qhull, Random_10000_seed2, Random2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Qhull, Grid_5deg, Grid5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereOverQhull, Random_10000_seed1, Random1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereOverQhull, Random_10000_seed2, Random2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereOverQhull, Grid_5deg, Grid5)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK_CAPTURE(BM_KeloSphereDelaunay, Random_10000_seed1, Random1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 // Throughput of TQStreamer for curve-sized raw blocks (360 curves, about 50 MB)
-// beside plain memcpy / fwrite / fread of the same bytes.
+// beside plain memcpy / fwrite / fread of the same bytes, and a curve list read
+// through its own stream API beside memcpy / fread of its curves' bytes into
+// arrays of the same sizes. Goals: every ratio <= 1.2, the curve list's <= 1.1.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,9 +10,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
+#include "curvedata/model/curve_list.h"
+#include "curvedata/model/graph_curve.h"
+#include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 
 namespace {
@@ -94,16 +102,23 @@ void BM_Streamer_MemoryWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
 
+// The yardstick of writing: the curves' bytes copied into one fresh block of
+// their total size (the stream grows its block as it goes; this one need not).
+void CopyIntoFresh(std::unique_ptr<uint8_t[]>& Buf) {
+  Buf.reset(new uint8_t[static_cast<size_t>(PayloadBytes())]);
+  size_t at = 0;
+  for (const Curve& c : Curves()) {
+    std::memcpy(Buf.get() + at, c.x.data(), kPoints * 8);
+    std::memcpy(Buf.get() + at + kPoints * 8, c.y.data(), kPoints * 16);
+    at += kPoints * 24;
+  }
+  benchmark::DoNotOptimize(Buf.get());
+}
+
 void BM_Plain_MemcpyWrite(benchmark::State& state) {
   for (auto _ : state) {
-    std::vector<uint8_t> buf;
-    for (const Curve& c : Curves()) {
-      const size_t at = buf.size();
-      buf.resize(at + kPoints * 24);
-      std::memcpy(buf.data() + at, c.x.data(), kPoints * 8);
-      std::memcpy(buf.data() + at + kPoints * 8, c.y.data(), kPoints * 16);
-    }
-    benchmark::DoNotOptimize(buf.data());
+    std::unique_ptr<uint8_t[]> buf;
+    CopyIntoFresh(buf);
   }
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
@@ -142,12 +157,7 @@ void BM_Plain_MemcpyRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
 
-// CPU time of this thread.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using kelo::bench::ThreadSeconds;
 
 // Reading the memory stream against memcpy of the same bytes into the same
 // arrays, alternately in one process, the median of 21 runs each (goal:
@@ -179,6 +189,29 @@ void BM_MemoryReadOverMemcpy(benchmark::State& state) {
   state.counters["stream_ms"] = S * 1e3;
   state.counters["memcpy_ms"] = C * 1e3;
   state.counters["ratio"] = S / C;
+  state.counters["goal"] = 1.2;
+}
+
+void PlainWrite(const std::string& Name) {
+  std::FILE* f = std::fopen(Name.c_str(), "wb");
+  for (const Curve& c : Curves()) {
+    std::fwrite(c.x.data(), 8, kPoints, f);
+    std::fwrite(c.y.data(), 16, kPoints, f);
+  }
+  std::fflush(f);
+  std::fclose(f);
+}
+
+void PlainRead(const std::string& Name, std::vector<Curve>& Out) {
+  std::FILE* f = std::fopen(Name.c_str(), "rb");
+  for (Curve& c : Out) {
+    c.x.resize(kPoints);
+    c.y.resize(2 * kPoints);
+    benchmark::DoNotOptimize(std::fread(c.x.data(), 8, kPoints, f));
+    benchmark::DoNotOptimize(std::fread(c.y.data(), 16, kPoints, f));
+  }
+  std::fclose(f);
+  benchmark::DoNotOptimize(Out.data());
 }
 
 void BM_Streamer_FileWrite(benchmark::State& state) {
@@ -194,15 +227,7 @@ void BM_Streamer_FileWrite(benchmark::State& state) {
 
 void BM_Plain_FileWrite(benchmark::State& state) {
   const std::string name = TempFile("_pw");
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    for (const Curve& c : Curves()) {
-      std::fwrite(c.x.data(), 8, kPoints, f);
-      std::fwrite(c.y.data(), 16, kPoints, f);
-    }
-    std::fflush(f);
-    std::fclose(f);
-  }
+  for (auto _ : state) PlainWrite(name);
   std::filesystem::remove(name);
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
 }
@@ -225,28 +250,202 @@ void BM_Streamer_FileRead(benchmark::State& state) {
 
 void BM_Plain_FileRead(benchmark::State& state) {
   const std::string name = TempFile("_pr");
-  {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    for (const Curve& c : Curves()) {
-      std::fwrite(c.x.data(), 8, kPoints, f);
-      std::fwrite(c.y.data(), 16, kPoints, f);
-    }
-    std::fclose(f);
-  }
+  PlainWrite(name);
   std::vector<Curve> out(kCurves);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    for (Curve& c : out) {
-      c.x.resize(kPoints);
-      c.y.resize(2 * kPoints);
-      benchmark::DoNotOptimize(std::fread(c.x.data(), 8, kPoints, f));
-      benchmark::DoNotOptimize(std::fread(c.y.data(), 16, kPoints, f));
-    }
-    std::fclose(f);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) PlainRead(name, out);
   std::filesystem::remove(name);
   state.SetBytesProcessed(state.iterations() * PayloadBytes());
+}
+
+// Medians of Runs alternating runs of A and B; each returns the seconds it
+// timed (thread CPU time), so that what it prepares or frees stays out.
+std::pair<double, double> Alternate(int Runs, const std::function<double()>& A, const std::function<double()>& B) {
+  return kelo::bench::AlternateTimed(A, B, Runs);
+}
+
+template <typename F>
+double Timed(F&& Run) {
+  const double t0 = ThreadSeconds();
+  Run();
+  return ThreadSeconds() - t0;
+}
+
+void Report(benchmark::State& state, const char* A, const char* B, std::pair<double, double> T, double Goal = 1.2) {
+  state.counters[A] = T.first * 1e3;
+  state.counters[B] = T.second * 1e3;
+  state.counters["ratio"] = T.first / T.second;
+  state.counters["goal"] = Goal;
+}
+
+// Writing the curves into a memory stream against copying their bytes into
+// one fresh block (goal: ratio <= 1.2). Both write fresh memory: most of
+// their time goes to the system's page faults.
+void BM_MemoryWriteOverMemcpy(benchmark::State& state) {
+  std::pair<double, double> t;
+  for (auto _ : state) {
+    t = Alternate(
+        7,
+        [] {
+          auto s = TQStreamer::CreateInMemory();
+          return Timed([&] {
+            WriteCurves(s);
+            benchmark::DoNotOptimize(s.GetMemory());
+          });
+        },
+        [] {
+          std::unique_ptr<uint8_t[]> buf;
+          return Timed([&] { CopyIntoFresh(buf); });
+        });
+  }
+  Report(state, "stream_ms", "memcpy_ms", t);
+}
+
+// Writing and reading a stream file against fwrite / fread of the same bytes
+// (CPU time of the thread: the page cache's copies; goal: ratio <= 1.2).
+void BM_FileWriteOverFwrite(benchmark::State& state) {
+  const std::string a = TempFile("_aw"), b = TempFile("_bw");
+  std::pair<double, double> t;
+  for (auto _ : state) {
+    t = Alternate(
+        11,
+        [&] {
+          return Timed([&] {
+            auto s = TQStreamer::CreateForWrite(a);
+            WriteCurves(s);
+            s.Flush();
+          });
+        },
+        [&] { return Timed([&] { PlainWrite(b); }); });
+  }
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
+  Report(state, "stream_ms", "fwrite_ms", t);
+}
+
+void BM_FileReadOverFread(benchmark::State& state) {
+  const std::string a = TempFile("_ar"), b = TempFile("_br");
+  {
+    auto s = TQStreamer::CreateForWrite(a);
+    WriteCurves(s);
+  }
+  {
+    // In one piece: the system keeps such a file in large pages, and fread
+    // reads it at its fastest.
+    std::unique_ptr<uint8_t[]> all;
+    CopyIntoFresh(all);
+    std::FILE* f = std::fopen(b.c_str(), "wb");
+    std::fwrite(all.get(), 1, static_cast<size_t>(PayloadBytes()), f);
+    std::fclose(f);
+  }
+  std::vector<Curve> outA, outB(kCurves);
+  {
+    auto s = TQStreamer::CreateForRead(a);
+    ReadCurves(s, outA);
+  }
+  PlainRead(b, outB);
+  std::pair<double, double> t;
+  for (auto _ : state) {
+    t = Alternate(
+        11,
+        [&] {
+          return Timed([&] {
+            auto s = TQStreamer::CreateForRead(a);
+            ReadCurves(s, outA);
+            benchmark::DoNotOptimize(outA.data());
+          });
+        },
+        [&] { return Timed([&] { PlainRead(b, outB); }); });
+  }
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
+  Report(state, "stream_ms", "fread_ms", t);
+}
+
+// A curve list as a project holds it: Curves complex curves of Points points,
+// each with its own abscissa.
+std::unique_ptr<kelo::TCurveDataListBase> MakeList(int32_t Curves, int32_t Points) {
+  auto l = std::make_unique<kelo::TCurveDataListBase>(nullptr);
+  for (int32_t i = 0; i < Curves; ++i) {
+    kelo::TCurveDataGraph* c = l->AddCurve(nullptr, Points, true, "c" + std::to_string(i));
+    for (int32_t p = 0; p < Points; ++p) c->AddPoint(p * 0.5 + i, p, -p);
+    c->UpdateXRange();
+  }
+  return l;
+}
+
+// A curve list read through its stream API into a fresh list, from memory
+// (range(2) = 0) or from a file (1), against memcpy or fread of its curves'
+// bytes into arrays of the same sizes that exist already (goal: ratio <= 1.1):
+// the list gets its blocks from the allocator at every read, and they must come
+// as cheap as memory already at hand. range(0) curves of range(1) points.
+void BM_CurveListReadOverCopy(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const int32_t curves = static_cast<int32_t>(state.range(0)), points = static_cast<int32_t>(state.range(1));
+  const bool file = state.range(2) != 0;
+  const auto list = MakeList(curves, points);
+  auto mem = TQStreamer::CreateInMemory();
+  list->SaveToStream(mem);
+  const std::string a = TempFile("_la"), b = TempFile("_lb");
+  if (file) {
+    auto s = TQStreamer::CreateForWrite(a);
+    list->SaveToStream(s);
+  }
+  // The curves' bytes one after the other, in memory and as a file.
+  const size_t x = static_cast<size_t>(points), v = 2 * static_cast<size_t>(points);
+  std::vector<double> flat;
+  flat.reserve((x + v) * static_cast<size_t>(curves));
+  for (int32_t i = 0; i < curves; ++i) {
+    const kelo::TCurveDataGraph* c = list->GetCurve(i);
+    flat.insert(flat.end(), c->Abscissa.Data, c->Abscissa.Data + x);
+    flat.insert(flat.end(), c->Values.Data, c->Values.Data + v);
+  }
+  if (file) {
+    std::FILE* f = std::fopen(b.c_str(), "wb");
+    std::fwrite(flat.data(), sizeof(double), flat.size(), f);
+    std::fclose(f);
+  }
+  const auto api = [&] {
+    std::unique_ptr<kelo::TCurveDataListBase> l = std::make_unique<kelo::TCurveDataListBase>(nullptr);
+    const double t = Timed([&] {
+      if (file) {
+        auto s = TQStreamer::CreateForRead(a);
+        l->LoadFromStream(s, false);
+      } else {
+        mem.Rewind();
+        l->LoadFromStream(mem, false);
+      }
+      benchmark::DoNotOptimize(l->GetCurve(0)->Values.Data);
+    });
+    l.reset();
+    return t;
+  };
+  std::vector<std::vector<double>> arrays;
+  for (int32_t i = 0; i < curves; ++i) {
+    arrays.emplace_back(x);
+    arrays.emplace_back(v);
+  }
+  const auto copy = [&] {
+    return Timed([&] {
+      std::FILE* f = file ? std::fopen(b.c_str(), "rb") : nullptr;
+      const double* from = flat.data();
+      for (std::vector<double>& a : arrays) {
+        if (f)
+          benchmark::DoNotOptimize(std::fread(a.data(), sizeof(double), a.size(), f));
+        else
+          std::memcpy(a.data(), from, a.size() * sizeof(double));
+        from += a.size();
+      }
+      if (f) std::fclose(f);
+      benchmark::DoNotOptimize(arrays.back().data());
+    });
+  };
+  api();
+  copy();
+  std::pair<double, double> t;
+  for (auto _ : state) t = Alternate(21, api, copy);
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
+  Report(state, "list_ms", file ? "fread_ms" : "memcpy_ms", t, 1.1);
 }
 
 BENCHMARK(BM_Streamer_MemoryWrite)->Unit(benchmark::kMillisecond);
@@ -258,6 +457,16 @@ BENCHMARK(BM_Streamer_FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Streamer_FileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_FileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryWriteOverMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileWriteOverFwrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileReadOverFread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveListReadOverCopy)
+    ->ArgNames({"curves", "points", "file"})
+    ->ArgsProduct({{360}, {6000}, {0, 1}})
+    ->Args({8, 1 << 20, 0})
+    ->Args({8, 1 << 20, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

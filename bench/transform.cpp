@@ -179,6 +179,7 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
   state.counters["bare_fft_ms"] = Bare * 1e3;
   state.counters["ratio"] = Engine / Bare;
   state.counters["ratio_first"] = First / Bare;
+  state.counters["goal"] = 1.3;
   state.counters["bare_fft_vector_ms"] = BareVector * 1e3;
   state.counters["ratio_vector"] = Engine / BareVector;
   state.counters["ratio_first_vector"] = First / BareVector;
@@ -209,6 +210,10 @@ class CosineWindowGraph : public kelo::ICurveOwnerGraph,
   const kelo::IGraphProcessWindow* ProcessWindow() const override { return this; }
   double WeightAt(double X) const override {
     return kelo::WindowWeight(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X);
+  }
+  // All at once, as the marker graph's window weighs them.
+  void WeightsAt(const double* X, double* W, int64_t N) const override {
+    kelo::WindowWeights(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X, W, N);
   }
   bool GetLowerEdge(double& X) const override { return X = a1, true; }
   bool GetUpperEdge(double& X) const override { return X = b2, true; }

@@ -37,6 +37,7 @@
 #include "app/main/treedrag.h"
 #include "app/main/treeview.h"
 #include "app/prefs/genprefs.h"
+#include "foundation/core/abort.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/safesave.h"
 #include "foundation/files/settings.h"
@@ -44,6 +45,7 @@
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/ui/richedit.h"
 #include "graph/base/graph_drag.h"
 #include "graph/base/graph_messages.h"
@@ -850,22 +852,10 @@ void TForm_Editor::RunDeferredFile(int32_t FilterIndex, bool Import) {
     return;
   }
   try {
-    const std::string data = readFileBytes(FFileName, MaxRtfInputBytes);
-    // The new document starts from the control's styles without the ones nothing uses.
-    TRichDocument doc;
-    doc.Style() = FEditor->Style();
-    DeleteUnusedTextStyles(doc.Document(), doc.Style());
-    TRVReadWarnings warnings = 0;
-    if (rtf) {
-      if (!LoadRichDocumentFromRTF(data, doc, warnings)) throw std::runtime_error("The file holds no Rich Text.");
-    } else {
-      doc.SetPlainText(data, 0);
+    if (loadFile(FFileName, rtf, true)) {
+      FEditor->document()->clearUndoRedoStacks();
+      SendToMainForm(0);
     }
-    ++FQuiet;
-    doc.AssignTo(*FEditor);
-    FEditor->document()->clearUndoRedoStacks();
-    --FQuiet;
-    SendToMainForm(0);
   } catch (const std::exception& e) {
     BusyCursorOff();
     enableToolbar();
@@ -878,6 +868,40 @@ void TForm_Editor::RunDeferredFile(int32_t FilterIndex, bool Import) {
   syncToolbarToPara();
 }
 
+bool TForm_Editor::loadFile(const std::string& FileName, bool Rtf, bool FreshStyles) {
+  std::string data;
+  return RunProgressJob(
+      this, "Opening document", "Reading the document", FileName,
+      [&](TProgressJobControl&) { data = readFileBytes(FileName, MaxRtfInputBytes); },
+      [&](TProgressJobControl&) {
+        TRichDocument doc;
+        doc.Style() = FEditor->Style();
+        if (FreshStyles) DeleteUnusedTextStyles(doc.Document(), doc.Style());
+        TRVReadWarnings warnings = 0;
+        if (!Rtf)
+          doc.SetPlainText(data, 0);
+        else if (!LoadRichDocumentFromRTF(data, doc, warnings))
+          throw std::runtime_error("The file holds no Rich Text.");
+        // The editor is not drawn while its text is replaced (the dialog is served meanwhile);
+        // stopped on the way, it gets its text back.
+        TRichDocument before;
+        before.AssignFrom(*FEditor);
+        ++FQuiet;
+        FEditor->setUpdatesEnabled(false);
+        try {
+          doc.AssignTo(*FEditor);
+        } catch (...) {
+          const TAbortPause pause;
+          before.AssignTo(*FEditor);
+          FEditor->setUpdatesEnabled(true);
+          --FQuiet;
+          throw;
+        }
+        FEditor->setUpdatesEnabled(true);
+        --FQuiet;
+      });
+}
+
 void TForm_Editor::OpenReadOnly(const std::string& FileName) {
   Toolbar->hide();
   ++FQuiet;
@@ -885,11 +909,7 @@ void TForm_Editor::OpenReadOnly(const std::string& FileName) {
   ApplyEditorPageSetup(*FEditor, 0, PrintSetup());
   BusyCursorOn();
   try {
-    const std::string data = readFileBytes(FileName, MaxRtfInputBytes);
-    TRichDocument doc;
-    doc.Style() = FEditor->Style();
-    TRVReadWarnings warnings = 0;
-    if (LoadRichDocumentFromRTF(data, doc, warnings)) doc.AssignTo(*FEditor);
+    loadFile(FileName, true, false);
   } catch (const std::exception&) {
     // The start document is a courtesy: a missing or damaged one leaves the window empty.
   }

@@ -175,6 +175,11 @@ class TForm_Editor : public TForm_Wek_Base, public IActionTarget {
 
  private:
   void ApplyDocumentStyle(const TGraphStyle_Editor& Style);
+  // Reads FileName (Rich Text, else plain text) into the editor under a progress
+  // job whose dialog, with Cancel, shows when it takes more than a moment.
+  // FreshStyles: the document starts from the editor's styles that its text uses.
+  // False when cancelled: the editor keeps what it had. Reading errors are raised.
+  bool loadFile(const std::string& FileName, bool Rtf, bool FreshStyles);
   void buildToolbar();
   void doShow();
   void syncToolbarToText();

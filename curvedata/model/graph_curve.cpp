@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "curvedata/model/quantities.h"
 #include "curvedata/model/window_edges.h"
@@ -485,6 +486,41 @@ void TCurveDataGraph::ApplyProcessWindow(const TComplex& V, TComplex& R, double 
   } else {
     R = TComplex{w * V.Re, w * V.Im};
   }
+}
+
+bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out) const {
+  if (N <= 0) return true;
+  const bool Windowed = HasProcessWindow(false);
+  const IGraphProcessWindow* W = Windowed ? ownerWindow() : nullptr;
+  if (IsPolarComplex() || ProcessWindow.Active || Scaling.PhaseCorrection.Active || (W != nullptr && W->IsPhaseOnly()) ||
+      First < 0 || int64_t{First} + N > Values.Count || int64_t{First} + N > Abscissa.Count ||
+      Values.Data == nullptr || Abscissa.Data == nullptr)
+    return false;
+  // As GetPoint, ApplyProcessWindow and ScaleComplexValue take a point: the
+  // value, times the weight below 1, times the factor, plus a real curve's offset.
+  thread_local std::vector<double> Xs, Ws;
+  if (W != nullptr) {
+    Xs.resize(static_cast<size_t>(N));
+    Ws.resize(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i) Xs[static_cast<size_t>(i)] = GetX(First + i);
+    W->WeightsAt(Xs.data(), Ws.data(), N);
+  }
+  const double F = ApplyAmplification(Scaling.Amplification, Scaling, Scaling.ValueFactor);
+  const double Offset = Scaling.Amplification.Offset;
+  const bool AddOffset = !Values.IsComplex && Offset != 0.0;
+  const int64_t Stride = Values.IsComplex ? 2 : 1;
+  const double* V = Values.Data + Stride * First;
+  for (int32_t i = 0; i < N; ++i) {
+    double Re = V[Stride * i];
+    if (W != nullptr) {
+      const double w = Ws[static_cast<size_t>(i)];
+      if (!(w >= 1.0)) Re = w * Re;
+    }
+    Re *= F;
+    if (AddOffset) Re += Offset;
+    Out[i] = Re;
+  }
+  return true;
 }
 
 bool TCurveDataGraph::ClipToProcessWindow(TRange& Range) const {

@@ -15,6 +15,10 @@ class IGraphProcessWindow {
   virtual ~IGraphProcessWindow() = default;
   // Weight at X in [0, 1]; 1 when the window is not active.
   virtual double WeightAt(double X) const = 0;
+  // WeightAt at X[0 .. N) into W, the same values (a window may weigh many at once faster).
+  virtual void WeightsAt(const double* X, double* W, int64_t N) const {
+    for (int64_t i = 0; i < N; ++i) W[i] = WeightAt(X[i]);
+  }
   // True when the window is active and has that edge; X is the edge abscissa.
   virtual bool GetLowerEdge(double& X) const = 0;
   virtual bool GetUpperEdge(double& X) const = 0;

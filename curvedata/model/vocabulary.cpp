@@ -153,15 +153,23 @@ TDateTime NowDateTime() {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  // The local calendar second, worked out once a second: every new curve asks
+  // for the time (twice), and the time zone lookup took longer than reading a
+  // short curve.
+  thread_local std::time_t lastT = -1;
+  thread_local double days = 0.0, whole = 0.0;  // days from 1899-12-30, seconds of the day
+  if (t != lastT) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    auto ymd = year_month_day{year{tm.tm_year + 1900}, month{static_cast<unsigned>(tm.tm_mon + 1)},
+                              day{static_cast<unsigned>(tm.tm_mday)}};
+    auto base = year_month_day{year{1899}, month{12}, day{30}};
+    days = static_cast<double>((sys_days{ymd} - sys_days{base}).count());
+    whole = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec;
+    lastT = t;
+  }
   auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  // Days from 1899-12-30 to the local calendar date.
-  auto ymd = year_month_day{year{tm.tm_year + 1900}, month{static_cast<unsigned>(tm.tm_mon + 1)},
-                            day{static_cast<unsigned>(tm.tm_mday)}};
-  auto base = year_month_day{year{1899}, month{12}, day{30}};
-  double days = static_cast<double>((sys_days{ymd} - sys_days{base}).count());
-  double secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(ms) / 1000.0;
+  double secs = whole + static_cast<double>(ms) / 1000.0;
   return days + secs / 86400.0;
 }
 

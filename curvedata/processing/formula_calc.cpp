@@ -386,6 +386,21 @@ bool FormulaCurveDegree(TNumParser& Parser, const std::vector<std::string>& Curv
   }
 }
 
+bool FormulaCurvesDegree(TNumParser& Parser, const std::vector<const TCurveDataGraph*>& Curves, int32_t Mode,
+                         double& Degree) {
+  Degree = 1.0;
+  if (Mode == bt_Phase) return false;
+  std::vector<std::string> Names;
+  for (const TCurveDataGraph* C : Curves) Names.push_back(FormulaCurveName(*C));
+  double X = 1.0;
+  if (!Curves.empty() && Curves.front()->IsValid()) {
+    TRange R;
+    Curves.front()->GetXRange(R);
+    X = R.Min > 0.0 ? std::sqrt(R.Min * R.Max) : 0.5 * (R.Min + R.Max);
+  }
+  return FormulaCurveDegree(Parser, Names, "x", X, IsLevelDBBodeType(Mode), Degree);
+}
+
 void CalcListXAxisByFormula(const std::string& XName, TNumParser& Parser, TCurveDataListBase& List) {
   if (List.GetCount() == 0) return;
   try {

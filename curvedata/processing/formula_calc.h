@@ -62,6 +62,11 @@ void CalcCurvesToOneReal(int32_t Quantity, const TZahlVector& Merged,
 // of the abscissa variable XName.
 bool FormulaCurveDegree(TNumParser& Parser, const std::vector<std::string>& CurveNames, const std::string& XName,
                         double X, bool Levels, double& Degree);
+// The same for an "n->1" formula over Curves (variables FormulaCurveName, "x" at the
+// middle of the first curve) calculated in display type Mode; a phase scales with
+// nothing, so its degree is never known.
+bool FormulaCurvesDegree(TNumParser& Parser, const std::vector<const TCurveDataGraph*>& Curves, int32_t Mode,
+                         double& Degree);
 
 // "Calc x-axis": every abscissa x (as shown) becomes the formula's value; the
 // points are re-sorted afterwards. A list's shared abscissa is changed once;

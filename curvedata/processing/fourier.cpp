@@ -53,18 +53,22 @@ class TimeToFreqEngine : public TTransformEngine {
     ResultComplex = true;
     MemoryPoints = int64_t{NumCurves} * ResultCount * 2 + P.N;
     Omega = DelayOmega(P.Grounded, R.ForwardDelay, P.Range.Min);
+    // A shorter result (a window whose edges lie between points) still holds
+    // the transform while it runs: no block of its own and no copy.
+    ResultRoom = Omega == 0.0 && ResultCount > 0 && ResultCount < P.N / 2 ? P.N / 2 : 0;
     Factor = NormFactor(R.Norming, false, P.Dx, P.N);
     OutRange = TRange{Df, (P.N / 2) * Df};
   }
   // The work array is taken only when the result cannot hold the transform.
   void AllocateWork() override {}
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
-    TResultWriter Out(Dst, ResultCount);
     const int32_t N = Prep.N;
-    if (Omega == 0.0 && Out.Complex() && ResultCount == N / 2 && Out.Room() >= ResultCount && ResultCount > 0) {
-      // The packed spectrum of N samples is exactly the N / 2 complex result
-      // points: sample into the result and transform it in place, no copy.
-      // The norming factor is applied to the samples (the transform is linear).
+    TResultWriter Out(Dst, std::max(ResultCount, ResultRoom));
+    if (Omega == 0.0 && Out.Complex() && ResultCount <= N / 2 && Out.Room() >= N / 2 && ResultCount > 0) {
+      // The packed spectrum of N samples holds the N / 2 complex result points
+      // (or the first of them): sample into the result and transform it in
+      // place, no copy. The norming factor is applied to the samples (the
+      // transform is linear).
       double* V = Out.VAt();
       SampleCurve(Src, N, Prep, wl_Real, V, Factor);
       RealTransform(Params.UseDFT, N / 2, 1, V, Cb);

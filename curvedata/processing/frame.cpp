@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
@@ -209,6 +212,7 @@ class Interpolator {
       n = C.Count;
       xmin = C.GetXMin();
       xmax = C.GetXMax();
+      if (reader.Windowed) graph = dynamic_cast<const TCurveDataGraph*>(&C);
     }
   }
   // Complex values are interpolated as phasors: a sparse level-and-phase
@@ -222,8 +226,14 @@ class Interpolator {
     return InterpolateComplexLinear(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
   }
   bool Fast() const { return fast; }
+  // Real samples B .. E - 1 (positions as samplePosition gives them) into
+  // Work, each as the loop of SampleInterpolated takes it (zero outside the
+  // range, else ReAt, times Scale), eight at a time where the samples step
+  // from point to point as the curve does.
+  void ReSamples(const TTransformPrep& P, int32_t B, int32_t E, double Scale, double* Work);
   // At(X).Re of a fast one, with the same arithmetic.
   double ReAt(double X) {
+    if (reader.Complex) return At(X).Re;  // interpolated as a phasor, not part by part
     if (X < xmin || X > xmax) return 0.0;
     const int32_t i = pointAtOrBelow(X);
     if (i >= n - 1) return reader.ReValue(n - 1);
@@ -269,6 +279,9 @@ class Interpolator {
   }
   const TCurveDataBase& curve;
   DirectReader reader;
+  const TCurveDataGraph* graph = nullptr;  // weighs the points of a window's edges at once
+  std::vector<double> edge;                // their values: points edgeFrom .. edgeFrom + size - 1
+  int32_t edgeFrom = 0;
   bool fast = false;
   const double* x = nullptr;
   int32_t n = 0;
@@ -277,6 +290,182 @@ class Interpolator {
 };
 
 }  // namespace
+
+namespace {
+
+#if defined(__x86_64__)
+std::atomic<bool> gWideSamplers{__builtin_cpu_supports("avx512f") != 0};
+
+// What the vector kernel needs of an interpolator and a transform.
+struct TInterpBlocks {
+  const double* X;  // abscissae, N of them
+  int32_t N;
+  double XMin, XMax, RMin, RMax, Start, Dx, Eps, Scale;
+  // Values straight from the block (V[j * Stride] * Factor + Offset) where the
+  // window leaves both points of an interval alone (within Lo .. Hi) ...
+  const double* V;
+  bool Complex, Windowed;
+  double Factor, Offset, Lo, Hi;
+  // ... else from Edge (points EdgeFrom .. EdgeTo - 1).
+  const double* Edge;
+  int32_t EdgeFrom, EdgeTo;
+};
+
+// GCC 12 takes the placeholder some of these intrinsics pass for their unused
+// masked lanes for an uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Blocks of eight samples from I on, while I < Stop, every lane lies in the
+// interval after the previous lane's (checked: the cursor's walk of ReAt then
+// takes exactly one step) and, under a window, between points it leaves
+// alone. The blocks' positions need no putting back on the range's ends and
+// lie inside the curve's (the caller made sure). Every operation is the one
+// ReAt does for the lane.
+// A[1 .. 7] and B[0]: the ends of the next intervals.
+__attribute__((target("avx512f"))) inline __m512d shifted(__m512d A, __m512d B) {
+  return _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(B), _mm512_castpd_si512(A), 1));
+}
+
+// Values: 0 a real curve's (times its factor plus its offset), 1 a complex
+// curve's real parts (times its factor), 2 ready values (the edge's).
+enum { iv_Real, iv_Complex, iv_Ready };
+template <int Values, bool Windowed>
+__attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop,
+                                                            int32_t& Cursor, double* Work) {
+  const double* X = K.X;
+  const double* V = K.V;
+  const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
+  const __m512d dx = _mm512_set1_pd(K.Dx), start = _mm512_set1_pd(K.Start);
+  const __m512d lo = _mm512_set1_pd(K.Lo), hi = _mm512_set1_pd(K.Hi);
+  const __m512d factor = _mm512_set1_pd(K.Factor), offset = _mm512_set1_pd(K.Offset);
+  const bool scaled = K.Scale != 1.0;
+  const __m512d scale = _mm512_set1_pd(K.Scale);
+  const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+  const __m512d eight = _mm512_set1_pd(8.0);
+  __m512d iv = _mm512_add_pd(_mm512_set1_pd(double(I)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+  int32_t j = Cursor + 1;
+  for (; I + 8 <= Stop && j >= 0 && j <= last; I += 8, j += 8, iv = _mm512_add_pd(iv, eight)) {
+    const __m512d x = _mm512_add_pd(start, _mm512_mul_pd(iv, dx));
+    const __m512d x1 = _mm512_loadu_pd(X + j), x2 = shifted(x1, _mm512_loadu_pd(X + j + 8));
+    __mmask8 ok = _mm512_cmp_pd_mask(x1, x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(x, x2, _CMP_LT_OQ);
+    if constexpr (Windowed) ok &= _mm512_cmp_pd_mask(x1, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x2, hi, _CMP_LE_OQ);
+    if (ok != 0xFF) break;
+    __m512d v1, v2;
+    if constexpr (Values == iv_Ready) {
+      const __m512d a = _mm512_loadu_pd(V + j);
+      v1 = a;
+      v2 = shifted(a, _mm512_loadu_pd(V + j + 8));
+    } else if constexpr (Values == iv_Complex) {
+      const double* v = V + 2 * int64_t{j};
+      const __m512d a = _mm512_permutex2var_pd(_mm512_loadu_pd(v), even, _mm512_loadu_pd(v + 8));
+      const __m512d b = _mm512_permutex2var_pd(_mm512_loadu_pd(v + 16), even, _mm512_loadu_pd(v + 24));
+      v1 = _mm512_mul_pd(a, factor);
+      v2 = _mm512_mul_pd(shifted(a, b), factor);
+    } else {
+      const __m512d a = _mm512_loadu_pd(V + j), b = _mm512_loadu_pd(V + j + 8);
+      v1 = _mm512_add_pd(_mm512_mul_pd(a, factor), offset);
+      v2 = _mm512_add_pd(_mm512_mul_pd(shifted(a, b), factor), offset);
+    }
+    const __m512d r = _mm512_div_pd(_mm512_sub_pd(x, x1), _mm512_sub_pd(x2, x1));
+    __m512d v = _mm512_add_pd(v1, _mm512_mul_pd(r, _mm512_sub_pd(v2, v1)));
+    if (scaled) v = _mm512_mul_pd(v, scale);
+    _mm512_storeu_pd(Work + I, v);
+  }
+  Cursor = j - 1;
+  return I;
+}
+
+// Blocks of samples from I on (below E) that lie wholly inside the range and
+// the curve, straight from the block or from the edge values at hand. Returns
+// where it stopped; Cursor is the last sample's interval.
+__attribute__((target("avx512f"))) int32_t interpBlocksAvx512(const TInterpBlocks& K, int32_t I, int32_t E,
+                                                                int32_t& Cursor, double* Work) {
+  // The samples' positions rise with their index: those within [Lo, Hi] are a run.
+  const auto at = [&](int64_t i) { return K.Start + double(i) * K.Dx; };
+  const double low = std::max(K.RMin, std::nextafter(K.XMin, std::numeric_limits<double>::infinity()));
+  const double high = std::min(K.RMax, std::nextafter(K.XMax, -std::numeric_limits<double>::infinity()));
+  if (!(at(I) >= low)) return I;
+  // The last sample at or below high, by halving over I .. E - 1.
+  int32_t a = I, b = E - 1;
+  if (!(at(a) <= high)) return I;
+  while (a < b) {
+    const int32_t m = a + (b - a + 1) / 2;
+    if (at(m) <= high)
+      a = m;
+    else
+      b = m - 1;
+  }
+  const int32_t stop = a + 1;
+  if (Cursor + 1 >= K.EdgeFrom && Cursor + 1 <= K.EdgeTo - 16) {
+    // The edge's values, as far as they reach.
+    TInterpBlocks L = K;
+    L.V = K.Edge - K.EdgeFrom, L.N = K.EdgeTo;
+    return interiorBlocks<iv_Ready, false>(L, I, stop, Cursor, Work);
+  }
+  if (K.Complex)
+    return K.Windowed ? interiorBlocks<iv_Complex, true>(K, I, stop, Cursor, Work)
+                      : interiorBlocks<iv_Complex, false>(K, I, stop, Cursor, Work);
+  return K.Windowed ? interiorBlocks<iv_Real, true>(K, I, stop, Cursor, Work)
+                    : interiorBlocks<iv_Real, false>(K, I, stop, Cursor, Work);
+}
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, double Scale, double* Work) {
+  // The sample the way the loop of SampleInterpolated takes it.
+  auto one = [&](int32_t i) {
+    const double X = samplePosition(P, i);
+    const double V = X < P.Range.Min || X > P.Range.Max ? 0.0 : ReAt(X);
+    Work[i] = Scale != 1.0 ? V * Scale : V;
+  };
+#if defined(__x86_64__)
+  // Complex values are interpolated as phasors, which the vector kernel does not do.
+  if (gWideSamplers.load(std::memory_order_relaxed) && x != nullptr && reader.Data != nullptr && !reader.Complex) {
+    TInterpBlocks K{x,       n,           xmin,           xmax,   P.Range.Min,    P.Range.Max,           P.Start,
+                    P.Dx,    1e-9 * P.Dx, Scale,          reader.Data, reader.Complex, reader.Windowed, reader.Factor,
+                    reader.Offset, reader.Unweighted.Min, reader.Unweighted.Max, nullptr, 0, 0};
+    // Edge values are asked of the curve for this many points at a time.
+    constexpr int32_t kEdgeRun = 4096;
+    int32_t i = B;
+    while (i < E) {
+      K.Edge = edge.data(), K.EdgeFrom = edgeFrom, K.EdgeTo = edgeFrom + static_cast<int32_t>(edge.size());
+      i = interpBlocksAvx512(K, i, E, cursor, Work);
+      if (i + 8 > E) break;
+      // A block that stopped at a window's edge gets the edge's values at once, then goes again.
+      const int32_t j = cursor + 1;
+      if (graph != nullptr && j >= 0 && j + 16 <= n && !(j >= K.EdgeFrom && j <= K.EdgeTo - 16)) {
+        const int32_t count = std::min(kEdgeRun, n - j);
+        edge.resize(static_cast<size_t>(count));
+        if (graph->ScaledRealParts(j, count, edge.data())) {
+          edgeFrom = j;
+          const int32_t again = i;
+          K.Edge = edge.data(), K.EdgeFrom = edgeFrom, K.EdgeTo = edgeFrom + count;
+          i = interpBlocksAvx512(K, i, E, cursor, Work);
+          if (i != again) continue;
+        } else {
+          edge.clear();
+          graph = nullptr;  // the curve cannot weigh its points at once
+        }
+      }
+      // Eight samples the way the loop takes them (its cursor walks on), then blocks again.
+      for (const int32_t stop = std::min(E, i + 8); i < stop; ++i) one(i);
+    }
+    for (; i < E; ++i) one(i);
+    return;
+  }
+#endif
+  for (int32_t i = B; i < E; ++i) one(i);
+}
+
+void UseWideSamplers(bool On) {
+#if defined(__x86_64__)
+  gWideSamplers = On && __builtin_cpu_supports("avx512f");
+#else
+  (void)On;
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // Parameters
@@ -365,11 +554,52 @@ TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last, bool FindOrd
   return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh, FindOrder);
 }
 
+// An abscissa printed to some digits and read back (a text export, another
+// program's text file) is a uniform grid whose points moved by up to half a unit
+// in their last printed digit: eight digits on a 0.4 s record at 48 kHz make
+// steps that differ by 4e-4, far beyond kStepTolerance. Such an axis is still
+// equidistant when every point lies that close to the grid through its first
+// and last point (which moved as much themselves), and no more than a quarter
+// step from it. The digits printed are read off the numbers: the most
+// significant digits any point needs, and the finest decimal place any point
+// reaches (fixed-point text prints all to one place). Stored(i) is the number as
+// it was read, Scale what the x stretch does to its rounding. The grid's step,
+// or 0 when the points lie off every such grid.
+template <typename XAt, typename StoredAt>
+double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32_t First, int32_t Last) {
+  const int64_t Cells = int64_t{Last} - First;
+  const double X0 = X(First);
+  const double Step = (X(Last) - X0) / static_cast<double>(Cells);
+  if (Cells < 2 || !(Step > 0.0) || !std::isfinite(Step)) return 0.0;
+  int32_t Digits = 1;
+  int32_t Place = std::numeric_limits<int32_t>::max();
+  for (int32_t i = First; i <= Last; ++i) {
+    const double V = Stored(i);
+    if (V == 0.0) continue;  // zero reads back exactly in any form
+    const TShortestDecimal D = ShortestDecimal(V);
+    Digits = std::max(Digits, D.Digits);
+    Place = std::min(Place, D.Exponent - D.Digits + 1);
+  }
+  auto rounding = [&](int32_t I) {
+    const double V = Stored(I);
+    if (V == 0.0) return 0.0;
+    return 0.5 * Pow10(std::max(ShortestDecimal(V).Exponent - Digits + 1, Place)) * Scale;
+  };
+  const double Ends = std::max(rounding(First), rounding(Last));
+  const double Strict = kStepTolerance * Step;
+  for (int32_t i = First + 1; i < Last; ++i) {
+    const double Off = std::fabs(X(i) - (X0 + static_cast<double>(i - First) * Step));
+    if (Off <= Strict) continue;
+    if (!(Off <= std::min(rounding(i) + Ends, 0.25 * Step) + Strict)) return 0.0;
+  }
+  return Step;
+}
+
 // StepStats: the step statistics of X over First..Last (First < Last), asked
-// for only once the range has been checked.
-template <typename XAt, typename StepsOf>
+// for only once the range has been checked; GridStep: printedGridStep on them.
+template <typename XAt, typename StepsOf, typename GridOf>
 void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec& Params, const TRange& Range,
-               TTransformPrep& Prep, const StepsOf& StepStats) {
+               TTransformPrep& Prep, const StepsOf& StepStats, const GridOf& GridStep) {
   Prep = TTransformPrep{};
   Prep.Range = Range;
   Prep.First = First;
@@ -382,9 +612,17 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
 
   constexpr double Inf = std::numeric_limits<double>::infinity();
   const TStepStats Steps = StepStats();
-  const double MaxStep = Steps.Max;
+  double MaxStep = Steps.Max;
   double MinStep = Steps.Min;
   if (MinStep == Inf || MinStep > MaxStep) MinStep = MaxStep;
+  // Steps within a factor of three of each other may be a printed grid (the
+  // quarter step each point may lie off it keeps them so).
+  bool OnGrid = false;
+  if (!closeTo(MaxStep, MinStep, MaxStep) && MinStep > 0.0 && MaxStep < 3.0 * MinStep) {
+    const double Grid = GridStep();
+    OnGrid = Grid > 0.0;
+    if (OnGrid) MinStep = MaxStep = Grid;
+  }
   if (Prep.Grounded && Range.Min > 0.0 && Range.Min < MinStep) MinStep = Range.Min;
   Prep.Steps = TRange{MinStep, MaxStep};
   if (!(MinStep > 0.0) || !(Width > 0.0) || !std::isfinite(Width) || !std::isfinite(MaxStep))
@@ -395,7 +633,10 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
   const int32_t Lo = Prep.Equidistant ? L.LinNmin : L.WarpedNmin;
   const int32_t Hi = Prep.Equidistant ? L.LinNmax : L.WarpedNmax;
 
-  const double GD = std::floor(std::min(Width / MinStep + 1.0, 1073741821.5));
+  double Cells = Width / MinStep;
+  // The grid's own count of cells, which the division may miss by a rounding.
+  if (OnGrid && std::fabs(Cells - std::round(Cells)) <= 1e-6) Cells = std::round(Cells);
+  const double GD = std::floor(std::min(Cells + 1.0, 1073741821.5));
   int64_t G = static_cast<int64_t>(GD);
   if (G - 1 >= 2 && IsPowerOfTwo(G - 1)) --G;
   G = std::clamp<int64_t>(G, Lo, Hi);
@@ -436,7 +677,8 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
 void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, const TFourierParamRec& Params,
                                 const TRange& Range, TTransformPrep& Prep) {
   const PlainX XAt{X};
-  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); },
+            [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
 }
 
 namespace {
@@ -469,17 +711,21 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
     const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
     const bool FindOrder = hasProcessWindow(Curve);
+    const PlainX Stored{X};
     if (XS.Active) {
       const ScaledX XAt{X, XS.Stretch, XS.Shift};
-      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); });
+      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); },
+                [&] { return printedGridStep(XAt, Stored, std::fabs(XS.Stretch), First, Last); });
     } else {
-      const PlainX XAt{X};
-      prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); });
+      prepareOn(Stored, First, Last, Params, Range, Prep,
+                [&] { return keptStepStats(Curve, Key, Stored, FindOrder); },
+                [&] { return printedGridStep(Stored, Stored, 1.0, First, Last); });
     }
     return;
   }
   const auto XAt = [&Curve](int32_t i) { return Curve.GetX(i); };
-  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); });
+  prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); },
+            [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
 }
 
 bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& First, int32_t& Last) {
@@ -522,6 +768,8 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
     const bool Ordered = XInBlock && Filled > 0 &&
                          (!Reader.XScaled || (St > 0.0 && std::isfinite(St) && std::isfinite(Sh))) &&
                          Curve.KnownOrdered(First, First + Filled - 1);
+    const auto* Graph = Windowed ? dynamic_cast<const TCurveDataGraph*>(&Curve) : nullptr;
+    std::vector<double> Edge;
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
       // The first index in 0 .. Filled for which Below is false.
@@ -552,9 +800,25 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       }
       const bool Straight = Ordered ? RunB <= B && FE <= RunE
                                     : XInBlock && allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh);
-      if (Windowed && !Straight)
-        for (int32_t i = B; i < FE; ++i)
-          if (!Reader.Straight(Reader.XAt(First + i))) Work[i] = slowSample(First + i).Re;
+      if (Windowed && !Straight) {
+        // The points the window weighs, run by run: all at once where the curve
+        // can weigh them so, else one by one through the curve.
+        for (int32_t i = B; i < FE;) {
+          if (Reader.Straight(Reader.XAt(First + i))) {
+            ++i;
+            continue;
+          }
+          int32_t e = i + 1;
+          while (e < FE && !Reader.Straight(Reader.XAt(First + e))) ++e;
+          Edge.resize(static_cast<size_t>(e - i));
+          if (Graph != nullptr && Graph->ScaledRealParts(First + i, e - i, Edge.data())) {
+            for (int32_t k = i; k < e; ++k) Work[k] = Scale != 1.0 ? Edge[size_t(k - i)] * Scale : Edge[size_t(k - i)];
+          } else {
+            for (int32_t k = i; k < e; ++k) Work[k] = slowSample(First + k).Re;
+          }
+          i = e;
+        }
+      }
       if (E > FE) std::fill(Work + std::max(B, FE), Work + E, 0.0);
     }
     return;
@@ -581,11 +845,10 @@ void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransform
   Interpolator Interp(Curve);
   if (Layout == wl_Real && Interp.Fast()) {
     // Real samples: the real parts alone.
-    for (int32_t i = 0; i < Count; ++i) {
-      if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
-      const double X = samplePosition(Prep, i);
-      const double V = X < Prep.Range.Min || X > Prep.Range.Max ? 0.0 : Interp.ReAt(X);
-      Work[i] = Scale != 1.0 ? V * Scale : V;
+    for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
+      PollAbort();
+      Interp.ReSamples(Prep, B, static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count)), Scale,
+                       Work);
     }
     return;
   }
@@ -808,6 +1071,7 @@ void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, c
   if (!GetCurveProcessRange(*Ref, Range, First, Last)) throw Exception(SNoValuesToProcess);
   const int32_t Count = std::min(Source.GetCount(), Dest.GetCount());
   prepareEngine(Engine, Params, *Ref, Range, First, Last, Count);
+  Engine.ResultRoom = 0;  // the list's curves are sized for their points alone
 
   Dest.AllocateAll(Engine.ResultCount, Engine.ResultComplex);
   Dest.SetContinuousPhase(Engine.ResultPolar);
@@ -842,7 +1106,7 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   Engine.AllocateWork();
   // The engines write every point: no zeroing of blocks that are overwritten
   // anyway; whatever stays unwritten is zeroed afterwards.
-  Dest.InitForOverwrite(Engine.ResultCount, Engine.ResultComplex);
+  Dest.InitForOverwrite(std::max(Engine.ResultCount, Engine.ResultRoom), Engine.ResultComplex);
   Dest.SetContinuousPhase(Engine.ResultPolar);
   // The forms that report no progress still stop on an abort: the FFT asks
   // the callback without reporting steps.

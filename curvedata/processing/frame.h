@@ -90,7 +90,7 @@ struct TTransformPrep {
   int32_t First = 0;
   int32_t Last = -1;
   bool Grounded = false;
-  TRange Steps;  // Min: smallest, Max: largest step
+  TRange Steps;  // Min: smallest, Max: largest step (both the grid's step of a printed grid)
   bool Equidistant = false;
   int32_t Mode = sm_Direct;
   int32_t OutCount = 0;  // never more than N
@@ -126,6 +126,9 @@ void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransform
                         double* Work, double Scale = 1.0);
 void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                      double* Work, double Scale = 1.0);
+// Off: the interpolating sampler takes its samples one by one even where the
+// processor could take eight at a time (same results; tests compare the two).
+void UseWideSamplers(bool On);
 // By Prep.Mode.
 void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,
                  double Scale = 1.0);
@@ -224,6 +227,10 @@ class TTransformEngine {
   bool FftCallbackCurve = false;  // the single-curve form hands its callback to the FFT
   // Filled by Setup.
   int32_t ResultCount = 0;
+  // Points of room Process may use beyond ResultCount (as the place where it
+  // transforms). The result keeps that capacity, zeroed beyond its points: a
+  // block trimmed and grown again at every run would come anew each time.
+  int32_t ResultRoom = 0;
   bool ResultComplex = true;
   bool ResultPolar = false;
   int64_t MemoryPoints = 0;  // checked before anything is allocated

@@ -21,6 +21,7 @@
 #include "curves_window/core/proc_records.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
 #include "foundation/core/global.h"
 #include "foundation/formula/parser.h"
 #include "foundation/math/numeric.h"
@@ -45,6 +46,7 @@ const char* const SEtcRealTimeOnly = "ETC processing only possible for real time
 const char* const SEtcPositiveSpectra = "ETC processing only possible for positive spectra.";
 const char* const STrendDeviationNeedsTwo =
     "Trend Analysis: the standard deviation needs at least two curves; with one curve none was made.";
+const char* const SRatio = "Ratio";
 
 namespace {
 
@@ -332,6 +334,7 @@ void TGraphProcThread::prepareNTo1(int32_t Op) {
   addResult(r);
   if (Op == pk_CalcCurvesNTo1) {
     r->SetDataKind(FFormulaN1.DataKind);
+    followFormulaQuantity(*r);
   } else {
     TDataKindRec dk = dataKindOf(first);
     AdaptResultDataKind(Op, first.GetDomainType(), FNormParams.CalcType, dk);
@@ -343,6 +346,28 @@ void TGraphProcThread::prepareNTo1(int32_t Op) {
     appendLines(s->History, r->History);
     appendLines(s->Info, r->Info);
   }
+}
+
+// A formula's result is a quantity of its own: a ratio of like quantities is a plain
+// number (dB re 1), not a pressure, and a product of pressures no pressure either. The
+// result's unit and the page's left value axis follow its data kind; a result of the
+// sources' own kind (their sum, mean or difference) keeps the sources' axis.
+void TGraphProcThread::followFormulaQuantity(TCurveDataGraph& Result) {
+  const TDataKindRec& kind = FFormulaN1.DataKind;
+  const int32_t unit = DataKindYUnitType(kind);
+  TGraphLegendFormatRec format;
+  FSourcePage->ResultGraph().GetLegendFormat(ra_ZLeft, format);
+  double degree = 1.0;
+  if (unit == ut_SCI && FParserN1 && FormulaCurvesDegree(*FParserN1, constList(FSources), FFormulaN1.Kind, degree) &&
+      std::fabs(degree) < 1e-6) {
+    format.UnitType = ut_SCI;
+    format.LegendText = SRatio;
+  } else if (kind.DBLevelType != FSources.front()->Scaling.LevelType) {
+    format.UnitType = unit;
+    format.LegendText = UnitTypeName(unit);
+  }
+  FResultPage->ResultGraph().SetLegendFormat(ra_ZLeft, format);
+  Result.YUnit = format.UnitType;
 }
 
 void TGraphProcThread::preparePairs(int32_t Op) {

@@ -36,6 +36,8 @@ extern const char* const SEtcRealTimeOnly;       // "ETC processing only possibl
 extern const char* const SEtcPositiveSpectra;    // "ETC processing only possible for positive spectra."
 // A trend over a single curve has no spread: no deviation curve is made.
 extern const char* const STrendDeviationNeedsTwo;
+// The value-axis legend of an n->1 result that is a ratio of like quantities.
+extern const char* const SRatio;  // "Ratio"
 
 // The processing kinds this thread runs.
 bool IsCurveThreadOperation(int32_t Kind);
@@ -85,6 +87,7 @@ class TGraphProcThread : public TBaseProcThread {
 
   void preparePerCurve(int32_t Op);
   void prepareNTo1(int32_t Op);
+  void followFormulaQuantity(TCurveDataGraph& Result);
   void preparePairs(int32_t Op);
   void prepareScalar(int32_t Op);
   void prepareTrend(int32_t Op);

@@ -214,9 +214,8 @@ TForm_CalcSplicing::TForm_CalcSplicing(TForm_Wek_Base* Window, TCalcTarget* Targ
   auto* lay = new QVBoxLayout(this);
   FType = std::make_unique<TRadioGroup>(
       this, "Radio_SplicingType", "Splicing Type",
-      std::vector<const char*>{"Fixed: first curve below xsp, second above",
-                               "Fixed: second curve below xsp, first above",
-                               "Dynamic: xsp from the curve with smallest abscissa-maximum"});
+      std::vector<const char*>{"1st curve forms lower part", "1st curve forms upper part",
+                               "Automatic, xsp derived from curves"});
   Radio_SplicingType = FType.get();
   lay->addWidget(FType->Box);
   auto* g = new QGridLayout();
@@ -238,8 +237,8 @@ TForm_CalcSplicing::TForm_CalcSplicing(TForm_Wek_Base* Window, TCalcTarget* Targ
   g->setColumnStretch(4, 1);
   lay->addLayout(g);
   FScaling = std::make_unique<TRadioGroup>(this, "Radio_Scaling", "Equalizing of Amplitude and Phase",
-                                           std::vector<const char*>{"no scaling", "upper scaled", "lower scaled",
-                                                                    "both scaled"},
+                                           std::vector<const char*>{"No equalizing", "Level upper curve",
+                                                                    "Level lower curve", "Level both curves"},
                                            2);
   Radio_Scaling = FScaling.get();
   lay->addWidget(FScaling->Box);

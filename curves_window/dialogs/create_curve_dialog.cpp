@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -74,9 +75,14 @@ TForm_CreateCurve::TForm_CreateCurve(TForm_Wek_Base* Window, TCalcTarget* Target
   top->addWidget(xbox);
   QGridLayout* og = nullptr;
   QGroupBox* out = AddOutputCurveGroup(this, og, Combo_DomainType, Combo_LevelType, Check_ForceReal);
-  FOrdiLoc = std::make_unique<TRadioGroup>(out, "Radio_OrdiLoc", "Ordi location", std::vector<const char*>{"Left", "Right"}, 2);
+  // A group box title has one line: the two-line heading stands beside the buttons.
+  FOrdiLoc = std::make_unique<TRadioGroup>(out, "Radio_OrdiLoc", "", std::vector<const char*>{"Left", "Right"}, 2);
   Radio_OrdiLoc = FOrdiLoc.get();
-  og->addWidget(FOrdiLoc->Box, 3, 0, 1, 2);
+  auto* ordiLabel = new QLabel("Ordi\nlocation", out);
+  ordiLabel->setObjectName("Label_OrdiLoc");
+  ordiLabel->setBuddy(FOrdiLoc->Button(0));
+  og->addWidget(ordiLabel, 3, 0);
+  og->addWidget(FOrdiLoc->Box, 3, 1);
   top->addWidget(out);
   lay->addLayout(top);
   lay->addWidget(Label_Error);

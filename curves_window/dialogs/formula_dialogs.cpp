@@ -143,20 +143,9 @@ bool TForm_CalcOrdi::formulaDataKind(const std::string& Formula, TDataKindRec& K
   } catch (const std::exception&) {
     return false;
   }
-  // Phases scale with nothing: their formula says nothing of the units.
-  bool known = false;
   double degree = 1.0;
-  if (mode != bt_Phase) {
-    std::vector<std::string> names;
-    for (const TCurveDataGraph* c : curves) names.push_back(FormulaCurveName(*c));
-    double x = 1.0;
-    TRange r;
-    if (!curves.empty() && curves.front()->IsValid()) {
-      curves.front()->GetXRange(r);
-      x = r.Min > 0.0 ? std::sqrt(r.Min * r.Max) : 0.5 * (r.Min + r.Max);
-    }
-    known = FormulaCurveDegree(*parser, names, "x", x, IsLevelDBBodeType(mode), degree);
-  }
+  const bool known =
+      FormulaCurvesDegree(*parser, std::vector<const TCurveDataGraph*>(curves.begin(), curves.end()), mode, degree);
   Kind = FormulaResultKind(common, known, degree);
   return true;
 }

@@ -117,6 +117,15 @@ uint64_t PhysicalMemoryBytes() {
 }
 
 void InitMemoryLimit() {
+#if !KELO_ASAN
+  // Freed blocks stay with the heap for the next ones instead of going back to
+  // the system at once: memory the system hands out anew costs a page fault
+  // per 4 KiB (tens of microseconds each under a hypervisor), which made
+  // reading a list of curves again take up to 50 times a copy of its bytes.
+  // Blocks up to 32 MiB come from the heap, and up to 256 MiB of it may lie free.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   g_memoryLimit.store(PhysicalMemoryBytes() / 2);
   g_availableAtStart.store(meminfoBytes("MemAvailable") + meminfoBytes("SwapFree"));
 }

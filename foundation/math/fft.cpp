@@ -759,8 +759,6 @@ double WindowFunction(int32_t Code, double X) {
 
 double ApplyTaperFactor(double X) { return X / kTaperFactor; }
 
-double CosineRamp(double A, double B, double X) { return (1 + std::cos(kPi * (B - X) / (B - A))) / 2; }
-
 double WindowEdgeWeight(int32_t Side, int32_t Shape, double A, double B, double X) {
   if (Side == 2) throw EYDSystem(kErrWindowSide);
   if (Side != ws_Begin && Side != ws_End) return 1.0;
@@ -797,19 +795,6 @@ TRange WindowUnitRange(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A
   if (A1 > A2) std::swap(A1, A2);
   if (B1 > B2) std::swap(B1, B2);
   return TRange{cosBegin ? A2 : A1, cosEnd ? B1 : B2};
-}
-
-double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,
-                    double X) {
-  const bool cosBegin = ShapeBegin == we_Cosine && std::fabs(A2 - A1) >= 1e-100;
-  const bool cosEnd = ShapeEnd == we_Cosine && std::fabs(B2 - B1) >= 1e-100;
-  if (A1 > A2) std::swap(A1, A2);
-  if (B1 > B2) std::swap(B1, B2);
-  if (X < A1 || X > B2) return 0.0;
-  double w = 1.0;
-  if (cosBegin && X < A2) w = CosineRamp(A1, A2, X);
-  if (cosEnd && X > B1) w = 1 - CosineRamp(B1, B2, X);
-  return w;
 }
 
 }  // namespace kelo

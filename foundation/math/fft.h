@@ -60,7 +60,12 @@ double WindowFunction(int32_t Code, double X);
 // X / K, K = (arccos(-0.8) - arccos(0.8)) / pi: the share of a cosine ramp over
 // which it rises from 10 % to 90 %. Turns a rise time into a whole ramp length.
 double ApplyTaperFactor(double X);
-// (1 + cos(pi (B - X) / (B - A))) / 2: 0 at X = A, 1 at X = B.
+// (1 + cos(pi T)) / 2 for T in [0, 1] (clamped there): the raised cosine of
+// every window edge, within 3e-16 of the exact value. It comes from a
+// polynomial of ours, and RaisedCosines gives the same bits for many at once.
+double RaisedCosine(double T);
+void RaisedCosines(const double* T, double* W, int64_t N);
+// (1 + cos(pi (B - X) / (B - A))) / 2: 0 at X = A, 1 at X = B (A < X < B).
 double CosineRamp(double A, double B, double X);
 // One window edge: Side 0 rising (window begins), 1 falling (window ends),
 // other sides weight 1; side 2 raises EYDSystem(224).
@@ -69,6 +74,23 @@ double WindowEdgeWeight(int32_t Side, int32_t Shape, double A, double B, double 
 // ramps overlap, the falling one wins.
 double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,
                     double X);
+// WindowWeight at X[0 .. N) into W, with the same bits.
+void WindowWeights(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2, const double* X,
+                   double* W, int64_t N);
+// A window of a lower and an upper bound, each with a hard or a raised-cosine
+// edge between its outer and inner abscissa (a marker graph's processing
+// window): weight 0 beyond the outer abscissae, the edge between, and 1 inside
+// the bounds the window has (Kind 0: lower only, 1: upper only, 2: both). In
+// image mode a hard bound weighs 1/2 on itself and the rest 0.
+struct TBoundWindow {
+  bool Lower = false, Upper = false;
+  bool LowerSoft = false, UpperSoft = false;
+  double X10 = 0.0, X11 = 0.0, X21 = 0.0, X20 = 0.0;  // lower outer, inner; upper inner, outer
+  int32_t Kind = 0;
+  bool ImageMode = false;
+};
+double BoundWindowWeight(const TBoundWindow& W, double X);
+void BoundWindowWeights(const TBoundWindow& W, const double* X, double* Out, int64_t N);
 // The closed ranges of X at which WindowEdgeWeight and WindowWeight give exactly
 // 1 (Min > Max: none): bulk readers take the values there as they are and weigh
 // only the points outside. A NaN edge leaves no range.

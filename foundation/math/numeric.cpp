@@ -1,6 +1,7 @@
 #include "foundation/math/numeric.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -148,6 +149,18 @@ int32_t CompareDoubles(double X, double Y) {
 bool EqualToSignificantDigits(int32_t Digits, double X, double Y) {
   double P = pow10i(Digits - DecadeExponent(X));
   return std::trunc(X * P) == std::trunc(Y * P);
+}
+
+TShortestDecimal ShortestDecimal(double X) {
+  TShortestDecimal R;
+  if (X == 0.0 || !std::isfinite(X)) return R;
+  char Buf[64];
+  const auto Res = std::to_chars(Buf, Buf + sizeof Buf, X, std::chars_format::scientific);
+  if (Res.ec != std::errc()) return R;
+  const char* E = std::find(Buf, Res.ptr, 'e');
+  R.Digits = static_cast<int32_t>(std::count_if(static_cast<const char*>(Buf), E, [](char C) { return C >= '0' && C <= '9'; }));
+  std::from_chars(E + (E + 1 < Res.ptr && E[1] == '+' ? 2 : 1), Res.ptr, R.Exponent);
+  return R;
 }
 
 bool IsTiny(double X) { return std::fabs(X) < 1e-100; }

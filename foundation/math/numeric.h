@@ -47,6 +47,13 @@ inline bool SameValueRel(double Tol, double A, double B) {
   return std::fabs(A - B) / S < Tol;
 }
 bool EqualToSignificantDigits(int32_t Digits, double X, double Y);
+// The shortest decimal form that reads back as X: its number of significant digits and the
+// decimal exponent of its first digit (X = d.dd...d * 10^Exponent). 0 and non-finite X: 1, 0.
+struct TShortestDecimal {
+  int32_t Digits = 1;
+  int32_t Exponent = 0;
+};
+TShortestDecimal ShortestDecimal(double X);
 bool IsTiny(double X);  // abs(X) < 1e-100
 bool RangesOverlap(const TRange& A, const TRange& B);
 bool RangesEqual(const TRange& A, const TRange& B);

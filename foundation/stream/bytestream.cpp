@@ -87,8 +87,15 @@ int64_t TMemoryStream::ReferencedBytes() const {
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0 || pos_ >= size_) return 0;
   const int64_t n = Count < size_ - pos_ ? Count : size_ - pos_;
-  materialise(pos_, pos_ + n);
-  std::memcpy(Buffer, data_ + pos_, static_cast<size_t>(n));
+  if (!refs_.empty()) materialise(pos_, pos_ + n);
+  // A stored field (most reads) is copied without a call.
+  const uint8_t* from = data_ + pos_;
+  switch (n) {
+    case 1: std::memcpy(Buffer, from, 1); break;
+    case 4: std::memcpy(Buffer, from, 4); break;
+    case 8: std::memcpy(Buffer, from, 8); break;
+    default: std::memcpy(Buffer, from, static_cast<size_t>(n)); break;
+  }
   pos_ += n;
   return n;
 }
@@ -259,16 +266,20 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
       continue;
     }
     flushWindow();  // the file must hold what was written before it is read
-    if (want >= kFill) {
-      // Big reads go straight into the destination.
+    if (want >= fill_) {
+      // Big reads go straight into the destination. Between two of them (a
+      // curve's blocks) lie a few small fields: read ahead little, or the
+      // next block's start is read twice, into the window and out of it.
       const int64_t n = PReadAll(fd_, to + done, want, pos_);
       done += n;
       pos_ += n;
+      fill_ = kFillMin;
       if (n < want) break;
       continue;
     }
     winStart_ = pos_;
-    winLen_ = PReadAll(fd_, buf_.get(), std::min(kFill, size_ - pos_), pos_);
+    winLen_ = PReadAll(fd_, buf_.get(), std::min(fill_, size_ - pos_), pos_);
+    fill_ = std::min(2 * fill_, kWindow);
     if (winLen_ == 0) break;
   }
   return done;

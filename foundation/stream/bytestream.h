@@ -136,9 +136,13 @@ class TFileStream : public TStream {
   const std::string& FileName() const { return name_; }
 
  private:
-  static constexpr int64_t kWindow = int64_t{256} << 10;  // room for gathered writes
-  static constexpr int64_t kFill = int64_t{16} << 10;     // read ahead for small reads
-  static constexpr int64_t kDirect = int64_t{64} << 10;   // writes this big bypass the window
+  // Writes gather in the window and reach the file in pieces of its size: the
+  // system keeps a file written in small pieces in small pages, and reading it
+  // back then costs far more (a list of curves written array by array read at
+  // 1.5 times the time of the same bytes written in one piece).
+  static constexpr int64_t kWindow = int64_t{2} << 20;
+  static constexpr int64_t kFillMin = int64_t{4} << 10;  // read ahead for small reads, at first
+  static constexpr int64_t kDirect = int64_t{1} << 20;   // writes this big bypass the window
   void flushWindow();
   [[noreturn]] void throwWriteError() const;
   int fd_ = -1;
@@ -151,6 +155,9 @@ class TFileStream : public TStream {
   std::unique_ptr<uint8_t[]> buf_;
   int64_t winStart_ = 0, winLen_ = 0;
   int64_t dirtyFrom_ = 0, dirtyTo_ = 0;
+  // The next read ahead: doubles while small reads use up what was read ahead
+  // (up to the window), back to kFillMin after a read that went straight.
+  int64_t fill_ = kFillMin;
 };
 
 }  // namespace kelo

@@ -387,11 +387,7 @@ void TQStreamer::ReadBlockEnd() {
   blocks_.pop_back();
 }
 
-bool TQStreamer::IsBlockVersionInRange(int32_t MinVer, int32_t MaxVer) const {
-  if (blocks_.empty()) throw EYDSystem(243);
-  const int32_t v = blocks_.back().Version();
-  return v >= MinVer && (MaxVer < 1 || v <= MaxVer);
-}
+void TQStreamer::RaiseNoBlock() { throw EYDSystem(243); }
 
 int32_t TQStreamer::CurrentBlockVersion() const {
   if (blocks_.empty()) throw EYDSystem(243);

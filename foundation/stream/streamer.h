@@ -154,7 +154,12 @@ class TQStreamer {
   void ReadBlockEnd();
   // v >= MinVer and (MaxVer < 1 or v <= MaxVer) for the innermost block's version v;
   // EYDSystem 243 when no block is open.
-  bool IsBlockVersionInRange(int32_t MinVer, int32_t MaxVer) const;
+  bool IsBlockVersionInRange(int32_t MinVer, int32_t MaxVer) const {
+    // Asked before every field read: inline, the error out of line.
+    if (blocks_.empty()) RaiseNoBlock();
+    const int32_t v = blocks_.back().Version();
+    return v >= MinVer && (MaxVer < 1 || v <= MaxVer);
+  }
   int32_t BlockDepth() const { return depth_; }
   // Version of the innermost open block (EYDSystem 243 when none is open).
   int32_t CurrentBlockVersion() const;
@@ -279,6 +284,7 @@ class TQStreamer {
   }
 
  private:
+  [[noreturn]] static void RaiseNoBlock();
   explicit TQStreamer(std::unique_ptr<TStream> Stream, std::string Name, bool Memory);
   void writeRaw(const void* p, int64_t n);
   void readRaw(void* p, int64_t n);

@@ -28,6 +28,7 @@
 #include "foundation/files/settings.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/sysinfo.h"
+#include "platform/qt/paste_guard.h"
 
 namespace kelo {
 
@@ -290,7 +291,9 @@ TForm_Edit::TForm_Edit(QWidget* Owner, TNotifyEvent OnApply) : TForm_HelpBase(Ow
   menu->addSeparator();
   add("&Copy", QKeySequence("Ctrl+C"), [this] { FEditor->copy(); });
   add("Cu&t", QKeySequence("Ctrl+X"), [this] { FEditor->cut(); });
-  add("&Paste", QKeySequence("Ctrl+V"), [this] { FEditor->paste(); });
+  add("&Paste", QKeySequence("Ctrl+V"), [this] {
+    if (platform::ClipboardOffersData()) FEditor->paste();
+  });
   QAction* del = add("&Delete", QKeySequence("Ctrl+Del"), [this] { FEditor->textCursor().removeSelectedText(); });
   add("Select al&l", QKeySequence("Ctrl+A"), [this] { FEditor->selectAll(); });
   menu->addSeparator();

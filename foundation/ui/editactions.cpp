@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "platform/qt/paste_guard.h"
+
 namespace kelo {
 
 namespace {
@@ -63,7 +65,9 @@ void doText(Edit* e, TEditActionKind k) {
     case TEditActionKind::Undo: e->undo(); break;
     case TEditActionKind::Cut: e->cut(); break;
     case TEditActionKind::Copy: e->copy(); break;
-    case TEditActionKind::Paste: e->paste(); break;
+    case TEditActionKind::Paste:
+      if (platform::ClipboardOffersData()) e->paste();
+      break;
     case TEditActionKind::Delete: {
       QTextCursor c = e->textCursor();
       c.removeSelectedText();

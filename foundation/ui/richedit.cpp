@@ -1,5 +1,6 @@
 #include "foundation/ui/richedit.h"
 
+#include <QMimeData>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/layout.h"
 #include "foundation/ui/procs.h"
 #include "platform/dispatcher.h"
@@ -48,6 +50,15 @@ constexpr QTextOption::Flags kMarkFlags = QTextOption::ShowTabsAndSpaces | QText
 
 }  // namespace
 
+// ---------------------------------------------------------------- TDocumentEditBlock
+
+TDocumentEditBlock::TDocumentEditBlock(QTextDocument& Doc) : FCursor(new QTextCursor(&Doc)) { FCursor->beginEditBlock(); }
+
+TDocumentEditBlock::~TDocumentEditBlock() {
+  FCursor->endEditBlock();
+  delete FCursor;
+}
+
 // ---------------------------------------------------------------- TQRichViewEdit
 
 QVariant TRVDocument::loadResource(int /*Type*/, const QUrl& /*Name*/) { return QVariant(); }
@@ -86,6 +97,8 @@ bool TQRichViewEdit::canInsertFromMimeData(const QMimeData* Source) const {
 }
 
 void TQRichViewEdit::insertFromMimeData(const QMimeData* Source) {
+  // Data of no format at all (an empty clipboard) would end the program inside Qt's own insertion.
+  if (!Source || Source->formats().isEmpty()) return;
   if (ClipboardHooks().Insert && ClipboardHooks().Insert(*this, Source)) return;
   QTextEdit::insertFromMimeData(Source);
 }
@@ -160,7 +173,9 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
   };
   std::vector<std::pair<QTextBlock, int>> blocks;
   std::vector<Run> runs;
+  int64_t polls = 0;
   for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+    PollAbortAt(polls++);
     const int p = valid(b.blockFormat().intProperty(ParaStyleNoProperty), nPara);
     blocks.emplace_back(b, p);
     const int defText = valid(Style.ParaStyles[p].DefStyleNo, nText);
@@ -173,8 +188,9 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
     }
   }
   QTextCursor c(&Doc);
-  c.beginEditBlock();
+  const TDocumentEditBlock edit(Doc);
   for (auto& [b, p] : blocks) {
+    PollAbortAt(polls++);
     c.setPosition(b.position());
     c.setBlockFormat(BlockFormatOf(Style.ParaStyles[p], p));
     const QTextCharFormat bcf = b.charFormat();
@@ -183,11 +199,11 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
     c.setBlockCharFormat(restyled(bcf, CharFormatOf(Style.TextStyles[t], t)));
   }
   for (const Run& r : runs) {
+    PollAbortAt(polls++);
     c.setPosition(r.Pos);
     c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
     c.setCharFormat(restyled(r.Format, CharFormatOf(Style.TextStyles[r.Style], r.Style)));
   }
-  c.endEditBlock();
 }
 
 void TQRichViewEdit::Format() {

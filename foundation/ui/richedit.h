@@ -29,6 +29,7 @@
 
 class QMimeData;
 class QTextBlockFormat;
+class QTextCursor;
 class QTextCharFormat;
 
 namespace kelo {
@@ -42,6 +43,20 @@ class TRVDocument : public QTextDocument {
 
  protected:
   QVariant loadResource(int Type, const QUrl& Name) override;
+};
+
+// Gathers the changes made while it lives into one change of Doc: a document
+// filled block by block is then laid out once, not once for every block (which
+// takes time growing with the square of the blocks). Ends also when unwinding.
+class TDocumentEditBlock {
+ public:
+  explicit TDocumentEditBlock(QTextDocument& Doc);
+  ~TDocumentEditBlock();
+  TDocumentEditBlock(const TDocumentEditBlock&) = delete;
+  TDocumentEditBlock& operator=(const TDocumentEditBlock&) = delete;
+
+ private:
+  QTextCursor* FCursor;
 };
 
 // Sent to an editor: with LParam 2 it opens the style manager on its editor style.

@@ -77,8 +77,9 @@ void TAnnotParamClass::SaveToStream(TQStreamer& Streamer) const {
   Streamer.WriteBlockEnd();
 }
 
-void TAnnotParamClass::LoadFromStream(TQStreamer& Streamer) {
+void TAnnotParamClass::LoadFromStream(TQStreamer& Streamer, bool* DroppedDocument) {
   TAnnotParamClass p = *this;  // taken over only when the whole block was read
+  bool dropped = false;
   const int32_t version = Streamer.ReadBlockBegin(AnnotParamBlockVersion);
   Streamer.ReadString(p.Text, 1);
   if (version >= 1) {
@@ -115,7 +116,10 @@ void TAnnotParamClass::LoadFromStream(TQStreamer& Streamer) {
     p.Document.assign(static_cast<size_t>(n), 0);
     if (n > 0) Streamer.ReadBuffer(p.Document.data(), n);
     Streamer.ReadBlockEnd();
-    if (!EqualText(ident, AnnotDocumentIdent)) p.Document.clear();
+    if (!EqualText(ident, AnnotDocumentIdent)) {
+      dropped = !p.Document.empty();
+      p.Document.clear();
+    }
   } else {
     p.Document.clear();  // a document kept from before would not match the text read
   }
@@ -136,6 +140,7 @@ void TAnnotParamClass::LoadFromStream(TQStreamer& Streamer) {
   p.RelWidth = clampFinite(p.RelWidth, 0.0, 2.0, 0.2);
   p.RelHeight = clampFinite(p.RelHeight, 0.0, 2.0, 0.2);
   *this = std::move(p);
+  if (DroppedDocument) *DroppedDocument = dropped;
 }
 
 void TAnnotParamClass::Assign(const TAnnotParamClass& Source) {

@@ -60,7 +60,9 @@ class TAnnotParamClass {
   void Reset(const std::string& Name);
   void SaveToStream(TQStreamer& Streamer) const;
   // A damaged block raises the streamer's error and leaves the object as it was.
-  void LoadFromStream(TQStreamer& Streamer);
+  // DroppedDocument (when given) tells whether stored document bytes were dropped
+  // because their identifier was not the document's.
+  void LoadFromStream(TQStreamer& Streamer, bool* DroppedDocument = nullptr);
   // Everything, document included, copied through a memory stream.
   void Assign(const TAnnotParamClass& Source);
   // Three-way merge of a style change: a look field takes New's value where it

@@ -69,11 +69,13 @@ void TGraphAnnot::LoadFromStream(TQStreamer& Streamer) {
   Streamer.ReadBlockBegin(AnnotBlockVersion);
   Streamer.ReadDouble(x, 1);
   Streamer.ReadDouble(y, 1);
-  if (Streamer.IsBlockVersionInRange(1, 0)) p.LoadFromStream(Streamer);
+  bool dropped = false;
+  if (Streamer.IsBlockVersionInRange(1, 0)) p.LoadFromStream(Streamer, &dropped);
   Streamer.SkipReserved(4, 2);
   Streamer.ReadBlockEnd();
-  // An unreadable formatted text falls back to the stored plain text: say so.
-  if (!p.Document.empty() && !TAnnotTextView().LoadDocument(p.Document))
+  // An unreadable formatted text (or one stored under another identifier) falls
+  // back to the stored plain text: say so.
+  if (dropped || (!p.Document.empty() && !TAnnotTextView().LoadDocument(p.Document)))
     Streamer.AddWarning("Annotation \"" + p.Text + "\": its formatted text could not be read; the plain text is shown.");
   PosX = clampFinite(x, -10.0, 10.0, 0.0);
   PosY = clampFinite(y, -10.0, 10.0, 0.0);

@@ -24,6 +24,7 @@
 #include "graph/ticks/tick_labels.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/text/units.h"
+#include "foundation/ui/canvas.h"
 #include "foundation/ui/editorstyle.h"
 #include "graph/base/graph_messages.h"
 #include "graph/base/graph_server.h"
@@ -891,7 +892,10 @@ void TQGraph_Base::PrepareLayout() {
 void TQGraph_Base::Rebuild() {
   // The bitmap is painted over whole (background first): one of the right size is kept.
   const QSize size(std::max(1, width()), std::max(1, height()));
-  if (Bitmap_.size() != size || Bitmap_.format() != QImage::Format_RGB32) Bitmap_ = QImage(size, QImage::Format_RGB32);
+  if (Bitmap_.size() != size || Bitmap_.format() != QImage::Format_RGB32) {
+    Bitmap_ = QImage();  // its memory can serve the new one
+    Bitmap_ = QImage(size, QImage::Format_RGB32);
+  }
   if (!HasUserIcons()) LoadUserIcons();
   CheckXRange(0);
   BeforePaint();
@@ -934,8 +938,19 @@ void TQGraph_Base::RenderToBitmap() {
   canvas.Pen.Style = psSolid;
   const TAreaPaint back = GetAreaPaint(0);
   canvas.Brush = TCanvasBrush{back.Colour, bsSolid};
-  // An opaque background is filled too: the image starts undefined.
-  FillRectInclusive(canvas, TRect{0, 0, Bitmap_.width(), Bitmap_.height()});
+  // An opaque background is filled too: the image starts undefined. Where
+  // DrawData paints the data area opaque, the background is left out there
+  // (a pass over most of the image less at every rebuild).
+  const TRect data = OpaqueDataArea();
+  const int32_t w = Bitmap_.width() + 1, h = Bitmap_.height() + 1;
+  if (data.Left > 0 && data.Top > 0 && data.Left < data.Right && data.Top < data.Bottom && data.Right < w - 1 &&
+      data.Bottom < h - 1) {
+    for (const TRect& r : {TRect{0, 0, w, data.Top}, TRect{0, data.Bottom + 1, w, h}, TRect{0, data.Top, data.Left, data.Bottom + 1},
+                           TRect{data.Right + 1, data.Top, w, data.Bottom + 1}})
+      canvas.FillRect(r);
+  } else {
+    FillRectInclusive(canvas, TRect{0, 0, Bitmap_.width(), Bitmap_.height()});
+  }
   DrawData(canvas, &bitmap);
   DrawDrawLists(canvas, &bitmap);
   DrawHandleZones(canvas);
@@ -1014,6 +1029,9 @@ const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
                            std::bit_cast<int64_t>(double(Ratio))};
   AppendTraceKey(key);
   if (Traces_.size() != device || Traces_.devicePixelRatio() != Ratio) {
+    // The old pixels go first: the new image can take their memory (a window
+    // dragged larger step by step would take fresh pages every time).
+    Traces_ = QImage();
     Traces_ = QImage(device, QImage::Format_RGB32);
     Traces_.setDevicePixelRatio(Ratio);
     // A fractional ratio may leave the last device row or column uncovered by the bitmap.
@@ -1128,18 +1146,26 @@ void TQGraph_Base::paintEvent(QPaintEvent* Event) {
   if (Bitmap_.isNull()) Rebuild();  // painted before the first rebuild ran
   QPainter painter(this);
   const qreal ratio = devicePixelRatioF();
-  // While the bitmap waits for the rebuild of a resize, the widget's painter draws it all.
-  if (Bitmap_.size() != size() || !(ratio > 0.0)) {
-    GraphCanvas canvas(painter);
-    canvas.SetPpi(Ppi_);
-    canvas.SetPixelSource(&Bitmap_);
-    PaintAll(canvas, false, false);
-    return;
-  }
-  PaintWindow(painter, Event->rect() & rect(), ratio);
+  PaintWindow(painter, Event->rect() & rect(), ratio > 0.0 ? ratio : 1.0);
 }
 
 void TQGraph_Base::PaintWindow(QPainter& Painter, const QRect& Rect, qreal Ratio) {
+  if (Bitmap_.size() != size()) {
+    // A resize waits for its rebuild (the last of a burst of resizes
+    // rebuilds): the window shows the picture it has at its place and the
+    // background beyond it. Stroking every trace anew for each step of a drag
+    // took seconds with many long curves.
+    const QRect kept = QRect(QPoint(0, 0), Bitmap_.size()) & Rect;
+    if (!kept.isEmpty()) paintComposed(Painter, kept, Ratio);
+    const TAreaPaint back = GetAreaPaint(0);
+    const QColor fill = back.PaintType == 1 ? palette().color(QPalette::Window) : ToQColor(back.Colour);
+    for (const QRect& r : QRegion(Rect) - kept) Painter.fillRect(r, fill);
+    return;
+  }
+  paintComposed(Painter, Rect, Ratio);
+}
+
+void TQGraph_Base::paintComposed(QPainter& Painter, const QRect& Rect, qreal Ratio) {
   // The kept traces image is blitted and the overlays drawn over it in their
   // current state; the window shows the result at once, without flicker.
   const QImage& traces = TracesImage(Ratio);

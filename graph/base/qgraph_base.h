@@ -405,7 +405,8 @@ class TQGraph_Base : public QWidget {
   const QImage& TracesImage(qreal Ratio = 1.0);
   // The window's repaint of Rect (window pixels) through Painter, whose device
   // has Ratio device pixels per pixel: the traces image blitted, the overlays
-  // drawn over it.
+  // drawn over it. While a resize waits for its rebuild, the picture the
+  // window has at its place and the background beyond it.
   void PaintWindow(QPainter& Painter, const QRect& Rect, qreal Ratio);
   // Picture output: the graph drawn as for a picture (flag 8 appends the
   // legend block below, 4 includes the process window). Any paint device
@@ -426,6 +427,9 @@ class TQGraph_Base : public QWidget {
   virtual void DrawGripStrips(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawHandleZones(GraphCanvas& Canvas) { (void)Canvas; }
   virtual void DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) { (void)Canvas, (void)Bitmap; }
+  // The rectangle (right and bottom included) DrawData fills opaque on the
+  // graph's bitmap; empty (the default) when it fills none.
+  virtual TRect OpaqueDataArea() const { return TRect{0, 0, -1, -1}; }
   // The grid lists (3, 2, 1, 0) and then the axis-legend list.
   virtual void DrawDrawLists(GraphCanvas& Canvas, TBitmap32* Bitmap);
   virtual void DrawCurves(GraphCanvas& Canvas) { (void)Canvas; }
@@ -549,6 +553,7 @@ class TQGraph_Base : public QWidget {
   void LayoutForKind(int32_t Mode, const TRect& Rect, TGraphAreasRec& Areas, const TGraphSize& RequestedPlotSize);
 
  private:
+  void paintComposed(QPainter& Painter, const QRect& Rect, qreal Ratio);
   QImage Bitmap_;
   int64_t BitmapSerial_ = 0;         // counts the renderings into Bitmap_
   QImage Traces_;                    // see TracesImage

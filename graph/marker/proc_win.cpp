@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <stdexcept>
 
 #include "foundation/core/layout.h"
@@ -23,11 +22,6 @@ constexpr TColor clYellowPen = 0x00FFFF;
 
 bool inRectExclusive(const TPoint& P, const TRect& R) {
   return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
-long double hannEdge(long double Outer, long double Inner, long double X) {
-  if (std::fabs(Outer - Inner) <= 1e-100L) return 0.0L;
-  return 0.5L * (1.0L + std::cos(std::numbers::pi_v<long double> * (X - Inner) / (Outer - Inner)));
 }
 
 // A mapping failure inside a drag: the drag keeps what it reached.
@@ -166,37 +160,23 @@ bool TGraphProcWin::GetUpperLimit(double& X) const {
   return HasUpper();
 }
 
-double TGraphProcWin::GetWeight(double X) const {
-  if (!IsActive()) return 1.0;
-  const long double x = X;
-  const long double x10 = Rec.LowerA, x11 = Rec.LowerB, x21 = Rec.UpperB, x20 = Rec.UpperA;
-  long double w = ImageMode ? 0.0L : 1.0L;
-  if (HasLower()) {
-    if (Rec.LowerSoft && x10 < x11) {
-      if (x < x10)
-        w = 0.0L;
-      else if (x <= x11)
-        w = hannEdge(x10, x11, x);
-    } else if (ImageMode) {
-      if (x == x11) w = 0.5L;
-    } else if (x <= x11) {
-      w = 1.0L;
-    }
-  }
-  if (HasUpper()) {
-    if (Rec.UpperSoft && x20 > x21) {
-      if (x > x20)
-        w = 0.0L;
-      else if (x >= x21)
-        w = hannEdge(x20, x21, x);
-    } else if (ImageMode) {
-      if (x == x21) w = 0.5L;
-    } else if (x >= x21) {
-      w = 1.0L;
-    }
-  }
-  if ((Rec.Kind == 0 && x > x11) || (Rec.Kind == 1 && x < x21) || (Rec.Kind == 2 && x11 < x && x < x21)) w = 1.0L;
-  return static_cast<double>(w);
+TBoundWindow TGraphProcWin::boundWindow() const {
+  TBoundWindow B;
+  B.Lower = HasLower(), B.Upper = HasUpper();
+  B.LowerSoft = Rec.LowerSoft, B.UpperSoft = Rec.UpperSoft;
+  B.X10 = Rec.LowerA, B.X11 = Rec.LowerB, B.X21 = Rec.UpperB, B.X20 = Rec.UpperA;
+  B.Kind = Rec.Kind;
+  B.ImageMode = ImageMode;
+  return B;
+}
+
+double TGraphProcWin::GetWeight(double X) const { return IsActive() ? BoundWindowWeight(boundWindow(), X) : 1.0; }
+
+void TGraphProcWin::WeightsAt(const double* X, double* W, int64_t N) const {
+  if (IsActive())
+    BoundWindowWeights(boundWindow(), X, W, N);
+  else
+    std::fill(W, W + std::max<int64_t>(N, 0), 1.0);
 }
 
 bool TGraphProcWin::GetUnitWeightRange(TRange& R) const {

@@ -18,6 +18,7 @@
 #include "curvedata/model/unit_weight.h"
 #include "curvedata/model/vocabulary.h"
 #include "foundation/core/types.h"
+#include "foundation/math/fft.h"
 
 namespace kelo {
 
@@ -114,6 +115,7 @@ class TGraphProcWin : public IGraphProcessWindow, public IUnitWeightRange {
 
   // ---------------------------------------------------------------- processing code
   double WeightAt(double X) const override { return GetWeight(X); }
+  void WeightsAt(const double* X, double* W, int64_t N) const override;
   bool GetLowerEdge(double& X) const override { return GetLowerLimit(X); }
   bool GetUpperEdge(double& X) const override { return GetUpperLimit(X); }
   bool IsPhaseOnly() const override { return Rec.OnlyPhase; }
@@ -121,6 +123,7 @@ class TGraphProcWin : public IGraphProcessWindow, public IUnitWeightRange {
 
  private:
   double& valueOf(int32_t Handle);
+  TBoundWindow boundWindow() const;
   // Steps 3 to 5 of a drag: the grabbed handle to X, the selected ones along.
   void moveGrabbedTo(double X);
   int32_t handleSize() const;

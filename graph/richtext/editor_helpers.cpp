@@ -400,13 +400,23 @@ bool InsertPictureFile(TQRichViewEdit& Editor, const std::string& FileName, std:
     Error = r.errorString().toStdString();
     return false;
   }
+  if (!InsertPictureImage(Editor, img, QFileInfo(QString::fromStdString(FileName)).fileName())) {
+    Error = "The picture is too large";
+    return false;
+  }
+  return true;
+}
+
+bool InsertPictureImage(TQRichViewEdit& Editor, const QImage& Image, const QString& Name) {
+  if (Image.isNull() || Image.width() > kMaxPictureSide || Image.height() > kMaxPictureSide ||
+      int64_t(Image.width()) * Image.height() > kMaxPicturePixels)
+    return false;
   QTextDocument& doc = *Editor.document();
-  // Under the file's name; another picture of that name keeps its own.
-  const QString base = QFileInfo(QString::fromStdString(FileName)).fileName();
-  QString name = base;
+  // Another picture of that name keeps its own.
+  QString name = Name;
   for (int n = 2; doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid(); ++n)
-    name = base + "-" + QString::number(n);
-  doc.addResource(QTextDocument::ImageResource, QUrl(name), img);
+    name = Name + "-" + QString::number(n);
+  doc.addResource(QTextDocument::ImageResource, QUrl(name), Image);
   QTextImageFormat f;
   f.setName(name);
   const QTextCharFormat cur = Editor.textCursor().charFormat();

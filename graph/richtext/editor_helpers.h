@@ -95,6 +95,10 @@ void SetPictureFileChooser(TPictureFileChooser Chooser);
 // Loads FileName as a picture (bounded in size) and inserts it at the caret
 // under the file's name. False with Error set when it cannot be read.
 bool InsertPictureFile(TQRichViewEdit& Editor, const std::string& FileName, std::string& Error);
+// Inserts Image at the caret (in place of the selection) under Name, or Name
+// with a number when another picture has that name. False for an image of no
+// size or beyond the bounds of pictures in documents.
+bool InsertPictureImage(TQRichViewEdit& Editor, const QImage& Image, const QString& Name);
 // The open-picture dialog in the remembered folder; the chosen picture is
 // inserted, the folder remembered and the main window told (code 0); a load
 // failure shows the open-file error. Answers whether the dialog was confirmed.

@@ -1,5 +1,6 @@
 #include "graph/richtext/rich_clipboard.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +14,7 @@
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
+#include "graph/richtext/editor_helpers.h"
 #include "graph/richtext/rich_document.h"
 #include "graph/richtext/rtf_reader.h"
 #include "graph/richtext/rtf_writer.h"
@@ -44,6 +46,9 @@ std::string rtfOf(const QMimeData* M) {
 bool sameImage(const QVariant& A, const QVariant& B) {
   return A.value<QImage>() == B.value<QImage>();
 }
+
+// A picture alone (a graph copied as a picture, say): pasted as a picture of the document.
+bool onlyPicture(const QMimeData* M) { return M->hasImage() && !M->hasText() && !M->hasHtml(); }
 
 }  // namespace
 
@@ -125,8 +130,8 @@ void InstallRichTextClipboard() {
     CopySelection(E, d);
     return RichDocumentMimeData(d, CurveLinkHost(*E.document()));
   };
-  h.CanInsert = [](const TQRichViewEdit&, const QMimeData* M) {
-    return M && (M->hasFormat(SRichTextMimeType) || !rtfOf(M).empty());
+  h.CanInsert = [](const TQRichViewEdit& E, const QMimeData* M) {
+    return M && (M->hasFormat(SRichTextMimeType) || !rtfOf(M).empty() || (!E.isReadOnly() && onlyPicture(M)));
   };
   h.Insert = [](TQRichViewEdit& E, const QMimeData* M) {
     if (!M) return false;
@@ -146,6 +151,11 @@ void InstallRichTextClipboard() {
     if (!read) {
       const std::string rtf = rtfOf(M);
       read = !rtf.empty() && LoadRichDocumentFromRTF(rtf, d, w);
+    }
+    if (!read && !E.isReadOnly() && onlyPicture(M)) {
+      // Taken also when it is too large to insert: nothing else could be made of it.
+      InsertPictureImage(E, qvariant_cast<QImage>(M->imageData()), QStringLiteral("picture"));
+      return true;
     }
     if (!read) return false;
     InsertRichDocument(E, d);

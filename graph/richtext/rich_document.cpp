@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/core/abort.h"
 #include "foundation/stream/streamer.h"
 #include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
@@ -316,17 +317,14 @@ QTextCharFormat runFormat(int32_t TextStyle, const std::string& Tag) {
   return f;
 }
 
-void fill(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
-  const bool undo = Doc.isUndoRedoEnabled();
-  Doc.setUndoRedoEnabled(false);
-  Doc.clear();
-  InstallCurveLinkHandler(Doc);
-  InstallControlItemHandler(Doc);
-  for (const Picture& p : D.Pictures)
-    if (!p.Image.isNull()) Doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(p.Name)), p.Image);
+// The paragraphs and their formats, as one change of the document.
+void fillParagraphs(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
+  const TDocumentEditBlock edit(Doc);
   QTextCursor c(&Doc);
   bool first = true;
+  int64_t polls = 0;
   for (const Paragraph& para : D.Paragraphs) {
+    PollAbortAt(polls++);
     QTextBlockFormat bf;
     bf.setProperty(TQRichViewEdit::ParaStyleNoProperty, para.ParaStyle);
     const int32_t def = D.Style.ParaStyles[size_t(para.ParaStyle)].DefStyleNo;
@@ -367,6 +365,17 @@ void fill(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
     }
   }
   TQRichViewEdit::FormatDocument(Doc, D.Style);
+}
+
+void fill(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
+  const bool undo = Doc.isUndoRedoEnabled();
+  Doc.setUndoRedoEnabled(false);
+  Doc.clear();
+  InstallCurveLinkHandler(Doc);
+  InstallControlItemHandler(Doc);
+  for (const Picture& p : D.Pictures)
+    if (!p.Image.isNull()) Doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(p.Name)), p.Image);
+  fillParagraphs(D, Doc, W);
   Doc.setUndoRedoEnabled(undo);
   Doc.setModified(false);
 }
@@ -600,16 +609,15 @@ void DeleteUnusedTextStyles(QTextDocument& Doc, TRVStyle& Style) {
   TQRichViewEdit::FormatDocument(Doc, Style);
 }
 
-void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTextDocument& Target) {
-  if (&Source == &Target) return;
-  const bool undo = Target.isUndoRedoEnabled();
-  Target.setUndoRedoEnabled(false);
-  Target.clear();
-  InstallCurveLinkHandler(Target);
-  InstallControlItemHandler(Target);
+namespace {
+
+// The blocks of Source's range [Start, End) appended to Target.
+void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& Target) {
   QTextCursor c(&Target);
   bool first = true;
+  int64_t polls = 0;
   for (QTextBlock b = Source.findBlock(std::max(0, Start)); b.isValid() && b.position() <= End; b = b.next()) {
+    PollAbortAt(polls++);
     if (first) {
       c.setBlockFormat(b.blockFormat());
       c.setBlockCharFormat(b.charFormat());
@@ -629,6 +637,21 @@ void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTex
       }
       c.insertText(fr.text().mid(a - fr.position(), z - a), f);
     }
+  }
+}
+
+}  // namespace
+
+void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTextDocument& Target) {
+  if (&Source == &Target) return;
+  const bool undo = Target.isUndoRedoEnabled();
+  Target.setUndoRedoEnabled(false);
+  Target.clear();
+  InstallCurveLinkHandler(Target);
+  InstallControlItemHandler(Target);
+  {
+    const TDocumentEditBlock edit(Target);
+    copyBlocks(Source, Start, End, Target);
   }
   Target.setUndoRedoEnabled(undo);
   Target.setModified(false);

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/core/abort.h"
 #include "foundation/stream/codepage.h"
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/curve_links.h"
@@ -68,11 +69,15 @@ class Reader {
   void Run() {
     Out.Clear();
     Cursor = QTextCursor(&Out.Document());
+    // Paragraph by paragraph, the document is laid out once at the end.
+    const TDocumentEditBlock edit(Out.Document());
     Stack.push_back(State{});
     Stack.back().Destination = Dest::Skip;  // until "{\rtf"
     size_t i = 0;
     const size_t n = Data.size();
+    int64_t polls = 0;
     while (i < n) {
+      PollAbortAt(polls++);
       const char ch = Data[i];
       if (ch == '{') {
         ++i;
@@ -617,10 +622,18 @@ bool LooksLikeRTF(const std::string& Data) {
 bool LoadRichDocumentFromRTF(const std::string& Data, TRichDocument& Out, TRVReadWarnings& Warnings) {
   Warnings = 0;
   if (!LooksLikeRTF(Data) || int64_t(Data.size()) > MaxRtfInputBytes) return false;
-  const bool undo = Out.Document().isUndoRedoEnabled();
-  Out.Document().setUndoRedoEnabled(false);
-  Reader(Data, Out, Warnings).Run();
-  Out.Document().setUndoRedoEnabled(undo);
+  QTextDocument& doc = Out.Document();
+  const bool undo = doc.isUndoRedoEnabled();
+  doc.setUndoRedoEnabled(false);
+  try {
+    Reader(Data, Out, Warnings).Run();
+  } catch (...) {
+    // Stopped (an abort): what was read is no document.
+    Out.Clear();
+    doc.setUndoRedoEnabled(undo);
+    throw;
+  }
+  doc.setUndoRedoEnabled(undo);
   return true;
 }
 

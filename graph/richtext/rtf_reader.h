@@ -21,7 +21,8 @@ bool LooksLikeRTF(const std::string& Data);
 // Replaces Out's document by the RTF text; its style table gets the styles
 // the text needs (text style 0 and paragraph style 0 stay). False (Out
 // unchanged) for data that is not RTF; what cannot be read is skipped and
-// reported through Warnings.
+// reported through Warnings. The time grows with the text's length; the
+// reading polls for an abort (PollAbort), which it passes on with Out emptied.
 bool LoadRichDocumentFromRTF(const std::string& Data, TRichDocument& Out, TRVReadWarnings& Warnings);
 
 }  // namespace kelo

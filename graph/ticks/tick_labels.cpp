@@ -29,6 +29,19 @@ int32_t prefixExponent(double V) { return (DecadeExponent(V) / 3) * 3; }
 
 std::string zeroText(bool Prefixes) { return Prefixes ? "0 " : "0"; }
 
+// Decimals that show a step (in the label's unit) whole: 2 for 0.25, 1 for 2.5, 6 for
+// 1e-6; a step of no short decimal form gets two digits past its first.
+int32_t stepDecimals(double Step) {
+  if (!(Step > 0.0) || !std::isfinite(Step)) return 0;
+  const int32_t first = std::max(0, -DecadeExponent(Step * (1.0 + 1e-9)));
+  const int32_t last = std::min(15, first + 2);
+  for (int32_t d = first; d < last; ++d) {
+    const double scaled = Step * std::pow(10.0, d);
+    if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-6 * scaled) return d;
+  }
+  return last;
+}
+
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -64,6 +77,10 @@ std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t Sca
       }
     }
   }
+  // Neighbouring ticks of a linear axis lie Step apart: their labels show as many
+  // decimals as the step needs to tell them apart.
+  if (isLinearType(ScaleType) && std::isfinite(Step) && Step > 0.0)
+    Decimals = std::max(Decimals, stepDecimals(Step * std::fabs(Factor) * std::pow(10.0, -E)));
   const double m = E >= 0 ? v / std::pow(10.0, E) : v * std::pow(10.0, -E);
   std::string Text = FormatFixedTrimmed(Decimals, m);
   if (Text.empty()) Text = "0";

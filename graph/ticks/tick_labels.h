@@ -14,7 +14,9 @@ namespace kelo {
 // number); otherwise fixed notation with Decimals (0..15) digits, trailing zeros dropped, and
 // a prefix of "pnum kMGT" or an exponent: 2.5k, 100m, 20 (with a trailing blank), 1e-15.
 // Labels of a linear axis share the prefix of its largest value unless that would take more
-// than six decimals. Factor scales the value and the range (not the step).
+// than six decimals. Factor scales the value and the range (not the step). With a Step, a
+// linear axis' labels get at least the decimals that the step needs (1e-9 + 1e-15 on a step of
+// 1e-15 reads 1.000001n), so neighbouring labels differ.
 std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
                             double Value, double Factor = 1.0, double Step = 0.0);
 // With the record's decimals, or Decimals when it is 0 or more.

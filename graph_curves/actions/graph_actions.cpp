@@ -22,6 +22,7 @@
 #include "graph_curves/dialogs/scaling_dialog.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/action_router.h"
+#include "platform/qt/paste_guard.h"
 
 namespace kelo {
 
@@ -250,7 +251,8 @@ bool execute(K Kind, const TTarget& T) {
     case K::Paste:
       if (g) return g->PasteIntoGraph(here, point), true;
       if (T.Edit) T.Edit->paste();
-      if (T.Memo) T.Memo->paste();
+      // Text controls are handed only data of some format (see the paste guard).
+      if (T.Memo && platform::ClipboardOffersData()) T.Memo->paste();
       if (T.Rich) T.Rich->paste();
       return true;
     case K::NewMarker: if (mg) return mg->NewMarker(), true; return false;

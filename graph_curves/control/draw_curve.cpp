@@ -5,7 +5,9 @@
 #include <QRegion>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "foundation/ui/canvas.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
+#include "graph_curves/control/pen_runs.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -56,54 +59,14 @@ void strokeTrace(GraphCanvas& Canvas, const TPointVector& Points) {
     Canvas.Polyline(std::span<const TPoint>(Points.data() + i, std::min(StrokePiece + 1, Points.size() - i)));
 }
 
-// A one-pixel pen on a scaled device is a filled outline, and Qt fills the
-// outline of a long trace (thousands of points going up and down) at a cost
-// that grows far faster than the trace: a 64 k point curve took 0.2 s. Where
-// the points run left to right, the trace is stroked band by band of columns:
-// each band clipped to its columns and drawn from the points that can reach
-// them, with the pen's end caps and joins beyond the band where they are not
-// the trace's own. Inside the band that is the same outline, so the same
-// pixels. Bands start on whole device pixels (4 pixels are a whole number of
-// device pixels at ratios in quarters). False: not such a trace or ratio.
-constexpr int32_t StrokeBand = 32;
-
-// Lo..Hi: the columns that may be painted (canvas pixels).
-bool strokeInBands(GraphCanvas& Canvas, const TPointVector& Points, QPoint Shift, qreal Ratio, int64_t Lo,
-                   int64_t Hi) {
-  if (Canvas.Pen.Width > 1 || Ratio * 4 != std::round(Ratio * 4) || Points.size() < 2) return false;
-  for (size_t i = 1; i < Points.size(); ++i)
-    if (Points[i].X < Points[i - 1].X) return false;
-  const int64_t first = std::max<int64_t>(Points.front().X - 1, Lo), last = std::min<int64_t>(Points.back().X + 1, Hi);
-  if (last - first > 1 << 24) return false;
-  // Band edges e with (e + Shift.x) a multiple of 4: a whole device column.
-  int64_t e = first - (((first + Shift.x()) % 4) + 4) % 4;
-  const auto beforeX = [&](int64_t X) {  // the last point left of X (or the first point)
-    auto it = std::lower_bound(Points.begin(), Points.end(), X, [](const TPoint& P, int64_t V) { return P.X < V; });
-    return it == Points.begin() ? size_t(0) : size_t(it - Points.begin()) - 1;
-  };
-  const auto afterX = [&](int64_t X) {  // the first point right of X (or the last point)
-    auto it = std::upper_bound(Points.begin(), Points.end(), X, [](int64_t V, const TPoint& P) { return V < P.X; });
-    return it == Points.end() ? Points.size() - 1 : size_t(it - Points.begin());
-  };
-  for (; e <= last; e += StrokeBand) {
-    // The pen reaches half a pixel (and a cap half a pixel more) around a point:
-    // points 2 pixels outside the band cannot reach it.
-    const size_t a = beforeX(e - 2), b = afterX(e + StrokeBand + 1);
-    if (b <= a) continue;
-    Canvas.SaveState();
-    Canvas.IntersectClipRect(TRect{int32_t(e), -(1 << 20), int32_t(e + StrokeBand), 1 << 20});
-    Canvas.Polyline(std::span<const TPoint>(Points.data() + a, b - a + 1));
-    Canvas.RestoreState();
-  }
-  return true;
-}
-
-// Solid traces on an image: the pixels Qt's stroker covers, kept per trace. A
+// Solid traces on an image: the pixels the pen covers, kept per trace. A
 // repaint of many selected curves (a selection dragged over them) stroked every
 // trace anew; with a solid opaque pen and no antialiasing the stroke only
 // replaces the covered pixels, so setting them again from the kept runs paints
 // the same picture. At one device pixel per pixel only wide pens are kept (thin
-// lines go straight into the image); at other ratios every solid pen is.
+// lines go straight into the image); at other ratios every solid pen is. The
+// pixels come from PenColumnRuns: a round pen, as wide as the pen (a thin one
+// one pixel wide), in device pixels.
 struct TStrokeMask {
   TPointVector Points;
   int32_t Width = 0;
@@ -112,7 +75,7 @@ struct TStrokeMask {
   QRect Clip;
   qreal Ratio = 1.0;     // device pixels per pixel
   QSize Device;
-  std::vector<std::array<int32_t, 3>> Runs;  // device row, first and last column
+  std::vector<TPenRun> Runs;  // device columns
 };
 
 // Where a trace may be painted from its mask: an unclipped (or rectangle
@@ -145,91 +108,71 @@ bool maskTarget(GraphCanvas& Canvas, TStrokeMask& M) {
   return true;
 }
 
-// The covered pixels of the trace, found by stroking it on a blank image
-// exactly as it is stroked on the canvas (same ratio, shift, clip and pen).
+// The covered device pixels of the trace within the image (and the clip).
 void buildMask(TStrokeMask& M) {
   M.Runs.clear();
   if (M.Clipped && M.Clip.isEmpty()) return;
-  // The device pixels the pen can reach: the points' box and the pen around it.
-  int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
-  for (const TPoint& q : M.Points) {
-    l = std::min<int64_t>(l, q.X), r = std::max<int64_t>(r, q.X);
-    t = std::min<int64_t>(t, q.Y), b = std::max<int64_t>(b, q.Y);
-  }
-  const int64_t pad = M.Width + 2;
-  const auto device = [&](int64_t V, int32_t Shift, int32_t Limit, int32_t Round) {
-    const double d = double(V + Shift) * M.Ratio;
-    const double e = Round < 0 ? std::floor(d) - 1 : std::ceil(d) + 1;
-    return int(std::clamp(e, -1.0, double(Limit)));
-  };
-  QRect reach(QPoint(device(l - pad, M.Shift.x(), M.Device.width(), -1),
-                     device(t - pad, M.Shift.y(), M.Device.height(), -1)),
-              QPoint(device(r + pad, M.Shift.x(), M.Device.width(), 1),
-                     device(b + pad, M.Shift.y(), M.Device.height(), 1)));
-  reach &= QRect(QPoint(0, 0), M.Device);
+  QRect bounds(QPoint(0, 0), M.Device);
   if (M.Clipped) {
+    // The device pixels whose centres the clip rectangle holds, as a painter fills it.
     const QRect c = M.Clip.translated(M.Shift);
-    reach &= QRectF(c.x() * M.Ratio, c.y() * M.Ratio, c.width() * M.Ratio, c.height() * M.Ratio)
-                 .toAlignedRect()
-                 .adjusted(-1, -1, 1, 1);
+    bounds &= QRectF(c.x() * M.Ratio, c.y() * M.Ratio, c.width() * M.Ratio, c.height() * M.Ratio).toAlignedRect();
   }
-  if (reach.isEmpty()) return;
-  thread_local QImage scratch;
-  if (scratch.size() != M.Device) scratch = QImage(M.Device, QImage::Format_RGB32);
-  scratch.setDevicePixelRatio(M.Ratio);
-  for (int y = reach.top(); y <= reach.bottom(); ++y)
-    std::fill_n(reinterpret_cast<QRgb*>(scratch.scanLine(y)) + reach.left(), reach.width(), 0xFF000000u);
-  {
-    QPainter p(&scratch);
-    p.setTransform(QTransform::fromTranslate(M.Shift.x(), M.Shift.y()));
-    if (M.Clipped) p.setClipRect(M.Clip);
-    GraphCanvas c(p);
-    c.Pen = TCanvasPen{clWhite, M.Width, psSolid};
-    // The columns that may be painted, in the canvas' pixels.
-    int64_t lo = -M.Shift.x(), hi = int64_t(std::ceil(M.Device.width() / M.Ratio)) - M.Shift.x();
-    if (M.Clipped) lo = std::max<int64_t>(lo, M.Clip.left()), hi = std::min<int64_t>(hi, M.Clip.right());
-    if (M.Ratio == 1.0 || !strokeInBands(c, M.Points, M.Shift, M.Ratio, lo, hi)) strokeTrace(c, M.Points);
-  }
-  for (int y = reach.top(); y <= reach.bottom(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-    for (int x = reach.left(); x <= reach.right();) {
-      if ((row[x] & 0xFFFFFFu) == 0) {
-        ++x;
-        continue;
-      }
-      const int first = x;
-      while (x <= reach.right() && (row[x] & 0xFFFFFFu) != 0) ++x;
-      M.Runs.push_back({y, first, x - 1});
-    }
-  }
+  if (bounds.isEmpty()) return;
+  const double radius = 0.5 * std::max(M.Width, 1) * M.Ratio;
+  PenColumnRuns(M.Points, TPoint{M.Shift.x(), M.Shift.y()}, M.Ratio, radius, bounds.left(), bounds.top(),
+                bounds.right(), bounds.bottom(), M.Runs);
+}
+
+// The kept masks, per trace and pen width: a trace selected and unselected keeps both.
+using TMaskStore = std::unordered_map<uint64_t, TStrokeMask>;
+TMaskStore& maskStore() {
+  thread_local TMaskStore masks;
+  return masks;
+}
+
+uint64_t maskKey(const void* Trace, int32_t Width) {
+  return uint64_t(reinterpret_cast<uintptr_t>(Trace)) * 64 + uint64_t(Width & 63);
+}
+
+// The kept mask of the trace for the canvas' pen, or null when it has to be built.
+const TStrokeMask* keptMask(const TStrokeMask& Target, uint64_t Key, const TPointVector& Points) {
+  const auto it = maskStore().find(Key);
+  if (it == maskStore().end()) return nullptr;
+  const TStrokeMask& m = it->second;
+  return m.Width == Target.Width && m.Shift == Target.Shift && m.Clipped == Target.Clipped && m.Clip == Target.Clip &&
+                 m.Ratio == Target.Ratio && m.Device == Target.Device && m.Points == Points
+             ? &m
+             : nullptr;
+}
+
+const TStrokeMask& keepMask(uint64_t Key, TStrokeMask&& Mask) {
+  TMaskStore& masks = maskStore();
+  if (masks.size() >= 256 && masks.find(Key) == masks.end()) masks.clear();  // traces of graphs rebuilt or gone
+  return masks[Key] = std::move(Mask);
 }
 
 // False: the trace is to be stroked by Qt.
 bool strokeFromMask(GraphCanvas& Canvas, const void* Trace, const TPointVector& Points) {
   TStrokeMask target;
   if (Points.size() <= StrokePiece + 1 || !maskTarget(Canvas, target)) return false;
-  // Per trace and pen width: a trace selected and unselected keeps both.
-  thread_local std::unordered_map<uint64_t, TStrokeMask> masks;
-  const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(Trace)) * 64 + uint64_t(Canvas.Pen.Width & 63);
-  auto it = masks.find(key);
-  if (it == masks.end() || it->second.Width != Canvas.Pen.Width || it->second.Shift != target.Shift ||
-      it->second.Clipped != target.Clipped || it->second.Clip != target.Clip || it->second.Ratio != target.Ratio ||
-      it->second.Device != target.Device || it->second.Points != Points) {
-    if (masks.size() >= 256) masks.clear();  // traces of graphs rebuilt or gone
-    TStrokeMask& m = masks[key];
-    m = std::move(target);
-    m.Points = Points;
-    m.Width = Canvas.Pen.Width;
-    buildMask(m);
-    it = masks.find(key);
+  target.Width = Canvas.Pen.Width;
+  const uint64_t key = maskKey(Trace, Canvas.Pen.Width);
+  const TStrokeMask* m = keptMask(target, key, Points);
+  if (m == nullptr) {
+    target.Points = Points;
+    buildMask(target);
+    m = &keepMask(key, std::move(target));
   }
   // constBits: the canvas' painter holds the image; no detach behind its back.
   QImage& img = *Canvas.Image();
   uchar* bits = const_cast<uchar*>(img.constBits());
   const qsizetype stride = img.bytesPerLine();
   const QRgb value = ToQColor(Canvas.Pen.Color).rgba() | 0xFF000000u;
-  for (const auto& run : it->second.Runs)
-    std::fill_n(reinterpret_cast<QRgb*>(bits + qsizetype(run[0]) * stride) + run[1], run[2] - run[1] + 1, value);
+  for (const TPenRun& run : m->Runs) {
+    uchar* at = bits + qsizetype(run.Y0) * stride + qsizetype(run.X) * qsizetype(sizeof(QRgb));
+    for (int32_t y = run.Y0; y <= run.Y1; ++y, at += stride) *reinterpret_cast<QRgb*>(at) = value;
+  }
   return true;
 }
 
@@ -267,13 +210,18 @@ int32_t TDrawCurve::SetupPen(GraphCanvas& Canvas, int32_t Mode, bool Printing, c
   return width;
 }
 
-void TDrawCurve::Draw(GraphCanvas& Canvas, int32_t Mode, bool Printing) {
-  Canvas.BkMode = bk_Transparent;
-  if (Curve_->Count < 1 || Points.empty()) return;
+int32_t TDrawCurve::Outline() const {
   int32_t outline = Graph_.Layout().Curves.Outline;
   if (Curve_->Count == 1) outline = co_Bars;
   if (outline == co_Bars && Graph_.IsPolar()) outline = co_Spikes;
   if (outline == co_Editing && !HasEditHandles()) outline = co_Curve;
+  return outline;
+}
+
+void TDrawCurve::Draw(GraphCanvas& Canvas, int32_t Mode, bool Printing) {
+  Canvas.BkMode = bk_Transparent;
+  if (Curve_->Count < 1 || Points.empty()) return;
+  const int32_t outline = Outline();
   const TCurveColour entry = Graph_.GetCurveColor(Curve_->Pen.Number);
   switch (outline) {
     case co_Spikes: {
@@ -524,16 +472,70 @@ void TDrawCurveList::AddCurvesPolar(const TCurveDataListGraph& List, const TPola
 
 void TDrawCurveList::Draw(GraphCanvas& Canvas, bool Plain, bool HighlightSelection, bool Printing) {
   if (Plain || !HighlightSelection) {
+    std::vector<int32_t> modes(Items_.size(), hm_Normal);
+    buildMasks(Canvas, modes, Printing);
     for (auto& d : Items_) d->Draw(Canvas, hm_Normal, Printing);
     return;
   }
   std::vector<bool> selected(Items_.size());
   for (size_t i = 0; i < Items_.size(); ++i) selected[i] = Items_[i]->IsSelected();
   const bool dim = Graph_.Layout().Curves.DimUnselected || CurveDefaults().CurveDrawType == 1;
+  std::vector<int32_t> modes(Items_.size());
   for (size_t i = 0; i < Items_.size(); ++i)
-    if (!selected[i]) Items_[i]->Draw(Canvas, dim ? hm_Dimmed : hm_Normal, Printing);
+    modes[i] = selected[i] ? (dim ? hm_Normal : hm_Emphasised) : (dim ? hm_Dimmed : hm_Normal);
+  buildMasks(Canvas, modes, Printing);
   for (size_t i = 0; i < Items_.size(); ++i)
-    if (selected[i]) Items_[i]->Draw(Canvas, dim ? hm_Normal : hm_Emphasised, Printing);
+    if (!selected[i]) Items_[i]->Draw(Canvas, modes[i], Printing);
+  for (size_t i = 0; i < Items_.size(); ++i)
+    if (selected[i]) Items_[i]->Draw(Canvas, modes[i], Printing);
+}
+
+void TDrawCurveList::buildMasks(GraphCanvas& Canvas, const std::vector<int32_t>& Modes, bool Printing) {
+  // The masks the traces will be painted from and that are not kept yet
+  // (after a rebuild: all of them), each built by one of a few threads: a
+  // mask is arithmetic on the trace's points alone.
+  TStrokeMask target;
+  if (!maskTarget(Canvas, target)) return;
+  std::vector<std::pair<uint64_t, TStrokeMask>> jobs;
+  GraphCanvas pen;  // no device: only the pen SetupPen chooses
+  for (size_t i = 0; i < Items_.size(); ++i) {
+    TDrawCurve& d = *Items_[i];
+    if (d.Curve().Count < 1 || d.Points.size() <= StrokePiece + 1) continue;
+    const int32_t outline = d.Outline();
+    if (outline != co_Curve && outline != co_Editing) continue;
+    d.SetupPen(pen, Modes[i], Printing, Graph_.GetCurveColor(d.Curve().Pen.Number));
+    if (pen.Pen.Style != psSolid || (target.Ratio == 1.0 && pen.Pen.Width <= 1)) continue;
+    TStrokeMask m = target;
+    m.Width = pen.Pen.Width;
+    const uint64_t key = maskKey(&d, m.Width);
+    if (keptMask(m, key, d.Points) != nullptr) continue;
+    m.Points = d.Points;
+    jobs.emplace_back(key, std::move(m));
+  }
+  const size_t threads = std::min<size_t>({jobs.size() / 4, std::max(1u, std::thread::hardware_concurrency()), 8});
+  if (threads < 2) return;  // built as they are painted
+  std::atomic<size_t> next{0};
+  std::vector<char> built(jobs.size(), 0);
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+      try {
+        buildMask(jobs[k].second);
+        built[k] = 1;
+      } catch (...) {
+        // left to the painting, which builds it on this thread (and reports what fails there)
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (...) {
+    // fewer threads
+  }
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t k = 0; k < jobs.size(); ++k)
+    if (built[k]) keepMask(jobs[k].first, std::move(jobs[k].second));
 }
 
 void TDrawCurveList::AppendDrawKey(std::vector<int64_t>& Key, bool Plain, bool HighlightSelection) {

@@ -61,6 +61,9 @@ class TDrawCurve {
   // Pen and trace state for Mode (hm_*); the pen width drawn is returned.
   int32_t SetupPen(GraphCanvas& Canvas, int32_t Mode, bool Printing, const TCurveColour& Entry);
   void Draw(GraphCanvas& Canvas, int32_t Mode, bool Printing);
+  // How Draw outlines the trace (co_*): the layout's, or bars for a lone point,
+  // spikes for bars in a polar graph, the plain curve for editing without handles.
+  int32_t Outline() const;
   // False without a hit, or when Hit already names a curve.
   bool HitTestHandles(const TPoint& P, TCurveHandleHit& Hit) const;
 
@@ -101,6 +104,9 @@ class TDrawCurveList {
   bool HitTest(const TPoint& P, TCurveHandleHit& Hit) const;
 
  private:
+  // Builds, on a few threads, the pixel masks of the traces Draw will paint
+  // from masks (Modes: each item's highlight mode) and that are not kept yet.
+  void buildMasks(GraphCanvas& Canvas, const std::vector<int32_t>& Modes, bool Printing);
   TQGraph_Curves& Graph_;
   std::vector<std::unique_ptr<TDrawCurve>> Items_;
   int64_t Generation_ = 0;  // counts the changes of Items_

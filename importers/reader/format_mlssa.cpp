@@ -282,19 +282,20 @@ int64_t SysIdData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
         ToluReadFloats(F, n, 2, 2, Out.Curve(1), 2, fB != 0 ? fB : plain) < n)
       return 0;
   } else {
-    // A into the record, then B in runs, divided into the record as it comes.
-    double* a = Out.Values;
-    if (ToluReadFloats(F, n, 2, 2, a, 2) < n) return 0;
-    constexpr int64_t kRun = 8192;
-    std::vector<double> run(static_cast<size_t>(2 * std::min(n, kRun)));
+    // A / B (14) or B / A (15): both channels read run by run where they lie
+    // and divided straight into the record, one pass over its values.
+    const int64_t start = F.Tell();
+    constexpr int64_t kRun = 16384;
+    const size_t floats = static_cast<size_t>(2 * std::min(n, kRun));
+    std::vector<float> a(floats), b(floats);
     for (int64_t at = 0; at < n; at += kRun) {
       const int64_t items = std::min(kRun, n - at);
-      if (ToluReadFloats(F, items, 2, 2, run.data(), 2) < items) return 0;
-      double* o = a + 2 * at;
-      if (mode == 14)
-        ToluComplexDivide(o, run.data(), o, 1, 1, 1, static_cast<size_t>(items));
-      else
-        ToluComplexDivide(run.data(), o, o, 1, 1, 1, static_cast<size_t>(items));
+      const size_t bytes = static_cast<size_t>(items) * 8;
+      if (start < 0 || !F.ReadAt(start + at * 8, a.data(), bytes) || !F.ReadAt(start + (n + at) * 8, b.data(), bytes))
+        return 0;
+      const float* num = mode == 14 ? a.data() : b.data();
+      const float* den = mode == 14 ? b.data() : a.data();
+      ToluComplexDivideFloats(num, den, Out.Values + 2 * at, static_cast<size_t>(items));
     }
   }
   Out.LinearX(H.Resolution);

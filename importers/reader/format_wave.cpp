@@ -1,8 +1,10 @@
-// RIFF WAVE files as impulse responses, read through libsndfile (its default
-// scaling: integer samples become doubles in [-1, 1)). Each channel is one curve.
+// RIFF WAVE files as impulse responses, opened through libsndfile (its default
+// scaling: integer samples become doubles in [-1, 1)); plain integer and float
+// samples are read here with the same conversion. Each channel is one curve.
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "foundation/core/types.h"
@@ -31,6 +33,130 @@ class SndFile {
   SNDFILE* FFile = nullptr;
 };
 
+// Samples stored plainly in a WAVE file: integers or IEEE floats, little-endian.
+enum class TPlain { None, U8, S16, S24, S32, F32, F64 };
+
+TPlain plainKind(const SF_INFO& Info) {
+  const int major = Info.format & SF_FORMAT_TYPEMASK, endian = Info.format & SF_FORMAT_ENDMASK;
+  if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || (endian != SF_ENDIAN_FILE && endian != SF_ENDIAN_LITTLE))
+    return TPlain::None;
+  switch (Info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8: return TPlain::U8;
+    case SF_FORMAT_PCM_16: return TPlain::S16;
+    case SF_FORMAT_PCM_24: return TPlain::S24;
+    case SF_FORMAT_PCM_32: return TPlain::S32;
+    case SF_FORMAT_FLOAT: return TPlain::F32;
+    case SF_FORMAT_DOUBLE: return TPlain::F64;
+    default: return TPlain::None;
+  }
+}
+
+constexpr int bytesOf(TPlain K) {
+  switch (K) {
+    case TPlain::U8: return 1;
+    case TPlain::S16: return 2;
+    case TPlain::S24: return 3;
+    case TPlain::S32:
+    case TPlain::F32: return 4;
+    case TPlain::F64: return 8;
+    default: return 0;
+  }
+}
+
+// The offset of the samples: the body of the first "data" chunk; -1 when the
+// chunks do not lead there.
+int64_t dataOffset(ToluFile& F) {
+  uint8_t head[12];
+  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return -1;
+  int64_t at = 12;
+  for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
+    uint8_t c[8];
+    if (!F.ReadAt(at, c, sizeof c)) return -1;
+    uint32_t size = 0;
+    std::memcpy(&size, c + 4, 4);
+    if (std::memcmp(c, "data", 4) == 0) return at + 8;
+    at += 8 + int64_t{size} + (size & 1);  // chunks are padded to even lengths
+  }
+  return -1;
+}
+
+// libsndfile's conversion of a sample to a double (its default scaling; all by
+// powers of two, so exact).
+template <TPlain K>
+inline double sampleAt(const uint8_t* P) {
+  if constexpr (K == TPlain::U8) {
+    return (static_cast<int>(P[0]) - 128) * (1.0 / 0x80);
+  } else if constexpr (K == TPlain::S16) {
+    int16_t v;
+    std::memcpy(&v, P, 2);
+    return static_cast<double>(v) * (1.0 / 0x8000);
+  } else if constexpr (K == TPlain::S24) {
+    const int32_t v = static_cast<int32_t>((uint32_t{P[0]} << 8) | (uint32_t{P[1]} << 16) | (uint32_t{P[2]} << 24));
+    return static_cast<double>(v) * (1.0 / 0x80000000);
+  } else if constexpr (K == TPlain::S32) {
+    int32_t v;
+    std::memcpy(&v, P, 4);
+    return static_cast<double>(v) * (1.0 / 0x80000000);
+  } else if constexpr (K == TPlain::F32) {
+    float v;
+    std::memcpy(&v, P, 4);
+    return v;
+  } else {
+    double v;
+    std::memcpy(&v, P, 8);
+    return v;
+  }
+}
+
+// Frames From .. From + Count of Block bytes each, spread over the curves.
+template <TPlain K>
+void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, const ToluOut& Out) {
+  constexpr int64_t w = bytesOf(K);
+  if (Out.M == 2) {
+    double* left = Out.Curve(0) + From;
+    double* right = Out.Curve(1) + From;
+    for (int64_t i = 0; i < Count; ++i) {
+      left[i] = sampleAt<K>(Frames + i * Block);
+      right[i] = sampleAt<K>(Frames + i * Block + w);
+    }
+    return;
+  }
+  for (int32_t c = 0; c < Out.M; ++c) {
+    double* to = Out.Curve(c) + From;
+    const uint8_t* from = Frames + c * w;
+    for (int64_t i = 0; i < Count; ++i) to[i] = sampleAt<K>(from + i * Block);
+  }
+}
+
+// Plain samples read in large pieces where they lie and converted here:
+// libsndfile reads through a buffer of a few kilobytes, a system call each.
+// The frames read, or -1 when the file is not plain samples.
+int64_t readPlain(TPlain K, ToluFile& F, int64_t Frames, const ToluOut& Out) {
+  const int64_t at = dataOffset(F);
+  const int64_t block = int64_t{bytesOf(K)} * Out.M;
+  if (at < 0 || block <= 0) return -1;
+  const int64_t run = std::max<int64_t>(1, (int64_t{1} << 20) / block);
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(Frames, run) * block));
+  int64_t done = 0;
+  while (done < Frames) {
+    const int64_t want = std::min(run, Frames - done);
+    const int64_t avail = std::min(want, (F.Size() - at - done * block) / block);
+    if (avail <= 0 || !F.ReadAt(at + done * block, buf.data(), static_cast<size_t>(avail * block))) break;
+    switch (K) {
+      case TPlain::U8: spread<TPlain::U8>(buf.data(), avail, block, done, Out); break;
+      case TPlain::S16: spread<TPlain::S16>(buf.data(), avail, block, done, Out); break;
+      case TPlain::S24: spread<TPlain::S24>(buf.data(), avail, block, done, Out); break;
+      case TPlain::S32: spread<TPlain::S32>(buf.data(), avail, block, done, Out); break;
+      case TPlain::F32: spread<TPlain::F32>(buf.data(), avail, block, done, Out); break;
+      default: spread<TPlain::F64>(buf.data(), avail, block, done, Out); break;
+    }
+    done += avail;
+    if (avail < want) break;
+  }
+  return done;
+}
+
 }  // namespace
 
 int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
@@ -47,9 +173,10 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const int64_t channels = snd.Info.channels;
   const int64_t frames = snd.Info.frames;
   const double rate = snd.Info.samplerate;
-  if (channels < 1 || channels > 32767 || frames < 1 || !(rate > 0)) return 1;
+  if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
   if (frames > F.Size() * 8 / kMinBitsPerSample / channels) return 1;
+  // A recording of no frames is described as it is (its channels and rate); it has no data.
   const int64_t total = frames * channels;
   const int64_t samples = std::min(total, channels * kMaxFrames);
   H.CurveCount = static_cast<int16_t>(channels);
@@ -59,15 +186,19 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   H.Resolution = 1.0 / rate;
   H.RangeStart = 0;
   H.RangeEnd = static_cast<double>(samples) * H.Resolution / static_cast<double>(channels);
-  return 0;
+  return samples > 0 ? 0 : 1;
 }
 
-int64_t WaveData(ToluHeader& H, ToluFile&, const ToluOut& Out) {
+int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   SndFile snd(H.FullPath);
   const int64_t c = Out.M, n = Out.N;
   if (!snd.Get() || snd.Info.channels != c) return 0;
   int64_t delivered = 0;
-  if (c == 1) {
+  const TPlain plain = plainKind(snd.Info);
+  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, std::min(n, snd.Info.frames), Out) : -1;
+  if (plainFrames >= 0) {
+    delivered = plainFrames * c;
+  } else if (c == 1) {
     delivered = sf_read_double(snd.Get(), Out.Values, n);
   } else {
     // In runs of frames, spread over the curves.

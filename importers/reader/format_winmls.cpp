@@ -123,8 +123,8 @@ int ArtaHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   ToluSetKind(H, {td_Time, 1, 1, known ? "ARTA impulse response" : "", known ? kinds[kind].Unit : ut_SCI, 0, 0,
                   known ? kinds[kind].Acoustic : int16_t{0}});
   if (known) ToluSetText(H.Title, kinds[kind].Title);
-  if (n < 1 || !Positive(rate) || n > (F.Size() - 80) / 4) return 1;
-  // The comment follows the samples.
+  if (n < 0 || !Positive(rate) || n > (F.Size() - 80) / 4) return 1;
+  // The comment follows the samples. A file of no samples is described as it is; it has no data.
   if (length > 0) {
     const std::vector<uint8_t> comment = F.ReadBlock(80 + 4 * n, static_cast<size_t>(std::min(length, 255)));
     const size_t have = static_cast<size_t>(std::min<int64_t>(std::min(length, 255), F.Size() - 80 - 4 * n));
@@ -136,7 +136,7 @@ int ArtaHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   UnitLevels(H, std::isfinite(gain) && gain != 0 ? 1.0 / static_cast<double>(gain) : 1.0, 0);
   H.Resolution = static_cast<double>(1.0f / static_cast<float>(rate));
   H.RangeEnd = static_cast<double>(n) / rate;
-  return 0;
+  return n > 0 ? 0 : 1;
 }
 
 int64_t ArtaData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {

@@ -182,6 +182,8 @@ class ToluFile {
   bool Read(void* Buffer, size_t Size);
   // Reads Size bytes at Pos into a zero-filled block (short at the end of the file).
   std::vector<uint8_t> ReadBlock(int64_t Pos, size_t Size);
+  // Reads exactly Size bytes at Pos, leaving the position as it is, else false.
+  bool ReadAt(int64_t Pos, void* Buffer, size_t Size);
   bool HasError() const;
   // The descriptor of the open file, or -1.
   int Descriptor() const;
@@ -292,6 +294,8 @@ void ToluParseVersion(std::string_view Text, int16_t& Major, int16_t& Minor);
 // Strides are in complex pairs.
 void ToluComplexDivide(const double* A, double* B, double* Out, size_t StrideA, size_t StrideB, size_t StrideOut,
                        size_t Count);
+// The same quotient of Count pairs of floats (re, im), as doubles into Out; A and B stay.
+void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t Count);
 void ToluScaleVector(const double* A, double Factor, double* Out, size_t Count);
 // The integer part of Count * ln 2 / (ln F1 - ln F0), in extended precision; 0 when undefined.
 int32_t ToluPointsPerOctave(double F0, double F1, int32_t Count);

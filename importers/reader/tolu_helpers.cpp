@@ -1,8 +1,13 @@
 // Files, byte fields and the small helpers every reader shares.
 #include <sys/stat.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +75,19 @@ std::vector<uint8_t> ToluFile::ReadBlock(int64_t Pos, size_t Size) {
   b.assign(Size, 0);
   ReadSome(b.data(), n);
   return b;
+}
+
+bool ToluFile::ReadAt(int64_t Pos, void* Buffer, size_t Size) {
+  if (!FFile || Pos < 0) return false;
+  auto* to = static_cast<uint8_t*>(Buffer);
+  size_t done = 0;
+  while (done < Size) {
+    const ssize_t n = ::pread(Descriptor(), to + done, Size - done, static_cast<off_t>(Pos + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool ToluFile::HasError() const { return FFile && std::ferror(FFile); }
@@ -178,22 +196,91 @@ void ToluParseVersion(std::string_view Text, int16_t& Major, int16_t& Minor) {
     Minor = static_cast<int16_t>(Text[i + 1] - '0');
 }
 
+namespace {
+
+// A divisor of exactly 0 becomes 1e-10 + 1e-10i.
+inline void nonZeroDivisor(double& B0, double& B1) {
+  const bool zero = B0 == 0.0 && B1 == 0.0;
+  B0 = zero ? 1e-10 : B0;
+  B1 = zero ? 1e-10 : B1;
+}
+
+// (A0 + i A1) / (B0 + i B1) into O[0], O[1].
+inline void quotient(double A0, double A1, double B0, double B1, double* O) {
+  const double d = B0 * B0 + B1 * B1;
+  O[0] = (A0 * B0 + A1 * B1) / d;
+  O[1] = (A1 * B0 - A0 * B1) / d;
+}
+
+}  // namespace
+
 void ToluComplexDivide(const double* A, double* B, double* Out, size_t StrideA, size_t StrideB, size_t StrideOut,
                        size_t Count) {
   for (size_t i = 0; i < Count; ++i) {
     const double* a = A + 2 * i * StrideA;
     double* b = B + 2 * i * StrideB;
-    if (b[0] == 0.0 && b[1] == 0.0) {
-      b[0] = 1e-10;
-      b[1] = 1e-10;
-    }
-    const double d = b[0] * b[0] + b[1] * b[1];
-    const double re = (a[0] * b[0] + a[1] * b[1]) / d;
-    const double im = (a[1] * b[0] - a[0] * b[1]) / d;
-    double* o = Out + 2 * i * StrideOut;
-    o[0] = re;
-    o[1] = im;
+    nonZeroDivisor(b[0], b[1]);
+    double o[2];
+    quotient(a[0], a[1], b[0], b[1], o);
+    Out[2 * i * StrideOut] = o[0];
+    Out[2 * i * StrideOut + 1] = o[1];
   }
+}
+
+namespace {
+
+void divideFloatsPlain(const float* A, const float* B, double* Out, size_t Count) {
+  for (size_t i = 0; i < Count; ++i) {
+    double b0 = B[2 * i], b1 = B[2 * i + 1];
+    nonZeroDivisor(b0, b1);
+    quotient(A[2 * i], A[2 * i + 1], b0, b1, Out + 2 * i);
+  }
+}
+
+#if defined(__x86_64__)
+// GCC 12 takes the placeholder these intrinsics pass for their unused masked
+// lanes for an uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Four pairs at a time, with the operations of quotient in its order (the
+// compiler's own vectorisation of it fuses multiplies and adds, which rounds
+// differently). Lanes hold re, im, re, im ...
+__attribute__((target("avx512f"))) void divideFloatsAvx512(const float* A, const float* B, double* Out,
+                                                             size_t Count) {
+  const __m512d tiny = _mm512_set1_pd(1e-10), zero = _mm512_setzero_pd();
+  size_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m512d a = _mm512_cvtps_pd(_mm256_loadu_ps(A + 2 * i));
+    __m512d b = _mm512_cvtps_pd(_mm256_loadu_ps(B + 2 * i));
+    // A pair whose parts are both 0 becomes 1e-10 + 1e-10i.
+    __mmask8 z = _mm512_cmp_pd_mask(b, zero, _CMP_EQ_OQ);
+    z &= static_cast<__mmask8>(z >> 1) & 0x55;
+    z |= static_cast<__mmask8>(z << 1);
+    b = _mm512_mask_blend_pd(z, b, tiny);
+    const __m512d bb = _mm512_mul_pd(b, b);
+    const __m512d d = _mm512_add_pd(bb, _mm512_permute_pd(bb, 0x55));  // b0 b0 + b1 b1 in both lanes
+    const __m512d p = _mm512_mul_pd(a, b);                             // a0 b0, a1 b1
+    const __m512d q = _mm512_mul_pd(a, _mm512_permute_pd(b, 0x55));    // a0 b1, a1 b0
+    const __m512d re = _mm512_add_pd(p, _mm512_permute_pd(p, 0x55));   // a0 b0 + a1 b1 (even lanes)
+    const __m512d im = _mm512_sub_pd(q, _mm512_permute_pd(q, 0x55));   // a1 b0 - a0 b1 (odd lanes)
+    _mm512_storeu_pd(Out + 2 * i, _mm512_div_pd(_mm512_mask_blend_pd(0xAA, re, im), d));
+  }
+  divideFloatsPlain(A + 2 * i, B + 2 * i, Out + 2 * i, Count - i);
+}
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t Count) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  if (wide) {
+    divideFloatsAvx512(A, B, Out, Count);
+    return;
+  }
+#endif
+  divideFloatsPlain(A, B, Out, Count);
 }
 
 void ToluScaleVector(const double* A, double Factor, double* Out, size_t Count) {

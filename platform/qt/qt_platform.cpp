@@ -1,6 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
 #include "platform/qt/modal_return.h"
+#include "platform/qt/paste_guard.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_ui_services.h"
 
@@ -18,12 +19,14 @@ void InstallQtPlatform() {
   SetUIServices(g_services);
   InstallQtDispatcher();
   InstallModalReturn();
+  InstallPasteGuard();
 }
 
 void UninstallQtPlatform() {
   SetUIServices(nullptr);
   UninstallQtDispatcher();
   UninstallModalReturn();
+  UninstallPasteGuard();
   delete g_services;
   g_services = nullptr;
 }

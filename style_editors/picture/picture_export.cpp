@@ -14,6 +14,7 @@
 #include "foundation/core/layout.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/safesave.h"
+#include "foundation/text/strings.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/procs.h"
 #include "graph/base/qgraph_base.h"
@@ -69,8 +70,16 @@ std::string PictureFormatExtension(int32_t Format) {
   return Format >= 0 && Format < PictureSaveFormatCount ? ext[Format] : "wmf";
 }
 
+int32_t PictureFormatOfName(const std::string& FileName, int32_t Format) {
+  const std::string ext = ExtractFileExtNoDot(FileName);
+  if (EqualText(ext, "jpeg")) return psf_Jpg;
+  for (int32_t f = 0; f < PictureSaveFormatCount; ++f)
+    if (EqualText(ext, PictureFormatExtension(f))) return f;
+  return Format;
+}
+
 std::string AddPictureExtension(const std::string& FileName, int32_t Format) {
-  if (FileName.empty() || FileName.back() == '.' || !ExtractFileExtNoDot(FileName).empty()) return FileName;
+  if (FileName.empty() || FileName.back() == '.' || PictureFormatOfName(FileName, -1) == Format) return FileName;
   return FileName + "." + PictureFormatExtension(Format);
 }
 

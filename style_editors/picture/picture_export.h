@@ -38,8 +38,12 @@ inline constexpr const char* EmfMimeType = "image/x-emf";
 std::vector<std::string> PictureSaveFilters();
 // "wmf", "emf", "png", "jpg", "bmp", "svg".
 std::string PictureFormatExtension(int32_t Format);
-// A name without extension gets the format's ("picture" + JPG: "picture.jpg");
-// a name ending in "." and any extension the user typed stay as they are.
+// The format a typed name asks for by its extension ("pic.png": PNG; "jpeg" is JPG,
+// letter case ignored); Format for a name without a known picture extension.
+int32_t PictureFormatOfName(const std::string& FileName, int32_t Format);
+// The name a picture of Format is saved under: a name whose extension is Format's (or
+// that ends in ".") stays; any other gets Format's extension ("picture" + JPG:
+// "picture.jpg", "plot.v2" + PNG: "plot.v2.png"), so the content matches the name.
 std::string AddPictureExtension(const std::string& FileName, int32_t Format);
 
 // The graph as the style asks for it (its include flags).

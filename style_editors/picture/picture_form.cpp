@@ -71,6 +71,17 @@ QSize screenSize() {
   return s ? s->size() : QSize(1920, 1080);
 }
 
+// The graph's widget size for a requested size (both without the closing edge, as the graph
+// counts its rectangles): mode 0 asks for the plot area, mode 1 for the whole graph. A graph of
+// fixed aspect derives the length that was not set (Code 2: the height from the width, 1: the
+// width from the height, 0: both within the request), so that the picture is what the edits show.
+TGraphSize outerSizeFor(TQGraph_Base& G, int32_t Mode, int32_t Code, const TGraphSize& Laid) {
+  TGraphSize outer = Laid;
+  if (Mode == 0) G.FitSizes(Code, Laid, outer);
+  else if (G.HasFixedAspect()) G.FitSizes(Code, TGraphSize{0, 0}, outer);
+  return outer;
+}
+
 // The plot area (mode 0) or the whole picture (mode 1), edges included.
 TGraphSize measuredSize(TQGraph_Base& G, int32_t Mode) {
   if (Mode == 0) return G.GetPlotSize();
@@ -509,8 +520,7 @@ void TForm_Picture::ApplySize(int32_t Code) {
   // The graph counts its output and plot rectangles with both edges: a widget
   // of w pixels draws a picture of w + 1, and a plot laid out for n is n + 1.
   const TGraphSize laid{requested.Width - 1, requested.Height - 1};
-  TGraphSize outer = laid;
-  if (p.SizingMode == 0) g->FitSizes(Code, laid, outer);
+  const TGraphSize outer = outerSizeFor(*g, p.SizingMode, Code, laid);
   g->resize(std::max(1, outer.Width), std::max(1, outer.Height));
   g->RebuildBuffer();
   g->Refresh(0);
@@ -553,15 +563,12 @@ void TForm_Picture::ResizeHook(TQGraph_Base* G, int32_t Dimension, const TGraphS
         TGraphSize s = Size;
         if (Dimension == 1) s.Width = std::clamp(s.Width, 10, 10 * screen.width());
         else s.Height = std::clamp(s.Height, 10, 10 * screen.height());
-        if (GetPictureStyle().Picture.SizingMode == 0) {
-          TGraphSize outer{0, 0};
-          graph->FitSizes(Dimension == 1 ? 2 : 1, TGraphSize{s.Width - 1, s.Height - 1}, outer);
-          graph->resize(outer.Width, outer.Height);
-        } else if (Dimension == 1) {
-          graph->resize(s.Width - 1, graph->height());
-        } else {
-          graph->resize(graph->width(), s.Height - 1);
-        }
+        // Mode 1 takes only the dragged length.
+        const int32_t mode = GetPictureStyle().Picture.SizingMode;
+        TGraphSize laid{s.Width - 1, s.Height - 1};
+        if (mode != 0) laid = Dimension == 1 ? TGraphSize{laid.Width, graph->height()} : TGraphSize{graph->width(), laid.Height};
+        const TGraphSize outer = outerSizeFor(*graph, mode, Dimension == 1 ? 2 : 1, laid);
+        graph->resize(std::max(1, outer.Width), std::max(1, outer.Height));
         graph->RebuildBuffer();
         graph->Refresh(0);
         UpdateLegendsStrip();
@@ -738,7 +745,8 @@ bool TForm_Picture::SavePicture() {
   int32_t filter = Settings_.SaveFormat + 1;
   std::string name;
   if (!ChoosePictureSaveFile(this, Settings_.SaveFolder, filter, name) || name.empty()) return true;
-  const int32_t format = std::clamp(filter - 1, 0, PictureSaveFormatCount - 1);
+  // A typed picture extension chooses the format; the name then ends in the format's.
+  const int32_t format = PictureFormatOfName(name, std::clamp(filter - 1, 0, PictureSaveFormatCount - 1));
   Settings_.SaveFormat = format;
   name = AddPictureExtension(name, format);
   Settings_.SaveFolder = ExtractFilePath(name);

@@ -15,6 +15,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
+#include "foundation/math/numeric.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
@@ -648,20 +649,31 @@ void WriteNumberBlock(const TWekCtrlExportBase& Self, const std::vector<const TW
 
 int32_t TWekCtrlExportBase::AbscissaDigits(int32_t First, int32_t Last) const {
   // Neighbouring abscissas must stay apart in text, to about a thousandth of their spacing:
-  // a long time record (20 s at 48 kHz) needs more digits than its values do.
+  // a long time record (20 s at 48 kHz) needs more digits than its values do. A sampled
+  // (evenly spaced) axis reads back as the very numbers it was: printed to fewer digits it
+  // comes back off its grid (8 digits move the samples of a 0.4 s record at 48 kHz by 2e-4
+  // of a step), which a transform must then take on trust.
   const int32_t prec = ExportPrefs().NumPrec;
   if (prec < 1 || prec >= 17 || Last <= First) return prec;
   // The largest ratio of a value to the gap to its neighbour: a log frequency axis keeps
   // a small one throughout, a long linear axis grows it towards its end.
   double ratio = 0;
   double previous = std::numeric_limits<double>::quiet_NaN();
+  double minGap = std::numeric_limits<double>::infinity(), maxGap = 0;
+  int32_t exact = prec;
   for (int32_t i = First; i <= Last; ++i) {
     const double x = GetAbscissa(i);
     if (!std::isfinite(x)) continue;
+    if (exact < 17) exact = std::max(exact, ShortestDecimal(x).Digits);
     const double d = std::abs(x - previous);  // NaN before the first finite one
-    if (d > 0) ratio = std::max(ratio, std::max(std::abs(x), std::abs(previous)) / d);
+    if (d > 0) {
+      ratio = std::max(ratio, std::max(std::abs(x), std::abs(previous)) / d);
+      minGap = std::min(minGap, d);
+      maxGap = std::max(maxGap, d);
+    }
     previous = x;
   }
+  if (maxGap > 0 && maxGap - minGap <= 1e-6 * maxGap) return std::min(exact, 17);
   if (!(ratio > 0) || !std::isfinite(ratio)) return prec;
   const double needed = std::ceil(std::log10(ratio)) + 3;
   return std::clamp(static_cast<int32_t>(std::min(needed, 17.0)), prec, 17);

@@ -160,7 +160,8 @@ class TWekCtrlExportBase : public TWekCtrlBase {
   void WriteSetKeys(std::initializer_list<int32_t> Keys);
   // Writes one data set of Columns (sources of one abscissa) in every format.
   void WriteColumns(const std::vector<const TWekCtrlExportBase*>& Columns);
-  // Significant digits for the abscissas of points First..Last in text (at least NumPrec).
+  // Significant digits for the abscissas of points First..Last in text (at least NumPrec):
+  // an evenly spaced axis with those it reads back exactly from.
   int32_t AbscissaDigits(int32_t First, int32_t Last) const;
   void WriteParamLines(const TWekParamObj& P);
 

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/editor/editor_rules.h"
 #include "app/editor/graph_item_document.h"
@@ -26,6 +31,14 @@
 #include "app/editor/graph_panel.h"
 #include "app/editor/print_dialog.h"
 #include "app/main/doc_windows.h"
+#include "app/main/program.h"
+#include "curves_window/dyndrv_clipboard.h"
+#include "curves_window/driver/dyndrv_params.h"
+#include "graph/clipboard/graph_items_clipboard.h"
+#include "graph/style/graph_style_annot.h"
+#include "graph/style/graph_style_picture.h"
+#include "platform/qt/paste_guard.h"
+#include "style_editors/picture/picture_export.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
@@ -38,6 +51,7 @@
 #include "graph_curves/control/qgraph_curves.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/ui/richedit.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/richtext/rich_document.h"
@@ -428,6 +442,134 @@ TEST_F(EditorFormTest, ExportAndImportRtfAndText) {
       EXPECT_TRUE(b.Editor()->Style().TextStyles[static_cast<size_t>(no)].Style & fsItalic);
     }
   }
+}
+
+// A long document is read under a progress dialog: Cancel while it is read or while the editor
+// takes it leaves the editor's text as it was; run to its end, the whole document arrives.
+TEST_F(EditorFormTest, LongImportCanBeCancelledAndKeepsTheText) {
+  constexpr int kParagraphs = 20000;
+  const std::string name = Path("long.rtf");
+  {
+    std::ofstream f(name, std::ios::binary);
+    f << "{\\rtf1\\ansi ";
+    for (int i = 0; i < kParagraphs; ++i) f << "\\par ";
+    f << "end}";
+  }
+  ChooseFile(name, 1);
+  TProgressJobTestScope scope;
+  SetProgressJobDelay(0);
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "kept text");
+  w.Editor()->document()->setModified(false);
+  struct Stage {
+    const char* Name;
+    std::function<bool()> Now;  // true at the first poll of the stage to cancel in
+  };
+  const Stage stages[] = {
+      {"while reading", [] { return true; }},
+      {"while the editor takes it", [&w] { return w.Editor()->document()->blockCount() > 1; }},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.Name);
+    bool cancelled = false;
+    SetProgressJobPollHook([&](TProgressJobControl& Job) {
+      if (!cancelled && stage.Now()) cancelled = true, Job.Cancel();
+    });
+    Notices.clear();
+    w.ImportCommand();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(w.Editor()->document()->blockCount(), 1);
+    EXPECT_EQ(Text(w).substr(0, 40), "kept text");
+    EXPECT_TRUE(Notices.empty());
+  }
+  SetProgressJobPollHook(nullptr);
+  w.ImportCommand();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.Editor()->document()->blockCount(), kParagraphs + 1);
+  EXPECT_EQ(w.Editor()->document()->lastBlock().text().toStdString(), "end");
+  EXPECT_FALSE(Notices.empty());
+}
+
+// Whatever the program puts on the clipboard (curves, markers, annotations, a style, a
+// picture of a graph, driver parameters) or an empty clipboard, pasted with the keys into a
+// document or into a window's notes page, inserts what it offers as text or nothing; the
+// program goes on.
+TEST_F(EditorFormTest, PastingWhatTheProgramCopiesNeverEndsTheProgram) {
+  InitKeloShellUnits();
+  platform::InstallPasteGuard();
+  QWidget host;
+  auto* graph = new TQGraph_Curves(&host);
+  auto* legends = new TQGListbox(graph, &host);
+  (void)legends;
+  TCurveDataGraph* c = graph->NewCurveZL(3, false, "Woofer", false);
+  for (int i = 0; i < 3; ++i) c->AddPoint(100.0 * (i + 1), 1.0 + i, 0.0);
+  c->UpdateXRange();
+  graph->resize(300, 200);
+  graph->RefreshAll();
+  TGraphStyle_Picture pictureStyle;
+  TDynDrvParams driver;
+  InitDynDrvParams(driver, true);
+  const char* const picture = "\xEF\xBF\xBC";  // the object character a picture stands on
+  struct Kind {
+    const char* Name;
+    std::function<void()> Copy;
+    // A piece of what the document and the notes get after their text; nullptr: nothing.
+    const char* Document;
+    const char* Notes;
+  };
+  const Kind kinds[] = {
+      {"nothing at all", [] { QGuiApplication::clipboard()->setMimeData(new QMimeData); }, nullptr, nullptr},
+      {"curves", [&] {
+         graph->SelectAllCurves();
+         graph->CopySelectedCurves();
+       }, "Woofer", "Woofer"},
+      {"a marker", [&] {
+         graph->NewMarker();
+         graph->SelectAllMarkers();
+         graph->CopySelectedMarkers(false);
+       }, "", ""},
+      {"an annotation", [&] {
+         graph->AddAnnotation();
+         graph->CopySelectedAnnotations(false);
+       }, "1", "1"},
+      {"an annotation style", [] {
+         TGraphStyle_Annot style("Note style");
+         CopyStyleToClipboard(style);
+       }, nullptr, nullptr},
+      {"a picture of the graph", [&] { CopyPictureToClipboard(pictureStyle, *graph); }, picture, nullptr},
+      {"driver parameters", [&] { CopyDynDrvParamsAndText(driver, DynDrvCopySettings()); }, "Re\t5", "Re"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.Name);
+    QGuiApplication::clipboard()->clear();
+    k.Copy();
+    TForm_Editor document(nullptr, cm_Ready);
+    Type(document, "Text:");
+    document.Editor()->moveCursor(QTextCursor::End);
+    QPlainTextEdit notes;
+    notes.setPlainText("Notes:");
+    notes.moveCursor(QTextCursor::End);
+    for (QWidget* target : {static_cast<QWidget*>(document.Editor()), static_cast<QWidget*>(&notes)}) {
+      QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+      QApplication::sendEvent(target, &paste);
+    }
+    const std::string text = Text(document), note = notes.toPlainText().toStdString();
+    EXPECT_EQ(text.rfind("Text:", 0), 0u) << text;
+    EXPECT_EQ(note.rfind("Notes:", 0), 0u) << note;
+    if (k.Document) {
+      EXPECT_NE(text.find(k.Document, 5), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, "Text:");
+    }
+    if (k.Notes) {
+      EXPECT_NE(note.find(k.Notes, 6), std::string::npos) << note;
+    } else {
+      EXPECT_EQ(note, "Notes:");
+    }
+  }
+  QGuiApplication::clipboard()->clear();
+  platform::UninstallPasteGuard();
 }
 
 TEST_F(EditorFormTest, ReadOnlyStartDocument) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -62,6 +64,73 @@ TEST(PrepareTransform, AxisBuiltFromRoundedStepsIsEquidistant) {
   EXPECT_TRUE(P.Equidistant);
   EXPECT_EQ(P.Mode, sm_Direct);
   EXPECT_EQ(P.N, 1024);
+}
+
+// A uniform axis printed to some digits and read back, as a text file gives it.
+std::vector<double> Printed(const std::vector<double>& X, std::chars_format Form, int Precision) {
+  std::vector<double> Out;
+  for (double x : X) {
+    char Buf[64];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, x, Form, Precision);
+    double V = 0;
+    std::from_chars(Buf, R.ptr, V);
+    Out.push_back(V);
+  }
+  return Out;
+}
+
+// Printed to eight or six digits, the steps of a 0.41 s record at 48 kHz differ by far
+// more than rounding in binary does; the axis is still the grid it was printed from and
+// is sampled as such (not onto the 8192 points of uneven data). An axis whose points
+// lie off the grid by more than its printing could move them stays uneven.
+TEST(PrepareTransform, AxisPrintedToFewDigitsIsEquidistant) {
+  const int32_t n = 19680;
+  const double dt = 1.0 / 48000;
+  const std::vector<double> exact = Axis(n, 0.0, dt);
+  std::vector<double> late = Axis(n, 20.0, dt);  // 20 s into a recording
+  std::vector<double> jittered = exact, missing = exact;
+  for (int32_t i = 1; i < n - 1; i += 2) jittered[static_cast<size_t>(i)] += 2e-3 * dt;
+  missing.erase(missing.begin() + n / 2);
+  struct Case {
+    const char* Name;
+    const std::vector<double>& Grid;  // what an even axis is prepared like
+    std::vector<double> X;
+    bool Even;
+  } cases[] = {
+      {"8 digits", exact, Printed(exact, std::chars_format::scientific, 7), true},
+      {"6 decimals", exact, Printed(exact, std::chars_format::fixed, 6), true},
+      {"late, 11 digits", late, Printed(late, std::chars_format::scientific, 10), true},
+      {"jittered", exact, jittered, false},
+      {"jittered, 8 digits", exact, Printed(jittered, std::chars_format::scientific, 7), false},
+      {"a point missing, 8 digits", exact, Printed(missing, std::chars_format::scientific, 7), false},
+      {"log, 8 digits", exact, Printed(testsupport::LogAxis(200, 20.0, 1.035), std::chars_format::scientific, 7),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto C = RealCurve(c.X, [](double) { return 1.0; });
+    TTransformPrep p;
+    Prepare(*C, TFourierParamRec{}, p);
+    EXPECT_EQ(p.Equidistant, c.Even);
+    if (!c.Even) {
+      EXPECT_LE(p.N, GetSampleCountLimits().WarpedNmax);
+      continue;
+    }
+    TTransformPrep want;
+    Prepare(*RealCurve(c.Grid, [](double) { return 1.0; }), TFourierParamRec{}, want);
+    ASSERT_TRUE(want.Equidistant);
+    EXPECT_EQ(p.N, want.N);
+    EXPECT_EQ(p.Mode, want.Mode);
+    EXPECT_EQ(p.OutCount, want.OutCount);
+    EXPECT_NEAR(p.Dx, want.Dx, 1e-5 * want.Dx);  // the printed ends set the width
+    // through an x stretch as well
+    C->Scaling.XScaling = TStretchShiftRec{true, 2.0, 1.0};
+    TRange r;
+    C->GetXRange(r);
+    PrepareTransform(*C, 0, n - 1, TFourierParamRec{}, r, p);
+    EXPECT_TRUE(p.Equidistant);
+    EXPECT_EQ(p.N, want.N);
+  }
 }
 
 // Smallest positive and largest step at every place of short and longer
@@ -633,6 +702,83 @@ TEST(Samplers, LongWindowedCurvesInOrderOrNot) {
       std::vector<double> Got(Want.size(), -7.0);
       SampleCurve(Quick, N, Prep, wl_Real, Got.data(), 0.5);
       for (size_t i = 0; i < Got.size(); ++i) ASSERT_EQ(Got[i], Want[i]) << i << (Known ? " known" : " scanned");
+    }
+  }
+}
+
+// A window that weighs its points all at once, as the marker graph's does.
+class BulkWindowGraph : public test::WindowGraph {
+ public:
+  void WeightsAt(const double* X, double* W, int64_t N) const override {
+    WindowWeights(Shape, Shape, A1, A2, B1, B2, X, W, N);
+  }
+  int32_t Shape = we_Cosine;
+  double A1 = 0, A2 = 0, B1 = 0, B2 = 0;
+};
+
+// Sampling at the curve's own step from a start between its points (a window
+// whose edges lie between points) takes eight samples at a time where the
+// processor can: the same bits as one by one, and as the curve's own
+// operations give them, with and without a window, hard and soft edges
+// weighed one by one or all at once, real and complex values, with a factor,
+// an offset and a scale, over several abort chunks.
+TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
+  constexpr int32_t kN = 150000;
+  struct Case {
+    const char* Name;
+    int Window;  // 0 none, 1 weighed one by one, 2 all at once
+    int32_t Shape;
+    bool Complex;
+  };
+  const Case Cases[] = {{"no window", 0, we_Hard, false},           {"no window, complex", 0, we_Hard, true},
+                        {"hard edges", 1, we_Hard, false},          {"soft edges", 1, we_Cosine, false},
+                        {"soft edges at once", 2, we_Cosine, false}, {"soft edges at once, complex", 2, we_Cosine, true}};
+  const double A1 = 1000.37, A2 = 3100.37, B1 = 137500.37, B2 = 139700.37;
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    BulkWindowGraph Owner;
+    Owner.Shape = K.Shape, Owner.A1 = A1, Owner.A2 = A2, Owner.B1 = B1, Owner.B2 = B2;
+    Owner.Lower = A1;
+    Owner.Upper = B2;
+    Owner.Weight = [&](double X) { return WindowWeight(K.Shape, K.Shape, A1, A2, B1, B2, X); };
+    Owner.UnitRange = WindowUnitRange(K.Shape, K.Shape, A1, A2, B1, B2);
+    test::WindowGraph OneByOne;
+    OneByOne.Lower = A1, OneByOne.Upper = B2, OneByOne.Weight = Owner.Weight, OneByOne.UnitRange = Owner.UnitRange;
+    ICurveOwnerGraph* G = K.Window == 0 ? nullptr : K.Window == 1 ? static_cast<ICurveOwnerGraph*>(&OneByOne) : &Owner;
+    TCurveDataGraph Quick(G, kN, K.Complex, "quick");
+    OwnClassCurve Ref(G);
+    Ref.Init(kN, K.Complex ? 1 : 0);
+    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
+      for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, K.Complex ? std::cos(0.013 * i) : 0.0);
+      C->UpdateXRange();
+      C->Scaling.ValueFactor = 1.5;
+      C->Scaling.Amplification.Offset = 0.25;
+    }
+    TRange R{A1, B2};
+    int32_t First = 1001, Last = 139700;
+    if (G != nullptr) {
+      ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
+    }
+    TFourierParamRec P;
+    TTransformPrep Prep;
+    PrepareTransform(Quick, First, Last, P, R, Prep);
+    Prep.Mode = sm_Interpolated;
+    Prep.Start = R.Min;
+    Prep.Dx = 1.0;  // the curve's step: every sample lies one point on
+    const int32_t N = Last - First + 40;  // the last samples lie beyond the range: zeros
+    for (double Scale : {1.0, 0.5}) {
+      std::vector<double> Wide(size_t(N), -7.0), Narrow(Wide), Want(Wide);
+      SampleCurve(Quick, N, Prep, wl_Real, Wide.data(), Scale);
+      UseWideSamplers(false);
+      SampleCurve(Quick, N, Prep, wl_Real, Narrow.data(), Scale);
+      UseWideSamplers(true);
+      SampleCurve(Ref, N, Prep, wl_Real, Want.data(), Scale);
+      for (size_t i = 0; i < Wide.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i << " scale " << Scale;
+        if (G != nullptr) {
+          ASSERT_EQ(Wide[i], Want[i]) << i << " scale " << Scale;
+        }
+      }
     }
   }
 }

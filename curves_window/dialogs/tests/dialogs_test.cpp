@@ -511,6 +511,17 @@ TEST_F(DialogsTest, SplicingEditOnlyForTheFixedTypes) {
   rec.Equalizing = 3;
   rec.SplicePoint = 250.0;
   d.SetParams(rec);
+  // The items read as the record's values are named, in the record's order.
+  const std::vector<std::string> types = {"1st curve forms lower part", "1st curve forms upper part",
+                                          "Automatic, xsp derived from curves"};
+  const std::vector<std::string> scalings = {"No equalizing", "Level upper curve", "Level lower curve",
+                                             "Level both curves"};
+  for (size_t i = 0; i < types.size(); ++i)
+    EXPECT_EQ(d.Radio_SplicingType->Button(int(i))->text().toStdString(), types[i]);
+  for (size_t i = 0; i < scalings.size(); ++i)
+    EXPECT_EQ(d.Radio_Scaling->Button(int(i))->text().toStdString(), scalings[i]);
+  EXPECT_TRUE(d.Radio_SplicingType->Button(2)->isChecked());
+  EXPECT_TRUE(d.Radio_Scaling->Button(3)->isChecked());
   EXPECT_FALSE(d.NEd_xsp1->isEnabled());
   EXPECT_FALSE(d.Button_GetFromMarker->isEnabled());
   d.NEd_xsp1->SetEditText("123");

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "curves_window/core/create_descriptors.h"
 #include "curves_window/core/graph_proc_thread.h"
 #include "curves_window/dialogs/create_curve_dialog.h"
+#include "curves_window/dialogs/fourier_norm_dialogs.h"
 #include "foundation/ui/canvas.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/formulaeditor.h"
@@ -476,6 +478,43 @@ TEST_F(WekGraphTest, RatioOfTwoSoundPressuresIsDrawnAsAPlainRatio) {
   d->close();
 }
 
+// The page and the curve of a ratio name a ratio, not the sources' sound pressure; a
+// mean of the same curves, run again on that page, is a sound pressure again.
+TEST_F(WekGraphTest, RatioPageAndCurveNameARatio) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  for (const char* name : {"A", "B"}) {
+    TCurveDataGraph* c = AddCurve(w, name, dom_Frequency);
+    c->SetDataKind(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1.0});
+    c->YUnit = ut_Pressure;
+  }
+  w.Graph()->SetAxisLegendTextAndUnit(ai_Left, "Sound pressure", ut_Pressure);
+  w.Graph()->SetZBodeType(0, bt_LeveldB);
+  TForm_CalcBase* d = w.OpenCalcDialog(pk_CalcCurvesNTo1);
+  ASSERT_NE(d, nullptr);
+  auto* memo = d->findChild<TForm_NumParser*>("Editor")->Memo_Formula();
+  struct Case {
+    const char* Formula;
+    int32_t Unit;
+    const char* Title;
+  } cases[] = {{"A/B", ut_SCI, "Ratio"}, {"(A+B)/2", ut_Pressure, "Sound pressure"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    memo->setPlainText(c.Formula);
+    d->ClickOk();
+    WaitIdle(w);
+    auto* page = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_CalcCurvesNTo1));
+    ASSERT_NE(page, nullptr) << w.StatusPane()->text().toStdString();
+    const TCurveDataGraph* r = page->GetCurvesGraph()->GetCurvesZL().GetCurve(0);
+    EXPECT_EQ(r->YUnit, c.Unit);
+    std::string title;
+    page->GetCurvesGraph()->GetZLAxisLegendText(true, true, title);
+    EXPECT_NE(title.find(c.Title), std::string::npos) << title;
+    EXPECT_EQ(title.find(c.Unit == ut_SCI ? "pressure" : "Ratio"), std::string::npos) << title;
+  }
+  d->close();
+}
+
 // A measured curve selected: a new curve from the defaults; the new curve
 // selected: its entries, and OK fills the same curve again.
 TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
@@ -491,6 +530,12 @@ TEST_F(WekGraphTest, CreateCurveMakesANewCurveAndEditsItAgain) {
   EXPECT_EQ(d->Grid->item(1, 3)->text().toStdString(), "Created by formula");
   EXPECT_EQ(d->NEd_NumPoints->GetIntegerOrZero(), 5);
   EXPECT_EQ(d->Editor->GetFormulaText(), "|Example:\n  x^2 + x + 1");
+  // The ordinate's side under its two-line heading.
+  const QLabel* ordiLabel = d->findChild<QLabel*>("Label_OrdiLoc");
+  ASSERT_NE(ordiLabel, nullptr);
+  EXPECT_EQ(ordiLabel->text().toStdString(), "Ordi\nlocation");
+  EXPECT_EQ(ordiLabel->buddy(), d->Radio_OrdiLoc->Button(0));
+  EXPECT_EQ(d->Radio_OrdiLoc->Button(1)->text().toStdString(), "Right");
   d->ClickOk();
   WaitIdle(w);
   const TCurveDataListGraph& left = w.Graph()->GetCurvesZL();

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <latch>
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -138,4 +144,40 @@ TEST(MemoryLimit, DefaultIsHalfThePhysicalMemory) {
   auto block = std::make_unique<char[]>(64 << 20);
   block[0] = 1;
   EXPECT_GE(CommittedMemoryBytes(), before + (uint64_t(60) << 20));
+}
+
+// Freed blocks stay with the process for the next ones: a list of curves read
+// again after the last one was freed gets memory it already has, not pages the
+// system must map and zero one by one (a page fault per 4 KiB).
+TEST(MemoryLimit, FreedBlocksComeBackWithoutPageFaults) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own policy";
+#endif
+  InitMemoryLimit();
+  const auto faults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+  };
+  // 60 MB in blocks of 96 KiB and of 8 MiB, written whole, freed, then again.
+  std::vector<size_t> sizes(600, size_t{96} << 10);
+  sizes.insert(sizes.end(), 2, size_t{8} << 20);
+  auto fill = [&] {
+    std::vector<void*> blocks;
+    for (size_t s : sizes) {
+      blocks.push_back(AllocForWriting(s));
+      std::memset(blocks.back(), 1, s);
+    }
+    for (void* b : blocks) std::free(b);
+  };
+  fill();
+  // 60 MB of fresh memory would take some 15 000 faults. The fewest of three
+  // rounds: on a busy machine the system may move a few pages meanwhile.
+  long fewest = std::numeric_limits<long>::max();
+  for (int round = 0; round < 3; ++round) {
+    const long before = faults();
+    fill();
+    fewest = std::min(fewest, long(faults() - before));
+  }
+  EXPECT_LT(fewest, 500);
 }

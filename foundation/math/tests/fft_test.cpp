@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -523,6 +524,54 @@ TEST(Windows, UnitRangesHoldOnlyWeightOne) {
   EXPECT_TRUE(holds(WindowEdgeUnitRange(5, we_Hard, 1, 3), -1e300));
   const TRange nan = WindowUnitRange(we_Hard, we_Hard, std::nan(""), 1, 2, 3);
   EXPECT_GT(nan.Min, nan.Max);
+}
+
+// The window edges' raised cosine is within 3e-16 of the exact one, and every
+// bulk form gives the bits of the single one (on the widest vectors this
+// processor has): a transform weighs a whole edge at once, the curve one
+// point, and both must agree.
+TEST(Windows, RaisedCosinesExactToRoundingAndTheSameInBulk) {
+  std::vector<double> ts{0.0, 1e-300, 1e-9, 0.25, 0.5, 0.75, 1 - 1e-12, 1.0, -0.5, 1.5};
+  for (int i = 0; i <= 20000; ++i) ts.push_back(i / 20000.0);
+  std::vector<double> bulk(ts.size());
+  RaisedCosines(ts.data(), bulk.data(), int64_t(ts.size()));
+  for (size_t i = 0; i < ts.size(); ++i) {
+    const long double t = std::clamp(ts[i], 0.0, 1.0);
+    const long double exact = 0.5L * (1.0L + std::cos(std::numbers::pi_v<long double> * t));
+    EXPECT_LE(std::fabs(static_cast<long double>(RaisedCosine(ts[i])) - exact), 3e-16L) << ts[i];
+    EXPECT_EQ(std::bit_cast<uint64_t>(bulk[i]), std::bit_cast<uint64_t>(RaisedCosine(ts[i]))) << ts[i];
+  }
+  std::vector<double> xs{std::nan(""), -1e300, 1e300};
+  for (int i = -200; i <= 1200; ++i) xs.push_back(i / 100.0 + 1e-7);
+  for (double e : {0.0, 1.0, 2.0, 8.0, 9.0, 10.0}) xs.insert(xs.end(), {e, std::nextafter(e, -1.0), std::nextafter(e, 11.0)});
+  std::vector<double> w(xs.size());
+  struct Ramps {
+    int32_t ShapeBegin, ShapeEnd;
+    double A1, A2, B1, B2;
+  };
+  for (const Ramps& r : {Ramps{we_Cosine, we_Cosine, 0, 1, 9, 10}, Ramps{we_Cosine, we_Hard, 1, 0, 10, 9},
+                         Ramps{we_Hard, we_Cosine, 0, 2, 8, 10}, Ramps{we_Cosine, we_Cosine, 0, 8, 2, 10},
+                         Ramps{we_Cosine, we_Cosine, std::nan(""), 1, 9, 10}}) {
+    WindowWeights(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, xs.data(), w.data(), int64_t(xs.size()));
+    for (size_t i = 0; i < xs.size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(w[i]),
+                std::bit_cast<uint64_t>(WindowWeight(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, xs[i])))
+          << r.A1 << " " << r.B2 << " x " << xs[i];
+  }
+  for (int32_t kind = 0; kind <= 2; ++kind)
+    for (int soft = 0; soft < 4; ++soft)
+      for (bool image : {false, true}) {
+        TBoundWindow b;
+        b.Kind = kind;
+        b.Lower = kind != 1, b.Upper = kind != 0;
+        b.LowerSoft = (soft & 1) != 0, b.UpperSoft = (soft & 2) != 0;
+        b.X10 = 1, b.X11 = 2, b.X21 = 8, b.X20 = 9;
+        b.ImageMode = image;
+        BoundWindowWeights(b, xs.data(), w.data(), int64_t(xs.size()));
+        for (size_t i = 0; i < xs.size(); ++i)
+          ASSERT_EQ(std::bit_cast<uint64_t>(w[i]), std::bit_cast<uint64_t>(BoundWindowWeight(b, xs[i])))
+              << kind << " " << soft << " " << image << " x " << xs[i];
+      }
 }
 
 }  // namespace

@@ -142,6 +142,18 @@ TEST(NumericCompare, ValuesAndRanges) {
   EXPECT_FALSE(EqualToSignificantDigits(3, 123.456, 123.5));
   EXPECT_TRUE(EqualToSignificantDigits(2, 0.01234, 0.01239));
 
+  // The digits a number needs to read back as itself, and the decade of its first one.
+  struct Shortest {
+    double X;
+    int32_t Digits, Exponent;
+  } Forms[] = {{0.0, 1, 0},       {0.41, 2, -1},          {-2.0833333e-05, 8, -5}, {1.0 / 48000, 17, -5},
+               {24000.0, 2, 4},   {9.9999999e-2, 8, -2},  {1e300, 1, 300},         {-5e-324, 1, -324},
+               {0.1 + 0.2, 17, -1}};
+  for (const auto& F : Forms) {
+    EXPECT_EQ(ShortestDecimal(F.X).Digits, F.Digits) << F.X;
+    EXPECT_EQ(ShortestDecimal(F.X).Exponent, F.Exponent) << F.X;
+  }
+
   EXPECT_TRUE(IsTiny(-9e-101));
   EXPECT_FALSE(IsTiny(1e-100));
 

@@ -31,8 +31,11 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
   const std::string name = TempName("_mixed");
   std::mt19937 rng(11);
   // Sizes around the buffer's thresholds: a few bytes, a block end position,
-  // tens of kilobytes, more than the write buffer holds.
-  const int64_t sizes[] = {1, 4, 8, 100, 4000, 16383, 16384, 40000, 65535, 65536, 200000, 300000};
+  // the first read ahead (4 KiB), tens of kilobytes, writes that go straight
+  // (1 MiB), more than the write buffer holds (2 MiB).
+  const int64_t sizes[] = {1,     4,     8,     100,    4000,   4096,    4097,    16383,  16384,
+                           40000, 65535, 65536, 200000, 300000, 1048575, 1048576, 2500000};
+  constexpr int64_t last = std::size(sizes) - 1;
   auto pick = [&](int64_t n) { return std::uniform_int_distribution<int64_t>(0, n)(rng); };
   for (int round = 0; round < 6; ++round) {
     {
@@ -42,7 +45,7 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
       for (int op = 0; op < 400; ++op) {
         const int kind = static_cast<int>(pick(9));
         if (kind <= 3) {  // write where we are
-          data.resize(static_cast<size_t>(sizes[pick(11)]));
+          data.resize(static_cast<size_t>(sizes[pick(last)]));
           for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
           f.Write(data.data(), static_cast<int64_t>(data.size()));
           m.Write(data.data(), static_cast<int64_t>(data.size()));
@@ -52,7 +55,7 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
           f.SetPosition(p);
           m.SetPosition(p);
         } else if (kind <= 8) {  // read
-          const int64_t n = sizes[pick(11)];
+          const int64_t n = sizes[pick(last)];
           got.assign(static_cast<size_t>(n), 0xEE);
           want.assign(static_cast<size_t>(n), 0xEE);
           const int64_t a = f.Read(got.data(), n), b = m.Read(want.data(), n);
@@ -76,7 +79,7 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
     std::vector<uint8_t> back;
     std::vector<uint8_t> piece;
     while (true) {
-      piece.resize(static_cast<size_t>(sizes[pick(11)]));
+      piece.resize(static_cast<size_t>(sizes[pick(last)]));
       const int64_t n = r.Read(piece.data(), static_cast<int64_t>(piece.size()));
       back.insert(back.end(), piece.begin(), piece.begin() + n);
       if (n < static_cast<int64_t>(piece.size())) break;

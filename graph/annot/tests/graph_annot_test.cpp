@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -317,21 +318,53 @@ TEST_F(GraphAnnot, GraphStreamKeepsItsAnnotations) {
   EXPECT_EQ(h->Annotations.Count(), 2);
 }
 
-// A stored box whose formatted text cannot be read shows its plain text, and the stream says so.
+// A stored box whose formatted text cannot be read shows its plain text, and the stream says so:
+// bytes that are no document, and a good document stored under a damaged identifier.
 TEST_F(GraphAnnot, UnreadableDocumentFallsBackWithAWarning) {
+  TAnnotTextView formatted;
+  formatted.SetPlainText("Formatted words");
+  const std::vector<uint8_t> goodDocument = formatted.SaveDocument();
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Document;
+    bool DamageIdentifier;
+  } cases[] = {{"bytes that are no document", {'n', 'o', ' ', 'd', 'o', 'c'}, false},
+               {"damaged identifier", goodDocument, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto g = makeGraph();
+    auto* a = g->Annotations.AddNew<TGraphAnnot>(g.get(), "Plain words");
+    a->Param().Document = c.Document;
+    TQStreamer out = TQStreamer::CreateInMemory();
+    g->SaveToStream(out);
+    std::vector<uint8_t> bytes;
+    out.ForEachPart([&](const uint8_t* P, int64_t N) { bytes.insert(bytes.end(), P, P + N); });
+    if (c.DamageIdentifier) {
+      const std::string ident = AnnotDocumentIdent;
+      auto at = std::search(bytes.begin(), bytes.end(), ident.begin(), ident.end());
+      ASSERT_NE(at, bytes.end());
+      at[ident.size() - 1] = '9';  // "... 1.009"
+    }
+    TQStreamer s = TQStreamer::CreateInMemory(bytes);
+    auto h = makeGraph();
+    h->LoadFromStream(s, false);
+    h->ResetView();
+    ASSERT_EQ(h->Annotations.Count(), 1);
+    EXPECT_EQ(h->Annotations[0]->View().PlainText(), "Plain words");
+    ASSERT_EQ(s.Warnings.size(), 1u);
+    EXPECT_NE(s.Warnings[0].find("Plain words"), std::string::npos) << s.Warnings[0];
+  }
+  // A document stored as written is read without a remark.
   auto g = makeGraph();
-  auto* a = g->Annotations.AddNew<TGraphAnnot>(g.get(), "Plain words");
-  a->Param().Document = {'n', 'o', ' ', 'd', 'o', 'c'};
+  g->Annotations.AddNew<TGraphAnnot>(g.get(), "Plain words")->Param().Document = goodDocument;
   TQStreamer s = TQStreamer::CreateInMemory();
   g->SaveToStream(s);
   s.Rewind();
   auto h = makeGraph();
   h->LoadFromStream(s, false);
   h->ResetView();
-  ASSERT_EQ(h->Annotations.Count(), 1);
-  EXPECT_EQ(h->Annotations[0]->View().PlainText(), "Plain words");
-  ASSERT_EQ(s.Warnings.size(), 1u);
-  EXPECT_NE(s.Warnings[0].find("Plain words"), std::string::npos) << s.Warnings[0];
+  EXPECT_EQ(h->Annotations[0]->View().PlainText(), "Formatted words");
+  EXPECT_TRUE(s.Warnings.empty());
 }
 
 TEST_F(GraphAnnot, ListHelpersPutActiveBoxesFirst) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/richedit.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rtf_reader.h"
 #include "platform/qt/tests/qt_test_app.h"
@@ -118,6 +120,46 @@ TEST_F(RichDocumentTest, EditorTakesAndGivesTheDocument) {
   TRichDocument b;
   b.AssignFrom(editor);
   EXPECT_EQ(b.SaveToBytes(), a.SaveToBytes());
+}
+
+// A long text is read, loaded and handed to an editor as one change of each document (its
+// layout and views then work once, not once for every paragraph, which would take time
+// growing with the square of the paragraphs), and nothing of it is lost.
+TEST_F(RichDocumentTest, LongTextsAreOneChangeOfTheDocument) {
+  constexpr int kParagraphs = 3000;
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < kParagraphs; ++i) rtf += i % 2 ? "\\par " : "{\\b x}\\par ";
+  rtf += "end}";
+  int changes = 0;
+  auto count = [&changes](QTextDocument& D) {
+    return QObject::connect(&D, &QTextDocument::contentsChange, [&changes](int, int, int) { ++changes; });
+  };
+  TRichDocument read;
+  read.Document().documentLayout();  // a laid-out document, as the editor's
+  QMetaObject::Connection c = count(read.Document());
+  TRVReadWarnings w = 0;
+  ASSERT_TRUE(LoadRichDocumentFromRTF(rtf, read, w));
+  QObject::disconnect(c);
+  EXPECT_EQ(read.Document().blockCount(), kParagraphs + 1);
+  EXPECT_LE(changes, 4) << "reading the RTF";
+
+  changes = 0;
+  TRichDocument loaded;
+  c = count(loaded.Document());
+  ASSERT_TRUE(loaded.LoadFromBytes(read.SaveToBytes(), w));
+  QObject::disconnect(c);
+  EXPECT_EQ(loaded.PlainText(), read.PlainText());
+  EXPECT_LE(changes, 4) << "loading the stored form";
+
+  changes = 0;
+  TQRichViewEdit editor;
+  editor.resize(400, 300);
+  c = count(*editor.document());
+  loaded.AssignTo(editor);
+  QObject::disconnect(c);
+  EXPECT_EQ(editor.document()->blockCount(), kParagraphs + 1);
+  EXPECT_EQ(RichDocumentPlainText(*editor.document()), read.PlainText());
+  EXPECT_LE(changes, 6) << "handing it to an editor";
 }
 
 TEST_F(RichDocumentTest, FormatKeepsPicturesAndLinks) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "foundation/text/units.h"
 #include "foundation/text/vocabulary.h"
+#include "graph/range/range_rounding.h"
+#include "graph/ticks/ticks.h"
 
 using namespace kelo;
 
@@ -96,6 +99,44 @@ TEST(TickLabels, ResiduesAndTinyStepsPrintCleanly) {
   R.UnitUsesPrefixes = true;
   EXPECT_EQ(FormatAxisTickLabel(R, 1e-15), "1e-15");
   EXPECT_EQ(FormatAxisTickLabel(R, 5e-10), "0.5n");
+}
+
+// Automatic linear axes over narrow spans far from zero: every labelled tick reads differently
+// from its neighbours, with as many digits as the step needs.
+TEST(TickLabels, NeighbouringLabelsOfAnAutomaticAxisDiffer) {
+  struct Case {
+    TRange Data;
+    const char* FirstWithPrefix;
+  } cases[] = {
+      {{1e-9 - 4e-15, 1e-9 + 4e-15}, "0.999996n"},
+      {{1000 - 0.004, 1000 + 0.004}, "0.999996k"},  // the axis's prefix
+      {{-5e-6 - 3e-12, -5e-6 + 3e-12}, "-5.000003u"},
+      {{0, 10}, "0 "},
+      {{0.13, 9.7}, "0 "},
+  };
+  for (const Case& c : cases) {
+    for (bool prefixes : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.Data.Min) + (prefixes ? " with prefixes" : " plain"));
+      TAxisRangeRec R;
+      R.ScaleType = st_Linear;
+      R.Range = c.Data;
+      R.UnitUsesPrefixes = prefixes;
+      AutoRoundAxisRange(R);
+      R.Range = R.RoundedRange;  // the automatic range shows the rounded one
+      std::vector<TAxisTick> ticks;
+      bool full = false;
+      BuildAxisTicks(R, 0, 600, 0, 0, ticks, full);
+      ASSERT_FALSE(full);
+      std::vector<std::pair<double, std::string>> labels;
+      for (const TAxisTick& t : ticks)
+        if (t.Label) labels.emplace_back(t.Value, FormatAxisTickLabel(R, t.Value, 1.0, t.Decimals));
+      std::sort(labels.begin(), labels.end());
+      ASSERT_GE(labels.size(), 3u);
+      for (size_t i = 1; i < labels.size(); ++i)
+        EXPECT_NE(labels[i - 1].second, labels[i].second) << labels[i].first << " step " << R.Step.LinStep;
+      if (prefixes) EXPECT_EQ(labels.front().second, c.FirstWithPrefix);
+    }
+  }
 }
 
 TEST(TickLabels, DateLabels) {

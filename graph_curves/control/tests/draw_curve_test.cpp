@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -342,7 +344,9 @@ TEST_F(DrawCurves, ThinPenBeyondTheDrawLimitOnScreenOnly) {
 
 // Long traces of wide solid pens are stroked in pieces (one stroke took seconds
 // for many selected curves); the picture must not change, and the pieces must
-// join up. Dashed pens stay one stroke so their dashes run on.
+// join up. Dashed pens stay one stroke so their dashes run on. On an image the
+// pen's pixels are found without a stroke (PenColumnRuns): the same picture
+// but for a few pixels on the pen's edge.
 TEST_F(DrawCurves, WideTracesLookAsOneStroke) {
   TCurveDataGraph* c = addCurve({2, 3, 4});
   style().Colors[size_t(c->Pen.Number % 12)].Symbol = 0;
@@ -371,20 +375,30 @@ TEST_F(DrawCurves, WideTracesLookAsOneStroke) {
     style().PenStyleMain = k.Style;
     c->Pen.SolidLine = k.Style == psSolid;
     d.UpdateThinPen();
+    // Drawn through the painter on a pixmap (in pieces) and on an image.
+    QPixmap drawnPm(g.width(), g.height()), singlePm(g.width(), g.height());
     QImage drawn(g.width(), g.height(), QImage::Format_RGB32), single(drawn.size(), QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    single.fill(Qt::white);
-    {
-      GraphCanvas canvas(drawn);
-      d.Draw(canvas, hm_Normal, false);
-    }
-    {
-      GraphCanvas canvas(single);
+    const auto draw = [&](QPaintDevice& On, bool Whole) {
+      QPainter painter(&On);
+      painter.fillRect(QRect(0, 0, g.width(), g.height()), Qt::white);
+      GraphCanvas canvas(painter);
+      if (!Whole) {
+        d.Draw(canvas, hm_Normal, false);
+        return;
+      }
       canvas.Pen = TCanvasPen{colourOf(c), k.Width, k.Style};
       canvas.Polyline(d.Points);
       if (k.Width <= 1) canvas.PolylineInclusive(std::span<const TPoint>(&d.Points.back(), 1), colourOf(c));
-    }
-    EXPECT_TRUE(drawn == single);
+    };
+    draw(drawnPm, false), draw(singlePm, true), draw(drawn, false), draw(single, true);
+    EXPECT_TRUE(drawnPm.toImage() == singlePm.toImage());
+    int32_t differing = 0, inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        differing += drawn.pixel(x, y) != single.pixel(x, y);
+        inked += single.pixel(x, y) != qRgb(255, 255, 255);
+      }
+    EXPECT_LE(differing, inked / 100) << inked;
     RecordingCanvas canvas;
     d.Draw(canvas, hm_Normal, false);
     const auto calls = canvas.CallsOf(TCanvasOp::Polyline);

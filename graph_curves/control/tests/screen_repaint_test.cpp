@@ -1,13 +1,13 @@
 // The window's repaint is composed off-screen (traces kept while they do not
-// change) and must show the same pixels as drawing everything through a
-// painter on the window. The tests run again on a scaled screen
-// (QT_SCALE_FACTOR 2 and 1.5): there the window has more device pixels than
-// pixels, and the reference is the painter on a pixmap of that ratio.
+// change) and must show the same pixels as drawing everything through one
+// painter on an image of the window's size. The tests run again on a scaled
+// screen (QT_SCALE_FACTOR 2 and 1.5): there the window has more device pixels
+// than pixels, and the reference is the painter on an image of that ratio.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QtGlobal>
 #include <cmath>
 #include <functional>
@@ -16,6 +16,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/vocabulary.h"
+#include "foundation/ui/canvas.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/marker/marker_items.h"
 #include "graph_curves/control/draw_curve.h"
@@ -31,9 +32,13 @@ namespace {
 class CountingGraph : public TQGraph_Curves {
  public:
   int32_t strokes = 0;
+  bool wholeBackground = false;  // the background filled under the plot too
   void DrawCurves(GraphCanvas& Canvas) override {
     ++strokes;
     TQGraph_Curves::DrawCurves(Canvas);
+  }
+  TRect OpaqueDataArea() const override {
+    return wholeBackground ? TRect{0, 0, -1, -1} : TQGraph_Curves::OpaqueDataArea();
   }
 };
 
@@ -75,19 +80,20 @@ class ScreenRepaint : public ::testing::Test {
   QRgb shownAt(const QImage& Shown, TPoint P) {
     return Shown.pixel(int(std::floor((P.X + 0.5) * ratio())), int(std::floor((P.Y + 0.5) * ratio())));
   }
-  // Everything drawn through one painter on a device without pixel access: the
-  // window's paint before it was composed off-screen.
+  // Everything drawn through one painter on an image: the window's paint
+  // before it was composed off-screen.
   QImage throughPainter() {
-    QPixmap pm(g.size() * ratio());
-    pm.setDevicePixelRatio(ratio());
+    QImage img(g.size() * ratio(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio());
     {
-      QPainter p(&pm);
+      QPainter p(&img);
       GraphCanvas canvas(p);
       canvas.SetPpi(g.Ppi());
       canvas.SetPixelSource(&g.Bitmap());
       g.PaintAll(canvas, false, false);
     }
-    return pm.toImage().convertToFormat(QImage::Format_RGB32);
+    img.setDevicePixelRatio(1.0);
+    return img;
   }
   QImage repaint(const QRect& R = QRect()) {
     return (R.isNull() ? g.grab() : g.grab(R)).toImage().convertToFormat(QImage::Format_RGB32);
@@ -193,4 +199,56 @@ TEST_F(ScreenRepaint, PartOfTheWindowRepaintedShowsTheOverlaysOfNow) {
     }
   }
   EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+}
+
+// While a resize waits for its rebuild, a repaint strokes no trace: the window
+// shows the picture it has at its place and the background beyond it; the
+// rebuild then shows the new size as the painter draws it.
+TEST_F(ScreenRepaint, ResizeWaitingForItsRebuildShowsThePictureItHas) {
+  select(long_, true);
+  const QImage before = repaint();
+  const QSize old = g.size();
+  // A window grown and (in a second step) shrunk while the rebuilds wait.
+  for (const QSize s : {QSize(old.width() + 140, old.height() + 60), QSize(old.width() - 120, old.height() - 50)}) {
+    SCOPED_TRACE(s.width());
+    g.resize(s);
+    const int32_t strokes = g.strokes;
+    const QImage shown = repaint();
+    EXPECT_EQ(g.strokes, strokes);
+    ASSERT_EQ(shown.size(), s * ratio());
+    const QRect kept = QRect(QPoint(0, 0), before.size()) & shown.rect();
+    EXPECT_EQ(differing(shown.copy(kept), before.copy(kept)), 0);
+    const QRgb back = ToQColor(g.GetAreaPaint(0).Colour).rgb();
+    for (const QPoint p : {QPoint(shown.width() - 1, shown.height() - 1), QPoint(shown.width() - 1, 0)}) {
+      if (!kept.contains(p)) {
+        EXPECT_EQ(shown.pixel(p), back);
+      }
+    }
+  }
+  QCoreApplication::sendPostedEvents(&g);  // the rebuild
+  EXPECT_EQ(g.Bitmap().size(), g.size());
+  EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+}
+
+// The rebuild leaves the background out where the plot is filled opaque: the
+// bitmap must be the one a fill of the whole background first gives, with the
+// plot coloured and not. The kept bitmap holds other colours from a rebuild
+// before, so a pixel left unpainted shows.
+TEST_F(ScreenRepaint, BackgroundLeftOutUnderThePlotChangesNoPixel) {
+  auto& areas = g.Layout().General.Areas;
+  const auto back = areas[0], plot = areas[1];
+  for (bool plotPainted : {true, false}) {
+    SCOPED_TRACE(plotPainted);
+    areas[1].PaintType = plotPainted ? 0 : 1;
+    g.wholeBackground = true;
+    g.RebuildBuffer();
+    const QImage whole = g.Bitmap().copy();
+    g.wholeBackground = false;
+    areas[0].Color = THSLColor{0, 240, 120}, areas[1].Color = THSLColor{160, 240, 120};  // red, blue
+    g.RebuildBuffer();
+    areas[0] = back, areas[1].Color = plot.Color;
+    g.RebuildBuffer();
+    EXPECT_EQ(g.OpaqueDataArea().Right >= 0, plotPainted);
+    EXPECT_EQ(differing(g.Bitmap(), whole), 0);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include "importers/reader/tests/fixtures_mlssa.h"
 #include "importers/reader/tests/fixtures_wave.h"
+#include "importers/reader/tests/fixtures_winmls.h"
 #include "importers/reader/tests/reader_test_support.h"
 #include "importers/reader/tolu_heap.h"
 
@@ -192,6 +193,45 @@ TEST_F(ExportsTest, InformationTextsIgnoreTheProgramsLocale) {
   EXPECT_EQ(data,
             "  0dB reference voltage :\t2.040e-05 [V]\n  Sensitivity :\t\t1 [V/Pa]\n"
             "  Acquisition voltage :\t1 [V]\n");
+}
+
+// A valid recording of no samples: its texts give its channels, rate and levels; it has no data.
+TEST_F(ExportsTest, EmptyRecordingsAreDescribedAsTheyAre) {
+  TWave wave;
+  wave.Channels = 2;
+  wave.Rate = 44100;
+  wave.Frames = 0;
+  TArta arta;
+  arta.N = 0;
+  arta.Gain = 4.0f;
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Meas;
+    const char* Data;
+  } cases[] = {
+      {"empty.wav", Make(wave),
+       "  Measurements :\t\t2\n  No. of samples :\t\t0\n  Sampling frequency :\t44100.0000 [Hz]\n",
+       ""},  // a WAVE file names no voltages
+      {"empty.pir", Make(arta),
+       "  Measurements :\t\t1\n  No. of samples :\t\t0\n  Sampling frequency :\t48000.0000 [Hz]\n",
+       "  0dB reference voltage :\t2.040e-05 [V]\n  Sensitivity :\t\t0.25 [V/Pa]\n"
+       "  Acquisition voltage :\t1 [V]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string p = Write(c.Name, c.Bytes);
+    EXPECT_GT(ToluCheckFile(p.c_str()), 1);
+    const char* meas = ToluMeasInfo(p.c_str(), 0);
+    ASSERT_NE(meas, nullptr);
+    EXPECT_EQ(std::string(meas).rfind(c.Meas, 0), 0u) << meas;
+    const char* data = ToluDataInfo(p.c_str(), 0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(std::string(data).find(c.Data), std::string::npos) << data;
+    EXPECT_EQ(ToluReadData(p.c_str(), 999, 0), nullptr);
+    EXPECT_EQ(ToluLastError(), te_DataRead);
+  }
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
 TEST_F(ExportsTest, CallsFromSeveralThreadsAreSerialised) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <random>
+#include <vector>
 
 #include "importers/reader/tests/fixtures_mlssa.h"
 #include "importers/reader/tests/reader_test_support.h"
@@ -149,6 +152,39 @@ TEST_F(MlssaTest, SysIdModes) {
       EXPECT_NEAR(rec.V(0, 2, 0), want.real(), 1e-12) << mode;
       EXPECT_NEAR(rec.V(0, 2, 1), want.imag(), 1e-12) << mode;
     }
+    ToluFree(q);
+  }
+}
+
+// Long quotients (several runs of the reader) have the bits of the quotient of
+// the two channels' values, zero divisors included.
+TEST_F(MlssaTest, SysIdQuotientsOverManyRuns) {
+  TSysId s;
+  s.FftLength = 1 << 16;
+  const size_t n = s.FftLength / 2 + 1;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  for (size_t i = 0; i < 2 * n; ++i) s.Points.push_back(i % 97 == 5 ? 0.0f : std::complex<float>(u(rng), u(rng)));
+  for (int16_t mode : {14, 15}) {
+    s.Mode = mode;
+    void* q = ToluReadData(Write("q" + std::to_string(mode) + ".bsd", Make(s)).c_str(), 999, 0);
+    ASSERT_NE(q, nullptr) << mode;
+    const TRecord rec(q);
+    ASSERT_EQ(rec.N(), int32_t(n));
+    std::vector<double> a, b;
+    for (size_t i = 0; i < n; ++i) {
+      a.insert(a.end(), {s.Points[i].real(), s.Points[i].imag()});
+      b.insert(b.end(), {s.Points[n + i].real(), s.Points[n + i].imag()});
+    }
+    std::vector<double> want(2 * n);
+    if (mode == 14)
+      ToluComplexDivide(a.data(), b.data(), want.data(), 1, 1, 1, n);
+    else
+      ToluComplexDivide(b.data(), a.data(), want.data(), 1, 1, 1, n);
+    for (size_t i = 0; i < n; ++i)
+      for (int j = 0; j < 2; ++j)
+        ASSERT_EQ(std::bit_cast<uint64_t>(rec.V(0, int32_t(i), j)), std::bit_cast<uint64_t>(want[2 * i + j]))
+            << mode << " " << i;
     ToluFree(q);
   }
 }

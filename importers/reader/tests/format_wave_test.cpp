@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "importers/reader/tests/fixtures_wave.h"
 #include "importers/reader/tests/reader_test_support.h"
 #include "importers/reader/tolu_heap.h"
@@ -36,6 +41,73 @@ TEST_F(WaveTest, ChannelsBecomeCurvesWithTheReadersScaling) {
   EXPECT_EQ(TSetup(s).Text(abi::SetupYLabel), "WAVE impulse response");
   EXPECT_FLOAT_EQ(TSetup(s).F32(abi::SetupRangeEnd), static_cast<float>(10.0 * 0.1));
   ToluFree(s);
+}
+
+// What libsndfile reads from a file: its frames deinterleaved, channel by channel.
+std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(Path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<double> all(static_cast<size_t>(info.frames * info.channels));
+  const sf_count_t got = sf_readf_double(f, all.data(), info.frames);
+  sf_close(f);
+  std::vector<std::vector<double>> ch(static_cast<size_t>(info.channels));
+  for (sf_count_t i = 0; i < got; ++i)
+    for (int c = 0; c < info.channels; ++c) ch[size_t(c)].push_back(all[size_t(i * info.channels + c)]);
+  return ch;
+}
+
+// Plain integer and float samples (read by the library itself) give libsndfile's
+// values bit for bit: every sample width, one to three channels, the extended
+// format, a chunk of odd length before the data, chunks after it, a data chunk
+// claiming more than the file holds.
+TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
+  const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
+                          SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
+  std::vector<std::string> files;
+  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX})
+    for (const int sub : subtypes)
+      for (const int channels : {1, 2, 3}) {
+        const std::string p = (Dir / ("w" + std::to_string(files.size()) + ".wav")).string();
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = channels;
+        info.format = major | sub;
+        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        sf_set_string(f, SF_STR_TITLE, "a title for a chunk");
+        std::vector<double> v(size_t(777 * channels));
+        for (size_t i = 0; i < v.size(); ++i) v[i] = std::sin(double(i) * 0.37) * (i % 5 == 0 ? 1.0 : 0.3);
+        v[0] = -1.0, v[1] = 0.999999;
+        sf_writef_double(f, v.data(), 777);
+        sf_close(f);
+        files.push_back(p);
+      }
+  // Hand-made: an odd "junk" chunk (with its pad byte) before the data, and data
+  // claiming 1000 frames where 300 are.
+  TWave w;
+  w.Channels = 2;
+  w.Frames = 300;
+  std::vector<uint8_t> b = Make(w);
+  const uint8_t junk[] = {'j', 'u', 'n', 'k', 3, 0, 0, 0, 1, 2, 3, 0};
+  b.insert(b.begin() + 36, std::begin(junk), std::end(junk));
+  files.push_back(Write("junk.wav", b));
+  w.ClaimedFrames = 1000;
+  files.push_back(Write("short.wav", Make(w)));
+  for (const std::string& p : files) {
+    const auto want = SndfileChannels(p);
+    ASSERT_FALSE(want.empty()) << p;
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    ASSERT_NE(r, nullptr) << p;
+    const TRecord rec(r);
+    ASSERT_EQ(rec.M(), int32_t(want.size())) << p;
+    ASSERT_EQ(rec.N(), int32_t(want[0].size())) << p;
+    for (int32_t c = 0; c < rec.M(); ++c)
+      for (int32_t i = 0; i < rec.N(); ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(rec.V(c, i)), std::bit_cast<uint64_t>(want[size_t(c)][size_t(i)]))
+            << p << " channel " << c << " frame " << i;
+    ToluFree(r);
+  }
 }
 
 TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "importers/reader/tests/reader_test_support.h"
@@ -61,6 +63,27 @@ TEST_F(HelpersTest, ComplexDivideReplacesAZeroDivisor) {
   EXPECT_EQ(b[1], 1e-10);
   EXPECT_DOUBLE_EQ(out[2], 2);
   EXPECT_DOUBLE_EQ(out[3], 1);
+}
+
+// The contiguous quotient of float pairs (run on the widest vectors the
+// processor has) gives the bits of the general one on the same values, zero
+// divisors, huge and tiny values and odd lengths included.
+TEST_F(HelpersTest, ComplexDivideOfFloatsGivesTheSameBits) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> e(-60, 60);
+  for (size_t count : {size_t(1), size_t(7), size_t(64), size_t(1001)}) {
+    std::vector<float> a(2 * count), b(2 * count);
+    for (size_t i = 0; i < 2 * count; ++i) {
+      a[i] = std::ldexp(u(rng), e(rng));
+      b[i] = i % 10 < 2 ? 0.0f : std::ldexp(u(rng), e(rng));  // whole and half zero divisors
+    }
+    std::vector<double> da(a.begin(), a.end()), db(b.begin(), b.end()), want(2 * count), got(2 * count);
+    ToluComplexDivide(da.data(), db.data(), want.data(), 1, 1, 1, count);
+    ToluComplexDivideFloats(a.data(), b.data(), got.data(), count);
+    for (size_t i = 0; i < 2 * count; ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(want[i])) << count << " " << i;
+  }
 }
 
 TEST_F(HelpersTest, SmallHelpers) {

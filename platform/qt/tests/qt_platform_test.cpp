@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/dispatcher.h"
+#include "platform/qt/paste_guard.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_ui_services.h"
@@ -133,6 +138,42 @@ TEST_F(QtPlatformTest, ClipboardFormatsCarryTheirNameAndExactBytes) {
   CloseClipboard();
   EXPECT_TRUE(GetClipboardBytes(f, back));
   EXPECT_EQ(GetClipboardText(), "new text");
+}
+
+// Pasting data that offers no format at all (as an empty clipboard of the window system does)
+// into Qt's text controls ends the program inside Qt: the paste keys find nothing to paste.
+TEST_F(QtPlatformTest, PasteKeysFindNothingInDataOfNoFormat) {
+  QTextEdit rich;
+  QPlainTextEdit plain;
+  rich.setPlainText("rich");
+  plain.setPlainText("plain");
+  auto pasteKeys = [](QWidget& W) {
+    for (QKeyEvent* e : {new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier),
+                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier)}) {
+      QApplication::sendEvent(&W, e);
+      delete e;
+    }
+  };
+  QGuiApplication::clipboard()->setMimeData(new QMimeData);
+  EXPECT_FALSE(ClipboardOffersData());
+  pasteKeys(rich);
+  pasteKeys(plain);
+  EXPECT_EQ(rich.toPlainText().toStdString(), "rich");
+  EXPECT_EQ(plain.toPlainText().toStdString(), "plain");
+
+  // Data of a format is pasted as before.
+  auto* text = new QMimeData;
+  text->setText(" and more");
+  QGuiApplication::clipboard()->setMimeData(text);
+  EXPECT_TRUE(ClipboardOffersData());
+  rich.moveCursor(QTextCursor::End);
+  plain.moveCursor(QTextCursor::End);
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  QApplication::sendEvent(&rich, &paste);
+  QApplication::sendEvent(&plain, &paste);
+  EXPECT_EQ(rich.toPlainText().toStdString(), "rich and more");
+  EXPECT_EQ(plain.toPlainText().toStdString(), "plain and more");
+  QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -140,6 +140,67 @@ TEST_F(PictureTest, GraphAreaSizesThePlot) {
   EXPECT_EQ(Style().Width, 100);
 }
 
+// "Outer frame": the lengths are those of the whole picture. Whatever length is typed, the
+// edits, the style and every written picture (bitmap, SVG, metafile, print) have one size; a
+// graph without fixed aspect takes both lengths as they are, one of fixed aspect (a Cartesian
+// graph sized by aspect ratio, a polar graph) keeps the typed one and derives the other.
+TEST_F(PictureTest, OuterFrameWritesTheSizeTheEditsShow) {
+  struct Case {
+    const char* Name;
+    int32_t Kind;
+    int32_t Sizing;  // of the graph's layout: 0 to window, 1 aspect ratio 0.5
+  } cases[] = {{"Cartesian to window", gk_Cartesian, 0},
+               {"Cartesian of aspect ratio", gk_Cartesian, 1},
+               {"polar", gk_Polar, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SourceGraph src(c.Kind);
+    src.graph->Layout().General.Sizing = c.Sizing;
+    src.graph->Layout().General.AspectRatio = 0.5;
+    Style().Width = 120;
+    Style().Height = 80;
+    Style().SizingMode = 1;
+    Style().Include = spi_Header;
+    Take(*src.graph);
+    TQGraph_Base& g = *Form->CurrentGraph();
+    auto expectOneSize = [&](const char* Step) {
+      SCOPED_TRACE(Step);
+      // The lengths the edits show (whole millimetres: within 2 pixels) ...
+      const TGraphSize px{LayoutUnitToPixels(lu_Millimeter, Form->NEd_GraphWidth->GetValueOrZero()),
+                          LayoutUnitToPixels(lu_Millimeter, Form->NEd_GraphHeight->GetValueOrZero())};
+      // ... are those of every picture.
+      const QImage bitmap = PaintPictureBitmap(g, 0, Style().Include);
+      const QSize style = bitmap.size();
+      EXPECT_NEAR(bitmap.width(), px.Width, 2);
+      EXPECT_NEAR(bitmap.height(), px.Height, 2);
+      const std::vector<uint8_t> emf = PaintPictureMetafile(g, platform::TMetafileKind::Emf, Style().Include);
+      const platform::TMetafileInfo info = platform::ReadMetafile({emf.data(), emf.size()});
+      EXPECT_EQ(QSize(info.Bounds.Right + 1, info.Bounds.Bottom + 1), style);
+      const QByteArray svg = PaintPictureSvg(g, Style().Include);
+      EXPECT_NE(svg.indexOf(QByteArray("viewBox=\"0 0 ") + QByteArray::number(style.width()) + " " +
+                            QByteArray::number(style.height()) + "\""),
+                -1);
+      EXPECT_EQ(PaintPrintPicture(g, Style().Include).Size, style);
+      return style;
+    };
+    const QSize first = expectOneSize("taken over");
+    Form->NEd_GraphHeight->SetValue(80);
+    Form->NEd_GraphSize_OnReturnPressed(Form->NEd_GraphHeight);
+    const QSize byHeight = expectOneSize("height typed");
+    EXPECT_EQ(byHeight.height(), 302);  // 80 mm at 96 dpi, as typed
+    Form->NEd_GraphWidth->SetValue(120);
+    Form->NEd_GraphSize_OnReturnPressed(Form->NEd_GraphWidth);
+    const QSize byWidth = expectOneSize("width typed");
+    EXPECT_EQ(byWidth.width(), 454);  // 120 mm
+    if (c.Kind == gk_Cartesian && c.Sizing == 0) {
+      EXPECT_EQ(first, QSize(454, 302));
+      EXPECT_EQ(byWidth, QSize(454, 302));
+    }
+    Form->Check_ShowHeader->click();
+    expectOneSize("header switched off");
+  }
+}
+
 // A graph of fixed aspect derives the other length and both are stored.
 TEST_F(PictureTest, PolarGraphKeepsItsAspect) {
   SourceGraph src(gk_Polar);
@@ -238,7 +299,8 @@ TEST_F(PictureTest, OwnGraphsAreNotTakenOver) {
   EXPECT_EQ(Form->GraphCaption(), "Tweeter");
 }
 
-// Save names: an extension is added only to a bare name; the data is the chosen format's.
+// Save names: a typed picture extension chooses the format, any other name ends in the chosen
+// format's extension; the data always is what the name says.
 TEST_F(PictureTest, SaveDialogRules) {
   SourceGraph src;
   Take(*src.graph);
@@ -247,14 +309,21 @@ TEST_F(PictureTest, SaveDialogRules) {
     int32_t Filter;  // 1-based
     std::string Written;
     QByteArray Magic;
+    int32_t Format;
   };
+  const QByteArray png("\x89PNG", 4), jpg("\xFF\xD8\xFF", 3), wmf("\xD7\xCD\xC6\x9A", 4);
   const Case cases[] = {
-      {"picture", 4, "picture.jpg", QByteArray("\xFF\xD8\xFF", 3)},
-      {"picture.", 3, "picture.", QByteArray("\x89PNG", 4)},
-      {"picture.png", 5, "picture.png", QByteArray("BM")},
-      {"shot", 2, "shot.emf", QByteArray("\x01\x00\x00\x00", 4)},
-      {"shot", 1, "shot.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4)},
-      {"vector", 6, "vector.svg", QByteArray("<?xml")},
+      {"picture", 4, "picture.jpg", jpg, psf_Jpg},
+      {"picture.", 3, "picture.", png, psf_Png},
+      {"picture.png", 5, "picture.png", png, psf_Png},
+      {"pic.png", 1, "pic.png", png, psf_Png},
+      {"pic.svg", 1, "pic.svg", QByteArray("<?xml"), psf_Svg},
+      {"photo.JPEG", 3, "photo.JPEG", jpg, psf_Jpg},
+      {"old.Bmp", 1, "old.Bmp", QByteArray("BM"), psf_Bmp},
+      {"plot.v2", 3, "plot.v2.png", png, psf_Png},
+      {"shot", 2, "shot.emf", QByteArray("\x01\x00\x00\x00", 4), psf_Emf},
+      {"shot", 1, "shot.wmf", wmf, psf_Wmf},
+      {"vector", 6, "vector.svg", QByteArray("<?xml"), psf_Svg},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -267,7 +336,7 @@ TEST_F(PictureTest, SaveDialogRules) {
     Form->SavePicture();
     const QString written = Dir.filePath(QString::fromStdString(c.Written));
     EXPECT_TRUE(fileHead(written, 8).startsWith(c.Magic)) << c.Written;
-    EXPECT_EQ(Form->Settings().SaveFormat, c.Filter - 1);
+    EXPECT_EQ(Form->Settings().SaveFormat, c.Format);
     EXPECT_EQ(Form->Settings().SaveFolder, Dir.path().toStdString() + "/");
   }
   // The metafiles pass our reader, sized as the picture.
@@ -276,6 +345,9 @@ TEST_F(PictureTest, SaveDialogRules) {
   const QByteArray bytes = emf.readAll();
   const platform::TMetafileInfo info =
       platform::ReadMetafile({reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
+  // Nothing was written under a name its content does not match.
+  for (const char* name : {"pic.png.wmf", "pic.svg.wmf", "plot.v2", "picture.png.bmp"})
+    EXPECT_FALSE(QFile::exists(Dir.filePath(name))) << name;
   const TGraphSize size = Form->Graph->PictureSize(Style().Include);
   EXPECT_EQ(info.Bounds.Right, size.Width - 1);
   EXPECT_EQ(info.Bounds.Bottom, size.Height - 1);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/fourier.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/errors.h"
 #include "transfer/core/export_main.h"
@@ -486,6 +488,49 @@ TEST(ExportMain, LongTimeRecordsKeepTheirSampleSpacing) {
   EXPECT_NE(e.PreviewText().find("\r\n  2.000000E+001   1.000000E+000\r\n"), std::string::npos) << e.PreviewText().substr(0, 400);
 }
 
+// An impulse response exported as text comes back on the very same abscissa, and a
+// transform of it reaches half its sampling rate with the level of the original: eight
+// printed digits once made its steps look uneven, so the transform resampled it onto
+// 8192 points, stopped at 10 kHz and folded what lay above.
+TEST(ExportMain, ExportedImpulseTransformsLikeTheOriginal) {
+  PrefsGuard g;
+  const int32_t n = 19680;  // 0.41 s
+  const double dt = 1.0 / 48000;
+  auto c = std::make_unique<TCurveDataGraph>(nullptr, n, false, "IR");
+  for (int32_t i = 0; i < n; ++i) c->AddPoint(i * dt, i == 3 ? 1.0 : (i == 4 ? -0.5 : 0.0), 0.0);
+  c->UpdateXRange();
+  c->SetDomainLevelUnits(TDataKindRec{dom_Time, dbl_Peak, 1}, ut_Time, ut_Voltage);
+  TExportCurveData sc(*c, "IR");
+  TExportGraphInfo graph;
+  TExport_Main e(graph, false);
+  e.Settings.Format = ef_Text;
+  e.Setup({&sc});
+  e.BuildPreview();
+  auto sets = ImportAll(e, e.List);
+  ASSERT_EQ(sets.size(), 1u);
+  ASSERT_EQ(sets[0].X.size(), static_cast<size_t>(n));
+  auto back = std::make_unique<TCurveDataGraph>(nullptr, n, false, "back");
+  for (int32_t i = 0; i < n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    ASSERT_EQ(sets[0].X[k], c->GetX(i)) << i;
+    back->AddPoint(sets[0].X[k], sets[0].Cols[0][k], 0.0);
+  }
+  back->UpdateXRange();
+  TFourierParamRec p;
+  TCurveDataGraph want(nullptr, 0, true, "want"), got(nullptr, 0, true, "got");
+  TRange out;
+  FourierCurveTimeToFreq(p, *c, want, out, {});
+  FourierCurveTimeToFreq(p, *back, got, out, {});
+  ASSERT_EQ(got.GetPointCount(), want.GetPointCount());
+  EXPECT_GT(got.GetX(got.GetPointCount() - 1), 23900.0);
+  for (int32_t i = 0; i < got.GetPointCount(); i += 97) {
+    TComplex a, b;
+    want.GetDisplayValue(bt_LeveldB, i, false, a);
+    got.GetDisplayValue(bt_LeveldB, i, false, b);
+    ASSERT_NEAR(b.Re, a.Re, 1e-3) << "at " << got.GetX(i) << " Hz";
+  }
+}
+
 TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   PrefsGuard g;
   auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
@@ -564,6 +609,50 @@ TEST(ExportMain, LevelKeysAndDisplayTypes) {
   e.Description(0).GetValue(1, 0, v);
   EXPECT_NEAR(v.Re, std::sqrt(0.5), 1e-12);
   EXPECT_NEAR(v.Im, M_PI / 2, 1e-12);
+}
+
+// Amplitudes written as rms values read back as the curve's own values in every display
+// type and format: the head names the rms numbers, so the import undoes the division
+// (a complex export with rms values once read back 3 dB low, a phase 3 dB "high").
+TEST(ExportMain, RmsValuesReadBackAtTheirLevel) {
+  PrefsGuard g;
+  const std::vector<double> re{1, 0, -2}, im{0, 1, 0.5};
+  auto z = MakeCurve({100, 200, 400}, re, im);
+  TExportCurveData sz(*z, "Z");
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    for (int32_t bode : {bt_Complex, bt_Real, bt_Imag, bt_Ampl, bt_Phase, bt_Ampl_Phase, bt_LeveldB}) {
+      for (const bool rms : {false, true}) {
+        const std::string what =
+            "format " + std::to_string(format) + " display " + std::to_string(bode) + (rms ? " rms" : "");
+        TExport_Main e(graph, false);
+        e.Settings.Format = format;
+        e.Settings.DataBodeType = bode;
+        e.Settings.DataAsRms = rms;
+        e.Setup({&sz});
+        e.BuildPreview();
+        auto sets = ImportAll(e, e.List);
+        ASSERT_EQ(sets.size(), 1u) << what;
+        for (int32_t i = 0; i < 3; ++i) {
+          const TComplex v = sets[0].Set->CurveValue(i, 0);
+          const auto k = static_cast<size_t>(i);
+          const double a = std::hypot(re[k], im[k]);
+          TComplex want{re[k], im[k]};
+          switch (bode) {
+            case bt_Real: want = {re[k], 0}; break;
+            case bt_Imag: want = {im[k], 0}; break;
+            case bt_Ampl: want = {a, 0}; break;
+            case bt_Phase: want = {std::atan2(im[k], re[k]) * 180 / M_PI, 0}; break;
+            case bt_LeveldB: want = {a, 0}; break;  // the level reads back as the amplitude
+            default: break;
+          }
+          // seven digits of an amplitude and a phase in text
+          EXPECT_NEAR(v.Re, want.Re, 1e-5 * (1 + std::fabs(want.Re))) << what << " point " << i;
+          EXPECT_NEAR(v.Im, want.Im, 1e-5 * (1 + std::fabs(want.Im))) << what << " point " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(ExportMain, FilesPerCurveSingleFileAndMatrixGroups) {

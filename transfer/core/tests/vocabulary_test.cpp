@@ -38,8 +38,10 @@ TEST(TransferVocabulary, FormatPredicatesAndDisplayTypes) {
   EXPECT_EQ(FormatToDisplayType(df_Complex_Rms), bt_Complex);
   EXPECT_EQ(FormatToDisplayType(df_Real_Rms), bt_Real);
   EXPECT_EQ(DisplayTypeToFormat(bt_Mag_Phase, true), df_Ampl_Rms_Phase);
-  EXPECT_EQ(DisplayTypeToFormat(bt_Phase, true), df_Real_Rms);
-  EXPECT_EQ(DisplayTypeToFormat(bt_Complex, true), df_Complex);
+  EXPECT_EQ(DisplayTypeToFormat(bt_Imag, true), df_Real_Rms);
+  EXPECT_EQ(DisplayTypeToFormat(bt_Phase, true), df_Real);  // a phase is never rms
+  EXPECT_EQ(DisplayTypeToFormat(bt_Complex, true), df_Complex_Rms);
+  EXPECT_EQ(DisplayTypeToFormat(bt_Complex, false), df_Complex);
   EXPECT_EQ(NumberSizeOf(1), 4);
   EXPECT_EQ(NumberSizeOf(2), 0);
 }

@@ -1,0 +1,145 @@
+// Raised-cosine window weights, one at a time and in bulk with the same bits.
+// The cosine is a polynomial of our own: a weight the transforms compute for a
+// whole edge at once must equal the one the curve shows for a single point,
+// and the system's cosine cannot be had in vectors. This file is built without
+// contraction into fused multiply-adds, so that the vector widths the bulk
+// forms are built for all give the bits of the single form.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/math/fft.h"
+
+namespace kelo {
+
+namespace {
+
+// sin(pi u) for |u| <= 1/2: u times a polynomial in u^2 (Chebyshev fit,
+// relative error 7e-19 before rounding).
+inline double sinPiHalf(double U) {
+  const double v = U * U;
+  double p = 7.6978267682241906e-7;
+  p = p * v - 2.1903497074626017e-5;
+  p = p * v + 4.6629981618983938e-4;
+  p = p * v - 7.3704305059169434e-3;
+  p = p * v + 8.2145886573102895e-2;
+  p = p * v - 5.9926452931894468e-1;
+  p = p * v + 2.5501640398773005;
+  p = p * v - 5.1677127800499696;
+  p = p * v + 3.1415926535897932;
+  return U * p;
+}
+
+// (1 + cos(pi T)) / 2 = (1 - sin(pi (T - 1/2))) / 2, T clamped to [0, 1].
+inline double raisedCosine(double T) {
+  T = T < 0.0 ? 0.0 : T > 1.0 ? 1.0 : T;
+  return 0.5 * (1.0 - sinPiHalf(T - 0.5));
+}
+
+// WindowWeight with its edges in order and their shapes decided. Every branch
+// is computed and one chosen, so that the loops below vectorise; a ramp's
+// fraction is a product with its length's reciprocal (a division per point
+// cost more than the rest of the weight).
+struct TRamps {
+  bool CosBegin, CosEnd;
+  double A1, A2, B1, B2, InvA, InvB;
+  TRamps(int32_t ShapeBegin, int32_t ShapeEnd, double a1, double a2, double b1, double b2) {
+    CosBegin = ShapeBegin == we_Cosine && std::fabs(a2 - a1) >= 1e-100;
+    CosEnd = ShapeEnd == we_Cosine && std::fabs(b2 - b1) >= 1e-100;
+    A1 = std::min(a1, a2), A2 = std::max(a1, a2), B1 = std::min(b1, b2), B2 = std::max(b1, b2);
+    // a NaN edge keeps its place, as the swaps of the single form leave it
+    if (std::isnan(a1) || std::isnan(a2)) A1 = a1, A2 = a2;
+    if (std::isnan(b1) || std::isnan(b2)) B1 = b1, B2 = b2;
+    InvA = 1.0 / (A2 - A1), InvB = 1.0 / (B2 - B1);
+  }
+  double At(double X) const { return rampsAt(CosBegin, CosEnd, A1, A2, B1, B2, InvA, InvB, X); }
+  // Without control flow (a loop of it vectorises).
+  static double rampsAt(bool CosBegin, bool CosEnd, double A1, double A2, double B1, double B2, double InvA,
+                        double InvB, double X) {
+    const double rising = raisedCosine((A2 - X) * InvA);
+    const double falling = 1 - raisedCosine((B2 - X) * InvB);
+    const bool onFalling = CosEnd & (X > B1), onRising = CosBegin & (X < A2);
+    const double w = onFalling ? falling : onRising ? rising : 1.0;
+    return (X < A1) | (X > B2) ? 0.0 : w;
+  }
+};
+
+// BoundWindowWeight with its shape decided, likewise.
+struct TBounds {
+  TBoundWindow W;
+  bool SoftLower, SoftUpper;
+  double InvLower, InvUpper;  // reciprocals of the edges' lengths (inner to outer); 0 for an edge of no length
+  explicit TBounds(const TBoundWindow& B) : W(B) {
+    SoftLower = W.LowerSoft && W.X10 < W.X11;
+    SoftUpper = W.UpperSoft && W.X20 > W.X21;
+    InvLower = std::fabs(W.X10 - W.X11) <= 1e-100 ? 0.0 : 1.0 / (W.X10 - W.X11);
+    InvUpper = std::fabs(W.X20 - W.X21) <= 1e-100 ? 0.0 : 1.0 / (W.X20 - W.X21);
+  }
+  double At(double X) const {
+    double w = 0.0;
+    Many(&X, &w, 1);
+    return w;
+  }
+  // At over X[0 .. N), its fields taken into locals and every value computed
+  // before one is chosen (so that the loop vectorises).
+  void Many(const double* X, double* Out, int64_t N) const {
+    // The rule's choices as numbers: a vectorised select takes its mask from a
+    // comparison of numbers, not from a flag.
+    const auto on = [](bool B) { return B ? 1.0 : 0.0; };
+    const double lowerE = on(W.Lower), upperE = on(W.Upper), image = on(W.ImageMode);
+    const double softL = on(SoftLower), softU = on(SoftUpper);
+    const double k0 = on(W.Kind == 0), k1 = on(W.Kind == 1), k2 = on(W.Kind == 2);
+    const double x10 = W.X10, x11 = W.X11, x21 = W.X21, x20 = W.X20, invL = InvLower, invU = InvUpper;
+    const double start = W.ImageMode ? 0.0 : 1.0;
+    // an edge of no length weighs 0 (times 0 here)
+    const double keepL = invL == 0.0 ? 0.0 : 1.0, keepU = invU == 0.0 ? 0.0 : 1.0;
+    for (int64_t i = 0; i < N; ++i) {
+      const double x = X[i];
+      const double lower = raisedCosine((x - x11) * invL) * keepL;
+      const double upper = raisedCosine((x - x21) * invU) * keepU;
+      // the lower bound's rule, then the upper one's over it
+      const double ls0 = x <= x11 ? lower : start, ls = x < x10 ? 0.0 : ls0;
+      const double li = x == x11 ? 0.5 : start, lh = x <= x11 ? 1.0 : start;
+      const double lr = image != 0.0 ? li : lh, l = softL != 0.0 ? ls : lr, w1 = lowerE != 0.0 ? l : start;
+      const double us0 = x >= x21 ? upper : w1, us = x > x20 ? 0.0 : us0;
+      const double ui = x == x21 ? 0.5 : w1, uh = x >= x21 ? 1.0 : w1;
+      const double ur = image != 0.0 ? ui : uh, u = softU != 0.0 ? us : ur, w = upperE != 0.0 ? u : w1;
+      const double o0 = k0 != 0.0 && x > x11 ? 1.0 : w, o1 = k1 != 0.0 && x < x21 ? 1.0 : o0;
+      Out[i] = k2 != 0.0 && x11 < x && x < x21 ? 1.0 : o1;
+    }
+  }
+};
+
+}  // namespace
+
+double RaisedCosine(double T) { return raisedCosine(T); }
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RaisedCosines(const double* T, double* W,
+                                                                                int64_t N) {
+  for (int64_t i = 0; i < N; ++i) W[i] = raisedCosine(T[i]);
+}
+
+double CosineRamp(double A, double B, double X) { return raisedCosine((B - X) * (1.0 / (B - A))); }
+
+double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,
+                    double X) {
+  return TRamps(ShapeBegin, ShapeEnd, A1, A2, B1, B2).At(X);
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void WindowWeights(
+    int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2, const double* X, double* W,
+    int64_t N) {
+  const TRamps R(ShapeBegin, ShapeEnd, A1, A2, B1, B2);
+  const bool cb = R.CosBegin, ce = R.CosEnd;
+  const double a1 = R.A1, a2 = R.A2, b1 = R.B1, b2 = R.B2, ia = R.InvA, ib = R.InvB;
+  for (int64_t i = 0; i < N; ++i) W[i] = TRamps::rampsAt(cb, ce, a1, a2, b1, b2, ia, ib, X[i]);
+}
+
+double BoundWindowWeight(const TBoundWindow& W, double X) { return TBounds(W).At(X); }
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void BoundWindowWeights(const TBoundWindow& W,
+                                                                                     const double* X, double* Out,
+                                                                                     int64_t N) {
+  TBounds(W).Many(X, Out, N);
+}
+
+}  // namespace kelo
