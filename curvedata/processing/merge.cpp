@@ -47,6 +47,30 @@ TProcessSlice wholeCurve(const TCurveDataBase& C) {
   return S;
 }
 
+// Copies and merges in slices of a few milliseconds each, so that a stop is
+// seen while 2^24 abscissae pass through.
+constexpr size_t kMergeSlice = size_t{1} << 20;
+
+double* copyPolled(const double* First, const double* Last, double* Out) {
+  while (First != Last) {
+    const size_t N = std::min(kMergeSlice, static_cast<size_t>(Last - First));
+    Out = std::copy(First, First + N, Out);
+    First += N;
+    PollAbort();
+  }
+  return Out;
+}
+
+// As std::merge: on a tie the value of the first run comes first.
+void mergePolled(const double* A, const double* AEnd, const double* B, const double* BEnd, double* Out) {
+  while (A != AEnd && B != BEnd) {
+    for (size_t n = 0; n < kMergeSlice && A != AEnd && B != BEnd; ++n) *Out++ = *B < *A ? *B++ : *A++;
+    PollAbort();
+  }
+  Out = copyPolled(A, AEnd, Out);
+  copyPolled(B, BEnd, Out);
+}
+
 // Merges the sorted runs Values[Bounds[i] .. Bounds[i+1]) pairwise, n log(runs),
 // through one scratch block (left uninitialised) that the passes take turns with.
 void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
@@ -59,18 +83,17 @@ void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
     std::vector<size_t> Next{Bounds[0]};
     size_t i = 0;
     for (; i + 2 < Bounds.size(); i += 2) {
-      PollAbort();
-      std::merge(Src + Bounds[i], Src + Bounds[i + 1], Src + Bounds[i + 1], Src + Bounds[i + 2], Dst + Bounds[i]);
+      mergePolled(Src + Bounds[i], Src + Bounds[i + 1], Src + Bounds[i + 1], Src + Bounds[i + 2], Dst + Bounds[i]);
       Next.push_back(Bounds[i + 2]);
     }
     if (i + 1 < Bounds.size()) {
-      std::copy(Src + Bounds[i], Src + Bounds[i + 1], Dst + Bounds[i]);
+      copyPolled(Src + Bounds[i], Src + Bounds[i + 1], Dst + Bounds[i]);
       Next.push_back(Bounds[i + 1]);
     }
     std::swap(Src, Dst);
     Bounds.swap(Next);
   }
-  if (Src != Values.data()) std::copy(Src, Src + N, Values.data());
+  if (Src != Values.data()) copyPolled(Src, Src + N, Values.data());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/graph_curve.h"
+#include "foundation/core/abort.h"
 #include "foundation/math/complex.h"
 #include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
@@ -81,6 +82,7 @@ void IntegrateIdx(const I& F, TMeasure M, int32_t First, int32_t Last, double& W
   typename I::T Prev = F.At(First);
   double XPrev = C.GetX(First);
   for (int32_t i = First + 1; i <= Last; ++i) {
+    PollAbortAt(i);
     const typename I::T V = F.At(i);
     const double X = C.GetX(i);
     AddInterval<I>(M, XPrev, X, Prev, V, Sum, Width);
