@@ -261,7 +261,7 @@ TEST_F(PictureTest, OuterFrameFilesHaveTheTypedSize) {
     const QByteArray svg = fileText(Dir.filePath(base + ".svg"));
     EXPECT_NE(svg.indexOf("viewBox=\"0 0 454 302\""), -1) << svg.left(400).toStdString();
     // In millimetres: 454 x 302 pixels at 96 dpi.
-    EXPECT_NE(svg.indexOf("width=\"120.12mm\" height=\"79.904mm\""), -1) << svg.left(400).toStdString();
+    EXPECT_NE(svg.indexOf("width=\"120.121mm\" height=\"79.9042mm\""), -1) << svg.left(400).toStdString();
     for (const char* ext : {".emf", ".wmf"}) {
       const QByteArray bytes = fileText(Dir.filePath(base + ext));
       const platform::TMetafileInfo info =
