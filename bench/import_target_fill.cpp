@@ -1,6 +1,6 @@
 // Filling a curves graph from an imported data set (10^6 points x 4 curves) through the
 // curves import target, against pushing the same (value, abscissa) pairs into reserved
-// vectors. Goal: ratio_to_floor <= 2 (the memory limit is checked once per curve, and
+// vectors. Goal: ratio_to_floor <= 2 (the memory limit is checked once per 2^16 points, and
 // points go into storage sized beforehand). Both sides write to fresh pages, as the first
 // import into a new graph does: a fixed mmap threshold keeps the C library from recycling
 // the floor's blocks between runs while the curves' blocks come fresh each time.

@@ -1,7 +1,9 @@
 // Whole text import (lines, settings, tokens, blocks, columns, cleaning) of generated
 // files, against a loop that only finds line ends and parses the same numbers with
-// std::from_chars. Goal: ratio_to_floor <= 1.5, peak memory within 2x the file size
-// plus the result arrays. 10^7 lines only with KELO_BENCH_LARGE=1.
+// std::from_chars on one thread. Goal: ratio_to_floor <= 1.5 (the log file of 20000 dated
+// rows: <= 1.2, also pinned to one core), peak memory within 2x the file size plus the result
+// arrays. 10^7 lines only with KELO_BENCH_LARGE=1. Loop and import run in turns, each counted
+// with its fastest round; cpu_ratio_to_floor compares their CPU time (robust under load).
 // The loop touches no fresh memory while the import must fill fresh result arrays;
 // ratio_to_floor_and_arrays adds the time of filling arrays of the result's size
 // (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
@@ -19,10 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/text_file.h"
 
@@ -82,6 +86,14 @@ std::string MakeText(int64_t Lines, int Kind) {
   return t;
 }
 
+// CPU time of the whole process (all its threads): under load it counts what the work took,
+// not the turns other processes had meanwhile.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double FloorSeconds(const std::string& Text) {
   const auto t0 = std::chrono::steady_clock::now();
   double sum = 0;
@@ -115,47 +127,56 @@ double ArraySeconds(int64_t Rows, int Columns) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double PeakMB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 void BM_TextImport(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const int kind = static_cast<int>(state.range(1));
   const std::string path = "/tmp/kelo_bench_text_" + std::to_string(kind) + "_" + std::to_string(lines) + ".txt";
-  {
-    const std::string text = MakeText(lines, kind);
-    std::ofstream(path, std::ios::binary) << text;
-    // The fastest of three runs: on a busy machine one run of the loop alone varies widely.
-    state.counters["floor_s"] = std::min({FloorSeconds(text), FloorSeconds(text), FloorSeconds(text)});
-    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
-  }
+  const std::string text = MakeText(lines, kind);
+  std::ofstream(path, std::ios::binary) << text;
+  state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
   state.counters["arrays_s"] = ArraySeconds(lines, kind == kLog ? 8 : 3);
   const std::string ctrl = "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
                            "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
-  double seconds = 0;
-  // The peak counts from here: the generated text is gone, the import's own memory is what is left.
-  std::ofstream("/proc/self/clear_refs") << "5";
-  state.counters["base_MB"] = PeakMB();
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const auto importFile = [&] {
     kelo::TWekTextFile f(kind == kLog ? files.get() : nullptr, false);
     f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
     if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
     f.LoadFromFile(path);
     auto sets = kelo::ReadTextDataSets(f);
     benchmark::DoNotOptimize(sets);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  // One import first, untimed: the first in a process pays for the allocator's first large
+  // blocks (some 1.5 times the import's time), which later imports of a session do not.
+  importFile();
+  // The peak counts from here: the import's own memory is what is added to base_MB.
+  kelo::bench::ResetPeakMemory();
+  state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
+  // The loop and the import take turns, and each counts with its fastest round: on a busy
+  // machine single runs vary widely, and runs in turn meet the same load.
+  const int rounds = kind == kLog ? 9 : 3;
+  double floor = 1e30, import = 1e30, floorCpu = 1e30, importCpu = 1e30;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      double c0 = CpuSeconds();
+      floor = std::min(floor, FloorSeconds(text));
+      floorCpu = std::min(floorCpu, CpuSeconds() - c0);
+      c0 = CpuSeconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      importFile();
+      import = std::min(import, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      importCpu = std::min(importCpu, CpuSeconds() - c0);
+    }
   }
-  state.counters["ratio_to_floor"] = seconds / static_cast<double>(state.iterations()) / state.counters["floor_s"];
-  state.counters["ratio_to_floor_and_arrays"] = seconds / static_cast<double>(state.iterations()) /
-                                                (state.counters["floor_s"] + state.counters["arrays_s"]);
-  state.counters["peak_MB"] = PeakMB();
+  state.counters["floor_s"] = floor;
+  state.counters["import_s"] = import;
+  state.counters["ratio_to_floor"] = import / floor;
+  state.counters["ratio_to_floor_and_arrays"] = import / (floor + state.counters["arrays_s"]);
+  // The same in CPU time (of all the import's threads): the figure to trust on a busy machine,
+  // where the import runs on one core (taskset) or its threads are counted with their work.
+  state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
+  state.counters["goal_ratio"] = kind == kLog ? 1.2 : 1.5;
+  state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
   std::remove(path.c_str());
 }
 

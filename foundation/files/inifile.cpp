@@ -26,21 +26,25 @@ namespace kelo {
 
 namespace {
 
+// One line of a settings file: the stored text, and where its name and value lie in it
+// (trimmed). Only the text is allocated: a large file costs little more than its size.
 struct Line {
   enum Kind { Other, Section, Pair } kind = Other;
-  std::string raw;    // the line as stored (without line end)
-  std::string name;   // section name or key, trimmed
-  std::string value;  // value, trimmed (pairs only)
+  std::string raw;  // the line as stored (without line end)
+  uint32_t nameAt = 0, nameLen = 0, valueAt = 0, valueLen = 0;
+  std::string_view name() const { return std::string_view(raw).substr(nameAt, nameLen); }
+  std::string_view value() const { return std::string_view(raw).substr(valueAt, valueLen); }
 };
 
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
+std::string_view trimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
+std::string trim(const std::string& s) { return std::string(trimView(s)); }
+
+bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -51,46 +55,74 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::vector<Line> parse(const std::string& text) {
+// The kind, name and value of a line from its stored text.
+Line makeLine(std::string raw) {
+  Line l;
+  l.raw = std::move(raw);
+  const std::string_view all(l.raw);
+  const auto at = [&all](std::string_view part) { return static_cast<uint32_t>(part.data() - all.data()); };
+  const std::string_view t = trimView(all);
+  if (t.empty() || t[0] == ';' || t[0] == '#') return l;
+  if (t[0] == '[') {
+    const size_t close = t.find(']');
+    const std::string_view n = trimView(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    l.kind = Line::Section;
+    l.nameAt = at(n);
+    l.nameLen = static_cast<uint32_t>(n.size());
+    return l;
+  }
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return l;
+  const std::string_view n = trimView(t.substr(0, eq)), v = trimView(t.substr(eq + 1));
+  l.kind = Line::Pair;
+  l.nameAt = at(n);
+  l.nameLen = static_cast<uint32_t>(n.size());
+  l.valueAt = at(v);
+  l.valueLen = static_cast<uint32_t>(v.size());
+  return l;
+}
+
+std::vector<Line> parse(std::string_view text) {
   std::vector<Line> lines;
   size_t pos = 0;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;  // byte-order mark
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // byte-order mark
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     pos = end + 1;
-    Line l;
-    l.raw = raw;
-    const std::string t = trim(raw);
-    if (t.empty() || t[0] == ';' || t[0] == '#') {
-      l.kind = Line::Other;
-    } else if (t[0] == '[') {
-      const size_t close = t.find(']');
-      l.kind = Line::Section;
-      l.name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-    } else {
-      const size_t eq = t.find('=');
-      if (eq == std::string::npos) {
-        l.kind = Line::Other;
-      } else {
-        l.kind = Line::Pair;
-        l.name = trim(t.substr(0, eq));
-        l.value = trim(t.substr(eq + 1));
-      }
-    }
-    lines.push_back(std::move(l));
+    lines.push_back(makeLine(std::string(raw)));
   }
   return lines;
 }
 
+// The size of a file, -1 when it cannot be had.
+int64_t fileSize(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// A file larger than any settings file is read as empty: it is damaged or no settings file, and
+// parsing it would take memory many times its size.
 std::vector<Line> load(const std::string& fileName) {
+  const int64_t size = fileSize(fileName);
+  if (size < 0 || static_cast<uint64_t>(size) > IniFileSizeLimit) return {};
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str());
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return parse(text);
+}
+
+// The lines of a file about to be changed; a file too large to be a settings file is left as
+// it is and the change fails.
+std::vector<Line> loadForWrite(const std::string& fileName) {
+  const int64_t size = fileSize(fileName);
+  if (size >= 0 && static_cast<uint64_t>(size) > IniFileSizeLimit)
+    throw EIniFileException("Unable to write to " + fileName + ". " + IniOversizeText(static_cast<uint64_t>(size)));
+  return load(fileName);
 }
 
 // Parsed files by name with the identity of what was read (device, inode, size,
@@ -112,7 +144,8 @@ std::shared_ptr<const std::vector<Line>> loadShared(const std::string& fileName)
   static std::mutex mutex;
   static std::map<std::string, Parsed> parsed;
   struct stat st {};
-  if (::stat(fileName.c_str(), &st) != 0) return std::make_shared<const std::vector<Line>>();
+  if (::stat(fileName.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) > IniFileSizeLimit)
+    return std::make_shared<const std::vector<Line>>();
   {
     std::lock_guard<std::mutex> lock(mutex);
     const auto it = parsed.find(fileName);
@@ -150,7 +183,7 @@ SectionSpan findSection(const std::vector<Line>& lines, const std::string& secti
       s.last = i;
       return s;
     }
-    if (sameName(lines[i].name, section)) {
+    if (sameName(lines[i].name(), section)) {
       s.header = i;
       s.first = i + 1;
     }
@@ -163,13 +196,13 @@ const Line* findPair(const std::vector<Line>& lines, const std::string& section,
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return nullptr;
   for (size_t i = s.first; i < s.last; ++i)
-    if (lines[i].kind == Line::Pair && sameName(lines[i].name, key)) return &lines[i];
+    if (lines[i].kind == Line::Pair && sameName(lines[i].name(), key)) return &lines[i];
   return nullptr;
 }
 
-std::string unquote(const std::string& v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
-  return v;
+std::string unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
 }
 
 void save(const std::string& fileName, const std::vector<Line>& lines) {
@@ -276,6 +309,11 @@ int lockFile(const std::string& lockPath, std::chrono::steady_clock::time_point 
 
 }  // namespace
 
+std::string IniOversizeText(uint64_t Size) {
+  return "The file holds " + std::to_string((Size + (1u << 20) - 1) >> 20) + " MB, more than a settings file holds (at most " +
+         std::to_string(IniFileSizeLimit >> 20) + " MB).";
+}
+
 std::string IniLockFileName(const std::string& FileName) {
   const size_t slash = FileName.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1);
@@ -318,45 +356,36 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   const auto held = loadShared(FFileName);
   const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
-  return l ? unquote(l->value) : defaultValue;
+  return l ? unquote(l->value()) : defaultValue;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   TIniFileLock lock(FFileName);
-  auto lines = load(FFileName);
-  Line pair;
-  pair.kind = Line::Pair;
-  pair.name = trim(key);
+  auto lines = loadForWrite(FFileName);
   // Line breaks would split the entry; store them as blanks.
   std::string v = value;
   for (char& c : v)
     if (c == '\n' || c == '\r') c = ' ';
-  pair.value = trim(v);
-  pair.raw = pair.name + "=" + v;
+  Line pair = makeLine(trim(key) + "=" + v);
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) {
-    if (!lines.empty() && !trim(lines.back().raw).empty()) lines.push_back(Line{});
-    Line h;
-    h.kind = Line::Section;
-    h.name = section;
-    h.raw = "[" + section + "]";
-    lines.push_back(h);
-    lines.push_back(pair);
+    if (!lines.empty() && !trimView(lines.back().raw).empty()) lines.push_back(Line{});
+    lines.push_back(makeLine("[" + section + "]"));
+    lines.push_back(std::move(pair));
   } else {
     size_t insertAt = s.first;
     bool replaced = false;
     for (size_t i = s.first; i < s.last; ++i) {
       if (lines[i].kind == Line::Pair) {
-        if (sameName(lines[i].name, key)) {
-          pair.raw = lines[i].name + "=" + v;  // keep the stored spelling of the key
-          lines[i] = pair;
+        if (sameName(lines[i].name(), key)) {
+          lines[i] = makeLine(std::string(lines[i].name()) + "=" + v);  // keep the stored spelling of the key
           replaced = true;
           break;
         }
         insertAt = i + 1;
       }
     }
-    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), pair);
+    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(pair));
   }
   save(FFileName, lines);
 }
@@ -366,7 +395,7 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key
   const auto held = loadShared(FFileName);
   const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
-  if (!l || !parseInt64(unquote(l->value), v)) return defaultValue;
+  if (!l || !parseInt64(unquote(l->value()), v)) return defaultValue;
   if (v < INT32_MIN || v > INT32_MAX) {
     // Colours and flags written as unsigned 32-bit values keep their bits.
     if (v > INT32_MAX && v <= int64_t(UINT32_MAX)) return static_cast<int32_t>(static_cast<uint32_t>(v));
@@ -384,7 +413,7 @@ int64_t TIniFile::ReadInt64(const std::string& section, const std::string& key, 
   const auto held = loadShared(FFileName);
   const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
-  if (!l || !parseInt64(unquote(l->value), v)) return defaultValue;
+  if (!l || !parseInt64(unquote(l->value()), v)) return defaultValue;
   return v;
 }
 
@@ -405,7 +434,7 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& key, d
   const auto& lines = *held;
   const Line* l = findPair(lines, section, key);
   if (!l) return defaultValue;
-  std::string t = trim(unquote(l->value));
+  std::string t = trim(unquote(l->value()));
   for (char& c : t)
     if (c == ',') c = '.';
   if (!t.empty() && t[0] == '+') t.erase(0, 1);
@@ -438,14 +467,14 @@ void TIniFile::ReadSection(const std::string& section, std::vector<std::string>&
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i)
-    if (lines[i].kind == Line::Pair) keys.push_back(lines[i].name);
+    if (lines[i].kind == Line::Pair) keys.emplace_back(lines[i].name());
 }
 
 void TIniFile::ReadSections(std::vector<std::string>& sections) const {
   sections.clear();
   const auto held = loadShared(FFileName);
   for (const Line& l : *held)
-    if (l.kind == Line::Section) sections.push_back(l.name);
+    if (l.kind == Line::Section) sections.emplace_back(l.name());
 }
 
 void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::string>& out) const {
@@ -455,7 +484,7 @@ void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::st
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i)
-    if (lines[i].kind == Line::Pair) out.push_back(lines[i].name + "=" + unquote(lines[i].value));
+    if (lines[i].kind == Line::Pair) out.push_back(std::string(lines[i].name()) + "=" + unquote(lines[i].value()));
 }
 
 namespace {
@@ -463,9 +492,9 @@ void collectSections(const std::vector<Line>& lines, std::vector<TIniFile::TSect
   sections.clear();
   for (const Line& l : lines) {
     if (l.kind == Line::Section)
-      sections.push_back({l.name, {}});
+      sections.push_back({std::string(l.name()), {}});
     else if (l.kind == Line::Pair && !sections.empty())
-      sections.back().Pairs.emplace_back(l.name, unquote(l.value));
+      sections.back().Pairs.emplace_back(std::string(l.name()), unquote(l.value()));
   }
 }
 }  // namespace
@@ -490,7 +519,7 @@ std::string TIniFile::TSectionPairs::Value(const std::string& key, const std::st
 
 void TIniFile::EraseSection(const std::string& section) {
   TIniFileLock lock(FFileName);
-  auto lines = load(FFileName);
+  auto lines = loadForWrite(FFileName);
   bool changed = false;
   for (;;) {
     const SectionSpan s = findSection(lines, section);
@@ -503,11 +532,11 @@ void TIniFile::EraseSection(const std::string& section) {
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
   TIniFileLock lock(FFileName);
-  auto lines = load(FFileName);
+  auto lines = loadForWrite(FFileName);
   const SectionSpan s = findSection(lines, section);
   if (s.header == std::string::npos) return;
   for (size_t i = s.first; i < s.last; ++i) {
-    if (lines[i].kind == Line::Pair && sameName(lines[i].name, key)) {
+    if (lines[i].kind == Line::Pair && sameName(lines[i].name(), key)) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
       save(FFileName, lines);
       return;

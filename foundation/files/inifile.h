@@ -97,6 +97,13 @@ class TIniFileLock {
   bool FHeld = false;
 };
 
+// Settings files hold some kilobytes. A larger file is damaged or no settings file: it reads as
+// empty and writes to it fail (it is left as it is), so that it never takes memory many times
+// its size.
+inline constexpr uint64_t IniFileSizeLimit = uint64_t{16} << 20;
+// Why a file of Size bytes is no settings file.
+std::string IniOversizeText(uint64_t Size);
+
 // The name of the lock file of a settings file.
 std::string IniLockFileName(const std::string& FileName);
 

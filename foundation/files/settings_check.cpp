@@ -1,5 +1,6 @@
 #include "foundation/files/settings_check.h"
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -92,6 +93,19 @@ TIniRescue RescueDamagedIniFile(const std::string& FileName) {
   try {
     // Another copy may be writing the file right now.
     TIniFileLock lock(FileName);
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(FileName, ec);
+    if (!ec && size > IniFileSizeLimit) {
+      // Moved aside whole: a copy would need the file in memory. Without it the settings start
+      // from their defaults.
+      r.Damage = IniOversizeText(size);
+      std::filesystem::rename(FileName, FileName + ".damaged", ec);
+      if (ec)
+        r.CopyError = ec.message();
+      else
+        r.CopyName = FileName + ".damaged";
+      return r;
+    }
     std::ifstream in(FileName, std::ios::binary);
     if (!in) return r;
     std::ostringstream ss;

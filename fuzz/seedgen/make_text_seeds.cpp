@@ -99,6 +99,14 @@ void numberSeeds() {
   put("width_changes", "", Numbers(14, " ", "\n") + "1 2\n" + Numbers(14, " ", "\n", false, 15) + "1 2 3 4\n", false);
   put("no_last_line_end", "", Numbers(20, " ", "\n").substr(0, Numbers(20, " ", "\n").size() - 1), false);
   put("single_column_mode", "SingleColDataType=FirstDelta\n", Numbers(20, " ", "\n"));
+  // A file of one line is comma text, an item a line: read as one column of samples.
+  std::string line = Numbers(20, " ", ", ");
+  line.resize(line.size() - 2);
+  put("one_line", "SingleColDataType=AutoAbsc\n", "Samples " + line + "\r\n");
+  put("one_line_no_column_mode", "", line, false);
+  put("non_finite_words", "", Numbers(12, " ", "\n") + "1 -inf 2\nInfinity 3 +nan\n1e999 4 -1e400\n" +
+                                  Numbers(12, " ", "\n", false, 13),
+      false);
 }
 
 void logSeeds() {
@@ -115,6 +123,11 @@ void logSeeds() {
       std::string(kLog) + "Log_RowNo_Start=2\nLog_NumRows=12\nLog_DateTime_Range=45700,45800\n",
       "x x 1 2 3\n" + Log(25, 0));
   put("log_tabs", kLog, "x\tx\t1\t2\t3\n" + Log(25, 0, "\t\n"));
+  put("log_keys_in_head", "", std::string(kLog).replace(std::string(kLog).find("Absc=1"), 6, "Absc=5") + "x x 1 2 3\n" + Log(25, 0),
+      false);
+  std::string dated = "x 1 2 3\n";
+  for (int i = 0; i < 25; ++i) dated += std::to_string(i % 28 + 1) + ".03.2025 " + std::to_string(i) + " -inf 7\n";
+  put("log_dates_alone", "Log_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=2\n", dated);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -58,6 +59,9 @@ TQGraph_Curves::TQGraph_Curves(QWidget* Parent) : TQGraph_Marker(Parent) {
 TQGraph_Curves::~TQGraph_Curves() {
   setEnabled(false);
   Legend_ = nullptr;
+  // The drawing list goes first: each curve freed after it would look through it for its entry
+  // (tens of thousands of curves took minutes to close).
+  DrawList_.reset();
   Axes_.reset();
 }
 
@@ -84,6 +88,45 @@ int32_t TQGraph_Curves::NextColorNumber() const {
   for (size_t i = 1; i < numbers.size(); ++i)
     if (numbers[i] - numbers[i - 1] > 1) return numbers[i - 1] + 1;
   return numbers.back() + 1;
+}
+
+// The numbers NextColorNumber gives new curves one after another, each taken before the next is
+// asked for: 0 while none is at or below 0, 1 after a single number, else the number after the
+// run of consecutive numbers from the smallest one.
+class TColourSequence {
+ public:
+  explicit TColourSequence(const std::vector<TCurveDataGraph*>& Curves) {
+    for (const TCurveDataGraph* c : Curves) FNumbers.insert(c->Pen.Number);
+    FCount = Curves.size();
+  }
+  int32_t Take() {
+    int32_t x = 1;
+    const int32_t smallest = FCount == 0 ? 1 : *FNumbers.begin();
+    if (smallest > 0) {
+      x = 0;
+    } else if (FCount > 1) {
+      if (FRunStart != smallest) FRunStart = FRunEnd = smallest;
+      while (FRunEnd < INT32_MAX && FNumbers.count(FRunEnd + 1)) ++FRunEnd;
+      x = FRunEnd + 1;
+    }
+    FNumbers.insert(x);
+    ++FCount;
+    return x;
+  }
+
+ private:
+  std::set<int32_t> FNumbers;
+  size_t FCount = 0;
+  int32_t FRunStart = INT32_MAX, FRunEnd = INT32_MAX;
+};
+
+TQGraph_Curves::TBatchNumbers::TBatchNumbers() = default;
+TQGraph_Curves::TBatchNumbers::~TBatchNumbers() = default;
+
+TQGraph_Curves::TNewCurvesBatch::TNewCurvesBatch(TQGraph_Curves& Graph) : FGraph(Graph) { ++FGraph.Batch_.Depth; }
+
+TQGraph_Curves::TNewCurvesBatch::~TNewCurvesBatch() {
+  if (--FGraph.Batch_.Depth == 0) FGraph.Batch_.Colours.reset();
 }
 
 int32_t TQGraph_Curves::NextIdentifierNumber() const {
@@ -115,18 +158,42 @@ int32_t TQGraph_Curves::NextLegendOrder(bool AtTop) {
 // ====================================================================== curve management
 
 void TQGraph_Curves::setupNewCurve(TCurveDataGraph& Curve, int32_t Side, int32_t LegendOrder) {
+  int32_t colour = 0, ident = 0;
+  takeNumbers(colour, ident);
   Curve.LegendOrder = LegendOrder;
-  Curve.SetNumber(NextColorNumber());
-  Curve.SetIdentifierNumber(NextIdentifierNumber());
+  Curve.SetNumber(colour);
+  Curve.SetIdentifierNumber(ident);
   Curve.AxisSide = Side;
+}
+
+void TQGraph_Curves::takeNumbers(int32_t& Colour, int32_t& Ident) {
+  if (Batch_.Depth == 0) {
+    Colour = NextColorNumber();
+    Ident = NextIdentifierNumber();
+    return;
+  }
+  if (!Batch_.Colours) {
+    Batch_.Order = NextLegendOrder(false);
+    Batch_.Ident = NextIdentifierNumber();
+    Batch_.Colours = std::make_unique<TColourSequence>(allCurves());
+  }
+  Colour = Batch_.Colours->Take();
+  Ident = Batch_.Ident;
+  Batch_.Ident = std::min(Ident, 2000000000) + 1;  // as NextIdentifierNumber counts on
 }
 
 TCurveDataGraph* TQGraph_Curves::newCurve(int32_t Side, int32_t Count, bool IsComplex, const std::string& Name,
                                           bool AtTop) {
   TGlobalLockGuard lock;
-  const int32_t order = NextLegendOrder(AtTop);
-  const int32_t colour = NextColorNumber();
-  const int32_t ident = NextIdentifierNumber();
+  int32_t order = 0, colour = 0, ident = 0;
+  if (Batch_.Depth > 0 && !AtTop) {
+    takeNumbers(colour, ident);
+    order = Batch_.Order++;
+  } else {
+    order = NextLegendOrder(AtTop);
+    colour = NextColorNumber();
+    ident = NextIdentifierNumber();
+  }
   TCurveDataListGraph& list = Side == 1 ? GetCurvesZR() : GetCurvesZL();
   TCurveDataGraph* c = list.AddCurve(static_cast<ICurveGraph*>(this), Count, IsComplex, Name);
   if (c == nullptr) return nullptr;
@@ -150,6 +217,7 @@ TCurveDataGraph* TQGraph_Curves::NewCurveZR(int32_t Count, bool IsComplex, const
 
 void TQGraph_Curves::CopyCurvesFrom(const TCurveDataListBase& List) {
   TGlobalLockGuard lock;
+  const TNewCurvesBatch batch(*this);
   int32_t order = NextLegendOrder(false);
   for (int32_t i = 0; i < List.GetCount(); ++i) {
     const TCurveDataGraph* source = List.GetCurve(i);

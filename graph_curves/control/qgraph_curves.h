@@ -85,6 +85,8 @@ bool CropCurveListToProcessWindow(const TGraphProcWin& Window, bool OnlySelected
                                   TCurveDataListGraph& List,
                                   const std::function<bool(const TCurveDataGraph*)>& IsSelected);
 
+class TColourSequence;
+
 class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueGridSink, public TCurveLinkHost {
  public:
   explicit TQGraph_Curves(QWidget* Parent = nullptr);
@@ -139,6 +141,20 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   int32_t NextColorNumber() const;
   int32_t NextIdentifierNumber() const;
   int32_t NextLegendOrder(bool AtTop);
+  // While one lives, the new curves at the legend's end (NewCurveZL/ZR with AtTop false,
+  // CopyCurvesFrom) take the numbers they would take one by one, counted from one look at the
+  // curves: an import of tens of thousands of curves no longer looks at all curves for each.
+  // Nothing else may create curves or change their numbers meanwhile.
+  class TNewCurvesBatch {
+   public:
+    explicit TNewCurvesBatch(TQGraph_Curves& Graph);
+    ~TNewCurvesBatch();
+    TNewCurvesBatch(const TNewCurvesBatch&) = delete;
+    TNewCurvesBatch& operator=(const TNewCurvesBatch&) = delete;
+
+   private:
+    TQGraph_Curves& FGraph;
+  };
 
   // ------------------------------------------------ value axes (Side 0 left, 1 right)
   TQAxisZ& ValueAxis(int32_t Side) const;
@@ -366,8 +382,20 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void fillValueRangeRec(int32_t Side, TAxisRangeRec& Rec) const;
   TCurveDataGraph* newCurve(int32_t Side, int32_t Count, bool IsComplex, const std::string& Name, bool AtTop);
   void setupNewCurve(TCurveDataGraph& Curve, int32_t Side, int32_t LegendOrder);
+  // The colour and identifier numbers of the next new curve (inside a batch: counted on).
+  void takeNumbers(int32_t& Colour, int32_t& Ident);
   void autoRangeZ(int32_t Side, int32_t Mode, const TRange* ProcessRange);
   std::vector<TCurveDataGraph*> allCurves() const;
+
+  // The numbers of the next new curve inside a TNewCurvesBatch; Colours is made on its first use.
+  struct TBatchNumbers {
+    TBatchNumbers();
+    ~TBatchNumbers();
+    int32_t Depth = 0;
+    std::unique_ptr<TColourSequence> Colours;
+    int32_t Order = 0, Ident = 0;
+  };
+  TBatchNumbers Batch_;
 
   std::unique_ptr<TQAxisZLR> Axes_;
   // The curve point under the last press: hit kind 1 a sample handle (index, display part, pixel).

@@ -560,6 +560,10 @@ void TWekImportCtrlReader::CopyLineSettings(TWekCtrlBase& Dst) const {
 
 void TWekImportCtrlReader::CopyLogSettings(TWekCtrlBase& Dst) const { Dst.LogFormat = Values.LogFormat; }
 
+void TWekImportCtrlReader::CopyLogKeys(TWekCtrlBase& Dst) const {
+  CopyKeys(Dst, false, wk_Log_ParamType, wk_Log_DateTime_Range);
+}
+
 void TWekImportCtrlReader::CopyData(TWekCtrlBase& Dst, bool All) const {
   if (All) {
     Dst.Data = Values.Data;

@@ -83,6 +83,7 @@ class TWekImportCtrlReader {
   void CopyGeneral(TWekCtrlBase& Dst, bool All) const;  // general and interpreter settings
   void CopyLineSettings(TWekCtrlBase& Dst) const;       // start line, last line, mode, log type
   void CopyLogSettings(TWekCtrlBase& Dst) const;
+  void CopyLogKeys(TWekCtrlBase& Dst) const;  // log type and log-table settings found here
   void CopyData(TWekCtrlBase& Dst, bool All) const;
   void CopyDataScaling(TWekCtrlBase& Dst, bool All) const;
   void CopyCurveScaling(TWekCtrlBase& Dst, bool All) const;

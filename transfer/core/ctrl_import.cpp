@@ -416,6 +416,7 @@ void TWekCtrlImport::Assign(const TWekCtrlBase& Source, bool Full) {
   WantsParamDialog = s->WantsParamDialog;
   HeadKind = s->HeadKind;
   Heading = s->Heading;
+  DatedAbscissa = s->DatedAbscissa;
   FileInfo->Assign(*s->FileInfo);
   KeyTexts = s->KeyTexts;
 }
@@ -538,6 +539,8 @@ void TWekCtrlImport::ReadGeneralFromData(std::span<const TWekLineStrings> LineLi
     r->CheckLogRange();
     r->MergeStates(*this);
     r->CopyGeneral(*this, false);
+    // A log table described in the file itself is read as one described by a control file.
+    r->CopyLogKeys(*this);
     if (r->IsKeyFromHere(wk_WantsDialog)) WantsDialog = r->WantsDialog;
     if (r->IsKeyFromHere(wk_WantsParameterDialog)) WantsParamDialog = r->WantsParamDialog;
     r->CopyFileInfo(*FileInfo);

@@ -115,6 +115,9 @@ class TWekCtrlImport : public TWekCtrlBase {
   bool WantsParamDialog = false;  // key 14
   int32_t HeadKind = 0;
   THeadingKind Heading;
+  // The abscissa was read from dates (a table over dates): the derivation makes it a date
+  // abscissa where the settings say nothing else.
+  bool DatedAbscissa = false;
   // What the derivation takes from the heading: nothing for a log table, whose heading line
   // is its abscissa row and names only the parameter column.
   const THeadingKind& ColumnHeading() const;

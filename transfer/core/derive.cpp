@@ -82,18 +82,30 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   const THeadingKind& heading = ColumnHeading();
   FSetThisRun.assign(ImportCtrlKeyCount, false);
   bool guess = false;
+  // Dates read as the abscissa make a date abscissa unless the settings decide otherwise.
+  const bool dated = DatedAbscissa && !HasLogTable() && !IsKeyGiven(wk_Data_IsDateAbscissa) &&
+                     !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);
   if (IsKeyGiven(wk_Data_IsDateAbscissa) && Data.IsDateAbscissa &&
       !(IsKeyGiven(wk_Log_ParamType) && HasLogTable()))
+    guess = false;
+  else if (dated)
     guess = false;
   else if (IsKeyGiven(wk_Data_Domain))
     guess = Data.DataKind.Domain == dom_Frequency && AbscRange.Min > 0;
   else
     guess = AbscRange.Min > 0;
   // A heading naming time decides the domain where the settings leave it open.
-  const bool headingTime = heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa);
+  const bool headingTime =
+      heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa) && !dated;
   if (headingTime) guess = false;
 
   ResetDerived();
+  if (dated) {
+    // Values over dates: real values of a time series.
+    SetDerived(wk_Data_IsDateAbscissa, Data.IsDateAbscissa, true);
+    SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
+    NormalizeDataSettings();
+  }
   if (guess) GuessDataKind(ValueRange1, Direction, EvenColumns, ValueRange2);
   if (headingTime) {
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
@@ -135,7 +147,7 @@ const THeadingKind& TWekCtrlImport::ColumnHeading() const {
 
 bool TWekCtrlImport::ScalesHeadingTime() const {
   const THeadingKind& heading = ColumnHeading();
-  return heading.TimeAbscissa && heading.TimeScale != 1.0 && !IsKeyGiven(wk_Data_xScale) &&
+  return heading.TimeAbscissa && heading.TimeScale != 1.0 && !IsKeyGiven(wk_Data_xScale) && !DatedAbscissa &&
          !IsKeyGiven(wk_Data_IsDateAbscissa) && !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);
 }
 
@@ -295,6 +307,7 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
   if (Data.IsDateAbscissa) {
     SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Date);
     SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
+    setLegend();  // a graph's legend of another axis ("Frequency") would stay
   } else if (domainGiven && domain == dom_Time) {
     SetDerived<int32_t>(wk_Graph_xAxis_Type, x.Type, st_Linear);
     SetDerived<int32_t>(wk_Graph_xAxis_Units, x.Units, ut_Time);
@@ -395,7 +408,8 @@ void TWekCtrlImport::DeriveValueAxis() {
 }
 
 void TWekCtrlImport::DeriveUnitsWithoutGuess() {
-  if (IsKeyGiven(wk_Data_IsDateAbscissa) && !IsKeyGiven(wk_Data_Domain))
+  if ((IsKeyGiven(wk_Data_IsDateAbscissa) || (FSetThisRun[wk_Data_IsDateAbscissa] && Data.IsDateAbscissa)) &&
+      !IsKeyGiven(wk_Data_Domain))
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
   if (!IsKeyGiven(wk_Data_AbscUnit)) {
     if (Data.DataKind.Domain == dom_Frequency) SetDerived<int32_t>(wk_Data_AbscUnit, Data.AbscUnit, ut_Frequency);

@@ -34,12 +34,10 @@ void TrimInPlace(std::string& s) {
   s.erase(0, b);
 }
 
-bool IsNanOrInf(std::string_view s) { return EqualText(s, "nan") || EqualText(s, "inf"); }
-
-// Step 3: lines that begin like a number (or are exactly "nan"/"inf") hold data.
+// Step 3: lines that begin like a number (or are exactly a non-finite number, "nan", "-inf") hold data.
 bool IsDataLineCandidate(std::string_view t) {
   if (BeginsLikeNumber(t)) return true;
-  return IsNanOrInf(TrimView(t));
+  return IsNonFiniteNumberText(TrimView(t));
 }
 
 bool EndsWithText(std::string_view s, std::string_view tail) {
@@ -677,7 +675,7 @@ void TWekLineStrings::Classify() {
       FFlags |= lf_HasNumbers | (first ? lf_FirstIsNumber : 0u);
       continue;
     }
-    if (IsNanOrInf(s)) {
+    if (IsNonFiniteNumberText(s)) {
       it.Kind = ik_Number;
       S.Values.push_back({0.0, it.Column, ik_Number, true});
       FFlags |= lf_HasNumbers | lf_HasInvalid | (first ? (lf_FirstIsNumber | lf_FirstIsInvalid) : 0u);
@@ -733,7 +731,7 @@ void TWekLineStrings::JoinDatesAndTimes() {
       p.Value = date + (date < 0 ? -time : time);
       p.Kind = ik_DateTime;
       p.Column = v.Column;
-      S.Values.erase(S.Values.begin() + i);
+      v.Kind = ik_None;  // removed below, all at once
       combined = true;
       pending = -1;
       continue;
@@ -741,6 +739,8 @@ void TWekLineStrings::JoinDatesAndTimes() {
     pending = -1;  // any other value ends the pending state and is kept
   }
   if (!combined) return;
+  S.Values.erase(std::remove_if(S.Values.begin(), S.Values.end(), [](const TWekNumValue& v) { return v.Kind == ik_None; }),
+                 S.Values.end());
   // The date and time flags give way to the date-time flag.
   FFlags &= ~(lf_HasDates | lf_HasTimes);
   FFlags |= lf_HasDateTimes;
@@ -777,8 +777,18 @@ const TWekNumValue& TWekLineStrings::Value(int32_t I) const {
 
 void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value) {
   std::vector<TWekNumValue> values(Values().begin(), Values().end());
-  values.push_back({Invalid ? 0.0 : Value, Column, static_cast<uint16_t>(Kind), Invalid});
+  // Values stay in column order (as the items give them), so that a column is found by halving.
+  const auto at = std::upper_bound(values.begin(), values.end(), Column,
+                                   [](int32_t C, const TWekNumValue& V) { return C < V.Column; });
+  values.insert(at, {Invalid ? 0.0 : Value, Column, static_cast<uint16_t>(Kind), Invalid});
   FStore.Assign(values, Items(), FStore.Text());
+}
+
+const TWekNumValue* TWekLineStrings::ColumnEntry(int32_t Column) const {
+  const std::span<const TWekNumValue> v = Values();
+  const auto it = std::lower_bound(v.begin(), v.end(), Column,
+                                   [](const TWekNumValue& V, int32_t C) { return V.Column < C; });
+  return it != v.end() && it->Column == Column ? &*it : nullptr;
 }
 
 double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
@@ -788,9 +798,10 @@ double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
 }
 
 double TWekLineStrings::ColumnValue(int32_t Column, bool NanAsNaN) const {
-  for (int32_t i = 0; i < ValueCount(); ++i)
-    if (Values()[static_cast<size_t>(i)].Column == Column) return ValueAt(i, NanAsNaN);
-  return 0.0;
+  const TWekNumValue* v = ColumnEntry(Column);
+  if (!v) return 0.0;
+  if (v->Invalid) return NanAsNaN ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+  return v->Value;
 }
 
 bool TWekLineStrings::ColumnTextEquals(int32_t Column, std::string_view Text) const {
@@ -802,27 +813,27 @@ bool TWekLineStrings::ColumnTextEquals(int32_t Column, std::string_view Text) co
 
 bool TWekLineStrings::ColumnInDateRange(int32_t Column, const TRange& Range) const {
   if (!IsValidAxisRange(Range)) return true;
-  for (const TWekNumValue& v : Values())
-    if (v.Column == Column) return !v.Invalid && RangeContains(Range, v.Value);
-  return false;
+  const TWekNumValue* v = ColumnEntry(Column);
+  return v && !v->Invalid && RangeContains(Range, v->Value);
 }
 
 bool TWekLineStrings::IsDateTimeColumn(int32_t Column) const {
-  for (const TWekNumValue& v : Values())
-    if (v.Column == Column) return v.Kind == ik_DateTime;
-  return false;
+  // A date alone counts as well: rows of a log table may give the day without a time.
+  const TWekNumValue* v = ColumnEntry(Column);
+  return v && (v->Kind == ik_DateTime || v->Kind == ik_Date);
 }
 
 bool TWekLineStrings::ColumnsNumeric(int32_t First, int32_t Count) const {
   if (Count < 1) return false;
-  for (int64_t c = First; c < static_cast<int64_t>(First) + Count; ++c) {
-    bool found = false;
-    for (const TWekNumValue& v : Values())
-      if (v.Column == c) {
-        found = v.Kind == ik_Number;
-        break;
-      }
-    if (!found) return false;
+  // Columns in order: the run First..First+Count-1 is Count consecutive values from First's.
+  const TWekNumValue* v = ColumnEntry(First);
+  if (!v) return false;
+  const std::span<const TWekNumValue> all = Values();
+  const size_t at = static_cast<size_t>(v - all.data());
+  if (all.size() - at < static_cast<size_t>(Count)) return false;
+  for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
+    const TWekNumValue& x = all[at + k];
+    if (x.Kind != ik_Number || x.Column != static_cast<int64_t>(First) + static_cast<int64_t>(k)) return false;
   }
   return true;
 }

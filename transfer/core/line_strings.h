@@ -147,6 +147,7 @@ class TWekLineStrings {
   double ColumnValue(int32_t Column, bool NanAsNaN) const;
   bool ColumnTextEquals(int32_t Column, std::string_view Text) const;
   bool ColumnInDateRange(int32_t Column, const TRange& Range) const;
+  // A date-time or a date stands in the column.
   bool IsDateTimeColumn(int32_t Column) const;
   bool ColumnsNumeric(int32_t First, int32_t Count) const;
 
@@ -237,6 +238,8 @@ class TWekLineStrings {
   std::string_view ItemView(const Item_& It) const { return {FStore.Text().data() + It.Offset, It.Length}; }
   std::span<const Item_> Items() const { return FStore.Items(); }
   std::span<const TWekNumValue> Values() const { return FStore.Values(); }
+  // The value of a column (values are in column order), or none.
+  const TWekNumValue* ColumnEntry(int32_t Column) const;
 
   int32_t FLineId = 0;
   int32_t FKey = 0;

@@ -22,7 +22,7 @@ namespace kelo {
 
 namespace {
 
-// Value I of a data line; "nan" and "inf" become the invalid marker, so the point is
+// Value I of a data line; non-finite numbers ("nan", "-inf") become the invalid marker, so the point is
 // dropped (and counted) when the data set is finished, never kept as 0.
 double ReadValue(const TWekLineStrings& L, int32_t I) {
   const TWekNumValue& v = L.Value(I);
@@ -131,6 +131,26 @@ constexpr size_t kMaxDirectWidth = 256;
 
 // Bytes scanned between two polls for an abort: well under a millisecond of reading.
 constexpr uint64_t kAbortPollBytes = uint64_t{64} << 10;
+
+// Every curve's information text holds the head of its file: a line of the head is cut after
+// this many bytes (at a character's start), so that the curves of a wide file do not each copy
+// its rows (memory growing with the square of the columns).
+constexpr size_t kInfoLineBytes = 200;
+
+std::string InfoHeadText(const TStringVector& Head) {
+  TStringVector cut;
+  for (size_t i = 0; i < Head.size() && i < 4; ++i) {
+    const std::string& l = Head[i];
+    if (l.size() <= kInfoLineBytes) {
+      cut.push_back(l);
+      continue;
+    }
+    size_t n = kInfoLineBytes;
+    while (n > 0 && (static_cast<unsigned char>(l[n]) & 0xC0) == 0x80) --n;
+    cut.push_back(l.substr(0, n) + " ...");
+  }
+  return JoinFirstLines(cut, 4);
+}
 
 }  // namespace
 
@@ -290,34 +310,167 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   } catch (const std::exception&) {
     return giveUp();
   }
+  return AdoptRun(std::move(cols), width, runLines, anchorId);
+}
+
+bool TWekTextFile::AdoptRun(std::vector<std::vector<double>>&& Cols, size_t Width, size_t RunLines, int32_t AnchorId) {
+  const auto giveUp = [this] {
+    FastColumns.clear();
+    FastColumns.shrink_to_fit();
+    return false;
+  };
+  const size_t skipped = RunLines - kTokenisedRunLines - kRunEndLines;
   const TWekCtrlImport& s = *Settings;
-  if (BlockCount < 1 || FParamsOnly || s.IsResetCommandOnly() || s.HasLogTable() || s.IsSingleColModeGiven() ||
-      s.Interpreter.StartLine >= 1 || s.Interpreter.LastLine >= 1)
+  if (BlockCount < 1 || FParamsOnly || s.IsResetCommandOnly() || s.HasLogTable() || s.Interpreter.StartLine >= 1 ||
+      s.Interpreter.LastLine >= 1)
     return giveUp();
   // Key lines may stand anywhere in the tokenised text: every key line is a line object and
   // shapes blocks and settings as in the whole file. Data keys are read from key lines alone
   // and act on the arrays only after these are read, and no key or marker changes how a plain
   // number line is split or read. The rows left out are data lines without markers: after the
   // run's last two lines every line walks through the data-set breaks as in the whole file.
-  const auto at = std::lower_bound(LineObjects.begin(), LineObjects.end(), anchorId,
+  const auto at = std::lower_bound(LineObjects.begin(), LineObjects.end(), AnchorId,
                                    [](const TWekLineStrings& l, int32_t Id) { return l.LineId() < Id; });
   const size_t anchor = static_cast<size_t>(at - LineObjects.begin());
   if (anchor + kRunEndLines >= LineObjects.size()) return giveUp();
   for (size_t k = 0; k <= kRunEndLines; ++k) {
     const TWekLineStrings& l = LineObjects[anchor + k];
-    const int32_t id = anchorId + static_cast<int32_t>(k == 0 ? 0 : k + skipped);
-    if (l.LineId() != id || !l.StartsWithData() || l.ValueCount() != static_cast<int32_t>(width) ||
+    const int32_t id = AnchorId + static_cast<int32_t>(k == 0 ? 0 : k + skipped);
+    if (l.LineId() != id || !l.StartsWithData() || l.ValueCount() != static_cast<int32_t>(Width) ||
         LineBlocks[anchor + k] != LineBlocks[anchor])
       return giveUp();
   }
   if (!RunInDataRange(anchor)) return giveUp();
-  FastColumns = std::move(cols);
-  FastWidth = static_cast<int32_t>(width);
+  FastColumns = std::move(Cols);
+  FastWidth = static_cast<int32_t>(Width);
   FastSkip = static_cast<int32_t>(kTokenisedRunLines);
-  FastEnd = runLines - kRunEndLines;
-  FastAfterLine = anchorId;
+  FastEnd = RunLines - kRunEndLines;
+  FastAfterLine = AnchorId;
   FastBlock = LineBlocks[anchor];
   return true;
+}
+
+bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
+  // A file of one line is read as comma text, each item a line of its own: a line of plain
+  // numbers (a recorder's samples, maybe after a setting or a heading) gives as many lines of
+  // one number each, a run of rows that is read here without a line object per number (those
+  // took some 50 times the file's size).
+  if (FParamsOnly || Size <= 2 * (kTokenisedRunLines + kRunEndLines)) return false;
+  // The readers after this one start at the file's beginning.
+  struct TRewind {
+    std::istream& In;
+    ~TRewind() {
+      In.clear();
+      In.seekg(0);
+    }
+  } rewind{In};
+  // A first piece tells most files of many lines.
+  const size_t probe = static_cast<size_t>(std::min<uint64_t>(Size, uint64_t{64} << 10));
+  std::string text(probe, '\0');
+  In.clear();
+  In.seekg(0);
+  In.read(text.data(), static_cast<std::streamsize>(probe));
+  if (static_cast<size_t>(In.gcount()) != probe) return false;
+  // One line: no line break but one at the very end.
+  const auto oneLine = [Size](std::string_view T) {
+    const size_t brk = T.find_first_of("\r\n");
+    return brk == std::string_view::npos || brk + 1 == Size || (brk + 2 == Size && T.substr(brk) == "\r\n");
+  };
+  if (!oneLine(text)) return false;
+  if (probe < Size) {
+    text.resize(static_cast<size_t>(Size));
+    In.read(text.data() + probe, static_cast<std::streamsize>(Size - probe));
+    if (static_cast<uint64_t>(In.gcount()) != Size - probe || !oneLine(text)) return false;
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  // The items as SplitCommaText cuts them: at blanks and control codes, a comma with blanks
+  // around it counting once. Quoted and empty items leave the file to the tokeniser.
+  const std::string_view t(text);
+  const size_t n = t.size();
+  const auto items = [&](const auto& Item) {
+    size_t i = 0;
+    while (i < n && static_cast<unsigned char>(t[i]) <= 32) ++i;
+    while (i < n) {
+      const size_t start = i;
+      while (i < n && t[i] != ',' && static_cast<unsigned char>(t[i]) > 32) ++i;
+      if (i == start || t[start] == '"' || !Item(t.substr(start, i - start))) return false;
+      while (i < n && static_cast<unsigned char>(t[i]) <= 32) ++i;
+      if (i < n && t[i] == ',') {
+        ++i;
+        while (i < n && static_cast<unsigned char>(t[i]) <= 32) ++i;
+        if (i >= n) return false;  // a trailing comma gives an empty item
+      }
+    }
+    return true;
+  };
+  size_t count = 0;
+  const bool counted = items([&count](std::string_view) {
+    if (++count % (size_t{1} << 16) == 0) PollAbort();  // an abort ends the import
+    return true;
+  });
+  if (!counted || count <= kTokenisedRunLines + kRunEndLines) return false;
+  // The last run of plain numbers, to the line's end, is read into the array; the items before
+  // it (settings, a heading) are lines of their own, tokenised as usual.
+  constexpr size_t kMaxHeadItems = size_t{1} << 16;
+  std::vector<std::vector<double>> cols(1);
+  std::vector<double> one;
+  size_t runStart = 0;
+  bool polling = false;  // an abort ends the import; any other failure leaves the file to the tokeniser
+  try {
+    ReserveEmpty(cols[0], count);
+    size_t k = 0;
+    const bool read = items([&](std::string_view Item) {
+      one.clear();
+      if (ReadPlainNumbers(Item, one) && one.size() == 1) {
+        cols[0].push_back(one[0]);
+      } else {
+        cols[0].clear();
+        runStart = k + 1;
+      }
+      if (++k % (size_t{1} << 16) == 0) {
+        polling = true;
+        PollAbort();
+        polling = false;
+      }
+      return runStart <= kMaxHeadItems;
+    });
+    if (!read || count - runStart <= kTokenisedRunLines + kRunEndLines) return false;
+  } catch (const std::exception&) {
+    if (polling) throw;
+    return false;
+  }
+  if (cols[0].capacity() > 2 * cols[0].size() + 4096) cols[0].shrink_to_fit();
+  // Line objects: the items before the run, the run's first lines and its last two.
+  TWekTextLines lines;
+  size_t k = 0;
+  items([&](std::string_view Item) {
+    if (k < runStart + kTokenisedRunLines || k + kRunEndLines >= count)
+      lines.push_back({std::string(Item), static_cast<int32_t>(k)});
+    ++k;
+    return true;
+  });
+  std::string().swap(text);
+  Lines = std::move(lines);
+  try {
+    Interpret();
+    if (AdoptRun(std::move(cols), 1, count - runStart, static_cast<int32_t>(runStart + kTokenisedRunLines) - 1))
+      return true;
+  } catch (const std::exception&) {
+  }
+  StartOver();
+  return false;
+}
+
+void TWekTextFile::StartOver() {
+  const int32_t kind = Settings->SourceKind;
+  const std::string name = Settings->FileName;
+  Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);
+  Settings->SourceKind = kind;
+  Settings->SetFileName(name);
+  Lines.clear();
+  LineObjects.clear();
+  LineBlocks.clear();
+  BlockCount = 0;
 }
 
 bool TWekTextFile::RunInDataRange(size_t Anchor) const {
@@ -354,6 +507,23 @@ TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
 TWekTextFile::~TWekTextFile() = default;
 
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
+  // Each line costs its text, its line object and some 32 bytes a number: checked before the
+  // lines are made, so that a text too large for the memory limit says so (short lines take
+  // some 20 times their bytes).
+  uint64_t lines = 1;
+  for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
+  if (CommaSplitSingleLine && lines <= 2) {
+    // One line read as comma text: each item becomes a line.
+    uint64_t items = 0;
+    bool inItem = false;
+    for (const char c : Text) {
+      const bool separator = c == ',' || static_cast<unsigned char>(c) <= 32;
+      items += !separator && !inItem;
+      inItem = !separator;
+    }
+    lines = std::max(lines, items);
+  }
+  CheckMemoryLimit(lines * 160 + static_cast<uint64_t>(Text.size()) * 6);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);
@@ -387,17 +557,11 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (FastNumberLines && TryLogFastLoad(in, static_cast<uint64_t>(size))) return;
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
-  if (FastNumberLines && TryFastLoad(in, static_cast<uint64_t>(size), FileName)) return;
-  if (!LineObjects.empty() || !Lines.empty()) {
-    // A fast attempt that gave way: start over with fresh settings.
-    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, Settings->Files);
-    Settings->SourceKind = sk_File;
-    Settings->SetFileName(FileName);
-    Lines.clear();
-    LineObjects.clear();
-    LineBlocks.clear();
-    BlockCount = 0;
-  }
+  if (FastNumberLines &&
+      (TryFastSingleLine(in, static_cast<uint64_t>(size)) || TryFastLoad(in, static_cast<uint64_t>(size), FileName)))
+    return;
+  // A fast attempt that gave way: start over with fresh settings.
+  if (!LineObjects.empty() || !Lines.empty()) StartOver();
   in.clear();
   in.seekg(0);
   // One buffer, not zeroed first.
@@ -438,7 +602,7 @@ void TWekTextFile::Interpret() {
   TWekCtrlImport& s = *Settings;
   TStringVector head;
   for (size_t i = 0; i < Lines.size() && i < 10; ++i) head.push_back(Lines[i].Text);
-  s.SetFileInfo(JoinFirstLines(head, 4));
+  s.SetFileInfo(InfoHeadText(head));
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
   s.ApplyLineRange(Lines);
   s.RecogniseHead(Lines);
@@ -520,6 +684,7 @@ void TWekDataSetText::ParseSettings() {
 }
 
 void TWekDataSetText::ReadTextData() {
+  Settings->DatedAbscissa = false;
   if (Settings->HasLogTable()) {
     ReadLogFile();
     return;
@@ -641,6 +806,8 @@ void TWekDataSetText::ReadColumns() {
     throw Exception(Settings->DecorateMessage("Number of abscissa points does not fit number of values.", at));
   if (r <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", at));
   const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
+  // Whether every abscissa is a date (the direct rows hold numbers only).
+  bool dated = !sep && q > 0 && (FastWidth == 0 || fastEnd == fastBegin);
   if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin + (rows - fastEnd)) &&
       q <= INT32_MAX && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
     // The block's data lines are the direct rows alone: their columns become the arrays.
@@ -653,6 +820,7 @@ void TWekDataSetText::ReadColumns() {
     for (size_t c = 0; c < static_cast<size_t>(r); ++c) ValueColumns[c] = std::move(FastColumns[c0 + c]);
     PointCount = Capacity = static_cast<int32_t>(q);
     ColumnCount = ColumnCapacity = r;
+    dated = false;
   } else {
     if (!sep) AllocAbscissa(q);
     AllocColumns(r);
@@ -684,9 +852,11 @@ void TWekDataSetText::ReadColumns() {
         int32_t v = s0, c = 0;
         if (!sep && v < l.ValueCount()) {
           Abscissa[p] = ReadValue(l, v);
+          dated = dated && (l.Value(v).Kind == ik_Date || l.Value(v).Kind == ik_DateTime);
           ++v;
         } else if (!sep) {
           Abscissa[p] = InvalidNumberValue;
+          dated = false;
         }
         for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = ReadValue(l, v);
         ++p;
@@ -698,6 +868,7 @@ void TWekDataSetText::ReadColumns() {
   FastColumns.clear();
   FastColumns.shrink_to_fit();
   FastWidth = 0;
+  Settings->DatedAbscissa = dated;
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
 }
 
@@ -727,16 +898,36 @@ void TWekDataSetText::ReadSingleColumn() {
   DataRange(first, last);
   const TWekInterpreterRec& in = Settings->Interpreter;
   const int32_t mode = in.SingleColDataType;  // 0 AutoAbsc, 1 FirstDelta, 2 JustAbsc
-  int64_t n = 0;
-  bool firstLine = true;
+  // The rows read directly (see ReadColumns) come right after line FastAfterLine, row by row.
+  const size_t rows = FastWidth > 0 ? FastColumns[0].size() : 0;
+  const size_t fastBegin = std::min(rows, static_cast<size_t>(std::max(FastSkip, 0)));
+  const size_t fastEnd = std::clamp(FastEnd, fastBegin, rows);
+  int64_t n = static_cast<int64_t>(fastEnd - fastBegin) * FastWidth;
+  size_t dataLines = 0;
   for (int32_t i = first; i <= last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
-    if (!(firstLine && in.SkipFirstRow)) n += l.ValueCount();
-    firstLine = false;
+    if (!(dataLines == 0 && in.SkipFirstRow)) n += l.ValueCount();
+    ++dataLines;
   }
   if (mode == 1) --n;
   if (n <= 0) throw Exception(Settings->DecorateMessage("Missing ordinate values.", LineNoOf(first)));
+  if (mode == 0 && !in.SkipFirstRow && FastWidth == 1 && n == static_cast<int64_t>(rows) &&
+      dataLines == fastBegin + (rows - fastEnd) && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
+    // The samples read directly are all there is: their array becomes the column itself.
+    FreeArrays();
+    AllocAbscissa(n);
+    for (size_t k = 0; k < rows; ++k) Abscissa[k] = static_cast<double>(k);
+    CurveNames.clear();
+    DatedCurveNames.clear();
+    ValueColumns.resize(1);
+    ValueColumns[0] = std::move(FastColumns[0]);
+    ColumnCount = ColumnCapacity = 1;
+    FastColumns.clear();
+    FastWidth = 0;
+    RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+    return;
+  }
   FreeArrays();
   AllocAbscissa(n);
   AllocColumns(1);
@@ -744,33 +935,44 @@ void TWekDataSetText::ReadSingleColumn() {
   bool skip = in.SkipFirstRow, haveDelta = false;
   double delta = 0.0;
   size_t i = 0;
+  const auto take = [&](double x) {
+    if (i >= static_cast<size_t>(Capacity)) return;
+    if (mode == 1 && !haveDelta) {
+      delta = x;
+      haveDelta = true;
+      return;
+    }
+    if (mode == 0) {
+      Abscissa[i] = static_cast<double>(i);
+      col[i] = x;
+    } else if (mode == 1) {
+      Abscissa[i] = static_cast<double>(i) * delta;
+      col[i] = x;
+    } else {
+      Abscissa[i] = x;
+      col[i] = 0.0;
+    }
+    ++i;
+  };
+  bool fastDone = FastWidth == 0;
+  const auto fastRows = [&] {
+    fastDone = true;
+    for (size_t k = fastBegin; k < fastEnd; ++k)
+      for (int32_t v = 0; v < FastWidth; ++v) take(FastColumns[static_cast<size_t>(v)][k]);
+  };
   for (int32_t k = first; k <= last; ++k) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(k)];
     if (!l.StartsWithData()) continue;
-    if (skip) {
+    if (skip)
       skip = false;
-      continue;
-    }
-    for (int32_t v = 0; v < l.ValueCount() && i < static_cast<size_t>(Capacity); ++v) {
-      const double x = ReadValue(l, v);
-      if (mode == 1 && !haveDelta) {
-        delta = x;
-        haveDelta = true;
-        continue;
-      }
-      if (mode == 0) {
-        Abscissa[i] = static_cast<double>(i);
-        col[i] = x;
-      } else if (mode == 1) {
-        Abscissa[i] = static_cast<double>(i) * delta;
-        col[i] = x;
-      } else {
-        Abscissa[i] = x;
-        col[i] = 0.0;
-      }
-      ++i;
-    }
+    else
+      for (int32_t v = 0; v < l.ValueCount(); ++v) take(ReadValue(l, v));
+    if (!fastDone && l.LineId() == FastAfterLine) fastRows();
   }
+  if (!fastDone) fastRows();
+  FastColumns.clear();
+  FastColumns.shrink_to_fit();
+  FastWidth = 0;
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
 }
 

@@ -61,6 +61,14 @@ class TWekTextFile {
 
  private:
   bool TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName);
+  // A file of one line whose comma-text items end in many plain numbers: those as a run of rows.
+  bool TryFastSingleLine(std::istream& In, uint64_t Size);
+  // Once the text around a run of rows is interpreted: whether the rows (Cols, RunLines of Width
+  // numbers, the first kTokenisedRunLines ending with line AnchorId) can be read directly; if so
+  // they become FastColumns.
+  bool AdoptRun(std::vector<std::vector<double>>&& Cols, size_t Width, size_t RunLines, int32_t AnchorId);
+  // Fresh settings of the same source, no lines: after a fast attempt that gave way.
+  void StartOver();
   // Whether the data set of the block of line object Anchor reads its data lines from a range
   // that holds Anchor and the lines after it (see TryFastLoad).
   bool RunInDataRange(size_t Anchor) const;

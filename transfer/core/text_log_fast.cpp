@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -50,10 +51,63 @@ constexpr std::array<bool, 256> PlainLogChars() {
 constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
-bool IsNanOrInfText(std::string_view S) { return EqualText(S, "nan") || EqualText(S, "inf"); }
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
-  return TryReadItemNumber(Item, v) || IsNanOrInfText(Item);
+  return TryReadItemNumber(Item, v) || IsNonFiniteNumberText(Item);
+}
+
+// What a date or a time of the plain shapes reads as; Other for any other item, which the
+// general readers take.
+enum class TShape { Other, Valid, Invalid };
+
+// A date of three parts of digits with the settings' separator ("01.03.2024", "3/1/2024",
+// "2024-03-01"), its year of three or four digits: read as TryParseDate reads it. Such an item
+// is never a number (one holds at most one point and no other separator), so that the
+// tokeniser takes it as a date whenever it is a valid one.
+TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, double& Date) {
+  const char sep = S.DateSeparator;
+  if (sep == 0 || IsDigitChar(sep) || sep == 'e' || sep == 'E' || sep == ',') return TShape::Other;
+  int32_t parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+  size_t i = 0;
+  for (int k = 0; k < 3; ++k) {
+    while (i < T.size() && IsDigitChar(T[i]) && digits[k] < 5) {
+      parts[k] = parts[k] * 10 + (T[i] - '0');
+      ++digits[k];
+      ++i;
+    }
+    if (digits[k] == 0 || digits[k] > 4) return TShape::Other;
+    if (k < 2) {
+      if (i >= T.size() || T[i] != sep) return TShape::Other;
+      ++i;
+    }
+  }
+  if (i != T.size()) return TShape::Other;
+  int32_t y = 0, m = 0, d = 0;
+  switch (S.DateFormat) {
+    case dfmt_MDY: m = parts[0], d = parts[1], y = parts[2]; break;
+    case dfmt_YMD: y = parts[0], m = parts[1], d = parts[2]; break;
+    default: d = parts[0], m = parts[1], y = parts[2]; break;
+  }
+  if (digits[S.DateFormat == dfmt_YMD ? 0 : 2] <= 2) return TShape::Other;  // a two-digit year's century
+  return EncodeDateChecked(y, m, d, Date) ? TShape::Valid : TShape::Invalid;
+}
+
+// A time "h:mm:ss" (hours of one or two digits, the settings' separator ':', no fraction and
+// no am/pm): read as TryParseTime reads it. With another date separator than ':' such an item
+// is neither a number nor a date.
+TShape ReadPlainTime(std::string_view T, const TWekDateSettings& S, double& Time) {
+  if (S.TimeSeparator != ':' || S.DateSeparator == ':') return TShape::Other;
+  const size_t n = T.size();
+  if ((n != 7 && n != 8) || T[n - 6] != ':' || T[n - 3] != ':') return TShape::Other;
+  for (size_t k = 0; k < n; ++k)
+    if (k != n - 6 && k != n - 3 && !IsDigitChar(T[k])) return TShape::Other;
+  const int32_t h = n == 8 ? (T[0] - '0') * 10 + (T[1] - '0') : T[0] - '0';
+  const int32_t m = (T[n - 5] - '0') * 10 + (T[n - 4] - '0');
+  const int32_t sec = (T[n - 2] - '0') * 10 + (T[n - 1] - '0');
+  if (h > 23 || m > 59 || sec > 59) return TShape::Invalid;
+  const int32_t ms = 0;
+  Time = (h * 3600000.0 + m * 60000.0 + sec * 1000.0 + ms) / 86400000.0;  // as TryParseTime computes it
+  return TShape::Valid;
 }
 
 // An item as the tokeniser reads a number (TryReadItemNumber). An item
@@ -166,8 +220,10 @@ bool SameAsTokenised(const TWekLineStrings& L, double Date, const std::vector<do
 bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
   if (Item != FLastDate) {
     FLastDate.assign(Item);
+    const TShape plain = ReadPlainDate(Item, FSettings, FLastDateValue);
     // The tokeniser tries a number first.
-    FLastDateOk = !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
+    FLastDateOk = plain != TShape::Other ? plain == TShape::Valid
+                                         : !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
   }
   Date = FLastDateValue;
   return FLastDateOk;
@@ -233,13 +289,17 @@ TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const
   if (!ReadDate(dateItem, date)) return TReadResult::NoRow;
   // The second item must read as a time, and as neither a number nor a date. A colon with a
   // digit after it makes an item no number ("5:" is one), nor a date unless colons part dates.
-  const size_t colon = timeItem.find(':');
-  const bool colonFirst = colon != std::string_view::npos &&
-                          std::any_of(timeItem.begin() + static_cast<std::ptrdiff_t>(colon), timeItem.end(), IsDigitChar);
-  if ((!colonFirst && ReadsAsNumber(timeItem)) ||
-      ((!colonFirst || FSettings.DateSeparator == ':') && TryParseDate(timeItem, FSettings, probe)) ||
-      !TryParseTime(timeItem, FSettings, time))
-    return TReadResult::NoRow;
+  if (const TShape plain = ReadPlainTime(timeItem, FSettings, time); plain != TShape::Other) {
+    if (plain == TShape::Invalid) return TReadResult::NoRow;
+  } else {
+    const size_t colon = timeItem.find(':');
+    const bool colonFirst = colon != std::string_view::npos &&
+                            std::any_of(timeItem.begin() + static_cast<std::ptrdiff_t>(colon), timeItem.end(), IsDigitChar);
+    if ((!colonFirst && ReadsAsNumber(timeItem)) ||
+        ((!colonFirst || FSettings.DateSeparator == ':') && TryParseDate(timeItem, FSettings, probe)) ||
+        !TryParseTime(timeItem, FSettings, time))
+      return TReadResult::NoRow;
+  }
   size_t count = 0;
   for (;;) {
     while (p < e && *p == ' ') ++p;
@@ -266,7 +326,7 @@ TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const
     if (!next(item)) return stop;
     if (ReadNumberItem(item, v))
       Out[count] = v;
-    else if (IsNanOrInfText(item))
+    else if (IsNonFiniteNumberText(item))
       Out[count] = std::numeric_limits<double>::quiet_NaN();
     else
       return TReadResult::NoRow;
@@ -287,13 +347,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   const int32_t sourceKind = Settings->SourceKind;
   const std::string fileName = Settings->FileName;
   const auto restart = [&] {
-    Settings = std::make_unique<TWekCtrlImport>(ft_Text, -1, FParamsOnly, files);
-    Settings->SourceKind = sourceKind;
-    Settings->SetFileName(fileName);
-    Lines.clear();
-    LineObjects.clear();
-    LineBlocks.clear();
-    BlockCount = 0;
+    StartOver();
     LogRows.Clear();
   };
   const auto giveUp = [&] {
@@ -322,7 +376,14 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     probe.SetFileName(fileName);
     probe.SetFileInfo(JoinFirstLines(head, 4));
     if (probe.UsesIcfForText()) probe.ApplyControlFile(JoinFirstLines(head, 10));
-    if (!probe.HasLogTable() || !probe.LogFormat.Query.empty()) return false;
+    // Or whose head describes its log table itself (checked once the head is tokenised).
+    const auto keyIn = [](std::string_view Text, std::string_view Key) {
+      return std::search(Text.begin(), Text.end(), Key.begin(), Key.end(), [](char A, char B) {
+               return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
+             }) != Text.end();
+    };
+    const bool ownLogKeys = keyIn(first, GetImportCtrlKeyword(wk_Log_ParamType));
+    if (!(probe.HasLogTable() || ownLogKeys) || !probe.LogFormat.Query.empty()) return false;
   } catch (const std::exception&) {
     return giveUp();
   }

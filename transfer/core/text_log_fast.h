@@ -39,8 +39,8 @@ struct TWekLogRows {
   int32_t FirstLineId = 0;     // line number of the first row; the rows follow one another
   int32_t TailLines = 0;       // line objects of the block after the rows (blank lines)
   std::vector<double> Dates;  // date plus time of each row, joined as the tokeniser joins them
-  // The numbers of each row, NaN where the line holds "nan" or "inf". The blocks become the
-  // curves' values when each curve takes all numbers of its row.
+  // The numbers of each row, NaN where the line holds a non-finite number ("nan", "-inf").
+  // The blocks become the curves' values when each curve takes all numbers of its row.
   TWekRowValues Values;
   std::vector<int64_t> NanRows;  // the rows holding a NaN, ascending
   size_t Count() const { return Dates.size(); }
@@ -55,7 +55,7 @@ class TWekLogLineReader {
 
   // True when the tokeniser reads Line (without its line end) as a date, a time and numbers
   // (at least one): Date is then the joined date and time, the numbers are appended to Out
-  // (NaN for "nan" and "inf"). Only lines of printable bytes with blanks or tabs between
+  // (NaN for non-finite numbers). Only lines of printable bytes with blanks or tabs between
   // items and a digit first are taken, with nothing that quotes, comments, brackets,
   // semicolons, commas or equals signs give a meaning. False for any other line; Out may then
   // hold part of the line's numbers.

@@ -1,6 +1,7 @@
 #include "transfer/core/text_parallel.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -376,7 +377,13 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
 int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes) {
   if (Bytes < Options.MinBytes) return 1;
   if (Options.Threads > 0) return std::min(Options.Threads, 64);
-  const unsigned cores = std::thread::hardware_concurrency();
+  // The cores this process may run on (taskset, a container's share), not all of the machine's:
+  // more threads than cores only take turns.
+  unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    cores = std::min(cores > 0 ? cores : ~0u, static_cast<unsigned>(CPU_COUNT(&set)));
   return static_cast<int32_t>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxTextThreads)));
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/core/vocabulary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -499,6 +500,48 @@ bool TryReadItemNumber(std::string_view Item, double& Value) {
     if (rest.empty()) return false;
   }
   return TryReadNumber(head, Value);
+}
+
+namespace {
+
+// For a number std::from_chars finds out of range: whether it is too large (rather than too
+// small), by the power of ten of its first significant digit plus its exponent.
+bool OverflowsDouble(std::string_view Number) {
+  const size_t ePos = Number.find_first_of("eE");
+  const std::string_view mantissa = Number.substr(0, ePos);
+  int64_t exponent = 0;
+  if (ePos != std::string_view::npos) {
+    std::string_view x = Number.substr(ePos + 1);
+    const bool negative = !x.empty() && x[0] == '-';
+    if (!x.empty() && (x[0] == '-' || x[0] == '+')) x.remove_prefix(1);
+    for (const char c : x) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), int64_t{1} << 40);
+    if (negative) exponent = -exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  for (size_t i = 0; i < mantissa.size(); ++i) {
+    if (mantissa[i] == '.' || mantissa[i] == '0') continue;
+    const int64_t power = i < point ? static_cast<int64_t>(point - i) - 1 : -static_cast<int64_t>(i - point);
+    return power + exponent > 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsNonFiniteNumberText(std::string_view Item) {
+  std::string_view t = Item;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  if (t.empty() || t[0] == '+' || t[0] == '-') return false;
+  // Quick answers for the common items: a word that is no "inf" or "nan", a number of fewer
+  // than 309 digits without exponent (which cannot be too large).
+  const char c = static_cast<char>(t[0] | 0x20);
+  if (c != 'i' && c != 'n' && t.size() < 309 && t.find_first_of("eE") == std::string_view::npos) return false;
+  double v = 0.0;
+  const char* const e = t.data() + t.size();
+  const auto r = std::from_chars(t.data(), e, v);
+  if (r.ptr != e) return false;
+  if (r.ec == std::errc()) return !std::isfinite(v);
+  return r.ec == std::errc::result_out_of_range && OverflowsDouble(t);
 }
 
 std::string UnquoteText(std::string_view Text) {

@@ -268,6 +268,11 @@ bool TryReadNumber(std::string_view Text, double& Value);
 // item cut off in its exponent ("1e-", "2.5E", "1,5e+": a file cut short) is no number, as
 // its head alone would be a wrong value.
 bool TryReadItemNumber(std::string_view Item, double& Value);
+// Whether an item is a number that is no finite value: a spelling std::from_chars reads as
+// infinite or not a number ("nan", "inf", "infinity", "nan(...)", any case), with "+" or "-"
+// ahead of it, or a number too large for a double ("1e999"). Text data read such items as
+// invalid values, never as 0.
+bool IsNonFiniteNumberText(std::string_view Item);
 // A text beginning with a single or double quote is unquoted (a doubled quote stands for one).
 std::string UnquoteText(std::string_view Text);
 // Mode 0 text, 1 stream, 2 MatLab script.

@@ -65,6 +65,7 @@ void FillRows(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase&
               const TCurveScalingRec& Scaling) {
   size_t set = 0;
   int32_t index = 0;
+  TMemoryLimitPacer memory;
   for (int32_t j = 0; j < List.GetCount(); ++j) {
     while (index >= DataSets[set]->NumberOfCurves()) {
       ++set;
@@ -88,7 +89,7 @@ void FillRows(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase&
     c.SetSource(s.SourceName(), j);
     c.SetLegendDefault(s.Data.Legend);
     c.Scaling = Scaling;
-    CheckMemoryLimit(0);
+    memory.CurveFilled(ds.PointCount);
     ++index;
   }
 }

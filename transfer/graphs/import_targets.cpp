@@ -219,9 +219,18 @@ void TWekGraph::SetCurveTexts(TWekDataSetBase& DataSet, int32_t Curve, TCurveDat
   Target.AddHistory(s.ScalingReport());
 }
 
+void TMemoryLimitPacer::CurveFilled(int64_t Points) {
+  FPoints += Points + 256;
+  if (FPoints < (int64_t{1} << 16)) return;
+  FPoints = 0;
+  CheckMemoryLimit(0);
+}
+
 void TWekGraph::Fill() {
   TQGraph_Curves* g = FindCurves();
   if (!g) return;
+  const TQGraph_Curves::TNewCurvesBatch batch(*g);
+  TMemoryLimitPacer memory;
   for (TWekDataSetBase* d : DataSets) {
     TWekDataSetBase& ds = *d;
     Current = &ds;
@@ -239,7 +248,7 @@ void TWekGraph::Fill() {
       c->ZeroTail();
       c->UpdateXRange();
       SetCurveTexts(ds, i, *c);
-      CheckMemoryLimit(0);
+      memory.CurveFilled(ds.PointCount);
     }
   }
 }

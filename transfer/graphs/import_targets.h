@@ -29,6 +29,18 @@ bool ResolveCurveIdentifier(const TWekDataSetBase& DataSet, int32_t Curve, TGrap
 // "Imported from <source kind>", the first line of the history and information texts.
 std::string ImportedFromLine(const TWekCtrlImport& Settings);
 
+// CheckMemoryLimit(0) as curves are filled, once per 2^16 points (a curve counting 256 points
+// besides its own): a look at what the allocator holds walks its free lists and can cost as
+// much as filling thousands of small curves, so that a check per curve made imports of tens of
+// thousands of curves crawl.
+class TMemoryLimitPacer {
+ public:
+  void CurveFilled(int64_t Points);
+
+ private:
+  int64_t FPoints = 0;
+};
+
 // What the layout style of a graph says about one axis (0 x, 1 contour y, 2 left value,
 // 3 right value, 4 contour or balloon value).
 struct TWekAxisStyle {

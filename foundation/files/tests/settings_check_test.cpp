@@ -117,6 +117,46 @@ TEST_F(RescueTest, WithoutACopyTheDamagedFileStaysAsItIs) {
   EXPECT_NE(DamagedIniMessage(path, r).find("No copy of the damaged file could be kept"), std::string::npos);
 }
 
+// A settings file far larger than settings files are (a 100 MB file of thousands of sections)
+// is damaged or hostile: it is never parsed (which took 20 times its size), reads give the
+// defaults, writes leave it whole, and at the start it is moved aside with the damage message.
+TEST_F(RescueTest, OversizeFileIsRefusedAsDamaged) {
+  std::string bytes;
+  for (int s = 0; bytes.size() <= IniFileSizeLimit; ++s) {
+    bytes += "[Section" + std::to_string(s) + "]\n";
+    for (int k = 0; k < 200; ++k) bytes += "Key" + std::to_string(k) + "=" + std::to_string(s * k) + "\n";
+  }
+  bytes = "[Program]\nChildsMaximized=1\n" + bytes;
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  TIniFile ini(path);
+  EXPECT_FALSE(ini.ReadBool("Program", "ChildsMaximized", false));
+  EXPECT_FALSE(ini.SectionExists("Section3"));
+  std::vector<TIniFile::TSectionPairs> all;
+  ini.ReadAllSections(all);
+  EXPECT_TRUE(all.empty());
+  try {
+    ini.WriteString("Program", "K", "v");
+    ADD_FAILURE() << "the write went through";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(e.Message.find("more than a settings file holds"), std::string::npos) << e.Message;
+  }
+  EXPECT_THROW(ini.EraseSection("Section1"), EIniFileException);
+  EXPECT_THROW(ini.DeleteKey("Section1", "Key1"), EIniFileException);
+  EXPECT_EQ(fs::file_size(path), bytes.size());
+
+  const TIniRescue r = RescueDamagedIniFile(path);
+  EXPECT_NE(r.Damage.find("more than a settings file holds"), std::string::npos) << r.Damage;
+  EXPECT_EQ(r.CopyName, path + ".damaged");
+  EXPECT_EQ(fs::file_size(r.CopyName), bytes.size());
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_NE(DamagedIniMessage(path, r).find("could not be read fully"), std::string::npos);
+  // The settings start again from their defaults and are saved as usual.
+  ini.WriteBool("Program", "ChildsMaximized", true);
+  EXPECT_TRUE(ini.ReadBool("Program", "ChildsMaximized", false));
+  EXPECT_EQ(RescueDamagedIniFile(path).Damage, "");
+}
+
 class RecordingUI : public platform::THeadlessUIServices {
  public:
   std::vector<std::string> Messages;

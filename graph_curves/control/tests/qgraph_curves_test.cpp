@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
 #include <set>
 
 #include "curvedata/model/graph_curve.h"
@@ -113,6 +115,32 @@ TEST_F(CurvesGraph, ColourNumbersFillTheFirstGap) {
     TQGraph_Curves g;
     for (int32_t n : k.numbers) g.NewCurveZL(2, false, "c", false)->SetNumber(n);
     EXPECT_EQ(g.NextColorNumber(), k.next) << k.numbers.size();
+  }
+}
+
+// Curves made inside a batch (an import of many curves) get the colour, identifier and legend
+// order numbers that one-by-one creation gives, whatever numbers the graph's curves hold.
+TEST_F(CurvesGraph, NewCurvesOfABatchAreNumberedAsOneByOne) {
+  const std::vector<std::vector<int32_t>> starts = {{}, {0}, {5}, {1, 2}, {0, 1, 3, 7, 8}, {0, 0, 1}, {-3},
+                                                    {-3, -3}, {-2, 0, 4}, {2, 2, 0}};
+  for (const std::vector<int32_t>& start : starts) {
+    std::vector<std::tuple<int32_t, std::string, int32_t>> made[2];
+    for (const bool batch : {false, true}) {
+      TQGraph_Curves g;
+      for (size_t k = 0; k < start.size(); ++k) {
+        TCurveDataGraph* c = g.NewCurveZL(2, false, "c", false);
+        c->SetNumber(start[k]);
+        c->Identifier = "C" + std::to_string(3 * k + 1);
+        c->LegendOrder = static_cast<int32_t>(5 - 2 * k);
+      }
+      std::optional<TQGraph_Curves::TNewCurvesBatch> scope;
+      if (batch) scope.emplace(g);
+      for (int i = 0; i < 12; ++i) {
+        TCurveDataGraph* c = i % 3 ? g.NewCurveZL(2, false, "", false) : g.NewCurveZR(2, false, "", false);
+        made[batch].emplace_back(c->Pen.Number, c->Identifier, c->LegendOrder);
+      }
+    }
+    EXPECT_EQ(made[1], made[0]) << start.size();
   }
 }
 

@@ -445,7 +445,16 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"01.02.2024 24:00:00 1", false},
         {"01.02.2024 10.30 1 2", false},
         {"01.02.2024 10:00:00 1 2 x", false},
-        {"01.02.2024 10:00:00 1e999 2", false},
+        {"01.02.2024 10:00:00 1e999 2 -inf +Infinity", true},  // no finite values, as "nan"
+        {"1.2.2024 9:05:07 1", true},
+        {"01.02.24 10:00:00 1", true},        // a two-digit year
+        {"01.02.0024 10:00:00 1", true},
+        {"29.02.2023 10:00:00 1", false},
+        {"01.02.2024 10:60:00 1", false},
+        {"01.02.2024 1:00:00.5 1", true},
+        {"01.02.2024 100:00:00 1", false},
+        {"01.02.20241 10:00:00 1", false},
+        {"01..2024 10:00:00 1", false},
         {"01.02.2024 10:00:00", false},
         {"01.02.2024 10:00:00 10:00 1", false},
         {"01.02.2024 10:00:00 1,5 2", false},
@@ -466,7 +475,12 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"2/1/2024 10.30 1 2", false},
         {"2/30/2024 10.30.15 1", false},
         {"2/1/2024 10:30:15 1", false}}},
-      {ymd, {{"2024-02-01 10:00:00 -1 -2", true}, {"2024-2-1 0:0:0 5", true}, {"1.2.2024 10:00:00 1", false}}},
+      {ymd,
+       {{"2024-02-01 10:00:00 -1 -2", true},
+        {"2024-2-1 0:0:0 5", true},
+        {"1.2.2024 10:00:00 1", false},
+        {"24-02-01 10:00:00 1", true},
+        {"2024-02-30 10:00:00 1", false}}},
   };
   for (const auto& [settings, cases] : groups) {
     TWekLogLineReader reader(settings);
@@ -614,6 +628,11 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
                    : i % 3 == 1 ? d + "/" + m + "/24 " + t + ".15.10 1.5 2 " + std::to_string(-i) + "\n"
                                 : d + "." + m + ".2024 " + t + ".05 7 8 9\n";
   }
+  // A file of one line: its numbers apart by blanks, commas, tabs.
+  std::string oneLine = FixedLines(60);
+  for (size_t i = 0; i < oneLine.size(); ++i)
+    if (oneLine[i] == '\n') oneLine[i] = i % 3 ? ',' : '\t';
+  oneLine.pop_back();
   // Heads of data keys as the program's own text export writes them, and keys that change
   // how the values are taken (level type and reference, domain, scaling).
   const std::string levelPhase =
@@ -657,7 +676,12 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
                                     NumberLines(30, " ", false, "\n"),
        true},
       {"markers", "StartString_Data=Data\nEndString_Data=End\nData\n" + NumberLines(50, " ", false) + "End\n", true},
-      {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), false},
+      {"single column mode", "SingleColDataType=AutoAbsc\n" + NumberLines(50, " ", false), true},
+      {"single column, first delta, first row skipped",
+       "SingleColDataType=FirstDelta\nSkipFirstRow=true\n" + NumberLines(50, " ", false), true},
+      // a file of one line is comma text, an item a line: read as a run of one-number rows
+      {"one line of numbers", oneLine, true, "DesktopCheckWithLinkFilter=false\nSingleColDataType=JustAbsc\n"},
+      {"one line of numbers, no column mode", oneLine + "\r\n", true},
       {"trailing blank line", NumberLines(50, " ", false) + "\n", true},
       {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
       {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", true},
