@@ -1075,7 +1075,7 @@ void TQGraph_Base::DrawGraph(GraphCanvas& Canvas, TBitmap32* Bitmap, uint8_t Mod
 }
 
 TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {
-  const TRect& o = Areas_.Outer;
+  const TRect o = PictureRect();
   int32_t w = o.Right - o.Left + 1, h = o.Bottom - o.Top + 1;
   TRect legend{};
   if (GetLegendBelowRect(Flags, legend)) h += std::max(0, legend.Bottom - legend.Top);
@@ -1085,7 +1085,7 @@ TGraphSize TQGraph_Base::PictureSize(uint16_t Flags) {
 void TQGraph_Base::PaintToMetafile(QPaintDevice& Device, uint16_t Flags, uint8_t Mode) {
   GraphCanvas canvas(Device);
   canvas.SetPpi(Ppi_);
-  canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
+  canvas.SetWindowOrigin(PictureOffset.X + PictureRect().Left, PictureOffset.Y + PictureRect().Top);
   DrawGraph(canvas, nullptr, Mode, Flags);
   DrawLegendBelow(canvas, Flags);
 }
@@ -1097,7 +1097,7 @@ void TQGraph_Base::PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode)
   Bitmap.fill(Qt::white);
   GraphCanvas canvas(Bitmap);
   canvas.SetPpi(Ppi_);
-  canvas.SetWindowOrigin(PictureOffset.X + Areas_.Outer.Left, PictureOffset.Y + Areas_.Outer.Top);
+  canvas.SetWindowOrigin(PictureOffset.X + PictureRect().Left, PictureOffset.Y + PictureRect().Top);
   TBitmap32 b32(canvas);
   DrawGraph(canvas, &b32, Mode, Flags);
   DrawLegendBelow(canvas, Flags);

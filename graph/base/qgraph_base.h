@@ -179,6 +179,9 @@ class TQGraph_Base : public QWidget {
   TColor PlainColour = clWhite;
   int32_t UsePlainColour = 0;
   TPoint PictureOffset{};
+  // Pictures cover the whole output rectangle (the widget), not only the laid-out graph: a graph
+  // of fixed aspect sized to a frame leaves room beside or below its plot that belongs to the picture.
+  bool PictureOfOutputRect = false;
 
   int32_t GetGraphKind() const { return Kind_; }
   void SetGraphKind(int32_t Kind);
@@ -414,6 +417,8 @@ class TQGraph_Base : public QWidget {
   void PaintToMetafile(QPaintDevice& Device, uint16_t Flags, uint8_t Mode);
   // The picture size PaintToMetafile and PaintToBitmap32 produce.
   TGraphSize PictureSize(uint16_t Flags);
+  // The part of the graph a picture shows (legends below it aside).
+  TRect PictureRect() const { return PictureOfOutputRect ? GetOutputRect() : Areas_.Outer; }
   void PaintToBitmap32(QImage& Bitmap, uint16_t Flags, uint8_t Mode);
   // PixelFormat: QImage formats; values above 7 of the old numbering give a monochrome image.
   void PaintToBitmap(QImage& Bitmap, int32_t PixelFormat, uint16_t Flags, uint8_t Mode);

@@ -189,8 +189,9 @@ void TQGraph_Curves::DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) {
   TRect block{};
   int32_t lineHeight = 0, columns = 0;
   if (GetLegendBlockRect(block, lineHeight, columns) && lineHeight > 0) {
-    // The block lies below the graph's output rectangle.
-    const int32_t shift = Areas().Outer.Bottom + 1;
+    // The block lies below the picture's part of the graph.
+    const TRect outer = PictureRect();
+    const int32_t shift = outer.Bottom + 1;
     block.Top += shift;
     block.Bottom += shift;
     const TCurveLegendLook look = GetLegendListLook();
@@ -199,7 +200,6 @@ void TQGraph_Curves::DrawLegendBelow(GraphCanvas& Canvas, uint16_t Flags) {
     // A see-through legend area leaves the picture's own background.
     if (GetAreaPaint(2).PaintType == 0) {
       Canvas.Pen.Style = psClear;
-      const TRect& outer = Areas().Outer;
       Canvas.FillRect(TRect{outer.Left, block.Top, outer.Right + 1, block.Bottom});
     }
     DrawLegendBlock(Canvas, block, lineHeight, columns);

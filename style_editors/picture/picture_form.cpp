@@ -72,17 +72,17 @@ QSize screenSize() {
 }
 
 // The graph's widget size for a requested size (both without the closing edge, as the graph
-// counts its rectangles): mode 0 asks for the plot area, mode 1 for the whole graph. A graph of
-// fixed aspect derives the length that was not set (Code 2: the height from the width, 1: the
-// width from the height, 0: both within the request), so that the picture is what the edits show.
+// counts its rectangles). Mode 0 asks for the plot area: a graph of fixed aspect derives the
+// length that was not set (Code 2: the height from the width, 1: the width from the height).
+// Mode 1 asks for the whole picture, which is then exactly that size; a plot of fixed aspect
+// keeps its ratio inside it.
 TGraphSize outerSizeFor(TQGraph_Base& G, int32_t Mode, int32_t Code, const TGraphSize& Laid) {
   TGraphSize outer = Laid;
   if (Mode == 0) G.FitSizes(Code, Laid, outer);
-  else if (G.HasFixedAspect()) G.FitSizes(Code, TGraphSize{0, 0}, outer);
   return outer;
 }
 
-// The plot area (mode 0) or the whole picture (mode 1), edges included.
+// The plot area (mode 0) or the whole picture without legends below (mode 1), edges included.
 TGraphSize measuredSize(TQGraph_Base& G, int32_t Mode) {
   if (Mode == 0) return G.GetPlotSize();
   return G.PictureSize(0);
@@ -285,6 +285,7 @@ void TForm_Picture::buildControls() {
     e->SetAA_Show_Buttons(true);
     e->AA_OnReturnPressed = [this](TYDCustomEdit* S) { NEd_GraphSize_OnReturnPressed(S); };
     e->AA_OnSpinValue = [this](TYDNEdit* S, double X) { NEd_GraphSize_OnSpinValue(S, X); };
+    e->installEventFilter(this);
   }
   NEd_GraphWidth->setObjectName("NEd_GraphWidth");
   NEd_GraphHeight->setObjectName("NEd_GraphHeight");
@@ -383,6 +384,8 @@ void TForm_Picture::prepareGraph(TQGraph_Base* G) {
   // never marks the project changed.
   G->PlainColour = clWhite;
   G->UsePlainColour = 1;
+  // The picture is the copy as the window shows it, whatever room its layout leaves.
+  G->PictureOfOutputRect = true;
   G->SetLoading(true);
   G->OnSetCaption = [this](TQGraph_Base*, const std::string& Text) { graphCaptionSet(Text); };
   G->OnGetCaption = [this](TQGraph_Base*, std::string& Text) { Text = Caption_; };
@@ -666,18 +669,27 @@ void TForm_Picture::OnSettings() {
 
 void TForm_Picture::NEd_GraphSize_OnReturnPressed(TYDCustomEdit* Sender) {
   if (Updating_) return;
-  takeCurrentLayoutUnit();
-  TStylePictureRec& p = GetPictureStyle().Picture;
-  double v = 0;
   // The edit Return was pressed in counts; the other length follows for a graph of fixed aspect.
-  if (Sender != NEd_GraphHeight && NEd_GraphWidth->TryGetValue(v, true)) {
-    p.Width = v;
-    ApplySize(2);
-  } else if (Sender != NEd_GraphWidth && NEd_GraphHeight->TryGetValue(v, true)) {
-    p.Height = v;
-    ApplySize(1);
-  }
+  applyTypedLengths(Sender == NEd_GraphWidth, Sender == NEd_GraphHeight);
   notifyMain();
+}
+
+bool TForm_Picture::applyTypedLengths(bool Width, bool Height) {
+  takeCurrentLayoutUnit();
+  // Both are read before either is applied: sizing writes the other edit.
+  double w = 0, h = 0;
+  Width = Width && NEd_GraphWidth->TryGetValue(w, true);
+  Height = Height && NEd_GraphHeight->TryGetValue(h, true);
+  if (!Width && !Height) return false;
+  TStylePictureRec& p = GetPictureStyle().Picture;
+  if (Width) p.Width = w, NEd_GraphWidth->SetModified(false);
+  if (Height) p.Height = h, NEd_GraphHeight->SetModified(false);
+  ApplySize(Width && Height ? 0 : Width ? 2 : 1);
+  return true;
+}
+
+void TForm_Picture::TakeTypedLengths() {
+  if (!Updating_ && applyTypedLengths(NEd_GraphWidth->Modified(), NEd_GraphHeight->Modified())) notifyMain();
 }
 
 void TForm_Picture::NEd_GraphSize_OnSpinValue(TYDNEdit* Sender, double Value) {
@@ -727,6 +739,7 @@ void TForm_Picture::LoadFromStream(TQStreamer& Streamer) {
 // ---------------------------------------------------------------- commands
 
 bool TForm_Picture::CopyPicture() {
+  TakeTypedLengths();
   if (!Current_ || !Current_->isVisibleTo(this)) return true;
   try {
     CopyPictureToClipboard(GetPictureStyle(), *Current_);
@@ -741,6 +754,7 @@ void TForm_Picture::showSaveError(const std::string& Message) {
 }
 
 bool TForm_Picture::SavePicture() {
+  TakeTypedLengths();
   if (!Current_ || !Current_->isVisibleTo(this)) return true;
   int32_t filter = Settings_.SaveFormat + 1;
   std::string name;
@@ -763,6 +777,7 @@ bool TForm_Picture::SavePicture() {
 }
 
 bool TForm_Picture::PrintPicture() {
+  TakeTypedLengths();
   if (!Current_ || !Current_->isVisibleTo(this)) return true;
   PrintMetafile(this, PaintPrintPicture(*Current_, include()));
   return true;
@@ -794,6 +809,10 @@ bool TForm_Picture::AcceptsGraphDrag(const QMimeData* Data) const {
 
 bool TForm_Picture::eventFilter(QObject* Watched, QEvent* Event) {
   switch (Event->type()) {
+    case QEvent::FocusOut:
+      // A length typed and left counts as if Return had been pressed.
+      if (Watched == NEd_GraphWidth || Watched == NEd_GraphHeight) TakeTypedLengths();
+      break;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* e = static_cast<QDragMoveEvent*>(Event);

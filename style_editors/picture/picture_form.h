@@ -164,6 +164,9 @@ class TForm_Picture : public TForm_HelpBase {
   void OnSettings();
   void NEd_GraphSize_OnReturnPressed(TYDCustomEdit* Sender);
   void NEd_GraphSize_OnSpinValue(TYDNEdit* Sender, double Value);
+  // Lengths typed but not yet confirmed with Return (the edit was left, or a picture is made
+  // from the window) count as confirmed: a picture always has the size the edits show.
+  void TakeTypedLengths();
   void Form_Activate();
   // The graph's edge was dragged: Dimension 1 width, 2 height; Size of the plot (mode 0) or the graph.
   void ResizeHook(TQGraph_Base* Graph, int32_t Dimension, const TGraphSize& Size);
@@ -181,6 +184,9 @@ class TForm_Picture : public TForm_HelpBase {
   void buildControls();
   void prepareGraph(TQGraph_Base* G);
   void takeCurrentLayoutUnit();
+  // The chosen edits' valid values become the style's lengths and size the graph; false when
+  // none was taken.
+  bool applyTypedLengths(bool Width, bool Height);
   void graphCaptionSet(const std::string& Text);
   void notifyMain();
   void placeControls();

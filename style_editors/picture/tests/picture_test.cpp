@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -141,9 +142,9 @@ TEST_F(PictureTest, GraphAreaSizesThePlot) {
 }
 
 // "Outer frame": the lengths are those of the whole picture. Whatever length is typed, the
-// edits, the style and every written picture (bitmap, SVG, metafile, print) have one size; a
-// graph without fixed aspect takes both lengths as they are, one of fixed aspect (a Cartesian
-// graph sized by aspect ratio, a polar graph) keeps the typed one and derives the other.
+// edits, the style and every written picture (bitmap, SVG, metafile, print) have one size: the
+// typed lengths, also for a graph of fixed aspect (a Cartesian graph sized by aspect ratio, a
+// polar graph), whose plot keeps its ratio inside them.
 TEST_F(PictureTest, OuterFrameWritesTheSizeTheEditsShow) {
   struct Case {
     const char* Name;
@@ -192,12 +193,90 @@ TEST_F(PictureTest, OuterFrameWritesTheSizeTheEditsShow) {
     Form->NEd_GraphSize_OnReturnPressed(Form->NEd_GraphWidth);
     const QSize byWidth = expectOneSize("width typed");
     EXPECT_EQ(byWidth.width(), 454);  // 120 mm
-    if (c.Kind == gk_Cartesian && c.Sizing == 0) {
-      EXPECT_EQ(first, QSize(454, 302));
-      EXPECT_EQ(byWidth, QSize(454, 302));
-    }
+    EXPECT_EQ(first, QSize(454, 302));
+    EXPECT_EQ(byWidth, QSize(454, 302));
     Form->Check_ShowHeader->click();
-    expectOneSize("header switched off");
+    EXPECT_EQ(expectOneSize("header switched off"), QSize(454, 302));
+  }
+}
+
+// "Outer frame" 120 x 80 mm typed as a user does: the written files are 120 x 80 mm (454 x 302
+// pixels at 96 dpi) for every graph, its plot of fixed aspect or not. A typed length counts
+// when Return is pressed in its edit, when the edit is left, and when a picture is made
+// straight away.
+TEST_F(PictureTest, OuterFrameFilesHaveTheTypedSize) {
+  enum Confirm { Return, Leave, SaveAtOnce };
+  struct Case {
+    const char* Name;
+    int32_t Kind;
+    int32_t Sizing;  // of the graph's layout: 0 to window, 1 aspect ratio 0.5 (the program's default)
+    Confirm How;     // how the typed height is confirmed
+  } cases[] = {{"Cartesian of aspect ratio, Return", gk_Cartesian, 1, Return},
+               {"Cartesian of aspect ratio, edit left", gk_Cartesian, 1, Leave},
+               {"Cartesian of aspect ratio, saved at once", gk_Cartesian, 1, SaveAtOnce},
+               {"Cartesian to window, edit left", gk_Cartesian, 0, Leave},
+               {"polar, Return", gk_Polar, 0, Return}};
+  auto type = [](TYDNEdit* Edit, const char* Text) {
+    Edit->selectAll();
+    QTest::keyClicks(Edit, Text);
+  };
+  auto fileText = [](const QString& Name) {
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SourceGraph src(c.Kind);
+    src.graph->Layout().General.Sizing = c.Sizing;
+    src.graph->Layout().General.AspectRatio = 0.5;
+    Style().Width = 100;
+    Style().Height = 50;
+    Style().SizingMode = 0;
+    Style().Include = spi_Header;
+    Take(*src.graph);
+    Form->Radio_SizingMode->Button(1)->click();
+    type(Form->NEd_GraphWidth, "120");
+    QTest::keyClick(Form->NEd_GraphWidth, Qt::Key_Return);
+    type(Form->NEd_GraphHeight, "80");
+    if (c.How == Return) {
+      QTest::keyClick(Form->NEd_GraphHeight, Qt::Key_Return);
+    } else if (c.How == Leave) {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(Form->NEd_GraphHeight, &out);
+    }
+    // Written as PNG, SVG, EMF and WMF.
+    const QString base = QString("outer%1").arg(++n);
+    for (int32_t filter : {3, 6, 2, 1}) {
+      SetPictureSaveChooser([&](QWidget*, const std::string&, int32_t& Filter, std::string& Name) {
+        Filter = filter;
+        Name = Dir.filePath(base).toStdString();
+        return true;
+      });
+      Form->SavePicture();
+    }
+    EXPECT_NEAR(Form->NEd_GraphWidth->GetValueOrZero(), 120, 0.15);
+    EXPECT_NEAR(Form->NEd_GraphHeight->GetValueOrZero(), 80, 0.15);
+    EXPECT_EQ(QImage(Dir.filePath(base + ".png")).size(), QSize(454, 302));
+    const QByteArray svg = fileText(Dir.filePath(base + ".svg"));
+    EXPECT_NE(svg.indexOf("viewBox=\"0 0 454 302\""), -1) << svg.left(400).toStdString();
+    // In millimetres: 454 x 302 pixels at 96 dpi.
+    EXPECT_NE(svg.indexOf("width=\"120.121mm\" height=\"79.9042mm\""), -1) << svg.left(400).toStdString();
+    for (const char* ext : {".emf", ".wmf"}) {
+      const QByteArray bytes = fileText(Dir.filePath(base + ext));
+      const platform::TMetafileInfo info =
+          platform::ReadMetafile({reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
+      if (info.Kind == platform::TMetafileKind::Emf) {
+        EXPECT_EQ(QSize(info.Bounds.Right + 1, info.Bounds.Bottom + 1), QSize(454, 302));
+        EXPECT_NEAR(info.Frame.Right - info.Frame.Left, 12012, 30);
+        EXPECT_NEAR(info.Frame.Bottom - info.Frame.Top, 7990, 30);
+      } else {
+        ASSERT_TRUE(info.Placeable) << ext;
+        EXPECT_NEAR(25.4 * (info.PlaceableBox.Right - info.PlaceableBox.Left) / info.UnitsPerInch, 120.12, 0.3);
+        EXPECT_NEAR(25.4 * (info.PlaceableBox.Bottom - info.PlaceableBox.Top) / info.UnitsPerInch, 79.9, 0.3);
+      }
+    }
+    EXPECT_EQ(PaintPrintPicture(*Form->CurrentGraph(), Style().Include).Size, QSize(454, 302));
   }
 }
 
