@@ -32,6 +32,10 @@ TSets ImportFile(const std::string& Text, const std::string& Ctrl = "", bool Fas
   const std::filesystem::path p =
       std::filesystem::path(::testing::TempDir()) / ("kelo_text_read_" + std::to_string(::getpid()) + ".txt");
   std::ofstream(p, std::ios::binary) << Text;
+  // The file information holds the file's date to the second: every write of the test's file gets one
+  // date, so two reads compare equal even when a second passes between them.
+  static const std::filesystem::file_time_type stamp = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(p, stamp);
   const auto files = TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\n" + Ctrl);
   TWekTextFile f(files.get(), false);
   f.FastNumberLines = Fast;
