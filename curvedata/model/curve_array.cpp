@@ -71,6 +71,7 @@ void SortShared(TCurveArrayRec& Abscissa, const std::vector<TCurveArrayRec*>& Va
 
 constexpr size_t kHugeBlockBytes = size_t{16} << 20;
 constexpr int64_t kReadPart = int64_t{4} << 20;
+constexpr int64_t kReadAlignedBytes = int64_t{4} << 20;  // where AllocForWriting takes huge pages
 
 }  // namespace
 
@@ -412,8 +413,12 @@ void ReadCurveArray(TQStreamer& Streamer, TCurveArrayRec& Arr) {
     const int64_t Bytes = R.ByteSize();
     Streamer.CheckReadable(Bytes);
     // Huge pages for big blocks: a project's long curves are copied in at a
-    // fraction of the page faults, in parts between abort polls.
-    AllocValueArrayForOverwrite(R, 0);
+    // fraction of the page faults, in parts between abort polls. Short ones
+    // come from malloc as they are: an aligned block costs the allocator a
+    // split and a merge, which a list of many short curves pays for each.
+    R.Data = static_cast<double*>(Bytes < kReadAlignedBytes ? std::malloc(static_cast<size_t>(Bytes))
+                                                           : AllocForWriting(static_cast<size_t>(Bytes)));
+    if (R.Data == nullptr) throw Exception("Out of memory");
     try {
       auto* to = reinterpret_cast<uint8_t*>(R.Data);
       for (int64_t at = 0; at < Bytes;) {

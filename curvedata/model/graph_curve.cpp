@@ -64,21 +64,23 @@ void AddLines(const std::string& Text, TStringVector& Strings) {
 // ---------------------------------------------------------------------------
 // Construction
 
+// The base has just asked for the time (the curve's date): a list of many
+// curves read from a stream asks once a curve, not twice.
 TCurveDataGraph::TCurveDataGraph(ICurveOwnerGraph* AOwner) : TCurveDataBase(0, false), Owner(AOwner) {
-  Created = NowDateTime();
+  Created = ExtParams.Date;
 }
 
 TCurveDataGraph::TCurveDataGraph(ICurveOwnerGraph* AOwner, int32_t ACount, bool AIsComplex,
                                  const std::string& ALegend)
     : TCurveDataBase(ACount, AIsComplex), Owner(AOwner) {
-  Created = NowDateTime();
+  Created = ExtParams.Date;
   SetLegendDefault(ALegend);
 }
 
 TCurveDataGraph::TCurveDataGraph(ICurveOwnerGraph* AOwner, const TCurveArrayRec& SharedAbscissa,
                                  bool AIsComplex)
     : TCurveDataBase(0, false), Owner(AOwner) {
-  Created = NowDateTime();
+  Created = ExtParams.Date;
   SetAbscissa(SharedAbscissa, AIsComplex, false);
 }
 

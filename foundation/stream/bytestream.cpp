@@ -331,10 +331,6 @@ void TFileStream::Write(const void* Buffer, int64_t Count) {
   if (pos_ > size_) size_ = pos_;
 }
 
-void TFileStream::SetPosition(int64_t Pos) { pos_ = Pos < 0 ? 0 : Pos; }
-
-int64_t TFileStream::GetSize() const { return size_; }
-
 void TFileStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw Exception("Range check error");
   if (mode_ == TMode::Read) return;

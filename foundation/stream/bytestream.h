@@ -3,6 +3,7 @@
 // stream interface of the raw field routines. Positions and sizes are 64-bit.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ class TStream {
 // A growing memory buffer. Grows geometrically with realloc, so that large
 // buffers are moved by the kernel instead of copied; new bytes are not
 // pre-zeroed (only a gap left by a write past the end is).
-class TMemoryStream : public TStream {
+class TMemoryStream final : public TStream {
  public:
   TMemoryStream() = default;
   explicit TMemoryStream(const std::vector<uint8_t>& Bytes);
@@ -60,6 +61,16 @@ class TMemoryStream : public TStream {
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
   int64_t Read(void* Buffer, int64_t Count) override;
+  // Exactly Count (> 0) bytes, false when fewer remain. Inline for the stored
+  // fields: a short curve's blocks hold some eighty of them.
+  bool ReadExact(void* Buffer, int64_t Count) {
+    if (Count <= size_ - pos_ && refs_.empty()) {
+      std::memcpy(Buffer, data_ + pos_, static_cast<size_t>(Count));
+      pos_ += Count;
+      return true;
+    }
+    return Read(Buffer, Count) == Count;
+  }
   void Write(const void* Buffer, int64_t Count) override;
   int64_t GetPosition() const override { return pos_; }
   void SetPosition(int64_t Pos) override { pos_ = Pos < 0 ? 0 : Pos; }
@@ -117,7 +128,7 @@ class TMemoryStream : public TStream {
 // big reads and writes go straight between the caller's bytes and the file.
 // Reading: others may read, not write. Writing: created or truncated,
 // exclusive (advisory locks).
-class TFileStream : public TStream {
+class TFileStream final : public TStream {
  public:
   enum class TMode { Read, Create };
   TFileStream(const std::string& FileName, TMode Mode);
@@ -126,10 +137,20 @@ class TFileStream : public TStream {
   TFileStream& operator=(const TFileStream&) = delete;
 
   int64_t Read(void* Buffer, int64_t Count) override;
+  // As TMemoryStream::ReadExact: inline while the bytes are in the window.
+  bool ReadExact(void* Buffer, int64_t Count) {
+    const int64_t at = pos_ - winStart_;
+    if (at >= 0 && Count <= winLen_ - at && Count <= size_ - pos_) {
+      std::memcpy(Buffer, buf_.get() + at, static_cast<size_t>(Count));
+      pos_ += Count;
+      return true;
+    }
+    return Read(Buffer, Count) == Count;
+  }
   void Write(const void* Buffer, int64_t Count) override;
   int64_t GetPosition() const override { return pos_; }
-  void SetPosition(int64_t Pos) override;
-  int64_t GetSize() const override;
+  void SetPosition(int64_t Pos) override { pos_ = Pos < 0 ? 0 : Pos; }
+  int64_t GetSize() const override { return size_; }
   void SetSize(int64_t NewSize) override;
   // Writes buffered bytes to the file; raises EWriteError on failure.
   void Flush();

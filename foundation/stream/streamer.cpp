@@ -310,11 +310,18 @@ void TQStreamer::writeRaw(const void* p, int64_t n) { stream_->Write(p, n); }
 
 void TQStreamer::readRaw(void* p, int64_t n) {
   if (n <= 0) return;
-  if (n > stream_->Remaining() || stream_->Read(p, n) != n) RaiseStreamReadError();
+  if (n > remaining() || stream_->Read(p, n) != n) RaiseStreamReadError();
 }
 
 void TQStreamer::CheckReadable(int64_t Count) const {
-  if (Count < 0 || Count > stream_->Remaining()) RaiseStreamReadError();
+  if (Count < 0 || Count > remaining()) RaiseStreamReadError();
+}
+
+template <class T>
+T TQStreamer::getValue() {
+  T v;
+  if (!(memory_ ? mem().ReadExact(&v, sizeof(T)) : file().ReadExact(&v, sizeof(T)))) RaiseStreamReadError();
+  return ToLittle(v);
 }
 
 // ---- blocks
@@ -345,16 +352,15 @@ void TQStreamer::WriteBlockEnd() {
 int32_t TQStreamer::ReadBlockBegin(int32_t KnownVersion) {
   TQVersionCtrlObj rec;
   rec.Id = depth_ + 1;
-  rec.StoredVersion = GetValue<int32_t>(*stream_);
+  rec.StoredVersion = getValue<int32_t>();
   if (rec.StoredVersion >= 100) {
-    rec.Position = GetValue<int64_t>(*stream_);
+    rec.Position = getValue<int64_t>();
     CheckBlockVersionRange(rec.StoredVersion - 100);
     // The trailer must lie between here and the end of the stream, and inside
     // the enclosing block when that one knows its end.
-    const int64_t size = stream_->GetSize();
-    if (rec.Position < 0 || rec.Position > size - base_ - 4) RaiseStreamReadError();
+    if (rec.Position < 0 || rec.Position > size() - base_ - 4) RaiseStreamReadError();
     const int64_t end = rec.Position + base_;
-    if (end < stream_->GetPosition()) RaiseStreamReadError();
+    if (end < pos()) RaiseStreamReadError();
     for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
       if (it->IsLegacy()) continue;
       if (end + 4 > it->Position + base_) RaiseStreamReadError();
@@ -378,12 +384,12 @@ void TQStreamer::ReadBlockEnd() {
   --depth_;
   if (!rec.IsLegacy()) {
     const int64_t end = rec.Position + base_;
-    const int64_t pos = stream_->GetPosition();
-    if (pos < end) NewerData = true;
-    if (pos > end) RaiseStreamReadError();
-    stream_->SetPosition(end);
+    const int64_t at = pos();
+    if (at < end) NewerData = true;
+    if (at > end) RaiseStreamReadError();
+    setPos(end);
   }
-  (void)GetValue<int32_t>(*stream_);  // trailer, not compared
+  (void)getValue<int32_t>();  // trailer, not compared
   blocks_.pop_back();
 }
 
@@ -458,57 +464,57 @@ bool TQStreamer::ReadVersionAndMatchIdentifier(const std::string& Id, TFileIdInf
 void TQStreamer::WriteInteger(int32_t V) { PutValue(*stream_, V); }
 void TQStreamer::ReadInteger(int32_t& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<int32_t>(*stream_);
+  V = getValue<int32_t>();
 }
 void TQStreamer::WriteCardinal(uint32_t V) { PutValue(*stream_, V); }
 void TQStreamer::ReadCardinal(uint32_t& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<uint32_t>(*stream_);
+  V = getValue<uint32_t>();
 }
 void TQStreamer::WriteColor(TColor V) { PutValue<uint32_t>(*stream_, V); }
 void TQStreamer::ReadColor(TColor& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<uint32_t>(*stream_);
+  V = getValue<uint32_t>();
 }
 void TQStreamer::WriteEnum(int32_t V) { PutValue(*stream_, V); }
 void TQStreamer::ReadEnum(int32_t& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<int32_t>(*stream_);
+  V = getValue<int32_t>();
 }
 void TQStreamer::WriteSingle(float V) { PutValue(*stream_, V); }
 void TQStreamer::ReadSingle(float& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<float>(*stream_);
+  V = getValue<float>();
 }
 void TQStreamer::WriteBoolean(bool V) { PutValue<uint8_t>(*stream_, V ? 1 : 0); }
 void TQStreamer::ReadBoolean(bool& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<uint8_t>(*stream_) != 0;
+  V = getValue<uint8_t>() != 0;
 }
 void TQStreamer::WriteByte(uint8_t V) { PutValue(*stream_, V); }
 void TQStreamer::ReadByte(uint8_t& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<uint8_t>(*stream_);
+  V = getValue<uint8_t>();
 }
 void TQStreamer::WriteInt64(int64_t V) { PutValue(*stream_, V); }
 void TQStreamer::ReadInt64(int64_t& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<int64_t>(*stream_);
+  V = getValue<int64_t>();
 }
 void TQStreamer::WriteStamp(uint64_t V) { PutValue(*stream_, V); }
 void TQStreamer::ReadStamp(uint64_t& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<uint64_t>(*stream_);
+  V = getValue<uint64_t>();
 }
 void TQStreamer::WriteDouble(double V) { PutValue(*stream_, V); }
 void TQStreamer::ReadDouble(double& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<double>(*stream_);
+  V = getValue<double>();
 }
 void TQStreamer::WriteDateTime(double V) { PutValue(*stream_, V); }
 void TQStreamer::ReadDateTime(double& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
-  V = GetValue<double>(*stream_);
+  V = getValue<double>();
 }
 void TQStreamer::WriteComplex(const TComplex& V) {
   PutValue(*stream_, V.Re);
@@ -517,8 +523,8 @@ void TQStreamer::WriteComplex(const TComplex& V) {
 void TQStreamer::ReadComplex(TComplex& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
   CheckReadable(16);
-  V.Re = GetValue<double>(*stream_);
-  V.Im = GetValue<double>(*stream_);
+  V.Re = getValue<double>();
+  V.Im = getValue<double>();
 }
 void TQStreamer::WriteRange(const TRange& V) {
   PutValue(*stream_, V.Min);
@@ -527,8 +533,8 @@ void TQStreamer::WriteRange(const TRange& V) {
 void TQStreamer::ReadRange(TRange& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
   CheckReadable(16);
-  V.Min = GetValue<double>(*stream_);
-  V.Max = GetValue<double>(*stream_);
+  V.Min = getValue<double>();
+  V.Max = getValue<double>();
 }
 void TQStreamer::WriteVector3(const T3Vector& V) {
   PutValue(*stream_, V.X);
@@ -538,9 +544,9 @@ void TQStreamer::WriteVector3(const T3Vector& V) {
 void TQStreamer::ReadVector3(T3Vector& V, int32_t MinVer, int32_t MaxVer) {
   KELO_GATE();
   CheckReadable(24);
-  V.X = GetValue<double>(*stream_);
-  V.Y = GetValue<double>(*stream_);
-  V.Z = GetValue<double>(*stream_);
+  V.X = getValue<double>();
+  V.Y = getValue<double>();
+  V.Z = getValue<double>();
 }
 
 void TQStreamer::WriteString(const std::string& S) { WriteStreamString(*stream_, S); }
@@ -614,7 +620,7 @@ void TQStreamer::WriteIntegerQuad(const int32_t (&Q)[4]) {
 void TQStreamer::ReadIntegerQuad(int32_t (&Q)[4]) {
   ReadBlockBegin(1);
   CheckReadable(16);
-  for (int32_t& v : Q) v = GetValue<int32_t>(*stream_);
+  for (int32_t& v : Q) v = getValue<int32_t>();
   ReadBlockEnd();
 }
 

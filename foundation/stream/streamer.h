@@ -289,6 +289,25 @@ class TQStreamer {
   void writeRaw(const void* p, int64_t n);
   void readRaw(void* p, int64_t n);
   bool readQuietString(std::string& S, int32_t MaxLen);
+  // The stream as what it is: fields and positions are read without virtual
+  // calls (a list of short curves is mostly fields).
+  TMemoryStream& mem() const { return static_cast<TMemoryStream&>(*stream_); }
+  TFileStream& file() const { return static_cast<TFileStream&>(*stream_); }
+  int64_t pos() const { return memory_ ? mem().GetPosition() : file().GetPosition(); }
+  int64_t size() const { return memory_ ? mem().GetSize() : file().GetSize(); }
+  void setPos(int64_t Pos) {
+    if (memory_)
+      mem().SetPosition(Pos);
+    else
+      file().SetPosition(Pos);
+  }
+  int64_t remaining() const {
+    const int64_t r = size() - pos();
+    return r > 0 ? r : 0;
+  }
+  // One stored value; a truncated stream is the file-reading error.
+  template <class T>
+  T getValue();
 
   std::unique_ptr<TStream> stream_;
   bool memory_ = false;
