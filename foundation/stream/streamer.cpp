@@ -318,7 +318,7 @@ void TQStreamer::CheckReadable(int64_t Count) const {
 }
 
 template <class T>
-T TQStreamer::getValue() {
+[[gnu::always_inline]] inline T TQStreamer::getValue() {
   T v;
   if (!(memory_ ? mem().ReadExact(&v, sizeof(T)) : file().ReadExact(&v, sizeof(T)))) RaiseStreamReadError();
   return ToLittle(v);
