@@ -1,6 +1,6 @@
 // The buffered file stream against the memory stream under the same mixed
 // operations: small and big writes, patches behind the buffered part, gaps,
-// reads across buffer edges, size changes.
+// reads across buffer edges (whole ones and inline field reads), size changes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,8 +58,16 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
           const int64_t n = sizes[pick(last)];
           got.assign(static_cast<size_t>(n), 0xEE);
           want.assign(static_cast<size_t>(n), 0xEE);
-          const int64_t a = f.Read(got.data(), n), b = m.Read(want.data(), n);
-          ASSERT_EQ(a, b) << round << " " << op;
+          if (n <= 8 && pick(1) == 0) {
+            // A stored field read inline: inside, across and past the end of what is held.
+            const bool fits = n <= m.GetSize() - m.GetPosition();
+            const bool a = f.ReadExact(got.data(), n), b = m.ReadExact(want.data(), n);
+            ASSERT_EQ(a, b) << round << " " << op;
+            ASSERT_EQ(b, fits) << round << " " << op;
+          } else {
+            const int64_t a = f.Read(got.data(), n), b = m.Read(want.data(), n);
+            ASSERT_EQ(a, b) << round << " " << op;
+          }
           ASSERT_EQ(got, want) << round << " " << op;
         } else if (pick(3) == 0) {  // size change
           const int64_t s = pick(m.GetSize() + 100);
