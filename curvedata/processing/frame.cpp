@@ -769,7 +769,9 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
                          (!Reader.XScaled || (St > 0.0 && std::isfinite(St) && std::isfinite(Sh))) &&
                          Curve.KnownOrdered(First, First + Filled - 1);
     const auto* Graph = Windowed ? dynamic_cast<const TCurveDataGraph*>(&Curve) : nullptr;
-    std::vector<double> Edge;
+    // Kept from call to call: a fresh block of the edges' size would be fresh
+    // pages (faults) at every transform.
+    thread_local std::vector<double> Edge;
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
       // The first index in 0 .. Filled for which Below is false.
@@ -803,20 +805,34 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       if (Windowed && !Straight) {
         // The points the window weighs, run by run: all at once where the curve
         // can weigh them so, else one by one through the curve.
-        for (int32_t i = B; i < FE;) {
-          if (Reader.Straight(Reader.XAt(First + i))) {
-            ++i;
-            continue;
-          }
-          int32_t e = i + 1;
-          while (e < FE && !Reader.Straight(Reader.XAt(First + e))) ++e;
+        auto weigh = [&](int32_t i, int32_t e) {
+          if (i >= e) return;
           Edge.resize(static_cast<size_t>(e - i));
           if (Graph != nullptr && Graph->ScaledRealParts(First + i, e - i, Edge.data())) {
-            for (int32_t k = i; k < e; ++k) Work[k] = Scale != 1.0 ? Edge[size_t(k - i)] * Scale : Edge[size_t(k - i)];
+            const double* Ed = Edge.data() - i;
+            if (Scale != 1.0)
+              for (int32_t k = i; k < e; ++k) Work[k] = Ed[k] * Scale;
+            else
+              std::copy(Ed + i, Ed + e, Work + i);
           } else {
             for (int32_t k = i; k < e; ++k) Work[k] = slowSample(First + k).Re;
           }
-          i = e;
+        };
+        if (Ordered) {
+          // the runs before and after the one the window leaves alone
+          weigh(B, std::min(FE, RunB));
+          weigh(std::max(B, RunE), FE);
+        } else {
+          for (int32_t i = B; i < FE;) {
+            if (Reader.Straight(Reader.XAt(First + i))) {
+              ++i;
+              continue;
+            }
+            int32_t e = i + 1;
+            while (e < FE && !Reader.Straight(Reader.XAt(First + e))) ++e;
+            weigh(i, e);
+            i = e;
+          }
         }
       }
       if (E > FE) std::fill(Work + std::max(B, FE), Work + E, 0.0);
