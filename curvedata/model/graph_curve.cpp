@@ -501,19 +501,19 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out) con
   // value, times the weight below 1, times the factor, plus a real curve's offset.
   thread_local std::vector<double> Xs, Ws;
   if (W != nullptr) {
-    Xs.resize(static_cast<size_t>(N));
     Ws.resize(static_cast<size_t>(N));
-    // GetX straight from the block (the range is checked above)
+    // GetX straight from the block (the range is checked above); unscaled, the
+    // block itself
     const double* XA = Abscissa.Data + First;
-    double* XO = Xs.data();
     const TStretchShiftRec& XS = Scaling.XScaling;
     if (XS.Active) {
+      Xs.resize(static_cast<size_t>(N));
+      double* XO = Xs.data();
       const double St = XS.Stretch, Sh = XS.Shift;
       for (int32_t i = 0; i < N; ++i) XO[i] = XA[i] * St + Sh;
-    } else {
-      std::copy(XA, XA + N, XO);
+      XA = XO;
     }
-    W->WeightsAt(Xs.data(), Ws.data(), N);
+    W->WeightsAt(XA, Ws.data(), N);
   }
   const double F = ApplyAmplification(Scaling.Amplification, Scaling, Scaling.ValueFactor);
   const double Offset = Scaling.Amplification.Offset;
