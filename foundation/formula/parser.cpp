@@ -1080,8 +1080,10 @@ class TFormulaBulk {
   bool Statement(const TStatement& St, int32_t N, double* ValRe, double* ValIm) {
     const int32_t Real = RealPoints(St, N);
     if (Real < 0) return false;
-    const double** V = FViews.data();  // the values at stack places 0 .. sp: real parts, then imaginary
+    // The values at stack places 0 .. sp: real parts in V, imaginary parts in W.
     const size_t Depth = FViews.size() / 2;
+    const double** V = FViews.data();
+    const double** W = V + Depth;
     auto own = [&](int32_t K) { return &FStack[2 * static_cast<size_t>(K) * kBlock]; };
     auto ownIm = [&](int32_t K) { return &FStack[(2 * static_cast<size_t>(K) + 1) * kBlock]; };
     int32_t sp = -1;
@@ -1092,6 +1094,11 @@ class TFormulaBulk {
       if (Op.Source) {
         Source(St.Sources[o], SR, SI);
         if (SI == nullptr) SI = kZeros;
+      }
+      if (Op.Code >= opLoadAddC && Op.Code <= opLoadDivC) {
+        // Pushes the source, which the operation then combines with its constant.
+        ++sp;
+        V[sp] = SR, W[sp] = SI;
       }
       const double c = Op.Value.Re;
       bool Ok = true;
@@ -1115,13 +1122,6 @@ class TFormulaBulk {
           case opSign:
             if (Op.Sign) Map2(own(sp), V[sp], V[sp], N, [](double a, double) { return -a; }), V[sp] = own(sp);
             continue;
-          case opLoadAddC:
-          case opLoadSubC:
-          case opLoadMulC:
-          case opLoadDivC:
-            ++sp;
-            V[sp] = SR;
-            break;
           default: break;
         }
         const double* T = V[sp];
@@ -1166,7 +1166,6 @@ class TFormulaBulk {
         continue;
       }
       // The complex code, as EvaluateComplexCode runs it.
-      const double** W = V + Depth;  // imaginary parts
       const TComplex CV = Op.Value;
       switch (Op.Code) {
         case opConst:
@@ -1187,13 +1186,6 @@ class TFormulaBulk {
             V[sp] = SR, W[sp] = SI;
           }
           continue;
-        case opLoadAddC:
-        case opLoadSubC:
-        case opLoadMulC:
-        case opLoadDivC:
-          ++sp;
-          V[sp] = SR, W[sp] = SI;
-          break;
         default: break;
       }
       const double *TR = V[sp], *TI = W[sp];
