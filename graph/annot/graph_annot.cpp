@@ -11,6 +11,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/canvas.h"
 #include "graph/annot/annot_text.h"
+#include "graph/base/graph_layout.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/richtext/curve_links.h"
@@ -19,12 +20,10 @@ namespace kelo {
 
 namespace {
 
-// Box coordinates stay far inside 32 bits, so sums of a few of them cannot overflow.
-constexpr int64_t CoordLimit = int64_t(1) << 28;
 // The cached picture is never larger than this on a side.
 constexpr int64_t MaxPictureSide = 16384;
 
-int32_t sat(int64_t V) { return static_cast<int32_t>(std::clamp(V, -CoordLimit, CoordLimit)); }
+int32_t sat(int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, -kGraphCoordLimit, kGraphCoordLimit)); }
 int64_t widthOf(const TRect& R) { return int64_t(R.Right) - R.Left + 1; }
 int64_t heightOf(const TRect& R) { return int64_t(R.Bottom) - R.Top + 1; }
 // Nearest multiple of the snap step, halves away from zero.

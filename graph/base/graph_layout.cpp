@@ -10,11 +10,7 @@ namespace kelo {
 
 namespace {
 
-// Layout sums stay within 32 bits whatever the style holds.
-int32_t sat(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+int32_t sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kGraphCoordLimit, kGraphCoordLimit)); }
 
 int32_t roundSat(double v) {
   if (!(v == v)) return 0;

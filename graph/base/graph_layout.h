@@ -13,6 +13,10 @@
 
 namespace kelo {
 
+// Graph coordinates stay far inside 32 bits (beyond any screen or page), so the
+// sums of a few of them made while drawing (handles, zones, legends) cannot overflow
+// whatever a damaged style asks for.
+inline constexpr int32_t kGraphCoordLimit = int32_t{1} << 28;
 
 // The seven rectangles of a graph's layout.
 struct TGraphAreasRec {

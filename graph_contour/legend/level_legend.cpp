@@ -9,6 +9,7 @@
 #include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
 #include "graph/axes/value_axis_model.h"
+#include "graph/base/graph_layout.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/canvas/graph_canvas.h"
 #include "graph/drawing/graph_draw.h"
@@ -56,9 +57,8 @@ void TContourLevelLegend::SetLayout(const TRect& AArea, const TPoint& AMarkerSiz
   // A layout from a damaged style may reach the ends of 32 bits: bounded far
   // beyond any screen or page, the sums below (widths, the marker beside the
   // area) stay within them.
-  static constexpr int32_t kMaxCoord = 1 << 28;
-  const auto coord = [](int32_t V) { return std::clamp(V, -kMaxCoord, kMaxCoord); };
-  const auto size = [](int32_t V) { return std::clamp(V, 0, kMaxCoord); };
+  const auto coord = [](int32_t V) { return std::clamp(V, -kGraphCoordLimit, kGraphCoordLimit); };
+  const auto size = [](int32_t V) { return std::clamp(V, 0, kGraphCoordLimit); };
   Area = TRect{coord(AArea.Left), coord(AArea.Top), coord(AArea.Right), coord(AArea.Bottom)};
   Area.Right = std::max(Area.Right, Area.Left);
   Area.Bottom = std::max(Area.Bottom, Area.Top);

@@ -166,6 +166,29 @@ TEST(GraphLayout, TinyControlsNeverInvert) {
   }
 }
 
+// A damaged style (spaces, legend width and requested plot size at the ends of
+// 32 bits) leaves room for what is drawn beside the plot: handles and zones add
+// a few pixels to its edges.
+TEST(GraphLayout, DamagedStyleKeepsCoordinatesFarInside32Bits) {
+  constexpr int32_t kMax = 2147483647, kMin = -kMax - 1;
+  for (int32_t kind : {gk_Cartesian, gk_Polar, gk_Contour, gk_Balloon}) {
+    for (const TGraphSize requested : {TGraphSize{kMax, kMax}, TGraphSize{kMin, kMax}, TGraphSize{0, 0}}) {
+      for (const int32_t space : {kMax, kMin}) {
+        TGraphLayoutMetrics m = metrics(kind);
+        m.LeftSpace = m.RightSpace = m.LevelLegendWidth = space;
+        m.HasLevelLegend = true;
+        m.FontHeights = {kMax, kMax, kMax, kMax, kMax};
+        const TGraphAreasRec a = layout(m, kRect, requested);
+        for (const TRect& r : {a.Plot, a.Labels, a.Legends, a.Header, a.Edges, a.Outer, a.LevelLegend})
+          for (const int32_t v : {r.Left, r.Top, r.Right, r.Bottom}) {
+            EXPECT_LE(v, kGraphCoordLimit) << kind << " " << space;
+            EXPECT_GE(v, -kGraphCoordLimit) << kind << " " << space;
+          }
+      }
+    }
+  }
+}
+
 TEST(GraphLayout, AdjustSizeToAspectModes) {
   EXPECT_EQ(AdjustSizeToAspect({200, 200}, 0, 0.5), (TGraphSize{200, 100}));
   EXPECT_EQ(AdjustSizeToAspect({200, 50}, 0, 0.5), (TGraphSize{100, 50}));
