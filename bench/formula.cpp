@@ -77,8 +77,8 @@ BENCHMARK(BM_MuParser_Mul)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuParser_LogAbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuParser_Script)->Unit(benchmark::kMillisecond);
 
-// Our parser and muparser (bulk mode, one thread) on the same formula and
-// points, timed alternately in one process (best of 5 runs each); goal:
+// Our parser over arrays (EvaluateMany) and muparser (bulk mode, one thread)
+// on the same formula and points, timed alternately in one process (best of 5 runs each); goal:
 // ratio <= 1.2.
 struct TPair {
   const char* Kelo;
@@ -109,16 +109,14 @@ void BM_RatioToMuParser(benchmark::State& state) {
   kelo::TNumParser kp;
   kp.DeclareConstants("x");
   kp.AddFormulaText(F.Kelo);
-  kelo::TConstTerm* kx = kp.FindConstant("x");
   kelo::bench::MuBulk mp({"x", "a", "b", "c", "d"}, F.Mu, kPoints);
   for (int i = 0; i < kPoints; ++i) mp.Var(0)[size_t(i)] = 1.0 + i * 0.02;
-  std::vector<double> out(kPoints);
+  // Ours over the same array of x, as the program's creation threads evaluate.
+  const kelo::TFormulaColumn kx{kp.FindConstant("x"), mp.Var(0).data(), nullptr};
+  std::vector<kelo::TComplex> out(kPoints);
   double ks = 0, ms = 0, kSum = 0, mSum = 0;
   auto RunKeloLoop = [&] {
-    for (int i = 0; i < kPoints; ++i) {
-      kx->Value = {1.0 + i * 0.02, 0.0};
-      out[size_t(i)] = kp.EvaluateReal();
-    }
+    kp.EvaluateMany({&kx, 1}, kPoints, out.data());
     benchmark::DoNotOptimize(out.data());
   };
   auto RunMuLoop = [&] { benchmark::DoNotOptimize(mp.Run().data()); };
@@ -128,7 +126,7 @@ void BM_RatioToMuParser(benchmark::State& state) {
   }
   // Both computed the same values (a wrong formula pair would compare nothing).
   const std::vector<double>& mu = mp.Run();
-  for (int i = 0; i < kPoints; ++i) kSum += out[size_t(i)], mSum += mu[size_t(i)];
+  for (int i = 0; i < kPoints; ++i) kSum += out[size_t(i)].Re, mSum += mu[size_t(i)];
   if (!(std::fabs(kSum - mSum) <= 1e-9 * std::fabs(mSum))) state.SkipWithError("the two parsers disagree");
   state.SetLabel(F.Kelo);
   state.counters["kelo_ms"] = ks * 1e3;

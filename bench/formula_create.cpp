@@ -92,19 +92,16 @@ BENCHMARK(BM_CreateContour)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The evaluation alone, as the thread's worker loop runs it (no grid, no thread).
 void BM_KeloGrid(benchmark::State& State) {
   std::unique_ptr<TNumParser> p = ParseFormulaWith("x, y", kFormula);
-  TConstTerm* x = p->FindConstant("x");
   TConstTerm* y = p->FindConstant("y");
   std::vector<double> xs(kN);
   std::vector<TComplex> row(kN);
   for (int i = 0; i < kN; ++i) xs[size_t(i)] = ScaleSampleValue(0, i, kN, 0.1, 0.0, 0.0, 1.0);
+  const TFormulaColumn x{p->FindConstant("x"), xs.data(), nullptr};
   double sum = 0.0;
   for (auto _ : State) {
     for (int j = 0; j < kN; ++j) {
       y->Value = {ScaleSampleValue(0, j, kN, 0.1, 0.0, 0.0, 1.0), 0.0};
-      for (int i = 0; i < kN; ++i) {
-        x->Value = {xs[size_t(i)], 0.0};
-        p->EvaluateComplex(row[size_t(i)]);
-      }
+      p->EvaluateMany({&x, 1}, kN, row.data());
       sum += row[size_t(kN - 1)].Re;
     }
   }

@@ -200,9 +200,11 @@ double Median(std::vector<double> V) {
 
 // The 1/3-octave kernel beside the per-window reference on the same spectrum,
 // run alternately in one process (thread CPU time, medians). The spectrum is
-// logarithmically spaced: every window then holds about as many points, so the
-// reference does no more work per point at high frequencies than at low ones
-// (on a linear grid its windows grow with the frequency and it looks slower).
+// logarithmically spaced: every window holds about as many points at high
+// frequencies as at low ones (on a linear grid the reference's windows grow with
+// the frequency and it looks slower). Its windows still hold N / (bands) points,
+// so the reference's cost per point, and with it the ratio, doubles with N: the
+// goal stands at 2^16, the sizes below show the trend.
 void BM_SmoothOctaveOverNaive(benchmark::State& State) {
   const int32_t N = static_cast<int32_t>(State.range(0));
   const TSmoothingRec P = Octave(3.0);
@@ -235,7 +237,7 @@ void BM_SmoothOctaveOverNaive(benchmark::State& State) {
   State.counters["naive_ms"] = R * 1e3;
   State.counters["ns_per_point"] = K * 1e9 / N;
   State.counters["ratio_naive_to_kernel"] = R / K;
-  State.counters["goal_at_least"] = 130;
+  if (N == (1 << 16)) State.counters["goal_at_least"] = 130;
 }
 BENCHMARK(BM_SmoothOctaveOverNaive)
     ->RangeMultiplier(2)

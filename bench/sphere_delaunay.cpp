@@ -3,7 +3,8 @@
 // grid. qhull is a reference here only; the program does not use it. The
 // triangulation drops directions closer than its minimum distance to an earlier
 // one (about a tenth of the random ones): qhull gets only the directions it
-// kept, so both build the same triangles ("identical" = 1), and ratio is our
+// kept, so both build the same triangles ("identical" = 1; on the grid, whose
+// cocircular fours either diagonal splits, the two may differ), and ratio is our
 // time (all directions in) over qhull's, alternately in one process, medians.
 //   bench_sphere_delaunay
 #include <benchmark/benchmark.h>

@@ -89,6 +89,18 @@ bool TQGraph_Ballon::SetData(const TCurveDataListBallon& List) {
   return ok;
 }
 
+bool TQGraph_Ballon::TakeData(TBallonData& Built) {
+  {
+    TGlobalLockGuard lock;
+    std::swap(Data_.Points, Built.Points);
+    std::swap(Data_.Triangles, Built.Triangles);
+    std::swap(Data_.Notes, Built.Notes);
+  }
+  BandsDirty_ = true;
+  SetModified();
+  return !Data_.Points.Empty();
+}
+
 void TQGraph_Ballon::UpdateValues(const TCurveDataListBase& List, bool TakeInfo, double Abscissa) {
   TGlobalLockGuard lock;
   Data_.UpdateValues(List, TakeInfo, Abscissa);

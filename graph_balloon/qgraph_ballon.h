@@ -85,6 +85,10 @@ class TQGraph_Ballon : public TQGraph_Marker, public IBalloonImportGraph {
   // The balloon built from the list's directions (merged with the layout's merge
   // angle); false without directions.
   bool SetData(const TCurveDataListBallon& List);
+  // The same with a balloon built aside (TBallonData::BuildAside on the list this graph's
+  // form holds now): its points, triangles and notes are swapped in; the mesh is drawn by
+  // the next Refresh with rf_BallonRebuildMesh.
+  bool TakeData(TBallonData& Built);
   // The values at Abscissa (with TakeInfo also data kind, units and texts of the list).
   void UpdateValues(const TCurveDataListBase& List, bool TakeInfo, double Abscissa);
   // The circle of the view (a scan line), of the radius given.

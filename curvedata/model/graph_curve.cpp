@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "curvedata/model/quantities.h"
@@ -502,26 +503,55 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out) con
   // value, times the weight below 1, times the factor, plus a real curve's offset.
   thread_local std::vector<double> Xs, Ws;
   if (W != nullptr) {
-    Xs.resize(static_cast<size_t>(N));
     Ws.resize(static_cast<size_t>(N));
-    for (int32_t i = 0; i < N; ++i) Xs[static_cast<size_t>(i)] = GetX(First + i);
-    W->WeightsAt(Xs.data(), Ws.data(), N);
+    // GetX straight from the block (the range is checked above); unscaled, the
+    // block itself
+    const double* XA = Abscissa.Data + First;
+    const TStretchShiftRec& XS = Scaling.XScaling;
+    if (XS.Active) {
+      Xs.resize(static_cast<size_t>(N));
+      double* XO = Xs.data();
+      const double St = XS.Stretch, Sh = XS.Shift;
+      for (int32_t i = 0; i < N; ++i) XO[i] = XA[i] * St + Sh;
+      XA = XO;
+    }
+    W->WeightsAt(XA, Ws.data(), N);
   }
   const double F = ApplyAmplification(Scaling.Amplification, Scaling, Scaling.ValueFactor);
   const double Offset = Scaling.Amplification.Offset;
   const bool AddOffset = !Values.IsComplex && Offset != 0.0;
   const int64_t Stride = Values.IsComplex ? 2 : 1;
   const double* V = Values.Data + Stride * First;
-  for (int32_t i = 0; i < N; ++i) {
-    double Re = V[Stride * i];
-    if (W != nullptr) {
-      const double w = Ws[static_cast<size_t>(i)];
-      if (!(w >= 1.0)) Re = w * Re;
+  // One loop per form, free of branches, so that each vectorises.
+  const double* WA = Ws.data();
+  auto run = [&](auto Strided, auto Weighed, auto Offs) {
+    for (int32_t i = 0; i < N; ++i) {
+      double Re = V[(decltype(Strided)::value ? 2 : 1) * int64_t{i}];
+      if constexpr (decltype(Weighed)::value) {
+        const double w = WA[i];
+        Re = w >= 1.0 ? Re : w * Re;
+      }
+      Re *= F;
+      if constexpr (decltype(Offs)::value) Re += Offset;
+      Out[i] = Re;
     }
-    Re *= F;
-    if (AddOffset) Re += Offset;
-    Out[i] = Re;
-  }
+  };
+  auto withOffset = [&](auto Strided, auto Weighed) {
+    if (AddOffset)
+      run(Strided, Weighed, std::true_type{});
+    else
+      run(Strided, Weighed, std::false_type{});
+  };
+  auto weighed = [&](auto Strided) {
+    if (W != nullptr)
+      withOffset(Strided, std::true_type{});
+    else
+      withOffset(Strided, std::false_type{});
+  };
+  if (Stride == 2)
+    weighed(std::true_type{});
+  else
+    weighed(std::false_type{});
   return true;
 }
 

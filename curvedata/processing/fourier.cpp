@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
@@ -24,12 +29,30 @@ std::string historyLine(int32_t N, int32_t Mode, const char* Direction) {
 
 // X[k] = k * Step for k < Count, polling for an abort between chunks (the
 // chunks keep the loop free of calls, so it is vectorised).
+// A long one goes past the caches (streaming stores): nothing reads it soon,
+// and the transform's data stay cached.
 void FillEquidistant(double* X, int32_t Count, double Step) {
+#if defined(__SSE2__)
+  constexpr int32_t kStreamFrom = int32_t{1} << 16;
+  const bool Stream = Count >= kStreamFrom && reinterpret_cast<uintptr_t>(X) % 16 == 0;
+#endif
   for (int32_t B = 0; B < Count; B += static_cast<int32_t>(kAbortPollChunk)) {
     PollAbort();
     const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
-    for (int32_t k = B; k < E; ++k) X[k] = k * Step;
+    int32_t k = B;
+#if defined(__SSE2__)
+    if (Stream) {
+      // k and k + 1 as doubles, counted up exactly: the products are k * Step
+      const __m128d S = _mm_set1_pd(Step), Two = _mm_set1_pd(2.0);
+      __m128d K = _mm_set_pd(double(k + 1), double(k));
+      for (; k + 2 <= E; k += 2, K = _mm_add_pd(K, Two)) _mm_stream_pd(X + k, _mm_mul_pd(K, S));
+    }
+#endif
+    for (; k < E; ++k) X[k] = k * Step;
   }
+#if defined(__SSE2__)
+  if (Stream) _mm_sfence();
+#endif
 }
 
 // e^(-j W f) or e^(+j W t) with the sign given by the caller.

@@ -329,6 +329,22 @@ __attribute__((target("avx512f"))) inline __m512d shifted(__m512d A, __m512d B) 
 // Values: 0 a real curve's (times its factor plus its offset), 1 a complex
 // curve's real parts (times its factor), 2 ready values (the edge's).
 enum { iv_Real, iv_Complex, iv_Ready };
+// Points J .. J + 7 as the lanes of interiorBlocks take them (each value as
+// its own lane computes it): a block's next points are the following block's
+// first, loaded and computed once.
+template <int Values>
+__attribute__((target("avx512f"))) inline __m512d blockValues(const double* V, int32_t J, __m512d factor,
+                                                               __m512d offset, __m512i even) {
+  if constexpr (Values == iv_Ready) {
+    return _mm512_loadu_pd(V + J);
+  } else if constexpr (Values == iv_Complex) {
+    const double* v = V + 2 * int64_t{J};
+    return _mm512_mul_pd(_mm512_permutex2var_pd(_mm512_loadu_pd(v), even, _mm512_loadu_pd(v + 8)), factor);
+  } else {
+    return _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(V + J), factor), offset);
+  }
+}
+
 template <int Values, bool Windowed>
 __attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop,
                                                             int32_t& Cursor, double* Work) {
@@ -344,32 +360,25 @@ __attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K
   const __m512d eight = _mm512_set1_pd(8.0);
   __m512d iv = _mm512_add_pd(_mm512_set1_pd(double(I)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
   int32_t j = Cursor + 1;
-  for (; I + 8 <= Stop && j >= 0 && j <= last; I += 8, j += 8, iv = _mm512_add_pd(iv, eight)) {
-    const __m512d x = _mm512_add_pd(start, _mm512_mul_pd(iv, dx));
-    const __m512d x1 = _mm512_loadu_pd(X + j), x2 = shifted(x1, _mm512_loadu_pd(X + j + 8));
-    __mmask8 ok = _mm512_cmp_pd_mask(x1, x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(x, x2, _CMP_LT_OQ);
-    if constexpr (Windowed) ok &= _mm512_cmp_pd_mask(x1, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x2, hi, _CMP_LE_OQ);
-    if (ok != 0xFF) break;
-    __m512d v1, v2;
-    if constexpr (Values == iv_Ready) {
-      const __m512d a = _mm512_loadu_pd(V + j);
-      v1 = a;
-      v2 = shifted(a, _mm512_loadu_pd(V + j + 8));
-    } else if constexpr (Values == iv_Complex) {
-      const double* v = V + 2 * int64_t{j};
-      const __m512d a = _mm512_permutex2var_pd(_mm512_loadu_pd(v), even, _mm512_loadu_pd(v + 8));
-      const __m512d b = _mm512_permutex2var_pd(_mm512_loadu_pd(v + 16), even, _mm512_loadu_pd(v + 24));
-      v1 = _mm512_mul_pd(a, factor);
-      v2 = _mm512_mul_pd(shifted(a, b), factor);
-    } else {
-      const __m512d a = _mm512_loadu_pd(V + j), b = _mm512_loadu_pd(V + j + 8);
-      v1 = _mm512_add_pd(_mm512_mul_pd(a, factor), offset);
-      v2 = _mm512_add_pd(_mm512_mul_pd(shifted(a, b), factor), offset);
+  if (I + 8 <= Stop && j >= 0 && j <= last) {
+    __m512d xa = _mm512_loadu_pd(X + j), va = blockValues<Values>(V, j, factor, offset, even);
+    for (;;) {
+      const __m512d x = _mm512_add_pd(start, _mm512_mul_pd(iv, dx));
+      const __m512d xb = _mm512_loadu_pd(X + j + 8);
+      const __m512d x1 = xa, x2 = shifted(xa, xb);
+      __mmask8 ok = _mm512_cmp_pd_mask(x1, x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(x, x2, _CMP_LT_OQ);
+      if constexpr (Windowed) ok &= _mm512_cmp_pd_mask(x1, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x2, hi, _CMP_LE_OQ);
+      if (ok != 0xFF) break;
+      const __m512d vb = blockValues<Values>(V, j + 8, factor, offset, even);
+      const __m512d v1 = va, v2 = shifted(va, vb);
+      const __m512d r = _mm512_div_pd(_mm512_sub_pd(x, x1), _mm512_sub_pd(x2, x1));
+      __m512d v = _mm512_add_pd(v1, _mm512_mul_pd(r, _mm512_sub_pd(v2, v1)));
+      if (scaled) v = _mm512_mul_pd(v, scale);
+      _mm512_storeu_pd(Work + I, v);
+      I += 8, j += 8, iv = _mm512_add_pd(iv, eight);
+      xa = xb, va = vb;
+      if (!(I + 8 <= Stop && j <= last)) break;
     }
-    const __m512d r = _mm512_div_pd(_mm512_sub_pd(x, x1), _mm512_sub_pd(x2, x1));
-    __m512d v = _mm512_add_pd(v1, _mm512_mul_pd(r, _mm512_sub_pd(v2, v1)));
-    if (scaled) v = _mm512_mul_pd(v, scale);
-    _mm512_storeu_pd(Work + I, v);
   }
   Cursor = j - 1;
   return I;
@@ -769,7 +778,9 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
                          (!Reader.XScaled || (St > 0.0 && std::isfinite(St) && std::isfinite(Sh))) &&
                          Curve.KnownOrdered(First, First + Filled - 1);
     const auto* Graph = Windowed ? dynamic_cast<const TCurveDataGraph*>(&Curve) : nullptr;
-    std::vector<double> Edge;
+    // Kept from call to call: a fresh block of the edges' size would be fresh
+    // pages (faults) at every transform.
+    thread_local std::vector<double> Edge;
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
       // The first index in 0 .. Filled for which Below is false.
@@ -803,20 +814,34 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       if (Windowed && !Straight) {
         // The points the window weighs, run by run: all at once where the curve
         // can weigh them so, else one by one through the curve.
-        for (int32_t i = B; i < FE;) {
-          if (Reader.Straight(Reader.XAt(First + i))) {
-            ++i;
-            continue;
-          }
-          int32_t e = i + 1;
-          while (e < FE && !Reader.Straight(Reader.XAt(First + e))) ++e;
+        auto weigh = [&](int32_t i, int32_t e) {
+          if (i >= e) return;
           Edge.resize(static_cast<size_t>(e - i));
           if (Graph != nullptr && Graph->ScaledRealParts(First + i, e - i, Edge.data())) {
-            for (int32_t k = i; k < e; ++k) Work[k] = Scale != 1.0 ? Edge[size_t(k - i)] * Scale : Edge[size_t(k - i)];
+            const double* Ed = Edge.data() - i;
+            if (Scale != 1.0)
+              for (int32_t k = i; k < e; ++k) Work[k] = Ed[k] * Scale;
+            else
+              std::copy(Ed + i, Ed + e, Work + i);
           } else {
             for (int32_t k = i; k < e; ++k) Work[k] = slowSample(First + k).Re;
           }
-          i = e;
+        };
+        if (Ordered) {
+          // the runs before and after the one the window leaves alone
+          weigh(B, std::min(FE, RunB));
+          weigh(std::max(B, RunE), FE);
+        } else {
+          for (int32_t i = B; i < FE;) {
+            if (Reader.Straight(Reader.XAt(First + i))) {
+              ++i;
+              continue;
+            }
+            int32_t e = i + 1;
+            while (e < FE && !Reader.Straight(Reader.XAt(First + e))) ++e;
+            weigh(i, e);
+            i = e;
+          }
         }
       }
       if (E > FE) std::fill(Work + std::max(B, FE), Work + E, 0.0);

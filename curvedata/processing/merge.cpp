@@ -49,7 +49,7 @@ TProcessSlice wholeCurve(const TCurveDataBase& C) {
 
 // Copies and merges in slices of a few milliseconds each, so that a stop is
 // seen while 2^24 abscissae pass through.
-constexpr size_t kMergeSlice = size_t{1} << 20;
+constexpr size_t kMergeSlice = size_t{1} << 16;
 
 double* copyPolled(const double* First, const double* Last, double* Out) {
   while (First != Last) {
@@ -59,6 +59,17 @@ double* copyPolled(const double* First, const double* Last, double* Out) {
     PollAbort();
   }
   return Out;
+}
+
+// As std::is_sorted.
+bool sortedPolled(const double* First, const double* Last) {
+  while (Last - First > 1) {
+    const double* End = First + std::min(kMergeSlice, static_cast<size_t>(Last - First - 1)) + 1;
+    if (std::is_sorted_until(First, End) != End) return false;
+    First = End - 1;
+    PollAbort();
+  }
+  return true;
 }
 
 // As std::merge: on a tie the value of the first run comes first.
@@ -249,7 +260,7 @@ void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>
       Values.push_back(C->GetX(i));
     }
     // A negative x stretch turns the run round.
-    if (!std::is_sorted(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end()))
+    if (!sortedPolled(Values.data() + Start, Values.data() + Values.size()))
       std::sort(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end());
     Bounds.push_back(Values.size());
   }
@@ -264,7 +275,11 @@ void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>
     Kept = Values[i];
     Values[--W] = Kept;
   }
-  Values.erase(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(W));
+  // The kept values move to the front in slices: 2^24 of them take tens of milliseconds.
+  if (W > 0) {
+    copyPolled(Values.data() + W, Values.data() + Values.size(), Values.data());
+    Values.resize(Values.size() - W);
+  }
   if (Values.empty()) throw EYDSystem(1384);
 }
 

@@ -239,8 +239,15 @@ class TWindowWalker {
     return TComplex{V[0], V[1]};
   }
 
+  // The double-double differences of the block sums between two blocks, kept
+  // while a window's ends stay in the same blocks (for some 64 windows).
+  struct TSpan {
+    int32_t BP = -1, BQ = -1;
+    TwoSumResult D0[Parts], D1[Parts];
+  };
+
   // The integral of y (x - R) from P to Q (P <= Q), part by part into M.
-  void Moment(const TAt& P, const TAt& Q, double R, double (&M)[Parts]) const {
+  void Moment(const TAt& P, const TAt& Q, double R, TSpan& Span, double (&M)[Parts]) const {
     if (P.K == Q.K) {
       // One segment: straight from the two ends.
       const double K = (Q.T - P.T) * kSixth, Ga = P.T - R, Gb = Q.T - R;
@@ -249,20 +256,27 @@ class TWindowWalker {
     }
     const double Ga = P.Xc - R, Gb = Q.Xc - R;
     const int32_t BP = P.K / kBlock, BQ = Q.K / kBlock;
+    if (BP != BQ && (BP != Span.BP || BQ != Span.BQ)) {
+      Span.BP = BP;
+      Span.BQ = BQ;
+      for (int p = 0; p < Parts; ++p) {
+        const TBlockSums& A = Blocks_[static_cast<size_t>(BP) * Parts + p];
+        const TBlockSums& B = Blocks_[static_cast<size_t>(BQ) * Parts + p];
+        TwoSumResult D0 = TwoSum(B.S0.Hi, -A.S0.Hi);
+        D0.E += B.S0.Lo - A.S0.Lo;
+        Span.D0[p] = QuickTwoSum(D0.S, D0.E);
+        TwoSumResult D1 = TwoSum(B.S1.Hi, -A.S1.Hi);
+        D1.E += B.S1.Lo - A.S1.Lo;
+        Span.D1[p] = QuickTwoSum(D1.S, D1.E);
+      }
+    }
     for (int p = 0; p < Parts; ++p) {
       const double Near = Gb * Q.A0[p] - Ga * P.A0[p] + (Q.A1[p] - P.A1[p]);
       if (BP == BQ) {
         M[p] = Near;
         continue;
       }
-      const TBlockSums& A = Blocks_[static_cast<size_t>(BP) * Parts + p];
-      const TBlockSums& B = Blocks_[static_cast<size_t>(BQ) * Parts + p];
-      TwoSumResult D0 = TwoSum(B.S0.Hi, -A.S0.Hi);
-      D0.E += B.S0.Lo - A.S0.Lo;
-      D0 = QuickTwoSum(D0.S, D0.E);
-      TwoSumResult D1 = TwoSum(B.S1.Hi, -A.S1.Hi);
-      D1.E += B.S1.Lo - A.S1.Lo;
-      D1 = QuickTwoSum(D1.S, D1.E);
+      const TwoSumResult D0 = Span.D0[p], D1 = Span.D1[p];
       // D1 - R * D0
       const double H = R * D0.S;
       const double E = std::fma(R, D0.S, -H) + R * D0.E;
@@ -320,6 +334,7 @@ template <int Parts, int Stride>
   const TRange D{X[0], X[N - 1]};
   typename TWalker::TCursor CLo = W.Start(), CC = W.Start(), CHi = W.Start();
   typename TWalker::TAt ALo, AC, AHi;
+  typename TWalker::TSpan Rising, Falling;
   for (int32_t i = 0; i < N; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const double C = X[i];
@@ -340,14 +355,14 @@ template <int Parts, int Stride>
       if (Cc > P && C > Lo) {
         W.At(CLo, P, ALo);
         double M[Parts];
-        W.Moment(ALo, AC, Lo, M);
+        W.Moment(ALo, AC, Lo, Rising, M);
         const double F = 1.0 / (C - Lo);
         for (int p = 0; p < Parts; ++p) S[p] += M[p] * F;
       }
       if (Q > Cc && Hi > C) {
         W.At(CHi, Q, AHi);
         double M[Parts];
-        W.Moment(AC, AHi, Hi, M);
+        W.Moment(AC, AHi, Hi, Falling, M);
         const double F = 1.0 / (Hi - C);
         for (int p = 0; p < Parts; ++p) S[p] -= M[p] * F;
       }

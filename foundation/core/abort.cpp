@@ -84,7 +84,7 @@ void PollAbort() {
 }
 
 void ZeroFillPolled(void* P, uint64_t Bytes) {
-  constexpr uint64_t Chunk = uint64_t{8} << 20;  // a few milliseconds of page faults
+  constexpr uint64_t Chunk = uint64_t{2} << 20;  // one huge page: a few milliseconds of page faults
   auto* B = static_cast<unsigned char*>(P);
   for (uint64_t Done = 0; Done < Bytes;) {
     const uint64_t N = std::min(Chunk, Bytes - Done);

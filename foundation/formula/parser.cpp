@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "foundation/math/complex.h"
 #include "foundation/text/strings.h"
@@ -164,8 +165,11 @@ inline TComplex Load(const TComplex* p) {
 
 [[gnu::always_inline]] inline TComplex CAdd(const TComplex& a, const TComplex& b) { return Checked('+', {a.Re + b.Re, a.Im + b.Im}, a, b); }
 [[gnu::always_inline]] inline TComplex CSub(const TComplex& a, const TComplex& b) { return Checked('-', {a.Re - b.Re, a.Im - b.Im}, a, b); }
+[[gnu::always_inline]] inline TComplex CMulUnchecked(const TComplex& a, const TComplex& b) {
+  return {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im};
+}
 [[gnu::always_inline]] inline TComplex CMul(const TComplex& a, const TComplex& b) {
-  return Checked('*', {a.Re * b.Re - a.Im * b.Im, a.Im * b.Re + a.Re * b.Im}, a, b);
+  return Checked('*', CMulUnchecked(a, b), a, b);
 }
 
 // a^n for 1 <= n by squaring: several times faster than pow and, for a
@@ -895,6 +899,424 @@ PowI:
 End:
   Value = {top, 0.0};
   return true;
+}
+
+// --- evaluation over many points ---
+
+namespace {
+
+// One operation over N points: D[i] = F(A[i], B[i]); false when a result is
+// not finite.
+template <class F>
+[[gnu::always_inline]] inline bool Map2(double* D, const double* A, const double* B, int32_t N, F Op) {
+  bool Ok = true;
+  for (int32_t i = 0; i < N; ++i) {
+    const double R = Op(A[i], B[i]);
+    D[i] = R;
+    Ok &= std::isfinite(R);
+  }
+  return Ok;
+}
+
+// The same on complex values given as their real and imaginary parts.
+template <class F>
+[[gnu::always_inline]] inline bool CMap2(double* DR, double* DI, const double* AR, const double* AI, const double* BR,
+                                         const double* BI, int32_t N, F Op) {
+  bool Ok = true;
+  for (int32_t i = 0; i < N; ++i) {
+    const TComplex R = Op(TComplex{AR[i], AI[i]}, TComplex{BR[i], BI[i]});
+    DR[i] = R.Re;
+    DI[i] = R.Im;
+    Ok &= Finite(R);
+  }
+  return Ok;
+}
+
+// A one-argument function over N points, its index known to the compiler so
+// that FunctionValue's choice is made once.
+template <int32_t Index>
+bool FunctionOver(double* DR, double* DI, const double* AR, const double* AI, int32_t N, int32_t Sign, bool Imaginary,
+                  int32_t Func) {
+  bool Ok = true;
+  for (int32_t i = 0; i < N; ++i) {
+    TComplex R = FunctionValue(Index == ffNone ? Func : Index, TComplex{AR[i], AI[i]});
+    if (Sign < 0 || Imaginary) R = ApplySign(R, Sign, Imaginary);
+    DR[i] = R.Re;
+    DI[i] = R.Im;
+    Ok &= Finite(R);
+  }
+  return Ok;
+}
+
+}  // namespace
+
+// Runs the statements over a block of points, an operation at a time over the
+// whole block. Whatever the point-by-point run would do otherwise (an error,
+// a value that is not finite, a real statement whose operands are complex at
+// some of the points) has the block run point by point instead, so that the
+// values and errors stay those of EvaluateComplex.
+class TFormulaBulk {
+ public:
+  static constexpr int32_t kBlock = 256;
+
+  bool AllBulk() const { return FAllBulk; }
+
+  bool Matches(std::span<const TFormulaColumn> Columns, const std::vector<TFormulaTerms*>& Run) const {
+    if (Run.size() != FStatements.size() || Run.back() != FStatements.back().Terms) return false;
+    if (Columns.size() != FVars.size()) return false;
+    for (size_t c = 0; c < Columns.size(); ++c)
+      if (Columns[c].Var != FVars[c]) return false;
+    return true;
+  }
+
+  void Plan(std::span<const TFormulaColumn> Columns, const std::vector<TFormulaTerms*>& Run) {
+    FVars.clear();
+    for (const TFormulaColumn& C : Columns) FVars.push_back(C.Var);
+    FFixed.clear();
+    FStatements.clear();
+    FAllBulk = true;
+    int32_t Depth = 1;
+    std::unordered_map<const TComplex*, TSource> Known;
+    for (size_t c = 0; c < Columns.size(); ++c)
+      if (Columns[c].Var) Known.emplace(&Columns[c].Var->Value, TSource{Kind::Column, static_cast<int32_t>(c)});
+    auto resolve = [&](const TComplex* P) {
+      const auto It = Known.find(P);
+      if (It != Known.end()) return It->second;
+      const TSource S{Kind::Fixed, static_cast<int32_t>(FFixed.size())};
+      FFixed.push_back(P);
+      Known.emplace(P, S);
+      return S;
+    };
+    for (size_t s = 0; s < Run.size(); ++s) {
+      TFormulaTerms& T = *Run[s];
+      TStatement St{&T, {}, {}};
+      for (const TFormulaOp& Op : T.FCode) {
+        if (Op.Code == opFuncN || Op.Code == opRaise || Op.Code > opPowI) FAllBulk = false;
+        St.Sources.push_back(Op.Source ? resolve(Op.Source) : TSource{});
+      }
+      if (T.FCode.empty()) FAllBulk = false;
+      for (const TComplex* P : T.FRealSources) St.RealSources.push_back(resolve(P));
+      Depth = std::max(Depth, T.FStackDepth + 1);
+      FStatements.push_back(std::move(St));
+      // Later statements read this one's values of the block.
+      Known.insert_or_assign(&T.Value, TSource{Kind::Statement, static_cast<int32_t>(s)});
+    }
+    FStack.assign(static_cast<size_t>(Depth) * 2 * kBlock, 0.0);
+    FViews.assign(static_cast<size_t>(Depth) * 2, nullptr);
+    FValues.assign(FStatements.size() * 2 * kBlock, 0.0);
+    FFixedValues.assign(FFixed.size() * 2 * kBlock, 0.0);
+  }
+
+  // Points First .. First + N - 1 into Out, the statements' values left at the
+  // last of them; false (nothing changed but Out) when the block must run point by point.
+  bool Block(std::span<const TFormulaColumn> Columns, int64_t First, int32_t N, TComplex* Out) {
+    FColumns = Columns;
+    FFirst = First;
+    for (size_t f = 0; f < FFixed.size(); ++f) {
+      std::fill_n(&FFixedValues[2 * f * kBlock], N, FFixed[f]->Re);
+      std::fill_n(&FFixedValues[(2 * f + 1) * kBlock], N, FFixed[f]->Im);
+    }
+    try {
+      for (size_t s = 0; s < FStatements.size(); ++s)
+        if (!Statement(FStatements[s], N, &FValues[2 * s * kBlock], &FValues[(2 * s + 1) * kBlock])) return false;
+    } catch (const Exception&) {
+      return false;
+    }
+    const double* Re = &FValues[2 * (FStatements.size() - 1) * kBlock];
+    const double* Im = Re + kBlock;
+    for (int32_t i = 0; i < N; ++i) Out[i] = TComplex{Re[i], Im[i]};
+    for (size_t s = 0; s < FStatements.size(); ++s)
+      FStatements[s].Terms->Value = TComplex{FValues[2 * s * kBlock + N - 1], FValues[(2 * s + 1) * kBlock + N - 1]};
+    return true;
+  }
+
+ private:
+  enum class Kind : uint8_t { None, Column, Statement, Fixed };
+  struct TSource {
+    Kind K = Kind::None;
+    int32_t Index = 0;
+  };
+  struct TStatement {
+    TFormulaTerms* Terms;
+    std::vector<TSource> Sources;      // of each operation
+    std::vector<TSource> RealSources;  // of FRealSources
+  };
+
+  // The values of a source in the block; Im null for a real column.
+  void Source(const TSource& S, const double*& Re, const double*& Im) const {
+    switch (S.K) {
+      case Kind::Column: {
+        const TFormulaColumn& C = FColumns[static_cast<size_t>(S.Index)];
+        Re = C.Re + FFirst;
+        Im = C.Im ? C.Im + FFirst : nullptr;
+        return;
+      }
+      case Kind::Statement:
+        Re = &FValues[2 * static_cast<size_t>(S.Index) * kBlock];
+        Im = Re + kBlock;
+        return;
+      default:
+        Re = &FFixedValues[2 * static_cast<size_t>(S.Index) * kBlock];
+        Im = Re + kBlock;
+        return;
+    }
+  }
+
+  // 1: every point runs the statement on doubles, 0: none does, -1: some do.
+  int32_t RealPoints(const TStatement& St, int32_t N) const {
+    if (!St.Terms->FRealCode) return 0;
+    bool All = true, Any = false;
+    for (const TSource& S : St.RealSources) {
+      const double *Re, *Im;
+      Source(S, Re, Im);
+      int32_t Good = 0;
+      for (int32_t i = 0; i < N; ++i) Good += (Im == nullptr || Im[i] == 0.0) && std::isfinite(Re[i]);
+      All &= Good == N;
+      Any |= Good > 0;
+    }
+    return All ? 1 : Any ? -1 : 0;
+  }
+
+  bool Statement(const TStatement& St, int32_t N, double* ValRe, double* ValIm) {
+    const int32_t Real = RealPoints(St, N);
+    if (Real < 0) return false;
+    // The values at stack places 0 .. sp: real parts in V, imaginary parts in W.
+    const size_t Depth = FViews.size() / 2;
+    const double** V = FViews.data();
+    const double** W = V + Depth;
+    auto own = [&](int32_t K) { return &FStack[2 * static_cast<size_t>(K) * kBlock]; };
+    auto ownIm = [&](int32_t K) { return &FStack[(2 * static_cast<size_t>(K) + 1) * kBlock]; };
+    int32_t sp = -1;
+    const std::vector<TFormulaOp>& Code = St.Terms->FCode;
+    const double *SR = nullptr, *SI = nullptr;
+    for (size_t o = 0; o < Code.size(); ++o) {
+      const TFormulaOp& Op = Code[o];
+      if (Op.Source) {
+        Source(St.Sources[o], SR, SI);
+        if (SI == nullptr) SI = kZeros;
+      }
+      if (Op.Code >= opLoadAddC && Op.Code <= opLoadDivC) {
+        // Pushes the source, which the operation then combines with its constant.
+        ++sp;
+        V[sp] = SR, W[sp] = SI;
+      }
+      const double c = Op.Value.Re;
+      bool Ok = true;
+      if (Real) {
+        double* D;
+        switch (Op.Code) {
+          case opConst:
+            ++sp;
+            std::fill_n(own(sp), N, c);
+            V[sp] = own(sp);
+            continue;
+          case opLoad:
+            ++sp;
+            if (Op.Sign) {
+              Ok = Map2(own(sp), SR, SR, N, [](double a, double) { return -a; });
+              V[sp] = own(sp);
+            } else {
+              V[sp] = SR;
+            }
+            continue;
+          case opSign:
+            if (Op.Sign) Map2(own(sp), V[sp], V[sp], N, [](double a, double) { return -a; }), V[sp] = own(sp);
+            continue;
+          default: break;
+        }
+        const double* T = V[sp];
+        switch (Op.Code) {
+          case opAdd:
+          case opSub:
+          case opMul:
+          case opDiv: {
+            const double* A = V[sp - 1];
+            D = own(--sp);
+            switch (Op.Code) {
+              case opAdd: Ok = Map2(D, A, T, N, [](double a, double b) { return a + b; }); break;
+              case opSub: Ok = Map2(D, A, T, N, [](double a, double b) { return a - b; }); break;
+              case opMul: Ok = Map2(D, A, T, N, [](double a, double b) { return a * b; }); break;
+              default: Ok = Map2(D, A, T, N, [](double a, double b) { return a / b; }); break;
+            }
+            break;
+          }
+          default:
+            D = own(sp);
+            switch (Op.Code) {
+              case opAddC: case opLoadAddC: Ok = Map2(D, T, T, N, [c](double a, double) { return a + c; }); break;
+              case opSubC: case opLoadSubC: Ok = Map2(D, T, T, N, [c](double a, double) { return a - c; }); break;
+              case opMulC: case opLoadMulC: Ok = Map2(D, T, T, N, [c](double a, double) { return a * c; }); break;
+              case opDivC: case opLoadDivC: Ok = Map2(D, T, T, N, [c](double a, double) { return a / c; }); break;
+              case opRSubC: Ok = Map2(D, T, T, N, [c](double a, double) { return c - a; }); break;
+              case opRDivC: Ok = Map2(D, T, T, N, [c](double a, double) { return c / a; }); break;
+              case opAddV: Ok = Map2(D, T, SR, N, [](double a, double b) { return a + b; }); break;
+              case opSubV: Ok = Map2(D, T, SR, N, [](double a, double b) { return a - b; }); break;
+              case opMulV: Ok = Map2(D, T, SR, N, [](double a, double b) { return a * b; }); break;
+              case opDivV: Ok = Map2(D, T, SR, N, [](double a, double b) { return a / b; }); break;
+              case opPowI: {
+                const int32_t n = Op.Count;
+                Ok = Map2(D, T, T, N, [n](double a, double) { return IntPowerUnchecked({a, 0.0}, n).Re; });
+                break;
+              }
+              default: return false;
+            }
+        }
+        V[sp] = D;
+        if (!Ok) return false;
+        continue;
+      }
+      // The complex code, as EvaluateComplexCode runs it.
+      const TComplex CV = Op.Value;
+      switch (Op.Code) {
+        case opConst:
+          ++sp;
+          std::fill_n(own(sp), N, CV.Re);
+          std::fill_n(ownIm(sp), N, CV.Im);
+          V[sp] = own(sp), W[sp] = ownIm(sp);
+          continue;
+        case opLoad:
+          ++sp;
+          if (Op.Sign | Op.Imaginary) {
+            const int32_t Sg = Op.Sign ? -1 : 1;
+            const bool Im = Op.Imaginary;
+            Ok = CMap2(own(sp), ownIm(sp), SR, SI, SR, SI, N,
+                       [Sg, Im](TComplex a, TComplex) { return ApplySign(a, Sg, Im); });
+            V[sp] = own(sp), W[sp] = ownIm(sp);
+          } else {
+            V[sp] = SR, W[sp] = SI;
+          }
+          continue;
+        default: break;
+      }
+      const double *TR = V[sp], *TI = W[sp];
+      double *DR, *DI;
+      switch (Op.Code) {
+        case opAdd:
+        case opSub:
+        case opMul:
+        case opDiv:
+        case opPow: {
+          const double *AR = V[sp - 1], *AI = W[sp - 1];
+          --sp;
+          DR = own(sp), DI = ownIm(sp);
+          switch (Op.Code) {
+            case opAdd: Ok = CMap2(DR, DI, AR, AI, TR, TI, N, [](TComplex a, TComplex b) { return TComplex{a.Re + b.Re, a.Im + b.Im}; }); break;
+            case opSub: Ok = CMap2(DR, DI, AR, AI, TR, TI, N, [](TComplex a, TComplex b) { return TComplex{a.Re - b.Re, a.Im - b.Im}; }); break;
+            case opMul: Ok = CMap2(DR, DI, AR, AI, TR, TI, N, [](TComplex a, TComplex b) { return CMulUnchecked(a, b); }); break;
+            case opDiv: Ok = CMap2(DR, DI, AR, AI, TR, TI, N, [](TComplex a, TComplex b) { return DivideUnchecked(a, b); }); break;
+            default: Ok = CMap2(DR, DI, AR, AI, TR, TI, N, [](TComplex a, TComplex b) { return Power(a, b); }); break;
+          }
+          break;
+        }
+        case opFunc: {
+          DR = own(sp), DI = ownIm(sp);
+          const int32_t Sg = Op.Sign ? -1 : 1;
+          const bool Im = Op.Imaginary;
+          switch (Op.Func) {
+#define KELO_FUNC(F) \
+  case F: Ok = FunctionOver<F>(DR, DI, TR, TI, N, Sg, Im, F); break;
+            KELO_FUNC(ffAbs)
+            KELO_FUNC(ffSqr)
+            KELO_FUNC(ffExp)
+            KELO_FUNC(ffSin)
+            KELO_FUNC(ffCos)
+            KELO_FUNC(ffLn)
+            KELO_FUNC(ffLog)
+            KELO_FUNC(ffSqrt)
+            KELO_FUNC(ffArcTan)
+#undef KELO_FUNC
+            default: Ok = FunctionOver<ffNone>(DR, DI, TR, TI, N, Sg, Im, Op.Func); break;
+          }
+          break;
+        }
+        default: {
+          DR = own(sp), DI = ownIm(sp);
+          const double* BR = TR;
+          const double* BI = TI;
+          if (Op.Code >= opAddV && Op.Code <= opDivV) BR = SR, BI = SI;
+          switch (Op.Code) {
+            case opSign: {
+              const int32_t Sg = Op.Sign ? -1 : 1;
+              const bool Im = Op.Imaginary;
+              Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [Sg, Im](TComplex a, TComplex) { return ApplySign(a, Sg, Im); });
+              break;
+            }
+            case opAddC: case opLoadAddC: Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [CV](TComplex a, TComplex) { return TComplex{a.Re + CV.Re, a.Im + CV.Im}; }); break;
+            case opSubC: case opLoadSubC: Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [CV](TComplex a, TComplex) { return TComplex{a.Re - CV.Re, a.Im - CV.Im}; }); break;
+            case opMulC: case opLoadMulC: Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [CV](TComplex a, TComplex) { return CMulUnchecked(a, CV); }); break;
+            case opDivC: case opLoadDivC: Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [CV](TComplex a, TComplex) { return DivideUnchecked(a, CV); }); break;
+            case opRSubC: Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [CV](TComplex a, TComplex) { return TComplex{CV.Re - a.Re, CV.Im - a.Im}; }); break;
+            case opRDivC: Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [CV](TComplex a, TComplex) { return DivideUnchecked(CV, a); }); break;
+            case opAddV: Ok = CMap2(DR, DI, TR, TI, BR, BI, N, [](TComplex a, TComplex b) { return TComplex{a.Re + b.Re, a.Im + b.Im}; }); break;
+            case opSubV: Ok = CMap2(DR, DI, TR, TI, BR, BI, N, [](TComplex a, TComplex b) { return TComplex{a.Re - b.Re, a.Im - b.Im}; }); break;
+            case opMulV: Ok = CMap2(DR, DI, TR, TI, BR, BI, N, [](TComplex a, TComplex b) { return CMulUnchecked(a, b); }); break;
+            case opDivV: Ok = CMap2(DR, DI, TR, TI, BR, BI, N, [](TComplex a, TComplex b) { return DivideUnchecked(a, b); }); break;
+            case opPowI: {
+              const int32_t n = Op.Count;
+              Ok = CMap2(DR, DI, TR, TI, TR, TI, N, [n](TComplex a, TComplex) { return IntPowerUnchecked(a, n); });
+              break;
+            }
+            default: return false;
+          }
+        }
+      }
+      V[sp] = DR, W[sp] = DI;
+      if (!Ok) return false;
+    }
+    if (sp != 0) return false;
+    if (Real) {
+      std::copy_n(V[0], N, ValRe);
+      std::fill_n(ValIm, N, 0.0);
+    } else {
+      std::copy_n(V[0], N, ValRe);
+      std::copy_n(V[Depth], N, ValIm);
+    }
+    return true;
+  }
+
+  static constexpr double kZeros[kBlock] = {};
+
+  bool FAllBulk = false;
+  std::vector<TConstTerm*> FVars;
+  std::vector<TStatement> FStatements;
+  std::vector<const TComplex*> FFixed;  // sources that keep their value during a run
+  std::vector<double> FStack;           // per stack place: real parts, then imaginary
+  std::vector<const double*> FViews;
+  std::vector<double> FValues;  // per statement: real parts, then imaginary
+  std::vector<double> FFixedValues;
+  std::span<const TFormulaColumn> FColumns;
+  int64_t FFirst = 0;
+};
+
+TNumParser::TNumParser() = default;
+TNumParser::~TNumParser() = default;
+
+void TNumParser::EvaluateMany(std::span<const TFormulaColumn> Columns, int64_t Count, TComplex* Out) {
+  FManyDone = 0;
+  if (Count <= 0) return;
+  if (FRun.empty()) throw ENumParser("Format error (%s)", "$_0");
+  if (!FBulk) FBulk = std::make_unique<TFormulaBulk>();
+  if (!FBulk->Matches(Columns, FRun)) FBulk->Plan(Columns, FRun);
+  auto setVariables = [&](int64_t i) {
+    for (const TFormulaColumn& C : Columns)
+      if (C.Var) C.Var->Value = TComplex{C.Re[i], C.Im ? C.Im[i] : 0.0};
+  };
+  constexpr int64_t kBlock = TFormulaBulk::kBlock;
+  for (int64_t First = 0; First < Count; First += kBlock) {
+    platform::UIServices().ClearEscape();
+    const int32_t N = static_cast<int32_t>(std::min(kBlock, Count - First));
+    if (FBulk->AllBulk() && FBulk->Block(Columns, First, N, Out + First)) {
+      FManyDone = First + N;
+      setVariables(FManyDone - 1);
+      continue;
+    }
+    for (int64_t i = First; i < First + N; ++i) {
+      setVariables(i);
+      for (TFormulaTerms* f : FRun) f->Evaluate();
+      Out[i] = FRun.back()->Value;
+      FManyDone = i + 1;
+    }
+  }
 }
 
 // --- parser ---

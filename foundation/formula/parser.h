@@ -8,6 +8,7 @@
 // EvaluateComplex. A parser belongs to one thread; evaluation allocates nothing.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -114,6 +115,7 @@ class TFormulaTerms final : public TFormulaTermsBase {
 
  private:
   friend class TFormulaCompiler;
+  friend class TFormulaBulk;
   // Runs the program on real numbers alone when it can give no other result
   // than the complex run: false (nothing done) when an operation or an operand
   // could make a value complex or not finite.
@@ -172,6 +174,16 @@ class TNumParserBase {
   mutable const TFormulaTermsBase* FLastIndexed = nullptr;
 };
 
+// A variable that TNumParser::EvaluateMany sets from arrays: to {Re[i], Im[i]}
+// at point i ({Re[i], 0} without Im).
+struct TFormulaColumn {
+  TConstTerm* Var = nullptr;  // null: the column is left out
+  const double* Re = nullptr;
+  const double* Im = nullptr;
+};
+
+class TFormulaBulk;
+
 // What a text without any statement (blank, or only comments) gets told.
 extern const char* const SFormulaEmpty;  // "empty, nothing to calculate"
 
@@ -191,9 +203,21 @@ class TNumParser : public TNumParserBase {
   void EvaluateComplex(TComplex& Result);
   TComplex EvaluateComplex();
   double EvaluateReal();
+  // Count points at once, as Count calls of EvaluateComplex with the columns'
+  // variables set to each point's values would give them (the same values, the
+  // same error at the same point, the variables and statements left at the last
+  // point): Out[i] takes point i's value. Each operation runs over many points
+  // in turn. After an error Out holds the values of the ManyDone() points before it.
+  void EvaluateMany(std::span<const TFormulaColumn> Columns, int64_t Count, TComplex* Out);
+  int64_t ManyDone() const { return FManyDone; }
+
+  TNumParser();
+  ~TNumParser() override;
 
  private:
   std::vector<TFormulaTerms*> FRun;  // the statements in order, for the evaluation loop
+  std::unique_ptr<TFormulaBulk> FBulk;  // EvaluateMany's plan and working room, made on first use
+  int64_t FManyDone = 0;
 };
 
 }  // namespace kelo

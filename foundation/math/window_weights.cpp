@@ -55,10 +55,11 @@ struct TRamps {
   // Without control flow (a loop of it vectorises).
   static double rampsAt(bool CosBegin, bool CosEnd, double A1, double A2, double B1, double B2, double InvA,
                         double InvB, double X) {
-    const double rising = raisedCosine((A2 - X) * InvA);
-    const double falling = 1 - raisedCosine((B2 - X) * InvB);
     const bool onFalling = CosEnd & (X > B1), onRising = CosBegin & (X < A2);
-    const double w = onFalling ? falling : onRising ? rising : 1.0;
+    // one raised cosine, of the ramp that is chosen (the same bits as both
+    // computed and one taken, at half the cost)
+    const double c = raisedCosine(onFalling ? (B2 - X) * InvB : (A2 - X) * InvA);
+    const double w = onFalling ? 1 - c : onRising ? c : 1.0;
     return (X < A1) | (X > B2) ? 0.0 : w;
   }
 };

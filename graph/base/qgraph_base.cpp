@@ -1173,10 +1173,15 @@ void TQGraph_Base::paintComposed(QPainter& Painter, const QRect& Rect, qreal Rat
   if (Ratio == 1.0) {
     Painter.drawImage(r.topLeft(), traces, r);
   } else {
-    // The whole device pixels under the rectangle, one to one.
+    // The whole device pixels under the rectangle, one to one: drawn in
+    // device coordinates, the painter copies them (at its ratio's scale it
+    // would resample every pixel).
     const QRect d = QRectF(r.x() * Ratio, r.y() * Ratio, r.width() * Ratio, r.height() * Ratio).toAlignedRect() &
                     traces.rect();
-    Painter.drawImage(QRectF(d.x() / Ratio, d.y() / Ratio, d.width() / Ratio, d.height() / Ratio), traces, QRectF(d));
+    Painter.save();
+    Painter.setWorldTransform(QTransform::fromScale(1.0 / Ratio, 1.0 / Ratio), true);
+    Painter.drawImage(QRectF(d), traces, QRectF(d));
+    Painter.restore();
   }
   GraphCanvas canvas(Painter);
   canvas.SetPpi(Ppi_);
@@ -1227,6 +1232,11 @@ void TQGraph_Base::GraphMessage(TGraphMessageEvent& Message) {
         throw;
       }
       Rebuilding_ = false;
+      // The traces are composed here, not in the repaint that follows: that
+      // one only blits (50 long curves take tens of milliseconds to stroke).
+      // At the ratio of the last paint; a window not painted yet is left to
+      // its first paint.
+      if (!Traces_.isNull()) TracesImage(Traces_.devicePixelRatio());
       update();
       return;
     case wm_GraphDialog:

@@ -112,7 +112,16 @@ bool TBallonContours::CornersValid(const TBallonContourTriangle& Triangle) const
 }
 
 void TBallonContours::SplitIntoBands(TBallonContourTriangle& T, const TBallonLevelsRec& Levels) const {
-  T.Objects.clear();
+  // The pieces are gathered aside and stored with one allocation of their size: thousands
+  // of triangles each growing a vector of their own cost the window's apply step dearly.
+  thread_local std::vector<TBallonContourObject> pieces;
+  pieces.clear();
+  splitIntoBands(T, Levels, pieces);
+  T.Objects.assign(pieces.begin(), pieces.end());
+}
+
+void TBallonContours::splitIntoBands(TBallonContourTriangle& T, const TBallonLevelsRec& Levels,
+                                     std::vector<TBallonContourObject>& Out) const {
   const int32_t n = std::min<int32_t>({Levels.Count, static_cast<int32_t>(Levels.Levels.size()),
                                        static_cast<int32_t>(Levels.Colors.size())});
   if (n <= 0 || !CornersValid(T)) return;
@@ -126,7 +135,7 @@ void TBallonContours::SplitIntoBands(TBallonContourTriangle& T, const TBallonLev
     o.V1 = B;
     o.V2 = C;
     o.IsoEdge = Iso;
-    T.Objects.push_back(o);
+    Out.push_back(o);
   };
 
   // Corners sorted by value, largest first; CornerOrder follows the moves.

@@ -125,6 +125,9 @@ class TBallonContours {
   uint64_t Version = 0;
 
  private:
+  void splitIntoBands(TBallonContourTriangle& Triangle, const TBallonLevelsRec& Levels,
+                      std::vector<TBallonContourObject>& Out) const;
+
   mutable TBallonDrawArrays Bands_;
   mutable std::vector<float> Segments_;
   mutable TBallonBandTexture Texture_;

@@ -637,11 +637,14 @@ int32_t TBallonData::triangulate(std::string& Failure) {
 
 bool TBallonData::Build(const TCurveDataListBallon& List, double MergeAngle) {
   TGlobalLockGuard lock;
+  return BuildAside(List, MergeAngle);
+}
+
+bool TBallonData::BuildAside(const TCurveDataListBase& List, double MergeAngle) {
   clearUnlocked();
   for (int32_t i = 0; i < List.GetCount(); ++i) {
-    T3Vector position;
-    TCurveDataGraph* c = List.GetCurveWithPosition(i, position);
-    Points.Add(std::make_unique<TBallonDataPoint>(c, position));
+    TCurveDataGraph* c = List.GetCurve(i);
+    Points.Add(std::make_unique<TBallonDataPoint>(c, CurvePosition(*c)));
   }
   const int32_t merged = MergePoints(MergeAngle);
   if (Points.Empty()) return false;

@@ -153,6 +153,9 @@ class TBallonData {
   int32_t Triangulate();
   // Points from the list's curves, merged and triangulated; false without points.
   bool Build(const class TCurveDataListBallon& List, double MergeAngle);
+  // The same without the program-wide lock, for a balloon and a list nobody else
+  // sees yet (a worker's result before it is handed over).
+  bool BuildAside(const TCurveDataListBase& List, double MergeAngle);
   // Values at Abscissa; with TakeInfo also data kind, units and texts from the list
   // (the raises the list's error for an empty list).
   void UpdateValues(const TCurveDataListBase& List, bool TakeInfo, double X);

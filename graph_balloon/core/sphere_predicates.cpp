@@ -119,6 +119,65 @@ int ExactDet4Sign(const T3Vector& a, const T3Vector& b, const T3Vector& c, const
 
 constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
 constexpr double kOrientBound = (7.0 + 56.0 * kEps) * kEps;
+constexpr double kOrientBoundB = (3.0 + 28.0 * kEps) * kEps;
+constexpr double kOrientBoundC = (26.0 + 288.0 * kEps) * kEps * kEps;
+constexpr double kResultBound = (3.0 + 8.0 * kEps) * kEps;
+
+// The rounding error of x = a - b.
+inline double DiffTail(double a, double b, double x) {
+  const double bv = a - x;
+  const double av = x + bv;
+  return (a - av) + (bv - b);
+}
+
+// m := a * b - c * d exactly (at most 4 components).
+int ProductDiff(double a, double b, double c, double d, double* m) {
+  double p[2], q[2];
+  TwoProduct(a, b, p[1], p[0]);
+  TwoProduct(c, d, q[1], q[0]);
+  q[0] = -q[0];
+  q[1] = -q[1];
+  return ExpansionSum(2, p, 2, q, m);
+}
+
+int SignOf(double X) { return X > 0 ? 1 : X < 0 ? -1 : 0; }
+
+// The cases the plain evaluation cannot decide (cocircular directions of a grid): the
+// determinant of the rounded differences exactly, then with the differences' rounding
+// errors to first order, each with its error bound; the full exact evaluation last.
+int OrientSignAdaptive(const T3Vector& A, const T3Vector& B, const T3Vector& C, const T3Vector& P, double ux,
+                       double uy, double uz, double vx, double vy, double vz, double wx, double wy, double wz,
+                       double Permanent) {
+  double mvw[4], mwu[4], muv[4];
+  const int nvw = ProductDiff(vx, wy, vy, wx, mvw);
+  const int nwu = ProductDiff(wx, uy, wy, ux, mwu);
+  const int nuv = ProductDiff(ux, vy, uy, vx, muv);
+  double su[8], sv[8], sw[8], s1[16], det[24];
+  const int nu = ScaleExpansion(nvw, mvw, uz, su);
+  const int nv = ScaleExpansion(nwu, mwu, vz, sv);
+  const int nw = ScaleExpansion(nuv, muv, wz, sw);
+  const int n1 = ExpansionSum(nu, su, nv, sv, s1);
+  const int n = ExpansionSum(n1, s1, nw, sw, det);
+  double estimate = 0.0;
+  for (int i = 0; i < n; ++i) estimate += det[i];
+  double bound = kOrientBoundB * Permanent;
+  if (estimate >= bound || -estimate >= bound) return SignOf(estimate);
+
+  const double uxt = DiffTail(B.X, A.X, ux), uyt = DiffTail(B.Y, A.Y, uy), uzt = DiffTail(B.Z, A.Z, uz);
+  const double vxt = DiffTail(C.X, A.X, vx), vyt = DiffTail(C.Y, A.Y, vy), vzt = DiffTail(C.Z, A.Z, vz);
+  const double wxt = DiffTail(P.X, A.X, wx), wyt = DiffTail(P.Y, A.Y, wy), wzt = DiffTail(P.Z, A.Z, wz);
+  // Exact differences: the expansion is the determinant itself.
+  if (uxt == 0 && uyt == 0 && uzt == 0 && vxt == 0 && vyt == 0 && vzt == 0 && wxt == 0 && wyt == 0 && wzt == 0)
+    return SignOf(det[n - 1]);
+
+  bound = kOrientBoundC * Permanent + kResultBound * std::fabs(estimate);
+  estimate += (uz * ((vx * wyt + wy * vxt) - (vy * wxt + wx * vyt)) + uzt * (vx * wy - vy * wx)) +
+              (vz * ((wx * uyt + uy * wxt) - (wy * uxt + ux * wyt)) + vzt * (wx * uy - wy * ux)) +
+              (wz * ((ux * vyt + vy * uxt) - (uy * vxt + vx * uyt)) + wzt * (ux * vy - uy * vx));
+  if (estimate >= bound || -estimate >= bound) return SignOf(estimate);
+  // The determinant with the rows A, B, C, P is the negative of the one of the differences.
+  return -ExactDet4Sign(A, B, C, P);
+}
 
 }  // namespace
 
@@ -134,8 +193,7 @@ int OrientSign(const T3Vector& A, const T3Vector& B, const T3Vector& C, const T3
   const double bound = kOrientBound * permanent;
   if (s > bound) return 1;
   if (-s > bound) return -1;
-  // The determinant with the rows A, B, C, P is the negative of s.
-  return -ExactDet4Sign(A, B, C, P);
+  return OrientSignAdaptive(A, B, C, P, bx, by, bz, cx, cy, cz, px, py, pz, permanent);
 }
 
 int OrientSignOrigin(const T3Vector& A, const T3Vector& B, const T3Vector& P) {

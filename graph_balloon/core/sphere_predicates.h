@@ -1,9 +1,10 @@
 #pragma once
 // Exact orientation of four points in space: the one geometric question the
 // triangulation on the sphere asks. A fast floating-point evaluation answers
-// whenever its error bound allows; otherwise the determinant is evaluated
-// exactly with floating-point expansions, so that grids full of cocircular
-// directions are triangulated consistently.
+// whenever its error bound allows; otherwise the determinant is evaluated in
+// stages of growing precision (floating-point expansions, each stage with its
+// error bound) up to exactly, so that grids full of cocircular directions are
+// triangulated consistently and without paying for full exactness each time.
 #include "foundation/core/types.h"
 
 namespace kelo {

@@ -65,6 +65,7 @@ void TBallonProcThread::ProcessJob() {
 void TBallonProcThread::PrepareOperation(int32_t Op) {
   FResultForm = nullptr;
   FWork.reset();
+  FDerived.reset();
   FSourceValid = false;
   if (Detached() || !FSource) return;
   TCurveScalingInfoRec info;
@@ -88,6 +89,8 @@ void TBallonProcThread::PrepareOperation(int32_t Op) {
   bool complex = info.IsComplex;
   TDataKindRec dk{info.Scaling.Domain, info.Scaling.LevelType, info.Scaling.LevelRef};
   AdaptResultContourParams(Op, domain, FNormParams.CalcType, complex, dk);
+  FDerived = std::make_unique<TBallonDerivedData>();
+  FResultForm->PrepareDerivedData(*FDerived);
   FWork = std::make_unique<TCurveDataListGraph>(nullptr);
   {
     TGlobalLockGuard lock;
@@ -103,6 +106,13 @@ void TBallonProcThread::PrepareOperation(int32_t Op) {
 }
 
 void TBallonProcThread::RunOperation(int32_t Op) {
+  runOperation(Op);
+  // What the page derives from the result (its mesh, its scan contour) is made here too:
+  // the main thread then only swaps it in.
+  if (FWork && FDerived) DeriveBallonData(*FWork, *FDerived);
+}
+
+void TBallonProcThread::runOperation(int32_t Op) {
   TParserRelease release{*this, Op};
   if (!FSourceValid || !FWork || !FSource) return;
   Lock();
@@ -145,13 +155,18 @@ void TBallonProcThread::RunOperation(int32_t Op) {
 
 void TBallonProcThread::ApplyOperation(int32_t) {
   std::unique_ptr<TCurveDataListGraph> work = std::move(FWork);
+  std::unique_ptr<TBallonDerivedData> derived = std::move(FDerived);
   if (Detached() || !FSourceValid || !FResultForm || !work) return;
   // Handed over whole; the page's former curves (empty since the prepare step) go with the twin.
   FResultForm->BallonList().TakeContents(*work);
   ReleaseListArrays(*work);
-  FResultForm->DataChanged();
   FResultForm->PendingRanges |= 1 | 16;
-  FResultForm->NotifyGraphsChanged();
+  if (derived) {
+    FResultForm->DataChangedFrom(*derived);
+  } else {
+    FResultForm->DataChanged();
+    FResultForm->NotifyGraphsChanged();
+  }
   bool valid = false;
   {
     TGlobalLockGuard lock;
@@ -163,6 +178,7 @@ void TBallonProcThread::ApplyOperation(int32_t) {
 void TBallonProcThread::DiscardResults(int32_t) {
   // The failed operation's page keeps what the prepare step put there.
   FWork.reset();
+  FDerived.reset();
 }
 
 // ---------------------------------------------------------------- installing

@@ -18,6 +18,7 @@
 namespace kelo {
 
 class TForm_BallonGraph;
+struct TBallonDerivedData;
 class TCurveDataListGraph;
 class TForm_WekBallon;
 class TNumParser;
@@ -45,6 +46,9 @@ class TBallonProcThread : public TContourListThread {
   bool FSourceValid = false;
   std::unique_ptr<TCurveDataListGraph> FSource;  // the Original page's balloon, copied before the first step
   std::unique_ptr<TCurveDataListGraph> FWork;
+  std::unique_ptr<TBallonDerivedData> FDerived;  // made from FWork by the worker
+
+  void runOperation(int32_t Op);
 };
 
 // Makes the balloon window's processing run through TBallonProcThread (the

@@ -14,7 +14,9 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
+#include "foundation/core/abort.h"
 #include "foundation/ui/form_parts.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -357,7 +359,90 @@ void TForm_BallonGraph::CreateCurves(int32_t PointCount, int32_t CurveCount, boo
                       Graph_Contour->GetAxisUnitType(ai_Value, 0));
 }
 
-void TForm_BallonGraph::DataChanged() {
+namespace {
+
+// The scan contour's curves: as many directions as Contour has curves, evenly on the
+// great circle through the poles at azimuth Rotation, each the balloon interpolated there.
+void fillScanCurves(const TBallonData& Balloon, const TCurveDataListBase& List, TCurveDataListGraph& Contour,
+                    double Rotation) {
+  const int32_t n = Contour.GetCount();
+  const TBallonDirectionIndex index(Balloon);
+  const double step = 360.0 / n;
+  for (int32_t k = 0; k < n; ++k) {
+    PollAbort();
+    TCurveDataGraph& c = *Contour.GetCurve(k);
+    const double theta = k * step - 180.0;
+    c.ExtParams.CoordSystem = cs_Spherical;
+    c.ExtParams.ParamValues[0] = 1.0;
+    c.ExtParams.ParamValues[1] = theta;
+    c.ExtParams.ParamValues[2] = Rotation;
+    c.ExtParams.YParamIndex = 1;
+    c.UpdateParamValue();
+    if (Balloon.GetTriangleCount() > 0) Balloon.InterpolateCurve(List, c, &index);
+    c.UpdateXRange();
+  }
+  Contour.UpdateParamRange();
+}
+
+}  // namespace
+
+void DeriveBallonData(const TCurveDataListBase& List, TBallonDerivedData& D) {
+  D.Derived = false;
+  if (!D.Prepared) return;
+  D.Balloon.SetRotation(D.Rotation);
+  D.Balloon.Notes = D.Notes;  // the build adds its lines to them
+  D.Balloon.BuildAside(List, D.MergeAngle);
+  D.Scan.Clear();
+  if (List.GetCount() > 0) {
+    const TCurveDataGraph& first = *List.GetCurve(0);
+    TCurveScalingInfoRec info;
+    List.GetScalingInfo(info);
+    D.Scan.CreateCurves(first.GetPointCount(), D.ScanPoints, ScalingDataKind(info.Scaling), first.IsComplex(),
+                        D.XUnit, D.ValueUnit);
+    D.Scan.SetYUnit(D.YUnit);
+    fillScanCurves(D.Balloon, List, D.Scan, D.ScanRotation);
+    // The ranges the contour's value axis follows, as its automatic range counts them.
+    D.ScanRanges.Compute(D.Scan, D.ZQuantity, true);
+  }
+  D.Derived = true;
+}
+
+void TForm_BallonGraph::PrepareDerivedData(TBallonDerivedData& D) const {
+  D.MergeAngle = Graph_Ballon->Layout().BalloonMergeAngle;
+  D.Rotation = Graph_Ballon->Data().GetRotation();
+  {
+    TGlobalLockGuard lock;
+    D.Notes = Graph_Ballon->Data().Notes;
+  }
+  D.ScanPoints = std::clamp(Scan.NumPoints, BallonScanMinPoints, BallonScanMaxPoints);
+  D.ScanRotation = Scan.RotationAngle;
+  D.XUnit = Graph_Contour->GetAxisUnitType(ai_X, 0);
+  D.ValueUnit = Graph_Contour->GetAxisUnitType(ai_Value, 0);
+  D.YUnit = Graph_Contour->GetAxisUnitType(ai_Y, 0);
+  D.ZQuantity = BodeTypePart(Graph_Contour->GetZBodeType(), 1);
+  D.Prepared = true;
+  D.Derived = false;
+}
+
+void TForm_BallonGraph::DataChangedFrom(TBallonDerivedData& D) {
+  // What the worker derived fits only the settings it was made with.
+  TBallonDerivedData now;
+  PrepareDerivedData(now);
+  const bool fits = D.Derived && now.MergeAngle == D.MergeAngle && now.Rotation == D.Rotation &&
+                    now.ScanPoints == D.ScanPoints && now.ScanRotation == D.ScanRotation && now.Notes == D.Notes && now.XUnit == D.XUnit &&
+                    now.ValueUnit == D.ValueUnit && now.YUnit == D.YUnit;
+  struct TForget {
+    TCurveDataListGraph& L;
+    ~TForget() { L.SetKnownValueRanges(nullptr); }
+  } forget{Graph_Contour->GetData()};
+  dataChanged(fits ? &D : nullptr);
+  if (fits) Graph_Contour->GetData().SetKnownValueRanges(&D.ScanRanges);
+  NotifyGraphsChanged();
+}
+
+void TForm_BallonGraph::DataChanged() { dataChanged(nullptr); }
+
+void TForm_BallonGraph::dataChanged(TBallonDerivedData* D) {
   DataNew = true;
   freeScanDialog();
   TCurveScalingInfoRec info;
@@ -372,13 +457,19 @@ void TForm_BallonGraph::DataChanged() {
   Graph_Ballon->SetLegendFormat(ai_Value, fz);
   Graph_Ballon->SetDisplayType(Graph_Contour->GetZBodeType());
   Graph_Ballon->Data().SetDataKind(kind);
-  Graph_Ballon->SetData(*List_);
+  if (D)
+    Graph_Ballon->TakeData(D->Balloon);
+  else
+    Graph_Ballon->SetData(*List_);
 
   if (!Graph_X->IsCartesian()) Graph_X->SetGraphKind(gk_Cartesian);
   if (!Graph_Y->IsPolar()) Graph_Y->SetGraphKind(gk_Polar);
   ViewsTakeContourFormats(kind);
 
-  BuildScanContour();
+  if (D)
+    takeScanContour(*D);
+  else
+    BuildScanContour();
 
   const TRange y = Graph_Contour->GetYRange();
   if (Scan.CurveAngle < y.Min || Scan.CurveAngle > y.Max || !std::isfinite(Scan.CurveAngle))
@@ -435,25 +526,41 @@ void TForm_BallonGraph::BuildScanContour() {
   }
   if (DataNew)
     for (int32_t k = 0; k < n; ++k) list->GetCurve(k)->SetDataKind(kind);
-  const TBallonData& balloon = Graph_Ballon->Data();
-  const TBallonDirectionIndex index(balloon);
-  const double step = 360.0 / n;
-  for (int32_t k = 0; k < n; ++k) {
-    TCurveDataGraph& c = *list->GetCurve(k);
-    const double theta = k * step - 180.0;
-    c.ExtParams.CoordSystem = cs_Spherical;
-    c.ExtParams.ParamValues[0] = 1.0;
-    c.ExtParams.ParamValues[1] = theta;
-    c.ExtParams.ParamValues[2] = Scan.RotationAngle;
-    c.ExtParams.YParamIndex = 1;
-    c.UpdateParamValue();
-    if (balloon.GetTriangleCount() > 0) balloon.InterpolateCurve(*List_, c, &index);
-    c.UpdateXRange();
-  }
-  list->UpdateParamRange();
+  fillScanCurves(Graph_Ballon->Data(), *List_, *list, Scan.RotationAngle);
   // The contour's properties tell where the balloon came from.
   list->Title = List_->Title;
   list->History = List_->History;
+  Graph_Ballon->ShowScanLine(Scan.RotationAngle);
+}
+
+void TForm_BallonGraph::takeScanContour(TBallonDerivedData& D) {
+  ++RebuildCounts.ScanContour;
+  {
+    TGlobalLockGuard lock;
+    if (List_->GetCount() == 0) return;
+    TCurveDataListGraph* list = &Graph_Contour->GetData();
+    if (list->GetCount() != D.Scan.GetCount()) {
+      const TCurveDataGraph& first = *List_->GetCurve(0);
+      TCurveScalingInfoRec info;
+      List_->GetScalingInfo(info);
+      Graph_Contour->Clear();
+      list = &Graph_Contour->CreateDataGrid(0, 0, first.IsComplex(), ScalingDataKind(info.Scaling));
+    }
+    // The grid keeps its own list settings; the curves come from the worker, the
+    // former ones go to the releasing thread.
+    int32_t paramKind = 0;
+    TStretchShiftRec yScaling;
+    bool periodic = false;
+    list->GetParamInfo(paramKind, yScaling, periodic);
+    D.Scan.SetParamInfo(paramKind, yScaling, periodic);
+    D.Scan.ExtraText = list->ExtraText;
+    D.Scan.OriginInfo = list->OriginInfo;
+    D.Scan.Created = list->Created;
+    list->TakeContents(D.Scan);
+    ReleaseListArrays(D.Scan);
+    list->Title = List_->Title;
+    list->History = List_->History;
+  }
   Graph_Ballon->ShowScanLine(Scan.RotationAngle);
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/graph_curve_list.h"
 #include "graph_balloon/window/balloon_scan_settings.h"
 #include "graph_contour/window/contour_cuts_form.h"
 #include "transfer/graphs/contour_targets.h"
@@ -76,6 +77,37 @@ class TBallonSplitterHandle : public QWidget {
   int32_t Offset_ = 0;  // mouse x inside the handle at the press
   int32_t DragX_ = 0;   // the line's x in Splitter_Main
 };
+
+// What DataChanged derives from a balloon list (the meshed balloon, the scan
+// contour's curves and their value ranges), made by a worker for a list that then
+// goes to a form whole, so that the main thread only swaps it in:
+//
+//   TBallonDerivedData d;
+//   form.PrepareDerivedData(d);     // main thread: the form's settings it depends on
+//   DeriveBallonData(work, d);      // worker: from its own list, before handing it over
+//   form.BallonList().TakeContents(work);
+//   form.DataChangedFrom(d);        // main thread: DataChanged and NotifyGraphsChanged
+//
+// Settings changed in between make DataChangedFrom derive anew, as DataChanged does.
+struct TBallonDerivedData {
+  // ---- the form's settings (PrepareDerivedData)
+  double MergeAngle = 0.0;
+  TBallonRotationRec Rotation;
+  std::string Notes;  // of the form's balloon
+  int32_t ScanPoints = 0;
+  double ScanRotation = 0.0;
+  int32_t XUnit = 0, ValueUnit = 0, YUnit = 0;
+  int32_t ZQuantity = -1;  // the value quantity of the scan contour's range
+  bool Prepared = false;
+  // ---- derived (DeriveBallonData)
+  TBallonData Balloon;
+  TCurveDataListGraph Scan{nullptr};
+  TKnownValueRanges ScanRanges;
+  bool Derived = false;
+};
+
+// Worker: fills D from List (no lock taken: nobody else may see List yet); abort checks between curves.
+void DeriveBallonData(const TCurveDataListBase& List, TBallonDerivedData& D);
 
 class TForm_BallonGraph : public TForm_ContourCuts, public IBalloonImportWindow {
  public:
@@ -128,6 +160,9 @@ class TForm_BallonGraph : public TForm_ContourCuts, public IBalloonImportWindow 
   void DataChanged() override;
   // Refreshes the graphs with the range flags and the PendingRanges of an import or a run.
   void NotifyGraphsChanged() override;
+  // See TBallonDerivedData.
+  void PrepareDerivedData(TBallonDerivedData& D) const;
+  void DataChangedFrom(TBallonDerivedData& D);
   TCurveDataListBase& BalloonData() override;
   // History and title of the balloon list (the scan contour shows them too).
   void AddHistory(const std::string& Text);
@@ -183,6 +218,10 @@ class TForm_BallonGraph : public TForm_ContourCuts, public IBalloonImportWindow 
 
  private:
   void connectGraphs();
+  // DataChanged, with what a worker derived in place of the mesh and the scan contour when given.
+  void dataChanged(TBallonDerivedData* D);
+  // The scan contour from the derived curves (the grid made anew when its size differs).
+  void takeScanContour(TBallonDerivedData& D);
   void freeScanDialog();
   // The form's background follows the contour layout's background area.
   void applyBackground();

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -345,22 +346,29 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
           for (int j = 0; j < l.Components; ++j) values[i * l.Components + j] = v[k + j];
         }))
       return 0;
+  } else if (even) {
+    // Evenly spaced items are the values alone, in a row: doubles straight into the
+    // record, singles widened in pieces.
+    const int64_t count = n * l.Components;
+    if (l.DoubleValues) {
+      if (!F.Read(values, static_cast<size_t>(count) * sizeof(double))) return 0;
+    } else if (ToluReadFloats(F, count, 1, 1, values, 1) < count) {
+      return 0;
+    }
   } else {
-    // Binary items in runs: [single abscissa] then singles or doubles.
+    // Binary items in runs: single abscissa, then singles or doubles.
     constexpr int64_t kRun = 8192;
-    std::vector<uint8_t> buf(static_cast<size_t>(kRun * l.Item));
+    const std::unique_ptr<uint8_t[]> buf(new uint8_t[static_cast<size_t>(kRun * l.Item)]);
     for (int64_t at = 0; at < n;) {
       const int64_t items = std::min(kRun, n - at);
-      if (!F.Read(buf.data(), static_cast<size_t>(items * l.Item))) return 0;
-      const uint8_t* p = buf.data();
+      if (!F.Read(buf.get(), static_cast<size_t>(items * l.Item))) return 0;
+      const uint8_t* p = buf.get();
       for (int64_t i = 0; i < items; ++i, p += l.Item) {
         const uint8_t* q = p;
-        if (!even) {
-          float a;
-          std::memcpy(&a, q, 4);
-          if (Out.X) Out.X[at + i] = a;
-          q += 4;
-        }
+        float a;
+        std::memcpy(&a, q, 4);
+        if (Out.X) Out.X[at + i] = a;
+        q += 4;
         double* o = values + (at + i) * l.Components;
         for (int j = 0; j < l.Components; ++j) {
           if (l.DoubleValues) {
@@ -377,8 +385,7 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
       at += items;
     }
   }
-  if (even && Out.X)
-    for (int64_t i = 0; i < n; ++i) Out.X[i] = H.RangeStart + static_cast<double>(i) * H.Resolution;
+  if (even) Out.LinearX(H.RangeStart, H.Resolution);
   return n;
 }
 

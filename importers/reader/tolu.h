@@ -224,6 +224,8 @@ struct ToluOut {
   double* Curve(int32_t C) const { return Values + static_cast<size_t>(C) * static_cast<size_t>(N) * D; }
   // x[i] = i * Step for i < N.
   void LinearX(double Step) const;
+  // x[i] = Start + i * Step for i < N.
+  void LinearX(double Start, double Step) const;
 };
 
 // Header step: fills H from the open file; 0 when done, 1 when it gave up (H keeps what was
@@ -303,6 +305,8 @@ int32_t ToluPointsPerOctave(double F0, double F1, int32_t Count);
 std::string_view ToluTrim(std::string_view Text);
 void ToluTrimInPlace(char* Text);
 
+// O[i] = S[i] * Scale for i < Count (the plain widening when Scale is 1).
+void ToluWidenFloats(const float* S, double* O, size_t Count, double Scale = 1.0);
 // Reads Count little-endian f32 items of Stride floats each (from the file position) and
 // stores component j of item i as Out[i*OutStride + j] for j < Components; the items read.
 int64_t ToluReadFloats(ToluFile& F, int64_t Count, int32_t Stride, int32_t Components, double* Out,

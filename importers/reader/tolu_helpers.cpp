@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "importers/reader/tolu.h"
 
@@ -126,9 +127,32 @@ std::string ToluBytes::Counted(size_t Offset) const {
   return t;
 }
 
+namespace {
+
+// X[i] = Start + i * Step (i * Step alone without Start), two at a time: the count runs
+// as a double, exact below 2^53, so each value rounds as the plain expression does.
+template <bool WithStart>
+void linearAxis(double* X, int64_t N, double Start, double Step) {
+  int64_t i = 0;
+#if defined(__x86_64__)
+  const __m128d start = _mm_set1_pd(Start), step = _mm_set1_pd(Step), two = _mm_set1_pd(2.0);
+  __m128d k = _mm_set_pd(1.0, 0.0);
+  for (; i + 2 <= N; i += 2, k = _mm_add_pd(k, two)) {
+    const __m128d v = _mm_mul_pd(k, step);
+    _mm_storeu_pd(X + i, WithStart ? _mm_add_pd(start, v) : v);
+  }
+#endif
+  for (; i < N; ++i) X[i] = WithStart ? Start + static_cast<double>(i) * Step : static_cast<double>(i) * Step;
+}
+
+}  // namespace
+
 void ToluOut::LinearX(double Step) const {
-  if (!X) return;
-  for (int32_t i = 0; i < N; ++i) X[i] = i * Step;
+  if (X) linearAxis<false>(X, N, 0.0, Step);
+}
+
+void ToluOut::LinearX(double Start, double Step) const {
+  if (X) linearAxis<true>(X, N, Start, Step);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -311,26 +335,46 @@ void ToluTrimInPlace(char* Text) {
   Text[n] = '\0';
 }
 
+void ToluWidenFloats(const float* S, double* O, size_t Count, double Scale) {
+  size_t i = 0;
+#if defined(__x86_64__)
+  const __m128d scale = _mm_set1_pd(Scale);
+  if (Scale == 1.0)
+    for (; i + 4 <= Count; i += 4) {
+      const __m128 f = _mm_loadu_ps(S + i);
+      _mm_storeu_pd(O + i, _mm_cvtps_pd(f));
+      _mm_storeu_pd(O + i + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
+    }
+  else
+    for (; i + 4 <= Count; i += 4) {
+      const __m128 f = _mm_loadu_ps(S + i);
+      _mm_storeu_pd(O + i, _mm_mul_pd(_mm_cvtps_pd(f), scale));
+      _mm_storeu_pd(O + i + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(f, f)), scale));
+    }
+#endif
+  if (Scale == 1.0)
+    for (; i < Count; ++i) O[i] = S[i];
+  else
+    for (; i < Count; ++i) O[i] = S[i] * Scale;
+}
+
 int64_t ToluReadFloats(ToluFile& F, int64_t Count, int32_t Stride, int32_t Components, double* Out,
                        size_t OutStride, double Scale) {
   if (Count < 1 || Stride < 1 || Components < 1 || Components > Stride) return 0;
+  // Pieces that stay in the cache between the read and the conversion.
   constexpr int64_t kChunkFloats = 16384;
   const int64_t perChunk = std::max<int64_t>(1, kChunkFloats / Stride);
-  std::vector<float> buf(static_cast<size_t>(perChunk * Stride));
+  const std::unique_ptr<float[]> buf(new float[static_cast<size_t>(perChunk * Stride)]);
   int64_t done = 0;
   while (done < Count) {
     const int64_t items = std::min(perChunk, Count - done);
     const size_t bytes = static_cast<size_t>(items * Stride) * sizeof(float);
-    const size_t got = F.ReadSome(buf.data(), bytes) / (static_cast<size_t>(Stride) * sizeof(float));
+    const size_t got = F.ReadSome(buf.get(), bytes) / (static_cast<size_t>(Stride) * sizeof(float));
     double* o = Out + static_cast<size_t>(done) * OutStride;
-    const float* s = buf.data();
+    const float* s = buf.get();
     if (Components == Stride && OutStride == static_cast<size_t>(Stride)) {
-      // Whole items in a row: one flat conversion the compiler vectorises.
-      const size_t floats = got * static_cast<size_t>(Stride);
-      if (Scale == 1.0)
-        for (size_t i = 0; i < floats; ++i) o[i] = s[i];
-      else
-        for (size_t i = 0; i < floats; ++i) o[i] = s[i] * Scale;
+      // Whole items in a row: one flat conversion.
+      ToluWidenFloats(s, o, got * static_cast<size_t>(Stride), Scale);
     } else {
       for (size_t i = 0; i < got; ++i)
         for (int32_t j = 0; j < Components; ++j) o[i * OutStride + j] = s[i * Stride + j] * Scale;

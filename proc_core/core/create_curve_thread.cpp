@@ -1,5 +1,8 @@
 #include "proc_core/core/create_curve_thread.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "curvedata/model/graph_curve.h"
 #include "proc_core/core/graph_proc_thread.h"
 #include "foundation/core/errors.h"
@@ -40,13 +43,20 @@ void TThreadCreateCurve::Compute() {
   TConstTerm& x = Variable(*parser, "x");
   SetStepsTotal(n);
   FWork->Init(n, FTarget->IsComplex() ? 1 : 0);
-  for (int32_t i = 0; i < n; ++i) {
-    const double xi = SampleValue(i, n, scale, d.XRange);
-    x.Value = {xi, 0.0};
-    TComplex z;
-    parser->EvaluateComplex(z);
-    FWork->AddComplexPoint(z, xi);
-    if (i % kReportEvery == 0) StepDone(i == 0 ? 1 : kReportEvery);
+  std::vector<double> xs;
+  std::vector<TComplex> zs;
+  for (int32_t first = 0; first < n; first += static_cast<int32_t>(kEvaluateAtOnce)) {
+    const int32_t m = std::min(n - first, static_cast<int32_t>(kEvaluateAtOnce));
+    xs.resize(static_cast<size_t>(m));
+    zs.resize(static_cast<size_t>(m));
+    for (int32_t k = 0; k < m; ++k) xs[static_cast<size_t>(k)] = SampleValue(first + k, n, scale, d.XRange);
+    const TFormulaColumn column{&x, xs.data(), nullptr};
+    parser->EvaluateMany({&column, 1}, m, zs.data());
+    for (int32_t k = 0; k < m; ++k) {
+      const int32_t i = first + k;
+      FWork->AddComplexPoint(zs[static_cast<size_t>(k)], xs[static_cast<size_t>(k)]);
+      if (i % kReportEvery == 0) StepDone(i == 0 ? 1 : kReportEvery);
+    }
   }
   FWork->UpdateXRange();
 }

@@ -1,5 +1,7 @@
 #include "proc_core/core/create_thread_base.h"
 
+#include <algorithm>
+
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -61,11 +63,11 @@ void TThreadCreateBase::FillRow(TNumParser& Parser, TConstTerm& X, TConstTerm* A
                                 std::vector<TComplex>& Row, TCurveDataGraph& Curve) {
   const size_t n = Xs.size();
   Row.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    X.Value = {Xs[i], 0.0};
-    if (Alias) Alias->Value = X.Value;
-    Parser.EvaluateComplex(Row[i]);
-    Evaluated();
+  const TFormulaColumn Columns[] = {{&X, Xs.data(), nullptr}, {Alias, Xs.data(), nullptr}};
+  for (size_t i = 0; i < n; i += kEvaluateAtOnce) {
+    const size_t m = std::min(n - i, kEvaluateAtOnce);
+    Parser.EvaluateMany(Columns, static_cast<int64_t>(m), Row.data() + i);
+    Evaluated(static_cast<int32_t>(m));
   }
   {
     TGlobalLockGuard lock;

@@ -50,10 +50,13 @@ class TThreadCreateBase : public TBaseProcThread {
   // The computation (worker), run inside the thread's own section.
   virtual void Compute() = 0;
   void RunOperation(int32_t Op) final;
-  // One evaluation done: every AbortCheckEvery-th asks for abort and raises
+  // Points a worker evaluates at once (a fraction of a millisecond).
+  static constexpr size_t kEvaluateAtOnce = 512;
+  // Count evaluations done: once AbortCheckEvery have gathered, asks for abort and raises
   // "The process has been aborted" when the thread was told to stop.
-  void Evaluated() {
-    if (++FSinceCheck >= AbortCheckEvery) {
+  void Evaluated(int32_t Count = 1) {
+    FSinceCheck += Count;
+    if (FSinceCheck >= AbortCheckEvery) {
       FSinceCheck = 0;
       if (AbortRequested()) RaiseProcessAborted();
     }

@@ -84,6 +84,23 @@ TEST(FourierTimeToFreq, UnitImpulseForEachNormalisation) {
   }
 }
 
+// A long spectrum's abscissa is written past the caches, two points at a
+// time: every point is still exactly k times the step, the odd count's last
+// one too.
+TEST(FourierTimeToFreq, LongSpectrumAbscissaIsExactlyEquidistant) {
+  for (int32_t N : {int32_t{1} << 18, (int32_t{1} << 18) - 3}) {
+    SCOPED_TRACE(N);
+    auto Src = RealCurve(Axis(N, 0.0, 1e-5), [](double t) { return std::cos(3000.0 * t); });
+    auto Dst = EmptyCurve();
+    TRange Out;
+    FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Dst, Out, {});
+    const int32_t C = Dst->GetPointCount();
+    ASSERT_GE(C, (int32_t{1} << 17) - 2);
+    const double Df = Dst->GetX(1);
+    for (int32_t k = 0; k < C; ++k) ASSERT_EQ(Dst->GetX(k), k * Df) << k;
+  }
+}
+
 TEST(FourierTimeToFreq, RoundTripReturnsTheSamplesForEveryNormalisation) {
   const int32_t N = 1024;
   const double Dt = 5e-5;

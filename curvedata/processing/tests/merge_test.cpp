@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "curvedata/model/curve_list.h"
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
@@ -60,6 +63,30 @@ TEST(MergeAbscissaValues, WindowsAndCurvesWithoutRange) {
   EXPECT_TRUE(std::adjacent_find(V.begin(), V.end()) == V.end());
   EXPECT_DOUBLE_EQ(V.front(), 0.0);
   EXPECT_DOUBLE_EQ(V.back(), 0.6 + 49 * 0.7);
+}
+
+// Long curves pass through the merge in slices (with abort checks between them): runs
+// checked, merged and moved to the front across slice ends give the same values.
+TEST(MergeAbscissaValues, LongCurvesAcrossSlices) {
+  constexpr int N = 3 * (1 << 16) + 1234;
+  std::vector<double> xa, xb;
+  for (int i = 0; i < N; ++i) {
+    xa.push_back(i);        // 0, 1, 2, ...
+    xb.push_back(0.5 * i);  // every second one falls on an integer of A: duplicates to drop
+  }
+  auto A = RealCurve(xa, [](double) { return 0.0; });
+  auto B = RealCurve(xb, [](double) { return 0.0; });
+  std::vector<double> want(xa);
+  want.insert(want.end(), xb.begin(), xb.end());
+  std::sort(want.begin(), want.end());
+  want.erase(std::unique(want.begin(), want.end()), want.end());
+  TZahlVector V;
+  MergeAbscissaValues(mm_Total, {A.get(), B.get()}, V);
+  EXPECT_EQ(V.size(), want.size());
+  EXPECT_TRUE(V == TZahlVector(want.begin(), want.end()));
+  // Common part: B's range, where B's half steps hold A's integers.
+  MergeAbscissaValuesOfTwo(mm_Common, *B, *A, V);
+  EXPECT_TRUE(V == TZahlVector(xb.begin(), xb.end())) << V.size() << " " << xb.size();
 }
 
 TEST(WindowedPart, CurveWithAndWithoutWindow) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -109,6 +110,43 @@ TEST(SpherePredicates, ExactOnCoplanarAndNearlyCoplanarPoints) {
   EXPECT_EQ(OrientSignOrigin(T3Vector{1, 0, 0}, T3Vector{0, 1, 0}, T3Vector{1e-300, 0, 0}), 0);
   // A product far below the filter's reach.
   EXPECT_EQ(OrientSignOrigin(T3Vector{1, 0, 0}, T3Vector{0, 1, 0}, T3Vector{0.5, 0.5, 1e-200}), 1);
+}
+
+TEST(SpherePredicates, ConsistentOverPermutationsOfGridQuadruples) {
+  // Grid directions are cocircular in fours (a trapezoid between two latitudes, any four
+  // of one latitude) and round off the circle by an ulp or not at all: each order of the
+  // four points takes other differences and roundings, and every order must agree with
+  // the parity of its permutation.
+  std::vector<std::array<T3Vector, 4>> quads;
+  for (double th1 : {5.0, 30.0, 85.0, 90.0, 135.0})
+    for (double th2 : {10.0, 45.0, 95.0, 175.0})
+      for (double ph : {0.0, 5.0, 40.0, 95.0, 270.0})
+        for (double d : {2.5, 5.0, 15.0}) {
+          quads.push_back({Dir(th1, ph), Dir(th1, ph + d), Dir(th2, ph + d), Dir(th2, ph)});
+          quads.push_back({Dir(th1, ph), Dir(th1, ph + d), Dir(th1, ph + 3 * d), Dir(th2, ph + d)});
+          quads.push_back({Dir(th1, ph), Dir(th1, ph + d), Dir(th1, ph + 2 * d), Dir(th1, ph + 5 * d)});
+          T3Vector nudged = Dir(th2, ph);
+          nudged.Z = std::nextafter(nudged.Z, 2.0);
+          quads.push_back({Dir(th1, ph), Dir(th1, ph + d), Dir(th2, ph + d), nudged});
+        }
+  int signs[3] = {};
+  for (const auto& q : quads) {
+    const int s = OrientSign(q[0], q[1], q[2], q[3]);
+    ++signs[s + 1];
+    std::array<int, 4> idx{0, 1, 2, 3};
+    do {
+      int inversions = 0;
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) inversions += idx[i] > idx[j];
+      const int expected = inversions % 2 ? -s : s;
+      ASSERT_EQ(OrientSign(q[idx[0]], q[idx[1]], q[idx[2]], q[idx[3]]), expected)
+          << "order " << idx[0] << idx[1] << idx[2] << idx[3];
+    } while (std::next_permutation(idx.begin(), idx.end()));
+  }
+  // The table reaches both signs and exact zeros.
+  EXPECT_GT(signs[0], 0);
+  EXPECT_GT(signs[1], 0);
+  EXPECT_GT(signs[2], 0);
 }
 
 struct TPointSet {

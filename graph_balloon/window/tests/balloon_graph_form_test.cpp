@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QSplitter>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -20,6 +23,7 @@
 #include "foundation/ui/edits.h"
 #include "graph/axes/qaxis.h"
 #include "graph_balloon/core/balloon_list.h"
+#include "graph_balloon/core/balloon_mesher.h"
 #include "graph_balloon/qgraph_ballon.h"
 #include "graph_balloon/window/balloon_rms_dialog.h"
 #include "graph_balloon/window/balloon_scan_dialog.h"
@@ -368,3 +372,96 @@ TEST_F(BallonGraphForm, BackgroundTakesTheContourLayoutsBackgroundColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the balloon and the scan contour of a form show.
+struct TShown {
+  int32_t Points = 0, Triangles = 0;
+  std::string Notes;
+  std::vector<double> Values;  // of the balloon's points, then of every scan curve's points
+  std::vector<double> Params;
+  int32_t ScanCurves = 0;
+  TRange Z{};
+  std::string ScanTitle, ScanHistory;
+  TBallonScanRec Scan;
+  bool operator==(const TShown&) const = default;
+};
+
+TShown Shown(TForm_BallonGraph& F) {
+  TShown s;
+  TGlobalLockGuard lock;
+  const TBallonData& b = F.Graph_Ballon->Data();
+  s.Points = b.GetPointCount();
+  s.Triangles = b.GetTriangleCount();
+  s.Notes = b.Notes;
+  for (int32_t i = 0; i < s.Points; ++i) {
+    const TComplex v = b.GetRawValue(i);
+    s.Values.insert(s.Values.end(), {v.Re, v.Im});
+  }
+  const TCurveDataListGraph& l = F.Graph_Contour->GetData();
+  s.ScanCurves = l.GetCount();
+  for (int32_t k = 0; k < l.GetCount(); ++k) {
+    const TCurveDataGraph& c = *l.GetCurve(k);
+    s.Params.push_back(c.GetParamValue());
+    s.Params.push_back(c.ExtParams.ParamValues[2]);
+    for (int32_t q = 0; q < c.GetPointCount(); ++q) {
+      TComplex v;
+      c.GetPoint(q, v);
+      s.Values.insert(s.Values.end(), {c.GetX(q), v.Re, v.Im});
+    }
+  }
+  s.Z = F.Graph_Contour->GetZRange();
+  s.ScanTitle = l.Title;
+  s.ScanHistory = l.History;
+  s.Scan = F.Scan;
+  return s;
+}
+
+}  // namespace
+
+// A processing result goes to its page with the mesh and the scan contour derived by
+// the worker: the page shows what deriving them on the main thread shows, whether the
+// scan grid keeps its size or is made anew; settings changed after the worker started
+// make the page derive anew.
+TEST_F(BallonGraphForm, WorkerDerivedDataShowWhatDataChangedShows) {
+  struct TCase {
+    const char* Name;
+    int32_t GridBefore;  // scan points of the page before the result
+    int32_t GridAfter;   // set after the worker started (0: unchanged)
+  };
+  for (const TCase& c : {TCase{"same grid", 72, 0}, TCase{"new grid", 36, 0}, TCase{"changed meanwhile", 72, 20}}) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TForm_BallonGraph> page[2];
+    for (auto& p : page) {
+      p = std::make_unique<TForm_BallonGraph>(nullptr, false);
+      p->resize(900, 700);
+      p->LoadTestBalloon(1);
+      p->ApplyScanValues({p->Scan.Abscissa, 0.0, 15.0, c.GridBefore}, p->Graph_Ballon->Data().GetRotation());
+    }
+    TCurveDataListBallon work[2];
+    for (auto& w : work) MakeTestBalloonList(2, w);
+    // Derived aside, then handed over as the processing thread does.
+    TBallonDerivedData d;
+    page[0]->PrepareDerivedData(d);
+    DeriveBallonData(work[0], d);
+    ASSERT_TRUE(d.Derived);
+    if (c.GridAfter > 0)
+      for (auto& p : page) p->Scan.NumPoints = c.GridAfter;
+    const int32_t rebuilds = page[0]->RebuildCounts.ScanContour;
+    page[0]->BallonList().TakeContents(work[0]);
+    page[0]->PendingRanges |= 1 | 16;
+    page[0]->DataChangedFrom(d);
+    EXPECT_EQ(page[0]->RebuildCounts.ScanContour, rebuilds + 1);
+    // The same on the main thread alone.
+    page[1]->BallonList().TakeContents(work[1]);
+    page[1]->DataChanged();
+    page[1]->PendingRanges |= 1 | 16;
+    page[1]->NotifyGraphsChanged();
+    const TShown a = Shown(*page[0]), b = Shown(*page[1]);
+    EXPECT_GT(a.Triangles, 0);
+    EXPECT_EQ(a.ScanCurves, c.GridAfter > 0 ? c.GridAfter : c.GridBefore);
+    EXPECT_TRUE(a == b) << a.Points << " " << b.Points << " " << a.ScanCurves << " " << b.ScanCurves << " z "
+                        << a.Z.Min << ".." << a.Z.Max << " / " << b.Z.Min << ".." << b.Z.Max;
+  }
+}

@@ -203,7 +203,8 @@ TEST_F(ScreenRepaint, PartOfTheWindowRepaintedShowsTheOverlaysOfNow) {
 
 // While a resize waits for its rebuild, a repaint strokes no trace: the window
 // shows the picture it has at its place and the background beyond it; the
-// rebuild then shows the new size as the painter draws it.
+// rebuild then strokes them, and the repaint shows the new size as the painter
+// draws it.
 TEST_F(ScreenRepaint, ResizeWaitingForItsRebuildShowsThePictureItHas) {
   select(long_, true);
   const QImage before = repaint();
@@ -225,9 +226,13 @@ TEST_F(ScreenRepaint, ResizeWaitingForItsRebuildShowsThePictureItHas) {
       }
     }
   }
-  QCoreApplication::sendPostedEvents(&g);  // the rebuild
+  QCoreApplication::sendPostedEvents(&g);  // the rebuild, which composes the traces
   EXPECT_EQ(g.Bitmap().size(), g.size());
-  EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+  // The repaint after it strokes nothing either: it only blits.
+  const int32_t strokes = g.strokes;
+  const QImage shown = repaint();
+  EXPECT_EQ(g.strokes, strokes);
+  EXPECT_EQ(differing(shown, throughPainter()), 0);
 }
 
 // The rebuild leaves the background out where the plot is filled opaque: the

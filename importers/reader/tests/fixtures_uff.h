@@ -106,6 +106,13 @@ inline void UffSeeds(std::vector<TSeed>& Out) {
   u.X = {18, "Frequency", "Hz"};
   Out.push_back({"uff_58b_uneven_complex", ".uff", Make(u)});
   AddDamaged(Out, Out.back());
+  TUff even = u;  // three points: the pieces of a whole-array conversion and their tails
+  even.Even = true;
+  even.Values = {0.5, -0.25, 0.125, 1.0, -2.0, 3.5};
+  Out.push_back({"uff_58b_even_complex_double", ".uff", Make(even)});
+  even.Ordinate = 5;
+  Out.push_back({"uff_58b_even_complex", ".uff", Make(even)});
+  AddDamaged(Out, Out.back());
   u.Binary = false;
   u.Ordinate = 5;
   u.Touching = true;

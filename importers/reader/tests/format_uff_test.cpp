@@ -93,7 +93,8 @@ TEST_F(UffTest, OrdinateTypesSpacingAndVariants) {
   };
   const Case cases[] = {{false, 2, true, false, 4},  {false, 4, true, false, 8},  {false, 5, false, true, 12},
                         {false, 6, false, false, 20}, {true, 2, true, false, 4},   {true, 4, false, false, 12},
-                        {true, 5, true, false, 8},   {true, 6, false, false, 20}};
+                        {true, 5, true, false, 8},   {true, 6, false, false, 20}, {true, 4, true, false, 8},
+                        {true, 6, true, false, 16}};
   for (const Case& c : cases) {
     TUff u;
     u.Binary = c.Binary;
