@@ -102,6 +102,17 @@ class PictureTest : public ::testing::Test {
     Form->show();
     Form->AssignGraph(&G);
   }
+  // A graph of the given layout sizing (aspect ratio 0.5 when fixed) taken over under a picture
+  // style of Width x Height mm in SizingMode, with the header included.
+  void TakeSized(TQGraph_Base& G, int32_t Sizing, double Width, double Height, int32_t SizingMode) {
+    G.Layout().General.Sizing = Sizing;
+    G.Layout().General.AspectRatio = 0.5;
+    Style().Width = Width;
+    Style().Height = Height;
+    Style().SizingMode = SizingMode;
+    Style().Include = spi_Header;
+    Take(G);
+  }
   TForm_Picture* Form = nullptr;
   QTemporaryDir Dir;
 };
@@ -156,13 +167,7 @@ TEST_F(PictureTest, OuterFrameWritesTheSizeTheEditsShow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SourceGraph src(c.Kind);
-    src.graph->Layout().General.Sizing = c.Sizing;
-    src.graph->Layout().General.AspectRatio = 0.5;
-    Style().Width = 120;
-    Style().Height = 80;
-    Style().SizingMode = 1;
-    Style().Include = spi_Header;
-    Take(*src.graph);
+    TakeSized(*src.graph, c.Sizing, 120, 80, 1);
     TQGraph_Base& g = *Form->CurrentGraph();
     auto expectOneSize = [&](const char* Step) {
       SCOPED_TRACE(Step);
@@ -228,13 +233,7 @@ TEST_F(PictureTest, OuterFrameFilesHaveTheTypedSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SourceGraph src(c.Kind);
-    src.graph->Layout().General.Sizing = c.Sizing;
-    src.graph->Layout().General.AspectRatio = 0.5;
-    Style().Width = 100;
-    Style().Height = 50;
-    Style().SizingMode = 0;
-    Style().Include = spi_Header;
-    Take(*src.graph);
+    TakeSized(*src.graph, c.Sizing, 100, 50, 0);
     Form->Radio_SizingMode->Button(1)->click();
     type(Form->NEd_GraphWidth, "120");
     QTest::keyClick(Form->NEd_GraphWidth, Qt::Key_Return);
