@@ -321,10 +321,13 @@ __attribute__((target("avx512f"))) void divideFloatsAvx512(const float* A, const
     const __m512d pb = _mm512_cvtps_pd(_mm256_loadu_ps(B + 2 * i)), qb = _mm512_cvtps_pd(_mm256_loadu_ps(B + 2 * i + 8));
     const __m512d a0 = _mm512_unpacklo_pd(pa, qa), a1 = _mm512_unpackhi_pd(pa, qa);
     __m512d b0 = _mm512_unpacklo_pd(pb, qb), b1 = _mm512_unpackhi_pd(pb, qb);
-    // A divisor whose parts are both 0 becomes 1e-10 + 1e-10i.
+    // A divisor whose parts are both 0 becomes 1e-10 + 1e-10i; blocks without one (nearly
+    // all) skip the blends.
     const __mmask8 z = _mm512_cmp_pd_mask(b0, zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(b1, zero, _CMP_EQ_OQ);
-    b0 = _mm512_mask_blend_pd(z, b0, tiny);
-    b1 = _mm512_mask_blend_pd(z, b1, tiny);
+    if (__builtin_expect(z != 0, 0)) {
+      b0 = _mm512_mask_blend_pd(z, b0, tiny);
+      b1 = _mm512_mask_blend_pd(z, b1, tiny);
+    }
     const __m512d d = _mm512_add_pd(_mm512_mul_pd(b0, b0), _mm512_mul_pd(b1, b1));
     const __m512d re = _mm512_div_pd(_mm512_add_pd(_mm512_mul_pd(a0, b0), _mm512_mul_pd(a1, b1)), d);
     const __m512d im = _mm512_div_pd(_mm512_sub_pd(_mm512_mul_pd(a1, b0), _mm512_mul_pd(a0, b1)), d);
