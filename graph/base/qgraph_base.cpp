@@ -932,6 +932,19 @@ void TQGraph_Base::Refresh(int32_t Flags) {
 void TQGraph_Base::RenderToBitmap() {
   if (Bitmap_.isNull()) return;
   ++BitmapSerial_;
+  BitmapLent_ = false;
+  paintBitmap();
+}
+
+const QImage& TQGraph_Base::Bitmap() {
+  if (BitmapLent_) {
+    BitmapLent_ = false;
+    paintBitmap();
+  }
+  return Bitmap_;
+}
+
+void TQGraph_Base::paintBitmap() {
   GraphCanvas canvas(Bitmap_);
   canvas.SetPpi(Ppi_);
   TBitmap32 bitmap(canvas);
@@ -981,7 +994,7 @@ void TQGraph_Base::PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
 }
 
 void TQGraph_Base::PaintUnderlay(GraphCanvas& Canvas) {
-  Canvas.Draw(0, 0, Bitmap_);
+  Canvas.Draw(0, 0, Bitmap());
   DrawGripStrips(Canvas);
   DrawCurves(Canvas);
 }
@@ -1025,8 +1038,8 @@ const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
   const QSize device = Ratio == 1.0 ? size : size * Ratio;
   // The traces only change with the bitmap or what they are drawn from: a
   // cursor or rubber band moving over 50 long curves does not stroke them again.
-  std::vector<int64_t> key{Bitmap_.cacheKey(), BitmapSerial_, size.width(), size.height(), Ppi_,
-                           std::bit_cast<int64_t>(double(Ratio))};
+  // Bitmap_ changes only by rendering, which counts.
+  std::vector<int64_t> key{BitmapSerial_, size.width(), size.height(), Ppi_, std::bit_cast<int64_t>(double(Ratio))};
   AppendTraceKey(key);
   if (Traces_.size() != device || Traces_.devicePixelRatio() != Ratio) {
     // The old pixels go first: the new image can take their memory (a window
@@ -1040,14 +1053,22 @@ const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
   }
   if (key == TracesKey_) return Traces_;
   bool scaled = false;
-  if (Ratio == 1.0)
-    std::memcpy(Traces_.bits(), Bitmap_.constBits(), size_t(Bitmap_.sizeInBytes()));
-  else
-    scaled = !blockCopy(Bitmap_, Traces_, Ratio);
+  if (Ratio == 1.0 && !BitmapLent_ && (TracesKey_.empty() || TracesKey_[0] != BitmapSerial_) &&
+      Traces_.format() == Bitmap_.format()) {
+    // A bitmap rendered since: its pixels become the traces image's and the
+    // bitmap is painted again only when asked for. Copying the whole image
+    // took as long as the rest of a redraw of a simple graph.
+    Traces_.swap(Bitmap_);
+    BitmapLent_ = true;
+  } else if (Ratio == 1.0) {
+    std::memcpy(Traces_.bits(), Bitmap().constBits(), size_t(Bitmap_.sizeInBytes()));
+  } else {
+    scaled = !blockCopy(Bitmap(), Traces_, Ratio);
+  }
   {
     GraphCanvas canvas(Traces_);
     canvas.SetPpi(Ppi_);
-    canvas.SetPixelSource(&Bitmap_);
+    canvas.SetPixelSource([this] { return &Bitmap(); });
     if (scaled) canvas.Draw(0, 0, Bitmap_);  // as the window's painter scales it
     DrawGripStrips(canvas);
     DrawCurves(canvas);
@@ -1185,7 +1206,7 @@ void TQGraph_Base::paintComposed(QPainter& Painter, const QRect& Rect, qreal Rat
   }
   GraphCanvas canvas(Painter);
   canvas.SetPpi(Ppi_);
-  canvas.SetPixelSource(&Bitmap_);
+  canvas.SetPixelSource([this] { return &Bitmap(); });
   PaintOverlays(canvas, false, false);
 }
 

@@ -792,10 +792,11 @@ TColor GraphCanvas::Pixel(int32_t X, int32_t Y) const {
   const int64_t sx = int64_t(X) - origin_.X, sy = int64_t(Y) - origin_.Y;
   if (clip_ && (sx < clip_->Left || sx >= clip_->Right || sy < clip_->Top || sy >= clip_->Bottom))
     return clInvalidPixel;
-  const QImage* img = pixelSource_ ? pixelSource_ : image_;
+  const QImage* source = pixelSource_ ? pixelSource_ : pixelProvider_ ? pixelProvider_() : nullptr;
+  const QImage* img = source ? source : image_;
   if (!img) return clInvalidPixel;
   int64_t px = sx, py = sy;
-  if (!pixelSource_ && painter_) {
+  if (!source && painter_) {
     // The device pixel under the point (a borrowed painter may be shifted).
     const QTransform t = painter_->transform();
     px = X + int64_t(t.dx());
