@@ -312,7 +312,7 @@ struct GraphCanvas::Cache {
   TCanvasFont font;
   int32_t ppi = 0;
   QFont qfont;
-  std::unique_ptr<QFontMetrics> metrics;
+  std::shared_ptr<const QFontMetrics> metrics;
   double ascentF = 0.0;  // unrounded, where kept layouts put their baseline
   std::string key;  // of qfont, for the advances kept
   bool directImage = false;  // one-pixel lines may be stored into the image itself
@@ -387,23 +387,65 @@ std::string GraphCanvas::ResolveFontFamily(const std::string& Name) {
   return family;
 }
 
+namespace {
+
+// A Qt font with its metrics and key, kept per thread: every canvas of a
+// redraw asks for the same few fonts, and making one (font engine, metrics,
+// key text) cost more than measuring all labels.
+struct TFontEntry {
+  QFont Font;
+  std::shared_ptr<const QFontMetrics> Metrics;
+  double AscentF = 0.0;
+  std::string Key;
+};
+using TFonts = std::unordered_map<std::string, TFontEntry>;
+struct TFontCache {
+  TFonts Known;
+  ~TFontCache() {
+    // As the kept layouts: fonts outliving the application are left as they are.
+    static auto* left = new std::vector<TFonts*>;  // reachable: no leak reported
+    if (!QCoreApplication::instance()) left->push_back(new TFonts(std::move(Known)));
+  }
+};
+
+const TFontEntry& cachedFont(const std::string& Family, int32_t PixelHeight, TFontStyles Style) {
+  thread_local TFontCache cache;
+  std::string key = Family;
+  key.push_back('\0');
+  key += std::to_string(PixelHeight);
+  key.push_back('/');
+  key += std::to_string(int(Style));
+  if (auto it = cache.Known.find(key); it != cache.Known.end()) return it->second;
+  if (cache.Known.size() >= 256) cache.Known.clear();  // canvases hold what they use
+  QFont f(QString::fromStdString(Family));
+  f.setPixelSize(PixelHeight);
+  f.setWeight((Style & fsBold) ? QFont::Bold : QFont::Normal);
+  f.setItalic(Style & fsItalic);
+  f.setUnderline(Style & fsUnderline);
+  f.setStrikeOut(Style & fsStrikeOut);
+  f.setKerning(false);  // advances add up as in the original measurements
+  TFontEntry e;
+  e.Font = f;
+  e.Metrics = std::make_shared<const QFontMetrics>(f);
+  e.AscentF = QFontMetricsF(f).ascent();
+  e.Key = f.key().toStdString();
+  e.Key.push_back('\0');
+  return cache.Known.emplace(std::move(key), std::move(e)).first->second;
+}
+
+}  // namespace
+
 QFont GraphCanvas::QtFont() const {
   Cache& c = *cache_;
   TCanvasFont key = Font;
   key.Color = clBlack;  // colour and turn are applied when drawing
   key.Orientation = 0;
   if (!c.valid || c.font != key || c.ppi != ppi_) {
-    QFont f(QString::fromStdString(ResolveFontFamily(Font.Name)));
-    f.setPixelSize(FontPixelHeight());
-    f.setWeight((Font.Style & fsBold) ? QFont::Bold : QFont::Normal);
-    f.setItalic(Font.Style & fsItalic);
-    f.setUnderline(Font.Style & fsUnderline);
-    f.setStrikeOut(Font.Style & fsStrikeOut);
-    f.setKerning(false);  // advances add up as in the original measurements
-    c.qfont = f;
-    c.metrics = std::make_unique<QFontMetrics>(f);
-    c.ascentF = QFontMetricsF(f).ascent();
-    c.key.clear();
+    const TFontEntry& e = cachedFont(ResolveFontFamily(Font.Name), FontPixelHeight(), Font.Style);
+    c.qfont = e.Font;
+    c.metrics = e.Metrics;
+    c.ascentF = e.AscentF;
+    c.key = e.Key;
     c.font = key;
     c.ppi = ppi_;
     c.valid = true;
