@@ -183,20 +183,31 @@ TAreaPaint TQGraph_Base::GetAreaPaint(int32_t Area) const {
   return p;
 }
 
+namespace {
+
+// The paint type of a grid line entry: a hidden level hides its finer levels.
+int32_t gridPaintType(const std::array<TStyleGridLineRec, 9>& Lines, int32_t Line) {
+  int32_t type = Lines[static_cast<size_t>(Line)].PaintType;
+  while (type != 2 && (Line == 1 || Line == 2 || Line == 5 || Line == 6)) {
+    Line = Line == 1 ? 0 : Line == 2 ? 1 : Line == 5 ? 4 : 5;
+    if (Lines[static_cast<size_t>(Line)].PaintType == 2) type = 2;
+  }
+  return type;
+}
+
+}  // namespace
+
 TGridLineStyle TQGraph_Base::GetGridLineStyle(int32_t Line) const {
   if (Line < 0 || static_cast<size_t>(Line) >= kGridLines) return TGridLineStyle{};
   const auto& lines = Layout_->General.GridLines;
   const TStyleGridLineRec& e = lines[static_cast<size_t>(Line)];
-  TGridLineStyle st{e.LineStyle, e.PaintType, ColorOfEntry(e)};
-  // A hidden level hides its finer levels.
-  if (Line == 1 || Line == 2 || Line == 5 || Line == 6)
-    if (GetGridLineStyle(Line == 1 ? 0 : Line == 2 ? 1 : Line == 5 ? 4 : 5).PaintType == 2) st.PaintType = 2;
-  return st;
+  return TGridLineStyle{e.LineStyle, gridPaintType(lines, Line), ColorOfEntry(e)};
 }
 
 bool TQGraph_Base::IsGridLevelVisible(int32_t Level) const {
   if (Level < 0 || Level > 2) return false;
-  return GetGridLineStyle(IsContour() ? 4 + Level : Level).PaintType != 2;
+  // Asked for every tick: the colour is not needed.
+  return gridPaintType(Layout_->General.GridLines, IsContour() ? 4 + Level : Level) != 2;
 }
 
 TColor TQGraph_Base::GetLayoutColour(int32_t Item) const {
