@@ -202,6 +202,20 @@ void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash
     phase += n;
     return;
   }
+  if (M == 0) {  // dashed along an axis (a grid line): one run per dash
+    if (oMin >= loMin && oMin <= hiMin) {
+      for (int64_t i = iLo; i <= iHi;) {
+        int64_t p = (phase + i) % dash.period;
+        size_t k = 0;
+        while (p >= dash.lengths[k]) p -= dash.lengths[k++];
+        const int64_t len = std::min<int64_t>(dash.lengths[k] - p, iHi - i + 1);
+        if (k % 2 == 0) out.run(xMajor, int(aMaj + step * i), int(aMaj + step * (i + len - 1)), int(oMin));
+        i += len;
+      }
+    }
+    phase += n;
+    return;
+  }
   // minor = oMin + floor((2 * (maj - oMaj) * M + D) / (2 * D)), kept as quotient
   // and remainder while maj moves by one step (|M| <= D: one carry at most).
   const int64_t twoD = 2 * D, stepNum = 2 * M * step;
