@@ -943,6 +943,14 @@ void TQGraph_Base::Refresh(int32_t Flags) {
 void TQGraph_Base::RenderToBitmap() {
   if (Bitmap_.isNull()) return;
   ++BitmapSerial_;
+  if (BitmapLent_ && Traces_.size() == Bitmap_.size() && Traces_.format() == Bitmap_.format() &&
+      Traces_.devicePixelRatio() == Bitmap_.devicePixelRatio()) {
+    // The traces image is composed anew from this rendering anyway: painted
+    // into its pixels (the ones the window read last), a redraw keeps one
+    // whole image fewer in the caches.
+    Traces_.swap(Bitmap_);
+    TracesKey_.clear();
+  }
   BitmapLent_ = false;
   paintBitmap();
 }
