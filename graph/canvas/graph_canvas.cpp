@@ -283,19 +283,23 @@ int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetric
 }
 
 
+// What is kept per thread of fonts and laid-out texts. These hold font
+// engines: once the application is gone (the main thread's caches end after
+// it), freeing them may touch font data that is already freed, so they are
+// left as they are then.
+template <class Map>
+struct TFontDataCache {
+  Map Known;
+  ~TFontDataCache() {
+    static auto* left = new std::vector<Map*>;  // reachable: no leak reported
+    if (!QCoreApplication::instance()) left->push_back(new Map(std::move(Known)));
+  }
+};
+
 // Laid-out texts per font, kept per thread: a graph draws the same labels at
 // every redraw, and laying them out again is most of the cost of drawing one.
 using TLayouts = std::unordered_map<std::string, QStaticText>;
-struct TLayoutCache {
-  TLayouts Known;
-  ~TLayoutCache() {
-    // Layouts hold the font engines they were made with. Once the application
-    // is gone (the main thread's cache ends after it), freeing those may touch
-    // font data that is already freed: the layouts are left as they are then.
-    static auto* left = new std::vector<TLayouts*>;  // reachable: no leak reported
-    if (!QCoreApplication::instance()) left->push_back(new TLayouts(std::move(Known)));
-  }
-};
+using TLayoutCache = TFontDataCache<TLayouts>;
 
 const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, const std::string& Text) {
   thread_local TLayoutCache cache;
@@ -413,17 +417,9 @@ struct TFontEntry {
   std::string Key;
 };
 using TFonts = std::unordered_map<std::string, TFontEntry>;
-struct TFontCache {
-  TFonts Known;
-  ~TFontCache() {
-    // As the kept layouts: fonts outliving the application are left as they are.
-    static auto* left = new std::vector<TFonts*>;  // reachable: no leak reported
-    if (!QCoreApplication::instance()) left->push_back(new TFonts(std::move(Known)));
-  }
-};
 
 const TFontEntry& cachedFont(const std::string& Family, int32_t PixelHeight, TFontStyles Style) {
-  thread_local TFontCache cache;
+  thread_local TFontDataCache<TFonts> cache;
   std::string key = Family;
   key.push_back('\0');
   key += std::to_string(PixelHeight);
