@@ -47,6 +47,8 @@ double InlineSeconds(const std::string& File) {
     // the same job, with the control files of its folder, worked on this thread
     std::unique_ptr<kelo::TWekThread> job(kelo::TWekThread::CreateForFiles({File}, "", "", 0, 0, 1));
     job->RunInline();
+    // ended as the threaded job ends: its data sets go with it
+    job.reset();
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
