@@ -163,6 +163,7 @@ class TFileStream final : public TStream {
   // 1.5 times the time of the same bytes written in one piece).
   static constexpr int64_t kWindow = int64_t{2} << 20;
   static constexpr int64_t kFillMin = int64_t{4} << 10;  // read ahead for small reads, at first
+  static constexpr int64_t kAhead = int64_t{1} << 10;    // read behind a big read, with it
   static constexpr int64_t kDirect = int64_t{1} << 20;   // writes this big bypass the window
   void flushWindow();
   [[noreturn]] void throwWriteError() const;
