@@ -187,6 +187,10 @@ void BM_CurvesCopy(benchmark::State& State) {
 
 void BM_CurvesPaste(benchmark::State& State) {
   TQGraph_Curves* g = FirstGraph();
+  // The "Paste Curves" question is the user's to answer: taken as offered (no modal
+  // dialog waiting off-screen for a click that never comes).
+  const TPasteQuestion saved = PasteCurvesQuestion();
+  PasteCurvesQuestion() = [](TQGraph_Curves&, int32_t, int32_t&, int32_t&) { return true; };
   g->SelectAllCurves();
   g->CopySelectedCurves();
   for (auto _ : State) {
@@ -198,6 +202,7 @@ void BM_CurvesPaste(benchmark::State& State) {
     Report(State, total, total);
     State.counters["pasted"] = double(g->GetCurvesZL().GetCount() - before);
   }
+  PasteCurvesQuestion() = saved;
 }
 
 // Format: 0 Kelo text, 1 binary stream data.
