@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -152,9 +153,60 @@ void* AllocForWriting(size_t bytes) {
 }
 
 uint64_t GetMemoryLimit() { return g_memoryLimit.load(); }
-void SetMemoryLimit(uint64_t bytes) { g_memoryLimit.store(bytes); }
 
-void SetCommittedMemoryProbe(uint64_t (*probe)()) { g_committedProbe.store(probe); }
+namespace {
+
+// mallinfo2 walks every free chunk of every arena: once many small blocks have
+// come and gone it takes milliseconds, up to a tenth of a second, and an import
+// checks before each of thousands of small blocks. Far below the limit a recent
+// reading plus what was checked since serves; within kReadingMargin of the limit,
+// or once the reading is old, the allocator is asked again.
+constexpr uint64_t kReadingMargin = uint64_t{256} << 20;
+constexpr int64_t kReadingMinAgeNs = 20'000'000;     // 20 ms
+constexpr int64_t kReadingMaxAgeNs = 1'000'000'000;  // 1 s
+std::atomic<int64_t> g_readingAt{0};  // steady-clock ns; 0: no reading to go by
+std::atomic<int64_t> g_readingAge{kReadingMinAgeNs};
+std::atomic<uint64_t> g_reading{0};
+std::atomic<uint64_t> g_checkedSince{0};
+
+int64_t steadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// What the allocator holds, for a check of Bytes more against Limit.
+uint64_t committedForCheck(uint64_t Bytes, uint64_t Limit) {
+  const int64_t now = steadyNs();
+  const int64_t at = g_readingAt.load(std::memory_order_acquire);
+  if (at != 0 && now - at < g_readingAge.load(std::memory_order_relaxed) && g_committedProbe.load() == nullptr) {
+    const uint64_t c = g_reading.load(std::memory_order_relaxed) + g_checkedSince.load(std::memory_order_relaxed);
+    if (c < Limit && Limit - c > kReadingMargin && Bytes < Limit - c - kReadingMargin) {
+      g_checkedSince.fetch_add(Bytes, std::memory_order_relaxed);
+      return c;
+    }
+  }
+  const uint64_t c = CommittedMemoryBytes();
+  const int64_t done = steadyNs();
+  // A reading costs at most about 2 % of the time between readings.
+  g_readingAge.store(std::clamp<int64_t>(50 * (done - now), kReadingMinAgeNs, kReadingMaxAgeNs),
+                     std::memory_order_relaxed);
+  g_reading.store(c, std::memory_order_relaxed);
+  g_checkedSince.store(Bytes, std::memory_order_relaxed);  // this check's block is about to be taken
+  g_readingAt.store(done, std::memory_order_release);
+  return c;
+}
+
+}  // namespace
+
+void SetMemoryLimit(uint64_t bytes) {
+  g_memoryLimit.store(bytes);
+  g_readingAt.store(0);
+}
+
+void SetCommittedMemoryProbe(uint64_t (*probe)()) {
+  g_committedProbe.store(probe);
+  g_readingAt.store(0);
+}
 
 uint64_t CommittedMemoryBytes() {
   if (auto probe = g_committedProbe.load()) return probe();
@@ -167,24 +219,24 @@ uint64_t CommittedMemoryBytes() {
 }
 
 void CheckMemoryLimit(uint64_t bytes) {
-  const uint64_t c = CommittedMemoryBytes();
   const uint64_t limit = GetMemoryLimit();
+  const uint64_t c = committedForCheck(bytes, limit);
   if (bytes <= limit && c <= limit - bytes) return;
   throw Exception(memoryMessage(c, limit));
 }
 
 uint64_t RemainingMemoryAllowance() {
-  const uint64_t c = CommittedMemoryBytes();
   const uint64_t limit = GetMemoryLimit();
+  const uint64_t c = committedForCheck(0, limit);
   return c > limit ? 0 : limit - c;
 }
 
 void CheckMemoryForPoints(int64_t count) {
   if (count <= 0) return;
-  const uint64_t c = CommittedMemoryBytes();
-  const uint64_t limit = GetMemoryLimit();
-  const uint64_t remaining = c > limit ? 0 : limit - c;
   const uint64_t need = static_cast<uint64_t>(count) > UINT64_MAX / 48 ? UINT64_MAX : static_cast<uint64_t>(count) * 48;
+  const uint64_t limit = GetMemoryLimit();
+  const uint64_t c = committedForCheck(need, limit);
+  const uint64_t remaining = c > limit ? 0 : limit - c;
   if (remaining < need) throw Exception(memoryMessage(c, limit));
 }
 

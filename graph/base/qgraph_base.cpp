@@ -183,20 +183,31 @@ TAreaPaint TQGraph_Base::GetAreaPaint(int32_t Area) const {
   return p;
 }
 
+namespace {
+
+// The paint type of a grid line entry: a hidden level hides its finer levels.
+int32_t gridPaintType(const std::array<TStyleGridLineRec, 9>& Lines, int32_t Line) {
+  int32_t type = Lines[static_cast<size_t>(Line)].PaintType;
+  while (type != 2 && (Line == 1 || Line == 2 || Line == 5 || Line == 6)) {
+    Line = Line == 1 ? 0 : Line == 2 ? 1 : Line == 5 ? 4 : 5;
+    if (Lines[static_cast<size_t>(Line)].PaintType == 2) type = 2;
+  }
+  return type;
+}
+
+}  // namespace
+
 TGridLineStyle TQGraph_Base::GetGridLineStyle(int32_t Line) const {
   if (Line < 0 || static_cast<size_t>(Line) >= kGridLines) return TGridLineStyle{};
   const auto& lines = Layout_->General.GridLines;
   const TStyleGridLineRec& e = lines[static_cast<size_t>(Line)];
-  TGridLineStyle st{e.LineStyle, e.PaintType, ColorOfEntry(e)};
-  // A hidden level hides its finer levels.
-  if (Line == 1 || Line == 2 || Line == 5 || Line == 6)
-    if (GetGridLineStyle(Line == 1 ? 0 : Line == 2 ? 1 : Line == 5 ? 4 : 5).PaintType == 2) st.PaintType = 2;
-  return st;
+  return TGridLineStyle{e.LineStyle, gridPaintType(lines, Line), ColorOfEntry(e)};
 }
 
 bool TQGraph_Base::IsGridLevelVisible(int32_t Level) const {
   if (Level < 0 || Level > 2) return false;
-  return GetGridLineStyle(IsContour() ? 4 + Level : Level).PaintType != 2;
+  // Asked for every tick: the colour is not needed.
+  return gridPaintType(Layout_->General.GridLines, IsContour() ? 4 + Level : Level) != 2;
 }
 
 TColor TQGraph_Base::GetLayoutColour(int32_t Item) const {
@@ -932,6 +943,27 @@ void TQGraph_Base::Refresh(int32_t Flags) {
 void TQGraph_Base::RenderToBitmap() {
   if (Bitmap_.isNull()) return;
   ++BitmapSerial_;
+  if (BitmapLent_ && Traces_.size() == Bitmap_.size() && Traces_.format() == Bitmap_.format() &&
+      Traces_.devicePixelRatio() == Bitmap_.devicePixelRatio()) {
+    // The traces image is composed anew from this rendering anyway: painted
+    // into its pixels (the ones the window read last), a redraw keeps one
+    // whole image fewer in the caches.
+    Traces_.swap(Bitmap_);
+    TracesKey_.clear();
+  }
+  BitmapLent_ = false;
+  paintBitmap();
+}
+
+const QImage& TQGraph_Base::Bitmap() {
+  if (BitmapLent_) {
+    BitmapLent_ = false;
+    paintBitmap();
+  }
+  return Bitmap_;
+}
+
+void TQGraph_Base::paintBitmap() {
   GraphCanvas canvas(Bitmap_);
   canvas.SetPpi(Ppi_);
   TBitmap32 bitmap(canvas);
@@ -981,7 +1013,7 @@ void TQGraph_Base::PaintAll(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
 }
 
 void TQGraph_Base::PaintUnderlay(GraphCanvas& Canvas) {
-  Canvas.Draw(0, 0, Bitmap_);
+  Canvas.Draw(0, 0, Bitmap());
   DrawGripStrips(Canvas);
   DrawCurves(Canvas);
 }
@@ -1025,8 +1057,8 @@ const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
   const QSize device = Ratio == 1.0 ? size : size * Ratio;
   // The traces only change with the bitmap or what they are drawn from: a
   // cursor or rubber band moving over 50 long curves does not stroke them again.
-  std::vector<int64_t> key{Bitmap_.cacheKey(), BitmapSerial_, size.width(), size.height(), Ppi_,
-                           std::bit_cast<int64_t>(double(Ratio))};
+  // Bitmap_ changes only by rendering, which counts.
+  std::vector<int64_t> key{BitmapSerial_, size.width(), size.height(), Ppi_, std::bit_cast<int64_t>(double(Ratio))};
   AppendTraceKey(key);
   if (Traces_.size() != device || Traces_.devicePixelRatio() != Ratio) {
     // The old pixels go first: the new image can take their memory (a window
@@ -1040,14 +1072,22 @@ const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
   }
   if (key == TracesKey_) return Traces_;
   bool scaled = false;
-  if (Ratio == 1.0)
-    std::memcpy(Traces_.bits(), Bitmap_.constBits(), size_t(Bitmap_.sizeInBytes()));
-  else
-    scaled = !blockCopy(Bitmap_, Traces_, Ratio);
+  if (Ratio == 1.0 && !BitmapLent_ && (TracesKey_.empty() || TracesKey_[0] != BitmapSerial_) &&
+      Traces_.format() == Bitmap_.format()) {
+    // A bitmap rendered since: its pixels become the traces image's and the
+    // bitmap is painted again only when asked for. Copying the whole image
+    // took as long as the rest of a redraw of a simple graph.
+    Traces_.swap(Bitmap_);
+    BitmapLent_ = true;
+  } else if (Ratio == 1.0) {
+    std::memcpy(Traces_.bits(), Bitmap().constBits(), size_t(Bitmap_.sizeInBytes()));
+  } else {
+    scaled = !blockCopy(Bitmap(), Traces_, Ratio);
+  }
   {
     GraphCanvas canvas(Traces_);
     canvas.SetPpi(Ppi_);
-    canvas.SetPixelSource(&Bitmap_);
+    canvas.SetPixelSource([this] { return &Bitmap(); });
     if (scaled) canvas.Draw(0, 0, Bitmap_);  // as the window's painter scales it
     DrawGripStrips(canvas);
     DrawCurves(canvas);
@@ -1185,7 +1225,7 @@ void TQGraph_Base::paintComposed(QPainter& Painter, const QRect& Rect, qreal Rat
   }
   GraphCanvas canvas(Painter);
   canvas.SetPpi(Ppi_);
-  canvas.SetPixelSource(&Bitmap_);
+  canvas.SetPixelSource([this] { return &Bitmap(); });
   PaintOverlays(canvas, false, false);
 }
 

@@ -394,14 +394,18 @@ class TQGraph_Base : public QWidget {
   void AssignFromRecord(TQGraph_Base& Source);
 
   // ---------------------------------------------------------------- rendering
-  // The off-screen image of the whole graph as last rendered.
-  const QImage& Bitmap() const { return Bitmap_; }
+  // The off-screen image of the whole graph as last rendered. The window's
+  // repaint may take its pixels over for the traces image (no copy of the whole
+  // image after a rebuild): it is painted again here, from the same layout, when
+  // asked for after that.
+  const QImage& Bitmap();
   void RebuildBuffer();       // Rebuild, then repaint
   void RenderAndInvalidate();
   void RefreshAll() { Refresh(31); }
   int32_t RebuildCount() const { return RebuildCount_; }
   // The bitmap with the grip strips and traces over it, as the window's repaint
-  // blits it under the overlays; drawn again only when AppendTraceKey's key changes.
+  // blits it under the overlays; drawn again only when AppendTraceKey's key
+  // changes. At ratio 1 it takes a rebuilt bitmap's pixels over (see Bitmap).
   // At a device pixel ratio other than 1 it has the device's pixels (and that
   // ratio): the bitmap scaled up as a painter at that ratio draws it, the
   // traces drawn at device resolution over it.
@@ -551,6 +555,8 @@ class TQGraph_Base : public QWidget {
   virtual void GraphMessage(TGraphMessageEvent& Message);
 
   void Rebuild();
+  // Canvas paints on the graph's bitmap (a rendering of it, not a picture or the window).
+  bool PaintsOnBitmap(const GraphCanvas& Canvas) const { return Canvas.Image() == &Bitmap_; }
   void PaintFocusRect(GraphCanvas& Canvas, bool Force);
   // Scaled base font size for an output size; sets the font fields.
   int32_t CalcFonts(const TGraphSize& OutputSize);
@@ -559,8 +565,10 @@ class TQGraph_Base : public QWidget {
 
  private:
   void paintComposed(QPainter& Painter, const QRect& Rect, qreal Ratio);
+  void paintBitmap();
   QImage Bitmap_;
   int64_t BitmapSerial_ = 0;         // counts the renderings into Bitmap_
+  bool BitmapLent_ = false;          // its pixels went to Traces_: painted again when asked for
   QImage Traces_;                    // see TracesImage
   std::vector<int64_t> TracesKey_;   // what Traces_ was drawn from
   bool Modified_ = false;

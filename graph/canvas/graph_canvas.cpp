@@ -202,6 +202,20 @@ void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash
     phase += n;
     return;
   }
+  if (M == 0) {  // dashed along an axis (a grid line): one run per dash
+    if (oMin >= loMin && oMin <= hiMin) {
+      for (int64_t i = iLo; i <= iHi;) {
+        int64_t p = (phase + i) % dash.period;
+        size_t k = 0;
+        while (p >= dash.lengths[k]) p -= dash.lengths[k++];
+        const int64_t len = std::min<int64_t>(dash.lengths[k] - p, iHi - i + 1);
+        if (k % 2 == 0) out.run(xMajor, int(aMaj + step * i), int(aMaj + step * (i + len - 1)), int(oMin));
+        i += len;
+      }
+    }
+    phase += n;
+    return;
+  }
   // minor = oMin + floor((2 * (maj - oMaj) * M + D) / (2 * D)), kept as quotient
   // and remainder while maj moves by one step (|M| <= D: one carry at most).
   const int64_t twoD = 2 * D, stepNum = 2 * M * step;
@@ -269,19 +283,23 @@ int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetric
 }
 
 
+// What is kept per thread of fonts and laid-out texts. These hold font
+// engines: once the application is gone (the main thread's caches end after
+// it), freeing them may touch font data that is already freed, so they are
+// left as they are then.
+template <class Map>
+struct TFontDataCache {
+  Map Known;
+  ~TFontDataCache() {
+    static auto* left = new std::vector<Map*>;  // reachable: no leak reported
+    if (!QCoreApplication::instance()) left->push_back(new Map(std::move(Known)));
+  }
+};
+
 // Laid-out texts per font, kept per thread: a graph draws the same labels at
 // every redraw, and laying them out again is most of the cost of drawing one.
 using TLayouts = std::unordered_map<std::string, QStaticText>;
-struct TLayoutCache {
-  TLayouts Known;
-  ~TLayoutCache() {
-    // Layouts hold the font engines they were made with. Once the application
-    // is gone (the main thread's cache ends after it), freeing those may touch
-    // font data that is already freed: the layouts are left as they are then.
-    static auto* left = new std::vector<TLayouts*>;  // reachable: no leak reported
-    if (!QCoreApplication::instance()) left->push_back(new TLayouts(std::move(Known)));
-  }
-};
+using TLayoutCache = TFontDataCache<TLayouts>;
 
 const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, const std::string& Text) {
   thread_local TLayoutCache cache;
@@ -312,7 +330,7 @@ struct GraphCanvas::Cache {
   TCanvasFont font;
   int32_t ppi = 0;
   QFont qfont;
-  std::unique_ptr<QFontMetrics> metrics;
+  std::shared_ptr<const QFontMetrics> metrics;
   double ascentF = 0.0;  // unrounded, where kept layouts put their baseline
   std::string key;  // of qfont, for the advances kept
   bool directImage = false;  // one-pixel lines may be stored into the image itself
@@ -387,23 +405,57 @@ std::string GraphCanvas::ResolveFontFamily(const std::string& Name) {
   return family;
 }
 
+namespace {
+
+// A Qt font with its metrics and key, kept per thread: every canvas of a
+// redraw asks for the same few fonts, and making one (font engine, metrics,
+// key text) cost more than measuring all labels.
+struct TFontEntry {
+  QFont Font;
+  std::shared_ptr<const QFontMetrics> Metrics;
+  double AscentF = 0.0;
+  std::string Key;
+};
+using TFonts = std::unordered_map<std::string, TFontEntry>;
+
+const TFontEntry& cachedFont(const std::string& Family, int32_t PixelHeight, TFontStyles Style) {
+  thread_local TFontDataCache<TFonts> cache;
+  std::string key = Family;
+  key.push_back('\0');
+  key += std::to_string(PixelHeight);
+  key.push_back('/');
+  key += std::to_string(int(Style));
+  if (auto it = cache.Known.find(key); it != cache.Known.end()) return it->second;
+  if (cache.Known.size() >= 256) cache.Known.clear();  // canvases hold what they use
+  QFont f(QString::fromStdString(Family));
+  f.setPixelSize(PixelHeight);
+  f.setWeight((Style & fsBold) ? QFont::Bold : QFont::Normal);
+  f.setItalic(Style & fsItalic);
+  f.setUnderline(Style & fsUnderline);
+  f.setStrikeOut(Style & fsStrikeOut);
+  f.setKerning(false);  // advances add up as in the original measurements
+  TFontEntry e;
+  e.Font = f;
+  e.Metrics = std::make_shared<const QFontMetrics>(f);
+  e.AscentF = QFontMetricsF(f).ascent();
+  e.Key = f.key().toStdString();
+  e.Key.push_back('\0');
+  return cache.Known.emplace(std::move(key), std::move(e)).first->second;
+}
+
+}  // namespace
+
 QFont GraphCanvas::QtFont() const {
   Cache& c = *cache_;
   TCanvasFont key = Font;
   key.Color = clBlack;  // colour and turn are applied when drawing
   key.Orientation = 0;
   if (!c.valid || c.font != key || c.ppi != ppi_) {
-    QFont f(QString::fromStdString(ResolveFontFamily(Font.Name)));
-    f.setPixelSize(FontPixelHeight());
-    f.setWeight((Font.Style & fsBold) ? QFont::Bold : QFont::Normal);
-    f.setItalic(Font.Style & fsItalic);
-    f.setUnderline(Font.Style & fsUnderline);
-    f.setStrikeOut(Font.Style & fsStrikeOut);
-    f.setKerning(false);  // advances add up as in the original measurements
-    c.qfont = f;
-    c.metrics = std::make_unique<QFontMetrics>(f);
-    c.ascentF = QFontMetricsF(f).ascent();
-    c.key.clear();
+    const TFontEntry& e = cachedFont(ResolveFontFamily(Font.Name), FontPixelHeight(), Font.Style);
+    c.qfont = e.Font;
+    c.metrics = e.Metrics;
+    c.ascentF = e.AscentF;
+    c.key = e.Key;
     c.font = key;
     c.ppi = ppi_;
     c.valid = true;
@@ -792,10 +844,11 @@ TColor GraphCanvas::Pixel(int32_t X, int32_t Y) const {
   const int64_t sx = int64_t(X) - origin_.X, sy = int64_t(Y) - origin_.Y;
   if (clip_ && (sx < clip_->Left || sx >= clip_->Right || sy < clip_->Top || sy >= clip_->Bottom))
     return clInvalidPixel;
-  const QImage* img = pixelSource_ ? pixelSource_ : image_;
+  const QImage* source = pixelSource_ ? pixelSource_ : pixelProvider_ ? pixelProvider_() : nullptr;
+  const QImage* img = source ? source : image_;
   if (!img) return clInvalidPixel;
   int64_t px = sx, py = sy;
-  if (!pixelSource_ && painter_) {
+  if (!source && painter_) {
     // The device pixel under the point (a borrowed painter may be shifted).
     const QTransform t = painter_->transform();
     px = X + int64_t(t.dx());

@@ -20,6 +20,7 @@
 // data (see RecordingCanvas).
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -162,7 +163,9 @@ class GraphCanvas : public TCanvasDrawState {
   QImage* Image() const { return image_; }
   // Where Pixel reads instead of the device (a widget showing an off-screen
   // image, or a frame composed over it): coordinates as on the canvas, without origin.
-  void SetPixelSource(const QImage* Source) { pixelSource_ = Source; }
+  void SetPixelSource(const QImage* Source) { pixelSource_ = Source, pixelProvider_ = nullptr; }
+  // The same, the image asked for at the first read (one that may have to be painted first).
+  void SetPixelSource(std::function<const QImage*()> Provider) { pixelSource_ = nullptr, pixelProvider_ = std::move(Provider); }
 
   // Pixels per inch for font heights; starts at the screen's setting.
   int32_t Ppi() const { return ppi_; }
@@ -254,6 +257,7 @@ class GraphCanvas : public TCanvasDrawState {
   std::unique_ptr<QPainter> ownPainter_;
   QImage* image_ = nullptr;
   const QImage* pixelSource_ = nullptr;
+  std::function<const QImage*()> pixelProvider_;
   bool raster_ = false;  // pixels are drawn one by one where exactness matters
   QRect surface_;        // the device's pixels
   int32_t ppi_ = 96;

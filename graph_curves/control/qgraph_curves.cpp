@@ -587,7 +587,7 @@ void TQGraph_Curves::DrawData(GraphCanvas& Canvas, TBitmap32* Bitmap) {
   const TAreaPaint back = GetAreaPaint(0);
   const TAreaPaint plot = GetAreaPaint(1);
   // The graph's own bitmap was just filled whole with this colour.
-  const bool filled = Canvas.Image() != nullptr && Canvas.Image() == &this->Bitmap() && !Canvas.ClipRect();
+  const bool filled = PaintsOnBitmap(Canvas) && !Canvas.ClipRect();
   if (back.PaintType == 0 && !filled) {
     Canvas.Pen.Style = psClear;
     Canvas.Brush = TCanvasBrush{back.Colour, bsSolid};

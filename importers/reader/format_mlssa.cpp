@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "foundation/core/types.h"
@@ -283,20 +284,25 @@ int64_t SysIdData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
       return 0;
   } else {
     // A / B (14) or B / A (15): both channels read run by run where they lie
-    // and divided straight into the record, one pass over its values.
+    // and divided straight into the record, one pass over its values and x axis.
+    // Long runs: every read is a system call, and those cost more than the runs'
+    // way through the cache.
     const int64_t start = F.Tell();
-    constexpr int64_t kRun = 16384;
+    constexpr int64_t kRun = 65536;
     const size_t floats = static_cast<size_t>(2 * std::min(n, kRun));
-    std::vector<float> a(floats), b(floats);
+    // Left uncleared: every run is read whole before it is used.
+    const std::unique_ptr<float[]> a(new float[floats]), b(new float[floats]);
     for (int64_t at = 0; at < n; at += kRun) {
       const int64_t items = std::min(kRun, n - at);
       const size_t bytes = static_cast<size_t>(items) * 8;
-      if (start < 0 || !F.ReadAt(start + at * 8, a.data(), bytes) || !F.ReadAt(start + (n + at) * 8, b.data(), bytes))
+      if (start < 0 || !F.ReadAt(start + at * 8, a.get(), bytes) || !F.ReadAt(start + (n + at) * 8, b.get(), bytes))
         return 0;
-      const float* num = mode == 14 ? a.data() : b.data();
-      const float* den = mode == 14 ? b.data() : a.data();
-      ToluComplexDivideFloats(num, den, Out.Values + 2 * at, static_cast<size_t>(items));
+      const float* num = mode == 14 ? a.get() : b.get();
+      const float* den = mode == 14 ? b.get() : a.get();
+      ToluComplexDivideFloats(num, den, Out.Values + 2 * at, static_cast<size_t>(items), Out.X ? Out.X + at : nullptr,
+                              at, H.Resolution);
     }
+    return n;
   }
   Out.LinearX(H.Resolution);
   return n;

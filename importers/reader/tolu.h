@@ -297,7 +297,9 @@ void ToluParseVersion(std::string_view Text, int16_t& Major, int16_t& Minor);
 void ToluComplexDivide(const double* A, double* B, double* Out, size_t StrideA, size_t StrideB, size_t StrideOut,
                        size_t Count);
 // The same quotient of Count pairs of floats (re, im), as doubles into Out; A and B stay.
-void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t Count);
+// With X, also the abscissa of the same points, X[i] = (From + i) * Step (as LinearX).
+void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t Count, double* X = nullptr,
+                             int64_t From = 0, double Step = 0.0);
 void ToluScaleVector(const double* A, double Factor, double* Out, size_t Count);
 // The integer part of Count * ln 2 / (ln F1 - ln F0), in extended precision; 0 when undefined.
 int32_t ToluPointsPerOctave(double F0, double F1, int32_t Count);

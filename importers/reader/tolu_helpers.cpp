@@ -129,10 +129,17 @@ std::string ToluBytes::Counted(size_t Offset) const {
 
 namespace {
 
-// X[i] = Start + i * Step (i * Step alone without Start), two at a time: the count runs
-// as a double, exact below 2^53, so each value rounds as the plain expression does.
+#if defined(__x86_64__)
+bool hasAvx512() {
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  return wide;
+}
+#endif
+
+// X[i] = Start + i * Step (i * Step alone without Start). The count runs as a double,
+// exact below 2^53, so each value rounds as the plain expression does.
 template <bool WithStart>
-void linearAxis(double* X, int64_t N, double Start, double Step) {
+void linearAxisPlain(double* X, int64_t N, double Start, double Step) {
   int64_t i = 0;
 #if defined(__x86_64__)
   const __m128d start = _mm_set1_pd(Start), step = _mm_set1_pd(Step), two = _mm_set1_pd(2.0);
@@ -143,6 +150,35 @@ void linearAxis(double* X, int64_t N, double Start, double Step) {
   }
 #endif
   for (; i < N; ++i) X[i] = WithStart ? Start + static_cast<double>(i) * Step : static_cast<double>(i) * Step;
+}
+
+#if defined(__x86_64__)
+// GCC 12 takes the placeholder its AVX-512 intrinsics pass for unused masked lanes
+// for an uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same, sixteen at a time in two counts that do not wait for each other.
+template <bool WithStart>
+__attribute__((target("avx512f"))) void linearAxisAvx512(double* X, int64_t N, double Start, double Step) {
+  const __m512d start = _mm512_set1_pd(Start), step = _mm512_set1_pd(Step), sixteen = _mm512_set1_pd(16.0);
+  __m512d k0 = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0), k1 = _mm512_set_pd(15, 14, 13, 12, 11, 10, 9, 8);
+  int64_t i = 0;
+  for (; i + 16 <= N; i += 16, k0 = _mm512_add_pd(k0, sixteen), k1 = _mm512_add_pd(k1, sixteen)) {
+    const __m512d v0 = _mm512_mul_pd(k0, step), v1 = _mm512_mul_pd(k1, step);
+    _mm512_storeu_pd(X + i, WithStart ? _mm512_add_pd(start, v0) : v0);
+    _mm512_storeu_pd(X + i + 8, WithStart ? _mm512_add_pd(start, v1) : v1);
+  }
+  for (; i < N; ++i) X[i] = WithStart ? Start + static_cast<double>(i) * Step : static_cast<double>(i) * Step;
+}
+#pragma GCC diagnostic pop
+#endif
+
+template <bool WithStart>
+void linearAxis(double* X, int64_t N, double Start, double Step) {
+#if defined(__x86_64__)
+  if (hasAvx512()) return linearAxisAvx512<WithStart>(X, N, Start, Step);
+#endif
+  linearAxisPlain<WithStart>(X, N, Start, Step);
 }
 
 }  // namespace
@@ -253,58 +289,69 @@ void ToluComplexDivide(const double* A, double* B, double* Out, size_t StrideA, 
 
 namespace {
 
-void divideFloatsPlain(const float* A, const float* B, double* Out, size_t Count) {
+void divideFloatsPlain(const float* A, const float* B, double* Out, size_t Count, double* X, int64_t From,
+                       double Step) {
   for (size_t i = 0; i < Count; ++i) {
     double b0 = B[2 * i], b1 = B[2 * i + 1];
     nonZeroDivisor(b0, b1);
     quotient(A[2 * i], A[2 * i + 1], b0, b1, Out + 2 * i);
   }
+  if (X)
+    for (size_t i = 0; i < Count; ++i) X[i] = static_cast<double>(From + static_cast<int64_t>(i)) * Step;
 }
 
 #if defined(__x86_64__)
-// GCC 12 takes the placeholder these intrinsics pass for their unused masked
-// lanes for an uninitialised value.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Four pairs at a time, with the operations of quotient in its order (the
+// Eight pairs at a time, the operations of quotient in its order on each (the
 // compiler's own vectorisation of it fuses multiplies and adds, which rounds
-// differently). Lanes hold re, im, re, im ...
+// differently). The pairs are split into vectors of real and of imaginary parts (in
+// the order 0 4 1 5 2 6 3 7, which the in-lane unpacking gives and takes back), so that
+// every lane holds a whole quotient. The abscissa goes out with them: its stores cost
+// little beside the arithmetic.
 __attribute__((target("avx512f"))) void divideFloatsAvx512(const float* A, const float* B, double* Out,
-                                                             size_t Count) {
+                                                             size_t Count, double* X, int64_t From, double Step) {
   const __m512d tiny = _mm512_set1_pd(1e-10), zero = _mm512_setzero_pd();
+  // The point numbers as doubles, exact below 2^53.
+  const __m512d step = _mm512_set1_pd(Step), eight = _mm512_set1_pd(8.0);
+  __m512d k = _mm512_add_pd(_mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_pd(static_cast<double>(From)));
   size_t i = 0;
-  for (; i + 4 <= Count; i += 4) {
-    const __m512d a = _mm512_cvtps_pd(_mm256_loadu_ps(A + 2 * i));
-    __m512d b = _mm512_cvtps_pd(_mm256_loadu_ps(B + 2 * i));
-    // A pair whose parts are both 0 becomes 1e-10 + 1e-10i.
-    __mmask8 z = _mm512_cmp_pd_mask(b, zero, _CMP_EQ_OQ);
-    z &= static_cast<__mmask8>(z >> 1) & 0x55;
-    z |= static_cast<__mmask8>(z << 1);
-    b = _mm512_mask_blend_pd(z, b, tiny);
-    const __m512d bb = _mm512_mul_pd(b, b);
-    const __m512d d = _mm512_add_pd(bb, _mm512_permute_pd(bb, 0x55));  // b0 b0 + b1 b1 in both lanes
-    const __m512d p = _mm512_mul_pd(a, b);                             // a0 b0, a1 b1
-    const __m512d q = _mm512_mul_pd(a, _mm512_permute_pd(b, 0x55));    // a0 b1, a1 b0
-    const __m512d re = _mm512_add_pd(p, _mm512_permute_pd(p, 0x55));   // a0 b0 + a1 b1 (even lanes)
-    const __m512d im = _mm512_sub_pd(q, _mm512_permute_pd(q, 0x55));   // a1 b0 - a0 b1 (odd lanes)
-    _mm512_storeu_pd(Out + 2 * i, _mm512_div_pd(_mm512_mask_blend_pd(0xAA, re, im), d));
+  for (; i + 8 <= Count; i += 8, k = _mm512_add_pd(k, eight)) {
+    const __m512d pa = _mm512_cvtps_pd(_mm256_loadu_ps(A + 2 * i)), qa = _mm512_cvtps_pd(_mm256_loadu_ps(A + 2 * i + 8));
+    const __m512d pb = _mm512_cvtps_pd(_mm256_loadu_ps(B + 2 * i)), qb = _mm512_cvtps_pd(_mm256_loadu_ps(B + 2 * i + 8));
+    const __m512d a0 = _mm512_unpacklo_pd(pa, qa), a1 = _mm512_unpackhi_pd(pa, qa);
+    __m512d b0 = _mm512_unpacklo_pd(pb, qb), b1 = _mm512_unpackhi_pd(pb, qb);
+    // A divisor whose parts are both 0 becomes 1e-10 + 1e-10i; blocks without one (nearly
+    // all) skip the blends.
+    const __mmask8 z = _mm512_cmp_pd_mask(b0, zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(b1, zero, _CMP_EQ_OQ);
+    if (__builtin_expect(z != 0, 0)) {
+      b0 = _mm512_mask_blend_pd(z, b0, tiny);
+      b1 = _mm512_mask_blend_pd(z, b1, tiny);
+    }
+    const __m512d d = _mm512_add_pd(_mm512_mul_pd(b0, b0), _mm512_mul_pd(b1, b1));
+    const __m512d re = _mm512_div_pd(_mm512_add_pd(_mm512_mul_pd(a0, b0), _mm512_mul_pd(a1, b1)), d);
+    const __m512d im = _mm512_div_pd(_mm512_sub_pd(_mm512_mul_pd(a1, b0), _mm512_mul_pd(a0, b1)), d);
+    _mm512_storeu_pd(Out + 2 * i, _mm512_unpacklo_pd(re, im));
+    _mm512_storeu_pd(Out + 2 * i + 8, _mm512_unpackhi_pd(re, im));
+    if (X) _mm512_storeu_pd(X + i, _mm512_mul_pd(k, step));
   }
-  divideFloatsPlain(A + 2 * i, B + 2 * i, Out + 2 * i, Count - i);
+  divideFloatsPlain(A + 2 * i, B + 2 * i, Out + 2 * i, Count - i, X ? X + i : nullptr,
+                    From + static_cast<int64_t>(i), Step);
 }
 #pragma GCC diagnostic pop
 #endif
 
 }  // namespace
 
-void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t Count) {
+void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t Count, double* X, int64_t From,
+                             double Step) {
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx512f");
-  if (wide) {
-    divideFloatsAvx512(A, B, Out, Count);
+  if (hasAvx512()) {
+    divideFloatsAvx512(A, B, Out, Count, X, From, Step);
     return;
   }
 #endif
-  divideFloatsPlain(A, B, Out, Count);
+  divideFloatsPlain(A, B, Out, Count, X, From, Step);
 }
 
 void ToluScaleVector(const double* A, double Factor, double* Out, size_t Count) {

@@ -209,10 +209,10 @@ void CopyKeyValue(int32_t Key, const TWekCtrlBase& S, TWekCtrlBase& D) {
 // ---------------------------------------------------------------- reader
 
 TWekImportCtrlReader::TWekImportCtrlReader(int32_t Kind, int64_t FileTime, std::string Path, uint32_t StateValue)
-    : Kind(Kind), Path(std::move(Path)), FileTime(FileTime), StateValue(StateValue), KeyTexts(ImportCtrlKeywords()) {}
+    : Kind(Kind), Path(std::move(Path)), FileTime(FileTime), StateValue(StateValue) {}
 
 std::unique_ptr<TWekImportCtrlReader> TWekImportCtrlReader::CreateForData(int32_t Kind,
-                                                                          const TWekIntTokenTypeStrs& Keys,
+                                                                          const TWekKeyTexts& Keys,
                                                                           const TWekInterpreterRec& Interpreter,
                                                                           int32_t DataSetNo, const std::string& Path,
                                                                           uint32_t StateValue) {

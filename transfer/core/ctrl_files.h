@@ -50,7 +50,7 @@ class TWekImportCtrlReader {
   // For an import control file; key texts from the keyword table.
   TWekImportCtrlReader(int32_t Kind, int64_t FileTime, std::string Path, uint32_t StateValue);
   // For the settings embedded in a data file.
-  static std::unique_ptr<TWekImportCtrlReader> CreateForData(int32_t Kind, const TWekIntTokenTypeStrs& Keys,
+  static std::unique_ptr<TWekImportCtrlReader> CreateForData(int32_t Kind, const TWekKeyTexts& Keys,
                                                              const TWekInterpreterRec& Interpreter,
                                                              int32_t DataSetNo, const std::string& Path,
                                                              uint32_t StateValue);
@@ -95,7 +95,7 @@ class TWekImportCtrlReader {
   int64_t FileTime;
   int32_t DataSetNo = -1;
   uint32_t StateValue;
-  TWekIntTokenTypeStrs KeyTexts;
+  TWekKeyTexts KeyTexts;
   TStringVector Messages;
   std::string IcfFilename, SourceDesc, Version, Author, Comment1, Comment2;
   std::string Extension;  // "*" after the checks when none was given

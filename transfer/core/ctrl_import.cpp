@@ -397,7 +397,6 @@ TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool Acc
                                const TWekImportCtrlFiles* Files)
     : TWekCtrlBase(DataSetNo, AcceptEmpty),
       Files(Files),
-      KeyTexts(ImportCtrlKeywords()),
       FileInfo(std::make_unique<TWekFileInfoObj>(FileInfoKind)) {
   if (Files)
     for (const std::string& m : Files->Messages) AddMessage(m);

@@ -121,7 +121,7 @@ class TWekCtrlImport : public TWekCtrlBase {
   // What the derivation takes from the heading: nothing for a log table, whose heading line
   // is its abscissa row and names only the parameter column.
   const THeadingKind& ColumnHeading() const;
-  TWekIntTokenTypeStrs KeyTexts;
+  TWekKeyTexts KeyTexts;
   std::unique_ptr<TWekFileInfoObj> FileInfo;
 
  private:

@@ -175,6 +175,18 @@ const TWekKeyInfo& ImportCtrlKeyInfo(int32_t Index);  // index outside 0..118: t
 // The table itself (filled once, lives for the whole run).
 const TWekIntTokenTypeStrs& ImportCtrlKeywords();
 
+// The keyword texts a reader or an import goes by: the program's table, held by
+// reference (a file of thousands of blocks makes settings objects for each block,
+// and each held its own copy of the 119 texts).
+class TWekKeyTexts {
+ public:
+  const std::string& operator[](size_t Index) const { return (*FTable)[Index]; }
+  operator const TWekIntTokenTypeStrs&() const { return *FTable; }
+
+ private:
+  const TWekIntTokenTypeStrs* FTable = &ImportCtrlKeywords();
+};
+
 // Index of the key equal to Text (any case), 0 when none.
 int32_t FindImportCtrlKeyword(std::string_view Text);
 // Same over a given table (a copy of the keyword table).

@@ -84,9 +84,9 @@ TEST(FourierTimeToFreq, UnitImpulseForEachNormalisation) {
   }
 }
 
-// A long spectrum's abscissa is written past the caches, two points at a
-// time: every point is still exactly k times the step, the odd count's last
-// one too.
+// A long spectrum's abscissa is written past the caches, a cache line or two
+// points at a time: every point is still exactly k times the step, those of a
+// count that fills no whole line at its end (and the odd count's last) too.
 TEST(FourierTimeToFreq, LongSpectrumAbscissaIsExactlyEquidistant) {
   for (int32_t N : {int32_t{1} << 18, (int32_t{1} << 18) - 3}) {
     SCOPED_TRACE(N);

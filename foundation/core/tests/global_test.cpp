@@ -146,6 +146,33 @@ TEST(MemoryLimit, DefaultIsHalfThePhysicalMemory) {
   EXPECT_GE(CommittedMemoryBytes(), before + (uint64_t(60) << 20));
 }
 
+// A check far below the limit may go by a recent reading of the allocator (a
+// reading walks every free block): checked blocks still count at once, and near
+// the limit every check reads again, so the check that would pass it fails.
+TEST(MemoryLimit, ChecksBeforeEachBlockStopAtTheLimit) {
+  SetCommittedMemoryProbe(nullptr);
+  constexpr uint64_t kBlock = uint64_t{100} << 20;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  blocks.reserve(16);
+  const uint64_t start = CommittedMemoryBytes();
+  SetMemoryLimit(start + 6 * kBlock + kBlock / 2);
+  int32_t refused = -1;
+  for (int32_t i = 0; i < 10 && refused < 0; ++i) {
+    try {
+      CheckMemoryLimit(kBlock);
+      blocks.emplace_back(new char[kBlock]);  // not written: the count is of what is taken
+    } catch (const Exception&) {
+      refused = i;
+    }
+  }
+  EXPECT_EQ(refused, 6);
+  // Many small checks far below the limit pass; a big one past it still fails.
+  SetMemoryLimit(CommittedMemoryBytes() + 8 * kBlock);
+  for (int32_t i = 0; i < 10000; ++i) CheckMemoryLimit(1024);
+  EXPECT_THROW(CheckMemoryLimit(9 * kBlock), Exception);
+  InitMemoryLimit();
+}
+
 // Freed blocks stay with the process for the next ones: a list of curves read
 // again after the last one was freed gets memory it already has, not pages the
 // system must map and zero one by one (a page fault per 4 KiB).

@@ -303,6 +303,16 @@ TEST_F(GraphCanvasTest, PenStylesAndWidths) {
     canvas.Polyline(pts);
   }
   EXPECT_EQ(runs(img, 10, 10, 69), (std::vector<int>{18, 6, 18, 6, 12}));
+  // Drawn right to left and clipped: the pattern starts at the first point.
+  img = paper();
+  {
+    GraphCanvas canvas(img);
+    canvas.Pen.Style = psDash;
+    canvas.SetClipRect(TRect{0, 0, 60, 100});
+    canvas.MoveTo(70, 10);
+    canvas.LineTo(10, 10);
+  }
+  EXPECT_EQ(runs(img, 10, 10, 69), (std::vector<int>{0, 1, 12, 6, 18, 6, 7, 10}));
 
   img = paper();
   {

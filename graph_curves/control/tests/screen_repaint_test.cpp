@@ -257,3 +257,50 @@ TEST_F(ScreenRepaint, BackgroundLeftOutUnderThePlotChangesNoPixel) {
     EXPECT_EQ(differing(g.Bitmap(), whole), 0);
   }
 }
+
+// A repaint after a rebuild takes the new bitmap's pixels over for its traces
+// image; the bitmap is painted again when it is asked for. Redraws after
+// background changes (colours of a style, grid lines, the x range) must show
+// what the painter draws, the bitmap asked for afterwards must be the one
+// rendered, and the traces are still stroked once per change.
+TEST_F(ScreenRepaint, RedrawAfterBackgroundChangesShowsThePainterPictureAndKeepsTheBitmap) {
+  auto& general = g.Layout().General;
+  auto* cross = static_cast<TGraphMarkerCross*>(g.CreateMarker(mtc_Cross, TMarkerPosRec{1000.0, 0.0}));
+  cross->UpdatePixels();
+  struct Step {
+    std::string Name;
+    std::function<void()> Change;
+    bool Rebuilt;
+  } steps[] = {
+      {"style colours", [&] {
+         general.Areas[0].Color = THSLColor{40, 200, 200};
+         general.Areas[1].Color = THSLColor{120, 100, 220};
+       }, true},
+      {"curve selected", [&] { select(long_, true); }, false},
+      {"grid lines", [&] {
+         general.GridLines[0].Color = THSLColor{0, 240, 120};
+         general.GridLines[1].Color = THSLColor{80, 240, 100};
+       }, true},
+      {"cursor moved", [&] { cross->CX += 7; }, false},
+      {"x range", [&] { g.SetXRange({40, 8000}); }, true},
+      {"plot left unpainted", [&] { general.Areas[1].PaintType = 1; }, true},
+      {"second curve selected", [&] { select(short_, true); }, false},
+      {"same again", [] {}, true},
+  };
+  repaint();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Change();
+    if (s.Rebuilt) g.RebuildBuffer();
+    const QImage rendered = g.Bitmap().copy();
+    const int32_t before = g.strokes;
+    const QImage shown = repaint();
+    EXPECT_EQ(g.strokes - before, s.Name == "cursor moved" ? 0 : 1);
+    EXPECT_EQ(differing(g.Bitmap(), rendered), 0);
+    EXPECT_EQ(differing(shown, throughPainter()), 0);
+    // Shown again without a change: only blitted.
+    const int32_t again = g.strokes;
+    EXPECT_EQ(differing(repaint(), shown), 0);
+    EXPECT_EQ(g.strokes, again);
+  }
+}

@@ -156,11 +156,13 @@ TEST_F(MlssaTest, SysIdModes) {
   }
 }
 
-// Long quotients (several runs of the reader) have the bits of the quotient of
-// the two channels' values, zero divisors included.
+// Long quotients (several runs of the reader and a short last one) have the bits of
+// the quotient of the two channels' values, zero divisors included, and their x axis
+// the bits of i * resolution. B/A is read into the record A/B left (its memory is
+// kept), so a value either step failed to write would show.
 TEST_F(MlssaTest, SysIdQuotientsOverManyRuns) {
   TSysId s;
-  s.FftLength = 1 << 16;
+  s.FftLength = 1 << 18;
   const size_t n = s.FftLength / 2 + 1;
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(-2.0f, 2.0f);
@@ -185,6 +187,8 @@ TEST_F(MlssaTest, SysIdQuotientsOverManyRuns) {
       for (int j = 0; j < 2; ++j)
         ASSERT_EQ(std::bit_cast<uint64_t>(rec.V(0, int32_t(i), j)), std::bit_cast<uint64_t>(want[2 * i + j]))
             << mode << " " << i;
+    const double step = 1e6f / (static_cast<float>(s.PeriodUs) * static_cast<float>(s.FftLength));
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(rec.X()[i], static_cast<double>(i) * step) << mode << " " << i;
     ToluFree(q);
   }
 }

@@ -66,23 +66,56 @@ TEST_F(HelpersTest, ComplexDivideReplacesAZeroDivisor) {
 }
 
 // The contiguous quotient of float pairs (run on the widest vectors the
-// processor has) gives the bits of the general one on the same values, zero
-// divisors, huge and tiny values and odd lengths included.
+// processor has) gives the bits of the general one on the same values: zero
+// divisors, huge, tiny and subnormal values, signed zeros, infinities, NaN, every length
+// around the vector width. The abscissa written with it has the bits of i * Step from
+// the point number it starts at; without one nothing beside the quotients is written.
 TEST_F(HelpersTest, ComplexDivideOfFloatsGivesTheSameBits) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   std::uniform_int_distribution<int> e(-60, 60);
-  for (size_t count : {size_t(1), size_t(7), size_t(64), size_t(1001)}) {
+  const float odd[] = {0.0f, -0.0f, INFINITY, -INFINITY, 3.4e38f, -1e-45f, 1.2e-38f, NAN};
+  const auto same = [](double Got, double Want) {
+    return std::bit_cast<uint64_t>(Got) == std::bit_cast<uint64_t>(Want);
+  };
+  for (size_t count : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(23), size_t(64), size_t(1001)}) {
     std::vector<float> a(2 * count), b(2 * count);
     for (size_t i = 0; i < 2 * count; ++i) {
-      a[i] = std::ldexp(u(rng), e(rng));
-      b[i] = i % 10 < 2 ? 0.0f : std::ldexp(u(rng), e(rng));  // whole and half zero divisors
+      a[i] = i % 13 == 3 ? odd[i % 8] : std::ldexp(u(rng), e(rng));
+      b[i] = i % 10 < 2 ? 0.0f : i % 11 == 4 ? odd[i % 8] : std::ldexp(u(rng), e(rng));  // whole and half zero divisors
     }
-    std::vector<double> da(a.begin(), a.end()), db(b.begin(), b.end()), want(2 * count), got(2 * count);
+    std::vector<double> da(a.begin(), a.end()), db(b.begin(), b.end()), want(2 * count), got(2 * count + 1, -7.0);
     ToluComplexDivide(da.data(), db.data(), want.data(), 1, 1, 1, count);
     ToluComplexDivideFloats(a.data(), b.data(), got.data(), count);
-    for (size_t i = 0; i < 2 * count; ++i)
-      ASSERT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(want[i])) << count << " " << i;
+    for (size_t i = 0; i < 2 * count; ++i) ASSERT_TRUE(same(got[i], want[i])) << count << " " << i;
+    EXPECT_EQ(got[2 * count], -7.0);
+
+    std::vector<double> x(count + 1, -7.0);
+    const int64_t from = 65536 * 3;
+    const double step = 0.1 * 3;
+    std::fill(got.begin(), got.end(), -7.0);
+    ToluComplexDivideFloats(a.data(), b.data(), got.data(), count, x.data(), from, step);
+    for (size_t i = 0; i < 2 * count; ++i) ASSERT_TRUE(same(got[i], want[i])) << count << " " << i;
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(x[i], static_cast<double>(from + static_cast<int64_t>(i)) * step) << count << " " << i;
+    EXPECT_EQ(x[count], -7.0);
+  }
+}
+
+// The x axis of ToluOut has the bits of i * Step (Start + i * Step) at every length
+// around the vector widths, and stops at N.
+TEST_F(HelpersTest, LinearAxisGivesThePlainBits) {
+  for (int32_t n : {1, 2, 3, 15, 16, 17, 33, 1000}) {
+    std::vector<double> x(static_cast<size_t>(n) + 1, -7.0);
+    ToluOut out;
+    out.X = x.data();
+    out.N = n;
+    out.LinearX(0.1);
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(x[i], i * 0.1) << n << " " << i;
+    EXPECT_EQ(x[n], -7.0);
+    out.LinearX(-3.3, 0.7);
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(x[i], -3.3 + i * 0.7) << n << " " << i;
+    EXPECT_EQ(x[n], -7.0);
   }
 }
 
