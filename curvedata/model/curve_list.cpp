@@ -154,6 +154,7 @@ void TCurveDataListBase::LoadFromStream(TQStreamer& S, bool KeepIds) {
   for (int32_t i = 0; i < N; ++i) {
     TCurveDataGraph* C = Curves.AddNew<TCurveDataGraph>(Owner);
     C->LoadFromStream(S, KeepIds);
+    checkSharedCount(*C);  // while the curve is at hand: a pass afterwards meets each one cold
   }
   std::string StoredLinkText = LinkText;
   S.ReadString(StoredLinkText, 4, 0);
@@ -169,14 +170,15 @@ void TCurveDataListBase::LoadFromStream(TQStreamer& S, bool KeepIds) {
     Created = std::floor(NowDateTime());
   }
   SetParamInfo(Kind, YScaling, Periodic);
-  checkSharedCounts();
+}
+
+void TCurveDataListBase::checkSharedCount(const TCurveDataGraph& C) const {
+  if (C.Abscissa.Shared && (C.Abscissa.Count != SharedAbscissa.Count || C.Count > SharedAbscissa.Count))
+    RaiseStreamReadError();
 }
 
 void TCurveDataListBase::checkSharedCounts() const {
-  for (const TCurveDataGraph* C : Curves) {
-    if (!C->Abscissa.Shared) continue;
-    if (C->Abscissa.Count != SharedAbscissa.Count || C->Count > SharedAbscissa.Count) RaiseStreamReadError();
-  }
+  for (const TCurveDataGraph* C : Curves) checkSharedCount(*C);
 }
 
 void TCurveDataListBase::ApplySharedSettings() {

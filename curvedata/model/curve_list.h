@@ -160,6 +160,7 @@ class TCurveDataListBase {
  protected:
   // Every curve marked shared must have been stored with the block's capacity.
   void checkSharedCounts() const;
+  void checkSharedCount(const TCurveDataGraph& C) const;
   // After curves came in whole (TakeContents, AssignInSlices): the ranges a load computes.
   virtual void ContentsTaken() { UpdateParamRange(); }
 

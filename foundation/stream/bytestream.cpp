@@ -184,6 +184,23 @@ bool PWriteAll(int fd, const void* Buffer, int64_t Count, int64_t At) {
   return true;
 }
 
+// Count bytes into A and, in the same call, up to CountB of the bytes behind
+// them into B. Returns the bytes read into A (fewer only at the end of the
+// file or on an error); GotB the bytes of B, which may fall short.
+int64_t PReadAhead(int fd, void* A, int64_t Count, void* B, int64_t CountB, int64_t At, int64_t& GotB) {
+  GotB = 0;
+  iovec v[2] = {{A, static_cast<size_t>(Count)}, {B, static_cast<size_t>(CountB)}};
+  ssize_t n = 0;
+  do n = ::preadv(fd, v, CountB > 0 ? 2 : 1, static_cast<off_t>(At));
+  while (n < 0 && errno == EINTR);
+  if (n < 0) n = 0;
+  if (n >= Count) {
+    GotB = n - Count;
+    return Count;
+  }
+  return n + PReadAll(fd, static_cast<uint8_t*>(A) + n, Count - n, At + n);
+}
+
 // Two adjacent pieces in one call where the system takes them whole.
 bool PWriteAll2(int fd, const void* A, int64_t CountA, const void* B, int64_t CountB, int64_t At) {
   iovec v[2] = {{const_cast<void*>(A), static_cast<size_t>(CountA)}, {const_cast<void*>(B), static_cast<size_t>(CountB)}};
@@ -267,14 +284,19 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
     }
     flushWindow();  // the file must hold what was written before it is read
     if (want >= fill_) {
-      // Big reads go straight into the destination. Between two of them (a
-      // curve's blocks) lie a few small fields: read ahead little, or the
-      // next block's start is read twice, into the window and out of it.
-      const int64_t n = PReadAll(fd_, to + done, want, pos_);
+      // Big reads go straight into the destination, and in the same call a
+      // little of what follows into the window: between two of them (a
+      // curve's blocks) lie a few small fields, which then cost no system
+      // call of their own. Only a little: more would bring the next block's
+      // start in twice, into the window and out of it.
+      int64_t ahead = 0;
+      const int64_t n = PReadAhead(fd_, to + done, want, buf_.get(), std::min(kAhead, size_ - pos_ - want), pos_, ahead);
       done += n;
       pos_ += n;
       fill_ = kFillMin;
       if (n < want) break;
+      winStart_ = pos_;
+      winLen_ = ahead;
       continue;
     }
     winStart_ = pos_;

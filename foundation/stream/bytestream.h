@@ -64,12 +64,19 @@ class TMemoryStream final : public TStream {
   // Exactly Count (> 0) bytes, false when fewer remain. Inline for the stored
   // fields: a short curve's blocks hold some eighty of them.
   bool ReadExact(void* Buffer, int64_t Count) {
-    if (Count <= size_ - pos_ && refs_.empty()) {
-      std::memcpy(Buffer, data_ + pos_, static_cast<size_t>(Count));
-      pos_ += Count;
+    if (const uint8_t* p = Take(Count)) {
+      std::memcpy(Buffer, p, static_cast<size_t>(Count));
       return true;
     }
     return Read(Buffer, Count) == Count;
+  }
+  // The next Count bytes where they lie, the position moved past them; null
+  // (the position unchanged) when fewer remain or they are not copied in yet.
+  const uint8_t* Take(int64_t Count) {
+    if (Count > size_ - pos_ || !refs_.empty()) return nullptr;
+    const uint8_t* p = data_ + pos_;
+    pos_ += Count;
+    return p;
   }
   void Write(const void* Buffer, int64_t Count) override;
   int64_t GetPosition() const override { return pos_; }
@@ -139,13 +146,19 @@ class TFileStream final : public TStream {
   int64_t Read(void* Buffer, int64_t Count) override;
   // As TMemoryStream::ReadExact: inline while the bytes are in the window.
   bool ReadExact(void* Buffer, int64_t Count) {
-    const int64_t at = pos_ - winStart_;
-    if (at >= 0 && Count <= winLen_ - at && Count <= size_ - pos_) {
-      std::memcpy(Buffer, buf_.get() + at, static_cast<size_t>(Count));
-      pos_ += Count;
+    if (const uint8_t* p = Take(Count)) {
+      std::memcpy(Buffer, p, static_cast<size_t>(Count));
       return true;
     }
     return Read(Buffer, Count) == Count;
+  }
+  // As TMemoryStream::Take, for bytes in the window (valid until the next
+  // read or write).
+  const uint8_t* Take(int64_t Count) {
+    const int64_t at = pos_ - winStart_;
+    if (at < 0 || Count > winLen_ - at || Count > size_ - pos_) return nullptr;
+    pos_ += Count;
+    return buf_.get() + at;
   }
   void Write(const void* Buffer, int64_t Count) override;
   int64_t GetPosition() const override { return pos_; }
@@ -163,6 +176,7 @@ class TFileStream final : public TStream {
   // 1.5 times the time of the same bytes written in one piece).
   static constexpr int64_t kWindow = int64_t{2} << 20;
   static constexpr int64_t kFillMin = int64_t{4} << 10;  // read ahead for small reads, at first
+  static constexpr int64_t kAhead = int64_t{1} << 10;    // read behind a big read, with it
   static constexpr int64_t kDirect = int64_t{1} << 20;   // writes this big bypass the window
   void flushWindow();
   [[noreturn]] void throwWriteError() const;

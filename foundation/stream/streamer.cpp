@@ -147,17 +147,24 @@ void WriteStreamString(TStream& Stream, const std::string& S) {
 
 namespace {
 
-// Reads the bytes of a string whose length n was read; n is checked against the
-// limit and the remaining bytes. Returns false (quiet) or raises when not acceptable.
-bool ReadStringBody(TStream& Stream, int32_t n, int32_t MaxLen, bool Quiet, std::string& S) {
-  if (n == 0) return true;
+// Whether a stored string length n (> 0) is acceptable, with Remaining bytes
+// left: false (quiet) or raises when not.
+bool StringLengthAccepted(int32_t n, int32_t MaxLen, bool Quiet, int64_t Remaining) {
   // Quiet covers a length beyond the limit (another kind of file); a text cut
   // short by the end of the stream is a damaged file all the same.
   if (n < 0 || !LengthAllowed(n, MaxLen)) {
     if (Quiet) return false;
     RaiseStreamReadError();
   }
-  if (n > Stream.Remaining()) RaiseStreamReadError();
+  if (n > Remaining) RaiseStreamReadError();
+  return true;
+}
+
+// Reads the bytes of a string whose length n was read; n is checked against the
+// limit and the remaining bytes. Returns false (quiet) or raises when not acceptable.
+bool ReadStringBody(TStream& Stream, int32_t n, int32_t MaxLen, bool Quiet, std::string& S) {
+  if (n == 0) return true;
+  if (!StringLengthAccepted(n, MaxLen, Quiet, Stream.Remaining())) return false;
   std::string raw(static_cast<size_t>(n), '\0');
   if (Stream.Read(raw.data(), n) != n) RaiseStreamReadError();
   if (IsValidUtf8(raw))
@@ -317,13 +324,6 @@ void TQStreamer::CheckReadable(int64_t Count) const {
   if (Count < 0 || Count > remaining()) RaiseStreamReadError();
 }
 
-template <class T>
-[[gnu::always_inline]] inline T TQStreamer::getValue() {
-  T v;
-  if (!(memory_ ? mem().ReadExact(&v, sizeof(T)) : file().ReadExact(&v, sizeof(T)))) RaiseStreamReadError();
-  return ToLittle(v);
-}
-
 // ---- blocks
 
 void TQStreamer::WriteBlockBegin(int32_t Version) {
@@ -462,60 +462,16 @@ bool TQStreamer::ReadVersionAndMatchIdentifier(const std::string& Id, TFileIdInf
   if (!IsBlockVersionInRange(MinVer, MaxVer)) return
 
 void TQStreamer::WriteInteger(int32_t V) { PutValue(*stream_, V); }
-void TQStreamer::ReadInteger(int32_t& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<int32_t>();
-}
 void TQStreamer::WriteCardinal(uint32_t V) { PutValue(*stream_, V); }
-void TQStreamer::ReadCardinal(uint32_t& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<uint32_t>();
-}
 void TQStreamer::WriteColor(TColor V) { PutValue<uint32_t>(*stream_, V); }
-void TQStreamer::ReadColor(TColor& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<uint32_t>();
-}
 void TQStreamer::WriteEnum(int32_t V) { PutValue(*stream_, V); }
-void TQStreamer::ReadEnum(int32_t& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<int32_t>();
-}
 void TQStreamer::WriteSingle(float V) { PutValue(*stream_, V); }
-void TQStreamer::ReadSingle(float& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<float>();
-}
 void TQStreamer::WriteBoolean(bool V) { PutValue<uint8_t>(*stream_, V ? 1 : 0); }
-void TQStreamer::ReadBoolean(bool& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<uint8_t>() != 0;
-}
 void TQStreamer::WriteByte(uint8_t V) { PutValue(*stream_, V); }
-void TQStreamer::ReadByte(uint8_t& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<uint8_t>();
-}
 void TQStreamer::WriteInt64(int64_t V) { PutValue(*stream_, V); }
-void TQStreamer::ReadInt64(int64_t& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<int64_t>();
-}
 void TQStreamer::WriteStamp(uint64_t V) { PutValue(*stream_, V); }
-void TQStreamer::ReadStamp(uint64_t& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<uint64_t>();
-}
 void TQStreamer::WriteDouble(double V) { PutValue(*stream_, V); }
-void TQStreamer::ReadDouble(double& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<double>();
-}
 void TQStreamer::WriteDateTime(double V) { PutValue(*stream_, V); }
-void TQStreamer::ReadDateTime(double& V, int32_t MinVer, int32_t MaxVer) {
-  KELO_GATE();
-  V = getValue<double>();
-}
 void TQStreamer::WriteComplex(const TComplex& V) {
   PutValue(*stream_, V.Re);
   PutValue(*stream_, V.Im);
@@ -552,11 +508,18 @@ void TQStreamer::ReadVector3(T3Vector& V, int32_t MinVer, int32_t MaxVer) {
 void TQStreamer::WriteString(const std::string& S) { WriteStreamString(*stream_, S); }
 
 void TQStreamer::ReadString(std::string& S, int32_t MinVer, int32_t MaxVer, int32_t MaxLen) {
-  if (!IsBlockVersionInRange(MinVer, MaxVer)) {
-    S.clear();
+  S.clear();
+  if (!IsBlockVersionInRange(MinVer, MaxVer)) return;
+  // A curve carries several short texts: taken where they lie (memory, or the
+  // file's window) straight into S, after the same checks as ReadStringBody.
+  const int32_t n = getValue<int32_t>();
+  if (n == 0) return;
+  StringLengthAccepted(n, MaxLen, false, remaining());
+  if (const uint8_t* p = memory_ ? mem().Take(n) : file().Take(n)) {
+    S = StoredBytesToText(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
     return;
   }
-  ReadStreamString(*stream_, MaxLen, false, S);
+  ReadStringBody(*stream_, n, MaxLen, false, S);
 }
 
 std::string TQStreamer::ReadStringValue(int32_t MinVer, int32_t MaxVer, int32_t MaxLen) {

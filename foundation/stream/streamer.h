@@ -11,11 +11,13 @@
 // The reader trusts nothing: every length, count and end position read is
 // checked against what remains in the stream before anything is allocated or
 // read; damaged data raises EStreamReadError (the file-reading error).
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/errors.h"
@@ -189,13 +191,21 @@ class TQStreamer {
   // Reading a field with no block open is EYDSystem 243; a truncated stream is
   // the file-reading error.
   void WriteInteger(int32_t V);
-  void ReadInteger(int32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadInteger(int32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<int32_t>();
+  }
   void WriteCardinal(uint32_t V);
-  void ReadCardinal(uint32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadCardinal(uint32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<uint32_t>();
+  }
   void WriteColor(TColor V);
-  void ReadColor(TColor& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadColor(TColor& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<uint32_t>();
+  }
   void WriteEnum(int32_t V);
-  void ReadEnum(int32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadEnum(int32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<int32_t>();
+  }
   template <class E>
     requires std::is_enum_v<E>
   void WriteEnum(E V) {
@@ -210,22 +220,36 @@ class TQStreamer {
     V = static_cast<E>(i);
   }
   void WriteSingle(float V);
-  void ReadSingle(float& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadSingle(float& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<float>();
+  }
   // One byte: 0 false, 1 true (any non-zero byte reads as true).
   void WriteBoolean(bool V);
-  void ReadBoolean(bool& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadBoolean(bool& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<uint8_t>() != 0;
+  }
   // Byte-sized values in the Boolean's slot.
   void WriteByte(uint8_t V);
-  void ReadByte(uint8_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadByte(uint8_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<uint8_t>();
+  }
   void WriteInt64(int64_t V);
-  void ReadInt64(int64_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadInt64(int64_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<int64_t>();
+  }
   void WriteStamp(uint64_t V);
-  void ReadStamp(uint64_t& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadStamp(uint64_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<uint64_t>();
+  }
   void WriteDouble(double V);
-  void ReadDouble(double& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadDouble(double& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<double>();
+  }
   // Days since 30 December 1899, fraction = time of day.
   void WriteDateTime(double V);
-  void ReadDateTime(double& V, int32_t MinVer = 0, int32_t MaxVer = 0);
+  void ReadDateTime(double& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (IsBlockVersionInRange(MinVer, MaxVer)) V = getValue<double>();
+  }
   void WriteComplex(const TComplex& V);
   void ReadComplex(TComplex& V, int32_t MinVer = 0, int32_t MaxVer = 0);
   void WriteRange(const TRange& V);
@@ -305,9 +329,20 @@ class TQStreamer {
     const int64_t r = size() - pos();
     return r > 0 ? r : 0;
   }
-  // One stored value; a truncated stream is the file-reading error.
+  // One stored value; a truncated stream is the file-reading error. Inline
+  // with the field readers: a list of short curves is mostly fields.
   template <class T>
-  T getValue();
+  T getValue() {
+    T v;
+    if (!(memory_ ? mem().ReadExact(&v, sizeof(T)) : file().ReadExact(&v, sizeof(T)))) RaiseStreamReadError();
+    if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
+      unsigned char b[sizeof(T)];
+      __builtin_memcpy(b, &v, sizeof(T));
+      for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+      __builtin_memcpy(&v, b, sizeof(T));
+    }
+    return v;
+  }
 
   std::unique_ptr<TStream> stream_;
   bool memory_ = false;

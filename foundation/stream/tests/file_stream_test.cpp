@@ -22,7 +22,9 @@ std::string TempName(const char* Tag) {
 std::vector<uint8_t> FileBytes(const std::string& Name) {
   std::vector<uint8_t> b(std::filesystem::file_size(Name));
   std::FILE* f = std::fopen(Name.c_str(), "rb");
-  if (!b.empty()) EXPECT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+  if (!b.empty()) {
+    EXPECT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+  }
   std::fclose(f);
   return b;
 }

@@ -262,6 +262,57 @@ TEST(Text, StoredStringsAreUtf8OrWindows1252) {
   }
 }
 
+// Strings are taken where they lie (memory, a file's window) or read through
+// the general path where they reach past the window: both give the same text,
+// and a damaged length fails before anything is taken for it.
+TEST(Text, StringsReadAlikeFromMemoryAndFromAFile) {
+  std::vector<std::string> texts = {"", "a", std::string(15, 's'), std::string(16, 'l'), "Gr\xFC\xDF" "e",
+                                    std::string(5000, 'w'), "", "Gr\xC3\xBC\xC3\x9F" "e"};
+  // Short texts across the window's edges (the first read ahead is 4 KiB, then 8).
+  for (int i = 0; i < 150; ++i) texts.push_back(std::string(static_cast<size_t>(37 + i % 90), static_cast<char>('A' + i % 26)));
+  texts.push_back("\x80 tail");
+  const std::string name = (std::filesystem::temp_directory_path() / ("kelo_strings_" + std::to_string(::getpid()))).string();
+  {
+    auto w = TQStreamer::CreateForWrite(name);
+    w.WriteBlockBegin(0);
+    for (const std::string& t : texts) w.WriteString(t);
+    w.WriteBlockEnd();
+  }
+  const auto fileBytes = [&] {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  auto f = TQStreamer::CreateForRead(name);
+  auto m = TQStreamer::CreateInMemory(fileBytes());
+  for (TQStreamer* s : {&f, &m}) {
+    s->ReadBlockBegin(0);
+    for (const std::string& t : texts) {
+      std::string got = "old";
+      s->ReadString(got);
+      ASSERT_EQ(got, StoredBytesToText(t.data(), t.size())) << t.size() << (s == &f ? " file" : " memory");
+    }
+    EXPECT_NO_THROW(s->ReadBlockEnd());
+  }
+  // A length past the end, with and without a limit: the reading error, the text emptied.
+  for (int32_t stored : {6, 100000, INT32_MAX}) {
+    {
+      std::FILE* out = std::fopen(name.c_str(), "wb");
+      const std::vector<uint8_t> b = Bytes{}.i32(0).i32(stored).str("x").b;  // a legacy block
+      std::fwrite(b.data(), 1, b.size(), out);
+      std::fclose(out);
+    }
+    auto d = TQStreamer::CreateForRead(name);
+    auto dm = TQStreamer::CreateInMemory(fileBytes());
+    for (TQStreamer* s : {&d, &dm}) {
+      s->ReadBlockBegin(0);
+      std::string got = "old";
+      EXPECT_THROW(s->ReadString(got, 0, 0, -1), EStreamReadError) << stored;
+      EXPECT_EQ(got, "");
+    }
+  }
+  std::filesystem::remove(name);
+}
+
 TEST(Text, CodePageTableRoundTrips) {
   EXPECT_EQ(Windows1252ToUnicode[0x41], 0x41);
   EXPECT_EQ(Windows1252ToUnicode[0x80], 0x20AC);
