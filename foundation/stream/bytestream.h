@@ -52,6 +52,17 @@ class TStream {
 // A growing memory buffer. Grows geometrically with realloc, so that large
 // buffers are moved by the kernel instead of copied; new bytes are not
 // pre-zeroed (only a gap left by a write past the end is).
+// Exactly Count bytes from a stream that can hand out the bytes where they lie
+// (Take): copied from there, else read; false when fewer remain.
+template <class TTakingStream>
+inline bool ReadExactFrom(TTakingStream& S, void* Buffer, int64_t Count) {
+  if (const uint8_t* p = S.Take(Count)) {
+    std::memcpy(Buffer, p, static_cast<size_t>(Count));
+    return true;
+  }
+  return S.Read(Buffer, Count) == Count;
+}
+
 class TMemoryStream final : public TStream {
  public:
   TMemoryStream() = default;
@@ -63,13 +74,7 @@ class TMemoryStream final : public TStream {
   int64_t Read(void* Buffer, int64_t Count) override;
   // Exactly Count (> 0) bytes, false when fewer remain. Inline for the stored
   // fields: a short curve's blocks hold some eighty of them.
-  bool ReadExact(void* Buffer, int64_t Count) {
-    if (const uint8_t* p = Take(Count)) {
-      std::memcpy(Buffer, p, static_cast<size_t>(Count));
-      return true;
-    }
-    return Read(Buffer, Count) == Count;
-  }
+  bool ReadExact(void* Buffer, int64_t Count) { return ReadExactFrom(*this, Buffer, Count); }
   // The next Count bytes where they lie, the position moved past them; null
   // (the position unchanged) when fewer remain or they are not copied in yet.
   const uint8_t* Take(int64_t Count) {
@@ -145,13 +150,7 @@ class TFileStream final : public TStream {
 
   int64_t Read(void* Buffer, int64_t Count) override;
   // As TMemoryStream::ReadExact: inline while the bytes are in the window.
-  bool ReadExact(void* Buffer, int64_t Count) {
-    if (const uint8_t* p = Take(Count)) {
-      std::memcpy(Buffer, p, static_cast<size_t>(Count));
-      return true;
-    }
-    return Read(Buffer, Count) == Count;
-  }
+  bool ReadExact(void* Buffer, int64_t Count) { return ReadExactFrom(*this, Buffer, Count); }
   // As TMemoryStream::Take, for bytes in the window (valid until the next
   // read or write).
   const uint8_t* Take(int64_t Count) {
