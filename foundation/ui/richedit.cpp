@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "foundation/core/abort.h"
@@ -46,6 +47,10 @@ QTextCharFormat restyled(QTextCharFormat F, const QTextCharFormat& StyleFormat) 
   return F;
 }
 
+// From this many changed blocks and runs on, a document is laid out anew
+// rather than where it changed (Qt lays a document out lazily in steps of 1000 blocks).
+constexpr size_t kManyChanges = 1000;
+
 constexpr QTextOption::Flags kMarkFlags = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
 
 }  // namespace
@@ -57,6 +62,25 @@ TDocumentEditBlock::TDocumentEditBlock(QTextDocument& Doc) : FCursor(new QTextCu
 TDocumentEditBlock::~TDocumentEditBlock() {
   FCursor->endEditBlock();
   delete FCursor;
+}
+
+// ---------------------------------------------------------------- TDocumentFill
+
+// A null page size makes Qt's document layout skip its work on every change;
+// setting the real one back starts a layout of the whole document, lazily.
+TDocumentFill::TDocumentFill(QTextDocument& Doc)
+    : FDoc(Doc), FPageSize(Doc.pageSize()), FResting(!FPageSize.isNull()), FCursor(new QTextCursor(&Doc)) {
+  if (FResting) FDoc.setPageSize(QSizeF(0, 0));
+  FCursor->beginEditBlock();
+}
+
+TDocumentFill::~TDocumentFill() {
+  // The change ends while the layout still rests, then the layout starts over.
+  FCursor->endEditBlock();
+  delete FCursor;
+  // An editor that set its own page size meanwhile (a resize while a progress dialog
+  // was served) keeps it.
+  if (FResting && FDoc.pageSize().isNull()) FDoc.setPageSize(FPageSize);
 }
 
 // ---------------------------------------------------------------- TQRichViewEdit
@@ -167,42 +191,68 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
   auto valid = [](int32_t No, size_t Count) { return No >= 0 && size_t(No) < Count ? No : 0; };
   const size_t nPara = Style.ParaStyles.size(), nText = Style.TextStyles.size();
   // Collect first: setting formats merges and splits fragments under an iterator.
+  // Only what differs is set, so that a document formatted before stays untouched.
+  struct Block {
+    int Pos;
+    QTextBlockFormat Format;
+    QTextCharFormat CharFormat;
+  };
   struct Run {
-    int Pos, Len, Style;
+    int Pos, Len;
     QTextCharFormat Format;
   };
-  std::vector<std::pair<QTextBlock, int>> blocks;
+  std::vector<Block> blocks;
   std::vector<Run> runs;
+  // The formats of the styles, made once each.
+  std::vector<std::optional<QTextBlockFormat>> paraFormats(nPara);
+  std::vector<std::optional<QTextCharFormat>> textFormats(nText);
+  auto paraFormat = [&](int P) -> const QTextBlockFormat& {
+    if (!paraFormats[size_t(P)]) paraFormats[size_t(P)] = BlockFormatOf(Style.ParaStyles[size_t(P)], P);
+    return *paraFormats[size_t(P)];
+  };
+  auto textFormat = [&](int T) -> const QTextCharFormat& {
+    if (!textFormats[size_t(T)]) textFormats[size_t(T)] = CharFormatOf(Style.TextStyles[size_t(T)], T);
+    return *textFormats[size_t(T)];
+  };
   int64_t polls = 0;
   for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
     PollAbortAt(polls++);
-    const int p = valid(b.blockFormat().intProperty(ParaStyleNoProperty), nPara);
-    blocks.emplace_back(b, p);
+    const QTextBlockFormat bf = b.blockFormat();
+    const int p = valid(bf.intProperty(ParaStyleNoProperty), nPara);
     const int defText = valid(Style.ParaStyles[p].DefStyleNo, nText);
+    const QTextCharFormat bcf = b.charFormat();
+    const int bt = bcf.hasProperty(TextStyleNoProperty) ? valid(bcf.intProperty(TextStyleNoProperty), nText) : defText;
+    QTextCharFormat nbcf = restyled(bcf, textFormat(bt));
+    if (paraFormat(p) != bf || nbcf != bcf) blocks.push_back({b.position(), paraFormat(p), std::move(nbcf)});
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
       if (!fr.isValid()) continue;
       const QTextCharFormat cf = fr.charFormat();
       const int t = cf.hasProperty(TextStyleNoProperty) ? valid(cf.intProperty(TextStyleNoProperty), nText) : defText;
-      runs.push_back({fr.position(), fr.length(), t, cf});
+      QTextCharFormat ncf = restyled(cf, textFormat(t));
+      if (ncf != cf) runs.push_back({fr.position(), fr.length(), std::move(ncf)});
     }
   }
+  if (blocks.empty() && runs.empty()) return;
+  // Many changes are laid out anew from the start; a few where they are.
+  std::optional<TDocumentFill> fill;
+  std::optional<TDocumentEditBlock> edit;
+  if (blocks.size() + runs.size() >= kManyChanges)
+    fill.emplace(Doc);
+  else
+    edit.emplace(Doc);
   QTextCursor c(&Doc);
-  const TDocumentEditBlock edit(Doc);
-  for (auto& [b, p] : blocks) {
+  for (const Block& b : blocks) {
     PollAbortAt(polls++);
-    c.setPosition(b.position());
-    c.setBlockFormat(BlockFormatOf(Style.ParaStyles[p], p));
-    const QTextCharFormat bcf = b.charFormat();
-    const int t = bcf.hasProperty(TextStyleNoProperty) ? valid(bcf.intProperty(TextStyleNoProperty), nText)
-                                                         : valid(Style.ParaStyles[p].DefStyleNo, nText);
-    c.setBlockCharFormat(restyled(bcf, CharFormatOf(Style.TextStyles[t], t)));
+    c.setPosition(b.Pos);
+    c.setBlockFormat(b.Format);
+    c.setBlockCharFormat(b.CharFormat);
   }
   for (const Run& r : runs) {
     PollAbortAt(polls++);
     c.setPosition(r.Pos);
     c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
-    c.setCharFormat(restyled(r.Format, CharFormatOf(Style.TextStyles[r.Style], r.Style)));
+    c.setCharFormat(r.Format);
   }
 }
 

@@ -70,7 +70,7 @@ class Reader {
     Out.Clear();
     Cursor = QTextCursor(&Out.Document());
     // Paragraph by paragraph, the document is laid out once at the end.
-    const TDocumentEditBlock edit(Out.Document());
+    const TDocumentFill edit(Out.Document());
     Stack.push_back(State{});
     Stack.back().Destination = Dest::Skip;  // until "{\rtf"
     size_t i = 0;
