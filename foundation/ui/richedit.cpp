@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <tuple>
 
 #include "foundation/core/abort.h"
@@ -174,6 +175,10 @@ QTextBlockFormat TQRichViewEdit::BlockFormatOf(const TRVParaStyle& S, int32_t Pa
   return f;
 }
 
+QTextCharFormat TQRichViewEdit::RestyledCharFormat(QTextCharFormat Format, const QTextCharFormat& StyleFormat) {
+  return restyled(std::move(Format), StyleFormat);
+}
+
 QTextCharFormat TQRichViewEdit::CharFormatOf(const TRVTextStyle& S, int32_t TextStyleNo) {
   QTextCharFormat f;
   f.setProperty(TextStyleNoProperty, TextStyleNo);
@@ -190,70 +195,88 @@ QTextCharFormat TQRichViewEdit::CharFormatOf(const TRVTextStyle& S, int32_t Text
 void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
   auto valid = [](int32_t No, size_t Count) { return No >= 0 && size_t(No) < Count ? No : 0; };
   const size_t nPara = Style.ParaStyles.size(), nText = Style.TextStyles.size();
-  // Collect first: setting formats merges and splits fragments under an iterator.
-  // Only what differs is set, so that a document formatted before stays untouched.
-  struct Block {
-    int Pos;
-    QTextBlockFormat Format;
-    QTextCharFormat CharFormat;
+  // Each distinct format of the document is looked at once: what it becomes,
+  // or null when it stays. Only what differs is set, so that a document
+  // formatted before stays untouched.
+  struct ParaFormat {
+    std::optional<QTextBlockFormat> New;
+    int DefText = 0;
   };
-  struct Run {
-    int Pos, Len;
-    QTextCharFormat Format;
-  };
-  std::vector<Block> blocks;
-  std::vector<Run> runs;
-  // The formats of the styles, made once each.
-  std::vector<std::optional<QTextBlockFormat>> paraFormats(nPara);
+  std::unordered_map<int, ParaFormat> paraFormats;
+  std::unordered_map<int64_t, std::optional<QTextCharFormat>> charFormats;  // by format and default text style
   std::vector<std::optional<QTextCharFormat>> textFormats(nText);
-  auto paraFormat = [&](int P) -> const QTextBlockFormat& {
-    if (!paraFormats[size_t(P)]) paraFormats[size_t(P)] = BlockFormatOf(Style.ParaStyles[size_t(P)], P);
-    return *paraFormats[size_t(P)];
-  };
   auto textFormat = [&](int T) -> const QTextCharFormat& {
     if (!textFormats[size_t(T)]) textFormats[size_t(T)] = CharFormatOf(Style.TextStyles[size_t(T)], T);
     return *textFormats[size_t(T)];
   };
+  auto paraFormat = [&](const QTextBlock& B) -> const ParaFormat& {
+    auto [it, added] = paraFormats.try_emplace(B.blockFormatIndex());
+    if (added) {
+      const QTextBlockFormat old = B.blockFormat();
+      const int p = valid(old.intProperty(ParaStyleNoProperty), nPara);
+      it->second.DefText = valid(Style.ParaStyles[size_t(p)].DefStyleNo, nText);
+      QTextBlockFormat f = BlockFormatOf(Style.ParaStyles[size_t(p)], p);
+      if (f != old) it->second.New = std::move(f);
+    }
+    return it->second;
+  };
+  // Format() gives the format of Index, asked for only the first time.
+  auto newCharFormat = [&](int Index, int DefText, auto&& Format) -> const QTextCharFormat* {
+    auto [it, added] = charFormats.try_emplace(int64_t(Index) << 32 | uint32_t(DefText));
+    if (added) {
+      const QTextCharFormat old = Format();
+      const int t = old.hasProperty(TextStyleNoProperty) ? valid(old.intProperty(TextStyleNoProperty), nText) : DefText;
+      QTextCharFormat f = restyled(old, textFormat(t));
+      if (f != old) it->second = std::move(f);
+    }
+    return it->second ? &*it->second : nullptr;
+  };
+  // Collect first: setting formats merges and splits fragments under an iterator.
+  struct Change {
+    int Pos, Len;  // Len 0: the block at Pos
+    const QTextBlockFormat* Block;
+    const QTextCharFormat* Char;
+  };
+  std::vector<Change> changes;
   int64_t polls = 0;
   for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
     PollAbortAt(polls++);
-    const QTextBlockFormat bf = b.blockFormat();
-    const int p = valid(bf.intProperty(ParaStyleNoProperty), nPara);
-    const int defText = valid(Style.ParaStyles[p].DefStyleNo, nText);
-    const QTextCharFormat bcf = b.charFormat();
-    const int bt = bcf.hasProperty(TextStyleNoProperty) ? valid(bcf.intProperty(TextStyleNoProperty), nText) : defText;
-    QTextCharFormat nbcf = restyled(bcf, textFormat(bt));
-    if (paraFormat(p) != bf || nbcf != bcf) blocks.push_back({b.position(), paraFormat(p), std::move(nbcf)});
+    const ParaFormat& pf = paraFormat(b);
+    const int defText = pf.DefText;
+    const QTextBlockFormat* nbf = pf.New ? &*pf.New : nullptr;
+    const QTextCharFormat* nbcf = newCharFormat(b.charFormatIndex(), defText, [&] { return b.charFormat(); });
+    if (nbf || nbcf) changes.push_back({b.position(), 0, nbf, nbcf});
+    if (b.length() <= 1) continue;  // no text
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
       if (!fr.isValid()) continue;
-      const QTextCharFormat cf = fr.charFormat();
-      const int t = cf.hasProperty(TextStyleNoProperty) ? valid(cf.intProperty(TextStyleNoProperty), nText) : defText;
-      QTextCharFormat ncf = restyled(cf, textFormat(t));
-      if (ncf != cf) runs.push_back({fr.position(), fr.length(), std::move(ncf)});
+      const QTextCharFormat* ncf = newCharFormat(fr.charFormatIndex(), defText, [&] { return fr.charFormat(); });
+      if (ncf) changes.push_back({fr.position(), fr.length(), nullptr, ncf});
     }
   }
-  if (blocks.empty() && runs.empty()) return;
+  if (changes.empty()) return;
   // Many changes are laid out anew from the start; a few where they are.
   std::optional<TDocumentFill> fill;
   std::optional<TDocumentEditBlock> edit;
-  if (blocks.size() + runs.size() >= kManyChanges)
+  if (changes.size() >= kManyChanges)
     fill.emplace(Doc);
   else
     edit.emplace(Doc);
   QTextCursor c(&Doc);
-  for (const Block& b : blocks) {
-    PollAbortAt(polls++);
-    c.setPosition(b.Pos);
-    c.setBlockFormat(b.Format);
-    c.setBlockCharFormat(b.CharFormat);
-  }
-  for (const Run& r : runs) {
-    PollAbortAt(polls++);
-    c.setPosition(r.Pos);
-    c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
-    c.setCharFormat(r.Format);
-  }
+  // Blocks first, then runs, as their positions stay.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Change& ch : changes) {
+      if ((ch.Len == 0) != (pass == 0)) continue;
+      PollAbortAt(polls++);
+      c.setPosition(ch.Pos);
+      if (ch.Len == 0) {
+        if (ch.Block) c.setBlockFormat(*ch.Block);
+        if (ch.Char) c.setBlockCharFormat(*ch.Char);
+      } else {
+        c.setPosition(ch.Pos + ch.Len, QTextCursor::KeepAnchor);
+        c.setCharFormat(*ch.Char);
+      }
+    }
 }
 
 void TQRichViewEdit::Format() {

@@ -148,6 +148,9 @@ class TQRichViewEdit : public QTextEdit {
   // The formats a style turns into.
   static QTextBlockFormat BlockFormatOf(const TRVParaStyle& Style, int32_t ParaStyleNo);
   static QTextCharFormat CharFormatOf(const TRVTextStyle& Style, int32_t TextStyleNo);
+  // Format with the look of StyleFormat (made by CharFormatOf), its other properties kept,
+  // as FormatDocument makes it.
+  static QTextCharFormat RestyledCharFormat(QTextCharFormat Format, const QTextCharFormat& StyleFormat);
 
   // The clipboard forms of the editors' documents (the rich-text layer
   // installs them; without them QTextEdit's own forms are used).

@@ -617,7 +617,9 @@ void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& 
   QTextCursor c(&Target);
   bool first = true;
   int64_t polls = 0;
-  for (QTextBlock b = Source.findBlock(std::max(0, Start)); b.isValid() && b.position() <= End; b = b.next()) {
+  // Positions are counted along: asking a block for its own takes time growing with the document.
+  QTextBlock b = Source.findBlock(std::max(0, Start));
+  for (int pos = b.isValid() ? b.position() : 0; b.isValid() && pos <= End; pos += b.length(), b = b.next()) {
     PollAbortAt(polls++);
     if (first) {
       c.setBlockFormat(b.blockFormat());
@@ -626,6 +628,7 @@ void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& 
       c.insertBlock(b.blockFormat(), b.charFormat());
     }
     first = false;
+    if (b.length() <= 1) continue;  // no text
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
       const int a = std::max(fr.position(), Start), z = std::min(fr.position() + fr.length(), End);

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/core/abort.h"
@@ -206,15 +208,34 @@ class Reader {
     return int32_t(table.size()) - 1;
   }
 
+  // The look of the styles is given right away (as FormatDocument would give
+  // it at the end, which then finds nothing to change): a document of many
+  // paragraphs is not gone over twice.
+  std::vector<QTextCharFormat> TextFormats;                 // by text style
+  std::vector<std::optional<QTextBlockFormat>> ParaFormats;  // by paragraph style
+  int32_t BlockStyle = -1;  // paragraph style of the current block: the one before it ended
+  const QTextCharFormat& textFormat(int32_t T) {
+    const auto& table = Out.Style().TextStyles;
+    while (TextFormats.size() < table.size())
+      TextFormats.push_back(TQRichViewEdit::CharFormatOf(table[TextFormats.size()], int32_t(TextFormats.size())));
+    return TextFormats[size_t(T)];
+  }
+  const QTextBlockFormat& paraFormat(int32_t P) {
+    if (ParaFormats.size() <= size_t(P)) ParaFormats.resize(size_t(P) + 1);
+    if (!ParaFormats[size_t(P)]) ParaFormats[size_t(P)] = TQRichViewEdit::BlockFormatOf(Out.Style().ParaStyles[size_t(P)], P);
+    return *ParaFormats[size_t(P)];
+  }
+
   QTextCharFormat formatFor(const CharProps& C, const std::string& Link) {
     QTextCharFormat f;
-    f.setProperty(TQRichViewEdit::TextStyleNoProperty, textStyleFor(C));
+    const int32_t t = textStyleFor(C);
+    f.setProperty(TQRichViewEdit::TextStyleNoProperty, t);
     if (!Link.empty()) {
       f.setProperty(TagProperty, QString::fromStdString(Link));
       f.setAnchor(true);
       f.setAnchorHref(QString::fromStdString(Link));
     }
-    return f;
+    return TQRichViewEdit::RestyledCharFormat(std::move(f), textFormat(t));
   }
 
   // ---- text
@@ -322,10 +343,26 @@ class Reader {
   }
 
   void finishParagraph() {
-    QTextBlockFormat bf;
-    bf.setProperty(TQRichViewEdit::ParaStyleNoProperty, paraStyleFor(st().Para));
-    Cursor.setBlockFormat(bf);
+    const int32_t p = paraStyleFor(st().Para);
+    // A new block has the format of the one before.
+    if (p != BlockStyle) Cursor.setBlockFormat(paraFormat(p));
+    BlockStyle = p;
+    // The paragraph mark's look: a text style it names, else its paragraph style's;
+    // worked out once for each format the marks have.
+    auto [it, added] = MarkFormats.try_emplace(int64_t(Cursor.block().charFormatIndex()) << 32 | uint32_t(p));
+    if (added) {
+      const QTextCharFormat bcf = Cursor.blockCharFormat();
+      const auto& styles = Out.Style();
+      auto valid = [&](int32_t T) { return T >= 0 && size_t(T) < styles.TextStyles.size() ? T : 0; };
+      const int32_t t = bcf.hasProperty(TQRichViewEdit::TextStyleNoProperty)
+                            ? valid(bcf.intProperty(TQRichViewEdit::TextStyleNoProperty))
+                            : valid(styles.ParaStyles[size_t(p)].DefStyleNo);
+      QTextCharFormat styled = TQRichViewEdit::RestyledCharFormat(bcf, textFormat(t));
+      if (styled != bcf) it->second = std::move(styled);
+    }
+    if (it->second) Cursor.setBlockCharFormat(*it->second);
   }
+  std::unordered_map<int64_t, std::optional<QTextCharFormat>> MarkFormats;  // null: stays
 
   void paragraph() {
     flushText();
