@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "curvedata/model/curve.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
@@ -23,22 +30,59 @@ std::string historyLine(int32_t N, int32_t Mode, const char* Direction) {
   return SamplingHistoryText(N, Mode) + "; " + ProcessingNames[0] + Direction;
 }
 
-// X[k] = k * Step for k < Count, polling for an abort between chunks.
+#if defined(__x86_64__)
+// Streaming stores of a whole cache line each (X + k on a line boundary) from
+// k on while a block of eight fits before E; returns where it stopped. The
+// write-combining buffers pass a full line on at once: a long abscissa is
+// written in about two thirds of the time of 16-byte stores.
+// GCC 12 takes the placeholder of the intrinsics' unused lanes for an
+// uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) int32_t streamLines(double* X, int32_t k, int32_t E, double Step) {
+  const __m512d S = _mm512_set1_pd(Step), Eight = _mm512_set1_pd(8.0);
+  __m512d K = _mm512_add_pd(_mm512_set1_pd(double(k)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+  for (; k + 8 <= E; k += 8, K = _mm512_add_pd(K, Eight)) _mm512_stream_pd(X + k, _mm512_mul_pd(K, S));
+  return k;
+}
+#pragma GCC diagnostic pop
+
+const bool kWideStreams = __builtin_cpu_supports("avx512f") != 0;
+#endif
+
+// X[k] = k * Step for k < Count, polling for an abort between chunks (the
+// chunks keep the loop free of calls, so it is vectorised).
 // A long one goes past the caches (streaming stores): nothing reads it soon,
 // and the transform's data stay cached.
 void FillEquidistant(double* X, int32_t Count, double Step) {
+#if defined(__SSE2__)
   constexpr int32_t kStreamFrom = int32_t{1} << 16;
-  const bool Stream = Count >= kStreamFrom;
+  const bool Stream = Count >= kStreamFrom && reinterpret_cast<uintptr_t>(X) % 16 == 0;
+#endif
   for (int32_t B = 0; B < Count; B += static_cast<int32_t>(kAbortPollChunk)) {
     PollAbort();
     const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
+    int32_t k = B;
+#if defined(__SSE2__)
     if (Stream) {
-      StreamMultiples(X, B, E, Step);
-      continue;
+      // k and k + 1 as doubles, counted up exactly: the products are k * Step
+      const __m128d S = _mm_set1_pd(Step), Two = _mm_set1_pd(2.0);
+      auto pairs = [&](int32_t Until) {
+        __m128d K = _mm_set_pd(double(k + 1), double(k));
+        for (; k + 2 <= Until; k += 2, K = _mm_add_pd(K, Two)) _mm_stream_pd(X + k, _mm_mul_pd(K, S));
+      };
+#if defined(__x86_64__)
+      // whole lines where the block starts on one (a result's block does)
+      if (kWideStreams && reinterpret_cast<uintptr_t>(X + k) % 64 == 0) k = streamLines(X, k, E, Step);
+#endif
+      pairs(E);
     }
-    for (int32_t k = B; k < E; ++k) X[k] = k * Step;
+#endif
+    for (; k < E; ++k) X[k] = k * Step;
   }
-  if (Stream) StreamedStoresDone();
+#if defined(__SSE2__)
+  if (Stream) _mm_sfence();
+#endif
 }
 
 // e^(-j W f) or e^(+j W t) with the sign given by the caller.
@@ -80,13 +124,8 @@ class TimeToFreqEngine : public TTransformEngine {
       // transform is linear).
       double* V = Out.VAt();
       SampleCurve(Src, N, Prep, wl_Real, V, Factor);
-      // the abscissa written while the transform's last pass walks the bins
-      if (IsPowerOfTwo(N / 2) || N / 2 == 1) {
-        RealFFTWithAbscissa(N / 2, V, Out.XAt(), ResultCount, Df, Cb);
-      } else {
-        RealTransform(Params.UseDFT, N / 2, 1, V, Cb);
-        FillEquidistant(Out.XAt(), ResultCount, Df);
-      }
+      RealTransform(Params.UseDFT, N / 2, 1, V, Cb);
+      FillEquidistant(Out.XAt(), ResultCount, Df);
       V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
       Out.Commit(ResultCount);
       return;

@@ -20,9 +20,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace kelo {
 
@@ -405,55 +402,6 @@ void BitReverse(double* x, int64_t M, const TProcessProgressEvent& Callback) {
   }
 }
 
-#if defined(__x86_64__)
-// Streaming stores of whole cache lines (X + k on a line boundary) from k on
-// while a block of eight fits before E; returns where it stopped. The
-// write-combining buffers pass a full line on at once: a long abscissa is
-// written in about two thirds of the time of 16-byte stores.
-// GCC 12 takes the placeholder of the intrinsics' unused lanes for an
-// uninitialised value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f"))) int64_t streamLines(double* X, int64_t k, int64_t E, double Step) {
-  const __m512d S = _mm512_set1_pd(Step), Eight = _mm512_set1_pd(8.0);
-  __m512d K = _mm512_add_pd(_mm512_set1_pd(double(k)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
-  for (; k + 8 <= E; k += 8, K = _mm512_add_pd(K, Eight)) _mm512_stream_pd(X + k, _mm512_mul_pd(K, S));
-  return k;
-}
-#pragma GCC diagnostic pop
-
-const bool kWideStreams = __builtin_cpu_supports("avx512f") != 0;
-#endif
-
-// Abscissae this long are written past the caches.
-constexpr int64_t kStreamFrom = int64_t{1} << 16;
-
-// The abscissa a forward real transform writes along (X[0 .. Done) are
-// written): a long one piece by piece while the transform works in the
-// first-level cache and the memory bus has room for the streaming stores.
-struct AbscissaFill {
-  double* X;
-  int64_t Count;
-  double Step;
-  int64_t Done = 0;
-  int64_t Piece = 0;  // points per piece
-  bool Long() const { return Count >= kStreamFrom; }
-  void Next() {
-    const int64_t E = std::min(Count, Done + Piece);
-    StreamMultiples(X, Done, E, Step);
-    Done = E;
-  }
-  void Rest() {
-    if (Long()) {
-      StreamMultiples(X, Done, Count, Step);
-      StreamedStoresDone();
-    } else {
-      for (int64_t k = Done; k < Count; ++k) X[k] = static_cast<double>(k) * Step;
-    }
-    Done = Count;
-  }
-};
-
 // Transforms that fit this many complex values run all their stages in one go
 // (first-level cache); longer ones recurse on their four quarters first.
 constexpr int64_t kBlock = int64_t{1} << 11;
@@ -466,7 +414,6 @@ struct FftRun {
   bool Inv;
   int Lg;  // log2 of the transform length
   const TProcessProgressEvent& Callback;
-  AbscissaFill* Fill = nullptr;  // a piece after every block in the cache
 
   // Radix-4 stage combining four transforms of quarter-length L over n values.
   void Stage(double* x, int64_t n, int64_t L) const {
@@ -503,7 +450,6 @@ struct FftRun {
       if (Lg >= 3) {
         First(x, n);
         Stages(x, n, L);
-        if (Fill != nullptr) Fill->Next();
         return;
       } else {
         if (Lg % 2)
@@ -597,17 +543,9 @@ void SortedFft(const fftk::Kernels& K, bool Inv, int lg, double* x) {
   }
 }
 
-// Fill: the abscissa to write along, or null.
-void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback, AbscissaFill* Fill = nullptr) {
+void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
   if (M < 2) return;
-  FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
-  if (Fill != nullptr && Fill->Long() && M > kBlock && !(run.Lg >= lgSortedMin && run.Lg <= lgSortedMax)) {
-    // whole cache lines, spread over the blocks Run ends its recursion on
-    int64_t Leaf = M;
-    while (Leaf > kBlock) Leaf /= 4;
-    Fill->Piece = ((Fill->Count - Fill->Done) / (M / Leaf) + 8) & ~int64_t{7};
-    run.Fill = Fill;
-  }
+  const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
   if (run.Lg >= lgSortedMin && run.Lg <= lgSortedMax) {
     SortedFft(run.K, Inv, run.Lg, x);
   } else {
@@ -645,13 +583,11 @@ void RealPostProcess(int64_t N, bool Inv, double* x, const TProcessProgressEvent
   if (N >= 2 && N % 2 == 0) x[N + 1] = -x[N + 1];
 }
 
-// Fill: the abscissa a forward transform writes along, or null.
-void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEvent& Callback, bool Fft,
-                   AbscissaFill* Fill = nullptr) {
+void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEvent& Callback, bool Fft) {
   const bool inv = Sign < 0;
   auto complexStep = [&] {
     if (Fft)
-      FftCore(N, inv, x, Callback, Fill);
+      FftCore(N, inv, x, Callback);
     else
       ComplexDFT(N, Sign, x, Callback);
   };
@@ -708,7 +644,6 @@ void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEve
   if (!inv) {
     complexStep();
     post();
-    if (Fill != nullptr) Fill->Rest();
     const double d0 = x[0], d1 = x[1];
     x[0] = d0 + d1;
     x[1] = d0 - d1;
@@ -782,47 +717,6 @@ void RealFFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent&
   if (!IsPow2OrOne(N)) throw EYDSystem(kErrFftLength);
   CheckSign(Sign);
   RealTransform(N, Sign, Data, Callback, true);
-}
-
-void RealFFTWithAbscissa(int64_t N, double* Data, double* X, int64_t Count, double Step,
-                         const TProcessProgressEvent& Callback) {
-  if (!IsPow2OrOne(N)) throw EYDSystem(kErrFftLength);
-  AbscissaFill Fill{X, std::clamp<int64_t>(Count, 0, N), Step};
-  RealTransform(N, 1, Data, Callback, true, &Fill);
-}
-
-void StreamMultiples(double* X, int64_t From, int64_t To, double Step) {
-  int64_t k = From;
-#if defined(__SSE2__)
-  // k and k + 1 as doubles, counted up exactly: the products are k * Step
-  const __m128d S = _mm_set1_pd(Step), Two = _mm_set1_pd(2.0);
-  auto pairs = [&](int64_t Until) {
-    __m128d K = _mm_set_pd(double(k + 1), double(k));
-    for (; k + 2 <= Until; k += 2, K = _mm_add_pd(K, Two)) _mm_stream_pd(X + k, _mm_mul_pd(K, S));
-  };
-  if (k < To && reinterpret_cast<uintptr_t>(X + k) % 16 != 0) {
-    X[k] = static_cast<double>(k) * Step;
-    ++k;
-  }
-  if (reinterpret_cast<uintptr_t>(X + k) % 16 == 0) {
-#if defined(__x86_64__)
-    // whole lines from the first line boundary on
-    if (kWideStreams) {
-      const int64_t Line = k + static_cast<int64_t>((64 - reinterpret_cast<uintptr_t>(X + k) % 64) % 64 / 8);
-      pairs(std::min(Line, To));
-      if (k == Line) k = streamLines(X, k, To, Step);
-    }
-#endif
-    pairs(To);
-  }
-#endif
-  for (; k < To; ++k) X[k] = static_cast<double>(k) * Step;
-}
-
-void StreamedStoresDone() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
 }
 
 void RealDFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {

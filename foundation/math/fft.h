@@ -36,17 +36,6 @@ void ComplexDFT(int64_t M, int32_t Sign, double* Data, const TProcessProgressEve
 void RealFFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback = {});
 // The same on top of ComplexDFT, any N >= 1.
 void RealDFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback = {});
-// The forward RealFFT that also writes the spectrum's abscissa, X[k] = k * Step
-// for k < Count (Count <= N), while its last pass walks the bins (a long one
-// goes past the caches, as StreamMultiples writes it): no pass of its own.
-void RealFFTWithAbscissa(int64_t N, double* Data, double* X, int64_t Count, double Step,
-                         const TProcessProgressEvent& Callback = {});
-// X[k] = k * Step for From <= k < To (each exactly the product), with
-// streaming stores (past the caches) from the first point on a 16-byte
-// boundary on: for long blocks nothing reads soon. StreamedStoresDone before
-// another thread reads them.
-void StreamMultiples(double* X, int64_t From, int64_t To, double Step);
-void StreamedStoresDone();
 
 // Vector forms: the vector must hold at least 2M (2N) doubles.
 void ComplexFFT(int64_t M, int32_t Sign, TZahlVector& Data, const TProcessProgressEvent& Callback = {});

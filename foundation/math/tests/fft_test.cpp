@@ -367,12 +367,6 @@ TEST(FFTAbort, CallbackStopsEveryKernel) {
       {"ComplexFFT long", [](auto& d, auto& cb) { ComplexFFT(1 << 17, -1, d, cb); }, 1 << 18, 3},
       {"RealFFT", [](auto& d, auto& cb) { RealFFT(4096, 1, d, cb); }, 8192, 1},
       {"RealFFT long", [](auto& d, auto& cb) { RealFFT(1 << 17, -1, d, cb); }, 1 << 18, 2},
-      {"RealFFTWithAbscissa long",
-       [](auto& d, auto& cb) {
-         std::vector<double> X(1 << 17);
-         RealFFTWithAbscissa(1 << 17, d.data(), X.data(), 1 << 17, 0.5, cb);
-       },
-       1 << 18, 3},
       {"ComplexDFT", [](auto& d, auto& cb) { ComplexDFT(3000, 1, d, cb); }, 6000, 2},
       {"RealDFT", [](auto& d, auto& cb) { RealDFT(1500, -1, d, cb); }, 3000, 1},
   };
@@ -397,56 +391,6 @@ TEST(FFTAbort, CallbackStopsEveryKernel) {
     c.run(a, [](int32_t, bool&) {});
     c.run(b, {});
     EXPECT_EQ(a, b) << c.name;
-  }
-}
-
-// The abscissa written along the transform: the spectrum bit for bit as
-// RealFFT gives it, every point exactly k * Step up to Count and nothing
-// beyond, from blocks on a line boundary or not, for counts that end inside
-// a line, below the transform's length, and too short to be streamed.
-TEST_P(KernelSets, RealFFTWithAbscissaWritesEveryPointExactly) {
-  struct Case {
-    int64_t N, Count;
-  };
-  for (const Case c : {Case{1 << 17, 1 << 17}, Case{1 << 17, (1 << 17) - 3}, Case{1 << 18, 70001},
-                       Case{1 << 16, 1 << 16}, Case{1 << 16, 1000}, Case{1 << 12, 1 << 12}, Case{1 << 17, 0},
-                       Case{1, 1}}) {
-    for (int64_t Skew : {0, 1, 3}) {
-      SCOPED_TRACE(std::to_string(c.N) + " " + std::to_string(c.Count) + " skew " + std::to_string(Skew));
-      std::vector<double> Want(static_cast<size_t>(2 * c.N));
-      for (size_t i = 0; i < Want.size(); ++i) Want[i] = std::sin(0.37 * static_cast<double>(i)) + 0.1;
-      std::vector<double> Got = Want;
-      RealFFT(c.N, 1, Want);
-      // sentinels before and after the abscissa
-      std::vector<double> Block(static_cast<size_t>(c.Count + Skew + 16), -5.0);
-      double* X = Block.data() + Skew + 8;
-      const double Step = 0.7324;
-      RealFFTWithAbscissa(c.N, Got.data(), X, c.Count, Step);
-      for (size_t i = 0; i < Want.size(); ++i)
-        ASSERT_EQ(std::bit_cast<uint64_t>(Got[i]), std::bit_cast<uint64_t>(Want[i])) << i;
-      for (int64_t k = 0; k < c.Count; ++k) ASSERT_EQ(X[k], static_cast<double>(k) * Step) << k;
-      for (int64_t k = -8; k < 0; ++k) ASSERT_EQ(X[k], -5.0) << k;
-      for (int64_t k = c.Count; k < c.Count + 8; ++k) ASSERT_EQ(X[k], -5.0) << k;
-    }
-  }
-}
-
-// Every range of a block, on a line boundary or not: exactly the products,
-// and nothing outside the range.
-TEST(StreamMultiples, ExactProductsInsideTheRangeOnly) {
-  std::vector<double> Block(300);
-  for (int64_t Skew : {0, 1, 2, 5}) {
-    for (int64_t From : {0, 1, 7, 8, 13}) {
-      for (int64_t To : {From, From + 1, From + 2, From + 9, From + 16, From + 100, int64_t{250}}) {
-        std::fill(Block.begin(), Block.end(), -1.0);
-        double* X = Block.data() + Skew;
-        StreamMultiples(X, From, To, 1e-3);
-        StreamedStoresDone();
-        for (int64_t k = 0; k < 290; ++k)
-          ASSERT_EQ(X[k], k >= From && k < To ? static_cast<double>(k) * 1e-3 : -1.0)
-              << Skew << " " << From << " " << To << " " << k;
-      }
-    }
   }
 }
 
