@@ -241,7 +241,17 @@ TEST_F(RichDocumentTest, ManyParagraphsReachTheEditorWhole) {
   // What the editor gives back is what it was given.
   TRichDocument back;
   back.AssignFrom(editor);
-  EXPECT_EQ(back.SaveToBytes(), read.SaveToBytes());
+  const std::vector<uint8_t> bytes = read.SaveToBytes();
+  EXPECT_EQ(back.SaveToBytes(), bytes);
+  // Read straight into an editor, the text is the same.
+  TQRichViewEdit direct;
+  direct.AddParagraph("old", 0, 0);
+  ASSERT_TRUE(LoadRichEditFromRTF(rtf, direct, TRVStyle{}, w));
+  EXPECT_FALSE(direct.document()->isUndoAvailable());
+  back.AssignFrom(direct);
+  EXPECT_EQ(back.SaveToBytes(), bytes);
+  EXPECT_FALSE(LoadRichEditFromRTF("no rtf", direct, TRVStyle{}, w));
+  EXPECT_EQ(direct.ParagraphCount(), kParagraphs);
 
   editor.undo();
   EXPECT_EQ(editor.ParagraphCount(), kParagraphs);
