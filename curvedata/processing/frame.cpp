@@ -897,6 +897,21 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
   }
 }
 
+bool DirectRealSamples(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, double Scale,
+                       const double*& Src, double& F, double& Off) {
+  if (!gWideSamplers.load(std::memory_order_relaxed) || Prep.Mode != sm_Direct || Prep.First < 0 || N <= 0)
+    return false;
+  const DirectReader Reader(Curve);  // no reader for a curve under a window
+  if (!Reader.Usable || Reader.Complex) return false;
+  // as SampleDirect fills: every one of the N samples from a stored point
+  const int64_t Avail = std::min<int64_t>(int64_t{Prep.Last} + 1, Reader.Count) - Prep.First;
+  if (Avail < sampleCount(wl_Real, N)) return false;
+  Src = Reader.Data + Prep.First;
+  F = Reader.Factor * Scale;
+  Off = Reader.Offset * Scale;
+  return true;
+}
+
 void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                         double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);

@@ -129,8 +129,14 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
 // Off: the interpolating sampler takes its samples one by one and the direct
 // one copies a real curve's values as the compiler's loop does, even where the
 // processor could take eight or sixteen at a time (same results; tests compare
-// the two).
+// the two), and DirectRealSamples refuses.
 void UseWideSamplers(bool On);
+// True when SampleCurve's real samples of Curve are all stored values taken
+// straight (direct sampling, no window, no zeros after the last point) and the
+// wide samplers are on: sample i is then Src[i] * F + Off, the product and the
+// sum rounded apart, and a transform may take them in its first pass.
+bool DirectRealSamples(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, double Scale,
+                       const double*& Src, double& F, double& Off);
 // By Prep.Mode.
 void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,
                  double Scale = 1.0);

@@ -543,13 +543,35 @@ void SortedFft(const fftk::Kernels& K, bool Inv, int lg, double* x) {
   }
 }
 
-void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback) {
+// Samples of a transform in another block: Src[i] * F + Off.
+struct ScaledSource {
+  const double* Src;
+  double F, Off;
+};
+
+void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callback,
+             const ScaledSource* From = nullptr) {
+  const int lg = M >= 2 ? Log2(M) : 0;
+  if (From != nullptr && (lg <= lgSwapList || (lg >= lgSortedMin && lg <= lgSortedMax))) {
+    // no bit-reversal pass to take the copy in
+    fftk::ScaledCopy(From->Src, From->F, From->Off, x, 2 * M);
+    From = nullptr;
+  }
   if (M < 2) return;
-  const FftRun run{ActiveKernels(), Inv, Log2(M), Callback};
+  const FftRun run{ActiveKernels(), Inv, lg, Callback};
   if (run.Lg >= lgSortedMin && run.Lg <= lgSortedMax) {
     SortedFft(run.K, Inv, run.Lg, x);
   } else {
-    BitReverse(x, M, Callback);
+    if (From != nullptr) {
+      const int64_t Tiles = M >> 8, Chunk = 256;  // a tile is 256 values: a poll every 2^16
+      const bool Wide = &run.K == fftk::Avx512Kernels();
+      for (int64_t t = 0; t < Tiles; t += Chunk) {
+        fftk::BitReverseScaled(From->Src, From->F, From->Off, x, M, t, std::min(Tiles, t + Chunk), Wide);
+        Poll(Callback);
+      }
+    } else {
+      BitReverse(x, M, Callback);
+    }
     run.Run(x, M);
   }
   if (2 * M % 1024 == 0) Poll(Callback);
@@ -583,11 +605,12 @@ void RealPostProcess(int64_t N, bool Inv, double* x, const TProcessProgressEvent
   if (N >= 2 && N % 2 == 0) x[N + 1] = -x[N + 1];
 }
 
-void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEvent& Callback, bool Fft) {
+void RealTransform(int64_t N, int32_t Sign, double* x, const TProcessProgressEvent& Callback, bool Fft,
+                   const ScaledSource* From = nullptr) {
   const bool inv = Sign < 0;
   auto complexStep = [&] {
     if (Fft)
-      FftCore(N, inv, x, Callback);
+      FftCore(N, inv, x, Callback, From);
     else
       ComplexDFT(N, Sign, x, Callback);
   };
@@ -717,6 +740,13 @@ void RealFFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent&
   if (!IsPow2OrOne(N)) throw EYDSystem(kErrFftLength);
   CheckSign(Sign);
   RealTransform(N, Sign, Data, Callback, true);
+}
+
+void RealFFTScaled(int64_t N, const double* Src, double Scale, double Offset, double* Data,
+                   const TProcessProgressEvent& Callback) {
+  if (!IsPow2OrOne(N)) throw EYDSystem(kErrFftLength);
+  const ScaledSource From{Src, Scale, Offset};
+  RealTransform(N, 1, Data, Callback, true, &From);
 }
 
 void RealDFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback) {

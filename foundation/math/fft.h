@@ -34,6 +34,12 @@ void ComplexFFT(int64_t M, int32_t Sign, double* Data, const TProcessProgressEve
 void ComplexDFT(int64_t M, int32_t Sign, double* Data, const TProcessProgressEvent& Callback = {});
 // 2N real samples <-> packed spectrum, in place. N a power of two (1 included).
 void RealFFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback = {});
+// Forward RealFFT of the 2N samples Src[i] * Scale + Offset (product and sum
+// rounded apart) into Data, which must not overlap Src: the same bits as copying
+// them into Data and calling RealFFT(N, 1, Data), with the copy folded into the
+// transform's first pass where the length allows. N a power of two (1 included).
+void RealFFTScaled(int64_t N, const double* Src, double Scale, double Offset, double* Data,
+                   const TProcessProgressEvent& Callback = {});
 // The same on top of ComplexDFT, any N >= 1.
 void RealDFT(int64_t N, int32_t Sign, double* Data, const TProcessProgressEvent& Callback = {});
 

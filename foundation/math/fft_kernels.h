@@ -31,6 +31,14 @@ const Kernels* Avx2Kernels();
 // Kernels for AVX-512 (F, DQ, VL) with AVX2 + FMA, or null likewise.
 const Kernels* Avx512Kernels();
 
+// Bit-reversal permutation of the M = 2^lg complex values (lg >= 9) of Src, each
+// double times F plus Off, into Dst (no overlap); tiles From .. To - 1 of the
+// 2^(lg - 8). Wide: whole lines stored past the caches where the processor can.
+void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int64_t M, int64_t From, int64_t To,
+                      bool Wide);
+// Dst[i] = Src[i] * F + Off for i < n, the product and the sum rounded apart.
+void ScaledCopy(const double* Src, double F, double Off, double* Dst, int64_t n);
+
 // Tests run every kernel set the processor has: the widest (the default), at
 // most AVX2, or the generic kernels.
 enum class KernelChoice { Widest, Avx2, Generic };

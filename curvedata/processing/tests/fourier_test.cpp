@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "curvedata/processing/frame.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
 #include "foundation/math/fft.h"
 
@@ -98,6 +99,32 @@ TEST(FourierTimeToFreq, LongSpectrumAbscissaIsExactlyEquidistant) {
     ASSERT_GE(C, (int32_t{1} << 17) - 2);
     const double Df = Dst->GetX(1);
     for (int32_t k = 0; k < C; ++k) ASSERT_EQ(Dst->GetX(k), k * Df) << k;
+  }
+}
+
+// A transform long enough to take its samples in the FFT's first pass gives
+// the bits of sampling first (the wide samplers off), with the curve's value
+// factor and offset and the normalisations' factors.
+TEST(FourierTimeToFreq, SamplesTakenInTheFirstPassGiveTheSameBits) {
+  const int32_t N = int32_t{1} << 21;
+  auto Src = RealCurve(Axis(N, 0.0, 1e-5), [](double t) { return std::exp(-t * 3.0) * std::cos(3000.0 * t); });
+  Src->Scaling.ValueFactor = 1.7;
+  Src->Scaling.Amplification.Offset = -0.3;
+  for (uint8_t Norming : {fn_Harmonic, fn_Unitary}) {
+    SCOPED_TRACE(static_cast<int>(Norming));
+    auto Folded = EmptyCurve(), Plain = EmptyCurve();
+    TRange Out;
+    FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Folded, Out, {});
+    UseWideSamplers(false);
+    FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Plain, Out, {});
+    UseWideSamplers(true);
+    ASSERT_EQ(Folded->GetPointCount(), Plain->GetPointCount());
+    ASSERT_EQ(Folded->GetPointCount(), N / 2);
+    for (int32_t k = 0; k < Folded->GetPointCount(); ++k) {
+      ASSERT_EQ(Folded->GetX(k), Plain->GetX(k)) << k;
+      ASSERT_EQ(PointOf(*Folded, k).Re, PointOf(*Plain, k).Re) << k;
+      ASSERT_EQ(PointOf(*Folded, k).Im, PointOf(*Plain, k).Im) << k;
+    }
   }
 }
 

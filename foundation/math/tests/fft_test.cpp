@@ -152,6 +152,36 @@ TEST_P(KernelSets, LongRealFFTMatchesComplexFFT) {
   EXPECT_LT(worst, 1e-11);  // spectrum rms is about 300
 }
 
+// The copy of scaled samples folded into the transform gives the bits of
+// copying them first: every length (the short ones copy, the long ones fold
+// the copy into the bit reversal, past 2^16 values in several chunks), special
+// values among the samples, and a block off the cache-line grid.
+TEST_P(KernelSets, ScaledRealFFTIsCopyThenRealFFT) {
+  for (int lg = 0; lg <= 18; ++lg) {
+    const int64_t n = int64_t{1} << lg;
+    SCOPED_TRACE(n);
+    auto src = Random(2 * n, 40 + lg);
+    const double special[] = {-0.0, 1e-310, -1e-310, 1e300, 0.0, -1e300};
+    for (int64_t i = 0; i < 2 * n && i < 6; ++i) src[static_cast<size_t>(i * 7 % (2 * n))] = special[i];
+    for (const double F : {1.0, 0.3}) {
+      const double Off = F == 1.0 ? 0.0 : 0.1;
+      std::vector<double> ref(2 * n);
+      for (int64_t i = 0; i < 2 * n; ++i) {
+        volatile double p = src[i] * F;  // product and sum rounded apart
+        ref[i] = p + Off;
+      }
+      RealFFT(n, 1, ref);
+      for (const int64_t shift : {0, 1}) {
+        std::vector<double> block(2 * n + 8 + 1);
+        double* out = block.data() + ((64 - reinterpret_cast<uintptr_t>(block.data()) % 64) % 64) / 8 + shift;
+        RealFFTScaled(n, src.data(), F, Off, out);
+        for (int64_t i = 0; i < 2 * n; ++i)
+          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(ref[i])) << i << " F " << F << " +" << shift;
+      }
+    }
+  }
+}
+
 // Long real transforms (the last step with split twiddles from 2^16 values on)
 // against long-double sums at sampled bins, and back.
 TEST_P(KernelSets, LongRealFFTAgainstLongDoubleSums) {
