@@ -778,9 +778,6 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
                          (!Reader.XScaled || (St > 0.0 && std::isfinite(St) && std::isfinite(Sh))) &&
                          Curve.KnownOrdered(First, First + Filled - 1);
     const auto* Graph = Windowed ? dynamic_cast<const TCurveDataGraph*>(&Curve) : nullptr;
-    // Kept from call to call: a fresh block of the edges' size would be fresh
-    // pages (faults) at every transform.
-    thread_local std::vector<double> Edge;
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
       // The first index in 0 .. Filled for which Below is false.
@@ -802,30 +799,27 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       PollAbort();
       const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
       const int32_t FE = std::min(E, Filled);
+      // Read straight: the points of the chunk, or with the points known in
+      // order those the window leaves alone (the others are weighed below).
+      int32_t CB = B, CE = FE;
+      if (Windowed && Ordered) CB = std::clamp(RunB, B, FE), CE = std::clamp(RunE, CB, FE);
       if (Reader.Complex) {
         const double* Src = Reader.Data + 2 * static_cast<int64_t>(First);
-        for (int32_t i = B; i < FE; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
+        for (int32_t i = CB; i < CE; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
       } else {
         const double* Src = Reader.Data + First;
-        for (int32_t i = B; i < FE; ++i) Work[i] = Src[i] * F + Off;
+        for (int32_t i = CB; i < CE; ++i) Work[i] = Src[i] * F + Off;
       }
       const bool Straight = Ordered ? RunB <= B && FE <= RunE
                                     : XInBlock && allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh);
       if (Windowed && !Straight) {
-        // The points the window weighs, run by run: all at once where the curve
-        // can weigh them so, else one by one through the curve.
+        // The points the window weighs, run by run: many at once straight into
+        // the work block where the curve can weigh them so, else one by one
+        // through the curve.
         auto weigh = [&](int32_t i, int32_t e) {
           if (i >= e) return;
-          Edge.resize(static_cast<size_t>(e - i));
-          if (Graph != nullptr && Graph->ScaledRealParts(First + i, e - i, Edge.data())) {
-            const double* Ed = Edge.data() - i;
-            if (Scale != 1.0)
-              for (int32_t k = i; k < e; ++k) Work[k] = Ed[k] * Scale;
-            else
-              std::copy(Ed + i, Ed + e, Work + i);
-          } else {
+          if (Graph == nullptr || !Graph->ScaledRealParts(First + i, e - i, Work + i, Scale))
             for (int32_t k = i; k < e; ++k) Work[k] = slowSample(First + k).Re;
-          }
         };
         if (Ordered) {
           // the runs before and after the one the window leaves alone
