@@ -783,6 +783,82 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
   }
 }
 
+// Sampling on the points under a window that weighs many points at once: the
+// points of its edges are weighed straight into the work block, a block of
+// weights at a time, the others read straight. Edges of lengths around the
+// vector widths and the weights' block, inside an abort chunk, across its end
+// and ending on its last point, real and complex values, a stretched
+// abscissa, scaled or not: every weighed sample the bits the curve's own
+// operations give, the points in order (kept by the preparation) or not.
+TEST(Samplers, DirectSamplingWeighsEdgesAsTheCurveGivesThem) {
+  constexpr int32_t kN = 140000;
+  struct Case {
+    const char* Name;
+    double Rise, B1, B2;  // the rising edge from point 1000 on, the falling one
+    bool Complex, Stretched;
+  };
+  // First = 1000: the first chunk's last point is 66535
+  const Case Cases[] = {{"short edges", 7, 40000, 40009, false, false},
+                        {"vector widths", 8, 40000, 40017, false, false},
+                        {"around a block of weights", 511, 40000, 40513, false, false},
+                        {"a block and one", 513, 40000.5, 41025.5, false, false},
+                        {"falling edge across a chunk's end", 1025, 66000, 67100, false, false},
+                        {"falling edge ends on a chunk's last point", 300, 66000, 66535, false, false},
+                        {"complex values", 600, 65900, 66700.25, true, false},
+                        {"stretched abscissa", 700, 66000, 67000, false, true}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    BulkWindowGraph Owner;
+    Owner.Shape = we_Cosine, Owner.A1 = 1000, Owner.A2 = 1000 + K.Rise, Owner.B1 = K.B1, Owner.B2 = K.B2;
+    const double A1 = Owner.A1, A2 = Owner.A2, B1 = K.B1, B2 = K.B2;
+    Owner.Lower = A1;
+    Owner.Upper = B2;
+    Owner.Weight = [=](double X) { return WindowWeight(we_Cosine, we_Cosine, A1, A2, B1, B2, X); };
+    Owner.UnitRange = WindowUnitRange(we_Cosine, we_Cosine, A1, A2, B1, B2);
+    TCurveDataGraph Quick(&Owner, kN, K.Complex, "quick");
+    OwnClassCurve Ref(&Owner);
+    Ref.Init(kN, K.Complex ? 1 : 0);
+    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
+      for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, K.Complex ? std::cos(0.013 * i) : 0.0);
+      C->UpdateXRange();
+      C->Scaling.ValueFactor = 1.5;
+      C->Scaling.Amplification.Offset = 0.25;
+      // the stretch keeps the window's edges where they were on the points
+      if (K.Stretched) C->Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -1000.0 / 64};
+    }
+    TRange R;
+    int32_t First = 0, Last = 0;
+    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
+    TFourierParamRec P;
+    TTransformPrep Prep;
+    PrepareTransform(Quick, First, Last, P, R, Prep);
+    Prep.Mode = sm_Direct;
+    const int32_t N = Last - First + 1 + 20;  // the last samples are zeros
+    for (double Scale : {1.0, 0.3}) {
+      std::vector<double> Want(static_cast<size_t>(N), -7.0);
+      SampleCurve(Ref, N, Prep, wl_Real, Want.data(), Scale);
+      for (bool Known : {true, false}) {
+        if (!Known) Quick.AbscissaChanged();
+        EXPECT_EQ(Quick.KnownOrdered(First, Last), Known);
+        std::vector<double> Got(Want.size(), -7.0);
+        SampleCurve(Quick, N, Prep, wl_Real, Got.data(), Scale);
+        for (size_t i = 0; i < Got.size(); ++i) {
+          // the points read straight take the scale into their factor
+          const double X = Quick.GetX(First + static_cast<int32_t>(i));
+          if (int64_t{First} + static_cast<int64_t>(i) <= Last && Owner.Weight(X) >= 1.0) {
+            ASSERT_NEAR(Got[i], Want[i], 1e-15) << i;
+            continue;
+          }
+          ASSERT_EQ(std::bit_cast<uint64_t>(Got[i]), std::bit_cast<uint64_t>(Want[i]))
+              << i << " scale " << Scale << (Known ? " known" : " scanned");
+        }
+      }
+      PrepareTransform(Quick, First, Last, P, R, Prep);  // the order known again
+      Prep.Mode = sm_Direct;
+    }
+  }
+}
+
 // Order is known only where a scan that looked for it found every step
 // non-negative, and only for the points it covered, until the abscissa changes.
 TEST(StepStats, OrderIsKnownForTheScannedPointsOnly) {
