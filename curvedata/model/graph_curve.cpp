@@ -501,8 +501,8 @@ void scaledRealBlock(const double* __restrict V, const double* __restrict Ws, do
   for (int32_t i = 0; i < M; ++i) {
     double Re = V[(Strided ? 2 : 1) * int64_t{i}];
     if constexpr (Weighed) {
-      // the product taken for every point: one computed under a condition
-      // would keep the loop from vectorising (it might trap)
+      // the product taken for every point, one of the two chosen (the file is
+      // built without trapping maths: the loop vectorises)
       const double w = Ws[i], P = w * Re;
       Re = w >= 1.0 ? Re : P;
     }
