@@ -444,8 +444,30 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
       if (i + 8 > E) break;
       // A block that stopped at a window's edge gets the edge's values at once, then goes again.
       const int32_t j = cursor + 1;
-      if (graph != nullptr && j >= 0 && j + 16 <= n && !(j >= K.EdgeFrom && j <= K.EdgeTo - 16)) {
-        const int32_t count = std::min(kEdgeRun, n - j);
+      // Not where the blocks stopped for another reason: the cursor not yet at
+      // the first sample's interval, or two samples in one interval.
+      const double at = P.Start + double(i) * P.Dx;  // the block's first position, as the blocks take it
+      if (graph != nullptr && j >= 0 && j + 16 <= n && !(j >= K.EdgeFrom && j <= K.EdgeTo - 16) && x[j] <= at &&
+          at < x[j + 1] && (x[j] < reader.Unweighted.Min || x[j + 8] > reader.Unweighted.Max)) {
+        // No further than the samples left can reach, nor, below the window's
+        // unit weight, than the points it weighs (and the blocks' look-ahead
+        // beyond): a hard edge weighs a point or two, and near the end of the
+        // range a few samples are left, not a run's worth.
+        auto firstNot = [&](int32_t a, int32_t b, auto Holds) {  // by halving, the points in order
+          while (a < b) {
+            const int32_t m = a + (b - a) / 2;
+            if (Holds(x[m]))
+              a = m + 1;
+            else
+              b = m;
+          }
+          return a;
+        };
+        const double reach = std::min({P.Range.Max, xmax, P.Start + double(E - 1) * P.Dx});
+        const double unit = reader.Unweighted.Min;
+        int32_t to = firstNot(j, std::min(n, j + kEdgeRun), [&](double X) { return X <= reach; });
+        if (x[j] < unit) to = firstNot(j, to, [&](double X) { return X < unit; });
+        const int32_t count = std::min({kEdgeRun, n - j, to - j + 24});
         edge.resize(static_cast<size_t>(count));
         if (graph->ScaledRealParts(j, count, edge.data())) {
           edgeFrom = j;

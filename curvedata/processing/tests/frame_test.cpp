@@ -764,9 +764,14 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
     PrepareTransform(Quick, First, Last, P, R, Prep);
     Prep.Mode = sm_Interpolated;
     Prep.Start = R.Min;
-    Prep.Dx = 1.0;  // the curve's step: every sample lies one point on
     const int32_t N = Last - First + 40;  // the last samples lie beyond the range: zeros
-    for (double Scale : {1.0, 0.5}) {
+    // the curve's step (every sample lies one point on), and a step a little
+    // shorter: the samples drift across the points, two fall in one interval
+    const struct {
+      double Dx, Scale;
+    } Runs[] = {{1.0, 1.0}, {1.0, 0.5}, {1.0 - 2e-5, 0.5}};
+    for (const auto& [Dx, Scale] : Runs) {
+      Prep.Dx = Dx;
       std::vector<double> Wide(size_t(N), -7.0), Narrow(Wide), Want(Wide);
       SampleCurve(Quick, N, Prep, wl_Real, Wide.data(), Scale);
       UseWideSamplers(false);
@@ -774,9 +779,10 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
       UseWideSamplers(true);
       SampleCurve(Ref, N, Prep, wl_Real, Want.data(), Scale);
       for (size_t i = 0; i < Wide.size(); ++i) {
-        ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i << " scale " << Scale;
+        ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i]))
+            << i << " step " << Dx << " scale " << Scale;
         if (G != nullptr) {
-          ASSERT_EQ(Wide[i], Want[i]) << i << " scale " << Scale;
+          ASSERT_EQ(Wide[i], Want[i]) << i << " step " << Dx << " scale " << Scale;
         }
       }
     }
