@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -651,6 +652,34 @@ TEST(Samplers, WindowedCurvesAreSampledAsTheCurveGivesThem) {
   }
 }
 
+// A curve under Owner and its twin of a class of its own (the reference, read
+// through the curve's own operations): points (i, sin(0.01 i) - 0.2), with the
+// imaginary parts cos(0.013 i) when complex, each then set up by Adjust; Prep
+// for sampling on the points over the processing range First .. Last.
+struct DirectTwins {
+  std::unique_ptr<TCurveDataGraph> Quick;
+  std::unique_ptr<OwnClassCurve> Ref;
+  int32_t First = 0, Last = 0;
+  TTransformPrep Prep;
+};
+DirectTwins MakeDirectTwins(ICurveOwnerGraph& Owner, int32_t Count, bool Complex,
+                            const std::function<void(TCurveDataGraph&)>& Adjust) {
+  DirectTwins T;
+  T.Quick = std::make_unique<TCurveDataGraph>(&Owner, Count, Complex, "quick");
+  T.Ref = std::make_unique<OwnClassCurve>(&Owner);
+  T.Ref->Init(Count, Complex ? 1 : 0);
+  for (TCurveDataGraph* C : {T.Quick.get(), static_cast<TCurveDataGraph*>(T.Ref.get())}) {
+    for (int32_t i = 0; i < Count; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, Complex ? std::cos(0.013 * i) : 0.0);
+    C->UpdateXRange();
+    Adjust(*C);
+  }
+  TRange R;
+  EXPECT_TRUE(GetCurveProcessRange(*T.Quick, R, T.First, T.Last));
+  PrepareTransform(*T.Quick, T.First, T.Last, TFourierParamRec{}, R, T.Prep);
+  T.Prep.Mode = sm_Direct;
+  return T;
+}
+
 // Long windowed curves over several abort chunks: with the points known in
 // order (kept by the preparation) the points the window leaves alone are
 // found by halving, without that by a pass; both must give the samples the
@@ -678,24 +707,13 @@ TEST(Samplers, LongWindowedCurvesInOrderOrNot) {
     Owner.Upper = B2;
     Owner.Weight = [&](double X) { return WindowWeight(K.Shape, K.Shape, A1, A2, B1, B2, X); };
     Owner.UnitRange = WindowUnitRange(K.Shape, K.Shape, A1, A2, B1, B2);
-    TCurveDataGraph Quick(&Owner, kN, false, "quick");
-    OwnClassCurve Ref(&Owner);
-    Ref.Init(kN, 0);
-    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
-      for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, 0.0);
-      C->UpdateXRange();
-      if (K.Stretched) C->Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -3.0};
-    }
-    TRange R;
-    int32_t First = 0, Last = 0;
-    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
-    TFourierParamRec P;
-    TTransformPrep Prep;
-    PrepareTransform(Quick, First, Last, P, R, Prep);
-    Prep.Mode = sm_Direct;
+    auto [QuickCurve, Ref, First, Last, Prep] = MakeDirectTwins(Owner, kN, false, [&](TCurveDataGraph& C) {
+      if (K.Stretched) C.Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -3.0};
+    });
+    TCurveDataGraph& Quick = *QuickCurve;
     const int32_t N = Last - First + 1 + 10;  // the last samples are zeros
     std::vector<double> Want(static_cast<size_t>(N), -7.0);
-    SampleCurve(Ref, N, Prep, wl_Real, Want.data(), 0.5);
+    SampleCurve(*Ref, N, Prep, wl_Real, Want.data(), 0.5);
     for (bool Known : {true, false}) {
       if (!Known) Quick.AbscissaChanged();
       EXPECT_EQ(Quick.KnownOrdered(First, Last), Known);
@@ -821,28 +839,17 @@ TEST(Samplers, DirectSamplingWeighsEdgesAsTheCurveGivesThem) {
     Owner.Upper = B2;
     Owner.Weight = [=](double X) { return WindowWeight(we_Cosine, we_Cosine, A1, A2, B1, B2, X); };
     Owner.UnitRange = WindowUnitRange(we_Cosine, we_Cosine, A1, A2, B1, B2);
-    TCurveDataGraph Quick(&Owner, kN, K.Complex, "quick");
-    OwnClassCurve Ref(&Owner);
-    Ref.Init(kN, K.Complex ? 1 : 0);
-    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
-      for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, K.Complex ? std::cos(0.013 * i) : 0.0);
-      C->UpdateXRange();
-      C->Scaling.ValueFactor = 1.5;
-      C->Scaling.Amplification.Offset = 0.25;
+    auto [QuickCurve, Ref, First, Last, Prep] = MakeDirectTwins(Owner, kN, K.Complex, [&](TCurveDataGraph& C) {
+      C.Scaling.ValueFactor = 1.5;
+      C.Scaling.Amplification.Offset = 0.25;
       // the stretch keeps the window's edges where they were on the points
-      if (K.Stretched) C->Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -1000.0 / 64};
-    }
-    TRange R;
-    int32_t First = 0, Last = 0;
-    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
-    TFourierParamRec P;
-    TTransformPrep Prep;
-    PrepareTransform(Quick, First, Last, P, R, Prep);
-    Prep.Mode = sm_Direct;
+      if (K.Stretched) C.Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -1000.0 / 64};
+    });
+    TCurveDataGraph& Quick = *QuickCurve;
     const int32_t N = Last - First + 1 + 20;  // the last samples are zeros
     for (double Scale : {1.0, 0.3}) {
       std::vector<double> Want(static_cast<size_t>(N), -7.0);
-      SampleCurve(Ref, N, Prep, wl_Real, Want.data(), Scale);
+      SampleCurve(*Ref, N, Prep, wl_Real, Want.data(), Scale);
       for (bool Known : {true, false}) {
         if (!Known) Quick.AbscissaChanged();
         EXPECT_EQ(Quick.KnownOrdered(First, Last), Known);
@@ -859,7 +866,10 @@ TEST(Samplers, DirectSamplingWeighsEdgesAsTheCurveGivesThem) {
               << i << " scale " << Scale << (Known ? " known" : " scanned");
         }
       }
-      PrepareTransform(Quick, First, Last, P, R, Prep);  // the order known again
+      // the order known again
+      TRange R;
+      GetCurveProcessRange(Quick, R, First, Last);
+      PrepareTransform(Quick, First, Last, TFourierParamRec{}, R, Prep);
       Prep.Mode = sm_Direct;
     }
   }
