@@ -99,8 +99,12 @@ struct TBounds {
     const double keepL = invL == 0.0 ? 0.0 : 1.0, keepU = invU == 0.0 ? 0.0 : 1.0;
     for (int64_t i = 0; i < N; ++i) {
       const double x = X[i];
-      const double lower = raisedCosine((x - x11) * invL) * keepL;
-      const double upper = raisedCosine((x - x21) * invU) * keepU;
+      // One raised cosine, of the edge whose rule takes it (the upper one's
+      // overrides the lower one's): the same bits as both computed and each
+      // taken where its rule takes it, at half the cost.
+      const bool onUpper = upperE != 0.0 && softU != 0.0 && x >= x21;
+      const double c = raisedCosine(onUpper ? (x - x21) * invU : (x - x11) * invL);
+      const double lower = c * keepL, upper = c * keepU;
       // the lower bound's rule, then the upper one's over it
       const double ls0 = x <= x11 ? lower : start, ls = x < x10 ? 0.0 : ls0;
       const double li = x == x11 ? 0.5 : start, lh = x <= x11 ? 1.0 : start;
