@@ -491,7 +491,31 @@ void TCurveDataGraph::ApplyProcessWindow(const TComplex& V, TComplex& R, double 
   }
 }
 
-bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out) const {
+namespace {
+
+// M values of ScaledRealParts, one form each, free of branches so that each
+// vectorises (its arguments by value: nothing it writes can alias them).
+template <bool Strided, bool Weighed, bool Offs, bool Scaled>
+void scaledRealBlock(const double* __restrict V, const double* __restrict Ws, double* __restrict O, int32_t M,
+                     double F, double Offset, double Scale) {
+  for (int32_t i = 0; i < M; ++i) {
+    double Re = V[(Strided ? 2 : 1) * int64_t{i}];
+    if constexpr (Weighed) {
+      // the product taken for every point, one of the two chosen (the file is
+      // built without trapping maths: the loop vectorises)
+      const double w = Ws[i], P = w * Re;
+      Re = w >= 1.0 ? Re : P;
+    }
+    Re *= F;
+    if constexpr (Offs) Re += Offset;
+    if constexpr (Scaled) Re *= Scale;
+    O[i] = Re;
+  }
+}
+
+}  // namespace
+
+bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out, double Scale) const {
   if (N <= 0) return true;
   const bool Windowed = HasProcessWindow(false);
   const IGraphProcessWindow* W = Windowed ? ownerWindow() : nullptr;
@@ -500,58 +524,59 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out) con
       Values.Data == nullptr || Abscissa.Data == nullptr)
     return false;
   // As GetPoint, ApplyProcessWindow and ScaleComplexValue take a point: the
-  // value, times the weight below 1, times the factor, plus a real curve's offset.
-  thread_local std::vector<double> Xs, Ws;
-  if (W != nullptr) {
-    Ws.resize(static_cast<size_t>(N));
-    // GetX straight from the block (the range is checked above); unscaled, the
-    // block itself
-    const double* XA = Abscissa.Data + First;
-    const TStretchShiftRec& XS = Scaling.XScaling;
-    if (XS.Active) {
-      Xs.resize(static_cast<size_t>(N));
-      double* XO = Xs.data();
-      const double St = XS.Stretch, Sh = XS.Shift;
-      for (int32_t i = 0; i < N; ++i) XO[i] = XA[i] * St + Sh;
-      XA = XO;
-    }
-    W->WeightsAt(XA, Ws.data(), N);
-  }
+  // value, times the weight below 1, times the factor, plus a real curve's
+  // offset; then times Scale as the samplers scale a point.
   const double F = ApplyAmplification(Scaling.Amplification, Scaling, Scaling.ValueFactor);
   const double Offset = Scaling.Amplification.Offset;
   const bool AddOffset = !Values.IsComplex && Offset != 0.0;
   const int64_t Stride = Values.IsComplex ? 2 : 1;
-  const double* V = Values.Data + Stride * First;
-  // One loop per form, free of branches, so that each vectorises.
-  const double* WA = Ws.data();
-  auto run = [&](auto Strided, auto Weighed, auto Offs) {
-    for (int32_t i = 0; i < N; ++i) {
-      double Re = V[(decltype(Strided)::value ? 2 : 1) * int64_t{i}];
-      if constexpr (decltype(Weighed)::value) {
-        const double w = WA[i];
-        Re = w >= 1.0 ? Re : w * Re;
+  const TStretchShiftRec& XS = Scaling.XScaling;
+  const double St = XS.Stretch, Sh = XS.Shift;
+  // The weights a block at a time, in blocks that stay in the first-level
+  // cache while the values are weighed with them (an edge of a million
+  // points in one block of weights would go through memory twice).
+  constexpr int32_t kBlock = 512;
+  alignas(64) double Xs[kBlock], Ws[kBlock];
+  for (int32_t B = 0; B < N; B += kBlock) {
+    const int32_t M = std::min(kBlock, N - B);
+    const double* V = Values.Data + Stride * (int64_t{First} + B);
+    double* O = Out + B;
+    if (W != nullptr) {
+      // GetX straight from the block (the range is checked above)
+      const double* XA = Abscissa.Data + First + B;
+      if (XS.Active) {
+        for (int32_t i = 0; i < M; ++i) Xs[i] = XA[i] * St + Sh;
+        XA = Xs;
       }
-      Re *= F;
-      if constexpr (decltype(Offs)::value) Re += Offset;
-      Out[i] = Re;
+      W->WeightsAt(XA, Ws, M);
     }
-  };
-  auto withOffset = [&](auto Strided, auto Weighed) {
-    if (AddOffset)
-      run(Strided, Weighed, std::true_type{});
+    auto run = [&](auto Strided, auto Weighed, auto Offs, auto Scaled) {
+      scaledRealBlock<decltype(Strided)::value, decltype(Weighed)::value, decltype(Offs)::value,
+                      decltype(Scaled)::value>(V, Ws, O, M, F, Offset, Scale);
+    };
+    auto scaled = [&](auto Strided, auto Weighed, auto Offs) {
+      if (Scale != 1.0)
+        run(Strided, Weighed, Offs, std::true_type{});
+      else
+        run(Strided, Weighed, Offs, std::false_type{});
+    };
+    auto withOffset = [&](auto Strided, auto Weighed) {
+      if (AddOffset)
+        scaled(Strided, Weighed, std::true_type{});
+      else
+        scaled(Strided, Weighed, std::false_type{});
+    };
+    auto weighed = [&](auto Strided) {
+      if (W != nullptr)
+        withOffset(Strided, std::true_type{});
+      else
+        withOffset(Strided, std::false_type{});
+    };
+    if (Stride == 2)
+      weighed(std::true_type{});
     else
-      run(Strided, Weighed, std::false_type{});
-  };
-  auto weighed = [&](auto Strided) {
-    if (W != nullptr)
-      withOffset(Strided, std::true_type{});
-    else
-      withOffset(Strided, std::false_type{});
-  };
-  if (Stride == 2)
-    weighed(std::true_type{});
-  else
-    weighed(std::false_type{});
+      weighed(std::false_type{});
+  }
   return true;
 }
 

@@ -132,12 +132,12 @@ class TCurveDataGraph : public TCurveDataBase {
   // ForRange: a phase-only window changes values but never narrows ranges.
   bool HasProcessWindow(bool ForRange) const;
   void ApplyProcessWindow(const TComplex& V, TComplex& R, double X) const;
-  // The real parts of GetScaledValue at points First .. First + N - 1 into Out,
-  // the window weighing them all at once; false (Out untouched) where that is
-  // not the plain product of value, weight and factor: polar values, a window
-  // on the phase only, a window of the curve's own, a phase correction, points
-  // beyond the blocks.
-  bool ScaledRealParts(int32_t First, int32_t N, double* Out) const;
+  // The real parts of GetScaledValue at points First .. First + N - 1 into Out
+  // (each times Scale unless that is 1), the window weighing them many at once;
+  // false (Out untouched) where that is not the plain product of value, weight
+  // and factor: polar values, a window on the phase only, a window of the
+  // curve's own, a phase correction, points beyond the blocks.
+  bool ScaledRealParts(int32_t First, int32_t N, double* Out, double Scale = 1.0) const;
   bool ClipToProcessWindow(TRange& Range) const;
   bool GetProcessRange(TRange& Range) const;
   bool GetProcessXRange(TRange& Range) const { return GetProcessRange(Range); }

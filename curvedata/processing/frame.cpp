@@ -444,8 +444,30 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
       if (i + 8 > E) break;
       // A block that stopped at a window's edge gets the edge's values at once, then goes again.
       const int32_t j = cursor + 1;
-      if (graph != nullptr && j >= 0 && j + 16 <= n && !(j >= K.EdgeFrom && j <= K.EdgeTo - 16)) {
-        const int32_t count = std::min(kEdgeRun, n - j);
+      // Not where the blocks stopped for another reason: the cursor not yet at
+      // the first sample's interval, or two samples in one interval.
+      const double at = P.Start + double(i) * P.Dx;  // the block's first position, as the blocks take it
+      if (graph != nullptr && j >= 0 && j + 16 <= n && !(j >= K.EdgeFrom && j <= K.EdgeTo - 16) && x[j] <= at &&
+          at < x[j + 1] && (x[j] < reader.Unweighted.Min || x[j + 8] > reader.Unweighted.Max)) {
+        // No further than the samples left can reach, nor, below the window's
+        // unit weight, than the points it weighs (and the blocks' look-ahead
+        // beyond): a hard edge weighs a point or two, and near the end of the
+        // range a few samples are left, not a run's worth.
+        auto firstNot = [&](int32_t a, int32_t b, auto Holds) {  // by halving, the points in order
+          while (a < b) {
+            const int32_t m = a + (b - a) / 2;
+            if (Holds(x[m]))
+              a = m + 1;
+            else
+              b = m;
+          }
+          return a;
+        };
+        const double reach = std::min({P.Range.Max, xmax, P.Start + double(E - 1) * P.Dx});
+        const double unit = reader.Unweighted.Min;
+        int32_t to = firstNot(j, std::min(n, j + kEdgeRun), [&](double X) { return X <= reach; });
+        if (x[j] < unit) to = firstNot(j, to, [&](double X) { return X < unit; });
+        const int32_t count = std::min({kEdgeRun, n - j, to - j + 24});
         edge.resize(static_cast<size_t>(count));
         if (graph->ScaledRealParts(j, count, edge.data())) {
           edgeFrom = j;
@@ -812,9 +834,6 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
                          (!Reader.XScaled || (St > 0.0 && std::isfinite(St) && std::isfinite(Sh))) &&
                          Curve.KnownOrdered(First, First + Filled - 1);
     const auto* Graph = Windowed ? dynamic_cast<const TCurveDataGraph*>(&Curve) : nullptr;
-    // Kept from call to call: a fresh block of the edges' size would be fresh
-    // pages (faults) at every transform.
-    thread_local std::vector<double> Edge;
     int32_t RunB = 0, RunE = 0;
     if (Ordered) {
       // The first index in 0 .. Filled for which Below is false.
@@ -836,29 +855,26 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
       PollAbort();
       const int32_t E = static_cast<int32_t>(std::min<int64_t>(int64_t{B} + kAbortPollChunk, Count));
       const int32_t FE = std::min(E, Filled);
+      // Read straight: the points of the chunk, or with the points known in
+      // order those the window leaves alone (the others are weighed below).
+      int32_t CB = B, CE = FE;
+      if (Windowed && Ordered) CB = std::clamp(RunB, B, FE), CE = std::clamp(RunE, CB, FE);
       if (Reader.Complex) {
         const double* Src = Reader.Data + 2 * static_cast<int64_t>(First);
-        for (int32_t i = B; i < FE; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
+        for (int32_t i = CB; i < CE; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
       } else {
-        if (FE > B) scaledCopy(Reader.Data + First + B, Work + B, FE - B, F, Off);
+        if (CE > CB) scaledCopy(Reader.Data + First + CB, Work + CB, CE - CB, F, Off);
       }
       const bool Straight = Ordered ? RunB <= B && FE <= RunE
                                     : XInBlock && allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh);
       if (Windowed && !Straight) {
-        // The points the window weighs, run by run: all at once where the curve
-        // can weigh them so, else one by one through the curve.
+        // The points the window weighs, run by run: many at once straight into
+        // the work block where the curve can weigh them so, else one by one
+        // through the curve.
         auto weigh = [&](int32_t i, int32_t e) {
           if (i >= e) return;
-          Edge.resize(static_cast<size_t>(e - i));
-          if (Graph != nullptr && Graph->ScaledRealParts(First + i, e - i, Edge.data())) {
-            const double* Ed = Edge.data() - i;
-            if (Scale != 1.0)
-              for (int32_t k = i; k < e; ++k) Work[k] = Ed[k] * Scale;
-            else
-              std::copy(Ed + i, Ed + e, Work + i);
-          } else {
+          if (Graph == nullptr || !Graph->ScaledRealParts(First + i, e - i, Work + i, Scale))
             for (int32_t k = i; k < e; ++k) Work[k] = slowSample(First + k).Re;
-          }
         };
         if (Ordered) {
           // the runs before and after the one the window leaves alone

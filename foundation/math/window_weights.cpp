@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/math/fft.h"
 
 namespace kelo {
@@ -95,8 +99,12 @@ struct TBounds {
     const double keepL = invL == 0.0 ? 0.0 : 1.0, keepU = invU == 0.0 ? 0.0 : 1.0;
     for (int64_t i = 0; i < N; ++i) {
       const double x = X[i];
-      const double lower = raisedCosine((x - x11) * invL) * keepL;
-      const double upper = raisedCosine((x - x21) * invU) * keepU;
+      // One raised cosine, of the edge whose rule takes it (the upper one's
+      // overrides the lower one's): the same bits as both computed and each
+      // taken where its rule takes it, at half the cost.
+      const bool onUpper = upperE != 0.0 && softU != 0.0 && x >= x21;
+      const double c = raisedCosine(onUpper ? (x - x21) * invU : (x - x11) * invL);
+      const double lower = c * keepL, upper = c * keepU;
       // the lower bound's rule, then the upper one's over it
       const double ls0 = x <= x11 ? lower : start, ls = x < x10 ? 0.0 : ls0;
       const double li = x == x11 ? 0.5 : start, lh = x <= x11 ? 1.0 : start;
@@ -126,13 +134,67 @@ double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, 
   return TRamps(ShapeBegin, ShapeEnd, A1, A2, B1, B2).At(X);
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void WindowWeights(
-    int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2, const double* X, double* W,
-    int64_t N) {
-  const TRamps R(ShapeBegin, ShapeEnd, A1, A2, B1, B2);
+namespace {
+
+__attribute__((target_clones("avx2", "default"))) void rampsMany(const TRamps& R, const double* X, double* W,
+                                                                 int64_t N) {
   const bool cb = R.CosBegin, ce = R.CosEnd;
   const double a1 = R.A1, a2 = R.A2, b1 = R.B1, b2 = R.B2, ia = R.InvA, ib = R.InvB;
   for (int64_t i = 0; i < N; ++i) W[i] = TRamps::rampsAt(cb, ce, a1, a2, b1, b2, ia, ib, X[i]);
+}
+
+#if defined(__x86_64__)
+// GCC 12 takes the placeholder that max and min pass for their unused masked
+// lanes for an uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// rampsAt's operations lane by lane, eight points at a time: the compiler's own
+// vectorisation of it spends a third more on selects and masks, and a window's
+// edges weigh a hundred thousand points in a transform.
+__attribute__((target("avx512f"))) void rampsAvx512(const TRamps& R, const double* X, double* W, int64_t N) {
+  const __m512d a1 = _mm512_set1_pd(R.A1), a2 = _mm512_set1_pd(R.A2), b1 = _mm512_set1_pd(R.B1),
+                b2 = _mm512_set1_pd(R.B2), ia = _mm512_set1_pd(R.InvA), ib = _mm512_set1_pd(R.InvB);
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0), half = _mm512_set1_pd(0.5);
+  const __mmask8 cosBegin = R.CosBegin ? 0xFF : 0, cosEnd = R.CosEnd ? 0xFF : 0;
+  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
+                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
+                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
+  int64_t i = 0;
+  for (; i + 8 <= N; i += 8) {
+    const __m512d x = _mm512_loadu_pd(X + i);
+    const __mmask8 falling = _mm512_cmp_pd_mask(x, b1, _CMP_GT_OQ) & cosEnd;
+    const __mmask8 rising = _mm512_cmp_pd_mask(x, a2, _CMP_LT_OQ) & cosBegin;
+    // the chosen ramp's fraction, clamped to [0, 1] (max and min keep a NaN and -0 as the single form does)
+    __m512d t = _mm512_mul_pd(_mm512_sub_pd(_mm512_mask_blend_pd(falling, a2, b2), x),
+                              _mm512_mask_blend_pd(falling, ia, ib));
+    t = _mm512_min_pd(one, _mm512_max_pd(zero, t));
+    // raisedCosine: 0.5 (1 - sinPiHalf(t - 0.5))
+    const __m512d u = _mm512_sub_pd(t, half), v = _mm512_mul_pd(u, u);
+    __m512d p = _mm512_set1_pd(kSin[0]);
+    for (int k = 1; k < 9; ++k) p = _mm512_add_pd(_mm512_mul_pd(p, v), _mm512_set1_pd(kSin[k]));
+    const __m512d c = _mm512_mul_pd(half, _mm512_sub_pd(one, _mm512_mul_pd(u, p)));
+    __m512d w = _mm512_mask_sub_pd(_mm512_mask_blend_pd(rising, one, c), falling, one, c);
+    const __mmask8 outside = _mm512_cmp_pd_mask(x, a1, _CMP_LT_OQ) | _mm512_cmp_pd_mask(x, b2, _CMP_GT_OQ);
+    _mm512_storeu_pd(W + i, _mm512_mask_mov_pd(w, outside, zero));
+  }
+  for (; i < N; ++i) W[i] = R.At(X[i]);
+}
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+void WindowWeights(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2, const double* X,
+                   double* W, int64_t N) {
+  const TRamps R(ShapeBegin, ShapeEnd, A1, A2, B1, B2);
+#if defined(__x86_64__)
+  static const bool Wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
+  if (Wide) {
+    rampsAvx512(R, X, W, N);
+    return;
+  }
+#endif
+  rampsMany(R, X, W, N);
 }
 
 double BoundWindowWeight(const TBoundWindow& W, double X) { return TBounds(W).At(X); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -686,6 +687,34 @@ TEST(Samplers, WindowedCurvesAreSampledAsTheCurveGivesThem) {
   }
 }
 
+// A curve under Owner and its twin of a class of its own (the reference, read
+// through the curve's own operations): points (i, sin(0.01 i) - 0.2), with the
+// imaginary parts cos(0.013 i) when complex, each then set up by Adjust; Prep
+// for sampling on the points over the processing range First .. Last.
+struct DirectTwins {
+  std::unique_ptr<TCurveDataGraph> Quick;
+  std::unique_ptr<OwnClassCurve> Ref;
+  int32_t First = 0, Last = 0;
+  TTransformPrep Prep;
+};
+DirectTwins MakeDirectTwins(ICurveOwnerGraph& Owner, int32_t Count, bool Complex,
+                            const std::function<void(TCurveDataGraph&)>& Adjust) {
+  DirectTwins T;
+  T.Quick = std::make_unique<TCurveDataGraph>(&Owner, Count, Complex, "quick");
+  T.Ref = std::make_unique<OwnClassCurve>(&Owner);
+  T.Ref->Init(Count, Complex ? 1 : 0);
+  for (TCurveDataGraph* C : {T.Quick.get(), static_cast<TCurveDataGraph*>(T.Ref.get())}) {
+    for (int32_t i = 0; i < Count; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, Complex ? std::cos(0.013 * i) : 0.0);
+    C->UpdateXRange();
+    Adjust(*C);
+  }
+  TRange R;
+  EXPECT_TRUE(GetCurveProcessRange(*T.Quick, R, T.First, T.Last));
+  PrepareTransform(*T.Quick, T.First, T.Last, TFourierParamRec{}, R, T.Prep);
+  T.Prep.Mode = sm_Direct;
+  return T;
+}
+
 // Long windowed curves over several abort chunks: with the points known in
 // order (kept by the preparation) the points the window leaves alone are
 // found by halving, without that by a pass; both must give the samples the
@@ -713,24 +742,13 @@ TEST(Samplers, LongWindowedCurvesInOrderOrNot) {
     Owner.Upper = B2;
     Owner.Weight = [&](double X) { return WindowWeight(K.Shape, K.Shape, A1, A2, B1, B2, X); };
     Owner.UnitRange = WindowUnitRange(K.Shape, K.Shape, A1, A2, B1, B2);
-    TCurveDataGraph Quick(&Owner, kN, false, "quick");
-    OwnClassCurve Ref(&Owner);
-    Ref.Init(kN, 0);
-    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
-      for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, 0.0);
-      C->UpdateXRange();
-      if (K.Stretched) C->Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -3.0};
-    }
-    TRange R;
-    int32_t First = 0, Last = 0;
-    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
-    TFourierParamRec P;
-    TTransformPrep Prep;
-    PrepareTransform(Quick, First, Last, P, R, Prep);
-    Prep.Mode = sm_Direct;
+    auto [QuickCurve, Ref, First, Last, Prep] = MakeDirectTwins(Owner, kN, false, [&](TCurveDataGraph& C) {
+      if (K.Stretched) C.Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -3.0};
+    });
+    TCurveDataGraph& Quick = *QuickCurve;
     const int32_t N = Last - First + 1 + 10;  // the last samples are zeros
     std::vector<double> Want(static_cast<size_t>(N), -7.0);
-    SampleCurve(Ref, N, Prep, wl_Real, Want.data(), 0.5);
+    SampleCurve(*Ref, N, Prep, wl_Real, Want.data(), 0.5);
     for (bool Known : {true, false}) {
       if (!Known) Quick.AbscissaChanged();
       EXPECT_EQ(Quick.KnownOrdered(First, Last), Known);
@@ -799,9 +817,14 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
     PrepareTransform(Quick, First, Last, P, R, Prep);
     Prep.Mode = sm_Interpolated;
     Prep.Start = R.Min;
-    Prep.Dx = 1.0;  // the curve's step: every sample lies one point on
     const int32_t N = Last - First + 40;  // the last samples lie beyond the range: zeros
-    for (double Scale : {1.0, 0.5}) {
+    // the curve's step (every sample lies one point on), and a step a little
+    // shorter: the samples drift across the points, two fall in one interval
+    const struct {
+      double Dx, Scale;
+    } Runs[] = {{1.0, 1.0}, {1.0, 0.5}, {1.0 - 2e-5, 0.5}};
+    for (const auto& [Dx, Scale] : Runs) {
+      Prep.Dx = Dx;
       std::vector<double> Wide(size_t(N), -7.0), Narrow(Wide), Want(Wide);
       SampleCurve(Quick, N, Prep, wl_Real, Wide.data(), Scale);
       UseWideSamplers(false);
@@ -809,11 +832,80 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
       UseWideSamplers(true);
       SampleCurve(Ref, N, Prep, wl_Real, Want.data(), Scale);
       for (size_t i = 0; i < Wide.size(); ++i) {
-        ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i << " scale " << Scale;
+        ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i]))
+            << i << " step " << Dx << " scale " << Scale;
         if (G != nullptr) {
-          ASSERT_EQ(Wide[i], Want[i]) << i << " scale " << Scale;
+          ASSERT_EQ(Wide[i], Want[i]) << i << " step " << Dx << " scale " << Scale;
         }
       }
+    }
+  }
+}
+
+// Sampling on the points under a window that weighs many points at once: the
+// points of its edges are weighed straight into the work block, a block of
+// weights at a time, the others read straight. Edges of lengths around the
+// vector widths and the weights' block, inside an abort chunk, across its end
+// and ending on its last point, real and complex values, a stretched
+// abscissa, scaled or not: every weighed sample the bits the curve's own
+// operations give, the points in order (kept by the preparation) or not.
+TEST(Samplers, DirectSamplingWeighsEdgesAsTheCurveGivesThem) {
+  constexpr int32_t kN = 140000;
+  struct Case {
+    const char* Name;
+    double Rise, B1, B2;  // the rising edge from point 1000 on, the falling one
+    bool Complex, Stretched;
+  };
+  // First = 1000: the first chunk's last point is 66535
+  const Case Cases[] = {{"short edges", 7, 40000, 40009, false, false},
+                        {"vector widths", 8, 40000, 40017, false, false},
+                        {"around a block of weights", 511, 40000, 40513, false, false},
+                        {"a block and one", 513, 40000.5, 41025.5, false, false},
+                        {"falling edge across a chunk's end", 1025, 66000, 67100, false, false},
+                        {"falling edge ends on a chunk's last point", 300, 66000, 66535, false, false},
+                        {"complex values", 600, 65900, 66700.25, true, false},
+                        {"stretched abscissa", 700, 66000, 67000, false, true}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    BulkWindowGraph Owner;
+    Owner.Shape = we_Cosine, Owner.A1 = 1000, Owner.A2 = 1000 + K.Rise, Owner.B1 = K.B1, Owner.B2 = K.B2;
+    const double A1 = Owner.A1, A2 = Owner.A2, B1 = K.B1, B2 = K.B2;
+    Owner.Lower = A1;
+    Owner.Upper = B2;
+    Owner.Weight = [=](double X) { return WindowWeight(we_Cosine, we_Cosine, A1, A2, B1, B2, X); };
+    Owner.UnitRange = WindowUnitRange(we_Cosine, we_Cosine, A1, A2, B1, B2);
+    auto [QuickCurve, Ref, First, Last, Prep] = MakeDirectTwins(Owner, kN, K.Complex, [&](TCurveDataGraph& C) {
+      C.Scaling.ValueFactor = 1.5;
+      C.Scaling.Amplification.Offset = 0.25;
+      // the stretch keeps the window's edges where they were on the points
+      if (K.Stretched) C.Scaling.XScaling = TStretchShiftRec{true, 1.0 + 1.0 / 64, -1000.0 / 64};
+    });
+    TCurveDataGraph& Quick = *QuickCurve;
+    const int32_t N = Last - First + 1 + 20;  // the last samples are zeros
+    for (double Scale : {1.0, 0.3}) {
+      std::vector<double> Want(static_cast<size_t>(N), -7.0);
+      SampleCurve(*Ref, N, Prep, wl_Real, Want.data(), Scale);
+      for (bool Known : {true, false}) {
+        if (!Known) Quick.AbscissaChanged();
+        EXPECT_EQ(Quick.KnownOrdered(First, Last), Known);
+        std::vector<double> Got(Want.size(), -7.0);
+        SampleCurve(Quick, N, Prep, wl_Real, Got.data(), Scale);
+        for (size_t i = 0; i < Got.size(); ++i) {
+          // the points read straight take the scale into their factor
+          const double X = Quick.GetX(First + static_cast<int32_t>(i));
+          if (int64_t{First} + static_cast<int64_t>(i) <= Last && Owner.Weight(X) >= 1.0) {
+            ASSERT_NEAR(Got[i], Want[i], 1e-15) << i;
+            continue;
+          }
+          ASSERT_EQ(std::bit_cast<uint64_t>(Got[i]), std::bit_cast<uint64_t>(Want[i]))
+              << i << " scale " << Scale << (Known ? " known" : " scanned");
+        }
+      }
+      // the order known again
+      TRange R;
+      GetCurveProcessRange(Quick, R, First, Last);
+      PrepareTransform(Quick, First, Last, TFourierParamRec{}, R, Prep);
+      Prep.Mode = sm_Direct;
     }
   }
 }
