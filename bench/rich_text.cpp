@@ -1,7 +1,9 @@
-// Long rich texts: an RTF file of N empty paragraphs read, handed to an editor
-// and its first page painted, as the editor's import does. The time grows with N
-// (Complexity reports the fit); the reading runs under a progress dialog with
-// Cancel in the program.
+// Long rich texts: an RTF file of N empty paragraphs read into a document of its
+// own and handed to an editor (BM_RtfLoadAndPaint, as annotation texts are), or
+// read straight into an editor (BM_RtfImportAndPaint, as the editor's import
+// does), and the editor's first page painted. The time grows with N (Complexity
+// reports the fit); the import runs under a progress dialog with Cancel in the
+// program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -41,6 +43,22 @@ void BM_RtfLoadAndPaint(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RtfLoadAndPaint)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_RtfImportAndPaint(benchmark::State& state) {
+  OffscreenApp();
+  const std::string rtf = emptyParagraphs(state.range(0));
+  QImage page(800, 600, QImage::Format_RGB32);
+  for (auto _ : state) {
+    TQRichViewEdit editor;
+    editor.resize(800, 600);
+    TRVReadWarnings w = 0;
+    LoadRichEditFromRTF(rtf, editor, TRVStyle{}, w);
+    editor.render(&page);
+    benchmark::DoNotOptimize(page.bits());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RtfImportAndPaint)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

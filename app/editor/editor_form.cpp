@@ -880,16 +880,19 @@ bool TForm_Editor::loadFile(const std::string& FileName, bool Rtf, bool FreshSty
         TRVReadWarnings warnings = 0;
         if (!Rtf)
           doc.SetPlainText(data, 0);
-        else if (!LoadRichDocumentFromRTF(data, doc, warnings))
+        else if (!LooksLikeRTF(data))
           throw std::runtime_error("The file holds no Rich Text.");
         // The editor is not drawn while its text is replaced (the dialog is served meanwhile);
-        // stopped on the way, it gets its text back.
+        // stopped on the way, it gets its text back. RTF is read straight into it.
         TRichDocument before;
         before.AssignFrom(*FEditor);
         ++FQuiet;
         FEditor->setUpdatesEnabled(false);
         try {
-          doc.AssignTo(*FEditor);
+          if (!Rtf)
+            doc.AssignTo(*FEditor);
+          else if (!LoadRichEditFromRTF(data, *FEditor, doc.Style(), warnings))
+            throw std::runtime_error("The file holds no Rich Text.");
         } catch (...) {
           const TAbortPause pause;
           before.AssignTo(*FEditor);

@@ -749,6 +749,40 @@ bool GetCurveProcessRange(const TCurveDataGraph& Curve, TRange& Range, int32_t& 
 // ---------------------------------------------------------------------------
 // Samplers
 
+namespace {
+
+#if defined(__x86_64__)
+// Sixteen values at a time of scaledCopy; returns where it stopped. The
+// product and the sum round apart as in the scalar loop (this file is built
+// without contraction into fused multiply-adds).
+__attribute__((target("avx512f"))) int32_t scaledCopyAvx512(const double* S, double* W, int32_t Count, double F,
+                                                             double Off) {
+  const __m512d f = _mm512_set1_pd(F), o = _mm512_set1_pd(Off);
+  int32_t i = 0;
+  for (; i + 16 <= Count; i += 16) {
+    // a page ahead: the processor's own prefetch stops at every page boundary
+    _mm_prefetch(reinterpret_cast<const char*>(S + i + 512), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(S + i + 520), _MM_HINT_T0);
+    const __m512d a = _mm512_loadu_pd(S + i), b = _mm512_loadu_pd(S + i + 8);
+    _mm512_storeu_pd(W + i, _mm512_add_pd(_mm512_mul_pd(a, f), o));
+    _mm512_storeu_pd(W + i + 8, _mm512_add_pd(_mm512_mul_pd(b, f), o));
+  }
+  return i;
+}
+#endif
+
+// W[i] = S[i] * F + Off for i < Count: the scaled values of a real curve. The
+// compiler's own loop stays at two values per instruction.
+void scaledCopy(const double* S, double* W, int32_t Count, double F, double Off) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (gWideSamplers.load(std::memory_order_relaxed)) i = scaledCopyAvx512(S, W, Count, F, Off);
+#endif
+  for (; i < Count; ++i) W[i] = S[i] * F + Off;
+}
+
+}  // namespace
+
 void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t Last, int32_t Layout,
                   double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
@@ -806,8 +840,7 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
         const double* Src = Reader.Data + 2 * static_cast<int64_t>(First);
         for (int32_t i = B; i < FE; ++i) Work[i] = Src[2 * static_cast<int64_t>(i)] * F;
       } else {
-        const double* Src = Reader.Data + First;
-        for (int32_t i = B; i < FE; ++i) Work[i] = Src[i] * F + Off;
+        if (FE > B) scaledCopy(Reader.Data + First + B, Work + B, FE - B, F, Off);
       }
       const bool Straight = Ordered ? RunB <= B && FE <= RunE
                                     : XInBlock && allWithin(XS, B, FE, Lo, Hi, Reader.XScaled, St, Sh);

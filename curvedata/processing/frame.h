@@ -126,8 +126,10 @@ void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransform
                         double* Work, double Scale = 1.0);
 void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                      double* Work, double Scale = 1.0);
-// Off: the interpolating sampler takes its samples one by one even where the
-// processor could take eight at a time (same results; tests compare the two).
+// Off: the interpolating sampler takes its samples one by one and the direct
+// one copies a real curve's values as the compiler's loop does, even where the
+// processor could take eight or sixteen at a time (same results; tests compare
+// the two).
 void UseWideSamplers(bool On);
 // By Prep.Mode.
 void SampleCurve(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout, double* Work,

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <tuple>
 
 #include "foundation/core/abort.h"
@@ -46,6 +48,10 @@ QTextCharFormat restyled(QTextCharFormat F, const QTextCharFormat& StyleFormat) 
   return F;
 }
 
+// From this many changed blocks and runs on, a document is laid out anew
+// rather than where it changed (Qt lays a document out lazily in steps of 1000 blocks).
+constexpr size_t kManyChanges = 1000;
+
 constexpr QTextOption::Flags kMarkFlags = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
 
 }  // namespace
@@ -57,6 +63,25 @@ TDocumentEditBlock::TDocumentEditBlock(QTextDocument& Doc) : FCursor(new QTextCu
 TDocumentEditBlock::~TDocumentEditBlock() {
   FCursor->endEditBlock();
   delete FCursor;
+}
+
+// ---------------------------------------------------------------- TDocumentFill
+
+// A null page size makes Qt's document layout skip its work on every change;
+// setting the real one back starts a layout of the whole document, lazily.
+TDocumentFill::TDocumentFill(QTextDocument& Doc)
+    : FDoc(Doc), FPageSize(Doc.pageSize()), FResting(!FPageSize.isNull()), FCursor(new QTextCursor(&Doc)) {
+  if (FResting) FDoc.setPageSize(QSizeF(0, 0));
+  FCursor->beginEditBlock();
+}
+
+TDocumentFill::~TDocumentFill() {
+  // The change ends while the layout still rests, then the layout starts over.
+  FCursor->endEditBlock();
+  delete FCursor;
+  // An editor that set its own page size meanwhile (a resize while a progress dialog
+  // was served) keeps it.
+  if (FResting && FDoc.pageSize().isNull()) FDoc.setPageSize(FPageSize);
 }
 
 // ---------------------------------------------------------------- TQRichViewEdit
@@ -150,6 +175,10 @@ QTextBlockFormat TQRichViewEdit::BlockFormatOf(const TRVParaStyle& S, int32_t Pa
   return f;
 }
 
+QTextCharFormat TQRichViewEdit::RestyledCharFormat(QTextCharFormat Format, const QTextCharFormat& StyleFormat) {
+  return restyled(std::move(Format), StyleFormat);
+}
+
 QTextCharFormat TQRichViewEdit::CharFormatOf(const TRVTextStyle& S, int32_t TextStyleNo) {
   QTextCharFormat f;
   f.setProperty(TextStyleNoProperty, TextStyleNo);
@@ -166,44 +195,88 @@ QTextCharFormat TQRichViewEdit::CharFormatOf(const TRVTextStyle& S, int32_t Text
 void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
   auto valid = [](int32_t No, size_t Count) { return No >= 0 && size_t(No) < Count ? No : 0; };
   const size_t nPara = Style.ParaStyles.size(), nText = Style.TextStyles.size();
-  // Collect first: setting formats merges and splits fragments under an iterator.
-  struct Run {
-    int Pos, Len, Style;
-    QTextCharFormat Format;
+  // Each distinct format of the document is looked at once: what it becomes,
+  // or null when it stays. Only what differs is set, so that a document
+  // formatted before stays untouched.
+  struct ParaFormat {
+    std::optional<QTextBlockFormat> New;
+    int DefText = 0;
   };
-  std::vector<std::pair<QTextBlock, int>> blocks;
-  std::vector<Run> runs;
+  std::unordered_map<int, ParaFormat> paraFormats;
+  std::unordered_map<int64_t, std::optional<QTextCharFormat>> charFormats;  // by format and default text style
+  std::vector<std::optional<QTextCharFormat>> textFormats(nText);
+  auto textFormat = [&](int T) -> const QTextCharFormat& {
+    if (!textFormats[size_t(T)]) textFormats[size_t(T)] = CharFormatOf(Style.TextStyles[size_t(T)], T);
+    return *textFormats[size_t(T)];
+  };
+  auto paraFormat = [&](const QTextBlock& B) -> const ParaFormat& {
+    auto [it, added] = paraFormats.try_emplace(B.blockFormatIndex());
+    if (added) {
+      const QTextBlockFormat old = B.blockFormat();
+      const int p = valid(old.intProperty(ParaStyleNoProperty), nPara);
+      it->second.DefText = valid(Style.ParaStyles[size_t(p)].DefStyleNo, nText);
+      QTextBlockFormat f = BlockFormatOf(Style.ParaStyles[size_t(p)], p);
+      if (f != old) it->second.New = std::move(f);
+    }
+    return it->second;
+  };
+  // Format() gives the format of Index, asked for only the first time.
+  auto newCharFormat = [&](int Index, int DefText, auto&& Format) -> const QTextCharFormat* {
+    auto [it, added] = charFormats.try_emplace(int64_t(Index) << 32 | uint32_t(DefText));
+    if (added) {
+      const QTextCharFormat old = Format();
+      const int t = old.hasProperty(TextStyleNoProperty) ? valid(old.intProperty(TextStyleNoProperty), nText) : DefText;
+      QTextCharFormat f = restyled(old, textFormat(t));
+      if (f != old) it->second = std::move(f);
+    }
+    return it->second ? &*it->second : nullptr;
+  };
+  // Collect first: setting formats merges and splits fragments under an iterator.
+  struct Change {
+    int Pos, Len;  // Len 0: the block at Pos
+    const QTextBlockFormat* Block;
+    const QTextCharFormat* Char;
+  };
+  std::vector<Change> changes;
   int64_t polls = 0;
   for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
     PollAbortAt(polls++);
-    const int p = valid(b.blockFormat().intProperty(ParaStyleNoProperty), nPara);
-    blocks.emplace_back(b, p);
-    const int defText = valid(Style.ParaStyles[p].DefStyleNo, nText);
+    const ParaFormat& pf = paraFormat(b);
+    const int defText = pf.DefText;
+    const QTextBlockFormat* nbf = pf.New ? &*pf.New : nullptr;
+    const QTextCharFormat* nbcf = newCharFormat(b.charFormatIndex(), defText, [&] { return b.charFormat(); });
+    if (nbf || nbcf) changes.push_back({b.position(), 0, nbf, nbcf});
+    if (b.length() <= 1) continue;  // no text
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
       if (!fr.isValid()) continue;
-      const QTextCharFormat cf = fr.charFormat();
-      const int t = cf.hasProperty(TextStyleNoProperty) ? valid(cf.intProperty(TextStyleNoProperty), nText) : defText;
-      runs.push_back({fr.position(), fr.length(), t, cf});
+      const QTextCharFormat* ncf = newCharFormat(fr.charFormatIndex(), defText, [&] { return fr.charFormat(); });
+      if (ncf) changes.push_back({fr.position(), fr.length(), nullptr, ncf});
     }
   }
+  if (changes.empty()) return;
+  // Many changes are laid out anew from the start; a few where they are.
+  std::optional<TDocumentFill> fill;
+  std::optional<TDocumentEditBlock> edit;
+  if (changes.size() >= kManyChanges)
+    fill.emplace(Doc);
+  else
+    edit.emplace(Doc);
   QTextCursor c(&Doc);
-  const TDocumentEditBlock edit(Doc);
-  for (auto& [b, p] : blocks) {
-    PollAbortAt(polls++);
-    c.setPosition(b.position());
-    c.setBlockFormat(BlockFormatOf(Style.ParaStyles[p], p));
-    const QTextCharFormat bcf = b.charFormat();
-    const int t = bcf.hasProperty(TextStyleNoProperty) ? valid(bcf.intProperty(TextStyleNoProperty), nText)
-                                                         : valid(Style.ParaStyles[p].DefStyleNo, nText);
-    c.setBlockCharFormat(restyled(bcf, CharFormatOf(Style.TextStyles[t], t)));
-  }
-  for (const Run& r : runs) {
-    PollAbortAt(polls++);
-    c.setPosition(r.Pos);
-    c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
-    c.setCharFormat(restyled(r.Format, CharFormatOf(Style.TextStyles[r.Style], r.Style)));
-  }
+  // Blocks first, then runs, as their positions stay.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Change& ch : changes) {
+      if ((ch.Len == 0) != (pass == 0)) continue;
+      PollAbortAt(polls++);
+      c.setPosition(ch.Pos);
+      if (ch.Len == 0) {
+        if (ch.Block) c.setBlockFormat(*ch.Block);
+        if (ch.Char) c.setBlockCharFormat(*ch.Char);
+      } else {
+        c.setPosition(ch.Pos + ch.Len, QTextCursor::KeepAnchor);
+        c.setCharFormat(*ch.Char);
+      }
+    }
 }
 
 void TQRichViewEdit::Format() {

@@ -16,6 +16,7 @@
 // Building on it: add styles to Style(), put text in with AddParagraph /
 // AddText or the selection operations, and call Format() after changing a
 // style of the table so the document shows it.
+#include <QSizeF>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <cstdint>
@@ -56,6 +57,40 @@ class TDocumentEditBlock {
   TDocumentEditBlock& operator=(const TDocumentEditBlock&) = delete;
 
  private:
+  QTextCursor* FCursor;
+};
+
+// Undo and redo off while it lives (what was recorded goes), as they were afterwards.
+class TUndoOff {
+ public:
+  explicit TUndoOff(QTextDocument& Doc) : FDoc(Doc), FWas(Doc.isUndoRedoEnabled()) { Doc.setUndoRedoEnabled(false); }
+  ~TUndoOff() { FDoc.setUndoRedoEnabled(FWas); }
+  TUndoOff(const TUndoOff&) = delete;
+  TUndoOff& operator=(const TUndoOff&) = delete;
+
+ private:
+  QTextDocument& FDoc;
+  bool FWas;
+};
+
+// For filling or reformatting much of a document: the changes gather into one
+// (as TDocumentEditBlock) and the document's layout rests meanwhile. At the
+// end the document is laid out anew from its start, which an editor does only
+// as far as it shows and the rest step by step while idle; one change over the
+// whole document would instead be laid out at once, which takes seconds from
+// some 10^5 paragraphs on. Nested fills of one document rest with the
+// outermost. Undo recording is left as it is.
+class TDocumentFill {
+ public:
+  explicit TDocumentFill(QTextDocument& Doc);
+  ~TDocumentFill();
+  TDocumentFill(const TDocumentFill&) = delete;
+  TDocumentFill& operator=(const TDocumentFill&) = delete;
+
+ private:
+  QTextDocument& FDoc;
+  QSizeF FPageSize;
+  bool FResting;
   QTextCursor* FCursor;
 };
 
@@ -113,6 +148,9 @@ class TQRichViewEdit : public QTextEdit {
   // The formats a style turns into.
   static QTextBlockFormat BlockFormatOf(const TRVParaStyle& Style, int32_t ParaStyleNo);
   static QTextCharFormat CharFormatOf(const TRVTextStyle& Style, int32_t TextStyleNo);
+  // Format with the look of StyleFormat (made by CharFormatOf), its other properties kept,
+  // as FormatDocument makes it.
+  static QTextCharFormat RestyledCharFormat(QTextCharFormat Format, const QTextCharFormat& StyleFormat);
 
   // The clipboard forms of the editors' documents (the rich-text layer
   // installs them; without them QTextEdit's own forms are used).

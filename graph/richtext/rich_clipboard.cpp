@@ -8,6 +8,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "foundation/stream/streamer.h"
@@ -83,6 +84,10 @@ void InsertRichDocument(TQRichViewEdit& Editor, const TRichDocument& Source) {
 
   QTextDocument& doc = *Editor.document();
   const QTextDocument& from = Source.Document();
+  // A paste larger than what the editor holds is laid out anew as a whole (lazily), not where it
+  // went in, which would be laid out at once.
+  std::optional<TDocumentFill> fill;
+  if (from.blockCount() > doc.blockCount()) fill.emplace(doc);
   QTextCursor c = Editor.textCursor();
   c.beginEditBlock();
   c.removeSelectedText();

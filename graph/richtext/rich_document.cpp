@@ -319,7 +319,7 @@ QTextCharFormat runFormat(int32_t TextStyle, const std::string& Tag) {
 
 // The paragraphs and their formats, as one change of the document.
 void fillParagraphs(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
-  const TDocumentEditBlock edit(Doc);
+  const TDocumentFill edit(Doc);
   QTextCursor c(&Doc);
   bool first = true;
   int64_t polls = 0;
@@ -368,15 +368,16 @@ void fillParagraphs(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
 }
 
 void fill(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
-  const bool undo = Doc.isUndoRedoEnabled();
-  Doc.setUndoRedoEnabled(false);
-  Doc.clear();
-  InstallCurveLinkHandler(Doc);
-  InstallControlItemHandler(Doc);
-  for (const Picture& p : D.Pictures)
-    if (!p.Image.isNull()) Doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(p.Name)), p.Image);
-  fillParagraphs(D, Doc, W);
-  Doc.setUndoRedoEnabled(undo);
+  {
+    const TUndoOff undo(Doc);
+    Doc.clear();
+    InstallCurveLinkHandler(Doc);
+    InstallControlItemHandler(Doc);
+    for (const Picture& p : D.Pictures)
+      if (!p.Image.isNull())
+        Doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(p.Name)), p.Image);
+    fillParagraphs(D, Doc, W);
+  }
   Doc.setModified(false);
 }
 
@@ -616,7 +617,9 @@ void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& 
   QTextCursor c(&Target);
   bool first = true;
   int64_t polls = 0;
-  for (QTextBlock b = Source.findBlock(std::max(0, Start)); b.isValid() && b.position() <= End; b = b.next()) {
+  // Positions are counted along: asking a block for its own takes time growing with the document.
+  QTextBlock b = Source.findBlock(std::max(0, Start));
+  for (int pos = b.isValid() ? b.position() : 0; b.isValid() && pos <= End; pos += b.length(), b = b.next()) {
     PollAbortAt(polls++);
     if (first) {
       c.setBlockFormat(b.blockFormat());
@@ -625,6 +628,7 @@ void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& 
       c.insertBlock(b.blockFormat(), b.charFormat());
     }
     first = false;
+    if (b.length() <= 1) continue;  // no text
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fr = it.fragment();
       const int a = std::max(fr.position(), Start), z = std::min(fr.position() + fr.length(), End);
@@ -644,16 +648,14 @@ void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& 
 
 void CopyRichDocumentRange(const QTextDocument& Source, int Start, int End, QTextDocument& Target) {
   if (&Source == &Target) return;
-  const bool undo = Target.isUndoRedoEnabled();
-  Target.setUndoRedoEnabled(false);
-  Target.clear();
-  InstallCurveLinkHandler(Target);
-  InstallControlItemHandler(Target);
   {
-    const TDocumentEditBlock edit(Target);
+    const TUndoOff undo(Target);
+    Target.clear();
+    InstallCurveLinkHandler(Target);
+    InstallControlItemHandler(Target);
+    const TDocumentFill edit(Target);
     copyBlocks(Source, Start, End, Target);
   }
-  Target.setUndoRedoEnabled(undo);
   Target.setModified(false);
 }
 
@@ -713,7 +715,11 @@ void TRichDocument::LoadOrFallBack(const std::vector<uint8_t>& Bytes, const std:
 
 void TRichDocument::AssignTo(TQRichViewEdit& Editor) const {
   Editor.Style() = FStyle;
-  CopyRichDocument(*FDoc, *Editor.document());
+  QTextDocument& doc = *Editor.document();
+  // One change that is no step to undo, laid out once at the end.
+  const TUndoOff undo(doc);
+  const TDocumentFill fill(doc);
+  CopyRichDocument(*FDoc, doc);
   Editor.Format();
 }
 

@@ -12,16 +12,26 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/core/abort.h"
 #include "platform/codepage.h"
 #include "foundation/ui/richedit.h"
+#include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
 
 namespace kelo {
 
 namespace {
+
+// Empty, with the handlers of our inline objects (as TRichDocument::Clear).
+void clearDocument(QTextDocument& Doc) {
+  Doc.clear();
+  InstallCurveLinkHandler(Doc);
+  InstallControlItemHandler(Doc);
+}
 
 enum class Dest { Text, FontTable, ColourTable, Picture, FieldInst, Skip };
 
@@ -64,13 +74,14 @@ struct PictureData {
 
 class Reader {
  public:
-  Reader(const std::string& D, TRichDocument& O, TRVReadWarnings& W) : Data(D), Out(O), Warn(W) {}
+  Reader(const std::string& D, QTextDocument& Doc, TRVStyle& Style, TRVReadWarnings& W)
+      : Data(D), OutDoc(Doc), OutStyle(Style), Warn(W) {}
 
   void Run() {
-    Out.Clear();
-    Cursor = QTextCursor(&Out.Document());
+    clearDocument(OutDoc);
+    Cursor = QTextCursor(&OutDoc);
     // Paragraph by paragraph, the document is laid out once at the end.
-    const TDocumentEditBlock edit(Out.Document());
+    const TDocumentFill edit(OutDoc);
     Stack.push_back(State{});
     Stack.back().Destination = Dest::Skip;  // until "{\rtf"
     size_t i = 0;
@@ -129,19 +140,20 @@ class Reader {
     }
     while (Stack.size() > 1) endGroup();  // a text cut short
     // Writers end the last paragraph with \par: no empty paragraph of its own.
-    QTextDocument& doc = Out.Document();
+    QTextDocument& doc = OutDoc;
     if (doc.blockCount() > 1 && doc.lastBlock().length() <= 1) {
       QTextCursor c(&doc);
       c.movePosition(QTextCursor::End);
       c.deletePreviousChar();
     }
     if (SkippedAny) Warn |= rvfwUnknownStyleProps;
-    TQRichViewEdit::FormatDocument(Out.Document(), Out.Style());
+    TQRichViewEdit::FormatDocument(OutDoc, OutStyle);
   }
 
  private:
   const std::string& Data;
-  TRichDocument& Out;
+  QTextDocument& OutDoc;
+  TRVStyle& OutStyle;
   TRVReadWarnings& Warn;
   QTextCursor Cursor;
   std::vector<State> Stack;
@@ -167,12 +179,12 @@ class Reader {
     TRVTextStyle t;
     t.StyleName = "Text Style";
     auto f = Fonts.find(C.Font);
-    t.FontName = f != Fonts.end() && !f->second.empty() ? f->second : Out.Style().TextStyles[0].FontName;
+    t.FontName = f != Fonts.end() && !f->second.empty() ? f->second : OutStyle.TextStyles[0].FontName;
     t.Size = std::clamp((C.HalfPoints + 1) / 2, 1, 1000);
     t.Style = C.Style;
     t.Color = C.Fore > 0 && size_t(C.Fore) < Colours.size() ? Colours[size_t(C.Fore)] : clBlack;
     t.BackColor = C.Back > 0 && size_t(C.Back) < Colours.size() ? Colours[size_t(C.Back)] : clNone;
-    auto& table = Out.Style().TextStyles;
+    auto& table = OutStyle.TextStyles;
     for (size_t i = 0; i < table.size(); ++i) {
       TRVTextStyle probe = table[i];
       probe.StyleName = t.StyleName;
@@ -195,7 +207,7 @@ class Reader {
     p.LineSpacing = P.LineMultiple && P.LineSpacing > 0 ? std::clamp(P.LineSpacing * 100 / 240, 10, 1000) : 100;
     p.DefStyleNo = 0;
     ClampParaStyleLengths(p);
-    auto& table = Out.Style().ParaStyles;
+    auto& table = OutStyle.ParaStyles;
     for (size_t i = 0; i < table.size(); ++i) {
       TRVParaStyle probe = table[i];
       probe.StyleName = p.StyleName;
@@ -206,15 +218,34 @@ class Reader {
     return int32_t(table.size()) - 1;
   }
 
+  // The look of the styles is given right away (as FormatDocument would give
+  // it at the end, which then finds nothing to change): a document of many
+  // paragraphs is not gone over twice.
+  std::vector<QTextCharFormat> TextFormats;                 // by text style
+  std::vector<std::optional<QTextBlockFormat>> ParaFormats;  // by paragraph style
+  int32_t BlockStyle = -1;  // paragraph style of the current block: the one before it ended
+  const QTextCharFormat& textFormat(int32_t T) {
+    const auto& table = OutStyle.TextStyles;
+    while (TextFormats.size() < table.size())
+      TextFormats.push_back(TQRichViewEdit::CharFormatOf(table[TextFormats.size()], int32_t(TextFormats.size())));
+    return TextFormats[size_t(T)];
+  }
+  const QTextBlockFormat& paraFormat(int32_t P) {
+    if (ParaFormats.size() <= size_t(P)) ParaFormats.resize(size_t(P) + 1);
+    if (!ParaFormats[size_t(P)]) ParaFormats[size_t(P)] = TQRichViewEdit::BlockFormatOf(OutStyle.ParaStyles[size_t(P)], P);
+    return *ParaFormats[size_t(P)];
+  }
+
   QTextCharFormat formatFor(const CharProps& C, const std::string& Link) {
     QTextCharFormat f;
-    f.setProperty(TQRichViewEdit::TextStyleNoProperty, textStyleFor(C));
+    const int32_t t = textStyleFor(C);
+    f.setProperty(TQRichViewEdit::TextStyleNoProperty, t);
     if (!Link.empty()) {
       f.setProperty(TagProperty, QString::fromStdString(Link));
       f.setAnchor(true);
       f.setAnchorHref(QString::fromStdString(Link));
     }
-    return f;
+    return TQRichViewEdit::RestyledCharFormat(std::move(f), textFormat(t));
   }
 
   // ---- text
@@ -290,7 +321,7 @@ class Reader {
     Hidden.clear();
     if (!CurveLinkStamp(tag, stamp)) return;
     flushText();
-    QTextDocument& doc = Out.Document();
+    QTextDocument& doc = OutDoc;
     const int pos = Cursor.position();
     const QString link = QString::fromLatin1(SCurveLinkText);
     // The link's look just before: "_____" in the same paragraph, or a picture.
@@ -322,10 +353,26 @@ class Reader {
   }
 
   void finishParagraph() {
-    QTextBlockFormat bf;
-    bf.setProperty(TQRichViewEdit::ParaStyleNoProperty, paraStyleFor(st().Para));
-    Cursor.setBlockFormat(bf);
+    const int32_t p = paraStyleFor(st().Para);
+    // A new block has the format of the one before.
+    if (p != BlockStyle) Cursor.setBlockFormat(paraFormat(p));
+    BlockStyle = p;
+    // The paragraph mark's look: a text style it names, else its paragraph style's;
+    // worked out once for each format the marks have.
+    auto [it, added] = MarkFormats.try_emplace(int64_t(Cursor.block().charFormatIndex()) << 32 | uint32_t(p));
+    if (added) {
+      const QTextCharFormat bcf = Cursor.blockCharFormat();
+      const auto& styles = OutStyle;
+      auto valid = [&](int32_t T) { return T >= 0 && size_t(T) < styles.TextStyles.size() ? T : 0; };
+      const int32_t t = bcf.hasProperty(TQRichViewEdit::TextStyleNoProperty)
+                            ? valid(bcf.intProperty(TQRichViewEdit::TextStyleNoProperty))
+                            : valid(styles.ParaStyles[size_t(p)].DefStyleNo);
+      QTextCharFormat styled = TQRichViewEdit::RestyledCharFormat(bcf, textFormat(t));
+      if (styled != bcf) it->second = std::move(styled);
+    }
+    if (it->second) Cursor.setBlockCharFormat(*it->second);
   }
+  std::unordered_map<int64_t, std::optional<QTextCharFormat>> MarkFormats;  // null: stays
 
   void paragraph() {
     flushText();
@@ -389,7 +436,7 @@ class Reader {
     }
     flushText();
     const QString name = "picture" + QString::number(++PictureCount);
-    Out.Document().addResource(QTextDocument::ImageResource, QUrl(name), img);
+    OutDoc.addResource(QTextDocument::ImageResource, QUrl(name), img);
     QTextImageFormat f;
     f.merge(formatFor(st().Char, st().Link));
     f.setName(name);
@@ -619,21 +666,34 @@ bool LooksLikeRTF(const std::string& Data) {
   return Data.compare(i, 5, "{\\rtf") == 0;
 }
 
-bool LoadRichDocumentFromRTF(const std::string& Data, TRichDocument& Out, TRVReadWarnings& Warnings) {
+bool LoadRichDocumentFromRTF(const std::string& Data, QTextDocument& Doc, TRVStyle& Style, TRVReadWarnings& Warnings) {
   Warnings = 0;
   if (!LooksLikeRTF(Data) || int64_t(Data.size()) > MaxRtfInputBytes) return false;
-  QTextDocument& doc = Out.Document();
-  const bool undo = doc.isUndoRedoEnabled();
-  doc.setUndoRedoEnabled(false);
+  const TUndoOff undo(Doc);
   try {
-    Reader(Data, Out, Warnings).Run();
+    Reader(Data, Doc, Style, Warnings).Run();
   } catch (...) {
     // Stopped (an abort): what was read is no document.
-    Out.Clear();
-    doc.setUndoRedoEnabled(undo);
+    clearDocument(Doc);
     throw;
   }
-  doc.setUndoRedoEnabled(undo);
+  return true;
+}
+
+bool LoadRichDocumentFromRTF(const std::string& Data, TRichDocument& Out, TRVReadWarnings& Warnings) {
+  return LoadRichDocumentFromRTF(Data, Out.Document(), Out.Style(), Warnings);
+}
+
+bool LoadRichEditFromRTF(const std::string& Data, TQRichViewEdit& Editor, TRVStyle Style, TRVReadWarnings& Warnings) {
+  Warnings = 0;
+  if (!LooksLikeRTF(Data) || int64_t(Data.size()) > MaxRtfInputBytes) return false;
+  QTextDocument& doc = *Editor.document();
+  // One change that is no step to undo, laid out once at the end.
+  const TUndoOff undo(doc);
+  const TDocumentFill fill(doc);
+  LoadRichDocumentFromRTF(Data, doc, Style, Warnings);
+  Editor.Style() = std::move(Style);
+  Editor.Format();
   return true;
 }
 

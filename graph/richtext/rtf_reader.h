@@ -24,5 +24,11 @@ bool LooksLikeRTF(const std::string& Data);
 // reported through Warnings. The time grows with the text's length; the
 // reading polls for an abort (PollAbort), which it passes on with Out emptied.
 bool LoadRichDocumentFromRTF(const std::string& Data, TRichDocument& Out, TRVReadWarnings& Warnings);
+// The same for a document and its style table.
+bool LoadRichDocumentFromRTF(const std::string& Data, QTextDocument& Doc, TRVStyle& Style, TRVReadWarnings& Warnings);
+// The same straight into an editor, from the style table Style: a long text is built once, not
+// read and then copied. The editor gets the text and the table, not as a step to undo; false
+// (editor unchanged) for data that is not RTF; stopped by an abort, the editor is left empty.
+bool LoadRichEditFromRTF(const std::string& Data, TQRichViewEdit& Editor, TRVStyle Style, TRVReadWarnings& Warnings);
 
 }  // namespace kelo

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -522,6 +523,40 @@ TEST(Samplers, DirectReadingAgreesWithTheCurveScaling) {
         }
         ASSERT_NEAR(Re, V.Re, 1e-12) << i;
         ASSERT_NEAR(Im, V.Im, 1e-12) << i;
+      }
+    }
+  }
+}
+
+// A real curve read straight from its block, sixteen values at a time or one
+// by one: the same bits (NaN, infinities and signed zeros included), for
+// lengths around the vector widths, from any first point, then zeros.
+TEST(Samplers, DirectCopyIsTheSameWideOrNarrow) {
+  const double Nan = std::numeric_limits<double>::quiet_NaN(), Inf = std::numeric_limits<double>::infinity();
+  for (int32_t Points : {1, 2, 7, 8, 15, 16, 17, 31, 33, 64, 1000}) {
+    for (int32_t First : {0, 1, 3}) {
+      if (First + 1 >= Points) continue;
+      auto C = test::RealCurve(test::Axis(Points, 0.0, 1.0), [](double x) { return std::sin(x) * 1e3; });
+      for (int32_t i = 0; i < Points; i += 5) C->Values.Data[i] = i % 3 == 0 ? Nan : i % 3 == 1 ? -Inf : -0.0;
+      C->Scaling.ValueFactor = 1.7;
+      C->Scaling.Amplification.Offset = -0.3;
+      const int32_t Last = Points - 1, N = Points + 5;
+      for (double Scale : {1.0, 0.125}) {
+        SCOPED_TRACE(std::to_string(Points) + " from " + std::to_string(First) + " scale " + std::to_string(Scale));
+        std::vector<double> Wide(static_cast<size_t>(N), -9.0), Narrow(Wide);
+        SampleDirect(*C, N, First, Last, wl_Real, Wide.data(), Scale);
+        UseWideSamplers(false);
+        SampleDirect(*C, N, First, Last, wl_Real, Narrow.data(), Scale);
+        UseWideSamplers(true);
+        for (int32_t i = 0; i < N; ++i) {
+          ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i;
+          if (First + i > Last) ASSERT_EQ(Wide[i], 0.0) << i;
+          else if (Scale == 1.0 && !std::isnan(Wide[i])) {
+            TComplex V;
+            C->GetScaledValue(First + i, false, V);
+            ASSERT_EQ(Wide[i], V.Re) << i;
+          }
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -107,6 +108,34 @@ TEST_F(RichClipboardTest, CopyAndPasteBetweenEditors) {
   QTextCursor bold(b.document());
   bold.setPosition(7);
   EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+}
+
+// A paste of many paragraphs into a short text arrives whole, in the look of its styles, and
+// is one step to undo.
+TEST_F(RichClipboardTest, PastingManyParagraphsIsOneStep) {
+  constexpr int kParagraphs = 5000;
+  TRichDocument source;
+  TRVTextStyle bold;
+  bold.Style = fsBold;
+  source.Style().AddTextStyle(bold);
+  std::string text;
+  for (int i = 0; i < kParagraphs; ++i) text += (i % 2 ? "" : "p" + std::to_string(i)) + "\n";
+  source.SetPlainText(text, 1);
+  TQRichViewEdit editor;
+  editor.resize(400, 300);
+  editor.AddParagraph("before", 0, 0);
+  editor.document()->clearUndoRedoStacks();
+  editor.moveCursor(QTextCursor::End);
+  InsertRichDocument(editor, source);
+  EXPECT_EQ(editor.ParagraphCount(), kParagraphs + 1);
+  EXPECT_EQ(RichDocumentPlainText(*editor.document()), "before" + source.PlainText());
+  const QTextBlock last = editor.document()->findBlockByNumber(kParagraphs - 2);
+  EXPECT_EQ(last.text(), QString("p%1").arg(kParagraphs - 2));
+  EXPECT_EQ(last.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  EXPECT_GT(editor.document()->documentLayout()->documentSize().height(), kParagraphs * 10.0);
+  editor.undo();
+  EXPECT_EQ(RichDocumentPlainText(*editor.document()), "before");
+  EXPECT_FALSE(editor.document()->isUndoAvailable());
 }
 
 }  // namespace

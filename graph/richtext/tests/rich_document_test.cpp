@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextImageFormat>
@@ -160,6 +162,106 @@ TEST_F(RichDocumentTest, LongTextsAreOneChangeOfTheDocument) {
   EXPECT_EQ(editor.document()->blockCount(), kParagraphs + 1);
   EXPECT_EQ(RichDocumentPlainText(*editor.document()), read.PlainText());
   EXPECT_LE(changes, 6) << "handing it to an editor";
+}
+
+// Many paragraphs with formatted runs between them reach the editor whole: every paragraph
+// with its text, paragraph format and runs; loading is no step to undo; laid out while idle,
+// the editor scrolls over the whole text.
+TEST_F(RichDocumentTest, ManyParagraphsReachTheEditorWhole) {
+  constexpr int kParagraphs = 20000;
+  std::string rtf = "{\\rtf1\\ansi {\\fonttbl{\\f0 DejaVu Sans;}{\\f1 DejaVu Serif;}}"
+                    "{\\colortbl;\\red200\\green0\\blue0;}";
+  for (int i = 0; i < kParagraphs; ++i) {
+    if (i % 997 == 5)
+      rtf += "\\pard\\qc\\sb120 {\\b\\cf1 bold " + std::to_string(i) + "} plain\\par ";
+    else if (i % 1999 == 7)
+      rtf += "\\pard {\\f1\\fs40\\i big}\\par ";
+    else if (i % 3 == 0)
+      rtf += "\\pard line " + std::to_string(i) + "\\par ";
+    else
+      rtf += "\\pard\\par ";
+  }
+  rtf += "}";
+  TRichDocument read;
+  TRVReadWarnings w = 0;
+  ASSERT_TRUE(LoadRichDocumentFromRTF(rtf, read, w));
+  ASSERT_EQ(read.Document().blockCount(), kParagraphs);
+  // Read in the look of its styles: formatting it again changes nothing.
+  int changes = 0;
+  QMetaObject::Connection c =
+      QObject::connect(&read.Document(), &QTextDocument::contentsChange, [&changes](int, int, int) { ++changes; });
+  read.Format();
+  QObject::disconnect(c);
+  EXPECT_EQ(changes, 0);
+
+  TQRichViewEdit editor;
+  editor.resize(500, 400);
+  editor.show();
+  read.AssignTo(editor);
+  const QTextDocument& doc = *editor.document();
+  EXPECT_FALSE(doc.isUndoAvailable());
+  ASSERT_EQ(editor.ParagraphCount(), kParagraphs);
+  int bold = 0, big = 0;
+  QTextBlock e = doc.begin();
+  for (QTextBlock r = read.Document().begin(); r.isValid(); r = r.next(), e = e.next()) {
+    const int i = r.blockNumber();
+    ASSERT_TRUE(e.isValid());
+    ASSERT_EQ(e.text(), r.text()) << "paragraph " << i;
+    ASSERT_EQ(e.blockFormat(), r.blockFormat()) << "paragraph " << i;
+    ASSERT_EQ(e.charFormat(), r.charFormat()) << "paragraph " << i;
+    auto f = e.begin();
+    for (auto g = r.begin(); !g.atEnd(); ++g, ++f) {
+      ASSERT_FALSE(f.atEnd());
+      ASSERT_EQ(f.fragment().text(), g.fragment().text());
+      ASSERT_EQ(f.fragment().charFormat(), g.fragment().charFormat());
+    }
+    ASSERT_TRUE(f.atEnd());
+    if (i % 997 == 5) {
+      ++bold;
+      EXPECT_EQ(e.text(), QString("bold %1 plain").arg(i));
+      EXPECT_EQ(e.blockFormat().alignment(), Qt::AlignHCenter);
+      const QTextCharFormat cf = e.begin().fragment().charFormat();
+      EXPECT_EQ(cf.fontWeight(), QFont::Bold);
+      EXPECT_EQ(cf.foreground().color(), QColor(200, 0, 0));
+      EXPECT_NE(e.begin().fragment().charFormat(), (++e.begin()).fragment().charFormat());
+    } else if (i % 1999 == 7) {
+      ++big;
+      const QTextCharFormat cf = e.begin().fragment().charFormat();
+      EXPECT_EQ(e.text(), "big");
+      EXPECT_TRUE(cf.fontItalic());
+      EXPECT_EQ(cf.fontPointSize(), 20);
+      EXPECT_EQ(cf.fontFamilies().toStringList(), QStringList{"DejaVu Serif"});
+    } else {
+      EXPECT_EQ(e.blockFormat().alignment(), Qt::AlignLeft);
+      EXPECT_EQ(e.text(), i % 3 == 0 ? QString("line %1").arg(i) : QString()) << "paragraph " << i;
+    }
+  }
+  EXPECT_EQ(bold, 21);
+  EXPECT_EQ(big, 11);
+  // What the editor gives back is what it was given.
+  TRichDocument back;
+  back.AssignFrom(editor);
+  const std::vector<uint8_t> bytes = read.SaveToBytes();
+  EXPECT_EQ(back.SaveToBytes(), bytes);
+  // Read straight into an editor, the text is the same.
+  TQRichViewEdit direct;
+  direct.AddParagraph("old", 0, 0);
+  ASSERT_TRUE(LoadRichEditFromRTF(rtf, direct, TRVStyle{}, w));
+  EXPECT_FALSE(direct.document()->isUndoAvailable());
+  back.AssignFrom(direct);
+  EXPECT_EQ(back.SaveToBytes(), bytes);
+  EXPECT_FALSE(LoadRichEditFromRTF("no rtf", direct, TRVStyle{}, w));
+  EXPECT_EQ(direct.ParagraphCount(), kParagraphs);
+
+  editor.undo();
+  EXPECT_EQ(editor.ParagraphCount(), kParagraphs);
+  EXPECT_EQ(RichDocumentPlainText(doc), read.PlainText());
+
+  // Laid out to its end, the scroll range covers the whole text.
+  const double height = doc.documentLayout()->documentSize().height();
+  for (int k = 0; k < 10; ++k) QCoreApplication::processEvents();
+  EXPECT_GT(height, kParagraphs * 10.0);
+  EXPECT_NEAR(editor.verticalScrollBar()->maximum(), height - editor.viewport()->height(), 2.0);
 }
 
 TEST_F(RichDocumentTest, FormatKeepsPicturesAndLinks) {
