@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/core/global.h"
 #include "platform/dispatcher.h"
 #include "transfer/thread/wek_thread.h"
 
@@ -55,6 +56,7 @@ double InlineSeconds(const std::string& File) {
 }
 
 void BM_ImportJob(benchmark::State& state) {
+  kelo::InitMemoryLimit();  // the heap's policy, as the program sets it at start
   const std::string file = MakeFile(static_cast<int32_t>(state.range(0)));
   const double inlineSeconds = InlineSeconds(file);
   double seconds = 0;

@@ -41,8 +41,14 @@ std::string LeadingIdentifier(const TWekBytes& S) {
 // A text job splits its file into lines and tokens, many small blocks; freed, they
 // stay in the C library's heaps (a job of 10^6 lines left the program 110 MB
 // larger, one of 10^7 lines about 1 GB). They go back to the system on the job's
-// own thread (a second or more at 10^7 lines) once they are freed.
-void releaseFreedMemory() {
+// own thread (a second or more at 10^7 lines) once they are freed. A smaller job
+// leaves a few MB, which the heap keeps for the next one as it keeps any freed
+// block: handed back, every page of them is faulted in again by the next job
+// (a stream-data job of 2000 blocks took 2.4-4 times its inline time so).
+constexpr int64_t kTrimAfterTextBytes = int64_t{8} << 20;
+
+void releaseFreedMemory(int64_t TextBytes) {
+  if (TextBytes < kTrimAfterTextBytes) return;
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
@@ -215,7 +221,7 @@ void TWekThread::Execute() {
   }
   Running = false;
   // The files' texts and tokens are gone by now; the data sets stay.
-  releaseFreedMemory();
+  releaseFreedMemory(FTextBytes);
   SetProgressTotal(0);
   try {
     DoProgress();
@@ -373,6 +379,9 @@ void TWekThread::LoadTextFiles() {
       if (!IsTextFile(Files[i], false) && !IsUtf16TextFile(Files[i])) continue;
       TextFiles.push_back(std::make_unique<TWekTextFile>(ImportCtrlFiles.get(), ParamsOnly));
       TextFiles.back()->LoadFromFile(Files[i]);
+      std::error_code ec;
+      const uintmax_t bytes = std::filesystem::file_size(Files[i], ec);
+      if (!ec) FTextBytes += static_cast<int64_t>(bytes);
       taken[i] = true;
     }
   } catch (...) {
@@ -389,6 +398,7 @@ void TWekThread::LoadClipboardText() {
   ClipboardText.clear();
   TextFiles.push_back(std::make_unique<TWekTextFile>(nullptr, ParamsOnly));
   TextFiles.back()->LoadFromText(text);
+  FTextBytes += static_cast<int64_t>(text.size());
 }
 
 TWekDataSetText& TWekThread::AddTextBlock(TWekTextFile& Src, int32_t J, bool Values) {

@@ -129,6 +129,7 @@ class TWekThread : public TMyThread {
   void Call(const std::function<void()>& F);
 
   bool FInline = false;
+  int64_t FTextBytes = 0;  // text this job split into lines and tokens
   bool FFreeOnEnd = false;
   std::atomic<int32_t> ProgressTotal{0};
   std::atomic<int32_t> ProgressPosition{0};
