@@ -492,44 +492,47 @@ void TCurveDataBase::LoadFromStream(TQStreamer& S, bool KeepId) {
 void TCurveDataBase::readBlock(TQStreamer& S, bool KeepId) {
   const int32_t v = S.ReadBlockBegin(CurveBlockVersion);
   uint64_t Stamp = static_cast<uint64_t>(StoredId);
-  S.ReadStamp(Stamp);
+  int32_t StoredCount = 0;
+  bool OldPower = false, OldImpedance = false, OldAcoustic = false, OldRefIsOne = false;
+  TRange StoredXRange;
+  ReadFieldRun(S, v, [&](auto& R) {
+    R.Read(Stamp);
+    R.Read(StoredCount);
+    R.Read(CircularCompleted);
+    R.Read(Aborted);
+    R.Read(Scaling.Domain, 4, 0);
+    R.Read(OldPower);
+    R.Read(OldImpedance);
+    R.Read(OldAcoustic);
+    R.Read(OldRefIsOne);
+    R.Read(Scaling.ValueFactor);
+    R.Read(Scaling.PhaseCorrection.Delay);
+    R.Read(Scaling.PhaseCorrection.Distance);
+    R.Read(Scaling.PhaseCorrection.PhaseOffset);
+    R.Read(Scaling.PhaseCorrection.InvertPhase);
+    R.Read(Scaling.Amplification.GainDB);
+    R.Read(Scaling.Amplification.Factor);
+    R.Read(Scaling.XScaling.Shift);
+    R.Read(Scaling.XScaling.Stretch);
+    R.Read(XUnit);
+    R.Read(StoredXRange.Min);
+    R.Read(StoredXRange.Max);
+    R.Skip(8, 0, 8);
+    R.Read(ValueRange.Min);
+    R.Read(ValueRange.Max);
+  });
   StoredId = static_cast<int64_t>(Stamp);
   if (KeepId) Id = StoredId;
-
-  int32_t StoredCount = 0;
-  S.ReadInteger(StoredCount);
-  S.ReadBoolean(CircularCompleted);
-  S.ReadBoolean(Aborted);
-  S.ReadEnum(Scaling.Domain, 4, 0);
-  bool OldPower = false, OldImpedance = false, OldAcoustic = false, OldRefIsOne = false;
-  S.ReadBoolean(OldPower);
-  S.ReadBoolean(OldImpedance);
-  S.ReadBoolean(OldAcoustic);
-  S.ReadBoolean(OldRefIsOne);
-  S.ReadDouble(Scaling.ValueFactor);
-  S.ReadDouble(Scaling.PhaseCorrection.Delay);
-  S.ReadDouble(Scaling.PhaseCorrection.Distance);
-  S.ReadDouble(Scaling.PhaseCorrection.PhaseOffset);
-  S.ReadBoolean(Scaling.PhaseCorrection.InvertPhase);
-  S.ReadDouble(Scaling.Amplification.GainDB);
-  S.ReadDouble(Scaling.Amplification.Factor);
-  S.ReadDouble(Scaling.XScaling.Shift);
-  S.ReadDouble(Scaling.XScaling.Stretch);
-  S.ReadEnum(XUnit);
-  TRange StoredXRange;
-  S.ReadDouble(StoredXRange.Min);
-  S.ReadDouble(StoredXRange.Max);
-  S.SkipReserved(8, 0, 8);
-  S.ReadDouble(ValueRange.Min);
-  S.ReadDouble(ValueRange.Max);
 
   TCurveArrayRec A;
   ReadCurveArray(S, A);
   Abscissa = A;
   Abscissa.IsComplex = false;  // the abscissa is real whatever the flag says
-  S.SkipReserved(4, 0, 1);
-  S.ReadDouble(ParamValue);
-  S.ReadEnum(YUnit);
+  ReadFieldRun(S, v, [&](auto& R) {
+    R.Skip(4, 0, 1);
+    R.Read(ParamValue);
+    R.Read(YUnit);
+  });
   TCurveArrayRec V;
   ReadCurveArray(S, V);
   Values = V;
@@ -541,18 +544,20 @@ void TCurveDataBase::readBlock(TQStreamer& S, bool KeepId) {
   Count = StoredCount;
   XRange = StoredXRange;
 
-  S.ReadInteger(ProcSlot);
-  S.ReadInteger(Reserved2);
-  S.ReadInteger(Reserved3);
-  S.ReadInteger(LegendOrder, 7, 0);
-  S.ReadEnum(ExtParams.CoordSystem, 3, 0);
   int32_t LimitedYIndex = ExtParams.YParamIndex;
-  S.ReadEnum(LimitedYIndex, 3, 0);
-  for (double& P : ExtParams.ParamValues) S.ReadDouble(P, 3, 0);
-  S.ReadBoolean(ExtParams.DrvIsRms, 3, 0);
-  S.SkipReserved(1, 3, 0);
-  S.ReadVector3(ExtParams.FrontDirection, 5, 0);
-  S.ReadVector3(ExtParams.TopDirection, 5, 0);
+  ReadFieldRun(S, v, [&](auto& R) {
+    R.Read(ProcSlot);
+    R.Read(Reserved2);
+    R.Read(Reserved3);
+    R.Read(LegendOrder, 7, 0);
+    R.Read(ExtParams.CoordSystem, 3, 0);
+    R.Read(LimitedYIndex, 3, 0);
+    for (double& P : ExtParams.ParamValues) R.Read(P, 3, 0);
+    R.Read(ExtParams.DrvIsRms, 3, 0);
+    R.Skip(1, 3, 0);
+    R.Read(ExtParams.FrontDirection, 5, 0);
+    R.Read(ExtParams.TopDirection, 5, 0);
+  });
   if (v >= 8) S.ReadString(LinkName);
 
   int32_t UserSize = 0;
@@ -564,11 +569,13 @@ void TCurveDataBase::readBlock(TQStreamer& S, bool KeepId) {
   uint8_t* Block = AllocCurveUserParam(UserName, UserSize, UserParam);
   if (Block != nullptr) S.ReadBuffer(Block, UserSize);
 
-  S.ReadDouble(Scaling.Amplification.Offset, 10, 0);
-  S.ReadDouble(Scaling.LevelRef, 11, 0);
-  S.ReadEnum(ExtParams.YParamIndex, 12, 0);
-  S.ReadDateTime(ExtParams.Date, 12, 0);
-  S.ReadEnum(Scaling.LevelType, 13, 0);
+  ReadFieldRun(S, v, [&](auto& R) {
+    R.Read(Scaling.Amplification.Offset, 10, 0);
+    R.Read(Scaling.LevelRef, 11, 0);
+    R.Read(ExtParams.YParamIndex, 12, 0);
+    R.Read(ExtParams.Date, 12, 0);
+    R.Read(Scaling.LevelType, 13, 0);
+  });
   S.ReadBlockEnd();
 
   // Conversions of older blocks, in this order.

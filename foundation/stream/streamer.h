@@ -79,6 +79,18 @@ struct TQVersionCtrlObj {
   bool IsLegacy() const { return StoredVersion < 100; }
 };
 
+// A value as stored (little-endian) in the machine's order.
+template <class T>
+T FromStoredOrder(T V) {
+  if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
+    unsigned char b[sizeof(T)];
+    __builtin_memcpy(b, &V, sizeof(T));
+    for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+    __builtin_memcpy(&V, b, sizeof(T));
+  }
+  return V;
+}
+
 class TQStreamer {
  public:
   // Opens an existing file read-only (others may read but not write it).
@@ -159,8 +171,10 @@ class TQStreamer {
   bool IsBlockVersionInRange(int32_t MinVer, int32_t MaxVer) const {
     // Asked before every field read: inline, the error out of line.
     if (blocks_.empty()) RaiseNoBlock();
-    const int32_t v = blocks_.back().Version();
-    return v >= MinVer && (MaxVer < 1 || v <= MaxVer);
+    return VersionInRange(blocks_.back().Version(), MinVer, MaxVer);
+  }
+  static bool VersionInRange(int32_t Version, int32_t MinVer, int32_t MaxVer) {
+    return Version >= MinVer && (MaxVer < 1 || Version <= MaxVer);
   }
   int32_t BlockDepth() const { return depth_; }
   // Version of the innermost open block (EYDSystem 243 when none is open).
@@ -284,6 +298,10 @@ class TQStreamer {
   // Raises the file-reading error unless Count (>= 0) bytes remain: call before
   // allocating for a stored count.
   void CheckReadable(int64_t Count) const;
+  // The next Count bytes where they lie (in memory, or in a file's window),
+  // the position moved past them; null, nothing moved, when fewer remain or they
+  // are not at hand. See ReadFieldRun.
+  const uint8_t* TakeBytes(int64_t Count) { return memory_ ? mem().Take(Count) : file().Take(Count); }
 
   // A nested version-1 block with int32 Left, Top, Right, Bottom (32 bytes).
   void WriteRect(const TRect& R);
@@ -335,13 +353,7 @@ class TQStreamer {
   T getValue() {
     T v;
     if (!(memory_ ? mem().ReadExact(&v, sizeof(T)) : file().ReadExact(&v, sizeof(T)))) RaiseStreamReadError();
-    if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
-      unsigned char b[sizeof(T)];
-      __builtin_memcpy(b, &v, sizeof(T));
-      for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
-      __builtin_memcpy(&v, b, sizeof(T));
-    }
-    return v;
+    return FromStoredOrder(v);
   }
 
   std::unique_ptr<TStream> stream_;
@@ -350,6 +362,78 @@ class TQStreamer {
   int32_t depth_ = 0;
   int64_t base_ = 0;
 };
+
+// ---- runs of fixed-size fields ----
+// A block's fixed-size fields between two texts or arrays, named once as
+// Fields(auto& R) with R.Read(Field, MinVer, MaxVer) and R.Skip(Count, MinVer,
+// MaxVer) (the gates of the streamer's Read… calls; a Field is an int32,
+// uint64, double, bool or T3Vector), are read by ReadFieldRun: at once from
+// the bytes where the streamer has them at hand, else field by field. A run
+// cut short by the stream's end is read field by field, so it fails at the
+// same field with the same fields read before. Version is the innermost
+// block's.
+namespace field_run {
+// Counts the run's bytes.
+struct TSize {
+  int32_t Version;
+  int64_t Bytes = 0;
+  template <class T>
+  void Read(T&, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (TQStreamer::VersionInRange(Version, MinVer, MaxVer)) Bytes += std::is_same_v<T, bool> ? 1 : sizeof(T);
+  }
+  void Skip(int32_t Count, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (Count > 0 && TQStreamer::VersionInRange(Version, MinVer, MaxVer)) Bytes += Count;
+  }
+};
+// Takes the values from bytes known to be there.
+struct TBytes {
+  int32_t Version;
+  const uint8_t* P;
+  template <class T>
+  T next() {
+    T v;
+    __builtin_memcpy(&v, P, sizeof(T));
+    P += sizeof(T);
+    return FromStoredOrder(v);
+  }
+  template <class T>
+  void Read(T& V, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (!TQStreamer::VersionInRange(Version, MinVer, MaxVer)) return;
+    if constexpr (std::is_same_v<T, bool>)
+      V = next<uint8_t>() != 0;
+    else if constexpr (std::is_same_v<T, T3Vector>)
+      V = T3Vector{next<double>(), next<double>(), next<double>()};
+    else
+      V = next<T>();
+  }
+  void Skip(int32_t Count, int32_t MinVer = 0, int32_t MaxVer = 0) {
+    if (Count > 0 && TQStreamer::VersionInRange(Version, MinVer, MaxVer)) P += Count;
+  }
+};
+// Field by field through the streamer's checked reads.
+struct TFields {
+  TQStreamer& S;
+  void Read(int32_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) { S.ReadInteger(V, MinVer, MaxVer); }
+  void Read(uint64_t& V, int32_t MinVer = 0, int32_t MaxVer = 0) { S.ReadStamp(V, MinVer, MaxVer); }
+  void Read(double& V, int32_t MinVer = 0, int32_t MaxVer = 0) { S.ReadDouble(V, MinVer, MaxVer); }
+  void Read(bool& V, int32_t MinVer = 0, int32_t MaxVer = 0) { S.ReadBoolean(V, MinVer, MaxVer); }
+  void Read(T3Vector& V, int32_t MinVer = 0, int32_t MaxVer = 0) { S.ReadVector3(V, MinVer, MaxVer); }
+  void Skip(int32_t Count, int32_t MinVer = 0, int32_t MaxVer = 0) { S.SkipReserved(Count, MinVer, MaxVer); }
+};
+}  // namespace field_run
+
+template <class F>
+void ReadFieldRun(TQStreamer& S, int32_t Version, F&& Fields) {
+  field_run::TSize Size{Version};
+  Fields(Size);
+  if (const uint8_t* P = S.TakeBytes(Size.Bytes)) {
+    field_run::TBytes Bytes{Version, P};
+    Fields(Bytes);
+  } else {
+    field_run::TFields Each{S};
+    Fields(Each);
+  }
+}
 
 // ---- raw fields on a plain byte stream (the same bytes as the streamer's) ----
 void WriteStreamString(TStream& Stream, const std::string& S);

@@ -265,6 +265,38 @@ TEST(CurveBlockLegacy, EveryOldVersionLoadsItsFieldsAndKeepsDefaultsForTheRest) 
   }
 }
 
+// A memory streamer over Bytes whose runs of fields are never at hand at once:
+// a block kept by reference behind them (never read) keeps every field read
+// one by one through the checked path.
+TQStreamer FieldByFieldStream(const std::vector<uint8_t>& Bytes) {
+  static const std::vector<uint8_t> Behind(size_t{1} << 16, 0);
+  TQStreamer S = TQStreamer::CreateInMemory();
+  S.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  S.WriteByReference = true;
+  S.WriteBufferRef(Behind.data(), static_cast<int64_t>(Behind.size()));
+  S.Rewind();
+  return S;
+}
+
+TEST(CurveBlockLegacy, EveryVersionReadsTheSameAtOnceAsFieldByField) {
+  for (int32_t v = 0; v <= CurveBlockVersion; ++v) {
+    for (bool legacyHeader : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "version " << v << (legacyHeader ? " legacy" : ""));
+      CurveFields F = v == CurveBlockVersion ? FullFields() : OldFields();
+      ByteBuilder B;
+      BuildCurveBlock(B, v, F, legacyHeader);
+      TCurveDataBase AtOnce, OneByOne;
+      TQStreamer S1 = TQStreamer::CreateInMemory(B.Bytes), S2 = FieldByFieldStream(B.Bytes);
+      AtOnce.LoadFromStream(S1, true);
+      OneByOne.LoadFromStream(S2, true);
+      EXPECT_EQ(S1.GetPosition(), S2.GetPosition());
+      // Blocks before version 12 keep the time the curve was made.
+      if (v < 12) OneByOne.ExtParams.Date = AtOnce.ExtParams.Date;
+      EXPECT_EQ(SavedBytes(AtOnce), SavedBytes(OneByOne));
+    }
+  }
+}
+
 TEST(CurveBlockLegacy, DomainOfOldBlocksFollowsTheXUnit) {
   const std::pair<int32_t, int32_t> cases[] = {
       {ut_Time, dom_Time}, {ut_Frequency, dom_Frequency}, {ut_Distance, dom_Other}};
