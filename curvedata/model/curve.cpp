@@ -42,12 +42,14 @@ void sortOwnAbscissa(TCurveDataBase& C) {
 // ---------------------------------------------------------------------------
 // Construction
 
-TCurveDataBase::TCurveDataBase(int32_t ACount, bool AIsComplex) {
-  NewId();
-  InitCurveLevelRec(Scaling);
-  InitCurveParamRec(ExtParams);
+TCurveDataBase::TCurveDataBase(int32_t ACount, bool AIsComplex) : TCurveDataBase(TCurveMadeAt{NowDateTime()}) {
   Values.IsComplex = AIsComplex;
   Allocate(ACount);
+}
+
+TCurveDataBase::TCurveDataBase(TCurveMadeAt MadeAt) {
+  NewId();
+  ExtParams.Date = MadeAt.Now;
 }
 
 TCurveDataBase::~TCurveDataBase() { releaseOwnArrays(); }

@@ -18,10 +18,18 @@ class TQStreamer;
 
 inline constexpr int32_t CurveBlockVersion = 13;
 
+// The present time for a new curve, asked once by whoever makes many at once
+// (a list read from a stream): the clock takes a good part of a short curve.
+struct TCurveMadeAt {
+  TDateTime Now = 0.0;
+};
+
 class TCurveDataBase {
  public:
   // A new stamp, default scaling and parameters, the complex flag, then Allocate(Count).
   explicit TCurveDataBase(int32_t Count = 0, bool IsComplex = false);
+  // An empty real curve made at MadeAt.Now.
+  explicit TCurveDataBase(TCurveMadeAt MadeAt);
   // Releases the own blocks; a shared abscissa is left to its owner.
   virtual ~TCurveDataBase();
   TCurveDataBase(const TCurveDataBase&) = delete;

@@ -151,8 +151,9 @@ void TCurveDataListBase::LoadFromStream(TQStreamer& S, bool KeepIds) {
   // Every curve block takes far more than one byte. Nothing is reserved ahead:
   // a damaged count must not become a huge allocation.
   if (N < 0 || N > S.Remaining()) RaiseStreamReadError();
+  const TCurveMadeAt MadeAt{NowDateTime()};
   for (int32_t i = 0; i < N; ++i) {
-    TCurveDataGraph* C = Curves.AddNew<TCurveDataGraph>(Owner);
+    TCurveDataGraph* C = Curves.AddNew<TCurveDataGraph>(Owner, MadeAt);
     C->LoadFromStream(S, KeepIds);
     checkSharedCount(*C);  // while the curve is at hand: a pass afterwards meets each one cold
   }

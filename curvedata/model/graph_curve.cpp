@@ -71,6 +71,11 @@ TCurveDataGraph::TCurveDataGraph(ICurveOwnerGraph* AOwner) : TCurveDataBase(0, f
   Created = ExtParams.Date;
 }
 
+TCurveDataGraph::TCurveDataGraph(ICurveOwnerGraph* AOwner, TCurveMadeAt MadeAt)
+    : TCurveDataBase(MadeAt), Owner(AOwner) {
+  Created = ExtParams.Date;
+}
+
 TCurveDataGraph::TCurveDataGraph(ICurveOwnerGraph* AOwner, int32_t ACount, bool AIsComplex,
                                  const std::string& ALegend)
     : TCurveDataBase(ACount, AIsComplex), Owner(AOwner) {

@@ -42,6 +42,8 @@ class TCurveDataGraph : public TCurveDataBase {
 
   // An empty real curve.
   explicit TCurveDataGraph(ICurveOwnerGraph* AOwner);
+  // The same, made at MadeAt.Now.
+  TCurveDataGraph(ICurveOwnerGraph* AOwner, TCurveMadeAt MadeAt);
   // Count points of capacity, then SetLegendDefault(Legend).
   TCurveDataGraph(ICurveOwnerGraph* AOwner, int32_t ACount, bool AIsComplex, const std::string& ALegend);
   // An empty curve on a shared abscissa (value capacity = its count).
