@@ -455,12 +455,14 @@ void WriteCurvePen(const TCurvePenRec& Pen, TQStreamer& Streamer) {
 }
 
 void ReadCurvePen(TQStreamer& Streamer, TCurvePenRec& Pen) {
-  Streamer.ReadBlockBegin(CurvePenBlockVersion);
-  Streamer.SkipReserved(4);
-  Streamer.ReadInteger(Pen.Number);
-  Streamer.ReadBoolean(Pen.SolidLine);
-  Streamer.ReadEnum(Pen.LayoutKind);
-  Streamer.ReadBoolean(Pen.Hidden);
+  const int32_t v = Streamer.ReadBlockBegin(CurvePenBlockVersion);
+  ReadFieldRun(Streamer, v, [&](auto& R) {
+    R.Skip(4);
+    R.Read(Pen.Number);
+    R.Read(Pen.SolidLine);
+    R.Read(Pen.LayoutKind);
+    R.Read(Pen.Hidden);
+  });
   Streamer.ReadBlockEnd();
 }
 

@@ -123,11 +123,13 @@ void TCurveDataGraph::LoadFromStream(TQStreamer& S, bool KeepId) {
 }
 
 void TCurveDataGraph::readGraphBlock(TQStreamer& S, bool KeepId) {
-  S.ReadBlockBegin(GraphCurveBlockVersion);
-  S.ReadBoolean(IsCopy);
+  const int32_t v = S.ReadBlockBegin(GraphCurveBlockVersion);
   int32_t Side = AxisSide, St = Status;
-  S.ReadEnum(Side);
-  S.ReadEnum(St);
+  ReadFieldRun(S, v, [&](auto& R) {
+    R.Read(IsCopy);
+    R.Read(Side);
+    R.Read(St);
+  });
   if (Side < 0 || Side > 1 || St < cst_None || St > cst_Interfaced) RaiseStreamReadError();
   AxisSide = Side;
   Status = St;
@@ -137,10 +139,12 @@ void TCurveDataGraph::readGraphBlock(TQStreamer& S, bool KeepId) {
   S.ReadString(Identifier);
   S.ReadString(SourceFile, 3, 0);
   S.ReadString(Info, 2, 0);
-  S.ReadDateTime(Created, 2, 0);
-  S.ReadInteger(SourceIndex, 3, 0);
   uint64_t Stamp = static_cast<uint64_t>(SourceId);
-  S.ReadStamp(Stamp);
+  ReadFieldRun(S, v, [&](auto& R) {
+    R.Read(Created, 2, 0);
+    R.Read(SourceIndex, 3, 0);
+    R.Read(Stamp);
+  });
   if (KeepId) SourceId = static_cast<int64_t>(Stamp);
   S.ReadString(Note, 4, 0);
   S.ReadBlockEnd();

@@ -265,19 +265,6 @@ TEST(CurveBlockLegacy, EveryOldVersionLoadsItsFieldsAndKeepsDefaultsForTheRest) 
   }
 }
 
-// A memory streamer over Bytes whose runs of fields are never at hand at once:
-// a block kept by reference behind them (never read) keeps every field read
-// one by one through the checked path.
-TQStreamer FieldByFieldStream(const std::vector<uint8_t>& Bytes) {
-  static const std::vector<uint8_t> Behind(size_t{1} << 16, 0);
-  TQStreamer S = TQStreamer::CreateInMemory();
-  S.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  S.WriteByReference = true;
-  S.WriteBufferRef(Behind.data(), static_cast<int64_t>(Behind.size()));
-  S.Rewind();
-  return S;
-}
-
 TEST(CurveBlockLegacy, EveryVersionReadsTheSameAtOnceAsFieldByField) {
   for (int32_t v = 0; v <= CurveBlockVersion; ++v) {
     for (bool legacyHeader : {false, true}) {
@@ -286,7 +273,7 @@ TEST(CurveBlockLegacy, EveryVersionReadsTheSameAtOnceAsFieldByField) {
       ByteBuilder B;
       BuildCurveBlock(B, v, F, legacyHeader);
       TCurveDataBase AtOnce, OneByOne;
-      TQStreamer S1 = TQStreamer::CreateInMemory(B.Bytes), S2 = FieldByFieldStream(B.Bytes);
+      TQStreamer S1 = TQStreamer::CreateInMemory(B.Bytes), S2 = testing::FieldByFieldStream(B.Bytes);
       AtOnce.LoadFromStream(S1, true);
       OneByOne.LoadFromStream(S2, true);
       EXPECT_EQ(S1.GetPosition(), S2.GetPosition());

@@ -382,6 +382,45 @@ TEST(GraphCurveStream, OldBlocksKeepDefaultsAndDamageIsAReadError) {
   }
 }
 
+TEST(GraphCurveStream, EveryVersionReadsTheSameAtOnceAsFieldByField) {
+  TCurveDataGraph C(nullptr);
+  SetAllStoredFields(C);
+  for (int32_t v = 0; v <= GraphCurveBlockVersion; ++v) {
+    SCOPED_TRACE(::testing::Message() << "version " << v);
+    TQStreamer W = TQStreamer::CreateInMemory();
+    C.TCurveDataBase::SaveToStream(W);
+    W.WriteBlockBegin(v);
+    W.WriteBoolean(C.IsCopy);
+    W.WriteEnum(C.AxisSide);
+    W.WriteEnum(C.Status);
+    WriteCurvePen(C.Pen, W);
+    W.WriteString(C.Legend);
+    W.WriteString(C.History);
+    W.WriteString(C.Identifier);
+    if (v >= 3) W.WriteString(C.SourceFile);
+    if (v >= 2) W.WriteString(C.Info);
+    if (v >= 2) W.WriteDateTime(C.Created);
+    if (v >= 3) W.WriteInteger(C.SourceIndex);
+    W.WriteStamp(static_cast<uint64_t>(C.SourceId));
+    if (v >= 4) W.WriteString(C.Note);
+    W.WriteBlockEnd();
+    const std::vector<uint8_t> Bytes = testing::Contents(W);
+    TCurveDataGraph AtOnce(nullptr), OneByOne(nullptr);
+    OneByOne.Created = AtOnce.Created;
+    OneByOne.ExtParams.Date = AtOnce.ExtParams.Date;
+    TQStreamer S1 = TQStreamer::CreateInMemory(Bytes), S2 = testing::FieldByFieldStream(Bytes);
+    AtOnce.LoadFromStream(S1, true);
+    OneByOne.LoadFromStream(S2, true);
+    EXPECT_EQ(S1.GetPosition(), S2.GetPosition());
+    TQStreamer O1 = TQStreamer::CreateInMemory(), O2 = TQStreamer::CreateInMemory();
+    AtOnce.SaveToStream(O1);
+    OneByOne.SaveToStream(O2);
+    EXPECT_EQ(testing::Contents(O1), testing::Contents(O2));
+    EXPECT_EQ(AtOnce.Pen, C.Pen);
+    EXPECT_EQ(AtOnce.SourceIndex, v >= 3 ? C.SourceIndex : 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Copies
 

@@ -48,4 +48,17 @@ inline std::vector<uint8_t> Contents(TQStreamer& s) {
   return std::vector<uint8_t>(s.GetMemory(), s.GetMemory() + s.GetSize());
 }
 
+// A memory streamer over Bytes whose runs of fields are never at hand at once:
+// a block kept by reference behind them (never read) keeps every field read
+// one by one through the checked path (ReadFieldRun's other way).
+inline TQStreamer FieldByFieldStream(const std::vector<uint8_t>& Bytes) {
+  static const std::vector<uint8_t> Behind(size_t{1} << 16, 0);
+  TQStreamer S = TQStreamer::CreateInMemory();
+  S.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  S.WriteByReference = true;
+  S.WriteBufferRef(Behind.data(), static_cast<int64_t>(Behind.size()));
+  S.Rewind();
+  return S;
+}
+
 }  // namespace kelo::testing
