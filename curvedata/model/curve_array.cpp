@@ -398,13 +398,15 @@ void WriteCurveArray(const TCurveArrayRec& Arr, TQStreamer& Streamer) {
 
 void ReadCurveArray(TQStreamer& Streamer, TCurveArrayRec& Arr) {
   Arr = TCurveArrayRec{};
-  Streamer.ReadBlockBegin(CurveArrayBlockVersion);
+  const int32_t v = Streamer.ReadBlockBegin(CurveArrayBlockVersion);
   int32_t Capacity = 0;
   bool Shared = false, IsComplex = false, Continuous = false;
-  Streamer.ReadInteger(Capacity);
-  Streamer.ReadBoolean(Shared);
-  Streamer.ReadBoolean(IsComplex);
-  Streamer.ReadBoolean(Continuous, 2, 0);
+  ReadFieldRun(Streamer, v, [&](auto& R) {
+    R.Read(Capacity);
+    R.Read(Shared);
+    R.Read(IsComplex);
+    R.Read(Continuous, 2, 0);
+  });
   if (Capacity < 0) RaiseStreamReadError();
   TCurveArrayRec R;
   R.Shared = Shared;

@@ -270,6 +270,7 @@ TEST(CurveBlockLegacy, EveryVersionReadsTheSameAtOnceAsFieldByField) {
     for (bool legacyHeader : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "version " << v << (legacyHeader ? " legacy" : ""));
       CurveFields F = v == CurveBlockVersion ? FullFields() : OldFields();
+      F.ArrayVersion = legacyHeader ? 1 : 2;
       ByteBuilder B;
       BuildCurveBlock(B, v, F, legacyHeader);
       TCurveDataBase AtOnce, OneByOne;
