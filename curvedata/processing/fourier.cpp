@@ -38,7 +38,9 @@ std::string historyLine(int32_t N, int32_t Mode, const char* Direction) {
 // GCC 12 takes the placeholder of the intrinsics' unused lanes for an
 // uninitialised value.
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a warning clang does not have
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f"))) int32_t streamLines(double* X, int32_t k, int32_t E, double Step) {
   const __m512d S = _mm512_set1_pd(Step), Eight = _mm512_set1_pd(8.0);
   __m512d K = _mm512_add_pd(_mm512_set1_pd(double(k)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));

@@ -314,7 +314,9 @@ struct TInterpBlocks {
 // GCC 12 takes the placeholder some of these intrinsics pass for their unused
 // masked lanes for an uninitialised value.
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a warning clang does not have
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Blocks of eight samples from I on, while I < Stop, every lane lies in the
 // interval after the previous lane's (checked: the cursor's walk of ReAt then
 // takes exactly one step) and, under a window, between points it leaves

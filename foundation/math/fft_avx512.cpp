@@ -15,7 +15,9 @@
 #pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma")
 // GCC 12 warns about the deliberately undefined upper parts inside its own headers
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a warning clang does not have
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "foundation/math/fft_stages.h"

@@ -64,7 +64,7 @@ struct TRamps {
     // computed and one taken, at half the cost)
     const double c = raisedCosine(onFalling ? (B2 - X) * InvB : (A2 - X) * InvA);
     const double w = onFalling ? 1 - c : onRising ? c : 1.0;
-    return (X < A1) | (X > B2) ? 0.0 : w;
+    return ((X < A1) | (X > B2)) ? 0.0 : w;
   }
 };
 
@@ -147,7 +147,9 @@ __attribute__((target_clones("avx2", "default"))) void rampsMany(const TRamps& R
 // GCC 12 takes the placeholder that max and min pass for their unused masked
 // lanes for an uninitialised value.
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a warning clang does not have
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // rampsAt's operations lane by lane, eight points at a time: the compiler's own
 // vectorisation of it spends a third more on selects and masks, and a window's
 // edges weigh a hundred thousand points in a transform.

@@ -16,7 +16,7 @@ namespace kelo {
 
 class TRichDocument;
 class TCurveDataListBase;
-struct TRVStyle;
+class TRVStyle;
 
 // The formatting an annotation gives its text.
 struct TAnnotTextFormat {

@@ -37,7 +37,7 @@ class TQGraph_Marker;
 class TQRichViewEdit;
 class TSymbolButton;
 class TTextColourButton;
-struct TRVStyle;
+class TRVStyle;
 struct TRVTextStyle;
 
 // The error number of the dialog opened without an annotation.

@@ -23,7 +23,7 @@ class TCurveDataBase;
 class TCurveDataListBase;
 class TQRichViewEdit;
 class TRichDocument;
-struct TRVStyle;
+class TRVStyle;
 
 // The object type of curve links in char formats.
 constexpr int CurveLinkObjectType = 0x1000 + 1;  // QTextFormat::UserObject + 1

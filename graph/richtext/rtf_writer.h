@@ -10,7 +10,7 @@ class QTextDocument;
 
 namespace kelo {
 
-struct TRVStyle;
+class TRVStyle;
 class TCurveLinkHost;
 
 std::string SaveRichDocumentAsRTF(const QTextDocument& Doc, const TRVStyle& Style,

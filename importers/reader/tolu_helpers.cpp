@@ -156,7 +156,9 @@ void linearAxisPlain(double* X, int64_t N, double Start, double Step) {
 // GCC 12 takes the placeholder its AVX-512 intrinsics pass for unused masked lanes
 // for an uninitialised value.
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a warning clang does not have
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The same, sixteen at a time in two counts that do not wait for each other.
 template <bool WithStart>
 __attribute__((target("avx512f"))) void linearAxisAvx512(double* X, int64_t N, double Start, double Step) {
@@ -302,7 +304,9 @@ void divideFloatsPlain(const float* A, const float* B, double* Out, size_t Count
 
 #if defined(__x86_64__)
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a warning clang does not have
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Eight pairs at a time, the operations of quotient in its order on each (the
 // compiler's own vectorisation of it fuses multiplies and adds, which rounds
 // differently). The pairs are split into vectors of real and of imaginary parts (in

@@ -321,10 +321,13 @@ TEST_F(GraphItemsClipboard, PasteRulesAndTheLayoutQuestion) {
     EXPECT_EQ(g->PasteFromClipboard(), c.result) << c.what;
     EXPECT_EQ(g->Markers.Count(), c.markersAfter) << c.what;
     ASSERT_EQ(g_asked.size(), c.asked ? 1u : 0u) << c.what;
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(g_asked[0], "The clipboard contains a graph-layout.\r\nDo you want to assign the layout to this graph ?");
+    }
     EXPECT_EQ(g->Layout().General.FrameType == 4, c.assigned) << c.what;
-    if (c.assigned) EXPECT_NE(g->Layout().Stamp, stamp);
+    if (c.assigned) {
+      EXPECT_NE(g->Layout().Stamp, stamp);
+    }
   }
 }
 
