@@ -243,7 +243,7 @@ class TWindowWalker {
   // while a window's ends stay in the same blocks (for some 64 windows).
   struct TSpan {
     int32_t BP = -1, BQ = -1;
-    TwoSumResult D0[Parts], D1[Parts];
+    TwoSumResult D0[Parts]{}, D1[Parts]{};  // set with BP, BQ before they are read
   };
 
   // The integral of y (x - R) from P to Q (P <= Q), part by part into M.

@@ -139,7 +139,9 @@ TEST_F(BallonGraphTest, ValueLegendAndReadoutShareTheirLine) {
     ASSERT_EQ(readout->Anchor, 2);
     EXPECT_LT(legend->X + legend->Width, readout->X - readout->Width) << width;
     EXPECT_GT(readout->Width, 0) << width;
-    if (width >= 400) EXPECT_GE(legend->Width, 100) << width;
+    if (width >= 400) {
+      EXPECT_GE(legend->Width, 100) << width;
+    }
   }
 }
 

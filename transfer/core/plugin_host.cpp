@@ -212,7 +212,8 @@ void WriteDeviceSettings(int32_t GraphType, int32_t LastFileCode, TWekBytes& Buf
 
 TWekBytes PluginConvert(int32_t Index, const std::string& FileName, int32_t PreSelGraphTyp, int32_t& LastFileCode) {
   const int32_t size = PluginWorkMemSize(Index, FileName);
-  if (size <= 0 || size > MaxPluginWorkSize)
+  // The size is an int32: below 2 GiB whatever the plug-in says; the memory limit is checked next.
+  if (size <= 0)
     throw Exception(Fill("Import plug-in asked for an invalid work buffer size (%s)", {std::to_string(size)}));
   CheckMemoryLimit(static_cast<uint64_t>(size));
   TWekBytes buffer(static_cast<size_t>(size), 0);

@@ -16,8 +16,6 @@ namespace kelo {
 
 constexpr const char* DeviceSettingsIdentifier = "KeloDeviceControlSettingsIdentifier";  // 35 characters
 constexpr const char* PluginPrefix = "KeloImport_";
-// Largest work buffer a plug-in may ask for (the memory limit applies as well).
-constexpr int64_t MaxPluginWorkSize = int64_t{1} << 31;
 
 class TDllWux {
  public:

@@ -766,8 +766,10 @@ TEST_F(ActionsTest, KeysReachTheirActionsWithoutAmbiguity) {
   QMap<QKeySequence, int> owners;
   // Keys of other windows (the picture export window) act in their own window.
   for (QAction* a : Main->findChildren<QAction*>())
-    for (const QKeySequence& k : a->shortcuts())
-      if (a->isEnabled() && (!a->parentWidget() || a->parentWidget()->window() == Main.get())) ++owners[k];
+    for (const QKeySequence& k : a->shortcuts()) {
+      const QWidget* w = qobject_cast<QWidget*>(a->parent());
+      if (a->isEnabled() && (!w || w->window() == Main.get())) ++owners[k];
+    }
   for (auto it = owners.begin(); it != owners.end(); ++it)
     EXPECT_EQ(it.value(), 1) << it.key().toString().toStdString();
   QTest::keyClick(Main.get(), Qt::Key_G, Qt::ControlModifier);
@@ -992,7 +994,9 @@ TEST_F(ActionsTest, NewWindowsAndCopiesCascadeInsideTheDocumentArea) {
     Pump();
     const QRect r = w->Frame()->geometry();
     EXPECT_TRUE(area.contains(r)) << i;
-    if (i > 0 && r.topLeft() != QPoint(0, 0)) EXPECT_EQ(r.topLeft(), seen.back() + QPoint(24, 24)) << i;
+    if (i > 0 && r.topLeft() != QPoint(0, 0)) {
+      EXPECT_EQ(r.topLeft(), seen.back() + QPoint(24, 24)) << i;
+    }
     seen.push_back(r.topLeft());
   }
   EXPECT_EQ(seen[0], QPoint(0, 0));
@@ -1094,7 +1098,7 @@ TEST_F(ActionsTest, CtrlWBelongsToTheProcessWindowCommand) {
   // The picture export window's own graph actions act in that window only.
   for (QAction* a : Main->findChildren<QAction*>())
     if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)) &&
-        (!a->parentWidget() || a->parentWidget()->window() == Main.get()))
+        (!qobject_cast<QWidget*>(a->parent()) || qobject_cast<QWidget*>(a->parent())->window() == Main.get()))
       owners.push_back(a->objectName().toStdString());
   EXPECT_EQ(owners, std::vector<std::string>{"QActionProcWin"});
   bool closeKeepsCtrlF4 = false;

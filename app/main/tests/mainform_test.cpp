@@ -1502,7 +1502,9 @@ TEST_F(MainFormTest, CopiesOfCurvesWindowsKeepCurvesAndRanges) {
     EXPECT_DOUBLE_EQ(v.Im, v10.Im);
     if (Ranges) {
       EXPECT_EQ(C->Graph()->ValueAxes().GetRange(), valueRange);
-      if (hasX) EXPECT_EQ(C->Graph()->XAxis()->GetRange(), xRange);
+      if (hasX) {
+        EXPECT_EQ(C->Graph()->XAxis()->GetRange(), xRange);
+      }
     }
   };
 

@@ -551,8 +551,9 @@ TEST(Samplers, DirectCopyIsTheSameWideOrNarrow) {
         UseWideSamplers(true);
         for (int32_t i = 0; i < N; ++i) {
           ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i;
-          if (First + i > Last) ASSERT_EQ(Wide[i], 0.0) << i;
-          else if (Scale == 1.0 && !std::isnan(Wide[i])) {
+          if (First + i > Last) {
+            ASSERT_EQ(Wide[i], 0.0) << i;
+          } else if (Scale == 1.0 && !std::isnan(Wide[i])) {
             TComplex V;
             C->GetScaledValue(First + i, false, V);
             ASSERT_EQ(Wide[i], V.Re) << i;

@@ -301,8 +301,11 @@ TEST(ParseValueWithUnit, TableOfCases) {
     double value = -123.0;
     const int32_t code = ParseValueWithUnit(c.Text, c.Kind, c.UnitRequired, value);
     EXPECT_EQ(code, c.Code) << '"' << c.Text << "\" kind " << c.Kind;
-    if (code == 0) EXPECT_DOUBLE_EQ(value, c.Value) << c.Text;
-    else EXPECT_EQ(value, -123.0) << "value changed on failure: " << c.Text;
+    if (code == 0) {
+      EXPECT_DOUBLE_EQ(value, c.Value) << c.Text;
+    } else {
+      EXPECT_EQ(value, -123.0) << "value changed on failure: " << c.Text;
+    }
   }
 }
 

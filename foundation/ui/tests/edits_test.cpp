@@ -358,8 +358,11 @@ TEST_F(NEditTest, SpinSteps) {
     double shown = 0;
     ASSERT_EQ(ParseValueWithUnit(e.text().toStdString(), ut_SCI, false, shown), 0) << c.Name;
     EXPECT_NEAR(shown, c.Expected, 1e-9) << c.Name;
-    if (c.Result) EXPECT_NEAR(fired, c.Expected, 1e-9) << c.Name;
-    else EXPECT_EQ(fired, -999) << c.Name;
+    if (c.Result) {
+      EXPECT_NEAR(fired, c.Expected, 1e-9) << c.Name;
+    } else {
+      EXPECT_EQ(fired, -999) << c.Name;
+    }
   }
 }
 

@@ -77,8 +77,12 @@ TEST_F(MarkerDialogs, ContourSetups) {
     EXPECT_EQ(!f.Group_LevelLegend->isHidden(), c.WantLevel);
     EXPECT_EQ(f.GetMarkerType(), c.WantType);
     // Of the groups shown only the one of the chosen type can be edited.
-    if (c.WantCross) EXPECT_EQ(f.Group_Cross->isEnabled(), c.WantType == mtc_Cross);
-    if (c.WantLevel) EXPECT_EQ(f.Group_LevelLegend->isEnabled(), c.WantType == mtc_LevelLegend);
+    if (c.WantCross) {
+      EXPECT_EQ(f.Group_Cross->isEnabled(), c.WantType == mtc_Cross);
+    }
+    if (c.WantLevel) {
+      EXPECT_EQ(f.Group_LevelLegend->isEnabled(), c.WantType == mtc_LevelLegend);
+    }
   }
 }
 
@@ -176,7 +180,10 @@ TEST_F(MarkerDialogs, LineMarkerLimitsAndStartValue) {
     f.SetupNew(info, c.Count);
     EXPECT_EQ(f.YDNEdit_x->AA_MinLimit(), c.WantMin);
     EXPECT_EQ(f.YDNEdit_x->AA_MaxLimit(), c.WantMax);
-    if (*c.WantText == 0) EXPECT_EQ(f.YDNEdit_x->text(), "");
-    else EXPECT_NEAR(valueOf(f.YDNEdit_x), c.WantValue, 1e-9);
+    if (*c.WantText == 0) {
+      EXPECT_EQ(f.YDNEdit_x->text(), "");
+    } else {
+      EXPECT_NEAR(valueOf(f.YDNEdit_x), c.WantValue, 1e-9);
+    }
   }
 }

@@ -112,7 +112,9 @@ TEST(FillContourCell, NeighbouringCellsMeet) {
   // Every crossing inside the grid is the end of a line in both cells that share its edge.
   for (const TPoint& P : Ends) {
     const bool Border = P.X == X[0] || P.X == X[2] || P.Y == Y[0] || P.Y == Y[2];
-    if (!Border) EXPECT_EQ(std::count(Ends.begin(), Ends.end(), P), 2) << P.X << "," << P.Y;
+    if (!Border) {
+      EXPECT_EQ(std::count(Ends.begin(), Ends.end(), P), 2) << P.X << "," << P.Y;
+    }
   }
   // Pixels next to the corners at or above the level are painted, next to those below not.
   const QRgb Ink = qRgb(0, 0, 0);

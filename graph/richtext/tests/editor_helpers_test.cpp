@@ -281,7 +281,9 @@ TEST_F(EditorHelpersTest, PicturesFromFiles) {
   EXPECT_TRUE(decodable.contains("PNG bitmap (*.png)"));
   for (const QString& f : decodable)
     for (const char* ext : {"wmf", "emf"})
-      if (!formats.contains(ext)) EXPECT_FALSE(f.contains(QString("*.") + ext)) << f.toStdString();
+      if (!formats.contains(ext)) {
+        EXPECT_FALSE(f.contains(QString("*.") + ext)) << f.toStdString();
+      }
   EXPECT_TRUE(decodable.front().startsWith("All ("));
 }
 

@@ -134,7 +134,9 @@ TEST(TickLabels, NeighbouringLabelsOfAnAutomaticAxisDiffer) {
       ASSERT_GE(labels.size(), 3u);
       for (size_t i = 1; i < labels.size(); ++i)
         EXPECT_NE(labels[i - 1].second, labels[i].second) << labels[i].first << " step " << R.Step.LinStep;
-      if (prefixes) EXPECT_EQ(labels.front().second, c.FirstWithPrefix);
+      if (prefixes) {
+        EXPECT_EQ(labels.front().second, c.FirstWithPrefix);
+      }
     }
   }
 }

@@ -469,7 +469,7 @@ TEST(BallonData, StoredBlockRoundTrip) {
   // offset angle, conjugate, gain, factor, offset.
   TQStreamer in = TQStreamer::CreateInMemory(bytes);
   in.ReadBlockBegin(1);
-  uint64_t stamp;
+  uint64_t stamp = 0;
   in.ReadStamp(stamp);
   EXPECT_EQ(static_cast<int64_t>(stamp), d.Stamp);
   std::string text;

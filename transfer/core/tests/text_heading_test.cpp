@@ -189,7 +189,9 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
     EXPECT_EQ(static_cast<size_t>(d.ValueColumns.size()), c.Format == df_LeveldB ? 1u : 2u);
     EXPECT_NEAR(d.Abscissa[39], Freq(39), 1e-3 * Freq(39));
     EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 1e-6);
-    if (c.Format != df_LeveldB) EXPECT_NEAR(d.ValueColumns[1][0], Phase(Freq(0)), 1e-6);
+    if (c.Format != df_LeveldB) {
+      EXPECT_NEAR(d.ValueColumns[1][0], Phase(Freq(0)), 1e-6);
+    }
   }
   // Key lines split at ";" as before, and so does a text with keys and rows of decimal points.
   const auto keys = ImportFile("k.txt", "Data_Format=Real;Graph_Caption=Mine\n1 2\n3 4\n5 6\n");
@@ -325,7 +327,9 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
       EXPECT_EQ(p.YParamIndex, 2);
       EXPECT_EQ(p.CoordSystem, cs_Spherical);
       // angles from the heading from the start: the contour's y axis in degrees, not in metres
-      if (!c.Angles.empty() && c.Text.rfind("Param_", 0) != 0) EXPECT_EQ(s.Graph.Axes[1].Units, ut_Degree);
+      if (!c.Angles.empty() && c.Text.rfind("Param_", 0) != 0) {
+        EXPECT_EQ(s.Graph.Axes[1].Units, ut_Degree);
+      }
       if (s.IsParamKeyGiven(2)) got.push_back(p.ParamValues[2]);
     }
     EXPECT_EQ(got, c.Angles);

@@ -226,7 +226,9 @@ TEST(ImportTargets, AxesSetByTheImportAreReset) {
       const TCurveDataGraph* c = g.GetCurvesZL().GetCurve(i);
       EXPECT_EQ(c->StoredId, apply ? c->Id : 12345) << apply;
     }
-    if (apply) EXPECT_TRUE(g.IsModified());
+    if (apply) {
+      EXPECT_TRUE(g.IsModified());
+    }
   }
 }
 

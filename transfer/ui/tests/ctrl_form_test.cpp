@@ -354,7 +354,9 @@ TEST_F(CtrlFormTest, WarningsColumnShowsMessages) {
   const int room = Form->screen()->availableGeometry().width();
   EXPECT_GT(Form->width(), 480);
   EXPECT_LE(Form->width(), std::max(room, 480));
-  if (Form->width() < room - 40) EXPECT_GE(Form->Grid->columnWidth(ccWarnings), text);
+  if (Form->width() < room - 40) {
+    EXPECT_GE(Form->Grid->columnWidth(ccWarnings), text);
+  }
   Form->hide();
   Form->Graphs().ResetMessages();
   Form->UpdateWarnings();
