@@ -259,6 +259,26 @@ void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
   state.counters["edge_weights_ms"] = Edges * 1e3;
 }
 
+// The windowed transform alone in a steady loop (for profiles): range as
+// BM_WindowedEngineOverBareFFT.
+void BM_WindowedTimeToFreq(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const int64_t n = state.range(0);
+  const double Off = state.range(1) != 0 ? 0.3e-5 : 0.0;
+  CosineWindowGraph Graph(static_cast<double>(n / 2) * 1e-5 + Off, static_cast<double>(n / 2 + n - 1) * 1e-5 - Off,
+                          static_cast<double>(state.range(2)) / 100.0);
+  auto src = std::make_unique<kelo::TCurveDataGraph>(&Graph, static_cast<int32_t>(2 * n), false, "ir");
+  for (int64_t i = 0; i < 2 * n; ++i) src->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
+  src->UpdateXRange();
+  auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
+  kelo::TFourierParamRec p;
+  kelo::TRange out;
+  for (auto _ : state) {
+    kelo::FourierCurveTimeToFreq(p, *src, *dst, out, {});
+    benchmark::DoNotOptimize(dst->Values.Data);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_WindowedEngineOverBareFFT)
@@ -268,6 +288,7 @@ BENCHMARK(BM_WindowedEngineOverBareFFT)
     ->Args({1 << 20, 1, 5})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_WindowedTimeToFreq)->Args({1 << 20, 1, 0})->Args({1 << 20, 1, 5})->Args({1 << 20, 0, 5})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOverBareFFT)->Arg(1 << 20)->Arg(1 << 22)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EngineTimeToFreq)
     ->Args({1 << 20, 0})
