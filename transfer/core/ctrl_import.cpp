@@ -483,16 +483,38 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
   LineList.reserve(Lines.size());
   auto block = std::make_shared<const TWekBlockStrings>(GetBlockStrings());
   TWekBlockSet carried = 0;
-  for (const TWekTextLine& l : Lines) {
-    TWekLineStrings& t = LineList.emplace_back(l.Id);
+  const auto tokenise = [&](std::string_view Text, int32_t Id) {
+    TWekLineStrings& t = LineList.emplace_back(Id);
     t.SetDateSettings(Interpreter.Date);
     t.SetBlockState(block, carried);
-    t.Tokenise(l.Text, KeyTexts);
+    t.Tokenise(Text, KeyTexts);
     Interpreter.Date = t.GetDateSettings();
     block = t.SharedBlockStrings();
     carried = NormalizeBlockState(t.CarriedBlocksAfter());
-    // The text is no longer needed: its memory goes to the next line objects.
-    if (Release) std::string().swap((*Release)[LineList.size() - 1].Text);
+  };
+  if (!Release) {
+    for (const TWekTextLine& l : Lines) tokenise(l.Text, l.Id);
+  } else {
+    // The texts packed into one buffer and the line list freed before the line objects are
+    // made: a list of short lines takes some three times the texts' bytes, which would
+    // otherwise stay beside the line objects to the end.
+    size_t bytes = 0;
+    for (const TWekTextLine& l : Lines) bytes += l.Text.size();
+    std::string text;
+    text.reserve(bytes);
+    std::vector<size_t> ends;  // where each line's text ends
+    std::vector<int32_t> ids;
+    ends.reserve(Lines.size());
+    ids.reserve(Lines.size());
+    for (TWekTextLine& l : *Release) {
+      text += l.Text;
+      std::string().swap(l.Text);
+      ends.push_back(text.size());
+      ids.push_back(l.Id);
+    }
+    TWekTextLines().swap(*Release);
+    for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+      tokenise(std::string_view(text).substr(begin, ends[i] - begin), ids[i]);
   }
   SetBlockStrings(*block);
 }

@@ -375,7 +375,7 @@ const std::shared_ptr<const TWekBlockStrings>& NoBlockStrings() {
 
 }  // namespace
 
-TWekLineStrings::TWekLineStrings(int32_t LineId) : FLineId(LineId), FBlock(NoBlockStrings()) {}
+TWekLineStrings::TWekLineStrings(int32_t LineId) : FBlock(NoBlockStrings()), FLineId(LineId) {}
 
 void TWekLineStrings::SetBlockState(const TWekBlockStrings& Strings, TWekBlockSet Carried) {
   FBlock = std::make_shared<const TWekBlockStrings>(Strings);
@@ -396,21 +396,94 @@ TWekLineStrings::Scratch_& TWekLineStrings::TokeniseScratch() {
   return S;
 }
 
+namespace {
+
+void PutField(std::byte* P, unsigned Width, uint32_t V) {
+  if (Width == 1) {
+    *P = static_cast<std::byte>(V);
+  } else if (Width == 2) {
+    const auto v = static_cast<uint16_t>(V);
+    std::memcpy(P, &v, sizeof v);
+  } else {
+    std::memcpy(P, &V, sizeof V);
+  }
+}
+
+uint32_t GetField(const std::byte* P, unsigned Width) {
+  if (Width == 1) return static_cast<uint32_t>(*P);
+  if (Width == 2) {
+    uint16_t v;
+    std::memcpy(&v, P, sizeof v);
+    return v;
+  }
+  uint32_t v;
+  std::memcpy(&v, P, sizeof v);
+  return v;
+}
+
+}  // namespace
+
 void TWekLineStrings::Store_::Assign(std::span<const TWekNumValue> Values, std::span<const Item_> Items,
                                      std::string_view Text) {
   if (Values.empty() && Items.empty() && Text.empty()) return Reset();
-  if (Values.size() > std::numeric_limits<uint32_t>::max() || Items.size() > std::numeric_limits<uint32_t>::max() ||
-      Text.size() > std::numeric_limits<uint32_t>::max())
-    throw ERangeError();
-  const size_t valueBytes = Values.size() * sizeof(TWekNumValue), itemBytes = Items.size() * sizeof(Item_);
-  std::unique_ptr<std::byte[]> mem(new std::byte[valueBytes + itemBytes + Text.size()]);
-  if (valueBytes) std::memcpy(mem.get(), Values.data(), valueBytes);
-  if (itemBytes) std::memcpy(mem.get() + valueBytes, Items.data(), itemBytes);
-  if (!Text.empty()) std::memcpy(mem.get() + valueBytes + itemBytes, Text.data(), Text.size());
+  constexpr size_t u32Max = std::numeric_limits<uint32_t>::max();
+  if (Values.size() > u32Max || Items.size() > u32Max || Text.size() > u32Max) throw ERangeError();
+  // The widest field decides the width of all; columns that are negative take four bytes.
+  uint32_t widest = static_cast<uint32_t>(Text.size());
+  for (const Item_& it : Items) widest = std::max({widest, it.Offset, it.Length, static_cast<uint32_t>(it.Column)});
+  const bool narrowCounts = Values.size() <= 0xFFFF && Items.size() <= 0xFFFF;
+  const unsigned width = !narrowCounts || widest > 0xFFFF ? 4 : widest > 0xFF ? 2 : 1;
+  const size_t head = width < 4 ? 8 : 16, itemSize = 3 * size_t{width} + 3;
+  const size_t valueBytes = Values.size() * sizeof(TWekNumValue);
+  std::unique_ptr<std::byte[]> mem(new std::byte[head + valueBytes + Items.size() * itemSize + Text.size()]);
+  std::memset(mem.get(), 0, head);
+  mem[0] = static_cast<std::byte>(width);
+  const uint32_t counts[3] = {static_cast<uint32_t>(Values.size()), static_cast<uint32_t>(Items.size()),
+                              static_cast<uint32_t>(Text.size())};
+  for (size_t k = 0; k < 3; ++k) PutField(mem.get() + (width < 4 ? 2 + 2 * k : 4 + 4 * k), width < 4 ? 2 : 4, counts[k]);
+  std::byte* p = mem.get() + head;
+  if (valueBytes) std::memcpy(p, Values.data(), valueBytes);
+  p += valueBytes;
+  for (const Item_& it : Items) {
+    PutField(p, width, it.Offset);
+    PutField(p + width, width, it.Length);
+    PutField(p + 2 * width, width, static_cast<uint32_t>(it.Column));
+    std::memcpy(p + 3 * width, &it.Kind, sizeof it.Kind);
+    p[3 * width + 2] = static_cast<std::byte>(it.Quoted ? 1 : 0);
+    p += itemSize;
+  }
+  if (!Text.empty()) std::memcpy(p, Text.data(), Text.size());
   FMem = std::move(mem);
-  FValueCount = static_cast<uint32_t>(Values.size());
-  FItemCount = static_cast<uint32_t>(Items.size());
-  FTextSize = static_cast<uint32_t>(Text.size());
+}
+
+TWekLineStrings::Item_ TWekLineStrings::Store_::ItemAt(size_t K) const {
+  const unsigned width = Width();
+  const std::byte* p = FMem.get() + HeadSize() + ValueCount() * sizeof(TWekNumValue) + K * ItemSize();
+  Item_ it;
+  it.Offset = GetField(p, width);
+  it.Length = GetField(p + width, width);
+  it.Column = static_cast<int32_t>(GetField(p + 2 * width, width));
+  std::memcpy(&it.Kind, p + 3 * width, sizeof it.Kind);
+  it.Quoted = p[3 * width + 2] != std::byte{0};
+  return it;
+}
+
+std::string_view TWekLineStrings::Store_::Text() const {
+  if (!FMem) return {};
+  const std::byte* p = FMem.get() + HeadSize() + ValueCount() * sizeof(TWekNumValue) + ItemCount() * ItemSize();
+  return {reinterpret_cast<const char*>(p), Count(2)};
+}
+
+size_t TWekLineStrings::Store_::AllocatedBytes() const {
+  return FMem ? HeadSize() + ValueCount() * sizeof(TWekNumValue) + ItemCount() * ItemSize() + Count(2) : 0;
+}
+
+void TWekLineStrings::Store_::CopyFrom(const Store_& O) {
+  if (!O.FMem) return Reset();
+  const size_t n = O.AllocatedBytes();
+  std::unique_ptr<std::byte[]> mem(new std::byte[n]);
+  std::memcpy(mem.get(), O.FMem.get(), n);
+  FMem = std::move(mem);
 }
 
 void TWekLineStrings::Clear() {
@@ -754,19 +827,19 @@ void TWekLineStrings::JoinDatesAndTimes() {
 
 std::string_view TWekLineStrings::Item(int32_t I) const {
   if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
-  return ItemView(Items()[static_cast<size_t>(I)]);
+  return ItemView(ItemAt(static_cast<size_t>(I)));
 }
 
 TWekStringAttachment TWekLineStrings::Attachment(int32_t I) const {
   if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
-  const Item_& it = Items()[static_cast<size_t>(I)];
+  const Item_ it = ItemAt(static_cast<size_t>(I));
   return {it.Kind, it.Column};
 }
 
 std::string TWekLineStrings::TextItems() const {
   std::string out;
-  for (const Item_& it : Items())
-    if (it.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
+  for (size_t k = 0; k < FStore.ItemCount(); ++k)
+    if (const Item_ it = ItemAt(k); it.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
   return TrimSeparators(out);
 }
 
@@ -781,7 +854,9 @@ void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, doub
   const auto at = std::upper_bound(values.begin(), values.end(), Column,
                                    [](int32_t C, const TWekNumValue& V) { return C < V.Column; });
   values.insert(at, {Invalid ? 0.0 : Value, Column, static_cast<uint16_t>(Kind), Invalid});
-  FStore.Assign(values, Items(), FStore.Text());
+  std::vector<Item_> items(FStore.ItemCount());
+  for (size_t k = 0; k < items.size(); ++k) items[k] = ItemAt(k);
+  FStore.Assign(values, items, std::string(FStore.Text()));
 }
 
 const TWekNumValue* TWekLineStrings::ColumnEntry(int32_t Column) const {
@@ -806,8 +881,8 @@ double TWekLineStrings::ColumnValue(int32_t Column, bool NanAsNaN) const {
 
 bool TWekLineStrings::ColumnTextEquals(int32_t Column, std::string_view Text) const {
   if (Text.empty()) return true;
-  for (const Item_& it : Items())
-    if (it.Column == Column) return EqualText(ItemView(it), Text);
+  for (size_t k = 0; k < FStore.ItemCount(); ++k)
+    if (const Item_ it = ItemAt(k); it.Column == Column) return EqualText(ItemView(it), Text);
   return false;
 }
 
@@ -841,7 +916,7 @@ bool TWekLineStrings::ColumnsNumeric(int32_t First, int32_t Count) const {
 // ---------------------------------------------------------------- key values
 
 std::string TWekLineStrings::ValueText() const {
-  return Items().empty() ? std::string() : std::string(ItemView(Items()[0]));
+  return FStore.ItemCount() == 0 ? std::string() : std::string(ItemView(ItemAt(0)));
 }
 
 std::string TWekLineStrings::ValueTextNoBraces() const {
@@ -891,7 +966,8 @@ int32_t TWekLineStrings::ValueDisplayType(bool ForRealData) const {
 
 TWekCommands TWekLineStrings::Commands() const {
   TWekCommands set = 0;
-  for (const Item_& it : Items()) set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(it)), true));
+  for (size_t k = 0; k < FStore.ItemCount(); ++k)
+    set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(ItemAt(k))), true));
   return set;
 }
 

@@ -551,6 +551,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
     bytes.clear();
     bytes.shrink_to_fit();
     SetText(text, true);
+    std::string().swap(text);
     Interpret();
     return;
   }
@@ -564,12 +565,12 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (!LineObjects.empty() || !Lines.empty()) StartOver();
   in.clear();
   in.seekg(0);
-  // One buffer, not zeroed first.
-  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  // One buffer, not zeroed first; the lines copy what they need, so it goes before they are read.
+  std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
   AdviseHugePages(buffer.get(), static_cast<size_t>(size));
   in.read(buffer.get(), static_cast<std::streamsize>(size));
-  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
-  SetText(text, true);
+  SetText(std::string_view(buffer.get(), static_cast<size_t>(in.gcount())), true);
+  buffer.reset();
   Interpret();
 }
 
