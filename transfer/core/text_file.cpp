@@ -507,9 +507,9 @@ TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
 TWekTextFile::~TWekTextFile() = default;
 
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
-  // Each line costs its text, its line object and some 32 bytes a number: checked before the
+  // Each line costs its text, its line object and some 24 bytes a number: checked before the
   // lines are made, so that a text too large for the memory limit says so (short lines take
-  // some 20 times their bytes).
+  // some 13 times their bytes).
   uint64_t lines = 1;
   for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
   if (CommaSplitSingleLine && lines <= 2) {
@@ -523,7 +523,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
     }
     lines = std::max(lines, items);
   }
-  CheckMemoryLimit(lines * 160 + static_cast<uint64_t>(Text.size()) * 6);
+  CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);
