@@ -7,9 +7,9 @@
 // column of samples without graph (argument 0), as many bytes of short lines that each hold
 // a word, which the tokeniser reads line by line (argument 1), and of short lines of three
 // numbers, a measurement log's columns (argument 2); goal: peak memory a small multiple of the
-// file (ratio_peak_to_file <= 12 for the line of numbers, <= 25 for short lines), where 50 to
-// 110 times its size were taken; a text beyond the memory limit is refused before its lines
-// are made.
+// file (ratio_peak_to_file <= 12 for the line of numbers, <= 15 for short lines), where 50 to
+// 110 times its size were taken (20 for short lines of words); a text beyond the memory limit
+// is refused before its lines are made.
 // peak_MB counts from base_MB, resident before the import.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -132,7 +132,7 @@ void BM_LongLine(benchmark::State& state) {
   }
   state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / state.counters["file_MB"];
   // Short lines each keep a line object: those the memory limit bounds, checked before they are made.
-  state.counters["goal_ratio"] = state.range(0) != 0 ? 25 : 12;
+  state.counters["goal_ratio"] = state.range(0) != 0 ? 15 : 12;
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);

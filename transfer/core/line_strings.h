@@ -181,7 +181,7 @@ class TWekLineStrings {
   // Values, items and item texts of a tokenised line in one allocation: a head with the
   // counts, the values (TWekNumValue, handed out by reference), the items with offsets,
   // lengths and columns one, two or four bytes wide (as wide as the line needs), the texts.
-  // A file of short lines keeps one per line: the narrow forms keep that near the text's size.
+  // A file of short lines keeps one per line: the narrow forms keep it small.
   class Store_ {
    public:
     Store_() = default;
