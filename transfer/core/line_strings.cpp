@@ -398,27 +398,28 @@ TWekLineStrings::Scratch_& TWekLineStrings::TokeniseScratch() {
 
 namespace {
 
-void PutField(std::byte* P, unsigned Width, uint32_t V) {
-  if (Width == 1) {
-    *P = static_cast<std::byte>(V);
-  } else if (Width == 2) {
-    const auto v = static_cast<uint16_t>(V);
-    std::memcpy(P, &v, sizeof v);
-  } else {
-    std::memcpy(P, &V, sizeof V);
+// Offset, length and column of each item in fields of type Field, then its kind and quote flag.
+template <class Field, class Item>
+std::byte* PutItems(std::byte* P, std::span<const Item> Items) {
+  for (const Item& it : Items) {
+    const Field f[3] = {static_cast<Field>(it.Offset), static_cast<Field>(it.Length), static_cast<Field>(it.Column)};
+    std::memcpy(P, f, sizeof f);
+    std::memcpy(P + sizeof f, &it.Kind, sizeof it.Kind);
+    P[sizeof f + 2] = static_cast<std::byte>(it.Quoted ? 1 : 0);
+    P += sizeof f + 3;
   }
+  return P;
 }
 
-uint32_t GetField(const std::byte* P, unsigned Width) {
-  if (Width == 1) return static_cast<uint32_t>(*P);
-  if (Width == 2) {
-    uint16_t v;
-    std::memcpy(&v, P, sizeof v);
-    return v;
-  }
-  uint32_t v;
-  std::memcpy(&v, P, sizeof v);
-  return v;
+template <class Field, class Item>
+void GetItem(const std::byte* P, Item& It) {
+  Field f[3];
+  std::memcpy(f, P, sizeof f);
+  It.Offset = f[0];
+  It.Length = f[1];
+  It.Column = static_cast<int32_t>(static_cast<uint32_t>(f[2]));
+  std::memcpy(&It.Kind, P + sizeof f, sizeof It.Kind);
+  It.Quoted = P[sizeof f + 2] != std::byte{0};
 }
 
 }  // namespace
@@ -428,30 +429,30 @@ void TWekLineStrings::Store_::Assign(std::span<const TWekNumValue> Values, std::
   if (Values.empty() && Items.empty() && Text.empty()) return Reset();
   constexpr size_t u32Max = std::numeric_limits<uint32_t>::max();
   if (Values.size() > u32Max || Items.size() > u32Max || Text.size() > u32Max) throw ERangeError();
-  // The widest field decides the width of all; columns that are negative take four bytes.
-  uint32_t widest = static_cast<uint32_t>(Text.size());
-  for (const Item_& it : Items) widest = std::max({widest, it.Offset, it.Length, static_cast<uint32_t>(it.Column)});
+  // The widest field decides the width of all (items lie within the text, so offsets and
+  // lengths are at most its size); columns that are negative take four bytes.
+  uint32_t bits = static_cast<uint32_t>(Text.size());
+  for (const Item_& it : Items) bits |= static_cast<uint32_t>(it.Column);
   const bool narrowCounts = Values.size() <= 0xFFFF && Items.size() <= 0xFFFF;
-  const unsigned width = !narrowCounts || widest > 0xFFFF ? 4 : widest > 0xFF ? 2 : 1;
+  const unsigned width = !narrowCounts || bits > 0xFFFF ? 4 : bits > 0xFF ? 2 : 1;
   const size_t head = width < 4 ? 8 : 16, itemSize = 3 * size_t{width} + 3;
   const size_t valueBytes = Values.size() * sizeof(TWekNumValue);
   std::unique_ptr<std::byte[]> mem(new std::byte[head + valueBytes + Items.size() * itemSize + Text.size()]);
-  std::memset(mem.get(), 0, head);
-  mem[0] = static_cast<std::byte>(width);
-  const uint32_t counts[3] = {static_cast<uint32_t>(Values.size()), static_cast<uint32_t>(Items.size()),
-                              static_cast<uint32_t>(Text.size())};
-  for (size_t k = 0; k < 3; ++k) PutField(mem.get() + (width < 4 ? 2 + 2 * k : 4 + 4 * k), width < 4 ? 2 : 4, counts[k]);
-  std::byte* p = mem.get() + head;
+  std::byte* p = mem.get();
+  if (width < 4) {
+    const uint16_t h[4] = {0, static_cast<uint16_t>(Values.size()),
+                           static_cast<uint16_t>(Items.size()), static_cast<uint16_t>(Text.size())};
+    std::memcpy(p, h, sizeof h);
+  } else {
+    const uint32_t h[4] = {0, static_cast<uint32_t>(Values.size()), static_cast<uint32_t>(Items.size()),
+                           static_cast<uint32_t>(Text.size())};
+    std::memcpy(p, h, sizeof h);
+  }
+  p[0] = static_cast<std::byte>(width);
+  p += head;
   if (valueBytes) std::memcpy(p, Values.data(), valueBytes);
   p += valueBytes;
-  for (const Item_& it : Items) {
-    PutField(p, width, it.Offset);
-    PutField(p + width, width, it.Length);
-    PutField(p + 2 * width, width, static_cast<uint32_t>(it.Column));
-    std::memcpy(p + 3 * width, &it.Kind, sizeof it.Kind);
-    p[3 * width + 2] = static_cast<std::byte>(it.Quoted ? 1 : 0);
-    p += itemSize;
-  }
+  p = width == 1 ? PutItems<uint8_t>(p, Items) : width == 2 ? PutItems<uint16_t>(p, Items) : PutItems<uint32_t>(p, Items);
   if (!Text.empty()) std::memcpy(p, Text.data(), Text.size());
   FMem = std::move(mem);
 }
@@ -460,11 +461,9 @@ TWekLineStrings::Item_ TWekLineStrings::Store_::ItemAt(size_t K) const {
   const unsigned width = Width();
   const std::byte* p = FMem.get() + HeadSize() + ValueCount() * sizeof(TWekNumValue) + K * ItemSize();
   Item_ it;
-  it.Offset = GetField(p, width);
-  it.Length = GetField(p + width, width);
-  it.Column = static_cast<int32_t>(GetField(p + 2 * width, width));
-  std::memcpy(&it.Kind, p + 3 * width, sizeof it.Kind);
-  it.Quoted = p[3 * width + 2] != std::byte{0};
+  if (width == 1) GetItem<uint8_t>(p, it);
+  else if (width == 2) GetItem<uint16_t>(p, it);
+  else GetItem<uint32_t>(p, it);
   return it;
 }
 
@@ -683,8 +682,9 @@ void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntToke
   }
   CleanLine(Work, false);
   const bool lineHasTab = ContainsTab(Work);
-  // Room for every item at once: the items' texts never exceed the line.
-  S.Items.reserve(ItemCountEstimate(Work, lineHasTab));
+  // Room for every item at once: the items' texts never exceed the line. Short lines need no
+  // count: the scratch is reused line after line and soon holds as many items as they have.
+  if (Work.size() > 1024 || S.Items.capacity() < 16) S.Items.reserve(std::max<size_t>(16, ItemCountEstimate(Work, lineHasTab)));
   S.Buf.reserve(Work.size());
   SplitInto(Work, lineHasTab, 0);
 
@@ -844,8 +844,9 @@ std::string TWekLineStrings::TextItems() const {
 }
 
 const TWekNumValue& TWekLineStrings::Value(int32_t I) const {
-  if (I < 0 || I >= ValueCount()) throw EYDSystem(61);
-  return Values()[static_cast<size_t>(I)];
+  const std::span<const TWekNumValue> v = Values();
+  if (I < 0 || static_cast<size_t>(I) >= v.size()) throw EYDSystem(61);
+  return v[static_cast<size_t>(I)];
 }
 
 void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value) {
@@ -867,7 +868,9 @@ const TWekNumValue* TWekLineStrings::ColumnEntry(int32_t Column) const {
 }
 
 double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
-  const TWekNumValue& v = Value(I);
+  const std::span<const TWekNumValue> all = Values();
+  if (I < 0 || static_cast<size_t>(I) >= all.size()) throw EYDSystem(61);
+  const TWekNumValue& v = all[static_cast<size_t>(I)];
   if (v.Invalid) return NanAsNaN ? std::numeric_limits<double>::quiet_NaN() : 0.0;
   return v.Value;
 }

@@ -198,7 +198,15 @@ class TWekLineStrings {
     size_t ItemCount() const { return Count(1); }
     std::span<const TWekNumValue> Values() const {
       if (!FMem) return {};
-      return {reinterpret_cast<const TWekNumValue*>(FMem.get() + HeadSize()), Count(0)};
+      const std::byte* p = FMem.get();
+      if (Width() < 4) {
+        uint16_t c;
+        std::memcpy(&c, p + 2, sizeof c);
+        return {reinterpret_cast<const TWekNumValue*>(p + 8), c};
+      }
+      uint32_t c;
+      std::memcpy(&c, p + 4, sizeof c);
+      return {reinterpret_cast<const TWekNumValue*>(p + 16), c};
     }
     Item_ ItemAt(size_t K) const;
     std::string_view Text() const;
