@@ -320,8 +320,6 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
 
 namespace {
 
-// A head line that only names something ("* L16RNX_16_048g_242_27mV", a file or a measurement):
-// one word holding digits, "_" or ".", after any comment marks. It names no column.
 // A head line's text without its comment marks and the blanks around.
 std::string_view StripHeadMarks(std::string_view T) {
   while (!T.empty() && (T.front() == '*' || T.front() == '#' || T.front() == '!' || T.front() == '\'' ||
@@ -331,6 +329,8 @@ std::string_view StripHeadMarks(std::string_view T) {
   return T;
 }
 
+// A head line that only names something ("* L16RNX_16_048g_242_27mV", a file or a measurement):
+// one word holding digits, "_" or ".", after any comment marks. It names no column.
 bool IsNameLine(std::string_view T) {
   T = StripHeadMarks(T);
   if (T.empty() || T.find_first_of(" \t,;\"") != std::string_view::npos) return false;

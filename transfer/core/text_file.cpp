@@ -610,13 +610,14 @@ void TWekTextFile::Interpret() {
   Lines.clear();
   Lines.shrink_to_fit();
   MarkDataSetBreaks(LineObjects);
-  // The numbers of a head that ends before its samples ("0.41 // Peak value", "* Data start")
-  // are settings of the head, not a data set of their own.
-  for (TWekLineStrings& l : LineObjects) {
-    if (l.LineId() > s.Heading.SamplesAfterLine) break;
-    l.SetBreak(false);
-  }
   s.ReadGeneralFromData(LineObjects);
+  // The numbers of a head that ends before its samples ("0.41 // Peak value", "* Data start")
+  // are settings of the head, not a data set of their own; given settings read as they say.
+  if (!s.IsSingleColModeGiven() && !s.HasLogTable() && !s.IsResetCommandOnly())
+    for (TWekLineStrings& l : LineObjects) {
+      if (l.LineId() > s.Heading.SamplesAfterLine) break;
+      l.SetBreak(false);
+    }
 
   LineBlocks.assign(LineObjects.size(), 0);
   int32_t block = 0;
@@ -902,8 +903,8 @@ bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last,
 }
 
 bool TWekDataSetText::ReadsSamples() const {
-  // Nothing says how to read the file: no control file, no data format (nor a known export's),
-  // no column skipped, no abscissa of its own.
+  // Nothing that a control file or the file itself gives says how to read it: no data format
+  // (nor a known export's), no column skipped, no abscissa of its own, no single-column mode.
   const TWekCtrlImport& s = *Settings;
   if (FSepAbscissaRead || s.HeadKind == HeadKindRecognised || s.IsKeyGiven(wk_Data_Format) ||
       s.Interpreter.SkipFirstColumn || FastWidth > 1)
