@@ -486,7 +486,7 @@ void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K) {
     const std::string_view line = Lines[i].Text;
     std::string_view t = StripHeadMarks(line);
     if (t.empty()) continue;
-    if (StartsNumber(TrimText(line))) {
+    if (StartsDataLine(TrimText(line))) {
       // A number with a comment after "//" is a setting of the head ("0.41 // Peak value"),
       // any other number line the first sample.
       std::string_view rest = t;
