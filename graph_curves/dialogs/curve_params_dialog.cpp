@@ -26,6 +26,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/math/geometry.h"
+#include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
 #include "foundation/core/utils.h"
 #include "foundation/files/settings.h"
@@ -457,7 +458,10 @@ void TForm_Param::SortCurves(bool Descending) {
   }
   std::stable_sort(Curves_.begin() + First, Curves_.begin() + Last + 1,
                    [Descending](const TCurveDataGraph* A, const TCurveDataGraph* B) {
-                     const int32_t C = CompareLegendsNatural(A->GetLegend(), B->GetLegend());
+                     // Names made from dates sort by date ("2 Feb 2024" before "1 Mar 2024").
+                     const int32_t C = A->IsNamedByDate() && B->IsNamedByDate()
+                                           ? CompareDoubles(A->GetParamValue(), B->GetParamValue())
+                                           : CompareLegendsNatural(A->GetLegend(), B->GetLegend());
                      return Descending ? C > 0 : C < 0;
                    });
   fillCells();
