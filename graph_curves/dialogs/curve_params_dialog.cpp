@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
@@ -693,6 +694,17 @@ void TForm_Param::fullCircleCheck() {
 
 void TForm_Param::accept() {
   if (Apply()) TForm_HelpBase::accept();
+}
+
+// Long curve names (a date with its time of day) are shown whole: the dialog widens by what the
+// stretched name column lacks, up to the screen's width.
+void TForm_Param::showEvent(QShowEvent* E) {
+  TForm_HelpBase::showEvent(E);
+  const int Lack = static_cast<QAbstractItemView*>(Grid)->sizeHintForColumn(0) - Grid->columnWidth(0);
+  if (Lack <= 0) return;
+  int Width = width() + Lack;
+  if (const QScreen* S = screen()) Width = std::min(Width, S->availableGeometry().width());
+  if (Width > width()) resize(Width, height());
 }
 
 void InstallCurveParamsDialog() {

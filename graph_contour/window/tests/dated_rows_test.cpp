@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
 #include <filesystem>
@@ -72,6 +73,10 @@ TEST_F(DatedRows, TheCurveParametersDialogNamesTheRowsByDate) {
   TForm_Param f(nullptr, Contour);
   ASSERT_EQ(f.Grid->rowCount(), 4);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(f.Grid->item(r, 0)->text().toStdString(), kNames[size_t(r)]) << r;
+  // Shown, the name column holds "10 Mar 2024 18:30" whole.
+  f.show();
+  QApplication::processEvents();
+  EXPECT_GE(f.Grid->columnWidth(0), static_cast<QAbstractItemView*>(f.Grid)->sizeHintForColumn(0));
   f.Grid->setCurrentCell(3, 1);
   EXPECT_EQ(f.Label_Legend->text().toStdString(), "Selected curve: 10 Mar 2024 18:30");
   // Sorting by name goes by the dates: "28 Feb" before "1 Mar", whatever the texts say.
