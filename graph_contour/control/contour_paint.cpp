@@ -285,7 +285,9 @@ void TQGraph_Contour::drawCrossLines(GraphCanvas& Canvas) {
       Canvas.LineInclusive(p.Left, cy, p.Right, cy, clBlack);
       const std::string text = YPositionText(y, false);
       const int32_t tw = Canvas.TextWidth(text);
-      label(TRect{p.Left - tw, cy - fh / 2, p.Left + 4, cy - fh / 2 + fh}, in, text);
+      // A label wider than the strip left of the plot (a date) reaches into the plot, never out of the graph.
+      const int32_t left = std::max(0, p.Left - tw);
+      label(TRect{left, cy - fh / 2, left + tw + 4, cy - fh / 2 + fh}, in, text);
     }
   }
   Canvas.BkMode = bk_Transparent;
