@@ -343,7 +343,13 @@ double TCurveDataBase::GetRawX(int32_t Index) const {
 }
 
 double TCurveDataBase::ScaleX(double X) const {
-  return Scaling.XScaling.Active ? X * Scaling.XScaling.Stretch + Scaling.XScaling.Shift : X;
+  const TStretchShiftRec& S = Scaling.XScaling;
+  return S.Active ? X * EffectiveStretch(S) + S.Shift : X;
+}
+
+double TCurveDataBase::UnscaleX(double X) const {
+  const TStretchShiftRec& S = Scaling.XScaling;
+  return S.Active ? (X - S.Shift) / EffectiveStretch(S) : X;
 }
 
 bool TCurveDataBase::UpdateXRange() {

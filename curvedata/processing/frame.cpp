@@ -134,7 +134,7 @@ struct DirectReader {
       X = C.Abscissa.Data;
       XCount = X != nullptr ? C.Abscissa.Count : 0;
       XScaled = S.XScaling.Active;
-      St = S.XScaling.Stretch;
+      St = EffectiveStretch(S.XScaling);
       Sh = S.XScaling.Shift;
     }
     Usable = true;
@@ -742,13 +742,14 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     // Straight from the block: the step statistics touch every point.
     const double* X = A.Data;
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
-    const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
+    const double St = EffectiveStretch(XS);
+    const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, St, XS.Shift};
     const bool FindOrder = hasProcessWindow(Curve);
     const PlainX Stored{X};
     if (XS.Active) {
-      const ScaledX XAt{X, XS.Stretch, XS.Shift};
+      const ScaledX XAt{X, St, XS.Shift};
       prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); },
-                [&] { return printedGridStep(XAt, Stored, std::fabs(XS.Stretch), First, Last); });
+                [&] { return printedGridStep(XAt, Stored, std::fabs(St), First, Last); });
     } else {
       prepareOn(Stored, First, Last, Params, Range, Prep,
                 [&] { return keptStepStats(Curve, Key, Stored, FindOrder); },
@@ -1041,7 +1042,18 @@ void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t 
 int32_t LastIndexUpTo(const TCurveDataBase& Curve, double X) {
   const int32_t LastIndex = Curve.GetPointCount() - 1;
   if (X <= 0.0 || LastIndex < 0) return LastIndex;
-  return std::min(LastIndex, Curve.FindIndexScaled(X) + 1);
+  if (!Curve.XDescending()) return std::min(LastIndex, Curve.FindIndexScaled(X) + 1);
+  // X itself or the last point above it; the point at or below X follows it
+  const int32_t i = Curve.FindIndexScaled(X);
+  const int32_t AtOrBelow = i >= 0 && Curve.GetX(i) == X ? i : i + 1;
+  return std::min(LastIndex, LastIndex - AtOrBelow + 1);
+}
+
+TPointSpan PointsUpTo(const TCurveDataBase& Curve, double X) {
+  const int32_t K = LastIndexUpTo(Curve, X);
+  if (K < 0) return TPointSpan{};
+  const int32_t A = Curve.RisingPoint(0), B = Curve.RisingPoint(K);
+  return TPointSpan{std::min(A, B), std::max(A, B)};
 }
 
 void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
