@@ -352,6 +352,30 @@ double TCurveDataBase::UnscaleX(double X) const {
   return S.Active ? (X - S.Shift) / EffectiveStretch(S) : X;
 }
 
+void TCurveDataBase::TurnXRising() {
+  if (!XDescending()) return;
+  if (Abscissa.Shared) {
+    const TCurveArrayRec Linked = Abscissa;
+    Abscissa = TCurveArrayRec{};
+    AllocAbscissa(Linked.Count);
+    if (Linked.Data != nullptr && Linked.Count > 0)
+      std::memcpy(Abscissa.Data, Linked.Data, static_cast<size_t>(Linked.Count) * sizeof(double));
+  }
+  if (Values.Shared || Abscissa.Data == nullptr || Values.Data == nullptr) return;
+  const int32_t N = std::min({Count, Abscissa.Count, Values.Count});
+  AbscissaChanged();
+  std::reverse(Abscissa.Data, Abscissa.Data + N);
+  for (int32_t i = 0; i < N; ++i) Abscissa.Data[i] = -Abscissa.Data[i];
+  if (Values.IsComplex) {
+    auto* Pairs = reinterpret_cast<TComplex*>(Values.Data);
+    std::reverse(Pairs, Pairs + N);
+  } else {
+    std::reverse(Values.Data, Values.Data + N);
+  }
+  Scaling.XScaling.Stretch = -Scaling.XScaling.Stretch;
+  UpdateXRange();
+}
+
 bool TCurveDataBase::UpdateXRange() {
   if (!IsValid()) {
     XRange = TRange{};

@@ -170,6 +170,11 @@ class TCurveDataBase {
   double ScaleX(double X) const;
   // The stored abscissa that ScaleX takes to X.
   double UnscaleX(double X) const;
+  // The same shown points stored in rising order: under a negative x stretch
+  // the stored abscissae are negated and turned round with the values, and the
+  // stretch negated (a shared abscissa is copied first). For work that walks
+  // the points in stored order, on a copy.
+  void TurnXRising();
   double GetX(int32_t Index) const { return ScaleX(GetRawX(Index)); }
   bool XDescending() const { return Scaling.XScaling.Active && Scaling.XScaling.Stretch < 0.0; }
   // The point at position K of the scaled abscissae in rising order.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/processing/combine.h"
+#include "curvedata/processing/fourier.h"
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/statistics.h"
@@ -198,6 +200,67 @@ TEST(MergeAbscissaValues, NegativeXStretchProcessesAsTheMirroredCurve) {
       }
     }
   }
+}
+
+// The transforms sample the shown points: a time signal under a negative x
+// stretch transforms as the same samples stored in rising order, alone or in a list
+// that shares its abscissa.
+TEST(MergeAbscissaValues, NegativeXStretchTransformsAsTheMirroredCurve) {
+  const std::vector<double> T = Axis(64, -63e-3, 1e-3);  // shown as 0 .. 126 ms under stretch -2
+  const auto Signal = [](double t) { return std::cos(900.0 * t) + 0.3 * t; };
+  const auto Make = [&](bool Mirrored) {
+    std::vector<double> X;
+    for (double t : T) X.push_back(Mirrored ? -2 * t : t);
+    std::sort(X.begin(), X.end());
+    auto C = RealCurve(X, [&](double x) { return Signal(Mirrored ? -x / 2 : x); });
+    if (!Mirrored) C->Scaling.XScaling = {true, -2.0, 0.0};
+    return C;
+  };
+  auto N = Make(false), M = Make(true);
+  auto DN = EmptyCurve(true), DM = EmptyCurve(true);
+  TRange ON, OM;
+  FourierCurveTimeToFreq(TFourierParamRec{}, *N, *DN, ON, {});
+  FourierCurveTimeToFreq(TFourierParamRec{}, *M, *DM, OM, {});
+  EXPECT_EQ(ON, OM);
+  ASSERT_EQ(DN->GetPointCount(), DM->GetPointCount());
+  ASSERT_GT(DN->GetPointCount(), 2);
+  for (int32_t i = 0; i < DN->GetPointCount(); ++i) {
+    EXPECT_EQ(DN->GetX(i), DM->GetX(i));
+    EXPECT_NEAR(PointOf(*DN, i).Re, PointOf(*DM, i).Re, 1e-12) << i;
+    EXPECT_NEAR(PointOf(*DN, i).Im, PointOf(*DM, i).Im, 1e-12) << i;
+  }
+  EXPECT_EQ(N->Scaling.XScaling.Stretch, -2.0);  // the source stays as it was
+
+  TCurveDataListBase LN(nullptr), LM(nullptr), RN(nullptr), RM(nullptr);
+  const int32_t Count = static_cast<int32_t>(T.size());
+  for (TCurveDataListBase* L : {&LN, &LM}) {
+    const bool Mirrored = L == &LM;
+    L->CreateCurves(Count, 2, TDataKindRec{dom_Time, dbl_Peak, 1.0}, false, ut_Time, ut_Voltage);
+    for (int32_t p = 0; p < Count; ++p)
+      L->SharedAbscissa.Data[p] = Mirrored ? -2 * T[static_cast<size_t>(Count - 1 - p)] : T[static_cast<size_t>(p)];
+    for (int k = 0; k < 2; ++k) {
+      TCurveDataGraph& C = *L->GetCurve(k);
+      C.Count = Count;
+      for (int32_t p = 0; p < Count; ++p) {
+        const double t = T[static_cast<size_t>(Mirrored ? Count - 1 - p : p)];
+        C.SetValue(p, (k + 1) * Signal(t), 0.0);
+      }
+      if (!Mirrored) C.Scaling.XScaling = {true, -2.0, 0.0};
+    }
+    L->CheckCurves();
+  }
+  RN.Add(EmptyCurve(true));
+  RN.Add(EmptyCurve(true));
+  RM.Add(EmptyCurve(true));
+  RM.Add(EmptyCurve(true));
+  FourierListTimeToFreq(TFourierParamRec{}, LN, RN, ON, {});
+  FourierListTimeToFreq(TFourierParamRec{}, LM, RM, OM, {});
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(RN.GetCurve(k)->GetPointCount(), RM.GetCurve(k)->GetPointCount());
+    for (int32_t i = 0; i < RN.GetCurve(k)->GetPointCount(); ++i)
+      EXPECT_NEAR(PointOf(*RN.GetCurve(k), i).Re, PointOf(*RM.GetCurve(k), i).Re, 1e-12) << k << " " << i;
+  }
+  EXPECT_EQ(LN.GetCurve(0)->GetX(0), 126e-3);
 }
 
 TEST(WindowedPart, CurveWithAndWithoutWindow) {
