@@ -460,7 +460,22 @@ void BM_CurveListReadOverCopy(benchmark::State& state) {
   Report(state, "list_ms", file ? "fread_ms" : "memcpy_ms", t, 1.1);
 }
 
+// The curve list read from memory alone, in a steady loop (for profiles).
+void BM_CurveListMemoryRead(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const auto list = MakeList(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  auto mem = TQStreamer::CreateInMemory();
+  list->SaveToStream(mem);
+  for (auto _ : state) {
+    auto l = std::make_unique<kelo::TCurveDataListBase>(nullptr);
+    mem.Rewind();
+    l->LoadFromStream(mem, false);
+    benchmark::DoNotOptimize(l->GetCurve(0)->Values.Data);
+  }
+}
+
 BENCHMARK(BM_Streamer_MemoryWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveListMemoryRead)->Args({360, 6000})->Args({360, 4})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_MemcpyWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Streamer_MemoryRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_MemcpyRead)->Unit(benchmark::kMillisecond);

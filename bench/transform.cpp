@@ -288,7 +288,7 @@ BENCHMARK(BM_WindowedEngineOverBareFFT)
     ->Args({1 << 20, 1, 5})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_WindowedTimeToFreq)->Args({1 << 20, 1, 0})->Args({1 << 20, 1, 5})->Args({1 << 20, 0, 5})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowedTimeToFreq)->Args({1 << 20, 0, 0})->Args({1 << 20, 0, 5})->Args({1 << 20, 1, 0})->Args({1 << 20, 1, 5})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOverBareFFT)->Arg(1 << 20)->Arg(1 << 22)->Arg(1 << 24)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EngineTimeToFreq)
     ->Args({1 << 20, 0})

@@ -365,6 +365,9 @@ __attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K
   if (I + 8 <= Stop && j >= 0 && j <= last) {
     __m512d xa = _mm512_loadu_pd(X + j), va = blockValues<Values>(V, j, factor, offset, even);
     for (;;) {
+      // a page ahead: the processor's own prefetch stops at every page boundary
+      _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
+      if constexpr (Values == iv_Real) _mm_prefetch(reinterpret_cast<const char*>(V + j + 512), _MM_HINT_T0);
       const __m512d x = _mm512_add_pd(start, _mm512_mul_pd(iv, dx));
       const __m512d xb = _mm512_loadu_pd(X + j + 8);
       const __m512d x1 = xa, x2 = shifted(xa, xb);

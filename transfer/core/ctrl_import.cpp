@@ -331,6 +331,18 @@ bool IsNameLine(std::string_view T) {
   return T.find_first_of("0123456789_.") != std::string_view::npos;
 }
 
+// A data line: it begins with a number, or with a quoted one as spreadsheets and some tools
+// write every item ("20.00","85.30").
+bool StartsDataLine(std::string_view T) {
+  if (StartsNumber(T)) return true;
+  if (T.size() < 3 || (T.front() != '"' && T.front() != '\'')) return false;
+  const size_t close = T.find(T.front(), 1);
+  if (close == std::string_view::npos) return false;
+  // a number alone, with a decimal point or comma: a quoted heading such as "0 deg" is no data
+  const std::string_view item = T.substr(1, close - 1);
+  return StartsNumber(item) && item.find_first_not_of("0123456789+-.,eE") == std::string_view::npos;
+}
+
 // Above: the head line before the heading, which may hold the angles of column pairs.
 THeadingKind HeadingOf(const std::string& Heading, const std::string* Above) {
   THeadingKind k;
@@ -361,7 +373,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
   for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
-    if (StartsNumber(t)) {
+    if (StartsDataLine(t)) {
       if (heading) k = HeadingOf(*heading, above);
       break;
     }

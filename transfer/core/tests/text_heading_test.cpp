@@ -57,6 +57,18 @@ std::string ERows(const std::function<std::vector<double>(double)>& Row) {
   return t;
 }
 
+// Every comma-separated item in double quotes, as spreadsheets may write them ("20","85.1").
+std::string QuoteItems(const std::string& Text) {
+  std::string t = "\"";
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == ',') t += "\",\"";
+    else if (c == '\n') t += i + 1 < Text.size() ? "\"\n\"" : "\"\n";
+    else t += c;
+  }
+  return t;
+}
+
 std::vector<double> LevelPhase(double F) { return {Level(F), Phase(F)}; }
 std::vector<double> OhmAndPhase(double F) { return {Ohm(F), OhmPhase(F)}; }
 
@@ -104,6 +116,11 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        ut_Pressure, ut_Frequency},
       {"m.csv", "Frequency,SPL,Phase,\n" + Rows(",", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
        ut_Pressure, ut_Frequency},
+      // quoted numbers are data lines: the heading above them still names the columns
+      {"m.csv", "Frequency (Hz),Magnitude (dB),Phase (deg)\n" + QuoteItems(Rows(",", LevelPhase)), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.csv", QuoteItems("Frequency (Hz),Magnitude (dB),Phase (deg)\n" + Rows(",", LevelPhase)), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "* Sample rate: 48000\n* Delay: 1.2 ms\nFreq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase),
        df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq dB deg\n" + Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
