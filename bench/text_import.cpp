@@ -12,6 +12,8 @@
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 // Kind 4: the program's own text export whole: key head, number lines between the data
 // markers, CR LF, the numbers in its normalised form ("  1.000000E+002").
+// Kind 5: one number a line, as a recorder writes its samples, under a comment head and nothing
+// that says how to read it; kind 6: the same with the single-column mode given.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,7 +34,7 @@
 
 namespace {
 
-enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2, kKeyHead = 3, kOwnExport = 4 };
+enum Kind { kSpaces = 0, kTabsCommas = 1, kLog = 2, kKeyHead = 3, kOwnExport = 4, kSamples = 5, kSamplesMode = 6 };
 
 // A number as the export writes it: 15 characters, six decimals, an exponent of three digits.
 int ExportNumber(char* Out, size_t Size, double V) {
@@ -58,10 +60,14 @@ std::string MakeText(int64_t Lines, int Kind) {
          "EndString_Data=Data_End\r\n \r\n \r\nData_Format=LeveldB_Phase\r\nData_Domain=Frequency\r\n"
          "Data_LevelType=SoundPressure\r\nData_LevelRef=2E-5\r\nData_Phase_AngularFormat=degree\r\n"
          "Data_AbscUnit=Hz\r\nData_BaseUnit=Pa\r\nData_Legend='Curve A'\r\n \r\nData\r\n";
+  if (Kind == kSamples || Kind == kSamplesMode) t += "# Sample rate: 48000\n";
+  if (Kind == kSamplesMode) t += "SingleColDataType=AutoAbsc\n";
   for (int64_t i = 0; i < Lines; ++i) {
     const double f = 1.0 + static_cast<double>(i) * 0.01, re = 0.5 + (i % 97) * 0.01, im = -0.25 + (i % 31) * 0.02;
     int n = 0;
-    if (Kind == kSpaces || Kind == kKeyHead) {
+    if (Kind == kSamples || Kind == kSamplesMode) {
+      n = std::snprintf(buf, sizeof buf, "%.9E\n", re * std::sin(static_cast<double>(i) * 0.01));
+    } else if (Kind == kSpaces || Kind == kKeyHead) {
       n = std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f\n", f, re, im);
     } else if (Kind == kOwnExport) {
       n = ExportNumber(buf, sizeof buf, f);
@@ -134,7 +140,7 @@ void BM_TextImport(benchmark::State& state) {
   const std::string text = MakeText(lines, kind);
   std::ofstream(path, std::ios::binary) << text;
   state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
-  state.counters["arrays_s"] = ArraySeconds(lines, kind == kLog ? 8 : 3);
+  state.counters["arrays_s"] = ArraySeconds(lines, kind == kLog ? 8 : kind >= kSamples ? 2 : 3);
   const std::string ctrl = "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
                            "Log_ColNo_Param=1\nLog_ColNo_Values=3\n";
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(kind == kLog ? ctrl : "");
@@ -182,7 +188,7 @@ void BM_TextImport(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   const bool large = std::getenv("KELO_BENCH_LARGE") != nullptr;
-  for (int kind : {kSpaces, kTabsCommas, kLog, kKeyHead, kOwnExport}) {
+  for (int kind : {kSpaces, kTabsCommas, kLog, kKeyHead, kOwnExport, kSamples, kSamplesMode}) {
     b->Args({kind == kLog ? 20000 : 1000000, kind});
     if (large) b->Args({kind == kLog ? 200000 : 10000000, kind});
     if (std::getenv("KELO_BENCH_LOG_MILLION") && kind == kLog) b->Args({1000000, kind});

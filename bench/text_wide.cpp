@@ -4,11 +4,12 @@
 // contour graph the data suggest (second argument 0) or a Cartesian graph (1): goal seconds,
 // and memory linear in the columns: bytes_per_column the same at both widths.
 // One line of numbers (a 100 MB line with KELO_BENCH_LARGE=1, else 10 MB), read as one
-// column of samples without graph (argument 0), and as many bytes of short lines that each hold
-// a word, which the tokeniser reads line by line (argument 1); goal: peak memory a small
-// multiple of the file (ratio_peak_to_file <= 12 for the line of numbers, <= 25 for short
-// lines), where 50 to 110 times its size were taken; a text beyond the memory limit is refused
-// before its lines are made.
+// column of samples without graph (argument 0), as many bytes of short lines that each hold
+// a word, which the tokeniser reads line by line (argument 1), and of short lines of three
+// numbers, a measurement log's columns (argument 2); goal: peak memory a small multiple of the
+// file (ratio_peak_to_file <= 12 for the line of numbers, <= 15 for short lines), where 50 to
+// 110 times its size were taken (20 for short lines of words); a text beyond the memory limit
+// is refused before its lines are made.
 // peak_MB counts from base_MB, resident before the import.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -97,9 +98,9 @@ void BM_LongLine(benchmark::State& state) {
     std::ofstream out(path, std::ios::binary);
     std::string piece;
     size_t written = 0;
-    const bool lines = state.range(0) == 1;
+    const char* const tails[] = {" ", " 80 dB\n", " 80.25 -12.5\n"};
     for (int64_t i = 0; written + piece.size() < bytes; ++i) {
-      piece += std::to_string(i % 1000) + "." + std::to_string(i % 7) + (lines ? " 80 dB\n" : " ");
+      piece += std::to_string(i % 1000) + "." + std::to_string(i % 7) + tails[state.range(0)];
       if (piece.size() < (size_t{1} << 16)) continue;
       out << piece;
       written += piece.size();
@@ -110,7 +111,7 @@ void BM_LongLine(benchmark::State& state) {
   }
   // The samples of one column, as a control file says.
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(
-      state.range(0) == 1 ? "DesktopCheckWithLinkFilter=false\n"
+      state.range(0) != 0 ? "DesktopCheckWithLinkFilter=false\n"
                           : "DesktopCheckWithLinkFilter=false\nSingleColDataType=AutoAbsc\n");
   kelo::bench::ResetPeakMemory();
   const double base = kelo::bench::PeakMemoryMB();
@@ -131,10 +132,10 @@ void BM_LongLine(benchmark::State& state) {
   }
   state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / state.counters["file_MB"];
   // Short lines each keep a line object: those the memory limit bounds, checked before they are made.
-  state.counters["goal_ratio"] = state.range(0) == 1 ? 25 : 12;
+  state.counters["goal_ratio"] = state.range(0) != 0 ? 15 : 12;
   std::remove(path.c_str());
 }
-BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -320,13 +320,19 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
 
 namespace {
 
-// A head line that only names something ("* L16RNX_16_048g_242_27mV", a file or a measurement):
-// one word holding digits, "_" or ".", after any comment marks. It names no column.
-bool IsNameLine(std::string_view T) {
+// A head line's text without its comment marks and the blanks around.
+std::string_view StripHeadMarks(std::string_view T) {
   while (!T.empty() && (T.front() == '*' || T.front() == '#' || T.front() == '!' || T.front() == '\'' ||
                         T.front() == '/' || T.front() == ';' || static_cast<unsigned char>(T.front()) <= 32))
     T.remove_prefix(1);
   while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+  return T;
+}
+
+// A head line that only names something ("* L16RNX_16_048g_242_27mV", a file or a measurement):
+// one word holding digits, "_" or ".", after any comment marks. It names no column.
+bool IsNameLine(std::string_view T) {
+  T = StripHeadMarks(T);
   if (T.empty() || T.find_first_of(" \t,;\"") != std::string_view::npos) return false;
   return T.find_first_of("0123456789_.") != std::string_view::npos;
 }
@@ -400,9 +406,131 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
   return k;
 }
 
+namespace {
+
+enum TSamplingItem { si_None, si_Rate, si_Interval, si_Start, si_Length };
+
+// Names of the sampling in a head, lower case, longest first where one begins another.
+constexpr struct {
+  std::string_view Name;
+  TSamplingItem Item;
+} kSamplingNames[] = {
+    {"sample rate", si_Rate},           {"samplerate", si_Rate},         {"sampling rate", si_Rate},
+    {"sampling frequency", si_Rate},    {"sample frequency", si_Rate},   {"fs", si_Rate},
+    {"sample interval", si_Interval},   {"sampling interval", si_Interval}, {"sample period", si_Interval},
+    {"dt", si_Interval},                {"start time", si_Start},        {"response length", si_Length},
+};
+
+bool IsLetter(char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; }
+
+std::string_view TrimBlanks(std::string_view T) {
+  while (!T.empty() && (T.front() == ' ' || T.front() == '\t')) T.remove_prefix(1);
+  while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+  return T;
+}
+
+// The sampling item T (comment marks stripped) begins with; T is left after the name.
+TSamplingItem SamplingName(std::string_view& T) {
+  for (const auto& n : kSamplingNames)
+    if (StartsWithLower(T, n.Name) && (T.size() == n.Name.size() || !IsLetter(T[n.Name.size()]))) {
+      T.remove_prefix(n.Name.size());
+      return n.Item;
+    }
+  return si_None;
+}
+
+std::string_view NextWord(std::string_view& T) {
+  while (!T.empty() && (T.front() == ' ' || T.front() == '\t')) T.remove_prefix(1);
+  size_t n = 0;
+  while (n < T.size() && T[n] != ' ' && T[n] != '\t') ++n;
+  const std::string_view w = T.substr(0, n);
+  T.remove_prefix(n);
+  return w;
+}
+
+// Scale of a unit to Hz (rates) or seconds (times); 1 without a unit, 0 for another unit.
+double SamplingUnitScale(std::string_view Unit, TSamplingItem Item) {
+  std::string u;
+  for (char c : Unit)
+    if (c != '(' && c != ')' && c != '[' && c != ']' && c != ',') u += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (u.empty()) return 1.0;
+  if (Item == si_Rate) return u == "hz" ? 1.0 : u == "khz" ? 1e3 : u == "mhz" ? 1e6 : 0.0;
+  if (Item == si_Length) return u == "samples" || u == "points" ? 1.0 : 0.0;
+  if (u == "s" || u == "sec" || u == "second" || u == "seconds") return 1.0;
+  if (u == "\xC2\xB5s" || u == "\xB5s") return 1e-6;
+  return SubSecondScale(u);
+}
+
+void TakeSampling(TSamplingItem Item, double Value, THeadingKind& K) {
+  if (!std::isfinite(Value)) return;
+  switch (Item) {
+    case si_Rate:
+      if (Value > 0.0 && K.SampleInterval == 0.0) K.SampleInterval = 1.0 / Value;
+      break;
+    case si_Interval:
+      if (Value > 0.0) K.SampleInterval = Value;
+      break;
+    case si_Start: K.SampleStart = Value; break;
+    case si_Length:
+      if (Value >= 0.0 && Value < 9e18 && Value == std::floor(Value)) K.SampleCount = static_cast<int64_t>(Value);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K) {
+  constexpr size_t kSearched = 64;
+  for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
+    const std::string_view line = Lines[i].Text;
+    std::string_view t = StripHeadMarks(line);
+    if (t.empty()) continue;
+    if (StartsDataLine(TrimText(line))) {
+      // A number with a comment after "//" is a setting of the head ("0.41 // Peak value"),
+      // any other number line the first sample.
+      std::string_view rest = t;
+      double v = 0.0;
+      if (!TryReadItemNumber(NextWord(rest), v)) break;
+      rest = TrimBlanks(rest);
+      if (rest.substr(0, 2) != "//") break;
+      rest = StripHeadMarks(rest);
+      K.SamplesAfterLine = Lines[i].Id;
+      const TSamplingItem item = SamplingName(rest);
+      const double scale = SamplingUnitScale(NextWord(rest), item);
+      if (item != si_None && scale > 0.0) TakeSampling(item, v * scale, K);
+      continue;
+    }
+    if (EqualText(t, "data start")) {
+      K.SamplesAfterLine = Lines[i].Id;
+      continue;
+    }
+    // "Sample rate: 48000", "Samplerate = 44100 Hz", "Fs: 96 kHz", "Sample interval [us]: 20".
+    const TSamplingItem item = SamplingName(t);
+    if (item == si_None) continue;
+    std::string_view unit;
+    t = TrimBlanks(t);
+    if (!t.empty() && (t.front() == '(' || t.front() == '[')) {
+      const size_t close = t.find_first_of(")]");
+      if (close == std::string_view::npos) continue;
+      unit = t.substr(0, close + 1);
+      t.remove_prefix(close + 1);
+      t = TrimBlanks(t);
+    }
+    if (t.empty() || (t.front() != ':' && t.front() != '=')) continue;
+    t.remove_prefix(1);
+    double v = 0.0;
+    if (!TryReadItemNumber(NextWord(t), v)) continue;
+    const std::string_view after = NextWord(t);
+    const double scale = SamplingUnitScale(unit.empty() ? after : unit, item);
+    if (scale > 0.0) TakeSampling(item, v * scale, K);
+  }
+}
+
 void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) {
   HeadKind = RecognizeTextExport(Lines, Data);
   Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName));
+  ReadHeadSampling(Lines, Heading);
 }
 
 TWekCtrlImport::TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty,
@@ -495,16 +623,38 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
   LineList.reserve(Lines.size());
   auto block = std::make_shared<const TWekBlockStrings>(GetBlockStrings());
   TWekBlockSet carried = 0;
-  for (const TWekTextLine& l : Lines) {
-    TWekLineStrings& t = LineList.emplace_back(l.Id);
+  const auto tokenise = [&](std::string_view Text, int32_t Id) {
+    TWekLineStrings& t = LineList.emplace_back(Id);
     t.SetDateSettings(Interpreter.Date);
     t.SetBlockState(block, carried);
-    t.Tokenise(l.Text, KeyTexts);
+    t.Tokenise(Text, KeyTexts);
     Interpreter.Date = t.GetDateSettings();
     block = t.SharedBlockStrings();
     carried = NormalizeBlockState(t.CarriedBlocksAfter());
-    // The text is no longer needed: its memory goes to the next line objects.
-    if (Release) std::string().swap((*Release)[LineList.size() - 1].Text);
+  };
+  if (!Release) {
+    for (const TWekTextLine& l : Lines) tokenise(l.Text, l.Id);
+  } else {
+    // The texts packed into one buffer and the line list freed before the line objects are
+    // made: a list of short lines takes some three times the texts' bytes, which would
+    // otherwise stay beside the line objects to the end.
+    size_t bytes = 0;
+    for (const TWekTextLine& l : Lines) bytes += l.Text.size();
+    std::string text;
+    text.reserve(bytes);
+    std::vector<size_t> ends;  // where each line's text ends
+    std::vector<int32_t> ids;
+    ends.reserve(Lines.size());
+    ids.reserve(Lines.size());
+    for (TWekTextLine& l : *Release) {
+      text += l.Text;
+      std::string().swap(l.Text);
+      ends.push_back(text.size());
+      ids.push_back(l.Id);
+    }
+    TWekTextLines().swap(*Release);
+    for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+      tokenise(std::string_view(text).substr(begin, ends[i] - begin), ids[i]);
   }
   SetBlockStrings(*block);
 }

@@ -46,8 +46,17 @@ struct THeadingKind {
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
   std::vector<double> Angles;   // in degrees, one per value column, in column order
+  // The sampling a head names for a column of samples ("Sample rate: 48000", "Fs = 96 kHz",
+  // "Sample interval: 20 us", or an export's numeric head "2.0833E-5 // Sample interval").
+  double SampleInterval = 0.0;  // seconds, 0 when the head names none
+  double SampleStart = 0.0;     // time of the first sample, seconds
+  int64_t SampleCount = -1;     // the length the head announces, -1 when none
+  // Line id of the head's last line ("* Data start", a numeric head line): the samples follow.
+  int32_t SamplesAfterLine = -1;
 };
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// Fills the sampling fields of K from the head of Lines (the lines before the first sample).
+void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K);
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:

@@ -375,7 +375,7 @@ const std::shared_ptr<const TWekBlockStrings>& NoBlockStrings() {
 
 }  // namespace
 
-TWekLineStrings::TWekLineStrings(int32_t LineId) : FLineId(LineId), FBlock(NoBlockStrings()) {}
+TWekLineStrings::TWekLineStrings(int32_t LineId) : FBlock(NoBlockStrings()), FLineId(LineId) {}
 
 void TWekLineStrings::SetBlockState(const TWekBlockStrings& Strings, TWekBlockSet Carried) {
   FBlock = std::make_shared<const TWekBlockStrings>(Strings);
@@ -396,21 +396,93 @@ TWekLineStrings::Scratch_& TWekLineStrings::TokeniseScratch() {
   return S;
 }
 
+namespace {
+
+// Offset, length and column of each item in fields of type Field, then its kind and quote flag.
+template <class Field, class Item>
+std::byte* PutItems(std::byte* P, std::span<const Item> Items) {
+  for (const Item& it : Items) {
+    const Field f[3] = {static_cast<Field>(it.Offset), static_cast<Field>(it.Length), static_cast<Field>(it.Column)};
+    std::memcpy(P, f, sizeof f);
+    std::memcpy(P + sizeof f, &it.Kind, sizeof it.Kind);
+    P[sizeof f + 2] = static_cast<std::byte>(it.Quoted ? 1 : 0);
+    P += sizeof f + 3;
+  }
+  return P;
+}
+
+template <class Field, class Item>
+void GetItem(const std::byte* P, Item& It) {
+  Field f[3];
+  std::memcpy(f, P, sizeof f);
+  It.Offset = f[0];
+  It.Length = f[1];
+  It.Column = static_cast<int32_t>(static_cast<uint32_t>(f[2]));
+  std::memcpy(&It.Kind, P + sizeof f, sizeof It.Kind);
+  It.Quoted = P[sizeof f + 2] != std::byte{0};
+}
+
+}  // namespace
+
 void TWekLineStrings::Store_::Assign(std::span<const TWekNumValue> Values, std::span<const Item_> Items,
                                      std::string_view Text) {
   if (Values.empty() && Items.empty() && Text.empty()) return Reset();
-  if (Values.size() > std::numeric_limits<uint32_t>::max() || Items.size() > std::numeric_limits<uint32_t>::max() ||
-      Text.size() > std::numeric_limits<uint32_t>::max())
-    throw ERangeError();
-  const size_t valueBytes = Values.size() * sizeof(TWekNumValue), itemBytes = Items.size() * sizeof(Item_);
-  std::unique_ptr<std::byte[]> mem(new std::byte[valueBytes + itemBytes + Text.size()]);
-  if (valueBytes) std::memcpy(mem.get(), Values.data(), valueBytes);
-  if (itemBytes) std::memcpy(mem.get() + valueBytes, Items.data(), itemBytes);
-  if (!Text.empty()) std::memcpy(mem.get() + valueBytes + itemBytes, Text.data(), Text.size());
+  constexpr size_t u32Max = std::numeric_limits<uint32_t>::max();
+  if (Values.size() > u32Max || Items.size() > u32Max || Text.size() > u32Max) throw ERangeError();
+  // The widest field decides the width of all (items lie within the text, so offsets and
+  // lengths are at most its size); columns that are negative take four bytes.
+  uint32_t bits = static_cast<uint32_t>(Text.size());
+  for (const Item_& it : Items) bits |= static_cast<uint32_t>(it.Column);
+  const bool narrowCounts = Values.size() <= 0xFFFF && Items.size() <= 0xFFFF;
+  const unsigned width = !narrowCounts || bits > 0xFFFF ? 4 : bits > 0xFF ? 2 : 1;
+  const size_t head = width < 4 ? 8 : 16, itemSize = 3 * size_t{width} + 3;
+  const size_t valueBytes = Values.size() * sizeof(TWekNumValue);
+  std::unique_ptr<std::byte[]> mem(new std::byte[head + valueBytes + Items.size() * itemSize + Text.size()]);
+  std::byte* p = mem.get();
+  if (width < 4) {
+    const uint16_t h[4] = {0, static_cast<uint16_t>(Values.size()),
+                           static_cast<uint16_t>(Items.size()), static_cast<uint16_t>(Text.size())};
+    std::memcpy(p, h, sizeof h);
+  } else {
+    const uint32_t h[4] = {0, static_cast<uint32_t>(Values.size()), static_cast<uint32_t>(Items.size()),
+                           static_cast<uint32_t>(Text.size())};
+    std::memcpy(p, h, sizeof h);
+  }
+  p[0] = static_cast<std::byte>(width);
+  p += head;
+  if (valueBytes) std::memcpy(p, Values.data(), valueBytes);
+  p += valueBytes;
+  p = width == 1 ? PutItems<uint8_t>(p, Items) : width == 2 ? PutItems<uint16_t>(p, Items) : PutItems<uint32_t>(p, Items);
+  if (!Text.empty()) std::memcpy(p, Text.data(), Text.size());
   FMem = std::move(mem);
-  FValueCount = static_cast<uint32_t>(Values.size());
-  FItemCount = static_cast<uint32_t>(Items.size());
-  FTextSize = static_cast<uint32_t>(Text.size());
+}
+
+TWekLineStrings::Item_ TWekLineStrings::Store_::ItemAt(size_t K) const {
+  const unsigned width = Width();
+  const std::byte* p = FMem.get() + HeadSize() + ValueCount() * sizeof(TWekNumValue) + K * ItemSize();
+  Item_ it;
+  if (width == 1) GetItem<uint8_t>(p, it);
+  else if (width == 2) GetItem<uint16_t>(p, it);
+  else GetItem<uint32_t>(p, it);
+  return it;
+}
+
+std::string_view TWekLineStrings::Store_::Text() const {
+  if (!FMem) return {};
+  const std::byte* p = FMem.get() + HeadSize() + ValueCount() * sizeof(TWekNumValue) + ItemCount() * ItemSize();
+  return {reinterpret_cast<const char*>(p), Count(2)};
+}
+
+size_t TWekLineStrings::Store_::AllocatedBytes() const {
+  return FMem ? HeadSize() + ValueCount() * sizeof(TWekNumValue) + ItemCount() * ItemSize() + Count(2) : 0;
+}
+
+void TWekLineStrings::Store_::CopyFrom(const Store_& O) {
+  if (!O.FMem) return Reset();
+  const size_t n = O.AllocatedBytes();
+  std::unique_ptr<std::byte[]> mem(new std::byte[n]);
+  std::memcpy(mem.get(), O.FMem.get(), n);
+  FMem = std::move(mem);
 }
 
 void TWekLineStrings::Clear() {
@@ -610,8 +682,9 @@ void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntToke
   }
   CleanLine(Work, false);
   const bool lineHasTab = ContainsTab(Work);
-  // Room for every item at once: the items' texts never exceed the line.
-  S.Items.reserve(ItemCountEstimate(Work, lineHasTab));
+  // Room for every item at once: the items' texts never exceed the line. Short lines need no
+  // count: the scratch is reused line after line and soon holds as many items as they have.
+  if (Work.size() > 1024 || S.Items.capacity() < 16) S.Items.reserve(std::max<size_t>(16, ItemCountEstimate(Work, lineHasTab)));
   S.Buf.reserve(Work.size());
   SplitInto(Work, lineHasTab, 0);
 
@@ -754,25 +827,26 @@ void TWekLineStrings::JoinDatesAndTimes() {
 
 std::string_view TWekLineStrings::Item(int32_t I) const {
   if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
-  return ItemView(Items()[static_cast<size_t>(I)]);
+  return ItemView(ItemAt(static_cast<size_t>(I)));
 }
 
 TWekStringAttachment TWekLineStrings::Attachment(int32_t I) const {
   if (I < 0 || I >= ItemCount()) throw EYDSystem(306);
-  const Item_& it = Items()[static_cast<size_t>(I)];
+  const Item_ it = ItemAt(static_cast<size_t>(I));
   return {it.Kind, it.Column};
 }
 
 std::string TWekLineStrings::TextItems() const {
   std::string out;
-  for (const Item_& it : Items())
-    if (it.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
+  for (size_t k = 0; k < FStore.ItemCount(); ++k)
+    if (const Item_ it = ItemAt(k); it.Kind == ik_Text) AppendWithSeparator(out, ItemView(it), ", ");
   return TrimSeparators(out);
 }
 
 const TWekNumValue& TWekLineStrings::Value(int32_t I) const {
-  if (I < 0 || I >= ValueCount()) throw EYDSystem(61);
-  return Values()[static_cast<size_t>(I)];
+  const std::span<const TWekNumValue> v = Values();
+  if (I < 0 || static_cast<size_t>(I) >= v.size()) throw EYDSystem(61);
+  return v[static_cast<size_t>(I)];
 }
 
 void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, double Value) {
@@ -781,7 +855,9 @@ void TWekLineStrings::AddValue(uint32_t Kind, int32_t Column, bool Invalid, doub
   const auto at = std::upper_bound(values.begin(), values.end(), Column,
                                    [](int32_t C, const TWekNumValue& V) { return C < V.Column; });
   values.insert(at, {Invalid ? 0.0 : Value, Column, static_cast<uint16_t>(Kind), Invalid});
-  FStore.Assign(values, Items(), FStore.Text());
+  std::vector<Item_> items(FStore.ItemCount());
+  for (size_t k = 0; k < items.size(); ++k) items[k] = ItemAt(k);
+  FStore.Assign(values, items, std::string(FStore.Text()));
 }
 
 const TWekNumValue* TWekLineStrings::ColumnEntry(int32_t Column) const {
@@ -792,7 +868,9 @@ const TWekNumValue* TWekLineStrings::ColumnEntry(int32_t Column) const {
 }
 
 double TWekLineStrings::ValueAt(int32_t I, bool NanAsNaN) const {
-  const TWekNumValue& v = Value(I);
+  const std::span<const TWekNumValue> all = Values();
+  if (I < 0 || static_cast<size_t>(I) >= all.size()) throw EYDSystem(61);
+  const TWekNumValue& v = all[static_cast<size_t>(I)];
   if (v.Invalid) return NanAsNaN ? std::numeric_limits<double>::quiet_NaN() : 0.0;
   return v.Value;
 }
@@ -806,8 +884,8 @@ double TWekLineStrings::ColumnValue(int32_t Column, bool NanAsNaN) const {
 
 bool TWekLineStrings::ColumnTextEquals(int32_t Column, std::string_view Text) const {
   if (Text.empty()) return true;
-  for (const Item_& it : Items())
-    if (it.Column == Column) return EqualText(ItemView(it), Text);
+  for (size_t k = 0; k < FStore.ItemCount(); ++k)
+    if (const Item_ it = ItemAt(k); it.Column == Column) return EqualText(ItemView(it), Text);
   return false;
 }
 
@@ -841,7 +919,7 @@ bool TWekLineStrings::ColumnsNumeric(int32_t First, int32_t Count) const {
 // ---------------------------------------------------------------- key values
 
 std::string TWekLineStrings::ValueText() const {
-  return Items().empty() ? std::string() : std::string(ItemView(Items()[0]));
+  return FStore.ItemCount() == 0 ? std::string() : std::string(ItemView(ItemAt(0)));
 }
 
 std::string TWekLineStrings::ValueTextNoBraces() const {
@@ -891,7 +969,8 @@ int32_t TWekLineStrings::ValueDisplayType(bool ForRealData) const {
 
 TWekCommands TWekLineStrings::Commands() const {
   TWekCommands set = 0;
-  for (const Item_& it : Items()) set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(it)), true));
+  for (size_t k = 0; k < FStore.ItemCount(); ++k)
+    set |= static_cast<TWekCommands>(1u << ParseCommand(std::string(ItemView(ItemAt(k))), true));
   return set;
 }
 

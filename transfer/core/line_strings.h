@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -109,6 +110,8 @@ class TWekLineStrings {
   TWekBlockSet CarriedBlocks() const { return FCarried; }
   int32_t RawItemCount() const { return FRawCount; }
   void SetBreak(bool On) { FFlags = On ? (FFlags | lf_Break) : (FFlags & ~lf_Break); }
+  // Bytes the line takes: the object and the allocation of its items and values.
+  size_t AllocatedBytes() const { return sizeof(*this) + FStore.AllocatedBytes(); }
 
   // Line queries
   bool IsEmpty() const { return (FFlags & lf_Empty) != 0; }
@@ -175,47 +178,58 @@ class TWekLineStrings {
     bool Quoted = false;
   };
 
-  // Values, items and item texts of a tokenised line in one allocation.
+  // Values, items and item texts of a tokenised line in one allocation: a head with the
+  // counts, the values (TWekNumValue, handed out by reference), the items with offsets,
+  // lengths and columns one, two or four bytes wide (as wide as the line needs), the texts.
+  // A file of short lines keeps one per line: the narrow forms keep it small.
   class Store_ {
    public:
     Store_() = default;
-    Store_(const Store_& O) { Assign(O.Values(), O.Items(), O.Text()); }
+    Store_(const Store_& O) { CopyFrom(O); }
     Store_& operator=(const Store_& O) {
-      if (this != &O) Assign(O.Values(), O.Items(), O.Text());
+      if (this != &O) CopyFrom(O);
       return *this;
     }
-    Store_(Store_&& O) noexcept { Swap(O); }
-    Store_& operator=(Store_&& O) noexcept {
-      Store_ t(std::move(O));
-      Swap(t);
-      return *this;
-    }
+    Store_(Store_&& O) noexcept = default;
+    Store_& operator=(Store_&& O) noexcept = default;
     void Assign(std::span<const TWekNumValue> Values, std::span<const Item_> Items, std::string_view Text);
-    void Reset() { Store_().Swap(*this); }
-    size_t ValueCount() const { return FValueCount; }
-    size_t ItemCount() const { return FItemCount; }
+    void Reset() { FMem.reset(); }
+    size_t ValueCount() const { return Count(0); }
+    size_t ItemCount() const { return Count(1); }
     std::span<const TWekNumValue> Values() const {
-      return {reinterpret_cast<const TWekNumValue*>(FMem.get()), FValueCount};
+      if (!FMem) return {};
+      const std::byte* p = FMem.get();
+      if (Width() < 4) {
+        uint16_t c;
+        std::memcpy(&c, p + 2, sizeof c);
+        return {reinterpret_cast<const TWekNumValue*>(p + 8), c};
+      }
+      uint32_t c;
+      std::memcpy(&c, p + 4, sizeof c);
+      return {reinterpret_cast<const TWekNumValue*>(p + 16), c};
     }
-    std::span<const Item_> Items() const {
-      return {reinterpret_cast<const Item_*>(FMem.get() + FValueCount * sizeof(TWekNumValue)), FItemCount};
-    }
-    std::string_view Text() const {
-      return {reinterpret_cast<const char*>(FMem.get() + FValueCount * sizeof(TWekNumValue) + FItemCount * sizeof(Item_)),
-              FTextSize};
-    }
+    Item_ ItemAt(size_t K) const;
+    std::string_view Text() const;
+    // Bytes of the allocation (0 without one).
+    size_t AllocatedBytes() const;
 
    private:
-    void Swap(Store_& O) noexcept {
-      std::swap(FMem, O.FMem);
-      std::swap(FValueCount, O.FValueCount);
-      std::swap(FItemCount, O.FItemCount);
-      std::swap(FTextSize, O.FTextSize);
+    unsigned Width() const { return static_cast<unsigned>(FMem[0]); }
+    size_t HeadSize() const { return Width() < 4 ? 8 : 16; }
+    size_t ItemSize() const { return 3 * size_t{Width()} + 3; }
+    size_t Count(int K) const {
+      if (!FMem) return 0;
+      if (Width() < 4) {
+        uint16_t c;
+        std::memcpy(&c, FMem.get() + 2 + 2 * K, sizeof c);
+        return c;
+      }
+      uint32_t c;
+      std::memcpy(&c, FMem.get() + 4 + 4 * K, sizeof c);
+      return c;
     }
+    void CopyFrom(const Store_& O);
     std::unique_ptr<std::byte[]> FMem;
-    uint32_t FValueCount = 0;
-    uint32_t FItemCount = 0;
-    uint32_t FTextSize = 0;
   };
 
   // Where a line is built before it is stored: one per thread, reused line after line.
@@ -236,21 +250,22 @@ class TWekLineStrings {
   void Classify();
   void JoinDatesAndTimes();
   std::string_view ItemView(const Item_& It) const { return {FStore.Text().data() + It.Offset, It.Length}; }
-  std::span<const Item_> Items() const { return FStore.Items(); }
+  Item_ ItemAt(size_t K) const { return FStore.ItemAt(K); }
   std::span<const TWekNumValue> Values() const { return FStore.Values(); }
   // The value of a column (values are in column order), or none.
   const TWekNumValue* ColumnEntry(int32_t Column) const;
 
+  // Ordered without padding: a file keeps one object per line.
+  std::shared_ptr<const TWekBlockStrings> FBlock;
+  Store_ FStore;
   int32_t FLineId = 0;
   int32_t FKey = 0;
   uint32_t FFlags = 0;
+  int32_t FRawCount = 0;
+  TWekDateSettings FDate;
   TWekBlockSet FMarkersFound = 0;
   TWekBlockSet FCarried = 0;
-  int32_t FRawCount = 0;
   bool FFormulaSeen = false;
-  TWekDateSettings FDate;
-  std::shared_ptr<const TWekBlockStrings> FBlock;
-  Store_ FStore;
 };
 
 // ---- Line routines

@@ -507,9 +507,9 @@ TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
 TWekTextFile::~TWekTextFile() = default;
 
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
-  // Each line costs its text, its line object and some 32 bytes a number: checked before the
+  // Each line costs its text, its line object and some 24 bytes a number: checked before the
   // lines are made, so that a text too large for the memory limit says so (short lines take
-  // some 20 times their bytes).
+  // some 13 times their bytes).
   uint64_t lines = 1;
   for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
   if (CommaSplitSingleLine && lines <= 2) {
@@ -523,7 +523,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
     }
     lines = std::max(lines, items);
   }
-  CheckMemoryLimit(lines * 160 + static_cast<uint64_t>(Text.size()) * 6);
+  CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);
@@ -551,6 +551,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
     bytes.clear();
     bytes.shrink_to_fit();
     SetText(text, true);
+    std::string().swap(text);
     Interpret();
     return;
   }
@@ -564,12 +565,12 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   if (!LineObjects.empty() || !Lines.empty()) StartOver();
   in.clear();
   in.seekg(0);
-  // One buffer, not zeroed first.
-  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  // One buffer, not zeroed first; the lines copy what they need, so it goes before they are read.
+  std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
   AdviseHugePages(buffer.get(), static_cast<size_t>(size));
   in.read(buffer.get(), static_cast<std::streamsize>(size));
-  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
-  SetText(text, true);
+  SetText(std::string_view(buffer.get(), static_cast<size_t>(in.gcount())), true);
+  buffer.reset();
   Interpret();
 }
 
@@ -611,6 +612,13 @@ void TWekTextFile::Interpret() {
   Lines.shrink_to_fit();
   MarkDataSetBreaks(LineObjects);
   s.ReadGeneralFromData(LineObjects);
+  // The numbers of a head that ends before its samples ("0.41 // Peak value", "* Data start")
+  // are settings of the head, not a data set of their own; given settings read as they say.
+  if (!s.IsSingleColModeGiven() && !s.HasLogTable() && !s.IsResetCommandOnly())
+    for (TWekLineStrings& l : LineObjects) {
+      if (l.LineId() > s.Heading.SamplesAfterLine) break;
+      l.SetBreak(false);
+    }
 
   LineBlocks.assign(LineObjects.size(), 0);
   int32_t block = 0;
@@ -692,6 +700,8 @@ void TWekDataSetText::ReadTextData() {
   ReadSeparateAbscissa();
   if (Settings->IsSingleColModeGiven()) {
     ReadSingleColumn();
+  } else if (ReadsSamples()) {
+    ReadSamples();
   } else {
     ReadColumns();
     LeaveOutColumnsOfNoCurve();
@@ -893,11 +903,51 @@ bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last,
   return k == rows;
 }
 
-void TWekDataSetText::ReadSingleColumn() {
+bool TWekDataSetText::ReadsSamples() const {
+  // Nothing that a control file or the file itself gives says how to read it: no data format
+  // (nor a known export's), no column skipped, no abscissa of its own, no single-column mode.
+  const TWekCtrlImport& s = *Settings;
+  if (FSepAbscissaRead || s.HeadKind == HeadKindRecognised || s.IsKeyGiven(wk_Data_Format) ||
+      s.Interpreter.SkipFirstColumn || FastWidth > 1)
+    return false;
   int32_t first = 0, last = -1;
   DataRange(first, last);
+  const int32_t after = s.Heading.SamplesAfterLine;
+  bool any = FastWidth == 1 && !FastColumns[0].empty();
+  for (int32_t i = first; i <= last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (l.LineId() <= after || !l.StartsWithData()) continue;
+    if (l.ValueCount() != 1 || l.Value(0).Kind != ik_Number) return false;
+    any = true;
+  }
+  return any;
+}
+
+void TWekDataSetText::ReadSamples() {
+  TWekCtrlImport& s = *Settings;
+  ReadSingleColumn(0, s.Heading.SamplesAfterLine);
+  const double dt = s.Heading.SampleInterval;
+  if (dt > 0.0 && (!s.IsKeyGiven(wk_Data_Domain) || s.Data.DataKind.Domain == dom_Time)) {
+    // Samples of a time signal: the derivation takes the abscissa as time, as for a time heading.
+    const double t0 = s.Heading.SampleStart;
+    for (int32_t i = 0; i < PointCount; ++i) Abscissa[static_cast<size_t>(i)] = t0 + static_cast<double>(i) * dt;
+    s.Heading.TimeAbscissa = true;
+    s.Heading.TimeScale = 1.0;
+  }
+  const int64_t announced = s.Heading.SampleCount;
+  if (announced >= 0 && announced != PointCount)
+    Note("Number of samples announced in the head: " + std::to_string(announced) +
+         ", read: " + std::to_string(PointCount));
+}
+
+void TWekDataSetText::ReadSingleColumn() { ReadSingleColumn(Settings->Interpreter.SingleColDataType, -1); }
+
+void TWekDataSetText::ReadSingleColumn(int32_t Mode, int32_t AfterLine) {
+  int32_t first = 0, last = -1;
+  DataRange(first, last);
+  while (first <= last && LineObjects[static_cast<size_t>(first)].LineId() <= AfterLine) ++first;
   const TWekInterpreterRec& in = Settings->Interpreter;
-  const int32_t mode = in.SingleColDataType;  // 0 AutoAbsc, 1 FirstDelta, 2 JustAbsc
+  const int32_t mode = Mode;  // 0 AutoAbsc, 1 FirstDelta, 2 JustAbsc
   // The rows read directly (see ReadColumns) come right after line FastAfterLine, row by row.
   const size_t rows = FastWidth > 0 ? FastColumns[0].size() : 0;
   const size_t fastBegin = std::min(rows, static_cast<size_t>(std::max(FastSkip, 0)));

@@ -91,6 +91,10 @@ class TWekDataSetText : public TWekDataSetBase {
   void ReadSeparateAbscissa();
   void ReadColumns();
   void ReadSingleColumn();
+  // A file of one number a line that no setting says more of: its samples, over their index or
+  // over the time the head's sampling gives.
+  bool ReadsSamples() const;
+  void ReadSamples();
   void ReadLogFile();
   // Leaves out value columns that repeat the abscissa and a last column headed as group delay.
   void LeaveOutColumnsOfNoCurve();
@@ -115,6 +119,8 @@ class TWekDataSetText : public TWekDataSetBase {
   int32_t LineNoOf(int32_t Index) const;
   // Whether the data lines of [First, Last] are exactly the rows of FastColumns that are line
   // objects: those before FastSkip, the last of them line FastAfterLine, then those from FastEnd.
+  // In Mode (0 AutoAbsc, 1 FirstDelta, 2 JustAbsc), from the data lines after line AfterLine.
+  void ReadSingleColumn(int32_t Mode, int32_t AfterLine);
   bool TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin, size_t FastEnd) const;
   bool FSepAbscissaRead = false;
 };

@@ -271,6 +271,49 @@ TEST(LineTokeniser, CopiesKeepItemsAndValuesOfTheirOwn) {
   EXPECT_EQ(moved.Item(0), "a b");
 }
 
+// Offsets, lengths and columns are kept one, two or four bytes wide, as wide as the line
+// needs: items past each width's end keep their texts, columns and kinds, in copies too.
+TEST(LineTokeniser, ItemsPastEachWidthKeepTextsAndColumns) {
+  struct Case {
+    int32_t Items;
+    size_t WordLength;
+  } cases[] = {{3, 2}, {250, 1}, {300, 1}, {40, 300}, {2, 70000}, {70000, 1}};
+  for (const Case& c : cases) {
+    std::string line;
+    std::vector<std::string> words;
+    for (int32_t i = 0; i < c.Items; ++i) {
+      // Numbers and words in turn, each word of its own letters.
+      std::string w = i % 2 == 0 ? std::to_string(i) + ".5" : std::string(c.WordLength, static_cast<char>('a' + i % 26));
+      line += (i ? " " : "") + w;
+      words.push_back(std::move(w));
+    }
+    TWekLineStrings l = Tok(line);
+    TWekLineStrings copy(1);
+    copy = l;
+    for (const TWekLineStrings* x : {&l, &copy}) {
+      ASSERT_EQ(x->ItemCount(), c.Items) << c.Items << " " << c.WordLength;
+      ASSERT_EQ(x->ValueCount(), (c.Items + 1) / 2);
+      for (int32_t i : {0, 1, c.Items / 2, c.Items - 2, c.Items - 1}) {
+        if (i < 0) continue;
+        EXPECT_EQ(x->Item(i), words[static_cast<size_t>(i)]) << c.Items << " " << i;
+        EXPECT_EQ(x->Attachment(i).Column, i);
+        EXPECT_EQ(x->Attachment(i).Kind, i % 2 == 0 ? ik_Number : ik_Text);
+      }
+      const int32_t last = (c.Items - 1) / 2 * 2;
+      EXPECT_EQ(x->ColumnValue(last, false), last + 0.5);
+    }
+  }
+}
+
+// A file of short lines keeps one line object per line: a line of two numbers and a word (12
+// bytes in the file) takes its object, its values and its items in under 130 bytes.
+TEST(LineTokeniser, AShortLineTakesLittleMemory) {
+  const TWekLineStrings l = Tok("123.4 80 dB");
+  ASSERT_EQ(l.ValueCount(), 2);
+  EXPECT_LE(l.AllocatedBytes(), 130u);
+  EXPECT_EQ(Tok("").AllocatedBytes(), sizeof(TWekLineStrings));
+}
+
 TEST(LineTokeniser, SemicolonSplit) {
   const TStringVector in{"1.5;2.5", "a 'x;y' [p;q];b", "  ; whole; line", "end;", "no semicolon here"};
   const TStringVector expected{"1.5", "2.5", "a 'x;y' [p;q]", "b", "  ; whole; line", "end", "", "no semicolon here"};

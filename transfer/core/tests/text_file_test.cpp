@@ -89,7 +89,9 @@ TEST(TextFile, ColumnLayouts) {
 
 TEST(TextFile, Errors) {
   EXPECT_EQ(ErrorOf(""), "Could not locate data-values in import-file.");
-  EXPECT_EQ(ErrorOf("1\n2\n3\n"), "Missing ordinate values.");
+  // One number a line is a column of samples (TextHeading.ColumnOfSamples) unless settings say otherwise.
+  EXPECT_EQ(ErrorOf("SkipFirstColumn=true\n1\n2\n3\n"), "Missing ordinate values.");
+  EXPECT_EQ(ErrorOf("Data_Format=Real\n1\n2\n3\n"), "Missing ordinate values.");
   EXPECT_EQ(ErrorOf("StartString_Absc=Absc\nEndString_Absc=AbscEnd\nAbsc\n1 2\nAbscEnd\n1 1\n2 2\n3 3\n"),
             "Number of abscissa points does not fit number of values.");
   EXPECT_EQ(ErrorOf("StartString_Absc=Absc\nEndString_Absc=AbscEnd\nAbscEnd\n1 2\nAbsc\n"),

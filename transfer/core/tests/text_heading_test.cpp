@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/text/units.h"
 #include "transfer/core/line_strings.h"
+#include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -432,6 +434,143 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
     EXPECT_EQ(p.ParamValues[2], angles[k]);
     for (int i = 0; i < 40; i += 13) EXPECT_DOUBLE_EQ(d.ValueColumns[k][static_cast<size_t>(i)], levels[k][static_cast<size_t>(i)]);
   }
+}
+
+// A decaying tone, as a recorder or a measurement program writes its samples.
+double Sample(int I) { return 0.8 * std::exp(-I / 900.0) * std::sin(I * 0.05) + 1e-7; }
+
+std::string Samples(int N, int From = 0) {
+  std::string t;
+  char buf[32];
+  for (int i = From; i < From + N; ++i) {
+    std::snprintf(buf, sizeof buf, "%.9E\n", Sample(i));
+    t += buf;
+  }
+  return t;
+}
+
+// The impulse response export of a room-acoustics measurement program: a head of comments,
+// five numbers of its own with "//" notes, then the samples after "* Data start".
+std::string ImpulseExport(int N, int Announced) {
+  return "* Impulse Response data saved by a measurement program V5.20.13\n"
+         "* IR is not normalised\n"
+         "* IR window has not been applied\n"
+         "* IR is not the min phase version\n"
+         "* Source: Speakers, Line out\n"
+         "* Dated: 14-Mar-2023 10:12:05\n"
+         "* Measurement: woofer 1m\n"
+         "* Excitation: 1M Log Swept Sine, 1 sweep at -12.0 dBFS using an acoustic timing reference\n"
+         "* Response measured over: 2.0 to 24,000.0 Hz\n"
+         "0.41 // Peak value before normalisation\n"
+         "2400 // Peak index\n" +
+         std::to_string(Announced) +
+         " // Response length\n"
+         "2.0833333333333333E-5 // Sample interval (seconds)\n"
+         "-0.05 // Start time (seconds)\n"
+         "* Data start\n" +
+         Samples(N);
+}
+
+// One number a line reads as one column of samples where nothing says otherwise; a head that
+// names the sampling gives them a time axis. Given settings and files of more columns read as
+// they always did.
+TEST(TextHeading, ColumnOfSamples) {
+  constexpr int kIndex = -1;  // domain as the samples' index gives it
+  const double dt48 = 1.0 / 48000.0;
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int32_t Points;
+    double X0, XLast, V0, VLast;
+    int32_t Domain;  // kIndex: not time
+  } cases[] = {
+      {"plain.txt", Samples(1000), 1000, 0, 999, Sample(0), Sample(999), kIndex},
+      {"short.txt", "1\n2.5\n-3\n", 3, 0, 2, 1, -3, kIndex},
+      {"one.txt", "0.25\n", 1, 0, 0, 0.25, 0.25, kIndex},
+      {"hash.txt", "# recorder, channel 1\n# gain 0 dB\n" + Samples(500), 500, 0, 499, Sample(0), Sample(499),
+       kIndex},
+      {"star.txt", "* measured samples\r\n* woofer\r\n" + Samples(20), 20, 0, 19, Sample(0), Sample(19), kIndex},
+      {"rate.txt", "# Sample rate: 48000\n" + Samples(1000), 1000, 0, 999 * dt48, Sample(0), Sample(999), dom_Time},
+      {"rate2.txt", "Samplerate = 44100\n" + Samples(300), 300, 0, 299 / 44100.0, Sample(0), Sample(299), dom_Time},
+      {"fs.txt", "// Fs: 96000\n" + Samples(30), 30, 0, 29 / 96000.0, Sample(0), Sample(29), dom_Time},
+      {"fsk.txt", "; Fs = 96 kHz\n" + Samples(30), 30, 0, 29 / 96000.0, Sample(0), Sample(29), dom_Time},
+      {"bare.txt", "Sample rate: 48000\nchannel 1\n" + Samples(40), 40, 0, 39 * dt48, Sample(0), Sample(39),
+       dom_Time},
+      {"dt.txt", "# Sample interval: 20 us\n" + Samples(40), 40, 0, 39 * 20e-6, Sample(0), Sample(39), dom_Time},
+      {"ir.txt", ImpulseExport(4800, 4800), 4800, -0.05, -0.05 + 4799 * dt48, Sample(0), Sample(4799), dom_Time},
+      {"irshort.txt", ImpulseExport(30, 30), 30, -0.05, -0.05 + 29 * dt48, Sample(0), Sample(29), dom_Time},
+      // what settings or more columns say stays as it was
+      {"two.txt", "# Sample rate: 48000\n1 10\n2 20\n3 30\n", 3, 1, 3, 10, 30, kIndex},
+      {"delta.txt", "# Sample rate: 48000\nSingleColDataType=FirstDelta\n0.5\n3\n4\n5\n", 3, 0, 1, 3, 5, kIndex},
+      {"auto.txt", "Sample rate: 48000\nSingleColDataType=AutoAbsc\n" + Samples(100), 100, 0, 99, Sample(0),
+       Sample(99), kIndex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, 60));
+    std::vector<std::unique_ptr<TWekDataSetText>> sets;
+    ASSERT_NO_THROW(sets = ImportFile(c.Name, c.Text));
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ASSERT_EQ(d.PointCount, c.Points);
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    const size_t last = static_cast<size_t>(c.Points - 1);
+    EXPECT_NEAR(d.Abscissa[0], c.X0, 1e-12);
+    EXPECT_NEAR(d.Abscissa[last], c.XLast, 1e-9 * std::max(1.0, std::fabs(c.XLast)));
+    // the samples are written with 10 digits
+    EXPECT_NEAR(d.ValueColumns[0][0], c.V0, 1e-9 * std::fabs(c.V0));
+    EXPECT_NEAR(d.ValueColumns[0][last], c.VLast, 1e-9 * std::fabs(c.VLast));
+    if (c.Domain == dom_Time) {
+      EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Time);
+      EXPECT_EQ(d.Settings->Data.Format, df_Real);
+      EXPECT_EQ(d.Settings->Graph.Axes[0].Units, ut_Time);
+    } else {
+      EXPECT_NE(d.Settings->Data.DataKind.Domain, dom_Time);
+    }
+  }
+}
+
+// A response length that differs from the samples there: what is there is read, and said.
+TEST(TextHeading, ImpulseExportOfAnotherLength) {
+  const auto sets = ImportFile("ir.txt", ImpulseExport(4000, 4800));
+  ASSERT_EQ(sets.size(), 1u);
+  ASSERT_EQ(sets[0]->PointCount, 4000);
+  const auto& m = sets[0]->Settings->Messages();
+  EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const TWekMessage& M) {
+    return M.Text == "Number of samples announced in the head: 4800, read: 4000";
+  }));
+  // The same program's frequency response export keeps its three columns.
+  std::string text =
+      "* Measurement data measured by a measurement program V5.20.13\n* Source: Speakers, Line out\n"
+      "* Format is frequency in Hz, SPL in dB, phase in degrees\n* Dated: 14-Mar-2023 10:12:05\n"
+      "* Measurement: woofer 1m\n* Freq(Hz) SPL(dB) Phase(degrees)\n" +
+      Rows(" ", LevelPhase);
+  const auto fr = ImportFile("fr.txt", text);
+  ASSERT_EQ(fr.size(), 1u);
+  EXPECT_EQ(fr[0]->Settings->Data.Format, df_LeveldB_Phase);
+  EXPECT_EQ(fr[0]->Settings->Data.DataKind.Domain, dom_Frequency);
+  EXPECT_EQ(fr[0]->PointCount, 40);
+}
+
+// The run of samples is read directly into one array, the same to the bit as line by line.
+TEST(TextHeading, ColumnOfSamplesReadDirectly) {
+  const std::filesystem::path p =
+      std::filesystem::path(::testing::TempDir()) / ("kelo_heading_" + std::to_string(::getpid()) + "_direct.txt");
+  for (const std::string& text : {Samples(3000), "# Sample rate: 48000\n" + Samples(3000), ImpulseExport(4800, 4800)}) {
+    SCOPED_TRACE(text.substr(0, 60));
+    std::ofstream(p, std::ios::binary) << text;
+    std::vector<std::unique_ptr<TWekDataSetText>> sets[2];
+    for (const bool fast : {false, true}) {
+      TWekTextFile f(nullptr, false);
+      f.FastNumberLines = fast;
+      f.LoadFromFile(p.string());
+      EXPECT_EQ(f.FastWidth, fast ? 1 : 0);
+      sets[fast] = ReadTextDataSets(f);
+    }
+    ASSERT_EQ(sets[1].size(), 1u);
+    EXPECT_GE(sets[1][0]->PointCount, 3000);
+    EXPECT_EQ(same_sets::SetsDifference(sets[0], sets[1]), "");
+  }
+  std::filesystem::remove(p);
 }
 
 }  // namespace

@@ -254,10 +254,8 @@ TEST(TextRead, OneLineOfNumbersIsReadIntoOneArray) {
       std::string error;
       TSets sets;
       ExpectSameBothWays(text, ctrl, &error, &sets);
-      if (ctrl.empty() && text == line) {
-        EXPECT_NE(error.find("Missing ordinate values."), std::string::npos);
-      }
-      if (!ctrl.empty() && text != column) {
+      // Without settings too: one number a line is a column of samples.
+      if (text != column) {
         ASSERT_EQ(sets.size(), 1u);
         EXPECT_GE(sets[0]->PointCount, 398);
       }
