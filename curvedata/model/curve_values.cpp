@@ -156,14 +156,19 @@ double TCurveDataBase::GetPointsPerOctave() const {
 
 int32_t TCurveDataBase::IndexAt(double X) const {
   if (Count <= 0) throw EYDSystem(984);
+  if (!Scaling.XScaling.Active) {
+    if (X <= XRange.Min) return 0;
+    if (X >= XRange.Max) return Count - 1;
+    return FindIndexRaw(X);
+  }
   if (XDescending()) {
     if (X >= GetXMax()) return 0;
     if (X <= GetXMin()) return Count - 1;
-    return FindIndexScaled(X);
+  } else {
+    if (X <= GetXMin()) return 0;
+    if (X >= GetXMax()) return Count - 1;
   }
-  if (X <= GetXMin()) return 0;
-  if (X >= GetXMax()) return Count - 1;
-  return Scaling.XScaling.Active ? FindIndexScaled(X) : FindIndexRaw(X);
+  return FindIndexScaled(X);
 }
 
 int32_t TCurveDataBase::FindIndexScaled(double X) const {

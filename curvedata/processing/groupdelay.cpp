@@ -160,8 +160,9 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
-    X[sz(i)] = Curve.GetX(Curve.RisingPoint(i));
-    Curve.GetScaledValue(Curve.RisingPoint(i), false, V);
+    const int32_t P = Falling ? Curve.RisingPoint(i) : i;
+    X[sz(i)] = Curve.GetX(P);
+    Curve.GetScaledValue(P, false, V);
     Re[sz(i)] = V.Re;
     Im[sz(i)] = V.Im;
   }
@@ -226,8 +227,9 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
-    X[sz(i)] = Curve.GetX(Curve.RisingPoint(i));
-    Curve.GetScaledValue(Curve.RisingPoint(i), true, V);
+    const int32_t P = Falling ? Curve.RisingPoint(i) : i;
+    X[sz(i)] = Curve.GetX(P);
+    Curve.GetScaledValue(P, true, V);
     Phi[sz(i)] = V.Im * kDegToRad;
   }
   splineSlopes(N, X, Phi, Work, D);

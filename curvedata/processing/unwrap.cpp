@@ -186,7 +186,7 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
   ResizePolled(Im, Size);
   for (int32_t k = 0; k < M; ++k) {
     PollAbortAt(k);
-    Curve.GetScaledValue(Curve.RisingPoint(k), false, V);
+    Curve.GetScaledValue(Falling ? Span.Hi - k : k, false, V);
     Re[static_cast<size_t>(k)] = V.Re;
     Im[static_cast<size_t>(k)] = V.Im;
   }
