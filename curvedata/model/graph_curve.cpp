@@ -265,8 +265,16 @@ void TCurveDataGraph::SetLegendDefault(const std::string& Text) {
 void TCurveDataGraph::SetLegend(const std::string& Text) { Legend = EnsureTrailingLineBreak(Text); }
 
 std::string TCurveDataGraph::GetLegend() const {
-  if (Legend.empty()) return Fmt(3, ut_SCI, GetParamValue());
-  return OneLineText(Legend, std::string());
+  if (!Legend.empty()) return OneLineText(Legend, std::string());
+  if (IsCurveYParamDate(ExtParams))
+    if (std::string Date = DateLabelText(GetParamValue()); !Date.empty()) return Date;
+  return Fmt(3, ut_SCI, GetParamValue());
+}
+
+// A dated row keeps no legend of its own: its name is made from its date when shown, so that
+// the stored (empty) legend keeps meaning "the parameter value".
+bool TCurveDataGraph::IsNamedByDate() const {
+  return Legend.empty() && IsCurveYParamDate(ExtParams) && !DateLabelText(GetParamValue()).empty();
 }
 
 void TCurveDataGraph::SetLegendFromOrigin(const std::string& Text) {

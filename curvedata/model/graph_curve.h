@@ -101,6 +101,8 @@ class TCurveDataGraph : public TCurveDataBase {
   void SetLegendDefault(const std::string& Text);
   void SetLegend(const std::string& Text);
   std::string GetLegend() const;
+  // Without a legend of its own and over a date as y parameter: GetLegend shows the date.
+  bool IsNamedByDate() const;
   void SetLegendFromOrigin(const std::string& Text);
   void SetSource(const std::string& FileName, int32_t Index);
   void AddHistory(const std::string& Line) { AppendTextLine(Line, History); }

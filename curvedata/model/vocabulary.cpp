@@ -210,6 +210,34 @@ std::string DateTimeText(TDateTime D) {
   return buf;
 }
 
+const char* MonthAbbreviation(unsigned Month) {
+  static const char* const Names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return Month >= 1 && Month <= 12 ? Names[Month - 1] : "";
+}
+
+std::string DateLabelText(TDateTime D) {
+  using namespace std::chrono;
+  if (!std::isfinite(D) || D < -693593.0 || D >= 2958466.0) return "";
+  int64_t day = static_cast<int64_t>(std::floor(D));
+  int64_t secs = std::llround((D - static_cast<double>(day)) * 86400.0);
+  if (secs >= 86400) {  // a hair before midnight is the next day
+    ++day;
+    secs = 0;
+  }
+  const year_month_day date{sys_days{year{1899} / 12 / 30} + days{day}};
+  const int y = static_cast<int>(date.year());
+  if (y < 1 || y > 9999) return "";
+  char buf[40];
+  int n = std::snprintf(buf, sizeof buf, "%u %s %d", static_cast<unsigned>(date.day()),
+                        MonthAbbreviation(static_cast<unsigned>(date.month())), y);
+  if (secs != 0)
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02d:%02d", static_cast<int>(secs / 3600),
+                       static_cast<int>(secs / 60 % 60));
+  if (secs % 60 != 0) std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ":%02d", static_cast<int>(secs % 60));
+  return buf;
+}
+
 // ---------------------------------------------------------------------------
 
 void InitStretchShift(TStretchShiftRec& Rec) { Rec = TStretchShiftRec{}; }

@@ -72,6 +72,11 @@ std::string FormatTopDirection(const TCurveExtParamRec& Rec);
 TDateTime NowDateTime();
 // "yyyy-mm-dd hh:nn:ss" of a TDateTime.
 std::string DateTimeText(TDateTime D);
+// "Jan" .. "Dec" for Month 1 .. 12, as date axes label months.
+const char* MonthAbbreviation(unsigned Month);
+// A date in the words of a date axis: "7 Mar 2024", with its time of day when it has one
+// ("7 Mar 2024 10:30", seconds when not 0); empty outside the years 1 to 9999.
+std::string DateLabelText(TDateTime D);
 
 // ---------------------------------------------------------------------------
 // Scaling records

@@ -18,7 +18,11 @@ std::string FormatXDifference(const TValueFormatRec& Format, double X2, double X
 }
 
 std::string FormatXYReadout(double X, double Y, const TValueFormatRec& XFormat, const TValueFormatRec& YFormat) {
-  return "x= " + fmt(XFormat, true, X) + ",  y= " + fmt(YFormat, true, Y);
+  return FormatXYReadout(X, XFormat, fmt(YFormat, true, Y));
+}
+
+std::string FormatXYReadout(double X, const TValueFormatRec& XFormat, const std::string& YText) {
+  return "x= " + fmt(XFormat, true, X) + ",  y= " + YText;
 }
 
 std::string FormatXYDifference(double X1, double Y1, double X2, double Y2, const TValueFormatRec& XFormat,

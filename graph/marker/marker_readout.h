@@ -15,6 +15,8 @@ std::string FormatXReadout(const TValueFormatRec& Format, double X);
 std::string FormatXDifference(const TValueFormatRec& Format, double X2, double X1);
 // "x= %s,  y= %s".
 std::string FormatXYReadout(double X, double Y, const TValueFormatRec& XFormat, const TValueFormatRec& YFormat);
+// The same with the y position given as text (a date).
+std::string FormatXYReadout(double X, const TValueFormatRec& XFormat, const std::string& YText);
 // "dx=%s, dy=%s" with (X2, Y2) - (X1, Y1); ", rx=%s" with X2 / X1 when X1 is not 0.
 std::string FormatXYDifference(double X1, double Y1, double X2, double Y2, const TValueFormatRec& XFormat,
                                const TValueFormatRec& YFormat);

@@ -42,9 +42,6 @@ int32_t stepDecimals(double Step) {
   return last;
 }
 
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 }  // namespace
 
 std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
@@ -103,7 +100,7 @@ std::string FormatDateTickLabel(int32_t Level, double Value) {
   const year_month_day D{sys_days{year{1899} / December / 30} + days{static_cast<int64_t>(std::floor(Value))}};
   switch (Level) {
     case glt_Main: return std::to_string(int(D.year()));
-    case glt_Sub1: return kMonths[unsigned(D.month()) - 1];
+    case glt_Sub1: return MonthAbbreviation(unsigned(D.month()));
     case glt_Sub2: return std::to_string(unsigned(D.day()));
     default: return "";
   }

@@ -283,9 +283,11 @@ void TQGraph_Contour::drawCrossLines(GraphCanvas& Canvas) {
       const bool in = py >= p.Top && py <= p.Bottom;
       const int32_t cy = std::clamp(py, p.Top, p.Bottom);
       Canvas.LineInclusive(p.Left, cy, p.Right, cy, clBlack);
-      const std::string text = FormatValueWithUnit(GetAxisDecimals(ai_Y), GetAxisUnitType(ai_Y, 0), y);
+      const std::string text = YPositionText(y, false);
       const int32_t tw = Canvas.TextWidth(text);
-      label(TRect{p.Left - tw, cy - fh / 2, p.Left + 4, cy - fh / 2 + fh}, in, text);
+      // A label wider than the strip left of the plot (a date) reaches into the plot, never out of the graph.
+      const int32_t left = std::max(0, p.Left - tw);
+      label(TRect{left, cy - fh / 2, left + tw + 4, cy - fh / 2 + fh}, in, text);
     }
   }
   Canvas.BkMode = bk_Transparent;
@@ -307,7 +309,7 @@ void TQGraph_Contour::BuildMarkerText(TGraphMarkerLine* First, TGraphMarkerLine*
       const TValueFormatRec yFormat{GetAxisDecimals(ai_Y), GetAxisUnitType(ai_Y, 0)};
       const std::string where = two ? FormatXYDifference(First->First, First->Second, Second->First, Second->Second,
                                                          xFormat, yFormat)
-                                    : FormatXYReadout(First->First, First->Second, xFormat, yFormat);
+                                    : FormatXYReadout(First->First, xFormat, YPositionText(First->Second, true));
       std::string value = "z= (not valid)";
       if (Data_->AreCurvesValid(false)) {
         try {

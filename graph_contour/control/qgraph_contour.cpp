@@ -168,6 +168,12 @@ void TQGraph_Contour::SetYAxisType(int32_t Type) {
 
 int32_t TQGraph_Contour::GetYAxisType() const { return YAxis_->ScaleType; }
 
+std::string TQGraph_Contour::YPositionText(double Y, bool Blank) const {
+  if (YAxis_->ScaleType == st_Date)
+    if (std::string Date = DateLabelText(Y); !Date.empty()) return Date;
+  return FormatValueWithUnitRec(TValueFormatRec{GetAxisDecimals(ai_Y), GetAxisUnitType(ai_Y, 0)}, Blank, false, Y);
+}
+
 void TQGraph_Contour::SetYRange(const TRange& Range) {
   YAxis_->SetRange(Range);
   SetModified();

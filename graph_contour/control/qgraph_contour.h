@@ -116,6 +116,9 @@ class TQGraph_Contour : public TQGraph_Marker,
   TQAxisY& YAxis() const { return *YAxis_; }
   void SetYAxisType(int32_t Type) override;  // a type other than Linear ends periodic mapping
   int32_t GetYAxisType() const;
+  // A y position as read-outs show it: a date on a date axis ("7 Mar 2024"), else the value in
+  // the axis' unit and decimals (a blank before prefix and unit with Blank).
+  std::string YPositionText(double Y, bool Blank) const;
   bool IsYAxisTypeFixed() const { return YAxisTypeFixed; }
   bool YAxisTypeFixed = false;  // set by hosts whose y axis must stay as it is
   void SetYRange(const TRange& Range) override;

@@ -45,8 +45,7 @@ void CutContourAlongX(TQGraph_Contour& Contour, TCurveDataGraph& Curve, double Y
       CropCurveToRange(r, first, last, lo, hi, Curve);
       Curve.UpdateXRange();
     }
-    Curve.SetLegendDefault(std::string(1, '\0') + "Curve at: " +
-                           FormatValueWithUnitRec(axisFormat(Contour, ai_Y), false, false, Y));
+    Curve.SetLegendDefault(std::string(1, '\0') + "Curve at: " + Contour.YPositionText(Y, false));
   } catch (const std::exception& E) {
     Curve.SetLegendDefault(std::string(1, '\0') + "Error: " + E.what());
   }

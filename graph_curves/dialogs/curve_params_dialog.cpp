@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/math/geometry.h"
+#include "foundation/math/numeric.h"
 #include "foundation/text/units.h"
 #include "foundation/core/utils.h"
 #include "foundation/files/settings.h"
@@ -457,7 +459,10 @@ void TForm_Param::SortCurves(bool Descending) {
   }
   std::stable_sort(Curves_.begin() + First, Curves_.begin() + Last + 1,
                    [Descending](const TCurveDataGraph* A, const TCurveDataGraph* B) {
-                     const int32_t C = CompareLegendsNatural(A->GetLegend(), B->GetLegend());
+                     // Names made from dates sort by date ("2 Feb 2024" before "1 Mar 2024").
+                     const int32_t C = A->IsNamedByDate() && B->IsNamedByDate()
+                                           ? CompareDoubles(A->GetParamValue(), B->GetParamValue())
+                                           : CompareLegendsNatural(A->GetLegend(), B->GetLegend());
                      return Descending ? C > 0 : C < 0;
                    });
   fillCells();
@@ -689,6 +694,17 @@ void TForm_Param::fullCircleCheck() {
 
 void TForm_Param::accept() {
   if (Apply()) TForm_HelpBase::accept();
+}
+
+// Long curve names (a date with its time of day) are shown whole: the dialog widens by what the
+// stretched name column lacks, up to the screen's width.
+void TForm_Param::showEvent(QShowEvent* E) {
+  TForm_HelpBase::showEvent(E);
+  const int Lack = static_cast<QAbstractItemView*>(Grid)->sizeHintForColumn(0) - Grid->columnWidth(0);
+  if (Lack <= 0) return;
+  int Width = width() + Lack;
+  if (const QScreen* S = screen()) Width = std::min(Width, S->availableGeometry().width());
+  if (Width > width()) resize(Width, height());
 }
 
 void InstallCurveParamsDialog() {

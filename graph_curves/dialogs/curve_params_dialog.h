@@ -65,6 +65,7 @@ class TForm_Param : public TForm_HelpBase {
   // Reads the cells, checks them and writes the records into the curves.
   bool Apply();
   void accept() override;
+  void showEvent(QShowEvent* E) override;
   bool eventFilter(QObject* Obj, QEvent* E) override;
   // Opens "Parameter range" for value column Index (0..4).
   void EditRange(int32_t Index);

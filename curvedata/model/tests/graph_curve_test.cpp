@@ -564,6 +564,47 @@ TEST(GraphCurveTexts, LegendsIdentifiersAndOrigin) {
   EXPECT_EQ(C.Info, "new");
 }
 
+// A curve without a legend over a date as y parameter (a dated log's row) is named by its date
+// as date axes write it, never by the day count; the stored legend stays empty, so the name
+// follows the parameter as before.
+TEST(GraphCurveTexts, RowsOverDatesAreNamedByTheirDate) {
+  TCurveDataGraph C(nullptr);
+  C.ExtParams.YParamIndex = CurveParamDateIndex;
+  C.ExtParams.Date = 45352.5;
+  C.UpdateParamValue();
+  EXPECT_TRUE(C.IsNamedByDate());
+  EXPECT_EQ(C.GetLegend(), "1 Mar 2024 12:00");
+  std::string Prefix, Name, Attr;
+  C.GetLegendParts(false, false, false, Prefix, Name, Attr);
+  EXPECT_EQ(Name, "1 Mar 2024 12:00");
+  C.GetLegendParts(false, false, true, Prefix, Name, Attr);
+  EXPECT_EQ(Prefix, "1 Mar 2024 12:00");
+
+  TQStreamer S = TQStreamer::CreateInMemory();
+  C.SaveToStream(S);
+  S.Rewind();
+  TCurveDataGraph R(nullptr);
+  R.LoadFromStream(S, true);
+  EXPECT_EQ(R.Legend, "");
+  EXPECT_EQ(R.GetLegend(), "1 Mar 2024 12:00");
+
+  // A legend of its own, another y parameter or a date no calendar holds: as before.
+  C.SetLegendDefault("Morning");
+  EXPECT_FALSE(C.IsNamedByDate());
+  EXPECT_EQ(C.GetLegend(), "Morning");
+  C.Legend.clear();
+  C.ExtParams.YParamIndex = 4;
+  C.ExtParams.ParamValues[4] = 45352.5;
+  C.UpdateParamValue();
+  EXPECT_FALSE(C.IsNamedByDate());
+  EXPECT_EQ(C.GetLegend(), FormatValueWithUnit(3, ut_SCI, 45352.5));
+  C.ExtParams.YParamIndex = CurveParamDateIndex;
+  C.ExtParams.Date = 1e12;
+  C.UpdateParamValue();
+  EXPECT_FALSE(C.IsNamedByDate());
+  EXPECT_EQ(C.GetLegend(), FormatValueWithUnit(3, ut_SCI, 1e12));
+}
+
 TEST(GraphCurveTexts, StatusTextAndLegendParts) {
   TCurveDataGraph C(nullptr);
   std::string T;

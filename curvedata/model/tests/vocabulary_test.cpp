@@ -415,5 +415,31 @@ TEST(Vocabulary, DateTimeTexts) {
   for (const auto& [d, text] : cases) EXPECT_EQ(DateTimeText(d), text) << d;
 }
 
+// A date named in the words of a date axis: day, month as the axis names it, year; the time of
+// day only when there is one, seconds only when not 0.
+TEST(Vocabulary, DateLabelTexts) {
+  const std::pair<double, const char*> cases[] = {
+      {45352, "1 Mar 2024"},
+      {45352.5, "1 Mar 2024 12:00"},
+      {45323.430902777778, "1 Feb 2024 10:20:30"},
+      {45657.0000001, "31 Dec 2024"},  // rounding noise is no time of day
+      {45656.9999999, "31 Dec 2024"},  // nor a hair before midnight
+      {45656.99999, "30 Dec 2024 23:59:59"},
+      {0, "30 Dec 1899"},
+      {-0.25, "29 Dec 1899 18:00"},
+      {-693593, "1 Jan 1"},
+      {2958465.5, "31 Dec 9999 12:00"},
+      {-693593.5, ""},
+      {2958466, ""},
+      {NAN, ""},
+      {INFINITY, ""},
+  };
+  for (const auto& [d, text] : cases) EXPECT_EQ(DateLabelText(d), text) << d;
+  EXPECT_STREQ(MonthAbbreviation(1), "Jan");
+  EXPECT_STREQ(MonthAbbreviation(12), "Dec");
+  EXPECT_STREQ(MonthAbbreviation(0), "");
+  EXPECT_STREQ(MonthAbbreviation(13), "");
+}
+
 }  // namespace
 }  // namespace kelo
