@@ -343,7 +343,37 @@ double TCurveDataBase::GetRawX(int32_t Index) const {
 }
 
 double TCurveDataBase::ScaleX(double X) const {
-  return Scaling.XScaling.Active ? X * Scaling.XScaling.Stretch + Scaling.XScaling.Shift : X;
+  const TStretchShiftRec& S = Scaling.XScaling;
+  return S.Active ? X * EffectiveStretch(S) + S.Shift : X;
+}
+
+double TCurveDataBase::UnscaleX(double X) const {
+  const TStretchShiftRec& S = Scaling.XScaling;
+  return S.Active ? (X - S.Shift) / EffectiveStretch(S) : X;
+}
+
+void TCurveDataBase::TurnXRising() {
+  if (!XDescending()) return;
+  if (Abscissa.Shared) {
+    const TCurveArrayRec Linked = Abscissa;
+    Abscissa = TCurveArrayRec{};
+    AllocAbscissa(Linked.Count);
+    if (Linked.Data != nullptr && Linked.Count > 0)
+      std::memcpy(Abscissa.Data, Linked.Data, static_cast<size_t>(Linked.Count) * sizeof(double));
+  }
+  if (Values.Shared || Abscissa.Data == nullptr || Values.Data == nullptr) return;
+  const int32_t N = std::min({Count, Abscissa.Count, Values.Count});
+  AbscissaChanged();
+  std::reverse(Abscissa.Data, Abscissa.Data + N);
+  for (int32_t i = 0; i < N; ++i) Abscissa.Data[i] = -Abscissa.Data[i];
+  if (Values.IsComplex) {
+    auto* Pairs = reinterpret_cast<TComplex*>(Values.Data);
+    std::reverse(Pairs, Pairs + N);
+  } else {
+    std::reverse(Values.Data, Values.Data + N);
+  }
+  Scaling.XScaling.Stretch = -Scaling.XScaling.Stretch;
+  UpdateXRange();
 }
 
 bool TCurveDataBase::UpdateXRange() {

@@ -159,18 +159,31 @@ class TCurveDataBase {
 
   // ---- abscissa and ranges ----
   // X is the stored abscissa x(i) after the x scaling: X(i) = ScaleX(x(i)).
-  // Index reads outside the abscissa capacity give 0.
+  // Index reads outside the abscissa capacity give 0. A zero stretch counts
+  // as none (the shift stays). The stored abscissa rises; under a negative
+  // stretch the scaled one falls (XDescending), and every range, search and
+  // interpolation below works on the scaled abscissae whichever way they run.
   int32_t GetPointCount() const { return Count; }
   int32_t GetValueCount() const { return Count; }
   bool IsValid() const { return Abscissa.Data != nullptr && Count > 1; }
   double GetRawX(int32_t Index) const;
   double ScaleX(double X) const;
+  // The stored abscissa that ScaleX takes to X.
+  double UnscaleX(double X) const;
+  // The same shown points stored in rising order: under a negative x stretch
+  // the stored abscissae are negated and turned round with the values, and the
+  // stretch negated (a shared abscissa is copied first). For work that walks
+  // the points in stored order, on a copy.
+  void TurnXRising();
   double GetX(int32_t Index) const { return ScaleX(GetRawX(Index)); }
+  bool XDescending() const { return Scaling.XScaling.Active && Scaling.XScaling.Stretch < 0.0; }
+  // The point at position K of the scaled abscissae in rising order.
+  int32_t RisingPoint(int32_t K) const { return XDescending() ? Count - 1 - K : K; }
   // Sorts an own abscissa, then caches its ends; false (and an empty range) when not valid.
   bool UpdateXRange();
   void GetXRange(TRange& R) const;
-  double GetXMin() const { return ScaleX(XRange.Min); }
-  double GetXMax() const { return ScaleX(XRange.Max); }
+  double GetXMin() const { return ScaleX(XDescending() ? XRange.Max : XRange.Min); }
+  double GetXMax() const { return ScaleX(XDescending() ? XRange.Min : XRange.Max); }
   bool XRangeOverlaps(const TRange& R) const;
   // The ends usable on a logarithmic (+) / (-) axis; 0 when not valid.
   double GetLogXMin() const;
@@ -213,14 +226,19 @@ class TCurveDataBase {
   void AbscissaChanged() { stepsValid.store(false, std::memory_order_relaxed); }
 
   // ---- index search (scaled abscissae) ----
-  // EYDSystem 984 on a curve without points. X at or below GetXMin gives 0, at
-  // or above GetXMax Count-1, else the index of an equal abscissa or the
-  // largest one below X.
+  // EYDSystem 984 on a curve without points. The index i of the interval
+  // [X(i), X(i+1)] that holds X: on rising abscissae X at or below GetXMin
+  // gives 0, at or above GetXMax Count-1, else the index of an equal abscissa
+  // or the largest one below X. On falling ones the same in the order of the
+  // points: X at or above GetXMax gives 0, at or below GetXMin Count-1, else
+  // an equal abscissa or the last one above X.
   int32_t IndexAt(double X) const;
-  // Binary searches; -1 when X is below every abscissa.
+  // Binary searches: the last index whose abscissa is X or lies before X in
+  // the direction of the abscissae; -1 when X lies before the first point.
   int32_t FindIndexScaled(double X) const;
   int32_t FindIndexRaw(double X) const;
-  // Clips R to the curve and snaps its ends to the first and last point inside.
+  // Clips R to the curve and snaps its ends to the lowest and highest point
+  // inside, First and Last being the lower and higher index of those two.
   // False (First = Last = -1) when R does not overlap the curve. First > Last
   // when R lies between two neighbouring points. Lo, Hi: 0 and Count-1.
   bool FindIndexRange(TRange& R, int32_t& First, int32_t& Last, int32_t& Lo, int32_t& Hi) const;
@@ -272,6 +290,10 @@ class TCurveDataBase {
   void SetDisplayValue(int32_t Quantity, int32_t Part, int32_t Index, double X, double Value);
 
  protected:
+  // The scaled abscissae in rising order (RisingPoint), and sortedAtOrBelow(X)
+  // the position IndexAt gives on rising abscissae.
+  double sortedX(int32_t K) const { return GetX(RisingPoint(K)); }
+  int32_t sortedAtOrBelow(double X) const;
   // Assign through a memory stream; with BaseBlockOnly only the curve block is
   // copied (a graph curve taking a plain curve).
   void assignThroughStream(const TCurveDataBase& Source, bool OwnAbscissa, bool BaseBlockOnly);

@@ -32,15 +32,16 @@ bool IsDualPhaseQuantity(int32_t Q) {
   return Q == bt_Ampl_Phase || Q == bt_Mag_Phase || Q == bt_LeveldB_Phase;
 }
 
-// Binary search over N ascending abscissae XAt(i): the index of X itself, else
-// of the last abscissa below it; -1 when every abscissa lies above X.
-template <class XAtFn>
-int32_t indexAtOrBelow(int32_t N, const XAtFn& XAt, double X) {
+// Binary search over N abscissae XAt(i), rising (or with Rising false,
+// falling): the index of X itself, else of the last abscissa before it; -1
+// when X lies before every abscissa.
+template <bool Rising = true, class XAtFn>
+int32_t indexAtOrBefore(int32_t N, const XAtFn& XAt, double X) {
   int32_t Lo = 0, Hi = N - 1, Candidate = -1;
   while (Lo <= Hi) {
     const int32_t Mid = Lo + (Hi - Lo) / 2;
     const double A = XAt(Mid);
-    if (A < X) {
+    if (Rising ? A < X : A > X) {
       Candidate = Mid;
       Lo = Mid + 1;
     } else if (A == X) {
@@ -69,10 +70,10 @@ double TCurveDataBase::GetLogXMin() const {
   TRange R;
   GetXRange(R);
   if (R.Min > 0.0) return R.Min;
-  if (R.Min == 0.0) return GetX(1);
+  if (R.Min == 0.0) return sortedX(1);
   if (R.Max >= 0.0) {
-    const int32_t i = IndexAt(0.0);
-    if (i != -1 && i < Count - 1) return GetX(i + 1);
+    const int32_t k = sortedAtOrBelow(0.0);
+    if (k != -1 && k < Count - 1) return sortedX(k + 1);
   }
   return R.Max * 0.1;
 }
@@ -82,13 +83,13 @@ double TCurveDataBase::GetLogXMax() const {
   TRange R;
   GetXRange(R);
   if (R.Max < 0.0) return R.Max;
-  if (R.Max == 0.0) return GetX(Count - 2);
+  if (R.Max == 0.0) return sortedX(Count - 2);
   if (R.Min <= 0.0) {
     // The largest abscissa below zero: the point at or below zero, or the one
     // before it when that point lies on zero itself.
-    int32_t i = IndexAt(0.0);
-    if (i >= 0 && i < Count && GetX(i) >= 0.0) --i;
-    if (i >= 0 && i < Count - 1 && GetX(i) < 0.0) return GetX(i);
+    int32_t k = sortedAtOrBelow(0.0);
+    if (k >= 0 && k < Count && sortedX(k) >= 0.0) --k;
+    if (k >= 0 && k < Count - 1 && sortedX(k) < 0.0) return sortedX(k);
   }
   return R.Min * 10.0;
 }
@@ -105,7 +106,7 @@ bool TCurveDataBase::GetXRangeForScale(int32_t ScaleType, TRange& R) const {
 // ---------------------------------------------------------------------------
 // Steps and spacing
 
-double TCurveDataBase::GetFirstStep() const { return IsValid() ? std::fabs(GetX(1) - GetX(0)) : 0.0; }
+double TCurveDataBase::GetFirstStep() const { return IsValid() ? std::fabs(sortedX(1) - sortedX(0)) : 0.0; }
 
 void TCurveDataBase::GetStepRange(bool IgnoreZero, TRange& R) const {
   R = TRange{};
@@ -113,12 +114,12 @@ void TCurveDataBase::GetStepRange(bool IgnoreZero, TRange& R) const {
     const double First = GetFirstStep();
     R = TRange{First, First};
     for (int32_t i = 2; i < Count; ++i) {
-      const double d = GetX(i) - GetX(i - 1);
+      const double d = sortedX(i) - sortedX(i - 1);
       if (IgnoreZero && std::fabs(d) < 1e-100) continue;
       RangeInclude(R, d);
     }
   } else if (Count == 2) {
-    const double d = GetX(1) - GetX(0);
+    const double d = sortedX(1) - sortedX(0);
     R = TRange{d, d};
   }
 }
@@ -139,9 +140,9 @@ bool TCurveDataBase::IsEquidistant() const {
 
 bool TCurveDataBase::IsLogEquidistant() const {
   if (!IsValid() || GetXMin() <= 0.0) return false;
-  const double First = GetX(1) / GetX(0);
+  const double First = sortedX(1) / sortedX(0);
   TRange R{First, First};
-  for (int32_t i = 2; i < Count; ++i) RangeInclude(R, GetX(i) / GetX(i - 1));
+  for (int32_t i = 2; i < Count; ++i) RangeInclude(R, sortedX(i) / sortedX(i - 1));
   return EqualToSignificantDigits(3, First, R.Min) && EqualToSignificantDigits(3, First, R.Max);
 }
 
@@ -155,18 +156,41 @@ double TCurveDataBase::GetPointsPerOctave() const {
 
 int32_t TCurveDataBase::IndexAt(double X) const {
   if (Count <= 0) throw EYDSystem(984);
-  if (X <= GetXMin()) return 0;
-  if (X >= GetXMax()) return Count - 1;
-  return Scaling.XScaling.Active ? FindIndexScaled(X) : FindIndexRaw(X);
+  if (!Scaling.XScaling.Active) {
+    if (X <= XRange.Min) return 0;
+    if (X >= XRange.Max) return Count - 1;
+    return FindIndexRaw(X);
+  }
+  if (XDescending()) {
+    if (X >= GetXMax()) return 0;
+    if (X <= GetXMin()) return Count - 1;
+  } else {
+    if (X <= GetXMin()) return 0;
+    if (X >= GetXMax()) return Count - 1;
+  }
+  return FindIndexScaled(X);
 }
 
 int32_t TCurveDataBase::FindIndexScaled(double X) const {
-  return indexAtOrBelow(std::min(Count, Abscissa.Count), [this](int32_t i) { return GetX(i); }, X);
+  const int32_t N = std::min(Count, Abscissa.Count);
+  const auto XAt = [this](int32_t i) { return GetX(i); };
+  return XDescending() ? indexAtOrBefore<false>(N, XAt, X) : indexAtOrBefore(N, XAt, X);
 }
 
 int32_t TCurveDataBase::FindIndexRaw(double X) const {
   const int32_t N = Abscissa.Data != nullptr ? std::min(Count, Abscissa.Count) : 0;
-  return indexAtOrBelow(N, [this](int32_t i) { return Abscissa.Data[i]; }, X);
+  return indexAtOrBefore(N, [this](int32_t i) { return Abscissa.Data[i]; }, X);
+}
+
+int32_t TCurveDataBase::sortedAtOrBelow(double X) const {
+  if (!XDescending()) return IndexAt(X);
+  if (Count <= 0) throw EYDSystem(984);
+  if (X <= GetXMin()) return 0;
+  if (X >= GetXMax()) return Count - 1;
+  // The point at X, else the last one above it: the one below X follows it.
+  const int32_t i = std::max(FindIndexScaled(X), 0);
+  const int32_t Below = GetX(i) == X ? i : std::min(i + 1, Count - 1);
+  return Count - 1 - Below;
 }
 
 bool TCurveDataBase::FindIndexRange(TRange& R, int32_t& First, int32_t& Last, int32_t& Lo,
@@ -180,16 +204,19 @@ bool TCurveDataBase::FindIndexRange(TRange& R, int32_t& First, int32_t& Last, in
   if (R.Min > R.Max) std::swap(R.Min, R.Max);
   R.Min = std::max(R.Min, GetXMin());
   R.Max = std::min(R.Max, GetXMax());
-  if (R.Min <= GetXMin()) {
-    First = 0;
-  } else {
-    First = IndexAt(R.Min);
-    if (First < 0 || (GetX(First) < R.Min && !SameValueRel(kSnapTol, GetX(First), R.Min))) ++First;
-    First = std::clamp(First, 0, Count - 1);
+  // Positions in the rising order of the scaled abscissae.
+  int32_t Low = 0;
+  if (R.Min > GetXMin()) {
+    Low = sortedAtOrBelow(R.Min);
+    if (Low < 0 || (sortedX(Low) < R.Min && !SameValueRel(kSnapTol, sortedX(Low), R.Min))) ++Low;
+    Low = std::clamp(Low, 0, Count - 1);
   }
-  R.Min = GetX(First);
-  Last = std::max(IndexAt(R.Max), 0);
-  R.Max = GetX(Last);
+  R.Min = sortedX(Low);
+  const int32_t High = std::max(sortedAtOrBelow(R.Max), 0);
+  R.Max = sortedX(High);
+  // Falling abscissae hold the points inside at the indices from High's down to Low's.
+  First = XDescending() ? RisingPoint(High) : Low;
+  Last = XDescending() ? RisingPoint(Low) : High;
   return true;
 }
 
@@ -207,20 +234,20 @@ bool TCurveDataBase::FindIndexBounds(const TRange& R, int32_t& First, int32_t& L
 bool TCurveDataBase::ClipRangeToPositive(TRange& R, int32_t& First) const {
   First = -1;
   if (!(R.Min <= kLogZero && kLogZero < R.Max) || Count < 1) return false;
-  int32_t i = std::max(IndexAt(GetLogXMin()), 0);
-  if (GetX(i) <= kLogZero && i < Count - 1) ++i;
-  R.Min = GetX(i);
-  First = i;
+  int32_t k = std::max(sortedAtOrBelow(GetLogXMin()), 0);
+  if (sortedX(k) <= kLogZero && k < Count - 1) ++k;
+  R.Min = sortedX(k);
+  First = RisingPoint(k);
   return true;
 }
 
 bool TCurveDataBase::ClipRangeToNegative(TRange& R, int32_t& Last) const {
   Last = -1;
   if (!(R.Min < -kLogZero && -kLogZero <= R.Max) || Count < 1) return false;
-  int32_t i = std::max(IndexAt(GetLogXMax()), 0);
-  if (GetX(i) >= -kLogZero && i > 0) --i;
-  R.Max = GetX(i);
-  Last = i;
+  int32_t k = std::max(sortedAtOrBelow(GetLogXMax()), 0);
+  if (sortedX(k) >= -kLogZero && k > 0) --k;
+  R.Max = sortedX(k);
+  Last = RisingPoint(k);
   return true;
 }
 
@@ -349,7 +376,7 @@ bool TCurveDataBase::outsideRange(double X) const { return X < GetXMin() || X > 
 void TCurveDataBase::GetValueAt(bool Extrapolate, TComplex& V, double X) const {
   V = TComplex{};
   if (outsideRange(X)) {
-    if (Extrapolate && Count > 0) storedPoint(X < GetXMin() ? 0 : Count - 1, V);
+    if (Extrapolate && Count > 0) storedPoint(RisingPoint(X < GetXMin() ? 0 : Count - 1), V);
     return;
   }
   const int32_t i = std::max(IndexAt(X), 0);
@@ -366,7 +393,7 @@ void TCurveDataBase::GetValueAt(bool Extrapolate, TComplex& V, double X) const {
 void TCurveDataBase::GetScaledValueAtX(bool KeepPolar, bool Clamp, double X, TComplex& V) const {
   V = TComplex{};
   if (outsideRange(X)) {
-    if (Clamp && Count > 0) GetScaledValue(X < GetXMin() ? 0 : Count - 1, KeepPolar, V);
+    if (Clamp && Count > 0) GetScaledValue(RisingPoint(X < GetXMin() ? 0 : Count - 1), KeepPolar, V);
     return;
   }
   const int32_t i = std::max(IndexAt(X), 0);
@@ -385,7 +412,7 @@ void TCurveDataBase::GetDisplayValueAtX(int32_t Quantity, bool KeepContinuous, d
                                         TComplex& V) const {
   V = TComplex{};
   if (outsideRange(X)) {
-    if (Clamp && Count > 0) GetDisplayValue(Quantity, X < GetXMin() ? 0 : Count - 1, KeepContinuous, V);
+    if (Clamp && Count > 0) GetDisplayValue(Quantity, RisingPoint(X < GetXMin() ? 0 : Count - 1), KeepContinuous, V);
     return;
   }
   const int32_t i = std::max(IndexAt(X), 0);
@@ -421,7 +448,7 @@ void TCurveDataBase::GetDisplayValueAtX(int32_t Quantity, bool KeepContinuous, d
 
 double TCurveDataBase::GetMagnitudeAtX(bool Clamp, double X) const {
   if (outsideRange(X)) {
-    if (Clamp && Count > 0) return GetScaledMagnitude(X < GetXMin() ? 0 : Count - 1);
+    if (Clamp && Count > 0) return GetScaledMagnitude(RisingPoint(X < GetXMin() ? 0 : Count - 1));
     return 0.0;
   }
   const int32_t i = std::max(IndexAt(X), 0);

@@ -548,7 +548,7 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out, dou
   const bool AddOffset = !Values.IsComplex && Offset != 0.0;
   const int64_t Stride = Values.IsComplex ? 2 : 1;
   const TStretchShiftRec& XS = Scaling.XScaling;
-  const double St = XS.Stretch, Sh = XS.Shift;
+  const double St = EffectiveStretch(XS), Sh = XS.Shift;
   // The weights a block at a time, in blocks that stay in the first-level
   // cache while the values are weighed with them (an edge of a million
   // points in one block of weights would go through memory twice).
@@ -668,9 +668,9 @@ double TCurveDataGraph::GetLowestPositiveAbscissa() const {
   if (!GetProcessIndexRange(R, First, Last, Lo, Hi)) return 0.0;
   if (R.Min > 0.0) return R.Min;
   if (R.Max < 0.0) return -R.Max;
-  const int32_t i = IndexAt(0.0);
-  if (Lo <= i && i < Hi) return std::fabs(GetX(i + 1));
-  if (Lo < i && i <= Hi) return std::fabs(GetX(i - 1));
+  const int32_t k = sortedAtOrBelow(0.0);
+  if (Lo <= k && k < Hi) return std::fabs(sortedX(k + 1));
+  if (Lo < k && k <= Hi) return std::fabs(sortedX(k - 1));
   return 0.0;
 }
 

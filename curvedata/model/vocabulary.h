@@ -105,6 +105,9 @@ struct TStretchShiftRec {
   friend bool operator==(const TStretchShiftRec&, const TStretchShiftRec&) = default;
 };
 
+// The factor an x or y scaling stretches by: a zero stretch counts as none.
+inline double EffectiveStretch(const TStretchShiftRec& R) { return R.Stretch != 0.0 ? R.Stretch : 1.0; }
+
 struct TCurveScalingRec {
   int32_t Domain = dom_Other;
   int32_t LevelType = dbl_Peak;

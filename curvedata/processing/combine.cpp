@@ -76,7 +76,7 @@ int32_t alignmentReference(const std::vector<const TCurveDataGraph*>& Sources) {
 }
 
 void alignPhases(const std::vector<const TCurveDataGraph*>& Sources, std::vector<TZahlVector>& Phases,
-                 const std::vector<int32_t>& Used) {
+                 const std::vector<TPointSpan>& Used) {
   const int32_t Ref = alignmentReference(Sources);
   if (Ref < 0) return;
   const TCurveDataGraph& R = *Sources[sz(Ref)];
@@ -86,7 +86,8 @@ void alignPhases(const std::vector<const TCurveDataGraph*>& Sources, std::vector
     First += 10;
     Last -= 10;
   }
-  Last = std::min(Last, Used[sz(Ref)] - 1);
+  First = std::max(First, Used[sz(Ref)].Lo);
+  Last = std::min(Last, Used[sz(Ref)].Hi);
   int32_t Peak = First;
   if (Last < First || !R.FindExtremum(First, Last, Peak, 1, bt_Ampl)) return;
   const double XRef = R.GetX(Peak);
@@ -94,10 +95,10 @@ void alignPhases(const std::vector<const TCurveDataGraph*>& Sources, std::vector
   for (size_t k = 0; k < Sources.size(); ++k) {
     if (static_cast<int32_t>(k) == Ref || !contributes(*Sources[k], XRef)) continue;
     const int32_t i = Sources[k]->IndexAt(XRef);
-    if (i >= Used[k]) continue;
+    if (!Used[k].Holds(i)) continue;
     const double Shift = std::trunc((Phases[k][sz(i)] - PhiRef) / 360.0) * 360.0;
     if (Shift != 0.0)
-      for (int32_t j = 0; j < Used[k]; ++j) Phases[k][sz(j)] -= Shift;
+      for (int32_t j = Used[k].Lo; j <= Used[k].Hi; ++j) Phases[k][sz(j)] -= Shift;
   }
 }
 
@@ -162,11 +163,11 @@ void CalcMeanStdComplex(const TZahlVector& Merged, const std::vector<const TCurv
       return;
     }
     std::vector<TZahlVector> Phases(Sources.size());
-    std::vector<int32_t> Used(Sources.size(), 0);  // the points each phase vector covers
+    std::vector<TPointSpan> Used(Sources.size());  // the points each phase vector covers
     for (size_t k = 0; k < Sources.size(); ++k) {
       CheckAbscissaUnique(*Sources[k]);
       GetContinuousPhaseVector(*Sources[k], Phases[k], Merged.back());
-      Used[k] = LastIndexUpTo(*Sources[k], Merged.back()) + 1;
+      Used[k] = PointsUpTo(*Sources[k], Merged.back());
     }
     if (AlignPhases && Sources.size() > 1) alignPhases(Sources, Phases, Used);
 
@@ -179,17 +180,8 @@ void CalcMeanStdComplex(const TZahlVector& Merged, const std::vector<const TCurv
       for (size_t k = 0; k < Sources.size(); ++k) {
         const TCurveDataGraph& C = *Sources[k];
         if (!contributes(C, X)) continue;
-        const int32_t i = C.IndexAt(X);
         double Mag, Phi;
-        if (i + 1 < Used[k]) {
-          const double X1 = C.GetX(i), X2 = C.GetX(i + 1);
-          Mag = InterpolateLinear(X, X1, X2, C.GetScaledMagnitude(i), C.GetScaledMagnitude(i + 1));
-          Phi = InterpolateLinear(X, X1, X2, Phases[k][sz(i)], Phases[k][sz(i + 1)]);
-        } else {
-          const int32_t L = Used[k] - 1;
-          Mag = C.GetScaledMagnitude(L);
-          Phi = Phases[k][sz(L)];
-        }
+        PolarValueAtX(C, Phases[k], Used[k], X, Mag, Phi);
         Mags.push_back(Mag);
         Phis.push_back(Phi);
         SumM += Mag;
@@ -308,7 +300,8 @@ void MakeScalarCurves(bool AmplPhase, bool Conjugate, const TCurveDataGraph& Sou
       Source.GetDisplayValueAtX(Q, true, Sl.Range.Min, true, V);
       add(Sl.Range.Min, V);
     }
-    for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
+    for (int32_t k = 0; k < Sl.Points(); ++k) {
+      const int32_t i = Sl.Point(k);
       Source.GetDisplayValue(Q, i, true, V);
       add(Source.GetX(i), V);
     }

@@ -126,8 +126,9 @@ void calcSlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase&
                const std::string& XName, const std::string& ValueName, TNumParser& P) {
   const PointVars Vars(P, XName, ValueName);
   if (Sl.AddStart) calcPoint(PointReader{S, true, 0, Sl.Range.Min}, Sl.Range.Min, D, Quantity, Vars, P);
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
-    PollAbortAt(int64_t{i} - Sl.First);
+  for (int32_t k = 0; k < Sl.Points(); ++k) {
+    PollAbortAt(k);
+    const int32_t i = Sl.Point(k);
     calcPoint(PointReader{S, false, i, 0.0}, S.GetX(i), D, Quantity, Vars, P);
   }
   if (Sl.AddEnd) calcPoint(PointReader{S, true, 0, Sl.Range.Max}, Sl.Range.Max, D, Quantity, Vars, P);
@@ -146,15 +147,13 @@ inline bool outside(const TCurveDataBase& C, double X) { return X < C.GetXMin() 
 // New abscissae of one curve's points; the raw value is stored so that the
 // shown abscissa is the formula's result.
 void transformAbscissa(TCurveDataBase& C, const std::string& XName, TNumParser& P) {
-  const TStretchShiftRec& XS = C.Scaling.XScaling;
-  const bool Scaled = XS.Active && XS.Stretch != 0.0;
   const int32_t N = std::min(C.GetPointCount(), C.Abscissa.Count);
   TConstTerm* XVar = P.FindConstant(XName);
   C.AbscissaChanged();
   for (int32_t i = 0; i < N; ++i) {
     setVar(XVar, C.GetX(i));
     const double Y = P.EvaluateReal();
-    C.Abscissa.Data[i] = Scaled ? (Y - XS.Shift) / XS.Stretch : Y;
+    C.Abscissa.Data[i] = C.UnscaleX(Y);
   }
 }
 
@@ -253,11 +252,11 @@ void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const T
     }
     const size_t S = Sources.size();
     std::vector<TZahlVector> Phases(S);
-    std::vector<int32_t> Used(S, 0);  // the points each phase vector covers
+    std::vector<TPointSpan> Used(S);  // the points each phase vector covers
     for (size_t k = 0; k < S; ++k) {
       if (!Sources[k]->IsComplex()) continue;
       GetContinuousPhaseVector(*Sources[k], Phases[k], Merged.back());
-      Used[k] = LastIndexUpTo(*Sources[k], Merged.back()) + 1;
+      Used[k] = PointsUpTo(*Sources[k], Merged.back());
     }
     const std::vector<TConstTerm*> Vars = curveVariables(Sources, Parser);
     TConstTerm* XVar = Parser.FindConstant(XName);
@@ -273,17 +272,8 @@ void CalcCurvesToOneComplex(const TZahlVector& Merged, const std::vector<const T
         }
         TComplex V;
         if (C.IsComplex()) {
-          const int32_t i = C.IndexAt(X);
-          const TZahlVector& Ph = Phases[k];
           double Mag, Phase;
-          if (i + 1 < Used[k]) {
-            Mag = InterpolateLinear(X, C.GetX(i), C.GetX(i + 1), C.GetScaledMagnitude(i), C.GetScaledMagnitude(i + 1));
-            Phase = InterpolateLinear(X, C.GetX(i), C.GetX(i + 1), Ph[sz(i)], Ph[sz(i + 1)]);
-          } else {
-            const int32_t L = std::max(Used[k] - 1, 0);
-            Mag = C.GetScaledMagnitude(L);
-            Phase = Ph[sz(L)];
-          }
+          PolarValueAtX(C, Phases[k], Used[k], X, Mag, Phase);
           V = ComplexFromPolarDeg(Mag, Phase);
         } else {
           C.GetScaledValueAtX(false, true, X, V);

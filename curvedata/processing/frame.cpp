@@ -134,7 +134,7 @@ struct DirectReader {
       X = C.Abscissa.Data;
       XCount = X != nullptr ? C.Abscissa.Count : 0;
       XScaled = S.XScaling.Active;
-      St = S.XScaling.Stretch;
+      St = EffectiveStretch(S.XScaling);
       Sh = S.XScaling.Shift;
     }
     Usable = true;
@@ -745,13 +745,14 @@ void PrepareTransform(const TCurveDataBase& Curve, int32_t First, int32_t Last, 
     // Straight from the block: the step statistics touch every point.
     const double* X = A.Data;
     const TStretchShiftRec& XS = Curve.Scaling.XScaling;
-    const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, XS.Stretch, XS.Shift};
+    const double St = EffectiveStretch(XS);
+    const TCurveDataBase::TStepStatsKey Key{First, Last, XS.Active, St, XS.Shift};
     const bool FindOrder = hasProcessWindow(Curve);
     const PlainX Stored{X};
     if (XS.Active) {
-      const ScaledX XAt{X, XS.Stretch, XS.Shift};
+      const ScaledX XAt{X, St, XS.Shift};
       prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return keptStepStats(Curve, Key, XAt, FindOrder); },
-                [&] { return printedGridStep(XAt, Stored, std::fabs(XS.Stretch), First, Last); });
+                [&] { return printedGridStep(XAt, Stored, std::fabs(St), First, Last); });
     } else {
       prepareOn(Stored, First, Last, Params, Range, Prep,
                 [&] { return keptStepStats(Curve, Key, Stored, FindOrder); },
@@ -1024,15 +1025,20 @@ void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t 
   Pts.reserve(static_cast<size_t>(std::max(0, Last - First + 1)) + 2);
   const bool Polar = Curve.IsPolarComplex();
   TComplex V;
-  if (First > Lo && !SameValueRel(1e-12, Curve.GetX(First), Range.Min)) {
+  // From the lowest abscissa up: under a negative x stretch Last holds the lowest.
+  const bool Falling = Curve.XDescending();
+  const int32_t Lowest = Falling ? Last : First, Highest = Falling ? First : Last;
+  const bool Below = Falling ? Lowest < Hi : Lowest > Lo, Above = Falling ? Highest > Lo : Highest < Hi;
+  if (Below && !SameValueRel(1e-12, Curve.GetX(Lowest), Range.Min)) {
     Curve.GetScaledValueAtX(Polar, true, Range.Min, V);
     Pts.push_back({Range.Min, V});
   }
-  for (int32_t i = First; i <= Last; ++i) {
+  for (int32_t k = 0; k <= Last - First; ++k) {
+    const int32_t i = Falling ? Last - k : First + k;
     Curve.GetScaledValue(i, Polar, V);
     Pts.push_back({Curve.GetX(i), V});
   }
-  if (Last < Hi && !SameValueRel(1e-12, Curve.GetX(Last), Range.Max)) {
+  if (Above && !SameValueRel(1e-12, Curve.GetX(Highest), Range.Max)) {
     Curve.GetScaledValueAtX(Polar, true, Range.Max, V);
     Pts.push_back({Range.Max, V});
   }
@@ -1044,7 +1050,18 @@ void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t 
 int32_t LastIndexUpTo(const TCurveDataBase& Curve, double X) {
   const int32_t LastIndex = Curve.GetPointCount() - 1;
   if (X <= 0.0 || LastIndex < 0) return LastIndex;
-  return std::min(LastIndex, Curve.FindIndexScaled(X) + 1);
+  if (!Curve.XDescending()) return std::min(LastIndex, Curve.FindIndexScaled(X) + 1);
+  // X itself or the last point above it; the point at or below X follows it
+  const int32_t i = Curve.FindIndexScaled(X);
+  const int32_t AtOrBelow = i >= 0 && Curve.GetX(i) == X ? i : i + 1;
+  return std::min(LastIndex, LastIndex - AtOrBelow + 1);
+}
+
+TPointSpan PointsUpTo(const TCurveDataBase& Curve, double X) {
+  const int32_t K = LastIndexUpTo(Curve, X);
+  if (K < 0) return TPointSpan{};
+  const int32_t A = Curve.RisingPoint(0), B = Curve.RisingPoint(K);
+  return TPointSpan{std::min(A, B), std::max(A, B)};
 }
 
 void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
@@ -1138,6 +1155,20 @@ void UpdateResultRange(TCurveDataBase& Curve) {
 
 namespace {
 
+bool anyFalling(const TCurveDataListBase& L) {
+  for (int32_t i = 0; i < L.GetCount(); ++i)
+    if (L.GetCurve(i)->XDescending()) return true;
+  return false;
+}
+
+// The list with every curve's points in rising order. Curves sharing the
+// first one's abscissa copy it before the first turns its own.
+std::unique_ptr<TCurveDataListBase> risingCopy(const TCurveDataListBase& Source) {
+  auto Copy = CopyOfList(Source);
+  for (int32_t i = Copy->GetCount(); i-- > 0;) Copy->GetCurve(i)->TurnXRising();
+  return Copy;
+}
+
 void prepareEngine(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataGraph& Ref,
                    const TRange& Range, int32_t First, int32_t Last, int32_t NumCurves) {
   TFourierParamRec P = Params;
@@ -1157,6 +1188,10 @@ void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, c
     return;
   }
   if (Source.GetCount() <= 0) throw Exception(SNoValuesToProcess);
+  if (anyFalling(Source)) {
+    RunEngineOnList(Engine, Params, *risingCopy(Source), Dest, OutRange, Callback);
+    return;
+  }
   const TAbortScope Scope(Callback);
   const TCurveDataGraph* Ref = Source.GetCurve(0);
   if (Engine.RealSourceList && Ref->IsComplex()) throw Exception(SRealTimeFunctionsOnly);
@@ -1188,8 +1223,11 @@ void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, c
 void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, const TCurveDataGraph& Source,
                       TCurveDataGraph& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   if (Engine.RealSourceCurve && Source.IsComplex()) throw Exception(SRealTimeFunctionsOnly);
-  if (&Source == &Dest) {
-    RunEngineOnCurve(Engine, Params, *CopyOfCurve(Source), Dest, OutRange, Callback);
+  if (&Source == &Dest || Source.XDescending()) {
+    // the samplers read the points in stored order: a negative x stretch turns them round on a copy
+    auto Copy = CopyOfCurve(Source);
+    Copy->TurnXRising();
+    RunEngineOnCurve(Engine, Params, *Copy, Dest, OutRange, Callback);
     return;
   }
   TRange Range;

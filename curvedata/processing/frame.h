@@ -148,7 +148,19 @@ double ConvolutionTapWeight(int32_t K);
 
 void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t Lo, int32_t Hi,
                       TCurveDataBase& Curve);
+// Counted in the rising order of the scaled abscissae (RisingPoint): the last
+// point that the phase and delay engines take up to X, the first at or beyond
+// X (the last of all for X <= 0); -1 on a curve without points.
 int32_t LastIndexUpTo(const TCurveDataBase& Curve, double X);
+// Those points, from the lowest abscissa up to LastIndexUpTo, as the indices
+// Lo .. Hi they hold (the end of the curve under a negative x stretch).
+struct TPointSpan {
+  int32_t Lo = 0;
+  int32_t Hi = -1;
+  int32_t Count() const { return Hi - Lo + 1; }
+  bool Holds(int32_t I) const { return I >= Lo && I <= Hi; }
+};
+TPointSpan PointsUpTo(const TCurveDataBase& Curve, double X);
 // Raises "Abscissa non-unique in "<legend>". Please, refer to help." when two
 // neighbouring abscissae coincide or the curve has fewer than two points.
 void CheckAbscissaUnique(const TCurveDataGraph& Curve);

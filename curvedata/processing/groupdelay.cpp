@@ -34,6 +34,14 @@ int32_t pointsUpTo(const TCurveDataBase& C, double XMax) {
   return N;
 }
 
+// The kernels work from the lowest abscissa up, on positions k of the rising
+// order; under a negative x stretch their results go to the points' indices.
+void scatterRising(const TCurveDataBase& C, int32_t N, const TZahlVector& Rising, TZahlVector& Out) {
+  const size_t Need = sz(std::max(C.RisingPoint(0), C.RisingPoint(N - 1))) + 1;
+  if (Out.size() < Need) ResizePolled(Out, Need);
+  for (int32_t k = 0; k < N; ++k) Out[sz(C.RisingPoint(k))] = Rising[sz(k)];
+}
+
 // Slopes at the points of the natural cubic spline through (X, Y): the left
 // end of each interval, and the right end of the last one for the last point.
 void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVector& Work, TZahlVector& D) {
@@ -51,15 +59,16 @@ void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVe
 // Appends the delays of the slice, interpolating at the range's edges.
 void appendDelays(const TCurveDataBase& S, const TProcessSlice& Sl, const TZahlVector& Dl, TCurveDataBase& D) {
   if (Sl.AddStart) {
-    const int32_t a = Sl.First - 1, b = Sl.First;
+    const int32_t a = Sl.Below(), b = Sl.Point(0);
     D.AddPoint(Sl.Range.Min, InterpolateLinear(Sl.Range.Min, S.GetX(a), S.GetX(b), Dl[sz(a)], Dl[sz(b)]), 0.0);
   }
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
-    PollAbortAt(i);
+  for (int32_t k = 0; k < Sl.Points(); ++k) {
+    PollAbortAt(k);
+    const int32_t i = Sl.Point(k);
     D.AddPoint(S.GetX(i), Dl[sz(i)], 0.0);
   }
   if (Sl.AddEnd) {
-    const int32_t a = Sl.Last, b = Sl.Last + 1;
+    const int32_t a = Sl.Point(Sl.Points() - 1), b = Sl.Above();
     D.AddPoint(Sl.Range.Max, InterpolateLinear(Sl.Range.Max, S.GetX(a), S.GetX(b), Dl[sz(a)], Dl[sz(b)]), 0.0);
   }
 }
@@ -81,13 +90,14 @@ void appendContinuous(const TCurveDataBase& S, const TProcessSlice& Sl, bool Amp
       return InterpolateLinear(X, S.GetX(a), S.GetX(b), Phase[sz(a)], Phase[sz(b)]);
     };
     if (Sl.AddStart)
-      D.AddPoint(Sl.Range.Min, S.GetMagnitudeAtX(true, Sl.Range.Min), phaseAt(Sl.Range.Min, Sl.First - 1, Sl.First));
-    for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
-      PollAbortAt(i);
+      D.AddPoint(Sl.Range.Min, S.GetMagnitudeAtX(true, Sl.Range.Min), phaseAt(Sl.Range.Min, Sl.Below(), Sl.Point(0)));
+    for (int32_t k = 0; k < Sl.Points(); ++k) {
+      PollAbortAt(k);
+      const int32_t i = Sl.Point(k);
       D.AddPoint(S.GetX(i), S.GetScaledMagnitude(i), Phase[sz(i)]);
     }
     if (Sl.AddEnd)
-      D.AddPoint(Sl.Range.Max, S.GetMagnitudeAtX(true, Sl.Range.Max), phaseAt(Sl.Range.Max, Sl.Last, Sl.Last + 1));
+      D.AddPoint(Sl.Range.Max, S.GetMagnitudeAtX(true, Sl.Range.Max), phaseAt(Sl.Range.Max, Sl.Point(Sl.Points() - 1), Sl.Above()));
     return;
   }
   auto valueAt = [&](double X) {
@@ -109,8 +119,9 @@ void appendContinuous(const TCurveDataBase& S, const TProcessSlice& Sl, bool Amp
     return V.Re;
   };
   if (Sl.AddStart) D.AddPoint(Sl.Range.Min, valueAt(Sl.Range.Min), 0.0);
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
-    PollAbortAt(i);
+  for (int32_t k = 0; k < Sl.Points(); ++k) {
+    PollAbortAt(k);
+    const int32_t i = Sl.Point(k);
     D.AddPoint(S.GetX(i), valueOf(i), 0.0);
   }
   if (Sl.AddEnd) D.AddPoint(Sl.Range.Max, valueAt(Sl.Range.Max), 0.0);
@@ -136,8 +147,11 @@ void convertInPlace(TCurveDataBase& C, TZahlVector& Phase) {
 // ---------------------------------------------------------------------------
 // Kernels
 
-void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
+void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double XMax) {
   const int32_t N = pointsUpTo(Curve, XMax);
+  const bool Falling = Curve.XDescending();
+  TZahlVector Rising;
+  TZahlVector& Delay = Falling ? Rising : Out;
   TZahlVector X, Re, Im, Y2Re, Y2Im;
   // Big blocks are cleared between abort checks.
   ResizePolled(X, sz(N));
@@ -146,8 +160,9 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, doub
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
-    X[sz(i)] = Curve.GetX(i);
-    Curve.GetScaledValue(i, false, V);
+    const int32_t P = Falling ? Curve.RisingPoint(i) : i;
+    X[sz(i)] = Curve.GetX(P);
+    Curve.GetScaledValue(P, false, V);
     Re[sz(i)] = V.Re;
     Im[sz(i)] = V.Im;
   }
@@ -182,9 +197,8 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, doub
       Invalid.push_back(i);
     }
   }
-  if (FirstValid < 0 || Invalid.empty()) return;
   // Invalid points take the delay of their valid neighbours, run by run.
-  for (size_t q = 0; q < Invalid.size();) {
+  for (size_t q = 0; FirstValid >= 0 && q < Invalid.size();) {
     size_t e = q;
     while (e + 1 < Invalid.size() && Invalid[e + 1] == Invalid[e] + 1) ++e;
     const int32_t Next = Invalid[e] + 1;  // the valid point after the run
@@ -199,23 +213,29 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, doub
     }
     q = e + 1;
   }
+  if (Falling) scatterRising(Curve, N, Rising, Out);
 }
 
-void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax) {
+void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double XMax) {
   const int32_t N = pointsUpTo(Curve, XMax);
+  const bool Falling = Curve.XDescending();
+  TZahlVector Rising;
+  TZahlVector& Delay = Falling ? Rising : Out;
   TZahlVector X, Phi, Work, D;
   ResizePolled(X, sz(N));
   ResizePolled(Phi, sz(N));
   TComplex V;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
-    X[sz(i)] = Curve.GetX(i);
-    Curve.GetScaledValue(i, true, V);
+    const int32_t P = Falling ? Curve.RisingPoint(i) : i;
+    X[sz(i)] = Curve.GetX(P);
+    Curve.GetScaledValue(P, true, V);
     Phi[sz(i)] = V.Im * kDegToRad;
   }
   splineSlopes(N, X, Phi, Work, D);
   if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
   for (int32_t i = 0; i < N; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;
+  if (Falling) scatterRising(Curve, N, Rising, Out);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,7 @@ class TCurveDataBase;
 class TCurveDataGraph;
 class TCurveDataListBase;
 
-// Delay[0 .. n-1] of the curve's points 0 .. LastIndexUpTo(XMax) from the
+// The delay of the curve's points PointsUpTo(XMax), at their indices, from the
 // derivatives of natural cubic splines through the real and imaginary parts.
 // Points of (nearly) zero magnitude take the delay interpolated from their
 // valid neighbours. Delay grows to n when shorter. A curve of fewer than two

@@ -18,8 +18,13 @@ namespace {
 constexpr double kSameTol = 1e-12;
 
 void sliceFlags(const TCurveDataBase& Curve, TProcessSlice& S) {
-  S.AddStart = S.First > 0 && !SameValueRel(kSameTol, Curve.GetX(S.First), S.Range.Min);
-  S.AddEnd = S.Last < Curve.GetPointCount() - 1 && !SameValueRel(kSameTol, Curve.GetX(S.Last), S.Range.Max);
+  S.Falling = Curve.XDescending();
+  const int32_t Lowest = S.Point(0), Highest = S.Point(S.Points() - 1);
+  // whether points lie beyond the lowest and the highest point inside
+  const bool Below = S.Falling ? Lowest < Curve.GetPointCount() - 1 : Lowest > 0;
+  const bool Above = S.Falling ? Highest > 0 : Highest < Curve.GetPointCount() - 1;
+  S.AddStart = Below && !SameValueRel(kSameTol, Curve.GetX(Lowest), S.Range.Min);
+  S.AddEnd = Above && !SameValueRel(kSameTol, Curve.GetX(Highest), S.Range.Max);
 }
 
 void copySlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase& D) {
@@ -28,8 +33,9 @@ void copySlice(const TCurveDataBase& S, const TProcessSlice& Sl, TCurveDataBase&
     S.GetScaledValueAtX(true, true, Sl.Range.Min, V);
     D.AddComplexPoint(V, Sl.Range.Min);
   }
-  for (int32_t i = Sl.First; i <= Sl.Last; ++i) {
-    PollAbortAt(i);
+  for (int32_t k = 0; k < Sl.Points(); ++k) {
+    PollAbortAt(k);
+    const int32_t i = Sl.Point(k);
     S.GetScaledValue(i, true, V);
     D.AddComplexPoint(V, S.GetX(i));
   }
@@ -44,6 +50,7 @@ TProcessSlice wholeCurve(const TCurveDataBase& C) {
   C.GetXRange(S.Range);
   S.First = 0;
   S.Last = C.GetPointCount() - 1;
+  S.Falling = C.XDescending();
   return S;
 }
 
@@ -260,6 +267,7 @@ void MergeAbscissaValues(int32_t Mode, const std::vector<const TCurveDataGraph*>
       Values.push_back(C->GetX(i));
     }
     // A negative x stretch turns the run round.
+    if (C->XDescending()) std::reverse(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end());
     if (!sortedPolled(Values.data() + Start, Values.data() + Values.size()))
       std::sort(Values.begin() + static_cast<std::ptrdiff_t>(Start), Values.end());
     Bounds.push_back(Values.size());

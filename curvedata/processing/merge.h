@@ -14,15 +14,23 @@ class TCurveDataGraph;
 class TCurveDataListBase;
 
 // The points of a curve inside a range: First .. Last, plus an interpolated
-// point at Range.Min (AddStart) when a point lies below First and x[First]
-// differs from Range.Min by more than 1e-12 relative, and likewise at Range.Max.
+// point at Range.Min (AddStart) when a point lies below the lowest of them
+// and differs from Range.Min by more than 1e-12 relative, and likewise at
+// Range.Max. On falling abscissae (a negative x stretch) Last is the lowest:
+// Point(K) walks the points upwards either way.
 struct TProcessSlice {
   TRange Range;
   int32_t First = -1;
   int32_t Last = -1;
   bool AddStart = false;
   bool AddEnd = false;
-  int32_t Count() const { return Last - First + 1 + (AddStart ? 1 : 0) + (AddEnd ? 1 : 0); }
+  bool Falling = false;
+  int32_t Points() const { return Last - First + 1; }
+  int32_t Point(int32_t K) const { return Falling ? Last - K : First + K; }
+  // the neighbours outside: the point below the lowest and above the highest inside
+  int32_t Below() const { return Falling ? Last + 1 : First - 1; }
+  int32_t Above() const { return Falling ? First - 1 : Last + 1; }
+  int32_t Count() const { return Points() + (AddStart ? 1 : 0) + (AddEnd ? 1 : 0); }
 };
 
 // The slice of the curve's processing range; false when no point lies inside.

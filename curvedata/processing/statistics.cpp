@@ -71,6 +71,15 @@ void AddInterval(TMeasure M, double X1, double X2, const typename I::T& A, const
   Width += D;
 }
 
+// Index bounds First .. Last as positions in the rising order of the scaled
+// abscissae (RisingPoint): the integrals and searches walk from the lowest up.
+void risingBounds(const TCurveDataBase& C, int32_t& First, int32_t& Last) {
+  if (!C.XDescending()) return;
+  const int32_t N1 = C.GetPointCount() - 1, F = First;
+  First = N1 - Last;
+  Last = N1 - F;
+}
+
 template <class I>
 void IntegrateIdx(const I& F, TMeasure M, int32_t First, int32_t Last, double& Width, typename I::T& Sum) {
   Width = 0.0;
@@ -79,10 +88,12 @@ void IntegrateIdx(const I& F, TMeasure M, int32_t First, int32_t Last, double& W
   First = std::max(First, 0);
   Last = std::min(Last, C.GetPointCount() - 1);
   if (First >= Last) return;
-  typename I::T Prev = F.At(First);
-  double XPrev = C.GetX(First);
-  for (int32_t i = First + 1; i <= Last; ++i) {
-    PollAbortAt(i);
+  risingBounds(C, First, Last);
+  typename I::T Prev = F.At(C.RisingPoint(First));
+  double XPrev = C.GetX(C.RisingPoint(First));
+  for (int32_t k = First + 1; k <= Last; ++k) {
+    PollAbortAt(k);
+    const int32_t i = C.RisingPoint(k);
     const typename I::T V = F.At(i);
     const double X = C.GetX(i);
     AddInterval<I>(M, XPrev, X, Prev, V, Sum, Width);
@@ -103,15 +114,15 @@ void IntegrateRange(const I& F, TMeasure M, const TRange& Range, typename I::T& 
   Max = std::min(Max, C.GetXMax());
   if (M == m_Log && !(Min > 0.0)) {
     // From the first positive abscissa on.
-    int32_t i = 0;
-    while (i < N && !(C.GetX(i) > 0.0)) ++i;
-    if (i >= N) return;
-    Min = C.GetX(i);
+    int32_t k = 0;
+    while (k < N && !(C.GetX(C.RisingPoint(k)) > 0.0)) ++k;
+    if (k >= N) return;
+    Min = C.GetX(C.RisingPoint(k));
   } else if (M == m_NegLog && !(Max < 0.0)) {
-    int32_t i = N - 1;
-    while (i >= 0 && !(C.GetX(i) < 0.0)) --i;
-    if (i < 0) return;
-    Max = C.GetX(i);
+    int32_t k = N - 1;
+    while (k >= 0 && !(C.GetX(C.RisingPoint(k)) < 0.0)) --k;
+    if (k < 0) return;
+    Max = C.GetX(C.RisingPoint(k));
   }
   if (!(Max > Min)) return;
   TRange R{Min, Max};
@@ -119,9 +130,11 @@ void IntegrateRange(const I& F, TMeasure M, const TRange& Range, typename I::T& 
   if (!C.FindIndexRange(R, First, Last, Lo, Hi)) return;
   if (First < Last) {
     IntegrateIdx(F, M, First, Last, Width, Sum);
-    const double XF = C.GetX(First), XL = C.GetX(Last);
-    if (XF > Min && First > 0) AddInterval<I>(M, Min, XF, F.AtX(Min), F.At(First), Sum, Width);
-    if (XL < Max && Last < N - 1) AddInterval<I>(M, XL, Max, F.At(Last), F.AtX(Max), Sum, Width);
+    risingBounds(C, First, Last);
+    const int32_t PF = C.RisingPoint(First), PL = C.RisingPoint(Last);
+    const double XF = C.GetX(PF), XL = C.GetX(PL);
+    if (XF > Min && First > 0) AddInterval<I>(M, Min, XF, F.AtX(Min), F.At(PF), Sum, Width);
+    if (XL < Max && Last < N - 1) AddInterval<I>(M, XL, Max, F.At(PL), F.AtX(Max), Sum, Width);
   } else if (Last < First) {
     AddInterval<I>(M, Min, Max, F.AtX(Min), F.AtX(Max), Sum, Width);
   } else {
@@ -242,10 +255,12 @@ bool ForRangePairs(const TCurveDataBase& C, const TRange& Range, const Visit& V)
   TRange R{Min, Max};
   int32_t First = -1, Last = -1, Lo = 0, Hi = 0;
   if (!C.FindIndexRange(R, First, Last, Lo, Hi)) return false;
-  if (First > 0 && First < N && Min < C.GetX(First) && V(First - 1, First)) return true;
-  for (int32_t i = std::max(First, 0); i < Last; ++i)
-    if (V(i, i + 1)) return true;
-  if (Last >= 0 && Last + 1 < N && Max > C.GetX(Last) && V(Last, Last + 1)) return true;
+  risingBounds(C, First, Last);
+  const auto P = [&C](int32_t K) { return C.RisingPoint(K); };
+  if (First > 0 && First < N && Min < C.GetX(P(First)) && V(P(First - 1), P(First))) return true;
+  for (int32_t k = std::max(First, 0); k < Last; ++k)
+    if (V(P(k), P(k + 1))) return true;
+  if (Last >= 0 && Last + 1 < N && Max > C.GetX(P(Last)) && V(P(Last), P(Last + 1))) return true;
   return false;
 }
 
@@ -305,18 +320,21 @@ bool FindExtremeMagnitude(const TCurveDataBase& C, const TRange& Range, bool Max
   TRange R{Min, Max};
   int32_t First = -1, Last = -1, Lo = 0, Hi = 0;
   if (!C.FindIndexRange(R, First, Last, Lo, Hi)) return false;
+  risingBounds(C, First, Last);
+  const auto P = [&C](int32_t K) { return C.RisingPoint(K); };
   auto Better = [&](double M, double Best) { return Maximum ? M >= Best : M <= Best; };
   double Best = 0.0;
-  if (Min >= C.GetXMin() && First >= 0 && First < N && Min < C.GetX(First)) {
+  if (Min >= C.GetXMin() && First >= 0 && First < N && Min < C.GetX(P(First))) {
     Best = C.GetMagnitudeAtX(false, Min);
     X = Min;
     C.GetScaledValueAtX(false, false, Min, Value);
   } else {
-    Best = C.GetScaledMagnitude(First);
-    X = C.GetX(First);
-    C.GetScaledValue(First, false, Value);
+    Best = C.GetScaledMagnitude(P(First));
+    X = C.GetX(P(First));
+    C.GetScaledValue(P(First), false, Value);
   }
-  for (int32_t i = std::max(First, 0); i <= Last; ++i) {
+  for (int32_t k = std::max(First, 0); k <= Last; ++k) {
+    const int32_t i = P(k);
     const double M = C.GetScaledMagnitude(i);
     if (Better(M, Best)) {
       Best = M;
@@ -324,7 +342,7 @@ bool FindExtremeMagnitude(const TCurveDataBase& C, const TRange& Range, bool Max
       C.GetScaledValue(i, false, Value);
     }
   }
-  if (Last >= 0 && Last + 1 < N && Max > C.GetX(Last)) {
+  if (Last >= 0 && Last + 1 < N && Max > C.GetX(P(Last))) {
     const double M = C.GetMagnitudeAtX(false, Max);
     if (Better(M, Best)) {
       X = Max;

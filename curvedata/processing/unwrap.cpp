@@ -155,14 +155,15 @@ bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZa
 }
 
 void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X) {
-  const int32_t M = LastIndexUpTo(Curve, X) + 1;
+  const TPointSpan Span = PointsUpTo(Curve, X);
+  const int32_t M = Span.Count();
   if (M <= 0) return;
-  const size_t Size = static_cast<size_t>(M);
   // Output only: what it held before does not matter.
-  if (Phase.size() < Size) ResizePolled(Phase, std::max<size_t>(Size, static_cast<size_t>(Curve.GetPointCount())));
+  if (Phase.size() < static_cast<size_t>(Span.Hi) + 1)
+    ResizePolled(Phase, std::max(static_cast<size_t>(Span.Hi) + 1, static_cast<size_t>(Curve.GetPointCount())));
   TComplex V;
   if (Curve.IsPolarComplex()) {
-    for (int32_t k = 0; k < M; ++k) {
+    for (int32_t k = Span.Lo; k <= Span.Hi; ++k) {
       PollAbortAt(k);
       Curve.GetScaledValue(k, true, V);
       Phase[static_cast<size_t>(k)] = V.Im;
@@ -170,27 +171,47 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
     return;
   }
   if (M <= 2) {
-    for (int32_t k = 0; k < M; ++k) {
+    for (int32_t k = Span.Lo; k <= Span.Hi; ++k) {
       Curve.GetScaledValue(k, false, V);
       Phase[static_cast<size_t>(k)] = wrappedDeg(V.Re, V.Im);
     }
     return;
   }
+  // Unwrapped from the lowest abscissa up: under a negative x stretch the
+  // points are read backwards and their phases turned round into place.
+  const bool Falling = Curve.XDescending();
+  const size_t Size = static_cast<size_t>(M);
   TZahlVector Re, Im;
   ResizePolled(Re, Size);
   ResizePolled(Im, Size);
   for (int32_t k = 0; k < M; ++k) {
     PollAbortAt(k);
-    Curve.GetScaledValue(k, false, V);
+    Curve.GetScaledValue(Falling ? Span.Hi - k : k, false, V);
     Re[static_cast<size_t>(k)] = V.Re;
     Im[static_cast<size_t>(k)] = V.Im;
   }
   Smooth5(M, Re);
   Smooth5(M, Im);
-  UnwrapPhaseDeg(M, Re.data(), Im.data(), Phase.data());
-  const double T = std::trunc(Phase[0] / 360.0) * 360.0;
+  double* Out = Phase.data() + Span.Lo;
+  UnwrapPhaseDeg(M, Re.data(), Im.data(), Out);
+  const double T = std::trunc(Out[0] / 360.0) * 360.0;
   if (T != 0.0)
-    for (int32_t k = 0; k < M; ++k) Phase[static_cast<size_t>(k)] -= T;
+    for (int32_t k = 0; k < M; ++k) Out[k] -= T;
+  if (Falling) std::reverse(Out, Out + M);
+}
+
+void PolarValueAtX(const TCurveDataBase& Curve, const TZahlVector& Phase, const TPointSpan& Span, double X,
+                   double& Mag, double& PhaseDeg) {
+  const int32_t i = Curve.IndexAt(X);
+  if (Span.Holds(i) && Span.Holds(i + 1)) {
+    const double X1 = Curve.GetX(i), X2 = Curve.GetX(i + 1);
+    Mag = InterpolateLinear(X, X1, X2, Curve.GetScaledMagnitude(i), Curve.GetScaledMagnitude(i + 1));
+    PhaseDeg = InterpolateLinear(X, X1, X2, Phase[static_cast<size_t>(i)], Phase[static_cast<size_t>(i + 1)]);
+    return;
+  }
+  const int32_t L = std::clamp(i, Span.Lo, Span.Hi);
+  Mag = Curve.GetScaledMagnitude(L);
+  PhaseDeg = Phase[static_cast<size_t>(L)];
 }
 
 }  // namespace kelo

@@ -511,10 +511,8 @@ void CropListToProcessWindow(bool AddHistory, TCurveDataListGraph& List) {
     const TXPos& x = xs[size_t(k)];
     raw[size_t(k)] = x.Index >= 0 ? c0->GetRawX(x.Index) : x.X;
   }
-  if (c0->Scaling.XScaling.Active && c0->Scaling.XScaling.Stretch != 0.0)
-    for (int32_t k = 0; k < m; ++k)
-      if (xs[size_t(k)].Index < 0)
-        raw[size_t(k)] = (xs[size_t(k)].X - c0->Scaling.XScaling.Shift) / c0->Scaling.XScaling.Stretch;
+  for (int32_t k = 0; k < m; ++k)
+    if (xs[size_t(k)].Index < 0) raw[size_t(k)] = c0->UnscaleX(xs[size_t(k)].X);
   List.AllocateAll(m, complex);
   for (int32_t i = 0; i < n; ++i) {
     TCurveDataGraph* c = List.GetCurve(i);

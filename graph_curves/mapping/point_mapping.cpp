@@ -116,9 +116,12 @@ struct TArraySource {
 
 // A curve's scaled abscissae and one part of its display values, read in place.
 // A real curve shown as it is (no scaling, no window) is read straight from its arrays.
+// Samples are counted in the rising order of the abscissae (RisingPoint): a
+// negative x stretch shows the points backwards.
 struct TCurveSource {
   const TCurveDataBase& C;
   int32_t DisplayType, Part;
+  bool Falling = false;
   const double* RawX = nullptr;
   const double* RawV = nullptr;
   // Magnitude keys: a display part that grows with the magnitude (amplitude,
@@ -126,7 +129,7 @@ struct TCurveSource {
   const double* KeyData = nullptr;
   int32_t KeyStride = 1;
   TCurveSource(const TCurveDataBase& Curve, int32_t ADisplayType, int32_t APart)
-      : C(Curve), DisplayType(ADisplayType), Part(APart) {
+      : C(Curve), DisplayType(ADisplayType), Part(APart), Falling(Curve.XDescending()) {
     if (!unscaled()) return;
     if (plainValues()) {
       RawX = C.Abscissa.Data;
@@ -172,11 +175,13 @@ struct TCurveSource {
   int32_t Count() const { return C.Count; }
   const double* RawXs() const { return RawX; }
   const double* RawVs() const { return RawV; }
-  double X(int32_t I) const { return RawX != nullptr ? RawX[I] : C.GetX(I); }
-  double V(int32_t I) const {
-    if (RawV != nullptr) return RawV[I];
+  int32_t Point(int32_t I) const { return Falling ? C.Count - 1 - I : I; }
+  double X(int32_t I) const { return RawX != nullptr ? RawX[I] : C.GetX(Point(I)); }
+  double V(int32_t I) const { return RawV != nullptr ? RawV[I] : valueOf(Point(I)); }
+  // The display part of the point at Index.
+  double valueOf(int32_t Index) const {
     TComplex D;
-    C.GetDisplayValue(DisplayType, I, false, D);
+    C.GetDisplayValue(DisplayType, Index, false, D);
     return PartValue(Part, D);
   }
   double VAt(double X) const {
@@ -185,8 +190,8 @@ struct TCurveSource {
       // curve keeps a continuous phase for this display): an edge between two samples
       // lies on the straight line drawn between them.
       const int32_t I = std::max(C.IndexAt(X), 0);
-      if (I >= C.Count - 1) return V(C.Count - 1);
-      return InterpolateLinear(X, C.GetX(I), C.GetX(I + 1), V(I), V(I + 1));
+      if (I >= C.Count - 1) return valueOf(C.Count - 1);
+      return InterpolateLinear(X, C.GetX(I), C.GetX(I + 1), valueOf(I), valueOf(I + 1));
     }
     TComplex D;
     C.GetDisplayValueAtX(DisplayType, false, X, false, D);
@@ -200,8 +205,13 @@ struct TCurveSource {
     }
     int32_t First = -1, Last = -1, B0 = 0, B1 = 0;
     if (C.Count < 1 || !C.FindIndexRangeOf(R, First, Last, B0, B1)) return false;
+    if (Falling) {
+      const int32_t F = First;
+      First = C.Count - 1 - Last;
+      Last = C.Count - 1 - F;
+    }
     // An end snapped to a sample a rounding error left of the range starts one further.
-    if (First <= Last && C.GetX(First) < R.Min) ++First;
+    if (First <= Last && X(First) < R.Min) ++First;
     Lo = First;
     Hi = Last;
     return true;
@@ -218,7 +228,8 @@ bool curveVisibleRange(const TCurveDataBase& C, const TRange& XRange, TRange& R)
     if (G->ClipToProcessWindow(W)) R = W;
   }
   if (!(R.Min < R.Max)) return false;
-  return C.Count == 1 || RangesOverlap(R, TRange{C.GetX(0), C.GetX(C.Count - 1)});
+  const double A = C.GetX(0), B = C.GetX(C.Count - 1);
+  return C.Count == 1 || RangesOverlap(R, TRange{std::min(A, B), std::max(A, B)});
 }
 
 // The second quantity of a display type whose second quantity is the phase maps linearly.
@@ -583,10 +594,10 @@ void MapCurvePhaseInterpolated(const TCartesianMapping& M0, int32_t DisplayType,
       Curve.GetScaledValueAtX(true, false, X, V);
       return TEnd{X, V};
     };
-    auto sample = [&](int32_t I) {
+    auto sample = [&](int32_t I) {  // counted from the lowest abscissa
       TComplex V;
-      Curve.GetScaledValue(I, true, V);
-      return TEnd{Curve.GetX(I), V};
+      Curve.GetScaledValue(Curve.RisingPoint(I), true, V);
+      return TEnd{Curve.GetX(Curve.RisingPoint(I)), V};
     };
     if (Lo > Hi) {
       Ends = {at(R.Min), at(R.Max)};

@@ -2,6 +2,7 @@
 // values and their inverse, interpolation, extremes and the own processing window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -155,6 +156,117 @@ TEST(CurveIndex, LogarithmicEndsAndClipping) {
   Clip = TRange{0.5, 2};
   EXPECT_FALSE(Through.ClipRangeToPositive(Clip, First));
   EXPECT_EQ(Clip, (TRange{0.5, 2}));
+}
+
+// A curve under an x scaling reads as the plain curve of its scaled points in
+// rising order, whichever way the stretch turns them (a zero stretch is none).
+TEST(CurveIndex, XScalingReadsAsTheCurveOfItsScaledPoints) {
+  const std::vector<double> Raw{-2, -0.5, 0, 1, 2.5, 4, 8};
+  const struct {
+    double Stretch, Shift;
+  } Scalings[] = {{2, 0}, {2, 1}, {-2, 0}, {-2, 1}, {-0.5, -3}, {0, 3}};
+  for (const auto& s : Scalings) {
+    SCOPED_TRACE(testing::Message() << "stretch " << s.Stretch << " shift " << s.Shift);
+    TCurveDataBase C;
+    C.Init(static_cast<int32_t>(Raw.size()), 1);
+    for (double x : Raw) C.AddPoint(x, 10 * x, x * x);
+    C.UpdateXRange();
+    C.Scaling.XScaling = {true, s.Stretch, s.Shift};
+    // the reference: the scaled points, unscaled and sorted
+    std::vector<std::pair<double, double>> Pts;
+    for (double x : Raw) Pts.push_back({x * (s.Stretch != 0 ? s.Stretch : 1.0) + s.Shift, x});
+    std::sort(Pts.begin(), Pts.end());
+    TCurveDataBase Ref;
+    Ref.Init(static_cast<int32_t>(Pts.size()), 1);
+    for (const auto& [X, x] : Pts) Ref.AddPoint(X, 10 * x, x * x);
+    Ref.UpdateXRange();
+
+    EXPECT_EQ(C.GetXMin(), Ref.GetXMin());
+    EXPECT_EQ(C.GetXMax(), Ref.GetXMax());
+    EXPECT_LT(C.GetXMin(), C.GetXMax());
+    EXPECT_EQ(C.GetLogXMin(), Ref.GetLogXMin());
+    EXPECT_EQ(C.GetLogXMax(), Ref.GetLogXMax());
+    EXPECT_EQ(C.GetFirstStep(), Ref.GetFirstStep());
+    EXPECT_EQ(C.GetPointsPerOctave(), Ref.GetPointsPerOctave());
+    TRange RC, RR;
+    C.GetStepRange(false, RC);
+    Ref.GetStepRange(false, RR);
+    EXPECT_EQ(RC, RR);
+
+    const double Lo = Ref.GetXMin(), Hi = Ref.GetXMax(), W = Hi - Lo;
+    for (int k = -2; k <= 42; ++k) {
+      const double X = k % 10 == 7 ? Ref.GetX(k % static_cast<int>(Pts.size())) : Lo + W * k / 40.0;
+      SCOPED_TRACE(X);
+      // the interval that holds X: its ends are those of the reference
+      const int32_t i = C.IndexAt(X), j = Ref.IndexAt(X);
+      if (X == Ref.GetX(j)) {
+        EXPECT_EQ(C.GetX(i), X);
+      } else if (X > Lo && X < Hi) {
+        const double A = C.GetX(i), B = C.GetX(i + 1);
+        EXPECT_EQ(std::min(A, B), Ref.GetX(j));
+        EXPECT_EQ(std::max(A, B), Ref.GetX(j + 1));
+      }
+      for (bool Clamp : {false, true}) {
+        TComplex V, E;
+        C.GetScaledValueAtX(false, Clamp, X, V);
+        Ref.GetScaledValueAtX(false, Clamp, X, E);
+        ExpectComplexNear(E, V, 1e-12);
+        C.GetValueAt(Clamp, V, X);
+        Ref.GetValueAt(Clamp, E, X);
+        ExpectComplexNear(E, V, 1e-12);
+        C.GetDisplayValueAtX(bt_LeveldB_Phase, false, X, Clamp, V);
+        Ref.GetDisplayValueAtX(bt_LeveldB_Phase, false, X, Clamp, E);
+        ExpectComplexNear(E, V, 1e-9);
+        EXPECT_NEAR(C.GetMagnitudeAtX(Clamp, X), Ref.GetMagnitudeAtX(Clamp, X), 1e-12);
+      }
+    }
+    // ranges snap to the same points; First .. Last hold them
+    const TRange Ranges[] = {{Lo - 1, Hi + 1}, {Lo + 0.3 * W, Hi - 0.2 * W}, {Hi, Lo + W / 3},
+                             {Ref.GetX(2), Ref.GetX(4)}, {Lo - 5, Lo - 1}};
+    for (const TRange& R0 : Ranges) {
+      TRange R = R0, E = R0;
+      int32_t F = 0, L = 0, FE = 0, LE = 0, Lo2 = 0, Hi2 = 0;
+      const bool Inside = Ref.FindIndexRange(E, FE, LE, Lo2, Hi2);
+      EXPECT_EQ(C.FindIndexRange(R, F, L, Lo2, Hi2), Inside);
+      EXPECT_EQ(R, E);
+      if (!Inside) continue;
+      EXPECT_EQ(L - F, LE - FE);
+      std::vector<double> In, InRef;
+      for (int32_t n = F; n <= L; ++n) In.push_back(C.GetX(n));
+      for (int32_t n = FE; n <= LE; ++n) InRef.push_back(Ref.GetX(n));
+      std::sort(In.begin(), In.end());
+      EXPECT_EQ(In, InRef);
+    }
+  }
+
+  // The same in figures: x 1 .. 5 stretched by -2 and shifted by 1 shows -1 .. -9.
+  TCurveDataBase C;
+  FillReal(C, {1, 2, 3, 4, 5});
+  C.Scaling.XScaling = {true, -2.0, 1.0};
+  TRange R;
+  C.GetXRange(R);
+  EXPECT_EQ(R, (TRange{-9, -1}));
+  const struct {
+    double X;
+    int32_t Index;
+    double Value;
+  } Cases[] = {{-1, 0, 10}, {-4, 1, 25}, {-5, 2, 30}, {-8.5, 3, 47.5}, {-9, 4, 50}, {0, 0, 0}, {-10, 4, 0}};
+  for (const auto& c : Cases) {
+    EXPECT_EQ(C.IndexAt(c.X), c.Index) << c.X;
+    TComplex V;
+    C.GetScaledValueAtX(false, false, c.X, V);
+    EXPECT_DOUBLE_EQ(V.Re, c.Value) << c.X;
+  }
+  EXPECT_EQ(C.FindIndexScaled(0.0), -1);  // before the first point
+  TRange Part{-7.5, -2};
+  int32_t First = 0, Last = 0, Lo = 0, Hi = 0;
+  EXPECT_TRUE(C.FindIndexRange(Part, First, Last, Lo, Hi));
+  EXPECT_EQ(Part, (TRange{-7, -3}));
+  EXPECT_EQ(First, 1);
+  EXPECT_EQ(Last, 3);
+  Part = TRange{-4.5, -3.5};  // between two points
+  EXPECT_TRUE(C.FindIndexRange(Part, First, Last, Lo, Hi));
+  EXPECT_GT(First, Last);
 }
 
 TEST(CurveSteps, SpacingTests) {
