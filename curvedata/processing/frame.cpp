@@ -1023,25 +1023,29 @@ void CropCurveToRange(const TRange& Range, int32_t First, int32_t Last, int32_t 
   };
   std::vector<Pt> Pts;
   Pts.reserve(static_cast<size_t>(std::max(0, Last - First + 1)) + 2);
-  const bool Polar = Curve.IsPolarComplex();
   TComplex V;
-  // From the lowest abscissa up: under a negative x stretch Last holds the lowest.
+  // The stored points, not the shown ones: the curve keeps its scaling (x stretch and shift, the
+  // values' factor, phase correction), which would apply twice to points already scaled. The ends
+  // are the stored values interpolated there, at the stored abscissae of the range's ends.
+  // From the lowest shown abscissa up: under a negative x stretch Last holds the lowest.
   const bool Falling = Curve.XDescending();
   const int32_t Lowest = Falling ? Last : First, Highest = Falling ? First : Last;
   const bool Below = Falling ? Lowest < Hi : Lowest > Lo, Above = Falling ? Highest > Lo : Highest < Hi;
   if (Below && !SameValueRel(1e-12, Curve.GetX(Lowest), Range.Min)) {
-    Curve.GetScaledValueAtX(Polar, true, Range.Min, V);
-    Pts.push_back({Range.Min, V});
+    Curve.GetValueAt(true, V, Range.Min);
+    Pts.push_back({Curve.UnscaleX(Range.Min), V});
   }
   for (int32_t k = 0; k <= Last - First; ++k) {
     const int32_t i = Falling ? Last - k : First + k;
-    Curve.GetScaledValue(i, Polar, V);
-    Pts.push_back({Curve.GetX(i), V});
+    Curve.GetPoint(i, V);
+    Pts.push_back({Curve.GetRawX(i), V});
   }
   if (Above && !SameValueRel(1e-12, Curve.GetX(Highest), Range.Max)) {
-    Curve.GetScaledValueAtX(Polar, true, Range.Max, V);
-    Pts.push_back({Range.Max, V});
+    Curve.GetValueAt(true, V, Range.Max);
+    Pts.push_back({Curve.UnscaleX(Range.Max), V});
   }
+  // stored in the order of their stored abscissae, as before the cut
+  if (Falling) std::reverse(Pts.begin(), Pts.end());
   Curve.Init(static_cast<int32_t>(Pts.size()), Complex);
   for (const Pt& P : Pts) Curve.AddComplexPoint(P.V, P.X);
   Curve.UpdateXRange();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "curvedata/model/vocabulary.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
 #include "foundation/math/fft.h"
@@ -464,6 +465,41 @@ TEST(CurveHelpers, CropToRangeAddsInterpolatedEndsOnlyWhereNeeded) {
 
   CropCurveToRange(R, -1, -1, 0, 2, *C);
   EXPECT_EQ(C->GetPointCount(), 0);
+}
+
+// A curve keeps its scaling when cut: the points it shows afterwards are the ones it showed
+// inside the range (they were stored scaled and then scaled again), under either sign of stretch.
+TEST(CurveHelpers, CropToRangeKeepsWhatAScaledCurveShows) {
+  for (const double Stretch : {2.0, -2.0}) {
+    SCOPED_TRACE(Stretch);
+    auto C = RealCurve({1.0, 2.0, 3.0, 4.0}, [](double x) { return 10.0 * x; });
+    C->Scaling.XScaling.Active = true;
+    C->Scaling.XScaling.Stretch = Stretch;
+    C->Scaling.XScaling.Shift = Stretch > 0 ? 1.0 : 11.0;  // shown at 3, 5, 7, 9 either way
+    C->Scaling.Amplification.Factor = 3.0;
+    UpdateCurveLevelActive(C->Scaling);
+    C->UpdateXRange();
+    TRange R{4.0, 7.0};
+    int32_t First = 0, Last = 0, Lo = 0, Hi = 0;
+    ASSERT_TRUE(C->FindIndexRangeOf(R, First, Last, Lo, Hi));
+    CropCurveToRange(R, First, Last, Lo, Hi, *C);
+    ASSERT_EQ(C->GetPointCount(), 3);
+    std::vector<std::pair<double, double>> Shown;
+    for (int32_t i = 0; i < 3; ++i) {
+      TComplex V;
+      C->GetScaledValue(i, false, V);
+      Shown.push_back({C->GetX(i), V.Re});
+    }
+    std::sort(Shown.begin(), Shown.end());
+    const std::pair<double, double> Want[] = {
+        {4.0, Stretch > 0 ? 45.0 : 105.0}, {5.0, Stretch > 0 ? 60.0 : 90.0}, {7.0, Stretch > 0 ? 90.0 : 60.0}};
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(Shown[size_t(i)].first, Want[i].first, 1e-12) << i;
+      EXPECT_NEAR(Shown[size_t(i)].second, Want[i].second, 1e-12) << i;
+    }
+    EXPECT_EQ(C->GetXMin(), 4.0);
+    EXPECT_EQ(C->GetXMax(), 7.0);
+  }
 }
 
 TEST(CurveHelpers, LastIndexUpTo) {
