@@ -23,8 +23,6 @@ namespace kelo {
 
 namespace {
 
-inline size_t sz(int32_t I) { return static_cast<size_t>(I); }
-
 double levelToAmplitude(double Level, const TCurveDataBase& Source, const TCurveDataBase& Dest) {
   return std::pow(10.0, (Level + Source.GetLevelOffsetDB()) / (Dest.IsPowerLevel() ? 10.0 : 20.0));
 }
