@@ -227,6 +227,21 @@ class CosineWindowGraph : public kelo::ICurveOwnerGraph,
   double a1, a2, b1, b2;
 };
 
+// The impulse response of 2N points (N = range(0)) under the window of range(1)
+// and range(2) (see below); the graph outlives its curve.
+struct WindowedImpulse {
+  CosineWindowGraph Graph;
+  std::unique_ptr<kelo::TCurveDataGraph> Curve;
+  WindowedImpulse(int64_t n, bool Between, int64_t SharePercent)
+      : Graph(static_cast<double>(n / 2) * 1e-5 + (Between ? 0.3e-5 : 0.0),
+              static_cast<double>(n / 2 + n - 1) * 1e-5 - (Between ? 0.3e-5 : 0.0),
+              static_cast<double>(SharePercent) / 100.0),
+        Curve(std::make_unique<kelo::TCurveDataGraph>(&Graph, static_cast<int32_t>(2 * n), false, "ir")) {
+    for (int64_t i = 0; i < 2 * n; ++i) Curve->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
+    Curve->UpdateXRange();
+  }
+};
+
 // A curve of 2N points under a processing window over N of them, beside the
 // bare real FFT of N (goal: ratio <= 1.3). range(1) = 0: the window's edges
 // lie on points (sampled directly), 1: between points (interpolated);
@@ -236,12 +251,9 @@ class CosineWindowGraph : public kelo::ICurveOwnerGraph,
 void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
   kelo::InitMemoryLimit();
   const int64_t n = state.range(0);
-  const double Off = state.range(1) != 0 ? 0.3e-5 : 0.0;
-  CosineWindowGraph Graph(static_cast<double>(n / 2) * 1e-5 + Off, static_cast<double>(n / 2 + n - 1) * 1e-5 - Off,
-                          static_cast<double>(state.range(2)) / 100.0);
-  auto src = std::make_unique<kelo::TCurveDataGraph>(&Graph, static_cast<int32_t>(2 * n), false, "ir");
-  for (int64_t i = 0; i < 2 * n; ++i) src->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
-  src->UpdateXRange();
+  WindowedImpulse W(n, state.range(1) != 0, state.range(2));
+  CosineWindowGraph& Graph = W.Graph;
+  auto& src = W.Curve;
   EngineOverBareFFT(state, *src, n);
   double Edges = 1e300;
   for (int r = 0; r < 5; ++r) {
@@ -263,13 +275,8 @@ void BM_WindowedEngineOverBareFFT(benchmark::State& state) {
 // BM_WindowedEngineOverBareFFT.
 void BM_WindowedTimeToFreq(benchmark::State& state) {
   kelo::InitMemoryLimit();
-  const int64_t n = state.range(0);
-  const double Off = state.range(1) != 0 ? 0.3e-5 : 0.0;
-  CosineWindowGraph Graph(static_cast<double>(n / 2) * 1e-5 + Off, static_cast<double>(n / 2 + n - 1) * 1e-5 - Off,
-                          static_cast<double>(state.range(2)) / 100.0);
-  auto src = std::make_unique<kelo::TCurveDataGraph>(&Graph, static_cast<int32_t>(2 * n), false, "ir");
-  for (int64_t i = 0; i < 2 * n; ++i) src->AddPoint(static_cast<double>(i) * 1e-5, Response(i), 0.0);
-  src->UpdateXRange();
+  WindowedImpulse W(state.range(0), state.range(1) != 0, state.range(2));
+  auto& src = W.Curve;
   auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
   kelo::TFourierParamRec p;
   kelo::TRange out;
