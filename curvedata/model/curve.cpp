@@ -280,6 +280,22 @@ void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, dou
   stepsValid.store(true, std::memory_order_relaxed);
 }
 
+void TCurveDataBase::KeepEquidistantFill(int32_t FillCount, double Step) {
+  fillValid.store(false, std::memory_order_relaxed);
+  if (Abscissa.Shared || Abscissa.Data == nullptr || FillCount < 1 || FillCount > Abscissa.Count) return;
+  fill = TFillEntry{Abscissa.Data, Abscissa.Count, FillCount, Step};
+  fillValid.store(true, std::memory_order_relaxed);
+}
+
+bool TCurveDataBase::HoldsEquidistantFill(int32_t FillCount, double Step) const {
+  if (!fillValid.load(std::memory_order_relaxed) || Abscissa.Shared || fill.Data != Abscissa.Data ||
+      fill.Capacity != Abscissa.Count || fill.Count != FillCount || !(fill.Step == Step))
+    return false;
+  const double* X = Abscissa.Data;
+  const int32_t Mid = FillCount / 2, Last = FillCount - 1;
+  return X[0] == 0.0 && X[Mid] == Mid * Step && X[Last] == Last * Step;
+}
+
 // ---------------------------------------------------------------------------
 // Kind, units, flags
 

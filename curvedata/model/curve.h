@@ -223,7 +223,19 @@ class TCurveDataBase {
   bool KnownAscending() const;
   // True when kept statistics of points First..Last or more found them Ordered.
   bool KnownOrdered(int32_t First, int32_t Last) const;
-  void AbscissaChanged() { stepsValid.store(false, std::memory_order_relaxed); }
+  void AbscissaChanged() {
+    stepsValid.store(false, std::memory_order_relaxed);
+    fillValid.store(false, std::memory_order_relaxed);
+  }
+
+  // ---- an abscissa written as k * Step ----
+  // A transform writes its result's abscissae as k * Step for k < Count. The
+  // next one into the same block with the same step and count need not write
+  // them again (a spectrum recomputed while its window moves). Kept like the
+  // step statistics: dropped by AbscissaChanged, tied to the block and its
+  // capacity, with three abscissae as a last guard.
+  void KeepEquidistantFill(int32_t Count, double Step);
+  bool HoldsEquidistantFill(int32_t Count, double Step) const;
 
   // ---- index search (scaled abscissae) ----
   // EYDSystem 984 on a curve without points. The index i of the interval
@@ -324,6 +336,13 @@ class TCurveDataBase {
   mutable std::mutex stepsLock;  // two threads may prepare transforms of one curve
   mutable std::atomic<bool> stepsValid{false};
   mutable TStepStatsEntry steps;
+  struct TFillEntry {
+    const double* Data = nullptr;
+    int32_t Capacity = 0, Count = 0;
+    double Step = 0.0;
+  };
+  std::atomic<bool> fillValid{false};
+  TFillEntry fill;
 };
 
 }  // namespace kelo

@@ -111,6 +111,7 @@ class TimeToFreqEngine : public TTransformEngine {
     Prep = P;
     Params = R;
     Df = 1.0 / (P.N * P.Dx);
+    AbscissaStep = Df;  // every path below writes k * Df
     ResultCount = P.OutCount / 2;
     ResultComplex = true;
     MemoryPoints = int64_t{NumCurves} * ResultCount * 2 + P.N;
@@ -141,7 +142,7 @@ class TimeToFreqEngine : public TTransformEngine {
         SampleCurve(Src, N, Prep, wl_Real, V, Factor);
         RealTransform(Params.UseDFT, N / 2, 1, V, Cb);
       }
-      FillEquidistant(Out.XAt(), ResultCount, Df);
+      if (!AbscissaKept) FillEquidistant(Out.XAt(), ResultCount, Df);
       V[1] = 0.0;  // the packed top value is no part of the 0 Hz bin
       Out.Commit(ResultCount);
       return;
@@ -150,7 +151,7 @@ class TimeToFreqEngine : public TTransformEngine {
     SampleCurve(Src, N, Prep, wl_Real, Work.Data());
     RealTransform(Params.UseDFT, N / 2, 1, Work.Data(), Cb);
     if (Omega == 0.0 && Out.Complex() && Out.Room() >= ResultCount && ResultCount > 0) {
-      FillEquidistant(Out.XAt(), ResultCount, Df);
+      if (!AbscissaKept) FillEquidistant(Out.XAt(), ResultCount, Df);
       double* V = Out.VAt();
       const double* W = Work.Data();
       const int64_t Doubles = 2 * int64_t{ResultCount};

@@ -1205,6 +1205,7 @@ void RunEngineOnList(TTransformEngine& Engine, const TFourierParamRec& Params, c
   const int32_t Count = std::min(Source.GetCount(), Dest.GetCount());
   prepareEngine(Engine, Params, *Ref, Range, First, Last, Count);
   Engine.ResultRoom = 0;  // the list's curves are sized for their points alone
+  Engine.AbscissaKept = false;
 
   Dest.AllocateAll(Engine.ResultCount, Engine.ResultComplex);
   Dest.SetContinuousPhase(Engine.ResultPolar);
@@ -1242,7 +1243,13 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
   Engine.AllocateWork();
   // The engines write every point: no zeroing of blocks that are overwritten
   // anyway; whatever stays unwritten is zeroed afterwards.
+  const bool Equidistant = Engine.AbscissaStep > 0.0;
+  const bool Held = Equidistant && Dest.HoldsEquidistantFill(Engine.ResultCount, Engine.AbscissaStep);
+  const double* HeldBlock = Dest.Abscissa.Data;
+  const int32_t HeldCapacity = Dest.Abscissa.Count;
   Dest.InitForOverwrite(std::max(Engine.ResultCount, Engine.ResultRoom), Engine.ResultComplex);
+  // the block survives a run of the same size untouched
+  Engine.AbscissaKept = Held && Dest.Abscissa.Data == HeldBlock && Dest.Abscissa.Count == HeldCapacity;
   Dest.SetContinuousPhase(Engine.ResultPolar);
   // The forms that report no progress still stop on an abort: the FFT asks
   // the callback without reporting steps.
@@ -1267,6 +1274,8 @@ void RunEngineOnCurve(TTransformEngine& Engine, const TFourierParamRec& Params, 
     throw;
   }
   Dest.ZeroTail();
+  if (Equidistant && Dest.GetPointCount() == Engine.ResultCount)
+    Dest.KeepEquidistantFill(Engine.ResultCount, Engine.AbscissaStep);
   Dest.AddHistory(Engine.HistoryText(false));
   OutRange = Engine.OutRange;
   UpdateResultRange(Dest);

@@ -253,6 +253,12 @@ class TTransformEngine {
   int32_t ResultRoom = 0;
   bool ResultComplex = true;
   bool ResultPolar = false;
+  // Set by Setup where Process writes the result's abscissae as k * Step
+  // (k < ResultCount). The single-curve form then sets AbscissaKept when
+  // the result's block holds them from the run before, and Process leaves
+  // them as they are.
+  double AbscissaStep = 0.0;
+  bool AbscissaKept = false;
   int64_t MemoryPoints = 0;  // checked before anything is allocated
   TRange OutRange;
 

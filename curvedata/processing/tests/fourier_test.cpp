@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
@@ -99,6 +101,45 @@ TEST(FourierTimeToFreq, LongSpectrumAbscissaIsExactlyEquidistant) {
     ASSERT_GE(C, (int32_t{1} << 17) - 2);
     const double Df = Dst->GetX(1);
     for (int32_t k = 0; k < C; ++k) ASSERT_EQ(Dst->GetX(k), k * Df) << k;
+  }
+}
+
+// A spectrum recomputed into the same result leaves the abscissa that the
+// run before wrote; whatever changed it since, the result is the one a fresh
+// curve gets.
+TEST(FourierTimeToFreq, RecomputedResultMatchesAFreshOne) {
+  const int32_t N = int32_t{1} << 16;
+  auto Src = RealCurve(Axis(N, 0.0, 1e-5), [](double t) { return std::exp(-t * 30.0) * std::cos(3000.0 * t); });
+  auto Shorter = RealCurve(Axis(N / 2, 0.0, 2e-5), [](double t) { return std::cos(500.0 * t); });
+  struct Case {
+    const char* Name;
+    std::function<const TCurveDataGraph*(TCurveDataGraph&)> Between;  // the source of the next run
+  };
+  const std::vector<Case> Cases = {
+      {"nothing", [&](TCurveDataGraph&) { return Src.get(); }},
+      {"a point set", [&](TCurveDataGraph& D) { return D.SetPoint(5, 1.0, 2.0, 3.0), Src.get(); }},
+      {"last abscissa written in the block", [&](TCurveDataGraph& D) {
+         D.Abscissa.Data[D.GetPointCount() - 1] = -1.0;
+         return Src.get();
+       }},
+      {"another source", [&](TCurveDataGraph&) { return Shorter.get(); }},
+      {"the first source again", [&](TCurveDataGraph&) { return Src.get(); }},
+  };
+  auto Dst = EmptyCurve();
+  TRange Out;
+  FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Dst, Out, {});
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TCurveDataGraph* From = C.Between(*Dst);
+    FourierCurveTimeToFreq(TFourierParamRec{}, *From, *Dst, Out, {});
+    auto Fresh = EmptyCurve();
+    FourierCurveTimeToFreq(TFourierParamRec{}, *From, *Fresh, Out, {});
+    ASSERT_EQ(Dst->GetPointCount(), Fresh->GetPointCount());
+    for (int32_t k = 0; k < Dst->GetPointCount(); ++k) {
+      ASSERT_EQ(Dst->GetX(k), Fresh->GetX(k)) << k;
+      ASSERT_EQ(PointOf(*Dst, k).Re, PointOf(*Fresh, k).Re) << k;
+      ASSERT_EQ(PointOf(*Dst, k).Im, PointOf(*Fresh, k).Im) << k;
+    }
   }
 }
 
