@@ -14,6 +14,7 @@
 #include "foundation/formula/parser.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
+#include "platform/codepage.h"
 
 namespace kelo {
 
@@ -208,7 +209,9 @@ std::vector<std::string_view> HeadingItems(std::string_view Heading) {
 // one angle per column; with NameFirst false, angles alone ("On-Axis" "10°" "-10°" ... over
 // pairs of frequency and level columns). Bare numbers count as angles only as three or more
 // evenly spaced ones.
-std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst = true) {
+// Texts, when given, receives each angle as the heading writes it.
+std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst = true,
+                                      std::vector<std::string>* Texts = nullptr) {
   const std::vector<std::string_view> items = HeadingItems(Heading);
   auto hasDigit = [](std::string_view S) {
     return std::any_of(S.begin(), S.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -220,11 +223,18 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     if (k == 0 || k == items.size()) return {};
   }
   std::vector<double> angles;
+  std::vector<std::string> texts;
+  // The text from item First to item Last.
+  const auto text = [&items](size_t First, size_t Last) {
+    return std::string(items[First].data(),
+                       static_cast<size_t>(items[Last].data() + items[Last].size() - items[First].data()));
+  };
   bool marked = false;
   for (; k < items.size(); ++k) {
     if ((items[k].front() == '(' || items[k].front() == '[') && !hasDigit(items[k])) continue;  // "0° [dB]"
     if (const size_t n = OnAxisItems(all.subspan(k))) {
       angles.push_back(0.0);
+      texts.push_back(text(k, k + n - 1));
       marked = true;
       k += n - 1;
       continue;
@@ -234,6 +244,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     if (!ReadAngleItem(items[k], k + 1 < items.size() ? items[k + 1] : std::string_view(), took, a, m)) return {};
     if (std::fabs(a) > 360.0) return {};
     angles.push_back(a);
+    texts.push_back(text(k, took ? k + 1 : k));
     marked = marked || m;
     if (took) ++k;
   }
@@ -244,6 +255,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     for (size_t j = 2; j < angles.size(); ++j)
       if (std::fabs(angles[j] - angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
   }
+  if (Texts) *Texts = std::move(texts);
   return angles;
 }
 
@@ -350,13 +362,14 @@ bool StartsDataLine(std::string_view T) {
 }
 
 // Above: the head line before the heading, which may hold the angles of column pairs.
-THeadingKind HeadingOf(const std::string& Heading, const std::string* Above) {
+// AngleTexts receives the angles as written.
+THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std::vector<std::string>& AngleTexts) {
   THeadingKind k;
   std::vector<std::string> quantities;
   const std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return k;
-  k.Angles = ReadHeadingAngles(Heading);
-  if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false);
+  k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
+  if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);
   if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.TimeScale = SubSecondScale(words[1]);
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
@@ -380,7 +393,13 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
     if (StartsDataLine(t)) {
-      if (heading) k = HeadingOf(*heading, above);
+      if (heading) {
+        auto texts = std::make_shared<THeadingKind::TTexts>();
+        k = HeadingOf(*heading, above, texts->Angles);
+        texts->Line = StripHeadMarks(*heading);
+        k.Texts = std::move(texts);
+        k.DataLine = Lines[i].Id;
+      }
       break;
     }
     if (IsNameLine(t)) continue;
@@ -404,6 +423,91 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     k.Impedance = true;
   }
   return k;
+}
+
+namespace {
+
+std::string_view TrimHeadingItem(std::string_view T) {
+  for (;;) {
+    while (!T.empty() && static_cast<unsigned char>(T.front()) <= 32) T.remove_prefix(1);
+    while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+    if (T.size() < 2 || (T.front() != '"' && T.front() != '\'') || T.back() != T.front()) return T;
+    T = T.substr(1, T.size() - 2);
+  }
+}
+
+// Items of Line cut at Separator outside double quotes; Run: a run of separators cuts once.
+std::vector<std::string> CutHeading(std::string_view Line, char Separator, bool Run) {
+  std::vector<std::string> items;
+  bool quoted = false;
+  size_t b = 0;
+  for (size_t i = 0; i <= Line.size(); ++i) {
+    if (i < Line.size()) {
+      if (Line[i] == '"') quoted = !quoted;
+      if (quoted || Line[i] != Separator) continue;
+    }
+    items.emplace_back(TrimHeadingItem(Line.substr(b, i - b)));
+    if (Run)
+      while (i + 1 < Line.size() && Line[i + 1] == Separator) ++i;
+    b = i + 1;
+  }
+  while (!items.empty() && items.back().empty()) items.pop_back();  // "Frequency,SPL,Phase,"
+  return items;
+}
+
+// Words of a heading that name only a unit or the quantity, no curve of their own.
+bool IsGenericHeadingWord(const std::string& W) {
+  static const char* const kWords[] = {
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
+      "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec",
+      "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
+      "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
+      "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
+      "in", "unit", "units"};
+  return std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
+}
+
+}  // namespace
+
+std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width) {
+  if (Width == 0) return {};
+  bool quoted = false, comma = false;
+  for (const char c : Line) {
+    if (c == '"') quoted = !quoted;
+    comma = comma || (c == ',' && !quoted);
+  }
+  // A heading cut at tabs or commas keeps the blanks inside its items ("Left SPL (dB)").
+  std::vector<std::vector<std::string>> cuts;
+  if (Line.find('\t') != std::string_view::npos) {
+    // an empty heading between two tabs, or tabs that only align the headings
+    cuts.push_back(CutHeading(Line, '\t', false));
+    cuts.push_back(CutHeading(Line, '\t', true));
+  } else if (comma) {
+    cuts.push_back(CutHeading(Line, ',', false));
+  } else {
+    cuts.push_back(CutHeading(Line, ' ', true));
+    std::string runs(Line);  // two blanks or more apart
+    for (size_t i = 0; i + 1 < runs.size(); ++i)
+      if (runs[i] == ' ' && runs[i + 1] == ' ') runs[i] = '\x01';
+    cuts.insert(cuts.begin(), CutHeading(runs, '\x01', true));
+  }
+  for (std::vector<std::string>& c : cuts)
+    if (c.size() == Width) return std::move(c);
+  return {};
+}
+
+std::string HeadingCurveName(std::string_view Heading) {
+  const std::string_view h = TrimHeadingItem(Heading);
+  if (h.empty()) return {};
+  std::string name = IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
+  // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]").
+  for (size_t i = 0; i < h.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(h[i]))) continue;
+    while (i < h.size() && (std::isdigit(static_cast<unsigned char>(h[i])) || h[i] == '.' || h[i] == ',')) ++i;
+    if (i == h.size() || !std::isalpha(static_cast<unsigned char>(h[i]))) return name;
+  }
+  const std::vector<std::string> words = HeadingWords(h);
+  return std::all_of(words.begin(), words.end(), IsGenericHeadingWord) ? std::string() : name;
 }
 
 namespace {

@@ -53,8 +53,23 @@ struct THeadingKind {
   int64_t SampleCount = -1;     // the length the head announces, -1 when none
   // Line id of the head's last line ("* Data start", a numeric head line): the samples follow.
   int32_t SamplesAfterLine = -1;
+  // The heading line and the id of the first line of values under it; only the block that begins
+  // there takes names from it. Shared, since every data set's settings copy the heading.
+  struct TTexts {
+    std::string Line;                 // comment marks and blanks around stripped
+    std::vector<std::string> Angles;  // each of Angles as written: "0 deg", "10°", "H20", "On-Axis"
+  };
+  std::shared_ptr<const TTexts> Texts;
+  int32_t DataLine = -1;
 };
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at
+// commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
+// taken off. Empty when no such cut gives Width columns.
+std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width);
+// A column's heading as the name of its curve, in UTF-8; empty for a heading that only names a
+// unit or the quantity ("dB", "SPL [dB]", "Magnitude", "Phase (deg)"), which tells no curve apart.
+std::string HeadingCurveName(std::string_view Heading);
 // Fills the sampling fields of K from the head of Lines (the lines before the first sample).
 void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K);
 

@@ -432,6 +432,9 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
     EXPECT_EQ(p.CoordSystem, cs_Spherical);
     EXPECT_EQ(p.YParamIndex, 2);
     EXPECT_EQ(p.ParamValues[2], angles[k]);
+    // named by the angles over the pairs, the degree sign of the Windows code page in UTF-8
+    EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)),
+              k == 0 ? std::string("On-Axis") : std::to_string(static_cast<int>(angles[k])) + "\xC2\xB0");
     for (int i = 0; i < 40; i += 13) EXPECT_DOUBLE_EQ(d.ValueColumns[k][static_cast<size_t>(i)], levels[k][static_cast<size_t>(i)]);
   }
 }
