@@ -439,6 +439,7 @@ std::string_view TrimHeadingItem(std::string_view T) {
 // Items of Line cut at Separator outside double quotes; Run: a run of separators cuts once.
 std::vector<std::string> CutHeading(std::string_view Line, char Separator, bool Run) {
   std::vector<std::string> items;
+  items.reserve(static_cast<size_t>(std::count(Line.begin(), Line.end(), Separator)) + 1);
   bool quoted = false;
   size_t b = 0;
   for (size_t i = 0; i <= Line.size(); ++i) {
@@ -477,37 +478,40 @@ std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width) {
     comma = comma || (c == ',' && !quoted);
   }
   // A heading cut at tabs or commas keeps the blanks inside its items ("Left SPL (dB)").
-  std::vector<std::vector<std::string>> cuts;
+  std::vector<std::string> items;
+  const auto fits = [&](std::string_view L, char Separator, bool Run) {
+    items = CutHeading(L, Separator, Run);
+    return items.size() == Width;
+  };
   if (Line.find('\t') != std::string_view::npos) {
     // an empty heading between two tabs, or tabs that only align the headings
-    cuts.push_back(CutHeading(Line, '\t', false));
-    cuts.push_back(CutHeading(Line, '\t', true));
+    if (fits(Line, '\t', false) || fits(Line, '\t', true)) return items;
   } else if (comma) {
-    cuts.push_back(CutHeading(Line, ',', false));
+    if (fits(Line, ',', false)) return items;
   } else {
-    cuts.push_back(CutHeading(Line, ' ', true));
     std::string runs(Line);  // two blanks or more apart
     for (size_t i = 0; i + 1 < runs.size(); ++i)
       if (runs[i] == ' ' && runs[i + 1] == ' ') runs[i] = '\x01';
-    cuts.insert(cuts.begin(), CutHeading(runs, '\x01', true));
+    if (fits(runs, '\x01', true) || fits(Line, ' ', true)) return items;
   }
-  for (std::vector<std::string>& c : cuts)
-    if (c.size() == Width) return std::move(c);
   return {};
 }
 
 std::string HeadingCurveName(std::string_view Heading) {
   const std::string_view h = TrimHeadingItem(Heading);
   if (h.empty()) return {};
-  std::string name = IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
   // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]").
-  for (size_t i = 0; i < h.size(); ++i) {
+  bool number = false;
+  for (size_t i = 0; i < h.size() && !number; ++i) {
     if (!std::isdigit(static_cast<unsigned char>(h[i]))) continue;
     while (i < h.size() && (std::isdigit(static_cast<unsigned char>(h[i])) || h[i] == '.' || h[i] == ',')) ++i;
-    if (i == h.size() || !std::isalpha(static_cast<unsigned char>(h[i]))) return name;
+    number = i == h.size() || !std::isalpha(static_cast<unsigned char>(h[i]));
   }
-  const std::vector<std::string> words = HeadingWords(h);
-  return std::all_of(words.begin(), words.end(), IsGenericHeadingWord) ? std::string() : name;
+  if (!number) {
+    const std::vector<std::string> words = HeadingWords(h);
+    if (std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
+  }
+  return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
 }
 
 namespace {

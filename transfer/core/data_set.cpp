@@ -182,13 +182,17 @@ std::string TWekDataSetBase::HeadingName(int32_t Index) const {
 }
 
 void TWekDataSetBase::CheckColumnNames() {
-  for (size_t step : {1, 2}) {
+  const auto distinct = [this](size_t Step) {
     std::vector<std::string_view> names;
-    for (size_t c = 0; c < ColumnNames.size(); c += step)
+    names.reserve(ColumnNames.size() / Step);
+    for (size_t c = 0; c < ColumnNames.size(); c += Step)
       if (!ColumnNames[c].empty()) names.push_back(ColumnNames[c]);
     std::sort(names.begin(), names.end());
-    FDistinctColumnNames[step - 1] = std::adjacent_find(names.begin(), names.end()) == names.end();
-  }
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+  };
+  // Names of all columns that differ differ among the first columns of pairs too.
+  FDistinctColumnNames[0] = distinct(1);
+  FDistinctColumnNames[1] = FDistinctColumnNames[0] || distinct(2);
 }
 
 int32_t TWekDataSetBase::NumberOfCurves() const {
