@@ -437,9 +437,13 @@ std::string_view TrimHeadingItem(std::string_view T) {
 }
 
 // Items of Line cut at Separator outside double quotes; Run: a run of separators cuts once.
-std::vector<std::string> CutHeading(std::string_view Line, char Separator, bool Run) {
-  std::vector<std::string> items;
-  items.reserve(static_cast<size_t>(std::count(Line.begin(), Line.end(), Separator)) + 1);
+// Empty items at the end do not count ("Frequency,SPL,Phase,"). False, with Items partly
+// filled, as soon as there are more than Limit items: a long line of separators allocates
+// no more than the columns it may name.
+bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, std::vector<std::string>& Items) {
+  Items.clear();
+  Items.reserve(std::min(Limit, static_cast<size_t>(std::count(Line.begin(), Line.end(), Separator)) + 1));
+  size_t empty = 0;  // empty items not yet stored: they count only before another item
   bool quoted = false;
   size_t b = 0;
   for (size_t i = 0; i <= Line.size(); ++i) {
@@ -447,13 +451,20 @@ std::vector<std::string> CutHeading(std::string_view Line, char Separator, bool 
       if (Line[i] == '"') quoted = !quoted;
       if (quoted || Line[i] != Separator) continue;
     }
-    items.emplace_back(TrimHeadingItem(Line.substr(b, i - b)));
+    const std::string_view item = TrimHeadingItem(Line.substr(b, i - b));
+    if (item.empty()) {
+      ++empty;
+    } else {
+      if (Items.size() + empty + 1 > Limit) return false;
+      Items.resize(Items.size() + empty);
+      empty = 0;
+      Items.emplace_back(item);
+    }
     if (Run)
       while (i + 1 < Line.size() && Line[i + 1] == Separator) ++i;
     b = i + 1;
   }
-  while (!items.empty() && items.back().empty()) items.pop_back();  // "Frequency,SPL,Phase,"
-  return items;
+  return true;
 }
 
 // Words of a heading that name only a unit or the quantity, no curve of their own.
@@ -480,8 +491,7 @@ std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width) {
   // A heading cut at tabs or commas keeps the blanks inside its items ("Left SPL (dB)").
   std::vector<std::string> items;
   const auto fits = [&](std::string_view L, char Separator, bool Run) {
-    items = CutHeading(L, Separator, Run);
-    return items.size() == Width;
+    return CutHeading(L, Separator, Run, Width, items) && items.size() == Width;
   };
   if (Line.find('\t') != std::string_view::npos) {
     // an empty heading between two tabs, or tabs that only align the headings

@@ -356,6 +356,7 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
       {"Freq\tMic\tMic\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       {"Frequency\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       {"Freq\t\tRight\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, Right"}},
+      {"Freq\t\tLeft\t\tRight\t\t\n" + HeadedRows("\t", 2), {"h.txt, Left", "h.txt, Right"}},
       {HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       // names given by settings stay
       {"Data_Legend=Woofer\nFreq\tA\tB\n" + HeadedRows("\t", 2), {"Woofer", "Woofer"}},
