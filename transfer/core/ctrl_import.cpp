@@ -74,7 +74,15 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data) {
 
 namespace {
 
-// The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm".
+// The degree sign and the masculine ordinal that keyboards give in its place, UTF-8 or Latin-1.
+size_t DegreeSignLength(std::string_view S) {
+  if (S.substr(0, 2) == "\xC2\xB0" || S.substr(0, 2) == "\xC2\xBA") return 2;
+  if (!S.empty() && (S[0] == '\xB0' || S[0] == '\xBA')) return 1;
+  return 0;
+}
+
+// The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm",
+// a degree sign as "deg" (a units line "Hz;dB;°" heads a phase).
 // Letters right after a digit go with their number ("2.83V 1m", "27mV" in a name): they tell
 // a measuring condition, not the columns' unit, and land in Quantities.
 std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::string>* Quantities = nullptr) {
@@ -102,6 +110,13 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
     } else if (S.substr(i, 2) == "\xCE\xA9" || S.substr(i, 3) == "\xE2\x84\xA6") {
       w += "ohm";
       i += c == 0xCE ? 1 : 2;
+    } else if (const size_t d = DegreeSignLength(S.substr(i)); d == 2 || (d == 1 && (i == 0 || static_cast<unsigned char>(S[i - 1]) < 0x80))) {
+      // (a Latin-1 sign alone: after a byte of UTF-8 the same byte is part of another letter)
+      flush();
+      afterDigit = i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]));  // "10°": an angle
+      w = "deg";
+      flush();
+      i += d - 1;
     } else {
       flush();
     }
@@ -119,15 +134,17 @@ double SubSecondScale(const std::string& W) {
   return 0.0;
 }
 
-bool IsDegreeWord(const std::string& W) {
-  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
+bool IsFrequencyWord(const std::string& W) { return W == "frequency" || W == "freq" || W == "f"; }
+
+// Hertz per unit of a frequency column headed in Hz or kHz (the values are scaled to hertz); 0 else.
+double HertzPerUnit(const std::string& W) {
+  if (W == "hz") return 1.0;
+  if (W == "khz") return 1e3;
+  return 0.0;
 }
 
-// The degree sign and the masculine ordinal that keyboards give in its place, UTF-8 or Latin-1.
-size_t DegreeSignLength(std::string_view S) {
-  if (S.substr(0, 2) == "\xC2\xB0" || S.substr(0, 2) == "\xC2\xBA") return 2;
-  if (!S.empty() && (S[0] == '\xB0' || S[0] == '\xBA')) return 1;
-  return 0;
+bool IsDegreeWord(const std::string& W) {
+  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
 }
 
 bool StartsWithLower(std::string_view S, std::string_view Head) {
@@ -371,7 +388,16 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
   if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);
-  if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.TimeScale = SubSecondScale(words[1]);
+  if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.AbscissaScale = SubSecondScale(words[1]);
+  // "Frequency (kHz)", "f [kHz]", "kHz": the values are scaled to hertz (words are lower case:
+  // "MHz" would be "mHz" too, and neither is an audio frequency)
+  if (HertzPerUnit(words[0]) > 0.0) {
+    k.FrequencyAbscissa = true;
+    k.AbscissaScale = HertzPerUnit(words[0]);
+  } else if (IsFrequencyWord(words[0])) {
+    k.FrequencyAbscissa = true;
+    if (words.size() > 1 && HertzPerUnit(words[1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[1]);
+  }
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
   for (size_t i = 1; i + 1 < words.size(); ++i)
     if (words[i] == "group" && words[i + 1] == "delay") k.GroupDelay = true;

@@ -37,7 +37,8 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 // that only names something ("* L16RNX_16_27mV") is no heading.
 struct THeadingKind {
   bool TimeAbscissa = false;
-  double TimeScale = 1.0;       // seconds per unit of a time abscissa (ms, us)
+  bool FrequencyAbscissa = false;  // "Frequency", "Freq", "f" or a frequency unit first
+  double AbscissaScale = 1.0;   // seconds or hertz per unit of the abscissa (ms, us; kHz, MHz)
   bool Impedance = false;
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
@@ -128,8 +129,9 @@ class TWekCtrlImport : public TWekCtrlBase {
   // The angles a directivity heading names become the curves' horizontal angle when there is
   // one per value column and the settings give none.
   void ApplyHeadingAngles(int32_t Columns);
-  // Whether the abscissa, read in ms or us as the heading names, is to be scaled to seconds.
-  bool ScalesHeadingTime() const;
+  // Whether the abscissa, read in ms or us (kHz, MHz) as the heading names, is to be scaled
+  // to seconds (hertz).
+  bool ScalesHeadingAbscissa() const;
   // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.
   bool DetectPolar(const TRange& AbscRange);
 

@@ -713,10 +713,10 @@ void TWekDataSetText::ReadTextData() {
     }
     CheckColumnNames();
   }
-  // A time column the heading names in ms or us, in seconds.
-  if (Settings->ScalesHeadingTime())
+  // A time column the heading names in ms or us, in seconds; a frequency in kHz or MHz, in hertz.
+  if (Settings->ScalesHeadingAbscissa())
     for (double& x : Abscissa)
-      if (!IsInvalidImportValue(x)) x *= Settings->Heading.TimeScale;
+      if (!IsInvalidImportValue(x)) x *= Settings->Heading.AbscissaScale;
 }
 
 void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
@@ -962,7 +962,7 @@ void TWekDataSetText::ReadSamples() {
     const double t0 = s.Heading.SampleStart;
     for (int32_t i = 0; i < PointCount; ++i) Abscissa[static_cast<size_t>(i)] = t0 + static_cast<double>(i) * dt;
     s.Heading.TimeAbscissa = true;
-    s.Heading.TimeScale = 1.0;
+    s.Heading.AbscissaScale = 1.0;
   }
   const int64_t announced = s.Heading.SampleCount;
   if (announced >= 0 && announced != PointCount)
