@@ -543,6 +543,27 @@ size_t ItemCountEstimate(std::string_view Text, bool Tabs) {
 
 }  // namespace
 
+bool SplitBlankSeparatedNumbers(std::string_view Field, std::vector<std::string_view>& Parts) {
+  Parts.clear();
+  const std::string_view t = TrimView(Field);
+  if (t.find(' ') == std::string_view::npos) return false;
+  for (size_t b = 0; b < t.size();) {
+    size_t e = b;
+    while (e < t.size() && t[e] != ' ') {
+      const char c = t[e];
+      if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' || c == 'E'))
+        return false;
+      ++e;
+    }
+    const std::string_view part = t.substr(b, e - b);
+    if (!BeginsLikeNumber(part)) return false;
+    Parts.push_back(part);
+    while (e < t.size() && t[e] == ' ') ++e;
+    b = e;
+  }
+  return Parts.size() >= 2;
+}
+
 void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn) {
   Scratch_& S = TokeniseScratch();
   const size_t n = Text.size();
@@ -601,7 +622,11 @@ void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstC
     } else {
       const size_t b = i;
       while (i < n && !isSep(Text[i])) ++i;
-      addItem(Text.substr(b, i - b), false);
+      const std::string_view field = Text.substr(b, i - b);
+      if (Tabs && SplitBlankSeparatedNumbers(field, S.Parts))
+        for (const std::string_view part : S.Parts) addItem(part, false);
+      else
+        addItem(field, false);
     }
     if (i >= n) break;
     skipSeparator();

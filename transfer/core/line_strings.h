@@ -237,6 +237,7 @@ class TWekLineStrings {
     std::string Buf;  // item texts
     std::vector<Item_> Items;
     std::vector<TWekNumValue> Values;
+    std::vector<std::string_view> Parts;  // of a tab field of blank-separated numbers
     std::string_view View(const Item_& It) const { return {Buf.data() + It.Offset, It.Length}; }
   };
   static Scratch_& TokeniseScratch();
@@ -284,6 +285,10 @@ TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it k
 // the text, the separators of those rows and of the heading right above them become tabs, so
 // that the split at ";" leaves the rows whole and a decimal comma stays one number.
 void SemicolonColumnsToTabs(TStringVector& Lines);
+// The numbers of a tab field that blanks separate ("85.3 120" in "20\t85.3 120", as some
+// tools write the columns after the first): true, with Parts, when the field holds two or
+// more plain numbers and nothing else. A field of words ("Left SPL") stays one item.
+bool SplitBlankSeparatedNumbers(std::string_view Field, std::vector<std::string_view>& Parts);
 // Text that Windows tools write as UTF-16 (little or big endian) with a byte-order mark, in
 // UTF-8 without the mark; false and Out untouched for bytes without such a mark. Unpaired
 // surrogates become U+FFFD, zero characters are left out.

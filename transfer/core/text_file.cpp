@@ -16,6 +16,7 @@
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
+#include "transfer/core/line_strings.h"
 #include "transfer/core/short_decimal.h"
 
 namespace kelo {
@@ -107,7 +108,15 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     }
     const std::string_view item = tabs ? TrimView(std::string_view(p, static_cast<size_t>(q - p)))
                                        : std::string_view(p, static_cast<size_t>(q - p));
-    if (!item.empty()) {
+    if (tabs && item.find(' ') != std::string_view::npos) {
+      // blank-separated numbers between tabs, as the tokeniser splits them
+      thread_local std::vector<std::string_view> parts;
+      if (!SplitBlankSeparatedNumbers(item, parts)) return false;
+      for (const std::string_view part : parts) {
+        if (!ReadPlainItem(part, v)) return false;
+        Out.push_back(v);
+      }
+    } else if (!item.empty()) {
       if (!ReadPlainItem(item, v)) return false;
       Out.push_back(v);
     }

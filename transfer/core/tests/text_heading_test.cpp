@@ -302,6 +302,47 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
   EXPECT_DOUBLE_EQ(kept[0]->Abscissa[3], 1.5);
 }
 
+// Tools that write the first column apart by a tab and the others by blanks (or the
+// other way round) give the columns of the same file written with tabs alone; the direct
+// reading of number lines agrees with the line-by-line one.
+TEST(TextHeading, ColumnsSeparatedByTabsAndBlanks) {
+  const std::string tabs = Rows("\t", LevelPhase);
+  auto mixed = [&](const std::string& First, const std::string& Rest) {
+    std::string t;
+    for (size_t b = 0, e; b < tabs.size(); b = e + 1) {
+      e = tabs.find('\n', b);
+      std::string line = tabs.substr(b, e - b);
+      const size_t one = line.find('\t'), two = line.find('\t', one + 1);
+      line = line.substr(0, one) + First + line.substr(one + 1, two - one - 1) + Rest + line.substr(two + 1);
+      t += line + "\n";
+    }
+    return t;
+  };
+  const auto want = ImportFile("t.txt", "Freq\tSPL\tPhase\n" + tabs);
+  ASSERT_EQ(want.size(), 1u);
+  for (const std::string& text : {mixed("\t", " "), mixed(" ", "\t"), mixed("\t", "   "), mixed(" \t", "  ")}) {
+    SCOPED_TRACE(text.substr(0, text.find('\n')));
+    const auto sets = ImportFile("m.txt", "Freq\tSPL\tPhase\n" + text);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(sets[0]->PointCount, 40);
+    EXPECT_EQ(sets[0]->Abscissa, want[0]->Abscissa);
+    EXPECT_EQ(sets[0]->ValueColumns, want[0]->ValueColumns);
+    // a file long enough for the direct reading
+    std::string big = "Freq\tSPL\tPhase\n";
+    for (int k = 0; k < 50; ++k) big += text;
+    const std::string path = ::testing::TempDir() + "kelo_mixed_" + std::to_string(::getpid()) + ".txt";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << big;
+    }
+    const auto line = same_sets::ReadTextFile(path, nullptr, false), direct = same_sets::ReadTextFile(path, nullptr, true);
+    std::filesystem::remove(path);
+    EXPECT_EQ(line.Error, "");
+    EXPECT_EQ(same_sets::ReadDifference(line, direct), "");
+  }
+}
+
 // A frequency column headed in kHz reads in hertz, whatever else the heading names.
 TEST(TextHeading, FrequencyColumnInKilohertz) {
   struct Case {
