@@ -268,6 +268,42 @@ bool IsSemicolonRow(std::string_view Line, bool& Comma) {
 
 }  // namespace
 
+bool IsBlankDecimalCommaRow(std::string_view Line) {
+  std::string_view t = TrimView(Line);
+  while (!t.empty() && t.back() == '\r') t = TrimView(t.substr(0, t.size() - 1));
+  if (t.find_first_of("\t;.=\"") != std::string_view::npos) return false;
+  bool comma = false;
+  size_t numbers = 0;
+  for (size_t b = 0; b < t.size();) {
+    size_t e = t.find(' ', b);
+    if (e == std::string_view::npos) e = t.size();
+    if (!IsColumnNumber(t.substr(b, e - b), comma)) return false;
+    ++numbers;
+    while (e < t.size() && t[e] == ' ') ++e;
+    b = e;
+  }
+  return numbers >= 2 && comma;
+}
+
+void BlankDecimalCommaRowsToTabs(TStringVector& Lines) {
+  if (std::count_if(Lines.begin(), Lines.end(), [](const std::string& L) { return IsBlankDecimalCommaRow(L); }) < 3)
+    return;
+  for (std::string& l : Lines) {
+    if (!IsBlankDecimalCommaRow(l)) continue;
+    std::string row;
+    row.reserve(l.size());
+    for (size_t i = l.find_first_not_of(' '); i < l.size(); ++i) {
+      if (l[i] != ' ') {
+        row += l[i];
+      } else if (row.back() != '\t') {
+        row += '\t';
+      }
+    }
+    while (!row.empty() && (row.back() == '\t' || row.back() == '\r')) row.pop_back();
+    l = std::move(row);
+  }
+}
+
 void SemicolonColumnsToTabs(TStringVector& Lines) {
   size_t rows = 0, firstRow = Lines.size();
   bool comma = false, keys = false;

@@ -285,6 +285,11 @@ TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it k
 // the text, the separators of those rows and of the heading right above them become tabs, so
 // that the split at ";" leaves the rows whole and a decimal comma stays one number.
 void SemicolonColumnsToTabs(TStringVector& Lines);
+// A row "20 65,5 143,2": plain numbers that blanks separate, some with a decimal comma, no
+// decimal point anywhere. Where a text has three such rows, their blanks become tabs (a
+// comma then is a decimal comma, as in tab columns).
+bool IsBlankDecimalCommaRow(std::string_view Line);
+void BlankDecimalCommaRowsToTabs(TStringVector& Lines);
 // The numbers of a tab field that blanks separate ("85.3 120" in "20\t85.3 120", as some
 // tools write the columns after the first): true, with Parts, when the field holds two or
 // more plain numbers and nothing else. A field of words ("Left SPL") stays one item.

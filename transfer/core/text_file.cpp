@@ -91,6 +91,8 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     double v = 0.0;
     // Most items: a decimal comma only where tabs split the line, commas split it otherwise.
     if (tabs ? ReadShortDecimal(q, e, '\t', '\t', true, v) : ReadShortDecimal(q, e, ' ', ',', false, v)) {
+      // "65,5" between blanks may be a decimal comma: such rows go to the tokeniser
+      if (!tabs && q + 1 < e && *q == ',' && IsDecimalDigit(q[1]) && IsBlankDecimalCommaRow(t)) return false;
       Out.push_back(v);
       p = q + 1;
       continue;
@@ -536,6 +538,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);
+  BlankDecimalCommaRowsToTabs(plain);
   plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
   Lines.reserve(plain.size());

@@ -201,10 +201,25 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
       {"# export\nFrequency [Hz];SPL [dB];Phase [deg];\n" + comma(Rows(";", LevelPhase)), df_LeveldB_Phase, 1},
       {"Freq;Level\n" + comma(Rows("; ", [](double F) { return std::vector<double>{Level(F)}; })), df_LeveldB, 1},
       {"Frequency;SPL;Phase\n" + Rows(";", LevelPhase), df_LeveldB_Phase, 1},  // decimal points
+      // decimal commas between blanks, as some tools write them
+      {"Freq SPL Phase\n" + comma(Rows(" ", LevelPhase)), df_LeveldB_Phase, 1},
+      {"Freq  SPL\n" + comma(Rows("   ", [](double F) { return std::vector<double>{Level(F)}; })), df_LeveldB, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
     const auto sets = ImportFile("sheet.csv", c.Text);
+    // read directly (a file long enough for it) the rows give the same
+    std::string big = c.Text.substr(0, c.Text.find('\n') + 1);
+    for (int k = 0; k < 50; ++k) big += c.Text.substr(c.Text.find('\n') + 1);
+    const std::string path = ::testing::TempDir() + "kelo_sheet_" + std::to_string(::getpid()) + ".csv";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << big;
+    }
+    const auto line = same_sets::ReadTextFile(path, nullptr, false), direct = same_sets::ReadTextFile(path, nullptr, true);
+    std::filesystem::remove(path);
+    EXPECT_EQ(line.Error, "");
+    EXPECT_EQ(same_sets::ReadDifference(line, direct), "");
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.Format, c.Format);
@@ -223,6 +238,13 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
   EXPECT_EQ(keys[0]->Settings->Data.Format, df_Real);
   const auto single = ImportFile("s.txt", "SingleColDataType=AutoAbsc\n1.5;2.5;3.5\n4;5;6\n7;8;9\n");
   EXPECT_EQ(single[0]->PointCount, 9);
+  // Commas between numbers without blanks, or after them, still separate.
+  for (const char* text : {"20,1\n30,2\n40,3\n50,4\n", "20, 1\n30, 2\n40, 3\n50, 4\n"}) {
+    const auto csv = ImportFile("c.csv", text);
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(csv[0]->PointCount, 4) << text;
+    EXPECT_EQ(csv[0]->Abscissa[3], 50.0) << text;
+  }
 }
 
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
