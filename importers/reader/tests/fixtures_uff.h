@@ -131,6 +131,9 @@ inline void UffSeeds(std::vector<TSeed>& Out) {
   even.Ordinate = 5;
   Out.push_back({"uff_58b_even_complex", ".uff", Make(even)});
   AddDamaged(Out, Out.back());
+  TUff big = u;  // big-endian, double abscissas beside double values
+  big.BigEndian = big.DoubleAbscissa = true;
+  Out.push_back({"uff_58b_big_endian_double_abscissa", ".uff", Make(big)});
   u.Binary = false;
   u.Ordinate = 5;
   u.Touching = true;

@@ -106,6 +106,14 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
   w.Float = true;
   w.ClaimedFrames = 1 << 20;
   Out.push_back({"wave_float_claims_more", ".wav", Make(w)});
+  TWave open;  // a recorder's unclosed file: sizes 0, extensible 20 of 24 bits, a chunk before
+  open.Channels = 4;
+  open.Extensible = true;
+  open.Bits = 24;
+  open.ValidBits = 20;
+  open.DataSize = open.RiffSize = 0;
+  open.BeforeData = {{"LIST", {'I', 'N', 'F', 'O'}}};
+  Out.push_back({"wave_unclosed_extensible", ".wav", Make(open)});
 }
 
 }  // namespace kelo::tolu::fixture
