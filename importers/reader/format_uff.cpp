@@ -239,9 +239,43 @@ class RestOfFile {
 
 }  // namespace
 
+int64_t UffFindDataset58(ToluFile& F, bool& Binary) {
+  if (!F.Rewind()) return -1;
+  std::string line;
+  bool inside = false;
+  // Each line read takes at least a byte: the loop ends with the file.
+  for (int64_t start = 0; ReadLine(F, line); start = F.Tell()) {
+    Scanner s{line};
+    int32_t v = 0;
+    const bool delimiter = s.Int(6, v) && v == -1 && ToluTrim(line.substr(s.P)).empty();
+    if (inside) {
+      inside = !delimiter;
+      continue;
+    }
+    if (!delimiter) {
+      if (ToluTrim(line).empty()) continue;  // blank lines between datasets
+      return -1;
+    }
+    if (!ReadLine(F, line)) return -1;
+    Scanner number{line};
+    if (!number.Int(6, v)) return -1;
+    if (v == 58) {
+      Binary = number.P < line.size() && (line[number.P] == 'b' || line[number.P] == 'B');
+      return start;
+    }
+    inside = true;
+  }
+  return -1;
+}
+
 int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
-  const int16_t code = H.FormatCode == tf_Uff58b ? tf_Uff58b : tf_Uff58;
+  // Files often begin with other datasets (151 header, 164 units, 2411 nodes): the first
+  // dataset 58 is read, and its flag letter tells binary from ASCII.
+  bool binary = false;
+  const int64_t start = UffFindDataset58(F, binary);
+  const int16_t code = binary ? tf_Uff58b : tf_Uff58;
   ToluBeginHeader(H, F, Path, code);
+  if (start < 0 || !F.Seek(start)) return 1;
   std::string line;
   int32_t v = 0;
   if (!ReadLine(F, line) || !Scanner{line}.Int(6, v) || v != -1) return 1;

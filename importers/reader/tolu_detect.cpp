@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "importers/reader/formats.h"
 #include "importers/reader/tolu.h"
 
 namespace kelo::tolu {
@@ -136,6 +137,14 @@ int16_t ToluDetectFormat(ToluFile& F, const char* Path) {
   F.Rewind();
   if (n < kProbeSize && error) return tf_ReadFailed;
   const std::string ext = ToluExtension(Path ? Path : "");
+  // Universal File Format datasets: the first dataset 58 (others may come before it) and its
+  // flag letter tell 58b from ASCII.
+  if (n >= 89 && std::memcmp(buf.data(), "    -1", 6) == 0) {
+    bool binary = false;
+    const int64_t at = UffFindDataset58(F, binary);
+    F.Rewind();
+    if (at >= 0) return binary ? tf_Uff58b : tf_Uff58;
+  }
   for (const Signature& row : kSignatures) {
     if (n < kProbeSize && n < row.MinSize) continue;
     if (!row.Magic.empty() &&

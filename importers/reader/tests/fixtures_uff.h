@@ -35,6 +35,7 @@ struct TUff {
   bool DoubleAbscissa = false;  // 58b, uneven double ordinates: the abscissas as doubles too
   int32_t FloatFormat = 2;      // 58b: 1 DEC VMS, 2 IEEE 754, 3 IBM 370
   std::string DelimiterTail;    // written after each "-1" (blanks some writers leave)
+  bool LeadingDatasets = false;  // datasets 151 (header) and 164 (units) before the 58
 };
 
 // Appends the value's bytes, reversed for a big-endian file.
@@ -56,7 +57,16 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   const bool dbl = U.Ordinate == 4 || U.Ordinate == 6;
   const size_t dataBytes =
       points * ((U.Even ? 0 : U.DoubleAbscissa ? 8 : 4) + comps * (dbl ? 8 : 4));
-  std::string t = "    -1" + U.DelimiterTail + eol;
+  std::string t;
+  if (U.LeadingDatasets) {
+    const std::string d = "    -1" + U.DelimiterTail + eol;
+    t += d + "   151" + eol + "Baffle model" + eol + "NONE" + eol + "Test program" + eol;
+    t += "16-Dec-26    05:58:00" + eol + "NONE" + eol + "16-Dec-26    05:58:00" + eol + "NONE" + eol;
+    t += "NONE" + eol + "NONE" + eol + d + d + "   164" + eol + "         1SI - mks (Newton)          2" + eol;
+    t += "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00" + eol;
+    t += "  2.73149999999999977D+02" + eol + d + eol;
+  }
+  t += "    -1" + U.DelimiterTail + eol;
   std::snprintf(line, sizeof line, "%6d%c%6d%6d%12d%12d%6d%6d%12d%12d", 58, U.Binary ? 'b' : ' ', U.BigEndian ? 2 : 1,
                 U.FloatFormat, 11, U.Binary ? static_cast<int>(dataBytes) : 0, 0, 0, 0, 0);
   t += line + eol;

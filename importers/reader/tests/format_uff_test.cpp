@@ -135,7 +135,7 @@ TEST_F(UffTest, OrdinateTypesSpacingAndVariants) {
 // Layouts other writers give dataset 58: both byte orders of 58b as its dataset line
 // declares them, double abscissas beside double ordinates (as the byte count of the dataset
 // line tells), CR LF line ends, blanks after the "-1" delimiters, several datasets in a file
-// (the first is read).
+// (the first dataset 58 is read, also after datasets of other kinds).
 TEST_F(UffTest, LayoutsOfOtherWriters) {
   struct Case {
     const char* Name;
@@ -157,6 +157,9 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
        [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
       {"58b big-endian complex double, double abscissas",
        [](TUff& u) { u.Binary = u.BigEndian = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
+      {"ascii after datasets 151 and 164", [](TUff& u) { u.LeadingDatasets = true; }},
+      {"58b after datasets 151 and 164, CR LF",
+       [](TUff& u) { u.Binary = u.LeadingDatasets = u.Crlf = true, u.Ordinate = 6, u.Even = false; }},
       {"58b CR LF header, blanks after -1",
        [](TUff& u) { u.Binary = true, u.Crlf = true, u.DelimiterTail = "  ", u.Ordinate = 5; }},
   };
