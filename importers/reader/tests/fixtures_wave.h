@@ -25,6 +25,7 @@ struct TWave {
   int Bits = 0;        // bits of the sample container; 0: 32 for floats, else 16
   int ValidBits = 0;   // extensible only: the valid bits; 0: all of the container
   bool Extensible = false;
+  bool CbSize = false;  // plain formats: the 18-byte "fmt " with its extension size 0
   int64_t Frames = 16;
   int64_t ClaimedFrames = -1;           // the frames the data chunk claims; -1: Frames
   std::optional<uint32_t> DataSize;     // the data chunk's size field as written
@@ -73,6 +74,7 @@ inline std::vector<uint8_t> Make(const TWave& W) {
   fmt.Add<uint16_t>(W.Extensible ? 0xFFFE : W.Float ? 3 : 1).Add<uint16_t>(static_cast<uint16_t>(W.Channels));
   fmt.Add(W.Rate).Add<int32_t>(W.Rate * W.Channels * bytes).Add<uint16_t>(static_cast<uint16_t>(W.Channels * bytes));
   fmt.Add<uint16_t>(static_cast<uint16_t>(bits));
+  if (W.CbSize && !W.Extensible) fmt.Add<uint16_t>(0);
   if (W.Extensible) {
     // Valid bits, the speakers' mask, then the sub-format GUID (its first two bytes the tag).
     fmt.Add<uint16_t>(22).Add<uint16_t>(static_cast<uint16_t>(W.ValidBits ? W.ValidBits : bits));

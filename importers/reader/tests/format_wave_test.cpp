@@ -133,6 +133,11 @@ TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
       {"float32 mono 192000", [](TWave& w) { w.Float = true, w.Rate = 192000; }},
       {"float64 stereo 8000", [](TWave& w) { w.Float = true, w.Bits = 64, w.Channels = 2, w.Rate = 8000; }},
       {"unsigned 8 mono", [](TWave& w) { w.Bits = 8; }},
+      {"pcm24 with an 18-byte fmt", [](TWave& w) { w.Bits = 24, w.CbSize = true; }},
+      {"float32 with an 18-byte fmt and fact", [](TWave& w) {
+         w.Float = w.CbSize = true, w.Channels = 2;
+         w.BeforeData = {{"fact", {44, 1, 0, 0}}};
+       }},
       {"unsigned 8 mono odd frames", [](TWave& w) { w.Bits = 8, w.Channels = 1, w.Frames = 301; }, 301},
       {"extensible pcm 20 of 24 stereo",
        [](TWave& w) { w.Extensible = true, w.Bits = 24, w.ValidBits = 20, w.Channels = 2; }},
