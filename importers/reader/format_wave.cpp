@@ -39,7 +39,8 @@ enum class TPlain { None, U8, S16, S24, S32, F32, F64 };
 
 TPlain plainKind(const SF_INFO& Info) {
   const int major = Info.format & SF_FORMAT_TYPEMASK, endian = Info.format & SF_FORMAT_ENDMASK;
-  if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || (endian != SF_ENDIAN_FILE && endian != SF_ENDIAN_LITTLE))
+  if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) ||
+      (endian != SF_ENDIAN_FILE && endian != SF_ENDIAN_LITTLE))
     return TPlain::None;
   switch (Info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_U8: return TPlain::U8;
@@ -72,7 +73,9 @@ struct DataChunk {
 // The first "data" chunk.
 DataChunk findData(ToluFile& F) {
   uint8_t head[12];
-  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+  // RF64, the 64-bit container, keeps the sizes over 4 GiB in its "ds64" chunk.
+  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0 ||
+      (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0))
     return {};
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
@@ -156,7 +159,8 @@ void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, c
 int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
   const TPlain plain = plainKind(Info);
   const DataChunk data = plain != TPlain::None ? findData(F) : DataChunk{};
-  if (data.At < 0 || Info.channels < 1) return Info.frames;
+  // The 64-bit containers' data size is in "ds64", which libsndfile has read.
+  if (data.At < 0 || Info.channels < 1 || (Info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) return Info.frames;
   const int64_t block = int64_t{bytesOf(plain)} * Info.channels;
   const int64_t rest = F.Size() - data.At;
   const int64_t present = rest / block;

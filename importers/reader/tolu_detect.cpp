@@ -45,6 +45,7 @@ constexpr Signature kSignatures[] = {
   {tf_Clio6Fft,     ".fft", 27,  13, "CLIO"sv,             22, "7."sv},
   {tf_Bk2012,       "",     21,  0,  "M_D #"sv,            5, "B&K_2012"sv},
   {tf_Wave,         ".wav", 44,  0,  "RIFF"sv,             8, "WAVE"sv},
+  {tf_Wave,         ".wav", 44,  0,  "RF64"sv,             8, "WAVE"sv},
   {tf_RoomToolsTim, ".tim", 8,   5,  "3."sv,               0, {}},
   {tf_RoomToolsFrq, ".frq", 8,   5,  "3.2"sv,              0, {}},
   {tf_EaseraEtm,    ".etm", 44,  0,  "SDA Easera "sv,      0, {}},
@@ -63,7 +64,7 @@ constexpr Signature kSignatures[] = {
   {tf_MonkeyDat,    ".dat", 100, 29, "\x62"sv,             39, "\0\0\0\0\0\0\0\0"sv},
 };
 // clang-format on
-static_assert(std::size(kSignatures) == 34);
+static_assert(std::size(kSignatures) == 35);
 
 struct Names {
   const char* Program;

@@ -59,13 +59,13 @@ std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
 
 // Plain integer and float samples (read by the library itself) give libsndfile's
 // values bit for bit: every sample width, one to three channels, the extended
-// format, a chunk of odd length before the data, chunks after it, a data chunk
-// claiming more than the file holds.
+// format, the 64-bit RF64 container, a chunk of odd length before the data, chunks
+// after it, a data chunk claiming more than the file holds.
 TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
                           SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
   std::vector<std::string> files;
-  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX})
+  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64})
     for (const int sub : subtypes)
       for (const int channels : {1, 2, 3}) {
         const std::string p = (Dir / ("w" + std::to_string(files.size()) + ".wav")).string();
