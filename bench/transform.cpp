@@ -82,7 +82,8 @@ void BM_BareRealFFT(benchmark::State& state) {
 // the state of the caches it leaves), best of 5: the scan of the abscissa for
 // its steps (steps_ms), the scaled copy of the values into the result's block
 // where the transform runs (copy_ms; the curve's block stays as it is) and the
-// result's abscissae (fill_ms). floor and floor_first: the least the engine
+// abscissae of a fresh result (fill_ms; a result recomputed in place, as here,
+// keeps those of its run before). floor and floor_first: the least the engine
 // can cost over the bare FFT, with and without kept steps (beside ratio and
 // ratio_first).
 void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, kelo::TCurveDataGraph& dst,
@@ -126,8 +127,8 @@ void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, 
   state.counters["steps_ms"] = Steps * 1e3;
   state.counters["copy_ms"] = Copy * 1e3;
   state.counters["fill_ms"] = Fill * 1e3;
-  state.counters["floor"] = (Bare + Copy + Fill) / Bare;
-  state.counters["floor_first"] = (Bare + Steps + Copy + Fill) / Bare;
+  state.counters["floor"] = (Bare + Copy) / Bare;
+  state.counters["floor_first"] = (Bare + Steps + Copy) / Bare;
 }
 
 // The transform of src through the engine and the bare real FFT of n values,
