@@ -14,6 +14,7 @@
 #include "foundation/formula/parser.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
+#include "platform/codepage.h"
 
 namespace kelo {
 
@@ -73,7 +74,15 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data) {
 
 namespace {
 
-// The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm".
+// The degree sign and the masculine ordinal that keyboards give in its place, UTF-8 or Latin-1.
+size_t DegreeSignLength(std::string_view S) {
+  if (S.substr(0, 2) == "\xC2\xB0" || S.substr(0, 2) == "\xC2\xBA") return 2;
+  if (!S.empty() && (S[0] == '\xB0' || S[0] == '\xBA')) return 1;
+  return 0;
+}
+
+// The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm",
+// a degree sign as "deg" (a units line "Hz;dB;°" heads a phase).
 // Letters right after a digit go with their number ("2.83V 1m", "27mV" in a name): they tell
 // a measuring condition, not the columns' unit, and land in Quantities.
 std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::string>* Quantities = nullptr) {
@@ -101,6 +110,13 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
     } else if (S.substr(i, 2) == "\xCE\xA9" || S.substr(i, 3) == "\xE2\x84\xA6") {
       w += "ohm";
       i += c == 0xCE ? 1 : 2;
+    } else if (const size_t d = DegreeSignLength(S.substr(i)); d == 2 || (d == 1 && (i == 0 || static_cast<unsigned char>(S[i - 1]) < 0x80))) {
+      // (a Latin-1 sign alone: after a byte of UTF-8 the same byte is part of another letter)
+      flush();
+      afterDigit = i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]));  // "10°": an angle
+      w = "deg";
+      flush();
+      i += d - 1;
     } else {
       flush();
     }
@@ -118,15 +134,17 @@ double SubSecondScale(const std::string& W) {
   return 0.0;
 }
 
-bool IsDegreeWord(const std::string& W) {
-  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
+bool IsFrequencyWord(const std::string& W) { return W == "frequency" || W == "freq" || W == "f"; }
+
+// Hertz per unit of a frequency column headed in Hz or kHz (the values are scaled to hertz); 0 else.
+double HertzPerUnit(const std::string& W) {
+  if (W == "hz") return 1.0;
+  if (W == "khz") return 1e3;
+  return 0.0;
 }
 
-// The degree sign and the masculine ordinal that keyboards give in its place, UTF-8 or Latin-1.
-size_t DegreeSignLength(std::string_view S) {
-  if (S.substr(0, 2) == "\xC2\xB0" || S.substr(0, 2) == "\xC2\xBA") return 2;
-  if (!S.empty() && (S[0] == '\xB0' || S[0] == '\xBA')) return 1;
-  return 0;
+bool IsDegreeWord(const std::string& W) {
+  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
 }
 
 bool StartsWithLower(std::string_view S, std::string_view Head) {
@@ -208,7 +226,9 @@ std::vector<std::string_view> HeadingItems(std::string_view Heading) {
 // one angle per column; with NameFirst false, angles alone ("On-Axis" "10°" "-10°" ... over
 // pairs of frequency and level columns). Bare numbers count as angles only as three or more
 // evenly spaced ones.
-std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst = true) {
+// Texts, when given, receives each angle as the heading writes it.
+std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst = true,
+                                      std::vector<std::string>* Texts = nullptr) {
   const std::vector<std::string_view> items = HeadingItems(Heading);
   auto hasDigit = [](std::string_view S) {
     return std::any_of(S.begin(), S.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -220,11 +240,18 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     if (k == 0 || k == items.size()) return {};
   }
   std::vector<double> angles;
+  std::vector<std::string> texts;
+  // The text from item First to item Last.
+  const auto text = [&items](size_t First, size_t Last) {
+    return std::string(items[First].data(),
+                       static_cast<size_t>(items[Last].data() + items[Last].size() - items[First].data()));
+  };
   bool marked = false;
   for (; k < items.size(); ++k) {
     if ((items[k].front() == '(' || items[k].front() == '[') && !hasDigit(items[k])) continue;  // "0° [dB]"
     if (const size_t n = OnAxisItems(all.subspan(k))) {
       angles.push_back(0.0);
+      texts.push_back(text(k, k + n - 1));
       marked = true;
       k += n - 1;
       continue;
@@ -234,6 +261,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     if (!ReadAngleItem(items[k], k + 1 < items.size() ? items[k + 1] : std::string_view(), took, a, m)) return {};
     if (std::fabs(a) > 360.0) return {};
     angles.push_back(a);
+    texts.push_back(text(k, took ? k + 1 : k));
     marked = marked || m;
     if (took) ++k;
   }
@@ -244,6 +272,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     for (size_t j = 2; j < angles.size(); ++j)
       if (std::fabs(angles[j] - angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
   }
+  if (Texts) *Texts = std::move(texts);
   return angles;
 }
 
@@ -350,15 +379,25 @@ bool StartsDataLine(std::string_view T) {
 }
 
 // Above: the head line before the heading, which may hold the angles of column pairs.
-THeadingKind HeadingOf(const std::string& Heading, const std::string* Above) {
+// AngleTexts receives the angles as written.
+THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std::vector<std::string>& AngleTexts) {
   THeadingKind k;
   std::vector<std::string> quantities;
   const std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return k;
-  k.Angles = ReadHeadingAngles(Heading);
-  if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false);
+  k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
+  if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);
-  if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.TimeScale = SubSecondScale(words[1]);
+  if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.AbscissaScale = SubSecondScale(words[1]);
+  // "Frequency (kHz)", "f [kHz]", "kHz": the values are scaled to hertz (words are lower case:
+  // "MHz" would be "mHz" too, and neither is an audio frequency)
+  if (HertzPerUnit(words[0]) > 0.0) {
+    k.FrequencyAbscissa = true;
+    k.AbscissaScale = HertzPerUnit(words[0]);
+  } else if (IsFrequencyWord(words[0])) {
+    k.FrequencyAbscissa = true;
+    if (words.size() > 1 && HertzPerUnit(words[1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[1]);
+  }
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
   for (size_t i = 1; i + 1 < words.size(); ++i)
     if (words[i] == "group" && words[i + 1] == "delay") k.GroupDelay = true;
@@ -380,7 +419,13 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
     if (StartsDataLine(t)) {
-      if (heading) k = HeadingOf(*heading, above);
+      if (heading) {
+        auto texts = std::make_shared<THeadingKind::TTexts>();
+        k = HeadingOf(*heading, above, texts->Angles);
+        texts->Line = StripHeadMarks(*heading);
+        k.Texts = std::move(texts);
+        k.DataLine = Lines[i].Id;
+      }
       break;
     }
     if (IsNameLine(t)) continue;
@@ -404,6 +449,105 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     k.Impedance = true;
   }
   return k;
+}
+
+namespace {
+
+std::string_view TrimHeadingItem(std::string_view T) {
+  for (;;) {
+    while (!T.empty() && static_cast<unsigned char>(T.front()) <= 32) T.remove_prefix(1);
+    while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+    if (T.size() < 2 || (T.front() != '"' && T.front() != '\'') || T.back() != T.front()) return T;
+    T = T.substr(1, T.size() - 2);
+  }
+}
+
+// Items of Line cut at Separator outside double quotes; Run: a run of separators cuts once.
+// Empty items at the end do not count ("Frequency,SPL,Phase,"). False, with Items partly
+// filled, as soon as there are more than Limit items: a long line of separators allocates
+// no more than the columns it may name.
+bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, std::vector<std::string>& Items) {
+  Items.clear();
+  Items.reserve(std::min(Limit, static_cast<size_t>(std::count(Line.begin(), Line.end(), Separator)) + 1));
+  size_t empty = 0;  // empty items not yet stored: they count only before another item
+  bool quoted = false;
+  size_t b = 0;
+  for (size_t i = 0; i <= Line.size(); ++i) {
+    if (i < Line.size()) {
+      if (Line[i] == '"') quoted = !quoted;
+      if (quoted || Line[i] != Separator) continue;
+    }
+    const std::string_view item = TrimHeadingItem(Line.substr(b, i - b));
+    if (item.empty()) {
+      ++empty;
+    } else {
+      if (Items.size() + empty + 1 > Limit) return false;
+      Items.resize(Items.size() + empty);
+      empty = 0;
+      Items.emplace_back(item);
+    }
+    if (Run)
+      while (i + 1 < Line.size() && Line[i + 1] == Separator) ++i;
+    b = i + 1;
+  }
+  return true;
+}
+
+// Words of a heading that name only a unit or the quantity, no curve of their own.
+bool IsGenericHeadingWord(const std::string& W) {
+  static const char* const kWords[] = {
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
+      "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec",
+      "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
+      "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
+      "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
+      "in", "unit", "units"};
+  return std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
+}
+
+}  // namespace
+
+std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width) {
+  if (Width == 0) return {};
+  bool quoted = false, comma = false;
+  for (const char c : Line) {
+    if (c == '"') quoted = !quoted;
+    comma = comma || (c == ',' && !quoted);
+  }
+  // A heading cut at tabs or commas keeps the blanks inside its items ("Left SPL (dB)").
+  std::vector<std::string> items;
+  const auto fits = [&](std::string_view L, char Separator, bool Run) {
+    return CutHeading(L, Separator, Run, Width, items) && items.size() == Width;
+  };
+  if (Line.find('\t') != std::string_view::npos) {
+    // an empty heading between two tabs, or tabs that only align the headings
+    if (fits(Line, '\t', false) || fits(Line, '\t', true)) return items;
+  } else if (comma) {
+    if (fits(Line, ',', false)) return items;
+  } else {
+    std::string runs(Line);  // two blanks or more apart
+    for (size_t i = 0; i + 1 < runs.size(); ++i)
+      if (runs[i] == ' ' && runs[i + 1] == ' ') runs[i] = '\x01';
+    if (fits(runs, '\x01', true) || fits(Line, ' ', true)) return items;
+  }
+  return {};
+}
+
+std::string HeadingCurveName(std::string_view Heading) {
+  const std::string_view h = TrimHeadingItem(Heading);
+  if (h.empty()) return {};
+  // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]").
+  bool number = false;
+  for (size_t i = 0; i < h.size() && !number; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(h[i]))) continue;
+    while (i < h.size() && (std::isdigit(static_cast<unsigned char>(h[i])) || h[i] == '.' || h[i] == ',')) ++i;
+    number = i == h.size() || !std::isalpha(static_cast<unsigned char>(h[i]));
+  }
+  if (!number) {
+    const std::vector<std::string> words = HeadingWords(h);
+    if (std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
+  }
+  return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
 }
 
 namespace {

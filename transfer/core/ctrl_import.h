@@ -37,7 +37,8 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 // that only names something ("* L16RNX_16_27mV") is no heading.
 struct THeadingKind {
   bool TimeAbscissa = false;
-  double TimeScale = 1.0;       // seconds per unit of a time abscissa (ms, us)
+  bool FrequencyAbscissa = false;  // "Frequency", "Freq", "f" or a frequency unit first
+  double AbscissaScale = 1.0;   // seconds or hertz per unit of the abscissa (ms, us; kHz, MHz)
   bool Impedance = false;
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
@@ -53,8 +54,23 @@ struct THeadingKind {
   int64_t SampleCount = -1;     // the length the head announces, -1 when none
   // Line id of the head's last line ("* Data start", a numeric head line): the samples follow.
   int32_t SamplesAfterLine = -1;
+  // The heading line and the id of the first line of values under it; only the block that begins
+  // there takes names from it. Shared, since every data set's settings copy the heading.
+  struct TTexts {
+    std::string Line;                 // comment marks and blanks around stripped
+    std::vector<std::string> Angles;  // each of Angles as written: "0 deg", "10°", "H20", "On-Axis"
+  };
+  std::shared_ptr<const TTexts> Texts;
+  int32_t DataLine = -1;
 };
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at
+// commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
+// taken off. Empty when no such cut gives Width columns.
+std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width);
+// A column's heading as the name of its curve, in UTF-8; empty for a heading that only names a
+// unit or the quantity ("dB", "SPL [dB]", "Magnitude", "Phase (deg)"), which tells no curve apart.
+std::string HeadingCurveName(std::string_view Heading);
 // Fills the sampling fields of K from the head of Lines (the lines before the first sample).
 void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K);
 
@@ -113,8 +129,9 @@ class TWekCtrlImport : public TWekCtrlBase {
   // The angles a directivity heading names become the curves' horizontal angle when there is
   // one per value column and the settings give none.
   void ApplyHeadingAngles(int32_t Columns);
-  // Whether the abscissa, read in ms or us as the heading names, is to be scaled to seconds.
-  bool ScalesHeadingTime() const;
+  // Whether the abscissa, read in ms or us (kHz, MHz) as the heading names, is to be scaled
+  // to seconds (hertz).
+  bool ScalesHeadingAbscissa() const;
   // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.
   bool DetectPolar(const TRange& AbscRange);
 

@@ -131,6 +131,7 @@ void TWekDataSetBase::AllocAbscissa(int64_t N) {
 void TWekDataSetBase::AllocColumns(int64_t K, bool Fill) {
   CurveNames.clear();
   DatedCurveNames.clear();
+  ColumnNames.clear();
   if (Capacity == 0) return;
   if (K < 0 || K > INT32_MAX) throw Exception("Out of memory");
   const uint64_t cells = static_cast<uint64_t>(K) * static_cast<uint64_t>(Capacity);
@@ -169,6 +170,29 @@ std::string TWekDataSetBase::CurveName(int32_t Index) const {
   if (i < CurveNames.size()) return CurveNames[i];
   if (i - CurveNames.size() < DatedCurveNames.size()) return DateTimeText(DatedCurveNames[i - CurveNames.size()]);
   return {};
+}
+
+std::string TWekDataSetBase::HeadingName(int32_t Index) const {
+  const bool pairs = Settings->Data.IsComplex;
+  const size_t c = static_cast<size_t>(Index) * (pairs ? 2 : 1);
+  if (Index < 0 || ColumnNames.size() != static_cast<size_t>(ColumnCount) || c >= ColumnNames.size() ||
+      !FDistinctColumnNames[pairs ? 1 : 0])
+    return {};
+  return ColumnNames[c];
+}
+
+void TWekDataSetBase::CheckColumnNames() {
+  const auto distinct = [this](size_t Step) {
+    std::vector<std::string_view> names;
+    names.reserve(ColumnNames.size() / Step);
+    for (size_t c = 0; c < ColumnNames.size(); c += Step)
+      if (!ColumnNames[c].empty()) names.push_back(ColumnNames[c]);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+  };
+  // Names of all columns that differ differ among the first columns of pairs too.
+  FDistinctColumnNames[0] = distinct(1);
+  FDistinctColumnNames[1] = FDistinctColumnNames[0] || distinct(2);
 }
 
 int32_t TWekDataSetBase::NumberOfCurves() const {

@@ -36,6 +36,11 @@ class TWekDataSetBase {
   void AddCurveName(std::string&& Text) { CurveNames.push_back(std::move(Text)); }
   // The name of curve Index: from CurveNames, after those from DatedCurveNames.
   std::string CurveName(int32_t Index) const;
+  // The name the column heading gives curve Index (the heading of its first column); empty
+  // where it gives none, or where it gives two curves the same name.
+  std::string HeadingName(int32_t Index) const;
+  // After ColumnNames changed: which of its names tell the curves apart.
+  void CheckColumnNames();
 
   // Values
   int32_t NumberOfCurves() const;  // "No data-values found." without columns
@@ -93,6 +98,8 @@ class TWekDataSetBase {
   // The curves after those of CurveNames are named by the text of a date, made only when the
   // name is asked for: a log file's rows are many curves of few points.
   std::vector<double> DatedCurveNames;
+  // Names of the value columns from the column heading ("" where none), empty without heading.
+  TStringVector ColumnNames;
   TStringVector CurveIds;
   bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
   // Written by the graph creation: the value axis the set goes to (0 left, 1 right) and
@@ -125,6 +132,8 @@ class TWekDataSetBase {
 
   std::unique_ptr<TNumParser> FParser;
   bool FParserTried = false;
+  // Whether the non-empty ColumnNames differ: of all columns, of the first columns of pairs.
+  bool FDistinctColumnNames[2] = {false, false};
 };
 
 // A data set of a binary measurement file read through the reader library.

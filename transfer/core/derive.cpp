@@ -145,10 +145,13 @@ const THeadingKind& TWekCtrlImport::ColumnHeading() const {
   return HasLogTable() ? none : Heading;
 }
 
-bool TWekCtrlImport::ScalesHeadingTime() const {
+bool TWekCtrlImport::ScalesHeadingAbscissa() const {
   const THeadingKind& heading = ColumnHeading();
-  return heading.TimeAbscissa && heading.TimeScale != 1.0 && !IsKeyGiven(wk_Data_xScale) && !DatedAbscissa &&
-         !IsKeyGiven(wk_Data_IsDateAbscissa) && !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);
+  const bool time = heading.TimeAbscissa;
+  if (!(time || heading.FrequencyAbscissa)) return false;
+  return heading.AbscissaScale != 1.0 && !IsKeyGiven(wk_Data_xScale) && !DatedAbscissa &&
+         !IsKeyGiven(wk_Data_IsDateAbscissa) &&
+         !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != (time ? dom_Time : dom_Frequency));
 }
 
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {

@@ -705,11 +705,18 @@ void TWekDataSetText::ReadTextData() {
   } else {
     ReadColumns();
     LeaveOutColumnsOfNoCurve();
+    // A directivity heading names the curves by their angles, also over pairs of columns.
+    const THeadingKind& h = Settings->ColumnHeading();
+    if (FUnderHeading && h.Texts && h.Texts->Angles.size() == static_cast<size_t>(ColumnCount)) {
+      ColumnNames.clear();
+      for (const std::string& a : h.Texts->Angles) ColumnNames.push_back(HeadingCurveName(a));
+    }
+    CheckColumnNames();
   }
-  // A time column the heading names in ms or us, in seconds.
-  if (Settings->ScalesHeadingTime())
+  // A time column the heading names in ms or us, in seconds; a frequency in kHz or MHz, in hertz.
+  if (Settings->ScalesHeadingAbscissa())
     for (double& x : Abscissa)
-      if (!IsInvalidImportValue(x)) x *= Settings->Heading.TimeScale;
+      if (!IsInvalidImportValue(x)) x *= Settings->Heading.AbscissaScale;
 }
 
 void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
@@ -717,6 +724,7 @@ void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
   if (ColumnBase || PointCount < 2 || (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format))) return;
   auto erase = [this](size_t C) {
     ValueColumns.erase(ValueColumns.begin() + static_cast<std::ptrdiff_t>(C));
+    if (C < ColumnNames.size()) ColumnNames.erase(ColumnNames.begin() + static_cast<std::ptrdiff_t>(C));
     --ColumnCount;
     ColumnCapacity = ColumnCount;
   };
@@ -792,10 +800,11 @@ void TWekDataSetText::ReadColumns() {
   DataRange(first, last);
   const TWekInterpreterRec& in = Settings->Interpreter;
   int64_t q = 0;
-  int32_t r = 0;
+  int32_t r = 0, firstData = -1;
   for (int32_t i = first; i <= last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
+    if (q == 0) firstData = l.LineId();
     ++q;
     r = std::max(r, l.ValueCount());
   }
@@ -807,6 +816,7 @@ void TWekDataSetText::ReadColumns() {
     q += static_cast<int64_t>(fastEnd - fastBegin);
     r = std::max(r, FastWidth);
   }
+  const int32_t width = r;
   if (in.SkipFirstRow && q > 0) --q;
   if (in.SkipFirstColumn) --r;
   const bool sep = FSepAbscissaRead;
@@ -880,6 +890,26 @@ void TWekDataSetText::ReadColumns() {
   FastWidth = 0;
   Settings->DatedAbscissa = dated;
   RemoveLines(first, last, [](const TWekLineStrings& l) { return l.StartsWithData(); });
+  NameColumnsFromHeading(firstData, width);
+}
+
+void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Width) {
+  ColumnNames.clear();
+  const THeadingKind& h = Settings->ColumnHeading();
+  FUnderHeading = h.Texts && FirstDataLine >= 0 && h.DataLine == FirstDataLine;
+  if (!FUnderHeading || ColumnCount <= 0 || ColumnCount > Width || (ColumnCount == Width && !FSepAbscissaRead))
+    return;
+  const std::vector<std::string> items = HeadingColumns(h.Texts->Line, static_cast<size_t>(Width));
+  if (items.empty()) return;
+  // The columns before the values: a skipped one, the abscissa. A column headed as the abscissa
+  // is, or with a unit alone, names no curve.
+  const size_t first = static_cast<size_t>(Width - ColumnCount);
+  const std::string absc = FSepAbscissaRead || first == 0 ? std::string() : HeadingCurveName(items[first - 1]);
+  ColumnNames.resize(static_cast<size_t>(ColumnCount));
+  for (size_t c = 0; c < ColumnNames.size(); ++c) {
+    std::string name = HeadingCurveName(items[first + c]);
+    if (name != absc) ColumnNames[c] = std::move(name);
+  }
 }
 
 bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin,
@@ -932,7 +962,7 @@ void TWekDataSetText::ReadSamples() {
     const double t0 = s.Heading.SampleStart;
     for (int32_t i = 0; i < PointCount; ++i) Abscissa[static_cast<size_t>(i)] = t0 + static_cast<double>(i) * dt;
     s.Heading.TimeAbscissa = true;
-    s.Heading.TimeScale = 1.0;
+    s.Heading.AbscissaScale = 1.0;
   }
   const int64_t announced = s.Heading.SampleCount;
   if (announced >= 0 && announced != PointCount)

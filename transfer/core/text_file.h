@@ -122,7 +122,11 @@ class TWekDataSetText : public TWekDataSetBase {
   // In Mode (0 AutoAbsc, 1 FirstDelta, 2 JustAbsc), from the data lines after line AfterLine.
   void ReadSingleColumn(int32_t Mode, int32_t AfterLine);
   bool TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin, size_t FastEnd) const;
+  // The column heading's names of the value columns, when the block's values begin right under
+  // it (FirstDataLine) in rows of Width items.
+  void NameColumnsFromHeading(int32_t FirstDataLine, int32_t Width);
   bool FSepAbscissaRead = false;
+  bool FUnderHeading = false;  // the block's values begin under the column heading
 };
 
 // The data sets of every block of a loaded text file: settings inherited from the file,

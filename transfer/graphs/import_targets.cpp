@@ -196,6 +196,12 @@ void TWekGraph::SetCurveTexts(TWekDataSetBase& DataSet, int32_t Curve, TCurveDat
   Target.SetSource(s.SourceName(), Curve);
   std::string name = DataSet.CurveName(Curve);
   if (name.empty()) name = s.Data.Legend;
+  if (name.empty() && Target.Status != cst_Interfaced) {
+    // A column heading takes the place of the curve's number; the file's name keeps curves of
+    // files with the same headings apart.
+    const std::string heading = DataSet.HeadingName(Curve);
+    if (!heading.empty()) name = s.SourceKind == sk_File ? ShortenPath(s.SourceName()) + ", " + heading : heading;
+  }
   if (name.empty()) {
     char buf[256];
     if (Target.Status == cst_Interfaced)

@@ -97,7 +97,8 @@ inline std::string SetDifference(const TWekDataSetText& A, const TWekDataSetText
   }
   // Names as a graph asks for them: the direct path makes those of dated log rows on demand.
   for (int32_t k = 0; k <= A.ColumnCount; ++k)
-    if (A.CurveName(k) != B.CurveName(k)) return "curve name " + std::to_string(k);
+    if (A.CurveName(k) != B.CurveName(k) || A.HeadingName(k) != B.HeadingName(k))
+      return "curve name " + std::to_string(k);
   if (A.CurveIds != B.CurveIds) return "curve identifiers";
   const TWekCtrlImport& a = *A.Settings;
   const TWekCtrlImport& b = *B.Settings;

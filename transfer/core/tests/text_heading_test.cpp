@@ -127,6 +127,11 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq dB deg\n" + Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
        ut_Pressure, ut_Frequency},
+      // a line of units under the names, the phase's a degree sign (UTF-8 or Latin-1)
+      {"m.csv", "Frequency,Magnitude,Phase\nHz,dB,\xC2\xB0\n" + Rows(",", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Freq\tSPL\tPhase\n[Hz]\t[dB]\t[\xB0]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Frequency [Hz]\tSPL [Pa]\n" + Rows("\t", [](double F) { return std::vector<double>{F / 1000.0}; }),
        df_Real, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       // a design file of another kind keeps what its heading says
@@ -297,6 +302,46 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
   EXPECT_DOUBLE_EQ(kept[0]->Abscissa[3], 1.5);
 }
 
+// A frequency column headed in kHz reads in hertz, whatever else the heading names.
+TEST(TextHeading, FrequencyColumnInKilohertz) {
+  struct Case {
+    std::string Text;
+    int32_t Format;
+  } cases[] = {
+      {"Frequency (kHz)\tSPL (dB)\n" + Rows("\t", [](double F) { return std::vector<double>{Level(F)}; }), df_LeveldB},
+      {"f [kHz]\tL [dB]\tphi [deg]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase},
+      {"Freq kHz,dB\n" + Rows(",", [](double F) { return std::vector<double>{Level(F)}; }), df_LeveldB},
+      {"kHz dB deg\n" + Rows(" ", LevelPhase), df_LeveldB_Phase},
+  };
+  for (Case& c : cases) {
+    // the frequencies as kHz
+    std::string text;
+    for (size_t b = 0, e; b < c.Text.size(); b = e + 1) {
+      e = c.Text.find('\n', b);
+      std::string line = c.Text.substr(b, e - b);
+      if (b > 0) {
+        const size_t cut = line.find_first_of("\t, ");
+        line = Num(std::stod(line.substr(0, cut)) / 1000.0) + line.substr(cut);
+      }
+      text += line + "\n";
+    }
+    SCOPED_TRACE(text.substr(0, text.find('\n')));
+    const auto sets = ImportFile("k.txt", text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    EXPECT_EQ(d.Settings->Graph.Axes[0].Units, ut_Frequency);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_NEAR(d.Abscissa[0], Freq(0), 1e-9 * Freq(0));
+    EXPECT_NEAR(d.Abscissa[39], Freq(39), 1e-9 * Freq(39));
+  }
+  // Hz stay as they are, and scaling given by the file wins over the heading's unit.
+  EXPECT_DOUBLE_EQ(ImportFile("h.txt", "Frequency (Hz)\tSPL (dB)\n20 80\n40 81\n")[0]->Abscissa[1], 40.0);
+  EXPECT_DOUBLE_EQ(ImportFile("h.txt", "Data_xScale=1\nFrequency (kHz)\tSPL (dB)\n0.02 80\n0.04 81\n")[0]->Abscissa[1],
+                   0.04);
+}
+
 TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
   std::vector<double> deg0to180, deg90;
   std::string named, sign, hor, bare, bracket;
@@ -432,6 +477,9 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
     EXPECT_EQ(p.CoordSystem, cs_Spherical);
     EXPECT_EQ(p.YParamIndex, 2);
     EXPECT_EQ(p.ParamValues[2], angles[k]);
+    // named by the angles over the pairs, the degree sign of the Windows code page in UTF-8
+    EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)),
+              k == 0 ? std::string("On-Axis") : std::to_string(static_cast<int>(angles[k])) + "\xC2\xB0");
     for (int i = 0; i < 40; i += 13) EXPECT_DOUBLE_EQ(d.ValueColumns[k][static_cast<size_t>(i)], levels[k][static_cast<size_t>(i)]);
   }
 }

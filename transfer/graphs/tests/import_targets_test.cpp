@@ -2,9 +2,12 @@
 #include "transfer/graphs/create_graphs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -274,6 +277,111 @@ TEST(ImportTargets, CurveTexts) {
   t2.AddDataSet(&plain[0]);
   Transfer(t2);
   EXPECT_EQ(g2.GetCurvesZL().GetCurve(1)->GetLegend(), plain[0].Settings->SourceName() + ", 2");
+}
+
+namespace {
+
+// 30 rows of a frequency and the columns Row gives for it, the items Sep apart.
+std::string HeadedRows(const std::string& Sep, int32_t Columns, bool Phase = false, bool DecimalComma = false) {
+  std::string t;
+  for (int32_t i = 0; i < 30; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / 29.0);
+    t += Num(f);
+    for (int32_t k = 0; k < Columns; ++k) {
+      const bool phase = Phase && k % 2 == 1;
+      t += Sep + Num(phase ? 170.0 - 2.0 * std::atan(f / 60.0) * 57.3 : 85.0 - k - 3.0 * std::log10(1.0 + 1e4 / (f * f)));
+    }
+    t += "\n";
+  }
+  if (DecimalComma)
+    for (char& c : t)
+      if (c == '.') c = ',';
+  return t;
+}
+
+// The legends of the curves a text file gives, read as the import job reads a file.
+std::vector<std::string> FileCurveNames(const std::string& Name, const std::string& Text) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kelo_names_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path p = dir / Name;
+  {
+    std::ofstream out(p, std::ios::binary);
+    out << Text;
+  }
+  TWekTextFile f(nullptr, false);
+  f.LoadFromFile(p.string());
+  std::filesystem::remove_all(dir);
+  std::vector<std::string> names;
+  for (auto& set : ReadTextDataSets(f)) {
+    TQGraph_Curves g;
+    TWekGraph t(true, true, static_cast<int64_t>(g.Stamp));
+    t.AddDataSet(set.get());
+    Transfer(t);
+    for (const TCurveDataListGraph* l : {&g.GetCurvesZL(), &g.GetCurvesZR()})
+      for (int32_t i = 0; i < l->GetCount(); ++i) names.push_back(l->GetCurve(i)->GetLegend());
+  }
+  return names;
+}
+
+}  // namespace
+
+// A heading over the columns names each curve after its column, behind the file's name; units,
+// the quantity alone or the same heading twice tell no curve apart and keep the curve's number.
+TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string Text;
+    V Names;
+  } cases[] = {
+      {"Frequency (Hz)\tLeft SPL (dB)\tRight SPL (dB)\n" + HeadedRows("\t", 2),
+       {"h.txt, Left SPL (dB)", "h.txt, Right SPL (dB)"}},
+      {"freq,mic 1,mic 2,mic 3\n" + HeadedRows(",", 3), {"h.txt, mic 1", "h.txt, mic 2", "h.txt, mic 3"}},
+      {"Hz;Woofer;Tweeter;Sum\n" + HeadedRows(";", 3, false, true), {"h.txt, Woofer", "h.txt, Tweeter", "h.txt, Sum"}},
+      {"\"Frequency\",\"Left\",\"Right\"\n" + HeadedRows(",", 2), {"h.txt, Left", "h.txt, Right"}},
+      {"\"Frequency\",\"0 deg\",\"10 deg\",\"20 deg\"\n" + HeadedRows(",", 3),
+       {"h.txt, 0 deg", "h.txt, 10 deg", "h.txt, 20 deg"}},
+      {"Freq 0 deg 10 deg 20 deg\n" + HeadedRows(" ", 3), {"h.txt, 0 deg", "h.txt, 10 deg", "h.txt, 20 deg"}},
+      {"* Measured 2024-03-01\n* Freq\tWoofer\tTweeter\n" + HeadedRows("\t", 2), {"h.txt, Woofer", "h.txt, Tweeter"}},
+      {"# Freq  Left mic  Right mic\n" + HeadedRows(" ", 2), {"h.txt, Left mic", "h.txt, Right mic"}},
+      // level and phase pairs: a curve takes the heading of its level column
+      {"Freq,Woofer,Woofer phase,Tweeter,Tweeter phase\n" + HeadedRows(",", 4, true), {"h.txt, Woofer", "h.txt, Tweeter"}},
+      {"Freq\tLeft [dB]\t[deg]\n" + HeadedRows("\t", 2, true), {"h.txt, Left [dB]"}},
+      // nothing of a curve's own in the heading: today's names
+      {"Hz\tdB\tdB\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
+      {"Frequency [Hz]\tSPL [dB]\n" + HeadedRows("\t", 1), {"h.txt, 1"}},
+      {"Frequency,Magnitude (dB),Phase (deg)\n" + HeadedRows(",", 2, true), {"h.txt, 1"}},
+      {"Freq\tMic\tMic\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
+      {"Frequency\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
+      {"Freq\t\tRight\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, Right"}},
+      {"Freq\t\tLeft\t\tRight\t\t\n" + HeadedRows("\t", 2), {"h.txt, Left", "h.txt, Right"}},
+      {HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
+      // names given by settings stay
+      {"Data_Legend=Woofer\nFreq\tA\tB\n" + HeadedRows("\t", 2), {"Woofer", "Woofer"}},
+      {"SingleColDataType=AutoAbsc\nLeft\n" + HeadedRows("\t", 0), {"h.txt, 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', c.Text.find('\n') + 1)));
+    EXPECT_EQ(FileCurveNames("h.txt", c.Text), c.Names);
+  }
+  // The heading names the curves of the block under it only.
+  const V two = FileCurveNames("h.txt", "Freq\tA\tB\n" + HeadedRows("\t", 2) + "\n\nnext\n" + HeadedRows("\t", 2));
+  ASSERT_GE(two.size(), 2u);
+  EXPECT_EQ(two[0], "h.txt, A");
+  EXPECT_EQ(two[1], "h.txt, B");
+  for (size_t i = 2; i < two.size(); ++i) EXPECT_EQ(two[i].rfind("h.txt, ", 0), 0u) << two[i];
+  for (size_t i = 2; i < two.size(); ++i) EXPECT_TRUE(two[i] != "h.txt, A" && two[i] != "h.txt, B") << two[i];
+  // Text from the clipboard has no file name to tell it apart: the heading alone.
+  Imported clip = Import("Freq\tLeft\tRight\n" + HeadedRows("\t", 2));
+  TQGraph_Curves g;
+  TWekGraph t(true, true, static_cast<int64_t>(g.Stamp));
+  t.AddDataSet(&clip[0]);
+  Transfer(t);
+  ASSERT_EQ(g.GetCurvesZL().GetCount(), 2);
+  EXPECT_EQ(g.GetCurvesZL().GetCurve(0)->GetLegend(), "Left");
+  EXPECT_EQ(g.GetCurvesZL().GetCurve(1)->GetLegend(), "Right");
 }
 
 TEST(ImportTargets, IdentifiersRefillCurvesInPlaceAndRevertRestoresThem) {
