@@ -175,6 +175,19 @@ Layout LayoutOf(int32_t Ordinate, bool Even) {
   }
 }
 
+// A single or double of a 58b file in the byte order its dataset line declares.
+template <class T>
+T Load(const uint8_t* P, bool BigEndian) {
+  uint8_t b[sizeof(T)];
+  for (size_t k = 0; k < sizeof(T); ++k) b[k] = P[BigEndian ? sizeof(T) - 1 - k : k];
+  T v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+
+// What the 58b header keeps for the data step (ToluHeader::Extra).
+enum : size_t { kExtraBigEndian, kExtraDoubleAbscissa, kExtraSize };
+
 // The n items of ASCII data from the scanner: abscissa (uneven spacing) and components.
 // Each number is read with the width of its kind: 13 for singles and abscissas, 20 for doubles.
 template <class F>
@@ -226,15 +239,58 @@ class RestOfFile {
 
 }  // namespace
 
+int64_t UffFindDataset58(ToluFile& F, bool& Binary) {
+  if (!F.Rewind()) return -1;
+  std::string line;
+  bool inside = false;
+  // Each line read takes at least a byte: the loop ends with the file.
+  for (int64_t start = 0; ReadLine(F, line); start = F.Tell()) {
+    Scanner s{line};
+    int32_t v = 0;
+    const bool delimiter = s.Int(6, v) && v == -1 && ToluTrim(line.substr(s.P)).empty();
+    if (inside) {
+      inside = !delimiter;
+      continue;
+    }
+    if (!delimiter) {
+      if (ToluTrim(line).empty()) continue;  // blank lines between datasets
+      return -1;
+    }
+    if (!ReadLine(F, line)) return -1;
+    Scanner number{line};
+    if (!number.Int(6, v)) return -1;
+    if (v == 58) {
+      Binary = number.P < line.size() && (line[number.P] == 'b' || line[number.P] == 'B');
+      return start;
+    }
+    inside = true;
+  }
+  return -1;
+}
+
 int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
-  const int16_t code = H.FormatCode == tf_Uff58b ? tf_Uff58b : tf_Uff58;
+  // Files often begin with other datasets (151 header, 164 units, 2411 nodes): the first
+  // dataset 58 is read, and its flag letter tells binary from ASCII.
+  bool binary = false;
+  const int64_t start = UffFindDataset58(F, binary);
+  const int16_t code = binary ? tf_Uff58b : tf_Uff58;
   ToluBeginHeader(H, F, Path, code);
+  if (start < 0 || !F.Seek(start)) return 1;
   std::string line;
   int32_t v = 0;
   if (!ReadLine(F, line) || !Scanner{line}.Int(6, v) || v != -1) return 1;
   if (!ReadLine(F, line)) return 1;
   Scanner number{line};
   if (!number.Int(6, v) || v != 58) return 1;
+  // 58b: the flag letter, byte ordering (1 little-endian, 2 big-endian), floating-point
+  // format (1 DEC VMS, 2 IEEE 754, 3 IBM 370), ASCII lines, bytes of binary data.
+  int32_t order = 1, floats = 2, asciiLines = 0, binaryBytes = -1;
+  if (code == tf_Uff58b) {
+    if (number.P < number.T.size() && (number.T[number.P] == 'b' || number.T[number.P] == 'B')) ++number.P;
+    if (number.Int(6, order) && number.Int(6, floats) && number.Int(12, asciiLines)) number.Int(12, binaryBytes);
+    if (floats == 1 || floats == 3) return 1;
+  }
+  const bool bigEndian = code == tf_Uff58b && order == 2;
   std::string records[5];
   for (std::string& r : records) {
     if (!ReadLine(F, line)) return 1;
@@ -285,8 +341,16 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   H.SensitivityA = H.SensitivityB = 0;
   H.CurveCount = 1;
 
-  const Layout l = LayoutOf(ordinate, even);
+  Layout l = LayoutOf(ordinate, even);
   if (l.K == 0 || count < 1) return 1;
+  // Uneven doubles: some writers give the abscissas as doubles too, which only the byte
+  // count of the dataset line tells.
+  const bool doubleAbscissa = code == tf_Uff58b && !even && l.DoubleValues &&
+                              int64_t{binaryBytes} == int64_t{count} * (l.Item + 4);
+  if (doubleAbscissa) l.Item += 4;
+  H.Extra.assign(kExtraSize, 0);
+  H.Extra[kExtraBigEndian] = bigEndian;
+  H.Extra[kExtraDoubleAbscissa] = doubleAbscissa;
   H.ValueKind = l.ValueKind;
   H.SizingFactor = l.K;
   H.DisplayCode = l.Display;
@@ -305,11 +369,15 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   } else {
     H.AbscissaScale = 2;
     if (code == tf_Uff58b) {
-      // The first and last items' single-precision abscissas.
-      const std::vector<uint8_t> first = F.ReadBlock(dataAt, 4);
-      const std::vector<uint8_t> last = F.ReadBlock(dataAt + int64_t{count - 1} * l.Item, 4);
-      H.RangeStart = ToluBytes{first}.F32(0);
-      H.RangeEnd = ToluBytes{last}.F32(0);
+      // The first and last items' abscissas.
+      const size_t w = doubleAbscissa ? 8 : 4;
+      const std::vector<uint8_t> first = F.ReadBlock(dataAt, w);
+      const std::vector<uint8_t> last = F.ReadBlock(dataAt + int64_t{count - 1} * l.Item, w);
+      const auto abscissa = [&](const std::vector<uint8_t>& B) {
+        return doubleAbscissa ? Load<double>(B.data(), bigEndian) : Load<float>(B.data(), bigEndian);
+      };
+      H.RangeStart = abscissa(first);
+      H.RangeEnd = abscissa(last);
     } else {
       F.Seek(dataAt);
       const RestOfFile text(F);
@@ -330,9 +398,50 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   return 0;
 }
 
+namespace {
+
+// Binary items in runs: the abscissa (uneven spacing; single, or double where the header
+// found so), then the components as singles or doubles.
+template <bool BigEndian>
+bool ReadItems(ToluFile& F, const Layout& L, bool Even, bool DoubleAbscissa, const ToluOut& Out) {
+  constexpr int64_t kRun = 8192;
+  const int64_t n = Out.N;
+  const std::unique_ptr<uint8_t[]> buf(new uint8_t[static_cast<size_t>(kRun * L.Item)]);
+  for (int64_t at = 0; at < n;) {
+    const int64_t items = std::min(kRun, n - at);
+    if (!F.Read(buf.get(), static_cast<size_t>(items * L.Item))) return false;
+    const uint8_t* p = buf.get();
+    for (int64_t i = 0; i < items; ++i, p += L.Item) {
+      const uint8_t* q = p;
+      if (!Even) {
+        const double a = DoubleAbscissa ? Load<double>(q, BigEndian) : Load<float>(q, BigEndian);
+        if (Out.X) Out.X[at + i] = a;
+        q += DoubleAbscissa ? 8 : 4;
+      }
+      double* o = Out.Values + (at + i) * L.Components;
+      for (int j = 0; j < L.Components; ++j) {
+        if (L.DoubleValues) {
+          o[j] = Load<double>(q, BigEndian);
+          q += 8;
+        } else {
+          o[j] = Load<float>(q, BigEndian);
+          q += 4;
+        }
+      }
+    }
+    at += items;
+  }
+  return true;
+}
+
+}  // namespace
+
 int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const bool even = H.AbscissaScale == 0;
-  const Layout l = LayoutOf(H.SubCode, even);
+  Layout l = LayoutOf(H.SubCode, even);
+  const bool bigEndian = H.Extra.size() == kExtraSize && H.Extra[kExtraBigEndian];
+  const bool doubleAbscissa = H.Extra.size() == kExtraSize && H.Extra[kExtraDoubleAbscissa];
+  if (doubleAbscissa) l.Item += 4;
   const int64_t n = Out.N;
   if (l.K == 0 || l.Components != Out.D) return 0;
   double* values = Out.Values;
@@ -346,7 +455,7 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
           for (int j = 0; j < l.Components; ++j) values[i * l.Components + j] = v[k + j];
         }))
       return 0;
-  } else if (even) {
+  } else if (even && !bigEndian) {
     // Evenly spaced items are the values alone, in a row: doubles straight into the
     // record, singles widened in pieces.
     const int64_t count = n * l.Components;
@@ -355,35 +464,9 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
     } else if (ToluReadFloats(F, count, 1, 1, values, 1) < count) {
       return 0;
     }
-  } else {
-    // Binary items in runs: single abscissa, then singles or doubles.
-    constexpr int64_t kRun = 8192;
-    const std::unique_ptr<uint8_t[]> buf(new uint8_t[static_cast<size_t>(kRun * l.Item)]);
-    for (int64_t at = 0; at < n;) {
-      const int64_t items = std::min(kRun, n - at);
-      if (!F.Read(buf.get(), static_cast<size_t>(items * l.Item))) return 0;
-      const uint8_t* p = buf.get();
-      for (int64_t i = 0; i < items; ++i, p += l.Item) {
-        const uint8_t* q = p;
-        float a;
-        std::memcpy(&a, q, 4);
-        if (Out.X) Out.X[at + i] = a;
-        q += 4;
-        double* o = values + (at + i) * l.Components;
-        for (int j = 0; j < l.Components; ++j) {
-          if (l.DoubleValues) {
-            std::memcpy(&o[j], q, 8);
-            q += 8;
-          } else {
-            float f;
-            std::memcpy(&f, q, 4);
-            o[j] = f;
-            q += 4;
-          }
-        }
-      }
-      at += items;
-    }
+  } else if (!(bigEndian ? ReadItems<true>(F, l, even, doubleAbscissa, Out)
+                         : ReadItems<false>(F, l, even, doubleAbscissa, Out))) {
+    return 0;
   }
   if (even) Out.LinearX(H.RangeStart, H.Resolution);
   return n;

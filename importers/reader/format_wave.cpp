@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -38,7 +39,8 @@ enum class TPlain { None, U8, S16, S24, S32, F32, F64 };
 
 TPlain plainKind(const SF_INFO& Info) {
   const int major = Info.format & SF_FORMAT_TYPEMASK, endian = Info.format & SF_FORMAT_ENDMASK;
-  if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || (endian != SF_ENDIAN_FILE && endian != SF_ENDIAN_LITTLE))
+  if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) ||
+      (endian != SF_ENDIAN_FILE && endian != SF_ENDIAN_LITTLE))
     return TPlain::None;
   switch (Info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_U8: return TPlain::U8;
@@ -63,22 +65,44 @@ constexpr int bytesOf(TPlain K) {
   }
 }
 
-// The offset of the samples: the body of the first "data" chunk; -1 when the
-// chunks do not lead there.
-int64_t dataOffset(ToluFile& F) {
+struct DataChunk {
+  int64_t At = -1;    // the offset of its body; -1 when the chunks do not lead there
+  uint32_t Size = 0;  // its size field as written
+};
+
+// The first "data" chunk.
+DataChunk findData(ToluFile& F) {
   uint8_t head[12];
-  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-    return -1;
+  // RF64, the 64-bit container, keeps the sizes over 4 GiB in its "ds64" chunk.
+  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0 ||
+      (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0))
+    return {};
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
-    if (!F.ReadAt(at, c, sizeof c)) return -1;
+    if (!F.ReadAt(at, c, sizeof c)) return {};
     uint32_t size = 0;
     std::memcpy(&size, c + 4, 4);
-    if (std::memcmp(c, "data", 4) == 0) return at + 8;
+    if (std::memcmp(c, "data", 4) == 0) return {at + 8, size};
     at += 8 + int64_t{size} + (size & 1);  // chunks are padded to even lengths
   }
-  return -1;
+  return {};
+}
+
+// Whether the bytes from At are whole chunks up to the end of the file (the last one's
+// pad byte may be missing): then a data chunk of size 0 before them is really empty.
+bool chunksToTheEnd(ToluFile& F, int64_t At) {
+  for (int chunks = 0; chunks < 1000 && At + 8 <= F.Size(); ++chunks) {
+    uint8_t c[8];
+    if (!F.ReadAt(At, c, sizeof c)) return false;
+    for (int k = 0; k < 4; ++k)
+      if (c[k] < 0x20 || c[k] > 0x7E) return false;
+    uint32_t size = 0;
+    std::memcpy(&size, c + 4, 4);
+    At += 8 + int64_t{size} + (size & 1);
+    if (At >= F.Size()) return At <= F.Size() + 1;
+  }
+  return At == F.Size();
 }
 
 // libsndfile's conversion of a sample to a double (its default scaling; all by
@@ -129,11 +153,34 @@ void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, c
   }
 }
 
+// The frames to read: libsndfile's count, except where a recorder left the data chunk's
+// size at 0 (never closed the file) and samples follow: then the whole frames up to the end.
+// A size that disagrees with the file gets a note in Comment.
+int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
+  const TPlain plain = plainKind(Info);
+  const DataChunk data = plain != TPlain::None ? findData(F) : DataChunk{};
+  // The 64-bit containers' data size is in "ds64", which libsndfile has read.
+  if (data.At < 0 || Info.channels < 1 || (Info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) return Info.frames;
+  const int64_t block = int64_t{bytesOf(plain)} * Info.channels;
+  const int64_t rest = F.Size() - data.At;
+  const int64_t present = rest / block;
+  int64_t frames = Info.frames;
+  if (data.Size == 0 && frames == 0 && present > 0 && !chunksToTheEnd(F, data.At)) {
+    frames = present;
+  } else if (int64_t{data.Size} <= rest) {
+    return frames;
+  }
+  std::snprintf(Comment, sizeof Comment,
+                "The data chunk's size (%u bytes) disagrees with the file: the %lld frames it holds were read",
+                static_cast<unsigned>(data.Size), static_cast<long long>(frames));
+  return frames;
+}
+
 // Plain samples read in large pieces where they lie and converted here:
 // libsndfile reads through a buffer of a few kilobytes, a system call each.
 // The frames read, or -1 when the file is not plain samples.
 int64_t readPlain(TPlain K, ToluFile& F, int64_t Frames, const ToluOut& Out) {
-  const int64_t at = dataOffset(F);
+  const int64_t at = findData(F).At;
   const int64_t block = int64_t{bytesOf(K)} * Out.M;
   if (at < 0 || block <= 0) return -1;
   const int64_t run = std::max<int64_t>(1, (int64_t{1} << 20) / block);
@@ -171,7 +218,7 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const SndFile snd(H.FullPath);
   if (!snd.Get()) return 1;
   const int64_t channels = snd.Info.channels;
-  const int64_t frames = snd.Info.frames;
+  const int64_t frames = framesOf(F, snd.Info, H.Comment);
   const double rate = snd.Info.samplerate;
   if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
@@ -195,7 +242,7 @@ int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   if (!snd.Get() || snd.Info.channels != c) return 0;
   int64_t delivered = 0;
   const TPlain plain = plainKind(snd.Info);
-  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, std::min(n, snd.Info.frames), Out) : -1;
+  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, snd.Info.frames > 0 ? std::min(n, snd.Info.frames) : n, Out) : -1;
   if (plainFrames >= 0) {
     delivered = plainFrames * c;
   } else if (c == 1) {

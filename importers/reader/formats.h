@@ -16,6 +16,9 @@ int64_t SysIdData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
 // format_uff.cpp: Universal File Format dataset 58, binary (58b) and ASCII.
 int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
 int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+// The offset of the first dataset 58 of a file of datasets (its "-1" line), or -1; Binary
+// tells 58b. The file's position is left anywhere.
+int64_t UffFindDataset58(ToluFile& F, bool& Binary);
 
 // format_clio4.cpp: CLIO 4 MLS, FFT, FRS, IMP, SPE and RTA files.
 int Clio4MlsHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "importers/reader/formats.h"
 #include "importers/reader/tolu.h"
 
 namespace kelo::tolu {
@@ -44,6 +45,7 @@ constexpr Signature kSignatures[] = {
   {tf_Clio6Fft,     ".fft", 27,  13, "CLIO"sv,             22, "7."sv},
   {tf_Bk2012,       "",     21,  0,  "M_D #"sv,            5, "B&K_2012"sv},
   {tf_Wave,         ".wav", 44,  0,  "RIFF"sv,             8, "WAVE"sv},
+  {tf_Wave,         ".wav", 44,  0,  "RF64"sv,             8, "WAVE"sv},
   {tf_RoomToolsTim, ".tim", 8,   5,  "3."sv,               0, {}},
   {tf_RoomToolsFrq, ".frq", 8,   5,  "3.2"sv,              0, {}},
   {tf_EaseraEtm,    ".etm", 44,  0,  "SDA Easera "sv,      0, {}},
@@ -62,7 +64,7 @@ constexpr Signature kSignatures[] = {
   {tf_MonkeyDat,    ".dat", 100, 29, "\x62"sv,             39, "\0\0\0\0\0\0\0\0"sv},
 };
 // clang-format on
-static_assert(std::size(kSignatures) == 34);
+static_assert(std::size(kSignatures) == 35);
 
 struct Names {
   const char* Program;
@@ -136,6 +138,14 @@ int16_t ToluDetectFormat(ToluFile& F, const char* Path) {
   F.Rewind();
   if (n < kProbeSize && error) return tf_ReadFailed;
   const std::string ext = ToluExtension(Path ? Path : "");
+  // Universal File Format datasets: the first dataset 58 (others may come before it) and its
+  // flag letter tell 58b from ASCII.
+  if (n >= 89 && std::memcmp(buf.data(), "    -1", 6) == 0) {
+    bool binary = false;
+    const int64_t at = UffFindDataset58(F, binary);
+    F.Rewind();
+    if (at >= 0) return binary ? tf_Uff58b : tf_Uff58;
+  }
   for (const Signature& row : kSignatures) {
     if (n < kProbeSize && n < row.MinSize) continue;
     if (!row.Magic.empty() &&

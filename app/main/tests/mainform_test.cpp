@@ -778,6 +778,41 @@ TEST_F(MainFormTest, WaveAndMlssaFilesOpenAsGraphs) {
   EXPECT_NEAR(c->GetX(0), 9.765625, 1e-9);
 }
 
+// A four-channel recording as a streaming recorder leaves it (extensible format, 20 valid
+// bits in 24, the data chunk's size never written): four impulse responses in channel order,
+// named by the file and the channel's number.
+TEST_F(MainFormTest, UnclosedFourChannelWaveOpensInChannelOrder) {
+  Start();
+  ASSERT_TRUE(IsReaderLibraryLoaded());
+  tolu::fixture::TWave wave;
+  wave.Channels = 4;
+  wave.Extensible = true;
+  wave.Bits = 24;
+  wave.ValidBits = 20;
+  wave.Rate = 96000;
+  wave.Frames = 960;
+  wave.DataSize = 0;
+  wave.Sample = [](int64_t i, int c) { return (c + 1) / 8.0 * std::exp(-i / 100.0); };
+  const fs::path wav = Dir / "array.wav";
+  ASSERT_TRUE(tolu::fixture::WriteFile(wav.string(), tolu::fixture::Make(wave)));
+  Import({wav.string()});
+  EXPECT_TRUE(UI.Messages.empty());
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  TForm_WekGraph* w = Curves(Main->DocWindows()[0]);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(CurveCount(w), 4);
+  const TCurveDataListGraph& list = w->Graph()->GetCurvesZL();
+  for (int32_t k = 0; k < 4; ++k) {
+    const TCurveDataGraph* c = list.GetCurve(k);
+    ASSERT_EQ(c->Count, 960);
+    EXPECT_NEAR(c->GetX(959), 959 / 96000.0, 1e-12);
+    TComplex v;
+    c->GetScaledValue(0, false, v);
+    EXPECT_NEAR(std::fabs(v.Re), (k + 1) / 8.0, 1e-5) << "curve " << k;
+    EXPECT_EQ(c->GetLegend(), "array.wav, " + std::to_string(k + 1));
+  }
+}
+
 TEST_F(MainFormTest, PolarDataOpensPolarCurvesWindow) {
   Start();
   std::string t = "Data_Format=LeveldB\nData_Domain=Angle\nGraph_Type=Polar\n";

@@ -1,6 +1,7 @@
 #pragma once
 // Universal File Format dataset 58 files, ASCII and binary (58b), with one function.
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,20 @@ struct TUff {
   std::optional<int32_t> Count;  // the count written into record 7, else the points' count
   bool Crlf = false;
   bool Touching = false;  // ASCII numbers written without blanks between them
+  bool BigEndian = false;       // 58b: byte order 2 in the dataset line, the data big-endian
+  bool DoubleAbscissa = false;  // 58b, uneven double ordinates: the abscissas as doubles too
+  int32_t FloatFormat = 2;      // 58b: 1 DEC VMS, 2 IEEE 754, 3 IBM 370
+  std::string DelimiterTail;    // written after each "-1" (blanks some writers leave)
+  bool LeadingDatasets = false;  // datasets 151 (header) and 164 (units) before the 58
 };
+
+// Appends the value's bytes, reversed for a big-endian file.
+template <class T>
+void AddOrdered(TBytes& B, T V, bool BigEndian) {
+  uint8_t bytes[sizeof V];
+  std::memcpy(bytes, &V, sizeof V);
+  for (size_t k = 0; k < sizeof V; ++k) B.Add(bytes[BigEndian ? sizeof V - 1 - k : k]);
+}
 
 inline size_t Components(const TUff& U) { return U.Ordinate >= 5 ? 2 : 1; }
 
@@ -39,9 +53,22 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   const size_t points = U.Values.size() / Components(U);
   const int32_t count = U.Count.value_or(static_cast<int32_t>(points));
   char line[256];
-  std::string t = "    -1" + eol;
-  std::snprintf(line, sizeof line, "%6d%c%6d%6d%12d%12d%6d%6d%12d%12d", 58, U.Binary ? 'b' : ' ', 1, 2, 11, 0, 0, 0,
-                0, 0);
+  const size_t comps = Components(U);
+  const bool dbl = U.Ordinate == 4 || U.Ordinate == 6;
+  const size_t dataBytes =
+      points * ((U.Even ? 0 : U.DoubleAbscissa ? 8 : 4) + comps * (dbl ? 8 : 4));
+  std::string t;
+  if (U.LeadingDatasets) {
+    const std::string d = "    -1" + U.DelimiterTail + eol;
+    t += d + "   151" + eol + "Baffle model" + eol + "NONE" + eol + "Test program" + eol;
+    t += "16-Dec-26    05:58:00" + eol + "NONE" + eol + "16-Dec-26    05:58:00" + eol + "NONE" + eol;
+    t += "NONE" + eol + "NONE" + eol + d + d + "   164" + eol + "         1SI - mks (Newton)          2" + eol;
+    t += "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00" + eol;
+    t += "  2.73149999999999977D+02" + eol + d + eol;
+  }
+  t += "    -1" + U.DelimiterTail + eol;
+  std::snprintf(line, sizeof line, "%6d%c%6d%6d%12d%12d%6d%6d%12d%12d", 58, U.Binary ? 'b' : ' ', U.BigEndian ? 2 : 1,
+                U.FloatFormat, 11, U.Binary ? static_cast<int>(dataBytes) : 0, 0, 0, 0, 0);
   t += line + eol;
   t += U.Record1 + eol + "NONE" + eol + "NONE" + eol + "NONE" + eol + "NONE" + eol;
   std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d", U.FunctionType, 1, 0, 0, "NONE", 1, 3,
@@ -58,18 +85,19 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   }
   TBytes b;
   b.AddText(t);
-  const size_t comps = Components(U);
-  const bool dbl = U.Ordinate == 4 || U.Ordinate == 6;
   if (U.Binary) {
+    const bool be = U.BigEndian;
     for (size_t i = 0; i < points; ++i) {
-      if (!U.Even) b.Add(static_cast<float>(U.Abscissa[i]));
+      if (!U.Even && U.DoubleAbscissa) AddOrdered(b, U.Abscissa[i], be);
+      if (!U.Even && !U.DoubleAbscissa) AddOrdered(b, static_cast<float>(U.Abscissa[i]), be);
       for (size_t j = 0; j < comps; ++j) {
         if (dbl)
-          b.Add(U.Values[i * comps + j]);
+          AddOrdered(b, U.Values[i * comps + j], be);
         else
-          b.Add(static_cast<float>(U.Values[i * comps + j]));
+          AddOrdered(b, static_cast<float>(U.Values[i * comps + j]), be);
       }
     }
+    b.AddText(eol + "    -1" + U.DelimiterTail + eol);
     return b.B;
   }
   std::string d;
@@ -89,7 +117,7 @@ inline std::vector<uint8_t> Make(const TUff& U) {
     for (size_t j = 0; j < comps; ++j) number(U.Values[i * comps + j], dbl);
   }
   if (onLine) d += eol;
-  d += "    -1" + eol;
+  d += "    -1" + U.DelimiterTail + eol;
   b.AddText(d);
   return b.B;
 }
@@ -113,6 +141,9 @@ inline void UffSeeds(std::vector<TSeed>& Out) {
   even.Ordinate = 5;
   Out.push_back({"uff_58b_even_complex", ".uff", Make(even)});
   AddDamaged(Out, Out.back());
+  TUff big = u;  // big-endian, double abscissas beside double values
+  big.BigEndian = big.DoubleAbscissa = true;
+  Out.push_back({"uff_58b_big_endian_double_abscissa", ".uff", Make(big)});
   u.Binary = false;
   u.Ordinate = 5;
   u.Touching = true;

@@ -1,6 +1,10 @@
 #pragma once
-// RIFF WAVE files: 16-bit integer or 32-bit float samples, any channel count.
+// RIFF WAVE files as measuring and recording programs write them: integer samples of 8 to
+// 32 bits, IEEE floats, the extensible format, chunks around "fmt " and "data", data chunks
+// whose size a streaming recorder left open, any channel count.
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,36 +12,89 @@
 
 namespace kelo::tolu::fixture {
 
+// A chunk placed around "fmt " and "data"; an odd size gets its pad byte.
+struct TRiffChunk {
+  std::string Id;
+  std::vector<uint8_t> Body;
+};
+
 struct TWave {
   int16_t Channels = 1;
   int32_t Rate = 48000;
-  bool Float = false;      // 32-bit float samples, else 16-bit integers
+  bool Float = false;  // IEEE float samples, else integers
+  int Bits = 0;        // bits of the sample container; 0: 32 for floats, else 16
+  int ValidBits = 0;   // extensible only: the valid bits; 0: all of the container
+  bool Extensible = false;
+  bool CbSize = false;  // plain formats: the 18-byte "fmt " with its extension size 0
   int64_t Frames = 16;
-  int64_t ClaimedFrames = -1;  // the frames the data chunk claims; -1: Frames
+  int64_t ClaimedFrames = -1;           // the frames the data chunk claims; -1: Frames
+  std::optional<uint32_t> DataSize;     // the data chunk's size field as written
+  std::optional<uint32_t> RiffSize;     // the RIFF size field as written
+  std::vector<TRiffChunk> BeforeFmt, BeforeData, AfterData;
+  int64_t CutBytes = 0;                 // bytes cut off the end of the file
   // Sample of channel c at frame i, in [-1, 1).
   std::function<double(int64_t i, int c)> Sample = [](int64_t i, int c) {
     return ((i * 7 + c * 3) % 64 - 32) / 64.0;
   };
+  int ContainerBits() const { return Bits ? Bits : Float ? 32 : 16; }
 };
 
+inline void AddChunk(TBytes& B, const TRiffChunk& C) {
+  B.AddText(C.Id.substr(0, 4)).Add(static_cast<uint32_t>(C.Body.size()));
+  B.B.insert(B.B.end(), C.Body.begin(), C.Body.end());
+  if (C.Body.size() % 2) B.Add<uint8_t>(0);
+}
+
+// One sample in its container: integers scaled by 2^(valid bits - 1) and left-justified.
+inline void AddSample(TBytes& B, const TWave& W, double V) {
+  const int bits = W.ContainerBits();
+  if (W.Float) {
+    if (bits == 64)
+      B.Add(V);
+    else
+      B.Add(static_cast<float>(V));
+    return;
+  }
+  const int valid = W.ValidBits ? W.ValidBits : bits;
+  const double scaled = std::floor(std::ldexp(V, valid - 1));
+  if (bits == 8) {
+    B.Add(static_cast<uint8_t>(static_cast<int>(scaled) + 128));
+    return;
+  }
+  const uint32_t s = static_cast<uint32_t>(static_cast<int64_t>(scaled)) << (bits - valid);
+  for (int k = 0; k < bits / 8; ++k) B.Add(static_cast<uint8_t>(s >> (8 * k)));
+}
+
 inline std::vector<uint8_t> Make(const TWave& W) {
-  const int32_t bytes = W.Float ? 4 : 2;
+  const int bits = W.ContainerBits();
+  const int32_t bytes = bits / 8;
   const int64_t claimed = W.ClaimedFrames >= 0 ? W.ClaimedFrames : W.Frames;
-  const uint32_t dataBytes = static_cast<uint32_t>(claimed * W.Channels * bytes);
+  const uint32_t dataBytes = W.DataSize.value_or(static_cast<uint32_t>(claimed * W.Channels * bytes));
+  TBytes fmt;
+  fmt.Add<uint16_t>(W.Extensible ? 0xFFFE : W.Float ? 3 : 1).Add<uint16_t>(static_cast<uint16_t>(W.Channels));
+  fmt.Add(W.Rate).Add<int32_t>(W.Rate * W.Channels * bytes).Add<uint16_t>(static_cast<uint16_t>(W.Channels * bytes));
+  fmt.Add<uint16_t>(static_cast<uint16_t>(bits));
+  if (W.CbSize && !W.Extensible) fmt.Add<uint16_t>(0);
+  if (W.Extensible) {
+    // Valid bits, the speakers' mask, then the sub-format GUID (its first two bytes the tag).
+    fmt.Add<uint16_t>(22).Add<uint16_t>(static_cast<uint16_t>(W.ValidBits ? W.ValidBits : bits));
+    fmt.Add<uint32_t>(W.Channels == 2 ? 3 : 0).Add<uint16_t>(W.Float ? 3 : 1);
+    const uint8_t guid[] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    for (const uint8_t g : guid) fmt.Add(g);
+  }
   TBytes b;
-  b.Text(0, "RIFF").At<uint32_t>(4, 36 + dataBytes).Text(8, "WAVEfmt ").At<uint32_t>(16, 16);
-  b.At<uint16_t>(20, W.Float ? 3 : 1).At<uint16_t>(22, static_cast<uint16_t>(W.Channels)).At(24, W.Rate);
-  b.At<int32_t>(28, W.Rate * W.Channels * bytes).At<uint16_t>(32, static_cast<uint16_t>(W.Channels * bytes));
-  b.At<uint16_t>(34, static_cast<uint16_t>(8 * bytes)).Text(36, "data").At(40, dataBytes);
-  b.B.reserve(44 + static_cast<size_t>(W.Frames * W.Channels * bytes));
+  b.AddText("RIFF").Add<uint32_t>(0).AddText("WAVE");
+  for (const TRiffChunk& c : W.BeforeFmt) AddChunk(b, c);
+  AddChunk(b, {"fmt ", fmt.B});
+  for (const TRiffChunk& c : W.BeforeData) AddChunk(b, c);
+  b.AddText("data").Add(dataBytes);
+  b.B.reserve(b.Size() + static_cast<size_t>(W.Frames * W.Channels * bytes));
   for (int64_t i = 0; i < W.Frames; ++i)
-    for (int c = 0; c < W.Channels; ++c) {
-      const double v = W.Sample(i, c);
-      if (W.Float)
-        b.Add(static_cast<float>(v));
-      else
-        b.Add(static_cast<int16_t>(v * 32768.0));
-    }
+    for (int c = 0; c < W.Channels; ++c) AddSample(b, W, W.Sample(i, c));
+  if (!W.AfterData.empty() && b.Size() % 2) b.Add<uint8_t>(0);
+  for (const TRiffChunk& c : W.AfterData) AddChunk(b, c);
+  b.At<uint32_t>(4, W.RiffSize.value_or(static_cast<uint32_t>(b.Size() - 8)));
+  b.Resize(b.Size() - static_cast<size_t>(std::min<int64_t>(W.CutBytes, static_cast<int64_t>(b.Size()))));
   return b.B;
 }
 
@@ -51,6 +108,14 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
   w.Float = true;
   w.ClaimedFrames = 1 << 20;
   Out.push_back({"wave_float_claims_more", ".wav", Make(w)});
+  TWave open;  // a recorder's unclosed file: sizes 0, extensible 20 of 24 bits, a chunk before
+  open.Channels = 4;
+  open.Extensible = true;
+  open.Bits = 24;
+  open.ValidBits = 20;
+  open.DataSize = open.RiffSize = 0;
+  open.BeforeData = {{"LIST", {'I', 'N', 'F', 'O'}}};
+  Out.push_back({"wave_unclosed_extensible", ".wav", Make(open)});
 }
 
 }  // namespace kelo::tolu::fixture

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "importers/reader/tests/fixtures_uff.h"
 #include "importers/reader/tests/reader_test_support.h"
 #include "importers/reader/tolu_heap.h"
@@ -128,6 +130,90 @@ TEST_F(UffTest, OrdinateTypesSpacingAndVariants) {
     }
     ToluFree(r);
   }
+}
+
+// Layouts other writers give dataset 58: both byte orders of 58b as its dataset line
+// declares them, double abscissas beside double ordinates (as the byte count of the dataset
+// line tells), CR LF line ends, blanks after the "-1" delimiters, several datasets in a file
+// (the first dataset 58 is read, also after datasets of other kinds).
+TEST_F(UffTest, LayoutsOfOtherWriters) {
+  struct Case {
+    const char* Name;
+    std::function<void(TUff&)> Set;
+  };
+  const Case cases[] = {
+      {"ascii real single, CR LF, blanks after -1",
+       [](TUff& u) { u.Crlf = true, u.DelimiterTail = "    "; }},
+      {"ascii complex double uneven, CR LF", [](TUff& u) { u.Ordinate = 6, u.Even = false, u.Crlf = true; }},
+      {"58b big-endian real single", [](TUff& u) { u.Binary = u.BigEndian = true; }},
+      {"58b big-endian real double", [](TUff& u) { u.Binary = u.BigEndian = true, u.Ordinate = 4; }},
+      {"58b big-endian complex single", [](TUff& u) { u.Binary = u.BigEndian = true, u.Ordinate = 5; }},
+      {"58b big-endian complex double", [](TUff& u) { u.Binary = u.BigEndian = true, u.Ordinate = 6; }},
+      {"58b big-endian real single uneven", [](TUff& u) { u.Binary = u.BigEndian = true, u.Even = false; }},
+      {"58b big-endian complex double uneven",
+       [](TUff& u) { u.Binary = u.BigEndian = true, u.Ordinate = 6, u.Even = false; }},
+      {"58b real double, double abscissas", [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 4, u.Even = false; }},
+      {"58b complex double, double abscissas",
+       [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
+      {"58b big-endian complex double, double abscissas",
+       [](TUff& u) { u.Binary = u.BigEndian = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
+      {"ascii after datasets 151 and 164", [](TUff& u) { u.LeadingDatasets = true; }},
+      {"58b after datasets 151 and 164, CR LF",
+       [](TUff& u) { u.Binary = u.LeadingDatasets = u.Crlf = true, u.Ordinate = 6, u.Even = false; }},
+      {"58b CR LF header, blanks after -1",
+       [](TUff& u) { u.Binary = true, u.Crlf = true, u.DelimiterTail = "  ", u.Ordinate = 5; }},
+  };
+  for (const Case& k : cases) {
+    for (const bool several : {false, true}) {
+      TUff u;
+      u.FunctionType = 4;
+      u.X = {18, "Frequency", "Hz"};
+      u.Minimum = 100.0;
+      u.Increment = 2.5;
+      k.Set(u);
+      const size_t n = 7, comps = Components(u);
+      u.Values = Ramp(n * comps, 0.5);
+      for (size_t i = 0; i < n; ++i) u.Abscissa.push_back(50.0 * (i + 1) * (i + 1));
+      std::vector<uint8_t> bytes = Make(u);
+      if (several) {
+        TUff second = u;
+        second.Values = Ramp(n * comps + 6, 4.0);
+        second.Abscissa = Ramp(n + 3, 3.0);
+        const std::vector<uint8_t> more = Make(second);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+      }
+      SCOPED_TRACE(std::string(k.Name) + (several ? ", two datasets" : ""));
+      const std::string p = Write(u.Binary ? "f.uff" : "f.unv", bytes);
+      EXPECT_EQ(ToluCheckFile(p.c_str()), u.Binary ? tf_Uff58b : tf_Uff58);
+      const auto h = Header(p);
+      ASSERT_TRUE(h);
+      EXPECT_DOUBLE_EQ(h->RangeStart, u.Even ? 100.0 : 50.0);
+      EXPECT_DOUBLE_EQ(h->RangeEnd, u.Even ? 115.0 : 50.0 * 49);
+      void* r = ToluReadData(p.c_str(), 999, 0);
+      if (!r) {
+        ADD_FAILURE() << "no data, error " << ToluLastError();
+        continue;
+      }
+      const TRecord rec(r);
+      EXPECT_EQ(rec.N(), static_cast<int32_t>(n));
+      EXPECT_EQ(rec.ValueKind(), static_cast<int>(comps));
+      for (size_t i = 0; i < n && i < static_cast<size_t>(rec.N()); ++i) {
+        EXPECT_EQ(rec.X()[i], u.Even ? 100.0 + 2.5 * i : u.Abscissa[i]) << i;
+        for (size_t j = 0; j < comps; ++j) EXPECT_EQ(rec.V(0, i, j), u.Values[i * comps + j]) << i;
+      }
+      ToluFree(r);
+    }
+  }
+  // Floating-point formats other than IEEE 754 (DEC VMS, IBM 370) are refused.
+  for (const int32_t format : {1, 3}) {
+    TUff u;
+    u.Binary = true;
+    u.FloatFormat = format;
+    u.Values = Ramp(8);
+    EXPECT_EQ(ToluReadData(Write("vms.uff", Make(u)).c_str(), 999, 0), nullptr) << format;
+    EXPECT_EQ(ToluLastError(), te_DataRead);
+  }
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
 TEST_F(UffTest, FortranExponentsAndTouchingNumbers) {

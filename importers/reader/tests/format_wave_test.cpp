@@ -59,13 +59,13 @@ std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
 
 // Plain integer and float samples (read by the library itself) give libsndfile's
 // values bit for bit: every sample width, one to three channels, the extended
-// format, a chunk of odd length before the data, chunks after it, a data chunk
-// claiming more than the file holds.
+// format, the 64-bit RF64 container, a chunk of odd length before the data, chunks
+// after it, a data chunk claiming more than the file holds.
 TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
                           SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
   std::vector<std::string> files;
-  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX})
+  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64})
     for (const int sub : subtypes)
       for (const int channels : {1, 2, 3}) {
         const std::string p = (Dir / ("w" + std::to_string(files.size()) + ".wav")).string();
@@ -108,6 +108,116 @@ TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
             << p << " channel " << c << " frame " << i;
     ToluFree(r);
   }
+}
+
+// The layouts measuring and recording programs write, each read as an impulse response:
+// channel c becomes curve c with the values as stored (integers over 2^(bits - 1) of their
+// container), x[i] = i * (1 / fs), and only the frames the file holds.
+TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
+  const auto chunk = [](const char* Id, size_t Size) {
+    TRiffChunk c{Id, std::vector<uint8_t>(Size)};
+    for (size_t i = 0; i < Size; ++i) c.Body[i] = static_cast<uint8_t>('a' + i % 26);
+    return c;
+  };
+  const TRiffChunk info{"LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 5, 0, 0, 0, 'r', 'o', 'o', 'm', 0, 0}};
+  struct Case {
+    const char* Name;
+    std::function<void(TWave&)> Set;
+    int64_t Frames = 300;  // frames the reader must give
+    bool Note = false;     // the data chunk's size disagrees with the file: a note in the comment
+  };
+  const Case cases[] = {
+      {"pcm16 mono 44100", [](TWave& w) { w.Rate = 44100; }},
+      {"pcm24 stereo 48000", [](TWave& w) { w.Bits = 24, w.Channels = 2; }},
+      {"pcm32 4 channels 96000", [](TWave& w) { w.Bits = 32, w.Channels = 4, w.Rate = 96000; }},
+      {"float32 mono 192000", [](TWave& w) { w.Float = true, w.Rate = 192000; }},
+      {"float64 stereo 8000", [](TWave& w) { w.Float = true, w.Bits = 64, w.Channels = 2, w.Rate = 8000; }},
+      {"unsigned 8 mono", [](TWave& w) { w.Bits = 8; }},
+      {"pcm24 with an 18-byte fmt", [](TWave& w) { w.Bits = 24, w.CbSize = true; }},
+      {"float32 with an 18-byte fmt and fact", [](TWave& w) {
+         w.Float = w.CbSize = true, w.Channels = 2;
+         w.BeforeData = {{"fact", {44, 1, 0, 0}}};
+       }},
+      {"unsigned 8 mono odd frames", [](TWave& w) { w.Bits = 8, w.Channels = 1, w.Frames = 301; }, 301},
+      {"extensible pcm 20 of 24 stereo",
+       [](TWave& w) { w.Extensible = true, w.Bits = 24, w.ValidBits = 20, w.Channels = 2; }},
+      {"extensible pcm 16 mono", [](TWave& w) { w.Extensible = true; }},
+      {"extensible pcm 24 of 32 4 channels",
+       [](TWave& w) { w.Extensible = true, w.Bits = 32, w.ValidBits = 24, w.Channels = 4; }},
+      {"extensible float32 4 channels", [](TWave& w) { w.Extensible = true, w.Float = true, w.Channels = 4; }},
+      {"extensible float64 mono", [](TWave& w) { w.Extensible = true, w.Float = true, w.Bits = 64; }},
+      {"chunks around fmt and data",
+       [&](TWave& w) {
+         w.Bits = 24, w.Channels = 2;
+         w.BeforeFmt = {chunk("JUNK", 28), chunk("bext", 602)};
+         w.BeforeData = {chunk("fact", 4), info, chunk("PAD ", 7), chunk("cue ", 28)};
+         w.AfterData = {chunk("smpl", 36), info, chunk("id3 ", 13)};
+       }},
+      {"odd data chunk then a chunk",
+       [&](TWave& w) {
+         w.Bits = 8, w.Frames = 299;
+         w.AfterData = {info};
+       },
+       299},
+      {"data size 0 (recording not closed)", [](TWave& w) { w.DataSize = 0, w.RiffSize = 0; }, 300, true},
+      {"data size 0 stereo 24", [](TWave& w) { w.Bits = 24, w.Channels = 2, w.DataSize = 0; }, 300, true},
+      {"data size all ones", [](TWave& w) { w.DataSize = 0xFFFFFFFF, w.RiffSize = 0xFFFFFFFF; }, 300, true},
+      {"data size all ones float", [](TWave& w) { w.Float = true, w.Channels = 2, w.DataSize = 0xFFFFFFFF; }, 300, true},
+      {"data claims more than the file", [](TWave& w) { w.Channels = 2, w.ClaimedFrames = 100000; }, 300, true},
+      {"riff size short of the file", [](TWave& w) { w.RiffSize = 36; }},
+      {"riff size beyond the file", [](TWave& w) { w.RiffSize = 0x7FFFFFF0; }},
+      {"last frame cut", [](TWave& w) { w.Bits = 24, w.Channels = 2, w.Frames = 301, w.CutBytes = 4; }, 300, true},
+      {"last frame cut, data size 0",
+       [](TWave& w) { w.Bits = 24, w.Channels = 2, w.Frames = 301, w.CutBytes = 4, w.DataSize = 0; }, 300, true},
+  };
+  for (const Case& k : cases) {
+    TWave w;
+    w.Frames = 300;
+    w.Sample = [](int64_t i, int c) { return ((i * 5 + c * 17) % 64 - 32) / 64.0; };
+    k.Set(w);
+    const std::string p = Write("layout.wav", Make(w));
+    SCOPED_TRACE(k.Name);
+    EXPECT_EQ(ToluCheckFile(p.c_str()), tf_Wave);
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    if (!r) {
+      ADD_FAILURE() << "no data, error " << ToluLastError();
+      continue;
+    }
+    const TRecord rec(r);
+    EXPECT_EQ(rec.M(), w.Channels);
+    EXPECT_EQ(rec.N(), k.Frames);
+    const auto firstWrong = [&]() -> std::string {
+      for (int c = 0; c < std::min<int>(rec.M(), w.Channels); ++c)
+        for (int32_t i = 0; i < std::min<int64_t>(rec.N(), k.Frames); ++i)
+          if (rec.V(c, i) != w.Sample(i, c))
+            return "channel " + std::to_string(c) + " frame " + std::to_string(i) + ": " +
+                   std::to_string(rec.V(c, i)) + " for " + std::to_string(w.Sample(i, c));
+      return "";
+    };
+    EXPECT_EQ(firstWrong(), "");
+    const double step = 1.0 / w.Rate;
+    EXPECT_EQ(rec.X()[0], 0.0);
+    EXPECT_EQ(rec.X()[1], step);
+    EXPECT_EQ(rec.X()[rec.N() - 1], (rec.N() - 1) * step);
+    ToluFree(r);
+    const auto h = ToluParseHeader(p.c_str(), 0);
+    EXPECT_EQ(h->SamplingFrequency, w.Rate);
+    EXPECT_EQ(h->PointCount, k.Frames);
+    EXPECT_EQ(h->RangeEnd, static_cast<double>(k.Frames) * step);
+    EXPECT_EQ(std::string(h->Comment).empty(), !k.Note) << h->Comment;
+  }
+  // A data chunk of size 0 with whole chunks after it is empty: no samples are made of them.
+  TWave w;
+  w.Frames = 0;
+  w.AfterData = {info, chunk("smpl", 36)};
+  for (const bool padless : {false, true}) {
+    w.AfterData.back().Body.resize(padless ? 35 : 36);
+    std::vector<uint8_t> b = Make(w);
+    if (padless) b.pop_back();
+    EXPECT_EQ(ToluReadData(Write("empty.wav", b).c_str(), 999, 0), nullptr);
+    EXPECT_EQ(ToluLastError(), te_DataRead);
+  }
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
 TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {
