@@ -96,6 +96,21 @@ std::vector<std::unique_ptr<TWekDataSetText>> ImportFile(const std::string& Name
   return sets;
 }
 
+// Head and 50 times Rows as a file long enough for the direct reading of number lines: what
+// differs from the line-by-line reading, or the error of either ("" when they agree).
+std::string DirectReadingDifference(const std::string& Head, const std::string& Rows) {
+  std::string big = Head;
+  for (int k = 0; k < 50; ++k) big += Rows;
+  const std::string path = ::testing::TempDir() + "kelo_direct_" + std::to_string(::getpid()) + ".txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << big;
+  }
+  const auto line = same_sets::ReadTextFile(path, nullptr, false), direct = same_sets::ReadTextFile(path, nullptr, true);
+  std::filesystem::remove(path);
+  return line.Error.empty() ? same_sets::ReadDifference(line, direct) : line.Error;
+}
+
 TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   const std::vector<double> none;
   struct Case {
@@ -208,18 +223,8 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
     const auto sets = ImportFile("sheet.csv", c.Text);
-    // read directly (a file long enough for it) the rows give the same
-    std::string big = c.Text.substr(0, c.Text.find('\n') + 1);
-    for (int k = 0; k < 50; ++k) big += c.Text.substr(c.Text.find('\n') + 1);
-    const std::string path = ::testing::TempDir() + "kelo_sheet_" + std::to_string(::getpid()) + ".csv";
-    {
-      std::ofstream out(path, std::ios::binary);
-      out << big;
-    }
-    const auto line = same_sets::ReadTextFile(path, nullptr, false), direct = same_sets::ReadTextFile(path, nullptr, true);
-    std::filesystem::remove(path);
-    EXPECT_EQ(line.Error, "");
-    EXPECT_EQ(same_sets::ReadDifference(line, direct), "");
+    EXPECT_EQ(DirectReadingDifference(c.Text.substr(0, c.Text.find('\n') + 1), c.Text.substr(c.Text.find('\n') + 1)),
+              "");
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.Format, c.Format);
@@ -350,18 +355,7 @@ TEST(TextHeading, ColumnsSeparatedByTabsAndBlanks) {
     ASSERT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->Abscissa, want[0]->Abscissa);
     EXPECT_EQ(sets[0]->ValueColumns, want[0]->ValueColumns);
-    // a file long enough for the direct reading
-    std::string big = "Freq\tSPL\tPhase\n";
-    for (int k = 0; k < 50; ++k) big += text;
-    const std::string path = ::testing::TempDir() + "kelo_mixed_" + std::to_string(::getpid()) + ".txt";
-    {
-      std::ofstream out(path, std::ios::binary);
-      out << big;
-    }
-    const auto line = same_sets::ReadTextFile(path, nullptr, false), direct = same_sets::ReadTextFile(path, nullptr, true);
-    std::filesystem::remove(path);
-    EXPECT_EQ(line.Error, "");
-    EXPECT_EQ(same_sets::ReadDifference(line, direct), "");
+    EXPECT_EQ(DirectReadingDifference("Freq\tSPL\tPhase\n", text), "");
   }
 }
 
