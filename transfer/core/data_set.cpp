@@ -115,12 +115,15 @@ TWekDataSetBase::TWekDataSetBase(int32_t FileType, int32_t BlockNo, const TWekIm
 
 TWekDataSetBase::~TWekDataSetBase() = default;
 
-void TWekDataSetBase::AllocAbscissa(int64_t N) {
+void TWekDataSetBase::AllocAbscissa(int64_t N, bool Fill) {
   if (N == 0) return;
   if (N < 0 || N > INT32_MAX) throw Exception("Out of memory");
   CheckMemoryLimit(static_cast<uint64_t>(N) * sizeof(double));
   try {
-    AssignZeros(Abscissa, static_cast<size_t>(N));
+    if (Fill)
+      AssignZeros(Abscissa, static_cast<size_t>(N));
+    else
+      ReserveEmpty(Abscissa, static_cast<size_t>(N));
   } catch (const std::bad_alloc&) {
     throw Exception("Out of memory");
   }

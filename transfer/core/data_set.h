@@ -28,7 +28,8 @@ class TWekDataSetBase {
 
   // Storage. Both check the memory limit before and after allocating; "Out of memory" when
   // the allocation fails.
-  void AllocAbscissa(int64_t N);
+  // Without Fill the abscissa stays empty with room for N: the caller gives it N values.
+  void AllocAbscissa(int64_t N, bool Fill = true);
   // Without Fill the K columns stay empty: the caller gives each Capacity values.
   void AllocColumns(int64_t K, bool Fill = true);
   void FreeArrays();

@@ -1008,8 +1008,8 @@ void TWekDataSetText::ReadSingleColumn(int32_t Mode, int32_t AfterLine) {
       dataLines == fastBegin + (rows - fastEnd) && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
     // The samples read directly are all there is: their array becomes the column itself.
     FreeArrays();
-    AllocAbscissa(n);
-    for (size_t k = 0; k < rows; ++k) Abscissa[k] = static_cast<double>(k);
+    AllocAbscissa(n, false);  // written whole right here: no zeros first
+    for (size_t k = 0; k < rows; ++k) Abscissa.push_back(static_cast<double>(k));
     CurveNames.clear();
     DatedCurveNames.clear();
     ValueColumns.resize(1);
