@@ -260,8 +260,8 @@ TForm_BallonFileDialog::TForm_BallonFileDialog(QWidget* Owner) : TForm_HelpBase(
   FRecent->SetPopupMenu(FPopupRecent);
   FRecent->OnFileOpen1 = [this](void*, const std::string& Org, std::string& New) { return OpenRecentIcf(Org, New); };
 
-  auto guarded = [this](auto Fn) {
-    return [this, Fn] {
+  auto guarded = [](auto Fn) {
+    return [Fn] {
       try {
         Fn();
       } catch (const std::exception& E) {
