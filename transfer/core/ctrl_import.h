@@ -38,7 +38,7 @@ int32_t RecognizeTextExport(const TWekTextLines& Lines, TWekDataRec& Data);
 struct THeadingKind {
   bool TimeAbscissa = false;
   bool FrequencyAbscissa = false;  // "Frequency", "Freq", "f" or a frequency unit first
-  double AbscissaScale = 1.0;   // seconds or hertz per unit of the abscissa (ms, us; kHz, MHz)
+  double AbscissaScale = 1.0;   // seconds or hertz per unit of the abscissa (ms, us; kHz)
   bool Impedance = false;
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
@@ -129,7 +129,7 @@ class TWekCtrlImport : public TWekCtrlBase {
   // The angles a directivity heading names become the curves' horizontal angle when there is
   // one per value column and the settings give none.
   void ApplyHeadingAngles(int32_t Columns);
-  // Whether the abscissa, read in ms or us (kHz, MHz) as the heading names, is to be scaled
+  // Whether the abscissa, read in ms or us (kHz) as the heading names, is to be scaled
   // to seconds (hertz).
   bool ScalesHeadingAbscissa() const;
   // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.

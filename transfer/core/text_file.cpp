@@ -725,7 +725,7 @@ void TWekDataSetText::ReadTextData() {
     }
     CheckColumnNames();
   }
-  // A time column the heading names in ms or us, in seconds; a frequency in kHz or MHz, in hertz.
+  // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa())
     for (double& x : Abscissa)
       if (!IsInvalidImportValue(x)) x *= Settings->Heading.AbscissaScale;
