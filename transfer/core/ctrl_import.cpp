@@ -401,6 +401,8 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
   for (size_t i = 1; i + 1 < words.size(); ++i)
     if (words[i] == "group" && words[i + 1] == "delay") k.GroupDelay = true;
+  // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
+  k.Coherence = words.size() > 2 && words.back() == "coherence";
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));

@@ -43,6 +43,7 @@ struct THeadingKind {
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
   bool GroupDelay = false;      // the last value column is headed as group delay (no phase)
+  bool Coherence = false;       // the last column is headed as coherence (a measurement's quality, no level)
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named

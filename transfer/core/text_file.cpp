@@ -751,6 +751,11 @@ void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     for (size_t c = n - 1; c > 1; c -= 2) erase(c - 1);
     Note("Columns repeating the abscissa, left out: " + std::to_string(n / 2));
   }
+  // Coherence (0 .. 1) has no place among the level's columns either.
+  if (s.ColumnHeading().Coherence && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
+    erase(ValueColumns.size() - 1);
+    Note("Column of coherence left out: it is no level");
+  }
   // Group delay in seconds is no phase; it has no place among the level's columns.
   if (s.ColumnHeading().GroupDelay && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
     erase(ValueColumns.size() - 1);

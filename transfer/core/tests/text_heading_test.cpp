@@ -475,6 +475,29 @@ TEST(TextHeading, GroupDelayColumnIsNoPhase) {
   EXPECT_EQ(s.Messages()[0].Text, "Column of group delay left out: it is no phase");
 }
 
+// Transfer function exports end in a column of coherence: level and phase stay a pair.
+TEST(TextHeading, CoherenceColumnIsNoLevel) {
+  const auto row = [](double F) { return std::vector<double>{Level(F), Phase(F), 0.98}; };
+  for (const char* head : {"Frequency (Hz)\tMagnitude (dB)\tPhase (deg)\tCoherence",
+                           "Freq,SPL,Phase,Group delay,Coherence"}) {
+    SCOPED_TRACE(head);
+    const bool gd = std::string(head).find("Group") != std::string::npos;
+    const auto sets = ImportFile("tf.txt", std::string(head) + "\n" + Rows(gd ? "," : "\t", [&](double F) {
+                                             std::vector<double> v = row(F);
+                                             if (gd) v.insert(v.begin() + 2, 0.001);
+                                             return v;
+                                           }));
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.ColumnCount, 2);
+    EXPECT_NEAR(d.ValueColumns[0][5], Level(Freq(5)), 1e-6);
+    EXPECT_NEAR(d.ValueColumns[1][5], Phase(Freq(5)), 1e-6);
+    ASSERT_GE(d.Settings->Messages().size(), 1u);
+    EXPECT_EQ(d.Settings->Messages()[0].Text, "Column of coherence left out: it is no level");
+  }
+}
+
 // The export of a near-field scanner: a quoted title, quoted angles over pairs of columns
 // ("On-Axis", "10°", "-10°", ... "180°", two tabs apart), the pairs' headings, then one
 // frequency and level pair per angle on every row, CR LF, and thousands in "1,034.91".
