@@ -391,10 +391,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.AbscissaScale = SubSecondScale(words[1]);
   // "Frequency (kHz)", "f [kHz]", "kHz": the values are scaled to hertz (words are lower case:
   // "MHz" would be "mHz" too, and neither is an audio frequency)
+  // (or in another language's word for it: "Frequenz [kHz]")
   if (HertzPerUnit(words[0]) > 0.0) {
     k.FrequencyAbscissa = true;
     k.AbscissaScale = HertzPerUnit(words[0]);
-  } else if (IsFrequencyWord(words[0])) {
+  } else if (IsFrequencyWord(words[0]) || (!k.TimeAbscissa && words.size() > 1 && HertzPerUnit(words[1]) > 0.0)) {
     k.FrequencyAbscissa = true;
     if (words.size() > 1 && HertzPerUnit(words[1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[1]);
   }

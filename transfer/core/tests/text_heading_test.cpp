@@ -369,6 +369,7 @@ TEST(TextHeading, FrequencyColumnInKilohertz) {
       {"f [kHz]\tL [dB]\tphi [deg]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase},
       {"Freq kHz,dB\n" + Rows(",", [](double F) { return std::vector<double>{Level(F)}; }), df_LeveldB},
       {"kHz dB deg\n" + Rows(" ", LevelPhase), df_LeveldB_Phase},
+      {"Frequenz [kHz]\tPegel [dB]\n" + Rows("\t", [](double F) { return std::vector<double>{Level(F)}; }), df_LeveldB},
   };
   for (Case& c : cases) {
     // the frequencies as kHz
