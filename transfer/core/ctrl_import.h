@@ -145,6 +145,10 @@ class TWekCtrlImport : public TWekCtrlBase {
   // The abscissa was read from dates (a table over dates): the derivation makes it a date
   // abscissa where the settings say nothing else.
   bool DatedAbscissa = false;
+  // The abscissa rises in equal ratios (a frequency axis of so many points per octave), as
+  // measurement and design tools write level and phase; set by the data set before the
+  // derivation.
+  bool LogSpacedAbscissa = false;
   // What the derivation takes from the heading: nothing for a log table, whose heading line
   // is its abscissa row and names only the parameter column.
   const THeadingKind& ColumnHeading() const;

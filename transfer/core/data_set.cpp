@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <numbers>
 
@@ -109,6 +110,30 @@ bool SameTo6Digits(double A, double B) {
 }  // namespace
 
 bool IsInvalidImportValue(double V) { return IsInvalid(V); }
+
+bool IsLogSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift) {
+  const size_t n = X.size();
+  if (n < 9) return false;
+  // Eight stretches between nine points spread over the axis: their mean steps of the
+  // logarithm agree within a factor of 1.5 (printed frequencies round a few points apart, and
+  // a linear axis over two octaves differs by 4 or more), where the axis spans two octaves.
+  double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
+  auto at = [&](size_t i) { return Scaled ? X[i] * Stretch + Shift : X[i]; };
+  double prev = at(0);
+  size_t prevI = 0;
+  if (!(prev > 0.0) || !std::isfinite(prev)) return false;
+  for (int k = 1; k <= 8; ++k) {
+    const size_t i = (n - 1) * static_cast<size_t>(k) / 8;
+    const double x = at(i);
+    if (!(x > prev) || !std::isfinite(x)) return false;
+    const double step = std::log(x / prev) / static_cast<double>(i - prevI);
+    lo = std::min(lo, step);
+    hi = std::max(hi, step);
+    prev = x;
+    prevI = i;
+  }
+  return at(n - 1) >= 4.0 * at(0) && hi <= 1.5 * lo;
+}
 
 TWekDataSetBase::TWekDataSetBase(int32_t FileType, int32_t BlockNo, const TWekImportCtrlFiles* Files)
     : Settings(std::make_unique<TWekCtrlImport>(FileType, BlockNo, false, Files)) {}
@@ -512,6 +537,10 @@ void TWekDataSetBase::Convert() {
               Column(0)[static_cast<size_t>(PointCount - 1)] > Column(0)[1]
           ? 1
           : -1;
+  const TWekStretchShift xs = Settings->DataScaling.X;
+  Settings->LogSpacedAbscissa =
+      IsLogSpaced(std::span<const double>(Abscissa.data(), static_cast<size_t>(std::max(PointCount, 0))), xs.Active,
+                  xs.Stretch(), xs.Shift);
   Settings->DeriveAll(absc, first, rising, pairs, ColumnCount >= 2 ? second : InvalidRange());
   // The curves take the curve-scaling data kind: it must follow a level type the data only
   // now revealed, or dB SPL values would be shown against a reference of 1.

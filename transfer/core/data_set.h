@@ -158,6 +158,9 @@ class TWekDataSetOldBin : public TWekDataSetBase {
 
 // Not-a-number marker of the import (also any IEEE NaN counts as invalid).
 bool IsInvalidImportValue(double V);
+// The abscissa (sorted; each taken as X * Stretch + Shift when Scaled) rises in equal ratios
+// over at least two octaves: a frequency axis of so many points per octave.
+bool IsLogSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift);
 
 // Count of curves of a list of data sets; stops quietly at the first failure.
 int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& List);

@@ -167,10 +167,24 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
   // A column headed as phase pairs with the one before it whatever its sign (a high-pass
   // leads by up to +180 degrees); levels in dB below 0 can only pair as level and phase.
-  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
-                                 (!F && (heading.Phase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));
-  const bool ph = C && (heading.Phase || (v2mag >= 60.0 && v2mag <= 180.0));
+  // Pairs over a log-spaced frequency axis whose heading names nothing of the values are level
+  // (or magnitude) and phase in degrees, as measurement and design tools write them (real and
+  // imaginary parts come as the bins of a DFT, on a linear axis): a phase within +-60 degrees
+  // (a driver's impedance, a response with its delay taken off), levels in dB that go below 0
+  // beside a wrapped phase, a sound pressure level beside a phase that stays positive (a
+  // high-pass leads by up to 180 degrees) are no real and imaginary parts nor two levels. A
+  // second column within +-5 stays a part (a phase measured so flat is rare).
+  const bool silentHeading = !heading.Phase && !heading.Decibel && !heading.Impedance && heading.LevelType < 0 &&
+                             heading.ValueUnit == ut_SCI && !heading.GroupDelay && !heading.Coherence &&
+                             heading.Angles.empty();
+  const bool logPhase =
+      EvenColumns && !F && silentHeading && LogSpacedAbscissa && v2mag >= 5.0 && v2mag <= 180.0 &&
+      ((V1.Min > 0.0 && !(V2.Min > 0.0)) || (!(V1.Min > 0.0) && V2.Min < -10.0 && V2.Max > 10.0 && v2mag >= 60.0) ||
+       (spl && V1.Min > 0.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0));
+  const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
+                                 (!F && (heading.Phase || logPhase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
+  const bool ph = C && (heading.Phase || logPhase || (v2mag >= 60.0 && v2mag <= 180.0));
   const bool levelPairs = ph && !F && !(V1.Min > 0.0);
 
   int32_t sc[5] = {0, 0, 0, 0, 0};
@@ -222,6 +236,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   if (IsKeyGiven(wk_Graph_zAxis_Units)) ScoreValueUnit(Graph.Axes[2].Units, sc);
   if (spl) sc[1] += 30;
   if (imp) sc[2] += 30;
+  // Values from a few ohms up past 60 look as much like a level in dB: beside a phase that
+  // stays within +-90 degrees, as a passive impedance's does, they are an impedance.
+  if (spl && imp && ph && !F && silentHeading && v2mag <= 90.0) sc[2] += 5;
   const int32_t winner = static_cast<int32_t>(std::max_element(sc, sc + 5) - sc);  // first of the highest
 
   if (!IsKeyGiven(wk_Data_Domain)) Data.DataKind.Domain = dom_Frequency;

@@ -374,7 +374,10 @@ TEST(Derive, ColumnHeadingNamesTheKind) {
        ut_Resistance},
       {"Freq(Hz) SPL(dB) Phase(deg)\n", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure},
-      {"", {10, 20000}, {6, 62}, {-70, 70}, true, df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure},
+      // without a heading: a phase within +-90 degrees, as a passive impedance's stays, makes them
+      // an impedance; one that goes further a level
+      {"", {10, 20000}, {6, 62}, {-70, 70}, true, df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance},
+      {"", {10, 20000}, {6, 62}, {-170, 175}, true, df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure},
       // a phase heading pairs the columns whatever the phase's sign or the level's
       {"Frequency [Hz]\tSPL [dB]\tPhase [deg]\n", {20, 20000}, {62, 90}, {0, 163}, true, df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure},

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <complex>
 #include <functional>
 
 #include "foundation/core/errors.h"
 #include "foundation/text/units.h"
 #include "transfer/core/line_strings.h"
 #include "transfer/core/tests/same_text_sets.h"
+#include "transfer/core/data_set.h"
 #include "transfer/core/text_file.h"
 
 namespace kelo {
@@ -474,6 +476,92 @@ TEST(TextHeading, GroupDelayColumnIsNoPhase) {
   EXPECT_NEAR(d.ValueColumns[0][5], Level(Freq(5)), 1e-6);
   ASSERT_EQ(s.Messages().size(), 1u);
   EXPECT_EQ(s.Messages()[0].Text, "Column of group delay left out: it is no phase");
+}
+
+// Two columns over a log-spaced frequency axis with no heading, as measurement and design tools
+// write level (or impedance) and phase: a phase within +-60 degrees, one that stays positive, a
+// level in dB below 0 are no real and imaginary parts nor two levels; an impedance past 60 ohm
+// with its phase within +-90 degrees is no level. What a linear axis or the values' range still
+// tells apart keeps its reading.
+TEST(TextHeading, HeaderlessPairsOnALogAxis) {
+  // a driver with a voice coil of 0.5 mH: 7..70 ohm, rising at the top
+  auto driver = [](double F) {
+    const std::complex<double> z = 6.0 + 40.0 / (1.0 + std::complex<double>(0.0, 3.0 * (F / 50.0 - 50.0 / F))) +
+                                   std::complex<double>(0.0, 2.0 * 3.14159265358979 * F * 0.5e-3);
+    return z;
+  };
+  auto linear = [](const std::function<std::vector<double>(double)>& Row) {
+    std::string t;
+    for (int i = 1; i <= 40; ++i) {
+      t += Num(50.0 * i);
+      for (double v : Row(50.0 * i)) t += " " + Num(v);
+      t += "\n";
+    }
+    return t;
+  };
+  // frequencies printed to three digits, as many exports do ("20.0 21.2 22.4")
+  auto printed = [](const std::function<std::vector<double>(double)>& Row) {
+    std::string t;
+    char buf[32];
+    for (int i = 0; i < 40; ++i) {
+      std::snprintf(buf, sizeof buf, "%.3g", Freq(i));
+      t += buf;
+      for (double v : Row(Freq(i))) t += "\t" + Num(v);
+      t += "\n";
+    }
+    return t;
+  };
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int32_t Format, Level, Curves;
+  } cases[] = {
+      {"hp.txt", Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, 1},
+      {"hp.csv", Rows(",", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, 1},
+      {"flat.txt", printed([](double F) { return std::vector<double>{Level(F), 40.0 * std::sin(F / 300.0)}; }),
+       df_LeveldB_Phase, dbl_SoundPressure, 1},
+      {"norm.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F) - 85.0, Phase(F) - 90.0}; }),
+       df_LeveldB_Phase, dbl_Peak, 1},
+      {"two.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), 30.0 * std::sin(F / 300.0), Level(F) - 3.0, 20.0 * std::sin(F / 200.0)}; }),
+       df_LeveldB_Phase, dbl_SoundPressure, 2},
+      {"driver.txt", Rows(" ", [&](double F) { return std::vector<double>{std::abs(driver(F)), std::arg(driver(F)) * 57.2957795}; }),
+       df_Ampl_Phase, dbl_Impedance10, 1},
+      {"driver.dat", ERows([&](double F) { return std::vector<double>{std::abs(driver(F)) / 2.0, std::arg(driver(F)) * 40.0}; }),
+       df_Ampl_Phase, dbl_Impedance10, 1},
+      // kept: a wrapped phase, two levels, a level beside distortion in dB, parts within +-5 or
+      // over a linear axis
+      {"wrap.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), std::remainder(-F * 0.5, 360.0)}; }),
+       df_LeveldB_Phase, dbl_SoundPressure, 1},
+      {"lr.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), Level(F) - 3.0}; }), df_LeveldB,
+       dbl_SoundPressure, 2},
+      {"thd.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), Level(F) - 20.0 - 30.0 * F / 20000.0}; }),
+       df_LeveldB, dbl_SoundPressure, 2},
+      {"parts.txt", Rows(" ", [](double F) { return std::vector<double>{1.0 + std::cos(F / 100.0), std::sin(F / 100.0)}; }),
+       df_Complex, dbl_Peak, 1},
+      {"fft.txt", linear([&](double F) { return std::vector<double>{driver(F).real(), driver(F).imag()}; }),
+       df_Complex, dbl_Peak, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekCtrlImport& s = *sets[0]->Settings;
+    EXPECT_EQ(s.Data.Format, c.Format);
+    EXPECT_EQ(s.Data.DataKind.DBLevelType, c.Level);
+    EXPECT_EQ(sets[0]->NumberOfCurves(), c.Curves);
+  }
+  // the axis: log-spaced through printed rounding, not linear, not with too few points or octaves
+  std::vector<double> logAxis, linAxis, narrow;
+  for (int i = 0; i < 40; ++i) {
+    logAxis.push_back(std::round(Freq(i)));
+    linAxis.push_back(20.0 + 500.0 * i);
+    narrow.push_back(1000.0 * std::pow(1.02, i));
+  }
+  EXPECT_TRUE(IsLogSpaced(logAxis, false, 1.0, 0.0));
+  EXPECT_FALSE(IsLogSpaced(linAxis, false, 1.0, 0.0));
+  EXPECT_FALSE(IsLogSpaced(narrow, false, 1.0, 0.0));
+  EXPECT_FALSE(IsLogSpaced(std::span<const double>(logAxis).first(8), false, 1.0, 0.0));
+  EXPECT_FALSE(IsLogSpaced(logAxis, true, 1.0, -30.0));  // shifted to start at -10
 }
 
 // Transfer function exports end in a column of coherence: level and phase stay a pair.
