@@ -173,15 +173,19 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // imaginary parts come as the bins of a DFT, on a linear axis): a phase within +-60 degrees
   // (a driver's impedance, a response with its delay taken off), levels in dB that go below 0
   // beside a wrapped phase, a sound pressure level beside a phase that stays positive (a
-  // high-pass leads by up to 180 degrees) are no real and imaginary parts nor two levels. A
-  // second column within +-5 stays a part (a phase measured so flat is rare).
+  // high-pass leads by up to 180 degrees), an unwrapped phase beside a sound pressure level are
+  // no real and imaginary parts nor two levels. A second column within +-5 stays a part (a
+  // phase measured so flat is rare).
   const bool silentHeading = !heading.Phase && !heading.Decibel && !heading.Impedance && heading.LevelType < 0 &&
                              heading.ValueUnit == ut_SCI && !heading.GroupDelay && !heading.Coherence &&
                              heading.Angles.empty();
+  const bool logAxis = EvenColumns && !F && silentHeading && LogSpacedAbscissa;
   const bool logPhase =
-      EvenColumns && !F && silentHeading && LogSpacedAbscissa && v2mag >= 5.0 && v2mag <= 180.0 &&
-      ((V1.Min > 0.0 && !(V2.Min > 0.0)) || (!(V1.Min > 0.0) && V2.Min < -10.0 && V2.Max > 10.0 && v2mag >= 60.0) ||
-       (spl && V1.Min > 0.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0));
+      logAxis && ((v2mag >= 5.0 && v2mag <= 180.0 &&
+                   ((V1.Min > 0.0 && !(V2.Min > 0.0)) ||
+                    (!(V1.Min > 0.0) && V2.Min < -10.0 && V2.Max > 10.0 && v2mag >= 60.0) ||
+                    (spl && V1.Min > 0.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0))) ||
+                  (spl && V1.Min > 0.0 && V2.Min < -180.0));  // a lag past half a turn: an unwrapped phase
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
                                  (!F && (heading.Phase || logPhase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
   const bool ph = C && (heading.Phase || logPhase || (v2mag >= 60.0 && v2mag <= 180.0));

@@ -479,8 +479,8 @@ TEST(TextHeading, GroupDelayColumnIsNoPhase) {
 }
 
 // Two columns over a log-spaced frequency axis with no heading, as measurement and design tools
-// write level (or impedance) and phase: a phase within +-60 degrees, one that stays positive, a
-// level in dB below 0 are no real and imaginary parts nor two levels; an impedance past 60 ohm
+// write level (or impedance) and phase: a phase within +-60 degrees, one that stays positive or
+// is unwrapped, a level in dB below 0 are no real and imaginary parts nor two levels; an impedance past 60 ohm
 // with its phase within +-90 degrees is no level. What a linear axis or the values' range still
 // tells apart keeps its reading.
 TEST(TextHeading, HeaderlessPairsOnALogAxis) {
@@ -524,6 +524,8 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
        df_LeveldB_Phase, dbl_Peak, 1},
       {"two.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), 30.0 * std::sin(F / 300.0), Level(F) - 3.0, 20.0 * std::sin(F / 200.0)}; }),
        df_LeveldB_Phase, dbl_SoundPressure, 2},
+      {"unwrapped.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), Phase(F) - 0.36 * F}; }),
+       df_LeveldB_Phase, dbl_SoundPressure, 1},
       {"driver.txt", Rows(" ", [&](double F) { return std::vector<double>{std::abs(driver(F)), std::arg(driver(F)) * 57.2957795}; }),
        df_Ampl_Phase, dbl_Impedance10, 1},
       {"driver.dat", ERows([&](double F) { return std::vector<double>{std::abs(driver(F)) / 2.0, std::arg(driver(F)) * 40.0}; }),
