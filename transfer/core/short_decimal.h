@@ -1,8 +1,10 @@
 #pragma once
 // The common decimal number read in one pass, exactly as std::from_chars reads it.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kelo {
 
@@ -12,6 +14,49 @@ inline bool IsDecimalDigit(char C) { return C >= '0' && C <= '9'; }
 inline constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Eight digits at P (8 bytes readable) as their number, or -1 when any of them is no digit: all
+// eight at once (samples and exports print 6 to 16 digits a number).
+inline int64_t EightDigits(const char* P) {
+  uint64_t v;
+  std::memcpy(&v, P, 8);
+  if constexpr (std::endian::native != std::endian::little) return -1;
+  // a byte is a digit when its high half is 3 and its low half stays below 10 (adding 6 keeps it
+  // below 16)
+  if (((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) != 0x3333333333333333u)
+    return -1;
+  v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;             // pairs of digits
+  v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;         // groups of four
+  return static_cast<int64_t>(((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32);  // all eight
+}
+
+// The same for four digits (4 bytes readable).
+inline int32_t FourDigits(const char* P) {
+  uint32_t v;
+  std::memcpy(&v, P, 4);
+  if constexpr (std::endian::native != std::endian::little) return -1;
+  if (((v & 0xF0F0F0F0u) | (((v + 0x06060606u) & 0xF0F0F0F0u) >> 4)) != 0x33333333u) return -1;
+  v = ((v & 0x0F0F0F0Fu) * 2561) >> 8;
+  return static_cast<int32_t>(((v & 0x00FF00FFu) * 6553601) >> 16);
+}
+
+// Digits from s on (before End) appended to w; s is left after them. Eight and four at a time:
+// for the digits after a point, which run long (an integer part is mostly one to three).
+inline void ReadFractionDigits(const char*& s, const char* End, uint64_t& w) {
+  while (End - s >= 8) {
+    const int64_t e = EightDigits(s);
+    if (e < 0) break;
+    w = w * 100000000u + static_cast<uint64_t>(e);
+    s += 8;
+  }
+  if (End - s >= 4) {
+    if (const int32_t e = FourDigits(s); e >= 0) {
+      w = w * 10000u + static_cast<uint64_t>(e);
+      s += 4;
+    }
+  }
+  while (s < End && IsDecimalDigit(*s)) w = w * 10 + static_cast<uint64_t>(*s++ - '0');
+}
 
 // The common item "-ddd", "ddd.ddd" or, where Comma, "ddd,ddd", each with an exponent
 // ("E+002") or without, from P on, ending at End or at one of the item's ends Stop1/Stop2, read
@@ -30,7 +75,7 @@ inline bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char S
   size_t count = static_cast<size_t>(s - digits), fraction = 0;
   if (s < End && (*s == '.' || (Comma && *s == ','))) {
     const char* const f = ++s;
-    while (s < End && IsDecimalDigit(*s)) w = w * 10 + static_cast<uint64_t>(*s++ - '0');
+    ReadFractionDigits(s, End, w);
     fraction = static_cast<size_t>(s - f);
     if (fraction == 0) return false;
     count += fraction;
