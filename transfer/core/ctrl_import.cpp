@@ -414,6 +414,56 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
 
 }  // namespace
 
+std::string AngleRowHeading(std::string_view Row, std::string_view Next) {
+  const std::vector<std::string_view> below = HeadingItems(Next);
+  if (below.size() < 4 || !std::all_of(below.begin(), below.end(), [](std::string_view I) { return StartsNumber(I); }))
+    return {};
+  // The angles one per value column: the whole row (an empty corner), or all after a corner
+  // of 0.
+  std::vector<std::string> texts;
+  std::vector<double> angles = ReadHeadingAngles(Row, false, &texts);
+  if (angles.size() + 1 != below.size()) {
+    const std::vector<std::string_view> items = HeadingItems(Row);
+    double corner = 1.0;
+    if (items.size() < 2 || std::from_chars(items[0].data(), items[0].data() + items[0].size(), corner).ptr !=
+                                items[0].data() + items[0].size() || corner != 0.0)
+      return {};
+    const std::string_view rest = Row.substr(static_cast<size_t>(items[1].data() - Row.data()));
+    texts.clear();
+    angles = ReadHeadingAngles(rest, false, &texts);
+    if (angles.size() + 1 != below.size()) return {};
+  }
+  // Bare numbers as angles step by whole or half degrees, at least one, over at most a turn
+  // (a row of levels can be evenly spaced too, in a generated table).
+  const double step = angles.size() > 1 ? std::fabs(angles[1] - angles[0]) : 0.0;
+  const bool bare = std::all_of(texts.begin(), texts.end(), [](const std::string& T) {
+    return T.find_first_not_of("+-.0123456789") == std::string::npos;
+  });
+  if (bare && (step < 1.0 || std::fabs(angles.back() - angles.front()) > 360.0 ||
+               std::any_of(angles.begin(), angles.end(), [](double A) { return 2.0 * A != std::round(2.0 * A); })))
+    return {};
+  std::string heading = "Angle";
+  for (const std::string& t : texts) heading += "\t" + t;
+  return heading;
+}
+
+bool AngleRowToHeading(std::vector<std::string>& Lines) {
+  constexpr size_t kSearched = 64;
+  for (size_t i = 0; i + 1 < Lines.size() && i < kSearched; ++i) {
+    const std::string t = TrimText(Lines[i]);
+    if (t.empty()) continue;
+    if (t.find('=') != std::string::npos) return false;  // a file with settings says how to read it
+    // an empty corner cell leaves a separator before the first number
+    const size_t first = t.find_first_not_of(",;\t ");
+    if (first == std::string::npos || !StartsNumber(std::string_view(t).substr(first))) continue;
+    std::string heading = AngleRowHeading(Lines[i], Lines[i + 1]);
+    if (heading.empty()) return false;
+    Lines[i] = std::move(heading);
+    return true;
+  }
+  return false;
+}
+
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
   constexpr size_t kSearched = 64;
   const std::string *heading = nullptr, *above = nullptr;

@@ -74,6 +74,14 @@ std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width);
 std::string HeadingCurveName(std::string_view Heading);
 // Fills the sampling fields of K from the head of Lines (the lines before the first sample).
 void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K);
+// A polar table's first row of numbers holding the angles of the columns below it, with an
+// empty corner ("<tab>-180<tab>-170 ..." over "20<tab>85.1<tab>84.9 ...") or a 0 in it
+// ("0,-180,-170, ..."): as a heading ("Angle<tab>-180<tab>-170 ..."), else empty. Next is the
+// row below. Bare numbers are angles as three or more evenly spaced by whole or half degrees.
+std::string AngleRowHeading(std::string_view Row, std::string_view Next);
+// Where the first line of Lines that begins with a number is such a row, it becomes its
+// heading; true when it did. Not in a text with settings lines ("key=value").
+bool AngleRowToHeading(std::vector<std::string>& Lines);
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:

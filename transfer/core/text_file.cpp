@@ -539,6 +539,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);
   BlankDecimalCommaRowsToTabs(plain);
+  AngleRowToHeading(plain);
   plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
   Lines.reserve(plain.size());

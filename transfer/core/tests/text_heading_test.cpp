@@ -404,7 +404,7 @@ TEST(TextHeading, FrequencyColumnInKilohertz) {
 
 TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
   std::vector<double> deg0to180, deg90;
-  std::string named, sign, hor, bare, bracket;
+  std::string named, sign, hor, bare, bracket, bareComma;
   for (int a = 0; a <= 180; a += 10) {
     deg0to180.push_back(a);
     named += " " + std::to_string(a) + " deg";
@@ -415,10 +415,12 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
   for (int a = -90; a <= 90; a += 10) {
     deg90.push_back(a);
     bare += " " + std::to_string(a);
+    bareComma += "," + std::to_string(a);
   }
   struct Case {
     std::string Text;
     std::vector<double> Angles;  // empty: the angles stay unset
+    int32_t Points = 40;
   } cases[] = {
       {Directivity("Freq" + named, 19), deg0to180},
       {Directivity("Freq [Hz]" + sign, 19, "\t"), deg0to180},
@@ -433,6 +435,15 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
       {Directivity("Freq 0 deg 10 deg", 3), {}},
       {Directivity("F1 0 deg 10 deg", 2), {}},
       {"Param_Coord_x3=5,6\n" + Directivity("Freq H0 H15", 2), {5, 6}},
+      // a polar table's first row of angles over its empty corner, or a 0 in it, is its heading
+      {Directivity(sign, 19, "\t"), deg0to180},
+      {Directivity(bare, 19), deg90},
+      {"* polar\n" + Directivity(bareComma, 19, ","), deg90},
+      {Directivity("0" + bareComma, 19, ","), deg90},
+      {Directivity("0" + bare, 19), deg90},
+      // a first row of values: another corner, angles in steps under a degree
+      {Directivity("5" + bare, 19), {}, 41},
+      {Directivity("\t30\t30.25\t30.5\t30.75", 4, "\t"), {}, 41},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
@@ -440,7 +451,10 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
     ASSERT_EQ(sets.size(), 1u);
     TWekDataSetText& d = *sets[0];
     const TWekCtrlImport& s = *d.Settings;
-    EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+    EXPECT_EQ(d.PointCount, c.Points);
+    if (c.Points == 40) {
+      EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+    }
     const int32_t n = d.NumberOfCurves();
     std::vector<double> got;
     for (int32_t k = 0; k < n; ++k) {
@@ -458,6 +472,18 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
     }
     EXPECT_EQ(got, c.Angles);
   }
+  // a table long enough for the direct reading of number lines keeps its angle row a heading,
+  // also where its 0 corner gives it the width of the rows below
+  std::string big = "0" + bare;
+  for (int i = 0; i < 3000; ++i) {
+    big += "\n" + Num(20.0 * std::pow(1000.0, i / 2999.0));
+    for (int k = 0; k < 19; ++k) big += " " + Num(80.0 - 0.01 * k * k - 1e-3 * i);
+  }
+  const auto sets = ImportFile("polar.txt", big + "\n");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->PointCount, 3000);
+  EXPECT_EQ(sets[0]->NumberOfCurves(), 19);
+  EXPECT_EQ(sets[0]->Settings->Heading.Angles, deg90);
 }
 
 // A design file whose head names its third column as group delay (seconds, -1.67 .. 0.24):
