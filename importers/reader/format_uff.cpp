@@ -237,6 +237,136 @@ class RestOfFile {
   std::string_view FText;
 };
 
+// The header of a dataset 58 as its lines give it, from the dataset number line on.
+struct Head58 {
+  bool Binary = false;
+  // 58b: byte ordering (1 little-endian, 2 big-endian), floating-point format (1 DEC VMS,
+  // 2 IEEE 754, 3 IBM 370), bytes of binary data
+  int32_t Order = 1, Floats = 2, BinaryBytes = -1;
+  std::string Records[5];
+  int32_t Function = 0;
+  int32_t Ordinate = 0, Count = 0, Spacing = 0;
+  double Minimum = 0, Increment = 0;
+  AxisRecord Axes[4];
+};
+
+// Next(Line) gives the following line (false at the end). False when the lines are no
+// dataset 58's header.
+template <class NextLine>
+bool ReadHead58(NextLine&& Next, Head58& D) {
+  std::string line;
+  if (!Next(line)) return false;
+  Scanner number{line};
+  int32_t v = 0;
+  if (!number.Int(6, v) || v != 58) return false;
+  D.Binary = number.P < line.size() && (line[number.P] == 'b' || line[number.P] == 'B');
+  if (D.Binary) {
+    ++number.P;
+    int32_t asciiLines = 0;
+    if (number.Int(6, D.Order) && number.Int(6, D.Floats) && number.Int(12, asciiLines)) number.Int(12, D.BinaryBytes);
+  }
+  for (std::string& r : D.Records) {
+    if (!Next(line)) return false;
+    r = Trimmed(std::string_view(line).substr(0, 80));
+  }
+  // Record 6: function type, identification number, version, ...
+  if (!Next(line) || !Scanner{line}.Int(5, D.Function)) return false;
+  // Record 7: ordinate data type, number of values, spacing, minimum, increment, z value.
+  if (!Next(line)) return false;
+  Scanner r7{line};
+  if (!r7.Int(10, D.Ordinate) || !r7.Int(10, D.Count) || !r7.Int(10, D.Spacing)) return false;
+  double z = 0;
+  if (r7.Real(13, D.Minimum) && r7.Real(13, D.Increment)) r7.Real(13, z);
+  for (AxisRecord& a : D.Axes) {
+    if (!Next(line)) return false;
+    a = ParseAxis(line);
+  }
+  return true;
+}
+
+// Lines of mapped text as ReadLine gives them from a file.
+struct TextLines {
+  std::string_view T;
+  size_t P = 0;
+  bool operator()(std::string& Line) {
+    if (P >= T.size()) return false;
+    const size_t nl = T.find('\n', P);
+    const size_t end = nl == std::string_view::npos ? T.size() : nl;
+    std::string_view l = T.substr(P, end - P);
+    P = nl == std::string_view::npos ? T.size() : nl + 1;
+    Line.assign(l.substr(0, std::min(l.size(), kLineMax)));
+    while (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    return true;
+  }
+};
+
+// A "-1" line between blanks (a data line is rejected at its first character or two).
+bool IsDelimiter(std::string_view Line) {
+  const size_t b = Line.find_first_not_of(" \t");
+  if (b == std::string_view::npos || Line[b] != '-' || b + 1 >= Line.size() || Line[b + 1] != '1') return false;
+  return Line.find_first_not_of(" \t\r", b + 2) == std::string_view::npos;
+}
+
+// Where the data of further datasets 58 of the file lie that hold a function of the same kind
+// over the same even abscissa as the first (a measurement's channels, a modal test's points):
+// First's data at DataAt. Datasets of other numbers are passed over; the search ends at a
+// binary dataset of another number or at a damaged one.
+std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First, int64_t DataAt, int32_t Item) {
+  std::vector<int64_t> found;
+  if (First.Spacing != 1) return found;
+  TextLines lines{Text, static_cast<size_t>(DataAt)};
+  // past a dataset's closing "-1": binary data by their byte count, text line by line
+  const auto skipData = [&](const Head58& D, size_t At) {
+    if (D.Binary) {
+      const int64_t bytes = std::max<int64_t>(D.BinaryBytes, int64_t{D.Count} * Item);
+      if (bytes < 0 || static_cast<uint64_t>(bytes) > Text.size() - At) return false;
+      lines.P = At + static_cast<size_t>(bytes);
+    }
+    // raw lines: a text dataset's data run to many thousands
+    for (size_t p = lines.P; p < Text.size();) {
+      const size_t nl = Text.find('\n', p);
+      const size_t end = nl == std::string_view::npos ? Text.size() : nl;
+      lines.P = nl == std::string_view::npos ? Text.size() : nl + 1;
+      if (IsDelimiter(Text.substr(p, end - p))) return true;
+      p = lines.P;
+    }
+    return false;
+  };
+  if (!skipData(First, static_cast<size_t>(DataAt))) return found;
+  std::string line;
+  while (lines(line)) {
+    if (!IsDelimiter(line)) {
+      if (ToluTrim(line).empty()) continue;  // blank lines between datasets
+      break;
+    }
+    const size_t numberAt = lines.P;
+    std::string numberLine;
+    if (!lines(numberLine)) break;
+    Scanner number{numberLine};
+    int32_t v = 0;
+    if (!number.Int(6, v)) break;
+    if (v != 58) {
+      if (number.P < numberLine.size() && (numberLine[number.P] == 'b' || numberLine[number.P] == 'B')) break;
+      bool closed = false;
+      while (lines(line))
+        if ((closed = IsDelimiter(line))) break;
+      if (!closed) break;
+      continue;
+    }
+    lines.P = numberAt;
+    Head58 d;
+    if (!ReadHead58(lines, d)) break;
+    const size_t at = lines.P;
+    if (d.Binary == First.Binary && d.Order == First.Order && d.Floats == First.Floats &&
+        d.Ordinate == First.Ordinate && d.Count == First.Count && d.Spacing == 1 && d.Minimum == First.Minimum &&
+        d.Increment == First.Increment && d.Function == First.Function && d.Axes[0].Type == First.Axes[0].Type &&
+        d.Axes[1].Type == First.Axes[1].Type && found.size() < 32766)
+      found.push_back(static_cast<int64_t>(at));
+    if (!skipData(d, at)) break;
+  }
+  return found;
+}
+
 }  // namespace
 
 int64_t UffFindDataset58(ToluFile& F, bool& Binary) {
@@ -279,39 +409,16 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   std::string line;
   int32_t v = 0;
   if (!ReadLine(F, line) || !Scanner{line}.Int(6, v) || v != -1) return 1;
-  if (!ReadLine(F, line)) return 1;
-  Scanner number{line};
-  if (!number.Int(6, v) || v != 58) return 1;
-  // 58b: the flag letter, byte ordering (1 little-endian, 2 big-endian), floating-point
-  // format (1 DEC VMS, 2 IEEE 754, 3 IBM 370), ASCII lines, bytes of binary data.
-  int32_t order = 1, floats = 2, asciiLines = 0, binaryBytes = -1;
-  if (code == tf_Uff58b) {
-    if (number.P < number.T.size() && (number.T[number.P] == 'b' || number.T[number.P] == 'B')) ++number.P;
-    if (number.Int(6, order) && number.Int(6, floats) && number.Int(12, asciiLines)) number.Int(12, binaryBytes);
-    if (floats == 1 || floats == 3) return 1;
-  }
-  const bool bigEndian = code == tf_Uff58b && order == 2;
-  std::string records[5];
-  for (std::string& r : records) {
-    if (!ReadLine(F, line)) return 1;
-    r = Trimmed(std::string_view(line).substr(0, 80));
-  }
-  // Record 6: function type, identification number, version, ...
-  if (!ReadLine(F, line)) return 1;
-  int32_t function = 0;
-  if (!Scanner{line}.Int(5, function)) return 1;
-  // Record 7: ordinate data type, number of values, spacing, minimum, increment, z value.
-  if (!ReadLine(F, line)) return 1;
-  Scanner r7{line};
-  int32_t ordinate = 0, count = 0, spacing = 0;
-  double minimum = 0, increment = 0, z = 0;
-  if (!r7.Int(10, ordinate) || !r7.Int(10, count) || !r7.Int(10, spacing)) return 1;
-  if (r7.Real(13, minimum) && r7.Real(13, increment)) r7.Real(13, z);
-  AxisRecord axes[4];
-  for (AxisRecord& a : axes) {
-    if (!ReadLine(F, line)) return 1;
-    a = ParseAxis(line);
-  }
+  Head58 head;
+  if (!ReadHead58([&](std::string& L) { return ReadLine(F, L); }, head) || head.Binary != (code == tf_Uff58b))
+    return 1;
+  if (head.Floats == 1 || head.Floats == 3) return 1;
+  const bool bigEndian = code == tf_Uff58b && head.Order == 2;
+  const std::string(&records)[5] = head.Records;
+  const int32_t function = head.Function, ordinate = head.Ordinate, count = head.Count, spacing = head.Spacing;
+  const int32_t binaryBytes = head.BinaryBytes;
+  const double minimum = head.Minimum, increment = head.Increment;
+  const AxisRecord(&axes)[4] = head.Axes;
   const int64_t dataAt = F.Tell();
   if (dataAt <= 0 || dataAt > INT32_MAX) return 1;
 
@@ -392,6 +499,18 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
       H.RangeEnd = hi;
     }
   }
+  // Further functions over the same abscissa become further curves; their data offsets
+  // follow the flags in Extra.
+  if (even) {
+    F.Seek(0);
+    const RestOfFile text(F);
+    for (const int64_t at : MatchingDatasets(text.Text(), head, dataAt, l.Item)) {
+      uint8_t b[8];
+      std::memcpy(b, &at, sizeof b);
+      H.Extra.insert(H.Extra.end(), b, b + sizeof b);
+    }
+    H.CurveCount = static_cast<int16_t>(1 + (H.Extra.size() - kExtraSize) / 8);
+  }
   H.SamplesToRead = count;
   H.PointCount = count;
   H.SamplingFrequency = 2 * H.RangeEnd;
@@ -436,40 +555,60 @@ bool ReadItems(ToluFile& F, const Layout& L, bool Even, bool DoubleAbscissa, con
 
 }  // namespace
 
-int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
-  const bool even = H.AbscissaScale == 0;
-  Layout l = LayoutOf(H.SubCode, even);
-  const bool bigEndian = H.Extra.size() == kExtraSize && H.Extra[kExtraBigEndian];
-  const bool doubleAbscissa = H.Extra.size() == kExtraSize && H.Extra[kExtraDoubleAbscissa];
-  if (doubleAbscissa) l.Item += 4;
+namespace {
+
+// The data of one function from the file position on into Out's first curve.
+bool ReadFunction(const ToluHeader& H, ToluFile& F, const Layout& L, bool Even, bool BigEndian, bool DoubleAbscissa,
+                  const ToluOut& Out) {
   const int64_t n = Out.N;
-  if (l.K == 0 || l.Components != Out.D) return 0;
   double* values = Out.Values;
   if (H.FormatCode == tf_Uff58) {
     const RestOfFile text(F);
     Scanner s{text.Text()};
-    if (!ScanItems(s, n, l, even, [&](int64_t i, const double* v) {
-          int k = 0;
-          if (!even && Out.X) Out.X[i] = v[k];
-          if (!even) ++k;
-          for (int j = 0; j < l.Components; ++j) values[i * l.Components + j] = v[k + j];
-        }))
-      return 0;
-  } else if (even && !bigEndian) {
+    return ScanItems(s, n, L, Even, [&](int64_t i, const double* v) {
+      int k = 0;
+      if (!Even && Out.X) Out.X[i] = v[k];
+      if (!Even) ++k;
+      for (int j = 0; j < L.Components; ++j) values[i * L.Components + j] = v[k + j];
+    });
+  }
+  if (Even && !BigEndian) {
     // Evenly spaced items are the values alone, in a row: doubles straight into the
     // record, singles widened in pieces.
-    const int64_t count = n * l.Components;
-    if (l.DoubleValues) {
-      if (!F.Read(values, static_cast<size_t>(count) * sizeof(double))) return 0;
-    } else if (ToluReadFloats(F, count, 1, 1, values, 1) < count) {
-      return 0;
+    const int64_t count = n * L.Components;
+    if (L.DoubleValues) return F.Read(values, static_cast<size_t>(count) * sizeof(double));
+    return ToluReadFloats(F, count, 1, 1, values, 1) >= count;
+  }
+  return BigEndian ? ReadItems<true>(F, L, Even, DoubleAbscissa, Out) : ReadItems<false>(F, L, Even, DoubleAbscissa, Out);
+}
+
+}  // namespace
+
+int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
+  const bool even = H.AbscissaScale == 0;
+  Layout l = LayoutOf(H.SubCode, even);
+  const bool flags = H.Extra.size() >= kExtraSize;
+  const bool bigEndian = flags && H.Extra[kExtraBigEndian];
+  const bool doubleAbscissa = flags && H.Extra[kExtraDoubleAbscissa];
+  if (doubleAbscissa) l.Item += 4;
+  if (l.K == 0 || l.Components != Out.D) return 0;
+  // The first function from where the file stands, each further one from its offset.
+  const int32_t curves = std::max<int32_t>(1, Out.M);
+  for (int32_t c = 0; c < curves; ++c) {
+    if (c > 0) {
+      const size_t at = kExtraSize + 8 * static_cast<size_t>(c - 1);
+      if (H.Extra.size() < at + 8) return 0;
+      int64_t offset = 0;
+      std::memcpy(&offset, H.Extra.data() + at, 8);
+      if (!F.Seek(offset)) return 0;
     }
-  } else if (!(bigEndian ? ReadItems<true>(F, l, even, doubleAbscissa, Out)
-                         : ReadItems<false>(F, l, even, doubleAbscissa, Out))) {
-    return 0;
+    ToluOut one = Out;
+    one.Values = Out.Curve(c);
+    if (c > 0) one.X = nullptr;
+    if (!ReadFunction(H, F, l, even, bigEndian, doubleAbscissa, one)) return 0;
   }
   if (even) Out.LinearX(H.RangeStart, H.Resolution);
-  return n;
+  return Out.N;
 }
 
 }  // namespace kelo::tolu

@@ -216,6 +216,78 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
+// A measurement's channels, a modal test's points: datasets 58 that hold one kind of function
+// over one even abscissa are one record of as many curves, whatever other datasets (units,
+// nodes, a function over another abscissa) lie between them.
+TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
+  struct Case {
+    const char* Name;
+    std::function<void(TUff&)> Set;
+  };
+  const Case cases[] = {
+      {"ascii real single", [](TUff&) {}},
+      {"ascii complex double, CR LF", [](TUff& u) { u.Ordinate = 6, u.Crlf = true; }},
+      {"58b real single", [](TUff& u) { u.Binary = true; }},
+      {"58b big-endian complex double, CR LF", [](TUff& u) { u.Binary = u.BigEndian = u.Crlf = true, u.Ordinate = 6; }},
+  };
+  const std::string units = "    -1\n   164\n         1SI - mks (Newton)          2\n    -1\n";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TUff u;
+    u.FunctionType = 4;
+    u.X = {18, "Frequency", "Hz"};
+    u.Minimum = 100.0;
+    u.Increment = 2.5;
+    u.LeadingDatasets = true;
+    k.Set(u);
+    const size_t n = 9, comps = Components(u);
+    TBytes file;
+    std::vector<std::vector<double>> curves;
+    for (int c = 0; c < 3; ++c) {
+      TUff f = u;
+      f.LeadingDatasets = c == 0;
+      f.Values = Ramp(n * comps, 0.5 + c);
+      f.Record1 = "Point " + std::to_string(c + 1);
+      curves.push_back(f.Values);
+      for (uint8_t b : Make(f)) file.Add(b);
+      // between them: units, and a function over another abscissa, which stays out
+      file.AddText(units);
+      TUff other = f;
+      other.LeadingDatasets = false;
+      other.Increment = 5.0;
+      other.Values = Ramp(n * comps, 9.0);
+      for (uint8_t b : Make(other)) file.Add(b);
+    }
+    const std::string p = Write(u.Binary ? "f.uff" : "f.unv", file.B);
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    if (!r) {
+      ADD_FAILURE() << "no data, error " << ToluLastError();
+      continue;
+    }
+    const TRecord rec(r);
+    ASSERT_EQ(rec.M(), 3);
+    ASSERT_EQ(rec.N(), static_cast<int32_t>(n));
+    for (int32_t c = 0; c < 3; ++c)
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(rec.X()[i], 100.0 + 2.5 * i);
+        for (size_t j = 0; j < comps; ++j) EXPECT_EQ(rec.V(c, static_cast<int32_t>(i), static_cast<int>(j)), curves[c][i * comps + j]) << c << " " << i;
+      }
+    ToluFree(r);
+  }
+  // Uneven abscissas are not compared: the first function alone.
+  TUff u;
+  u.Even = false;
+  u.Values = Ramp(5);
+  u.Abscissa = {1, 2, 4, 8, 16};
+  std::vector<uint8_t> bytes = Make(u), again = Make(u);
+  bytes.insert(bytes.end(), again.begin(), again.end());
+  void* r = ToluReadData(Write("uneven.unv", bytes).c_str(), 999, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(TRecord(r).M(), 1);
+  ToluFree(r);
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+}
+
 TEST_F(UffTest, FortranExponentsAndTouchingNumbers) {
   TUff u;
   u.Ordinate = 6;
