@@ -119,6 +119,17 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
     }
     NormalizeDataSettings();
   }
+  // An abscissa from 0 over at most a second that nothing names (nor makes: a single column's
+  // step given) is time, as the x axis takes it: a signal of real values, which the transforms
+  // then take as a time response.
+  if (!guess && !dated && !headingTime && !HasLogTable() && !Data.IsComplex && !IsKeyGiven(wk_Data_Domain) &&
+      !IsKeyGiven(wk_SingleColDataType) &&
+      !IsKeyGiven(wk_Data_IsDateAbscissa) && !IsKeyGiven(wk_Graph_xAxis_Units) &&
+      !IsKeyGiven(wk_Graph_xAxis_Legend) && AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && AbscRange.Max <= 1.0) {
+    SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
+    SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
+    NormalizeDataSettings();
+  }
   DeriveXAxis(AbscRange);
   DeriveValueAxis();
   SetDerived(wk_Graph_Caption, Graph.Caption, SourceName());

@@ -313,8 +313,11 @@ TEST(Derive, Table) {
       {"power", "Data_LevelType=Power", {20, 20000}, {70, 110}, none, false,
        {df_Real, dbl_Power, ut_Power, dom_Frequency, ut_Frequency, st_LogPos, ut_Frequency, bt_Real, 4,
         "Frequency", true}},
+      // from 0 over at most a second: a time signal of real values
       {"time signal", "", {0, 0.5}, {-1, 1}, none, false,
-       {df_None, dbl_Peak, ut_SCI, dom_Other, ut_Time, st_Linear, ut_Time, bt_Real, 4, "Time", false}},
+       {df_Real, dbl_Peak, ut_SCI, dom_Time, ut_Time, st_Linear, ut_Time, bt_Real, 4, "Time", false}},
+      {"index", "", {0, 5}, {-1, 1}, none, false,
+       {df_None, dbl_Peak, ut_SCI, dom_Other, ut_SCI, st_Linear, ut_SCI, bt_Real, 4, "", false}},
       {"time domain", "Data_Domain=Time", {0, 2}, {-1, 1}, none, false,
        {df_None, dbl_Peak, ut_SCI, dom_Time, ut_Time, st_Linear, ut_Time, bt_Real, 4, "Time", false}},
   };
