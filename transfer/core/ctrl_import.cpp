@@ -464,6 +464,30 @@ bool AngleRowToHeading(std::vector<std::string>& Lines) {
   return false;
 }
 
+std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension) {
+  std::vector<THeadingKind> out;
+  bool seenData = false;
+  size_t run = 0;  // first line after the last data line
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    std::string_view t = Lines[i].Text;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32) t.remove_prefix(1);
+    // most lines of a long file are rows of numbers: the first character tells them
+    const unsigned char c = t.empty() ? 0 : static_cast<unsigned char>(t.front());
+    const bool maybeData = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == '"' || c == '\'';
+    if (!maybeData || !StartsDataLine(t)) continue;
+    // (a bound for files that interleave notes and rows: each heading costs microseconds)
+    if (seenData && i > run && out.size() < 10000) {
+      const TWekTextLines between(Lines.begin() + static_cast<std::ptrdiff_t>(run),
+                                  Lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      THeadingKind k = ReadColumnHeading(between, FileExtension);
+      if (k.Texts && k.DataLine == Lines[i].Id) out.push_back(std::move(k));
+    }
+    seenData = true;
+    run = i + 1;
+  }
+  return out;
+}
+
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
   constexpr size_t kSearched = 64;
   const std::string *heading = nullptr, *above = nullptr;

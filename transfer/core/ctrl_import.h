@@ -65,6 +65,9 @@ struct THeadingKind {
   int32_t DataLine = -1;
 };
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// The headings of the runs of lines between data lines after the first data line, each as
+// ReadColumnHeading reads it from its run and the data line under it.
+std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension = {});
 // The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at
 // commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
 // taken off. Empty when no such cut gives Width columns.

@@ -13,6 +13,7 @@
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
+#include "foundation/files/paths.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
@@ -620,6 +621,7 @@ void TWekTextFile::Interpret() {
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
   s.ApplyLineRange(Lines);
   s.RecogniseHead(Lines);
+  BlockHeadings = ReadLaterHeadings(Lines, ExtractFileExtNoDot(s.FileName));
   s.TokeniseAndReleaseLines(Lines, LineObjects);
   Lines.clear();
   Lines.shrink_to_fit();
@@ -1082,6 +1084,27 @@ bool IsUtf16TextFile(const std::string& FileName) {
   return in && in.read(head, 2) && HasUtf16ByteOrderMark(std::string_view(head, 2));
 }
 
+namespace {
+
+// A block after the first with a heading of its own above its first data line ("Freq Impedance
+// Phase" under a block of levels): that heading names its columns and says what they hold. The
+// sampling a file's head names stays.
+void TakeOwnHeading(const TWekTextFile& File, int32_t FirstData, TWekCtrlImport& Settings) {
+  // in the order of their lines
+  const auto at = std::lower_bound(File.BlockHeadings.begin(), File.BlockHeadings.end(), FirstData,
+                                   [](const THeadingKind& H, int32_t Line) { return H.DataLine < Line; });
+  if (at == File.BlockHeadings.end() || at->DataLine != FirstData) return;
+  THeadingKind own = *at;
+  const THeadingKind& file = Settings.Heading;
+  own.SampleInterval = file.SampleInterval;
+  own.SampleStart = file.SampleStart;
+  own.SampleCount = file.SampleCount;
+  own.SamplesAfterLine = file.SamplesAfterLine;
+  Settings.Heading = std::move(own);
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File, bool ReadValues) {
   std::vector<std::unique_ptr<TWekDataSetText>> out;
   const bool commandOnly = File.Settings->IsResetCommandOnly();
@@ -1092,6 +1115,11 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
     ds->Settings->HeadKind = File.Settings->HeadKind;
     File.TakeBlock(b, *ds);
+    if (b > 0 && !File.BlockHeadings.empty() && !ds->Settings->HasLogTable()) {
+      const auto first = std::find_if(ds->LineObjects.begin(), ds->LineObjects.end(),
+                                      [](const TWekLineStrings& L) { return L.StartsWithData(); });
+      if (first != ds->LineObjects.end()) TakeOwnHeading(File, first->LineId(), *ds->Settings);
+    }
     ds->ParseSettings();
     if (!ReadValues) {
       out.push_back(std::move(ds));

@@ -40,6 +40,9 @@ class TWekTextFile {
 
   std::unique_ptr<TWekCtrlImport> Settings;
   TWekTextLines Lines;
+  // The headings above data lines after the first run of them (ReadLaterHeadings): blocks
+  // after the first take theirs.
+  std::vector<THeadingKind> BlockHeadings;
   std::vector<TWekLineStrings> LineObjects;
   std::vector<int32_t> LineBlocks;  // block number of each line object
   // Rows of a log file read directly (see TWekLogRows); they go to the last block.

@@ -592,6 +592,45 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
   EXPECT_FALSE(IsLogSpaced(logAxis, true, 1.0, -30.0));  // shifted to start at -10
 }
 
+// A block under a heading of its own (a file of a driver's response, then its impedance) says
+// with it what its columns hold and names its curves; a block without one keeps the file's.
+TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
+  auto levels = [](double Shift) {
+    return Rows("\t", [Shift](double F) { return std::vector<double>{Level(F) + Shift}; });
+  };
+  std::string longLevels;  // long enough for the direct reading of number lines
+  for (int i = 0; i < 3000; ++i)
+    longLevels += Num(20.0 * std::pow(1000.0, i / 2999.0)) + " " + Num(Level(20.0 * std::pow(1000.0, i / 2999.0))) +
+                  " " + Num(Phase(20.0 * std::pow(1000.0, i / 2999.0))) + "\n";
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<int32_t> Formats, Levels;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"both.txt", "Freq SPL Phase\n" + Rows(" ", LevelPhase) + "\nFreq Impedance Phase\n" + Rows(" ", OhmAndPhase),
+       {df_LeveldB_Phase, df_Ampl_Phase}, {dbl_SoundPressure, dbl_Impedance10}, {"", ""}},
+      {"long.txt", "Freq SPL Phase\n" + longLevels + "\n* impedance\nFreq Impedance Phase\n" + Rows(" ", OhmAndPhase),
+       {df_LeveldB_Phase, df_Ampl_Phase}, {dbl_SoundPressure, dbl_Impedance10}, {"", ""}},
+      {"lr.txt", "Frequency\tLeft SPL\n" + levels(0.0) + "\nFrequency\tRight SPL\n" + levels(-2.0),
+       {df_LeveldB, df_LeveldB}, {dbl_SoundPressure, dbl_SoundPressure}, {"Left SPL", "Right SPL"}},
+      {"kept.txt", "Frequency\tLeft SPL\n" + levels(0.0) + "\n" + levels(-2.0), {df_LeveldB, df_LeveldB},
+       {dbl_SoundPressure, dbl_SoundPressure}, {"Left SPL", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), c.Formats.size());
+    for (size_t k = 0; k < sets.size(); ++k) {
+      const TWekCtrlImport& s = *sets[k]->Settings;
+      EXPECT_EQ(s.Data.Format, c.Formats[k]) << k;
+      EXPECT_EQ(s.Data.DataKind.DBLevelType, c.Levels[k]) << k;
+      EXPECT_EQ(sets[k]->NumberOfCurves(), 1) << k;
+      EXPECT_EQ(sets[k]->HeadingName(0), c.Names[k]) << k;
+    }
+  }
+}
+
 // Transfer function exports end in a column of coherence: level and phase stay a pair.
 TEST(TextHeading, CoherenceColumnIsNoLevel) {
   const auto row = [](double F) { return std::vector<double>{Level(F), Phase(F), 0.98}; };
