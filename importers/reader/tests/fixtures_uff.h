@@ -148,6 +148,20 @@ inline void UffSeeds(std::vector<TSeed>& Out) {
   u.Ordinate = 5;
   u.Touching = true;
   Out.push_back({"uff_ascii_uneven_touching", ".unv", Make(u)});
+  // functions over one even abscissa, another dataset between them: curves of one record
+  for (const bool binary : {false, true}) {
+    TUff f = even;
+    f.Binary = binary;
+    f.BigEndian = false;
+    std::vector<uint8_t> all = Make(f);
+    const std::string between = "    -1\n   164\n         1SI - mks (Newton)          2\n    -1\n";
+    all.insert(all.end(), between.begin(), between.end());
+    f.Values = {1.5, 2.5, -0.5, 0.25, 4.0, -1.0};
+    const std::vector<uint8_t> second = Make(f);
+    all.insert(all.end(), second.begin(), second.end());
+    Out.push_back({binary ? "uff_58b_two_functions" : "uff_ascii_two_functions", binary ? ".uff" : ".unv", all});
+    AddDamaged(Out, Out.back());
+  }
 }
 
 }  // namespace kelo::tolu::fixture
