@@ -439,7 +439,8 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
       {"t [s], p [Pa]\n", {0.5, 40}, dom_Time, df_Real, ut_Time},  // no frequency guess above 0
       // values in no unit below zero in the frequency domain: levels in dB
       {"Data_Domain=Frequency\nTime(s) Amplitude\n", {0.5, 40}, dom_Frequency, df_LeveldB, ut_Frequency},
-      {"Freq(Hz) Amplitude\n", {0, 2}, dom_Other, df_None, ut_SCI},
+      // a heading of frequency takes a spectrum from 0 Hz (a DFT's bins) as one
+      {"Freq(Hz) Amplitude\n", {0, 2000}, dom_Frequency, df_LeveldB, ut_Frequency},
       // Milliseconds and microseconds too (the import scales the column to seconds).
       {"Time(ms) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
       {"Time [\xC2\xB5s] Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},

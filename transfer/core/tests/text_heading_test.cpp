@@ -631,6 +631,40 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
   }
 }
 
+// The bins of a DFT from 0 Hz under a heading, or in a file named as a design file, are a
+// spectrum as those from above 0 are; without either, an abscissa from 0 may be an index.
+TEST(TextHeading, SpectrumFromZeroHertz) {
+  auto bins = [](const std::string& Sep) {
+    std::string t;
+    for (int i = 0; i < 200; ++i) {
+      const double f = i * 23.4375, g = std::max(f, 1.0);
+      t += Num(f) + Sep + Num(Level(g)) + Sep + Num(Phase(g)) + "\n";
+    }
+    return t;
+  };
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int32_t Format, Domain, Curves;
+  } cases[] = {
+      {"fft.txt", "Freq(Hz) SPL(dB) Phase(deg)\n" + bins(" "), df_LeveldB_Phase, dom_Frequency, 1},
+      {"fft.csv", "Frequency (Hz),Magnitude (dB),Phase (deg)\n" + bins(","), df_LeveldB_Phase, dom_Frequency, 1},
+      {"fft.frd", bins(" "), df_LeveldB_Phase, dom_Frequency, 1},
+      {"fft_bare.txt", bins(" "), df_None, dom_Other, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekCtrlImport& s = *sets[0]->Settings;
+    EXPECT_EQ(s.Data.Format, c.Format);
+    EXPECT_EQ(s.Data.DataKind.Domain, c.Domain);
+    EXPECT_EQ(sets[0]->NumberOfCurves(), c.Curves);
+    ASSERT_EQ(sets[0]->PointCount, 200);
+    EXPECT_EQ(sets[0]->Abscissa[0], 0.0);
+  }
+}
+
 // Transfer function exports end in a column of coherence: level and phase stay a pair.
 TEST(TextHeading, CoherenceColumnIsNoLevel) {
   const auto row = [](double F) { return std::vector<double>{Level(F), Phase(F), 0.98}; };
