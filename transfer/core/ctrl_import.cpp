@@ -408,6 +408,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
   k.PhaseRadian = k.Phase && (words.back() == "rad" || words.back() == "radian" || words.back() == "radians");
+  const auto named = [&words](std::initializer_list<std::string_view> Any) {
+    return std::any_of(words.begin() + 1, words.end(),
+                       [&Any](const std::string& W) { return std::find(Any.begin(), Any.end(), W) != Any.end(); });
+  };
+  k.RealImaginary = !k.Phase && named({"re", "real"}) && named({"im", "imag", "imaginary"});
   if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
   return k;
 }

@@ -42,6 +42,7 @@ struct THeadingKind {
   bool Impedance = false;
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
+  bool RealImaginary = false;   // columns headed as real and imaginary parts ("Re Im", "Real Imag")
   bool GroupDelay = false;      // the last value column is headed as group delay (no phase)
   bool Coherence = false;       // the last column is headed as coherence (a measurement's quality, no level)
   bool Decibel = false;         // the values are levels in dB

@@ -193,7 +193,8 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // high-pass leads by up to 180 degrees), an unwrapped phase beside a sound pressure level are
   // no real and imaginary parts nor two levels. A second column within +-5 stays a part (a
   // phase measured so flat is rare).
-  const bool silentHeading = !heading.Phase && !heading.Decibel && !heading.Impedance && heading.LevelType < 0 &&
+  const bool silentHeading = !heading.Phase && !heading.RealImaginary && !heading.Decibel && !heading.Impedance &&
+                             heading.LevelType < 0 &&
                              heading.ValueUnit == ut_SCI && !heading.GroupDelay && !heading.Coherence &&
                              heading.Angles.empty();
   const bool logAxis = EvenColumns && !F && silentHeading && LogSpacedAbscissa;
@@ -203,9 +204,11 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
                     (!(V1.Min > 0.0) && V2.Min < -10.0 && V2.Max > 10.0 && v2mag >= 60.0) ||
                     (spl && V1.Min > 0.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0))) ||
                   (spl && V1.Min > 0.0 && V2.Min < -180.0));  // a lag past half a turn: an unwrapped phase
+  // Columns headed as real and imaginary parts are a pair of them whatever their range.
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
-                                 (!F && (heading.Phase || logPhase || (V1.Min > 0.0 && !(V2.Min > 0.0)))));
-  const bool ph = C && (heading.Phase || logPhase || (v2mag >= 60.0 && v2mag <= 180.0));
+                                 (!F && (heading.Phase || heading.RealImaginary || logPhase ||
+                                         (V1.Min > 0.0 && !(V2.Min > 0.0)))));
+  const bool ph = C && !heading.RealImaginary && (heading.Phase || logPhase || (v2mag >= 60.0 && v2mag <= 180.0));
   const bool levelPairs = ph && !F && !(V1.Min > 0.0);
 
   int32_t sc[5] = {0, 0, 0, 0, 0};

@@ -508,7 +508,7 @@ TEST(TextHeading, GroupDelayColumnIsNoPhase) {
 // write level (or impedance) and phase: a phase within +-60 degrees, one that stays positive or
 // is unwrapped, a level in dB below 0 are no real and imaginary parts nor two levels; an impedance past 60 ohm
 // with its phase within +-90 degrees is no level. What a linear axis or the values' range still
-// tells apart keeps its reading.
+// tells apart keeps its reading, and so does a heading.
 TEST(TextHeading, HeaderlessPairsOnALogAxis) {
   // a driver with a voice coil of 0.5 mH: 7..70 ohm, rising at the top
   auto driver = [](double F) {
@@ -567,6 +567,11 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
       {"parts.txt", Rows(" ", [](double F) { return std::vector<double>{1.0 + std::cos(F / 100.0), std::sin(F / 100.0)}; }),
        df_Complex, dbl_Peak, 1},
       {"fft.txt", linear([&](double F) { return std::vector<double>{driver(F).real(), driver(F).imag()}; }),
+       df_Complex, dbl_Peak, 1},
+      // a heading of real and imaginary parts keeps them parts, whatever their range
+      {"reim.txt", "Freq Re Im\n" + Rows(" ", [&](double F) { return std::vector<double>{driver(F).real(), driver(F).imag()}; }),
+       df_Complex, dbl_Peak, 1},
+      {"reim.csv", "Frequency,Real,Imag\n" + Rows(",", [&](double F) { return std::vector<double>{driver(F).real(), driver(F).imag()}; }),
        df_Complex, dbl_Peak, 1},
   };
   for (const Case& c : cases) {
