@@ -129,9 +129,9 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   // step given) is time, as the x axis takes it: a signal of real values, which the transforms
   // then take as a time response.
   if (!guess && !dated && !headingTime && !HasLogTable() && !Data.IsComplex && !IsKeyGiven(wk_Data_Domain) &&
-      !IsKeyGiven(wk_SingleColDataType) &&
-      !IsKeyGiven(wk_Data_IsDateAbscissa) && !IsKeyGiven(wk_Graph_xAxis_Units) &&
-      !IsKeyGiven(wk_Graph_xAxis_Legend) && AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && AbscRange.Max <= 1.0) {
+      !IsKeyGiven(wk_SingleColDataType) && !IsKeyGiven(wk_Data_IsDateAbscissa) &&
+      !IsKeyGiven(wk_Graph_xAxis_Units) && !IsKeyGiven(wk_Graph_xAxis_Legend) && AbscRange.Min == 0.0 &&
+      AbscRange.Max > 0.0 && AbscRange.Max <= 1.0) {
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
     SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
     NormalizeDataSettings();
@@ -194,9 +194,8 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // no real and imaginary parts nor two levels. A second column within +-5 stays a part (a
   // phase measured so flat is rare).
   const bool silentHeading = !heading.Phase && !heading.RealImaginary && !heading.Decibel && !heading.Impedance &&
-                             heading.LevelType < 0 &&
-                             heading.ValueUnit == ut_SCI && !heading.GroupDelay && !heading.Coherence &&
-                             heading.Angles.empty();
+                             heading.LevelType < 0 && heading.ValueUnit == ut_SCI && !heading.GroupDelay &&
+                             !heading.Coherence && heading.Angles.empty();
   const bool logAxis = EvenColumns && !F && silentHeading && LogSpacedAbscissa;
   const bool logPhase =
       logAxis && ((v2mag >= 5.0 && v2mag <= 180.0 &&
