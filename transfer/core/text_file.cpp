@@ -220,6 +220,30 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   uint64_t pollAt = 0;
   if (!scanned) try {
     for (;;) {
+      // One number a line (a recorder's samples): while the run goes on, each line is read
+      // straight, its end found by reading it; a line of any other form goes the general way
+      // below, which reads it to the same value where it is plain.
+      if (width == 1 && runLines > 0 && tailLines == 0) {
+        const char* const b0 = buf.data();
+        const char* const e = b0 + have;
+        while (pos < have && base + pos < pollAt) {
+          const char* q = b0 + pos;
+          double v = 0.0;
+          if (!ReadShortDecimal(q, e, '\n', '\r', false, v) || q >= e) break;
+          size_t nl = static_cast<size_t>(q - b0);
+          if (*q == '\r') {
+            if (q + 1 >= e || q[1] != '\n') break;
+            ++nl;
+          }
+          cols[0].push_back(v);
+          ++runLines;
+          if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
+          endStart = lastStart;
+          lastStart = base + pos;
+          ++lineCount;
+          pos = nl + 1;
+        }
+      }
       const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
       if (!nl && !eof) {
         // Keep the unfinished line and read on; a line longer than the buffer widens it.

@@ -893,6 +893,30 @@ TEST(TextHeading, ColumnOfSamplesReadDirectly) {
     EXPECT_GE(sets[1][0]->PointCount, 3000);
     EXPECT_EQ(same_sets::SetsDifference(sets[0], sets[1]), "");
   }
+  // Lines read straight while the run goes on, and those that end it or go the general way,
+  // across the ends of small scan buffers: as the line-by-line reading reads them.
+  auto crlf = [](std::string T) {
+    for (size_t at = T.find('\n'); at != std::string::npos; at = T.find('\n', at + 2)) T.insert(at, "\r");
+    return T;
+  };
+  const std::string odd[] = {
+      Samples(1500) + "0.5\r0.7\n" + Samples(1500, 1500),                        // a lone CR inside a line
+      Samples(1500) + " 0.25\n0.125 \n-3\n7\n" + Samples(1500, 1500),          // blanks around, integers
+      Samples(1500) + "1,5\n" + Samples(1500, 1500),                               // two numbers end the run
+      Samples(1500) + "12345678901234567890.5\n1e400\n-\n" + Samples(1500, 1500),  // long, huge, no number
+      Samples(1500) + "# note\n" + Samples(1500, 1500) + "0.75",                   // a comment; no last line end
+      crlf(Samples(3000)),
+      crlf(Samples(1500)) + Samples(1500, 1500),
+  };
+  for (const std::string& text : odd) {
+    SCOPED_TRACE(text.substr(text.size() / 2 - 20, 60));
+    std::ofstream(p, std::ios::binary) << text;
+    const auto line = same_sets::ReadTextFile(p.string(), nullptr, false);
+    for (const size_t scan : {size_t{0}, size_t{4096}, size_t{1000}}) {
+      const auto direct = same_sets::ReadTextFile(p.string(), nullptr, true, scan);
+      EXPECT_EQ(same_sets::ReadDifference(line, direct), "") << scan;
+    }
+  }
   std::filesystem::remove(p);
 }
 
