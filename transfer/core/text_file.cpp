@@ -700,8 +700,34 @@ void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& L
   // The moved-from lines stay behind as empty objects; their block is marked taken.
 }
 
+namespace {
+
+// A block after the first with a heading of its own above its first data line ("Freq Impedance
+// Phase" under a block of levels): that heading names its columns and says what they hold. The
+// sampling a file's head names stays.
+void TakeOwnHeading(const std::vector<THeadingKind>& Headings, int32_t FirstData, TWekCtrlImport& Settings) {
+  // in the order of their lines
+  const auto at = std::lower_bound(Headings.begin(), Headings.end(), FirstData,
+                                   [](const THeadingKind& H, int32_t Line) { return H.DataLine < Line; });
+  if (at == Headings.end() || at->DataLine != FirstData) return;
+  THeadingKind own = *at;
+  const THeadingKind& file = Settings.Heading;
+  own.SampleInterval = file.SampleInterval;
+  own.SampleStart = file.SampleStart;
+  own.SampleCount = file.SampleCount;
+  own.SamplesAfterLine = file.SamplesAfterLine;
+  Settings.Heading = std::move(own);
+}
+
+}  // namespace
+
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
   TakeBlockLines(Block, Set.LineObjects);
+  if (Block > 0 && !BlockHeadings.empty() && !Set.Settings->HasLogTable()) {
+    const auto first = std::find_if(Set.LineObjects.begin(), Set.LineObjects.end(),
+                                    [](const TWekLineStrings& L) { return L.StartsWithData(); });
+    if (first != Set.LineObjects.end()) TakeOwnHeading(BlockHeadings, first->LineId(), *Set.Settings);
+  }
   if (Block == FastBlock && FastWidth > 0) {
     Set.FastColumns = std::move(FastColumns);
     Set.FastWidth = FastWidth;
@@ -1108,27 +1134,6 @@ bool IsUtf16TextFile(const std::string& FileName) {
   return in && in.read(head, 2) && HasUtf16ByteOrderMark(std::string_view(head, 2));
 }
 
-namespace {
-
-// A block after the first with a heading of its own above its first data line ("Freq Impedance
-// Phase" under a block of levels): that heading names its columns and says what they hold. The
-// sampling a file's head names stays.
-void TakeOwnHeading(const TWekTextFile& File, int32_t FirstData, TWekCtrlImport& Settings) {
-  // in the order of their lines
-  const auto at = std::lower_bound(File.BlockHeadings.begin(), File.BlockHeadings.end(), FirstData,
-                                   [](const THeadingKind& H, int32_t Line) { return H.DataLine < Line; });
-  if (at == File.BlockHeadings.end() || at->DataLine != FirstData) return;
-  THeadingKind own = *at;
-  const THeadingKind& file = Settings.Heading;
-  own.SampleInterval = file.SampleInterval;
-  own.SampleStart = file.SampleStart;
-  own.SampleCount = file.SampleCount;
-  own.SamplesAfterLine = file.SamplesAfterLine;
-  Settings.Heading = std::move(own);
-}
-
-}  // namespace
-
 std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& File, bool ReadValues) {
   std::vector<std::unique_ptr<TWekDataSetText>> out;
   const bool commandOnly = File.Settings->IsResetCommandOnly();
@@ -1139,11 +1144,6 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
     ds->Settings->FileInfo->Assign(*File.Settings->FileInfo);
     ds->Settings->HeadKind = File.Settings->HeadKind;
     File.TakeBlock(b, *ds);
-    if (b > 0 && !File.BlockHeadings.empty() && !ds->Settings->HasLogTable()) {
-      const auto first = std::find_if(ds->LineObjects.begin(), ds->LineObjects.end(),
-                                      [](const TWekLineStrings& L) { return L.StartsWithData(); });
-      if (first != ds->LineObjects.end()) TakeOwnHeading(File, first->LineId(), *ds->Settings);
-    }
     ds->ParseSettings();
     if (!ReadValues) {
       out.push_back(std::move(ds));

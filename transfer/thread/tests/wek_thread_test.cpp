@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/utils.h"
 #include "platform/dispatcher.h"
 #include "transfer/core/plugin_host.h"
 #include "transfer/core/reader_lib.h"
@@ -225,6 +226,22 @@ TEST_F(ThreadTest, JobReadsTimeHeadedInMsInSeconds) {
   EXPECT_DOUBLE_EQ(t->DataSets[0]->AbscissaAt(2), 0.05);
   EXPECT_DOUBLE_EQ(t->DataSets[1]->AbscissaAt(2), 50e-6);
   EXPECT_EQ(t->DataSets[0]->Settings->Data.DataKind.Domain, dom_Time);
+}
+
+// A block under a heading of its own (a response, then its impedance) reads by that heading
+// in the job too.
+TEST_F(ThreadTest, JobReadsEachBlockByItsOwnHeading) {
+  const std::string f = Write("woofer.txt",
+                              "Freq(Hz)\tSPL(dB)\tPhase(deg)\n20\t70\t170\n200\t88\t40\n2000\t88\t5\n\n"
+                              "* Impedance\nFreq(Hz)\tImpedance(Ohm)\tPhase(deg)\n20\t9\t40\n200\t7\t-20\n2000\t12\t30\n");
+  auto t = TWekThread::CreateInline("");
+  t->AssignFiles({f}, false);
+  t->RunInline();
+  ASSERT_EQ(t->FailureText, "");
+  ASSERT_EQ(t->DataSets.size(), 2u);
+  EXPECT_EQ(t->DataSets[0]->Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+  EXPECT_EQ(t->DataSets[1]->Settings->Data.Format, df_Ampl_Phase);
+  EXPECT_TRUE(IsDBLevelTypeImpedance(t->DataSets[1]->Settings->Data.DataKind.DBLevelType));
 }
 
 TEST_F(ThreadTest, PreselectedGraphTypeWithoutGraph) {
