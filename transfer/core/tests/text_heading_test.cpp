@@ -34,15 +34,31 @@ double Ohm(double F) { return 6.0 + 40.0 / (1.0 + std::pow(3.0 * (F / 50.0 - 50.
 double OhmPhase(double F) { return -25.0 * std::atan(3.0 * (F / 50.0 - 50.0 / F)); }
 double Freq(int I) { return 20.0 * std::pow(1000.0, I / 39.0); }
 
-// Rows of 40 frequencies; Row gives the columns after the frequency.
-std::string Rows(const std::string& Sep, const std::function<std::vector<double>(double)>& Row) {
+using RowOf = std::function<std::vector<double>(double)>;
+
+// Rows of Count frequencies At(i), each printed with XFormat (else as Num does); Row gives the
+// columns after it.
+std::string RowsAt(int Count, const std::function<double(int)>& At, const std::string& Sep, const RowOf& Row,
+                   const char* XFormat = nullptr) {
   std::string t;
-  for (int i = 0; i < 40; ++i) {
-    t += Num(Freq(i));
-    for (double v : Row(Freq(i))) t += Sep + Num(v);
+  char buf[32];
+  for (int i = 0; i < Count; ++i) {
+    const double f = At(i);
+    if (XFormat) {
+      std::snprintf(buf, sizeof buf, XFormat, f);
+      t += buf;
+    } else {
+      t += Num(f);
+    }
+    for (double v : Row(f)) t += Sep + Num(v);
     t += "\n";
   }
   return t;
+}
+
+// Rows of 40 frequencies; Row gives the columns after the frequency.
+std::string Rows(const std::string& Sep, const RowOf& Row) {
+  return RowsAt(40, Freq, Sep, Row);
 }
 
 // Rows in e-notation, as loudspeaker design tools write them ("1.00000000e+01 7.31660000e+00").
@@ -516,27 +532,9 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
                                    std::complex<double>(0.0, 2.0 * 3.14159265358979 * F * 0.5e-3);
     return z;
   };
-  auto linear = [](const std::function<std::vector<double>(double)>& Row) {
-    std::string t;
-    for (int i = 1; i <= 40; ++i) {
-      t += Num(50.0 * i);
-      for (double v : Row(50.0 * i)) t += " " + Num(v);
-      t += "\n";
-    }
-    return t;
-  };
+  auto linear = [](const RowOf& Row) { return RowsAt(40, [](int I) { return 50.0 * (I + 1); }, " ", Row); };
   // frequencies printed to three digits, as many exports do ("20.0 21.2 22.4")
-  auto printed = [](const std::function<std::vector<double>(double)>& Row) {
-    std::string t;
-    char buf[32];
-    for (int i = 0; i < 40; ++i) {
-      std::snprintf(buf, sizeof buf, "%.3g", Freq(i));
-      t += buf;
-      for (double v : Row(Freq(i))) t += "\t" + Num(v);
-      t += "\n";
-    }
-    return t;
-  };
+  auto printed = [](const RowOf& Row) { return RowsAt(40, Freq, "\t", Row, "%.3g"); };
   struct Case {
     const char* Name;
     std::string Text;
@@ -640,12 +638,7 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
 // spectrum as those from above 0 are; without either, an abscissa from 0 may be an index.
 TEST(TextHeading, SpectrumFromZeroHertz) {
   auto bins = [](const std::string& Sep) {
-    std::string t;
-    for (int i = 0; i < 200; ++i) {
-      const double f = i * 23.4375, g = std::max(f, 1.0);
-      t += Num(f) + Sep + Num(Level(g)) + Sep + Num(Phase(g)) + "\n";
-    }
-    return t;
+    return RowsAt(200, [](int I) { return I * 23.4375; }, Sep, [](double F) { return LevelPhase(std::max(F, 1.0)); });
   };
   struct Case {
     const char* Name;
