@@ -389,6 +389,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);
   if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.AbscissaScale = SubSecondScale(words[1]);
+  // "ms dB", "[us] [V]": the unit alone heads the time column
+  if (SubSecondScale(words[0]) > 0.0) {
+    k.TimeAbscissa = true;
+    k.AbscissaScale = SubSecondScale(words[0]);
+  }
   // "Frequency (kHz)", "f [kHz]", "kHz": the values are scaled to hertz (words are lower case:
   // "MHz" would be "mHz" too, and neither is an audio frequency)
   // (or in another language's word for it: "Frequenz [kHz]")

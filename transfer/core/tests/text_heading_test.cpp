@@ -324,6 +324,9 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
       {"Time(ms) Amplitude", 1.0 / 48.0, 1.0 / 48000.0, ut_SCI},
       {"t [\xC2\xB5s]\tp [Pa]", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
       {"time/us pressure/Pa", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+      // the unit alone heads the time column
+      {"ms\tV", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"[us] [Pa]", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Head);
