@@ -527,11 +527,13 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
                          (k.LevelType >= 0 && k.LevelType != dbl_SoundPressure);
   const bool level = k.Decibel || k.ValueUnit != ut_SCI || k.LevelType >= 0;
   if (!otherKind && !(k.ValueUnit == ut_Pressure && !k.Decibel) && EqualText(FileExtension, "frd")) {
+    k.FrequencyAbscissa = true;
     k.Phase = k.Phase || !k.GroupDelay;
     k.Decibel = true;
     k.LevelType = dbl_SoundPressure;
     k.ValueUnit = ut_Pressure;
   } else if (!level && !k.TimeAbscissa && k.Angles.empty() && EqualText(FileExtension, "zma")) {
+    k.FrequencyAbscissa = true;
     k.Phase = k.Phase || !k.GroupDelay;
     k.Impedance = true;
   }

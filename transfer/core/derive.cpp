@@ -82,12 +82,11 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   const THeadingKind& heading = ColumnHeading();
   FSetThisRun.assign(ImportCtrlKeyCount, false);
   bool guess = false;
-  // A spectrum from 0 Hz (the bins of a DFT) whose heading or name says what it holds is
-  // guessed as one from above 0; without them an abscissa from 0 may be an index or a time.
-  const bool namesValues = heading.Phase || heading.Impedance || heading.Decibel || heading.LevelType >= 0 ||
-                           heading.ValueUnit != ut_SCI;
-  const bool fromDc = AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && !heading.TimeAbscissa &&
-                      (heading.FrequencyAbscissa || namesValues);
+  // A spectrum from 0 Hz (the bins of a DFT) whose heading or name says it is over frequency is
+  // guessed as one from above 0; without them an abscissa from 0 may be an index, a time or an
+  // angle.
+  const bool fromDc =
+      AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && !heading.TimeAbscissa && heading.FrequencyAbscissa;
   // Dates read as the abscissa make a date abscissa unless the settings decide otherwise.
   const bool dated = DatedAbscissa && !HasLogTable() && !IsKeyGiven(wk_Data_IsDateAbscissa) &&
                      !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);

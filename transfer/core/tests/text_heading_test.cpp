@@ -637,8 +637,9 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
   }
 }
 
-// The bins of a DFT from 0 Hz under a heading, or in a file named as a design file, are a
-// spectrum as those from above 0 are; without either, an abscissa from 0 may be an index.
+// The bins of a DFT from 0 Hz under a heading of frequency, or in a file named as a design file,
+// are a spectrum as those from above 0 are; without either, an abscissa from 0 may be an index
+// or an angle.
 TEST(TextHeading, SpectrumFromZeroHertz) {
   auto bins = [](const std::string& Sep) {
     return RowsAt(200, [](int I) { return I * 23.4375; }, Sep, [](double F) { return LevelPhase(std::max(F, 1.0)); });
@@ -652,6 +653,11 @@ TEST(TextHeading, SpectrumFromZeroHertz) {
       {"fft.csv", "Frequency (Hz),Magnitude (dB),Phase (deg)\n" + bins(","), df_LeveldB_Phase, dom_Frequency, 1},
       {"fft.frd", bins(" "), df_LeveldB_Phase, dom_Frequency, 1},
       {"fft_bare.txt", bins(" "), df_None, dom_Other, 2},
+      // levels over angles from 0 are no spectrum, whatever the heading says of the levels
+      {"polar.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(200, [](int I) { return I * 1.5; }, "\t", [](double A) {
+         return std::vector<double>{85.0 - 3.0 * std::sin(A / 60.0)};
+       }),
+       df_None, dom_Other, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
