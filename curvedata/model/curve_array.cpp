@@ -214,7 +214,7 @@ TAbscissaSteps stepsSse2(const double* X, int32_t First, int32_t Last, double St
   auto take = [&](__m128d hi, __m128d lo, __m128d& mx, __m128d& mn) {
     if (FindOrder) {
       down = _mm_or_pd(down, _mm_cmplt_pd(hi, lo));
-      unordered = _mm_or_pd(unordered, _mm_cmpnge_pd(hi, lo));
+      unordered = _mm_or_pd(unordered, _mm_cmpnge_pd(_mm_sub_pd(hi, lo), zero));
     }
     const __m128d d = _mm_sub_pd(at(hi), at(lo));
     mx = _mm_max_pd(d, mx);
@@ -238,7 +238,7 @@ TAbscissaSteps stepsSse2(const double* X, int32_t First, int32_t Last, double St
     Mx = D > Mx ? D : Mx;
     Mn = (D > 0.0 && D < Mn) ? D : Mn;
     if (FindOrder && X[i] < X[i - 1]) Descending = true;
-    if (FindOrder && !(X[i] >= X[i - 1])) Ordered = false;
+    if (FindOrder && !(X[i] - X[i - 1] >= 0.0)) Ordered = false;
   }
   if (FindOrder && _mm_movemask_pd(down) != 0) Descending = true;
   if (FindOrder && _mm_movemask_pd(unordered) != 0) Ordered = false;
@@ -277,13 +277,18 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
     _mm_prefetch(reinterpret_cast<const char*>(X + i + 512), _MM_HINT_T0);
     const __m256d d0 = _mm256_sub_pd(scaledAt<Scaled>(X, i, st, sh), scaledAt<Scaled>(X, i - 1, st, sh));
     const __m256d d1 = _mm256_sub_pd(scaledAt<Scaled>(X, i + 4, st, sh), scaledAt<Scaled>(X, i + 3, st, sh));
-    if (FindOrder) {
+    if (FindOrder && !Scaled) {
+      // the raw steps tell the order themselves; a descent is looked for only where some step
+      // is no number >= 0 (below)
+      unordered = _mm256_or_pd(unordered, _mm256_or_pd(_mm256_cmp_pd(d0, zero, _CMP_NGE_UQ),
+                                                       _mm256_cmp_pd(d1, zero, _CMP_NGE_UQ)));
+    } else if (FindOrder) {
       const __m256d h0 = _mm256_loadu_pd(X + i), l0 = _mm256_loadu_pd(X + i - 1);
       const __m256d h1 = _mm256_loadu_pd(X + i + 4), l1 = _mm256_loadu_pd(X + i + 3);
       down = _mm256_or_pd(down, _mm256_cmp_pd(h0, l0, _CMP_LT_OQ));
       down = _mm256_or_pd(down, _mm256_cmp_pd(h1, l1, _CMP_LT_OQ));
-      unordered = _mm256_or_pd(unordered, _mm256_cmp_pd(h0, l0, _CMP_NGE_UQ));
-      unordered = _mm256_or_pd(unordered, _mm256_cmp_pd(h1, l1, _CMP_NGE_UQ));
+      unordered = _mm256_or_pd(unordered, _mm256_cmp_pd(_mm256_sub_pd(h0, l0), zero, _CMP_NGE_UQ));
+      unordered = _mm256_or_pd(unordered, _mm256_cmp_pd(_mm256_sub_pd(h1, l1), zero, _CMP_NGE_UQ));
     }
     // max keeps its second operand when the step is NaN; a NaN or non-positive
     // step offers infinity to the minimum
@@ -307,10 +312,13 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
     Mx = D > Mx ? D : Mx;
     Mn = (D > 0.0 && D < Mn) ? D : Mn;
     if (FindOrder && X[i] < X[i - 1]) Descending = true;
-    if (FindOrder && !(X[i] >= X[i - 1])) Ordered = false;
+    if (FindOrder && !(X[i] - X[i - 1] >= 0.0)) Ordered = false;
   }
   if (FindOrder && _mm256_movemask_pd(down) != 0) Descending = true;
-  if (FindOrder && _mm256_movemask_pd(unordered) != 0) Ordered = false;
+  if (FindOrder && _mm256_movemask_pd(unordered) != 0) {
+    Ordered = false;
+    if (!Scaled && !Descending) Descending = !std::is_sorted(X + First, X + Last + 1);
+  }
   return {Mx, Mn, Descending, Ordered};
 }
 
@@ -350,7 +358,7 @@ TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool 
     S.Descending = !std::is_sorted(X + First, X + Last + 1);
     S.Ordered = true;
     for (int32_t i = First + 1; i <= Last; ++i)
-      if (!(X[i] >= X[i - 1])) S.Ordered = false;
+      if (!(X[i] - X[i - 1] >= 0.0)) S.Ordered = false;
   }
   return S;
 #endif

@@ -60,7 +60,8 @@ struct TAbscissaSteps {
   double Max = 0.0;
   double Min = 0.0;
   bool Descending = false;
-  // Found along with Descending: every X[i] >= X[i-1] holds (so no NaN either).
+  // Found along with Descending: every step X[i] - X[i-1] is a number >= 0 (so no NaN, nor
+  // two equal infinities, which a step cannot measure).
   bool Ordered = false;
 };
 // X(i) gives abscissa i; four running extremes keep the loop from waiting on

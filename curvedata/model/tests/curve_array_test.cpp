@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -196,10 +197,11 @@ TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
 }
 
 // The block kernels (two and four steps per instruction) against the plain
-// loop, bit for bit, raw and scaled, with a descent, a zero step and a NaN at
-// every place; the order found as std::is_sorted finds it, and whether every
-// step is non-negative (a NaN breaks it).
+// loop, bit for bit, raw and scaled, with a descent, a zero step, a NaN and an
+// infinity at every place; the order found as std::is_sorted finds it, and
+// whether every step is a number >= 0 (a NaN breaks it).
 TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   std::mt19937 Rng(7);
   std::uniform_real_distribution<double> U(0.1, 2.0);
   std::vector<std::vector<double>> Cases;
@@ -209,7 +211,7 @@ TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
     for (double& v : X) v = (x += U(Rng));
     Cases.push_back(X);
     for (size_t k = 1; k < X.size(); ++k) {
-      for (double V : {X[k - 1] - 0.5, X[k - 1], std::nan("")}) {
+      for (double V : {X[k - 1] - 0.5, X[k - 1], std::nan(""), kInf, -kInf}) {
         Cases.push_back(X);
         Cases.back()[k] = V;
       }
@@ -234,7 +236,7 @@ TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
             EXPECT_EQ(Got.Descending, FindOrder && !std::is_sorted(X.begin() + First, X.end())) << Wide;
             bool Ordered = FindOrder;
             for (int32_t i = First + 1; i <= Last; ++i)
-              if (!(X[static_cast<size_t>(i)] >= X[static_cast<size_t>(i) - 1])) Ordered = false;
+              if (!(X[static_cast<size_t>(i)] - X[static_cast<size_t>(i) - 1] >= 0.0)) Ordered = false;
             EXPECT_EQ(Got.Ordered, Ordered) << Wide;
           }
         }
