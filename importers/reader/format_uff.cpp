@@ -311,14 +311,16 @@ bool IsDelimiter(std::string_view Line) {
 // over the same even abscissa as the first (a measurement's channels, a modal test's points):
 // First's data at DataAt. Datasets of other numbers are passed over; the search ends at a
 // binary dataset of another number or at a damaged one.
-std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First, int64_t DataAt, int32_t Item) {
+std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First, int64_t DataAt) {
   std::vector<int64_t> found;
   if (First.Spacing != 1) return found;
   TextLines lines{Text, static_cast<size_t>(DataAt)};
-  // past a dataset's closing "-1": binary data by their byte count, text line by line
+  // past a dataset's closing "-1": binary data by their byte count (or their items' where it
+  // says less), text line by line
   const auto skipData = [&](const Head58& D, size_t At) {
     if (D.Binary) {
-      const int64_t bytes = std::max<int64_t>(D.BinaryBytes, int64_t{D.Count} * Item);
+      const int64_t items = int64_t{D.Count} * LayoutOf(D.Ordinate, D.Spacing == 1).Item;
+      const int64_t bytes = std::max<int64_t>(D.BinaryBytes, items);
       if (bytes < 0 || static_cast<uint64_t>(bytes) > Text.size() - At) return false;
       lines.P = At + static_cast<size_t>(bytes);
     }
@@ -504,7 +506,7 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   if (even) {
     F.Seek(0);
     const RestOfFile text(F);
-    for (const int64_t at : MatchingDatasets(text.Text(), head, dataAt, l.Item)) {
+    for (const int64_t at : MatchingDatasets(text.Text(), head, dataAt)) {
       uint8_t b[8];
       std::memcpy(b, &at, sizeof b);
       H.Extra.insert(H.Extra.end(), b, b + sizeof b);

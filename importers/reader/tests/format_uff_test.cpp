@@ -250,12 +250,13 @@ TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
       f.Record1 = "Point " + std::to_string(c + 1);
       curves.push_back(f.Values);
       for (uint8_t b : Make(f)) file.Add(b);
-      // between them: units, and a function over another abscissa, which stays out
+      // between them: units, and a function of other values over another abscissa, which stays out
       file.AddText(units);
       TUff other = f;
       other.LeadingDatasets = false;
       other.Increment = 5.0;
-      other.Values = Ramp(n * comps, 9.0);
+      other.Ordinate = f.Ordinate == 2 ? 6 : 2;  // of another size too
+      other.Values = Ramp(n * Components(other), 9.0);
       for (uint8_t b : Make(other)) file.Add(b);
     }
     const std::string p = Write(u.Binary ? "f.uff" : "f.unv", file.B);
