@@ -132,8 +132,8 @@ void PassesBesideFFT(benchmark::State& state, const kelo::TCurveDataGraph& src, 
 }
 
 // The transform of src through the engine and the bare real FFT of n values,
-// in one process, alternately, best of 5 each; ratio_first drops the kept
-// step statistics before each run.
+// in one process, alternately, the best of 9 each; ratio_first drops the
+// kept step statistics before each run.
 void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int64_t n) {
   auto dst = std::make_unique<kelo::TCurveDataGraph>(nullptr);
   // the bare FFT on memory as the engine's blocks get it, and on a plain vector
@@ -143,38 +143,45 @@ void EngineOverBareFFT(benchmark::State& state, kelo::TCurveDataGraph& src, int6
   std::vector<double> vec(static_cast<size_t>(n));
   kelo::TFourierParamRec p;
   kelo::TRange out;
-  auto Best = [](auto&& Run) {
-    double B = 1e300;
-    for (int r = 0; r < 5; ++r) {
-      const double T0 = ThreadSeconds();
-      Run();
-      B = std::min(B, (ThreadSeconds() - T0));
-    }
-    return B;
+  // One timed run after an untimed one: each starts, as in a loop of its
+  // own, with the caches as its own run before left them.
+  auto Once = [](auto&& Run) {
+    Run();
+    const double T0 = ThreadSeconds();
+    Run();
+    return ThreadSeconds() - T0;
   };
-  double Engine = 0.0, First = 0.0, Bare = 0.0, BareVector = 0.0;
+  auto Engined = [&] {
+    kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
+    benchmark::DoNotOptimize(dst->Values.Data);
+  };
+  auto Scanned = [&] {
+    src.AbscissaChanged();
+    kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
+    benchmark::DoNotOptimize(dst->Values.Data);
+  };
+  auto BareOn = [&](double* d) {
+    return [&, d] {
+      kelo::RealFFT(n / 2, 1, d);
+      benchmark::DoNotOptimize(d);
+      benchmark::ClobberMemory();
+    };
+  };
+  // Rounds of all four in turn, the best of each: the machine's state
+  // (other programs on its memory) changes over a run, and each side meets
+  // it alike.
+  constexpr int kRounds = 9;
+  double Engine = 1e300, First = 1e300, Bare = 1e300, BareVector = 1e300;
   for (auto _ : state) {
-    Engine = Best([&] {
-      kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
-      benchmark::DoNotOptimize(dst->Values.Data);
-    });
-    First = Best([&] {
-      src.AbscissaChanged();
-      kelo::FourierCurveTimeToFreq(p, src, *dst, out, {});
-      benchmark::DoNotOptimize(dst->Values.Data);
-    });
-    for (int64_t i = 0; i < n; ++i) data[i] = Response(i);
-    Bare = Best([&] {
-      kelo::RealFFT(n / 2, 1, data);
-      benchmark::DoNotOptimize(data);
-      benchmark::ClobberMemory();
-    });
-    for (int64_t i = 0; i < n; ++i) vec[static_cast<size_t>(i)] = Response(i);
-    BareVector = Best([&] {
-      kelo::RealFFT(n / 2, 1, vec.data());
-      benchmark::DoNotOptimize(vec.data());
-      benchmark::ClobberMemory();
-    });
+    for (int r = 0; r < kRounds; ++r) {
+      Engine = std::min(Engine, Once(Engined));
+      First = std::min(First, Once(Scanned));
+      // fresh samples: transforms of transforms would grow without end
+      for (int64_t i = 0; i < n; ++i) data[i] = Response(i);
+      Bare = std::min(Bare, Once(BareOn(data)));
+      for (int64_t i = 0; i < n; ++i) vec[static_cast<size_t>(i)] = Response(i);
+      BareVector = std::min(BareVector, Once(BareOn(vec.data())));
+    }
   }
   state.counters["engine_ms"] = Engine * 1e3;
   state.counters["bare_fft_ms"] = Bare * 1e3;
