@@ -404,9 +404,12 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
     k.FrequencyAbscissa = true;
     if (words.size() > 1 && HertzPerUnit(words[1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[1]);
   }
-  k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord);
-  for (size_t i = 1; i + 1 < words.size(); ++i)
-    if (words[i] == "group" && words[i + 1] == "delay") k.GroupDelay = true;
+  // "Freq Z Phase", "f |Z| arg": a Z over frequency is an impedance (over x and y, a height)
+  k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
+                (k.FrequencyAbscissa && std::find(words.begin() + 1, words.end(), "z") != words.end());
+  for (size_t i = 1; i < words.size(); ++i)
+    if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay")
+      k.GroupDelay = true;
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
   k.Coherence = words.size() > 2 && words.back() == "coherence";
   // "Freq dB deg": a last column in degrees after the values is their phase.

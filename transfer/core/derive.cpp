@@ -188,8 +188,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // (or magnitude) and phase in degrees, as measurement and design tools write them (real and
   // imaginary parts come as the bins of a DFT, on a linear axis): a phase within +-60 degrees
   // (a driver's impedance, a response with its delay taken off), levels in dB that go below 0
-  // beside a wrapped phase, a sound pressure level beside a phase that stays positive (a
-  // high-pass leads by up to 180 degrees), an unwrapped phase beside a sound pressure level are
+  // beside a wrapped phase or one that stays positive over a quarter turn or more (a filter's
+  // gain), a sound pressure level beside a phase that stays positive (a high-pass leads by up
+  // to 180 degrees), an unwrapped phase beside a sound pressure level are
   // no real and imaginary parts nor two levels. A second column within +-5 stays a part (a
   // phase measured so flat is rare).
   const bool silentHeading = !heading.Phase && !heading.RealImaginary && !heading.Decibel && !heading.Impedance &&
@@ -200,6 +201,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
       logAxis && ((v2mag >= 5.0 && v2mag <= 180.0 &&
                    ((V1.Min > 0.0 && !(V2.Min > 0.0)) ||
                     (!(V1.Min > 0.0) && V2.Min < -10.0 && V2.Max > 10.0 && v2mag >= 60.0) ||
+                    (!(V1.Min > 0.0) && V1.Max <= 20.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0) ||
                     (spl && V1.Min > 0.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0))) ||
                   (spl && V1.Min > 0.0 && V2.Min < -180.0));  // a lag past half a turn: an unwrapped phase
   // Columns headed as real and imaginary parts are a pair of them whatever their range.

@@ -420,6 +420,14 @@ TEST(Derive, ColumnHeadingNamesTheKind) {
     EXPECT_EQ(s.Graph.Axes[2].Units, c.ZUnits) << c.Text;
   }
 
+  // Z names an impedance over a frequency only: over x and y it is a height.
+  for (const char* head : {"Freq Z\n", "X Y Z\n"}) {
+    TWekCtrlImport z(ft_Text, 0, false, nullptr);
+    z.RecogniseHead(SplitAndNumberLines(std::string(head) + "1 2 3\n"));
+    z.DeriveAll({10, 20000}, {70, 90}, 1, false, InvalidRange());
+    EXPECT_EQ(IsDBLevelTypeImpedance(z.Data.DataKind.DBLevelType), head[0] == 'F') << head;
+  }
+
   // A level type the settings give outweighs the heading.
   TWekCtrlImport given(ft_Text, 0, false, nullptr);
   given.RecogniseHead(SplitAndNumberLines("Freq Impedance Phase\n1 2 3\n"));

@@ -170,6 +170,12 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
       // a design file of another kind keeps what its heading says
       {"x.frd", "Freq(Hz) Impedance(Ohm) Phase(deg)\n" + Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
        dom_Frequency, ut_Resistance, ut_Frequency},
+      // Z over a frequency is an impedance; a group delay column after the phase is left out
+      {"z.txt", "Freq\tZ\tPhase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
+       ut_Resistance, ut_Frequency},
+      {"gd.csv", "Freq(Hz),Mag(dB),Phase(deg),GroupDelay(ms)\n" +
+                     Rows(",", [](double F) { return std::vector<double>{Level(F), Phase(F), 1000.0 / F}; }),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       // a head line naming the driver, or a drive condition in free text, names no column
       {"L16.zma", "* L16RNX_16_048g_242_27mV\n" + ERows(OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
        ut_Resistance, ut_Frequency},
@@ -549,6 +555,9 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
        df_LeveldB_Phase, dbl_SoundPressure, 1},
       {"norm.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F) - 85.0, Phase(F) - 90.0}; }),
        df_LeveldB_Phase, dbl_Peak, 1},
+      // a high-pass filter's gain: below 0 dB, its phase leading by up to 180 degrees
+      {"gain.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F) - 85.0, Phase(F)}; }),
+       df_LeveldB_Phase, dbl_Peak, 1},
       {"two.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), 30.0 * std::sin(F / 300.0), Level(F) - 3.0, 20.0 * std::sin(F / 200.0)}; }),
        df_LeveldB_Phase, dbl_SoundPressure, 2},
       {"unwrapped.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), Phase(F) - 0.36 * F}; }),
@@ -565,6 +574,8 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
        dbl_SoundPressure, 2},
       {"thd.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F), Level(F) - 20.0 - 30.0 * F / 20000.0}; }),
        df_LeveldB, dbl_SoundPressure, 2},
+      {"gains.txt", Rows(" ", [](double F) { return std::vector<double>{Level(F) - 85.0, Level(F) - 20.0}; }),
+       df_LeveldB, dbl_Peak, 2},
       {"parts.txt", Rows(" ", [](double F) { return std::vector<double>{1.0 + std::cos(F / 100.0), std::sin(F / 100.0)}; }),
        df_Complex, dbl_Peak, 1},
       {"fft.txt", linear([&](double F) { return std::vector<double>{driver(F).real(), driver(F).imag()}; }),
@@ -921,6 +932,7 @@ TEST(TextHeading, ColumnOfSamplesReadDirectly) {
   }
   std::filesystem::remove(p);
 }
+
 
 }  // namespace
 }  // namespace kelo
