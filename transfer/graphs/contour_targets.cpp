@@ -13,6 +13,7 @@
 #include "foundation/core/utils.h"
 #include "foundation/files/paths.h"
 #include "foundation/math/numeric.h"
+#include "foundation/text/strings.h"
 #include "graph/base/qgraph_base.h"
 #include "graph/range/axis_records.h"
 #include "transfer/core/data_set.h"
@@ -116,10 +117,18 @@ bool ParamsDistinct(const TCurveDataListBase& List) {
   return true;
 }
 
-// The number a file name ends in ("Woofer_H -180.txt", "Woofer_H10.txt", "mic 7.5.txt"); a
-// sign counts after a blank, "_" or a letter.
+// The number a file name ends in ("Woofer_H -180.txt", "Woofer_H10.txt", "mic 7.5.txt"), also
+// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"); a sign counts after a blank,
+// "_" or a letter.
 bool NumberEndingName(const std::string& Path, double& Value) {
-  const std::string name = ExtractFileNameNoExt(Path);
+  std::string name = ExtractFileNameNoExt(Path);
+  for (std::string_view unit : {"degrees", "degree", "deg", "\xC2\xB0", "\xB0"}) {
+    if (name.size() <= unit.size() || !EqualText(std::string_view(name).substr(name.size() - unit.size()), unit))
+      continue;
+    name.resize(name.size() - unit.size());
+    while (!name.empty() && (name.back() == ' ' || name.back() == '_')) name.pop_back();
+    break;
+  }
   size_t b = name.size();
   while (b > 0 && (std::isdigit(static_cast<unsigned char>(name[b - 1])) || name[b - 1] == '.')) --b;
   while (b < name.size() && name[b] == '.') ++b;  // "Take 3.": the point ends the name

@@ -292,6 +292,19 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   g.List.GetYRange(y);
   EXPECT_EQ(y, (TRange{-180, 180}));
 
+  // The unit of the angle may follow the number.
+  for (const char* unit : {"deg", " deg", "_deg", "\xC2\xB0", "Degrees"}) {
+    SCOPED_TRACE(unit);
+    files.clear();
+    for (double a : angles) files.push_back({"Spk_" + Num(a) + unit + ".frd", "Freq dB deg\n" + ResponseText(12, 0)});
+    Imported deg = ImportFiles(files);
+    Windows dw;
+    ApplyWithoutTarget(deg, dw);
+    ASSERT_EQ(dw.kinds, std::vector<int32_t>{gwk_Contour});
+    EXPECT_EQ(ParamValues(dw.Contour(0)->List), angles);
+    EXPECT_FALSE(deg[0].Settings->HasWarnings());
+  }
+
   // Names that give no angle: the rows get default values, and a warning says so.
   files.clear();
   for (const char* name : {"front.txt", "side.txt", "rear.txt"}) files.push_back({name, "Freq dB deg\n" + ResponseText(12, 0)});
