@@ -144,24 +144,74 @@ bool NumberEndingName(const std::string& Path, double& Value) {
   return r.ec == std::errc() && r.ptr == name.data() + e && std::isfinite(Value);
 }
 
-// Curves of a series of files, one curve each, whose names all end in distinct numbers take
-// those numbers as their y parameter (the angle of "..._H -180.txt" .. "..._H 170.txt").
+// The numbers in a file's name, in order ("Spk_H30_V-10" 30, -10); a sign counts as in
+// NumberEndingName.
+std::vector<double> NumbersInName(const std::string& Path) {
+  const std::string name = ExtractFileNameNoExt(Path);
+  std::vector<double> out;
+  const auto digit = [&name](size_t i) { return i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); };
+  for (size_t i = 0; i < name.size();) {
+    if (!digit(i)) {
+      ++i;
+      continue;
+    }
+    size_t b = i, e = i;
+    while (digit(e)) ++e;
+    if (e + 1 < name.size() && name[e] == '.' && digit(e + 1))
+      for (++e; digit(e);) ++e;
+    if (b > 0 && (name[b - 1] == '-' || name[b - 1] == '+') &&
+        (b == 1 || name[b - 2] == ' ' || name[b - 2] == '_' || std::isalpha(static_cast<unsigned char>(name[b - 2]))))
+      --b;
+    const char* first = name.data() + b + (name[b] == '+' ? 1 : 0);
+    double v = 0.0;
+    if (std::from_chars(first, name.data() + e, v).ec == std::errc() && std::isfinite(v)) out.push_back(v);
+    i = e;
+  }
+  return out;
+}
+
+bool AllDistinct(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  for (size_t i = 1; i < Values.size(); ++i)
+    if (SameValueRel(1e-12, Values[i - 1], Values[i])) return false;
+  return true;
+}
+
+// Curves of a series of files, one curve each, take the numbers their names end in as their y
+// parameter where those are distinct (the angle of "..._H -180.txt" .. "..._H 170.txt"), else
+// the one number that differs from name to name where all other numbers stay the same
+// ("Spk_H30_V0.txt", "Spk_H40_V0.txt").
 bool ParamsFromFileNames(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List) {
   if (DataSets.size() < 2 || static_cast<int32_t>(DataSets.size()) != List.GetCount()) return false;
   std::vector<double> numbers;
+  bool ending = true;
   for (const TWekDataSetBase* d : DataSets) {
     const TWekCtrlImport& s = *d->Settings;
     const int32_t axis = s.Graph.ParamAsYAxis;
-    double v = 0.0;
     if (s.SourceKind != sk_File || d->NumberOfCurves() != 1 || axis < 0 || axis >= CurveParamDateIndex ||
-        s.IsParamKeyGiven(axis) || !NumberEndingName(s.FileName, v))
+        s.IsParamKeyGiven(axis))
       return false;
+    double v = 0.0;
+    ending = ending && NumberEndingName(s.FileName, v);
     numbers.push_back(v);
   }
-  std::vector<double> sorted = numbers;
-  std::sort(sorted.begin(), sorted.end());
-  for (size_t i = 1; i < sorted.size(); ++i)
-    if (SameValueRel(1e-12, sorted[i - 1], sorted[i])) return false;
+  if (!ending || !AllDistinct(numbers)) {
+    std::vector<std::vector<double>> all;
+    for (const TWekDataSetBase* d : DataSets) all.push_back(NumbersInName(d->Settings->FileName));
+    const size_t n = all[0].size();
+    if (n == 0 || std::any_of(all.begin(), all.end(), [n](const std::vector<double>& A) { return A.size() != n; }))
+      return false;
+    int64_t varying = -1;
+    for (size_t k = 0; k < n; ++k) {
+      if (std::all_of(all.begin(), all.end(), [&](const std::vector<double>& A) { return A[k] == all[0][k]; }))
+        continue;
+      if (varying >= 0) return false;  // two numbers change: which one is the angle is unknown
+      varying = static_cast<int64_t>(k);
+    }
+    if (varying < 0) return false;
+    for (size_t j = 0; j < all.size(); ++j) numbers[j] = all[j][static_cast<size_t>(varying)];
+    if (!AllDistinct(numbers)) return false;
+  }
   for (int32_t j = 0; j < List.GetCount(); ++j) {
     TCurveDataGraph& c = *List.GetCurve(j);
     c.ExtParams.ParamValues[static_cast<size_t>(c.ExtParams.YParamIndex)] = numbers[static_cast<size_t>(j)];

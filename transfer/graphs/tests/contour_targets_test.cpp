@@ -292,11 +292,12 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   g.List.GetYRange(y);
   EXPECT_EQ(y, (TRange{-180, 180}));
 
-  // The unit of the angle may follow the number.
-  for (const char* unit : {"deg", " deg", "_deg", "\xC2\xB0", "Degrees"}) {
+  // The unit of the angle may follow the number; other numbers of the name that stay the same
+  // may follow it too.
+  for (const char* unit : {"deg", " deg", "_deg", "\xC2\xB0", "Degrees", "_V0", "deg hor 2024-03-01"}) {
     SCOPED_TRACE(unit);
     files.clear();
-    for (double a : angles) files.push_back({"Spk_" + Num(a) + unit + ".frd", "Freq dB deg\n" + ResponseText(12, 0)});
+    for (double a : angles) files.push_back({"Spk2_H" + Num(a) + unit + ".frd", "Freq dB deg\n" + ResponseText(12, 0)});
     Imported deg = ImportFiles(files);
     Windows dw;
     ApplyWithoutTarget(deg, dw);
@@ -305,16 +306,21 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
     EXPECT_FALSE(deg[0].Settings->HasWarnings());
   }
 
-  // Names that give no angle: the rows get default values, and a warning says so.
-  files.clear();
-  for (const char* name : {"front.txt", "side.txt", "rear.txt"}) files.push_back({name, "Freq dB deg\n" + ResponseText(12, 0)});
-  Imported unnamed = ImportFiles(files);
-  FakeContour u;
-  TWekContour t(true, static_cast<int64_t>(u.Stamp));
-  for (TWekDataSetBase* d : unnamed.Refs()) t.AddDataSet(d);
-  Transfer(t);
-  ASSERT_EQ(u.List.GetCount(), 3);
-  EXPECT_TRUE(unnamed[0].Settings->HasWarnings());
+  // Names that give no angle, or two numbers that change together: the rows get default
+  // values, and a warning says so.
+  for (std::vector<std::string> names : {std::vector<std::string>{"front.txt", "side.txt", "rear.txt"},
+                                         {"H0_V0_1.txt", "H10_V10_1.txt", "H20_V20_1.txt"}}) {
+    SCOPED_TRACE(names[0]);
+    files.clear();
+    for (const std::string& name : names) files.push_back({name, "Freq dB deg\n" + ResponseText(12, 0)});
+    Imported unnamed = ImportFiles(files);
+    FakeContour u;
+    TWekContour t(true, static_cast<int64_t>(u.Stamp));
+    for (TWekDataSetBase* d : unnamed.Refs()) t.AddDataSet(d);
+    Transfer(t);
+    ASSERT_EQ(u.List.GetCount(), 3);
+    EXPECT_TRUE(unnamed[0].Settings->HasWarnings());
+  }
 }
 
 TEST(ContourTargets, CreatedFromDataSets) {
