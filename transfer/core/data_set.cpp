@@ -112,6 +112,8 @@ bool SameTo6Digits(double A, double B) {
 bool IsInvalidImportValue(double V) { return IsInvalid(V); }
 
 bool IsLogSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift) {
+  // a point at 0 Hz before the axis (the DC value of an impedance, a response's first bin)
+  if (!X.empty() && (Scaled ? X[0] * Stretch + Shift : X[0]) == 0.0) X = X.subspan(1);
   const size_t n = X.size();
   if (n < 9) return false;
   // Eight stretches between nine points spread over the axis: their mean steps of the

@@ -83,10 +83,10 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   FSetThisRun.assign(ImportCtrlKeyCount, false);
   bool guess = false;
   // A spectrum from 0 Hz (the bins of a DFT) whose heading or name says it is over frequency is
-  // guessed as one from above 0; without them an abscissa from 0 may be an index, a time or an
-  // angle.
-  const bool fromDc =
-      AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && !heading.TimeAbscissa && heading.FrequencyAbscissa;
+  // guessed as one from above 0, and so is a log-spaced frequency axis after a point at 0 Hz;
+  // without them an abscissa from 0 may be an index, a time or an angle.
+  const bool fromDc = AbscRange.Min == 0.0 && AbscRange.Max > 0.0 && !heading.TimeAbscissa &&
+                      (heading.FrequencyAbscissa || (LogSpacedAbscissa && AbscRange.Max > 1.0));
   // Dates read as the abscissa make a date abscissa unless the settings decide otherwise.
   const bool dated = DatedAbscissa && !HasLogTable() && !IsKeyGiven(wk_Data_IsDateAbscissa) &&
                      !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != dom_Time);

@@ -564,6 +564,9 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
        df_LeveldB_Phase, dbl_SoundPressure, 1},
       {"driver.txt", Rows(" ", [&](double F) { return std::vector<double>{std::abs(driver(F)), std::arg(driver(F)) * 57.2957795}; }),
        df_Ampl_Phase, dbl_Impedance10, 1},
+      // a point at 0 Hz first (the driver's DC resistance) leaves the axis log-spaced
+      {"dc.txt", "0 6.2 0\n" + Rows(" ", [&](double F) { return std::vector<double>{std::abs(driver(F)), std::arg(driver(F)) * 57.2957795}; }),
+       df_Ampl_Phase, dbl_Impedance10, 1},
       {"driver.dat", ERows([&](double F) { return std::vector<double>{std::abs(driver(F)) / 2.0, std::arg(driver(F)) * 40.0}; }),
        df_Ampl_Phase, dbl_Impedance10, 1},
       // kept: a wrapped phase, two levels, a level beside distortion in dB, parts within +-5 or
@@ -603,6 +606,9 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
     narrow.push_back(1000.0 * std::pow(1.02, i));
   }
   EXPECT_TRUE(IsLogSpaced(logAxis, false, 1.0, 0.0));
+  std::vector<double> fromDc{0.0};
+  fromDc.insert(fromDc.end(), logAxis.begin(), logAxis.end());
+  EXPECT_TRUE(IsLogSpaced(fromDc, false, 1.0, 0.0));
   EXPECT_FALSE(IsLogSpaced(linAxis, false, 1.0, 0.0));
   EXPECT_FALSE(IsLogSpaced(narrow, false, 1.0, 0.0));
   EXPECT_FALSE(IsLogSpaced(std::span<const double>(logAxis).first(8), false, 1.0, 0.0));
