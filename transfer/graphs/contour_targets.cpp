@@ -117,9 +117,15 @@ bool ParamsDistinct(const TCurveDataListBase& List) {
   return true;
 }
 
+// Whether a sign stands before the number at B of a name: after a blank, "_" or a letter, or
+// first ("H-30", "hor -30", "-30"; not the "-" of a date or a range).
+bool SignCounts(const std::string& Name, size_t B) {
+  return B > 0 && (Name[B - 1] == '-' || Name[B - 1] == '+') &&
+         (B == 1 || Name[B - 2] == ' ' || Name[B - 2] == '_' || std::isalpha(static_cast<unsigned char>(Name[B - 2])));
+}
+
 // The number a file name ends in ("Woofer_H -180.txt", "Woofer_H10.txt", "mic 7.5.txt"), also
-// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"); a sign counts after a blank,
-// "_" or a letter.
+// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"), with its sign.
 bool NumberEndingName(const std::string& Path, double& Value) {
   std::string name = ExtractFileNameNoExt(Path);
   for (std::string_view unit : {"degrees", "degree", "deg", "\xC2\xB0", "\xB0"}) {
@@ -135,17 +141,14 @@ bool NumberEndingName(const std::string& Path, double& Value) {
   size_t e = name.size();
   while (e > b && name[e - 1] == '.') --e;
   if (b == e) return false;
-  if (b > 0 && (name[b - 1] == '-' || name[b - 1] == '+') &&
-      (b == 1 || name[b - 2] == ' ' || name[b - 2] == '_' || std::isalpha(static_cast<unsigned char>(name[b - 2]))))
-    --b;
+  if (SignCounts(name, b)) --b;
   const char* first = name.data() + b;
   if (*first == '+') ++first;
   const auto r = std::from_chars(first, name.data() + e, Value);
   return r.ec == std::errc() && r.ptr == name.data() + e && std::isfinite(Value);
 }
 
-// The numbers in a file's name, in order ("Spk_H30_V-10" 30, -10); a sign counts as in
-// NumberEndingName.
+// The numbers in a file's name, in order, with their signs ("Spk_H30_V-10": 30, -10).
 std::vector<double> NumbersInName(const std::string& Path) {
   const std::string name = ExtractFileNameNoExt(Path);
   std::vector<double> out;
@@ -159,9 +162,7 @@ std::vector<double> NumbersInName(const std::string& Path) {
     while (digit(e)) ++e;
     if (e + 1 < name.size() && name[e] == '.' && digit(e + 1))
       for (++e; digit(e);) ++e;
-    if (b > 0 && (name[b - 1] == '-' || name[b - 1] == '+') &&
-        (b == 1 || name[b - 2] == ' ' || name[b - 2] == '_' || std::isalpha(static_cast<unsigned char>(name[b - 2]))))
-      --b;
+    if (SignCounts(name, b)) --b;
     const char* first = name.data() + b + (name[b] == '+' ? 1 : 0);
     double v = 0.0;
     if (std::from_chars(first, name.data() + e, v).ec == std::errc() && std::isfinite(v)) out.push_back(v);
