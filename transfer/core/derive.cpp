@@ -31,6 +31,13 @@ void ScoreValueUnit(int32_t U, int32_t Scores[5]) {
   }
 }
 
+// An abscissa that reads as time in seconds where nothing names it: from 0, or from a little
+// before it (an impulse response with the samples before its arrival; no frequency lies below 0,
+// and an axis centred on 0 is left alone), to at most a second.
+bool TimeLikeAbscissa(const TRange& R) {
+  return (R.Min == 0.0 && R.Max <= 1.0) || (R.Min < 0.0 && -R.Min < R.Max && R.Max <= 1.0);
+}
+
 }  // namespace
 
 bool TWekCtrlImport::Settable(int32_t Key) const {
@@ -124,13 +131,13 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
     }
     NormalizeDataSettings();
   }
-  // An abscissa from 0 over at most a second that nothing names (nor makes: a single column's
-  // step given) is time, as the x axis takes it: a signal of real values, which the transforms
-  // then take as a time response.
+  // An abscissa that looks like time that nothing names (nor makes: a single column's step
+  // given) is time, as the x axis takes it: a signal of real values, which the transforms then
+  // take as a time response.
   if (!guess && !dated && !headingTime && !HasLogTable() && !Data.IsComplex && !IsKeyGiven(wk_Data_Domain) &&
       !IsKeyGiven(wk_SingleColDataType) && !IsKeyGiven(wk_Data_IsDateAbscissa) &&
-      !IsKeyGiven(wk_Graph_xAxis_Units) && !IsKeyGiven(wk_Graph_xAxis_Legend) && AbscRange.Min == 0.0 &&
-      AbscRange.Max > 0.0 && AbscRange.Max <= 1.0) {
+      !IsKeyGiven(wk_Graph_xAxis_Units) && !IsKeyGiven(wk_Graph_xAxis_Legend) && AbscRange.Max > 0.0 &&
+      TimeLikeAbscissa(AbscRange)) {
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
     SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
     NormalizeDataSettings();
@@ -325,7 +332,7 @@ void TWekCtrlImport::GuessAbscissaUnit(const TRange& R) {
   if ((Data.IsComplex && R.Min > 0.0) || R.Max - R.Min >= 1000.0) {
     x.Units = ut_Frequency;
     if (prefs.Default_xRange_Enabled) x.Type = prefs.Default_xAxisType;
-  } else if (!Data.IsComplex && R.Min == 0.0 && R.Max <= R.Min + 1.0) {
+  } else if (!Data.IsComplex && TimeLikeAbscissa(R)) {
     x.Units = ut_Time;
   }
 }

@@ -452,6 +452,11 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
       // Milliseconds and microseconds too (the import scales the column to seconds).
       {"Time(ms) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
       {"Time [\xC2\xB5s] Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
+      // without a heading: from 0, or from a little before it, over at most a second
+      {"", {0, 0.5}, dom_Time, df_Real, ut_Time},
+      {"", {-0.01, 0.5}, dom_Time, df_Real, ut_Time},
+      {"", {-0.5, 0.5}, dom_Other, df_None, ut_SCI},
+      {"", {-0.01, 2}, dom_Other, df_None, ut_SCI},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.Head) + "0 0.1\n0.5 -0.2\n1 0.3\n";
