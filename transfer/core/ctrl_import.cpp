@@ -89,6 +89,10 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
   std::vector<std::string> words;
   std::string w;
   bool afterDigit = false;
+  // Within brackets after a number ("[ 0.13 V at 1 m]", "(2.83 V, 1 m)"): the words of a
+  // condition, as "2.83V" is one.
+  int depth = 0;
+  bool numberInBrackets = false;
   auto flush = [&]() {
     if (!w.empty()) {
       if (!afterDigit)
@@ -102,7 +106,8 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
   for (size_t i = 0; i < S.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(S[i]);
     if (std::isalpha(c)) {
-      if (w.empty()) afterDigit = i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]));
+      if (w.empty())
+        afterDigit = (i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]))) || (depth > 0 && numberInBrackets);
       w += static_cast<char>(std::tolower(c));
     } else if (S.substr(i, 2) == "\xC2\xB5" || S.substr(i, 2) == "\xCE\xBC") {  // micro sign, Greek mu
       w += 'u';
@@ -119,6 +124,15 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
       i += d - 1;
     } else {
       flush();
+      if (c == '[' || c == '(') {
+        ++depth;
+        numberInBrackets = false;
+      } else if ((c == ']' || c == ')') && depth > 0) {
+        --depth;
+        numberInBrackets = false;
+      } else if (depth > 0 && std::isdigit(c)) {
+        numberInBrackets = true;
+      }
     }
   }
   flush();
@@ -513,6 +527,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         auto texts = std::make_shared<THeadingKind::TTexts>();
         k = HeadingOf(*heading, above, texts->Angles);
         texts->Line = StripHeadMarks(*heading);
+        if (above) texts->Above = StripHeadMarks(*above);
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
       }
@@ -625,9 +640,10 @@ std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width) {
   return {};
 }
 
-std::string HeadingCurveName(std::string_view Heading) {
+std::string HeadingCurveName(std::string_view Heading, bool Named) {
   const std::string_view h = TrimHeadingItem(Heading);
   if (h.empty()) return {};
+  if (Named) return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
   // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]").
   bool number = false;
   for (size_t i = 0; i < h.size() && !number; ++i) {

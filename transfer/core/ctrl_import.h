@@ -61,6 +61,9 @@ struct THeadingKind {
   struct TTexts {
     std::string Line;                 // comment marks and blanks around stripped
     std::vector<std::string> Angles;  // each of Angles as written: "0 deg", "10°", "H20", "On-Axis"
+    // The head line before the heading, stripped likewise: over pairs of frequency and value
+    // columns it may name each pair ("On Axis", "Listening Window", ...).
+    std::string Above;
   };
   std::shared_ptr<const TTexts> Texts;
   int32_t DataLine = -1;
@@ -75,7 +78,9 @@ std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::str
 std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width);
 // A column's heading as the name of its curve, in UTF-8; empty for a heading that only names a
 // unit or the quantity ("dB", "SPL [dB]", "Magnitude", "Phase (deg)"), which tells no curve apart.
-std::string HeadingCurveName(std::string_view Heading);
+// Named: the text names its curve whatever its words (a line of names over pairs of columns:
+// "Sound Power" there is a curve's name).
+std::string HeadingCurveName(std::string_view Heading, bool Named = false);
 // Fills the sampling fields of K from the head of Lines (the lines before the first sample).
 void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K);
 // A polar table's first row of numbers holding the angles of the columns below it, with an

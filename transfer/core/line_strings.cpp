@@ -578,6 +578,89 @@ size_t ItemCountEstimate(std::string_view Text, bool Tabs) {
 }
 
 }  // namespace
+namespace {
+
+bool IsDigitByte(char C) { return C >= '0' && C <= '9'; }
+
+// Item as a number in groups of three digits after the first one to three, with Group between
+// them ("12,126", "-1,034.91"): the number of marks, 0 when it is no such number. Fraction:
+// the item goes on with the other decimal mark and digits.
+size_t ThousandGroups(std::string_view Item, char Group, bool& Fraction) {
+  size_t i = !Item.empty() && Item[0] == '-' ? 1 : 0;
+  const size_t first = i;
+  while (i < Item.size() && IsDigitByte(Item[i])) ++i;
+  if (i == first || i - first > 3) return 0;
+  size_t groups = 0;
+  while (i + 3 < Item.size() && Item[i] == Group && IsDigitByte(Item[i + 1]) && IsDigitByte(Item[i + 2]) &&
+         IsDigitByte(Item[i + 3])) {
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return 0;
+  Fraction = false;
+  if (i == Item.size()) return groups;
+  const char decimal = Group == ',' ? '.' : ',';
+  if (Item[i] != decimal || i + 1 == Item.size()) return 0;
+  for (size_t k = i + 1; k < Item.size(); ++k)
+    if (!IsDigitByte(Item[k])) return 0;
+  Fraction = true;
+  return groups;
+}
+
+std::string_view TabItem(std::string_view Field) {
+  while (!Field.empty() && (Field.front() == ' ' || Field.front() == '\r')) Field.remove_prefix(1);
+  while (!Field.empty() && (Field.back() == ' ' || Field.back() == '\r')) Field.remove_suffix(1);
+  return Field;
+}
+
+}  // namespace
+
+char GroupMarkOfTabRow(std::string_view Line) {
+  if (Line.find('\t') == std::string_view::npos || Line.find(',') == std::string_view::npos ||
+      Line.find('.') == std::string_view::npos)
+    return 0;
+  for (size_t b = 0; b <= Line.size();) {
+    size_t e = Line.find('\t', b);
+    if (e == std::string_view::npos) e = Line.size();
+    const std::string_view item = TabItem(Line.substr(b, e - b));
+    bool fraction = false;
+    for (const char g : {',', '.'})
+      if (ThousandGroups(item, g, fraction) > 0 && fraction) return g;
+    b = e + 1;
+  }
+  return 0;
+}
+
+void UngroupThousands(TStringVector& Lines) {
+  char group = 0;
+  for (const std::string& l : Lines)
+    if ((group = GroupMarkOfTabRow(l)) != 0) break;
+  if (group == 0) return;
+  for (std::string& l : Lines) {
+    if (l.find('\t') == std::string::npos || l.find(group) == std::string::npos) continue;
+    std::string out;
+    out.reserve(l.size());
+    for (size_t b = 0; b <= l.size();) {
+      size_t e = l.find('\t', b);
+      if (e == std::string::npos) e = l.size();
+      const std::string_view field(l.data() + b, e - b);
+      const std::string_view item = TabItem(field);
+      bool fraction = false;
+      if (ThousandGroups(item, group, fraction) > 0) {
+        out.append(field.data(), static_cast<size_t>(item.data() - field.data()));
+        for (const char c : item)
+          if (c != group) out += c;
+        out.append(item.data() + item.size(), static_cast<size_t>(field.data() + field.size() - (item.data() + item.size())));
+      } else {
+        out.append(field);
+      }
+      if (e < l.size()) out += '\t';
+      b = e + 1;
+    }
+    l = std::move(out);
+  }
+}
+
 
 bool SplitBlankSeparatedNumbers(std::string_view Field, std::vector<std::string_view>& Parts) {
   Parts.clear();

@@ -290,6 +290,14 @@ void SemicolonColumnsToTabs(TStringVector& Lines);
 // comma then is a decimal comma, as in tab columns).
 bool IsBlankDecimalCommaRow(std::string_view Line);
 void BlankDecimalCommaRowsToTabs(TStringVector& Lines);
+// Rows of tab-separated columns whose numbers group their thousands ("1,034.91" or "1.034,91",
+// as a scanner's exports write frequencies): the mark that groups them in an item of the
+// line, ',' or '.', else 0. Items are the tab fields, blanks around them taken off.
+char GroupMarkOfTabRow(std::string_view Line);
+// Where any tab row groups thousands so, every number of the tab rows written in groups of
+// three digits with that mark loses the marks ("12,126" is twelve thousand there, not twelve,
+// and "1,034.91" becomes "1034.91"; "1.034,91" becomes "1034,91"), so that each reads whole.
+void UngroupThousands(TStringVector& Lines);
 // The numbers of a tab field that blanks separate ("85.3 120" in "20\t85.3 120", as some
 // tools write the columns after the first): true, with Parts, when the field holds two or
 // more plain numbers and nothing else. A field of words ("Left SPL") stays one item.

@@ -120,6 +120,9 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
         Out.push_back(v);
       }
     } else if (!item.empty()) {
+      // A number grouped in thousands ("1,034.91"): the text of its file is read whole, where
+      // an item of whole thousands ("12,126") is read with its groups as well.
+      if (tabs && item.find(',') != std::string_view::npos && item.find('.') != std::string_view::npos) return false;
       if (!ReadPlainItem(item, v)) return false;
       Out.push_back(v);
     }
@@ -331,6 +334,17 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   In.seekg(static_cast<std::streamoff>(endStart));
   In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
   tail.resize(static_cast<size_t>(In.gcount()));
+  // A text that groups thousands is read whole: its rows of whole thousands ("12,126") may
+  // stand in the run, which read them as decimals (see UngroupThousands).
+  const auto grouped = [](std::string_view T) {
+    for (size_t b = 0; b < T.size();) {
+      const size_t e = std::min(T.find('\n', b), T.size());
+      if (GroupMarkOfTabRow(T.substr(b, e - b)) != 0) return true;
+      b = e + 1;
+    }
+    return false;
+  };
+  if (grouped(head) || grouped(tail)) return giveUp();
   // Rows of the run between the two parts of text, read directly only.
   const size_t skipped = runLines - kTokenisedRunLines - kRunEndLines;
   int32_t anchorId = 0;
@@ -564,6 +578,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SemicolonColumnsToTabs(plain);
   BlankDecimalCommaRowsToTabs(plain);
+  UngroupThousands(plain);
   AngleRowToHeading(plain);
   plain = SplitAtSemicolons(std::move(plain));
   Lines.clear();
@@ -769,12 +784,19 @@ void TWekDataSetText::ReadTextData() {
     ReadSamples();
   } else {
     ReadColumns();
-    LeaveOutColumnsOfNoCurve();
-    // A directivity heading names the curves by their angles, also over pairs of columns.
+    const bool pairs = LeaveOutColumnsOfNoCurve();
+    // A directivity heading names the curves by their angles, also over pairs of columns;
+    // other names over the pairs ("On Axis", "Listening Window", ...) name them too.
     const THeadingKind& h = Settings->ColumnHeading();
     if (FUnderHeading && h.Texts && h.Texts->Angles.size() == static_cast<size_t>(ColumnCount)) {
       ColumnNames.clear();
       for (const std::string& a : h.Texts->Angles) ColumnNames.push_back(HeadingCurveName(a));
+    } else if (FUnderHeading && h.Texts && pairs) {
+      const std::vector<std::string> names = HeadingColumns(h.Texts->Above, static_cast<size_t>(ColumnCount));
+      if (!names.empty() && std::none_of(names.begin(), names.end(), [](const std::string& N) { return StartsNumber(N); })) {
+        ColumnNames.clear();
+        for (const std::string& n : names) ColumnNames.push_back(HeadingCurveName(n, true));
+      }
     }
     CheckColumnNames();
   }
@@ -784,9 +806,9 @@ void TWekDataSetText::ReadTextData() {
       if (!IsInvalidImportValue(x)) x *= Settings->Heading.AbscissaScale;
 }
 
-void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
+bool TWekDataSetText::LeaveOutColumnsOfNoCurve() {
   const TWekCtrlImport& s = *Settings;
-  if (ColumnBase || PointCount < 2 || (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format))) return;
+  if (ColumnBase || PointCount < 2 || (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format))) return false;
   auto erase = [this](size_t C) {
     ValueColumns.erase(ValueColumns.begin() + static_cast<std::ptrdiff_t>(C));
     if (C < ColumnNames.size()) ColumnNames.erase(ColumnNames.begin() + static_cast<std::ptrdiff_t>(C));
@@ -814,6 +836,7 @@ void TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     erase(ValueColumns.size() - 1);
     Note("Column of group delay left out: it is no phase");
   }
+  return pairs;
 }
 
 int32_t TWekDataSetText::LineNoOf(int32_t Index) const {

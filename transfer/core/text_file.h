@@ -100,7 +100,8 @@ class TWekDataSetText : public TWekDataSetBase {
   void ReadSamples();
   void ReadLogFile();
   // Leaves out value columns that repeat the abscissa and a last column headed as group delay.
-  void LeaveOutColumnsOfNoCurve();
+  // True when it left out repeated abscissae (the columns were pairs of abscissa and value).
+  bool LeaveOutColumnsOfNoCurve();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

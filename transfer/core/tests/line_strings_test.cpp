@@ -314,6 +314,27 @@ TEST(LineTokeniser, AShortLineTakesLittleMemory) {
   EXPECT_EQ(Tok("").AllocatedBytes(), sizeof(TWekLineStrings));
 }
 
+// Tab rows that group thousands ("1,034.91", "1.034,91"): each grouped number, and one of
+// whole thousands ("12,126", "12.126"), loses its group marks; without such a row a comma
+// stays a decimal comma, and rows of other separators stay as they are.
+TEST(LineTokeniser, ThousandsGroupedInTabRowsReadWhole) {
+  const struct {
+    TStringVector In, Out;
+  } cases[] = {
+      {{"\"Frequency [Hz]\"\t\"SPL\"", "999.756\t92.5", "1,034.91\t92.1", "12,126 \t 92.3", "-1,000,000\t1"},
+       {"\"Frequency [Hz]\"\t\"SPL\"", "999.756\t92.5", "1034.91\t92.1", "12126 \t 92.3", "-1000000\t1"}},
+      {{"20,5\t47,5", "1.034,91\t92,1", "12.126\t92,3"}, {"20,5\t47,5", "1034,91\t92,1", "12126\t92,3"}},
+      {{"20,5\t47,5", "12,126\t92,3"}, {"20,5\t47,5", "12,126\t92,3"}},
+      {{"1,034.91\t92.1", "12,126 92,3", "1,2345\t5", "12,126.5.5\t1"},
+       {"1034.91\t92.1", "12,126 92,3", "1,2345\t5", "12,126.5.5\t1"}},
+  };
+  for (const auto& c : cases) {
+    TStringVector lines = c.In;
+    UngroupThousands(lines);
+    EXPECT_EQ(lines, c.Out) << c.In[1];
+  }
+}
+
 TEST(LineTokeniser, SemicolonSplit) {
   const TStringVector in{"1.5;2.5", "a 'x;y' [p;q];b", "  ; whole; line", "end;", "no semicolon here"};
   const TStringVector expected{"1.5", "2.5", "a 'x;y' [p;q]", "b", "  ; whole; line", "end", "", "no semicolon here"};

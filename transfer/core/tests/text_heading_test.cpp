@@ -91,6 +91,7 @@ std::string QuoteItems(const std::string& Text) {
 
 std::vector<double> LevelPhase(double F) { return {Level(F), Phase(F)}; }
 std::vector<double> OhmAndPhase(double F) { return {Ohm(F), OhmPhase(F)}; }
+std::vector<double> LevelOnly(double F) { return {Level(F)}; }
 
 // A directivity table: one level column per angle.
 std::string Directivity(const std::string& Head, int Columns, const std::string& Sep = " ") {
@@ -183,6 +184,12 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        ut_Resistance, ut_Frequency},
       {"w.frd", "* Woofer_2.83V_1m\n" + ERows(LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
        ut_Pressure, ut_Frequency},
+      // the drive and the distance in brackets, their numbers apart from the units: conditions, not
+      // the level's unit (a level in dB at a voltage is a sound pressure level)
+      {"m.txt", "Frequency [Hz]\tSound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]\n" + Rows("\t", LevelOnly),
+       df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Freq (Hz), Level (dB) (2.83 V, 1 m)\n" + Rows(",", LevelOnly), df_LeveldB, dbl_SoundPressure,
+       dom_Frequency, ut_Pressure, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
@@ -778,6 +785,70 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
   }
 }
 
+// The same scanner's other exports: a name over each pair instead of an angle ("On Axis",
+// "Listening Window", ... "Sound Power", "DI offset"), the pairs' units with the drive
+// voltage and distance in brackets, tabs inside the quotes and "Pessure" spelt as the scanner's
+// software writes it, and frequencies to six digits in groups of thousands, "11,756" where the
+// tenths are 0. The names name the curves (also "Sound Power", which a heading of its own
+// would not); the levels are sound pressure levels; "11,756" is eleven thousand hertz and more,
+// also where the rows are read directly.
+TEST(TextHeading, NamesOverPairsNameTheCurves) {
+  const std::vector<std::string> names{"On Axis",        "Listening Window",     "Early Reflections", "Sound Power",
+                                       "Sound Power DI", "Early Reflections DI", "DI offset"};
+  const std::string unit = "\"Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]\"";
+  std::string head = "\"CEA2034\"\n";
+  for (size_t k = 0; k < names.size(); ++k) head += (k ? "\t\t\"" : "\"") + names[k] + "\"";
+  head += "\n";
+  for (size_t k = 0; k < names.size(); ++k) head += (k ? "\t" : "") + std::string("\"Frequency [Hz]\"\t") + unit;
+  head += "\n";
+  std::vector<double> freqs;
+  std::string rows;
+  for (int i = 0; i < 40; ++i) {
+    char f[32], l[32];
+    // six digits (11756 and 20000 whole numbers of hertz)
+    std::snprintf(f, sizeof f, "%.6g", Freq(i));
+    freqs.push_back(std::strtod(f, nullptr));
+    std::string grouped = f;
+    const size_t point = std::min(grouped.find('.'), grouped.size());
+    if (point > 3) grouped.insert(point - 3, ",");
+    for (size_t k = 0; k < names.size(); ++k) {
+      std::snprintf(l, sizeof l, "%.4f", Level(Freq(i)) - 3.0 * static_cast<double>(k));
+      rows += (k ? "\t" : "") + grouped + "\t" + l;
+    }
+    rows += "\n";
+  }
+  ASSERT_NE(rows.find("\n11,756\t"), std::string::npos);
+  ASSERT_NE(rows.find("\n1,"), std::string::npos);
+  const std::string text = head + rows;
+  const auto sets = ImportFile("CEA2034.txt", text);
+  ASSERT_EQ(sets.size(), 1u);
+  TWekDataSetText& d = *sets[0];
+  const TWekCtrlImport& s = *d.Settings;
+  EXPECT_EQ(s.Data.Format, df_LeveldB);
+  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+  EXPECT_EQ(s.Data.BaseUnit, ut_Pressure);
+  ASSERT_EQ(d.NumberOfCurves(), 7);
+  ASSERT_EQ(d.PointCount, 40);
+  for (size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), names[k]);
+    EXPECT_NEAR(d.ValueColumns[k][39], Level(Freq(39)) - 3.0 * static_cast<double>(k), 1e-4);
+  }
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(d.Abscissa[static_cast<size_t>(i)], freqs[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(DirectReadingDifference(head, rows), "");
+  // rows of whole thousands only, after one grouped row: thousands either way
+  std::string thousands;
+  for (int k = 2; k < 20; ++k) thousands += std::to_string(k) + ",000\t" + std::to_string(80 + k) + "\n";
+  const std::string first = "Frequency [Hz]\tSPL [dB]\n1,000.5\t80\n";
+  EXPECT_EQ(ImportFile("t.txt", first + thousands)[0]->Abscissa[1], 2000.0);
+  EXPECT_EQ(DirectReadingDifference(first, thousands), "");
+  // a line over the pairs that names fewer of them than there are, or is a title, names none
+  std::string fewer = text;
+  fewer.replace(fewer.find("\t\t\"DI offset\""), std::string("\t\t\"DI offset\"").size(), "");
+  const auto other = ImportFile("CEA2034.txt", fewer);
+  ASSERT_EQ(other.size(), 1u);
+  for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
+}
+
 // A decaying tone, as a recorder or a measurement program writes its samples.
 double Sample(int I) { return 0.8 * std::exp(-I / 900.0) * std::sin(I * 0.05) + 1e-7; }
 
@@ -938,6 +1009,8 @@ TEST(TextHeading, ColumnOfSamplesReadDirectly) {
   }
   std::filesystem::remove(p);
 }
+
+
 
 
 }  // namespace
