@@ -719,6 +719,24 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
   }
 }
 
+// The head of a near-field scanner's export: the quoted title, the quoted names over the pairs
+// of columns (two tabs apart), and each pair's quoted headings, the frequency's and Unit.
+std::string PairExportHead(const std::string& Title, const std::vector<std::string>& Names, const std::string& Unit,
+                           const std::string& Eol) {
+  std::string head = "\"" + Title + "\"" + Eol;
+  for (size_t k = 0; k < Names.size(); ++k) head += (k ? "\t\t\"" : "\"") + Names[k] + "\"";
+  head += Eol;
+  for (size_t k = 0; k < Names.size(); ++k) head += (k ? "\t" : "") + std::string("\"Frequency [Hz]\"\t\"") + Unit + "\"";
+  return head + Eol;
+}
+
+// Settings of sound pressure levels in dB.
+void ExpectSoundPressureLevels(const TWekCtrlImport& S) {
+  EXPECT_EQ(S.Data.Format, df_LeveldB);
+  EXPECT_EQ(S.Data.DataKind.DBLevelType, dbl_SoundPressure);
+  EXPECT_EQ(S.Data.BaseUnit, ut_Pressure);
+}
+
 // The export of a near-field scanner: a quoted title, quoted angles over pairs of columns
 // ("On-Axis", "10°", "-10°", ... "180°", two tabs apart), the pairs' headings, then one
 // frequency and level pair per angle on every row, CR LF, and thousands in "1,034.91".
@@ -738,13 +756,10 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
     for (size_t k = point; k > 3; k -= 3) t.insert(k - 3, ",");
     return t;
   };
-  std::string text = "\"Directivity horizontal\"\r\n";
-  for (size_t k = 0; k < angles.size(); ++k)
-    text += (k ? "\t\t\"" : "\"") + (k ? std::to_string(static_cast<int>(angles[k])) + "\xB0" : "On-Axis") + "\"";
-  text += "\r\n";
-  for (size_t k = 0; k < angles.size(); ++k)
-    text += (k ? "\t" : "") + std::string("\"Frequency [Hz]\"\t\"Sound Pressure Level [dB]  / [2.83V 1m] \"");
-  text += "\r\n";
+  std::vector<std::string> names;
+  for (const double a : angles) names.push_back(a != 0.0 ? std::to_string(static_cast<int>(a)) + "\xB0" : "On-Axis");
+  std::string text =
+      PairExportHead("Directivity horizontal", names, "Sound Pressure Level [dB]  / [2.83V 1m] ", "\r\n");
   std::vector<double> freqs;
   std::vector<std::vector<double>> levels(angles.size());
   for (int i = 0; i < 40; ++i) {
@@ -762,9 +777,7 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
   ASSERT_EQ(sets.size(), 1u);
   TWekDataSetText& d = *sets[0];
   const TWekCtrlImport& s = *d.Settings;
-  EXPECT_EQ(s.Data.Format, df_LeveldB);
-  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
-  EXPECT_EQ(s.Data.BaseUnit, ut_Pressure);
+  ExpectSoundPressureLevels(s);
   EXPECT_EQ(s.Graph.Axes[1].Units, ut_Degree);
   ASSERT_EQ(d.NumberOfCurves(), 36);
   ASSERT_EQ(d.PointCount, 40);
@@ -795,12 +808,7 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
 TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const std::vector<std::string> names{"On Axis",        "Listening Window",     "Early Reflections", "Sound Power",
                                        "Sound Power DI", "Early Reflections DI", "DI offset"};
-  const std::string unit = "\"Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]\"";
-  std::string head = "\"CEA2034\"\n";
-  for (size_t k = 0; k < names.size(); ++k) head += (k ? "\t\t\"" : "\"") + names[k] + "\"";
-  head += "\n";
-  for (size_t k = 0; k < names.size(); ++k) head += (k ? "\t" : "") + std::string("\"Frequency [Hz]\"\t") + unit;
-  head += "\n";
+  const std::string head = PairExportHead("CEA2034", names, "Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]", "\n");
   std::vector<double> freqs;
   std::string rows;
   for (int i = 0; i < 40; ++i) {
@@ -823,10 +831,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const auto sets = ImportFile("CEA2034.txt", text);
   ASSERT_EQ(sets.size(), 1u);
   TWekDataSetText& d = *sets[0];
-  const TWekCtrlImport& s = *d.Settings;
-  EXPECT_EQ(s.Data.Format, df_LeveldB);
-  EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
-  EXPECT_EQ(s.Data.BaseUnit, ut_Pressure);
+  ExpectSoundPressureLevels(*d.Settings);
   ASSERT_EQ(d.NumberOfCurves(), 7);
   ASSERT_EQ(d.PointCount, 40);
   for (size_t k = 0; k < names.size(); ++k) {
