@@ -1,9 +1,11 @@
 // RIFF WAVE files as impulse responses, opened through libsndfile (its default
 // scaling: integer samples become doubles in [-1, 1)); plain integer and float
-// samples are read here with the same conversion. Each channel is one curve.
+// samples are read here with the same conversion, also where "fmt " follows "data",
+// which libsndfile refuses. Each channel is one curve.
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -87,6 +89,48 @@ DataChunk findData(ToluFile& F) {
     at += 8 + int64_t{size} + (size & 1);  // chunks are padded to even lengths
   }
   return {};
+}
+
+// The format of plain samples from the chunks themselves, for a file libsndfile does not
+// open: some writers put "fmt " after "data". False for any other file, or other samples.
+bool plainFormatOf(ToluFile& F, SF_INFO& Info) {
+  const DataChunk data = findData(F);
+  uint8_t head[12];
+  if (data.At < 0 || !F.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0) return false;
+  int64_t at = 12;
+  for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
+    uint8_t c[8];
+    if (!F.ReadAt(at, c, sizeof c)) return false;
+    uint32_t size = 0;
+    std::memcpy(&size, c + 4, 4);
+    if (std::memcmp(c, "fmt ", 4) == 0) {
+      uint8_t f[26] = {};
+      if (size < 16 || !F.ReadAt(at + 8, f, std::min<uint32_t>(size, sizeof f))) return false;
+      uint16_t tag = 0, channels = 0, align = 0, bits = 0;
+      uint32_t rate = 0;
+      std::memcpy(&tag, f, 2);
+      std::memcpy(&channels, f + 2, 2);
+      std::memcpy(&rate, f + 4, 4);
+      std::memcpy(&align, f + 12, 2);
+      std::memcpy(&bits, f + 14, 2);
+      if (tag == 0xFFFE && size >= 26) std::memcpy(&tag, f + 24, 2);  // the sub-format's first two bytes
+      int sub = 0;
+      if (tag == 1)
+        sub = bits == 8 ? SF_FORMAT_PCM_U8 : bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24
+                                                                         : bits == 32 ? SF_FORMAT_PCM_32 : 0;
+      else if (tag == 3)
+        sub = bits == 32 ? SF_FORMAT_FLOAT : bits == 64 ? SF_FORMAT_DOUBLE : 0;
+      if (sub == 0 || channels == 0 || rate == 0 || align != channels * (bits / 8)) return false;
+      Info = SF_INFO{};
+      Info.format = SF_FORMAT_WAV | sub;
+      Info.channels = channels;
+      Info.samplerate = static_cast<int>(std::min<uint32_t>(rate, INT32_MAX));
+      Info.frames = std::min<int64_t>(data.Size, F.Size() - data.At) / align;
+      return true;
+    }
+    at += 8 + int64_t{size} + (size & 1);
+  }
+  return false;
 }
 
 // Whether the bytes from At are whole chunks up to the end of the file (the last one's
@@ -216,10 +260,11 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   H.DataOffset = 0;
 
   const SndFile snd(H.FullPath);
-  if (!snd.Get()) return 1;
-  const int64_t channels = snd.Info.channels;
-  const int64_t frames = framesOf(F, snd.Info, H.Comment);
-  const double rate = snd.Info.samplerate;
+  SF_INFO info = snd.Info;
+  if (!snd.Get() && !plainFormatOf(F, info)) return 1;
+  const int64_t channels = info.channels;
+  const int64_t frames = framesOf(F, info, H.Comment);
+  const double rate = info.samplerate;
   if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
   if (frames > F.Size() * 8 / kMinBitsPerSample / channels) return 1;
@@ -238,13 +283,16 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
 
 int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   SndFile snd(H.FullPath);
+  SF_INFO info = snd.Info;
   const int64_t c = Out.M, n = Out.N;
-  if (!snd.Get() || snd.Info.channels != c) return 0;
+  if ((!snd.Get() && !plainFormatOf(F, info)) || info.channels != c) return 0;
   int64_t delivered = 0;
-  const TPlain plain = plainKind(snd.Info);
-  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, snd.Info.frames > 0 ? std::min(n, snd.Info.frames) : n, Out) : -1;
+  const TPlain plain = plainKind(info);
+  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, info.frames > 0 ? std::min(n, info.frames) : n, Out) : -1;
   if (plainFrames >= 0) {
     delivered = plainFrames * c;
+  } else if (!snd.Get()) {
+    return 0;
   } else if (c == 1) {
     delivered = sf_read_double(snd.Get(), Out.Values, n);
   } else {

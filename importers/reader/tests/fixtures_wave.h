@@ -32,6 +32,7 @@ struct TWave {
   std::optional<uint32_t> RiffSize;     // the RIFF size field as written
   std::vector<TRiffChunk> BeforeFmt, BeforeData, AfterData;
   int64_t CutBytes = 0;                 // bytes cut off the end of the file
+  bool FmtAfterData = false;            // "fmt " after "data" (and its pad byte), before AfterData
   // Sample of channel c at frame i, in [-1, 1).
   std::function<double(int64_t i, int c)> Sample = [](int64_t i, int c) {
     return ((i * 7 + c * 3) % 64 - 32) / 64.0;
@@ -85,13 +86,14 @@ inline std::vector<uint8_t> Make(const TWave& W) {
   TBytes b;
   b.AddText("RIFF").Add<uint32_t>(0).AddText("WAVE");
   for (const TRiffChunk& c : W.BeforeFmt) AddChunk(b, c);
-  AddChunk(b, {"fmt ", fmt.B});
+  if (!W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B});
   for (const TRiffChunk& c : W.BeforeData) AddChunk(b, c);
   b.AddText("data").Add(dataBytes);
   b.B.reserve(b.Size() + static_cast<size_t>(W.Frames * W.Channels * bytes));
   for (int64_t i = 0; i < W.Frames; ++i)
     for (int c = 0; c < W.Channels; ++c) AddSample(b, W, W.Sample(i, c));
-  if (!W.AfterData.empty() && b.Size() % 2) b.Add<uint8_t>(0);
+  if ((W.FmtAfterData || !W.AfterData.empty()) && b.Size() % 2) b.Add<uint8_t>(0);
+  if (W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B});
   for (const TRiffChunk& c : W.AfterData) AddChunk(b, c);
   b.At<uint32_t>(4, W.RiffSize.value_or(static_cast<uint32_t>(b.Size() - 8)));
   b.Resize(b.Size() - static_cast<size_t>(std::min<int64_t>(W.CutBytes, static_cast<int64_t>(b.Size()))));

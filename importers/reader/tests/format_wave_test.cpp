@@ -169,6 +169,15 @@ TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
       {"last frame cut", [](TWave& w) { w.Bits = 24, w.Channels = 2, w.Frames = 301, w.CutBytes = 4; }, 300, true},
       {"last frame cut, data size 0",
        [](TWave& w) { w.Bits = 24, w.Channels = 2, w.Frames = 301, w.CutBytes = 4, w.DataSize = 0; }, 300, true},
+      // "fmt " after "data", which libsndfile refuses
+      {"fmt after data", [](TWave& w) { w.FmtAfterData = true; }},
+      {"fmt after odd data, unsigned 8", [](TWave& w) { w.FmtAfterData = true, w.Bits = 8, w.Frames = 299; }, 299},
+      {"fmt after data, extensible float 4 channels and chunks",
+       [&](TWave& w) {
+         w.FmtAfterData = w.Extensible = w.Float = true, w.Channels = 4;
+         w.BeforeData = {info};
+         w.AfterData = {chunk("smpl", 36)};
+       }},
   };
   for (const Case& k : cases) {
     TWave w;
