@@ -454,9 +454,11 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
     return true;
   };
   size_t count = 0;
-  const bool counted = items([&count](std::string_view) {
+  // An item holding ";" is split there into lines of their own (SplitAtSemicolons): such a
+  // file goes to the tokeniser whole.
+  const bool counted = items([&count](std::string_view Item) {
     if (++count % (size_t{1} << 16) == 0) PollAbort();  // an abort ends the import
-    return true;
+    return Item.find(';') == std::string_view::npos;
   });
   if (!counted || count <= kTokenisedRunLines + kRunEndLines) return false;
   // The last run of plain numbers, to the line's end, is read into the array; the items before

@@ -684,6 +684,8 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
       // a file of one line is comma text, an item a line: read as a run of one-number rows
       {"one line of numbers", oneLine, true, "DesktopCheckWithLinkFilter=false\nSingleColDataType=JustAbsc\n"},
       {"one line of numbers, no column mode", oneLine + "\r\n", true},
+      // an item holding ";" is two lines of their own: the tokeniser takes the file
+      {"one line with a semicolon in its head", "2,5 2;7 " + oneLine, false},
       {"trailing blank line", NumberLines(50, " ", false) + "\n", true},
       {"trailing blanks, tabs and crlf", NumberLines(50, "\t", false, "\r\n") + "  \r\n\t\r\n\r\n \t", true},
       {"text after trailing blank lines", NumberLines(50, " ", false) + "\n\nend\n", true},
