@@ -786,18 +786,20 @@ void TWekDataSetText::ReadTextData() {
     ReadSamples();
   } else {
     ReadColumns();
-    const bool pairs = LeaveOutColumnsOfNoCurve();
+    const int32_t period = LeaveOutColumnsOfNoCurve();
     // A directivity heading names the curves by their angles, also over pairs of columns;
-    // other names over the pairs ("On Axis", "Listening Window", ...) name them too.
+    // other names over the groups ("On Axis", "Listening Window", ...) name them too (each
+    // the first of its group's value columns: a level beside its phase).
     const THeadingKind& h = Settings->ColumnHeading();
     if (FUnderHeading && h.Texts && h.Texts->Angles.size() == static_cast<size_t>(ColumnCount)) {
       ColumnNames.clear();
       for (const std::string& a : h.Texts->Angles) ColumnNames.push_back(HeadingCurveName(a));
-    } else if (FUnderHeading && h.Texts && pairs) {
-      const std::vector<std::string> names = HeadingColumns(h.Texts->Above, static_cast<size_t>(ColumnCount));
+    } else if (FUnderHeading && h.Texts && period > 0) {
+      const size_t values = static_cast<size_t>(period - 1);
+      const std::vector<std::string> names = HeadingColumns(h.Texts->Above, static_cast<size_t>(ColumnCount) / values);
       if (!names.empty() && std::none_of(names.begin(), names.end(), [](const std::string& N) { return StartsNumber(N); })) {
-        ColumnNames.clear();
-        for (const std::string& n : names) ColumnNames.push_back(HeadingCurveName(n, true));
+        ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
+        for (size_t k = 0; k < names.size(); ++k) ColumnNames[k * values] = HeadingCurveName(names[k], true);
       }
     }
     CheckColumnNames();
@@ -808,9 +810,9 @@ void TWekDataSetText::ReadTextData() {
       if (!IsInvalidImportValue(x)) x *= Settings->Heading.AbscissaScale;
 }
 
-bool TWekDataSetText::LeaveOutColumnsOfNoCurve() {
+int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
   const TWekCtrlImport& s = *Settings;
-  if (ColumnBase || PointCount < 2 || (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format))) return false;
+  if (ColumnBase || PointCount < 2 || (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format))) return 0;
   auto erase = [this](size_t C) {
     ValueColumns.erase(ValueColumns.begin() + static_cast<std::ptrdiff_t>(C));
     if (C < ColumnNames.size()) ColumnNames.erase(ColumnNames.begin() + static_cast<std::ptrdiff_t>(C));
@@ -818,15 +820,22 @@ bool TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     ColumnCapacity = ColumnCount;
   };
   // Exports that give every curve its own abscissa column ("Frequency", level, "Frequency",
-  // level, ...) on the same abscissa: every second value column repeats the first column.
+  // level, ...; or "Frequency", level, phase, ...) on the same abscissa: every second (third)
+  // value column repeats the first column.
   const size_t n = ValueColumns.size();
-  bool pairs = n >= 3 && n % 2 == 1;
-  for (size_t c = 1; pairs && c < n; c += 2)
-    pairs = ValueColumns[c].size() >= static_cast<size_t>(PointCount) &&
-            std::equal(Abscissa.begin(), Abscissa.begin() + PointCount, ValueColumns[c].begin());
-  if (pairs) {
-    for (size_t c = n - 1; c > 1; c -= 2) erase(c - 1);
-    Note("Columns repeating the abscissa, left out: " + std::to_string(n / 2));
+  const auto repeatsEvery = [&](size_t Period) {
+    if (n < 2 * Period - 1 || n % Period != Period - 1) return false;
+    for (size_t c = Period - 1; c < n; c += Period)
+      if (ValueColumns[c].size() < static_cast<size_t>(PointCount) ||
+          !std::equal(Abscissa.begin(), Abscissa.begin() + PointCount, ValueColumns[c].begin()))
+        return false;
+    return true;
+  };
+  const int32_t period = repeatsEvery(2) ? 2 : repeatsEvery(3) ? 3 : 0;
+  if (period > 0) {
+    const size_t p = static_cast<size_t>(period);
+    for (size_t k = n / p; k > 0; --k) erase(k * p - 1);
+    Note("Columns repeating the abscissa, left out: " + std::to_string(n / p));
   }
   // Coherence (0 .. 1) has no place among the level's columns either.
   if (s.ColumnHeading().Coherence && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
@@ -838,7 +847,7 @@ bool TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     erase(ValueColumns.size() - 1);
     Note("Column of group delay left out: it is no phase");
   }
-  return pairs;
+  return period;
 }
 
 int32_t TWekDataSetText::LineNoOf(int32_t Index) const {

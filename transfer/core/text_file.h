@@ -100,8 +100,9 @@ class TWekDataSetText : public TWekDataSetBase {
   void ReadSamples();
   void ReadLogFile();
   // Leaves out value columns that repeat the abscissa and a last column headed as group delay.
-  // True when it left out repeated abscissae (the columns were pairs of abscissa and value).
-  bool LeaveOutColumnsOfNoCurve();
+  // The period of the repeated abscissae it left out: 2 where the columns were pairs of
+  // abscissa and value, 3 for triples (abscissa, level, phase), else 0.
+  int32_t LeaveOutColumnsOfNoCurve();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

@@ -854,6 +854,53 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
 }
 
+// Level and phase of several measurements side by side, each with its own frequency column
+// ("Frequency", level, phase, "Frequency", level, phase, ...), under names over the groups or
+// without: one curve of level and phase per group, named by the names above.
+TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
+  const auto groups = [](int Count) {
+    return [Count](double F) {
+      std::vector<double> v;
+      for (int k = 0; k < Count; ++k) {
+        if (k > 0) v.push_back(F);
+        v.push_back(Level(F) - 3.0 * k);
+        v.push_back(Phase(F) - 10.0 * k);
+      }
+      return v;
+    };
+  };
+  std::string tabs = "\"On Axis\"\t\t\t\"Left\"\t\t\t\"Sound Power\"\n";
+  for (int k = 0; k < 3; ++k) tabs += std::string(k ? "\t" : "") + "Frequency [Hz]\tSPL [dB]\tPhase [deg]";
+  const std::string rows = Rows("\t", groups(3));
+  std::string csv;
+  for (int k = 0; k < 2; ++k) csv += std::string(k ? "," : "") + "Freq(Hz),SPL(dB),Phase(deg)";
+  const struct {
+    const char* Name;
+    std::string Text;
+    int Curves;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"m.txt", tabs + "\n" + rows, 3, {"On Axis", "Left", "Sound Power"}},
+      {"m.csv", csv + "\n" + Rows(",", groups(2)), 2, {"", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.NumberOfCurves(), c.Curves);
+    for (int k = 0; k < c.Curves; ++k) {
+      EXPECT_EQ(d.HeadingName(k), c.Names[static_cast<size_t>(k)]);
+      EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(2 * k)][7], Level(Freq(7)) - 3.0 * k, 1e-5);
+      EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(2 * k + 1)][7], Phase(Freq(7)) - 10.0 * k, 1e-5);
+    }
+    ASSERT_FALSE(d.Settings->Messages().empty());
+    EXPECT_EQ(d.Settings->Messages()[0].Text, "Columns repeating the abscissa, left out: " + std::to_string(c.Curves - 1));
+  }
+  EXPECT_EQ(DirectReadingDifference(tabs + "\n", rows), "");
+}
+
 // A decaying tone, as a recorder or a measurement program writes its samples.
 double Sample(int I) { return 0.8 * std::exp(-I / 900.0) * std::sin(I * 0.05) + 1e-7; }
 
