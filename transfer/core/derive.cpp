@@ -152,7 +152,9 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
 
 void TWekCtrlImport::ApplyHeadingAngles(int32_t Columns) {
   const std::vector<double>& a = ColumnHeading().Angles;
-  if (a.empty() || static_cast<int32_t>(a.size()) != Columns || Data.IsComplex) return;
+  // one angle a curve: a column each, or a pair of columns each (level and phase)
+  const int32_t perCurve = Data.IsComplex || ColumnHeading().Phase ? 2 : 1;
+  if (a.empty() || static_cast<int32_t>(a.size()) * perCurve != Columns) return;
   for (int32_t i = 0; i < CurveParamCount; ++i)
     if (IsParamKeyGiven(i)) return;
   if (IsKeyGiven(wk_Param_Coord_Type) || IsKeyGiven(wk_Graph_Param_AsYAxis)) return;

@@ -791,11 +791,11 @@ void TWekDataSetText::ReadTextData() {
     // other names over the groups ("On Axis", "Listening Window", ...) name them too (each
     // the first of its group's value columns: a level beside its phase).
     const THeadingKind& h = Settings->ColumnHeading();
-    if (FUnderHeading && h.Texts && h.Texts->Angles.size() == static_cast<size_t>(ColumnCount)) {
-      ColumnNames.clear();
-      for (const std::string& a : h.Texts->Angles) ColumnNames.push_back(HeadingCurveName(a));
+    const size_t values = period == 3 ? 2 : 1;
+    if (FUnderHeading && h.Texts && h.Texts->Angles.size() * values == static_cast<size_t>(ColumnCount)) {
+      ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
+      for (size_t k = 0; k < h.Texts->Angles.size(); ++k) ColumnNames[k * values] = HeadingCurveName(h.Texts->Angles[k]);
     } else if (FUnderHeading && h.Texts && period > 0) {
-      const size_t values = static_cast<size_t>(period - 1);
       const std::vector<std::string> names = HeadingColumns(h.Texts->Above, static_cast<size_t>(ColumnCount) / values);
       if (!names.empty() && std::none_of(names.begin(), names.end(), [](const std::string& N) { return StartsNumber(N); })) {
         ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());

@@ -855,8 +855,9 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
 }
 
 // Level and phase of several measurements side by side, each with its own frequency column
-// ("Frequency", level, phase, "Frequency", level, phase, ...), under names over the groups or
-// without: one curve of level and phase per group, named by the names above.
+// ("Frequency", level, phase, "Frequency", level, phase, ...), under names or angles over the
+// groups or without: one curve of level and phase per group, named by the names above, at its
+// angle where they are angles.
 TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
   const auto groups = [](int Count) {
     return [Count](double F) {
@@ -874,14 +875,19 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
   const std::string rows = Rows("\t", groups(3));
   std::string csv;
   for (int k = 0; k < 2; ++k) csv += std::string(k ? "," : "") + "Freq(Hz),SPL(dB),Phase(deg)";
+  // a directivity series with its phase: the angles over the groups
+  std::string angles = "\"On-Axis\"\t\t\t\"10\xB0\"\t\t\t\"-10\xB0\"\n";
+  for (int k = 0; k < 3; ++k) angles += std::string(k ? "\t" : "") + "Frequency [Hz]\tSPL [dB]\tPhase [deg]";
   const struct {
     const char* Name;
     std::string Text;
     int Curves;
     std::vector<std::string> Names;
+    std::vector<double> Angles;  // none: no directivity
   } cases[] = {
-      {"m.txt", tabs + "\n" + rows, 3, {"On Axis", "Left", "Sound Power"}},
-      {"m.csv", csv + "\n" + Rows(",", groups(2)), 2, {"", ""}},
+      {"m.txt", tabs + "\n" + rows, 3, {"On Axis", "Left", "Sound Power"}, {}},
+      {"m.csv", csv + "\n" + Rows(",", groups(2)), 2, {"", ""}, {}},
+      {"h.txt", angles + "\n" + rows, 3, {"On-Axis", "10\xC2\xB0", "-10\xC2\xB0"}, {0.0, 10.0, -10.0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -894,6 +900,14 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
       EXPECT_EQ(d.HeadingName(k), c.Names[static_cast<size_t>(k)]);
       EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(2 * k)][7], Level(Freq(7)) - 3.0 * k, 1e-5);
       EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(2 * k + 1)][7], Phase(Freq(7)) - 10.0 * k, 1e-5);
+      TCurveExtParamRec p;
+      InitCurveParamRec(p);
+      int32_t angular = 0;
+      d.Settings->FillCurveParams(k, p, angular);
+      if (!c.Angles.empty()) {
+        EXPECT_EQ(p.CoordSystem, cs_Spherical);
+        EXPECT_EQ(p.ParamValues[2], c.Angles[static_cast<size_t>(k)]);
+      }
     }
     ASSERT_FALSE(d.Settings->Messages().empty());
     EXPECT_EQ(d.Settings->Messages()[0].Text, "Columns repeating the abscissa, left out: " + std::to_string(c.Curves - 1));
