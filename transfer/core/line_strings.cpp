@@ -577,9 +577,6 @@ size_t ItemCountEstimate(std::string_view Text, bool Tabs) {
   return runs + 1;
 }
 
-}  // namespace
-namespace {
-
 bool IsDigitByte(char C) { return C >= '0' && C <= '9'; }
 
 // Item as a number in groups of three digits after the first one to three, with Group between
@@ -660,7 +657,6 @@ void UngroupThousands(TStringVector& Lines) {
     l = std::move(out);
   }
 }
-
 
 bool SplitBlankSeparatedNumbers(std::string_view Field, std::vector<std::string_view>& Parts) {
   Parts.clear();
