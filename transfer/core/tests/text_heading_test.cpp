@@ -846,7 +846,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const std::string first = "Frequency [Hz]\tSPL [dB]\n1,000.5\t80\n";
   EXPECT_EQ(ImportFile("t.txt", first + thousands)[0]->Abscissa[1], 2000.0);
   EXPECT_EQ(DirectReadingDifference(first, thousands), "");
-  // a line over the pairs that names fewer of them than there are, or is a title, names none
+  // a line over the pairs that names fewer of them than there are names none
   std::string fewer = text;
   fewer.replace(fewer.find("\t\t\"DI offset\""), std::string("\t\t\"DI offset\"").size(), "");
   const auto other = ImportFile("CEA2034.txt", fewer);
