@@ -127,6 +127,7 @@ class TForm_DynDrv : public TForm_Wek_Base, public IDynDrvThreadOwner, public IA
   const TDynDrvDerivation& Derivation() const { return FDerivation; }
   uint16_t VarySet() const { return FVarySet; }
   const TDynDrvCopySettings& CopySettings() const { return FCopySettings; }
+  using TForm_Wek_Base::CopySettings;  // the window's own settings from another window
   TQGraph_Curves* Graph1() const { return FGraph1; }
   TQGraph_Curves* Graph2() const { return FGraph2; }
   TQGListbox* Legends1() const { return FLegends1; }

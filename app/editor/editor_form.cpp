@@ -64,8 +64,6 @@ namespace {
 constexpr const char* SEditorSection = "Editor";
 constexpr int32_t EditorBlockVersion = 3;
 constexpr int32_t PlainTextLineWidth = 1000;
-// Stored documents beyond this are damaged data, not documents.
-constexpr int32_t MaxStoredDocumentBytes = 256 << 20;
 
 TEditorFileChooser& fileChooser() {
   static TEditorFileChooser c;

@@ -39,7 +39,6 @@ int gLayoutPage = 0;
 int gLayoutPrintingPage = 0;
 int gLayoutParaPage = 0;
 
-constexpr const char* kDefaultLayoutFont = "Verdana";
 constexpr const char* kDefaultTextFont = "Arial";
 
 QLabel* makeErrorPanel(QWidget* Parent) {

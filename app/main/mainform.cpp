@@ -80,8 +80,6 @@ const char* const SImportSiblingQuestion =
 namespace {
 using platform::UIServices;
 
-constexpr const char* SFormFilter = "KELO forms (*.kelf)|*.kelf";
-
 std::string folderOf(const std::string& Name) {
   std::string dir = std::filesystem::path(Name).parent_path().string();
   if (!dir.empty() && dir.back() != '/') dir += '/';

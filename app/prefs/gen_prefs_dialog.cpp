@@ -36,7 +36,7 @@ constexpr TColor kPalette[] = {0xFFFFFF, 0xF0F0F0, 0xD8D8D8, 0xC0C0C0, 0x808080,
 constexpr int kColumns = 8;
 constexpr int kSwatch = 20;
 constexpr int kPaletteCount = static_cast<int>(std::size(kPalette));
-constexpr int kMoreIndex = kPaletteCount;      // "..." opens the colour dialog
+// kPaletteCount: "..." opens the colour dialog
 constexpr int kNoneIndex = kPaletteCount + 1;  // no colour
 
 void drawNoColour(QPainter& p, const QRect& r) {

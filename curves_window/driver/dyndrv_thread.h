@@ -91,7 +91,6 @@ class TDynDrvThread : public TMyThread {
   bool Converged_ = false;
   double FitError_ = 0.0;
   bool IdlePending_ = false;
-  int32_t EntryIndex_ = 0;
 };
 
 }  // namespace kelo

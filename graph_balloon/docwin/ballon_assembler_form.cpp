@@ -48,7 +48,7 @@ TForm_BallonAssembler::TForm_BallonAssembler(TForm_Wek_Base* Window, TCalcTarget
 
   auto* plots = new QGroupBox("Contour-plot data", this);
   auto* pg = new QGridLayout(plots);
-  auto button = [this, plots, pg](int Row, const char* Name, const char* Text, const char* Label) {
+  auto button = [plots, pg](int Row, const char* Name, const char* Text, const char* Label) {
     auto* b = new QPushButton(Text, plots);
     b->setObjectName(Name);
     b->setAutoDefault(false);

@@ -663,7 +663,7 @@ void TForm_BallonGraph::ShowScanDialog() {
     auto* d = new TForm_BallonScan(this);
     ScanDialog_ = d;
     PlaceFormNextToControl(Panel_BkGround, d, 0);
-    d->SetCallbacks([this](TForm_BallonScan&) { ApplyScanSettings(); }, [this](TForm_BallonScan&) {});
+    d->SetCallbacks([this](TForm_BallonScan&) { ApplyScanSettings(); }, [](TForm_BallonScan&) {});
     std::string title;
     if (Graph_Contour->OnGetCaption) Graph_Contour->OnGetCaption(Graph_Contour, title);
     d->SetCaption(title.empty() ? windowTitle().toStdString() : title);
