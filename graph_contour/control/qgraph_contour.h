@@ -250,7 +250,8 @@ class TQGraph_Contour : public TQGraph_Marker,
   std::string OriginText() const override { return OriginText_; }
   void SetOriginText(const std::string& Text) { OriginText_ = Text; }
   void ForgetCurve(TCurveDataGraph* Curve) override { (void)Curve; }
-  bool IsProcessWindowBusy() const override;
+  bool IsProcessWindowBusy() const override;  // the marker graph's answer, for the curves
+  using TQGraph_Marker::IsProcessWindowBusy;
   const IGraphProcessWindow* ProcessWindow() const override;
 
   // ---------------------------------------------------------------- the curve dialogs' hosts

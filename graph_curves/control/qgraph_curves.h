@@ -312,7 +312,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   std::string OriginText() const override { return OriginText_; }
   void SetOriginText(const std::string& Text) { OriginText_ = Text; }
   void ForgetCurve(TCurveDataGraph* Curve) override;
-  bool IsProcessWindowBusy() const override;
+  bool IsProcessWindowBusy() const override;  // the marker graph's answer, for the curves
+  using TQGraph_Marker::IsProcessWindowBusy;
   const IGraphProcessWindow* ProcessWindow() const override;
   void OnCurvesVisibility() override {}
 
