@@ -610,22 +610,41 @@ std::string_view TabItem(std::string_view Field) {
   return Field;
 }
 
+// Item as a plain decimal with Mark: digits, Mark, digits ("85.3", "-0,25").
+bool IsPlainDecimal(std::string_view Item, char Mark) {
+  const size_t i = !Item.empty() && Item[0] == '-' ? 1 : 0;
+  const size_t m = Item.find(Mark, i);
+  if (m == std::string_view::npos || m == i || m + 1 == Item.size()) return false;
+  for (size_t k = i; k < Item.size(); ++k)
+    if (k != m && !IsDigitByte(Item[k])) return false;
+  return true;
+}
+
 }  // namespace
 
 char GroupMarkOfTabRow(std::string_view Line) {
   if (Line.find('\t') == std::string_view::npos || Line.find(',') == std::string_view::npos ||
       Line.find('.') == std::string_view::npos)
     return 0;
+  // Whole thousands with the mark ("1,250"), and a decimal with the other mark ("85.3"), for
+  // ',' and '.': a row holding both groups with the first.
+  bool whole[2] = {false, false}, decimal[2] = {false, false};
   for (size_t b = 0; b <= Line.size();) {
     size_t e = Line.find('\t', b);
     if (e == std::string_view::npos) e = Line.size();
     const std::string_view item = TabItem(Line.substr(b, e - b));
-    bool fraction = false;
-    for (const char g : {',', '.'})
-      if (ThousandGroups(item, g, fraction) > 0 && fraction) return g;
+    for (int k = 0; k < 2; ++k) {
+      const char g = k == 0 ? ',' : '.';
+      bool fraction = false;
+      if (ThousandGroups(item, g, fraction) > 0) {
+        if (fraction) return g;
+        whole[k] = true;
+      }
+      decimal[k] = decimal[k] || IsPlainDecimal(item, g);
+    }
     b = e + 1;
   }
-  return 0;
+  return whole[0] && decimal[1] ? ',' : whole[1] && decimal[0] ? '.' : 0;
 }
 
 void UngroupThousands(TStringVector& Lines) {

@@ -291,8 +291,9 @@ void SemicolonColumnsToTabs(TStringVector& Lines);
 bool IsBlankDecimalCommaRow(std::string_view Line);
 void BlankDecimalCommaRowsToTabs(TStringVector& Lines);
 // Rows of tab-separated columns whose numbers group their thousands ("1,034.91" or "1.034,91",
-// as a scanner's exports write frequencies): the mark that groups them in an item of the
-// line, ',' or '.', else 0. Items are the tab fields, blanks around them taken off.
+// as a scanner's exports write frequencies; or "1,250" beside "85.3", as a spreadsheet's
+// formatted columns are copied): the mark that groups them in an item of the line, ',' or
+// '.', else 0. Items are the tab fields, blanks around them taken off.
 char GroupMarkOfTabRow(std::string_view Line);
 // Where any tab row groups thousands so, every number of the tab rows written in groups of
 // three digits with that mark loses the marks ("12,126" is twelve thousand there, not twelve,

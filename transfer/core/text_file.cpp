@@ -85,6 +85,11 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   const std::string_view t = TrimView(Line);
   if (t.empty() || !BeginsLikeNumber(t)) return false;
   const bool tabs = t.find('\t') != std::string_view::npos;
+  // Tab rows holding both marks may group thousands ("1,034.91", "1,250" beside "85.3"): their
+  // text is read whole, where an item of whole thousands is read with its groups as well (see
+  // UngroupThousands).
+  if (tabs && std::memchr(t.data(), ',', t.size()) != nullptr && std::memchr(t.data(), '.', t.size()) != nullptr)
+    return false;
   const char* p = t.data();
   const char* const e = p + t.size();
   while (p < e) {
@@ -120,9 +125,6 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
         Out.push_back(v);
       }
     } else if (!item.empty()) {
-      // A number grouped in thousands ("1,034.91"): the text of its file is read whole, where
-      // an item of whole thousands ("12,126") is read with its groups as well.
-      if (tabs && item.find(',') != std::string_view::npos && item.find('.') != std::string_view::npos) return false;
       if (!ReadPlainItem(item, v)) return false;
       Out.push_back(v);
     }

@@ -314,9 +314,10 @@ TEST(LineTokeniser, AShortLineTakesLittleMemory) {
   EXPECT_EQ(Tok("").AllocatedBytes(), sizeof(TWekLineStrings));
 }
 
-// Tab rows that group thousands ("1,034.91", "1.034,91"): each grouped number, and one of
-// whole thousands ("12,126", "12.126"), loses its group marks; without such a row a comma
-// stays a decimal comma, and rows of other separators stay as they are.
+// Tab rows that group thousands ("1,034.91", "1.034,91", or "1,250" beside "85.3" in one row):
+// each grouped number, and one of whole thousands ("12,126", "12.126"), loses its group marks;
+// without such a row a comma stays a decimal comma, and rows of other separators stay as they
+// are.
 TEST(LineTokeniser, ThousandsGroupedInTabRowsReadWhole) {
   const struct {
     TStringVector In, Out;
@@ -327,6 +328,10 @@ TEST(LineTokeniser, ThousandsGroupedInTabRowsReadWhole) {
       {{"20,5\t47,5", "12,126\t92,3"}, {"20,5\t47,5", "12,126\t92,3"}},
       {{"1,034.91\t92.1", "12,126 92,3", "1,2345\t5", "12,126.5.5\t1"},
        {"1034.91\t92.1", "12,126 92,3", "1,2345\t5", "12,126.5.5\t1"}},
+      // a spreadsheet's formatted columns copied: whole thousands beside decimals of the other mark
+      {{"800\t85.3", "1,000\t86.1", "20,000\t-3.5"}, {"800\t85.3", "1000\t86.1", "20000\t-3.5"}},
+      {{"800\t85,3", "1.000\t86,1"}, {"800\t85,3", "1000\t86,1"}},
+      {{"1,250\t85", "1.250\t3"}, {"1,250\t85", "1.250\t3"}},
   };
   for (const auto& c : cases) {
     TStringVector lines = c.In;

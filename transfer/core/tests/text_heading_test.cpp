@@ -846,6 +846,19 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const std::string first = "Frequency [Hz]\tSPL [dB]\n1,000.5\t80\n";
   EXPECT_EQ(ImportFile("t.txt", first + thousands)[0]->Abscissa[1], 2000.0);
   EXPECT_EQ(DirectReadingDifference(first, thousands), "");
+  // a spreadsheet's third-octave table copied with its formatted frequencies ("1,250")
+  std::string octaves;
+  const double thirds[] = {500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500};
+  for (const double t : thirds) {
+    std::string f = std::to_string(static_cast<int>(t));
+    if (f.size() > 3) f.insert(f.size() - 3, ",");
+    octaves += f + "\t" + std::to_string(Level(t)).substr(0, 6) + "\n";
+  }
+  const auto third = ImportFile("thirds.txt", "Frequency\tLevel\n" + octaves);
+  ASSERT_EQ(third.size(), 1u);
+  ASSERT_EQ(third[0]->PointCount, 15);
+  for (size_t i = 0; i < 15; ++i) EXPECT_EQ(third[0]->Abscissa[i], thirds[i]) << i;
+  EXPECT_EQ(DirectReadingDifference("Frequency\tLevel\n", octaves), "");
   // a line over the pairs that names fewer of them than there are names none
   std::string fewer = text;
   fewer.replace(fewer.find("\t\t\"DI offset\""), std::string("\t\t\"DI offset\"").size(), "");
