@@ -24,6 +24,10 @@ namespace kelo {
 
 namespace {
 
+// A cell a short row does not reach, until the data set knows what its columns hold (see
+// ReadTextData).
+constexpr double MissingCellValue = -InvalidNumberValue;
+
 // Value I of a data line; non-finite numbers ("nan", "-inf") become the invalid marker, so the point is
 // dropped (and counted) when the data set is finished, never kept as 0.
 double ReadValue(const TWekLineStrings& L, int32_t I) {
@@ -92,6 +96,9 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     return false;
   const char* p = t.data();
   const char* const e = p + t.size();
+  // An empty cell (two commas, or two tabs, with nothing between) goes to the tokeniser, which
+  // keeps the cells after it in their columns.
+  bool comma = false;  // the last item ended at a comma
   while (p < e) {
     const char* q = p;
     double v = 0.0;
@@ -100,6 +107,7 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
       // "65,5" between blanks may be a decimal comma: such rows go to the tokeniser
       if (!tabs && q + 1 < e && *q == ',' && IsDecimalDigit(q[1]) && IsBlankDecimalCommaRow(t)) return false;
       Out.push_back(v);
+      comma = q < e && *q == ',';
       p = q + 1;
       continue;
     }
@@ -127,6 +135,10 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     } else if (!item.empty()) {
       if (!ReadPlainItem(item, v)) return false;
       Out.push_back(v);
+      comma = !tabs && q < e && *q == ',';
+    } else if (tabs ? q < e : q < e && *q == ',') {
+      if (tabs || comma) return false;
+      comma = true;
     }
     p = q + 1;
   }
@@ -789,12 +801,16 @@ void TWekDataSetText::ReadTextData() {
   } else {
     ReadColumns();
     const int32_t period = LeaveOutColumnsOfNoCurve();
+    if (const int32_t own = period == 0 ? OwnAbscissaPeriod() : 0; own > 0) SplitOwnAbscissae(own);
+    else ResolveMissingCells(FPositioned);
     // A directivity heading names the curves by their angles, also over pairs of columns;
     // other names over the groups ("On Axis", "Listening Window", ...) name them too (each
     // the first of its group's value columns: a level beside its phase).
     const THeadingKind& h = Settings->ColumnHeading();
     const size_t values = period == 3 ? 2 : 1;
-    if (FUnderHeading && h.Texts && h.Texts->Angles.size() * values == static_cast<size_t>(ColumnCount)) {
+    if (!SplitOff.empty()) {
+      // named as they were split
+    } else if (FUnderHeading && h.Texts && h.Texts->Angles.size() * values == static_cast<size_t>(ColumnCount)) {
       ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
       for (size_t k = 0; k < h.Texts->Angles.size(); ++k) ColumnNames[k * values] = HeadingCurveName(h.Texts->Angles[k]);
     } else if (FUnderHeading && h.Texts && period > 0) {
@@ -807,9 +823,15 @@ void TWekDataSetText::ReadTextData() {
     CheckColumnNames();
   }
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
-  if (Settings->ScalesHeadingAbscissa())
-    for (double& x : Abscissa)
-      if (!IsInvalidImportValue(x)) x *= Settings->Heading.AbscissaScale;
+  if (Settings->ScalesHeadingAbscissa()) {
+    const double scale = Settings->Heading.AbscissaScale;
+    const auto scaled = [scale](std::vector<double>& X) {
+      for (double& x : X)
+        if (!IsInvalidImportValue(x)) x *= scale;
+    };
+    scaled(Abscissa);
+    for (auto& set : SplitOff) scaled(set->Abscissa);
+  }
 }
 
 int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
@@ -850,6 +872,133 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     Note("Column of group delay left out: it is no phase");
   }
   return period;
+}
+
+void TWekDataSetText::ResolveMissingCells(bool Invalid) {
+  const double to = Invalid ? InvalidNumberValue : 0.0;
+  if (Invalid)
+    for (double& x : Abscissa)
+      if (x == MissingCellValue) x = to;
+  for (auto& col : ValueColumns)
+    for (double& v : col)
+      if (v == MissingCellValue) v = to;
+}
+
+int32_t TWekDataSetText::OwnAbscissaPeriod() const {
+  const TWekCtrlImport& s = *Settings;
+  const size_t n = ValueColumns.size();
+  if (ColumnBase || FSepAbscissaRead || s.DatedAbscissa || s.Interpreter.SkipFirstColumn || PointCount < 2 || n < 3 ||
+      (s.IsKeyGiven(wk_Data_Format) && IsComplexFormat(s.Data.Format)))
+    return 0;
+  const auto missing = [](double V) { return V == MissingCellValue || V == InvalidNumberValue; };
+  // An abscissa column: rising over the cells it has, which end with it.
+  const auto abscissaLike = [&](const double* X) {
+    int32_t have = 0;
+    double last = 0.0;
+    for (int32_t i = 0; i < PointCount; ++i) {
+      if (missing(X[i])) continue;
+      if (have > 0 && !(X[i] > last)) return false;
+      last = X[i];
+      ++have;
+    }
+    return have >= 2;
+  };
+  const auto lower = [](std::string T) {
+    for (char& c : T) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return T;
+  };
+  const THeadingKind& h = s.ColumnHeading();
+  const std::vector<std::string> items =
+      FUnderHeading && h.Texts ? HeadingColumns(h.Texts->Line, n + 1) : std::vector<std::string>();
+  for (const size_t p : {size_t{2}, size_t{3}}) {
+    if (n % p != p - 1) continue;
+    const size_t groups = (n + 1) / p;
+    bool rising = abscissaLike(Abscissa.data());
+    for (size_t g = 1; g < groups && rising; ++g) rising = abscissaLike(ValueColumns[g * p - 1].data());
+    if (!rising) continue;
+    // The heading names each group's abscissa as the first one ("X", "Y", "X", "Y")...
+    bool named = !items.empty() && !items[0].empty();
+    for (size_t c = 1; c <= n && named; ++c) named = (lower(items[c]) == lower(items[0])) == (c % p == 0);
+    if (named) return static_cast<int32_t>(p);
+    // ... or some group's cells end before the others'.
+    if (p != 2 || !items.empty()) continue;
+    int32_t ends[2] = {PointCount, 0};
+    for (size_t g = 0; g < groups; ++g) {
+      const double* X = g == 0 ? Abscissa.data() : ValueColumns[g * p - 1].data();
+      const double* Y = ValueColumns[g * p].data();
+      int32_t end = PointCount;
+      while (end > 0 && missing(X[end - 1]) && missing(Y[end - 1])) --end;
+      ends[0] = std::min(ends[0], end);
+      ends[1] = std::max(ends[1], end);
+    }
+    if (ends[0] < ends[1]) return 2;
+  }
+  return 0;
+}
+
+void TWekDataSetText::SplitOwnAbscissae(int32_t Period) {
+  const size_t p = static_cast<size_t>(Period), groups = (ValueColumns.size() + 1) / p;
+  // The names of the groups: a line above the heading naming each, the heading's names of
+  // their first value columns where these differ, else the source and the group's number.
+  std::vector<std::string> names(groups);
+  const THeadingKind& h = Settings->ColumnHeading();
+  if (FUnderHeading && h.Texts && !h.Texts->Above.empty()) {
+    for (size_t w = groups * p; w + p > groups * p && names[0].empty(); --w) {
+      const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
+      bool fits = !above.empty();
+      for (size_t c = 0; c < above.size() && fits; ++c) fits = above[c].empty() != (c % p == 0) && !StartsNumber(above[c]);
+      for (size_t g = 0; g < groups && fits; ++g) names[g] = HeadingCurveName(above[g * p], true);
+    }
+  }
+  if (names[0].empty() && ColumnNames.size() == ValueColumns.size()) {
+    std::vector<std::string> own(groups);
+    for (size_t g = 0; g < groups; ++g) own[g] = ColumnNames[g * p];
+    std::vector<std::string> sorted = own;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::find(own.begin(), own.end(), std::string()) == own.end() &&
+        std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+      names = std::move(own);
+  }
+  // named groups as a heading names curves (the file's name before), the others by number
+  const bool named = !names[0].empty();
+  if (!named)
+    for (size_t g = 0; g < groups; ++g) names[g] = ShortenPath(Settings->SourceName()) + ", " + std::to_string(g + 1);
+  std::vector<std::vector<double>> cols = std::move(ValueColumns);
+  std::vector<double> first = std::move(Abscissa);
+  const int32_t count = PointCount;
+  // Group G into Set: the rows where it has any cell, an empty one among them invalid.
+  const auto fill = [&](TWekDataSetText& Set, size_t G) {
+    const std::vector<double>& X = G == 0 ? first : cols[G * p - 1];
+    Set.Abscissa.clear();
+    Set.ValueColumns.assign(p - 1, std::vector<double>());
+    for (int32_t i = 0; i < count; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      bool any = X[k] != MissingCellValue;
+      for (size_t c = 0; c + 1 < p; ++c) any = any || cols[G * p + c][k] != MissingCellValue;
+      if (!any) continue;
+      Set.Abscissa.push_back(X[k] == MissingCellValue ? InvalidNumberValue : X[k]);
+      for (size_t c = 0; c + 1 < p; ++c) {
+        const double v = cols[G * p + c][k];
+        Set.ValueColumns[c].push_back(v == MissingCellValue ? InvalidNumberValue : v);
+      }
+    }
+    Set.PointCount = Set.Capacity = static_cast<int32_t>(Set.Abscissa.size());
+    Set.ColumnCount = Set.ColumnCapacity = static_cast<int32_t>(p - 1);
+    Set.ColumnNames.assign(named ? p - 1 : 0, std::string());
+    if (named) Set.ColumnNames[0] = names[G];
+    Set.CurveNames.clear();
+    if (!named) Set.CurveNames.push_back(names[G]);
+    Set.CheckColumnNames();
+  };
+  SplitOff.clear();
+  for (size_t g = 1; g < groups; ++g) {
+    auto set = std::make_unique<TWekDataSetText>(Settings->Files, Settings->DataSetNo);
+    set->Settings->Assign(*Settings, true);
+    fill(*set, g);
+    SplitOff.push_back(std::move(set));
+  }
+  fill(*this, 0);
+  Note("Groups of columns with abscissae of their own, read as data sets of their own: " + std::to_string(groups));
 }
 
 int32_t TWekDataSetText::LineNoOf(int32_t Index) const {
@@ -907,12 +1056,21 @@ void TWekDataSetText::ReadColumns() {
   const TWekInterpreterRec& in = Settings->Interpreter;
   int64_t q = 0;
   int32_t r = 0, firstData = -1;
+  // Cells of a spreadsheet's rows left empty keep the cells after them in their columns: the
+  // columns where any data line has a value are the table's, and a row's values go to them by
+  // the column each stood in (only where some row leaves one out).
+  std::vector<int32_t> rank;
   for (int32_t i = first; i <= last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
     if (q == 0) firstData = l.LineId();
     ++q;
     r = std::max(r, l.ValueCount());
+    for (int32_t v = 0; v < l.ValueCount(); ++v) {
+      const size_t c = static_cast<size_t>(l.Value(v).Column);
+      if (c >= rank.size()) rank.resize(c + 1, -1);
+      rank[c] = 0;
+    }
   }
   const int64_t tokenised = q;
   const size_t rows = FastWidth > 0 ? FastColumns[0].size() : 0;
@@ -921,7 +1079,21 @@ void TWekDataSetText::ReadColumns() {
   if (FastWidth > 0) {
     q += static_cast<int64_t>(fastEnd - fastBegin);
     r = std::max(r, FastWidth);
+    if (rank.size() < static_cast<size_t>(FastWidth)) rank.resize(static_cast<size_t>(FastWidth), -1);
+    std::fill(rank.begin(), rank.begin() + FastWidth, 0);
   }
+  int32_t occupied = 0;
+  for (int32_t& k : rank)
+    if (k == 0) k = occupied++;
+  bool positioned = false;
+  for (int32_t i = first; i <= last && !positioned; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.StartsWithData()) continue;
+    for (int32_t v = 0; v < l.ValueCount() && !positioned; ++v)
+      positioned = rank[static_cast<size_t>(l.Value(v).Column)] != v;
+  }
+  if (positioned) r = occupied;
+  FPositioned = positioned;
   const int32_t width = r;
   if (in.SkipFirstRow && q > 0) --q;
   if (in.SkipFirstColumn) --r;
@@ -934,7 +1106,7 @@ void TWekDataSetText::ReadColumns() {
   const int32_t s0 = in.SkipFirstColumn ? 1 : 0;
   // Whether every abscissa is a date (the direct rows hold numbers only).
   bool dated = !sep && q > 0 && (FastWidth == 0 || fastEnd == fastBegin);
-  if (FastWidth > 0 && !in.SkipFirstRow && tokenised == static_cast<int64_t>(fastBegin + (rows - fastEnd)) &&
+  if (FastWidth > 0 && !in.SkipFirstRow && !positioned && tokenised == static_cast<int64_t>(fastBegin + (rows - fastEnd)) &&
       q <= INT32_MAX && TokenisedRowsMatchFastColumns(first, last, fastBegin, fastEnd)) {
     // The block's data lines are the direct rows alone: their columns become the arrays.
     const size_t c0 = static_cast<size_t>(s0) + (sep ? 0u : 1u);
@@ -952,6 +1124,16 @@ void TWekDataSetText::ReadColumns() {
     AllocColumns(r);
     bool skip = in.SkipFirstRow;
     size_t p = 0;
+    // A value at position Pos of the table's columns, in point P.
+    const auto place = [&](int32_t Pos, double Value, size_t P) {
+      if (Pos < s0) return;
+      if (!sep && Pos == s0) {
+        Abscissa[P] = Value;
+        return;
+      }
+      const int32_t c = Pos - s0 - (sep ? 0 : 1);
+      if (c < r) ValueColumns[static_cast<size_t>(c)][P] = Value;
+    };
     // The direct rows come right after line FastAfterLine.
     bool fastDone = FastWidth == 0;
     const auto fastRows = [&] {
@@ -962,10 +1144,18 @@ void TWekDataSetText::ReadColumns() {
           continue;
         }
         if (p >= static_cast<size_t>(Capacity)) break;
+        if (positioned) {
+          for (int32_t c = 0; c < r; ++c) ValueColumns[static_cast<size_t>(c)][p] = MissingCellValue;
+          if (!sep) Abscissa[p] = MissingCellValue;
+          for (int32_t v = 0; v < FastWidth; ++v) place(rank[static_cast<size_t>(v)], FastColumns[static_cast<size_t>(v)][k], p);
+          ++p;
+          continue;
+        }
         int32_t v = s0, c = 0;
         if (!sep && v < FastWidth) Abscissa[p] = FastColumns[static_cast<size_t>(v++)][k];
         else if (!sep) Abscissa[p] = InvalidNumberValue;
         for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = FastColumns[static_cast<size_t>(v)][k];
+        for (; c < r; ++c) ValueColumns[static_cast<size_t>(c)][p] = MissingCellValue;
         ++p;
       }
     };
@@ -974,6 +1164,18 @@ void TWekDataSetText::ReadColumns() {
       if (!l.StartsWithData()) continue;
       if (skip) {
         skip = false;
+      } else if (p < static_cast<size_t>(Capacity) && positioned) {
+        // every cell of the table empty until the row gives it
+        for (int32_t c = 0; c < r; ++c) ValueColumns[static_cast<size_t>(c)][p] = MissingCellValue;
+        if (!sep) Abscissa[p] = MissingCellValue;
+        bool datedRow = false;
+        for (int32_t v = 0; v < l.ValueCount(); ++v) {
+          const int32_t pos = rank[static_cast<size_t>(l.Value(v).Column)];
+          place(pos, ReadValue(l, v), p);
+          if (!sep && pos == s0) datedRow = l.Value(v).Kind == ik_Date || l.Value(v).Kind == ik_DateTime;
+        }
+        dated = dated && datedRow;
+        ++p;
       } else if (p < static_cast<size_t>(Capacity)) {
         int32_t v = s0, c = 0;
         if (!sep && v < l.ValueCount()) {
@@ -985,6 +1187,7 @@ void TWekDataSetText::ReadColumns() {
           dated = false;
         }
         for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = ReadValue(l, v);
+        for (; c < r; ++c) ValueColumns[static_cast<size_t>(c)][p] = MissingCellValue;
         ++p;
       }
       if (!fastDone && l.LineId() == FastAfterLine) fastRows();
@@ -1190,7 +1393,13 @@ std::vector<std::unique_ptr<TWekDataSetText>> ReadTextDataSets(TWekTextFile& Fil
       ds->Finish();
     }
     ds->Convert();
+    std::vector<std::unique_ptr<TWekDataSetText>> more = std::move(ds->SplitOff);
     out.push_back(std::move(ds));
+    for (auto& m : more) {
+      m->Finish();
+      m->Convert();
+      out.push_back(std::move(m));
+    }
   }
   return out;
 }

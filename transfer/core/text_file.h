@@ -114,6 +114,10 @@ class TWekDataSetText : public TWekDataSetBase {
   size_t FastEnd = 0;
   int32_t FastAfterLine = -1;
   TWekLogRows LogRows;
+  // Groups of columns with abscissae of their own ("X,Y,X,Y" of digitised curves, "Frequency",
+  // level, "Frequency", level of measurements at other frequencies): ReadTextData keeps the
+  // first group and leaves each further one here as a data set of its own, read, not finished.
+  std::vector<std::unique_ptr<TWekDataSetText>> SplitOff;
 
  private:
   // The data range [First, Last] of the block; raises for broken identifiers.
@@ -130,8 +134,15 @@ class TWekDataSetText : public TWekDataSetBase {
   // The column heading's names of the value columns, when the block's values begin right under
   // it (FirstDataLine) in rows of Width items.
   void NameColumnsFromHeading(int32_t FirstDataLine, int32_t Width);
+  // The period of the groups of columns that each bring their own abscissa (2 or 3), else 0.
+  int32_t OwnAbscissaPeriod() const;
+  void SplitOwnAbscissae(int32_t Period);
+  // Cells that rows leave empty become invalid (a spreadsheet's empty cells), or 0 (the cells
+  // after a row's last one).
+  void ResolveMissingCells(bool Invalid);
   bool FSepAbscissaRead = false;
   bool FUnderHeading = false;  // the block's values begin under the column heading
+  bool FPositioned = false;    // some row left a cell empty, the cells after it kept their columns
 };
 
 // The data sets of every block of a loaded text file: settings inherited from the file,

@@ -414,6 +414,13 @@ TWekDataSetText& TWekThread::AddTextBlock(TWekTextFile& Src, int32_t J, bool Val
     d.ReadTextData();
     d.Finish();
     d.Convert();
+    // groups of columns with abscissae of their own, as data sets after it
+    for (auto& more : d.SplitOff) {
+      more->Finish();
+      more->Convert();
+      DataSets.push_back(std::move(more));
+    }
+    d.SplitOff.clear();
   }
   if (!Src.Settings->IsNoInheritance()) Src.Settings->Assign(*d.Settings, false);
   return d;

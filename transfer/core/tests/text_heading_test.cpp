@@ -928,6 +928,99 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
   EXPECT_EQ(DirectReadingDifference(tabs + "\n", rows), "");
 }
 
+// A spreadsheet's cell left empty is no value and moves no other cell: the point it lies in is
+// left out, the cells after it stay in their columns (read line by line and directly alike).
+TEST(TextHeading, EmptyCellsKeepTheirColumns) {
+  const struct {
+    const char* Name;
+    const char* Head;
+    std::string Row;  // 40 Hz, its level empty
+  } cases[] = {
+      {"c.csv", "Freq,SPL,Phase\n", "40,,-20\n"},
+      {"b.csv", "Freq,SPL,Phase\n", "40, ,-20\n"},
+      {"s.csv", "Freq;SPL;Phase\n", "40;;-20\n"},
+      {"t.txt", "Freq\tSPL\tPhase\n", "40\t\t-20\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string rows;
+    for (const char* f : {"20", "80", "160"}) {
+      std::string row = std::string(c.Row);
+      rows += row.replace(0, 2, f).replace(row.find_first_of(",;\t") + 1, 0, "85.5");
+    }
+    const std::string sep(1, c.Row[2]);
+    const std::string text = std::string(c.Head) + "20" + sep + "85.5" + sep + "-20\n" + c.Row + "80" + sep + "86" + sep + "-30\n";
+    const auto sets = ImportFile(c.Name, text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ASSERT_EQ(d.PointCount, 2);
+    EXPECT_EQ(d.Abscissa[1], 80.0);
+    EXPECT_EQ(d.ValueColumns[0][1], 86.0);
+    EXPECT_EQ(d.ValueColumns[1][1], -30.0);
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows + c.Row), "");
+  }
+  // Tabs that only align the columns, on every row, leave no cell empty.
+  const auto aligned = ImportFile("a.txt", "Freq\t\tSPL\n20\t\t85\n40\t\t86\n");
+  ASSERT_EQ(aligned.size(), 1u);
+  EXPECT_EQ(aligned[0]->PointCount, 2);
+  EXPECT_EQ(aligned[0]->ValueColumns[0][1], 86.0);
+}
+
+// Curves digitised from a data sheet, or measured at other frequencies, come as pairs (or
+// triples) of columns each with its own abscissa: each group is a data set of its own, over its
+// own abscissa, as long as its cells go.
+TEST(TextHeading, GroupsWithAbscissaeOfTheirOwn) {
+  const std::string digitised = "20.1,85.2,20.5,80.1\n40.3,86.1,41.0,81\n80.7,87.0,79.9,82\n160.2,87.5,,\n";
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Names;  // heading names of the groups' curves
+    std::vector<size_t> Points;
+    double SecondAt1;  // the second group's abscissa of its point 1
+  } cases[] = {
+      {"wpd.csv", "Dataset 1,,Dataset 2,\nX,Y,X,Y\n" + digitised, {"Dataset 1", "Dataset 2"}, {4, 3}, 41.0},
+      {"xy.csv", "X,Y,X,Y\n" + digitised, {"", ""}, {4, 3}, 41.0},
+      {"bare.csv", digitised, {"", ""}, {4, 3}, 41.0},
+      {"two.txt", "Frequency\tWoofer\tFrequency\tTweeter\n20\t85\t1000\t80\n40\t86\t2000\t81\n80\t87\t4000\t82\n",
+       {"Woofer", "Tweeter"}, {3, 3}, 2000.0},
+      {"k.txt", "Frequency (kHz)\tLeft\tFrequency (kHz)\tRight\n0.02\t85\t0.025\t80\n0.04\t86\t0.05\t81\n",
+       {"Left", "Right"}, {2, 2}, 50.0},
+      {"three.txt",
+       "Freq\tSPL\tPhase\tFreq\tSPL\tPhase\tFreq\tSPL\tPhase\n20\t85\t10\t25\t80\t20\t30\t75\t5\n"
+       "40\t86\t11\t50\t81\t21\t60\t76\t6\n80\t87\t12\t100\t82\t22\t\t\t\n",
+       {"", "", ""}, {3, 3, 2}, 50.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), c.Names.size());
+    for (size_t g = 0; g < sets.size(); ++g) {
+      const TWekDataSetText& d = *sets[g];
+      EXPECT_EQ(d.NumberOfCurves(), 1);
+      EXPECT_EQ(static_cast<size_t>(d.PointCount), c.Points[g]);
+      EXPECT_EQ(d.HeadingName(0), c.Names[g]);
+      if (c.Names[g].empty()) {
+        EXPECT_EQ(d.CurveName(0).substr(d.CurveName(0).size() - 3), ", " + std::to_string(g + 1));
+      }
+    }
+    EXPECT_DOUBLE_EQ(sets[1]->Abscissa[1], c.SecondAt1);
+    EXPECT_EQ(sets[0]->Settings->Data.DataKind.DBLevelType, sets[1]->Settings->Data.DataKind.DBLevelType);
+  }
+  const auto triples = ImportFile("three.txt", cases[5].Text);
+  EXPECT_EQ(triples[2]->Settings->Data.Format, df_LeveldB_Phase);
+  EXPECT_DOUBLE_EQ(triples[2]->ValueColumns[1][1], 6.0);
+
+  // Columns of one abscissa stay one data set: levels of several curves, the same
+  // columns without a heading and of one length, a second abscissa that repeats the first.
+  for (const std::string& text :
+       {std::string("Freq\t0\t10\t20\n20\t85\t84\t83\n40\t86\t85\t84\n80\t87\t86\t85\n"),
+        std::string("20.1,85.2,20.5,-10\n40.3,86.1,41.0,-20\n80.7,87.0,79.9,-30\n160.2,87.5,161,-40\n"),
+        std::string("Freq,SPL,Freq,SPL\n20,85,20,80\n40,86,40,81\n80,87,80,82\n")}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ImportFile("one.txt", text).size(), 1u);
+  }
+}
+
 // A decaying tone, as a recorder or a measurement program writes its samples.
 double Sample(int I) { return 0.8 * std::exp(-I / 900.0) * std::sin(I * 0.05) + 1e-7; }
 
