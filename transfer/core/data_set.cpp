@@ -551,7 +551,8 @@ void TWekDataSetBase::Convert() {
 
 bool TWekDataSetBase::CanShareGraph(const TWekDataSetBase& Other) const {
   return Settings->CurveScaling.DataKind.Domain == Other.Settings->CurveScaling.DataKind.Domain &&
-         Settings->SameXAxisSettings(*Other.Settings, true) && RangesOverlap(AbscissaRange(), Other.AbscissaRange());
+         Settings->SameXAxisSettings(*Other.Settings, true) &&
+         (SplitFromPrevious || RangesOverlap(AbscissaRange(), Other.AbscissaRange()));
 }
 
 // ---------------------------------------------------------------- library data sets

@@ -54,7 +54,7 @@ class TWekDataSetBase {
 
   // Curve identifiers: the settings' identifier list, one for all curves or one per curve.
   // Whether the two sets may share one graph: same scaling domain, same x axis, overlapping
-  // abscissa ranges.
+  // abscissa ranges (or this set split off Other's table).
   bool CanShareGraph(const TWekDataSetBase& Other) const;
   int32_t IdentifierCount() const { return static_cast<int32_t>(CurveIds.size()); }
   std::string CurveIdentifierText(int32_t I) const;
@@ -103,6 +103,9 @@ class TWekDataSetBase {
   TStringVector ColumnNames;
   TStringVector CurveIds;
   bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
+  // A set split off the set before it (a group of columns with its own abscissa): the curves
+  // of one table stay in one graph, whatever their ranges.
+  bool SplitFromPrevious = false;
   // Written by the graph creation: the value axis the set goes to (0 left, 1 right) and
   // whether the user left it out of the transfer.
   int32_t Side = 0;

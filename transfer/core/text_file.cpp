@@ -994,6 +994,7 @@ void TWekDataSetText::SplitOwnAbscissae(int32_t Period) {
   for (size_t g = 1; g < groups; ++g) {
     auto set = std::make_unique<TWekDataSetText>(Settings->Files, Settings->DataSetNo);
     set->Settings->Assign(*Settings, true);
+    set->SplitFromPrevious = true;
     fill(*set, g);
     SplitOff.push_back(std::move(set));
   }

@@ -1004,6 +1004,8 @@ TEST(TextHeading, GroupsWithAbscissaeOfTheirOwn) {
       }
     }
     EXPECT_DOUBLE_EQ(sets[1]->Abscissa[1], c.SecondAt1);
+    // one graph for the table, also where the groups' ranges do not meet (two.txt)
+    EXPECT_TRUE(sets[1]->CanShareGraph(*sets[0]));
     EXPECT_EQ(sets[0]->Settings->Data.DataKind.DBLevelType, sets[1]->Settings->Data.DataKind.DBLevelType);
   }
   const auto triples = ImportFile("three.txt", cases[5].Text);
