@@ -363,13 +363,11 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   const size_t skipped = runLines - kTokenisedRunLines - kRunEndLines;
   int32_t anchorId = 0;
   try {
-    SetText(head, false);
-    anchorId = static_cast<int32_t>(Lines.size()) - 1;
-    // The lines after it keep the numbers they have in the whole file.
-    for (std::string& t : SplitAtSemicolons(SplitTextLines(tail)))
-      Lines.push_back({std::move(t), static_cast<int32_t>(Lines.size() + skipped)});
+    TStringVector headLines = SplitTextLines(head), tailLines = SplitTextLines(tail);
+    CheckMemoryLimit((headLines.size() + tailLines.size()) * 120 + (head.size() + tail.size()) * 6);
     tail.clear();
     tail.shrink_to_fit();
+    anchorId = static_cast<int32_t>(SetLines(std::move(headLines), std::move(tailLines), static_cast<int32_t>(skipped))) - 1;
     Interpret();
   } catch (const std::exception&) {
     return giveUp();
@@ -592,14 +590,29 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
-  SemicolonColumnsToTabs(plain);
-  BlankDecimalCommaRowsToTabs(plain);
-  UngroupThousands(plain);
-  AngleRowToHeading(plain);
-  plain = SplitAtSemicolons(std::move(plain));
+  SetLines(std::move(plain), {}, 0);
+}
+
+size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped) {
+  // Decided on the whole text: the run between the two parts holds plain number rows only,
+  // which none of these looks at.
+  const size_t head = Plain.size();
+  Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
+  SemicolonColumnsToTabs(Plain);
+  BlankDecimalCommaRowsToTabs(Plain);
+  UngroupThousands(Plain);
+  AngleRowToHeading(Plain);
+  Tail.assign(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)), std::make_move_iterator(Plain.end()));
+  Plain.resize(head);
+  Plain = SplitAtSemicolons(std::move(Plain));
   Lines.clear();
-  Lines.reserve(plain.size());
-  for (size_t i = 0; i < plain.size(); ++i) Lines.push_back({std::move(plain[i]), static_cast<int32_t>(i)});
+  Lines.reserve(Plain.size());
+  for (size_t i = 0; i < Plain.size(); ++i) Lines.push_back({std::move(Plain[i]), static_cast<int32_t>(i)});
+  const size_t headLines = Lines.size();
+  // The lines after the run keep the numbers they have in the whole file.
+  for (std::string& t : SplitAtSemicolons(std::move(Tail)))
+    Lines.push_back({std::move(t), static_cast<int32_t>(Lines.size()) + Skipped});
+  return headLines;
 }
 
 void TWekTextFile::LoadFromFile(const std::string& FileName) {

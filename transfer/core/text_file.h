@@ -76,6 +76,10 @@ class TWekTextFile {
   // that holds Anchor and the lines after it (see TryFastLoad).
   bool RunInDataRange(size_t Anchor) const;
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
+  // Lines from the lines of a text, prepared as a whole; Tail: the lines after a run read
+  // directly, numbered as if the run's Skipped lines stood before them. The count of the
+  // lines before Tail's.
+  size_t SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped);
   void Interpret();
   bool FParamsOnly;
   std::set<int32_t> FTaken;  // blocks whose lines were handed out

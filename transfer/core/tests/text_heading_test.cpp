@@ -1023,6 +1023,29 @@ TEST(TextHeading, GroupsWithAbscissaeOfTheirOwn) {
   }
 }
 
+// Rows after a long run of plain numbers are prepared with the whole text, as when read line by
+// line: three rows of semicolon columns there read their decimal commas.
+TEST(TextHeading, RowsAfterADirectRunReadAsInTheWholeText) {
+  std::string text;
+  char buf[64];
+  for (int i = 0; i < 40; ++i) {
+    std::snprintf(buf, sizeof buf, "%.2f %.3f %.2f\n", Freq(i), 6.0 + i * 0.01, -35.0 - i * 0.1);
+    text += buf;
+  }
+  text += "40;84,7;167;84;157\n50,3968;84,6;166;84;156\n63,4967;83,1;151;84;141\n";
+  const std::string path = ::testing::TempDir() + "kelo_after_run_" + std::to_string(::getpid()) + ".txt";
+  std::ofstream(path, std::ios::binary) << text;
+  const auto line = same_sets::ReadTextFile(path, nullptr, false), direct = same_sets::ReadTextFile(path, nullptr, true);
+  std::filesystem::remove(path);
+  ASSERT_EQ(line.Error, "");
+  EXPECT_EQ(same_sets::ReadDifference(line, direct), "");
+  ASSERT_EQ(line.Sets.size(), 1u);
+  const auto& d = *line.Sets[0];
+  const auto at = std::find(d.Abscissa.begin(), d.Abscissa.begin() + d.PointCount, 50.3968);
+  ASSERT_NE(at, d.Abscissa.begin() + d.PointCount);
+  EXPECT_EQ(d.ValueColumns[0][static_cast<size_t>(at - d.Abscissa.begin())], 84.6);
+}
+
 // A decaying tone, as a recorder or a measurement program writes its samples.
 double Sample(int I) { return 0.8 * std::exp(-I / 900.0) * std::sin(I * 0.05) + 1e-7; }
 
