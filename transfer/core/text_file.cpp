@@ -888,6 +888,7 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
 }
 
 void TWekDataSetText::ResolveMissingCells(bool Invalid) {
+  if (!FMissingCells) return;
   const double to = Invalid ? InvalidNumberValue : 0.0;
   if (Invalid)
     for (double& x : Abscissa)
@@ -1107,7 +1108,7 @@ void TWekDataSetText::ReadColumns() {
       positioned = rank[static_cast<size_t>(l.Value(v).Column)] != v;
   }
   if (positioned) r = occupied;
-  FPositioned = positioned;
+  FPositioned = FMissingCells = positioned;
   const int32_t width = r;
   if (in.SkipFirstRow && q > 0) --q;
   if (in.SkipFirstColumn) --r;
@@ -1169,6 +1170,7 @@ void TWekDataSetText::ReadColumns() {
         if (!sep && v < FastWidth) Abscissa[p] = FastColumns[static_cast<size_t>(v++)][k];
         else if (!sep) Abscissa[p] = InvalidNumberValue;
         for (; v < FastWidth && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = FastColumns[static_cast<size_t>(v)][k];
+        FMissingCells = FMissingCells || c < r;
         for (; c < r; ++c) ValueColumns[static_cast<size_t>(c)][p] = MissingCellValue;
         ++p;
       }
@@ -1201,6 +1203,7 @@ void TWekDataSetText::ReadColumns() {
           dated = false;
         }
         for (; v < l.ValueCount() && c < r; ++v, ++c) ValueColumns[static_cast<size_t>(c)][p] = ReadValue(l, v);
+        FMissingCells = FMissingCells || c < r;
         for (; c < r; ++c) ValueColumns[static_cast<size_t>(c)][p] = MissingCellValue;
         ++p;
       }

@@ -147,6 +147,7 @@ class TWekDataSetText : public TWekDataSetBase {
   bool FSepAbscissaRead = false;
   bool FUnderHeading = false;  // the block's values begin under the column heading
   bool FPositioned = false;    // some row left a cell empty, the cells after it kept their columns
+  bool FMissingCells = false;  // some row left a cell empty or ended before the others
 };
 
 // The data sets of every block of a loaded text file: settings inherited from the file,
