@@ -764,7 +764,8 @@ void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstC
     }
     if (i >= n) break;
     skipSeparator();
-    if (i >= n && Tabs) addItem({}, false);  // a trailing tab leaves an empty last field
+    // a trailing tab or comma leaves an empty last field (a spreadsheet's empty last cell)
+    if (i >= n && (Tabs || Text[n - 1] == ',')) addItem({}, false);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -815,6 +816,7 @@ void TWekDataSetText::ReadTextData() {
     ReadColumns();
     const int32_t period = LeaveOutColumnsOfNoCurve();
     if (const int32_t own = period == 0 ? OwnAbscissaPeriod() : 0; own > 0) SplitOwnAbscissae(own);
+    else if (ColumnsEndApart()) SplitColumns();
     else ResolveMissingCells(FPositioned);
     // A directivity heading names the curves by their angles, also over pairs of columns;
     // other names over the groups ("On Axis", "Listening Window", ...) name them too (each
@@ -890,9 +892,8 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
 void TWekDataSetText::ResolveMissingCells(bool Invalid) {
   if (!FMissingCells) return;
   const double to = Invalid ? InvalidNumberValue : 0.0;
-  if (Invalid)
-    for (double& x : Abscissa)
-      if (x == MissingCellValue) x = to;
+  for (double& x : Abscissa)
+    if (x == MissingCellValue) x = InvalidNumberValue;
   for (auto& col : ValueColumns)
     for (double& v : col)
       if (v == MissingCellValue) v = to;
@@ -950,6 +951,92 @@ int32_t TWekDataSetText::OwnAbscissaPeriod() const {
   return 0;
 }
 
+void TWekDataSetText::SplitGroups(const std::vector<TColumnGroup>& Groups) {
+  const int32_t count = PointCount;
+  // Group G into Set: the rows where it has a value, an empty abscissa among them invalid.
+  const auto fill = [count](TWekDataSetText& Set, const TColumnGroup& G) {
+    std::vector<double> x;
+    std::vector<std::vector<double>> values(G.Values.size());
+    for (int32_t i = 0; i < count; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if (std::all_of(G.Values.begin(), G.Values.end(), [k](const std::vector<double>* V) { return (*V)[k] == MissingCellValue; }))
+        continue;
+      x.push_back((*G.X)[k] == MissingCellValue ? InvalidNumberValue : (*G.X)[k]);
+      for (size_t c = 0; c < values.size(); ++c) {
+        const double v = (*G.Values[c])[k];
+        values[c].push_back(v == MissingCellValue ? InvalidNumberValue : v);
+      }
+    }
+    Set.Abscissa = std::move(x);
+    Set.ValueColumns = std::move(values);
+    Set.PointCount = Set.Capacity = static_cast<int32_t>(Set.Abscissa.size());
+    Set.ColumnCount = Set.ColumnCapacity = static_cast<int32_t>(G.Values.size());
+    Set.ColumnNames.assign(G.Named ? G.Values.size() : 0, std::string());
+    if (G.Named) Set.ColumnNames[0] = G.Name;
+    Set.CurveNames.clear();
+    if (!G.Named) Set.CurveNames.push_back(G.Name);
+    Set.CheckColumnNames();
+  };
+  SplitOff.clear();
+  for (size_t g = 1; g < Groups.size(); ++g) {
+    auto set = std::make_unique<TWekDataSetText>(Settings->Files, Settings->DataSetNo);
+    set->Settings->Assign(*Settings, true);
+    set->SplitFromPrevious = true;
+    fill(*set, Groups[g]);
+    SplitOff.push_back(std::move(set));
+  }
+  fill(*this, Groups[0]);
+}
+
+bool TWekDataSetText::ColumnsEndApart() const {
+  const TWekCtrlImport& s = *Settings;
+  const size_t n = ValueColumns.size();
+  // A spreadsheet's table, where some row left a cell empty (a row that just ends early keeps
+  // 0 in the cells it does not reach).
+  if (!FPositioned || n < 2 || ColumnBase || FSepAbscissaRead || s.DatedAbscissa || s.IsKeyGiven(wk_Data_Format))
+    return false;
+  // A level beside its phase, the parts of complex values, a directivity table's angles: such
+  // columns belong together (so may the even columns of a table without heading).
+  const THeadingKind& h = s.ColumnHeading();
+  if (h.Phase || h.RealImaginary || !h.Angles.empty()) return false;
+  if (n % 2 == 0) {
+    // levels above 0 beside a column reaching 0 or below are read as level and phase
+    double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (size_t c = 0; c < 2; ++c)
+      for (int32_t i = 0; i < PointCount; ++i)
+        if (const double v = ValueColumns[c][static_cast<size_t>(i)]; v != MissingCellValue && v != InvalidNumberValue)
+          lo[c] = std::min(lo[c], v);
+    if (lo[0] > 0.0 && lo[1] <= 0.0) return false;
+  }
+  for (int32_t i = 0; i < PointCount; ++i) {
+    size_t have = 0;
+    for (const auto& col : ValueColumns) have += col[static_cast<size_t>(i)] != MissingCellValue;
+    if (have != 0 && have != n) return true;
+  }
+  return false;
+}
+
+void TWekDataSetText::SplitColumns() {
+  const size_t n = ValueColumns.size();
+  ColumnNames.resize(n);
+  CheckColumnNames();
+  std::vector<TColumnGroup> list(n);
+  for (size_t c = 0; c < n; ++c) {
+    // named by its heading where the headings tell the curves apart, else by number as before
+    const std::string heading = HeadingName(static_cast<int32_t>(c));
+    list[c].Named = !heading.empty();
+    list[c].Name = list[c].Named ? heading : ShortenPath(Settings->SourceName()) + ", " + std::to_string(c + 1);
+  }
+  std::vector<std::vector<double>> cols = std::move(ValueColumns);
+  std::vector<double> x = std::move(Abscissa);
+  for (size_t c = 0; c < n; ++c) {
+    list[c].X = &x;
+    list[c].Values = {&cols[c]};
+  }
+  SplitGroups(list);
+  Note("Columns of different lengths, read as data sets of their own: " + std::to_string(n));
+}
+
 void TWekDataSetText::SplitOwnAbscissae(int32_t Period) {
   const size_t p = static_cast<size_t>(Period), groups = (ValueColumns.size() + 1) / p;
   // The names of the groups: a line above the heading naming each, the heading's names of
@@ -979,40 +1066,14 @@ void TWekDataSetText::SplitOwnAbscissae(int32_t Period) {
     for (size_t g = 0; g < groups; ++g) names[g] = ShortenPath(Settings->SourceName()) + ", " + std::to_string(g + 1);
   std::vector<std::vector<double>> cols = std::move(ValueColumns);
   std::vector<double> first = std::move(Abscissa);
-  const int32_t count = PointCount;
-  // Group G into Set: the rows where it has any cell, an empty one among them invalid.
-  const auto fill = [&](TWekDataSetText& Set, size_t G) {
-    const std::vector<double>& X = G == 0 ? first : cols[G * p - 1];
-    Set.Abscissa.clear();
-    Set.ValueColumns.assign(p - 1, std::vector<double>());
-    for (int32_t i = 0; i < count; ++i) {
-      const size_t k = static_cast<size_t>(i);
-      bool any = X[k] != MissingCellValue;
-      for (size_t c = 0; c + 1 < p; ++c) any = any || cols[G * p + c][k] != MissingCellValue;
-      if (!any) continue;
-      Set.Abscissa.push_back(X[k] == MissingCellValue ? InvalidNumberValue : X[k]);
-      for (size_t c = 0; c + 1 < p; ++c) {
-        const double v = cols[G * p + c][k];
-        Set.ValueColumns[c].push_back(v == MissingCellValue ? InvalidNumberValue : v);
-      }
-    }
-    Set.PointCount = Set.Capacity = static_cast<int32_t>(Set.Abscissa.size());
-    Set.ColumnCount = Set.ColumnCapacity = static_cast<int32_t>(p - 1);
-    Set.ColumnNames.assign(named ? p - 1 : 0, std::string());
-    if (named) Set.ColumnNames[0] = names[G];
-    Set.CurveNames.clear();
-    if (!named) Set.CurveNames.push_back(names[G]);
-    Set.CheckColumnNames();
-  };
-  SplitOff.clear();
-  for (size_t g = 1; g < groups; ++g) {
-    auto set = std::make_unique<TWekDataSetText>(Settings->Files, Settings->DataSetNo);
-    set->Settings->Assign(*Settings, true);
-    set->SplitFromPrevious = true;
-    fill(*set, g);
-    SplitOff.push_back(std::move(set));
+  std::vector<TColumnGroup> list(groups);
+  for (size_t g = 0; g < groups; ++g) {
+    list[g].X = g == 0 ? &first : &cols[g * p - 1];
+    for (size_t c = 0; c + 1 < p; ++c) list[g].Values.push_back(&cols[g * p + c]);
+    list[g].Name = names[g];
+    list[g].Named = named;
   }
-  fill(*this, 0);
+  SplitGroups(list);
   Note("Groups of columns with abscissae of their own, read as data sets of their own: " + std::to_string(groups));
 }
 
@@ -1100,12 +1161,18 @@ void TWekDataSetText::ReadColumns() {
   int32_t occupied = 0;
   for (int32_t& k : rank)
     if (k == 0) k = occupied++;
+  // A row leaves a cell empty where a value stands after a gap, or where its last cells (ended
+  // by a separator, no text) are empty in columns other rows fill.
+  std::vector<int32_t> below(rank.size() + 1, 0);  // columns of the table before column k
+  for (size_t k = 0; k < rank.size(); ++k) below[k + 1] = below[k] + (rank[k] >= 0 ? 1 : 0);
   bool positioned = false;
   for (int32_t i = first; i <= last && !positioned; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (!l.StartsWithData()) continue;
     for (int32_t v = 0; v < l.ValueCount() && !positioned; ++v)
       positioned = rank[static_cast<size_t>(l.Value(v).Column)] != v;
+    const size_t raw = std::min(static_cast<size_t>(std::max(l.RawItemCount(), 0)), rank.size());
+    positioned = positioned || (l.RawItemCount() > l.ItemCount() && l.ValueCount() < below[raw]);
   }
   if (positioned) r = occupied;
   FPositioned = FMissingCells = positioned;

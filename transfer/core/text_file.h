@@ -141,6 +141,18 @@ class TWekDataSetText : public TWekDataSetBase {
   // The period of the groups of columns that each bring their own abscissa (2 or 3), else 0.
   int32_t OwnAbscissaPeriod() const;
   void SplitOwnAbscissae(int32_t Period);
+  // Columns that end apart (cells left empty above or below the others'): one data set each.
+  bool ColumnsEndApart() const;
+  void SplitColumns();
+  // Groups of the block's columns, each an abscissa with its value columns, as data sets: the
+  // first this one, the others in SplitOff; a group's name names its curve (by heading when Named).
+  struct TColumnGroup {
+    const std::vector<double>* X = nullptr;
+    std::vector<const std::vector<double>*> Values;
+    std::string Name;
+    bool Named = false;
+  };
+  void SplitGroups(const std::vector<TColumnGroup>& Groups);
   // Cells that rows leave empty become invalid (a spreadsheet's empty cells), or 0 (the cells
   // after a row's last one).
   void ResolveMissingCells(bool Invalid);

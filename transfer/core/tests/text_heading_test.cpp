@@ -966,6 +966,42 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
   EXPECT_EQ(aligned[0]->ValueColumns[0][1], 86.0);
 }
 
+// A spreadsheet's columns over one abscissa that end apart (a tweeter's cells empty below its
+// range, a woofer's above): each column is a curve of its own cells, in one graph; a row that
+// just ends early keeps 0 in the cells it does not reach.
+TEST(TextHeading, ColumnsOfDifferentLengths) {
+  const auto wt = ImportFile("wt.csv", "Freq,Woofer,Tweeter\n20,85,\n40,86,\n80,87,\n1000,88,80\n2000,88,85\n4000,,88\n8000,,89\n");
+  ASSERT_EQ(wt.size(), 2u);
+  EXPECT_EQ(wt[0]->PointCount, 5);
+  EXPECT_EQ(wt[0]->HeadingName(0), "Woofer");
+  EXPECT_EQ(wt[1]->PointCount, 4);
+  EXPECT_EQ(wt[1]->HeadingName(0), "Tweeter");
+  EXPECT_EQ(wt[1]->Abscissa[0], 1000.0);
+  EXPECT_EQ(wt[1]->ValueColumns[0][3], 89.0);
+  EXPECT_TRUE(wt[1]->CanShareGraph(*wt[0]));
+  // the same headings: numbered as before
+  const auto same = ImportFile("s.csv", "Freq,SPL,SPL\n20,85,\n40,86,81\n80,87,82\n");
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same[1]->PointCount, 2);
+  EXPECT_EQ(same[1]->CurveName(0).substr(same[1]->CurveName(0).size() - 3), ", 2");
+  // a level beside its phase stays one curve (the point of the empty cell left out)
+  const auto phase = ImportFile("p.csv", "Freq,SPL,Phase\n20,85,-10\n40,86,\n80,87,-30\n");
+  ASSERT_EQ(phase.size(), 1u);
+  EXPECT_EQ(phase[0]->PointCount, 2);
+  // no separator for the missing cell: 0, as rows that end early always read
+  const auto short_ = ImportFile("t.txt", "Freq\tL\tR\n20\t85\t80\n40\t86\n80\t87\t82\n");
+  ASSERT_EQ(short_.size(), 1u);
+  EXPECT_EQ(short_[0]->ValueColumns[1][1], 0.0);
+  // read line by line and directly alike
+  std::string rows;
+  char buf[64];
+  for (int i = 0; i < 40; ++i) {
+    std::snprintf(buf, sizeof buf, i < 30 ? "%.3f,%.2f,\n" : "%.3f,%.2f,%.2f\n", Freq(i), Level(Freq(i)), Level(Freq(i)) - 3);
+    rows += buf;
+  }
+  EXPECT_EQ(DirectReadingDifference("Freq,Woofer,Tweeter\n", rows), "");
+}
+
 // Curves digitised from a data sheet, or measured at other frequencies, come as pairs (or
 // triples) of columns each with its own abscissa: each group is a data set of its own, over its
 // own abscissa, as long as its cells go.
