@@ -529,6 +529,7 @@ void TWekLineStrings::Clear() {
   FMarkersFound = 0;
   FRawCount = 0;
   FFormulaSeen = false;
+  FEmptyLastCell = false;
   S.Buf.clear();
   S.Items.clear();
   S.Values.clear();
@@ -764,8 +765,10 @@ void TWekLineStrings::SplitInto(std::string_view Text, bool Tabs, int32_t FirstC
     }
     if (i >= n) break;
     skipSeparator();
-    // a trailing tab or comma leaves an empty last field (a spreadsheet's empty last cell)
-    if (i >= n && (Tabs || Text[n - 1] == ',')) addItem({}, false);
+    if (i >= n && Tabs) addItem({}, false);  // a trailing tab leaves an empty last field
+    // a trailing comma too, a spreadsheet's empty last cell (no item: the columns counted from the
+    // end stay as they were)
+    if (i >= n && !Tabs && Text[n - 1] == ',') FEmptyLastCell = true;
   }
 }
 

@@ -109,6 +109,11 @@ class TWekLineStrings {
   TWekBlockSet MarkersFound() const { return FMarkersFound; }
   TWekBlockSet CarriedBlocks() const { return FCarried; }
   int32_t RawItemCount() const { return FRawCount; }
+  // The cells of the line: its items, empty ones between separators counted, and an empty last
+  // cell after a trailing separator.
+  int32_t CellCount() const { return FRawCount + (FEmptyLastCell ? 1 : 0); }
+  // Some cell of the line is empty.
+  bool HasEmptyCells() const { return FEmptyLastCell || FRawCount > ItemCount(); }
   void SetBreak(bool On) { FFlags = On ? (FFlags | lf_Break) : (FFlags & ~lf_Break); }
   // Bytes the line takes: the object and the allocation of its items and values.
   size_t AllocatedBytes() const { return sizeof(*this) + FStore.AllocatedBytes(); }
@@ -267,6 +272,7 @@ class TWekLineStrings {
   TWekBlockSet FMarkersFound = 0;
   TWekBlockSet FCarried = 0;
   bool FFormulaSeen = false;
+  bool FEmptyLastCell = false;
 };
 
 // ---- Line routines

@@ -1171,8 +1171,8 @@ void TWekDataSetText::ReadColumns() {
     if (!l.StartsWithData()) continue;
     for (int32_t v = 0; v < l.ValueCount() && !positioned; ++v)
       positioned = rank[static_cast<size_t>(l.Value(v).Column)] != v;
-    const size_t raw = std::min(static_cast<size_t>(std::max(l.RawItemCount(), 0)), rank.size());
-    positioned = positioned || (l.RawItemCount() > l.ItemCount() && l.ValueCount() < below[raw]);
+    const size_t cells = std::min(static_cast<size_t>(std::max(l.CellCount(), 0)), rank.size());
+    positioned = positioned || (l.HasEmptyCells() && l.ValueCount() < below[cells]);
   }
   if (positioned) r = occupied;
   FPositioned = FMissingCells = positioned;
