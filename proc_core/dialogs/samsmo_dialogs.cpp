@@ -211,7 +211,7 @@ TForm_Resampling::TForm_Resampling(TForm_Wek_Base* Window, TCalcTarget* Target)
   InitResamplingParams(FRec);
   PageControl_AbscType = new QTabWidget(this);
   PageControl_AbscType->setObjectName("PageControl_AbscType");
-  auto specPages = [this](QWidget* Parent, const char* Name) {
+  auto specPages = [](QWidget* Parent, const char* Name) {
     auto* t = new QTabWidget(Parent);
     t->setObjectName(Name);
     return t;

@@ -490,7 +490,7 @@ TForm_Style_LayoutCurveColors::TForm_Style_LayoutCurveColors(QWidget* Parent)
     DrawRowText(C, p.Row, p.TextLeft, "Curve" + std::to_string(Row + 1) + "   " + e.FormatHSL(),
                 ContrastTextColor(FBackground), Selected);
   });
-  Listbox_CurveSymbols->OnDrawItem = [this](GraphCanvas& C, const TRect& R, int Row, bool Selected) {
+  Listbox_CurveSymbols->OnDrawItem = [](GraphCanvas& C, const TRect& R, int Row, bool Selected) {
     const TColor fill = ColorToRGB(clWindowSys);
     const TRowParts p = RowParts(C, R, Selected, fill);
     const TRect line{p.Mark.Right, p.Row.Top, p.Row.Right - 4, p.Row.Bottom};
