@@ -598,13 +598,16 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   // Decided on the whole text: the run between the two parts holds plain number rows only,
   // which none of these looks at.
   const size_t head = Plain.size();
-  Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
+  // A text read whole has no tail: its lines stay where they are (moving them costs memory).
+  if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
   SemicolonColumnsToTabs(Plain);
   BlankDecimalCommaRowsToTabs(Plain);
   UngroupThousands(Plain);
   AngleRowToHeading(Plain);
-  Tail.assign(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)), std::make_move_iterator(Plain.end()));
-  Plain.resize(head);
+  if (!Tail.empty()) {
+    Tail.assign(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)), std::make_move_iterator(Plain.end()));
+    Plain.resize(head);
+  }
   Plain = SplitAtSemicolons(std::move(Plain));
   Lines.clear();
   Lines.reserve(Plain.size());
