@@ -119,8 +119,9 @@ class TWekDataSetText : public TWekDataSetBase {
   int32_t FastAfterLine = -1;
   TWekLogRows LogRows;
   // Groups of columns with abscissae of their own ("X,Y,X,Y" of digitised curves, "Frequency",
-  // level, "Frequency", level of measurements at other frequencies): ReadTextData keeps the
-  // first group and leaves each further one here as a data set of its own, read, not finished.
+  // level, "Frequency", level of measurements at other frequencies), or a spreadsheet's columns
+  // that end apart: ReadTextData keeps the first group and leaves each further one here as a
+  // data set of its own, read, not finished.
   std::vector<std::unique_ptr<TWekDataSetText>> SplitOff;
 
  private:
