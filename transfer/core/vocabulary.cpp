@@ -490,10 +490,33 @@ bool TryReadNumber(std::string_view Text, double& Value) {
   return r.ec == std::errc() && r.ptr == buf + len && std::isfinite(Value);
 }
 
+namespace {
+
+// A non-finite number as old Windows C runtimes print it, the sign taken off: "1.#INF",
+// "1.#IND00", "1.#QNAN0", "1.#SNAN" (with the digits and exponent of its format).
+bool IsRuntimeNonFinite(std::string_view T) {
+  size_t i = 0;
+  while (i < T.size() && T[i] >= '0' && T[i] <= '9') ++i;
+  if (i == 0 || i + 1 >= T.size() || T[i] != '.' || T[i + 1] != '#') return false;
+  std::string_view w = T.substr(i + 2);
+  size_t n = 0;
+  while (n < w.size() && std::isalpha(static_cast<unsigned char>(w[n]))) ++n;
+  const std::string_view word = w.substr(0, n);
+  if (!EqualText(word, "INF") && !EqualText(word, "IND") && !EqualText(word, "QNAN") && !EqualText(word, "SNAN") &&
+      !EqualText(word, "NAN"))
+    return false;
+  return w.substr(n).find_first_not_of("0123456789eE+-") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool TryReadItemNumber(std::string_view Item, double& Value) {
   const std::string_view head = NumericHead(Item);
   if (head.empty()) return false;
   std::string_view rest = Item.substr(static_cast<size_t>(head.data() + head.size() - Item.data()));
+  // "-1.#INF" is no -1 with a remark: IsNonFiniteNumberText takes it
+  if (!rest.empty() && rest.size() <= 16 && rest.find('#') != std::string_view::npos && IsNonFiniteNumberText(Item))
+    return false;
   if (!rest.empty() && (rest[0] == 'e' || rest[0] == 'E')) {
     rest.remove_prefix(1);
     if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
@@ -532,6 +555,7 @@ bool IsNonFiniteNumberText(std::string_view Item) {
   std::string_view t = Item;
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
   if (t.empty() || t[0] == '+' || t[0] == '-') return false;
+  if (t.size() > 2 && t.find(".#") != std::string_view::npos) return IsRuntimeNonFinite(t);
   // Quick answers for the common items: a word that is no "inf" or "nan", a number of fewer
   // than 309 digits without exponent (which cannot be too large).
   const char c = static_cast<char>(t[0] | 0x20);

@@ -270,7 +270,8 @@ bool TryReadNumber(std::string_view Text, double& Value);
 bool TryReadItemNumber(std::string_view Item, double& Value);
 // Whether an item is a number that is no finite value: a spelling std::from_chars reads as
 // infinite or not a number ("nan", "inf", "infinity", "nan(...)", any case), with "+" or "-"
-// ahead of it, or a number too large for a double ("1e999"). Text data read such items as
+// ahead of it, a number too large for a double ("1e999"), or as old Windows C runtimes print
+// them ("-1.#INF", "1.#QNAN0", "-1.#IND00"). Text data read such items as
 // invalid values, never as 0.
 bool IsNonFiniteNumberText(std::string_view Item);
 // A text beginning with a single or double quote is unquoted (a doubled quote stands for one).

@@ -75,7 +75,9 @@ std::vector<double> Values(const TWekDataSetText& D, int32_t Column) {
 TEST(TextRead, NonFiniteNumbersDropTheirPoint) {
   for (const char* word :
        {"nan", "inf", "-inf", "+inf", "Infinity", "-INFINITY", "+Infinity", "-nan", "+NaN", "nan(1)", "1e999",
-        "-1.5E+400", "0.0001e313"}) {
+        "-1.5E+400", "0.0001e313",
+        // as old Windows C runtimes print them: never -1 or 1 with a remark after it
+        "-1.#INF", "1.#INF00", "-1.#IND00", "1.#QNAN0", "1.#SNAN", "-1.#IND00e+000"}) {
     SCOPED_TRACE(word);
     EXPECT_TRUE(IsNonFiniteNumberText(word));
     for (const char* format : {"Real", "LeveldB"}) {
@@ -97,7 +99,8 @@ TEST(TextRead, NonFiniteNumbersDropTheirPoint) {
     }
   }
   // Words and numbers that are none of them.
-  for (const char* word : {"in", "nanometre", "info", "-", "+-inf", "--nan", "1e-999", "12", "Inf5"})
+  for (const char* word : {"in", "nanometre", "info", "-", "+-inf", "--nan", "1e-999", "12", "Inf5", "1.#", "1.#INFO",
+                           "#INF", "1.#5", ".#INF"})
     EXPECT_FALSE(IsNonFiniteNumberText(word)) << word;
 }
 
