@@ -148,7 +148,10 @@ double SubSecondScale(const std::string& W) {
   return 0.0;
 }
 
-bool IsFrequencyWord(const std::string& W) { return W == "frequency" || W == "freq" || W == "f"; }
+// (and in the languages of other exports: German, Spanish, Italian)
+bool IsFrequencyWord(const std::string& W) {
+  return W == "frequency" || W == "freq" || W == "f" || W == "frequenz" || W == "frecuencia" || W == "frequenza";
+}
 
 // Hertz per unit of a frequency column headed in Hz or kHz (the values are scaled to hertz); 0 else.
 double HertzPerUnit(const std::string& W) {
@@ -158,7 +161,8 @@ double HertzPerUnit(const std::string& W) {
 }
 
 bool IsDegreeWord(const std::string& W) {
-  return W == "deg" || W == "degree" || W == "degrees" || W == "rad" || W == "radian" || W == "radians";
+  return W == "deg" || W == "degree" || W == "degrees" || W == "grad" || W == "rad" || W == "radian" ||
+         W == "radians";
 }
 
 bool StartsWithLower(std::string_view S, std::string_view Head) {
@@ -291,7 +295,8 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
 }
 
 bool IsImpedanceWord(const std::string& W) {
-  return W == "impedance" || W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
+  return W == "impedance" || W == "impedanz" || W == "impedancia" || W == "impedenza" || W == "ohm" || W == "ohms" ||
+         W == "mohm" || W == "kohm";
 }
 
 // Units of the value columns as heading words: unit kind, dB-level type (-1 none), in dB.
@@ -425,9 +430,10 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
     if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay")
       k.GroupDelay = true;
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
-  k.Coherence = words.size() > 2 && words.back() == "coherence";
+  k.Coherence = words.size() > 2 && (words.back() == "coherence" || words.back() == "coh");
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
+            std::find(words.begin() + 1, words.end(), "fase") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
   k.PhaseRadian = k.Phase && (words.back() == "rad" || words.back() == "radian" || words.back() == "radians");
   const auto named = [&words](std::initializer_list<std::string_view> Any) {
@@ -517,7 +523,7 @@ std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::str
 
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
   constexpr size_t kSearched = 64;
-  const std::string *heading = nullptr, *above = nullptr;
+  const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
   THeadingKind k;
   for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
@@ -527,13 +533,16 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         auto texts = std::make_shared<THeadingKind::TTexts>();
         k = HeadingOf(*heading, above, texts->Angles);
         texts->Line = StripHeadMarks(*heading);
-        if (above) texts->Above = StripHeadMarks(*above);
+        // names over the groups of columns may stand over a line of quantities ("X,Y,X,Y" over
+        // "Hz,dBSPL,Hz,dBSPL")
+        if (above) texts->Above = StripHeadMarks(higher && NamesNoCurve(*above) ? *higher : *above);
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
       }
       break;
     }
     if (IsNameLine(t)) continue;
+    higher = above;
     above = heading;
     heading = &Lines[i].Text;
   }
@@ -608,11 +617,27 @@ bool IsGenericHeadingWord(const std::string& W) {
       "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
       "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
       "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
-      "in", "unit", "units"};
-  return std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
+      "in", "unit", "units", "coherence", "coh",
+      // the same in the languages of other exports (German, French, Spanish, Italian)
+      "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
+      "temps", "tension", "nivel", "fase", "livello", "tempo"};
+  return IsFrequencyWord(W) || IsImpedanceWord(W) || IsDegreeWord(W) ||
+         std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
 }
 
 }  // namespace
+
+bool NamesNoCurve(std::string_view Line) {
+  std::vector<std::string> items;
+  const char separator = Line.find('\t') != std::string_view::npos  ? '\t'
+                         : Line.find(',') != std::string_view::npos ? ','
+                         : Line.find(';') != std::string_view::npos ? ';'
+                                                                     : ' ';
+  constexpr size_t kItems = 256;
+  if (!CutHeading(Line, separator, true, kItems, items)) return false;
+  return std::any_of(items.begin(), items.end(), [](const std::string& I) { return !I.empty(); }) &&
+         std::all_of(items.begin(), items.end(), [](const std::string& I) { return HeadingCurveName(I).empty(); });
+}
 
 std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width) {
   if (Width == 0) return {};

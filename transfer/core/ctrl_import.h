@@ -72,6 +72,8 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
 // The headings of the runs of lines between data lines after the first data line, each as
 // ReadColumnHeading reads it from its run and the data line under it.
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// Whether a head line names only quantities and units ("X,Y,X,Y", "Hz\tdBSPL"), no curve.
+bool NamesNoCurve(std::string_view Line);
 // The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at
 // commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
 // taken off. Empty when no such cut gives Width columns.
@@ -166,6 +168,8 @@ class TWekCtrlImport : public TWekCtrlBase {
   // measurement and design tools write level and phase; set by the data set before the
   // derivation.
   bool LogSpacedAbscissa = false;
+  // The abscissa rises in equal steps; set likewise.
+  bool EvenSpacedAbscissa = false;
   // What the derivation takes from the heading: nothing for a log table, whose heading line
   // is its abscissa row and names only the parameter column.
   const THeadingKind& ColumnHeading() const;
@@ -182,6 +186,10 @@ class TWekCtrlImport : public TWekCtrlBase {
   void ResetDerived();
   void GuessDataKind(const TRange& ValueRange1, int32_t Direction, bool EvenColumns, const TRange& ValueRange2);
   void DeriveXAxis(const TRange& AbscRange);
+  // An abscissa that reads as time in seconds where nothing names it: from 0, or from a little
+  // before it (an impulse response with the samples before its arrival; no frequency lies below
+  // 0, and an axis centred on 0 is left alone), to at most a second.
+  bool TimeLikeAbscissa(const TRange& R) const;
   void GuessAbscissaUnit(const TRange& AbscRange);
   void DeriveValueAxis();
   void DeriveUnitsWithoutGuess();

@@ -137,6 +137,24 @@ bool IsLogSpaced(std::span<const double> X, bool Scaled, double Stretch, double 
   return at(n - 1) >= 4.0 * at(0) && hi <= 1.5 * lo;
 }
 
+bool IsEvenSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift) {
+  const size_t n = X.size();
+  if (n < 9) return false;
+  // Eight stretches between nine points spread over the axis: their mean steps agree within
+  // 0.1 % (printed values round; a log axis differs by far more).
+  auto at = [&](size_t i) { return Scaled ? X[i] * Stretch + Shift : X[i]; };
+  const double step = (at(n - 1) - at(0)) / static_cast<double>(n - 1);
+  if (!(step > 0.0) || !std::isfinite(step)) return false;
+  size_t prevI = 0;
+  for (int k = 1; k <= 8; ++k) {
+    const size_t i = (n - 1) * static_cast<size_t>(k) / 8;
+    const double mean = (at(i) - at(prevI)) / static_cast<double>(i - prevI);
+    if (!(std::fabs(mean - step) <= 1e-3 * step)) return false;
+    prevI = i;
+  }
+  return true;
+}
+
 TWekDataSetBase::TWekDataSetBase(int32_t FileType, int32_t BlockNo, const TWekImportCtrlFiles* Files)
     : Settings(std::make_unique<TWekCtrlImport>(FileType, BlockNo, false, Files)) {}
 
@@ -543,6 +561,9 @@ void TWekDataSetBase::Convert() {
   Settings->LogSpacedAbscissa =
       IsLogSpaced(std::span<const double>(Abscissa.data(), static_cast<size_t>(std::max(PointCount, 0))), xs.Active,
                   xs.Stretch(), xs.Shift);
+  Settings->EvenSpacedAbscissa =
+      IsEvenSpaced(std::span<const double>(Abscissa.data(), static_cast<size_t>(std::max(PointCount, 0))), xs.Active,
+                   xs.Stretch(), xs.Shift);
   Settings->DeriveAll(absc, first, rising, pairs, ColumnCount >= 2 ? second : InvalidRange());
   // The curves take the curve-scaling data kind: it must follow a level type the data only
   // now revealed, or dB SPL values would be shown against a reference of 1.

@@ -164,6 +164,8 @@ bool IsInvalidImportValue(double V);
 // The abscissa (sorted; each taken as X * Stretch + Shift when Scaled) rises in equal ratios
 // over at least two octaves: a frequency axis of so many points per octave.
 bool IsLogSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift);
+// The abscissa (likewise) rises in equal steps.
+bool IsEvenSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift);
 
 // Count of curves of a list of data sets; stops quietly at the first failure.
 int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& List);

@@ -31,10 +31,8 @@ void ScoreValueUnit(int32_t U, int32_t Scores[5]) {
   }
 }
 
-// An abscissa that reads as time in seconds where nothing names it: from 0, or from a little
-// before it (an impulse response with the samples before its arrival; no frequency lies below 0,
-// and an axis centred on 0 is left alone), to at most a second.
-bool TimeLikeAbscissa(const TRange& R) {
+// From 0, or from a little before it, to at most a second (see TimeLikeAbscissa).
+bool TimeLikeRange(const TRange& R) {
   return (R.Min == 0.0 && R.Max <= 1.0) || (R.Min < 0.0 && -R.Min < R.Max && R.Max <= 1.0);
 }
 
@@ -105,7 +103,7 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   else if (IsKeyGiven(wk_Data_Domain))
     guess = Data.DataKind.Domain == dom_Frequency && AbscRange.Min > 0;
   else
-    guess = AbscRange.Min > 0 || fromDc;
+    guess = (AbscRange.Min > 0 && !TimeLikeAbscissa(AbscRange)) || fromDc;
   // A heading naming time decides the domain where the settings leave it open.
   const bool headingTime =
       heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa) && !dated;
@@ -326,6 +324,13 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     SetKeyDerived(wk_Data_Phase_AngularFormat);
     FSetThisRun[static_cast<size_t>(wk_Data_Phase_AngularFormat)] = true;
   }
+}
+
+bool TWekCtrlImport::TimeLikeAbscissa(const TRange& R) const {
+  // Also evenly spaced from after 0 (an impulse response's excerpt, samples counted from the
+  // first interval): no frequency axis is so short.
+  return TimeLikeRange(R) ||
+         (EvenSpacedAbscissa && !ColumnHeading().FrequencyAbscissa && R.Min > 0.0 && R.Max <= 1.0);
 }
 
 void TWekCtrlImport::GuessAbscissaUnit(const TRange& R) {

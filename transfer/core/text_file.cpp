@@ -767,6 +767,22 @@ void TakeOwnHeading(const std::vector<THeadingKind>& Headings, int32_t FirstData
   Settings.Heading = std::move(own);
 }
 
+// The names a line above the heading gives groups of Period columns, each over its group's first
+// column ("On Axis,,Listening Window,," or with tabs), the line's empty last cells left off or
+// not; empty where it does not name each group so.
+std::vector<std::string> NamesOverGroups(const std::string& Above, size_t Groups, size_t Period) {
+  for (size_t w = Groups * Period; w + Period > Groups * Period; --w) {
+    const std::vector<std::string> above = HeadingColumns(Above, w);
+    bool fits = !above.empty();
+    for (size_t c = 0; c < above.size() && fits; ++c) fits = above[c].empty() != (c % Period == 0) && !StartsNumber(above[c]);
+    if (!fits) continue;
+    std::vector<std::string> names(Groups);
+    for (size_t g = 0; g < Groups; ++g) names[g] = HeadingCurveName(above[g * Period], true);
+    return names;
+  }
+  return {};
+}
+
 }  // namespace
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
@@ -825,14 +841,17 @@ void TWekDataSetText::ReadTextData() {
     // other names over the groups ("On Axis", "Listening Window", ...) name them too (each
     // the first of its group's value columns: a level beside its phase).
     const THeadingKind& h = Settings->ColumnHeading();
-    const size_t values = period == 3 ? 2 : 1;
+    const size_t values = period >= 3 ? 2 : 1;  // level and phase
     if (!SplitOff.empty()) {
       // named as they were split
     } else if (FUnderHeading && h.Texts && h.Texts->Angles.size() * values == static_cast<size_t>(ColumnCount)) {
       ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
       for (size_t k = 0; k < h.Texts->Angles.size(); ++k) ColumnNames[k * values] = HeadingCurveName(h.Texts->Angles[k]);
     } else if (FUnderHeading && h.Texts && period > 0) {
-      const std::vector<std::string> names = HeadingColumns(h.Texts->Above, static_cast<size_t>(ColumnCount) / values);
+      // over each group's first column, or (tabs that only align) one name a group
+      const size_t groups = static_cast<size_t>(ColumnCount) / values;
+      std::vector<std::string> names = NamesOverGroups(h.Texts->Above, groups, static_cast<size_t>(period));
+      if (names.empty()) names = HeadingColumns(h.Texts->Above, groups);
       if (!names.empty() && std::none_of(names.begin(), names.end(), [](const std::string& N) { return StartsNumber(N); })) {
         ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
         for (size_t k = 0; k < names.size(); ++k) ColumnNames[k * values] = HeadingCurveName(names[k], true);
@@ -873,19 +892,29 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
         return false;
     return true;
   };
-  const int32_t period = repeatsEvery(2) ? 2 : repeatsEvery(3) ? 3 : 0;
+  // An analyser's traces side by side each end with their coherence or group delay
+  // ("Frequency", level, phase, "Coherence", "Frequency", ...): groups of four.
+  const THeadingKind& h = s.ColumnHeading();
+  const bool lastOfNoCurve = (h.Coherence || h.GroupDelay) && !s.IsKeyGiven(wk_Data_Format);
+  const int32_t period = repeatsEvery(2) ? 2 : repeatsEvery(3) ? 3 : lastOfNoCurve && repeatsEvery(4) ? 4 : 0;
   if (period > 0) {
     const size_t p = static_cast<size_t>(period);
     for (size_t k = n / p; k > 0; --k) erase(k * p - 1);
     Note("Columns repeating the abscissa, left out: " + std::to_string(n / p));
   }
+  if (period == 4) {
+    for (size_t g = n / 4 + 1; g > 0; --g) erase(g * 3 - 1);
+    Note(h.Coherence ? "Columns of coherence left out: they are no level"
+                     : "Columns of group delay left out: they are no phase");
+    return period;
+  }
   // Coherence (0 .. 1) has no place among the level's columns either.
-  if (s.ColumnHeading().Coherence && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
+  if (h.Coherence && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
     erase(ValueColumns.size() - 1);
     Note("Column of coherence left out: it is no level");
   }
   // Group delay in seconds is no phase; it has no place among the level's columns.
-  if (s.ColumnHeading().GroupDelay && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
+  if (h.GroupDelay && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
     erase(ValueColumns.size() - 1);
     Note("Column of group delay left out: it is no phase");
   }
@@ -1046,14 +1075,8 @@ void TWekDataSetText::SplitOwnAbscissae(int32_t Period) {
   // their first value columns where these differ, else the source and the group's number.
   std::vector<std::string> names(groups);
   const THeadingKind& h = Settings->ColumnHeading();
-  if (FUnderHeading && h.Texts && !h.Texts->Above.empty()) {
-    for (size_t w = groups * p; w + p > groups * p && names[0].empty(); --w) {
-      const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
-      bool fits = !above.empty();
-      for (size_t c = 0; c < above.size() && fits; ++c) fits = above[c].empty() != (c % p == 0) && !StartsNumber(above[c]);
-      for (size_t g = 0; g < groups && fits; ++g) names[g] = HeadingCurveName(above[g * p], true);
-    }
-  }
+  if (FUnderHeading && h.Texts && !h.Texts->Above.empty())
+    if (std::vector<std::string> above = NamesOverGroups(h.Texts->Above, groups, p); !above.empty()) names = std::move(above);
   if (names[0].empty() && ColumnNames.size() == ValueColumns.size()) {
     std::vector<std::string> own(groups);
     for (size_t g = 0; g < groups; ++g) own[g] = ColumnNames[g * p];

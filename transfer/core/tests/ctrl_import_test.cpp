@@ -442,6 +442,7 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
     const char* Head;
     TRange Absc;
     int32_t Domain, Format, XUnits;
+    bool Even = false;  // the abscissa rises in equal steps
   } cases[] = {
       {"Time(s) Amplitude\n", {0, 2}, dom_Time, df_Real, ut_Time},
       {"t [s], p [Pa]\n", {0.5, 40}, dom_Time, df_Real, ut_Time},  // no frequency guess above 0
@@ -457,13 +458,22 @@ TEST(Derive, TimeHeadingGivesTimeDomain) {
       {"", {-0.01, 0.5}, dom_Time, df_Real, ut_Time},
       {"", {-0.5, 0.5}, dom_Other, df_None, ut_SCI},
       {"", {-0.01, 2}, dom_Other, df_None, ut_SCI},
+      // or in equal steps from after 0 (an excerpt, samples counted from the first interval);
+      // not over a frequency the heading names, nor in steps that are not equal
+      {"", {1.0 / 48000, 0.5}, dom_Time, df_Real, ut_Time, true},
+      {"", {0.001, 0.01}, dom_Time, df_Real, ut_Time, true},
+      {"Freq(Hz) Amplitude\n", {0.001, 0.01}, dom_Frequency, df_LeveldB, ut_SCI, true},
+      {"", {0.001, 0.01}, dom_Frequency, df_LeveldB, ut_SCI},
+      {"", {0.001, 2}, dom_Frequency, df_LeveldB, ut_SCI, true},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.Head) + "0 0.1\n0.5 -0.2\n1 0.3\n";
     TWekCtrlImport s(ft_Text, 0, false, nullptr);
     s.RecogniseHead(SplitAndNumberLines(text));
     s.ReadDataFromData(Tokenised(s, text));
+    s.EvenSpacedAbscissa = c.Even;
     s.DeriveAll(c.Absc, {-1, 1}, 1, false, InvalidRange());
+    SCOPED_TRACE(c.Absc.Min);
     EXPECT_EQ(s.Data.DataKind.Domain, c.Domain) << c.Head;
     EXPECT_EQ(s.Data.Format, c.Format) << c.Head;
     EXPECT_EQ(s.Graph.Axes[0].Units, c.XUnits) << c.Head;

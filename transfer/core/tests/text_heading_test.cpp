@@ -190,6 +190,11 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq (Hz), Level (dB) (2.83 V, 1 m)\n" + Rows(",", LevelOnly), df_LeveldB, dbl_SoundPressure,
        dom_Frequency, ut_Pressure, ut_Frequency},
+      // headings in another language
+      {"z.txt", "Frequenz\tImpedanz\tPhase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance, ut_Frequency},
+      {"m.txt", "Frequenz [Hz]\tPegel [dB]\tPhase [Grad]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
@@ -203,6 +208,8 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
     EXPECT_EQ(s.Graph.Axes[0].Units, c.XUnits);
     EXPECT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
+    // words of quantities and units name no curve, in any of these languages
+    if (c.Text.find("Frequenz") != std::string::npos) EXPECT_EQ(sets[0]->HeadingName(0), "");
   }
 }
 
@@ -361,6 +368,14 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
   // Scaling given by the file wins over the heading's unit.
   const auto kept = ImportFile("ir.txt", "Data_xScale=1\nTime [ms]\tVoltage [V]\n0 0\n0.5 1\n1 0\n1.5 -1\n");
   EXPECT_DOUBLE_EQ(kept[0]->Abscissa[3], 1.5);
+  // Without a heading, times in equal steps from the first interval on are time too.
+  std::string late;
+  for (int i = 1; i <= 64; ++i) late += Num(i / 48000.0) + "\t" + Num(std::sin(i / 2.0)) + "\n";
+  const auto t = ImportFile("ir.txt", late);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0]->Settings->Data.DataKind.Domain, dom_Time);
+  EXPECT_EQ(t[0]->Settings->Data.Format, df_Real);
+  EXPECT_EQ(t[0]->Settings->Graph.Axes[0].Units, ut_Time);
 }
 
 // Tools that write the first column apart by a tab and the others by blanks (or the
@@ -867,18 +882,60 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
 }
 
+// A spreadsheet's names over pairs of columns stand over each pair's first cell ("On Axis,,Listening
+// Window,,"), also above a line of quantities and units ("X,Y,X,Y" over "Hz,dBSPL,Hz,dBSPL", as
+// analyser exports write them): they name the curves, over one abscissa or over each pair's own.
+TEST(TextHeading, NamesOverPairsOfSpreadsheetCells) {
+  const auto table = [](const std::string& Head, double SecondStretch, const std::string& End) {
+    std::string t = Head;
+    for (int i = 0; i < 40; ++i)
+      t += Num(Freq(i)) + "," + Num(Level(Freq(i))) + "," + Num(Freq(i) * SecondStretch) + "," +
+           Num(Level(Freq(i)) - 3.0) + End + "\n";
+    return t;
+  };
+  const struct {
+    std::string Text;
+    size_t Sets;  // 2: each pair over its own abscissa
+  } cases[] = {
+      {table("On Axis,,Listening Window\nFrequency [Hz],SPL [dB],Frequency [Hz],SPL [dB]\n", 1.0, ""), 1},
+      {table("On Axis,,Listening Window,,\nFrequency [Hz],SPL [dB],Frequency [Hz],SPL [dB],\n", 1.0, ","), 1},
+      {table("Acoustic Response,,,\nCh1,,Ch2,\nX,Y,X,Y\nHz,dBSPL,Hz,dBSPL\n", 1.0, ""), 1},
+      {table("Ch1,,Ch2,\nX,Y,X,Y\nHz,dBSPL,Hz,dBSPL\n", 1.02, ""), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', 60)));
+    const auto sets = ImportFile("m.csv", c.Text);
+    ASSERT_EQ(sets.size(), c.Sets);
+    std::vector<std::string> names;
+    for (const auto& d : sets) {
+      ExpectSoundPressureLevels(*d->Settings);
+      EXPECT_EQ(d->PointCount, 40);
+      for (int32_t k = 0; k < d->NumberOfCurves(); ++k) names.push_back(d->HeadingName(k));
+    }
+    const bool analyser = c.Text.find("Ch1") != std::string::npos;
+    EXPECT_EQ(names, (std::vector<std::string>{analyser ? "Ch1" : "On Axis", analyser ? "Ch2" : "Listening Window"}));
+  }
+  // a line of quantities alone names no curve
+  const auto bare = ImportFile("m.csv", table("X,Y,X,Y\nHz,dBSPL,Hz,dBSPL\n", 1.0, ""));
+  ASSERT_EQ(bare.size(), 1u);
+  EXPECT_EQ(bare[0]->HeadingName(0), "");
+  EXPECT_EQ(bare[0]->HeadingName(1), "");
+}
+
 // Level and phase of several measurements side by side, each with its own frequency column
 // ("Frequency", level, phase, "Frequency", level, phase, ...), under names or angles over the
 // groups or without: one curve of level and phase per group, named by the names above, at its
 // angle where they are angles.
 TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
-  const auto groups = [](int Count) {
-    return [Count](double F) {
+  // Coherence: each group ends with its coherence, as an analyser's traces side by side
+  const auto groups = [](int Count, bool Coherence = false) {
+    return [Count, Coherence](double F) {
       std::vector<double> v;
       for (int k = 0; k < Count; ++k) {
         if (k > 0) v.push_back(F);
         v.push_back(Level(F) - 3.0 * k);
         v.push_back(Phase(F) - 10.0 * k);
+        if (Coherence) v.push_back(0.99 - 0.01 * k);
       }
       return v;
     };
@@ -891,6 +948,8 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
   // a directivity series with its phase: the angles over the groups
   std::string angles = "\"On-Axis\"\t\t\t\"10\xB0\"\t\t\t\"-10\xB0\"\n";
   for (int k = 0; k < 3; ++k) angles += std::string(k ? "\t" : "") + "Frequency [Hz]\tSPL [dB]\tPhase [deg]";
+  std::string traces = "Left\t\t\t\tRight\n";
+  for (int k = 0; k < 2; ++k) traces += std::string(k ? "\t" : "") + "Frequency (Hz)\tMagnitude (dB)\tPhase (deg)\tCoh";
   const struct {
     const char* Name;
     std::string Text;
@@ -901,6 +960,7 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
       {"m.txt", tabs + "\n" + rows, 3, {"On Axis", "Left", "Sound Power"}, {}},
       {"m.csv", csv + "\n" + Rows(",", groups(2)), 2, {"", ""}, {}},
       {"h.txt", angles + "\n" + rows, 3, {"On-Axis", "10\xC2\xB0", "-10\xC2\xB0"}, {0.0, 10.0, -10.0}},
+      {"t.txt", traces + "\n" + Rows("\t", groups(2, true)), 2, {"Left", "Right"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -922,8 +982,9 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
         EXPECT_EQ(p.ParamValues[2], c.Angles[static_cast<size_t>(k)]);
       }
     }
-    ASSERT_FALSE(d.Settings->Messages().empty());
-    EXPECT_EQ(d.Settings->Messages()[0].Text, "Columns repeating the abscissa, left out: " + std::to_string(c.Curves - 1));
+    const auto& m = d.Settings->Messages();
+    const std::string repeated = "Columns repeating the abscissa, left out: " + std::to_string(c.Curves - 1);
+    EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const TWekMessage& M) { return M.Text == repeated; }));
   }
   EXPECT_EQ(DirectReadingDifference(tabs + "\n", rows), "");
 }
