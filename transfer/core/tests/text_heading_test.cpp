@@ -209,7 +209,9 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
     EXPECT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
     // words of quantities and units name no curve, in any of these languages
-    if (c.Text.find("Frequenz") != std::string::npos) EXPECT_EQ(sets[0]->HeadingName(0), "");
+    if (c.Text.find("Frequenz") != std::string::npos) {
+      EXPECT_EQ(sets[0]->HeadingName(0), "");
+    }
   }
 }
 
