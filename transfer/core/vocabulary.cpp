@@ -522,7 +522,11 @@ bool TryReadItemNumber(std::string_view Item, double& Value) {
     if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
     if (rest.empty()) return false;
   }
-  return TryReadNumber(head, Value);
+  if (!TryReadNumber(head, Value)) return false;
+  // "1k", "1.25k", "2kHz": a band's frequency as tables of bands write it, in thousands
+  if (!rest.empty() && (rest[0] == 'k' || rest[0] == 'K') && (rest.size() == 1 || EqualText(rest.substr(1), "hz")))
+    Value *= 1000.0;
+  return true;
 }
 
 namespace {

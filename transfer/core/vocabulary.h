@@ -266,7 +266,8 @@ bool BeginsLikeNumber(std::string_view Text);
 bool TryReadNumber(std::string_view Text, double& Value);
 // The number of an item as text data reads it: its numeric head through TryReadNumber. An
 // item cut off in its exponent ("1e-", "2.5E", "1,5e+": a file cut short) is no number, as
-// its head alone would be a wrong value.
+// its head alone would be a wrong value. A "k" after the number, alone or before "Hz" ("1.25k",
+// "2kHz"), is a thousand.
 bool TryReadItemNumber(std::string_view Item, double& Value);
 // Whether an item is a number that is no finite value: a spelling std::from_chars reads as
 // infinite or not a number ("nan", "inf", "infinity", "nan(...)", any case), with "+" or "-"

@@ -876,6 +876,19 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   ASSERT_EQ(third[0]->PointCount, 15);
   for (size_t i = 0; i < 15; ++i) EXPECT_EQ(third[0]->Abscissa[i], thirds[i]) << i;
   EXPECT_EQ(DirectReadingDifference("Frequency\tLevel\n", octaves), "");
+  // bands written in thousands ("1k", "1.25k"), as tables of bands label them
+  std::string labelled;
+  for (const double t : thirds) {
+    char f[32];
+    std::snprintf(f, sizeof f, t >= 1000 ? "%gk" : "%g", t >= 1000 ? t / 1000 : t);
+    labelled += std::string(f) + "\t" + std::to_string(Level(t)).substr(0, 6) + "\n";
+  }
+  ASSERT_NE(labelled.find("\n1.25k\t"), std::string::npos);
+  const auto banded = ImportFile("bands.txt", "Band\tLevel\n" + labelled);
+  ASSERT_EQ(banded.size(), 1u);
+  ASSERT_EQ(banded[0]->PointCount, 15);
+  for (size_t i = 0; i < 15; ++i) EXPECT_EQ(banded[0]->Abscissa[i], thirds[i]) << i;
+  EXPECT_EQ(DirectReadingDifference("Band\tLevel\n", labelled), "");
   // a line over the pairs that names fewer of them than there are names none
   std::string fewer = text;
   fewer.replace(fewer.find("\t\t\"DI offset\""), std::string("\t\t\"DI offset\"").size(), "");

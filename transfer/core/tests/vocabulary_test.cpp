@@ -72,7 +72,10 @@ TEST(TransferVocabulary, NumericHeadAndNumbers) {
   // Items: the numeric head, unless the item was cut off in its exponent.
   const std::pair<const char*, double> items[] = {{"12.5Hz", 12.5}, {"1e5", 1e5},  {"2E-3V", 2e-3}, {"1.5ex", 1.5},
                                                   {"1,5e3", 1500},  {"1e", NAN},   {"1e-", NAN},    {"1e+", NAN},
-                                                  {"1.5E", NAN},    {"1,5e-", NAN}, {"-", NAN},     {"x1", NAN}};
+                                                  {"1.5E", NAN},    {"1,5e-", NAN}, {"-", NAN},     {"x1", NAN},
+                                                  // a band's frequency in thousands; other letters stay units
+                                                  {"1k", 1000},     {"1.25k", 1250}, {"2kHz", 2000}, {"3,15K", 3150},
+                                                  {"2kg", 2},       {"5kohm", 5},   {"-1.#INF", NAN}};
   for (const auto& [text, value] : items) {
     double v = 0;
     EXPECT_EQ(TryReadItemNumber(text, v), !std::isnan(value)) << text;
