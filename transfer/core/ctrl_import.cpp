@@ -397,6 +397,22 @@ bool StartsDataLine(std::string_view T) {
   return StartsNumber(item) && item.find_first_not_of("0123456789+-.,eE") == std::string_view::npos;
 }
 
+// Words that head a column of point numbers ("No.", "Index", "Point").
+bool IsIndexWord(const std::string& W) {
+  return W == "no" || W == "nr" || W == "index" || W == "idx" || W == "point" || W == "pt" || W == "line" ||
+         W == "row" || W == "bin" || W == "sample" || W == "n";
+}
+
+// The heading after its first column's: cut at the first tab, else comma, else semicolon, else
+// run of blanks; empty where there is none.
+std::string HeadingAfterFirstColumn(std::string_view H) {
+  while (!H.empty() && static_cast<unsigned char>(H.front()) <= 32) H.remove_prefix(1);
+  for (const char c : {'\t', ',', ';'})
+    if (const size_t at = H.find(c); at != std::string_view::npos) return std::string(H.substr(at + 1));
+  const size_t at = H.find(' ');
+  return at == std::string_view::npos ? std::string() : std::string(H.substr(at + 1));
+}
+
 // Above: the head line before the heading, which may hold the angles of column pairs.
 // AngleTexts receives the angles as written.
 THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std::vector<std::string>& AngleTexts) {
@@ -404,6 +420,17 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   std::vector<std::string> quantities;
   const std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return k;
+  // A column of point numbers before a frequency or a time ("No.,Freq(Hz),SPL(dB)", as
+  // spreadsheets and analysers number their rows): the heading of the columns after it.
+  if (words.size() > 2 && IsIndexWord(words[0]) &&
+      (IsFrequencyWord(words[1]) || HertzPerUnit(words[1]) > 0.0 || IsTimeWord(words[1]))) {
+    const std::string rest = HeadingAfterFirstColumn(Heading);
+    if (!rest.empty() && HeadingWords(rest).size() + 1 == words.size()) {
+      k = HeadingOf(rest, Above, AngleTexts);
+      k.IndexColumn = true;
+      return k;
+    }
+  }
   k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
   if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);

@@ -833,6 +833,7 @@ void TWekDataSetText::ReadTextData() {
     ReadSamples();
   } else {
     ReadColumns();
+    LeaveOutIndexColumn();
     const int32_t period = LeaveOutColumnsOfNoCurve();
     if (const int32_t own = period == 0 ? OwnAbscissaPeriod() : 0; own > 0) SplitOwnAbscissae(own);
     else if (ColumnsEndApart()) SplitColumns();
@@ -869,6 +870,22 @@ void TWekDataSetText::ReadTextData() {
     scaled(Abscissa);
     for (auto& set : SplitOff) scaled(set->Abscissa);
   }
+}
+
+void TWekDataSetText::LeaveOutIndexColumn() {
+  const TWekCtrlImport& s = *Settings;
+  if (!s.ColumnHeading().IndexColumn || !FUnderHeading || ColumnBase || FSepAbscissaRead || s.DatedAbscissa ||
+      s.Interpreter.SkipFirstColumn || ColumnCount < 2 || PointCount < 2)
+    return;
+  // point numbers: whole numbers one apart
+  for (int32_t i = 0; i < PointCount; ++i)
+    if (Abscissa[static_cast<size_t>(i)] != Abscissa[0] + i) return;
+  Abscissa = std::move(ValueColumns[0]);
+  ValueColumns.erase(ValueColumns.begin());
+  if (!ColumnNames.empty()) ColumnNames.erase(ColumnNames.begin());
+  --ColumnCount;
+  ColumnCapacity = ColumnCount;
+  Note("Column of point numbers left out");
 }
 
 int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {

@@ -107,6 +107,9 @@ class TWekDataSetText : public TWekDataSetBase {
   // The period of the repeated abscissae it left out: 2 where the columns were pairs of
   // abscissa and value, 3 for triples (abscissa, level, phase), else 0.
   int32_t LeaveOutColumnsOfNoCurve();
+  // Leaves out a first column of point numbers that the heading names ("No.,Freq(Hz),SPL(dB)"):
+  // the column after it is the abscissa.
+  void LeaveOutIndexColumn();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

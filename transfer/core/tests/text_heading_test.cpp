@@ -897,6 +897,48 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
 }
 
+// Rows numbered in a first column the heading names ("No.", "Index", "Point"), before the
+// frequency or the time: the numbers are left out, the column after them is the abscissa.
+TEST(TextHeading, ColumnOfPointNumbersFirst) {
+  const struct {
+    std::string Heading, Sep;
+    int32_t Domain, Format;
+  } cases[] = {
+      {"No.,Freq(Hz),SPL(dB),Phase(deg)", ",", dom_Frequency, df_LeveldB_Phase},
+      {"Point\tFrequency (Hz)\tSPL (dB)\tPhase (deg)", "\t", dom_Frequency, df_LeveldB_Phase},
+      {"Index;Frequency;Impedance;Phase", ";", dom_Frequency, df_Ampl_Phase},
+      {"Sample,Time (s),Amplitude", ",", dom_Time, df_Real},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Heading);
+    const bool time = c.Domain == dom_Time, ohm = c.Format == df_Ampl_Phase;
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+      const double f = Freq(i);
+      rows += std::to_string(i + 1) + c.Sep +
+              (time ? Num(i / 48000.0) + c.Sep + Num(std::sin(i * 0.3))
+                    : Num(f) + c.Sep + Num(ohm ? Ohm(f) : Level(f)) + c.Sep + Num(ohm ? OhmPhase(f) : Phase(f))) +
+              "\n";
+    }
+    const auto sets = ImportFile("m.csv", c.Heading + "\n" + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.DataKind.Domain, c.Domain);
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.Abscissa[39], time ? std::strtod(Num(39 / 48000.0).c_str(), nullptr) : Freq(39));
+    EXPECT_EQ(DirectReadingDifference(c.Heading + "\n", rows), "");
+  }
+  // Numbers that are not the rows' (a step of two), or a first column headed otherwise, stay.
+  std::string stepped = "No.,Freq(Hz),SPL(dB)\n", other = "Angle,Freq(Hz),SPL(dB)\n";
+  for (int i = 0; i < 40; ++i) {
+    stepped += std::to_string(2 * i) + "," + Num(Freq(i)) + "," + Num(Level(Freq(i))) + "\n";
+    other += std::to_string(i + 1) + "," + Num(Freq(i)) + "," + Num(Level(Freq(i))) + "\n";
+  }
+  for (const std::string& text : {stepped, other}) EXPECT_EQ(ImportFile("m.csv", text)[0]->NumberOfCurves(), 2) << text.substr(0, 20);
+}
+
 // A spreadsheet's names over pairs of columns stand over each pair's first cell ("On Axis,,Listening
 // Window,,"), also above a line of quantities and units ("X,Y,X,Y" over "Hz,dBSPL,Hz,dBSPL", as
 // analyser exports write them): they name the curves, over one abscissa or over each pair's own.
