@@ -295,7 +295,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
 }
 
 bool IsImpedanceWord(const std::string& W) {
-  return W == "impedance" || W == "impedanz" || W == "impedancia" || W == "impedenza" || W == "ohm" || W == "ohms" ||
+  return W == "impedance" || W == "imp" || W == "impedanz" || W == "impedancia" || W == "impedenza" || W == "ohm" || W == "ohms" ||
          W == "mohm" || W == "kohm";
 }
 
@@ -454,13 +454,14 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
                 (k.FrequencyAbscissa && std::find(words.begin() + 1, words.end(), "z") != words.end());
   for (size_t i = 1; i < words.size(); ++i)
-    if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay")
+    if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" || words[i] == "gd")
       k.GroupDelay = true;
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
   k.Coherence = words.size() > 2 && (words.back() == "coherence" || words.back() == "coh");
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             std::find(words.begin() + 1, words.end(), "fase") != words.end() ||
+            std::find(words.begin() + 1, words.end(), "arg") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
   k.PhaseRadian = k.Phase && (words.back() == "rad" || words.back() == "radian" || words.back() == "radians");
   const auto named = [&words](std::initializer_list<std::string_view> Any) {
@@ -644,7 +645,7 @@ bool IsGenericHeadingWord(const std::string& W) {
       "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
       "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
       "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
-      "in", "unit", "units", "coherence", "coh",
+      "in", "unit", "units", "coherence", "coh", "gd", "arg",
       // the same in the languages of other exports (German, French, Spanish, Italian)
       "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
       "temps", "tension", "nivel", "fase", "livello", "tempo"};

@@ -190,6 +190,14 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq (Hz), Level (dB) (2.83 V, 1 m)\n" + Rows(",", LevelOnly), df_LeveldB, dbl_SoundPressure,
        dom_Frequency, ut_Pressure, ut_Frequency},
+      // abbreviations: "Imp" an impedance, "Arg" its phase, "GD" a group delay (left out)
+      {"z.txt", "Freq\tImp\tPhase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
+       ut_Resistance, ut_Frequency},
+      {"z.txt", "Frequency\t|Z|\tArg(Z)\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
+       ut_Resistance, ut_Frequency},
+      {"gd.txt", "Freq(Hz)\tSPL(dB)\tPhase(deg)\tGD(ms)\n" +
+                     Rows("\t", [](double F) { return std::vector<double>{Level(F), Phase(F), 1000.0 / F}; }),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       // headings in another language
       {"z.txt", "Frequenz\tImpedanz\tPhase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
        dom_Frequency, ut_Resistance, ut_Frequency},
