@@ -242,10 +242,9 @@ bool IsColumnNumber(std::string_view S, bool& Comma) {
 
 // A row "20,5;65,1;-12,3" (blank items and a trailing separator allowed; NaN and the like too,
 // when the first item is a number). Comma tells whether one of its numbers has a decimal comma.
+// An item quoted whole ("\"20,5\"", as some spreadsheets write every cell) is read without its quotes.
 bool IsSemicolonRow(std::string_view Line, bool& Comma) {
-  if (Line.find(';') == std::string_view::npos || Line.find('=') != std::string_view::npos ||
-      Line.find('"') != std::string_view::npos)
-    return false;
+  if (Line.find(';') == std::string_view::npos || Line.find('=') != std::string_view::npos) return false;
   size_t numbers = 0;
   bool first = true;
   bool comma = false;
@@ -255,6 +254,8 @@ bool IsSemicolonRow(std::string_view Line, bool& Comma) {
     std::string_view item = Line.substr(b, e - b);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t' || item.back() == '\r')) item.remove_suffix(1);
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
+    if (item.find('"') != std::string_view::npos) return false;
     const bool number = IsColumnNumber(item, comma);
     if (first && !number) return false;
     first = false;
@@ -317,15 +318,23 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
   }
   if (rows < 3 || (!comma && keys)) return;
   bool unused = false;
-  for (std::string& l : Lines)
-    if (IsSemicolonRow(l, unused)) std::replace(l.begin(), l.end(), ';', '\t');
-  // The heading: the last line with text above the first row.
+  for (std::string& l : Lines) {
+    if (!IsSemicolonRow(l, unused)) continue;
+    if (l.find('"') != std::string::npos) l.erase(std::remove(l.begin(), l.end(), '"'), l.end());  // numbers alone
+    std::replace(l.begin(), l.end(), ';', '\t');
+  }
+  // The heading: the last line with text above the first row (its quoted names may hold a ";").
   for (size_t i = firstRow; i-- > 0;) {
     std::string& h = Lines[i];
     if (h.find_first_not_of(" \t\r") == std::string::npos) continue;
     const size_t v = h.find_first_not_of(" \t");
-    if (h.find('=') == std::string::npos && h[v] != ';' && h.find('"') == std::string::npos)
-      std::replace(h.begin(), h.end(), ';', '\t');
+    if (h.find('=') == std::string::npos && h[v] != ';' && std::count(h.begin(), h.end(), '"') % 2 == 0) {
+      bool quoted = false;
+      for (char& c : h) {
+        if (c == '"') quoted = !quoted;
+        if (c == ';' && !quoted) c = '\t';
+      }
+    }
     break;
   }
 }

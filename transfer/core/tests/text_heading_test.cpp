@@ -267,8 +267,13 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
       // decimal commas between blanks, as some tools write them
       {"Freq SPL Phase\n" + comma(Rows(" ", LevelPhase)), df_LeveldB_Phase, 1},
       {"Freq  SPL\n" + comma(Rows("   ", [](double F) { return std::vector<double>{Level(F)}; })), df_LeveldB, 1},
+      // every cell quoted, the names (one with a ";") as well
+      {"\"Frequenz\";\"Pegel; dB\";\"Phase\"\n" + comma(QuoteItems(Rows(",", LevelPhase))), df_LeveldB_Phase, 1},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
+    if (c.Text.find("Pegel") != std::string::npos) {  // the quoted cells apart by ";"
+      for (size_t at = c.Text.find("\",\""); at != std::string::npos; at = c.Text.find("\",\"", at)) c.Text[at + 1] = ';';
+    }
     SCOPED_TRACE(c.Text.substr(0, 60));
     const auto sets = ImportFile("sheet.csv", c.Text);
     EXPECT_EQ(DirectReadingDifference(c.Text.substr(0, c.Text.find('\n') + 1), c.Text.substr(c.Text.find('\n') + 1)),
