@@ -295,8 +295,8 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
 }
 
 bool IsImpedanceWord(const std::string& W) {
-  return W == "impedance" || W == "imp" || W == "impedanz" || W == "impedancia" || W == "impedenza" || W == "ohm" || W == "ohms" ||
-         W == "mohm" || W == "kohm";
+  return W == "impedance" || W == "imp" || W == "impedanz" || W == "impedancia" || W == "impedenza" ||
+         W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
 }
 
 // Units of the value columns as heading words: unit kind, dB-level type (-1 none), in dB.
@@ -454,7 +454,8 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
                 (k.FrequencyAbscissa && std::find(words.begin() + 1, words.end(), "z") != words.end());
   for (size_t i = 1; i < words.size(); ++i)
-    if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" || words[i] == "gd")
+    if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" ||
+        words[i] == "gd")
       k.GroupDelay = true;
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
   k.Coherence = words.size() > 2 && (words.back() == "coherence" || words.back() == "coh");

@@ -774,7 +774,8 @@ std::vector<std::string> NamesOverGroups(const std::string& Above, size_t Groups
   for (size_t w = Groups * Period; w + Period > Groups * Period; --w) {
     const std::vector<std::string> above = HeadingColumns(Above, w);
     bool fits = !above.empty();
-    for (size_t c = 0; c < above.size() && fits; ++c) fits = above[c].empty() != (c % Period == 0) && !StartsNumber(above[c]);
+    for (size_t c = 0; c < above.size() && fits; ++c)
+      fits = above[c].empty() != (c % Period == 0) && !StartsNumber(above[c]);
     if (!fits) continue;
     std::vector<std::string> names(Groups);
     for (size_t g = 0; g < Groups; ++g) names[g] = HeadingCurveName(above[g * Period], true);
@@ -1093,7 +1094,8 @@ void TWekDataSetText::SplitOwnAbscissae(int32_t Period) {
   std::vector<std::string> names(groups);
   const THeadingKind& h = Settings->ColumnHeading();
   if (FUnderHeading && h.Texts && !h.Texts->Above.empty())
-    if (std::vector<std::string> above = NamesOverGroups(h.Texts->Above, groups, p); !above.empty()) names = std::move(above);
+    if (std::vector<std::string> above = NamesOverGroups(h.Texts->Above, groups, p); !above.empty())
+      names = std::move(above);
   if (names[0].empty() && ColumnNames.size() == ValueColumns.size()) {
     std::vector<std::string> own(groups);
     for (size_t g = 0; g < groups; ++g) own[g] = ColumnNames[g * p];

@@ -272,7 +272,8 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
   };
   for (Case& c : cases) {
     if (c.Text.find("Pegel") != std::string::npos) {  // the quoted cells apart by ";"
-      for (size_t at = c.Text.find("\",\""); at != std::string::npos; at = c.Text.find("\",\"", at)) c.Text[at + 1] = ';';
+      for (size_t at = c.Text.find("\",\""); at != std::string::npos; at = c.Text.find("\",\"", at))
+        c.Text[at + 1] = ';';
     }
     SCOPED_TRACE(c.Text.substr(0, 60));
     const auto sets = ImportFile("sheet.csv", c.Text);
@@ -949,7 +950,8 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
     stepped += std::to_string(2 * i) + "," + Num(Freq(i)) + "," + Num(Level(Freq(i))) + "\n";
     other += std::to_string(i + 1) + "," + Num(Freq(i)) + "," + Num(Level(Freq(i))) + "\n";
   }
-  for (const std::string& text : {stepped, other}) EXPECT_EQ(ImportFile("m.csv", text)[0]->NumberOfCurves(), 2) << text.substr(0, 20);
+  for (const std::string& text : {stepped, other})
+    EXPECT_EQ(ImportFile("m.csv", text)[0]->NumberOfCurves(), 2) << text.substr(0, 20);
 }
 
 // A spreadsheet's names over pairs of columns stand over each pair's first cell ("On Axis,,Listening
