@@ -434,6 +434,12 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
   if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);
+  // "Angle [deg]  SPL [dB]": a polar response at one frequency (a directivity table's corner
+  // "Angle" stands over angles of its own)
+  k.AngleAbscissa = k.Angles.empty() && words.size() > 1 &&
+                    (words[0] == "angle" || words[0] == "theta" || words[0] == "phi" || words[0] == "azimuth" ||
+                     words[0] == "elevation" || words[0] == "winkel" || words[0] == "deg" || words[0] == "degree" ||
+                     words[0] == "degrees");
   if (k.TimeAbscissa && words.size() > 1 && SubSecondScale(words[1]) > 0.0) k.AbscissaScale = SubSecondScale(words[1]);
   // "ms dB", "[us] [V]": the unit alone heads the time column
   if (SubSecondScale(words[0]) > 0.0) {

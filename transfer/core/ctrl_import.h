@@ -46,6 +46,7 @@ struct THeadingKind {
   bool GroupDelay = false;      // the last value column is headed as group delay (no phase)
   bool Coherence = false;       // the last column is headed as coherence (a measurement's quality, no level)
   bool IndexColumn = false;     // a first column of point numbers ("No.", "Index") before the abscissa
+  bool AngleAbscissa = false;   // the abscissa is headed as an angle ("Angle [deg]"), no curves' angles given
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named

@@ -108,6 +108,11 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
   const bool headingTime =
       heading.TimeAbscissa && !IsKeyGiven(wk_Data_Domain) && !IsKeyGiven(wk_Data_IsDateAbscissa) && !dated;
   if (headingTime) guess = false;
+  // A heading naming an angle ("Angle [deg]  SPL [dB]", a polar response at one frequency): the
+  // values are guessed from the heading as over a frequency, but lie over no frequency.
+  const bool headingAngle = heading.AngleAbscissa && !IsKeyGiven(wk_Data_Domain) &&
+                            !IsKeyGiven(wk_Data_IsDateAbscissa) && !dated && !headingTime && !HasLogTable();
+  if (headingAngle) guess = true;
 
   ResetDerived();
   if (dated) {
@@ -117,6 +122,10 @@ void TWekCtrlImport::DeriveAll(const TRange& AbscRange, const TRange& ValueRange
     NormalizeDataSettings();
   }
   if (guess) GuessDataKind(ValueRange1, Direction, EvenColumns, ValueRange2);
+  if (headingAngle) {
+    Data.DataKind.Domain = dom_Other;
+    if (FSetThisRun[wk_Data_AbscUnit]) Data.AbscUnit = ut_Degree;
+  }
   if (headingTime) {
     SetDerived<int32_t>(wk_Data_Domain, Data.DataKind.Domain, dom_Time);
     SetDerived<int32_t>(wk_Data_Format, Data.Format, df_Real);
@@ -336,6 +345,10 @@ bool TWekCtrlImport::TimeLikeAbscissa(const TRange& R) const {
 void TWekCtrlImport::GuessAbscissaUnit(const TRange& R) {
   TWekAxisViewRec& x = Graph.Axes[0];
   const TWekImportPrefRec& prefs = ImportPrefs();
+  if (ColumnHeading().AngleAbscissa && Data.DataKind.Domain == dom_Other) {
+    x.Units = ut_Degree;
+    return;
+  }
   if ((Data.IsComplex && R.Min > 0.0) || R.Max - R.Min >= 1000.0) {
     x.Units = ut_Frequency;
     if (prefs.Default_xRange_Enabled) x.Type = prefs.Default_xAxisType;

@@ -708,11 +708,11 @@ TEST(TextHeading, SpectrumFromZeroHertz) {
       {"fft.csv", "Frequency (Hz),Magnitude (dB),Phase (deg)\n" + bins(","), df_LeveldB_Phase, dom_Frequency, 1},
       {"fft.frd", bins(" "), df_LeveldB_Phase, dom_Frequency, 1},
       {"fft_bare.txt", bins(" "), df_None, dom_Other, 2},
-      // levels over angles from 0 are no spectrum, whatever the heading says of the levels
+      // levels over angles from 0 are no spectrum: levels as the heading names them, over degrees
       {"polar.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(200, [](int I) { return I * 1.5; }, "\t", [](double A) {
          return std::vector<double>{85.0 - 3.0 * std::sin(A / 60.0)};
        }),
-       df_None, dom_Other, 1},
+       df_LeveldB, dom_Other, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -724,6 +724,20 @@ TEST(TextHeading, SpectrumFromZeroHertz) {
     EXPECT_EQ(sets[0]->NumberOfCurves(), c.Curves);
     ASSERT_EQ(sets[0]->PointCount, 200);
     EXPECT_EQ(sets[0]->Abscissa[0], 0.0);
+    if (c.Domain == dom_Other && c.Format != df_None) {
+      EXPECT_EQ(s.Data.DataKind.DBLevelType, dbl_SoundPressure);
+      EXPECT_EQ(s.Graph.Axes[0].Units, ut_Degree);
+    }
+  }
+  // Also from below 0 and from above it: never a frequency.
+  for (const double from : {-180.0, 5.0}) {
+    const auto level = [](double A) { return std::vector<double>{85.0 - 3.0 * std::sin(A / 60.0)}; };
+    const auto sets =
+        ImportFile("p.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(60, [from](int I) { return from + 5.0 * I; }, "\t", level));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->Settings->Data.DataKind.Domain, dom_Other) << from;
+    EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB) << from;
+    EXPECT_EQ(sets[0]->Settings->Graph.Axes[0].Units, ut_Degree) << from;
   }
 }
 
