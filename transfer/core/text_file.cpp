@@ -771,6 +771,7 @@ void TakeOwnHeading(const std::vector<THeadingKind>& Headings, int32_t FirstData
 // column ("On Axis,,Listening Window,," or with tabs), the line's empty last cells left off or
 // not; empty where it does not name each group so.
 std::vector<std::string> NamesOverGroups(const std::string& Above, size_t Groups, size_t Period) {
+  if (Groups == 0 || Period == 0) return {};
   for (size_t w = Groups * Period; w + Period > Groups * Period; --w) {
     const std::vector<std::string> above = HeadingColumns(Above, w);
     bool fits = !above.empty();
