@@ -305,6 +305,17 @@ void BlankDecimalCommaRowsToTabs(TStringVector& Lines) {
   }
 }
 
+void MinusSignsToHyphens(TStringVector& Lines) {
+  static constexpr std::string_view kMinus = "\xE2\x88\x92";
+  for (std::string& l : Lines) {
+    if (std::memchr(l.data(), '\xE2', l.size()) == nullptr) continue;
+    for (size_t at = l.find(kMinus); at != std::string::npos; at = l.find(kMinus, at + 1)) {
+      const size_t next = at + kMinus.size();
+      if (next < l.size() && ((l[next] >= '0' && l[next] <= '9') || l[next] == '.')) l.replace(at, kMinus.size(), 1, '-');
+    }
+  }
+}
+
 void SemicolonColumnsToTabs(TStringVector& Lines) {
   size_t rows = 0, firstRow = Lines.size();
   bool comma = false, keys = false;

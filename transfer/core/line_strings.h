@@ -291,6 +291,9 @@ TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it k
 // the text, the separators of those rows and of the heading right above them become tabs, so
 // that the split at ";" leaves the rows whole and a decimal comma stays one number.
 void SemicolonColumnsToTabs(TStringVector& Lines);
+// The minus sign U+2212 before a number ("\xE2\x88\x92" "12.5", as typeset tables and some
+// spreadsheets write it) becomes "-".
+void MinusSignsToHyphens(TStringVector& Lines);
 // A row "20 65,5 143,2": plain numbers that blanks separate, some with a decimal comma, no
 // decimal point anywhere. Where a text has three such rows, their blanks become tabs (a
 // comma then is a decimal comma, as in tab columns).

@@ -925,6 +925,37 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
 }
 
+// Typeset tables and some spreadsheets write the minus sign U+2212: it is a minus before a number,
+// also first in a row; elsewhere (a name) the text stays.
+TEST(TextHeading, MinusSignsOfTypesetTables) {
+  const std::string minus = "\xE2\x88\x92";
+  const auto typeset = [&minus](std::string T) {
+    for (size_t at = T.find('-'); at != std::string::npos; at = T.find('-', at + minus.size())) T.replace(at, 1, minus);
+    return T;
+  };
+  std::string rows, times;
+  for (int i = 0; i < 40; ++i) {
+    rows += Num(Freq(i)) + "," + Num(Level(Freq(i))) + "," + Num(Phase(Freq(i)) - 200.0) + "\n";
+    times += Num((i - 10) / 48000.0) + "\t" + Num(std::sin(i * 0.3)) + "\n";
+  }
+  ASSERT_NE(rows.find('-'), std::string::npos);
+  const auto fr = ImportFile("m.csv", "Frequency (Hz),SPL (dB),Phase (deg)\n" + typeset(rows));
+  ASSERT_EQ(fr.size(), 1u);
+  EXPECT_EQ(fr[0]->Settings->Data.Format, df_LeveldB_Phase);
+  ASSERT_EQ(fr[0]->PointCount, 40);
+  EXPECT_NEAR(fr[0]->ValueColumns[1][5], Phase(Freq(5)) - 200.0, 1e-6);
+  const auto ir = ImportFile("ir.txt", "Time (s)\tPressure (Pa)\n" + typeset(times));
+  ASSERT_EQ(ir.size(), 1u);
+  ASSERT_EQ(ir[0]->PointCount, 40);
+  EXPECT_NEAR(ir[0]->Abscissa[0], -10 / 48000.0, 1e-12);
+  EXPECT_EQ(DirectReadingDifference("Frequency (Hz),SPL (dB),Phase (deg)\n", typeset(rows)), "");
+  EXPECT_EQ(DirectReadingDifference("Time (s)\tPressure (Pa)\n", typeset(times)), "");
+  // before a number anywhere in a line; before anything else the sign stays
+  TStringVector lines{"Gain " + minus + "3 dB", minus + " x", "a" + minus};
+  MinusSignsToHyphens(lines);
+  EXPECT_EQ(lines, (TStringVector{"Gain -3 dB", minus + " x", "a" + minus}));
+}
+
 // Rows numbered in a first column the heading names ("No.", "Index", "Point"), before the
 // frequency or the time: the numbers are left out, the column after them is the abscissa.
 TEST(TextHeading, ColumnOfPointNumbersFirst) {
