@@ -295,7 +295,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
 }
 
 bool IsImpedanceWord(const std::string& W) {
-  return W == "impedance" || W == "imp" || W == "impedanz" || W == "impedancia" || W == "impedenza" ||
+  return W == "impedance" || W == "impedanz" || W == "impedancia" || W == "impedenza" ||
          W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
 }
 
@@ -456,9 +456,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
     k.FrequencyAbscissa = true;
     if (words.size() > 1 && HertzPerUnit(words[1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[1]);
   }
-  // "Freq Z Phase", "f |Z| arg": a Z over frequency is an impedance (over x and y, a height)
+  // "Freq Z Phase", "f |Z| arg": a Z over frequency is an impedance (over x and y, a height), and
+  // so is an "Imp" (over time, an impulse)
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
-                (k.FrequencyAbscissa && std::find(words.begin() + 1, words.end(), "z") != words.end());
+                (k.FrequencyAbscissa && (std::find(words.begin() + 1, words.end(), "z") != words.end() ||
+                                         std::find(words.begin() + 1, words.end(), "imp") != words.end()));
   for (size_t i = 1; i < words.size(); ++i)
     if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" ||
         words[i] == "gd")
@@ -652,7 +654,7 @@ bool IsGenericHeadingWord(const std::string& W) {
       "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
       "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
       "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
-      "in", "unit", "units", "coherence", "coh", "gd", "arg",
+      "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
       // the same in the languages of other exports (German, French, Spanish, Italian)
       "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
       "temps", "tension", "nivel", "fase", "livello", "tempo"};
