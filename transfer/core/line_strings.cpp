@@ -311,7 +311,8 @@ void MinusSignsToHyphens(TStringVector& Lines) {
     if (std::memchr(l.data(), '\xE2', l.size()) == nullptr) continue;
     for (size_t at = l.find(kMinus); at != std::string::npos; at = l.find(kMinus, at + 1)) {
       const size_t next = at + kMinus.size();
-      if (next < l.size() && ((l[next] >= '0' && l[next] <= '9') || l[next] == '.')) l.replace(at, kMinus.size(), 1, '-');
+      if (next < l.size() && ((l[next] >= '0' && l[next] <= '9') || l[next] == '.'))
+        l.replace(at, kMinus.size(), 1, '-');
     }
   }
 }
