@@ -732,8 +732,8 @@ TEST(TextHeading, SpectrumFromZeroHertz) {
   // Also from below 0 and from above it: never a frequency.
   for (const double from : {-180.0, 5.0}) {
     const auto level = [](double A) { return std::vector<double>{85.0 - 3.0 * std::sin(A / 60.0)}; };
-    const auto sets =
-        ImportFile("p.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(60, [from](int I) { return from + 5.0 * I; }, "\t", level));
+    const auto at = [from](int I) { return from + 5.0 * I; };
+    const auto sets = ImportFile("p.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(60, at, "\t", level));
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0]->Settings->Data.DataKind.Domain, dom_Other) << from;
     EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB) << from;
