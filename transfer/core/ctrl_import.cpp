@@ -449,12 +449,16 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   // "Frequency (kHz)", "f [kHz]", "kHz": the values are scaled to hertz (words are lower case:
   // "MHz" would be "mHz" too, and neither is an audio frequency)
   // (or in another language's word for it: "Frequenz [kHz]")
-  if (HertzPerUnit(words[0]) > 0.0) {
+  // (a band's "Center Frequency (kHz)", "Centre freq [Hz]" likewise)
+  const size_t f =
+      words.size() > 2 && (words[0] == "center" || words[0] == "centre") && IsFrequencyWord(words[1]) ? 1 : 0;
+  if (HertzPerUnit(words[f]) > 0.0) {
     k.FrequencyAbscissa = true;
-    k.AbscissaScale = HertzPerUnit(words[0]);
-  } else if (IsFrequencyWord(words[0]) || (!k.TimeAbscissa && words.size() > 1 && HertzPerUnit(words[1]) > 0.0)) {
+    k.AbscissaScale = HertzPerUnit(words[f]);
+  } else if (IsFrequencyWord(words[f]) ||
+             (!k.TimeAbscissa && words.size() > f + 1 && HertzPerUnit(words[f + 1]) > 0.0)) {
     k.FrequencyAbscissa = true;
-    if (words.size() > 1 && HertzPerUnit(words[1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[1]);
+    if (words.size() > f + 1 && HertzPerUnit(words[f + 1]) > 0.0) k.AbscissaScale = HertzPerUnit(words[f + 1]);
   }
   // "Freq Z Phase", "f |Z| arg": a Z over frequency is an impedance (over x and y, a height), and
   // so is an "Imp" (over time, an impulse)

@@ -435,6 +435,8 @@ TEST(TextHeading, FrequencyColumnInKilohertz) {
       {"Freq kHz,dB\n" + Rows(",", [](double F) { return std::vector<double>{Level(F)}; }), df_LeveldB},
       {"kHz dB deg\n" + Rows(" ", LevelPhase), df_LeveldB_Phase},
       {"Frequenz [kHz]\tPegel [dB]\n" + Rows("\t", [](double F) { return std::vector<double>{Level(F)}; }), df_LeveldB},
+      {"Center Frequency (kHz)\tSPL (dB)\n" + Rows("\t", [](double F) { return std::vector<double>{Level(F)}; }),
+       df_LeveldB},
   };
   for (Case& c : cases) {
     // the frequencies as kHz
