@@ -350,11 +350,19 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
   tail.resize(static_cast<size_t>(In.gcount()));
   // A text that groups thousands is read whole: its rows of whole thousands ("12,126") may
-  // stand in the run, which read them as decimals (see UngroupThousands).
+  // stand in the run, which read them as decimals (see UngroupThousands). A line of semicolon
+  // cells counts as the tab row it may become (see SemicolonColumnsToTabs).
   const auto grouped = [](std::string_view T) {
+    std::string cells;
     for (size_t b = 0; b < T.size();) {
       const size_t e = std::min(T.find('\n', b), T.size());
-      if (GroupMarkOfTabRow(T.substr(b, e - b)) != 0) return true;
+      std::string_view line = T.substr(b, e - b);
+      if (line.find(';') != std::string_view::npos) {
+        cells.assign(line);
+        std::replace(cells.begin(), cells.end(), ';', '\t');
+        line = cells;
+      }
+      if (GroupMarkOfTabRow(line) != 0) return true;
       b = e + 1;
     }
     return false;

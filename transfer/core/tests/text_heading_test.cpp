@@ -1260,6 +1260,17 @@ TEST(TextHeading, RowsAfterADirectRunReadAsInTheWholeText) {
   const auto at = std::find(d.Abscissa.begin(), d.Abscissa.begin() + d.PointCount, 50.3968);
   ASSERT_NE(at, d.Abscissa.begin() + d.PointCount);
   EXPECT_EQ(d.ValueColumns[0][static_cast<size_t>(at - d.Abscissa.begin())], 84.6);
+  // A semicolon row above such rows becomes a tab row that groups thousands ("25.126,9"): the
+  // whole text's "806.349" is then a whole number of thousands, in the run as well (found by fuzzing).
+  std::string tabs;
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(buf, sizeof buf, "%.3f\t%.1f\t%.2f\n", Freq(i), 84.0 - i * 0.1, 84.0 + i * 0.05);
+    tabs += buf;
+  }
+  EXPECT_EQ(DirectReadingDifference("Frequency\tLeft\tRight\n25.126,9;1;,482;84;152\n160;84,1;161;84;151\n"
+                                    "201,587;84;160;84;150\n253,984;83,9;159;84;149\n",
+                                    tabs),
+            "");
 }
 
 // A decaying tone, as a recorder or a measurement program writes its samples.
