@@ -932,7 +932,8 @@ void TWekLineStrings::Classify() {
       FFlags |= lf_HasNumbers | (first ? lf_FirstIsNumber : 0u);
       continue;
     }
-    if (IsNonFiniteNumberText(s)) {
+    // after the first number of a data row, a mark in place of a value is no value as well
+    if (IsNonFiniteNumberText(s) || (i > 0 && (FFlags & lf_FirstIsNumber) && IsNoValueMark(s))) {
       it.Kind = ik_Number;
       S.Values.push_back({0.0, it.Column, ik_Number, true});
       FFlags |= lf_HasNumbers | lf_HasInvalid | (first ? (lf_FirstIsNumber | lf_FirstIsInvalid) : 0u);

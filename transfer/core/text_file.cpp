@@ -848,7 +848,10 @@ void TWekDataSetText::ReadTextData() {
     const int32_t period = LeaveOutColumnsOfNoCurve();
     if (const int32_t own = period == 0 ? OwnAbscissaPeriod() : 0; own > 0) SplitOwnAbscissae(own);
     else if (ColumnsEndApart()) SplitColumns();
-    else ResolveMissingCells(FPositioned);
+    else {
+      ResolveMissingCells(FPositioned);
+      LeaveOutLastColumnsWithoutValues();
+    }
     // A directivity heading names the curves by their angles, also over pairs of columns;
     // other names over the groups ("On Axis", "Listening Window", ...) name them too (each
     // the first of its group's value columns: a level beside its phase).
@@ -947,6 +950,23 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     Note("Column of group delay left out: it is no phase");
   }
   return period;
+}
+
+void TWekDataSetText::LeaveOutLastColumnsWithoutValues() {
+  // A magnitude exported with its phase column all "N/A" or "nan": the points keep the values
+  // they have instead of all being dropped for the one they lack.
+  int32_t left = 0;
+  while (!ColumnBase && ColumnCount >= 2 && static_cast<int32_t>(ValueColumns.size()) == ColumnCount) {
+    const std::vector<double>& last = ValueColumns.back();
+    const auto end = last.begin() + std::min<std::ptrdiff_t>(PointCount, static_cast<std::ptrdiff_t>(last.size()));
+    if (std::any_of(last.begin(), end, [](double V) { return V != InvalidNumberValue; })) break;
+    ValueColumns.pop_back();
+    if (ColumnNames.size() > ValueColumns.size()) ColumnNames.resize(ValueColumns.size());
+    --ColumnCount;
+    ColumnCapacity = ColumnCount;
+    ++left;
+  }
+  if (left > 0) Note("Columns without any value left out: " + std::to_string(left));
 }
 
 void TWekDataSetText::ResolveMissingCells(bool Invalid) {

@@ -110,6 +110,8 @@ class TWekDataSetText : public TWekDataSetBase {
   // Leaves out a first column of point numbers that the heading names ("No.,Freq(Hz),SPL(dB)"):
   // the column after it is the abscissa.
   void LeaveOutIndexColumn();
+  // Last value columns holding no value at all ("N/A", "nan" in every row) are left out.
+  void LeaveOutLastColumnsWithoutValues();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

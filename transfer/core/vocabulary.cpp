@@ -572,6 +572,15 @@ bool IsNonFiniteNumberText(std::string_view Item) {
   return r.ec == std::errc::result_out_of_range && OverflowsDouble(t);
 }
 
+bool IsNoValueMark(std::string_view Item) {
+  if (Item.size() < 2 || Item.size() > 8) return false;
+  if (Item.find_first_not_of('*') == std::string_view::npos) return true;
+  for (const std::string_view mark :
+       {"N/A", "#N/A", "--", "#DIV/0!", "#VALUE!", "#NUM!", "#REF!", "#NAME?", "#NULL!"})
+    if (EqualText(Item, mark)) return true;
+  return false;
+}
+
 std::string UnquoteText(std::string_view Text) {
   if (Text.empty() || (Text[0] != '\'' && Text[0] != '"')) return std::string(Text);
   const char q = Text[0];

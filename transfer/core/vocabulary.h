@@ -275,6 +275,10 @@ bool TryReadItemNumber(std::string_view Item, double& Value);
 // them ("-1.#INF", "1.#QNAN0", "-1.#IND00"). Text data read such items as
 // invalid values, never as 0.
 bool IsNonFiniteNumberText(std::string_view Item);
+// Whether an item is a mark that a table writes in place of a value it has not: "N/A", "n/a",
+// "#N/A", "--", a spreadsheet's formula errors ("#DIV/0!", "#VALUE!", "#NUM!", ...) and a
+// Fortran field too narrow for its number ("******"). In a data row they are invalid values.
+bool IsNoValueMark(std::string_view Item);
 // A text beginning with a single or double quote is unquoted (a doubled quote stands for one).
 std::string UnquoteText(std::string_view Text);
 // Mode 0 text, 1 stream, 2 MatLab script.

@@ -10,6 +10,7 @@
 #include "foundation/core/global.h"
 #include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/text_file.h"
+#include "transfer/core/vocabulary.h"
 
 namespace kelo {
 namespace {
@@ -102,6 +103,62 @@ TEST(TextRead, NonFiniteNumbersDropTheirPoint) {
   for (const char* word : {"in", "nanometre", "info", "-", "+-inf", "--nan", "1e-999", "12", "Inf5", "1.#", "1.#INFO",
                            "#INF", "1.#5", ".#INF"})
     EXPECT_FALSE(IsNonFiniteNumberText(word)) << word;
+}
+
+// Marks that tables write in place of a value they have not drop their point as "nan" does,
+// never becoming a phase or level of 0. A last column that holds no value at all is left out:
+// a magnitude exported beside a phase column of such marks stays a level curve.
+TEST(TextRead, MarksOfNoValueDropTheirPoint) {
+  for (const char* mark : {"N/A", "n/a", "#N/A", "--", "#DIV/0!", "#VALUE!", "#NUM!", "******"}) {
+    SCOPED_TRACE(mark);
+    EXPECT_TRUE(IsNoValueMark(mark));
+    for (const char* sep : {",", " ", "\t"}) {
+      const std::string s = sep;
+      std::string text = "Freq" + s + "SPL" + s + "Phase\n";
+      for (int i = 1; i <= 30; ++i)
+        text += std::to_string(100 * i) + s + std::to_string(80 + i % 7) + s +
+                (i == 4 ? std::string(mark) : std::to_string(-i)) + "\n";
+      TSets sets;
+      ExpectSameBothWays(text, "", nullptr, &sets);
+      ASSERT_EQ(sets.size(), 1u);
+      const TWekDataSetText& d = *sets[0];
+      ASSERT_EQ(d.PointCount, 29);
+      EXPECT_EQ(d.Abscissa[3], 500.0);
+      EXPECT_EQ(Values(d, 1)[2], -3.0);
+      EXPECT_EQ(Values(d, 1)[3], -5.0);
+    }
+  }
+  // What stays a word: a lone dash or question mark, longer dashes, words in a heading.
+  for (const char* word : {"-", "?", "---", "NA", "N/A/B", "*", "#N/B", "Hz"}) EXPECT_FALSE(IsNoValueMark(word)) << word;
+  const TSets heading = Import("Freq N/A SPL\n100 80\n200 81\n300 82\n");
+  ASSERT_EQ(heading.size(), 1u);
+  EXPECT_EQ(heading[0]->PointCount, 3);
+
+  for (const char* mark : {"N/A", "nan", "--"}) {
+    SCOPED_TRACE(mark);
+    std::string text = "Frequency (Hz),Magnitude (dB),Phase (deg)\n";
+    for (int i = 1; i <= 30; ++i) text += std::to_string(100 * i) + "," + std::to_string(80 + i % 7) + "," + mark + "\n";
+    TSets sets;
+    ExpectSameBothWays(text, "", nullptr, &sets);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ASSERT_EQ(d.PointCount, 30);
+    ASSERT_EQ(d.ColumnCount, 1);
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+    EXPECT_EQ(Values(d, 0)[5], 86.0);
+    EXPECT_NE(d.Settings->Report.find("Columns without any value left out: 1"), std::string::npos)
+        << d.Settings->Report;
+  }
+  // A single column without values still has no data, as one of "nan"; a column of zeros is kept.
+  for (const char* mark : {"N/A", "nan"}) {
+    const std::string m = mark;
+    const TSets none = Import("Freq SPL\n100 " + m + "\n200 " + m + "\n300 " + m + "\n");
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0]->PointCount, 0) << mark;
+  }
+  const TSets zeros = Import("Freq SPL Phase\n100 80 0\n200 81 0\n300 82 0\n");
+  ASSERT_EQ(zeros.size(), 1u);
+  EXPECT_EQ(zeros[0]->ColumnCount, 2);
 }
 
 // In a log table such values count as zeroed (the curve keeps its point), whatever their spelling.
