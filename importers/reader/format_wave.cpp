@@ -21,11 +21,25 @@ constexpr int64_t kMaxFrames = 1048576;
 // Fewest bytes one sample takes in a WAVE file (compressed codecs included).
 constexpr int64_t kMinBitsPerSample = 1;
 
+// libsndfile through a file of our own: the broadcast "BW64" container is RF64 under another
+// name (same "ds64" chunk and sizes), which libsndfile does not know, so its first four bytes
+// are shown to libsndfile as "RF64".
 class SndFile {
  public:
-  explicit SndFile(const std::string& Path) { FFile = sf_open(Path.c_str(), SFM_READ, &Info); }
+  explicit SndFile(const std::string& Path) {
+    FIo = std::fopen(Path.c_str(), "rb");
+    if (!FIo) return;
+    char magic[4] = {};
+    FBw64 = std::fread(magic, 1, 4, FIo) == 4 && std::memcmp(magic, "BW64", 4) == 0;
+    std::rewind(FIo);
+    if (fseeko(FIo, 0, SEEK_END) == 0) FLength = std::max<sf_count_t>(ftello(FIo), 0);
+    std::rewind(FIo);
+    static SF_VIRTUAL_IO io{&length, &seek, &read, &write, &tell};
+    FFile = sf_open_virtual(&io, SFM_READ, &Info, this);
+  }
   ~SndFile() {
     if (FFile) sf_close(FFile);
+    if (FIo) std::fclose(FIo);
   }
   SndFile(const SndFile&) = delete;
   SndFile& operator=(const SndFile&) = delete;
@@ -33,7 +47,29 @@ class SndFile {
   SF_INFO Info{};
 
  private:
+  static SndFile& of(void* User) { return *static_cast<SndFile*>(User); }
+  static sf_count_t length(void* User) { return of(User).FLength; }
+  static sf_count_t seek(sf_count_t Offset, int Whence, void* User) {
+    FILE* f = of(User).FIo;
+    return fseeko(f, Offset, Whence) == 0 ? ftello(f) : -1;
+  }
+  static sf_count_t read(void* Ptr, sf_count_t Count, void* User) {
+    SndFile& s = of(User);
+    const off_t at = ftello(s.FIo);
+    const size_t got = std::fread(Ptr, 1, static_cast<size_t>(std::max<sf_count_t>(Count, 0)), s.FIo);
+    if (s.FBw64 && at >= 0 && at < 4) {
+      const size_t n = std::min<size_t>(got, static_cast<size_t>(4 - at));
+      std::memcpy(Ptr, "RF64" + at, n);
+    }
+    return static_cast<sf_count_t>(got);
+  }
+  static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t tell(void* User) { return ftello(of(User).FIo); }
+
+  FILE* FIo = nullptr;
   SNDFILE* FFile = nullptr;
+  sf_count_t FLength = 0;
+  bool FBw64 = false;
 };
 
 // Samples stored plainly in a WAVE file: integers or IEEE floats, little-endian.
@@ -75,9 +111,9 @@ struct DataChunk {
 // The first "data" chunk.
 DataChunk findData(ToluFile& F) {
   uint8_t head[12];
-  // RF64, the 64-bit container, keeps the sizes over 4 GiB in its "ds64" chunk.
+  // RF64 and BW64, the 64-bit containers, keep the sizes over 4 GiB in their "ds64" chunk.
   if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0 ||
-      (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0))
+      (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0 && std::memcmp(head, "BW64", 4) != 0))
     return {};
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {

@@ -3,6 +3,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +64,7 @@ std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
 // Plain integer and float samples (read by the library itself) give libsndfile's
 // values bit for bit: every sample width, one to three channels, the extended
 // format, the 64-bit RF64 container, a chunk of odd length before the data, chunks
-// after it, a data chunk claiming more than the file holds.
+// after it, a data chunk claiming more than the file holds; the same RF64 files as BW64.
 TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
                           SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
@@ -94,8 +98,19 @@ TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   files.push_back(Write("junk.wav", b));
   w.ClaimedFrames = 1000;
   files.push_back(Write("short.wav", Make(w)));
+  // The broadcast BW64 container, RF64 under another name, read as the RF64 file it copies.
+  std::map<std::string, std::string> copies;
+  for (size_t k = 0, n = files.size(); k < n; ++k) {
+    std::ifstream in(files[k], std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "RF64", 4) != 0) continue;
+    std::memcpy(bytes.data(), "BW64", 4);
+    files.push_back(Write("bw64_" + std::to_string(k) + ".wav", bytes));
+    copies[files.back()] = files[k];
+  }
+  ASSERT_EQ(copies.size(), 18u);
   for (const std::string& p : files) {
-    const auto want = SndfileChannels(p);
+    const auto want = SndfileChannels(copies.count(p) ? copies[p] : p);
     ASSERT_FALSE(want.empty()) << p;
     void* r = ToluReadData(p.c_str(), 999, 0);
     ASSERT_NE(r, nullptr) << p;
