@@ -307,13 +307,40 @@ bool IsDelimiter(std::string_view Line) {
   return Line.find_first_not_of(" \t\r", b + 2) == std::string_view::npos;
 }
 
+// Whether a 58b dataset of uneven abscissa gives its abscissas as doubles too (only the byte
+// count of its dataset line tells).
+bool HasDoubleAbscissa(const Head58& D, const Layout& L) {
+  return D.Binary && L.DoubleValues && int64_t{D.BinaryBytes} == int64_t{D.Count} * (L.Item + 4);
+}
+
+// The abscissas of an uneven dataset whose data begin at At of Text (false where they cannot
+// be read).
+bool UnevenAbscissas(std::string_view Text, const Head58& D, size_t At, std::vector<double>& X) {
+  Layout l = LayoutOf(D.Ordinate, false);
+  if (l.K == 0 || D.Count < 1 || At > Text.size()) return false;
+  X.resize(static_cast<size_t>(D.Count));
+  if (!D.Binary) {
+    Scanner s{Text.substr(At)};
+    return ScanItems(s, D.Count, l, false, [&](int64_t i, const double* v) { X[static_cast<size_t>(i)] = v[0]; });
+  }
+  const bool wide = HasDoubleAbscissa(D, l), big = D.Order == 2;
+  if (wide) l.Item += 4;
+  if (int64_t{D.Count} * l.Item > static_cast<int64_t>(Text.size() - At)) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(Text.data() + At);
+  for (size_t i = 0; i < X.size(); ++i, p += l.Item) X[i] = wide ? Load<double>(p, big) : Load<float>(p, big);
+  return true;
+}
+
 // Where the data of further datasets 58 of the file lie that hold a function of the same kind
-// over the same even abscissa as the first (a measurement's channels, a modal test's points):
-// First's data at DataAt. Datasets of other numbers are passed over; the search ends at a
-// binary dataset of another number or at a damaged one.
+// over the same abscissa as the first (a measurement's channels, a modal test's points): First's
+// data at DataAt. An uneven abscissa must hold the very values of the first one. Datasets of
+// other numbers are passed over; the search ends at a binary dataset of another number or at a
+// damaged one.
 std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First, int64_t DataAt) {
   std::vector<int64_t> found;
-  if (First.Spacing != 1) return found;
+  const bool even = First.Spacing == 1;
+  std::vector<double> firstX, x;
+  if (!even && !UnevenAbscissas(Text, First, static_cast<size_t>(DataAt), firstX)) return found;
   TextLines lines{Text, static_cast<size_t>(DataAt)};
   // past a dataset's closing "-1": binary data by their byte count (or their items' where it
   // says less), text line by line
@@ -359,10 +386,14 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
     Head58 d;
     if (!ReadHead58(lines, d)) break;
     const size_t at = lines.P;
+    const bool sameAbscissa =
+        even ? d.Spacing == 1 && d.Minimum == First.Minimum && d.Increment == First.Increment
+             : d.Spacing == First.Spacing && d.BinaryBytes == First.BinaryBytes && UnevenAbscissas(Text, d, at, x) &&
+                   std::equal(x.begin(), x.end(), firstX.begin(), firstX.end());
     if (d.Binary == First.Binary && d.Order == First.Order && d.Floats == First.Floats &&
-        d.Ordinate == First.Ordinate && d.Count == First.Count && d.Spacing == 1 && d.Minimum == First.Minimum &&
-        d.Increment == First.Increment && d.Function == First.Function && d.Axes[0].Type == First.Axes[0].Type &&
-        d.Axes[1].Type == First.Axes[1].Type && found.size() < 32766)
+        d.Ordinate == First.Ordinate && d.Count == First.Count && d.Function == First.Function &&
+        d.Axes[0].Type == First.Axes[0].Type && d.Axes[1].Type == First.Axes[1].Type && found.size() < 32766 &&
+        sameAbscissa)
       found.push_back(static_cast<int64_t>(at));
     if (!skipData(d, at)) break;
   }
@@ -418,7 +449,6 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const bool bigEndian = code == tf_Uff58b && head.Order == 2;
   const std::string(&records)[5] = head.Records;
   const int32_t function = head.Function, ordinate = head.Ordinate, count = head.Count, spacing = head.Spacing;
-  const int32_t binaryBytes = head.BinaryBytes;
   const double minimum = head.Minimum, increment = head.Increment;
   const AxisRecord(&axes)[4] = head.Axes;
   const int64_t dataAt = F.Tell();
@@ -454,8 +484,7 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   if (l.K == 0 || count < 1) return 1;
   // Uneven doubles: some writers give the abscissas as doubles too, which only the byte
   // count of the dataset line tells.
-  const bool doubleAbscissa = code == tf_Uff58b && !even && l.DoubleValues &&
-                              int64_t{binaryBytes} == int64_t{count} * (l.Item + 4);
+  const bool doubleAbscissa = code == tf_Uff58b && !even && HasDoubleAbscissa(head, l);
   if (doubleAbscissa) l.Item += 4;
   H.Extra.assign(kExtraSize, 0);
   H.Extra[kExtraBigEndian] = bigEndian;
@@ -503,7 +532,7 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   }
   // Further functions over the same abscissa become further curves; their data offsets
   // follow the flags in Extra.
-  if (even) {
+  {
     F.Seek(0);
     const RestOfFile text(F);
     for (const int64_t at : MatchingDatasets(text.Text(), head, dataAt)) {

@@ -217,7 +217,7 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
 }
 
 // A measurement's channels, a modal test's points: datasets 58 that hold one kind of function
-// over one even abscissa are one record of as many curves, whatever other datasets (units,
+// over one abscissa are one record of as many curves, whatever other datasets (units,
 // nodes, a function over another abscissa) lie between them.
 TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
   struct Case {
@@ -275,17 +275,42 @@ TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
       }
     ToluFree(r);
   }
-  // Uneven abscissas are not compared: the first function alone.
-  TUff u;
-  u.Even = false;
-  u.Values = Ramp(5);
-  u.Abscissa = {1, 2, 4, 8, 16};
-  std::vector<uint8_t> bytes = Make(u), again = Make(u);
-  bytes.insert(bytes.end(), again.begin(), again.end());
-  void* r = ToluReadData(Write("uneven.unv", bytes).c_str(), 999, 0);
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(TRecord(r).M(), 1);
-  ToluFree(r);
+  // Uneven abscissas: the functions over the very abscissas of the first are its further
+  // curves; one whose abscissas differ in a single point stays out.
+  const Case uneven[] = {
+      {"ascii real single uneven", [](TUff&) {}},
+      {"58b complex double uneven, double abscissas", [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6; }},
+      {"58b big-endian real single uneven", [](TUff& u) { u.Binary = u.BigEndian = true; }},
+  };
+  for (const Case& k : uneven) {
+    SCOPED_TRACE(k.Name);
+    TUff u;
+    u.Even = false;
+    u.Abscissa = {1, 2, 4, 8, 16};
+    k.Set(u);
+    const size_t comps = Components(u);
+    TBytes file;
+    std::vector<std::vector<double>> curves;
+    for (int c = 0; c < 4; ++c) {
+      TUff f = u;
+      f.Values = Ramp(5 * comps, 0.5 + c);
+      if (c == 2) f.Abscissa.back() = 17;  // not the first's
+      else curves.push_back(f.Values);
+      for (uint8_t b : Make(f)) file.Add(b);
+    }
+    void* r = ToluReadData(Write(u.Binary ? "uneven.uff" : "uneven.unv", file.B).c_str(), 999, 0);
+    ASSERT_NE(r, nullptr) << ToluLastError();
+    const TRecord rec(r);
+    ASSERT_EQ(rec.M(), 3);
+    ASSERT_EQ(rec.N(), 5);
+    for (int32_t c = 0; c < 3; ++c)
+      for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(rec.X()[i], u.Abscissa[i]);
+        for (size_t j = 0; j < comps; ++j)
+          EXPECT_EQ(rec.V(c, static_cast<int32_t>(i), static_cast<int>(j)), curves[c][i * comps + j]) << c << " " << i;
+      }
+    ToluFree(r);
+  }
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
