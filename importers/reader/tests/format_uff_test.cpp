@@ -279,7 +279,8 @@ TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
   // curves; one whose abscissas differ in a single point stays out.
   const Case uneven[] = {
       {"ascii real single uneven", [](TUff&) {}},
-      {"58b complex double uneven, double abscissas", [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6; }},
+      {"58b complex double uneven, double abscissas",
+       [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6; }},
       {"58b big-endian real single uneven", [](TUff& u) { u.Binary = u.BigEndian = true; }},
   };
   for (const Case& k : uneven) {
