@@ -240,6 +240,49 @@ bool IsColumnNumber(std::string_view S, bool& Comma) {
   return i == S.size();
 }
 
+size_t ThousandGroups(std::string_view Item, char Group, bool& Fraction);
+
+// A spreadsheet cell whose thousands a blank, a no-break space (UTF-8 or Latin-1), a narrow
+// no-break space or an apostrophe groups ("1 250,5", "12 500", "1'250.5"): the number without
+// its marks ("1250,5"), else empty.
+std::string UngroupedBlankThousands(std::string_view S) {
+  static constexpr std::string_view kMarks[] = {" ", "\xC2\xA0", "\xE2\x80\xAF", "\xA0", "'"};
+  size_t i = !S.empty() && (S[0] == '-' || S[0] == '+') ? 1 : 0;
+  const size_t first = i;
+  while (i < S.size() && S[i] >= '0' && S[i] <= '9') ++i;
+  if (i == first || i - first > 3 || i == S.size()) return {};
+  std::string_view mark;
+  for (const std::string_view m : kMarks)
+    if (S.substr(i, m.size()) == m) mark = m;
+  if (mark.empty()) return {};
+  std::string out(S.substr(0, i));
+  while (S.substr(i, mark.size()) == mark) {
+    i += mark.size();
+    for (size_t k = 0; k < 3; ++k, ++i) {
+      if (i >= S.size() || S[i] < '0' || S[i] > '9') return {};
+      out += S[i];
+    }
+  }
+  if (i < S.size()) {
+    if ((S[i] != ',' && S[i] != '.') || i + 1 == S.size()) return {};
+    for (size_t k = i + 1; k < S.size(); ++k)
+      if (S[k] < '0' || S[k] > '9') return {};
+    out += S.substr(i);
+  }
+  return out;
+}
+
+// A cell of a semicolon row as a number: plain ("20,5"), grouped by blanks (see
+// UngroupedBlankThousands) or by points before a decimal comma ("1.250,5", which
+// UngroupThousands reads once the row is a tab row).
+bool IsSemicolonCellNumber(std::string_view S, bool& Comma) {
+  if (IsColumnNumber(S, Comma)) return true;
+  bool fraction = false;
+  if (ThousandGroups(S, '.', fraction) > 0 && fraction) return Comma = true;
+  const std::string plain = UngroupedBlankThousands(S);
+  return !plain.empty() && IsColumnNumber(plain, Comma);
+}
+
 // A row "20,5;65,1;-12,3" (blank items and a trailing separator allowed; NaN and the like too,
 // when the first item is a number). Comma tells whether one of its numbers has a decimal comma.
 // An item quoted whole ("\"20,5\"", as some spreadsheets write every cell) is read without its quotes.
@@ -256,7 +299,7 @@ bool IsSemicolonRow(std::string_view Line, bool& Comma) {
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t' || item.back() == '\r')) item.remove_suffix(1);
     if (item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
     if (item.find('"') != std::string_view::npos) return false;
-    const bool number = IsColumnNumber(item, comma);
+    const bool number = IsSemicolonCellNumber(item, comma);
     if (first && !number) return false;
     first = false;
     if (number) ++numbers;
@@ -333,6 +376,21 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
   for (std::string& l : Lines) {
     if (!IsSemicolonRow(l, unused)) continue;
     if (l.find('"') != std::string::npos) l.erase(std::remove(l.begin(), l.end(), '"'), l.end());  // numbers alone
+    // cells grouped by blanks lose their marks: a blank in a tab row would part the number
+    if (l.find_first_of(" '\xA0\xAF") != std::string::npos) {
+      std::string row;
+      for (size_t b = 0; b <= l.size();) {
+        const size_t e = std::min(l.find(';', b), l.size());
+        const std::string_view cell(l.data() + b, e - b);
+        const size_t from = cell.find_first_not_of(' '), to = cell.find_last_not_of(" \r");
+        const std::string plain =
+            from == std::string_view::npos ? std::string() : UngroupedBlankThousands(cell.substr(from, to + 1 - from));
+        row += plain.empty() ? cell : std::string_view(plain);
+        if (e < l.size()) row += ';';
+        b = e + 1;
+      }
+      l = std::move(row);
+    }
     std::replace(l.begin(), l.end(), ';', '\t');
   }
   // The heading: the last line with text above the first row (its quoted names may hold a ";").

@@ -306,6 +306,39 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
   }
 }
 
+// Spreadsheets of decimal-comma locales write formatted cells with their thousands grouped: by a
+// point ("1.250,5"), a blank, a no-break space (UTF-8 or Latin-1), a narrow no-break space or an
+// apostrophe. Each is one number, in both readings.
+TEST(TextHeading, SemicolonCellsThatGroupThousands) {
+  for (const std::string mark : {".", " ", "\xC2\xA0", "\xA0", "\xE2\x80\xAF", "'"}) {
+    SCOPED_TRACE(mark);
+    std::string rows;
+    char b[64];
+    for (int i = 0; i < 40; ++i) {
+      const double f = Freq(i);
+      const int whole = static_cast<int>(f), tenth = static_cast<int>(f * 10) % 10;
+      if (whole >= 1000)
+        std::snprintf(b, sizeof b, "%d%s%03d,%d", whole / 1000, mark.c_str(), whole % 1000, tenth);
+      else
+        std::snprintf(b, sizeof b, "%d,%d", whole, tenth);
+      rows += b;
+      std::snprintf(b, sizeof b, ";%.2f;%.1f\n", Level(f), Phase(f) - 180.0);
+      std::string rest = b;
+      std::replace(rest.begin(), rest.end(), '.', ',');
+      rows += rest;
+    }
+    const std::string head = "Fr\xC3\xA9quence (Hz);Niveau (dB);Phase (\xC2\xB0)\n";
+    const auto sets = ImportFile("fr.csv", head + rows);
+    EXPECT_EQ(DirectReadingDifference(head, rows), "");
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int i : {0, 30, 39}) EXPECT_NEAR(d.Abscissa[i], Freq(i), 0.1) << i;
+    EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 0.01);
+  }
+}
+
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
 TEST(TextHeading, Utf16TextWithByteOrderMark) {
   const std::string text = "* Sample rate: 48000\nFreq(Hz) SPL(dB) Phase(\xC2\xB0)\n" + Rows(" ", LevelPhase);
