@@ -242,18 +242,18 @@ bool IsColumnNumber(std::string_view S, bool& Comma) {
 
 size_t ThousandGroups(std::string_view Item, char Group, bool& Fraction);
 
-// A spreadsheet cell whose thousands a blank, a no-break space (UTF-8 or Latin-1), a narrow
-// no-break space or an apostrophe groups ("1 250,5", "12 500", "1'250.5"): the number without
-// its marks ("1250,5"), else empty.
-std::string UngroupedBlankThousands(std::string_view S) {
-  static constexpr std::string_view kMarks[] = {" ", "\xC2\xA0", "\xE2\x80\xAF", "\xA0", "'"};
+// A spreadsheet cell whose thousands a blank (where Blank allows it), a no-break space (UTF-8
+// or Latin-1), a narrow no-break space or an apostrophe groups ("1 250,5", "12 500",
+// "1'250.5"): the number without its marks ("1250,5"), else empty.
+std::string UngroupedBlankThousands(std::string_view S, bool Blank = true) {
+  static constexpr std::string_view kMarks[] = {"\xC2\xA0", "\xE2\x80\xAF", "\xA0", "'", " "};
   size_t i = !S.empty() && (S[0] == '-' || S[0] == '+') ? 1 : 0;
   const size_t first = i;
   while (i < S.size() && S[i] >= '0' && S[i] <= '9') ++i;
   if (i == first || i - first > 3 || i == S.size()) return {};
   std::string_view mark;
   for (const std::string_view m : kMarks)
-    if (S.substr(i, m.size()) == m) mark = m;
+    if (S.substr(i, m.size()) == m && (Blank || m != " ")) mark = m;
   if (mark.empty()) return {};
   std::string out(S.substr(0, i));
   while (S.substr(i, mark.size()) == mark) {
@@ -728,6 +728,21 @@ char GroupMarkOfTabRow(std::string_view Line) {
 }
 
 void UngroupThousands(TStringVector& Lines) {
+  // Tab cells grouped by a no-break space or an apostrophe ("1\u00A0250,5"); a blank between
+  // numbers of a tab field parts two columns instead (see SplitBlankSeparatedNumbers).
+  for (std::string& l : Lines) {
+    if (l.find('\t') == std::string::npos || l.find_first_of("'\xA0\xAF") == std::string::npos) continue;
+    std::string row;
+    for (size_t b = 0; b <= l.size();) {
+      const size_t e = std::min(l.find('\t', b), l.size());
+      const std::string_view field(l.data() + b, e - b), item = TabItem(field);
+      const std::string plain = item.empty() ? std::string() : UngroupedBlankThousands(item, false);
+      row += plain.empty() ? field : std::string_view(plain);
+      if (e < l.size()) row += '\t';
+      b = e + 1;
+    }
+    l = std::move(row);
+  }
   char group = 0;
   for (const std::string& l : Lines)
     if ((group = GroupMarkOfTabRow(l)) != 0) break;

@@ -308,10 +308,13 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
 
 // Spreadsheets of decimal-comma locales write formatted cells with their thousands grouped: by a
 // point ("1.250,5"), a blank, a no-break space (UTF-8 or Latin-1), a narrow no-break space or an
-// apostrophe. Each is one number, in both readings.
-TEST(TextHeading, SemicolonCellsThatGroupThousands) {
-  for (const std::string mark : {".", " ", "\xC2\xA0", "\xA0", "\xE2\x80\xAF", "'"}) {
-    SCOPED_TRACE(mark);
+// apostrophe. Each is one number, in both readings, between semicolons and (but for the blank,
+// which parts columns there) between tabs.
+TEST(TextHeading, CellsThatGroupThousands) {
+  for (const auto& [sep, mark] : std::vector<std::pair<std::string, std::string>>{
+           {";", "."}, {";", " "}, {";", "\xC2\xA0"}, {";", "\xA0"}, {";", "\xE2\x80\xAF"}, {";", "'"},
+           {"\t", "."}, {"\t", "\xC2\xA0"}, {"\t", "\xA0"}, {"\t", "\xE2\x80\xAF"}, {"\t", "'"}}) {
+    SCOPED_TRACE(sep + mark);
     std::string rows;
     char b[64];
     for (int i = 0; i < 40; ++i) {
@@ -322,12 +325,12 @@ TEST(TextHeading, SemicolonCellsThatGroupThousands) {
       else
         std::snprintf(b, sizeof b, "%d,%d", whole, tenth);
       rows += b;
-      std::snprintf(b, sizeof b, ";%.2f;%.1f\n", Level(f), Phase(f) - 180.0);
+      std::snprintf(b, sizeof b, "%s%.2f%s%.1f\n", sep.c_str(), Level(f), sep.c_str(), Phase(f) - 180.0);
       std::string rest = b;
       std::replace(rest.begin(), rest.end(), '.', ',');
       rows += rest;
     }
-    const std::string head = "Fr\xC3\xA9quence (Hz);Niveau (dB);Phase (\xC2\xB0)\n";
+    const std::string head = "Fr\xC3\xA9quence (Hz)" + sep + "Niveau (dB)" + sep + "Phase (\xC2\xB0)\n";
     const auto sets = ImportFile("fr.csv", head + rows);
     EXPECT_EQ(DirectReadingDifference(head, rows), "");
     ASSERT_EQ(sets.size(), 1u);
