@@ -59,7 +59,8 @@ class SndFile {
     const size_t got = std::fread(Ptr, 1, static_cast<size_t>(std::max<sf_count_t>(Count, 0)), s.FIo);
     if (s.FBw64 && at >= 0 && at < 4) {
       const size_t n = std::min<size_t>(got, static_cast<size_t>(4 - at));
-      std::memcpy(Ptr, "RF64" + at, n);
+      static constexpr char kRf64[] = "RF64";
+      std::memcpy(Ptr, kRf64 + at, n);
     }
     return static_cast<sf_count_t>(got);
   }
