@@ -1,7 +1,7 @@
-// RIFF WAVE files as impulse responses, opened through libsndfile (its default
-// scaling: integer samples become doubles in [-1, 1)); plain integer and float
-// samples are read here with the same conversion, also where "fmt " follows "data",
-// which libsndfile refuses. Each channel is one curve.
+// RIFF WAVE (and AIFF) files as impulse responses, opened through libsndfile (its
+// default scaling: integer samples become doubles in [-1, 1)); plain integer and float
+// WAVE samples are read here with the same conversion, also where "fmt " follows
+// "data", which libsndfile refuses. Each channel is one curve.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -299,6 +299,13 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const SndFile snd(H.FullPath);
   SF_INFO info = snd.Info;
   if (!snd.Get() && !plainFormatOf(F, info)) return 1;
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+    // Apple's big-endian sibling, read through libsndfile alike
+    ToluSetText(H.Title, "AIFF impulse response");
+    ToluSetText(H.YLabel, "AIFF impulse response");
+    ToluSetText(H.Program, "AIFF");
+    ToluSetText(H.Maker, "Apple");
+  }
   const int64_t channels = info.channels;
   const int64_t frames = framesOf(F, info, H.Comment);
   const double rate = info.samplerate;

@@ -47,6 +47,8 @@ constexpr Signature kSignatures[] = {
   {tf_Wave,         ".wav", 44,  0,  "RIFF"sv,             8, "WAVE"sv},
   {tf_Wave,         ".wav", 44,  0,  "RF64"sv,             8, "WAVE"sv},
   {tf_Wave,         ".wav", 44,  0,  "BW64"sv,             8, "WAVE"sv},
+  {tf_Wave,         ".aif", 54,  0,  "FORM"sv,             8, "AIFF"sv},
+  {tf_Wave,         ".aif", 54,  0,  "FORM"sv,             8, "AIFC"sv},
   {tf_RoomToolsTim, ".tim", 8,   5,  "3."sv,               0, {}},
   {tf_RoomToolsFrq, ".frq", 8,   5,  "3.2"sv,              0, {}},
   {tf_EaseraEtm,    ".etm", 44,  0,  "SDA Easera "sv,      0, {}},
@@ -65,7 +67,7 @@ constexpr Signature kSignatures[] = {
   {tf_MonkeyDat,    ".dat", 100, 29, "\x62"sv,             39, "\0\0\0\0\0\0\0\0"sv},
 };
 // clang-format on
-static_assert(std::size(kSignatures) == 36);
+static_assert(std::size(kSignatures) == 38);
 
 struct Names {
   const char* Program;

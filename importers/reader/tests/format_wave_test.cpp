@@ -64,19 +64,21 @@ std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
 // Plain integer and float samples (read by the library itself) give libsndfile's
 // values bit for bit: every sample width, one to three channels, the extended
 // format, the 64-bit RF64 container, a chunk of odd length before the data, chunks
-// after it, a data chunk claiming more than the file holds; the same RF64 files as BW64.
+// after it, a data chunk claiming more than the file holds; the same RF64 files as BW64; AIFF
+// files, which libsndfile reads.
 TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
                           SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
   std::vector<std::string> files;
-  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64})
+  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_AIFF})
     for (const int sub : subtypes)
       for (const int channels : {1, 2, 3}) {
-        const std::string p = (Dir / ("w" + std::to_string(files.size()) + ".wav")).string();
+        const bool aiff = major == SF_FORMAT_AIFF;
+        const std::string p = (Dir / ("w" + std::to_string(files.size()) + (aiff ? ".aif" : ".wav"))).string();
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = channels;
-        info.format = major | sub;
+        info.format = major | (aiff && sub == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : sub);
         SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
         sf_set_string(f, SF_STR_TITLE, "a title for a chunk");
@@ -109,6 +111,13 @@ TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
     copies[files.back()] = files[k];
   }
   ASSERT_EQ(copies.size(), 18u);
+  // an AIFF file names its own kind in the file information
+  const auto aiff = std::find_if(files.begin(), files.end(), [](const std::string& P) { return P.ends_with(".aif"); });
+  ASSERT_NE(aiff, files.end());
+  const auto h = ToluParseHeader(aiff->c_str(), 0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(h->Program, "AIFF");
+  EXPECT_STREQ(h->Title, "AIFF impulse response");
   for (const std::string& p : files) {
     const auto want = SndfileChannels(copies.count(p) ? copies[p] : p);
     ASSERT_FALSE(want.empty()) << p;
