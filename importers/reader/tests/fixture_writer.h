@@ -67,7 +67,7 @@ struct TSeed {
 // count), the rest is the file. New formats add their extensions at the end.
 inline constexpr const char* kFuzzExtensions[] = {
     ".tim", ".frq", ".bsd", ".unv", ".mls", ".fft", ".frs", ".imp", ".spe", ".rta", ".sin", ".sini",
-    ".dat", ".wav", ".etm", ".efr", ".wmb", ".pir", ".spk", ".uff", ".txt", ""};
+    ".dat", ".wav", ".etm", ".efr", ".wmb", ".pir", ".spk", ".uff", ".txt", "", ".aif"};
 
 inline std::vector<uint8_t> FuzzInput(const TSeed& Seed) {
   uint8_t index = 0;

@@ -162,6 +162,17 @@ inline void UffSeeds(std::vector<TSeed>& Out) {
     Out.push_back({binary ? "uff_58b_two_functions" : "uff_ascii_two_functions", binary ? ".uff" : ".unv", all});
     AddDamaged(Out, Out.back());
   }
+  // functions over one uneven abscissa: compared value for value
+  for (const bool binary : {false, true}) {
+    TUff f = u;
+    f.Binary = binary;
+    f.Touching = false;
+    std::vector<uint8_t> all = Make(f);
+    f.Values = {1.5, 2.5, -0.5, 0.25};
+    const std::vector<uint8_t> second = Make(f);
+    all.insert(all.end(), second.begin(), second.end());
+    Out.push_back({binary ? "uff_58b_two_uneven" : "uff_ascii_two_uneven", binary ? ".uff" : ".unv", all});
+  }
 }
 
 }  // namespace kelo::tolu::fixture

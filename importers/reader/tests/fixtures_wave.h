@@ -3,6 +3,7 @@
 // 32 bits, IEEE floats, the extensible format, chunks around "fmt " and "data", data chunks
 // whose size a streaming recorder left open, any channel count.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -118,6 +119,17 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
   open.DataSize = open.RiffSize = 0;
   open.BeforeData = {{"LIST", {'I', 'N', 'F', 'O'}}};
   Out.push_back({"wave_unclosed_extensible", ".wav", Make(open)});
+  // the same bytes under the 64-bit containers' names (without their "ds64" chunk)
+  std::vector<uint8_t> bw = Make(w);
+  std::memcpy(bw.data(), "BW64", 4);
+  Out.push_back({"wave_named_bw64", ".wav", bw});
+  // AIFF, big-endian: 2 channels of 3 frames of 16 bits at 48 kHz (an 80-bit extended rate)
+  const uint8_t aiff[] = {'F', 'O', 'R', 'M', 0, 0, 0, 58, 'A', 'I', 'F', 'F',
+                          'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 2, 0, 0, 0, 3, 0, 16,
+                          0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0,
+                          'S', 'S', 'N', 'D', 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0,
+                          0x40, 0, 0xC0, 0, 0x20, 0, 0xE0, 0, 0, 1, 0xFF, 0xFF};
+  Out.push_back({"aiff_stereo16", ".aif", std::vector<uint8_t>(std::begin(aiff), std::end(aiff))});
 }
 
 }  // namespace kelo::tolu::fixture

@@ -111,6 +111,21 @@ TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
     copies[files.back()] = files[k];
   }
   ASSERT_EQ(copies.size(), 18u);
+  // a hand-made AIFF file (big-endian samples, an 80-bit rate), as the fuzzer's seed has it
+  std::vector<TSeed> seeds;
+  WaveSeeds(seeds);
+  const auto seed = std::find_if(seeds.begin(), seeds.end(), [](const TSeed& S) { return S.Name == "aiff_stereo16"; });
+  ASSERT_NE(seed, seeds.end());
+  void* a = ToluReadData(Write("seed.aif", seed->Bytes).c_str(), 999, 0);
+  ASSERT_NE(a, nullptr) << ToluLastError();
+  const TRecord ar(a);
+  ASSERT_EQ(ar.M(), 2);
+  ASSERT_EQ(ar.N(), 3);
+  EXPECT_EQ(ar.X()[1], 1.0 / 48000);
+  const double want[2][3] = {{0.5, 0.25, 1.0 / 32768}, {-0.5, -0.25, -1.0 / 32768}};
+  for (int32_t c = 0; c < 2; ++c)
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ar.V(c, i), want[c][i]) << c << " " << i;
+  ToluFree(a);
   // an AIFF file names its own kind in the file information
   const auto aiff = std::find_if(files.begin(), files.end(), [](const std::string& P) { return P.ends_with(".aif"); });
   ASSERT_NE(aiff, files.end());
