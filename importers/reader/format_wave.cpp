@@ -1,4 +1,4 @@
-// RIFF WAVE (and AIFF) files as impulse responses, opened through libsndfile (its
+// RIFF WAVE (and AIFF, FLAC) files as impulse responses, opened through libsndfile (its
 // default scaling: integer samples become doubles in [-1, 1)); plain integer and float
 // WAVE samples are read here with the same conversion, also where "fmt " follows
 // "data", which libsndfile refuses. Each channel is one curve.
@@ -299,12 +299,14 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const SndFile snd(H.FullPath);
   SF_INFO info = snd.Info;
   if (!snd.Get() && !plainFormatOf(F, info)) return 1;
-  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
-    // Apple's big-endian sibling, read through libsndfile alike
-    ToluSetText(H.Title, "AIFF impulse response");
-    ToluSetText(H.YLabel, "AIFF impulse response");
-    ToluSetText(H.Program, "AIFF");
-    ToluSetText(H.Maker, "Apple");
+  // Apple's big-endian sibling and the lossless FLAC, read through libsndfile alike
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (major == SF_FORMAT_AIFF || major == SF_FORMAT_FLAC) {
+    const bool aiff = major == SF_FORMAT_AIFF;
+    ToluSetText(H.Title, aiff ? "AIFF impulse response" : "FLAC impulse response");
+    ToluSetText(H.YLabel, aiff ? "AIFF impulse response" : "FLAC impulse response");
+    ToluSetText(H.Program, aiff ? "AIFF" : "FLAC");
+    ToluSetText(H.Maker, aiff ? "Apple" : "Xiph.Org");
   }
   const int64_t channels = info.channels;
   const int64_t frames = framesOf(F, info, H.Comment);

@@ -49,6 +49,7 @@ constexpr Signature kSignatures[] = {
   {tf_Wave,         ".wav", 44,  0,  "BW64"sv,             8, "WAVE"sv},
   {tf_Wave,         ".aif", 54,  0,  "FORM"sv,             8, "AIFF"sv},
   {tf_Wave,         ".aif", 54,  0,  "FORM"sv,             8, "AIFC"sv},
+  {tf_Wave,         ".fla", 42,  0,  "fLaC"sv,             0, {}},
   {tf_RoomToolsTim, ".tim", 8,   5,  "3."sv,               0, {}},
   {tf_RoomToolsFrq, ".frq", 8,   5,  "3.2"sv,              0, {}},
   {tf_EaseraEtm,    ".etm", 44,  0,  "SDA Easera "sv,      0, {}},
@@ -67,7 +68,7 @@ constexpr Signature kSignatures[] = {
   {tf_MonkeyDat,    ".dat", 100, 29, "\x62"sv,             39, "\0\0\0\0\0\0\0\0"sv},
 };
 // clang-format on
-static_assert(std::size(kSignatures) == 38);
+static_assert(std::size(kSignatures) == 39);
 
 struct Names {
   const char* Program;

@@ -65,20 +65,23 @@ std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
 // values bit for bit: every sample width, one to three channels, the extended
 // format, the 64-bit RF64 container, a chunk of odd length before the data, chunks
 // after it, a data chunk claiming more than the file holds; the same RF64 files as BW64; AIFF
-// files, which libsndfile reads.
+// and FLAC files, which libsndfile reads.
 TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
                           SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
   std::vector<std::string> files;
-  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_AIFF})
+  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_AIFF, SF_FORMAT_FLAC})
     for (const int sub : subtypes)
       for (const int channels : {1, 2, 3}) {
-        const bool aiff = major == SF_FORMAT_AIFF;
-        const std::string p = (Dir / ("w" + std::to_string(files.size()) + (aiff ? ".aif" : ".wav"))).string();
+        const bool aiff = major == SF_FORMAT_AIFF, flac = major == SF_FORMAT_FLAC;
+        // FLAC keeps integers of 8 to 24 bits only
+        if (flac && sub != SF_FORMAT_PCM_16 && sub != SF_FORMAT_PCM_24) continue;
+        const std::string p =
+            (Dir / ("w" + std::to_string(files.size()) + (aiff ? ".aif" : flac ? ".flac" : ".wav"))).string();
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = channels;
-        info.format = major | (aiff && sub == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : sub);
+        info.format = major | ((aiff || flac) && sub == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : sub);
         SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
         sf_set_string(f, SF_STR_TITLE, "a title for a chunk");
