@@ -285,6 +285,13 @@ void TQAxisZLR::BuildPolarPairGrid(bool LeftShown, bool RightShown, int32_t A, i
     Right_->BuildPolarGrid(A, B);
 }
 
+double SharedGridRightValue(double Value, const TAxisRangeRec& Right) {
+  const int32_t t = Right.ScaleType;
+  const double span = std::fabs(Right.Range.Max - Right.Range.Min);
+  const bool linear = t == st_Linear || t == st_LinearZero || t == st_LinearBinary;
+  return linear && std::isfinite(span) && std::fabs(Value) < 1e-4 * span ? 0.0 : Value;
+}
+
 void TQAxisZLR::buildSharedGrid(bool Polar, int32_t A, int32_t B) {
   TAxisRangeRec left, right;
   IValueGridSink* s = sink();
@@ -320,7 +327,7 @@ void TQAxisZLR::buildSharedGrid(bool Polar, int32_t A, int32_t B) {
   int32_t parity = 0;
   for (const TAxisTick& t : ticks) {
     const double offset = offsetOf(t.Value, t.Pixel);
-    const double rightValue = AxisValueAtOffset(map, offset);
+    const double rightValue = SharedGridRightValue(AxisValueAtOffset(map, offset), right);
     const TAxisRangeRec l = withDecimals(left, t);
     const TAxisRangeRec r = rightPlainLog ? withDecimals(right, t) : right;
     if (Polar)

@@ -20,6 +20,11 @@ class TCurveDataListGraph;
 class TCurveDataGraph;
 class ICurveOwnerGraph;
 
+// The right axis' value at a line of the shared grid as its label gives it: on a linear scale
+// a value that is zero but for the two ranges' rounding (within 1e-4 of the right span, below
+// any label's digits) is zero, not "7.7e-6" beside the left axis' "0".
+double SharedGridRightValue(double Value, const TAxisRangeRec& Right);
+
 // What the value axes hand their ticks to; the curves graph implements it.
 class IValueGridSink {
  public:

@@ -8,6 +8,7 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "graph/axes/qaxis_value.h"
 #include "foundation/core/utils.h"
 
 using namespace kelo;
@@ -207,4 +208,28 @@ TEST(ValueAxisModel, AutoScaleLogSignFollowsTheData) {
     EXPECT_LE(r.Min, c.Reaches);
     EXPECT_GE(r.Max, c.Reaches);
   }
+}
+
+// The right labels of a shared grid: a right range a hair apart from the left one puts its zero
+// a few millionths off the grid line, which a label shows as 0; real values, log scales and
+// small linear ranges keep theirs.
+TEST(ValueAxisModel, SharedGridRightZeroIsZero) {
+  const auto right = [](int32_t Scale, double Min, double Max) {
+    TAxisRangeRec r;
+    r.ScaleType = Scale;
+    r.Range = TRange{Min, Max};
+    return r;
+  };
+  struct Case {
+    double Value;
+    TAxisRangeRec Right;
+    double Want;
+  } cases[] = {
+      {7.676e-6, right(st_Linear, -0.85, 0.95), 0.0},
+      {-3e-5, right(st_LinearZero, -0.85, 0.95), 0.0},
+      {0.2000076, right(st_Linear, -0.85, 0.95), 0.2000076},
+      {7.676e-6, right(st_Linear, -2e-5, 2e-5), 7.676e-6},
+      {1e-5, right(st_LogPos, 1e-6, 1.0), 1e-5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SharedGridRightValue(c.Value, c.Right), c.Want) << c.Value;
 }
