@@ -573,8 +573,9 @@ bool IsNonFiniteNumberText(std::string_view Item) {
 }
 
 bool IsNoValueMark(std::string_view Item) {
-  if (Item.size() < 2 || Item.size() > 8) return false;
-  if (Item.find_first_not_of('*') == std::string_view::npos) return true;
+  if (Item.size() < 2) return false;
+  if (Item.find_first_not_of('*') == std::string_view::npos) return true;  // a field of any width
+  if (Item.size() > 8) return false;
   for (const std::string_view mark :
        {"N/A", "#N/A", "--", "#DIV/0!", "#VALUE!", "#NUM!", "#REF!", "#NAME?", "#NULL!"})
     if (EqualText(Item, mark)) return true;

@@ -109,7 +109,7 @@ TEST(TextRead, NonFiniteNumbersDropTheirPoint) {
 // never becoming a phase or level of 0. A last column that holds no value at all is left out:
 // a magnitude exported beside a phase column of such marks stays a level curve.
 TEST(TextRead, MarksOfNoValueDropTheirPoint) {
-  for (const char* mark : {"N/A", "n/a", "#N/A", "--", "#DIV/0!", "#VALUE!", "#NUM!", "******"}) {
+  for (const char* mark : {"N/A", "n/a", "#N/A", "--", "#DIV/0!", "#VALUE!", "#NUM!", "******", "**************"}) {
     SCOPED_TRACE(mark);
     EXPECT_TRUE(IsNoValueMark(mark));
     for (const char* sep : {",", " ", "\t"}) {
