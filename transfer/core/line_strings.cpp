@@ -727,20 +727,68 @@ char GroupMarkOfTabRow(std::string_view Line) {
   return whole[0] && decimal[1] ? ',' : whole[1] && decimal[0] ? '.' : 0;
 }
 
+bool LooksBlankGrouped(std::string_view Field) {
+  const std::string_view item = TabItem(Field);
+  return item.find(' ') != std::string_view::npos && !UngroupedBlankThousands(item).empty();
+}
+
+namespace {
+
+// Visits the fields of a tab row: Visit(field count, position, field, its item without the
+// blanks around it).
+template <class F>
+void ForTabItems(std::string_view Line, F&& Visit) {
+  const size_t n = static_cast<size_t>(std::count(Line.begin(), Line.end(), '\t')) + 1;
+  size_t k = 0;
+  for (size_t b = 0; b <= Line.size(); ++k) {
+    const size_t e = std::min(Line.find('\t', b), Line.size());
+    const std::string_view field = Line.substr(b, e - b);
+    Visit(n, k, field, TabItem(field));
+    b = e + 1;
+  }
+}
+
+// The tab columns (field count, position) whose thousands a blank groups: a blank also parts the
+// numbers of a tab field into columns ("20<tab>85.3 120"), so it is a group mark only where other
+// rows of as many fields hold a plain number in that column ("985,3" above "1 250,5").
+std::vector<std::pair<size_t, size_t>> BlankGroupedColumns(const TStringVector& Lines) {
+  std::vector<std::pair<size_t, size_t>> grouped, plain, both;
+  for (const std::string& l : Lines) {
+    if (l.find('\t') == std::string::npos) continue;
+    ForTabItems(l, [&](size_t N, size_t K, std::string_view, std::string_view Item) {
+      bool comma = false;
+      if (Item.find(' ') != std::string_view::npos) {
+        if (!UngroupedBlankThousands(Item).empty()) grouped.emplace_back(N, K);
+      } else if (!Item.empty() && IsColumnNumber(Item, comma)) {
+        plain.emplace_back(N, K);
+      }
+    });
+  }
+  for (auto* v : {&grouped, &plain}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  std::set_intersection(grouped.begin(), grouped.end(), plain.begin(), plain.end(), std::back_inserter(both));
+  return both;
+}
+
+}  // namespace
+
 void UngroupThousands(TStringVector& Lines) {
-  // Tab cells grouped by a no-break space or an apostrophe ("1\u00A0250,5"); a blank between
-  // numbers of a tab field parts two columns instead (see SplitBlankSeparatedNumbers).
+  // Tab cells grouped by a no-break space or an apostrophe ("1\u00A0250,5"), or by a blank in a
+  // column of plain numbers otherwise (see BlankGroupedColumns).
+  const auto blank = BlankGroupedColumns(Lines);
   for (std::string& l : Lines) {
-    if (l.find('\t') == std::string::npos || l.find_first_of("'\xA0\xAF") == std::string::npos) continue;
+    if (l.find('\t') == std::string::npos || (l.find_first_of("'\xA0\xAF") == std::string::npos &&
+                                              (blank.empty() || l.find(' ') == std::string::npos)))
+      continue;
     std::string row;
-    for (size_t b = 0; b <= l.size();) {
-      const size_t e = std::min(l.find('\t', b), l.size());
-      const std::string_view field(l.data() + b, e - b), item = TabItem(field);
-      const std::string plain = item.empty() ? std::string() : UngroupedBlankThousands(item, false);
-      row += plain.empty() ? field : std::string_view(plain);
-      if (e < l.size()) row += '\t';
-      b = e + 1;
-    }
+    ForTabItems(l, [&](size_t N, size_t K, std::string_view Field, std::string_view Item) {
+      const bool b = std::binary_search(blank.begin(), blank.end(), std::make_pair(N, K));
+      const std::string plain = Item.empty() ? std::string() : UngroupedBlankThousands(Item, b);
+      if (K > 0) row += '\t';
+      row += plain.empty() ? Field : std::string_view(plain);
+    });
     l = std::move(row);
   }
   char group = 0;

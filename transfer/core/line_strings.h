@@ -308,6 +308,9 @@ char GroupMarkOfTabRow(std::string_view Line);
 // three digits with that mark loses the marks ("12,126" is twelve thousand there, not twelve,
 // and "1,034.91" becomes "1034.91"; "1.034,91" becomes "1034,91"), so that each reads whole.
 void UngroupThousands(TStringVector& Lines);
+// Whether a field holds a number whose thousands a blank groups ("1 250,5", "12 500"): in a tab
+// row the tokeniser decides, by the rows around it, whether the blank parts two columns instead.
+bool LooksBlankGrouped(std::string_view Field);
 // The numbers of a tab field that blanks separate ("85.3 120" in "20\t85.3 120", as some
 // tools write the columns after the first): true, with Parts, when the field holds two or
 // more plain numbers and nothing else. A field of words ("Left SPL") stays one item.

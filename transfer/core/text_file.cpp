@@ -126,6 +126,8 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     const std::string_view item = tabs ? TrimView(std::string_view(p, static_cast<size_t>(q - p)))
                                        : std::string_view(p, static_cast<size_t>(q - p));
     if (tabs && item.find(' ') != std::string_view::npos) {
+      // a number whose thousands a blank may group ("1 250,5"): the tokeniser decides
+      if (LooksBlankGrouped(item)) return false;
       // blank-separated numbers between tabs, as the tokeniser splits them
       thread_local std::vector<std::string_view> parts;
       if (!SplitBlankSeparatedNumbers(item, parts)) return false;

@@ -308,12 +308,12 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
 
 // Spreadsheets of decimal-comma locales write formatted cells with their thousands grouped: by a
 // point ("1.250,5"), a blank, a no-break space (UTF-8 or Latin-1), a narrow no-break space or an
-// apostrophe. Each is one number, in both readings, between semicolons and (but for the blank,
-// which parts columns there) between tabs.
+// apostrophe. Each is one number, in both readings, between semicolons and between tabs (where a
+// blank groups only in a column whose other rows hold plain numbers: elsewhere it parts columns).
 TEST(TextHeading, CellsThatGroupThousands) {
   for (const auto& [sep, mark] : std::vector<std::pair<std::string, std::string>>{
            {";", "."}, {";", " "}, {";", "\xC2\xA0"}, {";", "\xA0"}, {";", "\xE2\x80\xAF"}, {";", "'"},
-           {"\t", "."}, {"\t", "\xC2\xA0"}, {"\t", "\xA0"}, {"\t", "\xE2\x80\xAF"}, {"\t", "'"}}) {
+           {"\t", "."}, {"\t", " "}, {"\t", "\xC2\xA0"}, {"\t", "\xA0"}, {"\t", "\xE2\x80\xAF"}, {"\t", "'"}}) {
     SCOPED_TRACE(sep + mark);
     std::string rows;
     char b[64];
@@ -340,6 +340,15 @@ TEST(TextHeading, CellsThatGroupThousands) {
     for (int i : {0, 30, 39}) EXPECT_NEAR(d.Abscissa[i], Freq(i), 0.1) << i;
     EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 0.01);
   }
+  // A blank in every row's field parts two columns, also where its numbers could be groups.
+  std::string parted = "Freq\tSPL Phase\n";
+  for (int i = 0; i < 40; ++i)
+    parted += std::to_string(20 + 10 * i) + "\t8" + std::to_string(i % 10) + " 1" + std::to_string(10 + i) + "\n";
+  const auto sets = ImportFile("p.txt", parted);
+  EXPECT_EQ(DirectReadingDifference("Freq\tSPL Phase\n", parted.substr(parted.find('\n') + 1)), "");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->ValueColumns.size(), 2u);
+  EXPECT_EQ(sets[0]->ValueColumns[1][5], 115.0);
 }
 
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
