@@ -752,23 +752,29 @@ void ForTabItems(std::string_view Line, F&& Visit) {
 // numbers of a tab field into columns ("20<tab>85.3 120"), so it is a group mark only where other
 // rows of as many fields hold a plain number in that column ("985,3" above "1 250,5").
 std::vector<std::pair<size_t, size_t>> BlankGroupedColumns(const TStringVector& Lines) {
-  std::vector<std::pair<size_t, size_t>> grouped, plain, both;
+  std::vector<std::pair<size_t, size_t>> grouped, both;
+  for (const std::string& l : Lines) {
+    if (l.find('\t') == std::string::npos || l.find(' ') == std::string::npos) continue;
+    ForTabItems(l, [&](size_t N, size_t K, std::string_view, std::string_view Item) {
+      const auto at = std::make_pair(N, K);
+      if (Item.find(' ') != std::string_view::npos && std::find(grouped.begin(), grouped.end(), at) == grouped.end() &&
+          !UngroupedBlankThousands(Item).empty())
+        grouped.push_back(at);
+    });
+  }
+  if (grouped.empty()) return both;  // the common case: no further pass
+  std::sort(grouped.begin(), grouped.end());
   for (const std::string& l : Lines) {
     if (l.find('\t') == std::string::npos) continue;
     ForTabItems(l, [&](size_t N, size_t K, std::string_view, std::string_view Item) {
       bool comma = false;
-      if (Item.find(' ') != std::string_view::npos) {
-        if (!UngroupedBlankThousands(Item).empty()) grouped.emplace_back(N, K);
-      } else if (!Item.empty() && IsColumnNumber(Item, comma)) {
-        plain.emplace_back(N, K);
-      }
+      const auto at = std::make_pair(N, K);
+      if (!Item.empty() && Item.find(' ') == std::string_view::npos &&
+          std::binary_search(grouped.begin(), grouped.end(), at) && IsColumnNumber(Item, comma) &&
+          !std::binary_search(both.begin(), both.end(), at))
+        both.insert(std::upper_bound(both.begin(), both.end(), at), at);
     });
   }
-  for (auto* v : {&grouped, &plain}) {
-    std::sort(v->begin(), v->end());
-    v->erase(std::unique(v->begin(), v->end()), v->end());
-  }
-  std::set_intersection(grouped.begin(), grouped.end(), plain.begin(), plain.end(), std::back_inserter(both));
   return both;
 }
 
