@@ -1413,11 +1413,16 @@ bool TWekDataSetText::ReadsSamples() const {
   int32_t first = 0, last = -1;
   DataRange(first, last);
   const int32_t after = s.Heading.SamplesAfterLine;
+  // "Freq,SPL" over rows "20,": pairs whose values were left empty, no column of samples (a
+  // head that only names the sampling, "# 48 kHz, 24 bit", names no values)
+  const THeadingKind& h = s.Heading;
+  const bool overAbscissa = (h.FrequencyAbscissa || h.TimeAbscissa) &&
+                            (h.Decibel || h.LevelType >= 0 || h.Impedance || h.Phase || h.ValueUnit != ut_SCI);
   bool any = FastWidth == 1 && !FastColumns[0].empty();
   for (int32_t i = first; i <= last; ++i) {
     const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
     if (l.LineId() <= after || !l.StartsWithData()) continue;
-    if (l.ValueCount() != 1 || l.Value(0).Kind != ik_Number) return false;
+    if (l.ValueCount() != 1 || l.Value(0).Kind != ik_Number || (overAbscissa && l.HasEmptyCells())) return false;
     any = true;
   }
   return any;

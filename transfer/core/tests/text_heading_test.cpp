@@ -10,6 +10,8 @@
 #include <fstream>
 #include <complex>
 #include <functional>
+#include <chrono>
+#include <random>
 
 #include "foundation/core/errors.h"
 #include "foundation/text/units.h"
@@ -1189,6 +1191,25 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
   ASSERT_EQ(aligned.size(), 1u);
   EXPECT_EQ(aligned[0]->PointCount, 2);
   EXPECT_EQ(aligned[0]->ValueColumns[0][1], 86.0);
+  // A heading of frequency and level over rows whose every level is empty ("20,") has no values:
+  // its frequencies are no column of samples to show as levels. Without such a heading a trailing
+  // comma after each sample stays a terminator.
+  std::string empty;
+  for (int f = 20; f < 80; ++f) empty += std::to_string(f) + ",\n";
+  for (const char* head : {"Freq,SPL\n", "Frequency (Hz),Impedance (Ohm),Phase (deg)\n"}) {
+    SCOPED_TRACE(head);
+    EXPECT_THROW(ImportFile("e.csv", head + empty), Exception);
+    std::string big = head;
+    for (int k = 0; k < 50; ++k) big += empty;
+    const std::string path = ::testing::TempDir() + "kelo_empty_" + std::to_string(::getpid()) + ".csv";
+    std::ofstream(path, std::ios::binary) << big;
+    for (bool direct : {false, true})
+      EXPECT_EQ(same_sets::ReadTextFile(path, nullptr, direct).Error.rfind("Missing ordinate values.", 0), 0u);
+    std::filesystem::remove(path);
+  }
+  const auto samples = ImportFile("s.csv", empty);
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0]->PointCount, 60);
 }
 
 // A spreadsheet's columns over one abscissa that end apart (a tweeter's cells empty below its
