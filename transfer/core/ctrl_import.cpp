@@ -462,9 +462,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   }
   // "Freq Z Phase", "f |Z| arg": a Z over frequency is an impedance (over x and y, a height), and
   // so is an "Imp" (over time, an impulse)
+  // (a "Z" right after "dB" is a sound level meter's flat weighting, "dB(Z)", "dBZ")
+  bool zWord = false;
+  for (size_t i = 1; i < words.size(); ++i) zWord = zWord || (words[i] == "z" && words[i - 1] != "db");
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
-                (k.FrequencyAbscissa && (std::find(words.begin() + 1, words.end(), "z") != words.end() ||
-                                         std::find(words.begin() + 1, words.end(), "imp") != words.end()));
+                (k.FrequencyAbscissa && (zWord || std::find(words.begin() + 1, words.end(), "imp") != words.end()));
   for (size_t i = 1; i < words.size(); ++i)
     if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" ||
         words[i] == "gd")

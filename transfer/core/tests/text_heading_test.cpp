@@ -192,6 +192,11 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq (Hz), Level (dB) (2.83 V, 1 m)\n" + Rows(",", LevelOnly), df_LeveldB, dbl_SoundPressure,
        dom_Frequency, ut_Pressure, ut_Frequency},
+      // a sound level meter's flat weighting "dB(Z)" is no impedance
+      {"rta.txt", "Frequency [Hz]\tLevel [dB(Z)]\tPhase [deg]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"rta.csv", "Freq,dBZ,Phase\n" + Rows(",", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency,
+       ut_Pressure, ut_Frequency},
       // abbreviations: "Imp" an impedance, "Arg" its phase, "GD" a group delay (left out)
       {"z.txt", "Freq\tImp\tPhase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
        ut_Resistance, ut_Frequency},
