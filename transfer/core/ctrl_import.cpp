@@ -540,17 +540,24 @@ bool AngleRowToHeading(std::vector<std::string>& Lines) {
   return false;
 }
 
+namespace {
+
+bool IsRowOfData(std::string_view T) {
+  while (!T.empty() && static_cast<unsigned char>(T.front()) <= 32) T.remove_prefix(1);
+  // most lines of a long file are rows of numbers: the first character tells them
+  const unsigned char c = T.empty() ? 0 : static_cast<unsigned char>(T.front());
+  const bool maybeData = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == '"' || c == '\'';
+  return maybeData && StartsDataLine(T);
+}
+
+}  // namespace
+
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension) {
   std::vector<THeadingKind> out;
   bool seenData = false;
   size_t run = 0;  // first line after the last data line
   for (size_t i = 0; i < Lines.size(); ++i) {
-    std::string_view t = Lines[i].Text;
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32) t.remove_prefix(1);
-    // most lines of a long file are rows of numbers: the first character tells them
-    const unsigned char c = t.empty() ? 0 : static_cast<unsigned char>(t.front());
-    const bool maybeData = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == '"' || c == '\'';
-    if (!maybeData || !StartsDataLine(t)) continue;
+    if (!IsRowOfData(Lines[i].Text)) continue;
     // (a bound for files that interleave notes and rows: each heading costs microseconds)
     if (seenData && i > run && out.size() < 10000) {
       const TWekTextLines between(Lines.begin() + static_cast<std::ptrdiff_t>(run),
@@ -560,6 +567,65 @@ std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::str
     }
     seenData = true;
     run = i + 1;
+  }
+  return out;
+}
+
+namespace {
+
+// Whether a head line heads columns: it names an abscissa, a kind, a unit or angles.
+bool HeadsColumns(const std::string& Line) {
+  std::vector<std::string> texts;
+  const THeadingKind k = HeadingOf(Line, nullptr, texts);
+  return k.FrequencyAbscissa || k.TimeAbscissa || k.AngleAbscissa || k.IndexColumn || !k.Angles.empty() ||
+         k.Impedance || k.Phase || k.Decibel || k.RealImaginary || k.ValueUnit != ut_SCI || k.LevelType >= 0;
+}
+
+// The title a head line gives the block below it ("# Woofer", "* Measurement: Woofer"): its text
+// without comment marks and a label such as "Measurement:"; empty for a line of settings or one
+// too long for a name.
+std::string TitleOf(std::string_view Line) {
+  std::string_view t = StripHeadMarks(Line);
+  // a spreadsheet's row of one cell: "Woofer,,", "\"Woofer\";;"
+  while (!t.empty() && (t.back() == ',' || t.back() == ';' || static_cast<unsigned char>(t.back()) <= 32))
+    t.remove_suffix(1);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  if (t.empty() || t.size() > 60 || t.find('=') != std::string_view::npos ||
+      std::none_of(t.begin(), t.end(), [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; }))
+    return {};
+  if (const size_t colon = t.find(':'); colon != std::string_view::npos) {
+    const std::string label = TrimText(t.substr(0, colon));
+    for (const char* l : {"measurement", "name", "title", "label", "curve", "trace", "data set", "dataset"})
+      if (EqualText(label, l)) {
+        t = StripHeadMarks(t.substr(colon + 1));
+        break;
+      }
+  }
+  return std::string(t);
+}
+
+}  // namespace
+
+std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines& Lines) {
+  std::vector<std::pair<int32_t, std::string>> out;
+  // the last two lines with text since the last data line
+  const std::string* last = nullptr;
+  const std::string* before = nullptr;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (!IsRowOfData(Lines[i].Text)) {
+      const std::string& l = Lines[i].Text;
+      if (std::any_of(l.begin(), l.end(), [](char C) { return static_cast<unsigned char>(C) > 32; })) {
+        before = last;
+        last = &Lines[i].Text;
+      }
+      continue;
+    }
+    if (last && out.size() < 10000) {
+      // the line above the block's heading, else the line above its data
+      const std::string* title = HeadsColumns(*last) ? before : last;
+      if (title) out.emplace_back(Lines[i].Id, TitleOf(*title));
+    }
+    last = before = nullptr;
   }
   return out;
 }

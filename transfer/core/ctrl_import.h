@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "curvedata/model/vocabulary.h"
@@ -74,6 +75,9 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
 // The headings of the runs of lines between data lines after the first data line, each as
 // ReadColumnHeading reads it from its run and the data line under it.
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// The title of each run of head lines before data (the line above the heading, or above the
+// data where no line heads the columns), with the id of the data line after the run.
+std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines& Lines);
 // Whether a head line names only quantities and units ("X,Y,X,Y", "Hz\tdBSPL"), no curve.
 bool NamesNoCurve(std::string_view Line);
 // The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at

@@ -102,6 +102,8 @@ class TWekDataSetBase {
   // Names of the value columns from the column heading ("" where none), empty without heading.
   TStringVector ColumnNames;
   TStringVector CurveIds;
+  // A block's own title in a file of several ("# Woofer"): it names the block's curves.
+  std::string BlockTitle;
   bool KeepNonUniqueAbscissa = false;  // library data sets keep repeated abscissas
   // A set split off the set before it (a group of columns with its own abscissa): the curves
   // of one table stay in one graph, whatever their ranges.

@@ -705,6 +705,7 @@ void TWekTextFile::Interpret() {
   s.ApplyLineRange(Lines);
   s.RecogniseHead(Lines);
   BlockHeadings = ReadLaterHeadings(Lines, ExtractFileExtNoDot(s.FileName));
+  const std::vector<std::pair<int32_t, std::string>> titles = ReadBlockTitles(Lines);
   s.TokeniseAndReleaseLines(Lines, LineObjects);
   Lines.clear();
   Lines.shrink_to_fit();
@@ -737,6 +738,28 @@ void TWekTextFile::Interpret() {
   }
   if (FParamsOnly) BlockCount = std::max(BlockCount, 1);
   if (BlockCount == 0) throw Exception(s.DecorateMessage("Could not locate data-values in import-file.", -1));
+  TitleBlocks(titles);
+}
+
+void TWekTextFile::TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles) {
+  BlockTitles.clear();
+  if (BlockCount < 2 || FParamsOnly || Titles.size() < static_cast<size_t>(BlockCount)) return;
+  // Titles name the blocks only where each has one of its own: else the blocks keep their
+  // numbers, as a single title would name them all alike.
+  std::vector<std::string> t(static_cast<size_t>(BlockCount));
+  for (size_t i = 0; i < LineObjects.size(); ++i) {
+    const TWekLineStrings& l = LineObjects[i];
+    std::string& title = t[static_cast<size_t>(LineBlocks[i])];
+    if (!title.empty() || !l.StartsWithData()) continue;
+    const auto at = std::lower_bound(Titles.begin(), Titles.end(), l.LineId(),
+                                     [](const auto& T, int32_t Id) { return T.first < Id; });
+    if (at == Titles.end() || at->first != l.LineId() || at->second.empty()) return;
+    title = at->second;
+  }
+  std::vector<std::string> sorted = t;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted.front().empty() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return;
+  BlockTitles = std::move(t);
 }
 
 void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& List) {
@@ -800,6 +823,7 @@ std::vector<std::string> NamesOverGroups(const std::string& Above, size_t Groups
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
   TakeBlockLines(Block, Set.LineObjects);
+  if (static_cast<size_t>(Block) < BlockTitles.size()) Set.BlockTitle = BlockTitles[static_cast<size_t>(Block)];
   if (Block > 0 && !BlockHeadings.empty() && !Set.Settings->HasLogTable()) {
     const auto first = std::find_if(Set.LineObjects.begin(), Set.LineObjects.end(),
                                     [](const TWekLineStrings& L) { return L.StartsWithData(); });

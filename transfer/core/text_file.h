@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "transfer/core/text_log_fast.h"
@@ -43,6 +44,9 @@ class TWekTextFile {
   // The headings above data lines after the first run of them (ReadLaterHeadings): blocks
   // after the first take theirs.
   std::vector<THeadingKind> BlockHeadings;
+  // The title of each block where a file of several blocks gives each its own ("# Woofer" above
+  // one, "# Tweeter" above the next); empty otherwise.
+  std::vector<std::string> BlockTitles;
   std::vector<TWekLineStrings> LineObjects;
   std::vector<int32_t> LineBlocks;  // block number of each line object
   // Rows of a log file read directly (see TWekLogRows); they go to the last block.
@@ -64,6 +68,8 @@ class TWekTextFile {
 
  private:
   bool TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName);
+  // Fills BlockTitles from the titles of the runs of head lines (ReadBlockTitles).
+  void TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles);
   // A file of one line whose comma-text items end in many plain numbers: those as a run of rows.
   bool TryFastSingleLine(std::istream& In, uint64_t Size);
   // Once the text around a run of rows is interpreted: whether the rows (Cols, RunLines of Width

@@ -199,8 +199,16 @@ void TWekGraph::SetCurveTexts(TWekDataSetBase& DataSet, int32_t Curve, TCurveDat
   if (name.empty() && Target.Status != cst_Interfaced) {
     // A column heading takes the place of the curve's number; the file's name keeps curves of
     // files with the same headings apart.
-    const std::string heading = DataSet.HeadingName(Curve);
-    if (!heading.empty()) name = s.SourceKind == sk_File ? ShortenPath(s.SourceName()) + ", " + heading : heading;
+    std::string heading = DataSet.HeadingName(Curve);
+    std::string own = heading;
+    // the block's title before it, or before the curve's number where the heading names none
+    // (or only repeats the title's words, the title line being the only line above the data)
+    if (!DataSet.BlockTitle.empty() && DataSet.BlockTitle.find(heading) != std::string::npos) heading.clear();
+    if (!DataSet.BlockTitle.empty())
+      own = DataSet.BlockTitle + (!heading.empty()                ? ", " + heading
+                                  : DataSet.NumberOfCurves() > 1 ? ", " + std::to_string(Curve + 1)
+                                                                  : std::string());
+    if (!own.empty()) name = s.SourceKind == sk_File ? ShortenPath(s.SourceName()) + ", " + own : own;
   }
   if (name.empty()) {
     char buf[256];

@@ -384,6 +384,39 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
   EXPECT_EQ(g.GetCurvesZL().GetCurve(1)->GetLegend(), "Right");
 }
 
+// Blocks of one file, each under a title of its own ("# Woofer", "* Measurement: Tweeter", a
+// spreadsheet's row of one cell), name their curves by it; titles that do not tell every block
+// apart, or a file of one block, keep the numbers.
+TEST(ImportTargets, BlockTitlesNameTheirCurves) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  using V = std::vector<std::string>;
+  const std::string lp = HeadedRows("\t", 2, true), head = "Freq(Hz)\tSPL(dB)\tPhase(deg)\n";
+  struct Case {
+    std::string Text;
+    V Names;
+  } cases[] = {
+      {"# Woofer\n" + head + lp + "\n# Tweeter\n" + head + lp, {"b.txt, Woofer", "b.txt, Tweeter"}},
+      {"* Measurement: Woofer\n" + lp + "\n* Measurement: Tweeter\n" + lp, {"b.txt, Woofer", "b.txt, Tweeter"}},
+      {"Woofer,,\nFrequency,SPL,Phase\n" + HeadedRows(",", 2, true) + ",,\nTweeter,,\nFrequency,SPL,Phase\n" +
+           HeadedRows(",", 2, true),
+       {"b.txt, Woofer", "b.txt, Tweeter"}},
+      // the heading's names of the curves follow the title; a block of several curves numbers them
+      {"Woofer\nFreq\tLeft\tRight\n" + HeadedRows("\t", 2) + "\nTweeter\nFreq\tLeft\tRight\n" + HeadedRows("\t", 2),
+       {"b.txt, Woofer, Left", "b.txt, Woofer, Right", "b.txt, Tweeter, Left", "b.txt, Tweeter, Right"}},
+      {"# near field\n" + HeadedRows("\t", 2) + "\n# far field\n" + HeadedRows("\t", 2),
+       {"b.txt, near field, 1", "b.txt, near field, 2", "b.txt, far field, 1", "b.txt, far field, 2"}},
+      // no title of its own for every block
+      {"# Woofer\n" + lp + "\n# Woofer\n" + lp, {"b.txt, 1", "b.txt, 1"}},
+      {"# Woofer\n" + lp + "\n\n" + lp, {"b.txt, 1", "b.txt, 1"}},
+      {"# Woofer\n" + head + lp, {"b.txt, 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', c.Text.find('\n') + 1)));
+    EXPECT_EQ(FileCurveNames("b.txt", c.Text), c.Names);
+  }
+}
+
 TEST(ImportTargets, IdentifiersRefillCurvesInPlaceAndRevertRestoresThem) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
