@@ -161,8 +161,10 @@ double HertzPerUnit(const std::string& W) {
 }
 
 bool IsDegreeWord(const std::string& W) {
+  // (degrees in the languages of other exports: "Fase (grados)", "Fas (grader)")
   return W == "deg" || W == "degree" || W == "degrees" || W == "grad" || W == "rad" || W == "radian" ||
-         W == "radians";
+         W == "radians" || W == "grados" || W == "gradi" || W == "graus" || W == "graden" || W == "grader" ||
+         W == "stopnie";
 }
 
 bool StartsWithLower(std::string_view S, std::string_view Head) {
@@ -476,6 +478,8 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             std::find(words.begin() + 1, words.end(), "fase") != words.end() ||
+            std::find(words.begin() + 1, words.end(), "fas") != words.end() ||
+            std::find(words.begin() + 1, words.end(), "faza") != words.end() ||
             std::find(words.begin() + 1, words.end(), "arg") != words.end() ||
             (k.Angles.empty() && words.size() >= 3 && IsDegreeWord(words.back()) && !IsDegreeWord(words[1]));
   k.PhaseRadian = k.Phase && (words.back() == "rad" || words.back() == "radian" || words.back() == "radians");
@@ -729,7 +733,7 @@ bool IsGenericHeadingWord(const std::string& W) {
       "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
       // the same in the languages of other exports (German, French, Spanish, Italian)
       "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
-      "temps", "tension", "nivel", "fase", "livello", "tempo"};
+      "temps", "tension", "nivel", "fase", "livello", "tempo", "fas", "faza"};
   return IsFrequencyWord(W) || IsImpedanceWord(W) || IsDegreeWord(W) ||
          std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
 }

@@ -210,6 +210,10 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        dom_Frequency, ut_Resistance, ut_Frequency},
       {"m.txt", "Frequenz [Hz]\tPegel [dB]\tPhase [Grad]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Frekvens (Hz)\tNiv\xC3\xA5 (dB)\tFas (grader)\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Freq [Hz]\tPoziom [dB]\tFaza [stopnie]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
