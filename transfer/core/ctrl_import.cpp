@@ -18,6 +18,10 @@
 
 namespace kelo {
 
+// Lines of a head looked through for its heading, sampling or row of angles: analysers' exports
+// may dump all their settings before the table (the bound only keeps a file without data quick).
+constexpr size_t kHeadLinesSearched = 4096;
+
 namespace {
 
 // The local modification time of a file as a TDateTime; false when it cannot be read.
@@ -528,8 +532,7 @@ std::string AngleRowHeading(std::string_view Row, std::string_view Next) {
 }
 
 bool AngleRowToHeading(std::vector<std::string>& Lines) {
-  constexpr size_t kSearched = 64;
-  for (size_t i = 0; i + 1 < Lines.size() && i < kSearched; ++i) {
+  for (size_t i = 0; i + 1 < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string t = TrimText(Lines[i]);
     if (t.empty()) continue;
     if (t.find('=') != std::string::npos) return false;  // a file with settings says how to read it
@@ -635,10 +638,9 @@ std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines
 }
 
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
-  constexpr size_t kSearched = 64;
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
   THeadingKind k;
-  for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
+  for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
     if (StartsDataLine(t)) {
@@ -871,8 +873,7 @@ void TakeSampling(TSamplingItem Item, double Value, THeadingKind& K) {
 }  // namespace
 
 void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K) {
-  constexpr size_t kSearched = 64;
-  for (size_t i = 0; i < Lines.size() && i < kSearched; ++i) {
+  for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string_view line = Lines[i].Text;
     std::string_view t = StripHeadMarks(line);
     if (t.empty()) continue;

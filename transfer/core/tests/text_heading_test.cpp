@@ -192,6 +192,13 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        df_LeveldB, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq (Hz), Level (dB) (2.83 V, 1 m)\n" + Rows(",", LevelOnly), df_LeveldB, dbl_SoundPressure,
        dom_Frequency, ut_Pressure, ut_Frequency},
+      // an analyser's settings dumped before the table: the heading right above the data counts
+      {"z.txt", [] {
+         std::string head;
+         for (int i = 0; i < 300; ++i) head += "* Setting " + std::to_string(i) + ": a value\n";
+         return head + "Freq (Hz)\tImpedance (Ohm)\tPhase (deg)\n" + Rows("\t", OhmAndPhase);
+       }(),
+       df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance, ut_Frequency},
       // a sound level meter's flat weighting "dB(Z)" is no impedance
       {"rta.txt", "Frequency [Hz]\tLevel [dB(Z)]\tPhase [deg]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
@@ -1409,6 +1416,12 @@ TEST(TextHeading, ColumnOfSamples) {
       {"bare.txt", "Sample rate: 48000\nchannel 1\n" + Samples(40), 40, 0, 39 * dt48, Sample(0), Sample(39),
        dom_Time},
       {"dt.txt", "# Sample interval: 20 us\n" + Samples(40), 40, 0, 39 * 20e-6, Sample(0), Sample(39), dom_Time},
+      {"long.txt", [] {
+         std::string head;
+         for (int i = 0; i < 200; ++i) head += "* Setting " + std::to_string(i) + ": a value\n";
+         return head + "* Sample rate: 48000\n" + Samples(40);
+       }(),
+       40, 0, 39 * dt48, Sample(0), Sample(39), dom_Time},
       {"ir.txt", ImpulseExport(4800, 4800), 4800, -0.05, -0.05 + 4799 * dt48, Sample(0), Sample(4799), dom_Time},
       {"irshort.txt", ImpulseExport(30, 30), 30, -0.05, -0.05 + 29 * dt48, Sample(0), Sample(29), dom_Time},
       // what settings or more columns say stays as it was
