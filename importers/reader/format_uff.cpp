@@ -93,33 +93,53 @@ struct Scanner {
     size_t from = P;
     if (from < end && T[from] == '+') ++from;
     if (from < end && !(T[from] == '-' || T[from] == '.' || (T[from] >= '0' && T[from] <= '9'))) return false;
-    // The longest number within the width ("1.5E" stops before the "E").
+    bool exponent = false;
+    size_t numEnd = Number(from, end, Out, exponent);
+    if (numEnd == std::string_view::npos) return false;
+    // A number written wider than its field (more digits than the format gives) is cut before its
+    // exponent: then it runs on to the next blank. Numbers that touch keep their exponent in the field.
+    if (!exponent && end < T.size() && !IsSpace(T[end])) {
+      size_t wideEnd = end;
+      while (wideEnd < T.size() && wideEnd - from < 60 && !IsSpace(T[wideEnd])) ++wideEnd;
+      double wide = 0;
+      const size_t e = Number(from, wideEnd, wide, exponent);
+      if (e != std::string_view::npos && e > end && exponent) {
+        Out = wide;
+        numEnd = e;
+      }
+    }
+    P = numEnd;
+    return true;
+  }
+  // The longest number in From .. End ("1.5E" stops before the "E"), also with a "D" exponent as
+  // Fortran writes doubles: where it ends (npos: none), and whether it has an exponent.
+  size_t Number(size_t From, size_t End, double& Out, bool& Exponent) const {
     double v = 0;
-    auto r = std::from_chars(T.data() + from, T.data() + end, v);
-    if (r.ec == std::errc::invalid_argument) return false;
+    auto r = std::from_chars(T.data() + From, T.data() + End, v);
+    if (r.ec == std::errc::invalid_argument) return std::string_view::npos;
     size_t numEnd = static_cast<size_t>(r.ptr - T.data());
-    // A "D" exponent, as Fortran writes doubles.
-    if (numEnd < end && (T[numEnd] == 'd' || T[numEnd] == 'D') && Width < 60) {
+    Exponent = T.substr(From, numEnd - From).find_first_of("eE") != std::string_view::npos;
+    if (numEnd < End && (T[numEnd] == 'd' || T[numEnd] == 'D') && End - From < 64) {
       char buf[64];
       size_t e = numEnd + 1;
-      if (e < end && (T[e] == '-' || T[e] == '+')) ++e;
-      while (e < end && T[e] >= '0' && T[e] <= '9') ++e;
-      const size_t len = std::min(e - from, sizeof buf - 1);
-      std::memcpy(buf, T.data() + from, len);
-      buf[numEnd - from] = 'e';
+      if (e < End && (T[e] == '-' || T[e] == '+')) ++e;
+      while (e < End && T[e] >= '0' && T[e] <= '9') ++e;
+      const size_t len = std::min(e - From, sizeof buf - 1);
+      std::memcpy(buf, T.data() + From, len);
+      buf[numEnd - From] = 'e';
       double d = 0;
       const auto rd = std::from_chars(buf, buf + len, d);
       if (rd.ec == std::errc() || rd.ec == std::errc::result_out_of_range) {
         r = rd;
         v = d;
-        numEnd = from + static_cast<size_t>(rd.ptr - buf);
+        numEnd = From + static_cast<size_t>(rd.ptr - buf);
+        Exponent = std::string_view(buf, static_cast<size_t>(rd.ptr - buf)).find('e') != std::string_view::npos;
       }
     }
-    if (r.ec == std::errc::result_out_of_range) v = 0;
-    Out = v;
-    P = numEnd;
-    return true;
+    Out = r.ec == std::errc::result_out_of_range ? 0 : v;
+    return numEnd;
   }
+
 };
 
 // One text line without its line end (LF or CR LF), cut to kLineMax characters; the rest
@@ -408,6 +428,11 @@ int64_t UffFindDataset58(ToluFile& F, bool& Binary) {
   bool inside = false;
   // Each line read takes at least a byte: the loop ends with the file.
   for (int64_t start = 0; ReadLine(F, line); start = F.Tell()) {
+    // the byte order mark some Windows programs begin their text with
+    if (start == 0 && line.starts_with("\xEF\xBB\xBF")) {
+      line.erase(0, 3);
+      start = 3;
+    }
     Scanner s{line};
     int32_t v = 0;
     const bool delimiter = s.Int(6, v) && v == -1 && ToluTrim(line.substr(s.P)).empty();

@@ -5,9 +5,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "foundation/core/types.h"
@@ -106,34 +108,64 @@ constexpr int bytesOf(TPlain K) {
 
 struct DataChunk {
   int64_t At = -1;    // the offset of its body; -1 when the chunks do not lead there
-  uint32_t Size = 0;  // its size field as written
+  uint64_t Size = 0;  // its size as written (in "ds64" for the 64-bit containers)
 };
+
+// Whether a chunk could begin at At: an id of letters, digits and blanks, and a size within the file.
+bool looksLikeChunk(ToluFile& F, int64_t At) {
+  uint8_t c[8];
+  if (At < 0 || At + 8 > F.Size() || !F.ReadAt(At, c, sizeof c)) return false;
+  for (int k = 0; k < 4; ++k)
+    if (!std::isalnum(c[k]) && c[k] != ' ') return false;
+  uint32_t size = 0;
+  std::memcpy(&size, c + 4, 4);
+  return At + 8 + int64_t{size} <= F.Size() + 1;
+}
+
+// Where the chunk after the one at At of Size bytes begins. Chunks are padded to even lengths,
+// but some writers leave out the pad byte after an odd chunk: then the next chunk is a byte earlier.
+int64_t nextChunk(ToluFile& F, int64_t At, uint32_t Size) {
+  const int64_t end = At + 8 + int64_t{Size};
+  if ((Size & 1) && !looksLikeChunk(F, end + 1) && looksLikeChunk(F, end)) return end;
+  return end + (Size & 1);
+}
+
+bool waveHead(ToluFile& F, bool& Wide) {
+  uint8_t head[12];
+  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
+  Wide = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
+  return Wide || std::memcmp(head, "RIFF", 4) == 0;
+}
 
 // The first "data" chunk.
 DataChunk findData(ToluFile& F) {
-  uint8_t head[12];
   // RF64 and BW64, the 64-bit containers, keep the sizes over 4 GiB in their "ds64" chunk.
-  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0 ||
-      (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0 && std::memcmp(head, "BW64", 4) != 0))
-    return {};
+  bool wide = false;
+  if (!waveHead(F, wide)) return {};
+  std::optional<uint64_t> ds64;
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
     if (!F.ReadAt(at, c, sizeof c)) return {};
     uint32_t size = 0;
     std::memcpy(&size, c + 4, 4);
-    if (std::memcmp(c, "data", 4) == 0) return {at + 8, size};
-    at += 8 + int64_t{size} + (size & 1);  // chunks are padded to even lengths
+    uint64_t big = 0;
+    if (wide && std::memcmp(c, "ds64", 4) == 0 && size >= 16 && F.ReadAt(at + 16, &big, 8)) ds64 = big;
+    if (std::memcmp(c, "data", 4) == 0) return {at + 8, size == 0xFFFFFFFF && ds64 ? *ds64 : size};
+    at = nextChunk(F, at, size);
   }
   return {};
 }
 
-// The format of plain samples from the chunks themselves, for a file libsndfile does not
-// open: some writers put "fmt " after "data". False for any other file, or other samples.
-bool plainFormatOf(ToluFile& F, SF_INFO& Info) {
-  const DataChunk data = findData(F);
-  uint8_t head[12];
-  if (data.At < 0 || !F.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0) return false;
+// The "fmt " chunk's fields.
+struct Fmt {
+  uint16_t Tag = 0, Channels = 0, Align = 0, Bits = 0;
+  uint32_t Rate = 0;
+};
+
+bool findFmt(ToluFile& F, Fmt& Out) {
+  bool wide = false;
+  if (!waveHead(F, wide)) return false;
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
@@ -143,31 +175,59 @@ bool plainFormatOf(ToluFile& F, SF_INFO& Info) {
     if (std::memcmp(c, "fmt ", 4) == 0) {
       uint8_t f[26] = {};
       if (size < 16 || !F.ReadAt(at + 8, f, std::min<uint32_t>(size, sizeof f))) return false;
-      uint16_t tag = 0, channels = 0, align = 0, bits = 0;
-      uint32_t rate = 0;
-      std::memcpy(&tag, f, 2);
-      std::memcpy(&channels, f + 2, 2);
-      std::memcpy(&rate, f + 4, 4);
-      std::memcpy(&align, f + 12, 2);
-      std::memcpy(&bits, f + 14, 2);
-      if (tag == 0xFFFE && size >= 26) std::memcpy(&tag, f + 24, 2);  // the sub-format's first two bytes
-      int sub = 0;
-      if (tag == 1)
-        sub = bits == 8 ? SF_FORMAT_PCM_U8 : bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24
-                                                                         : bits == 32 ? SF_FORMAT_PCM_32 : 0;
-      else if (tag == 3)
-        sub = bits == 32 ? SF_FORMAT_FLOAT : bits == 64 ? SF_FORMAT_DOUBLE : 0;
-      if (sub == 0 || channels == 0 || rate == 0 || align != channels * (bits / 8)) return false;
-      Info = SF_INFO{};
-      Info.format = SF_FORMAT_WAV | sub;
-      Info.channels = channels;
-      Info.samplerate = static_cast<int>(std::min<uint32_t>(rate, INT32_MAX));
-      Info.frames = std::min<int64_t>(data.Size, F.Size() - data.At) / align;
+      std::memcpy(&Out.Tag, f, 2);
+      std::memcpy(&Out.Channels, f + 2, 2);
+      std::memcpy(&Out.Rate, f + 4, 4);
+      std::memcpy(&Out.Align, f + 12, 2);
+      std::memcpy(&Out.Bits, f + 14, 2);
+      if (Out.Tag == 0xFFFE && size >= 26) std::memcpy(&Out.Tag, f + 24, 2);  // the sub-format's first two bytes
       return true;
     }
-    at += 8 + int64_t{size} + (size & 1);
+    at = nextChunk(F, at, size);
   }
   return false;
+}
+
+// The bytes of one sample's container: the block align over the channels (0 where it does not divide).
+int containerOf(const Fmt& Fm) {
+  return Fm.Channels > 0 && Fm.Align % Fm.Channels == 0 ? Fm.Align / Fm.Channels : 0;
+}
+
+// The format of plain samples from the chunks themselves, for a file libsndfile does not
+// open: some writers put "fmt " after "data", or leave out a pad byte. False for any other
+// file, or other samples.
+bool plainFormatOf(ToluFile& F, SF_INFO& Info) {
+  const DataChunk data = findData(F);
+  Fmt fm;
+  if (data.At < 0 || !findFmt(F, fm)) return false;
+  const int width = containerOf(fm);
+  int sub = 0;
+  // integers left-justified in their container, as WAVE keeps them
+  if (fm.Tag == 1 && fm.Bits > 0 && fm.Bits <= width * 8)
+    sub = width == 1 ? SF_FORMAT_PCM_U8 : width == 2 ? SF_FORMAT_PCM_16 : width == 3 ? SF_FORMAT_PCM_24
+                                                                       : width == 4 ? SF_FORMAT_PCM_32 : 0;
+  else if (fm.Tag == 3)
+    sub = fm.Bits == 32 && width == 4 ? SF_FORMAT_FLOAT : fm.Bits == 64 && width == 8 ? SF_FORMAT_DOUBLE : 0;
+  if (sub == 0 || fm.Rate == 0) return false;
+  Info = SF_INFO{};
+  Info.format = SF_FORMAT_WAV | sub;
+  Info.channels = fm.Channels;
+  Info.samplerate = static_cast<int>(std::min<uint32_t>(fm.Rate, INT32_MAX));
+  const uint64_t bytes = std::min<uint64_t>(data.Size, static_cast<uint64_t>(F.Size() - data.At));
+  Info.frames = static_cast<int64_t>(bytes / fm.Align);
+  return true;
+}
+
+// The kind of plain samples by the size of their container: some writers keep 24-bit samples
+// of the plain PCM format in 32-bit containers (a block align of 4 bytes a channel), which
+// libsndfile reads as 3-byte samples. WAVE keeps them left-justified.
+TPlain plainOf(ToluFile& F, const SF_INFO& Info) {
+  const TPlain k = plainKind(Info);
+  Fmt fm;
+  if ((k != TPlain::S16 && k != TPlain::S24) || !findFmt(F, fm) || fm.Channels != Info.channels) return k;
+  const int width = containerOf(fm);
+  if (width <= bytesOf(k) || width > 4) return k;
+  return width == 3 ? TPlain::S24 : TPlain::S32;
 }
 
 // Whether the bytes from At are whole chunks up to the end of the file (the last one's
@@ -234,26 +294,28 @@ void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, c
   }
 }
 
-// The frames to read: libsndfile's count, except where a recorder left the data chunk's
-// size at 0 (never closed the file) and samples follow: then the whole frames up to the end.
+// The frames to read: libsndfile's count (its own where the samples' container is wider than
+// libsndfile takes it), except where a recorder left the data chunk's size (or that in "ds64")
+// at 0, never closing the file, and samples follow: then the whole frames up to the end.
 // A size that disagrees with the file gets a note in Comment.
 int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
-  const TPlain plain = plainKind(Info);
+  const TPlain plain = plainOf(F, Info);
   const DataChunk data = plain != TPlain::None ? findData(F) : DataChunk{};
-  // The 64-bit containers' data size is in "ds64", which libsndfile has read.
-  if (data.At < 0 || Info.channels < 1 || (Info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) return Info.frames;
+  if (data.At < 0 || Info.channels < 1) return Info.frames;
   const int64_t block = int64_t{bytesOf(plain)} * Info.channels;
   const int64_t rest = F.Size() - data.At;
   const int64_t present = rest / block;
   int64_t frames = Info.frames;
+  if (plain != plainKind(Info))
+    frames = static_cast<int64_t>(std::min<uint64_t>(data.Size, static_cast<uint64_t>(rest))) / block;
   if (data.Size == 0 && frames == 0 && present > 0 && !chunksToTheEnd(F, data.At)) {
     frames = present;
-  } else if (int64_t{data.Size} <= rest) {
+  } else if (data.Size <= static_cast<uint64_t>(rest)) {
     return frames;
   }
   std::snprintf(Comment, sizeof Comment,
-                "The data chunk's size (%u bytes) disagrees with the file: the %lld frames it holds were read",
-                static_cast<unsigned>(data.Size), static_cast<long long>(frames));
+                "The data chunk's size (%llu bytes) disagrees with the file: the %lld frames it holds were read",
+                static_cast<unsigned long long>(data.Size), static_cast<long long>(frames));
   return frames;
 }
 
@@ -333,8 +395,9 @@ int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const int64_t c = Out.M, n = Out.N;
   if ((!snd.Get() && !plainFormatOf(F, info)) || info.channels != c) return 0;
   int64_t delivered = 0;
-  const TPlain plain = plainKind(info);
-  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, info.frames > 0 ? std::min(n, info.frames) : n, Out) : -1;
+  const TPlain plain = plainOf(F, info);
+  const int64_t want = info.frames > 0 ? std::min(n, info.frames) : n;
+  const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, want, Out) : -1;
   if (plainFrames >= 0) {
     delivered = plainFrames * c;
   } else if (!snd.Get()) {

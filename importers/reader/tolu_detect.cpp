@@ -122,6 +122,19 @@ bool SearchFinds(const uint8_t* Buf, size_t N, size_t From, std::string_view S) 
   return false;
 }
 
+// Whether the text begins with a "-1" line, as a Universal File Format file: after blank lines
+// or a byte order mark that some writers put first, the "-1" in any column of its field.
+bool BeginsWithDelimiter(const uint8_t* Buf, size_t N) {
+  std::string_view t(reinterpret_cast<const char*>(Buf), N);
+  if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
+  const size_t line = t.rfind('\n', t.find_first_not_of(" \t\r\n"));
+  t.remove_prefix(line == std::string_view::npos ? 0 : line + 1);
+  const size_t dash = t.find_first_not_of(" \t");
+  if (dash == std::string_view::npos || dash > 5 || t.substr(dash, 2) != "-1") return false;
+  const size_t end = t.find_first_not_of(" \t\r", dash + 2);
+  return end != std::string_view::npos && t[end] == '\n';
+}
+
 }  // namespace
 
 std::string ToluExtension(std::string_view Path) {
@@ -144,7 +157,7 @@ int16_t ToluDetectFormat(ToluFile& F, const char* Path) {
   const std::string ext = ToluExtension(Path ? Path : "");
   // Universal File Format datasets: the first dataset 58 (others may come before it) and its
   // flag letter tell 58b from ASCII.
-  if (n >= 89 && std::memcmp(buf.data(), "    -1", 6) == 0) {
+  if (n >= 89 && BeginsWithDelimiter(buf.data(), n)) {
     bool binary = false;
     const int64_t at = UffFindDataset58(F, binary);
     F.Rewind();

@@ -36,6 +36,9 @@ struct TUff {
   int32_t FloatFormat = 2;      // 58b: 1 DEC VMS, 2 IEEE 754, 3 IBM 370
   std::string DelimiterTail;    // written after each "-1" (blanks some writers leave)
   bool LeadingDatasets = false;  // datasets 151 (header) and 164 (units) before the 58
+  std::string Lead;               // text before the first "-1" (blank lines, a byte order mark)
+  std::string Delimiter = "    -1";
+  std::string SingleFormat = "%13.5E", DoubleFormat = "%20.12E";  // ASCII numbers
 };
 
 // Appends the value's bytes, reversed for a big-endian file.
@@ -57,16 +60,16 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   const bool dbl = U.Ordinate == 4 || U.Ordinate == 6;
   const size_t dataBytes =
       points * ((U.Even ? 0 : U.DoubleAbscissa ? 8 : 4) + comps * (dbl ? 8 : 4));
-  std::string t;
+  std::string t = U.Lead;
   if (U.LeadingDatasets) {
-    const std::string d = "    -1" + U.DelimiterTail + eol;
+    const std::string d = U.Delimiter + U.DelimiterTail + eol;
     t += d + "   151" + eol + "Baffle model" + eol + "NONE" + eol + "Test program" + eol;
     t += "16-Dec-26    05:58:00" + eol + "NONE" + eol + "16-Dec-26    05:58:00" + eol + "NONE" + eol;
     t += "NONE" + eol + "NONE" + eol + d + d + "   164" + eol + "         1SI - mks (Newton)          2" + eol;
     t += "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00" + eol;
     t += "  2.73149999999999977D+02" + eol + d + eol;
   }
-  t += "    -1" + U.DelimiterTail + eol;
+  t += U.Delimiter + U.DelimiterTail + eol;
   std::snprintf(line, sizeof line, "%6d%c%6d%6d%12d%12d%6d%6d%12d%12d", 58, U.Binary ? 'b' : ' ', U.BigEndian ? 2 : 1,
                 U.FloatFormat, 11, U.Binary ? static_cast<int>(dataBytes) : 0, 0, 0, 0, 0);
   t += line + eol;
@@ -97,7 +100,7 @@ inline std::vector<uint8_t> Make(const TUff& U) {
           AddOrdered(b, static_cast<float>(U.Values[i * comps + j]), be);
       }
     }
-    b.AddText(eol + "    -1" + U.DelimiterTail + eol);
+    b.AddText(eol + U.Delimiter + U.DelimiterTail + eol);
     return b.B;
   }
   std::string d;
@@ -105,7 +108,8 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   const auto number = [&](double V, bool Double) {
     // Touching numbers: a minus sign takes the place of the blank between two numbers.
     const char* touching = Double ? (V < 0 ? "%.12E" : " %.12E") : (V < 0 ? "%.5E" : " %.5E");
-    std::snprintf(line, sizeof line, U.Touching ? touching : (Double ? "%20.12E" : "%13.5E"), V);
+    const char* plain = Double ? U.DoubleFormat.c_str() : U.SingleFormat.c_str();
+    std::snprintf(line, sizeof line, U.Touching ? touching : plain, V);
     d += line;
     if (++onLine == (Double ? 4 : 6)) {
       d += eol;
@@ -117,7 +121,7 @@ inline std::vector<uint8_t> Make(const TUff& U) {
     for (size_t j = 0; j < comps; ++j) number(U.Values[i * comps + j], dbl);
   }
   if (onLine) d += eol;
-  d += "    -1" + U.DelimiterTail + eol;
+  d += U.Delimiter + U.DelimiterTail + eol;
   b.AddText(d);
   return b.B;
 }
@@ -148,6 +152,12 @@ inline void UffSeeds(std::vector<TSeed>& Out) {
   u.Ordinate = 5;
   u.Touching = true;
   Out.push_back({"uff_ascii_uneven_touching", ".unv", Make(u)});
+  TUff lead;  // blank lines and a byte order mark before a "-1" at the start of its line, wide numbers
+  lead.Values = {0.5, -0.25, 0.125, 1.0};
+  lead.Lead = "\xEF\xBB\xBF\n\n";
+  lead.Delimiter = "-1";
+  lead.SingleFormat = "%20.11E";
+  Out.push_back({"uff_ascii_lead_and_wide_numbers", ".unv", Make(lead)});
   // functions over one even abscissa, another dataset between them: curves of one record
   for (const bool binary : {false, true}) {
     TUff f = even;

@@ -13,10 +13,11 @@
 
 namespace kelo::tolu::fixture {
 
-// A chunk placed around "fmt " and "data"; an odd size gets its pad byte.
+// A chunk placed around "fmt " and "data"; an odd size gets its pad byte unless Padless.
 struct TRiffChunk {
   std::string Id;
   std::vector<uint8_t> Body;
+  bool Padless = false;  // as some writers leave it
 };
 
 struct TWave {
@@ -34,6 +35,9 @@ struct TWave {
   std::vector<TRiffChunk> BeforeFmt, BeforeData, AfterData;
   int64_t CutBytes = 0;                 // bytes cut off the end of the file
   bool FmtAfterData = false;            // "fmt " after "data" (and its pad byte), before AfterData
+  int FmtBits = 0;                      // plain formats: the bits field where it is less than the container
+  std::string Magic = "RIFF";           // "RF64", "BW64": a "ds64" chunk first, the 32-bit sizes all ones
+  std::optional<uint64_t> Ds64DataSize;  // the data size in "ds64"; none: the samples' bytes
   // Sample of channel c at frame i, in [-1, 1).
   std::function<double(int64_t i, int c)> Sample = [](int64_t i, int c) {
     return ((i * 7 + c * 3) % 64 - 32) / 64.0;
@@ -44,7 +48,7 @@ struct TWave {
 inline void AddChunk(TBytes& B, const TRiffChunk& C) {
   B.AddText(C.Id.substr(0, 4)).Add(static_cast<uint32_t>(C.Body.size()));
   B.B.insert(B.B.end(), C.Body.begin(), C.Body.end());
-  if (C.Body.size() % 2) B.Add<uint8_t>(0);
+  if (C.Body.size() % 2 && !C.Padless) B.Add<uint8_t>(0);
 }
 
 // One sample in its container: integers scaled by 2^(valid bits - 1) and left-justified.
@@ -75,7 +79,7 @@ inline std::vector<uint8_t> Make(const TWave& W) {
   TBytes fmt;
   fmt.Add<uint16_t>(W.Extensible ? 0xFFFE : W.Float ? 3 : 1).Add<uint16_t>(static_cast<uint16_t>(W.Channels));
   fmt.Add(W.Rate).Add<int32_t>(W.Rate * W.Channels * bytes).Add<uint16_t>(static_cast<uint16_t>(W.Channels * bytes));
-  fmt.Add<uint16_t>(static_cast<uint16_t>(bits));
+  fmt.Add<uint16_t>(static_cast<uint16_t>(W.FmtBits && !W.Extensible ? W.FmtBits : bits));
   if (W.CbSize && !W.Extensible) fmt.Add<uint16_t>(0);
   if (W.Extensible) {
     // Valid bits, the speakers' mask, then the sub-format GUID (its first two bytes the tag).
@@ -85,18 +89,22 @@ inline std::vector<uint8_t> Make(const TWave& W) {
     for (const uint8_t g : guid) fmt.Add(g);
   }
   TBytes b;
-  b.AddText("RIFF").Add<uint32_t>(0).AddText("WAVE");
+  const bool wide = W.Magic != "RIFF";
+  b.AddText(W.Magic.substr(0, 4)).Add<uint32_t>(0).AddText("WAVE");
+  // RIFF size, data size, sample count, table length
+  if (wide) b.AddText("ds64").Add<uint32_t>(28).Add<uint64_t>(0).Add<uint64_t>(0).Add<uint64_t>(0).Add<uint32_t>(0);
   for (const TRiffChunk& c : W.BeforeFmt) AddChunk(b, c);
   if (!W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B});
   for (const TRiffChunk& c : W.BeforeData) AddChunk(b, c);
-  b.AddText("data").Add(dataBytes);
+  b.AddText("data").Add(wide ? 0xFFFFFFFF : dataBytes);
   b.B.reserve(b.Size() + static_cast<size_t>(W.Frames * W.Channels * bytes));
   for (int64_t i = 0; i < W.Frames; ++i)
     for (int c = 0; c < W.Channels; ++c) AddSample(b, W, W.Sample(i, c));
   if ((W.FmtAfterData || !W.AfterData.empty()) && b.Size() % 2) b.Add<uint8_t>(0);
   if (W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B});
   for (const TRiffChunk& c : W.AfterData) AddChunk(b, c);
-  b.At<uint32_t>(4, W.RiffSize.value_or(static_cast<uint32_t>(b.Size() - 8)));
+  b.At<uint32_t>(4, W.RiffSize.value_or(wide ? 0xFFFFFFFF : static_cast<uint32_t>(b.Size() - 8)));
+  if (wide) b.At<uint64_t>(20, b.Size() - 8).At<uint64_t>(28, W.Ds64DataSize.value_or(uint64_t{dataBytes}));
   b.Resize(b.Size() - static_cast<size_t>(std::min<int64_t>(W.CutBytes, static_cast<int64_t>(b.Size()))));
   return b.B;
 }
@@ -119,6 +127,21 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
   open.DataSize = open.RiffSize = 0;
   open.BeforeData = {{"LIST", {'I', 'N', 'F', 'O'}}};
   Out.push_back({"wave_unclosed_extensible", ".wav", Make(open)});
+  TWave wide;  // 24-bit samples in 32-bit containers under the plain format tag
+  wide.Channels = 2;
+  wide.Frames = 6;
+  wide.Bits = 32;
+  wide.ValidBits = wide.FmtBits = 24;
+  Out.push_back({"wave_24_in_32_plain", ".wav", Make(wide)});
+  TWave padless;  // an odd chunk before "fmt " without its pad byte
+  padless.Frames = 6;
+  padless.BeforeFmt = {{"LIST", {'I', 'N', 'F', 'O', 'x'}, true}};
+  Out.push_back({"wave_padless_chunk", ".wav", Make(padless)});
+  TWave rf64;  // an RF64 recording never closed: the data size in "ds64" left at 0
+  rf64.Magic = "RF64";
+  rf64.Frames = 6;
+  rf64.Ds64DataSize = 0;
+  Out.push_back({"wave_rf64_ds64_open", ".wav", Make(rf64)});
   // the same bytes under the 64-bit containers' names (without their "ds64" chunk)
   std::vector<uint8_t> bw = Make(w);
   std::memcpy(bw.data(), "BW64", 4);

@@ -135,7 +135,8 @@ TEST_F(UffTest, OrdinateTypesSpacingAndVariants) {
 // Layouts other writers give dataset 58: both byte orders of 58b as its dataset line
 // declares them, double abscissas beside double ordinates (as the byte count of the dataset
 // line tells), CR LF line ends, blanks after the "-1" delimiters, several datasets in a file
-// (the first dataset 58 is read, also after datasets of other kinds).
+// (the first dataset 58 is read, also after datasets of other kinds), blank lines or a byte
+// order mark before the first "-1", a "-1" at the start of its line, numbers wider than their fields.
 TEST_F(UffTest, LayoutsOfOtherWriters) {
   struct Case {
     const char* Name;
@@ -162,6 +163,17 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
        [](TUff& u) { u.Binary = u.LeadingDatasets = u.Crlf = true, u.Ordinate = 6, u.Even = false; }},
       {"58b CR LF header, blanks after -1",
        [](TUff& u) { u.Binary = true, u.Crlf = true, u.DelimiterTail = "  ", u.Ordinate = 5; }},
+      // the first "-1" after blank lines or a byte order mark, or at the start of its line
+      {"ascii after blank lines", [](TUff& u) { u.Lead = "\n  \r\n\n"; }},
+      {"ascii after a byte order mark, CR LF", [](TUff& u) { u.Lead = "\xEF\xBB\xBF", u.Crlf = true; }},
+      {"ascii, -1 at the start of its line", [](TUff& u) { u.Delimiter = "-1", u.Ordinate = 5; }},
+      {"58b after a blank line, -1 at the start of its line",
+       [](TUff& u) { u.Binary = true, u.Lead = "\n", u.Delimiter = "-1", u.Ordinate = 6; }},
+      // numbers written wider than their fields
+      {"ascii singles 20 wide", [](TUff& u) { u.SingleFormat = "%20.11E"; }},
+      {"ascii complex doubles 25 wide", [](TUff& u) { u.Ordinate = 6, u.DoubleFormat = "%25.16e"; }},
+      {"ascii uneven doubles 25 wide, abscissas 20 wide",
+       [](TUff& u) { u.Ordinate = 4, u.Even = false, u.SingleFormat = "%20.11E", u.DoubleFormat = "%25.16E"; }},
   };
   for (const Case& k : cases) {
     for (const bool several : {false, true}) {
@@ -177,6 +189,7 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
       std::vector<uint8_t> bytes = Make(u);
       if (several) {
         TUff second = u;
+        second.Lead.clear();
         second.Values = Ramp(n * comps + 6, 4.0);
         second.Abscissa = Ramp(n + 3, 3.0);
         const std::vector<uint8_t> more = Make(second);
@@ -186,7 +199,10 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
       const std::string p = Write(u.Binary ? "f.uff" : "f.unv", bytes);
       EXPECT_EQ(ToluCheckFile(p.c_str()), u.Binary ? tf_Uff58b : tf_Uff58);
       const auto h = Header(p);
-      ASSERT_TRUE(h);
+      if (!h) {
+        ADD_FAILURE() << "no header, error " << ToluLastError();
+        continue;
+      }
       EXPECT_DOUBLE_EQ(h->RangeStart, u.Even ? 100.0 : 50.0);
       EXPECT_DOUBLE_EQ(h->RangeEnd, u.Even ? 115.0 : 50.0 * 49);
       void* r = ToluReadData(p.c_str(), 999, 0);

@@ -211,6 +211,28 @@ TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
       {"last frame cut", [](TWave& w) { w.Bits = 24, w.Channels = 2, w.Frames = 301, w.CutBytes = 4; }, 300, true},
       {"last frame cut, data size 0",
        [](TWave& w) { w.Bits = 24, w.Channels = 2, w.Frames = 301, w.CutBytes = 4, w.DataSize = 0; }, 300, true},
+      // 24-bit samples in 32-bit containers under the plain format tag (block align 4 a channel)
+      {"pcm 24 of 32 bits, plain format stereo",
+       [](TWave& w) { w.Bits = 32, w.ValidBits = w.FmtBits = 24, w.Channels = 2; }},
+      {"pcm 24 of 32 bits, plain format, data size 0",
+       [](TWave& w) { w.Bits = 32, w.ValidBits = w.FmtBits = 24, w.DataSize = 0; }, 300, true},
+      {"pcm 16 of 24 bits, plain format", [](TWave& w) { w.Bits = 24, w.ValidBits = w.FmtBits = 16; }},
+      // odd chunks whose writers left out the pad byte
+      {"odd chunks without their pad byte before fmt and data",
+       [&](TWave& w) {
+         w.Channels = 2;
+         w.BeforeFmt = {chunk("JUNK", 27)};
+         w.BeforeData = {{"LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 3, 0, 0, 0, 'a', 'b', 'c'}, true}};
+         w.BeforeFmt[0].Padless = true;
+       }},
+      // the 64-bit containers, their sizes in "ds64"
+      {"rf64", [](TWave& w) { w.Magic = "RF64", w.Bits = 24, w.Channels = 2; }},
+      {"rf64 ds64 data size 0 (recording not closed)",
+       [](TWave& w) { w.Magic = "RF64", w.Ds64DataSize = 0; }, 300, true},
+      {"bw64 ds64 data size 0, float stereo",
+       [](TWave& w) { w.Magic = "BW64", w.Float = true, w.Channels = 2, w.Ds64DataSize = 0; }, 300, true},
+      {"rf64 ds64 data size all ones",
+       [](TWave& w) { w.Magic = "RF64", w.Bits = 24, w.Ds64DataSize = ~uint64_t{0}; }, 300, true},
       // "fmt " after "data", which libsndfile refuses
       {"fmt after data", [](TWave& w) { w.FmtAfterData = true; }},
       {"fmt after odd data, unsigned 8", [](TWave& w) { w.FmtAfterData = true, w.Bits = 8, w.Frames = 299; }, 299},
