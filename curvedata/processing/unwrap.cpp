@@ -58,7 +58,9 @@ class Unwrapper {
         if (prevStrong) {
           const double D = u - f;
           if (!exact180(D)) {
-            if ((u * f < 0.0 && re_[k] < 0.0) || std::fabs(D) > 180.0) countTurn(u);
+            // The shorter way round: a step of more than a quarter turn (an
+            // acoustic delay between the points of a log grid) is no wrap.
+            if (std::fabs(D) > 180.0) countTurn(u);
           } else {
             halfTurn(u, D);
           }
@@ -80,7 +82,7 @@ class Unwrapper {
           const double Pf = phi(j);
           const double D = Pf - Pb;
           if (!exact180(D)) {
-            if ((Pb * Pf < 0.0 && re_[j] < 0.0) || std::fabs(D) > 180.0) {
+            if (std::fabs(D) > 180.0) {
               countTurn(Pf);
               // The run sits on the boundary the phase crossed, between its neighbours.
               u = g_ > 0 ? -180.0 : 180.0;
