@@ -50,6 +50,66 @@ std::unique_ptr<TCurveDataGraph> Measured(const std::vector<double>& X, const Re
   });
 }
 
+// A driver's impedance: 6 Ohm, 0.5 mH, resonance at 50 Hz of Qms 4 (30 Ohm more).
+Cx Impedance(double F) {
+  return 6.0 + Cx(0.0, 2.0 * kPi * F * 0.5e-3) + 30.0 / (1.0 + Cx(0.0, 4.0 * (F / 50.0 - 50.0 / F)));
+}
+
+// -d phase / d omega of the response, from a central difference of its phase.
+double ExactDelay(const Response& H, double F) {
+  const double D = F * 1e-6;
+  return -std::arg(H(F + D) / H(F - D)) / (2.0 * kPi * 2.0 * D);
+}
+
+// The delayed high-pass as level and continuous phase (a file of unwrapped phase).
+std::unique_ptr<TCurveDataGraph> PolarHighPass(const std::vector<double>& X, double T) {
+  return PolarCurve(X, [](double F) { return std::abs(HighPass(F)); },
+                    [T](double F) { return HighPassPhaseDeg(F) - 360.0 * F * T; });
+}
+
+TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
+  auto HpDelay = [](double T) { return [T](double F) { return HighPass(F) * Delay(F, T); }; };
+  auto Repeated = [](std::vector<double> X, size_t At) {
+    X.insert(X.begin() + static_cast<std::ptrdiff_t>(At), X[At]);  // a frequency given twice
+    return X;
+  };
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
+  WithZero.insert(WithZero.begin(), 0.0);
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+    Response H;
+    bool AsPolar;  // level and continuous phase instead of real and imaginary parts
+  } Cases[] = {
+      {"1 ms at 1/48 octave", LogGrid(20.0, 20000.0, 48), [](double F) { return Delay(F, 1e-3); }, false},
+      {"high-pass and 1 ms, odd start", LogGrid(20.5078, 20000.0, 48), HpDelay(1e-3), false},
+      {"high-pass and 0.3 ms at 1/24", LogGrid(20.0, 20000.0, 24), HpDelay(0.3e-3), false},
+      {"impedance", LogGrid(20.5078, 20000.0, 24), Impedance, false},
+      {"repeated frequency", Repeated(LogGrid(20.0, 20000.0, 48), 100), HpDelay(1e-3), false},
+      {"repeated frequency, polar", Repeated(LogGrid(20.0, 20000.0, 48), 100), HpDelay(1e-3), true},
+      {"from 0 Hz", WithZero, HpDelay(0.3e-3), false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Src = C.AsPolar ? PolarHighPass(C.X, 1e-3) : Measured(C.X, C.H);
+    auto Dst = EmptyCurve();
+    GroupDelayCurve(*Src, *Dst);
+    ASSERT_EQ(Dst->GetPointCount(), Src->GetPointCount());
+    // The end points have the natural spline's ends: a slope of their own.
+    for (int32_t i = 1; i + 1 < Dst->GetPointCount(); ++i) {
+      const double F = Dst->GetX(i), D = PointOf(*Dst, i).Re;
+      if (F == 0.0) continue;
+      const double Want = ExactDelay(C.H, F);
+      ASSERT_NEAR(D, Want, 0.01 * std::fabs(Want) + 2e-7) << F << " Hz, point " << i;
+    }
+  }
+  // A point of zero magnitude (the high-pass at 0 Hz) takes its neighbour's delay.
+  auto Src = Measured(WithZero, HighPass);
+  TZahlVector D;
+  GroupDelayFromComplex(*Src, D, 0.0);
+  EXPECT_EQ(D[0], D[1]);
+}
+
 TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
   // Up to 105 degrees from point to point at the top: unwrapped by the shorter
   // way, and each point keeps its own phase (no smoothing of its value).
