@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/etc_hilbert.h"
 #include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
 
@@ -108,6 +109,44 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
   TZahlVector D;
   GroupDelayFromComplex(*Src, D, 0.0);
   EXPECT_EQ(D[0], D[1]);
+}
+
+// A minimum-phase shelf, 12 dB up from 200 Hz to 800 Hz: flat at both ends of the band.
+Cx Shelf(double F) { return (1.0 + Cx(0.0, F / 200.0)) / (1.0 + Cx(0.0, F / 800.0)); }
+
+TEST(LogSpacedMinimumPhase, LevelOfAShelfGivesItsPhase) {
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
+  WithZero.insert(WithZero.begin(), 0.0);
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+  } Cases[] = {
+      {"from 20.5078 Hz at 1/24 octave", LogGrid(20.5078, 20000.0, 24)},
+      {"from 20 Hz at 1/48 octave", LogGrid(20.0, 20000.0, 48)},
+      {"from 0 Hz", WithZero},
+      {"100000 points", LogGrid(20.0, 20000.0, 100000 / std::log2(1000.0))},
+  };
+  TFourierParamRec P;  // the program's defaults
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Src = Measured(C.X, [](double F) { return Cx(std::abs(Shelf(F)), 0.0); });
+    Src->SetDomainType(dom_Frequency);
+    auto Dst = EmptyCurve();
+    TRange Out;
+    HilbertCurveFromSpectrum(P, *Src, *Dst, Out, {});
+    // Up to 2 kHz: the sampled response's phase goes to 0 at its top frequency.
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const double F = Dst->GetX(i);
+      if (F < 20.0 || F > 2000.0) continue;
+      ASSERT_NEAR(PointOf(*Dst, i).Im, std::arg(Shelf(F)) / kDeg, 0.3) << F << " Hz";
+      ASSERT_NEAR(PointOf(*Dst, i).Re, std::abs(Shelf(F)), 2e-3) << F << " Hz";
+      ++Compared;
+    }
+    EXPECT_GT(Compared, 500);
+  }
 }
 
 TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
