@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
+#include "curvedata/processing/fourier.h"
 #include "curvedata/processing/groupdelay.h"
+#include "curvedata/processing/merge.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
 
 namespace kelo {
@@ -146,6 +149,67 @@ TEST(LogSpacedMinimumPhase, LevelOfAShelfGivesItsPhase) {
       ++Compared;
     }
     EXPECT_GT(Compared, 500);
+  }
+}
+
+// A band-pass at 1 kHz, Q 2, 1 ms late.
+Cx LateBandPass(double F) {
+  const Cx S(0.0, F / 1000.0);
+  return S / 2.0 / (S * S + S / 2.0 + 1.0) * Delay(F, 1e-3);
+}
+
+TEST(LogSpacedFourierResponse, IsTheBandLimitedImpulseResponse) {
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 48);
+  WithZero.insert(WithZero.begin(), 0.0);
+  const std::vector<double> Grids[] = {LogGrid(20.5078, 20000.0, 48), WithZero};
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (const std::vector<double>& X : Grids) {
+    SCOPED_TRACE(X.front());
+    auto Src = Measured(X, LateBandPass);
+    Src->SetDomainType(dom_Frequency);
+    auto Dst = EmptyCurve();
+    TRange Out;
+    FourierCurveFreqToTime(P, *Src, *Dst, Out, {});
+    // 2 Re of the integral of H(f) e^(j 2 pi f t) from 0 to the top frequency (midpoint rule).
+    auto Want = [&](double T) {
+      const int K = 20000;
+      const double Df = X.back() / K;
+      Cx Sum = 0.0;
+      for (int k = 0; k < K; ++k) {
+        const double F = (k + 0.5) * Df;
+        Sum += LateBandPass(F) * std::exp(Cx(0.0, 2.0 * kPi * F * T));
+      }
+      return 2.0 * Sum.real() * Df;
+    };
+    const double Peak = 2.0 * kPi * 1000.0 / 2.0;  // the band-pass starts at w0 / Q
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Dst->GetPointCount() && Dst->GetX(i) < 4e-3; i += 5, ++Compared)
+      ASSERT_NEAR(PointOf(*Dst, i).Re, Want(Dst->GetX(i)), 2e-3 * Peak) << Dst->GetX(i) << " s";
+    EXPECT_GT(Compared, 20);
+  }
+}
+
+TEST(LogSpacedCombining, MeanOfOneResponseOnTwoGridsIsThatResponse) {
+  // 1/48 and 1/96 octave from different starts; 1 ms turns the phase by up to
+  // 105 degrees between the points of the coarser grid.
+  auto H = [](double F) { return HighPass(F) * Delay(F, 1e-3); };
+  auto A = Measured(LogGrid(20.0, 20000.0, 48), H);
+  auto B = Measured(LogGrid(20.5078, 19000.0, 96), H);
+  TZahlVector Merged;
+  MergeAbscissaValuesOfTwo(mm_Common, *A, *B, Merged);
+  ASSERT_EQ(Merged.front(), 20.5078);
+  ASSERT_EQ(Merged.back(), B->GetX(B->GetPointCount() - 1));
+  auto Mean = EmptyCurve(true), Dev = EmptyCurve(true);
+  CalcMeanStdComplex(Merged, {A.get(), B.get()}, true, Dev.get(), Mean.get(), nullptr);
+  ASSERT_EQ(Mean->GetPointCount(), static_cast<int32_t>(Merged.size()));
+  for (int32_t i = 0; i < Mean->GetPointCount(); ++i) {
+    const double F = Mean->GetX(i);
+    // Between the points of a grid the level is interpolated linearly.
+    ASSERT_NEAR(PointOf(*Mean, i).Re, std::abs(H(F)), 1e-3 * std::abs(H(F))) << F << " Hz";
+    ASSERT_NEAR(PointOf(*Mean, i).Im, HighPassPhaseDeg(F) - 360.0 * F * 1e-3, 0.5) << F << " Hz";
+    ASSERT_LT(PointOf(*Dev, i).Im, 0.5) << F << " Hz";
   }
 }
 
