@@ -158,7 +158,14 @@ class HilbertEngine : public TTransformEngine {
         Mag[i] = std::hypot(Work[2 * i], Work[2 * i + 1]);
       }
     }
+    // A spectrum from above 0 Hz (a measurement from 20 Hz) says nothing of the
+    // level below: the phase is that of its lowest level held down to 0 Hz, not
+    // of a wall of silence there. The result keeps the magnitudes as sampled.
+    const int64_t Below = fromTime ? 0 : binsBelowData();
+    std::vector<double> Sampled(Mag.Data(), Mag.Data() + Below);
+    for (int64_t i = 0; i < Below; ++i) Mag[i] = Mag[Below];
     MinimumPhaseDeg(K, Mag.Data(), Work.Data(), Phase.Data());
+    std::copy(Sampled.begin(), Sampled.end(), Mag.Data());
     for (int32_t i = 0; i < ResultCount; ++i)
       Out.Add(FreqStart + i * Df, Mag[static_cast<int64_t>(i)], Phase[static_cast<int64_t>(i)]);
   }
@@ -167,6 +174,13 @@ class HilbertEngine : public TTransformEngine {
   }
 
  private:
+  // Bins of a grounded spectrum below its lowest point.
+  int64_t binsBelowData() const {
+    if (!Prep.Grounded || !(Prep.Range.Min > 0.0) || !(Df > 0.0)) return 0;
+    const double Cells = Prep.Range.Min / Df;
+    return std::clamp<int64_t>(static_cast<int64_t>(std::ceil(Cells - 1e-9 * std::max(1.0, Cells))), 0, K - 1);
+  }
+
   bool fromTime;
   TWorkArray Work, Mag, Phase;
   int64_t K = 0;

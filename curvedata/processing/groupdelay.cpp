@@ -56,6 +56,69 @@ void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVe
   D[sz(N - 1)] = (Y[sz(N - 1)] - Y[sz(N - 2)]) / h + h * (Work[sz(N - 2)] / 6.0 + Work[sz(N - 1)] / 3.0);
 }
 
+// Points that repeat the abscissa before them (a frequency a file gives twice)
+// become one point of their mean values: a spline has no interval of zero
+// width. Map[i] is the merged point of point i; returns the number of points
+// left. B may be null.
+int32_t mergeRepeated(int32_t N, TZahlVector& X, TZahlVector& A, TZahlVector* B, std::vector<int32_t>& Map) {
+  int32_t M = 0;
+  for (int32_t i = 1; i < N && M == 0; ++i)
+    if (X[sz(i)] == X[sz(i - 1)]) M = i;
+  if (M == 0) return N;
+  Map.resize(sz(N));
+  for (int32_t i = 0; i < M; ++i) Map[sz(i)] = i;
+  --M;  // the point the first repetition joins
+  int32_t Count = 1;
+  for (int32_t i = M + 1; i <= N; ++i) {
+    PollAbortAt(i);
+    if (i < N && X[sz(i)] == X[sz(M)]) {
+      A[sz(M)] += A[sz(i)];
+      if (B) (*B)[sz(M)] += (*B)[sz(i)];
+      ++Count;
+      Map[sz(i)] = M;
+      continue;
+    }
+    A[sz(M)] /= Count;
+    if (B) (*B)[sz(M)] /= Count;
+    if (i == N) break;
+    Count = 1;
+    ++M;
+    X[sz(M)] = X[sz(i)];
+    A[sz(M)] = A[sz(i)];
+    if (B) (*B)[sz(M)] = (*B)[sz(i)];
+    Map[sz(i)] = M;
+  }
+  return M + 1;
+}
+
+// Every point takes the delay of its merged point (Map[i] <= i).
+void spreadMerged(int32_t N, const std::vector<int32_t>& Map, TZahlVector& Delay) {
+  if (Map.empty()) return;
+  for (int32_t i = N - 1; i >= 0; --i) Delay[sz(i)] = Delay[sz(Map[sz(i)])];
+}
+
+// The mean delay of the points of usable magnitude, from their phase steps
+// taken the shorter way round; 0 with fewer than two such points.
+double bulkDelay(int32_t N, const TZahlVector& X, const TZahlVector& Re, const TZahlVector& Im) {
+  double Sum = 0.0, Prev = 0.0, X0 = 0.0, X1 = 0.0;
+  bool Any = false;
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    const double r = Re[sz(i)], m = Im[sz(i)];
+    if (!(r * r + m * m > 1e-30) || !std::isfinite(r) || !std::isfinite(m)) continue;
+    const double P = std::atan2(m, r);
+    if (Any)
+      Sum += std::remainder(P - Prev, kTwoPi);
+    else
+      X0 = X[sz(i)];
+    Prev = P;
+    X1 = X[sz(i)];
+    Any = true;
+  }
+  const double T = X1 > X0 ? -Sum / (kTwoPi * (X1 - X0)) : 0.0;
+  return std::isfinite(T) ? T : 0.0;
+}
+
 // Appends the delays of the slice, interpolating at the range's edges.
 void appendDelays(const TCurveDataBase& S, const TProcessSlice& Sl, const TZahlVector& Dl, TCurveDataBase& D) {
   if (Sl.AddStart) {
@@ -148,7 +211,7 @@ void convertInPlace(TCurveDataBase& C, TZahlVector& Phase) {
 // Kernels
 
 void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double XMax) {
-  const int32_t N = pointsUpTo(Curve, XMax);
+  int32_t N = pointsUpTo(Curve, XMax);
   const bool Falling = Curve.XDescending();
   TZahlVector Rising;
   TZahlVector& Delay = Falling ? Rising : Out;
@@ -166,9 +229,26 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     Re[sz(i)] = V.Re;
     Im[sz(i)] = V.Im;
   }
+  std::vector<int32_t> Map;
+  const int32_t Total = N;
+  N = mergeRepeated(N, X, Re, &Im, Map);
+  if (N < 2) throw Exception(SNoValuesToProcess);
+  // The splines follow the parts with the mean delay taken out, which is added
+  // back below: a cubic does not follow a phase that turns by tens of degrees
+  // from point to point (a flight time on a log grid), but the rest of it.
+  const double Tau = bulkDelay(N, X, Re, Im);
+  if (Tau != 0.0) {
+    for (int32_t i = 0; i < N; ++i) {
+      PollAbortAt(i);
+      const double W = kTwoPi * X[sz(i)] * Tau, c = std::cos(W), s = std::sin(W);
+      const double r = Re[sz(i)], m = Im[sz(i)];
+      Re[sz(i)] = r * c - m * s;
+      Im[sz(i)] = r * s + m * c;
+    }
+  }
   SplineSecondDerivatives(N, X, Re, true, 0.0, true, 0.0, Y2Re);
   SplineSecondDerivatives(N, X, Im, true, 0.0, true, 0.0, Y2Im);
-  if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
+  if (Delay.size() < sz(Total)) ResizePolled(Delay, sz(Total));
 
   std::vector<int32_t> Invalid;
   int32_t FirstValid = -1, LastValid = -1;
@@ -189,7 +269,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       // -(r m' - m r') / (2 pi M^2) on the unit phasor: no overflow for large
       // values, no cancellation into huge quotients for small ones.
       const double M = std::sqrt(M2);
-      Delay[sz(i)] = -((r / M) * dm - (m / M) * dr) / (kTwoPi * M);
+      Delay[sz(i)] = Tau - ((r / M) * dm - (m / M) * dr) / (kTwoPi * M);
       if (FirstValid < 0) FirstValid = i;
       LastValid = i;
     } else {
@@ -213,7 +293,8 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     }
     q = e + 1;
   }
-  if (Falling) scatterRising(Curve, N, Rising, Out);
+  spreadMerged(Total, Map, Delay);
+  if (Falling) scatterRising(Curve, Total, Rising, Out);
 }
 
 void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double XMax) {
@@ -232,9 +313,13 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
     Curve.GetScaledValue(P, true, V);
     Phi[sz(i)] = V.Im * kDegToRad;
   }
-  splineSlopes(N, X, Phi, Work, D);
+  std::vector<int32_t> Map;
+  const int32_t M = mergeRepeated(N, X, Phi, nullptr, Map);
+  if (M < 2) throw Exception(SNoValuesToProcess);
+  splineSlopes(M, X, Phi, Work, D);
   if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
-  for (int32_t i = 0; i < N; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;
+  for (int32_t i = 0; i < M; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;
+  spreadMerged(N, Map, Delay);
   if (Falling) scatterRising(Curve, N, Rising, Out);
 }
 

@@ -14,12 +14,15 @@ class TCurveDataGraph;
 class TCurveDataListBase;
 
 // The delay of the curve's points PointsUpTo(XMax), at their indices, from the
-// derivatives of natural cubic splines through the real and imaginary parts.
+// derivatives of natural cubic splines through the real and imaginary parts
+// with the curve's mean delay taken out (and added to the result).
 // Points of (nearly) zero magnitude take the delay interpolated from their
-// valid neighbours. Delay grows to n when shorter. A curve of fewer than two
-// points raises "There are no values to process".
+// valid neighbours; points of one abscissa count as one point of their mean.
+// Delay grows to n when shorter. A curve of fewer than two points (or
+// abscissae) raises "There are no values to process".
 void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax);
-// The same from the stored continuous phase of a magnitude-and-phase curve.
+// The same from the spline through the stored continuous phase of a
+// magnitude-and-phase curve.
 void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax);
 
 // Curve i of Source into curve i of Dest (real curves). The list form raises

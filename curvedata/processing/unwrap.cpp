@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "curvedata/model/curve.h"
@@ -58,7 +59,9 @@ class Unwrapper {
         if (prevStrong) {
           const double D = u - f;
           if (!exact180(D)) {
-            if ((u * f < 0.0 && re_[k] < 0.0) || std::fabs(D) > 180.0) countTurn(u);
+            // The shorter way round: a step of more than a quarter turn (an
+            // acoustic delay between the points of a log grid) is no wrap.
+            if (std::fabs(D) > 180.0) countTurn(u);
           } else {
             halfTurn(u, D);
           }
@@ -80,7 +83,7 @@ class Unwrapper {
           const double Pf = phi(j);
           const double D = Pf - Pb;
           if (!exact180(D)) {
-            if ((Pb * Pf < 0.0 && re_[j] < 0.0) || std::fabs(D) > 180.0) {
+            if (std::fabs(D) > 180.0) {
               countTurn(Pf);
               // The run sits on the boundary the phase crossed, between its neighbours.
               u = g_ > 0 ? -180.0 : 180.0;
@@ -181,19 +184,30 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
   // points are read backwards and their phases turned round into place.
   const bool Falling = Curve.XDescending();
   const size_t Size = static_cast<size_t>(M);
-  TZahlVector Re, Im;
+  TZahlVector Re, Im, Own;
   ResizePolled(Re, Size);
   ResizePolled(Im, Size);
+  ResizePolled(Own, Size);
   for (int32_t k = 0; k < M; ++k) {
     PollAbortAt(k);
     Curve.GetScaledValue(Falling ? Span.Hi - k : k, false, V);
     Re[static_cast<size_t>(k)] = V.Re;
     Im[static_cast<size_t>(k)] = V.Im;
+    // NaN marks a point without a phase of its own.
+    const bool HasPhase = (V.Re != 0.0 || V.Im != 0.0) && std::isfinite(V.Re) && std::isfinite(V.Im);
+    Own[static_cast<size_t>(k)] = HasPhase ? wrappedDeg(V.Re, V.Im) : std::numeric_limits<double>::quiet_NaN();
   }
   Smooth5(M, Re);
   Smooth5(M, Im);
   double* Out = Phase.data() + Span.Lo;
   UnwrapPhaseDeg(M, Re.data(), Im.data(), Out);
+  // The smoothed values only decide the turns: each point keeps its own phase
+  // (the smoothing turns a phase that moves fast between points by degrees).
+  for (int32_t k = 0; k < M; ++k) {
+    PollAbortAt(k);
+    const double P = Own[static_cast<size_t>(k)];
+    if (std::isfinite(P)) Out[k] = P + 360.0 * std::nearbyint((Out[k] - P) / 360.0);
+  }
   const double T = std::trunc(Out[0] / 360.0) * 360.0;
   if (T != 0.0)
     for (int32_t k = 0; k < M; ++k) Out[k] -= T;

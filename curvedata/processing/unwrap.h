@@ -22,9 +22,10 @@ bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZa
 // The continuous phase in degrees of the curve's points PointsUpTo(X) (all
 // points for X <= 0), at their indices. A curve holding magnitude and
 // continuous phase gives its stored phase (with its phase scaling); a curve of
-// one or two points its wrapped phases; any other curve its smoothed phase
-// unwrapped from the lowest abscissa up, shifted by whole turns so that the
-// phase there lies in (-360, 360). Phase grows to the point count when
+// one or two points its wrapped phases; any other curve its phase unwrapped
+// from the lowest abscissa up, the turns taken from the smoothed values (a
+// point without a phase, of zero magnitude, takes the smoothed one), shifted
+// by whole turns so that the phase there lies in (-360, 360). Phase grows to the point count when
 // shorter; entries of the points not used are left alone.
 void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X);
 // Magnitude and continuous phase of the curve at X inside its range, from its

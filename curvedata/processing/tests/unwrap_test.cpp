@@ -45,6 +45,26 @@ TEST(UnwrapPhaseDeg, FollowsThreeTurnsInBothDirections) {
   }
 }
 
+TEST(UnwrapPhaseDeg, StepsOfUpToHalfATurnGoTheShorterWay) {
+  // A delay between the points of a log grid turns the phase by more than a
+  // quarter turn per point; crossing 0 it must not count a turn.
+  for (double Step : {100.0, -100.0, 150.0, -150.0, 179.0, -179.0}) {
+    for (double Start : {-60.0, 0.5, 60.0}) {
+      SCOPED_TRACE(testing::Message() << "step " << Step << ", start " << Start);
+      Parts P;
+      for (int k = 0; k < 12; ++k) P.Add(1.0, Start + Step * k);
+      const auto Ph = P.Unwrap();
+      for (size_t k = 0; k < Ph.size(); ++k) ASSERT_NEAR(Ph[k], Start + Step * static_cast<double>(k), 1e-9) << k;
+    }
+  }
+  // So does a run of zeros between two such points.
+  Parts Z;
+  for (auto [M, D] : std::vector<std::pair<double, double>>{{1, 40}, {0, 0}, {1, -100}, {1, -200}}) Z.Add(M, D);
+  const auto Ph = Z.Unwrap();
+  EXPECT_NEAR(Ph[2], -100.0, 1e-9);
+  EXPECT_NEAR(Ph[3], -200.0, 1e-9);
+}
+
 TEST(UnwrapPhaseDeg, WeakPointsTakeTheBoundaryTheyLieOn) {
   struct Case {
     const char* Name;

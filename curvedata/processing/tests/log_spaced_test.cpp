@@ -1,0 +1,238 @@
+// Level-and-phase responses as measurements come: log-spaced from about 20 Hz
+// to 20 kHz at 1/24 or 1/48 octave, from a round or an odd start, with the
+// phase turning by up to half a turn between points at the top (the flight
+// time). Each result is held against the analytic value of the filter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <vector>
+
+#include "curvedata/model/graph_curve.h"
+#include "curvedata/processing/combine.h"
+#include "curvedata/processing/etc_hilbert.h"
+#include "curvedata/processing/fourier.h"
+#include "curvedata/processing/groupdelay.h"
+#include "curvedata/processing/merge.h"
+#include "curvedata/processing/tests/phase_fixtures.h"
+
+namespace kelo {
+namespace {
+
+using namespace phasetest;
+using Cx = std::complex<double>;
+using Response = std::function<Cx(double)>;
+
+// Second-order high-pass at 100 Hz, Q 0.707.
+Cx HighPass(double F) {
+  const Cx S(0.0, F / 100.0);
+  return S * S / (S * S + S / 0.707 + 1.0);
+}
+// Its phase, continuous from 180 degrees at 0 Hz down to 0.
+double HighPassPhaseDeg(double F) {
+  const double U = F / 100.0;
+  return 180.0 - std::atan2(U / 0.707, 1.0 - U * U) / kDeg;
+}
+Cx Delay(double F, double T) { return std::exp(Cx(0.0, -2.0 * kPi * F * T)); }
+
+// Points F0 * 2^(k / PerOctave) up to F1.
+std::vector<double> LogGrid(double F0, double F1, double PerOctave) {
+  std::vector<double> X;
+  for (int k = 0;; ++k) {
+    const double F = F0 * std::exp2(k / PerOctave);
+    if (F > F1 * (1.0 + 1e-12)) break;
+    X.push_back(F);
+  }
+  return X;
+}
+
+std::unique_ptr<TCurveDataGraph> Measured(const std::vector<double>& X, const Response& H) {
+  return ComplexCurve(X, [&](double F) {
+    const Cx V = H(F);
+    return TComplex{V.real(), V.imag()};
+  });
+}
+
+// A driver's impedance: 6 Ohm, 0.5 mH, resonance at 50 Hz of Qms 4 (30 Ohm more).
+Cx Impedance(double F) {
+  return 6.0 + Cx(0.0, 2.0 * kPi * F * 0.5e-3) + 30.0 / (1.0 + Cx(0.0, 4.0 * (F / 50.0 - 50.0 / F)));
+}
+
+// -d phase / d omega of the response, from a central difference of its phase.
+double ExactDelay(const Response& H, double F) {
+  const double D = F * 1e-6;
+  return -std::arg(H(F + D) / H(F - D)) / (2.0 * kPi * 2.0 * D);
+}
+
+// The delayed high-pass as level and continuous phase (a file of unwrapped phase).
+std::unique_ptr<TCurveDataGraph> PolarHighPass(const std::vector<double>& X, double T) {
+  return PolarCurve(X, [](double F) { return std::abs(HighPass(F)); },
+                    [T](double F) { return HighPassPhaseDeg(F) - 360.0 * F * T; });
+}
+
+TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
+  auto HpDelay = [](double T) { return [T](double F) { return HighPass(F) * Delay(F, T); }; };
+  auto Repeated = [](std::vector<double> X, size_t At) {
+    X.insert(X.begin() + static_cast<std::ptrdiff_t>(At), X[At]);  // a frequency given twice
+    return X;
+  };
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
+  WithZero.insert(WithZero.begin(), 0.0);
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+    Response H;
+    bool AsPolar;  // level and continuous phase instead of real and imaginary parts
+  } Cases[] = {
+      {"1 ms at 1/48 octave", LogGrid(20.0, 20000.0, 48), [](double F) { return Delay(F, 1e-3); }, false},
+      {"high-pass and 1 ms, odd start", LogGrid(20.5078, 20000.0, 48), HpDelay(1e-3), false},
+      {"high-pass and 0.3 ms at 1/24", LogGrid(20.0, 20000.0, 24), HpDelay(0.3e-3), false},
+      {"impedance", LogGrid(20.5078, 20000.0, 24), Impedance, false},
+      {"repeated frequency", Repeated(LogGrid(20.0, 20000.0, 48), 100), HpDelay(1e-3), false},
+      {"repeated frequency, polar", Repeated(LogGrid(20.0, 20000.0, 48), 100), HpDelay(1e-3), true},
+      {"from 0 Hz", WithZero, HpDelay(0.3e-3), false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Src = C.AsPolar ? PolarHighPass(C.X, 1e-3) : Measured(C.X, C.H);
+    auto Dst = EmptyCurve();
+    GroupDelayCurve(*Src, *Dst);
+    ASSERT_EQ(Dst->GetPointCount(), Src->GetPointCount());
+    // The end points have the natural spline's ends: a slope of their own.
+    for (int32_t i = 1; i + 1 < Dst->GetPointCount(); ++i) {
+      const double F = Dst->GetX(i), D = PointOf(*Dst, i).Re;
+      if (F == 0.0) continue;
+      const double Want = ExactDelay(C.H, F);
+      ASSERT_NEAR(D, Want, 0.01 * std::fabs(Want) + 2e-7) << F << " Hz, point " << i;
+    }
+  }
+  // A point of zero magnitude (the high-pass at 0 Hz) takes its neighbour's delay.
+  auto Src = Measured(WithZero, HighPass);
+  TZahlVector D;
+  GroupDelayFromComplex(*Src, D, 0.0);
+  EXPECT_EQ(D[0], D[1]);
+}
+
+// A minimum-phase shelf, 12 dB up from 200 Hz to 800 Hz: flat at both ends of the band.
+Cx Shelf(double F) { return (1.0 + Cx(0.0, F / 200.0)) / (1.0 + Cx(0.0, F / 800.0)); }
+
+TEST(LogSpacedMinimumPhase, LevelOfAShelfGivesItsPhase) {
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
+  WithZero.insert(WithZero.begin(), 0.0);
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+  } Cases[] = {
+      {"from 20.5078 Hz at 1/24 octave", LogGrid(20.5078, 20000.0, 24)},
+      {"from 20 Hz at 1/48 octave", LogGrid(20.0, 20000.0, 48)},
+      {"from 0 Hz", WithZero},
+      {"100000 points", LogGrid(20.0, 20000.0, 100000 / std::log2(1000.0))},
+  };
+  TFourierParamRec P;  // the program's defaults
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Src = Measured(C.X, [](double F) { return Cx(std::abs(Shelf(F)), 0.0); });
+    Src->SetDomainType(dom_Frequency);
+    auto Dst = EmptyCurve();
+    TRange Out;
+    HilbertCurveFromSpectrum(P, *Src, *Dst, Out, {});
+    // Up to 2 kHz: the sampled response's phase goes to 0 at its top frequency.
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const double F = Dst->GetX(i);
+      if (F < 20.0 || F > 2000.0) continue;
+      ASSERT_NEAR(PointOf(*Dst, i).Im, std::arg(Shelf(F)) / kDeg, 0.3) << F << " Hz";
+      ASSERT_NEAR(PointOf(*Dst, i).Re, std::abs(Shelf(F)), 2e-3) << F << " Hz";
+      ++Compared;
+    }
+    EXPECT_GT(Compared, 500);
+  }
+}
+
+// A band-pass at 1 kHz, Q 2, 1 ms late.
+Cx LateBandPass(double F) {
+  const Cx S(0.0, F / 1000.0);
+  return S / 2.0 / (S * S + S / 2.0 + 1.0) * Delay(F, 1e-3);
+}
+
+TEST(LogSpacedFourierResponse, IsTheBandLimitedImpulseResponse) {
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 48);
+  WithZero.insert(WithZero.begin(), 0.0);
+  const std::vector<double> Grids[] = {LogGrid(20.5078, 20000.0, 48), WithZero};
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (const std::vector<double>& X : Grids) {
+    SCOPED_TRACE(X.front());
+    auto Src = Measured(X, LateBandPass);
+    Src->SetDomainType(dom_Frequency);
+    auto Dst = EmptyCurve();
+    TRange Out;
+    FourierCurveFreqToTime(P, *Src, *Dst, Out, {});
+    // 2 Re of the integral of H(f) e^(j 2 pi f t) from 0 to the top frequency (midpoint rule).
+    auto Want = [&](double T) {
+      const int K = 20000;
+      const double Df = X.back() / K;
+      Cx Sum = 0.0;
+      for (int k = 0; k < K; ++k) {
+        const double F = (k + 0.5) * Df;
+        Sum += LateBandPass(F) * std::exp(Cx(0.0, 2.0 * kPi * F * T));
+      }
+      return 2.0 * Sum.real() * Df;
+    };
+    const double Peak = 2.0 * kPi * 1000.0 / 2.0;  // the band-pass starts at w0 / Q
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Dst->GetPointCount() && Dst->GetX(i) < 4e-3; i += 5, ++Compared)
+      ASSERT_NEAR(PointOf(*Dst, i).Re, Want(Dst->GetX(i)), 2e-3 * Peak) << Dst->GetX(i) << " s";
+    EXPECT_GT(Compared, 20);
+  }
+}
+
+TEST(LogSpacedCombining, MeanOfOneResponseOnTwoGridsIsThatResponse) {
+  // 1/48 and 1/96 octave from different starts; 1 ms turns the phase by up to
+  // 105 degrees between the points of the coarser grid.
+  auto H = [](double F) { return HighPass(F) * Delay(F, 1e-3); };
+  auto A = Measured(LogGrid(20.0, 20000.0, 48), H);
+  auto B = Measured(LogGrid(20.5078, 19000.0, 96), H);
+  TZahlVector Merged;
+  MergeAbscissaValuesOfTwo(mm_Common, *A, *B, Merged);
+  ASSERT_EQ(Merged.front(), 20.5078);
+  ASSERT_EQ(Merged.back(), B->GetX(B->GetPointCount() - 1));
+  auto Mean = EmptyCurve(true), Dev = EmptyCurve(true);
+  CalcMeanStdComplex(Merged, {A.get(), B.get()}, true, Dev.get(), Mean.get(), nullptr);
+  ASSERT_EQ(Mean->GetPointCount(), static_cast<int32_t>(Merged.size()));
+  for (int32_t i = 0; i < Mean->GetPointCount(); ++i) {
+    const double F = Mean->GetX(i);
+    // Between the points of a grid the level is interpolated linearly.
+    ASSERT_NEAR(PointOf(*Mean, i).Re, std::abs(H(F)), 1e-3 * std::abs(H(F))) << F << " Hz";
+    ASSERT_NEAR(PointOf(*Mean, i).Im, HighPassPhaseDeg(F) - 360.0 * F * 1e-3, 0.5) << F << " Hz";
+    ASSERT_LT(PointOf(*Dev, i).Im, 0.5) << F << " Hz";
+  }
+}
+
+TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
+  // Up to 105 degrees from point to point at the top: unwrapped by the shorter
+  // way, and each point keeps its own phase (no smoothing of its value).
+  struct Case {
+    double Start, PerOctave, T;
+  } Cases[] = {{20.5078, 24, 0.3e-3}, {20.0, 48, 1e-3}, {20.5078, 48, 1e-3}, {20.0, 96, 2e-3}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Start << " Hz, 1/" << C.PerOctave << " octave, " << C.T << " s");
+    auto Src = Measured(LogGrid(C.Start, 20000.0, C.PerOctave), [&](double F) { return HighPass(F) * Delay(F, C.T); });
+    auto Dst = EmptyCurve(true);
+    ContinuousPhaseCurveCopy(*Src, *Dst, true);
+    ASSERT_EQ(Dst->GetPointCount(), Src->GetPointCount());
+    EXPECT_TRUE(Dst->IsContinuousPhase());
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const double F = Dst->GetX(i);
+      ASSERT_NEAR(PointOf(*Dst, i).Im, HighPassPhaseDeg(F) - 360.0 * F * C.T, 1e-9) << F << " Hz";
+      ASSERT_NEAR(PointOf(*Dst, i).Re, std::abs(HighPass(F)), 1e-12) << F << " Hz";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelo
