@@ -196,6 +196,11 @@ bool ParamsFromFileNames(const std::vector<TWekDataSetBase*>& DataSets, TCurveDa
     ending = ending && NumberEndingName(s.FileName, v);
     numbers.push_back(v);
   }
+  // "Spk-0", "Spk-10", ... "Spk-180": a hyphen before every number, also before 0, parts the name
+  // from the angle (no one signs an angle of 0).
+  if (ending && std::all_of(numbers.begin(), numbers.end(), [](double V) { return std::signbit(V); }) &&
+      std::any_of(numbers.begin(), numbers.end(), [](double V) { return V == 0.0; }))
+    for (double& v : numbers) v = -v;
   if (!ending || !AllDistinct(numbers)) {
     std::vector<std::vector<double>> all;
     for (const TWekDataSetBase* d : DataSets) all.push_back(NumbersInName(d->Settings->FileName));

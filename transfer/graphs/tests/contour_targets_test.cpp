@@ -306,6 +306,19 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
     EXPECT_FALSE(deg[0].Settings->HasWarnings());
   }
 
+  // A hyphen before every number, before 0 too, parts the name from the angle.
+  std::vector<double> half;
+  files.clear();
+  for (int a = 0; a <= 180; a += 10) {
+    half.push_back(a);
+    files.push_back({"Spk-" + std::to_string(a) + ".txt", "Freq dB deg\n" + ResponseText(12, 0)});
+  }
+  Imported hyphen = ImportFiles(files);
+  Windows hw;
+  ApplyWithoutTarget(hyphen, hw);
+  ASSERT_EQ(hw.kinds, std::vector<int32_t>{gwk_Contour});
+  EXPECT_EQ(ParamValues(hw.Contour(0)->List), half);
+
   // Names that give no angle, or two numbers that change together: the rows get default
   // values, and a warning says so.
   for (std::vector<std::string> names : {std::vector<std::string>{"front.txt", "side.txt", "rear.txt"},
