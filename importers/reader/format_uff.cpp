@@ -92,7 +92,12 @@ struct Scanner {
     const size_t end = std::min(T.size(), P + Width);
     size_t from = P;
     if (from < end && T[from] == '+') ++from;
-    if (from < end && !(T[from] == '-' || T[from] == '.' || (T[from] >= '0' && T[from] <= '9'))) return false;
+    // (as scanf, also "nan" and "inf", as writers print a value they could not give)
+    const auto starts = [&](size_t I) {
+      const char c = I < end ? T[I] : '\0';
+      return c == '.' || (c >= '0' && c <= '9') || c == 'n' || c == 'N' || c == 'i' || c == 'I';
+    };
+    if (from < end && !(starts(from) || (T[from] == '-' && starts(from + 1)))) return false;
     bool exponent = false;
     size_t numEnd = Number(from, end, Out, exponent);
     if (numEnd == std::string_view::npos) return false;

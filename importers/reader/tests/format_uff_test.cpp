@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "importers/reader/tests/fixtures_uff.h"
@@ -219,6 +220,24 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
       }
       ToluFree(r);
     }
+  }
+  // A value the writer could not give, printed "NAN" or "nan" as C and Python print it, reads as
+  // such (the import leaves its point out); the others as written.
+  for (const char* format : {"%13.5E", "%20.11e"}) {
+    TUff u;
+    u.SingleFormat = format;
+    u.Values = Ramp(8, 0.5);
+    u.Values[3] = std::nan("");
+    void* r = ToluReadData(Write("nan.unv", Make(u)).c_str(), 999, 0);
+    if (!r) {
+      ADD_FAILURE() << format << ": no data, error " << ToluLastError();
+      continue;
+    }
+    const TRecord rec(r);
+    EXPECT_EQ(rec.N(), 8);
+    EXPECT_TRUE(std::isnan(rec.V(0, 3, 0))) << format;
+    EXPECT_EQ(rec.V(0, 4, 0), u.Values[4]) << format;
+    ToluFree(r);
   }
   // Floating-point formats other than IEEE 754 (DEC VMS, IBM 370) are refused.
   for (const int32_t format : {1, 3}) {
