@@ -176,7 +176,7 @@ int32_t FirstPart(int32_t D) {
   }
 }
 
-std::string Num(double X) { return FloatToStrGeneral(true, X); }
+std::string Num(double X) { return ExactNumberText(X); }
 
 std::string RangeText(const TRange& R) {
   return Num(std::min(R.Min, R.Max)) + "," + Num(std::max(R.Min, R.Max));

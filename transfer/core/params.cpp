@@ -1,5 +1,8 @@
 #include "transfer/core/params.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "foundation/core/errors.h"
 #include "foundation/files/paths.h"
 #include "foundation/formula/parser.h"
@@ -18,7 +21,7 @@ void CheckIndex(int32_t Index) {
   if (!ValidIndex(Index)) throw EYDSystem(3702);
 }
 
-std::string NumberText(double X) { return FloatToStrGeneral(true, X); }
+std::string NumberText(double X) { return ExactNumberText(X); }
 
 void ReplaceAll(std::string& S, const std::string& From, const std::string& To) {
   if (From.empty()) return;
@@ -30,6 +33,21 @@ void ReplaceAll(std::string& S, const std::string& From, const std::string& To) 
 }
 
 }  // namespace
+
+std::string ExactNumberText(double X) {
+  std::string text = FloatToStrGeneral(true, X);
+  double back = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), back);
+  if (!std::isfinite(X) || (r.ec == std::errc() && back == X)) return text;
+  // the shortest digits that read back, with the exponent written as FloatToStrGeneral does
+  char buf[40];
+  text.assign(buf, std::to_chars(buf, buf + sizeof buf, X).ptr);
+  if (const size_t e = text.find('e'); e != std::string::npos) {
+    text[e] = 'E';
+    if (e + 1 < text.size() && text[e + 1] == '+') text.erase(e + 1, 1);
+  }
+  return text;
+}
 
 double TWekParamObj::Value(int32_t Index, int32_t I) const {
   if (!ValidIndex(Index) || I < 0) return 0.0;

@@ -61,6 +61,9 @@ class TWekParamObj {
   std::string DirectionText(const T3Vector& V) const;
 };
 
+// The number as key values write it (FloatToStrGeneral with 15 digits) where that reads back as
+// X, else with the digits that do: parameters and references come back whole.
+std::string ExactNumberText(double X);
 // Every character other than '+', '-', '.' and the digits becomes a blank.
 std::string KeepNumericChars(std::string_view Text);
 // The numbers of a text: KeepNumericChars, split as comma text, the items that read as numbers.
