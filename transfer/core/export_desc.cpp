@@ -349,7 +349,8 @@ void TWekCtrlExportBase::PrepareData() {
                                               ((lt == dbl_SoundPressure && u == ut_Pressure) ||
                                                (lt == dbl_Power && u == ut_Power) ||
                                                (lt == DefaultImpedanceLevelType() && u == ut_Resistance)));
-    if (dB || (Settings.ExportGraphView && !IsPlainFormat()) || !unitTells) {
+    // A reference other than 1 is the curve's own: without the keys it would come back as 1.
+    if (dB || (Settings.ExportGraphView && !IsPlainFormat()) || !unitTells || ref != 1.0) {
       MarkKey(wk_Data_LevelType);
       MarkKey(wk_Data_LevelRef);
     }

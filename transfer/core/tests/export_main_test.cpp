@@ -38,6 +38,8 @@ struct Example {
   Example() {
     a = MakeCurve({100, 200, 400}, {1.5, 2, 2.5});
     b = MakeCurve({100, 200, 400}, {3, 4, 5});
+    for (TCurveDataBase* c : {a.get(), b.get()})  // the level reference of the unit: no level keys needed
+      c->SetDomainLevelUnits(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1}, ut_Frequency, ut_Pressure);
     sa = std::make_unique<TExportCurveData>(*a, "Curve A");
     sb = std::make_unique<TExportCurveData>(*b, "Curve B");
   }
@@ -534,6 +536,7 @@ TEST(ExportMain, ExportedImpulseTransformsLikeTheOriginal) {
 TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   PrefsGuard g;
   auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
+  a->SetDomainLevelUnits(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1}, ut_Frequency, ut_Pressure);
   a->Scaling.Amplification = {true, 2.0, 0.0, 0.0};
   TExportCurveData sa(*a, "A");
   TExportGraphInfo graph;
@@ -551,7 +554,7 @@ TEST(ExportMain, KeepScalingWritesUnscaledNumbersAndTheScalingKeys) {
   t = e.PreviewText();
   for (const char* k : {"Scaling_v=2\r\n", "Scaling_vdB=0\r\n", "Scaling_vShift=0\r\n",
                         "Scaling_LevelType=SoundPressure",
-                        "Scaling_LevelRef=2E-5"})
+                        "Scaling_LevelRef=1\r\n"})
     EXPECT_NE(t.find(k), std::string::npos) << k << "\n" << t;
   EXPECT_NE(t.find("  1.000000E+000   1.000000E+000"), std::string::npos) << t;
   auto sets = ImportAll(e, e.List);
@@ -566,7 +569,9 @@ TEST(ExportMain, LevelKeysAndDisplayTypes) {
   PrefsGuard g;
   auto a = MakeCurve({1, 2, 3}, {1, 2, 3});
   auto z = MakeCurve({1, 2, 3}, {1, 0, -1}, {0, 1, 0});
-  TExportCurveData sa(*a, "A"), sz(*z, "Z");
+  auto one = MakeCurve({1, 2, 3}, {1, 2, 3});
+  one->SetDomainLevelUnits(TDataKindRec{dom_Frequency, dbl_SoundPressure, 1}, ut_Frequency, ut_Pressure);
+  TExportCurveData sa(*a, "A"), sz(*z, "Z"), s1(*one, "One");
   TExportGraphInfo graph;
   struct Case {
     const TExportSource* Src;
@@ -574,7 +579,9 @@ TEST(ExportMain, LevelKeysAndDisplayTypes) {
     bool AsBoolean, Rms, Rad;
     std::vector<std::string> Present, Absent;
   } cases[] = {
-      {&sa, bt_Complex, false, false, false, {"Data_Format=Real\r\n"}, {"Data_LevelType", "Data_Phase"}},
+      {&s1, bt_Complex, false, false, false, {"Data_Format=Real\r\n"}, {"Data_LevelType", "Data_Phase"}},
+      // a reference of its own is written (it came back as 1)
+      {&sa, bt_Complex, false, false, false, {"Data_LevelType=SoundPressure", "Data_LevelRef=2E-5"}, {}},
       {&sa, bt_LeveldB, false, false, false,
        {"Data_Format=LeveldB", "Data_LevelType=SoundPressure", "Data_LevelRef=2E-5"}, {"Data_IsSound"}},
       {&sa, bt_LeveldB, true, false, false,
