@@ -501,6 +501,11 @@ std::string TWekCtrlExportBase::KeyLine(int32_t Key) const {
   return prefix + name + "=" + value + ";";
 }
 
+void TWekCtrlExportBase::RestateKeysOf(const TWekCtrlExportBase& Before) {
+  for (int32_t k : {wk_Data_LevelType, wk_Data_LevelRef, wk_Data_IsContPhase})
+    if (Before.IsKeyGiven(k)) MarkKey(k);
+}
+
 void TWekCtrlExportBase::WriteHeaderKeys() {
   if (IsPlainFormat()) return;
   if (IsStreamFormat()) FList->AddIdentifier();

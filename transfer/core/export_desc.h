@@ -139,6 +139,10 @@ class TWekCtrlExportBase : public TWekCtrlBase {
   int32_t ExportBodeType() const { return FBodeType; }
   const TExportSource* Source() const { return FSource; }
 
+  // Marks the keys Before writes that a reader would otherwise carry over into this set (the
+  // sets of one file inherit the keys of the sets before them).
+  void RestateKeysOf(const TWekCtrlExportBase& Before);
+
   void WriteHeaderKeys();
   void WriteGraphKeys();
   void WriteDataKeys();

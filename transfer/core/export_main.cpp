@@ -91,6 +91,7 @@ void TExport_Main::BuildCurve(int32_t Index, bool Append) {
 void TExport_Main::BuildAll() {
   List.Clear();
   for (size_t i = 0; i < FDescs.size(); ++i) {
+    if (i > 0) FDescs[i]->RestateKeysOf(*FDescs[i - 1]);
     BuildCurve(static_cast<int32_t>(i), true);
     List.AddSeparator(false);
     List.AddSeparator(false);
@@ -212,6 +213,7 @@ void TExport_Main::SaveGroups(const std::string& Name) {
       List.AddSeparator(false);
     }
     if (!oneList || g == 0) first->WriteHeaderKeys();
+    if (oneList && g > 0) first->RestateKeysOf(*groups[g - 1].front());
     first->WriteGraphKeys();
     first->WriteGroupKeys(groups[g]);
     first->WriteGroupData(groups[g]);
