@@ -492,7 +492,11 @@ std::string TWekCtrlExportBase::KeyLine(int32_t Key) const {
   if (!IsKeyGiven(Key)) return {};
   // The stream reader splits key lines like the text reader, so stream values are quoted
   // as text values are: an unquoted legend "Curve A" would come back as "Curve".
-  const std::string value = QuoteValueText(KeyValueText(Key), IsMatLabFormat() ? 2 : 0);
+  // The readers split lines at tabs and line breaks, inside quotes too: a legend holding one
+  // lost its whole key line (the set then took the legend of the set before it).
+  std::string text = KeyValueText(Key);
+  std::replace_if(text.begin(), text.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
+  const std::string value = QuoteValueText(text, IsMatLabFormat() ? 2 : 0);
   const std::string name = GetImportCtrlKeyword(Key);
   if (!IsMatLabFormat()) return name + "=" + value;
   std::string prefix;
