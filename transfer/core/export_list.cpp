@@ -260,12 +260,7 @@ char* FormatNumber(char* Buf, char* BufEnd, double Value, int32_t NumFormat, int
   }
   auto f = std::to_chars(Buf, BufEnd, Value, std::chars_format::fixed, std::max(0, Prec - 1 - exp));
   if (f.ec != std::errc()) return nullptr;
-  char* last = StripZeros(Buf, f.ptr);
-  if (last - Buf == 2 && Buf[0] == '-' && Buf[1] == '0') {  // "-0" after rounding
-    Buf[0] = '0';
-    last = Buf + 1;
-  }
-  return last;
+  return StripZeros(Buf, f.ptr);  // "-0" for negative zero, as the normalised form keeps its sign
 }
 
 }  // namespace
