@@ -358,6 +358,7 @@ void TWekCtrlExportBase::PrepareData() {
     if (lt == dbl_SoundPressure || lt == dbl_SoundPower || lt == dbl_Intensity1m) MarkKey(wk_Data_IsSound);
     if (lt == dbl_Power || lt == dbl_SoundPower || lt == dbl_Intensity1m) MarkKey(wk_Data_IsPower);
     if (lt == dbl_Impedance10 || lt == dbl_Impedance20) MarkKey(wk_Data_IsImpedance);
+    if (!dB && ref != 1.0) MarkKey(wk_Data_LevelRef);
     if (dB) {
       const bool rmsType = lt == dbl_Rms || lt == dbl_SoundPressure;
       if (ref != 1.0 && ref != 0.0) {

@@ -428,6 +428,44 @@ TEST(ExportMain, GraphViewOfEachCurveReadsBack) {
   }
 }
 
+// The older level flags ("Data_IsSound=true") as well: a reference other than 1 came back as 1.
+TEST(ExportMain, LevelFlagsOfEachCurveReadBack) {
+  PrefsGuard g;
+  ExportPrefs().LevelTypeAsBoolean = true;
+  const struct {
+    TDataKindRec Kind;
+    int32_t Unit;
+  } cases[] = {
+      {{dom_Frequency, dbl_SoundPressure, 2}, ut_Pressure},
+      {{dom_Frequency, dbl_Peak, 1}, ut_Voltage},
+      {{dom_Frequency, DefaultImpedanceLevelType(), 1}, ut_Resistance},
+      {{dom_Frequency, dbl_SoundPower, 1}, ut_Power},
+      {{dom_Frequency, dbl_Peak, 1}, ut_Voltage},
+  };
+  std::vector<std::unique_ptr<TCurveDataBase>> curves;
+  std::vector<std::unique_ptr<TExportCurveData>> sources;
+  std::vector<const TExportSource*> refs;
+  for (const auto& c : cases) {
+    curves.push_back(MakeCurve({100, 200, 400}, {0.5, 30, 8}));
+    curves.back()->SetDomainLevelUnits(c.Kind, ut_Frequency, c.Unit);
+    sources.push_back(std::make_unique<TExportCurveData>(*curves.back(), "c"));
+    refs.push_back(sources.back().get());
+  }
+  TExportGraphInfo graph;
+  for (int32_t format : {ef_Text, ef_Stream}) {
+    TExport_Main e(graph, false);
+    e.Settings.Format = format;
+    e.Settings.SingleFile = true;
+    e.Setup(refs);
+    e.BuildCopy();
+    auto sets = ImportAll(e, e.List);
+    ASSERT_EQ(sets.size(), std::size(cases)) << e.List.GetText();
+    for (size_t i = 0; i < sets.size(); ++i)
+      EXPECT_EQ(sets[i].Set->Settings->Data.DataKind, cases[i].Kind) << "format " << format << " curve " << i << "\n"
+                                                                     << e.List.GetText();
+  }
+}
+
 // Curve names as users type them come back unchanged from both Kelo formats.
 TEST(ExportMain, LegendsWithSeparatorsAndQuotesReadBack) {
   PrefsGuard g;
