@@ -319,7 +319,8 @@ void TWekCtrlBase::ApplyLegacyLevelKeys(const TWekLegacyLevelKeys& Keys, bool Le
     level = DBLevelTypeFromFlags(power, impedance, acoustic, dbl_Peak);
     SetKeyState(wk_Data_LevelType, SourceState);
   }
-  if (Keys.RmsGiven && Keys.Rms) level = dbl_Rms;
+  // Acoustic levels have rms references of their own: the flag keeps a sound pressure one.
+  if (Keys.RmsGiven && Keys.Rms && !IsDBLevelTypeAcoustic(level)) level = dbl_Rms;
 }
 
 void TWekCtrlBase::NormalizeRecords() {

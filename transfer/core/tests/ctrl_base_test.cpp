@@ -156,6 +156,7 @@ TEST(CtrlBase, LegacyLevelKeys) {
       {{.ImpedanceGiven = true, .Impedance = true}, false, dbl_Power, dbl_Impedance10, true},
       {{.SoundGiven = true, .Sound = false}, false, dbl_SoundPressure, dbl_Peak, true},
       {{.RmsGiven = true, .Rms = true}, false, dbl_Peak, dbl_Rms, false},
+      {{.RmsGiven = true, .Rms = true, .SoundGiven = true, .Sound = true}, false, dbl_Peak, dbl_SoundPressure, true},
       {{.RmsGiven = true, .Rms = false}, false, dbl_Power, dbl_Power, false},
   };
   for (const Case& k : cases) {

@@ -428,7 +428,8 @@ TEST(ExportMain, GraphViewOfEachCurveReadsBack) {
   }
 }
 
-// The older level flags ("Data_IsSound=true") as well: a reference other than 1 came back as 1.
+// The older level flags ("Data_IsSound=true") as well: a reference other than 1 came back as 1,
+// a sound pressure in dB (its reference flagged as rms) as an rms level.
 TEST(ExportMain, LevelFlagsOfEachCurveReadBack) {
   PrefsGuard g;
   ExportPrefs().LevelTypeAsBoolean = true;
@@ -452,9 +453,10 @@ TEST(ExportMain, LevelFlagsOfEachCurveReadBack) {
     refs.push_back(sources.back().get());
   }
   TExportGraphInfo graph;
-  for (int32_t format : {ef_Text, ef_Stream}) {
+  for (int32_t format : {ef_Text, ef_Stream, ef_Text + 10}) {
     TExport_Main e(graph, false);
-    e.Settings.Format = format;
+    e.Settings.Format = format % 10;
+    e.Settings.DataBodeType = format >= 10 ? bt_LeveldB : bt_Complex;
     e.Settings.SingleFile = true;
     e.Setup(refs);
     e.BuildCopy();
