@@ -497,7 +497,14 @@ std::string TWekCtrlExportBase::KeyLine(int32_t Key) const {
   // lost its whole key line (the set then took the legend of the set before it).
   std::string text = KeyValueText(Key);
   std::replace_if(text.begin(), text.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
-  const std::string value = QuoteValueText(text, IsMatLabFormat() ? 2 : 0);
+  std::string value = QuoteValueText(text, IsMatLabFormat() ? 2 : 0);
+  // A value opening with a bracket or a brace reads as a list or a formula (a legend "{f}" made
+  // the file unreadable): quoted, it reads as text.
+  if (value == text && (text.front() == '[' || text.front() == '{')) {
+    value = "'";
+    for (char c : text) value.append(c == '\'' ? 2 : 1, c);
+    value += "'";
+  }
   const std::string name = GetImportCtrlKeyword(Key);
   if (!IsMatLabFormat()) return name + "=" + value;
   std::string prefix;

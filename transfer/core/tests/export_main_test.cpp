@@ -474,7 +474,9 @@ TEST(ExportMain, LegendsWithSeparatorsAndQuotesReadBack) {
   auto c = MakeCurve({100, 200, 400}, {1, 2, 3});
   TExportGraphInfo graph;
   for (const char* legend : {"Woofer 12'", "L;R", "left//right", "a|b|c", "\"near\" field", "'72 horn",
-                             "Messung ÄÖ", "x=1,y=2", "say \"hi\" | bye"}) {
+                             "Messung ÄÖ", "x=1,y=2", "say \"hi\" | bye",
+                             // a leading bracket read as a list, a brace as a formula: the file did not import
+                             "[1]", "{f}", "\u03a9 \u00b0 \u00b5 \u65e5\u672c"}) {
     TExportCurveData sc(*c, legend);
     for (int32_t format : {ef_Text, ef_Stream}) {
       TExport_Main e(graph, false);
