@@ -514,7 +514,7 @@ std::string TWekCtrlExportBase::KeyLine(int32_t Key) const {
 }
 
 void TWekCtrlExportBase::RestateKeysOf(const TWekCtrlExportBase& Before) {
-  for (int32_t k : {wk_Data_LevelType, wk_Data_LevelRef, wk_Data_IsContPhase})
+  for (int32_t k : {wk_Data_LevelType, wk_Data_LevelRef})
     if (Before.IsKeyGiven(k)) MarkKey(k);
 }
 
