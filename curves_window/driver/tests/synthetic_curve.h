@@ -38,10 +38,10 @@ inline std::unique_ptr<TCurveDataBase> MakeDriverCurve(const TDynDrvParams& P, i
 }
 
 // A measured file as users have them: points per octave from F0 to F1 (or, with
-// PerOctave 0, a 1 Hz grid), relative complex noise, mains hum at the points
-// nearest 50 and 60 Hz, magnitude only, every seventh point written twice.
+// PerOctave 0, a linear grid of Step Hz), relative complex noise, mains hum at
+// the points nearest 50 and 60 Hz, magnitude only, every seventh point twice.
 struct TMeasuredFile {
-  double F0 = 10.0, F1 = 20000.0, PerOctave = 24.0, Noise = 0.0;
+  double F0 = 10.0, F1 = 20000.0, PerOctave = 24.0, Noise = 0.0, Step = 1.0;
   bool Hum = false, Complex = true, Repeated = false;
   uint64_t Seed = 1;
 };
@@ -51,7 +51,7 @@ inline std::unique_ptr<TCurveDataBase> MakeMeasuredFile(const TDynDrvParams& P, 
     for (int32_t i = 0; i <= static_cast<int32_t>(F.PerOctave * std::log2(F.F1 / F.F0) + 1e-9); ++i)
       fs.push_back(F.F0 * std::exp2(i / F.PerOctave));
   else
-    for (double f = F.F0; f <= F.F1; f += 1.0) fs.push_back(f);
+    for (int32_t i = 0; F.F0 + i * F.Step <= F.F1; ++i) fs.push_back(F.F0 + i * F.Step);
   auto nearest = [&fs](double X) {
     size_t best = 0;
     for (size_t i = 0; i < fs.size(); ++i)
