@@ -113,8 +113,8 @@ int residuals(const gsl_vector* X, void* Data, gsl_vector* F) {
   const TGslData& d = *static_cast<TGslData*>(Data);
   const TDynDrvFitData& b = d.Case->Data;
   const TDynDrvParams p = fromVector(d, X);
-  const double scale = 1.0 / std::sqrt(static_cast<double>(b.Size()));
   for (size_t i = 0; i < b.Size(); ++i) {
+    const double scale = std::sqrt(b.Weight[i]);
     const TComplex z = DriverImpedance(p, b.Omega[i]);
     double dr = (z.Re - b.Measured[i].Re) * b.InvMagnitude[i] * scale;
     double di = (z.Im - b.Measured[i].Im) * b.InvMagnitude[i] * scale;

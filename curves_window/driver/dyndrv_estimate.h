@@ -24,8 +24,10 @@ bool DynDrvCurveRange(const TCurveDataBase& Curve, TRange& Range);
 // real value); zero outside the curve.
 TComplex DynDrvCurveValue(const TCurveDataBase& Curve, double F);
 
-// With F = 0: the resonance (complex curves: the first sign change of the
-// imaginary part from + to -, else the largest magnitude), F set to it; with
+// With F = 0: the resonance (the magnitude peak that stands highest above the
+// lowest values on both sides, or the range's lower end when that is highest;
+// on complex curves the sign change of the imaginary part from + to - within
+// the peak's upper half), F set to it; with
 // F given the magnitude there. Z receives the magnitude less Rg.
 void FindResonance(const TCurveDataBase& Curve, const TRange& Range, double& F, double& Z, double Rg);
 // The same for the impedance minimum above resonance (sign change - to +, else

@@ -85,28 +85,46 @@ TDynDrvFitData PrepareDynDrvFitData(const TCurveDataBase& Curve) {
   if (!DynDrvCurveRange(Curve, r)) return d;
   int32_t first = 0, last = 0;
   if (!Curve.FindIndexBounds(r, first, last)) return d;
-  // A range from 0 Hz starts at the first positive abscissa.
-  if (!(r.Min > 0.0)) {
-    while (first <= last && !(Curve.GetX(first) > 0.0)) ++first;
-    if (first > last) return d;
-    r.Min = Curve.GetX(first);
+  // The curve's own points in the range, rising; a range from 0 Hz starts at the first positive abscissa.
+  struct TPoint {
+    double X;
+    TComplex Z;
+  };
+  std::vector<TPoint> pts;
+  for (int32_t i = std::max(first, 0); i <= last && i < Curve.Count; ++i) {
+    TPoint p{Curve.GetX(i), {}};
+    Curve.GetScaledValue(i, false, p.Z);
+    if (p.X > 0.0 && std::isfinite(p.X) && p.X >= r.Min && p.X <= r.Max) pts.push_back(p);
   }
-  if (!(r.Min < r.Max)) return d;
+  std::stable_sort(pts.begin(), pts.end(), [](const TPoint& A, const TPoint& B) { return A.X < B.X; });
+  if (pts.size() < 2 || !(pts.front().X < pts.back().X)) return d;
+  r = TRange{pts.front().X, pts.back().X};
   d.Band = r;
-  const int32_t n = std::clamp(last - first + 1, 2, DynDrvMaxFitPoints);
+  // Values interpolated between the points of a coarse grid (a 1 Hz grid at a
+  // subwoofer's resonance) lie on chords below the peak and flatten it: the fit
+  // takes the measured points themselves, each the one nearest to some of n
+  // log-spaced frequencies and weighted by how many, evenly in log frequency.
+  const int32_t n = std::min(static_cast<int32_t>(pts.size()), DynDrvMaxFitPoints);
   const double ratio = std::log(r.Max / r.Min);
-  d.Omega.reserve(static_cast<size_t>(n));
-  d.Measured.reserve(static_cast<size_t>(n));
-  d.InvMagnitude.reserve(static_cast<size_t>(n));
+  std::vector<int32_t> hits(pts.size(), 0);
+  size_t k = 0;
   for (int32_t i = 0; i < n; ++i) {
     const double f = i == n - 1 ? r.Max : r.Min * std::exp(ratio * i / (n - 1));
-    const TComplex z = DynDrvCurveValue(Curve, f);
-    const double m = ComplexAbs(z);
-    if (!(m > 0.0) || !std::isfinite(m) || !std::isfinite(f)) continue;
-    d.Omega.push_back(TwoPi * f);
-    d.Measured.push_back(z);
-    d.InvMagnitude.push_back(1.0 / m);
+    while (k + 1 < pts.size() && std::log(pts[k + 1].X / f) < std::log(f / pts[k].X)) ++k;
+    ++hits[k];
   }
+  int32_t used = 0;
+  for (size_t j = 0; j < pts.size(); ++j) {
+    const double m = ComplexAbs(pts[j].Z);
+    // Points where the measurement is zero or not finite are left out with their weight.
+    if (hits[j] == 0 || !(m > 0.0) || !std::isfinite(m)) continue;
+    d.Omega.push_back(TwoPi * pts[j].X);
+    d.Measured.push_back(pts[j].Z);
+    d.InvMagnitude.push_back(1.0 / m);
+    d.Weight.push_back(hits[j]);
+    used += hits[j];
+  }
+  for (double& w : d.Weight) w /= used;
   return d;
 }
 
@@ -116,10 +134,10 @@ namespace {
 // its norm is the rms; false where the model is not finite.
 bool residuals(const TDynDrvParams& P, const TDynDrvFitData& D, double* R) {
   const size_t n = D.Size();
-  const double scale = 1.0 / std::sqrt(static_cast<double>(n));
   bool finite = true;
   for (size_t i = 0; i < n; ++i) {
     const TComplex zc = DriverImpedance(P, D.Omega[i]);
+    const double scale = std::sqrt(D.Weight[i]);
     const double w = D.InvMagnitude[i] * scale;
     if (D.Complex) {
       double re = (zc.Re - D.Measured[i].Re) * w, im = (zc.Im - D.Measured[i].Im) * w;

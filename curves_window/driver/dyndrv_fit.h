@@ -32,13 +32,16 @@ int32_t DynDrvEntryParam(int32_t EntryId);
 // More points than this in the processing range are thinned to this many.
 constexpr int32_t DynDrvMaxFitPoints = 1000;
 
-// The measured curve at the fit's frequencies: log-spaced over the processing
-// range, as many as the curve has points there (at most DynDrvMaxFitPoints).
-// Points where the measurement is zero or not finite are left out.
+// The measured curve's own points over the processing range, weighted evenly
+// in log frequency: of as many log-spaced frequencies as the curve has points
+// there (at most DynDrvMaxFitPoints), each takes its nearest point, which
+// weighs as many shares as it was taken. Points where the measurement is zero
+// or not finite are left out.
 struct TDynDrvFitData {
-  std::vector<double> Omega;         // rad/s
+  std::vector<double> Omega;         // rad/s, rising
   std::vector<TComplex> Measured;
   std::vector<double> InvMagnitude;  // 1 / |measured|
+  std::vector<double> Weight;        // the point's share; the shares sum to 1
   bool Complex = false;              // the curve holds complex values
   TRange Band{};                     // Hz, the processing range's positive part
   size_t Size() const { return Omega.size(); }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "curves_window/driver/dyndrv_estimate.h"
+#include "curves_window/driver/dyndrv_fit.h"
 #include "curves_window/driver/tests/synthetic_curve.h"
 #include "foundation/core/errors.h"
 
@@ -54,6 +55,68 @@ TEST(DynDrvEstimate, RecoversTheResonance) {
   q.Qes = 0.5;
   EstimateDynDrvStartValues(*curve, q);
   EXPECT_NEAR(q.fLow, 29.33, 0.005 * 29.33);  // fs itself comes out 0.4 % high
+}
+
+TDynDrvParams driver(double Re, double Fs, double Qms, double Qes, double Le, double ExpoLe) {
+  TDynDrvParams p = test::FreshRecord();
+  p.Re = Re, p.fs = Fs, p.Qms = Qms, p.Qes = Qes, p.Le = Le, p.ExpoLe = ExpoLe;
+  p.fre = 3000.0;
+  p.ExpoRe = 0.6;
+  return p;
+}
+
+// Start on a fresh grid, then the fit, on files as users have them. The noise
+// of a tweeter's small reactance far below its resonance, mains hum and the
+// inductive rise at the top end are no resonance; a file that starts just
+// below a woofer's resonance still has its band; the real part at the lowest
+// frequency is no Re where the resonance still adds to it.
+TEST(DynDrvEstimate, MeasuredFilesOfRealDrivers) {
+  const TDynDrvParams tweeter = driver(4.0, 1000.0, 3.0, 1.2, 0.05e-3, 0.8);
+  const TDynDrvParams small = driver(3.2, 1500.0, 4.0, 1.5, 0.03e-3, 0.8);
+  const TDynDrvParams woofer = driver(5.5, 25.0, 6.0, 0.35, 1.5e-3, 0.7);
+  const TDynDrvParams midbass = driver(3.4, 60.0, 3.0, 0.6, 0.4e-3, 0.75);
+  const TDynDrvParams sub = driver(3.3, 18.0, 8.0, 0.3, 2e-3, 0.7);
+  const struct {
+    const char* Name;
+    TDynDrvParams Truth;
+    test::TMeasuredFile File;
+  } cases[] = {
+      {"tweeter, 1/48 octave, 1 % noise", tweeter, {.PerOctave = 48, .Noise = 0.01}},
+      {"tweeter at 1.5 kHz, 1/24 octave, 1 % noise", small, {.Noise = 0.01, .Seed = 2}},
+      {"tweeter, from 20 Hz, hum", tweeter, {.F0 = 20, .Noise = 0.005, .Hum = true, .Seed = 3}},
+      {"woofer, from 20 Hz", woofer, {.F0 = 20}},
+      {"woofer, 1/48 octave, magnitude, 1 % noise", midbass, {.PerOctave = 48, .Noise = 0.01, .Complex = false}},
+      {"woofer, magnitude, repeated points", midbass, {.PerOctave = 48, .Complex = false, .Repeated = true}},
+      {"woofer, 1 Hz grid, 1 % noise", midbass, {.PerOctave = 0, .Noise = 0.01, .Seed = 4}},
+      {"subwoofer, 1/24 octave, hum", sub, {.Noise = 0.005, .Hum = true, .Seed = 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDynDrvParams& t = c.Truth;
+    auto curve = test::MakeMeasuredFile(t, c.File);
+    TDynDrvParams p = test::FreshRecord();
+    // A magnitude holds no real part to take the resistance's rise from.
+    if (!c.File.Complex) p.fre = t.fre, p.ExpoRe = t.ExpoRe;
+    try {
+      EstimateDynDrvStartValues(*curve, p);
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << E.what();
+      continue;
+    }
+    EXPECT_NEAR(p.fs, t.fs, 0.02 * t.fs);
+    // Start values: the voice coil's rising resistance still lies in Re and ZRes.
+    EXPECT_NEAR(p.Re, t.Re, 0.08 * t.Re);
+    EXPECT_NEAR(p.Qms, t.Qms, 0.25 * t.Qms);
+    EXPECT_NEAR(p.Qes, t.Qes, 0.25 * t.Qes);
+    EXPECT_LE(p.ExpoRe, 3.0);
+    TDynDrvFitter fit(p, c.File.Complex ? test::ZeltorVarySet : uint16_t{0x18F}, PrepareDynDrvFitData(*curve));
+    for (int32_t i = 0; i < 1000 && !fit.Done(); ++i) fit.Step();
+    const TDynDrvParams& r = fit.Params();
+    EXPECT_NEAR(r.fs, t.fs, 0.01 * t.fs);
+    EXPECT_NEAR(r.Re, t.Re, 0.02 * t.Re);
+    EXPECT_NEAR(r.Qms, t.Qms, 0.04 * t.Qms);
+    EXPECT_NEAR(r.Qes, t.Qes, 0.04 * t.Qes);
+  }
 }
 
 TEST(DynDrvEstimate, GivenValuesAreKept) {

@@ -67,9 +67,23 @@ TEST(DynDrvFit, DataAreLogSpacedOverTheProcessingRange) {
   g.UpdateXRange();
   d = PrepareDynDrvFitData(g);
   EXPECT_DOUBLE_EQ(d.Band.Min, 10.0);
-  // 100 points from 10 Hz to 1 kHz, less those from 400 to 600 Hz.
-  EXPECT_EQ(d.Size(), 91u);
+  // The curve's own points nearest to 100 log-spaced frequencies from 10 Hz to
+  // 1 kHz: every one up to about 200 Hz, every second to fifth above, less those
+  // from 400 to 600 Hz with their shares.
+  EXPECT_EQ(d.Size(), 46u);
   for (double w : d.InvMagnitude) EXPECT_LT(w, 1.0);
+  double total = 0.0, lowerDecade = 0.0;
+  for (size_t i = 0; i < d.Size(); ++i) {
+    const double f = d.Omega[i] / TwoPi;
+    EXPECT_NEAR(f, 10.0 * std::round(f / 10.0), 1e-9);
+    total += d.Weight[i];
+    if (f < 100.0) lowerDecade += d.Weight[i];
+  }
+  EXPECT_NEAR(total, 1.0, 1e-12);
+  // Half of the log band, of the 91 frequencies that found a value.
+  EXPECT_NEAR(lowerDecade, 50.0 / 91.0, 1.5 / 91.0);
+  // 10 Hz stands for the frequencies up to its log-midpoint with 20 Hz.
+  EXPECT_GT(d.Weight.front(), 5.0 * d.Weight.back());
   TCurveDataBase empty(0, true);
   EXPECT_EQ(PrepareDynDrvFitData(empty).Size(), 0u);
 }
@@ -143,6 +157,38 @@ TEST(DynDrvFit, FindsTheDriverOfEachModelFromTheEstimate) {
       EXPECT_EQ(r.ExpoLe, start.ExpoLe);
       EXPECT_EQ(r.Le2, start.Le2);
     }
+  }
+}
+
+// An analyser's linear grid puts few points on a low resonance. The fit must
+// take them as measured: values interpolated between them lie on chords below
+// the peak, which reads as a broader resonance, a lower Qms.
+TEST(DynDrvFit, LinearGridsAreFittedOnTheirOwnPoints) {
+  auto driver = [](double Re, double Fs, double Qms, double Qes, double Le) {
+    TDynDrvParams p = test::FreshRecord();
+    p.Re = Re, p.fs = Fs, p.Qms = Qms, p.Qes = Qes, p.Le = Le, p.ExpoLe = 0.7, p.fre = 3000.0, p.ExpoRe = 0.6;
+    return p;
+  };
+  const TDynDrvParams sub = driver(3.3, 18.0, 8.0, 0.3, 2e-3), woofer = driver(5.5, 25.0, 6.0, 0.35, 1.5e-3);
+  const struct {
+    TDynDrvParams Truth;
+    double Step, Noise, Tolerance;
+  } cases[] = {
+      {sub, 1.0, 0.0, 0.002}, {woofer, 1.0, 0.0, 0.002}, {sub, 2.0, 0.0, 0.002}, {sub, 1.0, 0.01, 0.03},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fs " << c.Truth.fs << ", " << c.Step << " Hz grid, noise " << c.Noise);
+    auto curve = test::MakeMeasuredFile(c.Truth, {.PerOctave = 0, .Noise = c.Noise, .Step = c.Step, .Seed = 4});
+    TDynDrvParams start = test::FreshRecord();
+    EstimateDynDrvStartValues(*curve, start);
+    TDynDrvFitter fit(start, test::ZeltorVarySet, PrepareDynDrvFitData(*curve));
+    const TDynDrvParams r = fitToEnd(fit);
+    if (c.Noise == 0.0) {
+      EXPECT_LT(fit.Error(), 1e-6);
+    }
+    for (int32_t p : {dp_fs, dp_Re, dp_Qms, dp_Qes})
+      EXPECT_NEAR(DynDrvParamValue(r, p), DynDrvParamValue(c.Truth, p), c.Tolerance * DynDrvParamValue(c.Truth, p))
+          << DynDrvParamName(p);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "curvedata/model/curve.h"
 #include "curves_window/driver/dyndrv_params.h"
@@ -31,6 +32,44 @@ inline std::unique_ptr<TCurveDataBase> MakeDriverCurve(const TDynDrvParams& P, i
       c->AddPoint(f, z.Re, z.Im);
     else
       c->AddPoint(f, std::hypot(z.Re, z.Im), 0.0);
+  }
+  c->UpdateXRange();
+  return c;
+}
+
+// A measured file as users have them: points per octave from F0 to F1 (or, with
+// PerOctave 0, a linear grid of Step Hz), relative complex noise, mains hum at
+// the points nearest 50 and 60 Hz, magnitude only, every seventh point twice.
+struct TMeasuredFile {
+  double F0 = 10.0, F1 = 20000.0, PerOctave = 24.0, Noise = 0.0, Step = 1.0;
+  bool Hum = false, Complex = true, Repeated = false;
+  uint64_t Seed = 1;
+};
+inline std::unique_ptr<TCurveDataBase> MakeMeasuredFile(const TDynDrvParams& P, const TMeasuredFile& F) {
+  std::vector<double> fs;
+  if (F.PerOctave > 0.0)
+    for (int32_t i = 0; i <= static_cast<int32_t>(F.PerOctave * std::log2(F.F1 / F.F0) + 1e-9); ++i)
+      fs.push_back(F.F0 * std::exp2(i / F.PerOctave));
+  else
+    for (int32_t i = 0; F.F0 + i * F.Step <= F.F1; ++i) fs.push_back(F.F0 + i * F.Step);
+  auto nearest = [&fs](double X) {
+    size_t best = 0;
+    for (size_t i = 0; i < fs.size(); ++i)
+      if (std::fabs(fs[i] - X) < std::fabs(fs[best] - X)) best = i;
+    return best;
+  };
+  const size_t hum50 = F.Hum ? nearest(50.0) : fs.size(), hum60 = F.Hum ? nearest(60.0) : fs.size();
+  auto c = std::make_unique<TCurveDataBase>(static_cast<int32_t>(2 * fs.size()), F.Complex);
+  std::mt19937_64 rng(F.Seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  for (size_t i = 0; i < fs.size(); ++i) {
+    TComplex z = DriverImpedance(P, 2.0 * std::numbers::pi * fs[i]);
+    const double m = std::hypot(z.Re, z.Im);
+    z.Re += F.Noise * m * normal(rng);
+    z.Im += F.Noise * m * normal(rng);
+    if (i == hum50 || i == hum60) z = TComplex{z.Re + 0.15 * m, z.Im - 0.2 * m};
+    for (int32_t k = F.Repeated && i % 7 == 3 ? 2 : 1; k > 0; --k)
+      c->AddPoint(fs[i], F.Complex ? z.Re : std::hypot(z.Re, z.Im), F.Complex ? z.Im : 0.0);
   }
   c->UpdateXRange();
   return c;
