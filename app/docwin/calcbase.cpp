@@ -77,6 +77,11 @@ void TForm_CalcBase::showEvent(QShowEvent* E) {
   TForm_HelpBase::showEvent(E);
   if (!FRaised) {
     FRaised = true;
+    // The layout's minimum height does not count the lines that word-wrapped texts take at this width.
+    if (QLayout* l = layout(); l && l->hasHeightForWidth()) {
+      const int needed = l->totalHeightForWidth(width());
+      if (needed > height()) resize(width(), needed);
+    }
     raise();
   }
 }

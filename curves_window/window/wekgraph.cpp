@@ -225,6 +225,9 @@ TPanel_GraphBase* TForm_WekGraph::AddPage(int32_t Kind) {
   panel->setFont(font());
   TQGraph_Base* g = panel->GetGraph();
   if (FPolar && g->GetGraphKind() == 0) g->SetGraphKind(1);
+  // Every curves page names its curves by identifier, also a result page read from a project (the setting is
+  // not stored with the graph).
+  if (auto* curves = dynamic_cast<TQGraph_Curves*>(g)) curves->ShowIdentifiers = true;
   const std::string kindName = ProcessingKindName(Kind);
   if (Kind != pk_Original) {
     panel->SetDataName(Title() + ", " + kindName);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <initializer_list>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "app/prefs/procparams.h"
 #include "curvedata/model/graph_curve.h"
@@ -572,6 +575,43 @@ TEST_F(DialogsTest, TrendChecksAndMessages) {
     EXPECT_FALSE(d.ValidateInput());
     ASSERT_EQ(UI.Messages.size(), 1u);
     EXPECT_EQ(UI.Messages[0], c.Message);
+  }
+}
+
+// Every word-wrapped text of a calculation dialog gets the height it needs at the dialog's width when shown:
+// none is cut off or drawn over the control below it.
+TEST_F(DialogsTest, WrappedTextsOfTheCalculationDialogsAreShownWhole) {
+  TFakeTarget t;
+  t.Add("A", 100, 20.0, 20000.0, true);
+  using TMake = std::function<TForm_CalcBase*()>;
+  const std::vector<std::pair<const char*, TMake>> dialogs = {
+      {"Combining", [&] { return new TForm_CalcCombine(nullptr, &t); }},
+      {"Make complex", [&] { return new TForm_CalcMakeComplex(nullptr, &t); }},
+      {"Make scalar", [&] { return new TForm_CalcMakeScalar(nullptr, &t); }},
+      {"Splicing", [&] { return new TForm_CalcSplicing(nullptr, &t); }},
+      {"Trend", [&] { return new TForm_CalcTrend(nullptr, &t); }},
+      {"Normalizing", [&] { return new TForm_CalcNorm(nullptr, &t); }},
+      {"Fourier", [&] { return new TForm_CalcFourier(nullptr, &t); }},
+      {"Calc x-axis", [&] { return new TForm_CalcAbsc(nullptr, &t); }},
+      {"Calc n->1", [&] { return new TForm_CalcOrdi(nullptr, &t); }},
+      {"Log sampling", [&] { return new TForm_SamSmo(nullptr, &t); }},
+      {"Smoothing", [&] { return new TForm_Smoothing(nullptr, &t); }},
+      {"Resampling", [&] { return new TForm_Resampling(nullptr, &t); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    std::unique_ptr<TForm_CalcBase> d(make());
+    d->show();
+    QApplication::processEvents();
+    int wrapped = 0;
+    for (QLabel* l : d->findChildren<QLabel*>()) {
+      if (!l->isVisible() || !l->wordWrap() || l->text().isEmpty()) continue;
+      ++wrapped;
+      EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name << ": " << l->text().toStdString();
+    }
+    if (std::string(name) == "Combining") {
+      EXPECT_GE(wrapped, 3);
+    }
+    d->hide();
   }
 }
 

@@ -228,6 +228,30 @@ TEST_F(WekGraphTest, SaveAndLoadKeepPagesAndMoveDecaySpectraLast) {
   EXPECT_NE(dynamic_cast<TPanel_Contour*>(r.FindProcessingPanel(pk_DecaySpectrum)), nullptr);
 }
 
+// A result page read from a project names its curves by identifier, as it did when the processing made it.
+TEST_F(WekGraphTest, ResultPagesShowIdentifiersAfterLoading) {
+  TForm_WekGraph w(nullptr, cm_Ready, false);
+  w.AfterCreate();
+  AddCurve(w, "A", dom_Frequency);
+  w.StartDirect(pk_MinimumPhase);
+  WaitIdle(w);
+  auto* made = dynamic_cast<TPanel_Graph*>(w.FindProcessingPanel(pk_MinimumPhase));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->GetCurvesGraph()->ShowIdentifiers);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.SaveToStream(s);
+  s.Rewind();
+  TForm_WekGraph r(nullptr, cm_Loading, false);
+  r.LoadFromStream(s, false);
+  r.AfterLoad(false);
+  auto* read = dynamic_cast<TPanel_Graph*>(r.FindProcessingPanel(pk_MinimumPhase));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetCurvesGraph()->GetCurvesZL().GetCount(), 1);
+  EXPECT_EQ(read->GetCurvesGraph()->GetCurvesZL().GetCurve(0)->Identifier, "A");
+  EXPECT_TRUE(read->GetCurvesGraph()->ShowIdentifiers);
+  EXPECT_TRUE(r.Graph()->ShowIdentifiers);
+}
+
 // The block of the Part's first version: no list of decay-spectrum pages.
 TEST_F(WekGraphTest, LoadsAVersionOneBlockWithPages) {
   TForm_WekGraph source(nullptr, cm_Ready, false);
