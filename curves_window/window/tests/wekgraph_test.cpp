@@ -252,7 +252,7 @@ TEST_F(WekGraphTest, ResultPagesShowIdentifiersAfterLoading) {
   EXPECT_TRUE(r.Graph()->ShowIdentifiers);
 }
 
-// The block of the Part's first version: no list of decay-spectrum pages.
+// A block of the window's first version: no list of decay-spectrum pages.
 TEST_F(WekGraphTest, LoadsAVersionOneBlockWithPages) {
   TForm_WekGraph source(nullptr, cm_Ready, false);
   source.AfterCreate();
