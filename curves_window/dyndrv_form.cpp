@@ -197,6 +197,7 @@ TForm_DynDrv::TForm_DynDrv(QWidget* MainWindow, int32_t CreateMode)
     FLegends2->SetPopupMenu(main->Actions->PopMenu_Curves);
   }
   fillGrid();
+  for (TQGraph_Curves* g : {FGraph1, FGraph2}) g->FillsPane = true;
   if (CreateMode == cm_Ready) {
     // A new window shows the upper graph alone, with the model of the empty
     // record, over the frequencies impedance curves are measured at.

@@ -23,6 +23,8 @@
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/gridedit.h"
 #include "foundation/ui/richedit.h"
+#include "graph_curves/clipboard/clip_copy.h"
+#include "graph_curves/clipboard/clip_curves.h"
 #include "graph_curves/control/qgraph_curves.h"
 
 namespace kelo {
@@ -259,6 +261,37 @@ TEST_F(DynDrvFormTest, FittingImprovesTheGridAndTheModelAndEnds) {
   ASSERT_TRUE(PumpUntil([&] { return w->StopButton()->isChecked() && m->ProcessCount == 0; }));
   EXPECT_FALSE(w->IsThreadRunning());
   EXPECT_EQ(w->StatusText(), "");
+}
+
+// A curve pasted into the empty upper graph brings its graph's settings, but the graph keeps
+// filling its pane: a style of fixed aspect would leave it a strip at the pane's top.
+TEST_F(DynDrvFormTest, APastedCurveLeavesTheGraphFillingItsPane) {
+  auto w = NewWindow();
+  TQGraph_Curves source;
+  source.Layout().General.Sizing = 1;  // a style of fixed aspect
+  source.Layout().General.AspectRatio = 0.4;
+  auto src = test::MakeDriverCurve(test::RicherDriver(7), 200, 10.0, 20000.0, true);
+  TCurveDataGraph* c = source.NewCurveZL(src->Count, true, "measured", false);
+  for (int32_t i = 0; i < src->Count; ++i) {
+    TComplex v;
+    src->GetPoint(i, v);
+    c->AddPoint(src->GetX(i), v.Re, v.Im);
+  }
+  c->UpdateXRange();
+  TClipCurvesCopy& copy = CurvesCopyObject();
+  copy.Prepare(source, false);
+  copy.AddCurve(c);
+  copy.Copy();
+  copy.Finish();
+  const TPasteQuestion saved = PasteCurvesQuestion();
+  PasteCurvesQuestion() = [](TQGraph_Curves&, int32_t, int32_t&, int32_t&) { return true; };
+  const bool pasted = PasteCurves(*w->Graph1(), true, nullptr, 6);
+  PasteCurvesQuestion() = saved;
+  ASSERT_TRUE(pasted);
+  Pump();
+  EXPECT_FALSE(w->Graph1()->HasFixedAspect());
+  EXPECT_EQ(w->Graph1()->GetCurvesZL().GetCount(), 2);
+  ASSERT_NE(w->Graph1()->FindCurveByTag(0, ModelCurveTag), nullptr);
 }
 
 TEST_F(DynDrvFormTest, TheMeasuredCurveSetsTheGraphsRange) {

@@ -752,6 +752,10 @@ void TQGraph_Base::LoadSettingsFromStream(TQStreamer& Streamer) {
   std::unique_ptr<TGraphLayoutStyle> layout = layoutCopy(*Layout_);
   layout->LoadFromStream(Streamer);
   Streamer.ReadBlockEnd();
+  if (FillsPane) {
+    layout->General.Sizing = Layout_->General.Sizing;
+    layout->General.AspectRatio = Layout_->General.AspectRatio;
+  }
   Info = std::move(info);
   Layout_ = std::move(layout);
 }

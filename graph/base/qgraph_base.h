@@ -318,6 +318,9 @@ class TQGraph_Base : public QWidget {
   double GetAspectRatio() const;
   bool HasFixedAspect() const;
   void SetSizingToWindow();
+  // A graph that fills a pane of its form (the driver window's) keeps doing so when it takes
+  // another graph's settings, as a paste into it while it is empty makes it.
+  bool FillsPane = false;
   // The drop area under a screen point: 4 level legend, 0 abscissa band, 1 contour plot, 2 left, 3 right.
   int32_t GetDropArea(const QPoint& ScreenPoint) const;
 
