@@ -167,7 +167,7 @@ std::vector<Format> Formats() {
           {"stream columns, abscissa apart", stream(true, false, true, true), "wuxs"}};
 }
 
-// Differences of the curve from its spec, empty when there are none.
+// Differences of the curve from what it was made of, empty when there are none.
 std::string Differences(const TCurveDataGraph& C, const CurveSpec& S, bool GroupLegend) {
   std::string d;
   std::string legend = S.Legend;  // tabs cannot be kept in a key line
