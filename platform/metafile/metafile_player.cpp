@@ -403,7 +403,8 @@ class Player {
     p_.save();
     p_.setWorldTransform(base_);
     p_.translate(at);
-    if (dc_.Escapement != 0) p_.rotate(-dc_.Escapement / 10.0);
+    // (in double: a damaged record's escapement may be the one int whose negative does not exist)
+    if (dc_.Escapement != 0) p_.rotate(-static_cast<double>(dc_.Escapement) / 10.0);
     p_.setFont(f);
     const QFontMetricsF fm(f);
     const double w = fm.horizontalAdvance(Text);

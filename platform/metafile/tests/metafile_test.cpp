@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPicture>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -297,4 +298,18 @@ TEST(MetafilePlayer, SurvivesDamagedRecords) {
       PlayMetafile(d, di, p, QRectF(0, 0, 50, 40));
     }
   }
+  // A font turned by the least 32-bit integer (as a fuzzer wrote it): text is drawn, nothing overflows.
+  std::vector<uint8_t> d = makeMetafile(TMetafileKind::Emf);
+  const TMetafileInfo info = ReadMetafile(d);
+  int fonts = 0;
+  for (const TMetafileRecord& r : info.Records)
+    if (r.Type == EMR_EXTCREATEFONTINDIRECTW) {
+      const int32_t least = INT32_MIN;
+      std::memcpy(d.data() + r.Offset + 12 + 8, &least, 4);
+      ++fonts;
+    }
+  ASSERT_GT(fonts, 0);
+  QImage img(50, 40, QImage::Format_RGB32);
+  QPainter p(&img);
+  PlayMetafile(d, ReadMetafile(d), p, QRectF(0, 0, 50, 40));
 }
