@@ -1,6 +1,7 @@
 #include "transfer/core/line_strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -406,6 +407,28 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
       }
     }
     break;
+  }
+}
+
+void SeparatorHintToTabs(TStringVector& Lines) {
+  if (Lines.empty()) return;
+  std::string_view t = Lines[0];
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  t = TrimView(t);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  if (t.size() < 4 || t.size() > 5) return;
+  for (size_t i = 0; i < 4; ++i)
+    if (std::tolower(static_cast<unsigned char>(t[i])) != "sep="[i]) return;
+  const char sep = t.size() == 5 ? t[4] : '\t';
+  Lines[0].clear();
+  // a comma, tab or blank already parts columns as such
+  if (sep == ',' || sep == '"' || IsSpaceOrLess(sep) || (sep >= '0' && sep <= '9') || sep == '.' || sep == '-') return;
+  for (size_t i = 1; i < Lines.size(); ++i) {
+    bool quoted = false;
+    for (char& c : Lines[i]) {
+      if (c == '"') quoted = !quoted;
+      else if (c == sep && !quoted) c = '\t';
+    }
   }
 }
 

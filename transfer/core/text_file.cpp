@@ -610,6 +610,7 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   const size_t head = Plain.size();
   // A text read whole has no tail: its lines stay where they are (moving them costs memory).
   if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
+  SeparatorHintToTabs(Plain);
   MinusSignsToHyphens(Plain);
   SemicolonColumnsToTabs(Plain);
   BlankDecimalCommaRowsToTabs(Plain);
