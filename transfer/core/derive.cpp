@@ -437,7 +437,10 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
 
 void TWekCtrlImport::GiveDisplayType(int32_t BodeType) {
   const bool frequencyOrOpen = !IsKeyGiven(wk_Data_Domain) || Data.DataKind.Domain == dom_Frequency;
-  SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, frequencyOrOpen ? BodeType : bt_Real);
+  // Levels the file gives in dB stay in dB over any axis (a polar pattern over its angles):
+  // shown as pressures they would read as numbers the file never had.
+  const bool givenInDB = (Data.Format == df_LeveldB || Data.Format == df_LeveldB_Phase) && BodeType == bt_LeveldB;
+  SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, frequencyOrOpen || givenInDB ? BodeType : bt_Real);
 }
 
 void TWekCtrlImport::DeriveValueAxis() {
