@@ -81,7 +81,31 @@ TEST(CurveInfoTest, PointsSpacingAndStep) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(AbscissaSpacingText(*lin), "linear");
   EXPECT_EQ(AbscissaSpacingText(*log), "log");
-  EXPECT_EQ(AbscissaStepText(*log), "2");
+}
+
+// A logarithmic abscissa's step is given in points per octave, as the column is headed ("ppo") and as the
+// predicted grid beside it, not as the ratio of neighbouring abscissae (1.023 for a 300-point measurement).
+TEST(CurveInfoTest, LogStepIsPointsPerOctave) {
+  struct Case {
+    int32_t N;
+    double X0, X1;
+    const char* Step;
+  } cases[] = {
+      {11, 1.0, 1024.0, "1"},         // one point per octave (a ratio of 2)
+      {241, 20.0, 20480.0, "24"},     // a 1/24-octave measurement
+      {300, 20.0, 20000.0, "30.003"}, // the usual .frd export
+  };
+  for (const Case& c : cases) {
+    TFakeTarget t;
+    TCurveDataGraph* log = t.Add("log", c.N, c.X0, c.X1, true);
+    EXPECT_EQ(AbscissaStepText(*log), c.Step) << c.N;
+    TResamplingRec r;
+    InitResamplingRec(r);
+    std::vector<TCurveDataGraph*> curves{log};
+    const std::vector<TPreviewRow> rows = BuildResamplingPreview(pvk_SamSmo, &r, false, false, false, curves);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Step, c.Step) << c.N;
+  }
 }
 
 TEST(CurveInfoTest, CurvesOutsideTheirRangeShowDashes) {
