@@ -449,17 +449,30 @@ void TForm_Ctrl::UpdateWarnings() {
     }
   }
   FFilling = wasFilling;
-  FitWarningsColumn();
+  FitColumnsToTexts();
 }
 
-void TForm_Ctrl::FitWarningsColumn() {
+void TForm_Ctrl::FitColumnsToTexts() {
+  // The format and level columns grow to their texts ("Sound pressure 20 µPa", "Ampl + Phase
+  // (peak)" are the choice made), and the dialog by as much, so the warnings keep their room.
+  int grown = 0;
+  for (const int32_t c : {ccFormat, ccLevel}) {
+    int text = 0;
+    for (int32_t r = 0; r < RowCount(); ++r)
+      if (const QTableWidgetItem* it = Cell(c, r)) text = std::max(text, Grid->fontMetrics().horizontalAdvance(it->text()));
+    const int need = text + 16;
+    if (need > Grid->columnWidth(c)) {
+      grown += need - Grid->columnWidth(c);
+      Grid->setColumnWidth(c, need);
+    }
+  }
   // The dialog widens (within the screen) until the warnings read whole: a cut warning does
   // not say why.
   int need = 0;
   for (int32_t r = 0; r < RowCount(); ++r)
     if (const QTableWidgetItem* it = Cell(ccWarnings, r))
       need = std::max(need, Grid->fontMetrics().horizontalAdvance(it->text()) + 16);
-  const int grow = need - Grid->columnWidth(ccWarnings);
+  const int grow = std::max(need - Grid->columnWidth(ccWarnings), 0) + grown;
   if (grow <= 0) return;
   const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
   const int room = sc ? sc->availableGeometry().width() - 40 : width() + grow;

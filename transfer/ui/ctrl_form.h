@@ -78,7 +78,7 @@ class TForm_Ctrl : public TForm_HelpBase {
   // The grid into the data sets' settings.
   void ReadGrid();
   void UpdateWarnings();
-  void FitWarningsColumn();
+  void FitColumnsToTexts();
   // "To all" on the selected cell.
   void ToAll();
   // "View file..." on the selected row.

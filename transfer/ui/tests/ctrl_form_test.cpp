@@ -411,6 +411,24 @@ TEST_F(CtrlFormTest, WarningsColumnShowsMessages) {
   EXPECT_EQ(Form->CellText(ccWarnings, 1), "");
 }
 
+// The format and level cells read whole ("Sound pressure 20 µPa", "Ampl + Phase (peak)").
+TEST_F(CtrlFormTest, FormatAndLevelCellsReadWhole) {
+  std::string spl = "Freq SPL Phase\n", ohm = "Freq Impedance Phase\n";
+  for (int i = 0; i < 40; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / 39.0);
+    spl += std::to_string(f) + " " + std::to_string(85.0 - i * 0.1) + " " + std::to_string(-i * 4.0) + "\n";
+    ohm += std::to_string(f) + " " + std::to_string(6.0 + i * 0.5) + " " + std::to_string(30.0 - i) + "\n";
+  }
+  AddTextFile("resp.frd", spl);
+  AddTextFile("woofer.zma", ohm);
+  Fill();
+  for (const int32_t c : {ccFormat, ccLevel})
+    for (int32_t r = 0; r < 2; ++r) {
+      const int text = Form->Grid->fontMetrics().horizontalAdvance(Form->Grid->item(r, c)->text());
+      EXPECT_GT(Form->Grid->columnWidth(c), text) << Form->Grid->item(r, c)->text().toStdString();
+    }
+}
+
 TEST_F(CtrlFormTest, FormatBox) {
   TWekFormatTypeBox box;
   ASSERT_EQ(box.count(), 8);
