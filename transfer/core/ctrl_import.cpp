@@ -419,6 +419,20 @@ std::string HeadingAfterFirstColumn(std::string_view H) {
   return at == std::string_view::npos ? std::string() : std::string(H.substr(at + 1));
 }
 
+// The heading after an empty first cell (",freq", "\"\";\"freq\""); empty where the first cell holds
+// text or nothing follows it. (A tab first may only indent the table, as its rows are; after a
+// quoted empty cell it parts cells.)
+std::string AfterEmptyFirstCell(std::string_view H) {
+  while (!H.empty() && H.front() == ' ') H.remove_prefix(1);
+  const bool quoted = H.substr(0, 2) == "\"\"";
+  if (quoted) {
+    H.remove_prefix(2);
+    while (!H.empty() && H.front() == ' ') H.remove_prefix(1);
+  }
+  if (H.empty() || (H.front() != ',' && H.front() != ';' && !(quoted && H.front() == '\t'))) return {};
+  return std::string(H.substr(1));
+}
+
 // Above: the head line before the heading, which may hold the angles of column pairs.
 // AngleTexts receives the angles as written.
 THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std::vector<std::string>& AngleTexts) {
@@ -426,6 +440,17 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   std::vector<std::string> quantities;
   const std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return k;
+  // An empty first cell over the rows' labels before a frequency or a time (",freq,spl" of a
+  // pandas frame written with its index, "\"\",\"freq\",\"spl\"" of R's write.csv): a column of
+  // point numbers as well.
+  if (const std::string rest = AfterEmptyFirstCell(Heading); !rest.empty()) {
+    const std::vector<std::string> after = HeadingWords(rest);
+    if (after.size() > 1 && (IsFrequencyWord(after[0]) || HertzPerUnit(after[0]) > 0.0 || IsTimeWord(after[0]))) {
+      k = HeadingOf(rest, Above, AngleTexts);
+      k.IndexColumn = true;
+      return k;
+    }
+  }
   // A column of point numbers before a frequency or a time ("No.,Freq(Hz),SPL(dB)", as
   // spreadsheets and analysers number their rows): the heading of the columns after it.
   if (words.size() > 2 && IsIndexWord(words[0]) &&

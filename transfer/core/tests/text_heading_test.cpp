@@ -1027,11 +1027,18 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
   const struct {
     std::string Heading, Sep;
     int32_t Domain, Format;
+    int First = 1;  // the first row's number
   } cases[] = {
       {"No.,Freq(Hz),SPL(dB),Phase(deg)", ",", dom_Frequency, df_LeveldB_Phase},
       {"Point\tFrequency (Hz)\tSPL (dB)\tPhase (deg)", "\t", dom_Frequency, df_LeveldB_Phase},
       {"Index;Frequency;Impedance;Phase", ";", dom_Frequency, df_Ampl_Phase},
       {"Sample,Time (s),Amplitude", ",", dom_Time, df_Real},
+      // the row labels under an empty first cell: a pandas frame written with its index, R's write.csv
+      {",freq,spl,phase", ",", dom_Frequency, df_LeveldB_Phase, 0},
+      {",time,value", ",", dom_Time, df_Real, 0},
+      {"\"\",\"freq\",\"spl\",\"phase\"", ",", dom_Frequency, df_LeveldB_Phase},
+      {";Frequency;Impedance;Phase", ";", dom_Frequency, df_Ampl_Phase, 0},
+      {"\"\";\"freq\";\"spl\";\"phase\"", ";", dom_Frequency, df_LeveldB_Phase},  // write.csv2
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Heading);
@@ -1039,7 +1046,7 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
     std::string rows;
     for (int i = 0; i < 40; ++i) {
       const double f = Freq(i);
-      rows += std::to_string(i + 1) + c.Sep +
+      rows += (c.Heading[0] == '"' ? "\"" + std::to_string(i + c.First) + "\"" : std::to_string(i + c.First)) + c.Sep +
               (time ? Num(i / 48000.0) + c.Sep + Num(std::sin(i * 0.3))
                     : Num(f) + c.Sep + Num(ohm ? Ohm(f) : Level(f)) + c.Sep + Num(ohm ? OhmPhase(f) : Phase(f))) +
               "\n";
