@@ -85,11 +85,92 @@ size_t DegreeSignLength(std::string_view S) {
   return 0;
 }
 
+// Length of the UTF-8 letter S begins with, of the scripts headings are written in (Latin-1 and
+// Latin Extended, Greek, Cyrillic, kana, CJK ideographs, Hangul); 0 for anything else.
+size_t Utf8LetterLength(std::string_view S) {
+  if (S.size() < 2) return 0;
+  const auto b = [&S](size_t I) { return static_cast<unsigned char>(S[I]); };
+  const auto next = [&](size_t I) { return I < S.size() && (b(I) & 0xC0) == 0x80; };
+  const unsigned c = b(0);
+  if (c == 0xC3) return next(1) && b(1) != 0x97 && b(1) != 0xB7 ? 2 : 0;  // not "×", "÷"
+  if ((c >= 0xC4 && c <= 0xC9) || c == 0xCE || c == 0xCF || (c >= 0xD0 && c <= 0xD4)) return next(1) ? 2 : 0;
+  // (U+3000..U+303F are ideographic blanks, brackets and marks)
+  if ((c == 0xE3 && b(1) != 0x80) || (c >= 0xE4 && c <= 0xED)) return next(1) && next(2) ? 3 : 0;
+  return 0;
+}
+
+// Appends the letter S begins with (Len bytes) in lower case, as far as Latin-1 and Cyrillic go.
+void AppendLowerLetter(std::string_view S, size_t Len, std::string& W) {
+  std::string l(S.substr(0, Len));
+  auto* u = reinterpret_cast<unsigned char*>(l.data());
+  if (Len == 2 && u[0] == 0xC3 && u[1] >= 0x80 && u[1] <= 0x9E) {
+    u[1] += 0x20;  // À..Þ
+  } else if (Len == 2 && u[0] == 0xD0 && u[1] >= 0x90 && u[1] <= 0x9F) {
+    u[1] += 0x20;  // А..П
+  } else if (Len == 2 && u[0] == 0xD0 && u[1] >= 0xA0 && u[1] <= 0xAF) {
+    u[0] = 0xD1, u[1] -= 0x20;  // Р..Я
+  } else if (Len == 2 && u[0] == 0xD0 && u[1] >= 0x80 && u[1] <= 0x8F) {
+    u[0] = 0xD1, u[1] += 0x10;  // Ѐ..Џ
+  }
+  W += l;
+}
+
+// Words of headings in other languages as the English (or German, French, Spanish, Italian)
+// words the readers know: Nordic, Finnish, Dutch, Portuguese, Polish, Czech, Hungarian,
+// Turkish, Russian, Japanese, Chinese and Korean names of the quantities and units; empty for
+// any other word.
+std::string_view KnownWordOf(std::string_view W) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"frekvens", "frequency"}, {"frekvenssi", "frequency"}, {"taajuus", "frequency"},
+      {"frequentie", "frequency"}, {"frequ\xC3\xAAncia", "frequency"}, {"frequencia", "frequency"},
+      {"fr\xC3\xA9quence", "frequency"}, {"frequence", "frequency"},
+      {"cz\xC4\x99stotliwo\xC5\x9B\xC4\x87", "frequency"}, {"czestotliwosc", "frequency"},
+      {"kmito\xC4\x8D" "et", "frequency"}, {"frekvence", "frequency"}, {"frekvencia", "frequency"},
+      {"frekans", "frequency"}, {"\xD1\x87\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0", "frequency"},
+      {"\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0", "frequency"}, {"\xE9\xA2\x91\xE7\x8E\x87", "frequency"},
+      {"\xE9\xA0\xBB\xE7\x8E\x87", "frequency"}, {"\xEC\xA3\xBC\xED\x8C\x8C\xEC\x88\x98", "frequency"},
+      {"vaihe", "phase"}, {"f\xC3\xA1ze", "phase"}, {"f\xC3\xA1za", "phase"}, {"f\xC3\xA1zis", "phase"},
+      {"faz", "phase"}, {"\xD1\x84\xD0\xB0\xD0\xB7\xD0\xB0", "phase"}, {"\xE4\xBD\x8D\xE7\x9B\xB8", "phase"},
+      {"\xE7\x9B\xB8\xE4\xBD\x8D", "phase"}, {"\xEC\x9C\x84\xEC\x83\x81", "phase"},
+      {"astetta", "deg"}, {"aste", "deg"}, {"stupn\xC4\x9B", "deg"}, {"stupn\xC5\x88\xC5\xAF", "deg"},
+      {"stupe\xC5\x88", "deg"}, {"fok", "deg"}, {"derece", "deg"}, {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4", "deg"},
+      {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\xD1\x83\xD1\x81", "deg"},
+      {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\xD1\x83\xD1\x81\xD1\x8B", "deg"},
+      {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\xD1\x83\xD1\x81\xD0\xBE\xD0\xB2", "deg"}, {"\xE5\xBA\xA6", "deg"},
+      {"impedans", "impedance"}, {"impedanssi", "impedance"}, {"impedancja", "impedance"},
+      {"impedantie", "impedance"}, {"imped\xC3\xA2ncia", "impedance"}, {"imp\xC3\xA9" "dance", "impedance"},
+      {"\xD0\xB8\xD0\xBC\xD0\xBF\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBD\xD1\x81", "impedance"},
+      {"\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xBC\xE3\x83\x80\xE3\x83\xB3\xE3\x82\xB9", "impedance"},
+      {"\xE9\x98\xBB\xE6\x8A\x97", "impedance"}, {"\xEC\x9E\x84\xED\x94\xBC\xEB\x8D\x98\xEC\x8A\xA4", "impedance"},
+      {"zeit", "time"}, {"tiempo", "time"}, {"temps", "time"}, {"tempo", "time"}, {"tid", "time"},
+      {"czas", "time"}, {"tijd", "time"}, {"aika", "time"}, {"\xC4\x8D" "as", "time"}, {"id\xC5\x91", "time"},
+      {"\xD0\xB2\xD1\x80\xD0\xB5\xD0\xBC\xD1\x8F", "time"}, {"\xE6\x99\x82\xE9\x96\x93", "time"},
+      {"\xE6\x97\xB6\xE9\x97\xB4", "time"}, {"\xEC\x8B\x9C\xEA\xB0\x84", "time"},
+      {"taso", "level"}, {"hladina", "level"}, {"\xC3\xBArove\xC5\x88", "level"}, {"niv\xC3\xA5", "level"},
+      {"poziom", "level"}, {"n\xC3\xADvel", "level"},
+      {"\xD1\x83\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C", "level"},
+      {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", "level"},
+      {"amplitud", "amplitude"}, {"amplitudi", "amplitude"}, {"amplituda", "amplitude"},
+      {"\xE6\x8C\xAF\xE5\xB9\x85", "amplitude"}, {"\xE5\xB9\x85\xE5\xBA\xA6", "amplitude"},
+      {"\xE9\x9F\xB3\xE5\x9C\xA7", "spl"}, {"\xE9\x9F\xB3\xE5\x9C\xA7\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", "spl"},
+      {"\xE5\xA3\xB0\xE5\x8E\x8B\xE7\xBA\xA7", "spl"}, {"\xEC\x9D\x8C\xEC\x95\x95", "spl"},
+      // Cyrillic units: Hz, kHz, dB, ohm, ms, s
+      {"\xD0\xB3\xD1\x86", "hz"}, {"\xD0\xBA\xD0\xB3\xD1\x86", "khz"}, {"\xD0\xB4\xD0\xB1", "db"},
+      {"\xD0\xBE\xD0\xBC", "ohm"}, {"\xD0\xBC\xD1\x81", "ms"}, {"\xD1\x81", "s"},
+  };
+  for (const auto& [foreign, known] : kWords)
+    if (W == foreign) return known;
+  return {};
+}
+
 // The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm",
-// a degree sign as "deg" (a units line "Hz;dB;°" heads a phase).
+// a degree sign as "deg" (a units line "Hz;dB;°" heads a phase), words of other languages as
+// KnownWordOf gives them. A heading in Windows-1252 is read as its UTF-8.
 // Letters right after a digit go with their number ("2.83V 1m", "27mV" in a name): they tell
 // a measuring condition, not the columns' unit, and land in Quantities.
-std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::string>* Quantities = nullptr) {
+std::vector<std::string> HeadingWords(std::string_view Text, std::vector<std::string>* Quantities = nullptr) {
+  const std::string utf8 = IsValidUtf8(Text) ? std::string() : Windows1252ToUtf8(Text);
+  const std::string_view S = utf8.empty() ? Text : utf8;
   std::vector<std::string> words;
   std::string w;
   bool afterDigit = false;
@@ -99,6 +180,7 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
   bool numberInBrackets = false;
   auto flush = [&]() {
     if (!w.empty()) {
+      if (const std::string_view known = KnownWordOf(w); !known.empty()) w = known;
       if (!afterDigit)
         words.push_back(std::move(w));
       else if (Quantities)
@@ -126,6 +208,11 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
       w = "deg";
       flush();
       i += d - 1;
+    } else if (const size_t n = Utf8LetterLength(S.substr(i))) {
+      if (w.empty())
+        afterDigit = (i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]))) || (depth > 0 && numberInBrackets);
+      AppendLowerLetter(S.substr(i), n, w);
+      i += n - 1;
     } else {
       flush();
       if (c == '[' || c == '(') {

@@ -221,6 +221,20 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq [Hz]\tPoziom [dB]\tFaza [stopnie]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      // Finnish, Czech, Danish, Russian, Japanese
+      {"m.txt", "Taajuus [Hz]\tTaso [dB]\tVaihe [astetta]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Kmito\xC4\x8D" "et [Hz]\tHladina [dB]\tF\xC3\xA1ze [stupn\xC4\x9B]\n" + Rows("\t", LevelPhase),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"z.txt", "Frekvens\tImpedans\tFase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance, ut_Frequency},
+      {"m.txt", "\xD0\xA7\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0, \xD0\x93\xD1\x86\t"
+                "\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C, \xD0\xB4\xD0\x91\t"
+                "\xD0\xA4\xD0\xB0\xD0\xB7\xD0\xB0, \xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\n" + Rows("\t", LevelPhase),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"z.txt", "\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0\t\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xBC"
+                "\xE3\x83\x80\xE3\x83\xB3\xE3\x82\xB9\t\xE4\xBD\x8D\xE7\x9B\xB8\n" + Rows("\t", OhmAndPhase),
+       df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
@@ -235,7 +249,8 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
     EXPECT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
     // words of quantities and units name no curve, in any of these languages
-    if (c.Text.find("Frequenz") != std::string::npos) {
+    if (c.Text.find("Frequenz") != std::string::npos || c.Text.find("Taajuus") != std::string::npos ||
+        c.Text.find("Kmito") != std::string::npos || c.Text.find("\xD0\xA7") != std::string::npos) {
       EXPECT_EQ(sets[0]->HeadingName(0), "");
     }
   }
@@ -426,6 +441,11 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
       // the unit alone heads the time column
       {"ms\tV", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
       {"[us] [Pa]", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+      // time in other languages' words
+      {"Zeit [ms]\tSpannung [V]", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"Tiempo (ms)\tAmplitud", 1.0 / 48.0, 1.0 / 48000.0, ut_SCI},
+      {"Aika [ms]\tJ\xC3\xA4nnite [V]", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"\xD0\x92\xD1\x80\xD0\xB5\xD0\xBC\xD1\x8F, \xD0\xBC\xD1\x81\tU, V", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Head);
