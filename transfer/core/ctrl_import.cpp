@@ -854,6 +854,46 @@ bool IsGenericHeadingWord(const std::string& W) {
 
 }  // namespace
 
+TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
+  TColumnQuantityRec r;
+  std::vector<std::string> quantities;
+  std::vector<std::string> words = HeadingWords(Heading, &quantities);
+  if (words.empty()) return r;
+  // (as HeadingOf reads the words after the abscissa's: a placeholder first)
+  words.insert(words.begin(), std::string());
+  const auto has = [&words](std::initializer_list<std::string_view> Any) {
+    return std::any_of(words.begin() + 1, words.end(),
+                       [&Any](const std::string& W) { return std::find(Any.begin(), Any.end(), W) != Any.end(); });
+  };
+  bool impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) || has({"ze", "zin", "imp", "zmag"});
+  for (size_t i = 1; i < words.size(); ++i) impedance = impedance || (words[i] == "z" && words[i - 1] != "db");
+  THeadingKind unit;
+  if (!impedance) ReadHeadingUnit(words, quantities, unit);
+  const bool level = !impedance && (unit.Decibel || unit.LevelType >= 0 || has({"level", "pegel", "niveau", "nivel"}));
+  if (has({"phase", "fase", "fas", "faza", "arg"}) ||
+      (std::any_of(words.begin() + 1, words.end(), IsDegreeWord) && !impedance && !level)) {
+    r.Kind = cq_Phase;
+    r.PhaseOf = impedance ? cq_Impedance : level ? cq_Level : cq_None;
+    r.Radian = has({"rad", "radian", "radians"});
+    return r;
+  }
+  if (impedance) {
+    r.Kind = cq_Impedance;
+  } else if (level) {
+    r.Kind = cq_Level;
+    r.Decibel = unit.Decibel;
+    r.LevelType = unit.LevelType;
+    r.ValueUnit = unit.ValueUnit;
+  } else if (has({"group", "delay", "gd", "ms", "msec", "us"})) {
+    r.Kind = cq_Other;
+    r.Delay = true;
+  } else if (has({"mm", "cm", "um", "m", "in", "xd", "excursion", "displacement", "vel", "velocity", "efficiency",
+                  "eff", "norm"})) {
+    r.Kind = cq_Other;  // lengths, velocities, efficiencies, acoustic loads normalised
+  }
+  return r;
+}
+
 bool NamesNoCurve(std::string_view Line) {
   std::vector<std::string> items;
   const char separator = Line.find('\t') != std::string_view::npos  ? '\t'

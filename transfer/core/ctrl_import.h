@@ -80,6 +80,22 @@ std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::str
 std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines& Lines);
 // Whether a head line names only quantities and units ("X,Y,X,Y", "Hz\tdBSPL"), no curve.
 bool NamesNoCurve(std::string_view Line);
+// What one value column's heading names, as a simulator's columns of several quantities side by
+// side ("SPL (dB)", "Ze (ohms)", "Phase (deg)", "Xd (mm)"): a level, an impedance, a phase (and
+// of the impedance or of a level where its heading says so), another quantity that is no curve
+// of a level or impedance graph (an excursion, a velocity, a delay), or nothing known.
+enum TColumnQuantity : int32_t { cq_None, cq_Level, cq_Impedance, cq_Phase, cq_Other };
+struct TColumnQuantityRec {
+  TColumnQuantity Kind = cq_None;
+  TColumnQuantity PhaseOf = cq_None;  // of a phase: cq_Level or cq_Impedance where the heading says so
+  bool Radian = false;                // a phase in radians
+  bool Delay = false;                 // another quantity that is a (group) delay
+  // A level's unit as a heading of its own would give it (see THeadingKind).
+  bool Decibel = false;
+  int32_t LevelType = -1;
+  int32_t ValueUnit = ut_SCI;
+};
+TColumnQuantityRec ColumnQuantity(std::string_view Heading);
 // The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at
 // commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
 // taken off. Empty when no such cut gives Width columns.

@@ -849,6 +849,67 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
   }
 }
 
+// Box and horn simulators export several quantities side by side: each level and impedance is a
+// data set of its own with its phase, the columns of other quantities are left out.
+TEST(TextHeading, SimulatorColumnsOfSeveralQuantities) {
+  const auto excursion = [](double F) { return 5.0 / (1.0 + F / 30.0); };
+  struct Set {
+    int32_t Format, Level;
+    double (*Value)(double);
+    double (*PhaseOf)(double);  // nullptr: no phase
+  };
+  const Set spl{df_LeveldB, dbl_SoundPressure, Level, nullptr},
+      splPhase{df_LeveldB_Phase, dbl_SoundPressure, Level, Phase}, ohm{df_Real, dbl_Impedance10, Ohm, nullptr},
+      ohmPhase{df_Ampl_Phase, dbl_Impedance10, Ohm, OhmPhase};
+  const struct {
+    std::string Heading, Sep;
+    std::vector<std::function<double(double)>> Columns;
+    std::vector<Set> Sets;
+    std::string Left;  // the columns left out
+  } cases[] = {
+      {"Freq (hertz)\tSPL (dB)\tZe (ohms)\tXd (mm)\tPhase (deg)\tGroup Delay (msec)\tVel (m/s)", "\t",
+       {Level, Ohm, excursion, Phase, [](double F) { return 10.0 / (1.0 + F / 50.0); },
+        [](double F) { return 0.1 / (1.0 + F / 100.0); }},
+       {splPhase, ohm}, "Xd (mm), Group Delay (msec), Vel (m/s)"},
+      // two pairs side by side, each phase right after its values
+      {"Freq\tSPL (dB)\tPhase (deg)\tImpedance (Ohm)\tPhase (deg)", "\t", {Level, Phase, Ohm, OhmPhase},
+       {splPhase, ohmPhase}, ""},
+      // a phase naming the impedance goes to it wherever it stands
+      {"Freq (Hz),Ze Phase (deg),SPL (dB),Ze (ohms)", ",", {OhmPhase, Level, Ohm}, {spl, ohmPhase}, ""},
+      {"Frequency [Hz];SPL [dB];Excursion [mm]", ";", {Level, excursion}, {spl}, "Excursion [mm]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Heading);
+    std::string text = c.Heading + "\n";
+    for (int i = 0; i < 40; ++i) {
+      text += Num(Freq(i));
+      for (const auto& col : c.Columns) text += c.Sep + Num(col(Freq(i)));
+      text += "\n";
+    }
+    const auto sets = ImportFile("sim.txt", text);
+    EXPECT_EQ(sets.size(), c.Sets.size());
+    if (sets.size() != c.Sets.size()) continue;
+    for (size_t k = 0; k < sets.size(); ++k) {
+      SCOPED_TRACE(k);
+      const TWekDataSetText& d = *sets[k];
+      const Set& e = c.Sets[k];
+      EXPECT_EQ(d.Settings->Data.Format, e.Format);
+      EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, e.Level);
+      EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
+      ASSERT_EQ(d.PointCount, 40);
+      ASSERT_EQ(d.ColumnCount, e.PhaseOf ? 2 : 1);
+      EXPECT_NEAR(d.ValueColumns[0][7], e.Value(Freq(7)), 1e-6);
+      if (e.PhaseOf) {
+        EXPECT_NEAR(d.ValueColumns[1][7], e.PhaseOf(Freq(7)), 1e-6);
+      }
+    }
+    bool noted = c.Left.empty();
+    for (const auto& m : sets[0]->Settings->Messages())
+      noted = noted || m.Text == "Columns of other quantities left out: " + c.Left;
+    EXPECT_TRUE(noted);
+  }
+}
+
 // The head of a near-field scanner's export: the quoted title, the quoted names over the pairs
 // of columns (two tabs apart), and each pair's quoted headings, the frequency's and Unit.
 std::string PairExportHead(const std::string& Title, const std::vector<std::string>& Names, const std::string& Unit,
