@@ -406,6 +406,20 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
 };
 
+// A sound level meter's name of a level: "LAeq", "LZFmax", "LCpeak", "LAF", "Leq", "Lmax".
+bool IsSoundLevelName(std::string_view W) {
+  if (W.size() < 3 || W[0] != 'l') return false;
+  W.remove_prefix(1);
+  bool weighted = false;
+  if (W[0] == 'a' || W[0] == 'c' || W[0] == 'z') {
+    W.remove_prefix(1);
+    weighted = true;
+    if (!W.empty() && (W[0] == 'f' || W[0] == 's' || W[0] == 'i')) W.remove_prefix(1);
+  }
+  if (W.empty()) return weighted;
+  return W == "eq" || W == "max" || W == "min" || W == "pk" || W == "peak" || (weighted && W == "e");
+}
+
 // Reads the value unit from the words after the abscissa's; words naming different units
 // leave it open.
 // A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level.
@@ -418,6 +432,8 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
       const bool level = i + 2 < Heading.size() && Heading[i + 2] == "level";
       Words.push_back(level ? "spl" : "pa");
       i += level ? 2 : 1;
+    } else if (IsSoundLevelName(Heading[i])) {
+      Words.push_back("spl");
     } else {
       Words.push_back(Heading[i]);
     }
@@ -657,6 +673,148 @@ bool AngleRowToHeading(std::vector<std::string>& Lines) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+std::string_view TrimHeadingItem(std::string_view T);
+
+// The cells of a row cut at tabs, else at semicolons or commas, whichever more (a decimal comma
+// between semicolons), blanks and quotes around each taken off; empty cells kept. None for a
+// line without such a separator.
+std::vector<std::string_view> RowCells(std::string_view Line) {
+  const auto semicolons = std::count(Line.begin(), Line.end(), ';');
+  const auto commas = std::count(Line.begin(), Line.end(), ',');
+  const char sep = Line.find('\t') != std::string_view::npos ? '\t'
+                   : semicolons > 0 && semicolons >= commas ? ';'
+                   : commas > 0                             ? ','
+                                                            : '\0';
+  std::vector<std::string_view> cells;
+  if (sep == '\0') return cells;
+  for (size_t b = 0;;) {
+    const size_t e = std::min(Line.find(sep, b), Line.size());
+    cells.push_back(TrimHeadingItem(Line.substr(b, e - b)));
+    if (e == Line.size()) break;
+    b = e + 1;
+  }
+  while (!cells.empty() && cells.back().empty()) cells.pop_back();
+  return cells;
+}
+
+bool IsValueCell(std::string_view C) {
+  double v = 0.0;
+  return StartsNumber(C) && TryReadItemNumber(C, v);
+}
+
+// A row's label naming band frequencies: "Band [Hz]", "Frequency", "1/3 Octave [Hz]", "Hz".
+bool IsBandLabel(std::string_view Cell) {
+  const std::vector<std::string> words = HeadingWords(Cell);
+  return std::any_of(words.begin(), words.end(), [](const std::string& W) {
+    return W == "band" || W == "bands" || IsFrequencyWord(W) || HertzPerUnit(W) > 0.0;
+  });
+}
+
+// The label of a row and where its values (after a unit, if any) begin; false for a row of data
+// or one without a label.
+bool SplitLabelledRow(const std::vector<std::string_view>& Cells, std::string_view& Label, std::string_view& Unit,
+                      size_t& Values) {
+  size_t k = 0;
+  while (k < Cells.size() && Cells[k].empty()) ++k;
+  if (k == Cells.size() || StartsNumber(Cells[k])) return false;
+  Label = Cells[k++];
+  Unit = {};
+  while (k < Cells.size() && Cells[k].empty()) ++k;
+  // a unit: "dB", "[dB]", "dB(A)", "%", not a mark in place of a value ("-", "N/A")
+  if (k < Cells.size() && !StartsNumber(Cells[k]) &&
+      std::any_of(Cells[k].begin(), Cells[k].end(),
+                  [](char C) { return std::isalpha(static_cast<unsigned char>(C)) || C == '%'; }) &&
+      !EqualText(Cells[k], "n/a") && !EqualText(Cells[k], "#n/a")) {
+    Unit = Cells[k++];
+    while (k < Cells.size() && Cells[k].empty()) ++k;
+  }
+  Values = k;
+  return true;
+}
+
+}  // namespace
+
+bool BandRowsToColumns(std::vector<std::string>& Lines) {
+  // Once a table is found, the lines are copied over (each table in place of its rows): a long
+  // text of many tables costs no moves of the lines after each.
+  std::vector<std::string> out;
+  size_t done = 0;  // the lines before it are in out
+  bool found = false;
+  for (size_t i = 0; i + 1 < Lines.size(); ++i) {
+    // most lines are rows of numbers or settings: their first character tells them
+    const std::string_view line = Lines[i];
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || StartsNumber(line.substr(first)) || line.find('=') != std::string_view::npos)
+      continue;
+    const std::vector<std::string_view> cells = RowCells(line);
+    std::string_view label, unit;
+    size_t at = 0;
+    if (cells.size() < 5 || !SplitLabelledRow(cells, label, unit, at) || !unit.empty() || !IsBandLabel(label)) continue;
+    // four or more rising frequencies, as many as follow the label
+    std::vector<std::string_view> bands;
+    double last = 0.0;
+    for (; at < cells.size() && IsValueCell(cells[at]); ++at) {
+      double f = 0.0;
+      TryReadItemNumber(cells[at], f);
+      if (!(f > last) || !std::isfinite(f)) break;
+      last = f;
+      bands.push_back(cells[at]);
+    }
+    if (bands.size() < 4) continue;
+    // the rows of levels below: a label, a unit or none, a value (or a mark) per band
+    struct TRow {
+      std::string Name;
+      std::vector<std::string> Values;
+    };
+    std::vector<TRow> rows;
+    size_t r = i + 1;
+    for (; r < Lines.size(); ++r) {
+      const std::vector<std::string_view> c = RowCells(Lines[r]);
+      std::string_view name, u;
+      size_t v = 0;
+      if (!SplitLabelledRow(c, name, u, v) || c.size() < v + bands.size()) break;
+      const size_t numbers = static_cast<size_t>(
+          std::count_if(c.begin() + static_cast<std::ptrdiff_t>(v),
+                        c.begin() + static_cast<std::ptrdiff_t>(v + bands.size()), IsValueCell));
+      if (2 * numbers < bands.size()) break;
+      TRow row;
+      row.Name = std::string(name);
+      if (!u.empty()) {
+        while (!u.empty() && (u.front() == '[' || u.front() == '(')) u.remove_prefix(1);
+        while (!u.empty() && (u.back() == ']' || u.back() == ')')) u.remove_suffix(1);
+        row.Name += " [" + std::string(u) + "]";
+      }
+      for (size_t k = 0; k < bands.size(); ++k) row.Values.emplace_back(c[v + k]);
+      rows.push_back(std::move(row));
+    }
+    if (rows.empty()) continue;
+    std::vector<std::string> table;
+    table.reserve(bands.size() + 1);
+    std::string heading(label);
+    for (const TRow& row : rows) heading += "\t" + row.Name;
+    table.push_back(std::move(heading));
+    for (size_t k = 0; k < bands.size(); ++k) {
+      std::string t(bands[k]);
+      for (const TRow& row : rows) t += "\t" + row.Values[k];
+      table.push_back(std::move(t));
+    }
+    if (!found) out.reserve(Lines.size() + table.size());
+    out.insert(out.end(), std::make_move_iterator(Lines.begin() + static_cast<std::ptrdiff_t>(done)),
+               std::make_move_iterator(Lines.begin() + static_cast<std::ptrdiff_t>(i)));
+    out.insert(out.end(), std::make_move_iterator(table.begin()), std::make_move_iterator(table.end()));
+    done = r;
+    i = r - 1;
+    found = true;
+  }
+  if (!found) return false;
+  out.insert(out.end(), std::make_move_iterator(Lines.begin() + static_cast<std::ptrdiff_t>(done)),
+             std::make_move_iterator(Lines.end()));
+  Lines = std::move(out);
+  return true;
 }
 
 namespace {

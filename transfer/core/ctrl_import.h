@@ -115,6 +115,12 @@ std::string AngleRowHeading(std::string_view Row, std::string_view Next);
 // Where the first line of Lines that begins with a number is such a row, it becomes its
 // heading; true when it did. Not in a text with settings lines ("key=value").
 bool AngleRowToHeading(std::vector<std::string>& Lines);
+// Tables of bands across the rows, as sound level meters and analysers report them: a row of
+// band frequencies after its label ("Band [Hz]<tab>6.3<tab>8<tab>10 ...") over rows of levels,
+// each a label, maybe a unit, and a value per band ("LZeq<tab>dB<tab>45.2 ..."), cut at tabs,
+// commas or semicolons. Each such table becomes columns: a heading ("Band [Hz]<tab>LZeq [dB]
+// ...") over a row per band. Whether it found one.
+bool BandRowsToColumns(std::vector<std::string>& Lines);
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:

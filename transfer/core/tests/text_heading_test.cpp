@@ -910,6 +910,77 @@ TEST(TextHeading, SimulatorColumnsOfSeveralQuantities) {
   }
 }
 
+// Sound level meters and analysers report their bands across the rows: a row of band
+// frequencies over a row of levels per quantity ("LZeq", "LZFmax"), each with its unit or none,
+// under settings and section titles, maybe with broadband totals after the bands. Each row of
+// levels is a curve of sound pressure levels over the bands.
+TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
+  const std::vector<double> third = {6.3,  8,    10,   12.5, 16,   20,   25,   31.5, 40,    50,    63,    80,
+                                     100,  125,  160,  200,  250,  315,  400,  500,  630,   800,   1000,  1250,
+                                     1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+  const auto level = [](int Row, size_t Band) { return 40.0 + 10.0 * Row + 0.5 * static_cast<double>(Band); };
+  // A row: Lead, then the bands (Row < 0) or the levels of row Row, apart by Sep.
+  const auto row = [&](const std::string& Lead, int Row, const std::string& Sep, bool Kilo = false,
+                       bool Comma = false) {
+    std::string t = Lead;
+    for (size_t b = 0; b < third.size(); ++b) {
+      std::string v = Row < 0 ? (Kilo && third[b] >= 1000 ? Num(third[b] / 1000) + "k" : Num(third[b]))
+                              : Num(level(Row, b));
+      if (Comma) std::replace(v.begin(), v.end(), '.', ',');
+      t += Sep + v;
+    }
+    return t;
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"report.txt",
+       "XL Sound Level Meter\n# Hardware Configuration\n\tDevice Info:\tSLM, SNo. 1234\n# Measurement Setup\n"
+       "\tRange:\t20 - 120 dB\n\n# RTA Results\n" +
+           row("\tBand [Hz]\t", -1, "\t") + "\n" + row("\tLZeq\t[dB]", 0, "\t") + "\n" +
+           row("\tLZFmax\t[dB]", 1, "\t") + "\n" + row("\tLZFmin\t[dB]", 2, "\t") +
+           "\n\n# Broadband Results\n\tLAeq\t[dB]\t65.2\n\tLCeq\t[dB]\t70.1\n",
+       {"LZeq [dB]", "LZFmax [dB]", "LZFmin [dB]"}},
+      {"rta.csv", row("Band [Hz]", -1, ",") + "\n" + row("LZeq", 0, ",") + "\n" + row("LZFmax", 1, ",") + "\n",
+       {"LZeq", "LZFmax"}},
+      // a spreadsheet of a decimal-comma locale, bands in thousands, broadband totals after them
+      {"rta.csv",
+       row("Frequenz [Hz]", -1, ";", true, true) + ";A;Z\n" + row("LZeq;dB", 0, ";", false, true) + ";70;72\n",
+       {"LZeq [dB]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
+    ASSERT_EQ(d.PointCount, static_cast<int32_t>(third.size()));
+    ASSERT_EQ(d.NumberOfCurves(), static_cast<int32_t>(c.Names.size()));
+    for (size_t b : {size_t{0}, size_t{23}, third.size() - 1}) {
+      EXPECT_NEAR(d.Abscissa[b], third[b], 1e-9) << b;
+      for (size_t r = 0; r < c.Names.size(); ++r)
+        EXPECT_NEAR(d.ValueColumns[r][b], level(static_cast<int>(r), b), 1e-9) << b;
+    }
+    for (size_t r = 0; r < c.Names.size(); ++r) EXPECT_EQ(d.HeadingName(static_cast<int32_t>(r)), c.Names[r]);
+  }
+  // Tables of two band widths, each under its title: one data set each.
+  const auto two = ImportFile("rta.txt", "# RTA 1/1 octave\nBand [Hz]\t31.5\t63\t125\t250\t500\t1000\n"
+                                         "LZeq\tdB\t50\t51\t52\t53\t54\t55\n\n# RTA 1/3 octave\n"
+                                         "Band [Hz]\t100\t125\t160\t200\t250\nLZeq\tdB\t60\t61\t62\t63\t64\n"
+                                         "LZFmax\tdB\t70\t71\t72\t73\t74\n");
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0]->PointCount, 6);
+  EXPECT_EQ(two[0]->NumberOfCurves(), 1);
+  EXPECT_EQ(two[1]->PointCount, 5);
+  EXPECT_EQ(two[1]->NumberOfCurves(), 2);
+  EXPECT_EQ(two[1]->ValueColumns[1][4], 74.0);
+  EXPECT_EQ(two[1]->Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+}
+
 // The head of a near-field scanner's export: the quoted title, the quoted names over the pairs
 // of columns (two tabs apart), and each pair's quoted headings, the frequency's and Unit.
 std::string PairExportHead(const std::string& Title, const std::vector<std::string>& Names, const std::string& Unit,
