@@ -307,6 +307,7 @@ char GroupMarkOfTabRow(std::string_view Line);
 // Where any tab row groups thousands so, every number of the tab rows written in groups of
 // three digits with that mark loses the marks ("12,126" is twelve thousand there, not twelve,
 // and "1,034.91" becomes "1034.91"; "1.034,91" becomes "1034,91"), so that each reads whole.
+// Rows of numbers between commas or blanks lose the apostrophes that group thousands ("1'250.5").
 void UngroupThousands(TStringVector& Lines);
 // Whether a field holds a number whose thousands a blank groups ("1 250,5", "12 500"): in a tab
 // row the tokeniser decides, by the rows around it, whether the blank parts two columns instead.

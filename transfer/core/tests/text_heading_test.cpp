@@ -384,6 +384,34 @@ TEST(TextHeading, CellsThatGroupThousands) {
   EXPECT_EQ(sets[0]->ValueColumns[1][5], 115.0);
 }
 
+// Swiss locales group thousands by apostrophes, also where commas or blanks part the columns
+// ("1'250.5,85.3"): every row is read, whole.
+TEST(TextHeading, ApostrophesGroupThousandsBetweenCommasAndBlanks) {
+  for (const std::string sep : {",", " ", ", "}) {
+    SCOPED_TRACE("[" + sep + "]");
+    std::string rows;
+    char b[64];
+    for (int i = 0; i < 40; ++i) {
+      const double f = Freq(i);
+      const int whole = static_cast<int>(f), tenth = static_cast<int>(f * 10) % 10;
+      if (whole >= 1000)
+        std::snprintf(b, sizeof b, "%d'%03d.%d", whole / 1000, whole % 1000, tenth);
+      else
+        std::snprintf(b, sizeof b, "%d.%d", whole, tenth);
+      rows += b + sep + Num(Level(f)) + sep + Num(Phase(f)) + "\n";
+    }
+    const std::string head = "Frequency [Hz]" + sep + "SPL [dB]" + sep + "Phase [deg]\n";
+    const auto sets = ImportFile("ch.csv", head + rows);
+    EXPECT_EQ(DirectReadingDifference(head, rows), "");
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int i : {0, 30, 39}) EXPECT_NEAR(d.Abscissa[i], Freq(i), 0.1) << i;
+    EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 1e-6);
+  }
+}
+
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
 TEST(TextHeading, Utf16TextWithByteOrderMark) {
   const std::string text = "* Sample rate: 48000\nFreq(Hz) SPL(dB) Phase(\xC2\xB0)\n" + Rows(" ", LevelPhase);
