@@ -1,6 +1,7 @@
 #include "transfer/core/line_strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -345,6 +346,28 @@ void BlankDecimalCommaRowsToTabs(TStringVector& Lines) {
     }
     while (!row.empty() && (row.back() == '\t' || row.back() == '\r')) row.pop_back();
     l = std::move(row);
+  }
+}
+
+void FortranExponentsToE(TStringVector& Lines) {
+  const auto digit = [](char C) { return C >= '0' && C <= '9'; };
+  for (std::string& l : Lines) {
+    if (l.find_first_of("Dd") == std::string::npos) continue;
+    const size_t first = l.find_first_not_of(" \t");
+    if (first == std::string::npos || !StartsNumber(std::string_view(l).substr(first))) continue;
+    for (size_t p = l.find_first_of("Dd"); p != std::string::npos; p = l.find_first_of("Dd", p + 1)) {
+      // a mantissa with its decimal point right before, digits (after a sign) right after
+      size_t e = p + 1;
+      if (e < l.size() && (l[e] == '+' || l[e] == '-')) ++e;
+      if (p == 0 || e >= l.size() || !digit(l[e])) continue;
+      size_t b = p;
+      bool point = false;
+      for (; b > 0 && (digit(l[b - 1]) || l[b - 1] == '.'); --b) point = point || l[b - 1] == '.';
+      if (!point || b == p || (b > 0 && std::isalpha(static_cast<unsigned char>(l[b - 1])))) continue;
+      while (e < l.size() && digit(l[e])) ++e;
+      if (e < l.size() && std::isalnum(static_cast<unsigned char>(l[e]))) continue;
+      l[p] = 'E';
+    }
   }
 }
 

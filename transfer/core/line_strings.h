@@ -294,6 +294,9 @@ void SemicolonColumnsToTabs(TStringVector& Lines);
 // The minus sign U+2212 before a number ("\xE2\x88\x92" "12.5", as typeset tables and some
 // spreadsheets write it) becomes "-".
 void MinusSignsToHyphens(TStringVector& Lines);
+// Rows of numbers written with Fortran's double-precision exponent ("0.12345678D+03",
+// "1.5d-2") get the "E" that reads them.
+void FortranExponentsToE(TStringVector& Lines);
 // A row "20 65,5 143,2": plain numbers that blanks separate, some with a decimal comma, no
 // decimal point anywhere. Where a text has three such rows, their blanks become tabs (a
 // comma then is a decimal comma, as in tab columns).

@@ -611,6 +611,7 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   // A text read whole has no tail: its lines stay where they are (moving them costs memory).
   if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
   MinusSignsToHyphens(Plain);
+  FortranExponentsToE(Plain);
   // (it changes the number of lines: only where the text was read whole)
   if (Tail.empty()) BandRowsToColumns(Plain);
   SemicolonColumnsToTabs(Plain);

@@ -412,6 +412,34 @@ TEST(TextHeading, ApostrophesGroupThousandsBetweenCommasAndBlanks) {
   }
 }
 
+// Fortran programs write double precision with a "D" exponent ("0.20000000D+02"), upper or
+// lower case, between blanks or commas.
+TEST(TextHeading, FortranDoublePrecisionExponents) {
+  for (const std::string form : {"  %.8E  %.8E  %.8E\r\n", "%.6E,%.6E,%.6E\n"}) {
+    for (const char d : {'D', 'd'}) {
+      SCOPED_TRACE(form.substr(0, 6) + d);
+      std::string rows;
+      char b[96];
+      for (int i = 0; i < 40; ++i) {
+        std::snprintf(b, sizeof b, form.c_str(), Freq(i), Level(Freq(i)), Phase(Freq(i)));
+        std::string row = b;
+        std::replace(row.begin(), row.end(), 'E', d);
+        rows += row;
+      }
+      const std::string head = " FREQ (HZ)      SPL (DB)     PHASE (DEG)\r\n";
+      const auto sets = ImportFile("dos.out", head + rows);
+      EXPECT_EQ(DirectReadingDifference(head, rows), "");
+      ASSERT_EQ(sets.size(), 1u);
+      const TWekDataSetText& d0 = *sets[0];
+      EXPECT_EQ(d0.Settings->Data.Format, df_LeveldB_Phase);
+      ASSERT_EQ(d0.PointCount, 40);
+      EXPECT_NEAR(d0.Abscissa[39], Freq(39), 1e-4 * Freq(39));
+      EXPECT_NEAR(d0.ValueColumns[0][20], Level(Freq(20)), 1e-4);
+      EXPECT_NEAR(d0.ValueColumns[1][20], Phase(Freq(20)), 1e-4);
+    }
+  }
+}
+
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
 TEST(TextHeading, Utf16TextWithByteOrderMark) {
   const std::string text = "* Sample rate: 48000\nFreq(Hz) SPL(dB) Phase(\xC2\xB0)\n" + Rows(" ", LevelPhase);
