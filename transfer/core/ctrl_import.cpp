@@ -827,7 +827,70 @@ bool IsRowOfData(std::string_view T) {
   return maybeData && StartsDataLine(T);
 }
 
+// The first number of a data row, NaN where it has none.
+double FirstNumber(std::string_view T) {
+  while (!T.empty() && (static_cast<unsigned char>(T.front()) <= 32 || T.front() == '"' || T.front() == '\''))
+    T.remove_prefix(1);
+  size_t n = 0;
+  while (n < T.size() && static_cast<unsigned char>(T[n]) > 32 && T[n] != ',' && T[n] != ';' && T[n] != '"') ++n;
+  double v = 0.0;
+  return TryReadItemNumber(T.substr(0, n), v) ? v : std::nan("");
+}
+
+// The text of a head line as pages repeat it: blanks and form feeds around taken off.
+std::string_view PageLineText(std::string_view T) {
+  while (!T.empty() && static_cast<unsigned char>(T.front()) <= 32) T.remove_prefix(1);
+  while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+  return T;
+}
+
 }  // namespace
+
+bool JoinPagesOfOneTable(std::vector<std::string>& Lines) {
+  std::vector<bool> drop;
+  size_t heading = std::string::npos;  // the heading above the current run of rows
+  size_t lastRow = std::string::npos, runStart = std::string::npos;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (!IsRowOfData(Lines[i])) continue;
+    if (lastRow != std::string::npos && i > lastRow + 1) {
+      // lines between two runs of rows: a page break and the heading repeated over rows that go
+      // on rising from where the page before ended
+      bool pageBreak = false;
+      size_t own = std::string::npos;
+      for (size_t k = lastRow + 1; k < i; ++k) {
+        pageBreak = pageBreak || Lines[k].find('\f') != std::string::npos;
+        if (!PageLineText(Lines[k]).empty()) own = k;
+      }
+      const double before = FirstNumber(Lines[lastRow]), after = FirstNumber(Lines[i]);
+      const bool rising = runStart < lastRow && FirstNumber(Lines[runStart]) < before;
+      if (pageBreak && heading != std::string::npos && own != std::string::npos &&
+          PageLineText(Lines[own]) == PageLineText(Lines[heading]) && rising && after > before) {
+        if (drop.empty()) drop.assign(Lines.size(), false);
+        for (size_t k = lastRow + 1; k < i; ++k) drop[k] = true;
+      } else {
+        heading = own;
+        runStart = i;
+      }
+    } else if (lastRow == std::string::npos) {
+      runStart = i;
+      for (size_t k = i; k-- > 0;)
+        if (!PageLineText(Lines[k]).empty()) {
+          heading = k;
+          break;
+        }
+    }
+    lastRow = i;
+  }
+  if (drop.empty()) return false;
+  size_t out = 0;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (drop[i]) continue;
+    if (out != i) Lines[out] = std::move(Lines[i]);
+    ++out;
+  }
+  Lines.resize(out);
+  return true;
+}
 
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension) {
   std::vector<THeadingKind> out;

@@ -121,6 +121,10 @@ bool AngleRowToHeading(std::vector<std::string>& Lines);
 // commas or semicolons. Each such table becomes columns: a heading ("Band [Hz]<tab>LZeq [dB]
 // ...") over a row per band. Whether it found one.
 bool BandRowsToColumns(std::vector<std::string>& Lines);
+// A table printed over pages (a report printed to a file): where a form feed and the table's
+// heading repeated on the next page stand between rows whose abscissa goes on rising, the lines
+// between the rows (the foot of one page, the head of the next) are dropped. Whether any were.
+bool JoinPagesOfOneTable(std::vector<std::string>& Lines);
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:

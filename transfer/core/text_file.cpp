@@ -369,7 +369,10 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
     }
     return false;
   };
-  if (grouped(head) || grouped(tail)) return giveUp();
+  // A text printed over pages is read whole too: the head of each page stands between rows of
+  // one table (see JoinPagesOfOneTable).
+  if (grouped(head) || grouped(tail) || head.find('\f') != std::string::npos || tail.find('\f') != std::string::npos)
+    return giveUp();
   // Rows of the run between the two parts of text, read directly only.
   const size_t skipped = runLines - kTokenisedRunLines - kRunEndLines;
   int32_t anchorId = 0;
@@ -613,7 +616,10 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   MinusSignsToHyphens(Plain);
   FortranExponentsToE(Plain);
   // (it changes the number of lines: only where the text was read whole)
-  if (Tail.empty()) BandRowsToColumns(Plain);
+  if (Tail.empty()) {
+    BandRowsToColumns(Plain);
+    JoinPagesOfOneTable(Plain);
+  }
   SemicolonColumnsToTabs(Plain);
   BlankDecimalCommaRowsToTabs(Plain);
   UngroupThousands(Plain);

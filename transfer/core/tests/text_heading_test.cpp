@@ -440,6 +440,56 @@ TEST(TextHeading, FortranDoublePrecisionExponents) {
   }
 }
 
+// Old DOS tools: a Ctrl-Z after the text, zeros padding it, lines ending in CR alone (or mixed),
+// reports printed to a file over pages that each repeat the table's heading after a form feed.
+TEST(TextHeading, OldToolsWritings) {
+  // Rows From..To-1 of frequency, level and phase, each line ended by Eol.
+  const auto rows = [](int From, int To, const std::string& Eol) {
+    std::string t;
+    for (int i = From; i < To; ++i) t += Num(Freq(i)) + " " + Num(Level(Freq(i))) + " " + Num(Phase(Freq(i))) + Eol;
+    return t;
+  };
+  const auto page = [&](int No, int From, int To) {
+    return (No > 1 ? "\f\r\n" : "") + std::string("MEASUREMENT REPORT          Page ") + std::to_string(No) +
+           "\r\n\r\nFreq SPL Phase\r\n" + rows(From, To, "\r\n") + "\r\n      - " + std::to_string(No) + " -\r\n";
+  };
+  std::string mixed = "Freq SPL Phase\n" + rows(0, 40, "\n");
+  for (size_t at = mixed.find('\n'), n = 0; at != std::string::npos; at = mixed.find('\n', at + 1))
+    if (++n % 3 == 0) mixed.insert(at++, "\r");
+  const std::string cases[] = {
+      "Freq SPL Phase\r\n" + rows(0, 40, "\r\n") + "\x1A",
+      "Freq SPL Phase\n" + rows(0, 40, "\n") + std::string(512, '\0'),
+      "Freq SPL Phase\r" + rows(0, 40, "\r"),
+      mixed,
+      page(1, 0, 15) + page(2, 15, 30) + page(3, 30, 40),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const auto sets = ImportFile("dos.prn", text);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(sets[0]->PointCount, 40);
+    EXPECT_NEAR(sets[0]->ValueColumns[1][39], Phase(Freq(39)), 1e-6);
+  }
+  // Pages of a long table, its rows read as they come (not directly by the run of number lines).
+  std::string many;
+  for (int p = 0; p < 4; ++p) {
+    many += (p ? "\f" : "") + std::string("Report\nFreq SPL Phase\n");
+    for (int i = 0; i < 5000; ++i) {
+      const double f = 10.0 + p * 5000 + i;
+      many += Num(f) + " " + Num(Level(f)) + " " + Num(Phase(f)) + "\n";
+    }
+  }
+  const auto long_ = ImportFile("long.prn", many);
+  ASSERT_EQ(long_.size(), 1u);
+  EXPECT_EQ(long_[0]->PointCount, 20000);
+  // Measurements of their own on each page start again at the lowest frequency: they stay apart.
+  const auto apart = ImportFile("two.prn", "Woofer\nFreq SPL Phase\n" + rows(0, 40, "\n") + "\fTweeter\nFreq SPL Phase\n" +
+                                              rows(0, 40, "\n"));
+  ASSERT_EQ(apart.size(), 2u);
+  EXPECT_EQ(apart[1]->PointCount, 40);
+}
+
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
 TEST(TextHeading, Utf16TextWithByteOrderMark) {
   const std::string text = "* Sample rate: 48000\nFreq(Hz) SPL(dB) Phase(\xC2\xB0)\n" + Rows(" ", LevelPhase);
