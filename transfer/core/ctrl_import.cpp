@@ -748,8 +748,8 @@ bool BandRowsToColumns(std::vector<std::string>& Lines) {
     // most lines are rows of numbers or settings: their first character tells them
     const std::string_view line = Lines[i];
     const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || StartsNumber(line.substr(first)) || line.find('=') != std::string_view::npos)
-      continue;
+    if (first == std::string_view::npos || StartsNumber(line.substr(first))) continue;
+    if (line.find('=') != std::string_view::npos) break;  // a file with settings says how to read it
     const std::vector<std::string_view> cells = RowCells(line);
     std::string_view label, unit;
     size_t at = 0;

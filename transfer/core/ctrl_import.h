@@ -119,7 +119,7 @@ bool AngleRowToHeading(std::vector<std::string>& Lines);
 // band frequencies after its label ("Band [Hz]<tab>6.3<tab>8<tab>10 ...") over rows of levels,
 // each a label, maybe a unit, and a value per band ("LZeq<tab>dB<tab>45.2 ..."), cut at tabs,
 // commas or semicolons. Each such table becomes columns: a heading ("Band [Hz]<tab>LZeq [dB]
-// ...") over a row per band. Whether it found one.
+// ...") over a row per band. Whether it found one. Not after a settings line ("key=value").
 bool BandRowsToColumns(std::vector<std::string>& Lines);
 // A table printed over pages (a report printed to a file): where a form feed and the table's
 // heading repeated on the next page stand between rows whose abscissa goes on rising, the lines

@@ -610,16 +610,17 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
 size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped) {
   // Decided on the whole text: the run between the two parts holds plain number rows only,
   // which none of these looks at.
+  // Tables of bands across the rows change the number of lines: each part is turned on its own
+  // (the run's rows at the end of the one and the start of the other are no such table).
+  for (TStringVector* part : {&Plain, &Tail}) {
+    MinusSignsToHyphens(*part);
+    FortranExponentsToE(*part);
+    BandRowsToColumns(*part);
+  }
   const size_t head = Plain.size();
   // A text read whole has no tail: its lines stay where they are (moving them costs memory).
   if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
-  MinusSignsToHyphens(Plain);
-  FortranExponentsToE(Plain);
-  // (it changes the number of lines: only where the text was read whole)
-  if (Tail.empty()) {
-    BandRowsToColumns(Plain);
-    JoinPagesOfOneTable(Plain);
-  }
+  else JoinPagesOfOneTable(Plain);  // (a text printed over pages is read whole)
   SemicolonColumnsToTabs(Plain);
   BlankDecimalCommaRowsToTabs(Plain);
   UngroupThousands(Plain);

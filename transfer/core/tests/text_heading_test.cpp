@@ -1073,6 +1073,15 @@ TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
     }
     for (size_t r = 0; r < c.Names.size(); ++r) EXPECT_EQ(d.HeadingName(static_cast<int32_t>(r)), c.Names[r]);
   }
+  // A report that also logs its levels over time, rows of numbers long enough to be read directly.
+  std::string logged = "# RTA Results\n" + row("Band [Hz]", -1, "\t") + "\n" + row("LZeq\tdB", 0, "\t") +
+                       "\n\n# Time History\nTime [s]\tLAeq [dB]\n";
+  for (int i = 0; i < 100; ++i) logged += std::to_string(i) + "\t" + Num(60.0 + i % 7) + "\n";
+  const auto withLog = ImportFile("rta.txt", logged);
+  ASSERT_EQ(withLog.size(), 2u);
+  EXPECT_EQ(withLog[0]->PointCount, static_cast<int32_t>(third.size()));
+  EXPECT_NEAR(withLog[0]->ValueColumns[0][35], level(0, 35), 1e-9);
+  EXPECT_EQ(withLog[1]->PointCount, 100);
   // Tables of two band widths, each under its title: one data set each.
   const auto two = ImportFile("rta.txt", "# RTA 1/1 octave\nBand [Hz]\t31.5\t63\t125\t250\t500\t1000\n"
                                          "LZeq\tdB\t50\t51\t52\t53\t54\t55\n\n# RTA 1/3 octave\n"
