@@ -1313,7 +1313,9 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
     std::string rows;
     for (int i = 0; i < 40; ++i) {
       const double f = Freq(i);
-      rows += (c.Heading[0] == '"' ? "\"" + std::to_string(i + c.First) + "\"" : std::to_string(i + c.First)) + c.Sep +
+      std::string label = std::to_string(i + c.First);
+      if (c.Heading[0] == '"') label = '"' + label + '"';
+      rows += label + c.Sep +
               (time ? Num(i / 48000.0) + c.Sep + Num(std::sin(i * 0.3))
                     : Num(f) + c.Sep + Num(ohm ? Ohm(f) : Level(f)) + c.Sep + Num(ohm ? OhmPhase(f) : Phase(f))) +
               "\n";
