@@ -56,6 +56,26 @@ std::string Log(int N, int Form, const char* Eol = "\n", int First = 0) {
   return t;
 }
 
+// Rows of an AC analysis as LTspice exports it, one cell a trace: polar "(-1.5dB,-12.5°)" with
+// Degree as the sign, or Cartesian "9.8e-01,-1.2e-01".
+std::string SpiceAc(int N, int Traces, bool Polar, const char* Degree, const char* Eol) {
+  std::string t;
+  char buf[96];
+  for (int i = 0; i < N; ++i) {
+    std::snprintf(buf, sizeof buf, "%.14e", 20.0 * (1.0 + i * 0.5));
+    t += buf;
+    for (int k = 0; k < Traces; ++k) {
+      if (Polar)
+        std::snprintf(buf, sizeof buf, "\t(%.14edB,%.14e%s)", -0.25 * i - k, -7.5 * i, Degree);
+      else
+        std::snprintf(buf, sizeof buf, "\t%.14e,%.14e", 1.0 - 0.02 * i, -0.01 * i * (k + 1));
+      t += buf;
+    }
+    t += Eol;
+  }
+  return t;
+}
+
 const char* const kLog = "Log_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
 
 void numberSeeds() {
@@ -109,6 +129,21 @@ void numberSeeds() {
       false);
 }
 
+// LTspice's text exports: AC analyses in polar and Cartesian cells, ".step" runs, a transient
+// analysis whose runs are number rows read directly, a file cut off in a cell.
+void spiceSeeds() {
+  put("spice_ac_polar_steps", "",
+      "Freq.\tV(out)\tI(R1)\nStep Information: Rload=8  (Run: 1/2)\n" + SpiceAc(15, 2, true, "\xC2\xB0", "\n") +
+          "Step Information: Rload=4  (Run: 2/2)\n" + SpiceAc(15, 2, true, "\xB0", "\n") + "2.0e+04\t(-3.1dB,14",
+      false);
+  put("spice_ac_cartesian_crlf", "",
+      "Freq.\tV(n002)\r\n" + SpiceAc(25, 1, false, "", "\r\n") + "2.0e+04\t1.0e-01,-2.0e-0", false);
+  put("spice_transient_steps", "",
+      "time\tV(out)\tI(R1)\nStep Information: Temp=27  (Run: 1/2)\n" + Numbers(20, "\t", "\n") +
+          "Step Information: Temp=85  (Run: 2/2)\n" + Numbers(30, "\t", "\n", false, 20),
+      false);
+}
+
 void logSeeds() {
   put("log_dmy", kLog, "x x 1 2 3\n" + Log(25, 0));
   put("log_mdy", std::string(kLog) + "DateFormat=MDY\nDateSeparator=/\nTimeSeparator=.\n", "x x 1 2 3\n" + Log(25, 1));
@@ -140,6 +175,7 @@ int main(int argc, char** argv) {
   g_dir = fs::path(argv[1]) / "corpus" / "text_paths";
   fs::create_directories(g_dir);
   numberSeeds();
+  spiceSeeds();
   logSeeds();
   return 0;
 }

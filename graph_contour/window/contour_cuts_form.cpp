@@ -1,6 +1,7 @@
 #include "graph_contour/window/contour_cuts_form.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
 
@@ -33,6 +34,14 @@ bool isYSlot(int32_t Slot) { return Slot == TForm_ContourCuts::cut_YCut || Slot 
 TForm_ContourCuts::TForm_ContourCuts(QWidget* Owner) : TForm_HelpBase(Owner) { RmsSettings = DefaultViewSettings(); }
 
 TForm_ContourCuts::~TForm_ContourCuts() = default;
+
+void TForm_ContourCuts::keyPressEvent(QKeyEvent* E) {
+  if (E->key() == Qt::Key_Escape || E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) {
+    E->ignore();
+    return;
+  }
+  TForm_HelpBase::keyPressEvent(E);
+}
 
 int32_t TForm_ContourCuts::CutCurveTag(int32_t Slot) {
   switch (Slot) {

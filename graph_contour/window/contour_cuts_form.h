@@ -59,6 +59,9 @@ class TForm_ContourCuts : public TForm_HelpBase {
                         std::function<void(TQGraph_Base*, const std::string&)> SetTitle);
 
  protected:
+  // The contour and balloon forms are pages of a document window, not dialogs: Escape and Return
+  // neither close nor hide them.
+  void keyPressEvent(QKeyEvent* E) override;
   // The contour the views are cut from and every graph of the form, contour first.
   void SetCutGraphs(TQGraph_Contour* Contour, std::initializer_list<TQGraph_Base*> Graphs);
   const std::vector<TQGraph_Base*>& FormGraphs() const { return Graphs_; }

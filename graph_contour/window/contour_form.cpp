@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -779,15 +778,6 @@ void TForm_ContourGraph::wheelEvent(QWheelEvent* E) {
   else
     s->setValue(std::max(s->minimum(), s->value() - 1));
   E->accept();
-}
-
-void TForm_ContourGraph::keyPressEvent(QKeyEvent* E) {
-  // The form lives inside a document window: Escape and Return are not the dialog's.
-  if (E->key() == Qt::Key_Escape || E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) {
-    E->ignore();
-    return;
-  }
-  TForm_HelpBase::keyPressEvent(E);
 }
 
 bool TForm_ContourGraph::eventFilter(QObject* Watched, QEvent* E) {

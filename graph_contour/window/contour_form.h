@@ -178,7 +178,6 @@ class TForm_ContourGraph : public TForm_ContourCuts {
   void paintEvent(QPaintEvent* E) override;
   void showEvent(QShowEvent* E) override;
   void wheelEvent(QWheelEvent* E) override;
-  void keyPressEvent(QKeyEvent* E) override;
   bool eventFilter(QObject* Watched, QEvent* E) override;
 
  private:

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/docwin/wek_base.h"
@@ -273,15 +274,37 @@ void TForm_PreviewCalcBase::showRows() {
 }
 
 void TForm_PreviewCalcBase::layoutColumns() {
-  // Fixed shares of the width: the legend widest, the separator 3 pixels.
+  // Shares of the width: the legend widest, the separator 3 pixels. The short columns (name, spacing,
+  // counts, steps) keep room for their text ("warped", "linear"); the legend and the ranges, which wrap,
+  // give it up.
   static const int shares[] = {18, 8, 8, 9, 12, 18, 0, 9, 10, 18};
+  static const bool wraps[] = {true, false, false, false, false, true, false, false, false, true};
+  const int count = std::min(Grid->columnCount(), 10);
   const int width = Grid->viewport()->width();
   int total = 0;
-  for (int c = 0; c < Grid->columnCount(); ++c)
+  for (int c = 0; c < count; ++c)
     if (!Grid->isColumnHidden(c)) total += shares[c];
   if (total <= 0 || width <= 0) return;
-  for (int c = 0; c < Grid->columnCount(); ++c)
-    Grid->setColumnWidth(c, c == 6 ? 3 : std::max(20, (width - 3) * shares[c] / total));
+  int widths[10] = {};
+  int taken = 0, wrapShares = 0;
+  for (int c = 0; c < count; ++c) {
+    widths[c] = c == 6 ? 3 : std::max(20, (width - 3) * shares[c] / total);
+    if (Grid->isColumnHidden(c) || c == 6) continue;
+    if (wraps[c]) {
+      wrapShares += shares[c];
+      continue;
+    }
+    const int need = std::max(static_cast<QAbstractItemView*>(Grid)->sizeHintForColumn(c),
+                               Grid->horizontalHeader()->sectionSizeHint(c));
+    if (need > widths[c]) {
+      taken += need - widths[c];
+      widths[c] = need;
+    }
+  }
+  for (int c = 0; c < count; ++c)
+    if (wraps[c] && wrapShares > 0 && !Grid->isColumnHidden(c))
+      widths[c] = std::max(std::min(widths[c], 40), widths[c] - taken * shares[c] / wrapShares);
+  for (int c = 0; c < count; ++c) Grid->setColumnWidth(c, widths[c]);
 }
 
 void TForm_PreviewCalcBase::resizeEvent(QResizeEvent* E) {

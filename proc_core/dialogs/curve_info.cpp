@@ -32,8 +32,9 @@ std::string AbscissaSpacingText(const TCurveDataBase& Curve) {
 
 std::string AbscissaStepText(const TCurveDataBase& Curve) {
   if (Curve.IsEquidistant()) return FormatValueWithUnit(3, Curve.XUnit, Curve.GetFirstStep());
-  if (Curve.IsLogEquidistant() && Curve.GetPointCount() > 1 && Curve.GetX(0) != 0.0)
-    return FormatValueWithUnit(3, ut_SCI, Curve.GetX(1) / Curve.GetX(0));
+  // Points per octave, as the column is headed and as the predicted grid beside it is given.
+  if (Curve.IsLogEquidistant() && Curve.GetPointCount() > 1 && Curve.GetXMax() > Curve.GetXMin())
+    return FormatValueWithUnit(3, ut_SCI, Curve.GetPointsPerOctave());
   TRange r;
   Curve.GetXRange(r);
   return FormatRangeWithUnit(r, 3, Curve.XUnit, false, false);

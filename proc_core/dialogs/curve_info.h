@@ -20,8 +20,8 @@ struct TResamplingRec;
 bool CountPointsInRange(const TCurveDataBase& Curve, const TRange& Range, int32_t& Count);
 // "linear", "log" or "warped".
 std::string AbscissaSpacingText(const TCurveDataBase& Curve);
-// The linear step with 3 digits in the x unit, the logarithmic ratio with 3
-// digits, else the abscissa range.
+// The linear step with 3 digits in the x unit, the points per octave of a
+// logarithmic abscissa with 3 digits, else the abscissa range.
 std::string AbscissaStepText(const TCurveDataBase& Curve);
 
 // The dialog a preview is for.

@@ -51,6 +51,11 @@ struct THeadingKind {
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
+  // Magnitudes that a level in dB of LevelType dbl_Rms stands for (a circuit simulator's volts and
+  // amperes, whose dB are dBV): a linear pair of them is read as rms values too.
+  bool RmsValues = false;
+  // The heading names each curve as written, whatever its words: a simulator's traces ("V(in)").
+  bool NamedColumns = false;
   std::vector<double> Angles;   // in degrees, one per value column, in column order
   // The sampling a head names for a column of samples ("Sample rate: 48000", "Fs = 96 kHz",
   // "Sample interval: 20 us", or an export's numeric head "2.0833E-5 // Sample interval").

@@ -263,7 +263,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   if (headUnit) {
     if (heading.LevelType == dbl_SoundPressure)
       sc[1] += 90;
-    else if (heading.LevelType == dbl_Rms)
+    else if (heading.LevelType == dbl_Rms || heading.LevelType == dbl_Peak)  // (dBV, or a ratio's plain dB)
       sc[0] += 50;
     else if (heading.ValueUnit != ut_SCI)
       ScoreValueUnit(heading.ValueUnit, sc);
@@ -317,6 +317,10 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     if (heading.ValueUnit != ut_SCI) unit = heading.ValueUnit;
   }
   if (!F) Data.Format = format;
+  // Linear values named as rms values (a simulator's volts, whose dB are dBV) are read as such.
+  if (!F && headUnit && heading.RmsValues)
+    Data.Format = format == df_Real ? df_Real_Rms : format == df_Complex ? df_Complex_Rms
+                : format == df_Ampl_Phase ? df_Ampl_Rms_Phase : format;
   // A phase column headed in radians is read as such (else as degrees, 57 times too small).
   const bool radian = ph && heading.PhaseRadian && !IsKeyGiven(wk_Data_Phase_AngularFormat);
   if (radian) Data.PhaseAngularFormat = 1;
@@ -437,7 +441,10 @@ void TWekCtrlImport::DeriveXAxis(const TRange& AbscRange) {
 
 void TWekCtrlImport::GiveDisplayType(int32_t BodeType) {
   const bool frequencyOrOpen = !IsKeyGiven(wk_Data_Domain) || Data.DataKind.Domain == dom_Frequency;
-  SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, frequencyOrOpen ? BodeType : bt_Real);
+  // Levels the file gives in dB stay in dB over any axis (a polar pattern over its angles):
+  // shown as pressures they would read as numbers the file never had.
+  const bool givenInDB = (Data.Format == df_LeveldB || Data.Format == df_LeveldB_Phase) && BodeType == bt_LeveldB;
+  SetDerived<int32_t>(wk_Graph_BodeType, Graph.BodeType, frequencyOrOpen || givenInDB ? BodeType : bt_Real);
 }
 
 void TWekCtrlImport::DeriveValueAxis() {
@@ -475,6 +482,8 @@ void TWekCtrlImport::DeriveValueAxis() {
     const int32_t f = Data.Format;
     if (f == df_Ampl_Phase || f == df_Ampl_Rms_Phase) GiveDisplayType(bt_Ampl);
     if (f == df_LeveldB || f == df_LeveldB_Phase) GiveDisplayType(bt_LeveldB);
+    // a simulator's complex volts show in dBV, as the polar form of the same export does
+    if (f == df_Complex_Rms && ColumnHeading().RmsValues) GiveDisplayType(bt_LeveldB);
   }
 }
 

@@ -432,6 +432,28 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
   }
 }
 
+void SeparatorHintToTabs(TStringVector& Lines) {
+  if (Lines.empty()) return;
+  std::string_view t = Lines[0];
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  t = TrimView(t);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  if (t.size() < 4 || t.size() > 5) return;
+  for (size_t i = 0; i < 4; ++i)
+    if (std::tolower(static_cast<unsigned char>(t[i])) != "sep="[i]) return;
+  const char sep = t.size() == 5 ? t[4] : '\t';
+  Lines[0].clear();
+  // a comma, tab or blank already parts columns as such
+  if (sep == ',' || sep == '"' || IsSpaceOrLess(sep) || (sep >= '0' && sep <= '9') || sep == '.' || sep == '-') return;
+  for (size_t i = 1; i < Lines.size(); ++i) {
+    bool quoted = false;
+    for (char& c : Lines[i]) {
+      if (c == '"') quoted = !quoted;
+      else if (c == sep && !quoted) c = '\t';
+    }
+  }
+}
+
 bool HasUtf16ByteOrderMark(std::string_view Bytes) {
   if (Bytes.size() < 2) return false;
   const auto a = static_cast<unsigned char>(Bytes[0]), b = static_cast<unsigned char>(Bytes[1]);

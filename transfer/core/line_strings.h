@@ -291,6 +291,11 @@ TStringVector SplitAtSemicolons(TStringVector&& Lines);  // moves the lines it k
 // the text, the separators of those rows and of the heading right above them become tabs, so
 // that the split at ";" leaves the rows whole and a decimal comma stays one number.
 void SemicolonColumnsToTabs(TStringVector& Lines);
+// A first line "sep=;" (also quoted, after a byte order mark), as spreadsheets write and read to
+// name the column separator: the line is left blank (it is no key line), and a separator other
+// than a comma or a blank becomes a tab outside double quotes in every line after it, so that
+// a decimal comma stays one number as in tab columns.
+void SeparatorHintToTabs(TStringVector& Lines);
 // The minus sign U+2212 before a number ("\xE2\x88\x92" "12.5", as typeset tables and some
 // spreadsheets write it) becomes "-".
 void MinusSignsToHyphens(TStringVector& Lines);

@@ -549,6 +549,7 @@ void TWekTextFile::StartOver() {
   LineObjects.clear();
   LineBlocks.clear();
   BlockCount = 0;
+  FSpice = {};
 }
 
 bool TWekTextFile::RunInDataRange(size_t Anchor) const {
@@ -610,17 +611,27 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
 size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped) {
   // Decided on the whole text: the run between the two parts holds plain number rows only,
   // which none of these looks at.
-  // Tables of bands across the rows change the number of lines: each part is turned on its own
-  // (the run's rows at the end of the one and the start of the other are no such table).
-  for (TStringVector* part : {&Plain, &Tail}) {
-    MinusSignsToHyphens(*part);
-    FortranExponentsToE(*part);
-    BandRowsToColumns(*part);
-  }
-  const size_t head = Plain.size();
+  size_t head = Plain.size();
   // A text read whole has no tail: its lines stay where they are (moving them costs memory).
   if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
-  else JoinPagesOfOneTable(Plain);  // (a text printed over pages is read whole)
+  SeparatorHintToTabs(Plain);
+  FSpice = SpiceExportToColumns(Plain);
+  MinusSignsToHyphens(Plain);
+  FortranExponentsToE(Plain);
+  // Tables of bands across the rows change the number of lines: each part is turned on its own
+  // (the run's rows at the end of the one and the start of the other are no such table).
+  if (!Tail.empty()) {
+    TStringVector tail(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)),
+                       std::make_move_iterator(Plain.end()));
+    Plain.resize(head);
+    BandRowsToColumns(Plain);
+    BandRowsToColumns(tail);
+    head = Plain.size();
+    Plain.insert(Plain.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+  } else {
+    BandRowsToColumns(Plain);
+    JoinPagesOfOneTable(Plain);  // (a text printed over pages is read whole)
+  }
   SemicolonColumnsToTabs(Plain);
   BlankDecimalCommaRowsToTabs(Plain);
   UngroupThousands(Plain);
@@ -714,8 +725,11 @@ void TWekTextFile::Interpret() {
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
   s.ApplyLineRange(Lines);
   s.RecogniseHead(Lines);
-  BlockHeadings = ReadLaterHeadings(Lines, ExtractFileExtNoDot(s.FileName));
-  const std::vector<std::pair<int32_t, std::string>> titles = ReadBlockTitles(Lines);
+  if (FSpice.Found()) TakeSpiceHeading(FSpice, s.Heading);
+  BlockHeadings.clear();
+  if (!FSpice.Found()) BlockHeadings = ReadLaterHeadings(Lines, ExtractFileExtNoDot(s.FileName));
+  const std::vector<std::pair<int32_t, std::string>> titles =
+      FSpice.Found() ? SpiceStepLines(Lines) : ReadBlockTitles(Lines);
   s.TokeniseAndReleaseLines(Lines, LineObjects);
   Lines.clear();
   Lines.shrink_to_fit();
@@ -748,6 +762,35 @@ void TWekTextFile::Interpret() {
   }
   if (FParamsOnly) BlockCount = std::max(BlockCount, 1);
   if (BlockCount == 0) throw Exception(s.DecorateMessage("Could not locate data-values in import-file.", -1));
+  if (FSpice.Found())
+    NameSpiceRuns(titles);
+  else
+    TitleBlocks(titles);
+}
+
+void TWekTextFile::NameSpiceRuns(const std::vector<std::pair<int32_t, std::string>>& Steps) {
+  std::vector<int32_t> first(static_cast<size_t>(BlockCount), -1);  // each block's first data line
+  for (size_t i = 0; i < LineObjects.size(); ++i) {
+    int32_t& f = first[static_cast<size_t>(LineBlocks[i])];
+    if (f < 0 && LineObjects[i].StartsWithData()) f = LineObjects[i].LineId();
+  }
+  THeadingKind& heading = Settings->Heading;
+  if (first[0] >= 0) heading.DataLine = first[0];
+  // A run's step line stands after the rows of the run before.
+  std::vector<std::pair<int32_t, std::string>> titles;
+  int32_t before = -1;
+  for (size_t b = 0; b < first.size(); ++b) {
+    if (first[b] < 0) continue;
+    if (b > 0) {
+      BlockHeadings.push_back(heading);
+      BlockHeadings.back().DataLine = first[b];
+    }
+    const auto step = std::lower_bound(Steps.begin(), Steps.end(), first[b],
+                                       [](const auto& S, int32_t Id) { return S.first < Id; });
+    if (step != Steps.begin() && std::prev(step)->first > before)
+      titles.emplace_back(first[b], std::prev(step)->second);
+    before = first[b];
+  }
   TitleBlocks(titles);
 }
 
@@ -1491,7 +1534,7 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   const std::string absc = FSepAbscissaRead || first == 0 ? std::string() : HeadingCurveName(items[first - 1]);
   ColumnNames.resize(static_cast<size_t>(ColumnCount));
   for (size_t c = 0; c < ColumnNames.size(); ++c) {
-    std::string name = HeadingCurveName(items[first + c]);
+    std::string name = HeadingCurveName(items[first + c], h.NamedColumns);
     if (name != absc) ColumnNames[c] = std::move(name);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "transfer/core/text_log_fast.h"
 #include "transfer/core/data_set.h"
+#include "transfer/core/spice_export.h"
 #include "transfer/core/text_parallel.h"
 
 namespace kelo {
@@ -87,7 +88,10 @@ class TWekTextFile {
   // lines before Tail's.
   size_t SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped);
   void Interpret();
+  // An LTspice export: its runs' step lines title the blocks, each under the export's heading.
+  void NameSpiceRuns(const std::vector<std::pair<int32_t, std::string>>& Steps);
   bool FParamsOnly;
+  TSpiceExport FSpice;
   std::set<int32_t> FTaken;  // blocks whose lines were handed out
   bool TryLogFastLoad(std::istream& In, uint64_t Size);
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPlainTextEdit>
@@ -81,7 +82,31 @@ TEST(CurveInfoTest, PointsSpacingAndStep) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(AbscissaSpacingText(*lin), "linear");
   EXPECT_EQ(AbscissaSpacingText(*log), "log");
-  EXPECT_EQ(AbscissaStepText(*log), "2");
+}
+
+// A logarithmic abscissa's step is given in points per octave, as the column is headed ("ppo") and as the
+// predicted grid beside it, not as the ratio of neighbouring abscissae (1.023 for a 300-point measurement).
+TEST(CurveInfoTest, LogStepIsPointsPerOctave) {
+  struct Case {
+    int32_t N;
+    double X0, X1;
+    const char* Step;
+  } cases[] = {
+      {11, 1.0, 1024.0, "1"},         // one point per octave (a ratio of 2)
+      {241, 20.0, 20480.0, "24"},     // a 1/24-octave measurement
+      {300, 20.0, 20000.0, "30.003"}, // the usual .frd export
+  };
+  for (const Case& c : cases) {
+    TFakeTarget t;
+    TCurveDataGraph* log = t.Add("log", c.N, c.X0, c.X1, true);
+    EXPECT_EQ(AbscissaStepText(*log), c.Step) << c.N;
+    TResamplingRec r;
+    InitResamplingRec(r);
+    std::vector<TCurveDataGraph*> curves{log};
+    const std::vector<TPreviewRow> rows = BuildResamplingPreview(pvk_SamSmo, &r, false, false, false, curves);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Step, c.Step) << c.N;
+  }
 }
 
 TEST(CurveInfoTest, CurvesOutsideTheirRangeShowDashes) {
@@ -251,6 +276,46 @@ TEST_F(DialogsTest, PreviewTableShowsOneRowPerCurve) {
   EXPECT_EQ(d.Grid->item(0, 0)->text().toStdString(), "A");
   EXPECT_EQ(d.Grid->item(1, 3)->text().toStdString(), "50");
   EXPECT_EQ(d.Grid->item(0, 7)->text().toStdString(), "1024");
+}
+
+// The short columns of the preview (name, spacing, counts, steps) show their text whole at the dialog's own
+// size: "warped" and "linear" were cut to "war..." beside the legend's wide column.
+TEST_F(DialogsTest, PreviewShortColumnsShowTheirTextWhole) {
+  TFakeTarget t;
+  t.Add("a measurement with a rather long legend", 300, 20.0, 20000.0, true)->Identifier = "C1";
+  t.Add("an impulse's response", 4097, 0.0, 24000.0, false)->Identifier = "C2";
+  TCurveDataGraph* warped = t.List.AddCurve(nullptr, 6, false, "warped");
+  warped->Init(6, 0);
+  for (const double x : {20.0, 31.5, 100.0, 125.0, 1000.0, 20000.0}) warped->AddPoint(x, 1.0, 0.0);
+  warped->UpdateXRange();
+  warped->Legend = "spot frequencies";
+  warped->Identifier = "C3";
+  for (const bool samSmo : {true, false}) {
+    std::unique_ptr<TForm_PreviewCalcBase> d;
+    if (samSmo)
+      d.reset(new TForm_SamSmo(nullptr, &t));
+    else
+      d.reset(new TForm_Resampling(nullptr, &t));
+    d->show();
+    QApplication::processEvents();
+    d->RefreshPreview();
+    ASSERT_EQ(d->Grid->rowCount(), 3);
+    // The view elides a text that does not fit between the cell's margins.
+    const int margins = 2 * (d->Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, d->Grid) + 1);
+    for (const int c : {1, 2, 3, 4, 7, 8}) {
+      for (int r = 0; r < 3; ++r) {
+        const QTableWidgetItem* it = d->Grid->item(r, c);
+        ASSERT_NE(it, nullptr);
+        EXPECT_GE(d->Grid->columnWidth(c), d->Grid->fontMetrics().horizontalAdvance(it->text()) + margins)
+            << samSmo << ": " << it->text().toStdString();
+      }
+    }
+    EXPECT_EQ(d->Grid->item(2, 2)->text().toStdString(), "warped");
+    EXPECT_EQ(d->Grid->item(1, 2)->text().toStdString(), "linear");
+    // The legend column still gets a part of the width.
+    EXPECT_GE(d->Grid->columnWidth(0), 40);
+    d->hide();
+  }
 }
 
 // ---------------------------------------------------------------- Fourier and normalizing

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QSplitter>
+#include <QTest>
+#include <QWidget>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "graph_balloon/window/balloon_rms_dialog.h"
 #include "graph_balloon/window/balloon_scan_dialog.h"
 #include "graph_contour/control/qgraph_contour.h"
+#include "graph_contour/window/contour_form.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "platform/qt/tests/qt_test_app.h"
 
@@ -55,6 +60,28 @@ TForm_BallonGraph& Loaded() {
     return form;
   }();
   return *f;
+}
+
+// The balloon and contour forms are pages of their document windows: Escape and Return, pressed where the
+// page has the focus, neither hide the form (Escape left the balloon window's page blank) nor go anywhere but
+// up to the window.
+TEST_F(BallonGraphForm, EscapeAndReturnLeaveThePageShown) {
+  QWidget page;
+  page.resize(900, 700);
+  auto* balloon = new TForm_BallonGraph(&page, false);
+  auto* contour = new TForm_ContourGraph(&page, false);
+  page.show();
+  for (TForm_ContourCuts* form : std::initializer_list<TForm_ContourCuts*>{balloon, contour}) {
+    form->resize(900, 700);
+    form->show();
+    QApplication::processEvents();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(form, key);
+      QApplication::processEvents();
+      EXPECT_TRUE(form->isVisible()) << form->objectName().toStdString() << " key " << key;
+      EXPECT_EQ(form->result(), 0) << form->objectName().toStdString() << " key " << key;
+    }
+  }
 }
 
 TEST_F(BallonGraphForm, ScanContourRunsThroughThePoleWithTheBalloonsValues) {

@@ -354,6 +354,30 @@ TEST(Derive, Table) {
   }
 }
 
+// Levels given in dB are shown in dB also over angles or time, where the domain is given (as the
+// Import Control Dialog gives it); other values there are shown as they are.
+TEST(Derive, LevelsInDBStayInDBOverAnyAxis) {
+  ResetImportPreferences();
+  struct Case {
+    const char* Keys;
+    TRange Absc, V1;
+    int32_t Bode;
+  } cases[] = {
+      {"Data_Domain=Other\nData_Format=LeveldB\nData_LevelType=SoundPressure", {-180, 180}, {67, 85}, bt_LeveldB},
+      {"Data_Domain=Time\nData_Format=LeveldB", {0, 60}, {55, 70}, bt_LeveldB},
+      {"Data_Domain=Other\nData_Format=LeveldB_Phase", {-90, 90}, {-12, 0}, bt_LeveldB},
+      {"Data_Domain=Time\nData_Format=Real\nData_LevelType=SoundPressure", {0, 0.1}, {-1, 1}, bt_Real},
+      {"Data_Domain=Time", {0, 2}, {-1, 1}, bt_Real},
+  };
+  for (const Case& c : cases) {
+    TWekCtrlImport s(ft_Text, 0, false, nullptr);
+    s.SetFileName("/data/levels.txt");
+    s.ReadDataFromData(Tokenised(s, c.Keys));
+    s.DeriveAll(c.Absc, c.V1, 1, true, InvalidRange());
+    EXPECT_EQ(s.Graph.BodeType, c.Bode) << c.Keys;
+  }
+}
+
 // The column heading decides the data kind where the values alone are ambiguous; without a
 // heading the values decide as before.
 TEST(Derive, ColumnHeadingNamesTheKind) {

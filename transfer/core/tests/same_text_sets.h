@@ -99,6 +99,7 @@ inline std::string SetDifference(const TWekDataSetText& A, const TWekDataSetText
   for (int32_t k = 0; k <= A.ColumnCount; ++k)
     if (A.CurveName(k) != B.CurveName(k) || A.HeadingName(k) != B.HeadingName(k))
       return "curve name " + std::to_string(k);
+  if (A.BlockTitle != B.BlockTitle) return "block title \"" + A.BlockTitle + "\" against \"" + B.BlockTitle + "\"";
   if (A.CurveIds != B.CurveIds) return "curve identifiers";
   const TWekCtrlImport& a = *A.Settings;
   const TWekCtrlImport& b = *B.Settings;

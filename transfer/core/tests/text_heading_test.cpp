@@ -302,6 +302,12 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
       {"Freq  SPL\n" + comma(Rows("   ", [](double F) { return std::vector<double>{Level(F)}; })), df_LeveldB, 1},
       // every cell quoted, the names (one with a ";") as well
       {"\"Frequenz\";\"Pegel; dB\";\"Phase\"\n" + comma(QuoteItems(Rows(",", LevelPhase))), df_LeveldB_Phase, 1},
+      // a first line naming the separator, as spreadsheets write it: no key line that keeps ";" a line end
+      {"sep=;\nFrequency;SPL;Phase\n" + Rows(";", LevelPhase), df_LeveldB_Phase, 1},
+      {"\xEF\xBB\xBF\"sep=;\"\n" + Rows(";", LevelPhase), df_LeveldB_Phase, 1},
+      {"sep=;\nFrequenz;Pegel;Phase\n" + comma(Rows(";", LevelPhase)), df_LeveldB_Phase, 1},
+      {"sep=|\nFreq|SPL\n" + Rows("|", LevelOnly), df_LeveldB, 1},
+      {"sep=,\nFrequency,SPL,Phase\n" + Rows(",", LevelPhase), df_LeveldB_Phase, 1},
   };
   for (Case& c : cases) {
     if (c.Text.find("Pegel") != std::string::npos) {  // the quoted cells apart by ";"

@@ -299,6 +299,18 @@ std::string HeadedRows(const std::string& Sep, int32_t Columns, bool Phase = fal
   return t;
 }
 
+// Rows of a circuit simulator's AC analysis (LTspice's text export) of Traces traces, in polar
+// cells "(-3.01dB,-45°)".
+std::string SpiceRows(int32_t Traces) {
+  std::string t;
+  for (int32_t i = 0; i < 30; ++i) {
+    t += Num(20.0 * std::pow(1000.0, i / 29.0));
+    for (int32_t k = 0; k < Traces; ++k) t += "\t(" + Num(-0.1 * i - k) + "dB," + Num(-3.0 * i) + "\xC2\xB0)";
+    t += "\n";
+  }
+  return t;
+}
+
 // The legends of the curves a text file gives, read as the import job reads a file.
 std::vector<std::string> FileCurveNames(const std::string& Name, const std::string& Text) {
   const std::filesystem::path dir =
@@ -357,6 +369,8 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
       {"Frequency\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       {"Freq\t\tRight\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, Right"}},
       {"Freq\t\tLeft\t\tRight\t\t\n" + HeadedRows("\t", 2), {"h.txt, Left", "h.txt, Right"}},
+      // a simulator's traces, whatever their words
+      {"Freq.\tV(in)\tV(out)\n" + SpiceRows(2), {"h.txt, V(in)", "h.txt, V(out)"}},
       {HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       // names given by settings stay
       {"Data_Legend=Woofer\nFreq\tA\tB\n" + HeadedRows("\t", 2), {"Woofer", "Woofer"}},
@@ -406,6 +420,10 @@ TEST(ImportTargets, BlockTitlesNameTheirCurves) {
        {"b.txt, Woofer, Left", "b.txt, Woofer, Right", "b.txt, Tweeter, Left", "b.txt, Tweeter, Right"}},
       {"# near field\n" + HeadedRows("\t", 2) + "\n# far field\n" + HeadedRows("\t", 2),
        {"b.txt, near field, 1", "b.txt, near field, 2", "b.txt, far field, 1", "b.txt, far field, 2"}},
+      // a simulator's runs of a ".step", each after a line of its step
+      {"Freq.\tV(out)\nStep Information: Rload=8  (Run: 1/2)\n" + SpiceRows(1) +
+           "Step Information: Rload=4  (Run: 2/2)\n" + SpiceRows(1),
+       {"b.txt, Rload=8, V(out)", "b.txt, Rload=4, V(out)"}},
       // no title of its own for every block
       {"# Woofer\n" + lp + "\n# Woofer\n" + lp, {"b.txt, 1", "b.txt, 1"}},
       {"# Woofer\n" + lp + "\n\n" + lp, {"b.txt, 1", "b.txt, 1"}},

@@ -97,6 +97,27 @@ std::vector<Fixture> Fixtures() {
                       return TComplex{20.0 * std::log10(std::abs(HighPass(LogFrequency(I, N)))) - 10.0, 0.0};
                     }});
   }
+  // A circuit simulator's AC analysis (LTspice's text export): the same high-pass, at a level
+  // of millivolts, in polar cells of dB and degrees, and in Cartesian cells of real and
+  // imaginary part. Both show the simulator's dB, as dBV.
+  for (const bool polar : {true, false}) {
+    const auto e = [](double V) {
+      char buf[32];
+      return std::string(buf, std::to_chars(buf, buf + sizeof buf, V, std::chars_format::scientific, 14).ptr);
+    };
+    const auto h = [](int32_t I) { return 1e-3 * HighPass(LogFrequency(I, N)); };
+    std::string t = "Freq.\tV(out)\n";
+    for (int32_t i = 0; i < N; ++i) {
+      t += e(LogFrequency(i, N));
+      if (polar)
+        t += "\t(" + e(20.0 * std::log10(std::abs(h(i)))) + "dB," + e(std::arg(h(i)) * Deg) + "\xC2\xB0)\n";
+      else
+        t += "\t" + e(h(i).real()) + "," + e(h(i).imag()) + "\n";
+    }
+    list.push_back({polar ? "high-pass simulated, polar" : "high-pass simulated, Cartesian", t, N, dom_Frequency,
+                    dbl_Rms, ut_Voltage, bt_LeveldB, st_LogPos, true, bt_LeveldB_Phase,
+                    [h](int32_t I) { return TComplex{20.0 * std::log10(std::abs(h(I))), std::arg(h(I)) * Deg}; }});
+  }
   {
     std::string t = "Freq [Hz]  Impedance [Ohm]  Phase [deg]\n";
     for (int32_t i = 0; i < N; ++i) {

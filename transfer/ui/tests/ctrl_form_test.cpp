@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -269,6 +271,52 @@ TEST_F(CtrlFormTest, ApplyTwiceFillsOneGraph) {
   EXPECT_EQ(curves(live()[0]), 1);
   Form->Reset();
   EXPECT_EQ(live().size(), 1u) << "the graphs stay";
+}
+
+// A circuit simulator's export (LTspice's AC analysis, a ".step" of two runs in polar cells,
+// and one in Cartesian cells) shows what it holds, with nothing to warn of: a data set a run,
+// levels in dB re 1 V rms and phases, or complex volts (rms), over frequency. Apply puts the
+// runs into one graph, each curve named by its step and trace.
+TEST_F(CtrlFormTest, SimulatorExportShowsWhatItHolds) {
+  std::vector<std::unique_ptr<TQGraph_Curves>> graphs;
+  Form->Setup(
+      0,
+      [&](int32_t Kind, const std::string&) {
+        graphs.push_back(std::make_unique<TQGraph_Curves>());
+        graphs.back()->SetGraphKind(Kind);
+        return static_cast<int64_t>(graphs.back()->Stamp);
+      },
+      [](int64_t) {}, nullptr, 0);
+  const auto e = [](double V) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, V, std::chars_format::scientific, 14).ptr);
+  };
+  std::string polar = "Freq.\tV(out)\r\n", cartesian = "Freq.\tV(n002)\r\n";
+  for (int run = 0; run < 2; ++run) {
+    polar += "Step Information: Rload=" + std::to_string(8 >> run) + "  (Run: " + std::to_string(run + 1) + "/2)\r\n";
+    for (int i = 0; i < 30; ++i)
+      polar += e(20.0 * std::pow(1000.0, i / 29.0)) + "\t(" + e(-0.2 * i - run) + "dB," + e(-3.0 * i) + "\xB0)\r\n";
+  }
+  for (int i = 0; i < 30; ++i)
+    cartesian += e(20.0 * std::pow(1000.0, i / 29.0)) + "\t" + e(1.0 - i / 30.0) + "," + e(-i / 60.0) + "\r\n";
+  AddTextFile("sim.txt", polar);
+  AddTextFile("cart.txt", cartesian);
+  Fill();
+  ASSERT_EQ(Form->RowCount(), 3);
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(Form->CellText(ccFormat, r), DataFormatLongName(r < 2 ? df_LeveldB_Phase : df_Complex_Rms));
+    EXPECT_EQ(Form->CellText(ccLevel, r), LevelCellText(0, dbl_Rms));
+    EXPECT_EQ(Form->CellText(ccDomain, r), "Frequency");
+    EXPECT_EQ(Form->CellText(ccWarnings, r), "");
+  }
+  Form->Grid->item(2, ccSkip)->setCheckState(Qt::Checked);
+  Form->Apply();
+  ASSERT_EQ(graphs.size(), 1u);
+  const TCurveDataListGraph& curves = graphs[0]->GetCurvesZL();
+  ASSERT_EQ(curves.GetCount(), 2);
+  EXPECT_EQ(curves.GetCurve(0)->GetLegend(), "sim.txt, Rload=8, V(out)");
+  EXPECT_EQ(curves.GetCurve(1)->GetLegend(), "sim.txt, Rload=4, V(out)");
 }
 
 TEST_F(CtrlFormTest, HiddenApplyAndFailure) {
