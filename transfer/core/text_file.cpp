@@ -618,8 +618,8 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   FSpice = SpiceExportToColumns(Plain);
   MinusSignsToHyphens(Plain);
   FortranExponentsToE(Plain);
-  // Tables of bands across the rows change the number of lines: each part is turned on its own
-  // (the run's rows at the end of the one and the start of the other are no such table).
+  // Tables of bands across the rows change the number of lines: the head and the tail are turned
+  // each on its own (the run's rows ending the one and starting the other are no such table).
   if (!Tail.empty()) {
     TStringVector tail(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)),
                        std::make_move_iterator(Plain.end()));
