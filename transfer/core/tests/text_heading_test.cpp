@@ -490,8 +490,8 @@ TEST(TextHeading, OldToolsWritings) {
   ASSERT_EQ(long_.size(), 1u);
   EXPECT_EQ(long_[0]->PointCount, 20000);
   // Measurements of their own on each page start again at the lowest frequency: they stay apart.
-  const auto apart = ImportFile("two.prn", "Woofer\nFreq SPL Phase\n" + rows(0, 40, "\n") + "\fTweeter\nFreq SPL Phase\n" +
-                                              rows(0, 40, "\n"));
+  const std::string woofer = "Woofer\nFreq SPL Phase\n" + rows(0, 40, "\n");
+  const auto apart = ImportFile("two.prn", woofer + "\fTweeter\nFreq SPL Phase\n" + rows(0, 40, "\n"));
   ASSERT_EQ(apart.size(), 2u);
   EXPECT_EQ(apart[1]->PointCount, 40);
 }
