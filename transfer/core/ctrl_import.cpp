@@ -85,11 +85,92 @@ size_t DegreeSignLength(std::string_view S) {
   return 0;
 }
 
+// Length of the UTF-8 letter S begins with, of the scripts headings are written in (Latin-1 and
+// Latin Extended, Greek, Cyrillic, kana, CJK ideographs, Hangul); 0 for anything else.
+size_t Utf8LetterLength(std::string_view S) {
+  if (S.size() < 2) return 0;
+  const auto b = [&S](size_t I) { return static_cast<unsigned char>(S[I]); };
+  const auto next = [&](size_t I) { return I < S.size() && (b(I) & 0xC0) == 0x80; };
+  const unsigned c = b(0);
+  if (c == 0xC3) return next(1) && b(1) != 0x97 && b(1) != 0xB7 ? 2 : 0;  // not "×", "÷"
+  if ((c >= 0xC4 && c <= 0xC9) || c == 0xCE || c == 0xCF || (c >= 0xD0 && c <= 0xD4)) return next(1) ? 2 : 0;
+  // (U+3000..U+303F are ideographic blanks, brackets and marks)
+  if ((c == 0xE3 && b(1) != 0x80) || (c >= 0xE4 && c <= 0xED)) return next(1) && next(2) ? 3 : 0;
+  return 0;
+}
+
+// Appends the letter S begins with (Len bytes) in lower case, as far as Latin-1 and Cyrillic go.
+void AppendLowerLetter(std::string_view S, size_t Len, std::string& W) {
+  std::string l(S.substr(0, Len));
+  auto* u = reinterpret_cast<unsigned char*>(l.data());
+  if (Len == 2 && u[0] == 0xC3 && u[1] >= 0x80 && u[1] <= 0x9E) {
+    u[1] += 0x20;  // À..Þ
+  } else if (Len == 2 && u[0] == 0xD0 && u[1] >= 0x90 && u[1] <= 0x9F) {
+    u[1] += 0x20;  // А..П
+  } else if (Len == 2 && u[0] == 0xD0 && u[1] >= 0xA0 && u[1] <= 0xAF) {
+    u[0] = 0xD1, u[1] -= 0x20;  // Р..Я
+  } else if (Len == 2 && u[0] == 0xD0 && u[1] >= 0x80 && u[1] <= 0x8F) {
+    u[0] = 0xD1, u[1] += 0x10;  // Ѐ..Џ
+  }
+  W += l;
+}
+
+// Words of headings in other languages as the English (or German, French, Spanish, Italian)
+// words the readers know: Nordic, Finnish, Dutch, Portuguese, Polish, Czech, Hungarian,
+// Turkish, Russian, Japanese, Chinese and Korean names of the quantities and units; empty for
+// any other word.
+std::string_view KnownWordOf(std::string_view W) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"frekvens", "frequency"}, {"frekvenssi", "frequency"}, {"taajuus", "frequency"},
+      {"frequentie", "frequency"}, {"frequ\xC3\xAAncia", "frequency"}, {"frequencia", "frequency"},
+      {"fr\xC3\xA9quence", "frequency"}, {"frequence", "frequency"},
+      {"cz\xC4\x99stotliwo\xC5\x9B\xC4\x87", "frequency"}, {"czestotliwosc", "frequency"},
+      {"kmito\xC4\x8D" "et", "frequency"}, {"frekvence", "frequency"}, {"frekvencia", "frequency"},
+      {"frekans", "frequency"}, {"\xD1\x87\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0", "frequency"},
+      {"\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0", "frequency"}, {"\xE9\xA2\x91\xE7\x8E\x87", "frequency"},
+      {"\xE9\xA0\xBB\xE7\x8E\x87", "frequency"}, {"\xEC\xA3\xBC\xED\x8C\x8C\xEC\x88\x98", "frequency"},
+      {"vaihe", "phase"}, {"f\xC3\xA1ze", "phase"}, {"f\xC3\xA1za", "phase"}, {"f\xC3\xA1zis", "phase"},
+      {"faz", "phase"}, {"\xD1\x84\xD0\xB0\xD0\xB7\xD0\xB0", "phase"}, {"\xE4\xBD\x8D\xE7\x9B\xB8", "phase"},
+      {"\xE7\x9B\xB8\xE4\xBD\x8D", "phase"}, {"\xEC\x9C\x84\xEC\x83\x81", "phase"},
+      {"astetta", "deg"}, {"aste", "deg"}, {"stupn\xC4\x9B", "deg"}, {"stupn\xC5\x88\xC5\xAF", "deg"},
+      {"stupe\xC5\x88", "deg"}, {"fok", "deg"}, {"derece", "deg"}, {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4", "deg"},
+      {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\xD1\x83\xD1\x81", "deg"},
+      {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\xD1\x83\xD1\x81\xD1\x8B", "deg"},
+      {"\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\xD1\x83\xD1\x81\xD0\xBE\xD0\xB2", "deg"}, {"\xE5\xBA\xA6", "deg"},
+      {"impedans", "impedance"}, {"impedanssi", "impedance"}, {"impedancja", "impedance"},
+      {"impedantie", "impedance"}, {"imped\xC3\xA2ncia", "impedance"}, {"imp\xC3\xA9" "dance", "impedance"},
+      {"\xD0\xB8\xD0\xBC\xD0\xBF\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBD\xD1\x81", "impedance"},
+      {"\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xBC\xE3\x83\x80\xE3\x83\xB3\xE3\x82\xB9", "impedance"},
+      {"\xE9\x98\xBB\xE6\x8A\x97", "impedance"}, {"\xEC\x9E\x84\xED\x94\xBC\xEB\x8D\x98\xEC\x8A\xA4", "impedance"},
+      {"zeit", "time"}, {"tiempo", "time"}, {"temps", "time"}, {"tempo", "time"}, {"tid", "time"},
+      {"czas", "time"}, {"tijd", "time"}, {"aika", "time"}, {"\xC4\x8D" "as", "time"}, {"id\xC5\x91", "time"},
+      {"\xD0\xB2\xD1\x80\xD0\xB5\xD0\xBC\xD1\x8F", "time"}, {"\xE6\x99\x82\xE9\x96\x93", "time"},
+      {"\xE6\x97\xB6\xE9\x97\xB4", "time"}, {"\xEC\x8B\x9C\xEA\xB0\x84", "time"},
+      {"taso", "level"}, {"hladina", "level"}, {"\xC3\xBArove\xC5\x88", "level"}, {"niv\xC3\xA5", "level"},
+      {"poziom", "level"}, {"n\xC3\xADvel", "level"},
+      {"\xD1\x83\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C", "level"},
+      {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", "level"},
+      {"amplitud", "amplitude"}, {"amplitudi", "amplitude"}, {"amplituda", "amplitude"},
+      {"\xE6\x8C\xAF\xE5\xB9\x85", "amplitude"}, {"\xE5\xB9\x85\xE5\xBA\xA6", "amplitude"},
+      {"\xE9\x9F\xB3\xE5\x9C\xA7", "spl"}, {"\xE9\x9F\xB3\xE5\x9C\xA7\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", "spl"},
+      {"\xE5\xA3\xB0\xE5\x8E\x8B\xE7\xBA\xA7", "spl"}, {"\xEC\x9D\x8C\xEC\x95\x95", "spl"},
+      // Cyrillic units: Hz, kHz, dB, ohm, ms, s
+      {"\xD0\xB3\xD1\x86", "hz"}, {"\xD0\xBA\xD0\xB3\xD1\x86", "khz"}, {"\xD0\xB4\xD0\xB1", "db"},
+      {"\xD0\xBE\xD0\xBC", "ohm"}, {"\xD0\xBC\xD1\x81", "ms"}, {"\xD1\x81", "s"},
+  };
+  for (const auto& [foreign, known] : kWords)
+    if (W == foreign) return known;
+  return {};
+}
+
 // The heading's words, lower case: runs of letters, "Ω" (either code point) standing as "ohm",
-// a degree sign as "deg" (a units line "Hz;dB;°" heads a phase).
+// a degree sign as "deg" (a units line "Hz;dB;°" heads a phase), words of other languages as
+// KnownWordOf gives them. A heading in Windows-1252 is read as its UTF-8.
 // Letters right after a digit go with their number ("2.83V 1m", "27mV" in a name): they tell
 // a measuring condition, not the columns' unit, and land in Quantities.
-std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::string>* Quantities = nullptr) {
+std::vector<std::string> HeadingWords(std::string_view Text, std::vector<std::string>* Quantities = nullptr) {
+  const std::string utf8 = IsValidUtf8(Text) ? std::string() : Windows1252ToUtf8(Text);
+  const std::string_view S = utf8.empty() ? Text : utf8;
   std::vector<std::string> words;
   std::string w;
   bool afterDigit = false;
@@ -99,6 +180,7 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
   bool numberInBrackets = false;
   auto flush = [&]() {
     if (!w.empty()) {
+      if (const std::string_view known = KnownWordOf(w); !known.empty()) w = known;
       if (!afterDigit)
         words.push_back(std::move(w));
       else if (Quantities)
@@ -126,6 +208,11 @@ std::vector<std::string> HeadingWords(std::string_view S, std::vector<std::strin
       w = "deg";
       flush();
       i += d - 1;
+    } else if (const size_t n = Utf8LetterLength(S.substr(i))) {
+      if (w.empty())
+        afterDigit = (i > 0 && std::isdigit(static_cast<unsigned char>(S[i - 1]))) || (depth > 0 && numberInBrackets);
+      AppendLowerLetter(S.substr(i), n, w);
+      i += n - 1;
     } else {
       flush();
       if (c == '[' || c == '(') {
@@ -319,6 +406,20 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
 };
 
+// A sound level meter's name of a level: "LAeq", "LZFmax", "LCpeak", "LAF", "Leq", "Lmax".
+bool IsSoundLevelName(std::string_view W) {
+  if (W.size() < 3 || W[0] != 'l') return false;
+  W.remove_prefix(1);
+  bool weighted = false;
+  if (W[0] == 'a' || W[0] == 'c' || W[0] == 'z') {
+    W.remove_prefix(1);
+    weighted = true;
+    if (!W.empty() && (W[0] == 'f' || W[0] == 's' || W[0] == 'i')) W.remove_prefix(1);
+  }
+  if (W.empty()) return weighted;
+  return W == "eq" || W == "max" || W == "min" || W == "pk" || W == "peak" || (weighted && W == "e");
+}
+
 // Reads the value unit from the words after the abscissa's; words naming different units
 // leave it open.
 // A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level.
@@ -331,6 +432,8 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
       const bool level = i + 2 < Heading.size() && Heading[i + 2] == "level";
       Words.push_back(level ? "spl" : "pa");
       i += level ? 2 : 1;
+    } else if (IsSoundLevelName(Heading[i])) {
+      Words.push_back("spl");
     } else {
       Words.push_back(Heading[i]);
     }
@@ -419,6 +522,20 @@ std::string HeadingAfterFirstColumn(std::string_view H) {
   return at == std::string_view::npos ? std::string() : std::string(H.substr(at + 1));
 }
 
+// The heading after an empty first cell (",freq", "\"\";\"freq\""); empty where the first cell holds
+// text or nothing follows it. (A tab first may only indent the table, as its rows are; after a
+// quoted empty cell it parts cells.)
+std::string AfterEmptyFirstCell(std::string_view H) {
+  while (!H.empty() && H.front() == ' ') H.remove_prefix(1);
+  const bool quoted = H.substr(0, 2) == "\"\"";
+  if (quoted) {
+    H.remove_prefix(2);
+    while (!H.empty() && H.front() == ' ') H.remove_prefix(1);
+  }
+  if (H.empty() || (H.front() != ',' && H.front() != ';' && !(quoted && H.front() == '\t'))) return {};
+  return std::string(H.substr(1));
+}
+
 // Above: the head line before the heading, which may hold the angles of column pairs.
 // AngleTexts receives the angles as written.
 THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std::vector<std::string>& AngleTexts) {
@@ -426,6 +543,17 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   std::vector<std::string> quantities;
   const std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return k;
+  // An empty first cell over the rows' labels before a frequency or a time (",freq,spl" of a
+  // pandas frame written with its index, "\"\",\"freq\",\"spl\"" of R's write.csv): a column of
+  // point numbers as well.
+  if (const std::string rest = AfterEmptyFirstCell(Heading); !rest.empty()) {
+    const std::vector<std::string> after = HeadingWords(rest);
+    if (after.size() > 1 && (IsFrequencyWord(after[0]) || HertzPerUnit(after[0]) > 0.0 || IsTimeWord(after[0]))) {
+      k = HeadingOf(rest, Above, AngleTexts);
+      k.IndexColumn = true;
+      return k;
+    }
+  }
   // A column of point numbers before a frequency or a time ("No.,Freq(Hz),SPL(dB)", as
   // spreadsheets and analysers number their rows): the heading of the columns after it.
   if (words.size() > 2 && IsIndexWord(words[0]) &&
@@ -549,6 +677,148 @@ bool AngleRowToHeading(std::vector<std::string>& Lines) {
 
 namespace {
 
+std::string_view TrimHeadingItem(std::string_view T);
+
+// The cells of a row cut at tabs, else at semicolons or commas, whichever more (a decimal comma
+// between semicolons), blanks and quotes around each taken off; empty cells kept. None for a
+// line without such a separator.
+std::vector<std::string_view> RowCells(std::string_view Line) {
+  const auto semicolons = std::count(Line.begin(), Line.end(), ';');
+  const auto commas = std::count(Line.begin(), Line.end(), ',');
+  const char sep = Line.find('\t') != std::string_view::npos ? '\t'
+                   : semicolons > 0 && semicolons >= commas ? ';'
+                   : commas > 0                             ? ','
+                                                            : '\0';
+  std::vector<std::string_view> cells;
+  if (sep == '\0') return cells;
+  for (size_t b = 0;;) {
+    const size_t e = std::min(Line.find(sep, b), Line.size());
+    cells.push_back(TrimHeadingItem(Line.substr(b, e - b)));
+    if (e == Line.size()) break;
+    b = e + 1;
+  }
+  while (!cells.empty() && cells.back().empty()) cells.pop_back();
+  return cells;
+}
+
+bool IsValueCell(std::string_view C) {
+  double v = 0.0;
+  return StartsNumber(C) && TryReadItemNumber(C, v);
+}
+
+// A row's label naming band frequencies: "Band [Hz]", "Frequency", "1/3 Octave [Hz]", "Hz".
+bool IsBandLabel(std::string_view Cell) {
+  const std::vector<std::string> words = HeadingWords(Cell);
+  return std::any_of(words.begin(), words.end(), [](const std::string& W) {
+    return W == "band" || W == "bands" || IsFrequencyWord(W) || HertzPerUnit(W) > 0.0;
+  });
+}
+
+// The label of a row and where its values (after a unit, if any) begin; false for a row of data
+// or one without a label.
+bool SplitLabelledRow(const std::vector<std::string_view>& Cells, std::string_view& Label, std::string_view& Unit,
+                      size_t& Values) {
+  size_t k = 0;
+  while (k < Cells.size() && Cells[k].empty()) ++k;
+  if (k == Cells.size() || StartsNumber(Cells[k])) return false;
+  Label = Cells[k++];
+  Unit = {};
+  while (k < Cells.size() && Cells[k].empty()) ++k;
+  // a unit: "dB", "[dB]", "dB(A)", "%", not a mark in place of a value ("-", "N/A")
+  if (k < Cells.size() && !StartsNumber(Cells[k]) &&
+      std::any_of(Cells[k].begin(), Cells[k].end(),
+                  [](char C) { return std::isalpha(static_cast<unsigned char>(C)) || C == '%'; }) &&
+      !EqualText(Cells[k], "n/a") && !EqualText(Cells[k], "#n/a")) {
+    Unit = Cells[k++];
+    while (k < Cells.size() && Cells[k].empty()) ++k;
+  }
+  Values = k;
+  return true;
+}
+
+}  // namespace
+
+bool BandRowsToColumns(std::vector<std::string>& Lines) {
+  // Once a table is found, the lines are copied over (each table in place of its rows): a long
+  // text of many tables costs no moves of the lines after each.
+  std::vector<std::string> out;
+  size_t done = 0;  // the lines before it are in out
+  bool found = false;
+  for (size_t i = 0; i + 1 < Lines.size(); ++i) {
+    // most lines are rows of numbers or settings: their first character tells them
+    const std::string_view line = Lines[i];
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || StartsNumber(line.substr(first))) continue;
+    if (line.find('=') != std::string_view::npos) break;  // a file with settings says how to read it
+    const std::vector<std::string_view> cells = RowCells(line);
+    std::string_view label, unit;
+    size_t at = 0;
+    if (cells.size() < 5 || !SplitLabelledRow(cells, label, unit, at) || !unit.empty() || !IsBandLabel(label)) continue;
+    // four or more rising frequencies, as many as follow the label
+    std::vector<std::string_view> bands;
+    double last = 0.0;
+    for (; at < cells.size() && IsValueCell(cells[at]); ++at) {
+      double f = 0.0;
+      TryReadItemNumber(cells[at], f);
+      if (!(f > last) || !std::isfinite(f)) break;
+      last = f;
+      bands.push_back(cells[at]);
+    }
+    if (bands.size() < 4) continue;
+    // the rows of levels below: a label, a unit or none, a value (or a mark) per band
+    struct TRow {
+      std::string Name;
+      std::vector<std::string> Values;
+    };
+    std::vector<TRow> rows;
+    size_t r = i + 1;
+    for (; r < Lines.size(); ++r) {
+      const std::vector<std::string_view> c = RowCells(Lines[r]);
+      std::string_view name, u;
+      size_t v = 0;
+      if (!SplitLabelledRow(c, name, u, v) || c.size() < v + bands.size()) break;
+      const size_t numbers = static_cast<size_t>(
+          std::count_if(c.begin() + static_cast<std::ptrdiff_t>(v),
+                        c.begin() + static_cast<std::ptrdiff_t>(v + bands.size()), IsValueCell));
+      if (2 * numbers < bands.size()) break;
+      TRow row;
+      row.Name = std::string(name);
+      if (!u.empty()) {
+        while (!u.empty() && (u.front() == '[' || u.front() == '(')) u.remove_prefix(1);
+        while (!u.empty() && (u.back() == ']' || u.back() == ')')) u.remove_suffix(1);
+        row.Name += " [" + std::string(u) + "]";
+      }
+      for (size_t k = 0; k < bands.size(); ++k) row.Values.emplace_back(c[v + k]);
+      rows.push_back(std::move(row));
+    }
+    if (rows.empty()) continue;
+    std::vector<std::string> table;
+    table.reserve(bands.size() + 1);
+    std::string heading(label);
+    for (const TRow& row : rows) heading += "\t" + row.Name;
+    table.push_back(std::move(heading));
+    for (size_t k = 0; k < bands.size(); ++k) {
+      std::string t(bands[k]);
+      for (const TRow& row : rows) t += "\t" + row.Values[k];
+      table.push_back(std::move(t));
+    }
+    if (!found) out.reserve(Lines.size() + table.size());
+    out.insert(out.end(), std::make_move_iterator(Lines.begin() + static_cast<std::ptrdiff_t>(done)),
+               std::make_move_iterator(Lines.begin() + static_cast<std::ptrdiff_t>(i)));
+    out.insert(out.end(), std::make_move_iterator(table.begin()), std::make_move_iterator(table.end()));
+    done = r;
+    i = r - 1;
+    found = true;
+  }
+  if (!found) return false;
+  out.insert(out.end(), std::make_move_iterator(Lines.begin() + static_cast<std::ptrdiff_t>(done)),
+             std::make_move_iterator(Lines.end()));
+  Lines = std::move(out);
+  return true;
+}
+
+namespace {
+
 bool IsRowOfData(std::string_view T) {
   while (!T.empty() && static_cast<unsigned char>(T.front()) <= 32) T.remove_prefix(1);
   // most lines of a long file are rows of numbers: the first character tells them
@@ -557,7 +827,70 @@ bool IsRowOfData(std::string_view T) {
   return maybeData && StartsDataLine(T);
 }
 
+// The first number of a data row, NaN where it has none.
+double FirstNumber(std::string_view T) {
+  while (!T.empty() && (static_cast<unsigned char>(T.front()) <= 32 || T.front() == '"' || T.front() == '\''))
+    T.remove_prefix(1);
+  size_t n = 0;
+  while (n < T.size() && static_cast<unsigned char>(T[n]) > 32 && T[n] != ',' && T[n] != ';' && T[n] != '"') ++n;
+  double v = 0.0;
+  return TryReadItemNumber(T.substr(0, n), v) ? v : std::nan("");
+}
+
+// The text of a head line as pages repeat it: blanks and form feeds around taken off.
+std::string_view PageLineText(std::string_view T) {
+  while (!T.empty() && static_cast<unsigned char>(T.front()) <= 32) T.remove_prefix(1);
+  while (!T.empty() && static_cast<unsigned char>(T.back()) <= 32) T.remove_suffix(1);
+  return T;
+}
+
 }  // namespace
+
+bool JoinPagesOfOneTable(std::vector<std::string>& Lines) {
+  std::vector<bool> drop;
+  size_t heading = std::string::npos;  // the heading above the current run of rows
+  size_t lastRow = std::string::npos, runStart = std::string::npos;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (!IsRowOfData(Lines[i])) continue;
+    if (lastRow != std::string::npos && i > lastRow + 1) {
+      // lines between two runs of rows: a page break and the heading repeated over rows that go
+      // on rising from where the page before ended
+      bool pageBreak = false;
+      size_t own = std::string::npos;
+      for (size_t k = lastRow + 1; k < i; ++k) {
+        pageBreak = pageBreak || Lines[k].find('\f') != std::string::npos;
+        if (!PageLineText(Lines[k]).empty()) own = k;
+      }
+      const double before = FirstNumber(Lines[lastRow]), after = FirstNumber(Lines[i]);
+      const bool rising = runStart < lastRow && FirstNumber(Lines[runStart]) < before;
+      if (pageBreak && heading != std::string::npos && own != std::string::npos &&
+          PageLineText(Lines[own]) == PageLineText(Lines[heading]) && rising && after > before) {
+        if (drop.empty()) drop.assign(Lines.size(), false);
+        for (size_t k = lastRow + 1; k < i; ++k) drop[k] = true;
+      } else {
+        heading = own;
+        runStart = i;
+      }
+    } else if (lastRow == std::string::npos) {
+      runStart = i;
+      for (size_t k = i; k-- > 0;)
+        if (!PageLineText(Lines[k]).empty()) {
+          heading = k;
+          break;
+        }
+    }
+    lastRow = i;
+  }
+  if (drop.empty()) return false;
+  size_t out = 0;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (drop[i]) continue;
+    if (out != i) Lines[out] = std::move(Lines[i]);
+    ++out;
+  }
+  Lines.resize(out);
+  return true;
+}
 
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension) {
   std::vector<THeadingKind> out;
@@ -741,6 +1074,46 @@ bool IsGenericHeadingWord(const std::string& W) {
 }
 
 }  // namespace
+
+TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
+  TColumnQuantityRec r;
+  std::vector<std::string> quantities;
+  std::vector<std::string> words = HeadingWords(Heading, &quantities);
+  if (words.empty()) return r;
+  // (as HeadingOf reads the words after the abscissa's: a placeholder first)
+  words.insert(words.begin(), std::string());
+  const auto has = [&words](std::initializer_list<std::string_view> Any) {
+    return std::any_of(words.begin() + 1, words.end(),
+                       [&Any](const std::string& W) { return std::find(Any.begin(), Any.end(), W) != Any.end(); });
+  };
+  bool impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) || has({"ze", "zin", "imp", "zmag"});
+  for (size_t i = 1; i < words.size(); ++i) impedance = impedance || (words[i] == "z" && words[i - 1] != "db");
+  THeadingKind unit;
+  if (!impedance) ReadHeadingUnit(words, quantities, unit);
+  const bool level = !impedance && (unit.Decibel || unit.LevelType >= 0 || has({"level", "pegel", "niveau", "nivel"}));
+  if (has({"phase", "fase", "fas", "faza", "arg"}) ||
+      (std::any_of(words.begin() + 1, words.end(), IsDegreeWord) && !impedance && !level)) {
+    r.Kind = cq_Phase;
+    r.PhaseOf = impedance ? cq_Impedance : level ? cq_Level : cq_None;
+    r.Radian = has({"rad", "radian", "radians"});
+    return r;
+  }
+  if (impedance) {
+    r.Kind = cq_Impedance;
+  } else if (level) {
+    r.Kind = cq_Level;
+    r.Decibel = unit.Decibel;
+    r.LevelType = unit.LevelType;
+    r.ValueUnit = unit.ValueUnit;
+  } else if (has({"group", "delay", "gd", "ms", "msec", "us"})) {
+    r.Kind = cq_Other;
+    r.Delay = true;
+  } else if (has({"mm", "cm", "um", "m", "in", "xd", "excursion", "displacement", "vel", "velocity", "efficiency",
+                  "eff", "norm"})) {
+    r.Kind = cq_Other;  // lengths, velocities, efficiencies, acoustic loads normalised
+  }
+  return r;
+}
 
 bool NamesNoCurve(std::string_view Line) {
   std::vector<std::string> items;

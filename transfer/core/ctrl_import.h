@@ -85,6 +85,22 @@ std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::str
 std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines& Lines);
 // Whether a head line names only quantities and units ("X,Y,X,Y", "Hz\tdBSPL"), no curve.
 bool NamesNoCurve(std::string_view Line);
+// What one value column's heading names, as a simulator's columns of several quantities side by
+// side ("SPL (dB)", "Ze (ohms)", "Phase (deg)", "Xd (mm)"): a level, an impedance, a phase (and
+// of the impedance or of a level where its heading says so), another quantity that is no curve
+// of a level or impedance graph (an excursion, a velocity, a delay), or nothing known.
+enum TColumnQuantity : int32_t { cq_None, cq_Level, cq_Impedance, cq_Phase, cq_Other };
+struct TColumnQuantityRec {
+  TColumnQuantity Kind = cq_None;
+  TColumnQuantity PhaseOf = cq_None;  // of a phase: cq_Level or cq_Impedance where the heading says so
+  bool Radian = false;                // a phase in radians
+  bool Delay = false;                 // another quantity that is a (group) delay
+  // A level's unit as a heading of its own would give it (see THeadingKind).
+  bool Decibel = false;
+  int32_t LevelType = -1;
+  int32_t ValueUnit = ut_SCI;
+};
+TColumnQuantityRec ColumnQuantity(std::string_view Heading);
 // The headings of the Width columns of a heading line (the abscissa's first), cut at tabs, else at
 // commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
 // taken off. Empty when no such cut gives Width columns.
@@ -104,6 +120,16 @@ std::string AngleRowHeading(std::string_view Row, std::string_view Next);
 // Where the first line of Lines that begins with a number is such a row, it becomes its
 // heading; true when it did. Not in a text with settings lines ("key=value").
 bool AngleRowToHeading(std::vector<std::string>& Lines);
+// Tables of bands across the rows, as sound level meters and analysers report them: a row of
+// band frequencies after its label ("Band [Hz]<tab>6.3<tab>8<tab>10 ...") over rows of levels,
+// each a label, maybe a unit, and a value per band ("LZeq<tab>dB<tab>45.2 ..."), cut at tabs,
+// commas or semicolons. Each such table becomes columns: a heading ("Band [Hz]<tab>LZeq [dB]
+// ...") over a row per band. Whether it found one. Not after a settings line ("key=value").
+bool BandRowsToColumns(std::vector<std::string>& Lines);
+// A table printed over pages (a report printed to a file): where a form feed and the table's
+// heading repeated on the next page stand between rows whose abscissa goes on rising, the lines
+// between the rows (the foot of one page, the head of the next) are dropped. Whether any were.
+bool JoinPagesOfOneTable(std::vector<std::string>& Lines);
 
 class TWekCtrlImport : public TWekCtrlBase {
  public:

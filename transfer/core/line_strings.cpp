@@ -349,6 +349,28 @@ void BlankDecimalCommaRowsToTabs(TStringVector& Lines) {
   }
 }
 
+void FortranExponentsToE(TStringVector& Lines) {
+  const auto digit = [](char C) { return C >= '0' && C <= '9'; };
+  for (std::string& l : Lines) {
+    if (l.find_first_of("Dd") == std::string::npos) continue;
+    const size_t first = l.find_first_not_of(" \t");
+    if (first == std::string::npos || !StartsNumber(std::string_view(l).substr(first))) continue;
+    for (size_t p = l.find_first_of("Dd"); p != std::string::npos; p = l.find_first_of("Dd", p + 1)) {
+      // a mantissa with its decimal point right before, digits (after a sign) right after
+      size_t e = p + 1;
+      if (e < l.size() && (l[e] == '+' || l[e] == '-')) ++e;
+      if (p == 0 || e >= l.size() || !digit(l[e])) continue;
+      size_t b = p;
+      bool point = false;
+      for (; b > 0 && (digit(l[b - 1]) || l[b - 1] == '.'); --b) point = point || l[b - 1] == '.';
+      if (!point || b == p || (b > 0 && std::isalpha(static_cast<unsigned char>(l[b - 1])))) continue;
+      while (e < l.size() && digit(l[e])) ++e;
+      if (e < l.size() && std::isalnum(static_cast<unsigned char>(l[e]))) continue;
+      l[p] = 'E';
+    }
+  }
+}
+
 void MinusSignsToHyphens(TStringVector& Lines) {
   static constexpr std::string_view kMinus = "\xE2\x88\x92";
   for (std::string& l : Lines) {
@@ -801,9 +823,42 @@ std::vector<std::pair<size_t, size_t>> BlankGroupedColumns(const TStringVector& 
   return both;
 }
 
+// Removes the apostrophes that group a number's thousands ("1'250.5", "12'500") from a row
+// of numbers between commas or blanks.
+void UngroupApostrophes(std::string& L) {
+  const auto digit = [&L](size_t I) { return I < L.size() && L[I] >= '0' && L[I] <= '9'; };
+  std::string out;
+  size_t copied = 0;
+  for (size_t p = L.find('\''); p != std::string::npos; p = L.find('\'', p + 1)) {
+    // three digits after it and no fourth; before it one to three digits after the number's
+    // start or exactly three after the group before
+    if (!digit(p + 1) || !digit(p + 2) || !digit(p + 3) || digit(p + 4)) continue;
+    size_t b = p;
+    while (b > 0 && digit(b - 1)) --b;
+    const size_t run = p - b;
+    const bool afterGroup = b > 0 && L[b - 1] == '\'' && b >= 2 && digit(b - 2);
+    const char before = b > 0 ? L[b - 1] : ' ';
+    if (run == 0 || run > 3 || (afterGroup && run != 3) ||
+        (!afterGroup && !(before == ' ' || before == ',' || before == ';' || before == '-' || before == '+')))
+      continue;
+    out.append(L, copied, p - copied);
+    copied = p + 1;
+  }
+  if (copied == 0) return;
+  out.append(L, copied, std::string::npos);
+  L = std::move(out);
+}
+
 }  // namespace
 
 void UngroupThousands(TStringVector& Lines) {
+  // Numbers grouped by apostrophes between commas or blanks, as Swiss locales write them
+  // ("1'250.5,85.3"): an apostrophe has no other place inside a number.
+  for (std::string& l : Lines) {
+    if (l.find('\'') == std::string::npos || l.find('\t') != std::string::npos) continue;
+    const size_t first = l.find_first_not_of(' ');
+    if (first != std::string::npos && StartsNumber(std::string_view(l).substr(first))) UngroupApostrophes(l);
+  }
   // Tab cells grouped by a no-break space or an apostrophe ("1\u00A0250,5"), or by a blank in a
   // column of plain numbers otherwise (see BlankGroupedColumns).
   const auto blank = BlankGroupedColumns(Lines);

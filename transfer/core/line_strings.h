@@ -299,6 +299,9 @@ void SeparatorHintToTabs(TStringVector& Lines);
 // The minus sign U+2212 before a number ("\xE2\x88\x92" "12.5", as typeset tables and some
 // spreadsheets write it) becomes "-".
 void MinusSignsToHyphens(TStringVector& Lines);
+// Rows of numbers written with Fortran's double-precision exponent ("0.12345678D+03",
+// "1.5d-2") get the "E" that reads them.
+void FortranExponentsToE(TStringVector& Lines);
 // A row "20 65,5 143,2": plain numbers that blanks separate, some with a decimal comma, no
 // decimal point anywhere. Where a text has three such rows, their blanks become tabs (a
 // comma then is a decimal comma, as in tab columns).
@@ -312,6 +315,7 @@ char GroupMarkOfTabRow(std::string_view Line);
 // Where any tab row groups thousands so, every number of the tab rows written in groups of
 // three digits with that mark loses the marks ("12,126" is twelve thousand there, not twelve,
 // and "1,034.91" becomes "1034.91"; "1.034,91" becomes "1034,91"), so that each reads whole.
+// Rows of numbers between commas or blanks lose the apostrophes that group thousands ("1'250.5").
 void UngroupThousands(TStringVector& Lines);
 // Whether a field holds a number whose thousands a blank groups ("1 250,5", "12 500"): in a tab
 // row the tokeniser decides, by the rows around it, whether the blank parts two columns instead.

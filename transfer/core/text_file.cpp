@@ -369,7 +369,10 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
     }
     return false;
   };
-  if (grouped(head) || grouped(tail)) return giveUp();
+  // A text printed over pages is read whole too: the head of each page stands between rows of
+  // one table (see JoinPagesOfOneTable).
+  if (grouped(head) || grouped(tail) || head.find('\f') != std::string::npos || tail.find('\f') != std::string::npos)
+    return giveUp();
   // Rows of the run between the two parts of text, read directly only.
   const size_t skipped = runLines - kTokenisedRunLines - kRunEndLines;
   int32_t anchorId = 0;
@@ -608,12 +611,27 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
 size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped) {
   // Decided on the whole text: the run between the two parts holds plain number rows only,
   // which none of these looks at.
-  const size_t head = Plain.size();
+  size_t head = Plain.size();
   // A text read whole has no tail: its lines stay where they are (moving them costs memory).
   if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
   SeparatorHintToTabs(Plain);
   FSpice = SpiceExportToColumns(Plain);
   MinusSignsToHyphens(Plain);
+  FortranExponentsToE(Plain);
+  // Tables of bands across the rows change the number of lines: the head and the tail are turned
+  // each on its own (the run's rows ending the one and starting the other are no such table).
+  if (!Tail.empty()) {
+    TStringVector tail(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)),
+                       std::make_move_iterator(Plain.end()));
+    Plain.resize(head);
+    BandRowsToColumns(Plain);
+    BandRowsToColumns(tail);
+    head = Plain.size();
+    Plain.insert(Plain.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+  } else {
+    BandRowsToColumns(Plain);
+    JoinPagesOfOneTable(Plain);  // (a text printed over pages is read whole)
+  }
   SemicolonColumnsToTabs(Plain);
   BlankDecimalCommaRowsToTabs(Plain);
   UngroupThousands(Plain);
@@ -906,8 +924,11 @@ void TWekDataSetText::ReadTextData() {
   } else {
     ReadColumns();
     LeaveOutIndexColumn();
-    const int32_t period = LeaveOutColumnsOfNoCurve();
-    if (const int32_t own = period == 0 ? OwnAbscissaPeriod() : 0; own > 0) SplitOwnAbscissae(own);
+    const bool quantities = SplitQuantities();
+    const int32_t period = quantities ? 0 : LeaveOutColumnsOfNoCurve();
+    if (quantities) {
+      ResolveMissingCells(FPositioned);
+    } else if (const int32_t own = period == 0 ? OwnAbscissaPeriod() : 0; own > 0) SplitOwnAbscissae(own);
     else if (ColumnsEndApart()) SplitColumns();
     else {
       ResolveMissingCells(FPositioned);
@@ -1011,6 +1032,83 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     Note("Column of group delay left out: it is no phase");
   }
   return period;
+}
+
+bool TWekDataSetText::SplitQuantities() {
+  const TWekCtrlImport& s = *Settings;
+  const THeadingKind& h = s.ColumnHeading();
+  const size_t n = ValueColumns.size();
+  if (!FUnderHeading || !h.Texts || !h.Angles.empty() || ColumnBase || FSepAbscissaRead || s.DatedAbscissa ||
+      s.Interpreter.SkipFirstColumn || n < 2 || static_cast<int32_t>(n) != ColumnCount || PointCount < 2 ||
+      s.IsKeyGiven(wk_Data_Format) || s.IsKeyGiven(wk_Data_LevelType) || s.IsKeyGiven(wk_Data_BaseUnit))
+    return false;
+  const std::vector<std::string> items = HeadingColumns(h.Texts->Line, n + 1);
+  if (items.empty()) return false;
+  std::vector<TColumnQuantityRec> q(n);
+  for (size_t c = 0; c < n; ++c) q[c] = ColumnQuantity(items[c + 1]);
+  const auto count = [&q](TColumnQuantity K) {
+    return std::count_if(q.begin(), q.end(), [K](const TColumnQuantityRec& R) { return R.Kind == K; });
+  };
+  // Only a level beside an impedance, or either beside a column of another quantity (a delay
+  // last is left out as before), needs it: other tables stay as they are read.
+  const bool both = count(cq_Level) > 0 && count(cq_Impedance) > 0;
+  const bool other = count(cq_Level) + count(cq_Impedance) > 0 && std::any_of(q.begin(), q.end(), [](const auto& R) {
+                       return R.Kind == cq_Other && !R.Delay;
+                     });
+  if (!both && !other) return false;
+  const auto curve = [&q](size_t C) { return q[C].Kind == cq_Level || q[C].Kind == cq_Impedance; };
+  // Each phase goes to the level or impedance right before it, else to the one its heading
+  // names, else to the first level (simulators print the response's phase), else to the first
+  // impedance without one.
+  std::vector<int32_t> phase(n, -1);
+  std::vector<size_t> left;
+  for (size_t c = 0; c < n; ++c) {
+    if (q[c].Kind != cq_Phase) continue;
+    size_t to = c > 0 && curve(c - 1) && phase[c - 1] < 0 ? c - 1 : n;
+    for (const TColumnQuantity k : {q[c].PhaseOf, cq_Level, cq_Impedance})
+      for (size_t v = 0; v < n && to == n && k != cq_None; ++v)
+        if (q[v].Kind == k && phase[v] < 0) to = v;
+    if (to < n)
+      phase[to] = static_cast<int32_t>(c);
+    else
+      left.push_back(c);
+  }
+  for (size_t c = 0; c < n; ++c)
+    if (q[c].Kind == cq_Other || q[c].Kind == cq_None) left.push_back(c);
+  std::sort(left.begin(), left.end());
+  std::vector<std::vector<double>> cols = std::move(ValueColumns);
+  std::vector<double> x = std::move(Abscissa);
+  std::vector<TColumnGroup> groups;
+  std::vector<THeadingKind> kinds;
+  for (size_t c = 0; c < n; ++c) {
+    if (!curve(c)) continue;
+    TColumnGroup g;
+    g.X = &x;
+    g.Values = {&cols[c]};
+    if (phase[c] >= 0) g.Values.push_back(&cols[static_cast<size_t>(phase[c])]);
+    g.Name = HeadingCurveName(items[c + 1]);
+    g.Named = true;
+    groups.push_back(std::move(g));
+    // the heading as if it stood over these columns alone
+    THeadingKind k = h;
+    k.Impedance = q[c].Kind == cq_Impedance;
+    k.Phase = phase[c] >= 0;
+    k.PhaseRadian = k.Phase && q[static_cast<size_t>(phase[c])].Radian;
+    k.RealImaginary = k.GroupDelay = k.Coherence = false;
+    k.Decibel = q[c].Decibel;
+    k.LevelType = q[c].LevelType;
+    k.ValueUnit = q[c].ValueUnit;
+    kinds.push_back(std::move(k));
+  }
+  SplitGroups(groups);
+  Settings->Heading = kinds[0];
+  for (size_t g = 1; g < kinds.size(); ++g) SplitOff[g - 1]->Settings->Heading = kinds[g];
+  if (!left.empty()) {
+    std::string names;
+    for (const size_t c : left) names += (names.empty() ? "" : ", ") + items[c + 1];
+    Note("Columns of other quantities left out: " + names);
+  }
+  return true;
 }
 
 void TWekDataSetText::LeaveOutLastColumnsWithoutValues() {

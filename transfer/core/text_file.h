@@ -122,6 +122,10 @@ class TWekDataSetText : public TWekDataSetBase {
   void LeaveOutIndexColumn();
   // Last value columns holding no value at all ("N/A", "nan" in every row) are left out.
   void LeaveOutLastColumnsWithoutValues();
+  // A simulator's columns of several quantities side by side under one heading ("SPL (dB)",
+  // "Ze (ohms)", "Xd (mm)", "Phase (deg)"): a data set for each level and each impedance, with
+  // its phase, the columns of other quantities left out. Whether it split them so.
+  bool SplitQuantities();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

@@ -221,6 +221,20 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
       {"m.txt", "Freq [Hz]\tPoziom [dB]\tFaza [stopnie]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
        dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      // Finnish, Czech, Danish, Russian, Japanese
+      {"m.txt", "Taajuus [Hz]\tTaso [dB]\tVaihe [astetta]\n" + Rows("\t", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "Kmito\xC4\x8D" "et [Hz]\tHladina [dB]\tF\xC3\xA1ze [stupn\xC4\x9B]\n" + Rows("\t", LevelPhase),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"z.txt", "Frekvens\tImpedans\tFase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance, ut_Frequency},
+      {"m.txt", "\xD0\xA7\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0, \xD0\x93\xD1\x86\t"
+                "\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C, \xD0\xB4\xD0\x91\t"
+                "\xD0\xA4\xD0\xB0\xD0\xB7\xD0\xB0, \xD0\xB3\xD1\x80\xD0\xB0\xD0\xB4\n" + Rows("\t", LevelPhase),
+       df_LeveldB_Phase, dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"z.txt", "\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0\t\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xBC"
+                "\xE3\x83\x80\xE3\x83\xB3\xE3\x82\xB9\t\xE4\xBD\x8D\xE7\x9B\xB8\n" + Rows("\t", OhmAndPhase),
+       df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
@@ -235,7 +249,8 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
     EXPECT_EQ(sets[0]->PointCount, 40);
     EXPECT_EQ(sets[0]->NumberOfCurves(), 1);
     // words of quantities and units name no curve, in any of these languages
-    if (c.Text.find("Frequenz") != std::string::npos) {
+    if (c.Text.find("Frequenz") != std::string::npos || c.Text.find("Taajuus") != std::string::npos ||
+        c.Text.find("Kmito") != std::string::npos || c.Text.find("\xD0\xA7") != std::string::npos) {
       EXPECT_EQ(sets[0]->HeadingName(0), "");
     }
   }
@@ -375,6 +390,112 @@ TEST(TextHeading, CellsThatGroupThousands) {
   EXPECT_EQ(sets[0]->ValueColumns[1][5], 115.0);
 }
 
+// Swiss locales group thousands by apostrophes, also where commas or blanks part the columns
+// ("1'250.5,85.3"): every row is read, whole.
+TEST(TextHeading, ApostrophesGroupThousandsBetweenCommasAndBlanks) {
+  for (const std::string sep : {",", " ", ", "}) {
+    SCOPED_TRACE("[" + sep + "]");
+    std::string rows;
+    char b[64];
+    for (int i = 0; i < 40; ++i) {
+      const double f = Freq(i);
+      const int whole = static_cast<int>(f), tenth = static_cast<int>(f * 10) % 10;
+      if (whole >= 1000)
+        std::snprintf(b, sizeof b, "%d'%03d.%d", whole / 1000, whole % 1000, tenth);
+      else
+        std::snprintf(b, sizeof b, "%d.%d", whole, tenth);
+      rows += b + sep + Num(Level(f)) + sep + Num(Phase(f)) + "\n";
+    }
+    const std::string head = "Frequency [Hz]" + sep + "SPL [dB]" + sep + "Phase [deg]\n";
+    const auto sets = ImportFile("ch.csv", head + rows);
+    EXPECT_EQ(DirectReadingDifference(head, rows), "");
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int i : {0, 30, 39}) EXPECT_NEAR(d.Abscissa[i], Freq(i), 0.1) << i;
+    EXPECT_NEAR(d.ValueColumns[0][39], Level(Freq(39)), 1e-6);
+  }
+}
+
+// Fortran programs write double precision with a "D" exponent ("0.20000000D+02"), upper or
+// lower case, between blanks or commas.
+TEST(TextHeading, FortranDoublePrecisionExponents) {
+  for (const std::string form : {"  %.8E  %.8E  %.8E\r\n", "%.6E,%.6E,%.6E\n"}) {
+    for (const char d : {'D', 'd'}) {
+      SCOPED_TRACE(form.substr(0, 6) + d);
+      std::string rows;
+      char b[96];
+      for (int i = 0; i < 40; ++i) {
+        std::snprintf(b, sizeof b, form.c_str(), Freq(i), Level(Freq(i)), Phase(Freq(i)));
+        std::string row = b;
+        std::replace(row.begin(), row.end(), 'E', d);
+        rows += row;
+      }
+      const std::string head = " FREQ (HZ)      SPL (DB)     PHASE (DEG)\r\n";
+      const auto sets = ImportFile("dos.out", head + rows);
+      EXPECT_EQ(DirectReadingDifference(head, rows), "");
+      ASSERT_EQ(sets.size(), 1u);
+      const TWekDataSetText& d0 = *sets[0];
+      EXPECT_EQ(d0.Settings->Data.Format, df_LeveldB_Phase);
+      ASSERT_EQ(d0.PointCount, 40);
+      EXPECT_NEAR(d0.Abscissa[39], Freq(39), 1e-4 * Freq(39));
+      EXPECT_NEAR(d0.ValueColumns[0][20], Level(Freq(20)), 1e-4);
+      EXPECT_NEAR(d0.ValueColumns[1][20], Phase(Freq(20)), 1e-4);
+    }
+  }
+}
+
+// Old DOS tools: a Ctrl-Z after the text, zeros padding it, lines ending in CR alone (or mixed),
+// reports printed to a file over pages that each repeat the table's heading after a form feed.
+TEST(TextHeading, OldToolsWritings) {
+  // Rows From..To-1 of frequency, level and phase, each line ended by Eol.
+  const auto rows = [](int From, int To, const std::string& Eol) {
+    std::string t;
+    for (int i = From; i < To; ++i) t += Num(Freq(i)) + " " + Num(Level(Freq(i))) + " " + Num(Phase(Freq(i))) + Eol;
+    return t;
+  };
+  const auto page = [&](int No, int From, int To) {
+    return (No > 1 ? "\f\r\n" : "") + std::string("MEASUREMENT REPORT          Page ") + std::to_string(No) +
+           "\r\n\r\nFreq SPL Phase\r\n" + rows(From, To, "\r\n") + "\r\n      - " + std::to_string(No) + " -\r\n";
+  };
+  std::string mixed = "Freq SPL Phase\n" + rows(0, 40, "\n");
+  for (size_t at = mixed.find('\n'), n = 0; at != std::string::npos; at = mixed.find('\n', at + 1))
+    if (++n % 3 == 0) mixed.insert(at++, "\r");
+  const std::string cases[] = {
+      "Freq SPL Phase\r\n" + rows(0, 40, "\r\n") + "\x1A",
+      "Freq SPL Phase\n" + rows(0, 40, "\n") + std::string(512, '\0'),
+      "Freq SPL Phase\r" + rows(0, 40, "\r"),
+      mixed,
+      page(1, 0, 15) + page(2, 15, 30) + page(3, 30, 40),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const auto sets = ImportFile("dos.prn", text);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(sets[0]->PointCount, 40);
+    EXPECT_NEAR(sets[0]->ValueColumns[1][39], Phase(Freq(39)), 1e-6);
+  }
+  // Pages of a long table, its rows read as they come (not directly by the run of number lines).
+  std::string many;
+  for (int p = 0; p < 4; ++p) {
+    many += (p ? "\f" : "") + std::string("Report\nFreq SPL Phase\n");
+    for (int i = 0; i < 5000; ++i) {
+      const double f = 10.0 + p * 5000 + i;
+      many += Num(f) + " " + Num(Level(f)) + " " + Num(Phase(f)) + "\n";
+    }
+  }
+  const auto long_ = ImportFile("long.prn", many);
+  ASSERT_EQ(long_.size(), 1u);
+  EXPECT_EQ(long_[0]->PointCount, 20000);
+  // Measurements of their own on each page start again at the lowest frequency: they stay apart.
+  const std::string woofer = "Woofer\nFreq SPL Phase\n" + rows(0, 40, "\n");
+  const auto apart = ImportFile("two.prn", woofer + "\fTweeter\nFreq SPL Phase\n" + rows(0, 40, "\n"));
+  ASSERT_EQ(apart.size(), 2u);
+  EXPECT_EQ(apart[1]->PointCount, 40);
+}
+
 // Windows tools write UTF-16 with a byte-order mark and CR LF line ends.
 TEST(TextHeading, Utf16TextWithByteOrderMark) {
   const std::string text = "* Sample rate: 48000\nFreq(Hz) SPL(dB) Phase(\xC2\xB0)\n" + Rows(" ", LevelPhase);
@@ -432,6 +553,11 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
       // the unit alone heads the time column
       {"ms\tV", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
       {"[us] [Pa]", 1e6 / 48000.0, 1.0 / 48000.0, ut_Pressure},
+      // time in other languages' words
+      {"Zeit [ms]\tSpannung [V]", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"Tiempo (ms)\tAmplitud", 1.0 / 48.0, 1.0 / 48000.0, ut_SCI},
+      {"Aika [ms]\tJ\xC3\xA4nnite [V]", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
+      {"\xD0\x92\xD1\x80\xD0\xB5\xD0\xBC\xD1\x8F, \xD0\xBC\xD1\x81\tU, V", 1.0 / 48.0, 1.0 / 48000.0, ut_Voltage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Head);
@@ -835,6 +961,147 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
   }
 }
 
+// Box and horn simulators export several quantities side by side: each level and impedance is a
+// data set of its own with its phase, the columns of other quantities are left out.
+TEST(TextHeading, SimulatorColumnsOfSeveralQuantities) {
+  const auto excursion = [](double F) { return 5.0 / (1.0 + F / 30.0); };
+  struct Set {
+    int32_t Format, Level;
+    double (*Value)(double);
+    double (*PhaseOf)(double);  // nullptr: no phase
+  };
+  const Set spl{df_LeveldB, dbl_SoundPressure, Level, nullptr},
+      splPhase{df_LeveldB_Phase, dbl_SoundPressure, Level, Phase}, ohm{df_Real, dbl_Impedance10, Ohm, nullptr},
+      ohmPhase{df_Ampl_Phase, dbl_Impedance10, Ohm, OhmPhase};
+  const struct {
+    std::string Heading, Sep;
+    std::vector<std::function<double(double)>> Columns;
+    std::vector<Set> Sets;
+    std::string Left;  // the columns left out
+  } cases[] = {
+      {"Freq (hertz)\tSPL (dB)\tZe (ohms)\tXd (mm)\tPhase (deg)\tGroup Delay (msec)\tVel (m/s)", "\t",
+       {Level, Ohm, excursion, Phase, [](double F) { return 10.0 / (1.0 + F / 50.0); },
+        [](double F) { return 0.1 / (1.0 + F / 100.0); }},
+       {splPhase, ohm}, "Xd (mm), Group Delay (msec), Vel (m/s)"},
+      // two pairs side by side, each phase right after its values
+      {"Freq\tSPL (dB)\tPhase (deg)\tImpedance (Ohm)\tPhase (deg)", "\t", {Level, Phase, Ohm, OhmPhase},
+       {splPhase, ohmPhase}, ""},
+      // a phase naming the impedance goes to it wherever it stands
+      {"Freq (Hz),Ze Phase (deg),SPL (dB),Ze (ohms)", ",", {OhmPhase, Level, Ohm}, {spl, ohmPhase}, ""},
+      {"Frequency [Hz];SPL [dB];Excursion [mm]", ";", {Level, excursion}, {spl}, "Excursion [mm]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Heading);
+    std::string text = c.Heading + "\n";
+    for (int i = 0; i < 40; ++i) {
+      text += Num(Freq(i));
+      for (const auto& col : c.Columns) text += c.Sep + Num(col(Freq(i)));
+      text += "\n";
+    }
+    const auto sets = ImportFile("sim.txt", text);
+    EXPECT_EQ(sets.size(), c.Sets.size());
+    if (sets.size() != c.Sets.size()) continue;
+    for (size_t k = 0; k < sets.size(); ++k) {
+      SCOPED_TRACE(k);
+      const TWekDataSetText& d = *sets[k];
+      const Set& e = c.Sets[k];
+      EXPECT_EQ(d.Settings->Data.Format, e.Format);
+      EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, e.Level);
+      EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
+      ASSERT_EQ(d.PointCount, 40);
+      ASSERT_EQ(d.ColumnCount, e.PhaseOf ? 2 : 1);
+      EXPECT_NEAR(d.ValueColumns[0][7], e.Value(Freq(7)), 1e-6);
+      if (e.PhaseOf) {
+        EXPECT_NEAR(d.ValueColumns[1][7], e.PhaseOf(Freq(7)), 1e-6);
+      }
+    }
+    bool noted = c.Left.empty();
+    for (const auto& m : sets[0]->Settings->Messages())
+      noted = noted || m.Text == "Columns of other quantities left out: " + c.Left;
+    EXPECT_TRUE(noted);
+  }
+}
+
+// Sound level meters and analysers report their bands across the rows: a row of band
+// frequencies over a row of levels per quantity ("LZeq", "LZFmax"), each with its unit or none,
+// under settings and section titles, maybe with broadband totals after the bands. Each row of
+// levels is a curve of sound pressure levels over the bands.
+TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
+  const std::vector<double> third = {6.3,  8,    10,   12.5, 16,   20,   25,   31.5, 40,    50,    63,    80,
+                                     100,  125,  160,  200,  250,  315,  400,  500,  630,   800,   1000,  1250,
+                                     1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+  const auto level = [](int Row, size_t Band) { return 40.0 + 10.0 * Row + 0.5 * static_cast<double>(Band); };
+  // A row: Lead, then the bands (Row < 0) or the levels of row Row, apart by Sep.
+  const auto row = [&](const std::string& Lead, int Row, const std::string& Sep, bool Kilo = false,
+                       bool Comma = false) {
+    std::string t = Lead;
+    for (size_t b = 0; b < third.size(); ++b) {
+      std::string v = Row < 0 ? (Kilo && third[b] >= 1000 ? Num(third[b] / 1000) + "k" : Num(third[b]))
+                              : Num(level(Row, b));
+      if (Comma) std::replace(v.begin(), v.end(), '.', ',');
+      t += Sep + v;
+    }
+    return t;
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"report.txt",
+       "XL Sound Level Meter\n# Hardware Configuration\n\tDevice Info:\tSLM, SNo. 1234\n# Measurement Setup\n"
+       "\tRange:\t20 - 120 dB\n\n# RTA Results\n" +
+           row("\tBand [Hz]\t", -1, "\t") + "\n" + row("\tLZeq\t[dB]", 0, "\t") + "\n" +
+           row("\tLZFmax\t[dB]", 1, "\t") + "\n" + row("\tLZFmin\t[dB]", 2, "\t") +
+           "\n\n# Broadband Results\n\tLAeq\t[dB]\t65.2\n\tLCeq\t[dB]\t70.1\n",
+       {"LZeq [dB]", "LZFmax [dB]", "LZFmin [dB]"}},
+      {"rta.csv", row("Band [Hz]", -1, ",") + "\n" + row("LZeq", 0, ",") + "\n" + row("LZFmax", 1, ",") + "\n",
+       {"LZeq", "LZFmax"}},
+      // a spreadsheet of a decimal-comma locale, bands in thousands, broadband totals after them
+      {"rta.csv",
+       row("Frequenz [Hz]", -1, ";", true, true) + ";A;Z\n" + row("LZeq;dB", 0, ";", false, true) + ";70;72\n",
+       {"LZeq [dB]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
+    const auto sets = ImportFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
+    ASSERT_EQ(d.PointCount, static_cast<int32_t>(third.size()));
+    ASSERT_EQ(d.NumberOfCurves(), static_cast<int32_t>(c.Names.size()));
+    for (size_t b : {size_t{0}, size_t{23}, third.size() - 1}) {
+      EXPECT_NEAR(d.Abscissa[b], third[b], 1e-9) << b;
+      for (size_t r = 0; r < c.Names.size(); ++r)
+        EXPECT_NEAR(d.ValueColumns[r][b], level(static_cast<int>(r), b), 1e-9) << b;
+    }
+    for (size_t r = 0; r < c.Names.size(); ++r) EXPECT_EQ(d.HeadingName(static_cast<int32_t>(r)), c.Names[r]);
+  }
+  // A report that also logs its levels over time, rows of numbers long enough to be read directly.
+  std::string logged = "# RTA Results\n" + row("Band [Hz]", -1, "\t") + "\n" + row("LZeq\tdB", 0, "\t") +
+                       "\n\n# Time History\nTime [s]\tLAeq [dB]\n";
+  for (int i = 0; i < 100; ++i) logged += std::to_string(i) + "\t" + Num(60.0 + i % 7) + "\n";
+  const auto withLog = ImportFile("rta.txt", logged);
+  ASSERT_EQ(withLog.size(), 2u);
+  EXPECT_EQ(withLog[0]->PointCount, static_cast<int32_t>(third.size()));
+  EXPECT_NEAR(withLog[0]->ValueColumns[0][35], level(0, 35), 1e-9);
+  EXPECT_EQ(withLog[1]->PointCount, 100);
+  // Tables of two band widths, each under its title: one data set each.
+  const auto two = ImportFile("rta.txt", "# RTA 1/1 octave\nBand [Hz]\t31.5\t63\t125\t250\t500\t1000\n"
+                                         "LZeq\tdB\t50\t51\t52\t53\t54\t55\n\n# RTA 1/3 octave\n"
+                                         "Band [Hz]\t100\t125\t160\t200\t250\nLZeq\tdB\t60\t61\t62\t63\t64\n"
+                                         "LZFmax\tdB\t70\t71\t72\t73\t74\n");
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0]->PointCount, 6);
+  EXPECT_EQ(two[0]->NumberOfCurves(), 1);
+  EXPECT_EQ(two[1]->PointCount, 5);
+  EXPECT_EQ(two[1]->NumberOfCurves(), 2);
+  EXPECT_EQ(two[1]->ValueColumns[1][4], 74.0);
+  EXPECT_EQ(two[1]->Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+}
+
 // The head of a near-field scanner's export: the quoted title, the quoted names over the pairs
 // of columns (two tabs apart), and each pair's quoted headings, the frequency's and Unit.
 std::string PairExportHead(const std::string& Title, const std::vector<std::string>& Names, const std::string& Unit,
@@ -1033,11 +1300,18 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
   const struct {
     std::string Heading, Sep;
     int32_t Domain, Format;
+    int First = 1;  // the first row's number
   } cases[] = {
       {"No.,Freq(Hz),SPL(dB),Phase(deg)", ",", dom_Frequency, df_LeveldB_Phase},
       {"Point\tFrequency (Hz)\tSPL (dB)\tPhase (deg)", "\t", dom_Frequency, df_LeveldB_Phase},
       {"Index;Frequency;Impedance;Phase", ";", dom_Frequency, df_Ampl_Phase},
       {"Sample,Time (s),Amplitude", ",", dom_Time, df_Real},
+      // the row labels under an empty first cell: a pandas frame written with its index, R's write.csv
+      {",freq,spl,phase", ",", dom_Frequency, df_LeveldB_Phase, 0},
+      {",time,value", ",", dom_Time, df_Real, 0},
+      {"\"\",\"freq\",\"spl\",\"phase\"", ",", dom_Frequency, df_LeveldB_Phase},
+      {";Frequency;Impedance;Phase", ";", dom_Frequency, df_Ampl_Phase, 0},
+      {"\"\";\"freq\";\"spl\";\"phase\"", ";", dom_Frequency, df_LeveldB_Phase},  // write.csv2
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Heading);
@@ -1045,7 +1319,9 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
     std::string rows;
     for (int i = 0; i < 40; ++i) {
       const double f = Freq(i);
-      rows += std::to_string(i + 1) + c.Sep +
+      std::string label = std::to_string(i + c.First);
+      if (c.Heading[0] == '"') label = '"' + label + '"';
+      rows += label + c.Sep +
               (time ? Num(i / 48000.0) + c.Sep + Num(std::sin(i * 0.3))
                     : Num(f) + c.Sep + Num(ohm ? Ohm(f) : Level(f)) + c.Sep + Num(ohm ? OhmPhase(f) : Phase(f))) +
               "\n";
