@@ -92,57 +92,91 @@ struct Scanner {
     const size_t end = std::min(T.size(), P + Width);
     size_t from = P;
     if (from < end && T[from] == '+') ++from;
-    // (as scanf, also "nan" and "inf", as writers print a value they could not give)
-    const auto starts = [&](size_t I) {
-      const char c = I < end ? T[I] : '\0';
-      return c == '.' || (c >= '0' && c <= '9') || c == 'n' || c == 'N' || c == 'i' || c == 'I';
-    };
-    if (from < end && !(starts(from) || (T[from] == '-' && starts(from + 1)))) return false;
-    bool exponent = false;
-    size_t numEnd = Number(from, end, Out, exponent);
-    if (numEnd == std::string_view::npos) return false;
+    if (from < end && !(T[from] == '-' || T[from] == '.' || (T[from] >= '0' && T[from] <= '9'))) {
+      // as scanf, also "nan" and "inf", as writers print a value they could not give
+      const char c = T[from];
+      if (!(c == 'n' || c == 'N' || c == 'i' || c == 'I')) return false;
+    }
+    // The longest number within the width ("1.5E" stops before the "E").
+    double v = 0;
+    const auto r = std::from_chars(T.data() + from, T.data() + end, v);
+    if (r.ec == std::errc::invalid_argument) return false;
+    size_t numEnd = static_cast<size_t>(r.ptr - T.data());
+    bool outOfRange = r.ec == std::errc::result_out_of_range;
+    if (numEnd < end && (T[numEnd] == 'd' || T[numEnd] == 'D') && Width < 60)
+      numEnd = FortranNumber(from, numEnd, end, v, outOfRange);
+    Out = outOfRange ? 0 : v;
     // A number written wider than its field (more digits than the format gives) is cut before its
     // exponent: then it runs on to the next blank. Numbers that touch keep their exponent in the field.
-    if (!exponent && end < T.size() && !IsSpace(T[end])) {
-      size_t wideEnd = end;
-      while (wideEnd < T.size() && wideEnd - from < 60 && !IsSpace(T[wideEnd])) ++wideEnd;
-      double wide = 0;
-      const size_t e = Number(from, wideEnd, wide, exponent);
-      if (e != std::string_view::npos && e > end && exponent) {
-        Out = wide;
-        numEnd = e;
-      }
-    }
+    // (Looked at only where the number fills its field, but for a dangling "E" or "E+", and no blank
+    // follows: the exponent scan costs as much as the number.)
+    const auto dangling = [&] {
+      if (numEnd >= end || ((T[numEnd] | 0x20) != 'e' && (T[numEnd] | 0x20) != 'd')) return false;
+      return numEnd + 1 == end || (numEnd + 2 == end && (T[numEnd + 1] == '+' || T[numEnd + 1] == '-'));
+    };
+    if ((numEnd == end || dangling()) && end < T.size() && !IsSpace(T[end])) [[unlikely]]
+      numEnd = Wide(from, end, numEnd, Out);
     P = numEnd;
     return true;
   }
+  // The number at From read on past its field's End to the next blank, where that gives it an
+  // exponent; else NumEnd, Out as it was.
+  [[gnu::noinline]] size_t Wide(size_t From, size_t End, size_t NumEnd, double& Out) const {
+    if (HasExponent(From, NumEnd)) return NumEnd;
+    size_t wideEnd = End;
+    while (wideEnd < T.size() && wideEnd - From < 60 && !IsSpace(T[wideEnd])) ++wideEnd;
+    double wide = 0;
+    const size_t e = Number(From, wideEnd, wide);
+    if (e == std::string_view::npos || e <= End || !HasExponent(From, e)) return NumEnd;
+    Out = wide;
+    return e;
+  }
+  // Whether the number read in From .. To has an exponent ("E", or "D" as Fortran writes doubles;
+  // "nan" and "inf" have neither letter).
+  bool HasExponent(size_t From, size_t To) const {
+    for (size_t i = From; i < To; ++i) {
+      const char c = static_cast<char>(T[i] | 0x20);
+      if (c == 'e' || c == 'd') return true;
+    }
+    return false;
+  }
   // The longest number in From .. End ("1.5E" stops before the "E"), also with a "D" exponent as
-  // Fortran writes doubles: where it ends (npos: none), and whether it has an exponent.
-  size_t Number(size_t From, size_t End, double& Out, bool& Exponent) const {
+  // Fortran writes doubles: where it ends (npos: none).
+  size_t Number(size_t From, size_t End, double& Out) const {
     double v = 0;
     auto r = std::from_chars(T.data() + From, T.data() + End, v);
     if (r.ec == std::errc::invalid_argument) return std::string_view::npos;
     size_t numEnd = static_cast<size_t>(r.ptr - T.data());
-    Exponent = T.substr(From, numEnd - From).find_first_of("eE") != std::string_view::npos;
     if (numEnd < End && (T[numEnd] == 'd' || T[numEnd] == 'D') && End - From < 64) {
-      char buf[64];
-      size_t e = numEnd + 1;
-      if (e < End && (T[e] == '-' || T[e] == '+')) ++e;
-      while (e < End && T[e] >= '0' && T[e] <= '9') ++e;
-      const size_t len = std::min(e - From, sizeof buf - 1);
-      std::memcpy(buf, T.data() + From, len);
-      buf[numEnd - From] = 'e';
-      double d = 0;
-      const auto rd = std::from_chars(buf, buf + len, d);
-      if (rd.ec == std::errc() || rd.ec == std::errc::result_out_of_range) {
-        r = rd;
-        v = d;
-        numEnd = From + static_cast<size_t>(rd.ptr - buf);
-        Exponent = std::string_view(buf, static_cast<size_t>(rd.ptr - buf)).find('e') != std::string_view::npos;
-      }
+      bool outOfRange = r.ec == std::errc::result_out_of_range;
+      numEnd = FortranNumber(From, numEnd, End, v, outOfRange);
+      if (outOfRange) v = 0;
+    } else if (r.ec == std::errc::result_out_of_range) {
+      v = 0;
     }
-    Out = r.ec == std::errc::result_out_of_range ? 0 : v;
+    Out = v;
     return numEnd;
+  }
+  // The number at From whose mantissa ends at D, a "D" exponent after it: read with an "E" in its
+  // place. Where it ends (D: the mantissa alone, V and OutOfRange as they were); kept out of the
+  // common path.
+  [[gnu::noinline, gnu::cold]] size_t FortranNumber(size_t From, size_t D, size_t End, double& V,
+                                                    bool& OutOfRange) const {
+    char buf[64];
+    size_t e = D + 1;
+    if (e < End && (T[e] == '-' || T[e] == '+')) ++e;
+    while (e < End && T[e] >= '0' && T[e] <= '9') ++e;
+    const size_t len = std::min(e - From, sizeof buf - 1);
+    std::memcpy(buf, T.data() + From, len);
+    buf[D - From] = 'e';
+    double d = 0;
+    const auto rd = std::from_chars(buf, buf + len, d);
+    if (rd.ec == std::errc() || rd.ec == std::errc::result_out_of_range) {
+      V = d;
+      OutOfRange = rd.ec == std::errc::result_out_of_range;
+      return From + static_cast<size_t>(rd.ptr - buf);
+    }
+    return D;
   }
 
 };

@@ -172,6 +172,8 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
        [](TUff& u) { u.Binary = true, u.Lead = "\n", u.Delimiter = "-1", u.Ordinate = 6; }},
       // numbers written wider than their fields
       {"ascii singles 20 wide", [](TUff& u) { u.SingleFormat = "%20.11E"; }},
+      // cut in the exponent: "-2.500000000E" or "5.000000000E-" in the 13 of a single's field
+      {"ascii singles 17 wide", [](TUff& u) { u.SingleFormat = "%17.9E"; }},
       {"ascii complex doubles 25 wide", [](TUff& u) { u.Ordinate = 6, u.DoubleFormat = "%25.16e"; }},
       {"ascii uneven doubles 25 wide, abscissas 20 wide",
        [](TUff& u) { u.Ordinate = 4, u.Even = false, u.SingleFormat = "%20.11E", u.DoubleFormat = "%25.16E"; }},
