@@ -4,7 +4,12 @@
 // width without the locale: "-1.23450E+00-2.50000E-01" is two values.
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -366,6 +371,45 @@ bool IsDelimiter(std::string_view Line) {
   return Line.find_first_not_of(" \t\r", b + 2) == std::string_view::npos;
 }
 
+// Where the line after the first delimiter line from At on begins (At starts a line): the
+// text's end for a delimiter on the last line, npos for none. The same lines as IsDelimiter
+// takes, looked at where a line starts: a text dataset's data run to many thousands of lines,
+// and finding each line end on its own cost a tenth of reading their numbers.
+size_t PastDelimiterLine(std::string_view Text, size_t At) {
+  const char* t = Text.data();
+  const size_t n = Text.size();
+  // the line from S on, up to its end: "-1" between blanks; where it ends (npos: no delimiter)
+  const auto lineEnd = [&](size_t S) {
+    while (S < n && (t[S] == ' ' || t[S] == '\t')) ++S;
+    if (S + 1 >= n || t[S] != '-' || t[S + 1] != '1') return std::string_view::npos;
+    for (S += 2; S < n && (t[S] == ' ' || t[S] == '\t' || t[S] == '\r');) ++S;
+    return S == n || t[S] == '\n' ? S : std::string_view::npos;
+  };
+  const auto past = [&](size_t End) { return End == n ? n : End + 1; };
+  if (At >= n) return std::string_view::npos;
+  if (const size_t e = lineEnd(At); e != std::string_view::npos) return past(e);
+  size_t b = At;
+#if defined(__SSE2__)
+  // the line ends of 64 bytes at a time, as a mask
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; b + 64 <= n; b += 64) {
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b + 16 * k));
+      m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) << (16 * k);
+    }
+    for (; m != 0; m &= m - 1) {
+      const size_t s = b + static_cast<size_t>(std::countr_zero(m)) + 1;
+      if (const size_t e = lineEnd(s); e != std::string_view::npos) return past(e);
+    }
+  }
+#endif
+  for (; b < n; ++b)
+    if (t[b] == '\n')
+      if (const size_t e = lineEnd(b + 1); e != std::string_view::npos) return past(e);
+  return std::string_view::npos;
+}
+
 // Whether a 58b dataset of uneven abscissa gives its abscissas as doubles too (only the byte
 // count of its dataset line tells).
 bool HasDoubleAbscissa(const Head58& D, const Layout& L) {
@@ -410,15 +454,9 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
       if (bytes < 0 || static_cast<uint64_t>(bytes) > Text.size() - At) return false;
       lines.P = At + static_cast<size_t>(bytes);
     }
-    // raw lines: a text dataset's data run to many thousands
-    for (size_t p = lines.P; p < Text.size();) {
-      const size_t nl = Text.find('\n', p);
-      const size_t end = nl == std::string_view::npos ? Text.size() : nl;
-      lines.P = nl == std::string_view::npos ? Text.size() : nl + 1;
-      if (IsDelimiter(Text.substr(p, end - p))) return true;
-      p = lines.P;
-    }
-    return false;
+    const size_t past = PastDelimiterLine(Text, lines.P);
+    lines.P = past == std::string_view::npos ? Text.size() : past;
+    return past != std::string_view::npos;
   };
   if (!skipData(First, static_cast<size_t>(DataAt))) return found;
   std::string line;
@@ -660,6 +698,14 @@ bool ReadFunction(const ToluHeader& H, ToluFile& F, const Layout& L, bool Even, 
   if (H.FormatCode == tf_Uff58) {
     const RestOfFile text(F);
     Scanner s{text.Text()};
+    if (Even) {
+      // the values alone, one after the other: each straight into its place
+      const size_t width = L.DoubleValues ? 20 : 13;
+      const int64_t count = n * L.Components;
+      for (int64_t i = 0; i < count; ++i)
+        if (!s.Real(width, values[i])) return false;
+      return true;
+    }
     return ScanItems(s, n, L, Even, [&](int64_t i, const double* v) {
       int k = 0;
       if (!Even && Out.X) Out.X[i] = v[k];

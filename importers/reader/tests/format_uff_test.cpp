@@ -260,9 +260,13 @@ TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
   struct Case {
     const char* Name;
     std::function<void(TUff&)> Set;
+    size_t Points = 9;
   };
   const Case cases[] = {
       {"ascii real single", [](TUff&) {}},
+      // data lines over many 64-byte blocks, one of them starting with "-1.00000E+00"
+      {"ascii real single, 400 points, blanks after each -1", [](TUff& u) { u.DelimiterTail = "  "; },
+       400},
       {"ascii complex double, CR LF", [](TUff& u) { u.Ordinate = 6, u.Crlf = true; }},
       {"58b real single", [](TUff& u) { u.Binary = true; }},
       {"58b big-endian complex double, CR LF", [](TUff& u) { u.Binary = u.BigEndian = u.Crlf = true, u.Ordinate = 6; }},
@@ -277,7 +281,7 @@ TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
     u.Increment = 2.5;
     u.LeadingDatasets = true;
     k.Set(u);
-    const size_t n = 9, comps = Components(u);
+    const size_t n = k.Points, comps = Components(u);
     TBytes file;
     std::vector<std::vector<double>> curves;
     for (int c = 0; c < 3; ++c) {
