@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,32 @@ bool findFmt(ToluFile& F, Fmt& Out) {
     at = nextChunk(F, at, size);
   }
   return false;
+}
+
+// The rate of an AIFF or AIFF-C file as its COMM chunk holds it, an 80-bit extended number
+// that libsndfile cuts to a whole one (video rates such as 48000 / 1.001 are not); 0 without one.
+double aiffRate(ToluFile& F) {
+  uint8_t head[12];
+  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head, "FORM", 4) != 0 ||
+      (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0))
+    return 0;
+  int64_t at = 12;
+  for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
+    uint8_t c[8];
+    if (!F.ReadAt(at, c, sizeof c)) return 0;
+    const uint32_t size = uint32_t{c[4]} << 24 | uint32_t{c[5]} << 16 | uint32_t{c[6]} << 8 | c[7];
+    if (std::memcmp(c, "COMM", 4) == 0) {
+      // channels, frames and bits before it
+      uint8_t e[10];
+      if (size < 18 || !F.ReadAt(at + 16, e, sizeof e) || (e[0] & 0x80)) return 0;
+      uint64_t mantissa = 0;
+      for (int k = 2; k < 10; ++k) mantissa = mantissa << 8 | e[k];
+      const int exponent = ((e[0] & 0x7F) << 8 | e[1]) - 16383;
+      return std::ldexp(static_cast<double>(mantissa), std::clamp(exponent, -2000, 2000) - 63);
+    }
+    at += 8 + int64_t{size} + (size & 1);
+  }
+  return 0;
 }
 
 // The bytes of one sample's container: the block align over the channels (0 where it does not divide).
@@ -372,7 +399,11 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   }
   const int64_t channels = info.channels;
   const int64_t frames = framesOf(F, info, H.Comment);
-  const double rate = info.samplerate;
+  double rate = info.samplerate;
+  if (major == SF_FORMAT_AIFF) {
+    const double exact = aiffRate(F);
+    if (std::isfinite(exact) && std::fabs(exact - rate) < 1) rate = exact;
+  }
   if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
   if (frames > F.Size() * 8 / kMinBitsPerSample / channels) return 1;

@@ -293,6 +293,46 @@ TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
+// AIFF keeps its rate as an 80-bit number, which need not be whole (video rates such as
+// 48000 / 1.001): the time axis steps by its reciprocal, in each layout of the chunks.
+TEST_F(WaveTest, AiffRatesKeepTheirFraction) {
+  struct Case {
+    const char* Compression;
+    double Rate;
+    uint32_t SsndOffset;
+    bool CommAfterSsnd;
+  };
+  const Case cases[] = {
+      {"", 44100, 0, false},        {"", 44100 / 1.001, 0, false},    {"", 22.5, 8, false},
+      {"sowt", 48000 / 1.001, 0, true}, {"fl32", 96000 / 1.001, 8, true}, {"fl32", 384000, 0, false},
+  };
+  for (const Case& k : cases) {
+    TAiff a;
+    a.Compression = k.Compression;
+    a.Channels = 2;
+    a.Rate = k.Rate;
+    a.Frames = 10;
+    a.SsndOffset = k.SsndOffset;
+    a.CommAfterSsnd = k.CommAfterSsnd;
+    // floats keep values beyond +-1, as impulse responses often hold them
+    a.Sample = [&](int64_t i, int c) { return (i - 4 + c) * (a.Compression == "fl32" ? 1.5 : 1.0 / 16); };
+    const std::string p = Write("rate.aif", Make(a));
+    SCOPED_TRACE(std::string(k.Compression) + " " + std::to_string(k.Rate));
+    const auto h = ToluParseHeader(p.c_str(), 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->SamplingFrequency, k.Rate);
+    EXPECT_DOUBLE_EQ(h->RangeEnd, 10 / k.Rate);
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    ASSERT_NE(r, nullptr);
+    const TRecord rec(r);
+    ASSERT_EQ(rec.N(), 10);
+    EXPECT_EQ(rec.X()[9], 9 * (1.0 / k.Rate));
+    for (int c = 0; c < 2; ++c)
+      for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(rec.V(c, i), a.Sample(i, c)) << c << " " << i;
+    ToluFree(r);
+  }
+}
+
 TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {
   TWave w;
   w.Float = true;
