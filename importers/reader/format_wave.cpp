@@ -431,6 +431,11 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
   if (frames > F.Size() * 8 / kMinBitsPerSample / channels) return 1;
+  if (frames > kMaxFrames) {
+    const size_t used = std::strlen(H.Comment);
+    std::snprintf(H.Comment + used, sizeof H.Comment - used, "%sThe file holds %lld frames: the first %lld were read",
+                  used ? "; " : "", static_cast<long long>(frames), static_cast<long long>(kMaxFrames));
+  }
   // A recording of no frames is described as it is (its channels and rate); it has no data.
   const int64_t total = frames * channels;
   const int64_t samples = std::min(total, channels * kMaxFrames);

@@ -406,6 +406,8 @@ TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {
   ToluFree(r);
   const auto h = ToluParseHeader(p.c_str(), 0);
   EXPECT_DOUBLE_EQ(h->RangeEnd, 1048576 / 48000.0);
+  // the file information tells that the response was cut
+  EXPECT_STREQ(h->Comment, "The file holds 1440000 frames: the first 1048576 were read");
 }
 
 TEST_F(WaveTest, DamagedFilesGiveNoData) {
