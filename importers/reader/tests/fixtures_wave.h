@@ -223,6 +223,15 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
                           'S', 'S', 'N', 'D', 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0,
                           0x40, 0, 0xC0, 0, 0x20, 0, 0xE0, 0, 0, 1, 0xFF, 0xFF};
   Out.push_back({"aiff_stereo16", ".aif", std::vector<uint8_t>(std::begin(aiff), std::end(aiff))});
+  // IMA ADPCM, one block of 505 frames of which its "fact" chunk counts 100
+  TBytes ima;
+  ima.AddText("RIFF").Add<uint32_t>(0).AddText("WAVEfmt ").Add<uint32_t>(20);
+  ima.Add<uint16_t>(0x11).Add<uint16_t>(1).Add<uint32_t>(8000).Add<uint32_t>(4055).Add<uint16_t>(256);
+  ima.Add<uint16_t>(4).Add<uint16_t>(2).Add<uint16_t>(505);
+  ima.AddText("fact").Add<uint32_t>(4).Add<uint32_t>(100).AddText("data").Add<uint32_t>(256);
+  for (int k = 0; k < 256; ++k) ima.Add(static_cast<uint8_t>(k < 4 ? 0 : k * 37));
+  ima.At<uint32_t>(4, static_cast<uint32_t>(ima.Size() - 8));
+  Out.push_back({"wave_ima_adpcm_fact", ".wav", ima.B});
   // AIFF-C: little-endian integers at a video rate, COMM after SSND; floats after an SSND offset
   TAiff sowt;
   sowt.Compression = "sowt";
