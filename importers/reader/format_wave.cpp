@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +158,21 @@ DataChunk findData(ToluFile& F) {
   return {};
 }
 
+// The body of the first chunk Id (its offset, or -1) and the size it gives.
+int64_t findChunk(ToluFile& F, const char* Id, uint32_t& Size) {
+  bool wide = false;
+  if (!waveHead(F, wide)) return -1;
+  int64_t at = 12;
+  for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
+    uint8_t c[8];
+    if (!F.ReadAt(at, c, sizeof c)) return -1;
+    std::memcpy(&Size, c + 4, 4);
+    if (std::memcmp(c, Id, 4) == 0) return at + 8;
+    at = nextChunk(F, at, Size);
+  }
+  return -1;
+}
+
 // The "fmt " chunk's fields.
 struct Fmt {
   uint16_t Tag = 0, Channels = 0, Align = 0, Bits = 0;
@@ -164,28 +180,62 @@ struct Fmt {
 };
 
 bool findFmt(ToluFile& F, Fmt& Out) {
-  bool wide = false;
-  if (!waveHead(F, wide)) return false;
+  uint32_t size = 0;
+  const int64_t at = findChunk(F, "fmt ", size);
+  uint8_t f[26] = {};
+  if (at < 0 || size < 16 || !F.ReadAt(at, f, std::min<uint32_t>(size, sizeof f))) return false;
+  std::memcpy(&Out.Tag, f, 2);
+  std::memcpy(&Out.Channels, f + 2, 2);
+  std::memcpy(&Out.Rate, f + 4, 4);
+  std::memcpy(&Out.Align, f + 12, 2);
+  std::memcpy(&Out.Bits, f + 14, 2);
+  if (Out.Tag == 0xFFFE && size >= 26) std::memcpy(&Out.Tag, f + 24, 2);  // the sub-format's first two bytes
+  return true;
+}
+
+// Frames of coded WAVE samples (ADPCM, GSM 6.10, ...): libsndfile counts whole blocks, the last
+// filled up by the codec; the "fact" chunk holds the recording's own count. A count that leaves
+// more than the last block unread is not one, nor libsndfile's own for IMA ADPCM of several
+// channels (its frames over the channels).
+int64_t codedFrames(ToluFile& F, const SF_INFO& Info) {
+  const int major = Info.format & SF_FORMAT_TYPEMASK;
+  if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) return Info.frames;
+  uint32_t size = 0, count = 0;
+  const int64_t at = findChunk(F, "fact", size);
+  if (at < 0 || size < 4 || !F.ReadAt(at, &count, 4) || count == 0 || count >= Info.frames) return Info.frames;
+  // the codec's frames a block, after the extension's size in "fmt "
+  uint16_t block = 0;
+  const int64_t fmt = findChunk(F, "fmt ", size);
+  if (fmt < 0 || size < 20 || !F.ReadAt(fmt + 18, &block, 2)) block = 0;
+  if (block > 0 && count <= Info.frames - block) return Info.frames;
+  if (Info.channels > 1 && count == Info.frames / Info.channels) return Info.frames;
+  return count;
+}
+
+// The rate of an AIFF or AIFF-C file as its COMM chunk holds it, an 80-bit extended number
+// that libsndfile cuts to a whole one (video rates such as 48000 / 1.001 are not); 0 without one.
+double aiffRate(ToluFile& F) {
+  uint8_t head[12];
+  if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head, "FORM", 4) != 0 ||
+      (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0))
+    return 0;
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
-    if (!F.ReadAt(at, c, sizeof c)) return false;
-    uint32_t size = 0;
-    std::memcpy(&size, c + 4, 4);
-    if (std::memcmp(c, "fmt ", 4) == 0) {
-      uint8_t f[26] = {};
-      if (size < 16 || !F.ReadAt(at + 8, f, std::min<uint32_t>(size, sizeof f))) return false;
-      std::memcpy(&Out.Tag, f, 2);
-      std::memcpy(&Out.Channels, f + 2, 2);
-      std::memcpy(&Out.Rate, f + 4, 4);
-      std::memcpy(&Out.Align, f + 12, 2);
-      std::memcpy(&Out.Bits, f + 14, 2);
-      if (Out.Tag == 0xFFFE && size >= 26) std::memcpy(&Out.Tag, f + 24, 2);  // the sub-format's first two bytes
-      return true;
+    if (!F.ReadAt(at, c, sizeof c)) return 0;
+    const uint32_t size = uint32_t{c[4]} << 24 | uint32_t{c[5]} << 16 | uint32_t{c[6]} << 8 | c[7];
+    if (std::memcmp(c, "COMM", 4) == 0) {
+      // channels, frames and bits before it
+      uint8_t e[10];
+      if (size < 18 || !F.ReadAt(at + 16, e, sizeof e) || (e[0] & 0x80)) return 0;
+      uint64_t mantissa = 0;
+      for (int k = 2; k < 10; ++k) mantissa = mantissa << 8 | e[k];
+      const int exponent = ((e[0] & 0x7F) << 8 | e[1]) - 16383;
+      return std::ldexp(static_cast<double>(mantissa), std::clamp(exponent, -2000, 2000) - 63);
     }
-    at = nextChunk(F, at, size);
+    at += 8 + int64_t{size} + (size & 1);
   }
-  return false;
+  return 0;
 }
 
 // The bytes of one sample's container: the block align over the channels (0 where it does not divide).
@@ -300,7 +350,8 @@ void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, c
 // A size that disagrees with the file gets a note in Comment.
 int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
   const TPlain plain = plainOf(F, Info);
-  const DataChunk data = plain != TPlain::None ? findData(F) : DataChunk{};
+  if (plain == TPlain::None) return codedFrames(F, Info);
+  const DataChunk data = findData(F);
   if (data.At < 0 || Info.channels < 1) return Info.frames;
   const int64_t block = int64_t{bytesOf(plain)} * Info.channels;
   const int64_t rest = F.Size() - data.At;
@@ -372,10 +423,19 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   }
   const int64_t channels = info.channels;
   const int64_t frames = framesOf(F, info, H.Comment);
-  const double rate = info.samplerate;
+  double rate = info.samplerate;
+  if (major == SF_FORMAT_AIFF) {
+    const double exact = aiffRate(F);
+    if (std::isfinite(exact) && std::fabs(exact - rate) < 1) rate = exact;
+  }
   if (channels < 1 || channels > 32767 || frames < 0 || !(rate > 0)) return 1;
   // A header may claim more samples than the file can hold.
   if (frames > F.Size() * 8 / kMinBitsPerSample / channels) return 1;
+  if (frames > kMaxFrames) {
+    const size_t used = std::strlen(H.Comment);
+    std::snprintf(H.Comment + used, sizeof H.Comment - used, "%sThe file holds %lld frames: the first %lld were read",
+                  used ? "; " : "", static_cast<long long>(frames), static_cast<long long>(kMaxFrames));
+  }
   // A recording of no frames is described as it is (its channels and rate); it has no data.
   const int64_t total = frames * channels;
   const int64_t samples = std::min(total, channels * kMaxFrames);

@@ -99,7 +99,8 @@ void RangesOf(std::span<TRangeJob> Jobs) {
   }
 }
 
-bool IsInvalid(double V) { return V == InvalidNumberValue || std::isnan(V); }
+// Infinities too: text parsing never yields them, but binary sources (float WAVE samples) do.
+bool IsInvalid(double V) { return V == InvalidNumberValue || !std::isfinite(V); }
 
 bool SameTo6Digits(double A, double B) {
   if (A == B) return true;

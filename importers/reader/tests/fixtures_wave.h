@@ -109,6 +109,76 @@ inline std::vector<uint8_t> Make(const TWave& W) {
   return b.B;
 }
 
+// AIFF and AIFF-C files, big-endian: 16-bit integers, or as AIFF-C's compression type says
+// ("sowt" little-endian 16-bit integers, "fl32" big-endian floats).
+struct TAiff {
+  std::string Compression;  // empty: plain AIFF
+  int16_t Channels = 1;
+  double Rate = 48000;      // stored in 80 bits, as any double
+  int64_t Frames = 16;
+  uint32_t SsndOffset = 0;  // bytes before the first sample, as the SSND chunk says
+  bool CommAfterSsnd = false;
+  std::function<double(int64_t i, int c)> Sample = [](int64_t i, int c) {
+    return ((i * 7 + c * 3) % 64 - 32) / 64.0;
+  };
+};
+
+// Big-endian writing into a byte vector.
+inline void AddBig(std::vector<uint8_t>& B, uint64_t V, int Bytes) {
+  for (int k = Bytes - 1; k >= 0; --k) B.push_back(static_cast<uint8_t>(V >> (8 * k)));
+}
+
+// The 80-bit extended number of a positive finite double: sign and exponent, then an explicit
+// 64-bit mantissa.
+inline void AddExtended(std::vector<uint8_t>& B, double V) {
+  int e = 0;
+  const double m = std::frexp(V, &e);  // V = m * 2^e, 0.5 <= m < 1
+  AddBig(B, static_cast<uint64_t>(16382 + e), 2);
+  AddBig(B, static_cast<uint64_t>(std::ldexp(m, 64)), 8);
+}
+
+inline std::vector<uint8_t> Make(const TAiff& A) {
+  const bool aifc = !A.Compression.empty(), little = A.Compression == "sowt", floats = A.Compression == "fl32";
+  const auto chunk = [](std::vector<uint8_t>& To, const char* Id, const std::vector<uint8_t>& Body) {
+    To.insert(To.end(), Id, Id + 4);
+    AddBig(To, Body.size(), 4);
+    To.insert(To.end(), Body.begin(), Body.end());
+    if (Body.size() % 2) To.push_back(0);
+  };
+  std::vector<uint8_t> comm;
+  AddBig(comm, static_cast<uint16_t>(A.Channels), 2);
+  AddBig(comm, static_cast<uint32_t>(A.Frames), 4);
+  AddBig(comm, floats ? 32 : 16, 2);
+  AddExtended(comm, A.Rate);
+  if (aifc) comm.insert(comm.end(), {uint8_t(A.Compression[0]), uint8_t(A.Compression[1]),
+                                     uint8_t(A.Compression[2]), uint8_t(A.Compression[3]), 0, 0});
+  std::vector<uint8_t> ssnd;
+  AddBig(ssnd, A.SsndOffset, 4);
+  AddBig(ssnd, 0, 4);
+  ssnd.resize(ssnd.size() + A.SsndOffset, 0xEE);
+  for (int64_t i = 0; i < A.Frames; ++i)
+    for (int c = 0; c < A.Channels; ++c) {
+      const double v = A.Sample(i, c);
+      if (floats) {
+        const float f = static_cast<float>(v);
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        AddBig(ssnd, u, 4);
+      } else {
+        const uint16_t s = static_cast<uint16_t>(static_cast<int16_t>(std::floor(std::ldexp(v, 15))));
+        AddBig(ssnd, little ? static_cast<uint16_t>(s << 8 | s >> 8) : s, 2);
+      }
+    }
+  std::vector<uint8_t> b = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'I', 'F', aifc ? uint8_t('C') : uint8_t('F')};
+  if (aifc) chunk(b, "FVER", {0xA2, 0x80, 0x51, 0x40});
+  if (!A.CommAfterSsnd) chunk(b, "COMM", comm);
+  chunk(b, "SSND", ssnd);
+  if (A.CommAfterSsnd) chunk(b, "COMM", comm);
+  const uint32_t form = static_cast<uint32_t>(b.size() - 8);
+  for (int k = 0; k < 4; ++k) b[4 + size_t(k)] = static_cast<uint8_t>(form >> (24 - 8 * k));
+  return b;
+}
+
 inline void WaveSeeds(std::vector<TSeed>& Out) {
   TWave w;
   w.Channels = 2;
@@ -153,6 +223,28 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
                           'S', 'S', 'N', 'D', 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0,
                           0x40, 0, 0xC0, 0, 0x20, 0, 0xE0, 0, 0, 1, 0xFF, 0xFF};
   Out.push_back({"aiff_stereo16", ".aif", std::vector<uint8_t>(std::begin(aiff), std::end(aiff))});
+  // IMA ADPCM, one block of 505 frames of which its "fact" chunk counts 100
+  TBytes ima;
+  ima.AddText("RIFF").Add<uint32_t>(0).AddText("WAVEfmt ").Add<uint32_t>(20);
+  ima.Add<uint16_t>(0x11).Add<uint16_t>(1).Add<uint32_t>(8000).Add<uint32_t>(4055).Add<uint16_t>(256);
+  ima.Add<uint16_t>(4).Add<uint16_t>(2).Add<uint16_t>(505);
+  ima.AddText("fact").Add<uint32_t>(4).Add<uint32_t>(100).AddText("data").Add<uint32_t>(256);
+  for (int k = 0; k < 256; ++k) ima.Add(static_cast<uint8_t>(k < 4 ? 0 : k * 37));
+  ima.At<uint32_t>(4, static_cast<uint32_t>(ima.Size() - 8));
+  Out.push_back({"wave_ima_adpcm_fact", ".wav", ima.B});
+  // AIFF-C: little-endian integers at a video rate, COMM after SSND; floats after an SSND offset
+  TAiff sowt;
+  sowt.Compression = "sowt";
+  sowt.Channels = 2;
+  sowt.Frames = 6;
+  sowt.Rate = 48000 / 1.001;
+  sowt.CommAfterSsnd = true;
+  Out.push_back({"aifc_sowt_comm_after_ssnd", ".aif", Make(sowt)});
+  TAiff fl32;
+  fl32.Compression = "fl32";
+  fl32.Frames = 6;
+  fl32.SsndOffset = 8;
+  Out.push_back({"aifc_fl32_offset", ".aif", Make(fl32)});
 }
 
 }  // namespace kelo::tolu::fixture

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -293,6 +294,105 @@ TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
+// AIFF keeps its rate as an 80-bit number, which need not be whole (video rates such as
+// 48000 / 1.001): the time axis steps by its reciprocal, in each layout of the chunks.
+TEST_F(WaveTest, AiffRatesKeepTheirFraction) {
+  struct Case {
+    const char* Compression;
+    double Rate;
+    uint32_t SsndOffset;
+    bool CommAfterSsnd;
+  };
+  const Case cases[] = {
+      {"", 44100, 0, false},        {"", 44100 / 1.001, 0, false},    {"", 22.5, 8, false},
+      {"sowt", 48000 / 1.001, 0, true}, {"fl32", 96000 / 1.001, 8, true}, {"fl32", 384000, 0, false},
+  };
+  for (const Case& k : cases) {
+    TAiff a;
+    a.Compression = k.Compression;
+    a.Channels = 2;
+    a.Rate = k.Rate;
+    a.Frames = 10;
+    a.SsndOffset = k.SsndOffset;
+    a.CommAfterSsnd = k.CommAfterSsnd;
+    // floats keep values beyond +-1, as impulse responses often hold them
+    a.Sample = [&](int64_t i, int c) { return (i - 4 + c) * (a.Compression == "fl32" ? 1.5 : 1.0 / 16); };
+    const std::string p = Write("rate.aif", Make(a));
+    SCOPED_TRACE(std::string(k.Compression) + " " + std::to_string(k.Rate));
+    const auto h = ToluParseHeader(p.c_str(), 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->SamplingFrequency, k.Rate);
+    EXPECT_DOUBLE_EQ(h->RangeEnd, 10 / k.Rate);
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    ASSERT_NE(r, nullptr);
+    const TRecord rec(r);
+    ASSERT_EQ(rec.N(), 10);
+    EXPECT_EQ(rec.X()[9], 9 * (1.0 / k.Rate));
+    for (int c = 0; c < 2; ++c)
+      for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(rec.V(c, i), a.Sample(i, c)) << c << " " << i;
+    ToluFree(r);
+  }
+}
+
+// Compressed WAVE samples (ADPCM, GSM 6.10) fill whole blocks; the "fact" chunk tells how many
+// frames of them are the recording. Frames past it are the codec's filling, not the response;
+// a count that cannot be (before the last block, or beyond the blocks) is passed over.
+TEST_F(WaveTest, CompressedSamplesEndWhereTheFactChunkSays) {
+  struct Case {
+    const char* Name;
+    int Format;
+    int Channels;
+    int64_t Fact;  // written over libsndfile's own "fact" count; -1: left as written
+    int64_t Frames;
+  };
+  const Case cases[] = {
+      {"ms adpcm", SF_FORMAT_MS_ADPCM, 1, -1, 1000},
+      {"gsm 6.10", SF_FORMAT_GSM610, 1, -1, 1000},
+      {"ima adpcm, a writer's true count", SF_FORMAT_IMA_ADPCM, 2, 1000, 1000},
+      // libsndfile writes its frames over the channels there
+      {"ima adpcm, libsndfile's count", SF_FORMAT_IMA_ADPCM, 2, -1, 0},
+      {"ms adpcm, a count beyond the blocks", SF_FORMAT_MS_ADPCM, 2, 1 << 24, 0},
+      {"gsm 6.10, a count short of the last block", SF_FORMAT_GSM610, 1, 10, 0},
+      {"mu-law", SF_FORMAT_ULAW, 2, -1, 1000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const std::string p = (Dir / "packed.wav").string();
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = k.Channels;
+    info.format = SF_FORMAT_WAV | k.Format;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<double> v(size_t(1000 * k.Channels));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = 0.5 * std::sin(double(i) * 0.05);
+    sf_writef_double(f, v.data(), 1000);
+    sf_close(f);
+    std::ifstream in(p, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto fact = std::search(bytes.begin(), bytes.end(), std::begin("fact"), std::end("fact") - 1);
+    ASSERT_NE(fact, bytes.end());
+    if (k.Fact >= 0) {
+      const uint32_t n = static_cast<uint32_t>(k.Fact);
+      std::memcpy(&*fact + 8, &n, 4);
+      Write("packed.wav", bytes);
+    }
+    const auto want = SndfileChannels(p);  // libsndfile's whole blocks
+    ASSERT_EQ(want.size(), size_t(k.Channels));
+    const int64_t frames = k.Frames ? k.Frames : int64_t(want[0].size());
+    void* r = ToluReadData(p.c_str(), 999, 0);
+    ASSERT_NE(r, nullptr);
+    const TRecord rec(r);
+    EXPECT_EQ(rec.N(), frames);
+    for (int32_t c = 0; c < rec.M(); ++c)
+      for (int32_t i = 0; i < std::min<int32_t>(rec.N(), int32_t(frames)); ++i)
+        ASSERT_EQ(rec.V(c, i), want[size_t(c)][size_t(i)]) << c << " " << i;
+    ToluFree(r);
+    EXPECT_EQ(Header(p)->PointCount, frames);
+  }
+}
+
 TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {
   TWave w;
   w.Float = true;
@@ -306,6 +406,8 @@ TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {
   ToluFree(r);
   const auto h = ToluParseHeader(p.c_str(), 0);
   EXPECT_DOUBLE_EQ(h->RangeEnd, 1048576 / 48000.0);
+  // the file information tells that the response was cut
+  EXPECT_STREQ(h->Comment, "The file holds 1440000 frames: the first 1048576 were read");
 }
 
 TEST_F(WaveTest, DamagedFilesGiveNoData) {

@@ -357,6 +357,21 @@ TEST(DataSet, LibraryRecords) {
   r.Values = {1, 2};  // shorter than the counts say
   EXPECT_THROW(bad.FillFromRecord(r), Exception);
 
+  // Samples a recorder stored as NaN or infinite (float WAVE files) are points the import drops
+  // with its note, as in text files, never values of the curve.
+  TWekDataSetOldBin wave(nullptr, "/data/ir.wav");
+  r.Points = 6;
+  r.Curves = 2;
+  r.Abscissa = {0, 1, 2, 3, 4, 5};
+  r.Values = {0.5, NAN, 3.5, INFINITY, -7, 0.25, 1, 2, -INFINITY, 4, 5, 6};
+  wave.FillFromRecord(r);
+  wave.Finish();
+  ASSERT_EQ(wave.PointCount, 3);
+  EXPECT_EQ(wave.Abscissa[1], 4.0);
+  EXPECT_EQ(wave.ValueColumns[0][1], -7.0);
+  EXPECT_EQ(wave.ValueColumns[1][2], 6.0);
+  EXPECT_NE(wave.Settings->Report.find("Number of removed \"NaN\" and \"Inf\" points: 3"), std::string::npos);
+
   TWekDataSetOldBin clio(nullptr, "/data/sine.bin");
   clio.CheckCode = 14;
   clio.AllocAbscissa(2);
