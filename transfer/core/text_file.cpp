@@ -459,6 +459,7 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
     if (static_cast<uint64_t>(In.gcount()) != Size - probe || !oneLine(text)) return false;
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // as SplitTextLines
   // The items as SplitCommaText cuts them: at blanks and control codes, a comma with blanks
   // around it counting once. Quoted and empty items leave the file to the tokeniser.
   const std::string_view t(text);

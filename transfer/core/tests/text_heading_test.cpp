@@ -538,6 +538,72 @@ TEST(TextHeading, Utf16TextWithByteOrderMark) {
   EXPECT_EQ(out, "\xF0\x9F\x98\x8A\xEF\xBF\xBD" "A");
 }
 
+// Spreadsheets save "CSV UTF-8" with a byte-order mark before the first cell: before a row of
+// numbers it is no heading, the first row is data (read line by line, directly and on threads).
+TEST(TextHeading, ByteOrderMarkBeforeTheFirstRow) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const auto decimalCommas = [](std::string T) {
+    std::replace(T.begin(), T.end(), '.', ',');
+    return T;
+  };
+  std::string cr = Rows(",", LevelPhase);
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  const struct {
+    const char* Name;
+    std::string Rows;
+    int32_t Format;
+  } cases[] = {
+      {"c.csv", Rows(",", LevelPhase), df_LeveldB_Phase},
+      {"t.txt", Rows("\t", LevelPhase), df_LeveldB_Phase},
+      {"b.txt", Rows(" ", LevelPhase), df_LeveldB_Phase},
+      {"s.csv", decimalCommas(Rows(";", LevelPhase)), df_LeveldB_Phase},
+      {"q.csv", QuoteItems(Rows(",", LevelOnly)), df_LeveldB},
+      {"r.csv", cr, df_LeveldB_Phase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sets = ImportFile(c.Name, bom + c.Rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.Abscissa[0], 20.0);
+    EXPECT_NEAR(d.ValueColumns[0][0], Level(20.0), 1e-6);
+    EXPECT_EQ(d.HeadingName(0), "");
+  }
+  // samples one a line, and on one line as comma text
+  std::string samples, line;
+  for (int i = 0; i < 100; ++i) {
+    samples += Num(0.5 + i) + "\n";
+    line += (i ? "," : "") + Num(0.5 + i);
+  }
+  for (const std::string& text : {samples, line}) {
+    const auto sets = ImportFile("s.txt", bom + text);
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0]->PointCount, 100);
+    EXPECT_EQ(sets[0]->ValueColumns[0][0], 0.5);
+  }
+  // a long file, its rows read directly and on threads as line by line
+  std::string big = bom;
+  for (int k = 0; k < 50; ++k) big += Rows("\t", LevelPhase);
+  const std::string path = ::testing::TempDir() + "kelo_bom_" + std::to_string(::getpid()) + ".txt";
+  std::ofstream(path, std::ios::binary) << big;
+  const auto whole = same_sets::ReadTextFile(path, nullptr, false);
+  ASSERT_EQ(whole.Error, "");
+  EXPECT_EQ(whole.Sets[0]->Abscissa[0], 20.0);
+  EXPECT_EQ(same_sets::ReadDifference(whole, same_sets::ReadTextFile(path, nullptr, true)), "");
+  EXPECT_EQ(same_sets::ReadDifference(whole, same_sets::ReadTextFile(path, nullptr, true, 4096, 1024)), "");
+  std::ofstream(path, std::ios::binary) << bom + [&] {
+    std::string t;
+    for (int k = 0; k < 20; ++k) t += line + ",";
+    return t + "1";
+  }();
+  EXPECT_EQ(same_sets::ReadDifference(same_sets::ReadTextFile(path, nullptr, false),
+                                      same_sets::ReadTextFile(path, nullptr, true)),
+            "");
+  std::filesystem::remove(path);
+}
+
 TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
   struct Case {
     const char* Head;
