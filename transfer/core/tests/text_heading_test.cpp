@@ -1027,6 +1027,48 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
   }
 }
 
+// An analyser's trace exported as ASCII without a heading: frequency, magnitude, phase and
+// coherence (0 .. 1) tab by tab. The coherence is left out with a note, the two before it are
+// level and phase (a transfer function's magnitude around 0 dB, its phase lagging or wrapped,
+// or a sound pressure level); a third column of another range stays a curve.
+TEST(TextHeading, UnheadedCoherenceIsNoLevel) {
+  const auto coherence = [](double F) { return 0.5 + 0.5 * std::sin(F); };
+  const auto wrapped = [](double F) { return std::remainder(Phase(F) - F / 10.0, 360.0); };
+  const struct {
+    const char* Name;
+    RowOf Row;
+    int32_t Format;
+    int Curves;
+  } cases[] = {
+      {"lag", [&](double F) { return std::vector<double>{Level(F) - 85.0, Phase(F) - 180.0, coherence(F)}; },
+       df_LeveldB_Phase, 1},
+      {"wrapped", [&](double F) { return std::vector<double>{Level(F) - 85.0, wrapped(F), coherence(F)}; },
+       df_LeveldB_Phase, 1},
+      {"spl", [&](double F) { return std::vector<double>{Level(F), Phase(F) - 180.0, coherence(F)}; },
+       df_LeveldB_Phase, 1},
+      // levels of three curves, and a last one within 0 .. 1 beside levels: curves all
+      {"levels", [](double F) { return std::vector<double>{Level(F), Level(F) - 3.0, Level(F) - 6.0}; },
+       df_LeveldB, 3},
+      {"level ratio", [&](double F) { return std::vector<double>{Level(F), Level(F) - 10.0, coherence(F)}; },
+       df_LeveldB, 3},
+  };
+  const std::string note = "Last column, within 0 .. 1 after a phase, left out: taken for coherence, no level";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string rows = Rows("\t", c.Row);
+    const auto sets = ImportFile("trace.txt", rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    ASSERT_EQ(d.NumberOfCurves(), c.Curves);
+    EXPECT_EQ(d.ColumnCount, c.Curves == 1 ? 2 : 3);
+    EXPECT_NEAR(d.ValueColumns[1][5], c.Row(Freq(5))[1], 1e-6);
+    const auto& m = d.Settings->Messages();
+    EXPECT_EQ(std::any_of(m.begin(), m.end(), [&](const TWekMessage& M) { return M.Text == note; }), c.Curves == 1);
+    EXPECT_EQ(DirectReadingDifference("", rows), "");
+  }
+}
+
 // Box and horn simulators export several quantities side by side: each level and impedance is a
 // data set of its own with its phase, the columns of other quantities are left out.
 TEST(TextHeading, SimulatorColumnsOfSeveralQuantities) {
