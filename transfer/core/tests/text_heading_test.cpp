@@ -134,6 +134,8 @@ std::string DirectReadingDifference(const std::string& Head, const std::string& 
 
 TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   const std::vector<double> none;
+  const RowOf volts = [](double F) { return std::vector<double>{std::pow(10.0, (Level(F) - 85.0) / 20.0)}; };
+  const RowOf percent = [](double F) { return std::vector<double>{0.05 + F / 40000.0}; };
   struct Case {
     const char* Name;
     std::string Text;
@@ -235,6 +237,16 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
       {"z.txt", "\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0\t\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xBC"
                 "\xE3\x83\x80\xE3\x83\xB3\xE3\x82\xB9\t\xE4\xBD\x8D\xE7\x9B\xB8\n" + Rows("\t", OhmAndPhase),
        df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance, ut_Frequency},
+      // an audio analyser's exports under a title, the channel and a line of units: rms volts and
+      // a ratio in percent are no powers
+      {"apx.csv", "RMS Level\nCh1,\nX,Y\nHz,Vrms\n" + Rows(",", volts), df_Real_Rms, dbl_Rms, dom_Frequency,
+       ut_Voltage, ut_Frequency},
+      {"apx.csv", "Level\nCh1,\nX,Y\nHz,mVrms\n" + Rows(",", volts), df_Real_Rms, dbl_Rms, dom_Frequency,
+       ut_Voltage, ut_Frequency},
+      {"apx.csv", "THD+N Ratio\nCh1,\nX,Y\nHz,%\n" + Rows(",", percent), df_Real, dbl_Peak, dom_Frequency,
+       ut_Prozent, ut_Frequency},
+      {"thd.txt", "Frequency (Hz)\tTHD+N (%)\n" + Rows("\t", percent), df_Real, dbl_Peak, dom_Frequency,
+       ut_Prozent, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
