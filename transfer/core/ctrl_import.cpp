@@ -636,6 +636,23 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   };
   k.RealImaginary = !k.Phase && named({"re", "real"}) && named({"im", "imag", "imaginary"});
   if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
+  // Phases alone ("Frequency (Hz)  Phase (deg)", an analyser's "Hz,deg,Hz,deg"): values in
+  // degrees with no level to pair with, no levels in dB. (Numbers with degrees are angles.)
+  const auto phaseWord = [](const std::string& W) {
+    return W == "phase" || W == "fase" || W == "fas" || W == "faza" || W == "arg" ||
+           (IsDegreeWord(W) && W != "rad" && W != "radian" && W != "radians");
+  };
+  if (k.Angles.empty() && !k.TimeAbscissa && !k.AngleAbscissa && !k.Impedance && words.size() > 1 &&
+      k.ValueUnit == ut_SCI && !k.Decibel && k.LevelType < 0 &&
+      std::none_of(Heading.begin(), Heading.end(),
+                   [](char C) { return std::isdigit(static_cast<unsigned char>(C)) != 0; }) &&
+      std::any_of(words.begin() + 1, words.end(), phaseWord) &&
+      std::all_of(words.begin() + 1, words.end(), [&phaseWord](const std::string& W) {
+        return phaseWord(W) || IsFrequencyWord(W) || HertzPerUnit(W) > 0.0 || W == "coherence" || W == "coh";
+      })) {
+    k.Phase = false;
+    k.ValueUnit = ut_Degree;
+  }
   if (!k.Impedance && !k.Decibel && k.LevelType < 0 && k.ValueUnit == ut_SCI && !k.Coherence &&
       HeadsPercent(Heading))
     k.ValueUnit = ut_Prozent;

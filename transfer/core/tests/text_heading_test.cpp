@@ -136,6 +136,7 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   const std::vector<double> none;
   const RowOf volts = [](double F) { return std::vector<double>{std::pow(10.0, (Level(F) - 85.0) / 20.0)}; };
   const RowOf percent = [](double F) { return std::vector<double>{0.05 + F / 40000.0}; };
+  const RowOf lag = [](double F) { return std::vector<double>{Phase(F) - 180.0}; };
   struct Case {
     const char* Name;
     std::string Text;
@@ -247,6 +248,13 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
        ut_Prozent, ut_Frequency},
       {"thd.txt", "Frequency (Hz)\tTHD+N (%)\n" + Rows("\t", percent), df_Real, dbl_Peak, dom_Frequency,
        ut_Prozent, ut_Frequency},
+      // a phase alone, also with its coherence: values in degrees, no level in dB
+      {"apx.csv", "Phase\nCh1,\nX,Y\nHz,deg\n" + Rows(",", lag), df_Real, dbl_Peak, dom_Frequency, ut_Degree,
+       ut_Frequency},
+      {"ph.txt", "Frequency (Hz)\tPhase (deg)\tCoherence\n" + Rows("\t", [&](double F) {
+                   return std::vector<double>{lag(F)[0], 0.97};
+                 }),
+       df_Real, dbl_Peak, dom_Frequency, ut_Degree, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
