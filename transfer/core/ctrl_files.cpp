@@ -51,7 +51,9 @@ const TWekAxisViewRec& Axis(const TWekCtrlBase& C, int32_t Key) {
 
 TStringVector SplitTextLines(std::string_view Text) {
   TStringVector lines;
-  size_t start = 0;
+  // A UTF-8 byte-order mark (spreadsheets' "CSV UTF-8") is no text of the first line: before
+  // a number it made the first row of data a heading.
+  size_t start = Text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   for (size_t i = 0; i < Text.size(); ++i) {
     if (Text[i] != '\r' && Text[i] != '\n') continue;
     lines.emplace_back(Text.substr(start, i - start));

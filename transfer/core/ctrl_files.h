@@ -36,7 +36,7 @@ using TWekTextLines = std::vector<TWekTextLine>;
 // Splits a text at CR LF, LF and CR, then at ";" outside quotes and brackets, and numbers
 // the resulting lines from 0.
 TWekTextLines SplitAndNumberLines(std::string_view Text);
-// The lines of a text (CR LF, LF or CR), nothing else done.
+// The lines of a text (CR LF, LF or CR), a UTF-8 byte-order mark at its start left out.
 TStringVector SplitTextLines(std::string_view Text);
 // One tokenised line per text line, the date settings carried from line to line from Start.
 std::vector<TWekLineStrings> TokeniseCtrlLines(const TWekTextLines& Lines, const TWekDateSettings& Start,

@@ -404,6 +404,9 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
+    // rms volts, as audio analysers head their level columns ("Hz,Vrms")
+    {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false},
+    {"uvrms", ut_Voltage, dbl_Rms, false},
 };
 
 // A sound level meter's name of a level: "LAeq", "LZFmax", "LCpeak", "LAF", "Leq", "Lmax".
@@ -471,6 +474,18 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   K.ValueUnit = unit;
   K.LevelType = level;
   K.Decibel = decibel;
+  K.RmsValues = !decibel && unit == ut_Voltage && level == dbl_Rms;
+}
+
+// A percentage heads the values ("Hz,%", "THD+N (%)") where no other unit does: a "%" that
+// follows no number ("1%" is a condition or a name).
+bool HeadsPercent(std::string_view Heading) {
+  for (size_t i = Heading.find('%'); i != std::string_view::npos; i = Heading.find('%', i + 1)) {
+    size_t b = i;
+    while (b > 0 && (Heading[b - 1] == ' ' || Heading[b - 1] == '(' || Heading[b - 1] == '[')) --b;
+    if (b == 0 || !std::isdigit(static_cast<unsigned char>(Heading[b - 1]))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -621,6 +636,26 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   };
   k.RealImaginary = !k.Phase && named({"re", "real"}) && named({"im", "imag", "imaginary"});
   if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
+  // Phases alone ("Frequency (Hz)  Phase (deg)", an analyser's "Hz,deg,Hz,deg"): values in
+  // degrees with no level to pair with, no levels in dB. (Numbers with degrees are angles.)
+  const auto phaseWord = [](const std::string& W) {
+    return W == "phase" || W == "fase" || W == "fas" || W == "faza" || W == "arg" ||
+           (IsDegreeWord(W) && W != "rad" && W != "radian" && W != "radians");
+  };
+  if (k.Angles.empty() && !k.TimeAbscissa && !k.AngleAbscissa && !k.Impedance && words.size() > 1 &&
+      k.ValueUnit == ut_SCI && !k.Decibel && k.LevelType < 0 &&
+      std::none_of(Heading.begin(), Heading.end(),
+                   [](char C) { return std::isdigit(static_cast<unsigned char>(C)) != 0; }) &&
+      std::any_of(words.begin() + 1, words.end(), phaseWord) &&
+      std::all_of(words.begin() + 1, words.end(), [&phaseWord](const std::string& W) {
+        return phaseWord(W) || IsFrequencyWord(W) || HertzPerUnit(W) > 0.0 || W == "coherence" || W == "coh";
+      })) {
+    k.Phase = false;
+    k.ValueUnit = ut_Degree;
+  }
+  if (!k.Impedance && !k.Decibel && k.LevelType < 0 && k.ValueUnit == ut_SCI && !k.Coherence &&
+      HeadsPercent(Heading))
+    k.ValueUnit = ut_Prozent;
   return k;
 }
 

@@ -207,6 +207,9 @@ class TWekCtrlImport : public TWekCtrlBase {
   bool LogSpacedAbscissa = false;
   // The abscissa rises in equal steps; set likewise.
   bool EvenSpacedAbscissa = false;
+  // The values, not a heading, show the columns to be a level and its phase (the coherence
+  // after them left out); set likewise.
+  bool PhaseByValues = false;
   // What the derivation takes from the heading: nothing for a log table, whose heading line
   // is its abscissa row and names only the parameter column.
   const THeadingKind& ColumnHeading() const;

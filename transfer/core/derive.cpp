@@ -188,6 +188,7 @@ bool TWekCtrlImport::ScalesHeadingAbscissa() const {
 
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {
   const THeadingKind& heading = ColumnHeading();
+  const bool headedPhase = heading.Phase || PhaseByValues;  // or shown by the values beside a coherence
   if (HeadKind == HeadKindRecognised) {
     NormalizeDataSettings();
     return;
@@ -209,7 +210,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // to 180 degrees), an unwrapped phase beside a sound pressure level are
   // no real and imaginary parts nor two levels. A second column within +-5 stays a part (a
   // phase measured so flat is rare).
-  const bool silentHeading = !heading.Phase && !heading.RealImaginary && !heading.Decibel && !heading.Impedance &&
+  const bool silentHeading = !headedPhase && !heading.RealImaginary && !heading.Decibel && !heading.Impedance &&
                              heading.LevelType < 0 && heading.ValueUnit == ut_SCI && !heading.GroupDelay &&
                              !heading.Coherence && heading.Angles.empty();
   const bool logAxis = EvenColumns && !F && silentHeading && LogSpacedAbscissa;
@@ -222,9 +223,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
                   (spl && V1.Min > 0.0 && V2.Min < -180.0));  // a lag past half a turn: an unwrapped phase
   // Columns headed as real and imaginary parts are a pair of them whatever their range.
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
-                                 (!F && (heading.Phase || heading.RealImaginary || logPhase ||
+                                 (!F && (headedPhase || heading.RealImaginary || logPhase ||
                                          (V1.Min > 0.0 && !(V2.Min > 0.0)))));
-  const bool ph = C && !heading.RealImaginary && (heading.Phase || logPhase || (v2mag >= 60.0 && v2mag <= 180.0));
+  const bool ph = C && !heading.RealImaginary && (headedPhase || logPhase || (v2mag >= 60.0 && v2mag <= 180.0));
   const bool levelPairs = ph && !F && !(V1.Min > 0.0);
 
   int32_t sc[5] = {0, 0, 0, 0, 0};

@@ -459,6 +459,7 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
     if (static_cast<uint64_t>(In.gcount()) != Size - probe || !oneLine(text)) return false;
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // as SplitTextLines
   // The items as SplitCommaText cuts them: at blanks and control codes, a comma with blanks
   // around it counting once. Quoted and empty items leave the file to the tokeniser.
   const std::string_view t(text);
@@ -1031,7 +1032,43 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
     erase(ValueColumns.size() - 1);
     Note("Column of group delay left out: it is no phase");
   }
+  if (period == 0 && UnheadedCoherenceLast()) {
+    erase(ValueColumns.size() - 1);
+    Settings->PhaseByValues = true;  // the two before it are the trace's magnitude and phase
+    Note("Last column, within 0 .. 1 after a phase, left out: taken for coherence, no level");
+  }
   return period;
+}
+
+bool TWekDataSetText::UnheadedCoherenceLast() const {
+  // A transfer function's trace exported without a heading (an analyser's ASCII export:
+  // frequency, magnitude, phase, coherence): a third value column that stays within 0 .. 1,
+  // after a phase in degrees (within +-180, wrapping or turning by a quarter turn or more),
+  // over frequencies up into the kilohertz, is the coherence of the two before it.
+  const TWekCtrlImport& s = *Settings;
+  const THeadingKind& h = s.ColumnHeading();
+  if ((FUnderHeading && h.Texts) || ColumnCount != 3 || ValueColumns.size() != 3 || PointCount < 8 ||
+      FSepAbscissaRead || s.DatedAbscissa || s.Interpreter.SkipFirstColumn || s.IsKeyGiven(wk_Data_Format) ||
+      h.Coherence || h.GroupDelay)
+    return false;
+  const size_t n = static_cast<size_t>(PointCount);
+  if (Abscissa.size() < n || ValueColumns[1].size() < n || ValueColumns[2].size() < n || !(Abscissa[0] > 0.0) ||
+      !(Abscissa[n - 1] >= 1000.0))
+    return false;
+  double lo = 180.0, hi = -180.0, jump = 0.0, last = 0.0;
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    const double p = ValueColumns[1][i], c = ValueColumns[2][i];
+    if (!IsInvalidImportValue(c) && (c < 0.0 || c > 1.0)) return false;
+    if (IsInvalidImportValue(p)) continue;
+    if (p < -180.0 || p > 180.0) return false;
+    if (any) jump = std::max(jump, std::fabs(p - last));
+    lo = std::min(lo, p);
+    hi = std::max(hi, p);
+    last = p;
+    any = true;
+  }
+  return any && (hi - lo >= 90.0 || jump >= 180.0);
 }
 
 bool TWekDataSetText::SplitQuantities() {

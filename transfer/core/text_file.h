@@ -113,10 +113,13 @@ class TWekDataSetText : public TWekDataSetBase {
   bool ReadsSamples() const;
   void ReadSamples();
   void ReadLogFile();
-  // Leaves out value columns that repeat the abscissa and a last column headed as group delay.
+  // Leaves out value columns that repeat the abscissa, a last column headed as group delay or
+  // coherence, and a coherence without a heading.
   // The period of the repeated abscissae it left out: 2 where the columns were pairs of
   // abscissa and value, 3 for triples (abscissa, level, phase), else 0.
   int32_t LeaveOutColumnsOfNoCurve();
+  // Whether the last of three value columns without a heading is a trace's coherence.
+  bool UnheadedCoherenceLast() const;
   // Leaves out a first column of point numbers that the heading names ("No.,Freq(Hz),SPL(dB)"):
   // the column after it is the abscissa.
   void LeaveOutIndexColumn();

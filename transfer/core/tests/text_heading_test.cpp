@@ -134,6 +134,9 @@ std::string DirectReadingDifference(const std::string& Head, const std::string& 
 
 TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   const std::vector<double> none;
+  const RowOf volts = [](double F) { return std::vector<double>{std::pow(10.0, (Level(F) - 85.0) / 20.0)}; };
+  const RowOf percent = [](double F) { return std::vector<double>{0.05 + F / 40000.0}; };
+  const RowOf lag = [](double F) { return std::vector<double>{Phase(F) - 180.0}; };
   struct Case {
     const char* Name;
     std::string Text;
@@ -235,6 +238,23 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
       {"z.txt", "\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0\t\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xBC"
                 "\xE3\x83\x80\xE3\x83\xB3\xE3\x82\xB9\t\xE4\xBD\x8D\xE7\x9B\xB8\n" + Rows("\t", OhmAndPhase),
        df_Ampl_Phase, dbl_Impedance10, dom_Frequency, ut_Resistance, ut_Frequency},
+      // an audio analyser's exports under a title, the channel and a line of units: rms volts and
+      // a ratio in percent are no powers
+      {"apx.csv", "RMS Level\nCh1,\nX,Y\nHz,Vrms\n" + Rows(",", volts), df_Real_Rms, dbl_Rms, dom_Frequency,
+       ut_Voltage, ut_Frequency},
+      {"apx.csv", "Level\nCh1,\nX,Y\nHz,mVrms\n" + Rows(",", volts), df_Real_Rms, dbl_Rms, dom_Frequency,
+       ut_Voltage, ut_Frequency},
+      {"apx.csv", "THD+N Ratio\nCh1,\nX,Y\nHz,%\n" + Rows(",", percent), df_Real, dbl_Peak, dom_Frequency,
+       ut_Prozent, ut_Frequency},
+      {"thd.txt", "Frequency (Hz)\tTHD+N (%)\n" + Rows("\t", percent), df_Real, dbl_Peak, dom_Frequency,
+       ut_Prozent, ut_Frequency},
+      // a phase alone, also with its coherence: values in degrees, no level in dB
+      {"apx.csv", "Phase\nCh1,\nX,Y\nHz,deg\n" + Rows(",", lag), df_Real, dbl_Peak, dom_Frequency, ut_Degree,
+       ut_Frequency},
+      {"ph.txt", "Frequency (Hz)\tPhase (deg)\tCoherence\n" + Rows("\t", [&](double F) {
+                   return std::vector<double>{lag(F)[0], 0.97};
+                 }),
+       df_Real, dbl_Peak, dom_Frequency, ut_Degree, ut_Frequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
@@ -536,6 +556,72 @@ TEST(TextHeading, Utf16TextWithByteOrderMark) {
   // A surrogate pair, an unpaired surrogate, a zero character and an odd last byte.
   EXPECT_TRUE(Utf16ToUtf8(std::string("\xFF\xFE\x3D\xD8\x0A\xDE\x00\xD8\x41\x00\x00\x00\x42", 13), out));
   EXPECT_EQ(out, "\xF0\x9F\x98\x8A\xEF\xBF\xBD" "A");
+}
+
+// Spreadsheets save "CSV UTF-8" with a byte-order mark before the first cell: before a row of
+// numbers it is no heading, the first row is data (read line by line, directly and on threads).
+TEST(TextHeading, ByteOrderMarkBeforeTheFirstRow) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const auto decimalCommas = [](std::string T) {
+    std::replace(T.begin(), T.end(), '.', ',');
+    return T;
+  };
+  std::string cr = Rows(",", LevelPhase);
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  const struct {
+    const char* Name;
+    std::string Rows;
+    int32_t Format;
+  } cases[] = {
+      {"c.csv", Rows(",", LevelPhase), df_LeveldB_Phase},
+      {"t.txt", Rows("\t", LevelPhase), df_LeveldB_Phase},
+      {"b.txt", Rows(" ", LevelPhase), df_LeveldB_Phase},
+      {"s.csv", decimalCommas(Rows(";", LevelPhase)), df_LeveldB_Phase},
+      {"q.csv", QuoteItems(Rows(",", LevelOnly)), df_LeveldB},
+      {"r.csv", cr, df_LeveldB_Phase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sets = ImportFile(c.Name, bom + c.Rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.Abscissa[0], 20.0);
+    EXPECT_NEAR(d.ValueColumns[0][0], Level(20.0), 1e-6);
+    EXPECT_EQ(d.HeadingName(0), "");
+  }
+  // samples one a line, and on one line as comma text
+  std::string samples, line;
+  for (int i = 0; i < 100; ++i) {
+    samples += Num(0.5 + i) + "\n";
+    line += (i ? "," : "") + Num(0.5 + i);
+  }
+  for (const std::string& text : {samples, line}) {
+    const auto sets = ImportFile("s.txt", bom + text);
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0]->PointCount, 100);
+    EXPECT_EQ(sets[0]->ValueColumns[0][0], 0.5);
+  }
+  // a long file, its rows read directly and on threads as line by line
+  std::string big = bom;
+  for (int k = 0; k < 50; ++k) big += Rows("\t", LevelPhase);
+  const std::string path = ::testing::TempDir() + "kelo_bom_" + std::to_string(::getpid()) + ".txt";
+  std::ofstream(path, std::ios::binary) << big;
+  const auto whole = same_sets::ReadTextFile(path, nullptr, false);
+  ASSERT_EQ(whole.Error, "");
+  EXPECT_EQ(whole.Sets[0]->Abscissa[0], 20.0);
+  EXPECT_EQ(same_sets::ReadDifference(whole, same_sets::ReadTextFile(path, nullptr, true)), "");
+  EXPECT_EQ(same_sets::ReadDifference(whole, same_sets::ReadTextFile(path, nullptr, true, 4096, 1024)), "");
+  std::ofstream(path, std::ios::binary) << bom + [&] {
+    std::string t;
+    for (int k = 0; k < 20; ++k) t += line + ",";
+    return t + "1";
+  }();
+  EXPECT_EQ(same_sets::ReadDifference(same_sets::ReadTextFile(path, nullptr, false),
+                                      same_sets::ReadTextFile(path, nullptr, true)),
+            "");
+  std::filesystem::remove(path);
 }
 
 TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
@@ -958,6 +1044,48 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
     EXPECT_NEAR(d.ValueColumns[1][5], Phase(Freq(5)), 1e-6);
     ASSERT_GE(d.Settings->Messages().size(), 1u);
     EXPECT_EQ(d.Settings->Messages()[0].Text, "Column of coherence left out: it is no level");
+  }
+}
+
+// An analyser's trace exported as ASCII without a heading: frequency, magnitude, phase and
+// coherence (0 .. 1) tab by tab. The coherence is left out with a note, the two before it are
+// level and phase (a transfer function's magnitude around 0 dB, its phase lagging or wrapped,
+// or a sound pressure level); a third column of another range stays a curve.
+TEST(TextHeading, UnheadedCoherenceIsNoLevel) {
+  const auto coherence = [](double F) { return 0.5 + 0.5 * std::sin(F); };
+  const auto wrapped = [](double F) { return std::remainder(Phase(F) - F / 10.0, 360.0); };
+  const struct {
+    const char* Name;
+    RowOf Row;
+    int32_t Format;
+    int Curves;
+  } cases[] = {
+      {"lag", [&](double F) { return std::vector<double>{Level(F) - 85.0, Phase(F) - 180.0, coherence(F)}; },
+       df_LeveldB_Phase, 1},
+      {"wrapped", [&](double F) { return std::vector<double>{Level(F) - 85.0, wrapped(F), coherence(F)}; },
+       df_LeveldB_Phase, 1},
+      {"spl", [&](double F) { return std::vector<double>{Level(F), Phase(F) - 180.0, coherence(F)}; },
+       df_LeveldB_Phase, 1},
+      // levels of three curves, and a last one within 0 .. 1 beside levels: curves all
+      {"levels", [](double F) { return std::vector<double>{Level(F), Level(F) - 3.0, Level(F) - 6.0}; },
+       df_LeveldB, 3},
+      {"level ratio", [&](double F) { return std::vector<double>{Level(F), Level(F) - 10.0, coherence(F)}; },
+       df_LeveldB, 3},
+  };
+  const std::string note = "Last column, within 0 .. 1 after a phase, left out: taken for coherence, no level";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string rows = Rows("\t", c.Row);
+    const auto sets = ImportFile("trace.txt", rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    ASSERT_EQ(d.NumberOfCurves(), c.Curves);
+    EXPECT_EQ(d.ColumnCount, c.Curves == 1 ? 2 : 3);
+    EXPECT_NEAR(d.ValueColumns[1][5], c.Row(Freq(5))[1], 1e-6);
+    const auto& m = d.Settings->Messages();
+    EXPECT_EQ(std::any_of(m.begin(), m.end(), [&](const TWekMessage& M) { return M.Text == note; }), c.Curves == 1);
+    EXPECT_EQ(DirectReadingDifference("", rows), "");
   }
 }
 
