@@ -436,14 +436,16 @@ bool UnevenAbscissas(std::string_view Text, const Head58& D, size_t At, std::vec
 
 // Where the data of further datasets 58 of the file lie that hold a function of the same kind
 // over the same abscissa as the first (a measurement's channels, a modal test's points): First's
-// data at DataAt. An uneven abscissa must hold the very values of the first one. Datasets of
-// other numbers are passed over; the search ends at a binary dataset of another number or at a
-// damaged one.
-std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First, int64_t DataAt) {
+// data at DataAt. An uneven abscissa must hold the very values of the first one (FirstX where
+// they are read already). Datasets of other numbers are passed over; the search ends at a
+// binary dataset of another number or at a damaged one.
+std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First, int64_t DataAt,
+                                      const std::vector<double>* FirstX) {
   std::vector<int64_t> found;
   const bool even = First.Spacing == 1;
-  std::vector<double> firstX, x;
-  if (!even && !UnevenAbscissas(Text, First, static_cast<size_t>(DataAt), firstX)) return found;
+  std::vector<double> read, x;
+  if (!even && FirstX == nullptr && !UnevenAbscissas(Text, First, static_cast<size_t>(DataAt), read)) return found;
+  const std::vector<double>& firstX = FirstX != nullptr ? *FirstX : read;
   TextLines lines{Text, static_cast<size_t>(DataAt)};
   // past a dataset's closing "-1": binary data by their byte count (or their items' where it
   // says less), text line by line
@@ -618,18 +620,6 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
       };
       H.RangeStart = abscissa(first);
       H.RangeEnd = abscissa(last);
-    } else {
-      F.Seek(dataAt);
-      const RestOfFile text(F);
-      Scanner s{text.Text()};
-      double lo = 0, hi = 0;
-      if (!ScanItems(s, count, l, false, [&](int64_t i, const double* v) {
-            if (i == 0) lo = v[0];
-            hi = v[0];
-          }))
-        return 1;
-      H.RangeStart = lo;
-      H.RangeEnd = hi;
     }
   }
   // Further functions over the same abscissa become further curves; their data offsets
@@ -637,7 +627,14 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   {
     F.Seek(0);
     const RestOfFile text(F);
-    for (const int64_t at : MatchingDatasets(text.Text(), head, dataAt)) {
+    // Text abscissas are read once here, for the range and for the datasets that match them.
+    std::vector<double> firstX;
+    if (!even && code == tf_Uff58) {
+      if (!UnevenAbscissas(text.Text(), head, static_cast<size_t>(dataAt), firstX)) return 1;
+      H.RangeStart = firstX.front();
+      H.RangeEnd = firstX.back();
+    }
+    for (const int64_t at : MatchingDatasets(text.Text(), head, dataAt, firstX.empty() ? nullptr : &firstX)) {
       uint8_t b[8];
       std::memcpy(b, &at, sizeof b);
       H.Extra.insert(H.Extra.end(), b, b + sizeof b);
