@@ -255,7 +255,9 @@ TEST(FourierTimeToFreq, ResampledDataEndNearTheSourceNyquist) {
     FourierCurveTimeToFreq(c.Gnd ? Grounded : TFourierParamRec{}, *Src, *Dst, Out, {});
     const int32_t n = Dst->GetPointCount();
     ASSERT_GT(n, 1);
-    if (c.Bins > 0) EXPECT_EQ(n, c.Bins);
+    if (c.Bins > 0) {
+      EXPECT_EQ(n, c.Bins);
+    }
     const double Nyquist = 0.5 / c.Dt, Df = Dst->GetX(1) - Dst->GetX(0);
     EXPECT_LT(Dst->GetX(n - 1), Nyquist);
     EXPECT_GT(Dst->GetX(n - 1), Nyquist - 2.0 * Df);
