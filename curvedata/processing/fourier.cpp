@@ -411,6 +411,28 @@ void FourierCurveTimeToFreq(const TFourierParamRec& Params, const TCurveDataGrap
   RunEngineOnCurve(E, Params, Source, Dest, OutRange, Callback);
 }
 
+bool TimeToFreqResultRange(const TFourierParamRec& Params, const TCurveDataGraph& Source, TRange& Range,
+                           double& Df) {
+  if (Source.IsComplex() || Source.XDescending()) return false;
+  TRange R;
+  int32_t First = -1, Last = -1;
+  if (!GetCurveProcessRange(Source, R, First, Last)) return false;
+  TFourierParamRec P = Params;
+  P.DoInverse = 0;
+  TTransformPrep Prep;
+  try {
+    PrepareTransform(Source, First, Last, P, R, Prep);
+  } catch (const Exception&) {
+    return false;
+  }
+  // as TimeToFreqEngine::Setup counts and spaces its bins
+  const int32_t Count = Prep.OutCount / 2;
+  if (Count < 2) return false;
+  Df = 1.0 / (Prep.N * Prep.Dx);
+  Range = TRange{0.0, (Count - 1) * Df};
+  return true;
+}
+
 void FourierListFreqToTime(const TFourierParamRec& Params, const TCurveDataListBase& Source,
                            TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback) {
   FreqToTimeEngine E;

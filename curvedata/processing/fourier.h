@@ -46,6 +46,10 @@ void FourierListTimeToFreq(const TFourierParamRec& Params, const TCurveDataListB
                            TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback);
 void FourierCurveTimeToFreq(const TFourierParamRec& Params, const TCurveDataGraph& Source, TCurveDataGraph& Dest,
                             TRange& OutRange, const TProcessProgressEvent& Callback);
+// The abscissae FourierCurveTimeToFreq gives the real time signal Source, without transforming it: Range
+// from 0 Hz to the last bin, Df their step. False where the curve is not transformed that way.
+bool TimeToFreqResultRange(const TFourierParamRec& Params, const TCurveDataGraph& Source, TRange& Range,
+                           double& Df);
 
 void FourierListFreqToTime(const TFourierParamRec& Params, const TCurveDataListBase& Source,
                            TCurveDataListBase& Dest, TRange& OutRange, const TProcessProgressEvent& Callback);

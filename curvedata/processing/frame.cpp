@@ -675,6 +675,9 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
   const double GD = std::floor(std::min(Cells + 1.0, 1073741821.5));
   int64_t G = static_cast<int64_t>(GD);
   if (G - 1 >= 2 && IsPowerOfTwo(G - 1)) --G;
+  // The samples the data's own step gives: a short record interpolated up to Lo keeps its spectrum
+  // below its own Nyquist frequency, as the ungrounded count of points does.
+  const int64_t OwnCount = G;
   G = std::clamp<int64_t>(G, Lo, Hi);
 
   int64_t N = G;
@@ -700,7 +703,9 @@ void prepareOn(const XAt& X, int32_t First, int32_t Last, const TFourierParamRec
   int64_t Out;
   if (Params.DoInverse == 0 && ForwardFormatIsFull(Params.SpectrumForward))
     Out = N;
-  else if (Prep.Grounded || !Prep.Equidistant)
+  else if (Prep.Grounded && Prep.Equidistant)
+    Out = OwnCount;
+  else if (!Prep.Equidistant)
     Out = G;
   else
     Out = int64_t{Last} - First + 1;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/docwin/wek_base.h"
+#include "app/prefs/procparams.h"
 #include "curvedata/processing/resampling_params.h"
 #include "foundation/ui/combos.h"
 #include "foundation/ui/edits.h"
@@ -240,8 +241,14 @@ void TForm_PreviewCalcBase::RefreshPreview() {
     std::vector<TCurveDataGraph*> curves = TargetCurves(*this);
     const bool single = !TargetIsCurvePanel();
     if (single && FKind != pvk_SamSmo && TargetIsBalloonForm()) curves.clear();
+    // Smoothing response transforms time signals first, with the transform's own settings.
+    TWekFourierParamRec f;
+    InitSmoothRespFourierParams(f);
+    f.DoInverse = false;
+    const TFourierParamRec transform = ToFourierParamRec(f);
+    const bool transforms = FKind == pvk_SamSmo && !TargetIsBalloonForm();
     FRows = BuildResamplingPreview(FKind, valid ? &params : nullptr, justified || single,
-                                   TargetIsContourForm(), single, curves);
+                                   TargetIsContourForm(), single, curves, transforms ? &transform : nullptr);
     if (FKind != pvk_Smoothing && Grid->columnCount() > 8) {
       auto* h = new QTableWidgetItem(QString::fromStdString(PredictedStepHeader(FKind, valid ? &params : nullptr)));
       Grid->setHorizontalHeaderItem(8, h);

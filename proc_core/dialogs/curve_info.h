@@ -13,6 +13,7 @@ namespace kelo {
 class TCurveDataBase;
 class TCurveDataGraph;
 struct TResamplingRec;
+struct TFourierParamRec;
 
 // The points of Curve in Range, with an interpolated start (end) point
 // counted when the curve reaches below (above) the range; false and 0 when
@@ -37,10 +38,13 @@ struct TPreviewRow {
 // balloon targets). Params: the resampling the dialog's values give, null
 // when they are not valid. Common: one range for all curves (range
 // justified, or a contour or balloon target); OwnFirst: the common range is
-// the first curve's (contour targets) instead of the intersection.
+// the first curve's (contour targets) instead of the intersection. TimeTransform: the transform a
+// log sampling applies to time signals first (Smoothing response): their grid is predicted over the
+// frequency response it makes, and the common range is taken apart for them, as the operation does.
 std::vector<TPreviewRow> BuildResamplingPreview(TPreviewKind Kind, const TResamplingRec* Params, bool Common,
                                                 bool OwnFirst, bool SingleRow,
-                                                const std::vector<TCurveDataGraph*>& Curves);
+                                                const std::vector<TCurveDataGraph*>& Curves,
+                                                const TFourierParamRec* TimeTransform = nullptr);
 // The header of the predicted step column: "dx", "ppo" or "" (ArSinh).
 std::string PredictedStepHeader(TPreviewKind Kind, const TResamplingRec* Params);
 

@@ -229,14 +229,39 @@ TEST(FourierTimeToFreq, DelayRotatesWhileGroundingPads) {
 }
 
 TEST(FourierTimeToFreq, ResampledDataEndNearTheSourceNyquist) {
-  // 1000 points at 1 ms: N = 1024 samples at 999/1023 ms, 500 bins from 0 Hz.
-  auto Src = RealCurve(Axis(1000, 0.0, 1e-3), [](double) { return 1.0; });
-  auto Dst = EmptyCurve();
-  TRange Out;
-  FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Dst, Out, {});
-  ASSERT_EQ(Dst->GetPointCount(), 500);
-  EXPECT_NEAR(Dst->GetX(499), 499.0 / (1024 * 0.999 / 1023.0), 1e-6);
-  EXPECT_LT(Dst->GetX(499), 500.0);
+  // Records shorter than the transform's least size are interpolated onto it: their spectrum still ends
+  // below the record's own Nyquist frequency (what lies above holds only the interpolation's images),
+  // grounded or not, as a gated impulse response of a few milliseconds is.
+  TFourierParamRec Grounded;
+  Grounded.GndForward = true;
+  const double Fs = 48000.0;
+  struct Case {
+    const char* Name;
+    int32_t Count;
+    double Start, Dt;
+    bool Gnd;
+    int32_t Bins;  // 0: only the end is checked
+  } Cases[] = {
+      // 1000 points at 1 ms: N = 1024 samples at 999/1023 ms, 500 bins from 0 Hz.
+      {"1000 points at 1 ms", 1000, 0.0, 1e-3, false, 500},
+      {"gate from 0.3 to 5 ms at 48 kHz, grounded", 227, 0.3e-3, 1.0 / Fs, true, 0},
+      {"300 samples from 0, grounded", 300, 0.0, 1.0 / Fs, true, 150},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    auto Src = RealCurve(Axis(c.Count, c.Start, c.Dt), [](double) { return 1.0; });
+    auto Dst = EmptyCurve();
+    TRange Out;
+    FourierCurveTimeToFreq(c.Gnd ? Grounded : TFourierParamRec{}, *Src, *Dst, Out, {});
+    const int32_t n = Dst->GetPointCount();
+    ASSERT_GT(n, 1);
+    if (c.Bins > 0) {
+      EXPECT_EQ(n, c.Bins);
+    }
+    const double Nyquist = 0.5 / c.Dt, Df = Dst->GetX(1) - Dst->GetX(0);
+    EXPECT_LT(Dst->GetX(n - 1), Nyquist);
+    EXPECT_GT(Dst->GetX(n - 1), Nyquist - 2.0 * Df);
+  }
 }
 
 TEST(FourierFreqToTime, StartFrequencyBecomesACosineModulation) {

@@ -318,6 +318,37 @@ TEST_F(DialogsTest, PreviewShortColumnsShowTheirTextWhole) {
   }
 }
 
+// Smoothing response transforms a time signal before it samples it: the preview predicts the grid of
+// that frequency response, from its first bin to below the record's Nyquist frequency, not a log grid over
+// the gate's milliseconds. A frequency response beside it keeps its own prediction, and the common range of
+// "Range justified" is taken apart for the two kinds, as the operation does.
+TEST_F(DialogsTest, SmoothingResponsePreviewOfATimeSignalIsItsFrequencyGrid) {
+  for (const bool justified : {false, true}) {
+    SCOPED_TRACE(justified);
+    TFakeTarget t;
+    TCurveDataGraph* gate = t.Add("gated impulse", 227, 0.3e-3, 0.3e-3 + 226.0 / 48000.0, false);
+    gate->Scaling.Domain = dom_Time;
+    gate->XUnit = ut_Time;
+    TCurveDataGraph* meas = t.Add("measurement", 300, 20.0, 20000.0, true);
+    meas->Scaling.Domain = dom_Frequency;
+    meas->XUnit = ut_Frequency;
+    TForm_SamSmo d(nullptr, &t);
+    TWekSamSmoParamRec rec;
+    InitSamSmoParams(rec);
+    rec.LogSamSmo_Sam_RangeJustified = justified;
+    d.SetParams(rec);
+    d.RefreshPreview();
+    const std::vector<TPreviewRow>& rows = d.PreviewRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].N, "227");                  // the source as it is
+    EXPECT_NE(rows[0].Range.find("ms"), std::string::npos) << rows[0].Range;
+    EXPECT_EQ(rows[0].NewN, "200");
+    // Grounded at 0, 512 samples over 5.008 ms: bins of 199.28 Hz, the last of 120 at 23.71 kHz.
+    EXPECT_EQ(rows[0].NewRange, "199.277Hz...23.714kHz");
+    EXPECT_EQ(rows[1].NewRange, "20Hz...20kHz");
+  }
+}
+
 // ---------------------------------------------------------------- Fourier and normalizing
 
 TEST_F(DialogsTest, FourierEnablingRules) {
