@@ -124,9 +124,21 @@ bool SignCounts(const std::string& Name, size_t B) {
          (B == 1 || Name[B - 2] == ' ' || Name[B - 2] == '_' || std::isalpha(static_cast<unsigned char>(Name[B - 2])));
 }
 
+// Where a name ends in the words for the axis ("ON AXIS", "Spk_On-Axis", "onaxis"): their length.
+size_t OnAxisEnding(std::string_view Name) {
+  for (std::string_view w : {"on axis", "on-axis", "on_axis", "onaxis"}) {
+    if (Name.size() < w.size() || !EqualText(Name.substr(Name.size() - w.size()), w)) continue;
+    if (Name.size() == w.size() || !std::isalnum(static_cast<unsigned char>(Name[Name.size() - w.size() - 1])))
+      return w.size();
+  }
+  return 0;
+}
+
 // The number a file name ends in ("Woofer_H -180.txt", "Woofer_H10.txt", "mic 7.5.txt"), also
-// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"), with its sign.
-bool NumberEndingName(const std::string& Path, double& Value) {
+// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"), with its sign; a name ending
+// in "On Axis" gives 0. Stem receives the name before the number, in lower case and without the
+// separators that end it ("hor 10.frd" and "Hor_20.frd": "hor").
+bool NumberEndingName(const std::string& Path, double& Value, std::string* Stem = nullptr) {
   std::string name = ExtractFileNameNoExt(Path);
   for (std::string_view unit : {"degrees", "degree", "deg", "\xC2\xB0", "\xB0"}) {
     if (name.size() <= unit.size() || !EqualText(std::string_view(name).substr(name.size() - unit.size()), unit))
@@ -136,16 +148,27 @@ bool NumberEndingName(const std::string& Path, double& Value) {
     break;
   }
   size_t b = name.size();
-  while (b > 0 && (std::isdigit(static_cast<unsigned char>(name[b - 1])) || name[b - 1] == '.')) --b;
-  while (b < name.size() && name[b] == '.') ++b;  // "Take 3.": the point ends the name
-  size_t e = name.size();
-  while (e > b && name[e - 1] == '.') --e;
-  if (b == e) return false;
-  if (SignCounts(name, b)) --b;
-  const char* first = name.data() + b;
-  if (*first == '+') ++first;
-  const auto r = std::from_chars(first, name.data() + e, Value);
-  return r.ec == std::errc() && r.ptr == name.data() + e && std::isfinite(Value);
+  if (const size_t axis = OnAxisEnding(name)) {
+    Value = 0.0;
+    b -= axis;
+  } else {
+    while (b > 0 && (std::isdigit(static_cast<unsigned char>(name[b - 1])) || name[b - 1] == '.')) --b;
+    while (b < name.size() && name[b] == '.') ++b;  // "Take 3.": the point ends the name
+    size_t e = name.size();
+    while (e > b && name[e - 1] == '.') --e;
+    if (b == e) return false;
+    if (SignCounts(name, b)) --b;
+    const char* first = name.data() + b;
+    if (*first == '+') ++first;
+    const auto r = std::from_chars(first, name.data() + e, Value);
+    if (r.ec != std::errc() || r.ptr != name.data() + e || !std::isfinite(Value)) return false;
+  }
+  if (Stem) {
+    while (b > 0 && (name[b - 1] == ' ' || name[b - 1] == '_' || name[b - 1] == '-')) --b;
+    Stem->assign(name, 0, b);
+    for (char& c : *Stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return true;
 }
 
 // The numbers in a file's name, in order, with their signs ("Spk_H30_V-10": 30, -10).

@@ -319,6 +319,22 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   ASSERT_EQ(hw.kinds, std::vector<int32_t>{gwk_Contour});
   EXPECT_EQ(ParamValues(hw.Contour(0)->List), half);
 
+  // The on-axis file named as such, beside files named by their angles, is the row at 0.
+  for (const std::string stem : {"", "Spk_"}) {
+    for (const char* axis : {"ON AXIS", "On-Axis", "onaxis"}) {
+      SCOPED_TRACE(stem + axis);
+      files.clear();
+      for (int a = 10; a <= 180; a += 10) files.push_back({stem + std::to_string(a) + ".frd", ResponseText(12, 0)});
+      files.push_back({stem + axis + ".frd", ResponseText(12, 3)});
+      Imported axial = ImportFiles(files);
+      Windows aw;
+      ApplyWithoutTarget(axial, aw);
+      ASSERT_EQ(aw.kinds, std::vector<int32_t>{gwk_Contour});
+      EXPECT_EQ(ParamValues(aw.Contour(0)->List), half);
+      EXPECT_FALSE(axial[0].Settings->HasWarnings());
+    }
+  }
+
   // Names that give no angle, or two numbers that change together: the rows get default
   // values, and a warning says so.
   for (std::vector<std::string> names : {std::vector<std::string>{"front.txt", "side.txt", "rear.txt"},
