@@ -280,8 +280,15 @@ std::vector<std::vector<TWekDataSetBase*>> PlanesByStem(const std::vector<TWekDa
     planeAngles[k].push_back(angles[j]);
   }
   if (planes.size() < 2) return {};
+  // Stems that differ in a number ("H0_V10", "H30_V10") name a grid of two angles, not planes.
+  const auto digits = [](const std::string& S) {
+    std::string d;
+    for (char c : S)
+      if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+    return d;
+  };
   for (size_t k = 0; k < planes.size(); ++k)
-    if (planes[k].size() < 2 || !AllDistinct(planeAngles[k])) return {};
+    if (planes[k].size() < 2 || !AllDistinct(planeAngles[k]) || digits(keys[k]) != digits(keys[0])) return {};
   return planes;
 }
 

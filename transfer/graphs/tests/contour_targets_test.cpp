@@ -416,6 +416,16 @@ TEST(ContourTargets, PlanesOpenedTogetherGiveAContourEach) {
     // Rows from the planes' own files (the shared on-axis file in both).
     EXPECT_NEAR(onAxis[0] - onAxis[1], std::string(c.Layout) == "H30_V0.txt" ? 0.0 : 6.0, 1e-6);
   }
+  // A grid of two angles ("H30_V60.frd", a sphere's files) is no set of planes: one contour, whose
+  // made-up rows the warning names, not a window for each first angle.
+  std::vector<std::pair<std::string, std::string>> grid;
+  for (int h = 0; h < 360; h += 30)
+    for (int v = 0; v <= 180; v += 30) grid.push_back({"H" + Num(h) + "_V" + Num(v) + ".frd", ResponseText(12, 0)});
+  Imported im = ImportFiles(grid);
+  Windows w;
+  ApplyWithoutTarget(im, w);
+  EXPECT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
+  EXPECT_TRUE(im[0].Settings->HasWarnings());
 }
 
 TEST(ContourTargets, CreatedFromDataSets) {
