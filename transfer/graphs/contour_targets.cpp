@@ -256,13 +256,18 @@ bool ParamsFromFileNames(const std::vector<TWekDataSetBase*>& DataSets, TCurveDa
   return true;
 }
 
-// Planes told apart by the names' stems before the angle ("hor 10", "ver 10"; "H10", "V10").
+// Planes told apart by the names' stems before the angle ("hor 10", "ver 10"; "H10", "V10") or
+// by their folders ("hor/10.frd", "ver/10.frd").
 std::vector<std::vector<TWekDataSetBase*>> PlanesByStem(const std::vector<TWekDataSetBase*>& DataSets) {
   std::vector<std::string> stems;
   std::vector<double> angles;
   for (const TWekDataSetBase* d : DataSets) {
     double a = 0.0;
-    if (!NumberEndingName(d->Settings->FileName, a, &stems.emplace_back())) return {};
+    std::string stem;
+    if (!NumberEndingName(d->Settings->FileName, a, &stem)) return {};
+    std::string folder = ExtractLastFolderName(d->Settings->FileName);
+    for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    stems.push_back(folder + "/" + stem);
     angles.push_back(a);
   }
   if (AllDistinct(angles)) return {};  // one plane, or one series whose names differ

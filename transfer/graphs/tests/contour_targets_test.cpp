@@ -253,6 +253,7 @@ Imported ImportFiles(const std::vector<std::pair<std::string, std::string>>& Nam
   Imported im;
   for (const auto& [name, text] : NamedTexts) {
     const std::string path = (dir / name).string();
+    std::filesystem::create_directories((dir / name).parent_path());
     std::ofstream(path, std::ios::binary) << text;
     im.files.push_back(std::make_unique<TWekTextFile>(nullptr, false));
     im.files.back()->LoadFromFile(path);
@@ -354,9 +355,10 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   }
 }
 
-// Horizontal and vertical planes opened together, as archives keep them in one folder: a contour
-// for each plane, its rows at the plane's angles from its own files, also where each plane alone
-// has fewer files than a contour window asks for, and where the two planes share the on-axis file.
+// Horizontal and vertical planes opened together, as archives keep them in one folder or in a
+// folder each: a contour for each plane, its rows at the plane's angles from its own files, also
+// where each plane alone has fewer files than a contour window asks for, and where the two planes
+// share the on-axis file.
 TEST(ContourTargets, PlanesOpenedTogetherGiveAContourEach) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
@@ -380,6 +382,8 @@ TEST(ContourTargets, PlanesOpenedTogetherGiveAContourEach) {
        [](int P, double A) { return (P == 0 ? "hor " : "ver ") + Num(A) + ".frd"; }},
       {"H+010.frd", angles(-180, 170, 10),
        [&](int P, double A) { return signedPadded(P == 0 ? "H" : "V", A) + ".frd"; }},
+      {"hor/10.frd", angles(0, 180, 10),
+       [](int P, double A) { return (P == 0 ? "hor/" : "ver/") + Num(A) + ".frd"; }},
       {"Spk_hor_15.txt", angles(0, 180, 15),
        [](int P, double A) { return (P == 0 ? "Spk_hor_" : "Spk_ver_") + Num(A) + ".txt"; }},
       {"Woofer H10 deg", angles(0, 180, 10),
