@@ -773,10 +773,17 @@ TEST(TextHeading, DirectivityColumnsWithTheirPhase) {
   } cases[] = {
       {table(heading("Frequency", 0, ",", [](const std::string& A) { return A + ","; }), ","), 0},
       {table(heading("Frequency", -90, ",", [](const std::string& A) { return A + ","; }) + ",", ","), -90},
-      {table(heading("Frequency [Hz]", 0, "\t", [&](const std::string& A) { return A + deg + " SPL\t" + A + deg + " Phase"; }), "\t"), 0},
+      {table(heading("Frequency [Hz]", 0, "\t",
+                     [&](const std::string& A) { return A + deg + " SPL\t" + A + deg + " Phase"; }),
+             "\t"),
+       0},
       {table(heading("Freq", -90, ",", [](const std::string& A) { return A + " dB," + A + " deg"; }), ","), -90},
-      {table(heading("Frequency", 0, ",", [&](const std::string& A) { return A + deg + ",Phase " + A + deg; }), ","), 0},
-      {table(heading("Frequency", 0, ";", [](const std::string& A) { return "SPL " + A + "deg;Phase " + A + "deg"; }), ";"), 0},
+      {table(heading("Frequency", 0, ",", [&](const std::string& A) { return A + deg + ",Phase " + A + deg; }), ","),
+       0},
+      {table(heading("Frequency", 0, ";",
+                     [](const std::string& A) { return "SPL " + A + "deg;Phase " + A + "deg"; }),
+             ";"),
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
