@@ -387,6 +387,82 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
   return angles;
 }
 
+// The angles of a directivity table that gives each angle a level and a phase column, headed
+// "Freq,0,,10,," (the phase cells empty), "Freq,0 dB,0 deg,10 dB,10 deg", "Hz<tab>0° SPL<tab>0° Phase"
+// or "Freq,SPL 0deg,Phase 0deg": the first cell names the abscissa, each pair's level cell the
+// angle (beside level words), its phase cell nothing, a phase word or the same angle. Cells are
+// parted by tabs, commas or semicolons, as blanks would part "0 dB" too.
+std::vector<double> ReadPairedHeadingAngles(std::string_view Heading, std::vector<std::string>* Texts) {
+  const char sep = Heading.find('\t') != std::string_view::npos  ? '\t'
+                   : Heading.find(',') != std::string_view::npos ? ','
+                   : Heading.find(';') != std::string_view::npos ? ';'
+                                                                 : '\0';
+  if (sep == '\0') return {};
+  std::vector<std::string_view> cells;
+  for (size_t b = 0;;) {
+    const size_t e = std::min(Heading.find(sep, b), Heading.size());
+    std::string_view c = Heading.substr(b, e - b);
+    while (!c.empty() && (c.front() == ' ' || c.front() == '"' || c.front() == '#' || c.front() == '*'))
+      c.remove_prefix(1);
+    while (!c.empty() && (c.back() == ' ' || c.back() == '"' || c.back() == '\r')) c.remove_suffix(1);
+    cells.push_back(c);
+    if (e == Heading.size()) break;
+    b = e + 1;
+  }
+  // (a trailing separator, or the last phase cell left off)
+  while (cells.size() > 1 && cells.back().empty()) cells.pop_back();
+  if (cells.size() % 2 == 0) cells.emplace_back();
+  const auto hasDigit = [](std::string_view S) {
+    return std::any_of(S.begin(), S.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  };
+  if (cells.size() < 5 || cells[0].empty() || hasDigit(cells[0]) || OnAxisItems(HeadingItems(cells[0])) > 0)
+    return {};
+  // The angle of a cell without the words in Skip: false when no angle or more than it is left.
+  const auto angleOf = [](std::string_view Cell, std::initializer_list<std::string_view> Skip, double& Angle,
+                          bool& Marked, bool& Skipped) {
+    std::vector<std::string_view> rest;
+    Skipped = false;
+    for (std::string_view w : HeadingItems(Cell)) {
+      if (std::any_of(Skip.begin(), Skip.end(), [w](std::string_view S) { return EqualLower(w, S); }))
+        Skipped = true;
+      else
+        rest.push_back(w);
+    }
+    if (rest.size() == 1 && OnAxisItems(rest) == 0) rest.push_back({});
+    if (rest.size() != 2) return OnAxisItems(rest) == rest.size() && !rest.empty() && (Angle = 0.0, Marked = true);
+    bool took = false;
+    return ReadAngleItem(rest[0], rest[1], took, Angle, Marked) && (took || rest[1].empty());
+  };
+  std::vector<double> angles;
+  std::vector<std::string> texts;
+  bool marked = false;
+  for (size_t i = 1; i + 1 < cells.size(); i += 2) {
+    double a = 0.0, p = 0.0;
+    bool m = false, pm = false, level = false, phase = false;
+    if (!angleOf(cells[i], {"spl", "db", "dbspl", "level", "mag", "magnitude", "[db]", "(db)"}, a, m, level) ||
+        std::fabs(a) > 360.0)
+      return {};
+    if (!cells[i + 1].empty() && !angleOf(cells[i + 1], {"phase", "fase", "arg"}, p, pm, phase)) {
+      // a phase word alone
+      if (!EqualLower(cells[i + 1], "phase") && !EqualLower(cells[i + 1], "fase") && !EqualLower(cells[i + 1], "arg"))
+        return {};
+    } else if (!cells[i + 1].empty() && p != a) {
+      return {};
+    }
+    angles.push_back(a);
+    texts.emplace_back(cells[i]);
+    marked = marked || m || level;
+  }
+  if (!marked) {
+    const double step = angles[1] - angles[0];
+    if (angles.size() < 3 || step == 0.0) return {};
+    for (size_t j = 2; j < angles.size(); ++j)
+      if (std::fabs(angles[j] - angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
+  }
+  if (Texts) *Texts = std::move(texts);
+  return angles;
+}
+
 bool IsImpedanceWord(const std::string& W) {
   return W == "impedance" || W == "impedanz" || W == "impedancia" || W == "impedenza" ||
          W == "ohm" || W == "ohms" || W == "mohm" || W == "kohm";
@@ -580,7 +656,9 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
       return k;
     }
   }
-  k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
+  k.Angles = ReadPairedHeadingAngles(Heading, &AngleTexts);
+  const bool pairedAngles = !k.Angles.empty();
+  if (k.Angles.empty()) k.Angles = ReadHeadingAngles(Heading, true, &AngleTexts);
   if (k.Angles.empty() && Above) k.Angles = ReadHeadingAngles(*Above, false, &AngleTexts);
   k.TimeAbscissa = IsTimeWord(words[0]);
   // "Angle [deg]  SPL [dB]": a polar response at one frequency (a directivity table's corner
@@ -623,7 +701,7 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
   k.Coherence = words.size() > 2 && (words.back() == "coherence" || words.back() == "coh");
   // "Freq dB deg": a last column in degrees after the values is their phase.
-  k.Phase = std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
+  k.Phase = pairedAngles || std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             std::find(words.begin() + 1, words.end(), "fase") != words.end() ||
             std::find(words.begin() + 1, words.end(), "fas") != words.end() ||
             std::find(words.begin() + 1, words.end(), "faza") != words.end() ||

@@ -124,9 +124,21 @@ bool SignCounts(const std::string& Name, size_t B) {
          (B == 1 || Name[B - 2] == ' ' || Name[B - 2] == '_' || std::isalpha(static_cast<unsigned char>(Name[B - 2])));
 }
 
+// Where a name ends in the words for the axis ("ON AXIS", "Spk_On-Axis", "onaxis"): their length.
+size_t OnAxisEnding(std::string_view Name) {
+  for (std::string_view w : {"on axis", "on-axis", "on_axis", "onaxis"}) {
+    if (Name.size() < w.size() || !EqualText(Name.substr(Name.size() - w.size()), w)) continue;
+    if (Name.size() == w.size() || !std::isalnum(static_cast<unsigned char>(Name[Name.size() - w.size() - 1])))
+      return w.size();
+  }
+  return 0;
+}
+
 // The number a file name ends in ("Woofer_H -180.txt", "Woofer_H10.txt", "mic 7.5.txt"), also
-// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"), with its sign.
-bool NumberEndingName(const std::string& Path, double& Value) {
+// before the unit of an angle ("Spk_-30deg.frd", "Spk 30 °.txt"), with its sign; a name ending
+// in "On Axis" gives 0. Stem receives the name before the number, in lower case and without the
+// separators that end it ("hor 10.frd" and "Hor_20.frd": "hor").
+bool NumberEndingName(const std::string& Path, double& Value, std::string* Stem = nullptr) {
   std::string name = ExtractFileNameNoExt(Path);
   for (std::string_view unit : {"degrees", "degree", "deg", "\xC2\xB0", "\xB0"}) {
     if (name.size() <= unit.size() || !EqualText(std::string_view(name).substr(name.size() - unit.size()), unit))
@@ -136,16 +148,27 @@ bool NumberEndingName(const std::string& Path, double& Value) {
     break;
   }
   size_t b = name.size();
-  while (b > 0 && (std::isdigit(static_cast<unsigned char>(name[b - 1])) || name[b - 1] == '.')) --b;
-  while (b < name.size() && name[b] == '.') ++b;  // "Take 3.": the point ends the name
-  size_t e = name.size();
-  while (e > b && name[e - 1] == '.') --e;
-  if (b == e) return false;
-  if (SignCounts(name, b)) --b;
-  const char* first = name.data() + b;
-  if (*first == '+') ++first;
-  const auto r = std::from_chars(first, name.data() + e, Value);
-  return r.ec == std::errc() && r.ptr == name.data() + e && std::isfinite(Value);
+  if (const size_t axis = OnAxisEnding(name)) {
+    Value = 0.0;
+    b -= axis;
+  } else {
+    while (b > 0 && (std::isdigit(static_cast<unsigned char>(name[b - 1])) || name[b - 1] == '.')) --b;
+    while (b < name.size() && name[b] == '.') ++b;  // "Take 3.": the point ends the name
+    size_t e = name.size();
+    while (e > b && name[e - 1] == '.') --e;
+    if (b == e) return false;
+    if (SignCounts(name, b)) --b;
+    const char* first = name.data() + b;
+    if (*first == '+') ++first;
+    const auto r = std::from_chars(first, name.data() + e, Value);
+    if (r.ec != std::errc() || r.ptr != name.data() + e || !std::isfinite(Value)) return false;
+  }
+  if (Stem) {
+    while (b > 0 && (name[b - 1] == ' ' || name[b - 1] == '_' || name[b - 1] == '-')) --b;
+    Stem->assign(name, 0, b);
+    for (char& c : *Stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return true;
 }
 
 // The numbers in a file's name, in order, with their signs ("Spk_H30_V-10": 30, -10).
@@ -171,6 +194,17 @@ std::vector<double> NumbersInName(const std::string& Path) {
   return out;
 }
 
+// Files of one curve each whose y parameter no settings give: their names may give it.
+bool IsSeriesOfFiles(const std::vector<TWekDataSetBase*>& DataSets) {
+  if (DataSets.size() < 2) return false;
+  return std::all_of(DataSets.begin(), DataSets.end(), [](const TWekDataSetBase* D) {
+    const TWekCtrlImport& s = *D->Settings;
+    const int32_t axis = s.Graph.ParamAsYAxis;
+    return s.SourceKind == sk_File && D->NumberOfCurves() == 1 && axis >= 0 && axis < CurveParamDateIndex &&
+           !s.IsParamKeyGiven(axis);
+  });
+}
+
 bool AllDistinct(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   for (size_t i = 1; i < Values.size(); ++i)
@@ -183,15 +217,11 @@ bool AllDistinct(std::vector<double> Values) {
 // the one number that differs from name to name where all other numbers stay the same
 // ("Spk_H30_V0.txt", "Spk_H40_V0.txt").
 bool ParamsFromFileNames(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List) {
-  if (DataSets.size() < 2 || static_cast<int32_t>(DataSets.size()) != List.GetCount()) return false;
+  if (!IsSeriesOfFiles(DataSets) || static_cast<int32_t>(DataSets.size()) != List.GetCount()) return false;
   std::vector<double> numbers;
   bool ending = true;
   for (const TWekDataSetBase* d : DataSets) {
     const TWekCtrlImport& s = *d->Settings;
-    const int32_t axis = s.Graph.ParamAsYAxis;
-    if (s.SourceKind != sk_File || d->NumberOfCurves() != 1 || axis < 0 || axis >= CurveParamDateIndex ||
-        s.IsParamKeyGiven(axis))
-      return false;
     double v = 0.0;
     ending = ending && NumberEndingName(s.FileName, v);
     numbers.push_back(v);
@@ -226,6 +256,93 @@ bool ParamsFromFileNames(const std::vector<TWekDataSetBase*>& DataSets, TCurveDa
   return true;
 }
 
+// Planes told apart by the names' stems before the angle ("hor 10", "ver 10"; "H10", "V10") or
+// by their folders ("hor/10.frd", "ver/10.frd").
+std::vector<std::vector<TWekDataSetBase*>> PlanesByStem(const std::vector<TWekDataSetBase*>& DataSets) {
+  std::vector<std::string> stems;
+  std::vector<double> angles;
+  for (const TWekDataSetBase* d : DataSets) {
+    double a = 0.0;
+    std::string stem;
+    if (!NumberEndingName(d->Settings->FileName, a, &stem)) return {};
+    std::string folder = ExtractLastFolderName(d->Settings->FileName);
+    for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    stems.push_back(folder + "/" + stem);
+    angles.push_back(a);
+  }
+  if (AllDistinct(angles)) return {};  // one plane, or one series whose names differ
+  std::vector<std::string> keys;
+  std::vector<std::vector<TWekDataSetBase*>> planes;
+  std::vector<std::vector<double>> planeAngles;
+  for (size_t j = 0; j < DataSets.size(); ++j) {
+    const size_t k = static_cast<size_t>(std::find(keys.begin(), keys.end(), stems[j]) - keys.begin());
+    if (k == keys.size()) {
+      keys.push_back(stems[j]);
+      planes.emplace_back();
+      planeAngles.emplace_back();
+    }
+    planes[k].push_back(DataSets[j]);
+    planeAngles[k].push_back(angles[j]);
+  }
+  if (planes.size() < 2) return {};
+  // Stems that differ in a number ("H0_V10", "H30_V10") name a grid of two angles, not planes.
+  const auto digits = [](const std::string& S) {
+    std::string d;
+    for (char c : S)
+      if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+    return d;
+  };
+  for (size_t k = 0; k < planes.size(); ++k)
+    if (planes[k].size() < 2 || !AllDistinct(planeAngles[k]) || digits(keys[k]) != digits(keys[0])) return {};
+  return planes;
+}
+
+// Planes told apart by which of the names' numbers changes ("Spk_H30_V0" .. and "Spk_H0_V30" ..):
+// each file leaves all numbers but one at their usual value; the file that leaves all of them
+// (on axis) lies in every plane.
+std::vector<std::vector<TWekDataSetBase*>> PlanesByVaryingNumber(const std::vector<TWekDataSetBase*>& DataSets) {
+  std::vector<std::vector<double>> all;
+  for (const TWekDataSetBase* d : DataSets) all.push_back(NumbersInName(d->Settings->FileName));
+  const size_t n = all[0].size();
+  if (n < 2 || std::any_of(all.begin(), all.end(), [n](const std::vector<double>& A) { return A.size() != n; }))
+    return {};
+  std::vector<double> usual(n);
+  for (size_t k = 0; k < n; ++k) {
+    std::vector<double> v;
+    for (const auto& a : all) v.push_back(a[k]);
+    std::sort(v.begin(), v.end());
+    size_t best = 0;
+    for (size_t i = 0, run = 0; i < v.size(); ++i) {
+      run = i > 0 && v[i] == v[i - 1] ? run + 1 : 1;
+      if (run > best) best = run, usual[k] = v[i];
+    }
+  }
+  std::vector<int64_t> plane(all.size(), -1);  // -1: on axis
+  for (size_t j = 0; j < all.size(); ++j)
+    for (size_t k = 0; k < n; ++k) {
+      if (all[j][k] == usual[k]) continue;
+      if (plane[j] >= 0) return {};  // off two planes
+      plane[j] = static_cast<int64_t>(k);
+    }
+  std::vector<std::vector<TWekDataSetBase*>> planes;
+  for (size_t k = 0; k < n; ++k) {
+    std::vector<TWekDataSetBase*> p;
+    std::vector<double> angles;
+    bool own = false;
+    for (size_t j = 0; j < all.size(); ++j)
+      if (plane[j] < 0 || plane[j] == static_cast<int64_t>(k)) {
+        p.push_back(DataSets[j]);
+        angles.push_back(all[j][k]);
+        own = own || plane[j] >= 0;
+      }
+    if (!own) continue;
+    if (p.size() < 2 || !AllDistinct(angles)) return {};
+    planes.push_back(std::move(p));
+  }
+  if (planes.size() < 2) return {};
+  return planes;
+}
+
 TRange ValueRangeOf(const TCurveDataListBase& List, int32_t BodeType) {
   TRange r{};
   if (List.GetValueRange(BodeType, false, r) && std::isfinite(r.Min) && std::isfinite(r.Max)) return r;
@@ -233,6 +350,14 @@ TRange ValueRangeOf(const TCurveDataListBase& List, int32_t BodeType) {
 }
 
 }  // namespace
+
+std::vector<std::vector<TWekDataSetBase*>> SeriesPlanes(const std::vector<TWekDataSetBase*>& DataSets) {
+  if (IsSeriesOfFiles(DataSets)) {
+    if (auto planes = PlanesByStem(DataSets); !planes.empty()) return planes;
+    if (auto planes = PlanesByVaryingNumber(DataSets); !planes.empty()) return planes;
+  }
+  return {DataSets};
+}
 
 // ---------------------------------------------------------------- contour
 

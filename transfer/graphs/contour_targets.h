@@ -108,6 +108,11 @@ class TWekBallon : public TWekGraphBase {
 // abscissae and give at least two curves, else the error names the set or the plot kind.
 int32_t CheckOrdinates(const std::vector<TWekDataSetBase*>& DataSets, bool Balloon, int32_t& Points);
 
+// A directivity series of one file per angle split into its planes where the names tell them
+// apart and each plane's angles are its own ("hor 10.frd" and "ver 10.frd", "H10" and "V10",
+// "Spk_H30_V0" and "Spk_H0_V30"); else the sets as they are, in one group.
+std::vector<std::vector<TWekDataSetBase*>> SeriesPlanes(const std::vector<TWekDataSetBase*>& DataSets);
+
 // The history and information texts of a contour or balloon list.
 void SetListTexts(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase& List);
 

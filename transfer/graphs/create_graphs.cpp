@@ -281,14 +281,17 @@ bool TWekCreateGraphs::CreateSingleContour(TGroups& Groups, TQGraph_Base* Graph)
     if (ordinates < 19) return false;
   }
   if (!HaveCommonAbscissa(grp)) return false;
-  TWekGraphBase* t;
-  if (usable) {
-    TargetUsed = true;
-    t = AddTarget(std::make_unique<TWekContour>(TargetEmpty, TargetStamp));
-  } else {
-    t = NewWindowTarget(gwk_Contour, grp);
+  // Planes of a directivity series opened together: a contour each, the first in the target.
+  for (const TGroup& plane : SeriesPlanes(grp)) {
+    TWekGraphBase* t;
+    if (usable && !TargetUsed) {
+      TargetUsed = true;
+      t = AddTarget(std::make_unique<TWekContour>(TargetEmpty, TargetStamp));
+    } else {
+      t = NewWindowTarget(gwk_Contour, plane);
+    }
+    for (TWekDataSetBase* d : plane) t->AddDataSet(d);
   }
-  for (TWekDataSetBase* d : grp) t->AddDataSet(d);
   Groups.clear();
   return true;
 }

@@ -832,6 +832,68 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
   EXPECT_EQ(sets[0]->Settings->Heading.Angles, deg90);
 }
 
+// A directivity table with each angle's phase in the column after its level, headed as tables
+// and exports write them: the phase cells left empty, or named with the angle again. One curve
+// of level and phase per angle, at the angle the level column names.
+TEST(TextHeading, DirectivityColumnsWithTheirPhase) {
+  const auto heading = [](const char* Name, int From, const std::string& Sep,
+                          const std::function<std::string(const std::string&)>& Pair) {
+    std::string h = Name;
+    for (int a = From; a <= From + 180; a += 10) h += Sep + Pair(std::to_string(a));
+    return h;
+  };
+  const auto table = [](const std::string& Head, const std::string& Sep) {
+    return Head + "\n" + Rows(Sep, [](double F) {
+             std::vector<double> v;
+             for (int k = 0; k < 19; ++k) {
+               v.push_back(Level(F) - k * F / 4000.0);
+               v.push_back(Phase(F) - k);
+             }
+             return v;
+           });
+  };
+  const std::string deg = "\xC2\xB0";
+  struct Case {
+    std::string Text;
+    int From;
+  } cases[] = {
+      {table(heading("Frequency", 0, ",", [](const std::string& A) { return A + ","; }), ","), 0},
+      {table(heading("Frequency", -90, ",", [](const std::string& A) { return A + ","; }) + ",", ","), -90},
+      {table(heading("Frequency [Hz]", 0, "\t",
+                     [&](const std::string& A) { return A + deg + " SPL\t" + A + deg + " Phase"; }),
+             "\t"),
+       0},
+      {table(heading("Freq", -90, ",", [](const std::string& A) { return A + " dB," + A + " deg"; }), ","), -90},
+      {table(heading("Frequency", 0, ",", [&](const std::string& A) { return A + deg + ",Phase " + A + deg; }), ","),
+       0},
+      {table(heading("Frequency", 0, ";",
+                     [](const std::string& A) { return "SPL " + A + "deg;Phase " + A + "deg"; }),
+             ";"),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 60));
+    const auto sets = ImportFile("polar.csv", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    const TWekCtrlImport& s = *d.Settings;
+    EXPECT_EQ(s.Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.NumberOfCurves(), 19);
+    EXPECT_NEAR(d.ValueColumns[3][5], Phase(Freq(5)) - 1, 1e-6);
+    std::vector<double> got, want;
+    for (int32_t k = 0; k < 19; ++k) {
+      TCurveExtParamRec p;
+      InitCurveParamRec(p);
+      int32_t angular = 0;
+      s.FillCurveParams(k, p, angular);
+      got.push_back(p.ParamValues[2]);
+      want.push_back(c.From + 10 * k);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(s.Graph.Axes[1].Units, ut_Degree);
+  }
+}
+
 // A design file whose head names its third column as group delay (seconds, -1.67 .. 0.24):
 // the level is read, the group delay is left out with a note, never taken for a phase.
 TEST(TextHeading, GroupDelayColumnIsNoPhase) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
@@ -251,6 +253,7 @@ Imported ImportFiles(const std::vector<std::pair<std::string, std::string>>& Nam
   Imported im;
   for (const auto& [name, text] : NamedTexts) {
     const std::string path = (dir / name).string();
+    std::filesystem::create_directories((dir / name).parent_path());
     std::ofstream(path, std::ios::binary) << text;
     im.files.push_back(std::make_unique<TWekTextFile>(nullptr, false));
     im.files.back()->LoadFromFile(path);
@@ -319,6 +322,22 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   ASSERT_EQ(hw.kinds, std::vector<int32_t>{gwk_Contour});
   EXPECT_EQ(ParamValues(hw.Contour(0)->List), half);
 
+  // The on-axis file named as such, beside files named by their angles, is the row at 0.
+  for (const std::string stem : {"", "Spk_"}) {
+    for (const char* axis : {"ON AXIS", "On-Axis", "onaxis"}) {
+      SCOPED_TRACE(stem + axis);
+      files.clear();
+      for (int a = 10; a <= 180; a += 10) files.push_back({stem + std::to_string(a) + ".frd", ResponseText(12, 0)});
+      files.push_back({stem + axis + ".frd", ResponseText(12, 3)});
+      Imported axial = ImportFiles(files);
+      Windows aw;
+      ApplyWithoutTarget(axial, aw);
+      ASSERT_EQ(aw.kinds, std::vector<int32_t>{gwk_Contour});
+      EXPECT_EQ(ParamValues(aw.Contour(0)->List), half);
+      EXPECT_FALSE(axial[0].Settings->HasWarnings());
+    }
+  }
+
   // Names that give no angle, or two numbers that change together: the rows get default
   // values, and a warning says so.
   for (std::vector<std::string> names : {std::vector<std::string>{"front.txt", "side.txt", "rear.txt"},
@@ -334,6 +353,83 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
     ASSERT_EQ(u.List.GetCount(), 3);
     EXPECT_TRUE(unnamed[0].Settings->HasWarnings());
   }
+}
+
+// Horizontal and vertical planes opened together, as archives keep them in one folder or in a
+// folder each: a contour for each plane, its rows at the plane's angles from its own files, also
+// where each plane alone has fewer files than a contour window asks for, and where the two planes
+// share the on-axis file.
+TEST(ContourTargets, PlanesOpenedTogetherGiveAContourEach) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  const auto angles = [](int From, int To, int Step) {
+    std::vector<double> v;
+    for (int a = From; a <= To; a += Step) v.push_back(a);
+    return v;
+  };
+  const auto signedPadded = [](const char* Pre, double A) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%s%+04d", Pre, static_cast<int>(A));
+    return std::string(b);
+  };
+  using Namer = std::function<std::string(int Plane, double Angle)>;
+  struct Case {
+    const char* Layout;
+    std::vector<double> Angles;
+    Namer Name;  // empty: this plane has no file at that angle
+  } cases[] = {
+      {"hor 10.frd", angles(0, 180, 10),
+       [](int P, double A) { return (P == 0 ? "hor " : "ver ") + Num(A) + ".frd"; }},
+      {"H+010.frd", angles(-180, 170, 10),
+       [&](int P, double A) { return signedPadded(P == 0 ? "H" : "V", A) + ".frd"; }},
+      {"hor/10.frd", angles(0, 180, 10),
+       [](int P, double A) { return (P == 0 ? "hor/" : "ver/") + Num(A) + ".frd"; }},
+      {"Spk_hor_15.txt", angles(0, 180, 15),
+       [](int P, double A) { return (P == 0 ? "Spk_hor_" : "Spk_ver_") + Num(A) + ".txt"; }},
+      {"Woofer H10 deg", angles(0, 180, 10),
+       [](int P, double A) { return (P == 0 ? "Woofer H" : "Woofer V") + Num(A) + " deg.txt"; }},
+      {"H30_V0.txt", angles(-90, 90, 10), [](int P, double A) {
+         if (P == 1 && A == 0) return std::string();  // one on-axis file for both planes
+         return P == 0 ? "H" + Num(A) + "_V0.txt" : "H0_V" + Num(A) + ".txt";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Layout);
+    std::vector<std::pair<std::string, std::string>> files;
+    // The vertical plane's levels lie 6 dB below the horizontal's.
+    for (int plane : {0, 1})
+      for (double a : c.Angles)
+        if (const std::string name = c.Name(plane, a); !name.empty())
+          files.push_back({name, "Freq dB deg\n" + ResponseText(12, -6.0 * plane - std::fabs(a) / 30.0)});
+    std::sort(files.begin(), files.end());
+    Imported im = ImportFiles(files);
+    Windows w;
+    ApplyWithoutTarget(im, w);
+    ASSERT_EQ(w.kinds, (std::vector<int32_t>{gwk_Contour, gwk_Contour}));
+    for (const auto& d : im.sets) EXPECT_FALSE(d->Settings->HasWarnings()) << d->Settings->SourceName();
+    std::vector<double> onAxis;
+    for (size_t plane : {0u, 1u}) {
+      const TCurveDataListGraph& list = w.Contour(plane)->List;
+      EXPECT_EQ(ParamValues(list), c.Angles);
+      const auto zero = std::find(c.Angles.begin(), c.Angles.end(), 0.0) - c.Angles.begin();
+      ASSERT_LT(zero, list.GetCount());
+      TComplex v;
+      list.GetCurve(static_cast<int32_t>(zero))->GetPoint(11, v);
+      onAxis.push_back(20 * std::log10(std::abs(std::complex<double>(v.Re, v.Im))));
+    }
+    // Rows from the planes' own files (the shared on-axis file in both).
+    EXPECT_NEAR(onAxis[0] - onAxis[1], std::string(c.Layout) == "H30_V0.txt" ? 0.0 : 6.0, 1e-6);
+  }
+  // A grid of two angles ("H30_V60.frd", a sphere's files) is no set of planes: one contour, whose
+  // made-up rows the warning names, not a window for each first angle.
+  std::vector<std::pair<std::string, std::string>> grid;
+  for (int h = 0; h < 360; h += 30)
+    for (int v = 0; v <= 180; v += 30) grid.push_back({"H" + Num(h) + "_V" + Num(v) + ".frd", ResponseText(12, 0)});
+  Imported im = ImportFiles(grid);
+  Windows w;
+  ApplyWithoutTarget(im, w);
+  EXPECT_EQ(w.kinds, std::vector<int32_t>{gwk_Contour});
+  EXPECT_TRUE(im[0].Settings->HasWarnings());
 }
 
 TEST(ContourTargets, CreatedFromDataSets) {
