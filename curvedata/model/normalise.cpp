@@ -188,6 +188,20 @@ void NormalizeCurveToCurve(const TCurveDataGraph& Self, const TCurveDataGraph* N
 
 namespace {
 
+// The complex value of a normalizing curve of real and imaginary parts at X: between its points from
+// magnitude and phase (the shorter way round), as types 1 and 5 read it. The parts themselves would
+// cut the chord of a phase that turns fast (a flight time on a log grid), the level falling dBs
+// between the points of a reference on another grid.
+TComplex complexRefAtX(const TCurveDataGraph& N, double X) {
+  TComplex V;
+  if (!N.IsComplex() || N.IsPolarComplex()) {
+    N.GetScaledValueAtX(false, false, X, V);
+    return V;
+  }
+  N.GetDisplayValueAtX(bt_Ampl_Phase, true, X, true, V);
+  return ComplexFromPolarDeg(V.Re, V.Im);
+}
+
 void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCurveDataBase& Dest, int32_t First,
                       int32_t Last, int32_t Mode, int32_t Type) {
   const bool Complex = Self.IsComplex();
@@ -233,7 +247,10 @@ void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCu
       case 6: {
         TComplex W, NV;
         Self.GetScaledValue(d, Polar, W);
-        N.GetScaledValueAtX(Polar, false, X, NV);
+        if (Polar)
+          N.GetScaledValueAtX(true, false, X, NV);
+        else
+          NV = complexRefAtX(N, X);
         if (Polar) {
           Dest.AddPoint(X, std::fabs(ScaleBy(Mode, W.Re, NV.Re)), ShiftBy(Mode, W.Im, NV.Im));
         } else if (Mode == 0) {

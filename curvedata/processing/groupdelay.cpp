@@ -97,28 +97,6 @@ void spreadMerged(int32_t N, const std::vector<int32_t>& Map, TZahlVector& Delay
   for (int32_t i = N - 1; i >= 0; --i) Delay[sz(i)] = Delay[sz(Map[sz(i)])];
 }
 
-// The mean delay of the points of usable magnitude, from their phase steps
-// taken the shorter way round; 0 with fewer than two such points.
-double bulkDelay(int32_t N, const TZahlVector& X, const TZahlVector& Re, const TZahlVector& Im) {
-  double Sum = 0.0, Prev = 0.0, X0 = 0.0, X1 = 0.0;
-  bool Any = false;
-  for (int32_t i = 0; i < N; ++i) {
-    PollAbortAt(i);
-    const double r = Re[sz(i)], m = Im[sz(i)];
-    if (!(r * r + m * m > 1e-30) || !std::isfinite(r) || !std::isfinite(m)) continue;
-    const double P = std::atan2(m, r);
-    if (Any)
-      Sum += std::remainder(P - Prev, kTwoPi);
-    else
-      X0 = X[sz(i)];
-    Prev = P;
-    X1 = X[sz(i)];
-    Any = true;
-  }
-  const double T = X1 > X0 ? -Sum / (kTwoPi * (X1 - X0)) : 0.0;
-  return std::isfinite(T) ? T : 0.0;
-}
-
 // Appends the delays of the slice, interpolating at the range's edges.
 void appendDelays(const TCurveDataBase& S, const TProcessSlice& Sl, const TZahlVector& Dl, TCurveDataBase& D) {
   if (Sl.AddStart) {
@@ -236,7 +214,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
   // The splines follow the parts with the mean delay taken out, which is added
   // back below: a cubic does not follow a phase that turns by tens of degrees
   // from point to point (a flight time on a log grid), but the rest of it.
-  const double Tau = bulkDelay(N, X, Re, Im);
+  const double Tau = MeanPhaseDelay(N, X.data(), Re.data(), Im.data());
   if (Tau != 0.0) {
     for (int32_t i = 0; i < N; ++i) {
       PollAbortAt(i);

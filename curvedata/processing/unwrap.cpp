@@ -157,6 +157,52 @@ bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZa
   return UnwrapPhaseDeg(N, Re.data(), Im.data(), Phase.data());
 }
 
+namespace {
+
+// MeanPhaseDelay point by point: phases of which Turn make a turn, in rising
+// order of their abscissae; points without a phase are not added.
+class TMeanDelay {
+ public:
+  explicit TMeanDelay(double Turn) : Turn_(Turn), PerTurn_(1.0 / Turn) {}
+  void Add(double X, double P) {
+    if (!std::isfinite(P) || !std::isfinite(X)) return;
+    if (Steps_++ == 0) {
+      X0_ = X;
+    } else {
+      // The step the mean slope so far foretells (the first goes the shorter
+      // way). Along many points the slope is renewed every 16th step only: no
+      // division in the chain of sums.
+      if ((Steps_ < 256 || (Steps_ & 15) == 0) && X1_ > X0_) Slope_ = Sum_ / (X1_ - X0_);
+      const double Foretold = Slope_ * (X - X1_);
+      const double D = P - Prev_ - Foretold;
+      Sum_ += Foretold + (D - Turn_ * std::nearbyint(D * PerTurn_));
+    }
+    Prev_ = P;
+    X1_ = X;
+  }
+  double Delay() const {
+    const double T = X1_ > X0_ ? -Sum_ / (Turn_ * (X1_ - X0_)) : 0.0;
+    return std::isfinite(T) ? T : 0.0;
+  }
+
+ private:
+  double Turn_, PerTurn_;
+  double Sum_ = 0.0, Prev_ = 0.0, X0_ = 0.0, X1_ = 0.0, Slope_ = 0.0;
+  int64_t Steps_ = 0;
+};
+
+}  // namespace
+
+double MeanPhaseDelay(int32_t N, const double* X, const double* Re, const double* Im) {
+  TMeanDelay Mean(2.0 * std::numbers::pi);
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    const double r = Re[i], m = Im[i];
+    if (r * r + m * m > 1e-30 && std::isfinite(r) && std::isfinite(m)) Mean.Add(X[i], std::atan2(m, r));
+  }
+  return Mean.Delay();
+}
+
 void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X) {
   const TPointSpan Span = PointsUpTo(Curve, X);
   const int32_t M = Span.Count();
@@ -188,15 +234,41 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
   ResizePolled(Re, Size);
   ResizePolled(Im, Size);
   ResizePolled(Own, Size);
+  const auto XAt = [&](int32_t k) { return Curve.GetX(Falling ? Span.Hi - k : k); };
+  bool Rising = true;
+  double MaxStep = 0.0, LastX = 0.0;
+  TMeanDelay Mean(360.0);
   for (int32_t k = 0; k < M; ++k) {
     PollAbortAt(k);
     Curve.GetScaledValue(Falling ? Span.Hi - k : k, false, V);
+    const double Xk = XAt(k);
+    if (k > 0) {
+      Rising = Rising && Xk >= LastX;
+      MaxStep = std::max(MaxStep, Xk - LastX);
+    }
+    LastX = Xk;
     Re[static_cast<size_t>(k)] = V.Re;
     Im[static_cast<size_t>(k)] = V.Im;
     // NaN marks a point without a phase of its own.
     const bool HasPhase = (V.Re != 0.0 || V.Im != 0.0) && std::isfinite(V.Re) && std::isfinite(V.Im);
     Own[static_cast<size_t>(k)] = HasPhase ? wrappedDeg(V.Re, V.Im) : std::numeric_limits<double>::quiet_NaN();
+    Mean.Add(Xk, Own[static_cast<size_t>(k)]);
   }
+  // The turns are decided with the mean delay taken out: a flight time turns
+  // the phase by more than half a turn between the sparse points at the top of
+  // a log grid (or across a gap), which no step-by-step rule can tell from a wrap.
+  // Dense data, where it turns the phase by less than an eighth of a turn from
+  // point to point, are unwrapped as they are.
+  double Tau = Rising && std::isfinite(MaxStep) ? Mean.Delay() : 0.0;
+  if (!(std::fabs(Tau) * MaxStep * 360.0 > 45.0)) Tau = 0.0;
+  if (Tau != 0.0)
+    for (int32_t k = 0; k < M; ++k) {
+      PollAbortAt(k);
+      const double W = 2.0 * std::numbers::pi * XAt(k) * Tau, c = std::cos(W), s = std::sin(W);
+      const double r = Re[static_cast<size_t>(k)], m = Im[static_cast<size_t>(k)];
+      Re[static_cast<size_t>(k)] = r * c - m * s;
+      Im[static_cast<size_t>(k)] = r * s + m * c;
+    }
   Smooth5(M, Re);
   Smooth5(M, Im);
   double* Out = Phase.data() + Span.Lo;
@@ -205,6 +277,7 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
   // (the smoothing turns a phase that moves fast between points by degrees).
   for (int32_t k = 0; k < M; ++k) {
     PollAbortAt(k);
+    if (Tau != 0.0) Out[k] -= 360.0 * XAt(k) * Tau;
     const double P = Own[static_cast<size_t>(k)];
     if (std::isfinite(P)) Out[k] = P + 360.0 * std::nearbyint((Out[k] - P) / 360.0);
   }

@@ -19,14 +19,23 @@ bool UnwrapPhaseDeg(int32_t N, const double* Re, const double* Im, double* Phase
 // The same on vectors; Phase grows to N when shorter, Re and Im must hold N values.
 bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZahlVector& Phase);
 
+// The mean delay of the points of usable magnitude at the ascending abscissae
+// X: their phase followed from the lowest point up, each step taken the way
+// nearest to what the mean delay so far foretells, so that steps of more than
+// half a turn between sparse points (a flight time at the top of a log grid,
+// a gap) count whole. Seconds for abscissae in Hz; 0 with fewer than two
+// such points.
+double MeanPhaseDelay(int32_t N, const double* X, const double* Re, const double* Im);
+
 // The continuous phase in degrees of the curve's points PointsUpTo(X) (all
 // points for X <= 0), at their indices. A curve holding magnitude and
 // continuous phase gives its stored phase (with its phase scaling); a curve of
 // one or two points its wrapped phases; any other curve its phase unwrapped
-// from the lowest abscissa up, the turns taken from the smoothed values (a
-// point without a phase, of zero magnitude, takes the smoothed one), shifted
-// by whole turns so that the phase there lies in (-360, 360). Phase grows to the point count when
-// shorter; entries of the points not used are left alone.
+// from the lowest abscissa up, the turns taken from the smoothed values with
+// the mean delay (MeanPhaseDelay) taken out (a point without a phase, of zero
+// magnitude, takes the smoothed one), shifted by whole turns so that the phase
+// there lies in (-360, 360). Phase grows to the point count when shorter;
+// entries of the points not used are left alone.
 void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X);
 // Magnitude and continuous phase of the curve at X inside its range, from its
 // phase vector over Span (PointsUpTo): interpolated between the two points

@@ -171,6 +171,39 @@ TEST(Normalise, ByCurveSkipsPointsOutsideAndReverses) {
   EXPECT_EQ(V.Re, 2.0);  // |(-4)| / 2
 }
 
+// A measured response divided by a reference on another log grid (1/48 against 1/24 octave from
+// another start), both 1 ms late: between the reference's points its level stays its own, so the
+// quotient is the bare high-pass (2nd order at 50 Hz, Q 0.7), its phase too where the reference
+// turns by less than half a turn from point to point (below 10 kHz).
+TEST(Normalise, ByAReferenceOnAnotherLogGrid) {
+  const std::complex<double> J(0, 1);
+  auto HighPass = [&](double F) { return -(F / 50) * (F / 50) / (1.0 - (F / 50) * (F / 50) + J * (F / 50) / 0.7); };
+  auto Late = [&](double F) { return std::exp(-J * (2 * Pi * F * 1e-3)); };
+  auto Grid = [](double F0, double PerOctave) {
+    std::vector<double> X;
+    for (int k = 0; F0 * std::exp2(k / PerOctave) <= 20000; ++k) X.push_back(F0 * std::exp2(k / PerOctave));
+    return X;
+  };
+  const std::vector<double> X = Grid(20, 48), XRef = Grid(19.5, 24);
+  std::vector<std::complex<double>> V, VRef;
+  for (double F : X) V.push_back(HighPass(F) * Late(F));
+  for (double F : XRef) VRef.push_back(Late(F));
+  auto Src = ComplexCurve(X, V);
+  auto Ref = ComplexCurve(XRef, VRef);
+  const int32_t N = static_cast<int32_t>(X.size());
+  auto Norm = Empty(N, true);
+  NormalizeCurveToCurve(*Src, Ref.get(), *Norm, 0, N - 1, 0, 6);
+  ASSERT_GT(Norm->Count, N - 3);
+  for (int32_t i = 0; i < Norm->Count; ++i) {
+    const double F = Norm->GetX(i);
+    const std::complex<double> Got = PointOf(*Norm, i), Want = HighPass(F);
+    ASSERT_NEAR(std::abs(Got), std::abs(Want), 1e-9 * std::abs(Want)) << F << " Hz";
+    if (F < 10000) {
+      ASSERT_NEAR(std::abs(Got - Want), 0.0, 1e-9) << F << " Hz";
+    }
+  }
+}
+
 TEST(TestResponses, IdealLowPassHalvesAtZeroAndTheCorner) {
   auto C = Empty(5, true);
   FillTestResponseFreq(0, TRange{0, 2000}, *C, 1000);

@@ -1,7 +1,8 @@
 // Level-and-phase responses as measurements come: log-spaced from about 20 Hz
-// to 20 kHz at 1/24 or 1/48 octave, from a round or an odd start, with the
-// phase turning by up to half a turn between points at the top (the flight
-// time). Each result is held against the analytic value of the filter.
+// to 20 kHz at 1/6 to 1/96 octave, from a round or an odd start, at uneven
+// steps or with a gap, the phase turning by up to two turns between points at
+// the top (the flight time). Each result is held against the analytic value of
+// the filter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +45,20 @@ std::vector<double> LogGrid(double F0, double F1, double PerOctave) {
     if (F > F1 * (1.0 + 1e-12)) break;
     X.push_back(F);
   }
+  return X;
+}
+
+// Published curves: some 300 points at uneven log steps (1/60 and 1/20 octave
+// by turns), or a 1/48-octave grid with a gap where a band was left out.
+std::vector<double> UnevenLogGrid() {
+  std::vector<double> X;
+  for (int k = 0; 20.0 * std::exp2(k / 30.0) < 20000.0; ++k) X.push_back(20.0 * std::exp2((k + 0.5 * (k % 2)) / 30.0));
+  return X;
+}
+std::vector<double> GridWithGap(double GapLo, double GapHi) {
+  std::vector<double> X;
+  for (double F : LogGrid(20.0, 20000.0, 48))
+    if (F < GapLo || F > GapHi) X.push_back(F);
   return X;
 }
 
@@ -92,6 +107,12 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
       {"repeated frequency", Repeated(LogGrid(20.0, 20000.0, 48), 100), HpDelay(1e-3), false},
       {"repeated frequency, polar", Repeated(LogGrid(20.0, 20000.0, 48), 100), HpDelay(1e-3), true},
       {"from 0 Hz", WithZero, HpDelay(0.3e-3), false},
+      // Sparse points at the top, where 1 ms turns the phase by more than half a turn from point to point.
+      {"1 ms at 1/20 octave", LogGrid(20.0, 20000.0, 20), [](double F) { return Delay(F, 1e-3); }, false},
+      {"1 ms at 1/12 octave", LogGrid(20.0, 20000.0, 12), [](double F) { return Delay(F, 1e-3); }, false},
+      {"1 ms at 1/6 octave, odd start", LogGrid(20.5078, 20000.0, 6), [](double F) { return Delay(F, 1e-3); }, false},
+      {"high-pass and 1 ms, uneven steps", UnevenLogGrid(), HpDelay(1e-3), false},
+      {"high-pass and 1 ms, gap from 1 to 2 kHz", GridWithGap(1000.0, 2000.0), HpDelay(1e-3), false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -214,14 +235,26 @@ TEST(LogSpacedCombining, MeanOfOneResponseOnTwoGridsIsThatResponse) {
 }
 
 TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
-  // Up to 105 degrees from point to point at the top: unwrapped by the shorter
-  // way, and each point keeps its own phase (no smoothing of its value).
+  // Up to 105 degrees from point to point at the top of the dense grids, more
+  // than half a turn on the sparse ones and across a gap: each point keeps its
+  // own phase (no smoothing of its value), its turns those of the response.
   struct Case {
-    double Start, PerOctave, T;
-  } Cases[] = {{20.5078, 24, 0.3e-3}, {20.0, 48, 1e-3}, {20.5078, 48, 1e-3}, {20.0, 96, 2e-3}};
+    const char* Name;
+    std::vector<double> X;
+    double T;
+  } Cases[] = {
+      {"1/24 octave, 0.3 ms", LogGrid(20.5078, 20000.0, 24), 0.3e-3},
+      {"1/48 octave, 1 ms", LogGrid(20.0, 20000.0, 48), 1e-3},
+      {"1/48 octave, odd start, 1 ms", LogGrid(20.5078, 20000.0, 48), 1e-3},
+      {"1/96 octave, 2 ms", LogGrid(20.0, 20000.0, 96), 2e-3},
+      {"1/24 octave, 1 ms", LogGrid(20.0, 20000.0, 24), 1e-3},
+      {"1/12 octave, 1 ms", LogGrid(20.5078, 20000.0, 12), 1e-3},
+      {"uneven steps, 1 ms", UnevenLogGrid(), 1e-3},
+      {"gap from 1 to 2 kHz, 1 ms", GridWithGap(1000.0, 2000.0), 1e-3},
+  };
   for (const Case& C : Cases) {
-    SCOPED_TRACE(testing::Message() << C.Start << " Hz, 1/" << C.PerOctave << " octave, " << C.T << " s");
-    auto Src = Measured(LogGrid(C.Start, 20000.0, C.PerOctave), [&](double F) { return HighPass(F) * Delay(F, C.T); });
+    SCOPED_TRACE(C.Name);
+    auto Src = Measured(C.X, [&](double F) { return HighPass(F) * Delay(F, C.T); });
     auto Dst = EmptyCurve(true);
     ContinuousPhaseCurveCopy(*Src, *Dst, true);
     ASSERT_EQ(Dst->GetPointCount(), Src->GetPointCount());
