@@ -5,6 +5,7 @@
 // and the per-curve parameters. Readers fill it in a fixed order (control file,
 // data file's own settings, values) and the derivation rules complete the rest.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -131,6 +132,9 @@ bool BandRowsToColumns(std::vector<std::string>& Lines);
 // between the rows (the foot of one page, the head of the next) are dropped. Whether any were.
 bool JoinPagesOfOneTable(std::vector<std::string>& Lines);
 
+// Levels in dB of no named type whose largest value is Peak look like sound pressure levels.
+inline bool PeakLooksLikeSoundPressure(double Peak) { return Peak > 60.0 && Peak < 120.0; }
+
 class TWekCtrlImport : public TWekCtrlBase {
  public:
   TWekCtrlImport(int32_t FileInfoKind, int32_t DataSetNo, bool AcceptEmpty, const TWekImportCtrlFiles* Files);
@@ -210,6 +214,10 @@ class TWekCtrlImport : public TWekCtrlBase {
   // The values, not a heading, show the columns to be a level and its phase (the coherence
   // after them left out); set likewise.
   bool PhaseByValues = false;
+  // The largest level of the files of this file's layout opened with it (a directivity series,
+  // a session's responses): the guess of a sound pressure level takes it instead of this file's
+  // own, so the files read alike. NaN: this file alone. Not inherited by the next block.
+  double GroupLevelPeak = std::numeric_limits<double>::quiet_NaN();
   // What the derivation takes from the heading: nothing for a log table, whose heading line
   // is its abscissa row and names only the parameter column.
   const THeadingKind& ColumnHeading() const;

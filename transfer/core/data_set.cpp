@@ -8,6 +8,7 @@
 
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
+#include "foundation/core/utils.h"
 #include "foundation/formula/parser.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
@@ -575,6 +576,83 @@ bool TWekDataSetBase::CanShareGraph(const TWekDataSetBase& Other) const {
   return Settings->CurveScaling.DataKind.Domain == Other.Settings->CurveScaling.DataKind.Domain &&
          Settings->SameXAxisSettings(*Other.Settings, true) &&
          (SplitFromPrevious || RangesOverlap(AbscissaRange(), Other.AbscissaRange()));
+}
+
+namespace {
+
+// The level type is the guess's from the values alone (no heading, setting or known head names
+// it), and the threshold of sound pressure levels may have turned it.
+bool LevelGuessedFromValues(const TWekDataSetBase& D) {
+  const TWekCtrlImport& s = *D.Settings;
+  const THeadingKind& h = s.ColumnHeading();
+  return !D.Skip && !s.IsResetCommandOnly() && D.PointCount > 1 && D.ColumnCount > 0 &&
+         s.HeadKind != HeadKindRecognised && s.IsKeyDerived(wk_Data_LevelType) &&
+         !s.IsKeyGiven(wk_Scaling_LevelType) && !s.IsKeyGiven(wk_Data_BaseUnit) &&
+         !s.IsKeyGiven(wk_Graph_zAxis_Units) && h.LevelType < 0 && !h.Impedance && h.ValueUnit == ut_SCI &&
+         s.Data.DataKind.Domain == dom_Frequency && !IsDBLevelTypeImpedance(s.Data.DataKind.DBLevelType);
+}
+
+// The same kind of file, columns, abscissa spacing, heading and given format.
+bool SameLayout(const TWekDataSetBase& A, const TWekDataSetBase& B) {
+  const TWekCtrlImport &a = *A.Settings, &b = *B.Settings;
+  const THeadingKind &ha = a.ColumnHeading(), &hb = b.ColumnHeading();
+  const bool format = a.IsKeyGiven(wk_Data_Format);
+  return a.FileInfoKind() == b.FileInfoKind() && A.ColumnCount == B.ColumnCount &&
+         a.LogSpacedAbscissa == b.LogSpacedAbscissa && a.EvenSpacedAbscissa == b.EvenSpacedAbscissa &&
+         ha.Decibel == hb.Decibel && ha.Phase == hb.Phase && ha.PhaseRadian == hb.PhaseRadian &&
+         ha.RealImaginary == hb.RealImaginary && ha.GroupDelay == hb.GroupDelay && ha.Coherence == hb.Coherence &&
+         ha.FrequencyAbscissa == hb.FrequencyAbscissa && ha.Angles.size() == hb.Angles.size() &&
+         format == b.IsKeyGiven(wk_Data_Format) && (!format || a.Data.Format == b.Data.Format);
+}
+
+struct TLevelMember {
+  TWekDataSetBase* Set;
+  TRange Levels;  // of the first value column, as the guess saw them
+};
+
+// The loudest member decides for all, where their own guesses differ.
+void DecideTogether(std::span<TLevelMember> Group, double Peak) {
+  const bool spl = PeakLooksLikeSoundPressure(Peak);
+  if (Group.size() < 2 || std::all_of(Group.begin(), Group.end(), [spl](const TLevelMember& M) {
+        return PeakLooksLikeSoundPressure(M.Levels.Max) == spl;
+      }))
+    return;
+  for (TLevelMember& m : Group) {
+    m.Set->Settings->GroupLevelPeak = Peak;
+    if (PeakLooksLikeSoundPressure(m.Levels.Max) != spl) m.Set->Convert();
+  }
+}
+
+}  // namespace
+
+void GuessLevelsAlike(std::span<TWekDataSetBase* const> Sets) {
+  std::vector<std::vector<TLevelMember>> layouts;
+  for (TWekDataSetBase* d : Sets) {
+    if (!d || !LevelGuessedFromValues(*d)) continue;
+    TRange first, second;
+    d->ValueRanges(first, second);
+    if (!(first.Min <= first.Max)) continue;
+    auto it = std::find_if(layouts.begin(), layouts.end(),
+                           [d](const std::vector<TLevelMember>& L) { return SameLayout(*L.front().Set, *d); });
+    if (it == layouts.end()) it = layouts.emplace(layouts.end());
+    it->push_back({d, first});
+  }
+  // Levels of one measurement overlap from file to file (a series falls angle by angle); files
+  // whose levels lie apart from the others' measure something else.
+  for (std::vector<TLevelMember>& members : layouts) {
+    std::stable_sort(members.begin(), members.end(),
+                     [](const TLevelMember& A, const TLevelMember& B) { return A.Levels.Min < B.Levels.Min; });
+    size_t from = 0;
+    double top = members.front().Levels.Max;
+    for (size_t i = 1; i <= members.size(); ++i) {
+      if (i < members.size() && members[i].Levels.Min <= top) {
+        top = std::max(top, members[i].Levels.Max);
+        continue;
+      }
+      DecideTogether(std::span<TLevelMember>(members).subspan(from, i - from), top);
+      if (i < members.size()) from = i, top = members[i].Levels.Max;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- library data sets

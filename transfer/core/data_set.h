@@ -169,6 +169,12 @@ bool IsLogSpaced(std::span<const double> X, bool Scaled, double Stretch, double 
 // The abscissa (likewise) rises in equal steps.
 bool IsEvenSpaced(std::span<const double> X, bool Scaled, double Stretch, double Shift);
 
+// Files opened together read their levels alike: where the guess whether levels in dB of no
+// named type are sound pressure levels fell apart for files of one layout whose levels overlap
+// (a quiet directivity series, on axis above the threshold and to the rear below it), the
+// loudest file decides for all, and the others are converted anew.
+void GuessLevelsAlike(std::span<TWekDataSetBase* const> Sets);
+
 // Count of curves of a list of data sets; stops quietly at the first failure.
 int32_t TotalCurveCount(const std::vector<std::unique_ptr<TWekDataSetBase>>& List);
 // Same point count and abscissas (6 significant digits) in all sets; raises naming the set.

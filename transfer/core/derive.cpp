@@ -197,7 +197,7 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   const int32_t level = Data.DataKind.DBLevelType;
   const bool F = IsKeyGiven(wk_Data_Format) && fmt != df_None;
   const bool imp = V1.Min >= 1.0 && V1.Min <= 20.0 && V1.Max <= 1000.0 && Direction == 1;
-  const bool spl = V1.Max > 60.0 && V1.Max < 120.0;
+  const bool spl = PeakLooksLikeSoundPressure(std::isnan(GroupLevelPeak) ? V1.Max : GroupLevelPeak);
   // A column headed as phase pairs with the one before it whatever its sign (a high-pass
   // leads by up to +180 degrees); levels in dB below 0 can only pair as level and phase.
   const double v2mag = std::max(std::fabs(V2.Min), std::fabs(V2.Max));

@@ -195,6 +195,8 @@ void TWekThread::Work() {
   ReadLibrarySources();
   ReadStreamSources();
   ReadTextSources();
+  // The files of one job read their levels alike (a directivity series of one file per angle).
+  GuessLevelsAlike(DataSetList());
   if (Files.empty()) return;
   // An empty file (a measurement that was never written) is named as such, not as a format.
   std::error_code ec;
