@@ -10,12 +10,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -57,6 +60,44 @@ constexpr int32_t StoredV4[] = {dp_Re2, dp_Le2};
 
 bool isZeltorParam(int32_t I) { return I == dp_fre || I == dp_ExpoRe || I == dp_ExpoLe; }
 bool isKlippelParam(int32_t I) { return I == dp_Re2 || I == dp_Le2; }
+
+// The legend beside a graph widens to show its names whole (up to half its pane) when it is drawn or its
+// pane resized, until the user moves the pane's handle; it never narrows by itself. Names change without
+// the list being refilled (a style's legend format), so its drawing is what tells.
+class TLegendFitter : public QObject {
+ public:
+  TLegendFitter(QSplitter* Pane, TQGListbox* List) : QObject(Pane), FPane(Pane), FList(List) {
+    Pane->installEventFilter(this);
+    List->viewport()->installEventFilter(this);
+    connect(Pane, &QSplitter::splitterMoved, this, [this] { FAuto = false; });
+  }
+  bool eventFilter(QObject*, QEvent* E) override {
+    // After the event: the splitter places its widgets on its resize, the list draws on its paint.
+    if ((E->type() == QEvent::Resize || E->type() == QEvent::Paint) && FAuto && !FScheduled) {
+      FScheduled = true;
+      QTimer::singleShot(0, this, [this] {
+        FScheduled = false;
+        fit();
+      });
+    }
+    return false;
+  }
+
+ private:
+  void fit() {
+    const QList<int> sizes = FPane->sizes();
+    if (!FAuto || !FList || !FPane->isVisible() || sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    const int frame = FList->width() - FList->viewport()->width();
+    const int wanted = std::min(FList->LinesWidth() + frame + 2, total / 2);
+    if (sizes[1] < wanted) FPane->setSizes({total - wanted, wanted});
+  }
+
+  QSplitter* FPane;
+  QPointer<TQGListbox> FList;
+  bool FAuto = true;
+  bool FScheduled = false;
+};
 
 // The entry id (vary-set bit) of a parameter; -1 for those never varied.
 int32_t entryOfParam(int32_t Param) {
@@ -250,6 +291,7 @@ void TForm_DynDrv::buildControls() {
     pane->setStretchFactor(0, 1);
     pane->setStretchFactor(1, 0);
     pane->setSizes({380, 120});
+    new TLegendFitter(pane, List);
     Graph->GetCurvesZL().SetTitleDefault(SDynDrvListTitle);
     Graph->OnSetCaption = [this](TQGraph_Base* G, const std::string& T) { HandleSetTitle(G, T); };
     Graph->OnGetCaption = [this](TQGraph_Base* G, std::string& T) { HandleGetTitle(G, T); };

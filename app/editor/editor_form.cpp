@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
@@ -1111,6 +1112,11 @@ void TForm_Editor::AfterLoad(bool Flag) {
   ApplyEditorPageSetup(*FEditor, 1, PrintSetup());
   FEditor->Format();
   FEditor->document()->setModified(false);
+  // Reading left the caret behind the last item: the view followed it, sideways too where a graph is as
+  // wide as the text. A document opens at its start.
+  FEditor->moveCursor(QTextCursor::Start);
+  FEditor->horizontalScrollBar()->setValue(0);
+  FEditor->verticalScrollBar()->setValue(0);
   --FQuiet;
   enableToolbar();
   showSizingButton();

@@ -1016,8 +1016,7 @@ bool TActions_WekMain::updateOwn(QAction* A, const std::string& N, bool& Handled
   // Without an active editor, importing a text file opens one for it.
   if (N == "Action_RV_ImportFile" && !IsEditorWindow(active)) return set(true), true;
   if (N == "Action_Graph_CopyToEditor")
-    return set(IsEditorWindow(active) && !FOwner->TreeView_Project->selectedItems().isEmpty()),
-           true;
+    return set(c.CopyTargetEditor() && !FOwner->TreeView_Project->selectedItems().isEmpty()), true;
   if (N == "Action_Pref_StyleManager") {
     // Without its dialog the command would do nothing: greyed, and the hint says why.
     const bool dialog = StyleManagerDialogExists();

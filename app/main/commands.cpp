@@ -410,11 +410,22 @@ bool TMainCommands::EditorImportFile() {
   return true;
 }
 
+TForm_Wek_Base* TMainCommands::CopyTargetEditor() const {
+  if (TForm_Wek_Base* a = M.ActiveDocWindow(); IsEditorWindow(a)) return a;
+  const QList<QMdiSubWindow*> history = M.MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    auto* w = dynamic_cast<TForm_Wek_Base*>((*it)->widget());
+    if (IsEditorWindow(w) && !(*it)->isHidden()) return w;
+  }
+  return nullptr;
+}
+
 bool TMainCommands::CopyToEditor() {
-  auto* e = dynamic_cast<TForm_Editor*>(M.ActiveDocWindow());
+  auto* e = dynamic_cast<TForm_Editor*>(CopyTargetEditor());
   if (!e) return false;
   const QList<QTreeWidgetItem*> selected = M.TreeView_Project->selectedItems();
   e->InsertGraphsOfTreeNodes(std::vector<QTreeWidgetItem*>(selected.begin(), selected.end()));
+  if (M.ActiveDocWindow() != e) M.ActivateChild(e);
   return true;
 }
 

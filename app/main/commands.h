@@ -75,7 +75,11 @@ class TMainCommands {
   // Printing: an editor prints itself; the graphs of another window (or of
   // the selected tree entries) are first copied into a new editor.
   bool PrintSelection();
-  // The graphs of the selected tree entries into the active editor at its caret.
+  // The editor "Copy to editor" inserts into: the active one, else the one active last (a click on a
+  // tree entry activates that entry's window). Hidden editors are not taken; null without one.
+  TForm_Wek_Base* CopyTargetEditor() const;
+  // The graphs of the selected tree entries into the target editor at its caret; an editor that was
+  // not active comes forward, showing the copy.
   bool CopyToEditor();
   // Without an active editor: a new editor imports the file.
   bool EditorImportFile();

@@ -289,6 +289,8 @@ void TForm_CalcDecaySpectrum::SetupPreviewAxes(const TRange& Display) {
     iso.AnchorMode = iam_Off;
     Graph_Curves->SetZIsoSettings(side, iso);
   }
+  // The window's 0..1 has nothing in common with the response's values: its axis gets ticks of its own.
+  Graph_Curves->Layout().General.RightOrdinateMode = 1;
   Graph_Curves->SetAxisLegendTextAndUnit(ai_X, "Time", ut_Time);
   Graph_Curves->SetXRange(Display);
   Graph_Curves->SetAxisLegendTextAndUnit(ai_Left, "Impulse response", ut_SCI);

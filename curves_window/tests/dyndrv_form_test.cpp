@@ -26,6 +26,7 @@
 #include "graph_curves/clipboard/clip_copy.h"
 #include "graph_curves/clipboard/clip_curves.h"
 #include "graph_curves/control/qgraph_curves.h"
+#include "graph_curves/legend/qglistbox.h"
 
 namespace kelo {
 namespace {
@@ -292,6 +293,32 @@ TEST_F(DynDrvFormTest, APastedCurveLeavesTheGraphFillingItsPane) {
   EXPECT_FALSE(w->Graph1()->HasFixedAspect());
   EXPECT_EQ(w->Graph1()->GetCurvesZL().GetCount(), 2);
   ASSERT_NE(w->Graph1()->FindCurveByTag(0, ModelCurveTag), nullptr);
+}
+
+// The legend beside the graph widens for the names of the curves brought in, as far as half the pane:
+// a name of a file shows whole, a name of any length leaves the graph its half.
+TEST_F(DynDrvFormTest, TheLegendMakesRoomForTheCurvesNames) {
+  auto w = NewWindow();
+  w->resize(772, 544);
+  Pump();
+  TQGListbox* list = w->Legends1();
+  auto addCurve = [&](const std::string& Name) {
+    TCurveDataGraph* c = w->Graph1()->NewCurveZL(2, true, Name, false);
+    c->AddPoint(10.0, 6.0, 0.0);
+    c->AddPoint(20000.0, 20.0, 0.0);
+    c->UpdateXRange();
+    w->Graph1()->UpdateLegendListbox();
+    Pump();
+    list->viewport()->grab();  // draws the lines, which measure their legends
+    return c;
+  };
+  TCurveDataGraph* named = addCurve("iFC: driver_impedance_2.txt");
+  EXPECT_LE(named->LegendWidth + 2, list->viewport()->width());  // not cut: the list's own test for its hint
+  EXPECT_LE(w->ModelCurve()->LegendWidth + 2, list->viewport()->width());
+
+  addCurve("iFC: " + std::string(300, 'x') + ".txt");
+  EXPECT_GE(w->Graph1()->width(), list->width());
+  EXPECT_GT(list->width(), 200);
 }
 
 TEST_F(DynDrvFormTest, TheMeasuredCurveSetsTheGraphsRange) {

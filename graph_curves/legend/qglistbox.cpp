@@ -335,6 +335,21 @@ void TQGListbox::Refill() {
   viewport()->update();
 }
 
+int32_t TQGListbox::LinesWidth() const {
+  if (!Graph_) return 0;
+  GraphCanvas canvas;
+  canvas.SetPpi(logicalDpiY() > 0 ? logicalDpiY() : 96);
+  canvas.Font = LineFont();
+  int32_t widest = 0;
+  for (TCurveDataGraph* c : Model_->Lines) {
+    if (c == nullptr) continue;
+    TRect r{0, 0, viewport()->width(), LineHeight};
+    Graph_->MeasureLegendItem(c, canvas, r);
+    widest = std::max(widest, r.Right);
+  }
+  return widest;
+}
+
 void TQGListbox::ApplyLegendLook(const TCurveLegendLook& Look) {
   if (HasLook_ && Look == Look_) return;
   HasLook_ = true;

@@ -72,6 +72,9 @@ class TQGListbox : public QListView, public ICurveLegendList, public ICurveLegen
   // Beside the list, or at the focused line.
   void PlaceFormAtSelection(QWidget* Form) override;
 
+  // The width the lines need to show their legends whole (viewport pixels).
+  int32_t LinesWidth() const;
+
   // ---- hint
   void HideCurveHint();
   // Shows, moves or hides the hint for the line at viewport position (X, Y).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -780,6 +781,42 @@ TEST_F(EditorFormTest, GraphsAreInsertedSizedAndStored) {
   ASSERT_TRUE(b.CollectGraphPanels(0, false, loaded));
   EXPECT_EQ(loaded[0]->width(), 590);
   EXPECT_EQ(b.GraphSizing(), 0);
+}
+
+// A reopened document shows the start of its lines and the caret there, also where a graph as wide as
+// its text is wider than the window (reading left the caret behind the graph, scrolled to).
+TEST_F(EditorFormTest, AReopenedDocumentShowsTheStartOfItsLines) {
+  TForm_WekGraph source(nullptr, cm_Ready, 0);
+  source.resize(500, 320);
+  TCurveDataGraph& curve = *source.Graph()->NewCurveZL(2, false, "response", false);
+  curve.AddPoint(20.0, 1.0, 0.0);
+  curve.AddPoint(20000.0, 2.0, 0.0);
+  curve.UpdateXRange();
+  TForm_Editor w(nullptr, cm_Ready);
+  w.resize(760, 500);
+  w.show();
+  Type(w, "Response:");
+  w.Editor()->moveCursor(QTextCursor::End);
+  w.InsertGraphsOfWindow(&source);
+  w.Editor()->selectAll();
+  w.SizeGraphs(2);
+  TQStreamer s = TQStreamer::CreateInMemory();
+  w.SaveToStream(s);
+  s.Rewind();
+
+  TForm_Editor b(nullptr, cm_Loading);
+  b.LoadFromStream(s, false);
+  b.resize(420, 400);
+  b.show();
+  b.AfterLoad(false);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  std::vector<TPanel_GraphBase*> panels;
+  ASSERT_TRUE(b.CollectGraphPanels(0, false, panels));
+  ASSERT_GT(panels[0]->width(), b.Editor()->viewport()->width());  // the case: a graph wider than the window
+  EXPECT_EQ(b.Editor()->textCursor().position(), 0);
+  EXPECT_EQ(b.Editor()->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(b.Editor()->verticalScrollBar()->value(), 0);
+  EXPECT_GE(panels[0]->x(), 0);
 }
 
 TEST_F(EditorFormTest, DroppedGraphLandsAtTheDropPointInAParagraphOfItsOwn) {

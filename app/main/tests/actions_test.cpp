@@ -1230,6 +1230,48 @@ TEST_F(ActionsTest, EditorGraphsAreCopiedIntoWindowsOfTheirOwn) {
   EXPECT_TRUE(Main->ProjectNeedsSaving());
 }
 
+// "Copy to editor" reached with the mouse: a click on a graph's tree entry activates the graph's
+// window, and the command copies into the editor active last, which comes forward. The keyboard
+// path (editor active, entry chosen with the arrow keys) stays; without an editor it is greyed.
+TEST_F(ActionsTest, CopyToEditorTakesTheEditorActiveLastWhenATreeEntryIsClicked) {
+  auto* source = dynamic_cast<TForm_WekGraph*>(Main->NewDocWindow(0, {}));
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source->Graph()->NewCurveZL(4, false, "one", false), nullptr);
+  Pump();
+  EXPECT_FALSE(Enabled("Action_Graph_CopyToEditor"));
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  Pump();
+  auto graphCount = [editor] {
+    std::vector<TPanel_GraphBase*> panels;
+    editor->CollectGraphPanels(0, false, panels);
+    return panels.size();
+  };
+
+  QTreeWidget* tree = Main->TreeView_Project;
+  QTreeWidgetItem* entry = Node(source);
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(entry).center());
+  Pump();
+  ASSERT_EQ(Main->ActiveDocWindow(), source);
+  ASSERT_TRUE(entry->isSelected());
+  ASSERT_TRUE(Enabled("Action_Graph_CopyToEditor"));
+  A->Fire(Act("Action_Graph_CopyToEditor"));
+  Pump();
+  EXPECT_EQ(graphCount(), 1u);
+  EXPECT_EQ(Main->ActiveDocWindow(), editor);
+
+  tree->setFocus();
+  tree->setCurrentItem(entry);
+  Pump();
+  ASSERT_EQ(Main->ActiveDocWindow(), editor);
+  ASSERT_TRUE(Enabled("Action_Graph_CopyToEditor"));
+  A->Fire(Act("Action_Graph_CopyToEditor"));
+  Pump();
+  EXPECT_EQ(graphCount(), 2u);
+  EXPECT_EQ(Main->DocWindows().size(), 2u);
+}
+
 // A processing command on a graph held in a document: the selected graph item's graph is
 // copied into a curves window of its own, which runs the command on its curves; the
 // document's graph stays as it was.

@@ -7,10 +7,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QString>
 #include <QTabWidget>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <thread>
+#include <vector>
 
 #include "app/docwin/tests/graph_window_test_support.h"
 #include "app/editor/graph_panel.h"
@@ -26,6 +29,7 @@
 #include "foundation/math/fft.h"
 #include "foundation/ui/edits.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
+#include "graph/base/draw_lists.h"
 #include "graph/base/graph_startup.h"
 #include "graph/marker/proc_win.h"
 #include "graph_contour/control/qgraph_contour.h"
@@ -146,6 +150,34 @@ TEST_F(DecayWindowTest, PreviewShowsTheResponseAndTheSlidingWindow) {
   pwc.GetXRange(xr);
   EXPECT_NEAR(xr.Min, -0.1 * end, 1e-12);
   EXPECT_NEAR(xr.Max, end, 1e-12);
+}
+
+// The window's axis (-0.5 .. 2) is labelled at round values of its own, not at the heights of the
+// grid lines of the response's axis (-1.5 .. 1.5 in steps of 0.5), where it read -0.083, 0.333, ...
+TEST_F(DecayWindowTest, ProcessWindowAxisHasRoundLabelsOfItsOwn) {
+  TQGraph_Curves* g = w->Graph();
+  TCurveDataGraph* c = g->NewCurveZL(480, false, "Ringing", false);
+  c->Init(480, 0);
+  c->Count = 0;
+  for (int32_t i = 0; i < 480; ++i)
+    c->AddPoint(i / Fs, 1.3 * std::exp(-i / 120.0) * std::cos(2 * std::numbers::pi * i / 48.0), 0.0);
+  c->UpdateXRange();
+  c->SetDomainType(dom_Time);
+  c->XUnit = ut_Time;
+  g->UpdateLegendListbox();
+  g->Refresh(0);
+  TForm_CalcDecaySpectrum* d = Open();
+  ASSERT_NE(d, nullptr);
+  d->Graph_Curves->RebuildBuffer();
+  std::vector<double> labels;
+  const TDrawAxisLegendList& texts = d->Graph_Curves->AxisLegendList();
+  for (int32_t i = 0; i < texts.Count(); ++i) {
+    const TGraphLegendDrawRec& r = texts.Items(i).Rec;
+    if (r.AxisKind == alk_TickLabel && r.Order == ai_Right)
+      labels.push_back(QString::fromStdString(r.Text).trimmed().toDouble());
+  }
+  EXPECT_GE(labels.size(), 3u);
+  for (double v : labels) EXPECT_NEAR(v * 100, std::round(v * 100), 1e-6) << v;
 }
 
 TEST_F(DecayWindowTest, RecordRoundTripAndSpectrumSources) {
