@@ -20,6 +20,7 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/release_arrays.h"
 #include "curvedata/model/unit_weight.h"
+#include "curvedata/processing/unwrap.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
@@ -204,7 +205,9 @@ bool allWithin(const double* X, int32_t B, int32_t E, double Lo, double Hi, bool
 // sample. Curves that DirectReader cannot read go through the curve itself.
 class Interpolator {
  public:
-  explicit Interpolator(const TCurveDataBase& C) : curve(C), reader(C, true) {
+  // FollowTurns: complex values take the turns of the curve's continuous phase
+  // between points (see findTurns).
+  explicit Interpolator(const TCurveDataBase& C, bool FollowTurns = false) : curve(C), reader(C, true) {
     fast = reader.Usable && !C.Scaling.XScaling.Active && C.Abscissa.Data != nullptr && C.Count > 0 &&
            C.Count <= C.Abscissa.Count;
     if (fast) {
@@ -214,6 +217,7 @@ class Interpolator {
       xmax = C.GetXMax();
       if (reader.Windowed) graph = dynamic_cast<const TCurveDataGraph*>(&C);
     }
+    if (FollowTurns && C.IsComplex() && !C.IsPolarComplex()) findTurns();
   }
   // Complex values are interpolated as phasors: a sparse level-and-phase
   // spectrum keeps its magnitude where its phase turns fast between points.
@@ -222,7 +226,7 @@ class Interpolator {
     if (X < xmin || X > xmax) return TComplex{};
     const int32_t i = pointAtOrBelow(X);
     if (i >= n - 1) return reader.Value(n - 1);
-    if (reader.Complex) return InterpolateComplexPhasor(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
+    if (reader.Complex) return phasorBetween(i, reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
     return InterpolateComplexLinear(reader.Value(i), reader.Value(i + 1), X, x[i], x[i + 1]);
   }
   bool Fast() const { return fast; }
@@ -260,7 +264,46 @@ class Interpolator {
     TComplex A, B;
     curve.GetScaledValue(i, false, A);
     curve.GetScaledValue(i + 1, false, B);
-    return InterpolateComplexPhasor(A, B, X, curve.GetX(i), curve.GetX(i + 1));
+    return phasorBetween(i, A, B, X, curve.GetX(i), curve.GetX(i + 1));
+  }
+  // Points I and I + 1: the shorter way round the phase, unless the curve's
+  // continuous phase takes whole turns more there.
+  TComplex phasorBetween(int32_t I, const TComplex& A, const TComplex& B, double X, double X1, double X2) const {
+    if (turns.empty() || turns[static_cast<size_t>(I)] == 0 || X1 == X2)
+      return InterpolateComplexPhasor(A, B, X, X1, X2);
+    const double r = (X - X1) / (X2 - X1);
+    const double M1 = std::hypot(A.Re, A.Im), M2 = std::hypot(B.Re, B.Im);
+    const double M = M1 + r * (M2 - M1);
+    const double Step = std::atan2(A.Re * B.Im - A.Im * B.Re, A.Re * B.Re + A.Im * B.Im) +
+                        2.0 * kPiF * turns[static_cast<size_t>(I)];
+    const double Phi = std::atan2(A.Im, A.Re) + r * Step;
+    return {M * std::cos(Phi), M * std::sin(Phi)};
+  }
+  // A flight time turns the phase of a sparse log grid's top points by more
+  // than half a turn from point to point; read the shorter way round, the
+  // impulse smears. Where the continuous phase steps by more than half a turn,
+  // the whole turns it takes beyond the shorter way are kept per interval
+  // (none kept: every interval goes the shorter way, as before).
+  void findTurns() {
+    const int32_t Count = curve.GetPointCount();
+    if (Count < 3) return;
+    TZahlVector Phase;
+    GetContinuousPhaseVector(curve, Phase, 0.0);
+    TComplex A, B;
+    curve.GetScaledValue(0, false, A);
+    for (int32_t i = 0; i + 1 < Count; ++i, A = B) {
+      curve.GetScaledValue(i + 1, false, B);
+      const double C = Phase[static_cast<size_t>(i) + 1] - Phase[static_cast<size_t>(i)];
+      // a half turn (a sign change) stays the straight line through zero
+      if (!(std::fabs(C) > 180.0 + 1e-6) || std::fabs(C) > 3.6e8) continue;
+      const double Q = (A.Re * A.Re + A.Im * A.Im) * (B.Re * B.Re + B.Im * B.Im);
+      if (!(Q > 0.0) || !std::isfinite(Q)) continue;
+      const double Short = std::atan2(A.Re * B.Im - A.Im * B.Re, A.Re * B.Re + A.Im * B.Im) * (180.0 / kPiF);
+      const auto T = static_cast<int32_t>(std::nearbyint((C - Short) / 360.0));
+      if (T == 0) continue;
+      if (turns.empty()) turns.assign(static_cast<size_t>(Count - 1), 0);
+      turns[static_cast<size_t>(i)] = T;
+    }
   }
   // The last point at or below X (xmin <= X <= xmax).
   int32_t pointAtOrBelow(double X) {
@@ -279,6 +322,7 @@ class Interpolator {
   }
   const TCurveDataBase& curve;
   DirectReader reader;
+  std::vector<int32_t> turns;              // per interval; empty when all are 0
   const TCurveDataGraph* graph = nullptr;  // weighs the points of a window's edges at once
   std::vector<double> edge;                // their values: points edgeFrom .. edgeFrom + size - 1
   int32_t edgeFrom = 0;
@@ -939,10 +983,19 @@ bool DirectRealSamples(const TCurveDataBase& Curve, int32_t N, const TTransformP
   return true;
 }
 
+namespace {
+
+// Only where an interval between points holds more than a sample or two does
+// the way round the phase between them show: data sampled at about their own
+// step are spared the unwrapping.
+bool followTurns(const TTransformPrep& P) { return P.Steps.Max > 2.0 * P.Dx; }
+
+}  // namespace
+
 void SampleInterpolated(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, int32_t Layout,
                         double* Work, double Scale) {
   const int32_t Count = sampleCount(Layout, N);
-  Interpolator Interp(Curve);
+  Interpolator Interp(Curve, followTurns(Prep));
   if (Layout == wl_Real && Interp.Fast()) {
     // Real samples: the real parts alone.
     for (int32_t B = 0; B < Count; B += static_cast<int32_t>(std::min<int64_t>(kAbortPollChunk, Count - B))) {
@@ -976,7 +1029,7 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
   double Weights[27];
   for (int32_t k = -13; k <= 13; ++k) Weights[k + 13] = ConvolutionTapWeight(k);
   const int32_t Count = sampleCount(Layout, N);
-  Interpolator Interp(Curve);
+  Interpolator Interp(Curve, followTurns(Prep));
   TComplex V, T;
   for (int32_t i = 0; i < Count; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();

@@ -5,9 +5,11 @@
 // the filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
@@ -209,6 +211,61 @@ TEST(LogSpacedFourierResponse, IsTheBandLimitedImpulseResponse) {
     for (int32_t i = 0; i < Dst->GetPointCount() && Dst->GetX(i) < 4e-3; i += 5, ++Compared)
       ASSERT_NEAR(PointOf(*Dst, i).Re, Want(Dst->GetX(i)), 2e-3 * Peak) << Dst->GetX(i) << " s";
     EXPECT_GT(Compared, 20);
+  }
+}
+
+// Points 20 kHz * 2^(-k / PerOctave) down to 20 Hz, rising: every grid ends
+// at the same top, so that the transforms sample the same band.
+std::vector<double> LogGridDown(double PerOctave) {
+  std::vector<double> X;
+  for (int k = 0; 20000.0 * std::exp2(-k / PerOctave) >= 20.0; ++k) X.push_back(20000.0 * std::exp2(-k / PerOctave));
+  std::reverse(X.begin(), X.end());
+  return X;
+}
+
+TEST(LogSpacedTransforms, FlightTimeBeyondHalfATurnPerPointDoesNotSmear) {
+  // 1 ms turns the phase by 2.3 turns between the top points of a 1/12-octave
+  // grid, 1.2 at 1/24: read the shorter way round, the energy near 20 kHz
+  // lands far from 1 ms and the peak drops. The 1/192-octave grid tells the height.
+  using Transform = void (*)(const TFourierParamRec&, const TCurveDataGraph&, TCurveDataGraph&, TRange&,
+                             const TProcessProgressEvent&);
+  const struct {
+    const char* Name;
+    Transform Run;
+  } Transforms[] = {{"Fourier response", FourierCurveFreqToTime},
+                    {"ETC", EtcCurveFromSpectrum},
+                    {"Fourier general", FourierCurveInverseComplex}};
+  auto H = [](double F) {
+    const Cx S(0.0, F / 50.0);
+    return S * S / (S * S + S / 0.7 + 1.0) * Delay(F, 1e-3);
+  };
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  // Time and height of the largest magnitude of the transform of the grid's response.
+  auto Peak = [&](Transform Run, double PerOctave) {
+    auto Src = Measured(LogGridDown(PerOctave), H);
+    Src->SetDomainType(dom_Frequency);
+    auto Dst = EmptyCurve();
+    TRange Out;
+    Run(P, *Src, *Dst, Out, {});
+    std::pair<double, double> Best{0.0, 0.0};
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const TComplex V = PointOf(*Dst, i);
+      if (std::hypot(V.Re, V.Im) > Best.second) Best = {Dst->GetX(i), std::hypot(V.Re, V.Im)};
+    }
+    return Best;
+  };
+  for (const auto& T : Transforms) {
+    SCOPED_TRACE(T.Name);
+    const auto Dense = Peak(T.Run, 192);
+    ASSERT_NEAR(Dense.first, 1e-3, 0.03e-3);
+    for (double PerOctave : {12.0, 24.0}) {
+      SCOPED_TRACE(PerOctave);
+      const auto Sparse = Peak(T.Run, PerOctave);
+      EXPECT_NEAR(Sparse.first, Dense.first, 1e-9);
+      EXPECT_NEAR(Sparse.second, Dense.second, 0.01 * Dense.second);
+    }
   }
 }
 
