@@ -332,6 +332,21 @@ std::vector<std::string_view> HeadingItems(std::string_view Heading) {
   return items;
 }
 
+// Angles read from a heading, where they hold: marked as angles by a unit or word, or else
+// three or more in even steps (bare numbers could be anything).
+std::vector<double> headingAngles(std::vector<double> Angles, bool Marked, std::vector<std::string> Texts,
+                                  std::vector<std::string>* Out) {
+  if (!Marked) {
+    if (Angles.size() < 3) return {};
+    const double step = Angles[1] - Angles[0];
+    if (step == 0.0) return {};
+    for (size_t j = 2; j < Angles.size(); ++j)
+      if (std::fabs(Angles[j] - Angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
+  }
+  if (Out) *Out = std::move(Texts);
+  return Angles;
+}
+
 // The angles of the value columns of a heading such as "Freq 0 deg 10 deg ...", "Hz 0° 10°",
 // "Frequency H0 H10 ..." or "Hz -90 -80 ... 90": the abscissa's name (no digit in it) and then
 // one angle per column; with NameFirst false, angles alone ("On-Axis" "10°" "-10°" ... over
@@ -377,14 +392,7 @@ std::vector<double> ReadHeadingAngles(std::string_view Heading, bool NameFirst =
     if (took) ++k;
   }
   if (angles.size() < 2) return {};
-  if (!marked) {
-    const double step = angles[1] - angles[0];
-    if (angles.size() < 3 || step == 0.0) return {};
-    for (size_t j = 2; j < angles.size(); ++j)
-      if (std::fabs(angles[j] - angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
-  }
-  if (Texts) *Texts = std::move(texts);
-  return angles;
+  return headingAngles(std::move(angles), marked, std::move(texts), Texts);
 }
 
 // The angles of a directivity table that gives each angle a level and a phase column, headed
@@ -453,14 +461,7 @@ std::vector<double> ReadPairedHeadingAngles(std::string_view Heading, std::vecto
     texts.emplace_back(cells[i]);
     marked = marked || m || level;
   }
-  if (!marked) {
-    const double step = angles[1] - angles[0];
-    if (angles.size() < 3 || step == 0.0) return {};
-    for (size_t j = 2; j < angles.size(); ++j)
-      if (std::fabs(angles[j] - angles[j - 1] - step) > 1e-6 * std::fabs(step)) return {};
-  }
-  if (Texts) *Texts = std::move(texts);
-  return angles;
+  return headingAngles(std::move(angles), marked, std::move(texts), Texts);
 }
 
 bool IsImpedanceWord(const std::string& W) {
