@@ -284,9 +284,11 @@ void Report(benchmark::State& state, const char* A, const char* B, std::pair<dou
 }
 
 // Writing the curves into a memory stream against copying their bytes into
-// one fresh block (goal: ratio <= 1.2). Both write fresh memory: most of
-// their time goes to the system's page faults.
+// one fresh block of their size in huge pages, as the stream gets its big
+// blocks (goal: ratio <= 1.2). Both pay the system's faults of fresh memory;
+// the stream besides copies what it wrote each time its block doubles.
 void BM_MemoryWriteOverMemcpy(benchmark::State& state) {
+  kelo::InitMemoryLimit();
   std::pair<double, double> t;
   for (auto _ : state) {
     t = Alternate(
@@ -299,13 +301,19 @@ void BM_MemoryWriteOverMemcpy(benchmark::State& state) {
           });
         },
         [] {
-          // Straight from the system: the allocator may otherwise hand back
-          // pages the last run touched, and the yardstick would skip its faults.
-          const size_t bytes = static_cast<size_t>(PayloadBytes());
-          void* fresh = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-          if (fresh == MAP_FAILED) std::abort();
-          const double t = Timed([&] { CopyCurvesInto(static_cast<uint8_t*>(fresh)); });
-          munmap(fresh, bytes);
+          // whole huge pages from one on: the tail of a block would otherwise
+          // come in 4 KiB pages
+          const size_t huge = size_t{2} << 20;
+          const size_t bytes = (static_cast<size_t>(PayloadBytes()) + huge - 1) / huge * huge;
+          void* area = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+          if (area == MAP_FAILED) std::abort();
+          auto* fresh = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(area) + huge - 1) & ~(huge - 1));
+          madvise(fresh, bytes, MADV_HUGEPAGE);
+          const double t = Timed([&] {
+            CopyCurvesInto(fresh);
+            benchmark::DoNotOptimize(fresh);
+          });
+          munmap(area, bytes + huge);
           return t;
         });
   }

@@ -25,7 +25,73 @@ TMemoryStream::TMemoryStream(const std::vector<uint8_t>& Bytes) {
   size_ = static_cast<int64_t>(Bytes.size());
 }
 
-TMemoryStream::~TMemoryStream() { std::free(data_); }
+TMemoryStream::~TMemoryStream() { release(); }
+
+void TMemoryStream::release() {
+  if (mapped_)
+    munmap(data_, static_cast<size_t>(cap_));
+  else
+    std::free(data_);
+  data_ = nullptr;
+  mapped_ = false;
+}
+
+namespace {
+
+constexpr int64_t kHugePage = int64_t{2} << 20;
+// From this size on a stream's block is a mapping of its own in huge pages:
+// the system would otherwise fault in each 4 KiB of fresh memory as it is
+// written, which costs more than the writing (tens of microseconds a page
+// under a hypervisor).
+constexpr int64_t kMappedFrom = int64_t{2} << 20;
+
+// Bytes of address space starting on a huge page, not yet usable (Fixed: a
+// place for mremap), or read-write in huge pages where the system has them.
+void* AlignedArea(int64_t Bytes, bool Fixed) {
+  const size_t n = static_cast<size_t>(Bytes), extra = static_cast<size_t>(kHugePage);
+  void* area = mmap(nullptr, n + extra, Fixed ? PROT_NONE : PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(area);
+  const uintptr_t aligned = (at + extra - 1) & ~(extra - 1);
+  if (aligned > at) munmap(area, aligned - at);
+  if (const size_t tail = at + n + extra - (aligned + n)) munmap(reinterpret_cast<void*>(aligned + n), tail);
+#ifdef MADV_HUGEPAGE
+  if (!Fixed) madvise(reinterpret_cast<void*>(aligned), n, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+// A mapped block of Cap bytes (a multiple of the huge page) holding the bytes
+// written so far. A mapped block grows by moving its pages (no copy) to a
+// place that starts on a huge page, where they stay huge.
+bool TMemoryStream::reserveMapped(int64_t Cap) {
+  if (mapped_) {
+    void* p = mremap(data_, static_cast<size_t>(cap_), static_cast<size_t>(Cap), 0);
+    if (p == MAP_FAILED) {
+      void* to = AlignedArea(Cap, true);
+      if (to == nullptr) return false;
+      p = mremap(data_, static_cast<size_t>(cap_), static_cast<size_t>(Cap), MREMAP_MAYMOVE | MREMAP_FIXED, to);
+      if (p == MAP_FAILED) {
+        munmap(to, static_cast<size_t>(Cap));
+        return false;
+      }
+    }
+    data_ = static_cast<uint8_t*>(p);
+    cap_ = Cap;
+    return true;
+  }
+  void* p = AlignedArea(Cap, false);
+  if (p == nullptr) return false;
+  if (size_ > 0) std::memcpy(p, data_, static_cast<size_t>(size_));
+  release();
+  data_ = static_cast<uint8_t*>(p);
+  cap_ = Cap;
+  mapped_ = true;
+  return true;
+}
 
 bool TMemoryStream::reserve(int64_t Needed) {
   if (Needed <= cap_) return true;
@@ -35,6 +101,10 @@ bool TMemoryStream::reserve(int64_t Needed) {
   if (Needed > Limit) return false;
   int64_t cap = cap_ < 256 ? 256 : cap_;
   while (cap < Needed) cap = std::min(cap * 2, Limit);
+  if (cap >= kMappedFrom) {
+    const auto pages = [](int64_t n) { return (n + kHugePage - 1) / kHugePage * kHugePage; };
+    return reserveMapped(pages(cap)) || (cap > Needed && reserveMapped(pages(Needed)));
+  }
   void* p = std::realloc(data_, static_cast<size_t>(cap));
   if (!p && cap > Needed) {
     cap = Needed;  // no room to double: exactly what is asked for
@@ -127,16 +197,10 @@ void TMemoryStream::SetSize(int64_t NewSize) {
 }
 
 void TMemoryStream::SetSizeForOverwrite(int64_t NewSize) {
-  constexpr int64_t kHugePage = int64_t{2} << 20;
   if (NewSize < 0) throw Exception("Range check error");
-  if (NewSize >= 8 * kHugePage && data_ == nullptr && static_cast<uint64_t>(NewSize) <= PhysicalMemoryBytes()) {
-    const int64_t rounded = (NewSize + kHugePage - 1) / kHugePage * kHugePage;
-    if (void* p = std::aligned_alloc(static_cast<size_t>(kHugePage), static_cast<size_t>(rounded))) {
-      madvise(p, static_cast<size_t>(rounded), MADV_HUGEPAGE);
-      data_ = static_cast<uint8_t*>(p);
-      cap_ = rounded;
-    }
-  }
+  // An empty stream's block is asked for at its size (not doubled), in huge pages.
+  if (NewSize >= kMappedFrom && data_ == nullptr && static_cast<uint64_t>(NewSize) <= PhysicalMemoryBytes())
+    reserveMapped((NewSize + kHugePage - 1) / kHugePage * kHugePage);
   if (NewSize > size_ && !reserve(NewSize)) throw ERangeError();
   if (NewSize < size_) materialise(NewSize, size_);
   size_ = NewSize;
@@ -145,8 +209,7 @@ void TMemoryStream::SetSizeForOverwrite(int64_t NewSize) {
 
 void TMemoryStream::Clear() {
   refs_.clear();
-  std::free(data_);
-  data_ = nullptr;
+  release();
   size_ = cap_ = pos_ = 0;
 }
 

@@ -131,6 +131,9 @@ class TMemoryStream final : public TStream {
   uint8_t* data_ = nullptr;
   int64_t size_ = 0;
   int64_t cap_ = 0;
+  bool mapped_ = false;  // data_ is a mapping of its own (a big block), not from the heap
+  void release();
+  bool reserveMapped(int64_t Cap);
   int64_t pos_ = 0;
   mutable std::vector<TRef> refs_;  // by offset
 };

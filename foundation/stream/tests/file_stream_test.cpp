@@ -100,5 +100,48 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
   std::filesystem::remove(name);
 }
 
+// Big blocks live in mappings of their own that move as they grow: the bytes
+// written, referenced, zeroed by a size change or filled after
+// SetSizeForOverwrite stay what a plain vector holds, across Clear.
+TEST(MemoryStream, BigBlocksKeepTheirBytes) {
+  std::mt19937 rng(5);
+  TMemoryStream m;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<uint8_t> model;
+    std::vector<uint8_t> kept(3 << 20);  // referenced: must outlive the reads
+    for (uint8_t& b : kept) b = static_cast<uint8_t>(rng());
+    for (int64_t piece = 1000; model.size() < (size_t{40} << 20); piece = piece * 3 / 2) {
+      std::vector<uint8_t> d(static_cast<size_t>(piece));
+      for (uint8_t& b : d) b = static_cast<uint8_t>(rng());
+      m.Write(d.data(), piece);
+      model.insert(model.end(), d.begin(), d.end());
+      if (model.size() > (size_t{5} << 20) && model.size() < (size_t{9} << 20)) {
+        m.WriteRef(kept.data(), static_cast<int64_t>(kept.size()));
+        model.insert(model.end(), kept.begin(), kept.end());
+      }
+    }
+    const int64_t cut = static_cast<int64_t>(model.size()) / 3;
+    m.SetSize(cut);  // shrink, then grow again: the new bytes are zeros
+    model.resize(static_cast<size_t>(cut));
+    m.SetSize(cut + (int64_t{20} << 20));
+    model.resize(model.size() + (size_t{20} << 20), 0);
+    ASSERT_EQ(m.GetSize(), static_cast<int64_t>(model.size()));
+    ASSERT_TRUE(std::equal(model.begin(), model.end(), m.Memory())) << round;
+    m.Clear();
+    ASSERT_EQ(m.GetSize(), 0);
+  }
+  // An empty stream sized for overwriting, then filled and grown.
+  const int64_t n = int64_t{17} << 20;
+  m.SetSizeForOverwrite(n);
+  std::vector<uint8_t> fill(static_cast<size_t>(n));
+  for (uint8_t& b : fill) b = static_cast<uint8_t>(rng());
+  m.SetPosition(0);
+  m.Write(fill.data(), n);
+  m.Write(fill.data(), n);
+  ASSERT_EQ(m.GetSize(), 2 * n);
+  EXPECT_TRUE(std::equal(fill.begin(), fill.end(), m.Memory()));
+  EXPECT_TRUE(std::equal(fill.begin(), fill.end(), m.Memory() + n));
+}
+
 }  // namespace
 }  // namespace kelo
