@@ -714,7 +714,21 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
                        [&Any](const std::string& W) { return std::find(Any.begin(), Any.end(), W) != Any.end(); });
   };
   k.RealImaginary = !k.Phase && named({"re", "real"}) && named({"im", "imag", "imaginary"});
+  // "Freq R X", "Frequency [Hz]  R [Ohm]  X [Ohm]": resistance and reactance, an impedance's parts
+  if (k.FrequencyAbscissa && !k.Phase && k.Angles.empty() && named({"r", "resistance"}) &&
+      named({"x", "reactance"})) {
+    k.RealImaginary = true;
+    k.Impedance = true;
+  }
   if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
+  k.PlainMagnitude = k.FrequencyAbscissa && k.Phase && !k.Impedance && !k.RealImaginary && k.Angles.empty() &&
+                     !k.Decibel && k.LevelType < 0 && k.ValueUnit == ut_SCI && !k.GroupDelay && !k.Coherence &&
+                     named({"magnitude", "mag", "amplitude", "ampl", "abs", "betrag", "module"}) &&
+                     std::all_of(words.begin() + 1, words.end(), [](const std::string& W) {
+                       return W == "magnitude" || W == "mag" || W == "amplitude" || W == "ampl" || W == "abs" ||
+                              W == "betrag" || W == "module" || W == "phase" || W == "fase" || W == "arg" ||
+                              IsDegreeWord(W) || IsFrequencyWord(W) || HertzPerUnit(W) > 0.0;
+                     });
   // Phases alone ("Frequency (Hz)  Phase (deg)", an analyser's "Hz,deg,Hz,deg"): values in
   // degrees with no level to pair with, no levels in dB. (Numbers with degrees are angles.)
   const auto phaseWord = [](const std::string& W) {
@@ -1084,9 +1098,26 @@ std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines
   return out;
 }
 
-THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension) {
+namespace {
+
+// Words that speak of an impedance in a head line or a file's name ("* Impedance", "; Z of the
+// woofer", "woofer_imp"); a "Z" after "dB" is a flat weighting.
+bool SpeaksOfImpedance(std::string_view Text) {
+  const std::vector<std::string> words = HeadingWords(Text);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (IsImpedanceWord(words[i]) || words[i] == "imp" || words[i] == "zma" ||
+        (words[i] == "z" && (i == 0 || words[i - 1] != "db")))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension,
+                               std::string_view FileName) {
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
   THeadingKind k;
+  bool headSpeaksOfImpedance = false;
   for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
@@ -1103,7 +1134,11 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
       }
       break;
     }
-    if (IsNameLine(t)) continue;
+    if (heading) headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(*heading);
+    if (IsNameLine(t)) {
+      headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(t);
+      continue;
+    }
     higher = above;
     above = heading;
     heading = &Lines[i].Text;
@@ -1125,6 +1160,11 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     k.FrequencyAbscissa = true;
     k.Phase = k.Phase || !k.GroupDelay;
     k.Impedance = true;
+  }
+  if (k.PlainMagnitude) {
+    const size_t slash = FileName.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
+    k.ImpedanceNamed = headSpeaksOfImpedance || SpeaksOfImpedance(name.substr(0, name.rfind('.')));
   }
   return k;
 }
@@ -1407,7 +1447,7 @@ void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K) {
 
 void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) {
   HeadKind = RecognizeTextExport(Lines, Data);
-  Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName));
+  Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName), FileName);
   ReadHeadSampling(Lines, Heading);
 }
 

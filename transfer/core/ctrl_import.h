@@ -44,7 +44,11 @@ struct THeadingKind {
   bool Impedance = false;
   bool Phase = false;
   bool PhaseRadian = false;     // the phase column is headed in radians
-  bool RealImaginary = false;   // columns headed as real and imaginary parts ("Re Im", "Real Imag")
+  bool RealImaginary = false;   // columns headed as real and imaginary parts ("Re Im", "Real Imag", "R X")
+  // "Freq Magnitude Phase", "Hz Mag Phase": a magnitude in no named unit beside its phase, in dB or
+  // in ohms as the values and ImpedanceNamed tell.
+  bool PlainMagnitude = false;
+  bool ImpedanceNamed = false;  // a head line above the heading, or the file's name, speaks of an impedance
   bool GroupDelay = false;      // the last value column is headed as group delay (no phase)
   bool Coherence = false;       // the last column is headed as coherence (a measurement's quality, no level)
   bool IndexColumn = false;     // a first column of point numbers ("No.", "Index") before the abscissa
@@ -77,7 +81,9 @@ struct THeadingKind {
   std::shared_ptr<const TTexts> Texts;
   int32_t DataLine = -1;
 };
-THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {});
+// FileName (when given) may name an impedance ("woofer impedance.txt").
+THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {},
+                               std::string_view FileName = {});
 // The headings of the runs of lines between data lines after the first data line, each as
 // ReadColumnHeading reads it from its run and the data line under it.
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension = {});

@@ -280,6 +280,16 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // Values from a few ohms up past 60 look as much like a level in dB: beside a phase that
   // stays within +-90 degrees, as a passive impedance's does, they are an impedance.
   if (spl && imp && ph && !F && silentHeading && v2mag <= 90.0) sc[2] += 5;
+  // So under a heading of a magnitude in no unit ("Freq Magnitude Phase"); where the head or the
+  // file's name speaks of an impedance, such values are one even where they fall at the top (a
+  // voice coil's inductance compensated) and whatever a level would look like.
+  const bool plainMagnitude = heading.PlainMagnitude && !F && ph && v2mag <= 90.0 &&
+                              !IsKeyGiven(wk_Data_LevelType) && !IsKeyGiven(wk_Data_BaseUnit) &&
+                              !IsKeyGiven(wk_Graph_zAxis_Units);
+  if (plainMagnitude && heading.ImpedanceNamed && V1.Min >= 1.0 && V1.Min <= 20.0 && V1.Max <= 1000.0)
+    sc[2] += 70;
+  else if (plainMagnitude && spl && imp)
+    sc[2] += 5;
   const int32_t winner = static_cast<int32_t>(std::max_element(sc, sc + 5) - sc);  // first of the highest
 
   if (!IsKeyGiven(wk_Data_Domain)) Data.DataKind.Domain = dom_Frequency;

@@ -176,6 +176,23 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
       // a design file of another kind keeps what its heading says
       {"x.frd", "Freq(Hz) Impedance(Ohm) Phase(deg)\n" + Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
        dom_Frequency, ut_Resistance, ut_Frequency},
+      // a magnitude in no unit: ohms where the head speaks of an impedance and the values allow
+      // it, levels in dB otherwise
+      {"z.txt", "* Impedance\nFreq Magnitude Phase\n" + Rows(" ", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10,
+       dom_Frequency, ut_Resistance, ut_Frequency},
+      {"m.txt", "Freq Magnitude Phase\n" + Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure,
+       dom_Frequency, ut_Pressure, ut_Frequency},
+      {"m.txt", "* Impedance jig: off\nHz Mag Phase\n" + Rows(" ", LevelPhase), df_LeveldB_Phase,
+       dbl_SoundPressure, dom_Frequency, ut_Pressure, ut_Frequency},
+      {"impedance.txt", "Freq Magnitude Phase\n" + Rows(" ", LevelPhase), df_LeveldB_Phase, dbl_SoundPressure,
+       dom_Frequency, ut_Pressure, ut_Frequency},
+      {"z.txt", "* Impedance\nFreq Magnitude(dB) Phase\n" + Rows(" ", OhmAndPhase), df_LeveldB_Phase, dbl_Peak,
+       dom_Frequency, ut_SCI, ut_Frequency},
+      // resistance and reactance
+      {"z.txt", "Freq\tR\tX\n" + Rows("\t", [](double F) {
+         return std::vector<double>{Ohm(F), Ohm(F) * std::tan(OhmPhase(F) / 57.2957795)};
+       }),
+       df_Complex, dbl_Impedance10, dom_Frequency, ut_Resistance, ut_Frequency},
       // Z over a frequency is an impedance; a group delay column after the phase is left out
       {"z.txt", "Freq\tZ\tPhase\n" + Rows("\t", OhmAndPhase), df_Ampl_Phase, dbl_Impedance10, dom_Frequency,
        ut_Resistance, ut_Frequency},
