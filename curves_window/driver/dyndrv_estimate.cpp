@@ -42,7 +42,9 @@ bool findInnerPeak(const TCurveDataBase& Curve, const TRange& Range, double& X, 
   return best >= 0.0;
 }
 
-// The curve's points inside the range in rising frequency order.
+// The curve's points inside the range at positive frequencies, rising. A point at 0 Hz (the
+// first bin of a linear grid) has no reactance but noise: its sign would pass for the
+// resonance's zero crossing between it and the next point.
 struct TPoint {
   double X;
   TComplex V;
@@ -54,7 +56,7 @@ std::vector<TPoint> pointsIn(const TCurveDataBase& Curve, const TRange& Range) {
   for (int32_t i = std::max(first, 0); i <= last && i < Curve.Count; ++i) {
     TPoint p{Curve.GetX(i), {}};
     Curve.GetScaledValue(i, false, p.V);
-    if (std::isfinite(p.X) && std::isfinite(p.V.Re) && std::isfinite(p.V.Im)) pts.push_back(p);
+    if (p.X > 0.0 && std::isfinite(p.X) && std::isfinite(p.V.Re) && std::isfinite(p.V.Im)) pts.push_back(p);
   }
   std::stable_sort(pts.begin(), pts.end(), [](const TPoint& A, const TPoint& B) { return A.X < B.X; });
   return pts;

@@ -119,6 +119,24 @@ TEST(DynDrvEstimate, MeasuredFilesOfRealDrivers) {
   }
 }
 
+// An analyser's bins from 0 Hz: the point at 0 Hz has no reactance but noise, and where the
+// resonance lies below the next bin, a positive imaginary part there was taken for the
+// resonance's zero crossing (fs of some 0.02 Hz, Qms near 0).
+TEST(DynDrvEstimate, BinAtZeroHertzIsNoResonance) {
+  const TDynDrvParams sub = driver(5.0, 21.9, 6.8, 1.6, 1e-3, 0.9);
+  const double step = 48000.0 / 2048.0;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    auto curve = test::MakeMeasuredFile(sub, {.F0 = 0.0, .PerOctave = 0, .Noise = 0.002, .Step = step, .Seed = seed});
+    TDynDrvParams p = test::FreshRecord();
+    EstimateDynDrvStartValues(*curve, p);
+    EXPECT_GE(p.fs, step);
+    EXPECT_LT(p.fs, 2.0 * step);
+    EXPECT_GT(p.Qms, 0.5);
+    EXPECT_GT(p.fLow, 0.0);
+  }
+}
+
 TEST(DynDrvEstimate, GivenValuesAreKept) {
   auto curve = test::MakeDriverCurve(defaults());
   TDynDrvParams p = blankWithRg(0);
