@@ -281,6 +281,10 @@ TActions_WekMain::TActions_WekMain(TForm_WekMain* Owner)
   buildMenus();
   buildPopups();
   buildToolbar();
+  // A key answers only where its action sits in a shown widget: the document's format keys
+  // (Ctrl+B, Ctrl+I, Ctrl+U, Ctrl+N, Ctrl+Shift+N) live in its context menu alone.
+  for (QAction* a : FLists[al_RichEditor])
+    if (!a->shortcuts().isEmpty()) FOwner->addAction(a);
   BindFiler(FOwner->Filer());
   // The window's own first actions give their keys up to these (one action per key).
   QSet<QKeySequence> keys;

@@ -26,9 +26,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/tests/docwin_test_support.h"
@@ -1341,4 +1343,50 @@ TEST_F(ActionsTest, EditorStyleAssignedBecomesTheNewEditorsStyle) {
   TForm_MainBase base;
   EXPECT_FALSE(base.GetFileInfo(info));
   EXPECT_EQ(info.Major, 0);
+}
+
+// A key works only where its action sits in a shown widget: actions kept in context menus alone
+// (the document's Bold, Italics, Underline, default font and paragraph) were deaf to their keys.
+TEST_F(ActionsTest, EveryKeyedActionAnswersItsKeyAndTheDocumentKeysFormatText) {
+  const std::function<bool(const QWidget*)> shown = [&](const QWidget* W) {
+    if (W == Main.get() || W == Main->menuBar()) return true;
+    if (auto* tb = qobject_cast<const QToolBar*>(W)) return tb->window() == Main.get();
+    if (auto* m = qobject_cast<const QMenu*>(W))
+      for (const QObject* o : m->menuAction()->associatedObjects())
+        if (auto* w = qobject_cast<const QWidget*>(o); w && w != m && shown(w)) return true;
+    return false;
+  };
+  for (QAction* a : A->findChildren<QAction*>()) {
+    // Ctrl+Z belongs to the focused text field or graph, which undo by themselves.
+    if (a->shortcuts().isEmpty() || a->objectName() == "QActionUndo") continue;
+    bool reached = false;
+    for (const QObject* o : a->associatedObjects())
+      if (auto* w = qobject_cast<const QWidget*>(o); w && shown(w)) reached = true;
+    EXPECT_TRUE(reached) << a->objectName().toStdString();
+  }
+
+  auto* editor = dynamic_cast<TForm_Editor*>(Main->NewDocWindow(5, {}));
+  ASSERT_NE(editor, nullptr);
+  Main->MdiArea->setActiveSubWindow(editor->SubWindow());
+  QApplication::setActiveWindow(Main.get());
+  editor->Editor()->setFocus();
+  Pump();
+  if (QApplication::focusWidget() != editor->Editor()) GTEST_SKIP() << "no focus on this platform";
+  editor->Editor()->insertPlainText("words");
+  const struct {
+    Qt::Key Key;
+    std::function<bool(const QTextCharFormat&)> Has;
+  } cases[] = {{Qt::Key_B, [](const QTextCharFormat& F) { return F.font().bold(); }},
+               {Qt::Key_I, [](const QTextCharFormat& F) { return F.font().italic(); }},
+               {Qt::Key_U, [](const QTextCharFormat& F) { return F.font().underline(); }}};
+  for (const auto& c : cases) {
+    editor->Editor()->selectAll();
+    A->UpdateAll();
+    QTest::keyClick(editor->Editor(), c.Key, Qt::ControlModifier);
+    Pump();
+    QTextCursor at(editor->Editor()->document());
+    at.setPosition(2);
+    EXPECT_TRUE(c.Has(at.charFormat())) << QKeySequence(c.Key).toString().toStdString();
+  }
+  Main->Timer->stop();
 }
