@@ -410,10 +410,26 @@ size_t PastDelimiterLine(std::string_view Text, size_t At) {
   return std::string_view::npos;
 }
 
-// Whether a 58b dataset of uneven abscissa gives its abscissas as doubles too (only the byte
-// count of its dataset line tells).
-bool HasDoubleAbscissa(const Head58& D, const Layout& L) {
-  return D.Binary && L.DoubleValues && int64_t{D.BinaryBytes} == int64_t{D.Count} * (L.Item + 4);
+// Whether the closing "-1" line of a 58b dataset begins at At of Text (after a line end some
+// writers put after the data), or the text ends there.
+bool ClosedAt(std::string_view Text, int64_t At) {
+  if (At < 0 || static_cast<uint64_t>(At) > Text.size()) return false;
+  std::string_view rest = Text.substr(static_cast<size_t>(At));
+  if (rest.starts_with('\r')) rest.remove_prefix(1);
+  if (rest.starts_with('\n')) rest.remove_prefix(1);
+  if (rest.empty()) return true;
+  return IsDelimiter(rest.substr(0, std::min(rest.find('\n'), kLineMax)));
+}
+
+// Whether a 58b dataset of uneven abscissa, whose data begin at At of Text, gives its abscissas
+// as doubles too. The byte count of its dataset line tells; where it fits neither layout (pyuff
+// writes 8 bytes a point whatever the data), the closing "-1" after the data does.
+bool HasDoubleAbscissa(const Head58& D, const Layout& L, std::string_view Text, size_t At) {
+  if (!D.Binary || !L.DoubleValues) return false;
+  const int64_t single = int64_t{D.Count} * L.Item, wide = int64_t{D.Count} * (L.Item + 4);
+  if (D.BinaryBytes == wide || D.BinaryBytes == single) return D.BinaryBytes == wide;
+  const int64_t at = static_cast<int64_t>(At);
+  return ClosedAt(Text, at + wide) && !ClosedAt(Text, at + single);
 }
 
 // The abscissas of an uneven dataset whose data begin at At of Text (false where they cannot
@@ -426,7 +442,7 @@ bool UnevenAbscissas(std::string_view Text, const Head58& D, size_t At, std::vec
     Scanner s{Text.substr(At)};
     return ScanItems(s, D.Count, l, false, [&](int64_t i, const double* v) { X[static_cast<size_t>(i)] = v[0]; });
   }
-  const bool wide = HasDoubleAbscissa(D, l), big = D.Order == 2;
+  const bool wide = HasDoubleAbscissa(D, l, Text, At), big = D.Order == 2;
   if (wide) l.Item += 4;
   if (int64_t{D.Count} * l.Item > static_cast<int64_t>(Text.size() - At)) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(Text.data() + At);
@@ -451,7 +467,8 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
   // says less), text line by line
   const auto skipData = [&](const Head58& D, size_t At) {
     if (D.Binary) {
-      const int64_t items = int64_t{D.Count} * LayoutOf(D.Ordinate, D.Spacing == 1).Item;
+      const Layout l = LayoutOf(D.Ordinate, D.Spacing == 1);
+      const int64_t items = int64_t{D.Count} * (l.Item + (D.Spacing != 1 && HasDoubleAbscissa(D, l, Text, At) ? 4 : 0));
       const int64_t bytes = std::max<int64_t>(D.BinaryBytes, items);
       if (bytes < 0 || static_cast<uint64_t>(bytes) > Text.size() - At) return false;
       lines.P = At + static_cast<size_t>(bytes);
@@ -565,11 +582,15 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
                            ? kFunctionTypes[function]
                            : "Illegal Function");
   if (records[0] != "NONE") ToluSetText(H.Comment, records[0]);
-  if (y.Type != 0)
-    ToluSetText(H.YLabel, TypeOf(y.Type).Name);
-  else if (y.Label != "NONE")
-    ToluSetText(H.YLabel, y.Label);
-  H.YUnitKind = TypeOf(y.Type).Unit;
+  // An axis's name: its data type, else its label.
+  const auto name = [](const AxisRecord& A) {
+    return A.Type != 0 ? std::string(TypeOf(A.Type).Name) : A.Label != "NONE" ? A.Label : std::string();
+  };
+  // Record 10 names the ordinate's denominator: an FRF of acceleration per excitation force is
+  // no acceleration, so it gets the quotient's name and no unit of its own.
+  const std::string per = name(axes[2]);
+  ToluSetText(H.YLabel, per.empty() ? name(y) : (name(y).empty() ? "1" : name(y)) + "/" + per);
+  H.YUnitKind = per.empty() ? TypeOf(y.Type).Unit : ut_SCI;
   if (x.Type != 0)
     ToluSetText(H.XName, TypeOf(x.Type).Name);
   else if (x.Label != "NONE")
@@ -586,9 +607,11 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
 
   Layout l = LayoutOf(ordinate, even);
   if (l.K == 0 || count < 1) return 1;
-  // Uneven doubles: some writers give the abscissas as doubles too, which only the byte
-  // count of the dataset line tells.
-  const bool doubleAbscissa = code == tf_Uff58b && !even && HasDoubleAbscissa(head, l);
+  F.Seek(0);
+  const RestOfFile text(F);
+  // Uneven doubles: some writers give the abscissas as doubles too.
+  const bool doubleAbscissa =
+      code == tf_Uff58b && !even && HasDoubleAbscissa(head, l, text.Text(), static_cast<size_t>(dataAt));
   if (doubleAbscissa) l.Item += 4;
   H.Extra.assign(kExtraSize, 0);
   H.Extra[kExtraBigEndian] = bigEndian;
@@ -625,8 +648,6 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   // Further functions over the same abscissa become further curves; their data offsets
   // follow the flags in Extra.
   {
-    F.Seek(0);
-    const RestOfFile text(F);
     // Text abscissas are read once here, for the range and for the datasets that match them.
     std::vector<double> firstX;
     if (!even && code == tf_Uff58) {

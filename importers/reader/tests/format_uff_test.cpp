@@ -60,6 +60,7 @@ TEST_F(UffTest, AxisLabelsAndFunctionTypes) {
     const char* XName;
     const char* YLabel;
     int YUnit;
+    TUffAxis Per{};  // record 10, the ordinate's denominator
   };
   const Case cases[] = {
       {1, {0, "Seconds", "s"}, {12, "", ""}, "Time Response", 1, "Seconds", "acceleration", 21},
@@ -67,12 +68,19 @@ TEST_F(UffTest, AxisLabelsAndFunctionTypes) {
       {9, {18, "", ""}, {15, "", ""}, "Power Spectral Density (PSD)", 2, "frequency", "pressure", 8},
       {21, {18, "", ""}, {99, "", ""}, "Partial Coherence", 0, "frequency", "illegal type", 0},
       {30, {18, "", ""}, {0, "NONE", "NONE"}, "Illegal Function", 0, "frequency", "", 0},
+      // an FRF per force: a quotient, not the numerator's unit
+      {4, {18, "", ""}, {12, "", ""}, "Frequency Response Function", 1, "frequency", "acceleration/excitation force", 0,
+       {13, "Force", "N"}},
+      {4, {18, "", ""}, {0, "Pressure", "Pa"}, "Frequency Response Function", 1, "frequency", "Pressure/Voltage", 0,
+       {0, "Voltage", "V"}},
+      {4, {18, "", ""}, {15, "", ""}, "Frequency Response Function", 1, "frequency", "pressure", 8, {0, "", ""}},
   };
   for (const Case& c : cases) {
     TUff u;
     u.FunctionType = c.Function;
     u.X = c.X;
     u.Y = c.Y;
+    u.Denominator = c.Per;
     u.Record1 = "NONE";
     u.Values = Ramp(8);
     const auto h = Header(Write("a.unv", Make(u)));
@@ -159,6 +167,19 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
        [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
       {"58b big-endian complex double, double abscissas",
        [](TUff& u) { u.Binary = u.BigEndian = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
+      // as pyuff writes 58b: doubles throughout, also the abscissas, a byte count of 8 a point whatever
+      // the layout, the closing "-1" right after the data
+      {"58b real double uneven, byte count 8 a point",
+       [](TUff& u) {
+         u.Binary = u.DoubleAbscissa = true, u.Ordinate = 4, u.Even = false, u.BinaryLineEnd = false;
+         u.ByteCount = 7 * 8;
+       }},
+      {"58b complex double uneven, byte count 8 a point",
+       [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false, u.ByteCount = 7 * 8; }},
+      {"58b complex double even, byte count 8 a point",
+       [](TUff& u) { u.Binary = true, u.Ordinate = 6, u.BinaryLineEnd = false, u.ByteCount = 7 * 8; }},
+      {"58b real double uneven, single abscissas, byte count 0",
+       [](TUff& u) { u.Binary = true, u.Ordinate = 4, u.Even = false, u.ByteCount = 0; }},
       {"ascii after datasets 151 and 164", [](TUff& u) { u.LeadingDatasets = true; }},
       {"58b after datasets 151 and 164, CR LF",
        [](TUff& u) { u.Binary = u.LeadingDatasets = u.Crlf = true, u.Ordinate = 6, u.Even = false; }},
