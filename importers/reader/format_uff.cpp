@@ -65,6 +65,8 @@ int16_t LevelOf(int32_t FunctionType) {
   }
 }
 
+bool Positive(double V) { return std::isfinite(V) && V > 0; }
+
 bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
 
 // A cursor over text that reads numbers as scanf's "%<width>d" and "%<width>le" do: leading
@@ -205,6 +207,7 @@ std::string Trimmed(std::string_view S) { return std::string(ToluTrim(S)); }
 
 struct AxisRecord {
   int32_t Type = 0;
+  int32_t Exponents[3] = {};  // of the file's length, force and temperature units
   std::string Label, Units;
 };
 
@@ -212,9 +215,8 @@ struct AxisRecord {
 AxisRecord ParseAxis(std::string_view Line) {
   AxisRecord a;
   Scanner s{Line};
-  int32_t skip = 0;
   if (!s.Int(10, a.Type)) return a;
-  for (int i = 0; i < 3 && s.Int(5, skip); ++i) {
+  for (int i = 0; i < 3 && s.Int(5, a.Exponents[i]); ++i) {
   }
   const auto field = [&](size_t From) { return From < Line.size() ? Line.substr(From, 20) : std::string_view(); };
   a.Label = Trimmed(field(s.P + 1));
@@ -250,7 +252,8 @@ T Load(const uint8_t* P, bool BigEndian) {
 }
 
 // What the 58b header keeps for the data step (ToluHeader::Extra).
-enum : size_t { kExtraBigEndian, kExtraDoubleAbscissa, kExtraSize };
+// kExtraScale: 8 bytes, the double that turns the values into SI units.
+enum : size_t { kExtraBigEndian, kExtraDoubleAbscissa, kExtraScale, kExtraSize = kExtraScale + 8 };
 
 // The n items of ASCII data from the scanner: abscissa (uneven spacing) and components.
 // Each number is read with the width of its kind: 13 for singles and abscissas, 20 for doubles.
@@ -516,6 +519,36 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
   return found;
 }
 
+// The factors of the file's length and force units to SI (1 m = Factor[0] file units) from
+// the last dataset 164 in Text; 1 where there is none.
+void UnitFactors(std::string_view Text, double (&Factor)[2]) {
+  Factor[0] = Factor[1] = 1.0;
+  TextLines lines{Text};
+  std::string line;
+  bool delimiter = false;
+  while (lines(line)) {
+    const bool was = delimiter;
+    delimiter = IsDelimiter(line);
+    int32_t v = 0;
+    if (!was || delimiter || !Scanner{line}.Int(6, v) || v != 164) continue;
+    // record 1: code, name, temperature mode; record 2: length, force, temperature factors
+    double f[2] = {};
+    if (!lines(line) || !lines(line)) break;
+    Scanner r2{line};
+    if (r2.Real(25, f[0]) && r2.Real(25, f[1]) && Positive(f[0]) && Positive(f[1])) Factor[0] = f[0], Factor[1] = f[1];
+  }
+}
+
+// What turns values of the ordinate (numerator over denominator) into SI units. Temperature
+// exponents are left alone: a temperature needs its offset too.
+double SiScale(const AxisRecord& Numerator, const AxisRecord& Denominator, const double (&Factor)[2]) {
+  const auto units = [&](const AxisRecord& A) {
+    return std::pow(Factor[0], A.Exponents[0]) * std::pow(Factor[1], A.Exponents[1]);
+  };
+  const double scale = units(Denominator) / units(Numerator);
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
 }  // namespace
 
 int64_t UffFindDataset58(ToluFile& F, bool& Binary) {
@@ -616,6 +649,11 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   H.Extra.assign(kExtraSize, 0);
   H.Extra[kExtraBigEndian] = bigEndian;
   H.Extra[kExtraDoubleAbscissa] = doubleAbscissa;
+  // Values in the units dataset 164 names (millimetres, inches, pound-force) become SI.
+  double factor[2];
+  UnitFactors(text.Text().substr(0, static_cast<size_t>(start)), factor);
+  const double scale = SiScale(y, axes[2], factor);
+  std::memcpy(H.Extra.data() + kExtraScale, &scale, sizeof scale);
   H.ValueKind = l.ValueKind;
   H.SizingFactor = l.K;
   H.DisplayCode = l.Display;
@@ -749,6 +787,8 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const bool flags = H.Extra.size() >= kExtraSize;
   const bool bigEndian = flags && H.Extra[kExtraBigEndian];
   const bool doubleAbscissa = flags && H.Extra[kExtraDoubleAbscissa];
+  double scale = 1.0;
+  if (flags) std::memcpy(&scale, H.Extra.data() + kExtraScale, sizeof scale);
   if (doubleAbscissa) l.Item += 4;
   if (l.K == 0 || l.Components != Out.D) return 0;
   // The first function from where the file stands, each further one from its offset.
@@ -765,6 +805,7 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
     one.Values = Out.Curve(c);
     if (c > 0) one.X = nullptr;
     if (!ReadFunction(H, F, l, even, bigEndian, doubleAbscissa, one)) return 0;
+    if (scale != 1.0) ToluScaleVector(one.Values, scale, one.Values, static_cast<size_t>(Out.N * l.Components));
   }
   if (even) Out.LinearX(H.RangeStart, H.Resolution);
   return Out.N;

@@ -14,6 +14,7 @@ struct TUffAxis {
   int32_t Type = 0;
   std::string Label = "NONE";
   std::string Units = "NONE";
+  int32_t Length = 0, Force = 0;  // exponents of the file's length and force units
 };
 
 struct TUff {
@@ -39,6 +40,7 @@ struct TUff {
   bool BinaryLineEnd = true;         // 58b: a line end between the data and the closing "-1"
   std::string DelimiterTail;    // written after each "-1" (blanks some writers leave)
   bool LeadingDatasets = false;  // datasets 151 (header) and 164 (units) before the 58
+  double LengthFactor = 1.0, ForceFactor = 1.0;  // dataset 164: file units per metre and per newton
   std::string Lead;               // text before the first "-1" (blank lines, a byte order mark)
   std::string Delimiter = "    -1";
   std::string SingleFormat = "%13.5E", DoubleFormat = "%20.12E";  // ASCII numbers
@@ -69,7 +71,11 @@ inline std::vector<uint8_t> Make(const TUff& U) {
     t += d + "   151" + eol + "Baffle model" + eol + "NONE" + eol + "Test program" + eol;
     t += "16-Dec-26    05:58:00" + eol + "NONE" + eol + "16-Dec-26    05:58:00" + eol + "NONE" + eol;
     t += "NONE" + eol + "NONE" + eol + d + d + "   164" + eol + "         1SI - mks (Newton)          2" + eol;
-    t += "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00" + eol;
+    std::snprintf(line, sizeof line, "%25.17E%25.17E%25.17E", U.LengthFactor, U.ForceFactor, 1.0);
+    std::string factors = line;
+    for (char& c : factors)
+      if (c == 'E') c = 'D';
+    t += factors + eol;
     t += "  2.73149999999999977D+02" + eol + d + eol;
   }
   t += U.Delimiter + U.DelimiterTail + eol;
@@ -86,7 +92,8 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   for (const TUffAxis* a : {&U.X, &U.Y, &U.Denominator, static_cast<const TUffAxis*>(nullptr)}) {
     const TUffAxis none{0, "NONE", "NONE"};
     const TUffAxis& x = a ? *a : none;
-    std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s", x.Type, 0, 0, 0, x.Label.c_str(), x.Units.c_str());
+    std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s", x.Type, x.Length, x.Force, 0, x.Label.c_str(),
+                  x.Units.c_str());
     t += line + eol;
   }
   TBytes b;

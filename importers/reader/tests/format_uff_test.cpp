@@ -274,6 +274,50 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
 }
 
+// Values in the units dataset 164 gives (1 m = factor file units, 1 N likewise) read in SI units,
+// as the ordinate's exponents of length and force (record 9, over record 10's) say.
+TEST_F(UffTest, UnitsOfDataset164AreSi) {
+  struct Case {
+    const char* Name;
+    bool Binary, Units164;
+    double Length, Force;
+    TUffAxis Y, Per;
+    double Scale;
+  };
+  const double ft = 3.28083989501312334, lbf = 0.224808943099710480;
+  const Case cases[] = {
+      {"acceleration in mm/s^2", false, true, 1000, 1000, {12, "", "mm/s^2", 1, 0}, {}, 1e-3},
+      {"58b acceleration in mm/s^2", true, true, 1000, 1000, {12, "", "mm/s^2", 1, 0}, {}, 1e-3},
+      {"accelerance in ft/s^2/lbf", false, true, ft, lbf, {12, "", "", 1, 0}, {13, "", "", 0, 1}, lbf / ft},
+      {"pressure in SI", false, true, 1, 1, {15, "", "Pa", -2, 1}, {}, 1.0},
+      {"no dataset 164", false, false, 1, 1, {12, "", "", 1, 0}, {}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUff u;
+    u.Binary = c.Binary;
+    u.LeadingDatasets = c.Units164;
+    u.LengthFactor = c.Length;
+    u.ForceFactor = c.Force;
+    u.FunctionType = 4;
+    u.X = {18, "Frequency", "Hz"};
+    u.Y = c.Y;
+    u.Denominator = c.Per;
+    u.Ordinate = 5;
+    u.Values = Ramp(16, 250.0);
+    void* r = ToluReadData(Write(c.Binary ? "u.uff" : "u.unv", Make(u)).c_str(), 999, 0);
+    if (!r) {
+      ADD_FAILURE() << "no data, error " << ToluLastError();
+      continue;
+    }
+    const TRecord rec(r);
+    ASSERT_EQ(rec.N(), 8);
+    for (size_t i = 0; i < 8; ++i)
+      for (size_t j = 0; j < 2; ++j) EXPECT_NEAR(rec.V(0, i, j), c.Scale * u.Values[2 * i + j], 1e-9) << i;
+    ToluFree(r);
+  }
+}
+
 // A measurement's channels, a modal test's points: datasets 58 that hold one kind of function
 // over one abscissa are one record of as many curves, whatever other datasets (units,
 // nodes, a function over another abscissa) lie between them.
