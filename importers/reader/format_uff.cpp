@@ -65,6 +65,8 @@ int16_t LevelOf(int32_t FunctionType) {
   }
 }
 
+bool Positive(double V) { return std::isfinite(V) && V > 0; }
+
 bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
 
 // A cursor over text that reads numbers as scanf's "%<width>d" and "%<width>le" do: leading
@@ -205,6 +207,7 @@ std::string Trimmed(std::string_view S) { return std::string(ToluTrim(S)); }
 
 struct AxisRecord {
   int32_t Type = 0;
+  int32_t Exponents[3] = {};  // of the file's length, force and temperature units
   std::string Label, Units;
 };
 
@@ -212,9 +215,8 @@ struct AxisRecord {
 AxisRecord ParseAxis(std::string_view Line) {
   AxisRecord a;
   Scanner s{Line};
-  int32_t skip = 0;
   if (!s.Int(10, a.Type)) return a;
-  for (int i = 0; i < 3 && s.Int(5, skip); ++i) {
+  for (int i = 0; i < 3 && s.Int(5, a.Exponents[i]); ++i) {
   }
   const auto field = [&](size_t From) { return From < Line.size() ? Line.substr(From, 20) : std::string_view(); };
   a.Label = Trimmed(field(s.P + 1));
@@ -250,7 +252,8 @@ T Load(const uint8_t* P, bool BigEndian) {
 }
 
 // What the 58b header keeps for the data step (ToluHeader::Extra).
-enum : size_t { kExtraBigEndian, kExtraDoubleAbscissa, kExtraSize };
+// kExtraScale: 8 bytes, the double that turns the values into SI units.
+enum : size_t { kExtraBigEndian, kExtraDoubleAbscissa, kExtraScale, kExtraSize = kExtraScale + 8 };
 
 // The n items of ASCII data from the scanner: abscissa (uneven spacing) and components.
 // Each number is read with the width of its kind: 13 for singles and abscissas, 20 for doubles.
@@ -410,10 +413,26 @@ size_t PastDelimiterLine(std::string_view Text, size_t At) {
   return std::string_view::npos;
 }
 
-// Whether a 58b dataset of uneven abscissa gives its abscissas as doubles too (only the byte
-// count of its dataset line tells).
-bool HasDoubleAbscissa(const Head58& D, const Layout& L) {
-  return D.Binary && L.DoubleValues && int64_t{D.BinaryBytes} == int64_t{D.Count} * (L.Item + 4);
+// Whether the closing "-1" line of a 58b dataset begins at At of Text (after a line end some
+// writers put after the data), or the text ends there.
+bool ClosedAt(std::string_view Text, int64_t At) {
+  if (At < 0 || static_cast<uint64_t>(At) > Text.size()) return false;
+  std::string_view rest = Text.substr(static_cast<size_t>(At));
+  if (rest.starts_with('\r')) rest.remove_prefix(1);
+  if (rest.starts_with('\n')) rest.remove_prefix(1);
+  if (rest.empty()) return true;
+  return IsDelimiter(rest.substr(0, std::min(rest.find('\n'), kLineMax)));
+}
+
+// Whether a 58b dataset of uneven abscissa, whose data begin at At of Text, gives its abscissas
+// as doubles too. The byte count of its dataset line tells; where it fits neither layout (pyuff
+// writes 8 bytes a point whatever the data), the closing "-1" after the data does.
+bool HasDoubleAbscissa(const Head58& D, const Layout& L, std::string_view Text, size_t At) {
+  if (!D.Binary || !L.DoubleValues) return false;
+  const int64_t single = int64_t{D.Count} * L.Item, wide = int64_t{D.Count} * (L.Item + 4);
+  if (D.BinaryBytes == wide || D.BinaryBytes == single) return D.BinaryBytes == wide;
+  const int64_t at = static_cast<int64_t>(At);
+  return ClosedAt(Text, at + wide) && !ClosedAt(Text, at + single);
 }
 
 // The abscissas of an uneven dataset whose data begin at At of Text (false where they cannot
@@ -426,7 +445,7 @@ bool UnevenAbscissas(std::string_view Text, const Head58& D, size_t At, std::vec
     Scanner s{Text.substr(At)};
     return ScanItems(s, D.Count, l, false, [&](int64_t i, const double* v) { X[static_cast<size_t>(i)] = v[0]; });
   }
-  const bool wide = HasDoubleAbscissa(D, l), big = D.Order == 2;
+  const bool wide = HasDoubleAbscissa(D, l, Text, At), big = D.Order == 2;
   if (wide) l.Item += 4;
   if (int64_t{D.Count} * l.Item > static_cast<int64_t>(Text.size() - At)) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(Text.data() + At);
@@ -451,7 +470,8 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
   // says less), text line by line
   const auto skipData = [&](const Head58& D, size_t At) {
     if (D.Binary) {
-      const int64_t items = int64_t{D.Count} * LayoutOf(D.Ordinate, D.Spacing == 1).Item;
+      const Layout l = LayoutOf(D.Ordinate, D.Spacing == 1);
+      const int64_t items = int64_t{D.Count} * (l.Item + (D.Spacing != 1 && HasDoubleAbscissa(D, l, Text, At) ? 4 : 0));
       const int64_t bytes = std::max<int64_t>(D.BinaryBytes, items);
       if (bytes < 0 || static_cast<uint64_t>(bytes) > Text.size() - At) return false;
       lines.P = At + static_cast<size_t>(bytes);
@@ -497,6 +517,36 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
     if (!skipData(d, at)) break;
   }
   return found;
+}
+
+// The factors of the file's length and force units to SI (1 m = Factor[0] file units) from
+// the last dataset 164 in Text; 1 where there is none.
+void UnitFactors(std::string_view Text, double (&Factor)[2]) {
+  Factor[0] = Factor[1] = 1.0;
+  TextLines lines{Text};
+  std::string line;
+  bool delimiter = false;
+  while (lines(line)) {
+    const bool was = delimiter;
+    delimiter = IsDelimiter(line);
+    int32_t v = 0;
+    if (!was || delimiter || !Scanner{line}.Int(6, v) || v != 164) continue;
+    // record 1: code, name, temperature mode; record 2: length, force, temperature factors
+    double f[2] = {};
+    if (!lines(line) || !lines(line)) break;
+    Scanner r2{line};
+    if (r2.Real(25, f[0]) && r2.Real(25, f[1]) && Positive(f[0]) && Positive(f[1])) Factor[0] = f[0], Factor[1] = f[1];
+  }
+}
+
+// What turns values of the ordinate (numerator over denominator) into SI units. Temperature
+// exponents are left alone: a temperature needs its offset too.
+double SiScale(const AxisRecord& Numerator, const AxisRecord& Denominator, const double (&Factor)[2]) {
+  const auto units = [&](const AxisRecord& A) {
+    return std::pow(Factor[0], A.Exponents[0]) * std::pow(Factor[1], A.Exponents[1]);
+  };
+  const double scale = units(Denominator) / units(Numerator);
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 }  // namespace
@@ -565,11 +615,15 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
                            ? kFunctionTypes[function]
                            : "Illegal Function");
   if (records[0] != "NONE") ToluSetText(H.Comment, records[0]);
-  if (y.Type != 0)
-    ToluSetText(H.YLabel, TypeOf(y.Type).Name);
-  else if (y.Label != "NONE")
-    ToluSetText(H.YLabel, y.Label);
-  H.YUnitKind = TypeOf(y.Type).Unit;
+  // An axis's name: its data type, else its label.
+  const auto name = [](const AxisRecord& A) {
+    return A.Type != 0 ? std::string(TypeOf(A.Type).Name) : A.Label != "NONE" ? A.Label : std::string();
+  };
+  // Record 10 names the ordinate's denominator: an FRF of acceleration per excitation force is
+  // no acceleration, so it gets the quotient's name and no unit of its own.
+  const std::string per = name(axes[2]);
+  ToluSetText(H.YLabel, per.empty() ? name(y) : (name(y).empty() ? "1" : name(y)) + "/" + per);
+  H.YUnitKind = per.empty() ? TypeOf(y.Type).Unit : ut_SCI;
   if (x.Type != 0)
     ToluSetText(H.XName, TypeOf(x.Type).Name);
   else if (x.Label != "NONE")
@@ -586,13 +640,20 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
 
   Layout l = LayoutOf(ordinate, even);
   if (l.K == 0 || count < 1) return 1;
-  // Uneven doubles: some writers give the abscissas as doubles too, which only the byte
-  // count of the dataset line tells.
-  const bool doubleAbscissa = code == tf_Uff58b && !even && HasDoubleAbscissa(head, l);
+  F.Seek(0);
+  const RestOfFile text(F);
+  // Uneven doubles: some writers give the abscissas as doubles too.
+  const bool doubleAbscissa =
+      code == tf_Uff58b && !even && HasDoubleAbscissa(head, l, text.Text(), static_cast<size_t>(dataAt));
   if (doubleAbscissa) l.Item += 4;
   H.Extra.assign(kExtraSize, 0);
   H.Extra[kExtraBigEndian] = bigEndian;
   H.Extra[kExtraDoubleAbscissa] = doubleAbscissa;
+  // Values in the units dataset 164 names (millimetres, inches, pound-force) become SI.
+  double factor[2];
+  UnitFactors(text.Text().substr(0, static_cast<size_t>(start)), factor);
+  const double scale = SiScale(y, axes[2], factor);
+  std::memcpy(H.Extra.data() + kExtraScale, &scale, sizeof scale);
   H.ValueKind = l.ValueKind;
   H.SizingFactor = l.K;
   H.DisplayCode = l.Display;
@@ -625,8 +686,6 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   // Further functions over the same abscissa become further curves; their data offsets
   // follow the flags in Extra.
   {
-    F.Seek(0);
-    const RestOfFile text(F);
     // Text abscissas are read once here, for the range and for the datasets that match them.
     std::vector<double> firstX;
     if (!even && code == tf_Uff58) {
@@ -728,6 +787,8 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const bool flags = H.Extra.size() >= kExtraSize;
   const bool bigEndian = flags && H.Extra[kExtraBigEndian];
   const bool doubleAbscissa = flags && H.Extra[kExtraDoubleAbscissa];
+  double scale = 1.0;
+  if (flags) std::memcpy(&scale, H.Extra.data() + kExtraScale, sizeof scale);
   if (doubleAbscissa) l.Item += 4;
   if (l.K == 0 || l.Components != Out.D) return 0;
   // The first function from where the file stands, each further one from its offset.
@@ -744,6 +805,7 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
     one.Values = Out.Curve(c);
     if (c > 0) one.X = nullptr;
     if (!ReadFunction(H, F, l, even, bigEndian, doubleAbscissa, one)) return 0;
+    if (scale != 1.0) ToluScaleVector(one.Values, scale, one.Values, static_cast<size_t>(Out.N * l.Components));
   }
   if (even) Out.LinearX(H.RangeStart, H.Resolution);
   return Out.N;

@@ -14,6 +14,7 @@ struct TUffAxis {
   int32_t Type = 0;
   std::string Label = "NONE";
   std::string Units = "NONE";
+  int32_t Length = 0, Force = 0;  // exponents of the file's length and force units
 };
 
 struct TUff {
@@ -26,6 +27,7 @@ struct TUff {
   std::string Record1 = "Accelerometer on the baffle";
   TUffAxis X{17, "Time", "s"};
   TUffAxis Y{12, "Acceleration", "m/s^2"};
+  TUffAxis Denominator{0, "NONE", "NONE"};  // record 10: the ordinate's denominator (an FRF's force)
   std::vector<double> Abscissa;  // uneven spacing: one per point
   std::vector<double> Values;    // one per point (real) or two (complex)
   std::optional<int32_t> Count;  // the count written into record 7, else the points' count
@@ -34,8 +36,11 @@ struct TUff {
   bool BigEndian = false;       // 58b: byte order 2 in the dataset line, the data big-endian
   bool DoubleAbscissa = false;  // 58b, uneven double ordinates: the abscissas as doubles too
   int32_t FloatFormat = 2;      // 58b: 1 DEC VMS, 2 IEEE 754, 3 IBM 370
+  std::optional<int64_t> ByteCount;  // 58b: the byte count written into the dataset line, else the data's
+  bool BinaryLineEnd = true;         // 58b: a line end between the data and the closing "-1"
   std::string DelimiterTail;    // written after each "-1" (blanks some writers leave)
   bool LeadingDatasets = false;  // datasets 151 (header) and 164 (units) before the 58
+  double LengthFactor = 1.0, ForceFactor = 1.0;  // dataset 164: file units per metre and per newton
   std::string Lead;               // text before the first "-1" (blank lines, a byte order mark)
   std::string Delimiter = "    -1";
   std::string SingleFormat = "%13.5E", DoubleFormat = "%20.12E";  // ASCII numbers
@@ -66,12 +71,16 @@ inline std::vector<uint8_t> Make(const TUff& U) {
     t += d + "   151" + eol + "Baffle model" + eol + "NONE" + eol + "Test program" + eol;
     t += "16-Dec-26    05:58:00" + eol + "NONE" + eol + "16-Dec-26    05:58:00" + eol + "NONE" + eol;
     t += "NONE" + eol + "NONE" + eol + d + d + "   164" + eol + "         1SI - mks (Newton)          2" + eol;
-    t += "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00" + eol;
+    std::snprintf(line, sizeof line, "%25.17E%25.17E%25.17E", U.LengthFactor, U.ForceFactor, 1.0);
+    std::string factors = line;
+    for (char& c : factors)
+      if (c == 'E') c = 'D';
+    t += factors + eol;
     t += "  2.73149999999999977D+02" + eol + d + eol;
   }
   t += U.Delimiter + U.DelimiterTail + eol;
   std::snprintf(line, sizeof line, "%6d%c%6d%6d%12d%12d%6d%6d%12d%12d", 58, U.Binary ? 'b' : ' ', U.BigEndian ? 2 : 1,
-                U.FloatFormat, 11, U.Binary ? static_cast<int>(dataBytes) : 0, 0, 0, 0, 0);
+                U.FloatFormat, 11, U.Binary ? static_cast<int>(U.ByteCount.value_or(dataBytes)) : 0, 0, 0, 0, 0);
   t += line + eol;
   t += U.Record1 + eol + "NONE" + eol + "NONE" + eol + "NONE" + eol + "NONE" + eol;
   std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d", U.FunctionType, 1, 0, 0, "NONE", 1, 3,
@@ -80,10 +89,11 @@ inline std::vector<uint8_t> Make(const TUff& U) {
   std::snprintf(line, sizeof line, "%10d%10d%10d%13.5E%13.5E%13.5E", U.Ordinate, count, U.Even ? 1 : 0, U.Minimum,
                 U.Increment, 0.0);
   t += line + eol;
-  for (const TUffAxis* a : {&U.X, &U.Y, static_cast<const TUffAxis*>(nullptr), static_cast<const TUffAxis*>(nullptr)}) {
+  for (const TUffAxis* a : {&U.X, &U.Y, &U.Denominator, static_cast<const TUffAxis*>(nullptr)}) {
     const TUffAxis none{0, "NONE", "NONE"};
     const TUffAxis& x = a ? *a : none;
-    std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s", x.Type, 0, 0, 0, x.Label.c_str(), x.Units.c_str());
+    std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s", x.Type, x.Length, x.Force, 0, x.Label.c_str(),
+                  x.Units.c_str());
     t += line + eol;
   }
   TBytes b;
@@ -100,7 +110,7 @@ inline std::vector<uint8_t> Make(const TUff& U) {
           AddOrdered(b, static_cast<float>(U.Values[i * comps + j]), be);
       }
     }
-    b.AddText(eol + U.Delimiter + U.DelimiterTail + eol);
+    b.AddText((U.BinaryLineEnd ? eol : "") + U.Delimiter + U.DelimiterTail + eol);
     return b.B;
   }
   std::string d;

@@ -60,6 +60,7 @@ TEST_F(UffTest, AxisLabelsAndFunctionTypes) {
     const char* XName;
     const char* YLabel;
     int YUnit;
+    TUffAxis Per{};  // record 10, the ordinate's denominator
   };
   const Case cases[] = {
       {1, {0, "Seconds", "s"}, {12, "", ""}, "Time Response", 1, "Seconds", "acceleration", 21},
@@ -67,12 +68,19 @@ TEST_F(UffTest, AxisLabelsAndFunctionTypes) {
       {9, {18, "", ""}, {15, "", ""}, "Power Spectral Density (PSD)", 2, "frequency", "pressure", 8},
       {21, {18, "", ""}, {99, "", ""}, "Partial Coherence", 0, "frequency", "illegal type", 0},
       {30, {18, "", ""}, {0, "NONE", "NONE"}, "Illegal Function", 0, "frequency", "", 0},
+      // an FRF per force: a quotient, not the numerator's unit
+      {4, {18, "", ""}, {12, "", ""}, "Frequency Response Function", 1, "frequency", "acceleration/excitation force", 0,
+       {13, "Force", "N"}},
+      {4, {18, "", ""}, {0, "Pressure", "Pa"}, "Frequency Response Function", 1, "frequency", "Pressure/Voltage", 0,
+       {0, "Voltage", "V"}},
+      {4, {18, "", ""}, {15, "", ""}, "Frequency Response Function", 1, "frequency", "pressure", 8, {0, "", ""}},
   };
   for (const Case& c : cases) {
     TUff u;
     u.FunctionType = c.Function;
     u.X = c.X;
     u.Y = c.Y;
+    u.Denominator = c.Per;
     u.Record1 = "NONE";
     u.Values = Ramp(8);
     const auto h = Header(Write("a.unv", Make(u)));
@@ -159,6 +167,19 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
        [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
       {"58b big-endian complex double, double abscissas",
        [](TUff& u) { u.Binary = u.BigEndian = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false; }},
+      // as pyuff writes 58b: doubles throughout, also the abscissas, a byte count of 8 a point whatever
+      // the layout, the closing "-1" right after the data
+      {"58b real double uneven, byte count 8 a point",
+       [](TUff& u) {
+         u.Binary = u.DoubleAbscissa = true, u.Ordinate = 4, u.Even = false, u.BinaryLineEnd = false;
+         u.ByteCount = 7 * 8;
+       }},
+      {"58b complex double uneven, byte count 8 a point",
+       [](TUff& u) { u.Binary = u.DoubleAbscissa = true, u.Ordinate = 6, u.Even = false, u.ByteCount = 7 * 8; }},
+      {"58b complex double even, byte count 8 a point",
+       [](TUff& u) { u.Binary = true, u.Ordinate = 6, u.BinaryLineEnd = false, u.ByteCount = 7 * 8; }},
+      {"58b real double uneven, single abscissas, byte count 0",
+       [](TUff& u) { u.Binary = true, u.Ordinate = 4, u.Even = false, u.ByteCount = 0; }},
       {"ascii after datasets 151 and 164", [](TUff& u) { u.LeadingDatasets = true; }},
       {"58b after datasets 151 and 164, CR LF",
        [](TUff& u) { u.Binary = u.LeadingDatasets = u.Crlf = true, u.Ordinate = 6, u.Even = false; }},
@@ -251,6 +272,50 @@ TEST_F(UffTest, LayoutsOfOtherWriters) {
     EXPECT_EQ(ToluLastError(), te_DataRead);
   }
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+}
+
+// Values in the units dataset 164 gives (1 m = factor file units, 1 N likewise) read in SI units,
+// as the ordinate's exponents of length and force (record 9, over record 10's) say.
+TEST_F(UffTest, UnitsOfDataset164AreSi) {
+  struct Case {
+    const char* Name;
+    bool Binary, Units164;
+    double Length, Force;
+    TUffAxis Y, Per;
+    double Scale;
+  };
+  const double ft = 3.28083989501312334, lbf = 0.224808943099710480;
+  const Case cases[] = {
+      {"acceleration in mm/s^2", false, true, 1000, 1000, {12, "", "mm/s^2", 1, 0}, {}, 1e-3},
+      {"58b acceleration in mm/s^2", true, true, 1000, 1000, {12, "", "mm/s^2", 1, 0}, {}, 1e-3},
+      {"accelerance in ft/s^2/lbf", false, true, ft, lbf, {12, "", "", 1, 0}, {13, "", "", 0, 1}, lbf / ft},
+      {"pressure in SI", false, true, 1, 1, {15, "", "Pa", -2, 1}, {}, 1.0},
+      {"no dataset 164", false, false, 1, 1, {12, "", "", 1, 0}, {}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUff u;
+    u.Binary = c.Binary;
+    u.LeadingDatasets = c.Units164;
+    u.LengthFactor = c.Length;
+    u.ForceFactor = c.Force;
+    u.FunctionType = 4;
+    u.X = {18, "Frequency", "Hz"};
+    u.Y = c.Y;
+    u.Denominator = c.Per;
+    u.Ordinate = 5;
+    u.Values = Ramp(16, 250.0);
+    void* r = ToluReadData(Write(c.Binary ? "u.uff" : "u.unv", Make(u)).c_str(), 999, 0);
+    if (!r) {
+      ADD_FAILURE() << "no data, error " << ToluLastError();
+      continue;
+    }
+    const TRecord rec(r);
+    ASSERT_EQ(rec.N(), 8);
+    for (size_t i = 0; i < 8; ++i)
+      for (size_t j = 0; j < 2; ++j) EXPECT_NEAR(rec.V(0, i, j), c.Scale * u.Values[2 * i + j], 1e-9) << i;
+    ToluFree(r);
+  }
 }
 
 // A measurement's channels, a modal test's points: datasets 58 that hold one kind of function
