@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/normalise.h"
 #include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
 #include "curvedata/processing/fourier.h"
@@ -320,6 +321,69 @@ TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
       const double F = Dst->GetX(i);
       ASSERT_NEAR(PointOf(*Dst, i).Im, HighPassPhaseDeg(F) - 360.0 * F * C.T, 1e-9) << F << " Hz";
       ASSERT_NEAR(PointOf(*Dst, i).Re, std::abs(HighPass(F)), 1e-12) << F << " Hz";
+    }
+  }
+}
+
+// Second-order high-pass at 50 Hz times a fourth-order (Butterworth) low-pass at 5 kHz: minimum phase,
+// 48 dB down at 20 kHz and still falling.
+Cx TwoWay(double F) {
+  const Cx H(0.0, F / 50.0), L(0.0, F / 5000.0);
+  return H * H / (H * H + H / 0.7071 + 1.0) / (L * L + L / 0.5412 + 1.0) / (L * L + L / 1.3066 + 1.0);
+}
+// Its phase, continuous from 180 degrees at 0 Hz.
+double TwoWayPhaseDeg(double F) {
+  const double U = F / 50.0, V = F / 5000.0;
+  return 180.0 - std::atan2(U / 0.7071, 1.0 - U * U) / kDeg - std::atan2(V / 0.5412, 1.0 - V * V) / kDeg -
+         std::atan2(V / 1.3066, 1.0 - V * V) / kDeg;
+}
+
+TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
+  // Taken as ending at 20 Hz and 20 kHz (the low-pass mirrored above), the level gave a phase 10 to 25
+  // degrees off from 500 Hz to 2 kHz and 300 off at the top (the roll-off above acts like a delay),
+  // 30 degrees off at 50 Hz (the high-pass's level held below 20 Hz). The measured response is 1 ms
+  // late: its level alone counts. Its excess phase (the response normalized to its minimum phase,
+  // as users get it) is then the flight time alone.
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+  } Cases[] = {
+      {"1/6 octave", LogGrid(20.0, 20000.0, 6)},
+      {"1/12 octave, odd start", LogGrid(20.5078, 20000.0, 12)},
+      {"1/24 octave", LogGrid(20.0, 20000.0, 24)},
+      {"1/48 octave", LogGrid(20.0, 20000.0, 48)},
+  };
+  TFourierParamRec P;  // the program's defaults
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  auto Late = [](double F) { return TwoWay(F) * Delay(F, 1e-3); };
+  // A few degrees at the band's ends, where the level's slope is carried on.
+  auto Tolerance = [](double F) { return F < 50.0 ? 4.0 : F < 200.0 ? 1.5 : 2.0; };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Src = Measured(C.X, Late);
+    Src->SetDomainType(dom_Frequency);
+    auto Min = EmptyCurve();
+    TRange Out;
+    HilbertCurveFromSpectrum(P, *Src, *Min, Out, {});
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Min->GetPointCount(); ++i) {
+      const double F = Min->GetX(i);
+      if (F < C.X.front() || F > C.X.back()) continue;
+      ASSERT_NEAR(PointOf(*Min, i).Im, TwoWayPhaseDeg(F), Tolerance(F)) << F << " Hz";
+      ++Compared;
+    }
+    EXPECT_GT(Compared, 5000);
+    const int32_t N = Src->GetPointCount();
+    auto Excess = EmptyCurve(true);
+    Excess->Init(N, 1);
+    NormalizeCurveToCurve(*Src, Min.get(), *Excess, 0, N - 1, 0, 6);
+    // The minimum phase's grid may end a point or two under the top one.
+    ASSERT_GE(Excess->GetPointCount(), N - 3);
+    for (int32_t i = 0; i < Excess->GetPointCount(); ++i) {
+      const double F = Excess->GetX(i);
+      const TComplex V = PointOf(*Excess, i);
+      ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Delay(F, 1e-3)) / kDeg, 0.0, Tolerance(F)) << F << " Hz";
     }
   }
 }
