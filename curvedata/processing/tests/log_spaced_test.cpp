@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/combine.h"
@@ -19,6 +20,8 @@
 #include "curvedata/processing/fourier.h"
 #include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/merge.h"
+#include "curvedata/processing/resampling.h"
+#include "curvedata/processing/resampling_params.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
 
 namespace kelo {
@@ -322,6 +325,77 @@ TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
       ASSERT_NEAR(PointOf(*Dst, i).Im, HighPassPhaseDeg(F) - 360.0 * F * C.T, 1e-9) << F << " Hz";
       ASSERT_NEAR(PointOf(*Dst, i).Re, std::abs(HighPass(F)), 1e-12) << F << " Hz";
     }
+  }
+}
+
+// Second-order low-pass at 2 kHz, Q 0.707, late by T.
+Cx LateLowPass(double F, double T) {
+  const Cx S(0.0, F / 2000.0);
+  return 1.0 / (S * S + S / 0.707 + 1.0) * Delay(F, T);
+}
+
+TEST(LogSpacedResampling, ToALinearGridAndBackKeepsLevelAndPhase) {
+  // Read as a polyline of its real and imaginary parts, a late response cut the chord where the
+  // flight time turns its phase fast between points: 27 dB lost at 8 kHz on the linear grid from
+  // 1/12 octave, 4 dB at 20 kHz from 1/48. Averaged over the grid's intervals, its phasor cancelled
+  // where the delay turns it over an interval (back on 1/12 octave: 40 dB down at 18 kHz).
+  struct Case {
+    double PerOctave, T;
+    bool AsList;  // a list of curves on one abscissa (as a directivity series comes)
+  } Cases[] = {{6, 1e-3, false}, {12, 1e-3, false}, {24, 1e-3, false}, {48, 1e-3, false},
+               {24, 3e-3, false}, {12, 5e-3, true},  {48, 1e-3, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "1/" << C.PerOctave << " octave, " << C.T * 1e3 << " ms"
+                                    << (C.AsList ? ", list" : ""));
+    const std::vector<double> X = LogGrid(20.0, 20000.0, C.PerOctave);
+    auto H = [&](double F) { return LateLowPass(F, C.T); };
+    TCurveDataListBase List(nullptr);
+    std::unique_ptr<TCurveDataGraph> Single;
+    TCurveDataGraph* Curve = nullptr;
+    if (C.AsList) {
+      Curve = List.AddCurve(nullptr, static_cast<int32_t>(X.size()), true, "c");
+      for (double F : X) Curve->AddPoint(F, H(F).real(), H(F).imag());
+      Curve->UpdateXRange();
+    } else {
+      Single = Measured(X, H);
+      Curve = Single.get();
+    }
+    const TRange Range{X.front(), X.back()};
+    TResamplingRec Lin;
+    InitResamplingRec(Lin);
+    Lin.AbscType = 0;
+    Lin.LinSpecType = 0;
+    Lin.NumPoints_Lin = 2001;
+    TResamplingRec Log;
+    InitResamplingRec(Log);
+    Log.AbscType = 1;
+    Log.LogSpecType = 1;
+    Log.PtsPerOct_Log = C.PerOctave;
+    // The grid's end points take the mean over their inner half only. Between the points of 1/6
+    // octave the level and phase are interpolated linearly, off the filter's by a little.
+    const double Coarse = C.PerOctave < 12 ? 3.0 : 1.0;
+    auto Check = [&](const char* Step, double DbTol, double DegTol) {
+      DbTol *= Coarse;
+      DegTol *= Coarse;
+      SCOPED_TRACE(Step);
+      ASSERT_GT(Curve->GetPointCount(), 20);
+      for (int32_t i = 1; i + 1 < Curve->GetPointCount(); ++i) {
+        const double F = Curve->GetX(i);
+        const Cx Got = Cx(PointOf(*Curve, i).Re, PointOf(*Curve, i).Im), Want = H(F);
+        ASSERT_NEAR(20.0 * std::log10(std::abs(Got) / std::abs(Want)), 0.0, DbTol) << F << " Hz";
+        ASSERT_NEAR(std::arg(Got / Want) / kDeg, 0.0, DegTol) << F << " Hz";
+      }
+    };
+    if (C.AsList) {
+      ResampleListLinear(Lin, List, Range, nullptr);
+      Check("to linear", 0.1, 0.5);
+      ResampleListLog(Log, List, Range, nullptr);
+    } else {
+      ResampleCurveLinear(Lin, *Curve, Range, nullptr);
+      Check("to linear", 0.1, 0.5);
+      ResampleCurveLog(Log, *Curve, Range, X.front(), nullptr);
+    }
+    Check("and back", 0.1, 0.5);
   }
 }
 
