@@ -17,12 +17,14 @@
 #include "curvedata/model/normalise.h"
 #include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
+#include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/fourier.h"
 #include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/resampling.h"
 #include "curvedata/processing/resampling_params.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
+#include "foundation/formula/parser.h"
 
 namespace kelo {
 namespace {
@@ -396,6 +398,87 @@ TEST(LogSpacedResampling, ToALinearGridAndBackKeepsLevelAndPhase) {
       ResampleCurveLog(Log, *Curve, Range, X.front(), nullptr);
     }
     Check("and back", 0.1, 0.5);
+  }
+}
+
+TEST(LogSpacedCombining, TwoDriversOnDifferentGridsByFormulaSpliceAndMean) {
+  // A woofer (2nd-order low-pass at 2 kHz, 1 ms late) at 1/12 octave and a tweeter (inverted
+  // 2nd-order high-pass at 2 kHz, 1.1 ms late) at 1/24 octave from another start: the flight times
+  // turn the phase by more than half a turn between the woofer's points above 8 kHz.
+  auto Woofer = [](double F) { return LateLowPass(F, 1e-3); };
+  auto Tweeter = [](double F) { return -HighPass(F * 100.0 / 2000.0) * Delay(F, 1.1e-3); };
+  auto Named = [](const std::vector<double>& X, const Response& H, const char* Name) {
+    return ComplexCurve(X, [&](double F) { return TComplex{H(F).real(), H(F).imag()}; }, nullptr, Name);
+  };
+  auto A = Named(LogGrid(20.0, 20000.0, 12), Woofer, "a");
+  auto B = Named(LogGrid(20.5078, 20000.0, 24), Tweeter, "b");
+  TZahlVector M;
+  MergeAbscissaValuesOfTwo(mm_Common, *A, *B, M);
+  auto Parse = [](const std::string& Formula) {
+    auto P = std::make_unique<TNumParser>();
+    P->DeclareConstants("x a b");
+    P->AddFormulaText(Formula);
+    return P;
+  };
+  auto Level = [](Cx V) { return 20.0 * std::log10(std::abs(V)); };
+  // Between a curve's points its level and phase are interpolated: off the filter's by a little.
+  auto Near = [&](const TCurveDataBase& C, const Response& Want, double DbTol, double DegTol) {
+    ASSERT_GT(C.GetPointCount(), 300);
+    for (int32_t i = 0; i < C.GetPointCount(); ++i) {
+      const double F = C.GetX(i);
+      TComplex V;
+      C.GetScaledValue(i, false, V);
+      ASSERT_NEAR(Level(Cx(V.Re, V.Im)) - Level(Want(F)), 0.0, DbTol) << F << " Hz";
+      ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Want(F)) / kDeg, 0.0, DegTol) << F << " Hz";
+    }
+  };
+  {
+    SCOPED_TRACE("complex sum");
+    auto Sum = EmptyCurve(true);
+    CalcCurvesToOneComplex(M, {A.get(), B.get()}, "x", *Sum, *Parse("a + b"), nullptr);
+    Near(*Sum, [&](double F) { return Woofer(F) + Tweeter(F); }, 0.05, 0.5);
+  }
+  {
+    SCOPED_TRACE("power average");
+    auto Power = EmptyCurve(true);
+    CalcCurvesToOneComplex(M, {A.get(), B.get()}, "x", *Power, *Parse("sqrt((abs(a)^2 + abs(b)^2) / 2)"), nullptr);
+    Near(*Power, [&](double F) { return Cx(std::sqrt((std::norm(Woofer(F)) + std::norm(Tweeter(F))) / 2.0), 0.0); },
+         0.05, 0.5);
+  }
+  {
+    SCOPED_TRACE("difference in dB");
+    auto Diff = EmptyCurve(false);
+    CalcCurvesToOneReal(bt_LeveldB, M, {A.get(), B.get()}, *Diff, *Parse("a - b"), "x", nullptr);
+    ASSERT_GT(Diff->GetPointCount(), 300);
+    for (int32_t i = 0; i < Diff->GetPointCount(); ++i) {
+      const double F = Diff->GetX(i);
+      TComplex V;
+      Diff->GetDisplayValue(bt_LeveldB, i, true, V);
+      ASSERT_NEAR(V.Re, Level(Woofer(F)) - Level(Tweeter(F)), 0.05) << F << " Hz";
+    }
+  }
+  {
+    SCOPED_TRACE("mean of the woofer on both grids");
+    auto W2 = Named(LogGrid(20.5078, 20000.0, 24), Woofer, "w");
+    auto Mean = EmptyCurve(true), Dev = EmptyCurve(true);
+    CalcMeanStdComplex(M, {A.get(), W2.get()}, true, Dev.get(), Mean.get(), nullptr);
+    Near(*Mean, Woofer, 0.05, 0.5);
+  }
+  {
+    SCOPED_TRACE("near field spliced to far field at 300 Hz");
+    auto Far = Named(LogGrid(20.5078, 20000.0, 24), Woofer, "far");
+    auto NearField = Named(LogGrid(20.0, 20000.0, 12), [&](double F) { return 3.0 * Woofer(F); }, "near");
+    // As the command does: both in level and continuous phase first, the lower curve scaled.
+    ContinuousPhaseCurve(*NearField);
+    ContinuousPhaseCurve(*Far);
+    TZahlVector Total;
+    MergeAbscissaValuesOfTwo(mm_Total, *NearField, *Far, Total);
+    auto Spliced = EmptyCurve(true);
+    Spliced->Init(static_cast<int32_t>(Total.size()), 1);
+    Spliced->SetContinuousPhase(true);
+    SpliceCurves(sp_LowerScaled, Total, *NearField, *Spliced, *Far, 300.0);
+    Spliced->UpdateXRange();
+    Near(*Spliced, Woofer, 0.05, 0.5);
   }
 }
 
