@@ -207,12 +207,14 @@ class HilbertEngine : public TTransformEngine {
   // slope there, and the phase of bin k is the minimum phase at that frequency. 0 for other data
   // (dense, linear grids) and for the direct transform: they keep the linear grid.
   int64_t warpedBins() const {
-    if (!Prep.Grounded || Prep.Equidistant || Params.UseDFT || !(Prep.Range.Min > 0.0) ||
+    if (!Prep.Grounded || Prep.Equidistant || Params.UseDFT || !(Prep.Range.Min >= 0.0) ||
         !(Prep.Range.Max > Prep.Range.Min) || !(Prep.Steps.Min > 0.0))
       return 0;
-    // Bins enough for a quarter of the finest relative step of the data at the band's ends.
-    const double Span = std::sqrt(Prep.Range.Max / Prep.Range.Min);
-    const double Need = 2.0 * std::numbers::pi * (Span + 1.0 / Span) / (Prep.Steps.Min / Prep.Range.Min);
+    // Bins enough for a quarter of the finest relative step of the data at the band's ends (a table
+    // with a point at 0 Hz: enough for steps of 1/200 octave).
+    const double Span = Prep.Range.Min > 0.0 ? std::sqrt(Prep.Range.Max / Prep.Range.Min) : 1.0;
+    const double Need =
+        Prep.Range.Min > 0.0 ? 2.0 * std::numbers::pi * (Span + 1.0 / Span) / (Prep.Steps.Min / Prep.Range.Min) : 0.0;
     int64_t Bins = int64_t{1} << 16;
     while (Bins < (int64_t{1} << 20) && Bins < Need) Bins *= 2;
     return Bins;
@@ -220,9 +222,9 @@ class HilbertEngine : public TTransformEngine {
   // The level's slope d ln|H| / d ln f over the lowest or highest third of an octave of the data,
   // within 48 dB per octave; 0 where a level there is 0 or not finite, and under 1 dB per octave
   // (a shelf's flank or a tilt, no roll-off: held as it is, not carried on for ever).
-  double endSlope(const TCurveDataBase& Src, bool Top) const {
-    const double F0 = Top ? Prep.Range.Max : Prep.Range.Min;
-    const double F1 = std::clamp(Top ? F0 / std::cbrt(2.0) : F0 * std::cbrt(2.0), Prep.Range.Min, Prep.Range.Max);
+  double endSlope(const TCurveDataBase& Src, bool Top, double Lo, double Hi) const {
+    const double F0 = Top ? Hi : Lo;
+    const double F1 = std::clamp(Top ? F0 / std::cbrt(2.0) : F0 * std::cbrt(2.0), Lo, Hi);
     if (F0 == F1) return 0.0;
     const double S = std::log(Src.GetMagnitudeAtX(true, F0) / Src.GetMagnitudeAtX(true, F1)) / std::log(F0 / F1);
     if (!std::isfinite(S) || std::fabs(S) < 1.0 / 6.0) return 0.0;
@@ -233,9 +235,18 @@ class HilbertEngine : public TTransformEngine {
   // along its slope where it falls (a low-pass), else held.
   void warpedMinimumPhase(const TCurveDataBase& Src) {
     const int64_t W = Warped;
-    Fc = std::sqrt(Prep.Range.Min * Prep.Range.Max);
-    const double Lo = Prep.Range.Min, Hi = Prep.Range.Max;
-    const double SLo = std::max(endSlope(Src, false), 0.0), SHi = std::min(endSlope(Src, true), 0.0);
+    // The band from its lowest frequency above 0 Hz: a point at 0 Hz says nothing of the level up to
+    // the next one (a high-pass's level read linearly between them would take away half its phase).
+    double Lo = Prep.Range.Min;
+    const double Hi = Prep.Range.Max;
+    if (!(Lo > 0.0)) {
+      Lo = Hi;
+      for (int32_t i = 0; i < Src.GetPointCount(); ++i)
+        if (Src.GetX(i) > 0.0) Lo = std::min(Lo, Src.GetX(i));
+      if (!(Lo < Hi)) Lo = 1e-3 * Hi;
+    }
+    Fc = std::sqrt(Lo * Hi);
+    const double SLo = std::max(endSlope(Src, false, Lo, Hi), 0.0), SHi = std::min(endSlope(Src, true, Lo, Hi), 0.0);
     double Mmax = 0.0;
     auto freqOf = [&](int64_t k) { return Fc * std::tan(std::numbers::pi * static_cast<double>(k) / (2.0 * W)); };
     for (int64_t k = 1; k < W; ++k) {

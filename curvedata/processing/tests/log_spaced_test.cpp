@@ -501,10 +501,13 @@ TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
   // 30 degrees off at 50 Hz (the high-pass's level held below 20 Hz). The measured response is 1 ms
   // late: its level alone counts. Its excess phase (the response normalized to its minimum phase,
   // as users get it) is then the flight time alone.
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
+  WithZero.insert(WithZero.begin(), 0.0);
   struct Case {
     const char* Name;
     std::vector<double> X;
   } Cases[] = {
+      {"1/24 octave and 0 Hz", WithZero},
       {"1/6 octave", LogGrid(20.0, 20000.0, 6)},
       {"1/12 octave, odd start", LogGrid(20.5078, 20000.0, 12)},
       {"1/24 octave", LogGrid(20.0, 20000.0, 24)},
@@ -526,7 +529,7 @@ TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
     int32_t Compared = 0;
     for (int32_t i = 0; i < Min->GetPointCount(); ++i) {
       const double F = Min->GetX(i);
-      if (F < C.X.front() || F > C.X.back()) continue;
+      if (F < 20.0 || F > C.X.back()) continue;
       ASSERT_NEAR(PointOf(*Min, i).Im, TwoWayPhaseDeg(F), Tolerance(F)) << F << " Hz";
       ++Compared;
     }
@@ -539,6 +542,7 @@ TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
     ASSERT_GE(Excess->GetPointCount(), N - 3);
     for (int32_t i = 0; i < Excess->GetPointCount(); ++i) {
       const double F = Excess->GetX(i);
+      if (F == 0.0) continue;  // no phase there
       const TComplex V = PointOf(*Excess, i);
       ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Delay(F, 1e-3)) / kDeg, 0.0, Tolerance(F)) << F << " Hz";
     }
