@@ -108,14 +108,17 @@ TComplex TurnedByDelay(const TComplex& V, double X, double Tau, double Sign) {
 }
 
 // The mean delay of the points (MeanPhaseDelay) where it turns the phase by more than an eighth of a
-// turn over Step or the widest step of the points, else 0; 0 for abscissae that do not rise.
-double FlightTimeToFollow(const double* X, const TComplex* Y, int32_t N, double Step) {
+// turn over Step or the widest step of the points, else 0; 0 for abscissae that do not rise. Every
+// Stride-th point is read (and the last): along dense data the delay is told by fewer.
+double FlightTimeToFollow(const double* X, const TComplex* Y, int32_t N, double Step, int32_t Stride = 1) {
   if (N < 3) return 0.0;
   TMeanDelay Mean(360.0);
-  for (int32_t i = 0; i < N; ++i) {
+  for (int32_t i = 0; i < N; i = i + Stride < N || i == N - 1 ? i + Stride : N - 1) {
     PollAbortAt(i);
-    if (i > 0 && !(X[i] >= X[i - 1])) return 0.0;
-    if (i > 0) Step = std::max(Step, X[i] - X[i - 1]);
+    if (Stride == 1 && i > 0) {
+      if (!(X[i] >= X[i - 1])) return 0.0;
+      Step = std::max(Step, X[i] - X[i - 1]);
+    }
     const TComplex& V = Y[i];
     if ((V.Re != 0.0 || V.Im != 0.0) && std::isfinite(V.Re) && std::isfinite(V.Im))
       Mean.Add(X[i], std::atan2(V.Im, V.Re) * (180.0 / std::numbers::pi));
@@ -183,7 +186,7 @@ bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector
 
 namespace {
 
-// The data of a complex curve of real and imaginary parts made ready for the grid averages: the
+// The data of a log-spaced complex curve of real and imaginary parts made ready for the grid averages: the
 // mean of a phasor that a flight time turns over a grid interval (a 1/12-octave grid's top intervals
 // span two turns at 1 ms) cancels, so where the delay turns the phase by more than an eighth of a
 // turn over a data or grid interval (GridStep: the widest) it is taken out here and the delay
@@ -191,8 +194,19 @@ namespace {
 // path (PhasorPathPoints) join. X and Y hold the new data when the pointers are moved to them.
 double FollowPhasorPath(bool ReIm, double GridStep, TZahlVector& X, TPairVector& Y, const double*& XPtr,
                         const TComplex*& YPtr, int32_t& N) {
-  if (!ReIm) return 0.0;
-  const double Tau = FlightTimeToFollow(XPtr, YPtr, N, GridStep);
+  if (!ReIm || N < 3) return 0.0;
+  double MinStep = XPtr[1] - XPtr[0], MaxStep = MinStep;
+  for (int32_t i = 2; i < N; ++i) {
+    const double D = XPtr[i] - XPtr[i - 1];
+    MinStep = std::min(MinStep, D);
+    MaxStep = std::max(MaxStep, D);
+  }
+  if (!(MinStep >= 0.0)) return 0.0;
+  // Evenly spaced data (a measurement's own grid, often of a million points) tell their delay by a
+  // thousand of them, and are read as straight lines between their points as before.
+  const bool Even = !(MaxStep > 1.5 * MinStep);
+  const double Tau =
+      FlightTimeToFollow(XPtr, YPtr, N, std::max(GridStep, MaxStep), Even ? std::max(1, N / 1024) : 1);
   if (Tau != 0.0) {
     TPairVector Turned;
     CheckMemoryForPoints(N);
@@ -208,7 +222,7 @@ double FollowPhasorPath(bool ReIm, double GridStep, TZahlVector& X, TPairVector&
   }
   TZahlVector PX;
   TPairVector PY;
-  if (!PhasorPathPoints(XPtr, YPtr, N, PX, PY)) return Tau;
+  if (Even || !PhasorPathPoints(XPtr, YPtr, N, PX, PY)) return Tau;
   X = std::move(PX);
   Y = std::move(PY);
   XPtr = X.data();
