@@ -482,6 +482,40 @@ TEST(LogSpacedCombining, TwoDriversOnDifferentGridsByFormulaSpliceAndMean) {
   }
 }
 
+TEST(LogSpacedDecay, FirstSpectrumOfTheImpulseIsTheResponse) {
+  // The waterfall of the impulse response a 1/12- to 1/48-octave table gives through the
+  // frequency-to-time transform: its first spectrum, the window edge at the start, is the table's
+  // level (a band-pass of a high-pass at 100 Hz and a low-pass at 5 kHz, 1 ms late).
+  auto H = [](double F) {
+    const Cx S(0.0, F / 5000.0);
+    return HighPass(F) / (S * S + S / 0.707 + 1.0) * Delay(F, 1e-3);
+  };
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (double PerOctave : {12.0, 24.0, 48.0}) {
+    SCOPED_TRACE(PerOctave);
+    auto Src = Measured(LogGrid(20.0, 20000.0, PerOctave), H);
+    Src->SetDomainType(dom_Frequency);
+    auto Impulse = EmptyCurve();
+    TRange Out;
+    FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
+    Impulse->SetDomainType(dom_Time);
+    TCurveDataListBase Waterfall(nullptr);
+    for (const char* Name : {"t0", "t1", "t2", "t3"}) Waterfall.AddCurve(nullptr, 0, false, Name);
+    TDecaySpectrumParamRec D;
+    D.NumCurves = 4;
+    DecaySpectrumToList(D, P, *Impulse, Out, Waterfall, {});
+    const TCurveDataGraph& First = *Waterfall.GetCurve(0);
+    ASSERT_EQ(First.GetParamValue(), 0.0);
+    for (double F = 30.0; F < 18000.0; F *= 1.1) {
+      TComplex V;
+      First.GetScaledValueAtX(false, false, F, V);
+      ASSERT_NEAR(20.0 * std::log10(std::hypot(V.Re, V.Im) / std::abs(H(F))), 0.0, 0.3) << F << " Hz";
+    }
+  }
+}
+
 // Second-order high-pass at 50 Hz times a fourth-order (Butterworth) low-pass at 5 kHz: minimum phase,
 // 48 dB down at 20 kHz and still falling.
 Cx TwoWay(double F) {
