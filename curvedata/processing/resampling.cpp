@@ -582,11 +582,11 @@ double WidestStep(const TGridPlan& P) {
   auto take = [&W](double A, double B) {
     if (std::isfinite(B - A)) W = std::max(W, std::fabs(B - A));
   };
-  for (const TGridPart& Part : P.Parts) {
-    if (Part.G.empty()) continue;
-    take(Part.Left, Part.G.front());
-    take(Part.G.back(), Part.Right);
-    for (size_t i = 1; i < Part.G.size(); ++i) take(Part.G[i - 1], Part.G[i]);
+  for (const TGridPart& Piece : P.Parts) {
+    if (Piece.G.empty()) continue;
+    take(Piece.Left, Piece.G.front());
+    take(Piece.G.back(), Piece.Right);
+    for (size_t i = 1; i < Piece.G.size(); ++i) take(Piece.G[i - 1], Piece.G[i]);
   }
   return W;
 }
