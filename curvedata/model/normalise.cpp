@@ -13,7 +13,9 @@
 #include "foundation/core/utils.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/complex.h"
+#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
+#include "foundation/math/phase_delay.h"
 #include "foundation/text/units.h"
 
 namespace kelo {
@@ -188,19 +190,79 @@ void NormalizeCurveToCurve(const TCurveDataGraph& Self, const TCurveDataGraph* N
 
 namespace {
 
-// The complex value of a normalizing curve of real and imaginary parts at X: between its points from
-// magnitude and phase (the shorter way round), as types 1 and 5 read it. The parts themselves would
-// cut the chord of a phase that turns fast (a flight time on a log grid), the level falling dBs
-// between the points of a reference on another grid.
-TComplex complexRefAtX(const TCurveDataGraph& N, double X) {
-  TComplex V;
-  if (!N.IsComplex() || N.IsPolarComplex()) {
-    N.GetScaledValueAtX(false, false, X, V);
+// A normalizing curve of real and imaginary parts read at X between its points. Its phase between
+// two points runs the shorter way round with its mean delay (MeanPhaseDelay) taken out: a flight time
+// turns the phase of a log grid's top points by more than half a turn from point to point, which the
+// shorter way alone would take for a turn backwards. Dense curves, where the delay turns the phase by
+// less than an eighth of a turn from point to point, are read the shorter way as they are.
+class TRefReader {
+ public:
+  explicit TRefReader(const TCurveDataGraph& N) : N_(N) {
+    if (!N.IsComplex() || N.IsPolarComplex() || N.Count < 3) return;
+    TMeanDelay Mean(360.0);
+    double MaxStep = 0.0, LastX = 0.0;
+    TComplex V;
+    for (int32_t k = 0; k < N.Count; ++k) {
+      PollAbortAt(k);
+      const double X = N.GetX(k);
+      if (k > 0 && !(X >= LastX)) return;  // not rising: no delay to follow
+      if (k > 0) MaxStep = std::max(MaxStep, X - LastX);
+      LastX = X;
+      N.GetScaledValue(k, false, V);
+      if ((V.Re != 0.0 || V.Im != 0.0) && std::isfinite(V.Re) && std::isfinite(V.Im))
+        Mean.Add(X, std::atan2(V.Im, V.Re) * (180.0 / std::numbers::pi));
+    }
+    const double T = Mean.Delay();
+    if (std::isfinite(MaxStep) && std::fabs(T) * MaxStep * 360.0 > 45.0) Tau_ = T;
+  }
+
+  // The complex value at X: between the points from magnitude and phase, as types 1 and 5 read it.
+  // The parts themselves would cut the chord of a phase that turns fast, the level falling dBs
+  // between the points of a reference on another grid.
+  TComplex At(double X) const {
+    TComplex V;
+    if (!N_.IsComplex() || N_.IsPolarComplex()) {
+      N_.GetScaledValueAtX(false, false, X, V);
+      return V;
+    }
+    if (Tau_ == 0.0) {
+      N_.GetDisplayValueAtX(bt_Ampl_Phase, true, X, true, V);
+      return ComplexFromPolarDeg(V.Re, V.Im);
+    }
+    const int32_t i = std::max(N_.IndexAt(X), 0);
+    if (i >= N_.Count - 1) {
+      N_.GetScaledValue(N_.Count - 1, false, V);
+      return V;
+    }
+    TComplex A, B;
+    N_.GetScaledValue(i, false, A);
+    N_.GetScaledValue(i + 1, false, B);
+    const double X1 = N_.GetX(i), X2 = N_.GetX(i + 1);
+    V = InterpolateComplexPhasor(Turned(A, X1, 1.0), Turned(B, X2, 1.0), X, X1, X2);
+    return Turned(V, X, -1.0);
+  }
+
+  // Magnitude and phase in degrees at X (types 1 and 5).
+  TComplex MagPhaseAt(double X) const {
+    TComplex V;
+    N_.GetDisplayValueAtX(bt_Ampl_Phase, true, X, true, V);
+    if (Tau_ != 0.0) {
+      const TComplex W = At(X);
+      V.Im = std::atan2(W.Im, W.Re) * (180.0 / std::numbers::pi);
+    }
     return V;
   }
-  N.GetDisplayValueAtX(bt_Ampl_Phase, true, X, true, V);
-  return ComplexFromPolarDeg(V.Re, V.Im);
-}
+
+ private:
+  // V with the delay taken out (Sign 1) or put back (Sign -1) at X.
+  TComplex Turned(const TComplex& V, double X, double Sign) const {
+    const double W = Sign * 2.0 * std::numbers::pi * X * Tau_, c = std::cos(W), s = std::sin(W);
+    return {V.Re * c - V.Im * s, V.Re * s + V.Im * c};
+  }
+
+  const TCurveDataGraph& N_;
+  double Tau_ = 0.0;
+};
 
 void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCurveDataBase& Dest, int32_t First,
                       int32_t Last, int32_t Mode, int32_t Type) {
@@ -209,6 +271,7 @@ void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCu
   Dest.SetContinuousPhase(Polar);
   TRange NR;
   N.GetXRange(NR);
+  const TRefReader Ref(N);
   for (int32_t d = First; d <= Last; ++d) {
     PollAbortAt(int64_t{d} - First);
     const double X = Self.GetX(d);
@@ -232,8 +295,8 @@ void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCu
     switch (Type) {
       case 1:
       case 5: {
-        TComplex MP = MagPhaseAt(Self, d), NMP;
-        N.GetDisplayValueAtX(bt_Ampl_Phase, true, X, true, NMP);
+        TComplex MP = MagPhaseAt(Self, d);
+        const TComplex NMP = Ref.MagPhaseAt(X);
         if (Type == 1)
           MP.Re = std::fabs(ScaleBy(Mode, MP.Re, NMP.Re));
         else
@@ -250,7 +313,7 @@ void normalizeToCurve(const TCurveDataGraph& Self, const TCurveDataGraph& N, TCu
         if (Polar)
           N.GetScaledValueAtX(true, false, X, NV);
         else
-          NV = complexRefAtX(N, X);
+          NV = Ref.At(X);
         if (Polar) {
           Dest.AddPoint(X, std::fabs(ScaleBy(Mode, W.Re, NV.Re)), ShiftBy(Mode, W.Im, NV.Im));
         } else if (Mode == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "curvedata/model/curve.h"
@@ -20,6 +21,10 @@ namespace kelo {
 namespace {
 
 constexpr double kRadToDegF = 57.295779513082320877;
+
+// MinimumPhaseDeg from the packed log magnitudes in Work (2K doubles: 0 Hz, top, then the bins with
+// zero imaginary parts).
+void MinimumPhaseFromLog(int64_t K, double* Work, double* PhaseDeg);
 
 std::string historyLine(int32_t N, int32_t Mode, int32_t NameIndex, const std::string& Direction) {
   return SamplingHistoryText(N, Mode) + "; " + ProcessingNames[NameIndex] + Direction;
@@ -132,13 +137,15 @@ class HilbertEngine : public TTransformEngine {
       ResultCount = P.OutCount;
       OutRange = TRange{Df, K * Df};
       FreqStart = P.Start;
+      Warped = warpedBins();
     }
-    MemoryPoints = 2 * int64_t{ResultCount} * NumCurves + 2 * K;
+    const int64_t Bins = std::max(K, Warped);
+    MemoryPoints = 2 * int64_t{ResultCount} * NumCurves + 3 * Bins;
   }
   void AllocateWork() override {
-    Work.Allocate(2 * int64_t{K});
+    Work.Allocate(2 * std::max(K, Warped));
     Mag.Allocate(int64_t{K});
-    Phase.Allocate(int64_t{K});
+    Phase.Allocate(std::max(K, Warped));
   }
   void Process(const TCurveDataBase& Src, TCurveDataBase& Dst, const TProcessProgressEvent& Cb) override {
     TResultWriter Out(Dst, ResultCount);
@@ -161,6 +168,15 @@ class HilbertEngine : public TTransformEngine {
     // A spectrum from above 0 Hz (a measurement from 20 Hz) says nothing of the
     // level below: the phase is that of its lowest level held down to 0 Hz, not
     // of a wall of silence there. The result keeps the magnitudes as sampled.
+    if (Warped > 0) {
+      warpedMinimumPhase(Src);
+      for (int32_t i = 0; i < ResultCount; ++i) {
+        if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
+        const double F = FreqStart + i * Df;
+        Out.Add(F, Mag[static_cast<int64_t>(i)], warpedPhaseAt(F));
+      }
+      return;
+    }
     const int64_t Below = fromTime ? 0 : binsBelowData();
     std::vector<double> Sampled(Mag.Data(), Mag.Data() + Below);
     for (int64_t i = 0; i < Below; ++i) Mag[i] = Mag[Below];
@@ -181,9 +197,91 @@ class HilbertEngine : public TTransformEngine {
     return std::clamp<int64_t>(static_cast<int64_t>(std::ceil(Cells - 1e-9 * std::max(1.0, Cells))), 0, K - 1);
   }
 
+  // A log-spaced table of levels (as published responses come, 20 Hz to 20 kHz) stops where the
+  // measurement stopped. On the transform's linear grid the minimum phase would take the level as
+  // ending there (and mirrored beyond), which a low-pass or a high-pass in the band turns into
+  // tens of degrees of error from the middle of the band up (the roll-off above the top acts like a
+  // delay) and down. Instead its phase is found on a grid warped as the bilinear transform warps
+  // frequency: bin k of Warped stands for Fc tan(pi k / (2 Warped)), 0 Hz to infinity, Fc the
+  // geometric middle of the band, so that the level can be carried on beyond both ends along its
+  // slope there, and the phase of bin k is the minimum phase at that frequency. 0 for other data
+  // (dense, linear grids) and for the direct transform: they keep the linear grid.
+  int64_t warpedBins() const {
+    if (!Prep.Grounded || Prep.Equidistant || Params.UseDFT || !(Prep.Range.Min >= 0.0) ||
+        !(Prep.Range.Max > Prep.Range.Min) || !(Prep.Steps.Min > 0.0))
+      return 0;
+    // Bins enough for a quarter of the finest relative step of the data at the band's ends (a table
+    // with a point at 0 Hz: enough for steps of 1/200 octave).
+    const double Span = Prep.Range.Min > 0.0 ? std::sqrt(Prep.Range.Max / Prep.Range.Min) : 1.0;
+    const double Need =
+        Prep.Range.Min > 0.0 ? 2.0 * std::numbers::pi * (Span + 1.0 / Span) / (Prep.Steps.Min / Prep.Range.Min) : 0.0;
+    int64_t Bins = int64_t{1} << 16;
+    while (Bins < (int64_t{1} << 20) && Bins < Need) Bins *= 2;
+    return Bins;
+  }
+  // The level's slope d ln|H| / d ln f over the lowest or highest third of an octave of the data,
+  // within 48 dB per octave; 0 where a level there is 0 or not finite, and under 1 dB per octave
+  // (a shelf's flank or a tilt, no roll-off: held as it is, not carried on for ever).
+  double endSlope(const TCurveDataBase& Src, bool Top, double Lo, double Hi) const {
+    const double F0 = Top ? Hi : Lo;
+    const double F1 = std::clamp(Top ? F0 / std::cbrt(2.0) : F0 * std::cbrt(2.0), Lo, Hi);
+    if (F0 == F1) return 0.0;
+    const double S = std::log(Src.GetMagnitudeAtX(true, F0) / Src.GetMagnitudeAtX(true, F1)) / std::log(F0 / F1);
+    if (!std::isfinite(S) || std::fabs(S) < 1.0 / 6.0) return 0.0;
+    return std::clamp(S, -8.0, 8.0);
+  }
+  // Minimum phase of the warped bins into Phase. Below the band the level is carried down along its
+  // slope where it rises (a high-pass) and held where it falls or stays flat; above, carried up
+  // along its slope where it falls (a low-pass), else held.
+  void warpedMinimumPhase(const TCurveDataBase& Src) {
+    const int64_t W = Warped;
+    // The band from its lowest frequency above 0 Hz: a point at 0 Hz says nothing of the level up to
+    // the next one (a high-pass's level read linearly between them would take away half its phase).
+    double Lo = Prep.Range.Min;
+    const double Hi = Prep.Range.Max;
+    if (!(Lo > 0.0)) {
+      Lo = Hi;
+      for (int32_t i = 0; i < Src.GetPointCount(); ++i)
+        if (Src.GetX(i) > 0.0) Lo = std::min(Lo, Src.GetX(i));
+      if (!(Lo < Hi)) Lo = 1e-3 * Hi;
+    }
+    Fc = std::sqrt(Lo * Hi);
+    const double SLo = std::max(endSlope(Src, false, Lo, Hi), 0.0), SHi = std::min(endSlope(Src, true, Lo, Hi), 0.0);
+    double Mmax = 0.0;
+    auto freqOf = [&](int64_t k) { return Fc * std::tan(std::numbers::pi * static_cast<double>(k) / (2.0 * W)); };
+    for (int64_t k = 1; k < W; ++k) {
+      PollAbortAt(k);
+      const double F = std::clamp(freqOf(k), Lo, Hi);
+      Work[2 * k] = Src.GetMagnitudeAtX(true, F);
+      if (std::isfinite(Work[2 * k])) Mmax = std::max(Mmax, Work[2 * k]);
+    }
+    if (!(Mmax > 0.0) || !std::isfinite(Mmax)) throw Exception(SNoValuesToProcess);
+    auto logMag = [&](double M) { return std::log((std::isfinite(M) ? M : 0.0) / Mmax + 1e-6); };
+    const double LogLo = logMag(Src.GetMagnitudeAtX(true, Lo)), LogHi = logMag(Src.GetMagnitudeAtX(true, Hi));
+    for (int64_t k = 1; k < W; ++k) {
+      PollAbortAt(k);
+      const double F = freqOf(k);
+      Work[2 * k] = F < Lo ? LogLo + SLo * std::log(F / Lo) : F > Hi ? LogHi + SHi * std::log(F / Hi)
+                                                                     : logMag(Work[2 * k]);
+      Work[2 * k + 1] = 0.0;
+    }
+    // 0 Hz (no level at all under a high-pass) and infinity take their neighbours' levels.
+    Work[0] = Work[2];
+    Work[1] = Work[2 * (W - 1)];
+    MinimumPhaseFromLog(W, Work.Data(), Phase.Data());
+  }
+  // The warped bins' phase at F >= 0, linear between the bins.
+  double warpedPhaseAt(double F) {
+    const double U = (2.0 * Warped / std::numbers::pi) * std::atan(std::max(F, 0.0) / Fc);
+    const int64_t J = std::clamp<int64_t>(static_cast<int64_t>(U), 0, Warped - 2);
+    const double R = std::min(U - static_cast<double>(J), 1.0);
+    return Phase[J] + R * (Phase[J + 1] - Phase[J]);
+  }
+
   bool fromTime;
   TWorkArray Work, Mag, Phase;
-  int64_t K = 0;
+  int64_t K = 0, Warped = 0;
+  double Fc = 0.0;
   double Df = 0.0, Factor = 1.0, FreqStart = 0.0;
 };
 
@@ -219,6 +317,12 @@ void MinimumPhaseDeg(int64_t K, const double* Mag, double* Work, double* PhaseDe
     Work[2 * i] = logMag(i);
     Work[2 * i + 1] = 0.0;
   }
+  MinimumPhaseFromLog(K, Work, PhaseDeg);
+}
+
+namespace {
+
+void MinimumPhaseFromLog(int64_t K, double* Work, double* PhaseDeg) {
   // The transforms ask for an abort between their stages.
   const TProcessProgressEvent Poll = [](int32_t, bool&) { PollAbort(); };
   RealTransform(false, K, -1, Work, Poll);  // real cepstrum, times K
@@ -241,6 +345,8 @@ void MinimumPhaseDeg(int64_t K, const double* Mag, double* Work, double* PhaseDe
     PhaseDeg[i] = -Work[2 * i + 1] * kRadToDegF;
   }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Routines

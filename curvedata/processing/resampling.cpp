@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <type_traits>
 #include <utility>
 
@@ -14,7 +15,9 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/core/utils.h"
+#include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
+#include "foundation/math/phase_delay.h"
 
 namespace kelo {
 
@@ -97,6 +100,136 @@ static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_
               "complex curve values are read as TComplex pairs");
 
 namespace {
+
+// V turned by the phase of a delay Tau at X: taken out (Sign 1) or put back (Sign -1).
+TComplex TurnedByDelay(const TComplex& V, double X, double Tau, double Sign) {
+  const double W = Sign * 2.0 * std::numbers::pi * X * Tau, c = std::cos(W), s = std::sin(W);
+  return TComplex{V.Re * c - V.Im * s, V.Re * s + V.Im * c};
+}
+
+// The mean delay of the points (MeanPhaseDelay) where it turns the phase by more than an eighth of a
+// turn over Step or the widest step of the points, else 0; 0 for abscissae that do not rise. Every
+// Stride-th point is read (and the last): along dense data the delay is told by fewer.
+double FlightTimeToFollow(const double* X, const TComplex* Y, int32_t N, double Step, int32_t Stride = 1) {
+  if (N < 3) return 0.0;
+  TMeanDelay Mean(360.0);
+  for (int32_t i = 0; i < N; i = i + Stride < N || i == N - 1 ? i + Stride : N - 1) {
+    PollAbortAt(i);
+    if (Stride == 1 && i > 0) {
+      if (!(X[i] >= X[i - 1])) return 0.0;
+      Step = std::max(Step, X[i] - X[i - 1]);
+    }
+    const TComplex& V = Y[i];
+    if ((V.Re != 0.0 || V.Im != 0.0) && std::isfinite(V.Re) && std::isfinite(V.Im))
+      Mean.Add(X[i], std::atan2(V.Im, V.Re) * (180.0 / std::numbers::pi));
+  }
+  const double Tau = Mean.Delay();
+  return std::isfinite(Step) && std::fabs(Tau) * Step * 360.0 > 45.0 ? Tau : 0.0;
+}
+
+}  // namespace
+
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY) {
+  if (N < 3) return false;
+  for (int32_t i = 1; i < N; ++i)
+    if (!(X[i] >= X[i - 1])) return false;
+  // The turns a flight time takes beyond the shorter way: its mean delay taken out first, as the
+  // continuous phase does, where it turns the phase by more than an eighth of a turn from point to point.
+  const double Tau = FlightTimeToFollow(X, Y, N, 0.0);
+  auto turned = [Tau](const TComplex& V, double At, double Sign) { return TurnedByDelay(V, At, Tau, Sign); };
+  // Degrees the path turns from point I to I + 1; 0 where it is the straight line.
+  auto pathTurn = [&](int32_t I) {
+    const TComplex A = turned(Y[I], X[I], 1.0), B = turned(Y[I + 1], X[I + 1], 1.0);
+    const double X1 = X[I], X2 = X[I + 1];
+    if (!(X2 > X1)) return 0.0;
+    // The shorter way is the straight line unless InterpolateComplexPhasor reads it in magnitude and phase.
+    const TComplex Mid = InterpolateComplexPhasor(A, B, 0.5 * (X1 + X2), X1, X2);
+    const TComplex Line = InterpolateComplexLinear(A, B, 0.5 * (X1 + X2), X1, X2);
+    const bool Straight = Mid.Re == Line.Re && Mid.Im == Line.Im;
+    const double Short = Straight ? 0.0 : std::atan2(A.Re * B.Im - A.Im * B.Re, A.Re * B.Re + A.Im * B.Im);
+    const double Total = (Short - 2.0 * std::numbers::pi * (X2 - X1) * Tau) * (180.0 / std::numbers::pi);
+    return std::isfinite(Total) ? std::fabs(Total) : 0.0;
+  };
+  // A point every 5 degrees of turn, at most 1024 per interval.
+  auto pieces = [&](int32_t I) {
+    const double T = pathTurn(I);
+    return T > PhasorStepDeg ? static_cast<int64_t>(std::min(1024.0, std::ceil(T / 5.0))) : int64_t{1};
+  };
+  int64_t Count = 1;
+  for (int32_t i = 0; i + 1 < N; ++i) {
+    PollAbortAt(i);
+    Count += pieces(i);
+  }
+  if (Count == N) return false;
+  CheckMemoryForPoints(Count);
+  PX.clear();
+  PY.clear();
+  PX.reserve(static_cast<size_t>(Count));
+  PY.reserve(static_cast<size_t>(Count));
+  for (int32_t i = 0; i + 1 < N; ++i) {
+    PollAbortAt(i);
+    PX.push_back(X[i]);
+    PY.push_back(Y[i]);
+    const int64_t S = pieces(i);
+    if (S < 2) continue;
+    const TComplex A = turned(Y[i], X[i], 1.0), B = turned(Y[i + 1], X[i + 1], 1.0);
+    for (int64_t k = 1; k < S; ++k) {
+      const double At = X[i] + (X[i + 1] - X[i]) * static_cast<double>(k) / static_cast<double>(S);
+      PX.push_back(At);
+      PY.push_back(turned(InterpolateComplexPhasor(A, B, At, X[i], X[i + 1]), At, -1.0));
+    }
+  }
+  PX.push_back(X[N - 1]);
+  PY.push_back(Y[N - 1]);
+  return true;
+}
+
+namespace {
+
+// The data of a log-spaced complex curve of real and imaginary parts made ready for the grid averages: the
+// mean of a phasor that a flight time turns over a grid interval (a 1/12-octave grid's top intervals
+// span two turns at 1 ms) cancels, so where the delay turns the phase by more than an eighth of a
+// turn over a data or grid interval (GridStep: the widest) it is taken out here and the delay
+// returned, to be put back at the grid points (0: none taken out). Then the points of the phasor
+// path (PhasorPathPoints) join. X and Y hold the new data when the pointers are moved to them.
+double FollowPhasorPath(bool ReIm, double GridStep, TZahlVector& X, TPairVector& Y, const double*& XPtr,
+                        const TComplex*& YPtr, int32_t& N) {
+  if (!ReIm || N < 3) return 0.0;
+  double MinStep = XPtr[1] - XPtr[0], MaxStep = MinStep;
+  for (int32_t i = 2; i < N; ++i) {
+    const double D = XPtr[i] - XPtr[i - 1];
+    MinStep = std::min(MinStep, D);
+    MaxStep = std::max(MaxStep, D);
+  }
+  if (!(MinStep >= 0.0)) return 0.0;
+  // Evenly spaced data (a measurement's own grid, often of a million points) tell their delay by a
+  // thousand of them, and are read as straight lines between their points as before.
+  const bool Even = !(MaxStep > 1.5 * MinStep);
+  const double Tau =
+      FlightTimeToFollow(XPtr, YPtr, N, std::max(GridStep, MaxStep), Even ? std::max(1, N / 1024) : 1);
+  if (Tau != 0.0) {
+    TPairVector Turned;
+    CheckMemoryForPoints(N);
+    ResizePolled(Turned, static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i) {
+      PollAbortAt(i);
+      Turned[static_cast<size_t>(i)] = TurnedByDelay(YPtr[i], XPtr[i], Tau, 1.0);
+    }
+    if (XPtr != X.data()) X.assign(XPtr, XPtr + N);
+    Y = std::move(Turned);
+    XPtr = X.data();
+    YPtr = Y.data();
+  }
+  TZahlVector PX;
+  TPairVector PY;
+  if (Even || !PhasorPathPoints(XPtr, YPtr, N, PX, PY)) return Tau;
+  X = std::move(PX);
+  Y = std::move(PY);
+  XPtr = X.data();
+  YPtr = Y.data();
+  N = static_cast<int32_t>(X.size());
+  return Tau;
+}
 
 }  // namespace
 
@@ -443,6 +576,21 @@ TGridPlan ArSinhPlan(const TResamplingRec& Params, const TRange& Range) {
   return P;
 }
 
+// The widest interval of the plan's grid, its outer neighbours included.
+double WidestStep(const TGridPlan& P) {
+  double W = 0.0;
+  auto take = [&W](double A, double B) {
+    if (std::isfinite(B - A)) W = std::max(W, std::fabs(B - A));
+  };
+  for (const TGridPart& Piece : P.Parts) {
+    if (Piece.G.empty()) continue;
+    take(Piece.Left, Piece.G.front());
+    take(Piece.G.back(), Piece.Right);
+    for (size_t i = 1; i < Piece.G.size(); ++i) take(Piece.G[i - 1], Piece.G[i]);
+  }
+  return W;
+}
+
 // Writes the plan's points for one data set; Check is called after each point.
 void RunPlan(const TGridPlan& P, const THatData& Data, const std::function<void(double, const TComplex&)>& Add,
              const std::function<void()>& Check) {
@@ -474,6 +622,8 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
     ReadCurveArrays(Curve, A);
     const TGridPlan P = MakePlan();
     History = P.History;
+    const double Tau =
+        FollowPhasorPath(Curve.IsComplex() && !Curve.IsPolarComplex(), WidestStep(P), A.X, A.Y, A.XPtr, A.YPtr, A.N);
     const THatData Data(A.XPtr, A.YPtr, A.N);
     std::vector<std::pair<double, TComplex>> Points;
     Points.reserve(static_cast<size_t>(P.N));
@@ -484,7 +634,8 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
     int32_t Written = 0;
     try {
       RunPlan(
-          P, Data, [&](double G, const TComplex& V) { Points.emplace_back(G, V); },
+          P, Data,
+          [&](double G, const TComplex& V) { Points.emplace_back(G, Tau != 0.0 ? TurnedByDelay(V, G, Tau, -1.0) : V); },
           [&] {
             ++Written;
             if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
@@ -526,10 +677,19 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       C->Init(-1, -1);
-      const TPairVector& V = Y[static_cast<size_t>(c)];
-      const THatData Data(X.data(), V.data(), static_cast<int32_t>(X.size()));
+      TZahlVector PathX;
+      TPairVector PathY;
+      const double* XPtr = X.data();
+      const TComplex* YPtr = Y[static_cast<size_t>(c)].data();
+      int32_t Count = static_cast<int32_t>(X.size());
+      const double Tau =
+          FollowPhasorPath(C->IsComplex() && !C->IsPolarComplex(), WidestStep(P), PathX, PathY, XPtr, YPtr, Count);
+      const THatData Data(XPtr, YPtr, Count);
       // A long curve takes a while: stop between its points too.
-      RunPlan(P, Data, [&](double G, const TComplex& Val) { C->AddComplexPoint(Val, G); },
+      RunPlan(P, Data,
+              [&](double G, const TComplex& Val) {
+                C->AddComplexPoint(Tau != 0.0 ? TurnedByDelay(Val, G, Tau, -1.0) : Val, G);
+              },
               [&Points] {
                 if ((++Points & 4095) == 0) PollAbort();
               });

@@ -40,6 +40,14 @@ void ReadCurveArrays(const TCurveDataGraph& Curve, TCurveArrays& A);
 bool CurveArraysInPlace(const TCurveDataGraph& Curve);
 void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<TPairVector>& Y,
                     int32_t& CurveCount);
+// A level-and-phase response read as a polyline of its real and imaginary parts cuts the chord where
+// its phase turns fast between points (a flight time at the top of a log grid): the points of a
+// linear grid there would lose tens of dB. PX, PY: the points X, Y (ascending) with points added
+// along the path the transforms read between them (magnitude linear, the phase the shorter way, or
+// the turns of a flight time where it turns the phase by more than an eighth of a turn from point
+// to point), one every 5 degrees of turn. False, leaving PX and PY alone, where every interval is
+// read as a straight line (dense data, turning by less than PhasorStepDeg from point to point).
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY);
 
 // ---------------------------------------------------------------- kernels on arrays
 

@@ -11,6 +11,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/math/interpolation.h"
 #include "foundation/math/numeric.h"
+#include "foundation/math/phase_delay.h"
 
 namespace kelo {
 
@@ -155,52 +156,6 @@ bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZa
   if (Re.size() < Need || Im.size() < Need) throw ERangeError();
   if (Phase.size() < Need) Phase.resize(Need);
   return UnwrapPhaseDeg(N, Re.data(), Im.data(), Phase.data());
-}
-
-namespace {
-
-// MeanPhaseDelay point by point: phases of which Turn make a turn, in rising
-// order of their abscissae; points without a phase are not added.
-class TMeanDelay {
- public:
-  explicit TMeanDelay(double Turn) : Turn_(Turn), PerTurn_(1.0 / Turn) {}
-  void Add(double X, double P) {
-    if (!std::isfinite(P) || !std::isfinite(X)) return;
-    if (Steps_++ == 0) {
-      X0_ = X;
-    } else {
-      // The step the mean slope so far foretells (the first goes the shorter
-      // way). Along many points the slope is renewed every 16th step only: no
-      // division in the chain of sums.
-      if ((Steps_ < 256 || (Steps_ & 15) == 0) && X1_ > X0_) Slope_ = Sum_ / (X1_ - X0_);
-      const double Foretold = Slope_ * (X - X1_);
-      const double D = P - Prev_ - Foretold;
-      Sum_ += Foretold + (D - Turn_ * std::nearbyint(D * PerTurn_));
-    }
-    Prev_ = P;
-    X1_ = X;
-  }
-  double Delay() const {
-    const double T = X1_ > X0_ ? -Sum_ / (Turn_ * (X1_ - X0_)) : 0.0;
-    return std::isfinite(T) ? T : 0.0;
-  }
-
- private:
-  double Turn_, PerTurn_;
-  double Sum_ = 0.0, Prev_ = 0.0, X0_ = 0.0, X1_ = 0.0, Slope_ = 0.0;
-  int64_t Steps_ = 0;
-};
-
-}  // namespace
-
-double MeanPhaseDelay(int32_t N, const double* X, const double* Re, const double* Im) {
-  TMeanDelay Mean(2.0 * std::numbers::pi);
-  for (int32_t i = 0; i < N; ++i) {
-    PollAbortAt(i);
-    const double r = Re[i], m = Im[i];
-    if (r * r + m * m > 1e-30 && std::isfinite(r) && std::isfinite(m)) Mean.Add(X[i], std::atan2(m, r));
-  }
-  return Mean.Delay();
 }
 
 void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, double X) {

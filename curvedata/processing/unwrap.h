@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/core/types.h"
+#include "foundation/math/phase_delay.h"
 
 namespace kelo {
 
@@ -19,13 +20,8 @@ bool UnwrapPhaseDeg(int32_t N, const double* Re, const double* Im, double* Phase
 // The same on vectors; Phase grows to N when shorter, Re and Im must hold N values.
 bool UnwrapPhaseDeg(int32_t N, const TZahlVector& Re, const TZahlVector& Im, TZahlVector& Phase);
 
-// The mean delay of the points of usable magnitude at the ascending abscissae
-// X: their phase followed from the lowest point up, each step taken the way
-// nearest to what the mean delay so far foretells, so that steps of more than
-// half a turn between sparse points (a flight time at the top of a log grid,
-// a gap) count whole. Seconds for abscissae in Hz; 0 with fewer than two
-// such points.
-double MeanPhaseDelay(int32_t N, const double* X, const double* Re, const double* Im);
+// MeanPhaseDelay (the mean delay of a phase along sparse points) lives in
+// foundation/math/phase_delay.h.
 
 // The continuous phase in degrees of the curve's points PointsUpTo(X) (all
 // points for X <= 0), at their indices. A curve holding magnitude and

@@ -171,35 +171,45 @@ TEST(Normalise, ByCurveSkipsPointsOutsideAndReverses) {
   EXPECT_EQ(V.Re, 2.0);  // |(-4)| / 2
 }
 
-// A measured response divided by a reference on another log grid (1/48 against 1/24 octave from
-// another start), both 1 ms late: between the reference's points its level stays its own, so the
-// quotient is the bare high-pass (2nd order at 50 Hz, Q 0.7), its phase too where the reference
-// turns by less than half a turn from point to point (below 10 kHz).
+// A measured response divided by a reference on another log grid (1/48 against 1/12 or 1/24 octave
+// from another start), both late by a flight time: between the reference's points its level stays its
+// own and its phase follows the delay, also where the delay turns it by more than half a turn from
+// point to point (1 ms above 17 kHz at 1/24 octave, 5 ms from 1.7 kHz at 1/12 octave). So the quotient
+// is the bare high-pass (2nd order at 50 Hz, Q 0.7) in level and phase up to 20 kHz, by parts (type 6)
+// and by phase alone (type 5). Before, the phase was read the shorter way round there.
 TEST(Normalise, ByAReferenceOnAnotherLogGrid) {
   const std::complex<double> J(0, 1);
   auto HighPass = [&](double F) { return -(F / 50) * (F / 50) / (1.0 - (F / 50) * (F / 50) + J * (F / 50) / 0.7); };
-  auto Late = [&](double F) { return std::exp(-J * (2 * Pi * F * 1e-3)); };
   auto Grid = [](double F0, double PerOctave) {
     std::vector<double> X;
     for (int k = 0; F0 * std::exp2(k / PerOctave) <= 20000; ++k) X.push_back(F0 * std::exp2(k / PerOctave));
     return X;
   };
-  const std::vector<double> X = Grid(20, 48), XRef = Grid(19.5, 24);
-  std::vector<std::complex<double>> V, VRef;
-  for (double F : X) V.push_back(HighPass(F) * Late(F));
-  for (double F : XRef) VRef.push_back(Late(F));
-  auto Src = ComplexCurve(X, V);
-  auto Ref = ComplexCurve(XRef, VRef);
-  const int32_t N = static_cast<int32_t>(X.size());
-  auto Norm = Empty(N, true);
-  NormalizeCurveToCurve(*Src, Ref.get(), *Norm, 0, N - 1, 0, 6);
-  ASSERT_GT(Norm->Count, N - 3);
-  for (int32_t i = 0; i < Norm->Count; ++i) {
-    const double F = Norm->GetX(i);
-    const std::complex<double> Got = PointOf(*Norm, i), Want = HighPass(F);
-    ASSERT_NEAR(std::abs(Got), std::abs(Want), 1e-9 * std::abs(Want)) << F << " Hz";
-    if (F < 10000) {
-      ASSERT_NEAR(std::abs(Got - Want), 0.0, 1e-9) << F << " Hz";
+  struct Case {
+    double RefPerOctave, DelayMs;
+    int32_t Type;
+  };
+  const Case Cases[] = {{24, 1, 6}, {24, 3, 6}, {12, 1, 6}, {12, 5, 6}, {24, 1, 5}, {12, 5, 5}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "1/" << C.RefPerOctave << " octave, " << C.DelayMs << " ms, type " << C.Type);
+    auto Late = [&](double F) { return std::exp(-J * (2 * Pi * F * C.DelayMs * 1e-3)); };
+    const std::vector<double> X = Grid(20, 48), XRef = Grid(19.5, C.RefPerOctave);
+    std::vector<std::complex<double>> V, VRef;
+    for (double F : X) V.push_back(HighPass(F) * Late(F));
+    for (double F : XRef) VRef.push_back(Late(F));
+    auto Src = ComplexCurve(X, V);
+    auto Ref = ComplexCurve(XRef, VRef);
+    const int32_t N = static_cast<int32_t>(X.size());
+    auto Norm = Empty(N, true);
+    NormalizeCurveToCurve(*Src, Ref.get(), *Norm, 0, N - 1, 0, C.Type);
+    ASSERT_GT(Norm->Count, N - 3);
+    for (int32_t i = 0; i < Norm->Count; ++i) {
+      const double F = Norm->GetX(i);
+      const std::complex<double> Got = PointOf(*Norm, i);
+      // Type 5 keeps the measured level and takes out the reference's phase only.
+      const std::complex<double> Want = C.Type == 6 ? HighPass(F) : std::polar(std::abs(V[i]), std::arg(HighPass(F)));
+      ASSERT_NEAR(std::abs(Got), std::abs(Want), 1e-9 * std::abs(Want)) << F << " Hz";
+      ASSERT_NEAR(std::abs(Got - Want), 0.0, 1e-9 * std::max(1.0, std::abs(Want))) << F << " Hz";
     }
   }
 }

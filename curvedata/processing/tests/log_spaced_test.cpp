@@ -12,13 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/normalise.h"
 #include "curvedata/processing/combine.h"
 #include "curvedata/processing/etc_hilbert.h"
+#include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/fourier.h"
 #include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/merge.h"
+#include "curvedata/processing/resampling.h"
+#include "curvedata/processing/resampling_params.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
+#include "foundation/formula/parser.h"
 
 namespace kelo {
 namespace {
@@ -320,6 +326,259 @@ TEST(LogSpacedContinuousPhase, IsTheResponsesOwnPhaseUnwrapped) {
       const double F = Dst->GetX(i);
       ASSERT_NEAR(PointOf(*Dst, i).Im, HighPassPhaseDeg(F) - 360.0 * F * C.T, 1e-9) << F << " Hz";
       ASSERT_NEAR(PointOf(*Dst, i).Re, std::abs(HighPass(F)), 1e-12) << F << " Hz";
+    }
+  }
+}
+
+// Second-order low-pass at 2 kHz, Q 0.707, late by T.
+Cx LateLowPass(double F, double T) {
+  const Cx S(0.0, F / 2000.0);
+  return 1.0 / (S * S + S / 0.707 + 1.0) * Delay(F, T);
+}
+
+TEST(LogSpacedResampling, ToALinearGridAndBackKeepsLevelAndPhase) {
+  // Read as a polyline of its real and imaginary parts, a late response cut the chord where the
+  // flight time turns its phase fast between points: 27 dB lost at 8 kHz on the linear grid from
+  // 1/12 octave, 4 dB at 20 kHz from 1/48. Averaged over the grid's intervals, its phasor cancelled
+  // where the delay turns it over an interval (back on 1/12 octave: 40 dB down at 18 kHz).
+  struct Case {
+    double PerOctave, T;
+    bool AsList;  // a list of curves on one abscissa (as a directivity series comes)
+  } Cases[] = {{6, 1e-3, false}, {12, 1e-3, false}, {24, 1e-3, false}, {48, 1e-3, false},
+               {24, 3e-3, false}, {12, 5e-3, true},  {48, 1e-3, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "1/" << C.PerOctave << " octave, " << C.T * 1e3 << " ms"
+                                    << (C.AsList ? ", list" : ""));
+    const std::vector<double> X = LogGrid(20.0, 20000.0, C.PerOctave);
+    auto H = [&](double F) { return LateLowPass(F, C.T); };
+    TCurveDataListBase List(nullptr);
+    std::unique_ptr<TCurveDataGraph> Single;
+    TCurveDataGraph* Curve = nullptr;
+    if (C.AsList) {
+      Curve = List.AddCurve(nullptr, static_cast<int32_t>(X.size()), true, "c");
+      for (double F : X) Curve->AddPoint(F, H(F).real(), H(F).imag());
+      Curve->UpdateXRange();
+    } else {
+      Single = Measured(X, H);
+      Curve = Single.get();
+    }
+    const TRange Range{X.front(), X.back()};
+    TResamplingRec Lin;
+    InitResamplingRec(Lin);
+    Lin.AbscType = 0;
+    Lin.LinSpecType = 0;
+    Lin.NumPoints_Lin = 2001;
+    TResamplingRec Log;
+    InitResamplingRec(Log);
+    Log.AbscType = 1;
+    Log.LogSpecType = 1;
+    Log.PtsPerOct_Log = C.PerOctave;
+    // The grid's end points take the mean over their inner half only. Between the points of 1/6
+    // octave the level and phase are interpolated linearly, off the filter's by a little.
+    const double Coarse = C.PerOctave < 12 ? 3.0 : 1.0;
+    auto Check = [&](const char* Step, double DbTol, double DegTol) {
+      DbTol *= Coarse;
+      DegTol *= Coarse;
+      SCOPED_TRACE(Step);
+      ASSERT_GT(Curve->GetPointCount(), 20);
+      for (int32_t i = 1; i + 1 < Curve->GetPointCount(); ++i) {
+        const double F = Curve->GetX(i);
+        const Cx Got = Cx(PointOf(*Curve, i).Re, PointOf(*Curve, i).Im), Want = H(F);
+        ASSERT_NEAR(20.0 * std::log10(std::abs(Got) / std::abs(Want)), 0.0, DbTol) << F << " Hz";
+        ASSERT_NEAR(std::arg(Got / Want) / kDeg, 0.0, DegTol) << F << " Hz";
+      }
+    };
+    if (C.AsList) {
+      ResampleListLinear(Lin, List, Range, nullptr);
+      Check("to linear", 0.1, 0.5);
+      ResampleListLog(Log, List, Range, nullptr);
+    } else {
+      ResampleCurveLinear(Lin, *Curve, Range, nullptr);
+      Check("to linear", 0.1, 0.5);
+      ResampleCurveLog(Log, *Curve, Range, X.front(), nullptr);
+    }
+    Check("and back", 0.1, 0.5);
+  }
+}
+
+TEST(LogSpacedCombining, TwoDriversOnDifferentGridsByFormulaSpliceAndMean) {
+  // A woofer (2nd-order low-pass at 2 kHz, 1 ms late) at 1/12 octave and a tweeter (inverted
+  // 2nd-order high-pass at 2 kHz, 1.1 ms late) at 1/24 octave from another start: the flight times
+  // turn the phase by more than half a turn between the woofer's points above 8 kHz.
+  auto Woofer = [](double F) { return LateLowPass(F, 1e-3); };
+  auto Tweeter = [](double F) { return -HighPass(F * 100.0 / 2000.0) * Delay(F, 1.1e-3); };
+  auto Named = [](const std::vector<double>& X, const Response& H, const char* Name) {
+    return ComplexCurve(X, [&](double F) { return TComplex{H(F).real(), H(F).imag()}; }, nullptr, Name);
+  };
+  auto A = Named(LogGrid(20.0, 20000.0, 12), Woofer, "a");
+  auto B = Named(LogGrid(20.5078, 20000.0, 24), Tweeter, "b");
+  TZahlVector M;
+  MergeAbscissaValuesOfTwo(mm_Common, *A, *B, M);
+  auto Parse = [](const std::string& Formula) {
+    auto P = std::make_unique<TNumParser>();
+    P->DeclareConstants("x a b");
+    P->AddFormulaText(Formula);
+    return P;
+  };
+  auto Level = [](Cx V) { return 20.0 * std::log10(std::abs(V)); };
+  // Between a curve's points its level and phase are interpolated: off the filter's by a little.
+  auto Near = [&](const TCurveDataBase& C, const Response& Want, double DbTol, double DegTol) {
+    ASSERT_GT(C.GetPointCount(), 300);
+    for (int32_t i = 0; i < C.GetPointCount(); ++i) {
+      const double F = C.GetX(i);
+      TComplex V;
+      C.GetScaledValue(i, false, V);
+      ASSERT_NEAR(Level(Cx(V.Re, V.Im)) - Level(Want(F)), 0.0, DbTol) << F << " Hz";
+      ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Want(F)) / kDeg, 0.0, DegTol) << F << " Hz";
+    }
+  };
+  {
+    SCOPED_TRACE("complex sum");
+    auto Sum = EmptyCurve(true);
+    CalcCurvesToOneComplex(M, {A.get(), B.get()}, "x", *Sum, *Parse("a + b"), nullptr);
+    Near(*Sum, [&](double F) { return Woofer(F) + Tweeter(F); }, 0.05, 0.5);
+  }
+  {
+    SCOPED_TRACE("power average");
+    auto Power = EmptyCurve(true);
+    CalcCurvesToOneComplex(M, {A.get(), B.get()}, "x", *Power, *Parse("sqrt((abs(a)^2 + abs(b)^2) / 2)"), nullptr);
+    Near(*Power, [&](double F) { return Cx(std::sqrt((std::norm(Woofer(F)) + std::norm(Tweeter(F))) / 2.0), 0.0); },
+         0.05, 0.5);
+  }
+  {
+    SCOPED_TRACE("difference in dB");
+    auto Diff = EmptyCurve(false);
+    CalcCurvesToOneReal(bt_LeveldB, M, {A.get(), B.get()}, *Diff, *Parse("a - b"), "x", nullptr);
+    ASSERT_GT(Diff->GetPointCount(), 300);
+    for (int32_t i = 0; i < Diff->GetPointCount(); ++i) {
+      const double F = Diff->GetX(i);
+      TComplex V;
+      Diff->GetDisplayValue(bt_LeveldB, i, true, V);
+      ASSERT_NEAR(V.Re, Level(Woofer(F)) - Level(Tweeter(F)), 0.05) << F << " Hz";
+    }
+  }
+  {
+    SCOPED_TRACE("mean of the woofer on both grids");
+    auto W2 = Named(LogGrid(20.5078, 20000.0, 24), Woofer, "w");
+    auto Mean = EmptyCurve(true), Dev = EmptyCurve(true);
+    CalcMeanStdComplex(M, {A.get(), W2.get()}, true, Dev.get(), Mean.get(), nullptr);
+    Near(*Mean, Woofer, 0.05, 0.5);
+  }
+  {
+    SCOPED_TRACE("near field spliced to far field at 300 Hz");
+    auto Far = Named(LogGrid(20.5078, 20000.0, 24), Woofer, "far");
+    auto NearField = Named(LogGrid(20.0, 20000.0, 12), [&](double F) { return 3.0 * Woofer(F); }, "near");
+    // As the command does: both in level and continuous phase first, the lower curve scaled.
+    ContinuousPhaseCurve(*NearField);
+    ContinuousPhaseCurve(*Far);
+    TZahlVector Total;
+    MergeAbscissaValuesOfTwo(mm_Total, *NearField, *Far, Total);
+    auto Spliced = EmptyCurve(true);
+    Spliced->Init(static_cast<int32_t>(Total.size()), 1);
+    Spliced->SetContinuousPhase(true);
+    SpliceCurves(sp_LowerScaled, Total, *NearField, *Spliced, *Far, 300.0);
+    Spliced->UpdateXRange();
+    Near(*Spliced, Woofer, 0.05, 0.5);
+  }
+}
+
+TEST(LogSpacedDecay, FirstSpectrumOfTheImpulseIsTheResponse) {
+  // The waterfall of the impulse response a 1/12- to 1/48-octave table gives through the
+  // frequency-to-time transform: its first spectrum, the window edge at the start, is the table's
+  // level (a band-pass of a high-pass at 100 Hz and a low-pass at 5 kHz, 1 ms late).
+  auto H = [](double F) {
+    const Cx S(0.0, F / 5000.0);
+    return HighPass(F) / (S * S + S / 0.707 + 1.0) * Delay(F, 1e-3);
+  };
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (double PerOctave : {12.0, 24.0, 48.0}) {
+    SCOPED_TRACE(PerOctave);
+    auto Src = Measured(LogGrid(20.0, 20000.0, PerOctave), H);
+    Src->SetDomainType(dom_Frequency);
+    auto Impulse = EmptyCurve();
+    TRange Out;
+    FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
+    Impulse->SetDomainType(dom_Time);
+    TCurveDataListBase Waterfall(nullptr);
+    for (const char* Name : {"t0", "t1", "t2", "t3"}) Waterfall.AddCurve(nullptr, 0, false, Name);
+    TDecaySpectrumParamRec D;
+    D.NumCurves = 4;
+    DecaySpectrumToList(D, P, *Impulse, Out, Waterfall, {});
+    const TCurveDataGraph& First = *Waterfall.GetCurve(0);
+    ASSERT_EQ(First.GetParamValue(), 0.0);
+    for (double F = 30.0; F < 18000.0; F *= 1.1) {
+      TComplex V;
+      First.GetScaledValueAtX(false, false, F, V);
+      ASSERT_NEAR(20.0 * std::log10(std::hypot(V.Re, V.Im) / std::abs(H(F))), 0.0, 0.3) << F << " Hz";
+    }
+  }
+}
+
+// Second-order high-pass at 50 Hz times a fourth-order (Butterworth) low-pass at 5 kHz: minimum phase,
+// 48 dB down at 20 kHz and still falling.
+Cx TwoWay(double F) {
+  const Cx H(0.0, F / 50.0), L(0.0, F / 5000.0);
+  return H * H / (H * H + H / 0.7071 + 1.0) / (L * L + L / 0.5412 + 1.0) / (L * L + L / 1.3066 + 1.0);
+}
+// Its phase, continuous from 180 degrees at 0 Hz.
+double TwoWayPhaseDeg(double F) {
+  const double U = F / 50.0, V = F / 5000.0;
+  return 180.0 - std::atan2(U / 0.7071, 1.0 - U * U) / kDeg - std::atan2(V / 0.5412, 1.0 - V * V) / kDeg -
+         std::atan2(V / 1.3066, 1.0 - V * V) / kDeg;
+}
+
+TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
+  // Taken as ending at 20 Hz and 20 kHz (the low-pass mirrored above), the level gave a phase 10 to 25
+  // degrees off from 500 Hz to 2 kHz and 300 off at the top (the roll-off above acts like a delay),
+  // 30 degrees off at 50 Hz (the high-pass's level held below 20 Hz). The measured response is 1 ms
+  // late: its level alone counts. Its excess phase (the response normalized to its minimum phase,
+  // as users get it) is then the flight time alone.
+  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
+  WithZero.insert(WithZero.begin(), 0.0);
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+  } Cases[] = {
+      {"1/24 octave and 0 Hz", WithZero},
+      {"1/6 octave", LogGrid(20.0, 20000.0, 6)},
+      {"1/12 octave, odd start", LogGrid(20.5078, 20000.0, 12)},
+      {"1/24 octave", LogGrid(20.0, 20000.0, 24)},
+      {"1/48 octave", LogGrid(20.0, 20000.0, 48)},
+  };
+  TFourierParamRec P;  // the program's defaults
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  auto Late = [](double F) { return TwoWay(F) * Delay(F, 1e-3); };
+  // A few degrees at the band's ends, where the level's slope is carried on.
+  auto Tolerance = [](double F) { return F < 50.0 ? 4.0 : F < 200.0 ? 1.5 : 2.0; };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Src = Measured(C.X, Late);
+    Src->SetDomainType(dom_Frequency);
+    auto Min = EmptyCurve();
+    TRange Out;
+    HilbertCurveFromSpectrum(P, *Src, *Min, Out, {});
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Min->GetPointCount(); ++i) {
+      const double F = Min->GetX(i);
+      if (F < 20.0 || F > C.X.back()) continue;
+      ASSERT_NEAR(PointOf(*Min, i).Im, TwoWayPhaseDeg(F), Tolerance(F)) << F << " Hz";
+      ++Compared;
+    }
+    EXPECT_GT(Compared, 5000);
+    const int32_t N = Src->GetPointCount();
+    auto Excess = EmptyCurve(true);
+    Excess->Init(N, 1);
+    NormalizeCurveToCurve(*Src, Min.get(), *Excess, 0, N - 1, 0, 6);
+    // The minimum phase's grid may end a point or two under the top one.
+    ASSERT_GE(Excess->GetPointCount(), N - 3);
+    for (int32_t i = 0; i < Excess->GetPointCount(); ++i) {
+      const double F = Excess->GetX(i);
+      if (F == 0.0) continue;  // no phase there
+      const TComplex V = PointOf(*Excess, i);
+      ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Delay(F, 1e-3)) / kDeg, 0.0, Tolerance(F)) << F << " Hz";
     }
   }
 }
