@@ -56,6 +56,13 @@ std::vector<double> LogGrid(double F0, double F1, double PerOctave) {
   return X;
 }
 
+// The grid from 20 Hz to 20 kHz with a point at 0 Hz before it, as analysers export.
+std::vector<double> LogGridFromZero(double PerOctave) {
+  std::vector<double> X = LogGrid(20.0, 20000.0, PerOctave);
+  X.insert(X.begin(), 0.0);
+  return X;
+}
+
 // Published curves: some 300 points at uneven log steps (1/60 and 1/20 octave
 // by turns), or a 1/48-octave grid with a gap where a band was left out.
 std::vector<double> UnevenLogGrid() {
@@ -100,8 +107,7 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
     X.insert(X.begin() + static_cast<std::ptrdiff_t>(At), X[At]);  // a frequency given twice
     return X;
   };
-  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
-  WithZero.insert(WithZero.begin(), 0.0);
+  const std::vector<double> WithZero = LogGridFromZero(24);
   struct Case {
     const char* Name;
     std::vector<double> X;
@@ -147,8 +153,7 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
 Cx Shelf(double F) { return (1.0 + Cx(0.0, F / 200.0)) / (1.0 + Cx(0.0, F / 800.0)); }
 
 TEST(LogSpacedMinimumPhase, LevelOfAShelfGivesItsPhase) {
-  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
-  WithZero.insert(WithZero.begin(), 0.0);
+  const std::vector<double> WithZero = LogGridFromZero(24);
   struct Case {
     const char* Name;
     std::vector<double> X;
@@ -188,8 +193,7 @@ Cx LateBandPass(double F) {
 }
 
 TEST(LogSpacedFourierResponse, IsTheBandLimitedImpulseResponse) {
-  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 48);
-  WithZero.insert(WithZero.begin(), 0.0);
+  const std::vector<double> WithZero = LogGridFromZero(48);
   const std::vector<double> Grids[] = {LogGrid(20.5078, 20000.0, 48), WithZero};
   TFourierParamRec P;
   P.Norming = fn_Natural;
@@ -535,8 +539,7 @@ TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
   // 30 degrees off at 50 Hz (the high-pass's level held below 20 Hz). The measured response is 1 ms
   // late: its level alone counts. Its excess phase (the response normalized to its minimum phase,
   // as users get it) is then the flight time alone.
-  std::vector<double> WithZero = LogGrid(20.0, 20000.0, 24);
-  WithZero.insert(WithZero.begin(), 0.0);
+  const std::vector<double> WithZero = LogGridFromZero(24);
   struct Case {
     const char* Name;
     std::vector<double> X;

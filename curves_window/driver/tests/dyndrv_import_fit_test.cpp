@@ -23,6 +23,7 @@
 #include "foundation/core/utils.h"
 #include "transfer/core/data_set.h"
 #include "transfer/core/text_file.h"
+#include "transfer/core/tests/import_text_file.h"
 
 namespace kelo {
 namespace {
@@ -115,16 +116,7 @@ std::string WriteCurve(const std::function<Cplx(double)>& Z, const std::vector<d
 
 // The file read through the text import and made a curve as the import makes one.
 std::unique_ptr<TCurveDataBase> ImportCurve(const std::string& Name, const std::string& Text) {
-  const std::filesystem::path p =
-      std::filesystem::path(::testing::TempDir()) / ("kelo_drv_" + std::to_string(::getpid()) + "_" + Name);
-  {
-    std::ofstream out(p, std::ios::binary);
-    out << Text;
-  }
-  TWekTextFile f(nullptr, false);
-  f.LoadFromFile(p.string());
-  auto sets = ReadTextDataSets(f);
-  std::filesystem::remove(p);
+  const auto sets = test::ImportTextFile(Name, Text);
   if (sets.size() != 1 || sets[0]->NumberOfCurves() != 1) return nullptr;
   TWekDataSetText& s = *sets[0];
   if (!IsDBLevelTypeImpedance(s.Settings->Data.DataKind.DBLevelType)) return nullptr;

@@ -19,6 +19,7 @@
 #include "transfer/core/tests/same_text_sets.h"
 #include "transfer/core/data_set.h"
 #include "transfer/core/text_file.h"
+#include "transfer/core/tests/import_text_file.h"
 
 namespace kelo {
 namespace {
@@ -104,18 +105,7 @@ std::string Directivity(const std::string& Head, int Columns, const std::string&
          });
 }
 
-std::vector<std::unique_ptr<TWekDataSetText>> ImportFile(const std::string& Name, const std::string& Text) {
-  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / ("kelo_heading_" + std::to_string(::getpid()) + "_" + Name);
-  {
-    std::ofstream out(p, std::ios::binary);
-    out << Text;
-  }
-  TWekTextFile f(nullptr, false);
-  f.LoadFromFile(p.string());
-  auto sets = ReadTextDataSets(f);
-  std::filesystem::remove(p);
-  return sets;
-}
+using test::ImportTextFile;
 
 // Head and 50 times Rows as a file long enough for the direct reading of number lines: what
 // differs from the line-by-line reading, or the error of either ("" when they agree).
@@ -275,7 +265,7 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekCtrlImport& s = *sets[0]->Settings;
     EXPECT_EQ(s.Data.Format, c.Format);
@@ -295,10 +285,10 @@ TEST(TextHeading, KindAndUnitsOfOtherToolsExports) {
 
 // A phase headed in radians shows the same curve as the same phase in degrees.
 TEST(TextHeading, PhaseInRadians) {
-  const auto deg = ImportFile("d.txt", "Freq(Hz) SPL(dB) Phase(deg)\n" + Rows(" ", LevelPhase));
+  const auto deg = ImportTextFile("d.txt", "Freq(Hz) SPL(dB) Phase(deg)\n" + Rows(" ", LevelPhase));
   for (const char* head : {"Freq(Hz) SPL(dB) Phase(rad)", "Frequency [Hz]\tLevel [dB]\tPhase [radians]", "Freq dB rad"}) {
     SCOPED_TRACE(head);
-    const auto rad = ImportFile("r.txt", std::string(head) + "\n" + Rows("\t", [](double F) {
+    const auto rad = ImportTextFile("r.txt", std::string(head) + "\n" + Rows("\t", [](double F) {
                                            return std::vector<double>{Level(F), Phase(F) * 3.14159265358979 / 180.0};
                                          }));
     ASSERT_EQ(rad.size(), 1u);
@@ -312,7 +302,7 @@ TEST(TextHeading, PhaseInRadians) {
     }
   }
   // A key in the file wins over the heading.
-  const auto keyed = ImportFile("k.txt", "Data_Phase_AngularFormat=degree\nFreq(Hz) SPL(dB) Phase(rad)\n" +
+  const auto keyed = ImportTextFile("k.txt", "Data_Phase_AngularFormat=degree\nFreq(Hz) SPL(dB) Phase(rad)\n" +
                                              Rows(" ", LevelPhase));
   ASSERT_EQ(keyed.size(), 1u);
   EXPECT_EQ(keyed[0]->Settings->Data.PhaseAngularFormat, 0);
@@ -352,7 +342,7 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
         c.Text[at + 1] = ';';
     }
     SCOPED_TRACE(c.Text.substr(0, 60));
-    const auto sets = ImportFile("sheet.csv", c.Text);
+    const auto sets = ImportTextFile("sheet.csv", c.Text);
     EXPECT_EQ(DirectReadingDifference(c.Text.substr(0, c.Text.find('\n') + 1), c.Text.substr(c.Text.find('\n') + 1)),
               "");
     ASSERT_EQ(sets.size(), 1u);
@@ -368,14 +358,14 @@ TEST(TextHeading, SemicolonColumnsWithDecimalCommas) {
     }
   }
   // Key lines split at ";" as before, and so does a text with keys and rows of decimal points.
-  const auto keys = ImportFile("k.txt", "Data_Format=Real;Graph_Caption=Mine\n1 2\n3 4\n5 6\n");
+  const auto keys = ImportTextFile("k.txt", "Data_Format=Real;Graph_Caption=Mine\n1 2\n3 4\n5 6\n");
   EXPECT_EQ(keys[0]->Settings->Graph.Caption, "Mine");
   EXPECT_EQ(keys[0]->Settings->Data.Format, df_Real);
-  const auto single = ImportFile("s.txt", "SingleColDataType=AutoAbsc\n1.5;2.5;3.5\n4;5;6\n7;8;9\n");
+  const auto single = ImportTextFile("s.txt", "SingleColDataType=AutoAbsc\n1.5;2.5;3.5\n4;5;6\n7;8;9\n");
   EXPECT_EQ(single[0]->PointCount, 9);
   // Commas between numbers without blanks, or after them, still separate.
   for (const char* text : {"20,1\n30,2\n40,3\n50,4\n", "20, 1\n30, 2\n40, 3\n50, 4\n"}) {
-    const auto csv = ImportFile("c.csv", text);
+    const auto csv = ImportTextFile("c.csv", text);
     ASSERT_EQ(csv.size(), 1u);
     EXPECT_EQ(csv[0]->PointCount, 4) << text;
     EXPECT_EQ(csv[0]->Abscissa[3], 50.0) << text;
@@ -407,7 +397,7 @@ TEST(TextHeading, CellsThatGroupThousands) {
       rows += rest;
     }
     const std::string head = "Fr\xC3\xA9quence (Hz)" + sep + "Niveau (dB)" + sep + "Phase (\xC2\xB0)\n";
-    const auto sets = ImportFile("fr.csv", head + rows);
+    const auto sets = ImportTextFile("fr.csv", head + rows);
     EXPECT_EQ(DirectReadingDifference(head, rows), "");
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
@@ -420,7 +410,7 @@ TEST(TextHeading, CellsThatGroupThousands) {
   std::string parted = "Freq\tSPL Phase\n";
   for (int i = 0; i < 40; ++i)
     parted += std::to_string(20 + 10 * i) + "\t8" + std::to_string(i % 10) + " 1" + std::to_string(10 + i) + "\n";
-  const auto sets = ImportFile("p.txt", parted);
+  const auto sets = ImportTextFile("p.txt", parted);
   EXPECT_EQ(DirectReadingDifference("Freq\tSPL Phase\n", parted.substr(parted.find('\n') + 1)), "");
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(sets[0]->ValueColumns.size(), 2u);
@@ -444,7 +434,7 @@ TEST(TextHeading, ApostrophesGroupThousandsBetweenCommasAndBlanks) {
       rows += b + sep + Num(Level(f)) + sep + Num(Phase(f)) + "\n";
     }
     const std::string head = "Frequency [Hz]" + sep + "SPL [dB]" + sep + "Phase [deg]\n";
-    const auto sets = ImportFile("ch.csv", head + rows);
+    const auto sets = ImportTextFile("ch.csv", head + rows);
     EXPECT_EQ(DirectReadingDifference(head, rows), "");
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
@@ -470,7 +460,7 @@ TEST(TextHeading, FortranDoublePrecisionExponents) {
         rows += row;
       }
       const std::string head = " FREQ (HZ)      SPL (DB)     PHASE (DEG)\r\n";
-      const auto sets = ImportFile("dos.out", head + rows);
+      const auto sets = ImportTextFile("dos.out", head + rows);
       EXPECT_EQ(DirectReadingDifference(head, rows), "");
       ASSERT_EQ(sets.size(), 1u);
       const TWekDataSetText& d0 = *sets[0];
@@ -508,7 +498,7 @@ TEST(TextHeading, OldToolsWritings) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
-    const auto sets = ImportFile("dos.prn", text);
+    const auto sets = ImportTextFile("dos.prn", text);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB_Phase);
     ASSERT_EQ(sets[0]->PointCount, 40);
@@ -523,12 +513,12 @@ TEST(TextHeading, OldToolsWritings) {
       many += Num(f) + " " + Num(Level(f)) + " " + Num(Phase(f)) + "\n";
     }
   }
-  const auto long_ = ImportFile("long.prn", many);
+  const auto long_ = ImportTextFile("long.prn", many);
   ASSERT_EQ(long_.size(), 1u);
   EXPECT_EQ(long_[0]->PointCount, 20000);
   // Measurements of their own on each page start again at the lowest frequency: they stay apart.
   const std::string woofer = "Woofer\nFreq SPL Phase\n" + rows(0, 40, "\n");
-  const auto apart = ImportFile("two.prn", woofer + "\fTweeter\nFreq SPL Phase\n" + rows(0, 40, "\n"));
+  const auto apart = ImportTextFile("two.prn", woofer + "\fTweeter\nFreq SPL Phase\n" + rows(0, 40, "\n"));
   ASSERT_EQ(apart.size(), 2u);
   EXPECT_EQ(apart[1]->PointCount, 40);
 }
@@ -599,7 +589,7 @@ TEST(TextHeading, ByteOrderMarkBeforeTheFirstRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto sets = ImportFile(c.Name, bom + c.Rows);
+    const auto sets = ImportTextFile(c.Name, bom + c.Rows);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.Format, c.Format);
@@ -615,7 +605,7 @@ TEST(TextHeading, ByteOrderMarkBeforeTheFirstRow) {
     line += (i ? "," : "") + Num(0.5 + i);
   }
   for (const std::string& text : {samples, line}) {
-    const auto sets = ImportFile("s.txt", bom + text);
+    const auto sets = ImportTextFile("s.txt", bom + text);
     ASSERT_EQ(sets.size(), 1u);
     ASSERT_EQ(sets[0]->PointCount, 100);
     EXPECT_EQ(sets[0]->ValueColumns[0][0], 0.5);
@@ -666,7 +656,7 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
     SCOPED_TRACE(c.Head);
     std::string text = std::string(c.Head) + "\n";
     for (int i = 0; i < 64; ++i) text += Num(i * c.Step) + "\t" + Num(std::exp(-i / 5.0) * std::sin(i / 2.0)) + "\n";
-    const auto sets = ImportFile("ir.txt", text);
+    const auto sets = ImportTextFile("ir.txt", text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     const TWekCtrlImport& s = *d.Settings;
@@ -680,12 +670,12 @@ TEST(TextHeading, TimeColumnUnitsAndValueUnits) {
     EXPECT_NEAR(d.Abscissa[1], c.Seconds, 1e-12);
   }
   // Scaling given by the file wins over the heading's unit.
-  const auto kept = ImportFile("ir.txt", "Data_xScale=1\nTime [ms]\tVoltage [V]\n0 0\n0.5 1\n1 0\n1.5 -1\n");
+  const auto kept = ImportTextFile("ir.txt", "Data_xScale=1\nTime [ms]\tVoltage [V]\n0 0\n0.5 1\n1 0\n1.5 -1\n");
   EXPECT_DOUBLE_EQ(kept[0]->Abscissa[3], 1.5);
   // Without a heading, times in equal steps from the first interval on are time too.
   std::string late;
   for (int i = 1; i <= 64; ++i) late += Num(i / 48000.0) + "\t" + Num(std::sin(i / 2.0)) + "\n";
-  const auto t = ImportFile("ir.txt", late);
+  const auto t = ImportTextFile("ir.txt", late);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0]->Settings->Data.DataKind.Domain, dom_Time);
   EXPECT_EQ(t[0]->Settings->Data.Format, df_Real);
@@ -708,11 +698,11 @@ TEST(TextHeading, ColumnsSeparatedByTabsAndBlanks) {
     }
     return t;
   };
-  const auto want = ImportFile("t.txt", "Freq\tSPL\tPhase\n" + tabs);
+  const auto want = ImportTextFile("t.txt", "Freq\tSPL\tPhase\n" + tabs);
   ASSERT_EQ(want.size(), 1u);
   for (const std::string& text : {mixed("\t", " "), mixed(" ", "\t"), mixed("\t", "   "), mixed(" \t", "  ")}) {
     SCOPED_TRACE(text.substr(0, text.find('\n')));
-    const auto sets = ImportFile("m.txt", "Freq\tSPL\tPhase\n" + text);
+    const auto sets = ImportTextFile("m.txt", "Freq\tSPL\tPhase\n" + text);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB_Phase);
     ASSERT_EQ(sets[0]->PointCount, 40);
@@ -749,7 +739,7 @@ TEST(TextHeading, FrequencyColumnInKilohertz) {
       text += line + "\n";
     }
     SCOPED_TRACE(text.substr(0, text.find('\n')));
-    const auto sets = ImportFile("k.txt", text);
+    const auto sets = ImportTextFile("k.txt", text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Frequency);
@@ -760,9 +750,9 @@ TEST(TextHeading, FrequencyColumnInKilohertz) {
     EXPECT_NEAR(d.Abscissa[39], Freq(39), 1e-9 * Freq(39));
   }
   // Hz stay as they are, and scaling given by the file wins over the heading's unit.
-  EXPECT_DOUBLE_EQ(ImportFile("h.txt", "Frequency (Hz)\tSPL (dB)\n20 80\n40 81\n")[0]->Abscissa[1], 40.0);
-  EXPECT_DOUBLE_EQ(ImportFile("h.txt", "Data_xScale=1\nFrequency (kHz)\tSPL (dB)\n0.02 80\n0.04 81\n")[0]->Abscissa[1],
-                   0.04);
+  EXPECT_DOUBLE_EQ(ImportTextFile("h.txt", "Frequency (Hz)\tSPL (dB)\n20 80\n40 81\n")[0]->Abscissa[1], 40.0);
+  EXPECT_DOUBLE_EQ(
+      ImportTextFile("h.txt", "Data_xScale=1\nFrequency (kHz)\tSPL (dB)\n0.02 80\n0.04 81\n")[0]->Abscissa[1], 0.04);
 }
 
 TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
@@ -810,7 +800,7 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
-    const auto sets = ImportFile("polar.txt", c.Text);
+    const auto sets = ImportTextFile("polar.txt", c.Text);
     ASSERT_EQ(sets.size(), 1u);
     TWekDataSetText& d = *sets[0];
     const TWekCtrlImport& s = *d.Settings;
@@ -842,7 +832,7 @@ TEST(TextHeading, DirectivityColumnsGiveTheirAngles) {
     big += "\n" + Num(20.0 * std::pow(1000.0, i / 2999.0));
     for (int k = 0; k < 19; ++k) big += " " + Num(80.0 - 0.01 * k * k - 1e-3 * i);
   }
-  const auto sets = ImportFile("polar.txt", big + "\n");
+  const auto sets = ImportTextFile("polar.txt", big + "\n");
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(sets[0]->PointCount, 3000);
   EXPECT_EQ(sets[0]->NumberOfCurves(), 19);
@@ -890,7 +880,7 @@ TEST(TextHeading, DirectivityColumnsWithTheirPhase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
-    const auto sets = ImportFile("polar.csv", c.Text);
+    const auto sets = ImportTextFile("polar.csv", c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     const TWekCtrlImport& s = *d.Settings;
@@ -915,8 +905,9 @@ TEST(TextHeading, DirectivityColumnsWithTheirPhase) {
 // the level is read, the group delay is left out with a note, never taken for a phase.
 TEST(TextHeading, GroupDelayColumnIsNoPhase) {
   const auto gd = [](double F) { return 0.24 - 1.91 * std::sqrt(20.0 / F); };
-  const auto sets = ImportFile("woofer.frd", "* Impulse response exported\n* Data: db(Response), Group Delay (sec)\n" +
-                                                 Rows(" ", [&](double F) { return std::vector<double>{Level(F), gd(F)}; }));
+  const auto sets =
+      ImportTextFile("woofer.frd", "* Impulse response exported\n* Data: db(Response), Group Delay (sec)\n" +
+                                       Rows(" ", [&](double F) { return std::vector<double>{Level(F), gd(F)}; }));
   ASSERT_EQ(sets.size(), 1u);
   const TWekDataSetText& d = *sets[0];
   const TWekCtrlImport& s = *d.Settings;
@@ -991,7 +982,7 @@ TEST(TextHeading, HeaderlessPairsOnALogAxis) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekCtrlImport& s = *sets[0]->Settings;
     EXPECT_EQ(s.Data.Format, c.Format);
@@ -1042,7 +1033,7 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), c.Formats.size());
     for (size_t k = 0; k < sets.size(); ++k) {
       const TWekCtrlImport& s = *sets[k]->Settings;
@@ -1078,7 +1069,7 @@ TEST(TextHeading, SpectrumFromZeroHertz) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekCtrlImport& s = *sets[0]->Settings;
     EXPECT_EQ(s.Data.Format, c.Format);
@@ -1095,7 +1086,7 @@ TEST(TextHeading, SpectrumFromZeroHertz) {
   for (const double from : {-180.0, 5.0}) {
     const auto level = [](double A) { return std::vector<double>{85.0 - 3.0 * std::sin(A / 60.0)}; };
     const auto at = [from](int I) { return from + 5.0 * I; };
-    const auto sets = ImportFile("p.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(60, at, "\t", level));
+    const auto sets = ImportTextFile("p.txt", "Angle [deg]\tSPL [dB]\n" + RowsAt(60, at, "\t", level));
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0]->Settings->Data.DataKind.Domain, dom_Other) << from;
     EXPECT_EQ(sets[0]->Settings->Data.Format, df_LeveldB) << from;
@@ -1110,7 +1101,7 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
                            "Freq,SPL,Phase,Group delay,Coherence"}) {
     SCOPED_TRACE(head);
     const bool gd = std::string(head).find("Group") != std::string::npos;
-    const auto sets = ImportFile("tf.txt", std::string(head) + "\n" + Rows(gd ? "," : "\t", [&](double F) {
+    const auto sets = ImportTextFile("tf.txt", std::string(head) + "\n" + Rows(gd ? "," : "\t", [&](double F) {
                                              std::vector<double> v = row(F);
                                              if (gd) v.insert(v.begin() + 2, 0.001);
                                              return v;
@@ -1155,7 +1146,7 @@ TEST(TextHeading, UnheadedCoherenceIsNoLevel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string rows = Rows("\t", c.Row);
-    const auto sets = ImportFile("trace.txt", rows);
+    const auto sets = ImportTextFile("trace.txt", rows);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.Format, c.Format);
@@ -1205,7 +1196,7 @@ TEST(TextHeading, SimulatorColumnsOfSeveralQuantities) {
       for (const auto& col : c.Columns) text += c.Sep + Num(col(Freq(i)));
       text += "\n";
     }
-    const auto sets = ImportFile("sim.txt", text);
+    const auto sets = ImportTextFile("sim.txt", text);
     EXPECT_EQ(sets.size(), c.Sets.size());
     if (sets.size() != c.Sets.size()) continue;
     for (size_t k = 0; k < sets.size(); ++k) {
@@ -1271,7 +1262,7 @@ TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
@@ -1290,13 +1281,13 @@ TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
   std::string logged = "# RTA Results\n" + row("Band [Hz]", -1, "\t") + "\n" + row("LZeq\tdB", 0, "\t") +
                        "\n\n# Time History\nTime [s]\tLAeq [dB]\n";
   for (int i = 0; i < 100; ++i) logged += std::to_string(i) + "\t" + Num(60.0 + i % 7) + "\n";
-  const auto withLog = ImportFile("rta.txt", logged);
+  const auto withLog = ImportTextFile("rta.txt", logged);
   ASSERT_EQ(withLog.size(), 2u);
   EXPECT_EQ(withLog[0]->PointCount, static_cast<int32_t>(third.size()));
   EXPECT_NEAR(withLog[0]->ValueColumns[0][35], level(0, 35), 1e-9);
   EXPECT_EQ(withLog[1]->PointCount, 100);
   // Tables of two band widths, each under its title: one data set each.
-  const auto two = ImportFile("rta.txt", "# RTA 1/1 octave\nBand [Hz]\t31.5\t63\t125\t250\t500\t1000\n"
+  const auto two = ImportTextFile("rta.txt", "# RTA 1/1 octave\nBand [Hz]\t31.5\t63\t125\t250\t500\t1000\n"
                                          "LZeq\tdB\t50\t51\t52\t53\t54\t55\n\n# RTA 1/3 octave\n"
                                          "Band [Hz]\t100\t125\t160\t200\t250\nLZeq\tdB\t60\t61\t62\t63\t64\n"
                                          "LZFmax\tdB\t70\t71\t72\t73\t74\n");
@@ -1363,7 +1354,7 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
     text += "\r\n";
   }
   ASSERT_NE(text.find("\t1,"), std::string::npos);  // rows above 1 kHz hold thousands separators
-  const auto sets = ImportFile("scan.txt", text);
+  const auto sets = ImportTextFile("scan.txt", text);
   ASSERT_EQ(sets.size(), 1u);
   TWekDataSetText& d = *sets[0];
   const TWekCtrlImport& s = *d.Settings;
@@ -1418,7 +1409,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   ASSERT_NE(rows.find("\n11,756\t"), std::string::npos);
   ASSERT_NE(rows.find("\n1,"), std::string::npos);
   const std::string text = head + rows;
-  const auto sets = ImportFile("CEA2034.txt", text);
+  const auto sets = ImportTextFile("CEA2034.txt", text);
   ASSERT_EQ(sets.size(), 1u);
   TWekDataSetText& d = *sets[0];
   ExpectSoundPressureLevels(*d.Settings);
@@ -1434,7 +1425,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   std::string thousands;
   for (int k = 2; k < 20; ++k) thousands += std::to_string(k) + ",000\t" + std::to_string(80 + k) + "\n";
   const std::string first = "Frequency [Hz]\tSPL [dB]\n1,000.5\t80\n";
-  EXPECT_EQ(ImportFile("t.txt", first + thousands)[0]->Abscissa[1], 2000.0);
+  EXPECT_EQ(ImportTextFile("t.txt", first + thousands)[0]->Abscissa[1], 2000.0);
   EXPECT_EQ(DirectReadingDifference(first, thousands), "");
   // a spreadsheet's third-octave table copied with its formatted frequencies ("1,250")
   std::string octaves;
@@ -1444,7 +1435,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
     if (f.size() > 3) f.insert(f.size() - 3, ",");
     octaves += f + "\t" + std::to_string(Level(t)).substr(0, 6) + "\n";
   }
-  const auto third = ImportFile("thirds.txt", "Frequency\tLevel\n" + octaves);
+  const auto third = ImportTextFile("thirds.txt", "Frequency\tLevel\n" + octaves);
   ASSERT_EQ(third.size(), 1u);
   ASSERT_EQ(third[0]->PointCount, 15);
   for (size_t i = 0; i < 15; ++i) EXPECT_EQ(third[0]->Abscissa[i], thirds[i]) << i;
@@ -1457,7 +1448,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
     labelled += std::string(f) + "\t" + std::to_string(Level(t)).substr(0, 6) + "\n";
   }
   ASSERT_NE(labelled.find("\n1.25k\t"), std::string::npos);
-  const auto banded = ImportFile("bands.txt", "Band\tLevel\n" + labelled);
+  const auto banded = ImportTextFile("bands.txt", "Band\tLevel\n" + labelled);
   ASSERT_EQ(banded.size(), 1u);
   ASSERT_EQ(banded[0]->PointCount, 15);
   for (size_t i = 0; i < 15; ++i) EXPECT_EQ(banded[0]->Abscissa[i], thirds[i]) << i;
@@ -1465,7 +1456,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   // a line over the pairs that names fewer of them than there are names none
   std::string fewer = text;
   fewer.replace(fewer.find("\t\t\"DI offset\""), std::string("\t\t\"DI offset\"").size(), "");
-  const auto other = ImportFile("CEA2034.txt", fewer);
+  const auto other = ImportTextFile("CEA2034.txt", fewer);
   ASSERT_EQ(other.size(), 1u);
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
 }
@@ -1484,12 +1475,12 @@ TEST(TextHeading, MinusSignsOfTypesetTables) {
     times += Num((i - 10) / 48000.0) + "\t" + Num(std::sin(i * 0.3)) + "\n";
   }
   ASSERT_NE(rows.find('-'), std::string::npos);
-  const auto fr = ImportFile("m.csv", "Frequency (Hz),SPL (dB),Phase (deg)\n" + typeset(rows));
+  const auto fr = ImportTextFile("m.csv", "Frequency (Hz),SPL (dB),Phase (deg)\n" + typeset(rows));
   ASSERT_EQ(fr.size(), 1u);
   EXPECT_EQ(fr[0]->Settings->Data.Format, df_LeveldB_Phase);
   ASSERT_EQ(fr[0]->PointCount, 40);
   EXPECT_NEAR(fr[0]->ValueColumns[1][5], Phase(Freq(5)) - 200.0, 1e-6);
-  const auto ir = ImportFile("ir.txt", "Time (s)\tPressure (Pa)\n" + typeset(times));
+  const auto ir = ImportTextFile("ir.txt", "Time (s)\tPressure (Pa)\n" + typeset(times));
   ASSERT_EQ(ir.size(), 1u);
   ASSERT_EQ(ir[0]->PointCount, 40);
   EXPECT_NEAR(ir[0]->Abscissa[0], -10 / 48000.0, 1e-12);
@@ -1533,7 +1524,7 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
                     : Num(f) + c.Sep + Num(ohm ? Ohm(f) : Level(f)) + c.Sep + Num(ohm ? OhmPhase(f) : Phase(f))) +
               "\n";
     }
-    const auto sets = ImportFile("m.csv", c.Heading + "\n" + rows);
+    const auto sets = ImportTextFile("m.csv", c.Heading + "\n" + rows);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.DataKind.Domain, c.Domain);
@@ -1550,7 +1541,7 @@ TEST(TextHeading, ColumnOfPointNumbersFirst) {
     other += std::to_string(i + 1) + "," + Num(Freq(i)) + "," + Num(Level(Freq(i))) + "\n";
   }
   for (const std::string& text : {stepped, other})
-    EXPECT_EQ(ImportFile("m.csv", text)[0]->NumberOfCurves(), 2) << text.substr(0, 20);
+    EXPECT_EQ(ImportTextFile("m.csv", text)[0]->NumberOfCurves(), 2) << text.substr(0, 20);
 }
 
 // A spreadsheet's names over pairs of columns stand over each pair's first cell ("On Axis,,Listening
@@ -1575,7 +1566,7 @@ TEST(TextHeading, NamesOverPairsOfSpreadsheetCells) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', 60)));
-    const auto sets = ImportFile("m.csv", c.Text);
+    const auto sets = ImportTextFile("m.csv", c.Text);
     ASSERT_EQ(sets.size(), c.Sets);
     std::vector<std::string> names;
     for (const auto& d : sets) {
@@ -1587,7 +1578,7 @@ TEST(TextHeading, NamesOverPairsOfSpreadsheetCells) {
     EXPECT_EQ(names, (std::vector<std::string>{analyser ? "Ch1" : "On Axis", analyser ? "Ch2" : "Listening Window"}));
   }
   // a line of quantities alone names no curve
-  const auto bare = ImportFile("m.csv", table("X,Y,X,Y\nHz,dBSPL,Hz,dBSPL\n", 1.0, ""));
+  const auto bare = ImportTextFile("m.csv", table("X,Y,X,Y\nHz,dBSPL,Hz,dBSPL\n", 1.0, ""));
   ASSERT_EQ(bare.size(), 1u);
   EXPECT_EQ(bare[0]->HeadingName(0), "");
   EXPECT_EQ(bare[0]->HeadingName(1), "");
@@ -1635,7 +1626,7 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
@@ -1682,7 +1673,7 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
     }
     const std::string sep(1, c.Row[2]);
     const std::string text = std::string(c.Head) + "20" + sep + "85.5" + sep + "-20\n" + c.Row + "80" + sep + "86" + sep + "-30\n";
-    const auto sets = ImportFile(c.Name, text);
+    const auto sets = ImportTextFile(c.Name, text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     ASSERT_EQ(d.PointCount, 2);
@@ -1692,7 +1683,7 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
     EXPECT_EQ(DirectReadingDifference(c.Head, rows + c.Row), "");
   }
   // Tabs that only align the columns, on every row, leave no cell empty.
-  const auto aligned = ImportFile("a.txt", "Freq\t\tSPL\n20\t\t85\n40\t\t86\n");
+  const auto aligned = ImportTextFile("a.txt", "Freq\t\tSPL\n20\t\t85\n40\t\t86\n");
   ASSERT_EQ(aligned.size(), 1u);
   EXPECT_EQ(aligned[0]->PointCount, 2);
   EXPECT_EQ(aligned[0]->ValueColumns[0][1], 86.0);
@@ -1703,7 +1694,7 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
   for (int f = 20; f < 80; ++f) empty += std::to_string(f) + ",\n";
   for (const char* head : {"Freq,SPL\n", "Frequency (Hz),Impedance (Ohm),Phase (deg)\n"}) {
     SCOPED_TRACE(head);
-    EXPECT_THROW(ImportFile("e.csv", head + empty), Exception);
+    EXPECT_THROW(ImportTextFile("e.csv", head + empty), Exception);
     std::string big = head;
     for (int k = 0; k < 50; ++k) big += empty;
     const std::string path = ::testing::TempDir() + "kelo_empty_" + std::to_string(::getpid()) + ".csv";
@@ -1712,7 +1703,7 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
       EXPECT_EQ(same_sets::ReadTextFile(path, nullptr, direct).Error.rfind("Missing ordinate values.", 0), 0u);
     std::filesystem::remove(path);
   }
-  const auto samples = ImportFile("s.csv", empty);
+  const auto samples = ImportTextFile("s.csv", empty);
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0]->PointCount, 60);
 }
@@ -1721,7 +1712,7 @@ TEST(TextHeading, EmptyCellsKeepTheirColumns) {
 // range, a woofer's above): each column is a curve of its own cells, in one graph; a row that
 // just ends early keeps 0 in the cells it does not reach.
 TEST(TextHeading, ColumnsOfDifferentLengths) {
-  const auto wt = ImportFile("wt.csv", "Freq,Woofer,Tweeter\n20,85,\n40,86,\n80,87,\n1000,88,80\n2000,88,85\n4000,,88\n8000,,89\n");
+  const auto wt = ImportTextFile("wt.csv", "Freq,Woofer,Tweeter\n20,85,\n40,86,\n80,87,\n1000,88,80\n2000,88,85\n4000,,88\n8000,,89\n");
   ASSERT_EQ(wt.size(), 2u);
   EXPECT_EQ(wt[0]->PointCount, 5);
   EXPECT_EQ(wt[0]->HeadingName(0), "Woofer");
@@ -1731,16 +1722,16 @@ TEST(TextHeading, ColumnsOfDifferentLengths) {
   EXPECT_EQ(wt[1]->ValueColumns[0][3], 89.0);
   EXPECT_TRUE(wt[1]->CanShareGraph(*wt[0]));
   // the same headings: numbered as before
-  const auto same = ImportFile("s.csv", "Freq,SPL,SPL\n20,85,\n40,86,81\n80,87,82\n");
+  const auto same = ImportTextFile("s.csv", "Freq,SPL,SPL\n20,85,\n40,86,81\n80,87,82\n");
   ASSERT_EQ(same.size(), 2u);
   EXPECT_EQ(same[1]->PointCount, 2);
   EXPECT_EQ(same[1]->CurveName(0).substr(same[1]->CurveName(0).size() - 3), ", 2");
   // a level beside its phase stays one curve (the point of the empty cell left out)
-  const auto phase = ImportFile("p.csv", "Freq,SPL,Phase\n20,85,-10\n40,86,\n80,87,-30\n");
+  const auto phase = ImportTextFile("p.csv", "Freq,SPL,Phase\n20,85,-10\n40,86,\n80,87,-30\n");
   ASSERT_EQ(phase.size(), 1u);
   EXPECT_EQ(phase[0]->PointCount, 2);
   // no separator for the missing cell: 0, as rows that end early always read
-  const auto short_ = ImportFile("t.txt", "Freq\tL\tR\n20\t85\t80\n40\t86\n80\t87\t82\n");
+  const auto short_ = ImportTextFile("t.txt", "Freq\tL\tR\n20\t85\t80\n40\t86\n80\t87\t82\n");
   ASSERT_EQ(short_.size(), 1u);
   EXPECT_EQ(short_[0]->ValueColumns[1][1], 0.0);
   // read line by line and directly alike
@@ -1779,7 +1770,7 @@ TEST(TextHeading, GroupsWithAbscissaeOfTheirOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), c.Names.size());
     for (size_t g = 0; g < sets.size(); ++g) {
       const TWekDataSetText& d = *sets[g];
@@ -1795,7 +1786,7 @@ TEST(TextHeading, GroupsWithAbscissaeOfTheirOwn) {
     EXPECT_TRUE(sets[1]->CanShareGraph(*sets[0]));
     EXPECT_EQ(sets[0]->Settings->Data.DataKind.DBLevelType, sets[1]->Settings->Data.DataKind.DBLevelType);
   }
-  const auto triples = ImportFile("three.txt", cases[5].Text);
+  const auto triples = ImportTextFile("three.txt", cases[5].Text);
   EXPECT_EQ(triples[2]->Settings->Data.Format, df_LeveldB_Phase);
   EXPECT_DOUBLE_EQ(triples[2]->ValueColumns[1][1], 6.0);
 
@@ -1806,7 +1797,7 @@ TEST(TextHeading, GroupsWithAbscissaeOfTheirOwn) {
         std::string("20.1,85.2,20.5,-10\n40.3,86.1,41.0,-20\n80.7,87.0,79.9,-30\n160.2,87.5,161,-40\n"),
         std::string("Freq,SPL,Freq,SPL\n20,85,20,80\n40,86,40,81\n80,87,80,82\n")}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(ImportFile("one.txt", text).size(), 1u);
+    EXPECT_EQ(ImportTextFile("one.txt", text).size(), 1u);
   }
 }
 
@@ -1922,7 +1913,7 @@ TEST(TextHeading, ColumnOfSamples) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, 60));
     std::vector<std::unique_ptr<TWekDataSetText>> sets;
-    ASSERT_NO_THROW(sets = ImportFile(c.Name, c.Text));
+    ASSERT_NO_THROW(sets = ImportTextFile(c.Name, c.Text));
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     ASSERT_EQ(d.PointCount, c.Points);
@@ -1945,7 +1936,7 @@ TEST(TextHeading, ColumnOfSamples) {
 
 // A response length that differs from the samples there: what is there is read, and said.
 TEST(TextHeading, ImpulseExportOfAnotherLength) {
-  const auto sets = ImportFile("ir.txt", ImpulseExport(4000, 4800));
+  const auto sets = ImportTextFile("ir.txt", ImpulseExport(4000, 4800));
   ASSERT_EQ(sets.size(), 1u);
   ASSERT_EQ(sets[0]->PointCount, 4000);
   const auto& m = sets[0]->Settings->Messages();
@@ -1958,7 +1949,7 @@ TEST(TextHeading, ImpulseExportOfAnotherLength) {
       "* Format is frequency in Hz, SPL in dB, phase in degrees\n* Dated: 14-Mar-2023 10:12:05\n"
       "* Measurement: woofer 1m\n* Freq(Hz) SPL(dB) Phase(degrees)\n" +
       Rows(" ", LevelPhase);
-  const auto fr = ImportFile("fr.txt", text);
+  const auto fr = ImportTextFile("fr.txt", text);
   ASSERT_EQ(fr.size(), 1u);
   EXPECT_EQ(fr[0]->Settings->Data.Format, df_LeveldB_Phase);
   EXPECT_EQ(fr[0]->Settings->Data.DataKind.Domain, dom_Frequency);

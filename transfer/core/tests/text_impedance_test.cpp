@@ -14,6 +14,7 @@
 
 #include "transfer/core/data_set.h"
 #include "transfer/core/text_file.h"
+#include "transfer/core/tests/import_text_file.h"
 
 namespace kelo {
 namespace {
@@ -64,19 +65,7 @@ std::string Table(const std::vector<double>& F, const char* Fmt, Cols C = Cols::
   return t;
 }
 
-std::vector<std::unique_ptr<TWekDataSetText>> ImportFile(const std::string& Name, const std::string& Text) {
-  const std::filesystem::path p =
-      std::filesystem::path(::testing::TempDir()) / ("kelo_imp_" + std::to_string(::getpid()) + "_" + Name);
-  {
-    std::ofstream out(p, std::ios::binary);
-    out << Text;
-  }
-  TWekTextFile f(nullptr, false);
-  f.LoadFromFile(p.string());
-  auto sets = ReadTextDataSets(f);
-  std::filesystem::remove(p);
-  return sets;
-}
+using test::ImportTextFile;
 
 TEST(TextImpedance, ToolsExportsOpenAsImpedance) {
   const auto oct24 = Octave(24), oct48 = Octave(48, 2.0), lin = Linear(23.4375, 24000.0);
@@ -141,7 +130,7 @@ TEST(TextImpedance, ToolsExportsOpenAsImpedance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, 300));
-    const auto sets = ImportFile(c.Name, c.Text);
+    const auto sets = ImportTextFile(c.Name, c.Text);
     ASSERT_EQ(sets.size(), 1u);
     const TWekCtrlImport& s = *sets[0]->Settings;
     EXPECT_EQ(s.Data.Format, c.Parts ? df_Complex : df_Ampl_Phase);
