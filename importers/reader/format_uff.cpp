@@ -2,7 +2,6 @@
 // binary (58b): a "-1" delimiter line, the dataset number line, header records 1 to 11
 // as 80-column lines, then the data of the first function. Numbers are read by field
 // width without the locale: "-1.23450E+00-2.50000E-01" is two values.
-#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -268,37 +268,19 @@ bool ScanItems(Scanner& S, int64_t N, const Layout& L, bool Even, F&& Item) {
   return true;
 }
 
-// The text from the file position to the end: mapped where the system can, else read.
-class RestOfFile {
+// The whole file's text, read: a mapping of the file would fault where the file shrinks
+// while it is read. Up to the size the file had when it was opened.
+class FileText {
  public:
-  explicit RestOfFile(ToluFile& F) {
-    const int64_t at = F.Tell(), size = F.Size();
-    if (at < 0 || at > size) return;
-    if (size > 0 && F.Descriptor() >= 0) {
-      void* m = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, F.Descriptor(), 0);
-      if (m != MAP_FAILED) {
-        FMap = m;
-        FMapSize = static_cast<size_t>(size);
-        FText = std::string_view(static_cast<const char*>(m) + at, static_cast<size_t>(size - at));
-        return;
-      }
-    }
-    FCopy.resize(static_cast<size_t>(size - at));
+  explicit FileText(ToluFile& F) {
+    if (F.Size() <= 0 || !F.Seek(0)) return;
+    FCopy.resize(static_cast<size_t>(F.Size()));
     FCopy.resize(F.ReadSome(FCopy.data(), FCopy.size()));
-    FText = FCopy;
   }
-  ~RestOfFile() {
-    if (FMap) ::munmap(FMap, FMapSize);
-  }
-  RestOfFile(const RestOfFile&) = delete;
-  RestOfFile& operator=(const RestOfFile&) = delete;
-  std::string_view Text() const { return FText; }
+  std::string_view Text() const { return FCopy; }
 
  private:
-  void* FMap = nullptr;
-  size_t FMapSize = 0;
   std::string FCopy;
-  std::string_view FText;
 };
 
 // The header of a dataset 58 as its lines give it, from the dataset number line on.
@@ -625,8 +607,7 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   // Further functions over the same abscissa become further curves; their data offsets
   // follow the flags in Extra.
   {
-    F.Seek(0);
-    const RestOfFile text(F);
+    const FileText text(F);
     // Text abscissas are read once here, for the range and for the datasets that match them.
     std::vector<double> firstX;
     if (!even && code == tf_Uff58) {
@@ -688,13 +669,14 @@ bool ReadItems(ToluFile& F, const Layout& L, bool Even, bool DoubleAbscissa, con
 namespace {
 
 // The data of one function from the file position on into Out's first curve.
-bool ReadFunction(const ToluHeader& H, ToluFile& F, const Layout& L, bool Even, bool BigEndian, bool DoubleAbscissa,
-                  const ToluOut& Out) {
+// Text functions are scanned in the file's text (read once for all of them) from At.
+bool ReadFunction(const ToluHeader& H, ToluFile& F, std::string_view Text, int64_t At, const Layout& L, bool Even,
+                  bool BigEndian, bool DoubleAbscissa, const ToluOut& Out) {
   const int64_t n = Out.N;
   double* values = Out.Values;
   if (H.FormatCode == tf_Uff58) {
-    const RestOfFile text(F);
-    Scanner s{text.Text()};
+    if (At < 0 || static_cast<uint64_t>(At) > Text.size()) return false;
+    Scanner s{Text.substr(static_cast<size_t>(At))};
     if (Even) {
       // the values alone, one after the other: each straight into its place
       const size_t width = L.DoubleValues ? 20 : 13;
@@ -731,19 +713,23 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   if (doubleAbscissa) l.Item += 4;
   if (l.K == 0 || l.Components != Out.D) return 0;
   // The first function from where the file stands, each further one from its offset.
+  int64_t offset = F.Tell();
+  std::optional<FileText> text;
+  if (H.FormatCode == tf_Uff58) text.emplace(F);
   const int32_t curves = std::max<int32_t>(1, Out.M);
   for (int32_t c = 0; c < curves; ++c) {
     if (c > 0) {
       const size_t at = kExtraSize + 8 * static_cast<size_t>(c - 1);
       if (H.Extra.size() < at + 8) return 0;
-      int64_t offset = 0;
       std::memcpy(&offset, H.Extra.data() + at, 8);
-      if (!F.Seek(offset)) return 0;
     }
+    if (!text && !F.Seek(offset)) return 0;
     ToluOut one = Out;
     one.Values = Out.Curve(c);
     if (c > 0) one.X = nullptr;
-    if (!ReadFunction(H, F, l, even, bigEndian, doubleAbscissa, one)) return 0;
+    if (!ReadFunction(H, F, text ? text->Text() : std::string_view(), offset, l, even, bigEndian, doubleAbscissa,
+                      one))
+      return 0;
   }
   if (even) Out.LinearX(H.RangeStart, H.Resolution);
   return Out.N;
