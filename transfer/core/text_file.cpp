@@ -1728,6 +1728,9 @@ void TWekDataSetText::ReadSingleColumn(int32_t Mode, int32_t AfterLine) {
 // ---------------------------------------------------------------- all blocks
 
 bool IsUtf16TextFile(const std::string& FileName) {
+  // Only a regular file: opening a fifo would wait for a writer.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FileName, ec)) return false;
   std::ifstream in(FileName, std::ios::binary);
   char head[2] = {};
   return in && in.read(head, 2) && HasUtf16ByteOrderMark(std::string_view(head, 2));
