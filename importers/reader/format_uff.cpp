@@ -11,6 +11,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -269,18 +270,31 @@ bool ScanItems(Scanner& S, int64_t N, const Layout& L, bool Even, F&& Item) {
 }
 
 // The whole file's text, read: a mapping of the file would fault where the file shrinks
-// while it is read. Up to the size the file had when it was opened.
+// while it is read. Up to the size the file had when it was opened. The Skip bytes from
+// SkipAt (the first dataset's binary values, which the header's search jumps over) are not
+// read: they stay zero, in pages that are never touched.
 class FileText {
  public:
-  explicit FileText(ToluFile& F) {
-    if (F.Size() <= 0 || !F.Seek(0)) return;
-    FCopy.resize(static_cast<size_t>(F.Size()));
-    FCopy.resize(F.ReadSome(FCopy.data(), FCopy.size()));
+  explicit FileText(ToluFile& F, int64_t SkipAt = 0, int64_t Skip = 0) {
+    const int64_t size = F.Size();
+    if (size <= 0) return;
+    FCopy.reset(static_cast<char*>(std::calloc(static_cast<size_t>(size), 1)));
+    if (!FCopy) return;
+    SkipAt = std::clamp<int64_t>(SkipAt, 0, size);
+    const int64_t resume = std::clamp<int64_t>(SkipAt + std::max<int64_t>(Skip, 0), SkipAt, size);
+    if (SkipAt > 0 && (!F.Seek(0) || !F.Read(FCopy.get(), static_cast<size_t>(SkipAt)))) return;
+    FSize = static_cast<size_t>(resume);
+    if (resume < size && F.Seek(resume))
+      FSize += F.ReadSome(FCopy.get() + resume, static_cast<size_t>(size - resume));
   }
-  std::string_view Text() const { return FCopy; }
+  std::string_view Text() const { return {FCopy.get(), FSize}; }
 
  private:
-  std::string FCopy;
+  struct Free {
+    void operator()(char* P) const { std::free(P); }
+  };
+  std::unique_ptr<char, Free> FCopy;
+  size_t FSize = 0;
 };
 
 // The header of a dataset 58 as its lines give it, from the dataset number line on.
@@ -607,7 +621,11 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   // Further functions over the same abscissa become further curves; their data offsets
   // follow the flags in Extra.
   {
-    const FileText text(F);
+    // (uneven binary values hold the abscissas the further datasets are matched against)
+    const int64_t binaryBytes = code == tf_Uff58b && even
+                                    ? std::max<int64_t>(head.BinaryBytes, int64_t{count} * LayoutOf(ordinate, even).Item)
+                                    : 0;
+    const FileText text(F, dataAt, binaryBytes);
     // Text abscissas are read once here, for the range and for the datasets that match them.
     std::vector<double> firstX;
     if (!even && code == tf_Uff58) {
