@@ -621,7 +621,8 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   // Further functions over the same abscissa become further curves; their data offsets
   // follow the flags in Extra.
   {
-    // (uneven binary values hold the abscissas the further datasets are matched against)
+    // The search jumps over the first binary dataset's values: they are not read, unless they
+    // are uneven (their abscissas are what further datasets are matched against).
     const int64_t binaryBytes = code == tf_Uff58b && even
                                     ? std::max<int64_t>(head.BinaryBytes, int64_t{count} * LayoutOf(ordinate, even).Item)
                                     : 0;
