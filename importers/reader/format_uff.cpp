@@ -623,9 +623,8 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   {
     // The search jumps over the first binary dataset's values: they are not read, unless they
     // are uneven (their abscissas are what further datasets are matched against).
-    const int64_t binaryBytes = code == tf_Uff58b && even
-                                    ? std::max<int64_t>(head.BinaryBytes, int64_t{count} * LayoutOf(ordinate, even).Item)
-                                    : 0;
+    const int64_t items = int64_t{count} * LayoutOf(ordinate, even).Item;
+    const int64_t binaryBytes = code == tf_Uff58b && even ? std::max<int64_t>(head.BinaryBytes, items) : 0;
     const FileText text(F, dataAt, binaryBytes);
     // Text abscissas are read once here, for the range and for the datasets that match them.
     std::vector<double> firstX;
