@@ -9,6 +9,7 @@
 // (allocated as the import allocates them) to the loop's. peak_MB counts from the import's
 // start, from base_MB resident then: the import's own memory is the difference. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
 // KELO_BENCH_LOG_MILLION=1 adds a log file of 10^6 dated rows (10^6 curves).
+// BM_OneHugeWordRefused: a line of 200 MB of digits is refused within 3 s.
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 // Kind 4: the program's own text export whole: key head, number lines between the data
 // markers, CR LF, the numbers in its normalised form ("  1.000000E+002").
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "bench/peak_memory.h"
+#include "foundation/core/errors.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/text_file.h"
 
@@ -195,6 +197,38 @@ void Sizes(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_TextImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One line of 200 MB of digits, no measurement: refused with its line. Goal: refused_s <= 3 (it
+// took half a minute to read as one "number"), peak memory within 2x the file.
+void BM_OneHugeWordRefused(benchmark::State& state) {
+  const std::string path = "/tmp/kelo_bench_text_word.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string digits(size_t{1} << 20, '7');
+    for (int k = 0; k < 200; ++k) out << digits;
+  }
+  kelo::bench::ResetPeakMemory();
+  const double base = kelo::bench::PeakMemoryMB();
+  double seconds = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+      kelo::TWekTextFile f(nullptr, false);
+      f.LoadFromFile(path);
+    } catch (const kelo::Exception& e) {
+      refused = e.Message.find("holds a word of more than") != std::string::npos;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["refused"] = refused;
+  state.counters["refused_s"] = seconds;
+  state.counters["goal_s"] = 3;
+  state.counters["file_MB"] = 200;
+  state.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_OneHugeWordRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

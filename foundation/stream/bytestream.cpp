@@ -282,14 +282,18 @@ bool PWriteAll2(int fd, const void* A, int64_t CountA, const void* B, int64_t Co
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode) : name_(FileName), mode_(Mode) {
   if (Mode == TMode::Read) {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a fifo in a file's place would hold the open until someone writes.
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + OsError(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int err = errno;
+      const bool stated = st.st_mode != 0;
       ::close(fd);
-      throw EFOpenError("Cannot open file \"" + FileName + "\". " + OsError(err));
+      throw EFOpenError("Cannot open file \"" + FileName + "\". " +
+                        (!stated ? OsError(err) : S_ISDIR(st.st_mode) ? OsError(EISDIR) : "Not a regular file"));
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Others may read, nobody may write while we read (advisory).
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
       const int err = errno;

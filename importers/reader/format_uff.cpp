@@ -2,7 +2,6 @@
 // binary (58b): a "-1" delimiter line, the dataset number line, header records 1 to 11
 // as 80-column lines, then the data of the first function. Numbers are read by field
 // width without the locale: "-1.23450E+00-2.50000E-01" is two values.
-#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,8 +11,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -271,37 +272,37 @@ bool ScanItems(Scanner& S, int64_t N, const Layout& L, bool Even, F&& Item) {
   return true;
 }
 
-// The text from the file position to the end: mapped where the system can, else read.
-class RestOfFile {
+// The whole file's text, read: a mapping of the file would fault where the file shrinks
+// while it is read. Up to the size the file had when it was opened. The Skip bytes from
+// SkipAt (the first dataset's binary values, which the header's search jumps over) are not
+// read: they stay zero, in pages that are never touched. The text may end at Until, short of
+// the file's end (Whole() false).
+class FileText {
  public:
-  explicit RestOfFile(ToluFile& F) {
-    const int64_t at = F.Tell(), size = F.Size();
-    if (at < 0 || at > size) return;
-    if (size > 0 && F.Descriptor() >= 0) {
-      void* m = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, F.Descriptor(), 0);
-      if (m != MAP_FAILED) {
-        FMap = m;
-        FMapSize = static_cast<size_t>(size);
-        FText = std::string_view(static_cast<const char*>(m) + at, static_cast<size_t>(size - at));
-        return;
-      }
-    }
-    FCopy.resize(static_cast<size_t>(size - at));
-    FCopy.resize(F.ReadSome(FCopy.data(), FCopy.size()));
-    FText = FCopy;
+  explicit FileText(ToluFile& F, int64_t SkipAt = 0, int64_t Skip = 0, int64_t Until = INT64_MAX) {
+    const int64_t size = F.Size();
+    if (size <= 0) return;
+    FCopy.reset(static_cast<char*>(std::calloc(static_cast<size_t>(size), 1)));
+    if (!FCopy) return;
+    SkipAt = std::clamp<int64_t>(SkipAt, 0, size);
+    const int64_t resume = std::clamp<int64_t>(SkipAt + std::max<int64_t>(Skip, 0), SkipAt, size);
+    const int64_t end = std::clamp<int64_t>(Until, resume, size);
+    FWhole = end == size;
+    if (SkipAt > 0 && (!F.Seek(0) || !F.Read(FCopy.get(), static_cast<size_t>(SkipAt)))) return;
+    FSize = static_cast<size_t>(resume);
+    if (resume < end && F.Seek(resume))
+      FSize += F.ReadSome(FCopy.get() + resume, static_cast<size_t>(end - resume));
   }
-  ~RestOfFile() {
-    if (FMap) ::munmap(FMap, FMapSize);
-  }
-  RestOfFile(const RestOfFile&) = delete;
-  RestOfFile& operator=(const RestOfFile&) = delete;
-  std::string_view Text() const { return FText; }
+  std::string_view Text() const { return {FCopy.get(), FSize}; }
+  bool Whole() const { return FWhole; }
 
  private:
-  void* FMap = nullptr;
-  size_t FMapSize = 0;
-  std::string FCopy;
-  std::string_view FText;
+  struct Free {
+    void operator()(char* P) const { std::free(P); }
+  };
+  std::unique_ptr<char, Free> FCopy;
+  size_t FSize = 0;
+  bool FWhole = true;
 };
 
 // The header of a dataset 58 as its lines give it, from the dataset number line on.
@@ -640,8 +641,12 @@ int UffHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
 
   Layout l = LayoutOf(ordinate, even);
   if (l.K == 0 || count < 1) return 1;
-  F.Seek(0);
-  const RestOfFile text(F);
+  // The file's text, read once for the header. It jumps over the first binary dataset's
+  // values: they are not read, unless they are uneven (their abscissas are what further
+  // datasets are matched against).
+  const int64_t binaryBytes =
+      code == tf_Uff58b && even ? std::max<int64_t>(head.BinaryBytes, int64_t{count} * l.Item) : 0;
+  const FileText text(F, dataAt, binaryBytes);
   // Uneven doubles: some writers give the abscissas as doubles too.
   const bool doubleAbscissa =
       code == tf_Uff58b && !even && HasDoubleAbscissa(head, l, text.Text(), static_cast<size_t>(dataAt));
@@ -747,13 +752,14 @@ bool ReadItems(ToluFile& F, const Layout& L, bool Even, bool DoubleAbscissa, con
 namespace {
 
 // The data of one function from the file position on into Out's first curve.
-bool ReadFunction(const ToluHeader& H, ToluFile& F, const Layout& L, bool Even, bool BigEndian, bool DoubleAbscissa,
-                  const ToluOut& Out) {
+// Text functions are scanned in the file's text (read once for all of them) from At.
+bool ReadFunction(const ToluHeader& H, ToluFile& F, std::string_view Text, int64_t At, const Layout& L, bool Even,
+                  bool BigEndian, bool DoubleAbscissa, const ToluOut& Out) {
   const int64_t n = Out.N;
   double* values = Out.Values;
   if (H.FormatCode == tf_Uff58) {
-    const RestOfFile text(F);
-    Scanner s{text.Text()};
+    if (At < 0 || static_cast<uint64_t>(At) > Text.size()) return false;
+    Scanner s{Text.substr(static_cast<size_t>(At))};
     if (Even) {
       // the values alone, one after the other: each straight into its place
       const size_t width = L.DoubleValues ? 20 : 13;
@@ -792,19 +798,44 @@ int64_t UffData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   if (doubleAbscissa) l.Item += 4;
   if (l.K == 0 || l.Components != Out.D) return 0;
   // The first function from where the file stands, each further one from its offset.
+  int64_t offset = F.Tell();
   const int32_t curves = std::max<int32_t>(1, Out.M);
-  for (int32_t c = 0; c < curves; ++c) {
-    if (c > 0) {
-      const size_t at = kExtraSize + 8 * static_cast<size_t>(c - 1);
-      if (H.Extra.size() < at + 8) return 0;
-      int64_t offset = 0;
-      std::memcpy(&offset, H.Extra.data() + at, 8);
-      if (!F.Seek(offset)) return 0;
+  const auto offsetOf = [&](int32_t C, int64_t& At) {
+    const size_t at = kExtraSize + 8 * static_cast<size_t>(C - 1);
+    if (H.Extra.size() < at + 8) return false;
+    std::memcpy(&At, H.Extra.data() + at, 8);
+    return true;
+  };
+  // Text functions are read from one copy of the text from the first one's data to the last
+  // one's end: a number takes some 20 characters with its share of a line end (each is read to
+  // the end of the file where that falls short). Not the whole file: a file of many datasets
+  // would be read again for each.
+  std::optional<FileText> text;
+  if (H.FormatCode == tf_Uff58) {
+    int64_t last = offset;
+    for (int32_t c = 1; c < curves; ++c) {
+      int64_t at = 0;
+      if (offsetOf(c, at)) last = std::max(last, at);
     }
+    const int64_t numbers = Out.N * (l.Components + (even ? 0 : 1));
+    text.emplace(F, 0, offset, last + 24 * numbers + 4096);
+  }
+  for (int32_t c = 0; c < curves; ++c) {
+    if (c > 0 && !offsetOf(c, offset)) return 0;
+    if (!text && !F.Seek(offset)) return 0;
     ToluOut one = Out;
     one.Values = Out.Curve(c);
     if (c > 0) one.X = nullptr;
-    if (!ReadFunction(H, F, l, even, bigEndian, doubleAbscissa, one)) return 0;
+    const auto read = [&] {
+      return ReadFunction(H, F, text ? text->Text() : std::string_view(), offset, l, even, bigEndian,
+                          doubleAbscissa, one);
+    };
+    bool done = read();
+    if (!done && text && !text->Whole()) {
+      text.emplace(F, 0, offset);
+      done = read();
+    }
+    if (!done) return 0;
     if (scale != 1.0) ToluScaleVector(one.Values, scale, one.Values, static_cast<size_t>(Out.N * l.Components));
   }
   if (even) Out.LinearX(H.RangeStart, H.Resolution);

@@ -30,7 +30,7 @@ constexpr int64_t kMinBitsPerSample = 1;
 class SndFile {
  public:
   explicit SndFile(const std::string& Path) {
-    FIo = std::fopen(Path.c_str(), "rb");
+    FIo = ToluOpenRegular(Path.c_str());
     if (!FIo) return;
     char magic[4] = {};
     FBw64 = std::fread(magic, 1, 4, FIo) == 4 && std::memcmp(magic, "BW64", 4) == 0;

@@ -158,6 +158,10 @@ std::string_view ToluFieldText(const uint8_t* Bytes, size_t Size);
 
 // ---------------------------------------------------------------- files
 
+// A regular file opened for binary reading, else null: opened without waiting, so that a
+// fifo (or a device) in the file's place cannot hold the caller until someone writes to it.
+FILE* ToluOpenRegular(const char* Path);
+
 // The measurement file, opened for binary reading. Reads never go past the end;
 // Size() is the file's size at opening, against which every count is checked.
 class ToluFile {

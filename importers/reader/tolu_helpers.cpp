@@ -1,4 +1,5 @@
 // Files, byte fields and the small helpers every reader shares.
+#include <fcntl.h>
 #include <sys/stat.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -30,13 +31,24 @@ std::string_view ToluFieldText(const uint8_t* Bytes, size_t Size) {
 
 // ---------------------------------------------------------------- ToluFile
 
+FILE* ToluOpenRegular(const char* Path) {
+  if (!Path || !*Path) return nullptr;
+  const int fd = ::open(Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 bool ToluFile::Open(const char* Path) {
   Close();
-  if (!Path || !*Path) return false;
-  FFile = std::fopen(Path, "rb");
+  FFile = ToluOpenRegular(Path);
   if (!FFile) return false;
   struct stat st {};
-  if (::fstat(::fileno(FFile), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(::fileno(FFile), &st) != 0) {
     Close();
     return false;
   }

@@ -302,13 +302,26 @@ class Player {
       p_.setClipPath(dc_.Clip, Qt::IntersectClip);
     }
     p_.setWorldTransform(logical() * base_);
-    p_.setPen(dc_.Pen);
+    p_.setPen(boundedPen());
     p_.setBrush(dc_.Brush);
   }
   void applyTransformOnly() {
     p_.setWorldTransform(logical() * base_);
-    p_.setPen(dc_.Pen);
+    p_.setPen(boundedPen());
     p_.setBrush(dc_.Brush);
+  }
+  // The pen under the painter's transform, no wider on the device than twice the size of the
+  // target or device: that covers it wherever a stroke passes it, and Qt takes seconds to fill
+  // the strokes of a pen thousands of pixels wide.
+  QPen boundedPen() const {
+    QPen pen = dc_.Pen;
+    if (pen.style() == Qt::NoPen || pen.isCosmetic()) return pen;
+    const double scale = std::sqrt(std::fabs(p_.combinedTransform().determinant()));
+    double w = std::fabs(target_.width()), h = std::fabs(target_.height());
+    if (const QPaintDevice* d = p_.device()) w = std::max(w, double(d->width())), h = std::max(h, double(d->height()));
+    const double most = 2 * (w + h) + 16;
+    if (scale > 0 && std::isfinite(scale) && pen.widthF() * scale > most) pen.setWidthF(most / scale);
+    return pen;
   }
 
   void setClip(const QPainterPath& Target, bool Intersect) {

@@ -184,6 +184,27 @@ std::string InfoHeadText(const TStringVector& Head) {
   return JoinFirstLines(cut, 4);
 }
 
+// No number, word or heading of a measurement text (nor a comment line of a megabyte or two)
+// comes near this many characters without a blank, line break or separator; a text that holds
+// such a word is refused before its lines are made, which takes half a minute over one line of
+// hundreds of megabytes.
+constexpr size_t kMaxWordBytes = size_t{16} << 20;
+
+void CheckWordLengths(std::string_view Text, const std::string& FileName) {
+  size_t run = 0;
+  int64_t line = 1;
+  for (const char c : Text) {
+    if (static_cast<unsigned char>(c) > 32 && c != ',' && c != ';' && c != '|') {
+      if (++run <= kMaxWordBytes) continue;
+      throw Exception("Line " + std::to_string(line) + (FileName.empty() ? "" : " of \"" + FileName + "\"") +
+                      " holds a word of more than " + std::to_string(kMaxWordBytes) +
+                      " characters: this is no text of measurements");
+    }
+    run = 0;
+    line += c == '\n';
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- text file
@@ -460,6 +481,7 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // as SplitTextLines
+  CheckWordLengths(text, Settings->FileName);  // before the readers that would give way on it
   // The items as SplitCommaText cuts them: at blanks and control codes, a comma with blanks
   // around it counting once. Quoted and empty items leave the file to the tokeniser.
   const std::string_view t(text);
@@ -604,6 +626,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
     lines = std::max(lines, items);
   }
   CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
+  CheckWordLengths(Text, Settings->FileName);
   TStringVector plain = SplitTextLines(Text);
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   SetLines(std::move(plain), {}, 0);
@@ -1728,6 +1751,9 @@ void TWekDataSetText::ReadSingleColumn(int32_t Mode, int32_t AfterLine) {
 // ---------------------------------------------------------------- all blocks
 
 bool IsUtf16TextFile(const std::string& FileName) {
+  // Only a regular file: opening a fifo would wait for a writer.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FileName, ec)) return false;
   std::ifstream in(FileName, std::ios::binary);
   char head[2] = {};
   return in && in.read(head, 2) && HasUtf16ByteOrderMark(std::string_view(head, 2));

@@ -2,10 +2,14 @@
 // operations: small and big writes, patches behind the buffered part, gaps,
 // reads across buffer edges (whole ones and inline field reads), size changes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +107,37 @@ TEST(FileStream, BehavesAsTheMemoryStream) {
 // Big blocks live in mappings of their own that move as they grow: the bytes
 // written, referenced, zeroed by a size change or filled after
 // SetSizeForOverwrite stay what a plain vector holds, across Clear.
+// Paths that are no regular files are refused at once: a fifo once held the open (of a project
+// chosen in the Open dialog) until someone wrote to it. A test that waits lets it go by writing.
+TEST(FileStream, ReadRefusesWhatIsNoRegularFile) {
+  const std::string fifo = TempName("fifo");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string Path, Reason;
+  } cases[] = {{fifo, "Not a regular file"},
+               {"/dev/zero", "Not a regular file"},
+               {std::filesystem::temp_directory_path().string(), "Is a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    auto open = std::async(std::launch::async, [&]() -> std::string {
+      try {
+        TFileStream s(c.Path, TFileStream::TMode::Read);
+      } catch (const EFOpenError& e) {
+        return e.Message;
+      }
+      return "opened";
+    });
+    while (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the open waits";
+      const int w = ::open(c.Path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+    }
+    EXPECT_EQ(open.get(), "Cannot open file \"" + c.Path + "\". " + c.Reason);
+  }
+  std::filesystem::remove(fifo);
+}
+
 TEST(MemoryStream, BigBlocksKeepTheirBytes) {
   std::mt19937 rng(5);
   TMemoryStream m;

@@ -1,11 +1,17 @@
 // The library's exports as the program meets them: records, texts, errors, ownership.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <future>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "importers/reader/tests/fixtures_mlssa.h"
 #include "importers/reader/tests/fixtures_wave.h"
@@ -57,6 +63,37 @@ TEST_F(ExportsTest, ErrorsAndTheirTexts) {
   EXPECT_EQ(ToluCheckFile(nullptr), 0);
   EXPECT_EQ(ToluReadData(Write("b.txt", {'x'}).c_str(), 999, 0), nullptr);
   EXPECT_EQ(Error(), "Format of file not supported.");
+}
+
+// Paths that are no regular files give "Unable to open file." at once: a fifo without a
+// writer once held every export in its open (a test that hangs is let go by writing to it).
+TEST_F(ExportsTest, FifosAndDevicesAreNoFiles) {
+  const std::string fifo = (Dir / "fifo.tim").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null"), Dir.string()}) {
+    SCOPED_TRACE(path);
+    auto calls = std::async(std::launch::async, [&] {
+      const int32_t check = ToluCheckFile(path.c_str());
+      const std::string error = Error();
+      void* data = ToluReadData(path.c_str(), 999, 0);
+      void* setup = ToluGetSetup(path.c_str(), 0);
+      const bool info = ToluFileInfo(path.c_str(), 0) != nullptr;
+      ToluFree(data);
+      ToluFree(setup);
+      return std::tuple(check, error, data != nullptr, setup != nullptr, info);
+    });
+    while (calls.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the calls wait on the path";
+      const int w = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+    }
+    const auto [check, error, data, setup, info] = calls.get();
+    EXPECT_EQ(check, 0);
+    EXPECT_EQ(error, "Unable to open file.");
+    EXPECT_FALSE(data);
+    EXPECT_FALSE(setup);
+    EXPECT_FALSE(info);
+  }
 }
 
 TEST_F(ExportsTest, DataRecordLayout) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "importers/reader/formats.h"
 #include "importers/reader/tests/fixtures_uff.h"
 #include "importers/reader/tests/reader_test_support.h"
 #include "importers/reader/tolu_heap.h"
@@ -471,6 +472,30 @@ TEST_F(UffTest, DamagedFilesGiveNoData) {
     ToluFree(ToluGetSetup(p.c_str(), 0));
   }
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+}
+
+// A file that shrinks after it was opened: the steps read what is left (the header step once
+// mapped the size measured at opening and faulted past the new end).
+TEST_F(UffTest, FileThatShrinksWhileReadGivesNoData) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "58b" : "ascii");
+    TUff u;
+    u.Binary = binary;
+    u.Values = Ramp(4096);
+    TBytes file;
+    for (int c = 0; c < 3; ++c)
+      for (uint8_t b : Make(u)) file.Add(b);
+    const std::string p = Write("shrinks.unv", file.B);
+    ToluFile f;
+    ASSERT_TRUE(f.Open(p.c_str()));
+    fs::resize_file(p, 2000);
+    ToluHeader h;
+    if (UffHeader(h, f, p.c_str(), 0) != 0) continue;
+    std::vector<double> values(static_cast<size_t>(h.PointCount) * h.CurveCount * h.ValueKind);
+    std::vector<double> x(static_cast<size_t>(h.PointCount));
+    const ToluOut out{values.data(), x.data(), h.PointCount, h.CurveCount, h.ValueKind};
+    EXPECT_EQ(UffData(h, f, out), 0);
+  }
 }
 
 }  // namespace

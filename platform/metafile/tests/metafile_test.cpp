@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEngine>
 #include <QPicture>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -312,4 +314,74 @@ TEST(MetafilePlayer, SurvivesDamagedRecords) {
   QImage img(50, 40, QImage::Format_RGB32);
   QPainter p(&img);
   PlayMetafile(d, ReadMetafile(d), p, QRectF(0, 0, 50, 40));
+}
+
+// A device that records each drawing's pen width in device pixels.
+class TPenWidthDevice : public QPaintDevice {
+ public:
+  std::vector<double> Widths;
+  QPaintEngine* paintEngine() const override { return &Engine; }
+
+ protected:
+  int metric(PaintDeviceMetric M) const override {
+    switch (M) {
+      case PdmWidth: return 64;
+      case PdmHeight: return 48;
+      case PdmDepth: return 32;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+
+ private:
+  struct TEngine : QPaintEngine {
+    TPenWidthDevice* Owner = nullptr;
+    TEngine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override { record(); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { record(); }
+    void drawLines(const QLineF*, int) override { record(); }
+    Type type() const override { return User; }
+    void record() {
+      const QPainter* p = painter();
+      if (p->pen().style() != Qt::NoPen)
+        Owner->Widths.push_back(p->pen().widthF() * std::sqrt(std::fabs(p->combinedTransform().determinant())));
+    }
+  };
+  mutable TEngine Engine;
+
+ public:
+  TPenWidthDevice() { Engine.Owner = this; }
+};
+
+// A pen of 32000 units (as a fuzzer wrote one) draws no wider than twice the target's size,
+// which still covers it: Qt took a second to fill each stroke of the pen itself.
+TEST(MetafilePlayer, PenFarWiderThanThePictureIsBounded) {
+  std::vector<uint8_t> d = makeMetafile(TMetafileKind::Emf, QSize(200, 150), 96, [](QPainter& P) {
+    P.setPen(QPen(QColor(255, 0, 0), 3));
+    P.drawLine(10, 10, 30, 12);
+  });
+  const TMetafileInfo info = ReadMetafile(d);
+  int pens = 0;
+  for (const TMetafileRecord& r : info.Records)
+    if (r.Type == EMR_EXTCREATEPEN) {
+      const uint32_t wide = 32000;
+      std::memcpy(d.data() + r.Offset + 32, &wide, 4);
+      ++pens;
+    }
+  ASSERT_GT(pens, 0);
+  TPenWidthDevice dev;
+  {
+    QPainter p(&dev);
+    PlayMetafile(d, info, p, QRectF(0, 0, 64, 48));
+  }
+  ASSERT_FALSE(dev.Widths.empty());
+  EXPECT_LE(*std::max_element(dev.Widths.begin(), dev.Widths.end()), 2 * (64 + 48) + 16 + 1e-6);
+  const QImage img = play(d, QSize(64, 48));
+  EXPECT_EQ(countColour(img, QColor(255, 0, 0), QRect(0, 0, 64, 48)), 64 * 48);
 }

@@ -192,6 +192,52 @@ TEST(TextFile, SingleLineIsCommaTextAndStreamStopsAtZero) {
   EXPECT_EQ(sets[0]->Settings->SourceName(), "(From stream)");
 }
 
+// A word of over 16 megabytes (no blank, line break or separator in it) is no measurement text:
+// refused at once with the line it is on. One line of 200 MB of digits once took half a minute
+// to read as a single "number". A long line of short numbers parted by commas still reads.
+TEST(TextFile, WordOfMegabytesIsRefused) {
+  const std::string word(size_t{16} << 20 | 1, '7');
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_long_word.txt";
+  struct Case {
+    std::string Text;
+    bool File;
+    std::string Error;  // empty: the text reads
+  };
+  const std::string tail = " holds a word of more than 16777216 characters: this is no text of measurements";
+  const Case cases[] = {
+      {word, true, "Line 1 of \"" + p.string() + "\"" + tail},
+      {word + "\n", false, "Line 1" + tail},
+      {"Freq dB\n20 1\n" + std::string(word.size(), 'x') + "\n30 2\n", true, "Line 3 of \"" + p.string() + "\"" + tail},
+      {"1 2 3\n4 5 6\n" + word + ",5\n", false, "Line 3" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 20));
+    TWekTextFile f(nullptr, false);
+    std::string error;
+    try {
+      if (c.File) {
+        std::ofstream(p, std::ios::binary) << c.Text;
+        f.LoadFromFile(p.string());
+      } else {
+        f.LoadFromText(c.Text);
+      }
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(error, c.Error);
+  }
+  std::string commas;
+  for (int i = 0; i < 200000; ++i) commas += std::to_string(i % 100) + ".5,";
+  commas += "1.5\n";
+  std::ofstream(p, std::ios::binary) << commas;
+  TWekTextFile f(nullptr, false);
+  f.LoadFromFile(p.string());
+  const auto sets = ReadTextDataSets(f);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->PointCount, 200001);
+  std::filesystem::remove(p);
+}
+
 TEST(TextFile, KnownExportAndCommandOnlyBlocks) {
   auto sets = Import("Freq dB Phase\n100 80 10\n200 81 20\n300 82 30\n400 83 40\n500 84 50\n");
   ASSERT_EQ(sets.size(), 1u);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
@@ -123,6 +127,26 @@ TEST_F(ThreadTest, UnknownFileEndsTheJobNamingIt) {
   e->AssignFiles({a, empty}, false);
   e->RunInline();
   EXPECT_EQ(e->FailureText, "The file is empty: " + empty);
+}
+
+// A fifo among the files (dropped, or chosen in the Open dialog) is no file of a known
+// format: the job once waited in the text check's open for someone to write to it. A job
+// that waits is let go by writing to the fifo.
+TEST_F(ThreadTest, FifoEndsTheJobNamingIt) {
+  const std::string fifo = (Root / "samples.txt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto job = std::async(std::launch::async, [&] {
+    auto t = TWekThread::CreateInline("");
+    t->AssignFiles({fifo}, false);
+    t->RunInline();
+    return t->FailureText;
+  });
+  while (job.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "the job waits on the fifo";
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) ::close(w);
+  }
+  EXPECT_EQ(job.get(), "Some files with unknown format: " + fifo);
 }
 
 TEST_F(ThreadTest, PluginResultCodeRunsThroughOneJob) {
