@@ -2,6 +2,7 @@
 // binary (58b): a "-1" delimiter line, the dataset number line, header records 1 to 11
 // as 80-column lines, then the data of the first function. Numbers are read by field
 // width without the locale: "-1.23450E+00-2.50000E-01" is two values.
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -282,25 +283,57 @@ class FileText {
   explicit FileText(ToluFile& F, int64_t SkipAt = 0, int64_t Skip = 0, int64_t Until = INT64_MAX) {
     const int64_t size = F.Size();
     if (size <= 0) return;
-    FCopy.reset(static_cast<char*>(std::calloc(static_cast<size_t>(size), 1)));
-    if (!FCopy) return;
+    if (!Allocate(static_cast<size_t>(size))) return;
     SkipAt = std::clamp<int64_t>(SkipAt, 0, size);
     const int64_t resume = std::clamp<int64_t>(SkipAt + std::max<int64_t>(Skip, 0), SkipAt, size);
     const int64_t end = std::clamp<int64_t>(Until, resume, size);
     FWhole = end == size;
-    if (SkipAt > 0 && (!F.Seek(0) || !F.Read(FCopy.get(), static_cast<size_t>(SkipAt)))) return;
+    if (SkipAt > 0 && (!F.Seek(0) || !F.Read(FText, static_cast<size_t>(SkipAt)))) return;
     FSize = static_cast<size_t>(resume);
     if (resume < end && F.Seek(resume))
-      FSize += F.ReadSome(FCopy.get() + resume, static_cast<size_t>(end - resume));
+      FSize += F.ReadSome(FText + resume, static_cast<size_t>(end - resume));
   }
-  std::string_view Text() const { return {FCopy.get(), FSize}; }
+  ~FileText() {
+    if (FMapped)
+      ::munmap(FMap, FMapBytes);
+    else
+      std::free(FMap);
+  }
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  std::string_view Text() const { return {static_cast<const char*>(FText), FSize}; }
   bool Whole() const { return FWhole; }
 
  private:
-  struct Free {
-    void operator()(char* P) const { std::free(P); }
-  };
-  std::unique_ptr<char, Free> FCopy;
+  // Zeroed room for Bytes. A very big one in huge pages where the system has them: read into
+  // fresh 4 KiB pages, a file of 100 MB cost half a second of page faults. Smaller ones come
+  // from the heap, whose blocks are already at hand when one file follows another.
+  bool Allocate(size_t Bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (Bytes >= 32 * kHuge) {
+      const size_t n = (Bytes + kHuge - 1) / kHuge * kHuge + kHuge;
+      void* m = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (m != MAP_FAILED) {
+        FMap = m;
+        FMapBytes = n;
+        FMapped = true;
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(m) + kHuge - 1) & ~(kHuge - 1);
+        FText = reinterpret_cast<char*>(at);
+#ifdef MADV_HUGEPAGE
+        ::madvise(FText, n - kHuge, MADV_HUGEPAGE);
+#endif
+        return true;
+      }
+    }
+    FMap = std::calloc(Bytes, 1);
+    FText = static_cast<char*>(FMap);
+    return FMap != nullptr;
+  }
+
+  void* FMap = nullptr;
+  size_t FMapBytes = 0;
+  bool FMapped = false;
+  char* FText = nullptr;
   size_t FSize = 0;
   bool FWhole = true;
 };
