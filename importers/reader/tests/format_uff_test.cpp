@@ -334,6 +334,8 @@ TEST_F(UffTest, FunctionsOverOneAbscissaAreCurves) {
       {"ascii real single, 400 points, blanks after each -1", [](TUff& u) { u.DelimiterTail = "  "; },
        400},
       {"ascii complex double, CR LF", [](TUff& u) { u.Ordinate = 6, u.Crlf = true; }},
+      // more characters a number than the reader first takes in for a function
+      {"ascii real single, 400 points 40 characters wide", [](TUff& u) { u.SingleFormat = "%40.5E"; }, 400},
       {"58b real single", [](TUff& u) { u.Binary = true; }},
       {"58b big-endian complex double, CR LF", [](TUff& u) { u.Binary = u.BigEndian = u.Crlf = true, u.Ordinate = 6; }},
   };
