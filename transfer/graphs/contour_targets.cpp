@@ -88,7 +88,7 @@ void FillRows(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase&
     c.XUnit = s.CurveScaling.AbscUnits;
     c.YUnit = s.CurveScaling.BaseUnits;
     c.SetSource(s.SourceName(), j);
-    c.SetLegendDefault(s.Data.Legend);
+    c.SetLegendDefault(ds.LegendOfCurve(index));
     c.Scaling = Scaling;
     memory.CurveFilled(ds.PointCount);
     ++index;
