@@ -9,6 +9,8 @@
 
 namespace kelo {
 
+const char* const NormalizedAxisLegend = "Ratio";
+
 namespace {
 
 bool isFourier(int32_t Kind) { return Kind == pk_FourierGeneral || Kind == pk_FourierResponse; }
@@ -122,7 +124,12 @@ void AdaptResultCurvesZAxes(int32_t Kind, int32_t DomainFlags, int32_t CalcType,
       if (sourceLeft != bt_Real) Request |= both;
       break;
     case pk_Normalization:
-      if (CalcType == 0) Result.SetAxisUnitType(ra_ZLeft, ut_SCI);
+      // A quotient of like quantities: no longer a pressure, but a ratio (a relative level in dB),
+      // as a formula's quotient of curves is named.
+      if (CalcType == 0) {
+        Result.SetAxisUnitType(ra_ZLeft, ut_SCI);
+        Result.SetAxisLegendText(ra_ZLeft, NormalizedAxisLegend);
+      }
       resetBothZRanges(Result);
       Request |= both;
       break;
@@ -175,7 +182,10 @@ void AdaptResultContourZAxis(int32_t Kind, int32_t SourceDomain, int32_t CalcTyp
       break;
     case pk_Normalization:
       Result.ResetLevelRanges();
-      if (CalcType == 0) Result.SetAxisUnitType(ra_Z, ut_SCI);
+      if (CalcType == 0) {
+        Result.SetAxisUnitType(ra_Z, ut_SCI);
+        Result.SetAxisLegendText(ra_Z, NormalizedAxisLegend);
+      }
       Request |= rr_Z;
       break;
     default:

@@ -67,6 +67,8 @@ void AdaptResultXAxis(int32_t Kind, int32_t DomainFlags, const IResultGraph& Sou
                       IResultGraph& Result);
 void AdaptResultContourYAxis(int32_t Kind, const IResultContour& Source, IResultContour& Result, int32_t& Request);
 void AdaptResultYAxisTime(int32_t Kind, IResultContour& Result, int32_t& Request);
+// The value axis' legend after "Normalization" (a quotient): "Ratio", read with the level as a relative level.
+extern const char* const NormalizedAxisLegend;
 // TrendFlags: the trend analysis' result flags (bit 1 standard deviation).
 void AdaptResultCurvesZAxes(int32_t Kind, int32_t DomainFlags, int32_t CalcType, int32_t& Request,
                             IResultCurvesGraph& Result, const IResultCurvesGraph& Source, int32_t TrendFlags);

@@ -324,6 +324,9 @@ void TQAxisZLR::buildSharedGrid(bool Polar, int32_t A, int32_t B) {
   };
   const bool rightPlainLog = (right.ScaleType == st_LogPos || right.ScaleType == st_LogNeg) &&
                              right.ScaleType == left.ScaleType && right.Range == left.Range;
+  // The lines are the left ordinate's; where the right one reads other values there, its labels
+  // go to round values of its own scale (6.233, 20.455 at the left's lines help nobody).
+  const bool ownRightTicks = !Polar && !rightPlainLog;
   int32_t parity = 0;
   for (const TAxisTick& t : ticks) {
     const double offset = offsetOf(t.Value, t.Pixel);
@@ -333,8 +336,15 @@ void TQAxisZLR::buildSharedGrid(bool Polar, int32_t A, int32_t B) {
     if (Polar)
       s->AddPolarRingPair(l, r, true, t.Level, t.Pixel, parity++, A, B, rightValue, t.Value);
     else
-      s->AddValueGridLinePair(l, r, t.Label, t.Level, t.Pixel, rightValue, t.Value);
+      s->AddValueGridLinePair(l, r, t.Label, t.Level, t.Pixel, rightValue, t.Value, !ownRightTicks);
   }
+  if (!ownRightTicks) return;
+  std::vector<TAxisTick> rightTicks;
+  bool rightError = false;
+  BuildAxisTicks(right, lo, hi, orientation, 0.0, rightTicks, rightError);
+  Right_->GridError = rightError;
+  for (const TAxisTick& t : rightTicks)
+    if (t.Label) s->AddRightTickLabel(withDecimals(right, t), t.Level, t.Pixel, t.Value);
 }
 
 }  // namespace kelo

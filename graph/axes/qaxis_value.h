@@ -32,9 +32,11 @@ class IValueGridSink {
   // A tick of a detached right ordinate (TicksOnly: a tick mark, no line across).
   virtual void AddValueGridLine(const TAxisRangeRec& Rec, int32_t Pixel, bool Label, int32_t Level, double Value,
                                 bool TicksOnly) = 0;
-  // A shared grid line: the left value labelled left, the right value right.
+  // A shared grid line: the left value labelled left, the right value right (unless RightLabel is false).
   virtual void AddValueGridLinePair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label, int32_t Level,
-                                    int32_t Pixel, double RightValue, double LeftValue) = 0;
+                                    int32_t Pixel, double RightValue, double LeftValue, bool RightLabel) = 0;
+  // A label of the right ordinate at a tick of its own, on a grid the left ordinate draws.
+  virtual void AddRightTickLabel(const TAxisRangeRec& Right, int32_t Level, int32_t Pixel, double Value) = 0;
   // A ring of a polar graph; Anchor is the axis index (2 or 3).
   virtual void AddPolarRing(const TAxisRangeRec& Rec, bool Label, int32_t Anchor, int32_t Level, int32_t Radius,
                             int32_t Parity, int32_t A, int32_t B, double Value) = 0;

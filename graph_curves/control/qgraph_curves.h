@@ -331,7 +331,8 @@ class TQGraph_Curves : public TQGraph_Marker, public ICurveGraph, public IValueG
   void AddValueGridLine(const TAxisRangeRec& Rec, int32_t Pixel, bool Label, int32_t Level, double Value,
                         bool TicksOnly) override;
   void AddValueGridLinePair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label, int32_t Level,
-                            int32_t Pixel, double RightValue, double LeftValue) override;
+                            int32_t Pixel, double RightValue, double LeftValue, bool RightLabel) override;
+  void AddRightTickLabel(const TAxisRangeRec& Right, int32_t Level, int32_t Pixel, double Value) override;
   void AddPolarRing(const TAxisRangeRec& Rec, bool Label, int32_t Anchor, int32_t Level, int32_t Radius,
                     int32_t Parity, int32_t A, int32_t B, double Value) override;
   void AddPolarRingPair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label, int32_t Level,

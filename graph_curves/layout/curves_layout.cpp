@@ -285,7 +285,8 @@ void TQGraph_Curves::AddValueGridLine(const TAxisRangeRec& Rec, int32_t Pixel, b
 }
 
 void TQGraph_Curves::AddValueGridLinePair(const TAxisRangeRec& Left, const TAxisRangeRec& Right, bool Label,
-                                          int32_t Level, int32_t Pixel, double RightValue, double LeftValue) {
+                                          int32_t Level, int32_t Pixel, double RightValue, double LeftValue,
+                                          bool RightLabel) {
   if (Level < 0 || Level > 2 || !IsGridLevelVisible(Level)) return;
   const int32_t grid = GetGridStyle();
   GridList(Level).AddLineWith2Values(Left.PlotRect.Left, Pixel, Left.PlotRect.Right, Pixel,
@@ -293,8 +294,15 @@ void TQGraph_Curves::AddValueGridLinePair(const TAxisRangeRec& Left, const TAxis
   if (!Label || !(grid == 0 || grid == 1)) return;
   AddTickLabel(TTickLabel{ai_Left, Level, {Left.LabelsRect.Left, Pixel - Left.NumberHeight23}, 2,
                           FormatAxisTickLabel(Left, LeftValue)});
+  if (RightLabel) AddRightTickLabel(Right, Level, Pixel, RightValue);
+}
+
+void TQGraph_Curves::AddRightTickLabel(const TAxisRangeRec& Right, int32_t Level, int32_t Pixel, double Value) {
+  if (Level < 0 || Level > 2 || !IsGridLevelVisible(Level)) return;
+  const int32_t grid = GetGridStyle();
+  if (!(grid == 0 || grid == 1)) return;
   AddTickLabel(TTickLabel{ai_Right, Level, {Right.LabelsRect.Right, Pixel - Right.NumberHeight23}, 0,
-                          FormatAxisTickLabel(Right, RightValue)});
+                          FormatAxisTickLabel(Right, Value)});
 }
 
 namespace {

@@ -160,7 +160,10 @@ void CopyKeyValue(int32_t Key, const TWekCtrlBase& S, TWekCtrlBase& D) {
     case wk_Data_LevelRef: D.Data.DataKind.Reference = S.Data.DataKind.Reference; break;
     case wk_Data_AbscUnit: D.Data.AbscUnit = S.Data.AbscUnit; break;
     case wk_Data_BaseUnit: D.Data.BaseUnit = S.Data.BaseUnit; break;
-    case wk_Data_Legend: D.Data.Legend = S.Data.Legend; break;
+    case wk_Data_Legend:
+      D.Data.Legend = S.Data.Legend;
+      D.Data.Legends = S.Data.Legends;
+      break;
     case wk_Data_IsDateAbscissa: D.Data.IsDateAbscissa = S.Data.IsDateAbscissa; break;
     case wk_Data_xScale: dd.X.Scale = sd.X.Scale; break;
     case wk_Data_xShift: dd.X.Shift = sd.X.Shift; break;
@@ -370,7 +373,12 @@ void TWekImportCtrlReader::ReadDataKey(const TWekLineStrings& L, TWekLegacyLevel
     case wk_Data_IsImpedance: Legacy.Impedance = L.ValueFlag(), Legacy.ImpedanceGiven = true; break;
     case wk_Data_AbscUnit: d.AbscUnit = L.ValueUnits(); break;
     case wk_Data_BaseUnit: d.BaseUnit = L.ValueUnits(); break;
-    case wk_Data_Legend: d.Legend = L.ValueText(); break;
+    case wk_Data_Legend:
+      d.Legend = L.ValueText();
+      d.Legends.clear();
+      if (L.ItemCount() > 1)
+        for (int32_t i = 0; i < L.ItemCount(); ++i) d.Legends.emplace_back(L.Item(i));
+      break;
     case wk_Data_IsDateAbscissa: d.IsDateAbscissa = L.ValueFlag(); break;
     case wk_Data_xScale: ds.X.Scale = L.ValueNumber(); break;
     case wk_Data_xShift: ds.X.Shift = L.ValueNumber(); break;

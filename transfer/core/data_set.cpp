@@ -222,6 +222,16 @@ std::string TWekDataSetBase::CurveName(int32_t Index) const {
   return {};
 }
 
+std::string TWekDataSetBase::LegendOfCurve(int32_t Index) const {
+  const TWekDataRec& d = Settings->Data;
+  // A line of words that does not name each curve ("Data_Legend=My speaker" over two curves)
+  // stays one legend, as it always read.
+  if (d.Legends.size() > 1 && static_cast<int64_t>(d.Legends.size()) == NumberOfCurves() && Index >= 0 &&
+      static_cast<size_t>(Index) < d.Legends.size())
+    return d.Legends[static_cast<size_t>(Index)];
+  return d.Legend;
+}
+
 std::string TWekDataSetBase::HeadingName(int32_t Index) const {
   const bool pairs = Settings->Data.IsComplex;
   const size_t c = static_cast<size_t>(Index) * (pairs ? 2 : 1);

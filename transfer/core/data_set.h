@@ -37,6 +37,9 @@ class TWekDataSetBase {
   void AddCurveName(std::string&& Text) { CurveNames.push_back(std::move(Text)); }
   // The name of curve Index: from CurveNames, after those from DatedCurveNames.
   std::string CurveName(int32_t Index) const;
+  // The legend the settings give curve Index: its own of a legend line that names every curve of
+  // the set, else the one legend of them all.
+  std::string LegendOfCurve(int32_t Index) const;
   // The name the column heading gives curve Index (the heading of its first column); empty
   // where it gives none, or where it gives two curves the same name.
   std::string HeadingName(int32_t Index) const;

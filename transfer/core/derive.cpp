@@ -72,7 +72,10 @@ void TWekCtrlImport::ResetDerived() {
       case wk_Data_Phase_AngularFormat: Data.PhaseAngularFormat = 0; break;
       case wk_Data_AbscUnit: Data.AbscUnit = ut_SCI; break;
       case wk_Data_BaseUnit: Data.BaseUnit = ut_SCI; break;
-      case wk_Data_Legend: Data.Legend.clear(); break;
+      case wk_Data_Legend:
+        Data.Legend.clear();
+        Data.Legends.clear();
+        break;
       case wk_Data_IsDateAbscissa: Data.IsDateAbscissa = false; break;
       case wk_Graph_BodeType: Graph.BodeType = bt_Real; break;
       case wk_Graph_Param_AsXAxis: Graph.ParamAsXAxis = 0; break;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -495,6 +496,17 @@ std::string TWekCtrlExportBase::KeyLine(int32_t Key) const {
   // as text values are: an unquoted legend "Curve A" would come back as "Curve".
   // The readers split lines at tabs and line breaks, inside quotes too: a legend holding one
   // lost its whole key line (the set then took the legend of the set before it).
+  if (Key == wk_Data_Legend && !FColumnLegends.empty()) {
+    std::string line = GetImportCtrlKeyword(Key) + "=";
+    for (std::string name : FColumnLegends) {
+      std::replace_if(name.begin(), name.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
+      if (line.back() != '=') line += ' ';
+      line += '\'';
+      for (char c : name) line.append(c == '\'' ? 2 : 1, c);
+      line += '\'';
+    }
+    return line;
+  }
   std::string text = KeyValueText(Key);
   std::replace_if(text.begin(), text.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
   std::string value = QuoteValueText(text, IsMatLabFormat() ? 2 : 0);
@@ -917,6 +929,19 @@ void TWekCtrlExportContour::Prepare() {
   for (int32_t k = wk_Param_Coord_x1; k <= wk_Param_DrvIsRms; ++k) MarkKey(k);
   Params->AssignFromRecord(FSource->Params(0));
   for (int32_t c = 1; c < FSource->ColumnCount(); ++c) Params->AppendRecordValues(FSource->Params(c));
+  // The rows' own names ("-170", "-160", ... of a series of files) in place of the one title;
+  // a reader before this takes the first name for all.
+  FColumnLegends.clear();
+  if (!IsMatLabFormat()) {
+    std::vector<std::string> names = FSource->ColumnLegends();
+    const bool named = names.size() > 1 && std::none_of(names.begin(), names.end(), [](const std::string& N) {
+      return TrimText(N).empty();
+    });
+    if (named && std::adjacent_find(names.begin(), names.end(), std::not_equal_to<>()) != names.end()) {
+      Data.Legend = names.front();
+      FColumnLegends = std::move(names);
+    }
+  }
   Params->Compact();
   if (FGraph) {
     TWekAxisViewRec& ya = Graph.Axes[1];

@@ -73,6 +73,8 @@ class TExportSource {
   virtual TExportAxisInfo ValueAxis() const { return {}; }
   // The curve's legend line for the clipboard legend text; the legend by default.
   virtual std::string LegendLine() const { return Legend(); }
+  // Sources of several columns (a contour's rows): each column's own name; none by default.
+  virtual std::vector<std::string> ColumnLegends() const { return {}; }
 };
 
 // Both sources valid (two points at least), equal stored abscissas and x units.
@@ -172,6 +174,8 @@ class TWekCtrlExportBase : public TWekCtrlBase {
   TWekExportList* FList;
   const TExportGraphInfo* FGraph;
   const TExportSource* FSource = nullptr;
+  // Names of the columns, written as one legend line of several names; empty: Data.Legend alone.
+  std::vector<std::string> FColumnLegends;
   bool FComplex = false, FHasPhase = false;
   int32_t FBodeType = bt_Real;
 };

@@ -173,6 +173,9 @@ struct TWekDataRec {
   int32_t AbscUnit = ut_SCI;        // 54
   int32_t BaseUnit = ut_SCI;        // 55
   std::string Legend;               // 56
+  // A legend line of several names, one a curve ("Data_Legend='-170' '-160' ..."): the curves'
+  // own names; Legend holds the first, as readers before took it.
+  std::vector<std::string> Legends;
   bool IsDateAbscissa = false;      // 57
   friend bool operator==(const TWekDataRec&, const TWekDataRec&) = default;
 };

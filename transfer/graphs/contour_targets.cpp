@@ -88,7 +88,7 @@ void FillRows(const std::vector<TWekDataSetBase*>& DataSets, TCurveDataListBase&
     c.XUnit = s.CurveScaling.AbscUnits;
     c.YUnit = s.CurveScaling.BaseUnits;
     c.SetSource(s.SourceName(), j);
-    c.SetLegendDefault(s.Data.Legend);
+    c.SetLegendDefault(ds.LegendOfCurve(index));
     c.Scaling = Scaling;
     memory.CurveFilled(ds.PointCount);
     ++index;
@@ -343,6 +343,25 @@ std::vector<std::vector<TWekDataSetBase*>> PlanesByVaryingNumber(const std::vect
   return planes;
 }
 
+// The name of a series of files ("Woofer_H -180.frd" .. "Woofer_H 180.frd": "Woofer_H"): the stem
+// the names share before their numbers, else the folder they lie in; empty when neither names it.
+std::string SeriesName(const std::vector<TWekDataSetBase*>& DataSets) {
+  std::string common;
+  bool shared = true;
+  for (const TWekDataSetBase* d : DataSets) {
+    double a = 0.0;
+    std::string stem;
+    if (!NumberEndingName(d->Settings->FileName, a, &stem) || (d != DataSets.front() && stem != common)) {
+      shared = false;
+      break;
+    }
+    common = stem;
+  }
+  const std::string& first = DataSets.front()->Settings->FileName;
+  if (shared && !common.empty()) return ExtractFileNameNoExt(first).substr(0, common.size());
+  return ExtractLastFolderName(first);
+}
+
 TRange ValueRangeOf(const TCurveDataListBase& List, int32_t BodeType) {
   TRange r{};
   if (List.GetValueRange(BodeType, false, r) && std::isfinite(r.Min) && std::isfinite(r.Max)) return r;
@@ -424,6 +443,9 @@ void TWekContour::Finish() {
   IContourImportGraph* contour = FindContour();
   if (!contour || !Current || !ApplySettings) return;
   TQGraph_Base& g = *FindGraph();
+  // A series of files is named as a series, not after its first file (in sort order "-10.frd").
+  if (!Current->Settings->IsKeyGiven(wk_Graph_Caption) && IsSeriesOfFiles(DataSets))
+    if (const std::string name = SeriesName(DataSets); !name.empty()) g.SetGraphCaption(name);
   TWekAxisRule rule(g, *Current->Settings, ai_Value, gk_Contour);
   rule.ApplyTexts();
   contour->SetZBodeType(rule.BodeType());

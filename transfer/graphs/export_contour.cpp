@@ -15,6 +15,12 @@ TExportContourData::TExportContourData(const TCurveDataListGraph& List) : FList(
 bool TExportContourData::IsComplex() const { return FList.IsComplex(); }
 bool TExportContourData::IsContPhase() const { return FList.IsContinuousPhase(); }
 std::string TExportContourData::Legend() const { return FList.GetTitle(); }
+std::vector<std::string> TExportContourData::ColumnLegends() const {
+  TGlobalLockGuard lock;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < FList.GetCount(); ++i) names.push_back(FList.GetCurve(i)->GetLegend());
+  return names;
+}
 int32_t TExportContourData::XUnit() const { return FList.GetXUnit(); }
 // The values' unit (the list's own YUnit is that of the parameter axis).
 int32_t TExportContourData::YUnit() const { return FList.TCurveDataListBase::GetYUnit(); }

@@ -19,6 +19,7 @@ class TExportContourData : public TExportSource {
   bool IsComplex() const override;
   bool IsContPhase() const override;
   std::string Legend() const override;
+  std::vector<std::string> ColumnLegends() const override;
   int32_t XUnit() const override;
   int32_t YUnit() const override;
   TDataKindRec DataKind() const override;

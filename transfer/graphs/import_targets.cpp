@@ -195,7 +195,7 @@ void TWekGraph::SetCurveTexts(TWekDataSetBase& DataSet, int32_t Curve, TCurveDat
   const std::string from = ImportedFromLine(s);
   Target.SetSource(s.SourceName(), Curve);
   std::string name = DataSet.CurveName(Curve);
-  if (name.empty()) name = s.Data.Legend;
+  if (name.empty()) name = DataSet.LegendOfCurve(Curve);
   if (name.empty() && Target.Status != cst_Interfaced) {
     // A column heading takes the place of the curve's number; the file's name keeps curves of
     // files with the same headings apart.

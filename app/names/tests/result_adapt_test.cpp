@@ -174,8 +174,14 @@ TEST(ResultCurvesZAxes, DisplayTypesLegendsAndRequests) {
   EXPECT_EQ(result.Legends[ra_ZRight], "Group delay");
   EXPECT_EQ(result.Units[ra_ZLeft], ut_Time);
   EXPECT_EQ(result.Units[ra_ZRight], ut_Time);
+  // A normalized page no longer shows a pressure: its levels are relative ("Ratio, Level dB");
+  // weighting keeps the quantity.
+  result.Legends[ra_ZLeft] = "Sound pressure";
+  AdaptResultCurvesZAxes(pk_Normalization, 4, 1, request, result, source, 0);
+  EXPECT_EQ(result.Legends[ra_ZLeft], "Sound pressure");
   AdaptResultCurvesZAxes(pk_Normalization, 4, 0, request, result, source, 0);
   EXPECT_EQ(result.Units[ra_ZLeft], ut_SCI);
+  EXPECT_EQ(result.Legends[ra_ZLeft], "Ratio");
   request = 0;
   AdaptResultCurvesZAxes(pk_TrendAnalysis, 2, 0, request, result, source, 0b1111);
   EXPECT_EQ(result.Z[1], bt_Ampl);
@@ -215,8 +221,12 @@ TEST(ResultContourZAxis, ValueAxisByKind) {
   EXPECT_EQ(result.Units[ra_Z], ut_Time);
   EXPECT_EQ(result.ZType, bt_Real);
   result.Units[ra_Z] = ut_Pressure;
+  result.Legends[ra_Z] = "Sound pressure";
+  AdaptResultContourZAxis(pk_Normalization, 2, 1, request, result, source);
+  EXPECT_EQ(result.Legends[ra_Z], "Sound pressure");
   AdaptResultContourZAxis(pk_Normalization, 2, 0, request, result, source);
   EXPECT_EQ(result.Units[ra_Z], ut_SCI);
+  EXPECT_EQ(result.Legends[ra_Z], "Ratio");
 }
 
 TEST(ResultLevelLegend, DecaySpectrumTakesTheSourceLegend) {

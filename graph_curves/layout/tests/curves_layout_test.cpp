@@ -698,6 +698,48 @@ TEST_F(CurvesLayout, FrequencyResponsePictureWithLegend) {
   if (const char* dir = std::getenv("KELO_RENDER_DIR")) picture.save(QString(dir) + "/curves_detached_phase.png");
 }
 
+// An impedance beside a level on the left's grid: the right ordinate labels round values of
+// its own scale (not 6.233, 20.455 where the left's lines happen to cross it), in order,
+// while the lines stay the left's.
+TEST_F(CurvesLayout, SharedRightOrdinateLabelsRoundValuesOfItsOwn) {
+  const struct {
+    TRange Left, Right;
+  } cases[] = {{{-40.0, 10.0}, {0.0, 36.8}}, {{-45.0, 5.0}, {3.0, 47.0}}, {{60.0, 110.0}, {0.0, 100.0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Right.Max);
+    TQGraph_Curves g;
+    Prepare(g, 640, 400);
+    g.SetZLBodeType(bt_LeveldB);
+    g.SetZRBodeType(bt_Ampl);
+    g.SetAxisUnitType(ai_Right, ut_Resistance);
+    AddResponse(g, 0, Woofer, "Woofer");
+    AddResponse(g, 1, Impedance, "Impedance");
+    Lay(g);
+    g.SetZLRange(c.Left);
+    g.SetZRRange(c.Right);
+    g.RebuildBuffer();
+    ASSERT_EQ(g.Layout().General.RightOrdinateMode, 0);
+    const auto labels = TextsOfOrder(g, ai_Right);
+    ASSERT_GE(labels.size(), 3u);
+    std::vector<double> values;
+    for (const TGraphLegendDrawRec* r : labels) {
+      const std::string text = r->Text.substr(0, r->Text.find_first_not_of("0123456789.-"));
+      ASSERT_FALSE(text.empty()) << r->Text;
+      const double v = std::stod(text);
+      // a round value: at most one decimal
+      const size_t dot = text.find('.');
+      EXPECT_LE(dot == std::string::npos ? 0 : text.size() - dot - 1, 1u) << r->Text;
+      values.push_back(v);
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_TRUE(std::adjacent_find(values.begin(), values.end()) == values.end());
+    // The lines are the left ordinate's, each with the right value at its height.
+    int32_t pairs = 0;
+    for (int32_t i = 0; i < g.GridList(0).Count(); ++i) pairs += g.GridList(0).Items(i).ValueCount() == 2;
+    EXPECT_GE(pairs, 3);
+  }
+}
+
 TEST_F(CurvesLayout, PictureSizeCountsTheLegendAsThePictureShowsIt) {
   // Identifiers widen the entries: for some name length they need one column where
   // plain entries take two, and the picture must grow with them.

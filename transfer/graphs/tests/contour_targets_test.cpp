@@ -289,6 +289,8 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
                               std::abs(std::complex<double>(first.Re, first.Im))),
               1.0, 1e-6);
   EXPECT_FALSE(im[0].Settings->HasWarnings());
+  // The window is named as the series, not after its first file ("Woofer_H -180").
+  EXPECT_EQ(g.Caption, "Woofer_H");
   // All round the circle from -180: periodic, shown from -180 to 180.
   EXPECT_TRUE(g.List.Periodic);
   TRange y;
@@ -321,6 +323,19 @@ TEST(ContourTargets, SeriesOfFilesTakeTheirAnglesFromTheNames) {
   ApplyWithoutTarget(hyphen, hw);
   ASSERT_EQ(hw.kinds, std::vector<int32_t>{gwk_Contour});
   EXPECT_EQ(ParamValues(hw.Contour(0)->List), half);
+  EXPECT_EQ(hw.Contour(0)->Caption, "Spk");
+
+  // Names of nothing but the angle ("-170.frd" .. "180.frd"): the series is named by its folder.
+  files.clear();
+  for (int a = -170; a <= 180; a += 10)
+    files.push_back({"piston/" + std::to_string(a) + ".frd", "Freq dB deg\n" + ResponseText(12, 0)});
+  std::sort(files.begin(), files.end());
+  Imported bare = ImportFiles(files);
+  Windows bw;
+  ApplyWithoutTarget(bare, bw);
+  ASSERT_EQ(bw.kinds, std::vector<int32_t>{gwk_Contour});
+  EXPECT_EQ(bw.Contour(0)->List.GetCount(), 36);
+  EXPECT_EQ(bw.Contour(0)->Caption, "piston");
 
   // The on-axis file named as such, beside files named by their angles, is the row at 0.
   for (const std::string stem : {"", "Spk_"}) {

@@ -21,8 +21,8 @@ using namespace kelo::testing;
 namespace {
 
 // Four rows (curves) of six points on one abscissa, each at its own angle; row k holds
-// k + i / 8 (+ j (k - i) / 4 when complex).
-void FillGrid(FakeContour& G, bool Complex) {
+// k + i / 8 (+ j (k - i) / 4 when complex), named by Names (the list's title when empty).
+void FillGrid(FakeContour& G, bool Complex, const std::vector<std::string>& Names = {"-30", "0 deg", "it's 15", "45"}) {
   TDataKindRec kind{dom_Frequency, dbl_SoundPressure, 2e-5};
   TCurveDataListGraph& l = G.CreateDataGrid(6, 4, Complex, kind);
   const double angles[] = {-30.0, 0.0, 15.0, 45.0};
@@ -34,7 +34,9 @@ void FillGrid(FakeContour& G, bool Complex) {
     c.SetParamValue(angles[k]);  // the row's position; its parameter record still says 90
     c.XUnit = ut_Frequency;
     c.YUnit = ut_Pressure;
+    c.SetLegend(Names.empty() ? "" : Names[static_cast<size_t>(k)]);
   }
+  l.SetTitle("Sound pressure");
   l.SetYUnit(ut_Degree);
   l.CheckCurves();
   G.SetZBodeType(Complex ? bt_Complex : bt_Real);
@@ -99,6 +101,7 @@ TEST(ExportContour, RoundTripsThroughEveryFormatAndLayout) {
       const TCurveDataGraph& ca = *a.GetCurve(k);
       const TCurveDataGraph& cb = *b.GetCurve(k);
       EXPECT_EQ(cb.GetParamValue(), ca.GetParamValue()) << what << " row " << k;
+      EXPECT_EQ(cb.GetLegend(), ca.GetLegend()) << what << " row " << k;
       ASSERT_EQ(cb.Count, 6) << what;
       for (int32_t i = 0; i < 6; ++i) {
         TComplex va, vb;
@@ -110,6 +113,61 @@ TEST(ExportContour, RoundTripsThroughEveryFormatAndLayout) {
       }
     }
   }
+}
+
+// Rows that share a name write the contour's title as the one legend, as files written before
+// hold: every row reads it back.
+// A legend line of words that do not name each row stays one legend.
+TEST(ExportContour, OneLegendNamesEveryRow) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  for (bool stream : {false, true}) {
+    ResetExportPreferences();
+    FakeContour source;
+    FillGrid(source, false, {"Woofer", "Woofer", "Woofer", "Woofer"});
+    TContourGraphExport e(source);
+    TExport_Main& m = e.Engine();
+    m.Settings.Format = stream ? ef_Stream : ef_Text;
+    e.Setup();
+    m.BuildPreview();
+    if (!stream) {
+      const std::string text = m.List.GetText();
+      EXPECT_NE(text.find("Data_Legend='Sound pressure'\r\n"), std::string::npos) << text;
+    }
+    auto sets = ImportBack(m);
+    ASSERT_EQ(sets.size(), 1u);
+    FakeContour target;
+    TWekContour t(true, static_cast<int64_t>(target.Stamp));
+    t.AddDataSet(sets[0].get());
+    t.ArrangeSides();
+    t.Fill();
+    t.Finish();
+    ASSERT_EQ(target.List.GetCount(), 4);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(target.List.GetCurve(k)->GetLegend(), "Sound pressure") << stream;
+  }
+  ResetExportPreferences();
+  FakeContour source;
+  FillGrid(source, false);
+  TContourGraphExport e(source);
+  e.Setup();
+  e.Engine().BuildPreview();
+  std::string text = e.Engine().List.GetText();
+  const size_t at = text.find("Data_Legend=");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at, text.find('\r', at) - at), "Data_Legend='-30' '0 deg' 'it''s 15' '45'");
+  text.replace(at, text.find('\r', at) - at, "Data_Legend=My speaker");
+  TWekTextFile file(nullptr, false);
+  file.LoadFromText(text);
+  auto sets = ReadTextDataSets(file);
+  ASSERT_EQ(sets.size(), 1u);
+  FakeContour target;
+  TWekContour t(true, static_cast<int64_t>(target.Stamp));
+  t.AddDataSet(sets[0].get());
+  t.ArrangeSides();
+  t.Fill();
+  t.Finish();
+  ASSERT_EQ(target.List.GetCount(), 4);
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(target.List.GetCurve(k)->GetLegend(), "My");
 }
 
 // The axes the export describes come from the list.

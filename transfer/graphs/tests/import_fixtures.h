@@ -73,8 +73,12 @@ inline Imported Import(const std::string& Text) {
 // A contour graph as far as an import needs one: a data list and the axis settings it got.
 class FakeContour : public TQGraph_Base, public IContourImportGraph {
  public:
-  FakeContour() { SetGraphKind(gk_Contour); }
+  FakeContour() {
+    SetGraphKind(gk_Contour);
+    OnSetCaption = [this](TQGraph_Base*, const std::string& Text) { Caption = Text; };
+  }
   TCurveDataListGraph List{nullptr};
+  std::string Caption;  // what the window would be named
   TRange YRange{0, 0}, ZRange{0, 0};
   int32_t YType = -1, ZBode = 0, ZType = -1, DataChangedCount = 0, AutoYCount = 0;
 
