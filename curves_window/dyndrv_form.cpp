@@ -880,7 +880,9 @@ void TForm_DynDrv::FittingStopped() {
   if (!FThread->HasNoError())
     SetStatusText("Error: " + FThread->ErrorText(), false);
   else if (FThread->Converged())
-    SetStatusText(SDynDrvFitDone + FormatPlainValue(100.0 * FThread->FitError(), 3) + " %", false);
+    SetStatusText(SDynDrvFitDone + FormatPlainValue(100.0 * FThread->FitError(), 3) + " %" +
+                      (FThread->ResonanceAtLowerBandEnd() ? SDynDrvResonanceAtLowestFrequency : ""),
+                  false);
   releaseMeasuredCurve();
   FLegends1->viewport()->update();
   FLegends2->viewport()->update();

@@ -40,6 +40,9 @@ inline constexpr const char* SDynDrvListTitle = "Parameter identification for el
 inline constexpr const char* SModelCurveName = "Model Impedance";
 // The status line after a fit has converged, before the rms deviation in percent.
 inline constexpr const char* SDynDrvFitDone = "Fit done: rms deviation ";
+// After SDynDrvFitDone when the fitted resonance is held at the curve's lowest frequency.
+inline constexpr const char* SDynDrvResonanceAtLowestFrequency =
+    "; resonance at or below the curve's lowest frequency: fs and Q values uncertain";
 
 // Rows of the parameter grid (the column header is the grid's header row).
 enum : int32_t {

@@ -204,21 +204,35 @@ class HilbertEngine : public TTransformEngine {
   // delay) and down. Instead its phase is found on a grid warped as the bilinear transform warps
   // frequency: bin k of Warped stands for Fc tan(pi k / (2 Warped)), 0 Hz to infinity, Fc the
   // geometric middle of the band, so that the level can be carried on beyond both ends along its
-  // slope there, and the phase of bin k is the minimum phase at that frequency. 0 for other data
-  // (dense, linear grids) and for the direct transform: they keep the linear grid.
+  // slope there, and the phase of bin k is the minimum phase at that frequency. An evenly spaced
+  // table that stops short of 0 Hz (1 Hz steps from 20 Hz to 20 kHz, as analysers export a band)
+  // stops where the measurement stopped too; one from 0 Hz or its first step is taken as the whole
+  // band of its sampling (the transform of an impulse response) and keeps the linear grid, as does
+  // the direct transform.
   int64_t warpedBins() const {
-    if (!Prep.Grounded || Prep.Equidistant || Params.UseDFT || !(Prep.Range.Min >= 0.0) ||
-        !(Prep.Range.Max > Prep.Range.Min) || !(Prep.Steps.Min > 0.0))
+    if (!Prep.Grounded || Params.UseDFT || !(Prep.Range.Min >= 0.0) || !(Prep.Range.Max > Prep.Range.Min) ||
+        !(Prep.Steps.Min > 0.0))
       return 0;
-    // Bins enough for a quarter of the finest relative step of the data at the band's ends (a table
-    // with a point at 0 Hz: enough for steps of 1/200 octave).
-    const double Span = Prep.Range.Min > 0.0 ? std::sqrt(Prep.Range.Max / Prep.Range.Min) : 1.0;
-    const double Need =
-        Prep.Range.Min > 0.0 ? 2.0 * std::numbers::pi * (Span + 1.0 / Span) / (Prep.Steps.Min / Prep.Range.Min) : 0.0;
+    if (Prep.Equidistant && !(Prep.Range.Min > 2.5 * Prep.Steps.Max)) return 0;
+    // Bin k lies (pi / 2W) (Fc + F^2 / Fc) from the next one: bins enough for a quarter of the data's
+    // finest step at the band's ends, relative (log-spaced) or absolute (evenly spaced: at the top). A
+    // table with a point at 0 Hz: enough for steps of 1/200 octave.
+    const double Lo = Prep.Range.Min, Hi = Prep.Range.Max;
+    double Need = 0.0;
+    if (Prep.Equidistant) {
+      const double C = warpCentre(Lo, Hi);
+      Need = 2.0 * std::numbers::pi * (C + Hi * Hi / C) / Prep.Steps.Min;
+    } else if (Lo > 0.0) {
+      const double Span = std::sqrt(Hi / Lo);
+      Need = 2.0 * std::numbers::pi * (Span + 1.0 / Span) / (Prep.Steps.Min / Lo);
+    }
     int64_t Bins = int64_t{1} << 16;
     while (Bins < (int64_t{1} << 20) && Bins < Need) Bins *= 2;
     return Bins;
   }
+  // The frequency Fc of the warp: the band's geometric middle for a log-spaced table, its top for an
+  // evenly spaced one, whose bins then lie about as densely as its points all over the band.
+  double warpCentre(double Lo, double Hi) const { return Prep.Equidistant ? Hi : std::sqrt(Lo * Hi); }
   // The level's slope d ln|H| / d ln f over the lowest or highest third of an octave of the data,
   // within 48 dB per octave; 0 where a level there is 0 or not finite, and under 1 dB per octave
   // (a shelf's flank or a tilt, no roll-off: held as it is, not carried on for ever).
@@ -245,7 +259,7 @@ class HilbertEngine : public TTransformEngine {
         if (Src.GetX(i) > 0.0) Lo = std::min(Lo, Src.GetX(i));
       if (!(Lo < Hi)) Lo = 1e-3 * Hi;
     }
-    Fc = std::sqrt(Lo * Hi);
+    Fc = warpCentre(Lo, Hi);
     const double SLo = std::max(endSlope(Src, false, Lo, Hi), 0.0), SHi = std::min(endSlope(Src, true, Lo, Hi), 0.0);
     double Mmax = 0.0;
     auto freqOf = [&](int64_t k) { return Fc * std::tan(std::numbers::pi * static_cast<double>(k) / (2.0 * W)); };

@@ -294,14 +294,60 @@ struct TDynDrvFitter::TImpl {
     if (Done) return false;
     const Eigen::LevenbergMarquardtSpace::Status s = Solver->minimizeOneStep(U);
     ++Iterations;
-    if (s != Eigen::LevenbergMarquardtSpace::Running) Done = true;
     const TDynDrvParams p = Problem->ParamsAt(U);
     const double e = DynDrvRmsError(p, Data);
-    if (!(e < BestError)) return false;
-    Best = p;
-    BestError = e;
-    return true;
+    const bool better = e < BestError;
+    if (better) {
+      Best = p;
+      BestError = e;
+    }
+    if (s != Eigen::LevenbergMarquardtSpace::Running && !restart()) Done = true;
+    return better;
   }
+
+  // Whether the best resonance lies at the band's lower end, where the fit's bound holds it.
+  bool AtLowerBandEnd() const {
+    return Problem != nullptr && varied(ve_fs) && Best.fs < Data.Band.Min * (1.0 + 1e-3);
+  }
+
+ private:
+  bool varied(int32_t EntryId) const {
+    return std::find(Problem->Entries.begin(), Problem->Entries.end(), EntryId) != Problem->Entries.end();
+  }
+  // On a grid whose first points lie about the resonance (an analyser's bins 23 Hz apart, a woofer
+  // at 25 Hz) a fit can run into the band's lower end and stay there, the resonance's few points
+  // explained by a low Qms. Then a few more runs start from resonances just above the first point
+  // and both ends of the usual Qms; the best of all runs is kept. Other fits are left as they are.
+  bool restart() {
+    if (Restarts < 0) {
+      Restarts = 0;
+      if (!AtLowerBandEnd() || !varied(ve_Qms)) return false;
+      const double ratio = Best.Qes / Best.Qms;
+      for (double f : {1.1, 1.3, 1.6})
+        for (double q : {3.0, 10.0}) {
+          TDynDrvParams p = Best;
+          p.fs = Data.Band.Min * f;
+          p.Qms = q;
+          if (std::isfinite(ratio) && ratio > 0.0) p.Qes = q * ratio;
+          Starts.push_back(p);
+        }
+    }
+    while (static_cast<size_t>(Restarts) < Starts.size()) {
+      const TDynDrvParams& p = Starts[static_cast<size_t>(Restarts++)];
+      for (size_t k = 0; k < Problem->Entries.size(); ++k) {
+        const double v = DynDrvParamValue(p, EntryParams[Problem->Entries[k]]);
+        U[static_cast<Eigen::Index>(k)] = Problem->Maps[k].ToCoordinate(v);
+      }
+      Solver = std::make_unique<Eigen::LevenbergMarquardt<TProblem>>(*Problem);
+      Solver->setMaxfev(200 * (static_cast<Eigen::Index>(U.size()) + 1));
+      Solver->setFtol(1e-10);
+      Solver->setXtol(1e-10);
+      if (Solver->minimizeInit(U) == Eigen::LevenbergMarquardtSpace::NotStarted) return true;
+    }
+    return false;
+  }
+  int32_t Restarts = -1;  // the restarts begun; -1 before the first run ended
+  std::vector<TDynDrvParams> Starts;
 };
 
 TDynDrvFitter::TDynDrvFitter(const TDynDrvParams& Start, uint16_t VarySet, const TDynDrvFitData& Data)
@@ -315,5 +361,6 @@ bool TDynDrvFitter::Done() const { return impl_->Done; }
 const TDynDrvParams& TDynDrvFitter::Params() const { return impl_->Best; }
 double TDynDrvFitter::Error() const { return impl_->BestError; }
 int32_t TDynDrvFitter::Iterations() const { return impl_->Iterations; }
+bool TDynDrvFitter::ResonanceAtLowerBandEnd() const { return impl_->AtLowerBandEnd(); }
 
 }  // namespace kelo

@@ -79,6 +79,10 @@ class TDynDrvFitter {
   // DynDrvRmsError of Params().
   double Error() const;
   int32_t Iterations() const;
+  // The best resonance lies at the lowest frequency of the data, held there by the fit's bound: the
+  // data do not show the resonance (it lies below their first point, or between too few points), so
+  // fs and the Q values are no measurement.
+  bool ResonanceAtLowerBandEnd() const;
 
  private:
   struct TImpl;

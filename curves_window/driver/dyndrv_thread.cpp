@@ -20,6 +20,7 @@ void TDynDrvThread::SetJob(const TCurveDataBase* Curve, const TDynDrvParams& P, 
   // A new job has not converged yet (an estimate alone never does).
   Converged_ = false;
   FitError_ = 0.0;
+  AtLowerBandEnd_ = false;
 }
 
 void TDynDrvThread::EstimateStartValues() {
@@ -35,6 +36,7 @@ void TDynDrvThread::Start() {
     ErrorText_.clear();
     Converged_ = false;
     FitError_ = 0.0;
+    AtLowerBandEnd_ = false;
     IdlePending_ = false;
     ++Generation_;
     State_.store(ds_Running);
@@ -88,6 +90,11 @@ double TDynDrvThread::FitError() const {
   return FitError_;
 }
 
+bool TDynDrvThread::ResonanceAtLowerBandEnd() const {
+  std::lock_guard<std::mutex> l(Mutex_);
+  return AtLowerBandEnd_;
+}
+
 bool TDynDrvThread::current(uint64_t Generation) const {
   return State_.load() == ds_Running && Generation_.load() == Generation && !Terminated();
 }
@@ -130,6 +137,7 @@ void TDynDrvThread::runPass(uint64_t Generation) {
   std::string error;
   bool converged = false;
   double fitError = 0.0;
+  bool atLowerEnd = false;
   try {
     TDynDrvFitter fit(params, vary, data);
     while (!fit.Done() && current(Generation)) {
@@ -148,6 +156,7 @@ void TDynDrvThread::runPass(uint64_t Generation) {
     }
     converged = fit.Done() && current(Generation);
     fitError = fit.Error();
+    atLowerEnd = fit.ResonanceAtLowerBandEnd();
   } catch (const std::exception& E) {
     error = E.what();
     if (error.empty()) error = "Unknown error";
@@ -159,6 +168,7 @@ void TDynDrvThread::runPass(uint64_t Generation) {
   if (State_.load() != ds_Running) return;
   Converged_ = converged && error.empty();
   FitError_ = fitError;
+  AtLowerBandEnd_ = atLowerEnd && error.empty();
   State_.store(ds_Idle);
   IdlePending_ = true;
 }

@@ -66,6 +66,8 @@ class TDynDrvThread : public TMyThread {
   // an error), and the rms of its relative deviation then.
   bool Converged() const;
   double FitError() const;
+  // The last run's resonance was held at the data's lowest frequency (TDynDrvFitter::ResonanceAtLowerBandEnd).
+  bool ResonanceAtLowerBandEnd() const;
   // Improvements handed to the window so far (tests and the benchmark).
   uint64_t ImprovementCount() const { return Improvements_.load(); }
 
@@ -90,6 +92,7 @@ class TDynDrvThread : public TMyThread {
   std::string ErrorText_;
   bool Converged_ = false;
   double FitError_ = 0.0;
+  bool AtLowerBandEnd_ = false;
   bool IdlePending_ = false;
 };
 

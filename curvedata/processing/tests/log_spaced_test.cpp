@@ -586,5 +586,67 @@ TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
   }
 }
 
+// Evenly spaced grids From to To at Step, as analysers export a band.
+std::vector<double> EvenGrid(double From, double To, double Step) {
+  std::vector<double> X;
+  for (int k = 0; From + k * Step <= To * (1.0 + 1e-12); ++k) X.push_back(From + k * Step);
+  return X;
+}
+
+// The two-way filter for a band from 10 Hz to 2 kHz: the high-pass at 25 Hz, the low-pass at 500 Hz.
+Cx TwoWayLower(double F) {
+  const Cx H(0.0, F / 25.0), L(0.0, F / 500.0);
+  return H * H / (H * H + H / 0.7071 + 1.0) / (L * L + L / 0.5412 + 1.0) / (L * L + L / 1.3066 + 1.0);
+}
+double TwoWayLowerPhaseDeg(double F) {
+  const double U = F / 25.0, V = F / 500.0;
+  return 180.0 - std::atan2(U / 0.7071, 1.0 - U * U) / kDeg - std::atan2(V / 0.5412, 1.0 - V * V) / kDeg -
+         std::atan2(V / 1.3066, 1.0 - V * V) / kDeg;
+}
+
+TEST(EvenlySpacedMinimumPhase, BandThatStopsShortGivesTheFiltersPhase) {
+  // An evenly spaced table that stops short of 0 Hz and of its sampling's top was taken as ending there:
+  // the minimum phase of the two-way filter came out tens of degrees off inside the band. It is now found
+  // as that of a log-spaced table, the level carried on beyond both ends along its roll-off.
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+    Response H;
+    std::function<double(double)> PhaseDeg;
+    double Lo, Hi;  // the band compared
+  } Cases[] = {
+      {"1 Hz steps, 20 Hz to 20 kHz", EvenGrid(20.0, 20000.0, 1.0), TwoWay, TwoWayPhaseDeg, 20.0, 20000.0},
+      {"0.5 Hz steps, 10 Hz to 2 kHz", EvenGrid(10.0, 2000.0, 0.5), TwoWayLower,
+       TwoWayLowerPhaseDeg, 10.0, 2000.0},
+      {"shelf, 1 Hz steps, 20 Hz to 20 kHz", EvenGrid(20.0, 20000.0, 1.0), Shelf,
+       [](double F) { return std::arg(Shelf(F)) / kDeg; }, 20.0, 20000.0},
+      {"shelf, 3 Hz steps, 30 Hz to 3 kHz", EvenGrid(30.0, 3000.0, 3.0), Shelf,
+       [](double F) { return std::arg(Shelf(F)) / kDeg; }, 30.0, 3000.0},
+  };
+  TFourierParamRec P;  // the program's defaults
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // 1 ms late: its level alone counts.
+    auto Src = Measured(C.X, [&](double F) { return C.H(F) * Delay(F, 1e-3); });
+    Src->SetDomainType(dom_Frequency);
+    auto Min = EmptyCurve();
+    TRange Out;
+    HilbertCurveFromSpectrum(P, *Src, *Min, Out, {});
+    // A few degrees in the lowest octave, where the level's slope is carried on.
+    auto Tolerance = [&](double F) { return F < 2.5 * C.Lo ? 4.0 : 2.0; };
+    int32_t Compared = 0;
+    for (int32_t i = 0; i < Min->GetPointCount(); ++i) {
+      const double F = Min->GetX(i);
+      if (F < C.Lo || F > C.Hi) continue;
+      ASSERT_NEAR(PointOf(*Min, i).Im, C.PhaseDeg(F), Tolerance(F)) << F << " Hz";
+      ASSERT_NEAR(PointOf(*Min, i).Re, std::abs(C.H(F)), 1e-3 * std::abs(C.H(F)) + 1e-9) << F << " Hz";
+      ++Compared;
+    }
+    EXPECT_GT(Compared, 0.99 * static_cast<double>(C.X.size()));
+  }
+}
+
 }  // namespace
 }  // namespace kelo

@@ -141,6 +141,7 @@ struct TFitResult {
   TDynDrvParams Params{};
   double RmsError = 0.0;
   bool Done = false;
+  bool AtBandEnd = false;  // the resonance held at the lowest frequency
 };
 
 // Start as the window does: the estimate fills the missing values, then the ticked ones are fitted.
@@ -161,6 +162,7 @@ TFitResult FitAsStartDoes(const TCurveDataBase& Curve, uint16_t Vary, int32_t Mo
   r.Done = fit.Done();
   r.Params = fit.Params();
   r.RmsError = fit.Error();
+  r.AtBandEnd = fit.ResonanceAtLowerBandEnd();
   return r;
 }
 
@@ -213,6 +215,45 @@ TEST(DynDrvImportFit, KnownDriversComeBackFromToolsFiles) {
     EXPECT_NEAR(p.Qms, d.Qms(), 0.03 * d.Qms());
     EXPECT_NEAR(p.Qes, d.Qes(), 0.02 * d.Qes());
     EXPECT_NEAR(qts, d.Qts(), 0.02 * d.Qts());
+  }
+}
+
+TEST(DynDrvImportFit, AnalysersCoarseBinsAtAWoofersResonance) {
+  // 1024 bins over 24 kHz, 23.4 Hz apart: two or three points on the resonance. A fit of the magnitude
+  // ran into the band's lower end (fs 10 to 22 % low, Qms 60 to 90 % low) and ended there with a small
+  // deviation; it now starts again from a few resonances just above the first bin. A resonance below
+  // the first bin cannot be found: the fit says so instead of offering the bin as fs.
+  struct TCase {
+    double Fs, Qts;
+    bool Magnitude;
+    bool Found;  // else reported as held at the lowest frequency
+    double QmsTolerance;
+  };
+  const TCase cases[] = {
+      {24.0, 0.3, false, true, 0.03}, {30.0, 0.8, false, true, 0.03}, {24.0, 0.5, true, true, 0.25},
+      {26.0, 0.5, true, true, 0.25},  {28.0, 0.3, true, true, 0.25},   {30.0, 0.8, true, true, 0.25},
+      {20.0, 0.5, false, false, 0.0}, {22.0, 0.3, false, false, 0.0}, {20.0, 0.8, true, false, 0.0},
+      {22.0, 0.3, true, false, 0.0},
+  };
+  const std::vector<double> bins = LinearGrid(23.4375, 24000.0);
+  uint64_t seed = 100;
+  for (const TCase& c : cases) {
+    const TBuiltDriver d = DrawDriver(c.Fs, c.Qts, ++seed, false);
+    SCOPED_TRACE(testing::Message() << "fs " << d.fs() << " Qts " << d.Qts() << " Qms " << d.Qms()
+                                    << (c.Magnitude ? ", magnitude" : ""));
+    const TLayout layout = c.Magnitude ? TLayout::MagnitudeOnly : TLayout::Rew;
+    auto curve = ImportCurve("w.txt", WriteCurve([&d](double F) { return d.Z(F); }, bins, layout, 0.002));
+    ASSERT_TRUE(curve);
+    const TFitResult r = FitAsStartDoes(*curve, c.Magnitude ? MagnitudeVarySet : test::ZeltorVarySet);
+    ASSERT_FALSE(r.EstimateFailed) << r.Error;
+    EXPECT_TRUE(r.Done);
+    EXPECT_EQ(r.AtBandEnd, !c.Found) << "fitted fs " << r.Params.fs;
+    if (!c.Found) continue;
+    const TDynDrvParams& p = r.Params;
+    EXPECT_NEAR(p.fs, d.fs(), 0.015 * d.fs());
+    EXPECT_NEAR(p.Re, d.Re, 0.02 * d.Re);
+    EXPECT_NEAR(p.Qms, d.Qms(), c.QmsTolerance * d.Qms());
+    EXPECT_NEAR(p.Qes, d.Qes(), 0.02 * d.Qes());
   }
 }
 

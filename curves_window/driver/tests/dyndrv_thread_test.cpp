@@ -69,6 +69,7 @@ TEST_F(DynDrvThread, EstimatesFitsAndEndsByItself) {
   EXPECT_TRUE(t.HasNoError());
   EXPECT_EQ(owner.LastError, "");
   EXPECT_TRUE(t.Converged());
+  EXPECT_FALSE(t.ResonanceAtLowerBandEnd());
   EXPECT_EQ(t.Params(), owner.Last);
   // Near the driver: its voice coil is estimated only.
   EXPECT_NEAR(owner.Last.fs, 50.0, 0.1);
@@ -91,6 +92,15 @@ TEST_F(DynDrvThread, EstimatesFitsAndEndsByItself) {
   ASSERT_TRUE(pumpUntil([&] { return owner.Idle == 2; }));
   EXPECT_TRUE(t.Converged());
   EXPECT_NEAR(t.Params().fs, owner.Last.fs, 1e-6);
+
+  // A curve from 80 Hz does not hold the 50 Hz resonance: the run says that its fs is held at 80 Hz.
+  auto above = test::MakeDriverCurve(defaults(), 400, 80.0);
+  t.SetJob(above.get(), p, 0x0F);
+  t.EstimateStartValues();
+  t.Start();
+  ASSERT_TRUE(pumpUntil([&] { return owner.Idle == 3; }));
+  EXPECT_TRUE(t.Converged());
+  EXPECT_TRUE(t.ResonanceAtLowerBandEnd());
 }
 
 TEST_F(DynDrvThread, StopDropsAQueuedImprovement) {
