@@ -104,21 +104,33 @@ int64_t fileSize(const std::string& fileName) {
 }
 
 // A file larger than any settings file is read as empty: it is damaged or no settings file, and
-// parsing it would take memory many times its size.
+// parsing it would take memory many times its size. So is what is not a regular file: a fifo
+// would hold the open until a writer comes, a device would be read without end.
 std::vector<Line> load(const std::string& fileName) {
-  const int64_t size = fileSize(fileName);
-  if (size < 0 || static_cast<uint64_t>(size) > IniFileSizeLimit) return {};
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return {};
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= IniFileSizeLimit) {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
   return parse(text);
 }
 
-// The lines of a file about to be changed; a file too large to be a settings file is left as
-// it is and the change fails.
+// The lines of a file about to be changed; a file too large to be a settings file, or one that
+// is no regular file, is left as it is and the change fails.
 std::vector<Line> loadForWrite(const std::string& fileName) {
+  if (IniNotRegular(fileName))
+    throw EIniFileException("Unable to write to " + fileName + ". " + IniNotRegularText);
   const int64_t size = fileSize(fileName);
   if (size >= 0 && static_cast<uint64_t>(size) > IniFileSizeLimit)
     throw EIniFileException("Unable to write to " + fileName + ". " + IniOversizeText(static_cast<uint64_t>(size)));
@@ -144,7 +156,8 @@ std::shared_ptr<const std::vector<Line>> loadShared(const std::string& fileName)
   static std::mutex mutex;
   static std::map<std::string, Parsed> parsed;
   struct stat st {};
-  if (::stat(fileName.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) > IniFileSizeLimit)
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > IniFileSizeLimit)
     return std::make_shared<const std::vector<Line>>();
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -312,6 +325,11 @@ int lockFile(const std::string& lockPath, std::chrono::steady_clock::time_point 
 std::string IniOversizeText(uint64_t Size) {
   return "The file holds " + std::to_string((Size + (1u << 20) - 1) >> 20) + " MB, more than a settings file holds (at most " +
          std::to_string(IniFileSizeLimit >> 20) + " MB).";
+}
+
+bool IniNotRegular(const std::string& FileName) {
+  struct stat st {};
+  return ::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::string IniLockFileName(const std::string& FileName) {

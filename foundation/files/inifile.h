@@ -104,6 +104,12 @@ inline constexpr uint64_t IniFileSizeLimit = uint64_t{16} << 20;
 // Why a file of Size bytes is no settings file.
 std::string IniOversizeText(uint64_t Size);
 
+// A name that stands for a fifo, a device or a folder is no settings file either: it reads as
+// empty (a fifo would hold the read until a writer comes, a device would be read without end)
+// and writes to it fail. A missing file is no such name.
+bool IniNotRegular(const std::string& FileName);
+inline constexpr const char* IniNotRegularText = "Not a regular file (a fifo, a device or a folder).";
+
 // The name of the lock file of a settings file.
 std::string IniLockFileName(const std::string& FileName);
 

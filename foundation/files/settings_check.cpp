@@ -95,10 +95,11 @@ TIniRescue RescueDamagedIniFile(const std::string& FileName) {
     TIniFileLock lock(FileName);
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(FileName, ec);
-    if (!ec && size > IniFileSizeLimit) {
-      // Moved aside whole: a copy would need the file in memory. Without it the settings start
-      // from their defaults.
-      r.Damage = IniOversizeText(size);
+    const bool notRegular = IniNotRegular(FileName);
+    if (notRegular || (!ec && size > IniFileSizeLimit)) {
+      // Moved aside whole: a copy would need the file in memory, and a fifo or device would hold
+      // the read. Without it the settings start from their defaults and are saved as usual.
+      r.Damage = notRegular ? IniNotRegularText : IniOversizeText(size);
       std::filesystem::rename(FileName, FileName + ".damaged", ec);
       if (ec)
         r.CopyError = ec.message();

@@ -212,6 +212,28 @@ int64_t codedFrames(ToluFile& F, const SF_INFO& Info) {
   return count;
 }
 
+// Frames of coded WAVE samples in the whole blocks the file holds, where it ends before its data
+// chunk does (cut short while being written, or after its header was read): libsndfile fills the
+// last block up with zeros and decodes values that were never recorded. -1 where the data are
+// whole or the codec's frames a block are not known.
+int64_t codedFramesPresent(ToluFile& F, const SF_INFO& Info) {
+  const int major = Info.format & SF_FORMAT_TYPEMASK;
+  if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) return -1;
+  const DataChunk data = findData(F);
+  if (data.At < 0 || data.At > F.Size() || data.Size <= static_cast<uint64_t>(F.Size() - data.At)) return -1;
+  Fmt fm;
+  uint32_t size = 0;
+  uint16_t tag = 0, perBlock = 0;
+  const int64_t fmt = findChunk(F, "fmt ", size);
+  if (!findFmt(F, fm) || fm.Align == 0 || fmt < 0 || !F.ReadAt(fmt, &tag, 2)) return -1;
+  // the codec's frames a block follow the extension's size (ADPCM, GSM 6.10); A-law and
+  // mu-law take a block a frame
+  if (tag != 0xFFFE && size >= 20 && !F.ReadAt(fmt + 18, &perBlock, 2)) perBlock = 0;
+  if (perBlock == 0 && fm.Bits > 0 && int64_t{fm.Align} * 8 == int64_t{fm.Channels} * fm.Bits) perBlock = 1;
+  if (perBlock == 0) return -1;
+  return (F.Size() - data.At) / fm.Align * perBlock;
+}
+
 // The rate of an AIFF or AIFF-C file as its COMM chunk holds it, an 80-bit extended number
 // that libsndfile cuts to a whole one (video rates such as 48000 / 1.001 are not); 0 without one.
 double aiffRate(ToluFile& F) {
@@ -458,21 +480,24 @@ int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const TPlain plain = plainOf(F, info);
   const int64_t want = info.frames > 0 ? std::min(n, info.frames) : n;
   const int64_t plainFrames = plain != TPlain::None ? readPlain(plain, F, want, Out) : -1;
+  const int64_t present = plainFrames < 0 ? codedFramesPresent(F, info) : -1;
+  const int64_t coded = present >= 0 ? std::min(n, present) : n;
   if (plainFrames >= 0) {
     delivered = plainFrames * c;
   } else if (!snd.Get()) {
     return 0;
   } else if (c == 1) {
-    delivered = sf_read_double(snd.Get(), Out.Values, n);
+    delivered = sf_read_double(snd.Get(), Out.Values, coded);
   } else {
-    // In runs of frames, spread over the curves.
+    // In runs of frames, spread over the curves; whole frames only (a file cut short may end
+    // within one).
     constexpr int64_t kRunFrames = 16384;
-    std::vector<double> run(static_cast<size_t>(std::min(n, kRunFrames) * c));
-    for (int64_t at = 0; at < n;) {
-      const int64_t want = std::min(kRunFrames, n - at);
-      const int64_t got = sf_read_double(snd.Get(), run.data(), want * c);
-      if (got <= 0) break;
-      const int64_t frames = got / c;
+    std::vector<double> run(static_cast<size_t>(std::min(coded, kRunFrames) * c));
+    for (int64_t at = 0; at < coded;) {
+      const int64_t want = std::min(kRunFrames, coded - at);
+      const int64_t frames = sf_readf_double(snd.Get(), run.data(), want);
+      if (frames <= 0) break;
+      const int64_t got = frames * c;
       if (c == 2) {
         // Stereo, the common case, in one pass the compiler vectorises.
         double* left = Out.Curve(0) + at;

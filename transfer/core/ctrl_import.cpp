@@ -1,5 +1,7 @@
 #include "transfer/core/ctrl_import.h"
 
+#include "foundation/core/abort.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -1541,7 +1543,13 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
   LineList.reserve(Lines.size());
   auto block = std::make_shared<const TWekBlockStrings>(GetBlockStrings());
   TWekBlockSet carried = 0;
+  size_t tokenised = 0, pollAt = 0;
   const auto tokenise = [&](std::string_view Text, int32_t Id) {
+    // an abort ends the import: a poll every megabyte of text
+    if ((tokenised += Text.size() + 1) >= pollAt) {
+      PollAbort();
+      pollAt = tokenised + (size_t{1} << 20);
+    }
     TWekLineStrings& t = LineList.emplace_back(Id);
     t.SetDateSettings(Interpreter.Date);
     t.SetBlockState(block, carried);

@@ -63,6 +63,8 @@ std::vector<std::string> SectionEntries(const std::vector<TIniFile::TSectionPair
 }
 
 TOldParamFile LoadOld(const std::string& FileName, int64_t Count) {
+  // A fifo or device reads as an empty ini file: say so rather than that the curve count is wrong.
+  if (IniNotRegular(FileName)) throw Exception("Cannot open file \"" + FileName + "\". Not a regular file");
   std::vector<TIniFile::TSectionPairs> sections;
   TIniFile(FileName).ReadAllSections(sections);
   TOldParamFile f;

@@ -190,10 +190,29 @@ std::string InfoHeadText(const TStringVector& Head) {
 // hundreds of megabytes.
 constexpr size_t kMaxWordBytes = size_t{16} << 20;
 
+// Bytes of a text handled between two polls for an abort on the line-by-line path: a few
+// milliseconds of its slowest pass.
+constexpr size_t kTextPollBytes = size_t{1} << 20;
+
+// Reads Size bytes in pieces with a poll for an abort between them; the bytes read.
+size_t ReadPolled(std::istream& In, char* To, size_t Size) {
+  size_t done = 0;
+  while (done < Size) {
+    PollAbort();
+    In.read(To + done, static_cast<std::streamsize>(std::min(Size - done, kTextPollBytes * 4)));
+    const auto got = static_cast<size_t>(In.gcount());
+    done += got;
+    if (got == 0 || !In) break;
+  }
+  return done;
+}
+
 void CheckWordLengths(std::string_view Text, const std::string& FileName) {
   size_t run = 0;
   int64_t line = 1;
-  for (const char c : Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (i % kTextPollBytes == 0) PollAbort();  // an abort ends the import
+    const char c = Text[i];
     if (static_cast<unsigned char>(c) > 32 && c != ',' && c != ';' && c != '|') {
       if (++run <= kMaxWordBytes) continue;
       throw Exception("Line " + std::to_string(line) + (FileName.empty() ? "" : " of \"" + FileName + "\"") +
@@ -295,6 +314,9 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         if (have == buf.size()) buf.resize(buf.size() * 2);
         const uint64_t left = Size - std::min(Size, base + have);
         const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size() - have, left));
+        polling = true;
+        PollAbort();
+        polling = false;
         if (want > 0) In.read(buf.data() + have, static_cast<std::streamsize>(want));
         const size_t got = want > 0 ? static_cast<size_t>(In.gcount()) : 0;
         have += got;
@@ -476,8 +498,9 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
   if (!oneLine(text)) return false;
   if (probe < Size) {
     text.resize(static_cast<size_t>(Size));
-    In.read(text.data() + probe, static_cast<std::streamsize>(Size - probe));
-    if (static_cast<uint64_t>(In.gcount()) != Size - probe || !oneLine(text)) return false;
+    if (ReadPolled(In, text.data() + probe, static_cast<size_t>(Size - probe)) != Size - probe || !oneLine(text))
+      return false;
+    PollAbort();
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // as SplitTextLines
@@ -505,8 +528,13 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
   size_t count = 0;
   // An item holding ";" is split there into lines of their own (SplitAtSemicolons): such a
   // file goes to the tokeniser whole.
-  const bool counted = items([&count](std::string_view Item) {
-    if (++count % (size_t{1} << 16) == 0) PollAbort();  // an abort ends the import
+  size_t pollAt = kTextPollBytes;
+  const bool counted = items([&](std::string_view Item) {
+    // an abort ends the import
+    if (++count % (size_t{1} << 16) == 0 || static_cast<size_t>(Item.data() - t.data()) >= pollAt) {
+      PollAbort();
+      pollAt = static_cast<size_t>(Item.data() - t.data()) + kTextPollBytes;
+    }
     return Item.find(';') == std::string_view::npos;
   });
   if (!counted || count <= kTokenisedRunLines + kRunEndLines) return false;
@@ -520,6 +548,7 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
   try {
     ReserveEmpty(cols[0], count);
     size_t k = 0;
+    pollAt = kTextPollBytes;
     const bool read = items([&](std::string_view Item) {
       one.clear();
       if (ReadPlainNumbers(Item, one) && one.size() == 1) {
@@ -528,10 +557,11 @@ bool TWekTextFile::TryFastSingleLine(std::istream& In, uint64_t Size) {
         cols[0].clear();
         runStart = k + 1;
       }
-      if (++k % (size_t{1} << 16) == 0) {
+      if (++k % (size_t{1} << 16) == 0 || static_cast<size_t>(Item.data() - t.data()) >= pollAt) {
         polling = true;
         PollAbort();
         polling = false;
+        pollAt = static_cast<size_t>(Item.data() - t.data()) + kTextPollBytes;
       }
       return runStart <= kMaxHeadItems;
     });
@@ -618,7 +648,9 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
     // One line read as comma text: each item becomes a line.
     uint64_t items = 0;
     bool inItem = false;
-    for (const char c : Text) {
+    for (size_t i = 0; i < Text.size(); ++i) {
+      if (i % kTextPollBytes == 0) PollAbort();
+      const char c = Text[i];
       const bool separator = c == ',' || static_cast<unsigned char>(c) <= 32;
       items += !separator && !inItem;
       inItem = !separator;
@@ -628,20 +660,27 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
   CheckWordLengths(Text, Settings->FileName);
   TStringVector plain = SplitTextLines(Text);
+  PollAbort();
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
+  PollAbort();
   SetLines(std::move(plain), {}, 0);
 }
 
 size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped) {
+  // A poll between the passes over the text: each takes some 100 ms on 50 MB.
   // Decided on the whole text: the run between the two parts holds plain number rows only,
   // which none of these looks at.
   size_t head = Plain.size();
   // A text read whole has no tail: its lines stay where they are (moving them costs memory).
   if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
   SeparatorHintToTabs(Plain);
+  PollAbort();
   FSpice = SpiceExportToColumns(Plain);
+  PollAbort();
   MinusSignsToHyphens(Plain);
+  PollAbort();
   FortranExponentsToE(Plain);
+  PollAbort();
   // Tables of bands across the rows change the number of lines: the head and the tail are turned
   // each on its own (the run's rows ending the one and starting the other are no such table).
   if (!Tail.empty()) {
@@ -657,9 +696,13 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
     JoinPagesOfOneTable(Plain);  // (a text printed over pages is read whole)
   }
   SemicolonColumnsToTabs(Plain);
+  PollAbort();
   BlankDecimalCommaRowsToTabs(Plain);
+  PollAbort();
   UngroupThousands(Plain);
+  PollAbort();
   AngleRowToHeading(Plain);
+  PollAbort();
   if (!Tail.empty()) {
     Tail.assign(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)), std::make_move_iterator(Plain.end()));
     Plain.resize(head);
@@ -698,11 +741,13 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
     return;
   }
   if (FastNumberLines && TryLogFastLoad(in, static_cast<uint64_t>(size))) return;
+  PollAbort();
   // The text, its lines and their tokens need a few times the file's size.
   CheckMemoryLimit(static_cast<uint64_t>(size) * 3);
   if (FastNumberLines &&
       (TryFastSingleLine(in, static_cast<uint64_t>(size)) || TryFastLoad(in, static_cast<uint64_t>(size), FileName)))
     return;
+  PollAbort();
   // A fast attempt that gave way: start over with fresh settings.
   if (!LineObjects.empty() || !Lines.empty()) StartOver();
   in.clear();
@@ -710,8 +755,9 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   // One buffer, not zeroed first; the lines copy what they need, so it goes before they are read.
   std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
   AdviseHugePages(buffer.get(), static_cast<size_t>(size));
-  in.read(buffer.get(), static_cast<std::streamsize>(size));
-  SetText(std::string_view(buffer.get(), static_cast<size_t>(in.gcount())), true);
+  const size_t got = ReadPolled(in, buffer.get(), static_cast<size_t>(size));
+  PollAbort();
+  SetText(std::string_view(buffer.get(), got), true);
   buffer.reset();
   Interpret();
 }
@@ -748,10 +794,13 @@ void TWekTextFile::Interpret() {
   s.SetFileInfo(InfoHeadText(head));
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
   s.ApplyLineRange(Lines);
+  PollAbort();
   s.RecogniseHead(Lines);
+  PollAbort();
   if (FSpice.Found()) TakeSpiceHeading(FSpice, s.Heading);
   BlockHeadings.clear();
   if (!FSpice.Found()) BlockHeadings = ReadLaterHeadings(Lines, ExtractFileExtNoDot(s.FileName));
+  PollAbort();
   const std::vector<std::pair<int32_t, std::string>> titles =
       FSpice.Found() ? SpiceStepLines(Lines) : ReadBlockTitles(Lines);
   s.TokeniseAndReleaseLines(Lines, LineObjects);

@@ -299,3 +299,62 @@ TEST(StrToInt64Test, AcceptsIntegersAndRejectsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether Fn returns within Seconds, run in a child process: a read that hangs on a fifo or reads
+// a device without end fails the test instead of holding it.
+bool FinishesWithin(int Seconds, const std::function<void()>& Fn) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(static_cast<unsigned>(Seconds));
+    Fn();
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// A settings file that is a fifo held every read until a writer came (the program hung at its
+// start); a device may be read without end. Neither is read: reads give the defaults, writes
+// fail with the reason and leave the name as it is.
+TEST_F(IniFileTest, FifoDeviceOrFolderIsNoSettingsFile) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path);
+    c.make(path);
+    const auto type = fs::status(path).type();
+    TIniFile ini(path);
+    const auto readAll = [&] {
+      std::vector<TIniFile::TSectionPairs> all{{"X", {}}};
+      ini.ReadAllSections(all);
+      if (ini.ReadString("S", "K", "default") != "default" || ini.SectionExists("S") || !all.empty()) _exit(1);
+    };
+    ASSERT_TRUE(FinishesWithin(3, readAll)) << "the reads hang or do not give the defaults";
+    readAll();
+    for (const std::function<void()>& write : std::initializer_list<std::function<void()>>{
+             [&] { ini.WriteString("S", "K", "v"); }, [&] { ini.EraseSection("S"); },
+             [&] { ini.DeleteKey("S", "K"); }}) {
+      try {
+        write();
+        ADD_FAILURE() << "the write went through";
+      } catch (const EIniFileException& e) {
+        EXPECT_NE(e.Message.find("Not a regular file"), std::string::npos) << e.Message;
+      }
+    }
+    EXPECT_EQ(fs::status(path).type(), type) << "left as it is";
+    EXPECT_EQ(ini.ReadString("S", "K", "default"), "default");
+  }
+  fs::remove_all(path);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -193,6 +195,45 @@ TEST_F(RescueTest, WriteErrorsNameTheReasonAndAreSaidOncePerFault) {
   EXPECT_NE(ui.Messages[1].find("settings folder"), std::string::npos) << ui.Messages[1];
   platform::SetUIServices(nullptr);
   ResetSettingsSaveErrors();
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file that is a fifo or a device: the start no longer waits for a writer or reads the
+// device without end. It is moved aside with the message, and the settings start from their
+// defaults and are saved as usual.
+TEST_F(RescueTest, FifoOrDeviceIsMovedAsideAndTheSettingsStartAnew) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "device");
+    fs::remove_all(path);
+    fs::remove_all(path + ".damaged");
+    if (fifo)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      fs::create_symlink("/dev/zero", path);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(3);
+      _exit(RescueDamagedIniFile(path).Damage.empty() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the rescue hangs or finds nothing";
+    // The child moved it aside; again, as the start does.
+    fs::rename(path + ".damaged", path);
+    const TIniRescue r = RescueDamagedIniFile(path);
+    EXPECT_NE(r.Damage.find("Not a regular file"), std::string::npos) << r.Damage;
+    EXPECT_EQ(r.CopyName, path + ".damaged");
+    EXPECT_EQ(fs::symlink_status(r.CopyName).type(), fifo ? fs::file_type::fifo : fs::file_type::symlink);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    const std::string text = DamagedIniMessage(path, r);
+    EXPECT_NE(text.find("Not a regular file"), std::string::npos) << text;
+    TIniFile ini(path);
+    ini.WriteBool("Program", "ChildsMaximized", true);
+    EXPECT_TRUE(ini.ReadBool("Program", "ChildsMaximized", false));
+  }
 }
 
 }  // namespace

@@ -410,6 +410,72 @@ TEST_F(WaveTest, LongFilesAreCutToOneMebiFrames) {
   EXPECT_STREQ(h->Comment, "The file holds 1440000 frames: the first 1048576 were read");
 }
 
+// A file cut short by another program between the header's read and the data's (a recorder
+// still writing, a copy being replaced): the data step gives the frames that are still there,
+// as libsndfile read them from the whole file, and zeros after them (or no data at all), never
+// values it did not read. Plain samples are read by the library, the rest through libsndfile.
+TEST_F(WaveTest, FileCutBetweenHeaderAndDataGivesTheFramesThatAreThere) {
+  struct Case {
+    const char* name;
+    int format;
+    int channels;
+  };
+  const Case cases[] = {
+      {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},   {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+      {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2}, {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1},
+      {"pcm24.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2}, {"pcm16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1},
+      {"pcm24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 3},
+  };
+  constexpr sf_count_t kFrames = 20000;
+  for (const Case& c : cases) {
+    const std::string p = (Dir / c.name).string();
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << c.name << ": " << sf_strerror(nullptr);
+    std::vector<double> v(size_t(kFrames * c.channels));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = 0.8 * std::sin(double(i) * 0.011) + 0.1 * std::sin(double(i) * 1.3);
+    sf_writef_double(f, v.data(), kFrames);
+    sf_close(f);
+    const std::vector<std::vector<double>> whole = SndfileChannels(p);
+    std::ifstream in(p, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uintmax_t size = bytes.size();
+    // within the first block, within a frame, within the last blocks (not in a pad byte after the data)
+    for (const uintmax_t cut : {uintmax_t{60}, size / 3 + 1, size * 9 / 10 + 1}) {
+      SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(cut) + " of " + std::to_string(size));
+      Write(c.name, bytes);
+      const std::unique_ptr<ToluHeader> h = Header(p);
+      ASSERT_NE(h, nullptr);
+      ASSERT_EQ(h->CurveCount, c.channels);
+      ASSERT_EQ(h->PointCount, static_cast<int32_t>(whole[0].size())) << "ADPCM pads its last block";
+      fs::resize_file(p, cut);
+      const int32_t n = h->PointCount, m = h->CurveCount;
+      std::vector<double> values(size_t(n) * size_t(m), std::nan("")), x(size_t(n), std::nan(""));
+      ToluFile file;
+      ASSERT_TRUE(file.Open(p.c_str()));
+      if (h->DataOffset > 0) {
+        ASSERT_TRUE(file.Seek(h->DataOffset));
+      }
+      const ToluOut out{values.data(), x.data(), n, m, 1};
+      const int64_t got = ToluFindSteps(h->FormatCode)->Data(*h, file, out);
+      if (got <= 0) continue;  // no data: the import says the file cannot be read
+      EXPECT_EQ(got % m, 0) << "whole frames";
+      const int64_t frames = got / m;
+      EXPECT_LT(frames, n);
+      for (int32_t ch = 0; ch < m; ++ch) {
+        const double* curve = out.Curve(ch);
+        int64_t wrong = 0;
+        for (int64_t i = 0; i < frames; ++i) wrong += curve[i] != whole[size_t(ch)][size_t(i)];
+        EXPECT_EQ(wrong, 0) << "channel " << ch << ": frames that differ from the whole file's";
+        EXPECT_TRUE(std::all_of(curve + frames, curve + n, [](double d) { return d == 0; })) << "channel " << ch;
+      }
+    }
+  }
+}
+
 TEST_F(WaveTest, DamagedFilesGiveNoData) {
   TWave w;
   w.Frames = 100;

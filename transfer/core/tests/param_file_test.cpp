@@ -1,6 +1,7 @@
 #include "transfer/core/param_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -224,6 +225,12 @@ TEST_F(ParamFileTest, RefusesBrokenOlderFiles) {
       EXPECT_EQ(recs[0].ParamValues[0], -1.0) << c.Text;
     }
   }
+  // A fifo named like a parameter file held the read until a writer came.
+  const std::string fifo = Path("fifo.kelp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<TCurveExtParamRec> recs(3, Rec(-1, -1, -1, -1, -1));
+  int32_t system = 0;
+  EXPECT_NE(ErrorOf([&] { ReadOldCurveParamFile(fifo, recs, system); }).find("Not a regular file"), std::string::npos);
 }
 
 }  // namespace

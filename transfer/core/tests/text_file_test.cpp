@@ -940,5 +940,46 @@ TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   std::filesystem::remove(path);
 }
 
+// One line of 50 MB of words of 50 KB each (no numbers; a dump, or a binary file's text)
+// takes the line-by-line path. It polls for an abort all along (at least every megabyte of
+// text), so that Abort ends it at once, and its memory stays within a few times the file.
+TEST(TextFile, LongWordsOnOneLineCanBeAborted) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kelo_long_words_" + std::to_string(::getpid()) + ".txt")).string();
+  constexpr size_t kWords = 1000, kWordBytes = 50000;
+  {
+    std::ofstream out(path, std::ios::binary);
+    std::string word(kWordBytes, 'w');
+    for (size_t k = 0; k < kWords; ++k) {
+      word[0] = static_cast<char>('a' + k % 26);
+      out << word << ' ';
+    }
+    out << '\n';
+  }
+  for (const int after : {-1, 3}) {
+    SCOPED_TRACE(after < 0 ? "read whole" : "aborted at the fourth poll");
+    int polls = 0;
+    const TProcessProgressEvent count = [&polls, after](int32_t, bool& Abort) {
+      ++polls;
+      Abort = Abort || (after >= 0 && polls > after);
+    };
+    TWekTextFile f(nullptr, false);
+    std::string error;
+    try {
+      TAbortScope scope(count);
+      f.LoadFromFile(path);
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    if (after < 0) {
+      EXPECT_GE(polls, static_cast<int>(kWords * kWordBytes >> 20)) << "a poll at least every megabyte";
+    } else {
+      EXPECT_EQ(error, SProcessAborted);
+      EXPECT_EQ(polls, after + 1);
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace kelo
