@@ -26,6 +26,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -110,17 +114,22 @@ bool chooseEditorFile(bool Save, std::string& FileName, int32_t& FilterIndex) {
   return true;
 }
 
-// The whole file, refused beyond Limit bytes.
+// The whole file, refused beyond Limit bytes; what is no regular file is refused at the open.
 std::string readFileBytes(const std::string& FileName, int64_t Limit) {
-  std::ifstream in(std::filesystem::path(FileName), std::ios::binary);
-  if (!in) throw std::runtime_error("The file cannot be opened.");
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw std::runtime_error("The file cannot be read.");
-  if (size > Limit) throw std::runtime_error("The file is too large.");
-  in.seekg(0);
-  std::string data(static_cast<size_t>(size), '\0');
-  if (size > 0 && !in.read(data.data(), size)) throw std::runtime_error("The file cannot be read.");
+  std::string error;
+  const int fd = OpenRegularFileForRead(FileName, error);
+  if (fd < 0) throw std::runtime_error(error);
+  const std::unique_ptr<FILE, int (*)(FILE*)> in(::fdopen(fd, "rb"), &::fclose);
+  if (!in) {
+    ::close(fd);
+    throw std::runtime_error("The file cannot be opened.");
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) throw std::runtime_error("The file cannot be read.");
+  if (st.st_size > Limit) throw std::runtime_error("The file is too large.");
+  std::string data(static_cast<size_t>(st.st_size), '\0');
+  if (!data.empty() && std::fread(data.data(), 1, data.size(), in.get()) != data.size())
+    throw std::runtime_error("The file cannot be read.");
   return data;
 }
 

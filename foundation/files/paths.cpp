@@ -3,6 +3,7 @@
 #include "foundation/files/safesave.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <glob.h>
 #include <pwd.h>
@@ -310,6 +311,22 @@ bool SetReadOnly(const std::string& FileName) {
   if (StatPath(FileName, st) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0)
     (void)::chmod(FileName.c_str(), (st.st_mode & 07777) & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
   return IsFileReadOnly(FileName);
+}
+
+int OpenRegularFileForRead(const std::string& FileName, std::string& Error) {
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    Error = std::strerror(errno);
+    return -1;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    Error = st.st_mode == 0 ? std::strerror(err) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : NotRegularFileText;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 int64_t GetFileSize64(const std::string& Path) {

@@ -31,6 +31,11 @@ bool IsFileReadOnly(const std::string& FileName);
 // IsFileReadOnly afterwards (false for a missing file).
 bool ClearReadOnly(const std::string& FileName);
 bool SetReadOnly(const std::string& FileName);
+// Opens a regular file for reading without waiting: a fifo in a file's place would hold a plain
+// open until someone writes to it. Gives the descriptor (blocking reads) or -1 with Error set,
+// NotRegularFileText for a fifo or a device.
+int OpenRegularFileForRead(const std::string& FileName, std::string& Error);
+inline constexpr const char* NotRegularFileText = "Not a regular file (a fifo, a device or a folder).";
 // Size of the first entry matching Path (wildcards allowed); 0 when none.
 int64_t GetFileSize64(const std::string& Path);
 

@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "foundation/core/global.h"
@@ -339,15 +341,19 @@ void TForm_Edit::LoadFile(const std::string& FileName) {
   FMode = emFile;
   FSave->setText("&Save");
   SetFileName(FileName);
-  QFile f(Q(FileName));
-  if (f.open(QIODevice::ReadOnly)) {
+  // Opened without waiting: a fifo in the file's place held the open until someone wrote to it.
+  std::string error;
+  const int fd = OpenRegularFileForRead(FileName, error);
+  QFile f;
+  if (fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     const QByteArray bytes = f.readAll();
     QString text = QString::fromUtf8(bytes);
     if (text.contains(QChar::ReplacementCharacter)) text = QString::fromLatin1(bytes);
     FEditor->setPlainText(text);
     FMessagePane->clear();
   } else {
-    ShowErrorMessage("Unfortunately unable to open file " + FileName);
+    if (fd >= 0) ::close(fd);
+    ShowErrorMessage("Unfortunately unable to open file " + FileName + (error.empty() ? "" : ". " + error));
   }
   FEditor->moveCursor(QTextCursor::Start);
   FEditor->document()->setModified(false);

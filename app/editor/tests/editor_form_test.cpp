@@ -20,10 +20,17 @@
 #include <QWindow>
 #include <QTreeWidget>
 #include <QToolButton>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "app/editor/editor_rules.h"
 #include "app/editor/graph_item_document.h"
@@ -443,6 +450,37 @@ TEST_F(EditorFormTest, ExportAndImportRtfAndText) {
       EXPECT_TRUE(b.Editor()->Style().TextStyles[static_cast<size_t>(no)].Style & fsItalic);
     }
   }
+}
+
+// A fifo chosen in the import dialog held the read until someone wrote to it (the program
+// stood still); now it is refused at once with the reason. A read that waits is let go by
+// opening the fifo for writing.
+TEST_F(EditorFormTest, ImportRefusesAFifo) {
+  const std::string fifo = Path("doc.rtf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> done{false}, waited{false};
+  std::thread letGo([&] {
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done) {
+      waited = true;
+      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  ChooseFile(fifo, 1);
+  TForm_Editor w(nullptr, cm_Ready);
+  Type(w, "kept text");
+  w.Editor()->document()->setModified(false);
+  UI.Messages.clear();
+  w.ImportCommand();
+  QCoreApplication::processEvents();
+  done = true;
+  letGo.join();
+  EXPECT_FALSE(waited) << "the read waited on the fifo";
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_NE(UI.Messages[0].find("Not a regular file"), std::string::npos) << UI.Messages[0];
+  EXPECT_EQ(Text(w), "kept text");
 }
 
 // A long document is read under a progress dialog: Cancel while it is read or while the editor

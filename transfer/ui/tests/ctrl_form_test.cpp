@@ -1,6 +1,8 @@
 #include "transfer/ui/ctrl_form.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,17 +15,21 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "foundation/core/errors.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/tests/dialogs_test_support.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "transfer/core/data_set.h"
 #include "transfer/core/text_file.h"
@@ -376,6 +382,40 @@ TEST_F(CtrlFormTest, ViewShowsTheBeginningOfALargeFile) {
   Form->ViewFile();
   EXPECT_EQ(Form->EditForm()->Text(), kTwoBlocks);
   EXPECT_FALSE(Form->EditForm()->Editor()->isReadOnly());
+  Form->EditForm()->hide();
+}
+
+// A data file replaced by a fifo held the view's open until someone wrote to it (the dialog
+// stood still); now the view says why it shows nothing. A read that waits is let go by
+// opening the fifo for writing.
+TEST_F(CtrlFormTest, ViewRefusesAFifo) {
+  AddTextFile("m1.txt", kTwoBlocks);
+  Fill();
+  const std::string fifo = (Root / "m1.txt").string();
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  kelo::testing::TScriptedUI ui;
+  platform::IUIServices* previous = &platform::UIServices();
+  platform::SetUIServices(&ui);
+  std::atomic<bool> done{false}, waited{false};
+  std::thread letGo([&] {
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done) {
+      waited = true;
+      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  Select(0, ccDataSet);
+  Form->ViewFile();
+  done = true;
+  letGo.join();
+  platform::SetUIServices(previous);
+  EXPECT_FALSE(waited) << "the view waited on the fifo";
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_NE(ui.Messages[0].find("Not a regular file"), std::string::npos) << ui.Messages[0];
+  EXPECT_EQ(Form->EditForm()->Text(), "");
   Form->EditForm()->hide();
 }
 
