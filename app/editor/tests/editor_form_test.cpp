@@ -61,6 +61,7 @@
 #include "foundation/ui/procs.h"
 #include "foundation/ui/progress_job.h"
 #include "foundation/ui/richedit.h"
+#include "foundation/files/tests/fifo_let_go.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/richtext/rich_document.h"
 
@@ -458,16 +459,7 @@ TEST_F(EditorFormTest, ExportAndImportRtfAndText) {
 TEST_F(EditorFormTest, ImportRefusesAFifo) {
   const std::string fifo = Path("doc.rtf");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::atomic<bool> done{false}, waited{false};
-  std::thread letGo([&] {
-    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    while (!done) {
-      waited = true;
-      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (w >= 0) ::close(w);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
+  test::TFifoLetGo letGo(fifo);
   ChooseFile(fifo, 1);
   TForm_Editor w(nullptr, cm_Ready);
   Type(w, "kept text");
@@ -475,9 +467,7 @@ TEST_F(EditorFormTest, ImportRefusesAFifo) {
   UI.Messages.clear();
   w.ImportCommand();
   QCoreApplication::processEvents();
-  done = true;
-  letGo.join();
-  EXPECT_FALSE(waited) << "the read waited on the fifo";
+  EXPECT_FALSE(letGo.Stop()) << "the read waited on the fifo";
   ASSERT_EQ(UI.Messages.size(), 1u);
   EXPECT_NE(UI.Messages[0].find("Not a regular file"), std::string::npos) << UI.Messages[0];
   EXPECT_EQ(Text(w), "kept text");

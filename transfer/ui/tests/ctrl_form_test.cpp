@@ -29,6 +29,7 @@
 #include "curvedata/model/graph_curve_list.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/files/tests/fifo_let_go.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "transfer/core/data_set.h"
@@ -397,20 +398,10 @@ TEST_F(CtrlFormTest, ViewRefusesAFifo) {
   kelo::testing::TScriptedUI ui;
   platform::IUIServices* previous = &platform::UIServices();
   platform::SetUIServices(&ui);
-  std::atomic<bool> done{false}, waited{false};
-  std::thread letGo([&] {
-    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    while (!done) {
-      waited = true;
-      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (w >= 0) ::close(w);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
+  test::TFifoLetGo letGo(fifo);
   Select(0, ccDataSet);
   Form->ViewFile();
-  done = true;
-  letGo.join();
+  const bool waited = letGo.Stop();
   platform::SetUIServices(previous);
   EXPECT_FALSE(waited) << "the view waited on the fifo";
   ASSERT_EQ(ui.Messages.size(), 1u);
