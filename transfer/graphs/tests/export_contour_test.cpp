@@ -58,6 +58,15 @@ std::vector<std::unique_ptr<TWekDataSetBase>> ImportBack(TExport_Main& E) {
   return sets;
 }
 
+// The data set placed into Target as an import into a contour places it.
+void ContourFrom(TWekDataSetBase& Set, FakeContour& Target) {
+  TWekContour t(true, static_cast<int64_t>(Target.Stamp));
+  t.AddDataSet(&Set);
+  t.ArrangeSides();
+  t.Fill();
+  t.Finish();
+}
+
 }  // namespace
 
 // A contour exported in every format and layout and imported into another contour gives
@@ -85,11 +94,7 @@ TEST(ExportContour, RoundTripsThroughEveryFormatAndLayout) {
     ASSERT_EQ(sets.size(), 1u) << what << "\n" << m.List.GetText();
 
     FakeContour target;
-    TWekContour t(true, static_cast<int64_t>(target.Stamp));
-    t.AddDataSet(sets[0].get());
-    t.ArrangeSides();
-    t.Fill();
-    t.Finish();
+    ContourFrom(*sets[0], target);
     EXPECT_TRUE(sets[0]->Settings->Messages().empty()) << what;
     const TCurveDataListGraph& a = source.List;
     const TCurveDataListGraph& b = target.List;
@@ -137,11 +142,7 @@ TEST(ExportContour, OneLegendNamesEveryRow) {
     auto sets = ImportBack(m);
     ASSERT_EQ(sets.size(), 1u);
     FakeContour target;
-    TWekContour t(true, static_cast<int64_t>(target.Stamp));
-    t.AddDataSet(sets[0].get());
-    t.ArrangeSides();
-    t.Fill();
-    t.Finish();
+    ContourFrom(*sets[0], target);
     ASSERT_EQ(target.List.GetCount(), 4);
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(target.List.GetCurve(k)->GetLegend(), "Sound pressure") << stream;
   }
@@ -161,11 +162,7 @@ TEST(ExportContour, OneLegendNamesEveryRow) {
   auto sets = ReadTextDataSets(file);
   ASSERT_EQ(sets.size(), 1u);
   FakeContour target;
-  TWekContour t(true, static_cast<int64_t>(target.Stamp));
-  t.AddDataSet(sets[0].get());
-  t.ArrangeSides();
-  t.Fill();
-  t.Finish();
+  ContourFrom(*sets[0], target);
   ASSERT_EQ(target.List.GetCount(), 4);
   for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(target.List.GetCurve(k)->GetLegend(), "My");
 }
