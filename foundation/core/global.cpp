@@ -126,6 +126,10 @@ void InitMemoryLimit() {
   // Blocks up to 32 MiB come from the heap, and up to 256 MiB of it may lie free.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // A worker thread's heap gives its pages back as soon as its top is free, whatever the
+  // threshold above: each import job on a fresh thread then faulted its memory in anew (an
+  // import of 20000 blocks took three times as long threaded as inline). Kept up to 64 MiB.
+  mallopt(M_TOP_PAD, 64 << 20);
 #endif
   g_memoryLimit.store(PhysicalMemoryBytes() / 2);
   g_availableAtStart.store(meminfoBytes("MemAvailable") + meminfoBytes("SwapFree"));
