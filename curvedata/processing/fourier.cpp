@@ -87,12 +87,11 @@ void FillEquidistant(double* X, int32_t Count, double Step) {
 #endif
 }
 
-// From this many samples on (16 MB) the copy of a curve's samples is folded
-// into the FFT's first pass, which writes past the caches: a block that large
-// would not stay cached between the copy and the transform anyway (7 % faster
-// at 2^21, 17 % at 2^22). A shorter one is copied in the cache, then
-// transformed there, which is faster.
-constexpr int32_t kFoldedCopyFrom = int32_t{1} << 21;
+// From this many samples on (4 MB) the copy of a curve's samples is folded
+// into the FFT's bit reversal, which then reads them from the curve's block
+// (measured: the engine's share over the bare FFT falls from 0.15-0.25 to
+// 0.1-0.15 at 2^19 and 2^20; at 2^18 it gains nothing).
+constexpr int32_t kFoldedCopyFrom = int32_t{1} << 19;
 
 // e^(-j W f) or e^(+j W t) with the sign given by the caller.
 inline void rotate(double& Re, double& Im, double Angle) {

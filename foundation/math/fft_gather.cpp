@@ -1,8 +1,8 @@
 // The bit-reversal permutation of a long transform taken from another block,
 // each value scaled on the way: the copy of a curve's samples into the
-// transform's block and the FFT's first pass become one pass. Built without
-// contraction into fused multiply-adds: every sample is S * F + Off with the
-// product and the sum rounded apart, as a plain copy loop gives it.
+// transform's block and the FFT's first pass become one pass. Built without contraction into fused multiply-adds: every
+// sample is S * F + Off with the product and the sum rounded apart, as a plain
+// copy loop gives it.
 #include <cstdint>
 
 #include "foundation/math/fft_kernels.h"
@@ -15,98 +15,152 @@
 namespace kelo::fftk {
 namespace {
 
+// An index of the permutation is split into high, middle and low bit fields
+// (a, b, c) of h, lg - 2h and h bits; rev(a, b, c) = (rev c, rev b, rev a).
+// The tile of middle value b (rows a, columns c) goes transposed to middle
+// value rev b.
 constexpr int h = 4;
 constexpr int64_t H = int64_t{1} << h;
 constexpr int64_t kRevH[H] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
-// The tile of middle value b of Src, scaled, into buf (row a at 2 H a).
-inline void loadScaled(const double* Src, int64_t b, int64_t rowStride, double F, double Off, double* buf) {
-  const double* base = Src + 2 * (b << h);
-  for (int64_t a = 0; a < H; ++a) {
-    const double* row = base + a * rowStride;
-    double* d = buf + 2 * H * a;
-    for (int64_t c = 0; c < 2 * H; ++c) d[c] = row[c] * F + Off;
-  }
-}
+// Where a tile comes from: its rows a at In + a * InStride, each value times
+// F plus Off when Scaled (else as it stands: a negative zero stays one).
+struct TileSource {
+  bool Scaled;
+  double F, Off;
+};
 
-// Row a of the tile written at rb: tile[a][c] = buf[rev c][rev a].
-inline void transposedRow(const double* buf, int64_t a, double* row) {
-  const double* col = buf + 2 * kRevH[a];
-  for (int64_t c = 0; c < H; ++c) {
-    const double* s = col + 2 * H * kRevH[c];
-    row[2 * c] = s[0];
-    row[2 * c + 1] = s[1];
+// One tile, an element at a time: Out row a, column c = In row rev c, column rev a.
+void gatherTile(const double* In, int64_t InStride, const TileSource& S, double* Out, int64_t OutStride) {
+  for (int64_t a = 0; a < H; ++a) {
+    double* row = Out + a * OutStride;
+    for (int64_t c = 0; c < H; ++c) {
+      const double* s = In + kRevH[c] * InStride + 2 * kRevH[a];
+      row[2 * c] = S.Scaled ? s[0] * S.F + S.Off : s[0];
+      row[2 * c + 1] = S.Scaled ? s[1] * S.F + S.Off : s[1];
+    }
   }
 }
 
 #if KELO_GATHER_AVX512
-// Rows go out as whole cache lines past the caches: nothing of the block is
-// read before it is written, so a store needs no read of its line first.
-__attribute__((target("avx512f"))) void gatherWide(const double* Src, double F, double Off, double* Dst,
-                                                    int64_t rowStride, int64_t b, int64_t rb) {
-  alignas(64) double buf[2 * H * H];
-  alignas(64) double row[2 * H];
-  const __m512d f = _mm512_set1_pd(F), o = _mm512_set1_pd(Off);
-  const double* base = Src + 2 * (b << h);
-  for (int64_t a = 0; a < H; ++a) {
-    const double* r = base + a * rowStride;
-    double* d = buf + 2 * H * a;
-    for (int64_t c = 0; c < 2 * H; c += 8)
-      _mm512_store_pd(d + c, _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(r + c), f), o));
-  }
-  double* out = Dst + 2 * (rb << h);
-  for (int64_t a = 0; a < H; ++a) {
-    transposedRow(buf, a, row);
-    double* d = out + a * rowStride;
-    for (int64_t c = 0; c < 2 * H; c += 8) _mm512_stream_pd(d + c, _mm512_load_pd(row + c));
-  }
-}
+// GCC 12 takes the placeholder of the lane shuffles' unused operand for an
+// uninitialised value.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+// The same in registers of four complex values (one per 128-bit lane). With
+// the indices split into 2-bit digits, rev(4p + q) = 4 rev(q) + rev(p): Out
+// row 4 oh + ol, lane group G, lane L takes In row 4 rev(L) + rev(G), group
+// rev(ol), lane rev(oh), one 4 x 4 lane transpose for each (G, ol). Stream:
+// whole lines stored past the caches (Out must lie on a line).
+template <bool Stream>
+__attribute__((target("avx512f"))) void gatherTileWide(const double* In, int64_t InStride, const TileSource& S,
+                                                        double* Out, int64_t OutStride) {
+  constexpr int kRev2[4] = {0, 2, 1, 3};
+  const __m512d f = _mm512_set1_pd(S.F), o = _mm512_set1_pd(S.Off);
+  for (int G = 0; G < 4; ++G)
+    for (int ol = 0; ol < 4; ++ol) {
+      __m512d I[4];
+      for (int L = 0; L < 4; ++L) {
+        I[L] = _mm512_loadu_pd(In + (4 * kRev2[L] + kRev2[G]) * InStride + 8 * kRev2[ol]);
+        if (S.Scaled) I[L] = _mm512_add_pd(_mm512_mul_pd(I[L], f), o);
+      }
+      const __m512d t0 = _mm512_shuffle_f64x2(I[0], I[1], 0x88), t1 = _mm512_shuffle_f64x2(I[0], I[1], 0xDD);
+      const __m512d t2 = _mm512_shuffle_f64x2(I[2], I[3], 0x88), t3 = _mm512_shuffle_f64x2(I[2], I[3], 0xDD);
+      // T[k] lane L = I[L] lane k
+      const __m512d T[4] = {_mm512_shuffle_f64x2(t0, t2, 0x88), _mm512_shuffle_f64x2(t1, t3, 0x88),
+                            _mm512_shuffle_f64x2(t0, t2, 0xDD), _mm512_shuffle_f64x2(t1, t3, 0xDD)};
+      for (int k = 0; k < 4; ++k) {
+        double* d = Out + (4 * kRev2[k] + ol) * OutStride + 8 * G;
+        if constexpr (Stream)
+          _mm512_stream_pd(d, T[k]);
+        else
+          _mm512_store_pd(d, T[k]);
+      }
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The lines of a tile's rows into the caches before they are read (Write:
+// to be written).
+template <bool Write>
+inline void prefetchTile(const double* Rows, int64_t Stride) {
+  for (int64_t a = 0; a < H; ++a)
+    for (int64_t c = 0; c < 2 * H; c += 8) __builtin_prefetch(Rows + a * Stride + c, Write ? 1 : 0, 3);
+}
+
+// b reversed over Bits bits.
+int64_t reverseBits(int64_t b, int Bits) {
+  int64_t r = 0;
+  for (int bit = 0; bit < Bits; ++bit)
+    if (b & (int64_t{1} << bit)) r |= int64_t{1} << (Bits - 1 - bit);
+  return r;
+}
+
+// rb to the reverse of b + 1, given the reverse of b over the 2^Bits tiles B.
+inline void reversedIncrement(int64_t& rb, int64_t B) {
+  int64_t m = B >> 1;
+  while (m >= 1 && (rb & m)) {
+    rb ^= m;
+    m >>= 1;
+  }
+  rb |= m;
+}
+
+// Tiles From .. To - 1 of the permutation of M values into Dst; In(b) gives
+// the first row of tile b, InStride the doubles between its rows. The source
+// of the next tile and the destination of the next tile are fetched ahead:
+// the destination rows lie far apart, and waiting for each line to be read
+// before it is written would take most of the time.
+template <typename InAt>
+void gatherTiles(const InAt& In, int64_t InStride, bool PrefetchIn, const TileSource& S, double* Dst, int64_t M,
+                 int64_t From, int64_t To, bool Wide) {
+  int lg = 0;
+  while ((int64_t{1} << lg) < M) ++lg;
+  const int mid = lg - 2 * h;
+  const int64_t B = int64_t{1} << mid;
+  const int64_t OutStride = 2 * (M >> h);
+  int64_t rb = reverseBits(From, mid);
+#if KELO_GATHER_AVX512
+  const bool Stream = Wide && M >= kStreamedGatherFrom;
+  Wide = Wide && reinterpret_cast<uintptr_t>(Dst) % 64 == 0;
+#else
+  Wide = false;
+#endif
+  To = To < B ? To : B;
+  for (int64_t b = From; b < To; ++b) {
+    int64_t next = rb;
+    reversedIncrement(next, B);
+    if (b + 1 < To) {
+      if (PrefetchIn) prefetchTile<false>(In(b + 1), InStride);
+      prefetchTile<true>(Dst + 2 * (next << h), OutStride);
+    }
+    double* out = Dst + 2 * (rb << h);
+#if KELO_GATHER_AVX512
+    if (Wide && Stream)
+      gatherTileWide<true>(In(b), InStride, S, out, OutStride);
+    else if (Wide)
+      gatherTileWide<false>(In(b), InStride, S, out, OutStride);
+    else
+#endif
+      gatherTile(In(b), InStride, S, out, OutStride);
+    rb = next;
+  }
+#if KELO_GATHER_AVX512
+  if (Wide && Stream) _mm_sfence();
+#endif
+}
 
 }  // namespace
 
 void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int64_t M, int64_t From, int64_t To,
                       bool Wide) {
-  int lg = 0;
-  while ((int64_t{1} << lg) < M) ++lg;
-  const int mid = lg - 2 * h;
-  const int64_t B = int64_t{1} << mid;
-  const int64_t rowStride = 2 * (M >> h);
-  // rb: b reversed over mid bits
-  auto reverseMid = [mid](int64_t b) {
-    int64_t r = 0;
-    for (int bit = 0; bit < mid; ++bit)
-      if (b & (int64_t{1} << bit)) r |= int64_t{1} << (mid - 1 - bit);
-    return r;
-  };
-  int64_t rb = reverseMid(From);
-#if KELO_GATHER_AVX512
-  Wide = Wide && reinterpret_cast<uintptr_t>(Dst) % 64 == 0;
-#else
-  Wide = false;
-#endif
-  alignas(64) double buf[2 * H * H];
-  for (int64_t b = From; b < To && b < B; ++b) {
-#if KELO_GATHER_AVX512
-    if (Wide) {
-      gatherWide(Src, F, Off, Dst, rowStride, b, rb);
-    } else
-#endif
-    {
-      loadScaled(Src, b, rowStride, F, Off, buf);
-      double* out = Dst + 2 * (rb << h);
-      for (int64_t a = 0; a < H; ++a) transposedRow(buf, a, out + a * rowStride);
-    }
-    int64_t m = B >> 1;
-    while (m >= 1 && (rb & m)) {
-      rb ^= m;
-      m >>= 1;
-    }
-    rb |= m;
-  }
-#if KELO_GATHER_AVX512
-  if (Wide) _mm_sfence();
-#endif
+  const int64_t RowStride = 2 * (M >> h);
+  gatherTiles([&](int64_t b) { return Src + 2 * (b << h); }, RowStride, true, TileSource{true, F, Off}, Dst, M, From,
+              To, Wide);
 }
 
 void ScaledCopy(const double* Src, double F, double Off, double* Dst, int64_t n) {

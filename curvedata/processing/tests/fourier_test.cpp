@@ -145,26 +145,28 @@ TEST(FourierTimeToFreq, RecomputedResultMatchesAFreshOne) {
 
 // A transform long enough to take its samples in the FFT's first pass gives
 // the bits of sampling first (the wide samplers off), with the curve's value
-// factor and offset and the normalisations' factors.
+// factor and offset and the normalisations' factors; the longer one stores
+// its rows past the caches.
 TEST(FourierTimeToFreq, SamplesTakenInTheFirstPassGiveTheSameBits) {
-  const int32_t N = int32_t{1} << 21;
-  auto Src = RealCurve(Axis(N, 0.0, 1e-5), [](double t) { return std::exp(-t * 3.0) * std::cos(3000.0 * t); });
-  Src->Scaling.ValueFactor = 1.7;
-  Src->Scaling.Amplification.Offset = -0.3;
-  for (uint8_t Norming : {fn_Harmonic, fn_Unitary}) {
-    SCOPED_TRACE(static_cast<int>(Norming));
-    auto Folded = EmptyCurve(), Plain = EmptyCurve();
-    TRange Out;
-    FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Folded, Out, {});
-    UseWideSamplers(false);
-    FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Plain, Out, {});
-    UseWideSamplers(true);
-    ASSERT_EQ(Folded->GetPointCount(), Plain->GetPointCount());
-    ASSERT_EQ(Folded->GetPointCount(), N / 2);
-    for (int32_t k = 0; k < Folded->GetPointCount(); ++k) {
-      ASSERT_EQ(Folded->GetX(k), Plain->GetX(k)) << k;
-      ASSERT_EQ(PointOf(*Folded, k).Re, PointOf(*Plain, k).Re) << k;
-      ASSERT_EQ(PointOf(*Folded, k).Im, PointOf(*Plain, k).Im) << k;
+  for (const int32_t N : {int32_t{1} << 19, int32_t{1} << 21}) {
+    auto Src = RealCurve(Axis(N, 0.0, 1e-5), [](double t) { return std::exp(-t * 3.0) * std::cos(3000.0 * t); });
+    Src->Scaling.ValueFactor = 1.7;
+    Src->Scaling.Amplification.Offset = -0.3;
+    for (uint8_t Norming : {fn_Harmonic, fn_Unitary}) {
+      SCOPED_TRACE(testing::Message() << N << " " << static_cast<int>(Norming));
+      auto Folded = EmptyCurve(), Plain = EmptyCurve();
+      TRange Out;
+      FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Folded, Out, {});
+      UseWideSamplers(false);
+      FourierCurveTimeToFreq(WithNorming(Norming), *Src, *Plain, Out, {});
+      UseWideSamplers(true);
+      ASSERT_EQ(Folded->GetPointCount(), Plain->GetPointCount());
+      ASSERT_EQ(Folded->GetPointCount(), N / 2);
+      for (int32_t k = 0; k < Folded->GetPointCount(); ++k) {
+        ASSERT_EQ(Folded->GetX(k), Plain->GetX(k)) << k;
+        ASSERT_EQ(PointOf(*Folded, k).Re, PointOf(*Plain, k).Re) << k;
+        ASSERT_EQ(PointOf(*Folded, k).Im, PointOf(*Plain, k).Im) << k;
+      }
     }
   }
 }
