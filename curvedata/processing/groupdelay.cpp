@@ -224,35 +224,70 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       Im[sz(i)] = r * s + m * c;
     }
   }
-  SplineSecondDerivatives(N, X, Re, true, 0.0, true, 0.0, Y2Re);
-  SplineSecondDerivatives(N, X, Im, true, 0.0, true, 0.0, Y2Im);
   if (Delay.size() < sz(Total)) ResizePolled(Delay, sz(Total));
 
+  // The spline runs through the phase of the points of usable magnitude,
+  // each step taken the shorter way round (with the mean delay out, steps stay
+  // well within half a turn): the delay depends on the phase alone, and a level
+  // that falls by tens of dB over a few points (a low-pass rolling off at the
+  // top of a log grid) bends the parts far more than the phase turns.
   std::vector<int32_t> Invalid;
   int32_t FirstValid = -1, LastValid = -1;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
-    // Slopes of the splines: at the left end of interval i, for the last
-    // point at the right end of the last interval.
-    const bool LastPoint = i == N - 1;
-    const size_t a = LastPoint ? sz(N - 2) : sz(i), b = a + 1;
-    const double h = X[b] - X[a];
-    const double dr = LastPoint ? (Re[b] - Re[a]) / h + h * (Y2Re[a] / 6.0 + Y2Re[b] / 3.0)
-                                : (Re[b] - Re[a]) / h - h * (Y2Re[a] / 3.0 + Y2Re[b] / 6.0);
-    const double dm = LastPoint ? (Im[b] - Im[a]) / h + h * (Y2Im[a] / 6.0 + Y2Im[b] / 3.0)
-                                : (Im[b] - Im[a]) / h - h * (Y2Im[a] / 3.0 + Y2Im[b] / 6.0);
     const double r = Re[sz(i)], m = Im[sz(i)];
-    const double M2 = r * r + m * m;
-    if (M2 > 1e-30) {
-      // -(r m' - m r') / (2 pi M^2) on the unit phasor: no overflow for large
-      // values, no cancellation into huge quotients for small ones.
-      const double M = std::sqrt(M2);
-      Delay[sz(i)] = Tau - ((r / M) * dm - (m / M) * dr) / (kTwoPi * M);
+    if (r * r + m * m > 1e-30) {
       if (FirstValid < 0) FirstValid = i;
       LastValid = i;
     } else {
-      Delay[sz(i)] = -(dm - dr) / kTwoPi;
       Invalid.push_back(i);
+    }
+  }
+  const int32_t Usable = N - static_cast<int32_t>(Invalid.size());
+  if (Usable >= 2 && Curve.IsComplex()) {
+    // Without points of zero magnitude X and Re serve as the spline's arrays;
+    // else the valid points are gathered (X stays for the filling below).
+    TZahlVector Xv, Pv;
+    const bool Gather = !Invalid.empty();
+    if (Gather) {
+      ResizePolled(Xv, sz(Usable));
+      ResizePolled(Pv, sz(Usable));
+    }
+    TZahlVector& Xs = Gather ? Xv : X;
+    TZahlVector& Ph = Gather ? Pv : Re;
+    double Pr = 0.0, Pm = 0.0, Phase = 0.0;
+    for (int32_t i = 0, k = 0; i < N; ++i) {
+      PollAbortAt(i);
+      const double r = Re[sz(i)], m = Im[sz(i)];
+      if (!(r * r + m * m > 1e-30)) continue;
+      // The step from the previous point: the angle of z conj(z_prev).
+      Phase = k == 0 ? std::atan2(m, r) : Phase + std::atan2(m * Pr - r * Pm, r * Pr + m * Pm);
+      Pr = r;
+      Pm = m;
+      Xs[sz(k)] = X[sz(i)];
+      Ph[sz(k)] = Phase;
+      ++k;
+    }
+    TZahlVector D;
+    splineSlopes(Usable, Xs, Ph, Y2Re, D);
+    for (int32_t i = 0, k = 0; i < N; ++i) {
+      PollAbortAt(i);
+      if (Gather && !(Re[sz(i)] * Re[sz(i)] + Im[sz(i)] * Im[sz(i)] > 1e-30)) continue;
+      Delay[sz(i)] = Tau - D[sz(k)] / kTwoPi;
+      ++k;
+    }
+  } else {
+    // Real values (whose sign flips are no turns of a phase) and a single point
+    // of usable magnitude: the splines through the parts as they are.
+    TZahlVector DR, DM;
+    splineSlopes(N, X, Re, Y2Re, DR);
+    splineSlopes(N, X, Im, Y2Im, DM);
+    for (int32_t i = 0; i < N; ++i) {
+      PollAbortAt(i);
+      const double r = Re[sz(i)], m = Im[sz(i)];
+      const double M2 = r * r + m * m;
+      Delay[sz(i)] = M2 > 1e-30 ? Tau - (r * DM[sz(i)] - m * DR[sz(i)]) / (kTwoPi * M2)
+                                : -(DM[sz(i)] - DR[sz(i)]) / kTwoPi;
     }
   }
   // Invalid points take the delay of their valid neighbours, run by run.

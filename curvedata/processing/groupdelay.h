@@ -14,8 +14,9 @@ class TCurveDataGraph;
 class TCurveDataListBase;
 
 // The delay of the curve's points PointsUpTo(XMax), at their indices, from the
-// derivatives of natural cubic splines through the real and imaginary parts
-// with the curve's mean delay taken out (and added to the result).
+// derivative of the natural cubic spline through the phase with the curve's
+// mean delay taken out (and added to the result); real curves from splines
+// through their values.
 // Points of (nearly) zero magnitude take the delay interpolated from their
 // valid neighbours; points of one abscissa count as one point of their mean.
 // Delay grows to n when shorter. A curve of fewer than two points (or

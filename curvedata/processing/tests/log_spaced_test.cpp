@@ -89,6 +89,13 @@ Cx Impedance(double F) {
   return 6.0 + Cx(0.0, 2.0 * kPi * F * 0.5e-3) + 30.0 / (1.0 + Cx(0.0, 4.0 * (F / 50.0 - 50.0 / F)));
 }
 
+// Fourth-order Linkwitz-Riley low-pass at 2 kHz: 96 dB down at 24 kHz.
+Cx LinkwitzRiley(double F) {
+  const Cx S(0.0, F / 2000.0);
+  const Cx B = 1.0 / (S * S + S * std::sqrt(2.0) + 1.0);
+  return B * B;
+}
+
 // -d phase / d omega of the response, from a central difference of its phase.
 double ExactDelay(const Response& H, double F) {
   const double D = F * 1e-6;
@@ -127,6 +134,15 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
       {"1 ms at 1/6 octave, odd start", LogGrid(20.5078, 20000.0, 6), [](double F) { return Delay(F, 1e-3); }, false},
       {"high-pass and 1 ms, uneven steps", UnevenLogGrid(), HpDelay(1e-3), false},
       {"high-pass and 1 ms, gap from 1 to 2 kHz", GridWithGap(1000.0, 2000.0), HpDelay(1e-3), false},
+      // A level that falls by 8 dB and more from point to point at the top, the phase turning little:
+      // splines through the real and imaginary parts were off by up to 37 %.
+      {"Linkwitz-Riley, 10 Hz to 24 kHz at 1/12", LogGrid(10.0, 24000.0, 12), LinkwitzRiley, false},
+      {"Linkwitz-Riley, 1/24", LogGrid(10.0, 24000.0, 24), LinkwitzRiley, false},
+      {"Linkwitz-Riley, 1/48", LogGrid(10.0, 24000.0, 48), LinkwitzRiley, false},
+      {"Linkwitz-Riley and 0.3 ms, 1/12", LogGrid(10.0, 24000.0, 12),
+       [](double F) { return LinkwitzRiley(F) * Delay(F, 0.3e-3); }, false},
+      {"high-pass, 10 Hz to 24 kHz at 1/12", LogGrid(10.0, 24000.0, 12), HighPass, false},
+      {"high-pass and 0.3 ms, 1/12", LogGrid(10.0, 24000.0, 12), HpDelay(0.3e-3), false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -139,7 +155,7 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
       const double F = Dst->GetX(i), D = PointOf(*Dst, i).Re;
       if (F == 0.0) continue;
       const double Want = ExactDelay(C.H, F);
-      ASSERT_NEAR(D, Want, 0.01 * std::fabs(Want) + 2e-7) << F << " Hz, point " << i;
+      ASSERT_NEAR(D, Want, 0.01 * std::fabs(Want) + 1e-8) << F << " Hz, point " << i;
     }
   }
   // A point of zero magnitude (the high-pass at 0 Hz) takes its neighbour's delay.
