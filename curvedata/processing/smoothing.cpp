@@ -50,6 +50,28 @@ struct TWindowShape {
     }
     if (Hi < Lo) std::swap(Lo, Hi);
   }
+  // The window of C narrowed about C to lie within the data D: cut on one
+  // side only, its mean leans towards the inside of the band, and a level
+  // rolling off at the band's ends comes out decibels off there.
+  void Window(double C, const TRange& D, double& Lo, double& Hi) const {
+    if (Log) {
+      // On the side of C's sign, in the ratio of the abscissae.
+      const double A = std::fabs(C), Near = C > 0.0 ? D.Min : -D.Max, Far = C > 0.0 ? D.Max : -D.Min;
+      double F = Factor;
+      if (A > 0.0) {
+        F = std::min(F, Far / A);
+        if (Near > 0.0) F = std::min(F, A / Near);
+      }
+      F = std::max(F, 1.0);
+      Lo = C / F;
+      Hi = C * F;
+    } else {
+      const double H = std::max(0.0, std::min({Half, C - D.Min, D.Max - C}));
+      Lo = C - H;
+      Hi = C + H;
+    }
+    if (Hi < Lo) std::swap(Lo, Hi);
+  }
 };
 
 }  // namespace
@@ -339,7 +361,7 @@ template <int Parts, int Stride>
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
     const double C = X[i];
     double Lo = 0.0, Hi = 0.0;
-    Shape.Window(C, Lo, Hi);
+    Shape.Window(C, D, Lo, Hi);
     TComplex V;
     if (ZeroWidth(Lo, Hi)) {
       V = W.ValueAt(C);
@@ -430,7 +452,7 @@ void SmoothArrayNaive(const TSmoothingRec& Params, const double* X, const TCompl
   const TWindowShape Shape(Params);
   for (int32_t i = 0; i < N; ++i) {
     double Lo = 0.0, Hi = 0.0;
-    Shape.Window(X[i], Lo, Hi);
+    Shape.Window(X[i], D, Lo, Hi);
     SmoothPointValue(Data, D, Out[i], Hi, X[i], Lo);
   }
 }

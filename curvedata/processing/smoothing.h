@@ -2,7 +2,8 @@
 // Smoothing of curves and lists: every value becomes the mean of the linearly
 // interpolated curve under a triangular weight around the point's own
 // abscissa, over a window of constant width (linear) or a fraction of an
-// octave (logarithmic). The abscissae stay.
+// octave (logarithmic), narrowed about the point where it would reach beyond
+// the data (the ends keep their values). The abscissae stay.
 //
 // The whole-curve kernel runs on cumulative integrals of the interpolated
 // curve, so its cost does not depend on the window width.

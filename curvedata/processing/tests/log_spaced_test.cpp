@@ -23,6 +23,7 @@
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/resampling.h"
 #include "curvedata/processing/resampling_params.h"
+#include "curvedata/processing/smoothing.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
 #include "foundation/formula/parser.h"
 
@@ -163,6 +164,46 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
   TZahlVector D;
   GroupDelayFromComplex(*Src, D, 0.0);
   EXPECT_EQ(D[0], D[1]);
+}
+
+TEST(LogSpacedSmoothing, AgreesWithADenseGridAndKeepsTheEndsOfTheBand) {
+  // The high-pass at 100 Hz times the Linkwitz-Riley low-pass at 2 kHz, 0.3 ms late, in level and
+  // continuous phase (as Smoothing takes it) from 10 Hz to 24 kHz, against the same band in 1 Hz steps.
+  // Cut off at the band's ends, a window's mean leaned towards the inside: at 1/3 octave the level
+  // came out 0.7 dB high at the first point and 1.4 dB at the last one.
+  auto H = [](double F) { return HighPass(F) * LinkwitzRiley(F) * Delay(F, 0.3e-3); };
+  auto Level = [](double M) { return 20.0 * std::log10(M); };
+  for (double PerOctave : {12.0, 24.0, 48.0}) {
+    const std::vector<double> X = LogGrid(10.0, 24000.0, PerOctave);
+    std::vector<double> Dense;
+    for (double F = X.front(); F < X.back(); F += 1.0) Dense.push_back(F);
+    Dense.push_back(X.back());
+    for (double Fraction : {3.0, 6.0, 24.0}) {
+      SCOPED_TRACE(testing::Message() << "1/" << Fraction << " octave on 1/" << PerOctave);
+      TSmoothingRec S;
+      InitSmoothingRec(S);
+      S.SmoothingType = smt_Log;
+      S.Log_Oct = Fraction;
+      auto Sparse = EmptyCurve(true), Fine = EmptyCurve(true);
+      ContinuousPhaseCurveCopy(*Measured(X, H), *Sparse, false);
+      ContinuousPhaseCurveCopy(*Measured(Dense, H), *Fine, false);
+      SmoothCurve(S, *Sparse, {});
+      SmoothCurve(S, *Fine, {});
+      ASSERT_EQ(Sparse->GetPointCount(), static_cast<int32_t>(X.size()));
+      for (int32_t i = 0; i < Sparse->GetPointCount(); ++i) {
+        const double F = Sparse->GetX(i);
+        TComplex Want;
+        Fine->GetScaledValueAtX(true, true, F, Want);
+        const TComplex Got = PointOf(*Sparse, i);
+        ASSERT_NEAR(Level(Got.Re), Level(Want.Re), 0.1) << F << " Hz";
+        ASSERT_NEAR(Got.Im, Want.Im, 1.0) << F << " Hz";
+      }
+      for (int32_t i : {0, Sparse->GetPointCount() - 1}) {
+        const double F = Sparse->GetX(i);
+        EXPECT_NEAR(Level(PointOf(*Sparse, i).Re), Level(std::abs(H(F))), 0.02) << F << " Hz";
+      }
+    }
+  }
 }
 
 // A minimum-phase shelf, 12 dB up from 200 Hz to 800 Hz: flat at both ends of the band.

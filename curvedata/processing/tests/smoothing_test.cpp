@@ -110,10 +110,11 @@ TEST(SmoothArray, ConstantKeepsItsValueWithAOneSidedOverhang) {
   Out.resize(XL.size());
   SmoothArray(Octave(1.0), XL.data(), YL.data(), 991, Out.data());
   for (size_t i = 0; i < XL.size(); ++i) EXPECT_NEAR(Out[i].Re, 3.0, 1e-12) << XL[i];
-  // A window wider than the data on both sides gives less: the right half counts whole.
+  // A window wider than the data on both sides is narrowed about its point as well (before, the
+  // constant 3 came out near 1.1: the area of a half that the data did not cover still counted).
   Out.resize(X.size());
   SmoothArray(Linear(1000.0), X.data(), Y.data(), 101, Out.data());
-  EXPECT_LT(Out[0].Re, 3.0);
+  for (const TComplex& V : Out) EXPECT_NEAR(V.Re, 3.0, 1e-12);
 }
 
 TEST(SmoothArray, LinearFunctionUnchangedWhereTheWindowLiesInside) {
