@@ -613,6 +613,62 @@ void smoothCurveCopied(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
   }
 }
 
+// A complex response of real and imaginary parts on uneven (log-spaced) abscissae is smoothed along
+// the path the transforms read between its points (PhasorPathPoints): read as straight lines, the
+// chords cut where a flight time turns the phase fast between sparse points, and the level came out
+// up to 3 dB low (0.3 ms at the top of 1/12 octave). Out takes the values at the N points. False,
+// leaving Out alone, for evenly spaced data and where every interval is a straight line (as before).
+bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
+                        const std::function<void(int32_t)>& Poll) {
+  if (N < 3) return false;
+  double MinStep = X[1] - X[0], MaxStep = MinStep;
+  for (int32_t i = 2; i < N; ++i) {
+    PollAbortAt(i);
+    const double D = X[i] - X[i - 1];
+    MinStep = std::min(MinStep, D);
+    MaxStep = std::max(MaxStep, D);
+  }
+  if (!(MinStep >= 0.0) || !(MaxStep > 1.5 * MinStep)) return false;
+  TZahlVector PX;
+  TPairVector PY, PO;
+  if (!PhasorPathPoints(X, Y, N, PX, PY)) return false;
+  const int32_t M = static_cast<int32_t>(PX.size());
+  ResizePolled(PO, PX.size());
+  // Poll hears of the path's points by the index of the data point they lie at.
+  SmoothArray(Params, PX.data(), PY.data(), M, PO.data(), [&](int32_t k) {
+    if (Poll) Poll(static_cast<int32_t>(int64_t{k} * (N - 1) / (M - 1)));
+  });
+  // The path holds the points themselves in order, the added ones strictly between them.
+  for (int32_t i = 0, j = 0; i < N; ++i, ++j) {
+    PollAbortAt(i);
+    while (j < M && PX[static_cast<size_t>(j)] < X[i]) ++j;
+    Out[i] = PO[static_cast<size_t>(std::min(j, M - 1))];
+  }
+  return true;
+}
+
+bool isReImCurve(const TCurveDataGraph& C) { return C.IsComplex() && !C.IsContinuousPhase(); }
+
+// SmoothCurve for a complex curve along its phasor path; false where that path is the polyline.
+bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
+  if (!isReImCurve(Curve)) return false;
+  TCurveArrays A;
+  ReadCurveArrays(Curve, A);
+  TPairVector Out;
+  ResizePolled(Out, static_cast<size_t>(A.N));
+  int32_t Reported = 0;  // progress in steps of 1000 points, as the other routes give it
+  const std::function<void(int32_t)> Poll = [&](int32_t i) {
+    while (Reported + 1000 <= i + 1) {
+      Reported += 1000;
+      CheckProcessAborted(Reported, 1000, Callback);
+    }
+  };
+  if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, Out.data(), Poll)) return false;
+  Curve.ClearValues();
+  for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+  return true;
+}
+
 }  // namespace
 
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
@@ -628,10 +684,12 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
     Curve.Scaling = Saved;
   };
   try {
-    if (CurveArraysInPlace(Curve) && !Curve.Values.Shared)
-      smoothCurveInPlace(Params, Curve, Callback);
-    else
-      smoothCurveCopied(Params, Curve, Callback);
+    if (!smoothCurveOnPath(Params, Curve, Callback)) {
+      if (CurveArraysInPlace(Curve) && !Curve.Values.Shared)
+        smoothCurveInPlace(Params, Curve, Callback);
+      else
+        smoothCurveCopied(Params, Curve, Callback);
+    }
   } catch (...) {
     Finish();
     throw;
@@ -665,7 +723,9 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
     ResizePolled(Out, X.size());
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
-      SmoothArray(Params, X.data(), Y[static_cast<size_t>(c)].data(), N, Out.data(), Poll);
+      const TComplex* V = Y[static_cast<size_t>(c)].data();
+      if (!isReImCurve(*C) || !smoothOnPhasorPath(Params, X.data(), V, N, Out.data(), Poll))
+        SmoothArray(Params, X.data(), V, N, Out.data(), Poll);
       const int32_t M = std::min(N, C->GetPointCount());
       for (int32_t i = 0; i < M; ++i) {
         if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();

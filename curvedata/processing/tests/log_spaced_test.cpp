@@ -206,6 +206,54 @@ TEST(LogSpacedSmoothing, AgreesWithADenseGridAndKeepsTheEndsOfTheBand) {
   }
 }
 
+TEST(LogSpacedSmoothing, RealAndImaginaryPartsFollowTheFlightTimeBetweenSparsePoints) {
+  // Smoothing without unwrapping the phase takes the real and imaginary parts: read as straight lines
+  // between the points of 1/12 octave, where 0.3 ms turns the phase by 0.4 turns, the chords cut and
+  // the level came out 3 dB below that of the same band in 1 Hz steps.
+  auto H = [](double F) { return HighPass(F) * Delay(F, 0.3e-3); };
+  for (double PerOctave : {12.0, 24.0, 48.0}) {
+    const std::vector<double> X = LogGrid(10.0, 24000.0, PerOctave);
+    std::vector<double> Dense;
+    for (double F = X.front(); F < X.back(); F += 1.0) Dense.push_back(F);
+    Dense.push_back(X.back());
+    for (double Fraction : {3.0, 24.0}) {
+      for (bool AsList : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "1/" << Fraction << " octave on 1/" << PerOctave
+                                        << (AsList ? ", list" : ""));
+        TSmoothingRec S;
+        InitSmoothingRec(S);
+        S.SmoothingType = smt_Log;
+        S.Log_Oct = Fraction;
+        auto Fine = Measured(Dense, H);
+        SmoothCurve(S, *Fine, {});
+        TCurveDataListBase List(nullptr);
+        std::unique_ptr<TCurveDataGraph> Single;
+        TCurveDataGraph* Sparse = nullptr;
+        if (AsList) {
+          Sparse = List.AddCurve(nullptr, static_cast<int32_t>(X.size()), true, "c");
+          for (double F : X) Sparse->AddPoint(F, H(F).real(), H(F).imag());
+          Sparse->UpdateXRange();
+          SmoothList(S, List, {});
+        } else {
+          Single = Measured(X, H);
+          Sparse = Single.get();
+          SmoothCurve(S, *Sparse, {});
+        }
+        ASSERT_EQ(Sparse->GetPointCount(), static_cast<int32_t>(X.size()));
+        for (int32_t i = 0; i < Sparse->GetPointCount(); ++i) {
+          const double F = Sparse->GetX(i);
+          TComplex W;
+          Fine->GetScaledValueAtX(false, true, F, W);
+          const Cx Want(W.Re, W.Im), Got(PointOf(*Sparse, i).Re, PointOf(*Sparse, i).Im);
+          if (std::abs(Want) < 1e-3) continue;  // cancelled over the window
+          ASSERT_NEAR(20.0 * std::log10(std::abs(Got) / std::abs(Want)), 0.0, 0.1) << F << " Hz";
+          ASSERT_NEAR(std::arg(Got / Want) / kDeg, 0.0, 1.0) << F << " Hz";
+        }
+      }
+    }
+  }
+}
+
 // A minimum-phase shelf, 12 dB up from 200 Hz to 800 Hz: flat at both ends of the band.
 Cx Shelf(double F) { return (1.0 + Cx(0.0, F / 200.0)) / (1.0 + Cx(0.0, F / 800.0)); }
 
