@@ -286,7 +286,10 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       PollAbortAt(i);
       const double r = Re[sz(i)], m = Im[sz(i)];
       const double M2 = r * r + m * m;
-      Delay[sz(i)] = M2 > 1e-30 ? Tau - (r * DM[sz(i)] - m * DR[sz(i)]) / (kTwoPi * M2)
+      // -(r m' - m r') / (2 pi M^2) on the unit phasor: no overflow for large
+      // values, no cancellation into huge quotients for small ones.
+      const double M = std::sqrt(M2);
+      Delay[sz(i)] = M2 > 1e-30 ? Tau - ((r / M) * DM[sz(i)] - (m / M) * DR[sz(i)]) / (kTwoPi * M)
                                 : -(DM[sz(i)] - DR[sz(i)]) / kTwoPi;
     }
   }
