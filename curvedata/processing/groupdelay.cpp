@@ -260,10 +260,12 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       PollAbortAt(i);
       const double r = Re[sz(i)], m = Im[sz(i)];
       if (!(r * r + m * m > 1e-30)) continue;
-      // The step from the previous point: the angle of z conj(z_prev).
-      Phase = k == 0 ? std::atan2(m, r) : Phase + std::atan2(m * Pr - r * Pm, r * Pr + m * Pm);
-      Pr = r;
-      Pm = m;
+      // The step from the previous point: the angle of z conj(z_prev), on the
+      // unit phasors (no overflow for large values).
+      const double M = std::hypot(r, m), u = r / M, w = m / M;
+      Phase = k == 0 ? std::atan2(w, u) : Phase + std::atan2(w * Pr - u * Pm, u * Pr + w * Pm);
+      Pr = u;
+      Pm = w;
       Xs[sz(k)] = X[sz(i)];
       Ph[sz(k)] = Phase;
       ++k;

@@ -28,6 +28,7 @@ TEST(GroupDelay, PureDelayIsItsDelayEverywhereOnLinearAndLogGrids) {
       {"linear", Axis(201, 0.0, 10.0), 1e-3, 1.0},
       {"logarithmic", LogAxis(960, 20.0, std::pow(2.0, 1.0 / 96.0)), 1e-4, 1.0},
       {"large values", Axis(201, 0.0, 10.0), 1e-3, 1e150},
+      {"larger values", Axis(201, 0.0, 10.0), 1e-3, 1e300},
       {"small values", Axis(201, 0.0, 10.0), 1e-3, 1e-12},
   };
   for (const Case& C : Cases) {
