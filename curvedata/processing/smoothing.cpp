@@ -618,8 +618,8 @@ void smoothCurveCopied(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
 // chords cut where a flight time turns the phase fast between sparse points, and the level came out
 // up to 3 dB low (0.3 ms at the top of 1/12 octave). Out takes the values at the N points. False,
 // leaving Out alone, for evenly spaced data and where every interval is a straight line (as before).
-bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
-                        const std::function<void(int32_t)>& Poll) {
+// Rising abscissae whose steps differ by more than half the smallest (a log grid, not an even one).
+bool risingUnevenly(const double* X, int32_t N) {
   if (N < 3) return false;
   double MinStep = X[1] - X[0], MaxStep = MinStep;
   for (int32_t i = 2; i < N; ++i) {
@@ -628,7 +628,12 @@ bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TCom
     MinStep = std::min(MinStep, D);
     MaxStep = std::max(MaxStep, D);
   }
-  if (!(MinStep >= 0.0) || !(MaxStep > 1.5 * MinStep)) return false;
+  return MinStep >= 0.0 && MaxStep > 1.5 * MinStep;
+}
+
+bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
+                        const std::function<void(int32_t)>& Poll) {
+  if (!risingUnevenly(X, N)) return false;
   TZahlVector PX;
   TPairVector PY, PO;
   if (!PhasorPathPoints(X, Y, N, PX, PY)) return false;
@@ -652,6 +657,12 @@ bool isReImCurve(const TCurveDataGraph& C) { return C.IsComplex() && !C.IsContin
 // SmoothCurve for a complex curve along its phasor path; false where that path is the polyline.
 bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   if (!isReImCurve(Curve)) return false;
+  // An evenly spaced curve is told by its own abscissa (a stretch keeps the steps' ratios), before
+  // anything is copied: it is smoothed in place, as before.
+  const TCurveArrayRec& Ax = Curve.Abscissa;
+  if (Ax.Data != nullptr && Curve.Count <= Ax.Count && !risingUnevenly(Ax.Data, Curve.Count) &&
+      EffectiveStretch(Curve.Scaling.XScaling) > 0.0)
+    return false;
   TCurveArrays A;
   ReadCurveArrays(Curve, A);
   TPairVector Out;
