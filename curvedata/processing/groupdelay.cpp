@@ -46,14 +46,17 @@ void scatterRising(const TCurveDataBase& C, int32_t N, const TZahlVector& Rising
 // end of each interval, and the right end of the last one for the last point.
 void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVector& Work, TZahlVector& D) {
   SplineSecondDerivatives(N, X, Y, true, 0.0, true, 0.0, Work);
-  if (D.size() < sz(N)) ResizePolled(D, sz(N));
+  if (&D != &Work && D.size() < sz(N)) ResizePolled(D, sz(N));
+  const double hl = X[sz(N - 1)] - X[sz(N - 2)];
+  const double Last = (Y[sz(N - 1)] - Y[sz(N - 2)]) / hl + hl * (Work[sz(N - 2)] / 6.0 + Work[sz(N - 1)] / 3.0);
+  // D may be Work itself (no block of its own for a long curve): slope i reads
+  // the second derivatives at i and i + 1 only.
   for (int32_t i = 0; i + 1 < N; ++i) {
     PollAbortAt(i);
     const double h = X[sz(i + 1)] - X[sz(i)];
     D[sz(i)] = (Y[sz(i + 1)] - Y[sz(i)]) / h - h * (Work[sz(i)] / 3.0 + Work[sz(i + 1)] / 6.0);
   }
-  const double h = X[sz(N - 1)] - X[sz(N - 2)];
-  D[sz(N - 1)] = (Y[sz(N - 1)] - Y[sz(N - 2)]) / h + h * (Work[sz(N - 2)] / 6.0 + Work[sz(N - 1)] / 3.0);
+  D[sz(N - 1)] = Last;
 }
 
 // Points that repeat the abscissa before them (a frequency a file gives twice)
@@ -270,7 +273,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       Ph[sz(k)] = Phase;
       ++k;
     }
-    TZahlVector D;
+    TZahlVector& D = Y2Re;
     splineSlopes(Usable, Xs, Ph, Y2Re, D);
     for (int32_t i = 0, k = 0; i < N; ++i) {
       PollAbortAt(i);
@@ -281,7 +284,8 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
   } else {
     // Real values (whose sign flips are no turns of a phase) and a single point
     // of usable magnitude: the splines through the parts as they are.
-    TZahlVector DR, DM;
+    TZahlVector& DR = Y2Re;
+    TZahlVector& DM = Y2Im;
     splineSlopes(N, X, Re, Y2Re, DR);
     splineSlopes(N, X, Im, Y2Im, DM);
     for (int32_t i = 0; i < N; ++i) {
