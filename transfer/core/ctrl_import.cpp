@@ -591,6 +591,7 @@ bool IsNameLine(std::string_view T) {
 // A data line: it begins with a number, or with a quoted one as spreadsheets and some tools
 // write every item ("20.00","85.30").
 bool StartsDataLine(std::string_view T) {
+  if (IsAngleTitleLine(T)) return false;
   if (StartsNumber(T)) return true;
   if (T.size() < 3 || (T.front() != '"' && T.front() != '\'')) return false;
   const size_t close = T.find(T.front(), 1);

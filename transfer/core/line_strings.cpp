@@ -1061,7 +1061,9 @@ void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntToke
     FFlags |= lf_Comment;
     return;
   }
-  const bool dataCandidate = IsDataLineCandidate(t);
+  // A line of angles over groups of columns begins with a number but is titles, no row.
+  const bool angleTitles = IsAngleTitleLine(t);
+  const bool dataCandidate = !angleTitles && IsDataLineCandidate(t);
   // The line being prepared: one buffer per thread, not one per line object.
   thread_local std::string Work;
   Work.assign(t);
@@ -1113,12 +1115,17 @@ void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntToke
         ResplitSingleItem(lineHasTab);
     }
   }
-  Classify();
+  Classify(angleTitles);
 }
 
-void TWekLineStrings::Classify() {
+void TWekLineStrings::Classify(bool AllText) {
   Scratch_& S = TokeniseScratch();
   const bool keyLine = IsKeyLine();
+  if (AllText) {
+    for (Item_& it : S.Items) it.Kind = ik_Text;
+    FFlags |= lf_HasText | lf_FirstIsText;
+    return;
+  }
   if (FFormulaSeen) {
     for (Item_& it : S.Items) it.Kind = ik_Formula;
     FFlags |= lf_Formula;

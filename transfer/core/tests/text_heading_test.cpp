@@ -1651,6 +1651,72 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
   EXPECT_EQ(DirectReadingDifference(tabs + "\n", rows), "");
 }
 
+// A directivity series whose line of angles over the groups begins with the on-axis angle
+// ("0°<tab><tab><tab>10°", as "SPL Horizontal.txt" and "SPL Vertical.txt" of a scanner's set):
+// the line begins like a number but titles the groups, no row of data. One curve per angle, at
+// its angle, named by it, in UTF-8 or Windows-1252, quoted or not, "0 deg", tabs or commas.
+TEST(TextHeading, AnglesOverGroupsFromZero) {
+  const std::vector<double> angles{0, 10, 20, 30, -10, -20, -30};
+  const auto groups = [&angles](bool WithPhase) {
+    return [&angles, WithPhase](double F) {
+      std::vector<double> v;
+      for (size_t k = 0; k < angles.size(); ++k) {
+        if (k > 0) v.push_back(F);
+        v.push_back(Level(F) - std::fabs(angles[k]) * F / 4000.0);
+        if (WithPhase) v.push_back(Phase(F) - angles[k]);
+      }
+      return v;
+    };
+  };
+  const auto head = [&angles](const std::string& Mark, const std::string& Quote, const std::string& Sep, bool WithPhase) {
+    std::string titles, names;
+    for (size_t k = 0; k < angles.size(); ++k) {
+      titles += (k ? Sep + Sep + (WithPhase ? Sep : "") : "") + Quote + Num(angles[k]) + Mark + Quote;
+      names += (k ? Sep : "") + std::string("Frequency [Hz]") + Sep + "SPL [dB]" + (WithPhase ? Sep + "Phase [deg]" : "");
+    }
+    return titles + "\n" + names + "\n";
+  };
+  const std::string deg = "\xC2\xB0";
+  const struct {
+    const char* Name;
+    std::string Head, Sep;
+    bool Phase;
+    std::string Mark;  // after each angle in the curves' names
+  } cases[] = {
+      {"SPL Vertical.txt", head(deg, "", "\t", true), "\t", true, deg},
+      {"SPL Horizontal.txt", head(deg, "", "\t", false), "\t", false, deg},
+      {"SPL Horizontal.txt", head("\xB0", "", "\t", true), "\t", true, deg},
+      {"h.txt", head(deg, "\"", "\t", true), "\t", true, deg},
+      {"h.txt", head(" deg", "", "\t", true), "\t", true, " deg"},
+      {"h.csv", head(deg, "", ",", false), ",", false, deg},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head.substr(0, c.Head.find('\n')));
+    const std::string rows = Rows(c.Sep, groups(c.Phase));
+    const auto sets = ImportTextFile(c.Name, c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Phase ? df_LeveldB_Phase : df_LeveldB);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.NumberOfCurves(), 7);
+    ASSERT_EQ(d.PointCount, 40);
+    const size_t values = c.Phase ? 2 : 1;
+    for (size_t k = 0; k < angles.size(); ++k) {
+      const auto curve = static_cast<int32_t>(k);
+      EXPECT_EQ(d.HeadingName(curve), Num(angles[k]) + c.Mark);
+      TCurveExtParamRec p;
+      InitCurveParamRec(p);
+      int32_t angular = 0;
+      d.Settings->FillCurveParams(curve, p, angular);
+      EXPECT_EQ(p.CoordSystem, cs_Spherical);
+      EXPECT_EQ(p.ParamValues[2], angles[k]);
+      EXPECT_NEAR(d.ValueColumns[k * values][7], Level(Freq(7)) - std::fabs(angles[k]) * Freq(7) / 4000.0, 1e-5);
+      if (c.Phase) EXPECT_NEAR(d.ValueColumns[k * values + 1][7], Phase(Freq(7)) - angles[k], 1e-5);
+    }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
 // A spreadsheet's cell left empty is no value and moves no other cell: the point it lies in is
 // left out, the cells after it stay in their columns (read line by line and directly alike).
 TEST(TextHeading, EmptyCellsKeepTheirColumns) {
