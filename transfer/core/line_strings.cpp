@@ -416,19 +416,33 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     }
     std::replace(l.begin(), l.end(), ';', '\t');
   }
-  // The heading: the last line with text above the first row (its quoted names may hold a ";").
+  // The heading: the last line with text above the first row (its quoted names may hold a ";"),
+  // and a row of titles right above it, one a column but the abscissa's at most ("On Axis;
+  // Listening Window" over "Frequency [Hz];SPL [dB];SPL [dB]").
+  const auto cells = [](const std::string& L) {
+    bool quoted = false;
+    size_t n = 1;
+    for (const char c : L) {
+      if (c == '"') quoted = !quoted;
+      n += c == ';' && !quoted;
+    }
+    return n;
+  };
+  size_t headingCells = 0;
   for (size_t i = firstRow; i-- > 0;) {
     std::string& h = Lines[i];
     if (h.find_first_not_of(" \t\r") == std::string::npos) continue;
     const size_t v = h.find_first_not_of(" \t");
-    if (h.find('=') == std::string::npos && h[v] != ';' && std::count(h.begin(), h.end(), '"') % 2 == 0) {
-      bool quoted = false;
-      for (char& c : h) {
-        if (c == '"') quoted = !quoted;
-        if (c == ';' && !quoted) c = '\t';
-      }
+    if (h.find('=') != std::string::npos || h[v] == ';' || std::count(h.begin(), h.end(), '"') % 2 != 0) break;
+    const size_t n = cells(h);
+    if (headingCells > 0 && (n < 2 || n > headingCells || n + 1 < headingCells)) break;
+    bool quoted = false;
+    for (char& c : h) {
+      if (c == '"') quoted = !quoted;
+      if (c == ';' && !quoted) c = '\t';
     }
-    break;
+    if (headingCells > 0) break;
+    headingCells = n;
   }
 }
 

@@ -1646,6 +1646,29 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
     std::string name = HeadingCurveName(items[first + c], h.NamedColumns);
     if (name != absc) ColumnNames[c] = std::move(name);
   }
+  // A heading of quantities and units alone (or names that columns share, "DI [dB]" twice) under
+  // a row of names, one a value column ("On Axis,Listening Window,..." or ",On Axis,..." over
+  // "Frequency [Hz],SPL [dB],SPL [dB],...", a spreadsheet's title row over its units row): the
+  // names name the curves. Three at least: a head line of two remarks is no such row.
+  const auto ownName = [this](const std::string& N) {
+    return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
+  };
+  if (ColumnCount < 3 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName))
+    return;
+  for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
+    const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
+    if (above.empty()) continue;
+    std::vector<std::string> names;
+    for (size_t c = w - static_cast<size_t>(ColumnCount); c < w; ++c) {
+      std::string name = HeadingCurveName(above[c], true);
+      if (name.empty() || StartsNumber(name) || std::find(names.begin(), names.end(), name) != names.end()) break;
+      names.push_back(std::move(name));
+    }
+    if (names.size() == static_cast<size_t>(ColumnCount)) {
+      ColumnNames = std::move(names);
+      return;
+    }
+  }
 }
 
 bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin,

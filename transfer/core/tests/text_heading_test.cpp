@@ -1584,6 +1584,61 @@ TEST(TextHeading, NamesOverPairsOfSpreadsheetCells) {
   EXPECT_EQ(bare[0]->HeadingName(1), "");
 }
 
+// A spreadsheet's title row over its units row and one frequency column, as published CEA2034
+// data come ("On Axis,Listening Window,..." over "Frequency [Hz],SPL [dB],SPL [dB],..."), the
+// titles with or without a cell over the frequency, quoted or not, tabs, commas or semicolons:
+// the titles name the curves (the units row names none, or names that columns share).
+TEST(TextHeading, TitleRowOverUnitsRow) {
+  const std::vector<std::string> names{"On Axis", "Listening Window", "Early Reflections", "Sound Power", "ER DI",
+                                       "SP DI"};
+  const auto line = [](const std::vector<std::string>& Cells, const std::string& Sep, const std::string& Quote) {
+    std::string t;
+    for (size_t k = 0; k < Cells.size(); ++k) t += (k ? Sep : "") + (Cells[k].empty() ? "" : Quote + Cells[k] + Quote);
+    return t + "\n";
+  };
+  std::vector<std::string> corner{""}, frequency{"Frequency"}, units{"Frequency [Hz]"}, plain{"Hz"};
+  for (size_t k = 0; k < names.size(); ++k) {
+    corner.push_back(names[k]);
+    frequency.push_back(names[k]);
+    units.push_back(k < 4 ? "SPL [dB]" : "DI [dB]");
+    plain.push_back("dB");
+  }
+  const struct {
+    std::string Head, Sep;
+  } cases[] = {
+      {line(names, ",", "") + line(units, ",", ""), ","},
+      {line(corner, ",", "") + line(units, ",", ""), ","},
+      {line(frequency, ",", "") + line(plain, ",", ""), ","},
+      {line(names, ",", "\"") + line(units, ",", "\""), ","},
+      {line(names, "\t", "") + line(units, "\t", ""), "\t"},
+      {line(names, ";", "") + line(units, ";", ""), ";"},
+      {line(frequency, ";", "\"") + line(plain, ";", "\""), ";"},
+  };
+  const RowOf row = [](double F) {
+    return std::vector<double>{Level(F), Level(F) - 1, Level(F) - 3, Level(F) - 6, 3 + F / 10000, 6 + F / 5000};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string rows = Rows(c.Sep, row);
+    const auto sets = ImportTextFile("CEA2034.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ASSERT_EQ(d.NumberOfCurves(), 6);
+    ASSERT_EQ(d.PointCount, 40);
+    for (size_t k = 0; k < names.size(); ++k) {
+      EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), names[k]);
+      EXPECT_NEAR(d.ValueColumns[k][7], row(Freq(7))[k], 1e-5);
+    }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+  // a head line of two remarks over two columns names no curve
+  const auto other = ImportTextFile("m.csv", "Measured 2024-05-01, mic 2\nFrequency [Hz],SPL [dB],SPL [dB]\n" +
+                                                 Rows(",", [](double F) { return std::vector<double>{Level(F), Level(F)}; }));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0]->HeadingName(0), "");
+  EXPECT_EQ(other[0]->HeadingName(1), "");
+}
+
 // Level and phase of several measurements side by side, each with its own frequency column
 // ("Frequency", level, phase, "Frequency", level, phase, ...), under names or angles over the
 // groups or without: one curve of level and phase per group, named by the names above, at its
