@@ -1028,6 +1028,7 @@ void TWekDataSetText::ReadTextData() {
       }
     }
     CheckColumnNames();
+    if (SplitOff.empty() && period == 0 && !quantities) SplitDirectivityIndices();
   }
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa()) {
@@ -1218,6 +1219,66 @@ bool TWekDataSetText::SplitQuantities() {
     Note("Columns of other quantities left out: " + names);
   }
   return true;
+}
+
+namespace {
+
+// "ER DI", "Sound Power DI", "DI offset", "Directivity Index": a difference of two levels.
+bool NamesDirectivityIndex(const std::string& Name) {
+  std::vector<std::string> words(1);
+  for (const char c : Name) {
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (!words.back().empty())
+      words.emplace_back();
+  }
+  if (std::find(words.begin(), words.end(), "di") != words.end()) return true;
+  const auto at = std::find(words.begin(), words.end(), "directivity");
+  return at != words.end() && at + 1 != words.end() && at[1] == "index";
+}
+
+}  // namespace
+
+void TWekDataSetText::SplitDirectivityIndices() {
+  const TWekCtrlImport& s = *Settings;
+  const THeadingKind& h = s.ColumnHeading();
+  const size_t n = ValueColumns.size();
+  // levels in dB (or in no unit) over a frequency, nothing set by settings
+  const bool levels = h.Decibel || h.LevelType >= 0 || h.ValueUnit == ut_SCI;
+  if (!FUnderHeading || n < 2 || static_cast<int32_t>(n) != ColumnCount || ColumnNames.size() != n ||
+      PointCount < 2 || ColumnBase || FSepAbscissaRead || s.DatedAbscissa || !h.FrequencyAbscissa || !levels ||
+      h.Phase || h.Impedance || h.RealImaginary || !h.Angles.empty() || s.IsKeyGiven(wk_Data_Format) ||
+      s.IsKeyGiven(wk_Data_LevelType) || s.IsKeyGiven(wk_Data_BaseUnit))
+    return;
+  std::vector<size_t> others, indices;
+  for (size_t c = 0; c < n; ++c) (NamesDirectivityIndex(ColumnNames[c]) ? indices : others).push_back(c);
+  if (others.empty() || indices.empty()) return;
+  // The indices keep their names and the column order; the levels stay this data set.
+  const std::vector<std::string> names = std::move(ColumnNames);
+  std::vector<std::vector<double>> cols = std::move(ValueColumns);
+  std::vector<double> x = std::move(Abscissa);
+  std::vector<TColumnGroup> groups(2);
+  for (size_t g = 0; g < 2; ++g) {
+    groups[g].X = &x;
+    for (const size_t c : g == 0 ? others : indices) groups[g].Values.push_back(&cols[c]);
+  }
+  SplitGroups(groups);
+  const auto name = [&names](TWekDataSetText& Set, const std::vector<size_t>& Columns) {
+    Set.CurveNames.clear();
+    Set.ColumnNames.clear();
+    for (const size_t c : Columns) Set.ColumnNames.push_back(names[c]);
+    Set.CheckColumnNames();
+  };
+  name(*this, others);
+  name(*SplitOff[0], indices);
+  // levels in dB, of no level type: whatever the levels beside them are
+  THeadingKind k = h;
+  k.Decibel = true;
+  k.LevelType = -1;
+  k.ValueUnit = ut_SCI;
+  k.PlainMagnitude = k.GroupDelay = k.Coherence = false;
+  SplitOff[0]->Settings->Heading = std::move(k);
+  Note("Directivity indices read as a data set of their own: " + std::to_string(indices.size()));
 }
 
 void TWekDataSetText::LeaveOutLastColumnsWithoutValues() {

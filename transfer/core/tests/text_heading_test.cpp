@@ -1587,7 +1587,9 @@ TEST(TextHeading, NamesOverPairsOfSpreadsheetCells) {
 // A spreadsheet's title row over its units row and one frequency column, as published CEA2034
 // data come ("On Axis,Listening Window,..." over "Frequency [Hz],SPL [dB],SPL [dB],..."), the
 // titles with or without a cell over the frequency, quoted or not, tabs, commas or semicolons:
-// the titles name the curves (the units row names none, or names that columns share).
+// the titles name the curves (the units row names none, or names that columns share). The
+// directivity indices ("ER DI", "SP DI"), differences of levels, are a data set of their own in
+// dB of no level type; the levels stay sound pressure levels.
 TEST(TextHeading, TitleRowOverUnitsRow) {
   const std::vector<std::string> names{"On Axis", "Listening Window", "Early Reflections", "Sound Power", "ER DI",
                                        "SP DI"};
@@ -1621,13 +1623,20 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
     SCOPED_TRACE(c.Head);
     const std::string rows = Rows(c.Sep, row);
     const auto sets = ImportTextFile("CEA2034.csv", c.Head + rows);
-    ASSERT_EQ(sets.size(), 1u);
-    const TWekDataSetText& d = *sets[0];
-    ASSERT_EQ(d.NumberOfCurves(), 6);
-    ASSERT_EQ(d.PointCount, 40);
-    for (size_t k = 0; k < names.size(); ++k) {
-      EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), names[k]);
-      EXPECT_NEAR(d.ValueColumns[k][7], row(Freq(7))[k], 1e-5);
+    ASSERT_EQ(sets.size(), 2u);
+    ExpectSoundPressureLevels(*sets[0]->Settings);
+    const TWekDataSetText& di = *sets[1];
+    EXPECT_EQ(di.Settings->Data.Format, df_LeveldB);
+    EXPECT_EQ(di.Settings->Data.DataKind.DBLevelType, dbl_Peak);
+    EXPECT_EQ(di.Settings->Data.BaseUnit, ut_SCI);
+    size_t k = 0;
+    for (const auto& d : sets) {
+      ASSERT_EQ(d->PointCount, 40);
+      ASSERT_EQ(d->NumberOfCurves(), d == sets[0] ? 4 : 2);
+      for (int32_t curve = 0; curve < d->NumberOfCurves(); ++curve, ++k) {
+        EXPECT_EQ(d->HeadingName(curve), names[k]);
+        EXPECT_NEAR(d->ValueColumns[static_cast<size_t>(curve)][7], row(Freq(7))[k], 1e-5);
+      }
     }
     EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
   }
