@@ -482,6 +482,8 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
+    // relative levels, as audio analysers head them ("dBr", A-weighted "dBrA")
+    {"dbr", ut_SCI, -1, true},              {"dbra", ut_SCI, -1, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
     // rms volts, as audio analysers head their level columns ("Hz,Vrms")
     {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false},
@@ -1131,7 +1133,8 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         texts->Line = StripHeadMarks(*heading);
         // names over the groups of columns may stand over a line of quantities ("X,Y,X,Y" over
         // "Hz,dBSPL,Hz,dBSPL")
-        if (above) texts->Above = StripHeadMarks(higher && NamesNoCurve(*above) ? *higher : *above);
+        texts->AboveQuantities = above && higher && NamesNoCurve(*above);
+        if (above) texts->Above = StripHeadMarks(texts->AboveQuantities ? *higher : *above);
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
       }
@@ -1217,7 +1220,7 @@ bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, s
 // Words of a heading that name only a unit or the quantity, no curve of their own.
 bool IsGenericHeadingWord(const std::string& W) {
   static const char* const kWords[] = {
-      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
       "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec",
       "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
       "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",

@@ -77,6 +77,7 @@ struct THeadingKind {
     // The head line before the heading, stripped likewise: over pairs of frequency and value
     // columns it may name each pair ("On Axis", "Listening Window", ...).
     std::string Above;
+    bool AboveQuantities = false;  // Above stands over a line of quantities ("Ch1,," over "X,Y")
   };
   std::shared_ptr<const TTexts> Texts;
   int32_t DataLine = -1;

@@ -1026,6 +1026,11 @@ void TWekDataSetText::ReadTextData() {
         ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
         for (size_t k = 0; k < names.size(); ++k) ColumnNames[k * values] = HeadingCurveName(names[k], true);
       }
+    } else if (FUnderHeading && h.Texts && h.Texts->AboveQuantities && ColumnCount == 1 &&
+               (ColumnNames.empty() || ColumnNames[0].empty())) {
+      // an analyser's one channel: its name over the pair ("Ch1," over "X,Y" over "Hz,dBSPL")
+      const std::vector<std::string> names = NamesOverGroups(h.Texts->Above, 1, 2);
+      if (names.size() == 1 && !names[0].empty()) ColumnNames.assign(1, names[0]);
     }
     CheckColumnNames();
     if (SplitOff.empty() && period == 0 && !quantities) SplitDirectivityIndices();

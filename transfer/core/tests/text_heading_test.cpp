@@ -1648,6 +1648,63 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
   EXPECT_EQ(other[0]->HeadingName(1), "");
 }
 
+// An audio analyser's CSV export: the measurement's name, a row of channel names over each X,Y
+// pair's first cell, "X,Y", a row of units, quoted or not, one channel or several. The channels
+// name the curves, also where there is one; the units give the kind.
+TEST(TextHeading, AnalyserChannelsOverPairs) {
+  const auto head = [](const std::string& Title, const std::string& Unit, int Channels, const std::string& Quote) {
+    const auto q = [&Quote](const std::string& T) { return Quote + T + Quote; };
+    std::string names = q(Title), xy, units;
+    for (int k = 0; k < Channels; ++k) {
+      names += k ? "," : "\n";
+      names += q("Ch" + std::to_string(k + 1)) + ",";
+      xy += std::string(k ? "," : "") + q("X") + "," + q("Y");
+      units += std::string(k ? "," : "") + q("Hz") + "," + q(Unit);
+    }
+    return names + "\n" + xy + "\n" + units + "\n";
+  };
+  const struct {
+    std::string Head;
+    int Channels;
+    double (*Value)(double);
+    int32_t Format, LevelType, BaseUnit;
+  } cases[] = {
+      {head("Acoustic Response", "dBSPL", 1, "\""), 1, Level, df_LeveldB, dbl_SoundPressure, ut_Pressure},
+      {head("Acoustic Response", "dBSPL", 1, ""), 1, Level, df_LeveldB, dbl_SoundPressure, ut_Pressure},
+      {head("Acoustic Response", "dBrA", 1, ""), 1, [](double F) { return Level(F) - 85.0; }, df_LeveldB, dbl_Peak,
+       ut_SCI},
+      {head("Phase", "deg", 1, "\""), 1, [](double F) { return Phase(F) - 90.0; }, df_Real, dbl_Peak, ut_Degree},
+      {head("Acoustic Response", "dBSPL", 3, "\""), 3, Level, df_LeveldB, dbl_SoundPressure, ut_Pressure},
+      {head("Level", "V", 2, ""), 2, [](double F) { return std::pow(10.0, (Level(F) - 85.0) / 20.0); }, df_Real,
+       dbl_Peak, ut_Voltage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const int channels = c.Channels;
+    const auto value = c.Value;
+    const std::string rows = Rows(",", [channels, value](double F) {
+      std::vector<double> v;
+      for (int k = 0; k < channels; ++k) {
+        if (k > 0) v.push_back(F);
+        v.push_back(value(F) * (1.0 - 0.05 * k));
+      }
+      return v;
+    });
+    const auto sets = ImportTextFile("analyser.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, c.LevelType);
+    EXPECT_EQ(d.Settings->Data.BaseUnit, c.BaseUnit);
+    ASSERT_EQ(d.NumberOfCurves(), c.Channels);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int k = 0; k < c.Channels; ++k) {
+      EXPECT_EQ(d.HeadingName(k), "Ch" + std::to_string(k + 1));
+      EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(k)][7], c.Value(Freq(7)) * (1.0 - 0.05 * k), 1e-6);
+    }
+  }
+}
+
 // Level and phase of several measurements side by side, each with its own frequency column
 // ("Frequency", level, phase, "Frequency", level, phase, ...), under names or angles over the
 // groups or without: one curve of level and phase per group, named by the names above, at its
