@@ -706,6 +706,9 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
       k.GroupDelay = true;
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
   k.Coherence = words.size() > 2 && (words.back() == "coherence" || words.back() == "coh");
+  k.CoherenceAlone = k.Coherence && std::none_of(words.begin() + 1, words.end(), [](const std::string& W) {
+                       return W != "coherence" && W != "coh" && !IsFrequencyWord(W) && HertzPerUnit(W) <= 0.0;
+                     });
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = pairedAngles || std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             std::find(words.begin() + 1, words.end(), "fase") != words.end() ||
@@ -1240,6 +1243,7 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
   std::vector<std::string> quantities;
   std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return r;
+  r.Coherence = words[0] == "coherence" || words[0] == "coh";
   // (as HeadingOf reads the words after the abscissa's: a placeholder first)
   words.insert(words.begin(), std::string());
   const auto has = [&words](std::initializer_list<std::string_view> Any) {

@@ -1100,7 +1100,16 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
                      : "Columns of group delay left out: they are no phase");
     return period;
   }
-  // Coherence (0 .. 1) has no place among the level's columns either.
+  // Coherence (0 .. 1) has no place among the level's columns either, wherever it stands
+  // ("Magnitude (dB),Coherence,Phase (deg)"; last, the heading says so).
+  if (period == 0 && FUnderHeading && h.Texts && !s.IsKeyGiven(wk_Data_Format)) {
+    const std::vector<std::string> items = HeadingColumns(h.Texts->Line, ValueColumns.size() + 1);
+    for (size_t c = items.empty() ? 0 : ValueColumns.size() - 1; c-- > 0;)
+      if (ColumnCount >= 2 && ColumnQuantity(items[c + 1]).Coherence) {
+        erase(c);
+        Note("Column of coherence left out: it is no level");
+      }
+  }
   if (h.Coherence && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
     erase(ValueColumns.size() - 1);
     Note("Column of coherence left out: it is no level");

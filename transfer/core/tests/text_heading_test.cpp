@@ -1117,6 +1117,65 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
   }
 }
 
+// Transfer function exports with a coherence (0 .. 1, or in %) anywhere among the columns, as
+// measurement tools and scripts write them: magnitude and phase are one curve, the coherence is
+// left out with a note, never a level or a phase. A coherence alone is a curve of plain numbers.
+TEST(TextHeading, CoherenceAnywhereIsNoLevel) {
+  const struct {
+    std::string Head;
+    std::string Kinds;  // of the value columns: m magnitude, p phase, c coherence, %: in percent, g group delay
+  } cases[] = {
+      {"Frequency (Hz), Magnitude (dB), Phase (deg), Coherence", "mpc"},
+      {"frequency,magnitude,phase,coherence", "mpc"},
+      {"Frequency (Hz),Magnitude (dB),Phase (deg),Coherence (%)", "mp%"},
+      {"Frequency (Hz),Magnitude (dB),Coherence,Phase (deg)", "mcp"},
+      {"Frequency (Hz),Coherence,Magnitude (dB),Phase (deg)", "cmp"},
+      {"Frequency (Hz),Magnitude (dB),Phase (deg),Coherence,Group Delay (ms)", "mpcg"},
+      {"Frequency [Hz];Magnitude [dB];Coherence;Phase [deg]", "mcp"},
+  };
+  const auto cell = [](char Kind, double F) {
+    switch (Kind) {
+      case 'm': return Level(F) - 85.0;
+      case 'p': return Phase(F) - 90.0;
+      case 'c': return 0.9 + F / 200000.0;
+      case '%': return 90.0 + F / 2000.0;
+      default: return 1.5;
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string kinds = c.Kinds;
+    const std::string sep = c.Head.find(';') != std::string::npos    ? ";"
+                            : c.Head.find(", ") != std::string::npos ? ", "
+                                                                     : ",";
+    const auto sets = ImportTextFile("tf.csv", c.Head + "\n" + Rows(sep, [&](double F) {
+                                                 std::vector<double> v;
+                                                 for (const char k : kinds) v.push_back(cell(k, F));
+                                                 return v;
+                                               }));
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.ColumnCount, 2);
+    EXPECT_NEAR(d.ValueColumns[0][5], cell('m', Freq(5)), 1e-5);
+    EXPECT_NEAR(d.ValueColumns[1][5], cell('p', Freq(5)), 1e-5);
+    const auto& m = d.Settings->Messages();
+    EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const TWekMessage& M) {
+      return M.Text == "Column of coherence left out: it is no level";
+    }));
+  }
+  const auto alone = ImportTextFile("coh.csv", "Frequency (Hz),Coherence\n" + Rows(",", [&](double F) {
+                                                 return std::vector<double>{cell('c', F)};
+                                               }));
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0]->Settings->Data.Format, df_Real);
+  EXPECT_EQ(alone[0]->Settings->Data.DataKind.DBLevelType, dbl_Peak);
+  EXPECT_EQ(alone[0]->Settings->Data.BaseUnit, ut_SCI);
+  ASSERT_EQ(alone[0]->PointCount, 40);
+  EXPECT_NEAR(alone[0]->ValueColumns[0][5], cell('c', Freq(5)), 1e-6);
+}
+
 // An analyser's trace exported as ASCII without a heading: frequency, magnitude, phase and
 // coherence (0 .. 1) tab by tab. The coherence is left out with a note, the two before it are
 // level and phase (a transfer function's magnitude around 0 dB, its phase lagging or wrapped,
@@ -1641,8 +1700,9 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
     EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
   }
   // a head line of two remarks over two columns names no curve
-  const auto other = ImportTextFile("m.csv", "Measured 2024-05-01, mic 2\nFrequency [Hz],SPL [dB],SPL [dB]\n" +
-                                                 Rows(",", [](double F) { return std::vector<double>{Level(F), Level(F)}; }));
+  const RowOf two = [](double F) { return std::vector<double>{Level(F), Level(F)}; };
+  const std::string remarks = "Measured 2024-05-01, mic 2\nFrequency [Hz],SPL [dB],SPL [dB]\n";
+  const auto other = ImportTextFile("m.csv", remarks + Rows(",", two));
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other[0]->HeadingName(0), "");
   EXPECT_EQ(other[0]->HeadingName(1), "");
@@ -1789,11 +1849,13 @@ TEST(TextHeading, AnglesOverGroupsFromZero) {
       return v;
     };
   };
-  const auto head = [&angles](const std::string& Mark, const std::string& Quote, const std::string& Sep, bool WithPhase) {
+  const auto head = [&angles](const std::string& Mark, const std::string& Quote, const std::string& Sep,
+                              bool WithPhase) {
     std::string titles, names;
     for (size_t k = 0; k < angles.size(); ++k) {
       titles += (k ? Sep + Sep + (WithPhase ? Sep : "") : "") + Quote + Num(angles[k]) + Mark + Quote;
-      names += (k ? Sep : "") + std::string("Frequency [Hz]") + Sep + "SPL [dB]" + (WithPhase ? Sep + "Phase [deg]" : "");
+      names += (k ? Sep : "") + std::string("Frequency [Hz]") + Sep + "SPL [dB]";
+      if (WithPhase) names += Sep + "Phase [deg]";
     }
     return titles + "\n" + names + "\n";
   };
@@ -1832,7 +1894,9 @@ TEST(TextHeading, AnglesOverGroupsFromZero) {
       EXPECT_EQ(p.CoordSystem, cs_Spherical);
       EXPECT_EQ(p.ParamValues[2], angles[k]);
       EXPECT_NEAR(d.ValueColumns[k * values][7], Level(Freq(7)) - std::fabs(angles[k]) * Freq(7) / 4000.0, 1e-5);
-      if (c.Phase) EXPECT_NEAR(d.ValueColumns[k * values + 1][7], Phase(Freq(7)) - angles[k], 1e-5);
+      if (c.Phase) {
+        EXPECT_NEAR(d.ValueColumns[k * values + 1][7], Phase(Freq(7)) - angles[k], 1e-5);
+      }
     }
     EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
   }
