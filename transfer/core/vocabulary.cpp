@@ -444,9 +444,9 @@ bool IsMarkedAngle(std::string_view Cell) {
 bool IsAngleTitleLine(std::string_view Line) {
   // Rows of data go through here: their first number ends in no degree mark.
   size_t i = 0;
-  while (i < Line.size() && (IsBlankCode(Line[i]) || Line[i] == '"' || Line[i] == '\'' || Line[i] == '+' ||
-                             Line[i] == '-' || Line[i] == '.' || IsDigit(Line[i])))
-    ++i;
+  while (i < Line.size() && (IsBlankCode(Line[i]) || Line[i] == '"' || Line[i] == '\'')) ++i;
+  while (i < Line.size() && (Line[i] == '+' || Line[i] == '-' || Line[i] == '.' || IsDigit(Line[i]))) ++i;
+  while (i < Line.size() && Line[i] == ' ') ++i;
   if (i == Line.size() || (Line[i] != '\xC2' && Line[i] != '\xB0' && Line[i] != 'd' && Line[i] != 'D')) return false;
   const char sep = Line.find('\t') != std::string_view::npos ? '\t'
                    : Line.find(';') != std::string_view::npos  ? ';'
