@@ -482,6 +482,8 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
+    // relative levels, as audio analysers head them ("dBr", A-weighted "dBrA")
+    {"dbr", ut_SCI, -1, true},              {"dbra", ut_SCI, -1, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
     // rms volts, as audio analysers head their level columns ("Hz,Vrms")
     {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false},
@@ -591,6 +593,7 @@ bool IsNameLine(std::string_view T) {
 // A data line: it begins with a number, or with a quoted one as spreadsheets and some tools
 // write every item ("20.00","85.30").
 bool StartsDataLine(std::string_view T) {
+  if (IsAngleTitleLine(T)) return false;
   if (StartsNumber(T)) return true;
   if (T.size() < 3 || (T.front() != '"' && T.front() != '\'')) return false;
   const size_t close = T.find(T.front(), 1);
@@ -703,6 +706,9 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
       k.GroupDelay = true;
   // "Frequency (Hz)  Magnitude (dB)  Phase (deg)  Coherence", as transfer function exports end
   k.Coherence = words.size() > 2 && (words.back() == "coherence" || words.back() == "coh");
+  k.CoherenceAlone = k.Coherence && std::none_of(words.begin() + 1, words.end(), [](const std::string& W) {
+                       return W != "coherence" && W != "coh" && !IsFrequencyWord(W) && HertzPerUnit(W) <= 0.0;
+                     });
   // "Freq dB deg": a last column in degrees after the values is their phase.
   k.Phase = pairedAngles || std::find(words.begin() + 1, words.end(), "phase") != words.end() ||
             std::find(words.begin() + 1, words.end(), "fase") != words.end() ||
@@ -1130,7 +1136,8 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         texts->Line = StripHeadMarks(*heading);
         // names over the groups of columns may stand over a line of quantities ("X,Y,X,Y" over
         // "Hz,dBSPL,Hz,dBSPL")
-        if (above) texts->Above = StripHeadMarks(higher && NamesNoCurve(*above) ? *higher : *above);
+        texts->AboveQuantities = above && higher && NamesNoCurve(*above);
+        if (above) texts->Above = StripHeadMarks(texts->AboveQuantities ? *higher : *above);
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
       }
@@ -1216,7 +1223,7 @@ bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, s
 // Words of a heading that name only a unit or the quantity, no curve of their own.
 bool IsGenericHeadingWord(const std::string& W) {
   static const char* const kWords[] = {
-      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
       "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec",
       "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
       "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
@@ -1236,6 +1243,7 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
   std::vector<std::string> quantities;
   std::vector<std::string> words = HeadingWords(Heading, &quantities);
   if (words.empty()) return r;
+  r.Coherence = words[0] == "coherence" || words[0] == "coh";
   // (as HeadingOf reads the words after the abscissa's: a placeholder first)
   words.insert(words.begin(), std::string());
   const auto has = [&words](std::initializer_list<std::string_view> Any) {

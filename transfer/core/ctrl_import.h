@@ -51,6 +51,7 @@ struct THeadingKind {
   bool ImpedanceNamed = false;  // a head line above the heading, or the file's name, speaks of an impedance
   bool GroupDelay = false;      // the last value column is headed as group delay (no phase)
   bool Coherence = false;       // the last column is headed as coherence (a measurement's quality, no level)
+  bool CoherenceAlone = false;  // the only value column is: plain numbers 0 .. 1 (or percent), no level
   bool IndexColumn = false;     // a first column of point numbers ("No.", "Index") before the abscissa
   bool AngleAbscissa = false;   // the abscissa is headed as an angle ("Angle [deg]"), no curves' angles given
   bool Decibel = false;         // the values are levels in dB
@@ -77,6 +78,7 @@ struct THeadingKind {
     // The head line before the heading, stripped likewise: over pairs of frequency and value
     // columns it may name each pair ("On Axis", "Listening Window", ...).
     std::string Above;
+    bool AboveQuantities = false;  // Above stands over a line of quantities ("Ch1,," over "X,Y")
   };
   std::shared_ptr<const TTexts> Texts;
   int32_t DataLine = -1;
@@ -102,6 +104,7 @@ struct TColumnQuantityRec {
   TColumnQuantity PhaseOf = cq_None;  // of a phase: cq_Level or cq_Impedance where the heading says so
   bool Radian = false;                // a phase in radians
   bool Delay = false;                 // another quantity that is a (group) delay
+  bool Coherence = false;             // a coherence, of no kind of its own (left out beside a level)
   // A level's unit as a heading of its own would give it (see THeadingKind).
   bool Decibel = false;
   int32_t LevelType = -1;

@@ -611,6 +611,7 @@ bool SameLayout(const TWekDataSetBase& A, const TWekDataSetBase& B) {
          a.LogSpacedAbscissa == b.LogSpacedAbscissa && a.EvenSpacedAbscissa == b.EvenSpacedAbscissa &&
          ha.Decibel == hb.Decibel && ha.Phase == hb.Phase && ha.PhaseRadian == hb.PhaseRadian &&
          ha.RealImaginary == hb.RealImaginary && ha.GroupDelay == hb.GroupDelay && ha.Coherence == hb.Coherence &&
+         ha.CoherenceAlone == hb.CoherenceAlone &&
          ha.FrequencyAbscissa == hb.FrequencyAbscissa && ha.Angles.size() == hb.Angles.size() &&
          format == b.IsKeyGiven(wk_Data_Format) && (!format || a.Data.Format == b.Data.Format);
 }

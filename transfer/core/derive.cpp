@@ -274,6 +274,8 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
     else if (decibel)
       sc[0] += 30, sc[1] += 30;  // a level of a signal, of a sound pressure when its values look so
   }
+  // a coherence alone: plain numbers, no level nor power
+  if (headUnit && heading.CoherenceAlone) sc[0] += 90;
   if (IsKeyGiven(wk_Data_AbscUnit) && Data.AbscUnit == ut_Frequency) all(10);
   if (IsKeyGiven(wk_Data_BaseUnit)) ScoreValueUnit(Data.BaseUnit, sc);
   if (IsKeyGiven(wk_Graph_xAxis_Units) && Graph.Axes[0].Units == ut_Frequency) all(10);

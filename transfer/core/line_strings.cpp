@@ -416,19 +416,33 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     }
     std::replace(l.begin(), l.end(), ';', '\t');
   }
-  // The heading: the last line with text above the first row (its quoted names may hold a ";").
+  // The heading: the last line with text above the first row (its quoted names may hold a ";"),
+  // and a row of titles right above it, one a column but the abscissa's at most ("On Axis;
+  // Listening Window" over "Frequency [Hz];SPL [dB];SPL [dB]").
+  const auto cells = [](const std::string& L) {
+    bool quoted = false;
+    size_t n = 1;
+    for (const char c : L) {
+      if (c == '"') quoted = !quoted;
+      n += c == ';' && !quoted;
+    }
+    return n;
+  };
+  size_t headingCells = 0;
   for (size_t i = firstRow; i-- > 0;) {
     std::string& h = Lines[i];
     if (h.find_first_not_of(" \t\r") == std::string::npos) continue;
     const size_t v = h.find_first_not_of(" \t");
-    if (h.find('=') == std::string::npos && h[v] != ';' && std::count(h.begin(), h.end(), '"') % 2 == 0) {
-      bool quoted = false;
-      for (char& c : h) {
-        if (c == '"') quoted = !quoted;
-        if (c == ';' && !quoted) c = '\t';
-      }
+    if (h.find('=') != std::string::npos || h[v] == ';' || std::count(h.begin(), h.end(), '"') % 2 != 0) break;
+    const size_t n = cells(h);
+    if (headingCells > 0 && (n < 2 || n > headingCells || n + 1 < headingCells)) break;
+    bool quoted = false;
+    for (char& c : h) {
+      if (c == '"') quoted = !quoted;
+      if (c == ';' && !quoted) c = '\t';
     }
-    break;
+    if (headingCells > 0) break;
+    headingCells = n;
   }
 }
 
@@ -1061,7 +1075,9 @@ void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntToke
     FFlags |= lf_Comment;
     return;
   }
-  const bool dataCandidate = IsDataLineCandidate(t);
+  // A line of angles over groups of columns begins with a number but is titles, no row.
+  const bool angleTitles = IsAngleTitleLine(t);
+  const bool dataCandidate = !angleTitles && IsDataLineCandidate(t);
   // The line being prepared: one buffer per thread, not one per line object.
   thread_local std::string Work;
   Work.assign(t);
@@ -1113,12 +1129,17 @@ void TWekLineStrings::TokeniseInScratch(std::string_view Line, const TWekIntToke
         ResplitSingleItem(lineHasTab);
     }
   }
-  Classify();
+  Classify(angleTitles);
 }
 
-void TWekLineStrings::Classify() {
+void TWekLineStrings::Classify(bool AllText) {
   Scratch_& S = TokeniseScratch();
   const bool keyLine = IsKeyLine();
+  if (AllText) {
+    for (Item_& it : S.Items) it.Kind = ik_Text;
+    FFlags |= lf_HasText | lf_FirstIsText;
+    return;
+  }
   if (FFormulaSeen) {
     for (Item_& it : S.Items) it.Kind = ik_Formula;
     FFlags |= lf_Formula;

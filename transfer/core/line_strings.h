@@ -253,7 +253,8 @@ class TWekLineStrings {
   void SplitInto(std::string_view Text, bool Tabs, int32_t FirstColumn);
   void ResplitSingleItem(bool LineHasTab);
   void ApplyTokeniserKey();
-  void Classify();
+  // AllText: every item is text (a line of titles that begins with a number).
+  void Classify(bool AllText = false);
   void JoinDatesAndTimes();
   std::string_view ItemView(const Item_& It) const { return {FStore.Text().data() + It.Offset, It.Length}; }
   Item_ ItemAt(size_t K) const { return FStore.ItemAt(K); }

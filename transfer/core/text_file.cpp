@@ -1026,8 +1026,14 @@ void TWekDataSetText::ReadTextData() {
         ColumnNames.assign(static_cast<size_t>(ColumnCount), std::string());
         for (size_t k = 0; k < names.size(); ++k) ColumnNames[k * values] = HeadingCurveName(names[k], true);
       }
+    } else if (FUnderHeading && h.Texts && h.Texts->AboveQuantities && ColumnCount == 1 &&
+               (ColumnNames.empty() || ColumnNames[0].empty())) {
+      // an analyser's one channel: its name over the pair ("Ch1," over "X,Y" over "Hz,dBSPL")
+      const std::vector<std::string> names = NamesOverGroups(h.Texts->Above, 1, 2);
+      if (names.size() == 1 && !names[0].empty()) ColumnNames.assign(1, names[0]);
     }
     CheckColumnNames();
+    if (SplitOff.empty() && period == 0 && !quantities) SplitDirectivityIndices();
   }
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa()) {
@@ -1094,7 +1100,16 @@ int32_t TWekDataSetText::LeaveOutColumnsOfNoCurve() {
                      : "Columns of group delay left out: they are no phase");
     return period;
   }
-  // Coherence (0 .. 1) has no place among the level's columns either.
+  // Coherence (0 .. 1) has no place among the level's columns either, wherever it stands
+  // ("Magnitude (dB),Coherence,Phase (deg)"; last, the heading says so).
+  if (period == 0 && FUnderHeading && h.Texts && !s.IsKeyGiven(wk_Data_Format)) {
+    const std::vector<std::string> items = HeadingColumns(h.Texts->Line, ValueColumns.size() + 1);
+    for (size_t c = items.empty() ? 0 : ValueColumns.size() - 1; c-- > 0;)
+      if (ColumnCount >= 2 && ColumnQuantity(items[c + 1]).Coherence) {
+        erase(c);
+        Note("Column of coherence left out: it is no level");
+      }
+  }
   if (h.Coherence && ColumnCount >= 2 && !s.IsKeyGiven(wk_Data_Format)) {
     erase(ValueColumns.size() - 1);
     Note("Column of coherence left out: it is no level");
@@ -1218,6 +1233,66 @@ bool TWekDataSetText::SplitQuantities() {
     Note("Columns of other quantities left out: " + names);
   }
   return true;
+}
+
+namespace {
+
+// "ER DI", "Sound Power DI", "DI offset", "Directivity Index": a difference of two levels.
+bool NamesDirectivityIndex(const std::string& Name) {
+  std::vector<std::string> words(1);
+  for (const char c : Name) {
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (!words.back().empty())
+      words.emplace_back();
+  }
+  if (std::find(words.begin(), words.end(), "di") != words.end()) return true;
+  const auto at = std::find(words.begin(), words.end(), "directivity");
+  return at != words.end() && at + 1 != words.end() && at[1] == "index";
+}
+
+}  // namespace
+
+void TWekDataSetText::SplitDirectivityIndices() {
+  const TWekCtrlImport& s = *Settings;
+  const THeadingKind& h = s.ColumnHeading();
+  const size_t n = ValueColumns.size();
+  // levels in dB (or in no unit) over a frequency, nothing set by settings
+  const bool levels = h.Decibel || h.LevelType >= 0 || h.ValueUnit == ut_SCI;
+  if (!FUnderHeading || n < 2 || static_cast<int32_t>(n) != ColumnCount || ColumnNames.size() != n ||
+      PointCount < 2 || ColumnBase || FSepAbscissaRead || s.DatedAbscissa || !h.FrequencyAbscissa || !levels ||
+      h.Phase || h.Impedance || h.RealImaginary || !h.Angles.empty() || s.IsKeyGiven(wk_Data_Format) ||
+      s.IsKeyGiven(wk_Data_LevelType) || s.IsKeyGiven(wk_Data_BaseUnit))
+    return;
+  std::vector<size_t> others, indices;
+  for (size_t c = 0; c < n; ++c) (NamesDirectivityIndex(ColumnNames[c]) ? indices : others).push_back(c);
+  if (others.empty() || indices.empty()) return;
+  // The indices keep their names and the column order; the levels stay this data set.
+  const std::vector<std::string> names = std::move(ColumnNames);
+  std::vector<std::vector<double>> cols = std::move(ValueColumns);
+  std::vector<double> x = std::move(Abscissa);
+  std::vector<TColumnGroup> groups(2);
+  for (size_t g = 0; g < 2; ++g) {
+    groups[g].X = &x;
+    for (const size_t c : g == 0 ? others : indices) groups[g].Values.push_back(&cols[c]);
+  }
+  SplitGroups(groups);
+  const auto name = [&names](TWekDataSetText& Set, const std::vector<size_t>& Columns) {
+    Set.CurveNames.clear();
+    Set.ColumnNames.clear();
+    for (const size_t c : Columns) Set.ColumnNames.push_back(names[c]);
+    Set.CheckColumnNames();
+  };
+  name(*this, others);
+  name(*SplitOff[0], indices);
+  // levels in dB, of no level type: whatever the levels beside them are
+  THeadingKind k = h;
+  k.Decibel = true;
+  k.LevelType = -1;
+  k.ValueUnit = ut_SCI;
+  k.PlainMagnitude = k.GroupDelay = k.Coherence = false;
+  SplitOff[0]->Settings->Heading = std::move(k);
+  Note("Directivity indices read as a data set of their own: " + std::to_string(indices.size()));
 }
 
 void TWekDataSetText::LeaveOutLastColumnsWithoutValues() {
@@ -1645,6 +1720,29 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   for (size_t c = 0; c < ColumnNames.size(); ++c) {
     std::string name = HeadingCurveName(items[first + c], h.NamedColumns);
     if (name != absc) ColumnNames[c] = std::move(name);
+  }
+  // A heading of quantities and units alone (or names that columns share, "DI [dB]" twice) under
+  // a row of names, one a value column ("On Axis,Listening Window,..." or ",On Axis,..." over
+  // "Frequency [Hz],SPL [dB],SPL [dB],...", a spreadsheet's title row over its units row): the
+  // names name the curves. Three at least: a head line of two remarks is no such row.
+  const auto ownName = [this](const std::string& N) {
+    return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
+  };
+  if (ColumnCount < 3 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName))
+    return;
+  for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
+    const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
+    if (above.empty()) continue;
+    std::vector<std::string> names;
+    for (size_t c = w - static_cast<size_t>(ColumnCount); c < w; ++c) {
+      std::string name = HeadingCurveName(above[c], true);
+      if (name.empty() || StartsNumber(name) || std::find(names.begin(), names.end(), name) != names.end()) break;
+      names.push_back(std::move(name));
+    }
+    if (names.size() == static_cast<size_t>(ColumnCount)) {
+      ColumnNames = std::move(names);
+      return;
+    }
   }
 }
 

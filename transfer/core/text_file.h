@@ -129,6 +129,9 @@ class TWekDataSetText : public TWekDataSetBase {
   // "Ze (ohms)", "Xd (mm)", "Phase (deg)"): a data set for each level and each impedance, with
   // its phase, the columns of other quantities left out. Whether it split them so.
   bool SplitQuantities();
+  // Directivity indices beside levels over one frequency ("ER DI", "SP DI" of a CEA2034 table):
+  // differences of levels, in dB of no level type, as a data set of their own.
+  void SplitDirectivityIndices();
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;

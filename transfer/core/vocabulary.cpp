@@ -423,6 +423,53 @@ bool BeginsLikeNumber(std::string_view Text) {
   return c == '.' || IsDigit(c);
 }
 
+namespace {
+
+// "10°", "-10 deg", "0º" (the ordinal sign typed for a degree), "30\xB0" (Windows-1252).
+bool IsMarkedAngle(std::string_view Cell) {
+  if (Cell.size() >= 2 && (Cell.front() == '"' || Cell.front() == '\'') && Cell.back() == Cell.front())
+    Cell = Cell.substr(1, Cell.size() - 2);
+  size_t i = Cell.empty() || (Cell[0] != '+' && Cell[0] != '-') ? 0 : 1;
+  const size_t digits = i;
+  while (i < Cell.size() && (IsDigit(Cell[i]) || Cell[i] == '.')) ++i;
+  if (i == digits) return false;
+  while (i < Cell.size() && Cell[i] == ' ') ++i;
+  const std::string_view mark = Cell.substr(i);
+  return mark == "\xC2\xB0" || mark == "\xC2\xBA" || mark == "\xB0" || EqualText(mark, "deg") ||
+         EqualText(mark, "degree") || EqualText(mark, "degrees");
+}
+
+}  // namespace
+
+bool IsAngleTitleLine(std::string_view Line) {
+  // Rows of data go through here: their first number ends in no degree mark.
+  size_t i = 0;
+  while (i < Line.size() && (IsBlankCode(Line[i]) || Line[i] == '"' || Line[i] == '\'')) ++i;
+  while (i < Line.size() && (Line[i] == '+' || Line[i] == '-' || Line[i] == '.' || IsDigit(Line[i]))) ++i;
+  while (i < Line.size() && Line[i] == ' ') ++i;
+  if (i == Line.size() || (Line[i] != '\xC2' && Line[i] != '\xB0' && Line[i] != 'd' && Line[i] != 'D')) return false;
+  const char sep = Line.find('\t') != std::string_view::npos ? '\t'
+                   : Line.find(';') != std::string_view::npos  ? ';'
+                                                                : ',';
+  size_t angles = 0, gaps = 0, pendingGaps = 0;
+  for (size_t b = 0; b <= Line.size();) {
+    const size_t e = std::min(Line.find(sep, b), Line.size());
+    std::string_view cell = Line.substr(b, e - b);
+    while (!cell.empty() && IsBlankCode(cell.front())) cell.remove_prefix(1);
+    while (!cell.empty() && IsBlankCode(cell.back())) cell.remove_suffix(1);
+    if (cell.empty()) {
+      pendingGaps += angles > 0;
+    } else {
+      if (!IsMarkedAngle(cell)) return false;
+      ++angles;
+      gaps += pendingGaps;
+      pendingGaps = 0;
+    }
+    b = e + 1;
+  }
+  return angles >= 2 && gaps > 0;
+}
+
 std::string_view NumericHead(std::string_view Text) {
   if (!BeginsLikeNumber(Text)) return {};
   size_t i = 0;

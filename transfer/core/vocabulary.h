@@ -265,6 +265,10 @@ TStringVector SplitCommaText(std::string_view Text);
 std::string_view NumericHead(std::string_view Text);
 // Whether Text, after leading codes 1..32, begins like a number.
 bool BeginsLikeNumber(std::string_view Text);
+// Whether Line is a line of angles over groups of columns ("0°<tab><tab>10°<tab><tab>-10°", the
+// cells quoted or not, "0 deg" too): titles of the columns below, no row of data, though it
+// begins with a number. Two angles at least, with empty cells between them.
+bool IsAngleTitleLine(std::string_view Line);
 // Reads a whole numeric text: "." as decimal point first, then "," in its place. No locale.
 bool TryReadNumber(std::string_view Text, double& Value);
 // The number of an item as text data reads it: its numeric head through TryReadNumber. An

@@ -1117,6 +1117,65 @@ TEST(TextHeading, CoherenceColumnIsNoLevel) {
   }
 }
 
+// Transfer function exports with a coherence (0 .. 1, or in %) anywhere among the columns, as
+// measurement tools and scripts write them: magnitude and phase are one curve, the coherence is
+// left out with a note, never a level or a phase. A coherence alone is a curve of plain numbers.
+TEST(TextHeading, CoherenceAnywhereIsNoLevel) {
+  const struct {
+    std::string Head;
+    std::string Kinds;  // of the value columns: m magnitude, p phase, c coherence, %: in percent, g group delay
+  } cases[] = {
+      {"Frequency (Hz), Magnitude (dB), Phase (deg), Coherence", "mpc"},
+      {"frequency,magnitude,phase,coherence", "mpc"},
+      {"Frequency (Hz),Magnitude (dB),Phase (deg),Coherence (%)", "mp%"},
+      {"Frequency (Hz),Magnitude (dB),Coherence,Phase (deg)", "mcp"},
+      {"Frequency (Hz),Coherence,Magnitude (dB),Phase (deg)", "cmp"},
+      {"Frequency (Hz),Magnitude (dB),Phase (deg),Coherence,Group Delay (ms)", "mpcg"},
+      {"Frequency [Hz];Magnitude [dB];Coherence;Phase [deg]", "mcp"},
+  };
+  const auto cell = [](char Kind, double F) {
+    switch (Kind) {
+      case 'm': return Level(F) - 85.0;
+      case 'p': return Phase(F) - 90.0;
+      case 'c': return 0.9 + F / 200000.0;
+      case '%': return 90.0 + F / 2000.0;
+      default: return 1.5;
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string kinds = c.Kinds;
+    const std::string sep = c.Head.find(';') != std::string::npos    ? ";"
+                            : c.Head.find(", ") != std::string::npos ? ", "
+                                                                     : ",";
+    const auto sets = ImportTextFile("tf.csv", c.Head + "\n" + Rows(sep, [&](double F) {
+                                                 std::vector<double> v;
+                                                 for (const char k : kinds) v.push_back(cell(k, F));
+                                                 return v;
+                                               }));
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.ColumnCount, 2);
+    EXPECT_NEAR(d.ValueColumns[0][5], cell('m', Freq(5)), 1e-5);
+    EXPECT_NEAR(d.ValueColumns[1][5], cell('p', Freq(5)), 1e-5);
+    const auto& m = d.Settings->Messages();
+    EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const TWekMessage& M) {
+      return M.Text == "Column of coherence left out: it is no level";
+    }));
+  }
+  const auto alone = ImportTextFile("coh.csv", "Frequency (Hz),Coherence\n" + Rows(",", [&](double F) {
+                                                 return std::vector<double>{cell('c', F)};
+                                               }));
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0]->Settings->Data.Format, df_Real);
+  EXPECT_EQ(alone[0]->Settings->Data.DataKind.DBLevelType, dbl_Peak);
+  EXPECT_EQ(alone[0]->Settings->Data.BaseUnit, ut_SCI);
+  ASSERT_EQ(alone[0]->PointCount, 40);
+  EXPECT_NEAR(alone[0]->ValueColumns[0][5], cell('c', Freq(5)), 1e-6);
+}
+
 // An analyser's trace exported as ASCII without a heading: frequency, magnitude, phase and
 // coherence (0 .. 1) tab by tab. The coherence is left out with a note, the two before it are
 // level and phase (a transfer function's magnitude around 0 dB, its phase lagging or wrapped,
@@ -1584,6 +1643,128 @@ TEST(TextHeading, NamesOverPairsOfSpreadsheetCells) {
   EXPECT_EQ(bare[0]->HeadingName(1), "");
 }
 
+// A spreadsheet's title row over its units row and one frequency column, as published CEA2034
+// data come ("On Axis,Listening Window,..." over "Frequency [Hz],SPL [dB],SPL [dB],..."), the
+// titles with or without a cell over the frequency, quoted or not, tabs, commas or semicolons:
+// the titles name the curves (the units row names none, or names that columns share). The
+// directivity indices ("ER DI", "SP DI"), differences of levels, are a data set of their own in
+// dB of no level type; the levels stay sound pressure levels.
+TEST(TextHeading, TitleRowOverUnitsRow) {
+  const std::vector<std::string> names{"On Axis", "Listening Window", "Early Reflections", "Sound Power", "ER DI",
+                                       "SP DI"};
+  const auto line = [](const std::vector<std::string>& Cells, const std::string& Sep, const std::string& Quote) {
+    std::string t;
+    for (size_t k = 0; k < Cells.size(); ++k) t += (k ? Sep : "") + (Cells[k].empty() ? "" : Quote + Cells[k] + Quote);
+    return t + "\n";
+  };
+  std::vector<std::string> corner{""}, frequency{"Frequency"}, units{"Frequency [Hz]"}, plain{"Hz"};
+  for (size_t k = 0; k < names.size(); ++k) {
+    corner.push_back(names[k]);
+    frequency.push_back(names[k]);
+    units.push_back(k < 4 ? "SPL [dB]" : "DI [dB]");
+    plain.push_back("dB");
+  }
+  const struct {
+    std::string Head, Sep;
+  } cases[] = {
+      {line(names, ",", "") + line(units, ",", ""), ","},
+      {line(corner, ",", "") + line(units, ",", ""), ","},
+      {line(frequency, ",", "") + line(plain, ",", ""), ","},
+      {line(names, ",", "\"") + line(units, ",", "\""), ","},
+      {line(names, "\t", "") + line(units, "\t", ""), "\t"},
+      {line(names, ";", "") + line(units, ";", ""), ";"},
+      {line(frequency, ";", "\"") + line(plain, ";", "\""), ";"},
+  };
+  const RowOf row = [](double F) {
+    return std::vector<double>{Level(F), Level(F) - 1, Level(F) - 3, Level(F) - 6, 3 + F / 10000, 6 + F / 5000};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string rows = Rows(c.Sep, row);
+    const auto sets = ImportTextFile("CEA2034.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 2u);
+    ExpectSoundPressureLevels(*sets[0]->Settings);
+    const TWekDataSetText& di = *sets[1];
+    EXPECT_EQ(di.Settings->Data.Format, df_LeveldB);
+    EXPECT_EQ(di.Settings->Data.DataKind.DBLevelType, dbl_Peak);
+    EXPECT_EQ(di.Settings->Data.BaseUnit, ut_SCI);
+    size_t k = 0;
+    for (const auto& d : sets) {
+      ASSERT_EQ(d->PointCount, 40);
+      ASSERT_EQ(d->NumberOfCurves(), d == sets[0] ? 4 : 2);
+      for (int32_t curve = 0; curve < d->NumberOfCurves(); ++curve, ++k) {
+        EXPECT_EQ(d->HeadingName(curve), names[k]);
+        EXPECT_NEAR(d->ValueColumns[static_cast<size_t>(curve)][7], row(Freq(7))[k], 1e-5);
+      }
+    }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+  // a head line of two remarks over two columns names no curve
+  const RowOf two = [](double F) { return std::vector<double>{Level(F), Level(F)}; };
+  const std::string remarks = "Measured 2024-05-01, mic 2\nFrequency [Hz],SPL [dB],SPL [dB]\n";
+  const auto other = ImportTextFile("m.csv", remarks + Rows(",", two));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0]->HeadingName(0), "");
+  EXPECT_EQ(other[0]->HeadingName(1), "");
+}
+
+// An audio analyser's CSV export: the measurement's name, a row of channel names over each X,Y
+// pair's first cell, "X,Y", a row of units, quoted or not, one channel or several. The channels
+// name the curves, also where there is one; the units give the kind.
+TEST(TextHeading, AnalyserChannelsOverPairs) {
+  const auto head = [](const std::string& Title, const std::string& Unit, int Channels, const std::string& Quote) {
+    const auto q = [&Quote](const std::string& T) { return Quote + T + Quote; };
+    std::string names = q(Title), xy, units;
+    for (int k = 0; k < Channels; ++k) {
+      names += k ? "," : "\n";
+      names += q("Ch" + std::to_string(k + 1)) + ",";
+      xy += std::string(k ? "," : "") + q("X") + "," + q("Y");
+      units += std::string(k ? "," : "") + q("Hz") + "," + q(Unit);
+    }
+    return names + "\n" + xy + "\n" + units + "\n";
+  };
+  const struct {
+    std::string Head;
+    int Channels;
+    double (*Value)(double);
+    int32_t Format, LevelType, BaseUnit;
+  } cases[] = {
+      {head("Acoustic Response", "dBSPL", 1, "\""), 1, Level, df_LeveldB, dbl_SoundPressure, ut_Pressure},
+      {head("Acoustic Response", "dBSPL", 1, ""), 1, Level, df_LeveldB, dbl_SoundPressure, ut_Pressure},
+      {head("Acoustic Response", "dBrA", 1, ""), 1, [](double F) { return Level(F) - 85.0; }, df_LeveldB, dbl_Peak,
+       ut_SCI},
+      {head("Phase", "deg", 1, "\""), 1, [](double F) { return Phase(F) - 90.0; }, df_Real, dbl_Peak, ut_Degree},
+      {head("Acoustic Response", "dBSPL", 3, "\""), 3, Level, df_LeveldB, dbl_SoundPressure, ut_Pressure},
+      {head("Level", "V", 2, ""), 2, [](double F) { return std::pow(10.0, (Level(F) - 85.0) / 20.0); }, df_Real,
+       dbl_Peak, ut_Voltage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const int channels = c.Channels;
+    const auto value = c.Value;
+    const std::string rows = Rows(",", [channels, value](double F) {
+      std::vector<double> v;
+      for (int k = 0; k < channels; ++k) {
+        if (k > 0) v.push_back(F);
+        v.push_back(value(F) * (1.0 - 0.05 * k));
+      }
+      return v;
+    });
+    const auto sets = ImportTextFile("analyser.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, c.LevelType);
+    EXPECT_EQ(d.Settings->Data.BaseUnit, c.BaseUnit);
+    ASSERT_EQ(d.NumberOfCurves(), c.Channels);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int k = 0; k < c.Channels; ++k) {
+      EXPECT_EQ(d.HeadingName(k), "Ch" + std::to_string(k + 1));
+      EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(k)][7], c.Value(Freq(7)) * (1.0 - 0.05 * k), 1e-6);
+    }
+  }
+}
+
 // Level and phase of several measurements side by side, each with its own frequency column
 // ("Frequency", level, phase, "Frequency", level, phase, ...), under names or angles over the
 // groups or without: one curve of level and phase per group, named by the names above, at its
@@ -1649,6 +1830,76 @@ TEST(TextHeading, GroupsOfFrequencyLevelAndPhase) {
     EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const TWekMessage& M) { return M.Text == repeated; }));
   }
   EXPECT_EQ(DirectReadingDifference(tabs + "\n", rows), "");
+}
+
+// A directivity series whose line of angles over the groups begins with the on-axis angle
+// ("0°<tab><tab><tab>10°", as "SPL Horizontal.txt" and "SPL Vertical.txt" of a scanner's set):
+// the line begins like a number but titles the groups, no row of data. One curve per angle, at
+// its angle, named by it, in UTF-8 or Windows-1252, quoted or not, "0 deg", tabs or commas.
+TEST(TextHeading, AnglesOverGroupsFromZero) {
+  const std::vector<double> angles{0, 10, 20, 30, -10, -20, -30};
+  const auto groups = [&angles](bool WithPhase) {
+    return [&angles, WithPhase](double F) {
+      std::vector<double> v;
+      for (size_t k = 0; k < angles.size(); ++k) {
+        if (k > 0) v.push_back(F);
+        v.push_back(Level(F) - std::fabs(angles[k]) * F / 4000.0);
+        if (WithPhase) v.push_back(Phase(F) - angles[k]);
+      }
+      return v;
+    };
+  };
+  const auto head = [&angles](const std::string& Mark, const std::string& Quote, const std::string& Sep,
+                              bool WithPhase) {
+    std::string titles, names;
+    for (size_t k = 0; k < angles.size(); ++k) {
+      titles += (k ? Sep + Sep + (WithPhase ? Sep : "") : "") + Quote + Num(angles[k]) + Mark + Quote;
+      names += (k ? Sep : "") + std::string("Frequency [Hz]") + Sep + "SPL [dB]";
+      if (WithPhase) names += Sep + "Phase [deg]";
+    }
+    return titles + "\n" + names + "\n";
+  };
+  const std::string deg = "\xC2\xB0";
+  const struct {
+    const char* Name;
+    std::string Head, Sep;
+    bool Phase;
+    std::string Mark;  // after each angle in the curves' names
+  } cases[] = {
+      {"SPL Vertical.txt", head(deg, "", "\t", true), "\t", true, deg},
+      {"SPL Horizontal.txt", head(deg, "", "\t", false), "\t", false, deg},
+      {"SPL Horizontal.txt", head("\xB0", "", "\t", true), "\t", true, deg},
+      {"h.txt", head(deg, "\"", "\t", true), "\t", true, deg},
+      {"h.txt", head(" deg", "", "\t", true), "\t", true, " deg"},
+      {"h.csv", head(deg, "", ",", false), ",", false, deg},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head.substr(0, c.Head.find('\n')));
+    const std::string rows = Rows(c.Sep, groups(c.Phase));
+    const auto sets = ImportTextFile(c.Name, c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Phase ? df_LeveldB_Phase : df_LeveldB);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.NumberOfCurves(), 7);
+    ASSERT_EQ(d.PointCount, 40);
+    const size_t values = c.Phase ? 2 : 1;
+    for (size_t k = 0; k < angles.size(); ++k) {
+      const auto curve = static_cast<int32_t>(k);
+      EXPECT_EQ(d.HeadingName(curve), Num(angles[k]) + c.Mark);
+      TCurveExtParamRec p;
+      InitCurveParamRec(p);
+      int32_t angular = 0;
+      d.Settings->FillCurveParams(curve, p, angular);
+      EXPECT_EQ(p.CoordSystem, cs_Spherical);
+      EXPECT_EQ(p.ParamValues[2], angles[k]);
+      EXPECT_NEAR(d.ValueColumns[k * values][7], Level(Freq(7)) - std::fabs(angles[k]) * Freq(7) / 4000.0, 1e-5);
+      if (c.Phase) {
+        EXPECT_NEAR(d.ValueColumns[k * values + 1][7], Phase(Freq(7)) - angles[k], 1e-5);
+      }
+    }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
 }
 
 // A spreadsheet's cell left empty is no value and moves no other cell: the point it lies in is

@@ -91,6 +91,29 @@ TEST(TransferVocabulary, NumericHeadAndNumbers) {
   if (old) std::setlocale(LC_NUMERIC, "C");
 }
 
+// A line of angles over groups of columns is titles though it begins with a number; rows of
+// numbers, with empty cells or values in a unit, stay rows.
+TEST(TransferVocabulary, AngleTitleLines) {
+  const struct {
+    const char* Line;
+    bool Titles;
+  } cases[] = {
+      {"0\xC2\xB0\t\t\t10\xC2\xB0\t\t\t-10\xC2\xB0", true},
+      {"\"0\xC2\xB0\"\t\t\"10\xC2\xB0\"", true},
+      {"0\xB0\t\t10\xB0", true},
+      {"0 deg,,10 deg,,-10 deg", true},
+      {"0\xC2\xBA;;10\xC2\xBA", true},
+      {"0\xC2\xB0\t10\xC2\xB0\t20\xC2\xB0", false},  // one heading over one column each: as before
+      {"0\xC2\xB0\t\t", false},
+      {"0\t\t10\t\t20", false},          // numbers with empty cells: a row
+      {"20\t85.3\t\t120", false},
+      {"20 dB\t\t30 dB", false},
+      {"10\xC2\xB0\t\tSPL", false},
+      {"On Axis\t\t10\xC2\xB0", false},  // no number first: text anyway
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsAngleTitleLine(c.Line), c.Titles) << c.Line;
+}
+
 TEST(TransferVocabulary, QuotingAndUnquoting) {
   struct Case {
     const char* Text;
