@@ -12,12 +12,17 @@
 #include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/unwrap.h"
+#include "foundation/core/global.h"
 
 namespace {
 
 using namespace kelo;
 
 constexpr double kPi = std::numbers::pi;
+
+// The heap's policy, as the program sets it at start: the work arrays of a long
+// curve then come from the heap, not from fresh pages each call.
+[[maybe_unused]] const bool kHeapPolicy = (InitMemoryLimit(), true);
 
 // A pure delay over many turns, with a few exact zeros.
 struct Parts {
