@@ -1,8 +1,8 @@
 // The bit-reversal permutation of a long transform taken from another block,
 // each value scaled on the way: the copy of a curve's samples into the
-// transform's block and the FFT's first pass become one pass. Built without contraction into fused multiply-adds: every
-// sample is S * F + Off with the product and the sum rounded apart, as a plain
-// copy loop gives it.
+// transform's block and the FFT's first pass become one pass. Built without
+// contraction into fused multiply-adds: every sample is S * F + Off with the
+// product and the sum rounded apart, as a plain copy loop gives it.
 #include <cstdint>
 
 #include "foundation/math/fft_kernels.h"
@@ -23,21 +23,15 @@ constexpr int h = 4;
 constexpr int64_t H = int64_t{1} << h;
 constexpr int64_t kRevH[H] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
-// Where a tile comes from: its rows a at In + a * InStride, each value times
-// F plus Off when Scaled (else as it stands: a negative zero stays one).
-struct TileSource {
-  bool Scaled;
-  double F, Off;
-};
-
-// One tile, an element at a time: Out row a, column c = In row rev c, column rev a.
-void gatherTile(const double* In, int64_t InStride, const TileSource& S, double* Out, int64_t OutStride) {
+// One tile, an element at a time: Out row a, column c = In row rev c, column
+// rev a, times F plus Off; rows Stride doubles apart on both sides.
+void gatherTile(const double* In, double F, double Off, double* Out, int64_t Stride) {
   for (int64_t a = 0; a < H; ++a) {
-    double* row = Out + a * OutStride;
+    double* row = Out + a * Stride;
     for (int64_t c = 0; c < H; ++c) {
-      const double* s = In + kRevH[c] * InStride + 2 * kRevH[a];
-      row[2 * c] = S.Scaled ? s[0] * S.F + S.Off : s[0];
-      row[2 * c + 1] = S.Scaled ? s[1] * S.F + S.Off : s[1];
+      const double* s = In + kRevH[c] * Stride + 2 * kRevH[a];
+      row[2 * c] = s[0] * F + Off;
+      row[2 * c + 1] = s[1] * F + Off;
     }
   }
 }
@@ -56,24 +50,23 @@ void gatherTile(const double* In, int64_t InStride, const TileSource& S, double*
 // rev(ol), lane rev(oh), one 4 x 4 lane transpose for each (G, ol). Stream:
 // whole lines stored past the caches (Out must lie on a line).
 template <bool Stream>
-__attribute__((target("avx512f"))) void gatherTileWide(const double* In, int64_t InStride, const TileSource& S,
-                                                        double* Out, int64_t OutStride) {
+__attribute__((target("avx512f"))) void gatherTileWide(const double* In, double F, double Off, double* Out,
+                                                        int64_t Stride) {
   constexpr int kRev2[4] = {0, 2, 1, 3};
-  const __m512d f = _mm512_set1_pd(S.F), o = _mm512_set1_pd(S.Off);
+  const __m512d f = _mm512_set1_pd(F), o = _mm512_set1_pd(Off);
   for (int G = 0; G < 4; ++G)
     for (int ol = 0; ol < 4; ++ol) {
       __m512d I[4];
-      for (int L = 0; L < 4; ++L) {
-        I[L] = _mm512_loadu_pd(In + (4 * kRev2[L] + kRev2[G]) * InStride + 8 * kRev2[ol]);
-        if (S.Scaled) I[L] = _mm512_add_pd(_mm512_mul_pd(I[L], f), o);
-      }
+      for (int L = 0; L < 4; ++L)
+        I[L] = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(In + (4 * kRev2[L] + kRev2[G]) * Stride + 8 * kRev2[ol]), f),
+                             o);
       const __m512d t0 = _mm512_shuffle_f64x2(I[0], I[1], 0x88), t1 = _mm512_shuffle_f64x2(I[0], I[1], 0xDD);
       const __m512d t2 = _mm512_shuffle_f64x2(I[2], I[3], 0x88), t3 = _mm512_shuffle_f64x2(I[2], I[3], 0xDD);
       // T[k] lane L = I[L] lane k
       const __m512d T[4] = {_mm512_shuffle_f64x2(t0, t2, 0x88), _mm512_shuffle_f64x2(t1, t3, 0x88),
                             _mm512_shuffle_f64x2(t0, t2, 0xDD), _mm512_shuffle_f64x2(t1, t3, 0xDD)};
       for (int k = 0; k < 4; ++k) {
-        double* d = Out + (4 * kRev2[k] + ol) * OutStride + 8 * G;
+        double* d = Out + (4 * kRev2[k] + ol) * Stride + 8 * G;
         if constexpr (Stream)
           _mm512_stream_pd(d, T[k]);
         else
@@ -110,57 +103,50 @@ inline void reversedIncrement(int64_t& rb, int64_t B) {
   rb |= m;
 }
 
-// Tiles From .. To - 1 of the permutation of M values into Dst; In(b) gives
-// the first row of tile b, InStride the doubles between its rows. The source
-// of the next tile and the destination of the next tile are fetched ahead:
-// the destination rows lie far apart, and waiting for each line to be read
-// before it is written would take most of the time.
-template <typename InAt>
-void gatherTiles(const InAt& In, int64_t InStride, bool PrefetchIn, const TileSource& S, double* Dst, int64_t M,
-                 int64_t From, int64_t To, bool Wide) {
+}  // namespace
+
+// The source of the next tile and the destination of the next tile are
+// fetched ahead: the destination rows lie far apart, and waiting for each
+// line to be read before it is written would take most of the time. Lines
+// stored past the caches are not fetched.
+void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int64_t M, int64_t From, int64_t To,
+                      bool Wide) {
   int lg = 0;
   while ((int64_t{1} << lg) < M) ++lg;
   const int mid = lg - 2 * h;
   const int64_t B = int64_t{1} << mid;
-  const int64_t OutStride = 2 * (M >> h);
+  const int64_t Stride = 2 * (M >> h);  // doubles between rows a and a + 1
+  const auto tile = [Src](int64_t b) { return Src + 2 * (b << h); };
   int64_t rb = reverseBits(From, mid);
 #if KELO_GATHER_AVX512
-  const bool Stream = Wide && M >= kStreamedGatherFrom;
   Wide = Wide && reinterpret_cast<uintptr_t>(Dst) % 64 == 0;
+  const bool Stream = Wide && M >= kStreamedGatherFrom;
 #else
   Wide = false;
+  const bool Stream = false;
 #endif
   To = To < B ? To : B;
   for (int64_t b = From; b < To; ++b) {
     int64_t next = rb;
     reversedIncrement(next, B);
     if (b + 1 < To) {
-      if (PrefetchIn) prefetchTile<false>(In(b + 1), InStride);
-      prefetchTile<true>(Dst + 2 * (next << h), OutStride);
+      prefetchTile<false>(tile(b + 1), Stride);
+      if (!Stream) prefetchTile<true>(Dst + 2 * (next << h), Stride);
     }
     double* out = Dst + 2 * (rb << h);
 #if KELO_GATHER_AVX512
     if (Wide && Stream)
-      gatherTileWide<true>(In(b), InStride, S, out, OutStride);
+      gatherTileWide<true>(tile(b), F, Off, out, Stride);
     else if (Wide)
-      gatherTileWide<false>(In(b), InStride, S, out, OutStride);
+      gatherTileWide<false>(tile(b), F, Off, out, Stride);
     else
 #endif
-      gatherTile(In(b), InStride, S, out, OutStride);
+      gatherTile(tile(b), F, Off, out, Stride);
     rb = next;
   }
 #if KELO_GATHER_AVX512
   if (Wide && Stream) _mm_sfence();
 #endif
-}
-
-}  // namespace
-
-void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int64_t M, int64_t From, int64_t To,
-                      bool Wide) {
-  const int64_t RowStride = 2 * (M >> h);
-  gatherTiles([&](int64_t b) { return Src + 2 * (b << h); }, RowStride, true, TileSource{true, F, Off}, Dst, M, From,
-              To, Wide);
 }
 
 void ScaledCopy(const double* Src, double F, double Off, double* Dst, int64_t n) {
