@@ -625,18 +625,20 @@ TEST(LogSpacedDecay, FirstSpectrumOfTheImpulseIsTheResponse) {
   }
 }
 
-// Second-order high-pass at 50 Hz times a fourth-order (Butterworth) low-pass at 5 kHz: minimum phase,
-// 48 dB down at 20 kHz and still falling.
-Cx TwoWay(double F) {
-  const Cx H(0.0, F / 50.0), L(0.0, F / 5000.0);
+// Second-order high-pass at Fh times a fourth-order (Butterworth) low-pass at Fl: minimum phase.
+Cx TwoWayAt(double F, double Fh, double Fl) {
+  const Cx H(0.0, F / Fh), L(0.0, F / Fl);
   return H * H / (H * H + H / 0.7071 + 1.0) / (L * L + L / 0.5412 + 1.0) / (L * L + L / 1.3066 + 1.0);
 }
 // Its phase, continuous from 180 degrees at 0 Hz.
-double TwoWayPhaseDeg(double F) {
-  const double U = F / 50.0, V = F / 5000.0;
+double TwoWayPhaseDegAt(double F, double Fh, double Fl) {
+  const double U = F / Fh, V = F / Fl;
   return 180.0 - std::atan2(U / 0.7071, 1.0 - U * U) / kDeg - std::atan2(V / 0.5412, 1.0 - V * V) / kDeg -
          std::atan2(V / 1.3066, 1.0 - V * V) / kDeg;
 }
+// At 50 Hz and 5 kHz: 48 dB down at 20 kHz and still falling.
+Cx TwoWay(double F) { return TwoWayAt(F, 50.0, 5000.0); }
+double TwoWayPhaseDeg(double F) { return TwoWayPhaseDegAt(F, 50.0, 5000.0); }
 
 TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
   // Taken as ending at 20 Hz and 20 kHz (the low-pass mirrored above), the level gave a phase 10 to 25
@@ -699,15 +701,8 @@ std::vector<double> EvenGrid(double From, double To, double Step) {
 }
 
 // The two-way filter for a band from 10 Hz to 2 kHz: the high-pass at 25 Hz, the low-pass at 500 Hz.
-Cx TwoWayLower(double F) {
-  const Cx H(0.0, F / 25.0), L(0.0, F / 500.0);
-  return H * H / (H * H + H / 0.7071 + 1.0) / (L * L + L / 0.5412 + 1.0) / (L * L + L / 1.3066 + 1.0);
-}
-double TwoWayLowerPhaseDeg(double F) {
-  const double U = F / 25.0, V = F / 500.0;
-  return 180.0 - std::atan2(U / 0.7071, 1.0 - U * U) / kDeg - std::atan2(V / 0.5412, 1.0 - V * V) / kDeg -
-         std::atan2(V / 1.3066, 1.0 - V * V) / kDeg;
-}
+Cx TwoWayLower(double F) { return TwoWayAt(F, 25.0, 500.0); }
+double TwoWayLowerPhaseDeg(double F) { return TwoWayPhaseDegAt(F, 25.0, 500.0); }
 
 TEST(EvenlySpacedMinimumPhase, BandThatStopsShortGivesTheFiltersPhase) {
   // An evenly spaced table that stops short of 0 Hz and of its sampling's top was taken as ending there:
