@@ -12,7 +12,10 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <charconv>
+#include <deque>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
@@ -255,7 +258,11 @@ void TTreeview_StyleManger::readTreeNode(TQStreamer& S, QTreeWidgetItem* Parent,
 }
 
 void TTreeview_StyleManger::placeStyles(QTreeWidgetItem* Node) {
-  forEachBelow(Node, [this](QTreeWidgetItem* n) {
+  // The styles by stamp, in list order: a damaged stream may name many styles, and searching
+  // the list for each would take the product of both counts.
+  std::unordered_map<uint64_t, std::vector<TGraphStyle_Base*>> ByStamp;
+  for (int32_t i = 0; i < FWorking->Count(); ++i) ByStamp[FWorking->Items(i)->Stamp].push_back(FWorking->Items(i));
+  forEachBelow(Node, [this, &ByStamp](QTreeWidgetItem* n) {
     const bool Marked = n->data(0, RoleMarkStyle).toBool();
     n->setData(0, RoleMarkStyle, QVariant());
     if (!Marked) return;
@@ -263,10 +270,11 @@ void TTreeview_StyleManger::placeStyles(QTreeWidgetItem* Node) {
     const std::string Text = n->text(0).toStdString();
     const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Stamp);
     if (ec != std::errc() || end != Text.data() + Text.size()) return;
-    for (int32_t i = 0; i < FWorking->Count(); ++i) {
-      TGraphStyle_Base* s = FWorking->Items(i);
+    const auto it = ByStamp.find(Stamp);
+    if (it == ByStamp.end()) return;
+    for (TGraphStyle_Base* s : it->second) {
       // A damaged stream may name a style twice: it keeps its first place.
-      if (s->Stamp == Stamp && s->TreePlaced == 0) {
+      if (s->TreePlaced == 0) {
         setNodeStyle(n, s);
         s->TreePlaced = 1;
         return;
@@ -278,16 +286,37 @@ void TTreeview_StyleManger::placeStyles(QTreeWidgetItem* Node) {
 void TTreeview_StyleManger::addUnplacedStyles() {
   for (int32_t i = 0; i < FWorking->Count(); ++i)
     if (FWorking->Items(i)->TreePlaced == 0) AddStyleNode(FRoot, FWorking->Items(i));
-  // Nodes of stored styles that no longer exist go; their children move up to the root.
-  for (;;) {
-    QTreeWidgetItem* Stale = nullptr;
-    forEachBelow(FRoot, [&](QTreeWidgetItem* n) {
-      if (Stale == nullptr && !HasNodeData(n)) Stale = n;
-    });
-    if (Stale == nullptr) break;
-    while (Stale->childCount() > 0) FRoot->addChild(Stale->takeChild(0));
-    delete Stale;
+  // Nodes of stored styles that no longer exist go; their children move up to the end of the
+  // root, where the walk meets them again. One walk with the children taken and put back in
+  // whole lists: a damaged stream may hold 10^5 such nodes.
+  std::deque<QTreeWidgetItem*> AtRoot;
+  for (QTreeWidgetItem* c : FRoot->takeChildren()) AtRoot.push_back(c);
+  const std::function<void(QTreeWidgetItem*)> Clean = [&](QTreeWidgetItem* Node) {
+    QList<QTreeWidgetItem*> Kept;
+    for (QTreeWidgetItem* c : Node->takeChildren()) {
+      if (HasNodeData(c)) {
+        Kept.append(c);
+        Clean(c);
+      } else {
+        for (QTreeWidgetItem* g : c->takeChildren()) AtRoot.push_back(g);
+        delete c;
+      }
+    }
+    Node->addChildren(Kept);
+  };
+  QList<QTreeWidgetItem*> Root;
+  while (!AtRoot.empty()) {
+    QTreeWidgetItem* c = AtRoot.front();
+    AtRoot.pop_front();
+    if (HasNodeData(c)) {
+      Root.append(c);
+      Clean(c);
+    } else {
+      for (QTreeWidgetItem* g : c->takeChildren()) AtRoot.push_back(g);
+      delete c;
+    }
   }
+  FRoot->addChildren(Root);
 }
 
 void TTreeview_StyleManger::Rebuild() {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 #include "graph/axes/qaxis.h"
@@ -127,6 +128,85 @@ TEST_F(StyleTree, PlaceDecidesInheritanceAndTheLayoutSurvivesARebuild) {
     Tree->Rebuild();
     EXPECT_EQ(Tree->Root()->childCount(), Working.Count()) << cut;
     Tree->Relink();
+  }
+}
+
+// Stored layouts written by hand: a node is Boolean "names a style", text (the style's stamp or
+// a folder's caption), Boolean expanded, then its children's block.
+struct TStoredNode {
+  bool IsStyle;
+  std::string Text;
+  std::vector<TStoredNode> Children;
+};
+void writeStoredNodes(TQStreamer& S, const std::vector<TStoredNode>& Nodes) {
+  S.WriteBlockBegin(1);
+  S.WriteInteger(int32_t(Nodes.size()));
+  for (const TStoredNode& n : Nodes) {
+    S.WriteBoolean(n.IsStyle);
+    S.WriteString(n.Text);
+    S.WriteBoolean(false);
+    writeStoredNodes(S, n.Children);
+  }
+  S.WriteBlockEnd();
+}
+std::vector<uint8_t> storedBytes(TQStreamer& S) { return {S.GetMemory(), S.GetMemory() + S.GetSize()}; }
+
+// Damaged or hostile layouts from style files and projects: refused or cleaned in well under a
+// second, every style of the set in the tree once.
+TEST_F(StyleTree, HugeDeepAndCountedLayoutsNeitherCrashNorStall) {
+  const std::string slide = std::to_string(Working.FindStyle(gst_Layout, "Slide")->Stamp);
+  const std::string report = std::to_string(Working.FindStyle(gst_Layout, "Report")->Stamp);
+  // 10^5 nodes of styles no longer in the set, the middle one holding Slide > Report, and
+  // 10^5 nodes naming Slide again: the stale nodes go in one walk (one walk per node took
+  // minutes), the place named first wins.
+  std::vector<TStoredNode> Stale(100000, TStoredNode{true, "999999", {}});
+  Stale[50000].Children = {{true, slide, {{true, report, {}}}}};
+  for (int i = 0; i < 100000; ++i) Stale.push_back({true, slide, {}});
+  TQStreamer Wide = TQStreamer::CreateInMemory();
+  writeStoredNodes(Wide, Stale);
+
+  // 10^5 levels: the reader stops at its depth limit.
+  TQStreamer Deep = TQStreamer::CreateInMemory();
+  const int32_t Levels = 100000;
+  for (int32_t i = 0; i < Levels; ++i) {
+    Deep.WriteBlockBegin(1);
+    Deep.WriteInteger(1);
+    Deep.WriteBoolean(false);
+    Deep.WriteString("folder");
+    Deep.WriteBoolean(true);
+  }
+  Deep.WriteBlockBegin(1);
+  Deep.WriteInteger(0);
+  for (int32_t i = 0; i <= Levels; ++i) Deep.WriteBlockEnd();
+
+  auto counted = [](uint32_t Count, int32_t Following) {
+    TQStreamer S = TQStreamer::CreateInMemory();
+    S.WriteBlockBegin(1);
+    S.WriteCardinal(Count);
+    for (int32_t i = 0; i < Following; ++i) S.WriteInteger(0);
+    S.WriteBlockEnd();
+    return storedBytes(S);
+  };
+  const std::vector<uint8_t> WideBytes = storedBytes(Wide);
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Shape;
+  };
+  const TCase Cases[] = {
+      {"10^5 stale nodes", WideBytes, "Normal,Normal,Note,Slide(Report)"},
+      {"10^5 levels", storedBytes(Deep), "Normal,Report,Slide,Normal,Note"},
+      {"count 2^31-1", counted(0x7FFFFFFF, 4), "Normal,Report,Slide,Normal,Note"},
+      {"count 2^32-1", counted(0xFFFFFFFF, 4), "Normal,Report,Slide,Normal,Note"},
+      {"count -2^31", counted(0x80000000, 4), "Normal,Report,Slide,Normal,Note"},
+      {"truncated", std::vector<uint8_t>(WideBytes.begin(), WideBytes.begin() + WideBytes.size() / 2),
+       "Normal,Report,Slide,Normal,Note"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Working.Tree = c.Bytes;
+    Tree->Rebuild();
+    EXPECT_EQ(shape(Tree->Root()), c.Shape);
   }
 }
 
