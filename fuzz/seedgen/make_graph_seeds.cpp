@@ -332,6 +332,45 @@ void graphItemsSeeds() {
   put("graph_items", "annotation_and_marker", annots.StreamBytes());
 }
 
+// The style manager's tree layout (fuzz_style_tree names its styles by the stamps 1000 to 1005):
+// many nodes of styles gone, one holding a chain of styles; nesting past the reader's depth
+// limit; counts with no nodes behind them.
+void writeTreeNodes(TQStreamer& S, int32_t Stale, int32_t Depth) {
+  S.WriteBlockBegin(1);
+  S.WriteInteger(Depth > 0 ? 1 : Stale);
+  for (int32_t i = 0; i < (Depth > 0 ? 1 : Stale); ++i) {
+    S.WriteBoolean(true);
+    S.WriteString(Depth > 0 ? std::to_string(1000 + Depth % 6) : i == Stale / 2 ? "1002" : "999999");
+    S.WriteBoolean(false);
+    if (Depth > 0)
+      writeTreeNodes(S, 0, Depth - 1);
+    else if (i == Stale / 2)
+      writeTreeNodes(S, 0, 2);
+    else
+      writeTreeNodes(S, 0, 0);
+  }
+  S.WriteBlockEnd();
+}
+
+void styleTreeSeeds() {
+  TQStreamer wide = TQStreamer::CreateInMemory();
+  writeTreeNodes(wide, 2000, 0);
+  put("style_tree", "stale_nodes", bytesOf(wide));
+  TQStreamer deep = TQStreamer::CreateInMemory();
+  writeTreeNodes(deep, 0, 300);
+  put("style_tree", "past_depth_limit", bytesOf(deep));
+  const std::pair<const char*, uint32_t> counts[] = {{"count_2_31", 0x7FFFFFFF}, {"count_minus", 0xFFFFFFFF}};
+  for (const auto& [name, count] : counts) {
+    TQStreamer s = TQStreamer::CreateInMemory();
+    s.WriteBlockBegin(1);
+    s.WriteCardinal(count);
+    s.WriteBoolean(true);
+    s.WriteString("1000");
+    s.WriteBlockEnd();
+    put("style_tree", name, bytesOf(s));
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_make_graph_seeds <fuzz folder>\n");
@@ -340,6 +379,7 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   styleSeeds();
   styleFileSeeds();
+  styleTreeSeeds();
   axisSeeds();
   graphBlockSeeds();
   graphItemsSeeds();
