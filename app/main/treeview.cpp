@@ -34,18 +34,50 @@ void selectAtIndex(QTreeWidget* Tree, int Index) {
 
 void removeNodesWhere(QTreeWidget* Tree, const std::function<bool(QTreeWidgetItem*)>& Match) {
   std::vector<QTreeWidgetItem*> nodes = TreeNodes(Tree);
+  if (std::none_of(nodes.begin(), nodes.end(), Match)) return;
   const auto cur = std::find(nodes.begin(), nodes.end(), Tree->currentItem());
   const int curIndex = cur == nodes.end() ? -1 : static_cast<int>(cur - nodes.begin());
-  Tree->setUpdatesEnabled(false);
-  bool removed = false;
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (Match(*it)) {
-      // Children of a deleted node go with it; they are later in the list and already handled.
-      delete *it;
-      removed = true;
+  // Deleting nodes one by one costs a search of their siblings each: a project may hold 10^5
+  // of them. A parent with nodes to go has its children taken and the others put back as one
+  // list. Their expansion lives in the view and goes with them: it is noted before and set
+  // again after, through model indexes by row (asking an item for its own index also searches).
+  QAbstractItemModel* model = Tree->model();
+  using TStep = std::pair<QTreeWidgetItem*, QModelIndex>;
+  std::set<QTreeWidgetItem*> expanded;
+  std::vector<TStep> todo{{Tree->invisibleRootItem(), QModelIndex()}};
+  while (!todo.empty()) {
+    const auto [node, index] = todo.back();
+    todo.pop_back();
+    for (int i = 0; i < node->childCount(); ++i) {
+      const QModelIndex c = model->index(i, 0, index);
+      if (Tree->isExpanded(c)) expanded.insert(node->child(i));
+      todo.emplace_back(node->child(i), c);
     }
   }
-  if (removed) selectAtIndex(Tree, curIndex);
+  Tree->setUpdatesEnabled(false);
+  todo = {{Tree->invisibleRootItem(), QModelIndex()}};
+  while (!todo.empty()) {
+    const auto [node, index] = todo.back();
+    todo.pop_back();
+    bool any = false;
+    for (int i = 0; i < node->childCount() && !any; ++i) any = Match(node->child(i));
+    if (any) {
+      QList<QTreeWidgetItem*> kept;
+      // Children of a deleted node go with it.
+      for (QTreeWidgetItem* c : node->takeChildren())
+        if (Match(c))
+          delete c;
+        else
+          kept.append(c);
+      node->addChildren(kept);
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+      const QModelIndex c = model->index(i, 0, index);
+      if (expanded.count(node->child(i))) Tree->setExpanded(c, true);
+      todo.emplace_back(node->child(i), c);
+    }
+  }
+  selectAtIndex(Tree, curIndex);
   Tree->setUpdatesEnabled(true);
 }
 

@@ -191,6 +191,31 @@ TEST_F(TreeTest, DamagedBlocksGiveTheReadingError) {
   EXPECT_THROW(LoadTree(huge, &tree), EStreamReadError);
 }
 
+// A project holding 10^5 nodes of windows that are not in it: they go at once when the tree is
+// cleaned (on saving, on closing a window), the other nodes keep their places and expansion.
+TEST_F(TreeTest, ManyOrphanNodesGoAndTheRestKeepsItsState) {
+  std::unique_ptr<TForm_Wek_Base> w(NewTestWindow("Kept"));
+  const std::string id = std::to_string(w->WindowId());
+  std::vector<TNodeRec> nodes = {{0, true, true, "A"}, {1, false, false, "111"}, {1, true, true, "B"},
+                                 {2, false, false, id},  {2, false, false, "222"}};
+  for (int32_t i = 0; i < 100000; ++i) nodes.push_back({i % 2, false, false, std::to_string(1000 + i)});
+  nodes.push_back({0, true, false, "C"});
+  nodes.push_back({1, true, true, "D"});
+  TQStreamer s = Block(4, nodes);
+  QTreeWidget tree;
+  LoadTree(s, &tree);
+  LinkTree(&tree, {w.get()});
+  RemoveOrphanNodes(&tree);
+  EXPECT_EQ(TreeText(&tree), "[F]A\n  [F]B\n    Kept\n[F]C\n  [F]D\n");
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  QTreeWidgetItem* a = tree.topLevelItem(0);
+  EXPECT_TRUE(a->isExpanded());
+  EXPECT_TRUE(a->child(0)->isExpanded());
+  EXPECT_FALSE(tree.topLevelItem(1)->isExpanded());
+  EXPECT_TRUE(tree.topLevelItem(1)->child(0)->isExpanded());
+  EXPECT_TRUE(NodeShowsWindow(a->child(0)->child(0), w.get()));
+}
+
 TEST_F(TreeTest, DrawsFoldersBoldAndHiddenWindowsGrey) {
   QTreeWidget tree;
   tree.resize(260, 160);
