@@ -381,7 +381,11 @@ int32_t TQGraph_Base::CalcFonts(const TGraphSize& OutputSize) {
   const int32_t result = v.DynGraph ? AutoFontSize(canvas, OutputSize) : v.FontSize;
   FontScale_ = v.FontSize > 0 ? double(result) / v.FontSize : 1.0;
   for (int32_t g = 0; g < 5; ++g) {
-    const double scaled = std::nearbyint(Layout_->GetFontSizeOfGroup(g) * FontScale_);
+    // The sizes of a damaged file may overflow 32 bits together: summed wide here, then clamped
+    // as any size, for GetFontSizeOfGroup raises on that, and this runs while painting.
+    const int64_t size =
+        g == fg_Numbers ? v.FontSize : int64_t(v.FontSize) + v.Groups[static_cast<size_t>(g)].SizeDiff;
+    const double scaled = std::nearbyint(double(size) * FontScale_);
     FontSizes_[static_cast<size_t>(g)] = static_cast<int32_t>(std::clamp(scaled, 2.0, 32767.0));
     canvas.Font.Size = FontSizes_[static_cast<size_t>(g)];
     FontHeights_[static_cast<size_t>(g)] = std::abs(canvas.FontPixelHeight());

@@ -288,6 +288,33 @@ TEST_F(GraphBase, FontsFollowThePpi) {
   EXPECT_EQ(g->CalcFonts(TGraphSize{3000, 2000}), 8);
 }
 
+// A stored style with font sizes at the ends of 32 bits (a damaged graph, style or project
+// file) loads and paints: the group sizes are clamped, not raised as an overflow in the paint.
+TEST_F(GraphBase, DamagedFontSizesPaint) {
+  constexpr int32_t kMax = 2147483647, kMin = -kMax - 1;
+  for (const auto& [size, diff] : {std::pair{kMax, 99}, std::pair{kMin, -5}, std::pair{kMin, kMin}}) {
+    SCOPED_TRACE(std::to_string(size) + " " + std::to_string(diff));
+    auto a = makeGraph();
+    a->Layout().Fonts.FontSize = size;
+    for (auto& g : a->Layout().Fonts.Groups) g.SizeDiff = diff;
+    TQStreamer s = TQStreamer::CreateInMemory();
+    a->SaveToStream(s);
+    s.Rewind();
+    for (const bool dynamic : {false, true}) {
+      auto b = makeGraph();
+      s.Rewind();
+      b->LoadFromStream(s, true);
+      EXPECT_EQ(b->Layout().Fonts.FontSize, size);
+      b->Layout().Fonts.DynGraph = dynamic;
+      EXPECT_NO_THROW(b->RebuildBuffer());
+      for (int32_t g = 0; g < 5; ++g) {
+        EXPECT_GE(b->GetFontSize(g), 2);
+        EXPECT_LE(b->GetFontSize(g), 32767);
+      }
+    }
+  }
+}
+
 TEST_F(GraphBase, PlotRectAndFitSizes) {
   auto g = makeGraph(300, 200);
   g->CalcPlotRect();
