@@ -575,6 +575,46 @@ TEST(StreamerDamaged, EveryDamageIsTheFileReadingError) {
   }
 }
 
+// Blocks nested 10^6 deep (16 MB): the reader keeps its open blocks in a list, not on the
+// stack, so a reader that opens them all reaches the bottom, and one that reads the outer
+// block only passes over the rest by its end position. Cut short or with an inner end beyond
+// the outer one, they are the file-reading error.
+TEST(StreamerDamaged, MillionNestedBlocks) {
+  constexpr int32_t kDepth = 1000000;
+  auto s = TQStreamer::CreateInMemory();
+  for (int32_t i = 0; i < kDepth; ++i) s.WriteBlockBegin(1);
+  s.WriteInteger(42);
+  for (int32_t i = 0; i < kDepth; ++i) s.WriteBlockEnd();
+  s.WriteInteger(7);
+  const std::vector<uint8_t> whole = Contents(s);
+
+  s.Rewind();
+  for (int32_t i = 0; i < kDepth; ++i) ASSERT_EQ(s.ReadBlockBegin(1), 1);
+  EXPECT_EQ(s.BlockDepth(), kDepth);
+  int32_t v = 0;
+  s.ReadInteger(v);
+  EXPECT_EQ(v, 42);
+  for (int32_t i = 0; i < kDepth; ++i) s.ReadBlockEnd();
+
+  s.Rewind();
+  s.ReadBlockBegin(1);
+  s.ReadBlockEnd();
+  EXPECT_TRUE(s.NewerData);
+  EXPECT_EQ(s.BlockDepth(), 0);
+  EXPECT_EQ(s.GetPosition(), int64_t(whole.size()) - 4);
+
+  auto readAll = [](const std::vector<uint8_t>& B) {
+    auto r = TQStreamer::CreateInMemory(B);
+    for (int32_t i = 0; i < kDepth; ++i) r.ReadBlockBegin(1);
+  };
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + int64_t(whole.size()) / 2);
+  EXPECT_THROW(readAll(cut), EStreamReadError);
+  std::vector<uint8_t> beyond = whole;
+  const int64_t far = int64_t(whole.size()) + 100;
+  std::memcpy(&beyond[int64_t(kDepth / 2) * 12 + 4], &far, 8);
+  EXPECT_THROW(readAll(beyond), EStreamReadError);
+}
+
 TEST(StreamerDamaged, StringLengthLimits) {
   struct Case {
     int32_t stored, maxLen;
