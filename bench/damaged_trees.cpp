@@ -1,10 +1,13 @@
-// Tree layouts of damaged or hostile project and style files: 10^5 nodes that name windows or
-// styles no longer there. Goal: they are cleaned in well under a second (one walk; a walk per
-// node took seconds for the project tree and minutes for the style tree).
+// Damaged or hostile project and style files: tree layouts of 10^5 nodes that name windows or
+// styles no longer there, and style files of 20,000 styles naming ancestors. Goal: each is
+// read and cleaned in well under a second (one walk or one index; a search per node or style
+// took seconds for the project tree, minutes for the style tree, half a minute for the styles).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTreeWidget>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/docwin/calcbase.h"
@@ -77,8 +80,31 @@ void BM_StyleTreeStaleNodes(benchmark::State& State) {
   }
 }
 
+// A style file of Count picture styles whose ancestor is not in the file.
+void BM_StyleFileAncestors(benchmark::State& State) {
+  OffscreenApp();
+  InitGraphFramework();
+  TStyleManager m(0);
+  for (int64_t i = 0; i < State.range(0); ++i) {
+    std::string name = "P";
+    name += std::to_string(i);
+    auto s = CreateGraphStyle(gst_Picture, name);
+    s->AncestorName = "gone";
+    m.AddStyle(std::move(s));
+  }
+  const std::string file = (std::filesystem::temp_directory_path() / "kelo_bench_ancestors.kelt").string();
+  m.SaveToFile(file);
+  for (auto _ : State) {
+    TStyleManager l(0);
+    l.LoadFromFile(file);
+    State.counters["styles"] = l.Count();
+  }
+  std::filesystem::remove(file);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StyleFileAncestors)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectTreeOrphans)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StyleTreeStaleNodes)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

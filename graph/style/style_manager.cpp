@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/core/global.h"
 #include "foundation/files/safesave.h"
@@ -40,6 +43,32 @@ namespace {
 constexpr int32_t MaxStoredStyles = 100000;
 constexpr int32_t MaxStoredSlots = 1000;
 constexpr int32_t MaxNameLength = 4096;
+
+// The styles by kind and name as SameStyleName compares them (each character case folded),
+// in list order: linking every style to its ancestor by a search of the list took the square
+// of the count (a style file of 20,000 styles half a minute).
+class TNameIndex {
+ public:
+  explicit TNameIndex(const std::vector<std::unique_ptr<TGraphStyle_Base>>& Styles) {
+    for (const auto& s : Styles) Map[key(s->StyleKind(), s->Name)].push_back(s.get());
+  }
+  // The first style of Kind named Name, as FindAncestorOf finds it.
+  TGraphStyle_Base* Find(int32_t Kind, const std::string& Name) const {
+    const auto it = Map.find(key(Kind, Name));
+    if (it == Map.end()) return nullptr;
+    for (TGraphStyle_Base* s : it->second)
+      if (SameStyleName(s->Name, Name)) return s;
+    return nullptr;
+  }
+
+ private:
+  static std::u32string key(int32_t Kind, const std::string& Name) {
+    std::u32string k(1, char32_t(Kind));
+    for (const char32_t c : QString::fromStdString(Name).toUcs4()) k += QChar::toCaseFolded(c);
+    return k;
+  }
+  std::unordered_map<std::u32string, std::vector<TGraphStyle_Base*>> Map;
+};
 
 std::unique_ptr<TStyleManager>& globalManager() {
   static std::unique_ptr<TStyleManager> m;
@@ -135,16 +164,19 @@ TGraphStyle_Base* TStyleManager::FindAncestorOf(const TGraphStyle_Base& Style) c
 }
 
 void TStyleManager::RelinkSnapshots() {
+  const TNameIndex Index(FStyles);
   for (const auto& s : FStyles) {
-    const TGraphStyle_Base* a = FindAncestorOf(*s);
+    const TGraphStyle_Base* a = s->AncestorName.empty() ? nullptr : Index.Find(s->StyleKind(), s->AncestorName);
     // A style naming itself inherits from nothing.
     s->SetAncestorSnapshot(a == s.get() ? nullptr : a);
   }
 }
 
 void TStyleManager::CleanAncestorLinks() {
+  const TNameIndex Index(FStyles);
   for (const auto& s : FStyles)
-    if (!s->HasAncestor() || SameStyleName(s->AncestorName, s->Name) || FindAncestorOf(*s) == nullptr)
+    if (!s->HasAncestor() || SameStyleName(s->AncestorName, s->Name) || s->AncestorName.empty() ||
+        Index.Find(s->StyleKind(), s->AncestorName) == nullptr)
       s->ClearAncestor();
 }
 

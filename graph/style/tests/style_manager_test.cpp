@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "foundation/core/errors.h"
 #include "foundation/files/inifile.h"
@@ -162,6 +163,56 @@ TEST_F(StyleManagerTest, DeletingAStyleClearsTheLinksToIt) {
   // Links to missing or own names go when the links are cleaned.
   m.CleanAncestorLinks();
   EXPECT_TRUE(m.Items(1)->AncestorName.empty());
+}
+
+// A style file of thousands of styles naming ancestors links them as one at a time does: the first
+// style of the kind whose name matches ignoring case, none for a missing or its own name.
+TEST_F(StyleManagerTest, ManyStylesLinkTheirAncestorsByName) {
+  TStyleManager m(0);
+  AddLayout(m, "Normal", 5);
+  AddLayout(m, "\xC3\x96lfarbe", 7);  // "Ölfarbe"
+  m.AddStyle(std::make_unique<TGraphStyle_Picture>("Normal"));
+  m.AddStyle(std::make_unique<TGraphStyle_Picture>("NORMAL"));
+  struct TCase {
+    int32_t Kind;
+    const char* Ancestor;
+    const char* Linked;  // the name of the style linked, null for none
+  };
+  const TCase Cases[] = {
+      {gst_Layout, "normal", "Normal"},
+      {gst_Layout, "\xC3\xB6LFARBE", "\xC3\x96lfarbe"},  // "öLFARBE"
+      {gst_Picture, "nORMAL", "Normal"},
+      {gst_Picture, "\xC3\x96lfarbe", nullptr},  // a layout style only
+      {gst_Picture, "gone", nullptr},
+      {gst_Picture, "", nullptr},  // its own name, below
+  };
+  constexpr int32_t kEach = 500;
+  for (int32_t i = 0; i < kEach; ++i)
+    for (const TCase& c : Cases) {
+      std::string Name = "S";
+      Name += std::to_string(m.Count());
+      auto s = CreateGraphStyle(c.Kind, Name);
+      s->AncestorName = *c.Ancestor ? c.Ancestor : s->Name;
+      m.AddStyle(std::move(s));
+    }
+  m.SaveToFile(File("many.kelt"));
+  TStyleManager n(0);
+  n.LoadFromFile(File("many.kelt"));
+  ASSERT_EQ(n.Count(), m.Count());
+  for (int32_t i = 4; i < n.Count(); ++i) {
+    const TCase& c = Cases[(i - 4) % std::size(Cases)];
+    const TGraphStyle_Base* a = n.Items(i)->AncestorSnapshot();
+    if (c.Linked) {
+      ASSERT_NE(a, nullptr) << i;
+      EXPECT_EQ(a->Name, c.Linked) << i;
+    } else {
+      EXPECT_EQ(a, nullptr) << i;
+    }
+  }
+  n.CleanAncestorLinks();
+  EXPECT_EQ(n.Items(4)->AncestorName, "normal");
+  EXPECT_EQ(n.Items(5)->AncestorName, "\xC3\xB6LFARBE");
+  for (int32_t k = 3; k < 6; ++k) EXPECT_TRUE(n.Items(4 + k)->AncestorName.empty()) << k;
 }
 
 TEST_F(StyleManagerTest, StyleFilesRoundTripAndKeepTheSlots) {
