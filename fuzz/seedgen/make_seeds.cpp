@@ -367,6 +367,24 @@ void projectSeeds() {
     putStream("project", "balloon_pages", s);
   }
 
+  // A tree of 1000 folders at the root and a branch of folders 1000 levels deep (the reader's
+  // limit is 1023), for the tree's depth and counts.
+  {
+    fuzz::TFuzzMain trees;
+    trees.Filer().NewProject();
+    QTreeWidget* t = trees.TreeView_Project;
+    for (int i = 0; i < 1000; ++i) AddFolder(t, true);
+    QTreeWidgetItem* parent = nullptr;
+    for (int i = 0; i < 1000; ++i) {
+      QTreeWidgetItem* f = AddFolder(t, true);
+      if (parent) MoveTreeNode(t, f, parent, true);
+      parent = f;
+    }
+    TQStreamer s = TQStreamer::CreateInMemory();
+    trees.Filer().SaveProject(s);
+    putStream("project", "tree_deep_wide", s);
+  }
+
   // A form file of the curves window and one of the contour window.
   for (size_t i : {size_t(0), size_t(1)}) {
     TQStreamer form = TQStreamer::CreateInMemory();
