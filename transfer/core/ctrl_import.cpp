@@ -1330,7 +1330,10 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
   }
   if (!number) {
     const std::vector<std::string> words = HeadingWords(h);
-    if (std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
+    // "Sound Power" is a curve of a CEA2034 set as "Listening Window" is, in a level's unit or none
+    const bool soundPower = words.size() >= 2 && words.size() <= 3 && words[0] == "sound" && words[1] == "power" &&
+                            (words.size() == 2 || words[2] == "db");
+    if (!soundPower && std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
   }
   return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
 }

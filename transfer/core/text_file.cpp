@@ -1033,7 +1033,8 @@ void TWekDataSetText::ReadTextData() {
       if (names.size() == 1 && !names[0].empty()) ColumnNames.assign(1, names[0]);
     }
     CheckColumnNames();
-    if (SplitOff.empty() && period == 0 && !quantities) SplitDirectivityIndices();
+    // (pairs of a frequency and a level too: a scanner's export gives each curve its own)
+    if (SplitOff.empty() && (period == 0 || period == 2) && !quantities) SplitDirectivityIndices();
   }
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa()) {

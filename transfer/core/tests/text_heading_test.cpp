@@ -1442,13 +1442,17 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
 // "Listening Window", ... "Sound Power", "DI offset"), the pairs' units with the drive
 // voltage and distance in brackets, tabs inside the quotes and "Pessure" spelt as the scanner's
 // software writes it, and frequencies to six digits in groups of thousands, "11,756" where the
-// tenths are 0. The names name the curves (also "Sound Power", which a heading of its own
-// would not); the levels are sound pressure levels; "11,756" is eleven thousand hertz and more,
-// also where the rows are read directly.
+// tenths are 0. The names name the curves; the levels are sound pressure levels, the directivity
+// indices ("... DI", "DI offset") a data set of their own in dB of no level type, as beside one
+// frequency column; "11,756" is eleven thousand hertz and more, also where the rows are read directly.
 TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const std::vector<std::string> names{"On Axis",        "Listening Window",     "Early Reflections", "Sound Power",
                                        "Sound Power DI", "Early Reflections DI", "DI offset"};
   const std::string head = PairExportHead("CEA2034", names, "Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]", "\n");
+  // levels 3 dB apart, then indices of a few dB
+  const auto value = [](size_t K, double F) {
+    return K < 4 ? Level(F) - 3.0 * static_cast<double>(K) : 2.0 + static_cast<double>(K) * F / 10000.0;
+  };
   std::vector<double> freqs;
   std::string rows;
   for (int i = 0; i < 40; ++i) {
@@ -1460,7 +1464,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
     const size_t point = std::min(grouped.find('.'), grouped.size());
     if (point > 3) grouped.insert(point - 3, ",");
     for (size_t k = 0; k < names.size(); ++k) {
-      std::snprintf(l, sizeof l, "%.4f", Level(Freq(i)) - 3.0 * static_cast<double>(k));
+      std::snprintf(l, sizeof l, "%.4f", value(k, Freq(i)));
       rows += (k ? "\t" : "") + grouped + "\t" + l;
     }
     rows += "\n";
@@ -1469,16 +1473,22 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   ASSERT_NE(rows.find("\n1,"), std::string::npos);
   const std::string text = head + rows;
   const auto sets = ImportTextFile("CEA2034.txt", text);
-  ASSERT_EQ(sets.size(), 1u);
-  TWekDataSetText& d = *sets[0];
-  ExpectSoundPressureLevels(*d.Settings);
-  ASSERT_EQ(d.NumberOfCurves(), 7);
-  ASSERT_EQ(d.PointCount, 40);
-  for (size_t k = 0; k < names.size(); ++k) {
-    EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), names[k]);
-    EXPECT_NEAR(d.ValueColumns[k][39], Level(Freq(39)) - 3.0 * static_cast<double>(k), 1e-4);
+  ASSERT_EQ(sets.size(), 2u);
+  ExpectSoundPressureLevels(*sets[0]->Settings);
+  const TWekCtrlImport& di = *sets[1]->Settings;
+  EXPECT_EQ(di.Data.Format, df_LeveldB);
+  EXPECT_EQ(di.Data.DataKind.DBLevelType, dbl_Peak);
+  EXPECT_EQ(di.Data.BaseUnit, ut_SCI);
+  size_t k = 0;
+  for (const auto& d : sets) {
+    ASSERT_EQ(d->NumberOfCurves(), d == sets[0] ? 4 : 3);
+    ASSERT_EQ(d->PointCount, 40);
+    for (int32_t curve = 0; curve < d->NumberOfCurves(); ++curve, ++k) {
+      EXPECT_EQ(d->HeadingName(curve), names[k]);
+      EXPECT_NEAR(d->ValueColumns[static_cast<size_t>(curve)][39], value(k, Freq(39)), 1e-4);
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(d->Abscissa[static_cast<size_t>(i)], freqs[static_cast<size_t>(i)]) << i;
   }
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(d.Abscissa[static_cast<size_t>(i)], freqs[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(DirectReadingDifference(head, rows), "");
   // rows of whole thousands only, after one grouped row: thousands either way
   std::string thousands;
@@ -1706,6 +1716,54 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other[0]->HeadingName(0), "");
   EXPECT_EQ(other[0]->HeadingName(1), "");
+}
+
+// The curves of a CEA2034 set in a heading of one line, over one frequency column or each curve
+// over its own: "Sound Power" names its curve as "Listening Window" does (its words alone would
+// be a quantity), the directivity indices are a data set of their own in dB of no level type.
+// Quantities alone ("Power (W)", "Sound Pressure") still name none.
+TEST(TextHeading, CurvesOfASetInAHeadingOfOneLine) {
+  const auto di = [](double F) { return 2.0 + F / 5000.0; };
+  const struct {
+    std::string Heading, Sep;
+    std::vector<int> Of;  // each value column: 0 a level, 1 an index, 2 a frequency (its own)
+    std::vector<std::vector<std::string>> Names;  // of each data set
+  } cases[] = {
+      {"Frequency [Hz]\tSound Power", "\t", {0}, {{"Sound Power"}}},
+      {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power (dB)"}}},
+      {"Frequency,On Axis,Listening Window,Early Reflections,Sound Power,Sound Power DI,Early Reflections DI", ",",
+       {0, 0, 0, 0, 1, 1},
+       {{"On Axis", "Listening Window", "Early Reflections", "Sound Power"}, {"Sound Power DI", "Early Reflections DI"}}},
+      {"Frequency [Hz],On Axis,Frequency [Hz],Sound Power,Frequency [Hz],Sound Power DI", ",", {0, 2, 0, 2, 1},
+       {{"On Axis", "Sound Power"}, {"Sound Power DI"}}},
+      {"Frequency (Hz)\tPower (W)", "\t", {0}, {{""}}},
+      {"Frequency\tSound Pressure", "\t", {0}, {{""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Heading);
+    const std::vector<int> of = c.Of;
+    const RowOf row = [&of, &di](double F) {
+      std::vector<double> v;
+      for (size_t k = 0; k < of.size(); ++k) v.push_back(of[k] == 2 ? F : of[k] == 1 ? di(F) : Level(F) - double(k));
+      return v;
+    };
+    const std::string rows = Rows(c.Sep, row);
+    const auto sets = ImportTextFile("m.csv", c.Heading + "\n" + rows);
+    ASSERT_EQ(sets.size(), c.Names.size());
+    if (!c.Names[0][0].empty()) ExpectSoundPressureLevels(*sets[0]->Settings);
+    for (size_t s = 0; s < sets.size(); ++s) {
+      const TWekDataSetText& d = *sets[s];
+      if (s > 0) {
+        EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+        EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_Peak);
+        EXPECT_EQ(d.Settings->Data.BaseUnit, ut_SCI);
+        EXPECT_NEAR(d.ValueColumns[0][7], di(Freq(7)), 1e-6);
+      }
+      ASSERT_EQ(d.PointCount, 40);
+      ASSERT_EQ(d.NumberOfCurves(), static_cast<int32_t>(c.Names[s].size()));
+      for (int32_t k = 0; k < d.NumberOfCurves(); ++k) EXPECT_EQ(d.HeadingName(k), c.Names[s][static_cast<size_t>(k)]);
+    }
+  }
 }
 
 // An audio analyser's CSV export: the measurement's name, a row of channel names over each X,Y
