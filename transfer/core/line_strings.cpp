@@ -428,12 +428,32 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     }
     return n;
   };
+  // A title row may leave the abscissa's cell empty (";On Axis;Listening Window" over three units):
+  // there the ";" that would begin a comment parts cells, a title over each value column.
+  const auto titlesAfterEmptyCell = [&cells](const std::string& L, size_t Heading) {
+    if (Heading < 3 || cells(L) != Heading) return false;
+    bool quoted = false;
+    size_t b = L.find(';') + 1;
+    for (size_t i = b; i <= L.size(); ++i) {
+      if (i < L.size() && L[i] == '"') quoted = !quoted;
+      if (i < L.size() && (quoted || L[i] != ';')) continue;
+      const std::string_view cell = TrimView(std::string_view(L).substr(b, i - b));
+      if (StartsNumber(cell) || std::none_of(cell.begin(), cell.end(), [](char C) {
+            return std::isalpha(static_cast<unsigned char>(C)) != 0;
+          }))
+        return false;
+      b = i + 1;
+    }
+    return true;
+  };
   size_t headingCells = 0;
   for (size_t i = firstRow; i-- > 0;) {
     std::string& h = Lines[i];
     if (h.find_first_not_of(" \t\r") == std::string::npos) continue;
     const size_t v = h.find_first_not_of(" \t");
-    if (h.find('=') != std::string::npos || h[v] == ';' || std::count(h.begin(), h.end(), '"') % 2 != 0) break;
+    if (h.find('=') != std::string::npos || (h[v] == ';' && !titlesAfterEmptyCell(h, headingCells)) ||
+        std::count(h.begin(), h.end(), '"') % 2 != 0)
+      break;
     const size_t n = cells(h);
     if (headingCells > 0 && (n < 2 || n > headingCells || n + 1 < headingCells)) break;
     bool quoted = false;

@@ -1705,6 +1705,42 @@ void TWekDataSetText::ReadColumns() {
   NameColumnsFromHeading(firstData, width);
 }
 
+namespace {
+
+// Whether a head line reads as a row of short titles, not as remarks: no blank after a comma or
+// semicolon (prose), no colon, "=", "?" or "!", no date, time or fraction ("2024-05-01", "12:30",
+// "1/6"), no cell of more than four words or ending in a full stop.
+bool TitlesNotRemarks(std::string_view Line) {
+  const auto digit = [](char C) { return C >= '0' && C <= '9'; };
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const char c = Line[i];
+    if (c == ':' || c == '=' || c == '?' || c == '!') return false;
+    if ((c == ',' || c == ';') && i + 1 < Line.size() && Line[i + 1] == ' ') return false;
+    if ((c == '-' || c == '/') && i > 0 && i + 1 < Line.size() && digit(Line[i - 1]) && digit(Line[i + 1]))
+      return false;
+  }
+  size_t words = 0;
+  bool inWord = false;
+  for (size_t i = 0; i <= Line.size(); ++i) {
+    const char c = i < Line.size() ? Line[i] : '\t';
+    if (c == '\t' || c == ',' || c == ';') {
+      size_t e = i;
+      while (e > 0 && (Line[e - 1] == ' ' || Line[e - 1] == '"')) --e;
+      if (e > 0 && Line[e - 1] == '.') return false;
+      words = 0;
+      inWord = false;
+    } else if (c == ' ') {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      if (++words > 4) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Width) {
   ColumnNames.clear();
   const THeadingKind& h = Settings->ColumnHeading();
@@ -1725,11 +1761,13 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   // A heading of quantities and units alone (or names that columns share, "DI [dB]" twice) under
   // a row of names, one a value column ("On Axis,Listening Window,..." or ",On Axis,..." over
   // "Frequency [Hz],SPL [dB],SPL [dB],...", a spreadsheet's title row over its units row): the
-  // names name the curves. Three at least: a head line of two remarks is no such row.
+  // names name the curves. Two only under a units row that heads both alike, and where they read
+  // as titles: a head line of two remarks looks the same ("Measured 2024-05-01, mic 2").
   const auto ownName = [this](const std::string& N) {
     return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
   };
-  if (ColumnCount < 3 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName))
+  if (ColumnCount < 2 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName) ||
+      (ColumnCount == 2 && (items[first] != items[first + 1] || !TitlesNotRemarks(h.Texts->Above))))
     return;
   for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
     const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
@@ -1737,7 +1775,10 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
     std::vector<std::string> names;
     for (size_t c = w - static_cast<size_t>(ColumnCount); c < w; ++c) {
       std::string name = HeadingCurveName(above[c], true);
-      if (name.empty() || StartsNumber(name) || std::find(names.begin(), names.end(), name) != names.end()) break;
+      // (a ";" in a name: the cells of a semicolon line that stayed a comment)
+      if (name.empty() || StartsNumber(name) || name.find(';') != std::string::npos ||
+          std::find(names.begin(), names.end(), name) != names.end())
+        break;
       names.push_back(std::move(name));
     }
     if (names.size() == static_cast<size_t>(ColumnCount)) {

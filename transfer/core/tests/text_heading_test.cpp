@@ -1718,6 +1718,74 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
   EXPECT_EQ(other[0]->HeadingName(1), "");
 }
 
+// Two titles over a units row that heads both value columns alike name the two curves, in the
+// layouts of TitleRowOverUnitsRow; so does a semicolon title row that leaves the frequency's cell
+// empty (";On Axis;Listening Window", which would begin a comment), with two titles or more. A
+// head line of two remarks (prose, a colon, a date, a sentence), titles over a level and its phase,
+// and a ";" comment whose cells are no titles name none.
+TEST(TextHeading, TwoTitlesOverAUnitsRow) {
+  const std::string units = "Frequency [Hz],SPL [dB],SPL [dB]\n";
+  const auto semi = [](std::string T) {
+    std::replace(T.begin(), T.end(), ',', ';');
+    return T;
+  };
+  const auto tabs = [](std::string T) {
+    std::replace(T.begin(), T.end(), ',', '\t');
+    return T;
+  };
+  const std::vector<std::string> two{"On Axis", "Listening Window"};
+  const std::vector<std::string> four{"On Axis", "Listening Window", "Early Reflections", "Sound Power"};
+  const struct {
+    std::string Head, Sep;
+    std::vector<std::string> Names;  // empty: two curves named by none
+    int Curves = 2;
+  } cases[] = {
+      {"On Axis,Listening Window\n" + units, ",", two},
+      {",On Axis,Listening Window\n" + units, ",", two},
+      {"\"On Axis\",\"Listening Window\"\n\"Frequency [Hz]\",\"SPL [dB]\",\"SPL [dB]\"\n", ",", two},
+      {tabs("On Axis,Listening Window\n" + units), "\t", two},
+      {tabs(",On Axis,Listening Window\n" + units), "\t", two},
+      {semi("On Axis,Listening Window\n" + units), ";", two},
+      {semi(",On Axis,Listening Window\n" + units), ";", two},
+      {semi(",\"On Axis\",\"Listening Window\"\n" + units), ";", two},
+      {";On Axis;Listening Window;Early Reflections;Sound Power\nFrequency [Hz];SPL [dB];SPL [dB];SPL [dB];SPL [dB]\n",
+       ";", four, 4},
+      {"Measured 2024-05-01, mic 2\n" + units, ",", {}},
+      {"Note: gated,smoothed\n" + units, ",", {}},
+      {"Distance 1 m, 2.83 V\n" + units, ",", {}},
+      {tabs("Date 2024-05-01,Time 12:30\n" + units), "\t", {}},
+      {"Left channel measured in the garden,Right\n" + units, ",", {}},
+      {"Woofer alone.,Both.\n" + units, ",", {}},
+      {semi(",Smoothed 1/6 oct,gated\n" + units), ";", {}},
+      {semi(",Woofer,2.83 V\n" + units), ";", {}},
+      {semi(",Woofer\n" + units), ";", {}},
+      {"On Axis,Listening Window\nFrequency [Hz],SPL [dB],Phase [deg]\n", ",", {""}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const int curves = c.Curves;
+    const bool phase = c.Head.find("Phase") != std::string::npos;
+    const std::string rows = Rows(c.Sep, [curves, phase](double F) {
+      std::vector<double> v;
+      for (int k = 0; k < curves; ++k) v.push_back(Level(F) - k);
+      if (phase) v.push_back(Phase(F) - 90.0);
+      return v;
+    });
+    const auto sets = ImportTextFile("m.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, phase ? df_LeveldB_Phase : df_LeveldB);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.NumberOfCurves(), c.Curves);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int32_t k = 0; k < c.Curves; ++k) {
+      EXPECT_EQ(d.HeadingName(k), c.Names.empty() ? "" : c.Names[static_cast<size_t>(k)]);
+      EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(phase ? 0 : k)][7], Level(Freq(7)) - (phase ? 0 : k), 1e-6);
+    }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
 // The curves of a CEA2034 set in a heading of one line, over one frequency column or each curve
 // over its own: "Sound Power" names its curve as "Listening Window" does (its words alone would
 // be a quantity), the directivity indices are a data set of their own in dB of no level type.
