@@ -1707,10 +1707,13 @@ void TWekDataSetText::ReadColumns() {
 
 namespace {
 
-// Whether a head line reads as a row of short titles, not as remarks: no blank after a comma or
+// Whether a head line reads as a row of short titles, not as remarks: cells parted by a tab, a
+// comma or a run of blanks (one blank parts the words of a remark), no blank after a comma or
 // semicolon (prose), no colon, "=", "?" or "!", no date, time or fraction ("2024-05-01", "12:30",
 // "1/6"), no cell of more than four words or ending in a full stop.
 bool TitlesNotRemarks(std::string_view Line) {
+  if (Line.find_first_of("\t,") == std::string_view::npos && Line.find("  ") == std::string_view::npos)
+    return false;
   const auto digit = [](char C) { return C >= '0' && C <= '9'; };
   for (size_t i = 0; i < Line.size(); ++i) {
     const char c = Line[i];

@@ -1759,6 +1759,9 @@ TEST(TextHeading, TwoTitlesOverAUnitsRow) {
       {semi(",Smoothed 1/6 oct,gated\n" + units), ";", {}},
       {semi(",Woofer,2.83 V\n" + units), ";", {}},
       {semi(",Woofer\n" + units), ";", {}},
+      {"Woofer test\nFreq(Hz) SPL(dB) SPL(dB)\n", " ", {}},
+      {"* Woofer test\n* Freq(Hz) SPL(dB) SPL(dB)\n", " ", {}},
+      {"          On Axis    Listening Window\nFreq(Hz)  SPL(dB)    SPL(dB)\n", " ", two},
       {"On Axis,Listening Window\nFrequency [Hz],SPL [dB],Phase [deg]\n", ",", {""}, 1},
   };
   for (const auto& c : cases) {
