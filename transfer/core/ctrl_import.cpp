@@ -1124,6 +1124,7 @@ bool SpeaksOfImpedance(std::string_view Text) {
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension,
                                std::string_view FileName) {
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
+  int32_t headingId = -1, aboveId = -1;
   THeadingKind k;
   bool headSpeaksOfImpedance = false;
   for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
@@ -1138,6 +1139,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         // "Hz,dBSPL,Hz,dBSPL")
         texts->AboveQuantities = above && higher && NamesNoCurve(*above);
         if (above) texts->Above = StripHeadMarks(texts->AboveQuantities ? *higher : *above);
+        texts->AboveAdjacent = above && !texts->AboveQuantities && aboveId + 1 == headingId;
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
       }
@@ -1151,6 +1153,8 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     higher = above;
     above = heading;
     heading = &Lines[i].Text;
+    aboveId = headingId;
+    headingId = Lines[i].Id;
   }
   // Loudspeaker design files: frequency, level or impedance, and phase in degrees. The name
   // says what the values are unless the heading names another kind; a column the heading

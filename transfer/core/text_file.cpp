@@ -1710,10 +1710,20 @@ namespace {
 // Whether a head line reads as a row of short titles, not as remarks: cells parted by a tab, a
 // comma or a run of blanks (one blank parts the words of a remark), no blank after a comma or
 // semicolon (prose), no colon, "=", "?" or "!", no date, time or fraction ("2024-05-01", "12:30",
-// "1/6"), no cell of more than four words or ending in a full stop.
+// "1/6"), no cell of more than four words or ending in a full stop, and no label of a setting
+// first ("Device,Analyser 1").
 bool TitlesNotRemarks(std::string_view Line) {
   if (Line.find_first_of("\t,") == std::string_view::npos && Line.find("  ") == std::string_view::npos)
     return false;
+  std::string label;
+  for (const char c : Line.substr(0, std::min(Line.find_first_of("\t,"), Line.find("  ")))) {
+    if (c != '"' && c != ' ') label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  for (const char* l : {"date", "time", "device", "name", "title", "comment", "comments", "note", "notes", "operator",
+                        "source", "channel", "channels", "smoothing", "unit", "units", "mic", "microphone", "distance",
+                        "version", "model", "serial", "type", "mode", "file", "measurement", "project", "user",
+                        "author", "created", "program", "software"})
+    if (label == l) return false;
   const auto digit = [](char C) { return C >= '0' && C <= '9'; };
   for (size_t i = 0; i < Line.size(); ++i) {
     const char c = Line[i];
@@ -1764,13 +1774,15 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   // A heading of quantities and units alone (or names that columns share, "DI [dB]" twice) under
   // a row of names, one a value column ("On Axis,Listening Window,..." or ",On Axis,..." over
   // "Frequency [Hz],SPL [dB],SPL [dB],...", a spreadsheet's title row over its units row): the
-  // names name the curves. Two only under a units row that heads both alike, and where they read
-  // as titles: a head line of two remarks looks the same ("Measured 2024-05-01, mic 2").
+  // names name the curves. Two only right over a units row that heads both alike, and where they
+  // read as titles: a head line of two remarks looks the same ("Measured 2024-05-01, mic 2"), and
+  // the last line of a block of settings ("Device,Analyser 1") stands apart.
   const auto ownName = [this](const std::string& N) {
     return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
   };
   if (ColumnCount < 2 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName) ||
-      (ColumnCount == 2 && (items[first] != items[first + 1] || !TitlesNotRemarks(h.Texts->Above))))
+      (ColumnCount == 2 && (items[first] != items[first + 1] || !h.Texts->AboveAdjacent ||
+                            !TitlesNotRemarks(h.Texts->Above))))
     return;
   for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
     const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);

@@ -1721,8 +1721,9 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
 // Two titles over a units row that heads both value columns alike name the two curves, in the
 // layouts of TitleRowOverUnitsRow; so does a semicolon title row that leaves the frequency's cell
 // empty (";On Axis;Listening Window", which would begin a comment), with two titles or more. A
-// head line of two remarks (prose, a colon, a date, a sentence), titles over a level and its phase,
-// and a ";" comment whose cells are no titles name none.
+// head line of two remarks (prose, a colon, a date, a sentence, the label of a setting first, a blank
+// line below), titles over a level and its phase, and a ";" comment whose cells are no titles name
+// none.
 TEST(TextHeading, TwoTitlesOverAUnitsRow) {
   const std::string units = "Frequency [Hz],SPL [dB],SPL [dB]\n";
   const auto semi = [](std::string T) {
@@ -1761,6 +1762,10 @@ TEST(TextHeading, TwoTitlesOverAUnitsRow) {
       {semi(",Woofer\n" + units), ";", {}},
       {"Woofer test\nFreq(Hz) SPL(dB) SPL(dB)\n", " ", {}},
       {"* Woofer test\n* Freq(Hz) SPL(dB) SPL(dB)\n", " ", {}},
+      // the last lines of a block of settings
+      {"Device,Analyser 1\n" + units, ",", {}},
+      {semi("Date,17.12.2026\n\"Source\",\"Analyser\"\n" + units), ";", {}},
+      {"On Axis,Listening Window\n\n" + units, ",", {}},
       {"          On Axis    Listening Window\nFreq(Hz)  SPL(dB)    SPL(dB)\n", " ", two},
       {"On Axis,Listening Window\nFrequency [Hz],SPL [dB],Phase [deg]\n", ",", {""}, 1},
   };
@@ -1785,6 +1790,39 @@ TEST(TextHeading, TwoTitlesOverAUnitsRow) {
       EXPECT_EQ(d.HeadingName(k), c.Names.empty() ? "" : c.Names[static_cast<size_t>(k)]);
       EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(phase ? 0 : k)][7], Level(Freq(7)) - (phase ? 0 : k), 1e-6);
     }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
+// An analyser's CSV in a semicolon locale: a block of settings ("Points;40", "Channels;2", "Date;
+// 17.12.2026") over the table. Those rows stay head lines: their values alone are no data lines
+// above the heading, which still names the curves.
+TEST(TextHeading, SemicolonSettingsRowsOverATable) {
+  const std::string heading = "Frequency [Hz];Left [dB];Right [dB]\n";
+  const struct {
+    std::string Head;
+    bool Comma;  // decimal commas in the rows
+  } cases[] = {
+      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, true},
+      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, false},
+      {"\"Title\";\"Woofer\"\n\"Date\";\"17.12.2026\"\n\"Points\";\"40\"\n" + heading, true},
+      {"Date;17.12.2026\nDevice;Analyser 1\n" + heading, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    std::string rows = Rows(";", [](double F) { return std::vector<double>{Level(F), Level(F) - 2.0}; });
+    if (c.Comma) std::replace(rows.begin(), rows.end(), '.', ',');
+    const auto sets = ImportTextFile("analyser.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ExpectSoundPressureLevels(*d.Settings);
+    ASSERT_EQ(d.NumberOfCurves(), 2);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_NEAR(d.Abscissa[0], 20.0, 1e-6);
+    EXPECT_NEAR(d.Abscissa[39], 20000.0, 1e-3);
+    EXPECT_EQ(d.HeadingName(0), "Left [dB]");
+    EXPECT_EQ(d.HeadingName(1), "Right [dB]");
+    EXPECT_NEAR(d.ValueColumns[1][7], Level(Freq(7)) - 2.0, 1e-5);
     EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
   }
 }
