@@ -131,6 +131,7 @@ std::string_view KnownWordOf(std::string_view W) {
       {"frekans", "frequency"}, {"\xD1\x87\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0", "frequency"},
       {"\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0", "frequency"}, {"\xE9\xA2\x91\xE7\x8E\x87", "frequency"},
       {"\xE9\xA0\xBB\xE7\x8E\x87", "frequency"}, {"\xEC\xA3\xBC\xED\x8C\x8C\xEC\x88\x98", "frequency"},
+      {"pessure", "pressure"},  // as a scanner's exports spell it
       {"vaihe", "phase"}, {"f\xC3\xA1ze", "phase"}, {"f\xC3\xA1za", "phase"}, {"f\xC3\xA1zis", "phase"},
       {"faz", "phase"}, {"\xD1\x84\xD0\xB0\xD0\xB7\xD0\xB0", "phase"}, {"\xE4\xBD\x8D\xE7\x9B\xB8", "phase"},
       {"\xE7\x9B\xB8\xE4\xBD\x8D", "phase"}, {"\xEC\x9C\x84\xEC\x83\x81", "phase"},
@@ -1325,12 +1326,25 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
   const std::string_view h = TrimHeadingItem(Heading);
   if (h.empty()) return {};
   if (Named) return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
-  // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]").
+  // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]"),
+  // and so is one in brackets before a drive or distance unit ("[ 0.13 V at 1 m]", as a scanner writes it).
   bool number = false;
+  int depth = 0;
   for (size_t i = 0; i < h.size() && !number; ++i) {
+    depth += h[i] == '[' || h[i] == '(' ? 1 : h[i] == ']' || h[i] == ')' ? -1 : 0;
     if (!std::isdigit(static_cast<unsigned char>(h[i]))) continue;
     while (i < h.size() && (std::isdigit(static_cast<unsigned char>(h[i])) || h[i] == '.' || h[i] == ',')) ++i;
     number = i == h.size() || !std::isalpha(static_cast<unsigned char>(h[i]));
+    if (number && depth > 0) {
+      size_t b = i;
+      while (b < h.size() && (h[b] == ' ' || h[b] == '\t')) ++b;
+      std::string unit;
+      for (; b < h.size() && std::isalpha(static_cast<unsigned char>(h[b])); ++b)
+        unit += static_cast<char>(std::tolower(static_cast<unsigned char>(h[b])));
+      number = !(unit == "v" || unit == "mv" || unit == "vrms" || unit == "w" || unit == "m" || unit == "cm" ||
+                 unit == "mm");
+    }
+    if (i < h.size()) depth += h[i] == '[' || h[i] == '(' ? 1 : h[i] == ']' || h[i] == ')' ? -1 : 0;
   }
   if (!number) {
     const std::vector<std::string> words = HeadingWords(h);

@@ -945,6 +945,18 @@ std::vector<std::string> NamesOverGroups(const std::string& Above, size_t Groups
   return {};
 }
 
+// The name of a curve of a CEA2034 set ("Listening Window", "Sound Power DI"), as a scanner's export
+// of that curve alone writes it over its pair of columns.
+bool NamesCurveOfASet(const std::string& Name) {
+  std::string n;
+  for (const char c : Name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c == '-' ? ' ' : c)));
+  for (const char* k : {"on axis", "listening window", "early reflections", "sound power", "sound power di",
+                        "early reflections di", "di offset", "er di", "sp di", "estimated in room response",
+                        "predicted in room response"})
+    if (n == k) return true;
+  return false;
+}
+
 }  // namespace
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
@@ -1031,6 +1043,11 @@ void TWekDataSetText::ReadTextData() {
       // an analyser's one channel: its name over the pair ("Ch1," over "X,Y" over "Hz,dBSPL")
       const std::vector<std::string> names = NamesOverGroups(h.Texts->Above, 1, 2);
       if (names.size() == 1 && !names[0].empty()) ColumnNames.assign(1, names[0]);
+    } else if (FUnderHeading && h.Texts && h.Texts->AboveAdjacent && ColumnCount == 1 && h.Angles.empty() &&
+               (ColumnNames.empty() || ColumnNames[0].empty())) {
+      // a scanner's export of one curve of a set: its name right over the pair ("Sound Power DI")
+      if (std::string name = HeadingCurveName(h.Texts->Above, true); NamesCurveOfASet(name))
+        ColumnNames.assign(1, std::move(name));
     }
     CheckColumnNames();
     // (pairs of a frequency and a level too: a scanner's export gives each curve its own)
@@ -1260,14 +1277,26 @@ void TWekDataSetText::SplitDirectivityIndices() {
   const size_t n = ValueColumns.size();
   // levels in dB (or in no unit) over a frequency, nothing set by settings
   const bool levels = h.Decibel || h.LevelType >= 0 || h.ValueUnit == ut_SCI;
-  if (!FUnderHeading || n < 2 || static_cast<int32_t>(n) != ColumnCount || ColumnNames.size() != n ||
+  if (!FUnderHeading || n < 1 || static_cast<int32_t>(n) != ColumnCount || ColumnNames.size() != n ||
       PointCount < 2 || ColumnBase || FSepAbscissaRead || s.DatedAbscissa || !h.FrequencyAbscissa || !levels ||
       h.Phase || h.Impedance || h.RealImaginary || !h.Angles.empty() || s.IsKeyGiven(wk_Data_Format) ||
       s.IsKeyGiven(wk_Data_LevelType) || s.IsKeyGiven(wk_Data_BaseUnit))
     return;
   std::vector<size_t> others, indices;
   for (size_t c = 0; c < n; ++c) (NamesDirectivityIndex(ColumnNames[c]) ? indices : others).push_back(c);
-  if (others.empty() || indices.empty()) return;
+  if (indices.empty()) return;
+  // levels in dB, of no level type: whatever the levels beside them are
+  THeadingKind k = h;
+  k.Decibel = true;
+  k.LevelType = -1;
+  k.ValueUnit = ut_SCI;
+  k.PlainMagnitude = k.GroupDelay = k.Coherence = false;
+  if (others.empty()) {
+    // indices alone (a scanner's export of one curve of the set)
+    Settings->Heading = std::move(k);
+    Note("Directivity indices read in dB of no level type: " + std::to_string(indices.size()));
+    return;
+  }
   // The indices keep their names and the column order; the levels stay this data set.
   const std::vector<std::string> names = std::move(ColumnNames);
   std::vector<std::vector<double>> cols = std::move(ValueColumns);
@@ -1286,12 +1315,6 @@ void TWekDataSetText::SplitDirectivityIndices() {
   };
   name(*this, others);
   name(*SplitOff[0], indices);
-  // levels in dB, of no level type: whatever the levels beside them are
-  THeadingKind k = h;
-  k.Decibel = true;
-  k.LevelType = -1;
-  k.ValueUnit = ut_SCI;
-  k.PlainMagnitude = k.GroupDelay = k.Coherence = false;
   SplitOff[0]->Settings->Heading = std::move(k);
   Note("Directivity indices read as a data set of their own: " + std::to_string(indices.size()));
 }

@@ -1530,6 +1530,48 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
 }
 
+// The same scanner's export of one curve of the set: the set's title, the curve's name, one pair
+// headed with the drive voltage and distance in brackets ("Pessure" as the scanner spells it, or
+// not). The name names the curve (the bracket's numbers name none); a directivity index is in dB
+// of no level type, as it is in a heading of one line. A remark over the pair names nothing.
+TEST(TextHeading, ScannerExportOfOneCurveOfTheSet) {
+  const auto di = [](double F) { return 2.0 + F / 5000.0; };
+  const std::string unit = "\"Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]\"";
+  const std::string spelt = "\"Sound Pressure Level [dB]  /  [\t2.83\tV at \t1\tm]\"";
+  const struct {
+    std::string Head, Name;
+    bool Index;
+  } cases[] = {
+      {"\"CEA2034\"\n\"On Axis\"\n\"Frequency [Hz]\"\t" + unit + "\n", "On Axis", false},
+      {"\"CEA2034\"\n\"Listening Window\"\n\"Frequency [Hz]\"\t" + spelt + "\n", "Listening Window", false},
+      {"\"CEA2034\"\n\"Sound Power\"\n\"Frequency [Hz]\"\t" + unit + "\n", "Sound Power", false},
+      {"\"CEA2034\"\n\"Sound Power DI\"\n\"Frequency [Hz]\"\t" + unit + "\n", "Sound Power DI", true},
+      {"\"CEA2034\"\n\"Early Reflections DI\"\n\"Frequency [Hz]\"\t" + spelt + "\n", "Early Reflections DI", true},
+      {"Frequency [Hz]\tSound Power DI\n", "Sound Power DI", true},
+      {"Frequency [Hz]\t" + unit + "\n", "", false},
+      {"Woofer nearfield\nFrequency [Hz]\tSPL [dB]\n", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const bool index = c.Index;
+    const std::string rows = Rows("\t", [index, &di](double F) { return std::vector<double>{index ? di(F) : Level(F)}; });
+    const auto sets = ImportTextFile("scan.txt", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    if (c.Index) {
+      EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+      EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_Peak);
+      EXPECT_EQ(d.Settings->Data.BaseUnit, ut_SCI);
+    } else {
+      ExpectSoundPressureLevels(*d.Settings);
+    }
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.HeadingName(0), c.Name);
+    EXPECT_NEAR(d.ValueColumns[0][7], index ? di(Freq(7)) : Level(Freq(7)), 1e-5);
+  }
+}
+
 // Typeset tables and some spreadsheets write the minus sign U+2212: it is a minus before a number,
 // also first in a row; elsewhere (a name) the text stays.
 TEST(TextHeading, MinusSignsOfTypesetTables) {
