@@ -428,23 +428,28 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     }
     return n;
   };
-  // A title row may leave the abscissa's cell empty (";On Axis;Listening Window" over three units):
-  // there the ";" that would begin a comment parts cells, a title over each value column.
+  // A title row may leave the abscissa's cell empty (";On Axis;Listening Window" over three units,
+  // ";On Axis;;Listening Window;" over pairs): there the ";" that would begin a comment parts cells,
+  // two titles or more and no other text.
   const auto titlesAfterEmptyCell = [&cells](const std::string& L, size_t Heading) {
-    if (Heading < 3 || cells(L) != Heading) return false;
+    const size_t n = cells(L);
+    if (Heading < 3 || n > Heading || n + 1 < Heading) return false;
     bool quoted = false;
-    size_t b = L.find(';') + 1;
+    size_t b = L.find(';') + 1, titles = 0;
     for (size_t i = b; i <= L.size(); ++i) {
       if (i < L.size() && L[i] == '"') quoted = !quoted;
       if (i < L.size() && (quoted || L[i] != ';')) continue;
-      const std::string_view cell = TrimView(std::string_view(L).substr(b, i - b));
+      std::string_view cell = TrimView(std::string_view(L).substr(b, i - b));
+      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
+      b = i + 1;
+      if (cell.empty()) continue;
       if (StartsNumber(cell) || std::none_of(cell.begin(), cell.end(), [](char C) {
             return std::isalpha(static_cast<unsigned char>(C)) != 0;
           }))
         return false;
-      b = i + 1;
+      ++titles;
     }
-    return true;
+    return titles >= 2;
   };
   size_t headingCells = 0;
   for (size_t i = firstRow; i-- > 0;) {

@@ -1824,6 +1824,27 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
       return;
     }
   }
+  // Titles over pairs of value columns, each over its pair's first (",On Axis,,Listening Window," over
+  // "Frequency,SPL,Phase,SPL,Phase", a spreadsheet's row): they name the pairs' first columns.
+  const std::string& line = h.Texts->Above;
+  if (ColumnCount < 4 || ColumnCount % 2 != 0 || line.find_first_of("\t,") == std::string::npos) return;
+  std::vector<std::string> cells;
+  for (size_t w = static_cast<size_t>(Width); w > 0 && cells.empty(); --w) cells = HeadingColumns(line, w);
+  if (!cells.empty() && cells[0].empty()) cells.erase(cells.begin());  // over the abscissa
+  if (cells.empty() || cells.size() > static_cast<size_t>(ColumnCount)) return;
+  cells.resize(static_cast<size_t>(ColumnCount));
+  std::vector<std::string> names(cells.size());
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c % 2 != 0) {
+      if (!cells[c].empty()) return;
+      continue;
+    }
+    names[c] = HeadingCurveName(cells[c], true);
+    if (names[c].empty() || StartsNumber(names[c]) || names[c].find(';') != std::string::npos ||
+        std::count(names.begin(), names.end(), names[c]) > 1)
+      return;
+  }
+  ColumnNames = std::move(names);
 }
 
 bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin,

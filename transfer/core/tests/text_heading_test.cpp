@@ -1554,7 +1554,8 @@ TEST(TextHeading, ScannerExportOfOneCurveOfTheSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Head);
     const bool index = c.Index;
-    const std::string rows = Rows("\t", [index, &di](double F) { return std::vector<double>{index ? di(F) : Level(F)}; });
+    const std::string rows =
+        Rows("\t", [index, &di](double F) { return std::vector<double>{index ? di(F) : Level(F)}; });
     const auto sets = ImportTextFile("scan.txt", c.Head + rows);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
@@ -1836,6 +1837,45 @@ TEST(TextHeading, TwoTitlesOverAUnitsRow) {
   }
 }
 
+// Two measurements of level and phase over one frequency column, a spreadsheet's title over each
+// pair's first column (",On Axis,,Listening Window," or without the cell over the frequency, tabs,
+// commas or semicolons): one curve each, named by its title. Titles that do not stand so name none.
+TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
+  const std::string units = "Frequency [Hz],SPL [dB],Phase [deg],SPL [dB],Phase [deg]\n";
+  const auto sep = [](std::string T, char S) {
+    std::replace(T.begin(), T.end(), ',', S);
+    return T;
+  };
+  const struct {
+    std::string Head;
+    char Sep;
+    bool Named;
+  } cases[] = {
+      {",On Axis,,Listening Window,\n" + units, ',', true},
+      {"On Axis,,Listening Window\n" + units, ',', true},
+      {sep(",On Axis,,Listening Window,\n" + units, '\t'), '\t', true},
+      {sep(",\"On Axis\",,\"Listening Window\"\n" + units, ';'), ';', true},
+      {"On Axis,Listening Window\n" + units, ',', false},
+      {",On Axis,Listening Window,,\n" + units, ',', false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string rows = Rows(std::string(1, c.Sep), [](double F) {
+      return std::vector<double>{Level(F), Phase(F), Level(F) - 2.0, Phase(F) - 10.0};
+    });
+    const auto sets = ImportTextFile("m.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.NumberOfCurves(), 2);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.HeadingName(0), c.Named ? "On Axis" : "");
+    EXPECT_EQ(d.HeadingName(1), c.Named ? "Listening Window" : "");
+    EXPECT_NEAR(d.ValueColumns[3][7], Phase(Freq(7)) - 10.0, 1e-5);
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
 // An analyser's CSV in a semicolon locale: a block of settings ("Points;40", "Channels;2", "Date;
 // 17.12.2026") over the table. Those rows stay head lines: their values alone are no data lines
 // above the heading, which still names the curves.
@@ -1884,7 +1924,8 @@ TEST(TextHeading, CurvesOfASetInAHeadingOfOneLine) {
       {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power (dB)"}}},
       {"Frequency,On Axis,Listening Window,Early Reflections,Sound Power,Sound Power DI,Early Reflections DI", ",",
        {0, 0, 0, 0, 1, 1},
-       {{"On Axis", "Listening Window", "Early Reflections", "Sound Power"}, {"Sound Power DI", "Early Reflections DI"}}},
+       {{"On Axis", "Listening Window", "Early Reflections", "Sound Power"},
+        {"Sound Power DI", "Early Reflections DI"}}},
       {"Frequency [Hz],On Axis,Frequency [Hz],Sound Power,Frequency [Hz],Sound Power DI", ",", {0, 2, 0, 2, 1},
        {{"On Axis", "Sound Power"}, {"Sound Power DI"}}},
       {"Frequency (Hz)\tPower (W)", "\t", {0}, {{""}}},
