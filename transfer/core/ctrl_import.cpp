@@ -1066,6 +1066,12 @@ std::string TitleOf(std::string_view Line) {
   // a spreadsheet's row of one cell: "Woofer,,", "\"Woofer\";;"
   while (!t.empty() && (t.back() == ',' || t.back() == ';' || static_cast<unsigned char>(t.back()) <= 32))
     t.remove_suffix(1);
+  // a setting's row of a label and its number ("Points,40", "Channels<tab>2") names no block
+  if (const size_t sep = t.find_last_of("\t,;"); sep != std::string_view::npos) {
+    std::string last = TrimText(t.substr(sep + 1));
+    if (last.size() >= 2 && last.front() == '"' && last.back() == '"') last = last.substr(1, last.size() - 2);
+    if (StartsNumber(last)) return {};
+  }
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   if (t.empty() || t.size() > 60 || t.find('=') != std::string_view::npos ||
       std::none_of(t.begin(), t.end(), [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; }))

@@ -469,11 +469,11 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     if (headingCells > 0) break;
     headingCells = n;
   }
-  // Above a heading so read, a spreadsheet's rows of settings ("Channels;2", "Device;Analyser") are
-  // rows too: cut at their ";" the values alone ("2") would read as data lines above the heading.
+  // Beside a heading so read, a spreadsheet's rows of settings ("Channels;2", "Device;Analyser") are
+  // rows too, above the table, below it or between its blocks: cut at their ";" the values alone
+  // ("2") would read as data lines.
   if (headingCells == 0) return;
-  for (size_t i = 0; i < firstRow; ++i) {
-    std::string& h = Lines[i];
+  for (std::string& h : Lines) {
     const size_t v = h.find_first_not_of(" \t\r");
     if (v == std::string::npos || h[v] == ';' || h.find(';') == std::string::npos || h.find('=') != std::string::npos ||
         std::count(h.begin(), h.end(), '"') % 2 != 0 || StartsNumber(std::string_view(h).substr(v)))

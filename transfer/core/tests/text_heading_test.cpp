@@ -1877,24 +1877,28 @@ TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
 }
 
 // An analyser's CSV in a semicolon locale: a block of settings ("Points;40", "Channels;2", "Date;
-// 17.12.2026") over the table. Those rows stay head lines: their values alone are no data lines
-// above the heading, which still names the curves.
+// 17.12.2026") over the table or under it. Those rows stay head lines: their values alone are no
+// data lines, and the heading still names the curves. Blocks of a channel each, under such
+// settings, are read alike; a setting's row ("Points,40") is no block's title.
 TEST(TextHeading, SemicolonSettingsRowsOverATable) {
   const std::string heading = "Frequency [Hz];Left [dB];Right [dB]\n";
   const struct {
     std::string Head;
     bool Comma;  // decimal commas in the rows
+    std::string Tail;
   } cases[] = {
-      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, true},
-      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, false},
-      {"\"Title\";\"Woofer\"\n\"Date\";\"17.12.2026\"\n\"Points\";\"40\"\n" + heading, true},
-      {"Date;17.12.2026\nDevice;Analyser 1\n" + heading, true},
+      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, true, ""},
+      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, false, ""},
+      {"\"Title\";\"Woofer\"\n\"Date\";\"17.12.2026\"\n\"Points\";\"40\"\n" + heading, true, ""},
+      {"Date;17.12.2026\nDevice;Analyser 1\n" + heading, true, ""},
+      {heading, true, "\nPoints;40\nChannels;2\n"},
+      {heading, false, "\nPoints;40\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Head);
+    SCOPED_TRACE(c.Head + c.Tail);
     std::string rows = Rows(";", [](double F) { return std::vector<double>{Level(F), Level(F) - 2.0}; });
     if (c.Comma) std::replace(rows.begin(), rows.end(), '.', ',');
-    const auto sets = ImportTextFile("analyser.csv", c.Head + rows);
+    const auto sets = ImportTextFile("analyser.csv", c.Head + rows + c.Tail);
     ASSERT_EQ(sets.size(), 1u);
     const TWekDataSetText& d = *sets[0];
     ExpectSoundPressureLevels(*d.Settings);
@@ -1905,7 +1909,26 @@ TEST(TextHeading, SemicolonSettingsRowsOverATable) {
     EXPECT_EQ(d.HeadingName(0), "Left [dB]");
     EXPECT_EQ(d.HeadingName(1), "Right [dB]");
     EXPECT_NEAR(d.ValueColumns[1][7], Level(Freq(7)) - 2.0, 1e-5);
-    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+    if (c.Tail.empty()) EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+  for (const char sep : {';', ','}) {
+    std::string text;
+    for (int k = 0; k < 2; ++k) {
+      std::string rows = Rows(std::string(1, sep), [k](double F) { return std::vector<double>{Level(F) - k}; });
+      if (sep == ';') std::replace(rows.begin(), rows.end(), '.', ',');
+      text += std::string("Channel;") + (k ? "Right" : "Left") + "\nPoints;" + std::to_string(40 + k) +
+              "\nFrequency [Hz];Level [dB]\n" + rows + "\n";
+    }
+    if (sep == ',') std::replace(text.begin(), text.end(), ';', ',');
+    SCOPED_TRACE(text.substr(0, 60));
+    const auto sets = ImportTextFile("analyser.csv", text);
+    ASSERT_EQ(sets.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      ExpectSoundPressureLevels(*sets[k]->Settings);
+      EXPECT_EQ(sets[k]->PointCount, 40);
+      EXPECT_NEAR(sets[k]->ValueColumns[0][7], Level(Freq(7)) - static_cast<double>(k), 1e-5);
+      EXPECT_EQ(sets[k]->BlockTitle.find("Points"), std::string::npos);
+    }
   }
 }
 
