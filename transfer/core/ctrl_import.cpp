@@ -1066,8 +1066,10 @@ std::string TitleOf(std::string_view Line) {
   // a spreadsheet's row of one cell: "Woofer,,", "\"Woofer\";;"
   while (!t.empty() && (t.back() == ',' || t.back() == ';' || static_cast<unsigned char>(t.back()) <= 32))
     t.remove_suffix(1);
-  // a setting's row of a label and its number ("Points,40", "Channels<tab>2") names no block
-  if (const size_t sep = t.find_last_of("\t,;"); sep != std::string_view::npos) {
+  // a setting's row of a label and its number ("Points,40", "Channels<tab>2") names no block; a
+  // remark's "Woofer, 2.83 V" does
+  if (const size_t sep = t.find_last_of("\t,;");
+      sep != std::string_view::npos && (t[sep] == '\t' || t[sep + 1] != ' ')) {
     std::string last = TrimText(t.substr(sep + 1));
     if (last.size() >= 2 && last.front() == '"' && last.back() == '"') last = last.substr(1, last.size() - 2);
     if (StartsNumber(last)) return {};

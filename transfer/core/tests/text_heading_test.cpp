@@ -1930,6 +1930,15 @@ TEST(TextHeading, SemicolonSettingsRowsOverATable) {
       EXPECT_EQ(sets[k]->BlockTitle.find("Points"), std::string::npos);
     }
   }
+  // a remark's number after a comma and a blank still titles its block
+  std::string remarks;
+  const RowOf level = [](double F) { return std::vector<double>{Level(F)}; };
+  for (const char* name : {"Woofer, 2.83 V", "Tweeter, 2.83 V"})
+    remarks += std::string("* ") + name + "\n* Freq(Hz) SPL(dB)\n" + Rows(" ", level);
+  const auto titled = ImportTextFile("m.txt", remarks);
+  ASSERT_EQ(titled.size(), 2u);
+  EXPECT_EQ(titled[0]->BlockTitle, "Woofer, 2.83 V");
+  EXPECT_EQ(titled[1]->BlockTitle, "Tweeter, 2.83 V");
 }
 
 // The curves of a CEA2034 set in a heading of one line, over one frequency column or each curve
