@@ -1909,7 +1909,9 @@ TEST(TextHeading, SemicolonSettingsRowsOverATable) {
     EXPECT_EQ(d.HeadingName(0), "Left [dB]");
     EXPECT_EQ(d.HeadingName(1), "Right [dB]");
     EXPECT_NEAR(d.ValueColumns[1][7], Level(Freq(7)) - 2.0, 1e-5);
-    if (c.Tail.empty()) EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+    if (c.Tail.empty()) {
+      EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+    }
   }
   for (const char sep : {';', ','}) {
     std::string text;
