@@ -131,6 +131,7 @@ std::string_view KnownWordOf(std::string_view W) {
       {"frekans", "frequency"}, {"\xD1\x87\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0", "frequency"},
       {"\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0", "frequency"}, {"\xE9\xA2\x91\xE7\x8E\x87", "frequency"},
       {"\xE9\xA0\xBB\xE7\x8E\x87", "frequency"}, {"\xEC\xA3\xBC\xED\x8C\x8C\xEC\x88\x98", "frequency"},
+      {"pessure", "pressure"},  // as a scanner's exports spell it
       {"vaihe", "phase"}, {"f\xC3\xA1ze", "phase"}, {"f\xC3\xA1za", "phase"}, {"f\xC3\xA1zis", "phase"},
       {"faz", "phase"}, {"\xD1\x84\xD0\xB0\xD0\xB7\xD0\xB0", "phase"}, {"\xE4\xBD\x8D\xE7\x9B\xB8", "phase"},
       {"\xE7\x9B\xB8\xE4\xBD\x8D", "phase"}, {"\xEC\x9C\x84\xEC\x83\x81", "phase"},
@@ -1065,6 +1066,14 @@ std::string TitleOf(std::string_view Line) {
   // a spreadsheet's row of one cell: "Woofer,,", "\"Woofer\";;"
   while (!t.empty() && (t.back() == ',' || t.back() == ';' || static_cast<unsigned char>(t.back()) <= 32))
     t.remove_suffix(1);
+  // a setting's row of a label and its number ("Points,40", "Channels<tab>2") names no block; a
+  // remark's "Woofer, 2.83 V" does
+  if (const size_t sep = t.find_last_of("\t,;");
+      sep != std::string_view::npos && (t[sep] == '\t' || t[sep + 1] != ' ')) {
+    std::string last = TrimText(t.substr(sep + 1));
+    if (last.size() >= 2 && last.front() == '"' && last.back() == '"') last = last.substr(1, last.size() - 2);
+    if (StartsNumber(last)) return {};
+  }
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   if (t.empty() || t.size() > 60 || t.find('=') != std::string_view::npos ||
       std::none_of(t.begin(), t.end(), [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; }))
@@ -1124,6 +1133,7 @@ bool SpeaksOfImpedance(std::string_view Text) {
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension,
                                std::string_view FileName) {
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
+  int32_t headingId = -1, aboveId = -1;
   THeadingKind k;
   bool headSpeaksOfImpedance = false;
   for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
@@ -1138,6 +1148,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         // "Hz,dBSPL,Hz,dBSPL")
         texts->AboveQuantities = above && higher && NamesNoCurve(*above);
         if (above) texts->Above = StripHeadMarks(texts->AboveQuantities ? *higher : *above);
+        texts->AboveAdjacent = above && !texts->AboveQuantities && aboveId + 1 == headingId;
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
       }
@@ -1151,6 +1162,8 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     higher = above;
     above = heading;
     heading = &Lines[i].Text;
+    aboveId = headingId;
+    headingId = Lines[i].Id;
   }
   // Loudspeaker design files: frequency, level or impedance, and phase in degrees. The name
   // says what the values are unless the heading names another kind; a column the heading
@@ -1321,16 +1334,32 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
   const std::string_view h = TrimHeadingItem(Heading);
   if (h.empty()) return {};
   if (Named) return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
-  // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]").
+  // A number names a curve ("mic 2", "0 deg"); one with a unit joined to it is a condition ("[2.83V 1m]"),
+  // and so is one in brackets before a drive or distance unit ("[ 0.13 V at 1 m]", as a scanner writes it).
   bool number = false;
+  int depth = 0;
   for (size_t i = 0; i < h.size() && !number; ++i) {
+    depth += h[i] == '[' || h[i] == '(' ? 1 : h[i] == ']' || h[i] == ')' ? -1 : 0;
     if (!std::isdigit(static_cast<unsigned char>(h[i]))) continue;
     while (i < h.size() && (std::isdigit(static_cast<unsigned char>(h[i])) || h[i] == '.' || h[i] == ',')) ++i;
     number = i == h.size() || !std::isalpha(static_cast<unsigned char>(h[i]));
+    if (number && depth > 0) {
+      size_t b = i;
+      while (b < h.size() && (h[b] == ' ' || h[b] == '\t')) ++b;
+      std::string unit;
+      for (; b < h.size() && std::isalpha(static_cast<unsigned char>(h[b])); ++b)
+        unit += static_cast<char>(std::tolower(static_cast<unsigned char>(h[b])));
+      number = !(unit == "v" || unit == "mv" || unit == "vrms" || unit == "w" || unit == "m" || unit == "cm" ||
+                 unit == "mm");
+    }
+    if (i < h.size()) depth += h[i] == '[' || h[i] == '(' ? 1 : h[i] == ']' || h[i] == ')' ? -1 : 0;
   }
   if (!number) {
     const std::vector<std::string> words = HeadingWords(h);
-    if (std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
+    // "Sound Power" is a curve of a CEA2034 set as "Listening Window" is, in a level's unit or none
+    const bool soundPower = words.size() >= 2 && words.size() <= 3 && words[0] == "sound" && words[1] == "power" &&
+                            (words.size() == 2 || words[2] == "db");
+    if (!soundPower && std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
   }
   return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
 }

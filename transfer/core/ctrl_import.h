@@ -79,6 +79,7 @@ struct THeadingKind {
     // columns it may name each pair ("On Axis", "Listening Window", ...).
     std::string Above;
     bool AboveQuantities = false;  // Above stands over a line of quantities ("Ch1,," over "X,Y")
+    bool AboveAdjacent = false;    // no blank line between Above and the heading
   };
   std::shared_ptr<const TTexts> Texts;
   int32_t DataLine = -1;

@@ -428,12 +428,37 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     }
     return n;
   };
+  // A title row may leave the abscissa's cell empty (";On Axis;Listening Window" over three units,
+  // ";On Axis;;Listening Window;" over pairs): there the ";" that would begin a comment parts cells,
+  // two titles or more and no other text.
+  const auto titlesAfterEmptyCell = [&cells](const std::string& L, size_t Heading) {
+    const size_t n = cells(L);
+    if (Heading < 3 || n > Heading || n + 1 < Heading) return false;
+    bool quoted = false;
+    size_t b = L.find(';') + 1, titles = 0;
+    for (size_t i = b; i <= L.size(); ++i) {
+      if (i < L.size() && L[i] == '"') quoted = !quoted;
+      if (i < L.size() && (quoted || L[i] != ';')) continue;
+      std::string_view cell = TrimView(std::string_view(L).substr(b, i - b));
+      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
+      b = i + 1;
+      if (cell.empty()) continue;
+      if (StartsNumber(cell) || std::none_of(cell.begin(), cell.end(), [](char C) {
+            return std::isalpha(static_cast<unsigned char>(C)) != 0;
+          }))
+        return false;
+      ++titles;
+    }
+    return titles >= 2;
+  };
   size_t headingCells = 0;
   for (size_t i = firstRow; i-- > 0;) {
     std::string& h = Lines[i];
     if (h.find_first_not_of(" \t\r") == std::string::npos) continue;
     const size_t v = h.find_first_not_of(" \t");
-    if (h.find('=') != std::string::npos || h[v] == ';' || std::count(h.begin(), h.end(), '"') % 2 != 0) break;
+    if (h.find('=') != std::string::npos || (h[v] == ';' && !titlesAfterEmptyCell(h, headingCells)) ||
+        std::count(h.begin(), h.end(), '"') % 2 != 0)
+      break;
     const size_t n = cells(h);
     if (headingCells > 0 && (n < 2 || n > headingCells || n + 1 < headingCells)) break;
     bool quoted = false;
@@ -443,6 +468,21 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
     }
     if (headingCells > 0) break;
     headingCells = n;
+  }
+  // Beside a heading so read, a spreadsheet's rows of settings ("Channels;2", "Device;Analyser") are
+  // rows too, above the table, below it or between its blocks: cut at their ";" the values alone
+  // ("2") would read as data lines.
+  if (headingCells == 0) return;
+  for (std::string& h : Lines) {
+    const size_t v = h.find_first_not_of(" \t\r");
+    if (v == std::string::npos || h[v] == ';' || h.find(';') == std::string::npos || h.find('=') != std::string::npos ||
+        std::count(h.begin(), h.end(), '"') % 2 != 0 || StartsNumber(std::string_view(h).substr(v)))
+      continue;
+    bool quoted = false;
+    for (char& c : h) {
+      if (c == '"') quoted = !quoted;
+      if (c == ';' && !quoted) c = '\t';
+    }
   }
 }
 

@@ -945,6 +945,18 @@ std::vector<std::string> NamesOverGroups(const std::string& Above, size_t Groups
   return {};
 }
 
+// The name of a curve of a CEA2034 set ("Listening Window", "Sound Power DI"), as a scanner's export
+// of that curve alone writes it over its pair of columns.
+bool NamesCurveOfASet(const std::string& Name) {
+  std::string n;
+  for (const char c : Name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c == '-' ? ' ' : c)));
+  for (const char* k : {"on axis", "listening window", "early reflections", "sound power", "sound power di",
+                        "early reflections di", "di offset", "er di", "sp di", "estimated in room response",
+                        "predicted in room response"})
+    if (n == k) return true;
+  return false;
+}
+
 }  // namespace
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
@@ -1031,9 +1043,15 @@ void TWekDataSetText::ReadTextData() {
       // an analyser's one channel: its name over the pair ("Ch1," over "X,Y" over "Hz,dBSPL")
       const std::vector<std::string> names = NamesOverGroups(h.Texts->Above, 1, 2);
       if (names.size() == 1 && !names[0].empty()) ColumnNames.assign(1, names[0]);
+    } else if (FUnderHeading && h.Texts && h.Texts->AboveAdjacent && ColumnCount == 1 && h.Angles.empty() &&
+               (ColumnNames.empty() || ColumnNames[0].empty())) {
+      // a scanner's export of one curve of a set: its name right over the pair ("Sound Power DI")
+      if (std::string name = HeadingCurveName(h.Texts->Above, true); NamesCurveOfASet(name))
+        ColumnNames.assign(1, std::move(name));
     }
     CheckColumnNames();
-    if (SplitOff.empty() && period == 0 && !quantities) SplitDirectivityIndices();
+    // (pairs of a frequency and a level too: a scanner's export gives each curve its own)
+    if (SplitOff.empty() && (period == 0 || period == 2) && !quantities) SplitDirectivityIndices();
   }
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa()) {
@@ -1259,14 +1277,26 @@ void TWekDataSetText::SplitDirectivityIndices() {
   const size_t n = ValueColumns.size();
   // levels in dB (or in no unit) over a frequency, nothing set by settings
   const bool levels = h.Decibel || h.LevelType >= 0 || h.ValueUnit == ut_SCI;
-  if (!FUnderHeading || n < 2 || static_cast<int32_t>(n) != ColumnCount || ColumnNames.size() != n ||
+  if (!FUnderHeading || n < 1 || static_cast<int32_t>(n) != ColumnCount || ColumnNames.size() != n ||
       PointCount < 2 || ColumnBase || FSepAbscissaRead || s.DatedAbscissa || !h.FrequencyAbscissa || !levels ||
       h.Phase || h.Impedance || h.RealImaginary || !h.Angles.empty() || s.IsKeyGiven(wk_Data_Format) ||
       s.IsKeyGiven(wk_Data_LevelType) || s.IsKeyGiven(wk_Data_BaseUnit))
     return;
   std::vector<size_t> others, indices;
   for (size_t c = 0; c < n; ++c) (NamesDirectivityIndex(ColumnNames[c]) ? indices : others).push_back(c);
-  if (others.empty() || indices.empty()) return;
+  if (indices.empty()) return;
+  // levels in dB, of no level type: whatever the levels beside them are
+  THeadingKind k = h;
+  k.Decibel = true;
+  k.LevelType = -1;
+  k.ValueUnit = ut_SCI;
+  k.PlainMagnitude = k.GroupDelay = k.Coherence = false;
+  if (others.empty()) {
+    // indices alone (a scanner's export of one curve of the set)
+    Settings->Heading = std::move(k);
+    Note("Directivity indices read in dB of no level type: " + std::to_string(indices.size()));
+    return;
+  }
   // The indices keep their names and the column order; the levels stay this data set.
   const std::vector<std::string> names = std::move(ColumnNames);
   std::vector<std::vector<double>> cols = std::move(ValueColumns);
@@ -1285,12 +1315,6 @@ void TWekDataSetText::SplitDirectivityIndices() {
   };
   name(*this, others);
   name(*SplitOff[0], indices);
-  // levels in dB, of no level type: whatever the levels beside them are
-  THeadingKind k = h;
-  k.Decibel = true;
-  k.LevelType = -1;
-  k.ValueUnit = ut_SCI;
-  k.PlainMagnitude = k.GroupDelay = k.Coherence = false;
   SplitOff[0]->Settings->Heading = std::move(k);
   Note("Directivity indices read as a data set of their own: " + std::to_string(indices.size()));
 }
@@ -1704,6 +1728,55 @@ void TWekDataSetText::ReadColumns() {
   NameColumnsFromHeading(firstData, width);
 }
 
+namespace {
+
+// Whether a head line reads as a row of short titles, not as remarks: cells parted by a tab, a
+// comma or a run of blanks (one blank parts the words of a remark), no blank after a comma or
+// semicolon (prose), no colon, "=", "?" or "!", no date, time or fraction ("2024-05-01", "12:30",
+// "1/6"), no cell of more than four words or ending in a full stop, and no label of a setting
+// first ("Device,Analyser 1").
+bool TitlesNotRemarks(std::string_view Line) {
+  if (Line.find_first_of("\t,") == std::string_view::npos && Line.find("  ") == std::string_view::npos)
+    return false;
+  std::string label;
+  for (const char c : Line.substr(0, std::min(Line.find_first_of("\t,"), Line.find("  ")))) {
+    if (c != '"' && c != ' ') label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  for (const char* l : {"date", "time", "device", "name", "title", "comment", "comments", "note", "notes", "operator",
+                        "source", "channel", "channels", "smoothing", "unit", "units", "mic", "microphone", "distance",
+                        "version", "model", "serial", "type", "mode", "file", "measurement", "project", "user",
+                        "author", "created", "program", "software"})
+    if (label == l) return false;
+  const auto digit = [](char C) { return C >= '0' && C <= '9'; };
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const char c = Line[i];
+    if (c == ':' || c == '=' || c == '?' || c == '!') return false;
+    if ((c == ',' || c == ';') && i + 1 < Line.size() && Line[i + 1] == ' ') return false;
+    if ((c == '-' || c == '/') && i > 0 && i + 1 < Line.size() && digit(Line[i - 1]) && digit(Line[i + 1]))
+      return false;
+  }
+  size_t words = 0;
+  bool inWord = false;
+  for (size_t i = 0; i <= Line.size(); ++i) {
+    const char c = i < Line.size() ? Line[i] : '\t';
+    if (c == '\t' || c == ',' || c == ';') {
+      size_t e = i;
+      while (e > 0 && (Line[e - 1] == ' ' || Line[e - 1] == '"')) --e;
+      if (e > 0 && Line[e - 1] == '.') return false;
+      words = 0;
+      inWord = false;
+    } else if (c == ' ') {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      if (++words > 4) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Width) {
   ColumnNames.clear();
   const THeadingKind& h = Settings->ColumnHeading();
@@ -1724,11 +1797,15 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   // A heading of quantities and units alone (or names that columns share, "DI [dB]" twice) under
   // a row of names, one a value column ("On Axis,Listening Window,..." or ",On Axis,..." over
   // "Frequency [Hz],SPL [dB],SPL [dB],...", a spreadsheet's title row over its units row): the
-  // names name the curves. Three at least: a head line of two remarks is no such row.
+  // names name the curves. Two only right over a units row that heads both alike, and where they
+  // read as titles: a head line of two remarks looks the same ("Measured 2024-05-01, mic 2"), and
+  // the last line of a block of settings ("Device,Analyser 1") stands apart.
   const auto ownName = [this](const std::string& N) {
     return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
   };
-  if (ColumnCount < 3 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName))
+  if (ColumnCount < 2 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName) ||
+      (ColumnCount == 2 && (items[first] != items[first + 1] || !h.Texts->AboveAdjacent ||
+                            !TitlesNotRemarks(h.Texts->Above))))
     return;
   for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
     const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
@@ -1736,7 +1813,10 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
     std::vector<std::string> names;
     for (size_t c = w - static_cast<size_t>(ColumnCount); c < w; ++c) {
       std::string name = HeadingCurveName(above[c], true);
-      if (name.empty() || StartsNumber(name) || std::find(names.begin(), names.end(), name) != names.end()) break;
+      // (a ";" in a name: the cells of a semicolon line that stayed a comment)
+      if (name.empty() || StartsNumber(name) || name.find(';') != std::string::npos ||
+          std::find(names.begin(), names.end(), name) != names.end())
+        break;
       names.push_back(std::move(name));
     }
     if (names.size() == static_cast<size_t>(ColumnCount)) {
@@ -1744,6 +1824,27 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
       return;
     }
   }
+  // Titles over pairs of value columns, each over its pair's first (",On Axis,,Listening Window," over
+  // "Frequency,SPL,Phase,SPL,Phase", a spreadsheet's row): they name the pairs' first columns.
+  const std::string& line = h.Texts->Above;
+  if (ColumnCount < 4 || ColumnCount % 2 != 0 || line.find_first_of("\t,") == std::string::npos) return;
+  std::vector<std::string> cells;
+  for (size_t w = static_cast<size_t>(Width); w > 0 && cells.empty(); --w) cells = HeadingColumns(line, w);
+  if (!cells.empty() && cells[0].empty()) cells.erase(cells.begin());  // over the abscissa
+  if (cells.empty() || cells.size() > static_cast<size_t>(ColumnCount)) return;
+  cells.resize(static_cast<size_t>(ColumnCount));
+  std::vector<std::string> names(cells.size());
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c % 2 != 0) {
+      if (!cells[c].empty()) return;
+      continue;
+    }
+    names[c] = HeadingCurveName(cells[c], true);
+    if (names[c].empty() || StartsNumber(names[c]) || names[c].find(';') != std::string::npos ||
+        std::count(names.begin(), names.end(), names[c]) > 1)
+      return;
+  }
+  ColumnNames = std::move(names);
 }
 
 bool TWekDataSetText::TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin,

@@ -1442,13 +1442,17 @@ TEST(TextHeading, ScannerExportOfFrequencyLevelPairs) {
 // "Listening Window", ... "Sound Power", "DI offset"), the pairs' units with the drive
 // voltage and distance in brackets, tabs inside the quotes and "Pessure" spelt as the scanner's
 // software writes it, and frequencies to six digits in groups of thousands, "11,756" where the
-// tenths are 0. The names name the curves (also "Sound Power", which a heading of its own
-// would not); the levels are sound pressure levels; "11,756" is eleven thousand hertz and more,
-// also where the rows are read directly.
+// tenths are 0. The names name the curves; the levels are sound pressure levels, the directivity
+// indices ("... DI", "DI offset") a data set of their own in dB of no level type, as beside one
+// frequency column; "11,756" is eleven thousand hertz and more, also where the rows are read directly.
 TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const std::vector<std::string> names{"On Axis",        "Listening Window",     "Early Reflections", "Sound Power",
                                        "Sound Power DI", "Early Reflections DI", "DI offset"};
   const std::string head = PairExportHead("CEA2034", names, "Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]", "\n");
+  // levels 3 dB apart, then indices of a few dB
+  const auto value = [](size_t K, double F) {
+    return K < 4 ? Level(F) - 3.0 * static_cast<double>(K) : 2.0 + static_cast<double>(K) * F / 10000.0;
+  };
   std::vector<double> freqs;
   std::string rows;
   for (int i = 0; i < 40; ++i) {
@@ -1460,7 +1464,7 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
     const size_t point = std::min(grouped.find('.'), grouped.size());
     if (point > 3) grouped.insert(point - 3, ",");
     for (size_t k = 0; k < names.size(); ++k) {
-      std::snprintf(l, sizeof l, "%.4f", Level(Freq(i)) - 3.0 * static_cast<double>(k));
+      std::snprintf(l, sizeof l, "%.4f", value(k, Freq(i)));
       rows += (k ? "\t" : "") + grouped + "\t" + l;
     }
     rows += "\n";
@@ -1469,16 +1473,22 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   ASSERT_NE(rows.find("\n1,"), std::string::npos);
   const std::string text = head + rows;
   const auto sets = ImportTextFile("CEA2034.txt", text);
-  ASSERT_EQ(sets.size(), 1u);
-  TWekDataSetText& d = *sets[0];
-  ExpectSoundPressureLevels(*d.Settings);
-  ASSERT_EQ(d.NumberOfCurves(), 7);
-  ASSERT_EQ(d.PointCount, 40);
-  for (size_t k = 0; k < names.size(); ++k) {
-    EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), names[k]);
-    EXPECT_NEAR(d.ValueColumns[k][39], Level(Freq(39)) - 3.0 * static_cast<double>(k), 1e-4);
+  ASSERT_EQ(sets.size(), 2u);
+  ExpectSoundPressureLevels(*sets[0]->Settings);
+  const TWekCtrlImport& di = *sets[1]->Settings;
+  EXPECT_EQ(di.Data.Format, df_LeveldB);
+  EXPECT_EQ(di.Data.DataKind.DBLevelType, dbl_Peak);
+  EXPECT_EQ(di.Data.BaseUnit, ut_SCI);
+  size_t k = 0;
+  for (const auto& d : sets) {
+    ASSERT_EQ(d->NumberOfCurves(), d == sets[0] ? 4 : 3);
+    ASSERT_EQ(d->PointCount, 40);
+    for (int32_t curve = 0; curve < d->NumberOfCurves(); ++curve, ++k) {
+      EXPECT_EQ(d->HeadingName(curve), names[k]);
+      EXPECT_NEAR(d->ValueColumns[static_cast<size_t>(curve)][39], value(k, Freq(39)), 1e-4);
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(d->Abscissa[static_cast<size_t>(i)], freqs[static_cast<size_t>(i)]) << i;
   }
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(d.Abscissa[static_cast<size_t>(i)], freqs[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(DirectReadingDifference(head, rows), "");
   // rows of whole thousands only, after one grouped row: thousands either way
   std::string thousands;
@@ -1518,6 +1528,49 @@ TEST(TextHeading, NamesOverPairsNameTheCurves) {
   const auto other = ImportTextFile("CEA2034.txt", fewer);
   ASSERT_EQ(other.size(), 1u);
   for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(other[0]->HeadingName(k), "") << k;
+}
+
+// The same scanner's export of one curve of the set: the set's title, the curve's name, one pair
+// headed with the drive voltage and distance in brackets ("Pessure" as the scanner spells it, or
+// not). The name names the curve (the bracket's numbers name none); a directivity index is in dB
+// of no level type, as it is in a heading of one line. A remark over the pair names nothing.
+TEST(TextHeading, ScannerExportOfOneCurveOfTheSet) {
+  const auto di = [](double F) { return 2.0 + F / 5000.0; };
+  const std::string unit = "\"Sound Pessure Level [dB]  /  [\t0.13\tV at \t1\tm]\"";
+  const std::string spelt = "\"Sound Pressure Level [dB]  /  [\t2.83\tV at \t1\tm]\"";
+  const struct {
+    std::string Head, Name;
+    bool Index;
+  } cases[] = {
+      {"\"CEA2034\"\n\"On Axis\"\n\"Frequency [Hz]\"\t" + unit + "\n", "On Axis", false},
+      {"\"CEA2034\"\n\"Listening Window\"\n\"Frequency [Hz]\"\t" + spelt + "\n", "Listening Window", false},
+      {"\"CEA2034\"\n\"Sound Power\"\n\"Frequency [Hz]\"\t" + unit + "\n", "Sound Power", false},
+      {"\"CEA2034\"\n\"Sound Power DI\"\n\"Frequency [Hz]\"\t" + unit + "\n", "Sound Power DI", true},
+      {"\"CEA2034\"\n\"Early Reflections DI\"\n\"Frequency [Hz]\"\t" + spelt + "\n", "Early Reflections DI", true},
+      {"Frequency [Hz]\tSound Power DI\n", "Sound Power DI", true},
+      {"Frequency [Hz]\t" + unit + "\n", "", false},
+      {"Woofer nearfield\nFrequency [Hz]\tSPL [dB]\n", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const bool index = c.Index;
+    const std::string rows =
+        Rows("\t", [index, &di](double F) { return std::vector<double>{index ? di(F) : Level(F)}; });
+    const auto sets = ImportTextFile("scan.txt", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    if (c.Index) {
+      EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+      EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_Peak);
+      EXPECT_EQ(d.Settings->Data.BaseUnit, ut_SCI);
+    } else {
+      ExpectSoundPressureLevels(*d.Settings);
+    }
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.HeadingName(0), c.Name);
+    EXPECT_NEAR(d.ValueColumns[0][7], index ? di(Freq(7)) : Level(Freq(7)), 1e-5);
+  }
 }
 
 // Typeset tables and some spreadsheets write the minus sign U+2212: it is a minus before a number,
@@ -1706,6 +1759,237 @@ TEST(TextHeading, TitleRowOverUnitsRow) {
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other[0]->HeadingName(0), "");
   EXPECT_EQ(other[0]->HeadingName(1), "");
+}
+
+// Two titles over a units row that heads both value columns alike name the two curves, in the
+// layouts of TitleRowOverUnitsRow; so does a semicolon title row that leaves the frequency's cell
+// empty (";On Axis;Listening Window", which would begin a comment), with two titles or more. A
+// head line of two remarks (prose, a colon, a date, a sentence, the label of a setting first, a blank
+// line below), titles over a level and its phase, and a ";" comment whose cells are no titles name
+// none.
+TEST(TextHeading, TwoTitlesOverAUnitsRow) {
+  const std::string units = "Frequency [Hz],SPL [dB],SPL [dB]\n";
+  const auto semi = [](std::string T) {
+    std::replace(T.begin(), T.end(), ',', ';');
+    return T;
+  };
+  const auto tabs = [](std::string T) {
+    std::replace(T.begin(), T.end(), ',', '\t');
+    return T;
+  };
+  const std::vector<std::string> two{"On Axis", "Listening Window"};
+  const std::vector<std::string> four{"On Axis", "Listening Window", "Early Reflections", "Sound Power"};
+  const struct {
+    std::string Head, Sep;
+    std::vector<std::string> Names;  // empty: two curves named by none
+    int Curves = 2;
+  } cases[] = {
+      {"On Axis,Listening Window\n" + units, ",", two},
+      {",On Axis,Listening Window\n" + units, ",", two},
+      {"\"On Axis\",\"Listening Window\"\n\"Frequency [Hz]\",\"SPL [dB]\",\"SPL [dB]\"\n", ",", two},
+      {tabs("On Axis,Listening Window\n" + units), "\t", two},
+      {tabs(",On Axis,Listening Window\n" + units), "\t", two},
+      {semi("On Axis,Listening Window\n" + units), ";", two},
+      {semi(",On Axis,Listening Window\n" + units), ";", two},
+      {semi(",\"On Axis\",\"Listening Window\"\n" + units), ";", two},
+      {";On Axis;Listening Window;Early Reflections;Sound Power\nFrequency [Hz];SPL [dB];SPL [dB];SPL [dB];SPL [dB]\n",
+       ";", four, 4},
+      {"Measured 2024-05-01, mic 2\n" + units, ",", {}},
+      {"Note: gated,smoothed\n" + units, ",", {}},
+      {"Distance 1 m, 2.83 V\n" + units, ",", {}},
+      {tabs("Date 2024-05-01,Time 12:30\n" + units), "\t", {}},
+      {"Left channel measured in the garden,Right\n" + units, ",", {}},
+      {"Woofer alone.,Both.\n" + units, ",", {}},
+      {semi(",Smoothed 1/6 oct,gated\n" + units), ";", {}},
+      {semi(",Woofer,2.83 V\n" + units), ";", {}},
+      {semi(",Woofer\n" + units), ";", {}},
+      {"Woofer test\nFreq(Hz) SPL(dB) SPL(dB)\n", " ", {}},
+      {"* Woofer test\n* Freq(Hz) SPL(dB) SPL(dB)\n", " ", {}},
+      // the last lines of a block of settings
+      {"Device,Analyser 1\n" + units, ",", {}},
+      {semi("Date,17.12.2026\n\"Source\",\"Analyser\"\n" + units), ";", {}},
+      {"On Axis,Listening Window\n\n" + units, ",", {}},
+      {"          On Axis    Listening Window\nFreq(Hz)  SPL(dB)    SPL(dB)\n", " ", two},
+      {"On Axis,Listening Window\nFrequency [Hz],SPL [dB],Phase [deg]\n", ",", {""}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const int curves = c.Curves;
+    const bool phase = c.Head.find("Phase") != std::string::npos;
+    const std::string rows = Rows(c.Sep, [curves, phase](double F) {
+      std::vector<double> v;
+      for (int k = 0; k < curves; ++k) v.push_back(Level(F) - k);
+      if (phase) v.push_back(Phase(F) - 90.0);
+      return v;
+    });
+    const auto sets = ImportTextFile("m.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, phase ? df_LeveldB_Phase : df_LeveldB);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_SoundPressure);
+    ASSERT_EQ(d.NumberOfCurves(), c.Curves);
+    ASSERT_EQ(d.PointCount, 40);
+    for (int32_t k = 0; k < c.Curves; ++k) {
+      EXPECT_EQ(d.HeadingName(k), c.Names.empty() ? "" : c.Names[static_cast<size_t>(k)]);
+      EXPECT_NEAR(d.ValueColumns[static_cast<size_t>(phase ? 0 : k)][7], Level(Freq(7)) - (phase ? 0 : k), 1e-6);
+    }
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
+// Two measurements of level and phase over one frequency column, a spreadsheet's title over each
+// pair's first column (",On Axis,,Listening Window," or without the cell over the frequency, tabs,
+// commas or semicolons): one curve each, named by its title. Titles that do not stand so name none.
+TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
+  const std::string units = "Frequency [Hz],SPL [dB],Phase [deg],SPL [dB],Phase [deg]\n";
+  const auto sep = [](std::string T, char S) {
+    std::replace(T.begin(), T.end(), ',', S);
+    return T;
+  };
+  const struct {
+    std::string Head;
+    char Sep;
+    bool Named;
+  } cases[] = {
+      {",On Axis,,Listening Window,\n" + units, ',', true},
+      {"On Axis,,Listening Window\n" + units, ',', true},
+      {sep(",On Axis,,Listening Window,\n" + units, '\t'), '\t', true},
+      {sep(",\"On Axis\",,\"Listening Window\"\n" + units, ';'), ';', true},
+      {"On Axis,Listening Window\n" + units, ',', false},
+      {",On Axis,Listening Window,,\n" + units, ',', false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string rows = Rows(std::string(1, c.Sep), [](double F) {
+      return std::vector<double>{Level(F), Phase(F), Level(F) - 2.0, Phase(F) - 10.0};
+    });
+    const auto sets = ImportTextFile("m.csv", c.Head + rows);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
+    ASSERT_EQ(d.NumberOfCurves(), 2);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_EQ(d.HeadingName(0), c.Named ? "On Axis" : "");
+    EXPECT_EQ(d.HeadingName(1), c.Named ? "Listening Window" : "");
+    EXPECT_NEAR(d.ValueColumns[3][7], Phase(Freq(7)) - 10.0, 1e-5);
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
+// An analyser's CSV in a semicolon locale: a block of settings ("Points;40", "Channels;2", "Date;
+// 17.12.2026") over the table or under it. Those rows stay head lines: their values alone are no
+// data lines, and the heading still names the curves. Blocks of a channel each, under such
+// settings, are read alike; a setting's row ("Points,40") is no block's title.
+TEST(TextHeading, SemicolonSettingsRowsOverATable) {
+  const std::string heading = "Frequency [Hz];Left [dB];Right [dB]\n";
+  const struct {
+    std::string Head;
+    bool Comma;  // decimal commas in the rows
+    std::string Tail;
+  } cases[] = {
+      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, true, ""},
+      {"Measurement;Frequency response\nPoints;40\nChannels;2\n\n" + heading, false, ""},
+      {"\"Title\";\"Woofer\"\n\"Date\";\"17.12.2026\"\n\"Points\";\"40\"\n" + heading, true, ""},
+      {"Date;17.12.2026\nDevice;Analyser 1\n" + heading, true, ""},
+      {heading, true, "\nPoints;40\nChannels;2\n"},
+      {heading, false, "\nPoints;40\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head + c.Tail);
+    std::string rows = Rows(";", [](double F) { return std::vector<double>{Level(F), Level(F) - 2.0}; });
+    if (c.Comma) std::replace(rows.begin(), rows.end(), '.', ',');
+    const auto sets = ImportTextFile("analyser.csv", c.Head + rows + c.Tail);
+    ASSERT_EQ(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    ExpectSoundPressureLevels(*d.Settings);
+    ASSERT_EQ(d.NumberOfCurves(), 2);
+    ASSERT_EQ(d.PointCount, 40);
+    EXPECT_NEAR(d.Abscissa[0], 20.0, 1e-6);
+    EXPECT_NEAR(d.Abscissa[39], 20000.0, 1e-3);
+    EXPECT_EQ(d.HeadingName(0), "Left [dB]");
+    EXPECT_EQ(d.HeadingName(1), "Right [dB]");
+    EXPECT_NEAR(d.ValueColumns[1][7], Level(Freq(7)) - 2.0, 1e-5);
+    if (c.Tail.empty()) {
+      EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+    }
+  }
+  for (const char sep : {';', ','}) {
+    std::string text;
+    for (int k = 0; k < 2; ++k) {
+      std::string rows = Rows(std::string(1, sep), [k](double F) { return std::vector<double>{Level(F) - k}; });
+      if (sep == ';') std::replace(rows.begin(), rows.end(), '.', ',');
+      text += std::string("Channel;") + (k ? "Right" : "Left") + "\nPoints;" + std::to_string(40 + k) +
+              "\nFrequency [Hz];Level [dB]\n" + rows + "\n";
+    }
+    if (sep == ',') std::replace(text.begin(), text.end(), ';', ',');
+    SCOPED_TRACE(text.substr(0, 60));
+    const auto sets = ImportTextFile("analyser.csv", text);
+    ASSERT_EQ(sets.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      ExpectSoundPressureLevels(*sets[k]->Settings);
+      EXPECT_EQ(sets[k]->PointCount, 40);
+      EXPECT_NEAR(sets[k]->ValueColumns[0][7], Level(Freq(7)) - static_cast<double>(k), 1e-5);
+      EXPECT_EQ(sets[k]->BlockTitle.find("Points"), std::string::npos);
+    }
+  }
+  // a remark's number after a comma and a blank still titles its block
+  std::string remarks;
+  const RowOf level = [](double F) { return std::vector<double>{Level(F)}; };
+  for (const char* name : {"Woofer, 2.83 V", "Tweeter, 2.83 V"})
+    remarks += std::string("* ") + name + "\n* Freq(Hz) SPL(dB)\n" + Rows(" ", level);
+  const auto titled = ImportTextFile("m.txt", remarks);
+  ASSERT_EQ(titled.size(), 2u);
+  EXPECT_EQ(titled[0]->BlockTitle, "Woofer, 2.83 V");
+  EXPECT_EQ(titled[1]->BlockTitle, "Tweeter, 2.83 V");
+}
+
+// The curves of a CEA2034 set in a heading of one line, over one frequency column or each curve
+// over its own: "Sound Power" names its curve as "Listening Window" does (its words alone would
+// be a quantity), the directivity indices are a data set of their own in dB of no level type.
+// Quantities alone ("Power (W)", "Sound Pressure") still name none.
+TEST(TextHeading, CurvesOfASetInAHeadingOfOneLine) {
+  const auto di = [](double F) { return 2.0 + F / 5000.0; };
+  const struct {
+    std::string Heading, Sep;
+    std::vector<int> Of;  // each value column: 0 a level, 1 an index, 2 a frequency (its own)
+    std::vector<std::vector<std::string>> Names;  // of each data set
+  } cases[] = {
+      {"Frequency [Hz]\tSound Power", "\t", {0}, {{"Sound Power"}}},
+      {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power (dB)"}}},
+      {"Frequency,On Axis,Listening Window,Early Reflections,Sound Power,Sound Power DI,Early Reflections DI", ",",
+       {0, 0, 0, 0, 1, 1},
+       {{"On Axis", "Listening Window", "Early Reflections", "Sound Power"},
+        {"Sound Power DI", "Early Reflections DI"}}},
+      {"Frequency [Hz],On Axis,Frequency [Hz],Sound Power,Frequency [Hz],Sound Power DI", ",", {0, 2, 0, 2, 1},
+       {{"On Axis", "Sound Power"}, {"Sound Power DI"}}},
+      {"Frequency (Hz)\tPower (W)", "\t", {0}, {{""}}},
+      {"Frequency\tSound Pressure", "\t", {0}, {{""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Heading);
+    const std::vector<int> of = c.Of;
+    const RowOf row = [&of, &di](double F) {
+      std::vector<double> v;
+      for (size_t k = 0; k < of.size(); ++k) v.push_back(of[k] == 2 ? F : of[k] == 1 ? di(F) : Level(F) - double(k));
+      return v;
+    };
+    const std::string rows = Rows(c.Sep, row);
+    const auto sets = ImportTextFile("m.csv", c.Heading + "\n" + rows);
+    ASSERT_EQ(sets.size(), c.Names.size());
+    if (!c.Names[0][0].empty()) ExpectSoundPressureLevels(*sets[0]->Settings);
+    for (size_t s = 0; s < sets.size(); ++s) {
+      const TWekDataSetText& d = *sets[s];
+      if (s > 0) {
+        EXPECT_EQ(d.Settings->Data.Format, df_LeveldB);
+        EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, dbl_Peak);
+        EXPECT_EQ(d.Settings->Data.BaseUnit, ut_SCI);
+        EXPECT_NEAR(d.ValueColumns[0][7], di(Freq(7)), 1e-6);
+      }
+      ASSERT_EQ(d.PointCount, 40);
+      ASSERT_EQ(d.NumberOfCurves(), static_cast<int32_t>(c.Names[s].size()));
+      for (int32_t k = 0; k < d.NumberOfCurves(); ++k) EXPECT_EQ(d.HeadingName(k), c.Names[s][static_cast<size_t>(k)]);
+    }
+  }
 }
 
 // An audio analyser's CSV export: the measurement's name, a row of channel names over each X,Y
