@@ -662,6 +662,38 @@ TEST(LogSpacedCombining, TwoDriversOnDifferentGridsByFormulaSpliceAndMean) {
   }
 }
 
+TEST(LogSpacedDecay, FirstSpectrumKeepsTheLowEndOfTheBand) {
+  // From 10 Hz to 24 kHz, the high-pass at 100 Hz 40 dB down at the first point: the transform's
+  // samples within five of the band's first point took the data on one side of them only and lifted
+  // the first spectrum's roll-off by up to 0.5 dB (at 11 Hz), on every grid.
+  auto H = [](double F) { return HighPass(F) * LinkwitzRiley(F) * Delay(F, 0.3e-3); };
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (double PerOctave : {12.0, 24.0, 48.0}) {
+    SCOPED_TRACE(PerOctave);
+    auto Src = Measured(LogGrid(10.0, 24000.0, PerOctave), H);
+    Src->SetDomainType(dom_Frequency);
+    auto Impulse = EmptyCurve();
+    TRange Out;
+    FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
+    Impulse->SetDomainType(dom_Time);
+    TCurveDataListBase Waterfall(nullptr);
+    Waterfall.AddCurve(nullptr, 0, false, "t0");
+    TDecaySpectrumParamRec D;
+    DecaySpectrumToList(D, P, *Impulse, Out, Waterfall, {});
+    const TCurveDataGraph& First = *Waterfall.GetCurve(0);
+    ASSERT_GT(First.GetX(First.GetPointCount() - 1), 22000.0);
+    for (int32_t k = 0; k < First.GetPointCount(); ++k) {
+      const double F = First.GetX(k);
+      if (F < 10.0) continue;  // below the band: no level to keep
+      TComplex V;
+      First.GetScaledValue(k, false, V);
+      ASSERT_NEAR(20.0 * std::log10(std::hypot(V.Re, V.Im) / std::abs(H(F))), 0.0, 0.1) << F << " Hz";
+    }
+  }
+}
+
 TEST(LogSpacedDecay, FirstSpectrumOfTheImpulseIsTheResponse) {
   // The waterfall of the impulse response a 1/12- to 1/48-octave table gives through the
   // frequency-to-time transform: its first spectrum, the window edge at the start, is the table's
