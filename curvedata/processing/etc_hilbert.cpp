@@ -433,6 +433,22 @@ void DecaySpectrumToList(const TDecaySpectrumParamRec& Decay, const TFourierPara
   P.DoInverse = 0;
   TTransformPrep Prep;
   PrepareTransform(Source, First, Last, P, Range, Prep);
+  // Evenly spaced samples of a count the transform would interpolate onto a
+  // finer grid are taken as they are, zeros after them up to a power of two:
+  // interpolated, the spectra of 3000 samples were 1 to 5 dB off, and the first
+  // one of an impulse made from a response in 1 Hz steps filled its stop band
+  // 60 dB down with the interpolation's error.
+  const int32_t Count = Last - First + 1;
+  const double Step = Count > 1 ? (Source.GetX(Last) - Source.GetX(First)) / (Count - 1) : 0.0;
+  if (Prep.Mode == sm_Interpolated && Prep.Equidistant && Step > 0.0 && Prep.Dx < Step &&
+      std::fabs(Source.GetX(First) - Prep.Start) <= 1e-6 * Step) {
+    int32_t Padded = std::max(GetSampleCountLimits().LinNmin, 2);
+    while (Padded < Count) Padded *= 2;
+    Prep.N = Padded;
+    Prep.Dx = Step;
+    Prep.Mode = sm_Direct;
+    Prep.OutCount = Padded;
+  }
 
   const int32_t NumCurves = std::min(std::max(Decay.NumCurves, 0), Dest.GetCount());
   if (NumCurves <= 0) throw Exception(SNoValuesToProcess);

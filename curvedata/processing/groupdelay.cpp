@@ -42,10 +42,35 @@ void scatterRising(const TCurveDataBase& C, int32_t N, const TZahlVector& Rising
   for (int32_t k = 0; k < N; ++k) Out[sz(C.RisingPoint(k))] = Rising[sz(k)];
 }
 
-// Slopes at the points of the natural cubic spline through (X, Y): the left
-// end of each interval, and the right end of the last one for the last point.
+// Slope at X[a] of the polynomial through the points a, a + s, a + 2 s, a + 3 s
+// (as many as there are, up to four), from its divided differences.
+double endSlope(int32_t N, const TZahlVector& X, const TZahlVector& Y, int32_t a, int32_t s) {
+  const int32_t K = std::min(N, 4);
+  double x[4], d[4];
+  for (int32_t j = 0; j < K; ++j) {
+    x[j] = X[sz(a + j * s)];
+    d[j] = Y[sz(a + j * s)];
+  }
+  for (int32_t Order = 1; Order < K; ++Order)
+    for (int32_t j = K - 1; j >= Order; --j) d[j] = (d[j] - d[j - 1]) / (x[j] - x[j - Order]);
+  double Slope = d[1], Product = 1.0;
+  for (int32_t j = 2; j < K; ++j) {
+    Product *= x[0] - x[j - 1];
+    Slope += d[j] * Product;
+  }
+  return Slope;
+}
+
+// Slopes at the points of the cubic spline through (X, Y): the left end of
+// each interval, and the right end of the last one for the last point. Its
+// ends take the slope of the cubic through the four end points: a natural end
+// (no bend) is off where the phase still bends there, 3 % of the delay at the
+// top of a 1/12-octave grid.
 void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVector& Work, TZahlVector& D) {
-  SplineSecondDerivatives(N, X, Y, true, 0.0, true, 0.0, Work);
+  if (N > 2)
+    SplineSecondDerivatives(N, X, Y, false, endSlope(N, X, Y, 0, 1), false, endSlope(N, X, Y, N - 1, -1), Work);
+  else
+    SplineSecondDerivatives(N, X, Y, true, 0.0, true, 0.0, Work);
   if (&D != &Work && D.size() < sz(N)) ResizePolled(D, sz(N));
   const double hl = X[sz(N - 1)] - X[sz(N - 2)];
   const double Last = (Y[sz(N - 1)] - Y[sz(N - 2)]) / hl + hl * (Work[sz(N - 2)] / 6.0 + Work[sz(N - 1)] / 3.0);

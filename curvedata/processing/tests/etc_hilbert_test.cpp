@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "curvedata/processing/fourier.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
@@ -208,6 +209,48 @@ TEST(DecaySpectrum, PositionsParametersAndRestoredWindow) {
     // Later windows cut more of the decay away: the 0 Hz level falls.
     for (int32_t i = 1; i < 5; ++i)
       EXPECT_LT(std::fabs(PointOf(*Dst.GetCurve(i), 0).Re), std::fabs(PointOf(*Dst.GetCurve(i - 1), 0).Re));
+  }
+}
+
+TEST(DecaySpectrum, SpectraOfSamplesOfAnyCountAreTheirTransforms) {
+  // 3000 samples at 48 kHz, an impulse and a decaying 5 kHz tone: a count the transform takes onto
+  // 8192 samples. Interpolated onto that finer grid, the first spectrum was 1 dB off at the bottom and
+  // 5 dB at the top, and an impulse made from a response in 1 Hz steps did not give that response back.
+  // Taken as they are, zeros after them, the samples behind each edge give their own transform.
+  constexpr double Fs = 48000.0;
+  constexpr int32_t Count = 3000;
+  auto Sample = [](int32_t n) {
+    const double t = n / Fs;
+    return (n == 0 ? 1.0 : 0.0) + std::exp(-t / 0.005) * std::sin(2.0 * std::numbers::pi * 5000.0 * t);
+  };
+  auto Src = RealCurve(Axis(Count, 0.0, 1.0 / Fs), [&](double t) { return Sample(int32_t(std::lround(t * Fs))); });
+  TCurveDataListBase Dst(nullptr);
+  Dst.AddCurve(nullptr, 0, false, "t0");
+  Dst.AddCurve(nullptr, 0, false, "t1");
+  Dst.AddCurve(nullptr, 0, false, "t2");
+  TDecaySpectrumParamRec D;
+  D.NumCurves = 3;  // edges at the first sample, half way (sample 1499.5) and the last sample
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = true;
+  TRange Out;
+  DecaySpectrumToList(D, P, *Src, Out, Dst, {});
+  for (int32_t Slice : {0, 1}) {
+    SCOPED_TRACE(Slice);
+    const TCurveDataGraph& C = *Dst.GetCurve(Slice);
+    ASSERT_GT(C.GetPointCount(), 1000);
+    EXPECT_GT(C.GetX(C.GetPointCount() - 1), 0.99 * Fs / 2.0);  // up to its own Nyquist frequency
+    for (int32_t k = 1; k < C.GetPointCount(); k += 7) {
+      const double F = C.GetX(k);
+      double Re = 0.0, Im = 0.0;
+      for (int32_t n = Slice == 0 ? 0 : 1500; n < Count; ++n) {
+        const double W = 2.0 * std::numbers::pi * F * n / Fs;
+        Re += Sample(n) * std::cos(W);
+        Im -= Sample(n) * std::sin(W);
+      }
+      const TComplex V = PointOf(C, k);
+      ASSERT_NEAR(20.0 * std::log10(std::hypot(V.Re, V.Im) * Fs / std::hypot(Re, Im)), 0.0, 0.01) << F << " Hz";
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,13 @@ std::vector<double> GridWithGap(double GapLo, double GapHi) {
   std::vector<double> X;
   for (double F : LogGrid(20.0, 20000.0, 48))
     if (F < GapLo || F > GapHi) X.push_back(F);
+  return X;
+}
+
+// Evenly spaced grids From to To at Step, as analysers export a band.
+std::vector<double> EvenGrid(double From, double To, double Step) {
+  std::vector<double> X;
+  for (int k = 0; From + k * Step <= To * (1.0 + 1e-12); ++k) X.push_back(From + k * Step);
   return X;
 }
 
@@ -151,8 +160,7 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
     auto Dst = EmptyCurve();
     GroupDelayCurve(*Src, *Dst);
     ASSERT_EQ(Dst->GetPointCount(), Src->GetPointCount());
-    // The end points have the natural spline's ends: a slope of their own.
-    for (int32_t i = 1; i + 1 < Dst->GetPointCount(); ++i) {
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
       const double F = Dst->GetX(i), D = PointOf(*Dst, i).Re;
       if (F == 0.0) continue;
       const double Want = ExactDelay(C.H, F);
@@ -164,6 +172,69 @@ TEST(LogSpacedGroupDelay, IsMinusThePhaseSlopeOnEveryGrid) {
   TZahlVector D;
   GroupDelayFromComplex(*Src, D, 0.0);
   EXPECT_EQ(D[0], D[1]);
+}
+
+TEST(LogSpacedGroupDelay, EndPointsAreAsCloseAsTheInside) {
+  // A natural spline through the phase runs straight at both ends, where the phase of a roll-off still
+  // bends: a high-pass at 100 Hz or a Linkwitz-Riley low-pass at 2 kHz up to 24 kHz came out 3 % off at
+  // the last point of 1/12 octave (0.8 % at 1/48), a short curve 2.6 % at its ends.
+  auto Late = [](Response H, double T) { return [H, T](double F) { return H(F) * Delay(F, T); }; };
+  auto From = [](double F0, int Points) {  // a short curve at 1/12 octave
+    std::vector<double> X;
+    for (int k = 0; k < Points; ++k) X.push_back(F0 * std::exp2(k / 12.0));
+    return X;
+  };
+  struct Case {
+    std::string Name;
+    std::vector<double> X;
+    Response H;
+    bool AsPolar = false;  // level and continuous phase instead of real and imaginary parts
+  };
+  std::vector<Case> Cases;
+  for (int PerOctave : {12, 24, 48})
+    for (double T : {0.0, 0.3e-3}) {
+      const std::string Grid = " at 1/" + std::to_string(PerOctave) + (T > 0.0 ? ", 0.3 ms" : "");
+      Cases.push_back({"high-pass" + Grid, LogGrid(10.0, 24000.0, PerOctave), Late(HighPass, T)});
+      Cases.push_back({"Linkwitz-Riley" + Grid, LogGrid(10.0, 24000.0, PerOctave), Late(LinkwitzRiley, T)});
+    }
+  Cases.push_back({"Linkwitz-Riley at 1/12, polar", LogGrid(10.0, 24000.0, 12), LinkwitzRiley, true});
+  Cases.push_back({"high-pass and 0.3 ms at 1/24, polar", LogGrid(10.0, 24000.0, 24), Late(HighPass, 0.3e-3), true});
+  Cases.push_back({"Linkwitz-Riley and 0.3 ms, 10 Hz steps", EvenGrid(10.0, 24000.0, 10.0),
+                   Late(LinkwitzRiley, 0.3e-3)});
+  Cases.push_back({"high-pass, 1 Hz steps", EvenGrid(20.0, 2000.0, 1.0), HighPass});
+  for (int Points : {3, 4, 5}) {
+    Cases.push_back({std::to_string(Points) + " points from 1 kHz", From(1000.0, Points), LinkwitzRiley});
+    Cases.push_back({std::to_string(Points) + " points from 70 Hz", From(70.0, Points), HighPass});
+  }
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::unique_ptr<TCurveDataGraph> Src;
+    if (C.AsPolar) {
+      // The phase unwrapped along the grid, in ten steps per interval.
+      std::vector<double> Phase{std::arg(C.H(C.X[0])) / kDeg};
+      for (size_t k = 1; k < C.X.size(); ++k) {
+        double P = Phase.back();
+        for (int j = 1; j <= 10; ++j) {
+          const double F0 = C.X[k - 1] + (C.X[k] - C.X[k - 1]) * (j - 1) / 10.0;
+          const double F1 = C.X[k - 1] + (C.X[k] - C.X[k - 1]) * j / 10.0;
+          P += std::arg(C.H(F1) / C.H(F0)) / kDeg;
+        }
+        Phase.push_back(P);
+      }
+      Src = PolarCurve(C.X, [&](double F) { return std::abs(C.H(F)); }, [&](double F) {
+        return Phase[static_cast<size_t>(std::find(C.X.begin(), C.X.end(), F) - C.X.begin())];
+      });
+    } else {
+      Src = Measured(C.X, C.H);
+    }
+    auto Dst = EmptyCurve();
+    GroupDelayCurve(*Src, *Dst);
+    ASSERT_EQ(Dst->GetPointCount(), static_cast<int32_t>(C.X.size()));
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const double F = Dst->GetX(i), Want = ExactDelay(C.H, F);
+      ASSERT_NEAR(PointOf(*Dst, i).Re, Want, 0.005 * std::fabs(Want)) << F << " Hz, point " << i;
+    }
+  }
 }
 
 TEST(LogSpacedSmoothing, AgreesWithADenseGridAndKeepsTheEndsOfTheBand) {
@@ -591,6 +662,38 @@ TEST(LogSpacedCombining, TwoDriversOnDifferentGridsByFormulaSpliceAndMean) {
   }
 }
 
+TEST(LogSpacedDecay, FirstSpectrumKeepsTheLowEndOfTheBand) {
+  // From 10 Hz to 24 kHz, the high-pass at 100 Hz 40 dB down at the first point: the transform's
+  // samples within five of the band's first point took the data on one side of them only and lifted
+  // the first spectrum's roll-off by up to 0.5 dB (at 11 Hz), on every grid.
+  auto H = [](double F) { return HighPass(F) * LinkwitzRiley(F) * Delay(F, 0.3e-3); };
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (double PerOctave : {12.0, 24.0, 48.0}) {
+    SCOPED_TRACE(PerOctave);
+    auto Src = Measured(LogGrid(10.0, 24000.0, PerOctave), H);
+    Src->SetDomainType(dom_Frequency);
+    auto Impulse = EmptyCurve();
+    TRange Out;
+    FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
+    Impulse->SetDomainType(dom_Time);
+    TCurveDataListBase Waterfall(nullptr);
+    Waterfall.AddCurve(nullptr, 0, false, "t0");
+    TDecaySpectrumParamRec D;
+    DecaySpectrumToList(D, P, *Impulse, Out, Waterfall, {});
+    const TCurveDataGraph& First = *Waterfall.GetCurve(0);
+    ASSERT_GT(First.GetX(First.GetPointCount() - 1), 22000.0);
+    for (int32_t k = 0; k < First.GetPointCount(); ++k) {
+      const double F = First.GetX(k);
+      if (F < 10.0) continue;  // below the band: no level to keep
+      TComplex V;
+      First.GetScaledValue(k, false, V);
+      ASSERT_NEAR(20.0 * std::log10(std::hypot(V.Re, V.Im) / std::abs(H(F))), 0.0, 0.1) << F << " Hz";
+    }
+  }
+}
+
 TEST(LogSpacedDecay, FirstSpectrumOfTheImpulseIsTheResponse) {
   // The waterfall of the impulse response a 1/12- to 1/48-octave table gives through the
   // frequency-to-time transform: its first spectrum, the window edge at the start, is the table's
@@ -691,13 +794,6 @@ TEST(LogSpacedMinimumPhase, FilterRollingOffAtBothEndsGivesItsPhase) {
       ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Delay(F, 1e-3)) / kDeg, 0.0, Tolerance(F)) << F << " Hz";
     }
   }
-}
-
-// Evenly spaced grids From to To at Step, as analysers export a band.
-std::vector<double> EvenGrid(double From, double To, double Step) {
-  std::vector<double> X;
-  for (int k = 0; From + k * Step <= To * (1.0 + 1e-12); ++k) X.push_back(From + k * Step);
-  return X;
 }
 
 // The two-way filter for a band from 10 Hz to 2 kHz: the high-pass at 25 Hz, the low-pass at 500 Hz.
