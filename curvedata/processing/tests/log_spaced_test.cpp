@@ -662,27 +662,35 @@ TEST(LogSpacedCombining, TwoDriversOnDifferentGridsByFormulaSpliceAndMean) {
   }
 }
 
+// The waterfall of Count spectra of the impulse response the frequency-to-time transform makes of
+// a table of H on Grid.
+std::unique_ptr<TCurveDataListBase> WaterfallOf(const std::vector<double>& Grid, const Response& H, int32_t Count) {
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  auto Src = Measured(Grid, H);
+  Src->SetDomainType(dom_Frequency);
+  auto Impulse = EmptyCurve();
+  TRange Out;
+  FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
+  Impulse->SetDomainType(dom_Time);
+  auto Waterfall = std::make_unique<TCurveDataListBase>(nullptr);
+  for (int32_t i = 0; i < Count; ++i) Waterfall->AddCurve(nullptr, 0, false, "t" + std::to_string(i));
+  TDecaySpectrumParamRec D;
+  D.NumCurves = Count;
+  DecaySpectrumToList(D, P, *Impulse, Out, *Waterfall, {});
+  return Waterfall;
+}
+
 TEST(LogSpacedDecay, FirstSpectrumKeepsTheLowEndOfTheBand) {
   // From 10 Hz to 24 kHz, the high-pass at 100 Hz 40 dB down at the first point: the transform's
   // samples within five of the band's first point took the data on one side of them only and lifted
   // the first spectrum's roll-off by up to 0.5 dB (at 11 Hz), on every grid.
   auto H = [](double F) { return HighPass(F) * LinkwitzRiley(F) * Delay(F, 0.3e-3); };
-  TFourierParamRec P;
-  P.Norming = fn_Natural;
-  P.GndForward = P.GndInverse = true;
   for (double PerOctave : {12.0, 24.0, 48.0}) {
     SCOPED_TRACE(PerOctave);
-    auto Src = Measured(LogGrid(10.0, 24000.0, PerOctave), H);
-    Src->SetDomainType(dom_Frequency);
-    auto Impulse = EmptyCurve();
-    TRange Out;
-    FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
-    Impulse->SetDomainType(dom_Time);
-    TCurveDataListBase Waterfall(nullptr);
-    Waterfall.AddCurve(nullptr, 0, false, "t0");
-    TDecaySpectrumParamRec D;
-    DecaySpectrumToList(D, P, *Impulse, Out, Waterfall, {});
-    const TCurveDataGraph& First = *Waterfall.GetCurve(0);
+    const auto Waterfall = WaterfallOf(LogGrid(10.0, 24000.0, PerOctave), H, 1);
+    const TCurveDataGraph& First = *Waterfall->GetCurve(0);
     ASSERT_GT(First.GetX(First.GetPointCount() - 1), 22000.0);
     for (int32_t k = 0; k < First.GetPointCount(); ++k) {
       const double F = First.GetX(k);
@@ -702,23 +710,10 @@ TEST(LogSpacedDecay, FirstSpectrumOfTheImpulseIsTheResponse) {
     const Cx S(0.0, F / 5000.0);
     return HighPass(F) / (S * S + S / 0.707 + 1.0) * Delay(F, 1e-3);
   };
-  TFourierParamRec P;
-  P.Norming = fn_Natural;
-  P.GndForward = P.GndInverse = true;
   for (double PerOctave : {12.0, 24.0, 48.0}) {
     SCOPED_TRACE(PerOctave);
-    auto Src = Measured(LogGrid(20.0, 20000.0, PerOctave), H);
-    Src->SetDomainType(dom_Frequency);
-    auto Impulse = EmptyCurve();
-    TRange Out;
-    FourierCurveFreqToTime(P, *Src, *Impulse, Out, {});
-    Impulse->SetDomainType(dom_Time);
-    TCurveDataListBase Waterfall(nullptr);
-    for (const char* Name : {"t0", "t1", "t2", "t3"}) Waterfall.AddCurve(nullptr, 0, false, Name);
-    TDecaySpectrumParamRec D;
-    D.NumCurves = 4;
-    DecaySpectrumToList(D, P, *Impulse, Out, Waterfall, {});
-    const TCurveDataGraph& First = *Waterfall.GetCurve(0);
+    const auto Waterfall = WaterfallOf(LogGrid(20.0, 20000.0, PerOctave), H, 4);
+    const TCurveDataGraph& First = *Waterfall->GetCurve(0);
     ASSERT_EQ(First.GetParamValue(), 0.0);
     for (double F = 30.0; F < 18000.0; F *= 1.1) {
       TComplex V;
