@@ -291,30 +291,27 @@ void TTreeview_StyleManger::addUnplacedStyles() {
   // whole lists: a damaged stream may hold 10^5 such nodes.
   std::deque<QTreeWidgetItem*> AtRoot;
   for (QTreeWidgetItem* c : FRoot->takeChildren()) AtRoot.push_back(c);
-  const std::function<void(QTreeWidgetItem*)> Clean = [&](QTreeWidgetItem* Node) {
-    QList<QTreeWidgetItem*> Kept;
-    for (QTreeWidgetItem* c : Node->takeChildren()) {
-      if (HasNodeData(c)) {
-        Kept.append(c);
-        Clean(c);
-      } else {
-        for (QTreeWidgetItem* g : c->takeChildren()) AtRoot.push_back(g);
-        delete c;
-      }
+  std::function<void(QTreeWidgetItem*)> Clean;
+  // A node of a style stays (into Kept) with its branch cleaned; any other goes, its children to the root.
+  const auto Place = [&](QTreeWidgetItem* c, QList<QTreeWidgetItem*>& Kept) {
+    if (HasNodeData(c)) {
+      Kept.append(c);
+      Clean(c);
+    } else {
+      for (QTreeWidgetItem* g : c->takeChildren()) AtRoot.push_back(g);
+      delete c;
     }
+  };
+  Clean = [&](QTreeWidgetItem* Node) {
+    QList<QTreeWidgetItem*> Kept;
+    for (QTreeWidgetItem* c : Node->takeChildren()) Place(c, Kept);
     Node->addChildren(Kept);
   };
   QList<QTreeWidgetItem*> Root;
   while (!AtRoot.empty()) {
     QTreeWidgetItem* c = AtRoot.front();
     AtRoot.pop_front();
-    if (HasNodeData(c)) {
-      Root.append(c);
-      Clean(c);
-    } else {
-      for (QTreeWidgetItem* g : c->takeChildren()) AtRoot.push_back(g);
-      delete c;
-    }
+    Place(c, Root);
   }
   FRoot->addChildren(Root);
 }
