@@ -474,6 +474,10 @@ bool HasDoubleAbscissa(const Head58& D, const Layout& L, std::string_view Text, 
 bool UnevenAbscissas(std::string_view Text, const Head58& D, size_t At, std::vector<double>& X) {
   Layout l = LayoutOf(D.Ordinate, false);
   if (l.K == 0 || D.Count < 1 || At > Text.size()) return false;
+  // Every item takes at least a character (its bytes in binary): a count the text cannot
+  // hold sizes nothing.
+  const int64_t rest = static_cast<int64_t>(Text.size() - At);
+  if (D.Count > rest) return false;
   X.resize(static_cast<size_t>(D.Count));
   if (!D.Binary) {
     Scanner s{Text.substr(At)};
@@ -481,7 +485,7 @@ bool UnevenAbscissas(std::string_view Text, const Head58& D, size_t At, std::vec
   }
   const bool wide = HasDoubleAbscissa(D, l, Text, At), big = D.Order == 2;
   if (wide) l.Item += 4;
-  if (int64_t{D.Count} * l.Item > static_cast<int64_t>(Text.size() - At)) return false;
+  if (int64_t{D.Count} * l.Item > rest) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(Text.data() + At);
   for (size_t i = 0; i < X.size(); ++i, p += l.Item) X[i] = wide ? Load<double>(p, big) : Load<float>(p, big);
   return true;
@@ -541,7 +545,8 @@ std::vector<int64_t> MatchingDatasets(std::string_view Text, const Head58& First
     const size_t at = lines.P;
     const bool sameAbscissa =
         even ? d.Spacing == 1 && d.Minimum == First.Minimum && d.Increment == First.Increment
-             : d.Spacing == First.Spacing && d.BinaryBytes == First.BinaryBytes && UnevenAbscissas(Text, d, at, x) &&
+             : d.Spacing == First.Spacing && d.BinaryBytes == First.BinaryBytes && d.Count == First.Count &&
+                   UnevenAbscissas(Text, d, at, x) &&
                    std::equal(x.begin(), x.end(), firstX.begin(), firstX.end());
     if (d.Binary == First.Binary && d.Order == First.Order && d.Floats == First.Floats &&
         d.Ordinate == First.Ordinate && d.Count == First.Count && d.Function == First.Function &&

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 #include "importers/reader/formats.h"
@@ -474,6 +478,49 @@ TEST_F(UffTest, DamagedFilesGiveNoData) {
     ToluFree(ToluGetSetup(p.c_str(), 0));
   }
   EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+}
+
+// Whether Check holds when run in a child whose address space may grow by 1 GB at most: an
+// allocation that a count of the file sizes fails there, as it would on a smaller machine.
+bool HoldsWithinAGigabyte(const std::function<bool()>& Check) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    uint64_t kb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmSize:")) kb = std::stoull(line.substr(7));
+    const rlim_t limit = (kb << 10) + (rlim_t{1} << 30);
+    const rlimit r{limit, limit};
+    ::_exit(kb > 0 && ::setrlimit(RLIMIT_AS, &r) == 0 && Check() ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A further uneven dataset whose count the file does not back: the first dataset's data are
+// read, the damaged one stays out (its abscissas were once sized by the count before it was
+// compared with the first's).
+TEST_F(UffTest, FurtherUnevenDatasetWithHugeCountStaysOut) {
+  for (const bool binary : {false, true})
+    for (const int32_t count : {INT32_MAX, 1 << 28}) {
+      SCOPED_TRACE(std::string(binary ? "58b " : "ascii ") + std::to_string(count));
+      TUff u;
+      u.Binary = binary;
+      u.Even = false;
+      u.Abscissa = {1, 2, 4, 8};
+      u.Values = {0.5, -0.25, 0.125, 1.0};
+      std::vector<uint8_t> file = Make(u);
+      TUff damaged = u;
+      damaged.Count = count;
+      for (uint8_t b : Make(damaged)) file.push_back(b);
+      const std::string p = Write(binary ? "huge.uff" : "huge.unv", file);
+      EXPECT_TRUE(HoldsWithinAGigabyte([&] {
+        void* r = ToluReadData(p.c_str(), 999, 0);
+        const bool first = r && TRecord(r).M() == 1 && TRecord(r).N() == 4 && TRecord(r).V(0, 3) == 1.0;
+        ToluFree(r);
+        return first;
+      }));
+    }
 }
 
 // A file that shrinks after it was opened: the steps read what is left (the header step once
