@@ -477,12 +477,15 @@ struct THeadingUnit {
   const char* Word;
   int32_t Unit, LevelType;
   bool Decibel;
+  double Reference = 0.0;  // factor to the level type's reference, 0 for none
 };
 constexpr THeadingUnit kHeadingUnits[] = {
     {"pa", ut_Pressure, -1, false},         {"v", ut_Voltage, -1, false},
     {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
+    // dBu: re 0.7746 V rms, the voltage of 1 mW into 600 ohm
+    {"dbu", ut_Voltage, dbl_Rms, true, 0.7745966692414834},
     // relative levels, as audio analysers head them ("dBr", A-weighted "dBrA")
     {"dbr", ut_SCI, -1, true},              {"dbra", ut_SCI, -1, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
@@ -526,12 +529,14 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   bool any = false, mixed = false;
   int32_t unit = ut_SCI, level = -1;
   bool decibel = false;
+  double reference = 0.0;
   for (size_t i = 1; i < Words.size(); ++i) {
     const THeadingUnit* u = nullptr;
     for (const THeadingUnit& h : kHeadingUnits)
       if (Words[i] == h.Word) u = &h;
     if (!u) continue;
     decibel = decibel || u->Decibel;
+    if (u->Reference > 0.0) reference = u->Reference;
     if (u->Unit != ut_SCI) {
       mixed = mixed || (any && u->Unit != unit);
       any = true;
@@ -556,6 +561,7 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   K.ValueUnit = unit;
   K.LevelType = level;
   K.Decibel = decibel;
+  K.LevelReference = reference;
   K.RmsValues = !decibel && unit == ut_Voltage && level == dbl_Rms;
 }
 
@@ -1359,7 +1365,14 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
     // "Sound Power" is a curve of a CEA2034 set as "Listening Window" is, in a level's unit or none
     const bool soundPower = words.size() >= 2 && words.size() <= 3 && words[0] == "sound" && words[1] == "power" &&
                             (words.size() == 2 || words[2] == "db");
-    if (!soundPower && std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
+    // a weighting after "dB" ("dB(A)", "dB(C)") is part of the unit
+    const auto generic = [&words](size_t I) {
+      return IsGenericHeadingWord(words[I]) ||
+             (I > 0 && words[I - 1] == "db" && (words[I] == "a" || words[I] == "c"));
+    };
+    bool allGeneric = true;
+    for (size_t i = 0; i < words.size() && allGeneric; ++i) allGeneric = generic(i);
+    if (!soundPower && allGeneric) return {};
   }
   return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
 }
