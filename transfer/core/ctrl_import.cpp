@@ -1136,12 +1136,36 @@ bool SpeaksOfImpedance(std::string_view Text) {
 
 }  // namespace
 
+namespace {
+
+bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, std::vector<std::string>& Items);
+
+// Whether a heading names the last two of its data line's columns as curves of their own
+// ("Freq,Woofer,Tweeter"): heading and data cut at the same tab, semicolon or comma into as many
+// items. A design file's third column is no phase then.
+bool HeadingNamesLastTwoCurves(std::string_view Heading, std::string_view DataLine) {
+  const auto separatorOf = [](std::string_view L) {
+    return L.find('\t') != std::string_view::npos ? '\t' : L.find(';') != std::string_view::npos ? ';'
+         : L.find(',') != std::string_view::npos ? ',' : ' ';
+  };
+  const char sep = separatorOf(Heading);
+  if (sep == ' ' || separatorOf(DataLine) != sep) return false;
+  constexpr size_t kItems = 256;
+  std::vector<std::string> names, cells;
+  if (!CutHeading(Heading, sep, false, kItems, names) || !CutHeading(DataLine, sep, false, kItems, cells))
+    return false;
+  return names.size() >= 3 && names.size() == cells.size() && !HeadingCurveName(names[names.size() - 2]).empty() &&
+         !HeadingCurveName(names.back()).empty();
+}
+
+}  // namespace
+
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension,
                                std::string_view FileName) {
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
   int32_t headingId = -1, aboveId = -1;
   THeadingKind k;
-  bool headSpeaksOfImpedance = false;
+  bool headSpeaksOfImpedance = false, namedCurves = false;
   for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
@@ -1157,6 +1181,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         texts->AboveAdjacent = above && !texts->AboveQuantities && aboveId + 1 == headingId;
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
+        namedCurves = HeadingNamesLastTwoCurves(StripHeadMarks(*heading), t);
       }
       break;
     }
@@ -1180,13 +1205,13 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
   const bool level = k.Decibel || k.ValueUnit != ut_SCI || k.LevelType >= 0;
   if (!otherKind && !(k.ValueUnit == ut_Pressure && !k.Decibel) && EqualText(FileExtension, "frd")) {
     k.FrequencyAbscissa = true;
-    k.Phase = k.Phase || !k.GroupDelay;
+    k.Phase = k.Phase || (!k.GroupDelay && !namedCurves);
     k.Decibel = true;
     k.LevelType = dbl_SoundPressure;
     k.ValueUnit = ut_Pressure;
   } else if (!level && !k.TimeAbscissa && k.Angles.empty() && EqualText(FileExtension, "zma")) {
     k.FrequencyAbscissa = true;
-    k.Phase = k.Phase || !k.GroupDelay;
+    k.Phase = k.Phase || (!k.GroupDelay && !namedCurves);
     k.Impedance = true;
   }
   if (k.PlainMagnitude) {

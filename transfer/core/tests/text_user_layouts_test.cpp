@@ -275,5 +275,48 @@ TEST(TextUserLayouts, MeasurementsSideBySide) {
   }
 }
 
+// A design file (.frd, .zma) whose heading names its two value columns as curves of their own
+// holds two curves, no level or impedance with its phase; comment lines over three columns that
+// happen to hold commas name nothing.
+TEST(TextUserLayouts, DesignFilesWithNamedColumns) {
+  const Pair levels = [](double F) { return std::make_pair(Level(F), Level(F) - 3.0); };
+  const Pair ohms = [](double F) { return std::make_pair(std::abs(Z(F)), 1.1 * std::abs(Z(F))); };
+  const struct {
+    const char* Name;
+    std::string Text;
+    int32_t Format, Level, Curves;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"m.frd", "Freq(Hz),Woofer,Tweeter\n" + Rows("%.4f,%.4f,%.4f", levels), df_LeveldB, dbl_SoundPressure, 2,
+       {"Woofer", "Tweeter"}},
+      {"m.frd", "Freq\tLeft\tRight\r\n" + Rows("%.4f\t%.4f\t%.4f", levels, "\r\n"), df_LeveldB,
+       dbl_SoundPressure, 2, {"Left", "Right"}},
+      {"z.zma", "Freq,Free air,Added mass\n" + Rows("%.4f,%.4f,%.4f", ohms), df_Real, dbl_Impedance10, 2,
+       {"Free air", "Added mass"}},
+      {"z.zma", "* Impedance\nFreq;Free air;Added mass\n" + Rows("%.4f;%.4f;%.4f", ohms), df_Real, dbl_Impedance10,
+       2, {"Free air", "Added mass"}},
+      // still a level or impedance with its phase
+      {"m.frd", "Freq,SPL,Phase\n" + Rows("%.4f,%.4f,%.4f", kSpl), df_LeveldB_Phase, dbl_SoundPressure, 1, {""}},
+      {"z.zma", "* W18, 8 ohm, free air\n" + Rows("%.4f %.4f %.4f", kOhm), df_Ampl_Phase, dbl_Impedance10, 1, {}},
+      {"z.zma", "W18 woofer, 8 ohm, free air\n" + Rows("%.4f\t%.4f\t%.4f", kOhm), df_Ampl_Phase, dbl_Impedance10, 1,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 30)));
+    const auto sets = ImportTextFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, c.Level);
+    ASSERT_EQ(d.NumberOfCurves(), c.Curves);
+    ASSERT_EQ(d.PointCount, kPoints);
+    for (size_t k = 0; k < c.Names.size(); ++k) EXPECT_EQ(d.HeadingName(int32_t(k)), c.Names[k]);
+    if (c.Curves == 2) {
+      const bool z = c.Level == dbl_Impedance10;
+      EXPECT_NEAR(d.ValueColumns[1][kPoints - 1], z ? 1.1 * std::abs(Z(20000.0)) : Level(20000.0) - 3.0, 1e-3);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelo
