@@ -477,12 +477,15 @@ struct THeadingUnit {
   const char* Word;
   int32_t Unit, LevelType;
   bool Decibel;
+  double Reference = 0.0;  // factor to the level type's reference, 0 for none
 };
 constexpr THeadingUnit kHeadingUnits[] = {
     {"pa", ut_Pressure, -1, false},         {"v", ut_Voltage, -1, false},
     {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
     {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
+    // dBu: re 0.7746 V rms, the voltage of 1 mW into 600 ohm
+    {"dbu", ut_Voltage, dbl_Rms, true, 0.7745966692414834},
     // relative levels, as audio analysers head them ("dBr", A-weighted "dBrA")
     {"dbr", ut_SCI, -1, true},              {"dbra", ut_SCI, -1, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
@@ -526,12 +529,14 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   bool any = false, mixed = false;
   int32_t unit = ut_SCI, level = -1;
   bool decibel = false;
+  double reference = 0.0;
   for (size_t i = 1; i < Words.size(); ++i) {
     const THeadingUnit* u = nullptr;
     for (const THeadingUnit& h : kHeadingUnits)
       if (Words[i] == h.Word) u = &h;
     if (!u) continue;
     decibel = decibel || u->Decibel;
+    if (u->Reference > 0.0) reference = u->Reference;
     if (u->Unit != ut_SCI) {
       mixed = mixed || (any && u->Unit != unit);
       any = true;
@@ -556,6 +561,7 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   K.ValueUnit = unit;
   K.LevelType = level;
   K.Decibel = decibel;
+  K.LevelReference = reference;
   K.RmsValues = !decibel && unit == ut_Voltage && level == dbl_Rms;
 }
 
@@ -1130,12 +1136,36 @@ bool SpeaksOfImpedance(std::string_view Text) {
 
 }  // namespace
 
+namespace {
+
+bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, std::vector<std::string>& Items);
+
+// Whether a heading names the last two of its data line's columns as curves of their own
+// ("Freq,Woofer,Tweeter"): heading and data cut at the same tab, semicolon or comma into as many
+// items. A design file's third column is no phase then.
+bool HeadingNamesLastTwoCurves(std::string_view Heading, std::string_view DataLine) {
+  const auto separatorOf = [](std::string_view L) {
+    return L.find('\t') != std::string_view::npos ? '\t' : L.find(';') != std::string_view::npos ? ';'
+         : L.find(',') != std::string_view::npos ? ',' : ' ';
+  };
+  const char sep = separatorOf(Heading);
+  if (sep == ' ' || separatorOf(DataLine) != sep) return false;
+  constexpr size_t kItems = 256;
+  std::vector<std::string> names, cells;
+  if (!CutHeading(Heading, sep, false, kItems, names) || !CutHeading(DataLine, sep, false, kItems, cells))
+    return false;
+  return names.size() >= 3 && names.size() == cells.size() && !HeadingCurveName(names[names.size() - 2]).empty() &&
+         !HeadingCurveName(names.back()).empty();
+}
+
+}  // namespace
+
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension,
                                std::string_view FileName) {
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
   int32_t headingId = -1, aboveId = -1;
   THeadingKind k;
-  bool headSpeaksOfImpedance = false;
+  bool headSpeaksOfImpedance = false, namedCurves = false;
   for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
@@ -1151,6 +1181,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
         texts->AboveAdjacent = above && !texts->AboveQuantities && aboveId + 1 == headingId;
         k.Texts = std::move(texts);
         k.DataLine = Lines[i].Id;
+        namedCurves = HeadingNamesLastTwoCurves(StripHeadMarks(*heading), t);
       }
       break;
     }
@@ -1174,13 +1205,13 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
   const bool level = k.Decibel || k.ValueUnit != ut_SCI || k.LevelType >= 0;
   if (!otherKind && !(k.ValueUnit == ut_Pressure && !k.Decibel) && EqualText(FileExtension, "frd")) {
     k.FrequencyAbscissa = true;
-    k.Phase = k.Phase || !k.GroupDelay;
+    k.Phase = k.Phase || (!k.GroupDelay && !namedCurves);
     k.Decibel = true;
     k.LevelType = dbl_SoundPressure;
     k.ValueUnit = ut_Pressure;
   } else if (!level && !k.TimeAbscissa && k.Angles.empty() && EqualText(FileExtension, "zma")) {
     k.FrequencyAbscissa = true;
-    k.Phase = k.Phase || !k.GroupDelay;
+    k.Phase = k.Phase || (!k.GroupDelay && !namedCurves);
     k.Impedance = true;
   }
   if (k.PlainMagnitude) {
@@ -1359,7 +1390,14 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
     // "Sound Power" is a curve of a CEA2034 set as "Listening Window" is, in a level's unit or none
     const bool soundPower = words.size() >= 2 && words.size() <= 3 && words[0] == "sound" && words[1] == "power" &&
                             (words.size() == 2 || words[2] == "db");
-    if (!soundPower && std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) return {};
+    // a weighting after "dB" ("dB(A)", "dB(C)") is part of the unit
+    const auto generic = [&words](size_t I) {
+      return IsGenericHeadingWord(words[I]) ||
+             (I > 0 && words[I - 1] == "db" && (words[I] == "a" || words[I] == "c"));
+    };
+    bool allGeneric = true;
+    for (size_t i = 0; i < words.size() && allGeneric; ++i) allGeneric = generic(i);
+    if (!soundPower && allGeneric) return {};
   }
   return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
 }

@@ -57,6 +57,7 @@ struct THeadingKind {
   bool Decibel = false;         // the values are levels in dB
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
+  double LevelReference = 0.0;  // factor to LevelType's reference the unit names ("dBu"), 0 for none
   // Magnitudes that a level in dB of LevelType dbl_Rms stands for (a circuit simulator's volts and
   // amperes, whose dB are dBV): a linear pair of them is read as rms values too.
   bool RmsValues = false;

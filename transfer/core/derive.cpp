@@ -331,6 +331,8 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   if (headUnit && winner == 0) {
     if (heading.LevelType == dbl_Rms) lt = dbl_Rms;
     if (heading.ValueUnit != ut_SCI) unit = heading.ValueUnit;
+    if (heading.LevelReference > 0.0 && !IsKeyGiven(wk_Data_LevelRef))
+      Data.DataKind.Reference = heading.LevelReference;
   }
   if (!F) Data.Format = format;
   // Linear values named as rms values (a simulator's volts, whose dB are dBV) are read as such.
