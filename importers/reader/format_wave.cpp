@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -26,17 +27,16 @@ constexpr int64_t kMinBitsPerSample = 1;
 
 // libsndfile through a file of our own: the broadcast "BW64" container is RF64 under another
 // name (same "ds64" chunk and sizes), which libsndfile does not know, so its first four bytes
-// are shown to libsndfile as "RF64".
+// are shown to libsndfile as "RF64"; an ID3 tag before the file (from Base on) is kept from it.
 class SndFile {
  public:
-  explicit SndFile(const std::string& Path) {
+  SndFile(const std::string& Path, int64_t Base) : FBase(Base) {
     FIo = ToluOpenRegular(Path.c_str());
     if (!FIo) return;
     char magic[4] = {};
-    FBw64 = std::fread(magic, 1, 4, FIo) == 4 && std::memcmp(magic, "BW64", 4) == 0;
-    std::rewind(FIo);
-    if (fseeko(FIo, 0, SEEK_END) == 0) FLength = std::max<sf_count_t>(ftello(FIo), 0);
-    std::rewind(FIo);
+    FBw64 = fseeko(FIo, Base, SEEK_SET) == 0 && std::fread(magic, 1, 4, FIo) == 4 && std::memcmp(magic, "BW64", 4) == 0;
+    if (fseeko(FIo, 0, SEEK_END) == 0) FLength = std::max<sf_count_t>(ftello(FIo) - Base, 0);
+    if (fseeko(FIo, Base, SEEK_SET) != 0) return;
     static SF_VIRTUAL_IO io{&length, &seek, &read, &write, &tell};
     FFile = sf_open_virtual(&io, SFM_READ, &Info, this);
   }
@@ -53,12 +53,13 @@ class SndFile {
   static SndFile& of(void* User) { return *static_cast<SndFile*>(User); }
   static sf_count_t length(void* User) { return of(User).FLength; }
   static sf_count_t seek(sf_count_t Offset, int Whence, void* User) {
-    FILE* f = of(User).FIo;
-    return fseeko(f, Offset, Whence) == 0 ? ftello(f) : -1;
+    SndFile& s = of(User);
+    if (Whence == SEEK_SET) Offset += s.FBase;
+    return fseeko(s.FIo, Offset, Whence) == 0 ? tell(User) : -1;
   }
   static sf_count_t read(void* Ptr, sf_count_t Count, void* User) {
     SndFile& s = of(User);
-    const off_t at = ftello(s.FIo);
+    const off_t at = ftello(s.FIo) - s.FBase;
     const size_t got = std::fread(Ptr, 1, static_cast<size_t>(std::max<sf_count_t>(Count, 0)), s.FIo);
     if (s.FBw64 && at >= 0 && at < 4) {
       const size_t n = std::min<size_t>(got, static_cast<size_t>(4 - at));
@@ -68,21 +69,25 @@ class SndFile {
     return static_cast<sf_count_t>(got);
   }
   static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-  static sf_count_t tell(void* User) { return ftello(of(User).FIo); }
+  static sf_count_t tell(void* User) {
+    const off_t at = ftello(of(User).FIo);
+    return at < 0 ? -1 : at - of(User).FBase;
+  }
 
+  int64_t FBase = 0;
   FILE* FIo = nullptr;
   SNDFILE* FFile = nullptr;
   sf_count_t FLength = 0;
   bool FBw64 = false;
 };
 
-// Samples stored plainly in a WAVE file: integers or IEEE floats, little-endian.
+// Samples stored plainly in a WAVE file: integers or IEEE floats, little-endian (big-endian in RIFX).
 enum class TPlain { None, U8, S16, S24, S32, F32, F64 };
 
-TPlain plainKind(const SF_INFO& Info) {
+TPlain plainKind(const SF_INFO& Info, bool Big) {
   const int major = Info.format & SF_FORMAT_TYPEMASK, endian = Info.format & SF_FORMAT_ENDMASK;
   if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) ||
-      (endian != SF_ENDIAN_FILE && endian != SF_ENDIAN_LITTLE))
+      (endian != SF_ENDIAN_FILE && endian != (Big ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE)))
     return TPlain::None;
   switch (Info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_U8: return TPlain::U8;
@@ -107,39 +112,77 @@ constexpr int bytesOf(TPlain K) {
   }
 }
 
+template <class T>
+T byteSwapped(T V) {
+  if constexpr (sizeof(T) == 2) {
+    return std::bit_cast<T>(__builtin_bswap16(std::bit_cast<uint16_t>(V)));
+  } else if constexpr (sizeof(T) == 4) {
+    return std::bit_cast<T>(__builtin_bswap32(std::bit_cast<uint32_t>(V)));
+  } else {
+    static_assert(sizeof(T) == 8);
+    return std::bit_cast<T>(__builtin_bswap64(std::bit_cast<uint64_t>(V)));
+  }
+}
+
+// The file from where the WAVE or FLAC file begins (after any ID3 tag before it), and the
+// byte order of its fields: big-endian in a "RIFX" file.
+struct Body {
+  explicit Body(ToluFile& F) : File(F), Base(WaveTagEnd(F)) {
+    char magic[4] = {};
+    Big = File.ReadAt(Base, magic, 4) && std::memcmp(magic, "RIFX", 4) == 0;
+  }
+  ToluFile& File;
+  int64_t Base = 0;
+  bool Big = false;
+  int64_t Size() const { return File.Size() - Base; }
+  bool ReadAt(int64_t At, void* Buffer, size_t Size) { return At >= 0 && File.ReadAt(Base + At, Buffer, Size); }
+  // A field of the file's byte order.
+  template <class T>
+  T Field(const uint8_t* P) const {
+    T v;
+    std::memcpy(&v, P, sizeof v);
+    return Big ? byteSwapped(v) : v;
+  }
+  template <class T>
+  bool ReadField(int64_t At, T& V) {
+    uint8_t b[sizeof(T)];
+    if (!ReadAt(At, b, sizeof b)) return false;
+    V = Field<T>(b);
+    return true;
+  }
+};
+
 struct DataChunk {
   int64_t At = -1;    // the offset of its body; -1 when the chunks do not lead there
   uint64_t Size = 0;  // its size as written (in "ds64" for the 64-bit containers)
 };
 
 // Whether a chunk could begin at At: an id of letters, digits and blanks, and a size within the file.
-bool looksLikeChunk(ToluFile& F, int64_t At) {
+bool looksLikeChunk(Body& F, int64_t At) {
   uint8_t c[8];
   if (At < 0 || At + 8 > F.Size() || !F.ReadAt(At, c, sizeof c)) return false;
   for (int k = 0; k < 4; ++k)
     if (!std::isalnum(c[k]) && c[k] != ' ') return false;
-  uint32_t size = 0;
-  std::memcpy(&size, c + 4, 4);
-  return At + 8 + int64_t{size} <= F.Size() + 1;
+  return At + 8 + int64_t{F.Field<uint32_t>(c + 4)} <= F.Size() + 1;
 }
 
 // Where the chunk after the one at At of Size bytes begins. Chunks are padded to even lengths,
 // but some writers leave out the pad byte after an odd chunk: then the next chunk is a byte earlier.
-int64_t nextChunk(ToluFile& F, int64_t At, uint32_t Size) {
+int64_t nextChunk(Body& F, int64_t At, uint32_t Size) {
   const int64_t end = At + 8 + int64_t{Size};
   if ((Size & 1) && !looksLikeChunk(F, end + 1) && looksLikeChunk(F, end)) return end;
   return end + (Size & 1);
 }
 
-bool waveHead(ToluFile& F, bool& Wide) {
+bool waveHead(Body& F, bool& Wide) {
   uint8_t head[12];
   if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
   Wide = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
-  return Wide || std::memcmp(head, "RIFF", 4) == 0;
+  return Wide || std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RIFX", 4) == 0;
 }
 
 // The first "data" chunk.
-DataChunk findData(ToluFile& F) {
+DataChunk findData(Body& F) {
   // RF64 and BW64, the 64-bit containers, keep the sizes over 4 GiB in their "ds64" chunk.
   bool wide = false;
   if (!waveHead(F, wide)) return {};
@@ -148,8 +191,7 @@ DataChunk findData(ToluFile& F) {
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
     if (!F.ReadAt(at, c, sizeof c)) return {};
-    uint32_t size = 0;
-    std::memcpy(&size, c + 4, 4);
+    const uint32_t size = F.Field<uint32_t>(c + 4);
     uint64_t big = 0;
     if (wide && std::memcmp(c, "ds64", 4) == 0 && size >= 16 && F.ReadAt(at + 16, &big, 8)) ds64 = big;
     if (std::memcmp(c, "data", 4) == 0) return {at + 8, size == 0xFFFFFFFF && ds64 ? *ds64 : size};
@@ -159,14 +201,14 @@ DataChunk findData(ToluFile& F) {
 }
 
 // The body of the first chunk Id (its offset, or -1) and the size it gives.
-int64_t findChunk(ToluFile& F, const char* Id, uint32_t& Size) {
+int64_t findChunk(Body& F, const char* Id, uint32_t& Size) {
   bool wide = false;
   if (!waveHead(F, wide)) return -1;
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
     if (!F.ReadAt(at, c, sizeof c)) return -1;
-    std::memcpy(&Size, c + 4, 4);
+    Size = F.Field<uint32_t>(c + 4);
     if (std::memcmp(c, Id, 4) == 0) return at + 8;
     at = nextChunk(F, at, Size);
   }
@@ -179,17 +221,17 @@ struct Fmt {
   uint32_t Rate = 0;
 };
 
-bool findFmt(ToluFile& F, Fmt& Out) {
+bool findFmt(Body& F, Fmt& Out) {
   uint32_t size = 0;
   const int64_t at = findChunk(F, "fmt ", size);
   uint8_t f[26] = {};
   if (at < 0 || size < 16 || !F.ReadAt(at, f, std::min<uint32_t>(size, sizeof f))) return false;
-  std::memcpy(&Out.Tag, f, 2);
-  std::memcpy(&Out.Channels, f + 2, 2);
-  std::memcpy(&Out.Rate, f + 4, 4);
-  std::memcpy(&Out.Align, f + 12, 2);
-  std::memcpy(&Out.Bits, f + 14, 2);
-  if (Out.Tag == 0xFFFE && size >= 26) std::memcpy(&Out.Tag, f + 24, 2);  // the sub-format's first two bytes
+  Out.Tag = F.Field<uint16_t>(f);
+  Out.Channels = F.Field<uint16_t>(f + 2);
+  Out.Rate = F.Field<uint32_t>(f + 4);
+  Out.Align = F.Field<uint16_t>(f + 12);
+  Out.Bits = F.Field<uint16_t>(f + 14);
+  if (Out.Tag == 0xFFFE && size >= 26) Out.Tag = F.Field<uint16_t>(f + 24);  // the sub-format's first two bytes
   return true;
 }
 
@@ -197,16 +239,16 @@ bool findFmt(ToluFile& F, Fmt& Out) {
 // filled up by the codec; the "fact" chunk holds the recording's own count. A count that leaves
 // more than the last block unread is not one, nor libsndfile's own for IMA ADPCM of several
 // channels (its frames over the channels).
-int64_t codedFrames(ToluFile& F, const SF_INFO& Info) {
+int64_t codedFrames(Body& F, const SF_INFO& Info) {
   const int major = Info.format & SF_FORMAT_TYPEMASK;
   if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) return Info.frames;
   uint32_t size = 0, count = 0;
   const int64_t at = findChunk(F, "fact", size);
-  if (at < 0 || size < 4 || !F.ReadAt(at, &count, 4) || count == 0 || count >= Info.frames) return Info.frames;
+  if (at < 0 || size < 4 || !F.ReadField(at, count) || count == 0 || count >= Info.frames) return Info.frames;
   // the codec's frames a block, after the extension's size in "fmt "
   uint16_t block = 0;
   const int64_t fmt = findChunk(F, "fmt ", size);
-  if (fmt < 0 || size < 20 || !F.ReadAt(fmt + 18, &block, 2)) block = 0;
+  if (fmt < 0 || size < 20 || !F.ReadField(fmt + 18, block)) block = 0;
   if (block > 0 && count <= Info.frames - block) return Info.frames;
   if (Info.channels > 1 && count == Info.frames / Info.channels) return Info.frames;
   return count;
@@ -216,7 +258,7 @@ int64_t codedFrames(ToluFile& F, const SF_INFO& Info) {
 // chunk does (cut short while being written, or after its header was read): libsndfile fills the
 // last block up with zeros and decodes values that were never recorded. -1 where the data are
 // whole or the codec's frames a block are not known.
-int64_t codedFramesPresent(ToluFile& F, const SF_INFO& Info) {
+int64_t codedFramesPresent(Body& F, const SF_INFO& Info) {
   const int major = Info.format & SF_FORMAT_TYPEMASK;
   if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) return -1;
   const DataChunk data = findData(F);
@@ -225,10 +267,10 @@ int64_t codedFramesPresent(ToluFile& F, const SF_INFO& Info) {
   uint32_t size = 0;
   uint16_t tag = 0, perBlock = 0;
   const int64_t fmt = findChunk(F, "fmt ", size);
-  if (!findFmt(F, fm) || fm.Align == 0 || fmt < 0 || !F.ReadAt(fmt, &tag, 2)) return -1;
+  if (!findFmt(F, fm) || fm.Align == 0 || fmt < 0 || !F.ReadField(fmt, tag)) return -1;
   // the codec's frames a block follow the extension's size (ADPCM, GSM 6.10); A-law and
   // mu-law take a block a frame
-  if (tag != 0xFFFE && size >= 20 && !F.ReadAt(fmt + 18, &perBlock, 2)) perBlock = 0;
+  if (tag != 0xFFFE && size >= 20 && !F.ReadField(fmt + 18, perBlock)) perBlock = 0;
   if (perBlock == 0 && fm.Bits > 0 && int64_t{fm.Align} * 8 == int64_t{fm.Channels} * fm.Bits) perBlock = 1;
   if (perBlock == 0) return -1;
   return (F.Size() - data.At) / fm.Align * perBlock;
@@ -236,7 +278,7 @@ int64_t codedFramesPresent(ToluFile& F, const SF_INFO& Info) {
 
 // The rate of an AIFF or AIFF-C file as its COMM chunk holds it, an 80-bit extended number
 // that libsndfile cuts to a whole one (video rates such as 48000 / 1.001 are not); 0 without one.
-double aiffRate(ToluFile& F) {
+double aiffRate(Body& F) {
   uint8_t head[12];
   if (!F.ReadAt(0, head, sizeof head) || std::memcmp(head, "FORM", 4) != 0 ||
       (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0))
@@ -268,7 +310,7 @@ int containerOf(const Fmt& Fm) {
 // The format of plain samples from the chunks themselves, for a file libsndfile does not
 // open: some writers put "fmt " after "data", or leave out a pad byte. False for any other
 // file, or other samples.
-bool plainFormatOf(ToluFile& F, SF_INFO& Info) {
+bool plainFormatOf(Body& F, SF_INFO& Info) {
   const DataChunk data = findData(F);
   Fmt fm;
   if (data.At < 0 || !findFmt(F, fm)) return false;
@@ -293,8 +335,8 @@ bool plainFormatOf(ToluFile& F, SF_INFO& Info) {
 // The kind of plain samples by the size of their container: some writers keep 24-bit samples
 // of the plain PCM format in 32-bit containers (a block align of 4 bytes a channel), which
 // libsndfile reads as 3-byte samples. WAVE keeps them left-justified.
-TPlain plainOf(ToluFile& F, const SF_INFO& Info) {
-  const TPlain k = plainKind(Info);
+TPlain plainOf(Body& F, const SF_INFO& Info) {
+  const TPlain k = plainKind(Info, F.Big);
   Fmt fm;
   if ((k != TPlain::S16 && k != TPlain::S24) || !findFmt(F, fm) || fm.Channels != Info.channels) return k;
   const int width = containerOf(fm);
@@ -304,65 +346,66 @@ TPlain plainOf(ToluFile& F, const SF_INFO& Info) {
 
 // Whether the bytes from At are whole chunks up to the end of the file (the last one's
 // pad byte may be missing): then a data chunk of size 0 before them is really empty.
-bool chunksToTheEnd(ToluFile& F, int64_t At) {
+bool chunksToTheEnd(Body& F, int64_t At) {
   for (int chunks = 0; chunks < 1000 && At + 8 <= F.Size(); ++chunks) {
     uint8_t c[8];
     if (!F.ReadAt(At, c, sizeof c)) return false;
     for (int k = 0; k < 4; ++k)
       if (c[k] < 0x20 || c[k] > 0x7E) return false;
-    uint32_t size = 0;
-    std::memcpy(&size, c + 4, 4);
+    const uint32_t size = F.Field<uint32_t>(c + 4);
     At += 8 + int64_t{size} + (size & 1);
     if (At >= F.Size()) return At <= F.Size() + 1;
   }
   return At == F.Size();
 }
 
+// A sample's value as stored, little-endian or (RIFX) big-endian.
+template <class T, bool Big>
+inline T stored(const uint8_t* P) {
+  T v;
+  std::memcpy(&v, P, sizeof v);
+  if constexpr (Big) v = byteSwapped(v);
+  return v;
+}
+
 // libsndfile's conversion of a sample to a double (its default scaling; all by
 // powers of two, so exact).
-template <TPlain K>
+template <TPlain K, bool Big>
 inline double sampleAt(const uint8_t* P) {
   if constexpr (K == TPlain::U8) {
     return (static_cast<int>(P[0]) - 128) * (1.0 / 0x80);
   } else if constexpr (K == TPlain::S16) {
-    int16_t v;
-    std::memcpy(&v, P, 2);
-    return static_cast<double>(v) * (1.0 / 0x8000);
+    return static_cast<double>(stored<int16_t, Big>(P)) * (1.0 / 0x8000);
   } else if constexpr (K == TPlain::S24) {
-    const int32_t v = static_cast<int32_t>((uint32_t{P[0]} << 8) | (uint32_t{P[1]} << 16) | (uint32_t{P[2]} << 24));
-    return static_cast<double>(v) * (1.0 / 0x80000000);
+    const uint32_t v = Big ? (uint32_t{P[2]} << 8) | (uint32_t{P[1]} << 16) | (uint32_t{P[0]} << 24)
+                           : (uint32_t{P[0]} << 8) | (uint32_t{P[1]} << 16) | (uint32_t{P[2]} << 24);
+    return static_cast<double>(static_cast<int32_t>(v)) * (1.0 / 0x80000000);
   } else if constexpr (K == TPlain::S32) {
-    int32_t v;
-    std::memcpy(&v, P, 4);
-    return static_cast<double>(v) * (1.0 / 0x80000000);
+    return static_cast<double>(stored<int32_t, Big>(P)) * (1.0 / 0x80000000);
   } else if constexpr (K == TPlain::F32) {
-    float v;
-    std::memcpy(&v, P, 4);
-    return v;
+    return stored<float, Big>(P);
   } else {
-    double v;
-    std::memcpy(&v, P, 8);
-    return v;
+    return stored<double, Big>(P);
   }
 }
 
 // Frames From .. From + Count of Block bytes each, spread over the curves.
-template <TPlain K>
+template <TPlain K, bool Big>
 void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, const ToluOut& Out) {
   constexpr int64_t w = bytesOf(K);
   if (Out.M == 2) {
     double* left = Out.Curve(0) + From;
     double* right = Out.Curve(1) + From;
     for (int64_t i = 0; i < Count; ++i) {
-      left[i] = sampleAt<K>(Frames + i * Block);
-      right[i] = sampleAt<K>(Frames + i * Block + w);
+      left[i] = sampleAt<K, Big>(Frames + i * Block);
+      right[i] = sampleAt<K, Big>(Frames + i * Block + w);
     }
     return;
   }
   for (int32_t c = 0; c < Out.M; ++c) {
     double* to = Out.Curve(c) + From;
     const uint8_t* from = Frames + c * w;
-    for (int64_t i = 0; i < Count; ++i) to[i] = sampleAt<K>(from + i * Block);
+    for (int64_t i = 0; i < Count; ++i) to[i] = sampleAt<K, Big>(from + i * Block);
   }
 }
 
@@ -370,7 +413,7 @@ void spread(const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, c
 // libsndfile takes it), except where a recorder left the data chunk's size (or that in "ds64")
 // at 0, never closing the file, and samples follow: then the whole frames up to the end.
 // A size that disagrees with the file gets a note in Comment.
-int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
+int64_t framesOf(Body& F, const SF_INFO& Info, char (&Comment)[256]) {
   const TPlain plain = plainOf(F, Info);
   if (plain == TPlain::None) return codedFrames(F, Info);
   const DataChunk data = findData(F);
@@ -379,7 +422,7 @@ int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
   const int64_t rest = F.Size() - data.At;
   const int64_t present = rest / block;
   int64_t frames = Info.frames;
-  if (plain != plainKind(Info))
+  if (plain != plainKind(Info, F.Big))
     frames = static_cast<int64_t>(std::min<uint64_t>(data.Size, static_cast<uint64_t>(rest))) / block;
   if (data.Size == 0 && frames == 0 && present > 0 && !chunksToTheEnd(F, data.At)) {
     frames = present;
@@ -392,10 +435,22 @@ int64_t framesOf(ToluFile& F, const SF_INFO& Info, char (&Comment)[256]) {
   return frames;
 }
 
+template <bool Big>
+void spreadAny(TPlain K, const uint8_t* Frames, int64_t Count, int64_t Block, int64_t From, const ToluOut& Out) {
+  switch (K) {
+    case TPlain::U8: spread<TPlain::U8, Big>(Frames, Count, Block, From, Out); break;
+    case TPlain::S16: spread<TPlain::S16, Big>(Frames, Count, Block, From, Out); break;
+    case TPlain::S24: spread<TPlain::S24, Big>(Frames, Count, Block, From, Out); break;
+    case TPlain::S32: spread<TPlain::S32, Big>(Frames, Count, Block, From, Out); break;
+    case TPlain::F32: spread<TPlain::F32, Big>(Frames, Count, Block, From, Out); break;
+    default: spread<TPlain::F64, Big>(Frames, Count, Block, From, Out); break;
+  }
+}
+
 // Plain samples read in large pieces where they lie and converted here:
 // libsndfile reads through a buffer of a few kilobytes, a system call each.
 // The frames read, or -1 when the file is not plain samples.
-int64_t readPlain(TPlain K, ToluFile& F, int64_t Frames, const ToluOut& Out) {
+int64_t readPlain(TPlain K, Body& F, int64_t Frames, const ToluOut& Out) {
   const int64_t at = findData(F).At;
   const int64_t block = int64_t{bytesOf(K)} * Out.M;
   if (at < 0 || block <= 0) return -1;
@@ -406,14 +461,10 @@ int64_t readPlain(TPlain K, ToluFile& F, int64_t Frames, const ToluOut& Out) {
     const int64_t want = std::min(run, Frames - done);
     const int64_t avail = std::min(want, (F.Size() - at - done * block) / block);
     if (avail <= 0 || !F.ReadAt(at + done * block, buf.data(), static_cast<size_t>(avail * block))) break;
-    switch (K) {
-      case TPlain::U8: spread<TPlain::U8>(buf.data(), avail, block, done, Out); break;
-      case TPlain::S16: spread<TPlain::S16>(buf.data(), avail, block, done, Out); break;
-      case TPlain::S24: spread<TPlain::S24>(buf.data(), avail, block, done, Out); break;
-      case TPlain::S32: spread<TPlain::S32>(buf.data(), avail, block, done, Out); break;
-      case TPlain::F32: spread<TPlain::F32>(buf.data(), avail, block, done, Out); break;
-      default: spread<TPlain::F64>(buf.data(), avail, block, done, Out); break;
-    }
+    if (F.Big)
+      spreadAny<true>(K, buf.data(), avail, block, done, Out);
+    else
+      spreadAny<false>(K, buf.data(), avail, block, done, Out);
     done += avail;
     if (avail < want) break;
   }
@@ -422,8 +473,25 @@ int64_t readPlain(TPlain K, ToluFile& F, int64_t Frames, const ToluOut& Out) {
 
 }  // namespace
 
-int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
-  ToluBeginHeader(H, F, Path, tf_Wave);
+int64_t WaveTagEnd(ToluFile& F) {
+  // Tags one after another (a tagger adding its own before another's) are all passed over.
+  int64_t at = 0;
+  for (int tags = 0; tags < 16; ++tags) {
+    uint8_t t[10];
+    if (!F.ReadAt(at, t, sizeof t) || std::memcmp(t, "ID3", 3) != 0) break;
+    // versions 2.2 to 2.4; the size in seven bits a byte, the header and any footer not counted
+    if (t[3] < 2 || t[3] > 4 || t[4] == 0xFF || ((t[6] | t[7] | t[8] | t[9]) & 0x80)) break;
+    const int64_t size = int64_t{t[6]} << 21 | int64_t{t[7]} << 14 | int64_t{t[8]} << 7 | t[9];
+    const int64_t end = at + 10 + size + (t[3] == 4 && (t[5] & 0x10) ? 10 : 0);
+    if (end > F.Size()) break;
+    at = end;
+  }
+  return at;
+}
+
+int WaveHeader(ToluHeader& H, ToluFile& File, const char* Path, int32_t) {
+  ToluBeginHeader(H, File, Path, tf_Wave);
+  Body F(File);
   ToluSetKind(H, {td_Time, 1, 1, "WAVE impulse response", ut_SCI, 0, 0, 1});
   H.BytesPerSample = 8;
   ToluSetText(H.Title, "WAVE impulse response");
@@ -431,7 +499,7 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   H.FullPath = Path ? Path : "";
   H.DataOffset = 0;
 
-  const SndFile snd(H.FullPath);
+  const SndFile snd(H.FullPath, F.Base);
   SF_INFO info = snd.Info;
   if (!snd.Get() && !plainFormatOf(F, info)) return 1;
   // Apple's big-endian sibling and the lossless FLAC, read through libsndfile alike
@@ -471,8 +539,9 @@ int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   return samples > 0 ? 0 : 1;
 }
 
-int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
-  SndFile snd(H.FullPath);
+int64_t WaveData(ToluHeader& H, ToluFile& File, const ToluOut& Out) {
+  Body F(File);
+  SndFile snd(H.FullPath, F.Base);
   SF_INFO info = snd.Info;
   const int64_t c = Out.M, n = Out.N;
   if ((!snd.Get() && !plainFormatOf(F, info)) || info.channels != c) return 0;

@@ -47,6 +47,9 @@ int64_t Clio6FftData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
 // format_wave.cpp: RIFF WAVE through libsndfile.
 int WaveHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);
 int64_t WaveData(ToluHeader& H, ToluFile& F, const ToluOut& Out);
+// Where a WAVE or FLAC file begins after the ID3v2 tags that taggers put before it: the end of
+// the last whole tag, 0 without one. The file's position is left anywhere.
+int64_t WaveTagEnd(ToluFile& F);
 
 // format_bk2012.cpp: B&K 2012 analyzer files.
 int Bk2012Header(ToluHeader& H, ToluFile& F, const char* Path, int32_t Domain);

@@ -47,6 +47,7 @@ constexpr Signature kSignatures[] = {
   {tf_Wave,         ".wav", 44,  0,  "RIFF"sv,             8, "WAVE"sv},
   {tf_Wave,         ".wav", 44,  0,  "RF64"sv,             8, "WAVE"sv},
   {tf_Wave,         ".wav", 44,  0,  "BW64"sv,             8, "WAVE"sv},
+  {tf_Wave,         ".wav", 44,  0,  "RIFX"sv,             8, "WAVE"sv},
   {tf_Wave,         ".aif", 54,  0,  "FORM"sv,             8, "AIFF"sv},
   {tf_Wave,         ".aif", 54,  0,  "FORM"sv,             8, "AIFC"sv},
   {tf_Wave,         ".fla", 42,  0,  "fLaC"sv,             0, {}},
@@ -68,7 +69,7 @@ constexpr Signature kSignatures[] = {
   {tf_MonkeyDat,    ".dat", 100, 29, "\x62"sv,             39, "\0\0\0\0\0\0\0\0"sv},
 };
 // clang-format on
-static_assert(std::size(kSignatures) == 39);
+static_assert(std::size(kSignatures) == 40);
 
 struct Names {
   const char* Program;
@@ -135,6 +136,21 @@ bool BeginsWithDelimiter(const uint8_t* Buf, size_t N) {
   return end != std::string_view::npos && t[end] == '\n';
 }
 
+// The first row of the table that the N bytes read (up to kProbeSize) and the extension match.
+int16_t MatchSignature(const uint8_t* Buf, size_t N, const std::string& Ext) {
+  for (const Signature& row : kSignatures) {
+    if (N < kProbeSize && N < row.MinSize) continue;
+    if (!row.Magic.empty() &&
+        (N < row.MagicOffset + row.Magic.size() ||
+         std::memcmp(Buf + row.MagicOffset, row.Magic.data(), row.Magic.size()) != 0))
+      continue;
+    if (!row.Search.empty() && !SearchFinds(Buf, N, row.SearchFrom, row.Search)) continue;
+    if (*row.Extension && (Ext.empty() || std::strncmp(Ext.c_str(), row.Extension, 4) != 0)) continue;
+    return row.Code;
+  }
+  return tf_Unsupported;
+}
+
 }  // namespace
 
 std::string ToluExtension(std::string_view Path) {
@@ -163,17 +179,15 @@ int16_t ToluDetectFormat(ToluFile& F, const char* Path) {
     F.Rewind();
     if (at >= 0) return binary ? tf_Uff58b : tf_Uff58;
   }
-  for (const Signature& row : kSignatures) {
-    if (n < kProbeSize && n < row.MinSize) continue;
-    if (!row.Magic.empty() &&
-        (n < row.MagicOffset + row.Magic.size() ||
-         std::memcmp(buf.data() + row.MagicOffset, row.Magic.data(), row.Magic.size()) != 0))
-      continue;
-    if (!row.Search.empty() && !SearchFinds(buf.data(), n, row.SearchFrom, row.Search)) continue;
-    if (*row.Extension && (ext.empty() || std::strncmp(ext.c_str(), row.Extension, 4) != 0)) continue;
-    return row.Code;
+  // A WAVE or FLAC file behind an ID3v2 tag, as taggers write them: the signatures from the tag's end.
+  if (n >= 10 && std::memcmp(buf.data(), "ID3", 3) == 0) {
+    const int64_t at = WaveTagEnd(F);
+    std::array<uint8_t, kProbeSize> after{};
+    const size_t got = at > 0 && F.Seek(at) ? F.ReadSome(after.data(), after.size()) : 0;
+    F.Rewind();
+    if (got > 0 && MatchSignature(after.data(), got, ext) == tf_Wave) return tf_Wave;
   }
-  return tf_Unsupported;
+  return MatchSignature(buf.data(), n, ext);
 }
 
 const char* ToluFormatProgram(int32_t Code) {

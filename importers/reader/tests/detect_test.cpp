@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "importers/reader/tests/fixtures_wave.h"
 #include "importers/reader/tests/reader_test_support.h"
 #include "importers/reader/tolu.h"
 
@@ -52,6 +53,19 @@ TEST_F(DetectTest, SignatureTable) {
       {"x.pir", TBytes(80).Text(0, "PIR").At<uint32_t>(4, 0x100).At<uint8_t>(4, 0).B, tf_Arta},
       {"x.wmb", wmb.B, tf_WinMls1},  // 01 and 03 present: the first row wins
       {"x.wav", TBytes(44).Text(0, "RIFF").Text(8, "WAVEfmt ").B, tf_Wave},
+      {"x.wav", TBytes(44).Text(0, "RIFX").Text(8, "WAVEfmt ").B, tf_Wave},
+      // behind ID3 tags (the probe reaches past them), with a footer, or two tags
+      {"x.wav", fixture::WithId3(TBytes(44).Text(0, "RIFF").Text(8, "WAVEfmt ").B, 300), tf_Wave},
+      {"x.wav", fixture::WithId3(TBytes(44).Text(0, "RIFX").Text(8, "WAVEfmt ").B, 80, true), tf_Wave},
+      {"x.flac", fixture::WithId3(fixture::WithId3(TBytes(50).Text(0, "fLaC").B, 64, false, 3), 200), tf_Wave},
+      {"x.mp3", fixture::WithId3(TBytes(44).Text(0, "RIFF").Text(8, "WAVEfmt ").B, 300), tf_Unsupported},
+      {"x.wav", fixture::WithId3(TBytes(44).Text(0, "\xFF\xFB\x90").B, 300), tf_Unsupported},  // an MP3 frame
+      {"x.wav", fixture::WithId3({}, 300), tf_Unsupported},
+      // a tag of a size in all eight bits of a byte, or running past the end of the file
+      {"x.wav", TBytes(200).Text(0, "ID3\x04").At<uint8_t>(9, 0x80).Text(138, "RIFF").Text(146, "WAVE").B,
+       tf_Unsupported},
+      {"x.wav", TBytes(200).Text(0, "ID3\x04").At<uint8_t>(8, 0x7F).Text(10, "RIFF").Text(18, "WAVE").B,
+       tf_Unsupported},
       {"x.tim", TBytes(10).Text(5, "3.1").B, tf_RoomToolsTim},
       {"x.etm", TBytes(300).Text(0, "SDA Easera ").B, tf_EaseraEtm},
       {"x.txt", std::vector<uint8_t>{'2', '0', ' ', '1', '\n'}, tf_Unsupported},

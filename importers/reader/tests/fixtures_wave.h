@@ -2,6 +2,7 @@
 // RIFF WAVE files as measuring and recording programs write them: integer samples of 8 to
 // 32 bits, IEEE floats, the extensible format, chunks around "fmt " and "data", data chunks
 // whose size a streaming recorder left open, any channel count.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -36,7 +37,11 @@ struct TWave {
   int64_t CutBytes = 0;                 // bytes cut off the end of the file
   bool FmtAfterData = false;            // "fmt " after "data" (and its pad byte), before AfterData
   int FmtBits = 0;                      // plain formats: the bits field where it is less than the container
-  std::string Magic = "RIFF";           // "RF64", "BW64": a "ds64" chunk first, the 32-bit sizes all ones
+  std::string Magic = "RIFF";           // "RF64", "BW64": a "ds64" chunk first, the 32-bit sizes all ones;
+                                        // "RIFX": every field and sample big-endian
+  std::optional<uint32_t> ChannelMask;  // extensible only; none: front left and right for stereo, else 0
+  uint32_t Id3Bytes = 0;                // an ID3v2.4 tag of that many bytes before the file (WithId3)
+  bool Id3Footer = false;
   std::optional<uint64_t> Ds64DataSize;  // the data size in "ds64"; none: the samples' bytes
   // Sample of channel c at frame i, in [-1, 1).
   std::function<double(int64_t i, int c)> Sample = [](int64_t i, int c) {
@@ -45,8 +50,14 @@ struct TWave {
   int ContainerBits() const { return Bits ? Bits : Float ? 32 : 16; }
 };
 
-inline void AddChunk(TBytes& B, const TRiffChunk& C) {
+// Reverses the Width bytes at At: a little-endian field made big-endian.
+inline void Flip(std::vector<uint8_t>& B, size_t At, size_t Width) {
+  std::reverse(B.begin() + static_cast<std::ptrdiff_t>(At), B.begin() + static_cast<std::ptrdiff_t>(At + Width));
+}
+
+inline void AddChunk(TBytes& B, const TRiffChunk& C, bool Big = false) {
   B.AddText(C.Id.substr(0, 4)).Add(static_cast<uint32_t>(C.Body.size()));
+  if (Big) Flip(B.B, B.Size() - 4, 4);
   B.B.insert(B.B.end(), C.Body.begin(), C.Body.end());
   if (C.Body.size() % 2 && !C.Padless) B.Add<uint8_t>(0);
 }
@@ -71,6 +82,34 @@ inline void AddSample(TBytes& B, const TWave& W, double V) {
   for (int k = 0; k < bits / 8; ++k) B.Add(static_cast<uint8_t>(s >> (8 * k)));
 }
 
+// An ID3v2 tag as taggers put it before a WAVE or FLAC file: the header, a title frame and
+// zero padding to Bytes in all (the size a syncsafe integer, seven bits a byte), or with
+// Footer (ID3v2.4, which then allows no padding) the frame filling the tag and the footer after it.
+inline std::vector<uint8_t> WithId3(const std::vector<uint8_t>& File, uint32_t Bytes, bool Footer = false,
+                                    uint8_t Version = 4) {
+  const auto syncsafe = [](std::vector<uint8_t>& To, uint32_t V) {
+    for (int k = 3; k >= 0; --k) To.push_back(static_cast<uint8_t>((V >> (7 * k)) & 0x7F));
+  };
+  const uint32_t body = std::max<uint32_t>(Bytes, 40) - 10 - (Footer ? 10 : 0);
+  std::vector<uint8_t> b = {'I', 'D', '3', Version, 0, static_cast<uint8_t>(Footer ? 0x10 : 0)};
+  syncsafe(b, body);
+  const uint32_t frame = Footer ? body - 10 : 13;
+  b.insert(b.end(), {'T', 'I', 'T', '2'});
+  if (Version == 4)
+    syncsafe(b, frame);
+  else
+    for (int k = 3; k >= 0; --k) b.push_back(static_cast<uint8_t>(frame >> (8 * k)));
+  b.insert(b.end(), {0, 0, 3});
+  for (uint32_t k = 1; k < frame; ++k) b.push_back(static_cast<uint8_t>('a' + k % 26));
+  b.resize(10 + body, 0);
+  if (Footer) {
+    b.insert(b.end(), {'3', 'D', 'I', Version, 0, 0x10});
+    syncsafe(b, body);
+  }
+  b.insert(b.end(), File.begin(), File.end());
+  return b;
+}
+
 inline std::vector<uint8_t> Make(const TWave& W) {
   const int bits = W.ContainerBits();
   const int32_t bytes = bits / 8;
@@ -84,29 +123,40 @@ inline std::vector<uint8_t> Make(const TWave& W) {
   if (W.Extensible) {
     // Valid bits, the speakers' mask, then the sub-format GUID (its first two bytes the tag).
     fmt.Add<uint16_t>(22).Add<uint16_t>(static_cast<uint16_t>(W.ValidBits ? W.ValidBits : bits));
-    fmt.Add<uint32_t>(W.Channels == 2 ? 3 : 0).Add<uint16_t>(W.Float ? 3 : 1);
+    fmt.Add<uint32_t>(W.ChannelMask.value_or(W.Channels == 2 ? 3 : 0)).Add<uint16_t>(W.Float ? 3 : 1);
     const uint8_t guid[] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     for (const uint8_t g : guid) fmt.Add(g);
   }
+  const bool big = W.Magic == "RIFX";
+  if (big) {
+    // the fields of the plain format and the extension's size (the extensible one's stay as written)
+    for (const auto& [at, width] : {std::pair{0, 2}, {2, 2}, {4, 4}, {8, 4}, {12, 2}, {14, 2}, {16, 2}})
+      if (size_t(at + width) <= fmt.Size()) Flip(fmt.B, size_t(at), size_t(width));
+  }
   TBytes b;
-  const bool wide = W.Magic != "RIFF";
+  const bool wide = W.Magic != "RIFF" && !big;
   b.AddText(W.Magic.substr(0, 4)).Add<uint32_t>(0).AddText("WAVE");
   // RIFF size, data size, sample count, table length
   if (wide) b.AddText("ds64").Add<uint32_t>(28).Add<uint64_t>(0).Add<uint64_t>(0).Add<uint64_t>(0).Add<uint32_t>(0);
-  for (const TRiffChunk& c : W.BeforeFmt) AddChunk(b, c);
-  if (!W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B});
-  for (const TRiffChunk& c : W.BeforeData) AddChunk(b, c);
+  for (const TRiffChunk& c : W.BeforeFmt) AddChunk(b, c, big);
+  if (!W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B}, big);
+  for (const TRiffChunk& c : W.BeforeData) AddChunk(b, c, big);
   b.AddText("data").Add(wide ? 0xFFFFFFFF : dataBytes);
+  if (big) Flip(b.B, b.Size() - 4, 4);
   b.B.reserve(b.Size() + static_cast<size_t>(W.Frames * W.Channels * bytes));
   for (int64_t i = 0; i < W.Frames; ++i)
-    for (int c = 0; c < W.Channels; ++c) AddSample(b, W, W.Sample(i, c));
+    for (int c = 0; c < W.Channels; ++c) {
+      AddSample(b, W, W.Sample(i, c));
+      if (big) Flip(b.B, b.Size() - size_t(bytes), size_t(bytes));
+    }
   if ((W.FmtAfterData || !W.AfterData.empty()) && b.Size() % 2) b.Add<uint8_t>(0);
-  if (W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B});
-  for (const TRiffChunk& c : W.AfterData) AddChunk(b, c);
+  if (W.FmtAfterData) AddChunk(b, {"fmt ", fmt.B}, big);
+  for (const TRiffChunk& c : W.AfterData) AddChunk(b, c, big);
   b.At<uint32_t>(4, W.RiffSize.value_or(wide ? 0xFFFFFFFF : static_cast<uint32_t>(b.Size() - 8)));
+  if (big) Flip(b.B, 4, 4);
   if (wide) b.At<uint64_t>(20, b.Size() - 8).At<uint64_t>(28, W.Ds64DataSize.value_or(uint64_t{dataBytes}));
   b.Resize(b.Size() - static_cast<size_t>(std::min<int64_t>(W.CutBytes, static_cast<int64_t>(b.Size()))));
-  return b.B;
+  return W.Id3Bytes ? WithId3(b.B, W.Id3Bytes, W.Id3Footer) : b.B;
 }
 
 // AIFF and AIFF-C files, big-endian: 16-bit integers, or as AIFF-C's compression type says
@@ -216,6 +266,17 @@ inline void WaveSeeds(std::vector<TSeed>& Out) {
   std::vector<uint8_t> bw = Make(w);
   std::memcpy(bw.data(), "BW64", 4);
   Out.push_back({"wave_named_bw64", ".wav", bw});
+  TWave rifx;  // big-endian, 24-bit stereo
+  rifx.Magic = "RIFX";
+  rifx.Bits = 24;
+  rifx.Channels = 2;
+  rifx.Frames = 6;
+  Out.push_back({"wave_rifx24", ".wav", Make(rifx)});
+  TWave tagged;  // behind an ID3v2.4 tag with its footer
+  tagged.Frames = 6;
+  tagged.Id3Bytes = 64;
+  tagged.Id3Footer = true;
+  Out.push_back({"wave_id3_tagged", ".wav", Make(tagged)});
   // AIFF, big-endian: 2 channels of 3 frames of 16 bits at 48 kHz (an 80-bit extended rate)
   const uint8_t aiff[] = {'F', 'O', 'R', 'M', 0, 0, 0, 58, 'A', 'I', 'F', 'F',
                           'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 2, 0, 0, 0, 3, 0, 16,

@@ -66,12 +66,13 @@ std::vector<std::vector<double>> SndfileChannels(const std::string& Path) {
 // values bit for bit: every sample width, one to three channels, the extended
 // format, the 64-bit RF64 container, a chunk of odd length before the data, chunks
 // after it, a data chunk claiming more than the file holds; the same RF64 files as BW64; AIFF
-// and FLAC files, which libsndfile reads.
+// and FLAC files, which libsndfile reads; big-endian RIFX files; WAVE and FLAC files behind an ID3 tag.
 TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
   const int subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24,
                           SF_FORMAT_PCM_32, SF_FORMAT_FLOAT,  SF_FORMAT_DOUBLE};
   std::vector<std::string> files;
-  for (const int major : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_AIFF, SF_FORMAT_FLAC})
+  for (const int major : {int{SF_FORMAT_WAV}, int{SF_FORMAT_WAVEX}, int{SF_FORMAT_RF64}, int{SF_FORMAT_AIFF},
+                          int{SF_FORMAT_FLAC}, SF_FORMAT_WAV | SF_ENDIAN_BIG})
     for (const int sub : subtypes)
       for (const int channels : {1, 2, 3}) {
         const bool aiff = major == SF_FORMAT_AIFF, flac = major == SF_FORMAT_FLAC;
@@ -115,6 +116,15 @@ TEST_F(WaveTest, PlainSamplesReadAsLibsndfileReadsThem) {
     copies[files.back()] = files[k];
   }
   ASSERT_EQ(copies.size(), 18u);
+  // The WAVE and FLAC files behind an ID3 tag as taggers put it, read as the files without it.
+  for (size_t k = 0, n = files.size(); k < n; ++k) {
+    if (files[k].ends_with(".aif")) continue;
+    std::ifstream in(files[k], std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string ext = files[k].substr(files[k].rfind('.'));
+    files.push_back(Write("tagged_" + std::to_string(k) + ext, WithId3(bytes, 300 + uint32_t(k) * 50, k % 2)));
+    copies[files.back()] = copies.count(files[k]) ? copies[files[k]] : files[k];
+  }
   // a hand-made AIFF file (big-endian samples, an 80-bit rate), as the fuzzer's seed has it
   std::vector<TSeed> seeds;
   WaveSeeds(seeds);
@@ -243,6 +253,55 @@ TEST_F(WaveTest, LayoutsOfRealWritersReadAsStored) {
          w.BeforeData = {info};
          w.AfterData = {chunk("smpl", 36)};
        }},
+      // broadcast and production chunks on either side of the samples
+      {"bext, iXML, cue and smpl before data; iXML, ID3 and id3 after",
+       [&](TWave& w) {
+         w.Bits = 24, w.Channels = 2;
+         w.BeforeFmt = {chunk("bext", 603)};
+         w.BeforeData = {chunk("iXML", 411), chunk("cue ", 28), chunk("smpl", 60), chunk("JUNK", 4)};
+         w.AfterData = {chunk("iXML", 77), chunk("ID3 ", 129), chunk("id3 ", 10), info};
+       }},
+      // a "fact" chunk (its frame count) that disagrees with the data: plain samples go by the data
+      {"fact short of the data", [](TWave& w) { w.BeforeData = {{"fact", {100, 0, 0, 0}}}; }},
+      {"fact beyond the data, float stereo",
+       [](TWave& w) { w.Float = w.CbSize = true, w.Channels = 2, w.BeforeData = {{"fact", {0, 0, 1, 0}}}; }},
+      {"fact of the samples, not the frames",
+       [](TWave& w) { w.Bits = 24, w.Channels = 2, w.BeforeData = {{"fact", {88, 2, 0, 0}}}; }},
+      // speaker masks with other bits than the front pair, or fewer or more bits than channels
+      {"extensible mono, front centre", [](TWave& w) { w.Extensible = true, w.ChannelMask = 0x4; }},
+      {"extensible stereo, side pair", [](TWave& w) { w.Extensible = true, w.Channels = 2, w.ChannelMask = 0x600; }},
+      {"extensible 3 channels, mask of 2",
+       [](TWave& w) { w.Extensible = true, w.Channels = 3, w.Bits = 24, w.ChannelMask = 0x3; }},
+      {"extensible 5.1, float", [](TWave& w) { w.Extensible = w.Float = true, w.Channels = 6, w.ChannelMask = 0x3F; }},
+      {"extensible stereo, all bits", [](TWave& w) { w.Extensible = true, w.Channels = 2, w.ChannelMask = ~0u; }},
+      {"extensible stereo, reserved bit",
+       [](TWave& w) { w.Extensible = true, w.Channels = 2, w.Bits = 32, w.ChannelMask = 0x80000000; }},
+      // big-endian "RIFX" files: every field and sample reversed
+      {"rifx pcm16 mono", [](TWave& w) { w.Magic = "RIFX"; }},
+      {"rifx pcm24 stereo", [](TWave& w) { w.Magic = "RIFX", w.Bits = 24, w.Channels = 2; }},
+      {"rifx pcm32 3 channels", [](TWave& w) { w.Magic = "RIFX", w.Bits = 32, w.Channels = 3; }},
+      {"rifx float32 stereo", [](TWave& w) { w.Magic = "RIFX", w.Float = true, w.Channels = 2; }},
+      {"rifx float64 mono", [](TWave& w) { w.Magic = "RIFX", w.Float = true, w.Bits = 64; }},
+      {"rifx unsigned 8, odd frames", [](TWave& w) { w.Magic = "RIFX", w.Bits = 8, w.Frames = 301; }, 301},
+      {"rifx chunks around, 18-byte fmt",
+       [&](TWave& w) {
+         w.Magic = "RIFX", w.Bits = 24, w.CbSize = true;
+         w.BeforeFmt = {chunk("JUNK", 28)};
+         w.BeforeData = {info, chunk("PAD ", 7)};
+         w.AfterData = {chunk("id3 ", 13)};
+       }},
+      {"rifx data size 0", [](TWave& w) { w.Magic = "RIFX", w.Channels = 2, w.DataSize = 0; }, 300, true},
+      {"rifx last frame cut", [](TWave& w) { w.Magic = "RIFX", w.Channels = 2, w.Frames = 301, w.CutBytes = 2; },
+       300, true},
+      // an ID3v2 tag before the file, as taggers put it; its size in seven bits a byte
+      {"id3 tag before riff", [](TWave& w) { w.Id3Bytes = 200; }},
+      {"id3 tag with a footer before riff, pcm24 stereo",
+       [](TWave& w) { w.Id3Bytes = 1000, w.Id3Footer = true, w.Bits = 24, w.Channels = 2; }},
+      {"id3 tag before rf64", [](TWave& w) { w.Id3Bytes = 4096, w.Magic = "RF64", w.Float = true; }},
+      {"id3 tag before rifx", [](TWave& w) { w.Id3Bytes = 300, w.Id3Footer = true, w.Magic = "RIFX"; }},
+      {"id3 tag before riff, data size 0",
+       [](TWave& w) { w.Id3Bytes = 130, w.DataSize = w.RiffSize = 0, w.Channels = 2; }, 300, true},
+      {"id3 tag before riff, fmt after data", [](TWave& w) { w.Id3Bytes = 64, w.FmtAfterData = true; }},
   };
   for (const Case& k : cases) {
     TWave w;
@@ -480,7 +539,7 @@ TEST_F(WaveTest, DamagedFilesGiveNoData) {
   TWave w;
   w.Frames = 100;
   const std::vector<uint8_t> good = Make(w);
-  std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
   cases.push_back({"head.wav", std::vector<uint8_t>(good.begin(), good.begin() + 44)});
   std::vector<uint8_t> noChannels = good;
   noChannels[22] = 0;
@@ -490,6 +549,31 @@ TEST_F(WaveTest, DamagedFilesGiveNoData) {
   cases.push_back({"codec.wav", noFormat});
   std::vector<uint8_t> garbage = TBytes(200).Text(0, "RIFF").Text(8, "WAVE").B;
   cases.push_back({"garbage.wav", garbage});
+  // the same in big-endian RIFX files and behind ID3 tags
+  TWave x = w;
+  x.Magic = "RIFX";
+  const std::vector<uint8_t> rifx = Make(x);
+  cases.push_back({"rifx_head.wav", std::vector<uint8_t>(rifx.begin(), rifx.begin() + 44)});
+  std::vector<uint8_t> rifxChannels = rifx;
+  rifxChannels[22] = rifxChannels[23] = 0;
+  cases.push_back({"rifx_channels.wav", rifxChannels});
+  garbage = TBytes(200).Text(0, "RIFX").Text(8, "WAVE").B;
+  cases.push_back({"rifx_garbage.wav", garbage});
+  cases.push_back({"id3_head.wav", WithId3(std::vector<uint8_t>(good.begin(), good.begin() + 44), 500, true)});
+  cases.push_back({"id3_garbage.wav", WithId3(garbage, 500)});
+  // sizes of 2^32 - 1: a chunk before "fmt ", "fmt " itself, a chunk between "fmt " and "data"
+  for (const char* where : {"before_fmt", "fmt", "before_data"}) {
+    TWave huge = w;
+    for (const bool big : {false, true}) {
+      huge.Magic = big ? "RIFX" : "RIFF";
+      huge.BeforeFmt = {{"LIST", {'I', 'N', 'F', 'O'}}};
+      huge.BeforeData = {{"JUNK", {0, 0, 0, 0}}};
+      std::vector<uint8_t> b = Make(huge);
+      const size_t at = std::string(where) == "before_fmt" ? 16 : std::string(where) == "fmt" ? 28 : 52;
+      b[at] = b[at + 1] = b[at + 2] = b[at + 3] = 0xFF;
+      cases.push_back({std::string(big ? "rifx_" : "") + "huge_" + where + ".wav", b});
+    }
+  }
   for (const auto& [name, bytes] : cases) {
     const std::string p = Write(name, bytes);
     EXPECT_EQ(ToluReadData(p.c_str(), 999, 0), nullptr) << name;
