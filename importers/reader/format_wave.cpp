@@ -238,10 +238,12 @@ bool findFmt(Body& F, Fmt& Out) {
 // Frames of coded WAVE samples (ADPCM, GSM 6.10, ...): libsndfile counts whole blocks, the last
 // filled up by the codec; the "fact" chunk holds the recording's own count. A count that leaves
 // more than the last block unread is not one, nor libsndfile's own for IMA ADPCM of several
-// channels (its frames over the channels).
+// channels (its frames over the channels). A-law and mu-law fill no block: all their frames are
+// the recording, whatever the count (a streaming writer's first guess, never mended).
 int64_t codedFrames(Body& F, const SF_INFO& Info) {
-  const int major = Info.format & SF_FORMAT_TYPEMASK;
+  const int major = Info.format & SF_FORMAT_TYPEMASK, sub = Info.format & SF_FORMAT_SUBMASK;
   if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) return Info.frames;
+  if (sub == SF_FORMAT_ALAW || sub == SF_FORMAT_ULAW) return Info.frames;
   uint32_t size = 0, count = 0;
   const int64_t at = findChunk(F, "fact", size);
   if (at < 0 || size < 4 || !F.ReadField(at, count) || count == 0 || count >= Info.frames) return Info.frames;

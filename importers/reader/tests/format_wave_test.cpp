@@ -395,7 +395,8 @@ TEST_F(WaveTest, AiffRatesKeepTheirFraction) {
 
 // Compressed WAVE samples (ADPCM, GSM 6.10) fill whole blocks; the "fact" chunk tells how many
 // frames of them are the recording. Frames past it are the codec's filling, not the response;
-// a count that cannot be (before the last block, or beyond the blocks) is passed over.
+// a count that cannot be (before the last block, or beyond the blocks) is passed over. A-law
+// and mu-law samples fill no block: their data chunk holds the recording.
 TEST_F(WaveTest, CompressedSamplesEndWhereTheFactChunkSays) {
   struct Case {
     const char* Name;
@@ -413,6 +414,11 @@ TEST_F(WaveTest, CompressedSamplesEndWhereTheFactChunkSays) {
       {"ms adpcm, a count beyond the blocks", SF_FORMAT_MS_ADPCM, 2, 1 << 24, 0},
       {"gsm 6.10, a count short of the last block", SF_FORMAT_GSM610, 1, 10, 0},
       {"mu-law", SF_FORMAT_ULAW, 2, -1, 1000},
+      {"a-law", SF_FORMAT_ALAW, 1, -1, 1000},
+      // a frame a block, nothing filled up: a count short of the data (a streaming writer's first
+      // guess, never mended) does not cut the recording
+      {"a-law, a count short of the data", SF_FORMAT_ALAW, 2, 400, 1000},
+      {"mu-law, a count of one", SF_FORMAT_ULAW, 1, 1, 1000},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
