@@ -1,7 +1,8 @@
 // RIFF WAVE (and AIFF, FLAC) files as impulse responses, opened through libsndfile (its
 // default scaling: integer samples become doubles in [-1, 1)); plain integer and float
-// WAVE samples are read here with the same conversion, also where "fmt " follows
-// "data", which libsndfile refuses. Each channel is one curve.
+// WAVE samples (little-endian, big-endian in RIFX) are read here with the same conversion,
+// also where "fmt " follows "data", which libsndfile refuses. ID3 tags before the file are
+// passed over, for libsndfile too. Each channel is one curve.
 #include <sndfile.h>
 
 #include <algorithm>
