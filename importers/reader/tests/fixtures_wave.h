@@ -1,7 +1,8 @@
 #pragma once
 // RIFF WAVE files as measuring and recording programs write them: integer samples of 8 to
 // 32 bits, IEEE floats, the extensible format, chunks around "fmt " and "data", data chunks
-// whose size a streaming recorder left open, any channel count.
+// whose size a streaming recorder left open, any channel count; big-endian RIFX files, and
+// ID3v2 tags before a file as taggers put them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
