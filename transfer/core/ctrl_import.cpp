@@ -597,6 +597,41 @@ bool IsNameLine(std::string_view T) {
   return T.find_first_of("0123456789_.") != std::string_view::npos;
 }
 
+// A piece of a head line that is a value in the unit of a condition alone ("8 ohm", "2.83V", "1 m").
+bool IsConditionValue(std::string_view P) {
+  while (!P.empty() && static_cast<unsigned char>(P.front()) <= 32) P.remove_prefix(1);
+  while (!P.empty() && static_cast<unsigned char>(P.back()) <= 32) P.remove_suffix(1);
+  size_t i = 0;
+  while (i < P.size() && (std::isdigit(static_cast<unsigned char>(P[i])) || (i > 0 && P[i] == '.'))) ++i;
+  if (i == 0) return false;
+  while (i < P.size() && P[i] == ' ') ++i;
+  std::string unit;
+  for (; i < P.size(); ++i) unit += static_cast<char>(std::tolower(static_cast<unsigned char>(P[i])));
+  for (const char* u : {"ohm", "ohms", "\xCE\xA9", "v", "mv", "vrms", "w", "m", "cm", "mm"})
+    if (unit == u) return true;
+  return false;
+}
+
+// A head line that describes the measurement ("* W18 woofer, 8 ohm, free air", "Tweeter<tab>2.83 V<tab>1 m"):
+// pieces parted by tabs or commas, one a value with its unit alone, the first naming something of its
+// own where a heading names the abscissa. No heading: its pieces title no columns and its units are
+// no column's ("8 ohm" makes no impedance of a .frd).
+bool DescribesMeasurement(std::string_view T) {
+  T = StripHeadMarks(T);
+  const char sep = T.find('\t') != std::string_view::npos ? '\t' : ',';
+  if (T.find(sep) == std::string_view::npos) return false;
+  bool value = false;
+  std::string_view first;
+  for (size_t b = 0, n = 0; b <= T.size(); ++n) {
+    const size_t e = std::min(T.find(sep, b), T.size());
+    const std::string_view piece = T.substr(b, e - b);
+    if (n == 0) first = piece;
+    value = value || IsConditionValue(piece);
+    b = e + 1;
+  }
+  return value && !HeadingCurveName(first).empty();
+}
+
 // A data line: it begins with a number, or with a quoted one as spreadsheets and some tools
 // write every item ("20.00","85.30").
 bool StartsDataLine(std::string_view T) {
@@ -1186,7 +1221,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
       break;
     }
     if (heading) headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(*heading);
-    if (IsNameLine(t)) {
+    if (IsNameLine(t) || DescribesMeasurement(t)) {
       headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(t);
       continue;
     }
