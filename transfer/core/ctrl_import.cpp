@@ -1315,6 +1315,49 @@ bool IsGenericHeadingWord(const std::string& W) {
          std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
 }
 
+// Words of the quantity that may follow a curve's name in its heading ("Woofer SPL", "Left Phase").
+bool IsQuantityWord(const std::string& W) {
+  static const char* const kWords[] = {
+      "spl", "dbspl", "level", "magnitude", "mag", "amplitude", "ampl", "db", "dbv", "dbu", "dbr", "dbra", "dbfs",
+      "dba", "phase", "imp", "z", "gain", "response", "pressure", "pegel", "betrag", "schalldruck",
+      "schalldruckpegel", "niveau", "nivel", "livello", "fase", "fas", "faza", "module"};
+  return IsImpedanceWord(W) || IsDegreeWord(W) ||
+         std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
+}
+
+// A heading without the quantity and units after the curve's name ("Tweeter SPL [dB]": "Tweeter");
+// the whole heading where no name would remain ("0 deg", "Line In").
+std::string_view WithoutQuantity(std::string_view H) {
+  const auto parts = [](char C) { return C == ' ' || C == '\t' || C == '_' || C == '-' || C == '/'; };
+  std::string_view t = H;
+  bool pressure = false;  // "sound" goes only with "pressure" ("Woofer Sound Pressure Level")
+  for (;;) {
+    while (!t.empty() && parts(t.back())) t.remove_suffix(1);
+    if (t.empty()) break;
+    if (t.back() == ')' || t.back() == ']') {
+      // a unit in brackets ("(dB)", "[deg]", "(Ohm)")
+      const size_t open = t.rfind(t.back() == ')' ? '(' : '[');
+      if (open == std::string_view::npos) break;
+      const std::vector<std::string> words = HeadingWords(t.substr(open));
+      if (words.empty() || !std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) break;
+      t = t.substr(0, open);
+      continue;
+    }
+    size_t b = t.size();
+    while (b > 0 && !parts(t[b - 1]) && t[b - 1] != ')' && t[b - 1] != ']') --b;
+    const std::string_view last = t.substr(b);
+    if (last.find_first_of("0123456789([") != std::string_view::npos) break;
+    const std::vector<std::string> words = HeadingWords(last);
+    if (words.size() != 1 || !(IsQuantityWord(words[0]) || (words[0] == "sound" && pressure))) break;
+    pressure = words[0] == "pressure";
+    t = t.substr(0, b);
+  }
+  const bool letters = std::any_of(t.begin(), t.end(), [](char C) {
+    return std::isalpha(static_cast<unsigned char>(C)) || static_cast<unsigned char>(C) >= 0x80;
+  });
+  return letters ? t : H;
+}
+
 }  // namespace
 
 TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
@@ -1434,7 +1477,8 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
     for (size_t i = 0; i < words.size() && allGeneric; ++i) allGeneric = generic(i);
     if (!soundPower && allGeneric) return {};
   }
-  return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
+  const std::string_view name = WithoutQuantity(h);
+  return IsValidUtf8(name) ? std::string(name) : Windows1252ToUtf8(name);
 }
 
 namespace {

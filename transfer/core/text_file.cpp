@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -1800,10 +1802,14 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   // names name the curves. Two only right over a units row that heads both alike, and where they
   // read as titles: a head line of two remarks looks the same ("Measured 2024-05-01, mic 2"), and
   // the last line of a block of settings ("Device,Analyser 1") stands apart.
-  const auto ownName = [this](const std::string& N) {
-    return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
-  };
-  if (ColumnCount < 2 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName) ||
+  // (told by the whole headings: a level and its phase share a name, "Woofer SPL,Woofer Phase")
+  std::unordered_map<std::string_view, size_t> uses;
+  for (size_t c = 0; c < ColumnNames.size(); ++c)
+    if (!ColumnNames[c].empty()) ++uses[items[first + c]];
+  bool anyOwn = false;
+  for (size_t c = 0; c < ColumnNames.size() && !anyOwn; ++c)
+    anyOwn = !ColumnNames[c].empty() && uses[items[first + c]] == 1;
+  if (ColumnCount < 2 || h.Texts->Above.empty() || anyOwn ||
       (ColumnCount == 2 && (items[first] != items[first + 1] || !h.Texts->AboveAdjacent ||
                             !TitlesNotRemarks(h.Texts->Above))))
     return;

@@ -1027,9 +1027,9 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
       {"long.txt", "Freq SPL Phase\n" + longLevels + "\n* impedance\nFreq Impedance Phase\n" + Rows(" ", OhmAndPhase),
        {df_LeveldB_Phase, df_Ampl_Phase}, {dbl_SoundPressure, dbl_Impedance10}, {"", ""}},
       {"lr.txt", "Frequency\tLeft SPL\n" + levels(0.0) + "\nFrequency\tRight SPL\n" + levels(-2.0),
-       {df_LeveldB, df_LeveldB}, {dbl_SoundPressure, dbl_SoundPressure}, {"Left SPL", "Right SPL"}},
+       {df_LeveldB, df_LeveldB}, {dbl_SoundPressure, dbl_SoundPressure}, {"Left", "Right"}},
       {"kept.txt", "Frequency\tLeft SPL\n" + levels(0.0) + "\n" + levels(-2.0), {df_LeveldB, df_LeveldB},
-       {dbl_SoundPressure, dbl_SoundPressure}, {"Left SPL", ""}},
+       {dbl_SoundPressure, dbl_SoundPressure}, {"Left", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1311,13 +1311,13 @@ TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
            row("\tBand [Hz]\t", -1, "\t") + "\n" + row("\tLZeq\t[dB]", 0, "\t") + "\n" +
            row("\tLZFmax\t[dB]", 1, "\t") + "\n" + row("\tLZFmin\t[dB]", 2, "\t") +
            "\n\n# Broadband Results\n\tLAeq\t[dB]\t65.2\n\tLCeq\t[dB]\t70.1\n",
-       {"LZeq [dB]", "LZFmax [dB]", "LZFmin [dB]"}},
+       {"LZeq", "LZFmax", "LZFmin"}},
       {"rta.csv", row("Band [Hz]", -1, ",") + "\n" + row("LZeq", 0, ",") + "\n" + row("LZFmax", 1, ",") + "\n",
        {"LZeq", "LZFmax"}},
       // a spreadsheet of a decimal-comma locale, bands in thousands, broadband totals after them
       {"rta.csv",
        row("Frequenz [Hz]", -1, ";", true, true) + ";A;Z\n" + row("LZeq;dB", 0, ";", false, true) + ";70;72\n",
-       {"LZeq [dB]"}},
+       {"LZeq"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
@@ -1876,6 +1876,55 @@ TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
   }
 }
 
+// Headings that give each curve's name with its quantity and unit ("Woofer SPL", "Tweeter SPL [dB]",
+// "Left Phase (deg)"): the name is what remains without them. A heading of the quantity alone, an
+// angle, a curve of a set ("Sound Power DI") and words that only look like quantities keep the rule
+// of today.
+TEST(TextHeading, QuantityAndUnitAreNoPartOfTheName) {
+  const RowOf pair = [](double F) { return std::vector<double>{Level(F), Phase(F)}; };
+  const RowOf two = [](double F) { return std::vector<double>{Level(F), Level(F) - 2.0}; };
+  const RowOf twoPairs = [](double F) { return std::vector<double>{Level(F), Phase(F), Level(F) - 2.0, Phase(F)}; };
+  const RowOf ohms = [](double F) { return std::vector<double>{Ohm(F), OhmPhase(F)}; };
+  const struct {
+    std::string Head, Sep;
+    RowOf Row;
+    int32_t Format;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"Freq,Woofer SPL,Woofer Phase\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Frequency\tTweeter SPL [dB]\tTweeter Phase [deg]\n", "\t", pair, df_LeveldB_Phase, {"Tweeter"}},
+      {"Frequency (Hz);Mid Level (dB);Mid Phase (deg)\n", ";", pair, df_LeveldB_Phase, {"Mid"}},
+      {"Freq,Woofer Magnitude,Woofer Phase\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Freq\tLeft Mag(dB)\tLeft Phase(deg)\n", "\t", pair, df_LeveldB_Phase, {"Left"}},
+      {"Freq,Woofer Sound Pressure Level [dB],Woofer Phase [deg]\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Freq,W18 Impedance (Ohm),W18 Phase (deg)\n", ",", ohms, df_Ampl_Phase, {"W18"}},
+      {"Freq,Woofer SPL,Tweeter SPL\n", ",", two, df_LeveldB, {"Woofer", "Tweeter"}},
+      {"Frequency [Hz]\tLeft [dB]\tRight [dB]\n", "\t", two, df_LeveldB, {"Left", "Right"}},
+      {"Freq,mic 2 dB,mic 3 dB\n", ",", two, df_LeveldB, {"mic 2", "mic 3"}},
+      {"Freq,Woofer SPL,Woofer Phase,Tweeter SPL,Tweeter Phase\n", ",", twoPairs, df_LeveldB_Phase,
+       {"Woofer", "Tweeter"}},
+      // the quantity alone, or a name that is more than one
+      {"Freq,SPL,Phase\n", ",", pair, df_LeveldB_Phase, {""}},
+      {"Frequency [Hz],Sound Pressure Level [dB],Phase [deg]\n", ",", pair, df_LeveldB_Phase, {""}},
+      {"Freq,0 deg,10 deg\n", ",", two, df_LeveldB, {"0 deg", "10 deg"}},
+      {"Freq,Sound Power,Sound Power DI\n", ",", two, -1, {"Sound Power"}},
+      {"Freq,Line In,Line Out\n", ",", two, df_LeveldB, {"Line In", "Line Out"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string rows = Rows(c.Sep, c.Row);
+    const auto sets = ImportTextFile("m.txt", c.Head + rows);
+    ASSERT_GE(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    if (c.Format >= 0) {
+      EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    }
+    ASSERT_EQ(d.NumberOfCurves(), static_cast<int32_t>(c.Names.size()));
+    for (size_t k = 0; k < c.Names.size(); ++k) EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), c.Names[k]);
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
 // An analyser's CSV in a semicolon locale: a block of settings ("Points;40", "Channels;2", "Date;
 // 17.12.2026") over the table or under it. Those rows stay head lines: their values alone are no
 // data lines, and the heading still names the curves. Blocks of a channel each, under such
@@ -1906,8 +1955,8 @@ TEST(TextHeading, SemicolonSettingsRowsOverATable) {
     ASSERT_EQ(d.PointCount, 40);
     EXPECT_NEAR(d.Abscissa[0], 20.0, 1e-6);
     EXPECT_NEAR(d.Abscissa[39], 20000.0, 1e-3);
-    EXPECT_EQ(d.HeadingName(0), "Left [dB]");
-    EXPECT_EQ(d.HeadingName(1), "Right [dB]");
+    EXPECT_EQ(d.HeadingName(0), "Left");
+    EXPECT_EQ(d.HeadingName(1), "Right");
     EXPECT_NEAR(d.ValueColumns[1][7], Level(Freq(7)) - 2.0, 1e-5);
     if (c.Tail.empty()) {
       EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
@@ -1955,7 +2004,7 @@ TEST(TextHeading, CurvesOfASetInAHeadingOfOneLine) {
     std::vector<std::vector<std::string>> Names;  // of each data set
   } cases[] = {
       {"Frequency [Hz]\tSound Power", "\t", {0}, {{"Sound Power"}}},
-      {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power (dB)"}}},
+      {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power"}}},
       {"Frequency,On Axis,Listening Window,Early Reflections,Sound Power,Sound Power DI,Early Reflections DI", ",",
        {0, 0, 0, 0, 1, 1},
        {{"On Axis", "Listening Window", "Early Reflections", "Sound Power"},

@@ -349,7 +349,7 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
     V Names;
   } cases[] = {
       {"Frequency (Hz)\tLeft SPL (dB)\tRight SPL (dB)\n" + HeadedRows("\t", 2),
-       {"h.txt, Left SPL (dB)", "h.txt, Right SPL (dB)"}},
+       {"h.txt, Left", "h.txt, Right"}},
       {"freq,mic 1,mic 2,mic 3\n" + HeadedRows(",", 3), {"h.txt, mic 1", "h.txt, mic 2", "h.txt, mic 3"}},
       {"Hz;Woofer;Tweeter;Sum\n" + HeadedRows(";", 3, false, true), {"h.txt, Woofer", "h.txt, Tweeter", "h.txt, Sum"}},
       {"\"Frequency\",\"Left\",\"Right\"\n" + HeadedRows(",", 2), {"h.txt, Left", "h.txt, Right"}},
@@ -360,7 +360,7 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
       {"# Freq  Left mic  Right mic\n" + HeadedRows(" ", 2), {"h.txt, Left mic", "h.txt, Right mic"}},
       // level and phase pairs: a curve takes the heading of its level column
       {"Freq,Woofer,Woofer phase,Tweeter,Tweeter phase\n" + HeadedRows(",", 4, true), {"h.txt, Woofer", "h.txt, Tweeter"}},
-      {"Freq\tLeft [dB]\t[deg]\n" + HeadedRows("\t", 2, true), {"h.txt, Left [dB]"}},
+      {"Freq\tLeft [dB]\t[deg]\n" + HeadedRows("\t", 2, true), {"h.txt, Left"}},
       // nothing of a curve's own in the heading: today's names
       {"Hz\tdB\tdB\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       {"Frequency [Hz]\tSPL [dB]\n" + HeadedRows("\t", 1), {"h.txt, 1"}},
