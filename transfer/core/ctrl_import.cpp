@@ -1156,6 +1156,20 @@ std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines
   return out;
 }
 
+std::string ReadMeasurementName(const TWekTextLines& Lines) {
+  std::string name;
+  for (const TWekTextLine& line : Lines) {
+    if (IsRowOfData(line.Text)) break;
+    const std::string_view t = StripHeadMarks(line.Text);
+    const size_t colon = t.find(':');
+    if (colon == std::string_view::npos || !EqualText(TrimText(t.substr(0, colon)), "measurement")) continue;
+    if (!name.empty()) return {};  // two: neither names the block
+    name = TitleOf(t);
+    if (name.empty()) return {};
+  }
+  return name;
+}
+
 namespace {
 
 // Words that speak of an impedance in a head line or a file's name ("* Impedance", "; Z of the

@@ -805,6 +805,7 @@ void TWekTextFile::Interpret() {
   PollAbort();
   const std::vector<std::pair<int32_t, std::string>> titles =
       FSpice.Found() ? SpiceStepLines(Lines) : ReadBlockTitles(Lines);
+  const std::string measurement = FSpice.Found() ? std::string() : ReadMeasurementName(Lines);
   s.TokeniseAndReleaseLines(Lines, LineObjects);
   Lines.clear();
   Lines.shrink_to_fit();
@@ -840,7 +841,7 @@ void TWekTextFile::Interpret() {
   if (FSpice.Found())
     NameSpiceRuns(titles);
   else
-    TitleBlocks(titles);
+    TitleBlocks(titles, measurement);
 }
 
 void TWekTextFile::NameSpiceRuns(const std::vector<std::pair<int32_t, std::string>>& Steps) {
@@ -869,8 +870,11 @@ void TWekTextFile::NameSpiceRuns(const std::vector<std::pair<int32_t, std::strin
   TitleBlocks(titles);
 }
 
-void TWekTextFile::TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles) {
+void TWekTextFile::TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles,
+                               const std::string& Measurement) {
   BlockTitles.clear();
+  // The name of the one measurement a program's export holds ("* Measurement: Woofer near field")
+  if (BlockCount == 1 && !FParamsOnly && !Measurement.empty()) BlockTitles.push_back(Measurement);
   if (BlockCount < 2 || FParamsOnly || Titles.size() < static_cast<size_t>(BlockCount)) return;
   // Titles name the blocks only where each has one of its own: else the blocks keep their
   // numbers, as a single title would name them all alike.

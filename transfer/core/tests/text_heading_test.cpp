@@ -1045,6 +1045,52 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
   }
 }
 
+// A measurement program's text export of one measurement names it in its head ("* Measurement: Woofer
+// near field" among the lines of source, format and date, above the heading or not): that names the
+// block, as the titles of several blocks do. Two such lines, or none, name nothing.
+TEST(TextHeading, MeasurementLineNamesTheOnlyBlock) {
+  const std::string head = "* Measurement data measured by REW V5.20.13\n* Source: Speakers, Line out\n"
+                           "* Format: 1/48 octave smoothed\n* Dated: 17-Dec-2026 10:12:05\n";
+  const struct {
+    std::string Text;
+    std::string Title;
+    int32_t Format;
+  } cases[] = {
+      {head + "* Measurement: Woofer near field\n* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase),
+       "Woofer near field", df_LeveldB_Phase},
+      {head + "* Measurement: Woofer near field\n* Smoothing: 1/48 octave\n* Freq(Hz), SPL(dB), Phase(degrees)\n" +
+           Rows(", ", LevelPhase),
+       "Woofer near field", df_LeveldB_Phase},
+      {"* Measurement data measured by REW V5.20.13\r\n* Measurement:  tweeter 1m  \r\n"
+       "* Freq(Hz) Impedance(ohms) Phase(degrees)\r\n" + Rows(" ", OhmAndPhase),
+       "tweeter 1m", df_Ampl_Phase},
+      {head + "* Measurement: Woofer near field\n" + Rows("\t", LevelPhase), "Woofer near field", df_LeveldB_Phase},
+      // no name, or two
+      {head + "* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase), "", df_LeveldB_Phase},
+      {head + "* Measurement: Woofer\n* Measurement: Tweeter\n* Freq(Hz) SPL(dB) Phase(degrees)\n" +
+           Rows(" ", LevelPhase),
+       "", df_LeveldB_Phase},
+      {"* Measurement:\n* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase), "", df_LeveldB_Phase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 300));
+    const auto sets = ImportTextFile("rew.txt", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->BlockTitle, c.Title);
+    EXPECT_EQ(sets[0]->Settings->Data.Format, c.Format);
+    EXPECT_EQ(sets[0]->PointCount, 40);
+    const size_t rows = c.Text.find("\n2");
+    EXPECT_EQ(DirectReadingDifference(c.Text.substr(0, rows + 1), c.Text.substr(rows + 1)), "");
+  }
+  // several measurements, each under its own line, as before
+  const std::string two = "* Measurement: Woofer\n" + Rows(" ", LevelPhase) + "\n* Measurement: Tweeter\n" +
+                          Rows(" ", LevelPhase);
+  const auto sets = ImportTextFile("rew.txt", two);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0]->BlockTitle, "Woofer");
+  EXPECT_EQ(sets[1]->BlockTitle, "Tweeter");
+}
+
 // The bins of a DFT from 0 Hz under a heading of frequency, or in a file named as a design file,
 // are a spectrum as those from above 0 are; without either, an abscissa from 0 may be an index
 // or an angle.

@@ -400,7 +400,8 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
 
 // Blocks of one file, each under a title of its own ("# Woofer", "* Measurement: Tweeter", a
 // spreadsheet's row of one cell), name their curves by it; titles that do not tell every block
-// apart, or a file of one block, keep the numbers.
+// apart, or a file of one block, keep the numbers. A program's export of one measurement names
+// it in its head ("* Measurement: Woofer near field").
 TEST(ImportTargets, BlockTitlesNameTheirCurves) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
@@ -428,6 +429,10 @@ TEST(ImportTargets, BlockTitlesNameTheirCurves) {
       {"# Woofer\n" + lp + "\n# Woofer\n" + lp, {"b.txt, 1", "b.txt, 1"}},
       {"# Woofer\n" + lp + "\n\n" + lp, {"b.txt, 1", "b.txt, 1"}},
       {"# Woofer\n" + head + lp, {"b.txt, 1"}},
+      // one measurement's export
+      {"* Measurement data measured by REW V5.20.13\n* Source: Speakers, Line out\n* Format: 1/48 octave smoothed\n"
+       "* Dated: 17-Dec-2026 10:12:05\n* Measurement: Woofer near field\n* Freq(Hz) SPL(dB) Phase(degrees)\n" + lp,
+       {"b.txt, Woofer near field"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', c.Text.find('\n') + 1)));
