@@ -1817,6 +1817,34 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
       (ColumnCount == 2 && (items[first] != items[first + 1] || !h.Texts->AboveAdjacent ||
                             !TitlesNotRemarks(h.Texts->Above))))
     return;
+  // One title a pair of a level and its phase, right over their heading and read as titles ("On
+  // Axis,Listening Window" over "Frequency,SPL,Phase,SPL,Phase"), not as remarks: the pairs' names.
+  // (Words that single blanks part title no column of such pairs: "Woofer near field test" is a remark.)
+  bool levelPhasePairs = ColumnCount >= 4 && ColumnCount % 2 == 0;
+  for (size_t c = 0; c < static_cast<size_t>(ColumnCount) && levelPhasePairs; ++c)
+    levelPhasePairs = (ColumnQuantity(items[first + c]).Kind == cq_Phase) == (c % 2 != 0);
+  std::string_view line = h.Texts->Above;
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);  // (blanks that align the titles)
+  if (levelPhasePairs && line.find_first_of("\t,") == std::string_view::npos &&
+      line.find("  ") == std::string_view::npos)
+    return;
+  if (levelPhasePairs && h.Texts->AboveAdjacent && TitlesNotRemarks(line)) {
+    const size_t pairs = static_cast<size_t>(ColumnCount) / 2;
+    const std::vector<std::string> titles = HeadingColumns(line, pairs);
+    std::vector<std::string> names(titles.empty() ? 0 : static_cast<size_t>(ColumnCount));
+    for (size_t k = 0; k < titles.size() && !names.empty(); ++k) {
+      std::string name = HeadingCurveName(titles[k], true);
+      if (name.empty() || StartsNumber(name) || name.find(';') != std::string::npos ||
+          std::find(names.begin(), names.end(), name) != names.end())
+        names.clear();
+      else
+        names[2 * k] = std::move(name);
+    }
+    if (!names.empty()) {
+      ColumnNames = std::move(names);
+      return;
+    }
+  }
   for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
     const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
     if (above.empty()) continue;
@@ -1836,7 +1864,7 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   }
   // Titles over pairs of value columns, each over its pair's first (",On Axis,,Listening Window," over
   // "Frequency,SPL,Phase,SPL,Phase", a spreadsheet's row): they name the pairs' first columns.
-  const std::string& line = h.Texts->Above;
+  line = h.Texts->Above;
   if (ColumnCount < 4 || ColumnCount % 2 != 0 || line.find_first_of("\t,") == std::string::npos) return;
   std::vector<std::string> cells;
   for (size_t w = static_cast<size_t>(Width); w > 0 && cells.empty(); --w) cells = HeadingColumns(line, w);

@@ -1885,24 +1885,40 @@ TEST(TextHeading, TwoTitlesOverAUnitsRow) {
 
 // Two measurements of level and phase over one frequency column, a spreadsheet's title over each
 // pair's first column (",On Axis,,Listening Window," or without the cell over the frequency, tabs,
-// commas or semicolons): one curve each, named by its title. Titles that do not stand so name none.
+// commas or semicolons), or one title a pair right over the units row ("On Axis,Listening Window"):
+// one curve each, named by its title. Titles that do not stand so, remarks, a title too many or too
+// few, and a line above headings that name the curves themselves name none.
 TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
   const std::string units = "Frequency [Hz],SPL [dB],Phase [deg],SPL [dB],Phase [deg]\n";
   const auto sep = [](std::string T, char S) {
     std::replace(T.begin(), T.end(), ',', S);
     return T;
   };
+  const std::vector<std::string> titles{"On Axis", "Listening Window"}, none{"", ""};
   const struct {
     std::string Head;
     char Sep;
-    bool Named;
+    std::vector<std::string> Names;
   } cases[] = {
-      {",On Axis,,Listening Window,\n" + units, ',', true},
-      {"On Axis,,Listening Window\n" + units, ',', true},
-      {sep(",On Axis,,Listening Window,\n" + units, '\t'), '\t', true},
-      {sep(",\"On Axis\",,\"Listening Window\"\n" + units, ';'), ';', true},
-      {"On Axis,Listening Window\n" + units, ',', false},
-      {",On Axis,Listening Window,,\n" + units, ',', false},
+      {",On Axis,,Listening Window,\n" + units, ',', titles},
+      {"On Axis,,Listening Window\n" + units, ',', titles},
+      {sep(",On Axis,,Listening Window,\n" + units, '\t'), '\t', titles},
+      {sep(",\"On Axis\",,\"Listening Window\"\n" + units, ';'), ';', titles},
+      {"On Axis,Listening Window\n" + units, ',', titles},
+      {"\"On Axis\",\"Listening Window\"\n" + units, ',', titles},
+      {sep("On Axis,Listening Window\n" + units, '\t'), '\t', titles},
+      {sep("On Axis,Listening Window\n" + units, ';'), ';', titles},
+      {"On Axis,Listening Window\nFrequency,SPL,Phase,SPL,Phase\n", ',', titles},
+      {",On Axis,Listening Window,,\n" + units, ',', none},
+      {"Measured 2024-05-01, mic 2\n" + units, ',', none},
+      {"Note: gated,smoothed\n" + units, ',', none},
+      {"Device,Analyser 1\n" + units, ',', none},
+      {"On Axis,Listening Window\n\n" + units, ',', none},
+      {"On Axis,Listening Window,Sound Power\n" + units, ',', none},
+      {"On Axis\n" + units, ',', none},
+      {"          On Axis          Listening Window\nFreq(Hz)  SPL(dB)  Phase(deg)  SPL(dB)  Phase(deg)\n", ' ', titles},
+      {"Woofer near field test\nFreq(Hz) SPL(dB) Phase(deg) SPL(dB) Phase(deg)\n", ' ', none},
+      {"Room 3,Room 4\nFreq,Woofer SPL,Woofer Phase,Tweeter SPL,Tweeter Phase\n", ',', {"Woofer", "Tweeter"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Head);
@@ -1915,8 +1931,8 @@ TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
     EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
     ASSERT_EQ(d.NumberOfCurves(), 2);
     ASSERT_EQ(d.PointCount, 40);
-    EXPECT_EQ(d.HeadingName(0), c.Named ? "On Axis" : "");
-    EXPECT_EQ(d.HeadingName(1), c.Named ? "Listening Window" : "");
+    EXPECT_EQ(d.HeadingName(0), c.Names[0]);
+    EXPECT_EQ(d.HeadingName(1), c.Names[1]);
     EXPECT_NEAR(d.ValueColumns[3][7], Phase(Freq(7)) - 10.0, 1e-5);
     EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
   }
