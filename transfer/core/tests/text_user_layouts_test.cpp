@@ -334,7 +334,7 @@ TEST(TextUserLayouts, DescriptionCommentTitlesNoColumn) {
   std::vector<Case> cases;
   for (const char* mark : {"* ", "# ", "; ", ""})
     for (const char* remark : {"W18 woofer, 8 ohm, free air", "W18 woofer\t8 ohm\tfree air", "W18 woofer, 8 ohm",
-                               "W18, 2.83V, 1m", "Tweeter\t2.83 V\t1 m"})
+                               "W18, 2.83V, 1m", "Tweeter\t2.83 V\t1 m", "W18 woofer, free air, sealed, new"})
       for (const char* row : {"%.4f %.4f %.4f", "%.4f\t%.4f\t%.4f", "%.4f %.4f", "%.4f\t%.4f"})
         for (const char* name : {"d.zma", "d.frd"})
           cases.push_back({name, mark + std::string(remark) + "\n" + Rows(row, name[2] == 'z' ? kOhm : kSpl),
