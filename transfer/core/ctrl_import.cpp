@@ -605,6 +605,7 @@ bool IsConditionValue(std::string_view P) {
   while (i < P.size() && (std::isdigit(static_cast<unsigned char>(P[i])) || (i > 0 && P[i] == '.'))) ++i;
   if (i == 0) return false;
   while (i < P.size() && P[i] == ' ') ++i;
+  if (P.size() - i > 4) return false;
   std::string unit;
   for (; i < P.size(); ++i) unit += static_cast<char>(std::tolower(static_cast<unsigned char>(P[i])));
   for (const char* u : {"ohm", "ohms", "\xCE\xA9", "v", "mv", "vrms", "w", "m", "cm", "mm"})
@@ -1158,11 +1159,13 @@ std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines
 
 std::string ReadMeasurementName(const TWekTextLines& Lines) {
   std::string name;
-  for (const TWekTextLine& line : Lines) {
+  for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
+    const TWekTextLine& line = Lines[i];
     if (IsRowOfData(line.Text)) break;
     const std::string_view t = StripHeadMarks(line.Text);
     const size_t colon = t.find(':');
-    if (colon == std::string_view::npos || !EqualText(TrimText(t.substr(0, colon)), "measurement")) continue;
+    if (colon == std::string_view::npos || colon > 20 || !EqualText(TrimText(t.substr(0, colon)), "measurement"))
+      continue;
     if (!name.empty()) return {};  // two: neither names the block
     name = TitleOf(t);
     if (name.empty()) return {};
