@@ -1916,7 +1916,8 @@ TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
       {"On Axis,Listening Window\n\n" + units, ',', none},
       {"On Axis,Listening Window,Sound Power\n" + units, ',', none},
       {"On Axis\n" + units, ',', none},
-      {"          On Axis          Listening Window\nFreq(Hz)  SPL(dB)  Phase(deg)  SPL(dB)  Phase(deg)\n", ' ', titles},
+      {"          On Axis          Listening Window\nFreq(Hz)  SPL(dB)  Phase(deg)  SPL(dB)  Phase(deg)\n", ' ',
+       titles},
       {"Woofer near field test\nFreq(Hz) SPL(dB) Phase(deg) SPL(dB) Phase(deg)\n", ' ', none},
       {"Room 3,Room 4\nFreq,Woofer SPL,Woofer Phase,Tweeter SPL,Tweeter Phase\n", ',', {"Woofer", "Tweeter"}},
   };
