@@ -614,7 +614,7 @@ bool IsConditionValue(std::string_view P) {
 }
 
 // A head line that describes the measurement ("* W18 woofer, 8 ohm, free air", "Tweeter<tab>2.83 V<tab>1 m"):
-// pieces parted by tabs or commas, one a value with its unit alone, the first naming something of its
+// pieces cut at tabs or commas, one a value with its unit alone, the first naming something of its
 // own where a heading names the abscissa. No heading: its pieces title no columns and its units are
 // no column's ("8 ohm" makes no impedance of a .frd).
 bool DescribesMeasurement(std::string_view T) {
@@ -1345,11 +1345,11 @@ bool IsQuantityWord(const std::string& W) {
 // A heading without the quantity and units after the curve's name ("Tweeter SPL [dB]": "Tweeter");
 // the whole heading where no name would remain ("0 deg", "Line In").
 std::string_view WithoutQuantity(std::string_view H) {
-  const auto parts = [](char C) { return C == ' ' || C == '\t' || C == '_' || C == '-' || C == '/'; };
+  const auto breaks = [](char C) { return C == ' ' || C == '\t' || C == '_' || C == '-' || C == '/'; };
   std::string_view t = H;
   bool pressure = false;  // "sound" goes only with "pressure" ("Woofer Sound Pressure Level")
   for (;;) {
-    while (!t.empty() && parts(t.back())) t.remove_suffix(1);
+    while (!t.empty() && breaks(t.back())) t.remove_suffix(1);
     if (t.empty()) break;
     if (t.back() == ')' || t.back() == ']') {
       // a unit in brackets ("(dB)", "[deg]", "(Ohm)")
@@ -1361,7 +1361,7 @@ std::string_view WithoutQuantity(std::string_view H) {
       continue;
     }
     size_t b = t.size();
-    while (b > 0 && !parts(t[b - 1]) && t[b - 1] != ')' && t[b - 1] != ']') --b;
+    while (b > 0 && !breaks(t[b - 1]) && t[b - 1] != ')' && t[b - 1] != ']') --b;
     const std::string_view last = t.substr(b);
     if (last.find_first_of("0123456789([") != std::string_view::npos) break;
     const std::vector<std::string> words = HeadingWords(last);

@@ -1819,7 +1819,7 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
     return;
   // One title a pair of a level and its phase, right over their heading and read as titles ("On
   // Axis,Listening Window" over "Frequency,SPL,Phase,SPL,Phase"), not as remarks: the pairs' names.
-  // (Words that single blanks part title no column of such pairs: "Woofer near field test" is a remark.)
+  // (Words that single blanks separate title no column of such pairs: "Woofer near field test" is a remark.)
   bool levelPhasePairs = ColumnCount >= 4 && ColumnCount % 2 == 0;
   for (size_t c = 0; c < static_cast<size_t>(ColumnCount) && levelPhasePairs; ++c)
     levelPhasePairs = (ColumnQuantity(items[first + c]).Kind == cq_Phase) == (c % 2 != 0);

@@ -1943,7 +1943,7 @@ TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
 // "Left Phase (deg)"): the name is what remains without them. A heading of the quantity alone, an
 // angle, a curve of a set ("Sound Power DI") and words that only look like quantities keep the rule
 // of today.
-TEST(TextHeading, QuantityAndUnitAreNoPartOfTheName) {
+TEST(TextHeading, QuantityAndUnitStayOutOfTheName) {
   const RowOf pair = [](double F) { return std::vector<double>{Level(F), Phase(F)}; };
   const RowOf two = [](double F) { return std::vector<double>{Level(F), Level(F) - 2.0}; };
   const RowOf twoPairs = [](double F) { return std::vector<double>{Level(F), Phase(F), Level(F) - 2.0, Phase(F)}; };
