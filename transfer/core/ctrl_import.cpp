@@ -597,6 +597,42 @@ bool IsNameLine(std::string_view T) {
   return T.find_first_of("0123456789_.") != std::string_view::npos;
 }
 
+// A piece of a head line that is a value in the unit of a condition alone ("8 ohm", "2.83V", "1 m").
+bool IsConditionValue(std::string_view P) {
+  while (!P.empty() && static_cast<unsigned char>(P.front()) <= 32) P.remove_prefix(1);
+  while (!P.empty() && static_cast<unsigned char>(P.back()) <= 32) P.remove_suffix(1);
+  size_t i = 0;
+  while (i < P.size() && (std::isdigit(static_cast<unsigned char>(P[i])) || (i > 0 && P[i] == '.'))) ++i;
+  if (i == 0) return false;
+  while (i < P.size() && P[i] == ' ') ++i;
+  if (P.size() - i > 4) return false;
+  std::string unit;
+  for (; i < P.size(); ++i) unit += static_cast<char>(std::tolower(static_cast<unsigned char>(P[i])));
+  for (const char* u : {"ohm", "ohms", "\xCE\xA9", "v", "mv", "vrms", "w", "m", "cm", "mm"})
+    if (unit == u) return true;
+  return false;
+}
+
+// A head line that describes the measurement ("* W18 woofer, 8 ohm, free air", "Tweeter<tab>2.83 V<tab>1 m"):
+// pieces cut at tabs or commas, one a value with its unit alone, the first naming something of its
+// own where a heading names the abscissa. No heading: its pieces title no columns and its units are
+// no column's ("8 ohm" makes no impedance of a .frd).
+bool DescribesMeasurement(std::string_view T) {
+  T = StripHeadMarks(T);
+  const char sep = T.find('\t') != std::string_view::npos ? '\t' : ',';
+  if (T.find(sep) == std::string_view::npos) return false;
+  bool value = false;
+  std::string_view first;
+  for (size_t b = 0, n = 0; b <= T.size(); ++n) {
+    const size_t e = std::min(T.find(sep, b), T.size());
+    const std::string_view piece = T.substr(b, e - b);
+    if (n == 0) first = piece;
+    value = value || IsConditionValue(piece);
+    b = e + 1;
+  }
+  return value && !HeadingCurveName(first).empty();
+}
+
 // A data line: it begins with a number, or with a quoted one as spreadsheets and some tools
 // write every item ("20.00","85.30").
 bool StartsDataLine(std::string_view T) {
@@ -1121,6 +1157,22 @@ std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines
   return out;
 }
 
+std::string ReadMeasurementName(const TWekTextLines& Lines) {
+  std::string name;
+  for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
+    const TWekTextLine& line = Lines[i];
+    if (IsRowOfData(line.Text)) break;
+    const std::string_view t = StripHeadMarks(line.Text);
+    const size_t colon = t.find(':');
+    if (colon == std::string_view::npos || colon > 20 || !EqualText(TrimText(t.substr(0, colon)), "measurement"))
+      continue;
+    if (!name.empty()) return {};  // two: neither names the block
+    name = TitleOf(t);
+    if (name.empty()) return {};
+  }
+  return name;
+}
+
 namespace {
 
 // Words that speak of an impedance in a head line or a file's name ("* Impedance", "; Z of the
@@ -1186,7 +1238,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
       break;
     }
     if (heading) headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(*heading);
-    if (IsNameLine(t)) {
+    if (IsNameLine(t) || DescribesMeasurement(t)) {
       headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(t);
       continue;
     }
@@ -1278,6 +1330,49 @@ bool IsGenericHeadingWord(const std::string& W) {
       "temps", "tension", "nivel", "fase", "livello", "tempo", "fas", "faza"};
   return IsFrequencyWord(W) || IsImpedanceWord(W) || IsDegreeWord(W) ||
          std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
+}
+
+// Words of the quantity that may follow a curve's name in its heading ("Woofer SPL", "Left Phase").
+bool IsQuantityWord(const std::string& W) {
+  static const char* const kWords[] = {
+      "spl", "dbspl", "level", "magnitude", "mag", "amplitude", "ampl", "db", "dbv", "dbu", "dbr", "dbra", "dbfs",
+      "dba", "phase", "imp", "z", "gain", "response", "pressure", "pegel", "betrag", "schalldruck",
+      "schalldruckpegel", "niveau", "nivel", "livello", "fase", "fas", "faza", "module"};
+  return IsImpedanceWord(W) || IsDegreeWord(W) ||
+         std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
+}
+
+// A heading without the quantity and units after the curve's name ("Tweeter SPL [dB]": "Tweeter");
+// the whole heading where no name would remain ("0 deg", "Line In").
+std::string_view WithoutQuantity(std::string_view H) {
+  const auto breaks = [](char C) { return C == ' ' || C == '\t' || C == '_' || C == '-' || C == '/'; };
+  std::string_view t = H;
+  bool pressure = false;  // "sound" goes only with "pressure" ("Woofer Sound Pressure Level")
+  for (;;) {
+    while (!t.empty() && breaks(t.back())) t.remove_suffix(1);
+    if (t.empty()) break;
+    if (t.back() == ')' || t.back() == ']') {
+      // a unit in brackets ("(dB)", "[deg]", "(Ohm)")
+      const size_t open = t.rfind(t.back() == ')' ? '(' : '[');
+      if (open == std::string_view::npos) break;
+      const std::vector<std::string> words = HeadingWords(t.substr(open));
+      if (words.empty() || !std::all_of(words.begin(), words.end(), IsGenericHeadingWord)) break;
+      t = t.substr(0, open);
+      continue;
+    }
+    size_t b = t.size();
+    while (b > 0 && !breaks(t[b - 1]) && t[b - 1] != ')' && t[b - 1] != ']') --b;
+    const std::string_view last = t.substr(b);
+    if (last.find_first_of("0123456789([") != std::string_view::npos) break;
+    const std::vector<std::string> words = HeadingWords(last);
+    if (words.size() != 1 || !(IsQuantityWord(words[0]) || (words[0] == "sound" && pressure))) break;
+    pressure = words[0] == "pressure";
+    t = t.substr(0, b);
+  }
+  const bool letters = std::any_of(t.begin(), t.end(), [](char C) {
+    return std::isalpha(static_cast<unsigned char>(C)) || static_cast<unsigned char>(C) >= 0x80;
+  });
+  return letters ? t : H;
 }
 
 }  // namespace
@@ -1399,7 +1494,8 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
     for (size_t i = 0; i < words.size() && allGeneric; ++i) allGeneric = generic(i);
     if (!soundPower && allGeneric) return {};
   }
-  return IsValidUtf8(h) ? std::string(h) : Windows1252ToUtf8(h);
+  const std::string_view name = WithoutQuantity(h);
+  return IsValidUtf8(name) ? std::string(name) : Windows1252ToUtf8(name);
 }
 
 namespace {

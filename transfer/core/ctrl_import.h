@@ -94,6 +94,9 @@ std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::str
 // The title of each run of head lines before data (the line above the heading, or above the
 // data where no line heads the columns), with the id of the data line after the run.
 std::vector<std::pair<int32_t, std::string>> ReadBlockTitles(const TWekTextLines& Lines);
+// The name a head gives its measurement ("* Measurement: Woofer near field" before the first data
+// line, as measurement programs export one); empty where no line or more than one gives one.
+std::string ReadMeasurementName(const TWekTextLines& Lines);
 // Whether a head line names only quantities and units ("X,Y,X,Y", "Hz\tdBSPL"), no curve.
 bool NamesNoCurve(std::string_view Line);
 // What one value column's heading names, as a simulator's columns of several quantities side by

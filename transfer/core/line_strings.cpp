@@ -460,7 +460,9 @@ void SemicolonColumnsToTabs(TStringVector& Lines) {
         std::count(h.begin(), h.end(), '"') % 2 != 0)
       break;
     const size_t n = cells(h);
-    if (headingCells > 0 && (n < 2 || n > headingCells || n + 1 < headingCells)) break;
+    // (or one title a pair of level and phase: "On Axis;Listening Window" over five cells)
+    if (headingCells > 0 && (n < 2 || n > headingCells || (n + 1 < headingCells && 2 * n + 1 != headingCells)))
+      break;
     bool quoted = false;
     for (char& c : h) {
       if (c == '"') quoted = !quoted;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -803,6 +805,7 @@ void TWekTextFile::Interpret() {
   PollAbort();
   const std::vector<std::pair<int32_t, std::string>> titles =
       FSpice.Found() ? SpiceStepLines(Lines) : ReadBlockTitles(Lines);
+  const std::string measurement = FSpice.Found() ? std::string() : ReadMeasurementName(Lines);
   s.TokeniseAndReleaseLines(Lines, LineObjects);
   Lines.clear();
   Lines.shrink_to_fit();
@@ -838,7 +841,7 @@ void TWekTextFile::Interpret() {
   if (FSpice.Found())
     NameSpiceRuns(titles);
   else
-    TitleBlocks(titles);
+    TitleBlocks(titles, measurement);
 }
 
 void TWekTextFile::NameSpiceRuns(const std::vector<std::pair<int32_t, std::string>>& Steps) {
@@ -867,8 +870,11 @@ void TWekTextFile::NameSpiceRuns(const std::vector<std::pair<int32_t, std::strin
   TitleBlocks(titles);
 }
 
-void TWekTextFile::TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles) {
+void TWekTextFile::TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles,
+                               const std::string& Measurement) {
   BlockTitles.clear();
+  // The name of the one measurement a program's export holds ("* Measurement: Woofer near field")
+  if (BlockCount == 1 && !FParamsOnly && !Measurement.empty()) BlockTitles.push_back(Measurement);
   if (BlockCount < 2 || FParamsOnly || Titles.size() < static_cast<size_t>(BlockCount)) return;
   // Titles name the blocks only where each has one of its own: else the blocks keep their
   // numbers, as a single title would name them all alike.
@@ -1800,13 +1806,45 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   // names name the curves. Two only right over a units row that heads both alike, and where they
   // read as titles: a head line of two remarks looks the same ("Measured 2024-05-01, mic 2"), and
   // the last line of a block of settings ("Device,Analyser 1") stands apart.
-  const auto ownName = [this](const std::string& N) {
-    return !N.empty() && std::count(ColumnNames.begin(), ColumnNames.end(), N) == 1;
-  };
-  if (ColumnCount < 2 || h.Texts->Above.empty() || std::any_of(ColumnNames.begin(), ColumnNames.end(), ownName) ||
+  // (told by the whole headings: a level and its phase share a name, "Woofer SPL,Woofer Phase")
+  std::unordered_map<std::string_view, size_t> uses;
+  for (size_t c = 0; c < ColumnNames.size(); ++c)
+    if (!ColumnNames[c].empty()) ++uses[items[first + c]];
+  bool anyOwn = false;
+  for (size_t c = 0; c < ColumnNames.size() && !anyOwn; ++c)
+    anyOwn = !ColumnNames[c].empty() && uses[items[first + c]] == 1;
+  if (ColumnCount < 2 || h.Texts->Above.empty() || anyOwn ||
       (ColumnCount == 2 && (items[first] != items[first + 1] || !h.Texts->AboveAdjacent ||
                             !TitlesNotRemarks(h.Texts->Above))))
     return;
+  // One title a pair of a level and its phase, right over their heading and read as titles ("On
+  // Axis,Listening Window" over "Frequency,SPL,Phase,SPL,Phase"), not as remarks: the pairs' names.
+  // (Words that single blanks separate title no column of such pairs: "Woofer near field test" is a remark.)
+  bool levelPhasePairs = ColumnCount >= 4 && ColumnCount % 2 == 0;
+  for (size_t c = 0; c < static_cast<size_t>(ColumnCount) && levelPhasePairs; ++c)
+    levelPhasePairs = (ColumnQuantity(items[first + c]).Kind == cq_Phase) == (c % 2 != 0);
+  std::string_view line = h.Texts->Above;
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);  // (blanks that align the titles)
+  if (levelPhasePairs && line.find_first_of("\t,") == std::string_view::npos &&
+      line.find("  ") == std::string_view::npos)
+    return;
+  if (levelPhasePairs && h.Texts->AboveAdjacent && TitlesNotRemarks(line)) {
+    const size_t pairs = static_cast<size_t>(ColumnCount) / 2;
+    const std::vector<std::string> titles = HeadingColumns(line, pairs);
+    std::vector<std::string> names(titles.empty() ? 0 : static_cast<size_t>(ColumnCount));
+    for (size_t k = 0; k < titles.size() && !names.empty(); ++k) {
+      std::string name = HeadingCurveName(titles[k], true);
+      if (name.empty() || StartsNumber(name) || name.find(';') != std::string::npos ||
+          std::find(names.begin(), names.end(), name) != names.end())
+        names.clear();
+      else
+        names[2 * k] = std::move(name);
+    }
+    if (!names.empty()) {
+      ColumnNames = std::move(names);
+      return;
+    }
+  }
   for (const size_t w : {static_cast<size_t>(Width), static_cast<size_t>(ColumnCount)}) {
     const std::vector<std::string> above = HeadingColumns(h.Texts->Above, w);
     if (above.empty()) continue;
@@ -1826,7 +1864,7 @@ void TWekDataSetText::NameColumnsFromHeading(int32_t FirstDataLine, int32_t Widt
   }
   // Titles over pairs of value columns, each over its pair's first (",On Axis,,Listening Window," over
   // "Frequency,SPL,Phase,SPL,Phase", a spreadsheet's row): they name the pairs' first columns.
-  const std::string& line = h.Texts->Above;
+  line = h.Texts->Above;
   if (ColumnCount < 4 || ColumnCount % 2 != 0 || line.find_first_of("\t,") == std::string::npos) return;
   std::vector<std::string> cells;
   for (size_t w = static_cast<size_t>(Width); w > 0 && cells.empty(); --w) cells = HeadingColumns(line, w);

@@ -69,8 +69,9 @@ class TWekTextFile {
 
  private:
   bool TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName);
-  // Fills BlockTitles from the titles of the runs of head lines (ReadBlockTitles).
-  void TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles);
+  // Fills BlockTitles from the titles of the runs of head lines (ReadBlockTitles); a file of one
+  // block from the name of its measurement (ReadMeasurementName).
+  void TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles, const std::string& Measurement = {});
   // A file of one line whose comma-text items end in many plain numbers: those as a run of rows.
   bool TryFastSingleLine(std::istream& In, uint64_t Size);
   // Once the text around a run of rows is interpreted: whether the rows (Cols, RunLines of Width

@@ -1027,9 +1027,9 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
       {"long.txt", "Freq SPL Phase\n" + longLevels + "\n* impedance\nFreq Impedance Phase\n" + Rows(" ", OhmAndPhase),
        {df_LeveldB_Phase, df_Ampl_Phase}, {dbl_SoundPressure, dbl_Impedance10}, {"", ""}},
       {"lr.txt", "Frequency\tLeft SPL\n" + levels(0.0) + "\nFrequency\tRight SPL\n" + levels(-2.0),
-       {df_LeveldB, df_LeveldB}, {dbl_SoundPressure, dbl_SoundPressure}, {"Left SPL", "Right SPL"}},
+       {df_LeveldB, df_LeveldB}, {dbl_SoundPressure, dbl_SoundPressure}, {"Left", "Right"}},
       {"kept.txt", "Frequency\tLeft SPL\n" + levels(0.0) + "\n" + levels(-2.0), {df_LeveldB, df_LeveldB},
-       {dbl_SoundPressure, dbl_SoundPressure}, {"Left SPL", ""}},
+       {dbl_SoundPressure, dbl_SoundPressure}, {"Left", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1043,6 +1043,52 @@ TEST(TextHeading, LaterBlocksTakeTheirOwnHeading) {
       EXPECT_EQ(sets[k]->HeadingName(0), c.Names[k]) << k;
     }
   }
+}
+
+// A measurement program's text export of one measurement names it in its head ("* Measurement: Woofer
+// near field" among the lines of source, format and date, above the heading or not): that names the
+// block, as the titles of several blocks do. Two such lines, or none, name nothing.
+TEST(TextHeading, MeasurementLineNamesTheOnlyBlock) {
+  const std::string head = "* Measurement data measured by REW V5.20.13\n* Source: Speakers, Line out\n"
+                           "* Format: 1/48 octave smoothed\n* Dated: 17-Dec-2026 10:12:05\n";
+  const struct {
+    std::string Text;
+    std::string Title;
+    int32_t Format;
+  } cases[] = {
+      {head + "* Measurement: Woofer near field\n* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase),
+       "Woofer near field", df_LeveldB_Phase},
+      {head + "* Measurement: Woofer near field\n* Smoothing: 1/48 octave\n* Freq(Hz), SPL(dB), Phase(degrees)\n" +
+           Rows(", ", LevelPhase),
+       "Woofer near field", df_LeveldB_Phase},
+      {"* Measurement data measured by REW V5.20.13\r\n* Measurement:  tweeter 1m  \r\n"
+       "* Freq(Hz) Impedance(ohms) Phase(degrees)\r\n" + Rows(" ", OhmAndPhase),
+       "tweeter 1m", df_Ampl_Phase},
+      {head + "* Measurement: Woofer near field\n" + Rows("\t", LevelPhase), "Woofer near field", df_LeveldB_Phase},
+      // no name, or two
+      {head + "* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase), "", df_LeveldB_Phase},
+      {head + "* Measurement: Woofer\n* Measurement: Tweeter\n* Freq(Hz) SPL(dB) Phase(degrees)\n" +
+           Rows(" ", LevelPhase),
+       "", df_LeveldB_Phase},
+      {"* Measurement:\n* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(" ", LevelPhase), "", df_LeveldB_Phase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 300));
+    const auto sets = ImportTextFile("rew.txt", c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->BlockTitle, c.Title);
+    EXPECT_EQ(sets[0]->Settings->Data.Format, c.Format);
+    EXPECT_EQ(sets[0]->PointCount, 40);
+    const size_t rows = c.Text.find("\n2");
+    EXPECT_EQ(DirectReadingDifference(c.Text.substr(0, rows + 1), c.Text.substr(rows + 1)), "");
+  }
+  // several measurements, each under its own line, as before
+  const std::string two = "* Measurement: Woofer\n" + Rows(" ", LevelPhase) + "\n* Measurement: Tweeter\n" +
+                          Rows(" ", LevelPhase);
+  const auto sets = ImportTextFile("rew.txt", two);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0]->BlockTitle, "Woofer");
+  EXPECT_EQ(sets[1]->BlockTitle, "Tweeter");
 }
 
 // The bins of a DFT from 0 Hz under a heading of frequency, or in a file named as a design file,
@@ -1311,13 +1357,13 @@ TEST(TextHeading, BandsAcrossTheRowsOfAReport) {
            row("\tBand [Hz]\t", -1, "\t") + "\n" + row("\tLZeq\t[dB]", 0, "\t") + "\n" +
            row("\tLZFmax\t[dB]", 1, "\t") + "\n" + row("\tLZFmin\t[dB]", 2, "\t") +
            "\n\n# Broadband Results\n\tLAeq\t[dB]\t65.2\n\tLCeq\t[dB]\t70.1\n",
-       {"LZeq [dB]", "LZFmax [dB]", "LZFmin [dB]"}},
+       {"LZeq", "LZFmax", "LZFmin"}},
       {"rta.csv", row("Band [Hz]", -1, ",") + "\n" + row("LZeq", 0, ",") + "\n" + row("LZFmax", 1, ",") + "\n",
        {"LZeq", "LZFmax"}},
       // a spreadsheet of a decimal-comma locale, bands in thousands, broadband totals after them
       {"rta.csv",
        row("Frequenz [Hz]", -1, ";", true, true) + ";A;Z\n" + row("LZeq;dB", 0, ";", false, true) + ";70;72\n",
-       {"LZeq [dB]"}},
+       {"LZeq"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n')));
@@ -1839,24 +1885,41 @@ TEST(TextHeading, TwoTitlesOverAUnitsRow) {
 
 // Two measurements of level and phase over one frequency column, a spreadsheet's title over each
 // pair's first column (",On Axis,,Listening Window," or without the cell over the frequency, tabs,
-// commas or semicolons): one curve each, named by its title. Titles that do not stand so name none.
+// commas or semicolons), or one title a pair right over the units row ("On Axis,Listening Window"):
+// one curve each, named by its title. Titles that do not stand so, remarks, a title too many or too
+// few, and a line above headings that name the curves themselves name none.
 TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
   const std::string units = "Frequency [Hz],SPL [dB],Phase [deg],SPL [dB],Phase [deg]\n";
   const auto sep = [](std::string T, char S) {
     std::replace(T.begin(), T.end(), ',', S);
     return T;
   };
+  const std::vector<std::string> titles{"On Axis", "Listening Window"}, none{"", ""};
   const struct {
     std::string Head;
     char Sep;
-    bool Named;
+    std::vector<std::string> Names;
   } cases[] = {
-      {",On Axis,,Listening Window,\n" + units, ',', true},
-      {"On Axis,,Listening Window\n" + units, ',', true},
-      {sep(",On Axis,,Listening Window,\n" + units, '\t'), '\t', true},
-      {sep(",\"On Axis\",,\"Listening Window\"\n" + units, ';'), ';', true},
-      {"On Axis,Listening Window\n" + units, ',', false},
-      {",On Axis,Listening Window,,\n" + units, ',', false},
+      {",On Axis,,Listening Window,\n" + units, ',', titles},
+      {"On Axis,,Listening Window\n" + units, ',', titles},
+      {sep(",On Axis,,Listening Window,\n" + units, '\t'), '\t', titles},
+      {sep(",\"On Axis\",,\"Listening Window\"\n" + units, ';'), ';', titles},
+      {"On Axis,Listening Window\n" + units, ',', titles},
+      {"\"On Axis\",\"Listening Window\"\n" + units, ',', titles},
+      {sep("On Axis,Listening Window\n" + units, '\t'), '\t', titles},
+      {sep("On Axis,Listening Window\n" + units, ';'), ';', titles},
+      {"On Axis,Listening Window\nFrequency,SPL,Phase,SPL,Phase\n", ',', titles},
+      {",On Axis,Listening Window,,\n" + units, ',', none},
+      {"Measured 2024-05-01, mic 2\n" + units, ',', none},
+      {"Note: gated,smoothed\n" + units, ',', none},
+      {"Device,Analyser 1\n" + units, ',', none},
+      {"On Axis,Listening Window\n\n" + units, ',', none},
+      {"On Axis,Listening Window,Sound Power\n" + units, ',', none},
+      {"On Axis\n" + units, ',', none},
+      {"          On Axis          Listening Window\nFreq(Hz)  SPL(dB)  Phase(deg)  SPL(dB)  Phase(deg)\n", ' ',
+       titles},
+      {"Woofer near field test\nFreq(Hz) SPL(dB) Phase(deg) SPL(dB) Phase(deg)\n", ' ', none},
+      {"Room 3,Room 4\nFreq,Woofer SPL,Woofer Phase,Tweeter SPL,Tweeter Phase\n", ',', {"Woofer", "Tweeter"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Head);
@@ -1869,9 +1932,58 @@ TEST(TextHeading, TitlesOverPairsOfLevelAndPhase) {
     EXPECT_EQ(d.Settings->Data.Format, df_LeveldB_Phase);
     ASSERT_EQ(d.NumberOfCurves(), 2);
     ASSERT_EQ(d.PointCount, 40);
-    EXPECT_EQ(d.HeadingName(0), c.Named ? "On Axis" : "");
-    EXPECT_EQ(d.HeadingName(1), c.Named ? "Listening Window" : "");
+    EXPECT_EQ(d.HeadingName(0), c.Names[0]);
+    EXPECT_EQ(d.HeadingName(1), c.Names[1]);
     EXPECT_NEAR(d.ValueColumns[3][7], Phase(Freq(7)) - 10.0, 1e-5);
+    EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
+  }
+}
+
+// Headings that give each curve's name with its quantity and unit ("Woofer SPL", "Tweeter SPL [dB]",
+// "Left Phase (deg)"): the name is what remains without them. A heading of the quantity alone, an
+// angle, a curve of a set ("Sound Power DI") and words that only look like quantities keep the rule
+// of today.
+TEST(TextHeading, QuantityAndUnitStayOutOfTheName) {
+  const RowOf pair = [](double F) { return std::vector<double>{Level(F), Phase(F)}; };
+  const RowOf two = [](double F) { return std::vector<double>{Level(F), Level(F) - 2.0}; };
+  const RowOf twoPairs = [](double F) { return std::vector<double>{Level(F), Phase(F), Level(F) - 2.0, Phase(F)}; };
+  const RowOf ohms = [](double F) { return std::vector<double>{Ohm(F), OhmPhase(F)}; };
+  const struct {
+    std::string Head, Sep;
+    RowOf Row;
+    int32_t Format;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"Freq,Woofer SPL,Woofer Phase\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Frequency\tTweeter SPL [dB]\tTweeter Phase [deg]\n", "\t", pair, df_LeveldB_Phase, {"Tweeter"}},
+      {"Frequency (Hz);Mid Level (dB);Mid Phase (deg)\n", ";", pair, df_LeveldB_Phase, {"Mid"}},
+      {"Freq,Woofer Magnitude,Woofer Phase\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Freq\tLeft Mag(dB)\tLeft Phase(deg)\n", "\t", pair, df_LeveldB_Phase, {"Left"}},
+      {"Freq,Woofer Sound Pressure Level [dB],Woofer Phase [deg]\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Freq,W18 Impedance (Ohm),W18 Phase (deg)\n", ",", ohms, df_Ampl_Phase, {"W18"}},
+      {"Freq,Woofer SPL,Tweeter SPL\n", ",", two, df_LeveldB, {"Woofer", "Tweeter"}},
+      {"Frequency [Hz]\tLeft [dB]\tRight [dB]\n", "\t", two, df_LeveldB, {"Left", "Right"}},
+      {"Freq,mic 2 dB,mic 3 dB\n", ",", two, df_LeveldB, {"mic 2", "mic 3"}},
+      {"Freq,Woofer SPL,Woofer Phase,Tweeter SPL,Tweeter Phase\n", ",", twoPairs, df_LeveldB_Phase,
+       {"Woofer", "Tweeter"}},
+      // the quantity alone, or a name that is more than one
+      {"Freq,SPL,Phase\n", ",", pair, df_LeveldB_Phase, {""}},
+      {"Frequency [Hz],Sound Pressure Level [dB],Phase [deg]\n", ",", pair, df_LeveldB_Phase, {""}},
+      {"Freq,0 deg,10 deg\n", ",", two, df_LeveldB, {"0 deg", "10 deg"}},
+      {"Freq,Sound Power,Sound Power DI\n", ",", two, -1, {"Sound Power"}},
+      {"Freq,Line In,Line Out\n", ",", two, df_LeveldB, {"Line In", "Line Out"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    const std::string rows = Rows(c.Sep, c.Row);
+    const auto sets = ImportTextFile("m.txt", c.Head + rows);
+    ASSERT_GE(sets.size(), 1u);
+    const TWekDataSetText& d = *sets[0];
+    if (c.Format >= 0) {
+      EXPECT_EQ(d.Settings->Data.Format, c.Format);
+    }
+    ASSERT_EQ(d.NumberOfCurves(), static_cast<int32_t>(c.Names.size()));
+    for (size_t k = 0; k < c.Names.size(); ++k) EXPECT_EQ(d.HeadingName(static_cast<int32_t>(k)), c.Names[k]);
     EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
   }
 }
@@ -1906,8 +2018,8 @@ TEST(TextHeading, SemicolonSettingsRowsOverATable) {
     ASSERT_EQ(d.PointCount, 40);
     EXPECT_NEAR(d.Abscissa[0], 20.0, 1e-6);
     EXPECT_NEAR(d.Abscissa[39], 20000.0, 1e-3);
-    EXPECT_EQ(d.HeadingName(0), "Left [dB]");
-    EXPECT_EQ(d.HeadingName(1), "Right [dB]");
+    EXPECT_EQ(d.HeadingName(0), "Left");
+    EXPECT_EQ(d.HeadingName(1), "Right");
     EXPECT_NEAR(d.ValueColumns[1][7], Level(Freq(7)) - 2.0, 1e-5);
     if (c.Tail.empty()) {
       EXPECT_EQ(DirectReadingDifference(c.Head, rows), "");
@@ -1955,7 +2067,7 @@ TEST(TextHeading, CurvesOfASetInAHeadingOfOneLine) {
     std::vector<std::vector<std::string>> Names;  // of each data set
   } cases[] = {
       {"Frequency [Hz]\tSound Power", "\t", {0}, {{"Sound Power"}}},
-      {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power (dB)"}}},
+      {"Freq (Hz);Sound Power (dB)", ";", {0}, {{"Sound Power"}}},
       {"Frequency,On Axis,Listening Window,Early Reflections,Sound Power,Sound Power DI,Early Reflections DI", ",",
        {0, 0, 0, 0, 1, 1},
        {{"On Axis", "Listening Window", "Early Reflections", "Sound Power"},

@@ -3,9 +3,11 @@
 // its frequencies in hertz, its kind and units, and the names it gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -297,9 +299,11 @@ TEST(TextUserLayouts, DesignFilesWithNamedColumns) {
        2, {"Free air", "Added mass"}},
       // still a level or impedance with its phase
       {"m.frd", "Freq,SPL,Phase\n" + Rows("%.4f,%.4f,%.4f", kSpl), df_LeveldB_Phase, dbl_SoundPressure, 1, {""}},
-      {"z.zma", "* W18, 8 ohm, free air\n" + Rows("%.4f %.4f %.4f", kOhm), df_Ampl_Phase, dbl_Impedance10, 1, {}},
+      {"z.zma", "* W18, 8 ohm, free air\n" + Rows("%.4f %.4f %.4f", kOhm), df_Ampl_Phase, dbl_Impedance10, 1, {""}},
       {"z.zma", "W18 woofer, 8 ohm, free air\n" + Rows("%.4f\t%.4f\t%.4f", kOhm), df_Ampl_Phase, dbl_Impedance10, 1,
-       {}},
+       {""}},
+      // values with units that head the columns over the abscissa's heading
+      {"z.zma", "Freq,8 ohm,4 ohm\n" + Rows("%.4f,%.4f,%.4f", ohms), df_Real, dbl_Impedance10, 2, {"8 ohm", "4 ohm"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 30)));
@@ -314,6 +318,45 @@ TEST(TextUserLayouts, DesignFilesWithNamedColumns) {
     if (c.Curves == 2) {
       const bool z = c.Level == dbl_Impedance10;
       EXPECT_NEAR(d.ValueColumns[1][kPoints - 1], z ? 1.1 * std::abs(Z(20000.0)) : Level(20000.0) - 3.0, 1e-3);
+    }
+  }
+}
+
+// A design file whose only head line is a comment describing the measurement, cut by commas or tabs
+// ("* W18 woofer, 8 ohm, free air"): a remark, no column titles, whether its pieces fall one per column
+// or not and whatever marks it. The curve keeps the file's name and its kind.
+TEST(TextUserLayouts, DescriptionCommentTitlesNoColumn) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    bool Phase;
+  };
+  std::vector<Case> cases;
+  for (const char* mark : {"* ", "# ", "; ", ""})
+    for (const char* remark : {"W18 woofer, 8 ohm, free air", "W18 woofer\t8 ohm\tfree air", "W18 woofer, 8 ohm",
+                               "W18, 2.83V, 1m", "Tweeter\t2.83 V\t1 m", "W18 woofer, free air, sealed, new"})
+      for (const char* row : {"%.4f %.4f %.4f", "%.4f\t%.4f\t%.4f", "%.4f %.4f", "%.4f\t%.4f"})
+        for (const char* name : {"d.zma", "d.frd"})
+          cases.push_back({name, mark + std::string(remark) + "\n" + Rows(row, name[2] == 'z' ? kOhm : kSpl),
+                           std::count(row, row + std::strlen(row), '%') == 3});
+  std::vector<std::vector<std::unique_ptr<TWekDataSetText>>> refs;
+  for (Ref r : {kRefSpl, kRefSplOnly, kRefZ, kRefZOnly}) refs.push_back(ImportTextFile("ref.txt", RefText(r)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ": " + c.Text.substr(0, c.Text.find('\n', 40)));
+    const bool z = c.Name[2] == 'z';
+    const auto sets = ImportTextFile(c.Name, c.Text);
+    ASSERT_EQ(sets.size(), 1u);
+    TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.DataKind.DBLevelType, z ? dbl_Impedance10 : dbl_SoundPressure);
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.PointCount, kPoints);
+    EXPECT_EQ(d.HeadingName(0), "");
+    TWekDataSetText& r = *refs[z ? (c.Phase ? 2 : 3) : (c.Phase ? 0 : 1)][0];
+    EXPECT_EQ(d.Settings->Data.Format, r.Settings->Data.Format);
+    for (int32_t i = 0; i < kPoints; i += 13) {
+      const TComplex a = d.CurveValue(i, 0), b = r.CurveValue(i, 0);
+      EXPECT_NEAR(a.Re, b.Re, 1e-3) << i;
+      EXPECT_NEAR(a.Im, b.Im, 1e-3) << i;
     }
   }
 }

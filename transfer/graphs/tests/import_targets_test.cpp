@@ -349,7 +349,7 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
     V Names;
   } cases[] = {
       {"Frequency (Hz)\tLeft SPL (dB)\tRight SPL (dB)\n" + HeadedRows("\t", 2),
-       {"h.txt, Left SPL (dB)", "h.txt, Right SPL (dB)"}},
+       {"h.txt, Left", "h.txt, Right"}},
       {"freq,mic 1,mic 2,mic 3\n" + HeadedRows(",", 3), {"h.txt, mic 1", "h.txt, mic 2", "h.txt, mic 3"}},
       {"Hz;Woofer;Tweeter;Sum\n" + HeadedRows(";", 3, false, true), {"h.txt, Woofer", "h.txt, Tweeter", "h.txt, Sum"}},
       {"\"Frequency\",\"Left\",\"Right\"\n" + HeadedRows(",", 2), {"h.txt, Left", "h.txt, Right"}},
@@ -360,7 +360,7 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
       {"# Freq  Left mic  Right mic\n" + HeadedRows(" ", 2), {"h.txt, Left mic", "h.txt, Right mic"}},
       // level and phase pairs: a curve takes the heading of its level column
       {"Freq,Woofer,Woofer phase,Tweeter,Tweeter phase\n" + HeadedRows(",", 4, true), {"h.txt, Woofer", "h.txt, Tweeter"}},
-      {"Freq\tLeft [dB]\t[deg]\n" + HeadedRows("\t", 2, true), {"h.txt, Left [dB]"}},
+      {"Freq\tLeft [dB]\t[deg]\n" + HeadedRows("\t", 2, true), {"h.txt, Left"}},
       // nothing of a curve's own in the heading: today's names
       {"Hz\tdB\tdB\n" + HeadedRows("\t", 2), {"h.txt, 1", "h.txt, 2"}},
       {"Frequency [Hz]\tSPL [dB]\n" + HeadedRows("\t", 1), {"h.txt, 1"}},
@@ -400,7 +400,8 @@ TEST(ImportTargets, ColumnHeadingsNameTheCurves) {
 
 // Blocks of one file, each under a title of its own ("# Woofer", "* Measurement: Tweeter", a
 // spreadsheet's row of one cell), name their curves by it; titles that do not tell every block
-// apart, or a file of one block, keep the numbers.
+// apart, or a file of one block, keep the numbers. A program's export of one measurement names
+// it in its head ("* Measurement: Woofer near field").
 TEST(ImportTargets, BlockTitlesNameTheirCurves) {
   kelo::testing::TestApp();
   InstallXAxisFactory();
@@ -428,6 +429,10 @@ TEST(ImportTargets, BlockTitlesNameTheirCurves) {
       {"# Woofer\n" + lp + "\n# Woofer\n" + lp, {"b.txt, 1", "b.txt, 1"}},
       {"# Woofer\n" + lp + "\n\n" + lp, {"b.txt, 1", "b.txt, 1"}},
       {"# Woofer\n" + head + lp, {"b.txt, 1"}},
+      // one measurement's export
+      {"* Measurement data measured by REW V5.20.13\n* Source: Speakers, Line out\n* Format: 1/48 octave smoothed\n"
+       "* Dated: 17-Dec-2026 10:12:05\n* Measurement: Woofer near field\n* Freq(Hz) SPL(dB) Phase(degrees)\n" + lp,
+       {"b.txt, Woofer near field"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', c.Text.find('\n') + 1)));
