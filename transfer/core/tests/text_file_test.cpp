@@ -592,6 +592,7 @@ struct Loaded {
   std::vector<std::unique_ptr<TWekDataSetText>> Sets;
   std::string Error;
   bool Fast = false;
+  size_t Runs = 0;  // runs of number lines read directly
 };
 
 // Pieces > 0: number lines are looked for on three threads in pieces of that many bytes.
@@ -605,7 +606,8 @@ Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* F
     f.Parallel.ScanBytes = Scan;
     if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
-    r.Fast = f.FastWidth > 0;
+    r.Fast = f.FastWidth() > 0;
+    r.Runs = f.FastRuns.size();
     r.Sets = ReadTextDataSets(f);
   } catch (const Exception& e) {
     r.Error = e.Message;
@@ -903,6 +905,61 @@ TEST(TextFile, OwnTextExportsReadDirectlyEqualTheTokenisedPath) {
         EXPECT_EQ(fast.Error, full.Error);
         ExpectSameSets(full.Sets, fast.Sets);
       }
+    }
+  }
+  std::filesystem::remove(path);
+  ResetExportPreferences();
+}
+
+// A text export of several curves holds a block of number lines for each: every curve's
+// lines are read directly (the last alone were before), on one thread or several, and give
+// what the tokeniser gives.
+TEST(TextFile, EveryCurveOfAnExportIsReadDirectly) {
+  ResetExportPreferences();
+  const auto level = ExportCurve(400, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.3);
+  const auto impedance = ExportCurve(300, true, {dom_Frequency, dbl_Impedance20, 1.0}, ut_Resistance, 0.1);
+  const auto real = ExportCurve(350, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.05);
+  const auto shortOne = ExportCurve(40, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.2);
+  const TExportCurveData sl(*level, "Level"), si(*impedance, "Impedance"), sr(*real, "Real"),
+      ss(*shortOne, "Short");
+  struct Case {
+    const char* Name;
+    std::vector<const TExportSource*> Sources;
+    int32_t Bode;
+    size_t Runs;         // read directly
+    size_t ThreadRuns;   // read directly on threads: those of the last curve's width
+    std::string After = {};  // text after the export
+  };
+  const Case cases[] = {
+      {"four curves, level and phase", {&sl, &si, &sl, &si}, bt_LeveldB_Phase, 4, 4},
+      {"three curves, complex", {&sl, &si, &sl}, bt_Complex, 3, 3},
+      {"curves of other widths (a real time curve among them)", {&sl, &sr, &si}, bt_Complex, 3, 2},
+      {"two curves, a short one between", {&sl, &ss, &si}, bt_LeveldB_Phase, 2, 2},
+      {"two curves, text after them", {&sl, &si}, bt_Ampl_Phase, 2, 2, "Measured again later\r\n1 2 x\r\n\r\n"},
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / ("kelo_export_curves_" + std::to_string(::getpid()) + ".txt")).string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TExportGraphInfo graph;
+    TExport_Main e(graph, false);
+    e.Settings.Format = ef_Text;
+    e.Settings.DataBodeType = c.Bode;
+    e.Settings.SingleFile = true;
+    e.Setup(c.Sources);
+    ExportClip clip;
+    e.Copy(&clip);
+    std::ofstream(path, std::ios::binary) << clip.Text + c.After;
+    const Loaded full = LoadFile(path, false, nullptr);
+    ASSERT_EQ(full.Error, "");
+    ASSERT_EQ(full.Sets.size(), c.Sources.size());
+    // One thread; three threads in pieces of one line or so, and larger.
+    for (const size_t piece : {size_t{0}, size_t{40}, size_t{4099}}) {
+      SCOPED_TRACE(piece > 0 ? "three threads, pieces of " + std::to_string(piece) : "one thread");
+      const Loaded fast = LoadFile(path, true, nullptr, piece);
+      EXPECT_EQ(fast.Runs, piece > 0 ? c.ThreadRuns : c.Runs);
+      EXPECT_EQ(fast.Error, "");
+      ExpectSameSets(full.Sets, fast.Sets);
     }
   }
   std::filesystem::remove(path);
