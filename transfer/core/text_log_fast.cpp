@@ -471,9 +471,10 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       if (!s.HasLogTable() || !s.LogFormat.Query.empty() || s.IsResetCommandOnly() || s.Interpreter.StartLine >= 1 ||
           s.Interpreter.LastLine >= 1 || BlockCount < 1 || LineObjects.size() < tailCount + kTokenisedLogLines)
         return false;
-      // No block markers and no data settings among the lines: each block reads the file's settings.
+      // No block markers among the lines. Data settings are key lines, read by their block's
+      // data set from its line objects either way.
       for (const TWekLineStrings& l : LineObjects)
-        if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) return false;
+        if (l.Flags() & lf_Marker) return false;
       const size_t last = LineObjects.size() - tailCount;
       dates = LineObjects[last - 1].GetDateSettings();
       TWekLogLineReader check(dates);

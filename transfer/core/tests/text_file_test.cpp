@@ -417,6 +417,19 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=2\nLog_ColNo_Param=1\n"
        "Log_ColNo_Values=3\n"},
       {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
+      // data settings apply to the block they stand in, read either way
+      {"log, data settings in the head", "Data_Domain=Frequency\nData_AbscUnit=Hz\nx x 1 2 3 4\n" + LogLines(300, 0),
+       true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=3\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=3\n"},
+      {"log, data settings between the rows",
+       "x x 1 2 3 4\n" + LogLines(150, 0) + "Data_AbscUnit=kHz\nData_vScale=2\nData_IsDateAbscissa=1\n" +
+           LogLines(150, 0, 7, "\n", 150),
+       true, kLogCtrl},
+      {"log, data settings after a break",
+       "x x 1 2 3 4\n" + LogLines(150, 0) + "30.02.2024 10:00:00 1 2 3 4\nData_AbscUnit=kHz\n" +
+           LogLines(150, 0, 7, "\n", 150),
+       true, kLogCtrl},
       // lines of 34 bytes: on threads in pieces of 34 every line begins a piece, midnight among them
       {"log, piece borders at line ends", std::string("x x 1 2").append(26, ' ') + "\n" + FixedLogLines(400), true,
        kLogCtrl},
