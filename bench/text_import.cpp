@@ -35,6 +35,7 @@
 
 #include "bench/peak_memory.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "curvedata/model/curve.h"
 #include "transfer/core/export_main.h"
 #include "transfer/core/large_array.h"
@@ -267,6 +268,7 @@ std::string LogText(int64_t Rows, int Layout) {
 }
 
 void BM_TextImportLayouts(benchmark::State& state) {
+  kelo::InitMemoryLimit();  // as the program sets it at its start: the tokenised path needs more than the default
   const int64_t lines = state.range(0);
   const int layout = static_cast<int>(state.range(1));
   const std::string path = "/tmp/kelo_bench_layout_" + std::to_string(layout) + ".txt";
