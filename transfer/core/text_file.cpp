@@ -249,9 +249,44 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   bool scanned = false;
   if (Size >= Parallel.MinBytes && TextThreadCount(Parallel, Size) > 1) {
     TNumberRun run;
-    const TParallelRead read = ReadNumberRunParallel(FileName, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines,
+    TParallelRead read = ReadNumberRunParallel(FileName, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines,
                                                      kMaxDirectWidth, run, &runs);
     if (read != TParallelRead::Taken) runs.clear();
+    // The threads take runs of the last run's width only. Long text before a run that ends in
+    // number lines of another width (a time curve of two columns before curves of three) holds
+    // such a run: the scan on one thread takes runs of every width.
+    const auto otherWidthBefore = [&](uint64_t At) {
+      const uint64_t from = At - std::min<uint64_t>(At, uint64_t{64} << 10);
+      std::string t(static_cast<size_t>(At - from), '\0');
+      In.clear();
+      In.seekg(static_cast<std::streamoff>(from));
+      In.read(t.data(), static_cast<std::streamsize>(t.size()));
+      t.resize(static_cast<size_t>(In.gcount()));
+      TStringVector lines = SplitTextLines(t);
+      if (from > 0 && !lines.empty()) lines.erase(lines.begin());  // begun before the window
+      std::vector<double> values;
+      for (size_t k = lines.size(), seen = 0; k-- > 0 && seen < 64; ++seen) {
+        values.clear();
+        if (ReadPlainNumbers(lines[k], values) && !values.empty() && values.size() != run.Width) return true;
+      }
+      return false;
+    };
+    if (read == TParallelRead::Taken) try {
+      uint64_t after = 0;  // the end of the run before
+      for (size_t k = 0; k <= runs.size(); ++k) {
+        const TNumberRun& r = k < runs.size() ? runs[k] : run;
+        if (r.Start - std::min(r.Start, after) > kMaxRunTailBytes && otherWidthBefore(r.Start)) {
+          runs.clear();
+          read = TParallelRead::Retry;
+          break;
+        }
+        after = r.TailStart;
+      }
+      In.clear();
+      In.seekg(0);  // where the scan below begins
+    } catch (const std::exception&) {
+      return giveUp();
+    }
     switch (read) {
       case TParallelRead::Taken:
         cols = std::move(run.Columns);

@@ -1020,8 +1020,10 @@ TEST(TextFile, EveryCurveOfAnExportIsReadDirectly) {
   const auto impedance = ExportCurve(300, true, {dom_Frequency, dbl_Impedance20, 1.0}, ut_Resistance, 0.1);
   const auto real = ExportCurve(350, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.05);
   const auto shortOne = ExportCurve(40, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.2);
+  // Over a megabyte of lines: the threads leave the file to the scan on one thread.
+  const auto longReal = ExportCurve(40000, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.001);
   const TExportCurveData sl(*level, "Level"), si(*impedance, "Impedance"), sr(*real, "Real"),
-      ss(*shortOne, "Short");
+      ss(*shortOne, "Short"), slr(*longReal, "Long real");
   struct Case {
     const char* Name;
     std::vector<const TExportSource*> Sources;
@@ -1034,6 +1036,7 @@ TEST(TextFile, EveryCurveOfAnExportIsReadDirectly) {
       {"four curves, level and phase", {&sl, &si, &sl, &si}, bt_LeveldB_Phase, 4, 4},
       {"three curves, complex", {&sl, &si, &sl}, bt_Complex, 3, 3},
       {"curves of other widths (a real time curve among them)", {&sl, &sr, &si}, bt_Complex, 3, 2},
+      {"a long curve of another width before the last", {&slr, &sl}, bt_Complex, 2, 2},
       {"two curves, a short one between", {&sl, &ss, &si}, bt_LeveldB_Phase, 2, 2},
       {"two curves, text after them", {&sl, &si}, bt_Ampl_Phase, 2, 2, "Measured again later\r\n1 2 x\r\n\r\n"},
   };
@@ -1053,9 +1056,9 @@ TEST(TextFile, EveryCurveOfAnExportIsReadDirectly) {
     const Loaded full = LoadFile(path, false, nullptr);
     ASSERT_EQ(full.Error, "");
     ASSERT_EQ(full.Sets.size(), c.Sources.size());
-    // One thread; three threads in pieces of one line or so, and larger.
+    // As in use (one thread below a megabyte); three threads in pieces of one line or so, and larger.
     for (const size_t piece : {size_t{0}, size_t{40}, size_t{4099}}) {
-      SCOPED_TRACE(piece > 0 ? "three threads, pieces of " + std::to_string(piece) : "one thread");
+      SCOPED_TRACE(piece > 0 ? "three threads, pieces of " + std::to_string(piece) : "as in use");
       const Loaded fast = LoadFile(path, true, nullptr, piece);
       EXPECT_EQ(fast.Runs, piece > 0 ? c.ThreadRuns : c.Runs);
       EXPECT_EQ(fast.Error, "");
