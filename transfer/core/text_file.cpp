@@ -510,6 +510,9 @@ bool TWekTextFile::LoadAroundRuns(std::istream& In, uint64_t Size, std::vector<T
     CheckMemoryLimit(count * 120 + bytes * 6);
     anchors = SetLines(std::move(lines), skipped);
     Interpret();
+  } catch (const Exception& e) {
+    if (e.Message == SProcessAborted) throw;  // an abort ends the import
+    return false;
   } catch (const std::exception&) {
     return false;
   }

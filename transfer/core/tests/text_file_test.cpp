@@ -1100,6 +1100,57 @@ TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   std::filesystem::remove(path);
 }
 
+// A file of several blocks of number lines (each read directly): an abort at any poll, the
+// first, one in the middle or the last, ends the reading there, on one thread or three.
+TEST(TextFile, AbortEndsTheReadingOfSeveralRuns) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kelo_fast_runs_abort_" + std::to_string(::getpid()) + ".txt")).string();
+  {
+    std::string t = "StartString_Data=Data\nEndString_Data=Data_End\n";
+    for (int k = 0; k < 4; ++k)
+      t += "Data_Legend='Curve " + std::to_string(k) + "'\nData\n" + FixedLines(6000) + "Data_End\n";
+    std::ofstream(path, std::ios::binary) << t;  // some 430,000 bytes
+  }
+  struct Case {
+    const char* Name;
+    TParallelTextOptions Options;
+  };
+  const Case cases[] = {{"three threads", {0, 3, 1000}}, {"one thread", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The polls of a whole reading, and that it reads every run directly.
+    int total = 0;
+    {
+      const TProcessProgressEvent count = [&total](int32_t, bool&) { ++total; };
+      TAbortScope scope(count);
+      TWekTextFile f(nullptr, false);
+      f.Parallel = c.Options;
+      f.LoadFromFile(path);
+      EXPECT_EQ(f.FastRuns.size(), 4u);
+    }
+    ASSERT_GT(total, 3);
+    // Threads poll before each piece the calling thread takes: how many it takes varies.
+    const bool threads = c.Options.Threads > 1;
+    for (const int after : {0, threads ? 2 : total / 2, threads ? 3 : total - 1}) {
+      SCOPED_TRACE("polls before the abort: " + std::to_string(after));
+      int polls = 0;
+      const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
+      TWekTextFile f(nullptr, false);
+      f.Parallel = c.Options;
+      std::string error;
+      try {
+        TAbortScope scope(stop);
+        f.LoadFromFile(path);
+      } catch (const Exception& e) {
+        error = e.Message;
+      }
+      EXPECT_EQ(error, SProcessAborted);
+      EXPECT_EQ(polls, after + 1);
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 // One line of 50 MB of words of 50 KB each (no numbers; a dump, or a binary file's text)
 // takes the line-by-line path. It polls for an abort all along (at least every megabyte of
 // text), so that Abort ends it at once, and its memory stays within a few times the file.
