@@ -250,7 +250,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   if (Size >= Parallel.MinBytes && TextThreadCount(Parallel, Size) > 1) {
     TNumberRun run;
     TParallelRead read = ReadNumberRunParallel(FileName, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines,
-                                                     kMaxDirectWidth, run, &runs);
+                                               kMaxDirectWidth, run, &runs);
     if (read != TParallelRead::Taken) runs.clear();
     // The threads take runs of the last run's width only. Long text before a run that ends in
     // number lines of another width (a time curve of two columns before curves of three) holds

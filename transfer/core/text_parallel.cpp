@@ -370,9 +370,6 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   std::string_view line;
   for (size_t i = 0; i < HeadRows; ++i) c.Next(line);
   Run.Columns = std::move(cols);
-  // Room of the runs before it is given back.
-  for (std::vector<double>& c : Run.Columns)
-    if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
   Run.Width = Width;
   Run.Start = start;
   Run.Cut = c.Position();
