@@ -224,6 +224,7 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
   if (Item != FLastDate) {
     FLastDate.assign(Item);
     const TShape plain = ReadPlainDate(Item, FSettings, FLastDateValue);
+    FLastDatePlain = plain == TShape::Valid;
     // The tokeniser tries a number first.
     FLastDateOk = plain != TShape::Other ? plain == TShape::Valid
                                          : !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
@@ -319,20 +320,23 @@ TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const
     const char* fe = tab;
     while (fe > p && fe[-1] == ' ') --fe;
     const std::string_view field(p, static_cast<size_t>(fe - p));
-    for (size_t k = 0; k < field.size(); ++k)
-      if (!kPlainLogChars[static_cast<unsigned char>(field[k])] || field.substr(k, 2) == "//")
+    size_t blank = std::string_view::npos, blanks = 0;
+    for (size_t k = 0; k < field.size(); ++k) {
+      const char ch = field[k];
+      if (!kPlainLogChars[static_cast<unsigned char>(ch)] || (ch == '/' && k + 1 < field.size() && field[k + 1] == '/'))
         return TReadResult::NoRow;
-    const size_t blank = field.find(' ');
-    if (field.empty() || !IsDigitChar(field.front()) || blank == std::string_view::npos) return TReadResult::NoRow;
+      if (ch == ' ' && blanks++ == 0) blank = k;
+    }
+    if (blanks != 1 || !IsDigitChar(field.front())) return TReadResult::NoRow;
     dateItem = field.substr(0, blank);
     timeItem = field.substr(blank + 1);
-    if (timeItem.empty() || timeItem.find(' ') != std::string_view::npos || !ReadDate(dateItem, date) ||
-        !ReadTime(timeItem, time))
+    if (timeItem.empty() || !ReadDate(dateItem, date)) return TReadResult::NoRow;
+    const TShape plainTime = ReadPlainTime(timeItem, FSettings, time);
+    if (plainTime == TShape::Invalid || (plainTime == TShape::Other && !ReadTime(timeItem, time)))
       return TReadResult::NoRow;
     // Plain shapes of a date and a time never read whole as either; other shapes are asked.
     double probe = 0.0;
-    if ((ReadPlainDate(dateItem, FSettings, probe) != TShape::Valid ||
-         ReadPlainTime(timeItem, FSettings, probe) != TShape::Valid) &&
+    if ((!FLastDatePlain || plainTime != TShape::Valid) &&
         (TryParseDate(field, FSettings, probe) || TryParseTime(field, FSettings, probe)))
       return TReadResult::NoRow;
     p = tab + 1;

@@ -87,6 +87,7 @@ class TWekLogLineReader {
   // Log lines repeat their date: the last date item and what it read as.
   std::string FLastDate;
   bool FLastDateOk = false;
+  bool FLastDatePlain = false;  // of a plain shape (see ReadPlainDate)
   double FLastDateValue = 0.0;
 };
 
