@@ -10,6 +10,10 @@
 // start, from base_MB resident then: the import's own memory is the difference. KELO_BENCH_THREADS=n reads number lines on n threads (1: on one, as small files).
 // KELO_BENCH_LOG_MILLION=1 adds a log file of 10^6 dated rows (10^6 curves).
 // BM_OneHugeWordRefused: a line of 200 MB of digits is refused within 3 s.
+// BM_TextImportLayouts: files of several long curves and logs of 10^6 rows in the layouts that
+// were read line by line: a text export of 4 curves of 10^6 points each (written by the
+// export code), and logs with data settings in the head, with date and time in one tab field,
+// and with a date without a time. Same counters and goals as BM_TextImport.
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 // Kind 4: the program's own text export whole: key head, number lines between the data
 // markers, CR LF, the numbers in its normalised form ("  1.000000E+002").
@@ -31,7 +35,11 @@
 
 #include "bench/peak_memory.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
+#include "curvedata/model/curve.h"
+#include "transfer/core/export_main.h"
 #include "transfer/core/large_array.h"
+#include "transfer/core/prefs.h"
 #include "transfer/core/text_file.h"
 
 namespace {
@@ -197,6 +205,129 @@ void Sizes(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_TextImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+enum Layout { kExportCurves = 0, kLogDataKeys = 1, kLogTabField = 2, kLogDateOnly = 3 };
+
+// The export writes through the program's own code: curves of level and phase.
+std::string ExportText(int64_t Points, int Curves) {
+  kelo::ResetExportPreferences();
+  std::vector<std::unique_ptr<kelo::TCurveDataBase>> curves;
+  std::vector<std::unique_ptr<kelo::TExportCurveData>> sources;
+  std::vector<const kelo::TExportSource*> list;
+  for (int k = 0; k < Curves; ++k) {
+    auto c = std::make_unique<kelo::TCurveDataBase>(static_cast<int32_t>(Points), true);
+    for (int64_t i = 0; i < Points; ++i) {
+      const double f = 1.0 + static_cast<double>(i) * 0.02, a = static_cast<double>(i) * 0.001 + k;
+      c->AddPoint(f, 1.0 + 0.5 * std::sin(a), 0.25 * std::cos(a * 1.7));
+    }
+    c->UpdateXRange();
+    c->SetDomainLevelUnits({kelo::dom_Frequency, kelo::dbl_SoundPressure, 2e-5}, kelo::ut_Frequency,
+                           kelo::ut_Pressure);
+    sources.push_back(std::make_unique<kelo::TExportCurveData>(*c, "Curve " + std::to_string(k + 1)));
+    list.push_back(sources.back().get());
+    curves.push_back(std::move(c));
+  }
+  kelo::TExportGraphInfo graph;
+  kelo::TExport_Main e(graph, false);
+  e.Settings.Format = kelo::ef_Text;
+  e.Settings.DataBodeType = kelo::bt_LeveldB_Phase;
+  e.Settings.SingleFile = true;
+  e.Setup(list);
+  const std::string path = "/tmp/kelo_bench_export_curves.txt";
+  e.SaveFiles(path);
+  std::ifstream in(path, std::ios::binary);
+  std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  return t;
+}
+
+// Log rows of a date (and time) and four values.
+std::string LogText(int64_t Rows, int Layout) {
+  std::string t;
+  t.reserve(static_cast<size_t>(Rows) * 48);
+  if (Layout == kLogDataKeys) t += "Data_Domain=Frequency\nData_AbscUnit=Hz\nx x 100 200 300 400\n";
+  if (Layout == kLogTabField) t += "x\t100\t200\t300\t400\n";
+  if (Layout == kLogDateOnly) t += "x 100 200 300 400\n";
+  char buf[160];
+  for (int64_t i = 0; i < Rows; ++i) {
+    const int day = static_cast<int>(i / 86400), s = static_cast<int>(i % 86400);
+    int n = 0;
+    if (Layout == kLogDateOnly)
+      n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 1900 + static_cast<int>(i / 336),
+                        static_cast<int>(i / 28 % 12 + 1), static_cast<int>(i % 28 + 1));
+    else
+      n = std::snprintf(buf, sizeof buf, "%02d.%02d.2024 %02d:%02d:%02d", day % 28 + 1, day / 28 % 12 + 1, s / 3600,
+                        s / 60 % 60, s % 60);
+    for (int k = 0; k < 4; ++k)
+      n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%c%.4f", Layout == kLogTabField ? '\t' : ' ',
+                         0.5 + (i % 97) * 0.01 + k);
+    buf[n++] = '\n';
+    t.append(buf, static_cast<size_t>(n));
+  }
+  return t;
+}
+
+void BM_TextImportLayouts(benchmark::State& state) {
+  kelo::InitMemoryLimit();  // as the program sets it at its start: the tokenised path needs more than the default
+  const int64_t lines = state.range(0);
+  const int layout = static_cast<int>(state.range(1));
+  const std::string path = "/tmp/kelo_bench_layout_" + std::to_string(layout) + ".txt";
+  const std::string text = layout == kExportCurves ? ExportText(lines, 4) : LogText(lines, layout);
+  std::ofstream(path, std::ios::binary) << text;
+  state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+  state.counters["arrays_s"] = layout == kExportCurves ? 4 * ArraySeconds(lines, 3) : ArraySeconds(lines, 4);
+  const char* const ctrls[] = {
+      "",
+      "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=3\nLog_ColNo_Param=1\n"
+      "Log_ColNo_Values=3\n",
+      "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+      "Log_ColNo_Values=2\n",
+      "DesktopCheckWithLinkFilter=false\nDateSeparator=-\nDateFormat=YMD\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
+      "Log_ColNo_Param=1\nLog_ColNo_Values=2\n"};
+  const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(ctrls[layout]);
+  size_t sets = 0;
+  const auto importFile = [&] {
+    kelo::TWekTextFile f(layout == kExportCurves ? nullptr : files.get(), false);
+    f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
+    if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
+    f.LoadFromFile(path);
+    auto s = kelo::ReadTextDataSets(f);
+    sets = s.size();
+    benchmark::DoNotOptimize(s);
+  };
+  importFile();  // untimed, as in BM_TextImport
+  kelo::bench::ResetPeakMemory();
+  state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
+  double floor = 1e30, import = 1e30, floorCpu = 1e30, importCpu = 1e30;
+  for (auto _ : state) {
+    for (int r = 0; r < 2; ++r) {
+      double c0 = CpuSeconds();
+      floor = std::min(floor, FloorSeconds(text));
+      floorCpu = std::min(floorCpu, CpuSeconds() - c0);
+      c0 = CpuSeconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      importFile();
+      import = std::min(import, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      importCpu = std::min(importCpu, CpuSeconds() - c0);
+    }
+  }
+  state.counters["sets"] = static_cast<double>(sets);
+  state.counters["floor_s"] = floor;
+  state.counters["import_s"] = import;
+  state.counters["ratio_to_floor"] = import / floor;
+  state.counters["ratio_to_floor_and_arrays"] = import / (floor + state.counters["arrays_s"]);
+  state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
+  state.counters["goal_ratio"] = layout == kExportCurves ? 1.5 : 1.2;
+  state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_TextImportLayouts)
+    ->Args({1000000, kExportCurves})
+    ->Args({1000000, kLogDataKeys})
+    ->Args({1000000, kLogTabField})
+    ->Args({1000000, kLogDateOnly})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One line of 200 MB of digits, no measurement: refused with its line. Goal: refused_s <= 3 (it
 // took half a minute to read as one "number"), peak memory within 2x the file.

@@ -163,6 +163,27 @@ void logSeeds() {
   std::string dated = "x 1 2 3\n";
   for (int i = 0; i < 25; ++i) dated += std::to_string(i % 28 + 1) + ".03.2025 " + std::to_string(i) + " -inf 7\n";
   put("log_dates_alone", "Log_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=2\n", dated);
+  // Date and time in one tab field; data settings among the lines.
+  std::string field = Log(25, 0, "\n");
+  for (size_t at = 0; at < field.size(); at = field.find('\n', at) + 1) {
+    const size_t eol = field.find('\n', at);
+    for (size_t k = field.find(' ', at) + 1; k < eol; ++k)
+      if (field[k] == ' ') field[k] = '\t';
+  }
+  put("log_date_time_field", "Log_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=2\n",
+      "x\t1\t2\t3\n" + field);
+  put("log_data_keys", std::string(kLog).replace(std::string(kLog).find("Absc=1"), 6, "Absc=3"),
+      "Data_Domain=Frequency\nData_AbscUnit=Hz\nx x 1 2 3\n" + Log(25, 0));
+}
+
+// A text export of several curves: a block of number lines between "Data" and "Data_End" for
+// each, the curves before the last long enough to be read directly too.
+void exportSeeds() {
+  std::string t = "SourceDesc=KELO_Data_Text\r\nStartString_Data=Data\r\nEndString_Data=Data_End\r\n";
+  for (int c = 0; c < 3; ++c)
+    t += "Data_Format=LeveldB_Phase\r\nData_Legend='Curve " + std::to_string(c + 1) + "'\r\nData\r\n" +
+         Numbers(c == 1 ? 80 : 70, " ", "\r\n", false, c * 100) + "Data_End\r\n \r\n";
+  put("export_three_curves", "", t, false);
 }
 
 }  // namespace
@@ -177,5 +198,6 @@ int main(int argc, char** argv) {
   numberSeeds();
   spiceSeeds();
   logSeeds();
+  exportSeeds();
   return 0;
 }

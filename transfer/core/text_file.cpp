@@ -232,10 +232,11 @@ void CheckWordLengths(std::string_view Text, const std::string& FileName) {
 
 bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::string& FileName) {
   // The last run of plain number lines of equal width, split into lines as SplitTextLines
-  // does. The file passes once through one small reused buffer; the run's values collect
-  // column by column in arrays reserved at the run's start, which later become the data
-  // set's own. Only the text before the run's directly read rows, the run's last two lines
-  // and the lines after the run are kept, for the tokeniser.
+  // does, and the long runs before it. The file passes once through one small reused buffer;
+  // a run's values collect column by column in arrays reserved at the run's start, which later
+  // become the data set's own. Only the text around the runs' directly read rows (each run's
+  // first lines and its last two with it) is kept, for the tokeniser.
+  std::vector<TNumberRun> runs;  // the runs before the current one
   std::vector<std::vector<double>> cols;
   std::vector<double> line;
   std::vector<char> buf;
@@ -244,18 +245,51 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   bool eof = false;
   uint64_t runStart = 0, cut = 0, tailStart = 0, lastStart = 0, endStart = 0;
   size_t runLines = 0, tailLines = 0, lineCount = 0, width = 0;
-  const auto giveUp = [this] {
-    FastColumns.clear();
-    FastColumns.shrink_to_fit();
-    return false;
-  };
+  const auto giveUp = [] { return false; };
   // Large files are looked through on several threads (text_parallel.h), with the same
   // outcome; the scan below runs when those leave the decision to it.
   bool scanned = false;
   if (Size >= Parallel.MinBytes && TextThreadCount(Parallel, Size) > 1) {
     TNumberRun run;
-    switch (ReadNumberRunParallel(FileName, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines, kMaxDirectWidth,
-                                  run)) {
+    TParallelRead read = ReadNumberRunParallel(FileName, Size, Parallel, ReadPlainNumbers, kTokenisedRunLines,
+                                               kMaxDirectWidth, run, &runs);
+    if (read != TParallelRead::Taken) runs.clear();
+    // The threads take runs of the last run's width only. Long text before a run that ends in
+    // number lines of another width (a time curve of two columns before curves of three) holds
+    // such a run: the scan on one thread takes runs of every width.
+    const auto otherWidthBefore = [&](uint64_t At) {
+      const uint64_t from = At - std::min<uint64_t>(At, uint64_t{64} << 10);
+      std::string t(static_cast<size_t>(At - from), '\0');
+      In.clear();
+      In.seekg(static_cast<std::streamoff>(from));
+      In.read(t.data(), static_cast<std::streamsize>(t.size()));
+      t.resize(static_cast<size_t>(In.gcount()));
+      TStringVector lines = SplitTextLines(t);
+      if (from > 0 && !lines.empty()) lines.erase(lines.begin());  // begun before the window
+      std::vector<double> values;
+      for (size_t k = lines.size(), seen = 0; k-- > 0 && seen < 64; ++seen) {
+        values.clear();
+        if (ReadPlainNumbers(lines[k], values) && !values.empty() && values.size() != run.Width) return true;
+      }
+      return false;
+    };
+    if (read == TParallelRead::Taken) try {
+      uint64_t after = 0;  // the end of the run before
+      for (size_t k = 0; k <= runs.size(); ++k) {
+        const TNumberRun& r = k < runs.size() ? runs[k] : run;
+        if (r.Start - std::min(r.Start, after) > kMaxRunTailBytes && otherWidthBefore(r.Start)) {
+          runs.clear();
+          read = TParallelRead::Retry;
+          break;
+        }
+        after = r.TailStart;
+      }
+      In.clear();
+      In.seekg(0);  // where the scan below begins
+    } catch (const std::exception&) {
+      return giveUp();
+    }
+    switch (read) {
       case TParallelRead::Taken:
         cols = std::move(run.Columns);
         width = run.Width;
@@ -349,6 +383,23 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         endStart = lastStart;
         lastStart = base + start;
       } else if (plain && w > 0 && w <= kMaxDirectWidth) {
+        // The run before is kept where it is long (a curve before the file's last).
+        if (runLines >= kMinEarlierRunRows && cut > runStart && endStart >= cut) {
+          TNumberRun r;
+          cols.resize(width);
+          for (std::vector<double>& c : cols)
+            if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
+          r.Columns = std::move(cols);
+          cols.clear();
+          r.Width = width;
+          r.Rows = runLines;
+          r.Start = runStart;
+          r.Cut = cut;
+          r.TailStart = tailLines > 0 ? tailStart : base + start;
+          r.LastStart = lastStart;
+          r.EndStart = endStart;
+          runs.push_back(std::move(r));
+        }
         // A new run begins here. Room for as many lines of this length as the bytes left
         // hold, and a quarter more; a line of w numbers takes at least 2w bytes.
         const uint64_t bytesLeft = Size - std::min(Size, base + start);
@@ -385,17 +436,43 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   // Room reserved for an earlier, longer run is given back.
   for (std::vector<double>& c : cols)
     if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
-  // The text up to the end of the run's tokenised head, and from its last two lines on.
-  std::string head(static_cast<size_t>(cut), '\0');
-  In.clear();
-  In.seekg(0);
-  In.read(head.data(), static_cast<std::streamsize>(head.size()));
-  if (static_cast<uint64_t>(In.gcount()) != cut) return giveUp();
-  std::string tail(static_cast<size_t>(Size - endStart), '\0');
-  In.clear();
-  In.seekg(static_cast<std::streamoff>(endStart));
-  In.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  tail.resize(static_cast<size_t>(In.gcount()));
+  {
+    TNumberRun last;
+    last.Columns = std::move(cols);
+    last.Width = width;
+    last.Rows = runLines;
+    last.Start = runStart;
+    last.Cut = cut;
+    last.TailStart = tailStart;
+    last.LastStart = lastStart;
+    last.EndStart = endStart;
+    runs.push_back(std::move(last));
+  }
+  if (LoadAroundRuns(In, Size, runs)) return true;
+  if (runs.size() < 2) return false;
+  // A run before the last that its block's data set cannot take (two runs in one block, rows
+  // outside the data range): the last alone, as the tokeniser would read the others.
+  StartOver();
+  runs.erase(runs.begin(), runs.end() - 1);
+  return LoadAroundRuns(In, Size, runs);
+}
+
+bool TWekTextFile::LoadAroundRuns(std::istream& In, uint64_t Size, std::vector<TNumberRun>& Runs) {
+  // The text up to the end of the first run's tokenised head, from each run's last two lines
+  // to the end of the next one's head, and from the last run's last two lines on.
+  std::vector<std::string> parts(Runs.size() + 1);
+  for (size_t k = 0; k <= Runs.size(); ++k) {
+    const uint64_t from = k == 0 ? 0 : Runs[k - 1].EndStart, to = k < Runs.size() ? Runs[k].Cut : Size;
+    if (to < from) return false;
+    std::string& t = parts[k];
+    t.resize(static_cast<size_t>(to - from));
+    In.clear();
+    In.seekg(static_cast<std::streamoff>(from));
+    In.read(t.data(), static_cast<std::streamsize>(t.size()));
+    const auto got = static_cast<uint64_t>(In.gcount());
+    if (k < Runs.size() ? got != to - from : got > to - from) return false;
+    t.resize(static_cast<size_t>(got));
+  }
   // A text that groups thousands is read whole: its rows of whole thousands ("12,126") may
   // stand in the run, which read them as decimals (see UngroupThousands). A line of semicolon
   // cells counts as the tab row it may become (see SemicolonColumnsToTabs).
@@ -416,30 +493,65 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   };
   // A text printed over pages is read whole too: the head of each page stands between rows of
   // one table (see JoinPagesOfOneTable).
-  if (grouped(head) || grouped(tail) || head.find('\f') != std::string::npos || tail.find('\f') != std::string::npos)
-    return giveUp();
-  // Rows of the run between the two parts of text, read directly only.
-  const size_t skipped = runLines - kTokenisedRunLines - kRunEndLines;
-  int32_t anchorId = 0;
+  for (const std::string& t : parts)
+    if (grouped(t) || t.find('\f') != std::string::npos) return false;
+  // Rows of each run between two parts of text, read directly only.
+  std::vector<int32_t> skipped;
+  for (const TNumberRun& r : Runs)
+    skipped.push_back(static_cast<int32_t>(r.Rows - kTokenisedRunLines - kRunEndLines));
+  std::vector<int32_t> anchors;
   try {
-    TStringVector headLines = SplitTextLines(head), tailLines = SplitTextLines(tail);
-    CheckMemoryLimit((headLines.size() + tailLines.size()) * 120 + (head.size() + tail.size()) * 6);
-    tail.clear();
-    tail.shrink_to_fit();
-    anchorId = static_cast<int32_t>(SetLines(std::move(headLines), std::move(tailLines), static_cast<int32_t>(skipped))) - 1;
+    std::vector<TStringVector> lines;
+    size_t count = 0, bytes = 0;
+    for (std::string& t : parts) {
+      lines.push_back(SplitTextLines(t));
+      count += lines.back().size();
+      bytes += t.size();
+      std::string().swap(t);
+    }
+    CheckMemoryLimit(count * 120 + bytes * 6);
+    anchors = SetLines(std::move(lines), skipped);
     Interpret();
+  } catch (const Exception& e) {
+    if (e.Message == SProcessAborted) throw;  // an abort ends the import
+    return false;
   } catch (const std::exception&) {
-    return giveUp();
+    return false;
   }
-  return AdoptRun(std::move(cols), width, runLines, anchorId);
+  std::vector<int32_t> blocks(Runs.size());
+  for (size_t k = 0; k < Runs.size(); ++k)
+    if (!RunAdoptable(Runs[k].Width, Runs[k].Rows, anchors[k], blocks[k]) ||
+        (k > 0 && blocks[k] <= blocks[k - 1]))
+      return false;
+  for (size_t k = 0; k < Runs.size(); ++k) {
+    TFastRun f;
+    f.Columns = std::move(Runs[k].Columns);
+    f.Width = static_cast<int32_t>(Runs[k].Width);
+    f.Skip = static_cast<int32_t>(kTokenisedRunLines);
+    f.End = Runs[k].Rows - kRunEndLines;
+    f.AfterLine = anchors[k];
+    f.Block = blocks[k];
+    FastRuns.push_back(std::move(f));
+  }
+  return true;
 }
 
 bool TWekTextFile::AdoptRun(std::vector<std::vector<double>>&& Cols, size_t Width, size_t RunLines, int32_t AnchorId) {
-  const auto giveUp = [this] {
-    FastColumns.clear();
-    FastColumns.shrink_to_fit();
-    return false;
-  };
+  int32_t block = -1;
+  if (!RunAdoptable(Width, RunLines, AnchorId, block)) return false;
+  TFastRun f;
+  f.Columns = std::move(Cols);
+  f.Width = static_cast<int32_t>(Width);
+  f.Skip = static_cast<int32_t>(kTokenisedRunLines);
+  f.End = RunLines - kRunEndLines;
+  f.AfterLine = AnchorId;
+  f.Block = block;
+  FastRuns.push_back(std::move(f));
+  return true;
+}
+
+bool TWekTextFile::RunAdoptable(size_t Width, size_t RunLines, int32_t AnchorId, int32_t& Block) const {
+  const auto giveUp = [] { return false; };
   const size_t skipped = RunLines - kTokenisedRunLines - kRunEndLines;
   const TWekCtrlImport& s = *Settings;
   if (BlockCount < 1 || FParamsOnly || s.IsResetCommandOnly() || s.HasLogTable() || s.Interpreter.StartLine >= 1 ||
@@ -462,12 +574,7 @@ bool TWekTextFile::AdoptRun(std::vector<std::vector<double>>&& Cols, size_t Widt
       return giveUp();
   }
   if (!RunInDataRange(anchor)) return giveUp();
-  FastColumns = std::move(Cols);
-  FastWidth = static_cast<int32_t>(Width);
-  FastSkip = static_cast<int32_t>(kTokenisedRunLines);
-  FastEnd = RunLines - kRunEndLines;
-  FastAfterLine = AnchorId;
-  FastBlock = LineBlocks[anchor];
+  Block = LineBlocks[anchor];
   return true;
 }
 
@@ -605,6 +712,7 @@ void TWekTextFile::StartOver() {
   LineBlocks.clear();
   BlockCount = 0;
   FSpice = {};
+  FastRuns.clear();
 }
 
 bool TWekTextFile::RunInDataRange(size_t Anchor) const {
@@ -665,16 +773,35 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   PollAbort();
   if (CommaSplitSingleLine) SplitSingleLineAsCommaText(plain);
   PollAbort();
-  SetLines(std::move(plain), {}, 0);
+  std::vector<TStringVector> parts;
+  parts.push_back(std::move(plain));
+  SetLines(std::move(parts), {});
 }
 
-size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped) {
+std::vector<int32_t> TWekTextFile::SetLines(std::vector<TStringVector> Parts, const std::vector<int32_t>& Skipped) {
   // A poll between the passes over the text: each takes some 100 ms on 50 MB.
-  // Decided on the whole text: the run between the two parts holds plain number rows only,
+  // Decided on the whole text: the runs between the parts hold plain number rows only,
   // which none of these looks at.
-  size_t head = Plain.size();
-  // A text read whole has no tail: its lines stay where they are (moving them costs memory).
-  if (!Tail.empty()) Plain.insert(Plain.end(), std::make_move_iterator(Tail.begin()), std::make_move_iterator(Tail.end()));
+  TStringVector Plain = std::move(Parts[0]);
+  std::vector<size_t> sizes{Plain.size()};  // lines of each part
+  // A text read whole is one part: its lines stay where they are (moving them costs memory).
+  for (size_t k = 1; k < Parts.size(); ++k) {
+    sizes.push_back(Parts[k].size());
+    Plain.insert(Plain.end(), std::make_move_iterator(Parts[k].begin()), std::make_move_iterator(Parts[k].end()));
+    TStringVector().swap(Parts[k]);
+  }
+  // The parts again, each moved out of the whole.
+  const auto split = [&Plain, &sizes] {
+    std::vector<TStringVector> p(sizes.size());
+    size_t at = 0;
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      p[k].assign(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(at)),
+                  std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(at + sizes[k])));
+      at += sizes[k];
+    }
+    Plain.clear();
+    return p;
+  };
   SeparatorHintToTabs(Plain);
   PollAbort();
   FSpice = SpiceExportToColumns(Plain);
@@ -683,16 +810,15 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   PollAbort();
   FortranExponentsToE(Plain);
   PollAbort();
-  // Tables of bands across the rows change the number of lines: the head and the tail are turned
-  // each on its own (the run's rows ending the one and starting the other are no such table).
-  if (!Tail.empty()) {
-    TStringVector tail(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)),
-                       std::make_move_iterator(Plain.end()));
-    Plain.resize(head);
-    BandRowsToColumns(Plain);
-    BandRowsToColumns(tail);
-    head = Plain.size();
-    Plain.insert(Plain.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+  // Tables of bands across the rows change the number of lines: the parts are turned each on
+  // its own (the run's rows ending the one and starting the next are no such table).
+  if (sizes.size() > 1) {
+    std::vector<TStringVector> p = split();
+    for (size_t k = 0; k < p.size(); ++k) {
+      BandRowsToColumns(p[k]);
+      sizes[k] = p[k].size();
+      Plain.insert(Plain.end(), std::make_move_iterator(p[k].begin()), std::make_move_iterator(p[k].end()));
+    }
   } else {
     BandRowsToColumns(Plain);
     JoinPagesOfOneTable(Plain);  // (a text printed over pages is read whole)
@@ -705,19 +831,26 @@ size_t TWekTextFile::SetLines(TStringVector Plain, TStringVector Tail, int32_t S
   PollAbort();
   AngleRowToHeading(Plain);
   PollAbort();
-  if (!Tail.empty()) {
-    Tail.assign(std::make_move_iterator(Plain.begin() + static_cast<std::ptrdiff_t>(head)), std::make_move_iterator(Plain.end()));
-    Plain.resize(head);
-  }
-  Plain = SplitAtSemicolons(std::move(Plain));
   Lines.clear();
-  Lines.reserve(Plain.size());
-  for (size_t i = 0; i < Plain.size(); ++i) Lines.push_back({std::move(Plain[i]), static_cast<int32_t>(i)});
-  const size_t headLines = Lines.size();
-  // The lines after the run keep the numbers they have in the whole file.
-  for (std::string& t : SplitAtSemicolons(std::move(Tail)))
-    Lines.push_back({std::move(t), static_cast<int32_t>(Lines.size()) + Skipped});
-  return headLines;
+  std::vector<int32_t> lastIds;
+  if (sizes.size() == 1) {
+    Plain = SplitAtSemicolons(std::move(Plain));
+    Lines.reserve(Plain.size());
+    for (size_t i = 0; i < Plain.size(); ++i) Lines.push_back({std::move(Plain[i]), static_cast<int32_t>(i)});
+    return lastIds;
+  }
+  // The lines after each run keep the numbers they have in the whole file.
+  int32_t skip = 0;
+  std::vector<TStringVector> p = split();
+  for (size_t k = 0; k < p.size(); ++k) {
+    for (std::string& t : SplitAtSemicolons(std::move(p[k])))
+      Lines.push_back({std::move(t), static_cast<int32_t>(Lines.size()) + skip});
+    if (k + 1 < p.size()) {
+      lastIds.push_back(static_cast<int32_t>(Lines.size()) - 1 + skip);
+      skip += Skipped[k];
+    }
+  }
+  return lastIds;
 }
 
 void TWekTextFile::LoadFromFile(const std::string& FileName) {
@@ -973,15 +1106,16 @@ void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
                                     [](const TWekLineStrings& L) { return L.StartsWithData(); });
     if (first != Set.LineObjects.end()) TakeOwnHeading(BlockHeadings, first->LineId(), *Set.Settings);
   }
-  if (Block == FastBlock && FastWidth > 0) {
-    Set.FastColumns = std::move(FastColumns);
-    Set.FastWidth = FastWidth;
-    Set.FastSkip = FastSkip;
-    Set.FastEnd = FastEnd;
-    Set.FastAfterLine = FastAfterLine;
-    FastColumns.clear();
-    FastWidth = 0;
-  }
+  for (TFastRun& r : FastRuns)
+    if (r.Block == Block && r.Width > 0) {
+      Set.FastColumns = std::move(r.Columns);
+      Set.FastWidth = r.Width;
+      Set.FastSkip = r.Skip;
+      Set.FastEnd = r.End;
+      Set.FastAfterLine = r.AfterLine;
+      r.Columns.clear();
+      r.Width = 0;
+    }
   if (Block == BlockCount - 1 && LogRows.Count() > 0) {
     Set.LogRows = std::move(LogRows);
     LogRows.Clear();

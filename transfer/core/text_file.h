@@ -53,17 +53,23 @@ class TWekTextFile {
   // Rows of a log file read directly (see TWekLogRows); they go to the last block.
   TWekLogRows LogRows;
 
-  // The last run of plain number lines of a file is read straight into FastColumns (FastWidth
-  // columns) without line objects. Its first FastSkip rows are line objects as well (of block
-  // FastBlock, the last one the line with id FastAfterLine), and so are its rows from FastEnd
-  // on: the rows between come right after that line.
+  // Runs of plain number lines (the file's last run, and the long runs before it where each
+  // stands in a block of its own: the curves of a text export) are read straight into
+  // columns without line objects. Of each run, the first Skip rows are line objects as well (of
+  // block Block, the last one the line with id AfterLine), and so are its rows from End on: the
+  // rows between come right after that line.
+  struct TFastRun {
+    std::vector<std::vector<double>> Columns;  // Width columns
+    int32_t Width = 0;
+    int32_t Skip = 0;
+    size_t End = 0;
+    int32_t AfterLine = -1;
+    int32_t Block = -1;
+  };
   bool FastNumberLines = true;
-  std::vector<std::vector<double>> FastColumns;
-  int32_t FastWidth = 0;
-  int32_t FastSkip = 0;
-  size_t FastEnd = 0;
-  int32_t FastAfterLine = -1;
-  int32_t FastBlock = -1;
+  std::vector<TFastRun> FastRuns;  // in the order of the file
+  // The width of the last run read directly; 0 when none is.
+  int32_t FastWidth() const { return FastRuns.empty() ? 0 : FastRuns.back().Width; }
   // Large files look for those lines on several threads (tests set small pieces and force threads).
   TParallelTextOptions Parallel;
 
@@ -74,20 +80,25 @@ class TWekTextFile {
   void TitleBlocks(const std::vector<std::pair<int32_t, std::string>>& Titles, const std::string& Measurement = {});
   // A file of one line whose comma-text items end in many plain numbers: those as a run of rows.
   bool TryFastSingleLine(std::istream& In, uint64_t Size);
-  // Once the text around a run of rows is interpreted: whether the rows (Cols, RunLines of Width
-  // numbers, the first kTokenisedRunLines ending with line AnchorId) can be read directly; if so
-  // they become FastColumns.
+  // Once the text around runs of rows is interpreted: whether the rows of each run (RunLines of
+  // Width numbers, the first kTokenisedRunLines ending with line AnchorId) can be read directly,
+  // each run in a block of its own; its block then.
+  bool RunAdoptable(size_t Width, size_t RunLines, int32_t AnchorId, int32_t& Block) const;
+  // The same for one run; if it can, its rows (Cols) become a run of FastRuns.
   bool AdoptRun(std::vector<std::vector<double>>&& Cols, size_t Width, size_t RunLines, int32_t AnchorId);
+  // The text around Runs (those before the last in the order of the file) tokenised and the
+  // runs adopted; false, with nothing adopted, when any of them cannot be read directly.
+  bool LoadAroundRuns(std::istream& In, uint64_t Size, std::vector<TNumberRun>& Runs);
   // Fresh settings of the same source, no lines: after a fast attempt that gave way.
   void StartOver();
   // Whether the data set of the block of line object Anchor reads its data lines from a range
   // that holds Anchor and the lines after it (see TryFastLoad).
   bool RunInDataRange(size_t Anchor) const;
   void SetText(std::string_view Text, bool CommaSplitSingleLine);
-  // Lines from the lines of a text, prepared as a whole; Tail: the lines after a run read
-  // directly, numbered as if the run's Skipped lines stood before them. The count of the
-  // lines before Tail's.
-  size_t SetLines(TStringVector Plain, TStringVector Tail, int32_t Skipped);
+  // Lines from the lines of a text, prepared as a whole. Parts: the text around runs read
+  // directly, the lines of each part after the first numbered as if the Skipped[k] lines of the
+  // run before it stood there. The id of the last line of each part but the last.
+  std::vector<int32_t> SetLines(std::vector<TStringVector> Parts, const std::vector<int32_t>& Skipped);
   void Interpret();
   // An LTspice export: its runs' step lines title the blocks, each under the export's heading.
   void NameSpiceRuns(const std::vector<std::pair<int32_t, std::string>>& Steps);

@@ -193,20 +193,23 @@ bool ReadBytes(std::istream& In, size_t From, size_t To, std::string& Out) {
 
 bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
-// Whether the tokeniser made of a line what TWekLogLineReader::Read read from it.
-bool SameAsTokenised(const TWekLineStrings& L, double Date, const std::vector<double>& Values) {
+// Whether the tokeniser made of a line what TWekLogLineReader::Read read from it in Form.
+bool SameAsTokenised(const TWekLineStrings& L, TWekLogRowForm Form, double Date, const std::vector<double>& Values) {
   const size_t n = Values.size();
-  if (L.IsKeyLine() || L.ValueCount() != static_cast<int32_t>(n + 1) || L.RawItemCount() != static_cast<int32_t>(n + 2) ||
-      L.ItemCount() != static_cast<int32_t>(n + 2))
+  const auto lead = static_cast<size_t>(LogRowLead(Form));
+  if (L.IsKeyLine() || L.ValueCount() != static_cast<int32_t>(n + 1) ||
+      L.RawItemCount() != static_cast<int32_t>(n + lead) || L.ItemCount() != static_cast<int32_t>(n + lead))
     return false;
   const bool invalid = std::any_of(Values.begin(), Values.end(), [](double v) { return std::isnan(v); });
-  if (L.Flags() != (lf_HasDateTimes | lf_FirstIsDateTime | lf_HasNumbers | (invalid ? lf_HasInvalid : 0u))) return false;
+  const bool dated = Form == TWekLogRowForm::DateOnly;
+  const uint32_t flags = dated ? lf_HasDates | lf_FirstIsDate : lf_HasDateTimes | lf_FirstIsDateTime;
+  if (L.Flags() != (flags | lf_HasNumbers | (invalid ? lf_HasInvalid : 0u))) return false;
   const TWekNumValue& d = L.Value(0);
-  if (d.Kind != ik_DateTime || d.Column != 0 || d.Invalid || !SameBits(d.Value, Date)) return false;
+  if (d.Kind != (dated ? ik_Date : ik_DateTime) || d.Column != 0 || d.Invalid || !SameBits(d.Value, Date)) return false;
   for (size_t k = 0; k < n; ++k) {
     const TWekNumValue& v = L.Value(static_cast<int32_t>(k + 1));
     const bool nan = std::isnan(Values[k]);
-    if (v.Kind != ik_Number || v.Column != static_cast<int32_t>(k + 2) || v.Invalid != nan ||
+    if (v.Kind != ik_Number || v.Column != static_cast<int32_t>(k + lead) || v.Invalid != nan ||
         !SameBits(v.Value, nan ? 0.0 : Values[k]))
       return false;
   }
@@ -221,6 +224,7 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
   if (Item != FLastDate) {
     FLastDate.assign(Item);
     const TShape plain = ReadPlainDate(Item, FSettings, FLastDateValue);
+    FLastDatePlain = plain == TShape::Valid;
     // The tokeniser tries a number first.
     FLastDateOk = plain != TShape::Other ? plain == TShape::Valid
                                          : !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
@@ -253,6 +257,20 @@ bool TWekLogLineReader::Read(std::string_view Line, double& Date, double* Out, s
   return false;
 }
 
+bool TWekLogLineReader::ReadTime(std::string_view Item, double& Time) {
+  // The item must read as a time, and as neither a number nor a date. A colon with a digit
+  // after it makes an item no number ("5:" is one), nor a date unless colons part dates.
+  if (const TShape plain = ReadPlainTime(Item, FSettings, Time); plain != TShape::Other) return plain == TShape::Valid;
+  double probe = 0.0;
+  const size_t colon = Item.find(':');
+  const bool colonFirst =
+      colon != std::string_view::npos &&
+      std::any_of(Item.begin() + static_cast<std::ptrdiff_t>(colon), Item.end(), IsDigitChar);
+  return !((!colonFirst && ReadsAsNumber(Item)) ||
+           ((!colonFirst || FSettings.DateSeparator == ':') && TryParseDate(Item, FSettings, probe)) ||
+           !TryParseTime(Item, FSettings, Time));
+}
+
 TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const char* E, bool Tabs, double& Date,
                                                             double* Out, size_t Room, size_t& Count) {
   Count = 0;
@@ -283,22 +301,45 @@ TWekLogLineReader::TReadResult TWekLogLineReader::ReadItems(const char* P, const
     return true;
   };
   std::string_view dateItem, timeItem, item;
-  double date = 0.0, time = 0.0, probe = 0.0;
+  double date = 0.0, time = 0.0;
   // A digit first: a data line to the tokeniser, never a key or a block marker.
-  if (!next(dateItem) || !IsDigitChar(dateItem.front()) || !next(timeItem)) return stop;
-  if (!ReadDate(dateItem, date)) return TReadResult::NoRow;
-  // The second item must read as a time, and as neither a number nor a date. A colon with a
-  // digit after it makes an item no number ("5:" is one), nor a date unless colons part dates.
-  if (const TShape plain = ReadPlainTime(timeItem, FSettings, time); plain != TShape::Other) {
-    if (plain == TShape::Invalid) return TReadResult::NoRow;
+  if (FForm == TWekLogRowForm::DateAndTime) {
+    if (!next(dateItem) || !IsDigitChar(dateItem.front()) || !next(timeItem)) return stop;
+    if (!ReadDate(dateItem, date) || !ReadTime(timeItem, time)) return TReadResult::NoRow;
+  } else if (FForm == TWekLogRowForm::DateOnly) {
+    // A date item alone: the numbers after it are no time.
+    if (!next(dateItem) || !IsDigitChar(dateItem.front())) return stop;
+    if (!ReadDate(dateItem, date)) return TReadResult::NoRow;
   } else {
-    const size_t colon = timeItem.find(':');
-    const bool colonFirst = colon != std::string_view::npos &&
-                            std::any_of(timeItem.begin() + static_cast<std::ptrdiff_t>(colon), timeItem.end(), IsDigitChar);
-    if ((!colonFirst && ReadsAsNumber(timeItem)) ||
-        ((!colonFirst || FSettings.DateSeparator == ':') && TryParseDate(timeItem, FSettings, probe)) ||
-        !TryParseTime(timeItem, FSettings, time))
+    // One tab field of a date, a blank and a time: the tokeniser reads it as one item when
+    // it is neither a date nor a time as a whole, from the date before its first blank and
+    // the time after it. Only such lines that tabs split are rows.
+    const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(e - p)));
+    if (!Tabs) return tab ? TReadResult::TabFound : TReadResult::NoRow;
+    if (!tab) return TReadResult::NoRow;
+    const char* fe = tab;
+    while (fe > p && fe[-1] == ' ') --fe;
+    const std::string_view field(p, static_cast<size_t>(fe - p));
+    size_t blank = std::string_view::npos, blanks = 0;
+    for (size_t k = 0; k < field.size(); ++k) {
+      const char ch = field[k];
+      if (!kPlainLogChars[static_cast<unsigned char>(ch)] || (ch == '/' && k + 1 < field.size() && field[k + 1] == '/'))
+        return TReadResult::NoRow;
+      if (ch == ' ' && blanks++ == 0) blank = k;
+    }
+    if (blanks != 1 || !IsDigitChar(field.front())) return TReadResult::NoRow;
+    dateItem = field.substr(0, blank);
+    timeItem = field.substr(blank + 1);
+    if (timeItem.empty() || !ReadDate(dateItem, date)) return TReadResult::NoRow;
+    const TShape plainTime = ReadPlainTime(timeItem, FSettings, time);
+    if (plainTime == TShape::Invalid || (plainTime == TShape::Other && !ReadTime(timeItem, time)))
       return TReadResult::NoRow;
+    // Plain shapes of a date and a time never read whole as either; other shapes are asked.
+    double probe = 0.0;
+    if ((!FLastDatePlain || plainTime != TShape::Valid) &&
+        (TryParseDate(field, FSettings, probe) || TryParseTime(field, FSettings, probe)))
+      return TReadResult::NoRow;
+    p = tab + 1;
   }
   size_t count = 0;
   for (;;) {
@@ -448,6 +489,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   // The text before the rows (the run's first lines with it) and the blank lines after them,
   // tokenised; false unless the tokeniser read those lines of the run as this reader does.
   TWekDateSettings dates;
+  TWekLogRowForm form = TWekLogRowForm::DateAndTime;
   size_t headCut = 0;  // where the rows begin
   const auto tokeniseHead = [&](size_t Start, size_t Rows) {
     restart();
@@ -471,19 +513,28 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       if (!s.HasLogTable() || !s.LogFormat.Query.empty() || s.IsResetCommandOnly() || s.Interpreter.StartLine >= 1 ||
           s.Interpreter.LastLine >= 1 || BlockCount < 1 || LineObjects.size() < tailCount + kTokenisedLogLines)
         return false;
-      // No block markers and no data settings among the lines: each block reads the file's settings.
+      // No block markers among the lines. Data settings are key lines, read by their block's
+      // data set from its line objects either way.
       for (const TWekLineStrings& l : LineObjects)
-        if ((l.Flags() & lf_Marker) || l.IsDataKeyLine()) return false;
+        if (l.Flags() & lf_Marker) return false;
       const size_t last = LineObjects.size() - tailCount;
       dates = LineObjects[last - 1].GetDateSettings();
-      TWekLogLineReader check(dates);
+      // The form of the rows, as the tokeniser read the last of those lines.
+      const TWekLineStrings& o = LineObjects[last - 1];
+      if (o.ValueCount() >= 1 && o.Value(0).Kind == ik_Date)
+        form = TWekLogRowForm::DateOnly;
+      else if (o.ValueCount() >= 1 && o.RawItemCount() == o.ValueCount())
+        form = TWekLogRowForm::DateTimeField;
+      else
+        form = TWekLogRowForm::DateAndTime;
+      TWekLogLineReader check(dates, form);
       std::vector<double> values;
       for (size_t k = 0; k < kTokenisedLogLines; ++k) {
         const size_t i = last - kTokenisedLogLines + k;
         values.clear();
         double d = 0.0;
         const TWekLineStrings& o = LineObjects[i];
-        if (!check.Read(run[k], d, values) || !SameAsTokenised(o, d, values) || o.GetDateSettings() != dates ||
+        if (!check.Read(run[k], d, values) || !SameAsTokenised(o, form, d, values) || o.GetDateSettings() != dates ||
             LineBlocks[i] != BlockCount - 1)
           return false;
       }
@@ -498,6 +549,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
   if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
   const TWekDateSettings headDates = dates;
+  const TWekLogRowForm headForm = form;
   std::vector<double> rowDates;
   TWekRowValues rowValues;
   std::vector<int64_t> nanRows;
@@ -518,7 +570,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return giveUp();
   }
   // An abort raised by the threads ends the import.
-  const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, room, got);
+  const bool threaded = found && parallel.ReadLines(kTokenisedLogLines, headCut, dates, form, room, got);
   try {
     if (threaded) {
       // The lines as the reading below takes them one by one: a line that is no row moves
@@ -561,7 +613,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     size_t n = room;
     // A line that is no row only moves the tokenised part behind it (it is no key: the
     // date settings stay). Rows may hold different counts of numbers.
-    TWekLogLineReader reader(dates);
+    TWekLogLineReader reader(dates, form);
     size_t skip = 0, begin = 0, after = 0;
     LineStream lines(In, size, headCut, Parallel.ScanBytes);
     std::string_view t;
@@ -593,12 +645,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   }
   if (rowDates.empty()) return giveUp();
   if (startLine > 0) {
-    if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates)) return giveUp();
+    if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates) || form != headForm) return giveUp();
   }
   if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
   LogRows.Dates = std::move(rowDates);
   LogRows.Values = std::move(rowValues);
   LogRows.NanRows = std::move(nanRows);
+  LogRows.Form = form;
   return true;
 }
 
@@ -623,8 +676,11 @@ void TWekDataSetText::ReadLogFile() {
     if (P >= rowsAt + rowCount) return &LineObjects[static_cast<size_t>(P - rowCount)];
     return nullptr;
   };
-  // A row's items: its date, its time and its numbers.
-  const auto rowItems = [&](int64_t Row) { return static_cast<int32_t>(rows.Values.Counts[static_cast<size_t>(Row)]) + 2; };
+  // A row's items: its date (and time, see TWekLogRowForm) and its numbers.
+  const int32_t rowLead = LogRowLead(rows.Form);
+  const auto rowItems = [&](int64_t Row) {
+    return static_cast<int32_t>(rows.Values.Counts[static_cast<size_t>(Row)]) + rowLead;
+  };
   // Where each row's numbers begin: at a fixed step when all rows hold as many.
   const std::vector<uint32_t>& counts = rows.Values.Counts;
   const size_t step = counts.empty() ? 0 : counts[0];
@@ -655,7 +711,7 @@ void TWekDataSetText::ReadLogFile() {
   } else {
     throw Exception(Settings->DecorateMessageFmt(-1, "Specified log-file-abscissa-row not found (%s).", "Log_RowNo_Absc"));
   }
-  const int32_t n = al ? al->ValueCount() : rowItems(abscRow) - 1;
+  const int32_t n = al ? al->ValueCount() : rowItems(abscRow) - rowLead + 1;
   if (n < 2)
     throw Exception(Settings->DecorateMessage("Log-file should have more than 2 abscissa values.",
                                               al ? al->LineId() : abscId));
@@ -667,18 +723,18 @@ void TWekDataSetText::ReadLogFile() {
 
   const auto colOf = [](int32_t Key, int32_t Items) { return Key > 0 ? Key - 1 : (Key < 0 ? Items + Key : 0); };
   // What the checks give for a row depends on its count of items alone, but for the date
-  // range: its date is column 0, its numbers columns 2 on.
+  // range: its date is column 0, its numbers columns rowLead on.
   const bool ranged = IsValidAxisRange(lg.DateTimeRange);
   const auto rowInRange = [&](int64_t Row, int32_t Pc, int32_t Items) {
     if (Pc == 0) return RangeContains(lg.DateTimeRange, rows.Dates[static_cast<size_t>(Row)]);
-    if (Pc < 2 || Pc >= Items) return false;
-    const double v = rowValue(Row, Pc - 2);
+    if (Pc < rowLead || Pc >= Items) return false;
+    const double v = rowValue(Row, Pc - rowLead);
     return !std::isnan(v) && RangeContains(lg.DateTimeRange, v);
   };
   // Whether a valid row's curve is all its numbers.
   const auto rowWhole = [&](int64_t Row) {
     const int32_t items = rowItems(Row);
-    return colOf(lg.ColNo_Values, items) == 2 && items - 2 == n;
+    return colOf(lg.ColNo_Values, items) == rowLead && items - rowLead == n;
   };
   const auto rowHasNaN = [&](int64_t Row) { return std::binary_search(rows.NanRows.begin(), rows.NanRows.end(), Row); };
 
@@ -702,9 +758,9 @@ void TWekDataSetText::ReadLogFile() {
     } else {
       const int64_t r = k - rowsAt;
       const int32_t items = rowItems(r), pc = colOf(lg.ColNo_Param, items), vc = colOf(lg.ColNo_Values, items);
-      if (items - 1 < n + 1) ++mismatch, ok = false;
+      if (items - rowLead + 1 < n + 1) ++mismatch, ok = false;
       if (pc != 0) ++noParam, ok = false;
-      if (!(vc >= 2 && int64_t{vc} + n - 1 <= items - 1)) ++nonNum, ok = false;
+      if (!(vc >= rowLead && int64_t{vc} + n - 1 <= items - 1)) ++nonNum, ok = false;
       if (ranged && !rowInRange(r, pc, items)) ++range, ok = false;
       if (!ok) continue;
       if (rowHasNaN(r)) ++zeroed;
@@ -808,7 +864,7 @@ void TWekDataSetText::ReadLogFile() {
     } else {
       const int32_t vc = colOf(lg.ColNo_Values, rowItems(r));
       AssignZeros(column, static_cast<size_t>(n));
-      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, vc - 2 + v);
+      for (int32_t v = 0; v < n; ++v) column[static_cast<size_t>(v)] = rowValue(r, vc - rowLead + v);
     }
     for (double& x : column)
       if (std::isnan(x)) x = 0.0;

@@ -34,7 +34,14 @@ inline constexpr size_t kLogLeadRoom = 64;
 // The most numbers kept room for before the rows' numbers for such line objects' curves.
 inline constexpr size_t kLogLeadNumbers = size_t{1} << 16;
 
-// Consecutive lines at the end of a file's last block, each a date, a time and numbers.
+// How the rows of a log begin: a date item and a time item ("01.02.2024 10:00:00 1.5 ..."), one
+// tab field of both ("01.02.2024 10:00:00<tab>1.5<tab>..."), or a date alone ("2024-02-01 1.5 ...").
+enum class TWekLogRowForm : uint8_t { DateAndTime, DateTimeField, DateOnly };
+
+// The items of a row before its numbers.
+inline int32_t LogRowLead(TWekLogRowForm Form) { return Form == TWekLogRowForm::DateAndTime ? 2 : 1; }
+
+// Consecutive lines at the end of a file's last block, each a date (and a time) and numbers.
 struct TWekLogRows {
   int32_t FirstLineId = 0;     // line number of the first row; the rows follow one another
   int32_t TailLines = 0;       // line objects of the block after the rows (blank lines)
@@ -43,18 +50,20 @@ struct TWekLogRows {
   // The blocks become the curves' values when each curve takes all numbers of its row.
   TWekRowValues Values;
   std::vector<int64_t> NanRows;  // the rows holding a NaN, ascending
+  TWekLogRowForm Form = TWekLogRowForm::DateAndTime;  // of every row
   size_t Count() const { return Dates.size(); }
   void Clear() { *this = TWekLogRows(); }
 };
 
 // Reads a line as the tokeniser reads it when it holds nothing but a date, a time and numbers
-// separated by blanks.
+// separated by blanks (or the other forms of rows, one form a reader).
 class TWekLogLineReader {
  public:
-  explicit TWekLogLineReader(const TWekDateSettings& Settings) : FSettings(Settings) {}
+  explicit TWekLogLineReader(const TWekDateSettings& Settings, TWekLogRowForm Form = TWekLogRowForm::DateAndTime)
+      : FSettings(Settings), FForm(Form) {}
 
-  // True when the tokeniser reads Line (without its line end) as a date, a time and numbers
-  // (at least one): Date is then the joined date and time, the numbers are appended to Out
+  // True when the tokeniser reads Line (without its line end) as a row of the reader's form with
+  // numbers (at least one): Date is then the joined date and time, the numbers are appended to Out
   // (NaN for non-finite numbers). Only lines of printable bytes with blanks or tabs between
   // items and a digit first are taken, with nothing that quotes, comments, brackets,
   // semicolons, commas or equals signs give a meaning. False for any other line; Out may then
@@ -70,11 +79,15 @@ class TWekLogLineReader {
   // read as with blanks holds a tab.
   TReadResult ReadItems(const char* P, const char* E, bool Tabs, double& Date, double* Out, size_t Room, size_t& Count);
   bool ReadDate(std::string_view Item, double& Date);
+  // A time item after a date item as the tokeniser reads it; false for any other item.
+  bool ReadTime(std::string_view Item, double& Time);
 
   TWekDateSettings FSettings;
+  TWekLogRowForm FForm;
   // Log lines repeat their date: the last date item and what it read as.
   std::string FLastDate;
   bool FLastDateOk = false;
+  bool FLastDatePlain = false;  // of a plain shape (see ReadPlainDate)
   double FLastDateValue = 0.0;
 };
 

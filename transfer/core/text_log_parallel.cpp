@@ -211,8 +211,8 @@ TLogParallelReader::TFound TLogParallelReader::FindRun(uint64_t& RunStart, size_
   }
 }
 
-bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, size_t Room,
-                                   TLogRunLines& Out) {
+bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, TWekLogRowForm Form,
+                                   size_t Room, TLogRunLines& Out) {
   TState& s = *S;
   if (!s.Found) return false;
   try {
@@ -246,7 +246,7 @@ bool TLogParallelReader::ReadLines(size_t First, uint64_t From, const TWekDateSe
         c.Seek(a - 1);
         c.Next(line);
       }
-      TWekLogLineReader reader(Dates);
+      TWekLogLineReader reader(Dates, Form);
       double* const out = v.Block.data() + at[K];
       const size_t room = at[K + 1] - at[K];
       size_t n = 0;

@@ -53,10 +53,11 @@ class TLogParallelReader {
   TFound FindRun(uint64_t& RunStart, size_t& RunLines, uint64_t& RunEnd);
 
   // The run's lines from line First of the run (at offset From) to its end, read with
-  // Dates. False when the threads cannot do it (the single-threaded reading then does).
+  // Dates as rows of Form. False when the threads cannot do it (the single-threaded reading then does).
   // An abort polled for on the calling thread stops all threads and is raised here.
   // The numbers begin Room numbers into the block (room for the caller's own).
-  bool ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, size_t Room, TLogRunLines& Out);
+  bool ReadLines(size_t First, uint64_t From, const TWekDateSettings& Dates, TWekLogRowForm Form, size_t Room,
+                 TLogRunLines& Out);
 
   struct TState;  // the file, the pieces and what the first pass found
 

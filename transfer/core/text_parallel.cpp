@@ -65,7 +65,8 @@ class TRunReader {
   TRunReader(const TPreadFile& File, uint64_t Size, TPlainLineReader Read, int32_t Threads)
       : F(File), N(Size), Read(Read), Threads(Threads), Buffers(static_cast<size_t>(Threads)) {}
 
-  TParallelRead Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
+  TParallelRead Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth, TNumberRun& Run,
+                     std::vector<TNumberRun>* Earlier);
   bool Aborted = false;
 
  private:
@@ -76,6 +77,11 @@ class TRunReader {
   void ReadPiece(size_t K, size_t Worker);
   bool LookBack(size_t K, bool Wait, size_t& Sum);
   size_t ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep, double* const* Dest);
+  uint64_t LineStartBefore(uint64_t At);
+  // The run of rows [First, Last) (of the stored columns) that begins at offset Start and ends
+  // before the line at TailStart, copied out.
+  TNumberRun RunOf(const std::vector<std::vector<double>>& Columns, size_t First, size_t Last, uint64_t Start,
+                   uint64_t TailStart, size_t HeadRows);
 
   const TPreadFile& F;
   uint64_t N;
@@ -97,8 +103,12 @@ class TRunReader {
   size_t Capacity = 0;  // rows Cols hold
   std::unique_ptr<std::atomic<uint64_t>[]> State;  // per piece, see kCounted
   std::atomic<bool> Stop{false};
-  std::vector<int64_t> LastBreak;    // per piece: the last row that is no run row, -1 for none
-  std::vector<uint64_t> AfterBreak;  // per piece: the offset of the line after it
+  // The rows that are no run rows: the row, the offset of its line and of the line after it.
+  struct TBreak {
+    size_t Row;
+    uint64_t Start, After;
+  };
+  std::vector<std::vector<TBreak>> Breaks;  // per piece, ascending
 };
 
 bool TRunReader::FindLastLine(size_t HeadRows, size_t MaxWidth) {
@@ -224,23 +234,20 @@ size_t TRunReader::ParseLines(TLineCursor& C, size_t K, size_t Row, size_t Keep,
   if (a > 0) C.Next(line);  // the end of the line begun in the piece before
   std::vector<double> values;
   values.reserve(Width);
-  int64_t lastBreak = -1;
-  uint64_t afterBreak = 0;
-  while (C.Position() < limit && C.Next(line)) {
+  std::vector<TBreak>& breaks = Breaks[K];
+  breaks.clear();
+  for (uint64_t at = C.Position(); at < limit && C.Next(line); at = C.Position()) {
     if (Row >= Keep) {
       values.clear();
       if (Read(line, values) && values.size() == Width) {
         const size_t r = Row - Keep;
         for (size_t k = 0; k < Width; ++k) Dest[k][r] = values[k];
       } else {
-        lastBreak = static_cast<int64_t>(Row);
-        afterBreak = C.Position();
+        breaks.push_back({Row, at, C.Position()});
       }
     }
     ++Row;
   }
-  LastBreak[K] = lastBreak;
-  AfterBreak[K] = afterBreak;
   return Row;
 }
 
@@ -287,7 +294,7 @@ void TRunReader::ReadPiece(size_t K, size_t Worker) {
     LookBack(K, true, first);
     State[K].store(static_cast<uint64_t>(first + n) << 2 | kSummed, std::memory_order_release);
     FirstRow[K] = first;
-    if (LastBreak[K] >= 0) LastBreak[K] += static_cast<int64_t>(first);
+    for (TBreak& b : Breaks[K]) b.Row += first;
     if (first + n - Kept <= Capacity)
       for (size_t k = 0; k < Width; ++k) std::memcpy(Cols[k] + (first - Kept), dest[k], n * sizeof(double));
     return;
@@ -301,7 +308,7 @@ void TRunReader::ReadPiece(size_t K, size_t Worker) {
 }
 
 TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadRows, size_t MaxWidth,
-                               TNumberRun& Run) {
+                               TNumberRun& Run, std::vector<TNumberRun>* Earlier) {
   if (!FindLastLine(HeadRows, MaxWidth)) return TParallelRead::NoRun;
   FindKeptStart();
   PieceBytes = Options.PieceBytes > 0 ? Options.PieceBytes
@@ -315,8 +322,7 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   FirstRow.assign(Pieces + 1, 0);
   State = std::make_unique<std::atomic<uint64_t>[]>(Pieces);
   for (size_t k = 0; k < Pieces; ++k) State[k].store(0, std::memory_order_relaxed);
-  LastBreak.assign(Pieces, -1);
-  AfterBreak.assign(Pieces, 0);
+  Breaks.assign(Pieces, {});
   if (!RunTextJobs(Pieces, Threads, Aborted, Stop, [this](size_t K, size_t W) { ReadPiece(K, W); }))
     return TParallelRead::Retry;
   const size_t lines = static_cast<size_t>(State[Pieces - 1].load() >> 2);
@@ -343,12 +349,15 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
         }))
       return TParallelRead::Retry;
   }
+  // The runs end at the rows that are no run rows: the last begins after the last of them.
   size_t first = Kept;
   uint64_t start = KeptOffset;
-  for (size_t k = 0; k < Pieces; ++k)
-    if (LastBreak[k] >= 0 && static_cast<size_t>(LastBreak[k]) + 1 > first) {
-      first = static_cast<size_t>(LastBreak[k]) + 1;
-      start = AfterBreak[k];
+  for (const std::vector<TBreak>& breaks : Breaks)
+    for (const TBreak& b : breaks) {
+      if (Earlier && b.Row >= first + kMinEarlierRunRows && b.Row - first > HeadRows + 2)
+        Earlier->push_back(RunOf(cols, first - Kept, b.Row - Kept, start, b.Start, HeadRows));
+      first = b.Row + 1;
+      start = b.After;
     }
   Run.Rows = lines - first;
   if (Run.Rows <= HeadRows) return TParallelRead::NoRun;
@@ -370,6 +379,44 @@ TParallelRead TRunReader::Find(const TParallelTextOptions& Options, size_t HeadR
   Run.EndStart = EndStart;
   Run.LineCount = lines + TailLines;
   return TParallelRead::Taken;
+}
+
+uint64_t TRunReader::LineStartBefore(uint64_t At) {
+  // The line before the one at At ends with the LF at At - 1: its start follows the LF
+  // before that one, looked for in a window that grows backwards.
+  if (At < 2) return 0;
+  TTextBuffer& b = Buffers[0];
+  for (uint64_t w = 4096;; w *= 2) {
+    const uint64_t lo = At - 1 - std::min(At - 1, w);
+    const size_t n = static_cast<size_t>(At - 1 - lo);
+    b.Reserve(n, 0);
+    F.Read(b.Data.get(), n, lo);
+    if (const void* nl = n > 0 ? memrchr(b.Data.get(), '\n', n) : nullptr)
+      return lo + static_cast<uint64_t>(static_cast<const char*>(nl) - b.Data.get()) + 1;
+    if (lo == 0) return 0;
+  }
+}
+
+TNumberRun TRunReader::RunOf(const std::vector<std::vector<double>>& Columns, size_t First, size_t Last,
+                             uint64_t Start, uint64_t TailStart, size_t HeadRows) {
+  TNumberRun r;
+  r.Width = Width;
+  r.Rows = Last - First;
+  CheckMemoryLimit(static_cast<uint64_t>(r.Rows) * Width * sizeof(double));
+  r.Columns.resize(Width);
+  for (size_t k = 0; k < Width; ++k)
+    r.Columns[k].assign(Columns[k].begin() + static_cast<std::ptrdiff_t>(First),
+                        Columns[k].begin() + static_cast<std::ptrdiff_t>(Last));
+  r.Start = Start;
+  TLineCursor c(F, R, Buffers[0]);
+  c.Seek(Start);
+  std::string_view line;
+  for (size_t i = 0; i < HeadRows; ++i) c.Next(line);
+  r.Cut = c.Position();
+  r.TailStart = TailStart;
+  r.LastStart = LineStartBefore(TailStart);
+  r.EndStart = LineStartBefore(r.LastStart);
+  return r;
 }
 
 }  // namespace
@@ -399,14 +446,15 @@ void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(si
 }
 
 TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
-                                    TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run) {
+                                    TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run,
+                                    std::vector<TNumberRun>* Earlier) {
   if (Size == 0) return TParallelRead::Retry;
   const TPreadFile file(Path);
   if (!file.IsOpen()) return TParallelRead::Retry;
   std::unique_ptr<TRunReader> reader;
   try {
     reader = std::make_unique<TRunReader>(file, Size, Read, TextThreadCount(Options, Size));
-    return reader->Find(Options, HeadRows, MaxWidth, Run);
+    return reader->Find(Options, HeadRows, MaxWidth, Run, Earlier);
   } catch (...) {
     if (reader && reader->Aborted) throw;
     // A file cut short or unreadable meanwhile, or no memory: the single-threaded scan decides.

@@ -63,11 +63,19 @@ int32_t TextThreadCount(const TParallelTextOptions& Options, uint64_t Bytes);
 // Job must not throw.
 void ForEachOnThreads(size_t Count, int32_t Threads, const std::function<void(size_t)>& Job);
 
+// Runs before the last one are taken from this many rows on: shorter ones cost less to
+// tokenise than to keep apart.
+inline constexpr size_t kMinEarlierRunRows = 64;
+
 // Looks for the run in the first Size bytes of the file Path. Lines end at LF (a CR before
 // it is dropped); a line is plain when Read takes it with the run's width, at most MaxWidth.
+// With Earlier, the runs of that width before it of at least kMinEarlierRunRows rows (the
+// curves of a file before its last) are read too, in the order of the file; they are looked
+// for from the first long streak of such rows in the file's first megabyte on.
 // An abort polled for on the calling thread (see TAbortScope) stops all threads and is
 // raised here.
 TParallelRead ReadNumberRunParallel(const std::string& Path, uint64_t Size, const TParallelTextOptions& Options,
-                                    TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run);
+                                    TPlainLineReader Read, size_t HeadRows, size_t MaxWidth, TNumberRun& Run,
+                                    std::vector<TNumberRun>* Earlier = nullptr);
 
 }  // namespace kelo

@@ -295,6 +295,8 @@ std::string LogLines(int N, int Form, int Step = 7, const char* Eol = "\n", int 
       n = std::snprintf(buf, sizeof buf, "2/%d/24 %d.%02d.%02d", day, h, m, i % 60);
     else if (Form == 3)
       n = std::snprintf(buf, sizeof buf, "%02d.02.2024 %02d:%02d", day, h, m);
+    else if (Form == 4)
+      n = std::snprintf(buf, sizeof buf, "%02d.02.2024", day);  // a date without a time
     else
       n = std::snprintf(buf, sizeof buf, "2024-02-%02d %02d:%02d:%02d.%03d", day, h, m, i % 60, (i * 37) % 1000);
     for (int k = 0; k < 4; ++k) {
@@ -344,8 +346,23 @@ std::string Tabbed(std::string Text) {
   return Text;
 }
 
+// The same lines with tabs for blanks but the first of each line: date and time in one tab field.
+std::string TabbedAfterTime(std::string Text) {
+  bool first = true;
+  for (char& c : Text) {
+    if (c == '\n') first = true;
+    if (c != ' ') continue;
+    if (!first) c = '\t';
+    first = false;
+  }
+  return Text;
+}
+
 constexpr const char* kLogCtrl =
     "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=3\n";
+// Rows of one item before their values (a date alone, or date and time in one tab field).
+constexpr const char* kLogValuesCtrl =
+    "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\nLog_ColNo_Values=2\n";
 
 // Log files whose date lines are read into rows directly give what the tokeniser gives.
 TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
@@ -354,6 +371,7 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::string Text;
     bool Direct;  // rows are read directly
     const char* Ctrl = kLogCtrl;
+    bool Reads = false;  // the file reads without an error
   };
   const Case cases[] = {
       {"log, midnight crossed", "x x 1 2 3 4\n" + LogLines(300, 0), true, kLogCtrl},
@@ -383,6 +401,31 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
        true, "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
              "Log_ColNo_Values=3\n"},
       {"log, tab-separated", "x\tx\t1\t2\t3\t4\n" + Tabbed(LogLines(300, 0, 7, "\r\n")), true, kLogCtrl},
+      // date and time in one tab field; a date without a time; each among rows of the other forms
+      {"log, date and time in one tab field", "x\t1\t2\t3\t4\n" + TabbedAfterTime(LogLines(300, 0, 7, "\r\n")), true,
+       kLogValuesCtrl, true},
+      {"log, date and time in one tab field, some without seconds",
+       "x\t1\t2\t3\t4\n" + TabbedAfterTime(LogLines(100, 0) + LogLines(100, 3, 7, "\n", 100)), true, kLogValuesCtrl,
+       true},
+      {"log, date and time in one tab field, ISO dates, fractional seconds",
+       "x\t1\t2\t3\t4\n" + TabbedAfterTime(LogLines(300, 2)), true,
+       "DesktopCheckWithLinkFilter=false\nDateSeparator=-\nDateFormat=YMD\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
+       "Log_ColNo_Param=1\nLog_ColNo_Values=2\n", true},
+      {"log, date and time in one tab field, other forms among the rows",
+       "x\t1\t2\t3\t4\n" + TabbedAfterTime(LogLines(100, 0)) + LogLines(20, 0, 7, "\n", 100) +
+           Tabbed(LogLines(20, 4, 7, "\n", 120)) + "01.02.2024  10:00:00\t1\t2\t3\t4\n" +
+           TabbedAfterTime(LogLines(100, 0, 7, "\n", 140)),
+       true, kLogValuesCtrl, true},
+      {"log, dates without a time", "x 1 2 3 4\n" + LogLines(300, 4, 97), true, kLogValuesCtrl, true},
+      {"log, dates without a time, tab-separated, crlf", "x\t1\t2\t3\t4\n" + Tabbed(LogLines(300, 4, 97, "\r\n")),
+       true, kLogValuesCtrl, true},
+      {"log, dates without a time, timed rows among them",
+       "x 1 2 3 4\n" + LogLines(100, 4, 97) + LogLines(20, 0, 7, "\n", 100) + LogLines(100, 4, 97, "\n", 120), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=2\n", true},
+      {"log, dates without a time, the date range", "x 1 2 3 4\n" + LogLines(300, 4, 97), true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=2\nLog_DateTime_Range=45323.5,45330\n", true},
       {"log, tab-separated and blank-separated lines mixed",
        "x x 1 2 3 4\n" + LogLines(100, 0) + Tabbed(LogLines(100, 0, 7, "\n", 100)) + LogLines(100, 0, 7, "\n", 200),
        true, kLogCtrl},
@@ -417,6 +460,16 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=2\nLog_ColNo_Param=1\n"
        "Log_ColNo_Values=3\n"},
       {"log, markers", "StartString_Data=Data\nx x 1 2 3 4\nData\n" + LogLines(300, 0), false, kLogCtrl},
+      // data settings apply to the block they stand in, read either way
+      {"log, data settings in the head", "Data_Domain=Frequency\nData_AbscUnit=Hz\nx x 1 2 3 4\n" + LogLines(300, 0),
+       true,
+       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=3\nLog_ColNo_Param=1\n"
+       "Log_ColNo_Values=3\n", true},
+      {"log, data settings between the rows",
+       "x x 1 2 3 4\n" + LogLines(150, 0) + "Data_AbscUnit=kHz\nData_vScale=2\nData_IsDateAbscissa=1\n" +
+           LogLines(150, 0, 7, "\n", 150),
+       true, kLogCtrl},
+
       // lines of 34 bytes: on threads in pieces of 34 every line begins a piece, midnight among them
       {"log, piece borders at line ends", std::string("x x 1 2").append(26, ' ') + "\n" + FixedLogLines(400), true,
        kLogCtrl},
@@ -456,6 +509,9 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
     std::ofstream(path, std::ios::binary) << c.Text;
     const auto files = TWekImportCtrlFiles::CreateDesktop(c.Ctrl);
     const Result full = load(path, false, files.get());
+    if (c.Reads) {
+      EXPECT_EQ(full.Error, "");
+    }
     std::vector<std::pair<std::string, Result>> direct;
     direct.emplace_back("one thread", load(path, true, files.get()));
     direct.emplace_back("one thread, reads of 7 bytes", load(path, true, files.get(), 0, 7));
@@ -474,14 +530,20 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
 }
 
 // The direct reading of log rows takes a line only when the tokeniser reads it as a date, a
-// time and numbers, and then gives the same values bit for bit.
+// time and numbers (in the reader's form of rows), and then gives the same values bit for bit.
 TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
   struct Case {
     const char* Line;
     bool Row;
   };
+  struct Group {
+    TWekDateSettings Settings;
+    std::vector<Case> Cases;
+    TWekLogRowForm Form = TWekLogRowForm::DateAndTime;
+  };
   const TWekDateSettings dmy, mdy{'/', '.', dfmt_MDY}, ymd{'-', ':', dfmt_YMD};
-  const std::pair<TWekDateSettings, std::vector<Case>> groups[] = {
+  using F = TWekLogRowForm;
+  const Group groups[] = {
       {dmy,
        {{"01.02.2024 10:00:00 1 2 3", true},
         {"  01.02.2024   10:00 -1.5e3 +2 .5  ", true},
@@ -529,9 +591,47 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"1.2.2024 10:00:00 1", false},
         {"24-02-01 10:00:00 1", true},
         {"2024-02-30 10:00:00 1", false}}},
+      // date and time in one tab field
+      {dmy,
+       {{"01.02.2024 10:00:00\t1\t2", true},
+        {"\t01.02.2024 10:00:00 \t 1\t-2e3\tnan\t", true},
+        {"01.02.2024 10:00\t1", true},
+        {"01.02.2024 1:00:00.5\t1", true},
+        {"1.2.2024 10:30pm\t1", true},
+        {"01.02.2024 10:00:00 1 2", false},   // no tab: a date item, a time item and numbers
+        {"01.02.2024\t10:00:00\t1\t2", false},  // date and time in fields of their own
+        {"01.02.2024  10:00:00\t1", false},
+        {"01.02.2024 10:00:00 1\t2", false},
+        {"01.02.2024 24:00:00\t1", false},
+        {"31.02.2024 10:00:00\t1", false},
+        {"01.02.2024 10:00:00\t\t1", false},
+        {"01.02.2024 10:00:00\t1 2", false},
+        {"01.02.2024 x\t1", false},
+        {"01.02.2024 10:00:00\t", false},
+        {"01.02 10:00:00\t1", false},
+        {"01.02.2024 10:00:00\t1\t//\t2", false}},
+       F::DateTimeField},
+      {ymd, {{"2024-02-01 10:00:00\t-1\t2", true}, {"2024-02-01 10:00:00.125\t3", true}}, F::DateTimeField},
+      // a date without a time
+      {dmy,
+       {{"01.02.2024 1 2 3", true},
+        {"  01.02.2024   -1.5e3 +2 .5 nan ", true},
+        {"01.02.24 1", true},
+        {"01.02.2024\t1\t2", true},
+        {"01.02.2024 10:00:00 1", false},
+        {"01.02.2024 10:00 1", false},
+        {"01.02.2024", false},
+        {"31.02.2024 1", false},
+        {"01.02 1", false},
+        {"01.02.2024 1 x", false},
+        {"01.02.2024\t1 2", false},
+        {"01.02.2024 1 // note", false}},
+       F::DateOnly},
+      {ymd, {{"2024-02-01 5 6", true}, {"2024-02-01 10:00:00 5", false}}, F::DateOnly},
   };
-  for (const auto& [settings, cases] : groups) {
-    TWekLogLineReader reader(settings);
+  for (const auto& [settings, cases, form] : groups) {
+    TWekLogLineReader reader(settings, form);
+    const int32_t lead = LogRowLead(form);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.Line);
       TWekLineStrings l;
@@ -543,14 +643,14 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
       EXPECT_EQ(ok, c.Row);
       if (!ok) continue;
       ASSERT_EQ(l.ValueCount(), static_cast<int32_t>(values.size()) + 1);
-      EXPECT_EQ(l.RawItemCount(), static_cast<int32_t>(values.size()) + 2);
-      EXPECT_EQ(l.Value(0).Kind, ik_DateTime);
+      EXPECT_EQ(l.RawItemCount(), static_cast<int32_t>(values.size()) + lead);
+      EXPECT_EQ(l.Value(0).Kind, form == F::DateOnly ? ik_Date : ik_DateTime);
       EXPECT_EQ(l.Value(0).Column, 0);
       EXPECT_EQ(std::memcmp(&l.Value(0).Value, &date, sizeof date), 0);
       for (size_t k = 0; k < values.size(); ++k) {
         const TWekNumValue& v = l.Value(static_cast<int32_t>(k + 1));
         EXPECT_EQ(v.Kind, ik_Number);
-        EXPECT_EQ(v.Column, static_cast<int32_t>(k + 2));
+        EXPECT_EQ(v.Column, static_cast<int32_t>(k) + lead);
         EXPECT_EQ(v.Invalid, std::isnan(values[k]));
         if (!v.Invalid) {
           EXPECT_EQ(std::memcmp(&v.Value, &values[k], sizeof v.Value), 0);
@@ -592,6 +692,7 @@ struct Loaded {
   std::vector<std::unique_ptr<TWekDataSetText>> Sets;
   std::string Error;
   bool Fast = false;
+  size_t Runs = 0;  // runs of number lines read directly
 };
 
 // Pieces > 0: number lines are looked for on three threads in pieces of that many bytes.
@@ -605,7 +706,8 @@ Loaded LoadFile(const std::string& Path, bool Fast, const TWekImportCtrlFiles* F
     f.Parallel.ScanBytes = Scan;
     if (Pieces > 0) f.Parallel = {0, 3, Pieces};
     f.LoadFromFile(Path);
-    r.Fast = f.FastWidth > 0;
+    r.Fast = f.FastWidth() > 0;
+    r.Runs = f.FastRuns.size();
     r.Sets = ReadTextDataSets(f);
   } catch (const Exception& e) {
     r.Error = e.Message;
@@ -909,6 +1011,64 @@ TEST(TextFile, OwnTextExportsReadDirectlyEqualTheTokenisedPath) {
   ResetExportPreferences();
 }
 
+// A text export of several curves holds a block of number lines for each: every curve's
+// lines are read directly (the last alone were before), on one thread or several, and give
+// what the tokeniser gives.
+TEST(TextFile, EveryCurveOfAnExportIsReadDirectly) {
+  ResetExportPreferences();
+  const auto level = ExportCurve(400, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.3);
+  const auto impedance = ExportCurve(300, true, {dom_Frequency, dbl_Impedance20, 1.0}, ut_Resistance, 0.1);
+  const auto real = ExportCurve(350, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.05);
+  const auto shortOne = ExportCurve(40, true, {dom_Frequency, dbl_SoundPressure, 2e-5}, ut_Pressure, 0.2);
+  // Over a megabyte of lines: the threads leave the file to the scan on one thread.
+  const auto longReal = ExportCurve(40000, false, {dom_Time, dbl_Peak, 1.0}, ut_Voltage, 0.001);
+  const TExportCurveData sl(*level, "Level"), si(*impedance, "Impedance"), sr(*real, "Real"),
+      ss(*shortOne, "Short"), slr(*longReal, "Long real");
+  struct Case {
+    const char* Name;
+    std::vector<const TExportSource*> Sources;
+    int32_t Bode;
+    size_t Runs;         // read directly
+    size_t ThreadRuns;   // read directly on threads: those of the last curve's width
+    std::string After = {};  // text after the export
+  };
+  const Case cases[] = {
+      {"four curves, level and phase", {&sl, &si, &sl, &si}, bt_LeveldB_Phase, 4, 4},
+      {"three curves, complex", {&sl, &si, &sl}, bt_Complex, 3, 3},
+      {"curves of other widths (a real time curve among them)", {&sl, &sr, &si}, bt_Complex, 3, 2},
+      {"a long curve of another width before the last", {&slr, &sl}, bt_Complex, 2, 2},
+      {"two curves, a short one between", {&sl, &ss, &si}, bt_LeveldB_Phase, 2, 2},
+      {"two curves, text after them", {&sl, &si}, bt_Ampl_Phase, 2, 2, "Measured again later\r\n1 2 x\r\n\r\n"},
+  };
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / ("kelo_export_curves_" + std::to_string(::getpid()) + ".txt")).string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TExportGraphInfo graph;
+    TExport_Main e(graph, false);
+    e.Settings.Format = ef_Text;
+    e.Settings.DataBodeType = c.Bode;
+    e.Settings.SingleFile = true;
+    e.Setup(c.Sources);
+    ExportClip clip;
+    e.Copy(&clip);
+    std::ofstream(path, std::ios::binary) << clip.Text + c.After;
+    const Loaded full = LoadFile(path, false, nullptr);
+    ASSERT_EQ(full.Error, "");
+    ASSERT_EQ(full.Sets.size(), c.Sources.size());
+    // As in use (one thread below a megabyte); three threads in pieces of one line or so, and larger.
+    for (const size_t piece : {size_t{0}, size_t{40}, size_t{4099}}) {
+      SCOPED_TRACE(piece > 0 ? "three threads, pieces of " + std::to_string(piece) : "as in use");
+      const Loaded fast = LoadFile(path, true, nullptr, piece);
+      EXPECT_EQ(fast.Runs, piece > 0 ? c.ThreadRuns : c.Runs);
+      EXPECT_EQ(fast.Error, "");
+      ExpectSameSets(full.Sets, fast.Sets);
+    }
+  }
+  std::filesystem::remove(path);
+  ResetExportPreferences();
+}
+
 TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   const std::string path = (std::filesystem::temp_directory_path() / ("kelo_fast_text_abort_" + std::to_string(::getpid()) + ".txt")).string();
   std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360,000 bytes
@@ -937,6 +1097,57 @@ TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
       EXPECT_EQ(error, SProcessAborted);
       EXPECT_EQ(polls, after + 1);
     }
+  std::filesystem::remove(path);
+}
+
+// A file of several blocks of number lines (each read directly): an abort at any poll, the
+// first, one in the middle or the last, ends the reading there, on one thread or three.
+TEST(TextFile, AbortEndsTheReadingOfSeveralRuns) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kelo_fast_runs_abort_" + std::to_string(::getpid()) + ".txt")).string();
+  {
+    std::string t = "StartString_Data=Data\nEndString_Data=Data_End\n";
+    for (int k = 0; k < 4; ++k)
+      t += "Data_Legend='Curve " + std::to_string(k) + "'\nData\n" + FixedLines(6000) + "Data_End\n";
+    std::ofstream(path, std::ios::binary) << t;  // some 430,000 bytes
+  }
+  struct Case {
+    const char* Name;
+    TParallelTextOptions Options;
+  };
+  const Case cases[] = {{"three threads", {0, 3, 1000}}, {"one thread", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The polls of a whole reading, and that it reads every run directly.
+    int total = 0;
+    {
+      const TProcessProgressEvent count = [&total](int32_t, bool&) { ++total; };
+      TAbortScope scope(count);
+      TWekTextFile f(nullptr, false);
+      f.Parallel = c.Options;
+      f.LoadFromFile(path);
+      EXPECT_EQ(f.FastRuns.size(), 4u);
+    }
+    ASSERT_GT(total, 3);
+    // Threads poll before each piece the calling thread takes: how many it takes varies.
+    const bool threads = c.Options.Threads > 1;
+    for (const int after : {0, threads ? 2 : total / 2, threads ? 3 : total - 1}) {
+      SCOPED_TRACE("polls before the abort: " + std::to_string(after));
+      int polls = 0;
+      const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
+      TWekTextFile f(nullptr, false);
+      f.Parallel = c.Options;
+      std::string error;
+      try {
+        TAbortScope scope(stop);
+        f.LoadFromFile(path);
+      } catch (const Exception& e) {
+        error = e.Message;
+      }
+      EXPECT_EQ(error, SProcessAborted);
+      EXPECT_EQ(polls, after + 1);
+    }
+  }
   std::filesystem::remove(path);
 }
 

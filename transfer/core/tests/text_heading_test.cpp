@@ -2615,7 +2615,7 @@ TEST(TextHeading, ColumnOfSamplesReadDirectly) {
       TWekTextFile f(nullptr, false);
       f.FastNumberLines = fast;
       f.LoadFromFile(p.string());
-      EXPECT_EQ(f.FastWidth, fast ? 1 : 0);
+      EXPECT_EQ(f.FastWidth(), fast ? 1 : 0);
       sets[fast] = ReadTextDataSets(f);
     }
     ASSERT_EQ(sets[1].size(), 1u);

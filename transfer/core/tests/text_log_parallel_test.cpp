@@ -93,7 +93,7 @@ TEST(TextLogParallel, PiecesGiveWhatTheLinesGiveOneByOne) {
       EXPECT_EQ(end, lines[last - 1].After);
       TLogRunLines got;
       // Room asked for before the numbers: the rows' numbers follow it, closed up.
-      ASSERT_TRUE(reader.ReadLines(10, lines[first + 10].Begin, dates, 7, got));
+      ASSERT_TRUE(reader.ReadLines(10, lines[first + 10].Begin, dates, TWekLogRowForm::DateAndTime, 7, got));
       ASSERT_EQ(got.Count(), last - first - 10);
       EXPECT_EQ(got.Values.First, 7u);
       size_t at = got.Values.First;

@@ -327,7 +327,7 @@ TEST(TextRead, OneLineOfNumbersIsReadIntoOneArray) {
   const auto files = TWekImportCtrlFiles::CreateDesktop("DesktopCheckWithLinkFilter=false\nSingleColDataType=AutoAbsc\n");
   TWekTextFile f(files.get(), false);
   f.LoadFromFile(p.string());
-  EXPECT_EQ(f.FastWidth, 1);
+  EXPECT_EQ(f.FastWidth(), 1);
   EXPECT_LE(f.LineObjects.size(), 12u);
   std::filesystem::remove(p);
   // Items the tokeniser reads otherwise leave the line to it.

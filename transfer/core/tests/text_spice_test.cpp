@@ -239,7 +239,7 @@ TEST(TextSpice, LongTransientRunsReadDirectlyAsLineByLine) {
   TWekTextFile f(nullptr, false);
   f.LoadFromFile(path);
   std::filesystem::remove(path);
-  EXPECT_EQ(f.FastWidth, 3) << "the last run read directly";
+  EXPECT_EQ(f.FastWidth(), 3) << "the last run read directly";
   const auto direct = ReadTextDataSets(f);
   ASSERT_EQ(line.Error, "");
   EXPECT_EQ(same_sets::SetsDifference(line.Sets, direct), "");
