@@ -6,7 +6,8 @@
 // in it, tree_s is that build alone over the opened windows) and cleared away again.
 // BM_EditorGraphs/N: an editor window that holds N graphs, saved as a project and opened.
 // Goals: every step grows linearly with N; 10^4 windows open in a few seconds.
-// KELO_BENCH_WINDOWS replaces the window counts (comma-separated), e.g. "100000".
+// KELO_BENCH_WINDOWS replaces the window counts (comma-separated), e.g. "100000"; with KELO_BENCH_KEEP
+// set to a folder, the saved project files are left there (to open them in the program).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -76,6 +77,13 @@ void Step(benchmark::State& State, const char* Name, F&& Body) {
   State.counters[std::string(Name) + "_mb"] = bench::PeakMemoryMB() - before;
 }
 
+void Keep(const std::string& Name) {
+  if (const char* dir = std::getenv("KELO_BENCH_KEEP"))
+    fs::rename(Name, fs::path(dir) / fs::path(Name).filename());
+  else
+    fs::remove(Name);
+}
+
 void Clear(TForm_WekMain& M) {
   M.Filer().ClearModified();
   M.Filer().NewProject();
@@ -116,9 +124,8 @@ void BM_ProjectWindows(benchmark::State& State) {
     Step(State, "close2", [&] { Clear(m); });
     State.SetIterationTime(Since(t0));
   }
-  State.counters["windows"] = double(m.DocWindows().size());
   State.counters["file_mb"] = double(fs::file_size(name)) / 1e6;
-  fs::remove(name);
+  Keep(name);
 }
 
 void BM_EditorGraphs(benchmark::State& State) {
@@ -147,7 +154,7 @@ void BM_EditorGraphs(benchmark::State& State) {
     State.SetIterationTime(Since(t0));
   }
   State.counters["file_mb"] = double(fs::file_size(name)) / 1e6;
-  fs::remove(name);
+  Keep(name);
 }
 
 void Counts(benchmark::internal::Benchmark* B) {
