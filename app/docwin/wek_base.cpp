@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <unordered_set>
 
 #include "app/docwin/calcbase.h"
 #include "app/docwin/snapping.h"
@@ -562,13 +563,13 @@ void TForm_Wek_Base::closeEvent(QCloseEvent* E) {
 // ---------------------------------------------------------------- lists of windows
 
 void TForm_Wek_Base::MakeWindowIdsUnique(const std::vector<TForm_Wek_Base*>& Windows) {
+  // A window whose identifier an earlier one has gets a new one (a set of the identifiers seen,
+  // not a comparison with every earlier window: 10^5 windows).
   for (TForm_Wek_Base* w : Windows) w->FDuplicateMark = false;
-  for (size_t i = 0; i < Windows.size(); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (Windows[j]->WindowId() == Windows[i]->WindowId()) {
-        Windows[i]->FDuplicateMark = true;
-        break;
-      }
+  std::unordered_set<uint64_t> seen;
+  seen.reserve(Windows.size());
+  for (TForm_Wek_Base* w : Windows)
+    if (!seen.insert(w->WindowId()).second) w->FDuplicateMark = true;
   for (TForm_Wek_Base* w : Windows)
     if (w->FDuplicateMark) w->SetLinkId(NextUniqueId());
 }

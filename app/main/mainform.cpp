@@ -239,7 +239,8 @@ void TForm_WekMain::buildWidgets() {
   TreeView_Project = tree;
   TreeView_Project->setObjectName("TreeView_Project");
   TreeView_Project->setHeaderHidden(true);
-  TreeView_Project->setItemDelegate(new TWekTreeDelegate(TreeView_Project, [this] { return DocWindows(); }));
+  TreeView_Project->setItemDelegate(
+      new TWekTreeDelegate(TreeView_Project, [this](const TForm_Wek_Base* W) { return IsDocWindow(W); }));
   lay->addWidget(ProgressBar);
   lay->addWidget(TabControl_Views);
   lay->addWidget(TreeView_Project, 1);
@@ -429,6 +430,13 @@ std::vector<TForm_Wek_Base*> TForm_WekMain::DocWindows() const {
   return out;
 }
 
+bool TForm_WekMain::IsDocWindow(const TForm_Wek_Base* Window) const {
+  // What DocWindows() holds, without going through the list.
+  const QMdiSubWindow* s = Window ? Window->SubWindow() : nullptr;
+  return s && s->mdiArea() == MdiArea && s->widget() == Window && !Window->ClosePending() &&
+         Window->CreateMode() != cm_ClosingByProgram;
+}
+
 TForm_Wek_Base* TForm_WekMain::ActiveDocWindow() const {
   QMdiSubWindow* s = MdiArea->activeSubWindow();
   if (!s) s = MdiArea->currentSubWindow();
@@ -455,7 +463,10 @@ void TForm_WekMain::cascadeNewWindow(TForm_Wek_Base* Window) {
   if (!sub) return;
   TTileBounds prev;
   bool hasPrev = false;
-  for (QMdiSubWindow* s : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+  // The last window that qualifies: searched from the end (a project may hold 10^5 windows).
+  const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
+  for (auto it = subs.crbegin(); it != subs.crend() && !hasPrev; ++it) {
+    const QMdiSubWindow* s = *it;
     if (s == sub || !s->isVisible() || s->isMinimized() || s->isMaximized()) continue;
     prev = TTileBounds{s->x(), s->y(), s->width(), s->height()};
     hasPrev = true;

@@ -227,6 +227,8 @@ class TForm_WekMain : public TForm_MainBase {
   // ---- windows
   // Document windows in creation order.
   std::vector<TForm_Wek_Base*> DocWindows() const;
+  // Whether Window is one of DocWindows(), at the cost of one.
+  bool IsDocWindow(const TForm_Wek_Base* Window) const;
   TForm_Wek_Base* ActiveDocWindow() const;
   // Closes every document window by program and frees it at once.
   void CloseAllWindows();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/stream/streamer.h"
 #include "foundation/text/strings.h"
@@ -436,7 +438,16 @@ void LoadTree(TQStreamer& S, QTreeWidget* Tree) {
 }
 
 void LinkTree(QTreeWidget* Tree, const std::vector<TForm_Wek_Base*>& Windows) {
-  std::set<TForm_Wek_Base*> marked;
+  // A node takes the first window of its identifier, in list order, that no node has yet: the
+  // windows are grouped by identifier once (a search of the whole list per node would not end
+  // for a project of 10^5 windows). Marked windows only ever pass the cursor of their group.
+  struct TGroup {
+    std::vector<TForm_Wek_Base*> Windows;
+    size_t Next = 0;
+  };
+  std::unordered_map<uint64_t, TGroup> byId;
+  for (TForm_Wek_Base* w : Windows) byId[w->WindowId()].Windows.push_back(w);
+  std::unordered_set<TForm_Wek_Base*> marked;
   for (QTreeWidgetItem* n : TreeNodes(Tree)) {
     TWekNodeData* d = GetNodeData(n);
     if (!d) continue;
@@ -444,14 +455,15 @@ void LinkTree(QTreeWidget* Tree, const std::vector<TForm_Wek_Base*>& Windows) {
       uint64_t id = 0;
       const std::string text = ss(n->text(0));
       const auto r = std::from_chars(text.data(), text.data() + text.size(), id);
-      if (r.ec == std::errc() && r.ptr == text.data() + text.size() && id != 0) {
-        for (TForm_Wek_Base* w : Windows) {
-          if (w->WindowId() == id && !marked.count(w)) {
-            n->setText(0, qs(w->Title()));
-            d->Form = w;
-            marked.insert(w);
-            break;
-          }
+      const auto g = r.ec == std::errc() && r.ptr == text.data() + text.size() && id != 0 ? byId.find(id) : byId.end();
+      if (g != byId.end()) {
+        TGroup& group = g->second;
+        while (group.Next < group.Windows.size() && marked.count(group.Windows[group.Next])) ++group.Next;
+        if (group.Next < group.Windows.size()) {
+          TForm_Wek_Base* w = group.Windows[group.Next];
+          n->setText(0, qs(w->Title()));
+          d->Form = w;
+          marked.insert(w);
         }
       }
     } else if (d->Form) {
@@ -474,8 +486,8 @@ void LinkTree(QTreeWidget* Tree, const std::vector<TForm_Wek_Base*>& Windows) {
 
 // ---- drawing
 
-TWekTreeDelegate::TWekTreeDelegate(QObject* Parent, TWindowList Windows)
-    : QStyledItemDelegate(Parent), FWindows(std::move(Windows)) {}
+TWekTreeDelegate::TWekTreeDelegate(QObject* Parent, TWindowCheck IsDocWindow)
+    : QStyledItemDelegate(Parent), FIsDocWindow(std::move(IsDocWindow)) {}
 
 void TWekTreeDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const {
   QStyledItemDelegate::initStyleOption(Option, Index);
@@ -488,7 +500,7 @@ void TWekTreeDelegate::initStyleOption(QStyleOptionViewItem* Option, const QMode
     return;
   }
   if (!d->Form) return;
-  if (FWindows && !IsNodeWindowInList(*d, FWindows())) return;
+  if (FIsDocWindow && !FIsDocWindow(d->Form)) return;
   if (IsNodeWindowShown(*d)) Option->font.setUnderline(true);
   if (d->Form->MinimizedFlag()) {
     const bool focused = (Option->state & QStyle::State_HasFocus) != 0;

@@ -102,11 +102,13 @@ void LoadTree(TQStreamer& S, QTreeWidget* Tree);
 // Links window nodes to the windows by identifier; windows no node names get root nodes.
 void LinkTree(QTreeWidget* Tree, const std::vector<TForm_Wek_Base*>& Windows);
 
-// Draws folders bold, shown windows underlined, windows flagged minimized grey.
+// Draws folders bold, shown windows underlined, windows flagged minimized grey; a node of a window
+// that is no longer one of the document windows (IsDocWindow says) is drawn plain.
 class TWekTreeDelegate : public QStyledItemDelegate {
  public:
-  using TWindowList = std::function<std::vector<TForm_Wek_Base*>()>;
-  TWekTreeDelegate(QObject* Parent, TWindowList Windows);
+  // Asked once per node drawn: it must not go through every window (10^5 of them).
+  using TWindowCheck = std::function<bool(const TForm_Wek_Base* Window)>;
+  TWekTreeDelegate(QObject* Parent, TWindowCheck IsDocWindow);
   // The font and colours a node is drawn with.
   void InitNodeStyle(QStyleOptionViewItem* Option, const QModelIndex& Index) const { initStyleOption(Option, Index); }
 
@@ -114,7 +116,7 @@ class TWekTreeDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
 
  private:
-  TWindowList FWindows;
+  TWindowCheck FIsDocWindow;
 };
 
 }  // namespace kelo

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/main/treeview.h"
 #include "foundation/core/global.h"
@@ -327,18 +329,22 @@ void LinkViews(QTabBar* Tabs, const std::vector<TForm_Wek_Base*>& Windows) {
   for (int i = 0; i < Tabs->count(); ++i) {
     TWekTabData* d = GetTabData(Tabs, i);
     if (!d) continue;
-    std::set<TForm_Wek_Base*> marked;
+    // A window takes the first unlinked view of its identifier: the views are grouped by
+    // identifier once, not searched through per window (10^5 windows, as many views).
+    struct TGroup {
+      std::vector<TWekFormView*> Views;
+      size_t Next = 0;
+    };
+    std::unordered_map<uint64_t, TGroup> open;
+    for (auto& v : d->FormViews)
+      if (!v->Window) open[v->WindowId].Views.push_back(v.get());
+    std::unordered_set<TForm_Wek_Base*> marked;
     d->ActiveWindow = nullptr;
     for (TForm_Wek_Base* w : Windows) {
       if (d->ActiveWindowId != 0 && w->WindowId() == d->ActiveWindowId) d->ActiveWindow = w;
-      if (marked.count(w)) continue;
-      for (auto& v : d->FormViews) {
-        if (!v->Window && v->WindowId == w->WindowId()) {
-          v->Window = w;
-          break;
-        }
-      }
-      marked.insert(w);
+      if (!marked.insert(w).second) continue;
+      const auto g = open.find(w->WindowId());
+      if (g != open.end() && g->second.Next < g->second.Views.size()) g->second.Views[g->second.Next++]->Window = w;
     }
   }
 }

@@ -407,6 +407,22 @@ TEST_F(WekBaseTest, StreamedWindowAndIdentifiers) {
   EXPECT_FALSE(IsGraphWindow(&plain));
 }
 
+// Every window used to be compared with every earlier one. Two windows stand in for 2*10^6 (the
+// list repeats each; as many real windows would take long to make): before, 10^12 comparisons.
+TEST_F(WekBaseTest, RepeatedIdentifiersAreFoundWithoutComparingEveryEarlierWindow) {
+  TTestWindow a(wk_Cartesian), b(wk_Cartesian), c(wk_Cartesian);
+  std::vector<TForm_Wek_Base*> list(1000000, &a);
+  list.insert(list.end(), 1000000, &b);
+  list.push_back(&c);
+  const uint64_t cId = c.WindowId();
+  TForm_Wek_Base::MakeWindowIdsUnique(list);
+  EXPECT_TRUE(a.DuplicateMark());
+  EXPECT_TRUE(b.DuplicateMark());
+  EXPECT_FALSE(c.DuplicateMark());
+  EXPECT_EQ(c.WindowId(), cId);
+  EXPECT_NE(a.WindowId(), b.WindowId());
+}
+
 TEST_F(WekBaseTest, EscapeAndReturnDoNotCloseADocumentWindow) {
   QMdiArea area;
   area.show();

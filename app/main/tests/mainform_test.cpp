@@ -330,6 +330,14 @@ TEST_F(MainFormTest, WindowMakersNumberTitlesPerKindAndFileWindows) {
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(stamp));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(balloon));
   Main->CloseWindowsOfGraph(static_cast<uint64_t>(contour));
+  // The tree's check of one window says what the window list says, also of windows going.
+  const std::vector<TForm_Wek_Base*> docs = Main->DocWindows();
+  EXPECT_EQ(docs.size(), 3u);
+  for (QMdiSubWindow* s : Main->MdiArea->subWindowList())
+    if (auto* w = dynamic_cast<TForm_Wek_Base*>(s->widget())) {
+      EXPECT_EQ(Main->IsDocWindow(w), std::find(docs.begin(), docs.end(), w) != docs.end()) << w->Title();
+    }
+  EXPECT_FALSE(Main->IsDocWindow(nullptr));
   Pump();
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 1, 0}));
 }

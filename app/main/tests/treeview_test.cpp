@@ -137,6 +137,31 @@ TEST_F(TreeTest, LinkingLeavesOrphansAndAddsUnnamedWindows) {
   EXPECT_EQ(single.currentItem(), nullptr);
 }
 
+// Windows with the same identifier go to the nodes naming it in list order, one each; a node
+// used to search the whole window list. One window stands in for 10^6 (as many real windows would
+// take long to make): the list repeats it, and 10^5 more nodes name it. Before: 10^11 steps.
+TEST_F(TreeTest, NodesNamingTakenWindowsDoNotSearchTheWholeList) {
+  std::unique_ptr<TForm_Wek_Base> a(NewTestWindow("A")), b(NewTestWindow("B")), c(NewTestWindow("C"));
+  c->SetLinkId(a->WindowId());  // a second window of a's identifier
+  const std::string idA = std::to_string(a->WindowId()), idB = std::to_string(b->WindowId());
+  std::vector<TNodeRec> nodes{{0, false, false, idA}, {0, false, false, idA}};
+  for (int i = 0; i < 100000; ++i) nodes.push_back({0, false, false, idA});
+  nodes.push_back({0, false, false, idB});
+  TQStreamer s = Block(4, nodes);
+  QTreeWidget tree;
+  LoadTree(s, &tree);
+  std::vector<TForm_Wek_Base*> list(1000000, a.get());
+  list.push_back(b.get());
+  list.push_back(c.get());
+  LinkTree(&tree, list);
+  ASSERT_EQ(tree.topLevelItemCount(), 100003);  // every window named: none added
+  EXPECT_TRUE(NodeShowsWindow(tree.topLevelItem(0), a.get()));
+  EXPECT_TRUE(NodeShowsWindow(tree.topLevelItem(1), c.get()));
+  EXPECT_TRUE(IsOrphanNode(tree.topLevelItem(2)));
+  EXPECT_TRUE(IsOrphanNode(tree.topLevelItem(100001)));
+  EXPECT_TRUE(NodeShowsWindow(tree.topLevelItem(100002), b.get()));
+}
+
 TEST_F(TreeTest, TaggedFolderTextsFileWindowsTogether) {
   QTreeWidget tree;
   std::unique_ptr<TForm_Wek_Base> a(NewTestWindow("A")), b(NewTestWindow("B")), c(NewTestWindow("C")),
@@ -220,7 +245,11 @@ TEST_F(TreeTest, DrawsFoldersBoldAndHiddenWindowsGrey) {
   QTreeWidget tree;
   tree.resize(260, 160);
   std::vector<TForm_Wek_Base*> list;
-  tree.setItemDelegate(new TWekTreeDelegate(&tree, [&list] { return list; }));
+  int asked = 0;  // the delegate asks about one window per node, never for the whole list
+  tree.setItemDelegate(new TWekTreeDelegate(&tree, [&list, &asked](const TForm_Wek_Base* W) {
+    ++asked;
+    return std::find(list.begin(), list.end(), W) != list.end();
+  }));
   std::unique_ptr<TForm_Wek_Base> a(NewTestWindow("Frequency response")), b(NewTestWindow("Impedance")),
       c(NewTestWindow("Hidden window"));
   tree.setHeaderHidden(true);
@@ -247,6 +276,10 @@ TEST_F(TreeTest, DrawsFoldersBoldAndHiddenWindowsGrey) {
   EXPECT_FALSE(style(tree.topLevelItem(0)->child(1)).font.underline());
   const QStyleOptionViewItem hidden = style(tree.topLevelItem(1));
   EXPECT_EQ(hidden.palette.color(QPalette::Text), tree.palette().color(QPalette::Disabled, QPalette::Text));
+  EXPECT_EQ(asked, 3);  // the three window nodes, once each
+  // A shown window that is no longer a document window is drawn plain.
+  list = {b.get(), c.get()};
+  EXPECT_FALSE(style(tree.topLevelItem(0)->child(0)).font.underline());
 
   const QImage img = tree.grab().toImage();
   EXPECT_FALSE(img.isNull());

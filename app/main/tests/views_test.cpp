@@ -115,6 +115,18 @@ TEST_F(ViewsTest, StoredActiveIndexIsClampedAndDuplicatesLinkOnce) {
     TWekTabData* d = GetTabData(&tabs, 0);
     EXPECT_EQ(d->FormViews[0]->Window, a.get());
     EXPECT_EQ(d->FormViews[1]->Window, nullptr);
+    // A second window of the same identifier (before they are made unique) takes the next view.
+    std::unique_ptr<TForm_Wek_Base> c(NewTestWindow("C"));
+    c->SetLinkId(a->WindowId());
+    s.Rewind();
+    QTabBar again;
+    LoadViews(s, &again);
+    TWekTabData* d1 = GetTabData(&again, 1);
+    d1->ActiveWindowId = a->WindowId();
+    LinkViews(&again, {a.get(), a.get(), c.get()});
+    EXPECT_EQ(d1->FormViews[0]->Window, a.get());
+    EXPECT_EQ(d1->FormViews[1]->Window, c.get());
+    EXPECT_EQ(d1->ActiveWindow, c.get());  // the last window of the identifier
   }
   // No tab at all stores index 0.
   QTabBar none;
