@@ -5,7 +5,8 @@
 // (save_s), cleared away (close_s), opened from the file (open_s; the project tree is built
 // in it, tree_s is that build alone over the opened windows) and cleared away again.
 // BM_EditorGraphs/N: an editor window that holds N graphs, saved as a project and opened.
-// Goals: every step grows linearly with N; 10^4 windows open in a few seconds.
+// Goals: every step grows linearly with N; 10^4 windows open in a few seconds (not met: see
+// Counts).
 // KELO_BENCH_WINDOWS replaces the window counts (comma-separated), e.g. "100000"; with KELO_BENCH_KEEP
 // set to a folder, the saved project files are left there (to open them in the program).
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "app/main/mainform.h"
 #include "app/main/treeview.h"
 #include "app/start/program.h"
+#include "bench/bench_folder.h"
 #include "bench/peak_memory.h"
 #include "curvedata/model/graph_curve.h"
 #include "curves_window/window/wekgraph.h"
@@ -37,15 +39,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point T0) { return std::chrono::duration<double>(Clock::now() - T0).count(); }
 
-fs::path Folder() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("kelo_bench_big_" + std::to_string(::getpid()));
-    fs::create_directories(d / "config");
-    setenv("XDG_CONFIG_HOME", (d / "config").c_str(), 1);
-    return d;
-  }();
-  return dir;
-}
+fs::path Folder() { return bench::BenchFolder("kelo_bench_big"); }
 
 TForm_WekMain& Main() {
   static TForm_WekMain* main = [] {
@@ -166,7 +160,9 @@ void Counts(benchmark::internal::Benchmark* B) {
     }
     return;
   }
-  for (int n : {1000, 10000, 50000, 100000}) B->Arg(n);
+  // 10^4 windows take minutes and some 11 GB (a graph's images and widgets, about 1.1 MB each):
+  // only when asked for.
+  for (int n : {250, 1000}) B->Arg(n);
 }
 
 }  // namespace

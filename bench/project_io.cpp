@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/start/doc_windows.h"
+#include "bench/bench_folder.h"
 #include "curves_window/window/wekgraph.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
@@ -59,15 +60,7 @@ int32_t Points() {
   return p ? std::atoi(p) : 10000000;
 }
 
-fs::path Folder() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("kelo_bench_project_" + std::to_string(::getpid()));
-    fs::create_directories(d / "config");
-    setenv("XDG_CONFIG_HOME", (d / "config").c_str(), 1);
-    return d;
-  }();
-  return dir;
-}
+fs::path Folder() { return bench::BenchFolder("kelo_bench_project"); }
 
 // The main window with three curves windows of N points each.
 TForm_WekMain& Main() {

@@ -143,6 +143,33 @@ double ArraySeconds(int64_t Rows, int Columns) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The loop and the import take Rounds turns, and each counts with its fastest round: on a
+// busy machine single runs vary widely, and runs in turn meet the same load. Sets the times and
+// ratios (arrays_s set before).
+template <class Import>
+void TurnsWithTheFloor(benchmark::State& state, int Rounds, const std::string& Text, const Import& ImportFile) {
+  double floor = 1e30, import = 1e30, floorCpu = 1e30, importCpu = 1e30;
+  for (auto _ : state) {
+    for (int r = 0; r < Rounds; ++r) {
+      double c0 = CpuSeconds();
+      floor = std::min(floor, FloorSeconds(Text));
+      floorCpu = std::min(floorCpu, CpuSeconds() - c0);
+      c0 = CpuSeconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      ImportFile();
+      import = std::min(import, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      importCpu = std::min(importCpu, CpuSeconds() - c0);
+    }
+  }
+  state.counters["floor_s"] = floor;
+  state.counters["import_s"] = import;
+  state.counters["ratio_to_floor"] = import / floor;
+  state.counters["ratio_to_floor_and_arrays"] = import / (floor + state.counters["arrays_s"]);
+  // The same in CPU time (of all the import's threads): the figure to trust on a busy machine,
+  // where the import runs on one core (taskset) or its threads are counted with their work.
+  state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
+}
+
 void BM_TextImport(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const int kind = static_cast<int>(state.range(1));
@@ -168,29 +195,7 @@ void BM_TextImport(benchmark::State& state) {
   // The peak counts from here: the import's own memory is what is added to base_MB.
   kelo::bench::ResetPeakMemory();
   state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
-  // The loop and the import take turns, and each counts with its fastest round: on a busy
-  // machine single runs vary widely, and runs in turn meet the same load.
-  const int rounds = kind == kLog ? 9 : 3;
-  double floor = 1e30, import = 1e30, floorCpu = 1e30, importCpu = 1e30;
-  for (auto _ : state) {
-    for (int r = 0; r < rounds; ++r) {
-      double c0 = CpuSeconds();
-      floor = std::min(floor, FloorSeconds(text));
-      floorCpu = std::min(floorCpu, CpuSeconds() - c0);
-      c0 = CpuSeconds();
-      const auto t0 = std::chrono::steady_clock::now();
-      importFile();
-      import = std::min(import, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-      importCpu = std::min(importCpu, CpuSeconds() - c0);
-    }
-  }
-  state.counters["floor_s"] = floor;
-  state.counters["import_s"] = import;
-  state.counters["ratio_to_floor"] = import / floor;
-  state.counters["ratio_to_floor_and_arrays"] = import / (floor + state.counters["arrays_s"]);
-  // The same in CPU time (of all the import's threads): the figure to trust on a busy machine,
-  // where the import runs on one core (taskset) or its threads are counted with their work.
-  state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
+  TurnsWithTheFloor(state, kind == kLog ? 9 : 3, text, importFile);
   state.counters["goal_ratio"] = kind == kLog ? 1.2 : 1.5;
   state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
   std::remove(path.c_str());
@@ -298,25 +303,8 @@ void BM_TextImportLayouts(benchmark::State& state) {
   importFile();  // untimed, as in BM_TextImport
   kelo::bench::ResetPeakMemory();
   state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
-  double floor = 1e30, import = 1e30, floorCpu = 1e30, importCpu = 1e30;
-  for (auto _ : state) {
-    for (int r = 0; r < 2; ++r) {
-      double c0 = CpuSeconds();
-      floor = std::min(floor, FloorSeconds(text));
-      floorCpu = std::min(floorCpu, CpuSeconds() - c0);
-      c0 = CpuSeconds();
-      const auto t0 = std::chrono::steady_clock::now();
-      importFile();
-      import = std::min(import, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-      importCpu = std::min(importCpu, CpuSeconds() - c0);
-    }
-  }
+  TurnsWithTheFloor(state, 2, text, importFile);
   state.counters["sets"] = static_cast<double>(sets);
-  state.counters["floor_s"] = floor;
-  state.counters["import_s"] = import;
-  state.counters["ratio_to_floor"] = import / floor;
-  state.counters["ratio_to_floor_and_arrays"] = import / (floor + state.counters["arrays_s"]);
-  state.counters["cpu_ratio_to_floor"] = importCpu / floorCpu;
   state.counters["goal_ratio"] = layout == kExportCurves ? 1.5 : 1.2;
   state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
   std::remove(path.c_str());
