@@ -359,7 +359,14 @@ bool TMainFiler::OpenProject(const std::string& Name) {
           Job.OnPoll = [&] { Job.SetDone(S.GetPosition()); };
           begun = true;
           BeginLoad();
-          ReadProject(S);
+          OpeningFile = true;
+          try {
+            ReadProject(S);
+          } catch (...) {
+            OpeningFile = false;
+            throw;
+          }
+          OpeningFile = false;
           Job.OnPoll = nullptr;
           // Read whole: from here on the project is opened.
           TAbortPause pause;

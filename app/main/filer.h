@@ -66,6 +66,9 @@ class TMainFiler {
   // A save or an open is writing or reading its file aside (the windows keep painting).
   bool FileBusy = false;
   bool Closing = false;
+  // A file the user opens is being read into windows: they are made only while memory allows
+  // (the project open before comes back without that check).
+  bool OpeningFile = false;
   bool ReadOnly = false;
   int64_t FileAge = 0;
   std::string FileName;

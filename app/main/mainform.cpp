@@ -1113,6 +1113,7 @@ void TForm_WekMain::SaveProject(TQStreamer& S) {
 void TForm_WekMain::LoadProject(TQStreamer& S, const TFileIdInfo&) {
   TUpdatesOff off(centralWidget());
   TProjectParts p = projectParts();
+  p.LimitMemory = Filer().OpeningFile;
   ReadProjectBlock(S, p);
 }
 

@@ -10,6 +10,7 @@
 #include "app/prefs/procparams.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "graph/style/style_manager.h"
 
@@ -70,6 +71,9 @@ void ReadProjectBlock(TQStreamer& S, TProjectParts& P) {
   if (n < 0 || n > MaxProjectWindows) RaiseStreamReadError();
   for (int32_t i = 0; i < n; ++i) {
     PollAbort();
+    // A file may name 10^5 windows: more than memory holds ends with the memory message, not
+    // with the program killed for want of memory.
+    if (P.LimitMemory) CheckMemoryLimit(kWindowMemory);
     int32_t kind = -1;
     S.ReadInteger(kind);
     if (v >= 5 && v <= 7) S.SkipReserved(4);

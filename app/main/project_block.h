@@ -41,12 +41,19 @@ struct TProjectParts {
   std::function<TForm_Wek_Base*(int32_t Kind)> MakeWindow;
   // Reading: a window whose block could not be read goes again.
   std::function<void(TForm_Wek_Base* Window)> DropWindow;
+  // Reading: each window is made only while the memory limit leaves room for it (kWindowMemory);
+  // off where a project that was open before comes back.
+  bool LimitMemory = false;
 };
+
+// What a window is allowed to take at least, with its graph's images and widgets (about a megabyte).
+constexpr uint64_t kWindowMemory = uint64_t{4} << 20;
 
 // Removes the tree's stale entries first.
 void WriteProjectBlock(TQStreamer& S, TProjectParts& P);
-// A damaged window list raises (the window being read is dropped); damage after
-// it marks the streamer read-failed and keeps what was read. A tile-column
+// A damaged window list raises (the window being read is dropped), and so does a list of more
+// windows than the memory limit leaves room for (with LimitMemory); damage after it marks the
+// streamer read-failed and keeps what was read. A tile-column
 // count of 0 becomes 2.
 void ReadProjectBlock(TQStreamer& S, TProjectParts& P);
 

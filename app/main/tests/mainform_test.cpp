@@ -52,6 +52,7 @@
 #include "app/main/winfactory.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/core/global.h"
 #include "foundation/files/inifile.h"
 #include "transfer/engine/wek_main.h"
 #include "foundation/files/settings.h"
@@ -740,6 +741,57 @@ TEST_F(MainFormTest, OpenCancelledWhileBuildingWindowsKeepsTheProjectAndAFullOpe
   EXPECT_TRUE(std::string(reinterpret_cast<const char*>(again.GetMemory()), size_t(again.GetSize())) == saved);
   const QImage shot = Main->grab().toImage();
   if (const char* out = std::getenv("KELO_OPEN_PNG")) shot.save(out);
+  EXPECT_TRUE(UI.Messages.empty());
+}
+
+// The memory the allocator holds, as a test sets it (0: the real one).
+uint64_t gHeldForTest = 0;
+uint64_t heldForTest() { return gHeldForTest; }
+
+TEST_F(MainFormTest, AProjectOfMoreWindowsThanMemoryAllowsIsNotOpenedAndTheProjectStays) {
+  // A project file may name 10^5 windows, at about a megabyte each: one that memory does not hold
+  // ended with the program killed for want of memory. It now ends with the memory message
+  // before a window beyond the limit is made, and the project that was open comes back.
+  Start();
+  for (int w = 0; w < 3; ++w) {
+    auto* win = Curves(Main->NewDocWindow(0, {}));
+    TCurveDataGraph* c = win->Graph()->NewCurveZL(100, false, "curve " + std::to_string(w), false);
+    for (int32_t i = 0; i < 100; ++i) c->AddPoint(i + 1.0, i, 0.0);
+    c->UpdateXRange();
+  }
+  Pump();
+  const std::string project = (Dir / "three.kelo").string();
+  ASSERT_TRUE(Main->Filer().SaveProjectTo(project));
+  Main->Filer().NewProject();
+  Curves(Main->NewDocWindow(0, {}));
+  Main->Filer().SetModified();
+  Pump();
+  TQStreamer before = TQStreamer::CreateInMemory();
+  Main->Filer().SaveProject(before);
+  const std::string beforeBytes(reinterpret_cast<const char*>(before.GetMemory()), size_t(before.GetSize()));
+
+  // Less left under the limit than a window takes (room for a curve's points still).
+  gHeldForTest = GetMemoryLimit() - kWindowMemory / 2;
+  SetCommittedMemoryProbe(heldForTest);
+  const bool opened = Main->Filer().OpenProject(project);
+  SetCommittedMemoryProbe(nullptr);
+  EXPECT_FALSE(opened);
+  Pump();
+  ASSERT_FALSE(UI.Messages.empty());
+  EXPECT_NE(UI.Messages.back().find("Process allocates more memory than specified in Preferences."),
+            std::string::npos)
+      << UI.Messages.back();
+  EXPECT_TRUE(Main->Filer().IsModified());
+  ASSERT_EQ(Main->DocWindows().size(), 1u);
+  TQStreamer after = TQStreamer::CreateInMemory();
+  Main->Filer().SaveProject(after);
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(after.GetMemory()), size_t(after.GetSize())) == beforeBytes);
+
+  // With room, the same file opens.
+  UI.Messages.clear();
+  ASSERT_TRUE(Main->Filer().OpenProject(project));
+  Pump();
+  EXPECT_EQ(Main->DocWindows().size(), 3u);
   EXPECT_TRUE(UI.Messages.empty());
 }
 
