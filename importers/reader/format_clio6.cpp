@@ -27,11 +27,13 @@ std::vector<uint8_t> Begin(ToluHeader& H, ToluFile& F, const char* Path, int16_t
   return head;
 }
 
-// Further blocks present: the real part of their second record is not zero.
-std::vector<int32_t> FurtherBlocks(const ToluBytes& B) {
+// Further blocks present: the real part of their second record is not zero and the file holds
+// the block's N records (one that the file cuts short would give zeros for the records it lacks).
+std::vector<int32_t> FurtherBlocks(const ToluBytes& B, int64_t FileSize, int32_t N) {
   std::vector<int32_t> present;
   for (int32_t j = 0; j < 4; ++j)
-    if (B.F32(static_cast<size_t>(kSinFurther[j]) + 12 + 4) != 0) present.push_back(j);
+    if (B.F32(static_cast<size_t>(kSinFurther[j]) + 12 + 4) != 0 && kSinFurther[j] + 12 * int64_t{N} <= FileSize)
+      present.push_back(j);
   return present;
 }
 
@@ -99,9 +101,6 @@ int Clio6SinHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
   const ToluBytes b{head};
   const uint8_t kind = b.U8(791);
   H.SubCode = kind;
-  // Impedance files hold one curve; the others the further blocks (harmonics) as well.
-  const int32_t further = static_cast<int32_t>(FurtherBlocks(b).size());
-  H.CurveCount = static_cast<int16_t>(kind == 5 ? 1 : 1 + further);
   if (kind == 3)
     ToluSetKind(H, {td_Frequency, 2, 3, "Clio sinusoidal SPL", ut_Pressure, 5, 2, 1});
   else if (kind == 5)
@@ -118,6 +117,9 @@ int Clio6SinHeader(ToluHeader& H, ToluFile& F, const char* Path, int32_t) {
     H.CurveCount = 0;
     return 1;
   }
+  // Impedance files hold one curve; the others the further blocks (harmonics) as well.
+  const int32_t further = static_cast<int32_t>(FurtherBlocks(b, F.Size(), n).size());
+  H.CurveCount = static_cast<int16_t>(kind == 5 ? 1 : 1 + further);
   H.PointCount = n;
   H.AbscissaScale = 1;
   H.RangeStart = b.F32(kSinMain);
@@ -134,7 +136,7 @@ int64_t Clio6SinData(ToluHeader& H, ToluFile& F, const ToluOut& Out) {
   const ToluBytes b{all};
   // Curve 0 is the main block, the others the further blocks present, in their order.
   std::vector<int64_t> blocks{kSinMain};
-  for (int32_t j : FurtherBlocks(b)) blocks.push_back(kSinFurther[j]);
+  for (int32_t j : FurtherBlocks(b, F.Size(), Out.N)) blocks.push_back(kSinFurther[j]);
   const double scale = H.SubCode == 3 ? ToluClioScale : 1.0;
   const int32_t n = Out.N;
   for (int32_t c = 0; c < Out.M && c < static_cast<int32_t>(blocks.size()); ++c) {

@@ -192,6 +192,43 @@ TEST_F(ClioTest, Clio6SinCurvesByKind) {
   EXPECT_EQ(h->AbscissaScale, 1);
 }
 
+// A sine file cut inside a further block: the main block and the further blocks the file holds
+// are read, the one cut short stays out (its missing records once read as zeros).
+TEST_F(ClioTest, Clio6SinFurtherBlockCutShortStaysOut) {
+  TClio6 c;
+  const std::vector<uint8_t> whole = MakeClio6Sin(c, {Sweep(601), Sweep(601, 2), Sweep(601, 3)});
+  const std::vector<std::vector<TSineRecord>> shorter = {Sweep(300), Sweep(300, 2), Sweep(300, 3)};
+  struct Case {
+    const char* What;
+    std::vector<uint8_t> Bytes;
+    int32_t Points, Curves;
+  };
+  const auto cut = [](std::vector<uint8_t> b, size_t n) {
+    b.resize(n);
+    return b;
+  };
+  const Case cases[] = {
+      {"whole", whole, 601, 3},
+      {"first further block cut", cut(whole, 28408 + 12 * 300), 601, 1},
+      {"second further block cut after a record", cut(whole, 35620 + 12 + 8), 601, 2},
+      {"second further block ends with its last record", cut(whole, 35620 + 12 * 601), 601, 3},
+      {"300 records: the blocks' unused ends cut", cut(MakeClio6Sin(c, shorter), 35620 + 12 * 300), 300, 3},
+      {"300 records: the second further block cut", cut(MakeClio6Sin(c, shorter), 35620 + 12 * 299 + 4), 300, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.What);
+    void* r = ToluReadData(Write("cut.sin", k.Bytes).c_str(), 999, 0);
+    ASSERT_NE(r, nullptr);
+    const TRecord rec(r);
+    EXPECT_EQ(rec.N(), k.Points);
+    EXPECT_EQ(rec.M(), k.Curves);
+    // The last point of every curve is the block's own: Scale * n times the sine scale.
+    for (int32_t m = 0; m < rec.M(); ++m) EXPECT_FLOAT_EQ(rec.V(m, k.Points - 1, 0), (m + 1) * k.Points * 1.4425f);
+    ToluFree(r);
+  }
+  EXPECT_EQ(ToluHeapLiveBlocks(), 0u);
+}
+
 TEST_F(ClioTest, Clio6FftPowers) {
   TClio6 c;
   c.Version = "7.00";
