@@ -65,8 +65,8 @@ void QueueRelease(std::unique_ptr<TReleased> Block) {
 
 }  // namespace detail
 
-TAbortScope::TAbortScope(const TProcessProgressEvent& Callback) : previous_(tCallback) {
-  if (Callback) tCallback = &Callback;
+TAbortScope::TAbortScope(TProcessProgressEvent Callback) : callback_(std::move(Callback)), previous_(tCallback) {
+  if (callback_) tCallback = &callback_;
 }
 
 TAbortScope::~TAbortScope() { tCallback = previous_; }

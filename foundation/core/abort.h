@@ -19,15 +19,18 @@ namespace kelo {
 inline constexpr int64_t kAbortPollChunk = int64_t{1} << 16;
 
 // Installs Callback for the current thread while it lives (an empty one
-// installs nothing); the previous one comes back afterwards.
+// installs nothing); the previous one comes back afterwards. The scope keeps
+// its own copy: a callback made for the call (a lambda, a function's result)
+// ends with the statement, while the polls come later.
 class TAbortScope {
  public:
-  explicit TAbortScope(const TProcessProgressEvent& Callback);
+  explicit TAbortScope(TProcessProgressEvent Callback);
   ~TAbortScope();
   TAbortScope(const TAbortScope&) = delete;
   TAbortScope& operator=(const TAbortScope&) = delete;
 
  private:
+  TProcessProgressEvent callback_;
   const TProcessProgressEvent* previous_;
 };
 

@@ -389,7 +389,8 @@ void GraphCanvas::SetPpi(int32_t Ppi) {
 }
 
 int32_t GraphCanvas::FontPixelHeight() const {
-  const int32_t size = Font.Size < 0 ? -Font.Size : Font.Size;
+  // a damaged style's size of -2^31 has no positive counterpart
+  const int32_t size = Font.Size == INT32_MIN ? INT32_MAX : Font.Size < 0 ? -Font.Size : Font.Size;
   return std::max(1, MulDiv(size, ppi_, 72));
 }
 

@@ -47,6 +47,31 @@ TEST(AbortScope, PollsTheInnermostCallbackWithoutStepsAndRestores) {
   EXPECT_EQ(Seen, (std::vector<int32_t>{0, 0, 0}));
 }
 
+// A callback made for the call (a lambda, or a function's result as processing threads pass
+// theirs) ended with the statement, and the later polls called it after it was gone.
+TEST(AbortScope, KeepsACallbackMadeForTheCall) {
+  // Counts its living copies; a call asks that one lives.
+  struct Counted {
+    int* Live;
+    explicit Counted(int* L) : Live(L) { ++*Live; }
+    Counted(const Counted& C) : Live(C.Live) { ++*Live; }
+    ~Counted() { --*Live; }
+    void operator()(int32_t, bool& Abort) const {
+      EXPECT_GT(*Live, 0) << "the callback was called after it was destroyed";
+      Abort = true;
+    }
+  };
+  int Live = 0;
+  auto Made = [&Live] { return TProcessProgressEvent(Counted(&Live)); };
+  {
+    const TAbortScope Scope(Made());
+    EXPECT_EQ(Live, 1);
+    EXPECT_THROW(PollAbort(), Exception);
+  }
+  EXPECT_EQ(Live, 0);
+  EXPECT_NO_THROW(PollAbort());
+}
+
 // Records on which thread it was destroyed.
 struct Witness {
   std::atomic<int>* Freed;
