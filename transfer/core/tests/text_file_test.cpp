@@ -1069,6 +1069,23 @@ TEST(TextFile, EveryCurveOfAnExportIsReadDirectly) {
   ResetExportPreferences();
 }
 
+// Loading Path with Options is aborted at the poll after the first After ones, and ends there.
+void ExpectAbortAfter(const std::string& Path, const TParallelTextOptions& Options, int After) {
+  int polls = 0;
+  const TProcessProgressEvent stop = [&polls, After](int32_t, bool& Abort) { Abort = Abort || ++polls > After; };
+  TWekTextFile f(nullptr, false);
+  f.Parallel = Options;
+  std::string error;
+  try {
+    TAbortScope scope(stop);
+    f.LoadFromFile(Path);
+  } catch (const Exception& e) {
+    error = e.Message;
+  }
+  EXPECT_EQ(error, SProcessAborted);
+  EXPECT_EQ(polls, After + 1);
+}
+
 TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   const std::string path = (std::filesystem::temp_directory_path() / ("kelo_fast_text_abort_" + std::to_string(::getpid()) + ".txt")).string();
   std::ofstream(path, std::ios::binary) << FixedLines(20000);  // 360,000 bytes
@@ -1083,19 +1100,7 @@ TEST(TextFile, AbortEndsTheReadingOfNumberLines) {
   for (const Case& c : cases)
     for (const int after : {0, 2}) {
       SCOPED_TRACE(std::string(c.Name) + ", polls before the abort: " + std::to_string(after));
-      int polls = 0;
-      const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
-      TWekTextFile f(nullptr, false);
-      f.Parallel = c.Options;
-      std::string error;
-      try {
-        TAbortScope scope(stop);
-        f.LoadFromFile(path);
-      } catch (const Exception& e) {
-        error = e.Message;
-      }
-      EXPECT_EQ(error, SProcessAborted);
-      EXPECT_EQ(polls, after + 1);
+      ExpectAbortAfter(path, c.Options, after);
     }
   std::filesystem::remove(path);
 }
@@ -1133,19 +1138,7 @@ TEST(TextFile, AbortEndsTheReadingOfSeveralRuns) {
     const bool threads = c.Options.Threads > 1;
     for (const int after : {0, threads ? 2 : total / 2, threads ? 3 : total - 1}) {
       SCOPED_TRACE("polls before the abort: " + std::to_string(after));
-      int polls = 0;
-      const TProcessProgressEvent stop = [&polls, after](int32_t, bool& Abort) { Abort = Abort || ++polls > after; };
-      TWekTextFile f(nullptr, false);
-      f.Parallel = c.Options;
-      std::string error;
-      try {
-        TAbortScope scope(stop);
-        f.LoadFromFile(path);
-      } catch (const Exception& e) {
-        error = e.Message;
-      }
-      EXPECT_EQ(error, SProcessAborted);
-      EXPECT_EQ(polls, after + 1);
+      ExpectAbortAfter(path, c.Options, after);
     }
   }
   std::filesystem::remove(path);
