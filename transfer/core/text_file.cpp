@@ -246,6 +246,23 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   uint64_t runStart = 0, cut = 0, tailStart = 0, lastStart = 0, endStart = 0;
   size_t runLines = 0, tailLines = 0, lineCount = 0, width = 0;
   const auto giveUp = [] { return false; };
+  // The current run, its columns given back the room reserved for an earlier, longer run, joins runs.
+  const auto keepRun = [&](uint64_t TailStart) {
+    cols.resize(width);
+    for (std::vector<double>& c : cols)
+      if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
+    TNumberRun r;
+    r.Columns = std::move(cols);
+    cols.clear();
+    r.Width = width;
+    r.Rows = runLines;
+    r.Start = runStart;
+    r.Cut = cut;
+    r.TailStart = TailStart;
+    r.LastStart = lastStart;
+    r.EndStart = endStart;
+    runs.push_back(std::move(r));
+  };
   // Large files are looked through on several threads (text_parallel.h), with the same
   // outcome; the scan below runs when those leave the decision to it.
   bool scanned = false;
@@ -384,22 +401,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         lastStart = base + start;
       } else if (plain && w > 0 && w <= kMaxDirectWidth) {
         // The run before is kept where it is long (a curve before the file's last).
-        if (runLines >= kMinEarlierRunRows && cut > runStart && endStart >= cut) {
-          TNumberRun r;
-          cols.resize(width);
-          for (std::vector<double>& c : cols)
-            if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
-          r.Columns = std::move(cols);
-          cols.clear();
-          r.Width = width;
-          r.Rows = runLines;
-          r.Start = runStart;
-          r.Cut = cut;
-          r.TailStart = tailLines > 0 ? tailStart : base + start;
-          r.LastStart = lastStart;
-          r.EndStart = endStart;
-          runs.push_back(std::move(r));
-        }
+        if (runLines >= kMinEarlierRunRows && cut > runStart && endStart >= cut)
+          keepRun(tailLines > 0 ? tailStart : base + start);
         // A new run begins here. Room for as many lines of this length as the bytes left
         // hold, and a quarter more; a line of w numbers takes at least 2w bytes.
         const uint64_t bytesLeft = Size - std::min(Size, base + start);
@@ -432,22 +435,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
     return giveUp();
   if (tailLines == 0) tailStart = Size;
   if (Size - tailStart > kMaxRunTailBytes) return giveUp();
-  cols.resize(width);
-  // Room reserved for an earlier, longer run is given back.
-  for (std::vector<double>& c : cols)
-    if (c.capacity() > 2 * c.size() + 4096) c.shrink_to_fit();
-  {
-    TNumberRun last;
-    last.Columns = std::move(cols);
-    last.Width = width;
-    last.Rows = runLines;
-    last.Start = runStart;
-    last.Cut = cut;
-    last.TailStart = tailStart;
-    last.LastStart = lastStart;
-    last.EndStart = endStart;
-    runs.push_back(std::move(last));
-  }
+  keepRun(tailStart);
   if (LoadAroundRuns(In, Size, runs)) return true;
   if (runs.size() < 2) return false;
   // A run before the last that its block's data set cannot take (two runs in one block, rows
