@@ -634,37 +634,46 @@ TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last, bool FindOrd
   return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh, FindOrder);
 }
 
+// The digits a column of numbers was printed with, read off the numbers as
+// read back: the most significant digits any of them needs, and the finest
+// decimal place any reaches (fixed-point text prints all to one place).
+// Rounding(V): half a unit in the last digit V was printed with.
+struct PrintedDigits {
+  int32_t Digits = 1;
+  int32_t Place = std::numeric_limits<int32_t>::max();
+  template <typename StoredAt>
+  PrintedDigits(const StoredAt& Stored, int32_t First, int32_t Last) {
+    for (int32_t i = First; i <= Last; ++i) {
+      const double V = Stored(i);
+      if (V == 0.0) continue;  // zero reads back exactly in any form
+      const TShortestDecimal D = ShortestDecimal(V);
+      Digits = std::max(Digits, D.Digits);
+      Place = std::min(Place, D.Exponent - D.Digits + 1);
+    }
+  }
+  double Rounding(double V) const {
+    if (V == 0.0) return 0.0;
+    return 0.5 * Pow10(std::max(ShortestDecimal(V).Exponent - Digits + 1, Place));
+  }
+};
+
 // An abscissa printed to some digits and read back (a text export, another
 // program's text file) is a uniform grid whose points moved by up to half a unit
 // in their last printed digit: eight digits on a 0.4 s record at 48 kHz make
 // steps that differ by 4e-4, far beyond kStepTolerance. Such an axis is still
 // equidistant when every point lies that close to the grid through its first
 // and last point (which moved as much themselves), and no more than a quarter
-// step from it. The digits printed are read off the numbers: the most
-// significant digits any point needs, and the finest decimal place any point
-// reaches (fixed-point text prints all to one place). Stored(i) is the number as
-// it was read, Scale what the x stretch does to its rounding. The grid's step,
-// or 0 when the points lie off every such grid.
+// step from it. Stored(i) is the number as it was read, Scale what the x
+// stretch does to its rounding. The grid's step, or 0 when the points lie off
+// every such grid.
 template <typename XAt, typename StoredAt>
 double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32_t First, int32_t Last) {
   const int64_t Cells = int64_t{Last} - First;
   const double X0 = X(First);
   const double Step = (X(Last) - X0) / static_cast<double>(Cells);
   if (Cells < 2 || !(Step > 0.0) || !std::isfinite(Step)) return 0.0;
-  int32_t Digits = 1;
-  int32_t Place = std::numeric_limits<int32_t>::max();
-  for (int32_t i = First; i <= Last; ++i) {
-    const double V = Stored(i);
-    if (V == 0.0) continue;  // zero reads back exactly in any form
-    const TShortestDecimal D = ShortestDecimal(V);
-    Digits = std::max(Digits, D.Digits);
-    Place = std::min(Place, D.Exponent - D.Digits + 1);
-  }
-  auto rounding = [&](int32_t I) {
-    const double V = Stored(I);
-    if (V == 0.0) return 0.0;
-    return 0.5 * Pow10(std::max(ShortestDecimal(V).Exponent - Digits + 1, Place)) * Scale;
-  };
+  const PrintedDigits Printed(Stored, First, Last);
+  auto rounding = [&](int32_t I) { return Printed.Rounding(Stored(I)) * Scale; };
   const double Ends = std::max(rounding(First), rounding(Last));
   const double Strict = kStepTolerance * Step;
   for (int32_t i = First + 1; i < Last; ++i) {
@@ -764,6 +773,56 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
   const PlainX XAt{X};
   prepareOn(XAt, First, Last, Params, Range, Prep, [&] { return stepStats(XAt, First, Last); },
             [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
+}
+
+bool PrintedGridPositions(const double* X, int32_t N, double* Grid) {
+  // a point at 0 Hz before a log grid, as analysers export, stays where it is
+  const int32_t F = N > 0 && X[0] == 0.0 ? 1 : 0;
+  const int32_t M = N - F;
+  if (M < 8 || M > (1 << 18) || !(X[F] > 0.0) || !(X[N - 1] > X[F]) || !std::isfinite(X[N - 1])) return false;
+  // Least squares over the index, of the values (uniform) or of their logs
+  // (geometric), each point weighed by W(i): returns the worst of |X - grid| /
+  // Tol(i) and fills Grid.
+  auto fit = [&](bool Log, auto&& W, auto&& Tol) {
+    double Sw = 0.0, Si = 0.0, Sy = 0.0, Sii = 0.0, Siy = 0.0;
+    for (int32_t i = F; i < N; ++i) {
+      if (!(X[i] > 0.0)) return std::numeric_limits<double>::infinity();
+      const double w = W(i), k = static_cast<double>(i - F), y = Log ? std::log(X[i]) : X[i];
+      Sw += w, Si += w * k, Sy += w * y, Sii += w * k * k, Siy += w * k * y;
+    }
+    const double Mi = Si / Sw, My = Sy / Sw, Var = Sii / Sw - Mi * Mi;
+    if (!(Var > 0.0)) return std::numeric_limits<double>::infinity();
+    const double B = (Siy / Sw - Mi * My) / Var, A = My - B * Mi;
+    double Worst = 0.0;
+    for (int32_t i = F; i < N; ++i) {
+      const double k = static_cast<double>(i - F);
+      Grid[i] = Log ? std::exp(A + B * k) : A + B * k;
+      const double T = Tol(i);
+      if (!(T > 0.0)) return std::numeric_limits<double>::infinity();
+      Worst = std::max(Worst, std::fabs(X[i] - Grid[i]) / T);
+    }
+    return Worst;
+  };
+  auto even = [](int32_t) { return 1.0; };
+  auto relative = [&](int32_t i) { return X[i]; };
+  // First a plain fit, measured relative to the values: a grid met to the last
+  // bits needs nothing, and one off by percents was not printed onto one.
+  const double Lin = fit(false, even, relative), Geo = fit(true, even, relative);
+  const double Near = std::min(Lin, Geo);
+  if (!(Near <= 0.06) || Near <= 1e-12) return false;
+  // Then each point weighed by its printed rounding; the fit may miss the grid
+  // printed by a fraction of that rounding.
+  const PrintedDigits Printed([X](int32_t i) { return X[i]; }, F, N - 1);
+  std::vector<double> Round(static_cast<size_t>(N));
+  for (int32_t i = F; i < N; ++i) Round[static_cast<size_t>(i)] = Printed.Rounding(X[i]);
+  auto rounding = [&](int32_t i) { return Round[static_cast<size_t>(i)]; };
+  constexpr double kSlack = 1.25;
+  const bool Log = Geo < Lin;
+  const double Worst = Log ? fit(true, [&](int32_t i) { return std::pow(X[i] / rounding(i), 2); }, rounding)
+                           : fit(false, [&](int32_t i) { return std::pow(rounding(i), -2); }, rounding);
+  if (!(Worst <= kSlack)) return false;
+  if (F == 1) Grid[0] = 0.0;
+  return true;
 }
 
 namespace {

@@ -84,6 +84,18 @@ void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVe
   D[sz(N - 1)] = Last;
 }
 
+// Frequencies printed with few digits ("20.3", or whole hertz) make the steps
+// of a log grid differ by tens of per cent, and the slopes with them: where
+// the points lie on one grid within their rounding, the slopes are taken on
+// the grid's own positions. X: the scaled abscissae of the N points, rising.
+void onPrintedGrid(const TCurveDataBase& C, int32_t N, bool Falling, TZahlVector& X) {
+  if (Falling) return;
+  std::vector<double> Raw(sz(N)), Grid(sz(N));
+  for (int32_t i = 0; i < N; ++i) Raw[sz(i)] = C.GetRawX(i);
+  if (!PrintedGridPositions(Raw.data(), N, Grid.data())) return;
+  for (int32_t i = 0; i < N; ++i) X[sz(i)] = C.ScaleX(Grid[sz(i)]);
+}
+
 // Points that repeat the abscissa before them (a frequency a file gives twice)
 // become one point of their mean values: a spline has no interval of zero
 // width. Map[i] is the merged point of point i; returns the number of points
@@ -235,6 +247,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     Re[sz(i)] = V.Re;
     Im[sz(i)] = V.Im;
   }
+  onPrintedGrid(Curve, N, Falling, X);
   std::vector<int32_t> Map;
   const int32_t Total = N;
   N = mergeRepeated(N, X, Re, &Im, Map);
@@ -360,6 +373,7 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
     Curve.GetScaledValue(P, true, V);
     Phi[sz(i)] = V.Im * kDegToRad;
   }
+  onPrintedGrid(Curve, N, Falling, X);
   std::vector<int32_t> Map;
   const int32_t M = mergeRepeated(N, X, Phi, nullptr, Map);
   if (M < 2) throw Exception(SNoValuesToProcess);

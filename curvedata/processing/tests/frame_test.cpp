@@ -136,6 +136,52 @@ TEST(PrepareTransform, AxisPrintedToFewDigitsIsEquidistant) {
   }
 }
 
+TEST(PrintedGrid, PositionsOfAGridPrintedWithFewDigits) {
+  auto logGrid = [](int32_t n, double F0, double PerOctave) {
+    std::vector<double> X;
+    for (int32_t k = 0; k < n; ++k) X.push_back(F0 * std::exp2(k / PerOctave));
+    return X;
+  };
+  using enum std::chars_format;
+  const std::vector<double> Log = logGrid(480, 20.0, 48), Log96 = logGrid(960, 20.0, 96);
+  std::vector<double> Uneven, Gap, FromZero = Log, Twice = Log;
+  for (int32_t k = 0; k < 300; ++k) Uneven.push_back(20.0 * std::exp2((k + 0.5 * (k % 2)) / 30.0));
+  for (double F : Log)
+    if (F < 1000.0 || F > 2000.0) Gap.push_back(F);
+  FromZero.insert(FromZero.begin(), 0.0);
+  Twice.insert(Twice.begin() + 100, Twice[100]);
+  const std::vector<double> Even = Axis(1000, 7.32421875, 0.3662109375);
+  struct Case {
+    const char* Name;
+    std::vector<double> Grid;  // the true positions
+    std::vector<double> X;     // as read
+    bool On;
+  } Cases[] = {
+      {"1/48 octave, one decimal", Log, Printed(Log, fixed, 1), true},
+      {"1/96 octave, whole hertz (repeated)", Log96, Printed(Log96, fixed, 0), true},
+      {"1/48 octave, four digits", Log, Printed(Log, general, 4), true},
+      {"0 Hz, then one decimal", FromZero, Printed(FromZero, fixed, 1), true},
+      {"0.37 Hz steps, two decimals", Even, Printed(Even, fixed, 2), true},
+      {"exact", Log, Log, false},
+      {"uneven, one decimal", Uneven, Printed(Uneven, fixed, 1), false},
+      {"a gap, one decimal", Gap, Printed(Gap, fixed, 1), false},
+      {"a frequency twice, one decimal", Twice, Printed(Twice, fixed, 1), false},
+      {"seven points", logGrid(7, 20.0, 3), Printed(logGrid(7, 20.0, 3), fixed, 1), false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const int32_t N = static_cast<int32_t>(C.X.size());
+    std::vector<double> Grid(C.X.size(), -1.0);
+    ASSERT_EQ(PrintedGridPositions(C.X.data(), N, Grid.data()), C.On);
+    if (!C.On) continue;
+    // far closer to the true positions than the printed values are
+    for (int32_t i = 0; i < N; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      ASSERT_NEAR(Grid[k], C.Grid[k], 1e-4 * std::max(C.Grid[k], 1.0)) << "point " << i;
+    }
+  }
+}
+
 // Smallest positive and largest step at every place of short and longer
 // abscissae (the scan takes several steps at a time and ends one by one):
 // the first interval counts for the largest step only, zero and NaN steps for

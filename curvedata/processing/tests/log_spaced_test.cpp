@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -232,6 +234,54 @@ TEST(LogSpacedGroupDelay, EndPointsAreAsCloseAsTheInside) {
     ASSERT_EQ(Dst->GetPointCount(), static_cast<int32_t>(C.X.size()));
     for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
       const double F = Dst->GetX(i), Want = ExactDelay(C.H, F);
+      ASSERT_NEAR(PointOf(*Dst, i).Re, Want, 0.005 * std::fabs(Want)) << F << " Hz, point " << i;
+    }
+  }
+}
+
+// The value as text printed with Format and read back.
+double Printed(const char* Format, double V) {
+  char B[64];
+  std::snprintf(B, sizeof B, Format, V);
+  return std::strtod(B, nullptr);
+}
+
+TEST(LogSpacedGroupDelay, FrequenciesPrintedWithFewDigits) {
+  // Published files print the frequencies of a log grid to a decimal or as whole hertz ("20.3", "1029"): the
+  // steps between points then differ by tens of per cent (at 1/96 octave whole hertz repeat), and so did the
+  // delay, up to 99 % off at 20 Hz. The phase is measured at the true frequencies.
+  auto H = [](double F) { return HighPass(F) * Delay(F, 1e-3); };
+  struct Case {
+    const char* Format;
+    std::vector<double> X;
+    bool AsPolar;
+  };
+  std::vector<Case> Cases;
+  for (const char* Format : {"%.1f", "%.0f", "%.4g", "%.2f"})
+    for (int PerOctave : {24, 96}) Cases.push_back({Format, LogGrid(20.0, 20000.0, PerOctave), PerOctave == 24});
+  Cases.push_back({"%.1f", LogGridFromZero(48), false});  // a point at 0 Hz before the grid
+  Cases.push_back({"%.2f", EvenGrid(20.0 * 0.3662109375, 2000.0, 0.3662109375), true});  // 0.37 Hz steps
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Format) + ", " + std::to_string(C.X.size()) + " points");
+    std::vector<double> Read;
+    for (double F : C.X) Read.push_back(Printed(C.Format, F));
+    // each point's values at its true frequency (printed whole hertz repeat)
+    auto Src = C.AsPolar ? PolarHighPass(Read, 0.0) : ComplexCurve(Read, [](double) { return TComplex{}; });
+    for (int32_t i = 0; i < Src->GetPointCount(); ++i) {
+      const double F = C.X[static_cast<size_t>(i)];
+      const Cx V = H(F);
+      if (C.AsPolar)
+        Src->SetValue(i, std::abs(V), HighPassPhaseDeg(F) - 360.0 * F * 1e-3);
+      else
+        Src->SetValue(i, V.real(), V.imag());
+    }
+    auto Dst = EmptyCurve();
+    GroupDelayCurve(*Src, *Dst);
+    ASSERT_EQ(Dst->GetPointCount(), Src->GetPointCount());
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const double F = C.X[static_cast<size_t>(i)];
+      if (F == 0.0) continue;
+      const double Want = ExactDelay(H, F);
       ASSERT_NEAR(PointOf(*Dst, i).Re, Want, 0.005 * std::fabs(Want)) << F << " Hz, point " << i;
     }
   }
