@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -94,6 +95,100 @@ void onPrintedGrid(const TCurveDataBase& C, int32_t N, bool Falling, TZahlVector
   for (int32_t i = 0; i < N; ++i) Raw[sz(i)] = C.GetRawX(i);
   if (!PrintedGridPositions(Raw.data(), N, Grid.data())) return;
   for (int32_t i = 0; i < N; ++i) X[sz(i)] = C.ScaleX(Grid[sz(i)]);
+}
+
+// The step a phase was printed to (1, 0.1, 0.01 or 0.001 degrees) where all N
+// phases in degrees lie on its multiples, else 0. Files print it to a decimal
+// or two; the steps of the rounding then make most of the slope between close
+// points (0.1 degrees at 1/48 octave took the delay at 20 Hz 48 % off).
+double phaseQuantum(int32_t N, const double* Deg) {
+  if (N < 8) return 0.0;
+  for (double Q : {1.0, 0.1, 0.01, 0.001}) {
+    bool On = true;
+    for (int32_t i = 0; i < N && On; ++i) {
+      const double K = Deg[i] / Q;
+      On = std::fabs(K - std::round(K)) <= 1e-6 && std::fabs(K) < 1e9;
+    }
+    if (On) return Q;
+  }
+  return 0.0;
+}
+
+// Y (N points over the rising X) replaced by the smoothest cubic spline that
+// stays within R of every point: the smoothing spline of Reinsch for the
+// largest weight of smoothness that keeps it there, found by halving over its
+// logarithm. The phase the rounding hid lies within R too; the slopes of the
+// spline through Y follow it instead of the rounding's steps.
+void smoothWithin(int32_t N, const TZahlVector& X, TZahlVector& Y, double R) {
+  if (N < 4 || N > (1 << 16) || !(R > 0.0)) return;
+  const int32_t M = N - 2;  // the inner points: the spline's second derivatives there
+  std::vector<double> H(sz(N - 1)), QtY(sz(M)), A(sz(M)), B(sz(M)), C(sz(M)), Gam(sz(M)), G(sz(N));
+  for (int32_t i = 0; i + 1 < N; ++i) {
+    H[sz(i)] = X[sz(i + 1)] - X[sz(i)];
+    if (!(H[sz(i)] > 0.0)) return;
+  }
+  for (int32_t j = 0; j < M; ++j)
+    QtY[sz(j)] = (Y[sz(j + 2)] - Y[sz(j + 1)]) / H[sz(j + 1)] - (Y[sz(j + 1)] - Y[sz(j)]) / H[sz(j)];
+  // Column j of Q holds a, b, c at the points j, j + 1, j + 2.
+  auto a = [&](int32_t j) { return 1.0 / H[sz(j)]; };
+  auto c = [&](int32_t j) { return 1.0 / H[sz(j + 1)]; };
+  auto b = [&](int32_t j) { return -a(j) - c(j); };
+  // The smoothed values for the weight Alpha (equal weights of the points):
+  // (R + Alpha Q'Q) Gam = Q'Y, G = Y - Alpha Q Gam; returns the largest |G - Y|.
+  auto smooth = [&](double Alpha) {
+    // the matrix's three bands (diagonal, first and second off-diagonal)
+    for (int32_t j = 0; j < M; ++j) {
+      A[sz(j)] = (H[sz(j)] + H[sz(j + 1)]) / 3.0 + Alpha * (a(j) * a(j) + b(j) * b(j) + c(j) * c(j));
+      B[sz(j)] = j + 1 < M ? H[sz(j + 1)] / 6.0 + Alpha * (b(j) * a(j + 1) + c(j) * b(j + 1)) : 0.0;
+      C[sz(j)] = j + 2 < M ? Alpha * c(j) * a(j + 2) : 0.0;
+    }
+    // L D L' of the band matrix in place, then the two triangular solves
+    for (int32_t j = 0; j < M; ++j) {
+      if (j >= 1) {
+        const double l1 = B[sz(j - 1)];
+        A[sz(j)] -= l1 * l1 * A[sz(j - 1)];
+        if (j + 1 < M) B[sz(j)] -= l1 * C[sz(j - 1)] * A[sz(j - 1)];
+      }
+      if (j >= 2) A[sz(j)] -= C[sz(j - 2)] * C[sz(j - 2)] * A[sz(j - 2)];
+      if (j + 1 < M) B[sz(j)] /= A[sz(j)];
+      if (j + 2 < M) C[sz(j)] /= A[sz(j)];
+    }
+    for (int32_t j = 0; j < M; ++j) {
+      double v = QtY[sz(j)];
+      if (j >= 1) v -= B[sz(j - 1)] * Gam[sz(j - 1)];
+      if (j >= 2) v -= C[sz(j - 2)] * Gam[sz(j - 2)];
+      Gam[sz(j)] = v;
+    }
+    for (int32_t j = M - 1; j >= 0; --j) {
+      double v = Gam[sz(j)] / A[sz(j)];
+      if (j + 1 < M) v -= B[sz(j)] * Gam[sz(j + 1)];
+      if (j + 2 < M) v -= C[sz(j)] * Gam[sz(j + 2)];
+      Gam[sz(j)] = v;
+    }
+    double Worst = 0.0;
+    for (int32_t i = 0; i < N; ++i) {
+      double QG = 0.0;  // row i of Q times Gam: columns i - 2, i - 1 and i
+      if (i >= 2) QG += c(i - 2) * Gam[sz(i - 2)];
+      if (i >= 1 && i - 1 < M) QG += b(i - 1) * Gam[sz(i - 1)];
+      if (i < M) QG += a(i) * Gam[sz(i)];
+      G[sz(i)] = Y[sz(i)] - Alpha * QG;
+      Worst = std::max(Worst, std::fabs(G[sz(i)] - Y[sz(i)]));
+    }
+    return std::isfinite(Worst) ? Worst : std::numeric_limits<double>::infinity();
+  };
+  // Alpha scales as the cube of a step: halving from far below to far above.
+  double Mean = (X[sz(N - 1)] - X[0]) / (N - 1), Lo = std::log(Mean * Mean * Mean) - 40.0, Hi = Lo + 80.0;
+  if (!(smooth(std::exp(Lo)) <= R)) return;
+  for (int k = 0; k < 40; ++k) {
+    PollAbort();
+    const double Mid = 0.5 * (Lo + Hi);
+    if (smooth(std::exp(Mid)) <= R)
+      Lo = Mid;
+    else
+      Hi = Mid;
+  }
+  smooth(std::exp(Lo));
+  std::copy(G.begin(), G.end(), Y.begin());
 }
 
 // Points that repeat the abscissa before them (a frequency a file gives twice)
@@ -252,6 +347,13 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
   const int32_t Total = N;
   N = mergeRepeated(N, X, Re, &Im, Map);
   if (N < 2) throw Exception(SNoValuesToProcess);
+  // the step the phases were printed to, read before the rotation below
+  double Quantum = 0.0;
+  if (Curve.IsComplex()) {
+    std::vector<double> Deg(sz(N));
+    for (int32_t i = 0; i < N; ++i) Deg[sz(i)] = std::atan2(Im[sz(i)], Re[sz(i)]) / kDegToRad;
+    Quantum = phaseQuantum(N, Deg.data());
+  }
   // The splines follow the parts with the mean delay taken out, which is added
   // back below: a cubic does not follow a phase that turns by tens of degrees
   // from point to point (a flight time on a log grid), but the rest of it.
@@ -311,6 +413,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       Ph[sz(k)] = Phase;
       ++k;
     }
+    smoothWithin(Usable, Xs, Ph, 0.5 * Quantum * kDegToRad);
     TZahlVector& D = Y2Re;
     splineSlopes(Usable, Xs, Ph, Y2Re, D);
     for (int32_t i = 0, k = 0; i < N; ++i) {
@@ -377,6 +480,11 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
   std::vector<int32_t> Map;
   const int32_t M = mergeRepeated(N, X, Phi, nullptr, Map);
   if (M < 2) throw Exception(SNoValuesToProcess);
+  {
+    std::vector<double> Deg(sz(M));
+    for (int32_t i = 0; i < M; ++i) Deg[sz(i)] = Phi[sz(i)] / kDegToRad;
+    smoothWithin(M, X, Phi, 0.5 * phaseQuantum(M, Deg.data()) * kDegToRad);
+  }
   splineSlopes(M, X, Phi, Work, D);
   if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
   for (int32_t i = 0; i < M; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;

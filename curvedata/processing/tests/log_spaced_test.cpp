@@ -287,6 +287,41 @@ TEST(LogSpacedGroupDelay, FrequenciesPrintedWithFewDigits) {
   }
 }
 
+TEST(LogSpacedGroupDelay, PhasePrintedToADecimal) {
+  // A phase printed to a tenth of a degree moves by up to 0.05 degrees, which at 1/48 octave near 20 Hz is as
+  // much as the phase turns from point to point: the delay came out up to 48 % off there (33 % at 1/96). The
+  // delay now follows the smoothest phase within the rounding, as level and phase or as real and imaginary parts.
+  auto H = [](double F) { return HighPass(F) * Delay(F, 1e-3); };
+  struct Case {
+    const char* Format;
+    int PerOctave;
+    double Within;
+  } Cases[] = {{"%.1f", 24, 0.02}, {"%.1f", 48, 0.035}, {"%.1f", 96, 0.06},
+               {"%.2f", 96, 0.01}, {"%.0f", 12, 0.05},  {"%.0f", 24, 0.07}};
+  for (const Case& C : Cases)
+    for (bool AsPolar : {true, false}) {
+      SCOPED_TRACE(std::string(C.Format) + " at 1/" + std::to_string(C.PerOctave) + (AsPolar ? ", polar" : ""));
+      const std::vector<double> X = LogGrid(20.0, 20000.0, C.PerOctave);
+      auto Src = AsPolar ? PolarHighPass(X, 0.0) : ComplexCurve(X, [](double) { return TComplex{}; });
+      for (int32_t i = 0; i < Src->GetPointCount(); ++i) {
+        const double F = X[static_cast<size_t>(i)], M = std::abs(H(F));
+        const double Phase = HighPassPhaseDeg(F) - 360.0 * F * 1e-3;
+        if (AsPolar) {
+          Src->SetValue(i, M, Printed(C.Format, Phase));
+        } else {  // a wrapped phase printed, as most files give it
+          const double P = Printed(C.Format, std::remainder(Phase, 360.0)) * kDeg;
+          Src->SetValue(i, M * std::cos(P), M * std::sin(P));
+        }
+      }
+      auto Dst = EmptyCurve();
+      GroupDelayCurve(*Src, *Dst);
+      for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+        const double F = X[static_cast<size_t>(i)], Want = ExactDelay(H, F);
+        ASSERT_NEAR(PointOf(*Dst, i).Re, Want, C.Within * std::fabs(Want)) << F << " Hz, point " << i;
+      }
+    }
+}
+
 TEST(LogSpacedSmoothing, AgreesWithADenseGridAndKeepsTheEndsOfTheBand) {
   // The high-pass at 100 Hz times the Linkwitz-Riley low-pass at 2 kHz, 0.3 ms late, in level and
   // continuous phase (as Smoothing takes it) from 10 Hz to 24 kHz, against the same band in 1 Hz steps.
