@@ -191,6 +191,37 @@ void smoothWithin(int32_t N, const TZahlVector& X, TZahlVector& Y, double R) {
   std::copy(G.begin(), G.end(), Y.begin());
 }
 
+// smoothWithin over windows of 32 points, each half over the one before,
+// blended: each window takes the smoothness its own stretch of the phase allows
+// (one weight for the whole band left the phase of a decade rough where
+// another bends sharply: 18 % off at 1 kHz on whole degrees at 1/96 octave).
+// Every blend of values within R of a point stays within R of it.
+void smoothLocally(int32_t N, const TZahlVector& X, TZahlVector& Y, double R) {
+  constexpr int32_t L = 32;
+  if (N <= L || !(R > 0.0)) {
+    smoothWithin(N, X, Y, R);
+    return;
+  }
+  if (N > (1 << 16)) return;
+  std::vector<double> Sum(sz(N), 0.0), Weight(sz(N), 0.0);
+  TZahlVector Xs(sz(L)), Ys(sz(L));
+  for (int32_t B = 0;; B += L / 2) {
+    const int32_t S = std::min(B, N - L);
+    std::copy(X.begin() + S, X.begin() + S + L, Xs.begin());
+    std::copy(Y.begin() + S, Y.begin() + S + L, Ys.begin());
+    smoothWithin(L, Xs, Ys, R);
+    for (int32_t k = 0; k < L; ++k) {
+      // a triangle over the window, flat out to the curve's own ends
+      const bool End = (S == 0 && k < L / 2) || (S + L == N && k >= L / 2);
+      const double W = End ? 1.0 : std::max(1.0 - std::fabs((k + 0.5) * 2.0 / L - 1.0), 1e-3);
+      Sum[sz(S + k)] += W * Ys[sz(k)];
+      Weight[sz(S + k)] += W;
+    }
+    if (S + L >= N) break;
+  }
+  for (int32_t i = 0; i < N; ++i) Y[sz(i)] = Sum[sz(i)] / Weight[sz(i)];
+}
+
 // Points that repeat the abscissa before them (a frequency a file gives twice)
 // become one point of their mean values: a spline has no interval of zero
 // width. Map[i] is the merged point of point i; returns the number of points
@@ -413,7 +444,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       Ph[sz(k)] = Phase;
       ++k;
     }
-    smoothWithin(Usable, Xs, Ph, 0.5 * Quantum * kDegToRad);
+    smoothLocally(Usable, Xs, Ph, 0.5 * Quantum * kDegToRad);
     TZahlVector& D = Y2Re;
     splineSlopes(Usable, Xs, Ph, Y2Re, D);
     for (int32_t i = 0, k = 0; i < N; ++i) {
@@ -483,7 +514,7 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
   {
     std::vector<double> Deg(sz(M));
     for (int32_t i = 0; i < M; ++i) Deg[sz(i)] = Phi[sz(i)] / kDegToRad;
-    smoothWithin(M, X, Phi, 0.5 * phaseQuantum(M, Deg.data()) * kDegToRad);
+    smoothLocally(M, X, Phi, 0.5 * phaseQuantum(M, Deg.data()) * kDegToRad);
   }
   splineSlopes(M, X, Phi, Work, D);
   if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));

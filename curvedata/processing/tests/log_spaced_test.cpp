@@ -296,8 +296,8 @@ TEST(LogSpacedGroupDelay, PhasePrintedToADecimal) {
     const char* Format;
     int PerOctave;
     double Within;
-  } Cases[] = {{"%.1f", 24, 0.02}, {"%.1f", 48, 0.035}, {"%.1f", 96, 0.06},
-               {"%.2f", 96, 0.01}, {"%.0f", 12, 0.05},  {"%.0f", 24, 0.07}};
+  } Cases[] = {{"%.1f", 24, 0.02}, {"%.1f", 48, 0.02}, {"%.1f", 96, 0.025}, {"%.2f", 96, 0.005},
+               {"%.0f", 12, 0.04}, {"%.0f", 24, 0.07}, {"%.0f", 96, 0.05}};
   for (const Case& C : Cases)
     for (bool AsPolar : {true, false}) {
       SCOPED_TRACE(std::string(C.Format) + " at 1/" + std::to_string(C.PerOctave) + (AsPolar ? ", polar" : ""));
@@ -320,6 +320,22 @@ TEST(LogSpacedGroupDelay, PhasePrintedToADecimal) {
         ASSERT_NEAR(PointOf(*Dst, i).Re, Want, C.Within * std::fabs(Want)) << F << " Hz, point " << i;
       }
     }
+  // The sharp resonance of a driver's impedance keeps its delay (up to 21 ms, through zero on both sides),
+  // held against the largest: 0.1 degree at 1/96 octave was 4.8 % of it off.
+  for (const Case& C : std::vector<Case>{{"%.1f", 24, 0.01}, {"%.1f", 96, 0.01}, {"%.0f", 48, 0.05}}) {
+    SCOPED_TRACE(std::string("impedance, ") + C.Format + " at 1/" + std::to_string(C.PerOctave));
+    const std::vector<double> X = LogGrid(20.0, 20000.0, C.PerOctave);
+    auto Src = PolarCurve(X, [](double F) { return std::abs(Impedance(F)); },
+                          [&](double F) { return Printed(C.Format, std::arg(Impedance(F)) / kDeg); });
+    double Peak = 0.0;
+    for (double F : X) Peak = std::max(Peak, std::fabs(ExactDelay(Impedance, F)));
+    auto Dst = EmptyCurve();
+    GroupDelayCurve(*Src, *Dst);
+    for (int32_t i = 0; i < Dst->GetPointCount(); ++i) {
+      const double F = X[static_cast<size_t>(i)];
+      ASSERT_NEAR(PointOf(*Dst, i).Re, ExactDelay(Impedance, F), C.Within * Peak) << F << " Hz, point " << i;
+    }
+  }
 }
 
 TEST(LogSpacedSmoothing, AgreesWithADenseGridAndKeepsTheEndsOfTheBand) {
