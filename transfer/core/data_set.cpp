@@ -15,6 +15,7 @@
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "curvedata/model/vocabulary.h"
+#include "curvedata/processing/frame.h"
 #include "transfer/core/large_array.h"
 #include "transfer/core/reader_lib.h"
 #include "transfer/core/text_parallel.h"
@@ -545,11 +546,23 @@ void TWekDataSetBase::Finish() {
     moved = true;
   }
   if (!KeepNonUniqueAbscissa) {
-    if (const int32_t m = moved ? MergeEqualAbscissa() : MergeFrom(s.LastSame); m > 0) {
+    const int32_t Top = moved ? Survey(false, false, true).LastSame : s.LastSame;
+    if (Top >= 0 && SpreadPrintedRepeats()) {
+      Note("Repeated abscissa values taken on the grid they were rounded from");
+    } else if (const int32_t m = MergeFrom(Top); m > 0) {
       std::snprintf(buf, sizeof buf, "Number of combined non-unique abscissa points: %d", m);
       Note(buf);
     }
   }
+}
+
+bool TWekDataSetBase::SpreadPrintedRepeats() {
+  // A log grid printed as whole hertz repeats its values below some 70 Hz at 1/48 octave: merged,
+  // those points were lost and the rest stood unevenly apart.
+  std::vector<double> Grid(static_cast<size_t>(PointCount));
+  if (!PrintedGridPositions(Abscissa.data(), PointCount, Grid.data())) return false;
+  std::copy(Grid.begin(), Grid.end(), Abscissa.begin());
+  return true;
 }
 
 void TWekDataSetBase::Convert() {

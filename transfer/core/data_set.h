@@ -129,6 +129,9 @@ class TWekDataSetBase {
   };
   TSurvey Survey(bool Invalid, bool Sorted, bool Same) const;
   int32_t RemoveInvalidFrom(int32_t First);
+  // Points in order whose repeated abscissae lie, within the rounding of their printed digits,
+  // on one even or geometric grid take the grid's values; false (nothing changed) otherwise.
+  bool SpreadPrintedRepeats();
   void SortUnsorted();
   int32_t MergeFrom(int32_t Top);
   void Ranges(bool Abscissas, bool Values, TRange& Absc, TRange& First, TRange& Second) const;

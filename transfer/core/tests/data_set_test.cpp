@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <numbers>
 
 #include "foundation/core/errors.h"
@@ -53,6 +57,49 @@ TEST(DataSet, FinishRemovesInvalidSortsAndMerges) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message, "No data-values found.");
   }
+}
+
+// A log grid printed as whole hertz repeats its frequencies at the low end (1/48 octave below some 70 Hz,
+// 1/96 below 140 Hz): the repeated points were merged, their levels averaged and the grid left uneven.
+// Where the whole column lies on one grid within its rounding, each point keeps its own place on it.
+TEST(DataSet, RepeatedFrequenciesOfAGridPrintedAsWholeHertzKeepTheirPoints) {
+  struct Case {
+    int PerOctave;
+    const char* Format;
+  } Cases[] = {{24, "%.0f"}, {48, "%.0f"}, {96, "%.0f"}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Format) + " at 1/" + std::to_string(C.PerOctave));
+    std::vector<double> X, True, V;
+    for (int k = 0; 20.0 * std::exp2(k / double(C.PerOctave)) <= 20000.0; ++k) {
+      True.push_back(20.0 * std::exp2(k / double(C.PerOctave)));
+      char B[32];
+      std::snprintf(B, sizeof B, C.Format, True.back());
+      X.push_back(std::strtod(B, nullptr));
+      V.push_back(static_cast<double>(k));
+    }
+    ASSERT_NE(std::adjacent_find(X.begin(), X.end()), X.end());  // repeats
+    auto d = Make(X, {V});
+    d->Finish();
+    ASSERT_EQ(d->PointCount, static_cast<int32_t>(X.size()));
+    for (size_t i = 0; i < X.size(); ++i) {
+      ASSERT_NEAR(d->Abscissa[i], True[i], 1e-4 * True[i]) << "point " << i;
+      ASSERT_EQ(d->ValueColumns[0][i], V[i]);
+    }
+    EXPECT_NE(d->Settings->Report.find("Repeated abscissa values taken on the grid they were rounded from"), std::string::npos);
+  }
+  // Points repeated off any such grid (a measurement given twice, frequencies to six digits) are merged.
+  std::vector<double> X, V;
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (int k = 0; k < 100; ++k) {
+      char B[32];
+      std::snprintf(B, sizeof B, "%.6g", 20.0 * std::exp2(k / 12.0));
+      X.push_back(std::strtod(B, nullptr));
+      V.push_back(Pass);
+    }
+  auto d = Make(X, {V});
+  d->Finish();
+  EXPECT_EQ(d->PointCount, 100);
+  EXPECT_EQ(d->ValueColumns[0][0], 0.5);
 }
 
 // Columns in one shared block (as a log file's rows come) clean, range and convert exactly as
