@@ -3,6 +3,7 @@
 #include <QTextDocument>
 #include <exception>
 
+#include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/editor_helpers.h"
@@ -66,6 +67,8 @@ bool LoadEditorDocument(const TEditorDocumentFields& Fields, const std::string& 
         if (w != 0) S.AddWarning(ReadingWarningsText(w, prefixOf(Caption)));
         return true;
       }
+    } catch (const EMemoryLimit&) {
+      throw;
     } catch (const std::exception&) {
       // Damaged: reported as an unknown format below.
     }

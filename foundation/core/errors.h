@@ -14,6 +14,13 @@ class Exception : public std::exception {
   std::string Message;
 };
 
+// The memory limit of the preferences leaves no room for what is asked: readers that take a damaged
+// part for lost pass this one on.
+class EMemoryLimit : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // Internal consistency error, carrying a code unique to the raising place.
 class EYDSystem : public Exception {
  public:

@@ -226,7 +226,7 @@ void CheckMemoryLimit(uint64_t bytes) {
   const uint64_t limit = GetMemoryLimit();
   const uint64_t c = committedForCheck(bytes, limit);
   if (bytes <= limit && c <= limit - bytes) return;
-  throw Exception(memoryMessage(c, limit));
+  throw EMemoryLimit(memoryMessage(c, limit));
 }
 
 uint64_t RemainingMemoryAllowance() {
@@ -241,7 +241,7 @@ void CheckMemoryForPoints(int64_t count) {
   const uint64_t limit = GetMemoryLimit();
   const uint64_t c = committedForCheck(need, limit);
   const uint64_t remaining = c > limit ? 0 : limit - c;
-  if (remaining < need) throw Exception(memoryMessage(c, limit));
+  if (remaining < need) throw EMemoryLimit(memoryMessage(c, limit));
 }
 
 TProgramIdentity& ProgramIdentity() {

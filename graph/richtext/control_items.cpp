@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 
 Q_DECLARE_METATYPE(kelo::TRichControlItemPtr)
 
@@ -72,8 +73,13 @@ const TControlItemReader* ControlItemReaderOf(const QTextDocument& Doc) {
 TRichControlItemPtr ReadControlItem(const QTextDocument& Doc, const std::vector<uint8_t>& Record) {
   const TControlItemReader* r = ControlItemReaderOf(Doc);
   if (r == nullptr) return nullptr;
+  // An embedded graph keeps its widgets and its off-screen image (about 1.2 MB): a document of
+  // tens of thousands of them ends with the memory message, not with the program killed.
+  CheckMemoryLimit(kControlItemMemory);
   try {
     return (*r)(Record);
+  } catch (const EMemoryLimit&) {
+    throw;
   } catch (const std::exception&) {
     return nullptr;
   }

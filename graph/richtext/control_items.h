@@ -46,12 +46,14 @@ class TRichControlItem {
 using TRichControlItemPtr = std::shared_ptr<TRichControlItem>;
 
 // Makes Record an item (nullptr: not read; the document notes rvfwUnknownGraph).
-// Errors raised by the reader count as not read.
+// Errors raised by the reader count as not read, all but EMemoryLimit.
 using TControlItemReader = std::function<TRichControlItemPtr(const std::vector<uint8_t>& Record)>;
 void SetControlItemReader(QTextDocument& Doc, TControlItemReader Reader);
 // The reader of Doc (nullptr: none).
 const TControlItemReader* ControlItemReaderOf(const QTextDocument& Doc);
-// Reads Record with Doc's reader; nullptr when there is none or it refuses.
+// Reads Record with Doc's reader; nullptr when there is none or it refuses. Only while the memory
+// limit of the preferences leaves kControlItemMemory: else EMemoryLimit, as from the reader.
+constexpr uint64_t kControlItemMemory = uint64_t{2} << 20;
 TRichControlItemPtr ReadControlItem(const QTextDocument& Doc, const std::vector<uint8_t>& Record);
 
 // Makes Doc lay out and draw control items (the document readers and the

@@ -14,6 +14,8 @@
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
+#include "foundation/core/errors.h"
+#include "foundation/core/global.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/richedit.h"
 #include "graph/axes/qaxis.h"
@@ -427,6 +429,51 @@ TEST(GraphItem, EditorBlockFields) {
         std::string(c.Warning).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Warning};
     EXPECT_EQ(std::vector<std::string>(s.Warnings.begin(), s.Warnings.end()), want) << c.What;
   }
+}
+
+namespace {
+uint64_t gHeldForTest = 0;
+uint64_t heldForTest() { return gHeldForTest; }
+}  // namespace
+
+TEST(GraphItem, DocumentOfMoreGraphsThanMemoryAllowsEndsWithTheMemoryMessage) {
+  // Each graph of a document keeps its widgets and off-screen image: one of tens of thousands was
+  // read until the program was killed for want of memory, and a graph refused for memory counted as
+  // damaged ("Unknown graph"). Reading now ends with the memory message before the graph beyond the limit.
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.Editor->setPlainText("Report");
+  for (int i = 0; i < 3; ++i) {
+    a.Editor->moveCursor(QTextCursor::End);
+    ASSERT_TRUE(InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {}));
+  }
+  TQStreamer w = TQStreamer::CreateInMemory();
+  w.WriteBlockBegin(3);
+  WriteEditorDocumentFields(w, "report.rtf", 1, *a.Editor);
+  w.WriteBlockEnd();
+  const std::vector<uint8_t> bytes(w.GetMemory(), w.GetMemory() + w.GetSize());
+  auto load = [&](EditorWindow& Into) {
+    TQStreamer r = TQStreamer::CreateInMemory(bytes);
+    r.ReadBlockBegin(3);
+    TEditorDocumentFields f;
+    ReadEditorDocumentFields(r, f);
+    r.ReadBlockEnd();
+    return LoadEditorDocument(f, "Doc", *Into.Editor, r);
+  };
+  gHeldForTest = GetMemoryLimit() - kControlItemMemory / 2;
+  SetCommittedMemoryProbe(heldForTest);
+  EditorWindow b;
+  try {
+    load(b);
+    ADD_FAILURE() << "read without room for its graphs";
+  } catch (const EMemoryLimit& e) {
+    EXPECT_NE(e.Message.find("Process allocates more memory than specified in Preferences."), std::string::npos);
+  }
+  SetCommittedMemoryProbe(nullptr);
+  EditorWindow c;
+  EXPECT_TRUE(load(c));
+  EXPECT_EQ(GraphItemCount(*c.Editor), 3);
 }
 
 TEST(GraphItem, UndoHidesAndRedoShowsThePanel) {
