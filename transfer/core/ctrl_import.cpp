@@ -1342,8 +1342,8 @@ bool IsQuantityWord(const std::string& W) {
          std::any_of(std::begin(kWords), std::end(kWords), [&W](const char* K) { return W == K; });
 }
 
-// A heading without the quantity and units after the curve's name ("Tweeter SPL [dB]": "Tweeter");
-// the whole heading where no name would remain ("0 deg", "Line In").
+// A heading without the quantity and units after the curve's name ("Tweeter SPL [dB]": "Tweeter") or
+// before it ("SPL Tweeter"); the whole heading where no name would remain ("0 deg", "Line In").
 std::string_view WithoutQuantity(std::string_view H) {
   const auto breaks = [](char C) { return C == ' ' || C == '\t' || C == '_' || C == '-' || C == '/'; };
   std::string_view t = H;
@@ -1368,6 +1368,18 @@ std::string_view WithoutQuantity(std::string_view H) {
     if (words.size() != 1 || !(IsQuantityWord(words[0]) || (words[0] == "sound" && pressure))) break;
     pressure = words[0] == "pressure";
     t = t.substr(0, b);
+  }
+  // the same before the name ("SPL Woofer", "Phase Woofer"); the last word stays
+  for (;;) {
+    size_t e = 0;
+    while (e < t.size() && !breaks(t[e])) ++e;
+    if (e == 0 || e == t.size()) break;
+    const std::string_view first = t.substr(0, e);
+    if (first.find_first_of("0123456789()[]") != std::string_view::npos) break;
+    const std::vector<std::string> words = HeadingWords(first);
+    if (words.size() != 1 || !IsQuantityWord(words[0])) break;
+    t = t.substr(e);
+    while (!t.empty() && breaks(t.front())) t.remove_prefix(1);
   }
   const bool letters = std::any_of(t.begin(), t.end(), [](char C) {
     return std::isalpha(static_cast<unsigned char>(C)) || static_cast<unsigned char>(C) >= 0x80;

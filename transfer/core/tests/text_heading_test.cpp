@@ -1966,6 +1966,12 @@ TEST(TextHeading, QuantityAndUnitStayOutOfTheName) {
       {"Freq,mic 2 dB,mic 3 dB\n", ",", two, df_LeveldB, {"mic 2", "mic 3"}},
       {"Freq,Woofer SPL,Woofer Phase,Tweeter SPL,Tweeter Phase\n", ",", twoPairs, df_LeveldB_Phase,
        {"Woofer", "Tweeter"}},
+      // or before it
+      {"Freq,SPL Woofer,Phase Woofer\n", ",", pair, df_LeveldB_Phase, {"Woofer"}},
+      {"Frequency\tMagnitude Left [dB]\tPhase Left [deg]\n", "\t", pair, df_LeveldB_Phase, {"Left"}},
+      {"Freq,SPL Woofer,SPL Tweeter\n", ",", two, df_LeveldB, {"Woofer", "Tweeter"}},
+      {"Freq,dB SPL Mid Woofer,Phase Mid Woofer\n", ",", pair, df_LeveldB_Phase, {"Mid Woofer"}},
+      {"Freq,Level 2,Level 3\n", ",", two, df_LeveldB, {"Level 2", "Level 3"}},
       // the quantity alone, or a name that is more than one
       {"Freq,SPL,Phase\n", ",", pair, df_LeveldB_Phase, {""}},
       {"Frequency [Hz],Sound Pressure Level [dB],Phase [deg]\n", ",", pair, df_LeveldB_Phase, {""}},
