@@ -129,18 +129,26 @@ void smoothWithin(int32_t N, const TZahlVector& X, TZahlVector& Y, double R) {
   }
   for (int32_t j = 0; j < M; ++j)
     QtY[sz(j)] = (Y[sz(j + 2)] - Y[sz(j + 1)]) / H[sz(j + 1)] - (Y[sz(j + 1)] - Y[sz(j)]) / H[sz(j)];
-  // Column j of Q holds a, b, c at the points j, j + 1, j + 2.
-  auto a = [&](int32_t j) { return 1.0 / H[sz(j)]; };
-  auto c = [&](int32_t j) { return 1.0 / H[sz(j + 1)]; };
+  // Column j of Q holds a, b, c at the points j, j + 1, j + 2; the bands of
+  // Q'Q and of the spline's own matrix R do not change with the weight.
+  std::vector<double> Inv(sz(N - 1)), QQ0(sz(M)), QQ1(sz(M)), QQ2(sz(M));
+  for (int32_t i = 0; i + 1 < N; ++i) Inv[sz(i)] = 1.0 / H[sz(i)];
+  auto a = [&](int32_t j) { return Inv[sz(j)]; };
+  auto c = [&](int32_t j) { return Inv[sz(j + 1)]; };
   auto b = [&](int32_t j) { return -a(j) - c(j); };
+  for (int32_t j = 0; j < M; ++j) {
+    QQ0[sz(j)] = a(j) * a(j) + b(j) * b(j) + c(j) * c(j);
+    QQ1[sz(j)] = j + 1 < M ? b(j) * a(j + 1) + c(j) * b(j + 1) : 0.0;
+    QQ2[sz(j)] = j + 2 < M ? c(j) * a(j + 2) : 0.0;
+  }
   // The smoothed values for the weight Alpha (equal weights of the points):
   // (R + Alpha Q'Q) Gam = Q'Y, G = Y - Alpha Q Gam; returns the largest |G - Y|.
   auto smooth = [&](double Alpha) {
     // the matrix's three bands (diagonal, first and second off-diagonal)
     for (int32_t j = 0; j < M; ++j) {
-      A[sz(j)] = (H[sz(j)] + H[sz(j + 1)]) / 3.0 + Alpha * (a(j) * a(j) + b(j) * b(j) + c(j) * c(j));
-      B[sz(j)] = j + 1 < M ? H[sz(j + 1)] / 6.0 + Alpha * (b(j) * a(j + 1) + c(j) * b(j + 1)) : 0.0;
-      C[sz(j)] = j + 2 < M ? Alpha * c(j) * a(j + 2) : 0.0;
+      A[sz(j)] = (H[sz(j)] + H[sz(j + 1)]) / 3.0 + Alpha * QQ0[sz(j)];
+      B[sz(j)] = j + 1 < M ? H[sz(j + 1)] / 6.0 + Alpha * QQ1[sz(j)] : 0.0;
+      C[sz(j)] = Alpha * QQ2[sz(j)];
     }
     // L D L' of the band matrix in place, then the two triangular solves
     for (int32_t j = 0; j < M; ++j) {
@@ -176,11 +184,18 @@ void smoothWithin(int32_t N, const TZahlVector& X, TZahlVector& Y, double R) {
     }
     return std::isfinite(Worst) ? Worst : std::numeric_limits<double>::infinity();
   };
-  // Alpha scales as the cube of a step: halving from far below to far above.
-  double Mean = (X[sz(N - 1)] - X[0]) / (N - 1), Lo = std::log(Mean * Mean * Mean) - 40.0, Hi = Lo + 80.0;
+  // Alpha scales as the cube of a step: halving its logarithm from far below
+  // to far above, to within 2 % (a phase that needs no bend, a flight time,
+  // takes the far end at once).
+  const double Mean = (X[sz(N - 1)] - X[0]) / (N - 1);
+  double Lo = std::log(Mean * Mean * Mean) - 40.0, Hi = Lo + 80.0;
+  if (smooth(std::exp(Hi)) <= R) {
+    std::copy(G.begin(), G.end(), Y.begin());
+    return;
+  }
   if (!(smooth(std::exp(Lo)) <= R)) return;
-  for (int k = 0; k < 40; ++k) {
-    PollAbort();
+  PollAbort();
+  for (int k = 0; k < 12; ++k) {
     const double Mid = 0.5 * (Lo + Hi);
     if (smooth(std::exp(Mid)) <= R)
       Lo = Mid;
