@@ -822,6 +822,8 @@ bool PrintedGridPositions(const double* X, int32_t N, double* Grid) {
                            : fit(false, [&](int32_t i) { return std::pow(rounding(i), -2); }, rounding);
   if (!(Worst <= kSlack)) return false;
   if (F == 1) Grid[0] = 0.0;
+  for (int32_t i = 1; i < N; ++i)
+    if (!(Grid[i] > Grid[i - 1])) return false;  // points the grid cannot tell apart either
   return true;
 }
 

@@ -486,11 +486,6 @@ void TWekDataSetBase::SortUnsorted() {
   for (int32_t c = 0; c < ColumnCount; ++c) permute(Column(c));
 }
 
-int32_t TWekDataSetBase::MergeEqualAbscissa() {
-  if (PointCount < 2) return 0;
-  return MergeFrom(Survey(false, false, true).LastSame);
-}
-
 int32_t TWekDataSetBase::MergeFrom(int32_t Top) {
   // Top: the last point found equal to its successor, -1 for none (most files have none).
   // Points are marked from there down, and only for files that have them.

@@ -77,7 +77,6 @@ class TWekDataSetBase {
   // Cleaning steps (public for the readers that need them alone).
   int32_t RemoveInvalidPoints();
   void SortByAbscissa();
-  int32_t MergeEqualAbscissa();
 
   std::unique_ptr<TWekCtrlImport> Settings;
   std::vector<double> Abscissa;
