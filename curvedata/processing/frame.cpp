@@ -338,7 +338,14 @@ class Interpolator {
 namespace {
 
 #if defined(__x86_64__)
-std::atomic<bool> gWideSamplers{__builtin_cpu_supports("avx512f") != 0};
+// The lanes of the widest vector kernels the processor runs: 8 with AVX-512,
+// 4 with AVX2, 0 for the scalar loops alone.
+int32_t widestLanes() {
+  if (__builtin_cpu_supports("avx512f")) return 8;
+  return __builtin_cpu_supports("avx2") ? 4 : 0;
+}
+std::atomic<int32_t> gSamplerLanes{widestLanes()};
+inline int32_t samplerLanes() { return gSamplerLanes.load(std::memory_order_relaxed); }
 
 // What the vector kernel needs of an interpolator and a transform.
 struct TInterpBlocks {
@@ -433,11 +440,100 @@ __attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K
   return I;
 }
 
+// The same eight samples a step with AVX2, in two halves of four lanes.
+// Lanes 1 .. 3 of A and lane 0 of B.
+__attribute__((target("avx2"))) inline __m256d shifted(__m256d A, __m256d B) {
+  return _mm256_shuffle_pd(A, _mm256_permute2f128_pd(A, B, 0x21), 0x5);
+}
+
+struct TEight {
+  __m256d Lo, Hi;
+};
+
+template <int Values>
+__attribute__((target("avx2"))) inline __m256d fourValues(const double* V, int32_t J, __m256d factor, __m256d offset) {
+  if constexpr (Values == iv_Ready) {
+    return _mm256_loadu_pd(V + J);
+  } else if constexpr (Values == iv_Complex) {
+    const double* v = V + 2 * int64_t{J};
+    const __m256d re = _mm256_unpacklo_pd(_mm256_loadu_pd(v), _mm256_loadu_pd(v + 4));  // 0 2 1 3
+    return _mm256_mul_pd(_mm256_permute4x64_pd(re, 0xD8), factor);
+  } else {
+    return _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(V + J), factor), offset);
+  }
+}
+
+template <int Values>
+__attribute__((target("avx2"))) inline TEight eightValues(const double* V, int32_t J, __m256d factor,
+                                                          __m256d offset) {
+  return {fourValues<Values>(V, J, factor, offset), fourValues<Values>(V, J + 4, factor, offset)};
+}
+
+struct TFourLanes {
+  __m256d Start, Dx, Lo, Hi, Scale;
+  bool Scaled;
+};
+
+// Four samples at indices Iv between the ends X1, X2 and values V1, V2 into
+// Out; false where a lane lies outside its interval (or the window weighs an
+// end of it).
+template <bool Windowed>
+__attribute__((target("avx2"))) inline bool fourSamples(const TFourLanes& L, __m256d Iv, __m256d X1, __m256d X2,
+                                                        __m256d V1, __m256d V2, double* Out) {
+  const __m256d x = _mm256_add_pd(L.Start, _mm256_mul_pd(Iv, L.Dx));
+  __m256d ok = _mm256_and_pd(_mm256_cmp_pd(X1, x, _CMP_LE_OQ), _mm256_cmp_pd(x, X2, _CMP_LT_OQ));
+  if constexpr (Windowed)
+    ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(X1, L.Lo, _CMP_GE_OQ), _mm256_cmp_pd(X2, L.Hi, _CMP_LE_OQ)));
+  if (_mm256_movemask_pd(ok) != 0xF) return false;
+  const __m256d r = _mm256_div_pd(_mm256_sub_pd(x, X1), _mm256_sub_pd(X2, X1));
+  __m256d v = _mm256_add_pd(V1, _mm256_mul_pd(r, _mm256_sub_pd(V2, V1)));
+  if (L.Scaled) v = _mm256_mul_pd(v, L.Scale);
+  _mm256_storeu_pd(Out, v);
+  return true;
+}
+
+template <int Values, bool Windowed>
+__attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop,
+                                                            int32_t& Cursor, double* Work) {
+  const double* X = K.X;
+  const double* V = K.V;
+  const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
+  const __m256d dx = _mm256_set1_pd(K.Dx), start = _mm256_set1_pd(K.Start);
+  const __m256d lo = _mm256_set1_pd(K.Lo), hi = _mm256_set1_pd(K.Hi);
+  const __m256d factor = _mm256_set1_pd(K.Factor), offset = _mm256_set1_pd(K.Offset);
+  const bool scaled = K.Scale != 1.0;
+  const __m256d scale = _mm256_set1_pd(K.Scale);
+  const __m256d eight = _mm256_set1_pd(8.0);
+  __m256d ivLo = _mm256_add_pd(_mm256_set1_pd(double(I)), _mm256_set_pd(3, 2, 1, 0));
+  __m256d ivHi = _mm256_add_pd(_mm256_set1_pd(double(I)), _mm256_set_pd(7, 6, 5, 4));
+  int32_t j = Cursor + 1;
+  if (I + 8 <= Stop && j >= 0 && j <= last) {
+    TEight xa{_mm256_loadu_pd(X + j), _mm256_loadu_pd(X + j + 4)};
+    TEight va = eightValues<Values>(V, j, factor, offset);
+    for (;;) {
+      // a page ahead: the processor's own prefetch stops at every page boundary
+      _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
+      if constexpr (Values == iv_Real) _mm_prefetch(reinterpret_cast<const char*>(V + j + 512), _MM_HINT_T0);
+      const TEight xb{_mm256_loadu_pd(X + j + 8), _mm256_loadu_pd(X + j + 12)};
+      const TEight vb = eightValues<Values>(V, j + 8, factor, offset);
+      // the first half stored alone is rewritten by the samples' own loop
+      const TFourLanes L{start, dx, lo, hi, scale, scaled};
+      if (!fourSamples<Windowed>(L, ivLo, xa.Lo, shifted(xa.Lo, xa.Hi), va.Lo, shifted(va.Lo, va.Hi), Work + I) ||
+          !fourSamples<Windowed>(L, ivHi, xa.Hi, shifted(xa.Hi, xb.Lo), va.Hi, shifted(va.Hi, vb.Lo), Work + I + 4))
+        break;
+      I += 8, j += 8, ivLo = _mm256_add_pd(ivLo, eight), ivHi = _mm256_add_pd(ivHi, eight);
+      xa = xb, va = vb;
+      if (!(I + 8 <= Stop && j <= last)) break;
+    }
+  }
+  Cursor = j - 1;
+  return I;
+}
+
 // Blocks of samples from I on (below E) that lie wholly inside the range and
 // the curve, straight from the block or from the edge values at hand. Returns
 // where it stopped; Cursor is the last sample's interval.
-__attribute__((target("avx512f"))) int32_t interpBlocksAvx512(const TInterpBlocks& K, int32_t I, int32_t E,
-                                                                int32_t& Cursor, double* Work) {
+int32_t interpBlocks(const TInterpBlocks& K, int32_t I, int32_t E, int32_t& Cursor, double* Work) {
   // The samples' positions rise with their index: those within [Lo, Hi] are a run.
   const auto at = [&](int64_t i) { return K.Start + double(i) * K.Dx; };
   const double low = std::max(K.RMin, std::nextafter(K.XMin, std::numeric_limits<double>::infinity()));
@@ -454,17 +550,26 @@ __attribute__((target("avx512f"))) int32_t interpBlocksAvx512(const TInterpBlock
       b = m - 1;
   }
   const int32_t stop = a + 1;
+  const bool Wide = samplerLanes() == 8;
   if (Cursor + 1 >= K.EdgeFrom && Cursor + 1 <= K.EdgeTo - 16) {
     // The edge's values, as far as they reach.
     TInterpBlocks L = K;
     L.V = K.Edge - K.EdgeFrom, L.N = K.EdgeTo;
-    return interiorBlocks<iv_Ready, false>(L, I, stop, Cursor, Work);
+    return Wide ? interiorBlocks<iv_Ready, false>(L, I, stop, Cursor, Work)
+                : interiorBlocksAvx2<iv_Ready, false>(L, I, stop, Cursor, Work);
   }
-  if (K.Complex)
-    return K.Windowed ? interiorBlocks<iv_Complex, true>(K, I, stop, Cursor, Work)
-                      : interiorBlocks<iv_Complex, false>(K, I, stop, Cursor, Work);
-  return K.Windowed ? interiorBlocks<iv_Real, true>(K, I, stop, Cursor, Work)
-                    : interiorBlocks<iv_Real, false>(K, I, stop, Cursor, Work);
+  if (K.Complex) {
+    if (Wide)
+      return K.Windowed ? interiorBlocks<iv_Complex, true>(K, I, stop, Cursor, Work)
+                        : interiorBlocks<iv_Complex, false>(K, I, stop, Cursor, Work);
+    return K.Windowed ? interiorBlocksAvx2<iv_Complex, true>(K, I, stop, Cursor, Work)
+                      : interiorBlocksAvx2<iv_Complex, false>(K, I, stop, Cursor, Work);
+  }
+  if (Wide)
+    return K.Windowed ? interiorBlocks<iv_Real, true>(K, I, stop, Cursor, Work)
+                      : interiorBlocks<iv_Real, false>(K, I, stop, Cursor, Work);
+  return K.Windowed ? interiorBlocksAvx2<iv_Real, true>(K, I, stop, Cursor, Work)
+                    : interiorBlocksAvx2<iv_Real, false>(K, I, stop, Cursor, Work);
 }
 #pragma GCC diagnostic pop
 #endif
@@ -480,7 +585,7 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
   };
 #if defined(__x86_64__)
   // Complex values are interpolated as phasors, which the vector kernel does not do.
-  if (gWideSamplers.load(std::memory_order_relaxed) && x != nullptr && reader.Data != nullptr && !reader.Complex) {
+  if (samplerLanes() != 0 && x != nullptr && reader.Data != nullptr && !reader.Complex) {
     TInterpBlocks K{x,       n,           xmin,           xmax,   P.Range.Min,    P.Range.Max,           P.Start,
                     P.Dx,    1e-9 * P.Dx, Scale,          reader.Data, reader.Complex, reader.Windowed, reader.Factor,
                     reader.Offset, reader.Unweighted.Min, reader.Unweighted.Max, nullptr, 0, 0};
@@ -489,7 +594,7 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
     int32_t i = B;
     while (i < E) {
       K.Edge = edge.data(), K.EdgeFrom = edgeFrom, K.EdgeTo = edgeFrom + static_cast<int32_t>(edge.size());
-      i = interpBlocksAvx512(K, i, E, cursor, Work);
+      i = interpBlocks(K, i, E, cursor, Work);
       if (i + 8 > E) break;
       // A block that stopped at a window's edge gets the edge's values at once, then goes again.
       const int32_t j = cursor + 1;
@@ -522,7 +627,7 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
           edgeFrom = j;
           const int32_t again = i;
           K.Edge = edge.data(), K.EdgeFrom = edgeFrom, K.EdgeTo = edgeFrom + count;
-          i = interpBlocksAvx512(K, i, E, cursor, Work);
+          i = interpBlocks(K, i, E, cursor, Work);
           if (i != again) continue;
         } else {
           edge.clear();
@@ -541,7 +646,7 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
 
 void UseWideSamplers(bool On) {
 #if defined(__x86_64__)
-  gWideSamplers = On && __builtin_cpu_supports("avx512f");
+  gSamplerLanes = On ? widestLanes() : 0;
 #else
   (void)On;
 #endif
@@ -907,6 +1012,20 @@ __attribute__((target("avx512f"))) int32_t scaledCopyAvx512(const double* S, dou
   }
   return i;
 }
+
+// The same with AVX2, eight values a step.
+__attribute__((target("avx2"))) int32_t scaledCopyAvx2(const double* S, double* W, int32_t Count, double F,
+                                                       double Off) {
+  const __m256d f = _mm256_set1_pd(F), o = _mm256_set1_pd(Off);
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(S + i + 512), _MM_HINT_T0);
+    const __m256d a = _mm256_loadu_pd(S + i), b = _mm256_loadu_pd(S + i + 4);
+    _mm256_storeu_pd(W + i, _mm256_add_pd(_mm256_mul_pd(a, f), o));
+    _mm256_storeu_pd(W + i + 4, _mm256_add_pd(_mm256_mul_pd(b, f), o));
+  }
+  return i;
+}
 #endif
 
 // W[i] = S[i] * F + Off for i < Count: the scaled values of a real curve. The
@@ -914,7 +1033,11 @@ __attribute__((target("avx512f"))) int32_t scaledCopyAvx512(const double* S, dou
 void scaledCopy(const double* S, double* W, int32_t Count, double F, double Off) {
   int32_t i = 0;
 #if defined(__x86_64__)
-  if (gWideSamplers.load(std::memory_order_relaxed)) i = scaledCopyAvx512(S, W, Count, F, Off);
+  const int32_t Lanes = samplerLanes();
+  if (Lanes == 8)
+    i = scaledCopyAvx512(S, W, Count, F, Off);
+  else if (Lanes == 4)
+    i = scaledCopyAvx2(S, W, Count, F, Off);
 #endif
   for (; i < Count; ++i) W[i] = S[i] * F + Off;
 }
@@ -1031,7 +1154,7 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
 
 bool DirectRealSamples(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, double Scale,
                        const double*& Src, double& F, double& Off) {
-  if (!gWideSamplers.load(std::memory_order_relaxed) || Prep.Mode != sm_Direct || Prep.First < 0 || N <= 0)
+  if (samplerLanes() != 8 || Prep.Mode != sm_Direct || Prep.First < 0 || N <= 0)
     return false;
   const DirectReader Reader(Curve);  // no reader for a curve under a window
   if (!Reader.Usable || Reader.Complex) return false;
