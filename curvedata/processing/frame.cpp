@@ -1154,7 +1154,7 @@ void SampleDirect(const TCurveDataBase& Curve, int32_t N, int32_t First, int32_t
 
 bool DirectRealSamples(const TCurveDataBase& Curve, int32_t N, const TTransformPrep& Prep, double Scale,
                        const double*& Src, double& F, double& Off) {
-  if (samplerLanes() != 8 || Prep.Mode != sm_Direct || Prep.First < 0 || N <= 0)
+  if (samplerLanes() == 0 || Prep.Mode != sm_Direct || Prep.First < 0 || N <= 0)
     return false;
   const DirectReader Reader(Curve);  // no reader for a curve under a window
   if (!Reader.Usable || Reader.Complex) return false;

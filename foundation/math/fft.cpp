@@ -564,9 +564,9 @@ void FftCore(int64_t M, bool Inv, double* x, const TProcessProgressEvent& Callba
   } else {
     if (From != nullptr) {
       const int64_t Tiles = M >> 8, Chunk = 256;  // a tile is 256 values: a poll every 2^16
-      const bool Wide = &run.K == fftk::Avx512Kernels();
+      const int Lanes = &run.K == fftk::Avx512Kernels() ? 8 : &run.K == fftk::Avx2Kernels() ? 4 : 0;
       for (int64_t t = 0; t < Tiles; t += Chunk) {
-        fftk::BitReverseScaled(From->Src, From->F, From->Off, x, M, t, std::min(Tiles, t + Chunk), Wide);
+        fftk::BitReverseScaled(From->Src, From->F, From->Off, x, M, t, std::min(Tiles, t + Chunk), Lanes);
         Poll(Callback);
       }
     } else {

@@ -74,6 +74,33 @@ __attribute__((target("avx512f"))) void gatherTileWide(const double* In, double 
       }
     }
 }
+// The same in registers of two complex values. Out row a (bit 3 clear) and
+// row a + 8 take In column rev a and rev a + 1: In rows rev(2m) and rev(2m) + 8
+// at those columns are one 2 x 2 lane transpose from Out columns 2m, 2m + 1 of
+// both rows.
+template <bool Stream>
+__attribute__((target("avx2"))) void gatherTileAvx2(const double* In, double F, double Off, double* Out,
+                                                    int64_t Stride) {
+  const __m256d f = _mm256_set1_pd(F), o = _mm256_set1_pd(Off);
+  for (int64_t a = 0; a < H / 2; ++a) {
+    double* row = Out + a * Stride;
+    double* row8 = row + (H / 2) * Stride;
+    for (int64_t m = 0; m < H / 2; ++m) {
+      const double* s = In + kRevH[2 * m] * Stride + 2 * kRevH[a];
+      const __m256d X = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(s), f), o);
+      const __m256d Y = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(s + (H / 2) * Stride), f), o);
+      const __m256d lo = _mm256_permute2f128_pd(X, Y, 0x20), hi = _mm256_permute2f128_pd(X, Y, 0x31);
+      if constexpr (Stream) {
+        _mm256_stream_pd(row + 4 * m, lo);
+        _mm256_stream_pd(row8 + 4 * m, hi);
+      } else {
+        _mm256_store_pd(row + 4 * m, lo);
+        _mm256_store_pd(row8 + 4 * m, hi);
+      }
+    }
+  }
+}
+
 #pragma GCC diagnostic pop
 #endif
 
@@ -110,7 +137,7 @@ inline void reversedIncrement(int64_t& rb, int64_t B) {
 // line to be read before it is written would take most of the time. Lines
 // stored past the caches are not fetched.
 void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int64_t M, int64_t From, int64_t To,
-                      bool Wide) {
+                      int Lanes) {
   int lg = 0;
   while ((int64_t{1} << lg) < M) ++lg;
   const int mid = lg - 2 * h;
@@ -119,11 +146,12 @@ void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int6
   const auto tile = [Src](int64_t b) { return Src + 2 * (b << h); };
   int64_t rb = reverseBits(From, mid);
 #if KELO_GATHER_AVX512
-  Wide = Wide && reinterpret_cast<uintptr_t>(Dst) % 64 == 0;
-  const bool Stream = Wide && M >= kStreamedGatherFrom;
+  if (reinterpret_cast<uintptr_t>(Dst) % 64 != 0) Lanes = 0;
+  const bool Wide = Lanes == 8, Half = Lanes == 4;
+  const bool Stream = (Wide || Half) && M >= kStreamedGatherFrom;
 #else
-  Wide = false;
-  const bool Stream = false;
+  (void)Lanes;
+  const bool Wide = false, Half = false, Stream = false;
 #endif
   To = To < B ? To : B;
   for (int64_t b = From; b < To; ++b) {
@@ -139,13 +167,17 @@ void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int6
       gatherTileWide<true>(tile(b), F, Off, out, Stride);
     else if (Wide)
       gatherTileWide<false>(tile(b), F, Off, out, Stride);
+    else if (Half && Stream)
+      gatherTileAvx2<true>(tile(b), F, Off, out, Stride);
+    else if (Half)
+      gatherTileAvx2<false>(tile(b), F, Off, out, Stride);
     else
 #endif
       gatherTile(tile(b), F, Off, out, Stride);
     rb = next;
   }
 #if KELO_GATHER_AVX512
-  if (Wide && Stream) _mm_sfence();
+  if (Stream) _mm_sfence();
 #endif
 }
 

@@ -33,11 +33,11 @@ const Kernels* Avx512Kernels();
 
 // Bit-reversal permutation of the M = 2^lg complex values (lg >= 9) of Src, each
 // double times F plus Off, into Dst (no overlap); tiles From .. To - 1 of the
-// 2^(lg - 8). Wide: in whole registers where the processor has them (past the
-// caches from kStreamedGatherFrom values on).
+// 2^(lg - 8). Lanes: 8 in AVX-512 registers, 4 in AVX2 registers (past the
+// caches from kStreamedGatherFrom values on), 0 a value at a time.
 void BitReverseScaled(const double* Src, double F, double Off, double* Dst, int64_t M, int64_t From, int64_t To,
-                      bool Wide);
-// From this many complex values on (16 MB), Wide gathers store past the
+                      int Lanes);
+// From this many complex values on (16 MB), vector gathers store past the
 // caches: a block that large would not stay cached for the passes after.
 constexpr int64_t kStreamedGatherFrom = int64_t{1} << 20;
 // Dst[i] = Src[i] * F + Off for i < n, the product and the sum rounded apart.
