@@ -181,6 +181,34 @@ __attribute__((target("avx512f"))) void rampsAvx512(const TRamps& R, const doubl
   }
   for (; i < N; ++i) W[i] = R.At(X[i]);
 }
+// The same four points at a time with AVX2 (its max and min treat a NaN and
+// -0 as AVX-512's do).
+__attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X, double* W, int64_t N) {
+  const __m256d a1 = _mm256_set1_pd(R.A1), a2 = _mm256_set1_pd(R.A2), b1 = _mm256_set1_pd(R.B1),
+                b2 = _mm256_set1_pd(R.B2), ia = _mm256_set1_pd(R.InvA), ib = _mm256_set1_pd(R.InvB);
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d cosBegin = R.CosBegin ? all : zero, cosEnd = R.CosEnd ? all : zero;
+  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
+                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
+                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
+  int64_t i = 0;
+  for (; i + 4 <= N; i += 4) {
+    const __m256d x = _mm256_loadu_pd(X + i);
+    const __m256d falling = _mm256_and_pd(_mm256_cmp_pd(x, b1, _CMP_GT_OQ), cosEnd);
+    const __m256d rising = _mm256_and_pd(_mm256_cmp_pd(x, a2, _CMP_LT_OQ), cosBegin);
+    __m256d t = _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(a2, b2, falling), x), _mm256_blendv_pd(ia, ib, falling));
+    t = _mm256_min_pd(one, _mm256_max_pd(zero, t));
+    const __m256d u = _mm256_sub_pd(t, half), v = _mm256_mul_pd(u, u);
+    __m256d p = _mm256_set1_pd(kSin[0]);
+    for (int k = 1; k < 9; ++k) p = _mm256_add_pd(_mm256_mul_pd(p, v), _mm256_set1_pd(kSin[k]));
+    const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(u, p)));
+    const __m256d w = _mm256_blendv_pd(_mm256_blendv_pd(one, c, rising), _mm256_sub_pd(one, c), falling);
+    const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(x, a1, _CMP_LT_OQ), _mm256_cmp_pd(x, b2, _CMP_GT_OQ));
+    _mm256_storeu_pd(W + i, _mm256_blendv_pd(w, zero, outside));
+  }
+  for (; i < N; ++i) W[i] = R.At(X[i]);
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -191,8 +219,13 @@ void WindowWeights(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, d
   const TRamps R(ShapeBegin, ShapeEnd, A1, A2, B1, B2);
 #if defined(__x86_64__)
   static const bool Wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
+  static const bool Avx2 = __builtin_cpu_supports("avx2") != 0;
   if (Wide) {
     rampsAvx512(R, X, W, N);
+    return;
+  }
+  if (Avx2) {
+    rampsAvx2(R, X, W, N);
     return;
   }
 #endif
