@@ -644,11 +644,11 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
   for (int32_t i = B; i < E; ++i) one(i);
 }
 
-void UseWideSamplers(bool On) {
+void UseWideSamplers(bool On, int32_t MaxLanes) {
 #if defined(__x86_64__)
-  gSamplerLanes = On ? widestLanes() : 0;
+  gSamplerLanes = On ? std::min(widestLanes(), MaxLanes) : 0;
 #else
-  (void)On;
+  (void)On, (void)MaxLanes;
 #endif
 }
 

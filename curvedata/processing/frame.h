@@ -130,7 +130,8 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
 // one copies a real curve's values as the compiler's loop does, even where the
 // processor could take eight or sixteen at a time (same results; tests compare
 // the two), and DirectRealSamples refuses.
-void UseWideSamplers(bool On);
+// MaxLanes 4: at most AVX2's width, where the processor has wider ones.
+void UseWideSamplers(bool On, int32_t MaxLanes = 8);
 // True when SampleCurve's real samples of Curve are all stored values taken
 // straight (direct sampling, no window, no zeros after the last point) and the
 // wide samplers are on: sample i is then Src[i] * F + Off, the product and the

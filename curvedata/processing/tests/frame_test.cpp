@@ -626,12 +626,15 @@ TEST(Samplers, DirectCopyIsTheSameWideOrNarrow) {
       const int32_t Last = Points - 1, N = Points + 5;
       for (double Scale : {1.0, 0.125}) {
         SCOPED_TRACE(std::to_string(Points) + " from " + std::to_string(First) + " scale " + std::to_string(Scale));
-        std::vector<double> Wide(static_cast<size_t>(N), -9.0), Narrow(Wide);
+        std::vector<double> Wide(static_cast<size_t>(N), -9.0), Narrow(Wide), Avx2(Wide);
         SampleDirect(*C, N, First, Last, wl_Real, Wide.data(), Scale);
+        UseWideSamplers(true, 4);
+        SampleDirect(*C, N, First, Last, wl_Real, Avx2.data(), Scale);
         UseWideSamplers(false);
         SampleDirect(*C, N, First, Last, wl_Real, Narrow.data(), Scale);
         UseWideSamplers(true);
         for (int32_t i = 0; i < N; ++i) {
+          ASSERT_EQ(std::bit_cast<uint64_t>(Avx2[i]), std::bit_cast<uint64_t>(Narrow[i])) << i;
           ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i;
           if (First + i > Last) {
             ASSERT_EQ(Wide[i], 0.0) << i;
@@ -908,13 +911,17 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
     } Runs[] = {{1.0, 1.0}, {1.0, 0.5}, {1.0 - 2e-5, 0.5}};
     for (const auto& [Dx, Scale] : Runs) {
       Prep.Dx = Dx;
-      std::vector<double> Wide(size_t(N), -7.0), Narrow(Wide), Want(Wide);
+      std::vector<double> Wide(size_t(N), -7.0), Narrow(Wide), Want(Wide), Avx2(Wide);
       SampleCurve(Quick, N, Prep, wl_Real, Wide.data(), Scale);
+      UseWideSamplers(true, 4);  // the AVX2 kernels, where AVX-512 would be taken
+      SampleCurve(Quick, N, Prep, wl_Real, Avx2.data(), Scale);
       UseWideSamplers(false);
       SampleCurve(Quick, N, Prep, wl_Real, Narrow.data(), Scale);
       UseWideSamplers(true);
       SampleCurve(Ref, N, Prep, wl_Real, Want.data(), Scale);
       for (size_t i = 0; i < Wide.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(Avx2[i]), std::bit_cast<uint64_t>(Narrow[i]))
+            << i << " step " << Dx << " scale " << Scale;
         ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i]))
             << i << " step " << Dx << " scale " << Scale;
         if (G != nullptr) {
