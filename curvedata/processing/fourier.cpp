@@ -49,7 +49,20 @@ __attribute__((target("avx512f"))) int32_t streamLines(double* X, int32_t k, int
 }
 #pragma GCC diagnostic pop
 
+// The same with AVX2: a line in two stores.
+__attribute__((target("avx2"))) int32_t streamLinesAvx2(double* X, int32_t k, int32_t E, double Step) {
+  const __m256d S = _mm256_set1_pd(Step), Eight = _mm256_set1_pd(8.0);
+  __m256d K0 = _mm256_add_pd(_mm256_set1_pd(double(k)), _mm256_set_pd(3, 2, 1, 0));
+  __m256d K1 = _mm256_add_pd(_mm256_set1_pd(double(k)), _mm256_set_pd(7, 6, 5, 4));
+  for (; k + 8 <= E; k += 8, K0 = _mm256_add_pd(K0, Eight), K1 = _mm256_add_pd(K1, Eight)) {
+    _mm256_stream_pd(X + k, _mm256_mul_pd(K0, S));
+    _mm256_stream_pd(X + k + 4, _mm256_mul_pd(K1, S));
+  }
+  return k;
+}
+
 const bool kWideStreams = __builtin_cpu_supports("avx512f") != 0;
+const bool kAvx2Streams = __builtin_cpu_supports("avx2") != 0;
 #endif
 
 // X[k] = k * Step for k < Count, polling for an abort between chunks (the
@@ -75,7 +88,12 @@ void FillEquidistant(double* X, int32_t Count, double Step) {
       };
 #if defined(__x86_64__)
       // whole lines where the block starts on one (a result's block does)
-      if (kWideStreams && reinterpret_cast<uintptr_t>(X + k) % 64 == 0) k = streamLines(X, k, E, Step);
+      if (reinterpret_cast<uintptr_t>(X + k) % 64 == 0) {
+        if (kWideStreams)
+          k = streamLines(X, k, E, Step);
+        else if (kAvx2Streams)
+          k = streamLinesAvx2(X, k, E, Step);
+      }
 #endif
       pairs(E);
     }

@@ -163,6 +163,8 @@ TEST(FourierTimeToFreq, SamplesTakenInTheFirstPassGiveTheSameBits) {
       ASSERT_EQ(Folded->GetPointCount(), Plain->GetPointCount());
       ASSERT_EQ(Folded->GetPointCount(), N / 2);
       for (int32_t k = 0; k < Folded->GetPointCount(); ++k) {
+        // a result this long has its abscissae streamed past the caches, the same products
+        ASSERT_EQ(Folded->GetX(k), static_cast<double>(k) * Folded->GetX(1)) << k;
         ASSERT_EQ(Folded->GetX(k), Plain->GetX(k)) << k;
         ASSERT_EQ(PointOf(*Folded, k).Re, PointOf(*Plain, k).Re) << k;
         ASSERT_EQ(PointOf(*Folded, k).Im, PointOf(*Plain, k).Im) << k;
