@@ -354,6 +354,33 @@ __attribute__((target("avx512f"))) void divideFloatsAvx512(const float* A, const
   divideFloatsPlain(A + 2 * i, B + 2 * i, Out + 2 * i, Count - i, X ? X + i : nullptr,
                     From + static_cast<int64_t>(i), Step);
 }
+// The same four pairs at a time with AVX2 (the lanes in the order 0 2 1 3).
+__attribute__((target("avx2"))) void divideFloatsAvx2(const float* A, const float* B, double* Out, size_t Count,
+                                                      double* X, int64_t From, double Step) {
+  const __m256d tiny = _mm256_set1_pd(1e-10), zero = _mm256_setzero_pd();
+  const __m256d step = _mm256_set1_pd(Step), four = _mm256_set1_pd(4.0);
+  __m256d k = _mm256_add_pd(_mm256_set_pd(3, 2, 1, 0), _mm256_set1_pd(static_cast<double>(From)));
+  size_t i = 0;
+  for (; i + 4 <= Count; i += 4, k = _mm256_add_pd(k, four)) {
+    const __m256d pa = _mm256_cvtps_pd(_mm_loadu_ps(A + 2 * i)), qa = _mm256_cvtps_pd(_mm_loadu_ps(A + 2 * i + 4));
+    const __m256d pb = _mm256_cvtps_pd(_mm_loadu_ps(B + 2 * i)), qb = _mm256_cvtps_pd(_mm_loadu_ps(B + 2 * i + 4));
+    const __m256d a0 = _mm256_unpacklo_pd(pa, qa), a1 = _mm256_unpackhi_pd(pa, qa);
+    __m256d b0 = _mm256_unpacklo_pd(pb, qb), b1 = _mm256_unpackhi_pd(pb, qb);
+    const __m256d z = _mm256_and_pd(_mm256_cmp_pd(b0, zero, _CMP_EQ_OQ), _mm256_cmp_pd(b1, zero, _CMP_EQ_OQ));
+    if (__builtin_expect(_mm256_movemask_pd(z) != 0, 0)) {
+      b0 = _mm256_blendv_pd(b0, tiny, z);
+      b1 = _mm256_blendv_pd(b1, tiny, z);
+    }
+    const __m256d d = _mm256_add_pd(_mm256_mul_pd(b0, b0), _mm256_mul_pd(b1, b1));
+    const __m256d re = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(a0, b0), _mm256_mul_pd(a1, b1)), d);
+    const __m256d im = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(a1, b0), _mm256_mul_pd(a0, b1)), d);
+    _mm256_storeu_pd(Out + 2 * i, _mm256_unpacklo_pd(re, im));
+    _mm256_storeu_pd(Out + 2 * i + 4, _mm256_unpackhi_pd(re, im));
+    if (X) _mm256_storeu_pd(X + i, _mm256_mul_pd(k, step));
+  }
+  divideFloatsPlain(A + 2 * i, B + 2 * i, Out + 2 * i, Count - i, X ? X + i : nullptr,
+                    From + static_cast<int64_t>(i), Step);
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -364,6 +391,11 @@ void ToluComplexDivideFloats(const float* A, const float* B, double* Out, size_t
 #if defined(__x86_64__)
   if (hasAvx512()) {
     divideFloatsAvx512(A, B, Out, Count, X, From, Step);
+    return;
+  }
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    divideFloatsAvx2(A, B, Out, Count, X, From, Step);
     return;
   }
 #endif
