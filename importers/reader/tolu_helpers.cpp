@@ -185,12 +185,28 @@ __attribute__((target("avx512f"))) void linearAxisAvx512(double* X, int64_t N, d
   for (; i < N; ++i) X[i] = WithStart ? Start + static_cast<double>(i) * Step : static_cast<double>(i) * Step;
 }
 #pragma GCC diagnostic pop
+
+// The same eight at a time with AVX2.
+template <bool WithStart>
+__attribute__((target("avx2"))) void linearAxisAvx2(double* X, int64_t N, double Start, double Step) {
+  const __m256d start = _mm256_set1_pd(Start), step = _mm256_set1_pd(Step), eight = _mm256_set1_pd(8.0);
+  __m256d k0 = _mm256_set_pd(3, 2, 1, 0), k1 = _mm256_set_pd(7, 6, 5, 4);
+  int64_t i = 0;
+  for (; i + 8 <= N; i += 8, k0 = _mm256_add_pd(k0, eight), k1 = _mm256_add_pd(k1, eight)) {
+    const __m256d v0 = _mm256_mul_pd(k0, step), v1 = _mm256_mul_pd(k1, step);
+    _mm256_storeu_pd(X + i, WithStart ? _mm256_add_pd(start, v0) : v0);
+    _mm256_storeu_pd(X + i + 4, WithStart ? _mm256_add_pd(start, v1) : v1);
+  }
+  for (; i < N; ++i) X[i] = WithStart ? Start + static_cast<double>(i) * Step : static_cast<double>(i) * Step;
+}
 #endif
 
 template <bool WithStart>
 void linearAxis(double* X, int64_t N, double Start, double Step) {
 #if defined(__x86_64__)
   if (hasAvx512()) return linearAxisAvx512<WithStart>(X, N, Start, Step);
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return linearAxisAvx2<WithStart>(X, N, Start, Step);
 #endif
   linearAxisPlain<WithStart>(X, N, Start, Step);
 }
