@@ -418,10 +418,11 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     probe.SetFileInfo(JoinFirstLines(head, 4));
     if (probe.UsesIcfForText()) probe.ApplyControlFile(JoinFirstLines(head, 10));
     // Or whose head describes its log table itself (checked once the head is tokenised).
+    // The keys are ASCII: letters are compared without the locale's call per character (64 kB of a head).
     const auto keyIn = [](std::string_view Text, std::string_view Key) {
-      return std::search(Text.begin(), Text.end(), Key.begin(), Key.end(), [](char A, char B) {
-               return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
-             }) != Text.end();
+      const auto lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
+      return std::search(Text.begin(), Text.end(), Key.begin(), Key.end(),
+                         [&](char A, char B) { return lower(A) == lower(B); }) != Text.end();
     };
     const bool ownLogKeys = keyIn(first, GetImportCtrlKeyword(wk_Log_ParamType));
     if (!(probe.HasLogTable() || ownLogKeys) || !probe.LogFormat.Query.empty()) return false;
