@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
+#include "foundation/ui/procs.h"
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/control_items.h"
 #include "graph/richtext/curve_links.h"
@@ -149,6 +151,11 @@ void InstallRichTextClipboard() {
       const QByteArray b = M->data(SRichTextMimeType);
       try {
         read = d.LoadFromBytes(std::vector<uint8_t>(b.begin(), b.end()), w);
+      } catch (const EMemoryLimit& e) {
+        // Its graphs do not fit under the memory limit: the text form would paste the text without
+        // them as if nothing had been left out. Nothing is pasted, and the user is told why.
+        ShowErrorMessage(e.Message);
+        return true;
       } catch (const Exception&) {
         read = false;  // damaged: the other forms are tried
       }

@@ -26,6 +26,7 @@
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
 #include "platform/qt/tests/qt_test_app.h"
+#include "platform/ui_services.h"
 
 using namespace kelo;
 
@@ -474,6 +475,52 @@ TEST(GraphItem, DocumentOfMoreGraphsThanMemoryAllowsEndsWithTheMemoryMessage) {
   EditorWindow c;
   EXPECT_TRUE(load(c));
   EXPECT_EQ(GraphItemCount(*c.Editor), 3);
+}
+
+namespace {
+class MessageRecorder : public platform::IUIServices {
+ public:
+  std::vector<std::string> Messages;
+  int MessageDlg(const std::string& Text, platform::TMsgDlgType, int, int Default) override {
+    Messages.push_back(Text);
+    return Default;
+  }
+  bool IsKeyDown(platform::TKey) override { return false; }
+  bool IsEscapePressed() override { return false; }
+  void ClearEscape() override {}
+};
+}  // namespace
+
+TEST(GraphItem, PasteOfGraphsBeyondTheMemoryLimitPastesNothingAndSaysWhy) {
+  // The graphs' own form ran out of the memory limit, and the paste fell back to the text form:
+  // the text came without its graphs, and nothing said so.
+  StartGraphs();
+  SourceGraph src;
+  EditorWindow a;
+  a.Editor->setPlainText("Report ");
+  a.Editor->moveCursor(QTextCursor::End);
+  ASSERT_TRUE(InsertGraph(*a.Editor, *src.graph, nullptr, nullptr, nullptr, {}));
+  InstallRichTextClipboard();
+  a.Editor->selectAll();
+  a.Editor->copy();
+  EditorWindow b;
+  b.Editor->setPlainText("Notes");
+  b.Editor->moveCursor(QTextCursor::End);
+  MessageRecorder ui;
+  platform::SetUIServices(&ui);
+  gHeldForTest = GetMemoryLimit() - kControlItemMemory / 2;
+  SetCommittedMemoryProbe(heldForTest);
+  b.Editor->paste();
+  SetCommittedMemoryProbe(nullptr);
+  platform::SetUIServices(nullptr);
+  EXPECT_EQ(b.Editor->toPlainText().toStdString(), "Notes");
+  EXPECT_EQ(GraphItemCount(*b.Editor), 0);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_NE(ui.Messages[0].find("Process allocates more memory than specified in Preferences."), std::string::npos);
+  // With room the same paste brings text and graph.
+  b.Editor->paste();
+  EXPECT_EQ(GraphItemCount(*b.Editor), 1);
+  EXPECT_NE(b.Editor->toPlainText().toStdString().find("Report"), std::string::npos);
 }
 
 TEST(GraphItem, UndoHidesAndRedoShowsThePanel) {
