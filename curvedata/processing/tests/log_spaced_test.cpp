@@ -1099,6 +1099,120 @@ TEST(LogSpacedFourierResponse, PrintedLateHighPassGivesItsBandLimitedImpulse) {
       }
 }
 
+// A narrow bell of Gain dB at 1 kHz and quality 8 (a sixth of an octave wide): minimum phase.
+Cx Bell(double F, double Gain) {
+  const Cx S(0.0, F / 1000.0);
+  const double A = std::pow(10.0, Gain / 40.0);
+  return (S * S + S * A / 8.0 + 1.0) / (S * S + S / (A * 8.0) + 1.0);
+}
+
+TEST(LogSpacedSmoothing, NarrowNotchAndPeakAreAveragedInPlace) {
+  // A notch of 20 dB and a peak of 10 dB at 1 kHz, printed at 1/48 and 1/96 octave, smoothed at 1/3 and
+  // 1/6 octave: each point the mean of the response under the window's triangular weight, nothing moved
+  // along the frequency axis. In level and continuous phase (1 ms late) the level and the bell's phase
+  // are averaged, the flight time's phase kept; in real and imaginary parts the phasor.
+  auto Level = [](double M) { return 20.0 * std::log10(M); };
+  for (double Gain : {-20.0, 10.0})
+    for (bool AsPolar : {true, false})
+      for (double PerOctave : {48.0, 96.0})
+        for (double Fraction : {3.0, 6.0}) {
+          SCOPED_TRACE(testing::Message() << Gain << " dB, 1/" << Fraction << " octave on 1/" << PerOctave
+                                          << (AsPolar ? ", polar" : ""));
+          const double T = AsPolar ? 1e-3 : 0.0;
+          auto H = [&](double F) { return Bell(F, Gain) * Delay(F, T); };
+          auto Curve = PrintedFile(LogGrid(20.0, 20000.0, PerOctave), H, kFinePrint, AsPolar);
+          TSmoothingRec S;
+          InitSmoothingRec(S);
+          S.SmoothingType = smt_Log;
+          S.Log_Oct = Fraction;
+          SmoothCurve(S, *Curve, {});
+          // Between the points the level is read linearly: a little off the bell's in its flanks.
+          const double DbTol = PerOctave < 96.0 ? 0.25 : 0.06, DegTol = PerOctave < 96.0 ? 1.0 : 0.25;
+          for (int32_t i = 0; i < Curve->GetPointCount(); ++i) {
+            const double C = Curve->GetX(i);
+            if (C < 400.0 || C > 2500.0) continue;
+            // The mean under the triangle from C / 2^(1/2n) over C up to C 2^(1/2n).
+            const double Lo = C / std::exp2(0.5 / Fraction), Hi = C * std::exp2(0.5 / Fraction);
+            const int K = 800;
+            Cx Sum = 0.0;
+            double Weights = 0.0, Mag = 0.0, Deg = 0.0;
+            for (int k = 0; k < K; ++k) {
+              const double F = Lo + (Hi - Lo) * (k + 0.5) / K;
+              const double W = F < C ? (F - Lo) / (C - Lo) : (Hi - F) / (Hi - C);
+              Sum += W * H(F);
+              Mag += W * std::abs(H(F));
+              Deg += W * std::arg(Bell(F, Gain)) / kDeg;
+              Weights += W;
+            }
+            const TComplex Got = PointOf(*Curve, i);
+            if (AsPolar) {
+              ASSERT_NEAR(Level(Got.Re), Level(Mag / Weights), DbTol) << C << " Hz";
+              ASSERT_NEAR(PhaseOff(Got.Im, Deg / Weights - 360.0 * C * T), 0.0, DegTol) << C << " Hz";
+            } else {
+              const Cx G(Got.Re, Got.Im), Want = Sum / Weights;
+              ASSERT_NEAR(Level(std::abs(G)), Level(std::abs(Want)), DbTol) << C << " Hz";
+              ASSERT_NEAR(std::arg(G / Want) / kDeg, 0.0, DegTol) << C << " Hz";
+            }
+          }
+          // The notch's deepest or the peak's highest smoothed point lies at 1 kHz within a step of the grid.
+          int32_t Extreme = -1;
+          double ExtremeDb = 0.0;
+          for (int32_t i = 0; i < Curve->GetPointCount(); ++i) {
+            TComplex V;
+            Curve->GetScaledValue(i, true, V);
+            const double Db = Level(AsPolar ? V.Re : std::hypot(V.Re, V.Im)) * (Gain < 0.0 ? -1.0 : 1.0);
+            if (Extreme < 0 || Db > ExtremeDb) Extreme = i, ExtremeDb = Db;
+          }
+          EXPECT_NEAR(std::log2(Curve->GetX(Extreme) / 1000.0), 0.0, 1.0 / PerOctave);
+        }
+}
+
+TEST(LogSpacedSmoothing, FlightTimeOfLevelAndContinuousPhaseStaysAtThePoint) {
+  // A window of a fraction of an octave leans towards the higher frequencies (its mean lies 0.45 % above
+  // its point at 1/3 octave, 4 % at a whole one): the mean of a flight time's continuous phase was that
+  // of a higher frequency. Smoothing the late response now gives the smoothed response, late: the high-pass
+  // at 100 Hz times the Linkwitz-Riley low-pass at 2 kHz, printed at 1/24 octave, 1 ms late, as a curve
+  // and in a list.
+  auto Early = [](double F) { return HighPass(F) * LinkwitzRiley(F); };
+  auto Late = [&](double F) { return Early(F) * Delay(F, 1e-3); };
+  const std::vector<double> X = LogGrid(20.0, 20000.0, 24);
+  for (double Fraction : {1.0, 3.0, 6.0})
+    for (bool AsList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "1/" << Fraction << " octave" << (AsList ? ", list" : ""));
+      TSmoothingRec S;
+      InitSmoothingRec(S);
+      S.SmoothingType = smt_Log;
+      S.Log_Oct = Fraction;
+      auto Want = PrintedFile(X, Early, kFinePrint, true);
+      SmoothCurve(S, *Want, {});
+      TCurveDataListBase List(nullptr);
+      std::unique_ptr<TCurveDataGraph> Single;
+      TCurveDataGraph* Got = nullptr;
+      if (AsList) {
+        auto Src = PrintedFile(X, Late, kFinePrint, true);
+        List.SetContinuousPhase(true);
+        Got = List.AddCurve(nullptr, Src->GetPointCount(), true, "c");
+        Got->SetContinuousPhase(true);
+        for (int32_t i = 0; i < Src->GetPointCount(); ++i)
+          Got->AddPoint(Src->GetX(i), PointOf(*Src, i).Re, PointOf(*Src, i).Im);
+        Got->UpdateXRange();
+        SmoothList(S, List, {});
+      } else {
+        Single = PrintedFile(X, Late, kFinePrint, true);
+        Got = Single.get();
+        SmoothCurve(S, *Got, {});
+      }
+      ASSERT_TRUE(Got->IsPolarComplex());
+      ASSERT_EQ(Got->GetPointCount(), Want->GetPointCount());
+      for (int32_t i = 0; i < Got->GetPointCount(); ++i) {
+        const double F = Got->GetX(i);
+        const TComplex G = PointOf(*Got, i), W = PointOf(*Want, i);
+        ASSERT_NEAR(G.Re, W.Re, 1e-6 * W.Re + 1e-12) << F << " Hz";
+        ASSERT_NEAR(G.Im, W.Im - 360.0 * F * 1e-3, 0.05) << F << " Hz";
+      }
+    }
+}
+
 // Fourth-order Linkwitz-Riley high-pass at 2 kHz: with the low-pass it sums to an all-pass.
 Cx LinkwitzRileyHigh(double F) {
   const Cx S(0.0, F / 2000.0);
