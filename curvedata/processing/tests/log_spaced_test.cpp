@@ -1004,8 +1004,10 @@ TEST(LogSpacedMinimumPhase, PrintedFourthOrderHighPassGivesItsPhaseAndTheFlightT
   auto Tolerance = [](double F) { return F < 5000.0 ? 2.5 : F < 10000.0 ? 4.5 : 9.0; };
   for (const TPrinting& Print : {kFinePrint, kCoarsePrint})
     for (double PerOctave : {24.0, 48.0, 96.0}) {
-      SCOPED_TRACE(testing::Message() << PrintingName(Print) << " at 1/" << PerOctave);
-      auto Src = PrintedFile(LogGrid(20.0, 20000.0, PerOctave), Late, Print);
+      // In real and imaginary parts at 1/24 and 1/96 octave, in level and continuous phase at 1/48.
+      const bool AsPolar = PerOctave == 48.0;
+      SCOPED_TRACE(testing::Message() << PrintingName(Print) << " at 1/" << PerOctave << (AsPolar ? ", polar" : ""));
+      auto Src = PrintedFile(LogGrid(20.0, 20000.0, PerOctave), Late, Print, AsPolar);
       Src->SetDomainType(dom_Frequency);
       auto Min = EmptyCurve();
       TRange Out;
@@ -1025,7 +1027,8 @@ TEST(LogSpacedMinimumPhase, PrintedFourthOrderHighPassGivesItsPhaseAndTheFlightT
       ASSERT_GE(Excess->GetPointCount(), N - 3);
       for (int32_t i = 0; i < Excess->GetPointCount(); ++i) {
         const double F = Excess->GetX(i);
-        const TComplex V = PointOf(*Excess, i);
+        TComplex V;
+        Excess->GetScaledValue(i, false, V);
         ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Delay(F, 1e-3)) / kDeg, 0.0, Tolerance(F) + 1.0) << F << " Hz";
       }
       // Phases printed to a hundredth of a degree: below 200 Hz, where the points lie 0.1 to 1 Hz apart,
@@ -1057,9 +1060,12 @@ TEST(LogSpacedFourierResponse, PrintedLateHighPassGivesItsBandLimitedImpulse) {
   for (const Case& C : Cases)
     for (const TPrinting& Print : {kFinePrint, kCoarsePrint})
       for (double PerOctave : {24.0, 96.0}) {
-        SCOPED_TRACE(testing::Message() << C.Name << ", " << PrintingName(Print) << " at 1/" << PerOctave);
+        // In real and imaginary parts at 1/24 octave, in level and continuous phase at 1/96.
+        const bool AsPolar = PerOctave == 96.0;
+        SCOPED_TRACE(testing::Message() << C.Name << ", " << PrintingName(Print) << " at 1/" << PerOctave
+                                        << (AsPolar ? ", polar" : ""));
         const std::vector<double> X = LogGrid(20.0, 20000.0, PerOctave);
-        auto Src = PrintedFile(X, C.H, Print);
+        auto Src = PrintedFile(X, C.H, Print, AsPolar);
         Src->SetDomainType(dom_Frequency);
         auto Dst = EmptyCurve();
         TRange Out;
