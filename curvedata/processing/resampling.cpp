@@ -184,17 +184,29 @@ bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector
   return true;
 }
 
+double ContinuousPhaseDelay(const double* X, const TComplex* Y, int32_t N) {
+  TMeanDelay Mean(360.0);
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    if (Y[i].Re != 0.0 && std::isfinite(Y[i].Re)) Mean.Add(X[i], Y[i].Im);
+  }
+  return Mean.Delay();
+}
+
 namespace {
 
-// The data of a log-spaced complex curve of real and imaginary parts made ready for the grid averages: the
-// mean of a phasor that a flight time turns over a grid interval (a 1/12-octave grid's top intervals
-// span two turns at 1 ms) cancels, so where the delay turns the phase by more than an eighth of a
-// turn over a data or grid interval (GridStep: the widest) it is taken out here and the delay
-// returned, to be put back at the grid points (0: none taken out). Then the points of the phasor
-// path (PhasorPathPoints) join. X and Y hold the new data when the pointers are moved to them.
-double FollowPhasorPath(bool ReIm, double GridStep, TZahlVector& X, TPairVector& Y, const double*& XPtr,
+// The data of a log-spaced complex curve made ready for the grid averages. Of real and imaginary
+// parts: the mean of a phasor that a flight time turns over a grid interval (a 1/12-octave grid's top
+// intervals span two turns at 1 ms) cancels, so where the delay turns the phase by more than an
+// eighth of a turn over a data or grid interval (GridStep: the widest) it is taken out here and the
+// delay returned, to be put back at the grid points (PutBackDelay; 0: none taken out). Then the
+// points of the phasor path (PhasorPathPoints) join. Of magnitude and continuous phase (Polar): the
+// delay is taken out of the phase alike, as the triangle of a log grid leans towards the higher
+// neighbour and its mean of the delay's phase came out that of a higher frequency (27 degrees off
+// at 16.7 kHz on 1/6 octave at 1 ms). X and Y hold the new data when the pointers are moved to them.
+double FollowPhasorPath(bool ReIm, bool Polar, double GridStep, TZahlVector& X, TPairVector& Y, const double*& XPtr,
                         const TComplex*& YPtr, int32_t& N) {
-  if (!ReIm || N < 3) return 0.0;
+  if (!(ReIm || Polar) || N < 3) return 0.0;
   double MinStep = XPtr[1] - XPtr[0], MaxStep = MinStep;
   for (int32_t i = 2; i < N; ++i) {
     const double D = XPtr[i] - XPtr[i - 1];
@@ -202,6 +214,23 @@ double FollowPhasorPath(bool ReIm, double GridStep, TZahlVector& X, TPairVector&
     MaxStep = std::max(MaxStep, D);
   }
   if (!(MinStep >= 0.0)) return 0.0;
+  if (Polar) {
+    const double Tau = ContinuousPhaseDelay(XPtr, YPtr, N);
+    const double Step = std::max(GridStep, MaxStep);
+    if (!(std::isfinite(Step) && std::fabs(Tau) * Step * 360.0 > 45.0)) return 0.0;
+    TPairVector Turned;
+    CheckMemoryForPoints(N);
+    ResizePolled(Turned, static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i) {
+      PollAbortAt(i);
+      Turned[static_cast<size_t>(i)] = TComplex{YPtr[i].Re, YPtr[i].Im + 360.0 * XPtr[i] * Tau};
+    }
+    if (XPtr != X.data()) X.assign(XPtr, XPtr + N);
+    Y = std::move(Turned);
+    XPtr = X.data();
+    YPtr = Y.data();
+    return Tau;
+  }
   // Evenly spaced data (a measurement's own grid, often of a million points) tell their delay by a
   // thousand of them, and are read as straight lines between their points as before.
   const bool Even = !(MaxStep > 1.5 * MinStep);
@@ -229,6 +258,12 @@ double FollowPhasorPath(bool ReIm, double GridStep, TZahlVector& X, TPairVector&
   YPtr = Y.data();
   N = static_cast<int32_t>(X.size());
   return Tau;
+}
+
+// A value at grid point G with the delay Tau that FollowPhasorPath took out put back.
+TComplex PutBackDelay(bool Polar, const TComplex& V, double G, double Tau) {
+  if (Tau == 0.0) return V;
+  return Polar ? TComplex{V.Re, V.Im - 360.0 * G * Tau} : TurnedByDelay(V, G, Tau, -1.0);
 }
 
 }  // namespace
@@ -622,8 +657,9 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
     ReadCurveArrays(Curve, A);
     const TGridPlan P = MakePlan();
     History = P.History;
-    const double Tau =
-        FollowPhasorPath(Curve.IsComplex() && !Curve.IsPolarComplex(), WidestStep(P), A.X, A.Y, A.XPtr, A.YPtr, A.N);
+    const bool Polar = Curve.IsPolarComplex();
+    const double Tau = FollowPhasorPath(Curve.IsComplex() && !Polar, Polar, WidestStep(P), A.X, A.Y, A.XPtr, A.YPtr,
+                                        A.N);
     const THatData Data(A.XPtr, A.YPtr, A.N);
     std::vector<std::pair<double, TComplex>> Points;
     Points.reserve(static_cast<size_t>(P.N));
@@ -635,7 +671,7 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
     try {
       RunPlan(
           P, Data,
-          [&](double G, const TComplex& V) { Points.emplace_back(G, Tau != 0.0 ? TurnedByDelay(V, G, Tau, -1.0) : V); },
+          [&](double G, const TComplex& V) { Points.emplace_back(G, PutBackDelay(Polar, V, G, Tau)); },
           [&] {
             ++Written;
             if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
@@ -682,13 +718,14 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
       const double* XPtr = X.data();
       const TComplex* YPtr = Y[static_cast<size_t>(c)].data();
       int32_t Count = static_cast<int32_t>(X.size());
+      const bool Polar = C->IsPolarComplex();
       const double Tau =
-          FollowPhasorPath(C->IsComplex() && !C->IsPolarComplex(), WidestStep(P), PathX, PathY, XPtr, YPtr, Count);
+          FollowPhasorPath(C->IsComplex() && !Polar, Polar, WidestStep(P), PathX, PathY, XPtr, YPtr, Count);
       const THatData Data(XPtr, YPtr, Count);
       // A long curve takes a while: stop between its points too.
       RunPlan(P, Data,
               [&](double G, const TComplex& Val) {
-                C->AddComplexPoint(Tau != 0.0 ? TurnedByDelay(Val, G, Tau, -1.0) : Val, G);
+                C->AddComplexPoint(PutBackDelay(Polar, Val, G, Tau), G);
               },
               [&Points] {
                 if ((++Points & 4095) == 0) PollAbort();

@@ -49,6 +49,10 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
 // read as a straight line (dense data, turning by less than PhasorStepDeg from point to point).
 bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY);
 
+// The mean delay of a response of magnitudes Y[i].Re and continuous phases Y[i].Im in degrees at the
+// ascending abscissae X: seconds for abscissae in Hz, 0 with fewer than two points of a magnitude.
+double ContinuousPhaseDelay(const double* X, const TComplex* Y, int32_t N);
+
 // ---------------------------------------------------------------- kernels on arrays
 
 // One linear data segment (Xa, Ya) .. (Xb, Yb) against the grid interval

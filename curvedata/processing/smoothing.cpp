@@ -680,6 +680,49 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
   return true;
 }
 
+// A response of magnitude and continuous phase smoothed over a fraction of an octave: the window,
+// even in octaves, leans towards the higher frequencies (its mean lies 0.45 % above its point at 1/3
+// octave), and the mean of a flight time's phase came out that of a higher frequency (24 degrees off
+// at 15 kHz at 1 ms, 200 at a whole octave). The mean delay is taken out of the phase first and put
+// back after, where it turns the phase by more than an eighth of a turn over the widest window. False,
+// leaving Out alone, where nothing is taken out.
+bool smoothPolarWithoutDelay(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N,
+                             TComplex* Out, const std::function<void(int32_t)>& Poll) {
+  if (Params.SmoothingType != smt_Log || N < 3) return false;
+  const double Tau = ContinuousPhaseDelay(X, Y, N);
+  const double Top = std::max(std::fabs(X[0]), std::fabs(X[N - 1])), Factor = std::exp2(1.0 / (2.0 * Params.Log_Oct));
+  if (!(std::fabs(Tau) * Top * std::fabs(Factor - 1.0 / Factor) * 360.0 > 45.0)) return false;
+  TPairVector In;
+  CheckMemoryForPoints(N);
+  ResizePolled(In, static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    In[static_cast<size_t>(i)] = TComplex{Y[i].Re, Y[i].Im + 360.0 * X[i] * Tau};
+  }
+  SmoothArray(Params, X, In.data(), N, Out, Poll);
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    Out[i].Im -= 360.0 * X[i] * Tau;
+  }
+  return true;
+}
+
+// SmoothCurve for a curve of magnitude and continuous phase through smoothPolarWithoutDelay.
+bool smoothPolarCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
+  if (!Curve.IsPolarComplex() || Params.SmoothingType != smt_Log) return false;
+  TCurveArrays A;
+  ReadCurveArrays(Curve, A);
+  TPairVector Out;
+  ResizePolled(Out, static_cast<size_t>(A.N));
+  const std::function<void(int32_t)> Poll = [&](int32_t i) {
+    if ((i + 1) % 1000 == 0) CheckProcessAborted(i + 1, 1000, Callback);
+  };
+  if (!smoothPolarWithoutDelay(Params, A.XPtr, A.YPtr, A.N, Out.data(), Poll)) return false;
+  Curve.ClearValues();
+  for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+  return true;
+}
+
 }  // namespace
 
 void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
@@ -695,7 +738,7 @@ void SmoothCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TPro
     Curve.Scaling = Saved;
   };
   try {
-    if (!smoothCurveOnPath(Params, Curve, Callback)) {
+    if (!smoothCurveOnPath(Params, Curve, Callback) && !smoothPolarCurve(Params, Curve, Callback)) {
       if (CurveArraysInPlace(Curve) && !Curve.Values.Shared)
         smoothCurveInPlace(Params, Curve, Callback);
       else
@@ -735,8 +778,10 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       const TComplex* V = Y[static_cast<size_t>(c)].data();
-      if (!isReImCurve(*C) || !smoothOnPhasorPath(Params, X.data(), V, N, Out.data(), Poll))
-        SmoothArray(Params, X.data(), V, N, Out.data(), Poll);
+      const bool Done = C->IsPolarComplex()
+                            ? smoothPolarWithoutDelay(Params, X.data(), V, N, Out.data(), Poll)
+                            : isReImCurve(*C) && smoothOnPhasorPath(Params, X.data(), V, N, Out.data(), Poll);
+      if (!Done) SmoothArray(Params, X.data(), V, N, Out.data(), Poll);
       const int32_t M = std::min(N, C->GetPointCount());
       for (int32_t i = 0; i < M; ++i) {
         if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();

@@ -940,5 +940,426 @@ TEST(EvenlySpacedMinimumPhase, BandThatStopsShortGivesTheFiltersPhase) {
   }
 }
 
+
+// How a file prints a response: the frequency, the level in dB and the phase (wrapped to +-180 degrees,
+// or continuous).
+struct TPrinting {
+  const char *Freq, *Level, *Phase;
+};
+constexpr TPrinting kFinePrint{"%.3f", "%.2f", "%.2f"}, kCoarsePrint{"%.1f", "%.1f", "%.0f"};
+
+// H on the grid X as such a file gives it, read back as real and imaginary parts (or, AsPolar, as level
+// and continuous phase, the turns of the response followed between the points). The values are those at
+// the true frequencies.
+std::unique_ptr<TCurveDataGraph> PrintedFile(const std::vector<double>& X, const Response& H, const TPrinting& P,
+                                             bool AsPolar = false, const char* Name = "printed") {
+  auto C = std::make_unique<TCurveDataGraph>(nullptr, static_cast<int32_t>(X.size()), true, Name);
+  C->SetContinuousPhase(AsPolar);
+  double Phase = std::arg(H(X.front())) / kDeg;
+  for (size_t k = 0; k < X.size(); ++k) {
+    const Cx V = H(X[k]);
+    const double M = std::pow(10.0, Printed(P.Level, 20.0 * std::log10(std::abs(V))) / 20.0);
+    if (AsPolar) {
+      for (int j = 1; k > 0 && j <= 20; ++j) {
+        const double F0 = X[k - 1] + (X[k] - X[k - 1]) * (j - 1) / 20.0, F1 = X[k - 1] + (X[k] - X[k - 1]) * j / 20.0;
+        Phase += std::arg(H(F1) / H(F0)) / kDeg;
+      }
+      C->AddPoint(Printed(P.Freq, X[k]), M, Printed(P.Phase, Phase));
+    } else {
+      const double Deg = Printed(P.Phase, std::arg(V) / kDeg);
+      C->AddComplexPoint(TComplex{M * std::cos(Deg * kDeg), M * std::sin(Deg * kDeg)}, Printed(P.Freq, X[k]));
+    }
+  }
+  C->UpdateXRange();
+  return C;
+}
+
+// The printings' names in a trace.
+std::string PrintingName(const TPrinting& P) { return std::string(P.Freq) + " " + P.Level + " " + P.Phase; }
+
+// A section of second order at F0 of quality Q: high-pass or low-pass.
+Cx Section(double F, double F0, double Q, bool High) {
+  const Cx S(0.0, F / F0);
+  return (High ? S * S : Cx(1.0)) / (S * S + S / Q + 1.0);
+}
+// Fourth-order Butterworth high-pass at 60 Hz times a second-order low-pass at 10 kHz: minimum phase,
+// 34 dB down at 20 Hz.
+Cx Hp4Lp2(double F) {
+  return Section(F, 60.0, 0.5412, true) * Section(F, 60.0, 1.3066, true) * Section(F, 1e4, 0.7071, false);
+}
+
+// The difference of two phases in degrees, whole turns aside.
+double PhaseOff(double Got, double Want) { return std::remainder(Got - Want, 360.0); }
+
+TEST(LogSpacedMinimumPhase, PrintedFourthOrderHighPassGivesItsPhaseAndTheFlightTime) {
+  // A file as published: level and wrapped phase printed with few digits, the response 1 ms late. The
+  // minimum phase of its level is the filter's own; the excess phase (normalized to the minimum phase)
+  // is the flight time, and so is its group delay where the phase's rounding leaves it one.
+  auto Late = [](double F) { return Hp4Lp2(F) * Delay(F, 1e-3); };
+  TFourierParamRec P;  // the program's defaults
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  // Beyond 20 kHz the low-pass's level goes on steepening where the data end: carried on along its slope
+  // at the top, the phase comes out 3 degrees off at 5 to 10 kHz and 7 to 8 at 20 kHz.
+  auto Tolerance = [](double F) { return F < 5000.0 ? 2.5 : F < 10000.0 ? 4.5 : 9.0; };
+  for (const TPrinting& Print : {kFinePrint, kCoarsePrint})
+    for (double PerOctave : {24.0, 48.0, 96.0}) {
+      // In real and imaginary parts at 1/24 and 1/96 octave, in level and continuous phase at 1/48.
+      const bool AsPolar = PerOctave == 48.0;
+      SCOPED_TRACE(testing::Message() << PrintingName(Print) << " at 1/" << PerOctave << (AsPolar ? ", polar" : ""));
+      auto Src = PrintedFile(LogGrid(20.0, 20000.0, PerOctave), Late, Print, AsPolar);
+      Src->SetDomainType(dom_Frequency);
+      auto Min = EmptyCurve();
+      TRange Out;
+      HilbertCurveFromSpectrum(P, *Src, *Min, Out, {});
+      int32_t Compared = 0;
+      for (int32_t i = 0; i < Min->GetPointCount(); ++i) {
+        const double F = Min->GetX(i);
+        if (F < 20.0 || F > 20000.0) continue;
+        ASSERT_NEAR(PhaseOff(PointOf(*Min, i).Im, std::arg(Hp4Lp2(F)) / kDeg), 0.0, Tolerance(F)) << F << " Hz";
+        ++Compared;
+      }
+      EXPECT_GT(Compared, 1000);
+      const int32_t N = Src->GetPointCount();
+      auto Excess = EmptyCurve(true);
+      Excess->Init(N, 1);
+      NormalizeCurveToCurve(*Src, Min.get(), *Excess, 0, N - 1, 0, 6);
+      ASSERT_GE(Excess->GetPointCount(), N - 3);
+      for (int32_t i = 0; i < Excess->GetPointCount(); ++i) {
+        const double F = Excess->GetX(i);
+        TComplex V;
+        Excess->GetScaledValue(i, false, V);
+        ASSERT_NEAR(std::arg(Cx(V.Re, V.Im) / Delay(F, 1e-3)) / kDeg, 0.0, Tolerance(F) + 1.0) << F << " Hz";
+      }
+      // Phases printed to a hundredth of a degree: below 200 Hz, where the points lie 0.1 to 1 Hz apart,
+      // their rounding alone moves the excess delay by up to 0.25 ms; to whole degrees, by milliseconds.
+      if (std::string(Print.Phase) != kFinePrint.Phase) continue;
+      auto Gd = EmptyCurve();
+      GroupDelayCurve(*Excess, *Gd);
+      for (int32_t i = 0; i < Gd->GetPointCount(); ++i) {
+        const double F = Gd->GetX(i);
+        if (F < 200.0) continue;
+        ASSERT_NEAR(PointOf(*Gd, i).Re, 1e-3, 0.025e-3) << F << " Hz";
+      }
+    }
+}
+
+TEST(LogSpacedFourierResponse, PrintedLateHighPassGivesItsBandLimitedImpulse) {
+  // The impulse response of a printed file of a high-pass (second order at 100 Hz, or the fourth-order one
+  // at 60 Hz), 1 or 3 ms late: 3 ms turns the phase by 1.7 turns between the top points of 1/24 octave.
+  // Against 2 Re of the integral of H(f) e^(j 2 pi f t) from 0 to the top frequency.
+  struct Case {
+    const char* Name;
+    Response H;
+    double T;
+  } Cases[] = {{"2nd order, 1 ms", [](double F) { return HighPass(F) * Delay(F, 1e-3); }, 1e-3},
+               {"4th order, 3 ms", [](double F) { return Hp4Lp2(F) * Delay(F, 3e-3); }, 3e-3}};
+  TFourierParamRec P;
+  P.Norming = fn_Natural;
+  P.GndForward = P.GndInverse = true;
+  for (const Case& C : Cases)
+    for (const TPrinting& Print : {kFinePrint, kCoarsePrint})
+      for (double PerOctave : {24.0, 96.0}) {
+        // In real and imaginary parts at 1/24 octave, in level and continuous phase at 1/96.
+        const bool AsPolar = PerOctave == 96.0;
+        SCOPED_TRACE(testing::Message() << C.Name << ", " << PrintingName(Print) << " at 1/" << PerOctave
+                                        << (AsPolar ? ", polar" : ""));
+        const std::vector<double> X = LogGrid(20.0, 20000.0, PerOctave);
+        auto Src = PrintedFile(X, C.H, Print, AsPolar);
+        Src->SetDomainType(dom_Frequency);
+        auto Dst = EmptyCurve();
+        TRange Out;
+        FourierCurveFreqToTime(P, *Src, *Dst, Out, {});
+        // The midpoint rule in 0.5 Hz steps, the phasor turned from step to step.
+        const int K = 40000;
+        const double Df = X.back() / K;
+        std::vector<Cx> Hk(K);
+        for (int k = 0; k < K; ++k) Hk[static_cast<size_t>(k)] = C.H((k + 0.5) * Df);
+        auto Want = [&](double T) {
+          const Cx Turn = std::exp(Cx(0.0, 2.0 * kPi * Df * T));
+          Cx E = std::exp(Cx(0.0, kPi * Df * T)), Sum = 0.0;
+          for (const Cx& V : Hk) {
+            Sum += V * E;
+            E *= Turn;
+          }
+          return 2.0 * Sum.real() * Df;
+        };
+        // The largest magnitude where the band-limited response has it, within a sample.
+        int32_t At = 0;
+        for (int32_t i = 0; i < Dst->GetPointCount(); ++i)
+          if (std::fabs(PointOf(*Dst, i).Re) > std::fabs(PointOf(*Dst, At).Re)) At = i;
+        const double Dt = Dst->GetX(1) - Dst->GetX(0);
+        double Top = 0.0, TopT = 0.0;
+        for (double T = C.T - 0.1e-3; T < C.T + 0.2e-3; T += Dt / 8.0)
+          if (std::fabs(Want(T)) > Top) Top = std::fabs(Want(T)), TopT = T;
+        ASSERT_NEAR(Dst->GetX(At), TopT, Dt);
+        // From a millisecond before the flight time to 3 ms after it, every sample.
+        int32_t Compared = 0;
+        for (int32_t i = 0; i < Dst->GetPointCount() && Dst->GetX(i) < C.T + 3e-3; ++i) {
+          const double T = Dst->GetX(i);
+          if (T < C.T - 1e-3) continue;
+          ASSERT_NEAR(PointOf(*Dst, i).Re, Want(T), 0.005 * Top) << T << " s";
+          ++Compared;
+        }
+        EXPECT_GT(Compared, 100);
+      }
+}
+
+// A narrow bell of Gain dB at 1 kHz and quality 8 (a sixth of an octave wide): minimum phase.
+Cx Bell(double F, double Gain) {
+  const Cx S(0.0, F / 1000.0);
+  const double A = std::pow(10.0, Gain / 40.0);
+  return (S * S + S * A / 8.0 + 1.0) / (S * S + S / (A * 8.0) + 1.0);
+}
+
+TEST(LogSpacedSmoothing, NarrowNotchAndPeakAreAveragedInPlace) {
+  // A notch of 20 dB and a peak of 10 dB at 1 kHz, printed at 1/48 and 1/96 octave, smoothed at 1/3 and
+  // 1/6 octave: each point the mean of the response under the window's triangular weight, nothing moved
+  // along the frequency axis. In level and continuous phase (1 ms late) the level and the bell's phase
+  // are averaged, the flight time's phase kept; in real and imaginary parts the phasor.
+  auto Level = [](double M) { return 20.0 * std::log10(M); };
+  for (double Gain : {-20.0, 10.0})
+    for (bool AsPolar : {true, false})
+      for (double PerOctave : {48.0, 96.0})
+        for (double Fraction : {3.0, 6.0}) {
+          SCOPED_TRACE(testing::Message() << Gain << " dB, 1/" << Fraction << " octave on 1/" << PerOctave
+                                          << (AsPolar ? ", polar" : ""));
+          const double T = AsPolar ? 1e-3 : 0.0;
+          auto H = [&](double F) { return Bell(F, Gain) * Delay(F, T); };
+          auto Curve = PrintedFile(LogGrid(20.0, 20000.0, PerOctave), H, kFinePrint, AsPolar);
+          TSmoothingRec S;
+          InitSmoothingRec(S);
+          S.SmoothingType = smt_Log;
+          S.Log_Oct = Fraction;
+          SmoothCurve(S, *Curve, {});
+          // Between the points the level is read linearly: a little off the bell's in its flanks.
+          const double DbTol = PerOctave < 96.0 ? 0.25 : 0.06, DegTol = PerOctave < 96.0 ? 1.0 : 0.25;
+          for (int32_t i = 0; i < Curve->GetPointCount(); ++i) {
+            const double C = Curve->GetX(i);
+            if (C < 400.0 || C > 2500.0) continue;
+            // The mean under the triangle from C / 2^(1/2n) over C up to C 2^(1/2n).
+            const double Lo = C / std::exp2(0.5 / Fraction), Hi = C * std::exp2(0.5 / Fraction);
+            const int K = 800;
+            Cx Sum = 0.0;
+            double Weights = 0.0, Mag = 0.0, Deg = 0.0;
+            for (int k = 0; k < K; ++k) {
+              const double F = Lo + (Hi - Lo) * (k + 0.5) / K;
+              const double W = F < C ? (F - Lo) / (C - Lo) : (Hi - F) / (Hi - C);
+              Sum += W * H(F);
+              Mag += W * std::abs(H(F));
+              Deg += W * std::arg(Bell(F, Gain)) / kDeg;
+              Weights += W;
+            }
+            const TComplex Got = PointOf(*Curve, i);
+            if (AsPolar) {
+              ASSERT_NEAR(Level(Got.Re), Level(Mag / Weights), DbTol) << C << " Hz";
+              ASSERT_NEAR(PhaseOff(Got.Im, Deg / Weights - 360.0 * C * T), 0.0, DegTol) << C << " Hz";
+            } else {
+              const Cx G(Got.Re, Got.Im), Want = Sum / Weights;
+              ASSERT_NEAR(Level(std::abs(G)), Level(std::abs(Want)), DbTol) << C << " Hz";
+              ASSERT_NEAR(std::arg(G / Want) / kDeg, 0.0, DegTol) << C << " Hz";
+            }
+          }
+          // The notch's deepest or the peak's highest smoothed point lies at 1 kHz within a step of the grid.
+          int32_t Extreme = -1;
+          double ExtremeDb = 0.0;
+          for (int32_t i = 0; i < Curve->GetPointCount(); ++i) {
+            TComplex V;
+            Curve->GetScaledValue(i, true, V);
+            const double Db = Level(AsPolar ? V.Re : std::hypot(V.Re, V.Im)) * (Gain < 0.0 ? -1.0 : 1.0);
+            if (Extreme < 0 || Db > ExtremeDb) Extreme = i, ExtremeDb = Db;
+          }
+          EXPECT_NEAR(std::log2(Curve->GetX(Extreme) / 1000.0), 0.0, 1.0 / PerOctave);
+        }
+}
+
+TEST(LogSpacedSmoothing, FlightTimeOfLevelAndContinuousPhaseStaysAtThePoint) {
+  // A window of a fraction of an octave leans towards the higher frequencies (its mean lies 0.45 % above
+  // its point at 1/3 octave, 4 % at a whole one): the mean of a flight time's continuous phase was that
+  // of a higher frequency. Smoothing the late response now gives the smoothed response, late: the high-pass
+  // at 100 Hz times the Linkwitz-Riley low-pass at 2 kHz, printed at 1/24 octave, 1 ms late, as a curve
+  // and in a list.
+  auto Early = [](double F) { return HighPass(F) * LinkwitzRiley(F); };
+  auto Late = [&](double F) { return Early(F) * Delay(F, 1e-3); };
+  const std::vector<double> X = LogGrid(20.0, 20000.0, 24);
+  for (double Fraction : {1.0, 3.0, 6.0})
+    for (bool AsList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "1/" << Fraction << " octave" << (AsList ? ", list" : ""));
+      TSmoothingRec S;
+      InitSmoothingRec(S);
+      S.SmoothingType = smt_Log;
+      S.Log_Oct = Fraction;
+      auto Want = PrintedFile(X, Early, kFinePrint, true);
+      SmoothCurve(S, *Want, {});
+      TCurveDataListBase List(nullptr);
+      std::unique_ptr<TCurveDataGraph> Single;
+      TCurveDataGraph* Got = nullptr;
+      if (AsList) {
+        auto Src = PrintedFile(X, Late, kFinePrint, true);
+        List.SetContinuousPhase(true);
+        Got = List.AddCurve(nullptr, Src->GetPointCount(), true, "c");
+        Got->SetContinuousPhase(true);
+        for (int32_t i = 0; i < Src->GetPointCount(); ++i)
+          Got->AddPoint(Src->GetX(i), PointOf(*Src, i).Re, PointOf(*Src, i).Im);
+        Got->UpdateXRange();
+        SmoothList(S, List, {});
+      } else {
+        Single = PrintedFile(X, Late, kFinePrint, true);
+        Got = Single.get();
+        SmoothCurve(S, *Got, {});
+      }
+      ASSERT_TRUE(Got->IsPolarComplex());
+      ASSERT_EQ(Got->GetPointCount(), Want->GetPointCount());
+      for (int32_t i = 0; i < Got->GetPointCount(); ++i) {
+        const double F = Got->GetX(i);
+        const TComplex G = PointOf(*Got, i), W = PointOf(*Want, i);
+        ASSERT_NEAR(G.Re, W.Re, 1e-6 * W.Re + 1e-12) << F << " Hz";
+        ASSERT_NEAR(G.Im, W.Im - 360.0 * F * 1e-3, 0.05) << F << " Hz";
+      }
+    }
+}
+
+// Fourth-order Linkwitz-Riley high-pass at 2 kHz: with the low-pass it sums to an all-pass.
+Cx LinkwitzRileyHigh(double F) {
+  const Cx S(0.0, F / 2000.0);
+  const Cx B = S * S / (S * S + S * std::sqrt(2.0) + 1.0);
+  return B * B;
+}
+
+TEST(LogSpacedCombining, PrintedLinkwitzRileyCrossoverSumsFlat) {
+  // A woofer and a tweeter behind a fourth-order Linkwitz-Riley crossover at 2 kHz, both 0.5 ms late, in
+  // two files on different grids and printed differently: their complex sum is flat in level, its phase
+  // that of the all-pass.
+  auto Woofer = [](double F) { return LinkwitzRiley(F) * Delay(F, 0.5e-3); };
+  auto Tweeter = [](double F) { return LinkwitzRileyHigh(F) * Delay(F, 0.5e-3); };
+  struct Case {
+    double WooferGrid, TweeterGrid;
+    TPrinting WooferPrint, TweeterPrint;
+    double DbTol, DegTol;  // a level printed to a tenth of a dB, a phase to a degree
+  } Cases[] = {{24, 48, kFinePrint, kFinePrint, 0.02, 0.05},
+               {48, 96, kCoarsePrint, kFinePrint, 0.1, 1.0},
+               {96, 24, kCoarsePrint, kCoarsePrint, 0.1, 1.0}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "1/" << C.WooferGrid << " " << PrintingName(C.WooferPrint) << " and 1/"
+                                    << C.TweeterGrid << " " << PrintingName(C.TweeterPrint));
+    auto A = PrintedFile(LogGrid(20.0, 20000.0, C.WooferGrid), Woofer, C.WooferPrint, false, "a");
+    auto B = PrintedFile(LogGrid(20.5078, 20000.0, C.TweeterGrid), Tweeter, C.TweeterPrint, false, "b");
+    TZahlVector M;
+    MergeAbscissaValuesOfTwo(mm_Common, *A, *B, M);
+    auto Parser = std::make_unique<TNumParser>();
+    Parser->DeclareConstants("x a b");
+    Parser->AddFormulaText("a + b");
+    auto Sum = EmptyCurve(true);
+    CalcCurvesToOneComplex(M, {A.get(), B.get()}, "x", *Sum, *Parser, nullptr);
+    ASSERT_GT(Sum->GetPointCount(), 400);
+    for (int32_t i = 0; i < Sum->GetPointCount(); ++i) {
+      const double F = Sum->GetX(i);
+      TComplex V;
+      Sum->GetScaledValue(i, false, V);
+      const Cx Got(V.Re, V.Im), Want = Woofer(F) + Tweeter(F);
+      ASSERT_NEAR(20.0 * std::log10(std::abs(Got)), 0.0, C.DbTol) << F << " Hz";
+      ASSERT_NEAR(std::arg(Got / Want) / kDeg, 0.0, C.DegTol) << F << " Hz";
+    }
+  }
+}
+
+TEST(LogSpacedResampling, PrintedFileOntoAFinerLogAndALinearGrid) {
+  // The high-pass at 100 Hz times the Linkwitz-Riley low-pass at 2 kHz, 0.5 ms late, printed at 1/24
+  // octave, as real and imaginary parts or as level and continuous phase: resampled onto 1/96 octave from
+  // another start and onto 5 Hz steps, the values at the new points are those of the response.
+  auto H = [](double F) { return HighPass(F) * LinkwitzRiley(F) * Delay(F, 0.5e-3); };
+  for (const TPrinting& Print : {kFinePrint, kCoarsePrint})
+    for (bool AsPolar : {false, true})
+      for (bool ToLog : {true, false}) {
+        SCOPED_TRACE(testing::Message() << PrintingName(Print) << (AsPolar ? ", polar" : "")
+                                        << (ToLog ? ", to 1/96 octave" : ", to 5 Hz steps"));
+        auto Curve = PrintedFile(LogGrid(20.0, 20000.0, 24), H, Print, AsPolar);
+        const TRange Range{Curve->GetX(0), Curve->GetX(Curve->GetPointCount() - 1)};
+        TResamplingRec R;
+        InitResamplingRec(R);
+        if (ToLog) {
+          R.AbscType = 1;
+          R.LogSpecType = 1;
+          R.PtsPerOct_Log = 96;
+          ResampleCurveLog(R, *Curve, Range, 20.5078, nullptr);
+        } else {
+          R.AbscType = 0;
+          R.LinSpecType = 0;
+          R.NumPoints_Lin = static_cast<int32_t>(std::lround((Range.Max - Range.Min) / 5.0)) + 1;
+          ResampleCurveLinear(R, *Curve, Range, nullptr);
+        }
+        ASSERT_GT(Curve->GetPointCount(), 900);
+        for (int32_t i = 1; i + 1 < Curve->GetPointCount(); ++i) {
+          const double F = Curve->GetX(i);
+          if (std::abs(H(F)) < 1e-3) continue;  // 60 dB down: the printed level's steps
+          TComplex V;
+          Curve->GetScaledValue(i, false, V);
+          const Cx Got(V.Re, V.Im), Want = H(F);
+          ASSERT_NEAR(20.0 * std::log10(std::abs(Got) / std::abs(Want)), 0.0, 0.1) << F << " Hz";
+          ASSERT_NEAR(std::arg(Got / Want) / kDeg, 0.0, 0.75) << F << " Hz";
+        }
+      }
+}
+
+TEST(LogSpacedResampling, FlightTimeOfLevelAndContinuousPhaseStaysAtTheGridPoint) {
+  // Onto a coarser log grid each point takes the mean under a triangle to its neighbours, which leans
+  // towards the higher one: in level and continuous phase the mean of a flight time's phase was that of a
+  // higher frequency, 27 degrees off at 16.7 kHz on 1/6 octave at 1 ms (as real and imaginary parts 0.6).
+  // Resampling the late response now gives the resampled response, late, on log and linear grids, for a
+  // curve and a list. The high-pass's own turn (some 25 us on the mean) stays in the early response: up
+  // to 2 degrees at 1/3 octave.
+  auto Early = [](double F) { return HighPass(F); };
+  auto Late = [](double F) { return HighPass(F) * Delay(F, 1e-3); };
+  const std::vector<double> X = LogGrid(20.0, 20000.0, 24);
+  struct Case {
+    const char* Name;
+    int32_t AbscType;
+    double PerOctave;
+    int32_t Points;
+  } Cases[] = {{"1/3 octave", 1, 3, 0}, {"1/6 octave", 1, 6, 0}, {"1/48 octave", 1, 48, 0}, {"100 Hz", 0, 0, 201}};
+  for (const Case& C : Cases)
+    for (bool AsList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << C.Name << (AsList ? ", list" : ""));
+      TResamplingRec R;
+      InitResamplingRec(R);
+      R.AbscType = C.AbscType;
+      R.LogSpecType = 1;
+      R.PtsPerOct_Log = C.PerOctave;
+      R.LinSpecType = 0;
+      R.NumPoints_Lin = C.Points;
+      const TRange Range{X.front(), X.back()};
+      auto Resampled = [&](const Response& H, TCurveDataListBase& List) {
+        auto Src = PrintedFile(X, H, kFinePrint, true);
+        List.SetContinuousPhase(true);
+        TCurveDataGraph* Curve = List.AddCurve(nullptr, Src->GetPointCount(), true, "c");
+        Curve->SetContinuousPhase(true);
+        for (int32_t i = 0; i < Src->GetPointCount(); ++i)
+          Curve->AddPoint(Src->GetX(i), PointOf(*Src, i).Re, PointOf(*Src, i).Im);
+        Curve->UpdateXRange();
+        if (AsList)
+          C.AbscType == 1 ? ResampleListLog(R, List, Range, nullptr) : ResampleListLinear(R, List, Range, nullptr);
+        else if (C.AbscType == 1)
+          ResampleCurveLog(R, *Curve, Range, X.front(), nullptr);
+        else
+          ResampleCurveLinear(R, *Curve, Range, nullptr);
+        return List.GetCurve(0);
+      };
+      TCurveDataListBase WantList(nullptr), GotList(nullptr);
+      const TCurveDataGraph* Want = Resampled(Early, WantList);
+      const TCurveDataGraph* Got = Resampled(Late, GotList);
+      ASSERT_EQ(Got->GetPointCount(), Want->GetPointCount());
+      ASSERT_GT(Got->GetPointCount(), 25);
+      for (int32_t i = 0; i < Got->GetPointCount(); ++i) {
+        const double F = Got->GetX(i);
+        TComplex G, W;
+        Got->GetScaledValue(i, false, G);
+        Want->GetScaledValue(i, false, W);
+        const Cx Off = Cx(G.Re, G.Im) / (Cx(W.Re, W.Im) * Delay(F, 1e-3));
+        ASSERT_NEAR(20.0 * std::log10(std::abs(Off)), 0.0, 1e-3) << F << " Hz";
+        ASSERT_NEAR(std::arg(Off) / kDeg, 0.0, 2.5) << F << " Hz";
+      }
+    }
+}
+
 }  // namespace
 }  // namespace kelo
