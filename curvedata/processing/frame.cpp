@@ -658,6 +658,7 @@ double halfUnitOfPlace(int32_t E) {
 struct PrintedDigits {
   int32_t Digits = 1;
   int32_t Place = std::numeric_limits<int32_t>::max();
+  PrintedDigits() = default;
   template <typename StoredAt>
   PrintedDigits(const StoredAt& Stored, int32_t First, int32_t Last, TShortestDecimal* Each = nullptr) {
     for (int32_t i = First; i <= Last; ++i) {
@@ -665,9 +666,16 @@ struct PrintedDigits {
       if (V == 0.0) continue;  // zero reads back exactly in any form
       const TShortestDecimal D = ShortestDecimal(V);
       if (Each) Each[i - First] = D;
-      Digits = std::max(Digits, D.Digits);
-      Place = std::min(Place, D.Exponent - D.Digits + 1);
+      Take(D);
     }
+  }
+  void Take(const TShortestDecimal& D) {
+    Digits = std::max(Digits, D.Digits);
+    Place = std::min(Place, D.Exponent - D.Digits + 1);
+  }
+  void Take(const PrintedDigits& Other) {
+    Digits = std::max(Digits, Other.Digits);
+    Place = std::min(Place, Other.Place);
   }
   double Rounding(double V) const { return Rounding(V, V == 0.0 ? TShortestDecimal{} : ShortestDecimal(V)); }
   double Rounding(double V, const TShortestDecimal& D) const {
@@ -823,7 +831,7 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
             [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
 }
 
-bool PrintedGridPositions(const double* X, int32_t N, double* Grid) {
+bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunkRunner& Chunks) {
   if (N < 8 || !std::isfinite(X[0]) || !std::isfinite(X[N - 1]) || !(X[N - 1] > X[0])) return false;
   // A uniform grid takes every point (a time column from 0 or from before it);
   // a geometric one leaves a point at 0 Hz before it, as analysers export, where
@@ -873,13 +881,31 @@ bool PrintedGridPositions(const double* X, int32_t N, double* Grid) {
   // Then each point weighed by its printed rounding; the fit may miss the grid
   // printed by a fraction of that rounding. The nearer kind first; a short log
   // band is nearly straight, and the other may hold where it does not.
+  constexpr int32_t kChunk = 1 << 15;
+  const size_t Count = static_cast<size_t>((N + kChunk - 1) / kChunk);
+  auto run = [&](const std::function<void(size_t)>& Job) {
+    if (Chunks && Count > 1)
+      Chunks(Count, Job);
+    else
+      for (size_t K = 0; K < Count; ++K) Job(K);
+  };
+  auto chunk = [&](size_t K, auto&& Each) {
+    const int32_t To = static_cast<int32_t>(std::min<int64_t>(N, int64_t{kChunk} * static_cast<int64_t>(K + 1)));
+    for (int64_t i = int64_t{kChunk} * static_cast<int64_t>(K); i < To; ++i) Each(static_cast<size_t>(i));
+  };
   std::vector<TShortestDecimal> Decimal(static_cast<size_t>(N));
-  const PrintedDigits Printed([X](int32_t i) { return X[i]; }, 0, N - 1, Decimal.data());
+  std::vector<PrintedDigits> Parts(Count);
+  run([&](size_t K) {
+    chunk(K, [&](size_t i) {
+      if (X[i] == 0.0) return;  // zero reads back exactly in any form
+      Decimal[i] = ShortestDecimal(X[i]);
+      Parts[K].Take(Decimal[i]);
+    });
+  });
+  PrintedDigits Printed;
+  for (const PrintedDigits& P : Parts) Printed.Take(P);
   std::vector<double> Round(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    Round[k] = Printed.Rounding(X[i], Decimal[k]);
-  }
+  run([&](size_t K) { chunk(K, [&](size_t i) { Round[i] = Printed.Rounding(X[i], Decimal[i]); }); });
   std::vector<TShortestDecimal>().swap(Decimal);
   auto rounding = [&](int32_t i) { return Round[static_cast<size_t>(i)]; };
   auto onGrid = [&](bool Log) {

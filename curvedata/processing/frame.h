@@ -152,8 +152,11 @@ double ConvolutionTapWeight(int32_t K);
 // holds the grid's own positions, which slopes (a group delay) take where the
 // printed ones make steps differ by tens of per cent. False for a grid met to
 // the last bits, for any other points and for geometric grids beyond 2^18
-// points (tables printed so are shorter).
-bool PrintedGridPositions(const double* X, int32_t N, double* Grid);
+// points (tables printed so are shorter). Chunks, where given, runs Job(0) ..
+// Job(Count - 1) on several threads (reading the digits printed takes most of
+// the time); else they run in a plain loop.
+using TChunkRunner = std::function<void(size_t Count, const std::function<void(size_t)>& Job)>;
+bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunkRunner& Chunks = {});
 
 // ---------------------------------------------------------------- curve helpers
 

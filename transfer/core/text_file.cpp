@@ -1203,8 +1203,13 @@ void TWekDataSetText::ReadTextData() {
     const int shift = static_cast<int>(std::lround(std::log10(scale)));
     const bool decimal = std::pow(10.0, shift) == scale;
     const auto scaled = [scale, shift, decimal](std::vector<double>& X) {
-      for (double& x : X)
-        if (!IsInvalidImportValue(x)) x = decimal ? ShiftedDecimal(x, shift) : x * scale;
+      // (a decimal shift takes some 100 ns a number: on threads from 2^17 numbers on)
+      constexpr size_t kChunk = size_t{1} << 15;
+      const size_t chunks = (X.size() + kChunk - 1) / kChunk;
+      ForEachOnThreads(chunks, X.size() >= (size_t{1} << 17) ? 0 : 1, [&](size_t K) {
+        for (size_t i = K * kChunk; i < std::min(X.size(), (K + 1) * kChunk); ++i)
+          if (!IsInvalidImportValue(X[i])) X[i] = decimal ? ShiftedDecimal(X[i], shift) : X[i] * scale;
+      });
     };
     scaled(Abscissa);
     for (auto& set : SplitOff) scaled(set->Abscissa);
