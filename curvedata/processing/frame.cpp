@@ -653,20 +653,17 @@ double halfUnitOfPlace(int32_t E) {
 // Rounding(V): half a unit in the last digit V was printed with; for a zero,
 // half a unit of that finest place ("0.0000" of a time column printed to four
 // decimals stands for anything under 0.00005; a "0" printed in the general
-// form is exact, and its finest place lies far below the step). Each, where
-// given, keeps every number's decimal form for Rounding(V, D).
+// form is exact, and its finest place lies far below the step). Rounding(V, D)
+// takes the decimal form of V read before.
 struct PrintedDigits {
   int32_t Digits = 1;
   int32_t Place = std::numeric_limits<int32_t>::max();
   PrintedDigits() = default;
   template <typename StoredAt>
-  PrintedDigits(const StoredAt& Stored, int32_t First, int32_t Last, TShortestDecimal* Each = nullptr) {
+  PrintedDigits(const StoredAt& Stored, int32_t First, int32_t Last) {
     for (int32_t i = First; i <= Last; ++i) {
       const double V = Stored(i);
-      if (V == 0.0) continue;  // zero reads back exactly in any form
-      const TShortestDecimal D = ShortestDecimal(V);
-      if (Each) Each[i - First] = D;
-      Take(D);
+      if (V != 0.0) Take(ShortestDecimal(V));  // zero reads back exactly in any form
     }
   }
   void Take(const TShortestDecimal& D) {
@@ -878,11 +875,11 @@ bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunk
   const double Lin = fit(false, 0, even, [&](int32_t) { return Largest; });
   const double Geo = MayBeLog ? fit(true, F, even, [&](int32_t i) { return X[i]; }) : Inf;
   if (!(std::min(Lin, Geo) <= 0.06) || std::min(Lin, Geo) <= 1e-12) return false;
-  // Then each point weighed by its printed rounding; the fit may miss the grid
-  // printed by a fraction of that rounding. The nearer kind first; a short log
-  // band is nearly straight, and the other may hold where it does not.
+  // Then each point weighed by its printed rounding (read in chunks, on threads
+  // where the caller has them); the fit may miss the grid printed by a fraction
+  // of that rounding.
   constexpr int32_t kChunk = 1 << 15;
-  const size_t Count = static_cast<size_t>((N + kChunk - 1) / kChunk);
+  const size_t Count = static_cast<size_t>((int64_t{N} + kChunk - 1) / kChunk);
   auto run = [&](const std::function<void(size_t)>& Job) {
     if (Chunks && Count > 1)
       Chunks(Count, Job);
@@ -919,6 +916,8 @@ bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunk
       if (!(Grid[i] > Grid[i - 1])) return false;  // points the grid cannot tell apart either
     return true;
   };
+  // The nearer kind first; a short log band is nearly straight, and the other
+  // may hold where it does not.
   const bool Log = Geo < Lin;
   return onGrid(Log) || ((Log ? Lin : Geo) <= 0.06 && onGrid(!Log));
 }

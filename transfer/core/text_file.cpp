@@ -1200,8 +1200,8 @@ void TWekDataSetText::ReadTextData() {
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa()) {
     const double scale = Settings->Heading.AbscissaScale;
-    const int shift = static_cast<int>(std::lround(std::log10(scale)));
-    const bool decimal = std::pow(10.0, shift) == scale;
+    const int shift = scale > 0.0 ? static_cast<int>(std::lround(std::log10(scale))) : 0;
+    const bool decimal = shift != 0 && std::pow(10.0, shift) == scale;
     const auto scaled = [scale, shift, decimal](std::vector<double>& X) {
       // (a decimal shift takes some 100 ns a number: on threads from 2^17 numbers on)
       constexpr size_t kChunk = size_t{1} << 15;
