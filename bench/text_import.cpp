@@ -13,7 +13,10 @@
 // BM_TextImportLayouts: files of several long curves and logs of 10^6 rows in the layouts that
 // were read line by line: a text export of 4 curves of 10^6 points each (written by the
 // export code), and logs with data settings in the head, with date and time in one tab field,
-// and with a date without a time. Same counters and goals as BM_TextImport.
+// and with a date without a time; and an impulse response of 10^6 samples whose time column was
+// printed to four decimals, of seconds (times repeated) and of ms. Same counters and goals as
+// BM_TextImport; for the repeated times 3 (their points are put on their grid: some ten passes
+// over the times, one reading the digits of each on threads).
 // Kind 3: spaced number lines under a head of data keys, as the program's own export writes.
 // Kind 4: the program's own text export whole: key head, number lines between the data
 // markers, CR LF, the numbers in its normalised form ("  1.000000E+002").
@@ -211,7 +214,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_TextImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-enum Layout { kExportCurves = 0, kLogDataKeys = 1, kLogTabField = 2, kLogDateOnly = 3 };
+enum Layout { kExportCurves = 0, kLogDataKeys = 1, kLogTabField = 2, kLogDateOnly = 3, kTimeRepeats = 4, kTimeMs = 5 };
 
 // The export writes through the program's own code: curves of level and phase.
 std::string ExportText(int64_t Points, int Curves) {
@@ -272,15 +275,34 @@ std::string LogText(int64_t Rows, int Layout) {
   return t;
 }
 
+// An impulse response at 48 kHz with its time column printed to four decimals: of seconds (every
+// time repeated four or five times, the points then put on their grid) or of milliseconds (each
+// time moved to seconds by its decimal exponent).
+std::string TimeText(int64_t Rows, int Layout) {
+  std::string t = Layout == kTimeMs ? "Time [ms]\tAmplitude\n" : "Time [s]\tAmplitude\n";
+  t.reserve(static_cast<size_t>(Rows) * 28);
+  char buf[64];
+  for (int64_t i = 0; i < Rows; ++i) {
+    const double time = static_cast<double>(i - 480) / 48000.0 * (Layout == kTimeMs ? 1e3 : 1.0);
+    const int n = std::snprintf(buf, sizeof buf, "%.4f\t%.9E\n", time, std::exp(-i / 4800.0) * std::sin(i * 0.05));
+    t.append(buf, static_cast<size_t>(n));
+  }
+  return t;
+}
+
 void BM_TextImportLayouts(benchmark::State& state) {
   kelo::InitMemoryLimit();  // as the program sets it at its start: the tokenised path needs more than the default
   const int64_t lines = state.range(0);
   const int layout = static_cast<int>(state.range(1));
   const std::string path = "/tmp/kelo_bench_layout_" + std::to_string(layout) + ".txt";
-  const std::string text = layout == kExportCurves ? ExportText(lines, 4) : LogText(lines, layout);
+  const std::string text = layout == kExportCurves ? ExportText(lines, 4)
+                           : layout >= kTimeRepeats ? TimeText(lines, layout)
+                                                    : LogText(lines, layout);
   std::ofstream(path, std::ios::binary) << text;
   state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
-  state.counters["arrays_s"] = layout == kExportCurves ? 4 * ArraySeconds(lines, 3) : ArraySeconds(lines, 4);
+  state.counters["arrays_s"] = layout == kExportCurves  ? 4 * ArraySeconds(lines, 3)
+                               : layout >= kTimeRepeats ? ArraySeconds(lines, 2)
+                                                        : ArraySeconds(lines, 4);
   const char* const ctrls[] = {
       "",
       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=3\nLog_ColNo_Param=1\n"
@@ -288,11 +310,12 @@ void BM_TextImportLayouts(benchmark::State& state) {
       "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
       "Log_ColNo_Values=2\n",
       "DesktopCheckWithLinkFilter=false\nDateSeparator=-\nDateFormat=YMD\nLog_ParamType=Date\nLog_RowNo_Absc=1\n"
-      "Log_ColNo_Param=1\nLog_ColNo_Values=2\n"};
+      "Log_ColNo_Param=1\nLog_ColNo_Values=2\n",
+      "", ""};
   const auto files = kelo::TWekImportCtrlFiles::CreateDesktop(ctrls[layout]);
   size_t sets = 0;
   const auto importFile = [&] {
-    kelo::TWekTextFile f(layout == kExportCurves ? nullptr : files.get(), false);
+    kelo::TWekTextFile f(layout == kExportCurves || layout >= kTimeRepeats ? nullptr : files.get(), false);
     f.FastNumberLines = std::getenv("KELO_BENCH_TOKENISED") == nullptr;  // =1: the tokenised path alone
     if (const char* t = std::getenv("KELO_BENCH_THREADS")) f.Parallel.Threads = std::atoi(t);  // 1: one thread
     f.LoadFromFile(path);
@@ -305,7 +328,9 @@ void BM_TextImportLayouts(benchmark::State& state) {
   state.counters["base_MB"] = kelo::bench::PeakMemoryMB();
   TurnsWithTheFloor(state, 2, text, importFile);
   state.counters["sets"] = static_cast<double>(sets);
-  state.counters["goal_ratio"] = layout == kExportCurves ? 1.5 : 1.2;
+  state.counters["goal_ratio"] = layout == kTimeRepeats                     ? 3.0
+                                 : layout == kExportCurves || layout == kTimeMs ? 1.5
+                                                                                : 1.2;
   state.counters["peak_MB"] = kelo::bench::PeakMemoryMB();
   std::remove(path.c_str());
 }
@@ -314,6 +339,8 @@ BENCHMARK(BM_TextImportLayouts)
     ->Args({1000000, kLogDataKeys})
     ->Args({1000000, kLogTabField})
     ->Args({1000000, kLogDateOnly})
+    ->Args({1000000, kTimeRepeats})
+    ->Args({1000000, kTimeMs})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

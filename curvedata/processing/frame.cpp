@@ -739,28 +739,56 @@ TStepStats stepStats(const ScaledX& X, int32_t First, int32_t Last, bool FindOrd
   return AbscissaSteps(X.X, First, Last, true, X.St, X.Sh, FindOrder);
 }
 
+// Half a unit of decimal place E, 0.5 * Pow10(E), from a table: a column of a
+// million printed times asks for it a million times.
+double halfUnitOfPlace(int32_t E) {
+  constexpr int32_t kLowest = -350, kPlaces = 700;
+  static const std::vector<double> Table = [] {
+    std::vector<double> T(kPlaces);
+    for (int32_t i = 0; i < kPlaces; ++i) T[static_cast<size_t>(i)] = 0.5 * Pow10(i + kLowest);
+    return T;
+  }();
+  const int64_t I = int64_t{E} - kLowest;
+  return I >= 0 && I < kPlaces ? Table[static_cast<size_t>(I)] : 0.5 * Pow10(E);
+}
+
 // The digits a column of numbers was printed with, read off the numbers as
 // read back: the most significant digits any of them needs, and the finest
 // decimal place any reaches (fixed-point text prints all to one place).
-// Rounding(V): half a unit in the last digit V was printed with.
+// Rounding(V): half a unit in the last digit V was printed with; for a zero,
+// half a unit of that finest place ("0.0000" of a time column printed to four
+// decimals stands for anything under 0.00005; a "0" printed in the general
+// form is exact, and its finest place lies far below the step). Rounding(V, D)
+// takes the decimal form of V read before.
 struct PrintedDigits {
   int32_t Digits = 1;
   int32_t Place = std::numeric_limits<int32_t>::max();
+  PrintedDigits() = default;
   template <typename StoredAt>
   PrintedDigits(const StoredAt& Stored, int32_t First, int32_t Last) {
     for (int32_t i = First; i <= Last; ++i) {
       const double V = Stored(i);
-      if (V == 0.0) continue;  // zero reads back exactly in any form
-      const TShortestDecimal D = ShortestDecimal(V);
-      Digits = std::max(Digits, D.Digits);
-      Place = std::min(Place, D.Exponent - D.Digits + 1);
+      if (V != 0.0) Take(ShortestDecimal(V));  // zero reads back exactly in any form
     }
   }
-  double Rounding(double V) const {
-    if (V == 0.0) return 0.0;
-    return 0.5 * Pow10(std::max(ShortestDecimal(V).Exponent - Digits + 1, Place));
+  void Take(const TShortestDecimal& D) {
+    Digits = std::max(Digits, D.Digits);
+    Place = std::min(Place, D.Exponent - D.Digits + 1);
+  }
+  void Take(const PrintedDigits& Other) {
+    Digits = std::max(Digits, Other.Digits);
+    Place = std::min(Place, Other.Place);
+  }
+  double Rounding(double V) const { return Rounding(V, V == 0.0 ? TShortestDecimal{} : ShortestDecimal(V)); }
+  double Rounding(double V, const TShortestDecimal& D) const {
+    if (V == 0.0) return Place == std::numeric_limits<int32_t>::max() ? 0.0 : halfUnitOfPlace(Place);
+    return halfUnitOfPlace(std::max(D.Exponent - Digits + 1, Place));
   }
 };
+
+// How far past its printed rounding a point may lie from a grid fitted to the
+// points (the fit misses the grid printed by a fraction of that rounding).
+constexpr double kPrintedSlack = 1.25;
 
 // An abscissa printed to some digits and read back (a text export, another
 // program's text file) is a uniform grid whose points moved by up to half a unit
@@ -768,9 +796,12 @@ struct PrintedDigits {
 // steps that differ by 4e-4, far beyond kStepTolerance. Such an axis is still
 // equidistant when every point lies that close to the grid through its first
 // and last point (which moved as much themselves), and no more than a quarter
-// step from it. Stored(i) is the number as it was read, Scale what the x
-// stretch does to its rounding. The grid's step, or 0 when the points lie off
-// every such grid.
+// step from it. Printed coarser (five decimals of seconds at 48 kHz and above:
+// a point moves by up to half a step, the ends too), the points are measured
+// against the line that fits them all, weighed by their rounding: each within
+// its own rounding of it (no more than half a step while no two points repeat).
+// Stored(i) is the number as it was read, Scale what the x stretch does to its
+// rounding. The grid's step, or 0 when the points lie off every such grid.
 template <typename XAt, typename StoredAt>
 double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32_t First, int32_t Last) {
   const int64_t Cells = int64_t{Last} - First;
@@ -781,10 +812,32 @@ double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32
   auto rounding = [&](int32_t I) { return Printed.Rounding(Stored(I)) * Scale; };
   const double Ends = std::max(rounding(First), rounding(Last));
   const double Strict = kStepTolerance * Step;
-  for (int32_t i = First + 1; i < Last; ++i) {
+  bool ThroughEnds = true;
+  for (int32_t i = First + 1; i < Last && ThroughEnds; ++i) {
     const double Off = std::fabs(X(i) - (X0 + static_cast<double>(i - First) * Step));
-    if (Off <= Strict) continue;
-    if (!(Off <= std::min(rounding(i) + Ends, 0.25 * Step) + Strict)) return 0.0;
+    ThroughEnds = Off <= Strict || Off <= std::min(rounding(i) + Ends, 0.25 * Step) + Strict;
+  }
+  if (ThroughEnds) return Step;
+  if (!(Ends > 0.1 * Step)) return 0.0;  // ends that close hold the line
+  std::vector<double> W(static_cast<size_t>(Cells + 1));
+  double Sw = 0.0, Sk = 0.0, Sx = 0.0;
+  for (int32_t i = First; i <= Last; ++i) {
+    const double r = rounding(i), w = 1.0 / (r * r), k = static_cast<double>(i - First);
+    W[static_cast<size_t>(i - First)] = w;
+    Sw += w, Sk += w * k, Sx += w * X(i);
+  }
+  const double Mk = Sk / Sw, Mx = Sx / Sw;
+  double Skk = 0.0, Skx = 0.0;
+  for (int32_t i = First; i <= Last; ++i) {
+    const double w = W[static_cast<size_t>(i - First)], k = static_cast<double>(i - First) - Mk;
+    Skk += w * k * k, Skx += w * k * (X(i) - Mx);
+  }
+  const double B = Skx / Skk;
+  if (!(B > 0.0) || !std::isfinite(B)) return 0.0;
+  for (int32_t i = First; i <= Last; ++i) {
+    const double Off = std::fabs(X(i) - (Mx + (static_cast<double>(i - First) - Mk) * B));
+    const double Rounding = 1.0 / std::sqrt(W[static_cast<size_t>(i - First)]);
+    if (!(Off <= kPrintedSlack * std::min(Rounding, 0.5 * B) + Strict)) return 0.0;
   }
   return Step;
 }
@@ -880,56 +933,98 @@ void PrepareTransformOnAbscissa(const double* X, int32_t First, int32_t Last, co
             [&] { return printedGridStep(XAt, XAt, 1.0, First, Last); });
 }
 
-bool PrintedGridPositions(const double* X, int32_t N, double* Grid) {
-  // a point at 0 Hz before a log grid, as analysers export, stays where it is
-  const int32_t F = N > 0 && X[0] == 0.0 ? 1 : 0;
-  const int32_t M = N - F;
-  if (M < 8 || M > (1 << 18) || !(X[F] > 0.0) || !(X[N - 1] > X[F]) || !std::isfinite(X[N - 1])) return false;
+bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunkRunner& Chunks) {
+  if (N < 8 || !std::isfinite(X[0]) || !std::isfinite(X[N - 1]) || !(X[N - 1] > X[0])) return false;
+  // A uniform grid takes every point (a time column from 0 or from before it);
+  // a geometric one leaves a point at 0 Hz before it, as analysers export, where
+  // it is. Tables printed on a log grid are short.
+  const int32_t F = X[0] == 0.0 ? 1 : 0;
+  const bool MayBeLog = N - F >= 8 && N - F <= (1 << 18) && X[F] > 0.0;
+  constexpr double Inf = std::numeric_limits<double>::infinity();
   // Least squares over the index, of the values (uniform) or of their logs
-  // (geometric), each point weighed by W(i): returns the worst of |X - grid| /
-  // Tol(i) and fills Grid.
-  auto fit = [&](bool Log, auto&& W, auto&& Tol) {
-    double Sw = 0.0, Si = 0.0, Sy = 0.0, Sii = 0.0, Siy = 0.0;
-    for (int32_t i = F; i < N; ++i) {
-      if (!(X[i] > 0.0)) return std::numeric_limits<double>::infinity();
-      const double w = W(i), k = static_cast<double>(i - F), y = Log ? std::log(X[i]) : X[i];
-      Sw += w, Si += w * k, Sy += w * y, Sii += w * k * k, Siy += w * k * y;
+  // (geometric), from point From on, each point weighed by W(i): returns the
+  // worst of |X - grid| / Tol(i) and fills Grid. The sums run about their
+  // means: a weight a million times the others' (an exact 0 among rounded
+  // times) leaves the slope intact.
+  auto fit = [&](bool Log, int32_t From, auto&& W, auto&& Tol) {
+    auto y = [&](int32_t i) { return Log ? std::log(X[i]) : X[i]; };
+    double Sw = 0.0, Sk = 0.0, Sy = 0.0;
+    for (int32_t i = From; i < N; ++i) {
+      const double w = W(i);
+      Sw += w, Sk += w * static_cast<double>(i - From), Sy += w * y(i);
     }
-    const double Mi = Si / Sw, My = Sy / Sw, Var = Sii / Sw - Mi * Mi;
-    if (!(Var > 0.0)) return std::numeric_limits<double>::infinity();
-    const double B = (Siy / Sw - Mi * My) / Var, A = My - B * Mi;
+    const double Mk = Sk / Sw, My = Sy / Sw;
+    double Skk = 0.0, Sky = 0.0;
+    for (int32_t i = From; i < N; ++i) {
+      const double w = W(i), k = static_cast<double>(i - From) - Mk;
+      Skk += w * k * k, Sky += w * k * (y(i) - My);
+    }
+    if (!(Skk > 0.0)) return Inf;
+    const double B = Sky / Skk;
     double Worst = 0.0;
-    for (int32_t i = F; i < N; ++i) {
-      const double k = static_cast<double>(i - F);
-      Grid[i] = Log ? std::exp(A + B * k) : A + B * k;
-      const double T = Tol(i);
-      if (!(T > 0.0)) return std::numeric_limits<double>::infinity();
-      Worst = std::max(Worst, std::fabs(X[i] - Grid[i]) / T);
+    for (int32_t i = From; i < N; ++i) {
+      const double k = static_cast<double>(i - From) - Mk;
+      Grid[i] = Log ? std::exp(My + B * k) : My + B * k;
+      const double T = Tol(i), Off = std::fabs(X[i] - Grid[i]) / T;
+      if (!(T > 0.0)) return Inf;
+      if (!(Off <= Worst)) Worst = Off;  // a NaN stays
     }
     return Worst;
   };
   auto even = [](int32_t) { return 1.0; };
-  auto relative = [&](int32_t i) { return X[i]; };
-  // First a plain fit, measured relative to the values: a grid met to the last
-  // bits needs nothing, and one off by percents was not printed onto one.
-  const double Lin = fit(false, even, relative), Geo = fit(true, even, relative);
-  const double Near = std::min(Lin, Geo);
-  if (!(Near <= 0.06) || Near <= 1e-12) return false;
-  // Then each point weighed by its printed rounding; the fit may miss the grid
-  // printed by a fraction of that rounding.
-  const PrintedDigits Printed([X](int32_t i) { return X[i]; }, F, N - 1);
+  // First a plain fit, measured relative to the values (geometric) or to the
+  // largest of them (uniform: its points may reach 0 or lie below): a grid met
+  // to the last bits needs nothing, and one off by percents was not printed
+  // onto one.
+  const double Largest = std::max(std::fabs(X[0]), std::fabs(X[N - 1]));
+  const double Lin = fit(false, 0, even, [&](int32_t) { return Largest; });
+  const double Geo = MayBeLog ? fit(true, F, even, [&](int32_t i) { return X[i]; }) : Inf;
+  if (!(std::min(Lin, Geo) <= 0.06) || std::min(Lin, Geo) <= 1e-12) return false;
+  // Then each point weighed by its printed rounding (read in chunks, on threads
+  // where the caller has them); the fit may miss the grid printed by a fraction
+  // of that rounding.
+  constexpr int32_t kChunk = 1 << 15;
+  const size_t Count = static_cast<size_t>((int64_t{N} + kChunk - 1) / kChunk);
+  auto run = [&](const std::function<void(size_t)>& Job) {
+    if (Chunks && Count > 1)
+      Chunks(Count, Job);
+    else
+      for (size_t K = 0; K < Count; ++K) Job(K);
+  };
+  auto chunk = [&](size_t K, auto&& Each) {
+    const int32_t To = static_cast<int32_t>(std::min<int64_t>(N, int64_t{kChunk} * static_cast<int64_t>(K + 1)));
+    for (int64_t i = int64_t{kChunk} * static_cast<int64_t>(K); i < To; ++i) Each(static_cast<size_t>(i));
+  };
+  std::vector<TShortestDecimal> Decimal(static_cast<size_t>(N));
+  std::vector<PrintedDigits> Parts(Count);
+  run([&](size_t K) {
+    chunk(K, [&](size_t i) {
+      if (X[i] == 0.0) return;  // zero reads back exactly in any form
+      Decimal[i] = ShortestDecimal(X[i]);
+      Parts[K].Take(Decimal[i]);
+    });
+  });
+  PrintedDigits Printed;
+  for (const PrintedDigits& P : Parts) Printed.Take(P);
   std::vector<double> Round(static_cast<size_t>(N));
-  for (int32_t i = F; i < N; ++i) Round[static_cast<size_t>(i)] = Printed.Rounding(X[i]);
+  run([&](size_t K) { chunk(K, [&](size_t i) { Round[i] = Printed.Rounding(X[i], Decimal[i]); }); });
+  std::vector<TShortestDecimal>().swap(Decimal);
   auto rounding = [&](int32_t i) { return Round[static_cast<size_t>(i)]; };
-  constexpr double kSlack = 1.25;
+  auto onGrid = [&](bool Log) {
+    auto relative = [&](int32_t i) { return X[i] / rounding(i); };
+    const double Worst =
+        Log ? fit(true, F, [&](int32_t i) { return relative(i) * relative(i); }, rounding)
+            : fit(false, 0, [&](int32_t i) { return 1.0 / (rounding(i) * rounding(i)); }, rounding);
+    if (!(Worst <= kPrintedSlack)) return false;
+    if (Log && F == 1) Grid[0] = 0.0;
+    for (int32_t i = 1; i < N; ++i)
+      if (!(Grid[i] > Grid[i - 1])) return false;  // points the grid cannot tell apart either
+    return true;
+  };
+  // The nearer kind first; a short log band is nearly straight, and the other
+  // may hold where it does not.
   const bool Log = Geo < Lin;
-  const double Worst = Log ? fit(true, [&](int32_t i) { return std::pow(X[i] / rounding(i), 2); }, rounding)
-                           : fit(false, [&](int32_t i) { return std::pow(rounding(i), -2); }, rounding);
-  if (!(Worst <= kSlack)) return false;
-  if (F == 1) Grid[0] = 0.0;
-  for (int32_t i = 1; i < N; ++i)
-    if (!(Grid[i] > Grid[i - 1])) return false;  // points the grid cannot tell apart either
-  return true;
+  return onGrid(Log) || ((Log ? Lin : Geo) <= 0.06 && onGrid(!Log));
 }
 
 namespace {

@@ -147,12 +147,17 @@ double ConvolutionTapWeight(int32_t K);
 
 // True when the N values of X (rising, as read from text) lie, within the
 // rounding of the digits they were printed with, on one uniform or geometric
-// grid (a point at 0 before it allowed): a log grid printed with one decimal
-// ("20.3") or as whole hertz. Grid then holds the grid's own positions, which
-// slopes (a group delay) take where the printed ones make steps differ by tens
-// of per cent. False for a grid met to the last bits, for any other points and
-// beyond 2^18 points (tables printed so are shorter).
-bool PrintedGridPositions(const double* X, int32_t N, double* Grid);
+// grid (a point at 0 before the geometric one allowed): a log grid printed with
+// one decimal ("20.3") or as whole hertz, a time column printed with four
+// decimals at 48 kHz ("0.0000" three times, from 0 or from before it). Grid then
+// holds the grid's own positions, which slopes (a group delay) take where the
+// printed ones make steps differ by tens of per cent. False for a grid met to
+// the last bits, for any other points and for geometric grids beyond 2^18
+// points (tables printed so are shorter). Chunks, where given, runs Job(0) ..
+// Job(Count - 1) on several threads (reading the digits printed takes most of
+// the time); else they run in a plain loop.
+using TChunkRunner = std::function<void(size_t Count, const std::function<void(size_t)>& Job)>;
+bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunkRunner& Chunks = {});
 
 // ---------------------------------------------------------------- curve helpers
 

@@ -555,7 +555,11 @@ bool TWekDataSetBase::SpreadPrintedRepeats() {
   // A log grid printed as whole hertz repeats its values below some 70 Hz at 1/48 octave: merged,
   // those points were lost and the rest stood unevenly apart.
   std::vector<double> Grid(static_cast<size_t>(PointCount));
-  if (!PrintedGridPositions(Abscissa.data(), PointCount, Grid.data())) return false;
+  // reading the digits a time was printed with takes some 50 ns: threads pay far sooner than for scans
+  const auto Chunks = [this](size_t Count, const std::function<void(size_t)>& Job) {
+    ForEachOnThreads(Count, PointCount >= (int32_t{1} << 17) ? 0 : 1, Job);
+  };
+  if (!PrintedGridPositions(Abscissa.data(), PointCount, Grid.data(), Chunks)) return false;
   std::copy(Grid.begin(), Grid.end(), Abscissa.begin());
   return true;
 }

@@ -1037,6 +1037,22 @@ void TWekTextFile::TakeBlockLines(int32_t Block, std::vector<TWekLineStrings>& L
 
 namespace {
 
+// V times 10^Shift as the text of V with its exponent moved reads: the number the column would
+// hold had it been printed in that unit. A product adds digits of its own (0.083 ms times 1e-3
+// is 8.3000000000000005e-05), and the digits printed are what tells a grid printed to them.
+double ShiftedDecimal(double V, int Shift) {
+  char buf[48];
+  const auto r = std::to_chars(buf, buf + 32, V, std::chars_format::scientific);
+  const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;
+  int exponent = 0;
+  if (e == r.ptr || std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent).ec != std::errc())
+    return V * std::pow(10.0, Shift);  // not finite
+  const auto w = std::to_chars(const_cast<char*>(e) + 1, buf + sizeof buf, exponent + Shift);
+  double out = 0.0;
+  if (std::from_chars(buf, w.ptr, out).ec != std::errc()) return V * std::pow(10.0, Shift);  // out of range
+  return out;
+}
+
 // A block after the first with a heading of its own above its first data line ("Freq Impedance
 // Phase" under a block of levels): that heading names its columns and says what they hold. The
 // sampling a file's head names stays.
@@ -1184,9 +1200,16 @@ void TWekDataSetText::ReadTextData() {
   // A time column the heading names in ms or us, in seconds; a frequency in kHz, in hertz.
   if (Settings->ScalesHeadingAbscissa()) {
     const double scale = Settings->Heading.AbscissaScale;
-    const auto scaled = [scale](std::vector<double>& X) {
-      for (double& x : X)
-        if (!IsInvalidImportValue(x)) x *= scale;
+    const int shift = scale > 0.0 ? static_cast<int>(std::lround(std::log10(scale))) : 0;
+    const bool decimal = shift != 0 && std::pow(10.0, shift) == scale;
+    const auto scaled = [scale, shift, decimal](std::vector<double>& X) {
+      // (a decimal shift takes some 100 ns a number: on threads from 2^17 numbers on)
+      constexpr size_t kChunk = size_t{1} << 15;
+      const size_t chunks = (X.size() + kChunk - 1) / kChunk;
+      ForEachOnThreads(chunks, X.size() >= (size_t{1} << 17) ? 0 : 1, [&](size_t K) {
+        for (size_t i = K * kChunk; i < std::min(X.size(), (K + 1) * kChunk); ++i)
+          if (!IsInvalidImportValue(X[i])) X[i] = decimal ? ShiftedDecimal(X[i], shift) : X[i] * scale;
+      });
     };
     scaled(Abscissa);
     for (auto& set : SplitOff) scaled(set->Abscissa);

@@ -91,6 +91,9 @@ TEST(PrepareTransform, AxisPrintedToFewDigitsIsEquidistant) {
   const double dt = 1.0 / 48000;
   const std::vector<double> exact = Axis(n, 0.0, dt);
   std::vector<double> late = Axis(n, 20.0, dt);  // 20 s into a recording
+  // Five decimals move a point by up to a quarter step at 48 kHz and by half a step at 96 kHz, the ends
+  // too: no line through the ends holds them all.
+  const std::vector<double> early = Axis(n, -0.01, dt), fast = Axis(n, 0.0, dt / 2);
   std::vector<double> jittered = exact, missing = exact;
   for (int32_t i = 1; i < n - 1; i += 2) jittered[static_cast<size_t>(i)] += 2e-3 * dt;
   missing.erase(missing.begin() + n / 2);
@@ -106,6 +109,10 @@ TEST(PrepareTransform, AxisPrintedToFewDigitsIsEquidistant) {
       {"jittered", exact, jittered, false},
       {"jittered, 8 digits", exact, Printed(jittered, std::chars_format::scientific, 7), false},
       {"a point missing, 8 digits", exact, Printed(missing, std::chars_format::scientific, 7), false},
+      {"5 decimals", exact, Printed(exact, std::chars_format::fixed, 5), true},
+      {"from -10 ms, 5 decimals", early, Printed(early, std::chars_format::fixed, 5), true},
+      {"96 kHz, 5 decimals", fast, Printed(fast, std::chars_format::fixed, 5), true},
+      {"a point missing, 5 decimals", exact, Printed(missing, std::chars_format::fixed, 5), false},
       {"log, 8 digits", exact, Printed(testsupport::LogAxis(200, 20.0, 1.035), std::chars_format::scientific, 7),
        false},
   };
@@ -151,11 +158,19 @@ TEST(PrintedGrid, PositionsOfAGridPrintedWithFewDigits) {
   FromZero.insert(FromZero.begin(), 0.0);
   Twice.insert(Twice.begin() + 100, Twice[100]);
   const std::vector<double> Even = Axis(1000, 7.32421875, 0.3662109375);
+  // Times at 48 kHz, from 0 and from 2 ms before it: to four decimals each printed time stands for some
+  // five samples ("0.0000" three times, "-0.0000" as well); a record given twice lies on no grid.
+  const double Dt = 1.0 / 48000.0;
+  const std::vector<double> Times = Axis(4096, 0.0, Dt), Early = Axis(4096, -96 * Dt, Dt);
+  std::vector<double> TimesTwice = Times;
+  TimesTwice.insert(TimesTwice.end(), Times.begin(), Times.end());
+  std::sort(TimesTwice.begin(), TimesTwice.end());
   struct Case {
     const char* Name;
     std::vector<double> Grid;  // the true positions
     std::vector<double> X;     // as read
     bool On;
+    double Within = 0.0;  // the largest miss of the true positions; 0: 1e-4 of them (at least 1e-4)
   } Cases[] = {
       {"1/48 octave, one decimal", Log, Printed(Log, fixed, 1), true},
       {"1/96 octave, whole hertz (repeated)", Log96, Printed(Log96, fixed, 0), true},
@@ -167,6 +182,11 @@ TEST(PrintedGrid, PositionsOfAGridPrintedWithFewDigits) {
       {"a gap, one decimal", Gap, Printed(Gap, fixed, 1), false},
       {"a frequency twice, one decimal", Twice, Printed(Twice, fixed, 1), false},
       {"seven points", logGrid(7, 20.0, 3), Printed(logGrid(7, 20.0, 3), fixed, 1), false},
+      {"48 kHz from 0, four decimals", Times, Printed(Times, fixed, 4), true, 0.2 * Dt},
+      {"48 kHz from -2 ms, four decimals", Early, Printed(Early, fixed, 4), true, 0.2 * Dt},
+      {"48 kHz from -2 ms, three decimals", Early, Printed(Early, fixed, 3), true, 2.0 * Dt},
+      {"48 kHz from 0, four digits", Times, Printed(Times, scientific, 3), true, 0.2 * Dt},
+      {"48 kHz given twice, eight decimals", TimesTwice, Printed(TimesTwice, fixed, 8), false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -177,7 +197,8 @@ TEST(PrintedGrid, PositionsOfAGridPrintedWithFewDigits) {
     // far closer to the true positions than the printed values are
     for (int32_t i = 0; i < N; ++i) {
       const size_t k = static_cast<size_t>(i);
-      ASSERT_NEAR(Grid[k], C.Grid[k], 1e-4 * std::max(C.Grid[k], 1.0)) << "point " << i;
+      const double Within = C.Within > 0.0 ? C.Within : 1e-4 * std::max(C.Grid[k], 1.0);
+      ASSERT_NEAR(Grid[k], C.Grid[k], Within) << "point " << i;
     }
   }
 }

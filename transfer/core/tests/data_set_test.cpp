@@ -102,6 +102,54 @@ TEST(DataSet, RepeatedFrequenciesOfAGridPrintedAsWholeHertzKeepTheirPoints) {
   EXPECT_EQ(d->ValueColumns[0][0], 0.5);
 }
 
+// A time column printed with too few decimals repeats its times: to four decimals of seconds at 48 kHz
+// "0.0000" stands for three samples and every later time for four or five. The points were merged into
+// their mean (an impulse response kept a fifth of its samples) because the grid test refused zeros and
+// times before 0; each sample now keeps its own place on the grid, pre-delay and all.
+TEST(DataSet, RepeatedTimesOfAColumnPrintedWithFewDecimalsKeepTheirSamples) {
+  struct Case {
+    const char* Format;
+    double Rate;
+    int Before;  // samples before t = 0
+  } Cases[] = {{"%.4f", 48000, 0}, {"%.4f", 48000, 96}, {"%.4f", 44100, 441}, {"%.5f", 192000, 10}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Format) + " at " + std::to_string(C.Rate) + ", " + std::to_string(C.Before));
+    const double Dt = 1.0 / C.Rate;
+    std::vector<double> X, V;
+    for (int k = 0; k < 4096; ++k) {
+      char B[32];
+      std::snprintf(B, sizeof B, C.Format, (k - C.Before) * Dt);
+      X.push_back(std::strtod(B, nullptr));
+      V.push_back(k);
+    }
+    ASSERT_NE(std::adjacent_find(X.begin(), X.end()), X.end());  // repeats
+    auto d = Make(X, {V});
+    d->Finish();
+    ASSERT_EQ(d->PointCount, 4096);
+    for (int k = 0; k < 4096; ++k) {
+      const size_t i = static_cast<size_t>(k);
+      ASSERT_NEAR(d->Abscissa[i], (k - C.Before) * Dt, 0.25 * Dt) << "point " << k;
+      ASSERT_EQ(d->ValueColumns[0][i], V[i]);
+    }
+    EXPECT_NE(d->Settings->Report.find("Repeated abscissa values taken on the grid they were rounded from"),
+              std::string::npos);
+  }
+  // The same record given twice, its times to eight decimals: each time once, its values' mean.
+  std::vector<double> X, V;
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (int k = 0; k < 4096; ++k) {
+      char B[32];
+      std::snprintf(B, sizeof B, "%.8f", (k - 96) / 48000.0);
+      X.push_back(std::strtod(B, nullptr));
+      V.push_back(Pass);
+    }
+  auto d = Make(X, {V});
+  d->Finish();
+  ASSERT_EQ(d->PointCount, 4096);
+  EXPECT_EQ(d->ValueColumns[0][100], 0.5);
+  EXPECT_NE(d->Settings->Report.find("Number of combined non-unique abscissa points: 4096"), std::string::npos);
+}
+
 // Columns in one shared block (as a log file's rows come) clean, range and convert exactly as
 // columns of their own: invalid points out, sorted, repeated abscissas merged, in every column.
 TEST(DataSet, ColumnsInOneBlockCleanAsOwnColumns) {
