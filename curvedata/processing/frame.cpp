@@ -1010,6 +1010,20 @@ bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunk
   run([&](size_t K) { chunk(K, [&](size_t i) { Round[i] = Printed.Rounding(X[i], Decimal[i]); }); });
   std::vector<TShortestDecimal>().swap(Decimal);
   auto rounding = [&](int32_t i) { return Round[static_cast<size_t>(i)]; };
+  // A sampled signal has a sample at 0 (an export starts there, or a whole
+  // number of samples before it): where the fitted uniform grid passes 0, the
+  // point nearest to it is put on 0 and the others on whole steps from it, if
+  // every point still lies within its rounding. The fit alone can miss 0 by a
+  // third of a step (a few microseconds at 48 kHz: tens of degrees of phase at
+  // the top of the band).
+  auto throughZero = [&]() {
+    const double Step = (Grid[N - 1] - Grid[0]) / static_cast<double>(N - 1);
+    if (!(Step > 0.0) || !(Grid[0] <= 0.5 * Step) || !(Grid[N - 1] >= -0.5 * Step)) return;
+    const double At = std::nearbyint(-Grid[0] / Step);  // the index nearest to 0
+    for (int32_t i = 0; i < N; ++i)
+      if (!(std::fabs(X[i] - (static_cast<double>(i) - At) * Step) <= kPrintedSlack * rounding(i))) return;
+    for (int32_t i = 0; i < N; ++i) Grid[i] = (static_cast<double>(i) - At) * Step;
+  };
   auto onGrid = [&](bool Log) {
     auto relative = [&](int32_t i) { return X[i] / rounding(i); };
     const double Worst =
@@ -1017,6 +1031,7 @@ bool PrintedGridPositions(const double* X, int32_t N, double* Grid, const TChunk
             : fit(false, 0, [&](int32_t i) { return 1.0 / (rounding(i) * rounding(i)); }, rounding);
     if (!(Worst <= kPrintedSlack)) return false;
     if (Log && F == 1) Grid[0] = 0.0;
+    if (!Log) throughZero();
     for (int32_t i = 1; i < N; ++i)
       if (!(Grid[i] > Grid[i - 1])) return false;  // points the grid cannot tell apart either
     return true;

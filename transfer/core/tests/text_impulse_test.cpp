@@ -154,6 +154,10 @@ TEST(TextImpulse, ExportedImpulseResponsesTransformToTheFilterMagnitude) {
     const double Within = L.TimeFormat ? 0.3 / kRate : 1e-9 / kRate;
     for (int k = 0; k < L.Count; ++k)
       ASSERT_NEAR(d.AbscissaAt(k), (k - L.Before) / kRate, Within) << "sample " << k;
+    // the sample at 0 stays there: off by a third of a step it turns the phase at 20 kHz by 40 degrees
+    if (L.TimeFormat) {
+      EXPECT_EQ(d.AbscissaAt(L.Before), 0.0);
+    }
 
     // the curve as the import fills it into a graph
     TCurveDataGraph Curve(nullptr, d.PointCount, false, "IR");
