@@ -478,11 +478,13 @@ struct THeadingUnit {
   int32_t Unit, LevelType;
   bool Decibel;
   double Reference = 0.0;  // factor to the level type's reference, 0 for none
+  double Scale = 1.0;      // base units per unit ("mV": 1e-3)
 };
 constexpr THeadingUnit kHeadingUnits[] = {
-    {"pa", ut_Pressure, -1, false},         {"v", ut_Voltage, -1, false},
-    {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
-    {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
+    {"pa", ut_Pressure, -1, false},         {"mpa", ut_Pressure, -1, false, 0.0, 1e-3},
+    {"v", ut_Voltage, -1, false},           {"mv", ut_Voltage, -1, false, 0.0, 1e-3},
+    {"uv", ut_Voltage, -1, false, 0.0, 1e-6},
+    {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false, 0.0, 1e-3},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
     // dBu: re 0.7746 V rms, the voltage of 1 mW into 600 ohm
     {"dbu", ut_Voltage, dbl_Rms, true, 0.7745966692414834},
@@ -490,8 +492,8 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"dbr", ut_SCI, -1, true},              {"dbra", ut_SCI, -1, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
     // rms volts, as audio analysers head their level columns ("Hz,Vrms")
-    {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false},
-    {"uvrms", ut_Voltage, dbl_Rms, false},
+    {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false, 0.0, 1e-3},
+    {"uvrms", ut_Voltage, dbl_Rms, false, 0.0, 1e-6},
 };
 
 // A sound level meter's name of a level: "LAeq", "LZFmax", "LCpeak", "LAF", "Leq", "Lmax".
@@ -513,23 +515,25 @@ bool IsSoundLevelName(std::string_view W) {
 // A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level.
 void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<std::string>& Quantities,
                      THeadingKind& K) {
-  // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure.
+  // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure (quantities: no unit's prefix).
   std::vector<std::string> Words;
+  std::vector<bool> quantity;
   for (size_t i = 0; i < Heading.size(); ++i) {
     if (i + 1 < Heading.size() && Heading[i] == "sound" && Heading[i + 1] == "pressure") {
       const bool level = i + 2 < Heading.size() && Heading[i + 2] == "level";
       Words.push_back(level ? "spl" : "pa");
+      quantity.push_back(true);
       i += level ? 2 : 1;
-    } else if (IsSoundLevelName(Heading[i])) {
-      Words.push_back("spl");
     } else {
-      Words.push_back(Heading[i]);
+      Words.push_back(IsSoundLevelName(Heading[i]) ? "spl" : Heading[i]);
+      quantity.push_back(IsSoundLevelName(Heading[i]));
     }
   }
   bool any = false, mixed = false;
   int32_t unit = ut_SCI, level = -1;
   bool decibel = false;
-  double reference = 0.0;
+  double reference = 0.0, scale = 0.0;
+  bool scales = false;  // units of other prefixes ("V" beside "mV")
   for (size_t i = 1; i < Words.size(); ++i) {
     const THeadingUnit* u = nullptr;
     for (const THeadingUnit& h : kHeadingUnits)
@@ -541,6 +545,10 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
       mixed = mixed || (any && u->Unit != unit);
       any = true;
       unit = u->Unit;
+      if (!quantity[i]) {
+        scales = scales || (scale > 0.0 && u->Scale != scale);
+        scale = u->Scale;
+      }
     }
     if (u->LevelType >= 0) {
       mixed = mixed || (level >= 0 && u->LevelType != level);
@@ -562,6 +570,7 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   K.LevelType = level;
   K.Decibel = decibel;
   K.LevelReference = reference;
+  K.ValueScale = decibel || scales || scale <= 0.0 ? 1.0 : scale;
   K.RmsValues = !decibel && unit == ut_Voltage && level == dbl_Rms;
 }
 
@@ -1319,10 +1328,11 @@ bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, s
 // Words of a heading that name only a unit or the quantity, no curve of their own.
 bool IsGenericHeadingWord(const std::string& W) {
   static const char* const kWords[] = {
-      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
-      "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec",
-      "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
-      "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "mpa", "v", "mv", "uv",
+      "vrms", "mvrms", "uvrms", "w", "mw", "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian",
+      "radians", "s", "sec", "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level",
+      "amplitude", "ampl", "value", "values", "data", "response", "sound", "pressure", "p", "phase", "impedance", "z",
+      "time", "t", "gain",
       "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
       "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
       // the same in the languages of other exports (German, French, Spanish, Italian)

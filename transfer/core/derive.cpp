@@ -189,6 +189,11 @@ bool TWekCtrlImport::ScalesHeadingAbscissa() const {
          !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != (time ? dom_Time : dom_Frequency));
 }
 
+bool TWekCtrlImport::ScalesHeadingValues() const {
+  return ColumnHeading().ValueScale != 1.0 && !IsKeyGiven(wk_Data_vScale) && !IsKeyGiven(wk_Data_BaseUnit) &&
+         !IsKeyGiven(wk_Data_LevelType) && !(IsKeyGiven(wk_Data_Format) && IsDBFormat(Data.Format));
+}
+
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {
   const THeadingKind& heading = ColumnHeading();
   const bool headedPhase = heading.Phase || PhaseByValues;  // or shown by the values beside a coherence
