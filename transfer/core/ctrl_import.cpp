@@ -1448,7 +1448,8 @@ bool NamesNoCurve(std::string_view Line) {
                                                                      : ' ';
   constexpr size_t kItems = 256;
   if (!CutHeading(Line, separator, true, kItems, items)) return false;
-  return std::any_of(items.begin(), items.end(), [](const std::string& I) { return !I.empty(); }) &&
+  // (a line without a word, "*" or "----", is an empty comment: no line of quantities)
+  return std::any_of(items.begin(), items.end(), [](const std::string& I) { return !HeadingWords(I).empty(); }) &&
          std::all_of(items.begin(), items.end(), [](const std::string& I) { return HeadingCurveName(I).empty(); });
 }
 

@@ -226,6 +226,12 @@ std::vector<Export> Exports() {
       // rows ", " apart, an empty last line
       {"REW response", "woofer.txt", "\xEF\xBB\xBF" + rewHead + "* Freq(Hz), SPL(dB), Phase(degrees)\r\n",
        {kSplPhaseCurve}, commaBlank, crlf, {}, "Woofer 1m"},
+      {"REW response, level only", "woofer.txt", rewHead + "* Freq(Hz), SPL(dB)\r\n", {kSplCurve}, commaBlank, "",
+       {}, "Woofer 1m"},
+      {"REW response, short head", "woofer.txt",
+       "* Measurement data measured by REW V5.20.13\r\n* Measurement: Woofer 1m\r\n* Smoothing: 1/6 octave\r\n"
+       "* Freq(Hz), SPL(dB)\r\n",
+       {kSplCurve}, commaBlank, "", {}, "Woofer 1m"},
       {"REW response, blanks", "woofer.txt", rewHead + "* Freq(Hz) SPL(dB) Phase(degrees)\r\n", {kSplPhaseCurve},
        [&] {
          Layout l = blanks;
@@ -336,6 +342,43 @@ std::vector<Export> Exports() {
          return l;
        }(),
        ""},
+      // spreadsheets and analysers in a decimal-comma locale
+      {"AP-like, semicolons and decimal commas", "ap.csv", "Frequency Response\r\nCh1;;Ch2;\r\nHz;dBV;Hz;dBV\r\n",
+       {Named(Curve{kDbV, Minus(kLevel, 88.0), Minus(kLevel, 88.0), ""}, "Ch1"),
+        Named(Curve{kDbV, Minus(kLevel, 91.0), Minus(kLevel, 91.0), ""}, "Ch2")},
+       [&] {
+         Layout l = csvOwnX;
+         l.Sep = ";";
+         l.DecimalComma = true;
+         return l;
+       }(),
+       ""},
+      {"kHz, semicolons and decimal commas", "k.csv", "Frequenz [kHz];Pegel [dB]\r\n", {kSplCurve},
+       [&] {
+         Layout l = kilo;
+         l.Sep = ";";
+         l.Eol = crlf;
+         l.DecimalComma = true;
+         return l;
+       }(),
+       ""},
+      // a spreadsheet's rows of empty cells after the table, a title over it
+      {"CSV with empty rows after it", "m.csv", "Frequency,SPL,Phase\r\n", {kSplPhaseCurve}, csv, ",,\r\n,,\r\n"},
+      {"CSV under a title and a blank line", "m.csv", "Woofer in the box\r\n\r\nFrequency,SPL,Phase\r\n",
+       {kSplPhaseCurve}, csv, ""},
+      // an impedance jig's results after the table
+      {"impedance with results after it", "z.txt", "Frequency (Hz)\tImpedance (Ohms)\tPhase (Degrees)\r\n",
+       {kOhmCurve}, tabsCrlf, "\r\nFs: 45.0 Hz\r\nRe: 6.20 Ohm\r\nQts: 0.39\r\n"},
+      {"impedance in ohm signs", "z.txt", "Frequency (Hz)\t|Z| (\xCE\xA9)\tPhase (\xC2\xB0)\r\n", {kOhmCurve},
+       tabsCrlf, crlf},
+      {"AP-like impedance", "ap.csv", "Impedance\r\nCh1,\r\nX,Y\r\nHz,Ohm\r\n",
+       {Named(Curve{kOhm, [](double F) { return std::vector<double>{std::abs(Z(F))}; },
+                    [](double F) { return std::vector<double>{std::abs(Z(F))}; }, ""},
+              "Ch1")},
+       csv, ""},
+      // names over a units row, the frequency's cells named in both
+      {"SoundCheck-like, names over units, both headed", "sc.txt", "Freq (Hz)\tLeft\tRight\r\nHz\tdB SPL\tdB SPL\r\n",
+       {Named(level(0.0), "Left"), Named(level(2.0), "Right")}, tabsCrlf, crlf},
   };
   return list;
 }
