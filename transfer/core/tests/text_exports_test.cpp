@@ -43,7 +43,9 @@ std::complex<double> Z(double F) {
 using Values = std::function<std::vector<double>(double)>;
 
 // The kinds of curve, each with the plain table that holds it in its own units.
-enum Kind { kSpl, kSplPhase, kDbV, kDbVPhase, kOhm, kOhmPhase, kVolt, kVoltRms, kPascal, kIndex };
+enum Kind {
+  kSpl, kSplPhase, kDbV, kDbVPhase, kOhm, kOhmPhase, kVolt, kVoltPhase, kVoltRms, kPascal, kPascalPhase, kIndex
+};
 struct KindRec {
   const char* Heading;  // of the plain table
   int32_t Format, Level, Unit;
@@ -56,8 +58,10 @@ const KindRec kKinds[] = {
     {"Freq(Hz)\tImpedance(Ohm)", df_Real, dbl_Impedance10, ut_Resistance},
     {"Freq(Hz)\tImpedance(Ohm)\tPhase(deg)", df_Ampl_Phase, dbl_Impedance10, ut_Resistance},
     {"Freq(Hz)\tVoltage(V)", df_Real, dbl_Peak, ut_Voltage},
+    {"Freq(Hz)\tVoltage(V)\tPhase(deg)", df_Ampl_Phase, dbl_Peak, ut_Voltage},
     {"Freq(Hz)\tLevel(Vrms)", df_Real_Rms, dbl_Rms, ut_Voltage},
     {"Freq(Hz)\tSPL(Pa)", df_Real, dbl_SoundPressure, ut_Pressure},
+    {"Freq(Hz)\tSPL(Pa)\tPhase(deg)", df_Ampl_Phase, dbl_SoundPressure, ut_Pressure},
     // a directivity index: a difference of levels, dB of no level type
     {"Freq(Hz)\tSound Power DI", df_LeveldB, dbl_Peak, ut_SCI},
 };
@@ -321,6 +325,20 @@ std::vector<Export> Exports() {
       {"kHz and Pa", "p.txt", "Frequency [kHz]\tSound pressure [Pa]\n", {pa}, kilo, ""},
       {"kHz and mPa", "p.txt", "Frequency [kHz]\tSound pressure [mPa]\n", {mpa}, kilo, ""},
       {"Hz and mPa", "p.txt", "f (Hz)\tp (mPa)\n", {mpa}, Layout{}, ""},
+      // a magnitude in a prefixed unit beside its phase
+      {"mV and phase", "u.txt", "Freq [Hz]\tVoltage [mV]\tPhase [deg]\n",
+       {Curve{kVoltPhase, [](double F) { return std::vector<double>{Volts(F), Phase(F) - 180.0}; },
+              [](double F) { return std::vector<double>{1000.0 * Volts(F), Phase(F) - 180.0}; }, ""}},
+       Layout{}, ""},
+      {"mPa and phase", "p.csv", "Frequency [Hz],Sound pressure [mPa],Phase [deg]\n",
+       {Curve{kPascalPhase, [](double F) { return std::vector<double>{Pascal(F), Phase(F)}; },
+              [](double F) { return std::vector<double>{1000.0 * Pascal(F), Phase(F)}; }, ""}},
+       [&] {
+         Layout l = csv;
+         l.Eol = "\n";
+         return l;
+       }(),
+       ""},
       {"levels with dB in the cells", "t.txt", "Frequency\tLevel\n", {kSplCurve},
        [] {
          Layout l;
@@ -428,6 +446,44 @@ TEST(TextExports, ReadAsThePlainTableOfTheirCurves) {
   for (const Export& e : Exports()) {
     SCOPED_TRACE(std::string(e.What) + " (" + e.Name + ")");
     ExpectPlainTableCurves(e);
+  }
+}
+
+// Time responses headed in units with a prefix (an analyser's impulse in ms and mV, a pressure in
+// mPa): the abscissa in seconds, the values in volts and pascals.
+TEST(TextExports, TimeResponsesInPrefixedUnits) {
+  const struct {
+    const char* Head;
+    double Seconds, Base;  // per unit of the abscissa and of the values
+    int32_t Unit;
+  } cases[] = {
+      {"Time [ms]\tVoltage [mV]", 1e-3, 1e-3, ut_Voltage},
+      {"t (s)\tp (mPa)", 1.0, 1e-3, ut_Pressure},
+      {"Time [us]\tAmplitude [uV]", 1e-6, 1e-6, ut_Voltage},
+      {"Time (ms)\tSound pressure (Pa)", 1e-3, 1.0, ut_Pressure},
+  };
+  const auto impulse = [](int I) { return 0.02 * std::exp(-I / 6.0) * std::sin(0.7 * I); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Head);
+    std::string text = std::string(c.Head) + "\r\n";
+    char buf[64];
+    for (int i = 0; i < 96; ++i) {
+      std::snprintf(buf, sizeof buf, "%.9g\t%.9g\r\n", i / 48000.0 / c.Seconds, impulse(i) / c.Base);
+      text += buf;
+    }
+    const auto sets = ImportTextFile("ir.txt", text);
+    ASSERT_EQ(sets.size(), 1u);
+    TWekDataSetText& d = *sets[0];
+    EXPECT_EQ(d.Settings->Data.DataKind.Domain, dom_Time);
+    EXPECT_EQ(d.Settings->Data.Format, df_Real);
+    EXPECT_EQ(d.Settings->Data.BaseUnit, c.Unit);
+    ASSERT_EQ(d.NumberOfCurves(), 1);
+    ASSERT_EQ(d.PointCount, 96);
+    for (int32_t i = 0; i < 96; ++i) {
+      // (9 digits as written)
+      EXPECT_NEAR(d.AbscissaAt(i), i / 48000.0, 1e-8 * i / 48000.0) << i;
+      EXPECT_NEAR(d.CurveValue(i, 0).Re, impulse(i), 1e-8 * std::fabs(impulse(i))) << i;
+    }
   }
 }
 
